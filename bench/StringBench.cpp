@@ -1,0 +1,70 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "core/YString.h"
+
+// YString against std::u16string on short (inline) and long (shared block) texts.
+
+namespace {
+
+std::u16string Text(int length) {
+    std::u16string text;
+    for (int i = 0; i < length; ++i) text.push_back(char16_t(u'a' + i % 26));
+    return text;
+}
+
+void YStringCopy(benchmark::State& state) {
+    const YString source(Text(int(state.range(0))));
+    for (auto _ : state) {
+        YString copy(source);
+        benchmark::DoNotOptimize(copy);
+    }
+}
+
+void StdStringCopy(benchmark::State& state) {
+    const std::u16string source = Text(int(state.range(0)));
+    for (auto _ : state) {
+        std::u16string copy(source);
+        benchmark::DoNotOptimize(copy);
+    }
+}
+
+void YStringAppend(benchmark::State& state) {
+    const YString piece(Text(8));
+    const int pieces = int(state.range(0)) / 8;
+    for (auto _ : state) {
+        YString text;
+        for (int i = 0; i < pieces; ++i) text.Append(piece);
+        benchmark::DoNotOptimize(text);
+    }
+}
+
+void StdStringAppend(benchmark::State& state) {
+    const std::u16string piece = Text(8);
+    const int pieces = int(state.range(0)) / 8;
+    for (auto _ : state) {
+        std::u16string text;
+        for (int i = 0; i < pieces; ++i) text += piece;
+        benchmark::DoNotOptimize(text);
+    }
+}
+
+void YStringCompare(benchmark::State& state) {
+    const YString a(Text(int(state.range(0)))), b(Text(int(state.range(0))));
+    for (auto _ : state) benchmark::DoNotOptimize(a == b);
+}
+
+void StdStringCompare(benchmark::State& state) {
+    const std::u16string a = Text(int(state.range(0))), b = Text(int(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(a == b);
+}
+
+} // namespace
+
+BENCHMARK(YStringCopy)->Arg(16)->Arg(56)->Arg(1024);
+BENCHMARK(StdStringCopy)->Arg(16)->Arg(56)->Arg(1024);
+BENCHMARK(YStringAppend)->Arg(16)->Arg(56)->Arg(1024);
+BENCHMARK(StdStringAppend)->Arg(16)->Arg(56)->Arg(1024);
+BENCHMARK(YStringCompare)->Arg(16)->Arg(56)->Arg(1024);
+BENCHMARK(StdStringCompare)->Arg(16)->Arg(56)->Arg(1024);

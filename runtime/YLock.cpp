@@ -1,0 +1,250 @@
+#include "runtime/YLock.h"
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "core/YException.h"
+#include "platform/Threads.h"
+
+bool YCriticalSection::Acquire(bool wait, int32_t, bool) {
+    if (wait) {
+        mutex.lock();
+        return true;
+    }
+    return mutex.try_lock();
+}
+
+void YCriticalSection::Release(int32_t) { mutex.unlock(); }
+
+YScopedLock::YScopedLock(YLock& lockToTake, bool wait, int32_t mode) { Take(lockToTake, wait, mode); }
+
+YScopedLock YScopedLock::IfAny(YLock* lockToTake, bool wait, int32_t mode) {
+    return YScopedLock(lockToTake, wait, mode, true);
+}
+
+void YScopedLock::Take(YLock& lockToTake, bool wait, int32_t lockMode) {
+    if (!lockToTake.Acquire(wait, lockMode, false)) ThrowYException(YString("Could not acquire lock."));
+    lock = &lockToTake;
+    mode = lockMode;
+}
+
+void YScopedLock::Unlock() noexcept {
+    if (lock) {
+        lock->Release(mode);
+        lock = nullptr;
+    }
+}
+
+YRWLock::~YRWLock() { std::free(heapReaders); }
+
+int32_t YRWLock::ReaderCount() {
+    std::lock_guard hold(guard);
+    return readerCount;
+}
+
+bool YRWLock::ReadersOnHeap() {
+    std::lock_guard hold(guard);
+    return heapReaders != nullptr;
+}
+
+int32_t YRWLock::FindReader(uint64_t self) const {
+    const Reader* readers = Readers();
+    for (int32_t i = 0; i < readerCount; ++i)
+        if (readers[i].thread == self) return i;
+    return -1;
+}
+
+bool YRWLock::FreeForWriter(uint64_t self) const {
+    if (owner.load() != 0) return false;
+    return readerCount == 0 || (readerCount == 1 && Readers()[0].thread == self);
+}
+
+bool YRWLock::ReaderMayEnter(uint64_t self, uint32_t probe) const {
+    if (probe % 16 >= 8 || readerPriority.load() != 0 || waitingWriters.load() <= 0) return true;
+    const int32_t index = FindReader(self);
+    return index >= 0 && Readers()[index].count > 0;
+}
+
+void YRWLock::AddSharedCount(uint64_t self) {
+    const int32_t index = FindReader(self);
+    if (index >= 0) {
+        ++Readers()[index].count;
+        return;
+    }
+    if (readerCount == kInlineReaders && !heapReaders) {
+        // The 33rd reader moves the table to the heap.
+        const int32_t capacity = int32_t(std::bit_ceil(uint32_t(readerCount + 1)));
+        auto* block = static_cast<Reader*>(std::malloc(sizeof(Reader) * size_t(capacity)));
+        if (!block) throw std::bad_alloc();
+        std::memcpy(block, inlineReaders, sizeof(Reader) * size_t(readerCount));
+        heapReaders = block;
+        heapCapacity = capacity;
+    } else if (heapReaders && readerCount == heapCapacity) {
+        const int32_t capacity = heapCapacity * 2;
+        auto* block = static_cast<Reader*>(std::realloc(heapReaders, sizeof(Reader) * size_t(capacity)));
+        if (!block) throw std::bad_alloc();
+        heapReaders = block;
+        heapCapacity = capacity;
+    }
+    Readers()[readerCount++] = Reader{self, 1};
+}
+
+void YRWLock::RemoveReaderAt(int32_t index) {
+    Reader* readers = Readers();
+    std::memmove(readers + index, readers + index + 1, sizeof(Reader) * size_t(readerCount - index - 1));
+    --readerCount;
+    if (heapReaders && readerCount <= kInlineReaders) {
+        std::memcpy(inlineReaders, heapReaders, sizeof(Reader) * size_t(readerCount));
+        std::free(heapReaders);
+        heapReaders = nullptr;
+        heapCapacity = 0;
+    }
+}
+
+bool YRWLock::Acquire(bool wait, int32_t mode, bool spin) {
+    const uint64_t self = CurrentThreadId();
+    return mode != 0 ? AcquireExclusive(wait, spin, self) : AcquireShared(wait, spin, self);
+}
+
+bool YRWLock::AcquireExclusive(bool wait, bool spin, uint64_t self) {
+    if (owner.load() == self) {
+        exclusiveCount.fetch_add(1);
+        return true;
+    }
+    waitingWriters.fetch_add(1);
+    uint32_t probe = 0;
+    for (;;) {
+        {
+            std::lock_guard hold(guard);
+            if (FreeForWriter(self)) {
+                waitingWriters.fetch_sub(1);
+                exclusiveCount.store(1);
+                owner.store(self);
+                return true;
+            }
+            if (!wait) {
+                waitingWriters.fetch_sub(1);
+                return false;
+            }
+        }
+        BackOff(spin, true, self, probe);
+    }
+}
+
+bool YRWLock::AcquireShared(bool wait, bool spin, uint64_t self) {
+    if (owner.load() == self) {
+        std::lock_guard hold(guard);
+        AddSharedCount(self);
+        return true;
+    }
+    uint32_t probe = 0;
+    for (;;) {
+        {
+            std::lock_guard hold(guard);
+            // A non-waiting request does not get the half of the probes in
+            // which waiting readers go ahead of writers.
+            const uint32_t asked = wait ? probe : 0;
+            if (owner.load() == 0 && ReaderMayEnter(self, asked)) {
+                AddSharedCount(self);
+                return true;
+            }
+            if (!wait) return false;
+        }
+        BackOff(spin, false, self, probe);
+    }
+}
+
+bool YRWLock::Probe(bool writer, uint64_t self, uint32_t probe) {
+    if (owner.load() != 0) return false;
+    if (writer) {
+        std::lock_guard hold(guard);
+        return FreeForWriter(self);
+    }
+    if (probe % 16 >= 8 || readerPriority.load() != 0 || waitingWriters.load() <= 0) return true;
+    std::lock_guard hold(guard);
+    const int32_t index = FindReader(self);
+    return index >= 0 && Readers()[index].count > 0;
+}
+
+void YRWLock::BackOff(bool spin, bool writer, uint64_t self, uint32_t& probe) {
+    struct Phase {
+        int probes, pauses;
+    };
+    static constexpr Phase kPhases[] = {{64, 0}, {256, 1}, {256, 4}};
+    for (const Phase& phase : kPhases) {
+        for (int i = 0; i < phase.probes; ++i) {
+            for (int p = 0; p < phase.pauses; ++p) PauseProcessor();
+            if (Probe(writer, self, ++probe)) return;
+        }
+    }
+    if (spin) {
+        for (int i = 0; i < 256; ++i) {
+            for (int p = 0; p < 16; ++p) PauseProcessor();
+            if (Probe(writer, self, ++probe)) return;
+        }
+        return;
+    }
+    SwitchToThread();
+}
+
+void YRWLock::Release(int32_t mode) {
+    const uint64_t self = CurrentThreadId();
+    std::lock_guard hold(guard);
+    if (mode != 0) {
+        if (owner.load() != self) return;
+        if (exclusiveCount.fetch_sub(1) - 1 <= 0) {
+            exclusiveCount.store(0);
+            owner.store(0);
+        }
+        return;
+    }
+    const int32_t index = FindReader(self);
+    if (index < 0) return;
+    if (--Readers()[index].count <= 0) RemoveReaderAt(index);
+}
+
+bool YSemaphore::Wait(bool wait) {
+    if (wait) {
+        handle.acquire();
+        return true;
+    }
+    return handle.try_acquire();
+}
+
+void YSemaphore::Release() { handle.release(); }
+
+bool YLightSemaphore::Wait(bool wait) {
+    if (!wait) {
+        // One attempt that never blocks and never leaves a debt on the count.
+        int32_t current = count.load();
+        while (current > 0)
+            if (count.compare_exchange_weak(current, current - 1)) return true;
+        return false;
+    }
+    if (count.fetch_sub(1) - 1 >= 0) return true;
+    return YSemaphore::Wait(true);
+}
+
+void YLightSemaphore::Release() {
+    if (count.fetch_add(1) < 0) YSemaphore::Release();
+}
+
+YMessageLoopCounter::YMessageLoopCounter(YMessageLoopCounterState& counterState, bool checkOnly)
+    : state(counterState), check(checkOnly) {
+    const uint64_t self = CurrentThreadId();
+    YScopedLock hold(state.lock, true, 1);
+    if (!check) {
+        ++state.nesting;
+        state.thread = self;
+    } else if (state.thread != self && state.nesting > 0) {
+        ThrowYException(YString("MessageLoopCounter not available."));
+    }
+}
+
+YMessageLoopCounter::~YMessageLoopCounter() {
+    if (check) return;
+    YScopedLock hold(state.lock, true, 1);
+    --state.nesting;
+}
