@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "core/YException.h"
+#include "runtime/YEvent.h"
+
+namespace YEventTestsDetail {
+
+struct ValueRecord {
+    YPendingEventQueue* postedTo;
+    int value;
+};
+
+using ValueEvent = YEvent<ValueRecord>;
+
+struct Listener : YEventReceiver {
+    std::vector<int> seen;
+    void OnValue(ValueRecord* r) { seen.push_back(r->value); }
+    void OnValueTwice(ValueRecord* r) { seen.push_back(r->value * 2); }
+    void Throw(ValueRecord*) { ThrowYException(YString("Index out of range.")); }
+    void ThrowOther(ValueRecord*) { throw std::runtime_error("boom"); }
+    void AddOne(ValueRecord* r) { ++r->value; }
+};
+
+} // namespace YEventTestsDetail
+
+using namespace YEventTestsDetail;
+
+TEST(YEventTests, PostsAreDeliveredOncePerPostOldestFirst) {
+    YPendingEventQueue queue;
+    ValueEvent event;
+    Listener a, b;
+    event.ConnectMethod(&a, &Listener::OnValue);
+    event.ConnectMethod(&b, &Listener::OnValue);
+    for (int v : {1, 2, 3}) EXPECT_TRUE(event.Post(queue, ValueRecord{nullptr, v}));
+    EXPECT_EQ(queue.Count(), 3);
+    queue.ExecuteAll();
+    EXPECT_EQ(a.seen, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(b.seen, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(queue.Count(), 0);
+}
+
+TEST(YEventTests, PostWithoutHandlersStoresNothing) {
+    YPendingEventQueue queue;
+    ValueEvent event;
+    EXPECT_FALSE(event.Post(queue, ValueRecord{nullptr, 1}));
+    EXPECT_EQ(queue.Count(), 0);
+    EXPECT_EQ(event.PendingCount(), 0);
+}
+
+TEST(YEventTests, ConnectMethodIsUniqueButAddMethodHandlerIsNot) {
+    ValueEvent event;
+    Listener a;
+    event.ConnectMethod(&a, &Listener::OnValue);
+    event.ConnectMethod(&a, &Listener::OnValue);
+    EXPECT_EQ(event.HandlerCount(), 1);
+    event.AddMethodHandler(&a, &Listener::OnValueTwice);
+    event.AddMethodHandler(&a, &Listener::OnValueTwice);
+    EXPECT_EQ(event.HandlerCount(), 3);
+    EXPECT_EQ(a.ConnectedEvents().size(), 1u);
+    event.Disconnect(&a);
+    EXPECT_EQ(event.HandlerCount(), 0);
+    EXPECT_TRUE(a.ConnectedEvents().empty());
+}
+
+TEST(YEventTests, CancelAndDestructionRemoveQueueEntries) {
+    YPendingEventQueue queue;
+    Listener a;
+    ValueEvent kept;
+    kept.ConnectMethod(&a, &Listener::OnValue);
+    {
+        ValueEvent event;
+        event.ConnectMethod(&a, &Listener::OnValue);
+        event.Post(queue, ValueRecord{nullptr, 1});
+        event.Post(queue, ValueRecord{nullptr, 2});
+        kept.Post(queue, ValueRecord{nullptr, 9});
+        event.CancelPending();
+        EXPECT_EQ(queue.Count(), 1);
+        event.Post(queue, ValueRecord{nullptr, 3});
+    }
+    EXPECT_EQ(queue.Count(), 1);
+    queue.ExecuteAll();
+    EXPECT_EQ(a.seen, (std::vector<int>{9}));
+    EXPECT_EQ(a.ConnectedEvents().size(), 1u);
+}
+
+TEST(YEventTests, DestroyedReceiverLeavesEveryEvent) {
+    ValueEvent first, second;
+    {
+        Listener a;
+        first.ConnectMethod(&a, &Listener::OnValue);
+        second.ConnectMethod(&a, &Listener::OnValue);
+    }
+    EXPECT_EQ(first.HandlerCount(), 0);
+    EXPECT_EQ(second.HandlerCount(), 0);
+    ValueRecord r{nullptr, 1};
+    EXPECT_FALSE(first.ExecuteImmediately(r));
+}
+
+TEST(YEventTests, PostsMadeDuringARunWaitForTheNextRun) {
+    YPendingEventQueue queue;
+    ValueEvent event;
+    struct Reposter : YEventReceiver {
+        ValueEvent* event = nullptr;
+        YPendingEventQueue* queue = nullptr;
+        int calls = 0;
+        void On(ValueRecord* r) {
+            ++calls;
+            event->Post(*queue, ValueRecord{nullptr, r->value + 1});
+        }
+    } reposter;
+    reposter.event = &event;
+    reposter.queue = &queue;
+    event.ConnectMethod(&reposter, &Reposter::On);
+    event.Post(queue, ValueRecord{nullptr, 0});
+    queue.ExecuteAll();
+    EXPECT_EQ(reposter.calls, 1);
+    queue.ExecuteAll();
+    EXPECT_EQ(reposter.calls, 2);
+    event.CancelPending();
+}
+
+TEST(YEventTests, FailingHandlersDoNotStopTheOthers) {
+    int reports = 0;
+    static int* counter;
+    counter = &reports;
+    const auto previous = SetSystemExceptionHook([](const YString& text) {
+        if (text == "SYSTEM EXCEPTION! YEvent::ExecuteImmediately") ++*counter;
+    });
+    ValueEvent event;
+    Listener a;
+    event.AddMethodHandler(&a, &Listener::Throw);
+    event.AddMethodHandler(&a, &Listener::ThrowOther);
+    event.AddMethodHandler(&a, &Listener::OnValue);
+    ValueRecord r{nullptr, 5};
+    EXPECT_TRUE(event.ExecuteImmediately(r));
+    EXPECT_EQ(a.seen, (std::vector<int>{5}));
+    EXPECT_EQ(reports, 1);
+
+    ValueEvent onlyFailing;
+    onlyFailing.AddMethodHandler(&a, &Listener::Throw);
+    EXPECT_FALSE(onlyFailing.ExecuteImmediately(r));
+    SetSystemExceptionHook(previous);
+}
+
+TEST(YEventTests, HandlersShareTheRecordOfOneCall) {
+    ValueEvent event;
+    Listener a;
+    event.AddMethodHandler(&a, &Listener::AddOne);
+    event.AddMethodHandler(&a, &Listener::OnValue);
+    ValueRecord r{nullptr, 1};
+    event.ExecuteImmediately(r);
+    EXPECT_EQ(r.value, 2);
+    EXPECT_EQ(a.seen, (std::vector<int>{2}));
+}
+
+TEST(YEventTests, ForwardedEventsKeepPostedOrImmediate) {
+    YPendingEventQueue queue;
+    ValueEvent child, parent;
+    Listener a;
+    parent.ConnectMethod(&a, &Listener::OnValue);
+    child.ConnectEvent(&parent);
+    ValueRecord r{nullptr, 7};
+    child.ExecuteImmediately(r);
+    EXPECT_EQ(a.seen, (std::vector<int>{7}));
+    child.Post(queue, ValueRecord{nullptr, 8});
+    queue.ExecuteAll(); // the child's delivery posts to the parent
+    EXPECT_EQ(a.seen.size(), 1u);
+    queue.ExecuteAll();
+    EXPECT_EQ(a.seen, (std::vector<int>{7, 8}));
+}
+
+TEST(YEventTests, HandlerMayDisconnectOrDestroyDuringDispatch) {
+    YPendingEventQueue queue;
+    auto event = std::make_unique<ValueEvent>();
+    struct Destroyer : YEventReceiver {
+        std::unique_ptr<ValueEvent>* owner = nullptr;
+        std::unique_ptr<Listener>* victim = nullptr;
+        void DropListener(ValueRecord*) { victim->reset(); }
+        void DropEvent(ValueRecord*) { owner->reset(); }
+    } destroyer;
+    auto listener = std::make_unique<Listener>();
+    destroyer.owner = &event;
+    destroyer.victim = &listener;
+    event->AddMethodHandler(&destroyer, &Destroyer::DropListener);
+    event->AddMethodHandler(listener.get(), &Listener::OnValue);
+    event->AddMethodHandler(&destroyer, &Destroyer::DropEvent);
+    event->AddMethodHandler(&destroyer, &Destroyer::DropEvent);
+    event->Post(queue, ValueRecord{nullptr, 1});
+    event->Post(queue, ValueRecord{nullptr, 2});
+    queue.ExecuteAll();
+    EXPECT_EQ(listener, nullptr);
+    EXPECT_EQ(event, nullptr);
+    EXPECT_EQ(queue.Count(), 0);
+}
+
+TEST(YEventTests, ReceiverDestroyedOnAnotherThreadWaitsForItsCall) {
+    YPendingEventQueue queue;
+    ValueEvent event;
+    struct Slow : YEventReceiver {
+        std::atomic<bool> entered{false}, release{false};
+        std::atomic<int> calls{0};
+        void On(ValueRecord*) {
+            entered = true;
+            while (!release) std::this_thread::yield();
+            ++calls;
+        }
+    };
+    auto slow = std::make_unique<Slow>();
+    Slow* raw = slow.get();
+    event.ConnectMethod(raw, &Slow::On);
+    event.Post(queue, ValueRecord{nullptr, 1});
+    std::thread ui([&] { queue.ExecuteAll(); });
+    while (!raw->entered) std::this_thread::yield();
+    std::atomic<bool> destroyed{false};
+    std::thread other([&] {
+        slow.reset();
+        destroyed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(destroyed);
+    EXPECT_EQ(event.HandlerCount(), 0);
+    raw->release = true;
+    ui.join();
+    other.join();
+    EXPECT_TRUE(destroyed);
+}
+
+TEST(YEventTests, PostsFromManyThreadsAreAllDelivered) {
+    YPendingEventQueue queue;
+    ValueEvent event;
+    Listener a;
+    event.ConnectMethod(&a, &Listener::OnValue);
+    std::vector<std::thread> posters;
+    for (int t = 0; t < 4; ++t)
+        posters.emplace_back([&, t] {
+            for (int i = 0; i < 250; ++i) event.Post(queue, ValueRecord{nullptr, t * 1000 + i});
+        });
+    for (std::thread& t : posters) t.join();
+    queue.ExecuteAll();
+    ASSERT_EQ(a.seen.size(), 1000u);
+    // Each poster's records arrive in its own order.
+    for (int t = 0; t < 4; ++t) {
+        int last = -1;
+        for (int v : a.seen)
+            if (v / 1000 == t) {
+                EXPECT_GT(v, last);
+                last = v;
+            }
+    }
+}
