@@ -1,6 +1,8 @@
 #include "platform/Threads.h"
 
+#include <errno.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -12,6 +14,16 @@ uint64_t CurrentThreadId() noexcept {
 }
 
 void SwitchToThread() noexcept { sched_yield(); }
+
+bool SetThreadNiceness(uint64_t threadId, int niceness) noexcept {
+    if (setpriority(PRIO_PROCESS, id_t(threadId), niceness) == 0) return true;
+    return errno == EACCES || errno == EPERM;
+}
+
+int32_t HardwareThreadCount() noexcept {
+    const long count = sysconf(_SC_NPROCESSORS_ONLN);
+    return count > 0 ? int32_t(count) : 1;
+}
 
 namespace {
 

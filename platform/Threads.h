@@ -7,6 +7,15 @@
 // A process-unique, never-zero id of the calling thread (the kernel's thread id).
 uint64_t CurrentThreadId() noexcept;
 
+// Sets the scheduling niceness (-20 highest to 19 lowest) of a thread given
+// by its CurrentThreadId. A raise the system refuses (no privilege) is not an
+// error: the thread keeps its niceness and the call returns true; false only
+// when the thread does not exist.
+bool SetThreadNiceness(uint64_t threadId, int niceness) noexcept;
+
+// Number of processors online.
+int32_t HardwareThreadCount() noexcept;
+
 // One processor pause instruction, for spin loops.
 inline void PauseProcessor() noexcept { __builtin_ia32_pause(); }
 
