@@ -1,0 +1,20 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+// Virtual memory pages and system error texts of the operating system.
+
+// The system's page size, cached after the first call.
+size_t PageSize() noexcept;
+
+// Reserves address space for size bytes (whole pages, nothing committed);
+// null on failure. Release with ReleasePages.
+void* ReservePages(size_t size) noexcept;
+// Makes [address, address + size) readable and writable (zero-filled when new).
+bool CommitPages(void* address, size_t size) noexcept;
+// Gives the pages back to the system and makes them inaccessible again.
+bool DecommitPages(void* address, size_t size) noexcept;
+void ReleasePages(void* address) noexcept;
+
+// The text of the calling thread's last system error (errno).
+std::string LastSystemErrorText();
