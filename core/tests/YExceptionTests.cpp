@@ -74,6 +74,6 @@ TEST(YExceptionTests, BorderReportsOtherExceptionsWithItsContext) {
         EXPECT_EQ(lastReport.ToUtf8(), std::string("SYSTEM EXCEPTION! ") + c.context);
     }
     EXPECT_EQ(reports, 3);
-    EXPECT_FALSE(GuardBorder("X::Y", true, []() -> bool { throw std::bad_alloc(); }));
+    EXPECT_FALSE(GuardBorder("X::Y", false, []() -> bool { throw std::bad_alloc(); }));
     EXPECT_TRUE(GuardBorder("X::Y", false, [] { return true; }));
 }
