@@ -1,0 +1,234 @@
+#include "core/YTextCompare.h"
+#include <algorithm>
+#include <iterator>
+
+namespace YTextCompareDetail {
+
+struct FoldEntry {
+    char16_t character;
+    char16_t base;
+};
+
+// Letters with diacritics and their base letters, sorted by character.
+constexpr FoldEntry kFoldTable[] = {
+#include "core/YFoldTable.inc"
+};
+constexpr int32_t kFoldTableSize = int32_t(std::size(kFoldTable));
+static_assert(kFoldTableSize == 988);
+
+constexpr bool FoldTableIsSorted() {
+    for (int32_t i = 1; i < kFoldTableSize; ++i)
+        if (kFoldTable[i - 1].character >= kFoldTable[i].character) return false;
+    return true;
+}
+static_assert(FoldTableIsSorted(), "the fold table is searched by bisection");
+
+// No character below the table's first entry folds.
+constexpr char16_t kFirstFoldedCode = 192;
+static_assert(kFoldTable[0].character == kFirstFoldedCode);
+
+char16_t LookUpFold(char16_t c) noexcept {
+    int32_t low = 0, high = kFoldTableSize - 1;
+    while (low <= high) {
+        const int32_t middle = low + (high - low) / 2;
+        const char16_t probe = kFoldTable[middle].character;
+        if (probe == c) return kFoldTable[middle].base;
+        if (probe < c)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return c;
+}
+
+inline char16_t Fold(char16_t c) noexcept {
+    return c < kFirstFoldedCode ? c : LookUpFold(c);
+}
+
+inline char16_t FoldNoCase(char16_t c) noexcept {
+    c = Fold(c);
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+
+inline char16_t Unit(char c) noexcept {
+    return char16_t(uint8_t(c));
+}
+inline char16_t Unit(char16_t c) noexcept {
+    return c;
+}
+
+template <bool kFoldCase, typename A, typename B>
+int32_t CompareFolded(const A* first, const B* second, int32_t count) noexcept {
+    for (int32_t i = 0; i < count; ++i) {
+        const char16_t a = kFoldCase ? FoldNoCase(Unit(first[i])) : Fold(Unit(first[i]));
+        const char16_t b = kFoldCase ? FoldNoCase(Unit(second[i])) : Fold(Unit(second[i]));
+        // Unsigned 16-bit codes subtracted in 32 bits cannot overflow.
+        if (a != b) return int32_t(a) - int32_t(b);
+        if (a == 0) return 0;
+    }
+    return 0;
+}
+
+inline bool IsDigit(char16_t c) noexcept {
+    return c >= u'0' && c <= u'9';
+}
+inline bool IsSign(char16_t c) noexcept {
+    return c == u'+' || c == u'-';
+}
+inline bool IsNumberCharacter(char16_t c) noexcept {
+    return IsDigit(c) || IsSign(c);
+}
+inline int32_t Sign(int32_t value) noexcept {
+    return value < 0 ? -1 : value > 0 ? 1 : 0;
+}
+
+template <typename T> int32_t NumberRunLength(const T* text, int32_t limit) noexcept {
+    int32_t length = 0;
+    while (length < limit && IsNumberCharacter(Unit(text[length]))) ++length;
+    return length;
+}
+
+template <typename T> int32_t DigitCount(const T* text, int32_t limit) noexcept {
+    int32_t count = 0;
+    while (count < limit && IsDigit(Unit(text[count]))) ++count;
+    return count;
+}
+
+template <typename T> int32_t LeadingZeros(const T* digits, int32_t count) noexcept {
+    int32_t zeros = 0;
+    while (zeros < count && Unit(digits[zeros]) == u'0') ++zeros;
+    return zeros;
+}
+
+// Compares two digit groups by value without converting them to integers, so
+// that groups of any length compare correctly: the longer group after its
+// leading zeros is larger, equal lengths compare digit by digit. A group
+// without digits (two signs in a row) sorts before any number, 0 included.
+template <typename A, typename B>
+int32_t CompareDigitGroups(const A* a, int32_t aCount, const B* b, int32_t bCount) noexcept {
+    if (aCount == 0 || bCount == 0) return Sign(aCount - bCount);
+    const int32_t aZeros = LeadingZeros(a, aCount), bZeros = LeadingZeros(b, bCount);
+    a += aZeros;
+    b += bZeros;
+    aCount -= aZeros;
+    bCount -= bZeros;
+    if (aCount != bCount) return Sign(aCount - bCount);
+    for (int32_t i = 0; i < aCount; ++i)
+        if (Unit(a[i]) != Unit(b[i])) return Sign(int32_t(Unit(a[i])) - int32_t(Unit(b[i])));
+    return 0;
+}
+
+// Orders two number runs: the first number with its leading sign, then each
+// further separator and number in turn; a run that ends first sorts first.
+// Runs of the same characters are equal, and so are runs of the same value
+// ("007" and "7", "+5" and "5", "-0" and "0").
+template <typename A, typename B>
+int32_t CompareNumberRuns(const A* a, int32_t aLength, const B* b, int32_t bLength) noexcept {
+    int32_t ai = 0, bi = 0;
+    const char16_t aSign = IsSign(Unit(a[0])) ? Unit(a[ai++]) : u'\0';
+    const char16_t bSign = IsSign(Unit(b[0])) ? Unit(b[bi++]) : u'\0';
+    int32_t aDigits = DigitCount(a + ai, aLength - ai), bDigits = DigitCount(b + bi, bLength - bi);
+    if ((aDigits > 0) != (bDigits > 0)) return aDigits > 0 ? 1 : -1;
+    if (aDigits == 0) {
+        if (aSign != bSign) return aSign < bSign ? -1 : 1;
+    } else {
+        const bool aNegative = aSign == u'-' && LeadingZeros(a + ai, aDigits) < aDigits;
+        const bool bNegative = bSign == u'-' && LeadingZeros(b + bi, bDigits) < bDigits;
+        if (aNegative != bNegative) return aNegative ? -1 : 1;
+        const int32_t order = CompareDigitGroups(a + ai, aDigits, b + bi, bDigits);
+        if (order != 0) return aNegative ? -order : order;
+    }
+    ai += aDigits;
+    bi += bDigits;
+    for (;;) {
+        const bool aEnds = ai == aLength, bEnds = bi == bLength;
+        if (aEnds || bEnds) return aEnds == bEnds ? 0 : aEnds ? -1 : 1;
+        const char16_t aSeparator = Unit(a[ai++]), bSeparator = Unit(b[bi++]);
+        if (aSeparator != bSeparator) return aSeparator < bSeparator ? -1 : 1;
+        aDigits = DigitCount(a + ai, aLength - ai);
+        bDigits = DigitCount(b + bi, bLength - bi);
+        const int32_t order = CompareDigitGroups(a + ai, aDigits, b + bi, bDigits);
+        if (order != 0) return order;
+        ai += aDigits;
+        bi += bDigits;
+    }
+}
+
+template <typename A, typename B>
+int32_t CompareNatural(const A* first, const B* second, int32_t count) noexcept {
+    while (count > 0) {
+        if (IsNumberCharacter(Unit(*first)) && IsNumberCharacter(Unit(*second))) {
+            const int32_t firstRun = NumberRunLength(first, count);
+            const int32_t secondRun = NumberRunLength(second, count);
+            const int32_t order = CompareNumberRuns(first, firstRun, second, secondRun);
+            if (order != 0) return order;
+            const char16_t firstNext = Unit(first[firstRun]), secondNext = Unit(second[secondRun]);
+            if (firstNext == 0) return secondNext == 0 ? 0 : -int32_t(secondNext);
+            if (secondNext == 0) return 1;
+            // One space or control character after a number belongs to it.
+            const int32_t firstSkip = firstRun + (firstNext <= 32 ? 1 : 0);
+            const int32_t secondSkip = secondRun + (secondNext <= 32 ? 1 : 0);
+            first += firstSkip;
+            second += secondSkip;
+            count -= std::min(firstSkip, secondSkip);
+            continue;
+        }
+        // Characters up to and including the next space or control character.
+        for (;;) {
+            if (count <= 0) return 0;
+            const char16_t a = FoldNoCase(Unit(*first)), b = FoldNoCase(Unit(*second));
+            if (a != b) return int32_t(a) - int32_t(b);
+            if (a == 0) return 0;
+            ++first;
+            ++second;
+            --count;
+            if (a <= 32) break;
+        }
+    }
+    return 0;
+}
+
+} // namespace YTextCompareDetail
+
+char16_t FoldAccent(char16_t c) noexcept {
+    return YTextCompareDetail::Fold(c);
+}
+
+int32_t CompareTextNoCase(const char* first, const char* second, int32_t count) noexcept {
+    return YTextCompareDetail::CompareFolded<true>(first, second, count);
+}
+int32_t CompareTextNoCase(const char* first, const char16_t* second, int32_t count) noexcept {
+    return YTextCompareDetail::CompareFolded<true>(first, second, count);
+}
+int32_t CompareTextNoCase(const char16_t* first, const char* second, int32_t count) noexcept {
+    return YTextCompareDetail::CompareFolded<true>(first, second, count);
+}
+int32_t CompareTextNoCase(const char16_t* first, const char16_t* second, int32_t count) noexcept {
+    return YTextCompareDetail::CompareFolded<true>(first, second, count);
+}
+
+int32_t CompareTextIgnoreAccents(const char* first, const char* second, int32_t count) noexcept {
+    return YTextCompareDetail::CompareFolded<false>(first, second, count);
+}
+int32_t CompareTextIgnoreAccents(const char* first, const char16_t* second, int32_t count) noexcept {
+    return YTextCompareDetail::CompareFolded<false>(first, second, count);
+}
+int32_t CompareTextIgnoreAccents(const char16_t* first, const char* second, int32_t count) noexcept {
+    return YTextCompareDetail::CompareFolded<false>(first, second, count);
+}
+int32_t CompareTextIgnoreAccents(const char16_t* first, const char16_t* second, int32_t count) noexcept {
+    return YTextCompareDetail::CompareFolded<false>(first, second, count);
+}
+
+int32_t CompareTextNatural(const char* first, const char* second, int32_t count) noexcept {
+    return YTextCompareDetail::CompareNatural(first, second, count);
+}
+int32_t CompareTextNatural(const char* first, const char16_t* second, int32_t count) noexcept {
+    return YTextCompareDetail::CompareNatural(first, second, count);
+}
+int32_t CompareTextNatural(const char16_t* first, const char* second, int32_t count) noexcept {
+    return YTextCompareDetail::CompareNatural(first, second, count);
+}
+int32_t CompareTextNatural(const char16_t* first, const char16_t* second, int32_t count) noexcept {
+    return YTextCompareDetail::CompareNatural(first, second, count);
+}
