@@ -1,0 +1,137 @@
+#include "dsp/kernels/VecDoubleArray.h"
+#include "dsp/kernels/VecResample.h"
+
+#include <array>
+#include <benchmark/benchmark.h>
+#include <random>
+#include <string>
+#include <vector>
+
+// Elements per second of the double array kernels, the resampling read and
+// the spectral tilt in each build, at block sizes 64, 256 and 4096, plus a
+// plain scalar loop of VecScaleOffsetDouble for comparison.
+
+namespace VecDoubleBenchDetail {
+
+using YKernels::Build;
+
+constexpr Build builds[] = {Build::Baseline, Build::Avx2, Build::Avx512};
+constexpr const char* buildNames[] = {"SSE2", "AVX2", "AVX512"};
+
+// Two double arrays of values from -1 to 1 (twice the length, for the pair
+// kernels), a float source for the resampling read with its padding, and two
+// float arrays of bins. The double arrays are 80 bytes apart from a 4 KiB
+// multiple, so that loads and stores never alias by their low address bits.
+struct Arrays {
+    explicit Arrays(int n) : stride(2 * size_t(n) + 10), doubles(2 * stride), samples(3 * size_t(n) + 8) {
+        std::mt19937 random(1);
+        std::uniform_real_distribution<double> values(-1.0, 1.0);
+        for (double& v : doubles) v = values(random);
+        for (float& s : samples) s = float(values(random));
+        bins.assign(samples.begin(), samples.begin() + n);
+        binsOut.resize(n);
+    }
+
+    double* operator[](int i) { return doubles.data() + i * stride; }
+    const float* source() const { return samples.data() + kResamplePaddingBefore; }
+    int sourceLength() const { return int(samples.size()) - kResamplePaddingBefore - kResamplePaddingAfter; }
+
+    size_t stride;
+    std::vector<double> doubles;
+    std::vector<float> samples, bins, binsOut;
+};
+
+template <typename F, typename Call>
+void Register(const char* kernel, const std::array<F, 3>& kernels, Call call) {
+    for (int b = 0; b < 3; ++b) {
+        const std::string name = std::string("VecDouble/") + kernel + "/" + buildNames[b];
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [=](benchmark::State& state) {
+                                         if (!YKernels::CanRun(builds[b])) {
+                                             state.SkipWithError("this processor cannot run the build");
+                                             return;
+                                         }
+                                         const int n = int(state.range(0));
+                                         Arrays arrays(n);
+                                         for (auto _ : state) {
+                                             call(kernels[b], arrays, n);
+                                             benchmark::ClobberMemory();
+                                         }
+                                         state.SetItemsProcessed(state.iterations() * n);
+                                     })
+            ->Arg(64)
+            ->Arg(256)
+            ->Arg(4096);
+    }
+}
+
+#define DOUBLE_BENCH(name, ...)                                                                              \
+    Register(#name, std::array{&YKernels::Sse2::name, &YKernels::Avx2::name, &YKernels::Avx512::name},       \
+             __VA_ARGS__)
+
+// The scalar loop the vector builds are measured against.
+__attribute__((optimize("no-tree-vectorize"))) void ScalarScaleOffset(double* d, const double* s, int n,
+                                                                      double k, double c) {
+    for (int i = 0; i < n; ++i) d[i] = s[i] * k + c;
+}
+
+void ScalarReference(benchmark::State& state) {
+    const int n = int(state.range(0));
+    Arrays arrays(n);
+    for (auto _ : state) {
+        ScalarScaleOffset(arrays[0], arrays[1], n, 0.75, 0.5);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The position ramp has one build, which every processor runs.
+void IndexRamp(benchmark::State& state) {
+    const int n = int(state.range(0));
+    std::vector<int64_t> positions(n);
+    int valid = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            YKernels::Sse2::VecIndexRamp(positions.data(), n, 0, int64_t(1) << 31, int64_t(1) << 62, &valid));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+int RegisterAll() {
+    using A = Arrays;
+    benchmark::RegisterBenchmark("VecDouble/VecScaleOffsetDouble/scalar", ScalarReference)
+        ->Arg(64)
+        ->Arg(256)
+        ->Arg(4096);
+    DOUBLE_BENCH(VecFillRampDouble,
+                 [](auto f, A& x, int n) { benchmark::DoNotOptimize(f(x[0], n, 0.5, 1e-4)); });
+    DOUBLE_BENCH(VecClampDouble, [](auto f, A& x, int n) { f(x[0], x[1], n, -0.5, 0.5); });
+    DOUBLE_BENCH(VecAddThenScaleDouble, [](auto f, A& x, int n) { f(x[0], x[1], n, 0.5, 0.75); });
+    DOUBLE_BENCH(VecScaleOffsetDouble, [](auto f, A& x, int n) { f(x[0], x[1], n, 0.75, 0.5); });
+    // The pair kernels count pairs: n pairs are 2n doubles.
+    DOUBLE_BENCH(VecNormalizePairsDouble,
+                 [](auto f, A& x, int n) { benchmark::DoNotOptimize(f(x[0], x[1], n)); });
+    DOUBLE_BENCH(VecToggleSignOffset64,
+                 [](auto f, A& x, int n) { benchmark::DoNotOptimize(f(x[0], x[1], n)); });
+    DOUBLE_BENCH(VecCubeDouble, [](auto f, A& x, int n) { f(x[0], x[1], n); });
+    DOUBLE_BENCH(VecPow4Double, [](auto f, A& x, int n) { f(x[0], x[1], n); });
+    benchmark::RegisterBenchmark("VecDouble/VecIndexRamp/SSE2", IndexRamp)->Arg(64)->Arg(256)->Arg(4096);
+    // Unchanged pitch takes the run shortcut; a step of 0.7 gathers.
+    DOUBLE_BENCH(VecResampleRead, [](auto f, A& x, int n) {
+        f(x.binsOut.data(), n, x.source(), x.sourceLength(), 0.25, 1.0);
+    });
+    Register("VecResampleRead(step 0.7)",
+             std::array{&YKernels::Sse2::VecResampleRead, &YKernels::Avx2::VecResampleRead,
+                        &YKernels::Avx512::VecResampleRead},
+             [](auto f, A& x, int n) { f(x.binsOut.data(), n, x.source(), x.sourceLength(), 0.25, 0.7); });
+    DOUBLE_BENCH(VecDecibelToGain,
+                 [](auto f, A& x, int n) { f(x.binsOut.data(), x.bins.data(), n, 4.5, 48000.0); });
+    return 0;
+}
+
+#undef DOUBLE_BENCH
+
+const int registered = RegisterAll();
+
+} // namespace VecDoubleBenchDetail

@@ -1,0 +1,149 @@
+// Speed of the IIR cascade per processor build, for 1 to 8 sections, plain
+// and with pairs merged into fourth-order sections, against a plain
+// direct-form loop.
+#include "dsp/kernels/VecIIR.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace VecIIRBenchDetail {
+
+using YKernels::Build;
+
+// Points all IIR kernel pointers at one build while it lives: the cascades
+// reach their section kernels through the pointers.
+class BuildScope {
+public:
+    explicit BuildScope(Build build) {
+        namespace S = YKernels::Sse2;
+        namespace A = YKernels::Avx2;
+        namespace Z = YKernels::Avx512;
+        Use(VecBiquadStageEntry, build, &S::VecBiquadStageEntry, &A::VecBiquadStageEntry,
+            &Z::VecBiquadStageEntry);
+        Use(VecBiquadStage, build, &S::VecBiquadStage, &A::VecBiquadStage, &Z::VecBiquadStage);
+        Use(VecFourthOrderSection, build, &S::VecFourthOrderSection, &A::VecFourthOrderSection,
+            &Z::VecFourthOrderSection);
+        Use(VecMergeBiquads, build, &S::VecMergeBiquads, &A::VecMergeBiquads, &Z::VecMergeBiquads);
+        Use(VecBiquadBlockMatrix, build, &S::VecBiquadBlockMatrix, &A::VecBiquadBlockMatrix,
+            &A::VecBiquadBlockMatrix);
+        Use(VecFourthOrderBlockMatrix, build, &S::VecFourthOrderBlockMatrix, &A::VecFourthOrderBlockMatrix,
+            &Z::VecFourthOrderBlockMatrix);
+    }
+    ~BuildScope() {
+        for (auto it = restore.rbegin(); it != restore.rend(); ++it) (*it)();
+    }
+
+private:
+    template <typename Signature, typename F>
+    void Use(YKernels::YKernelPointer<Signature>& pointer, Build build, F sse2, F avx2, F avx512) {
+        const F previous = pointer.Get();
+        restore.push_back([&pointer, previous] { pointer.Set(previous); });
+        pointer.Set(build == Build::Avx512 ? avx512 : build == Build::Avx2 ? avx2 : sse2);
+    }
+
+    std::vector<std::function<void()>> restore;
+};
+
+// Low-passes and bells at different frequencies.
+std::vector<YBiquad> Chain(int count) {
+    std::vector<YBiquad> sections(count);
+    for (int k = 0; k < count; ++k) {
+        const double w = 2.0 * 3.14159265358979323846 * (0.05 + 0.03 * k), c = std::cos(w);
+        const double alpha = std::sin(w) / 1.6, a = k % 2 == 0 ? 1.0 : 1.25;
+        const double a0 = 1.0 + alpha / a;
+        YBiquad& s = sections[k];
+        if (k % 2 == 0) {
+            s.b0 = s.b2 = (1.0 - c) / 2.0 / a0;
+            s.b1 = (1.0 - c) / a0;
+        } else {
+            s.b0 = (1.0 + alpha * a) / a0;
+            s.b1 = -2.0 * c / a0;
+            s.b2 = (1.0 - alpha * a) / a0;
+        }
+        s.A1 = 2.0 * c / a0;
+        s.A2 = -(1.0 - alpha / a) / a0;
+        s.mergeAllowed = 1;
+    }
+    return sections;
+}
+
+std::vector<float> Noise(int count) {
+    std::mt19937 random(1);
+    std::uniform_real_distribution<float> value(-0.5f, 0.5f);
+    std::vector<float> values(count);
+    for (float& v : values) v = value(random);
+    return values;
+}
+
+using CascadeBuild = void (*)(YBiquad*, YBiquadState*, int, const float*, float*, int, bool);
+
+// Arguments: section count, sample count, merge (0 or 1).
+void BenchCascade(benchmark::State& state, Build build, CascadeBuild cascade) {
+    if (!YKernels::CanRun(build)) {
+        state.SkipWithError("this processor cannot run the build");
+        return;
+    }
+    BuildScope scope(build);
+    const int sectionCount = int(state.range(0)), count = int(state.range(1));
+    const bool merge = state.range(2) != 0;
+    std::vector<YBiquad> sections = Chain(sectionCount);
+    std::vector<YBiquadState> states(sectionCount);
+    const std::vector<float> input = Noise(count);
+    std::vector<float> output(count);
+    for (auto _ : state) {
+        cascade(sections.data(), states.data(), sectionCount, input.data(), output.data(), count, merge);
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(count));
+}
+
+// The plain direct form, one sample and one section at a time, for the ratio.
+void BenchScalarCascade(benchmark::State& state) {
+    const int sectionCount = int(state.range(0)), count = int(state.range(1));
+    const std::vector<YBiquad> sections = Chain(sectionCount);
+    std::vector<YBiquadState> states(sectionCount);
+    const std::vector<float> input = Noise(count);
+    std::vector<float> output(count);
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i) {
+            double x = input[i];
+            for (int k = 0; k < sectionCount; ++k) {
+                const YBiquad& s = sections[k];
+                YBiquadState& st = states[k];
+                double y = s.b0 * x + s.b1 * st.x1 + s.b2 * st.x2 + s.A1 * st.y1 + s.A2 * st.y2;
+                y = y > 100000.0 ? 100000.0 : (y < -100000.0 ? -100000.0 : y);
+                st = YBiquadState{y, x, st.y1, st.x1};
+                x = y;
+            }
+            output[i] = float(x);
+        }
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(count));
+}
+
+void CascadeArguments(benchmark::internal::Benchmark* b) {
+    for (int merge : {0, 1})
+        for (int sections = 1; sections <= 8; ++sections)
+            for (int count : {64, 256, 4096}) b->Args({sections, count, merge});
+}
+
+void ScalarArguments(benchmark::internal::Benchmark* b) {
+    for (int sections = 1; sections <= 8; ++sections)
+        for (int count : {64, 256, 4096}) b->Args({sections, count});
+}
+
+BENCHMARK_CAPTURE(BenchCascade, Sse2, Build::Baseline, &YKernels::Sse2::VecIIRCascade)
+    ->Apply(CascadeArguments);
+BENCHMARK_CAPTURE(BenchCascade, Avx2, Build::Avx2, &YKernels::Avx2::VecIIRCascade)->Apply(CascadeArguments);
+BENCHMARK_CAPTURE(BenchCascade, Avx512, Build::Avx512, &YKernels::Avx512::VecIIRCascade)
+    ->Apply(CascadeArguments);
+BENCHMARK(BenchScalarCascade)->Apply(ScalarArguments);
+
+} // namespace VecIIRBenchDetail

@@ -1,0 +1,635 @@
+#include "dsp/kernels/VecFloatArray.h"
+#include "platform/Ipp.h"
+
+#include <cmath>
+#include <cstdint>
+#include <immintrin.h>
+
+// Bodies of the float array kernels up to VecFromMidSide, compiled once per
+// build. Every kernel runs whole vectors of the build's widest type, then
+// narrower vectors, then single elements; all stages round alike, so an
+// element's result never depends on where it sits in the array. The AVX2 and
+// AVX-512 builds fuse exactly the multiply-adds written as Fma below and
+// every other product is rounded on its own, so the compiler must not
+// contract a product and a sum by itself.
+#pragma GCC optimize("fp-contract=off")
+
+namespace YKernels::YKERNEL_BUILD {
+namespace {
+
+typedef float VF4 __attribute__((vector_size(16)));
+typedef float VF8 __attribute__((vector_size(32)));
+typedef float VF16 __attribute__((vector_size(64)));
+typedef int32_t VI4 __attribute__((vector_size(16)));
+typedef int32_t VI8 __attribute__((vector_size(32)));
+typedef int32_t VI16 __attribute__((vector_size(64)));
+
+#if YKERNEL_BUILD_Avx512
+constexpr bool fused = true;
+typedef VF16 VF;
+#elif YKERNEL_BUILD_Avx2
+constexpr bool fused = true;
+typedef VF8 VF;
+#else
+constexpr bool fused = false;
+typedef VF4 VF;
+#endif
+
+// Doubles in a register as wide as VF: the ramps keep the lanes of one float
+// vector in two of them.
+typedef double VD __attribute__((vector_size(sizeof(VF))));
+
+// The two halves of a ramp rounded to float and joined into one vector.
+inline VF ToFloat(VD low, VD high) {
+#if YKERNEL_BUILD_Avx512
+    const __m512 joined = _mm512_castps256_ps512(__m256(__builtin_convertvector(low, VF8)));
+    return VF(_mm512_insertf32x8(joined, __m256(__builtin_convertvector(high, VF8)), 1));
+#elif YKERNEL_BUILD_Avx2
+    const __m256 joined = _mm256_castps128_ps256(_mm256_cvtpd_ps(__m256d(low)));
+    return VF(_mm256_insertf128_ps(joined, _mm256_cvtpd_ps(__m256d(high)), 1));
+#else
+    return VF(_mm_movelh_ps(_mm_cvtpd_ps(__m128d(low)), _mm_cvtpd_ps(__m128d(high))));
+#endif
+}
+
+// Lanes of the build's widest float vector.
+constexpr int lanes = int(sizeof(VF) / sizeof(float));
+
+template <typename T> constexpr int LanesOf = int(sizeof(T) / sizeof(float));
+
+// The integer lanes matching a float type, for bit operations and masks.
+template <typename T> struct IntOf;
+template <> struct IntOf<float> { using Type = uint32_t; };
+template <> struct IntOf<VF4> { using Type = VI4; };
+template <> struct IntOf<VF8> { using Type = VI8; };
+template <> struct IntOf<VF16> { using Type = VI16; };
+
+template <typename T> inline T Load(const float* p) {
+    T v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T> inline void Store(float* p, T v) {
+    __builtin_memcpy(p, &v, sizeof v);
+}
+
+// k in every lane; the broadcast instructions keep the sign of a zero and
+// are hoisted out of the loops.
+template <typename T> inline T Splat(float k) {
+    if constexpr (LanesOf<T> == 1) {
+        return k;
+    } else if constexpr (LanesOf<T> == 4) {
+        return T(_mm_set1_ps(k));
+    } else {
+#if YKERNEL_BUILD_Avx2 || YKERNEL_BUILD_Avx512
+        if constexpr (LanesOf<T> == 8) return T(_mm256_set1_ps(k));
+#endif
+#if YKERNEL_BUILD_Avx512
+        if constexpr (LanesOf<T> == 16) return T(_mm512_set1_ps(k));
+#endif
+    }
+}
+
+// a x b + c, one rounding in the fused builds.
+inline float Fma(float a, float b, float c) {
+    if constexpr (fused) return __builtin_fmaf(a, b, c);
+    return a * b + c;
+}
+
+#if YKERNEL_BUILD_Avx2 || YKERNEL_BUILD_Avx512
+inline VF4 Fma(VF4 a, VF4 b, VF4 c) {
+    return VF4(_mm_fmadd_ps(__m128(a), __m128(b), __m128(c)));
+}
+inline VF8 Fma(VF8 a, VF8 b, VF8 c) {
+    return VF8(_mm256_fmadd_ps(__m256(a), __m256(b), __m256(c)));
+}
+#else
+inline VF4 Fma(VF4 a, VF4 b, VF4 c) {
+    return a * b + c;
+}
+#endif
+#if YKERNEL_BUILD_Avx512
+inline VF16 Fma(VF16 a, VF16 b, VF16 c) {
+    return VF16(_mm512_fmadd_ps(__m512(a), __m512(b), __m512(c)));
+}
+#endif
+
+inline double FmaDouble(double a, double b, double c) {
+    if constexpr (fused) return __builtin_fma(a, b, c);
+    return a * b + c;
+}
+
+// min and max as the compare-and-select instructions do them: a NaN in the
+// first operand yields the second.
+template <typename T> inline T Min(T a, T b) {
+    return a < b ? a : b;
+}
+
+template <typename T> inline T Max(T a, T b) {
+    return a > b ? a : b;
+}
+
+template <typename T> inline T FlipSign(T x) {
+    typename IntOf<T>::Type bits;
+    __builtin_memcpy(&bits, &x, sizeof bits);
+    bits ^= INT32_MIN;
+    __builtin_memcpy(&x, &bits, sizeof bits);
+    return x;
+}
+
+// Floor towards minus infinity. The SSE2 build has no floor instruction and
+// calls the C library for each element.
+inline float Floor(float x) {
+    return floorf(x);
+}
+
+#if YKERNEL_BUILD_Avx2 || YKERNEL_BUILD_Avx512
+inline VF4 Floor(VF4 x) {
+    return VF4(_mm_floor_ps(__m128(x)));
+}
+inline VF8 Floor(VF8 x) {
+    return VF8(_mm256_floor_ps(__m256(x)));
+}
+#else
+inline VF4 Floor(VF4 x) {
+    for (int j = 0; j < 4; ++j) x[j] = floorf(x[j]);
+    return x;
+}
+#endif
+#if YKERNEL_BUILD_Avx512
+inline VF16 Floor(VF16 x) {
+    // The masked form: the plain one trips a false uninitialised warning.
+    return VF16(
+        _mm512_mask_roundscale_ps(__m512(x), 0xFFFF, __m512(x), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+}
+#endif
+
+// Calls body(T{}, i) for every index from 0 to n - 1 in groups of the lanes
+// of T: the widest vectors, then narrower ones, then single floats.
+template <typename Body> inline void Run(int n, Body body) {
+    int i = 0;
+#pragma GCC unroll 4
+    for (; i <= n - lanes; i += lanes) body(VF{}, i);
+    if constexpr (lanes >= 16) {
+        if (i <= n - 8) {
+            body(VF8{}, i);
+            i += 8;
+        }
+    }
+    if constexpr (lanes >= 8) {
+        if (i <= n - 4) {
+            body(VF4{}, i);
+            i += 4;
+        }
+    }
+    for (; i < n; ++i) body(float{}, i);
+}
+
+// start + m x step, the way every ramp stage computes its first value.
+inline double RampAt(double start, double step, int m) {
+    return FmaDouble(double(m), step, start);
+}
+
+// Runs `count` ramps g_r(i) = start[r] + i x step[r] in double precision
+// beside the elements: vector(i, g) for whole vectors (g holds the values
+// rounded to float), then one(i, g) per remaining element. Returns in next
+// the ramp values that follow the last element.
+template <int count, typename Vector, typename One>
+inline void RunRamps(int n, const double (&start)[count], const double (&step)[count], double (&next)[count],
+                     Vector vector, One one) {
+    if (n <= 0) {
+        for (int r = 0; r < count; ++r) next[r] = start[r];
+        return;
+    }
+    int i = 0;
+    if (n >= lanes) {
+        constexpr int half = lanes / 2;
+        VD low[count], high[count], advance[count];
+        for (int r = 0; r < count; ++r) {
+            for (int j = 0; j < half; ++j) {
+                low[r][j] = RampAt(start[r], step[r], j);
+                high[r][j] = RampAt(start[r], step[r], half + j);
+                advance[r][j] = double(lanes) * step[r];
+            }
+        }
+        for (; i <= n - lanes; i += lanes) {
+            VF values[count];
+            for (int r = 0; r < count; ++r) {
+                values[r] = ToFloat(low[r], high[r]);
+                low[r] += advance[r];
+                high[r] += advance[r];
+            }
+            vector(i, values);
+        }
+    }
+    if (i == n) {
+        for (int r = 0; r < count; ++r) next[r] = RampAt(start[r], step[r], n);
+        return;
+    }
+    double h[count];
+    for (int r = 0; r < count; ++r) h[r] = RampAt(start[r], step[r], i);
+    for (; i < n; ++i) {
+        float values[count];
+        for (int r = 0; r < count; ++r) {
+            values[r] = float(h[r]);
+            h[r] += step[r];
+        }
+        one(i, values);
+    }
+    for (int r = 0; r < count; ++r) next[r] = h[r];
+}
+
+// Strided gather; strides known at compile time get loops of their own.
+template <int stride, bool add> inline void DecimateBy(float* d, const float* s, int n) {
+    for (int i = 0; i < n; ++i) {
+        if constexpr (add) {
+            d[i] += s[long(i) * stride];
+        } else {
+            d[i] = s[long(i) * stride];
+        }
+    }
+}
+
+template <bool add> inline void DecimateAny(float* d, const float* s, int n, int stride) {
+    const long step = stride;
+    for (int i = 0; i < n; ++i) {
+        if constexpr (add) {
+            d[i] += s[i * step];
+        } else {
+            d[i] = s[i * step];
+        }
+    }
+}
+
+template <bool add> inline void Decimate(float* d, const float* s, int n, int stride) {
+    if (n <= 0) return;
+    switch (stride) {
+    case 1:
+        return DecimateBy<1, add>(d, s, n);
+    case 2:
+        return DecimateBy<2, add>(d, s, n);
+    case 4:
+        return DecimateBy<4, add>(d, s, n);
+    case 8:
+        return DecimateBy<8, add>(d, s, n);
+    case 16:
+        return DecimateBy<16, add>(d, s, n);
+    case 32:
+        return DecimateBy<32, add>(d, s, n);
+    case 64:
+        return DecimateBy<64, add>(d, s, n);
+    case 128:
+        return DecimateBy<128, add>(d, s, n);
+    case 256:
+        return DecimateBy<256, add>(d, s, n);
+    default:
+        return DecimateAny<add>(d, s, n, stride);
+    }
+}
+
+// Lane permutations of the pair kernels (interleaved stereo and complex).
+inline VI4 EvenLanes(VF4) {
+    return VI4{0, 2, 4, 6};
+}
+inline VI4 SwappedPairs(VF4) {
+    return VI4{1, 0, 3, 2};
+}
+inline VI4 FirstOfPairs(VF4) {
+    return VI4{0, 0, 2, 2};
+}
+#if YKERNEL_BUILD_Avx2 || YKERNEL_BUILD_Avx512
+inline VI8 EvenLanes(VF8) {
+    return VI8{0, 2, 4, 6, 8, 10, 12, 14};
+}
+inline VI8 SwappedPairs(VF8) {
+    return VI8{1, 0, 3, 2, 5, 4, 7, 6};
+}
+inline VI8 FirstOfPairs(VF8) {
+    return VI8{0, 0, 2, 2, 4, 4, 6, 6};
+}
+#endif
+#if YKERNEL_BUILD_Avx512
+inline VI16 EvenLanes(VF16) {
+    return VI16{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30};
+}
+inline VI16 SwappedPairs(VF16) {
+    return VI16{1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14};
+}
+inline VI16 FirstOfPairs(VF16) {
+    return VI16{0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14};
+}
+#endif
+
+template <typename T> inline T SecondOfPairs(T x) {
+    return __builtin_shuffle(x, FirstOfPairs(x) + 1);
+}
+
+// +1 in the first lane of each pair, -1 in the second.
+template <typename T> inline T PairSigns() {
+    T v;
+    for (int j = 0; j < LanesOf<T>; ++j) v[j] = (j & 1) ? -1.0f : 1.0f;
+    return v;
+}
+
+template <typename T> inline T SumSquares(const float* const* ch, int channelCount, int i) {
+    T sum = Load<T>(ch[0] + i) * Load<T>(ch[0] + i);
+    if (channelCount == 2) return Fma(Load<T>(ch[1] + i), Load<T>(ch[1] + i), sum);
+    for (int c = 1; c < channelCount; ++c) {
+        const T square = Load<T>(ch[c] + i) * Load<T>(ch[c] + i);
+        sum = sum + square;
+    }
+    return sum;
+}
+
+} // namespace
+
+bool VecAnyAbsAtLeast(const float* s, int n, float t) {
+    for (int i = 0; i < n; ++i)
+        if (__builtin_fabsf(s[i]) >= t) return true;
+    return false;
+}
+
+void VecNegate(float* d, int n) {
+    Run(n, [=](auto z, int i) { Store(d + i, FlipSign(Load<decltype(z)>(d + i))); });
+}
+
+double VecFillRamp(float* d, int n, double start, double step) {
+    double next[1];
+    RunRamps<1>(
+        n, {start}, {step}, next, [=](int i, const VF* g) { Store(d + i, g[0]); },
+        [=](int i, const float* g) { d[i] = g[0]; });
+    return next[0];
+}
+
+void VecFrac(float* d, const float* s, int n) {
+    Run(n, [=](auto z, int i) {
+        const auto x = Load<decltype(z)>(s + i);
+        Store(d + i, x - Floor(x));
+    });
+}
+
+void VecSubtractFromScalar(float* d, const float* s, int n, float c) {
+    Run(n, [=](auto z, int i) {
+        using T = decltype(z);
+        Store(d + i, Splat<T>(c) - Load<T>(s + i));
+    });
+}
+
+void VecClamp(float* d, const float* s, int n, float lo, float hi) {
+    Run(n, [=](auto z, int i) {
+        using T = decltype(z);
+        Store(d + i, Max(Min(Load<T>(s + i), Splat<T>(hi)), Splat<T>(lo)));
+    });
+}
+
+void VecSplitPairs(float* d1, float* d2, const float* s, int n) {
+    const int pairs = n / 2;
+    Run(pairs, [=](auto z, int p) {
+        using T = decltype(z);
+        if constexpr (LanesOf<T> == 1) {
+            d1[p] = s[2 * p];
+            d2[p] = s[2 * p + 1];
+        } else {
+            const T low = Load<T>(s + 2 * p), high = Load<T>(s + 2 * p + LanesOf<T>);
+            const auto even = EvenLanes(z);
+            Store(d1 + p, __builtin_shuffle(low, high, even));
+            Store(d2 + p, __builtin_shuffle(low, high, even + 1));
+        }
+    });
+}
+
+void VecDecimate(float* d, const float* s, int n, int stride) {
+    if (stride == 1) {
+        ippsCopy_32f(s, d, n);
+        return;
+    }
+    Decimate<false>(d, s, n, stride);
+}
+
+void VecDecimateAdd(float* d, const float* s, int n, int stride) {
+    Decimate<true>(d, s, n, stride);
+}
+
+double VecMultiplyRamp(float* d, const float* s, int n, double start, double step) {
+    double next[1];
+    RunRamps<1>(
+        n, {start}, {step}, next, [=](int i, const VF* g) { Store(d + i, g[0] * Load<VF>(s + i)); },
+        [=](int i, const float* g) { d[i] = g[0] * s[i]; });
+    return next[0];
+}
+
+void VecMultiplyAdd(float* d, const float* s, int n, float k) {
+    Run(n, [=](auto z, int i) {
+        using T = decltype(z);
+        Store(d + i, Fma(Load<T>(s + i), Splat<T>(k), Load<T>(d + i)));
+    });
+}
+
+void VecMultiplyAddRamp(float* d, const float* s, int n, double start, double step) {
+    double next[1];
+    RunRamps<1>(
+        n, {start}, {step}, next,
+        [=](int i, const VF* g) { Store(d + i, Fma(Load<VF>(s + i), g[0], Load<VF>(d + i))); },
+        [=](int i, const float* g) { d[i] = Fma(s[i], g[0], d[i]); });
+}
+
+void VecAddThenScale(float* d, const float* s, int n, float c, float k) {
+    Run(n, [=](auto z, int i) {
+        using T = decltype(z);
+        Store(d + i, (Load<T>(s + i) + Splat<T>(c)) * Splat<T>(k));
+    });
+}
+
+void VecAddScaleClamp(float* d, const float* s, int n, float c, float k, float lo, float hi) {
+    Run(n, [=](auto z, int i) {
+        using T = decltype(z);
+        const T x = (Load<T>(s + i) + Splat<T>(c)) * Splat<T>(k);
+        Store(d + i, Max(Min(x, Splat<T>(hi)), Splat<T>(lo)));
+    });
+}
+
+void VecScaleOffset(float* d, const float* s, int n, float k, float c) {
+    Run(n, [=](auto z, int i) {
+        using T = decltype(z);
+        Store(d + i, Fma(Load<T>(s + i), Splat<T>(k), Splat<T>(c)));
+    });
+}
+
+void VecScaleToTwo(float* d1, float* d2, const float* s, int n, float k) {
+    Run(n, [=](auto z, int i) {
+        using T = decltype(z);
+        const T p = Load<T>(s + i) * Splat<T>(k);
+        Store(d2 + i, p);
+        Store(d1 + i, p);
+    });
+}
+
+void VecMultiplyAddToTwo(float* d1, float* d2, const float* s, int n, float k) {
+    Run(n, [=](auto z, int i) {
+        using T = decltype(z);
+        const T p = Load<T>(s + i) * Splat<T>(k);
+        const T x1 = Load<T>(d1 + i) + p, x2 = Load<T>(d2 + i) + p;
+        Store(d1 + i, x1);
+        Store(d2 + i, x2);
+    });
+}
+
+void VecMultiplyToTwo(float* d1, float* d2, const float* a, const float* b, int n) {
+    Run(n, [=](auto z, int i) {
+        using T = decltype(z);
+        const T p = Load<T>(a + i) * Load<T>(b + i);
+        Store(d2 + i, p);
+        Store(d1 + i, p);
+    });
+}
+
+void VecProductAddToTwo(float* d1, float* d2, const float* a, const float* b, int n) {
+    Run(n, [=](auto z, int i) {
+        using T = decltype(z);
+        const T p = Load<T>(a + i) * Load<T>(b + i);
+        const T x1 = Load<T>(d1 + i) + p, x2 = Load<T>(d2 + i) + p;
+        Store(d1 + i, x1);
+        Store(d2 + i, x2);
+    });
+}
+
+void VecMultiply3(float* d, const float* a, const float* b, int n, float k) {
+    Run(n, [=](auto z, int i) {
+        using T = decltype(z);
+        Store(d + i, (Load<T>(a + i) * Splat<T>(k)) * Load<T>(b + i));
+    });
+}
+
+void VecMultiplyAdd3(float* d, const float* a, const float* b, int n, float k) {
+    Run(n, [=](auto z, int i) {
+        using T = decltype(z);
+        Store(d + i, Fma(Load<T>(b + i), Load<T>(a + i) * Splat<T>(k), Load<T>(d + i)));
+    });
+}
+
+void VecMix2(float* d, const float* a, const float* b, int n, float ka, float kb) {
+    Run(n, [=](auto z, int i) {
+        using T = decltype(z);
+        Store(d + i, Fma(Load<T>(b + i), Splat<T>(kb), Load<T>(a + i) * Splat<T>(ka)));
+    });
+}
+
+void VecMix2InPlace(float* d, const float* s, int n, float kd, float ks) {
+    Run(n, [=](auto z, int i) {
+        using T = decltype(z);
+        Store(d + i, Fma(Load<T>(s + i), Splat<T>(ks), Load<T>(d + i) * Splat<T>(kd)));
+    });
+}
+
+void VecMix2ByArrays(float* d, const float* s, int n, const float* wd, const float* ws) {
+    Run(n, [=](auto z, int i) {
+        using T = decltype(z);
+        Store(d + i, Fma(Load<T>(s + i), Load<T>(ws + i), Load<T>(d + i) * Load<T>(wd + i)));
+    });
+}
+
+void VecMix2Ramp(float* d, const float* a, const float* b, int n, double gaStart, double gaStep,
+                 double gbStart, double gbStep) {
+    double next[2];
+    RunRamps<2>(
+        n, {gaStart, gbStart}, {gaStep, gbStep}, next,
+        [=](int i, const VF* g) { Store(d + i, Fma(Load<VF>(b + i), g[1], Load<VF>(a + i) * g[0])); },
+        [=](int i, const float* g) { d[i] = Fma(b[i], g[1], a[i] * g[0]); });
+}
+
+void VecLerp(float* d, const float* a, const float* b, int n, const float* w) {
+    Run(n, [=](auto z, int i) {
+        using T = decltype(z);
+        const T x = Load<T>(a + i);
+        Store(d + i, Fma(Load<T>(b + i) - x, Load<T>(w + i), x));
+    });
+}
+
+void VecMultiplyConjugate(float* d, const float* a, const float* b, int n) {
+    // For pair (ar, ai) x conj(br, bi): the first lane of each pair is
+    // bi x ai + br x ar, the second br x ai - bi x ar; in the fused builds
+    // the second product of each is rounded first and becomes the addend.
+    Run(n, [=](auto z, int k) {
+        using T = decltype(z);
+        if constexpr (LanesOf<T> == 1) {
+            const float ar = a[2 * k], ai = a[2 * k + 1], br = b[2 * k], bi = b[2 * k + 1];
+            const float re = Fma(bi, ai, br * ar), im = Fma(br, ai, -(bi * ar));
+            d[2 * k] = re;
+            d[2 * k + 1] = im;
+        } else {
+            // T holds lanes / 2 pairs; two of them make up lanes pairs.
+            for (int half = 0; half < 2; ++half) {
+                const int at = 2 * k + half * LanesOf<T>;
+                const T x = Load<T>(a + at), y = Load<T>(b + at);
+                const T ar = __builtin_shuffle(x, FirstOfPairs(x));
+                const T ai = SecondOfPairs(x);
+                const T ySwapped = __builtin_shuffle(y, SwappedPairs(y));
+                // (br, -bi) x ar rounded, then + (bi, br) x ai.
+                const T first = (y * PairSigns<T>()) * ar;
+                T result;
+                if constexpr (fused) {
+                    result = Fma(ySwapped, ai, first);
+                } else {
+                    result = first + ySwapped * ai;
+                }
+                Store(d + at, result);
+            }
+        }
+    });
+}
+
+void VecPow4(float* d, const float* s, int n) {
+    Run(n, [=](auto z, int i) {
+        const auto x = Load<decltype(z)>(s + i);
+        const auto q = x * x;
+        Store(d + i, q * q);
+    });
+}
+
+void VecSumSquaresChannels(float* d, const float* const* ch, int channelCount, int n) {
+    if (channelCount < 1) {
+        Run(n, [=](auto z, int i) { Store(d + i, Splat<decltype(z)>(0.0f)); });
+        return;
+    }
+    Run(n, [=](auto z, int i) { Store(d + i, SumSquares<decltype(z)>(ch, channelCount, i)); });
+}
+
+void VecSumSquaresChannelsScaled(float* d, const float* const* ch, int channelCount, int n, float scale) {
+    if (channelCount < 1) {
+        Run(n, [=](auto z, int i) { Store(d + i, Splat<decltype(z)>(0.0f)); });
+        return;
+    }
+    Run(n, [=](auto z, int i) {
+        using T = decltype(z);
+        Store(d + i, SumSquares<T>(ch, channelCount, i) * Splat<T>(scale));
+    });
+}
+
+void VecAdd(float* d, const float* s, int n) {
+    Run(n, [=](auto z, int i) {
+        using T = decltype(z);
+        Store(d + i, Load<T>(d + i) + Load<T>(s + i));
+    });
+}
+
+void VecToMidSideHalf(float* d1, float* d2, const float* a, const float* b, int n) {
+    Run(n, [=](auto z, int i) {
+        using T = decltype(z);
+        const T x = Load<T>(a + i), y = Load<T>(b + i);
+        const T half = Splat<T>(0.5f);
+        Store(d1 + i, (x + y) * half);
+        Store(d2 + i, (x - y) * half);
+    });
+}
+
+void VecFromMidSide(float* d1, float* d2, const float* a, const float* b, int n) {
+    Run(n, [=](auto z, int i) {
+        using T = decltype(z);
+        const T x = Load<T>(a + i), y = Load<T>(b + i);
+        Store(d1 + i, x + y);
+        Store(d2 + i, x - y);
+    });
+}
+
+} // namespace YKernels::YKERNEL_BUILD
