@@ -364,6 +364,17 @@ public:
     static int32_t FindSorted(int32_t first, int32_t last, const YStringArray& array, const YString& text);
     // The elements run together in order, with nothing between them.
     static YString JoinWords(const YStringArray& array);
+
+    using YSmallBufferArray::RemoveAt;
+    // Removes the element at index; throws "Index out of range." and changes
+    // nothing outside 0..count-1. keepElement: the caller has moved the text
+    // to its new owner, so the emptied element is only dropped. shrink applies
+    // the shrink rule with threshold 2.
+    void RemoveAt(int32_t index, bool keepElement, bool shrink);
+    // Similarity of this word list to other (parameter-name matching); larger
+    // is more similar, 0x7FFFFFFF for equal lists. Callers choosing among
+    // candidates keep the first of equal scores.
+    int32_t MatchScore(const YStringArray& other) const;
 };
 
 // A key text and a value text. Destruction releases the value, then the key.

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "core/YException.h"
+#include "core/YFormatter.h"
+#include "core/YLabelRef.h"
+
+namespace YLabelRefTestsDetail {
+
+YString LongText(const char* prefix) {
+    return YString::ConstructAnsi(prefix).Append(YString(std::u16string(80, u'.')));
+}
+
+YString ProvidedText(void* context) {
+    return YString::FromInteger(*static_cast<int*>(context));
+}
+
+} // namespace YLabelRefTestsDetail
+
+using namespace YLabelRefTestsDetail;
+
+TEST(YLabelRefTests, MakesContentFromTextAndFlags) {
+    try {
+        ThrowYException("Could not open the file.", YException::kOpen);
+    } catch (const YException& e) {
+        YLabelRef label(e.GetMessage(), 24);
+        const YLabelContent& content = label.GetContent();
+        EXPECT_EQ(content.GetText(), "Could not open the file.");
+        EXPECT_EQ(content.GetContentFlags() & YLabelContent::kShowsText, YLabelContent::kShowsText);
+        EXPECT_EQ(content.GetTextFormat(), YLabelContent::kSingleLine | YLabelContent::kVerticallyCentred);
+        EXPECT_EQ(content.GetTextFormat() & 3, 0); // left
+        EXPECT_EQ(content.GetFontIndex(), -1);
+        EXPECT_EQ(label.GetReferenceCount(), 1);
+    }
+
+    YFormatter formatter("{0} of {1}");
+    formatter.AddInt(3).AddInt(12);
+    YLabelRef formatted = YLabelRef::FromFormatter(formatter, 25);
+    EXPECT_EQ(formatted.GetText(), "3 of 12");
+    EXPECT_EQ(formatted.GetContent().GetTextFormat(), 25);
+
+    YLabelContent empty;
+    EXPECT_EQ(empty.GetTextFormat(), 8);
+    EXPECT_EQ(empty.GetContentFlags(), 0);
+    EXPECT_TRUE(empty.GetText().IsEmpty());
+}
+
+TEST(YLabelRefTests, CopiesShareUntilOneChanges) {
+    YString text = LongText("caption");
+    auto first = std::make_unique<YLabelRef>(text, 24);
+    YLabelRef second(*first);
+    EXPECT_EQ(&second.GetContent(), &first->GetContent());
+    EXPECT_EQ(second.GetReferenceCount(), 2);
+
+    first.reset();
+    EXPECT_EQ(second.GetReferenceCount(), 1);
+    EXPECT_EQ(second.GetText(), text);
+
+    YLabelRef third(second);
+    third.SetTextFormat(8);
+    EXPECT_NE(&third.GetContent(), &second.GetContent());
+    EXPECT_EQ(second.GetReferenceCount(), 1);
+    EXPECT_EQ(third.GetReferenceCount(), 1);
+    EXPECT_EQ(second.GetContent().GetTextFormat(), 24);
+    EXPECT_EQ(third.GetContent().GetTextFormat(), 8);
+    EXPECT_EQ(third.GetText(), text);
+
+    // A change of an unshared content stays in place.
+    const YLabelContent* before = &third.GetContent();
+    third.GetWritableContent().SetText(YString::Static("other"));
+    EXPECT_EQ(&third.GetContent(), before);
+    EXPECT_EQ(second.GetText(), text);
+    // The text blocks are shared by the copies, not duplicated.
+    EXPECT_EQ(text.ReferenceCount(), 2);
+}
+
+TEST(YLabelRefTests, AssignmentMovesBetweenBlocks) {
+    YLabelRef a(YString::Static("a"), 24), b(YString::Static("b"), 24);
+    YLabelRef alias(a);
+    a = b;
+    EXPECT_EQ(a.GetText(), "b");
+    EXPECT_EQ(b.GetReferenceCount(), 2);
+    EXPECT_EQ(alias.GetReferenceCount(), 1);
+    EXPECT_EQ(alias.GetText(), "a");
+
+    YLabelRef& self = a;
+    a = self;
+    EXPECT_EQ(a.GetReferenceCount(), 2);
+    a = b; // already sharing: the count stays
+    EXPECT_EQ(b.GetReferenceCount(), 2);
+    alias = a;
+    EXPECT_EQ(b.GetReferenceCount(), 3);
+}
+
+TEST(YLabelRefTests, CopyOnWriteKeepsTheTextProvider) {
+    int number = 42;
+    YLabelRef label(YString::Static("stored"), 24);
+    label.GetWritableContent().SetTextProvider(ProvidedText, &number);
+    EXPECT_EQ(label.GetText(), "42");
+    YLabelRef copy(label);
+    copy.SetTextFormat(25);
+    EXPECT_EQ(copy.GetText(), "42");
+    copy.GetWritableContent().SetText(YString::Static("own"));
+    EXPECT_EQ(copy.GetText(), "own");
+    EXPECT_EQ(label.GetText(), "42");
+}
+
+TEST(YLabelRefTests, SharedHandlesLiveOnSeveralThreads) {
+    YLabelRef original(LongText("shared"), 24);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&original, t] {
+            for (int i = 0; i < 2000; ++i) {
+                YLabelRef copy(original);
+                if ((i + t) % 3 == 0) copy.SetTextFormat(uint8_t(i));
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(original.GetReferenceCount(), 1);
+    EXPECT_EQ(original.GetContent().GetTextFormat(), 24);
+}
