@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 // The curve-segment kernels of one build, float and double families. Every
 // kind is written once as a formula over a generic value that is a vector of
@@ -59,6 +60,12 @@ YVEC_INLINE void ArrayLoop(T* dst, const T* src, int count, F f) {
     for (; i < count; ++i) dst[i] = T(f(Calc(src[i])));
 }
 
+// The lanes of a and then those of b.
+template <typename V, int... Lanes>
+YVEC_INLINE auto Concatenate(V a, V b, std::integer_sequence<int, Lanes...>) {
+    return __builtin_shufflevector(a, b, Lanes...);
+}
+
 // Ramp positions x_i = start + i * step, formed in double by repeated
 // addition: each stage starts its lanes at start + (i + k) * step and
 // advances them by its width times step; the elements after the last block
@@ -66,17 +73,30 @@ YVEC_INLINE void ArrayLoop(T* dst, const T* src, int count, F f) {
 // rounded to Calc, f evaluated in Calc and the result stored as T.
 template <int Blocks, int N, typename Calc, typename T, typename F>
 YVEC_INLINE void RampStage(T* dst, double start, double step, int& i, int count, F& f) {
+    // Positions stay in full double registers: a float vector takes its
+    // lanes from one of them (a half-width block) or two.
+    using Positions = VecD<kDoubleLanes>;
+    constexpr int perVector = N > kDoubleLanes ? N / kDoubleLanes : 1;
+    static_assert(perVector <= 2 && (perVector == 2 || N == kDoubleLanes));
     constexpr int blockWidth = Blocks * N;
     if (count - i < blockWidth) return;
-    using Positions = Vec<double, N>;
-    Positions x[Blocks];
-    for (int j = 0; j < Blocks; ++j) x[j] = (Iota<Positions>() + double(i + j * N)) * step + start;
+    Positions x[Blocks * perVector];
+    for (int j = 0; j < Blocks * perVector; ++j)
+        x[j] = Fma(Iota<Positions>() + double(i + j * kDoubleLanes), step, start);
     const double advance = double(blockWidth) * step;
     do {
         for (int j = 0; j < Blocks; ++j) {
-            Store(dst + i + j * N, Convert<Vec<T, N>>(f(Convert<Vec<Calc, N>>(x[j]))));
-            x[j] += advance;
+            Vec<Calc, N> position;
+            if constexpr (perVector == 1) {
+                position = Convert<Vec<Calc, N>>(x[j]);
+            } else {
+                const auto low = Convert<Vec<Calc, kDoubleLanes>>(x[2 * j]);
+                const auto high = Convert<Vec<Calc, kDoubleLanes>>(x[2 * j + 1]);
+                position = Concatenate(low, high, std::make_integer_sequence<int, N>{});
+            }
+            Store(dst + i + j * N, Convert<Vec<T, N>>(f(position)));
         }
+        for (Positions& p : x) p += advance;
         i += blockWidth;
     } while (count - i >= blockWidth);
 }
@@ -86,7 +106,7 @@ YVEC_INLINE void RampLoop(T* dst, double start, double step, int count, F f) {
     int i = 0;
     RampStage<4, kLanes<Calc>, Calc>(dst, start, step, i, count, f);
     RampStage<1, kShortBlock<Calc>, Calc>(dst, start, step, i, count, f);
-    double x = double(i) * step + start;
+    double x = Fma(double(i), step, start);
     for (; i < count; ++i, x += step) dst[i] = T(f(Calc(x)));
 }
 
@@ -148,28 +168,28 @@ YVEC_INLINE double SinC(double x) {
 
 template <typename Calc> auto QuadraticCurve(const CurveQuadraticParams& p) {
     const Calc a2 = Calc(p.a2), a1 = Calc(p.a1), a0 = Calc(p.a0);
-    return [=](auto x) { return (a2 * x + a1) * x + a0; };
+    return [=](auto x) { return Fma(Fma(a2, x, a1), x, a0); };
 }
 
 auto SqrtQuadraticCurve(const CurveSqrtQuadraticParams& p) {
     return [p](auto x) {
         using V = decltype(x);
-        const V s = p.innerScale * x + p.innerOffset;
+        const V s = Fma(p.innerScale, x, p.innerOffset);
         const V m = Sqrt(s > 0.0 ? s : V{}); // a negative radicand and NaN count as 0
-        const V v = p.mapScale * m + p.mapOffset;
-        return (p.a2 * v + p.a1) * v + p.a0;
+        const V v = Fma(p.mapScale, m, p.mapOffset);
+        return Fma(Fma(p.a2, v, p.a1), v, p.a0);
     };
 }
 
 auto CubicCurve(const CurveCubicParams& p) {
-    return [p](auto x) { return ((p.a3 * x + p.a2) * x + p.a1) * x + p.a0; };
+    return [p](auto x) { return Fma(Fma(Fma(p.a3, x, p.a2), x, p.a1), x, p.a0); };
 }
 
 // The polynomial in r = x + shift (the ramp form adds shift to start).
 auto QuarticPolynomial(const CurveQuarticParams& p) {
     return [p](auto r) {
         const auto r2 = r * r;
-        return (p.a1 * r + p.a0) + r2 * ((p.a3 * r + p.a2) + p.a4 * r2);
+        return Fma(r2, Fma(p.a4, r2, Fma(p.a3, r, p.a2)), Fma(p.a1, r, p.a0));
     };
 }
 
@@ -183,7 +203,7 @@ auto TwoHalvesCurve(const CurveTwoHalvesParams& p) {
         const V a2 = pick(p.upper.a2, p.lower.a2), a1 = pick(p.upper.a1, p.lower.a1);
         const V a0 = pick(p.upper.a0, p.lower.a0);
         const V r2 = r * r;
-        return (a1 * r + a0) + r2 * ((a3 * r + a2) + a4 * r2);
+        return Fma(r2, Fma(a4, r2, Fma(a3, r, a2)), Fma(a1, r, a0));
     };
 }
 
@@ -201,7 +221,7 @@ template <typename Calc> auto SawCurve(const CurveSawParams& p) {
     const Calc x0 = Calc(p.startX), rate = Calc(p.cyclesPerX), base = Calc(p.base), height = Calc(p.height);
     return [=](auto x) {
         const auto t = (x - x0) * rate;
-        return (t - Floor(t)) * height + base;
+        return Fma(t - Floor(t), height, base);
     };
 }
 
@@ -210,7 +230,7 @@ template <typename Calc> auto TriangleCurve(const CurveTriangleParams& p) {
     return [=](auto x) {
         const auto t = (x - x0) * rate;
         const auto f = t - Floor(t);
-        return (Calc(1) - Abs(Calc(2) * f - Calc(1))) * height + base;
+        return Fma(Calc(1) - Abs(Calc(2) * f - Calc(1)), height, base);
     };
 }
 
@@ -221,7 +241,7 @@ YVEC_INLINE T PowerCurveScalar(T x, T shift, T scale, T base, T range, T exponen
     const T b = (x + shift) * scale;
     const T w = T(1) - PowC(b, exponent1);
     const T p2 = PowC(w > T(0) ? w : T(0), exponent2);
-    return (T(1) - p2) * range + base;
+    return Fma(T(1) - p2, range, base);
 }
 
 // Power curve over an array (in place allowed), record values rounded to T.
@@ -237,7 +257,7 @@ template <typename T> void PowerApply(const CurvePowerParams* params, T* out, co
             const V b = (x + shift) * scale;
             const V w = T(1) - VecPow(b, exponent1);
             const V p2 = VecPow(w < T(0) ? V{} : w, exponent2);
-            return (T(1) - p2) * range + base;
+            return Fma(T(1) - p2, range, base);
         };
         GroupLoop(out, in, count, group, last);
     } else {
@@ -259,9 +279,9 @@ template <typename T> void SineApply(const CurveSineParams* params, T* out, cons
     const T x0 = T(params->startX), rate = T(params->radiansPerX);
     const T middle = T(params->middle), amplitude = T(params->amplitude);
     const T halfPi = T(1.5707963267948966);
-    auto last = [=](T x) { return SinC((x - x0) * rate - halfPi) * amplitude + middle; };
+    auto last = [=](T x) { return Fma(SinC(Fma(x - x0, rate, -halfPi)), amplitude, middle); };
     if constexpr (kVectorMath) {
-        auto group = [=](auto x) { return VecSin((x - x0) * rate - halfPi) * amplitude + middle; };
+        auto group = [=](auto x) { return Fma(VecSin(Fma(x - x0, rate, -halfPi)), amplitude, middle); };
         GroupLoop(out, in, count, group, last);
     } else {
         for (int i = 0; i < count; ++i) out[i] = last(in[i]);
@@ -284,10 +304,10 @@ template <typename T> void StairsApply(const CurveStairsParams* params, T* out, 
     auto group = [=](auto x) {
         using V = decltype(x);
         const V k = Convert<V>(TruncToInt32((x - x0) * rate));
-        return k * height + base;
+        return Fma(k, height, base);
     };
     if constexpr (kVectorMath)
-        GroupLoop(out, in, count, group, [=](T x) { return std::trunc((x - x0) * rate) * height + base; });
+        GroupLoop(out, in, count, group, [=](T x) { return Fma(std::trunc((x - x0) * rate), height, base); });
     else
         GroupLoop(out, in, count, group, group);
 }
@@ -346,7 +366,7 @@ bool VecMathApply(VecMathRoutine routine, int width, T* dst, const T* src, T exp
 void VecCurveLinearRamp(const CurveLinearParams* params, float* dst, double start, double step, int count) {
     if (count <= 0) return;
     // The values themselves advance like ramp positions, in double.
-    RampLoop<double>(dst, start * params->slope + params->offset, step * params->slope, count,
+    RampLoop<double>(dst, Fma(start, params->slope, params->offset), step * params->slope, count,
                      [](auto y) { return y; });
 }
 
@@ -464,7 +484,7 @@ void VecCurveSineArray(const CurveSineParams* params, float* dst, const float* s
 void VecCurveLinearRampDouble(const CurveLinearParams* params, double* dst, double start, double step,
                               int count) {
     if (count <= 0) return;
-    RampLoop<double>(dst, start * params->slope + params->offset, step * params->slope, count,
+    RampLoop<double>(dst, Fma(start, params->slope, params->offset), step * params->slope, count,
                      [](auto y) { return y; });
 }
 

@@ -76,12 +76,60 @@ template <typename V> YVEC_INLINE V Splat(typename VecInfo<V>::Element s) {
     if constexpr (kIsScalar<V>) {
         return s;
     } else {
-        // Lane by lane (the compiler makes one broadcast of it): V{} + s would
-        // turn -0 into +0.
-        V v;
-        for (int k = 0; k < VecInfo<V>::lanes; ++k) v[k] = s;
-        return v;
+        // Broadcast of the bit pattern: V{} + s would turn -0 into +0.
+        typename VecInfo<V>::UIntElement bits;
+        __builtin_memcpy(&bits, &s, sizeof bits);
+        return (V)(typename VecInfo<V>::UInt{} + bits);
     }
+}
+
+// A scalar broadcast to V's lanes, or V itself.
+template <typename V, typename S> YVEC_INLINE V AsVec(S s) {
+    if constexpr (std::is_same_v<V, S>)
+        return s;
+    else
+        return Splat<V>(typename VecInfo<V>::Element(s));
+}
+
+// a * b + c rounded once where the build has fused multiply-add (the AVX2
+// and AVX-512 builds), else the product and the sum each rounded, as the
+// baseline build computes. Scalar arguments are broadcast to the vector's
+// lanes; with only scalars it is a scalar operation.
+template <typename A, typename B, typename C> YVEC_INLINE auto Fma(A a, B b, C c) {
+    using V = decltype(a * b + c);
+    const V x = AsVec<V>(a), y = AsVec<V>(b), z = AsVec<V>(c);
+#if defined(__FMA__)
+    constexpr bool isFloat = std::is_same_v<typename VecInfo<V>::Element, float>;
+    if constexpr (kIsScalar<V>) {
+        if constexpr (isFloat)
+            return __builtin_fmaf(x, y, z);
+        else
+            return __builtin_fma(x, y, z);
+    } else if constexpr (sizeof(V) == 16) {
+        if constexpr (isFloat)
+            return (V)_mm_fmadd_ps((__m128)x, (__m128)y, (__m128)z);
+        else
+            return (V)_mm_fmadd_pd((__m128d)x, (__m128d)y, (__m128d)z);
+    } else if constexpr (sizeof(V) == 32) {
+        if constexpr (isFloat)
+            return (V)_mm256_fmadd_ps((__m256)x, (__m256)y, (__m256)z);
+        else
+            return (V)_mm256_fmadd_pd((__m256d)x, (__m256d)y, (__m256d)z);
+    }
+#if defined(__AVX512F__)
+    else if constexpr (sizeof(V) == 64) {
+        if constexpr (isFloat)
+            return (V)_mm512_fmadd_ps((__m512)x, (__m512)y, (__m512)z);
+        else
+            return (V)_mm512_fmadd_pd((__m512d)x, (__m512d)y, (__m512d)z);
+    }
+#endif
+    else {
+        return x * y + z;
+    }
+#else
+    return x * y + z;
+#endif
 }
 
 // 0, 1, 2, ... in the lanes.
@@ -102,7 +150,9 @@ template <typename To, typename From> YVEC_INLINE To Convert(From v) {
 }
 
 template <typename V> YVEC_INLINE V Abs(V x) {
-    if constexpr (kIsScalar<V>) {
+    if constexpr (std::is_same_v<V, float>) {
+        return __builtin_fabsf(x);
+    } else if constexpr (kIsScalar<V>) {
         return __builtin_fabs(x);
     } else {
         using U = typename VecInfo<V>::UInt;
@@ -192,18 +242,19 @@ template <int Mode, typename V> YVEC_INLINE V RoundIntegral(V x) {
 
 // Floor of every lane (floorf and floor for single elements).
 template <typename V> YVEC_INLINE V Floor(V x) {
-    if constexpr (kIsScalar<V>)
+    if constexpr (std::is_same_v<V, float>)
+        return __builtin_floorf(x);
+    else if constexpr (kIsScalar<V>)
         return __builtin_floor(x);
     else
         return RoundIntegral<_MM_FROUND_TO_NEG_INF>(x);
 }
 
 template <typename V> YVEC_INLINE V Sqrt(V x) {
+    static_assert(std::is_same_v<typename VecInfo<V>::Element, double>, "square roots of doubles only");
     if constexpr (kIsScalar<V>) {
         return __builtin_sqrt(x);
     } else {
-        using E = typename VecInfo<V>::Element;
-        static_assert(std::is_same_v<E, double>);
 #if defined(__AVX512F__)
         if constexpr (sizeof(V) == 64) return (V)_mm512_mask_sqrt_pd((__m512d)x, __mmask8(0xFF), (__m512d)x);
 #endif
@@ -245,32 +296,32 @@ template <typename V> YVEC_INLINE V VecLog(V x) {
     const V z = t * t;
     V y;
     if constexpr (isFloat) {
-        V p = 7.0376836292e-2f * t - 1.1514610310e-1f;
-        p = p * t + 1.1676998740e-1f;
-        p = p * t - 1.2420140846e-1f;
-        p = p * t + 1.4249322787e-1f;
-        p = p * t - 1.6668057665e-1f;
-        p = p * t + 2.0000714765e-1f;
-        p = p * t - 2.4999993993e-1f;
-        p = p * t + 3.3333331174e-1f;
+        V p = Fma(7.0376836292e-2f, t, -1.1514610310e-1f);
+        p = Fma(p, t, 1.1676998740e-1f);
+        p = Fma(p, t, -1.2420140846e-1f);
+        p = Fma(p, t, 1.4249322787e-1f);
+        p = Fma(p, t, -1.6668057665e-1f);
+        p = Fma(p, t, 2.0000714765e-1f);
+        p = Fma(p, t, -2.4999993993e-1f);
+        p = Fma(p, t, 3.3333331174e-1f);
         y = t * z * p;
     } else {
-        V p = 1.01875663804580931796e-4 * t + 4.97494994976747001425e-1;
-        p = p * t + 4.70579119878881725854e0;
-        p = p * t + 1.44989225341610930846e1;
-        p = p * t + 1.79368678507819816313e1;
-        p = p * t + 7.70838733755885391666e0;
+        V p = Fma(1.01875663804580931796e-4, t, 4.97494994976747001425e-1);
+        p = Fma(p, t, 4.70579119878881725854e0);
+        p = Fma(p, t, 1.44989225341610930846e1);
+        p = Fma(p, t, 1.79368678507819816313e1);
+        p = Fma(p, t, 7.70838733755885391666e0);
         V q = t + 1.12873587189167450590e1;
-        q = q * t + 4.52279145837532221105e1;
-        q = q * t + 8.29875266912776603211e1;
-        q = q * t + 7.11544750618563894466e1;
-        q = q * t + 2.31251620126765340583e1;
+        q = Fma(q, t, 4.52279145837532221105e1);
+        q = Fma(q, t, 8.29875266912776603211e1);
+        q = Fma(q, t, 7.11544750618563894466e1);
+        q = Fma(q, t, 2.31251620126765340583e1);
         y = t * (z * p / q);
     }
-    y = y + e * E(-2.121944400546905827679e-4);
-    y = y - E(0.5) * z;
+    y = Fma(e, E(-2.121944400546905827679e-4), y);
+    y = Fma(E(-0.5), z, y);
     V r = t + y;
-    r = r + e * E(0.693359375);
+    r = Fma(e, E(0.693359375), r);
 
     // Special values, in this order: everything below the smallest normal
     // number gets the NaN 0x101, then zeros and subnormals -inf, then inf and
@@ -302,34 +353,34 @@ template <typename V> YVEC_INLINE V VecExp(V y) {
     V n, t, z, powerOfTwo;
     if constexpr (isFloat) {
         n = RoundIntegral<_MM_FROUND_TO_NEAREST_INT>(y * 1.442695f);
-        t = y - n * 0.693359375f;
-        t = t + n * 2.12194440e-4f;
+        t = Fma(n, -0.693359375f, y);
+        t = Fma(n, 2.12194440e-4f, t);
         const V t2 = t * t;
-        const V c23 = t * (1.0f / 6.0f) + 0.5f;
-        const V c45 = t * (1.0f / 120.0f) + (1.0f / 24.0f);
-        const V c67 = t * (1.0f / 5040.0f) + (1.0f / 720.0f);
-        z = t + t2 * (c23 + t2 * (c45 + t2 * c67));
+        const V c23 = Fma(t, 1.0f / 6.0f, 0.5f);
+        const V c45 = Fma(t, 1.0f / 120.0f, 1.0f / 24.0f);
+        const V c67 = Fma(t, 1.0f / 5040.0f, 1.0f / 720.0f);
+        z = Fma(t2, Fma(t2, Fma(t2, c67, c45), c23), t);
         // 2^23 + 127 + n holds 127 + n in its low mantissa bits.
         powerOfTwo = (V)((U)(n + 8388735.0f) << 23);
     } else {
         n = RoundIntegral<_MM_FROUND_TO_NEAREST_INT>(y * 1.4426950408889634);
-        t = y - n * 0.693145751953125;
-        t = t - n * 1.42860682030941723212e-6;
-        V p = t * (1.0 / 6227020800.0) + (1.0 / 479001600.0);
-        p = p * t + (1.0 / 39916800.0);
-        p = p * t + (1.0 / 3628800.0);
-        p = p * t + (1.0 / 362880.0);
-        p = p * t + (1.0 / 40320.0);
-        p = p * t + (1.0 / 5040.0);
-        p = p * t + (1.0 / 720.0);
-        p = p * t + (1.0 / 120.0);
-        p = p * t + (1.0 / 24.0);
-        p = p * t + (1.0 / 6.0);
-        p = p * t + 0.5;
-        z = t + (t * t) * p;
+        t = Fma(n, -0.693145751953125, y);
+        t = Fma(n, -1.42860682030941723212e-6, t);
+        V p = Fma(t, 1.0 / 6227020800.0, 1.0 / 479001600.0);
+        p = Fma(p, t, 1.0 / 39916800.0);
+        p = Fma(p, t, 1.0 / 3628800.0);
+        p = Fma(p, t, 1.0 / 362880.0);
+        p = Fma(p, t, 1.0 / 40320.0);
+        p = Fma(p, t, 1.0 / 5040.0);
+        p = Fma(p, t, 1.0 / 720.0);
+        p = Fma(p, t, 1.0 / 120.0);
+        p = Fma(p, t, 1.0 / 24.0);
+        p = Fma(p, t, 1.0 / 6.0);
+        p = Fma(p, t, 0.5);
+        z = Fma(t * t, p, t);
         powerOfTwo = (V)((U)(n + 4503599627371519.0) << 52);
     }
-    V r = z * powerOfTwo + powerOfTwo;
+    V r = Fma(z, powerOfTwo, powerOfTwo);
 
     const E limit = isFloat ? E(87.3) : E(708.39);
     const V overflow = (I)y < 0 ? V{} : Splat<V>(E(__builtin_inf()));
@@ -358,31 +409,31 @@ template <typename V> YVEC_INLINE V VecSin(V u) {
     const I q = Convert<I>(q32);
     V r, s, c;
     if constexpr (isFloat) {
-        r = a - y * 0.78515625f;
-        r = r - y * 2.4187564849853515625e-4f;
-        r = r - y * 3.77489497744594108e-8f;
+        r = Fma(y, -0.78515625f, a);
+        r = Fma(y, -2.4187564849853515625e-4f, r);
+        r = Fma(y, -3.77489497744594108e-8f, r);
         const V z = r * r;
-        const V sp = (-1.9515295891e-4f * z + 8.3321608736e-3f) * z - 1.6666654611e-1f;
-        const V cp = (2.443315711809948e-5f * z - 1.388731625493765e-3f) * z + 4.166664568298827e-2f;
-        s = r + r * z * sp;
-        c = 1.0f - 0.5f * z + z * z * cp;
+        const V sp = Fma(Fma(-1.9515295891e-4f, z, 8.3321608736e-3f), z, -1.6666654611e-1f);
+        const V cp = Fma(Fma(2.443315711809948e-5f, z, -1.388731625493765e-3f), z, 4.166664568298827e-2f);
+        s = Fma(r * z, sp, r);
+        c = Fma(z * z, cp, Fma(-0.5f, z, 1.0f));
     } else {
-        r = a - y * 7.853981554508209228515625e-1;
-        r = r - y * 7.94662735614792836714e-9;
-        r = r - y * 3.06161699786838294307e-17;
+        r = Fma(y, -7.853981554508209228515625e-1, a);
+        r = Fma(y, -7.94662735614792836714e-9, r);
+        r = Fma(y, -3.06161699786838294307e-17, r);
         const V z = r * r;
-        V sp = 1.58962301576546568060e-10 * z - 2.50507477628578072866e-8;
-        sp = sp * z + 2.75573136213857245213e-6;
-        sp = sp * z - 1.98412698295895385996e-4;
-        sp = sp * z + 8.33333333332211858878e-3;
-        sp = sp * z - 1.66666666666666307295e-1;
-        V cp = -1.13585365213876817300e-11 * z + 2.08757008419747316778e-9;
-        cp = cp * z - 2.75573141792967388112e-7;
-        cp = cp * z + 2.48015872888517045348e-5;
-        cp = cp * z - 1.38888888888730564116e-3;
-        cp = cp * z + 4.16666666666665929218e-2;
-        s = r + r * z * sp;
-        c = 1.0 - 0.5 * z + z * z * cp;
+        V sp = Fma(1.58962301576546568060e-10, z, -2.50507477628578072866e-8);
+        sp = Fma(sp, z, 2.75573136213857245213e-6);
+        sp = Fma(sp, z, -1.98412698295895385996e-4);
+        sp = Fma(sp, z, 8.33333333332211858878e-3);
+        sp = Fma(sp, z, -1.66666666666666307295e-1);
+        V cp = Fma(-1.13585365213876817300e-11, z, 2.08757008419747316778e-9);
+        cp = Fma(cp, z, -2.75573141792967388112e-7);
+        cp = Fma(cp, z, 2.48015872888517045348e-5);
+        cp = Fma(cp, z, -1.38888888888730564116e-3);
+        cp = Fma(cp, z, 4.16666666666665929218e-2);
+        s = Fma(r * z, sp, r);
+        c = Fma(z * z, cp, Fma(-0.5, z, 1.0));
     }
 
     // An octant beyond the integer range (q negative) counts as a zero phase

@@ -232,6 +232,13 @@ template <typename T> T SineOf(const CurveSineParams& p, T x) {
            T(p.middle);
 }
 
+// A parameter record filled from a run of doubles.
+template <typename Params> Params RecordOf(const double* values) {
+    Params params;
+    std::memcpy(&params, values, sizeof params);
+    return params;
+}
+
 // Vector math through the test entry of one build, at one vector width.
 template <typename T>
 std::vector<T> ApplyVecMath(Build build, VecMathRoutine routine, int width, const std::vector<T>& x,
@@ -282,23 +289,27 @@ TEST(VecCurveTests, CountsOfZeroOrLessWriteNothing) {
 #define CHECK_NOTHING_RAMP(name, Params)                                                                     \
     check(CURVE_BUILDS(name), [&](auto f, int count) {                                                       \
         Guarded<float> out(64);                                                                              \
-        f(reinterpret_cast<const Params*>(record), out.data(), 0.25, 0.125, count);                          \
+        const Params params = RecordOf<Params>(record);                                                      \
+        f(&params, out.data(), 0.25, 0.125, count);                                                          \
         return out.Untouched();                                                                              \
     });                                                                                                      \
     check(CURVE_BUILDS(name##Double), [&](auto f, int count) {                                               \
         Guarded<double> out(64);                                                                             \
-        f(reinterpret_cast<const Params*>(record), out.data(), 0.25, 0.125, count);                          \
+        const Params params = RecordOf<Params>(record);                                                      \
+        f(&params, out.data(), 0.25, 0.125, count);                                                          \
         return out.Untouched();                                                                              \
     });
 #define CHECK_NOTHING_ARRAY_BUILDS(name, Params, builds, buildsDouble)                                       \
     check(builds, [&](auto f, int count) {                                                                   \
         Guarded<float> out(64);                                                                              \
-        f(reinterpret_cast<const Params*>(record), out.data(), srcF.data(), count);                          \
+        const Params params = RecordOf<Params>(record);                                                      \
+        f(&params, out.data(), srcF.data(), count);                                                          \
         return out.Untouched();                                                                              \
     });                                                                                                      \
     check(buildsDouble, [&](auto f, int count) {                                                             \
         Guarded<double> out(64);                                                                             \
-        f(reinterpret_cast<const Params*>(record), out.data(), srcD.data(), count);                          \
+        const Params params = RecordOf<Params>(record);                                                      \
+        f(&params, out.data(), srcD.data(), count);                                                          \
         return out.Untouched();                                                                              \
     });
 #define CHECK_NOTHING_ARRAY(name, Params)                                                                    \
@@ -310,6 +321,10 @@ TEST(VecCurveTests, CountsOfZeroOrLessWriteNothing) {
         Runnable(&YKernels::Sse2::name##Double, &YKernels::Avx2::name##Double,                               \
                  ArrayFunction<Params, double>(nullptr)))
     YVEC_CURVE_KERNELS(CHECK_NOTHING_RAMP, CHECK_NOTHING_ARRAY, CHECK_NOTHING_LINEAR)
+#undef CHECK_NOTHING_RAMP
+#undef CHECK_NOTHING_ARRAY_BUILDS
+#undef CHECK_NOTHING_ARRAY
+#undef CHECK_NOTHING_LINEAR
     EXPECT_EQ(kernels, 48);
 }
 
@@ -508,7 +523,7 @@ TEST(VecCurveTests, PowerEdgeCases) {
     }
 }
 
-TEST(VecCurveTests, PowerGroupsUseVectorMathAndTheLastElementsTheCLibrary) {
+TEST(VecCurveTests, GroupsUseVectorMathAndTheLastElementsTheCLibrary) {
     // A negative u with exponent1 = 2: the vector power gives NaN, powf and pow
     // the square. So NaN marks exactly the elements computed in groups: all
     // but the last count mod 4 (float) or count mod 2 (double) in the wider
@@ -538,6 +553,32 @@ TEST(VecCurveTests, PowerGroupsUseVectorMathAndTheLastElementsTheCLibrary) {
                 else
                     EXPECT_DOUBLE_EQ(out[i], 0.25) << b.name << " count " << count << " element " << i;
             }
+        }
+    }
+    // A phase of 3e9: the vector sine takes it as 0 (so out = middle), sinf
+    // and sin give their true value; again only the last elements differ.
+    const CurveSineParams sine{0, 0, 5, 1, 0, 1};
+    for (int count : {3, 13, 23, 27}) {
+        const std::vector<float> in(count, 3e9f);
+        const float last = std::sin(3e9f - 1.5707964f) + 5;
+        ASSERT_NE(last, 5);
+        for (const auto& b : CURVE_BUILDS(VecCurveSineArray)) {
+            std::vector<float> out(count);
+            b.function(&sine, out.data(), in.data(), count);
+            const int grouped = b.build == Build::Baseline ? 0 : count - count % 4;
+            for (int i = 0; i < count; ++i)
+                EXPECT_FLOAT_EQ(out[i], i < grouped ? 5 : last)
+                    << b.name << " count " << count << " element " << i;
+        }
+        const std::vector<double> inD(count, 3e9);
+        const double lastD = std::sin(3e9 - 1.5707963267948966) + 5;
+        for (const auto& b : CURVE_BUILDS(VecCurveSineArrayDouble)) {
+            std::vector<double> out(count);
+            b.function(&sine, out.data(), inD.data(), count);
+            const int grouped = b.build == Build::Baseline ? 0 : count - count % 2;
+            for (int i = 0; i < count; ++i)
+                EXPECT_DOUBLE_EQ(out[i], i < grouped ? 5 : lastD)
+                    << b.name << " count " << count << " element " << i;
         }
     }
     // Exponent1 = 0.5 on a negative u: powf gives NaN, the clamp makes w = 0
