@@ -1,0 +1,81 @@
+#include "runtime/YFileIcons.h"
+
+#include "core/YArray.h"
+#include "core/YTextCompare.h"
+#include "runtime/YFile.h"
+
+namespace YFileIconsDetail {
+
+// The folders with icons of their own, in the order they are compared.
+struct FolderIcon {
+    int32_t systemFolder;
+    YFileIcon icon;
+};
+constexpr FolderIcon kFolderIcons[] = {{YFile::kProfileFolder, YFileIcon::Home},
+                                       {YFile::kDocumentsFolder, YFileIcon::Documents},
+                                       {YFile::kDownloadsFolder, YFileIcon::Downloads},
+                                       {YFile::kDesktopFolder, YFileIcon::Desktop}};
+
+// The extensions of the audio, image and text file-type filters, in the
+// order they are searched.
+struct FileTypeIcon {
+    const char* extensions;
+    YFileIcon icon;
+};
+constexpr FileTypeIcon kFileTypeIcons[] = {{"wav;rf64;yaf;aif;aiff;mp3;flac", YFileIcon::AudioFile},
+                                           {"png;jpg;jpeg;tga;yimg", YFileIcon::ImageFile},
+                                           {"txt;rtf;doc;pdf", YFileIcon::TextFile}};
+constexpr int32_t kFileTypeCount = int32_t(sizeof kFileTypeIcons / sizeof kFileTypeIcons[0]);
+
+struct SortedExtensions {
+    YStringArray lists[kFileTypeCount];
+    SortedExtensions() {
+        for (int32_t i = 0; i < kFileTypeCount; ++i) {
+            YString::Static(kFileTypeIcons[i].extensions).Split(u';', lists[i], YString());
+            lists[i].Sort();
+        }
+    }
+};
+
+const SortedExtensions& Extensions() {
+    static const SortedExtensions extensions;
+    return extensions;
+}
+
+} // namespace YFileIconsDetail
+
+YFileIconChoice ChooseFileIcon(const YString& path) {
+    YFileIconChoice choice;
+    const bool directory = YFile::IsDirectory(path);
+    if (directory && YFile::CheckVolume(path)) {
+        // A folder picture holds for every folder below it.
+        for (YString folder = path; !folder.IsEmpty(); folder = YFile::GetDirectory(folder)) {
+            YString picture = YFile::CombinePath(folder, YString(".directoryicon"));
+            if (YFile::Exists(picture)) {
+                choice.icon = YFileIcon::Folder;
+                choice.picturePath = picture;
+                return choice;
+            }
+        }
+    }
+    if (directory) {
+        choice.icon = YFileIcon::Folder;
+        for (const YFileIconsDetail::FolderIcon& special : YFileIconsDetail::kFolderIcons)
+            if (CompareTextNoCase(path, YFile::GetSystemFolder(special.systemFolder)) == 0) {
+                choice.icon = special.icon;
+                break;
+            }
+        return choice;
+    }
+    const YString extension = YFile::GetExtension(path);
+    const YFileIconsDetail::SortedExtensions& extensions = YFileIconsDetail::Extensions();
+    for (int32_t i = 0; i < YFileIconsDetail::kFileTypeCount; ++i) {
+        const YStringArray& list = extensions.lists[i];
+        if (YStringArray::FindSorted(0, list.Count() - 1, list, extension) >= 0) {
+            choice.icon = YFileIconsDetail::kFileTypeIcons[i].icon;
+            return choice;
+        }
+    }
+    choice.icon = YFileIcon::File;
+    return choice;
+}
