@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/YBuffer.h"
+#include "core/YException.h"
+
+namespace YBufferTestsDetail {
+
+// Runs body and returns the message of the YException it throws ("" when none).
+template <typename Body> std::string ThrownMessage(Body&& body) {
+    try {
+        body();
+    } catch (const YException& e) {
+        return e.GetMessage().ToUtf8();
+    }
+    return "";
+}
+
+TEST(YBufferTests, CopyOfExternalMemoryOwnsItsBytes) {
+    uint8_t external[4] = {1, 2, 3, 4};
+    YBuffer source;
+    source.AttachExternal(external, 4);
+    {
+        YBuffer copy(source);
+        EXPECT_FALSE(copy.IsExternal());
+        ASSERT_EQ(copy.GetSize(), 4);
+        EXPECT_NE(copy.GetData(), external);
+        EXPECT_EQ(std::memcmp(copy.GetData(), external, 4), 0);
+        copy.GetData()[0] = 9;
+    }
+    EXPECT_EQ(external[0], 1);
+    source.Free();
+    EXPECT_EQ(source.GetData(), nullptr);
+    EXPECT_EQ(source.GetSize(), 0);
+    EXPECT_FALSE(source.IsExternal());
+    EXPECT_EQ(external[3], 4); // forgotten, not freed
+}
+
+TEST(YBufferTests, ResizeKeepsThePrefixAndNeverReallocatesExternalMemory) {
+    YBuffer buffer;
+    buffer.Resize(3);
+    std::memcpy(buffer.GetData(), "abc", 3);
+    buffer.Resize(1000);
+    EXPECT_EQ(std::memcmp(buffer.GetData(), "abc", 3), 0);
+    buffer.Resize(2);
+    EXPECT_EQ(buffer.GetSize(), 2);
+    EXPECT_EQ(std::memcmp(buffer.GetData(), "ab", 2), 0);
+
+    // An owned block is freed when external memory is attached (the sanitizer build checks the leak).
+    char external[] = "xyz";
+    buffer.AttachExternal(external, 3);
+    EXPECT_TRUE(buffer.IsExternal());
+    buffer.Resize(5);
+    EXPECT_FALSE(buffer.IsExternal());
+    EXPECT_NE(buffer.GetData(), reinterpret_cast<uint8_t*>(external));
+    EXPECT_EQ(std::memcmp(buffer.GetData(), "xyz", 3), 0);
+
+    EXPECT_EQ(ThrownMessage([&] { buffer.Resize(-1); }), "Invalid buffer size.");
+    EXPECT_EQ(buffer.GetSize(), 5);
+}
+
+TEST(YBufferTests, GetStringLengthStaysInsideTheBlock) {
+    struct Case {
+        const char* bytes;
+        int64_t size, offset, length;
+        const char* error;
+    };
+    for (const Case& c : {Case{"ab\0", 3, 0, 2, ""}, Case{"ab\0", 3, 1, 1, ""}, Case{"ab\0", 3, 2, 0, ""},
+                          Case{"ab\0", 3, 3, 0, "Invalid buffer GetStringLength call."},
+                          Case{"ab\0", 3, -1, 0, "Invalid buffer GetStringLength call."},
+                          Case{"abc", 3, 0, 0, "Not a terminated string for GetStringLength."},
+                          Case{"", 0, 0, 0, "Invalid buffer GetStringLength call."}}) {
+        YBuffer buffer;
+        buffer.AttachExternal(const_cast<char*>(c.bytes), c.size);
+        int64_t length = -1;
+        EXPECT_EQ(ThrownMessage([&] { length = buffer.GetStringLength(c.offset); }), c.error) << c.offset;
+        if (*c.error == 0) {
+            EXPECT_EQ(length, c.length) << c.offset;
+        }
+    }
+}
+
+TEST(YBufferTests, CheckRangeRejectsEverythingOutsideTheBlock) {
+    struct Case {
+        int64_t offset, length;
+        bool passes;
+    };
+    YBuffer buffer;
+    buffer.Resize(8);
+    for (const Case& c :
+         {Case{0, 8, true}, Case{8, 0, true}, Case{3, 5, true}, Case{-1, 0, false}, Case{0, 9, false},
+          Case{9, 0, false}, Case{4, -1, false}, Case{1, INT64_MAX, false}, Case{INT64_MAX, 1, false}}) {
+        const std::string message = ThrownMessage([&] { buffer.CheckRange(c.offset, c.length); });
+        EXPECT_EQ(message, c.passes ? "" : "Data range not available.") << c.offset << ' ' << c.length;
+    }
+}
+
+TEST(YBufferTests, WideBufferRefersToTheStringsOwnUnits) {
+    const YString inlineText(std::u16string_view(u"abc"));
+    YBuffer wide = ToWideBuffer(inlineText, true);
+    EXPECT_TRUE(wide.IsExternal());
+    EXPECT_EQ(wide.GetData(), reinterpret_cast<const uint8_t*>(inlineText.Units()));
+    ASSERT_EQ(wide.GetSize(), 8);
+    EXPECT_EQ(wide.GetData()[6], 0);
+    EXPECT_EQ(wide.GetData()[7], 0);
+    EXPECT_EQ(ToWideBuffer(inlineText, false).GetSize(), 6);
+
+    // A static 8-bit text is widened into owned bytes.
+    const YString literal("\xC4x");
+    YBuffer widened = ToWideBuffer(literal, true);
+    EXPECT_FALSE(widened.IsExternal());
+    ASSERT_EQ(widened.GetSize(), 6);
+    const uint8_t expected[6] = {0xC4, 0, 'x', 0, 0, 0};
+    EXPECT_EQ(std::memcmp(widened.GetData(), expected, 6), 0);
+}
+
+TEST(YBufferTests, AnsiBufferFoldsWideCharactersToTheirBaseLetters) {
+    struct Case {
+        std::u16string_view text;
+        const char* bytes;
+    };
+    for (const Case& c : {Case{u"\u00C4rger", "\xC4rger"}, Case{u"\u014Ctake", "Otake"}, Case{u"\u0100", "A"},
+                          Case{u"\u20AC", "\xAC"}}) {
+        const YString text(c.text);
+        YBuffer ansi = ToAnsiBuffer(text, true);
+        const int64_t length = int64_t(std::strlen(c.bytes));
+        ASSERT_EQ(ansi.GetSize(), length + 1) << c.bytes;
+        EXPECT_EQ(std::memcmp(ansi.GetData(), c.bytes, size_t(length) + 1), 0) << c.bytes;
+    }
+    // A static text is referred to in place, its own zero byte included.
+    static const char kName[] = "Gain";
+    const YString literal(kName);
+    YBuffer ansi = ToAnsiBuffer(literal, true);
+    EXPECT_EQ(ansi.GetData(), reinterpret_cast<const uint8_t*>(kName));
+    EXPECT_EQ(ansi.GetSize(), 5);
+    EXPECT_EQ(ToAnsiBuffer(literal, false).GetSize(), 4);
+}
+
+TEST(YBufferTests, PoolCarvesAscendingAlignedNodesUntilTheBlockIsFull) {
+    struct Case {
+        size_t nodeSize, alignment, blockSize;
+        int perBlock;
+        size_t distance;
+    };
+    for (const Case& c : {Case{16, 8, 64, 3, 16}, Case{20, 16, 100, 2, 32}, Case{1, 8, 32, 3, 8},
+                          Case{sizeof(YBuffer), alignof(YBuffer), YBufferPool::kBlockSize,
+                               int((YBufferPool::kBlockSize - 8) / sizeof(YBuffer)), sizeof(YBuffer)}}) {
+        YNodePool pool(c.nodeSize, c.alignment, c.blockSize);
+        EXPECT_EQ(pool.NodeSize(), c.distance);
+        std::vector<uintptr_t> nodes;
+        for (int i = 0; i < c.perBlock + 1; ++i)
+            nodes.push_back(reinterpret_cast<uintptr_t>(pool.Allocate()));
+        for (int i = 0; i < c.perBlock; ++i) EXPECT_EQ(nodes[size_t(i)] % c.alignment, 0u) << c.nodeSize;
+        for (int i = 1; i < c.perBlock; ++i)
+            EXPECT_EQ(nodes[size_t(i)], nodes[size_t(i - 1)] + c.distance) << c.nodeSize << " node " << i;
+        // The node after a full block comes from a new block.
+        const uintptr_t first = nodes[0], last = nodes[size_t(c.perBlock)];
+        EXPECT_TRUE(last < first || last >= first + c.blockSize) << c.nodeSize;
+    }
+}
+
+TEST(YBufferTests, PoolReusesReleasedNodesLastInFirstOut) {
+    YNodePool pool(24, 8, 4096);
+    void* a = pool.Allocate();
+    void* b = pool.Allocate();
+    void* fresh = pool.Allocate();
+    pool.Release(a);
+    pool.Release(b);
+    EXPECT_EQ(pool.Allocate(), b);
+    EXPECT_EQ(pool.Allocate(), a);
+    EXPECT_EQ(pool.Allocate(), static_cast<char*>(fresh) + 24);
+}
+
+TEST(YBufferTests, GlobalBufferHeadersStartEmptyAndFreeTheirBytes) {
+    YBuffer* header = AllocateBuffer();
+    EXPECT_EQ(header->GetData(), nullptr);
+    EXPECT_EQ(header->GetSize(), 0);
+    EXPECT_FALSE(header->IsExternal());
+    header->Resize(100); // freed by ReleaseBuffer (the sanitizer build checks the leak)
+    ReleaseBuffer(header);
+    YBuffer* again = AllocateBuffer();
+    EXPECT_EQ(again, header);
+    EXPECT_EQ(again->GetSize(), 0);
+    ReleaseBuffer(again);
+    ReleaseBuffer(nullptr);
+}
+
+TEST(YBufferTests, PoolHandsEachNodeToOneThreadAtATime) {
+    YNodePool pool(32, 8, 4096);
+    constexpr int kThreads = 4, kRounds = 2000;
+    std::vector<std::vector<void*>> kept(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&pool, &kept, t] {
+            for (int i = 0; i < kRounds; ++i) {
+                void* node = pool.Allocate();
+                std::memset(node, t, 32);
+                if (i % 2)
+                    kept[size_t(t)].push_back(node);
+                else
+                    pool.Release(node);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    std::set<void*> distinct;
+    size_t total = 0;
+    for (const auto& list : kept) {
+        distinct.insert(list.begin(), list.end());
+        total += list.size();
+    }
+    EXPECT_EQ(distinct.size(), total);
+}
+
+} // namespace YBufferTestsDetail

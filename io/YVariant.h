@@ -1,0 +1,122 @@
+#pragma once
+#include <cstdint>
+
+#include "core/YString.h"
+
+class ByteWriteBuffer;
+class YBuffer;
+class YStream;
+
+// The value of the settings world: every XML attribute and item value, every
+// stored parameter, window state, style setting and preset value. Holds one
+// of eight kinds and converts on demand, so a stored double reads back as
+// text and a parsed text reads back as a number. A byte block may be kept
+// zlib-compressed; its text form is '$' and base64, its YBX form a counted
+// block. The default value is the empty text.
+// Threads: one owner at a time; only the buffer-header pool is shared (and locked).
+class YVariant {
+public:
+    enum Kind : int32_t {
+        kInt64 = 0,
+        kInt32 = 1,
+        kInt16 = 2,
+        kInt8 = 3, // also booleans, 0 or 1
+        kFloat = 4,
+        kDouble = 5,
+        kText = 6,
+        kBytes = 7,
+    };
+
+    YVariant() noexcept : type(kText) { value.int64 = 0; }
+    // A byte block is copied into a new header with its own bytes.
+    YVariant(const YVariant& other);
+    YVariant& operator=(const YVariant& other) { return Assign(other); }
+    ~YVariant() { Clear(); }
+
+    YVariant& Assign(const YVariant& other);
+    // Back to the empty text; a byte block goes back to the pool.
+    void Clear() noexcept;
+
+    // Numbers are set in place: the tag and the number, no text, no block.
+    void SetInt64(int64_t number) noexcept;
+    void SetInt(int32_t number) noexcept;
+    void SetInt16(int16_t number) noexcept;
+    void SetInt8(int8_t number) noexcept;
+    void SetFloat(float number) noexcept;
+    void SetDouble(double number) noexcept;
+    // A variant that is not a text becomes a copy of text; a text gets text
+    // appended (the XML reader gathers character data that arrives in pieces).
+    void SetText(const YString& text);
+    // Stores length bytes, deflated at level 9 when compress is set; a length
+    // below 1 leaves the empty text. data may lie inside this variant's own block.
+    void SetBuffer(const void* data, int64_t length, bool compress);
+
+    int32_t GetType() const noexcept { return type; }
+    // Kind 7 only: the stored bytes are a zlib stream.
+    bool IsCompressed() const noexcept { return type == kBytes && value.bytes[0] != 0; }
+    // The stored block of kind 7, else null.
+    const YBuffer* GetBuffer() const noexcept { return buffer; }
+
+    // The conversions never fail: unreadable text reads as 0, a byte block
+    // as 0 or false (its text is '$' and the base64 of the stored bytes).
+    bool GetBool() const noexcept;
+    uint16_t GetWord() const noexcept;
+    int32_t GetInt() const noexcept;
+    int64_t GetInt64() const noexcept;
+    float GetFloat() const noexcept;
+    double GetDouble() const noexcept;
+    YString GetString() const;
+    void CopyTextTo(YString& target) const { target = GetString(); }
+    // True for the empty text and an empty byte block, false for numbers.
+    bool IsEmptyText() const noexcept;
+
+    // Below 0, 0 or above 0 as this orders before, with or after other.
+    // Reals are equal within 1e-10; texts compare with accents folded and
+    // case significant; mixed kinds with a text or block compare as texts.
+    int32_t Compare(const YVariant& other) const;
+
+    // Writes the byte value of a block or a text (base64 after '$', or pairs
+    // of hexadecimal digits when dollar is set and there is no '$'); at most
+    // maximum bytes. A compressed block is inflated; a text's bytes are
+    // inflated when tryInflate is set and they are a zlib stream. Returns the
+    // count written; numbers throw "Not a buffer variant.".
+    int64_t WriteToStream(YStream& output, bool tryInflate, bool dollar, int64_t maximum) const;
+
+    // Appends the YBX value record: a code byte and the value in the smallest
+    // form that holds it.
+    void SerializeBinary(ByteWriteBuffer& output) const;
+    // Reads the value record at offset of a YBX document held in memory into
+    // this variant and returns the offset after it. Every read is checked
+    // against the document's size; damaged records throw YException.
+    int64_t DeserializeBinary(const YBuffer& document, int64_t offset);
+
+private:
+    void TakeBlock(YBuffer* block, bool compressed) noexcept;
+    // '$' and the base64 of the stored bytes.
+    YString BlockToText() const;
+
+    int32_t type;
+    union Number {
+        int64_t int64;
+        int32_t int32;
+        int16_t int16;
+        int8_t int8;
+        float real32;
+        double real64;
+        uint8_t bytes[8]; // kind 7: bytes[0] is the compressed flag
+    } value;
+    YShortString text;
+    YBuffer* buffer = nullptr;
+};
+
+// The base64 text of the source's remaining bytes (all of them after a rewind
+// to the start), '$' first when dollar is set. The alphabet ends with '+' and
+// '-'; the source is read in pieces of 192 bytes, each encoded on its own.
+YString Base64EncodeStream(YStream& source, bool rewind, bool dollar);
+// Decodes text and writes the bytes to output in one write; returns their
+// count. With dollar set, a text that starts with '$' is base64 after it and
+// any other text is pairs of hexadecimal digits (a bad digit throws "Invalid
+// character to be converted to a number." after the earlier pairs are
+// written). Base64 skips line feeds, ends at '=' and stops at any other
+// character outside its alphabet, which is not an error.
+uint64_t Base64DecodeText(YStream& output, const YString& text, bool dollar);
