@@ -30,6 +30,8 @@ public:
     bool IsEnd() override { return position >= size; }
     int64_t GetSize() override { return size; }
     bool IsOpen() override { return view != nullptr; }
+    // The mapped bytes (GetSize of them), or null while nothing is mapped.
+    const uint8_t* GetView() const noexcept { return view; }
 
 private:
     [[noreturn]] void FailMapping(const char* format) const;
