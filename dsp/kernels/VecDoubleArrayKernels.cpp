@@ -3,6 +3,7 @@
 // through the kernel pointers of dsp/kernels/VecDoubleArray.h.
 // Threads: any; the kernels keep no state and take no lock.
 #include "dsp/kernels/VecDoubleArray.h"
+#include "dsp/kernels/VecShuffle.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -206,13 +207,13 @@ int VecNormalizePairsDouble(double* dst, const double* src, int pairCount) {
     for (; p + kLanes <= pairCount; p += kLanes) {
         const VD a = Load<VD>(src + 2 * std::ptrdiff_t(p));
         const VD b = Load<VD>(src + 2 * std::ptrdiff_t(p) + kLanes);
-        VD x = __builtin_shuffle(a, b, kEvenLanes);
-        VD y = __builtin_shuffle(a, b, kOddLanes);
+        VD x = VecShuffle(a, b, kEvenLanes);
+        VD y = VecShuffle(a, b, kOddLanes);
         const VD r = Splat<VD>(1.0) / Sqrt(MaxOf(Fma(y, y, x * x), Splat<VD>(minSquare)));
         x *= r;
         y *= r;
-        Store(dst + 2 * std::ptrdiff_t(p), __builtin_shuffle(x, y, kInterleaveLow));
-        Store(dst + 2 * std::ptrdiff_t(p) + kLanes, __builtin_shuffle(x, y, kInterleaveHigh));
+        Store(dst + 2 * std::ptrdiff_t(p), VecShuffle(x, y, kInterleaveLow));
+        Store(dst + 2 * std::ptrdiff_t(p) + kLanes, VecShuffle(x, y, kInterleaveHigh));
     }
     for (; p < pairCount; ++p) {
         const double x = src[2 * std::ptrdiff_t(p)], y = src[2 * std::ptrdiff_t(p) + 1];
@@ -234,7 +235,7 @@ int VecToggleSignOffset64(double* dst, const double* src, int pairCount) {
             double* at = dst + 2 * std::ptrdiff_t(p) + j * kLanes;
             VI v;
             __builtin_memcpy(&v, src + 2 * std::ptrdiff_t(p) + j * kLanes, sizeof v);
-            v = __builtin_shuffle(v, kSwapPairs) ^ kFrontSign;
+            v = VecShuffle(v, kSwapPairs) ^ kFrontSign;
             __builtin_memcpy(at, &v, sizeof v);
         }
     }

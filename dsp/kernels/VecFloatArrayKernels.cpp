@@ -1,4 +1,5 @@
 #include "dsp/kernels/VecFloatArray.h"
+#include "dsp/kernels/VecShuffle.h"
 #include "platform/Ipp.h"
 
 #include <cmath>
@@ -322,7 +323,7 @@ inline VI16 FirstOfPairs(VF16) {
 #endif
 
 template <typename T> inline T SecondOfPairs(T x) {
-    return __builtin_shuffle(x, FirstOfPairs(x) + 1);
+    return VecShuffle(x, FirstOfPairs(x) + 1);
 }
 
 // +1 in the first lane of each pair, -1 in the second.
@@ -393,8 +394,8 @@ void VecSplitPairs(float* d1, float* d2, const float* s, int n) {
         } else {
             const T low = Load<T>(s + 2 * p), high = Load<T>(s + 2 * p + LanesOf<T>);
             const auto even = EvenLanes(z);
-            Store(d1 + p, __builtin_shuffle(low, high, even));
-            Store(d2 + p, __builtin_shuffle(low, high, even + 1));
+            Store(d1 + p, VecShuffle(low, high, even));
+            Store(d2 + p, VecShuffle(low, high, even + 1));
         }
     });
 }
@@ -562,9 +563,9 @@ void VecMultiplyConjugate(float* d, const float* a, const float* b, int n) {
             for (int half = 0; half < 2; ++half) {
                 const int at = 2 * k + half * LanesOf<T>;
                 const T x = Load<T>(a + at), y = Load<T>(b + at);
-                const T ar = __builtin_shuffle(x, FirstOfPairs(x));
+                const T ar = VecShuffle(x, FirstOfPairs(x));
                 const T ai = SecondOfPairs(x);
-                const T ySwapped = __builtin_shuffle(y, SwappedPairs(y));
+                const T ySwapped = VecShuffle(y, SwappedPairs(y));
                 // (br, -bi) x ar rounded, then + (bi, br) x ai.
                 const T first = (y * PairSigns<T>()) * ar;
                 T result;
