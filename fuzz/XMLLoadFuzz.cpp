@@ -1,0 +1,59 @@
+// Loads item trees from hostile bytes in every form (compressed or plain
+// YBX, compressed or plain XML text, "$" lines), leniently and strictly. The
+// lenient load may throw only YException; a failed strict load must leave
+// the old tree exactly as it was, and a tree that loaded strictly must save
+// and load strictly again.
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/YException.h"
+#include "io/YMemoryStream.h"
+#include "io/YXMLItem.h"
+#include "io/YZlibStream.h"
+
+namespace XMLLoadFuzzDetail {
+
+// Keeps inflated output small, so that a hostile zlib stream cannot slow the run down.
+constexpr int64_t kInflateLimit = 1 << 20;
+
+void BuildOld(YXMLItem& item) {
+    item.SetName(YString("old"));
+    YVariant value;
+    value.SetInt(42);
+    item.SetAttribute(YHashedString("keep"), value);
+    item.AddSubItem(YString("child")).Value().SetText(YString("text"));
+}
+
+} // namespace XMLLoadFuzzDetail
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace XMLLoadFuzzDetail;
+    SetInflateLimit(kInflateLimit);
+    {
+        YMemoryStream input(const_cast<uint8_t*>(data), int64_t(size));
+        YXMLItem item;
+        try {
+            item.Load(input);
+        } catch (const YException&) {
+        }
+    }
+
+    YMemoryStream input(const_cast<uint8_t*>(data), int64_t(size));
+    YXMLItem item, old;
+    BuildOld(item);
+    BuildOld(old);
+    try {
+        item.LoadStrict(input);
+    } catch (const YException& e) {
+        if (e.GetCode() != YException::kData || item.Compare(old) != 0) std::abort();
+        return 0;
+    }
+    for (bool compress : {false, true}) {
+        YMemoryStream saved;
+        item.Save(saved, compress);
+        saved.Seek(0, 0);
+        YXMLItem again;
+        again.LoadStrict(saved); // a YException here is a fault, and libFuzzer reports it
+    }
+    return 0;
+}

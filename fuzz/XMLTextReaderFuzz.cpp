@@ -1,0 +1,86 @@
+// Reads hostile bytes as XML text: every input must either read or throw
+// YException. A tree that was read must survive writing in both layouts and
+// reading again unchanged.
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/YException.h"
+#include "io/YMemoryStream.h"
+#include "io/YXMLItem.h"
+
+namespace XMLTextReaderFuzzDetail {
+
+// A prolog may switch to UTF-16, whose lone surrogates have no UTF-8 form
+// (they are written as '?') and whose U+FEFF the UTF-8 line reader drops;
+// trees holding them cannot come back unchanged.
+bool HasUnwritable(const YString& text) noexcept {
+    for (int32_t i = 0; i < text.Length(); ++i) {
+        const char16_t c = text[i];
+        if (c == 0xFEFF) return true;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.Length() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF)
+            ++i;
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            return true;
+    }
+    return false;
+}
+
+bool CanRoundTrip(YXMLItem& root) {
+    YXMLTreeIterator walk;
+    walk.Start(root);
+    while (walk.Next()) {
+        const YXMLItem& item = *walk.Current();
+        if (HasUnwritable(item.GetName()) || HasUnwritable(item.GetValue().GetString())) return false;
+        for (const YXMLAttribute* node = item.GetAttributes().GetFirst(); node; node = node->next)
+            if (HasUnwritable(YString(node->name.Text())) || HasUnwritable(node->value.GetString()))
+                return false;
+    }
+    return true;
+}
+
+// Names, attributes in order and values as texts, compared exactly.
+bool SameTree(const YXMLItem& first, const YXMLItem& second) {
+    if (!(first.GetName() == second.GetName()) ||
+        !(first.GetValue().GetString() == second.GetValue().GetString()) ||
+        first.GetAttributeCount() != second.GetAttributeCount() ||
+        first.GetSubItemCount() != second.GetSubItemCount())
+        return false;
+    const YXMLAttribute* a = first.GetAttributes().GetFirst();
+    const YXMLAttribute* b = second.GetAttributes().GetFirst();
+    for (; a && b; a = a->next, b = b->next)
+        if (!(a->name.Text() == b->name.Text()) || !(a->value.GetString() == b->value.GetString()))
+            return false;
+    const YXMLItem* x = first.GetFirstSubItem();
+    const YXMLItem* y = second.GetFirstSubItem();
+    for (; x && y; x = x->GetNext(), y = y->GetNext())
+        if (!SameTree(*x, *y)) return false;
+    return true;
+}
+
+void CheckRewrite(YXMLItem& tree) {
+    if (!CanRoundTrip(tree)) return;
+    for (bool compact : {false, true}) {
+        YMemoryStream text;
+        tree.WriteXMLText(text, false, compact);
+        text.Seek(0, 0);
+        YXMLItem again;
+        again.ReadXMLText(text);
+        if (!SameTree(tree, again)) std::abort();
+    }
+}
+
+} // namespace XMLTextReaderFuzzDetail
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    YMemoryStream stream(const_cast<uint8_t*>(data), int64_t(size));
+    YXMLItem tree;
+    try {
+        tree.ReadXMLText(stream);
+    } catch (const YException&) {
+        return 0;
+    }
+    // A tree that was read without an error must write and read back alike.
+    XMLTextReaderFuzzDetail::CheckRewrite(tree);
+    return 0;
+}

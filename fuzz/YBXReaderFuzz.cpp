@@ -1,0 +1,43 @@
+// Reads YBX documents from hostile bytes: each must either read or throw
+// YException. A document that reads must write and read again to the very
+// same bytes.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/YException.h"
+#include "io/YBX.h"
+#include "io/YMemoryStream.h"
+#include "io/YXMLItem.h"
+
+namespace YBXReaderFuzzDetail {
+
+void Write(const YXMLItem& item, YMemoryStream& stream) {
+    YBXWriter writer(stream);
+    writer.WriteDocument(item);
+}
+
+} // namespace YBXReaderFuzzDetail
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace YBXReaderFuzzDetail;
+    YMemoryStream input(const_cast<uint8_t*>(data), int64_t(size));
+    YXMLItem item;
+    try {
+        item.ReadYBX(input);
+    } catch (const YException&) {
+        return 0;
+    }
+    // Names and values as read are what the writer reproduces exactly.
+    YMemoryStream first;
+    Write(item, first);
+    YXMLItem again;
+    first.Seek(0, 0);
+    again.ReadYBX(first); // a YException here is a fault, and libFuzzer reports it
+    YMemoryStream second;
+    Write(again, second);
+    if (first.GetSize() != second.GetSize() ||
+        std::memcmp(first.GetData(), second.GetData(), size_t(first.GetSize())) != 0)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+
+// Stands in for the counted start and stop of the font system (YFont) until the drawing core exists.
+// Every module starts it once and stops it once; the first start and the
+// last stop call the hooks, where the real font system opens and closes its
+// library.
+// Threads: any; module creation and release call it under the registry lock.
+class YFontLibrary {
+public:
+    using Hook = void (*)();
+
+    YFontLibrary() = delete;
+
+    // Count 0 to 1 calls the start hook.
+    static void Initialize();
+    // Count 1 to 0 deletes the cached fonts of the library globals and calls
+    // the stop hook; a stop without a start changes nothing.
+    static void Shutdown();
+    static int32_t GetStartCount() noexcept;
+    // Null hooks do nothing.
+    static void SetHooks(Hook start, Hook stop) noexcept;
+};

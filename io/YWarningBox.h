@@ -1,0 +1,26 @@
+#pragma once
+#include "core/YString.h"
+
+// The warning box: how the framework shows an error when no editor window is
+// there to show it. Until the GUI has its own message box, showing one
+// writes the text as one line to standard error through a replaceable hook,
+// so that it never waits for a user inside a host.
+// Threads: any; the GUI tick reads the open state on the UI thread.
+
+using YWarningBoxHook = void (*)(const YString& text);
+
+// Shows the text and returns when the box is closed; never throws.
+void ShowWarningBox(const YString& text) noexcept;
+// A second entry that behaves as ShowWarningBox.
+void ShowWarningBoxRef(const YString& text) noexcept;
+// True while a warning box is shown on any thread.
+bool WarningBoxOpen() noexcept;
+// Replaces the way a box is shown (null: the line on standard error); the
+// hook runs while WarningBoxOpen is true. Returns the previous hook.
+YWarningBoxHook SetWarningBoxHook(YWarningBoxHook hook) noexcept;
+
+// Stands in for the GUI tick (YWindows::OnTimer) until the GUI core exists.
+// Runs the global pending-event queue once under the GUI lock of the library
+// globals, or returns at once while a warning box is open.
+// Threads: the UI thread.
+void RunGUITick() noexcept;
