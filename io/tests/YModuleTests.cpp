@@ -175,7 +175,10 @@ TEST_F(YModuleTests, TheLastReleaseDestroysTheModuleAndReleasesTheGlobals) {
     ModulePoolTask task;
     ASSERT_TRUE(pool.AddTask(&task, 2, false));
     task.WaitUntilIdle();
-    EXPECT_EQ(ProcessThreadCount(), threadsBefore + 3);
+    // Sanitizer runtimes may start a thread of their own meanwhile, so the
+    // workers are counted against the count with them running.
+    const int32_t withWorkers = ProcessThreadCount();
+    EXPECT_GE(withWorkers, threadsBefore + 3);
 
     YModuleDecRef(module);
     EXPECT_EQ(module->GetReferenceCount(), 1);
@@ -188,7 +191,7 @@ TEST_F(YModuleTests, TheLastReleaseDestroysTheModuleAndReleasesTheGlobals) {
     EXPECT_EQ(YModuleRegistry::Find(YString("Prod")), nullptr);
     EXPECT_FALSE(YGlobalRegistry::Get().IsEventLockSwitchedOn());
     EXPECT_EQ(pool.GetWorkerCount(), 0);
-    EXPECT_EQ(ProcessThreadCount(), threadsBefore);
+    EXPECT_EQ(ProcessThreadCount(), withWorkers - 3);
 }
 
 TEST_F(YModuleTests, ConstructionSetsTheCreatingThreadsModesAndStartsTheFontsOnce) {
