@@ -1,0 +1,222 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "core/YString.h"
+#include "runtime/YEvent.h"
+
+class YAutomatable;
+class YModulationHook;
+class YMultiParameter;
+class YValueBase;
+struct YTouchGesture;
+struct YXMLStore;
+
+// The argument of the first five events of an automatable object: the object
+// that changed.
+struct YParameterEventRecord {
+    YPendingEventQueue* postedTo = nullptr;
+    YAutomatable* parameter = nullptr;
+    void* reserved = nullptr;
+};
+static_assert(sizeof(YParameterEventRecord) == 24);
+
+// The argument of the touch event: the object and the gesture of the control
+// that edits it (begin, end or a menu request, with the modifier keys).
+struct YParameterTouchRecord {
+    YPendingEventQueue* postedTo = nullptr;
+    YAutomatable* parameter = nullptr;
+    void* reserved = nullptr;
+    const YTouchGesture* gesture = nullptr;
+};
+static_assert(sizeof(YParameterTouchRecord) == 32);
+
+// Stands in for the plug-in base until the plug-in core exists: its list of
+// own parameters, its settings-changed mark and its latency-changed event.
+// Threads: parameters are added on the UI thread during set-up; the mark is
+// raised from any thread that changes a parameter.
+class YParameterOwner : public YEventReceiver {
+public:
+    // Bit of the modified flags that every change of a parameter with
+    // MarksOwnerModified raises.
+    static constexpr uint8_t kSettingsChanged = 0x04;
+
+    // The argument of the latency-changed event: a non-zero flag asks for the
+    // latency to be reported a quarter of a second later.
+    struct LatencyRecord {
+        YPendingEventQueue* postedTo = nullptr;
+        int32_t flag = 0;
+    };
+
+    YParameterOwner() = default;
+
+    // Appends to the own parameters (declaration order); not owned.
+    void AddOwnParameter(YAutomatable* parameter);
+    const std::vector<YAutomatable*>& GetOwnParameters() const noexcept { return ownParameters; }
+
+    uint8_t GetModifiedFlags() const noexcept { return modifiedFlags.load(std::memory_order_relaxed); }
+    void SetModifiedFlags(uint8_t flags) noexcept { modifiedFlags.store(flags, std::memory_order_relaxed); }
+    void MarkSettingsChanged() noexcept {
+        modifiedFlags.fetch_or(kSettingsChanged, std::memory_order_relaxed);
+    }
+
+    // The handler that the dynamics engine and the companion modules connect
+    // to the changed event of parameters that alter the processing latency.
+    void FireLatencyChanged(YParameterEventRecord* record);
+
+    YEvent<LatencyRecord> latencyChanged;
+
+private:
+    std::vector<YAutomatable*> ownParameters;
+    std::atomic<uint8_t> modifiedFlags{2};
+};
+
+// The root of everything a host, a modulator or a control can automate: the
+// operations through which the rest of the system sets and reads a normalized
+// position, converts it to and from text and stores it, the names, the option
+// flags and the six events through which changes reach the host, the undo
+// history and the editor.
+// Threads: values are set on the host's audio thread (ramps, host values) and
+// on the UI thread (editor, state), serialised by the owner plug-in's locks.
+// The changed, automate and applyEdit handlers run on the calling thread;
+// changePosted runs on the GUI tick.
+class YAutomatable : public YEventReceiver {
+public:
+    // Kinds (GetKind).
+    static constexpr int32_t kKindReal = 1;
+    static constexpr int32_t kKindInteger = 2;
+    static constexpr int32_t kKindChoice = 3;
+    static constexpr int32_t kKindSwitch = 4;
+    static constexpr int32_t kKindSection = 7;
+    static constexpr int32_t kKindTab = 8;
+
+    // Option flags A (GetOptions). Bits without a name are set and read by
+    // the components that own the parameters.
+    // While a ramp of this parameter is pending the sub-block driver cuts
+    // blocks into its fine sub-blocks.
+    static constexpr uint32_t kFineStep = 0x1;
+    // Host and editor values reach the current value at once, without a ramp.
+    static constexpr uint32_t kImmediate = 0x2;
+    // Left out of the host table even when listed.
+    static constexpr uint32_t kUnlisted = 0x4;
+    // Added to the host table by the walk over the own parameters.
+    static constexpr uint32_t kListed = 0x8;
+    // Visible to hosts: comes first in the host table.
+    static constexpr uint32_t kAutomatable = 0x10;
+    // The host table listens to the events.
+    static constexpr uint32_t kInHostTable = 0x20;
+    // Every change marks the owner's settings as changed.
+    static constexpr uint32_t kMarksOwnerModified = 0x40;
+    // The bound control is enabled.
+    static constexpr uint32_t kEnabled = 0x400;
+    // Takes part in stores; cleared by the short name "~".
+    static constexpr uint32_t kStored = 0x8000;
+    // Also stored in presets, undo snapshots and randomizations.
+    static constexpr uint32_t kInPresets = 0x10000;
+    // Sent when the plug-in sends all values to the host.
+    static constexpr uint32_t kInAutomationSnapshot = 0x80000;
+    // Has a modulation object.
+    static constexpr uint32_t kModulatable = 0x100000;
+    // The short display name is the name before its prefix.
+    static constexpr uint32_t kShortDisplayUnprefixed = 0x200000;
+    // Stored with the force flag when a group of parameters is stored together.
+    static constexpr uint32_t kForceInGroupStore = 0x400000;
+    // A stripped store key keeps the name's last, or second-to-last, character.
+    static constexpr uint32_t kKeepLastCharacter = 0x800000;
+    static constexpr uint32_t kKeepSecondLastCharacter = 0x1000000;
+    static constexpr uint32_t kInitialOptions = 0x004f85d8;
+
+    YAutomatable() = default;
+    // The events go first (each drops its handlers and pending arguments),
+    // then the receiver base leaves every event it listens to.
+    ~YAutomatable() override = default;
+
+    // 1 real, 2 integer, 3 choice, 4 switch, 7 section, 8 tab.
+    virtual int32_t GetKind() const { return kKindReal; }
+    // The embedded value member of the kinds with a number; null otherwise.
+    virtual YValueBase* GetValueMember() { return nullptr; }
+    virtual YString GetHelpText() const { return YString(helpText); }
+    // Sets the current value (what processing reads) from a normalized
+    // position; fires changed.
+    virtual void SetNormalized(double x);
+    // Sets the value (what hosts, undo and stores see); returns whether it
+    // changed and, through NotifyHost, posts changePosted.
+    virtual bool SetNormalizedChecked(double x);
+    // Position of the current value.
+    virtual double GetNormalized() const { return GetValueNormalized(); }
+    // Position of the value.
+    virtual double GetValueNormalized() const { return 0; }
+    // Ends a ramp: current value (and ramp start) = value.
+    virtual void SyncCurrentValue() {}
+    virtual void SyncRampStart() {}
+    virtual double GetDefaultNormalized() const { return 0.5; }
+    // 0 for a continuous value.
+    virtual int32_t GetStepCount() const { return 0; }
+    virtual void Clamp() {}
+    virtual void SectionRefresh() {}
+    virtual void Randomize() {}
+    // A multiplicative gain from outside (a gain link, a normalising action)
+    // applied in the parameter's own domain; false for kinds without one.
+    // Factors that are not positive and finite change nothing.
+    bool ApplyGainFactor(double factor);
+    virtual YModulationHook* GetModulation() const { return nullptr; }
+    // The multiparameter behind a multiparameter's value parameter; null otherwise.
+    virtual YMultiParameter* GetMultiParameter() const { return nullptr; }
+    virtual YString GetNameText(bool) const { return YString(); }
+    // Whether GetHostName gives the name the host table shows.
+    virtual bool HasHostName() const { return false; }
+    virtual YString GetHostName(bool) const { return YString(); }
+    virtual YString GetText() const { return NormalizedToText(GetValueNormalized()); }
+    virtual YString NormalizedToText(double) const { return YString(); }
+    virtual double TextToNormalized(const YString& text) const { return text.ToReal(); }
+    virtual YString GetExtraText() const { return YString(); }
+    // Writes or reads the parameter in the store's item; force writes even a
+    // default value and strips the key.
+    virtual void StoreSettings(YXMLStore&, bool) {}
+
+    // Marks the owner's settings as changed (with MarksOwnerModified) and
+    // runs changed at once.
+    void NotifyChanged();
+    // Posts changePosted unless an argument is still pending, so that changes
+    // before the next GUI tick fold into one; returns true.
+    bool NotifyHost(double x);
+
+    uint32_t GetOptions() const noexcept { return options; }
+    void SetOptions(uint32_t newOptions) noexcept { options = newOptions; }
+    bool HasOption(uint32_t mask) const noexcept { return (options & mask) != 0; }
+    void SetOption(uint32_t mask, bool on) noexcept { options = on ? (options | mask) : (options & ~mask); }
+
+    int32_t GetVersion() const noexcept { return version; }
+    void SetVersion(int32_t newVersion) noexcept { version = newVersion; }
+    int32_t GetHostIndex() const noexcept { return hostIndex; }
+    void SetHostIndex(int32_t index) noexcept { hostIndex = index; }
+    YParameterOwner* GetOwner() const noexcept { return owner; }
+    void SetOwner(YParameterOwner* newOwner) noexcept { owner = newOwner; }
+    // The next of a circular list of parameters that are reset together.
+    YAutomatable* GetNextLinked() const noexcept { return nextLinked; }
+    void SetNextLinked(YAutomatable* next) noexcept { nextLinked = next; }
+    // The key of the parameter in stored states.
+    const YSmallString& GetShortName() const noexcept { return shortName; }
+
+    YEvent<YParameterEventRecord> changePosted;
+    YEvent<YParameterEventRecord> changed;
+    YEvent<YParameterEventRecord> automate;
+    YEvent<YParameterEventRecord> applyEdit;
+    YEvent<YParameterEventRecord> undoPoint;
+    YEvent<YParameterTouchRecord> touch;
+
+protected:
+    // The gain-factor operation of the gain kinds; the factor is positive and finite.
+    virtual bool ApplyPositiveGainFactor(double) { return false; }
+    // Posts changePosted when it has a handler and nothing pending.
+    void PostChange();
+
+    int32_t version = 0;
+    uint32_t options = kInitialOptions;
+    YParameterOwner* owner = nullptr;
+    YAutomatable* nextLinked = nullptr;
+    int32_t hostIndex = 0;
+    YSmallString shortName;
+    YSmallString helpText;
+};
