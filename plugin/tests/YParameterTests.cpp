@@ -228,7 +228,7 @@ TEST(YParameterTests, ReadingTakesTheKeyThatTheStoreMarkerNames) {
     }
 }
 
-TEST(YParameterTests, ParametersOutsidePresetsAreLeftOutOfPartialStates) {
+TEST(YParameterTests, ParametersOutsidePresetsAreLeftOutOfPresetStores) {
     GainParameter parameter;
     parameter.SetOption(YAutomatable::kInPresets, false);
     parameter.SetNormalizedChecked(1);
