@@ -38,10 +38,14 @@ YString CharacterArgument(char16_t c) {
     return YString(std::u16string_view(&shown, 1));
 }
 
-// Texts hold at most INT32_MAX units; a longer line or value fails as the
-// text's own allocation would.
+// A line or text run holds at most this many characters. The reader keeps
+// several copies of a run while it works, so without a bound a small
+// compressed document of one huge text would cost gigabytes and seconds; the
+// bound still leaves room for large base64 values.
+constexpr size_t kMaxTextLength = size_t(16) << 20;
+
 void CheckTextLength(size_t length) {
-    if (length > size_t(INT32_MAX)) throw std::bad_alloc();
+    if (length > kMaxTextLength) ThrowInvalid("Text is too long.");
 }
 
 [[noreturn]] void ThrowNoEndingDelimiter() {
@@ -128,9 +132,8 @@ private:
 void ParseAttribute(XMLTokenizer& tokenizer, std::u16string_view attributeName, YXMLAttributeList& attributes,
                     AttributeKeyCache& keys) {
     // The name is a view into the current line: it is copied before the value is read.
-    YXMLAttribute* node = AllocateXMLAttribute();
+    YXMLAttribute* node = AllocateXMLAttribute(keys.Get(attributeName));
     attributes.Append(node);
-    node->name = keys.Get(attributeName);
     const char16_t equals = tokenizer.ReadMarkupChar();
     if (equals != u'=')
         ThrowInvalid("Invalid character found where attribute was expected. '{0}'",

@@ -9,6 +9,7 @@
 #include "io/YMemoryStream.h"
 #include "io/YXMLItem.h"
 #include "io/YXMLReader.h"
+#include "io/YZlibStream.h"
 
 namespace YXMLReaderTestsDetail {
 
@@ -261,3 +262,29 @@ TEST(YXMLReaderTests, TokenizerFindsATerminatorInsideAWord) {
 }
 
 } // namespace YXMLReaderTestsDetail
+
+namespace YXMLReaderTestsLimits {
+
+TEST(YXMLReaderTests, AHugeTextRunIsRefusedInsteadOfExhaustingMemory) {
+    // 20 Mi characters of text in one line, compressed to a few kilobytes.
+    std::string document = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Root v=\"";
+    document.append(size_t(20) << 20, 'a');
+    document += "\"/>\n";
+    YMemoryStream packed;
+    {
+        YZlibStream deflater;
+        deflater.Init(&packed, true, 100);
+        deflater.Write(document.data(), int64_t(document.size()));
+        deflater.Finish();
+    }
+    packed.Seek(0, 0);
+    YXMLItem root;
+    try {
+        root.LoadStrict(packed);
+        FAIL() << "a 20 Mi character value should be refused";
+    } catch (const YException& e) {
+        EXPECT_EQ(e.GetCode(), 256);
+    }
+}
+
+} // namespace YXMLReaderTestsLimits
