@@ -78,11 +78,15 @@ public:
 bool ReadHeaderLine(YStream& source, YString& line) {
     std::string bytes;
     bool any = false;
+    // Dropped carriage returns count as well (one more for the CR of CR LF),
+    // so that a server sending nothing else cannot keep the reader busy.
+    int32_t taken = 0;
     for (;;) {
         uint8_t byte = 0;
         if (source.Read(&byte, 1) < 1) break;
         any = true;
         if (byte == 10 || byte == 0) break;
+        if (++taken > YHTTPStream::kMaxHeaderLineBytes + 1) ThrowReply("HTTP reply header line is too long.");
         if (byte == 13) continue;
         if (int32_t(bytes.size()) >= YHTTPStream::kMaxHeaderLineBytes)
             ThrowReply("HTTP reply header line is too long.");

@@ -50,7 +50,8 @@ private:
 class YHTTPStream : public YTCPClientStream {
 public:
     static constexpr int32_t kMaxRedirects = 10;
-    // Bytes of one status or header line, line end excluded.
+    // Bytes of one status or header line, line end excluded; the carriage
+    // returns that the reader drops count too.
     static constexpr int32_t kMaxHeaderLineBytes = 8192;
     static constexpr int32_t kMaxHeaderLines = 100;
     static constexpr int64_t kMaxContentLength = int64_t(1) << 30;

@@ -173,6 +173,9 @@ TEST(YHTTPStreamTests, ReplyHeadersAreParsedAndBounded) {
           Case{"HTTP/1.0 200 OK\r\nNo colon\r\n\r\n", "YHTTPStream invalid HTTP reply header line."},
           Case{"HTTP/1.0 200 OK\r\nA: b\r\n", "YHTTPStream reading HTTP reply header."},
           Case{"HTTP/1.0 200 OK\r\n" + longLine + "\r\n", "HTTP reply header line is too long."},
+          // Dropped carriage returns count, so a server cannot stall the reader with them.
+          Case{"HTTP/1.0 200 OK\r\n" + std::string(YHTTPStream::kMaxHeaderLineBytes + 2, '\r') + "\n\r\n",
+               "HTTP reply header line is too long."},
           Case{"HTTP/1.0 200 OK\r\n" + manyLines + "\r\n", "HTTP reply has too many header lines."},
           Case{"HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\n", "Invalid HTTP content length."},
           Case{"HTTP/1.0 200 OK\r\nContent-Length: 12abc\r\n\r\n", "Invalid HTTP content length."},
@@ -184,6 +187,14 @@ TEST(YHTTPStreamTests, ReplyHeadersAreParsedAndBounded) {
         YMemoryStream source(const_cast<char*>(c.reply.data()), int64_t(c.reply.size()));
         ExpectThrows([&] { stream.ReadReplyHeader(source); }, c.error, 513);
     }
+
+    // A line of the longest length still reads with its CR LF.
+    const std::string longest = "X: " + std::string(YHTTPStream::kMaxHeaderLineBytes - 3, 'a');
+    const std::string full = "HTTP/1.0 200 OK\r\n" + longest + "\r\n\r\n";
+    YHTTPStream longReply;
+    YMemoryStream longSource(const_cast<char*>(full.data()), int64_t(full.size()));
+    longReply.ReadReplyHeader(longSource);
+    EXPECT_EQ(longReply.GetReplyHeader(Text("X")).Length(), YHTTPStream::kMaxHeaderLineBytes - 3);
 
     const std::string reply =
         "\xEF\xBB\xBFHTTP/1.1 404 Not Found \r\nCONTENT-LENGTH: 1073741824\r\nx-a:  1 \r\n"
