@@ -100,7 +100,60 @@ YBuffer ToAnsiBuffer(const YString& text, bool zeroTerminate) {
     return result;
 }
 
+namespace YBufferDetail {
+
+// Free nodes that one thread keeps for one pool, linked through their first
+// words; last is the oldest, so that surplus nodes go back without a walk.
+struct CachedNodes {
+    YNodePool* pool;
+    void* first;
+    void* last;
+    uint32_t count;
+};
+
+// A thread's caches; trivially destructible, so they stay usable after the
+// thread's closing hook has run (closed then sends every call to the pool).
+constexpr int kCachedPools = 4;
+struct ThreadNodeCache {
+    CachedNodes lists[kCachedPools];
+    bool closed;
+};
+constinit thread_local ThreadNodeCache threadNodes{};
+
+// Its destructor gives a thread's cached nodes back when the thread ends; it
+// is registered by the first use of a cache on the thread.
+struct ThreadNodeCacheCloser {
+    ~ThreadNodeCacheCloser() { YNodePool::CloseThreadCache(); }
+};
+thread_local ThreadNodeCacheCloser threadNodesCloser;
+
+// The calling thread's cache for pool, null when the thread has closed its
+// caches or every entry serves another pool.
+CachedNodes* CacheOf(YNodePool* pool) noexcept {
+    ThreadNodeCache& cache = threadNodes;
+    if (cache.closed) return nullptr;
+    for (CachedNodes& list : cache.lists)
+        if (list.pool == pool) return &list;
+    for (CachedNodes& list : cache.lists) {
+        if (!list.pool) {
+            (void)&threadNodesCloser;
+            list.pool = pool;
+            return &list;
+        }
+    }
+    return nullptr;
+}
+
+void*& LinkOf(void* node) noexcept {
+    return *static_cast<void**>(node);
+}
+
+} // namespace YBufferDetail
+
 YNodePool::~YNodePool() {
+    // The destroying thread's cached nodes lie in the blocks freed here.
+    for (YBufferDetail::CachedNodes& list : YBufferDetail::threadNodes.lists)
+        if (list.pool == this) list = YBufferDetail::CachedNodes{};
     while (blocks) {
         std::byte* previous = *reinterpret_cast<std::byte**>(blocks);
         delete[] blocks;
@@ -108,11 +161,10 @@ YNodePool::~YNodePool() {
     }
 }
 
-void* YNodePool::Allocate() {
-    std::lock_guard<std::mutex> guard(lock);
+void* YNodePool::TakeLocked() {
     if (freeList) {
         void* node = freeList;
-        freeList = *static_cast<void**>(node);
+        freeList = YBufferDetail::LinkOf(node);
         return node;
     }
     if (next >= end) {
@@ -128,10 +180,73 @@ void* YNodePool::Allocate() {
     return node;
 }
 
-void YNodePool::Release(void* node) noexcept {
+void* YNodePool::TakeBatch(void*& last, uint32_t& count) {
     std::lock_guard<std::mutex> guard(lock);
-    *static_cast<void**>(node) = freeList;
+    // Only the first node may need a new block; the rest come from what is
+    // free or already carved, in the order single allocations would give them.
+    void* first = TakeLocked();
+    last = first;
+    count = 1;
+    while (count < kCacheBatch && (freeList || next < end)) {
+        void* node = TakeLocked();
+        YBufferDetail::LinkOf(last) = node;
+        last = node;
+        count++;
+    }
+    YBufferDetail::LinkOf(last) = nullptr;
+    return first;
+}
+
+void YNodePool::GiveBack(void* first, void* last) noexcept {
+    std::lock_guard<std::mutex> guard(lock);
+    YBufferDetail::LinkOf(last) = freeList;
+    freeList = first;
+}
+
+void* YNodePool::Allocate() {
+    if (threadCache) {
+        if (YBufferDetail::CachedNodes* cache = YBufferDetail::CacheOf(this)) {
+            if (!cache->first) cache->first = TakeBatch(cache->last, cache->count);
+            void* node = cache->first;
+            cache->first = YBufferDetail::LinkOf(node);
+            cache->count--;
+            return node;
+        }
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    return TakeLocked();
+}
+
+void YNodePool::Release(void* node) noexcept {
+    if (threadCache) {
+        if (YBufferDetail::CachedNodes* cache = YBufferDetail::CacheOf(this)) {
+            if (!cache->first) cache->last = node;
+            YBufferDetail::LinkOf(node) = cache->first;
+            cache->first = node;
+            if (++cache->count < 2 * kCacheBatch) return;
+            // Keeps the newest kCacheBatch nodes; the older ones go back.
+            void* kept = node;
+            for (uint32_t i = 1; i < kCacheBatch; ++i) kept = YBufferDetail::LinkOf(kept);
+            void* older = YBufferDetail::LinkOf(kept);
+            YBufferDetail::LinkOf(kept) = nullptr;
+            GiveBack(older, cache->last);
+            cache->last = kept;
+            cache->count = kCacheBatch;
+            return;
+        }
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    YBufferDetail::LinkOf(node) = freeList;
     freeList = node;
+}
+
+void YNodePool::CloseThreadCache() noexcept {
+    YBufferDetail::ThreadNodeCache& cache = YBufferDetail::threadNodes;
+    cache.closed = true;
+    for (YBufferDetail::CachedNodes& list : cache.lists) {
+        if (list.first) list.pool->GiveBack(list.first, list.last);
+        list = YBufferDetail::CachedNodes{};
+    }
 }
 
 namespace YBufferDetail {

@@ -64,13 +64,23 @@ YBuffer ToAnsiBuffer(const YString& text, bool zeroTerminate);
 // them. A released node keeps its contents apart from its first word (the
 // free-list link) and is reused last in, first out. Blocks return to the heap
 // only when the pool is destroyed, which invalidates every node.
+// A pool made with threadCache set lets each thread keep a few free nodes of
+// its own (up to 2 * kCacheBatch), taken from and given back to the pool
+// kCacheBatch at a time under one lock, so that building or freeing a tree
+// does not lock once per node. The process-wide pools use it; such a pool
+// must outlive every thread that used it, and the cached nodes of a thread
+// go back to the pool when the thread ends.
 // Threads: any; the lock guards only the pointer moves.
 class YNodePool {
 public:
+    static constexpr uint32_t kCacheBatch = 32;
+
     // nodeAlignment is at most 16 (what the heap's array allocation gives).
-    constexpr YNodePool(size_t nodeSize, size_t nodeAlignment, size_t blockSize) noexcept
+    constexpr YNodePool(size_t nodeSize, size_t nodeAlignment, size_t blockSize,
+                        bool threadCache = false) noexcept
         : nodeSize(RoundUp(nodeSize < sizeof(void*) ? sizeof(void*) : nodeSize, nodeAlignment)),
-          firstNodeOffset(RoundUp(sizeof(void*), nodeAlignment)), blockSize(blockSize) {}
+          firstNodeOffset(RoundUp(sizeof(void*), nodeAlignment)), blockSize(blockSize),
+          threadCache(threadCache) {}
     YNodePool(const YNodePool&) = delete;
     YNodePool& operator=(const YNodePool&) = delete;
     ~YNodePool();
@@ -84,10 +94,22 @@ public:
     // Distance between neighbouring nodes of a block.
     size_t NodeSize() const noexcept { return nodeSize; }
 
+    // Gives the calling thread's cached nodes of every pool back to their
+    // pools and stops caching on this thread; runs when a thread ends.
+    static void CloseThreadCache() noexcept;
+
 private:
     static constexpr size_t RoundUp(size_t value, size_t alignment) noexcept {
         return (value + alignment - 1) / alignment * alignment;
     }
+
+    // Allocate's step on the shared lists; the caller holds the lock.
+    void* TakeLocked();
+    // The chain of nodes from first to last (linked through their first words)
+    // back onto the free list.
+    void GiveBack(void* first, void* last) noexcept;
+    // A chain of up to kCacheBatch nodes for a thread's cache, first taken first.
+    void* TakeBatch(void*& last, uint32_t& count);
 
     // The newest block; each block's first word links to the one before it.
     std::byte* blocks = nullptr;
@@ -101,13 +123,15 @@ private:
     size_t nodeSize;
     size_t firstNodeOffset;
     size_t blockSize;
+    bool threadCache;
 };
 
-// The pool of YBuffer headers of binary variant values, 4096-byte blocks.
+// The pool of YBuffer headers of binary variant values, 4096-byte blocks,
+// with per-thread caches of free nodes (it serves the process-wide pool).
 class YBufferPool : public YNodePool {
 public:
     static constexpr size_t kBlockSize = 4096;
-    constexpr YBufferPool() noexcept : YNodePool(sizeof(YBuffer), alignof(YBuffer), kBlockSize) {}
+    constexpr YBufferPool() noexcept : YNodePool(sizeof(YBuffer), alignof(YBuffer), kBlockSize, true) {}
 };
 
 // Block size of the XML item and attribute pools.

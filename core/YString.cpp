@@ -69,8 +69,16 @@ void YBasicString<C>::Release() noexcept {
 }
 
 template <int C>
-YBasicString<C>::YBasicString(YBasicString&& other) noexcept {
-    std::memcpy(static_cast<void*>(this), &other, sizeof(*this));
+YBasicString<C>::YBasicString(YBasicString&& other) noexcept : length(other.length), mode(other.mode) {
+    // Member by member and only the used units: a source that was just built
+    // is read the way it was written, which the processor forwards from its
+    // pending stores instead of stalling on one wide copy of the whole object.
+    if (mode == kInline)
+        std::memcpy(storage.inlineText, other.storage.inlineText, size_t(length + 1) * sizeof(char16_t));
+    else if (mode == kShared)
+        storage.shared = other.storage.shared;
+    else
+        storage.ansi = other.storage.ansi;
     other.length = 0;
     other.mode = kStatic;
     other.storage.ansi = EmptyText();
@@ -79,8 +87,8 @@ YBasicString<C>::YBasicString(YBasicString&& other) noexcept {
 template <int C>
 YBasicString<C>& YBasicString<C>::operator=(YBasicString&& other) noexcept {
     if (this != &other) {
-        YBasicString taken(std::move(other));
-        Swap(taken);
+        Release();
+        new (this) YBasicString(std::move(other));
     }
     return *this;
 }

@@ -161,21 +161,29 @@ YString ElementName(const char* bytes, int64_t length) {
 
 // The names met last, by their bytes: a settings tree repeats a few element
 // and attribute names many times, and a remembered name is copied instead of
-// being decoded and hashed again. A slot holds the last name whose bytes
-// map to it; other names simply replace it.
+// being decoded and hashed again. Each name has two slots it may sit in, so
+// that two names of one element that share a slot do not push each other out
+// on every item; a new name replaces the one of the two not found last.
 template <typename Name> class NameCache {
 public:
     // The name of these bytes when a slot holds it, else null.
-    const Name* Find(const char* bytes, int64_t length) const noexcept {
-        const Slot& slot = slots[SlotOf(bytes, length)];
-        if (slot.length != length) return nullptr;
-        for (int64_t i = 0; i < length; ++i)
-            if (slot.bytes[i] != bytes[i]) return nullptr;
-        return &slot.name;
+    const Name* Find(const char* bytes, int64_t length) noexcept {
+        const size_t home = SlotOf(bytes, length);
+        for (const size_t index : {home, home ^ 1}) {
+            const Slot& slot = slots[index];
+            if (slot.length == length && SameBytes(slot.bytes, bytes, length)) {
+                lastFound[home / 2] = uint8_t(index & 1);
+                return &slot.name;
+            }
+        }
+        return nullptr;
     }
     // bytes must stay valid while the cache is used.
     const Name& Store(const char* bytes, int64_t length, const Name& name) {
-        Slot& slot = slots[SlotOf(bytes, length)];
+        const size_t home = SlotOf(bytes, length);
+        const size_t index = home / 2 * 2 + (lastFound[home / 2] ^ 1u);
+        lastFound[home / 2] = uint8_t(index & 1);
+        Slot& slot = slots[index];
         slot.name = name;
         slot.bytes = bytes;
         slot.length = length;
@@ -183,14 +191,22 @@ public:
     }
 
 private:
-    static constexpr size_t kSlots = 32;
+    static constexpr size_t kSlots = 64;
 
+    // The length and three of the bytes, mixed by independent multiplies.
     static size_t SlotOf(const char* bytes, int64_t length) noexcept {
-        uint32_t mix = uint32_t(length);
+        uint32_t mix = uint32_t(length) * 0x9E3779B1u;
         if (length > 0)
-            mix = (mix * 31 + uint8_t(bytes[0])) * 31 + uint8_t(bytes[length - 1]) * 7 +
-                  uint8_t(bytes[length / 2]);
-        return (mix ^ mix >> 5) & (kSlots - 1);
+            mix += uint8_t(bytes[0]) * 0x85EBCA6Bu + uint8_t(bytes[length - 1]) * 0xC2B2AE35u +
+                   uint8_t(bytes[length / 2]) * 0x27D4EB2Fu;
+        return mix >> 24 & (kSlots - 1);
+    }
+
+    // A plain loop: names are a few bytes, shorter than a library call's setup.
+    static bool SameBytes(const char* first, const char* second, int64_t length) noexcept {
+        for (int64_t i = 0; i < length; ++i)
+            if (first[i] != second[i]) return false;
+        return true;
     }
 
     struct Slot {
@@ -199,6 +215,8 @@ private:
         Name name;
     };
     Slot slots[kSlots];
+    // Per pair of slots, which one was found or filled last.
+    uint8_t lastFound[kSlots / 2] = {};
 };
 
 const YString& CachedElementName(NameCache<YString>& cache, const char* bytes, int64_t length) {
@@ -211,17 +229,6 @@ const YHashedString& CachedAttributeName(NameCache<YHashedString>& cache, const 
     YShortString name = YShortString::ConstructAnsi(bytes);
     if (std::memchr(bytes, ' ', size_t(length))) name.RemoveWhitespace();
     return cache.Store(bytes, length, YHashedString().Assign(name));
-}
-
-// A new unlinked attribute node holding a copy of name and the empty text.
-// Default-initialised, not value-initialised, so that the node is not zeroed
-// first; the default name (which holds nothing) is replaced by a copy made in
-// place, which is cheaper than assigning one.
-YXMLAttribute* NewAttribute(const YHashedString& name) {
-    YXMLAttribute* node = new (GetXMLAttributePool().Allocate()) YXMLAttribute;
-    node->name.~YHashedString();
-    new (&node->name) YHashedString(name);
-    return node;
 }
 
 [[noreturn]] void ThrowOutsideElement() {
@@ -346,7 +353,7 @@ void YBXReader::Parse(YXMLItem& root, const YBuffer& document) {
             if (!current) ThrowOutsideElement();
             int64_t length;
             const char* bytes = NameAt(document, offset, length);
-            YXMLAttribute* node = NewAttribute(CachedAttributeName(attributeNames, bytes, length));
+            YXMLAttribute* node = AllocateXMLAttribute(CachedAttributeName(attributeNames, bytes, length));
             attributes.Append(node);
             offset = node->value.DeserializeBinary(document, offset + length + 1);
             break;

@@ -73,12 +73,21 @@ YVariant& YVariant::Assign(const YVariant& other) {
     return *this;
 }
 
-void YVariant::Clear() noexcept {
+YVariant::~YVariant() {
+    // The text's own destructor frees its block; only the block header is ours.
     ReleaseBuffer(buffer);
-    buffer = nullptr;
+}
+
+void YVariant::Clear() noexcept {
+    if (buffer) {
+        ReleaseBuffer(buffer);
+        buffer = nullptr;
+    }
     type = kText;
     value.int64 = 0;
-    text = YShortString();
+    // Values are cleared far more often than they hold a text; an empty
+    // static text is the empty text already.
+    if (text.GetMode() != YShortString::kStatic || !text.IsEmpty()) text = YShortString();
 }
 
 void YVariant::SetInt64(int64_t number) noexcept {

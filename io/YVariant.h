@@ -31,7 +31,7 @@ public:
     // A byte block is copied into a new header with its own bytes.
     YVariant(const YVariant& other);
     YVariant& operator=(const YVariant& other) { return Assign(other); }
-    ~YVariant() { Clear(); }
+    ~YVariant();
 
     YVariant& Assign(const YVariant& other);
     // Back to the empty text; a byte block goes back to the pool.

@@ -321,24 +321,31 @@ int64_t YVariant::DeserializeBinary(const YBuffer& document, int64_t offset) {
     Clear();
     const uint8_t code = ReadNumber<uint8_t>(document, offset);
     const int64_t payload = offset + 1;
+    // Numbers go straight into the cleared value (no second clear per value).
     switch (code) {
     case '1':
-        SetInt8(ReadNumber<int8_t>(document, payload));
+        value.int8 = ReadNumber<int8_t>(document, payload);
+        type = kInt8;
         return payload + 1;
     case '2':
-        SetInt16(ReadNumber<int16_t>(document, payload));
+        value.int16 = ReadNumber<int16_t>(document, payload);
+        type = kInt16;
         return payload + 2;
     case '4':
-        SetInt(ReadNumber<int32_t>(document, payload));
+        value.int32 = ReadNumber<int32_t>(document, payload);
+        type = kInt32;
         return payload + 4;
     case '8':
-        SetInt64(ReadNumber<int64_t>(document, payload));
+        value.int64 = ReadNumber<int64_t>(document, payload);
+        type = kInt64;
         return payload + 8;
     case 'f':
-        SetFloat(ReadNumber<float>(document, payload));
+        value.real32 = ReadNumber<float>(document, payload);
+        type = kFloat;
         return payload + 4;
     case 'd':
-        SetDouble(ReadNumber<double>(document, payload));
+        value.real64 = ReadNumber<double>(document, payload);
+        type = kDouble;
         return payload + 8;
     case 's': {
         const int64_t length = document.GetStringLength(payload);

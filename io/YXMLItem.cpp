@@ -48,9 +48,8 @@ bool Related(const YXMLItem& first, const YXMLItem& second) noexcept {
 // filling fails goes back to the pool and the list stays as it was.
 YXMLAttribute* AppendAttributeCopy(YXMLAttributeList& list, const YHashedString& name,
                                    const YVariant& value) {
-    YXMLAttribute* node = AllocateXMLAttribute();
+    YXMLAttribute* node = AllocateXMLAttribute(name);
     try {
-        node->name = name;
         node->value.Assign(value);
     } catch (...) {
         ReleaseXMLAttribute(node);
@@ -76,8 +75,26 @@ YXMLAttributePool& GetXMLAttributePool() noexcept {
     return YXMLItemDetail::attributePool;
 }
 
+// Default-initialised, not value-initialised: every member has its own
+// initialiser, so zero-filling the node first would only cost time.
 YXMLAttribute* AllocateXMLAttribute() {
-    return new (YXMLItemDetail::attributePool.Allocate()) YXMLAttribute();
+    return new (YXMLItemDetail::attributePool.Allocate()) YXMLAttribute;
+}
+
+YXMLAttribute* AllocateXMLAttribute(const YHashedString& name) {
+    // The default name (which holds nothing) is replaced by a copy made in
+    // place, which is cheaper than assigning one; brace initialisation of the
+    // whole node would zero-fill it first.
+    YXMLAttribute* node = AllocateXMLAttribute();
+    node->name.~YHashedString();
+    try {
+        new (&node->name) YHashedString(name);
+    } catch (...) {
+        new (&node->name) YHashedString();
+        ReleaseXMLAttribute(node);
+        throw;
+    }
+    return node;
 }
 
 void ReleaseXMLAttribute(YXMLAttribute* node) noexcept {
@@ -86,7 +103,7 @@ void ReleaseXMLAttribute(YXMLAttribute* node) noexcept {
 }
 
 YXMLItem* AllocateXMLItem() {
-    return new (YXMLItemDetail::itemPool.Allocate()) YXMLItem();
+    return new (YXMLItemDetail::itemPool.Allocate()) YXMLItem;
 }
 
 void ReleaseXMLItem(YXMLItem* item) noexcept {
@@ -318,13 +335,7 @@ YVariant& YXMLItem::SetAttribute(const YHashedString& attributeName, const YVari
 }
 
 YXMLAttribute* YXMLItem::AddAttribute(const YHashedString& attributeName) {
-    YXMLAttribute* node = AllocateXMLAttribute();
-    try {
-        node->name = attributeName;
-    } catch (...) {
-        ReleaseXMLAttribute(node);
-        throw;
-    }
+    YXMLAttribute* node = AllocateXMLAttribute(attributeName);
     attributes.Append(node);
     return node;
 }

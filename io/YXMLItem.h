@@ -24,18 +24,20 @@ constexpr int32_t kMaxXMLDepth = 256;
 constexpr size_t kXMLItemNodeSize = 352;
 constexpr size_t kXMLAttributeNodeSize = 160;
 
-// The process-wide pool of item nodes. Constant-initialised, so trees held
-// by static objects can still be freed while the library unloads.
+// The process-wide pool of item nodes, with per-thread caches of free nodes.
+// Constant-initialised, so trees held by static objects can still be freed
+// while the library unloads.
 // Threads: any thread; take and return hold the pool's own lock and nothing else.
 class YXMLItemPool : public YNodePool {
 public:
-    constexpr YXMLItemPool() noexcept : YNodePool(kXMLItemNodeSize, 16, kXMLNodePoolBlockSize) {}
+    constexpr YXMLItemPool() noexcept : YNodePool(kXMLItemNodeSize, 16, kXMLNodePoolBlockSize, true) {}
 };
 
 // The process-wide pool of attribute nodes, used like the item pool.
 class YXMLAttributePool : public YNodePool {
 public:
-    constexpr YXMLAttributePool() noexcept : YNodePool(kXMLAttributeNodeSize, 16, kXMLNodePoolBlockSize) {}
+    constexpr YXMLAttributePool() noexcept
+        : YNodePool(kXMLAttributeNodeSize, 16, kXMLNodePoolBlockSize, true) {}
 };
 
 YXMLItemPool& GetXMLItemPool() noexcept;
@@ -52,6 +54,8 @@ struct YXMLAttribute {
 
 // A new unlinked attribute node (empty name, empty text value) from the pool.
 YXMLAttribute* AllocateXMLAttribute();
+// The same with a copy of name, made in place (the readers' way to add a node).
+YXMLAttribute* AllocateXMLAttribute(const YHashedString& name);
 // Releases the node's name and value and returns it to the pool; the node
 // must be unlinked.
 void ReleaseXMLAttribute(YXMLAttribute* node) noexcept;
