@@ -3,7 +3,11 @@
 # ::Avx512 (the source wraps its kernels in namespace YKernels::YKERNEL_BUILD),
 # and adds the objects to <target>.
 # No implicit fusing: the wider builds fuse only where their code says so.
-set(YLIB_KERNEL_COMMON_FLAGS -O3 -fno-math-errno -ffp-contract=off)
+set(YLIB_KERNEL_COMMON_FLAGS -fno-math-errno -ffp-contract=off)
+# Sanitizer builds check behaviour, not speed: they keep their own -O1.
+if(NOT YLIB_SANITIZE AND NOT YLIB_TSAN AND NOT YLIB_FUZZ)
+    list(APPEND YLIB_KERNEL_COMMON_FLAGS -O3)
+endif()
 set(YLIB_KERNEL_FLAGS_Sse2 -msse2)
 set(YLIB_KERNEL_FLAGS_Avx2 -mavx2 -mfma)
 set(YLIB_KERNEL_FLAGS_Avx512 -mavx512f -mavx512bw -mavx512dq -mavx512vl -mfma)
