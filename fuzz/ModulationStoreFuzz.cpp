@@ -1,0 +1,127 @@
+// Reads a parameter modulation from a settings tree loaded from hostile
+// bytes. Whatever the tree says, the read must keep every count within the
+// 4 by 4 block, every used slot's source within the list, every value within
+// its range and every curve point within its curve's ranges; reading may not
+// throw; and the block that the read produced must write, read and write
+// again to the same tree.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "core/YException.h"
+#include "io/YMemoryStream.h"
+#include "io/YXMLItem.h"
+#include "io/YZlibStream.h"
+#include "plugin/YParameterModulation.h"
+#include "plugin/YStore.h"
+
+namespace ModulationStoreFuzzDetail {
+
+// Keeps inflated output small, so that a hostile zlib stream cannot slow the run down.
+constexpr int64_t kInflateLimit = 1 << 20;
+
+struct Sources : YModulationSourceList {
+    const char* names[5] = {"LFO 1", "LFO 2", "Env 1", "Env 2", "Follower 1"};
+
+    int32_t GetSourceCount() const override { return 5; }
+    YString GetSourceName(int32_t index) const override { return YString::Static(names[index]); }
+    int32_t FindSource(const YString& name) const override {
+        for (int32_t i = 0; i < 5; ++i)
+            if (name == names[i]) return i;
+        return -1;
+    }
+    void LogLoadProblem(const YString&) override {}
+};
+
+struct Modulated {
+    YParameterOwner owner;
+    YRangedParameter target{YValueCell<double>(0), 0, 1, "{0.2}"};
+    YParameterModulation* modulation = nullptr;
+
+    explicit Modulated(Sources& sources) {
+        YParameter::SetupReal(target, &owner, YString("Cutoff"), YString("Cutoff"), YString());
+        EnableModulation(target, sources);
+        modulation = dynamic_cast<YParameterModulation*>(target.GetModulation());
+    }
+};
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+template <typename P> void CheckInRange(const P& parameter) {
+    const auto& member = parameter.Member();
+    Check(parameter.GetValue() >= member.GetMin() && parameter.GetValue() <= member.GetMax());
+    Check(parameter.GetCurrentValue() == parameter.GetValue());
+}
+
+void CheckCurve(const YModulationCurve& curve) {
+    for (int32_t i = 0; i < curve.GetPointCount(); ++i) {
+        const YEnvelopePoint& point = curve.GetPoint(i);
+        Check(point.x >= 0 && point.x <= 1 && point.y >= curve.GetMinY() && point.y <= curve.GetMaxY());
+        Check(i == 0 || curve.GetPoint(i - 1).x <= point.x);
+    }
+}
+
+void CheckBlock(YParameterModulation& m) {
+    Check(m.GetRowCount() >= 0 && m.GetRowCount() <= YParameterModulation::kRows);
+    CheckInRange(m.Depth());
+    CheckInRange(m.AnalogDrift());
+    CheckCurve(m.OutputTransformation());
+    Check(m.OutputTransformation().GetPointCount() > 0);
+    for (int32_t r = 0; r < YParameterModulation::kRows; ++r) {
+        const int32_t count = m.GetSourceCount(r);
+        Check(count >= 0 && count <= YParameterModulation::kSlotsPerRow);
+        Check(r < m.GetRowCount() || count == 0);
+        for (int32_t j = 0; j < YParameterModulation::kSlotsPerRow; ++j) {
+            YModulationSourceSlot& slot = m.Slot(r, j);
+            Check(slot.GetSourceIndex() >= -1 && slot.GetSourceIndex() < m.GetSources().GetSourceCount());
+            Check(j < count || slot.GetSourceIndex() == -1);
+            Check(slot.GetOperation() >= 0 && slot.GetOperation() < YModulationSourceSlot::kOperationCount);
+            CheckInRange(slot.Amount());
+            if (slot.GetTransformation()) CheckCurve(*slot.GetTransformation());
+        }
+    }
+}
+
+void Write(YParameterModulation& m, YXMLItem& item) {
+    YXMLStore store{YXMLStore::kWriting | YXMLStore::kShortKeys, &item};
+    m.Store(store);
+}
+
+void Read(YParameterModulation& m, YXMLItem& item) {
+    YXMLStore store{YXMLStore::kShortKeys, &item};
+    try {
+        m.Store(store);
+    } catch (...) {
+        std::abort();
+    }
+}
+
+} // namespace ModulationStoreFuzzDetail
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace ModulationStoreFuzzDetail;
+    SetInflateLimit(kInflateLimit);
+    YMemoryStream input(const_cast<uint8_t*>(data), int64_t(size));
+    YXMLItem tree;
+    try {
+        tree.Load(input);
+    } catch (const YException&) {
+    }
+
+    Sources sources;
+    Modulated first(sources);
+    Read(*first.modulation, tree);
+    CheckBlock(*first.modulation);
+
+    YXMLItem written(YString("MOD#Cutoff"));
+    Write(*first.modulation, written);
+    Modulated second(sources);
+    Read(*second.modulation, written);
+    CheckBlock(*second.modulation);
+    YXMLItem again(YString("MOD#Cutoff"));
+    Write(*second.modulation, again);
+    Check(written.Compare(again) == 0);
+    return 0;
+}
