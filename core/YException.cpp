@@ -6,7 +6,9 @@
 
 namespace {
 
-void DefaultHook(const YString& text) { YNoOp(text); }
+void DefaultHook(const YString& text) {
+    YNoOp(text);
+}
 
 std::atomic<YSystemExceptionHook> reportHook{&DefaultHook};
 
@@ -19,7 +21,9 @@ YException YException::FromFormatter(const YString& context, YFormatter& formatt
     return YException(context, formatter.GetResult(), code);
 }
 
-void ThrowYException(const YString& message, int32_t code) { throw YException(YString(), message, code); }
+void ThrowYException(const YString& message, int32_t code) {
+    throw YException(YString(), message, code);
+}
 
 void ReportSystemException(const char* context) noexcept {
     // A failure while building the text is not guarded again, but must not

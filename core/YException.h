@@ -43,8 +43,7 @@ private:
 
 // The framework's empty function: the report hook of the border pattern and
 // the body of empty callbacks.
-template <typename... A>
-inline void YNoOp(A&&...) noexcept {}
+template <typename... A> inline void YNoOp(A&&...) noexcept {}
 
 // Builds the "SYSTEM EXCEPTION! {0}" text and hands it to the report hook;
 // never throws. Tests can observe the text through SetSystemExceptionHook.
@@ -68,8 +67,7 @@ R GuardBorder(const char* context, R failureResult, Body&& body) noexcept {
     return failureResult;
 }
 
-template <typename Body>
-void GuardBorder(const char* context, Body&& body) noexcept {
+template <typename Body> void GuardBorder(const char* context, Body&& body) noexcept {
     try {
         body();
     } catch (const YException&) {
@@ -77,4 +75,3 @@ void GuardBorder(const char* context, Body&& body) noexcept {
         ReportSystemException(context);
     }
 }
-

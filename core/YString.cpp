@@ -63,8 +63,7 @@ void CopyUnits(char16_t* destination, const char* bytes, const char16_t* units, 
 
 } // namespace
 
-template <int C>
-void YBasicString<C>::Release() noexcept {
+template <int C> void YBasicString<C>::Release() noexcept {
     if (mode == kShared) ReleaseBlock(storage.shared);
 }
 
@@ -84,8 +83,7 @@ YBasicString<C>::YBasicString(YBasicString&& other) noexcept : length(other.leng
     other.storage.ansi = EmptyText();
 }
 
-template <int C>
-YBasicString<C>& YBasicString<C>::operator=(YBasicString&& other) noexcept {
+template <int C> YBasicString<C>& YBasicString<C>::operator=(YBasicString&& other) noexcept {
     if (this != &other) {
         Release();
         new (this) YBasicString(std::move(other));
@@ -93,8 +91,7 @@ YBasicString<C>& YBasicString<C>::operator=(YBasicString&& other) noexcept {
     return *this;
 }
 
-template <int C>
-void YBasicString<C>::Swap(YBasicString& other) noexcept {
+template <int C> void YBasicString<C>::Swap(YBasicString& other) noexcept {
     // Nothing points into the object itself, so the bytes can change places.
     alignas(YBasicString) unsigned char scratch[sizeof(YBasicString)];
     std::memcpy(scratch, static_cast<void*>(this), sizeof(YBasicString));
@@ -102,14 +99,12 @@ void YBasicString<C>::Swap(YBasicString& other) noexcept {
     std::memcpy(static_cast<void*>(&other), scratch, sizeof(YBasicString));
 }
 
-template <int C>
-YBasicString<C>::YBasicString(std::u16string_view text) {
+template <int C> YBasicString<C>::YBasicString(std::u16string_view text) {
     if (text.size() > size_t(kMaxBlockLength)) throw std::bad_alloc();
     InitUnits(text.data(), int32_t(text.size()));
 }
 
-template <int C>
-void YBasicString<C>::InitUnits(const char16_t* units, int32_t count) {
+template <int C> void YBasicString<C>::InitUnits(const char16_t* units, int32_t count) {
     length = count;
     if (count <= C - 1) {
         mode = kInline;
@@ -124,8 +119,7 @@ void YBasicString<C>::InitUnits(const char16_t* units, int32_t count) {
     }
 }
 
-template <int C>
-void YBasicString<C>::InitLatin1(const char* bytes, int32_t count) {
+template <int C> void YBasicString<C>::InitLatin1(const char* bytes, int32_t count) {
     length = count;
     if (count <= C - 1) {
         mode = kInline;
@@ -141,7 +135,8 @@ void YBasicString<C>::InitLatin1(const char* bytes, int32_t count) {
 }
 
 template <int C>
-void YBasicString<C>::CopyParts(int32_t otherLength, int32_t otherMode, const char* ansi, const char16_t* units) {
+void YBasicString<C>::CopyParts(int32_t otherLength, int32_t otherMode, const char* ansi,
+                                const char16_t* units) {
     if (otherMode == kStatic) {
         length = otherLength;
         mode = kStatic;
@@ -159,13 +154,11 @@ void YBasicString<C>::CopyParts(int32_t otherLength, int32_t otherMode, const ch
     }
 }
 
-template <int C>
-YBasicString<C> YBasicString<C>::Static(const char* text) noexcept {
+template <int C> YBasicString<C> YBasicString<C>::Static(const char* text) noexcept {
     return Static(text, text ? int32_t(std::strlen(text)) : 0);
 }
 
-template <int C>
-YBasicString<C> YBasicString<C>::Static(const char* text, int32_t textLength) noexcept {
+template <int C> YBasicString<C> YBasicString<C>::Static(const char* text, int32_t textLength) noexcept {
     YBasicString result;
     if (text && textLength > 0) {
         result.length = textLength;
@@ -174,8 +167,7 @@ YBasicString<C> YBasicString<C>::Static(const char* text, int32_t textLength) no
     return result;
 }
 
-template <int C>
-YBasicString<C> YBasicString<C>::ConstructAnsi(const char* text) {
+template <int C> YBasicString<C> YBasicString<C>::ConstructAnsi(const char* text) {
     YBasicString result;
     if (text) {
         const size_t count = std::strlen(text);
@@ -185,44 +177,37 @@ YBasicString<C> YBasicString<C>::ConstructAnsi(const char* text) {
     return result;
 }
 
-template <int C>
-YBasicString<C>& YBasicString<C>::AssignStatic(const char* text) noexcept {
+template <int C> YBasicString<C>& YBasicString<C>::AssignStatic(const char* text) noexcept {
     YBasicString copy = Static(text);
     Swap(copy);
     return *this;
 }
 
-template <int C>
-YBasicString<C>& YBasicString<C>::AssignAnsi(const char* text) {
+template <int C> YBasicString<C>& YBasicString<C>::AssignAnsi(const char* text) {
     YBasicString copy = ConstructAnsi(text);
     Swap(copy);
     return *this;
 }
 
-template <int C>
-const char16_t* YBasicString<C>::c_str() {
+template <int C> const char16_t* YBasicString<C>::c_str() {
     if (mode == kStatic) MakeUnique();
     return Units();
 }
 
-template <int C>
-void YBasicString<C>::CommitLength(int32_t newLength) noexcept {
+template <int C> void YBasicString<C>::CommitLength(int32_t newLength) noexcept {
     length = newLength;
     Buffer()[newLength] = 0;
 }
 
-template <int C>
-int32_t YBasicString<C>::BlockSize() const noexcept {
+template <int C> int32_t YBasicString<C>::BlockSize() const noexcept {
     return mode == kShared ? HeaderOf(storage.shared)->size : 0;
 }
 
-template <int C>
-int32_t YBasicString<C>::ReferenceCount() const noexcept {
+template <int C> int32_t YBasicString<C>::ReferenceCount() const noexcept {
     return mode == kShared ? References(HeaderOf(storage.shared)).load() : 0;
 }
 
-template <int C>
-void YBasicString<C>::MakeUnique() {
+template <int C> void YBasicString<C>::MakeUnique() {
     if (mode == kInline) return;
     if (mode == kShared) {
         char16_t* old = storage.shared;
@@ -236,8 +221,7 @@ void YBasicString<C>::MakeUnique() {
     InitLatin1(bytes, length);
 }
 
-template <int C>
-void YBasicString<C>::SetLength(int32_t n) {
+template <int C> void YBasicString<C>::SetLength(int32_t n) {
     if (n < 0) n = 0;
     const int32_t keep = std::min(n, length);
     if (mode == kInline) {
@@ -292,8 +276,7 @@ void YBasicString<C>::SetLength(int32_t n) {
     ReleaseBlock(old);
 }
 
-template <int C>
-YBasicString<C>& YBasicString<C>::Append(const YBasicString& other) {
+template <int C> YBasicString<C>& YBasicString<C>::Append(const YBasicString& other) {
     if (other.length == 0) return *this;
     if (&other == this) {
         const YBasicString copy(other);
@@ -307,8 +290,7 @@ YBasicString<C>& YBasicString<C>::Append(const YBasicString& other) {
     return *this;
 }
 
-template <int C>
-YBasicString<C>& YBasicString<C>::Append(char16_t c) {
+template <int C> YBasicString<C>& YBasicString<C>::Append(char16_t c) {
     const int32_t l = length;
     SetLength(l + 1);
     Buffer()[l] = c;
@@ -316,8 +298,7 @@ YBasicString<C>& YBasicString<C>::Append(char16_t c) {
     return *this;
 }
 
-template <int C>
-YBasicString<C> YBasicString<C>::Mid(int32_t start, int32_t count) const {
+template <int C> YBasicString<C> YBasicString<C>::Mid(int32_t start, int32_t count) const {
     if (start < 1) start = 0;
     count = int32_t(std::min<int64_t>(count, int64_t(length) - start));
     if (count < 1) return YBasicString();
@@ -330,8 +311,7 @@ YBasicString<C> YBasicString<C>::Mid(int32_t start, int32_t count) const {
     return result;
 }
 
-template <int C>
-void YBasicString<C>::Delete(int32_t index, int32_t count) {
+template <int C> void YBasicString<C>::Delete(int32_t index, int32_t count) {
     if (index < 0) return;
     count = int32_t(std::min<int64_t>(count, int64_t(length) - index));
     if (count < 1) return;
@@ -341,8 +321,7 @@ void YBasicString<C>::Delete(int32_t index, int32_t count) {
     length -= count;
 }
 
-template <int C>
-void YBasicString<C>::Replace(int32_t index, int32_t count, const YBasicString& text) {
+template <int C> void YBasicString<C>::Replace(int32_t index, int32_t count, const YBasicString& text) {
     if (&text == this) {
         const YBasicString copy(text);
         Replace(index, count, copy);
@@ -405,15 +384,15 @@ int FormatReal(char* buffer, int capacity, double value, int decimals) {
         if (std::fabs(value) < 0.000001) value = 0;
         r = std::to_chars(buffer, buffer + capacity, value, std::chars_format::fixed, decimals);
     } else {
-        r = std::to_chars(buffer, buffer + capacity, value, std::chars_format::general, std::min(decimals, 99));
+        r = std::to_chars(buffer, buffer + capacity, value, std::chars_format::general,
+                          std::min(decimals, 99));
     }
     return r.ec == std::errc() ? int(r.ptr - buffer) : 0;
 }
 
 } // namespace
 
-template <int C>
-YBasicString<C> YBasicString<C>::FromReal(double value, int decimals) {
+template <int C> YBasicString<C> YBasicString<C>::FromReal(double value, int decimals) {
     // Fixed notation of the largest doubles needs about 310 digits plus decimals.
     char buffer[420];
     const int count = FormatReal(buffer, int(sizeof buffer), value, decimals);
@@ -422,8 +401,7 @@ YBasicString<C> YBasicString<C>::FromReal(double value, int decimals) {
     return result;
 }
 
-template <int C>
-double YBasicString<C>::ToReal() const {
+template <int C> double YBasicString<C>::ToReal() const {
     std::string text;
     text.reserve(size_t(length));
     for (int32_t i = 0; i < length; ++i) {
@@ -438,7 +416,8 @@ double YBasicString<C>::ToReal() const {
     // Only decimal reals count; from_chars would also take "inf", "nan" and hex forms.
     if (at >= text.size() || !(std::isdigit(uint8_t(text[at])) || text[at] == '.')) return 0;
     double value = 0;
-    const auto r = std::from_chars(text.data() + at, text.data() + text.size(), value, std::chars_format::general);
+    const auto r =
+        std::from_chars(text.data() + at, text.data() + text.size(), value, std::chars_format::general);
     if (r.ec == std::errc::invalid_argument) return 0;
     // Out of range: from_chars leaves the value alone; give what strtod gives,
     // 0 for a negative exponent (the sign was taken above), else infinity.
@@ -449,8 +428,7 @@ double YBasicString<C>::ToReal() const {
     return negative ? -value : value;
 }
 
-template <int C>
-bool YBasicString<C>::operator==(const char* text) const noexcept {
+template <int C> bool YBasicString<C>::operator==(const char* text) const noexcept {
     const size_t count = text ? std::strlen(text) : 0;
     if (count != size_t(length)) return false;
     for (int32_t i = 0; i < length; ++i)
@@ -458,23 +436,20 @@ bool YBasicString<C>::operator==(const char* text) const noexcept {
     return true;
 }
 
-template <int C>
-bool YBasicString<C>::operator==(std::u16string_view text) const noexcept {
+template <int C> bool YBasicString<C>::operator==(std::u16string_view text) const noexcept {
     if (text.size() != size_t(length)) return false;
     for (int32_t i = 0; i < length; ++i)
         if ((*this)[i] != text[size_t(i)]) return false;
     return true;
 }
 
-template <int C>
-std::u16string YBasicString<C>::ToU16() const {
+template <int C> std::u16string YBasicString<C>::ToU16() const {
     std::u16string result(size_t(length), u'\0');
     CopyUnits(result.data(), StaticText(), Units(), length);
     return result;
 }
 
-template <int C>
-std::string YBasicString<C>::ToUtf8() const {
+template <int C> std::string YBasicString<C>::ToUtf8() const {
     std::string out;
     out.reserve(size_t(length));
     for (int32_t i = 0; i < length; ++i) {
@@ -506,13 +481,16 @@ std::string YBasicString<C>::ToUtf8() const {
     return out;
 }
 
-template <int C>
-YBasicString<C> YBasicString<C>::FromUtf8(std::string_view text) {
+template <int C> YBasicString<C> YBasicString<C>::FromUtf8(std::string_view text) {
     std::u16string units;
     units.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         const uint8_t lead = uint8_t(text[i]);
-        int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
+        int extra = lead < 0x80         ? 0
+                    : (lead >> 5) == 6  ? 1
+                    : (lead >> 4) == 14 ? 2
+                    : (lead >> 3) == 30 ? 3
+                                        : -1;
         uint32_t c = extra == 0 ? lead : extra == 1 ? lead & 0x1F : extra == 2 ? lead & 0x0F : lead & 0x07;
         bool valid = extra >= 0 && i + size_t(extra) < text.size();
         for (int k = 1; valid && k <= extra; ++k) {
@@ -539,12 +517,13 @@ YBasicString<C> YBasicString<C>::FromUtf8(std::string_view text) {
     return YBasicString(std::u16string_view(units));
 }
 
-template <int C>
-void PrintTo(const YBasicString<C>& text, std::ostream* os) {
+template <int C> void PrintTo(const YBasicString<C>& text, std::ostream* os) {
     *os << '"' << text.ToUtf8() << '"';
 }
 
-void RealToText(YShortString& result, double value, int digits) { result = YShortString::FromReal(value, digits); }
+void RealToText(YShortString& result, double value, int digits) {
+    result = YShortString::FromReal(value, digits);
+}
 
 template class YBasicString<60>;
 template class YBasicString<24>;

@@ -22,8 +22,7 @@ public:
 // Threads: copies of one text may live and change on different threads (the
 // block count is atomic and every change copies a shared text first); one
 // object is not safe for two threads when either changes it.
-template <int Capacity>
-class YBasicString {
+template <int Capacity> class YBasicString {
 public:
     static constexpr int kCapacity = Capacity;
     static_assert(Capacity >= 4, "the inline buffer must hold a pointer");
@@ -37,17 +36,13 @@ public:
     YBasicString(const char (&literal)[N]) noexcept : YBasicString(Static(literal)) {}
 
     YBasicString(const YBasicString& other) { CopyFrom(other); }
-    template <int OtherCapacity>
-    YBasicString(const YBasicString<OtherCapacity>& other) {
-        CopyFrom(other);
-    }
+    template <int OtherCapacity> YBasicString(const YBasicString<OtherCapacity>& other) { CopyFrom(other); }
     YBasicString(YBasicString&& other) noexcept;
     explicit YBasicString(std::u16string_view text);
     ~YBasicString() { Release(); }
 
     YBasicString& operator=(const YBasicString& other) { return Assign(other); }
-    template <int OtherCapacity>
-    YBasicString& operator=(const YBasicString<OtherCapacity>& other) {
+    template <int OtherCapacity> YBasicString& operator=(const YBasicString<OtherCapacity>& other) {
         return Assign(other);
     }
     YBasicString& operator=(YBasicString&& other) noexcept;
@@ -61,8 +56,7 @@ public:
     static YBasicString FromUtf8(std::string_view text);
 
     // Takes the new content before releasing the old, so self-assignment is safe.
-    template <int OtherCapacity>
-    YBasicString& Assign(const YBasicString<OtherCapacity>& other) {
+    template <int OtherCapacity> YBasicString& Assign(const YBasicString<OtherCapacity>& other) {
         YBasicString copy(other);
         Swap(copy);
         return *this;
@@ -107,7 +101,8 @@ public:
     void Delete(int32_t index, int32_t count);
     void Replace(int32_t index, int32_t count, const YBasicString& text);
 
-    static YBasicString FromInteger(int64_t value, int radix = 10, int minimumDigits = 0, char16_t fill = u' ');
+    static YBasicString FromInteger(int64_t value, int radix = 10, int minimumDigits = 0,
+                                    char16_t fill = u' ');
     static YBasicString FromReal(double value, int decimals);
     double ToReal() const;
 
@@ -140,8 +135,7 @@ public:
     static int32_t CompareNatural(const YBasicString& first, const YBasicString& second) noexcept;
 
     // Exact unit-by-unit equality (no folding); a Latin-1 literal equals its widened form.
-    template <int OtherCapacity>
-    bool operator==(const YBasicString<OtherCapacity>& other) const noexcept {
+    template <int OtherCapacity> bool operator==(const YBasicString<OtherCapacity>& other) const noexcept {
         return EqualUnits(other);
     }
     bool operator==(const char* text) const noexcept;
@@ -151,21 +145,18 @@ public:
     std::string ToUtf8() const;
 
 private:
-    template <int>
-    friend class YBasicString;
+    template <int> friend class YBasicString;
 
     static const char* EmptyText() noexcept { return ""; }
     void Release() noexcept;
-    template <int OtherCapacity>
-    void CopyFrom(const YBasicString<OtherCapacity>& other) {
+    template <int OtherCapacity> void CopyFrom(const YBasicString<OtherCapacity>& other) {
         CopyParts(other.length, other.mode, other.mode == kStatic ? other.storage.ansi : nullptr,
                   other.Units());
     }
     // The copy rule: a static text is referred to, a short text goes inline,
     // a shared block is shared, a long inline text gets a new block.
     void CopyParts(int32_t otherLength, int32_t otherMode, const char* ansi, const char16_t* units);
-    template <int OtherCapacity>
-    bool EqualUnits(const YBasicString<OtherCapacity>& other) const noexcept {
+    template <int OtherCapacity> bool EqualUnits(const YBasicString<OtherCapacity>& other) const noexcept {
         if (length != other.length) return false;
         for (int32_t i = 0; i < length; ++i)
             if ((*this)[i] != other[i]) return false;
@@ -203,5 +194,4 @@ YString JoinWithDash(const YString& first, const YString& second);
 void RealToText(YShortString& result, double value, int digits);
 
 // Readable failure output in tests.
-template <int Capacity>
-void PrintTo(const YBasicString<Capacity>& text, std::ostream* os);
+template <int Capacity> void PrintTo(const YBasicString<Capacity>& text, std::ostream* os);

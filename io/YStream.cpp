@@ -7,7 +7,9 @@
 
 namespace {
 
-[[noreturn]] void Throw(const char* message, int32_t code) { ThrowYException(YString::Static(message), code); }
+[[noreturn]] void Throw(const char* message, int32_t code) {
+    ThrowYException(YString::Static(message), code);
+}
 
 } // namespace
 
@@ -18,27 +20,49 @@ void YStream::NotImplemented(const char* service) {
     ThrowYException(YString::FromUtf8(message), YException::kNotImplemented);
 }
 
-void YStream::ReadRequiredFailed() { Throw("Could not read the required data from stream.", YException::kData); }
+void YStream::ReadRequiredFailed() {
+    Throw("Could not read the required data from stream.", YException::kData);
+}
 
-void YStream::NoMoreDataFailed() { Throw("No more data in source stream.", YException::kData); }
+void YStream::NoMoreDataFailed() {
+    Throw("No more data in source stream.", YException::kData);
+}
 
-YStream* YStream::GetSubStream() { NotImplemented("return substream"); }
+YStream* YStream::GetSubStream() {
+    NotImplemented("return substream");
+}
 
-void YStream::Write(const void*, int64_t) { NotImplemented("write to stream"); }
+void YStream::Write(const void*, int64_t) {
+    NotImplemented("write to stream");
+}
 
-int64_t YStream::Read(void*, int64_t) { NotImplemented("read from stream"); }
+int64_t YStream::Read(void*, int64_t) {
+    NotImplemented("read from stream");
+}
 
-int64_t YStream::GetPosition() { NotImplemented("get stream position"); }
+int64_t YStream::GetPosition() {
+    NotImplemented("get stream position");
+}
 
-void YStream::Flush() { NotImplemented("flush stream"); }
+void YStream::Flush() {
+    NotImplemented("flush stream");
+}
 
-bool YStream::IsEnd() { NotImplemented("end of stream test"); }
+bool YStream::IsEnd() {
+    NotImplemented("end of stream test");
+}
 
-void YStream::Truncate() { NotImplemented("truncate stream"); }
+void YStream::Truncate() {
+    NotImplemented("truncate stream");
+}
 
-int64_t YStream::GetSize() { NotImplemented("stream size detection"); }
+int64_t YStream::GetSize() {
+    NotImplemented("stream size detection");
+}
 
-bool YStream::IsOpen() { return true; }
+bool YStream::IsOpen() {
+    return true;
+}
 
 void YStream::WriteZeros(int64_t count) {
     static const uint8_t zeros[1024] = {};
@@ -86,10 +110,17 @@ void YStream::WriteLine(const YString& text) {
 int64_t YStream::Seek(int64_t offset, int32_t origin) {
     int64_t distance = 0;
     switch (origin) {
-    case 0: distance = offset - GetPosition(); break;
-    case 1: distance = offset; break;
-    case 2: distance = offset + GetSize() - GetPosition(); break;
-    default: Throw("Invalid seek origin.", YException::kBadArgument);
+    case 0:
+        distance = offset - GetPosition();
+        break;
+    case 1:
+        distance = offset;
+        break;
+    case 2:
+        distance = offset + GetSize() - GetPosition();
+        break;
+    default:
+        Throw("Invalid seek origin.", YException::kBadArgument);
     }
     if (distance < 0) NotImplemented("backward seek in a stream");
     uint8_t scratch[1024];

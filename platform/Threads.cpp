@@ -13,7 +13,9 @@ uint64_t CurrentThreadId() noexcept {
     return id;
 }
 
-void SwitchToThread() noexcept { sched_yield(); }
+void SwitchToThread() noexcept {
+    sched_yield();
+}
 
 bool SetThreadNiceness(uint64_t threadId, int niceness) noexcept {
     if (setpriority(PRIO_PROCESS, id_t(threadId), niceness) == 0) return true;

@@ -17,7 +17,9 @@ bool SetThreadNiceness(uint64_t threadId, int niceness) noexcept;
 int32_t HardwareThreadCount() noexcept;
 
 // One processor pause instruction, for spin loops.
-inline void PauseProcessor() noexcept { __builtin_ia32_pause(); }
+inline void PauseProcessor() noexcept {
+    __builtin_ia32_pause();
+}
 
 // Gives the rest of the time slice to another ready thread.
 void SwitchToThread() noexcept;

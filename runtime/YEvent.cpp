@@ -69,8 +69,9 @@ public:
         for (ActiveDispatch* d : active)
             if (d->event == event && d->thread == self) d->eventGone = true;
         changed.wait(hold, [&] {
-            return std::none_of(active.begin(), active.end(),
-                                [&](const ActiveDispatch* d) { return d->event == event && d->thread != self; });
+            return std::none_of(active.begin(), active.end(), [&](const ActiveDispatch* d) {
+                return d->event == event && d->thread != self;
+            });
         });
     }
 
@@ -140,7 +141,9 @@ void YEventReceiver::DisconnectAll() {
     }
 }
 
-YEventBase::~YEventBase() { Detach(); }
+YEventBase::~YEventBase() {
+    Detach();
+}
 
 void YEventBase::Detach() {
     {
@@ -208,8 +211,8 @@ bool YEventBase::CallHandlers(void* record, const char* context) {
         {
             YScopedLock hold(YEventLock());
             if (registry.EventGone(&dispatch)) break;
-            const bool stillConnected = std::any_of(handlers.begin(), handlers.end(),
-                                                    [&](const YEventHandler& h) { return h.id == handler.id; });
+            const bool stillConnected = std::any_of(
+                handlers.begin(), handlers.end(), [&](const YEventHandler& h) { return h.id == handler.id; });
             if (!stillConnected) continue;
             // Registered before the lock goes, so a receiver destroyed on
             // another thread from now on waits for this call.
@@ -234,7 +237,9 @@ void YEventBase::Dequeue() {
     if (queue) queue->Remove(this);
 }
 
-YPendingEventQueue::YPendingEventQueue() { entries.reserve(32); }
+YPendingEventQueue::YPendingEventQueue() {
+    entries.reserve(32);
+}
 
 YPendingEventQueue::~YPendingEventQueue() {
     YScopedLock hold(YEventLock());

@@ -113,8 +113,7 @@ private:
 // An event with argument record Record, whose first field is
 // `YPendingEventQueue* postedTo`. Posting copies the record and queues the
 // event; ExecuteImmediately runs the handlers at once on the calling thread.
-template <typename Record>
-class YEvent : public YEventBase {
+template <typename Record> class YEvent : public YEventBase {
     static_assert(std::is_trivially_copyable_v<Record>, "event records are plain records");
 
 public:
@@ -123,23 +122,18 @@ public:
     // threads, before the records go.
     ~YEvent() override { Detach(); }
 
-    template <typename R>
-    void ConnectMethod(R* receiver, void (R::*method)(Record*)) {
+    template <typename R> void ConnectMethod(R* receiver, void (R::*method)(Record*)) {
         AddHandler(receiver, &method, sizeof method, &Invoke<R>, true);
     }
-    template <typename R>
-    void ConnectHandler(R* receiver, void (R::*method)(Record*)) {
+    template <typename R> void ConnectHandler(R* receiver, void (R::*method)(Record*)) {
         AddHandler(receiver, &method, sizeof method, &Invoke<R>, false);
     }
-    template <typename R>
-    void AddMethodHandler(R* receiver, void (R::*method)(Record*)) {
+    template <typename R> void AddMethodHandler(R* receiver, void (R::*method)(Record*)) {
         ConnectHandler(receiver, method);
     }
     // Forwards every call of this event to target: a posted call stays
     // posted (on the same queue), an immediate call stays immediate.
-    void ConnectEvent(YEvent* target) {
-        AddHandler(target, nullptr, 0, &DispatchEventCall, false);
-    }
+    void ConnectEvent(YEvent* target) { AddHandler(target, nullptr, 0, &DispatchEventCall, false); }
 
     // False, and nothing stored, when the event has no handler.
     bool Post(YPendingEventQueue& to, const Record& record) {

@@ -16,9 +16,13 @@ bool YCriticalSection::Acquire(bool wait, int32_t, bool) {
     return mutex.try_lock();
 }
 
-void YCriticalSection::Release(int32_t) { mutex.unlock(); }
+void YCriticalSection::Release(int32_t) {
+    mutex.unlock();
+}
 
-YScopedLock::YScopedLock(YLock& lockToTake, bool wait, int32_t mode) { Take(lockToTake, wait, mode); }
+YScopedLock::YScopedLock(YLock& lockToTake, bool wait, int32_t mode) {
+    Take(lockToTake, wait, mode);
+}
 
 YScopedLock YScopedLock::IfAny(YLock* lockToTake, bool wait, int32_t mode) {
     return YScopedLock(lockToTake, wait, mode, true);
@@ -37,7 +41,9 @@ void YScopedLock::Unlock() noexcept {
     }
 }
 
-YRWLock::~YRWLock() { std::free(heapReaders); }
+YRWLock::~YRWLock() {
+    std::free(heapReaders);
+}
 
 int32_t YRWLock::ReaderCount() {
     std::lock_guard hold(guard);
@@ -213,7 +219,9 @@ bool YSemaphore::Wait(bool wait) {
     return handle.try_acquire();
 }
 
-void YSemaphore::Release() { handle.release(); }
+void YSemaphore::Release() {
+    handle.release();
+}
 
 bool YLightSemaphore::Wait(bool wait) {
     if (!wait) {

@@ -20,7 +20,9 @@ const char* GetThreadPriorityName(YThreadPriority priority) {
     return index >= 0 && index < 7 ? kPriorityNames[index] : "";
 }
 
-int32_t GetHardwareThreadCount() { return HardwareThreadCount(); }
+int32_t GetHardwareThreadCount() {
+    return HardwareThreadCount();
+}
 
 YThreadProc::~YThreadProc() {
     YScopedLock hold(lock);
@@ -156,7 +158,9 @@ int32_t YThreadPoolWorker::Run() {
     return 1;
 }
 
-YThreadPool::~YThreadPool() { Shutdown(); }
+YThreadPool::~YThreadPool() {
+    Shutdown();
+}
 
 void YThreadPool::SetWorkerCount(int32_t count) {
     if (count < 0) {
@@ -195,12 +199,14 @@ bool YThreadPool::AddTask(YThreadPoolTask* task, int32_t queueIndex, bool rearm)
     {
         YScopedLock hold(lock);
         switch (task->state.load()) {
-        case YThreadPoolTask::kQueued: return false;
+        case YThreadPoolTask::kQueued:
+            return false;
         case YThreadPoolTask::kRunning:
             if (!rearm) return false;
             task->SetNextTask(task);
             return true;
-        default: break;
+        default:
+            break;
         }
         EnqueueLocked(*task, queueIndex);
     }

@@ -70,7 +70,7 @@ protected:
     std::atomic<int32_t> stopRequests{0};
 
 private:
-    void Create();  // under lock
+    void Create(); // under lock
     void JoinLocked();
     void ThreadMain();
 

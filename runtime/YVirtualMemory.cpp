@@ -31,6 +31,10 @@ void VirtualResizeBlock(void* base, int64_t currentSize, int64_t newSize) {
     }
 }
 
-void VirtualFreeBlock(void* base) { ReleasePages(base); }
+void VirtualFreeBlock(void* base) {
+    ReleasePages(base);
+}
 
-YString GetSystemErrorText() { return YString::FromUtf8(LastSystemErrorText()); }
+YString GetSystemErrorText() {
+    return YString::FromUtf8(LastSystemErrorText());
+}

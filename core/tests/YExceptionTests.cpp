@@ -47,25 +47,29 @@ TEST(YExceptionTests, CopyKeepsContextMessageAndCode) {
 }
 
 TEST(YExceptionTests, FromFormatterTakesTheResultText) {
-    YFormatter formatter(YString("File \"{0}\" could not be opened. Make sure that it exists.\nError: \"{1}\"."));
+    YFormatter formatter(
+        YString("File \"{0}\" could not be opened. Make sure that it exists.\nError: \"{1}\"."));
     formatter.AddText(YString("a.txt")).AddText(YString("No such file"));
     const YException e = YException::FromFormatter(YString(), formatter, YException::kOpen);
-    EXPECT_EQ(e.GetMessage(), "File \"a.txt\" could not be opened. Make sure that it exists.\nError: \"No such file\".");
+    EXPECT_EQ(e.GetMessage(),
+              "File \"a.txt\" could not be opened. Make sure that it exists.\nError: \"No such file\".");
     EXPECT_EQ(e.GetCode(), 257);
 }
 
 TEST(YExceptionTests, BorderDropsYExceptionQuietly) {
     HookScope hook;
-    const int result = GuardBorder("YEvent::ExecutePendingEvent", -1, []() -> int {
-        ThrowYException(YString("Index out of range."));
-    });
+    const int result = GuardBorder("YEvent::ExecutePendingEvent", -1,
+                                   []() -> int { ThrowYException(YString("Index out of range.")); });
     EXPECT_EQ(result, -1);
     EXPECT_EQ(reports, 0);
 }
 
 TEST(YExceptionTests, BorderReportsOtherExceptionsWithItsContext) {
     HookScope hook;
-    struct Case { const char* context; std::function<void()> body; };
+    struct Case {
+        const char* context;
+        std::function<void()> body;
+    };
     const Case cases[] = {{"YEvent::ExecutePendingEvent", [] { throw std::bad_alloc(); }},
                           {"YModuleDecRef", [] { throw 42; }},
                           {"YAudioPluginVST3Adapter::setActive", [] { throw std::runtime_error("x"); }}};

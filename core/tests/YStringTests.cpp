@@ -8,7 +8,9 @@
 
 namespace YStringTestsDetail {
 
-YString Repeat(char16_t c, int count) { return YString(std::u16string(size_t(count), c)); }
+YString Repeat(char16_t c, int count) {
+    return YString(std::u16string(size_t(count), c));
+}
 
 } // namespace YStringTestsDetail
 
@@ -67,7 +69,9 @@ TEST(YStringTests, CopyRuleByLengthAndCapacity) {
 }
 
 TEST(YStringTests, BlockSizesArePowersOfTwo) {
-    struct Case { int length, blockSize; };
+    struct Case {
+        int length, blockSize;
+    };
     for (const Case& c : {Case{60, 256}, Case{123, 256}, Case{124, 512}, Case{1000, 2048}})
         EXPECT_EQ(Repeat(u'x', c.length).BlockSize(), c.blockSize) << c.length;
 }
@@ -117,9 +121,12 @@ TEST(YStringTests, MidDeleteReplaceClampPositions) {
     YString whole = shared.Mid(0, 64);
     EXPECT_EQ(whole.Units(), shared.Units());
 
-    struct Case { int index, count; const char* result; };
-    for (const Case& c : {Case{-1, 3, "abcdef"}, Case{6, 3, "abcdef"}, Case{2, 1000, "ab"}, Case{1, 2, "adef"},
-                          Case{0, 0, "abcdef"}}) {
+    struct Case {
+        int index, count;
+        const char* result;
+    };
+    for (const Case& c : {Case{-1, 3, "abcdef"}, Case{6, 3, "abcdef"}, Case{2, 1000, "ab"},
+                          Case{1, 2, "adef"}, Case{0, 0, "abcdef"}}) {
         YString s("abcdef");
         s.Delete(c.index, c.count);
         EXPECT_EQ(s, c.result) << c.index << "," << c.count;
@@ -153,31 +160,45 @@ TEST(YStringTests, SetLengthFollowsTheModes) {
 }
 
 TEST(YStringTests, FromIntegerPadsAfterTheSign) {
-    struct Case { int64_t value; int radix, digits; char16_t fill; const char* text; };
+    struct Case {
+        int64_t value;
+        int radix, digits;
+        char16_t fill;
+        const char* text;
+    };
     for (const Case& c : {Case{-5, 10, 3, u'0', "-005"}, Case{-5, 10, 3, u' ', "-  5"},
-                          Case{255, 16, 4, u'0', "00FF"}, Case{0, 10, 0, u' ', "0"}, Case{-7, 10, 0, u' ', "-7"},
-                          Case{INT64_MIN, 10, 0, u' ', "-9223372036854775808"}})
+                          Case{255, 16, 4, u'0', "00FF"}, Case{0, 10, 0, u' ', "0"},
+                          Case{-7, 10, 0, u' ', "-7"}, Case{INT64_MIN, 10, 0, u' ', "-9223372036854775808"}})
         EXPECT_EQ(YString::FromInteger(c.value, c.radix, c.digits, c.fill), c.text) << c.value;
     EXPECT_EQ(YString::FromInteger(5, 10, 200, u'0').Length(), 62);
     EXPECT_EQ(YString::FromInteger(INT64_MIN, 2).Length(), 65);
 }
 
 TEST(YStringTests, FromRealIsLocaleIndependent) {
-    struct Case { double value; int decimals; const char* text; };
-    const Case cases[] = {{2.5, 0, "2"},          {3.5, 0, "4"},         {-2.5, 0, "-2"},
-                          {-0.0000004, 2, "0.00"}, {1.0, 12, "1"},        {0.5, 6, "0.500000"},
-                          {1e-5, 12, "1e-05"},     {1.5e12, 12, "1.5e+12"}, {5e9, 0, "5000000000"},
-                          {-3e10, 0, "-30000000000"}};
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {{2.5, 0, "2"},          {3.5, 0, "4"},
+                          {-2.5, 0, "-2"},        {-0.0000004, 2, "0.00"},
+                          {1.0, 12, "1"},         {0.5, 6, "0.500000"},
+                          {1e-5, 12, "1e-05"},    {1.5e12, 12, "1.5e+12"},
+                          {5e9, 0, "5000000000"}, {-3e10, 0, "-30000000000"}};
     for (const char* locale : {"C", "de_DE.UTF-8"}) {
         if (!std::setlocale(LC_ALL, locale)) continue;
-        for (const Case& c : cases) EXPECT_EQ(YString::FromReal(c.value, c.decimals), c.text) << c.value << locale;
+        for (const Case& c : cases)
+            EXPECT_EQ(YString::FromReal(c.value, c.decimals), c.text) << c.value << locale;
         EXPECT_DOUBLE_EQ(YString("0,25").ToReal(), 0.25);
     }
     std::setlocale(LC_ALL, "C");
 }
 
 TEST(YStringTests, ToRealReadsTheLongestDecimalPrefix) {
-    struct Case { const char* text; double value; };
+    struct Case {
+        const char* text;
+        double value;
+    };
     for (const Case& c : {Case{"0,5", 0.5}, Case{"0.5", 0.5}, Case{"1,234.5", 1.234}, Case{"  -2e3x", -2000},
                           Case{"abc", 0}, Case{"", 0}, Case{"+.5", 0.5}, Case{"nan", 0}, Case{"1e-999", 0}})
         EXPECT_DOUBLE_EQ(YString::Static(c.text).ToReal(), c.value) << c.text;
@@ -202,7 +223,8 @@ TEST(YStringTests, RealToTextUsesShortStrings) {
 }
 
 TEST(YStringTests, Utf8RoundTrip) {
-    const std::string text = "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x8E\xB5";
+    const std::string text = "Gr\xC3\xBC\xC3\x9F"
+                             "e \xF0\x9F\x8E\xB5";
     YString s = YString::FromUtf8(text);
     EXPECT_EQ(s.Length(), 8); // the note is a surrogate pair
     EXPECT_EQ(s.ToUtf8(), text);

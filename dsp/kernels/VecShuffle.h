@@ -4,16 +4,14 @@
 // fuzzing build, where speed does not matter) gathers lane by lane.
 
 #if defined(__clang__)
-template <typename V, typename M>
-inline V VecShuffle(V a, M mask) {
+template <typename V, typename M> inline V VecShuffle(V a, M mask) {
     constexpr int n = int(sizeof(V) / sizeof(a[0]));
     V r;
     for (int i = 0; i < n; ++i) r[i] = a[int(mask[i]) & (n - 1)];
     return r;
 }
 
-template <typename V, typename M>
-inline V VecShuffle(V a, V b, M mask) {
+template <typename V, typename M> inline V VecShuffle(V a, V b, M mask) {
     constexpr int n = int(sizeof(V) / sizeof(a[0]));
     V r;
     for (int i = 0; i < n; ++i) {

@@ -23,7 +23,9 @@ uint64_t ReadXcr0() {
     return (uint64_t(edx) << 32) | eax;
 }
 
-bool Bits(unsigned value, unsigned mask) { return (value & mask) == mask; }
+bool Bits(unsigned value, unsigned mask) {
+    return (value & mask) == mask;
+}
 
 int DetectLevel() {
     const unsigned maxLeaf = Cpuid(0).eax;
@@ -73,12 +75,17 @@ Build BuildForLevel(int level) {
 bool CanRun(Build build) {
     const int level = DetectedLevel();
     switch (build) {
-    case Build::Avx512: return level >= 9;
-    case Build::Avx2: return level >= 8;
-    default: return level >= 2;
+    case Build::Avx512:
+        return level >= 9;
+    case Build::Avx2:
+        return level >= 8;
+    default:
+        return level >= 2;
     }
 }
 
-void SetCPULevelForTesting(int level) { cachedLevel.store(level, std::memory_order_relaxed); }
+void SetCPULevelForTesting(int level) {
+    cachedLevel.store(level, std::memory_order_relaxed);
+}
 
 } // namespace YKernels

@@ -28,13 +28,11 @@ bool CanRun(Build build);
 // already dispatched keep their build; tests call builds directly instead.
 void SetCPULevelForTesting(int level);
 
-template <typename Signature>
-class YKernelPointer;
+template <typename Signature> class YKernelPointer;
 
 // One kernel's pointer. Relaxed atomics are enough: every build computes the
 // same function, so a caller may see any of the stores.
-template <typename R, typename... A>
-class YKernelPointer<R(A...)> {
+template <typename R, typename... A> class YKernelPointer<R(A...)> {
 public:
     using Function = R (*)(A...);
 
@@ -51,12 +49,14 @@ private:
 };
 
 // Picks one of three builds by the processor level.
-template <typename F>
-F ChooseBuild(F baseline, F avx2, F avx512) {
+template <typename F> F ChooseBuild(F baseline, F avx2, F avx512) {
     switch (BuildForLevel(GetCPULevel())) {
-    case Build::Avx512: return avx512;
-    case Build::Avx2: return avx2;
-    default: return baseline;
+    case Build::Avx512:
+        return avx512;
+    case Build::Avx2:
+        return avx2;
+    default:
+        return baseline;
     }
 }
 
@@ -67,13 +67,13 @@ F ChooseBuild(F baseline, F avx2, F avx512) {
 // Usage (in a dispatch source compiled once):
 //   YKERNEL_DEFINE(VecAdd, void, (const float* a, const float* b, float* d, int n), (a, b, d, n))
 #define YKERNEL_DEFINE_CHOICE(name, R, params, args, baseline, avx2, avx512)                                 \
-    namespace {                                                                                             \
-    R name##_Dispatch params {                                                                              \
-        auto build = YKernels::ChooseBuild<R(*) params>(baseline, avx2, avx512);                            \
-        name.Set(build);                                                                                    \
-        return build args;                                                                                  \
-    }                                                                                                       \
-    }                                                                                                       \
+    namespace {                                                                                              \
+    R name##_Dispatch params {                                                                               \
+        auto build = YKernels::ChooseBuild<R(*) params>(baseline, avx2, avx512);                             \
+        name.Set(build);                                                                                     \
+        return build args;                                                                                   \
+    }                                                                                                        \
+    }                                                                                                        \
     YKernels::YKernelPointer<R params> name(&name##_Dispatch);
 
 #define YKERNEL_DEFINE(name, R, params, args)                                                                \
@@ -85,12 +85,12 @@ F ChooseBuild(F baseline, F avx2, F avx512) {
 
 // Declares the three builds of `name` (for dispatch sources and tests).
 #define YKERNEL_DECLARE_BUILDS(name, R, params)                                                              \
-    namespace YKernels::Sse2 {                                                                              \
-    R name params;                                                                                          \
-    }                                                                                                       \
-    namespace YKernels::Avx2 {                                                                              \
-    R name params;                                                                                          \
-    }                                                                                                       \
-    namespace YKernels::Avx512 {                                                                            \
-    R name params;                                                                                          \
+    namespace YKernels::Sse2 {                                                                               \
+    R name params;                                                                                           \
+    }                                                                                                        \
+    namespace YKernels::Avx2 {                                                                               \
+    R name params;                                                                                           \
+    }                                                                                                        \
+    namespace YKernels::Avx512 {                                                                             \
+    R name params;                                                                                           \
     }

@@ -41,7 +41,10 @@ using namespace YStreamTestsDetail;
 
 TEST(YStreamTests, MissingServicesThrowCodeOne) {
     BareStream bare;
-    struct Case { const char* message; std::function<void()> call; };
+    struct Case {
+        const char* message;
+        std::function<void()> call;
+    };
     char byte = 0;
     const Case cases[] = {
         {"Service \"return substream\" is not implemented.", [&] { bare.GetSubStream(); }},
@@ -76,7 +79,11 @@ TEST(YStreamTests, WriteZerosWritesKilobytePieces) {
 }
 
 TEST(YStreamTests, ReadLineReportsFullBuffersAndTheEnd) {
-    struct Case { std::string input; int32_t capacity; std::vector<std::pair<std::string, int32_t>> lines; };
+    struct Case {
+        std::string input;
+        int32_t capacity;
+        std::vector<std::pair<std::string, int32_t>> lines;
+    };
     const Case cases[] = {
         {"abcde\n", 4, {{"abc", 1}, {"de", 0}, {"", 2}}},
         {"abcdef\n", 4, {{"abc", 1}, {"def", 1}, {"", 0}, {"", 2}}},
@@ -139,7 +146,7 @@ TEST(YStreamTests, DefaultSeekOnlySkipsForward) {
 
 TEST(YStreamTests, TextAndLineWritingUseUtf8) {
     BytesStream s;
-    s.WriteText(YString("caf\xE9"));  // a static Latin-1 literal goes out unchanged
+    s.WriteText(YString("caf\xE9")); // a static Latin-1 literal goes out unchanged
     s.WriteLine(YString(u"\u00E9\U0001F3B5"));
     EXPECT_EQ(s.data, "caf\xE9\xC3\xA9\xF0\x9F\x8E\xB5\r\n");
 }
@@ -168,12 +175,15 @@ TEST(YStreamTests, ReadRequiredFailsOnShortData) {
 }
 
 TEST(YStreamTests, Base64UsesPlusAndMinus) {
-    struct Case { std::string bytes; const char* text; };
+    struct Case {
+        std::string bytes;
+        const char* text;
+    };
     for (const Case& c : {Case{"\xFC", "-A=="}, Case{"\xFF\xFF", "--8="}, Case{"Man", "TWFu"},
                           Case{"\xFB\xEF\xBE", "++++"}, Case{"", ""}}) {
         char out[16] = {};
-        const int32_t n = Base64EncodeBlock(reinterpret_cast<const uint8_t*>(c.bytes.data()),
-                                            int32_t(c.bytes.size()), out);
+        const int32_t n =
+            Base64EncodeBlock(reinterpret_cast<const uint8_t*>(c.bytes.data()), int32_t(c.bytes.size()), out);
         EXPECT_EQ(std::string(out, size_t(n)), c.text);
     }
 }

@@ -13,8 +13,7 @@
 namespace YLockTestsDetail {
 
 // Runs body on another thread and waits for it.
-template <typename Body>
-void OnOtherThread(Body&& body) {
+template <typename Body> void OnOtherThread(Body&& body) {
     std::thread t(std::forward<Body>(body));
     t.join();
 }
@@ -22,12 +21,13 @@ void OnOtherThread(Body&& body) {
 // A thread that takes a lock, holds it until told, then releases it.
 class Holder {
 public:
-    Holder(YLock& lock, int32_t mode) : thread([this, &lock, mode] {
-        lock.Acquire(true, mode, false);
-        held = true;
-        while (!letGo) std::this_thread::yield();
-        lock.Release(mode);
-    }) {
+    Holder(YLock& lock, int32_t mode)
+        : thread([this, &lock, mode] {
+              lock.Acquire(true, mode, false);
+              held = true;
+              while (!letGo) std::this_thread::yield();
+              lock.Release(mode);
+          }) {
         while (!held) std::this_thread::yield();
     }
     ~Holder() {
