@@ -52,7 +52,7 @@ int64_t VecIndexRamp(int64_t* positions, int count, int64_t start, int64_t step,
 #define YVEC_RESAMPLE_KERNELS(X)                                                                             \
     /* out[i] = source interpolated at start + i * step (in samples, kept in 32.32 fixed point); outputs */  \
     /* whose successor position would pass sourceLength are 0. See the padding above; out must not */        \
-    /* overlap source. Keeps up to 1024 positions on the stack and allocates beyond that. */                 \
+    /* overlap source. Works in chunks of 1024 positions on the stack and never allocates. */                \
     X(VecResampleRead, void,                                                                                 \
       (float* out, int count, const float* source, int sourceLength, double start, double step),             \
       (out, count, source, sourceLength, start, step))                                                       \

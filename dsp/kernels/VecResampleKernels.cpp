@@ -149,25 +149,32 @@ void VecReadAtPositions(const YResampleReader* reader, float* out, const int64_t
 void VecResampleRead(float* out, int count, const float* source, int sourceLength, double start,
                      double step) {
     if (count <= 0) return;
-    alignas(32) int64_t stackPositions[kStackPositions];
-    int64_t* heapPositions = count > kStackPositions ? new int64_t[count] : nullptr;
-    int64_t* positions = heapPositions ? heapPositions : stackPositions;
+    // Positions are made and read in chunks on the stack, so the audio thread
+    // never allocates; a position's validity depends only on itself and the
+    // step, so the chunks give the same output as one pass.
+    alignas(32) int64_t positions[kStackPositions];
 
-    const int64_t fixedStart = ToFixed(start), fixedStep = ToFixed(step);
+    const int64_t fixedStep = ToFixed(step);
     const int64_t limit = ToFixed(double(sourceLength));
+    int64_t position = ToFixed(start);
     // Only the caller's kResamplePaddingBefore sample precedes source[0]:
     // positions must start inside the source and never fall.
-    assert(fixedStart >= 0 && fixedStep >= 0);
-    int valid = 0;
-    ::VecIndexRamp(positions, count, fixedStart, fixedStep, limit, &valid);
-    // A position exactly at the limit (only a step of 0 keeps one there)
-    // would read a third sample past it.
-    while (valid > 0 && positions[valid - 1] >= limit) --valid;
-
+    assert(position >= 0 && fixedStep >= 0);
     const YResampleReader reader{source - 1, 1}; // base[k] is source[k - 1], padding included
-    VecReadAtPositions(&reader, out, positions, valid);
-    if (valid < count) ippsZero_32f(out + valid, count - valid);
-    delete[] heapPositions;
+    for (int done = 0; done < count;) {
+        const int length = count - done < kStackPositions ? count - done : kStackPositions;
+        int valid = 0;
+        position = ::VecIndexRamp(positions, length, position, fixedStep, limit, &valid);
+        // A position exactly at the limit (only a step of 0 keeps one there)
+        // would read a third sample past it.
+        while (valid > 0 && positions[valid - 1] >= limit) --valid;
+        VecReadAtPositions(&reader, out + done, positions, valid);
+        if (valid < length) {
+            ippsZero_32f(out + done + valid, count - done - valid);
+            return;
+        }
+        done += length;
+    }
 }
 
 void VecPowScaleChunk(const float* exponent, float* dst, const float* src, const float* w, int count) {

@@ -170,6 +170,7 @@ TEST(VecResampleTests, ResampleReadInterpolatesAndZeroesPastTheLimit) {
         {9, 5, 4.5, 0.0},
         {9, 5, 5.0, 0.0},
         {12, 20, 0.0, 1.0 + 1.0 / 1024},
+        {3000, 1200, 0.5, 0.37},
     };
     for (const Kernels& k : RunnableBuilds()) {
         for (const Case& c : cases) {
