@@ -280,6 +280,32 @@ template <typename T> bool YNumberValue<T>::SelectStep(int32_t index) {
     return SetNormalized(StepPosition(index, GetStepCount()));
 }
 
+template <typename T> void YNumberValue<T>::LoadDescription(YXMLItem& item) {
+    using namespace YValueDetail;
+    if (item.HasAttribute(Key(kId))) id = item.GetAttribute().GetString();
+    const DescriptionAttributes<T> a = ReadDescription<T>(item);
+    const T newMin = a.hasMin ? a.min : min, newMax = a.hasMax ? a.max : max;
+    CheckRange(newMin, newMax);
+    min = newMin;
+    max = newMax;
+    if (a.hasDefault) {
+        defaultValue = a.defaultValue;
+        cell.Set(a.defaultValue);
+    }
+    if (a.hasValue) {
+        cell.Set(a.value);
+        if (!a.hasDefault) defaultValue = a.value;
+    }
+    if (item.HasAttribute(Key(kFormat))) format = item.GetAttribute().GetString();
+    RangeChanged();
+    // Steps the description gives win over the range's own.
+    if (a.hasInc) inc = a.inc;
+    if (a.hasMaxInc)
+        maxinc = a.maxinc;
+    else if (a.hasInc)
+        maxinc = std::max(maxinc, inc);
+}
+
 template class YNumberValue<double>;
 template class YNumberValue<float>;
 template class YNumberValue<int32_t>;
@@ -305,29 +331,7 @@ bool YValue::IsDefault() const {
 }
 
 void YValue::LoadAttributes(YXMLItem& item) {
-    using namespace YValueDetail;
-    if (item.HasAttribute(Key(kId))) id = item.GetAttribute().GetString();
-    const DescriptionAttributes<double> a = ReadDescription<double>(item);
-    const double newMin = a.hasMin ? a.min : min, newMax = a.hasMax ? a.max : max;
-    CheckRange(newMin, newMax);
-    min = newMin;
-    max = newMax;
-    if (a.hasDefault) {
-        defaultValue = a.defaultValue;
-        cell.Set(a.defaultValue);
-    }
-    if (a.hasValue) {
-        cell.Set(a.value);
-        if (!a.hasDefault) defaultValue = a.value;
-    }
-    if (item.HasAttribute(Key(kFormat))) format = item.GetAttribute().GetString();
-    RangeChanged();
-    // Steps the description gives win over the range's own.
-    if (a.hasInc) inc = a.inc;
-    if (a.hasMaxInc)
-        maxinc = a.maxinc;
-    else if (a.hasInc)
-        maxinc = std::max(maxinc, inc);
+    LoadDescription(item);
 }
 
 YString YValue::FormatNumber(double number) const {
@@ -438,28 +442,7 @@ bool YFloatValue::IsDefault() const {
 }
 
 void YFloatValue::LoadAttributes(YXMLItem& item) {
-    using namespace YValueDetail;
-    if (item.HasAttribute(Key(kId))) id = item.GetAttribute().GetString();
-    const DescriptionAttributes<float> a = ReadDescription<float>(item);
-    const float newMin = a.hasMin ? a.min : min, newMax = a.hasMax ? a.max : max;
-    CheckRange(newMin, newMax);
-    min = newMin;
-    max = newMax;
-    if (a.hasDefault) {
-        defaultValue = a.defaultValue;
-        cell.Set(a.defaultValue);
-    }
-    if (a.hasValue) {
-        cell.Set(a.value);
-        if (!a.hasDefault) defaultValue = a.value;
-    }
-    if (item.HasAttribute(Key(kFormat))) format = item.GetAttribute().GetString();
-    RangeChanged();
-    if (a.hasInc) inc = a.inc;
-    if (a.hasMaxInc)
-        maxinc = a.maxinc;
-    else if (a.hasInc)
-        maxinc = std::max(maxinc, inc);
+    LoadDescription(item);
 }
 
 YString YFloatValue::FormatNumber(float number) const {
@@ -577,28 +560,7 @@ bool YIntValue::IsDefault() const {
 }
 
 void YIntValue::LoadAttributes(YXMLItem& item) {
-    using namespace YValueDetail;
-    if (item.HasAttribute(Key(kId))) id = item.GetAttribute().GetString();
-    const DescriptionAttributes<int32_t> a = ReadDescription<int32_t>(item);
-    const int32_t newMin = a.hasMin ? a.min : min, newMax = a.hasMax ? a.max : max;
-    CheckRange(newMin, newMax);
-    min = newMin;
-    max = newMax;
-    if (a.hasDefault) {
-        defaultValue = a.defaultValue;
-        cell.Set(a.defaultValue);
-    }
-    if (a.hasValue) {
-        cell.Set(a.value);
-        if (!a.hasDefault) defaultValue = a.value;
-    }
-    if (item.HasAttribute(Key(kFormat))) format = item.GetAttribute().GetString();
-    RangeChanged();
-    if (a.hasInc) inc = a.inc;
-    if (a.hasMaxInc)
-        maxinc = a.maxinc;
-    else if (a.hasInc)
-        maxinc = std::max(maxinc, inc);
+    LoadDescription(item);
 }
 
 YString YIntValue::FormatNumber(int64_t number) const {

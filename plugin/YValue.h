@@ -263,6 +263,9 @@ protected:
 
     // Refuses a range the scale cannot map (YException); nothing by default.
     virtual void CheckRange(T newMin, T newMax) const;
+    // Reads the id, range, default, value, format and steps of a description
+    // element; a range the scale cannot map throws and keeps the old one.
+    void LoadDescription(YXMLItem& item);
     // Writes a new value and marks it set; returns whether the number changed.
     bool Assign(T number) noexcept;
     // The step position i of n as a normalized position (0 when n < 2).
