@@ -1,0 +1,184 @@
+#pragma once
+#include "core/YArray.h"
+#include "core/YString.h"
+#include "runtime/YEvent.h"
+
+#include <atomic>
+#include <cstdint>
+
+class YAutomatable;
+
+// The plug-in's small user-facing services: the context menu of a parameter,
+// the display of the parameter replacement log after a load, the pending
+// editor size and the editor's base control.
+// Threads: everything here runs on the host's UI thread.
+
+// One entry of a parameter's context menu; a negative command makes a separator.
+struct YParameterMenuItem {
+    YString text;
+    YString helpText;
+    // Index in the GUI's standard icon set.
+    int32_t icon = 0;
+    int32_t command = 0;
+};
+
+constexpr int32_t kParameterMenuDefaultValue = 1;
+constexpr int32_t kParameterMenuHelp = 4;
+
+// The host table as the menu sees it (the plug-in implements it).
+class YParameterMenuTable {
+public:
+    virtual ~YParameterMenuTable() = default;
+    virtual int32_t GetParameterCount() const = 0;
+    virtual YAutomatable* GetParameter(int32_t index) const = 0;
+    // The row of a parameter, or -1.
+    virtual int32_t GetParameterIndex(const YAutomatable* parameter) const = 0;
+};
+
+// Stand-in for the top-level editor window of the GUI core until it exists.
+class YEditorWindow {
+public:
+    // The window flag that a size set here clears.
+    static constexpr uint8_t kSizeFlag = 0x04;
+
+    virtual ~YEditorWindow() = default;
+    // Scale factor of the window's style instance.
+    virtual double GetScaleFactor() const = 0;
+    virtual int32_t GetWidth() const = 0;
+    virtual int32_t GetHeight() const = 0;
+    // Size of the work area of the monitor that shows the window.
+    virtual int32_t GetWorkAreaWidth() const = 0;
+    virtual int32_t GetWorkAreaHeight() const = 0;
+    virtual void SetSize(int32_t width, int32_t height) = 0;
+    virtual void ClearFlags(uint8_t mask) = 0;
+};
+
+class YPluginStatusControl;
+
+// The editor members of a plug-in.
+struct YPluginEditorState {
+    YEditorWindow* window = nullptr;
+    YPluginStatusControl* control = nullptr;
+    // In unscaled pixels.
+    int32_t pendingWidth = 0;
+    int32_t pendingHeight = 0;
+    uint8_t resizePending = 0;
+
+    bool HasEditor() const noexcept { return window != nullptr || control != nullptr; }
+    // What owns the dialogs: the window, or the control when there is none.
+    const void* DialogOwner() const noexcept;
+};
+
+// The plug-in as its menu, log display and editor size see it.
+class YPluginEditorServices : public YParameterMenuTable {
+public:
+    virtual YPluginEditorState& GetEditorState() = 0;
+    // The plug-in context marks the editor as shown.
+    virtual bool IsEditorShown() const = 0;
+    // Option flags I bit 1: the replacement log may be shown.
+    virtual bool MayShowReplacementLog() const = 0;
+    // The replacement log of the plug-in context.
+    virtual YString& GetReplacementLog() = 0;
+};
+
+// Stand-ins for the pop-up menu, the information box and the multi-line text
+// dialog of the GUI subsystems. The default shows nothing and chooses
+// nothing: its boxes become one warning line on standard error.
+class YPluginDialogs {
+public:
+    virtual ~YPluginDialogs() = default;
+    // Shows the items as a pop-up menu at (x, y) and returns the command
+    // chosen, or 0 when the menu was closed without a choice.
+    virtual int32_t ShowPopupMenu(const YArray<YParameterMenuItem>& items, int32_t x, int32_t y) = 0;
+    virtual void ShowInformationBox(const YString& title, const YString& text, const void* owner) = 0;
+    virtual void RunEditDialogMultiLine(const YString& title, const YString& text, const void* owner) = 0;
+};
+
+// The dialogs in use; SetPluginDialogs(null) restores the default. Returns the previous ones.
+YPluginDialogs& GetPluginDialogs() noexcept;
+YPluginDialogs* SetPluginDialogs(YPluginDialogs* dialogs) noexcept;
+
+// The process-wide switch of the presets that shows the replacement log even
+// without the show argument.
+extern std::atomic<uint8_t> gShowReplacementLog;
+
+// Appends the items of row index's menu: "Default value" always, "Help" when
+// the row is outside the table or its parameter has a help text.
+void GetParameterMenuItems(const YParameterMenuTable& table, int32_t index,
+                           YArray<YParameterMenuItem>& items);
+// Shows the menu of row index at (x, y) and runs the chosen command; true.
+bool ShowParameterMenu(YPluginEditorServices& plugin, int32_t index, int32_t x, int32_t y);
+// "Default value" resets the row's parameter and every parameter of its
+// linked ring; "Help" shows the help text. Other commands do nothing.
+void ExecuteParameterMenuCommand(YPluginEditorServices& plugin, int32_t index, int32_t command);
+
+// Puts text (when given) in front of the log, shows the log when asked (or
+// when gShowReplacementLog is on) and the plug-in may show it in an editor
+// that is shown, and clears it. Called after the locks of a load are released.
+void LogParameterReplacement(YPluginEditorServices& plugin, bool show, const YString* text = nullptr);
+
+// Applies a pending editor size once the editor is shown.
+void ApplyPendingEditorSize(YPluginEditorServices& plugin);
+// Sets the window to the pending size times its style scale, with keepLarger
+// no smaller than it is, and within the monitor's work area.
+void ApplyEditorSize(YPluginEditorState& editor, bool keepLarger);
+
+// Stand-ins for the GUI core's window system until it exists.
+struct YGUITickRecord {
+    YPendingEventQueue* postedTo = nullptr;
+};
+namespace YWindowsStandIn {
+// The GUI tick of YWindows, fired on the UI thread.
+YEvent<YGUITickRecord>& TickEvent();
+// The global GUI setting "EnablePluginKeyboardInput".
+std::atomic<bool>& PluginKeyboardInput() noexcept;
+} // namespace YWindowsStandIn
+
+// Stand-in for the part of YControl that the status control sets.
+class YControlStandIn {
+public:
+    static constexpr uint32_t kFlagPluginControl = 0x02;
+    static constexpr uint32_t kFlagHoldsPluginControl = 0x20;
+
+    explicit YControlStandIn(YControlStandIn* parent = nullptr) : parent(parent) {}
+    virtual ~YControlStandIn() = default;
+
+    YControlStandIn* parent;
+    uint32_t flags = 0;
+    int32_t layoutMode = 0;
+};
+
+// The plug-in as its editor control sees it.
+class YStatusControlPlugin {
+public:
+    virtual ~YStatusControlPlugin() = default;
+    // Takes the editor's changes; called on every GUI tick.
+    virtual void UpdateFromEditor() = 0;
+    virtual bool HasHostInterface() const = 0;
+    // The host's product name as the host interface reports it.
+    virtual YString GetHostProductName() const = 0;
+    // Asks the host interface to resize the editor.
+    virtual void ChangeEditorSize(int32_t width, int32_t height) = 0;
+};
+
+// Base control of every plug-in editor: the product's editor panel derives
+// from it, and plug-ins without a panel of their own get a plain one. It
+// keeps the plug-in up to date on every GUI tick and passes its size changes
+// to the host.
+class YPluginStatusControl : public YControlStandIn, public YEventReceiver {
+public:
+    // Hosts named "Reason..." run without plug-in keyboard input.
+    YPluginStatusControl(YControlStandIn* parent, YStatusControlPlugin* plugin);
+    ~YPluginStatusControl() override;
+
+    YStatusControlPlugin* GetPlugin() const noexcept { return plugin; }
+    // The control's size-change operation.
+    void OnSizeChanged(int32_t width, int32_t height);
+
+private:
+    void OnTick(YGUITickRecord* record);
+
+    YStatusControlPlugin* plugin;
+    int32_t lastWidth = 0;
+    int32_t lastHeight = 0;
+};

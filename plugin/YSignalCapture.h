@@ -1,0 +1,171 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "core/YArray.h"
+#include "runtime/YLock.h"
+
+// The signal that modules capture for the editor's analyzers and tuners:
+// 16 slots, one per registered analyzer or tuner, each with the number of
+// samples captured since the last feed and one buffer per channel. Owned by
+// the plug-in's shared context record, made on first use; a child plug-in
+// shares its parent's.
+// Threads: Prepare on the set-up path with the processing lock held; Capture
+// and the feed on the audio thread. Nothing here allocates after Prepare.
+class YSignalCapture {
+public:
+    static constexpr int32_t kSlotCount = 16;
+
+    struct Slot {
+        int32_t sampleCount = 0;
+        YArray<YAlignedVector<float>, 2> channels;
+    };
+
+    YSignalCapture() = default;
+    YSignalCapture(const YSignalCapture&) = delete;
+    YSignalCapture& operator=(const YSignalCapture&) = delete;
+
+    // Room for channelCount channels of capacity samples in every slot;
+    // empties the slots.
+    void Prepare(int32_t channelCount, int32_t capacity);
+    int32_t GetChannelCount() const noexcept { return channelCount; }
+    int32_t GetCapacity() const noexcept { return capacity; }
+
+    // Appends n samples of the first min(count, prepared) channels to a slot;
+    // what does not fit is dropped. Real-time safe.
+    void Capture(int32_t slot, const float* const* channels, int32_t count, int32_t n) noexcept;
+    Slot& GetSlot(int32_t slot) noexcept { return slots[slot]; }
+    // The slot's channel buffers as pointers for the analyzers (at most
+    // limit; returns how many were written).
+    int32_t GetChannelPointers(int32_t slot, const float** pointers, int32_t limit) const noexcept;
+    void ResetSlot(int32_t slot) noexcept { slots[slot].sampleCount = 0; }
+
+private:
+    Slot slots[kSlotCount];
+    int32_t channelCount = 0;
+    int32_t capacity = 0;
+};
+
+// Stands in for the spectrum analyzer of the analyzer displays until that
+// subsystem exists: the settings and capability bits that decide how a
+// captured block is fed, the analyzer's lock, and the input that takes the
+// blocks (FeedInput, which the real analyzer implements).
+// Threads: the settings are written on the UI thread and read by Feed on the
+// audio thread.
+class YSpectrumAnalyzer {
+public:
+    // Source -1 means all sources.
+    static constexpr int32_t kAllSources = -1;
+
+    virtual ~YSpectrumAnalyzer() = default;
+
+    // Feeds one block given as three channel-buffer arrays (the plug-in
+    // passes its captured block as all three), sorted to the analyzer's
+    // sources by its "Source" setting and capability bits. Audio thread: the
+    // lock is only tried, and a block that meets the editor reading the
+    // results is left out.
+    void Feed(const float* const* a, const float* const* b, const float* const* c, int32_t n,
+              int32_t channels) noexcept;
+
+    // "EnableWhenHidden": takes input even while no display shows it.
+    std::atomic<bool> enableWhenHidden{false};
+    // "Freeze": a shown analyzer keeps its picture and takes no input.
+    std::atomic<bool> freeze{false};
+    // "Source" (0 .. 5; anything else reads as 0).
+    std::atomic<int32_t> source{0};
+    // The two display flags and the number of attached displays.
+    std::atomic<bool> displayFlag1{false};
+    std::atomic<bool> displayFlag2{false};
+    std::atomic<int32_t> displayCount{0};
+    // Capability bits: the analyzer shows two signals; it has a second signal.
+    std::atomic<bool> twoSignal{false};
+    std::atomic<bool> secondSignal{false};
+    // Blocks left out because the lock was busy.
+    std::atomic<uint64_t> missedBlocks{0};
+
+    YCriticalSection& GetLock() noexcept { return lock; }
+    // Which feed (0 .. 5) the settings choose; see Feed.
+    int32_t ChooseFeedMode() const noexcept;
+
+protected:
+    // Under the analyzer's lock, on the audio thread.
+    virtual void FeedInput(int32_t source, const float* const* buffers, int32_t n, int32_t channels) = 0;
+
+private:
+    bool TakesInput() const noexcept;
+
+    YCriticalSection lock;
+};
+
+// Stands in for the frame processor of the tuner (subsystem 8) until it exists.
+class YTunerFrameProcessor {
+public:
+    virtual ~YTunerFrameProcessor() = default;
+    virtual void Process(const float* samples, int32_t n) = 0;
+};
+
+// Stands in for the tuner analysis object that a tuner display registers
+// until the tuner display exists: its pitch detection switches and its two
+// frame processors (the tuner's, guarded by a lock, and the poly tuner's).
+// Threads: switches written on the UI thread; Feed on the audio thread.
+class YTunerAnalysis {
+public:
+    // Option byte: the poly tuner runs along with the tuner.
+    static constexpr uint8_t kPolyOption = 0x10;
+
+    YTunerAnalysis(YTunerFrameProcessor* tunerProcessor, YTunerFrameProcessor* polyProcessor) noexcept
+        : tuner(tunerProcessor), polyTuner(polyProcessor) {}
+    YTunerAnalysis(const YTunerAnalysis&) = delete;
+    YTunerAnalysis& operator=(const YTunerAnalysis&) = delete;
+
+    // Feeds the first channel of a block to the tuner ("TunerEnabled") and
+    // to the poly tuner ("PolyTunerEnabled", or the poly option with
+    // "TunerEnabled"). Audio thread: the tuner's lock is only tried.
+    void Feed(const float* samples, int32_t n) noexcept;
+
+    std::atomic<bool> tunerEnabled{false};
+    std::atomic<bool> polyTunerEnabled{false};
+    std::atomic<uint8_t> options{0};
+    std::atomic<uint64_t> missedBlocks{0};
+
+    YCriticalSection& GetTunerLock() noexcept { return tunerLock; }
+
+private:
+    YTunerFrameProcessor* tuner;
+    YTunerFrameProcessor* polyTuner;
+    YCriticalSection tunerLock;
+};
+
+// The analyzers and tuners that the editor registered with a plug-in, one
+// slot for each capture slot, with the active flag and the lock that the
+// editor holds while it changes them.
+// Threads: registration on the UI thread under the lock; FeedAnalyzers on the
+// audio thread.
+class YAnalyzerHolder {
+public:
+    static constexpr int32_t kSlotCount = YSignalCapture::kSlotCount;
+    // Most channels a block is fed with.
+    static constexpr int32_t kChannelLimit = 64;
+
+    struct Slot {
+        YSpectrumAnalyzer* analyzer = nullptr;
+        YTunerAnalysis* tuner = nullptr;
+    };
+
+    bool IsActive() const noexcept { return active.load(std::memory_order_relaxed); }
+    void SetActive(bool on) noexcept { active.store(on, std::memory_order_relaxed); }
+    YCriticalSection& GetLock() noexcept { return lock; }
+    // Under the lock.
+    Slot& GetSlot(int32_t slot) noexcept { return slots[slot]; }
+
+    // After each processed sub-block: hands every slot's captured block to
+    // the slot's analyzer and tuner and empties the capture slots. The lock
+    // is only tried; when the editor holds it the captured blocks are
+    // dropped. Returns whether the block was fed. Real-time safe.
+    bool FeedAnalyzers(YSignalCapture& capture, int32_t channelCount) noexcept;
+
+private:
+    std::atomic<bool> active{false};
+    YCriticalSection lock;
+    Slot slots[kSlotCount];
+};
