@@ -6,6 +6,7 @@
 #include "core/YString.h"
 #include "runtime/YEvent.h"
 
+class YAudioPluginBase;
 class YAutomatable;
 class YModulationHook;
 class YMultiParameter;
@@ -32,8 +33,9 @@ struct YParameterTouchRecord {
 };
 static_assert(sizeof(YParameterTouchRecord) == 32);
 
-// Stands in for the plug-in base until the plug-in core exists: its list of
-// own parameters, its settings-changed mark and its latency-changed event.
+// The inner layer of a plug-in (YAudioPluginBase derives from it): its list
+// of own parameters, its settings-changed mark and its latency-changed event.
+// Parameter sets and tests also use it on its own.
 // Threads: parameters are added on the UI thread during set-up; the mark is
 // raised from any thread that changes a parameter.
 class YParameterOwner : public YEventReceiver {
@@ -51,14 +53,26 @@ public:
 
     YParameterOwner() = default;
 
+    // The plug-in object this layer belongs to; null when used on its own.
+    virtual YAudioPluginBase* GetPlugin() noexcept { return nullptr; }
+
     // Appends to the own parameters (declaration order); not owned.
     void AddOwnParameter(YAutomatable* parameter);
     const std::vector<YAutomatable*>& GetOwnParameters() const noexcept { return ownParameters; }
+    // Frees the list; the parameters stay alive.
+    void ClearOwnParameters() noexcept { std::vector<YAutomatable*>().swap(ownParameters); }
 
     uint8_t GetModifiedFlags() const noexcept { return modifiedFlags.load(std::memory_order_relaxed); }
     void SetModifiedFlags(uint8_t flags) noexcept { modifiedFlags.store(flags, std::memory_order_relaxed); }
     void MarkSettingsChanged() noexcept {
         modifiedFlags.fetch_or(kSettingsChanged, std::memory_order_relaxed);
+    }
+    // Clears the bits of mask at once; true when any of them was set.
+    bool TakeModifiedFlags(uint8_t mask) noexcept {
+        return (modifiedFlags.fetch_and(uint8_t(~mask), std::memory_order_relaxed) & mask) != 0;
+    }
+    void RaiseModifiedFlags(uint8_t mask) noexcept {
+        modifiedFlags.fetch_or(mask, std::memory_order_relaxed);
     }
 
     // The handler that the dynamics engine and the companion modules connect

@@ -8,12 +8,22 @@
 #include "core/YException.h"
 #include "platform/Threads.h"
 
+namespace {
+
+thread_local uint64_t waitCount = 0;
+
+} // namespace
+
+uint64_t YLockWaitCount() noexcept {
+    return waitCount;
+}
+
 bool YCriticalSection::Acquire(bool wait, int32_t, bool) {
-    if (wait) {
-        mutex.lock();
-        return true;
-    }
-    return mutex.try_lock();
+    if (mutex.try_lock()) return true;
+    if (!wait) return false;
+    ++waitCount;
+    mutex.lock();
+    return true;
 }
 
 void YCriticalSection::Release(int32_t) {
@@ -114,6 +124,12 @@ bool YRWLock::Acquire(bool wait, int32_t mode, bool spin) {
     return mode != 0 ? AcquireExclusive(wait, spin, self) : AcquireShared(wait, spin, self);
 }
 
+void YSRWLock::AcquireExclusive() {
+    if (mutex.try_lock()) return;
+    ++waitCount;
+    mutex.lock();
+}
+
 bool YRWLock::AcquireExclusive(bool wait, bool spin, uint64_t self) {
     if (owner.load() == self) {
         exclusiveCount.fetch_add(1);
@@ -135,6 +151,7 @@ bool YRWLock::AcquireExclusive(bool wait, bool spin, uint64_t self) {
                 return false;
             }
         }
+        if (probe == 0) ++waitCount;
         BackOff(spin, true, self, probe);
     }
 }
@@ -158,6 +175,7 @@ bool YRWLock::AcquireShared(bool wait, bool spin, uint64_t self) {
             }
             if (!wait) return false;
         }
+        if (probe == 0) ++waitCount;
         BackOff(spin, false, self, probe);
     }
 }

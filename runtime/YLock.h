@@ -4,6 +4,12 @@
 #include <mutex>
 #include <semaphore>
 
+// Acquisitions by the calling thread that found their lock taken and had to
+// wait for it (attempts without waiting never count). Only the slow path adds
+// to it; the real-time tests read it around the audio thread's work to prove
+// that the thread never waits.
+uint64_t YLockWaitCount() noexcept;
+
 // The framework's locks. Most are reached through YLock so that YScopedLock
 // can take any of them alike. Mode 0 asks for shared access, any other mode
 // for exclusive access; a lock with one kind of access ignores the mode.
@@ -121,7 +127,7 @@ private:
 // Light exclusive lock that is not re-entrant.
 class YSRWLock {
 public:
-    void AcquireExclusive() { mutex.lock(); }
+    void AcquireExclusive();
     bool TryAcquireExclusive() { return mutex.try_lock(); }
     void ReleaseExclusive() { mutex.unlock(); }
 
