@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "plugin/YAudioPluginInterface.h"
 #include "plugin/YParameter.h"
 #include "plugin/YPluginConfiguration.h"
 
@@ -69,6 +70,8 @@ YAudioPlugin::YAudioPlugin(const YModuleDescription* descriptionRecord)
     oversamplingNormal.changed.ConnectMethod(this, &YAudioPlugin::OnOversamplingChanged);
     oversamplingOffline.changed.ConnectMethod(this, &YAudioPlugin::OnOversamplingChanged);
     hqOversampling.changed.ConnectMethod(this, &YAudioPlugin::OnOversamplingChanged);
+    bypass.changed.ConnectMethod(this, &YAudioPlugin::OnBypassChanged);
+    PublishBlockLayout();
 
     asleep.store(true);
     thirdEvent.ConnectMethod(this, &YAudioPlugin::OnMaxBlockSizeEvent);
@@ -137,7 +140,7 @@ void YAudioPlugin::Initialize() {
         if (!(before & kRebuildSuppressed)) RebuildParameterList(true);
     }
     UpdateMaxBlockSize();
-    if (!parent) undoSuppression = 0;
+    if (!parent) undo.SetSuppression(0);
     options.kindFlags2 |= 0x01;
 }
 
@@ -145,6 +148,7 @@ void YAudioPlugin::Shutdown() {
     ResetArpeggiator();
     ClearOwnParameters();
     ClearParameters();
+    DetachMIDIFromParent();
 }
 
 void YAudioPlugin::RefreshNames() {
@@ -179,7 +183,9 @@ void YAudioPlugin::OnParameterTouched(int32_t index, double value) {
 }
 
 bool YAudioPlugin::SetBypass(bool on) {
-    return bypass.SetNormalizedChecked(on ? 1 : 0);
+    const bool changed = bypass.SetNormalizedChecked(on ? 1 : 0);
+    bypassOn.store(bypass.IsOn(), std::memory_order_relaxed);
+    return changed;
 }
 
 void YAudioPlugin::SetRenderingOffline(bool on) noexcept {
@@ -192,6 +198,8 @@ void YAudioPlugin::SetRenderingOffline(bool on) noexcept {
 // --- Updates on the UI thread ---
 
 void YAudioPlugin::ProcessUpdate() {
+    // A state load writes the switch without telling anyone.
+    bypassOn.store(bypass.IsOn(), std::memory_order_relaxed);
     if (updateFlags.load() & kUpdateParameters) {
         updateFlags.store(0);
         OnParametersChanged();
@@ -228,6 +236,10 @@ void YAudioPlugin::OnLatencyChanged(YParameterOwner::LatencyRecord* record) {
     latencyCountdown.store(record->flag ? int32_t(std::rint(sampleRate * 0.25)) : 0);
 }
 
+void YAudioPlugin::OnBypassChanged(YParameterEventRecord*) {
+    bypassOn.store(bypass.IsOn(), std::memory_order_relaxed);
+}
+
 void YAudioPlugin::OnOversamplingChanged(YParameterEventRecord* record) {
     const bool offline = IsRenderingOffline();
     if (record->parameter == &oversamplingOffline ? offline : !offline) UpdateLatency();
@@ -250,7 +262,74 @@ void YAudioPlugin::SizeScratch() {
 }
 
 void YAudioPlugin::ApplyChannelMode() {
-    routedChannelCount = channelCount;
-    channelStride = channelCount >= 3 ? channelCount : 2;
-    processingChannelCount = routedChannelCount;
+    YChannelModeSetup setup;
+    setup.channelMode = channelMode;
+    setup.defaultChannelCount = options.defaultChannelCount;
+    setup.channelCount = channelCount;
+    setup.child = IsChild();
+    setup.parentStride = parent ? parent->channelStride : channelStride;
+    setup.inputBusCount = inputBusCount;
+    setup.outputBusCount = outputBusCount;
+    setup.maxBlockSize = GetProcessingBlockLimit();
+    surroundSettings.Resize(channelCount);
+    channelModeStage.Setup(setup, surroundSettings);
+    routedChannelCount = channelModeStage.GetRoutedChannelCount();
+    processingChannelCount = channelModeStage.GetProcessingChannelCount();
+    channelStride = channelModeStage.GetStride();
+    // The editor shows the mid/side marker of the top-level plug-in.
+    if (!parent) Context().midSide = channelModeStage.IsMidSide() ? 1 : 0;
+}
+
+void YAudioPlugin::ChannelModeInputStage(float* const*& inputs, float* const*& outputs, int32_t sampleCount) {
+    channelModeStage.PrepareInputs(inputs, outputs, sampleCount);
+    PreProcess(inputs, outputs, sampleCount);
+    channelModeStage.TransformInputs(inputs, outputs, sampleCount, *this);
+}
+
+void YAudioPlugin::ChannelModeOutputStage(float* const* inputs, float* const* outputs, int32_t sampleCount) {
+    channelModeStage.RestoreOutputs(inputs, outputs, sampleCount, *this);
+}
+
+// --- Parameter menu, replacement log and editor (UI thread) ---
+
+bool YAudioPlugin::ShowParameterMenu(int32_t index) {
+    return ShowParameterMenuAt(index, 0, 0);
+}
+
+bool YAudioPlugin::ShowParameterMenuAt(int32_t index, int32_t x, int32_t y) {
+    return ::ShowParameterMenu(*this, index, x, y);
+}
+
+void YAudioPlugin::GetParameterMenuItems(int32_t index, YArray<YParameterMenuItem>& items) const {
+    ::GetParameterMenuItems(*this, index, items);
+}
+
+void YAudioPlugin::ExecuteParameterMenuCommand(int32_t index, int32_t command) {
+    ::ExecuteParameterMenuCommand(*this, index, command);
+}
+
+void YAudioPlugin::LogParameterReplacement(bool show, const YString* text) {
+    ::LogParameterReplacement(*this, show, text);
+}
+
+void YAudioPlugin::ApplyPendingEditorSize() {
+    ::ApplyPendingEditorSize(*this);
+}
+
+void YAudioPlugin::ApplyEditorSize(bool keepLarger) {
+    ::ApplyEditorSize(editorState, keepLarger);
+}
+
+std::unique_ptr<YPluginStatusControl> YAudioPlugin::CreateEditorControl(YControlStandIn* parentControl) {
+    return std::make_unique<YPluginStatusControl>(parentControl, this);
+}
+
+YString YAudioPlugin::GetHostProductName() const {
+    auto* host = dynamic_cast<YAudioPluginInterface*>(hostInterface);
+    return host ? host->HostProductName() : YString();
+}
+
+void YAudioPlugin::ChangeEditorSize(int32_t width, int32_t height) {
+    if (auto* host = dynamic_cast<YAudioPluginInterface*>(hostInterface))
+        host->ChangeEditorSize(width, height);
 }

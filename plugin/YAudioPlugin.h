@@ -5,9 +5,14 @@
 #include <vector>
 
 #include "plugin/YAudioPluginBase.h"
+#include "plugin/YChannelModes.h"
+#include "plugin/YGlobalSettings.h"
 #include "plugin/YParameterKinds.h"
+#include "plugin/YParameterMenu.h"
+#include "plugin/YSurroundSettings.h"
 
 class YAutoGain;
+class YTargetLinkOwner;
 class YLatencyDelay;
 class YOversampler;
 
@@ -17,7 +22,10 @@ class YOversampler;
 // road (block entry, oversampling stage, sub-block driver) and set-up.
 // Threads: built, initialised, set up and destroyed on the UI thread; the
 // block road runs on the audio thread (see YAudioPluginBase).
-class YAudioPlugin : public YAudioPluginBase {
+class YAudioPlugin : public YAudioPluginBase,
+                     public YPluginEditorServices,
+                     public YStatusControlPlugin,
+                     public YChannelModeHost {
 public:
     // The options record: what kind of plug-in this is.
     struct Options {
@@ -69,26 +77,16 @@ public:
     // Outputs are kept within this magnitude.
     static constexpr float kOutputLimit = 100000.0f;
 
-    // The global switches, stored with the plug-in's settings.
-    struct Switches {
-        std::atomic<bool> agc{false};
-        std::atomic<bool> limiter{false};
-        std::atomic<bool> auditionDifference{false};
-        std::atomic<bool> smartBypass{true};
-        std::atomic<bool> randomizerCompensation{true};
-        std::atomic<bool> latencyReporting{true};
-        std::atomic<bool> parallelization{true};
-        std::atomic<bool> sleepOnSilence{true};
-    };
-
     explicit YAudioPlugin(const YModuleDescription* description = nullptr);
     ~YAudioPlugin() override;
 
     // --- Operations of YAudioPluginBase that the plug-in object fills ---
     void Initialize() override;
     void Shutdown() override;
-    void SendAllAutomationToHost() override {}
-    void ApplyPendingEditorSize() override {}
+    // Set-up, then every changed value to the host and a latency report
+    // (plugin/YPluginChildren.cpp). UI thread.
+    void SendAllAutomationToHost() override;
+    void ApplyPendingEditorSize() override;
     void OnSettingsChanged() override {}
     void OnParametersChanged() override {}
     void Setup_Locked() override;
@@ -96,6 +94,8 @@ public:
     void RefreshNames() override;
     bool ReinitializeParameters() override;
     void OnParameterTouched(int32_t index, double value) override;
+    // The host's largest block at the processing rate.
+    int32_t GetProcessingBlockLimit() const override;
 
     // --- Operations of the plug-in object that the block road and set-up use ---
     virtual void CreateParameters();
@@ -115,22 +115,64 @@ public:
     // Samples to keep processing after the silence countdown.
     virtual int32_t GetSilenceTail() { return 0; }
     virtual bool IsIdle() { return true; }
-    virtual void UpdateFromEditor();
+    void UpdateFromEditor() override;
     virtual void DeferredReset();
     // The second block operation of a module (returns 3 in the base).
     virtual int32_t ProcessWithBuffers(void*, void*, void*, float* const*, int32_t) { return 3; }
     virtual void SetSideInputs(YAudioPlugin* source, float* const* buffers, int32_t sampleCount,
                                int32_t channelCount);
 
-    // --- Operations of other units; neutral until they are wired ---
-    // Channel-mode stages around the sub-block driver (channel modes); they
-    // may replace the pointer arrays.
-    virtual void ChannelModeInputStage(float* const*&, float* const*&, int32_t) {}
-    virtual void ChannelModeOutputStage(float* const*, float* const*, int32_t) {}
+    // --- Channel modes (plugin/YAudioPlugin.cpp) ---
+    // The input stage of the sub-block driver: the channel mode's copies,
+    // PreProcess, then the mode's encoding; it may replace the pointer
+    // arrays. Audio thread.
+    virtual void ChannelModeInputStage(float* const*& inputs, float* const*& outputs, int32_t sampleCount);
+    // After the block's last piece: the unprocessed part joins and the
+    // encoding is undone. Audio thread.
+    virtual void ChannelModeOutputStage(float* const* inputs, float* const* outputs, int32_t sampleCount);
     // Effective channel mode, routed and processing channel counts and
-    // stride for a channel count (channel modes). The base routes every
-    // channel.
+    // stride from the stored mode, the channel count and the surround
+    // settings (resized to the channel count here). Set-up, both locks held.
     virtual void ApplyChannelMode();
+    // Run on the channel that a one-part mode passed by the processing.
+    void ProcessBypassed(float*, int32_t, int32_t) override {}
+    int32_t GetChannelMode() const noexcept { return channelMode; }
+    // The stored mode; takes effect at the next set-up. UI thread.
+    void SetChannelMode(int32_t mode) noexcept { channelMode = mode; }
+    const YChannelModeStage& GetChannelModeStage() const noexcept { return channelModeStage; }
+    YSurroundSettings& GetSurroundSettings() noexcept { return surroundSettings; }
+    // Writes or reads the surround settings. UI thread or a state load.
+    void StoreSurroundSettings(YXMLStore& store) { surroundSettings.Store(store); }
+
+    // --- Parameter menu, replacement log and editor (plugin/YAudioPlugin.cpp).
+    // UI thread ---
+    // The menu of row index at the pointer.
+    bool ShowParameterMenu(int32_t index) override;
+    bool ShowParameterMenuAt(int32_t index, int32_t x, int32_t y);
+    void GetParameterMenuItems(int32_t index, YArray<YParameterMenuItem>& items) const;
+    void ExecuteParameterMenuCommand(int32_t index, int32_t command);
+    // Shows (when asked and an editor is shown) and clears the replacement
+    // log; text, when given, goes in front of it. After a load's locks are released.
+    void LogParameterReplacement(bool show, const YString* text = nullptr);
+    void ApplyEditorSize(bool keepLarger);
+    // A plain editor control for plug-ins without an editor panel of their
+    // own; the caller owns it and records it in GetEditorState while it lives.
+    virtual std::unique_ptr<YPluginStatusControl> CreateEditorControl(YControlStandIn* parent);
+    // YPluginEditorServices.
+    int32_t GetParameterCount() const override { return GetTableSize(); }
+    YAutomatable* GetParameter(int32_t index) const override { return YAudioPluginBase::GetParameter(index); }
+    int32_t GetParameterIndex(const YAutomatable* parameter) const override {
+        return YAudioPluginBase::GetParameterIndex(parameter);
+    }
+    YPluginEditorState& GetEditorState() override { return editorState; }
+    bool IsEditorShown() const override { return firstContext->editorShown.load() != 0; }
+    // Option flags I bit 1.
+    bool MayShowReplacementLog() const override { return (options.optionFlagsI & 0x02) != 0; }
+    YString& GetReplacementLog() override { return YAudioPluginBase::GetReplacementLog(); }
+    // YStatusControlPlugin.
+    bool HasHostInterface() const override { return hostInterface != nullptr; }
+    YString GetHostProductName() const override;
+    void ChangeEditorSize(int32_t width, int32_t height) override;
 
     // --- The block road ---
     // The block entry of every plug-in: sleep on silence, dry pass while a
@@ -178,7 +220,7 @@ public:
 
     // --- Members that other units read and write ---
     Options& GetOptions() noexcept { return options; }
-    Switches& GetSwitches() noexcept { return switches; }
+    YGlobalSwitches& GetSwitches() noexcept { return switches; }
     YAudioPlugin* GetParent() const noexcept { return parent; }
     void SetParent(YAudioPlugin* newParent) noexcept { parent = newParent; }
     double GetSampleRate() const noexcept { return sampleRate; }
@@ -238,7 +280,7 @@ protected:
     void SizeScratch();
 
     Options options;
-    Switches switches;
+    YGlobalSwitches switches;
     YAudioPlugin* parent = nullptr;
     double sampleRate = 0;
     int32_t channelCount = 2;
@@ -253,6 +295,19 @@ protected:
     int32_t latency = 0;
     std::atomic<int32_t> latencyCountdown{-1};
     std::atomic<bool> latencyRequest{false};
+    // The bus layout of the last set-up as the block entry reads it before it
+    // holds the processing lock: routed channels, stride, input and output
+    // buses, 16 bits each. Written by PublishBlockLayout (set-up, UI thread).
+    std::atomic<uint64_t> blockLayout{0};
+    void PublishBlockLayout() noexcept;
+    // The bypass switch as the audio thread reads it; the switch's changed
+    // handler, SetBypass and set-up keep it equal to the parameter.
+    std::atomic<bool> bypassOn{false};
+    // The editor window and control, the pending editor size.
+    YPluginEditorState editorState;
+    YChannelModeStage channelModeStage;
+    YSurroundSettings surroundSettings;
+    void OnBypassChanged(YParameterEventRecord* record);
     int32_t sleepCountdown = 0;
     uint8_t sleepFlags = 0;
     int32_t lastBlockLength = 0;
@@ -269,6 +324,98 @@ protected:
 
     // The third plug-in event's handler.
     void OnMaxBlockSizeEvent(EventRecord* record);
+
+public:
+    // --- State store (plugin/YPluginState.cpp) ---
+    // Kind flags 2: set at the end of Initialize; set while a state store runs.
+    static constexpr uint8_t kInitialized = 0x01;
+    static constexpr uint8_t kStoreRunning = 0x02;
+    // Flag byte A: a module of a modular plug-in, whose top level holds the locks of a load.
+    static constexpr uint8_t kModular = 0x40;
+    // Option flags A bit 1: no before-load call.
+    static constexpr uint8_t kNoBeforeLoadCall = 0x02;
+    // Option flags D bit 6: the host state is the compact multiparameter state.
+    static constexpr uint8_t kCompactState = 0x40;
+    // "Version" of the states this plug-in writes.
+    static constexpr int32_t kStateVersion = 133120;
+
+    // The locked store through which every save and load of a complete or
+    // partial state from outside the plug-in goes. A load holds the lock
+    // owner's locks exclusively (blocks pass the dry signal meanwhile),
+    // echoes no value to the host while it runs, keeps the locked
+    // parameters, resets the notes and the undo history and then sends every
+    // changed value to the host; a save takes no lock and changes nothing.
+    // False when the store failed: a YException's message goes to error, and
+    // a failed load puts back the state from before it. UI thread.
+    bool StoreLock(YXMLStore& store, YString* error = nullptr);
+    void Store(YXMLStore& store) override;
+    // The compact state when option flags D bit 6 is set, else Store.
+    void StoreHostState(YXMLStore& store) override;
+    // The store marker, the global settings, the processing options and the
+    // multiparameter values as one binary "MP" value.
+    void StoreCompactState(YXMLStore& store);
+    // This child's state inside its parent's tree; a child in a preset is
+    // stored completely. UI thread.
+    bool StoreChildState(YXMLStore& store);
+    // The channel mode and surround settings, bypass, the global switches,
+    // the oversampling choices, then the MIDI control sources.
+    virtual void StoreGlobal(YXMLStore& store);
+    void StoreMIDIControlSources(YXMLStore& store);
+    void StoreProcessingOptions(YXMLStore& store);
+    // The root element of the host chunk: the name with everything but ASCII
+    // letters and digits removed, followed by "settings".
+    static YString GetStateRootName(const YString& pluginName);
+    // Collects an error met while a state is loaded (the report lives in the
+    // context's second and third texts: text and title); every load of a
+    // top-level plug-in starts a new report. UI thread.
+    void AppendErrorReport(const YString& message, const YString& title);
+    const YString& GetErrorReport() noexcept { return Context().secondText; }
+    const YString& GetErrorReportTitle() noexcept { return Context().thirdText; }
+    YMIDIControlSources& GetMIDIControlSources() noexcept { return midiControlSources; }
+    bool GetModulatorsEnabled() const noexcept { return modulatorsEnabled != 0; }
+    void SetModulatorsEnabled(bool on) noexcept { modulatorsEnabled = on ? 1 : 0; }
+
+    // --- What the state store asks of the multiparameters, modulators,
+    // controllers, arpeggiator and locked-parameter entries; neutral until
+    // those subsystems exist (UI thread, inside the store) ---
+    // The before-load hook.
+    virtual void BeforeStateLoad() {}
+    // Every multiparameter and modulator loses its links; MIDI controllers
+    // (unless kept across presets) and note controllers are reset.
+    virtual void ResetBeforeLoad(bool /*preset*/) {}
+    virtual int32_t GetMultiParameterObjectCount() const { return 0; }
+    virtual bool MultiParameterHasSettings(int32_t) { return false; }
+    virtual void StoreMultiParameterSettings(int32_t, YXMLStore&) {}
+    virtual void StoreMultiParameterValues(int32_t, YXMLStore&) {}
+    virtual void ResetMultiParameter(int32_t) {}
+    // After the values pass: each multiparameter's list of the
+    // multiparameters that control it is rebuilt from the links.
+    virtual void RegisterMultiParameterControls() {}
+    // The compact state: the current values, and a read of count values.
+    virtual void GetMultiParameterValues(double*) {}
+    virtual void ApplyCompactMultiParameterValues(const double*, int32_t /*count*/, bool /*preset*/) {}
+    virtual int32_t GetModulatorObjectCount() const { return 0; }
+    // Every modulator whose settings differ from a new one's is stored, with
+    // or without links in use.
+    virtual bool ModulatorHasSettings(int32_t) { return false; }
+    virtual void StoreModulatorSettings(int32_t, YXMLStore&) {}
+    virtual void StoreModulatorValues(int32_t, YXMLStore&) {}
+    virtual void ResetModulator(int32_t) {}
+    // Called between the settings pass and the values pass of a load.
+    virtual void AfterModulatorSettings() {}
+    virtual void StoreControllers(YXMLStore&) {}
+    virtual bool HasArpeggiator() const { return false; }
+    virtual void StoreArpeggiator(YXMLStore&) {}
+    // The locked-parameter list's entries under "Parameter"; after a preset
+    // the entries only look their parameters up again.
+    virtual void StoreParamLockEntries(YXMLStore&) {}
+    virtual void ResolveParamLockTargets() {}
+
+protected:
+    friend class YPluginStateStore;
+    YMIDIControlSources midiControlSources;
+    // "Enabled" of the stored modulators.
+    uint8_t modulatorsEnabled = 0;
 
 public:
     // --- Oversampling, latency and output stages (plugin/YOversamplingStage.cpp, plugin/YPluginLatency.cpp)
@@ -312,12 +459,11 @@ public:
     // The channel-mode stages' delay lines, which keep the part of a bus that
     // the mode leaves unprocessed aligned with the processing latency (raw,
     // at the processing rate). Audio thread.
-    int32_t GetModeDelayLineCount() const noexcept { return int32_t(modeDelays.size()); }
-    void RunModeDelayLine(int32_t line, const float* input, float* output, int32_t sampleCount);
+    int32_t GetModeDelayLineCount() const noexcept override { return int32_t(modeDelays.size()); }
+    void RunModeDelayLine(int32_t line, const float* input, float* output, int32_t sampleCount) override;
     // What the latency buffers need of the channel mode: the mode's channel
     // count, whether it is a multichannel mode and how many of the routed
-    // channels are enabled. The base takes the mode's row of the table and
-    // every routed channel as enabled, until the surround settings give it.
+    // channels are enabled, as the channel-mode set-up derived them.
     virtual void GetChannelModeShape(int32_t& modeChannels, bool& multichannel,
                                      int32_t& enabledChannels) const;
 
@@ -358,4 +504,77 @@ protected:
     float dryFade = 1;
     int32_t wakeCountdown = 0;
     // --- end of oversampling, latency and output stages ---
+
+public:
+    // --- Child plug-ins and parameter-table maintenance (plugin/YPluginChildren.cpp) ---
+    // Makes child a child of this plug-in and initializes it: the child uses
+    // this plug-in's contexts and processing and ramp locks, records no undo,
+    // reports its table events here and, with option flags B bit 3, receives
+    // this plug-in's MIDI. UI thread.
+    void AttachChild(YAudioPlugin* child, bool passLatencyEvents);
+    // Adds a child's host-visible parameters to this table under prefix
+    // (option flags B bit 2); with hide none of them stays automatable.
+    // Called by the parents' RefreshNames. UI thread.
+    void AddChildParameters(YAudioPlugin& child, const YString& prefix, bool hide);
+    // Rebuilds the tables of the tree under the top-level plug-in's locks.
+    // Returns 0 when the replacement log was shown, else the echo counter.
+    // UI thread.
+    virtual int32_t UpdateParameterTable(bool showLog = false);
+    // The plug-in reached by following the parents to the end.
+    YAudioPlugin& GetTopLevel() noexcept;
+    // The base steps, then OnParameterTouched.
+    void AutomateParameter(int32_t index, double value) override;
+    void SelectAutomatableParameters() override;
+    void UpdateChildren() override;
+    int32_t IsModulationTarget(YAutomatable* parameter) override;
+    // Looks every named link of owner up again under the owner's lock.
+    void ResolveLinkTargets(YTargetLinkOwner& owner);
+    // Keeps the modulators of one phase-sync group on one phase and rate
+    // across the plug-ins sharing context. Audio thread, no lock.
+    static bool SyncModulatorPhase(YPluginContext& context, int32_t record, double& phase, double& rate,
+                                   int32_t samples) noexcept;
+    // Starts a new piece for the context's phase records. Audio thread.
+    static void ResetPhaseRecords(YPluginContext& context) noexcept;
+    // The reset of the phase records around a piece of audio: before it the
+    // owner of the second context (no parent, or a second context other than
+    // the parent's) resets them; after it, with option flags G bit 6, every
+    // plug-in does. Audio thread.
+    void ResetOwnPhaseRecords(bool afterPiece) noexcept;
+    // The children whose MIDI part receives this plug-in's MIDI.
+    const std::vector<YAudioPlugin*>& GetMIDIReceivers() const noexcept { return midiReceivers; }
+    // Queues an event for every MIDI receiver. Audio thread, processing
+    // lock held; never allocates.
+    void ForwardMIDIToReceivers(int32_t offset, const uint8_t* event);
+    // Removes this plug-in from its parent's MIDI receivers; Shutdown runs it.
+    void DetachMIDIFromParent();
+
+    // --- What the table maintenance asks of the multiparameters, modulators
+    // and controllers; neutral until those subsystems exist (UI thread) ---
+    // The objects whose links address rows of the table by name.
+    virtual int32_t GetLinkOwnerCount() { return 0; }
+    virtual YTargetLinkOwner* GetLinkOwner(int32_t) { return nullptr; }
+    // The multiparameters' value parameters.
+    virtual int32_t GetMultiParameterValueCount() { return 0; }
+    virtual YAutomatable* GetMultiParameterValue(int32_t) { return nullptr; }
+
+    // Option flags B: the table takes children's parameters; children get
+    // this plug-in's MIDI; children keep a second input bus.
+    static constexpr uint8_t kTakesChildParameters = 0x04;
+    static constexpr uint8_t kPassesMIDIToChildren = 0x08;
+    static constexpr uint8_t kChildrenKeepSideInput = 0x10;
+    // Option flags D bit 5: a child shows its multiparameters only.
+    static constexpr uint8_t kChildShowsMultiParameters = 0x20;
+    // Option flags H bit 3: hosts see the multiparameters only.
+    static constexpr uint8_t kHostSeesMultiParameters = 0x08;
+    // Option flags G bit 6: every plug-in resets its phase records after each piece.
+    static constexpr uint8_t kResetPhasesEveryPiece = 0x40;
+    // The modified flags: as a child, the plug-in takes its parent's second context.
+    static constexpr uint8_t kTakesParentContext = 0x02;
+    // The channel mode of every child.
+    static constexpr int32_t kChildChannelMode = 11;
+
+protected:
+    // A child's parameters-changed event runs this plug-in's at once.
+    void OnChildParametersChanged(EventRecord* record);
+    std::vector<YAudioPlugin*> midiReceivers;
 };

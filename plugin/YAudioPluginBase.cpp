@@ -180,9 +180,8 @@ YString YAudioPluginBase::GetOutputName(int32_t index) const {
 
 void YAudioPluginBase::Setup_Locked() {
     transport = YTransportInfo();
-    const double rate = processingSampleRate;
-    meterFallFactor = std::fabs(rate) >= 1e-10 ? std::exp(-1.0 / rate) : 0;
-    meterFallLinear = std::fabs(rate) >= 1e-10 ? 40.0 / rate : 0;
+    // The block operations and the meter fall follow the processing configuration.
+    blockGain.Setup(processingChannelCount, processingSampleRate, GetProcessingBlockLimit());
     // The table changes only on this (the UI) thread; the set-up holds the
     // processing and ramp locks, so the parameter lock is not taken here.
     for (const auto& entry : table) entry->parameter->SyncCurrentValue();
@@ -193,11 +192,10 @@ void YAudioPluginBase::Setup_Locked() {
     for (YAutomatable* parameter : GetOwnParameters()) parameter->SyncRampStart();
     ClearRamps();
     MarkSettingsChanged();
-    YScopedLock hold(YEventLock());
     EventRecord record;
     record.plugin = this;
-    if (guiSetup.HandlerCount() > 0 && guiSetup.PendingCount() == 0) guiSetup.Post(record);
-    if (setupEvent.HandlerCount() > 0 && setupEvent.PendingCount() == 0) setupEvent.Post(EventRecord());
+    guiSetup.PostUnlessPending(record);
+    setupEvent.PostUnlessPending(EventRecord());
 }
 
 void YAudioPluginBase::SetupGUI() {
@@ -213,18 +211,6 @@ YAudioPluginBase::Parameter::Parameter(YAutomatable* parameterObject, YAudioPlug
                                        const YString& name, bool isBorrowed)
     : parameter(parameterObject), owner(ownerPlugin), idName(name), borrowed(isBorrowed) {}
 
-void YAudioPluginBase::Parameter::OnAutomate(YParameterEventRecord*) {
-    owner->AutomateParameter(index, parameter->GetValueNormalized());
-}
-
-void YAudioPluginBase::Parameter::OnTouch(YParameterTouchRecord* record) {
-    owner->TouchAutomation(index, record->gesture);
-}
-
-void YAudioPluginBase::Parameter::OnUndoPoint(YParameterEventRecord*) {
-    owner->RecordUndoPoint(index);
-}
-
-void YAudioPluginBase::Parameter::OnApplyEdit(YParameterEventRecord*) {
-    owner->ApplyEditedValue(index);
+int32_t YAudioPluginBase::FindReplacementParameter(const YString& name, YString* chosenName) {
+    return ::FindReplacementParameter(*this, name, chosenName);
 }

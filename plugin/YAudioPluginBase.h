@@ -7,14 +7,19 @@
 
 #include "core/YString.h"
 #include "plugin/YAutomatable.h"
+#include "plugin/YBlockGain.h"
 #include "plugin/YLinkParameter.h"
+#include "plugin/YParamLock.h"
 #include "plugin/YParameterLookup.h"
 #include "plugin/YParameterModulation.h"
+#include "plugin/YParameterNameResolver.h"
 #include "plugin/YParameterRamps.h"
+#include "plugin/YUndoHistory.h"
 #include "runtime/YEvent.h"
 #include "runtime/YLock.h"
 
 class YAudioPlugin;
+class YAudioPluginBase;
 struct YTouchGesture;
 struct YXMLStore;
 
@@ -46,6 +51,17 @@ public:
     virtual void GenerateMIDIEvent(int32_t offset, const uint8_t* event) = 0;
     virtual void ReportLatency(int32_t samples) = 0;
     virtual void UpdateParameterNames() = 0;
+    // Host automation: one value (begins a gesture when the index has none),
+    // a gesture of a control (0 begin, 3 end), and every changed
+    // host-visible value of the plug-in with all gestures ended. Hosts that
+    // record nothing keep the neutral forms.
+    // Threads: SendAutomation on any thread (the audio thread for controller
+    // values); the others on the UI thread.
+    virtual void SendAutomation(int32_t, double) {}
+    virtual void TouchAutomation(int32_t, int32_t) {}
+    virtual void SendAllValues(YAudioPluginBase&) {}
+    // Asks the host interface's timer to report the latency unconditionally.
+    virtual void RequestLatencyReport() {}
 
 protected:
     ~YPluginHost() = default;
@@ -148,7 +164,11 @@ private:
 // Threads: built, set up and destroyed on the UI thread; the block road runs
 // on the audio thread under the processing lock (shared) and the ramp lock
 // (shared). Lock order everywhere: parameter lock, processing lock, ramp lock.
-class YAudioPluginBase : public YParameterOwner, public YHostTableHook, public YParameterTable {
+class YAudioPluginBase : public YParameterOwner,
+                         public YHostTableHook,
+                         public YParameterTable,
+                         public YUndoClient,
+                         public YParameterNameSource {
 public:
     // Flag byte A: attached to a parent (the host table keeps its order).
     static constexpr uint8_t kChildPlugin = 0x80;
@@ -174,8 +194,9 @@ public:
         YString idName;
         // The id name as 8-bit text with accents folded, the key of the name map.
         std::string idNameBytes;
-        // Normalized value last sent to the host or recorded for undo.
-        double lastValue = 0;
+        // Normalized value last sent to the host or recorded for undo; the
+        // audio thread writes it for controller values.
+        std::atomic<double> lastValue{0};
         int32_t index = -1;
         // Copied from a child plug-in's table.
         bool borrowed = false;
@@ -207,7 +228,7 @@ public:
     virtual void Store(YXMLStore& store);
     virtual void StoreVariant(YXMLStore& store) { Store(store); }
     virtual void SendAllAutomationToHost() = 0;
-    virtual void ApplyPendingEditorSize() = 0;
+    void ApplyPendingEditorSize() override = 0;
     virtual void StoreHostState(YXMLStore& store) { Store(store); }
     virtual bool StoreParameterValues(YAutomatable* first, YXMLStore& store);
     virtual YString GetDisplayName() const { return displayName; }
@@ -236,27 +257,101 @@ public:
     virtual int32_t GetHostParameterCount() const {
         return hostParameterCount.load(std::memory_order_relaxed);
     }
-    virtual bool TranslateParameterName(YString&) { return false; }
+    bool TranslateParameterName(YString&) override { return false; }
     virtual int32_t IsModulationTarget(YAutomatable*) { return 0; }
-    // Sends a value change to the host as automation (host automation).
-    virtual void AutomateParameter(int32_t, double) {}
+    // Sends a value change to the host as automation and records it for
+    // undo (plugin/YPluginAutomation.cpp). Any thread that changes a value.
+    virtual void AutomateParameter(int32_t index, double value);
     virtual void OnParameterTouched(int32_t, double) {}
-    // Closes the undo merge record (undo).
-    virtual void OnParameterReleased(int32_t) {}
+    // A gesture ended: closes the undo merge record.
+    virtual void OnParameterReleased(int32_t index);
     virtual bool ShowParameterMenu(int32_t) { return false; }
 
     // --- Operations of other units that the table entries and the block
     // road call; neutral here until they are wired ---
     // A gesture record of the touch event (host automation).
-    virtual void TouchAutomation(int32_t, const YTouchGesture*) {}
+    virtual void TouchAutomation(int32_t index, const YTouchGesture* gesture);
     // The automation-and-undo handler of undoPoint (host automation, undo).
-    virtual void RecordUndoPoint(int32_t) {}
+    virtual void RecordUndoPoint(int32_t index);
     // The edited-value handler of applyEdit (host automation).
-    virtual void ApplyEditedValue(int32_t) {}
+    virtual void ApplyEditedValue(int32_t index);
     // The MIDI processor part: one event due now.
     virtual void ProcessMIDIEvent(int32_t, const uint8_t*) {}
     // The MIDI processor part: every voice off.
     virtual void ResetMIDINotes() {}
+
+    // --- Block operations on the plug-in's channel buffers (YBlockGain).
+    // Audio thread, inside the block processing; set up by Setup_Locked for
+    // the processing channel count, the processing rate and blocks of up to
+    // GetProcessingBlockLimit samples ---
+    virtual int32_t GetProcessingBlockLimit() const { return 0; }
+    YBlockGain& GetBlockGain() noexcept { return blockGain; }
+    void ApplyDecibelGain(void* voice, YRangedParameter& gain, const float* const* inputs,
+                          float* const* outputs, int32_t n, float factor, int32_t maxChannels) {
+        blockGain.ApplyDecibelGain(voice, gain, inputs, outputs, n, factor, maxChannels);
+    }
+    void ApplyVolume(void* voice, YRangedParameter& volume, const float* const* inputs, float* const* outputs,
+                     int32_t n, bool add) {
+        blockGain.ApplyVolume(voice, volume, inputs, outputs, n, add);
+    }
+    void ApplyVolumeAndPan(void* voice, YRangedParameter& volume, YRangedParameter& position,
+                           const float* const* inputs, float* const* outputs, int32_t n, bool add) {
+        blockGain.ApplyVolumeAndPan(voice, volume, position, inputs, outputs, n, add);
+    }
+    void ApplyDryWetMix(void* voice, YRangedParameter& mix, const float* const* dry, float* const* wet,
+                        int32_t n, bool equalPower) {
+        blockGain.ApplyDryWetMix(voice, mix, dry, wet, n, equalPower);
+    }
+    void CopyChannels(const float* const* source, float* const* destination, int32_t n) const {
+        blockGain.CopyChannels(source, destination, n);
+    }
+    void ClearChannels(float* const* channels, int32_t n) const { blockGain.ClearChannels(channels, n); }
+    void ApplyGainRamp(YRangedParameter& gain, float* const* channels, int32_t n, double argument) {
+        blockGain.ApplyGainRamp(gain, channels, n, argument);
+    }
+    void ApplyExponentialGainRamp(YRangedParameter& gain, float* const* channels, int32_t n, double argument,
+                                  double exponent) {
+        blockGain.ApplyExponentialGainRamp(gain, channels, n, argument, exponent);
+    }
+    void ApplyGain(YRangedParameter& gain, const float* const* source, float* const* destination, int32_t n,
+                   double argument, bool add) {
+        blockGain.ApplyGain(gain, source, destination, n, argument, add);
+    }
+    static void ApplyGainTo(const float* source, float* destination, int32_t n, double g0, double d,
+                            bool add) {
+        YBlockGain::ApplyGainTo(source, destination, n, g0, d, add);
+    }
+    void ApplyGainToChannel(YRangedParameter& gain, const float* source, float* destination, int32_t n,
+                            double argument, bool add) {
+        blockGain.ApplyGainToChannel(gain, source, destination, n, argument, add);
+    }
+    void ApplyStereoPan(YRangedParameter& gain, YRangedParameter& position, const float* const* source,
+                        float* const* destination, int32_t n, double argument, double offset, bool add) {
+        blockGain.ApplyStereoPan(gain, position, source, destination, n, argument, offset, add);
+    }
+    void ApplyPan(YRangedParameter& position, const float* sourceLeft, const float* sourceRight,
+                  float* destinationLeft, float* destinationRight, int32_t n, bool add) {
+        blockGain.ApplyPan(position, sourceLeft, sourceRight, destinationLeft, destinationRight, n, add);
+    }
+    void ApplyPanWithGain(YRangedParameter& level, YRangedParameter& position, const float* sourceLeft,
+                          const float* sourceRight, float* destinationLeft, float* destinationRight,
+                          int32_t n, bool add) {
+        blockGain.ApplyPanWithGain(level, position, sourceLeft, sourceRight, destinationLeft,
+                                   destinationRight, n, add);
+    }
+    void ApplyStereoWidth(YRangedParameter& leftPosition, YRangedParameter& rightPosition,
+                          const float* const* source, float* const* destination, int32_t n, bool add) {
+        blockGain.ApplyStereoWidth(leftPosition, rightPosition, source, destination, n, add);
+    }
+    void UpdateMeterExponential(YRangedParameter& meter, double x, int32_t n) {
+        blockGain.UpdateMeterExponential(meter, x, n);
+    }
+    void UpdateMeterLinear(YRangedParameter& meter, double x, int32_t n) {
+        blockGain.UpdateMeterLinear(meter, x, n);
+    }
+    void UpdateGainReductionMeter(YRangedParameter& meter, double x, int32_t n) {
+        blockGain.UpdateGainReductionMeter(meter, x, n);
+    }
 
     // --- Host parameter table ---
     Parameter* AddParameter(YAutomatable* parameter, const YString& prefix);
@@ -269,12 +364,19 @@ public:
     void RebuildParameterList(bool update);
     void ClearParameters();
     // Empty name: 0; unknown: warning, then the "Band 1 " variant or -1.
-    int32_t FindParameter(const YString& name);
+    int32_t FindParameter(const YString& name) override;
+    // The row that stands today for a stored name (YParameterNameResolver),
+    // or -1 when nothing fits: the name is logged as not found and the
+    // caller drops whatever referred to it. UI thread or a state load.
+    int32_t FindReplacementParameter(const YString& name, YString* chosenName = nullptr);
+    // YParameterNameSource.
+    YParameterWordCache& GetWordCache() override { return wordCache; }
+    YString& GetReplacementLog() override { return Context().replacementLog; }
     // The row of the name, or -1; exact bytes, no message.
-    int32_t LookupParameterName(const YString& name) const;
+    int32_t LookupParameterName(const YString& name) const override;
     int32_t GetParameterIndex(const YAutomatable* parameter) const;
     YString GetParameterName(int32_t index, bool forId) const;
-    YString GetParameterRowName(int32_t index) const;
+    YString GetParameterRowName(int32_t index) const override;
     YString GetModulePath() const;
     YString ComputeParameterNamesDigest() const;
     void UpdateParameterNamesDigest(bool force);
@@ -339,8 +441,9 @@ public:
     void SetOutputBusCount(int32_t count) noexcept { outputBusCount = count; }
     int32_t GetStride() const noexcept { return channelStride; }
     int32_t GetEditRampLength() const noexcept { return editRampLength; }
-    double GetMeterFallFactor() const noexcept { return meterFallFactor; }
-    double GetMeterFallLinear() const noexcept { return meterFallLinear; }
+    // The meter fall coefficients of the processing rate (the block gain's).
+    double GetMeterFallFactor() const noexcept { return blockGain.GetMeterFallExponential(); }
+    double GetMeterFallLinear() const noexcept { return blockGain.GetMeterFallLinear(); }
     bool IsAsleep() const noexcept { return asleep.load(std::memory_order_relaxed); }
     bool IsChild() const noexcept { return (flagsA & kChildPlugin) != 0; }
     uint8_t GetTableFlags() const noexcept { return tableFlags.load(); }
@@ -360,6 +463,38 @@ public:
     bool GetMIDIThru() const noexcept { return midiThru; }
     void SetMIDIThru(bool on) noexcept { midiThru = on; }
     std::atomic<int32_t>& EchoCounter() noexcept { return echoCounter; }
+
+    // --- Host automation and undo (plugin/YPluginAutomation.cpp) ---
+    // A value that a controller gives (MIDI controller, note controller,
+    // multiparameter link): through the ramps while blocks run, else at once.
+    // Threads: the audio thread or the UI thread.
+    void SetParameterByController(int32_t index, double value);
+    // The undo operations of the plug-in; YPluginUndo says which threads.
+    void UndoStore(int32_t index, double previous) noexcept { undo.UndoStore(index, previous); }
+    void UndoStoreSettings(bool keepDuplicate) noexcept { undo.UndoStoreSettings(keepDuplicate); }
+    void Undo() noexcept { undo.Undo(); }
+    void Redo() noexcept { undo.Redo(); }
+    void ApplyUndoRecord(YUndoRecord& record) { undo.ApplyUndoRecord(record); }
+    YPluginUndo& GetUndo() noexcept { return undo; }
+    // The states of the editor's undo and redo buttons, kept for an editor
+    // that opens later.
+    bool IsUndoEnabled() const noexcept { return undoButtonEnabled.load(); }
+    bool IsRedoEnabled() const noexcept { return redoButtonEnabled.load(); }
+    // The locked-parameter list; the locked store brackets every load with
+    // its BeginStateLoad and EndStateLoad.
+    YParamLock& GetParamLock() noexcept { return paramLock; }
+
+    // YUndoClient.
+    int32_t GetUndoEntryCount() const override { return GetTableSize(); }
+    YAutomatable* GetUndoParameter(int32_t index) const override { return GetParameter(index); }
+    double GetUndoLastValue(int32_t index) const override;
+    void SetUndoLastValue(int32_t index, double value) override;
+    void SendUndoAutomation(int32_t index, double value) override;
+    void StoreUndoSettings(YXMLStore& store) override { Store(store); }
+    YLock& GetUndoProcessingLock() override { return *processingLock; }
+    YLock& GetUndoRampLock() override { return *rampLock; }
+    void SetUndoButtonsEnabled(bool undoEnabled, bool redoEnabled) override;
+    uint32_t GetUndoClock() const override { return Now(); }
 
     // The millisecond clock of the plug-in core; tests replace it.
     using Clock = uint32_t (*)();
@@ -425,8 +560,8 @@ protected:
     YTransportInfo transport;
     double transportRate = 0;
     YPluginHost* hostInterface = nullptr;
-    double meterFallFactor = 0;
-    double meterFallLinear = 0;
+    // The block operations below, set up with the processing configuration.
+    YBlockGain blockGain;
     std::atomic<uint8_t> processingFlags{2};
     int32_t channelStride = 2;
     int32_t inputBusCount = 1;
@@ -456,7 +591,11 @@ protected:
     int32_t subBlockOffset = 0;
     std::atomic<uint32_t> lastBlockTime{0};
     YParameterRamps ramps;
-    int32_t undoSuppression = 1;
+    // Undo and redo; the suppression counter is 1 until Initialize finds no parent.
+    YPluginUndo undo{*this};
+    std::atomic<bool> undoButtonEnabled{false};
+    std::atomic<bool> redoButtonEnabled{false};
+    YParamLock paramLock{*this};
 
     // Host values that found a lock busy: the latest value per row (a NaN
     // bit pattern marks an empty slot). Slot arrays only grow; replaced

@@ -22,6 +22,36 @@ void FreeAligned(float* samples) {
     std::free(samples);
 }
 
+// Holds the touch lock when the acquisition succeeded (an attempt without
+// waiting may fail).
+class TouchLockHold {
+public:
+    TouchLockHold(YCriticalSection& lock, bool wait) : held(lock.Acquire(wait, 1, false) ? &lock : nullptr) {}
+    TouchLockHold(const TouchLockHold&) = delete;
+    TouchLockHold& operator=(const TouchLockHold&) = delete;
+    ~TouchLockHold() {
+        if (held) held->Release(1);
+    }
+    bool Holds() const noexcept { return held != nullptr; }
+
+private:
+    YCriticalSection* held;
+};
+
+// Raises a plug-in's echo counter for a scope; the counter never stays negative.
+class EchoHold {
+public:
+    explicit EchoHold(YAudioPluginBase& plugin) : counter(plugin.EchoCounter()) { counter.fetch_add(1); }
+    EchoHold(const EchoHold&) = delete;
+    EchoHold& operator=(const EchoHold&) = delete;
+    ~EchoHold() {
+        if (counter.fetch_sub(1) - 1 < 0) counter.exchange(0);
+    }
+
+private:
+    std::atomic<int32_t>& counter;
+};
+
 } // namespace YAudioPluginInterfaceDetail
 
 using namespace YAudioPluginInterfaceDetail;
@@ -37,7 +67,9 @@ void YAudioPluginInterface::FallbackBuffer::Reserve(int32_t count) {
     capacity = wanted;
 }
 
-YAudioPluginInterface::YAudioPluginInterface() = default;
+YAudioPluginInterface::YAudioPluginInterface() {
+    for (std::atomic<int32_t>& slot : handedTouches) slot.store(-1, std::memory_order_relaxed);
+}
 
 YAudioPluginInterface::~YAudioPluginInterface() {
     constexpr const char* kContext = "YAudioPluginInterface::~YAudioPluginInterface";
@@ -60,15 +92,49 @@ void YAudioPluginInterface::TouchAutomation(int32_t index, int32_t kind) {
 }
 
 void YAudioPluginInterface::BeginTouch(int32_t index) {
-    YScopedLock hold(touchLock);
+    const bool realtime = OnAudioThread();
+    TouchLockHold hold(touchLock, !realtime);
+    if (!hold.Holds()) {
+        HandOverTouch(index);
+        return;
+    }
     const int64_t now = YAudioPluginBase::Now();
     for (TouchEntry& entry : touches)
         if (entry.index == index) {
             entry.time = now;
             return;
         }
+    // Growing the list beyond its inline places would allocate on the audio thread.
+    if (realtime && touches.Count() >= touches.Capacity() && touches.Count() >= touches.kInlineCount) {
+        HandOverTouch(index);
+        return;
+    }
     touches.Add(TouchEntry{index, now});
     BeginParameterEdit(index);
+}
+
+void YAudioPluginInterface::HandOverTouch(int32_t index) noexcept {
+    if (index < 0) return;
+    for (std::atomic<int32_t>& slot : handedTouches)
+        if (slot.load() == index) return;
+    for (std::atomic<int32_t>& slot : handedTouches) {
+        int32_t expected = -1;
+        if (slot.compare_exchange_strong(expected, index)) return;
+    }
+}
+
+void YAudioPluginInterface::BeginHandedTouches() {
+    for (std::atomic<int32_t>& slot : handedTouches) {
+        const int32_t index = slot.exchange(-1);
+        if (index >= 0) BeginTouch(index);
+    }
+}
+
+int32_t YAudioPluginInterface::GetHandedTouchCount() const noexcept {
+    int32_t count = 0;
+    for (const std::atomic<int32_t>& slot : handedTouches)
+        if (slot.load() >= 0) ++count;
+    return count;
 }
 
 void YAudioPluginInterface::EndTouch(int32_t index) {
@@ -79,6 +145,53 @@ void YAudioPluginInterface::EndTouch(int32_t index) {
             touches.RemoveAt(i, true);
             return;
         }
+}
+
+// --- Automation ---
+
+void YAudioPluginInterface::SendAutomation(int32_t index, double value) {
+    if (!plugin || index >= plugin->GetHostParameterCount()) return;
+    EchoHold echo(*plugin);
+    GuardBorder("YAudioPluginInterface::SendAutomation", [&] {
+        BeginTouch(index);
+        SetParameterAutomated(index, value);
+    });
+}
+
+void YAudioPluginInterface::SendAllAutomation(YAudioPluginBase& target) {
+    EchoHold echo(target);
+    GuardBorder("YAudioPluginInterface::SendAllAutomation", [&] {
+        const int32_t count = target.GetHostParameterCount();
+        if (YPluginHost* host = target.GetHostInterface()) {
+            host->SendAllValues(target);
+            return;
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            YAudioPluginBase::Parameter* entry = target.GetEntry(i);
+            if (!entry) break;
+            YParameterEventRecord record;
+            record.parameter = entry->parameter;
+            entry->parameter->undoPoint.ExecuteImmediately(record);
+        }
+    });
+}
+
+void YAudioPluginInterface::SendAllValues(YAudioPluginBase& target) {
+    const int32_t count = target.GetHostParameterCount();
+    for (int32_t i = 0; i < count; ++i) {
+        YAudioPluginBase::Parameter* entry = target.GetEntry(i);
+        if (!entry) break;
+        if (!entry->parameter->HasOption(YAutomatable::kInAutomationSnapshot)) continue;
+        const double value = entry->parameter->GetValueNormalized();
+        if (std::fabs(value - entry->lastValue.load()) < 1e-8) continue;
+        SetParameterAutomatedIndirect(i, value);
+        entry->lastValue.store(value);
+    }
+    // Touches the audio thread handed over would otherwise begin after the end.
+    for (std::atomic<int32_t>& slot : handedTouches) slot.store(-1);
+    YScopedLock hold(touchLock);
+    for (const TouchEntry& touch : touches) EndParameterEdit(touch.index);
+    touches.Free();
 }
 
 int32_t YAudioPluginInterface::GetTouchCount() {
@@ -193,8 +306,11 @@ void YAudioPluginInterface::RequestLatencyCheck(uint8_t request) noexcept {
 
 void YAudioPluginInterface::OnTimer() {
     GuardBorder("YAudioPluginInterface::OnTimer", [&] {
+        BeginHandedTouches();
         EndStaleTouches();
         if (!plugin) return;
+        // Parameter changes that the audio thread queued join the undo history.
+        plugin->GetUndo().ProcessPendingChanges();
         // The block entry only raises a request; the recompute, the rebuild
         // of the compensation under both locks and the report happen here.
         if (plugin->ServiceLatencyRequest()) RequestLatencyCheck(kLatencyCompare);
@@ -266,6 +382,7 @@ void YAudioPluginInterface::CompensateTransport() {
 
 void YAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_t sampleCount) {
     GuardBorder("YAudioPluginInterface::ProcessAudio", [&] {
+        audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
         ippSetDenormAreZeros(1);
         ippSetFlushToZero(1, nullptr);
         if (!plugin || !outputs || !outputs[0] || sampleCount <= 0) return;

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 #include "core/YArray.h"
 #include "core/YString.h"
@@ -10,6 +11,7 @@
 #include "runtime/YLock.h"
 
 class YAudioPlugin;
+class YStream;
 
 // Set once a Bitwig host is seen; keeps the window system from forwarding
 // unhandled keys to the host's window. Never cleared.
@@ -26,7 +28,8 @@ extern std::atomic<bool> gHostIsBitwig;
 // and reports latency changes from its 100 ms timer.
 // Threads: ProcessAudio on the host's audio thread; OnTimer (every 100 ms),
 // Attach, the setters and ApplyChannelCounts on the host's UI or set-up
-// thread; BeginTouch and EndTouch on whichever thread sends automation.
+// thread; SendAutomation, BeginTouch and EndTouch on whichever thread sends
+// automation (on the audio thread BeginTouch never waits: see there).
 class YAudioPluginInterface : public YEventReceiver, public YPluginHost {
 public:
     // The interval at which the adapter's UI timer calls OnTimer.
@@ -52,7 +55,7 @@ public:
 
     // --- What the adapter overrides ---
     // kind 0 begins a gesture, kind 3 ends it; other kinds are ignored.
-    virtual void TouchAutomation(int32_t index, int32_t kind);
+    void TouchAutomation(int32_t index, int32_t kind) override;
     virtual void BeginParameterEdit(int32_t index) = 0;
     virtual void SetParameterAutomated(int32_t index, double value) = 0;
     virtual void SetParameterAutomatedIndirect(int32_t index, double value) {
@@ -94,11 +97,33 @@ public:
     // never waits, never throws.
     void ProcessAudio(float** inputs, float** outputs, int32_t sampleCount);
     // Opens a gesture for a parameter unless one is open; refreshes its time.
+    // On the audio thread (a modulator or controller writing back) it only
+    // tries the touch lock, and when the lock is busy or the list would have
+    // to grow it hands the index to the next timer tick without allocating.
     void BeginTouch(int32_t index);
     void EndTouch(int32_t index);
+    // Sends one value to the host inside a gesture, with the plug-in's echo
+    // counter raised so that a host calling back at once is not echoed.
+    void SendAutomation(int32_t index, double value) override;
+    // Sends every host-visible value that changed since it was last sent and
+    // ends every open gesture; a plug-in without a host interface fires each
+    // entry's undoPoint event instead, for a parent's table to hear. UI thread.
+    static void SendAllAutomation(YAudioPluginBase& plugin);
+    void SendAllValues(YAudioPluginBase& plugin) override;
+    void RequestLatencyReport() override { RequestLatencyCheck(kLatencyForce); }
+    // Touches that the audio thread handed over and the timer has not begun yet.
+    int32_t GetHandedTouchCount() const noexcept;
     // The 100 ms tick on the UI thread: ends stale gestures and carries out
     // latency requests and checks.
     void OnTimer();
+    // The plug-in's state chunk that hosts keep in their projects
+    // (plugin/YPluginChunk.cpp). A save writes compressed YBX (XML text while
+    // "DisableYBX" is on); a load reads every form of a settings tree and
+    // applies it only when the whole chunk parsed. A failure shows the
+    // warning box and gives false; a failed load leaves the plug-in's state
+    // as it was. UI thread.
+    bool SaveSettingsChunk(YStream& stream);
+    bool LoadSettingsChunk(const void* data, int64_t size);
 
     YAudioPlugin* GetPlugin() const noexcept { return plugin.get(); }
     YTransportInfo& Transport() noexcept { return transport; }
@@ -137,9 +162,22 @@ protected:
     void GuardInputs(float* const* inputs, int32_t sampleCount) const;
     void CompensateTransport();
     void EndStaleTouches();
+    bool OnAudioThread() const noexcept {
+        return audioThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+    }
+    // Audio thread: keeps the index for the timer; a full hand-over drops it
+    // (the value itself was sent).
+    void HandOverTouch(int32_t index) noexcept;
+    // UI thread: begins the handed-over touches.
+    void BeginHandedTouches();
 
     YArray<TouchEntry, 16> touches;
     YCriticalSection touchLock;
+    // Indices that the audio thread could not touch itself; -1 marks a free slot.
+    static constexpr int32_t kHandedTouchSlots = 32;
+    std::atomic<int32_t> handedTouches[kHandedTouchSlots];
+    // The thread of the last host block.
+    std::atomic<std::thread::id> audioThread{};
     FallbackBuffer inputFallback;
     FallbackBuffer outputFallback;
     int32_t hostInputChannels = 1;

@@ -46,9 +46,7 @@ bool YAutomatable::NotifyHost(double) {
 }
 
 void YAutomatable::PostChange() {
-    YScopedLock hold(YEventLock());
-    if (changePosted.HandlerCount() < 1 || changePosted.PendingCount() > 0) return;
     YParameterEventRecord record;
     record.parameter = this;
-    changePosted.Post(record);
+    changePosted.PostUnlessPending(record);
 }

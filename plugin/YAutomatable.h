@@ -195,6 +195,9 @@ public:
     // Posts changePosted unless an argument is still pending, so that changes
     // before the next GUI tick fold into one; returns true.
     bool NotifyHost(double x);
+    // Posts changePosted when it has a handler and nothing pending; never
+    // waits on the audio thread.
+    void PostChange();
 
     uint32_t GetOptions() const noexcept { return options; }
     void SetOptions(uint32_t newOptions) noexcept { options = newOptions; }
@@ -223,9 +226,6 @@ public:
 protected:
     // The gain-factor operation of the gain kinds; the factor is positive and finite.
     virtual bool ApplyPositiveGainFactor(double) { return false; }
-    // Posts changePosted when it has a handler and nothing pending.
-    void PostChange();
-
     int32_t version = 0;
     uint32_t options = kInitialOptions;
     YParameterOwner* owner = nullptr;

@@ -5,12 +5,14 @@
 // the processed block takes behind the processing lock.
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "core/YException.h"
-#include "dsp/kernels/VecFloatArray.h"
+#include "dsp/kernels/YKernelDispatch.h"
 #include "plugin/YAudioPlugin.h"
 
 namespace YBlockEntryDetail {
@@ -34,14 +36,136 @@ private:
     bool held;
 };
 
+// The bus layout the block entry works with before it holds the processing lock.
+struct Layout {
+    int32_t routed, stride, inputBuses, outputBuses;
+};
+
+Layout ReadLayout(const std::atomic<uint64_t>& word) noexcept {
+    const uint64_t w = word.load(std::memory_order_acquire);
+    const int32_t stride = int32_t((w >> 16) & 0xffff);
+    return {std::min(int32_t(w & 0xffff), stride), stride, int32_t((w >> 32) & 0xffff), int32_t(w >> 48)};
+}
+
+// Magnitudes compared as the bit patterns of |x|: for non-negative floats
+// the integer order is the number order, the infinities lie above every
+// finite value and NaN above them, and the integer maximum vectorises
+// without the float maximum's NaN rules.
+constexpr uint32_t kMagnitudeMask = 0x7fffffffu;
+constexpr int32_t kSilenceBits = int32_t(std::bit_cast<uint32_t>(kSilence));
+constexpr int32_t kLimitBits = int32_t(std::bit_cast<uint32_t>(YAudioPlugin::kOutputLimit));
+constexpr int32_t kInfinityBits = 0x7f800000;
+// Scans stop at the end of the first chunk that holds sound.
+constexpr int32_t kScanChunk = 256;
+
+[[gnu::always_inline]] inline int32_t LargestBitsBody(const float* channel, int32_t n) noexcept {
+    int32_t largest = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t bits = int32_t(std::bit_cast<uint32_t>(channel[i]) & kMagnitudeMask);
+        largest = bits > largest ? bits : largest;
+    }
+    return largest;
+}
+
+// The largest |x| as bits, built for each vector unit and chosen on the
+// first call as the kernels choose theirs.
+int32_t LargestBitsBaseline(const float* channel, int32_t n) noexcept {
+    return LargestBitsBody(channel, n);
+}
+[[gnu::target("avx2")]] int32_t LargestBitsAvx2(const float* channel, int32_t n) noexcept {
+    return LargestBitsBody(channel, n);
+}
+[[gnu::target("avx512f,avx512bw,avx512vl,avx2")]] int32_t LargestBitsAvx512(const float* channel,
+                                                                            int32_t n) noexcept {
+    return LargestBitsBody(channel, n);
+}
+
+int32_t LargestBitsDispatch(const float* channel, int32_t n) noexcept;
+YKernels::YKernelPointer<int32_t(const float*, int32_t)> LargestBits(&LargestBitsDispatch);
+
+int32_t LargestBitsDispatch(const float* channel, int32_t n) noexcept {
+    using YKernels::Build;
+    const Build build = YKernels::BuildForLevel(GetCPULevel());
+    LargestBits.Set(build == Build::Avx512 && YKernels::CanRun(Build::Avx512)   ? &LargestBitsAvx512
+                    : build != Build::Baseline && YKernels::CanRun(Build::Avx2) ? &LargestBitsAvx2
+                                                                                : &LargestBitsBaseline);
+    return LargestBits(channel, n);
+}
+
+// Some |x| reaches the silence threshold; NaN is no sound.
+bool HasSound(const float* channel, int32_t n) noexcept {
+    for (int32_t done = 0; done < n; done += kScanChunk) {
+        const int32_t count = std::min(kScanChunk, n - done);
+        const int32_t largest = LargestBits(channel + done, count);
+        if (largest < kSilenceBits) continue;
+        if (largest <= kInfinityBits) return true;
+        // A NaN hides what else the chunk holds.
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t bits = int32_t(std::bit_cast<uint32_t>(channel[done + i]) & kMagnitudeMask);
+            if (bits >= kSilenceBits && bits <= kInfinityBits) return true;
+        }
+    }
+    return false;
+}
+
 bool AnyAtLeast(float* const* channels, int32_t buses, int32_t stride, int32_t routed, int32_t n) {
     if (!channels) return false;
     for (int32_t bus = 0; bus < buses; ++bus)
         for (int32_t c = 0; c < routed; ++c)
-            if (const float* channel = channels[bus * stride + c];
-                channel && VecAnyAbsAtLeast(channel, n, kSilence))
+            if (const float* channel = channels[bus * stride + c]; channel && HasSound(channel, n))
                 return true;
     return false;
+}
+
+// The output clamp in one read pass per channel: a channel within the limit
+// is left unwritten. True when some output holds sound.
+bool ClampAndFindSound(float* const* outputs, int32_t buses, int32_t stride, int32_t routed, int32_t n) {
+    if (!outputs) return false;
+    bool sound = false;
+    for (int32_t bus = 0; bus < buses; ++bus)
+        for (int32_t c = 0; c < routed; ++c) {
+            float* channel = outputs[bus * stride + c];
+            if (!channel) continue;
+            const int32_t largest = LargestBits(channel, n);
+            if (largest <= kLimitBits) {
+                sound = sound || largest >= kSilenceBits;
+                continue;
+            }
+            for (int32_t i = 0; i < n; ++i) {
+                const float x = channel[i];
+                const float magnitude = std::fabs(x);
+                channel[i] = magnitude <= YAudioPlugin::kOutputLimit ? x
+                             : magnitude < std::numeric_limits<float>::infinity()
+                                 ? std::copysign(YAudioPlugin::kOutputLimit, x)
+                                 : 0.0f;
+            }
+            sound = sound || LargestBits(channel, n) >= kSilenceBits;
+        }
+    return sound;
+}
+
+void ZeroChannels(float* const* outputs, const Layout& layout, int32_t n) noexcept {
+    if (!outputs) return;
+    for (int32_t bus = 0; bus < layout.outputBuses; ++bus)
+        for (int32_t c = 0; c < layout.routed; ++c)
+            if (float* channel = outputs[bus * layout.stride + c])
+                std::memset(channel, 0, sizeof(float) * size_t(n));
+}
+
+// The dry copy of a block that found the processing lock busy: set-up may be
+// changing the plug-in's members, so only the published layout is read.
+void CopyDry(float* const* inputs, float* const* outputs, const Layout& layout, int32_t n) noexcept {
+    for (int32_t bus = 0; bus < layout.outputBuses; ++bus)
+        for (int32_t c = 0; c < layout.routed; ++c) {
+            float* output = outputs[bus * layout.stride + c];
+            if (!output) continue;
+            const float* input = inputs && bus < layout.inputBuses ? inputs[bus * layout.stride + c]
+                                                                   : static_cast<const float*>(nullptr);
+            if (!input)
+                std::memset(output, 0, sizeof(float) * size_t(n));
+            else if (input != output)
+                std::memcpy(output, input, sizeof(float) * size_t(n));
+        }
 }
 
 } // namespace YBlockEntryDetail
@@ -49,20 +173,25 @@ bool AnyAtLeast(float* const* channels, int32_t buses, int32_t stride, int32_t r
 void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, float* const* outputs,
                                 int32_t sampleCount, const YTransportInfo& hostTransport) {
     if (!plugin || sampleCount <= 0) return;
+    // Events fired from here on (ramped values, posted changes) neither
+    // allocate nor wait.
+    YRealtimeEventScope realtime;
     GuardBorder("YAudioPluginBase::ProcessBlock", [&] {
         YAudioPlugin& p = *plugin;
+        // Changes reported on this thread are queued for the UI thread's undo.
+        p.undo.MarkAudioThread();
         const uint8_t optionsI = p.options.optionFlagsI;
         const bool tracking = GlobalSleepOnSilence() &&
                               p.switches.sleepOnSilence.load(std::memory_order_relaxed) &&
                               (optionsI & kSleepAllowed) && ((optionsI & kSleepAsChild) || !p.parent);
-        const int32_t routed = std::min(p.routedChannelCount, p.channelStride);
+        const YBlockEntryDetail::Layout layout = YBlockEntryDetail::ReadLayout(p.blockLayout);
         const int32_t n = sampleCount;
 
         bool sleeping = false;
         if (tracking && p.IsAsleep() && p.midiQueue.IsEmpty() &&
-            !YBlockEntryDetail::AnyAtLeast(inputs, p.inputBusCount, p.channelStride, routed, n)) {
+            !YBlockEntryDetail::AnyAtLeast(inputs, layout.inputBuses, layout.stride, layout.routed, n)) {
             sleeping = true;
-            p.ZeroOutputs(outputs, p.channelStride, n);
+            YBlockEntryDetail::ZeroChannels(outputs, layout, n);
             YBlockEntryDetail::TriedLock processing(*p.processingLock, 0);
             if (processing.Held()) {
                 p.UpdateTransport(hostTransport);
@@ -81,12 +210,16 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
             YBlockEntryDetail::TriedLock processing(*p.processingLock, 0);
             if (!processing.Held()) {
                 if (!outputs || !outputs[0]) return;
-                p.DryCopy(inputs, outputs, n);
+                YBlockEntryDetail::CopyDry(inputs, outputs, layout, n);
             } else {
                 YScopedLock ramp(*p.rampLock, true, 0);
                 p.ProcessOversampled(inputs, outputs, n, hostTransport);
-                p.ClampOutputs(outputs, n);
-                if (tracking) p.UpdateSleepState(inputs, outputs, n);
+                // Under the lock the members are the layout of this block.
+                const int32_t routed = std::min(p.routedChannelCount, p.channelStride);
+                const bool outputSound = YBlockEntryDetail::ClampAndFindSound(outputs, p.outputBusCount,
+                                                                              p.channelStride, routed, n);
+                // Silent outputs need no second scan.
+                if (tracking) p.UpdateSleepState(inputs, outputSound ? outputs : nullptr, n);
             }
         }
 
@@ -112,21 +245,15 @@ bool YAudioPlugin::ServiceLatencyRequest() {
 }
 
 void YAudioPlugin::ClampOutputs(float* const* outputs, int32_t sampleCount) const {
-    if (!outputs) return;
-    const int32_t routed = std::min(routedChannelCount, channelStride);
-    for (int32_t bus = 0; bus < outputBusCount; ++bus)
-        for (int32_t c = 0; c < routed; ++c) {
-            float* channel = outputs[bus * channelStride + c];
-            if (!channel) continue;
-            for (int32_t i = 0; i < sampleCount; ++i) {
-                const float x = channel[i];
-                const float magnitude = std::fabs(x);
-                channel[i] = magnitude <= kOutputLimit ? x
-                             : magnitude < std::numeric_limits<float>::infinity()
-                                 ? std::copysign(kOutputLimit, x)
-                                 : 0.0f;
-            }
-        }
+    YBlockEntryDetail::ClampAndFindSound(outputs, outputBusCount, channelStride,
+                                         std::min(routedChannelCount, channelStride), sampleCount);
+}
+
+void YAudioPlugin::PublishBlockLayout() noexcept {
+    const auto field = [](int32_t value) { return uint64_t(std::clamp(value, 0, 0xffff)); };
+    blockLayout.store(field(routedChannelCount) | field(channelStride) << 16 | field(inputBusCount) << 32 |
+                          field(outputBusCount) << 48,
+                      std::memory_order_release);
 }
 
 bool YAudioPlugin::UpdateSleepState(float* const* inputs, float* const* outputs, int32_t sampleCount) {
@@ -269,7 +396,8 @@ int32_t YAudioPlugin::ProcessLocked(void* a, void* b, void* c, float* const* out
                                     bool flag) {
     YBlockEntryDetail::TriedLock processing(*processingLock, 0);
     if (!processing.Held()) {
-        ZeroOutputs(outputs, std::min(routedChannelCount, channelStride), sampleCount);
+        // Set-up may be changing the members: only the published layout is read.
+        YBlockEntryDetail::ZeroChannels(outputs, YBlockEntryDetail::ReadLayout(blockLayout), sampleCount);
         return 0;
     }
     if (flag) lockedModuleCalls.fetch_add(1);

@@ -17,17 +17,6 @@ constexpr double kNepersPerDecibel = 0.11512925464970228;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr int32_t kScratchBuffers = 3;
 
-// The ramp start and the current-value cell of a ranged parameter, which the
-// pan and meter operations write as the parameter's own gain ramps do.
-struct RangedAccess : YRangedNumberParameter<YValue> {
-    static double& RampStart(YRangedNumberParameter<YValue>& parameter) noexcept {
-        return parameter.*(&RangedAccess::rampStart);
-    }
-    static YValueCell<double>& Current(YRangedNumberParameter<YValue>& parameter) noexcept {
-        return parameter.*(&RangedAccess::current);
-    }
-};
-
 bool IsModulatedPerSample(const YRangedParameter& parameter) {
     return parameter.GetModulation() != nullptr && !parameter.GetBlockModulation().perSampleOff;
 }
@@ -331,11 +320,10 @@ void YBlockGain::ApplyStereoPan(YRangedParameter& gain, YRangedParameter& positi
     }
     if (n <= 0) return;
     const double p = position.GetCurrentValue();
-    double& applied = YBlockGainDetail::RangedAccess::RampStart(position);
-    const double a = applied;
+    const double a = position.GetRampStart();
     double g0 = 1, d = 0;
     if (std::fabs(p - a) >= YBlockGainDetail::kTolerance) {
-        applied = p;
+        position.SetRampStart(p);
         gain.GetGainRamp(n, g0, d, argument);
         const double s = YBlockGainDetail::Clamp(a + offset, -1, 1);
         const double step = YBlockGainDetail::LimitMovement(s, p - a) / n;
@@ -360,10 +348,9 @@ void YBlockGain::Pan(YRangedParameter& position, const float* sourceLeft, const 
                      float* destinationLeft, float* destinationRight, int32_t n, bool add, bool balance,
                      float level) {
     const double p = position.GetCurrentValue();
-    double& applied = YBlockGainDetail::RangedAccess::RampStart(position);
-    const double a = applied;
+    const double a = position.GetRampStart();
     if (std::fabs(p - a) >= YBlockGainDetail::kTolerance) {
-        applied = p;
+        position.SetRampStart(p);
         const double s = YBlockGainDetail::Clamp(a, -1, 1);
         const double step = YBlockGainDetail::LimitMovement(s, p - a) / n;
         if (balance)
@@ -415,15 +402,13 @@ void YBlockGain::ApplyStereoWidth(YRangedParameter& leftPosition, YRangedParamet
         return;
     }
     const double p1 = leftPosition.GetCurrentValue(), p2 = rightPosition.GetCurrentValue();
-    double& applied1 = YBlockGainDetail::RangedAccess::RampStart(leftPosition);
-    double& applied2 = YBlockGainDetail::RangedAccess::RampStart(rightPosition);
-    const double a1 = applied1, a2 = applied2;
+    const double a1 = leftPosition.GetRampStart(), a2 = rightPosition.GetRampStart();
     const bool moves1 = std::fabs(p1 - a1) >= YBlockGainDetail::kTolerance;
     const bool moves2 = std::fabs(p2 - a2) >= YBlockGainDetail::kTolerance;
     const double step1 = moves1 ? (p1 - a1) / n : 0.0;
     const double step2 = moves2 ? (p2 - a2) / n : 0.0;
-    applied1 = p1;
-    applied2 = p2;
+    leftPosition.SetRampStart(p1);
+    rightPosition.SetRampStart(p2);
     const float* inL = source[0];
     const float* inR = source[1];
     float* outL = destination[0];
@@ -459,7 +444,7 @@ void YBlockGain::WriteMeter(YRangedParameter& meter, double v) {
     YValue& member = meter.Member();
     v = std::min(v, member.GetMax());
     v = std::max(v, member.GetMin());
-    YBlockGainDetail::RangedAccess::Current(meter).Set(v);
+    meter.SetCurrentValue(v);
     if (member.GetValue() != v)
         member.SetValue(v);
     else

@@ -38,8 +38,9 @@ int32_t OversamplingChoiceOfFactor(int32_t factor) noexcept;
 constexpr int32_t kMinLFOBlockSize = 1;
 constexpr int32_t kMaxLFOBlockSize = 65536;
 
-// The plug-in's ten global switch bytes, in this order. Atomic, because the
-// audio thread reads them while the settings menu may switch them.
+// The plug-in's ten global switch bytes (YAudioPlugin::GetSwitches), in this
+// order. Atomic, because the audio thread reads them while the settings menu
+// may switch them.
 struct YGlobalSwitches {
     std::atomic<uint8_t> agc{0};                    // "AGC"
     std::atomic<uint8_t> limiter{0};                // "Limiter"

@@ -128,7 +128,7 @@ void YAudioPluginBase::RebuildParameterList(bool update) {
         if (parameter.HasOption(YAutomatable::kAutomatable)) ++automatable;
     }
     hostParameterCount.store(automatable);
-    for (const auto& entry : table) entry->lastValue = entry->parameter->GetValueNormalized();
+    for (const auto& entry : table) entry->lastValue.store(entry->parameter->GetValueNormalized());
     {
         YScopedLock rampHold(*rampLock, true, 1);
         ramps.Reserve(int32_t(table.size()));
@@ -154,6 +154,27 @@ void YAudioPluginBase::ClearParameters() {
         for (const auto& entry : table) entry->DisconnectAll();
         std::vector<std::unique_ptr<Parameter>>().swap(table);
     });
+}
+
+// --- The entries' handlers: they run on the thread that fires the
+// parameter's event (the UI thread for edits and gestures, the audio thread
+// for controller values and modulators) ---
+
+void YAudioPluginBase::Parameter::OnAutomate(YParameterEventRecord*) {
+    // Virtual, so that a plug-in's own reporting runs too.
+    owner->AutomateParameter(index, parameter->GetValueNormalized());
+}
+
+void YAudioPluginBase::Parameter::OnTouch(YParameterTouchRecord* record) {
+    if (record) owner->TouchAutomation(index, record->gesture);
+}
+
+void YAudioPluginBase::Parameter::OnUndoPoint(YParameterEventRecord*) {
+    owner->RecordUndoPoint(index);
+}
+
+void YAudioPluginBase::Parameter::OnApplyEdit(YParameterEventRecord*) {
+    owner->ApplyEditedValue(index);
 }
 
 // --- Lookups ---

@@ -150,7 +150,7 @@ void YAudioPlugin::ProcessOversampled(float* const* inputs, float* const* output
     lastBlockLength = n;
 
     const bool smartBypass = switches.smartBypass.load(std::memory_order_relaxed);
-    const uint8_t bypassed = bypass.IsOn() ? 1 : 0;
+    const uint8_t bypassed = bypassOn.load(std::memory_order_relaxed) ? 1 : 0;
     if (bypassed != bypassState) {
         bypassState = bypassed;
         dryFade = 0;

@@ -305,6 +305,10 @@ public:
     void ClearCurrentSet() noexcept { current.ClearSet(); }
     // The current value at the last gain-ramp computation.
     double GetRampStart() const noexcept { return rampStart; }
+    // The pan and stereo-width stages keep their own ramp start here, and
+    // the meters write the current value. Audio thread.
+    void SetRampStart(double start) noexcept { rampStart = start; }
+    void SetCurrentValue(Number number) noexcept { current.Set(number); }
     uint8_t GetRangedOptions() const noexcept { return rangedOptions; }
     void SetRangedOptions(uint8_t byte) noexcept { rangedOptions = byte; }
 

@@ -295,12 +295,7 @@ bool YAudioPluginBase::ApplyHostValueLocked(int32_t offset, int32_t index, doubl
                             (processingFlags.load(std::memory_order_relaxed) & kApplyAtOnce);
         if (atOnce) {
             parameter->SetNormalized(parameter->GetValueNormalized());
-            YScopedLock events(YEventLock());
-            if (parameter->changePosted.HandlerCount() > 0 && parameter->changePosted.PendingCount() == 0) {
-                YParameterEventRecord record;
-                record.parameter = parameter;
-                parameter->changePosted.Post(record);
-            }
+            parameter->PostChange();
         } else {
             SetParameterEditedLocked(offset, index, value);
         }
@@ -310,6 +305,9 @@ bool YAudioPluginBase::ApplyHostValueLocked(int32_t offset, int32_t index, doubl
 }
 
 void YAudioPluginBase::SetParameterFromHost(int32_t offset, int32_t index, double value) {
+    // Host values may arrive on the audio thread before the block entry marks
+    // it, so their event posts must not wait either.
+    YRealtimeEventScope realtime;
     GuardBorder("YAudioPluginBase::SetParameterFromHost", [&] {
         if (index < 0) return;
         if (!parameterLock.Acquire(false)) {

@@ -111,8 +111,9 @@ void YAudioPlugin::AllocateLatencyBuffers() {
     GetChannelModeShape(modeChannels, multichannel, enabled);
     int32_t modeLines = 0;
     if (inputBusCount > 0 && raw != 0) {
+        // One line per output bus for the second channel of the one-part modes.
         if (modeChannels <= 1)
-            modeLines = 1;
+            modeLines = outputBusCount;
         else if (multichannel && enabled != routed)
             modeLines = widerBuses * routed;
     }
@@ -137,9 +138,9 @@ void YAudioPlugin::AllocateLatencyBuffers() {
 
 void YAudioPlugin::GetChannelModeShape(int32_t& modeChannels, bool& multichannel,
                                        int32_t& enabledChannels) const {
-    modeChannels = YChannelModes::GetInfo(channelMode).modeChannels;
-    multichannel = YChannelModes::IsMultichannel(channelMode);
-    enabledChannels = std::min(routedChannelCount, channelStride);
+    modeChannels = channelModeStage.GetModeChannelCount();
+    multichannel = YChannelModes::IsMultichannel(channelModeStage.GetEffectiveMode());
+    enabledChannels = channelModeStage.GetEnabledChannelCount();
 }
 
 void YAudioPlugin::Restart() {

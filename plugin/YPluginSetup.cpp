@@ -63,6 +63,12 @@ void YAudioPlugin::Setup_Locked() {
 
     YAudioPluginBase::Setup_Locked();
     if (TakeModifiedFlags(kSettingsChanged)) Reset();
+    bypassOn.store(bypass.IsOn(), std::memory_order_relaxed);
+    PublishBlockLayout();
+}
+
+int32_t YAudioPlugin::GetProcessingBlockLimit() const {
+    return std::max(hostMaxBlockSize, 1) * std::max(options.oversamplingFactor, 1);
 }
 
 void YAudioPlugin::UpdateMaxBlockSize() {
@@ -122,5 +128,6 @@ void YAudioPlugin::CopyProcessingSetup(YAudioPlugin& child, bool runSetup) {
     child.processingSampleRate = processingSampleRate;
     child.sampleRate = processingSampleRate;
     child.SetRenderingOffline(IsRenderingOffline());
+    child.PublishBlockLayout();
     if (runSetup) child.Setup();
 }

@@ -29,12 +29,9 @@ void NotifyShapeGenerator(YShapeGeneratorHook* generator) {
     if (!generator) return;
     generator->renderNeeded.store(1, std::memory_order_relaxed);
     generator->tablesRecompute.store(0, std::memory_order_relaxed);
-    YScopedLock hold(YEventLock());
-    YEvent<YShapeChangeRecord>& event = generator->changeEvent;
-    if (event.HandlerCount() < 1 || event.PendingCount() > 0) return;
     YShapeChangeRecord record;
     record.generator = generator;
-    event.Post(record);
+    generator->changeEvent.PostUnlessPending(record);
 }
 
 // --- YShapeParameter ---

@@ -116,8 +116,8 @@ void YAudioPlugin::ProcessSubBlocks(float* const* inputs, float* const* outputs,
 
     float* const* blockInputs = inputs;
     float* const* blockOutputs = outputs;
+    // The channel mode's copies, PreProcess and the mode's encoding.
     ChannelModeInputStage(blockInputs, blockOutputs, sampleCount);
-    PreProcess(blockInputs, blockOutputs, sampleCount);
 
     int32_t maxSubBlock = maxSubBlockLength;
     int32_t subBlock = InterpolationPrepare(sampleCount, maxSubBlock, fineSubBlockLength);

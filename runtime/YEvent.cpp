@@ -18,12 +18,16 @@ namespace {
 // Every handler call in progress is registered here, so that a receiver or an
 // event destroyed on another thread waits for the call to end instead of
 // leaving it with freed memory, and a dispatch whose event is destroyed by one
-// of its own handlers stops touching the event.
+// of its own handlers stops touching the event. The slots are claimed and
+// released without a lock so that the audio thread can dispatch; only the
+// threads that destroy something wait.
 struct ActiveDispatch {
-    const YEventBase* event;
-    const YEventReceiver* receiver; // the receiver being called, or null between calls
-    uint64_t thread;
-    bool eventGone;
+    std::atomic<bool> used{false};
+    std::atomic<const YEventBase*> event{nullptr};
+    // The receiver being called, or null between calls.
+    std::atomic<const YEventReceiver*> receiver{nullptr};
+    std::atomic<uint64_t> thread{0};
+    std::atomic<bool> eventGone{false};
 };
 
 class DispatchRegistry {
@@ -33,31 +37,45 @@ public:
         return registry;
     }
 
-    void Begin(ActiveDispatch* dispatch) {
-        std::lock_guard hold(mutex);
-        active.push_back(dispatch);
+    // Null when every slot is taken: a real-time caller then defers, any
+    // other waits for a slot.
+    ActiveDispatch* Begin(const YEventBase* event, bool realtime) {
+        const uint64_t self = CurrentThreadId();
+        for (;;) {
+            for (ActiveDispatch& slot : slots) {
+                bool expected = false;
+                if (slot.used.load(std::memory_order_relaxed) ||
+                    !slot.used.compare_exchange_strong(expected, true))
+                    continue;
+                slot.event.store(event);
+                slot.receiver.store(nullptr);
+                slot.thread.store(self);
+                slot.eventGone.store(false);
+                return &slot;
+            }
+            if (realtime) return nullptr;
+            const uint32_t seen = generation.load();
+            generation.wait(seen);
+        }
     }
 
     void End(ActiveDispatch* dispatch) {
-        std::lock_guard hold(mutex);
-        active.erase(std::find(active.begin(), active.end(), dispatch));
-        changed.notify_all();
+        dispatch->event.store(nullptr);
+        dispatch->receiver.store(nullptr);
+        dispatch->used.store(false);
+        Changed();
     }
 
     void SetReceiver(ActiveDispatch* dispatch, const YEventReceiver* receiver) {
-        std::lock_guard hold(mutex);
-        dispatch->receiver = receiver;
-        if (!receiver) changed.notify_all();
+        dispatch->receiver.store(receiver);
+        if (!receiver) Changed();
     }
 
     // Waits until no other thread is calling a handler of receiver.
     void WaitForReceiver(const YEventReceiver* receiver) {
         const uint64_t self = CurrentThreadId();
-        std::unique_lock hold(mutex);
-        changed.wait(hold, [&] {
-            return std::none_of(active.begin(), active.end(), [&](const ActiveDispatch* d) {
-                return d->receiver == receiver && d->thread != self;
-            });
+        WaitWhile([&](const ActiveDispatch& d) {
+            return d.receiver.load() == receiver && d.thread.load() != self;
         });
     }
 
@@ -65,30 +83,164 @@ public:
     // threads' dispatches of it to end.
     void EventDestroyed(const YEventBase* event) {
         const uint64_t self = CurrentThreadId();
-        std::unique_lock hold(mutex);
-        for (ActiveDispatch* d : active)
-            if (d->event == event && d->thread == self) d->eventGone = true;
-        changed.wait(hold, [&] {
-            return std::none_of(active.begin(), active.end(), [&](const ActiveDispatch* d) {
-                return d->event == event && d->thread != self;
-            });
-        });
+        for (ActiveDispatch& d : slots)
+            if (d.used.load() && d.event.load() == event && d.thread.load() == self) d.eventGone.store(true);
+        WaitWhile(
+            [&](const ActiveDispatch& d) { return d.event.load() == event && d.thread.load() != self; });
     }
 
-    bool EventGone(const ActiveDispatch* dispatch) {
-        std::lock_guard hold(mutex);
-        return dispatch->eventGone;
-    }
+    bool EventGone(const ActiveDispatch* dispatch) { return dispatch->eventGone.load(); }
 
 private:
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<ActiveDispatch*> active;
+    static constexpr size_t kSlots = 256;
+
+    // Wakes the waiters; never blocks.
+    void Changed() {
+        generation.fetch_add(1);
+        generation.notify_all();
+    }
+
+    template <typename Busy> void WaitWhile(Busy busy) {
+        for (;;) {
+            const uint32_t seen = generation.load();
+            bool any = false;
+            for (const ActiveDispatch& d : slots)
+                if (d.used.load() && busy(d)) {
+                    any = true;
+                    break;
+                }
+            if (!any) return;
+            generation.wait(seen);
+        }
+    }
+
+    ActiveDispatch slots[kSlots];
+    std::atomic<uint32_t> generation{0};
 };
+
+// Calls made on a real-time thread that could not be made there: a bounded
+// ring with many producers (the real-time threads) and one consumer (the run
+// of the global queue, under the event lock).
+struct DeferredCall {
+    std::atomic<uint64_t> sequence{0};
+    YEventBase* event = nullptr;
+    YEventBase::Replay replay = nullptr;
+    bool posted = false;
+    uint64_t firstId = 0;
+    uint64_t lastId = 0;
+    alignas(16) unsigned char record[YEventBase::kDeferredRecordSize] = {};
+};
+
+class DeferredRing {
+public:
+    static DeferredRing& Get() {
+        static DeferredRing ring;
+        return ring;
+    }
+
+    DeferredRing() {
+        for (uint64_t i = 0; i < kCapacity; ++i) cells[i].sequence.store(i, std::memory_order_relaxed);
+    }
+
+    bool Push(YEventBase* event, YEventBase::Replay replay, const void* record, size_t size, bool posted,
+              uint64_t firstId, uint64_t lastId) noexcept {
+        if (size > YEventBase::kDeferredRecordSize) return Drop();
+        uint64_t position = writePosition.load(std::memory_order_relaxed);
+        for (;;) {
+            DeferredCall& cell = cells[position % kCapacity];
+            const uint64_t sequence = cell.sequence.load(std::memory_order_acquire);
+            if (sequence == position) {
+                if (writePosition.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) {
+                    cell.event = event;
+                    cell.replay = replay;
+                    cell.posted = posted;
+                    cell.firstId = firstId;
+                    cell.lastId = lastId;
+                    std::memcpy(cell.record, record, size);
+                    cell.sequence.store(position + 1, std::memory_order_release);
+                    waiting.fetch_add(1, std::memory_order_relaxed);
+                    return true;
+                }
+            } else if (sequence < position) {
+                return Drop();
+            } else {
+                position = writePosition.load(std::memory_order_relaxed);
+            }
+        }
+    }
+
+    // Under the event lock: the oldest call, or false when none is ready.
+    bool Pop(DeferredCall& out) noexcept {
+        DeferredCall& cell = cells[readPosition % kCapacity];
+        if (cell.sequence.load(std::memory_order_acquire) != readPosition + 1) return false;
+        out.event = cell.event;
+        out.replay = cell.replay;
+        out.posted = cell.posted;
+        out.firstId = cell.firstId;
+        out.lastId = cell.lastId;
+        std::memcpy(out.record, cell.record, sizeof out.record);
+        cell.sequence.store(readPosition + kCapacity, std::memory_order_release);
+        ++readPosition;
+        waiting.fetch_sub(1, std::memory_order_relaxed);
+        return true;
+    }
+
+    // Under the event lock: forgets the calls of an event that goes.
+    void Forget(const YEventBase* event) noexcept {
+        for (uint64_t p = readPosition;; ++p) {
+            DeferredCall& cell = cells[p % kCapacity];
+            if (cell.sequence.load(std::memory_order_acquire) != p + 1) break;
+            if (cell.event == event) cell.event = nullptr;
+        }
+    }
+
+    int32_t Waiting() const noexcept { return waiting.load(std::memory_order_relaxed); }
+    uint64_t Dropped() const noexcept { return dropped.load(std::memory_order_relaxed); }
+
+private:
+    static constexpr uint64_t kCapacity = 1024;
+
+    bool Drop() noexcept {
+        dropped.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+
+    DeferredCall cells[kCapacity];
+    std::atomic<uint64_t> writePosition{0};
+    uint64_t readPosition = 0;
+    std::atomic<int32_t> waiting{0};
+    std::atomic<uint64_t> dropped{0};
+};
+
+thread_local bool realtimeThread = false;
 
 std::atomic<uint64_t> nextHandlerId{1};
 
+// Handlers copied on the stack for one call; more go to the heap, except on
+// a real-time thread, which defers them.
+constexpr size_t kInlineHandlers = 8;
+
 } // namespace
+
+YRealtimeEventScope::YRealtimeEventScope() noexcept : previous(realtimeThread) {
+    realtimeThread = true;
+}
+
+YRealtimeEventScope::~YRealtimeEventScope() {
+    realtimeThread = previous;
+}
+
+bool YIsRealtimeEventThread() noexcept {
+    return realtimeThread;
+}
+
+int32_t YDeferredEventCallCount() noexcept {
+    return DeferredRing::Get().Waiting();
+}
+
+uint64_t YDroppedEventCallCount() noexcept {
+    return DeferredRing::Get().Dropped();
+}
 
 YEventReceiver::~YEventReceiver() {
     DisconnectAll();
@@ -150,6 +302,7 @@ void YEventBase::Detach() {
         YScopedLock hold(YEventLock());
         if (queue) queue->Remove(this);
         queue = nullptr;
+        DeferredRing::Get().Forget(this);
         std::vector<YEventHandler> held;
         held.swap(handlers);
         for (const YEventHandler& h : held) h.receiver->RemoveEvent(this);
@@ -194,37 +347,85 @@ void YEventBase::Disconnect(YEventReceiver* receiver) {
     receiver->RemoveEvent(this);
 }
 
-bool YEventBase::CallHandlers(void* record, const char* context) {
+bool YEventBase::Defer(Replay replay, const void* record, size_t recordSize, bool posted, uint64_t firstId,
+                       uint64_t lastId) noexcept {
+    return DeferredRing::Get().Push(this, replay, record, recordSize, posted, firstId, lastId);
+}
+
+bool YEventBase::HasPostRoomLocked(const YPendingEventQueue& to) const noexcept {
+    return to.HasRoomLocked();
+}
+
+bool YEventBase::CallHandlers(void* record, const char* context, Replay replay, size_t recordSize,
+                              uint64_t firstId, uint64_t lastId) {
     // Calls the handlers connected when the dispatch starts; one removed
     // meanwhile is skipped, one added meanwhile waits for the next call.
-    std::vector<YEventHandler> snapshot;
+    const bool realtime = realtimeThread;
+    YEventHandler inlineSnapshot[kInlineHandlers];
+    std::vector<YEventHandler> heapSnapshot;
+    const YEventHandler* snapshot = inlineSnapshot;
+    size_t count = 0;
+    // The first handler left out on a real-time thread, whose call and the
+    // later ones are deferred.
+    uint64_t deferFrom = 0;
+    uint64_t lastSeen = 0;
     {
-        YScopedLock hold(YEventLock());
-        snapshot = handlers;
-    }
-    if (snapshot.empty()) return false;
-    ActiveDispatch dispatch{this, nullptr, CurrentThreadId(), false};
-    DispatchRegistry& registry = DispatchRegistry::Get();
-    registry.Begin(&dispatch);
-    bool anyReturned = false;
-    for (const YEventHandler& handler : snapshot) {
-        {
-            YScopedLock hold(YEventLock());
-            if (registry.EventGone(&dispatch)) break;
-            const bool stillConnected = std::any_of(
-                handlers.begin(), handlers.end(), [&](const YEventHandler& h) { return h.id == handler.id; });
-            if (!stillConnected) continue;
-            // Registered before the lock goes, so a receiver destroyed on
-            // another thread from now on waits for this call.
-            registry.SetReceiver(&dispatch, handler.receiver);
+        if (!YEventLock().Acquire(!realtime))
+            return Defer(replay, record, recordSize, false, firstId, lastId);
+        for (const YEventHandler& h : handlers) {
+            if (h.id < firstId || h.id > lastId) continue;
+            lastSeen = h.id;
+            if (deferFrom != 0) continue;
+            if (count < kInlineHandlers) {
+                inlineSnapshot[count++] = h;
+            } else if (realtime) {
+                deferFrom = h.id;
+            } else {
+                if (heapSnapshot.empty()) heapSnapshot.assign(inlineSnapshot, inlineSnapshot + count);
+                heapSnapshot.push_back(h);
+                ++count;
+            }
         }
+        YEventLock().Release();
+    }
+    if (!heapSnapshot.empty()) snapshot = heapSnapshot.data();
+    if (count == 0) return false;
+    // A deferred rest calls no handler connected after this call began.
+    lastId = lastSeen;
+    DispatchRegistry& registry = DispatchRegistry::Get();
+    ActiveDispatch* dispatch = registry.Begin(this, realtime);
+    if (!dispatch) return Defer(replay, record, recordSize, false, snapshot[0].id, lastId);
+    bool anyReturned = false;
+    for (size_t i = 0; i < count; ++i) {
+        const YEventHandler& handler = snapshot[i];
+        if (!YEventLock().Acquire(!realtime)) {
+            // Busy on a real-time thread: the rest of the call waits for the UI tick.
+            deferFrom = handler.id;
+            break;
+        }
+        const bool gone = registry.EventGone(dispatch);
+        const bool stillConnected =
+            !gone && std::any_of(handlers.begin(), handlers.end(),
+                                 [&](const YEventHandler& h) { return h.id == handler.id; });
+        // Registered before the lock goes, so a receiver destroyed on
+        // another thread from now on waits for this call.
+        if (stillConnected) registry.SetReceiver(dispatch, handler.receiver);
+        YEventLock().Release();
+        if (gone) {
+            deferFrom = 0;
+            break;
+        }
+        if (!stillConnected) continue;
         GuardBorder(context, [&] {
             handler.invoker(handler.receiver, handler.method, record);
             anyReturned = true;
         });
-        registry.SetReceiver(&dispatch, nullptr);
+        registry.SetReceiver(dispatch, nullptr);
     }
-    registry.End(&dispatch);
+    const bool gone = registry.EventGone(dispatch);
+    registry.End(dispatch);
+    if (deferFrom != 0 && !gone)
+        anyReturned = Defer(replay, record, recordSize, false, deferFrom, lastId) || anyReturned;
     return anyReturned;
 }
 
@@ -268,20 +469,39 @@ int32_t YPendingEventQueue::Count() const {
 
 void YPendingEventQueue::ExecuteAll() {
     DispatchRegistry& registry = DispatchRegistry::Get();
+    // The global queue first makes the calls that real-time threads deferred
+    // (their posts join this run).
+    if (this == &Global()) {
+        int32_t deferred = DeferredRing::Get().Waiting();
+        DeferredCall call;
+        while (deferred-- > 0) {
+            ActiveDispatch* delivery = nullptr;
+            {
+                YScopedLock hold(YEventLock());
+                if (!DeferredRing::Get().Pop(call)) break;
+                if (!call.event) continue;
+                delivery = registry.Begin(call.event, false);
+            }
+            GuardBorder("YEvent::ExecuteDeferredCall", [&] {
+                call.replay(call.event, call.record, call.posted, call.firstId, call.lastId);
+            });
+            registry.End(delivery);
+        }
+    }
     int32_t n = Count();
     while (n-- > 0) {
-        ActiveDispatch delivery{nullptr, nullptr, CurrentThreadId(), false};
+        ActiveDispatch* delivery = nullptr;
+        YEventBase* event = nullptr;
         {
             YScopedLock hold(YEventLock());
             if (entries.empty()) return;
-            delivery.event = entries.front();
+            event = entries.front();
             entries.erase(entries.begin());
             // Registered before the lock goes: an event destroyed on another
             // thread from now on waits for this delivery.
-            registry.Begin(&delivery);
+            delivery = registry.Begin(event, false);
         }
-        auto* event = const_cast<YEventBase*>(delivery.event);
         GuardBorder("YEvent::ExecutePendingEvent", [&] { event->ExecutePendingEvent(); });
-        registry.End(&delivery);
+        registry.End(delivery);
     }
 }

@@ -13,6 +13,27 @@ class YPendingEventQueue;
 // queue. Handlers never run while it is held.
 YCriticalSection& YEventLock();
 
+// Marks the calling thread as a real-time thread while alive (the block entry
+// holds one on the audio thread). Event calls there never allocate and never
+// wait: a call that finds the event lock busy, more handlers than fit on the
+// stack or a full pending list is deferred to the next run of the global
+// queue (the UI tick) and made there. Nests.
+class YRealtimeEventScope {
+public:
+    YRealtimeEventScope() noexcept;
+    YRealtimeEventScope(const YRealtimeEventScope&) = delete;
+    YRealtimeEventScope& operator=(const YRealtimeEventScope&) = delete;
+    ~YRealtimeEventScope();
+
+private:
+    bool previous;
+};
+bool YIsRealtimeEventThread() noexcept;
+// Calls waiting in the deferral ring; calls dropped because the ring was full
+// or their record too large. Any thread.
+int32_t YDeferredEventCallCount() noexcept;
+uint64_t YDroppedEventCallCount() noexcept;
+
 // Base of every object that receives events: it remembers the events that
 // hold one of its handlers, and its destructor disconnects from all of them
 // and waits until no other thread is inside one of its handlers.
@@ -66,14 +87,29 @@ public:
     void Connect(const YEventHandler& handler);
     int32_t HandlerCount() const;
 
+    // Makes a deferred call again on the UI thread: a post (posted) or the
+    // handlers whose connection ids lie in firstId .. lastId.
+    using Replay = void (*)(YEventBase* event, void* record, bool posted, uint64_t firstId, uint64_t lastId);
+    // The largest record a deferred call can carry.
+    static constexpr size_t kDeferredRecordSize = 64;
+
 protected:
     // Adds a handler; with unique, not when one with the same receiver and
     // method exists already.
     void AddHandler(YEventReceiver* receiver, const void* method, size_t methodSize,
                     YEventHandler::Invoker invoker, bool unique);
     // Calls every handler with the record; a YException is dropped, any other
-    // exception reported with the context; true when one call returned normally.
-    bool CallHandlers(void* record, const char* context);
+    // exception reported with the context; true when one call returned normally
+    // (or, on a real-time thread, when the call was deferred). Only handlers
+    // whose ids lie in firstId .. lastId are called.
+    bool CallHandlers(void* record, const char* context, Replay replay, size_t recordSize,
+                      uint64_t firstId = 0, uint64_t lastId = UINT64_MAX);
+    // Queues a call for the UI tick without allocating or waiting; false
+    // when it had to be dropped. Any thread.
+    bool Defer(Replay replay, const void* record, size_t recordSize, bool posted, uint64_t firstId,
+               uint64_t lastId) noexcept;
+    // Under the event lock: a post to the queue needs no allocation.
+    bool HasPostRoomLocked(const YPendingEventQueue& to) const noexcept;
     // Removes the event from its queue and its receivers, and waits until no
     // other thread is delivering it; safe to call more than once.
     void Detach();
@@ -98,6 +134,8 @@ public:
 
     void Add(YEventBase* event);
     void Remove(YEventBase* event);
+    // Under the event lock: one more entry fits without allocation.
+    bool HasRoomLocked() const noexcept { return entries.size() < entries.capacity(); }
     // Delivers at most the entries present when it starts; posts made by the
     // handlers wait for the next run.
     void ExecuteAll();
@@ -135,19 +173,62 @@ public:
     // posted (on the same queue), an immediate call stays immediate.
     void ConnectEvent(YEvent* target) { AddHandler(target, nullptr, 0, &DispatchEventCall, false); }
 
-    // False, and nothing stored, when the event has no handler.
+    // False, and nothing stored, when the event has no handler. On a
+    // real-time thread a post that would wait or allocate is deferred (and
+    // counts as made).
     bool Post(YPendingEventQueue& to, const Record& record) {
-        YScopedLock hold(YEventLock());
-        if (!HasHandlersLocked()) return false;
         Record copy = record;
         copy.postedTo = &to;
+        if (YIsRealtimeEventThread()) {
+            if (!YEventLock().Acquire(false)) return Defer(&Replay, &copy, sizeof copy, true, 0, 0);
+            const bool handlers = HasHandlersLocked();
+            const bool room = handlers && pending.size() < pending.capacity() && HasPostRoomLocked(to);
+            if (room) {
+                pending.push_back(copy);
+                Enqueue(&to);
+            }
+            YEventLock().Release();
+            if (!handlers) return false;
+            return room || Defer(&Replay, &copy, sizeof copy, true, 0, 0);
+        }
+        YScopedLock hold(YEventLock());
+        if (!HasHandlersLocked()) return false;
         pending.push_back(copy);
         Enqueue(&to);
         return true;
     }
     bool Post(const Record& record) { return Post(YPendingEventQueue::Global(), record); }
 
-    bool ExecuteImmediately(Record& record) { return CallHandlers(&record, "YEvent::ExecuteImmediately"); }
+    // Posts to the global queue unless a call is still pending, so that
+    // changes before the next GUI tick fold into one; false when there is no
+    // handler or a call was pending already. On a real-time thread it never
+    // waits: a busy event lock defers the post instead.
+    bool PostUnlessPending(const Record& record) {
+        Record copy = record;
+        copy.postedTo = &YPendingEventQueue::Global();
+        if (YIsRealtimeEventThread()) {
+            if (!YEventLock().Acquire(false)) return Defer(&Replay, &copy, sizeof copy, true, 0, 0);
+            const bool post = HasHandlersLocked() && pending.empty();
+            const bool room =
+                post && pending.size() < pending.capacity() && HasPostRoomLocked(*copy.postedTo);
+            if (room) {
+                pending.push_back(copy);
+                Enqueue(copy.postedTo);
+            }
+            YEventLock().Release();
+            if (!post) return false;
+            return room || Defer(&Replay, &copy, sizeof copy, true, 0, 0);
+        }
+        YScopedLock hold(YEventLock());
+        if (!HasHandlersLocked() || !pending.empty()) return false;
+        pending.push_back(copy);
+        Enqueue(copy.postedTo);
+        return true;
+    }
+
+    bool ExecuteImmediately(Record& record) {
+        return CallHandlers(&record, "YEvent::ExecuteImmediately", &Replay, sizeof record);
+    }
 
     void ExecutePendingEvent() override {
         Record record;
@@ -157,7 +238,7 @@ public:
             record = pending.front();
             pending.erase(pending.begin());
         }
-        CallHandlers(&record, "YEvent::ExecutePendingEvent");
+        CallHandlers(&record, "YEvent::ExecutePendingEvent", &Replay, sizeof record);
     }
 
     void CancelPending() override {
@@ -178,6 +259,16 @@ private:
         void (R::*m)(Record*);
         std::memcpy(&m, method, sizeof m);
         (static_cast<R*>(receiver)->*m)(static_cast<Record*>(record));
+    }
+
+    static void Replay(YEventBase* event, void* record, bool posted, uint64_t firstId, uint64_t lastId) {
+        auto* self = static_cast<YEvent*>(event);
+        Record copy;
+        std::memcpy(&copy, record, sizeof copy);
+        if (posted)
+            self->Post(*copy.postedTo, copy);
+        else
+            self->CallHandlers(&copy, "YEvent::ExecuteImmediately", &Replay, sizeof copy, firstId, lastId);
     }
 
     static void DispatchEventCall(YEventReceiver* receiver, const unsigned char*, void* record) {

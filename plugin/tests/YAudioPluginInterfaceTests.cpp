@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "core/YException.h"
@@ -30,6 +31,27 @@ void CountWarning(const YString&) {
 
 struct FailingPlugin : YTestGainPlugin {
     void Initialize() override { ThrowYException(YString::ConstructAnsi("No licence.")); }
+};
+
+// An adapter whose touch lock a test can hold, on a gain plug-in whose blocks
+// run on a thread of their own, as the host's audio thread.
+struct TouchAdapter : YTestHostAdapter {
+    YCriticalSection& TouchLock() { return touchLock; }
+};
+struct TouchHost {
+    TouchHost() {
+        EXPECT_TRUE(adapter.Start(plugin, kRate, 2, 2, kMaxBlock));
+        std::thread audio([&] { adapter.Process(64); });
+        audio.join();
+    }
+    int32_t Count(YTestHostAdapter::Automation::Kind kind) const {
+        int32_t n = 0;
+        for (int32_t i = 0; i < adapter.automation.Count(); ++i)
+            if (adapter.automation[i].kind == kind) ++n;
+        return n;
+    }
+    TouchAdapter adapter;
+    YTestGainPlugin* plugin = new YTestGainPlugin(2);
 };
 
 } // namespace YAudioPluginInterfaceTestsDetail
@@ -220,4 +242,53 @@ TEST(YAudioPluginInterfaceTests, OnlyABitwigProductNameSetsTheKeyboardQuirk) {
     adapter.HostProductName() = YString::ConstructAnsi("bitwig studio");
     adapter.CheckHostQuirks();
     EXPECT_TRUE(gHostIsBitwig.load());
+}
+
+TEST(YAudioPluginInterfaceTests, AudioThreadTouchesNeverWaitAndReachTheHostThroughTheTimer) {
+    using namespace YAudioPluginInterfaceTestsDetail;
+    struct Case {
+        const char* name;
+        bool lockBusy;
+        int32_t openBefore;
+    };
+    for (const Case& c : {Case{"lock busy", true, 0}, Case{"list full", false, 16}}) {
+        TouchHost host;
+        for (int32_t i = 0; i < c.openBefore; ++i) host.adapter.BeginTouch(100 + i);
+        host.adapter.automation.Clear();
+        if (c.lockBusy) host.adapter.TouchLock().Acquire(true);
+        uint64_t waits = 1;
+        std::thread audio([&] {
+            host.adapter.Process(32);
+            const uint64_t before = YLockWaitCount();
+            host.adapter.SendAutomation(0, 0.3);
+            waits = YLockWaitCount() - before;
+        });
+        audio.join();
+        if (c.lockBusy) host.adapter.TouchLock().Release();
+        EXPECT_EQ(waits, 0u) << c.name;
+        // The value went out; the gesture waits for the timer.
+        EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kValue), 1) << c.name;
+        EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kBegin), 0) << c.name;
+        EXPECT_EQ(host.adapter.GetHandedTouchCount(), 1) << c.name;
+        host.adapter.RunTimer(100);
+        EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kBegin), 1) << c.name;
+        EXPECT_EQ(host.adapter.GetHandedTouchCount(), 0) << c.name;
+        EXPECT_EQ(host.adapter.GetTouchCount(), c.openBefore + 1) << c.name;
+    }
+}
+
+TEST(YAudioPluginInterfaceTests, EachSentValueKeepsItsGestureOpenForAnotherSecond) {
+    using namespace YAudioPluginInterfaceTestsDetail;
+    TouchHost host;
+    host.adapter.automation.Clear();
+    host.adapter.SendAutomation(0, 0.3);
+    host.adapter.RunTimer(900);
+    host.adapter.SendAutomation(0, 0.4);
+    host.adapter.RunTimer(1000);
+    EXPECT_EQ(host.adapter.GetTouchCount(), 1);
+    host.adapter.RunTimer(100);
+    EXPECT_EQ(host.adapter.GetTouchCount(), 0);
+    EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kBegin), 1);
+    EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kValue), 2);
+    EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kEnd), 1);
 }

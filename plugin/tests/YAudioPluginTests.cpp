@@ -95,7 +95,12 @@ TEST(YAudioPluginTests, TheInternalBlockSizeFollowsTheProcessingChannels) {
         plugin.SetSampleRate(48000);
         plugin.SetChannelCount(c.channels);
         plugin.SetHostMaxBlockSize(c.hostMaximum);
+        // A custom ambisonics stream of 64 channels processes every channel.
+        plugin.SetChannelMode(YChannelModes::kAmbisonics);
+        plugin.GetSurroundSettings().SetAmbisonicsOrderIndex(YSurroundSettings::kCustomOrderIndex);
+        plugin.GetSurroundSettings().SetCustomChannelCount(64);
         plugin.Setup();
+        EXPECT_EQ(plugin.GetProcessingChannelCount(), c.channels);
         EXPECT_EQ(plugin.GetInternalMaxBlockSize(), c.expected) << c.channels << " " << c.hostMaximum;
     }
 }

@@ -1,6 +1,6 @@
 // Proves that feeding the meter sources on the audio thread makes no heap
 // allocation once they are created, set up and registered. The counting
-// allocation functions are those of YRealtimeTests.cpp in this binary.
+// allocation functions are those of YAllocationCounter.cpp in this binary.
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,7 @@
 
 #include "plugin/YMeterDisplayHooks.h"
 #include "plugin/YMeterSource.h"
-
-namespace YRealtimeTestsDetail {
-extern thread_local bool gCounting;
-extern std::atomic<int64_t> gAllocations;
-} // namespace YRealtimeTestsDetail
+#include "plugin/tests/realtime/YAllocationCounter.h"
 
 namespace YMeterSourceRealtimeTestsDetail {
 
@@ -48,7 +44,7 @@ TEST(YMeterSourceRealtimeTests, FeedingTheSourcesNeverAllocates) {
 
     int64_t allocations = -1;
     std::thread audio([&] {
-        using namespace YRealtimeTestsDetail;
+        using namespace YAllocationCounter;
         const int64_t before = gAllocations.load();
         gCounting = true;
         for (int32_t n = 1; n <= kMaxBlock; n++) {

@@ -1,66 +1,31 @@
 // Proves the real-time promise of the host block: after set-up,
 // YAudioPluginInterface::ProcessAudio (with the host-value and MIDI calls
 // that an adapter makes on the same thread) neither allocates nor waits for
-// a lock, at every block size up to the maximum. This binary replaces the
-// global allocation functions so that it can count the allocations of the
-// audio thread, which is why it is a binary of its own.
+// a lock, at every block size up to the maximum. The allocations are
+// counted by the replaced allocation functions of YAllocationCounter.cpp.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <thread>
 #include <vector>
 
 #include "plugin/tests/YTestHostAdapter.h"
+#include "plugin/tests/realtime/YAllocationCounter.h"
 #include "runtime/YLock.h"
 
 namespace YRealtimeTestsDetail {
 
-// Set on the thread whose allocations count.
-thread_local bool gCounting = false;
-std::atomic<int64_t> gAllocations{0};
-
-void* Allocate(std::size_t size, std::size_t alignment, bool nothrow) {
-    if (gCounting) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (size == 0) size = 1;
-    void* block = nullptr;
-    if (alignment <= alignof(std::max_align_t)) {
-        block = std::malloc(size);
-    } else {
-        size = (size + alignment - 1) / alignment * alignment;
-        block = std::aligned_alloc(alignment, size);
-    }
-    if (!block && !nothrow) throw std::bad_alloc();
-    return block;
-}
-
-// Out of line, so that the compiler does not pair the replaced operators
-// with malloc and free and warn about a mismatch.
-[[gnu::noinline]] void Free(void* block) noexcept {
-    std::free(block);
-}
-
-// Counts the allocations and lock waits of the calling thread while alive.
-class Watch {
-public:
-    Watch() : allocations(gAllocations.load()), waits(YLockWaitCount()) { gCounting = true; }
-    ~Watch() { gCounting = false; }
-    int64_t Allocations() const { return gAllocations.load() - allocations; }
-    uint64_t Waits() const { return YLockWaitCount() - waits; }
-
-private:
-    int64_t allocations;
-    uint64_t waits;
-};
+using YAllocationCounter::gCounting;
+using YAllocationCounter::Watch;
 
 struct Configuration {
     const char* name;
     int32_t oversamplingIndex; // 0 1x, 1 2x, 3 4x
     bool hq, agc, limiter, bypassed;
     int32_t latency;
+    int32_t channelMode = YChannelModes::kLeftRight;
 };
 
 struct Counts {
@@ -81,6 +46,7 @@ Counts RunAllBlockSizes(const Configuration& c) {
     auto* plugin = new YTestGainPlugin(2);
     plugin->processingLatency.store(c.latency);
     plugin->SetMIDIThru(true);
+    plugin->SetChannelMode(c.channelMode);
     plugin->GetSwitches().agc.store(c.agc);
     plugin->GetSwitches().limiter.store(c.limiter);
     EXPECT_TRUE(adapter.Start(plugin, 48000.0, 2, 2, kMaxBlock));
@@ -119,67 +85,6 @@ Counts RunAllBlockSizes(const Configuration& c) {
 }
 
 } // namespace YRealtimeTestsDetail
-
-void* operator new(std::size_t size) {
-    return YRealtimeTestsDetail::Allocate(size, 0, false);
-}
-void* operator new[](std::size_t size) {
-    return YRealtimeTestsDetail::Allocate(size, 0, false);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return YRealtimeTestsDetail::Allocate(size, 0, true);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return YRealtimeTestsDetail::Allocate(size, 0, true);
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-    return YRealtimeTestsDetail::Allocate(size, std::size_t(alignment), false);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-    return YRealtimeTestsDetail::Allocate(size, std::size_t(alignment), false);
-}
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return YRealtimeTestsDetail::Allocate(size, std::size_t(alignment), true);
-}
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return YRealtimeTestsDetail::Allocate(size, std::size_t(alignment), true);
-}
-void operator delete(void* block) noexcept {
-    YRealtimeTestsDetail::Free(block);
-}
-void operator delete[](void* block) noexcept {
-    YRealtimeTestsDetail::Free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    YRealtimeTestsDetail::Free(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-    YRealtimeTestsDetail::Free(block);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept {
-    YRealtimeTestsDetail::Free(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
-    YRealtimeTestsDetail::Free(block);
-}
-void operator delete(void* block, std::align_val_t) noexcept {
-    YRealtimeTestsDetail::Free(block);
-}
-void operator delete[](void* block, std::align_val_t) noexcept {
-    YRealtimeTestsDetail::Free(block);
-}
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
-    YRealtimeTestsDetail::Free(block);
-}
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept {
-    YRealtimeTestsDetail::Free(block);
-}
-void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept {
-    YRealtimeTestsDetail::Free(block);
-}
-void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept {
-    YRealtimeTestsDetail::Free(block);
-}
 
 TEST(YRealtimeTests, TheWatchSeesAllocationsAndLockWaits) {
     using namespace YRealtimeTestsDetail;
@@ -220,7 +125,8 @@ TEST(YRealtimeTests, ProcessAudioNeitherAllocatesNorWaitsAtAnyBlockSize) {
           Configuration{"latency, AGC and limiter", 0, true, true, true, false, 300},
           Configuration{"4x linear phase", 3, true, false, false, false, 0},
           Configuration{"2x recursive with latency", 1, false, true, true, false, 64},
-          Configuration{"bypassed with latency", 0, true, false, false, true, 200}}) {
+          Configuration{"bypassed with latency", 0, true, false, false, true, 200},
+          Configuration{"mid alone with latency", 1, true, false, false, false, 100, YChannelModes::kMono}}) {
         const Counts counts = RunAllBlockSizes(c);
         EXPECT_EQ(counts.allocations, 0) << c.name;
         EXPECT_EQ(counts.waits, 0u) << c.name;

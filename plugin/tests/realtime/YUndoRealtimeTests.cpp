@@ -1,7 +1,7 @@
 // Proves that what the audio thread does for undo and for the analyzers (a
 // recorded parameter change, a signal capture, the analyzer feed) makes no
 // heap allocation. The counting allocation functions are those of
-// YRealtimeTests.cpp in this binary.
+// YAllocationCounter.cpp in this binary.
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,7 @@
 #include "plugin/YAutomatable.h"
 #include "plugin/YSignalCapture.h"
 #include "plugin/YUndoHistory.h"
-
-namespace YRealtimeTestsDetail {
-extern thread_local bool gCounting;
-extern std::atomic<int64_t> gAllocations;
-} // namespace YRealtimeTestsDetail
+#include "plugin/tests/realtime/YAllocationCounter.h"
 
 namespace YUndoRealtimeTestsDetail {
 
@@ -71,7 +67,7 @@ TEST(YUndoRealtimeTests, AudioThreadUndoAndAnalyzerWorkNeverAllocates) {
 
     int64_t allocations = -1;
     std::thread audio([&] {
-        using namespace YRealtimeTestsDetail;
+        using namespace YAllocationCounter;
         undo.MarkAudioThread();
         const int64_t before = gAllocations.load();
         gCounting = true;

@@ -1,0 +1,106 @@
+// Loads hostile bytes as a host's state chunk into a started test plug-in.
+// A refused chunk must leave the plug-in's state exactly as it was; an
+// accepted one must leave every parameter within its range, process a block
+// to finite output, and save a state that another instance loads back to the
+// same tree. Nothing may throw past the chunk functions.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "io/YMemoryStream.h"
+#include "io/YWarningBox.h"
+#include "io/YXMLItem.h"
+#include "io/YZlibStream.h"
+#include "plugin/tests/YTestHostAdapter.h"
+
+namespace PluginChunkFuzzDetail {
+
+// Keeps inflated output small, so that a hostile zlib stream cannot slow the run down.
+constexpr int64_t kInflateLimit = 1 << 20;
+constexpr int32_t kBlock = 64;
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+void Quiet(const YString&) {}
+
+// The gain plug-in with a second parameter and every stored switch in use.
+class ChunkPlugin : public YTestGainPlugin {
+public:
+    ChunkPlugin() : mix(YValueCell<double>(0.5), 0.0, 1.0) {
+        options.optionFlagsA |= 0x01;
+        options.optionFlagsC |= 0x10;
+        options.optionFlagsG |= 0xC0;
+        YParameter::SetupReal(mix, this, YString("Mix"), YString("Mix"), YString());
+    }
+    YRangedParameter mix;
+};
+
+struct Instance {
+    Instance() {
+        plugin = new ChunkPlugin;
+        Check(host.Start(plugin, 48000, 2, 2, kBlock));
+    }
+    std::vector<uint8_t> Save() {
+        YMemoryStream stream;
+        Check(host.SaveSettingsChunk(stream));
+        return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
+    }
+
+    YTestHostAdapter host;
+    ChunkPlugin* plugin = nullptr;
+};
+
+void ReadTree(const std::vector<uint8_t>& chunk, YXMLItem& tree) {
+    YMemoryStream stream(const_cast<uint8_t*>(chunk.data()), int64_t(chunk.size()));
+    tree.LoadStrict(stream);
+}
+
+bool SameTree(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    YXMLItem first, second;
+    ReadTree(a, first);
+    ReadTree(b, second);
+    return first.Compare(second) == 0;
+}
+
+void CheckInRange(const YRangedParameter& parameter) {
+    const YValue& member = parameter.Member();
+    Check(parameter.GetValue() >= member.GetMin() && parameter.GetValue() <= member.GetMax());
+}
+
+} // namespace PluginChunkFuzzDetail
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace PluginChunkFuzzDetail;
+    SetInflateLimit(kInflateLimit);
+    SetWarningBoxHook(&Quiet);
+
+    Instance first;
+    first.plugin->gain.SetNormalizedChecked(0.3);
+    const std::vector<uint8_t> before = first.Save();
+    bool loaded = false;
+    try {
+        loaded = first.host.LoadSettingsChunk(data, int64_t(size));
+    } catch (...) {
+        std::abort();
+    }
+    const std::vector<uint8_t> after = first.Save();
+    Check(first.plugin->EchoCounter().load() == 0);
+    if (!loaded) {
+        Check(SameTree(before, after));
+        return 0;
+    }
+
+    CheckInRange(first.plugin->gain);
+    CheckInRange(first.plugin->mix);
+    first.host.Process(kBlock);
+    for (int32_t c = 0; c < 2; ++c)
+        for (float sample : first.host.Output(c)) Check(std::isfinite(sample));
+
+    Instance second;
+    Check(second.host.LoadSettingsChunk(after.data(), int64_t(after.size())));
+    Check(SameTree(after, second.Save()));
+    return 0;
+}
