@@ -194,27 +194,10 @@ void YAudioPlugin::ProcessAudio(float* const* inputs, float* const* outputs, int
     });
 }
 
-namespace YSubBlockDriverDetail {
-
-void ResetPhases(YPluginContext& context) {
-    for (YPhaseRecord& record : context.phases) {
-        if (record.callCounter < record.changeCounter) record.changing = false;
-        record.phase = record.fractionalPhase;
-        record.rate = 0;
-        record.callCounter = 0;
-    }
-}
-
-} // namespace YSubBlockDriverDetail
-
 void YAudioPlugin::ProcessAudio_Prepare(float* const*, int32_t) {
-    GuardBorder("YAudioPlugin::ProcessAudio_Prepare", [&] {
-        if (!(parent && &parent->Context() == &Context())) YSubBlockDriverDetail::ResetPhases(Context());
-    });
+    GuardBorder("YAudioPlugin::ProcessAudio_Prepare", [&] { ResetOwnPhaseRecords(false); });
 }
 
 void YAudioPlugin::ProcessAudio_Finish(int32_t) {
-    GuardBorder("YAudioPlugin::ProcessAudio_Finish", [&] {
-        if (options.optionFlagsG & 0x40) YSubBlockDriverDetail::ResetPhases(Context());
-    });
+    GuardBorder("YAudioPlugin::ProcessAudio_Finish", [&] { ResetOwnPhaseRecords(true); });
 }
