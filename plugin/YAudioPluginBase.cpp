@@ -182,6 +182,11 @@ void YAudioPluginBase::Setup_Locked() {
     transport = YTransportInfo();
     // The block operations and the meter fall follow the processing configuration.
     blockGain.Setup(processingChannelCount, processingSampleRate, GetProcessingBlockLimit());
+    // The owner of the context sizes the capture its children share.
+    if (secondContext == &ownContext) {
+        if (!ownContext.capture) ownContext.capture = std::make_unique<YSignalCapture>();
+        ownContext.capture->Prepare(processingChannelCount, GetProcessingBlockLimit());
+    }
     // The table changes only on this (the UI) thread; the set-up holds the
     // processing and ramp locks, so the parameter lock is not taken here.
     for (const auto& entry : table) entry->parameter->SyncCurrentValue();

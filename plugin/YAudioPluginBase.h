@@ -14,6 +14,7 @@
 #include "plugin/YParameterModulation.h"
 #include "plugin/YParameterNameResolver.h"
 #include "plugin/YParameterRamps.h"
+#include "plugin/YSignalCapture.h"
 #include "plugin/YUndoHistory.h"
 #include "runtime/YEvent.h"
 #include "runtime/YLock.h"
@@ -113,6 +114,9 @@ struct YPluginContext {
     YString replacementLog;
     int32_t maxLFOBlockSize = 32;
     int32_t maxLFOBlockSizeOffline = 2048;
+    // The signal modules capture for the editor's analyzers and tuners; made
+    // by the first set-up of a plug-in that owns the context.
+    std::unique_ptr<YSignalCapture> capture;
 };
 
 // A pending MIDI event: its position on the processing timeline relative to
@@ -286,6 +290,8 @@ public:
     // GetProcessingBlockLimit samples ---
     virtual int32_t GetProcessingBlockLimit() const { return 0; }
     YBlockGain& GetBlockGain() noexcept { return blockGain; }
+    // The analyzers and tuners the editor registered; fed after every sub-block.
+    YAnalyzerHolder& GetAnalyzers() noexcept { return analyzers; }
     void ApplyDecibelGain(void* voice, YRangedParameter& gain, const float* const* inputs,
                           float* const* outputs, int32_t n, float factor, int32_t maxChannels) {
         blockGain.ApplyDecibelGain(voice, gain, inputs, outputs, n, factor, maxChannels);
@@ -562,6 +568,7 @@ protected:
     YPluginHost* hostInterface = nullptr;
     // The block operations below, set up with the processing configuration.
     YBlockGain blockGain;
+    YAnalyzerHolder analyzers;
     std::atomic<uint8_t> processingFlags{2};
     int32_t channelStride = 2;
     int32_t inputBusCount = 1;

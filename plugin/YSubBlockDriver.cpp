@@ -199,5 +199,9 @@ void YAudioPlugin::ProcessAudio_Prepare(float* const*, int32_t) {
 }
 
 void YAudioPlugin::ProcessAudio_Finish(int32_t) {
-    GuardBorder("YAudioPlugin::ProcessAudio_Finish", [&] { ResetOwnPhaseRecords(true); });
+    GuardBorder("YAudioPlugin::ProcessAudio_Finish", [&] {
+        ResetOwnPhaseRecords(true);
+        if (YSignalCapture* capture = Context().capture.get(); capture && analyzers.IsActive())
+            analyzers.FeedAnalyzers(*capture, processingChannelCount);
+    });
 }

@@ -322,3 +322,30 @@ TEST(YPluginIntegrationTests, SleepingPluginWakesForSoundButNotForNaN) {
         EXPECT_EQ(!rig.plugin.IsAsleep(), c.awake) << c.fill << " " << c.at300;
     }
 }
+
+TEST(YPluginIntegrationTests, CapturedSignalReachesTheRegisteredAnalyzerAfterTheSubBlock) {
+    struct Analyzer : YSpectrumAnalyzer {
+        void FeedInput(int32_t, const float* const*, int32_t n, int32_t) override { lastBlock = n; }
+        int32_t lastBlock = 0;
+    };
+    Rig rig(0);
+    Analyzer analyzer;
+    analyzer.enableWhenHidden = true;
+    rig.plugin.GetAnalyzers().GetSlot(0).analyzer = &analyzer;
+    YSignalCapture* capture = rig.plugin.Context().capture.get();
+    ASSERT_NE(capture, nullptr); // set-up made it
+    float samples[32] = {};
+    const float* channels[2] = {samples, samples};
+    capture->Capture(0, channels, 2, 32);
+
+    rig.Fill(0.5f, 0.5f);
+    rig.Process();
+    EXPECT_EQ(analyzer.lastBlock, 0) << "an inactive holder feeds nothing";
+    capture->ResetSlot(0);
+
+    rig.plugin.GetAnalyzers().SetActive(true);
+    capture->Capture(0, channels, 2, 32);
+    rig.Process();
+    EXPECT_EQ(analyzer.lastBlock, 32);
+    EXPECT_EQ(capture->GetSlot(0).sampleCount, 0);
+}
