@@ -24,8 +24,11 @@ TEST(YPluginThreadTests, EditsAndStoresRaceFreeWithProcessing) {
     ASSERT_GE(row, 0);
 
     std::atomic<bool> done{false};
+    std::atomic<bool> uiRunning{false};
     std::atomic<int32_t> blocks{0};
     std::thread audio([&] {
+        // Both sides must overlap however the threads are scheduled.
+        while (!uiRunning.load()) std::this_thread::yield();
         const uint8_t note[4] = {0x90, 64, 90, 0};
         for (int32_t block = 0; block < 2000; ++block) {
             plugin->SetParameterFromHost(block % 200, row, (block % 11) / 11.0);
@@ -37,6 +40,7 @@ TEST(YPluginThreadTests, EditsAndStoresRaceFreeWithProcessing) {
     });
 
     int32_t stores = 0;
+    uiRunning.store(true);
     while (!done.load()) {
         plugin->SetParameterEdited(0, row, (stores % 13) / 13.0);
         YXMLItem item;
