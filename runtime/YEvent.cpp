@@ -305,6 +305,7 @@ void YEventBase::Detach() {
         DeferredRing::Get().Forget(this);
         std::vector<YEventHandler> held;
         held.swap(handlers);
+        handlerCount.store(0, std::memory_order_release);
         for (const YEventHandler& h : held) h.receiver->RemoveEvent(this);
     }
     DispatchRegistry::Get().EventDestroyed(this);
@@ -330,12 +331,12 @@ void YEventBase::Connect(const YEventHandler& handler) {
     YEventHandler entry = handler;
     entry.id = nextHandlerId.fetch_add(1);
     handlers.push_back(entry);
+    handlerCount.store(uint32_t(handlers.size()), std::memory_order_release);
     entry.receiver->AddEvent(this);
 }
 
 int32_t YEventBase::HandlerCount() const {
-    YScopedLock hold(YEventLock());
-    return int32_t(handlers.size());
+    return int32_t(handlerCount.load(std::memory_order_acquire));
 }
 
 void YEventBase::Disconnect(YEventReceiver* receiver) {
@@ -344,6 +345,7 @@ void YEventBase::Disconnect(YEventReceiver* receiver) {
                                      [&](const YEventHandler& h) { return h.receiver == receiver; });
     if (from == handlers.end()) return;
     handlers.erase(from, handlers.end());
+    handlerCount.store(uint32_t(handlers.size()), std::memory_order_release);
     receiver->RemoveEvent(this);
 }
 
@@ -360,6 +362,7 @@ bool YEventBase::CallHandlers(void* record, const char* context, Replay replay, 
                               uint64_t firstId, uint64_t lastId) {
     // Calls the handlers connected when the dispatch starts; one removed
     // meanwhile is skipped, one added meanwhile waits for the next call.
+    if (handlerCount.load(std::memory_order_acquire) == 0) return false;
     const bool realtime = realtimeThread;
     YEventHandler inlineSnapshot[kInlineHandlers];
     std::vector<YEventHandler> heapSnapshot;

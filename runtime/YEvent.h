@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -121,6 +122,10 @@ protected:
 private:
     friend class YPendingEventQueue;
     std::vector<YEventHandler> handlers;
+    // handlers.size(), readable without the lock: an event nobody listens to
+    // is fired on the audio thread for every sub-block of a ramp, and must
+    // cost no lock there.
+    std::atomic<uint32_t> handlerCount{0};
     YPendingEventQueue* queue = nullptr;
 };
 
