@@ -33,7 +33,7 @@ YParameterRamps::~YParameterRamps() = default;
 void YParameterRamps::Reserve(int32_t count) {
     while (int32_t(records.size()) < count) {
         records.push_back(std::make_unique<YParameterRamp>());
-        PushFree(records.back().get());
+        free.PushFront(records.back().get());
     }
 }
 
@@ -41,52 +41,37 @@ void YParameterRamps::SetParameter(const YParameterRamp& ramp, double value) con
     if (YAutomatable* parameter = table.GetParameter(ramp.index)) parameter->SetNormalized(value);
 }
 
-void YParameterRamps::Unlink(YParameterRamp* ramp) noexcept {
+void YParameterRamps::List::PushFront(YParameterRamp* ramp) noexcept {
+    ramp->previous = nullptr;
+    ramp->next = head;
+    if (head) head->previous = ramp;
+    head = ramp;
+    ++count;
+}
+
+void YParameterRamps::List::Unlink(YParameterRamp* ramp) noexcept {
     if (ramp->previous)
         ramp->previous->next = ramp->next;
     else
-        activeHead = ramp->next;
-    if (ramp->next)
-        ramp->next->previous = ramp->previous;
-    else
-        activeTail = ramp->previous;
+        head = ramp->next;
+    if (ramp->next) ramp->next->previous = ramp->previous;
     ramp->previous = ramp->next = nullptr;
-    --activeCount;
+    --count;
 }
 
-void YParameterRamps::PushActive(YParameterRamp* ramp) noexcept {
-    ramp->previous = nullptr;
-    ramp->next = activeHead;
-    if (activeHead) activeHead->previous = ramp;
-    activeHead = ramp;
-    if (!activeTail) activeTail = ramp;
-    ++activeCount;
-}
-
-void YParameterRamps::PushFree(YParameterRamp* ramp) noexcept {
-    ramp->previous = nullptr;
-    ramp->next = freeHead;
-    if (freeHead) freeHead->previous = ramp;
-    freeHead = ramp;
-    if (!freeTail) freeTail = ramp;
-    ++freeCount;
-}
-
-YParameterRamp* YParameterRamps::PopFree() noexcept {
-    YParameterRamp* ramp = freeHead;
-    if (!ramp) return nullptr;
-    freeHead = ramp->next;
-    if (freeHead)
-        freeHead->previous = nullptr;
-    else
-        freeTail = nullptr;
-    ramp->next = nullptr;
-    --freeCount;
+YParameterRamp* YParameterRamps::List::PopFront() noexcept {
+    YParameterRamp* ramp = head;
+    if (ramp) Unlink(ramp);
     return ramp;
 }
 
+void YParameterRamps::Release(YParameterRamp* ramp) noexcept {
+    active.Unlink(ramp);
+    free.PushFront(ramp);
+}
+
 const YParameterRamp* YParameterRamps::Find(int32_t index) const noexcept {
-    for (const YParameterRamp* ramp = activeHead; ramp; ramp = ramp->next)
+    for (const YParameterRamp* ramp = active.head; ramp; ramp = ramp->next)
         if (ramp->index == index) return ramp;
     return nullptr;
 }
@@ -112,13 +97,13 @@ bool YParameterRamps::Schedule(int32_t position, int32_t index, double value) {
         return true;
     }
     if (std::fabs(parameter->GetNormalized() - value) < 1e-8) return true;
-    YParameterRamp* ramp = PopFree();
+    YParameterRamp* ramp = free.PopFront();
     if (!ramp) {
         // No record left: the value applies at once rather than being lost.
         parameter->SetNormalized(value);
         return false;
     }
-    PushActive(ramp);
+    active.PushFront(ramp);
     ramp->index = index;
     ramp->count = 2;
     ramp->fineStep = parameter->HasOption(YAutomatable::kFineStep);
@@ -128,39 +113,40 @@ bool YParameterRamps::Schedule(int32_t position, int32_t index, double value) {
 }
 
 int32_t YParameterRamps::LimitToCuts(int32_t limit) const noexcept {
-    for (const YParameterRamp* ramp = activeHead; ramp; ramp = ramp->next)
+    for (const YParameterRamp* ramp = active.head; ramp; ramp = ramp->next)
         limit = std::min(limit, ramp->NextCut());
     return limit;
 }
 
 int32_t YParameterRamps::Prepare(int32_t remaining, int32_t& maxSubBlock, int32_t fineSubBlock, bool flush) {
     int32_t subBlock = std::min(remaining, maxSubBlock);
-    if (flush || !activeHead) {
-        for (YParameterRamp* ramp = activeHead; ramp; ramp = ramp->next)
+    if (flush || !active.head) {
+        for (YParameterRamp* ramp = active.head; ramp; ramp = ramp->next)
             SetParameter(*ramp, ramp->points[ramp->count - 1].value);
         Clear();
         return subBlock;
     }
     if (endOfBlock) {
         endOfBlock = false;
-        for (YParameterRamp* ramp = activeHead; ramp; ramp = ramp->next)
+        for (YParameterRamp* ramp = active.head; ramp; ramp = ramp->next)
             if (ramp->points[1].position == kEndOfBlock) ramp->points[1].position = remaining;
     }
     subBlock = LimitToCuts(subBlock);
     bool fine = false;
-    for (YParameterRamp* ramp = activeHead; ramp; ramp = ramp->next) fine = fine || ramp->fineStep;
+    for (YParameterRamp* ramp = active.head; ramp; ramp = ramp->next) fine = fine || ramp->fineStep;
     if (fine) {
         maxSubBlock = fineSubBlock;
         subBlock = std::min(subBlock, fineSubBlock);
     }
-    for (YParameterRamp* ramp = activeHead; ramp; ramp = ramp->next) SetParameter(*ramp, ramp->ValueAtZero());
+    for (YParameterRamp* ramp = active.head; ramp; ramp = ramp->next)
+        SetParameter(*ramp, ramp->ValueAtZero());
     samplesAfterSubBlock = subBlock < remaining ? remaining : 0;
     return subBlock;
 }
 
 int32_t YParameterRamps::Process(int32_t subBlockLength, int32_t limit) {
     int32_t next = limit;
-    YParameterRamp* ramp = activeHead;
+    YParameterRamp* ramp = active.head;
     while (ramp) {
         YParameterRamp* following = ramp->next;
         for (int32_t i = 0; i < ramp->count; ++i)
@@ -175,8 +161,7 @@ int32_t YParameterRamps::Process(int32_t subBlockLength, int32_t limit) {
             next = std::min(next, ramp->NextCut());
         } else {
             SetParameter(*ramp, value);
-            Unlink(ramp);
-            PushFree(ramp);
+            Release(ramp);
         }
         ramp = following;
     }
@@ -185,13 +170,12 @@ int32_t YParameterRamps::Process(int32_t subBlockLength, int32_t limit) {
 }
 
 void YParameterRamps::Finish() {
-    YParameterRamp* ramp = activeHead;
+    YParameterRamp* ramp = active.head;
     while (ramp) {
         YParameterRamp* following = ramp->next;
         SetParameter(*ramp, ramp->ValueAtZero());
         if (ramp->count <= 2 && ramp->points[1].position <= 0) {
-            Unlink(ramp);
-            PushFree(ramp);
+            Release(ramp);
         }
         ramp = following;
     }
@@ -199,10 +183,9 @@ void YParameterRamps::Finish() {
 }
 
 void YParameterRamps::Clear() noexcept {
-    while (activeHead) {
-        YParameterRamp* ramp = activeHead;
-        Unlink(ramp);
-        PushFree(ramp);
+    while (active.head) {
+        YParameterRamp* ramp = active.head;
+        Release(ramp);
     }
     endOfBlock = false;
     samplesAfterSubBlock = 0;
@@ -210,8 +193,7 @@ void YParameterRamps::Clear() noexcept {
 
 void YParameterRamps::Remove(int32_t index) noexcept {
     if (auto* ramp = const_cast<YParameterRamp*>(Find(index))) {
-        Unlink(ramp);
-        PushFree(ramp);
+        Release(ramp);
     }
 }
 

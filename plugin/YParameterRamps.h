@@ -74,26 +74,29 @@ public:
     void Remove(int32_t index) noexcept;
 
     const YParameterRamp* Find(int32_t index) const noexcept;
-    int32_t GetActiveCount() const noexcept { return activeCount; }
-    int32_t GetFreeCount() const noexcept { return freeCount; }
+    int32_t GetActiveCount() const noexcept { return active.count; }
+    int32_t GetFreeCount() const noexcept { return free.count; }
     // While a sub-block is processed, the samples of the block that follow it.
     int32_t GetSamplesAfterSubBlock() const noexcept { return samplesAfterSubBlock; }
 
 private:
+    // A doubly linked list of records: the active ramps or the free pool.
+    struct List {
+        YParameterRamp* head = nullptr;
+        int32_t count = 0;
+        void PushFront(YParameterRamp* ramp) noexcept;
+        void Unlink(YParameterRamp* ramp) noexcept;
+        YParameterRamp* PopFront() noexcept;
+    };
+
     void SetParameter(const YParameterRamp& ramp, double value) const;
-    void Unlink(YParameterRamp* ramp) noexcept;
-    void PushActive(YParameterRamp* ramp) noexcept;
-    void PushFree(YParameterRamp* ramp) noexcept;
-    YParameterRamp* PopFree() noexcept;
+    // Moves an active ramp back to the pool.
+    void Release(YParameterRamp* ramp) noexcept;
 
     const YHostTableHook& table;
     std::vector<std::unique_ptr<YParameterRamp>> records;
-    YParameterRamp* activeHead = nullptr;
-    YParameterRamp* activeTail = nullptr;
-    int32_t activeCount = 0;
-    YParameterRamp* freeHead = nullptr;
-    YParameterRamp* freeTail = nullptr;
-    int32_t freeCount = 0;
+    List active;
+    List free;
     bool endOfBlock = false;
     int32_t samplesAfterSubBlock = 0;
 };
