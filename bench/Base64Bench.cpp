@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "io/YMemoryStream.h"
-#include "io/YVariant.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YVariant.h"
 
 // Base64 text of binary values: encoding a stream and a block value's text,
 // decoding a text into a memory stream. Throughput in input bytes.

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "plugin/tests/YTestHostAdapter.h"
+#include "testing/YTestHostAdapter.h"
 
 namespace PluginBlockBenchDetail {
 

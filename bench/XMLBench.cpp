@@ -4,9 +4,9 @@
 #include <random>
 #include <string>
 
-#include "io/YBX.h"
-#include "io/YMemoryStream.h"
-#include "io/YXMLItem.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YBX.h"
+#include "io/xml/YXMLItem.h"
 
 // Load and save of one settings tree of about 25 KB (nested items, numeric
 // and text attributes, some text values, shaped like a plug-in state) in each

@@ -6,8 +6,8 @@
 #include <vector>
 #include <zlib.h>
 
-#include "io/YMemoryStream.h"
-#include "io/YZlibStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YZlibStream.h"
 
 // YZlibStream against zlib called directly on the same 1 MiB of text-like
 // data: compressing at level 9 (what the system writes) and level 1 (where

@@ -1,5 +1,5 @@
 # ylib_library(<name> SOURCES ... [DEPENDS ...])
-# One static library per top-level folder; includes are rooted at the repository.
+# One static library per folder; includes are rooted at the repository.
 function(ylib_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     if(NOT ARG_SOURCES)
@@ -15,15 +15,66 @@ function(ylib_library name)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
 endfunction()
 
-# ylib_tests(<name> SOURCES ... [DEPENDS ...] [LABELS ...])
-# One GoogleTest binary per folder; each test case becomes a CTest test.
+# A test source starts threads when it names one of these; such sources go to
+# a binary of their own with the label "threads", which the ThreadSanitizer
+# stage builds and runs.
+set(YLIB_THREAD_PATTERN "std::thread|std::jthread|std::async|YThread[ (<:]|pthread_create")
+
+function(ylib_test_binary name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} ylib_testing GTest::gtest GTest::gtest_main pthread)
+    # Tests check behaviour, not speed: -O1 builds them much faster (the
+    # libraries and kernels keep their own flags).
+    target_compile_options(${name} PRIVATE -O1)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${ARG_LABELS}")
+    if("threads" IN_LIST ARG_LABELS)
+        set_property(GLOBAL APPEND PROPERTY YLIB_THREAD_TEST_TARGETS ${name})
+    endif()
+endfunction()
+
+# ylib_tests(<name> SOURCES ... [DEPENDS ...] [ONE_BINARY])
+# One GoogleTest binary per folder; each test case becomes a CTest test. The
+# sources that start threads form <name without _tests>_thread_tests, labelled
+# "threads"; with ONE_BINARY they stay in <name>, labelled "threads" if any does.
 function(ylib_tests name)
     if(NOT YLIB_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gtest_main pthread)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${ARG_LABELS}")
+    cmake_parse_arguments(ARG "ONE_BINARY" "" "SOURCES;DEPENDS" ${ARGN})
+    set(plain)
+    set(threaded)
+    foreach(source IN LISTS ARG_SOURCES)
+        file(STRINGS ${source} hits REGEX "${YLIB_THREAD_PATTERN}")
+        if(hits)
+            list(APPEND threaded ${source})
+        else()
+            list(APPEND plain ${source})
+        endif()
+    endforeach()
+    if(ARG_ONE_BINARY)
+        set(labels)
+        if(threaded)
+            set(labels threads)
+        endif()
+        ylib_test_binary(${name} SOURCES ${ARG_SOURCES} DEPENDS ${ARG_DEPENDS} LABELS ${labels})
+        return()
+    endif()
+    if(plain)
+        ylib_test_binary(${name} SOURCES ${plain} DEPENDS ${ARG_DEPENDS})
+    endif()
+    if(threaded)
+        string(REGEX REPLACE "_tests$" "_thread_tests" threadName ${name})
+        ylib_test_binary(${threadName} SOURCES ${threaded} DEPENDS ${ARG_DEPENDS} LABELS threads)
+    endif()
+endfunction()
+
+# ylib_thread_tests: builds every binary labelled "threads" (the sanitizer
+# stage for threads builds only these). Call once, after every folder.
+function(ylib_add_thread_tests_target)
+    get_property(targets GLOBAL PROPERTY YLIB_THREAD_TEST_TARGETS)
+    if(targets)
+        add_custom_target(ylib_thread_tests DEPENDS ${targets})
+    endif()
 endfunction()

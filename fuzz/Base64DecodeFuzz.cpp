@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "core/YException.h"
-#include "io/YMemoryStream.h"
-#include "io/YVariant.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YVariant.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "core/YException.h"
-#include "io/YHTTPStream.h"
-#include "io/YMemoryStream.h"
+#include "io/net/YHTTPStream.h"
+#include "io/streams/YMemoryStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     YHTTPStream stream;

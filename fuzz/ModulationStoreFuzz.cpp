@@ -9,11 +9,11 @@
 #include <string>
 
 #include "core/YException.h"
-#include "io/YMemoryStream.h"
-#include "io/YXMLItem.h"
-#include "io/YZlibStream.h"
-#include "plugin/YParameterModulation.h"
-#include "plugin/YStore.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YZlibStream.h"
+#include "io/xml/YXMLItem.h"
+#include "plugin/parameters/YParameterModulation.h"
+#include "plugin/parameters/YStore.h"
 
 namespace ModulationStoreFuzzDetail {
 

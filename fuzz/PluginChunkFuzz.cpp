@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "io/YMemoryStream.h"
-#include "io/YWarningBox.h"
-#include "io/YXMLItem.h"
-#include "io/YZlibStream.h"
-#include "plugin/tests/YTestHostAdapter.h"
+#include "io/module/YWarningBox.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YZlibStream.h"
+#include "io/xml/YXMLItem.h"
+#include "testing/YTestHostAdapter.h"
 
 namespace PluginChunkFuzzDetail {
 

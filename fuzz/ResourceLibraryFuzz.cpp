@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "core/YException.h"
-#include "io/YBzip2Stream.h"
-#include "io/YHashStream.h"
-#include "io/YMemoryStream.h"
-#include "io/YResourceLibrary.h"
-#include "io/YZlibStream.h"
+#include "io/resources/YResourceLibrary.h"
+#include "io/streams/YBzip2Stream.h"
+#include "io/streams/YHashStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YZlibStream.h"
 
 namespace ResourceLibraryFuzzDetail {
 

@@ -9,8 +9,8 @@
 #include <iterator>
 
 #include "core/YException.h"
-#include "io/YMemoryStream.h"
-#include "io/YTextEncoding.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/text/YTextEncoding.h"
 
 namespace TextDecodeFuzzDetail {
 

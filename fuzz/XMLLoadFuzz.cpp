@@ -7,9 +7,9 @@
 #include <cstdlib>
 
 #include "core/YException.h"
-#include "io/YMemoryStream.h"
-#include "io/YXMLItem.h"
-#include "io/YZlibStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YZlibStream.h"
+#include "io/xml/YXMLItem.h"
 
 namespace XMLLoadFuzzDetail {
 

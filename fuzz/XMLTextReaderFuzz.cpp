@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "core/YException.h"
-#include "io/YMemoryStream.h"
-#include "io/YXMLItem.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLItem.h"
 
 namespace XMLTextReaderFuzzDetail {
 

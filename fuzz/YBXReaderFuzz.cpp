@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "core/YException.h"
-#include "io/YBX.h"
-#include "io/YMemoryStream.h"
-#include "io/YXMLItem.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YBX.h"
+#include "io/xml/YXMLItem.h"
 
 namespace YBXReaderFuzzDetail {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/YException.h"
-#include "io/YBufferingStream.h"
-#include "io/YMemoryStream.h"
-#include "io/YSizeStream.h"
+#include "io/streams/YBufferingStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YSizeStream.h"
 
 namespace YBufferingStreamFuzzDetail {
 

@@ -6,10 +6,10 @@
 
 #include "core/YBuffer.h"
 #include "core/YException.h"
-#include "io/ByteWriteBuffer.h"
-#include "io/YMemoryStream.h"
-#include "io/YVariant.h"
-#include "io/YZlibStream.h"
+#include "io/streams/ByteWriteBuffer.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YZlibStream.h"
+#include "io/xml/YVariant.h"
 
 namespace YVariantRecordFuzzDetail {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/YException.h"
-#include "io/YMemoryStream.h"
-#include "io/YZlibStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YZlibStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -1,5 +1,5 @@
 #pragma once
-#include "dsp/YBiquad.h"
+#include "dsp/kernels/YBiquad.h"
 #include "dsp/kernels/YKernelDispatch.h"
 
 // The IIR kernels: biquad sections, a one-pole, the merging of two sections

@@ -1,0 +1,116 @@
+#include "io/xml/XMLEntityTable.h"
+
+#include <string>
+#include <string_view>
+
+namespace XMLEntityTableDetail {
+
+// Constant-initialised, so readers and writers on any thread see it complete.
+constexpr XMLEntityTable::Entry kEntries[XMLEntityTable::kEntityCount] = {
+    {u'&', u"amp", 3, u"&amp;", 5},    {u'<', u"lt", 2, u"&lt;", 4},     {u'>', u"gt", 2, u"&gt;", 4},
+    {u'\'', u"apos", 4, u"&apos;", 6}, {u'"', u"quot", 4, u"&quot;", 6}, {u'\n', u"#10", 3, u"&#10;", 5},
+};
+
+// Calls body(units, length) with the text's characters as 8-bit or UTF-16 units.
+template <typename Body> auto WithUnits(const YString& text, Body&& body) {
+    if (const char* bytes = text.StaticText())
+        return body(reinterpret_cast<const unsigned char*>(bytes), text.Length());
+    return body(text.Units(), text.Length());
+}
+
+int32_t EntityIndex(char16_t c) noexcept {
+    for (int32_t k = 0; k < XMLEntityTable::kEntityCount; ++k)
+        if (kEntries[k].character == c) return k;
+    return -1;
+}
+
+// Copies units to a new text, replacing each character for which indexOf
+// gives an entry by that entry's replacement. Returns the text itself when
+// nothing needs replacing.
+template <typename Unit, typename IndexOf>
+YString EscapeUnits(const YString& text, const Unit* units, int32_t length, IndexOf&& indexOf) {
+    int32_t first = 0;
+    while (first < length && indexOf(char16_t(units[first])) < 0) ++first;
+    if (first == length) return text;
+    std::u16string out;
+    out.reserve(size_t(length) + 16);
+    out.append(units, units + first);
+    for (int32_t i = first; i < length; ++i) {
+        const char16_t c = char16_t(units[i]);
+        const int32_t index = indexOf(c);
+        if (index < 0)
+            out.push_back(c);
+        else
+            out.append(kEntries[index].replacement, size_t(kEntries[index].replacementLength));
+    }
+    return YString(std::u16string_view(out));
+}
+
+char16_t FoldNameCharacter(char16_t c) noexcept {
+    c = FoldAccent(c);
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+
+// The entry whose name and ';' follow the '&' at units[at], or -1.
+template <typename Unit> int32_t MatchEntity(const Unit* units, int32_t length, int32_t at) noexcept {
+    for (int32_t k = 0; k < XMLEntityTable::kEntityCount; ++k) {
+        const XMLEntityTable::Entry& entry = kEntries[k];
+        const int32_t end = at + 1 + entry.nameLength;
+        if (end >= length || units[end] != ';') continue;
+        int32_t i = 0;
+        while (i < entry.nameLength && FoldNameCharacter(char16_t(units[at + 1 + i])) == entry.name[i]) ++i;
+        if (i == entry.nameLength) return k;
+    }
+    return -1;
+}
+
+} // namespace XMLEntityTableDetail
+
+const XMLEntityTable::Entry& XMLEntityTable::GetEntry(int32_t index) noexcept {
+    return XMLEntityTableDetail::kEntries[index];
+}
+
+void XMLEntityTable::BuildLookup() {
+    lookup = std::make_unique<uint8_t[]>(256);
+    for (int32_t k = 0; k < kEntityCount; ++k)
+        lookup[XMLEntityTableDetail::kEntries[k].character] = uint8_t(k + 1);
+}
+
+YString XMLEntityTable::Escape(const YString& text) const {
+    if (lookup) return EscapeWithLookup(text);
+    return XMLEntityTableDetail::WithUnits(text, [&](const auto* units, int32_t length) {
+        return XMLEntityTableDetail::EscapeUnits(text, units, length, XMLEntityTableDetail::EntityIndex);
+    });
+}
+
+YString XMLEntityTable::EscapeWithLookup(const YString& text) const {
+    if (!lookup) return Escape(text);
+    const uint8_t* table = lookup.get();
+    return XMLEntityTableDetail::WithUnits(text, [&](const auto* units, int32_t length) {
+        return XMLEntityTableDetail::EscapeUnits(text, units, length,
+                                                 [table](char16_t c) { return c < 256 ? table[c] - 1 : -1; });
+    });
+}
+
+YString XMLEntityTable::Decode(const YString& text) {
+    return XMLEntityTableDetail::WithUnits(text, [&](const auto* units, int32_t length) {
+        int32_t first = 0;
+        while (first < length && units[first] != '&') ++first;
+        if (first == length) return text;
+        std::u16string out;
+        out.reserve(size_t(length));
+        out.append(units, units + first);
+        for (int32_t i = first; i < length;) {
+            const char16_t c = char16_t(units[i]);
+            const int32_t index = c == u'&' ? XMLEntityTableDetail::MatchEntity(units, length, i) : -1;
+            if (index < 0) {
+                out.push_back(c);
+                ++i;
+            } else {
+                out.push_back(XMLEntityTableDetail::kEntries[index].character);
+                i += 2 + XMLEntityTableDetail::kEntries[index].nameLength;
+            }
+        }
+        return YString(std::u16string_view(out));
+    });
+}

@@ -1,0 +1,385 @@
+#include "io/xml/YBX.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "core/YException.h"
+#include "core/YString.h"
+#include "io/streams/YStream.h"
+#include "io/xml/YXMLItem.h"
+
+namespace YBXDetail {
+
+std::atomic<bool> disableYBX{false};
+
+// The input is read into the document block in chunks of at most
+// kReadChunk bytes; the block starts at kFirstBlock bytes and doubles.
+constexpr int64_t kReadChunk = 65536;
+constexpr int64_t kFirstBlock = 8192;
+// Longest name the reader turns into a text; a longer one can only come
+// from damaged or hostile data and would exhaust the text's storage.
+constexpr int64_t kMaxNameLength = int64_t(1) << 26;
+// Names up to this many bytes are assembled on the stack.
+constexpr int32_t kLocalName = 256;
+
+// A zero byte would end the name early and turn its rest into commands;
+// such characters are written as '?' instead.
+constexpr uint8_t kSubstitute = '?';
+
+// 'X', the name in UTF-8 and its zero byte.
+void AppendElementName(ByteWriteBuffer& output, const YString& name) {
+    const int32_t length = name.Length();
+    if (length <= kLocalName - 2) {
+        uint8_t record[kLocalName];
+        record[0] = 'X';
+        bool ascii = true;
+        for (int32_t i = 0; i < length && ascii; ++i) {
+            const char16_t c = name[i];
+            ascii = c < 0x80;
+            record[i + 1] = c == 0 ? kSubstitute : uint8_t(c);
+        }
+        if (ascii) {
+            record[length + 1] = 0;
+            output.Append(record, int64_t(length) + 2);
+            return;
+        }
+    }
+    std::string utf8 = name.ToUtf8();
+    std::replace(utf8.begin(), utf8.end(), '\0', char(kSubstitute));
+    const uint8_t command = 'X';
+    output.Append(&command, 1);
+    output.Append(utf8.c_str(), int64_t(utf8.size()) + 1);
+}
+
+// One byte per character: the character below 256, else its accent-folded
+// base letter's low byte.
+uint8_t AttributeNameByte(char16_t c) noexcept {
+    const uint8_t byte = c < 256 ? uint8_t(c) : uint8_t(FoldAccent(c));
+    return byte == 0 ? kSubstitute : byte;
+}
+
+// 'A', the 8-bit name and its zero byte.
+void AppendAttributeName(ByteWriteBuffer& output, const YShortString& name) {
+    const int32_t length = name.Length();
+    uint8_t local[kLocalName];
+    std::string large;
+    uint8_t* record = local;
+    if (length > kLocalName - 2) {
+        large.resize(size_t(length) + 2);
+        record = reinterpret_cast<uint8_t*>(large.data());
+    }
+    record[0] = 'A';
+    for (int32_t i = 0; i < length; ++i) record[i + 1] = AttributeNameByte(name[i]);
+    record[length + 1] = 0;
+    output.Append(record, int64_t(length) + 2);
+}
+
+void AppendOwnRecords(ByteWriteBuffer& output, const YXMLItem& item) {
+    AppendElementName(output, item.GetName());
+    for (const YXMLAttribute* node = item.GetAttributes().GetFirst(); node; node = node->next) {
+        AppendAttributeName(output, node->name.Text());
+        node->value.SerializeBinary(output);
+    }
+    if (!item.GetValue().IsEmptyText()) {
+        const uint8_t command = 'V';
+        output.Append(&command, 1);
+        item.GetValue().SerializeBinary(output);
+    }
+}
+
+void AppendEnd(ByteWriteBuffer& output, int32_t depth) {
+    const uint8_t command = depth == 0 ? '~' : '/';
+    output.Append(&command, 1);
+}
+
+// True when the bytes are well-formed UTF-8: no overlong forms, no
+// surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(const uint8_t* bytes, int64_t length) noexcept {
+    for (int64_t i = 0; i < length;) {
+        const uint8_t lead = bytes[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra;
+        uint32_t c;
+        if ((lead & 0xE0) == 0xC0) {
+            extra = 1;
+            c = lead & 0x1Fu;
+        } else if ((lead & 0xF0) == 0xE0) {
+            extra = 2;
+            c = lead & 0x0Fu;
+        } else if ((lead & 0xF8) == 0xF0) {
+            extra = 3;
+            c = lead & 0x07u;
+        } else {
+            return false;
+        }
+        if (extra > length - i - 1) return false;
+        for (int k = 1; k <= extra; ++k) {
+            const uint8_t next = bytes[i + k];
+            if ((next & 0xC0) != 0x80) return false;
+            c = c << 6 | (next & 0x3Fu);
+        }
+        static constexpr uint32_t kMinimum[4] = {0, 0x80, 0x800, 0x10000};
+        if (c < kMinimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+// The zero-terminated name at offset; its length (terminator not counted)
+// goes to length. Bounded by the block (GetStringLength).
+const char* NameAt(const YBuffer& document, int64_t offset, int64_t& length) {
+    // Names are short: a plain scan finds most ends; longer names, and the
+    // errors, are GetStringLength's.
+    const uint8_t* data = document.GetData();
+    const int64_t scanEnd = std::min(document.GetSize(), offset + 64);
+    for (int64_t at = offset; at < scanEnd; ++at) {
+        if (data[at] == 0) {
+            length = at - offset;
+            return reinterpret_cast<const char*>(data + offset);
+        }
+    }
+    length = document.GetStringLength(offset);
+    if (length > kMaxNameLength) ThrowYException("YBX name is too long.");
+    return reinterpret_cast<const char*>(document.GetData() + offset);
+}
+
+YString ElementName(const char* bytes, int64_t length) {
+    const auto* units = reinterpret_cast<const uint8_t*>(bytes);
+    bool ascii = true;
+    for (int64_t i = 0; i < length && ascii; ++i) ascii = units[i] < 0x80;
+    // Bytes that are not UTF-8 come from writers that stored 8-bit names as they were.
+    if (ascii || !IsValidUtf8(units, length)) return YString::ConstructAnsi(bytes);
+    return YString::FromUtf8(std::string_view(bytes, size_t(length)));
+}
+
+// The names met last, by their bytes: a settings tree repeats a few element
+// and attribute names many times, and a remembered name is copied instead of
+// being decoded and hashed again. Each name has two slots it may sit in, so
+// that two names of one element that share a slot do not push each other out
+// on every item; a new name replaces the one of the two not found last.
+template <typename Name> class NameCache {
+public:
+    // The name of these bytes when a slot holds it, else null.
+    const Name* Find(const char* bytes, int64_t length) noexcept {
+        const size_t home = SlotOf(bytes, length);
+        for (const size_t index : {home, home ^ 1}) {
+            const Slot& slot = slots[index];
+            if (slot.length == length && SameBytes(slot.bytes, bytes, length)) {
+                lastFound[home / 2] = uint8_t(index & 1);
+                return &slot.name;
+            }
+        }
+        return nullptr;
+    }
+    // bytes must stay valid while the cache is used.
+    const Name& Store(const char* bytes, int64_t length, const Name& name) {
+        const size_t home = SlotOf(bytes, length);
+        const size_t index = home / 2 * 2 + (lastFound[home / 2] ^ 1u);
+        lastFound[home / 2] = uint8_t(index & 1);
+        Slot& slot = slots[index];
+        slot.name = name;
+        slot.bytes = bytes;
+        slot.length = length;
+        return slot.name;
+    }
+
+private:
+    static constexpr size_t kSlots = 64;
+
+    // The length and three of the bytes, mixed by independent multiplies.
+    static size_t SlotOf(const char* bytes, int64_t length) noexcept {
+        uint32_t mix = uint32_t(length) * 0x9E3779B1u;
+        if (length > 0)
+            mix += uint8_t(bytes[0]) * 0x85EBCA6Bu + uint8_t(bytes[length - 1]) * 0xC2B2AE35u +
+                   uint8_t(bytes[length / 2]) * 0x27D4EB2Fu;
+        return mix >> 24 & (kSlots - 1);
+    }
+
+    // A plain loop: names are a few bytes, shorter than a library call's setup.
+    static bool SameBytes(const char* first, const char* second, int64_t length) noexcept {
+        for (int64_t i = 0; i < length; ++i)
+            if (first[i] != second[i]) return false;
+        return true;
+    }
+
+    struct Slot {
+        const char* bytes = nullptr;
+        int64_t length = -1;
+        Name name;
+    };
+    Slot slots[kSlots];
+    // Per pair of slots, which one was found or filled last.
+    uint8_t lastFound[kSlots / 2] = {};
+};
+
+const YString& CachedElementName(NameCache<YString>& cache, const char* bytes, int64_t length) {
+    if (const YString* known = cache.Find(bytes, length)) return *known;
+    return cache.Store(bytes, length, ElementName(bytes, length));
+}
+
+const YHashedString& CachedAttributeName(NameCache<YHashedString>& cache, const char* bytes, int64_t length) {
+    if (const YHashedString* known = cache.Find(bytes, length)) return *known;
+    YShortString name = YShortString::ConstructAnsi(bytes);
+    if (std::memchr(bytes, ' ', size_t(length))) name.RemoveWhitespace();
+    return cache.Store(bytes, length, YHashedString().Assign(name));
+}
+
+[[noreturn]] void ThrowOutsideElement() {
+    ThrowYException("YBX record outside of any element.");
+}
+
+} // namespace YBXDetail
+
+void SetDisableYBX(bool disable) noexcept {
+    YBXDetail::disableYBX.store(disable, std::memory_order_relaxed);
+}
+
+bool GetDisableYBX() noexcept {
+    return YBXDetail::disableYBX.load(std::memory_order_relaxed);
+}
+
+// ---------------------------------------------------------------------------
+// Writer
+
+void YBXWriter::WriteDocument(const YXMLItem& root) {
+    output.Append(kYBXSignature, sizeof kYBXSignature);
+    WriteElement(output, root, 0);
+    output.Flush();
+}
+
+void YBXWriter::WriteElement(ByteWriteBuffer& output, const YXMLItem& item, int32_t depth) {
+    using namespace YBXDetail;
+    // Document order without recursion: open an element, descend into its
+    // first subitem, and on the way back close each element before moving
+    // to its next sibling.
+    const YXMLItem* current = &item;
+    int32_t level = depth;
+    for (;;) {
+        AppendOwnRecords(output, *current);
+        if (const YXMLItem* first = current->GetFirstSubItem()) {
+            current = first;
+            ++level;
+            continue;
+        }
+        for (;;) {
+            AppendEnd(output, level);
+            if (current == &item) return;
+            if (current->GetNext()) {
+                current = current->GetNext();
+                break;
+            }
+            current = current->GetParent();
+            --level;
+        }
+    }
+}
+
+void YXMLItem::WriteYBX(ByteWriteBuffer& output, int32_t depth) const {
+    YBXWriter::WriteElement(output, *this, depth);
+}
+
+// ---------------------------------------------------------------------------
+// Reader
+
+void YBXReader::Read(YStream& stream, YXMLItem& root) {
+    using YBXDetail::kFirstBlock;
+    using YBXDetail::kReadChunk;
+    root.Clear();
+    uint8_t signature[sizeof kYBXSignature];
+    int64_t got = 0;
+    while (got < int64_t(sizeof signature)) {
+        const int64_t count = stream.Read(signature + got, int64_t(sizeof signature) - got);
+        if (count <= 0) break;
+        got += count;
+    }
+    if (got < int64_t(sizeof signature) || std::memcmp(signature, kYBXSignature, sizeof signature) != 0)
+        ThrowYException("Not an YBX file.");
+
+    // The rest of the stream into one block that grows geometrically; its
+    // size ends up exactly the count read, which bounds every later read.
+    document.Free();
+    int64_t filled = 0;
+    for (;;) {
+        if (filled == document.GetSize()) document.Resize(std::max(filled * 2, kFirstBlock));
+        const int64_t asked = std::min(document.GetSize() - filled, kReadChunk);
+        const int64_t count = stream.Read(document.GetData() + filled, asked);
+        if (count <= 0) break;
+        filled += std::min(count, asked);
+    }
+    document.Resize(filled);
+    Parse(root, document);
+}
+
+void YBXReader::Parse(YXMLItem& root, const YBuffer& document) {
+    using namespace YBXDetail;
+    const uint8_t* data = document.GetData();
+    const int64_t size = document.GetSize();
+    int64_t offset = 0;
+    YXMLItem* current = nullptr;
+    int32_t depth = 0;
+    NameCache<YString> elementNames;
+    NameCache<YHashedString> attributeNames;
+    // The attributes of the current element, handed over when its next
+    // record that is not an attribute comes.
+    YXMLAttributeList attributes;
+    for (;;) {
+        if (offset >= size) ThrowYException("Incomplete YBX file.");
+        const uint8_t command = data[offset++];
+        if (command != 'A' && attributes.GetCount() > 0) current->TakeAttributes(attributes);
+        switch (command) {
+        case 'X': {
+            int64_t length;
+            const char* bytes = NameAt(document, offset, length);
+            const YString& name = CachedElementName(elementNames, bytes, length);
+            offset += length + 1;
+            if (!current) {
+                root.SetName(name);
+                current = &root;
+            } else {
+                if (depth >= kMaxXMLDepth) ThrowYException("YBX nesting is too deep.");
+                current = &current->AddSubItem(name);
+                ++depth;
+            }
+            break;
+        }
+        case 'A': {
+            if (!current) ThrowOutsideElement();
+            int64_t length;
+            const char* bytes = NameAt(document, offset, length);
+            YXMLAttribute* node = AllocateXMLAttribute(CachedAttributeName(attributeNames, bytes, length));
+            attributes.Append(node);
+            offset = node->value.DeserializeBinary(document, offset + length + 1);
+            break;
+        }
+        case 'V':
+            if (!current) ThrowOutsideElement();
+            offset = current->Value().DeserializeBinary(document, offset);
+            break;
+        case '/':
+            if (!current) ThrowOutsideElement();
+            // Depth, not the parent link: the root may be a subitem of the caller's tree.
+            if (depth == 0) ThrowYException("Incorrect YBX ending.");
+            current = current->GetParent();
+            --depth;
+            break;
+        case '~':
+            if (!current) ThrowOutsideElement();
+            if (depth != 0) ThrowYException("Unexpected YBX end.");
+            return;
+        default:
+            ThrowYException("Incorrect YBX command identifier.");
+        }
+    }
+}
+
+void YXMLItem::ReadYBX(YStream& stream) {
+    YBXReader reader;
+    reader.Read(stream, *this);
+}

@@ -1,0 +1,730 @@
+#include "io/xml/YXMLItem.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "core/YException.h"
+#include "core/YFormatter.h"
+#include "core/YTextCompare.h"
+#include "io/streams/YMemoryStream.h"
+
+static_assert(sizeof(YXMLItem) <= kXMLItemNodeSize, "an item must fit its pool node");
+static_assert(sizeof(YXMLAttribute) <= kXMLAttributeNodeSize, "an attribute must fit its pool node");
+
+namespace YXMLItemDetail {
+
+constinit YXMLItemPool itemPool;
+constinit YXMLAttributePool attributePool;
+
+bool SameName(const YString& first, const YString& second) noexcept {
+    return first.Length() == second.Length() && CompareTextNoCase(first, second) == 0;
+}
+
+// The item after current in document order, staying inside root's subtree;
+// null after the last one. Lets whole subtrees be walked without recursion.
+template <typename Item> Item* NextInTree(const YXMLItem* root, Item* current) noexcept {
+    if (current->GetFirstSubItem()) return current->GetFirstSubItem();
+    while (current != root) {
+        if (current->GetNext()) return current->GetNext();
+        current = current->GetParent();
+    }
+    return nullptr;
+}
+
+// True when ancestor is item or lies above it.
+bool IsAncestorOrSelf(const YXMLItem* ancestor, const YXMLItem* item) noexcept {
+    for (; item; item = item->GetParent())
+        if (item == ancestor) return true;
+    return false;
+}
+
+bool Related(const YXMLItem& first, const YXMLItem& second) noexcept {
+    return IsAncestorOrSelf(&first, &second) || IsAncestorOrSelf(&second, &first);
+}
+
+// A new node with copies of name and value at the end of list; a node whose
+// filling fails goes back to the pool and the list stays as it was.
+YXMLAttribute* AppendAttributeCopy(YXMLAttributeList& list, const YHashedString& name,
+                                   const YVariant& value) {
+    YXMLAttribute* node = AllocateXMLAttribute(name);
+    try {
+        node->value.Assign(value);
+    } catch (...) {
+        ReleaseXMLAttribute(node);
+        throw;
+    }
+    list.Append(node);
+    return node;
+}
+
+[[noreturn]] void ThrowWithName(const char* format, const YString& name) {
+    YFormatter formatter{YString::Static(format)};
+    formatter.AddText(name);
+    throw YException::FromFormatter(YString(), formatter);
+}
+
+} // namespace YXMLItemDetail
+
+YXMLItemPool& GetXMLItemPool() noexcept {
+    return YXMLItemDetail::itemPool;
+}
+
+YXMLAttributePool& GetXMLAttributePool() noexcept {
+    return YXMLItemDetail::attributePool;
+}
+
+// Default-initialised, not value-initialised: every member has its own
+// initialiser, so zero-filling the node first would only cost time.
+YXMLAttribute* AllocateXMLAttribute() {
+    return new (YXMLItemDetail::attributePool.Allocate()) YXMLAttribute;
+}
+
+YXMLAttribute* AllocateXMLAttribute(const YHashedString& name) {
+    // The default name (which holds nothing) is replaced by a copy made in
+    // place, which is cheaper than assigning one; brace initialisation of the
+    // whole node would zero-fill it first.
+    YXMLAttribute* node = AllocateXMLAttribute();
+    node->name.~YHashedString();
+    try {
+        new (&node->name) YHashedString(name);
+    } catch (...) {
+        new (&node->name) YHashedString();
+        ReleaseXMLAttribute(node);
+        throw;
+    }
+    return node;
+}
+
+void ReleaseXMLAttribute(YXMLAttribute* node) noexcept {
+    node->~YXMLAttribute();
+    YXMLItemDetail::attributePool.Release(node);
+}
+
+YXMLItem* AllocateXMLItem() {
+    return new (YXMLItemDetail::itemPool.Allocate()) YXMLItem;
+}
+
+void ReleaseXMLItem(YXMLItem* item) noexcept {
+    item->Delete();
+}
+
+void AssignVariantText(YString& text, const YVariant& value) {
+    text = value.GetString();
+}
+
+// ---------------------------------------------------------------------------
+// Attribute list
+
+void YXMLAttributeList::Append(YXMLAttribute* node) noexcept {
+    node->previous = last;
+    node->next = nullptr;
+    if (last)
+        last->next = node;
+    else
+        first = node;
+    last = node;
+    count++;
+}
+
+void YXMLAttributeList::Unlink(YXMLAttribute* node) noexcept {
+    if (node->previous)
+        node->previous->next = node->next;
+    else
+        first = node->next;
+    if (node->next)
+        node->next->previous = node->previous;
+    else
+        last = node->previous;
+    node->previous = node->next = nullptr;
+    count--;
+}
+
+void YXMLAttributeList::MoveTo(YXMLAttributeList& target) noexcept {
+    if (!first || &target == this) return;
+    first->previous = target.last;
+    if (target.last)
+        target.last->next = first;
+    else
+        target.first = first;
+    target.last = last;
+    target.count += count;
+    UnlinkAll();
+}
+
+void YXMLAttributeList::Clear() noexcept {
+    YXMLAttribute* node = first;
+    UnlinkAll();
+    while (node) {
+        YXMLAttribute* following = node->next;
+        ReleaseXMLAttribute(node);
+        node = following;
+    }
+}
+
+void YXMLAttributeList::UnlinkAll() noexcept {
+    first = last = nullptr;
+    count = 0;
+}
+
+YXMLAttribute* YXMLAttributeList::Find(const YHashedString& name) const noexcept {
+    for (YXMLAttribute* node = first; node; node = node->next)
+        if (node->name.Compare(name) == 0) return node;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Subitem list
+
+void YXMLItemList::Append(YXMLItem* item) noexcept {
+    item->previous = last;
+    item->next = nullptr;
+    if (last)
+        last->next = item;
+    else
+        first = item;
+    last = item;
+    count++;
+}
+
+void YXMLItemList::Unlink(YXMLItem* item, bool keepItem) noexcept {
+    if (item->previous)
+        item->previous->next = item->next;
+    else
+        first = item->next;
+    if (item->next)
+        item->next->previous = item->previous;
+    else
+        last = item->previous;
+    item->previous = item->next = nullptr;
+    count--;
+    if (item->parent) item->parent->ForgetCachedItemsUpwards();
+    item->parent = nullptr;
+    if (!keepItem) item->Delete();
+}
+
+void YXMLItemList::Clear(bool keepItems) noexcept {
+    YXMLItem* item = first;
+    if (item && item->parent) item->parent->ForgetCachedItemsUpwards();
+    first = last = nullptr;
+    count = 0;
+    if (keepItems) {
+        while (item) {
+            YXMLItem* following = item->next;
+            item->previous = item->next = nullptr;
+            item->parent = nullptr;
+            item = following;
+        }
+        return;
+    }
+    // The items form a chain through their next links; each item's own
+    // subitems are spliced in front of the rest of the chain before the item
+    // is released, so a tree of any depth goes without recursion.
+    while (item) {
+        YXMLItem* following = item->next;
+        if (item->subItems.first) {
+            item->subItems.last->next = following;
+            following = item->subItems.first;
+            item->subItems.first = item->subItems.last = nullptr;
+            item->subItems.count = 0;
+        }
+        // Its parent is gone already; nothing above may be touched.
+        item->parent = nullptr;
+        item->~YXMLItem();
+        YXMLItemDetail::itemPool.Release(item);
+        item = following;
+    }
+}
+
+void YXMLItemList::SortByAttribute(const YHashedString& attributeName) {
+    if (count < 2) return;
+    // Each key is read once; the stable sort keeps items with equal keys in
+    // their order, and the list is relinked in the sorted order.
+    struct Entry {
+        YXMLItem* item;
+        YString key;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(count));
+    for (YXMLItem* item = first; item; item = item->next)
+        entries.push_back(Entry{item, item->GetAttributeText(attributeName, YString())});
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return CompareTextNoCase(a.key, b.key) < 0; });
+    YXMLItem* previous = nullptr;
+    for (const Entry& entry : entries) {
+        entry.item->previous = previous;
+        if (previous)
+            previous->next = entry.item;
+        else
+            first = entry.item;
+        previous = entry.item;
+    }
+    previous->next = nullptr;
+    last = previous;
+}
+
+// ---------------------------------------------------------------------------
+// Creation and removal
+
+void YXMLItem::ForgetCachedItemsUpwards() noexcept {
+    for (YXMLItem* item = this; item; item = item->parent) item->subItemCache = nullptr;
+}
+
+void YXMLItem::ReleaseObjects() noexcept {
+    for (ObjectSlot& slot : objects) {
+        if (slot.mode == kObjectOwned) delete slot.object;
+        slot.mode = 0;
+        slot.object = nullptr;
+    }
+}
+
+void YXMLItem::SetObject(int slot, YXMLItemObject* object, int32_t mode) noexcept {
+    ObjectSlot& target = objects[slot];
+    if (target.mode == kObjectOwned && target.object != object) delete target.object;
+    target.object = object;
+    target.mode = mode;
+}
+
+void YXMLItem::Clear() noexcept {
+    value.Clear();
+    ClearAttributes(false);
+    subItems.Clear(false);
+    ForgetCachedItemsUpwards();
+    flags &= uint8_t(~kLowFlags);
+}
+
+void YXMLItem::ClearContents() noexcept {
+    ReleaseObjects();
+    ClearAttributes(false);
+    value.Clear();
+    name = YString();
+    subItems.Clear(false);
+    ForgetCachedItemsUpwards();
+    flags &= uint8_t(~kLowFlags);
+}
+
+void YXMLItem::Delete() noexcept {
+    if (parent) parent->subItems.Unlink(this, true);
+    this->~YXMLItem();
+    YXMLItemDetail::itemPool.Release(this);
+}
+
+void YXMLItem::ClearSubItems() noexcept {
+    subItems.Clear(false);
+    ForgetCachedItemsUpwards();
+}
+
+void YXMLItem::ClearAttributes(bool unlinkOnly) noexcept {
+    if (unlinkOnly)
+        attributes.UnlinkAll();
+    else
+        attributes.Clear();
+    attributeCache = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Attributes
+
+YVariant& YXMLItem::SetAttribute(const YHashedString& attributeName, const YVariant& newValue) {
+    if (YXMLAttribute* node = attributes.Find(attributeName)) {
+        node->value.Assign(newValue);
+        return node->value;
+    }
+    return YXMLItemDetail::AppendAttributeCopy(attributes, attributeName, newValue)->value;
+}
+
+YXMLAttribute* YXMLItem::AddAttribute(const YHashedString& attributeName) {
+    YXMLAttribute* node = AllocateXMLAttribute(attributeName);
+    attributes.Append(node);
+    return node;
+}
+
+bool YXMLItem::HasAttribute(const YHashedString& attributeName) noexcept {
+    attributeCache = attributes.Find(attributeName);
+    return attributeCache != nullptr;
+}
+
+YVariant& YXMLItem::GetAttribute() {
+    if (!attributeCache)
+        ThrowYException(YString(
+            "There is no attribute in the cache. Previous call to HasAttribute probably did not succeed."));
+    return attributeCache->value;
+}
+
+YVariant& YXMLItem::GetRequiredAttribute(const YHashedString& attributeName) {
+    YXMLAttribute* node = attributes.Find(attributeName);
+    if (!node)
+        YXMLItemDetail::ThrowWithName("Could not find required attribute ({0}).",
+                                      YString(attributeName.Text()));
+    return node->value;
+}
+
+YString YXMLItem::GetAttributeText(const YHashedString& attributeName, const YString& defaultText) const {
+    const YXMLAttribute* node = attributes.Find(attributeName);
+    return node ? node->value.GetString() : defaultText;
+}
+
+YXMLAttribute* YXMLItem::FindAttribute(const YHashedString& attributeName) const noexcept {
+    return attributes.Find(attributeName);
+}
+
+void YXMLItem::RemoveAttribute(const YHashedString& attributeName) noexcept {
+    YXMLAttribute* node = attributes.Find(attributeName);
+    if (!node) return;
+    if (attributeCache == node) attributeCache = nullptr;
+    attributes.Unlink(node);
+    ReleaseXMLAttribute(node);
+}
+
+void YXMLItem::CopyAttributesFrom(const YXMLItem& other) {
+    if (&other == this) return;
+    ClearAttributes(false);
+    for (const YXMLAttribute* source = other.attributes.first; source; source = source->next)
+        YXMLItemDetail::AppendAttributeCopy(attributes, source->name, source->value);
+}
+
+// ---------------------------------------------------------------------------
+// Subitems
+
+bool YXMLItem::HasSubItem(const YString& itemName) noexcept {
+    subItemCache = FindSubItem(itemName);
+    return subItemCache != nullptr;
+}
+
+YXMLItem& YXMLItem::GetSubItem() {
+    if (!subItemCache)
+        ThrowYException(YString(
+            "There is no subitem in the cache. Previous call to HasSubItem probably did not succeed."));
+    return *subItemCache;
+}
+
+bool YXMLItem::HasSubItemDeep(const YString& itemName) noexcept {
+    subItemCache = nullptr;
+    for (YXMLItem* item = YXMLItemDetail::NextInTree(this, this); item;
+         item = YXMLItemDetail::NextInTree(this, item)) {
+        if (YXMLItemDetail::SameName(item->name, itemName)) {
+            subItemCache = item;
+            return true;
+        }
+    }
+    return false;
+}
+
+YXMLItem* YXMLItem::FindSubItem(const YString& itemName) const noexcept {
+    for (YXMLItem* item = subItems.first; item; item = item->next)
+        if (YXMLItemDetail::SameName(item->name, itemName)) return item;
+    return nullptr;
+}
+
+YXMLItem& YXMLItem::GetRequiredSubItem(const YString& itemName) const {
+    YXMLItem* item = FindSubItem(itemName);
+    if (!item) YXMLItemDetail::ThrowWithName("Could not find required subitem ({0}).", itemName);
+    return *item;
+}
+
+YXMLItem& YXMLItem::GetOrAddSubItem(const YString& itemName) {
+    if (YXMLItem* item = FindSubItem(itemName)) return *item;
+    return AddSubItem(itemName);
+}
+
+YXMLItem& YXMLItem::AddSubItem(const YString& itemName) {
+    void* node = YXMLItemDetail::itemPool.Allocate();
+    YXMLItem* item;
+    try {
+        item = new (node) YXMLItem(itemName);
+    } catch (...) {
+        YXMLItemDetail::itemPool.Release(node);
+        throw;
+    }
+    AppendSubItem(item);
+    return *item;
+}
+
+void YXMLItem::AppendSubItem(YXMLItem* item) noexcept {
+    item->parent = this;
+    subItems.Append(item);
+}
+
+YXMLItem* YXMLItem::FindSubItemWithAttribute(const YString& itemName, const YHashedString& attributeName,
+                                             const YVariant& attributeValue) {
+    for (YXMLItem* item = subItems.first; item; item = item->next) {
+        if (!YXMLItemDetail::SameName(item->name, itemName)) continue;
+        item->attributeCache = item->attributes.Find(attributeName);
+        if (item->attributeCache && item->attributeCache->value.Compare(attributeValue) == 0) return item;
+    }
+    return nullptr;
+}
+
+YXMLItem& YXMLItem::GetOrAddSubItemWithAttribute(const YString& itemName, const YHashedString& attributeName,
+                                                 const YVariant& attributeValue) {
+    if (YXMLItem* item = FindSubItemWithAttribute(itemName, attributeName, attributeValue)) return *item;
+    YXMLItem& item = AddSubItem(itemName);
+    try {
+        item.SetAttribute(attributeName, attributeValue);
+    } catch (...) {
+        item.Delete();
+        throw;
+    }
+    return item;
+}
+
+YXMLItem* YXMLItem::FindSubItemWithValue(const YString& itemName, const YString& text) const {
+    YVariant textValue;
+    textValue.SetText(text);
+    for (YXMLItem* item = subItems.first; item; item = item->next)
+        if (YXMLItemDetail::SameName(item->name, itemName) && item->value.Compare(textValue) == 0)
+            return item;
+    return nullptr;
+}
+
+void YXMLItem::RemoveSubItems(const YString& itemName) noexcept {
+    YXMLItem* item = subItems.first;
+    while (item) {
+        YXMLItem* following = item->next;
+        if (YXMLItemDetail::SameName(item->name, itemName)) subItems.Unlink(item, false);
+        item = following;
+    }
+}
+
+int32_t YXMLItem::CountSubItems(const YString& itemName) const noexcept {
+    int32_t found = 0;
+    for (const YXMLItem* item = YXMLItemDetail::NextInTree(this, this); item;
+         item = YXMLItemDetail::NextInTree(this, item))
+        if (YXMLItemDetail::SameName(item->name, itemName)) found++;
+    return found;
+}
+
+// ---------------------------------------------------------------------------
+// Values
+
+void YXMLItem::SetBinaryValue(const void* data, int64_t length, bool compress) {
+    if (length <= 0)
+        value.Clear();
+    else
+        value.SetBuffer(data, length, compress);
+}
+
+void YXMLItem::ReadValueToStream(YStream& output, bool tryInflate) const {
+    if (value.IsEmptyText()) return;
+    value.WriteToStream(output, tryInflate, true, std::numeric_limits<int64_t>::max());
+    try {
+        output.Seek(0, 0);
+    } catch (const YException&) {
+    }
+}
+
+int64_t YXMLItem::ReadValueBytes(void* buffer, int64_t length, bool tryInflate, int32_t strictness) const {
+    if (length <= 0) return 0;
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    if (value.IsEmptyText()) {
+        if (strictness != 0) std::memset(bytes, 0, size_t(length));
+        return 0;
+    }
+    if (strictness == 0) {
+        YMemoryStream target(buffer, length);
+        const int64_t written = value.WriteToStream(target, tryInflate, true, length);
+        if (written < length) ThrowYException(YString("Value doesn't have correct format."));
+        return written;
+    }
+    try {
+        YMemoryStream target(buffer, length);
+        const int64_t written = value.WriteToStream(target, tryInflate, true, length);
+        if (strictness != 1 && written < length) std::memset(bytes + written, 0, size_t(length - written));
+        return written;
+    } catch (const YException&) {
+        std::memset(bytes, 0, size_t(length));
+        return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Copies and comparison
+
+void YXMLItem::CopySubItemsDeep(const YXMLItem& other) {
+    // Walks other's subtree in document order; target is the copy of the
+    // current source item's parent. other must not be related to this item.
+    YXMLItem* target = this;
+    const YXMLItem* source = other.subItems.first;
+    while (source) {
+        YXMLItem& copy = target->AddSubItem(source->name);
+        copy.value.Assign(source->value);
+        copy.CopyAttributesFrom(*source);
+        if (source->subItems.first) {
+            target = &copy;
+            source = source->subItems.first;
+            continue;
+        }
+        for (;;) {
+            if (source->next) {
+                source = source->next;
+                break;
+            }
+            source = source->parent;
+            if (source == &other) {
+                source = nullptr;
+                break;
+            }
+            target = target->parent;
+        }
+    }
+}
+
+void YXMLItem::Assign(const YXMLItem& other) {
+    if (&other == this) return;
+    if (YXMLItemDetail::Related(*this, other)) {
+        // One lies inside the other: take a detached copy first.
+        YXMLItem copy;
+        copy.Assign(other);
+        Assign(copy);
+        return;
+    }
+    Clear();
+    name = other.name;
+    value.Assign(other.value);
+    CopyAttributesFrom(other);
+    CopySubItemsDeep(other);
+}
+
+void YXMLItem::CopyAttributesAndSubItems(const YXMLItem& other) {
+    if (YXMLItemDetail::Related(*this, other)) {
+        YXMLItem copy;
+        copy.Assign(other);
+        CopyAttributesAndSubItems(copy);
+        return;
+    }
+    for (const YXMLAttribute* source = other.attributes.first; source; source = source->next)
+        SetAttribute(source->name, source->value);
+    CopySubItemsDeep(other);
+}
+
+void YXMLItem::CopySubItemsFrom(const YXMLItem& other) {
+    if (YXMLItemDetail::Related(*this, other)) {
+        YXMLItem copy;
+        copy.Assign(other);
+        CopySubItemsDeep(copy);
+        return;
+    }
+    CopySubItemsDeep(other);
+}
+
+namespace YXMLItemDetail {
+
+// The comparison of one pair of items without their subitems.
+int32_t CompareOwnContents(const YXMLItem& first, const YXMLItem& second) {
+    if (first.GetAttributeCount() != second.GetAttributeCount() ||
+        first.GetSubItemCount() != second.GetSubItemCount())
+        return 1;
+    if (int32_t result = CompareTextNoCase(first.GetName(), second.GetName())) return result;
+    if (int32_t result = first.GetValue().Compare(second.GetValue())) return result;
+    for (const YXMLAttribute* node = second.GetAttributes().GetFirst(); node; node = node->next) {
+        const YXMLAttribute* own = first.FindAttribute(node->name);
+        if (!own) return 1;
+        if (int32_t result = own->value.Compare(node->value)) return result;
+    }
+    return 0;
+}
+
+} // namespace YXMLItemDetail
+
+int32_t YXMLItem::Compare(const YXMLItem& other) const {
+    // Both trees are walked side by side in document order, which visits the
+    // pairs in the order of the item-by-item recursion; equal subitem counts
+    // keep the walks in step.
+    const YXMLItem* first = this;
+    const YXMLItem* second = &other;
+    for (;;) {
+        if (int32_t result = YXMLItemDetail::CompareOwnContents(*first, *second)) return result;
+        if (first->subItems.first) {
+            first = first->subItems.first;
+            second = second->subItems.first;
+            continue;
+        }
+        for (;;) {
+            if (first == this) return 0;
+            if (first->next) {
+                first = first->next;
+                second = second->next;
+                break;
+            }
+            first = first->parent;
+            second = second->parent;
+        }
+    }
+}
+
+void YXMLItem::SwapContents(YXMLItem& other) {
+    if (&other == this) return;
+    if (YXMLItemDetail::Related(*this, other))
+        ThrowYException(YString("Cannot swap an item with its own subitem."));
+    YVariant ownValue(value);
+    value.Assign(other.value);
+    other.value.Assign(ownValue);
+    name.Swap(other.name);
+    std::swap(attributes.first, other.attributes.first);
+    std::swap(attributes.last, other.attributes.last);
+    std::swap(attributes.count, other.attributes.count);
+    std::swap(subItems.first, other.subItems.first);
+    std::swap(subItems.last, other.subItems.last);
+    std::swap(subItems.count, other.subItems.count);
+    for (YXMLItem* item = subItems.first; item; item = item->next) item->parent = this;
+    for (YXMLItem* item = other.subItems.first; item; item = item->next) item->parent = &other;
+    attributeCache = other.attributeCache = nullptr;
+    ForgetCachedItemsUpwards();
+    other.ForgetCachedItemsUpwards();
+    flags &= uint8_t(~kLowFlags);
+    other.flags &= uint8_t(~kLowFlags);
+}
+
+// ---------------------------------------------------------------------------
+// Iterators
+
+YXMLSubItemIterator::YXMLSubItemIterator(const YXMLItem& item, const YString& itemName) noexcept
+    : list(&item.subItems), current(item.subItems.GetFirst()), name(itemName) {}
+
+template <typename Match> bool YXMLSubItemIterator::Advance(Match&& match) noexcept {
+    YXMLItem* candidate = firstStep ? list->GetFirst() : following;
+    firstStep = false;
+    while (candidate && !match(candidate->name)) candidate = candidate->next;
+    current = candidate;
+    following = candidate ? candidate->next : nullptr;
+    return candidate != nullptr;
+}
+
+bool YXMLSubItemIterator::Next() noexcept {
+    return Advance([this](const YString& candidate) { return YXMLItemDetail::SameName(candidate, name); });
+}
+
+bool YXMLSubItemIterator::NextWithPrefix() noexcept {
+    return Advance([this](const YString& candidate) {
+        return candidate.Length() >= name.Length() && CompareTextNoCase(candidate, name, name.Length()) == 0;
+    });
+}
+
+void YXMLTreeIterator::Start(YXMLItem& root) {
+    frames.clear();
+    frames.push_back(Frame{&root.subItems, nullptr, true});
+    current = &root;
+    first = true;
+}
+
+bool YXMLTreeIterator::Next() {
+    if (first) {
+        first = false;
+        return true;
+    }
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        frame.current = frame.firstStep ? frame.list->GetFirst() : frame.current->next;
+        frame.firstStep = false;
+        if (!frame.current) {
+            frames.pop_back();
+            continue;
+        }
+        current = frame.current;
+        if (current->subItems.GetFirst()) frames.push_back(Frame{&current->subItems, nullptr, true});
+        return true;
+    }
+    current = nullptr;
+    return false;
+}

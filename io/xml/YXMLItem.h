@@ -1,0 +1,406 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "core/YBuffer.h"
+#include "core/YHashedString.h"
+#include "core/YString.h"
+#include "core/YTextSearch.h"
+#include "io/xml/YVariant.h"
+
+class ByteWriteBuffer;
+class YSearchQuery;
+class YStream;
+class YXMLItem;
+
+// Deepest nesting (the root is depth 0) that the XML text and YBX readers
+// accept from outside; deeper input is an error rather than a stack overflow
+// in the writers and the merge, which call themselves once per level. Clearing,
+// copying, comparing and counting walk the tree without recursion.
+constexpr int32_t kMaxXMLDepth = 256;
+
+// Node sizes of the item and attribute pools; their blocks are
+// kXMLNodePoolBlockSize (1 MiB) bytes.
+constexpr size_t kXMLItemNodeSize = 352;
+constexpr size_t kXMLAttributeNodeSize = 160;
+
+// The process-wide pool of item nodes, with per-thread caches of free nodes.
+// Constant-initialised, so trees held by static objects can still be freed
+// while the library unloads.
+// Threads: any thread; take and return hold the pool's own lock and nothing else.
+class YXMLItemPool : public YNodePool {
+public:
+    constexpr YXMLItemPool() noexcept : YNodePool(kXMLItemNodeSize, 16, kXMLNodePoolBlockSize, true) {}
+};
+
+// The process-wide pool of attribute nodes, used like the item pool.
+class YXMLAttributePool : public YNodePool {
+public:
+    constexpr YXMLAttributePool() noexcept
+        : YNodePool(kXMLAttributeNodeSize, 16, kXMLNodePoolBlockSize, true) {}
+};
+
+YXMLItemPool& GetXMLItemPool() noexcept;
+YXMLAttributePool& GetXMLAttributePool() noexcept;
+
+// One attribute of an item: a node of the attribute pool, linked into the
+// item's attribute list in insertion order.
+struct YXMLAttribute {
+    YXMLAttribute* previous = nullptr;
+    YXMLAttribute* next = nullptr;
+    YHashedString name;
+    YVariant value;
+};
+
+// A new unlinked attribute node (empty name, empty text value) from the pool.
+YXMLAttribute* AllocateXMLAttribute();
+// The same with a copy of name, made in place (the readers' way to add a node).
+YXMLAttribute* AllocateXMLAttribute(const YHashedString& name);
+// Releases the node's name and value and returns it to the pool; the node
+// must be unlinked.
+void ReleaseXMLAttribute(YXMLAttribute* node) noexcept;
+
+// The attribute list of an item, also used as the XML text reader's
+// temporary list. Owns its nodes.
+class YXMLAttributeList {
+public:
+    YXMLAttributeList() noexcept = default;
+    YXMLAttributeList(const YXMLAttributeList&) = delete;
+    YXMLAttributeList& operator=(const YXMLAttributeList&) = delete;
+    ~YXMLAttributeList() { Clear(); }
+
+    YXMLAttribute* GetFirst() const noexcept { return first; }
+    YXMLAttribute* GetLast() const noexcept { return last; }
+    int32_t GetCount() const noexcept { return count; }
+
+    // Appends an unlinked node; the list owns it from now on.
+    void Append(YXMLAttribute* node) noexcept;
+    // Takes a node out of the list; the caller owns it afterwards.
+    void Unlink(YXMLAttribute* node) noexcept;
+    // Moves every node, in order, to the end of target; this list is left empty.
+    void MoveTo(YXMLAttributeList& target) noexcept;
+    // Releases every node (value and texts) back to the attribute pool.
+    void Clear() noexcept;
+    // Forgets every node without releasing it (their holder keeps them).
+    void UnlinkAll() noexcept;
+    // The first node whose key equals name, hash first; null when none.
+    YXMLAttribute* Find(const YHashedString& name) const noexcept;
+
+private:
+    friend class YXMLItem;
+    YXMLAttribute* first = nullptr;
+    YXMLAttribute* last = nullptr;
+    int32_t count = 0;
+};
+
+// The subitem list of an item: first, last, count; the items are linked
+// through their own previous and next links.
+class YXMLItemList {
+public:
+    YXMLItemList() noexcept = default;
+    YXMLItemList(const YXMLItemList&) = delete;
+    YXMLItemList& operator=(const YXMLItemList&) = delete;
+
+    YXMLItem* GetFirst() const noexcept { return first; }
+    YXMLItem* GetLast() const noexcept { return last; }
+    int32_t GetCount() const noexcept { return count; }
+
+    // keepItems false: deletes every item and everything below it (without
+    // recursion, so any depth is safe). keepItems true: only unlinks them;
+    // the caller keeps the nodes.
+    void Clear(bool keepItems) noexcept;
+    // Unlinks item (neighbours, first, last and count fixed) and deletes it
+    // unless keepItem is set. The subitem caches of the item's ancestors are
+    // cleared so that none can point into what was taken out.
+    void Unlink(YXMLItem* item, bool keepItem) noexcept;
+    // Relinks the items in the order of an attribute's text (absent sorts as
+    // empty text), compared without case or accents; equal keys keep their order.
+    void SortByAttribute(const YHashedString& attributeName);
+
+private:
+    friend class YXMLItem;
+    void Append(YXMLItem* item) noexcept;
+
+    YXMLItem* first = nullptr;
+    YXMLItem* last = nullptr;
+    int32_t count = 0;
+};
+
+// An object that a host of the tree attaches to an item; an owning slot
+// deletes it through this virtual destructor when the item is cleared up.
+class YXMLItemObject {
+public:
+    virtual ~YXMLItemObject() = default;
+};
+
+// One element of the framework's document trees: plug-in state, presets,
+// settings, styles, GUI descriptions and resource definitions. A name, a
+// value, attributes found by YHashedString keys, and subitems found by whole
+// name without regard to case or accents. Subitems always come from the item
+// pool; a root comes from the pool (AllocateXMLItem) or is embedded in an
+// object of its own, and only pool items are ever deleted with Delete.
+// Lookups fill one-entry caches (the last found attribute and subitem), so
+// even a lookup changes the item.
+// Threads: one thread at a time per tree; only the node pools are shared.
+class YXMLItem {
+public:
+    // Flag bits that the tree clears whenever an item is created, cleared or
+    // copied; the users keep marks of their own in them.
+    static constexpr uint8_t kLowFlags = 0x03;
+    // Mode of an object slot that owns its object.
+    static constexpr int32_t kObjectOwned = 2;
+    static constexpr int kObjectSlots = 3;
+
+    YXMLItem() noexcept = default;
+    explicit YXMLItem(const YString& itemName) : name(itemName) {}
+    YXMLItem(const YXMLItem&) = delete;
+    YXMLItem& operator=(const YXMLItem&) = delete;
+    // Releases the whole subtree, without recursion.
+    ~YXMLItem() { ClearContents(); }
+
+    // --- Creation and removal ---
+    // Value, attributes, subitems, caches and the low flags cleared; the name stays.
+    void Clear() noexcept;
+    // Releases everything the item holds (owned objects, attributes, value,
+    // name, all subitems); lists empty. This is the item's destruction.
+    void ClearContents() noexcept;
+    // Pool items only: unlinks the item from its parent (when it has one),
+    // clears its contents and returns the node to the item pool.
+    void Delete() noexcept;
+    void ClearSubItems() noexcept;
+    void DeleteSubItems() noexcept { ClearSubItems(); }
+    // unlinkOnly: forget the nodes (their holder keeps them); otherwise
+    // release them to the attribute pool.
+    void ClearAttributes(bool unlinkOnly) noexcept;
+
+    // --- Name, value, flags, objects ---
+    const YString& GetName() const noexcept { return name; }
+    void SetName(const YString& newName) { name = newName; }
+    YVariant& Value() noexcept { return value; }
+    const YVariant& GetValue() const noexcept { return value; }
+    uint8_t GetFlags() const noexcept { return flags; }
+    void SetFlags(uint8_t newFlags) noexcept { flags = newFlags; }
+    YXMLItemObject* GetObject(int slot) const noexcept { return objects[slot].object; }
+    // mode kObjectOwned makes the item delete the object when it is cleared up;
+    // an object the slot owned before is deleted first.
+    void SetObject(int slot, YXMLItemObject* object, int32_t mode) noexcept;
+
+    // --- Tree links ---
+    YXMLItem* GetParent() const noexcept { return parent; }
+    YXMLItem* GetPrevious() const noexcept { return previous; }
+    YXMLItem* GetNext() const noexcept { return next; }
+    YXMLItemList& SubItems() noexcept { return subItems; }
+    const YXMLItemList& GetSubItems() const noexcept { return subItems; }
+    YXMLItem* GetFirstSubItem() const noexcept { return subItems.first; }
+    int32_t GetSubItemCount() const noexcept { return subItems.count; }
+    const YXMLAttributeList& GetAttributes() const noexcept { return attributes; }
+    int32_t GetAttributeCount() const noexcept { return attributes.count; }
+
+    // --- Attributes ---
+    // The first attribute with the name gets the value; otherwise a node with
+    // copies of key and value is appended. Returns the stored value.
+    YVariant& SetAttribute(const YHashedString& attributeName, const YVariant& newValue);
+    // Moves every node of from, in order, to the end of the attributes (the
+    // XML text reader hands over the attributes of a tag so).
+    void TakeAttributes(YXMLAttributeList& from) noexcept { from.MoveTo(attributes); }
+    // Appends a new node with the name and an empty text value, without
+    // looking for an existing one (the readers keep repeated names).
+    YXMLAttribute* AddAttribute(const YHashedString& attributeName);
+    // Fills the attribute cache with the first attribute of the name (or null).
+    bool HasAttribute(const YHashedString& attributeName) noexcept;
+    // The cached attribute's value; throws "There is no attribute in the
+    // cache. Previous call to HasAttribute probably did not succeed." (code 0).
+    YVariant& GetAttribute();
+    // Throws "Could not find required attribute ({0})." (code 0).
+    YVariant& GetRequiredAttribute(const YHashedString& attributeName);
+    YString GetAttributeText(const YHashedString& attributeName, const YString& defaultText) const;
+    // The first attribute of the name, or null; caches untouched.
+    YXMLAttribute* FindAttribute(const YHashedString& attributeName) const noexcept;
+    void RemoveAttribute(const YHashedString& attributeName) noexcept;
+    // Replaces this item's attributes by copies of other's, in order.
+    void CopyAttributesFrom(const YXMLItem& other);
+
+    // --- Subitems (whole names, without case or accents; first match wins) ---
+    // Fills the subitem cache with the first subitem of the name (or null).
+    bool HasSubItem(const YString& itemName) noexcept;
+    // The cached subitem; throws "There is no subitem in the cache. Previous
+    // call to HasSubItem probably did not succeed." (code 0).
+    YXMLItem& GetSubItem();
+    // Searches the whole subtree in document order; the first match at any
+    // depth goes into this item's subitem cache.
+    bool HasSubItemDeep(const YString& itemName) noexcept;
+    YXMLItem* FindSubItem(const YString& itemName) const noexcept;
+    // Throws "Could not find required subitem ({0})." (code 0).
+    YXMLItem& GetRequiredSubItem(const YString& itemName) const;
+    YXMLItem& GetOrAddSubItem(const YString& itemName);
+    // A new empty subitem with the name from the pool, appended as the last
+    // one whatever names exist (the readers build trees with it).
+    YXMLItem& AddSubItem(const YString& itemName);
+    // Appends an unlinked root item (from the pool) as the last subitem.
+    void AppendSubItem(YXMLItem* item) noexcept;
+    // Each examined subitem of the right name gets the found attribute (or
+    // null) in its attribute cache.
+    YXMLItem* FindSubItemWithAttribute(const YString& itemName, const YHashedString& attributeName,
+                                       const YVariant& attributeValue);
+    YXMLItem& GetOrAddSubItemWithAttribute(const YString& itemName, const YHashedString& attributeName,
+                                           const YVariant& attributeValue);
+    YXMLItem* FindSubItemWithValue(const YString& itemName, const YString& text) const;
+    void RemoveSubItems(const YString& itemName) noexcept;
+    // Items of the name anywhere below this one.
+    int32_t CountSubItems(const YString& itemName) const noexcept;
+
+    // --- Values ---
+    // A length of 0 or less clears the value.
+    void SetBinaryValue(const void* data, int64_t length, bool compress);
+    // Writes a non-empty value as bytes (YVariant::WriteToStream with the
+    // dollar flag), then seeks the stream back to its start (a failing seek
+    // is ignored).
+    void ReadValueToStream(YStream& output, bool tryInflate) const;
+    // Writes at most length bytes of the value into buffer. strictness 0: a
+    // shorter non-empty value throws "Value doesn't have correct format."; 1:
+    // shorter is fine; other: the rest is zero-filled. With strictness other
+    // than 0 a failure gives 0 and an emptied buffer.
+    int64_t ReadValueBytes(void* buffer, int64_t length, bool tryInflate, int32_t strictness) const;
+
+    // --- Copies and comparison ---
+    // Clear, then other's name, value, attributes and deep copies of its
+    // subitems; the parent stays.
+    void Assign(const YXMLItem& other);
+    // Sets every attribute of other here, then appends deep copies of its subitems.
+    void CopyAttributesAndSubItems(const YXMLItem& other);
+    // Appends deep copies of other's subitems.
+    void CopySubItemsFrom(const YXMLItem& other);
+    // 0 when the trees are equal (attribute order aside), else non-zero.
+    int32_t Compare(const YXMLItem& other) const;
+    // Exchanges name, value, attributes and subitems with other (the
+    // subitems' parents follow); caches and flags are cleared on both. Lets
+    // a load build into a scratch tree and replace live data only on success.
+    void SwapContents(YXMLItem& other);
+
+    // --- Search, sort and random merge ---
+    int32_t CountMatching(const YString& itemName, const YHashedString& firstAttribute,
+                          const YHashedString& secondAttribute, const YSearchQuery& query) const;
+    void SortSubItems(const YHashedString& attributeName) { subItems.SortByAttribute(attributeName); }
+    // Mixes source into this item at random; matched subitems of source are
+    // deleted from it.
+    void RandomMerge(YXMLItem& source, bool recursive);
+
+    // --- Load and save (every form) ---
+    // Writes the tree as compressed or plain YBX, or as XML text when
+    // "DisableYBX" is on.
+    void Save(YStream& stream, bool compress) const;
+    // The document is built in memory first; the file is replaced only when complete.
+    void SaveToFile(const YString& path, bool compress) const;
+    void SaveToTextFile(const YString& path, bool compress) const;
+    // "$" and the base64 of the compressed saved form (the clipboard's form).
+    YString SaveToBase64Text() const;
+    // Lenient: tries compressed or plain YBX, compressed or plain XML text,
+    // then a "$" line; input matching none leaves an empty or partial tree.
+    void Load(YStream& stream);
+    // For everything that replaces live data: throws code 256 when no form
+    // was read completely, and then this item keeps what it held.
+    void LoadStrict(YStream& stream);
+    void LoadFile(const YString& path);
+    void LoadFileStrict(const YString& path);
+    void LoadYBX(YStream& stream);
+    void LoadXMLText(YStream& stream);
+
+    // --- Reader and writer entries ---
+    // Clears the item and reads XML text from the stream's position.
+    void ReadXMLText(YStream& stream);
+    void WriteXMLText(YStream& stream, bool compress, bool compact) const;
+    // Clears the item and reads a YBX document from the stream's position.
+    void ReadYBX(YStream& stream);
+    // Writes this item's element record ("~" ends it at depth 0, "/" deeper).
+    void WriteYBX(ByteWriteBuffer& output, int32_t depth) const;
+
+private:
+    friend class YXMLItemList;
+    friend class YXMLSubItemIterator;
+    friend class YXMLTreeIterator;
+
+    struct ObjectSlot {
+        int32_t mode = 0;
+        YXMLItemObject* object = nullptr;
+    };
+
+    void ReleaseObjects() noexcept;
+    void CopySubItemsDeep(const YXMLItem& other);
+    void ForgetCachedItemsUpwards() noexcept;
+
+    YXMLItem* previous = nullptr;
+    YXMLItem* next = nullptr;
+    YXMLItem* parent = nullptr;
+    YXMLItemList subItems;
+    YXMLAttributeList attributes;
+    YXMLAttribute* attributeCache = nullptr;
+    YXMLItem* subItemCache = nullptr;
+    ObjectSlot objects[kObjectSlots];
+    YString name;
+    YVariant value;
+    uint8_t flags = 0;
+};
+
+// A new empty root item (no name, no parent) from the item pool.
+YXMLItem* AllocateXMLItem();
+// Unlinks a pool item from its parent (when it has one), releases everything
+// below it and returns the node to the pool: the same as YXMLItem::Delete.
+void ReleaseXMLItem(YXMLItem* item) noexcept;
+
+// The text becomes the text form of the value.
+void AssignVariantText(YString& text, const YVariant& value);
+
+// Walks the subitems of an item whose names equal (Next) or begin with
+// (NextWithPrefix) a name. The successor of a match is remembered when the
+// match is made, so the caller may delete the current subitem and go on.
+class YXMLSubItemIterator {
+public:
+    YXMLSubItemIterator(const YXMLItem& item, const YString& itemName) noexcept;
+    bool Next() noexcept;
+    bool NextWithPrefix() noexcept;
+    YXMLItem* Current() const noexcept { return current; }
+
+private:
+    template <typename Match> bool Advance(Match&& match) noexcept;
+
+    const YXMLItemList* list;
+    YXMLItem* current;
+    YXMLItem* following = nullptr;
+    bool firstStep = true;
+    YString name;
+};
+
+// Depth-first walk over a whole tree in document order, root first.
+class YXMLTreeIterator {
+public:
+    void Start(YXMLItem& root);
+    bool Next();
+    YXMLItem* Current() const noexcept { return current; }
+
+private:
+    struct Frame {
+        const YXMLItemList* list;
+        YXMLItem* current;
+        bool firstStep;
+    };
+    YXMLItem* current = nullptr;
+    bool first = false;
+    std::vector<Frame> frames;
+};
+
+// A parsed search: alternatives, each a list of terms. Matches when some
+// alternative has all of its terms in the text; an alternative without
+// terms, and a query without alternatives, match everything.
+class YSearchQuery {
+public:
+    using Alternative = std::vector<YTextSearch>;
+    std::vector<Alternative> alternatives;
+
+    bool Matches(const YString& text) const;
+};
+
+// The process-wide random state of the randomizers: 48 bits advanced as
+// x = (x * 25214903917 + 11) mod 2^48 (the drand48 recurrence).
+// Threads: any thread; each draw is one atomic step.
+uint64_t DrawRandomState() noexcept;
+void SetRandomState(uint64_t state) noexcept;

@@ -1,0 +1,270 @@
+// Load and save of item trees in every stored form: compressed or plain YBX,
+// compressed or plain XML text, and a "$" line holding base64 of one of them.
+#include <algorithm>
+#include <string>
+
+#include "core/YException.h"
+#include "core/YFormatter.h"
+#include "io/streams/YFileStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YStream.h"
+#include "io/streams/YZlibStream.h"
+#include "io/xml/YBX.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLItem.h"
+#include "io/xml/YXMLReader.h"
+#include "platform/FileSystem.h"
+#include "runtime/YVirtualMemory.h"
+
+namespace YXMLLoadDetail {
+
+// Saved documents go to their file in chunks of this size.
+constexpr int64_t kWriteChunk = 65536;
+
+// Every attempt starts here; a stream without a position starts at 0.
+int64_t StartPosition(YStream& stream) {
+    try {
+        return stream.GetPosition();
+    } catch (const YException&) {
+        return 0;
+    }
+}
+
+// The pattern of LoadYBX and LoadXMLText: the form through a zlib stream,
+// and when that fails, the same form read directly from the start position.
+// The direct attempt's errors go to the caller.
+template <typename Read> auto ReadCompressedOrPlain(YStream& stream, Read&& read) {
+    const int64_t start = StartPosition(stream);
+    try {
+        YZlibStream zlib;
+        zlib.Init(&stream, false, 100);
+        auto result = read(static_cast<YStream&>(zlib));
+        zlib.Terminate();
+        return result;
+    } catch (const YException&) {
+        // Not zlib data, or not this form inside it.
+    }
+    stream.Seek(start, 0);
+    return read(stream);
+}
+
+void WriteYBXDocument(const YXMLItem& item, YStream& stream, bool compress) {
+    if (!compress) {
+        YBXWriter writer(stream);
+        writer.WriteDocument(item);
+        return;
+    }
+    YZlibStream zlib;
+    zlib.Init(&stream, true, 100);
+    {
+        YBXWriter writer(zlib);
+        writer.WriteDocument(item);
+    }
+    zlib.Finish();
+    zlib.Terminate();
+}
+
+// The XML text reader's tree builder, watching for the end tag of the root.
+class CompletionWatch final : public XMLHandler {
+public:
+    explicit CompletionWatch(YXMLItem& root) noexcept : builder(root) {}
+
+    bool OnElement(const YString& name, YXMLAttributeList& attributes, bool closing) override {
+        const bool end = builder.OnElement(name, attributes, closing);
+        if (end && closing) closed = true;
+        return end;
+    }
+    bool OnText(const YString& text) override { return builder.OnText(text); }
+
+    bool closed = false;
+
+private:
+    XMLTreeBuilder builder;
+};
+
+// Reads XML text as YXMLItem::ReadXMLText does; true only when the root
+// element was closed, so that a shortened or damaged document is told apart.
+bool ReadCompleteXMLText(YXMLItem& item, YStream& stream) {
+    item.Clear();
+    item.SetName(YString());
+    CompletionWatch watch(item);
+    XMLLineSource source(stream);
+    XMLTokenizer tokenizer(source);
+    return ParseXMLText(watch, tokenizer) && watch.closed;
+}
+
+// The strict load: true when some form was read completely into item.
+bool LoadComplete(YXMLItem& item, YStream& stream) {
+    const int64_t start = StartPosition(stream);
+    try {
+        item.LoadYBX(stream);
+        return true;
+    } catch (const YException&) {
+    }
+    stream.Seek(start, 0);
+    try {
+        // An incomplete compressed document throws too, so that the plain attempt follows.
+        return ReadCompressedOrPlain(stream, [&](YStream& from) {
+            if (!ReadCompleteXMLText(item, from))
+                ThrowYException(YString("The XML text ends before its root element is closed."),
+                                YException::kData);
+            return true;
+        });
+    } catch (const YException&) {
+    }
+    stream.Seek(start, 0);
+    uint8_t first = 0;
+    if (stream.Read(&first, 1) < 1 || first != '$') return false;
+    YString line;
+    stream.ReadRequiredLine(line);
+    YMemoryStream decoded;
+    Base64DecodeText(decoded, line, false);
+    decoded.Seek(0, 0);
+    return LoadComplete(item, decoded);
+}
+
+[[noreturn]] void ThrowFileError(const char* format, const YString& path, const YString& error,
+                                 int32_t code) {
+    YFormatter formatter{YString::Static(format)};
+    formatter.AddText(path).AddText(error);
+    throw YException::FromFormatter(YString(), formatter, code);
+}
+
+constexpr const char* kCreateFailed =
+    "File \"{0}\" could not be created. Make sure there is no write-protected "
+    "file already existing.\nError: \"{1}\".";
+constexpr const char* kWriteFailed = "Error writing to file \"{0}\", error \"{1}\".";
+
+// Writes the document to a new file beside path and renames it over path,
+// so that a failure at any step leaves the old file as it was. Each system
+// error text is taken before the clean-up can change the error number.
+void ReplaceFile(const YString& path, YMemoryStream& document) {
+    if (path.IsEmpty())
+        ThrowYException(YString("Empty filename cannot be created. This is an internal error."));
+    const std::string target = path.ToUtf8();
+    std::string temporary;
+    const int file = CreateTemporaryFileBeside(target, temporary);
+    if (file < 0) ThrowFileError(kCreateFailed, path, GetSystemErrorText(), YException::kOpen);
+    const uint8_t* data = document.GetData();
+    const int64_t size = document.GetSize();
+    bool written = true;
+    for (int64_t at = 0; at < size && written; at += kWriteChunk)
+        written = WriteFileDescriptor(file, data + at, std::min(kWriteChunk, size - at));
+    if (!written) {
+        const YString error = GetSystemErrorText();
+        SyncAndCloseFile(file);
+        UnlinkPath(temporary);
+        ThrowFileError(kWriteFailed, path, error, YException::kData);
+    }
+    if (!SyncAndCloseFile(file)) {
+        const YString error = GetSystemErrorText();
+        UnlinkPath(temporary);
+        ThrowFileError(kWriteFailed, path, error, YException::kData);
+    }
+    if (!ReplacePath(temporary, target)) {
+        const YString error = GetSystemErrorText();
+        UnlinkPath(temporary);
+        ThrowFileError(kCreateFailed, path, error, YException::kOpen);
+    }
+}
+
+} // namespace YXMLLoadDetail
+
+// ---------------------------------------------------------------------------
+// Saving
+
+void YXMLItem::Save(YStream& stream, bool compress) const {
+    if (GetDisableYBX()) {
+        WriteXMLText(stream, compress, false);
+        return;
+    }
+    YXMLLoadDetail::WriteYBXDocument(*this, stream, compress);
+}
+
+void YXMLItem::SaveToFile(const YString& path, bool compress) const {
+    if (GetDisableYBX()) {
+        SaveToTextFile(path, compress);
+        return;
+    }
+    YMemoryStream document;
+    YXMLLoadDetail::WriteYBXDocument(*this, document, compress);
+    YXMLLoadDetail::ReplaceFile(path, document);
+}
+
+void YXMLItem::SaveToTextFile(const YString& path, bool compress) const {
+    YMemoryStream document;
+    WriteXMLText(document, compress, false);
+    YXMLLoadDetail::ReplaceFile(path, document);
+}
+
+YString YXMLItem::SaveToBase64Text() const {
+    YMemoryStream saved;
+    Save(saved, true);
+    return Base64EncodeStream(saved, true, true);
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+void YXMLItem::LoadYBX(YStream& stream) {
+    YXMLLoadDetail::ReadCompressedOrPlain(stream, [this](YStream& from) {
+        ReadYBX(from);
+        return true;
+    });
+}
+
+void YXMLItem::LoadXMLText(YStream& stream) {
+    YXMLLoadDetail::ReadCompressedOrPlain(stream, [this](YStream& from) {
+        ReadXMLText(from);
+        return true;
+    });
+}
+
+void YXMLItem::Load(YStream& stream) {
+    const int64_t start = YXMLLoadDetail::StartPosition(stream);
+    try {
+        LoadYBX(stream);
+        return;
+    } catch (const YException&) {
+    }
+    stream.Seek(start, 0);
+    try {
+        LoadXMLText(stream);
+        return;
+    } catch (const YException&) {
+    }
+    stream.Seek(start, 0);
+    uint8_t first = 0;
+    if (stream.Read(&first, 1) < 1) YStream::ReadRequiredFailed();
+    // Input of no known form: the item keeps what the XML text attempt made of it.
+    if (first != '$') return;
+    YString line;
+    stream.ReadRequiredLine(line);
+    YMemoryStream decoded;
+    Base64DecodeText(decoded, line, false);
+    decoded.Seek(0, 0);
+    Load(decoded);
+}
+
+void YXMLItem::LoadStrict(YStream& stream) {
+    // Built apart and swapped in only when complete, so live data survives any failure.
+    YXMLItem fresh;
+    bool complete = false;
+    try {
+        complete = YXMLLoadDetail::LoadComplete(fresh, stream);
+    } catch (const YException&) {
+    }
+    if (!complete)
+        ThrowYException(YString("No complete XML tree could be read from the stream."), YException::kData);
+    SwapContents(fresh);
+}
+
+void YXMLItem::LoadFile(const YString& path) {
+    YFileStream file(path, YFileStream::kRead);
+    Load(file);
+}
+
+void YXMLItem::LoadFileStrict(const YString& path) {
+    YFileStream file(path, YFileStream::kRead);
+    LoadStrict(file);
+}

@@ -1,0 +1,160 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/YString.h"
+#include "io/streams/YStream.h"
+#include "io/text/YTextEncoding.h"
+
+class YXMLAttributeList;
+class YXMLItem;
+
+// The input side of the XML text reader: the stream, a 1024-byte input
+// buffer and the current text encoding, delivering one decoded line at a
+// time. It starts with UTF-8; a processing instruction's "encoding"
+// attribute switches it for the lines fetched afterwards. A failure of the
+// stream counts as the end of the input, so a document damaged part-way
+// reads as a shortened one.
+// Threads: the reading thread only.
+class XMLLineSource {
+public:
+    static constexpr int32_t kBufferSize = 1024;
+
+    explicit XMLLineSource(YStream& stream);
+    XMLLineSource(const XMLLineSource&) = delete;
+    XMLLineSource& operator=(const XMLLineSource&) = delete;
+
+    // Replaces line by the next line without its line end; false at the end
+    // of the input.
+    bool ReadLine(std::u16string& line);
+    void SetEncoding(const YTextEncoding* newEncoding) noexcept { encoding = newEncoding; }
+    const YTextEncoding* GetEncoding() const noexcept { return encoding; }
+
+private:
+    // Hands the stream's bytes to the encoding and turns a YException of the
+    // stream into the end of the data, so that the encoding still returns the
+    // line it was collecting.
+    class EndOnErrorStream final : public YStream {
+    public:
+        explicit EndOnErrorStream(YStream& inner) noexcept : inner(inner) {}
+        int64_t Read(void* buffer, int64_t size) override;
+
+    private:
+        YStream& inner;
+        bool failed = false;
+    };
+
+    // UTF-8 only: widens the plain ASCII bytes at the start of the line;
+    // true when that was the whole line (its line feed consumed).
+    bool ReadAsciiLine(std::u16string& line);
+
+    EndOnErrorStream stream;
+    std::unique_ptr<uint8_t[]> data;
+    YTextInputBuffer input;
+    const YTextEncoding* utf8;
+    const YTextEncoding* encoding;
+    YString decoded;
+};
+
+// Splits the decoded lines of a line source into the reader's tokens:
+// words, the six markup characters (! " / < = >) and delimited runs of text
+// across line boundaries. Codes 0 to 32 are whitespace, and a line end
+// counts as whitespace wherever whitespace separates words. The ...View
+// forms return views into the current line or a scratch buffer, valid until
+// the next read.
+// Threads: the reading thread only.
+class XMLTokenizer {
+public:
+    enum CharClass : uint8_t { kWord = 0, kWhitespace = 1, kMarkup = 2 };
+
+    explicit XMLTokenizer(XMLLineSource& source) noexcept : source(source) {}
+
+    static CharClass ClassOf(char16_t c) noexcept;
+
+    // Skips whitespace; a markup character comes back alone and stays in the
+    // input; otherwise the word starting here, consumed. Empty at the end.
+    YString ReadToken() { return YString(ReadTokenView()); }
+    std::u16string_view ReadTokenView();
+    // Skips whitespace; a markup character is consumed and returned; 0 when a
+    // word character follows (not consumed) or the input has ended.
+    char16_t ReadMarkupChar();
+    // The words up to stop, joined by single spaces, with one space in front
+    // when whitespace came first and one behind when whitespace came before
+    // stop; stop is consumed. At the end of the input, what was collected.
+    YString ReadTextUntil(char16_t stop) { return YString(CollectWords(stop, false)); }
+    std::u16string_view ReadTextUntilView(char16_t stop) { return CollectWords(stop, false); }
+    // collapse: as ReadTextUntil; otherwise every character up to stop as it
+    // is, the pieces of several lines joined directly. stop is consumed.
+    // Empty when no input is left on entry; throws "No ending delimiter
+    // found." when the input ends before stop.
+    YString ReadDelimited(char16_t stop, bool collapse) { return YString(ReadDelimitedView(stop, collapse)); }
+    std::u16string_view ReadDelimitedView(char16_t stop, bool collapse);
+    // The words up to the terminator (sought inside each word), joined by
+    // single spaces; everything through the terminator is consumed. Throws
+    // "No ending delimiter found." when the input ends first.
+    YString ReadUntilSequence(std::u16string_view terminator);
+
+    // Skips whitespace; false when the input has ended.
+    bool SkipWhitespace();
+    // The next character; only after SkipWhitespace returned true.
+    char16_t Peek() const noexcept { return line[size_t(position)]; }
+    void Skip() noexcept { ++position; }
+    bool IsAtEnd() const noexcept { return atEnd; }
+    XMLLineSource& GetSource() noexcept { return source; }
+
+private:
+    // Moves to the next line; false (and at end) when there is none.
+    bool FetchLine();
+    // Fetches lines until one has a character left; false at the end.
+    bool HasInput();
+    // The shared body of ReadTextUntil and ReadDelimited with collapse.
+    std::u16string_view CollectWords(char16_t stop, bool requireStop);
+
+    XMLLineSource& source;
+    std::u16string line;
+    int32_t length = 0;
+    int32_t position = 0;
+    bool atEnd = false;
+    // Set by the first fetched line; no line end comes before that one.
+    bool anyLine = false;
+    std::u16string scratch;
+};
+
+// The parser's client: called for each start and end tag and each run of
+// text that holds more than whitespace. Returning true ends the parse.
+class XMLHandler {
+public:
+    virtual ~XMLHandler() = default;
+    // attributes is the parser's temporary list; the handler may move the
+    // nodes out, the parser releases whatever remains.
+    virtual bool OnElement(const YString& name, YXMLAttributeList& attributes, bool closing) = 0;
+    virtual bool OnText(const YString& text) = 0;
+};
+
+// Builds an item tree from the parser's calls, starting at root (which it
+// does not own). Nesting deeper than kMaxXMLDepth below the root is an error
+// (code 256), so deep input cannot exhaust the stack of later recursive users.
+class XMLTreeBuilder final : public XMLHandler {
+public:
+    explicit XMLTreeBuilder(YXMLItem& root) noexcept : root(root) {}
+
+    bool OnElement(const YString& name, YXMLAttributeList& attributes, bool closing) override;
+    bool OnText(const YString& text) override;
+    // True once the root's start tag was met.
+    bool HasRoot() const noexcept { return started; }
+
+private:
+    YXMLItem& root;
+    // The item whose content is being read; null before the root's start tag.
+    YXMLItem* current = nullptr;
+    // Depth of current below the root.
+    int32_t depth = 0;
+    bool started = false;
+};
+
+// Walks the markup of the tokenizer's input and reports it to the handler
+// until the handler ends the parse or the input ends. False when the input
+// held no markup at all. Throws YException code 256 with "Invalid file
+// contents. " and the fault for malformed markup.
+bool ParseXMLText(XMLHandler& handler, XMLTokenizer& tokenizer);

@@ -1,0 +1,136 @@
+#include <atomic>
+#include <chrono>
+
+#include "core/YTextCompare.h"
+#include "io/xml/YXMLItem.h"
+
+namespace YXMLSearchDetail {
+
+constexpr uint64_t kRandomMask = (uint64_t(1) << 48) - 1;
+constexpr uint64_t kRandomMultiplier = 0x5DEECE66DULL;
+
+// Seeded from a millisecond clock when the library loads.
+std::atomic<uint64_t> randomState{uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now().time_since_epoch())
+                                               .count()) &
+                                  kRandomMask};
+
+bool RandomBit16() noexcept {
+    return (DrawRandomState() >> 16) & 1;
+}
+
+bool SameName(const YString& first, const YString& second) noexcept {
+    return first.Length() == second.Length() && CompareTextNoCase(first, second) == 0;
+}
+
+bool IsAncestorOrSelf(const YXMLItem* ancestor, const YXMLItem* item) noexcept {
+    for (; item; item = item->GetParent())
+        if (item == ancestor) return true;
+    return false;
+}
+
+} // namespace YXMLSearchDetail
+
+uint64_t DrawRandomState() noexcept {
+    uint64_t state = YXMLSearchDetail::randomState.load(std::memory_order_relaxed);
+    uint64_t advanced;
+    do {
+        advanced = (state * YXMLSearchDetail::kRandomMultiplier + 11) & YXMLSearchDetail::kRandomMask;
+    } while (
+        !YXMLSearchDetail::randomState.compare_exchange_weak(state, advanced, std::memory_order_relaxed));
+    return advanced;
+}
+
+void SetRandomState(uint64_t state) noexcept {
+    YXMLSearchDetail::randomState.store(state & YXMLSearchDetail::kRandomMask, std::memory_order_relaxed);
+}
+
+bool YSearchQuery::Matches(const YString& text) const {
+    if (alternatives.empty()) return true;
+    for (const Alternative& alternative : alternatives) {
+        bool all = true;
+        for (const YTextSearch& term : alternative) {
+            if (term.Find(text, 0) < 0) {
+                all = false;
+                break;
+            }
+        }
+        if (all) return true;
+    }
+    return false;
+}
+
+int32_t YXMLItem::CountMatching(const YString& itemName, const YHashedString& firstAttribute,
+                                const YHashedString& secondAttribute, const YSearchQuery& query) const {
+    // Every item below this one is visited once, in document order, without recursion.
+    int32_t found = 0;
+    const YXMLItem* item = subItems.first;
+    while (item) {
+        if (YXMLSearchDetail::SameName(item->name, itemName)) {
+            YString text = item->GetAttributeText(firstAttribute, YString());
+            text.Append(u' ');
+            text.Append(item->GetAttributeText(secondAttribute, YString()));
+            if (query.Matches(text)) found++;
+        }
+        if (item->subItems.first) {
+            item = item->subItems.first;
+            continue;
+        }
+        while (item != this && !item->next) item = item->parent;
+        item = item == this ? nullptr : item->next;
+    }
+    return found;
+}
+
+void YXMLItem::RandomMerge(YXMLItem& source, bool recursive) {
+    if (&source == this) return;
+    if (YXMLSearchDetail::IsAncestorOrSelf(this, &source) ||
+        YXMLSearchDetail::IsAncestorOrSelf(&source, this)) {
+        // The source lies inside the target or holds it: merge from a
+        // detached copy so that neither walk runs over the other's changes.
+        YXMLItem copy;
+        copy.Assign(source);
+        RandomMerge(copy, recursive);
+        return;
+    }
+    if (YXMLSearchDetail::RandomBit16()) value.Assign(source.value);
+
+    YXMLItem* target = subItems.first;
+    while (target) {
+        YXMLItem* match = source.FindSubItem(target->name);
+        if (!match) {
+            target = target->next;
+            continue;
+        }
+        const uint32_t choice = uint32_t(DrawRandomState() >> 16) & 7;
+        if (choice == 1) {
+            target->Assign(*match);
+        } else if (choice == 2 && target->next &&
+                   YXMLSearchDetail::SameName(target->next->name, target->name)) {
+            if (YXMLSearchDetail::RandomBit16()) {
+                YXMLItem* following = target->next;
+                subItems.Unlink(target, false);
+                source.subItems.Unlink(match, false);
+                target = following;
+                continue;
+            }
+            AddSubItem(match->name).Assign(*match);
+        } else if (choice >= 2 && recursive) {
+            target->RandomMerge(*match, true);
+        }
+        source.subItems.Unlink(match, false);
+        target = target->next;
+    }
+
+    for (const YXMLItem* rest = source.subItems.first; rest; rest = rest->next) {
+        if (!YXMLSearchDetail::RandomBit16()) continue;
+        YXMLItem& added = AddSubItem(rest->name);
+        added.value.Assign(rest->value);
+        added.CopyAttributesFrom(*rest);
+    }
+
+    for (const YXMLAttribute* node = source.attributes.GetFirst(); node; node = node->next) {
+        const uint32_t draw = uint32_t(DrawRandomState() >> 16);
+        if (draw % 3 == 0) SetAttribute(node->name, node->value);
+    }
+}

@@ -1,0 +1,562 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/YException.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLItem.h"
+
+namespace YXMLItemTestsDetail {
+
+YVariant Text(const char* text) {
+    YVariant value;
+    value.SetText(YString::FromUtf8(text));
+    return value;
+}
+
+YVariant Int(int32_t number) {
+    YVariant value;
+    value.SetInt(number);
+    return value;
+}
+
+YHashedString Key(const char* name) {
+    return YHashedString().Assign(YString::FromUtf8(name));
+}
+
+YString Name(const char* name) {
+    return YString::FromUtf8(name);
+}
+
+// The names of an item's subitems, joined with commas.
+std::string SubItemNames(const YXMLItem& item) {
+    std::string names;
+    for (YXMLItem* sub = item.GetFirstSubItem(); sub; sub = sub->GetNext()) {
+        if (!names.empty()) names += ',';
+        names += sub->GetName().ToUtf8();
+    }
+    return names;
+}
+
+// Checks every link of an item's subitem list against the count.
+void ExpectListConsistent(const YXMLItem& item) {
+    int32_t forward = 0;
+    const YXMLItem* previous = nullptr;
+    for (YXMLItem* sub = item.GetFirstSubItem(); sub; sub = sub->GetNext()) {
+        EXPECT_EQ(sub->GetPrevious(), previous);
+        EXPECT_EQ(sub->GetParent(), &item);
+        previous = sub;
+        forward++;
+    }
+    EXPECT_EQ(item.GetSubItems().GetLast(), previous);
+    EXPECT_EQ(forward, item.GetSubItemCount());
+}
+
+template <typename Body> void ExpectYException(Body&& body, const char* message, int32_t code) {
+    try {
+        body();
+        ADD_FAILURE() << "no exception, expected: " << message;
+    } catch (const YException& e) {
+        EXPECT_EQ(e.GetMessage().ToUtf8(), message);
+        EXPECT_EQ(e.GetCode(), code);
+    }
+}
+
+class CountedObject : public YXMLItemObject {
+public:
+    explicit CountedObject(int& counter) : counter(counter) {}
+    ~CountedObject() override { counter++; }
+    int& counter;
+};
+
+TEST(YXMLItemTests, AttributesAreFoundWithoutCaseAndKeepTheirPlace) {
+    YXMLItem item(Name("band"));
+    item.SetAttribute(Key("Gain"), Int(3));
+    item.SetAttribute(Key("freq"), Int(1000));
+    item.SetAttribute(Key("Q"), Text("0.7"));
+
+    ASSERT_TRUE(item.HasAttribute(Key("GAIN")));
+    EXPECT_EQ(item.GetAttribute().GetInt(), 3);
+
+    // Setting an existing name changes the value in place.
+    item.SetAttribute(Key("GAIN"), Int(-6));
+    EXPECT_EQ(item.GetAttributeCount(), 3);
+    const YXMLAttribute* first = item.GetAttributes().GetFirst();
+    EXPECT_EQ(first->name.Text().ToUtf8(), "Gain");
+    EXPECT_EQ(first->value.GetInt(), -6);
+
+    EXPECT_EQ(item.GetAttributeText(Key("q"), Name("x")).ToUtf8(), "0.7");
+    EXPECT_EQ(item.GetAttributeText(Key("missing"), Name("x")).ToUtf8(), "x");
+    EXPECT_EQ(item.GetRequiredAttribute(Key("FREQ")).GetInt(), 1000);
+
+    EXPECT_FALSE(item.HasAttribute(Key("missing")));
+    ExpectYException(
+        [&] { item.GetAttribute(); },
+        "There is no attribute in the cache. Previous call to HasAttribute probably did not succeed.", 0);
+    ExpectYException([&] { item.GetRequiredAttribute(Key("Mix")); },
+                     "Could not find required attribute (Mix).", 0);
+}
+
+TEST(YXMLItemTests, RemovingTheCachedAttributeEmptiesTheCache) {
+    YXMLItem item;
+    item.SetAttribute(Key("a"), Int(1));
+    item.SetAttribute(Key("b"), Int(2));
+    ASSERT_TRUE(item.HasAttribute(Key("a")));
+    item.RemoveAttribute(Key("A"));
+    EXPECT_EQ(item.GetAttributeCount(), 1);
+    EXPECT_THROW(item.GetAttribute(), YException);
+    item.RemoveAttribute(Key("absent"));
+    EXPECT_EQ(item.GetAttributeCount(), 1);
+    EXPECT_EQ(item.GetAttributes().GetFirst(), item.GetAttributes().GetLast());
+}
+
+TEST(YXMLItemTests, ReadersAppendAttributesWithoutLookingForTheirNames) {
+    YXMLItem item;
+    item.SetAttribute(Key("a"), Int(1));
+    YXMLAttributeList tag;
+    for (const char* name : {"b", "a"}) {
+        YXMLAttribute* node = AllocateXMLAttribute();
+        node->name = Key(name);
+        node->value = Text(name);
+        tag.Append(node);
+    }
+    item.TakeAttributes(tag);
+    EXPECT_EQ(tag.GetCount(), 0);
+    EXPECT_EQ(tag.GetFirst(), nullptr);
+    item.AddAttribute(Key("b"))->value = Int(3);
+    std::string order;
+    for (const YXMLAttribute* node = item.GetAttributes().GetFirst(); node; node = node->next)
+        order += node->name.Text().ToUtf8() + "=" + node->value.GetString().ToUtf8() + " ";
+    EXPECT_EQ(order, "a=1 b=b a=a b=3 ");
+    EXPECT_EQ(item.GetAttributeCount(), 4);
+    // The first of a repeated name wins.
+    EXPECT_EQ(item.GetRequiredAttribute(Key("b")).GetString().ToUtf8(), "b");
+}
+
+TEST(YXMLItemTests, SubItemsAreFoundByWholeNameWithoutCaseOrAccents) {
+    YXMLItem root(Name("root"));
+    YXMLItem& first = root.GetOrAddSubItem(Name("Élan"));
+    EXPECT_EQ(&root.GetOrAddSubItem(Name("elan")), &first);
+    EXPECT_EQ(&root.GetOrAddSubItem(Name("ELAN")), &first);
+    root.GetOrAddSubItem(Name("elan2"));
+    EXPECT_EQ(root.GetSubItemCount(), 2);
+    // A name is never matched by a prefix of it.
+    EXPECT_EQ(root.FindSubItem(Name("ela")), nullptr);
+
+    EXPECT_TRUE(root.HasSubItem(Name("ELAN2")));
+    EXPECT_EQ(root.GetSubItem().GetName().ToUtf8(), "elan2");
+    EXPECT_FALSE(root.HasSubItem(Name("other")));
+    ExpectYException(
+        [&] { root.GetSubItem(); },
+        "There is no subitem in the cache. Previous call to HasSubItem probably did not succeed.", 0);
+    ExpectYException([&] { root.GetRequiredSubItem(Name("layout")); },
+                     "Could not find required subitem (layout).", 0);
+}
+
+TEST(YXMLItemTests, DeepLookupsAndCountsSeeEveryDepth) {
+    YXMLItem root(Name("presets"));
+    YXMLItem& bank = root.AddSubItem(Name("bank"));
+    bank.AddSubItem(Name("preset")).AddSubItem(Name("preset")).SetAttribute(Key("id"), Int(2));
+    root.AddSubItem(Name("preset")).SetAttribute(Key("id"), Int(3));
+    EXPECT_EQ(root.CountSubItems(Name("preset")), 3);
+    EXPECT_EQ(bank.CountSubItems(Name("PRESET")), 2);
+    EXPECT_EQ(root.CountSubItems(Name("presets")), 0);
+
+    // Document order: the bank's preset comes before the root's own one.
+    ASSERT_TRUE(root.HasSubItemDeep(Name("preset")));
+    EXPECT_EQ(&root.GetSubItem(), bank.GetFirstSubItem());
+    EXPECT_FALSE(root.HasSubItemDeep(Name("none")));
+}
+
+TEST(YXMLItemTests, RemovalsNeverLeaveACachedSubItemBehind) {
+    YXMLItem root(Name("root"));
+    YXMLItem& child = root.AddSubItem(Name("child"));
+    child.AddSubItem(Name("leaf"));
+    root.AddSubItem(Name("other"));
+
+    struct Case {
+        const char* what;
+        void (*remove)(YXMLItem& root);
+    };
+    const Case cases[] = {
+        {"RemoveSubItems", [](YXMLItem& r) { r.RemoveSubItems(Name("child")); }},
+        {"Delete", [](YXMLItem& r) { r.FindSubItem(Name("child"))->Delete(); }},
+        {"Unlink", [](YXMLItem& r) { r.SubItems().Unlink(r.FindSubItem(Name("child")), false); }},
+        {"ClearSubItems of the child", [](YXMLItem& r) { r.FindSubItem(Name("child"))->ClearSubItems(); }},
+        {"Clear", [](YXMLItem& r) { r.Clear(); }},
+    };
+    for (const Case& c : cases) {
+        YXMLItem copy;
+        copy.Assign(root);
+        ASSERT_TRUE(copy.HasSubItemDeep(Name("leaf"))) << c.what;
+        c.remove(copy);
+        EXPECT_THROW(copy.GetSubItem(), YException) << c.what;
+    }
+}
+
+TEST(YXMLItemTests, DeletingFixesNeighboursFirstLastAndCount) {
+    struct Case {
+        const char* victim;
+        const char* left;
+    };
+    for (const Case& c : {Case{"a", "b,c"}, Case{"b", "a,c"}, Case{"c", "a,b"}}) {
+        YXMLItem root;
+        for (const char* name : {"a", "b", "c"}) root.AddSubItem(Name(name));
+        root.FindSubItem(Name(c.victim))->Delete();
+        EXPECT_EQ(SubItemNames(root), c.left) << c.victim;
+        ExpectListConsistent(root);
+    }
+    YXMLItem root;
+    root.AddSubItem(Name("only")).AddSubItem(Name("below"));
+    root.GetFirstSubItem()->Delete();
+    EXPECT_EQ(root.GetSubItemCount(), 0);
+    EXPECT_EQ(root.GetFirstSubItem(), nullptr);
+    EXPECT_EQ(root.GetSubItems().GetLast(), nullptr);
+}
+
+TEST(YXMLItemTests, ReleasedNodesAreReusedLastInFirstOut) {
+    YXMLItem* first = AllocateXMLItem();
+    YXMLItem* second = AllocateXMLItem();
+    ReleaseXMLItem(first);
+    ReleaseXMLItem(second);
+    YXMLItem* again = AllocateXMLItem();
+    EXPECT_EQ(again, second);
+    EXPECT_TRUE(again->GetName().IsEmpty());
+    EXPECT_EQ(again->GetSubItemCount(), 0);
+    again->Delete();
+
+    YXMLAttribute* node = AllocateXMLAttribute();
+    ReleaseXMLAttribute(node);
+    YXMLAttribute* node2 = AllocateXMLAttribute();
+    EXPECT_EQ(node2, node);
+    ReleaseXMLAttribute(node2);
+}
+
+TEST(YXMLItemTests, ThreadsBuildAndFreeTreesAtTheSameTime) {
+    constexpr int kThreads = 4;
+    std::vector<int32_t> counts(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; t++) {
+        threads.emplace_back([t, &counts] {
+            for (int round = 0; round < 50; round++) {
+                YXMLItem* root = AllocateXMLItem();
+                for (int i = 0; i < 100; i++) root->AddSubItem(Name("p")).SetAttribute(Key("i"), Int(i + t));
+                counts[size_t(t)] += root->CountSubItems(Name("p"));
+                root->Delete();
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int32_t count : counts) EXPECT_EQ(count, 5000);
+}
+
+TEST(YXMLItemTests, SubItemIteratorYieldsMatchesAndSurvivesDeletingTheCurrentOne) {
+    YXMLItem root;
+    for (const char* name : {"a", "b", "A", "c", "a"}) root.AddSubItem(Name(name));
+    std::vector<YXMLItem*> subs;
+    for (YXMLItem* sub = root.GetFirstSubItem(); sub; sub = sub->GetNext()) subs.push_back(sub);
+
+    YXMLSubItemIterator iterator(root, Name("a"));
+    ASSERT_TRUE(iterator.Next());
+    EXPECT_EQ(iterator.Current(), subs[0]);
+    ASSERT_TRUE(iterator.Next());
+    EXPECT_EQ(iterator.Current(), subs[2]);
+    iterator.Current()->Delete();
+    ASSERT_TRUE(iterator.Next());
+    EXPECT_EQ(iterator.Current(), subs[4]);
+    EXPECT_FALSE(iterator.Next());
+    EXPECT_EQ(iterator.Current(), nullptr);
+    EXPECT_EQ(SubItemNames(root), "a,b,c,a");
+
+    YXMLItem empty;
+    YXMLSubItemIterator none(empty, Name("a"));
+    EXPECT_FALSE(none.Next());
+}
+
+TEST(YXMLItemTests, TreeIteratorWalksInDocumentOrderRootFirst) {
+    YXMLItem root(Name("R"));
+    YXMLItem& a = root.AddSubItem(Name("A"));
+    a.AddSubItem(Name("A1")).AddSubItem(Name("A11"));
+    a.AddSubItem(Name("A2"));
+    root.AddSubItem(Name("B"));
+    YXMLTreeIterator iterator;
+    iterator.Start(root);
+    std::string order;
+    while (iterator.Next()) order += iterator.Current()->GetName().ToUtf8() + " ";
+    EXPECT_EQ(order, "R A A1 A11 A2 B ");
+    EXPECT_EQ(iterator.Current(), nullptr);
+
+    YXMLItem lone(Name("L"));
+    iterator.Start(lone);
+    EXPECT_TRUE(iterator.Next());
+    EXPECT_FALSE(iterator.Next());
+}
+
+TEST(YXMLItemTests, SortingByAttributeIsStableAndPutsMissingFirst) {
+    YXMLItem root;
+    struct Entry {
+        const char* name;
+        const char* key; // null: no attribute
+    };
+    for (const Entry& e : {Entry{"b", "b"}, Entry{"A", "A"}, Entry{"none", nullptr}, Entry{"a", "a"},
+                           Entry{"e", "é"}, Entry{"empty", ""}}) {
+        YXMLItem& sub = root.AddSubItem(Name(e.name));
+        if (e.key) sub.SetAttribute(Key("name"), Text(e.key));
+    }
+    root.SortSubItems(Key("Name"));
+    // Equal keys (missing and empty; A and a; a and é) keep their order.
+    EXPECT_EQ(SubItemNames(root), "none,empty,A,a,b,e");
+    ExpectListConsistent(root);
+}
+
+TEST(YXMLItemTests, CompareIgnoresAttributeOrderButNotValues) {
+    auto build = [](YXMLItem& item, bool swapped, int32_t gain, const char* leafName) {
+        item.SetName(Name("state"));
+        if (swapped) {
+            item.SetAttribute(Key("b"), Int(2));
+            item.SetAttribute(Key("a"), Int(1));
+        } else {
+            item.SetAttribute(Key("a"), Int(1));
+            item.SetAttribute(Key("b"), Int(2));
+        }
+        YXMLItem& band = item.AddSubItem(Name("band"));
+        band.SetAttribute(Key("gain"), Int(gain));
+        band.AddSubItem(Name(leafName)).Value().SetText(Name("x"));
+        item.AddSubItem(Name("tail"));
+    };
+    YXMLItem reference;
+    build(reference, false, 3, "leaf");
+    struct Case {
+        bool swapped;
+        int32_t gain;
+        const char* leaf;
+        bool equal;
+    };
+    for (const Case& c : {Case{true, 3, "leaf", true}, Case{false, 3, "LEAF", true},
+                          Case{false, 4, "leaf", false}, Case{false, 3, "leaf2", false}}) {
+        YXMLItem other;
+        build(other, c.swapped, c.gain, c.leaf);
+        EXPECT_EQ(reference.Compare(other) == 0, c.equal) << c.gain << c.leaf;
+        EXPECT_EQ(other.Compare(reference) == 0, c.equal) << c.gain << c.leaf;
+    }
+    YXMLItem extra;
+    build(extra, false, 3, "leaf");
+    extra.AddSubItem(Name("more"));
+    EXPECT_NE(reference.Compare(extra), 0);
+    extra.GetSubItems().GetLast()->Delete();
+    extra.FindSubItem(Name("band"))->Value().SetText(Name("v"));
+    EXPECT_NE(reference.Compare(extra), 0);
+}
+
+TEST(YXMLItemTests, AssignMakesAnIndependentDeepCopy) {
+    YXMLItem source(Name("src"));
+    source.Value().SetText(Name("value"));
+    source.SetAttribute(Key("k"), Int(7));
+    YXMLItem& a = source.AddSubItem(Name("a"));
+    a.AddSubItem(Name("a1")).SetAttribute(Key("deep"), Text("yes"));
+    a.AddSubItem(Name("a2"));
+    source.AddSubItem(Name("b"));
+
+    YXMLItem target(Name("old"));
+    target.SetFlags(0xFF);
+    target.AddSubItem(Name("gone"));
+    target.Assign(source);
+    EXPECT_EQ(target.Compare(source), 0);
+    EXPECT_EQ(target.GetFlags(), 0xFC);
+    ExpectListConsistent(target);
+    ExpectListConsistent(*target.GetFirstSubItem());
+
+    // The copy shares nothing with the source.
+    source.GetFirstSubItem()->GetFirstSubItem()->SetAttribute(Key("deep"), Text("no"));
+    EXPECT_EQ(target.GetFirstSubItem()->GetFirstSubItem()->GetAttributeText(Key("deep"), YString()).ToUtf8(),
+              "yes");
+
+    // An item can take a copy of its own subitem, and a subitem of its parent.
+    YXMLItem expected;
+    expected.Assign(*target.GetFirstSubItem());
+    target.Assign(*target.GetFirstSubItem());
+    EXPECT_EQ(target.Compare(expected), 0);
+    YXMLItem holder;
+    holder.Assign(source);
+    holder.GetFirstSubItem()->CopySubItemsFrom(holder);
+    EXPECT_EQ(SubItemNames(*holder.GetFirstSubItem()), "a1,a2,a,b");
+}
+
+TEST(YXMLItemTests, CopyAttributesAndSubItemsMergesIntoExistingContent) {
+    YXMLItem target;
+    target.SetAttribute(Key("a"), Int(1));
+    target.SetAttribute(Key("b"), Int(2));
+    target.AddSubItem(Name("x"));
+    YXMLItem other;
+    other.SetAttribute(Key("B"), Int(20));
+    other.SetAttribute(Key("c"), Int(30));
+    other.AddSubItem(Name("y")).AddSubItem(Name("z"));
+    target.CopyAttributesAndSubItems(other);
+    EXPECT_EQ(target.GetAttributeCount(), 3);
+    EXPECT_EQ(target.GetRequiredAttribute(Key("b")).GetInt(), 20);
+    EXPECT_EQ(target.GetRequiredAttribute(Key("c")).GetInt(), 30);
+    EXPECT_EQ(SubItemNames(target), "x,y");
+    EXPECT_EQ(target.GetRequiredSubItem(Name("y")).GetSubItemCount(), 1);
+
+    target.CopyAttributesFrom(other);
+    EXPECT_EQ(target.GetAttributeCount(), 2);
+    EXPECT_EQ(target.GetAttributes().GetFirst()->name.Text().ToUtf8(), "B");
+}
+
+TEST(YXMLItemTests, ClearKeepsTheNameAndTheUsersFlagBits) {
+    YXMLItem item(Name("keep"));
+    item.Value().SetInt(5);
+    item.SetAttribute(Key("a"), Int(1));
+    item.AddSubItem(Name("s"));
+    item.SetFlags(0x87);
+    item.Clear();
+    EXPECT_EQ(item.GetName().ToUtf8(), "keep");
+    EXPECT_TRUE(item.GetValue().IsEmptyText());
+    EXPECT_EQ(item.GetAttributeCount(), 0);
+    EXPECT_EQ(item.GetSubItemCount(), 0);
+    EXPECT_EQ(item.GetFlags(), 0x84);
+    item.ClearContents();
+    EXPECT_TRUE(item.GetName().IsEmpty());
+}
+
+TEST(YXMLItemTests, OwnedObjectsAreDeletedWithTheItem) {
+    int deleted = 0;
+    {
+        YXMLItem root;
+        YXMLItem& sub = root.AddSubItem(Name("s"));
+        CountedObject borrowed(deleted);
+        sub.SetObject(0, new CountedObject(deleted), YXMLItem::kObjectOwned);
+        sub.SetObject(1, &borrowed, 1);
+        sub.SetObject(2, new CountedObject(deleted), YXMLItem::kObjectOwned);
+        sub.SetObject(2, nullptr, 0); // replacing an owned object deletes it
+        EXPECT_EQ(deleted, 1);
+        root.ClearSubItems();
+        EXPECT_EQ(deleted, 2);
+    }
+    EXPECT_EQ(deleted, 3); // the borrowed one, at the end of its own scope
+}
+
+TEST(YXMLItemTests, LookupsWithAttributesAndValues) {
+    YXMLItem root;
+    root.AddSubItem(Name("param")).SetAttribute(Key("id"), Int(1));
+    root.AddSubItem(Name("param")).SetAttribute(Key("id"), Int(2));
+    root.AddSubItem(Name("param")).Value().SetText(Name("text"));
+
+    YXMLItem* found = root.FindSubItemWithAttribute(Name("PARAM"), Key("ID"), Text("2"));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found, root.GetFirstSubItem()->GetNext());
+    EXPECT_EQ(found->GetAttribute().GetInt(), 2); // its attribute cache was filled
+
+    YXMLItem& added = root.GetOrAddSubItemWithAttribute(Name("param"), Key("id"), Int(3));
+    EXPECT_EQ(root.GetSubItemCount(), 4);
+    EXPECT_EQ(&root.GetOrAddSubItemWithAttribute(Name("param"), Key("id"), Int(3)), &added);
+
+    EXPECT_EQ(root.FindSubItemWithValue(Name("param"), Name("text")),
+              root.GetFirstSubItem()->GetNext()->GetNext());
+    EXPECT_EQ(root.FindSubItemWithValue(Name("param"), Name("TEXT")), nullptr); // values keep their case
+}
+
+TEST(YXMLItemTests, ReadValueBytesFollowsTheStrictness) {
+    const uint8_t bytes[3] = {1, 2, 3};
+    YXMLItem item;
+    item.SetBinaryValue(bytes, 3, false);
+    struct Case {
+        int32_t strictness;
+        int64_t result;
+        uint8_t tail; // expected bytes 3..7
+    };
+    for (const Case& c : {Case{1, 3, 0xAA}, Case{2, 3, 0}, Case{5, 3, 0}}) {
+        uint8_t out[8];
+        std::memset(out, 0xAA, sizeof out);
+        EXPECT_EQ(item.ReadValueBytes(out, 8, false, c.strictness), c.result) << c.strictness;
+        EXPECT_EQ(std::memcmp(out, bytes, 3), 0);
+        for (int i = 3; i < 8; i++) EXPECT_EQ(out[i], c.tail) << c.strictness << " byte " << i;
+    }
+    uint8_t out[8];
+    ExpectYException([&] { item.ReadValueBytes(out, 8, false, 0); }, "Value doesn't have correct format.", 0);
+    EXPECT_EQ(item.ReadValueBytes(out, 2, false, 0), 2); // a longer value is cut
+
+    // A number is not a byte value: strictness other than 0 empties the buffer.
+    item.Value().SetInt(4);
+    std::memset(out, 0xAA, sizeof out);
+    EXPECT_EQ(item.ReadValueBytes(out, 8, false, 1), 0);
+    for (uint8_t b : out) EXPECT_EQ(b, 0);
+    EXPECT_THROW(item.ReadValueBytes(out, 8, false, 0), YException);
+
+    // An empty value gives 0, and a zeroed buffer unless strict.
+    item.SetBinaryValue(bytes, 0, false);
+    EXPECT_TRUE(item.GetValue().IsEmptyText());
+    std::memset(out, 0xAA, sizeof out);
+    EXPECT_EQ(item.ReadValueBytes(out, 8, false, 0), 0);
+    EXPECT_EQ(out[0], 0xAA);
+    EXPECT_EQ(item.ReadValueBytes(out, 8, false, 2), 0);
+    EXPECT_EQ(out[7], 0);
+}
+
+TEST(YXMLItemTests, ReadValueToStreamWritesAndRewinds) {
+    std::vector<uint8_t> bytes(300);
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = uint8_t(i * 7);
+    for (bool compress : {false, true}) {
+        YXMLItem item;
+        item.SetBinaryValue(bytes.data(), int64_t(bytes.size()), compress);
+        YMemoryStream stream;
+        item.ReadValueToStream(stream, false);
+        EXPECT_EQ(stream.GetPosition(), 0);
+        ASSERT_EQ(stream.GetSize(), int64_t(bytes.size())) << compress;
+        std::vector<uint8_t> back(bytes.size());
+        stream.Read(back.data(), int64_t(back.size()));
+        EXPECT_EQ(back, bytes) << compress;
+    }
+    YXMLItem empty;
+    YMemoryStream stream;
+    empty.ReadValueToStream(stream, false);
+    EXPECT_EQ(stream.GetSize(), 0);
+}
+
+TEST(YXMLItemTests, SwapContentsMovesWholeTreesAndTheirParents) {
+    YXMLItem live(Name("live"));
+    live.AddSubItem(Name("old"));
+    live.SetFlags(0x81);
+    YXMLItem scratch(Name("new"));
+    scratch.AddSubItem(Name("a")).AddSubItem(Name("b"));
+    scratch.SetAttribute(Key("k"), Int(1));
+    live.SwapContents(scratch);
+    EXPECT_EQ(live.GetName().ToUtf8(), "new");
+    EXPECT_EQ(SubItemNames(live), "a");
+    EXPECT_EQ(live.GetAttributeCount(), 1);
+    EXPECT_EQ(live.GetFlags(), 0x80);
+    ExpectListConsistent(live);
+    EXPECT_EQ(SubItemNames(scratch), "old");
+    ExpectListConsistent(scratch);
+    EXPECT_THROW(live.SwapContents(*live.GetFirstSubItem()), YException);
+}
+
+TEST(YXMLItemTests, VeryDeepTreesAreCopiedComparedAndFreedWithoutRecursion) {
+    // Far deeper than any recursion over the stack could go.
+    constexpr int kDepth = 100000;
+    YXMLItem root(Name("root"));
+    YXMLItem* item = &root;
+    for (int i = 0; i < kDepth; i++) item = &item->AddSubItem(Name("n"));
+    item->Value().SetInt(1);
+    EXPECT_EQ(root.CountSubItems(Name("n")), kDepth);
+
+    YXMLItem copy;
+    copy.Assign(root);
+    EXPECT_EQ(copy.Compare(root), 0);
+    YXMLItem* deepest = &copy;
+    while (deepest->GetFirstSubItem()) deepest = deepest->GetFirstSubItem();
+    deepest->Value().SetInt(2);
+    EXPECT_NE(copy.Compare(root), 0);
+    EXPECT_TRUE(copy.HasSubItemDeep(Name("absent")) == false);
+
+    YXMLItem* pooled = AllocateXMLItem();
+    pooled->SwapContents(copy);
+    ReleaseXMLItem(pooled);
+    root.ClearSubItems();
+    EXPECT_EQ(root.GetSubItemCount(), 0);
+}
+
+} // namespace YXMLItemTestsDetail

@@ -1,0 +1,397 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/YException.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YZlibStream.h"
+#include "io/xml/YBX.h"
+#include "io/xml/YXMLItem.h"
+
+namespace YXMLLoadTestsDetail {
+
+using Bytes = std::vector<uint8_t>;
+
+const std::string kProlog = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+
+YHashedString Key(const char* name) {
+    return YHashedString().Assign(YString::FromUtf8(name));
+}
+
+// A tree shaped like a plug-in state: parameters with numbers of several
+// kinds, texts with markup characters, a compressed block, nested groups.
+void BuildState(YXMLItem& root) {
+    root.SetName(YString("OstrelCompressor"));
+    YVariant version;
+    version.SetInt(3);
+    root.SetAttribute(Key("version"), version);
+    YXMLItem& parameters = root.AddSubItem(YString("Parameters"));
+    const char* names[] = {"Threshold", "Ratio", "Attack & Release", "Knee <soft>"};
+    for (int i = 0; i < 4; ++i) {
+        YXMLItem& parameter = parameters.AddSubItem(YString("Parameter"));
+        YVariant id;
+        id.SetInt(i * 1000);
+        parameter.SetAttribute(Key("id"), id);
+        YVariant name;
+        name.SetText(YString::FromUtf8(names[i]));
+        parameter.SetAttribute(Key("name"), name);
+        YVariant value;
+        value.SetDouble(0.25 * i);
+        parameter.SetAttribute(Key("value"), value);
+    }
+    root.AddSubItem(YString("Preset")).Value().SetText(YString::FromUtf8("Vocal \xE2\x80\x93 gentle"));
+    const uint8_t curve[] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0};
+    root.AddSubItem(YString("Curve")).SetBinaryValue(curve, sizeof curve, true);
+    root.AddSubItem(YString("Editor")).AddSubItem(YString("Window")).AddSubItem(YString("Size"));
+}
+
+// Sets "DisableYBX" for a scope.
+class DisableYBXScope {
+public:
+    explicit DisableYBXScope(bool disable) : saved(GetDisableYBX()) { SetDisableYBX(disable); }
+    ~DisableYBXScope() { SetDisableYBX(saved); }
+
+private:
+    bool saved;
+};
+
+Bytes Contents(YMemoryStream& stream) {
+    return Bytes(stream.GetData(), stream.GetData() + stream.GetSize());
+}
+
+Bytes Save(const YXMLItem& item, bool compress) {
+    YMemoryStream stream;
+    item.Save(stream, compress);
+    return Contents(stream);
+}
+
+Bytes Inflate(const Bytes& bytes) {
+    YMemoryStream source(const_cast<uint8_t*>(bytes.data()), int64_t(bytes.size()));
+    YZlibStream zlib;
+    zlib.Init(&source, false, 100);
+    YMemoryStream target;
+    zlib.CopyTo(target, INT64_MAX);
+    return Contents(target);
+}
+
+Bytes FromText(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+std::string Start(const Bytes& bytes, size_t count) {
+    return std::string(bytes.begin(), bytes.begin() + std::min(count, bytes.size()));
+}
+
+void Load(YXMLItem& item, const Bytes& bytes, bool strict) {
+    YMemoryStream stream(const_cast<uint8_t*>(bytes.data()), int64_t(bytes.size()));
+    if (strict)
+        item.LoadStrict(stream);
+    else
+        item.Load(stream);
+}
+
+// An item holding data that a failed strict load must leave alone.
+void BuildOld(YXMLItem& item) {
+    item.SetName(YString("old"));
+    YVariant keep;
+    keep.SetInt(1);
+    item.SetAttribute(Key("keep"), keep);
+    item.AddSubItem(YString("child"));
+}
+
+template <typename Body>
+void ExpectYException(Body&& body, const char* message, int32_t code, const char* label) {
+    try {
+        body();
+        ADD_FAILURE() << label << ": no exception";
+    } catch (const YException& e) {
+        if (message) {
+            EXPECT_EQ(e.GetMessage().ToUtf8(), message) << label;
+        }
+        EXPECT_EQ(e.GetCode(), code) << label;
+    }
+}
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class YXMLLoadFileTests : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "YXMLLoadTests.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    std::string PathOf(const std::string& name) const { return folder + "/" + name; }
+    Bytes ReadFile(const std::string& name) const {
+        std::ifstream file(PathOf(name), std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    // Names in the folder, so that a left-over temporary file shows.
+    std::vector<std::string> Listing() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string folder;
+};
+
+TEST(YXMLLoadTests, EveryFormLoadsBackTheTree) {
+    YXMLItem state;
+    BuildState(state);
+    struct Case {
+        const char* label;
+        bool disableYBX, compress;
+        std::string start;      // the saved bytes begin so
+        std::string innerStart; // and, when compressed, their content
+    };
+    for (const Case& c : {Case{"YBX", false, false, std::string("\0YBX", 4), ""},
+                          Case{"compressed YBX", false, true, "\x78\xDA", std::string("\0YBX", 4)},
+                          Case{"XML text", true, false, kProlog + "<OstrelCompressor version=\"3\">\n", ""},
+                          Case{"compressed XML text", true, true, "\x78\xDA",
+                               kProlog + "<OstrelCompressor version=\"3\"><Parameters>"}}) {
+        DisableYBXScope scope(c.disableYBX);
+        const Bytes saved = Save(state, c.compress);
+        EXPECT_EQ(Start(saved, c.start.size()), c.start) << c.label;
+        if (c.compress) {
+            EXPECT_EQ(Start(Inflate(saved), c.innerStart.size()), c.innerStart) << c.label;
+        }
+
+        const std::string line = state.SaveToBase64Text().ToUtf8();
+        EXPECT_EQ(line.substr(0, 3), "$eN") << c.label; // "$" and the base64 of 0x78 0xDA
+        for (const Bytes& form : {saved, FromText(line), FromText(line + "\n")}) {
+            for (bool strict : {false, true}) {
+                YXMLItem loaded;
+                BuildOld(loaded);
+                Load(loaded, form, strict);
+                EXPECT_EQ(loaded.Compare(state), 0) << c.label << (strict ? " strict" : " lenient");
+            }
+        }
+    }
+}
+
+TEST(YXMLLoadTests, YBXKeepsValueKindsAndTextGivesTexts) {
+    YXMLItem state;
+    BuildState(state);
+    for (bool disable : {false, true}) {
+        DisableYBXScope scope(disable);
+        YXMLItem loaded;
+        Load(loaded, Save(state, true), false);
+        const YXMLItem* parameter = loaded.GetRequiredSubItem(YString("Parameters")).GetFirstSubItem();
+        ASSERT_NE(parameter, nullptr);
+        EXPECT_EQ(parameter->FindAttribute(Key("value"))->value.GetType(),
+                  disable ? YVariant::kText : YVariant::kDouble);
+        const YVariant& curve = loaded.GetRequiredSubItem(YString("Curve")).GetValue();
+        EXPECT_EQ(curve.GetType(), disable ? YVariant::kText : YVariant::kBytes);
+    }
+}
+
+TEST(YXMLLoadTests, EveryAttemptStartsAtTheStreamsPosition) {
+    YXMLItem state;
+    BuildState(state);
+    const std::string header = "HEADER";
+    for (bool disable : {false, true}) {
+        for (bool compress : {false, true}) {
+            DisableYBXScope scope(disable);
+            YMemoryStream stream;
+            stream.Write(header.data(), int64_t(header.size()));
+            state.Save(stream, compress);
+            for (bool strict : {false, true}) {
+                stream.Seek(int64_t(header.size()), 0);
+                YXMLItem loaded;
+                if (strict)
+                    loaded.LoadStrict(stream);
+                else
+                    loaded.Load(stream);
+                EXPECT_EQ(loaded.Compare(state), 0) << disable << compress << strict;
+            }
+        }
+    }
+}
+
+TEST(YXMLLoadTests, ADollarLineMayHoldAnotherDollarLine) {
+    YXMLItem state;
+    BuildState(state);
+    const YString inner = state.SaveToBase64Text();
+    YMemoryStream innerBytes;
+    innerBytes.WriteText(inner);
+    const std::string outer = Base64EncodeStream(innerBytes, true, true).ToUtf8();
+    for (bool strict : {false, true}) {
+        YXMLItem loaded;
+        Load(loaded, FromText(outer), strict);
+        EXPECT_EQ(loaded.Compare(state), 0);
+    }
+}
+
+TEST(YXMLLoadTests, LenientLoadKeepsWhatItCouldReadAndStrictLoadRefuses) {
+    YXMLItem state;
+    BuildState(state);
+    Bytes damaged = Save(state, true);
+    damaged[damaged.size() / 2] ^= 0x55;
+    const Bytes compressed = Save(state, true);
+    const Bytes truncated(compressed.begin(), compressed.begin() + long(compressed.size() / 2));
+    Bytes plainTruncated = Save(state, false);
+    plainTruncated.pop_back();
+    struct Case {
+        const char* label;
+        Bytes bytes;
+        const char* name; // what the lenient load leaves as the item's name
+        int32_t subItems;
+    };
+    const Case cases[] = {
+        {"XML text with an error in the middle", FromText("<a x=\"1\"><b/><c></d></a>"), "a", 2},
+        {"XML text that ends inside an element", FromText("<a><b>text"), "a", 1},
+        {"compressed XML text damaged halfway", {}, "", 0}, // filled below
+        {"damaged compressed YBX", damaged, "", 0},
+        {"truncated compressed YBX", truncated, "", 0},
+        {"truncated plain YBX", plainTruncated, "", 0},
+        {"spaces", FromText("    \n  "), "", 0},
+        {"binary garbage", Bytes{1, 2, 3, 0xFF, 0}, "", 0},
+    };
+    // Mostly one long text value, so that the cut lies inside it, well past
+    // the first chunks that the XML text reader takes from the zlib stream.
+    Bytes text;
+    {
+        YXMLItem large;
+        BuildState(large);
+        YString notes;
+        for (int i = 0; i < 3000; ++i)
+            notes.Append(YString::FromInteger(int64_t(i) * 7919 % 10007)).Append(u' ');
+        large.AddSubItem(YString("Notes")).Value().SetText(notes);
+        DisableYBXScope scope(true);
+        text = Save(large, true);
+        text.erase(text.begin() + long(text.size() * 2 / 3), text.end());
+    }
+    for (const Case& c : cases) {
+        const Bytes& bytes = c.bytes.empty() ? text : c.bytes;
+        YXMLItem lenient;
+        BuildOld(lenient);
+        Load(lenient, bytes, false);
+        if (c.bytes.empty()) {
+            // What came before the damage: the root and its first subitems.
+            EXPECT_EQ(lenient.GetName(), YString("OstrelCompressor")) << c.label;
+            EXPECT_GT(lenient.GetSubItemCount(), 0) << c.label;
+        } else {
+            EXPECT_EQ(lenient.GetName(), YString::FromUtf8(c.name)) << c.label;
+            EXPECT_EQ(lenient.GetSubItemCount(), c.subItems) << c.label;
+            EXPECT_FALSE(lenient.HasAttribute(Key("keep"))) << c.label;
+        }
+
+        YXMLItem strict, old;
+        BuildOld(strict);
+        BuildOld(old);
+        ExpectYException([&] { Load(strict, bytes, true); },
+                         "No complete XML tree could be read from the stream.", YException::kData, c.label);
+        EXPECT_EQ(strict.Compare(old), 0) << c.label;
+    }
+}
+
+TEST(YXMLLoadTests, InputThatCannotBeReadThrows) {
+    struct Case {
+        const char* label;
+        std::string bytes;
+        const char* message; // of the lenient load
+    };
+    for (const Case& c :
+         {Case{"empty", "", "Could not read the required data from stream."},
+          Case{"a dollar alone", "$", "Could not load a line from stream."},
+          Case{"a dollar line of nothing", "$!!!\n", "Could not read the required data from stream."}}) {
+        YXMLItem item;
+        ExpectYException([&] { Load(item, FromText(c.bytes), false); }, c.message, YException::kData,
+                         c.label);
+        YXMLItem strict, old;
+        BuildOld(strict);
+        BuildOld(old);
+        ExpectYException([&] { Load(strict, FromText(c.bytes), true); }, nullptr, YException::kData, c.label);
+        EXPECT_EQ(strict.Compare(old), 0) << c.label;
+    }
+}
+
+TEST(YXMLLoadTests, StrictLoadReplacesTheContentsOfAnItemInPlace) {
+    YXMLItem state;
+    BuildState(state);
+    const Bytes saved = Save(state, true);
+    YXMLItem outer;
+    outer.SetName(YString("outer"));
+    YXMLItem& slot = outer.AddSubItem(YString("slot"));
+    BuildOld(slot);
+    YMemoryStream stream(const_cast<uint8_t*>(saved.data()), int64_t(saved.size()));
+    slot.LoadStrict(stream);
+    EXPECT_EQ(slot.Compare(state), 0);
+    EXPECT_EQ(slot.GetParent(), &outer);
+    EXPECT_EQ(outer.GetSubItemCount(), 1);
+    EXPECT_EQ(slot.GetFirstSubItem()->GetParent(), &slot);
+}
+
+TEST_F(YXMLLoadFileTests, SavedFilesLoadBackInEveryForm) {
+    YXMLItem state;
+    BuildState(state);
+    const std::string path = PathOf("state.bin");
+    struct Case {
+        bool disableYBX, compress, text;
+        std::string start;
+    };
+    for (const Case& c : {Case{false, false, false, std::string("\0YBX", 4)},
+                          Case{false, true, false, "\x78\xDA"}, Case{true, false, false, kProlog},
+                          Case{true, true, false, "\x78\xDA"}, Case{false, false, true, kProlog}}) {
+        DisableYBXScope scope(c.disableYBX);
+        if (c.text)
+            state.SaveToTextFile(YString::FromUtf8(path.c_str()), c.compress);
+        else
+            state.SaveToFile(YString::FromUtf8(path.c_str()), c.compress);
+        EXPECT_EQ(Start(ReadFile("state.bin"), c.start.size()), c.start);
+        EXPECT_EQ(Listing(), std::vector<std::string>{"state.bin"});
+        YXMLItem loaded, strict;
+        loaded.LoadFile(YString::FromUtf8(path.c_str()));
+        strict.LoadFileStrict(YString::FromUtf8(path.c_str()));
+        EXPECT_EQ(loaded.Compare(state), 0);
+        EXPECT_EQ(strict.Compare(state), 0);
+    }
+}
+
+TEST_F(YXMLLoadFileTests, AFailedSaveKeepsTheOldFile) {
+    YXMLItem state;
+    BuildState(state);
+    const YString path = YString::FromUtf8(PathOf("state.bin").c_str());
+    state.SaveToFile(path, true);
+    const Bytes before = ReadFile("state.bin");
+
+    // The compact layout of compressed XML text refuses an element without a name.
+    YXMLItem broken;
+    broken.SetName(YString("root"));
+    broken.AddSubItem(YString());
+    DisableYBXScope scope(true);
+    ExpectYException([&] { broken.SaveToFile(path, true); }, "XML entity cannot have empty name.", 0, "file");
+    ExpectYException([&] { broken.SaveToTextFile(path, true); }, "XML entity cannot have empty name.", 0,
+                     "text");
+    EXPECT_EQ(ReadFile("state.bin"), before);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"state.bin"});
+
+    // A folder in the way: the rename fails and the temporary file goes.
+    std::filesystem::create_directory(PathOf("folder"));
+    std::filesystem::create_directory(PathOf("folder/inside"));
+    ExpectYException([&] { state.SaveToFile(YString::FromUtf8(PathOf("folder").c_str()), false); }, nullptr,
+                     YException::kOpen, "folder");
+    EXPECT_TRUE(std::filesystem::is_directory(PathOf("folder/inside")));
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"folder", "state.bin"}));
+
+    ExpectYException([&] { state.SaveToFile(YString::FromUtf8(PathOf("missing/state.bin").c_str()), false); },
+                     nullptr, YException::kOpen, "missing folder");
+    ExpectYException([&] { state.SaveToFile(YString(), false); },
+                     "Empty filename cannot be created. This is an internal error.", 0, "empty name");
+    ExpectYException([&] { state.LoadFile(YString::FromUtf8(PathOf("absent").c_str())); }, nullptr,
+                     YException::kOpen, "load absent");
+}
+
+} // namespace YXMLLoadTestsDetail

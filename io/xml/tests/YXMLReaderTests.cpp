@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "core/YException.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YZlibStream.h"
+#include "io/xml/XMLEntityTable.h"
+#include "io/xml/YXMLItem.h"
+#include "io/xml/YXMLReader.h"
+
+namespace YXMLReaderTestsDetail {
+
+void ReadInto(YXMLItem& item, const std::string& document) {
+    YMemoryStream stream(const_cast<char*>(document.data()), int64_t(document.size()));
+    item.ReadXMLText(stream);
+}
+
+// The tree as one line: name, attributes in parentheses, the value in
+// quotes, subitems in brackets.
+std::string Describe(const YXMLItem& item) {
+    std::string text = item.GetName().ToUtf8();
+    if (item.GetAttributeCount() > 0) {
+        text += '(';
+        for (const YXMLAttribute* node = item.GetAttributes().GetFirst(); node; node = node->next) {
+            if (node != item.GetAttributes().GetFirst()) text += ',';
+            text += YString(node->name.Text()).ToUtf8() + '=' + node->value.GetString().ToUtf8();
+        }
+        text += ')';
+    }
+    if (!item.GetValue().IsEmptyText()) text += "'" + item.GetValue().GetString().ToUtf8() + "'";
+    if (item.GetSubItemCount() > 0) {
+        text += '[';
+        for (const YXMLItem* sub = item.GetFirstSubItem(); sub; sub = sub->GetNext()) {
+            if (sub != item.GetFirstSubItem()) text += ',';
+            text += Describe(*sub);
+        }
+        text += ']';
+    }
+    return text;
+}
+
+std::string ReadAndDescribe(const std::string& document) {
+    YXMLItem item;
+    ReadInto(item, document);
+    return Describe(item);
+}
+
+// Message and code of the YException that reading document throws.
+std::pair<std::string, int32_t> ReadError(const std::string& document) {
+    YXMLItem item;
+    try {
+        ReadInto(item, document);
+    } catch (const YException& e) {
+        return {e.GetMessage().ToUtf8(), e.GetCode()};
+    }
+    return {"no exception", -1};
+}
+
+// Serves its bytes, then fails every further read.
+class FailingStream : public YStream {
+public:
+    explicit FailingStream(std::string bytes) : bytes(std::move(bytes)) {}
+    int64_t Read(void* buffer, int64_t size) override {
+        if (served) ThrowYException(YString("Read failed."), YException::kData);
+        served = true;
+        const int64_t count = std::min<int64_t>(size, int64_t(bytes.size()));
+        std::memcpy(buffer, bytes.data(), size_t(count));
+        return count;
+    }
+
+private:
+    std::string bytes;
+    bool served = false;
+};
+
+std::string Nested(int32_t levels) {
+    std::string document;
+    for (int32_t i = 0; i < levels; ++i) document += "<e>";
+    for (int32_t i = 0; i < levels; ++i) document += "</e>";
+    return document;
+}
+
+TEST(YXMLReaderTests, ReadsElementsAttributesAndText) {
+    struct Case {
+        const char* document;
+        const char* tree;
+    };
+    for (const Case& c : {
+             // quoted, unquoted with spaces around '=', and the '/' closer
+             Case{"<a b=\"x  y\" c = 5/>", "a(b=x  y,c=5)"},
+             // text pieces around a subitem joined by single spaces
+             Case{"<a>one\n\ttwo<b/> three </a>", "a'one two three'[b]"},
+             Case{"<a><b>1</b><c k=\"v\">2<d/></c></a>", "a[b'1',c(k=v)'2'[d]]"},
+             // an end tag differing only in letter case closes the element
+             Case{"<Item>x</ITEM>", "Item'x'"},
+             // a second top-level element and what follows it are not read
+             Case{"<a/><b/>", "a"},
+             Case{"<a></a> <<< garbage", "a"},
+             // input ending inside elements keeps what was read
+             Case{"<a><b>text", "a[b'text']"},
+             // a value broken across lines joins without anything between
+             Case{"<a b=\"one\ntwo\"/>", "a(b=onetwo)"},
+             // a value keeps tabs and spaces; single quotes are ordinary characters
+             Case{"<a b=\" \tx \" c='y'/>", "a(b= \tx ,c='y')"},
+             Case{"<a b=&amp;/>", "a(b=&)"},
+             Case{"<a b==x/>", "a(b=x)"},
+             // repeated attribute names give a node each
+             Case{"<a b=\"1\" b=\"2\"/>", "a(b=1,b=2)"},
+             Case{"<a>x &gt; y &amp;&lt; z &#10;</a>", "a'x > y &< z'"},
+             Case{"<a>x > y = \"z\"</a>", "a'x > y = \"z\"'"},
+             Case{"<a><![CDATA[  x < y &amp; ]]></a>", "a'x < y &amp;'"},
+             Case{"<a>x<![OTHER[ z ]]></a>", "a'x'"},
+             Case{"<!DOCTYPE a [x]><!-- <b/> --><!----><!><a/>", "a"},
+             Case{"< a >< b / ></ a >", "a[b]"},
+             Case{"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<a/>", "a"},
+             // a processing instruction never becomes an element, however it ends
+             Case{"<?pi x=\"1\"/><a/>", "a"},
+             // "?>" closing an ordinary tag makes it empty
+             Case{"<r><a x=\"1\" ?><b/></r>", "r[a(x=1),b]"},
+             // names and values in UTF-8, beyond Latin-1 and beyond 16 bits
+             Case{"<Größe Maß=\"日本\"><𝄞 ключ=\"ü\"/></Größe>", "Größe(Maß=日本)[𝄞(ключ=ü)]"},
+             Case{"\xEF\xBB\xBF<a>x\r\ny</a>", "a'x y'"},
+         })
+        EXPECT_EQ(ReadAndDescribe(c.document), c.tree) << c.document;
+}
+
+TEST(YXMLReaderTests, DecodesTheSixEntitiesOnce) {
+    struct Case {
+        const char* text;
+        const char* decoded;
+    };
+    for (const Case& c : {
+             Case{"&amp;lt;", "&lt;"},
+             Case{"&AMP;&Lt;&gT;&apos;&QUOT;&#10;", "&<>'\"\n"},
+             Case{"&ámp;", "&"},
+             Case{"&#100;", "&#100;"},
+             Case{"&#9;", "&#9;"},
+             // an unterminated entity keeps the characters after it
+             Case{"&ampx", "&ampx"},
+             Case{"&amp", "&amp"},
+             Case{"&lt &gt;", "&lt >"},
+             Case{"a & b &", "a & b &"},
+             Case{"&&amp;;", "&&;"},
+             Case{"plain", "plain"},
+         }) {
+        const YString decoded = XMLEntityTable::Decode(YString::FromUtf8(c.text));
+        EXPECT_EQ(decoded.ToUtf8(), c.decoded) << c.text;
+        // The 8-bit form of an ASCII text decodes alike.
+        const std::string bytes = c.text;
+        if (std::all_of(bytes.begin(), bytes.end(), [](char b) { return uint8_t(b) < 128; })) {
+            EXPECT_EQ(XMLEntityTable::Decode(YString::Static(c.text)).ToUtf8(), decoded.ToUtf8()) << c.text;
+        }
+    }
+}
+
+TEST(YXMLReaderTests, ReportsMalformedDocuments) {
+    struct Case {
+        const char* document;
+        const char* message;
+        int32_t code;
+    };
+    for (const Case& c : {
+             Case{"plain text", "Text outside of any element. 'plain text'", 0},
+             Case{"0123456789012345678901234567890123456789<a/>",
+                  "Text outside of any element. '01234567890123456789012345678901'", 0},
+             Case{"", "Error parsing a XML file.", 0},
+             Case{" \n\t \n", "Error parsing a XML file.", 0},
+             Case{"<?xml version=\"1.0\"?>", "The XML does not contain any elements.", 0},
+             Case{"<!-- only a comment -->", "The XML does not contain any elements.", 0},
+             Case{"<?xml encoding=\"bogus\"?><a/>", "No codec found for encoding bogus.", 0},
+             Case{"<", "Invalid file contents. No element name found. ' '", 256},
+             Case{"<a b>", "Invalid file contents. Invalid character found where attribute was expected. '>'",
+                  256},
+             Case{"<a b c>",
+                  "Invalid file contents. Invalid character found where attribute was expected. ' '", 256},
+             Case{"<a b", "Invalid file contents. Invalid character found where attribute was expected. ' '",
+                  256},
+             Case{"<a b=\"x", "Invalid file contents. No ending delimiter found.", 256},
+             Case{"<a/x>", "Invalid file contents. Invalid element finishing sequence. ' '", 256},
+             Case{"<a/=", "Invalid file contents. Invalid element finishing sequence. '='", 256},
+             Case{"<a =>", "Invalid file contents. Special character found where attribute was expected. '='",
+                  256},
+             Case{"<a ? x>", "Invalid file contents. Invalid special element sequence. ' '", 256},
+             Case{"<a></a x>", "Invalid file contents. Invalid closing element syntax. 'a'", 256},
+             Case{"<a></b>", "Invalid file contents. Invalid closing element name.", 256},
+             // an end tag with no element open
+             Case{"</a>", "Invalid file contents. Invalid closing element name.", 256},
+             Case{"<a><!-- x", "Invalid file contents. No ending delimiter found.", 256},
+             Case{"<a><![CDATA[ x ]]", "Invalid file contents. No ending delimiter found.", 256},
+             Case{"<!DOCTYPE a", "Invalid file contents. No ending delimiter found.", 256},
+         }) {
+        const auto [message, code] = ReadError(c.document);
+        EXPECT_EQ(message, c.message) << c.document;
+        EXPECT_EQ(code, c.code) << c.document;
+    }
+}
+
+TEST(YXMLReaderTests, ClearsTheItemBeforeReading) {
+    YXMLItem item(YString("old"));
+    item.AddSubItem(YString("child"));
+    item.Value().SetText(YString("value"));
+    EXPECT_THROW(ReadInto(item, "<?xml version=\"1.0\"?>"), YException);
+    EXPECT_EQ(Describe(item), "");
+    ReadInto(item, "<new a=\"1\"/>");
+    EXPECT_EQ(Describe(item), "new(a=1)");
+}
+
+TEST(YXMLReaderTests, LimitsTheNestingDepth) {
+    EXPECT_EQ(ReadError(Nested(kMaxXMLDepth + 1)).first, "no exception");
+    for (int32_t levels : {kMaxXMLDepth + 2, 200000}) {
+        const auto [message, code] = ReadError(Nested(levels));
+        EXPECT_EQ(message, "Invalid file contents. Elements are nested too deeply.") << levels;
+        EXPECT_EQ(code, 256) << levels;
+    }
+}
+
+TEST(YXMLReaderTests, PrologEncodingDecodesTheFollowingLines) {
+    // 0xE9 is e with acute accent in windows-1252, 0xC4 is A with diaeresis.
+    EXPECT_EQ(ReadAndDescribe("<?xml encoding=\"windows-1252\"?>\n<caf\xE9 n=\"\xC4\"/>"), "café(n=Ä)");
+    // The rest of the prolog's own line was decoded before the switch.
+    EXPECT_EQ(ReadAndDescribe("<?xml encoding=\"windows-1252\"?><a n=\"\xC3\xA9\"/>"), "a(n=é)");
+}
+
+TEST(YXMLReaderTests, AFailingStreamEndsTheInput) {
+    FailingStream stream("<a x=\"1\"><b>text</b><c>more");
+    YXMLItem item;
+    item.ReadXMLText(stream);
+    EXPECT_EQ(Describe(item), "a(x=1)[b'text',c'more']");
+}
+
+TEST(YXMLReaderTests, ReadsAcrossTheInputBuffer) {
+    // Long lines and many lines cross the 1024-byte input buffer in every place.
+    std::string document = "<root>\n";
+    std::string expected = "root[";
+    for (int32_t i = 0; i < 300; ++i) {
+        const std::string name = "item" + std::to_string(i);
+        const std::string value(size_t(i % 37), char('a' + i % 26));
+        document += "\t<" + name + " v=\"" + value + "\" n=\"" + std::to_string(i) + "\">" + value + "</" +
+                    name + ">";
+        if (i % 3 == 0) document += '\n';
+        if (i > 0) expected += ',';
+        expected +=
+            name + "(v=" + value + ",n=" + std::to_string(i) + ")" + (value.empty() ? "" : "'" + value + "'");
+    }
+    document += "</root>\n";
+    expected += ']';
+    EXPECT_EQ(ReadAndDescribe(document), expected);
+}
+
+TEST(YXMLReaderTests, TokenizerFindsATerminatorInsideAWord) {
+    std::string input = "  one\ttwo-->three";
+    YMemoryStream stream(input.data(), int64_t(input.size()));
+    XMLLineSource source(stream);
+    XMLTokenizer tokenizer(source);
+    EXPECT_EQ(tokenizer.ReadUntilSequence(u"-->").ToUtf8(), "one two");
+    EXPECT_EQ(tokenizer.ReadToken().ToUtf8(), "three");
+    EXPECT_EQ(tokenizer.ReadToken().ToUtf8(), "");
+    EXPECT_TRUE(tokenizer.IsAtEnd());
+}
+
+} // namespace YXMLReaderTestsDetail
+
+namespace YXMLReaderTestsLimits {
+
+TEST(YXMLReaderTests, AHugeTextRunIsRefusedInsteadOfExhaustingMemory) {
+    // 20 Mi characters of text in one line, compressed to a few kilobytes.
+    std::string document = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Root v=\"";
+    document.append(size_t(20) << 20, 'a');
+    document += "\"/>\n";
+    YMemoryStream packed;
+    {
+        YZlibStream deflater;
+        deflater.Init(&packed, true, 100);
+        deflater.Write(document.data(), int64_t(document.size()));
+        deflater.Finish();
+    }
+    packed.Seek(0, 0);
+    YXMLItem root;
+    try {
+        root.LoadStrict(packed);
+        FAIL() << "a 20 Mi character value should be refused";
+    } catch (const YException& e) {
+        EXPECT_EQ(e.GetCode(), 256);
+    }
+}
+
+} // namespace YXMLReaderTestsLimits

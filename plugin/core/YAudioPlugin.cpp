@@ -1,0 +1,335 @@
+#include "plugin/core/YAudioPlugin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "plugin/core/YAudioPluginInterface.h"
+#include "plugin/core/YPluginConfiguration.h"
+#include "plugin/parameters/YParameter.h"
+
+namespace YAudioPluginDetail {
+
+const char* const kOversamplingNames[] = {"1x",  "2x",  "3x",  "4x",   "5x",   "6x",   "7x",   "8x",
+                                          "16x", "32x", "64x", "128x", "256x", "512x", "1024x"};
+const char* const* const kOversamplingItems = kOversamplingNames;
+constexpr int32_t kOversamplingCount = int32_t(std::size(kOversamplingNames));
+
+// Bit 7 of the option flags that the constructor clears on the built-ins.
+constexpr uint32_t kOptionBit7 = 0x80;
+
+std::atomic<double> gCurrentTempo{120.0};
+std::atomic<bool> gSleepOnSilence{true};
+
+} // namespace YAudioPluginDetail
+
+double YAudioPlugin::CurrentTempo() noexcept {
+    return YAudioPluginDetail::gCurrentTempo.load(std::memory_order_relaxed);
+}
+
+void YAudioPlugin::SetCurrentTempo(double tempo) noexcept {
+    YAudioPluginDetail::gCurrentTempo.store(tempo, std::memory_order_relaxed);
+}
+
+bool YAudioPlugin::GlobalSleepOnSilence() noexcept {
+    return YAudioPluginDetail::gSleepOnSilence.load(std::memory_order_relaxed);
+}
+
+void YAudioPlugin::SetGlobalSleepOnSilence(bool on) noexcept {
+    YAudioPluginDetail::gSleepOnSilence.store(on, std::memory_order_relaxed);
+}
+
+YAudioPlugin::YAudioPlugin(const YModuleDescription* descriptionRecord)
+    : YAudioPluginBase(descriptionRecord),
+      oversamplingNormal(YValueCell<int32_t>(0), &YAudioPluginDetail::kOversamplingItems,
+                         YAudioPluginDetail::kOversamplingCount),
+      oversamplingOffline(YValueCell<int32_t>(0), &YAudioPluginDetail::kOversamplingItems,
+                          YAudioPluginDetail::kOversamplingCount) {
+    CreateLocks();
+    // The built-ins are registered by RegisterBuiltInParameters, not as own
+    // parameters: they follow the plug-in's own ones in the host table.
+    YParameter::SetupChoice(oversamplingNormal, nullptr, YString::ConstructAnsi("Oversampling (normal)"),
+                            YString::ConstructAnsi("~"), YString(), 0);
+    YParameter::SetupChoice(oversamplingOffline, nullptr, YString::ConstructAnsi("Oversampling (offline)"),
+                            YString::ConstructAnsi("~"), YString(), 0);
+    YParameter::SetupSwitch(hqOversampling, nullptr, YString::ConstructAnsi("HQ oversampling"),
+                            YString::ConstructAnsi("~"), YString(), true, 0, 0);
+    YParameter::SetupSwitch(bypass, nullptr, YString::ConstructAnsi("Bypass"), YString::ConstructAnsi("~"),
+                            YString(), false, 0, 0);
+    for (YParameter* parameter :
+         {static_cast<YParameter*>(&oversamplingNormal), static_cast<YParameter*>(&oversamplingOffline)}) {
+        parameter->SetOption(YAutomatable::kAutomatable, false);
+        parameter->SetOption(YAudioPluginDetail::kOptionBit7, false);
+    }
+    hqOversampling.SetOption(YAutomatable::kAutomatable, false);
+    bypass.SetOption(YAutomatable::kMarksOwnerModified | YAudioPluginDetail::kOptionBit7, false);
+    for (YParameter* parameter :
+         {static_cast<YParameter*>(&oversamplingNormal), static_cast<YParameter*>(&oversamplingOffline),
+          static_cast<YParameter*>(&hqOversampling), static_cast<YParameter*>(&bypass)})
+        parameter->SetOwner(this);
+    oversamplingNormal.changed.ConnectMethod(this, &YAudioPlugin::OnOversamplingChanged);
+    oversamplingOffline.changed.ConnectMethod(this, &YAudioPlugin::OnOversamplingChanged);
+    hqOversampling.changed.ConnectMethod(this, &YAudioPlugin::OnOversamplingChanged);
+    bypass.changed.ConnectMethod(this, &YAudioPlugin::OnBypassChanged);
+    PublishBlockLayout();
+
+    asleep.store(true);
+    thirdEvent.ConnectMethod(this, &YAudioPlugin::OnMaxBlockSizeEvent);
+    latencyChanged.ConnectMethod(this, &YAudioPlugin::OnLatencyChanged);
+
+    YPluginConfiguration::ReadOnce();
+}
+
+YAudioPlugin::~YAudioPlugin() {
+    // The table's entries listen to the built-in parameters, which go first.
+    ClearParameters();
+}
+
+// --- Life cycle (UI thread) ---
+
+void YAudioPlugin::CreateParameters() {
+    if (IsChild()) {
+        options.kindFlags3 |= 0x08;
+        flagsA |= 0x01;
+    }
+    bypass.SetOption(YAutomatable::kAutomatable, false);
+    if (options.defaultChannelCount <= 2)
+        options.optionFlagsH &= uint8_t(~0x02);
+    else if (YPluginConfiguration::IsAmbisonicsEnabled())
+        options.defaultChannelCount = 64;
+    if (!(options.optionFlagsG & 0x08)) {
+        options.optionFlagsF &= uint8_t(~0x08);
+        options.optionFlagsG &= uint8_t(~0x01);
+        options.optionFlagsE &= uint8_t(~0x20);
+    }
+    if (!(options.kindFlags1 & kKindModule)) {
+        options.optionFlagsA |= 0x80;
+        if (options.multiParameterCountOverride > 0)
+            options.multiParameterCount = options.multiParameterCountOverride;
+    }
+}
+
+void YAudioPlugin::SetupChannels() {
+    if (options.kindFlags1 & kKindModule) {
+        if (IsChild() && parent && !(parent->options.optionFlagsB & 0x04))
+            tableFlags.fetch_and(uint8_t(~kTableMayBuild));
+        return;
+    }
+    CreateMultiParameters(options.multiParameterCount);
+    if (IsChild()) options.midiControllerCount = 0;
+}
+
+void YAudioPlugin::CreateMultiParameters(int32_t count) {
+    if (count <= 0) return;
+    if (count > 15) options.kindFlags3 |= 0x02;
+    if (count >= 32) options.kindFlags3 |= 0x03;
+    options.optionFlagsD |= 0x02;
+}
+
+void YAudioPlugin::Initialize() {
+    CreateParameters();
+    SetupChannels();
+    if (!(options.kindFlags1 & kKindModule)) {
+        const uint8_t before = tableFlags.fetch_or(kRebuildSuppressed);
+        YAudioPluginBase::Initialize();
+        AfterInitialize();
+        if (before & kRebuildSuppressed)
+            tableFlags.fetch_or(kRebuildSuppressed);
+        else
+            tableFlags.fetch_and(uint8_t(~kRebuildSuppressed));
+        if (!(before & kRebuildSuppressed)) RebuildParameterList(true);
+    }
+    UpdateMaxBlockSize();
+    if (!parent) undo.SetSuppression(0);
+    options.kindFlags2 |= 0x01;
+}
+
+void YAudioPlugin::Shutdown() {
+    ResetArpeggiator();
+    ClearOwnParameters();
+    ClearParameters();
+    DetachMIDIFromParent();
+}
+
+void YAudioPlugin::RefreshNames() {
+    YAudioPluginBase::RefreshNames();
+    RegisterBuiltInParameters();
+}
+
+void YAudioPlugin::RegisterBuiltInParameters() {
+    const size_t first = table.size();
+    if (options.optionFlagsE & 0x10) AddParameter(&bypass, YString());
+    if ((options.optionFlagsG & 0x01) && !(options.kindFlags1 & 0x80)) {
+        AddParameter(&oversamplingNormal, YString());
+        AddParameter(&oversamplingOffline, YString());
+        AddParameter(&hqOversampling, YString());
+    }
+    for (size_t i = first; i < table.size(); ++i)
+        table[i]->parameter->SetOption(YAutomatable::kAutomatable, false);
+}
+
+bool YAudioPlugin::ReinitializeParameters() {
+    // Multiparameters and modulators would initialise again here; a plug-in
+    // without them only drops its table.
+    ClearParameters();
+    return false;
+}
+
+void YAudioPlugin::OnParameterTouched(int32_t index, double value) {
+    TouchRecord record;
+    record.index = index;
+    record.value = value;
+    parameterTouched.ExecuteImmediately(record);
+}
+
+bool YAudioPlugin::SetBypass(bool on) {
+    const bool changed = bypass.SetNormalizedChecked(on ? 1 : 0);
+    bypassOn.store(bypass.IsOn(), std::memory_order_relaxed);
+    return changed;
+}
+
+void YAudioPlugin::SetRenderingOffline(bool on) noexcept {
+    if (on)
+        stateFlags.fetch_or(kRenderingOffline);
+    else
+        stateFlags.fetch_and(uint8_t(~kRenderingOffline));
+}
+
+// --- Updates on the UI thread ---
+
+void YAudioPlugin::ProcessUpdate() {
+    // A state load writes the switch without telling anyone.
+    bypassOn.store(bypass.IsOn(), std::memory_order_relaxed);
+    if (updateFlags.load() & kUpdateParameters) {
+        updateFlags.store(0);
+        OnParametersChanged();
+    }
+    if (updateFlags.load() & kUpdateSettings) {
+        updateFlags.fetch_and(uint8_t(~kUpdateSettings));
+        OnSettingsChanged();
+    }
+}
+
+void YAudioPlugin::UpdateFromEditor() {
+    if (FirstContext().editorShown.load()) ProcessUpdate();
+}
+
+void YAudioPlugin::DeferredReset() {
+    if (TakeModifiedFlags(kSettingsChanged)) Reset();
+}
+
+void YAudioPlugin::SetSideInputs(YAudioPlugin* source, float* const* buffers, int32_t sampleCount,
+                                 int32_t channelCount) {
+    (void)source;
+    (void)buffers;
+    (void)sampleCount;
+    (void)channelCount;
+}
+
+// --- Event handlers ---
+
+void YAudioPlugin::OnMaxBlockSizeEvent(EventRecord*) {
+    UpdateMaxBlockSize();
+}
+
+void YAudioPlugin::OnLatencyChanged(YParameterOwner::LatencyRecord* record) {
+    latencyCountdown.store(record->flag ? int32_t(std::rint(sampleRate * 0.25)) : 0);
+}
+
+void YAudioPlugin::OnBypassChanged(YParameterEventRecord*) {
+    bypassOn.store(bypass.IsOn(), std::memory_order_relaxed);
+}
+
+void YAudioPlugin::OnOversamplingChanged(YParameterEventRecord* record) {
+    const bool offline = IsRenderingOffline();
+    if (record->parameter == &oversamplingOffline ? offline : !offline) UpdateLatency();
+}
+
+// --- Helpers of the block road ---
+
+void YAudioPlugin::ZeroOutputs(float* const* outputs, int32_t channels, int32_t sampleCount) const {
+    if (!outputs || sampleCount <= 0) return;
+    for (int32_t bus = 0; bus < outputBusCount; ++bus)
+        for (int32_t c = 0; c < channels && c < channelStride; ++c)
+            if (float* channel = outputs[bus * channelStride + c])
+                std::memset(channel, 0, sizeof(float) * size_t(sampleCount));
+}
+
+void YAudioPlugin::SizeScratch() {
+    const size_t pointers = size_t(channelStride) * size_t(std::max({inputBusCount, outputBusCount, 1}));
+    if (subBlockInputs.size() < pointers) subBlockInputs.assign(pointers, nullptr);
+    if (subBlockOutputs.size() < pointers) subBlockOutputs.assign(pointers, nullptr);
+}
+
+void YAudioPlugin::ApplyChannelMode() {
+    YChannelModeSetup setup;
+    setup.channelMode = channelMode;
+    setup.defaultChannelCount = options.defaultChannelCount;
+    setup.channelCount = channelCount;
+    setup.child = IsChild();
+    setup.parentStride = parent ? parent->channelStride : channelStride;
+    setup.inputBusCount = inputBusCount;
+    setup.outputBusCount = outputBusCount;
+    setup.maxBlockSize = GetProcessingBlockLimit();
+    surroundSettings.Resize(channelCount);
+    channelModeStage.Setup(setup, surroundSettings);
+    routedChannelCount = channelModeStage.GetRoutedChannelCount();
+    processingChannelCount = channelModeStage.GetProcessingChannelCount();
+    channelStride = channelModeStage.GetStride();
+    // The editor shows the mid/side marker of the top-level plug-in.
+    if (!parent) Context().midSide = channelModeStage.IsMidSide() ? 1 : 0;
+}
+
+void YAudioPlugin::ChannelModeInputStage(float* const*& inputs, float* const*& outputs, int32_t sampleCount) {
+    channelModeStage.PrepareInputs(inputs, outputs, sampleCount);
+    PreProcess(inputs, outputs, sampleCount);
+    channelModeStage.TransformInputs(inputs, outputs, sampleCount, *this);
+}
+
+void YAudioPlugin::ChannelModeOutputStage(float* const* inputs, float* const* outputs, int32_t sampleCount) {
+    channelModeStage.RestoreOutputs(inputs, outputs, sampleCount, *this);
+}
+
+// --- Parameter menu, replacement log and editor (UI thread) ---
+
+bool YAudioPlugin::ShowParameterMenu(int32_t index) {
+    return ShowParameterMenuAt(index, 0, 0);
+}
+
+bool YAudioPlugin::ShowParameterMenuAt(int32_t index, int32_t x, int32_t y) {
+    return ::ShowParameterMenu(*this, index, x, y);
+}
+
+void YAudioPlugin::GetParameterMenuItems(int32_t index, YArray<YParameterMenuItem>& items) const {
+    ::GetParameterMenuItems(*this, index, items);
+}
+
+void YAudioPlugin::ExecuteParameterMenuCommand(int32_t index, int32_t command) {
+    ::ExecuteParameterMenuCommand(*this, index, command);
+}
+
+void YAudioPlugin::LogParameterReplacement(bool show, const YString* text) {
+    ::LogParameterReplacement(*this, show, text);
+}
+
+void YAudioPlugin::ApplyPendingEditorSize() {
+    ::ApplyPendingEditorSize(*this);
+}
+
+void YAudioPlugin::ApplyEditorSize(bool keepLarger) {
+    ::ApplyEditorSize(editorState, keepLarger);
+}
+
+std::unique_ptr<YPluginStatusControl> YAudioPlugin::CreateEditorControl(YControlStandIn* parentControl) {
+    return std::make_unique<YPluginStatusControl>(parentControl, this);
+}
+
+YString YAudioPlugin::GetHostProductName() const {
+    auto* host = dynamic_cast<YAudioPluginInterface*>(hostInterface);
+    return host ? host->HostProductName() : YString();
+}
+
+void YAudioPlugin::ChangeEditorSize(int32_t width, int32_t height) {
+    if (auto* host = dynamic_cast<YAudioPluginInterface*>(hostInterface))
+        host->ChangeEditorSize(width, height);
+}

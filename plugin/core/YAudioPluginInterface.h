@@ -1,0 +1,199 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "core/YArray.h"
+#include "core/YString.h"
+#include "plugin/core/YAudioPluginBase.h"
+#include "runtime/YEvent.h"
+#include "runtime/YLock.h"
+
+class YAudioPlugin;
+class YStream;
+
+// Set once a Bitwig host is seen; keeps the window system from forwarding
+// unhandled keys to the host's window. Never cleared.
+extern std::atomic<bool> gHostIsBitwig;
+
+// The framework half of every host adapter. The adapter derives from its
+// host SDK's class and from this one: it attaches the plug-in it created,
+// forwards the host's set-up and process calls, and implements the virtual
+// operations through which the plug-in talks back to the host (gestures,
+// automated values, outgoing MIDI, latency, names, presets, editor size).
+// This half owns the plug-in, keeps the host's channel counts and transport,
+// prepares every block (denormal control, channel mapping, input guard,
+// latency-compensated transport), ends gestures that the host never closed
+// and reports latency changes from its 100 ms timer.
+// Threads: ProcessAudio on the host's audio thread; OnTimer (every 100 ms),
+// Attach, the setters and ApplyChannelCounts on the host's UI or set-up
+// thread; SendAutomation, BeginTouch and EndTouch on whichever thread sends
+// automation (on the audio thread BeginTouch never waits: see there).
+class YAudioPluginInterface : public YEventReceiver, public YPluginHost {
+public:
+    // The interval at which the adapter's UI timer calls OnTimer.
+    static constexpr int32_t kTimerInterval = 100;
+    // A gesture whose last value is older than this is ended by the timer.
+    static constexpr int64_t kGestureTimeout = 1000;
+    // An input channel whose first sample is beyond this is silenced.
+    static constexpr float kInputLimit = 100000.0f;
+    // Kinds of a touch record.
+    static constexpr int32_t kTouchBegin = 0;
+    static constexpr int32_t kTouchEnd = 3;
+    // What the timer does with the latency: nothing, compare and report a
+    // change, report unconditionally.
+    static constexpr uint8_t kLatencyNothing = 0;
+    static constexpr uint8_t kLatencyCompare = 1;
+    static constexpr uint8_t kLatencyForce = 2;
+
+    YAudioPluginInterface();
+    YAudioPluginInterface(const YAudioPluginInterface&) = delete;
+    YAudioPluginInterface& operator=(const YAudioPluginInterface&) = delete;
+    // Shuts the plug-in down and deletes it.
+    ~YAudioPluginInterface() override;
+
+    // --- What the adapter overrides ---
+    // kind 0 begins a gesture, kind 3 ends it; other kinds are ignored.
+    void TouchAutomation(int32_t index, int32_t kind) override;
+    virtual void BeginParameterEdit(int32_t index) = 0;
+    virtual void SetParameterAutomated(int32_t index, double value) = 0;
+    virtual void SetParameterAutomatedIndirect(int32_t index, double value) {
+        SetParameterAutomated(index, value);
+    }
+    virtual void EndParameterEdit(int32_t index) = 0;
+    virtual void SendBypassAutomation() {}
+    // Audio thread: queues outgoing MIDI for the host.
+    void GenerateMIDIEvent(int32_t offset, const uint8_t* event) override = 0;
+    // Stores the latency that ProcessAudio compensates the transport for;
+    // overrides call this first and then tell the host.
+    void ReportLatency(int32_t samples) override {
+        reportedLatency.store(samples, std::memory_order_relaxed);
+    }
+    void UpdateParameterNames() override {}
+    virtual void NotifyPresetChanged() {}
+    virtual bool ChangeEditorSize(int32_t, int32_t) { return false; }
+
+    // --- What the adapter calls ---
+    // Takes ownership of the plug-in and initializes it. A plug-in whose
+    // initialization fails is shown in a warning box, deleted and not
+    // attached: the result is false and GetPlugin stays null.
+    bool Attach(YAudioPlugin* plugin, const YString& apiName);
+    // Host quirks by the host product name (Bitwig).
+    void CheckHostQuirks();
+    // True when the rate differs from the plug-in's by 1e-10 or more.
+    bool SetSampleRate(double rate);
+    // True when either count changed.
+    bool SetChannelCounts(int32_t inputs, int32_t outputs);
+    // True when the plug-in's offline flag changed.
+    bool SetOffline(bool offline);
+    void SetOfflineAndApply(bool offline);
+    // Set-up for the host's channel counts, then a latency report. With
+    // onlyIfChanged nothing happens when the channel count stays.
+    void ApplyChannelCounts(bool onlyIfChanged);
+    // The host's block: inputs and outputs hold the plug-in's bus x stride
+    // channel pointers (the mapping may rewrite them). Audio thread; never
+    // allocates for blocks up to the plug-in's host maximum block size,
+    // never waits, never throws.
+    void ProcessAudio(float** inputs, float** outputs, int32_t sampleCount);
+    // Opens a gesture for a parameter unless one is open; refreshes its time.
+    // On the audio thread (a modulator or controller writing back) it only
+    // tries the touch lock, and when the lock is busy or the list would have
+    // to grow it hands the index to the next timer tick without allocating.
+    void BeginTouch(int32_t index);
+    void EndTouch(int32_t index);
+    // Sends one value to the host inside a gesture, with the plug-in's echo
+    // counter raised so that a host calling back at once is not echoed.
+    void SendAutomation(int32_t index, double value) override;
+    // Sends every host-visible value that changed since it was last sent and
+    // ends every open gesture; a plug-in without a host interface fires each
+    // entry's undoPoint event instead, for a parent's table to hear. UI thread.
+    static void SendAllAutomation(YAudioPluginBase& plugin);
+    void SendAllValues(YAudioPluginBase& plugin) override;
+    void RequestLatencyReport() override { RequestLatencyCheck(kLatencyForce); }
+    // Touches that the audio thread handed over and the timer has not begun yet.
+    int32_t GetHandedTouchCount() const noexcept;
+    // The 100 ms tick on the UI thread: ends stale gestures and carries out
+    // latency requests and checks.
+    void OnTimer();
+    // The plug-in's state chunk that hosts keep in their projects
+    // (plugin/YPluginChunk.cpp). A save writes compressed YBX (XML text while
+    // "DisableYBX" is on); a load reads every form of a settings tree and
+    // applies it only when the whole chunk parsed. A failure shows the
+    // warning box and gives false; a failed load leaves the plug-in's state
+    // as it was. UI thread.
+    bool SaveSettingsChunk(YStream& stream);
+    bool LoadSettingsChunk(const void* data, int64_t size);
+
+    YAudioPlugin* GetPlugin() const noexcept { return plugin.get(); }
+    YTransportInfo& Transport() noexcept { return transport; }
+    const YString& GetAPIName() const noexcept { return apiName; }
+    YString& HostProductName() noexcept { return hostProductName; }
+    int32_t GetHostInputChannels() const noexcept { return hostInputChannels; }
+    int32_t GetHostOutputChannels() const noexcept { return hostOutputChannels; }
+    int32_t GetReportedLatency() const noexcept { return reportedLatency.load(std::memory_order_relaxed); }
+    int32_t GetLastTimerLatency() const noexcept { return lastTimerLatency; }
+    uint8_t GetLatencyCheckRequest() const noexcept { return latencyCheckRequest.load(); }
+    // The plug-in side asks the timer to compare (1) or to report (2).
+    void RequestLatencyCheck(uint8_t request) noexcept;
+    int32_t GetTouchCount();
+
+protected:
+    struct TouchEntry {
+        int32_t index;
+        // Milliseconds of the last value sent for the parameter.
+        int64_t time;
+    };
+
+    // Sample buffers for channels the host does not give: 32-byte aligned,
+    // the next power of two of samples (exact below 3).
+    struct FallbackBuffer {
+        std::unique_ptr<float[], void (*)(float*)> samples{nullptr, nullptr};
+        int32_t capacity = 0;
+        // Grows to at least count samples; the new samples are zero.
+        void Reserve(int32_t count);
+    };
+
+    // Points the channels of every bus at the host's buffers, repeating the
+    // last given channel over missing ones and filling the rest with the
+    // fallback buffer of the direction.
+    void MapChannels(float** pointers, int32_t hostChannels, int32_t busCount, bool isInput,
+                     int32_t sampleCount);
+    void GuardInputs(float* const* inputs, int32_t sampleCount) const;
+    void CompensateTransport();
+    void EndStaleTouches();
+    bool OnAudioThread() const noexcept {
+        return audioThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+    }
+    // Audio thread: keeps the index for the timer; a full hand-over drops it
+    // (the value itself was sent).
+    void HandOverTouch(int32_t index) noexcept;
+    // UI thread: begins the handed-over touches.
+    void BeginHandedTouches();
+
+    YArray<TouchEntry, 16> touches;
+    YCriticalSection touchLock;
+    // Indices that the audio thread could not touch itself; -1 marks a free slot.
+    static constexpr int32_t kHandedTouchSlots = 32;
+    std::atomic<int32_t> handedTouches[kHandedTouchSlots];
+    // The thread of the last host block.
+    std::atomic<std::thread::id> audioThread{};
+    FallbackBuffer inputFallback;
+    FallbackBuffer outputFallback;
+    int32_t hostInputChannels = 1;
+    int32_t hostOutputChannels = 1;
+    std::atomic<int32_t> reportedLatency{0};
+    int32_t lastTimerLatency = 0;
+    std::atomic<uint8_t> latencyCheckRequest{kLatencyNothing};
+    YString apiName;
+    YString hostProductName;
+    // Reserved for the adapters.
+    YString adapterText1;
+    YString adapterText2;
+    YString adapterText3;
+    int32_t adapterValue = 0;
+    std::unique_ptr<YAudioPlugin> plugin;
+    YTransportInfo transport;
+    // Reserved for the adapters.
+    std::atomic<int32_t> adapterCounter{0};
+};

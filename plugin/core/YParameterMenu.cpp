@@ -1,0 +1,187 @@
+#include "plugin/core/YParameterMenu.h"
+
+#include "io/module/YWarningBox.h"
+#include "plugin/parameters/YAutomatable.h"
+#include "plugin/parameters/YParameter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace YParameterMenuDetail {
+
+constexpr int32_t kDefaultValueIcon = 116;
+constexpr int32_t kHelpIcon = 30;
+// Host product names that start with this word take the keyboard from plug-ins.
+constexpr char kKeyboardHost[] = "Reason";
+// Shown by "Help" for a row outside the host table.
+constexpr char kNoHelpText[] = "No information is available for this parameter.";
+
+// Until the GUI exists: no menu choice, and boxes become warning lines.
+class StandInDialogs final : public YPluginDialogs {
+public:
+    int32_t ShowPopupMenu(const YArray<YParameterMenuItem>&, int32_t, int32_t) override { return 0; }
+    void ShowInformationBox(const YString& title, const YString& text, const void*) override {
+        ShowWarningBox(JoinWithDash(title, text));
+    }
+    void RunEditDialogMultiLine(const YString& title, const YString& text, const void*) override {
+        ShowWarningBox(JoinWithDash(title, text));
+    }
+};
+
+StandInDialogs standInDialogs;
+std::atomic<YPluginDialogs*> dialogs{&standInDialogs};
+
+bool InTable(const YParameterMenuTable& table, int32_t index) {
+    return index >= 0 && index < table.GetParameterCount() && table.GetParameter(index) != nullptr;
+}
+
+// Sets the value and then the current value to the default, and lets the
+// host, the editor and the ramps know.
+void ResetToDefault(YAutomatable& parameter) {
+    const double value = parameter.GetDefaultNormalized();
+    if (parameter.SetNormalizedChecked(value)) parameter.SetNormalized(value);
+    if (auto* refreshed = dynamic_cast<YParameter*>(&parameter)) refreshed->SetState(true, false, true);
+}
+
+} // namespace YParameterMenuDetail
+
+std::atomic<uint8_t> gShowReplacementLog{0};
+
+const void* YPluginEditorState::DialogOwner() const noexcept {
+    return window ? static_cast<const void*>(window) : static_cast<const void*>(control);
+}
+
+YPluginDialogs& GetPluginDialogs() noexcept {
+    return *YParameterMenuDetail::dialogs.load();
+}
+
+YPluginDialogs* SetPluginDialogs(YPluginDialogs* replacement) noexcept {
+    return YParameterMenuDetail::dialogs.exchange(replacement ? replacement
+                                                              : &YParameterMenuDetail::standInDialogs);
+}
+
+void GetParameterMenuItems(const YParameterMenuTable& table, int32_t index,
+                           YArray<YParameterMenuItem>& items) {
+    using namespace YParameterMenuDetail;
+    items.Add(YParameterMenuItem{YString("Default value"),
+                                 YString("Resets the parameter to its default value."), kDefaultValueIcon,
+                                 kParameterMenuDefaultValue});
+    if (!InTable(table, index) || !table.GetParameter(index)->GetHelpText().IsEmpty())
+        items.Add(YParameterMenuItem{YString("Help"), YString("Displays information about the parameter."),
+                                     kHelpIcon, kParameterMenuHelp});
+}
+
+bool ShowParameterMenu(YPluginEditorServices& plugin, int32_t index, int32_t x, int32_t y) {
+    YArray<YParameterMenuItem> items;
+    GetParameterMenuItems(plugin, index, items);
+    const int32_t command = GetPluginDialogs().ShowPopupMenu(items, x, y);
+    ExecuteParameterMenuCommand(plugin, index, command);
+    return true;
+}
+
+void ExecuteParameterMenuCommand(YPluginEditorServices& plugin, int32_t index, int32_t command) {
+    using namespace YParameterMenuDetail;
+    if (command == kParameterMenuDefaultValue) {
+        if (!InTable(plugin, index)) return;
+        YAutomatable* first = plugin.GetParameter(index);
+        ResetToDefault(*first);
+        // The ring ends where it started; a ring that never comes back is cut
+        // after as many steps as the table has rows.
+        int32_t steps = plugin.GetParameterCount();
+        for (YAutomatable* linked = first->GetNextLinked(); linked && linked != first && steps-- > 0;
+             linked = linked->GetNextLinked()) {
+            const int32_t linkedIndex = plugin.GetParameterIndex(linked);
+            if (InTable(plugin, linkedIndex)) ResetToDefault(*plugin.GetParameter(linkedIndex));
+        }
+    } else if (command == kParameterMenuHelp) {
+        const YString text =
+            InTable(plugin, index) ? plugin.GetParameter(index)->GetHelpText() : YString(kNoHelpText);
+        GetPluginDialogs().ShowInformationBox(YString("Help"), text, plugin.GetEditorState().DialogOwner());
+    }
+}
+
+void LogParameterReplacement(YPluginEditorServices& plugin, bool show, const YString* text) {
+    YString& log = plugin.GetReplacementLog();
+    if (text) {
+        YString joined = *text;
+        joined.Append(log);
+        log = joined;
+    }
+    if (log.IsEmpty()) return;
+    const YPluginEditorState& editor = plugin.GetEditorState();
+    if ((show || gShowReplacementLog.load() != 0) && editor.HasEditor() && plugin.IsEditorShown() &&
+        plugin.MayShowReplacementLog())
+        GetPluginDialogs().RunEditDialogMultiLine(YString("Parameter replacement log"), log,
+                                                  editor.DialogOwner());
+    log = YString();
+}
+
+void ApplyPendingEditorSize(YPluginEditorServices& plugin) {
+    YPluginEditorState& editor = plugin.GetEditorState();
+    if (!editor.HasEditor() || !plugin.IsEditorShown() || !editor.resizePending) return;
+    ApplyEditorSize(editor, false);
+    editor.resizePending = 0;
+}
+
+void ApplyEditorSize(YPluginEditorState& editor, bool keepLarger) {
+    YEditorWindow* window = editor.window;
+    if (!window || editor.pendingWidth < 1 || editor.pendingHeight < 1) return;
+    const double scale = window->GetScaleFactor();
+    int32_t width = int32_t(std::rint(editor.pendingWidth * scale));
+    int32_t height = int32_t(std::rint(editor.pendingHeight * scale));
+    if (keepLarger) {
+        width = std::max(width, window->GetWidth());
+        height = std::max(height, window->GetHeight());
+    }
+    width = std::min(width, window->GetWorkAreaWidth());
+    height = std::min(height, window->GetWorkAreaHeight());
+    window->SetSize(width, height);
+    window->ClearFlags(YEditorWindow::kSizeFlag);
+    editor.resizePending = 0;
+}
+
+namespace YWindowsStandIn {
+
+YEvent<YGUITickRecord>& TickEvent() {
+    static YEvent<YGUITickRecord> tick;
+    return tick;
+}
+
+std::atomic<bool>& PluginKeyboardInput() noexcept {
+    static std::atomic<bool> enabled{true};
+    return enabled;
+}
+
+} // namespace YWindowsStandIn
+
+YPluginStatusControl::YPluginStatusControl(YControlStandIn* parent, YStatusControlPlugin* plugin)
+    : YControlStandIn(parent), plugin(plugin) {
+    flags |= kFlagPluginControl;
+    layoutMode = 2;
+    for (YControlStandIn* control = this; control; control = control->parent)
+        control->flags |= kFlagHoldsPluginControl;
+    if (plugin && plugin->HasHostInterface()) {
+        // The whole word: a shorter name is no prefix match.
+        const YString product = plugin->GetHostProductName();
+        const YString keyboardHost(YParameterMenuDetail::kKeyboardHost);
+        if (product.Length() >= keyboardHost.Length() &&
+            product.CompareNoCase(0, keyboardHost, 0, keyboardHost.Length()) == 0)
+            YWindowsStandIn::PluginKeyboardInput().store(false);
+    }
+    YWindowsStandIn::TickEvent().ConnectHandler(this, &YPluginStatusControl::OnTick);
+}
+
+YPluginStatusControl::~YPluginStatusControl() {
+    YWindowsStandIn::TickEvent().Disconnect(this);
+}
+
+void YPluginStatusControl::OnSizeChanged(int32_t width, int32_t height) {
+    if (width == lastWidth && height == lastHeight) return;
+    if (plugin && plugin->HasHostInterface()) plugin->ChangeEditorSize(width, height);
+    lastWidth = width;
+    lastHeight = height;
+}
+
+void YPluginStatusControl::OnTick(YGUITickRecord*) {
+    if (plugin) plugin->UpdateFromEditor();
+}

@@ -1,0 +1,65 @@
+// The host's state chunk: the plug-in's whole state as one settings tree,
+// saved into the stream that hosts keep in their projects and loaded back
+// from its bytes.
+#include "core/YException.h"
+#include "core/YFormatter.h"
+#include "io/module/YWarningBox.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLItem.h"
+#include "plugin/core/YAudioPlugin.h"
+#include "plugin/core/YAudioPluginInterface.h"
+#include "plugin/parameters/YStore.h"
+
+namespace YPluginChunkDetail {
+
+void ShowChunkWarning(const char* format, const YString& pluginName, const YString& message) {
+    ShowWarningBox(YFormatter(YString::Static(format)).AddText(pluginName).AddText(message).GetResult());
+}
+
+} // namespace YPluginChunkDetail
+
+bool YAudioPluginInterface::SaveSettingsChunk(YStream& stream) {
+    if (!plugin) return false;
+    constexpr const char* kFailure = "Error saving plugin settings for {0}.\n\n{1}";
+    const YString name = plugin->GetDisplayName();
+    try {
+        YXMLItem root(YAudioPlugin::GetStateRootName(name));
+        YXMLStore store{YXMLStore::kWriting, &root};
+        YString error;
+        if (!plugin->StoreLock(store, &error)) {
+            // A failure other than a YException was reported by the store.
+            if (!error.IsEmpty()) YPluginChunkDetail::ShowChunkWarning(kFailure, name, error);
+            return false;
+        }
+        root.Save(stream, true);
+        return true;
+    } catch (const YException& failure) {
+        YPluginChunkDetail::ShowChunkWarning(kFailure, name, failure.GetMessage());
+        return false;
+    }
+}
+
+bool YAudioPluginInterface::LoadSettingsChunk(const void* data, int64_t size) {
+    if (!plugin) return false;
+    constexpr const char* kFailure = "Error loading plugin settings for {0}.\n\n{1}";
+    const YString name = plugin->GetDisplayName();
+    try {
+        // The whole chunk is parsed before anything of the plug-in changes;
+        // the root's name is not checked.
+        YXMLItem root;
+        YMemoryStream input(const_cast<void*>(data), data ? size : 0);
+        root.LoadStrict(input);
+        // A host chunk is a complete state.
+        root.SetFlags(uint8_t(root.GetFlags() & ~(kStoreRootPreset | kStoreRootRandomization)));
+        YXMLStore store{0, &root};
+        YString error;
+        if (!plugin->StoreLock(store, &error)) {
+            if (!error.IsEmpty()) YPluginChunkDetail::ShowChunkWarning(kFailure, name, error);
+            return false;
+        }
+        return true;
+    } catch (const YException& failure) {
+        YPluginChunkDetail::ShowChunkWarning(kFailure, name, failure.GetMessage());
+        return false;
+    }
+}

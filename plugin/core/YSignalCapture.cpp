@@ -1,0 +1,155 @@
+#include "plugin/core/YSignalCapture.h"
+
+#include <algorithm>
+#include <cstring>
+
+// --- YSignalCapture ---
+
+void YSignalCapture::Prepare(int32_t newChannelCount, int32_t newCapacity) {
+    newChannelCount = std::max(newChannelCount, int32_t(0));
+    newCapacity = std::max(newCapacity, int32_t(0));
+    for (Slot& slot : slots) {
+        slot.sampleCount = 0;
+        slot.channels.Free();
+        slot.channels.SetCapacity(newChannelCount);
+        for (int32_t c = 0; c < newChannelCount; c++) {
+            YAlignedVector<float>& buffer = slot.channels.Add();
+            buffer.SetCapacity(newCapacity);
+            for (int32_t i = 0; i < newCapacity; i++) buffer.Add(0.0f);
+        }
+    }
+    channelCount = newChannelCount;
+    capacity = newCapacity;
+}
+
+void YSignalCapture::Capture(int32_t slot, const float* const* channels, int32_t count, int32_t n) noexcept {
+    if (slot < 0 || slot >= kSlotCount || channels == nullptr || n <= 0) return;
+    Slot& target = slots[slot];
+    const int32_t room = capacity - target.sampleCount;
+    const int32_t taken = std::min(n, room);
+    if (taken <= 0) return;
+    const int32_t used = std::min(count, channelCount);
+    for (int32_t c = 0; c < channelCount; c++) {
+        float* into = target.channels[c].Data() + target.sampleCount;
+        if (c < used && channels[c] != nullptr)
+            std::memcpy(into, channels[c], size_t(taken) * sizeof(float));
+        else
+            std::memset(into, 0, size_t(taken) * sizeof(float));
+    }
+    target.sampleCount += taken;
+}
+
+int32_t YSignalCapture::GetChannelPointers(int32_t slot, const float** pointers,
+                                           int32_t limit) const noexcept {
+    const int32_t count = std::min(channelCount, limit);
+    for (int32_t c = 0; c < count; c++) pointers[c] = slots[slot].channels[c].Data();
+    return std::max(count, int32_t(0));
+}
+
+// --- YSpectrumAnalyzer ---
+
+bool YSpectrumAnalyzer::TakesInput() const noexcept {
+    if (enableWhenHidden.load(std::memory_order_relaxed)) return true;
+    const bool shown =
+        displayFlag1.load(std::memory_order_relaxed) || displayFlag2.load(std::memory_order_relaxed);
+    return shown && displayCount.load(std::memory_order_relaxed) > 0 &&
+           !freeze.load(std::memory_order_relaxed);
+}
+
+int32_t YSpectrumAnalyzer::ChooseFeedMode() const noexcept {
+    static constexpr int32_t kTwoSignalOnly[6] = {0, 1, 3, 3, 3, 3};
+    static constexpr int32_t kSecondSignalOnly[6] = {1, 2, 5, 1, 1, 1};
+    int32_t s = source.load(std::memory_order_relaxed);
+    if (s < 0 || s > 5) s = 0;
+    const bool two = twoSignal.load(std::memory_order_relaxed);
+    const bool second = secondSignal.load(std::memory_order_relaxed);
+    if (two && second) return s;
+    if (two) return kTwoSignalOnly[s];
+    if (second) return kSecondSignalOnly[s];
+    return 1;
+}
+
+void YSpectrumAnalyzer::Feed(const float* const* a, const float* const* b, const float* const* c, int32_t n,
+                             int32_t channels) noexcept {
+    if (!TakesInput()) return;
+    if (!lock.Acquire(false, 1)) {
+        missedBlocks.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    try {
+        switch (ChooseFeedMode()) {
+        case 0:
+            FeedInput(kAllSources, a, n, channels);
+            break;
+        case 1:
+            FeedInput(kAllSources, c, n, channels);
+            break;
+        case 2:
+            FeedInput(kAllSources, b, n, channels);
+            break;
+        case 3:
+            FeedInput(0, a, n, channels);
+            FeedInput(1, c, n, channels);
+            break;
+        case 4:
+            FeedInput(0, a, n, channels);
+            FeedInput(1, b, n, channels);
+            break;
+        default:
+            FeedInput(0, c, n, channels);
+            FeedInput(1, b, n, channels);
+            break;
+        }
+    } catch (...) {
+    }
+    lock.Release(1);
+}
+
+// --- YTunerAnalysis ---
+
+void YTunerAnalysis::Feed(const float* samples, int32_t n) noexcept {
+    if (samples == nullptr || n <= 0) return;
+    const bool tunerOn = tunerEnabled.load(std::memory_order_relaxed);
+    try {
+        if (tunerOn && tuner != nullptr) {
+            if (tunerLock.Acquire(false, 1)) {
+                try {
+                    tuner->Process(samples, n);
+                } catch (...) {
+                }
+                tunerLock.Release(1);
+            } else {
+                missedBlocks.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+        const bool polyOn = polyTunerEnabled.load(std::memory_order_relaxed) ||
+                            ((options.load(std::memory_order_relaxed) & kPolyOption) && tunerOn);
+        if (polyOn && polyTuner != nullptr) polyTuner->Process(samples, n);
+    } catch (...) {
+    }
+}
+
+// --- YAnalyzerHolder ---
+
+bool YAnalyzerHolder::FeedAnalyzers(YSignalCapture& capture, int32_t channelCount) noexcept {
+    bool fed = false;
+    if (IsActive() && lock.Acquire(false, 1)) {
+        const float* pointers[kChannelLimit];
+        const int32_t channels =
+            std::clamp(channelCount, int32_t(0), std::min(capture.GetChannelCount(), kChannelLimit));
+        for (int32_t i = 0; i < kSlotCount; i++) {
+            const Slot& slot = slots[i];
+            const int32_t n = capture.GetSlot(i).sampleCount;
+            if ((slot.analyzer == nullptr && slot.tuner == nullptr) || n <= 0 || channels <= 0) continue;
+            capture.GetChannelPointers(i, pointers, kChannelLimit);
+            if (slot.analyzer != nullptr) slot.analyzer->Feed(pointers, pointers, pointers, n, channels);
+            if (slot.tuner != nullptr) slot.tuner->Feed(pointers[0], n);
+        }
+        lock.Release(1);
+        fed = true;
+    }
+    // Emptied even when nothing was fed, so each feed sees one contiguous
+    // stretch of signal and a slot without a reader does not fill up.
+    for (int32_t i = 0; i < kSlotCount; i++) capture.ResetSlot(i);
+    return fed;
+}

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/YHashedString.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLItem.h"
+#include "plugin/core/YAudioPluginBase.h"
+#include "plugin/parameters/YParameter.h"
+#include "plugin/parameters/YParameterKinds.h"
+#include "plugin/parameters/YStore.h"
+
+namespace YAudioPluginBaseTestsDetail {
+
+struct Plugin : YAudioPluginBase {
+    void SendAllAutomationToHost() override {}
+    void ApplyPendingEditorSize() override {}
+    void SetProcessingRate(double rate) { processingSampleRate = rate; }
+    void RebuildParameters() override { ++rebuilds; }
+    int rebuilds = 0;
+};
+
+struct Real : YRangedParameter {
+    Real(YParameterOwner* owner, const char* name, double value)
+        : YRangedParameter(YValueCell<double>(0), 0, 1) {
+        YParameter::SetupReal(*this, owner, YString::ConstructAnsi(name), YString::ConstructAnsi(name),
+                              YString());
+        SetNormalizedChecked(value);
+    }
+};
+
+YHashedString Key(const char* name) {
+    return YHashedString().Assign(YString::ConstructAnsi(name));
+}
+
+TEST(YAudioPluginBaseTests, BusNamesFollowTheBusCounts) {
+    struct Case {
+        int32_t inputs, outputs, index;
+        const char* input;
+        const char* output;
+    };
+    for (const Case& c :
+         {Case{2, 1, 0, "In", "Out"}, Case{2, 1, 1, "Sidechain", "Out"}, Case{2, 1, 2, "In", "Out"},
+          Case{1, 2, 0, "In", "Out 1"}, Case{1, 2, 1, "In", "Out 2"}, Case{3, 0, 2, "In 3", "Out"}}) {
+        Plugin plugin;
+        plugin.SetInputBusCount(c.inputs);
+        plugin.SetOutputBusCount(c.outputs);
+        EXPECT_EQ(plugin.GetInputName(c.index).ToUtf8(), c.input) << c.inputs << " " << c.index;
+        EXPECT_EQ(plugin.GetOutputName(c.index).ToUtf8(), c.output) << c.outputs << " " << c.index;
+    }
+}
+
+TEST(YAudioPluginBaseTests, SetupResetsTheTransportAndTheMeterFall) {
+    for (double rate : {0.0, 48000.0}) {
+        Plugin plugin;
+        plugin.SetProcessingRate(rate);
+        plugin.Setup_Locked();
+        EXPECT_EQ(plugin.GetTransport().tempo, -1);
+        EXPECT_EQ(plugin.GetTransport().samplePosition, -1);
+        EXPECT_EQ(plugin.GetTransport().numerator, 4);
+        EXPECT_EQ(plugin.GetMeterFallFactor(), rate > 0 ? std::exp(-1.0 / rate) : 0.0) << rate;
+        EXPECT_TRUE(plugin.GetModifiedFlags() & YParameterOwner::kSettingsChanged);
+    }
+}
+
+TEST(YAudioPluginBaseTests, StoreWritesTheMarkerAndReadsItIntoTheStore) {
+    Plugin plugin;
+    Real level(&plugin, "Level", 0.25);
+    YXMLItem item;
+    YXMLStore writing{YXMLStore::kWriting, &item};
+    plugin.Store(writing);
+    ASSERT_TRUE(item.HasAttribute(Key("#")));
+    EXPECT_EQ(item.GetAttribute().GetInt(), 1);
+    EXPECT_TRUE(item.HasAttribute(Key("#Level")));
+
+    level.SetNormalizedChecked(0.75);
+    YXMLStore reading{0, &item};
+    plugin.Store(reading);
+    EXPECT_TRUE(reading.HasShortKeys());
+    EXPECT_DOUBLE_EQ(level.GetValueNormalized(), 0.25);
+
+    YXMLItem unmarked;
+    YXMLStore old{YXMLStore::kShortKeys, &unmarked};
+    plugin.Store(old);
+    EXPECT_FALSE(old.HasShortKeys());
+}
+
+TEST(YAudioPluginBaseTests, StoreParameterValuesStoresAGroupOfOwnParametersOnly) {
+    Plugin plugin, other;
+    Real first(&plugin, "First", 0.5), second(&plugin, "Second", 0.5);
+    YSectionParameter next;
+    YParameter::SetupSection(next, &plugin, "Next", "Next", "", 0);
+    next.SetOption2(YParameter::kGroupStart, true);
+    Real third(&plugin, "Third", 0.5);
+    Real foreign(&other, "Foreign", 0.5);
+
+    YXMLItem item;
+    YXMLStore writing{YXMLStore::kWriting, &item};
+    EXPECT_FALSE(plugin.StoreParameterValues(&foreign, writing));
+    EXPECT_FALSE(item.HasAttribute(Key("#Foreign")));
+    EXPECT_TRUE(plugin.StoreParameterValues(&first, writing));
+    EXPECT_TRUE(item.HasAttribute(Key("#First")));
+    EXPECT_TRUE(item.HasAttribute(Key("#Second")));
+    EXPECT_FALSE(item.HasAttribute(Key("#Third")));
+}
+
+TEST(YAudioPluginBaseTests, TheParametersChangedHandlerWaitsWhileRebuildsAreSuppressed) {
+    Plugin plugin;
+    YAudioPluginBase::EventRecord record;
+    plugin.SetTableFlags(uint8_t(plugin.GetTableFlags() | YAudioPluginBase::kRebuildSuppressed));
+    plugin.parametersChanged.ExecuteImmediately(record);
+    EXPECT_EQ(plugin.rebuilds, 0);
+    plugin.SetTableFlags(uint8_t(plugin.GetTableFlags() & ~YAudioPluginBase::kRebuildSuppressed));
+    plugin.parametersChanged.ExecuteImmediately(record);
+    EXPECT_EQ(plugin.rebuilds, 1);
+}
+
+TEST(YAudioPluginBaseTests, ConstructionSetsTheDocumentedState) {
+    YModuleDescription description{YString::ConstructAnsi("Compressor"), YString::ConstructAnsi("YCMP")};
+    Plugin plugin;
+    EXPECT_EQ(plugin.GetTableFlags(), YAudioPluginBase::kTableMayBuild | YAudioPluginBase::kTableSecond);
+    EXPECT_TRUE(plugin.GetSampleAccurateEvents());
+    EXPECT_FALSE(plugin.IsAsleep());
+    EXPECT_EQ(plugin.GetOutputBusCount(), 1);
+    EXPECT_EQ(plugin.GetPositionMultiplier(), 1);
+    struct Named : YAudioPluginBase {
+        using YAudioPluginBase::YAudioPluginBase;
+        void SendAllAutomationToHost() override {}
+        void ApplyPendingEditorSize() override {}
+    } named(&description);
+    EXPECT_EQ(named.GetDisplayName().ToUtf8(), "Compressor");
+    EXPECT_EQ(named.GetModuleId().ToUtf8(), "YCMP");
+    EXPECT_EQ(named.GetModulePath().ToUtf8(), "Compressor");
+}
+
+} // namespace YAudioPluginBaseTestsDetail

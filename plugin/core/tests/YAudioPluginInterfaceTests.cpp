@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "core/YException.h"
+#include "io/module/YWarningBox.h"
+#include "testing/YTestHostAdapter.h"
+
+namespace YAudioPluginInterfaceTestsDetail {
+
+constexpr double kRate = 48000.0;
+constexpr int32_t kMaxBlock = 512;
+
+// A stereo gain plug-in on a stereo host at 48 kHz.
+struct Host {
+    explicit Host(int32_t inputs = 2, int32_t outputs = 2, int32_t latency = 0) {
+        plugin->processingLatency.store(latency);
+        EXPECT_TRUE(adapter.Start(plugin, kRate, inputs, outputs, kMaxBlock));
+    }
+    YTestHostAdapter adapter;
+    YTestGainPlugin* plugin = new YTestGainPlugin(2);
+};
+
+int gWarnings = 0;
+void CountWarning(const YString&) {
+    ++gWarnings;
+}
+
+struct FailingPlugin : YTestGainPlugin {
+    void Initialize() override { ThrowYException(YString::ConstructAnsi("No licence.")); }
+};
+
+// An adapter whose touch lock a test can hold, on a gain plug-in whose blocks
+// run on a thread of their own, as the host's audio thread.
+struct TouchAdapter : YTestHostAdapter {
+    YCriticalSection& TouchLock() { return touchLock; }
+};
+struct TouchHost {
+    TouchHost() {
+        EXPECT_TRUE(adapter.Start(plugin, kRate, 2, 2, kMaxBlock));
+        std::thread audio([&] { adapter.Process(64); });
+        audio.join();
+    }
+    int32_t Count(YTestHostAdapter::Automation::Kind kind) const {
+        int32_t n = 0;
+        for (int32_t i = 0; i < adapter.automation.Count(); ++i)
+            if (adapter.automation[i].kind == kind) ++n;
+        return n;
+    }
+    TouchAdapter adapter;
+    YTestGainPlugin* plugin = new YTestGainPlugin(2);
+};
+
+} // namespace YAudioPluginInterfaceTestsDetail
+
+TEST(YAudioPluginInterfaceTests, InputGuardSilencesChannelsByTheirFirstSampleOnly) {
+    using namespace YAudioPluginInterfaceTestsDetail;
+    struct Case {
+        float first;
+        bool kept;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Case& c : {Case{100000.0f, true}, Case{-100000.0f, true}, Case{100000.01f, false},
+                          Case{-2e5f, false}, Case{std::nanf(""), false}, Case{inf, false}}) {
+        Host host;
+        std::fill(host.adapter.Input(0).begin(), host.adapter.Input(0).end(), 0.5f);
+        host.adapter.Input(0)[0] = c.first;
+        std::fill(host.adapter.Input(1).begin(), host.adapter.Input(1).end(), 0.25f);
+        host.adapter.Process(64);
+        EXPECT_EQ(host.adapter.Output(0)[10], c.kept ? 0.5f : 0.0f) << c.first;
+        EXPECT_EQ(host.adapter.Output(1)[10], 0.25f) << c.first;
+    }
+}
+
+TEST(YAudioPluginInterfaceTests, MissingHostChannelsReadSilenceOrRepeatTheMonoInput) {
+    using namespace YAudioPluginInterfaceTestsDetail;
+    // Mono in, stereo out: the one input feeds both plug-in inputs.
+    Host mono(1, 2);
+    std::fill(mono.adapter.Input(0).begin(), mono.adapter.Input(0).end(), 0.5f);
+    mono.adapter.Process(32);
+    EXPECT_EQ(mono.adapter.Output(0)[5], 0.5f);
+    EXPECT_EQ(mono.adapter.Output(1)[5], 0.5f);
+
+    // Stereo in, mono out: the second output goes to the scratch buffer.
+    Host narrow(2, 1);
+    std::fill(narrow.adapter.Input(0).begin(), narrow.adapter.Input(0).end(), 0.5f);
+    std::fill(narrow.adapter.Input(1).begin(), narrow.adapter.Input(1).end(), 0.75f);
+    narrow.adapter.Process(32);
+    EXPECT_EQ(narrow.adapter.Output(0)[5], 0.5f);
+    EXPECT_EQ(narrow.plugin->processedSamples.load(), 32);
+}
+
+TEST(YAudioPluginInterfaceTests, NullFirstOutputProcessesNothing) {
+    using namespace YAudioPluginInterfaceTestsDetail;
+    Host host;
+    std::vector<float> in(64, 0.5f), out(64, 7.0f);
+    float* inputs[2] = {in.data(), in.data()};
+    float* outputs[2] = {nullptr, out.data()};
+    host.adapter.ProcessAudio(inputs, outputs, 64);
+    EXPECT_EQ(host.plugin->processedSamples.load(), 0);
+    EXPECT_EQ(out[0], 7.0f);
+}
+
+TEST(YAudioPluginInterfaceTests, TransportMovesBackByTheLatencyOnlyWithAKnownTempo) {
+    using namespace YAudioPluginInterfaceTestsDetail;
+    struct Case {
+        double tempo, position;
+        int32_t numerator;
+        double expectedPosition, expectedBar;
+    };
+    const double shifted = 4.0 - 512.0 * 120.0 / (48000.0 * 60.0);
+    for (const Case& c : {Case{120, 4.0, 3, shifted, 3.0}, Case{120, 4.0, 0, shifted, 0.0},
+                          Case{-1, 4.0, 3, 4.0, -1.0}, Case{120, -1, 3, -1, -1.0}}) {
+        Host host(2, 2, 512);
+        EXPECT_EQ(host.adapter.GetReportedLatency(), 512);
+        YTransportInfo& transport = host.adapter.Transport();
+        transport.tempo = c.tempo;
+        transport.position = c.position;
+        transport.numerator = c.numerator;
+        transport.barStart = -1;
+        host.adapter.Process(64);
+        EXPECT_NEAR(transport.position, c.expectedPosition, 1e-9) << c.tempo << " " << c.numerator;
+        EXPECT_EQ(transport.barStart, c.expectedBar) << c.tempo << " " << c.numerator;
+    }
+}
+
+TEST(YAudioPluginInterfaceTests, GesturesOpenOnceAndCloseAfterASecondWithoutValues) {
+    using namespace YAudioPluginInterfaceTestsDetail;
+    Host host;
+    host.adapter.BeginTouch(3);
+    host.adapter.TouchAutomation(3, YAudioPluginInterface::kTouchBegin);
+    ASSERT_EQ(host.adapter.automation.Count(), 1);
+    EXPECT_EQ(host.adapter.automation[0].kind, YTestHostAdapter::Automation::kBegin);
+
+    YTestHostAdapter::Time().fetch_add(1000);
+    host.adapter.OnTimer();
+    EXPECT_EQ(host.adapter.GetTouchCount(), 1);
+    YTestHostAdapter::Time().fetch_add(1);
+    host.adapter.OnTimer();
+    EXPECT_EQ(host.adapter.GetTouchCount(), 0);
+    ASSERT_EQ(host.adapter.automation.Count(), 2);
+    EXPECT_EQ(host.adapter.automation[1].kind, YTestHostAdapter::Automation::kEnd);
+
+    // An explicit end closes at once; an end without a gesture does nothing.
+    host.adapter.TouchAutomation(4, YAudioPluginInterface::kTouchBegin);
+    host.adapter.TouchAutomation(4, YAudioPluginInterface::kTouchEnd);
+    host.adapter.EndTouch(4);
+    EXPECT_EQ(host.adapter.automation.Count(), 4);
+}
+
+TEST(YAudioPluginInterfaceTests, SettersReportOnlyChanges) {
+    using namespace YAudioPluginInterfaceTestsDetail;
+    Host host;
+    EXPECT_FALSE(host.adapter.SetSampleRate(kRate + 5e-11));
+    EXPECT_TRUE(host.adapter.SetSampleRate(44100.0));
+    EXPECT_EQ(host.plugin->GetSampleRate(), 44100.0);
+    EXPECT_FALSE(host.adapter.SetChannelCounts(2, 2));
+    EXPECT_TRUE(host.adapter.SetChannelCounts(1, 2));
+    EXPECT_TRUE(host.adapter.SetOffline(true));
+    EXPECT_FALSE(host.adapter.SetOffline(true));
+    EXPECT_TRUE(host.plugin->IsRenderingOffline());
+}
+
+TEST(YAudioPluginInterfaceTests, ApplyChannelCountsSetsUpOnlyForANewCount) {
+    using namespace YAudioPluginInterfaceTestsDetail;
+    Host host(2, 2, 100);
+    const int32_t reports = host.adapter.latencyReports.Count();
+    host.adapter.ApplyChannelCounts(true);
+    EXPECT_EQ(host.adapter.latencyReports.Count(), reports);
+    host.adapter.SetChannelCounts(1, 1);
+    host.adapter.ApplyChannelCounts(true);
+    EXPECT_EQ(host.plugin->GetChannelCount(), 1);
+    ASSERT_EQ(host.adapter.latencyReports.Count(), reports + 1);
+    EXPECT_EQ(host.adapter.latencyReports[reports], 100);
+}
+
+TEST(YAudioPluginInterfaceTests, LatencyChangesAreReportedByTheTimerNotTheAudioThread) {
+    using namespace YAudioPluginInterfaceTestsDetail;
+    Host host(2, 2, 100);
+    host.adapter.RunTimer(100);
+    const int32_t reports = host.adapter.latencyReports.Count();
+    host.plugin->processingLatency.store(300);
+    host.plugin->SetLatencyCountdown(12000);
+    for (int32_t block = 0; block < 30; ++block) host.adapter.Process(kMaxBlock);
+    EXPECT_EQ(host.adapter.latencyReports.Count(), reports);
+    EXPECT_TRUE(host.plugin->HasLatencyRequest());
+
+    host.adapter.RunTimer(100);
+    ASSERT_GT(host.adapter.latencyReports.Count(), reports);
+    EXPECT_EQ(host.adapter.latencyReports[host.adapter.latencyReports.Count() - 1], 300);
+    EXPECT_EQ(host.adapter.GetReportedLatency(), 300);
+    EXPECT_EQ(host.adapter.GetLastTimerLatency(), 300);
+    EXPECT_EQ(host.plugin->GetLatencyCountdown(), -1);
+    EXPECT_EQ(host.adapter.GetLatencyCheckRequest(), 0);
+
+    // A compare request with an unchanged latency reports nothing; a forced
+    // one reports again, and with reporting off the host hears 0.
+    const int32_t settled = host.adapter.latencyReports.Count();
+    host.adapter.RequestLatencyCheck(YAudioPluginInterface::kLatencyCompare);
+    host.adapter.RunTimer(100);
+    EXPECT_EQ(host.adapter.latencyReports.Count(), settled);
+    host.adapter.RequestLatencyCheck(YAudioPluginInterface::kLatencyForce);
+    host.adapter.RunTimer(100);
+    EXPECT_EQ(host.adapter.latencyReports.Count(), settled + 1);
+    host.plugin->GetSwitches().latencyReporting.store(false);
+    host.adapter.RequestLatencyCheck(YAudioPluginInterface::kLatencyCompare);
+    host.adapter.RunTimer(100);
+    EXPECT_EQ(host.adapter.latencyReports[host.adapter.latencyReports.Count() - 1], 0);
+}
+
+TEST(YAudioPluginInterfaceTests, APlugInThatFailsToInitializeIsNotAttached) {
+    using namespace YAudioPluginInterfaceTestsDetail;
+    gWarnings = 0;
+    const YWarningBoxHook previous = SetWarningBoxHook(&CountWarning);
+    YTestHostAdapter adapter;
+    EXPECT_FALSE(adapter.Attach(new FailingPlugin, YString::ConstructAnsi("VST3")));
+    SetWarningBoxHook(previous);
+    EXPECT_EQ(gWarnings, 1);
+    EXPECT_EQ(adapter.GetPlugin(), nullptr);
+    // The host's calls find no plug-in and do nothing.
+    std::vector<float> out(16, 3.0f);
+    float* outputs[2] = {out.data(), out.data()};
+    adapter.ProcessAudio(outputs, outputs, 16);
+    adapter.ApplyChannelCounts(false);
+    adapter.OnTimer();
+    EXPECT_EQ(out[0], 3.0f);
+}
+
+TEST(YAudioPluginInterfaceTests, OnlyABitwigProductNameSetsTheKeyboardQuirk) {
+    using namespace YAudioPluginInterfaceTestsDetail;
+    YTestHostAdapter adapter;
+    // The flag is process-wide and never cleared by the interface.
+    gHostIsBitwig.store(false);
+    for (const char* name : {"", "Bit", "Bitwit Studio", "Reaper"}) {
+        adapter.HostProductName() = YString::ConstructAnsi(name);
+        adapter.CheckHostQuirks();
+        EXPECT_FALSE(gHostIsBitwig.load()) << name;
+    }
+    adapter.HostProductName() = YString::ConstructAnsi("bitwig studio");
+    adapter.CheckHostQuirks();
+    EXPECT_TRUE(gHostIsBitwig.load());
+}
+
+TEST(YAudioPluginInterfaceTests, AudioThreadTouchesNeverWaitAndReachTheHostThroughTheTimer) {
+    using namespace YAudioPluginInterfaceTestsDetail;
+    struct Case {
+        const char* name;
+        bool lockBusy;
+        int32_t openBefore;
+    };
+    for (const Case& c : {Case{"lock busy", true, 0}, Case{"list full", false, 16}}) {
+        TouchHost host;
+        for (int32_t i = 0; i < c.openBefore; ++i) host.adapter.BeginTouch(100 + i);
+        host.adapter.automation.Clear();
+        if (c.lockBusy) host.adapter.TouchLock().Acquire(true);
+        uint64_t waits = 1;
+        std::thread audio([&] {
+            host.adapter.Process(32);
+            const uint64_t before = YLockWaitCount();
+            host.adapter.SendAutomation(0, 0.3);
+            waits = YLockWaitCount() - before;
+        });
+        audio.join();
+        if (c.lockBusy) host.adapter.TouchLock().Release();
+        EXPECT_EQ(waits, 0u) << c.name;
+        // The value went out; the gesture waits for the timer.
+        EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kValue), 1) << c.name;
+        EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kBegin), 0) << c.name;
+        EXPECT_EQ(host.adapter.GetHandedTouchCount(), 1) << c.name;
+        host.adapter.RunTimer(100);
+        EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kBegin), 1) << c.name;
+        EXPECT_EQ(host.adapter.GetHandedTouchCount(), 0) << c.name;
+        EXPECT_EQ(host.adapter.GetTouchCount(), c.openBefore + 1) << c.name;
+    }
+}
+
+TEST(YAudioPluginInterfaceTests, EachSentValueKeepsItsGestureOpenForAnotherSecond) {
+    using namespace YAudioPluginInterfaceTestsDetail;
+    TouchHost host;
+    host.adapter.automation.Clear();
+    host.adapter.SendAutomation(0, 0.3);
+    host.adapter.RunTimer(900);
+    host.adapter.SendAutomation(0, 0.4);
+    host.adapter.RunTimer(1000);
+    EXPECT_EQ(host.adapter.GetTouchCount(), 1);
+    host.adapter.RunTimer(100);
+    EXPECT_EQ(host.adapter.GetTouchCount(), 0);
+    EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kBegin), 1);
+    EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kValue), 2);
+    EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kEnd), 1);
+}

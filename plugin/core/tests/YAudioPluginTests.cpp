@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "plugin/core/YAudioPlugin.h"
+#include "plugin/parameters/YParameter.h"
+
+namespace YAudioPluginTestsDetail {
+
+// A gain plug-in with one automatable parameter.
+struct GainPlugin : YAudioPlugin {
+    GainPlugin() : gain(YValueCell<double>(1), 0, 2, "{0.2}") {
+        YParameter::SetupReal(gain, this, "Gain", "Gain", "");
+    }
+    void SetHostIndexOptions(uint8_t optionsE, uint8_t optionsG) {
+        options.optionFlagsE = optionsE;
+        options.optionFlagsG = optionsG;
+    }
+    YRangedParameter gain;
+};
+
+std::vector<std::string> RowNames(const YAudioPluginBase& plugin) {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < plugin.GetTableSize(); ++i)
+        names.push_back(plugin.GetParameterRowName(i).ToUtf8());
+    return names;
+}
+
+TEST(YAudioPluginTests, TheBuiltInParametersStartAtTheirDefaultsAndAreNotAutomatable) {
+    GainPlugin plugin;
+    plugin.Initialize();
+    EXPECT_EQ(plugin.oversamplingNormal.GetText().ToUtf8(), "1x");
+    EXPECT_EQ(plugin.oversamplingOffline.GetText().ToUtf8(), "1x");
+    EXPECT_EQ(plugin.oversamplingNormal.GetStepCount(), 15);
+    EXPECT_TRUE(plugin.hqOversampling.IsOn());
+    EXPECT_FALSE(plugin.bypass.IsOn());
+    for (const YAutomatable* parameter : {static_cast<const YAutomatable*>(&plugin.oversamplingNormal),
+                                          static_cast<const YAutomatable*>(&plugin.oversamplingOffline),
+                                          static_cast<const YAutomatable*>(&plugin.hqOversampling),
+                                          static_cast<const YAutomatable*>(&plugin.bypass)}) {
+        EXPECT_FALSE(parameter->HasOption(YAutomatable::kAutomatable));
+        EXPECT_FALSE(parameter->HasOption(YAutomatable::kStored));
+    }
+    // Only the plug-in's own parameter is in its own list.
+    EXPECT_EQ(plugin.GetOwnParameters().size(), 1u);
+    EXPECT_TRUE(plugin.IsAsleep());
+    EXPECT_TRUE(plugin.GetOptions().kindFlags2 & 0x01);
+}
+
+TEST(YAudioPluginTests, TheBuiltInsJoinTheTableAfterTheOwnParametersAsTheOptionsSay) {
+    struct Case {
+        uint8_t optionsE, optionsG;
+        std::vector<std::string> rows;
+    };
+    for (const Case& c :
+         {Case{0x78,
+               0x0B,
+               {"Gain", "Bypass", "Oversampling (normal)", "Oversampling (offline)", "HQ oversampling"}},
+          Case{0x68, 0x0B, {"Gain", "Oversampling (normal)", "Oversampling (offline)", "HQ oversampling"}},
+          Case{0x78, 0x0A, {"Gain", "Bypass"}}}) {
+        GainPlugin plugin;
+        plugin.SetHostIndexOptions(c.optionsE, c.optionsG);
+        plugin.Initialize();
+        EXPECT_EQ(RowNames(plugin), c.rows) << int(c.optionsE) << " " << int(c.optionsG);
+        EXPECT_EQ(plugin.GetHostParameterCount(), 1);
+    }
+}
+
+TEST(YAudioPluginTests, CreateMultiParametersMarksLargeCounts) {
+    struct Case {
+        int32_t count;
+        uint8_t kind3Bits;
+        bool created;
+    };
+    for (const Case& c : {Case{0, 0, false}, Case{4, 0, true}, Case{16, 0x02, true}, Case{32, 0x03, true}}) {
+        GainPlugin plugin;
+        const uint8_t kind3 = plugin.GetOptions().kindFlags3;
+        const uint8_t optionsD = plugin.GetOptions().optionFlagsD & ~0x02;
+        plugin.GetOptions().optionFlagsD = optionsD;
+        plugin.CreateMultiParameters(c.count);
+        EXPECT_EQ(plugin.GetOptions().kindFlags3, kind3 | c.kind3Bits) << c.count;
+        EXPECT_EQ((plugin.GetOptions().optionFlagsD & 0x02) != 0, c.created) << c.count;
+    }
+}
+
+TEST(YAudioPluginTests, TheInternalBlockSizeFollowsTheProcessingChannels) {
+    struct Case {
+        int32_t channels, hostMaximum, expected;
+    };
+    for (const Case& c : {Case{8, 2048, 512}, Case{7, 2048, 2048}, Case{2, 0, 1}, Case{16, 2048, 256},
+                          Case{32, 2048, 128}, Case{40, 100, 100}}) {
+        GainPlugin plugin;
+        plugin.SetSampleRate(48000);
+        plugin.SetChannelCount(c.channels);
+        plugin.SetHostMaxBlockSize(c.hostMaximum);
+        // A custom ambisonics stream of 64 channels processes every channel.
+        plugin.SetChannelMode(YChannelModes::kAmbisonics);
+        plugin.GetSurroundSettings().SetAmbisonicsOrderIndex(YSurroundSettings::kCustomOrderIndex);
+        plugin.GetSurroundSettings().SetCustomChannelCount(64);
+        plugin.Setup();
+        EXPECT_EQ(plugin.GetProcessingChannelCount(), c.channels);
+        EXPECT_EQ(plugin.GetInternalMaxBlockSize(), c.expected) << c.channels << " " << c.hostMaximum;
+    }
+}
+
+TEST(YAudioPluginTests, SetupNeedsASampleRateOfOneAndSetsTheEditRamp) {
+    GainPlugin plugin;
+    plugin.SetSampleRate(0.5);
+    plugin.Setup();
+    EXPECT_EQ(plugin.GetEditRampLength(), 0);
+    EXPECT_TRUE(plugin.IsAsleep());
+    plugin.SetSampleRate(48000);
+    plugin.Setup();
+    EXPECT_EQ(plugin.GetEditRampLength(), 960);
+    EXPECT_EQ(plugin.GetProcessingSampleRate(), 48000);
+    EXPECT_FALSE(plugin.IsAsleep());
+    EXPECT_TRUE(plugin.InTailPhase());
+    EXPECT_EQ(plugin.GetSleepCountdown(), YAudioPlugin::kSleepMark);
+}
+
+TEST(YAudioPluginTests, TheFirstSetupAt44100KeepsOneTimesOversampling) {
+    GainPlugin plugin;
+    plugin.GetOptions().optionFlagsI |= YAudioPlugin::kFirstSetupChoosesOversampling;
+    plugin.SetSampleRate(44100);
+    plugin.Setup();
+    EXPECT_EQ(plugin.oversamplingNormal.GetIndex(), 0);
+    EXPECT_EQ(plugin.oversamplingOffline.GetIndex(), 0);
+    EXPECT_TRUE(plugin.GetOptions().optionFlagsI & YAudioPlugin::kFirstSetupDone);
+}
+
+TEST(YAudioPluginTests, AChildRunsAtItsParentsProcessingRate) {
+    GainPlugin parent, child;
+    parent.SetSampleRate(192000);
+    parent.SetChannelCount(2);
+    parent.Setup();
+    parent.CopyProcessingSetup(child, true);
+    EXPECT_EQ(child.GetSampleRate(), 192000);
+    EXPECT_EQ(child.GetProcessingSampleRate(), 192000);
+    EXPECT_EQ(child.GetChannelCount(), 2);
+    EXPECT_EQ(child.GetEditRampLength(), 3840);
+}
+
+TEST(YAudioPluginTests, TheLatencyChangedEventArmsTheCountdown) {
+    GainPlugin plugin;
+    plugin.SetSampleRate(48000);
+    YParameterOwner::LatencyRecord record;
+    record.flag = 1;
+    plugin.latencyChanged.ExecuteImmediately(record);
+    EXPECT_EQ(plugin.GetLatencyCountdown(), 12000);
+    record.flag = 0;
+    plugin.latencyChanged.ExecuteImmediately(record);
+    EXPECT_EQ(plugin.GetLatencyCountdown(), 0);
+    plugin.StopLatencyCountdown();
+    EXPECT_EQ(plugin.GetLatencyCountdown(), -1);
+}
+
+TEST(YAudioPluginTests, ClampChannelCountRaisesToTheMinimum) {
+    GainPlugin plugin;
+    int32_t count = 0;
+    EXPECT_EQ(plugin.ClampChannelCount(count), 1);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(plugin.GetChannelCount(), 1);
+}
+
+TEST(YAudioPluginTests, SetBypassReportsAChange) {
+    GainPlugin plugin;
+    EXPECT_TRUE(plugin.SetBypass(true));
+    EXPECT_TRUE(plugin.bypass.IsOn());
+    EXPECT_FALSE(plugin.SetBypass(true));
+    EXPECT_TRUE(plugin.ToggleBypass());
+    EXPECT_FALSE(plugin.bypass.IsOn());
+}
+
+TEST(YAudioPluginTests, ATouchedParameterFiresTheTouchEventWithItsValue) {
+    struct Listener : YEventReceiver {
+        void On(YAudioPlugin::TouchRecord* record) {
+            index = record->index;
+            value = record->value;
+        }
+        int32_t index = -1;
+        double value = 0;
+    } listener;
+    GainPlugin plugin;
+    plugin.parameterTouched.ConnectMethod(&listener, &Listener::On);
+    plugin.OnParameterTouched(3, 0.75);
+    EXPECT_EQ(listener.index, 3);
+    EXPECT_EQ(listener.value, 0.75);
+}
+
+TEST(YAudioPluginTests, ProcessUpdateRunsTheRequestedChangeHandlersOnce) {
+    struct Counting : GainPlugin {
+        void OnParametersChanged() override {
+            ++parameters;
+            if (raiseSettings) RaiseUpdateFlags(kUpdateSettings);
+        }
+        void OnSettingsChanged() override { ++settings; }
+        int parameters = 0, settings = 0;
+        bool raiseSettings = false;
+    } plugin;
+    plugin.RaiseUpdateFlags(YAudioPlugin::kUpdateSettings | YAudioPlugin::kUpdateParameters);
+    plugin.ProcessUpdate();
+    // The parameters change clears both requests.
+    EXPECT_EQ(plugin.parameters, 1);
+    EXPECT_EQ(plugin.settings, 0);
+    plugin.raiseSettings = true;
+    plugin.RaiseUpdateFlags(YAudioPlugin::kUpdateParameters);
+    plugin.ProcessUpdate();
+    plugin.ProcessUpdate();
+    EXPECT_EQ(plugin.parameters, 2);
+    EXPECT_EQ(plugin.settings, 1);
+}
+
+} // namespace YAudioPluginTestsDetail

@@ -1,0 +1,451 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "plugin/core/YAudioPlugin.h"
+#include "plugin/parameters/YParameter.h"
+
+namespace YBlockRoadTestsDetail {
+
+// A stereo gain plug-in that records its sub-blocks and the MIDI it receives.
+struct GainPlugin : YAudioPlugin {
+    GainPlugin() : gain(YValueCell<double>(0.5), 0, 1, "{0.2}") {
+        YParameter::SetupReal(gain, this, "Gain", "Gain", "");
+        subBlocks.reserve(64);
+        midi.reserve(64);
+    }
+    // Initialised and set up at 48000 Hz, stereo, with the given host maximum.
+    void Start(int32_t hostMaximum = 4096) {
+        SetSampleRate(48000);
+        SetChannelCount(2);
+        SetHostMaxBlockSize(hostMaximum);
+        Initialize();
+        Setup();
+    }
+    void ProcessBasicPlugin(float* const* in, float* const* out, int32_t n) override {
+        subBlocks.push_back(n);
+        positions.push_back(GetTransport().position);
+        gains.push_back(gain.GetCurrentValue());
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                out[c][i] = (in ? in[c][i] : 0.0f) * float(gain.GetCurrentValue()) + forced;
+    }
+    void ProcessMIDIEvent(int32_t, const uint8_t* event) override {
+        midi.push_back({int32_t(subBlocks.size()), event[0], event[1], event[2]});
+    }
+    bool IsIdle() override { return idle; }
+    int32_t ProcessWithBuffers(void*, void*, void*, float* const*, int32_t n) override { return n + 1000; }
+    void SetPositionScale(int32_t multiplier, int32_t offset) {
+        positionMultiplier = multiplier;
+        positionOffset = offset;
+    }
+    void SetMaxSubBlock(int32_t samples) { internalMaxBlockSize = samples; }
+    void SetModulating(bool on) { modulatorsActive = on; }
+    void Reset() override { ++resets; }
+    int resets = 0;
+
+    struct Midi {
+        int32_t subBlock;
+        uint8_t status, data1, data2;
+    };
+    YRangedParameter gain;
+    std::vector<int32_t> subBlocks;
+    std::vector<double> positions;
+    std::vector<double> gains;
+    std::vector<Midi> midi;
+    float forced = 0;
+    bool idle = true;
+};
+
+// Two channels of one bus, in and out, with a constant input.
+struct Block {
+    explicit Block(int32_t n, float input = 0)
+        : left(size_t(n), input), right(size_t(n), input), outLeft(size_t(n), 7.0f),
+          outRight(size_t(n), 7.0f) {
+        inputs[0] = left.data();
+        inputs[1] = right.data();
+        outputs[0] = outLeft.data();
+        outputs[1] = outRight.data();
+    }
+    void Run(GainPlugin& plugin, const YTransportInfo& transport = YTransportInfo()) {
+        YAudioPlugin::ProcessBlock(&plugin, inputs, outputs, int32_t(left.size()), transport);
+    }
+    std::vector<float> left, right, outLeft, outRight;
+    float* inputs[2];
+    float* outputs[2];
+};
+
+// Holds a plug-in lock exclusively on another thread until released.
+class ForeignHolder {
+public:
+    explicit ForeignHolder(YLock& lock)
+        : thread([this, &lock] {
+              lock.Acquire(true, 1, false);
+              held.store(true);
+              while (!release.load()) std::this_thread::yield();
+              lock.Release(1);
+          }) {
+        while (!held.load()) std::this_thread::yield();
+    }
+    ~ForeignHolder() {
+        release.store(true);
+        thread.join();
+    }
+
+private:
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread thread;
+};
+
+constexpr uint8_t kNoteOn[4] = {0x90, 60, 100, 0};
+constexpr uint8_t kNoteOff[4] = {0x80, 60, 0, 0};
+
+TEST(YBlockRoadTests, TheFinalClampBoundsOutputsAndZeroesWhatIsNotANumber) {
+    struct Case {
+        float produced, expected;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Case& c : {Case{250000, 100000}, Case{-250000, -100000}, Case{99999, 99999}, Case{inf, 0},
+                          Case{-inf, 0}, Case{std::numeric_limits<float>::quiet_NaN(), 0}}) {
+        GainPlugin plugin;
+        plugin.Start();
+        plugin.forced = c.produced;
+        Block block(64, 0);
+        block.Run(plugin);
+        EXPECT_EQ(block.outLeft[10], c.expected) << c.produced;
+        EXPECT_EQ(block.outRight[63], c.expected) << c.produced;
+    }
+}
+
+TEST(YBlockRoadTests, ASleepingPluginStaysAsleepBelowTheThresholdAndWakesAtIt) {
+    GainPlugin plugin;
+    plugin.Start();
+    Block silent(128, 0);
+    silent.Run(plugin);
+    // After set-up the first silent block may put it to sleep.
+    ASSERT_TRUE(plugin.IsAsleep());
+    const size_t subBlocks = plugin.subBlocks.size();
+
+    Block quiet(128, 9.9e-9f);
+    quiet.Run(plugin);
+    EXPECT_TRUE(plugin.IsAsleep());
+    EXPECT_EQ(plugin.subBlocks.size(), subBlocks);
+    EXPECT_EQ(quiet.outLeft[5], 0.0f);
+    EXPECT_EQ(quiet.outRight[127], 0.0f);
+
+    Block signal(128, 1e-8f);
+    signal.Run(plugin);
+    EXPECT_FALSE(plugin.IsAsleep());
+    EXPECT_EQ(plugin.subBlocks.size(), subBlocks + 1);
+    EXPECT_EQ(plugin.GetSleepCountdown(), 96000);
+}
+
+TEST(YBlockRoadTests, AfterAWakeUpTheCountdownRunsOutInThe188thSilentBlock) {
+    for (bool idle : {true, false}) {
+        GainPlugin plugin;
+        plugin.Start();
+        plugin.idle = idle;
+        Block loud(512, 0.5f);
+        loud.Run(plugin);
+        Block silent(512, 0);
+        for (int i = 1; i <= 187; ++i) silent.Run(plugin);
+        EXPECT_FALSE(plugin.IsAsleep());
+        EXPECT_FALSE(plugin.InTailPhase());
+        silent.Run(plugin);
+        EXPECT_TRUE(plugin.InTailPhase());
+        EXPECT_EQ(plugin.IsAsleep(), idle);
+        if (!idle) {
+            plugin.idle = true;
+            silent.Run(plugin);
+            EXPECT_TRUE(plugin.IsAsleep());
+        }
+    }
+}
+
+TEST(YBlockRoadTests, QueuedMIDIWakesASleepingInstrument) {
+    GainPlugin plugin;
+    plugin.SetInputBusCount(0);
+    plugin.Start();
+    float left[64] = {}, right[64] = {};
+    float* outputs[2] = {left, right};
+    YAudioPlugin::ProcessBlock(&plugin, nullptr, outputs, 64, YTransportInfo());
+    ASSERT_TRUE(plugin.IsAsleep());
+    plugin.ScheduleMIDIEvent(5, kNoteOn);
+    YAudioPlugin::ProcessBlock(&plugin, nullptr, outputs, 64, YTransportInfo());
+    ASSERT_EQ(plugin.midi.size(), 1u);
+    EXPECT_EQ(plugin.midi[0].status, 0x90);
+}
+
+TEST(YBlockRoadTests, ABlockDuringAReconfigurationPassesTheInputAndNothingElse) {
+    GainPlugin plugin;
+    plugin.Start();
+    Block loud(64, 0.5f);
+    loud.Run(plugin);
+    const size_t subBlocks = plugin.subBlocks.size();
+    {
+        ForeignHolder hold(plugin.GetProcessingLock());
+        Block block(64, 0.25f);
+        block.Run(plugin);
+        EXPECT_EQ(plugin.subBlocks.size(), subBlocks);
+        // The outputs held 7 before: none of it is mixed in.
+        EXPECT_EQ(block.outLeft[0], 0.25f);
+        EXPECT_EQ(block.outRight[63], 0.25f);
+    }
+    loud.Run(plugin);
+    EXPECT_EQ(plugin.subBlocks.size(), subBlocks + 1);
+    EXPECT_EQ(loud.outLeft[0], 0.25f);
+}
+
+TEST(YBlockRoadTests, TheLatencyRequestIsRaisedWhenTheCountdownRunsOut) {
+    GainPlugin plugin;
+    plugin.Start(4096);
+    plugin.SetLatencyCountdown(12000);
+    Block block(4096, 0.5f);
+    for (int expected : {7904, 3808}) {
+        block.Run(plugin);
+        EXPECT_EQ(plugin.GetLatencyCountdown(), expected);
+        EXPECT_FALSE(plugin.HasLatencyRequest());
+    }
+    block.Run(plugin);
+    EXPECT_EQ(plugin.GetLatencyCountdown(), -1);
+    EXPECT_TRUE(plugin.TakeLatencyRequest());
+    EXPECT_FALSE(plugin.HasLatencyRequest());
+    // The UI thread carries the request out.
+    plugin.SetLatencyCountdown(0);
+    block.Run(plugin);
+    EXPECT_TRUE(plugin.ServiceLatencyRequest());
+    EXPECT_FALSE(plugin.HasLatencyRequest());
+}
+
+TEST(YBlockRoadTests, TheTransportRunsFreeWithoutAHostPositionAndMarksJumps) {
+    GainPlugin plugin;
+    plugin.Start();
+    Block block(480, 0.5f);
+    block.Run(plugin);
+    EXPECT_EQ(plugin.GetTransport().tempo, 120);
+    EXPECT_EQ(plugin.GetTransport().position, 0);
+    block.Run(plugin);
+    EXPECT_NEAR(plugin.GetTransport().position, 120.0 * 480 / (60 * 48000), 1e-12);
+    EXPECT_FALSE(plugin.GetTransport().flags & YTransportInfo::kJumped);
+
+    YTransportInfo host;
+    host.tempo = 90;
+    host.position = 16;
+    host.flags = YTransportInfo::kPlaying;
+    block.Run(plugin, host);
+    EXPECT_TRUE(plugin.GetTransport().flags & YTransportInfo::kJumped);
+    EXPECT_TRUE(plugin.GetTransport().flags & YTransportInfo::kStateChanged);
+    EXPECT_EQ(plugin.GetTransport().barStart, 16);
+    host.position = 17;
+    block.Run(plugin, host);
+    EXPECT_FALSE(plugin.GetTransport().flags & YTransportInfo::kJumped);
+    EXPECT_FALSE(plugin.GetTransport().flags & YTransportInfo::kStateChanged);
+}
+
+TEST(YBlockRoadTests, MIDIEventsCutTheBlockAndArriveInOrder) {
+    GainPlugin plugin;
+    plugin.Start();
+    Block warm(256, 0.5f);
+    warm.Run(plugin);
+    plugin.subBlocks.clear();
+    plugin.positions.clear();
+    plugin.ScheduleMIDIEvent(100, kNoteOn);
+    plugin.ScheduleMIDIEvent(0, kNoteOff);
+    plugin.ScheduleMIDIEvent(100, kNoteOff);
+    Block block(256, 0.5f);
+    block.Run(plugin);
+    EXPECT_EQ(plugin.subBlocks, (std::vector<int32_t>{100, 156}));
+    ASSERT_EQ(plugin.midi.size(), 3u);
+    EXPECT_EQ(plugin.midi[0].subBlock, 0);
+    EXPECT_EQ(plugin.midi[0].status, 0x80);
+    EXPECT_EQ(plugin.midi[1].subBlock, 1);
+    EXPECT_EQ(plugin.midi[1].status, 0x90);
+    EXPECT_EQ(plugin.midi[2].subBlock, 1);
+    EXPECT_EQ(plugin.midi[2].status, 0x80);
+    // The free-running position moves on between the sub-blocks.
+    ASSERT_EQ(plugin.positions.size(), 2u);
+    EXPECT_NEAR(plugin.positions[1] - plugin.positions[0], 100.0 * 2 / 48000, 1e-12);
+    EXPECT_TRUE(plugin.GetMIDIQueue().IsEmpty());
+}
+
+TEST(YBlockRoadTests, AnEventBeyondTheBlockWaitsForTheNextOne) {
+    GainPlugin plugin;
+    plugin.Start();
+    plugin.ScheduleMIDIEvent(300, kNoteOn);
+    Block block(256, 0.5f);
+    block.Run(plugin);
+    EXPECT_TRUE(plugin.midi.empty());
+    ASSERT_EQ(plugin.GetMIDIQueue().Count(), 1);
+    EXPECT_EQ(plugin.GetMIDIQueue()[0].position, 44);
+    plugin.subBlocks.clear();
+    block.Run(plugin);
+    EXPECT_EQ(plugin.subBlocks, (std::vector<int32_t>{44, 212}));
+}
+
+TEST(YBlockRoadTests, AFullMIDIQueueKeepsItsNoteOffs) {
+    YMIDIQueue queue;
+    const uint8_t controller[4] = {0xB0, 7, 100, 0};
+    const uint8_t silentNoteOn[4] = {0x90, 61, 0, 0};
+    ASSERT_TRUE(queue.Add(0, kNoteOff));
+    for (int i = 1; i < YMIDIQueue::kCapacity; ++i) ASSERT_TRUE(queue.Add(i, controller));
+    // A new event that is not a note-off is dropped; the queue is not emptied.
+    EXPECT_FALSE(queue.Add(5000, kNoteOn));
+    EXPECT_EQ(queue.Count(), YMIDIQueue::kCapacity);
+    // A note-off replaces the oldest event that is not one.
+    EXPECT_TRUE(queue.Add(6000, silentNoteOn));
+    EXPECT_EQ(queue.Count(), YMIDIQueue::kCapacity);
+    EXPECT_EQ(queue[0].bytes[0], 0x80);
+    EXPECT_EQ(queue[1].position, 2);
+    EXPECT_EQ(queue[YMIDIQueue::kCapacity - 1].position, 6000);
+}
+
+TEST(YBlockRoadTests, HostValuesApplyAtOnceBeforeTheFirstBlockAndRampAfterIt) {
+    GainPlugin plugin;
+    plugin.Start();
+    const int32_t row = plugin.GetParameterIndex(&plugin.gain);
+    plugin.SetParameterFromHost(100, row, 0.2);
+    EXPECT_DOUBLE_EQ(plugin.gain.GetCurrentValue(), 0.2);
+
+    Block block(256, 0.5f);
+    block.Run(plugin);
+    plugin.subBlocks.clear();
+    plugin.gains.clear();
+    plugin.SetParameterFromHost(100, row, 0.6);
+    EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 0.6);
+    EXPECT_DOUBLE_EQ(plugin.gain.GetCurrentValue(), 0.2);
+    plugin.SetMaxSubBlock(25);
+    plugin.UpdateActivity();
+    block.Run(plugin);
+    // Each sub-block runs at the ramp's value at its end.
+    ASSERT_GE(plugin.gains.size(), 5u);
+    for (int i = 0; i < 5; ++i) EXPECT_NEAR(plugin.gains[size_t(i)], std::min(0.3 + 0.1 * i, 0.6), 1e-9) << i;
+    EXPECT_EQ(plugin.subBlocks[0], 25);
+    EXPECT_DOUBLE_EQ(plugin.gain.GetCurrentValue(), 0.6);
+
+    // Offset 0 applies at once, without a ramp.
+    plugin.SetParameterFromHost(0, row, 0.9);
+    EXPECT_DOUBLE_EQ(plugin.gain.GetCurrentValue(), 0.9);
+    EXPECT_EQ(plugin.GetRamps().GetActiveCount(), 0);
+}
+
+TEST(YBlockRoadTests, HostOffsetsScaleWithTheOversamplingPositions) {
+    GainPlugin plugin;
+    plugin.Start();
+    Block block(64, 0.5f);
+    block.Run(plugin);
+    plugin.SetPositionScale(4, 12);
+    const int32_t row = plugin.GetParameterIndex(&plugin.gain);
+    plugin.SetParameterFromHost(100, row, 0.9);
+    const YParameterRamp* ramp = plugin.GetRamps().Find(row);
+    ASSERT_NE(ramp, nullptr);
+    EXPECT_EQ(ramp->points[1].position, 412);
+    plugin.ScheduleMIDIEvent(10, kNoteOn);
+    EXPECT_EQ(plugin.GetMIDIQueue()[0].position, 52);
+}
+
+TEST(YBlockRoadTests, HostValuesThatFindALockBusyApplyAtTheNextBlock) {
+    for (int busy : {0, 1, 2}) {
+        GainPlugin plugin;
+        plugin.Start();
+        Block block(64, 0.5f);
+        block.Run(plugin);
+        const int32_t row = plugin.GetParameterIndex(&plugin.gain);
+        {
+            YLock& lock = busy == 0   ? static_cast<YLock&>(plugin.GetParameterLock())
+                          : busy == 1 ? plugin.GetProcessingLock()
+                                      : plugin.GetRampLock();
+            ForeignHolder hold(lock);
+            plugin.SetParameterFromHost(10, row, 0.3);
+            plugin.SetParameterFromHost(20, row, 0.8);
+            EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 0.5) << busy;
+            EXPECT_TRUE(plugin.HasPendingHostValues());
+        }
+        block.Run(plugin);
+        EXPECT_FALSE(plugin.HasPendingHostValues());
+        // The latest value wins and applies from the start of the block.
+        EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 0.8) << busy;
+        EXPECT_DOUBLE_EQ(plugin.gains.back(), 0.8) << busy;
+    }
+}
+
+TEST(YBlockRoadTests, ARestartFlushesTheRampsAtTheNextBlock) {
+    GainPlugin plugin;
+    plugin.Start();
+    Block block(64, 0.5f);
+    block.Run(plugin);
+    const int32_t row = plugin.GetParameterIndex(&plugin.gain);
+    plugin.SetParameterEdited(1000, row, 1.0);
+    ASSERT_EQ(plugin.GetRamps().GetActiveCount(), 1);
+    plugin.SetTableFlags(uint8_t(plugin.GetTableFlags() | YAudioPluginBase::kRampFlushPending));
+    block.Run(plugin);
+    EXPECT_EQ(plugin.GetRamps().GetActiveCount(), 0);
+    EXPECT_DOUBLE_EQ(plugin.gain.GetCurrentValue(), 1.0);
+}
+
+TEST(YBlockRoadTests, TheLockedEntryZeroesTheOutputsWhileTheProcessingLockIsTaken) {
+    GainPlugin plugin;
+    plugin.Start();
+    Block block(32, 0.5f);
+    EXPECT_EQ(plugin.ProcessLocked(nullptr, nullptr, nullptr, block.outputs, 32, true), 1032);
+    EXPECT_EQ(block.outLeft[0], 7.0f);
+    {
+        ForeignHolder hold(plugin.GetProcessingLock());
+        EXPECT_EQ(plugin.ProcessLocked(nullptr, nullptr, nullptr, block.outputs, 32, false), 0);
+    }
+    EXPECT_EQ(block.outLeft[0], 0.0f);
+    EXPECT_EQ(block.outRight[31], 0.0f);
+}
+
+TEST(YBlockRoadTests, ModulationCutsBlocksIntoLFOBlocks) {
+    GainPlugin plugin;
+    plugin.Start();
+    plugin.SetModulating(true);
+    plugin.Context().maxLFOBlockSize = 32;
+    Block block(512, 0.5f);
+    plugin.subBlocks.clear();
+    block.Run(plugin);
+    EXPECT_EQ(plugin.subBlocks, std::vector<int32_t>(16, 32));
+}
+
+TEST(YBlockRoadTests, ASettingsChangeResetsThePluginAtTheNextSubBlock) {
+    GainPlugin plugin;
+    plugin.Start();
+    Block block(64, 0.5f);
+    block.Run(plugin);
+    const int resets = plugin.resets;
+    plugin.MarkSettingsChanged();
+    block.Run(plugin);
+    block.Run(plugin);
+    EXPECT_EQ(plugin.resets, resets + 1);
+}
+
+TEST(YBlockRoadTests, MIDIThruSendsEveryScheduledEventToTheHost) {
+    struct Host : YPluginHost {
+        void GenerateMIDIEvent(int32_t offset, const uint8_t* event) override {
+            offsets.push_back(offset);
+            statuses.push_back(event[0]);
+        }
+        void ReportLatency(int32_t) override {}
+        void UpdateParameterNames() override {}
+        std::vector<int32_t> offsets;
+        std::vector<uint8_t> statuses;
+    } host;
+    GainPlugin plugin;
+    plugin.Start();
+    plugin.SetHostInterface(&host);
+    plugin.ScheduleMIDIEvent(3, kNoteOn);
+    EXPECT_TRUE(host.offsets.empty());
+    plugin.SetMIDIThru(true);
+    plugin.ScheduleMIDIEvent(9, kNoteOff);
+    EXPECT_EQ(host.offsets, std::vector<int32_t>{9});
+    EXPECT_EQ(host.statuses, std::vector<uint8_t>{0x80});
+    EXPECT_EQ(plugin.GetMIDIQueue().Count(), 2);
+}
+
+} // namespace YBlockRoadTestsDetail

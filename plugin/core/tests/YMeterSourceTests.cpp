@@ -1,0 +1,544 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "plugin/core/YMeterDisplayHooks.h"
+#include "plugin/core/YMeterSource.h"
+#include "runtime/YEvent.h"
+#include "runtime/YLock.h"
+
+namespace YMeterSourceTestsDetail {
+
+// A detector that records the chunks it is fed.
+struct RecordingUnit : YDSPUnit {
+    static constexpr int kMostCalls = 16;
+    std::array<int32_t, kMostCalls> counts{};
+    std::array<float, kMostCalls> firstSamples{};
+    std::array<int32_t, kMostCalls> channels{};
+    int calls = 0;
+
+    void Process(int32_t channel, const float* samples, int32_t count) noexcept override {
+        if (calls < kMostCalls) {
+            counts[calls] = count;
+            firstSamples[calls] = samples[0];
+            channels[calls] = channel;
+        }
+        calls++;
+    }
+};
+
+// A meter source over a recording detector with a level display and a meter value.
+struct RecordingSource : YMeterSource {
+    RecordingUnit* unit = nullptr;
+    void CreateDisplays(const YString& name, const YString& caption) override {
+        auto recording = std::make_unique<RecordingUnit>();
+        unit = recording.get();
+        InstallLevelDisplays(std::move(recording), name, caption);
+    }
+};
+
+std::vector<float> Constant(int count, float value) {
+    return std::vector<float>(size_t(count), value);
+}
+
+// Feeds the history count blocks of n samples per channel, the channels in order.
+void FeedBlocks(YLevelHistory& history, const std::vector<std::vector<float>>& channels, int blocks) {
+    for (int b = 0; b < blocks; b++)
+        for (size_t c = 0; c < channels.size(); c++)
+            history.Process(int32_t(c), channels[c].data(), int32_t(channels[c].size()));
+}
+
+std::vector<float> Copy(const YLevelHistory& history, int32_t which, int32_t* position = nullptr) {
+    std::vector<float> out(size_t(history.GetHistorySize(which)));
+    history.CopyHistory(which, out.data(), position);
+    return out;
+}
+
+TEST(YMeterSourceTests, DetectorsMapLevelsToDisplayPositions) {
+    YDecibelDetector decibel;
+    YLinearDetector linear;
+    struct Case {
+        double level, decibelPosition;
+    };
+    for (const Case& c :
+         {Case{1e-4, 0}, Case{1, 1}, Case{0, -4}, Case{1e-30, -4}, Case{0.1, 0.75}, Case{10, 1.25}}) {
+        EXPECT_NEAR(decibel.LevelToPosition(c.level), c.decibelPosition, 1e-12) << c.level;
+        EXPECT_EQ(linear.LevelToPosition(c.level), c.level) << c.level;
+    }
+}
+
+TEST(YMeterSourceTests, PeakDetectorHoldsDecaysAndReportsTheMaximumOnce) {
+    YLinearDetector detector;
+    detector.Setup(2, 50); // hold for 100 samples; decay exp(-0.2) per sample
+    const double decay = std::exp(-0.2);
+    struct Step {
+        float peak;
+        int count;
+        double held;
+    };
+    // A higher peak replaces the held one at once; a lower one only when the
+    // hold runs out (60 + 40 samples).
+    double squared = 0;
+    for (const Step& s : {Step{0.5f, 10, 0.5}, Step{0.2f, 60, 0.5}, Step{0.2f, 40, 0.2}, Step{0.3f, 1, 0.3},
+                          Step{0.1f, 99, 0.3}, Step{0.05f, 1, 0.05}}) {
+        std::vector<float> block = Constant(s.count, 0);
+        block[size_t(s.count / 2)] = -s.peak; // the magnitude counts
+        detector.Process(0, block.data(), s.count);
+        squared = std::max(double(s.peak) * s.peak, std::pow(decay, s.count) * squared);
+        EXPECT_FLOAT_EQ(float(detector.GetHeldPeak(0)), float(s.held)) << s.peak << " " << s.count;
+        EXPECT_NEAR(detector.GetLevel(0), std::sqrt(squared), 1e-6) << s.peak << " " << s.count;
+    }
+    EXPECT_FLOAT_EQ(float(detector.TakeMaximum(0)), 0.5f);
+    EXPECT_EQ(detector.TakeMaximum(0), 0); // read once
+    // The other channel is untouched; channels outside the range and empty blocks are ignored.
+    EXPECT_EQ(detector.GetLevel(1), 0);
+    float loud[4] = {1, 1, 1, 1};
+    detector.Process(2, loud, 4);
+    detector.Process(-1, loud, 4);
+    detector.Process(1, loud, 0);
+    detector.Process(1, nullptr, 4);
+    EXPECT_EQ(detector.GetHeldPeak(1), 0);
+    EXPECT_EQ(detector.GetLevel(5), 0);
+    EXPECT_EQ(detector.TakeMaximum(5), 0);
+    detector.Process(1, loud, 4);
+    EXPECT_EQ(detector.GetCurrentValue(), 1);
+    detector.Reset();
+    EXPECT_EQ(detector.GetCurrentValue(), 0);
+    EXPECT_EQ(detector.GetHeldPeak(1), 0);
+}
+
+TEST(YMeterSourceTests, LevelHistoryCoefficientsFollowTheTimeConstant) {
+    struct Case {
+        double timeConstant, b, oneMinusB;
+        int32_t window;
+    };
+    for (const Case& c : {Case{2560, 0.9961013694701175, 0.0038986305298824853, 5120}, Case{0, 0, 1, 0},
+                          Case{1e-12, 0, 1, 0}, Case{2.6, std::exp(-10 / 2.6), 1 - std::exp(-10 / 2.6), 5}}) {
+        YLevelHistory history(8);
+        history.SetTimeConstant(1, c.timeConstant);
+        EXPECT_NEAR(history.GetCoefficient(), c.b, 1e-16) << c.timeConstant;
+        EXPECT_NEAR(history.GetInputCoefficient(), c.oneMinusB, 1e-16) << c.timeConstant;
+        EXPECT_EQ(history.GetWindow(), c.window) << c.timeConstant;
+    }
+    YLevelHistory fresh(8);
+    EXPECT_NEAR(fresh.GetCoefficient(), 0.9961013694701175, 1e-16);
+    EXPECT_EQ(fresh.GetHistorySize(0), 8);
+    EXPECT_EQ(fresh.GetHistorySize(1), 8);
+    // A new time constant discards the peak history.
+    fresh.SetTimeConstant(1, 100);
+    EXPECT_EQ(fresh.GetHistorySize(1), 0);
+}
+
+TEST(YMeterSourceTests, RangeSetsTheLowAndPeakAccumulators) {
+    struct Case {
+        float minimum, maximum;
+        double low, peak;
+    };
+    for (const Case& c : {Case{-0.5f, 0.25f, 0, 0.5}, Case{-0.2f, 0.7f, 0, 0.7}, Case{0.1f, 0.6f, 0.1, 0.6},
+                          Case{-0.6f, -0.2f, 0.2, 0.6}, Case{0, 0, 0, 0}, Case{-0.3f, 0.3f, 0, 0.3}}) {
+        YLevelHistory history(4);
+        history.Range(c.minimum, c.maximum);
+        EXPECT_NEAR(history.GetLowAccumulator(), c.low * c.low, 1e-7) << c.minimum << " " << c.maximum;
+        EXPECT_NEAR(history.GetPeak(), c.peak, 1e-7) << c.minimum << " " << c.maximum;
+    }
+    YLevelHistory history(4);
+    const float first[3] = {0.1f, -0.4f, 0.2f}, second[3] = {0.3f, 0.9f, -0.1f};
+    const float* blocks[2] = {first, second};
+    history.BlockRange(blocks, 2, 3);
+    EXPECT_NEAR(history.GetPeak(), 0.9, 1e-7);
+    EXPECT_EQ(history.GetLowAccumulator(), 0);
+    history.BlockRange(blocks, 0, 3); // no channels: both 0
+    EXPECT_EQ(history.GetPeak(), 0);
+}
+
+TEST(YMeterSourceTests, PushWritesLevelAndPeakAndWraps) {
+    YLevelHistory history(3, 0.25f);
+    history.SetTimeConstant(1, 0); // no smoothing: the level is the last sample's magnitude
+    EXPECT_EQ(Copy(history, 0), (std::vector<float>{0.25f, 0.25f, 0.25f}));
+    const float values[4] = {0.5f, -0.75f, 1.0f, 0.125f};
+    for (float v : values) history.Process(0, &v, 1); // each block is a window
+    int32_t levelPosition = -1, peakPosition = -1;
+    EXPECT_EQ(Copy(history, 0, &levelPosition), (std::vector<float>{0.125f, 0.75f, 1.0f}));
+    EXPECT_EQ(levelPosition, 1);
+    // The peak history was discarded by the time constant and made again by
+    // the first push, filled with the initial value.
+    EXPECT_EQ(Copy(history, 1, &peakPosition), (std::vector<float>{0.125f, 0.75f, 1.0f}));
+    EXPECT_EQ(peakPosition, 1);
+    EXPECT_FLOAT_EQ(float(history.GetStoredLevel()), 0.125f);
+    history.Fill();
+    EXPECT_EQ(Copy(history, 1), (std::vector<float>{0.25f, 0.25f, 0.25f}));
+    history.Reset();
+    EXPECT_EQ(history.GetStoredLevel(), 0.25f);
+    EXPECT_EQ(history.GetPeak(), 0);
+    EXPECT_FLOAT_EQ(float(history.GetCurrentValue()), 0.25f);
+}
+
+TEST(YMeterSourceTests, HistoryPositionRotatesThePeakHistory) {
+    YLevelHistory history(8);
+    for (int i = 1; i <= 13; i++) {
+        history.Range(0, float(i));
+        history.Push();
+    }
+    int32_t position = -1;
+    std::vector<float> before = Copy(history, 1, &position);
+    EXPECT_EQ(before, (std::vector<float>{9, 10, 11, 12, 13, 6, 7, 8}));
+    ASSERT_EQ(position, 5);
+    history.SetHistoryPosition(2); // left by 3: the entry at 5 moves to 2
+    EXPECT_EQ(Copy(history, 1, &position), (std::vector<float>{12, 13, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(position, 2);
+    history.SetHistoryPosition(2); // already there
+    EXPECT_EQ(Copy(history, 1), (std::vector<float>{12, 13, 6, 7, 8, 9, 10, 11}));
+    history.SetHistoryPosition(-1); // ignored
+    EXPECT_EQ(history.GetHistoryPosition(1), 2);
+    // A position at or beyond the size discards the peak history; the next
+    // push makes it again and keeps the position when it fits.
+    history.SetHistoryPosition(8);
+    EXPECT_EQ(history.GetHistorySize(1), 0);
+    history.SetHistoryPosition(3);
+    EXPECT_EQ(history.GetHistorySize(1), 0);
+    history.Range(0, 0.5f);
+    history.Push();
+    EXPECT_EQ(Copy(history, 1, &position), (std::vector<float>{0, 0, 0, 0.5f, 0, 0, 0, 0}));
+    EXPECT_EQ(position, 4);
+    // The level history keeps its own position throughout.
+    EXPECT_EQ(history.GetHistoryPosition(0), 6);
+}
+
+TEST(YMeterSourceTests, ProcessPushesOnceAWindowOverEveryChannel) {
+    YLevelHistory history(16);
+    history.SetTimeConstant(2, 2); // window 4, b = exp(-5)
+    std::vector<float> left = Constant(4, 0.5f), right = Constant(4, -0.25f);
+    right[1] = -0.8f;
+    FeedBlocks(history, {left, right}, 1);
+    EXPECT_EQ(history.GetHistoryPosition(0), 0); // a window closes when the next block starts
+    FeedBlocks(history, {left, right}, 2);
+    EXPECT_EQ(history.GetHistoryPosition(0), 2);
+    EXPECT_EQ(history.GetHistoryPosition(1), 2);
+    // The smoothed mean square of channel 0 has reached 0.25 within float precision.
+    std::vector<float> levels = Copy(history, 0), peaks = Copy(history, 1);
+    EXPECT_NEAR(levels[0], 0.5f, 1e-3);
+    EXPECT_NEAR(levels[1], 0.5f, 1e-6);
+    // The window's peak includes channel 1's samples of the same blocks.
+    EXPECT_FLOAT_EQ(peaks[0], 0.8f);
+    EXPECT_FLOAT_EQ(peaks[1], 0.8f);
+    // Blocks longer than the window push once each, and channel 1 alone keeps no time.
+    std::vector<float> longBlock = Constant(9, 0.1f);
+    history.Process(0, longBlock.data(), 9);
+    history.Process(1, longBlock.data(), 9);
+    history.Process(1, longBlock.data(), 9);
+    EXPECT_EQ(history.GetHistoryPosition(0), 3);
+    history.Process(0, longBlock.data(), 9);
+    EXPECT_EQ(history.GetHistoryPosition(0), 4);
+}
+
+TEST(YMeterSourceTests, NaNSamplesDoNotStayInTheHistory) {
+    YLevelHistory history(4);
+    history.SetTimeConstant(1, 0); // every block is a window
+    const float withNaN[2] = {std::nanf(""), 0.5f}, onlyNaN[1] = {std::nanf("")}, plain[1] = {0.25f};
+    for (const float* block : {withNaN, onlyNaN, plain}) history.Process(0, block, block == withNaN ? 2 : 1);
+    EXPECT_EQ(Copy(history, 0), (std::vector<float>{0, 0, 0.25f, 0}));
+    EXPECT_EQ(Copy(history, 1), (std::vector<float>{0.5f, 0, 0.25f, 0}));
+}
+
+TEST(YMeterSourceTests, HistoryDisplayCopiesBothHistoriesIntoItsGraph) {
+    YLevelHistory history(4, 0.1f);
+    YHistoryDisplay display(YString("History"), &history);
+    YGraphEditor editor;
+    EXPECT_FALSE(display.IsAttached());
+    display.AttachToEditor(editor);
+    ASSERT_EQ(editor.GetGraphs().size(), 1u);
+    YGraph& graph = display.GetGraph();
+    EXPECT_EQ(editor.GetGraphs()[0], &graph);
+    EXPECT_EQ(graph.drawData[0], display.GetLevelBuffer());
+    EXPECT_EQ(graph.drawData[1], display.GetPeakBuffer());
+    EXPECT_EQ(graph.drawCount, 4);
+    history.Range(-0.6f, 0.2f);
+    history.Push();
+    history.SetHistoryPosition(3);
+    display.Update();
+    EXPECT_EQ(graph.refreshCount, 1);
+    EXPECT_EQ(std::vector<float>(display.GetLevelBuffer(), display.GetLevelBuffer() + 4),
+              (std::vector<float>{0, 0.1f, 0.1f, 0.1f})); // no channels set up: level 0
+    EXPECT_EQ(display.GetLevelPosition(), 1);
+    EXPECT_EQ(std::vector<float>(display.GetPeakBuffer(), display.GetPeakBuffer() + 4),
+              (std::vector<float>{0.1f, 0.1f, 0.6f, 0.1f}));
+    EXPECT_EQ(display.GetPeakPosition(), 3);
+    // A discarded peak history shows as the initial value.
+    history.SetHistoryPosition(4);
+    display.Update();
+    EXPECT_EQ(std::vector<float>(display.GetPeakBuffer(), display.GetPeakBuffer() + 4),
+              (std::vector<float>{0.1f, 0.1f, 0.1f, 0.1f}));
+    EXPECT_EQ(display.value, 0);
+    history.Setup(1, 0);
+    display.Update();
+    EXPECT_FLOAT_EQ(float(display.value), 0.1f); // a new channel starts at the initial level
+}
+
+TEST(YMeterSourceTests, LevelGraphMapsDecibelsToPositions) {
+    YLevelGraph graph;
+    YGraph plain;
+    struct Case {
+        double decibels, position;
+    };
+    for (const Case& c : {Case{-80, 0}, Case{0, 1}, Case{-40, 0.5}, Case{-20, 0.75}, Case{-100, -0.25}}) {
+        EXPECT_DOUBLE_EQ(graph.ValueToPosition(c.decibels), c.position) << c.decibels;
+        EXPECT_DOUBLE_EQ(graph.PositionToValue(c.position), c.decibels) << c.decibels;
+        EXPECT_EQ(graph.ValueText(c.decibels), plain.ValueText(c.decibels)) << c.decibels;
+    }
+}
+
+TEST(YMeterSourceTests, ConstantInputIsFedInChunksOf64) {
+    struct Case {
+        int32_t count;
+        std::vector<int32_t> chunks;
+    };
+    for (const Case& c : {Case{150, {64, 64, 22}}, Case{64, {64}}, Case{1, {1}}, Case{128, {64, 64}},
+                          Case{0, {}}, Case{-5, {}}}) {
+        YMeters meters;
+        RecordingSource source;
+        source.CreateDisplays(YString("Level"), YString("Value"));
+        source.Register(meters);
+        source.Show(true);
+        source.ProcessConstant(1, -0.5f, c.count);
+        ASSERT_EQ(source.unit->calls, int(c.chunks.size())) << c.count;
+        for (size_t i = 0; i < c.chunks.size(); i++) {
+            EXPECT_EQ(source.unit->counts[i], c.chunks[i]) << c.count;
+            EXPECT_EQ(source.unit->firstSamples[i], -0.5f) << c.count;
+            EXPECT_EQ(source.unit->channels[i], 1) << c.count;
+        }
+    }
+}
+
+TEST(YMeterSourceTests, BlocksReachTheDetectorOnlyWhileADisplayIsToBeProcessed) {
+    struct Case {
+        bool active, enabled, processHidden, shown, fed;
+    };
+    for (const Case& c : {Case{true, true, false, true, true}, Case{true, true, false, false, false},
+                          Case{true, true, true, false, true}, Case{false, true, true, true, false},
+                          Case{true, false, true, true, false}}) {
+        YMeters meters;
+        meters.SetActive(c.active);
+        meters.SetEnabled(c.enabled);
+        meters.SetProcessHidden(c.processHidden);
+        RecordingSource source;
+        source.CreateDisplays(YString("Level"), YString("Value"));
+        source.Register(meters);
+        source.Show(c.shown);
+        float block[8] = {0.5f};
+        source.ProcessBlock(0, block, 8);
+        source.ProcessConstant(0, 0.5f, 8);
+        EXPECT_EQ(source.unit->calls, c.fed ? 2 : 0) << c.active << c.enabled << c.processHidden << c.shown;
+    }
+    // One shown display of the two is enough.
+    YMeters meters;
+    RecordingSource source;
+    source.CreateDisplays(YString("Level"), YString("Value"));
+    float block[8] = {0.5f};
+    source.Show(true);
+    source.ProcessBlock(0, block, 8); // not registered: inactive
+    EXPECT_EQ(source.unit->calls, 0);
+    source.Register(meters);
+    source.GetLevelDisplay()->SetVisibility(false);
+    source.ProcessBlock(0, block, 8);
+    EXPECT_EQ(source.unit->calls, 1);
+    source.ForgetDisplays();
+    source.ProcessBlock(0, block, 8);
+    source.ProcessConstant(0, 0.5f, 8);
+    EXPECT_EQ(meters.GetUnitCount(), 1); // still owned by the meters
+}
+
+TEST(YMeterSourceTests, RegisterHandsTheObjectsToTheMetersAndSettingsReachTheDisplays) {
+    YMeters meters;
+    YLevelMeterSource level;
+    YHistoryMeterSource history(32);
+    YLinearMeterSource linear;
+    level.CreateDisplays(YString("Input"), YString("Input level"));
+    history.CreateDisplays(YString("Gain"), YString("Gain history"));
+    linear.CreateDisplays(YString("Lin"), YString("Lin value"));
+    EXPECT_FALSE(level.IsActive());
+    ASSERT_NE(dynamic_cast<YDecibelDetector*>(level.GetDetector()), nullptr);
+    ASSERT_NE(dynamic_cast<YLevelHistory*>(history.GetDetector()), nullptr);
+    EXPECT_EQ(linear.GetDetector()->LevelToPosition(0.5), 0.5);
+    EXPECT_EQ(level.GetLevelDisplay()->source, level.GetDetector());
+    EXPECT_EQ(level.GetMeterValue()->source, level.GetDetector());
+    EXPECT_EQ(level.GetLevelDisplay()->name, YString("Input"));
+    EXPECT_EQ(level.GetMeterValue()->name, YString("Input level"));
+    EXPECT_EQ(level.GetMeterValue()->rangePair[1], 1.0f); // meter value defaults
+    EXPECT_EQ(level.GetMeterValue()->rangeFlag, 0);
+    YHistoryDisplay* display = history.GetHistoryDisplay();
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(history.GetLevelDisplay(), nullptr);
+    EXPECT_EQ(display->name, YString("Gain"));
+    EXPECT_EQ(display->caption, YString("Gain history"));
+    EXPECT_EQ(display->rangePair[0], 0.8f);
+    EXPECT_EQ(display->rangePair[1], 1.0f);
+    EXPECT_EQ(display->rangeFlag, 1);
+    EXPECT_EQ(display->GetBufferSize(), 32);
+
+    level.Register(meters);
+    history.Register(meters);
+    level.Register(meters); // once only
+    EXPECT_TRUE(level.IsActive());
+    EXPECT_TRUE(history.IsActive());
+    EXPECT_EQ(meters.GetUnitCount(), 2);
+    EXPECT_EQ(meters.GetGraphCount(), 1);
+    EXPECT_EQ(meters.GetDisplayCount(), 2);
+
+    for (YMeterSource* source : {static_cast<YMeterSource*>(&level), static_cast<YMeterSource*>(&history)}) {
+        source->Show(true);
+        source->SetDisplayRange(3);
+        source->SetDisplayMode(2);
+        source->SetDisplayStyle(5);
+        source->SetName(YString("N"));
+        source->SetCaption(YString("C"));
+    }
+    for (YMeterDisplay* d : {level.GetLevelDisplay(), static_cast<YMeterDisplay*>(level.GetMeterValue()),
+                             static_cast<YMeterDisplay*>(display)}) {
+        EXPECT_TRUE(d->IsShown());
+        EXPECT_TRUE(d->IsEnabled());
+        EXPECT_EQ(d->rangeSetting[0], 3);
+        EXPECT_EQ(d->rangeSetting[1], 3);
+        EXPECT_EQ(d->mode, 2);
+        EXPECT_EQ(d->style, 5);
+        EXPECT_EQ(d->name, YString("N"));
+        EXPECT_EQ(d->caption, YString("C"));
+    }
+    // The GUI tick updates what is shown.
+    history.GetDetector()->Setup(1, 0);
+    float loud = 0.5f;
+    history.ProcessBlock(0, &loud, 1);
+    history.ProcessBlock(0, &loud, 1);
+    meters.Tick();
+    EXPECT_EQ(display->GetGraph().refreshCount, 1);
+    EXPECT_EQ(display->GetLevelBuffer()[0], 0.5f);
+    // Forgetting an unregistered source frees its objects (checked by the
+    // sanitizer build); a forgotten source does nothing.
+    linear.ForgetDisplays();
+    EXPECT_EQ(linear.GetDetector(), nullptr);
+    linear.Show(true);
+    linear.Register(meters);
+    EXPECT_EQ(meters.GetUnitCount(), 2);
+}
+
+TEST(YMeterSourceTests, ReleasedDisplaysMakeTheSourcesForgetThem) {
+    YLevelMeterSource level;
+    YHistoryMeterSource history(8);
+    {
+        YMeters meters;
+        level.CreateDisplays(YString("In"), YString("In"));
+        history.CreateDisplays(YString("Gr"), YString("Gr"));
+        level.Register(meters);
+        history.Register(meters);
+        level.Show(true);
+        history.Show(true);
+    }
+    for (YMeterSource* source : {static_cast<YMeterSource*>(&level), static_cast<YMeterSource*>(&history)}) {
+        EXPECT_FALSE(source->IsActive());
+        EXPECT_EQ(source->GetDetector(), nullptr);
+        EXPECT_EQ(source->GetLevelDisplay(), nullptr);
+        EXPECT_EQ(source->GetMeterValue(), nullptr);
+        float block[4] = {1, 1, 1, 1};
+        source->ProcessBlock(0, block, 4);
+        source->ProcessConstant(0, 1, 4);
+        source->Show(true);
+    }
+    // A source may create and register again with new meters.
+    YMeters again;
+    level.CreateDisplays(YString("In"), YString("In"));
+    level.Register(again);
+    EXPECT_TRUE(level.IsActive());
+    EXPECT_EQ(again.GetUnitCount(), 1);
+}
+
+// The UI thread holds the lock of the event subscriptions, as it does while
+// it connects a display; the audio thread still feeds both kinds of source.
+TEST(YMeterSourceTests, FeedingNeverWaitsForTheUi) {
+    YMeters meters;
+    YLevelMeterSource level;
+    YHistoryMeterSource history(8);
+    level.CreateDisplays(YString("In"), YString("In"));
+    history.CreateDisplays(YString("Gr"), YString("Gr"));
+    level.GetDetector()->Setup(1, 10);
+    history.GetDetector()->Setup(1, 1);
+    level.Register(meters);
+    history.Register(meters);
+    level.Show(true);
+    history.Show(true);
+    YScopedLock hold(YEventLock());
+    auto fed = std::async(std::launch::async, [&] {
+        float block[16] = {0.5f};
+        for (int i = 0; i < 100; i++) {
+            level.ProcessBlock(0, block, 16);
+            history.ProcessBlock(0, block, 16);
+            history.ProcessConstant(0, 0.25f, 70);
+        }
+    });
+    // A guard against a hang, not a measure of speed; the lock goes before
+    // the result is judged so that a failure cannot hang.
+    const std::future_status status = fed.wait_for(std::chrono::seconds(30));
+    hold.Unlock();
+    ASSERT_EQ(status, std::future_status::ready);
+    EXPECT_FLOAT_EQ(float(static_cast<YDecibelDetector*>(level.GetDetector())->GetHeldPeak(0)), 0.5f);
+    EXPECT_GT(static_cast<YLevelHistory*>(history.GetDetector())->GetHistoryPosition(0), 0);
+}
+
+// Run under ThreadSanitizer: the audio thread feeds two sources while the UI
+// thread shows and hides them, ticks the meters, reads the detectors and at
+// last releases the meters; the audio side keeps feeding throughout.
+TEST(YMeterSourceTests, AudioThreadFeedsWhileTheUiReadsAndReleases) {
+    YLevelMeterSource level;
+    YHistoryMeterSource history(16);
+    auto meters = std::make_unique<YMeters>();
+    level.CreateDisplays(YString("In"), YString("In"));
+    history.CreateDisplays(YString("Gr"), YString("Gr"));
+    level.GetDetector()->Setup(2, 100);
+    history.GetDetector()->Setup(2, 4);
+    auto* detector = static_cast<YDecibelDetector*>(level.GetDetector());
+    level.Register(*meters);
+    history.Register(*meters);
+    level.Show(true);
+    history.Show(true);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        std::vector<float> block = Constant(32, 0.25f);
+        while (!stop.load()) {
+            for (int32_t channel = 0; channel < 2; channel++) {
+                level.ProcessBlock(channel, block.data(), 32);
+                history.ProcessBlock(channel, block.data(), 32);
+                history.ProcessConstant(channel, 0.5f, 100);
+            }
+            blocks.fetch_add(1);
+        }
+    });
+    double largest = 0;
+    for (int round = 0; round < 200 || blocks.load() < 50; round++) {
+        meters->Tick();
+        largest = std::max(largest, detector->TakeMaximum(round % 2));
+        if (round % 10 == 5) level.Show(round % 20 != 5);
+        if (round % 2) std::this_thread::yield();
+    }
+    // Shown again, the next blocks reach the detector whatever happened before.
+    level.Show(true);
+    const int atShow = blocks.load();
+    while (blocks.load() < atShow + 2) std::this_thread::yield();
+    largest = std::max(largest, detector->TakeMaximum(0));
+    meters.reset();
+    const int atRelease = blocks.load();
+    while (blocks.load() < atRelease + 10) std::this_thread::yield();
+    stop.store(true);
+    audio.join();
+    EXPECT_FLOAT_EQ(float(largest), 0.25f);
+    EXPECT_EQ(level.GetDetector(), nullptr);
+    EXPECT_EQ(history.GetDetector(), nullptr);
+}
+
+} // namespace YMeterSourceTestsDetail

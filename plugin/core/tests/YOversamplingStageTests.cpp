@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "dsp/YOversampler.h"
+#include "testing/YTestHostAdapter.h"
+
+namespace YOversamplingStageTestsDetail {
+
+constexpr double kRate = 48000.0;
+constexpr int32_t kMaxBlock = 512;
+// The stand-in oversampler's latency with its linear-phase filters.
+constexpr int32_t kFilterLatency = 2 * YOversampler::kHalfTaps;
+
+struct Host {
+    explicit Host(int32_t channels = 2, int32_t latency = 0, int32_t routedLimit = 0) {
+        plugin->processingLatency.store(latency);
+        plugin->routedLimit = routedLimit;
+        EXPECT_TRUE(adapter.Start(plugin, kRate, channels, channels, kMaxBlock));
+    }
+    // Selects an oversampling choice index and sets up again.
+    void Oversample(int32_t index, bool hq = true) {
+        plugin->hqOversampling.SetNormalizedChecked(hq ? 1.0 : 0.0);
+        plugin->oversamplingNormal.SetNormalizedChecked(index / 14.0);
+        adapter.ApplyChannelCounts(false);
+    }
+    void Fill(int32_t channel, float value) {
+        std::fill(adapter.Input(channel).begin(), adapter.Input(channel).end(), value);
+    }
+    YTestHostAdapter adapter;
+    YTestGainPlugin* plugin = new YTestGainPlugin(2);
+};
+
+double Choice(int32_t index) {
+    return index / 14.0;
+}
+
+} // namespace YOversamplingStageTestsDetail
+
+TEST(YOversamplingStageTests, FactorFollowsTheChoiceThatApplies) {
+    using namespace YOversamplingStageTestsDetail;
+    struct Case {
+        int32_t normal, offline;
+        int32_t playing, rendering;
+    };
+    for (const Case& c : {Case{3, 8, 4, 16}, Case{8, 1, 16, 16}, Case{0, 0, 1, 1}, Case{14, 0, 1024, 1024}}) {
+        YTestGainPlugin plugin;
+        plugin.oversamplingNormal.SetNormalizedChecked(Choice(c.normal));
+        plugin.oversamplingOffline.SetNormalizedChecked(Choice(c.offline));
+        plugin.UpdateOversamplingFactor();
+        EXPECT_EQ(plugin.GetOversamplingFactor(), c.playing) << c.normal << " " << c.offline;
+        plugin.SetRenderingOffline(true);
+        plugin.UpdateOversamplingFactor();
+        EXPECT_EQ(plugin.GetOversamplingFactor(), c.rendering) << c.normal << " " << c.offline;
+    }
+}
+
+TEST(YOversamplingStageTests, SetOversamplingFactorSelectsTheChoiceThatHoldsIt) {
+    using namespace YOversamplingStageTestsDetail;
+    struct Case {
+        int32_t factor, index;
+    };
+    for (const Case& c :
+         {Case{-3, 0}, Case{1, 0}, Case{2, 1}, Case{5, 4}, Case{8, 7}, Case{9, 8}, Case{12, 8}, Case{16, 8},
+          Case{17, 9}, Case{512, 13}, Case{513, 14}, Case{1024, 14}, Case{2000, 0}}) {
+        YTestGainPlugin plugin;
+        plugin.oversamplingNormal.SetNormalizedChecked(Choice(3));
+        plugin.SetOversamplingFactor(c.factor);
+        EXPECT_EQ(plugin.oversamplingNormal.GetIndex(), c.index) << c.factor;
+    }
+}
+
+TEST(YOversamplingStageTests, LatencyDividesTheProcessingLatencyAndAddsTheFilters) {
+    using namespace YOversamplingStageTestsDetail;
+    struct Case {
+        int32_t raw, index, total;
+    };
+    for (const Case& c : {Case{100, 3, 25 + kFilterLatency}, Case{1001, 1, 500 + kFilterLatency},
+                          Case{100, 0, 100}, Case{0, 0, 0}}) {
+        Host host(2, c.raw);
+        host.Oversample(c.index);
+        EXPECT_EQ(host.plugin->GetLatency(), c.total) << c.raw << " " << c.index;
+        EXPECT_EQ(host.plugin->GetReportedLatency(), c.total);
+        EXPECT_EQ(host.adapter.GetReportedLatency(), c.total);
+        EXPECT_EQ(host.plugin->HasDryDelayLines(), c.total > 0);
+        host.plugin->GetSwitches().latencyReporting.store(false);
+        EXPECT_EQ(host.plugin->GetReportedLatency(), 0);
+        EXPECT_EQ(host.plugin->GetLatency(), c.total);
+    }
+    // The position offset is the up-sampling filter's delay at the high rate.
+    Host host;
+    host.Oversample(3);
+    EXPECT_EQ(host.plugin->GetPositionOffset(), 4 * kFilterLatency / 2);
+    EXPECT_EQ(host.plugin->GetPositionMultiplierForTest(), 4);
+}
+
+TEST(YOversamplingStageTests, TailAddsTheFilterTailUnlessUnknown) {
+    using namespace YOversamplingStageTestsDetail;
+    struct Case {
+        int32_t tail, index;
+        bool hq;
+        int32_t expected;
+    };
+    const int32_t filterTail = (2 * YOversampler::kHalfTaps * 2 + 1) / 2;
+    for (const Case& c : {Case{-1, 0, true, -1}, Case{-1, 3, true, -1}, Case{0, 1, true, filterTail},
+                          Case{1000, 1, true, 500 + filterTail}, Case{1000, 0, true, 1000},
+                          Case{0, 1, false, YOversampler::kRecursiveTail}}) {
+        Host host;
+        host.plugin->tail = c.tail;
+        host.Oversample(c.index, c.hq);
+        EXPECT_EQ(host.plugin->GetReportedTailLength(), c.expected) << c.tail << " " << c.index;
+    }
+}
+
+TEST(YOversamplingStageTests, OversampledBlocksRunAtTheHigherRateAndComeBackDelayed) {
+    using namespace YOversamplingStageTestsDetail;
+    Host host;
+    host.Oversample(3);
+    const uint8_t note[4] = {0x90, 60, 100, 0};
+    host.plugin->ScheduleMIDIEvent(10, note);
+    std::vector<float> in, out;
+    for (int32_t block = 0; block < 16; ++block) {
+        for (int32_t i = 0; i < 128; ++i) {
+            const double t = double(block * 128 + i) / kRate;
+            host.adapter.Input(0)[size_t(i)] = float(0.5 * std::sin(2.0 * std::numbers::pi * 1000.0 * t));
+            host.adapter.Input(1)[size_t(i)] = host.adapter.Input(0)[size_t(i)];
+        }
+        in.insert(in.end(), host.adapter.Input(0).begin(), host.adapter.Input(0).begin() + 128);
+        host.adapter.Process(128);
+        out.insert(out.end(), host.adapter.Output(0).begin(), host.adapter.Output(0).begin() + 128);
+        if (block == 0) {
+            EXPECT_EQ(host.plugin->processedSamples.load(), 512);
+            // Host offset 10 lands at 40 plus the position offset.
+            EXPECT_EQ(host.plugin->firstMIDIAt.load(), 40 + host.plugin->GetPositionOffset());
+        }
+    }
+    const size_t latency = size_t(host.plugin->GetLatency());
+    double worst = 0;
+    for (size_t i = 256; i < out.size(); ++i)
+        worst = std::max(worst, double(std::fabs(out[i] - in[i - latency])));
+    EXPECT_LT(worst, 0.01);
+}
+
+TEST(YOversamplingStageTests, ClipLevelBoundsTheOversampledOutput) {
+    using namespace YOversamplingStageTestsDetail;
+    Host host;
+    host.Oversample(1);
+    host.plugin->gain.SetNormalizedChecked(1.0);
+    host.plugin->gain.SyncCurrentValue();
+    host.plugin->SetClipLevel(1.0);
+    host.Fill(0, 0.8f);
+    host.Fill(1, 0.8f);
+    float largest = 0;
+    for (int32_t block = 0; block < 8; ++block) {
+        host.adapter.Process(256);
+        for (int32_t i = 0; i < 256; ++i)
+            largest = std::max(largest, std::fabs(host.adapter.Output(0)[size_t(i)]));
+    }
+    EXPECT_FLOAT_EQ(largest, 1.0f);
+}
+
+TEST(YOversamplingStageTests, SafetyLimiterCatchesPeaksAndReleasesOverTenMilliseconds) {
+    using namespace YOversamplingStageTestsDetail;
+    Host host;
+    host.plugin->GetSwitches().limiter.store(true);
+    host.adapter.ApplyChannelCounts(false);
+    host.Fill(0, 0.5f);
+    host.adapter.Input(0)[0] = 1.2f;
+    host.adapter.Process(480);
+    const std::vector<float>& out = host.adapter.Output(0);
+    EXPECT_FLOAT_EQ(out[0], float(YAudioPlugin::kLimiterCeiling));
+    const double release = std::exp(-100.0 / kRate);
+    for (int32_t i : {1, 10, 100}) {
+        const double follower = 0.5 + (1.2 - 0.5) * std::pow(release, i);
+        const double expected =
+            follower >= YAudioPlugin::kLimiterCeiling ? 0.5 * YAudioPlugin::kLimiterCeiling / follower : 0.5;
+        EXPECT_NEAR(out[size_t(i)], expected, 1e-6) << i;
+    }
+    EXPECT_EQ(out[479], 0.5f);
+    // A sample that is not a number leaves the follower usable.
+    host.Fill(0, 0.5f);
+    host.adapter.Input(0)[5] = std::nanf("");
+    host.adapter.Input(0)[0] = 0.5f;
+    host.adapter.Process(64);
+    host.adapter.Input(0)[0] = 1.5f;
+    host.adapter.Process(64);
+    EXPECT_FLOAT_EQ(host.adapter.Output(0)[0], float(YAudioPlugin::kLimiterCeiling));
+}
+
+TEST(YOversamplingStageTests, SmartBypassFadesOverFiftyMillisecondsThenStopsProcessing) {
+    using namespace YOversamplingStageTestsDetail;
+    Host host;
+    host.plugin->gain.SetNormalizedChecked(0.0);
+    host.plugin->gain.SyncCurrentValue();
+    host.Fill(0, 1.0f);
+    host.Fill(1, 1.0f);
+    host.adapter.Process(480);
+    EXPECT_EQ(host.adapter.Output(0)[100], 0.0f);
+    host.plugin->SetBypass(true);
+    std::vector<float> out;
+    for (int32_t block = 0; block < 6; ++block) {
+        host.adapter.Process(480);
+        out.insert(out.end(), host.adapter.Output(0).begin(), host.adapter.Output(0).begin() + 480);
+    }
+    // Processed silence fades into the dry signal over 2400 samples.
+    EXPECT_NEAR(out[0], 0.0f, 1e-3);
+    EXPECT_NEAR(out[1200], 0.5f, 1e-3);
+    EXPECT_EQ(out[2400], 1.0f);
+    const int64_t processed = host.plugin->processedSamples.load();
+    host.adapter.Process(480);
+    EXPECT_EQ(host.plugin->processedSamples.load(), processed);
+    EXPECT_EQ(host.adapter.Output(0)[0], 1.0f);
+
+    host.plugin->SetBypass(false);
+    host.adapter.Process(480);
+    EXPECT_NEAR(host.adapter.Output(0)[0], 1.0f, 1e-3);
+    EXPECT_NEAR(host.adapter.Output(0)[479], 0.8f, 1e-3);
+    EXPECT_GT(host.plugin->processedSamples.load(), processed);
+}
+
+TEST(YOversamplingStageTests, HardBypassPassesTheDrySignalAlignedWithTheLatency) {
+    using namespace YOversamplingStageTestsDetail;
+    Host host(2, 100);
+    host.plugin->GetSwitches().smartBypass.store(false);
+    host.plugin->SetBypass(true);
+    for (int32_t i = 0; i < 200; ++i) host.adapter.Input(0)[size_t(i)] = float(i + 1);
+    host.adapter.Process(200);
+    const std::vector<float>& out = host.adapter.Output(0);
+    EXPECT_EQ(out[99], 0.0f);
+    EXPECT_EQ(out[100], 1.0f);
+    EXPECT_EQ(out[199], 100.0f);
+    EXPECT_EQ(host.plugin->processedSamples.load(), 0);
+}
+
+TEST(YOversamplingStageTests, ChannelsBeyondTheRoutedOnesPassThroughTheLatency) {
+    using namespace YOversamplingStageTestsDetail;
+    struct Case {
+        int32_t latency;
+    };
+    for (const Case& c : {Case{0}, Case{50}}) {
+        Host host(4, c.latency, 2);
+        ASSERT_EQ(host.plugin->GetRoutedChannelCount(), 2);
+        host.plugin->gain.SetNormalizedChecked(0.0);
+        host.plugin->gain.SyncCurrentValue();
+        for (int32_t ch = 0; ch < 4; ++ch)
+            for (int32_t i = 0; i < 100; ++i) host.adapter.Input(ch)[size_t(i)] = float(ch * 1000 + i + 1);
+        host.adapter.Process(100);
+        EXPECT_EQ(host.adapter.Output(0)[60], 0.0f) << c.latency;
+        for (int32_t ch : {2, 3}) {
+            EXPECT_EQ(host.adapter.Output(ch)[60], float(ch * 1000 + 61 - c.latency)) << c.latency;
+            if (c.latency > 0) {
+                EXPECT_EQ(host.adapter.Output(ch)[size_t(c.latency - 1)], 0.0f);
+            }
+        }
+    }
+}
+
+TEST(YOversamplingStageTests, AutoGainBringsTheOutputBackToTheInputLevel) {
+    using namespace YOversamplingStageTestsDetail;
+    Host host;
+    host.plugin->GetSwitches().agc.store(true);
+    host.adapter.ApplyChannelCounts(false);
+    host.plugin->gain.SetNormalizedChecked(0.25);
+    host.plugin->gain.SyncCurrentValue();
+    host.Fill(0, 0.4f);
+    host.Fill(1, 0.4f);
+    for (int32_t block = 0; block < 200; ++block) host.adapter.Process(512);
+    EXPECT_NEAR(host.adapter.Output(0)[511], 0.4f, 1e-3);
+    EXPECT_NEAR(host.adapter.Output(1)[511], 0.4f, 1e-3);
+}
+
+TEST(YOversamplingStageTests, SleepPermissionFollowsTheRequestAndARefusalWakesThePlugin) {
+    using namespace YOversamplingStageTestsDetail;
+    Host host;
+    YAudioPlugin::Options& options = host.plugin->GetOptions();
+    options.optionFlagsI |= YAudioPlugin::kSleepRequested;
+    host.plugin->UpdateSleepPermission();
+    EXPECT_TRUE(options.optionFlagsI & YAudioPlugin::kSleepAllowed);
+
+    options.optionFlagsI &= uint8_t(~YAudioPlugin::kSleepRequested);
+    host.plugin->UpdateSleepPermission();
+    EXPECT_FALSE(options.optionFlagsI & YAudioPlugin::kSleepAllowed);
+    EXPECT_FALSE(host.plugin->IsAsleep());
+    EXPECT_EQ(host.plugin->GetWakeCountdownForTest(), 96000);
+    EXPECT_FALSE(host.plugin->InTailPhase());
+}
+
+TEST(YOversamplingStageTests, ABypassedPluginKeepsProcessingOnlyWithDryDelayLines) {
+    using namespace YOversamplingStageTestsDetail;
+    // Without latency no line exists; with it, a bypassed plug-in with dry
+    // lines keeps processing so that its latency-aligned dry path stays current.
+    Host plain;
+    plain.plugin->SetBypass(true);
+    plain.Fill(0, 0.5f);
+    for (int32_t block = 0; block < 20; ++block) plain.adapter.Process(256);
+    const int64_t settled = plain.plugin->processedSamples.load();
+    plain.adapter.Process(256);
+    EXPECT_EQ(plain.plugin->processedSamples.load(), settled);
+
+    Host delayed(2, 100);
+    delayed.plugin->SetBypass(true);
+    delayed.Fill(0, 0.5f);
+    for (int32_t block = 0; block < 20; ++block) delayed.adapter.Process(256);
+    const int64_t before = delayed.plugin->processedSamples.load();
+    delayed.adapter.Process(256);
+    EXPECT_EQ(delayed.plugin->processedSamples.load(), before + 256);
+    EXPECT_EQ(delayed.adapter.Output(0)[255], 0.5f);
+}
+
+TEST(YOversamplingStageTests, RestartSetsUpAgainAndReportsTheLatency) {
+    using namespace YOversamplingStageTestsDetail;
+    Host host(2, 40);
+    const int32_t reports = host.adapter.latencyReports.Count();
+    host.plugin->processingLatency.store(80);
+    host.plugin->SetLatencyCountdown(500);
+    host.plugin->Restart();
+    ASSERT_EQ(host.adapter.latencyReports.Count(), reports + 1);
+    EXPECT_EQ(host.adapter.latencyReports[reports], 80);
+    EXPECT_EQ(host.plugin->GetLatencyValue(), 80);
+    EXPECT_EQ(host.plugin->GetLatencyCountdown(), -1);
+    EXPECT_TRUE(host.plugin->GetTableFlags() & YAudioPluginBase::kRampFlushPending);
+    // The dry path now follows the new latency.
+    host.plugin->GetSwitches().smartBypass.store(false);
+    host.plugin->SetBypass(true);
+    host.adapter.Input(0)[0] = 1.0f;
+    host.adapter.Process(100);
+    EXPECT_EQ(host.adapter.Output(0)[80], 1.0f);
+}
+
+TEST(YOversamplingStageTests, ModeDelayLinesExistForOnePartModesWithLatency) {
+    using namespace YOversamplingStageTestsDetail;
+    struct Case {
+        int32_t latency;
+        bool onePart;
+        int32_t lines;
+    };
+    for (const Case& c : {Case{0, true, 0}, Case{30, false, 0}, Case{30, true, 1}}) {
+        Host host(2, c.latency);
+        host.plugin->onePartMode = c.onePart;
+        host.adapter.ApplyChannelCounts(false);
+        EXPECT_EQ(host.plugin->GetModeDelayLineCount(), c.lines) << c.latency << " " << c.onePart;
+    }
+    Host host(2, 30);
+    host.plugin->onePartMode = true;
+    host.adapter.ApplyChannelCounts(false);
+    std::vector<float> in(64, 0.0f), out(64);
+    in[0] = 1.0f;
+    host.plugin->RunModeDelayLine(0, in.data(), out.data(), 64);
+    EXPECT_EQ(out[30], 1.0f);
+}

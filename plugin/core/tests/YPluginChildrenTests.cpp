@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plugin/core/YPluginChildren.h"
+#include "testing/YTestHostAdapter.h"
+
+namespace YPluginChildrenTestsDetail {
+
+// Links or a controller target addressing rows by name.
+struct LinkOwner : YTargetLinkOwner {
+    explicit LinkOwner(Kind ownerKind) : kind(ownerKind) {}
+    Kind GetLinkOwnerKind() const override { return kind; }
+    YLock* GetLinkLock() override { return &lock; }
+    int32_t GetLinkCount() const override { return int32_t(links.size()); }
+    Link& GetLink(int32_t index) override { return links[size_t(index)]; }
+    void Add(const char* name, int32_t index) {
+        Link link;
+        link.targetName = YString::ConstructAnsi(name);
+        link.targetIndex = index;
+        link.inUse = true;
+        links.push_back(link);
+    }
+    Kind kind;
+    YCriticalSection lock;
+    std::vector<Link> links;
+};
+
+// A gain plug-in that can be a parent: it adds its children's parameters
+// under "Band n" and counts its set-ups.
+struct Plugin : YTestGainPlugin {
+    void RefreshNames() override {
+        YAudioPlugin::RefreshNames();
+        for (size_t i = 0; i < children.size(); ++i)
+            AddChildParameters(*children[i],
+                               YString::ConstructAnsi(("Band " + std::to_string(i + 1)).c_str()),
+                               hideChildren);
+    }
+    void Setup() override {
+        ++setups;
+        YAudioPlugin::Setup();
+    }
+    int32_t GetLinkOwnerCount() override { return int32_t(owners.size()); }
+    YTargetLinkOwner* GetLinkOwner(int32_t index) override { return owners[size_t(index)]; }
+    int32_t GetMultiParameterValueCount() override { return int32_t(multi.size()); }
+    YAutomatable* GetMultiParameterValue(int32_t index) override { return multi[size_t(index)]; }
+
+    void Adopt(Plugin& child) {
+        AttachChild(&child, false);
+        children.push_back(&child);
+    }
+    void MakeModular() { flagsA |= kModular; }
+    bool IsModular() const { return (flagsA & kModular) != 0; }
+    int32_t ChannelMode() const { return channelMode; }
+    std::vector<std::string> AutomatableRows() const {
+        std::vector<std::string> rows;
+        for (int32_t i = 0; i < GetTableSize(); ++i)
+            if (GetEntry(i)->parameter->HasOption(YAutomatable::kAutomatable))
+                rows.push_back(GetParameterRowName(i).ToUtf8());
+        return rows;
+    }
+    bool HasRow(const char* name) const {
+        for (int32_t i = 0; i < GetTableSize(); ++i)
+            if (GetParameterRowName(i).ToUtf8() == name) return true;
+        return false;
+    }
+
+    std::vector<Plugin*> children;
+    std::vector<YTargetLinkOwner*> owners;
+    std::vector<YAutomatable*> multi;
+    bool hideChildren = false;
+    int32_t setups = 0;
+};
+
+struct Real : YRangedParameter {
+    Real(YParameterOwner* owner, const char* name) : YRangedParameter(YValueCell<double>(0), 0, 1) {
+        YParameter::SetupReal(*this, owner, YString::ConstructAnsi(name), YString::ConstructAnsi(name),
+                              YString());
+    }
+};
+
+} // namespace YPluginChildrenTestsDetail
+
+TEST(YPluginChildrenTests, AChildSharesContextLocksAndMIDIAndRecordsNoUndo) {
+    using namespace YPluginChildrenTestsDetail;
+    Plugin parent;
+    parent.MakeModular();
+    parent.Initialize();
+    Plugin first, second;
+    parent.Adopt(first);
+    parent.Adopt(second);
+
+    EXPECT_TRUE(first.IsChild());
+    EXPECT_EQ(first.GetParent(), &parent);
+    EXPECT_EQ(&first.GetTopLevel(), &parent);
+    EXPECT_TRUE(first.IsModular());
+    EXPECT_EQ(first.ChannelMode(), YAudioPlugin::kChildChannelMode);
+    EXPECT_EQ(&first.Context(), &parent.Context());
+    EXPECT_EQ(&first.FirstContext(), &parent.FirstContext());
+    EXPECT_EQ(&first.GetProcessingLock(), &parent.GetProcessingLock());
+    EXPECT_EQ(&first.GetRampLock(), &parent.GetRampLock());
+    EXPECT_EQ(first.GetUndo().GetSuppression(), 1);
+    EXPECT_NE(first.GetOptions().kindFlags2 & YAudioPlugin::kInitialized, 0);
+
+    EXPECT_EQ(parent.GetMIDIReceivers(), (std::vector<YAudioPlugin*>{&first, &second}));
+    const uint8_t note[4] = {0x90, 60, 100, 0};
+    parent.ForwardMIDIToReceivers(5, note);
+    EXPECT_EQ(first.GetMIDIQueue().Count(), 1);
+    EXPECT_EQ(second.GetMIDIQueue().Count(), 1);
+    // Shutting a child down takes exactly its own MIDI part off the list.
+    first.Shutdown();
+    EXPECT_EQ(parent.GetMIDIReceivers(), std::vector<YAudioPlugin*>{&second});
+    second.Shutdown();
+    parent.Shutdown();
+
+    Plugin quiet;
+    quiet.GetOptions().optionFlagsB &= uint8_t(~YAudioPlugin::kPassesMIDIToChildren);
+    Plugin child;
+    quiet.Adopt(child);
+    EXPECT_TRUE(quiet.GetMIDIReceivers().empty());
+    EXPECT_FALSE(child.IsModular());
+}
+
+TEST(YPluginChildrenTests, ASideChainChildKeepsItsSecondInputOnlyWhereTheParentAllows) {
+    using namespace YPluginChildrenTestsDetail;
+    struct Case {
+        bool parentKeeps;
+        int32_t buses;
+    };
+    for (const Case& c : {Case{false, 1}, Case{true, 2}}) {
+        Plugin parent;
+        if (c.parentKeeps)
+            parent.GetOptions().optionFlagsB |= YAudioPlugin::kChildrenKeepSideInput;
+        else
+            parent.GetOptions().optionFlagsB &= uint8_t(~YAudioPlugin::kChildrenKeepSideInput);
+        Plugin child;
+        child.SetInputBusCount(2);
+        parent.Adopt(child);
+        EXPECT_EQ(child.GetInputBusCount(), c.buses) << c.parentKeeps;
+    }
+}
+
+TEST(YPluginChildrenTests, ChildParametersJoinTheParentsTableAndFollowItsRebuilds) {
+    using namespace YPluginChildrenTestsDetail;
+    struct Case {
+        bool hide;
+        std::vector<std::string> automatable;
+    };
+    for (const Case& c : {Case{false, {"Gain", "Band 1 - Gain"}}, Case{true, {"Gain"}}}) {
+        Plugin parent;
+        parent.hideChildren = c.hide;
+        Plugin child;
+        parent.Adopt(child);
+        parent.Initialize();
+        EXPECT_TRUE(parent.HasRow("Band 1 - Gain")) << c.hide;
+        EXPECT_TRUE(parent.HasRow("Band 1 - Bypass")) << c.hide;
+        EXPECT_EQ(parent.AutomatableRows(), c.automatable) << c.hide;
+        const int32_t row = parent.LookupParameterName(YString::ConstructAnsi("Band 1 - Gain"));
+        if (row >= 0) {
+            EXPECT_TRUE(parent.GetEntry(row)->borrowed);
+        }
+
+        // A parameter the child gains reaches the parent's table through the
+        // child's table events.
+        Real extra(&child, "Extra");
+        EXPECT_EQ(child.UpdateParameterTable(), 0);
+        EXPECT_TRUE(child.HasRow("Extra")) << c.hide;
+        EXPECT_TRUE(parent.HasRow("Band 1 - Extra")) << c.hide;
+        EXPECT_EQ(parent.EchoCounter().load(), 0);
+        child.Shutdown();
+        parent.Shutdown();
+    }
+}
+
+TEST(YPluginChildrenTests, HostsCanBeShownTheMultiparametersOnly) {
+    using namespace YPluginChildrenTestsDetail;
+    Plugin plugin;
+    std::vector<std::unique_ptr<Real>> multi;
+    for (const char* name : {"Multi 1", "Multi 2", "Multi 3", "Multi 4"}) {
+        multi.push_back(std::make_unique<Real>(&plugin, name));
+        plugin.multi.push_back(multi.back().get());
+    }
+    plugin.GetOptions().optionFlagsH |= YAudioPlugin::kHostSeesMultiParameters;
+    plugin.Initialize();
+    EXPECT_EQ(plugin.GetHostParameterCount(), 4);
+    EXPECT_EQ(plugin.AutomatableRows(),
+              (std::vector<std::string>{"Multi 1", "Multi 2", "Multi 3", "Multi 4"}));
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(plugin.GetParameter(i), multi[size_t(i)].get());
+    plugin.Shutdown();
+}
+
+TEST(YPluginChildrenTests, SendAllAutomationToHostWaitsForAnInitializedTopLevel) {
+    using namespace YPluginChildrenTestsDetail;
+    Plugin parent;
+    Plugin child;
+    parent.Adopt(child);
+    const int32_t setups = child.setups;
+    child.SendAllAutomationToHost();
+    EXPECT_EQ(child.setups, setups);
+
+    YTestHostAdapter adapter;
+    auto* plugin = new Plugin;
+    ASSERT_TRUE(adapter.Start(plugin, 48000.0, 2, 2, 256));
+    adapter.automation.Clear();
+    adapter.RunTimer(100);
+    const int32_t reports = adapter.latencyReports.Count();
+    const int32_t setupsAtStart = plugin->setups;
+    plugin->gain.SetNormalizedChecked(0.8);
+    plugin->SendAllAutomationToHost();
+    EXPECT_EQ(plugin->setups, setupsAtStart + 1);
+    EXPECT_EQ(adapter.GetLatencyCheckRequest(), YAudioPluginInterface::kLatencyForce);
+    ASSERT_EQ(adapter.automation.Count(), 1);
+    EXPECT_EQ(adapter.automation[0].value, 0.8);
+    EXPECT_EQ(plugin->GetEntry(0)->lastValue.load(), plugin->gain.GetNormalized());
+    adapter.RunTimer(100);
+    EXPECT_EQ(adapter.latencyReports.Count(), reports + 1);
+}
+
+TEST(YPluginChildrenTests, LinkTargetsAreLookedUpAgainByName) {
+    using namespace YPluginChildrenTestsDetail;
+    Plugin plugin;
+    LinkOwner controller(YTargetLinkOwner::kController);
+    controller.Add("Gain", 3);
+    controller.Add("", 3);
+    LinkOwner links(YTargetLinkOwner::kLinks);
+    links.Add("Bypass", 0);
+    links.Add("", 2);
+    links.Add("No such row", 2);
+    plugin.owners = {&controller, &links};
+    plugin.Initialize();
+
+    // Initialize rebuilt the table, which resolves every name.
+    EXPECT_EQ(controller.links[0].targetIndex, 0);
+    EXPECT_EQ(controller.links[1].targetIndex, -1);
+    EXPECT_EQ(links.links[0].targetIndex, plugin.LookupParameterName(YString::ConstructAnsi("Bypass")));
+    EXPECT_TRUE(links.links[0].inUse);
+    EXPECT_EQ(links.links[1].targetIndex, 0);
+    EXPECT_FALSE(links.links[1].inUse);
+    EXPECT_EQ(links.links[2].targetIndex, -1);
+    EXPECT_FALSE(links.links[2].inUse);
+
+    EXPECT_EQ(plugin.IsModulationTarget(&plugin.gain), 1);
+    EXPECT_EQ(plugin.IsModulationTarget(&plugin.bypass), 1);
+    EXPECT_EQ(plugin.IsModulationTarget(&plugin.hqOversampling), 0);
+    // A target whose name no longer resolves is no target.
+    controller.links[0].targetName = YString::ConstructAnsi("Renamed away");
+    plugin.UpdateChildren();
+    EXPECT_EQ(controller.links[0].targetIndex, -1);
+    EXPECT_EQ(plugin.IsModulationTarget(&plugin.gain), 0);
+    // The locked-parameter list counts too.
+    YParamLock::Target locked;
+    locked.hostIndex = 0;
+    plugin.GetParamLock().AddTarget(locked);
+    EXPECT_EQ(plugin.IsModulationTarget(&plugin.gain), 1);
+    plugin.Shutdown();
+}
+
+TEST(YPluginChildrenTests, ModulatorsOfAPhaseGroupFollowTheFirstCallerOfEachPiece) {
+    using namespace YPluginChildrenTestsDetail;
+    YPluginContext context;
+    struct Call {
+        double phase, rate;
+        bool result;
+        double phaseAfter, rateAfter;
+    };
+    struct Piece {
+        std::vector<Call> calls;
+    };
+    // frac(50 * 0.01 + 0.25) = 0.75 is the shared phase the first piece leaves.
+    const std::vector<Piece> pieces = {
+        {{{0.25, 0.01, false, 0.25, 0.01}, {0.7, 0.02, true, 0.25, 0.01}, {0.9, 0.01, false, 0.25, 0.01}}},
+        {{{0.1, 0.03, false, 0.1, 0.03}, {0.6, 0.01, true, 0.1, 0.03}}},
+    };
+    int32_t pieceNumber = 0;
+    for (const Piece& piece : pieces) {
+        YAudioPlugin::ResetPhaseRecords(context);
+        int32_t callNumber = 0;
+        for (const Call& c : piece.calls) {
+            double phase = c.phase, rate = c.rate;
+            EXPECT_EQ(YAudioPlugin::SyncModulatorPhase(context, 1, phase, rate, 50), c.result)
+                << pieceNumber << "/" << callNumber;
+            EXPECT_DOUBLE_EQ(phase, c.phaseAfter) << pieceNumber << "/" << callNumber;
+            EXPECT_DOUBLE_EQ(rate, c.rateAfter) << pieceNumber << "/" << callNumber;
+            ++callNumber;
+        }
+        if (pieceNumber == 0) {
+            EXPECT_DOUBLE_EQ(context.phases[1].fractionalPhase, 0.75);
+        }
+        ++pieceNumber;
+    }
+    YAudioPlugin::ResetPhaseRecords(context);
+    EXPECT_DOUBLE_EQ(context.phases[1].phase, 0.6);
+    EXPECT_EQ(context.phases[1].callCounter, 0);
+    EXPECT_EQ(context.phases[1].rate, 0);
+    // Other groups are untouched; an index outside the four records is refused.
+    EXPECT_EQ(context.phases[0].rate, 0);
+    double phase = 0.5, rate = 0.1;
+    EXPECT_FALSE(YAudioPlugin::SyncModulatorPhase(context, 4, phase, rate, 10));
+}

@@ -1,0 +1,534 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/YException.h"
+#include "io/module/YWarningBox.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YBX.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLItem.h"
+#include "plugin/core/YAudioPlugin.h"
+#include "plugin/core/YChannelModes.h"
+#include "plugin/parameters/YStore.h"
+#include "testing/YTestHostAdapter.h"
+
+namespace YPluginStateTestsDetail {
+
+YHashedString Key(const char* name) {
+    YHashedString key;
+    key.Assign(YString::FromUtf8(name));
+    return key;
+}
+
+// The test gain plug-in with a second parameter, a name with spaces, a
+// counted set-up and hooks into its store.
+class StatePlugin : public YTestGainPlugin {
+public:
+    StatePlugin() : mix(YValueCell<double>(0.5), 0.0, 1.0) {
+        displayName = YString("My Comp 2");
+        options.defaultChannelCount = 2;
+        YParameter::SetupReal(mix, this, YString("Mix"), YString("Mix"), YString());
+    }
+
+    void Store(YXMLStore& store) override {
+        YTestGainPlugin::Store(store);
+        if (store.IsWriting()) {
+            if (failSave) ThrowYException(YString("The disk is full."));
+            return;
+        }
+        if (duringLoad) duringLoad();
+        // A state that the plug-in refuses after it read part of it.
+        if (store.item->FindAttribute(Key("Refuse"))) ThrowYException(YString("Damaged state."));
+    }
+    void Setup() override {
+        ++setups;
+        YTestGainPlugin::Setup();
+    }
+    int32_t GetChannelModeForTest() const { return channelMode; }
+    void SetChannelModeForTest(int32_t mode) { channelMode = mode; }
+
+    YRangedParameter mix;
+    std::function<void()> duringLoad;
+    bool failSave = false;
+    int32_t setups = 0;
+};
+
+// Stand-ins for the modulators: four, each with one setting that marks it
+// as changed from a new one and one value; and two multiparameters that
+// never differ from new ones.
+class ModulatorPlugin : public StatePlugin {
+public:
+    static void StoreCount(YXMLStore& store, const char* key, int32_t& value) {
+        if (store.IsWriting()) {
+            YVariant number;
+            number.SetInt(value);
+            if (value != 0) store.item->SetAttribute(Key(key), number);
+            return;
+        }
+        const YXMLAttribute* attribute = store.item->FindAttribute(Key(key));
+        value = attribute ? attribute->value.GetInt() : 0;
+    }
+    int32_t GetModulatorObjectCount() const override { return 4; }
+    bool ModulatorHasSettings(int32_t i) override { return rates[i] != 0; }
+    void StoreModulatorSettings(int32_t i, YXMLStore& store) override { StoreCount(store, "Rate", rates[i]); }
+    void StoreModulatorValues(int32_t i, YXMLStore& store) override { StoreCount(store, "Depth", depths[i]); }
+    void ResetModulator(int32_t i) override { rates[i] = depths[i] = 0; }
+    int32_t GetMultiParameterObjectCount() const override { return 2; }
+
+    int32_t rates[4] = {};
+    int32_t depths[4] = {};
+};
+
+// A started host with a state plug-in, and the warning boxes it shows.
+struct Host {
+    explicit Host(StatePlugin* started = new StatePlugin) : previousHook(SetWarningBoxHook(&Capture)) {
+        Warnings().clear();
+        plugin = started;
+        EXPECT_TRUE(adapter.Start(plugin, 48000, 2, 2, 256));
+    }
+    ~Host() { SetWarningBoxHook(previousHook); }
+
+    static std::vector<std::string>& Warnings() {
+        static std::vector<std::string> warnings;
+        return warnings;
+    }
+    static void Capture(const YString& text) { Warnings().push_back(text.ToUtf8()); }
+
+    std::vector<uint8_t> Save() {
+        YMemoryStream stream;
+        EXPECT_TRUE(adapter.SaveSettingsChunk(stream));
+        return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
+    }
+    bool Load(const std::vector<uint8_t>& chunk) {
+        return adapter.LoadSettingsChunk(chunk.data(), int64_t(chunk.size()));
+    }
+    bool Load(const std::string& chunk) {
+        return adapter.LoadSettingsChunk(chunk.data(), int64_t(chunk.size()));
+    }
+
+    YTestHostAdapter adapter;
+    StatePlugin* plugin = nullptr;
+    YWarningBoxHook previousHook;
+};
+
+// The tree of a chunk, for comparisons that do not depend on its encoding.
+void ReadTree(const std::vector<uint8_t>& chunk, YXMLItem& tree) {
+    YMemoryStream stream(const_cast<uint8_t*>(chunk.data()), int64_t(chunk.size()));
+    tree.LoadStrict(stream);
+}
+
+bool SameState(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    YXMLItem first, second;
+    ReadTree(a, first);
+    ReadTree(b, second);
+    return first.GetName() == second.GetName() && first.Compare(second) == 0;
+}
+
+// A plug-in moved away from every default that the state keeps.
+void ChangeEverything(StatePlugin& p) {
+    p.gain.SetNormalizedChecked(0.2);
+    p.mix.SetNormalizedChecked(0.9);
+    p.SetChannelModeForTest(3);
+    p.GetSwitches().limiter.store(1);
+    p.GetSwitches().sleepOnSilence.store(0);
+    p.oversamplingNormal.Member().SelectStep(3);
+    p.hqOversampling.SetOn(false);
+    p.GetMIDIControlSources().controllers[0] = 7;
+    p.Context().maxLFOBlockSize = 512;
+    p.SetSampleAccurateEvents(false);
+}
+
+std::vector<uint8_t> Bytes(const YString& text) {
+    const std::string utf8 = text.ToUtf8();
+    return std::vector<uint8_t>(utf8.begin(), utf8.end());
+}
+
+std::vector<uint8_t> Encode(const YXMLItem& tree, bool compress, bool text) {
+    const bool before = GetDisableYBX();
+    SetDisableYBX(text);
+    YMemoryStream stream;
+    tree.Save(stream, compress);
+    SetDisableYBX(before);
+    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
+}
+
+} // namespace YPluginStateTestsDetail
+
+using namespace YPluginStateTestsDetail;
+
+TEST(YPluginStateTests, RootNameKeepsOnlyLettersAndDigits) {
+    struct Case {
+        const char* name;
+        const char* root;
+    };
+    for (const Case& c :
+         {Case{"My Comp 2", "MyComp2settings"}, Case{"", "settings"}, Case{"\tA-b_c\x7f.9", "Abc9settings"},
+          Case{"Ostrel\xc3\xa9 Comp", "OstrelCompsettings"}})
+        EXPECT_EQ(YAudioPlugin::GetStateRootName(YString::FromUtf8(c.name)).ToUtf8(), c.root) << c.name;
+}
+
+TEST(YPluginStateTests, ChunkLoadsIntoAnotherInstanceInEveryForm) {
+    Host source;
+    ChangeEverything(*source.plugin);
+    const std::vector<uint8_t> chunk = source.Save();
+    YXMLItem tree;
+    ReadTree(chunk, tree);
+    EXPECT_EQ(tree.GetName().ToUtf8(), "MyComp2settings");
+
+    YXMLItem renamed;
+    renamed.Assign(tree);
+    renamed.SetName(YString("SomethingElse"));
+    struct Form {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Form forms[] = {{"compressed YBX", chunk},
+                          {"plain YBX", Encode(tree, false, false)},
+                          {"XML text", Encode(tree, false, true)},
+                          {"dollar line", Bytes(tree.SaveToBase64Text())},
+                          {"other root name", Encode(renamed, true, false)}};
+    for (const Form& form : forms) {
+        Host target;
+        ASSERT_TRUE(target.Load(form.bytes)) << form.name;
+        StatePlugin& p = *target.plugin;
+        EXPECT_DOUBLE_EQ(p.gain.GetValueNormalized(), source.plugin->gain.GetValueNormalized()) << form.name;
+        EXPECT_DOUBLE_EQ(p.mix.GetValueNormalized(), 0.9) << form.name;
+        EXPECT_EQ(p.GetChannelModeForTest(), 3) << form.name;
+        EXPECT_EQ(p.GetSwitches().limiter.load(), 1) << form.name;
+        EXPECT_EQ(p.oversamplingNormal.Member().GetIndex(), 3) << form.name;
+        EXPECT_EQ(p.GetMIDIControlSources().controllers[0], 7) << form.name;
+        EXPECT_EQ(p.Context().maxLFOBlockSize, 512) << form.name;
+        EXPECT_FALSE(p.GetSampleAccurateEvents()) << form.name;
+        EXPECT_EQ(p.Context().version, YAudioPlugin::kStateVersion) << form.name;
+        // Saved again, the state is the same tree.
+        EXPECT_TRUE(SameState(target.Save(), chunk)) << form.name;
+        EXPECT_TRUE(Host::Warnings().empty()) << form.name;
+    }
+}
+
+TEST(YPluginStateTests, LoadPassesBlocksDryAndEchoesNothingThenSendsChangesOnce) {
+    Host source;
+    source.plugin->gain.SetNormalizedChecked(0.75);
+    const std::vector<uint8_t> chunk = source.Save();
+
+    Host target;
+    StatePlugin& p = *target.plugin;
+    YTestHostAdapter& host = target.adapter;
+    p.gain.SetNormalizedChecked(0.25);
+    p.gain.SyncCurrentValue();
+    std::fill(host.Input(0).begin(), host.Input(0).end(), 0.5f);
+    std::fill(host.Input(1).begin(), host.Input(1).end(), 0.5f);
+    host.Process(64);
+    const float processed = host.Output(0)[10];
+    EXPECT_FLOAT_EQ(processed, 0.5f * float(p.gain.GetCurrentValue()));
+    ASSERT_NE(processed, 0.5f);
+
+    host.automation.Clear();
+    float duringLoad = 0;
+    int32_t echoed = -1;
+    p.duringLoad = [&] {
+        // The host's audio thread meets the load's locks.
+        std::thread audio([&] { host.Process(64); });
+        audio.join();
+        duringLoad = host.Output(0)[10];
+        echoed = host.automation.Count();
+    };
+    ASSERT_TRUE(target.Load(chunk));
+    p.duringLoad = nullptr;
+    EXPECT_FLOAT_EQ(duringLoad, 0.5f);
+    EXPECT_EQ(echoed, 0);
+
+    const int32_t gainIndex = p.GetParameterIndex(&p.gain);
+    const int32_t mixIndex = p.GetParameterIndex(&p.mix);
+    int32_t gainValues = 0, mixValues = 0;
+    for (int32_t i = 0; i < host.automation.Count(); ++i) {
+        const YTestHostAdapter::Automation& a = host.automation[i];
+        if (a.kind != YTestHostAdapter::Automation::kValue) continue;
+        if (a.index == gainIndex) {
+            ++gainValues;
+            EXPECT_DOUBLE_EQ(a.value, p.gain.GetValueNormalized());
+        }
+        if (a.index == mixIndex) ++mixValues;
+    }
+    EXPECT_EQ(gainValues, 1);
+    EXPECT_EQ(mixValues, 0);
+    EXPECT_EQ(p.EchoCounter().load(), 0);
+
+    // Processing follows the loaded value once the load is over.
+    host.Process(64);
+    host.Process(64);
+    EXPECT_FLOAT_EQ(host.Output(0)[63], 0.5f * float(p.gain.GetCurrentValue()));
+}
+
+TEST(YPluginStateTests, RefusedChunkLeavesTheStateExactly) {
+    Host source;
+    ChangeEverything(*source.plugin);
+    const std::vector<uint8_t> good = source.Save();
+    YXMLItem tree;
+    ReadTree(good, tree);
+    YXMLItem refused;
+    refused.Assign(tree);
+    refused.SetAttribute(Key("Refuse"), YVariant());
+    const std::vector<uint8_t> text = Encode(tree, false, true);
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> chunk;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"noise", {0x13, 0x37, 0x00, 0xff, 0x42, 0x42, 0x42}},
+        {"truncated compressed YBX",
+         std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2))},
+        {"truncated XML text", std::vector<uint8_t>(text.begin(), text.end() - 8)},
+        {"store refuses it half-way", Encode(refused, true, false)},
+    };
+    for (const Case& c : cases) {
+        Host target;
+        StatePlugin& p = *target.plugin;
+        p.gain.SetNormalizedChecked(0.7);
+        p.GetSwitches().agc.store(1);
+        p.oversamplingOffline.Member().SelectStep(2);
+        const std::vector<uint8_t> before = target.Save();
+        const double gainBefore = p.gain.GetValueNormalized();
+        const int32_t versionBefore = p.Context().version;
+        Host::Warnings().clear();
+
+        EXPECT_FALSE(target.Load(c.chunk)) << c.name;
+        ASSERT_EQ(Host::Warnings().size(), 1u) << c.name;
+        EXPECT_EQ(Host::Warnings()[0].rfind("Error loading plugin settings for My Comp 2.\n\n", 0), 0u)
+            << Host::Warnings()[0];
+        EXPECT_DOUBLE_EQ(p.gain.GetValueNormalized(), gainBefore) << c.name;
+        EXPECT_EQ(p.GetChannelModeForTest(), 0) << c.name;
+        EXPECT_EQ(p.Context().version, versionBefore) << c.name;
+        EXPECT_TRUE(SameState(target.Save(), before)) << c.name;
+        // Nothing of the load stays behind.
+        EXPECT_EQ(p.EchoCounter().load(), 0) << c.name;
+        EXPECT_EQ(p.GetOptions().kindFlags2 & YAudioPlugin::kStoreRunning, 0) << c.name;
+        EXPECT_EQ(p.GetTableFlags() & YAudioPluginBase::kRebuildSuppressed, 0) << c.name;
+    }
+    Host::Warnings().clear();
+}
+
+TEST(YPluginStateTests, SaveChangesNothingInThePlugin) {
+    Host host;
+    StatePlugin& p = *host.plugin;
+    host.adapter.Process(64);
+    p.TakeModifiedFlags(YParameterOwner::kSettingsChanged);
+    p.SetTableFlags(uint8_t(p.GetTableFlags() & ~YAudioPluginBase::kRampFlushPending));
+    const int32_t setups = p.setups;
+    host.Save();
+    EXPECT_EQ(p.setups, setups);
+    EXPECT_EQ(p.GetModifiedFlags() & YParameterOwner::kSettingsChanged, 0);
+    EXPECT_EQ(p.GetTableFlags() & YAudioPluginBase::kRampFlushPending, 0);
+    EXPECT_EQ(p.GetOptions().kindFlags2 & YAudioPlugin::kStoreRunning, 0);
+
+    // A load does all three.
+    const std::vector<uint8_t> chunk = host.Save();
+    ASSERT_TRUE(host.Load(chunk));
+    EXPECT_GT(p.setups, setups);
+}
+
+TEST(YPluginStateTests, FailingSaveShowsTheWarningAndWritesNothing) {
+    Host host;
+    host.plugin->failSave = true;
+    YMemoryStream stream;
+    EXPECT_FALSE(host.adapter.SaveSettingsChunk(stream));
+    EXPECT_EQ(stream.GetSize(), 0);
+    ASSERT_EQ(Host::Warnings().size(), 1u);
+    EXPECT_EQ(Host::Warnings()[0], "Error saving plugin settings for My Comp 2.\n\nThe disk is full.");
+    Host::Warnings().clear();
+}
+
+TEST(YPluginStateTests, DamagedCountsInAChunkAreHeldToTheirRanges) {
+    Host host;
+    StatePlugin& p = *host.plugin;
+    const std::string chunk =
+        "<Xsettings #=\"1\" MaxLFOBlockSize=\"-5\" MaxLFOBlockSizeOffline=\"2000000000\" MC1=\"-3\" "
+        "MC2=\"9999\" Upsampling=\"-2\" UpsamplingOffline=\"1000000\" ChannelMode=\"Bogus\" "
+        "#Gain=\"17\"/>";
+    ASSERT_TRUE(host.Load(chunk));
+    EXPECT_EQ(p.Context().maxLFOBlockSize, kMinLFOBlockSize);
+    EXPECT_EQ(p.Context().maxLFOBlockSizeOffline, kMaxLFOBlockSize);
+    EXPECT_EQ(p.GetMIDIControlSources().controllers[0], YMIDIControlSources::kNoSource);
+    EXPECT_EQ(p.GetMIDIControlSources().controllers[1], YMIDIControlSources::kNoSource);
+    EXPECT_EQ(p.oversamplingNormal.Member().GetIndex(), 0);
+    EXPECT_EQ(p.oversamplingOffline.Member().GetIndex(), 0);
+    EXPECT_EQ(p.GetChannelModeForTest(), 0);
+    EXPECT_DOUBLE_EQ(p.gain.GetValue(), 2.0);
+    EXPECT_EQ(p.Context().version, 0);
+}
+
+TEST(YPluginStateTests, LockedParametersKeepTheirValuesThroughALoad) {
+    Host source;
+    source.plugin->gain.SetNormalizedChecked(0.1);
+    source.plugin->mix.SetNormalizedChecked(0.1);
+    const std::vector<uint8_t> chunk = source.Save();
+
+    Host target;
+    StatePlugin& p = *target.plugin;
+    p.gain.SetNormalizedChecked(0.8);
+    YParamLock& locks = p.GetParamLock();
+    locks.SetEnabled(true);
+    YParamLock::Target target0;
+    target0.hostIndex = p.GetParameterIndex(&p.gain);
+    locks.AddTarget(target0);
+    // The list's switch travels with the state.
+    YXMLItem tree;
+    ReadTree(target.Save(), tree);
+    const YXMLItem* element = tree.FindSubItem(YString("ParamLock"));
+    ASSERT_NE(element, nullptr);
+    EXPECT_TRUE(element->FindAttribute(Key("Enabled")));
+
+    ASSERT_TRUE(target.Load(chunk));
+    EXPECT_NEAR(p.gain.GetValueNormalized(), 0.8, 1e-12);
+    EXPECT_NEAR(p.mix.GetValueNormalized(), 0.1, 1e-12);
+    EXPECT_EQ(locks.GetLoadNesting(), 0);
+    // A state without the switch turns the list off.
+    EXPECT_FALSE(locks.IsEnabled());
+}
+
+TEST(YPluginStateTests, LoadClearsUndoHistoryAndStartsANewErrorReport) {
+    Host host;
+    StatePlugin& p = *host.plugin;
+    p.AppendErrorReport(YString("First."), YString("Loading"));
+    p.AppendErrorReport(YString("Second."), YString("Ignored"));
+    EXPECT_EQ(p.GetErrorReport().ToUtf8(), "First.\n\nSecond.");
+    EXPECT_EQ(p.GetErrorReportTitle().ToUtf8(), "Loading");
+
+    p.UndoStoreSettings(true);
+    p.gain.SetNormalizedChecked(0.3);
+    p.UndoStoreSettings(true);
+    EXPECT_GT(p.GetUndo().GetHistory().GetCount(), 0);
+    ASSERT_TRUE(host.Load(host.Save()));
+    EXPECT_EQ(p.GetUndo().GetHistory().GetCount(), 0);
+    EXPECT_TRUE(p.GetErrorReport().IsEmpty());
+}
+
+TEST(YPluginStateTests, PresetsLeaveGlobalSettingsAlone) {
+    Host host;
+    StatePlugin& p = *host.plugin;
+    ChangeEverything(p);
+    YXMLItem preset(YString("Preset"));
+    preset.SetFlags(kStoreRootPreset);
+    YXMLStore write{YXMLStore::kWriting, &preset};
+    ASSERT_TRUE(p.StoreLock(write));
+    for (const char* key : {"ChannelMode", "Limiter", "Upsampling", "MC1", "Version"})
+        EXPECT_EQ(preset.FindAttribute(Key(key)) != nullptr, std::string(key) == "Version") << key;
+    // Processing options travel in presets; "MaxLFOBlockSize" is not read from one.
+    EXPECT_NE(preset.FindAttribute(Key("MaxLFOBlockSize")), nullptr);
+
+    Host other;
+    StatePlugin& q = *other.plugin;
+    YVariant mode;
+    mode.SetText(YString("Mono"));
+    preset.SetAttribute(Key("ChannelMode"), mode);
+    YXMLStore read{0, &preset};
+    ASSERT_TRUE(q.StoreLock(read));
+    EXPECT_EQ(q.GetChannelModeForTest(), 0);
+    EXPECT_EQ(q.Context().maxLFOBlockSize, 32);
+    EXPECT_DOUBLE_EQ(q.gain.GetValueNormalized(), p.gain.GetValueNormalized());
+}
+
+TEST(YPluginStateTests, CompactStateHoldsTheMultiParameterValues) {
+    Host host;
+    StatePlugin& p = *host.plugin;
+    p.GetOptions().optionFlagsD |= YAudioPlugin::kCompactState;
+    p.gain.SetNormalizedChecked(0.3);
+    YXMLItem tree;
+    ReadTree(host.Save(), tree);
+    EXPECT_NE(tree.FindSubItem(YString("MP")), nullptr);
+    EXPECT_EQ(tree.FindAttribute(Key("Version")), nullptr);
+    EXPECT_EQ(tree.FindAttribute(Key("#Gain")), nullptr);
+
+    // A tree without "MP" is read as a full state.
+    Host source;
+    source.plugin->gain.SetNormalizedChecked(0.6);
+    ASSERT_TRUE(host.Load(source.Save()));
+    EXPECT_DOUBLE_EQ(p.gain.GetValueNormalized(), source.plugin->gain.GetValueNormalized());
+}
+
+TEST(YPluginStateTests, ChildInsidePresetIsStoredCompletely) {
+    StatePlugin parent;
+    StatePlugin child;
+    child.SetParent(&parent);
+    child.SetChannelModeForTest(4);
+    YXMLItem root(YString("Preset"));
+    root.SetFlags(kStoreRootPreset);
+    YXMLItem& element = root.AddSubItem(YString("Child"));
+    YXMLStore store{YXMLStore::kWriting, &element};
+    ASSERT_TRUE(child.StoreChildState(store));
+    EXPECT_EQ(root.GetFlags() & kStoreRootPreset, kStoreRootPreset);
+    EXPECT_EQ(element.GetAttributeText(Key("ChannelMode"), YString()).ToUtf8(), "Stereo");
+}
+
+TEST(YPluginStateTests, ModulatorsWithSettingsAreStoredAndMissingOnesReset) {
+    auto* saved = new ModulatorPlugin;
+    Host source(saved);
+    saved->rates[1] = 5;
+    saved->depths[1] = 2;
+    saved->rates[3] = 7;
+    saved->depths[3] = 3;
+    saved->SetModulatorsEnabled(false);
+    YXMLItem tree;
+    ReadTree(source.Save(), tree);
+    // Multiparameters without settings of their own leave no element.
+    EXPECT_EQ(tree.FindSubItem(YString("MultiParameters")), nullptr);
+    YXMLItem* list = tree.FindSubItem(YString("LFOs"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetAttributeText(Key("Enabled"), YString()).ToUtf8(), "0");
+    for (const char* name : {"LFO0", "LFO1", "LFO2", "LFO3"})
+        EXPECT_EQ(list->FindSubItem(YString::FromUtf8(name)) != nullptr, name[3] == '1' || name[3] == '3')
+            << name;
+    EXPECT_EQ(list->FindSubItem(YString("LFO1"))->GetAttributeText(Key("Depth"), YString()).ToUtf8(), "2");
+
+    // Without LFO3 and "Enabled": modulator 3 is reset and modulators are on.
+    list->FindSubItem(YString("LFO3"))->Delete();
+    list->RemoveAttribute(Key("Enabled"));
+    auto* loaded = new ModulatorPlugin;
+    Host target(loaded);
+    for (int32_t& rate : loaded->rates) rate = 1;
+    ASSERT_TRUE(target.Load(Encode(tree, true, false)));
+    EXPECT_EQ(std::vector<int32_t>(loaded->rates, loaded->rates + 4), (std::vector<int32_t>{0, 5, 0, 0}));
+    EXPECT_EQ(std::vector<int32_t>(loaded->depths, loaded->depths + 4), (std::vector<int32_t>{0, 2, 0, 0}));
+    EXPECT_TRUE(loaded->GetModulatorsEnabled());
+
+    // Nothing to say: no "LFOs" at all.
+    for (int32_t& rate : loaded->rates) rate = 0;
+    YXMLItem empty;
+    ReadTree(target.Save(), empty);
+    EXPECT_EQ(empty.FindSubItem(YString("LFOs")), nullptr);
+}
+
+TEST(YPluginStateTests, ModuleWritesNoVersionAndNoModulatorState) {
+    StatePlugin module;
+    module.GetOptions().kindFlags1 |= YAudioPlugin::kKindModule;
+    module.SetChannelModeForTest(1);
+    module.gain.SetNormalizedChecked(0.1);
+    YXMLItem item(YString("Module"));
+    YXMLStore store{YXMLStore::kWriting, &item};
+    ASSERT_TRUE(module.StoreLock(store));
+    for (const char* key : {"#", "#Gain", "ChannelMode"})
+        EXPECT_NE(item.FindAttribute(Key(key)), nullptr) << key;
+    EXPECT_EQ(item.FindAttribute(Key("Version")), nullptr);
+    EXPECT_EQ(item.FindSubItem(YString("ParamLock")), nullptr);
+}
+
+TEST(YPluginStateTests, SurroundLayoutTravelsWithTheChunk) {
+    const auto makeSurround = [] {
+        auto* plugin = new StatePlugin;
+        plugin->GetOptions().defaultChannelCount = 8;
+        return plugin;
+    };
+    Host source(makeSurround());
+    source.plugin->SetChannelModeForTest(YChannelModes::kAmbisonics);
+    source.plugin->GetSurroundSettings().SetAmbisonicsOrderIndex(2);
+    Host target(makeSurround());
+    ASSERT_TRUE(target.Load(source.Save()));
+    EXPECT_EQ(target.plugin->GetChannelModeForTest(), YChannelModes::kAmbisonics);
+    EXPECT_EQ(target.plugin->GetSurroundSettings().GetAmbisonicsOrderIndex(), 2);
+}

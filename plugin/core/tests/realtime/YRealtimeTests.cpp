@@ -1,0 +1,142 @@
+// Proves the real-time promise of the host block: after set-up,
+// YAudioPluginInterface::ProcessAudio (with the host-value and MIDI calls
+// that an adapter makes on the same thread) neither allocates nor waits for
+// a lock, at every block size up to the maximum. The allocations are
+// counted by the replaced allocation functions of YAllocationCounter.cpp.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "runtime/YLock.h"
+#include "testing/YTestHostAdapter.h"
+
+namespace YRealtimeTestsDetail {
+
+using YAllocationCounter::gCounting;
+using YAllocationCounter::Watch;
+
+struct Configuration {
+    const char* name;
+    int32_t oversamplingIndex; // 0 1x, 1 2x, 3 4x
+    bool hq, agc, limiter, bypassed;
+    int32_t latency;
+    int32_t channelMode = YChannelModes::kLeftRight;
+};
+
+struct Counts {
+    int64_t allocations = 0;
+    uint64_t waits = 0;
+    int64_t processed = 0;
+    int32_t pieces = 0;
+    int32_t factor = 1;
+};
+
+constexpr int32_t kMaxBlock = 1024;
+
+// Runs every block size from 1 to kMaxBlock on a thread of its own, as a
+// host's audio thread would: host values at two offsets (ramps), MIDI in and
+// out, a signal that keeps the plug-in awake.
+Counts RunAllBlockSizes(const Configuration& c) {
+    YTestHostAdapter adapter;
+    auto* plugin = new YTestGainPlugin(2);
+    plugin->processingLatency.store(c.latency);
+    plugin->SetMIDIThru(true);
+    plugin->SetChannelMode(c.channelMode);
+    plugin->GetSwitches().agc.store(c.agc);
+    plugin->GetSwitches().limiter.store(c.limiter);
+    EXPECT_TRUE(adapter.Start(plugin, 48000.0, 2, 2, kMaxBlock));
+    plugin->hqOversampling.SetNormalizedChecked(c.hq ? 1.0 : 0.0);
+    plugin->oversamplingNormal.SetNormalizedChecked(c.oversamplingIndex / 14.0);
+    plugin->SetBypass(c.bypassed);
+    adapter.ApplyChannelCounts(false);
+    for (int32_t ch = 0; ch < 2; ++ch)
+        for (int32_t i = 0; i < kMaxBlock; ++i) adapter.Input(ch)[size_t(i)] = (i % 50 < 25 ? 0.5f : -0.5f);
+    const int32_t gainRow = plugin->GetParameterIndex(&plugin->gain);
+
+    Counts counts;
+    std::thread audio([&] {
+        const uint8_t noteOn[4] = {0x90, 60, 100, 0};
+        const uint8_t noteOff[4] = {0x80, 60, 0, 0};
+        Watch watch;
+        for (int32_t n = 1; n <= kMaxBlock; ++n) {
+            if (gainRow >= 0) {
+                plugin->SetParameterFromHost(0, gainRow, (n % 7) / 7.0);
+                plugin->SetParameterFromHost(n / 2, gainRow, (n % 5) / 5.0);
+            }
+            plugin->ScheduleMIDIEvent(0, noteOn);
+            plugin->ScheduleMIDIEvent(n - 1, noteOff);
+            adapter.Process(n);
+        }
+        counts.allocations = watch.Allocations();
+        counts.waits = watch.Waits();
+    });
+    audio.join();
+    counts.processed = plugin->processedSamples.load();
+    counts.pieces = plugin->pieces.load();
+    counts.factor = plugin->GetOversamplingFactor();
+    EXPECT_GE(gainRow, 0) << c.name;
+    EXPECT_GT(adapter.midiOut.Count(), 0) << c.name;
+    return counts;
+}
+
+} // namespace YRealtimeTestsDetail
+
+TEST(YRealtimeTests, TheWatchSeesAllocationsAndLockWaits) {
+    using namespace YRealtimeTestsDetail;
+    YCriticalSection lock;
+    std::atomic<bool> held{false}, release{false};
+    std::thread holder([&] {
+        lock.Acquire(true);
+        held.store(true);
+        while (!release.load()) std::this_thread::yield();
+        lock.Release();
+    });
+    while (!held.load()) std::this_thread::yield();
+    int64_t allocations = 0;
+    uint64_t waits = 0;
+    std::thread waiter([&] {
+        Watch watch;
+        std::vector<int>* allocated = new std::vector<int>(3);
+        delete allocated;
+        std::thread releaser([&] { release.store(true); });
+        lock.Acquire(true);
+        lock.Release();
+        allocations = watch.Allocations();
+        waits = watch.Waits();
+        gCounting = false;
+        releaser.join();
+    });
+    waiter.join();
+    holder.join();
+    // The vector, its storage and the releasing thread's state.
+    EXPECT_GE(allocations, 2);
+    EXPECT_EQ(waits, 1u);
+}
+
+TEST(YRealtimeTests, ProcessAudioNeitherAllocatesNorWaitsAtAnyBlockSize) {
+    using namespace YRealtimeTestsDetail;
+    for (const Configuration& c :
+         {Configuration{"plain", 0, true, false, false, false, 0},
+          Configuration{"latency, AGC and limiter", 0, true, true, true, false, 300},
+          Configuration{"4x linear phase", 3, true, false, false, false, 0},
+          Configuration{"2x recursive with latency", 1, false, true, true, false, 64},
+          Configuration{"bypassed with latency", 0, true, false, false, true, 200},
+          Configuration{"mid alone with latency", 1, true, false, false, false, 100, YChannelModes::kMono}}) {
+        const Counts counts = RunAllBlockSizes(c);
+        EXPECT_EQ(counts.allocations, 0) << c.name;
+        EXPECT_EQ(counts.waits, 0u) << c.name;
+        if (!c.bypassed) {
+            // Every sample ran at the oversampled rate, and the ramps' points
+            // cut blocks into more pieces than there were blocks.
+            const int32_t factors[] = {1, 2, 3, 4};
+            EXPECT_EQ(counts.factor, factors[c.oversamplingIndex]) << c.name;
+            EXPECT_EQ(counts.processed, int64_t(counts.factor) * kMaxBlock * (kMaxBlock + 1) / 2) << c.name;
+            EXPECT_GT(counts.pieces, kMaxBlock) << c.name;
+        }
+    }
+}

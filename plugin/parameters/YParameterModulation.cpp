@@ -1,0 +1,250 @@
+#include "plugin/parameters/YParameterModulation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/YException.h"
+#include "core/YHashedString.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLItem.h"
+
+namespace YParameterModulationDetail {
+
+const char* const kDepthHelp =
+    "<name>Depth</name> controls the overall modulation depth. You may think of it as the output volume for "
+    "the modulator. It is processing the overall output after all sources and output transformation.";
+
+const char* const kAnalogDriftHelp =
+    "<name>Analog drift</name> controls the analog drift amount applied to this parameter. This feature "
+    "randomly modulates the target parameter, each voice differently, making things unpredictable and "
+    "moving, the same way the analog devices work. It's controlled mainly by the global amount available "
+    "directly from the main plugin, but each parameter has it's own depth as well. Note that this feature "
+    "will require additional CPU power.";
+
+// A coordinate held to a range; one that is not a number counts as 0 first.
+double HoldTo(double number, double low, double high) noexcept {
+    if (std::isnan(number)) number = 0;
+    return std::max(low, std::min(high, number));
+}
+
+// What the modulation's own parameters share: stored only inside the
+// modulation block, seen by no host.
+void MarkOwnParameter(YParameter& parameter) {
+    parameter.SetOption(YAutomatable::kStored, false);
+    parameter.SetOption2(YParameterModulation::kOwnParameterOption2, true);
+    parameter.SetOption(YAutomatable::kAutomatable, false);
+}
+
+} // namespace YParameterModulationDetail
+
+// --- YModulationCurve ---
+
+void YModulationCurve::SetYRange(double newMinY, double newMaxY) {
+    YScopedLock hold = YScopedLock::IfAny(lock);
+    minY = newMinY;
+    maxY = newMaxY;
+}
+
+void YModulationCurve::SetLine(double y0, double y1) {
+    YScopedLock hold = YScopedLock::IfAny(lock);
+    points.clear();
+    points.emplace_back(minX, y0);
+    points.emplace_back(maxX, y1);
+}
+
+void YModulationCurve::RemoveAllPoints() {
+    YScopedLock hold = YScopedLock::IfAny(lock);
+    points.clear();
+}
+
+void YModulationCurve::AddPoint(double x, double y) {
+    YScopedLock hold = YScopedLock::IfAny(lock);
+    const YEnvelopePoint point(YParameterModulationDetail::HoldTo(x, minX, maxX),
+                               YParameterModulationDetail::HoldTo(y, minY, maxY));
+    const auto place = std::upper_bound(points.begin(), points.end(), point.x,
+                                        [](double at, const YEnvelopePoint& other) { return at < other.x; });
+    points.insert(place, point);
+}
+
+double YModulationCurve::GetValueAt(double x) const noexcept {
+    if (points.empty()) return 0;
+    if (!(x > points.front().x)) return points.front().y;
+    if (x >= points.back().x) return points.back().y;
+    const auto after = std::upper_bound(points.begin(), points.end(), x,
+                                        [](double at, const YEnvelopePoint& other) { return at < other.x; });
+    const YEnvelopePoint& b = *after;
+    const YEnvelopePoint& a = *(after - 1);
+    const double span = b.x - a.x;
+    if (!(span > 0)) return b.y;
+    return a.y + (b.y - a.y) * (x - a.x) / span;
+}
+
+void YModulationCurve::Store(YXMLStore& store) {
+    if (!store.item) return;
+    YScopedLock hold = YScopedLock::IfAny(lock);
+    static const YHashedString kX("x"), kY("y");
+    YXMLItem& item = *store.item;
+    if (store.IsWriting()) {
+        for (const YEnvelopePoint& point : points) {
+            YXMLItem& pointItem = item.AddSubItem(YString("Point"));
+            YVariant number;
+            if (std::fabs(point.x) >= 1e-10) {
+                number.SetDouble(point.x);
+                pointItem.SetAttribute(kX, number);
+            }
+            if (std::fabs(point.y) >= 1e-10) {
+                number.SetDouble(point.y);
+                pointItem.SetAttribute(kY, number);
+            }
+        }
+        return;
+    }
+    points.clear();
+    YXMLSubItemIterator walk(item, YString("Point"));
+    while (walk.Next()) {
+        YXMLItem& pointItem = *walk.Current();
+        const double x = pointItem.HasAttribute(kX) ? pointItem.GetAttribute().GetDouble() : 0;
+        const double y = pointItem.HasAttribute(kY) ? pointItem.GetAttribute().GetDouble() : 0;
+        points.emplace_back(YParameterModulationDetail::HoldTo(x, minX, maxX),
+                            YParameterModulationDetail::HoldTo(y, minY, maxY));
+    }
+    std::stable_sort(points.begin(), points.end(),
+                     [](const YEnvelopePoint& a, const YEnvelopePoint& b) { return a.x < b.x; });
+}
+
+// --- YModulationSourceSlot ---
+
+YModulationSourceSlot::YModulationSourceSlot() : amount(YValueCell<double>(0), 0, 1) {}
+
+void YModulationSourceSlot::CreateTransformation() {
+    YScopedLock hold(lock);
+    // Checked under the lock, so that a curve another thread installed
+    // meanwhile is kept.
+    if (transformation) return;
+    auto curve = std::make_unique<YModulationCurve>();
+    curve->SetLock(&lock);
+    curve->SetYRange(-1, 1);
+    curve->SetLine(0, 1);
+    transformation = std::move(curve);
+}
+
+void YModulationSourceSlot::DeleteTransformation() {
+    YScopedLock hold(lock);
+    transformation.reset();
+}
+
+void YModulationSourceSlot::Reset() {
+    sourceIndex = -1;
+    invert = false;
+    operation = kMul;
+    amount.SetValueAndCurrent(1);
+    transformationEnabled = false;
+    DeleteTransformation();
+}
+
+// --- YModulationData ---
+
+YModulationData::YModulationData()
+    : depth(YValueCell<double>(0), -1, 1), analogDrift(YValueCell<double>(0), 0, 1) {
+    depth.Member().SetOrigin(0.5);
+}
+
+// --- YParameterModulation ---
+
+YParameterModulation::YParameterModulation(YModulationSourceList& sourceList, YParameter& targetParameter,
+                                           YParameterOwner* owner)
+    : sources(sourceList), target(targetParameter), data(std::make_unique<YModulationData>()) {
+    using namespace YParameterModulationDetail;
+    YString group(target.GetName());
+    group.Append(YString(" mod  - "));
+
+    YModulationDepthParameter& depth = data->depth;
+    depth.Setup(owner, YString("Depth"), YString(), YString::Static(kDepthHelp));
+    depth.SetModulationTarget(&target, this);
+    depth.AddNamePrefix(group);
+    MarkOwnParameter(depth);
+
+    YSquareLawPercentParameter& drift = data->analogDrift;
+    drift.Member().SetDefault(0);
+    drift.Member().SetValue(0);
+    YParameter::SetupReal(drift, owner, YString("Analog drift"), YString("Analog"),
+                          YString::Static(kAnalogDriftHelp));
+    drift.AddNamePrefix(group);
+    MarkOwnParameter(drift);
+
+    for (int32_t row = 0; row < kRows; ++row) {
+        sourceCounts[row] = 0;
+        for (int32_t slot = 0; slot < kSlotsPerRow; ++slot) {
+            YModulationAmountParameter& amount = data->rows[row][slot].Amount();
+            // The first amount of a row is bipolar.
+            amount.Member().SetRange(slot == 0 ? -1 : 0, 1);
+            amount.Member().SetDefault(1);
+            amount.Member().SetValue(1);
+            YString name(group);
+            name.Append(SlotLabel(row, slot));
+            amount.SetNames(owner, name, YString("~"), YString());
+            amount.SetOption(YAutomatable::kImmediate, false);
+            amount.MoveToDefault();
+            amount.Member().SetOrigin(slot == 0 ? 0.5 : 0);
+            amount.SetOption2(kOwnParameterOption2, true);
+            amount.SetOption(YAutomatable::kAutomatable, false);
+        }
+    }
+
+    outputTransformationEnabled = false;
+    outputTransformation.SetYRange(-1, 1);
+    outputTransformation.SetLine(0, 1);
+    outputTransformation.SetLock(&lock);
+}
+
+YParameterModulation::~YParameterModulation() {
+    // The parameter block goes first; the output curve and its lock follow
+    // as members.
+    data.reset();
+}
+
+void YParameterModulation::RegisterParameters(YParameterTable& table, const YString& groupName) {
+    table.AddParameter(data->depth, groupName);
+    table.AddParameter(data->analogDrift, groupName);
+    for (auto& row : data->rows)
+        for (YModulationSourceSlot& slot : row) table.AddParameter(slot.Amount(), groupName);
+}
+
+YModulationSourceSlot& YParameterModulation::Slot(int32_t row, int32_t slot) {
+    if (row < 0 || row >= kRows || slot < 0 || slot >= kSlotsPerRow)
+        ThrowYException(YString("Index out of range."), YException::kBadArgument);
+    return data->rows[row][slot];
+}
+
+void YParameterModulation::SetRowCount(int32_t count) noexcept {
+    rowCount = std::clamp(count, 0, kRows);
+}
+
+int32_t YParameterModulation::GetSourceCount(int32_t row) const noexcept {
+    return row >= 0 && row < kRows ? sourceCounts[row] : 0;
+}
+
+void YParameterModulation::SetSourceCount(int32_t row, int32_t count) noexcept {
+    if (row >= 0 && row < kRows) sourceCounts[row] = std::clamp(count, 0, kSlotsPerRow);
+}
+
+YString YParameterModulation::SlotLabel(int32_t row, int32_t slot) {
+    YString label;
+    label.Append(char16_t(u'A' + row));
+    label.Append(char16_t(u'1' + slot));
+    return label;
+}
+
+// --- The parameter's side ---
+
+void EnableModulation(YModulatableParameter& parameter, YModulationSourceList& sourceList) {
+    if (parameter.GetModulation()) return;
+    parameter.AttachModulation(
+        std::make_unique<YParameterModulation>(sourceList, parameter, parameter.GetOwner()));
+}
+
+void RegisterWithModulation(YParameter& parameter, YParameterTable& table, const YString& groupName) {
+    table.AddParameter(parameter, groupName);
+    if (auto* modulation = dynamic_cast<YParameterModulation*>(parameter.GetModulation()))
+        modulation->RegisterParameters(table, groupName);
+}

@@ -1,0 +1,257 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/YEnvelopePoint.h"
+#include "core/YString.h"
+#include "plugin/parameters/YModulationParameters.h"
+#include "plugin/parameters/YParameter.h"
+#include "runtime/YEvent.h"
+#include "runtime/YLock.h"
+
+class YFormatter;
+
+// The optional modulation of one parameter: up to four rows of four source
+// slots that index the plug-in's modulation sources, each with an amount, a
+// combine operation, inversion and a transformation curve; an output curve;
+// the overall Depth; the parameter's share of the global analog drift; a
+// circular flag and the domain in which the value is added. The parameter
+// owns the object; the modulators compute the modulated value from it.
+// Threads: created, edited and stored on the UI thread (stores also on the
+// host's thread that saves or loads the state, under the plug-in's locks).
+// Processing reads counts, flags, indexes, operations and parameter values on
+// the audio thread without a lock; the curves only under their own locks.
+
+// Stands in for the plug-in's modulation-source list until the modulators
+// exist: the sources (envelopes, LFOs, followers, note and controller
+// sources) that the slots index, and the log that the plug-in shows after a
+// state load.
+class YModulationSourceList {
+public:
+    virtual int32_t GetSourceCount() const = 0;
+    // The source's name; the index is 0 .. count - 1.
+    virtual YString GetSourceName(int32_t index) const = 0;
+    // The index of the source with the name, or -1.
+    virtual int32_t FindSource(const YString& name) const = 0;
+    // A line for the plug-in's parameter replacement log: something of a
+    // loaded state could not be taken as it was stored.
+    virtual void LogLoadProblem(const YString& text) = 0;
+
+protected:
+    ~YModulationSourceList() = default;
+};
+
+// Stands in for the plug-in's host parameter table until the plug-in core
+// exists: appends a parameter under a group name.
+class YParameterTable {
+public:
+    virtual void AddParameter(YAutomatable& parameter, const YString& groupName) = 0;
+
+protected:
+    ~YParameterTable() = default;
+};
+
+// Stands in for the curve of the envelope subsystem (YEnvelope) until that
+// exists: control points over x in 0..1 within a y range, evaluated as
+// straight segments, with the reference to the lock that guards them. Its
+// stored form is the point part of the curve's: one "Point" sub-item per
+// point with the attributes "x" and "y".
+// Threads: every operation takes the lock reference (re-entrant) when there
+// is one, except GetValueAt, whose caller holds it.
+class YModulationCurve {
+public:
+    YModulationCurve() = default;
+    YModulationCurve(const YModulationCurve&) = delete;
+    YModulationCurve& operator=(const YModulationCurve&) = delete;
+
+    // Not owned; null for none.
+    void SetLock(YCriticalSection* newLock) noexcept { lock = newLock; }
+    YCriticalSection* GetLock() const noexcept { return lock; }
+    void SetYRange(double newMinY, double newMaxY);
+    double GetMinY() const noexcept { return minY; }
+    double GetMaxY() const noexcept { return maxY; }
+
+    // Replaces the points by the line from (0, y0) to (1, y1).
+    void SetLine(double y0, double y1);
+    void RemoveAllPoints();
+    // Inserted in x order, after points with the same x; x and y held to the
+    // ranges (a coordinate that is not a number counts as 0).
+    void AddPoint(double x, double y);
+    int32_t GetPointCount() const noexcept { return int32_t(points.size()); }
+    const YEnvelopePoint& GetPoint(int32_t index) const { return points[size_t(index)]; }
+    // The straight segment through x; before the first point the first
+    // point's y, after the last the last's; 0 without points.
+    double GetValueAt(double x) const noexcept;
+
+    // Writes or reads the points in the store's item, holding the lock.
+    void Store(YXMLStore& store);
+
+private:
+    double minX = 0;
+    double maxX = 1;
+    double minY = 0;
+    double maxY = 1;
+    std::vector<YEnvelopePoint> points;
+    YCriticalSection* lock = nullptr;
+};
+
+// One source of a modulation row.
+class YModulationSourceSlot {
+public:
+    // How a slot's value joins its row's running value; the first slot of a
+    // row starts the row, so its operation has no effect.
+    enum Operation : int32_t { kMul = 0, kAdd = 1, kSub = 2, kMax = 3, kMin = 4 };
+    static constexpr int32_t kOperationCount = 5;
+
+    YModulationSourceSlot();
+    YModulationSourceSlot(const YModulationSourceSlot&) = delete;
+    YModulationSourceSlot& operator=(const YModulationSourceSlot&) = delete;
+
+    // -1 for no source.
+    int32_t GetSourceIndex() const noexcept { return sourceIndex; }
+    void SetSourceIndex(int32_t index) noexcept { sourceIndex = index < 0 ? -1 : index; }
+    bool IsInverted() const noexcept { return invert; }
+    void SetInverted(bool on) noexcept { invert = on; }
+    int32_t GetOperation() const noexcept { return operation; }
+    // An operation outside the five counts as kMul.
+    void SetOperation(int32_t newOperation) noexcept {
+        operation = newOperation >= 0 && newOperation < kOperationCount ? newOperation : kMul;
+    }
+    YModulationAmountParameter& Amount() noexcept { return amount; }
+    const YModulationAmountParameter& Amount() const noexcept { return amount; }
+    bool IsTransformationEnabled() const noexcept { return transformationEnabled; }
+    void SetTransformationEnabled(bool on) noexcept { transformationEnabled = on; }
+    // Guards the transformation; processing holds it while it evaluates.
+    YCriticalSection& GetLock() noexcept { return lock; }
+    YModulationCurve* GetTransformation() const noexcept { return transformation.get(); }
+
+    // Gives the slot a transformation curve when it has none: the line from
+    // (0, 0) to (1, 1) in the y range -1..1, guarded by the slot's lock.
+    // Blocks until the lock is free.
+    void CreateTransformation();
+    // Back to the state of a slot that was never used: no source, no
+    // inversion, Mul, amount 1 (clamped into its range) as value and current
+    // value, transformation disabled and deleted. Takes no lock; used while
+    // a state loads, when processing is kept out.
+    void Reset();
+    // Deletes the transformation under the slot's lock.
+    void DeleteTransformation();
+
+private:
+    int32_t sourceIndex = -1;
+    bool invert = false;
+    int32_t operation = kMul;
+    YModulationAmountParameter amount;
+    bool transformationEnabled = false;
+    YCriticalSection lock;
+    std::unique_ptr<YModulationCurve> transformation;
+};
+
+// The parameter block of one modulation.
+struct YModulationData {
+    static constexpr int32_t kRows = 4;
+    static constexpr int32_t kSlotsPerRow = 4;
+
+    YModulationData();
+
+    // Row r is labelled A to D, slot j 1 to 4.
+    YModulationSourceSlot rows[kRows][kSlotsPerRow];
+    // The value of the row's first slot is mapped from 0..1 to -1..1.
+    bool upAndDown[kRows] = {};
+    YModulationDepthParameter depth;
+    YSquareLawPercentParameter analogDrift;
+};
+
+class YParameterModulation : public YModulationHook, public YEventReceiver {
+public:
+    static constexpr int32_t kRows = YModulationData::kRows;
+    static constexpr int32_t kSlotsPerRow = YModulationData::kSlotsPerRow;
+    // The domain in which the modulation value is added: to the normalized
+    // value, or in hertz on the target's 20 Hz to 20 kHz scale.
+    enum Domain : int32_t { kDomainOff = 0, kDomainLinearFrequency = 1 };
+    // Bit of the second option flags that marks the modulation's own parameters.
+    static constexpr uint16_t kOwnParameterOption2 = 0x1;
+
+    // Names and sets up the 18 own parameters after the target's display
+    // name and registers them with the owner (not in any host table).
+    YParameterModulation(YModulationSourceList& sourceList, YParameter& targetParameter,
+                         YParameterOwner* owner);
+    ~YParameterModulation() override;
+
+    // Adds the Depth, the Analog drift and the amounts A1 to D4 to the table
+    // under the group name.
+    void RegisterParameters(YParameterTable& table, const YString& groupName);
+    // Writes or reads the whole block in the store's item. Stored counts
+    // outside 0..4 are clamped and logged, slots beyond the counts reset.
+    void Store(YXMLStore& store) override;
+
+    YModulationSourceList& GetSources() const noexcept { return sources; }
+    YParameter& GetTarget() const noexcept { return target; }
+    YModulationData& Data() noexcept { return *data; }
+    const YModulationData& Data() const noexcept { return *data; }
+    YModulationDepthParameter& Depth() noexcept { return data->depth; }
+    YSquareLawPercentParameter& AnalogDrift() noexcept { return data->analogDrift; }
+    // Row 0..3, slot 0..3; other indexes throw YException.
+    YModulationSourceSlot& Slot(int32_t row, int32_t slot);
+
+    bool IsEnabled() const noexcept { return enabled; }
+    void SetEnabled(bool on) noexcept { enabled = on; }
+    bool IsCircular() const noexcept { return circular; }
+    void SetCircular(bool on) noexcept { circular = on; }
+    int32_t GetRowCount() const noexcept { return rowCount; }
+    // Held to 0..4.
+    void SetRowCount(int32_t count) noexcept;
+    // Row 0..3 (other rows give 0 and are not changed); the count is held to 0..4.
+    int32_t GetSourceCount(int32_t row) const noexcept;
+    void SetSourceCount(int32_t row, int32_t count) noexcept;
+    bool IsOutputTransformationEnabled() const noexcept { return outputTransformationEnabled; }
+    void SetOutputTransformationEnabled(bool on) noexcept { outputTransformationEnabled = on; }
+    // Guards the output transformation.
+    YCriticalSection& GetLock() noexcept { return lock; }
+    YModulationCurve& OutputTransformation() noexcept { return outputTransformation; }
+    int32_t GetDomain() const noexcept { return domain; }
+    // A domain other than the two counts as kDomainOff.
+    void SetDomain(int32_t newDomain) noexcept {
+        domain = newDomain == kDomainLinearFrequency ? kDomainLinearFrequency : kDomainOff;
+    }
+
+    // "A1" to "D4".
+    static YString SlotLabel(int32_t row, int32_t slot);
+
+private:
+    // The row sub-item "R" + row.
+    void StoreRow(YXMLStore& store, int32_t row);
+    // The slot's curve in the row item; the slot's lock is held. rowCurveOn:
+    // writing, some slot of the row in use has a curve that is on.
+    void StoreSlotTransformation(YXMLItem& rowItem, const YXMLStore& store, int32_t row, int32_t slot,
+                                 bool rowCurveOn);
+    // Writing: whether a slot of the row in use has a curve that is on.
+    bool HasCurveOn(int32_t row);
+    // A stored count held to 0..limit, logged when it was outside.
+    int32_t TakeStoredCount(int32_t count, int32_t row);
+    void LogLoadProblem(YFormatter& message);
+
+    YModulationSourceList& sources;
+    YParameter& target;
+    std::unique_ptr<YModulationData> data;
+    bool enabled = true;
+    bool circular = false;
+    int32_t rowCount = 0;
+    int32_t sourceCounts[kRows] = {};
+    bool outputTransformationEnabled = false;
+    YCriticalSection lock;
+    YModulationCurve outputTransformation;
+    int32_t domain = kDomainOff;
+};
+
+// Stands in for YParameter::EnableModulation until the plug-in core owns it:
+// gives the parameter a modulation over the source list when it has none
+// yet (the parameter's owner gets the modulation's own parameters) and sets
+// its Modulatable option. A parameter keeps its first modulation.
+void EnableModulation(YModulatableParameter& parameter, YModulationSourceList& sourceList);
+
+// Stands in for YParameter::RegisterWithModulation: adds the parameter to the
+// table under the group name and then, when it has a modulation, the
+// modulation's own parameters.
+void RegisterWithModulation(YParameter& parameter, YParameterTable& table, const YString& groupName);
