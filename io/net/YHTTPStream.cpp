@@ -358,10 +358,15 @@ bool YHTTPStream::SendRequest(int32_t redirects) {
     redirects = std::clamp(redirects, 0, kMaxRedirects);
     for (;;) {
         WriteRequest();
+        SetReceiveDeadline(headerDeadline, 0, "Timed out before the whole HTTP reply header arrived.");
         ReadReplyHeader(*this);
-        const bool success = status >= 200 && status <= 299;
-        if (redirects <= 0 || status < 300 || status > 399) return success;
-        if (!TakeRedirect(GetReplyHeader(YString("Location")))) return success;
-        --redirects;
+        if (redirects > 0 && status >= 300 && status <= 399 &&
+            TakeRedirect(GetReplyHeader(YString("Location")))) {
+            --redirects;
+            continue;
+        }
+        SetReceiveDeadline(bodyDeadline, bodyMinimumRate,
+                           "Timed out before the whole HTTP reply body arrived.");
+        return status >= 200 && status <= 299;
     }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -45,7 +46,9 @@ private:
 // another host); each reply's headers replace the previous reply's; header
 // lines and their number are limited; Content-Length must be a plain number
 // up to kMaxContentLength. Control characters in the host, path, query and
-// request header fields are refused before anything is sent.
+// request header fields are refused before anything is sent. Besides the
+// per-receive time-out, the whole reply header and the body each have a
+// deadline, so that a server trickling bytes cannot hold the caller for long.
 // Threads: one thread from opening to destruction; every call blocks.
 class YHTTPStream : public YTCPClientStream {
 public:
@@ -55,6 +58,16 @@ public:
     static constexpr int32_t kMaxHeaderLineBytes = 8192;
     static constexpr int32_t kMaxHeaderLines = 100;
     static constexpr int64_t kMaxContentLength = int64_t(1) << 30;
+    // Milliseconds for the whole reply header, from the request sent: a
+    // real header comes in one round trip, so this is far above its needs.
+    static constexpr int32_t kDefaultHeaderDeadline = 30000;
+    // The body may take this many milliseconds after the header plus one
+    // second for every kDefaultBodyMinimumRate bytes: any real link keeps
+    // ahead of that rate (a modem's 5 KiB/s too), so a body is never cut for
+    // its size, while a server trickling slower is cut off after about the
+    // fixed part.
+    static constexpr int32_t kDefaultBodyDeadline = 30000;
+    static constexpr int32_t kDefaultBodyMinimumRate = 1024;
 
     YHTTPStream() = default;
 
@@ -75,9 +88,20 @@ public:
     // min(redirects, kMaxRedirects) "Location" redirects of 3xx replies.
     // True when the final status is 200 to 299; a redirect that is not
     // followed leaves its 3xx reply as the result. Throws the 512 errors of
-    // the socket, "HTTP request field holds a control character." (code 0),
-    // and the 513 reply errors of ReadReplyHeader and GetReplyHeader.
+    // the socket, "Timed out before the whole HTTP reply header arrived."
+    // (code 512), "HTTP request field holds a control character." (code 0),
+    // and the 513 reply errors of ReadReplyHeader and GetReplyHeader. From
+    // its return on, Read throws "Timed out before the whole HTTP reply body
+    // arrived." (code 512) past the body deadline.
     bool SendRequest(int32_t redirects);
+    // Milliseconds that each reply header may take from its request sent; at least 1.
+    void SetHeaderDeadline(int32_t milliseconds) noexcept { headerDeadline = std::max(milliseconds, 1); }
+    // Milliseconds that the body may take after the header, plus one second
+    // for every minimumBytesPerSecond bytes read (no such part with 0).
+    void SetBodyDeadline(int32_t milliseconds, int32_t minimumBytesPerSecond) noexcept {
+        bodyDeadline = std::max(milliseconds, 1);
+        bodyMinimumRate = std::max(minimumBytesPerSecond, 0);
+    }
     // The value of the last reply's first header with that name (compared
     // without case or accents). Throws "Requested HTTP header not found." (code 513).
     YString GetReplyHeader(const YString& name) const;
@@ -124,6 +148,9 @@ private:
     int32_t status = -1;
     YString statusLine;
     int32_t method = kGet;
+    int32_t headerDeadline = kDefaultHeaderDeadline;
+    int32_t bodyDeadline = kDefaultBodyDeadline;
+    int32_t bodyMinimumRate = kDefaultBodyMinimumRate;
 };
 
 // Splits an absolute URL: anything up to "://" is dropped; host = the text

@@ -1,6 +1,7 @@
 #include "io/net/YSocketStream.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "core/YException.h"
@@ -10,6 +11,12 @@ namespace YSocketStreamDetail {
 
 [[noreturn]] void ThrowNetwork(const char* message) {
     ThrowYException(YString::Static(message), YException::kNetwork);
+}
+
+int64_t NowMilliseconds() noexcept {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace YSocketStreamDetail
@@ -106,12 +113,23 @@ int64_t YSocketStream::Read(void* buffer, int64_t size) {
     auto* bytes = static_cast<uint8_t*>(buffer);
     int64_t received = 0;
     while (received < size) {
-        const int64_t result = ReceiveSocket(socket, bytes + received, size_t(size - received), timeout);
+        int32_t wait = timeout;
+        bool deadlineFirst = false;
+        if (deadlineMessage) {
+            const int64_t left = DeadlineLeft();
+            if (left < wait) {
+                wait = int32_t(std::max<int64_t>(left, 0));
+                deadlineFirst = true;
+            }
+        }
+        const int64_t result = ReceiveSocket(socket, bytes + received, size_t(size - received), wait);
         if (result > 0) {
             received += result;
+            deadlineReceived += result;
             continue;
         }
         if (result == kSocketTimedOut) {
+            if (deadlineFirst) YSocketStreamDetail::ThrowNetwork(deadlineMessage);
             if (received > 0) return received;
             YSocketStreamDetail::ThrowNetwork("Timed out receiving from the network peer.");
         }
@@ -119,6 +137,21 @@ int64_t YSocketStream::Read(void* buffer, int64_t size) {
         return received > 0 ? received : -1;
     }
     return received;
+}
+
+void YSocketStream::SetReceiveDeadline(int32_t allowance, int32_t bytesPerSecond,
+                                       const char* message) noexcept {
+    deadlineMessage = message;
+    deadlineStart = YSocketStreamDetail::NowMilliseconds();
+    deadlineAllowance = std::max(allowance, 0);
+    deadlineRate = std::max(bytesPerSecond, 0);
+    deadlineReceived = 0;
+}
+
+int64_t YSocketStream::DeadlineLeft() const noexcept {
+    int64_t allowed = deadlineAllowance;
+    if (deadlineRate > 0) allowed += deadlineReceived * 1000 / deadlineRate;
+    return deadlineStart + allowed - YSocketStreamDetail::NowMilliseconds();
 }
 
 void YTCPClientStream::Connect(uint16_t newPort) {

@@ -42,7 +42,8 @@ bool ParseDottedAddress(uint32_t& address, const YString& text);
 // A stream over one TCP socket: writing sends, reading receives. Every wait
 // (connect, send, receive) is bounded by the stream's time-out; when it
 // passes, the call throws a code-512 message (a read that has already
-// received some bytes returns those instead). A send to a peer that has gone
+// received some bytes returns those instead). A derived stream may also bound
+// its reads by a deadline for a whole reply. A send to a peer that has gone
 // never raises SIGPIPE.
 // Threads: one thread at a time; every call blocks the calling thread.
 class YSocketStream : public YStream {
@@ -62,7 +63,8 @@ public:
     // Waits until size bytes have arrived; fewer when the peer closed or the
     // connection failed (the disconnected flag is then set), -1 when nothing
     // came in this call. Throws "Timed out receiving from the network peer."
-    // (code 512) when nothing came within the time-out.
+    // (code 512) when nothing came within the time-out, and the deadline's
+    // message (code 512) when the receive deadline has passed.
     int64_t Read(void* buffer, int64_t size) override;
 
     // A new socket (closing one the stream had) and the local host name.
@@ -81,10 +83,30 @@ public:
     const YNetworkAddress& GetLocal() const noexcept { return local; }
 
 protected:
+    // Bounds the reads from this call on, so that a peer sending a byte now
+    // and then cannot hold the reader for ever: once a read would have to
+    // wait longer than allowance milliseconds, plus one second for every
+    // bytesPerSecond bytes received since (no such part with 0), it throws
+    // message (code 512), also when part of its bytes have come. Bytes that
+    // are already waiting are still taken, so a slow reader is not cut off.
+    // message must outlive the stream.
+    void SetReceiveDeadline(int32_t allowance, int32_t bytesPerSecond, const char* message) noexcept;
+
     YNetworkAddress local;
     SocketHandle socket = kInvalidSocket;
     int32_t disconnected = 0;
     int32_t timeout = kDefaultTimeout;
+
+private:
+    // Milliseconds left before the receive deadline (negative once passed).
+    int64_t DeadlineLeft() const noexcept;
+
+    // No receive deadline while deadlineMessage is null.
+    const char* deadlineMessage = nullptr;
+    int64_t deadlineStart = 0;
+    int32_t deadlineAllowance = 0;
+    int32_t deadlineRate = 0;
+    int64_t deadlineReceived = 0;
 };
 
 // A socket stream that connects to a server.

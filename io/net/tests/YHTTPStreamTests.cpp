@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -16,11 +18,14 @@ namespace YHTTPStreamTestsDetail {
 // Reply text that makes the server keep the connection open without
 // answering until the client has gone.
 const std::string kSilent = "<silent>";
+// In a reply, the text after this mark is sent one byte every 20 ms.
+const std::string kTrickle = "<trickle>";
 
 // A small HTTP server on 127.0.0.1 at a port the system chooses: for each
 // canned reply it accepts one connection on its thread, reads the request
 // whole (the header, then Content-Length bytes of body), records its bytes,
-// sends the reply ("{port}" replaced by the server's port) and closes.
+// sends the reply ("{port}" replaced by the server's port; what follows
+// kTrickle slowly, until the client has gone) and closes.
 // Declare it before the client streams, so that they close first.
 class LoopbackHTTPServer {
 public:
@@ -54,9 +59,18 @@ private:
             } else {
                 for (size_t at = reply.find("{port}"); at != std::string::npos; at = reply.find("{port}"))
                     reply.replace(at, 6, PortText());
+                const size_t trickle = reply.find(kTrickle);
+                if (trickle != std::string::npos) reply.erase(trickle, kTrickle.size());
                 size_t sent = 0;
                 while (sent < reply.size()) {
-                    const int64_t result = SendSocket(client, reply.data() + sent, reply.size() - sent, 5000);
+                    size_t chunk = reply.size() - sent;
+                    if (sent >= trickle) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                        chunk = 1;
+                    } else {
+                        chunk = std::min(chunk, trickle - sent);
+                    }
+                    const int64_t result = SendSocket(client, reply.data() + sent, chunk, 5000);
                     if (result <= 0) break;
                     sent += size_t(result);
                 }
@@ -348,6 +362,44 @@ TEST(YHTTPStreamTests, ASilentServerTimesOut) {
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0],
               "GET / HTTP/1.0\r\nHost: localhost:" + server.PortText() + "\r\nConnection: Close\r\n\r\n");
+}
+
+TEST(YHTTPStreamTests, ATricklingServerRunsIntoTheReplyDeadlines) {
+    // Each byte comes well within the per-receive time-out; only the
+    // deadlines for the whole header and the body end the wait.
+    struct Case {
+        std::string reply;
+        const char* error;
+    };
+    for (const Case& c :
+         {Case{kTrickle + "HTTP/1.0 200 OK\r\nX-Slow: " + std::string(40, 'a') + "\r\n\r\n",
+               "Timed out before the whole HTTP reply header arrived."},
+          Case{"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n" + kTrickle + std::string(100, 'b'),
+               "Timed out before the whole HTTP reply body arrived."}}) {
+        LoopbackHTTPServer server({c.reply});
+        YHTTPStream stream;
+        stream.SetTimeout(2000);
+        stream.SetHeaderDeadline(100);
+        // 50 bytes a second come in; 1000 are asked for.
+        stream.SetBodyDeadline(100, 1000);
+        stream.OpenGet(Text("127.0.0.1"), Text("/"), YString(), server.Port());
+        ExpectThrows(
+            [&] {
+                EXPECT_TRUE(stream.SendRequest(0));
+                ReadBody(stream);
+            },
+            c.error, 512);
+    }
+
+    // A reply that has arrived whole is read after the deadlines as well.
+    LoopbackHTTPServer server({"HTTP/1.0 200 OK\r\n\r\nall here"});
+    YHTTPStream stream;
+    stream.SetBodyDeadline(1, 0);
+    stream.OpenGet(Text("127.0.0.1"), Text("/"), YString(), server.Port());
+    EXPECT_TRUE(stream.SendRequest(0));
+    server.Requests();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ReadBody(stream), "all here");
 }
 
 } // namespace YHTTPStreamTestsDetail
