@@ -15,9 +15,6 @@ const char* const kOversamplingNames[] = {"1x",  "2x",  "3x",  "4x",   "5x",   "
 const char* const* const kOversamplingItems = kOversamplingNames;
 constexpr int32_t kOversamplingCount = int32_t(std::size(kOversamplingNames));
 
-// Bit 7 of the option flags that the constructor clears on the built-ins.
-constexpr uint32_t kOptionBit7 = 0x80;
-
 std::atomic<double> gCurrentTempo{120.0};
 std::atomic<bool> gSleepOnSilence{true};
 
@@ -59,10 +56,10 @@ YAudioPlugin::YAudioPlugin(const YModuleDescription* descriptionRecord)
     for (YParameter* parameter :
          {static_cast<YParameter*>(&oversamplingNormal), static_cast<YParameter*>(&oversamplingOffline)}) {
         parameter->SetOption(YAutomatable::kAutomatable, false);
-        parameter->SetOption(YAudioPluginDetail::kOptionBit7, false);
+        parameter->SetOption(YAutomatable::kOptionBit7, false);
     }
     hqOversampling.SetOption(YAutomatable::kAutomatable, false);
-    bypass.SetOption(YAutomatable::kMarksOwnerModified | YAudioPluginDetail::kOptionBit7, false);
+    bypass.SetOption(YAutomatable::kMarksOwnerModified | YAutomatable::kOptionBit7, false);
     for (YParameter* parameter :
          {static_cast<YParameter*>(&oversamplingNormal), static_cast<YParameter*>(&oversamplingOffline),
           static_cast<YParameter*>(&hqOversampling), static_cast<YParameter*>(&bypass)})

@@ -139,7 +139,16 @@ public:
     // A stripped store key keeps the name's last, or second-to-last, character.
     static constexpr uint32_t kKeepLastCharacter = 0x800000;
     static constexpr uint32_t kKeepSecondLastCharacter = 0x1000000;
-    static constexpr uint32_t kInitialOptions = 0x004f85d8;
+    // Set by default; their meaning belongs to the components that own the
+    // parameters. The plug-in clears bit 7 on its bypass and oversampling
+    // choices, the section set-ups clear bit 17.
+    static constexpr uint32_t kOptionBit7 = 0x80;
+    static constexpr uint32_t kOptionBit17 = 0x20000;
+    // The other bits set by default, which only those components read.
+    static constexpr uint32_t kOtherDefaults = 0x100 | 0x40000;
+    static constexpr uint32_t kInitialOptions = kListed | kAutomatable | kMarksOwnerModified | kOptionBit7 |
+                                                kEnabled | kStored | kInPresets | kOptionBit17 |
+                                                kInAutomationSnapshot | kForceInGroupStore | kOtherDefaults;
 
     YAutomatable() = default;
     // The events go first (each drops its handlers and pending arguments),
