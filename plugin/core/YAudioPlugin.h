@@ -16,6 +16,9 @@ class YTargetLinkOwner;
 class YLatencyDelay;
 class YOversampler;
 
+// The block context that the modular engine hands its modules' second block
+// operation; the engine defines it.
+struct YModularBlockContext;
 // The plug-in object from which every effect module, every band and the
 // product's plug-in derive: the options record, the built-in oversampling and
 // bypass parameters, the global switches, the processing state, the block
@@ -117,8 +120,16 @@ public:
     virtual bool IsIdle() { return true; }
     void UpdateFromEditor() override;
     virtual void DeferredReset();
-    // The second block operation of a module (returns 3 in the base).
-    virtual int32_t ProcessWithBuffers(void*, void*, void*, float* const*, int32_t) { return 3; }
+    // A module's own processing state, built by the module in memory that
+    // the modular engine keeps; only the module reads it.
+    using ProcessingState = void;
+    // The second block operation of a module, the modular engine's modulated
+    // entry (returns 3 in the base).
+    virtual int32_t ProcessWithBuffers(YModularBlockContext* /*context*/, ProcessingState* /*state*/,
+                                       float* const* /*inputs*/, float* const* /*outputs*/,
+                                       int32_t /*sampleCount*/) {
+        return 3;
+    }
     virtual void SetSideInputs(YAudioPlugin* source, float* const* buffers, int32_t sampleCount,
                                int32_t channelCount);
 
@@ -186,7 +197,13 @@ public:
     void UpdateTransport(const YTransportInfo& hostTransport);
     // Writes the dry signal, or the bypass crossfade towards it.
     void DryPass(float* const* inputs, float* const* outputs, int32_t sampleCount, bool useDelayLines);
-    int32_t ProcessLocked(void* a, void* b, void* c, float* const* outputs, int32_t sampleCount, bool flag);
+    // ProcessWithBuffers under the processing lock (tried; when busy the
+    // outputs are zeroed and 0 returned) and the ramp lock, for the modular
+    // engine's processors; context, state and inputs pass through unchanged.
+    // With countAsLockedCall the call counts as a locked module call while it
+    // runs. Audio thread.
+    int32_t ProcessLocked(YModularBlockContext* context, ProcessingState* state, float* const* inputs,
+                          float* const* outputs, int32_t sampleCount, bool countAsLockedCall);
     // The sub-block driver at the processing rate; inputs may be null.
     void ProcessSubBlocks(float* const* inputs, float* const* outputs, int32_t sampleCount);
     int32_t DispatchMIDI(int32_t subBlockLength, bool cutAtRamps);

@@ -98,7 +98,8 @@ struct YPluginContext {
         virtual ~SharedObject() = default;
     };
 
-    uint8_t sinc = 0;
+    // "Sinc".
+    uint8_t sincSwitch = 0;
     YPhaseRecord phases[4];
     uint8_t synchronizePhase = 0;
     std::unique_ptr<SharedObject> shared;

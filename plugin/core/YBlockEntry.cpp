@@ -392,20 +392,21 @@ void YAudioPlugin::DryPass(float* const* inputs, float* const* outputs, int32_t 
                       std::min(options.sideInputLimit, processingChannelCount));
 }
 
-int32_t YAudioPlugin::ProcessLocked(void* a, void* b, void* c, float* const* outputs, int32_t sampleCount,
-                                    bool flag) {
+int32_t YAudioPlugin::ProcessLocked(YModularBlockContext* context, ProcessingState* state,
+                                    float* const* inputs, float* const* outputs, int32_t sampleCount,
+                                    bool countAsLockedCall) {
     YBlockEntryDetail::TriedLock processing(*processingLock, 0);
     if (!processing.Held()) {
         // Set-up may be changing the members: only the published layout is read.
         YBlockEntryDetail::ZeroChannels(outputs, YBlockEntryDetail::ReadLayout(blockLayout), sampleCount);
         return 0;
     }
-    if (flag) lockedModuleCalls.fetch_add(1);
+    if (countAsLockedCall) lockedModuleCalls.fetch_add(1);
     int32_t result = 0;
     {
         YScopedLock ramp(*rampLock, true, 0);
-        result = ProcessWithBuffers(a, b, c, outputs, sampleCount);
+        result = ProcessWithBuffers(context, state, inputs, outputs, sampleCount);
     }
-    if (flag) lockedModuleCalls.fetch_sub(1);
+    if (countAsLockedCall) lockedModuleCalls.fetch_sub(1);
     return result;
 }

@@ -332,7 +332,7 @@ public:
                 .parallelization = p.switches.parallelization,
                 .sampleAccurateEvents = p.sampleAccurateEvents,
                 .midiThru = p.midiThru,
-                .sinc = context.sinc,
+                .sinc = context.sincSwitch,
                 .synchronizePhase = context.synchronizePhase,
                 .isChild = p.IsChild(),
                 .inputBusCount = p.inputBusCount,

@@ -39,7 +39,10 @@ struct GainPlugin : YAudioPlugin {
         midi.push_back({int32_t(subBlocks.size()), event[0], event[1], event[2]});
     }
     bool IsIdle() override { return idle; }
-    int32_t ProcessWithBuffers(void*, void*, void*, float* const*, int32_t n) override { return n + 1000; }
+    int32_t ProcessWithBuffers(YModularBlockContext*, ProcessingState*, float* const*, float* const*,
+                               int32_t n) override {
+        return n + 1000;
+    }
     void SetPositionScale(int32_t multiplier, int32_t offset) {
         positionMultiplier = multiplier;
         positionOffset = offset;

@@ -73,7 +73,7 @@ struct SettingsPlugin {
                 .parallelization = switches.parallelization,
                 .sampleAccurateEvents = sampleAccurateEvents,
                 .midiThru = midiThru,
-                .sinc = sinc,
+                .sinc = sincSwitch,
                 .synchronizePhase = synchronizePhase,
                 .isChild = (flagByteA & 0x80) != 0,
                 .inputBusCount = inputBusCount,
@@ -105,7 +105,7 @@ struct SettingsPlugin {
     YMIDIControlSources sources;
     int32_t maxLFOBlockSize = 256;
     int32_t maxLFOBlockSizeOffline = 2048;
-    uint8_t sinc = 0;
+    uint8_t sincSwitch = 0;
     uint8_t synchronizePhase = 0;
     std::atomic<bool> sampleAccurateEvents{true};
     bool midiThru = false;
@@ -168,7 +168,7 @@ Snapshot Take(const SettingsPlugin& p) {
             std::vector<int>(std::begin(p.sources.mpe), std::end(p.sources.mpe)),
             p.sampleAccurateEvents.load(),
             p.midiThru,
-            p.sinc != 0,
+            p.sincSwitch != 0,
             p.synchronizePhase != 0};
 }
 
@@ -193,7 +193,7 @@ void ChangeEverything(SettingsPlugin& p) {
     p.sources.mpe[1] = 1;
     p.sampleAccurateEvents = false;
     p.midiThru = true;
-    p.sinc = 1;
+    p.sincSwitch = 1;
     p.synchronizePhase = 1;
 }
 
