@@ -40,9 +40,15 @@ static_assert(sizeof(YParameterTouchRecord) == 32);
 // raised from any thread that changes a parameter.
 class YParameterOwner : public YEventReceiver {
 public:
-    // Bit of the modified flags that every change of a parameter with
-    // MarksOwnerModified raises.
-    static constexpr uint8_t kSettingsChanged = 0x04;
+    // The bits of the modified flags.
+    struct ModifiedFlags {
+        // The plug-in has its own reader/writer locks.
+        static constexpr uint8_t kOwnLocks = 0x01;
+        // As a child, the plug-in takes its parent's second context.
+        static constexpr uint8_t kTakesParentContext = 0x02;
+        // Raised by every change of a parameter with MarksOwnerModified.
+        static constexpr uint8_t kSettingsChanged = 0x04;
+    };
 
     // The argument of the latency-changed event: a non-zero flag asks for the
     // latency to be reported a quarter of a second later.
@@ -65,7 +71,7 @@ public:
     uint8_t GetModifiedFlags() const noexcept { return modifiedFlags.load(std::memory_order_relaxed); }
     void SetModifiedFlags(uint8_t flags) noexcept { modifiedFlags.store(flags, std::memory_order_relaxed); }
     void MarkSettingsChanged() noexcept {
-        modifiedFlags.fetch_or(kSettingsChanged, std::memory_order_relaxed);
+        modifiedFlags.fetch_or(ModifiedFlags::kSettingsChanged, std::memory_order_relaxed);
     }
     // Clears the bits of mask at once; true when any of them was set.
     bool TakeModifiedFlags(uint8_t mask) noexcept {
@@ -83,7 +89,7 @@ public:
 
 private:
     std::vector<YAutomatable*> ownParameters;
-    std::atomic<uint8_t> modifiedFlags{2};
+    std::atomic<uint8_t> modifiedFlags{ModifiedFlags::kTakesParentContext};
 };
 
 // The root of everything a host, a modulator or a control can automate: the

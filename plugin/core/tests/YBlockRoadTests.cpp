@@ -385,7 +385,7 @@ TEST(YBlockRoadTests, ARestartFlushesTheRampsAtTheNextBlock) {
     const int32_t row = plugin.GetParameterIndex(&plugin.gain);
     plugin.SetParameterEdited(1000, row, 1.0);
     ASSERT_EQ(plugin.GetRamps().GetActiveCount(), 1);
-    plugin.SetTableFlags(uint8_t(plugin.GetTableFlags() | YAudioPluginBase::kRampFlushPending));
+    plugin.SetTableFlags(uint8_t(plugin.GetTableFlags() | YAudioPluginBase::TableFlags::kRampFlushPending));
     block.Run(plugin);
     EXPECT_EQ(plugin.GetRamps().GetActiveCount(), 0);
     EXPECT_DOUBLE_EQ(plugin.gain.GetCurrentValue(), 1.0);
