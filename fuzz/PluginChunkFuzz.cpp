@@ -30,9 +30,9 @@ void Quiet(const YString&) {}
 class ChunkPlugin : public YTestGainPlugin {
 public:
     ChunkPlugin() : mix(YValueCell<double>(0.5), 0.0, 1.0) {
-        options.optionFlagsA |= 0x01;
-        options.optionFlagsC |= 0x10;
-        options.optionFlagsG |= 0xC0;
+        options.optionFlagsA |= YPluginOptions::A::kStoreMPE;
+        options.optionFlagsC |= YPluginOptions::C::kStoreParallelization;
+        options.optionFlagsG |= YPluginOptions::G::kSynchronizePhase | YPluginOptions::G::kStoreSinc;
         YParameter::SetupReal(mix, this, YString("Mix"), YString("Mix"), YString());
     }
     YRangedParameter mix;

@@ -180,7 +180,7 @@ public:
     }
     void SetClipLevel(double level) {
         clipLevel = level;
-        options.optionFlagsI |= kClipLevelValid;
+        options.optionFlagsI |= YPluginOptions::I::kClipLevelValid;
     }
     int32_t GetPositionMultiplierForTest() const { return positionMultiplier; }
     int32_t GetWakeCountdownForTest() const { return wakeCountdown; }

@@ -15,9 +15,6 @@ const char* const kOversamplingNames[] = {"1x",  "2x",  "3x",  "4x",   "5x",   "
 const char* const* const kOversamplingItems = kOversamplingNames;
 constexpr int32_t kOversamplingCount = int32_t(std::size(kOversamplingNames));
 
-// Bit 7 of the option flags that the constructor clears on the built-ins.
-constexpr uint32_t kOptionBit7 = 0x80;
-
 std::atomic<double> gCurrentTempo{120.0};
 std::atomic<bool> gSleepOnSilence{true};
 
@@ -59,10 +56,10 @@ YAudioPlugin::YAudioPlugin(const YModuleDescription* descriptionRecord)
     for (YParameter* parameter :
          {static_cast<YParameter*>(&oversamplingNormal), static_cast<YParameter*>(&oversamplingOffline)}) {
         parameter->SetOption(YAutomatable::kAutomatable, false);
-        parameter->SetOption(YAudioPluginDetail::kOptionBit7, false);
+        parameter->SetOption(YAutomatable::kOptionBit7, false);
     }
     hqOversampling.SetOption(YAutomatable::kAutomatable, false);
-    bypass.SetOption(YAutomatable::kMarksOwnerModified | YAudioPluginDetail::kOptionBit7, false);
+    bypass.SetOption(YAutomatable::kMarksOwnerModified | YAutomatable::kOptionBit7, false);
     for (YParameter* parameter :
          {static_cast<YParameter*>(&oversamplingNormal), static_cast<YParameter*>(&oversamplingOffline),
           static_cast<YParameter*>(&hqOversampling), static_cast<YParameter*>(&bypass)})
@@ -89,30 +86,31 @@ YAudioPlugin::~YAudioPlugin() {
 
 void YAudioPlugin::CreateParameters() {
     if (IsChild()) {
-        options.kindFlags3 |= 0x08;
-        flagsA |= 0x01;
+        options.kindFlags3 |= YPluginOptions::Kind3::kCreatedAsChild;
+        treeFlags |= TreeFlags::kCreatedAsChild;
     }
     bypass.SetOption(YAutomatable::kAutomatable, false);
     if (options.defaultChannelCount <= 2)
-        options.optionFlagsH &= uint8_t(~0x02);
+        options.optionFlagsH &= uint8_t(~YPluginOptions::H::kAboveTwoChannels);
     else if (YPluginConfiguration::IsAmbisonicsEnabled())
         options.defaultChannelCount = 64;
-    if (!(options.optionFlagsG & 0x08)) {
-        options.optionFlagsF &= uint8_t(~0x08);
-        options.optionFlagsG &= uint8_t(~0x01);
-        options.optionFlagsE &= uint8_t(~0x20);
+    if (!(options.optionFlagsG & YPluginOptions::G::kOversamplingAvailable)) {
+        options.optionFlagsF &= uint8_t(~YPluginOptions::F::kOversamplingAvailable);
+        options.optionFlagsG &= uint8_t(~YPluginOptions::G::kOversamplingVisible);
+        options.optionFlagsE &= uint8_t(~YPluginOptions::E::kStoreAGC);
     }
-    if (!(options.kindFlags1 & kKindModule)) {
-        options.optionFlagsA |= 0x80;
+    if (!(options.kindFlags1 & YPluginOptions::Kind1::kModule)) {
+        options.optionFlagsA |= YPluginOptions::A::kNotModule;
         if (options.multiParameterCountOverride > 0)
             options.multiParameterCount = options.multiParameterCountOverride;
     }
 }
 
 void YAudioPlugin::SetupChannels() {
-    if (options.kindFlags1 & kKindModule) {
-        if (IsChild() && parent && !(parent->options.optionFlagsB & 0x04))
-            tableFlags.fetch_and(uint8_t(~kTableMayBuild));
+    if (options.kindFlags1 & YPluginOptions::Kind1::kModule) {
+        if (IsChild() && parent &&
+            !(parent->options.childOptions & YPluginOptions::Children::kParametersInTable))
+            tableFlags.fetch_and(uint8_t(~TableFlags::kMayBuild));
         return;
     }
     CreateMultiParameters(options.multiParameterCount);
@@ -121,27 +119,27 @@ void YAudioPlugin::SetupChannels() {
 
 void YAudioPlugin::CreateMultiParameters(int32_t count) {
     if (count <= 0) return;
-    if (count > 15) options.kindFlags3 |= 0x02;
-    if (count >= 32) options.kindFlags3 |= 0x03;
-    options.optionFlagsD |= 0x02;
+    if (count > 15) options.kindFlags3 |= YPluginOptions::Kind3::kOver15MultiParameters;
+    if (count >= 32) options.kindFlags3 |= YPluginOptions::Kind3::kAtLeast32MultiParameters;
+    options.multiParameterOptions |= YPluginOptions::MultiParameters::kCreated;
 }
 
 void YAudioPlugin::Initialize() {
     CreateParameters();
     SetupChannels();
-    if (!(options.kindFlags1 & kKindModule)) {
-        const uint8_t before = tableFlags.fetch_or(kRebuildSuppressed);
+    if (!(options.kindFlags1 & YPluginOptions::Kind1::kModule)) {
+        const uint8_t before = tableFlags.fetch_or(TableFlags::kRebuildSuppressed);
         YAudioPluginBase::Initialize();
         AfterInitialize();
-        if (before & kRebuildSuppressed)
-            tableFlags.fetch_or(kRebuildSuppressed);
+        if (before & TableFlags::kRebuildSuppressed)
+            tableFlags.fetch_or(TableFlags::kRebuildSuppressed);
         else
-            tableFlags.fetch_and(uint8_t(~kRebuildSuppressed));
-        if (!(before & kRebuildSuppressed)) RebuildParameterList(true);
+            tableFlags.fetch_and(uint8_t(~TableFlags::kRebuildSuppressed));
+        if (!(before & TableFlags::kRebuildSuppressed)) RebuildParameterList(true);
     }
     UpdateMaxBlockSize();
     if (!parent) undo.SetSuppression(0);
-    options.kindFlags2 |= 0x01;
+    options.kindFlags2 |= YPluginOptions::Kind2::kInitialized;
 }
 
 void YAudioPlugin::Shutdown() {
@@ -158,8 +156,9 @@ void YAudioPlugin::RefreshNames() {
 
 void YAudioPlugin::RegisterBuiltInParameters() {
     const size_t first = table.size();
-    if (options.optionFlagsE & 0x10) AddParameter(&bypass, YString());
-    if ((options.optionFlagsG & 0x01) && !(options.kindFlags1 & 0x80)) {
+    if (options.optionFlagsE & YPluginOptions::E::kBypass) AddParameter(&bypass, YString());
+    if ((options.optionFlagsG & YPluginOptions::G::kOversamplingVisible) &&
+        !(options.kindFlags1 & YPluginOptions::Kind1::kInherited)) {
         AddParameter(&oversamplingNormal, YString());
         AddParameter(&oversamplingOffline, YString());
         AddParameter(&hqOversampling, YString());
@@ -190,9 +189,9 @@ bool YAudioPlugin::SetBypass(bool on) {
 
 void YAudioPlugin::SetRenderingOffline(bool on) noexcept {
     if (on)
-        stateFlags.fetch_or(kRenderingOffline);
+        stateFlags.fetch_or(StateFlags::kRenderingOffline);
     else
-        stateFlags.fetch_and(uint8_t(~kRenderingOffline));
+        stateFlags.fetch_and(uint8_t(~StateFlags::kRenderingOffline));
 }
 
 // --- Updates on the UI thread ---
@@ -215,7 +214,7 @@ void YAudioPlugin::UpdateFromEditor() {
 }
 
 void YAudioPlugin::DeferredReset() {
-    if (TakeModifiedFlags(kSettingsChanged)) Reset();
+    if (TakeModifiedFlags(ModifiedFlags::kSettingsChanged)) Reset();
 }
 
 void YAudioPlugin::SetSideInputs(YAudioPlugin* source, float* const* buffers, int32_t sampleCount,

@@ -8,6 +8,7 @@
 #include "plugin/core/YChannelModes.h"
 #include "plugin/core/YGlobalSettings.h"
 #include "plugin/core/YParameterMenu.h"
+#include "plugin/core/YPluginOptions.h"
 #include "plugin/core/YSurroundSettings.h"
 #include "plugin/parameters/YParameterKinds.h"
 
@@ -15,6 +16,9 @@ class YAutoGain;
 class YTargetLinkOwner;
 class YLatencyDelay;
 class YOversampler;
+// The block context that the modular engine hands its modules' second block
+// operation; the engine defines it.
+struct YModularBlockContext;
 
 // The plug-in object from which every effect module, every band and the
 // product's plug-in derive: the options record, the built-in oversampling and
@@ -27,51 +31,44 @@ class YAudioPlugin : public YAudioPluginBase,
                      public YStatusControlPlugin,
                      public YChannelModeHost {
 public:
-    // The options record: what kind of plug-in this is.
+    // The options record: what kind of plug-in this is. YPluginOptions names
+    // the bits of each byte.
     struct Options {
         int32_t defaultChannelCount = 8;
-        // Bit 0 module; bit 1 handles MIDI; bit 2 has an arpeggiator; bit 5
-        // uses side inputs; bit 7 inherited from a parent that has it.
-        uint8_t kindFlags1 = 0x08;
-        // Bit 0 initialized; bit 1 a state store is running.
-        uint8_t kindFlags2 = 0x30;
-        // Bit 1 more than 15 multiparameters; bits 0 and 1: 32 or more; bit 3
-        // parameters created as a child.
-        uint8_t kindFlags3 = 0x30;
-        uint8_t kindFlags4 = 0x05;
+        uint8_t kindFlags1 = YPluginOptions::Kind1::kDefault;
+        uint8_t kindFlags2 = YPluginOptions::Kind2::kDefault;
+        uint8_t kindFlags3 = YPluginOptions::Kind3::kDefault;
+        uint8_t kindFlags4 = YPluginOptions::Kind4::kDefault;
         int32_t multiParameterCount = 4;
         int32_t multiParameterCountOverride = 0;
         int32_t modulatorCount = 0;
         int32_t midiControllerCount = 32;
-        uint8_t optionFlagsA = 0x14;
-        uint8_t optionFlagsB = 0x1E;
-        uint8_t optionFlagsC = 0x28;
-        uint8_t optionFlagsD = 0x15;
-        // Bits 12 and 13: the plug-in uses side input buffers.
-        uint16_t optionWord = 0x041E;
+        uint8_t optionFlagsA = YPluginOptions::A::kDefault;
+        uint8_t childOptions = YPluginOptions::Children::kDefault;
+        uint8_t optionFlagsC = YPluginOptions::C::kDefault;
+        uint8_t multiParameterOptions = YPluginOptions::MultiParameters::kDefault;
+        uint16_t optionWord = YPluginOptions::Word::kDefault;
         int32_t sideInputLimit = 8;
-        uint8_t optionFlagsE = 0x78;
-        uint8_t optionFlagsF = 0x9D;
-        uint8_t optionFlagsG = 0x0B;
-        uint8_t optionFlagsH = 0x37;
-        // Bit 3 sleep allowed; bit 4 sleep also as a child; bit 5 clip level
-        // valid; bit 6 the first set-up chooses the oversampling; bit 7 set
-        // by that first set-up.
-        uint8_t optionFlagsI = 0x0E;
+        uint8_t optionFlagsE = YPluginOptions::E::kDefault;
+        uint8_t optionFlagsF = YPluginOptions::F::kDefault;
+        uint8_t optionFlagsG = YPluginOptions::G::kDefault;
+        uint8_t optionFlagsH = YPluginOptions::H::kDefault;
+        uint8_t optionFlagsI = YPluginOptions::I::kDefault;
         int32_t oversamplingFactor = 1;
         int32_t blockSize = 1024;
     };
-    static constexpr uint8_t kKindModule = 0x01;
-    static constexpr uint8_t kKindHandlesMIDI = 0x02;
-    static constexpr uint8_t kKindSideInputs = 0x20;
-    static constexpr uint8_t kSleepAllowed = 0x08;
-    static constexpr uint8_t kSleepAsChild = 0x10;
-    static constexpr uint8_t kClipLevelValid = 0x20;
-    static constexpr uint8_t kFirstSetupChoosesOversampling = 0x40;
-    static constexpr uint8_t kFirstSetupDone = 0x80;
-    // State flags.
-    static constexpr uint8_t kRenderingOffline = 0x01;
-    static constexpr uint8_t kWokenUp = 0x02;
+    // The bits of stateFlags.
+    struct StateFlags {
+        static constexpr uint8_t kRenderingOffline = 0x01;
+        static constexpr uint8_t kWokenUp = 0x02;
+        static constexpr uint8_t kOutputSilence = 0x04;
+    };
+    // The bits of sleepFlags.
+    struct SleepFlags {
+        // Set once the silence countdown ran out and the silence tail was
+        // fetched; cleared at wake-up.
+        static constexpr uint8_t kTailPhase = 0x01;
+    };
     // The sleep countdown's mark: the plug-in may sleep now.
     static constexpr int32_t kSleepMark = -100000000;
     // Outputs are kept within this magnitude.
@@ -117,8 +114,16 @@ public:
     virtual bool IsIdle() { return true; }
     void UpdateFromEditor() override;
     virtual void DeferredReset();
-    // The second block operation of a module (returns 3 in the base).
-    virtual int32_t ProcessWithBuffers(void*, void*, void*, float* const*, int32_t) { return 3; }
+    // A module's own processing state, built by the module in memory that
+    // the modular engine keeps; only the module reads it.
+    using ProcessingState = void;
+    // The second block operation of a module, the modular engine's modulated
+    // entry (returns 3 in the base).
+    virtual int32_t ProcessWithBuffers(YModularBlockContext* /*context*/, ProcessingState* /*state*/,
+                                       float* const* /*inputs*/, float* const* /*outputs*/,
+                                       int32_t /*sampleCount*/) {
+        return 3;
+    }
     virtual void SetSideInputs(YAudioPlugin* source, float* const* buffers, int32_t sampleCount,
                                int32_t channelCount);
 
@@ -166,8 +171,9 @@ public:
     }
     YPluginEditorState& GetEditorState() override { return editorState; }
     bool IsEditorShown() const override { return firstContext->editorShown.load() != 0; }
-    // Option flags I bit 1.
-    bool MayShowReplacementLog() const override { return (options.optionFlagsI & 0x02) != 0; }
+    bool MayShowReplacementLog() const override {
+        return (options.optionFlagsI & YPluginOptions::I::kMayShowReplacementLog) != 0;
+    }
     YString& GetReplacementLog() override { return YAudioPluginBase::GetReplacementLog(); }
     // YStatusControlPlugin.
     bool HasHostInterface() const override { return hostInterface != nullptr; }
@@ -186,7 +192,13 @@ public:
     void UpdateTransport(const YTransportInfo& hostTransport);
     // Writes the dry signal, or the bypass crossfade towards it.
     void DryPass(float* const* inputs, float* const* outputs, int32_t sampleCount, bool useDelayLines);
-    int32_t ProcessLocked(void* a, void* b, void* c, float* const* outputs, int32_t sampleCount, bool flag);
+    // ProcessWithBuffers under the processing lock (tried; when busy the
+    // outputs are zeroed and 0 returned) and the ramp lock, for the modular
+    // engine's processors; context, state and inputs pass through unchanged.
+    // With countAsLockedCall the call counts as a locked module call while it
+    // runs. Audio thread.
+    int32_t ProcessLocked(YModularBlockContext* context, ProcessingState* state, float* const* inputs,
+                          float* const* outputs, int32_t sampleCount, bool countAsLockedCall);
     // The sub-block driver at the processing rate; inputs may be null.
     void ProcessSubBlocks(float* const* inputs, float* const* outputs, int32_t sampleCount);
     int32_t DispatchMIDI(int32_t subBlockLength, bool cutAtRamps);
@@ -229,7 +241,9 @@ public:
     void SetChannelCount(int32_t count) noexcept { channelCount = count; }
     int32_t GetRoutedChannelCount() const noexcept { return routedChannelCount; }
     int32_t GetMinimumChannelCount() const noexcept { return minimumChannelCount; }
-    bool IsRenderingOffline() const noexcept { return (stateFlags.load() & kRenderingOffline) != 0; }
+    bool IsRenderingOffline() const noexcept {
+        return (stateFlags.load() & StateFlags::kRenderingOffline) != 0;
+    }
     void SetRenderingOffline(bool on) noexcept;
     int32_t GetHostMaxBlockSize() const noexcept { return hostMaxBlockSize; }
     void SetHostMaxBlockSize(int32_t samples) noexcept { hostMaxBlockSize = samples; }
@@ -241,7 +255,7 @@ public:
     int32_t GetLatencyCountdown() const noexcept { return latencyCountdown.load(); }
     void SetLatencyCountdown(int32_t samples) noexcept { latencyCountdown.store(samples); }
     int32_t GetSleepCountdown() const noexcept { return sleepCountdown; }
-    bool InTailPhase() const noexcept { return (sleepFlags & 1) != 0; }
+    bool InTailPhase() const noexcept { return (sleepFlags & SleepFlags::kTailPhase) != 0; }
     int32_t GetLastBlockLength() const noexcept { return lastBlockLength; }
     // The process-wide tempo of the last processed block.
     static double CurrentTempo() noexcept;
@@ -327,15 +341,6 @@ protected:
 
 public:
     // --- State store (plugin/YPluginState.cpp) ---
-    // Kind flags 2: set at the end of Initialize; set while a state store runs.
-    static constexpr uint8_t kInitialized = 0x01;
-    static constexpr uint8_t kStoreRunning = 0x02;
-    // Flag byte A: a module of a modular plug-in, whose top level holds the locks of a load.
-    static constexpr uint8_t kModular = 0x40;
-    // Option flags A bit 1: no before-load call.
-    static constexpr uint8_t kNoBeforeLoadCall = 0x02;
-    // Option flags D bit 6: the host state is the compact multiparameter state.
-    static constexpr uint8_t kCompactState = 0x40;
     // "Version" of the states this plug-in writes.
     static constexpr int32_t kStateVersion = 133120;
 
@@ -349,7 +354,7 @@ public:
     // a failed load puts back the state from before it. UI thread.
     bool StoreLock(YXMLStore& store, YString* error = nullptr);
     void Store(YXMLStore& store) override;
-    // The compact state when option flags D bit 6 is set, else Store.
+    // The compact state with MultiParameters::kCompactState, else Store.
     void StoreHostState(YXMLStore& store) override;
     // The store marker, the global settings, the processing options and the
     // multiparameter values as one binary "MP" value.
@@ -469,8 +474,6 @@ public:
 
     // The safety limiter's ceiling, -0.05 dB.
     static constexpr double kLimiterCeiling = 0.9942600727081299;
-    // Option flags I bit 2: the plug-in asks to sleep on silence.
-    static constexpr uint8_t kSleepRequested = 0x04;
 
 protected:
     // The oversampler's stages, the pointer arrays of the oversampled block
@@ -495,7 +498,7 @@ protected:
     std::vector<std::unique_ptr<YLatencyDelay, StageDeleter>> auditionDelays;
     std::vector<std::unique_ptr<YLatencyDelay, StageDeleter>> modeDelays;
     std::unique_ptr<YAutoGain, StageDeleter> autoGain;
-    // Set by modules that declare one, with option flags I bit 5.
+    // Set by modules that declare one, with I::kClipLevelValid.
     double clipLevel = -1;
     double limiterRelease = 0;
     // Two doubles per routed channel: last magnitude and follower.
@@ -509,11 +512,11 @@ public:
     // --- Child plug-ins and parameter-table maintenance (plugin/YPluginChildren.cpp) ---
     // Makes child a child of this plug-in and initializes it: the child uses
     // this plug-in's contexts and processing and ramp locks, records no undo,
-    // reports its table events here and, with option flags B bit 3, receives
+    // reports its table events here and, with Children::kReceiveMIDI, receives
     // this plug-in's MIDI. UI thread.
     void AttachChild(YAudioPlugin* child, bool passLatencyEvents);
     // Adds a child's host-visible parameters to this table under prefix
-    // (option flags B bit 2); with hide none of them stays automatable.
+    // (Children::kParametersInTable); with hide none of them stays automatable.
     // Called by the parents' RefreshNames. UI thread.
     void AddChildParameters(YAudioPlugin& child, const YString& prefix, bool hide);
     // Rebuilds the tables of the tree under the top-level plug-in's locks.
@@ -537,7 +540,7 @@ public:
     static void ResetPhaseRecords(YPluginContext& context) noexcept;
     // The reset of the phase records around a piece of audio: before it the
     // owner of the second context (no parent, or a second context other than
-    // the parent's) resets them; after it, with option flags G bit 6, every
+    // the parent's) resets them; after it, with G::kSynchronizePhase, every
     // plug-in does. Audio thread.
     void ResetOwnPhaseRecords(bool afterPiece) noexcept;
     // The children whose MIDI part receives this plug-in's MIDI.
@@ -557,19 +560,6 @@ public:
     virtual int32_t GetMultiParameterValueCount() { return 0; }
     virtual YAutomatable* GetMultiParameterValue(int32_t) { return nullptr; }
 
-    // Option flags B: the table takes children's parameters; children get
-    // this plug-in's MIDI; children keep a second input bus.
-    static constexpr uint8_t kTakesChildParameters = 0x04;
-    static constexpr uint8_t kPassesMIDIToChildren = 0x08;
-    static constexpr uint8_t kChildrenKeepSideInput = 0x10;
-    // Option flags D bit 5: a child shows its multiparameters only.
-    static constexpr uint8_t kChildShowsMultiParameters = 0x20;
-    // Option flags H bit 3: hosts see the multiparameters only.
-    static constexpr uint8_t kHostSeesMultiParameters = 0x08;
-    // Option flags G bit 6: every plug-in resets its phase records after each piece.
-    static constexpr uint8_t kResetPhasesEveryPiece = 0x40;
-    // The modified flags: as a child, the plug-in takes its parent's second context.
-    static constexpr uint8_t kTakesParentContext = 0x02;
     // The channel mode of every child.
     static constexpr int32_t kChildChannelMode = 11;
 

@@ -84,7 +84,7 @@ void YAudioPluginBase::CreateLocks() {
     ownProcessingRW = std::make_unique<YRWLock>();
     rampLock = ownRampRW.get();
     processingLock = ownProcessingRW.get();
-    RaiseModifiedFlags(kOwnLocks);
+    RaiseModifiedFlags(ModifiedFlags::kOwnLocks);
 }
 
 // --- Event handlers (UI thread) ---
@@ -100,7 +100,7 @@ void YAudioPluginBase::OnReinitialised(EventRecord*) {
 }
 
 void YAudioPluginBase::OnParametersChangedEvent(EventRecord*) {
-    if (tableFlags.load() & kRebuildSuppressed) return;
+    if (tableFlags.load() & TableFlags::kRebuildSuppressed) return;
     YScopedLock parameters(parameterLock);
     YScopedLock processing(*processingLock, true, 1);
     YScopedLock ramp(*rampLock, true, 1);

@@ -98,7 +98,8 @@ struct YPluginContext {
         virtual ~SharedObject() = default;
     };
 
-    uint8_t sinc = 0;
+    // "Sinc".
+    uint8_t sincSwitch = 0;
     YPhaseRecord phases[4];
     uint8_t synchronizePhase = 0;
     std::unique_ptr<SharedObject> shared;
@@ -174,17 +175,33 @@ class YAudioPluginBase : public YParameterOwner,
                          public YUndoClient,
                          public YParameterNameSource {
 public:
-    // Flag byte A: attached to a parent (the host table keeps its order).
-    static constexpr uint8_t kChildPlugin = 0x80;
-    // Flag byte B (the modified flags): own reader/writer locks; settings changed.
-    static constexpr uint8_t kOwnLocks = 0x01;
-    // Processing flags: host values apply at once (no block ran since set-up).
-    static constexpr uint8_t kApplyAtOnce = 0x02;
-    // Table flags.
-    static constexpr uint8_t kTableMayBuild = 0x01;
-    static constexpr uint8_t kTableSecond = 0x02;
-    static constexpr uint8_t kRampFlushPending = 0x04;
-    static constexpr uint8_t kRebuildSuppressed = 0x08;
+    // The bits of treeFlags: where the plug-in stands in a tree of plug-ins.
+    struct TreeFlags {
+        // Set by CreateParameters on a child.
+        static constexpr uint8_t kCreatedAsChild = 0x01;
+        // A modular plug-in or a module of one, whose top level holds the
+        // locks of a load.
+        static constexpr uint8_t kModular = 0x40;
+        // Attached to a parent (the host table keeps its order).
+        static constexpr uint8_t kChild = 0x80;
+        // Set by default; only other subsystems read it.
+        static constexpr uint8_t kOtherDefaults = 0x10;
+    };
+    // The bits of processingFlags.
+    struct ProcessingFlags {
+        // Host values apply at once (no block ran since set-up).
+        static constexpr uint8_t kApplyAtOnce = 0x02;
+    };
+    // The bits of tableFlags.
+    struct TableFlags {
+        // The host table may be built.
+        static constexpr uint8_t kMayBuild = 0x01;
+        // The ramps are flushed at the next block preparation.
+        static constexpr uint8_t kRampFlushPending = 0x04;
+        static constexpr uint8_t kRebuildSuppressed = 0x08;
+        // Set by default; only other subsystems read it.
+        static constexpr uint8_t kOtherDefaults = 0x02;
+    };
 
     // One entry of the host parameter table: it listens to its parameter's
     // events and turns them into automation, gestures, undo and edits.
@@ -244,7 +261,7 @@ public:
     virtual void Setup_Locked();
     virtual void SetupGUI();
     virtual void OnGUIReady() {}
-    virtual void Restart() { tableFlags.fetch_or(kRampFlushPending); }
+    virtual void Restart() { tableFlags.fetch_or(TableFlags::kRampFlushPending); }
     virtual void OnControllerReport(int32_t, int32_t) {}
     // The plug-in's own block work.
     virtual void ProcessBasicPlugin(float* const*, float* const*, int32_t) {}
@@ -451,7 +468,7 @@ public:
     double GetMeterFallFactor() const noexcept { return blockGain.GetMeterFallExponential(); }
     double GetMeterFallLinear() const noexcept { return blockGain.GetMeterFallLinear(); }
     bool IsAsleep() const noexcept { return asleep.load(std::memory_order_relaxed); }
-    bool IsChild() const noexcept { return (flagsA & kChildPlugin) != 0; }
+    bool IsChild() const noexcept { return (treeFlags & TreeFlags::kChild) != 0; }
     uint8_t GetTableFlags() const noexcept { return tableFlags.load(); }
     void SetTableFlags(uint8_t flags) noexcept { tableFlags.store(flags); }
     // Time of the last processed block (monotonic milliseconds).
@@ -543,7 +560,7 @@ protected:
     void ClearPendingHostValues() noexcept;
 
     // Inner layer.
-    uint8_t flagsA = 0x10;
+    uint8_t treeFlags = TreeFlags::kOtherDefaults;
     YPluginContext ownContext;
     YPluginContext* firstContext = &ownContext;
     YPluginContext* secondContext = &ownContext;
@@ -569,7 +586,7 @@ protected:
     // The block operations below, set up with the processing configuration.
     YBlockGain blockGain;
     YAnalyzerHolder analyzers;
-    std::atomic<uint8_t> processingFlags{2};
+    std::atomic<uint8_t> processingFlags{ProcessingFlags::kApplyAtOnce};
     int32_t channelStride = 2;
     int32_t inputBusCount = 1;
     int32_t reservedCount = 1;
@@ -588,7 +605,7 @@ protected:
     mutable YParameterNameTable nameMap;
     mutable YParameterKeyTable parameterMap;
     YParameterWordCache wordCache;
-    std::atomic<uint8_t> tableFlags{kTableMayBuild | kTableSecond};
+    std::atomic<uint8_t> tableFlags{TableFlags::kMayBuild | TableFlags::kOtherDefaults};
     std::atomic<bool> asleep{false};
     std::atomic<bool> sampleAccurateEvents{true};
     int32_t positionMultiplier = 1;

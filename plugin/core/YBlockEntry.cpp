@@ -183,7 +183,8 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
         const uint8_t optionsI = p.options.optionFlagsI;
         const bool tracking = GlobalSleepOnSilence() &&
                               p.switches.sleepOnSilence.load(std::memory_order_relaxed) &&
-                              (optionsI & kSleepAllowed) && ((optionsI & kSleepAsChild) || !p.parent);
+                              (optionsI & YPluginOptions::I::kSleepAllowed) &&
+                              ((optionsI & YPluginOptions::I::kSleepAsChild) || !p.parent);
         const YBlockEntryDetail::Layout layout = YBlockEntryDetail::ReadLayout(p.blockLayout);
         const int32_t n = sampleCount;
 
@@ -202,7 +203,7 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
             if (p.IsAsleep()) {
                 p.asleep.store(false, std::memory_order_relaxed);
                 p.sleepCountdown = 2 * int32_t(std::rint(p.sampleRate));
-                p.sleepFlags &= uint8_t(~1);
+                p.sleepFlags &= uint8_t(~SleepFlags::kTailPhase);
             }
             // Host values kept while the locks were busy apply first, in the
             // lock order: parameter lock, processing lock, ramp lock.
@@ -262,15 +263,15 @@ bool YAudioPlugin::UpdateSleepState(float* const* inputs, float* const* outputs,
         YBlockEntryDetail::AnyAtLeast(inputs, inputBusCount, channelStride, routed, sampleCount)) {
         asleep.store(false, std::memory_order_relaxed);
         sleepCountdown = 2 * int32_t(std::rint(sampleRate));
-        sleepFlags &= uint8_t(~1);
+        sleepFlags &= uint8_t(~SleepFlags::kTailPhase);
         return false;
     }
     if (sleepCountdown > 0) sleepCountdown -= sampleCount;
-    if (!(sleepFlags & 1) && sleepCountdown <= 0) {
-        sleepFlags |= 1;
+    if (!(sleepFlags & SleepFlags::kTailPhase) && sleepCountdown <= 0) {
+        sleepFlags |= SleepFlags::kTailPhase;
         sleepCountdown = GetSilenceTail();
     }
-    if ((sleepFlags & 1) && sleepCountdown <= 0 && IsIdle()) sleepCountdown = kSleepMark;
+    if ((sleepFlags & SleepFlags::kTailPhase) && sleepCountdown <= 0 && IsIdle()) sleepCountdown = kSleepMark;
     if (sleepCountdown != kSleepMark) return false;
     asleep.store(true, std::memory_order_relaxed);
     return true;
@@ -387,25 +388,26 @@ void YAudioPlugin::DryPass(float* const* inputs, float* const* outputs, int32_t 
         for (int32_t c = 0; c < routed; ++c)
             if (float* output = outputs[bus * channelStride + c])
                 std::memset(output, 0, sizeof(float) * size_t(sampleCount));
-    if (options.kindFlags1 & kKindSideInputs)
+    if (options.kindFlags1 & YPluginOptions::Kind1::kSideInputs)
         SetSideInputs(this, sideInputPointers.data(), sampleCount,
                       std::min(options.sideInputLimit, processingChannelCount));
 }
 
-int32_t YAudioPlugin::ProcessLocked(void* a, void* b, void* c, float* const* outputs, int32_t sampleCount,
-                                    bool flag) {
+int32_t YAudioPlugin::ProcessLocked(YModularBlockContext* context, ProcessingState* state,
+                                    float* const* inputs, float* const* outputs, int32_t sampleCount,
+                                    bool countAsLockedCall) {
     YBlockEntryDetail::TriedLock processing(*processingLock, 0);
     if (!processing.Held()) {
         // Set-up may be changing the members: only the published layout is read.
         YBlockEntryDetail::ZeroChannels(outputs, YBlockEntryDetail::ReadLayout(blockLayout), sampleCount);
         return 0;
     }
-    if (flag) lockedModuleCalls.fetch_add(1);
+    if (countAsLockedCall) lockedModuleCalls.fetch_add(1);
     int32_t result = 0;
     {
         YScopedLock ramp(*rampLock, true, 0);
-        result = ProcessWithBuffers(a, b, c, outputs, sampleCount);
+        result = ProcessWithBuffers(context, state, inputs, outputs, sampleCount);
     }
-    if (flag) lockedModuleCalls.fetch_sub(1);
+    if (countAsLockedCall) lockedModuleCalls.fetch_sub(1);
     return result;
 }

@@ -208,18 +208,18 @@ void YMIDIControlSources::Store(YXMLStore& store, bool storeMPE) {
 
 void StoreGlobalSettings(YXMLStore& store, YGlobalSettingsAccess& access) {
     using namespace YGlobalSettingsDetail;
-    using Access = YGlobalSettingsAccess;
+    using namespace YPluginOptions;
     StoreChannelMode(store, access);
-    if (access.optionFlagsE & Access::kStoreBypass) {
+    if (access.optionFlagsE & E::kBypass) {
         StoreParameterSwitch(store, "Bypass", access.bypass, false);
         StoreSwitch(store, "SmartBypass", access.smartBypass, true);
     }
     StoreCount(store, "MaxLFOBlockSizeOffline", access.maxLFOBlockSizeOffline, kDefaultMaxLFOBlockSizeOffline,
                kMinLFOBlockSize, kMaxLFOBlockSize);
     StoreSwitch(store, "RandomizerCompensation", access.randomizerCompensation, true);
-    if (access.optionFlagsE & Access::kStoreAGC) StoreSwitch(store, "AGC", access.agc, false);
-    if (access.optionFlagsE & Access::kStoreLimiter) StoreSwitch(store, "Limiter", access.limiter, false);
-    if (access.optionFlagsE & Access::kStoreAuditionDifference)
+    if (access.optionFlagsE & E::kStoreAGC) StoreSwitch(store, "AGC", access.agc, false);
+    if (access.optionFlagsE & E::kStoreLimiter) StoreSwitch(store, "Limiter", access.limiter, false);
+    if (access.optionFlagsE & E::kStoreAuditionDifference)
         StoreSwitch(store, "AuditionDifference", access.auditionDifference, false);
     StoreSwitch(store, "EnableLatencyReporting", access.latencyReporting, true);
     StoreSwitch(store, "SleepOnSilence", access.sleepOnSilence, true);
@@ -227,26 +227,25 @@ void StoreGlobalSettings(YXMLStore& store, YGlobalSettingsAccess& access) {
     StoreOversampling(store, "UpsamplingOffline", access.oversamplingOffline);
     StoreParameterSwitch(store, "HQUpsampling", access.hqOversampling, true);
     if (!store.IsWriting() && access.updateOversamplingFactor) access.updateOversamplingFactor();
-    access.midiSources.Store(store, access.optionFlagsA & Access::kStoreMPE);
+    access.midiSources.Store(store, access.optionFlagsA & A::kStoreMPE);
 }
 
 void StoreProcessingOptions(YXMLStore& store, YProcessingOptionsAccess& access) {
     using namespace YGlobalSettingsDetail;
-    using Access = YProcessingOptionsAccess;
+    using namespace YPluginOptions;
     // A preset leaves the plug-in's processing configuration alone.
     if (store.IsWriting() || !IsPresetStore(store)) {
         StoreCount(store, "MaxLFOBlockSize", access.maxLFOBlockSize, kDefaultMaxLFOBlockSize,
                    kMinLFOBlockSize, kMaxLFOBlockSize);
         // Written only when on; a state without it turns it off.
-        if (access.optionFlagsC & Access::kStoreParallelization)
+        if (access.optionFlagsC & C::kStoreParallelization)
             StoreSwitch(store, "Parallelization", access.parallelization, false);
     }
     StoreSwitch(store, "SampleAccurateEvents", access.sampleAccurateEvents, true);
-    if ((access.inputBusCount == 0 || (access.kindFlags1 & Access::kHandlesMIDI)) && !access.isChild)
+    if ((access.inputBusCount == 0 || (access.kindFlags1 & Kind1::kHandlesMIDI)) && !access.isChild)
         StoreSwitch(store, "MIDIThru", access.midiThru, false);
-    if (access.optionFlagsG & Access::kStoreSinc) StoreSwitch(store, "Sinc", access.sinc, false);
-    if ((access.optionFlagsG & Access::kStoreSynchronizePhase) &&
-        !(access.optionFlagsA & Access::kNoSynchronizePhase)) {
+    if (access.optionFlagsG & G::kStoreSinc) StoreSwitch(store, "Sinc", access.sinc, false);
+    if ((access.optionFlagsG & G::kSynchronizePhase) && !(access.optionFlagsA & A::kNoSynchronizePhase)) {
         const YHashedString key = Key("SynchronizePhase");
         if (store.IsWriting())
             store.item->SetAttribute(key, BoolValue(access.synchronizePhase.Get()));

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/YString.h"
+#include "plugin/core/YPluginOptions.h"
 #include "plugin/parameters/YValue.h"
 
 class YBoolParameter;
@@ -93,14 +94,6 @@ private:
 // What StoreGlobal reads and writes of a plug-in; the plug-in fills one at
 // the call from its members and its context.
 struct YGlobalSettingsAccess {
-    // Option flags A bit 0: the MPE flags of the MIDI control sources are stored.
-    static constexpr uint8_t kStoreMPE = 0x01;
-    // Option flags E: "Bypass" and "SmartBypass", "AGC", "Limiter", "AuditionDifference".
-    static constexpr uint8_t kStoreBypass = 0x10;
-    static constexpr uint8_t kStoreAGC = 0x20;
-    static constexpr uint8_t kStoreLimiter = 0x40;
-    static constexpr uint8_t kStoreAuditionDifference = 0x80;
-
     int32_t& channelMode;
     // The global switches.
     YSwitchRef smartBypass;
@@ -119,8 +112,9 @@ struct YGlobalSettingsAccess {
     YChoiceParameter& oversampling;
     YChoiceParameter& oversamplingOffline;
     YBoolParameter& hqOversampling;
-    // Flag byte A bit 7: attached to a parent.
+    // Attached to a parent.
     bool isChild = false;
+    // Option bytes of the options record (YPluginOptions::A and E).
     uint8_t optionFlagsA = 0;
     uint8_t optionFlagsE = 0;
     // The options record's default channel count.
@@ -143,16 +137,6 @@ void StoreGlobalSettings(YXMLStore& store, YGlobalSettingsAccess& access);
 
 // What StoreProcessingOptions reads and writes of a plug-in.
 struct YProcessingOptionsAccess {
-    // Kind flags 1 bit 1: the plug-in handles MIDI.
-    static constexpr uint8_t kHandlesMIDI = 0x02;
-    // Option flags A bit 3: "SynchronizePhase" is not stored.
-    static constexpr uint8_t kNoSynchronizePhase = 0x08;
-    // Option flags C bit 4: "Parallelization" is stored.
-    static constexpr uint8_t kStoreParallelization = 0x10;
-    // Option flags G: bit 6 "SynchronizePhase" and bit 7 "Sinc" are stored.
-    static constexpr uint8_t kStoreSynchronizePhase = 0x40;
-    static constexpr uint8_t kStoreSinc = 0x80;
-
     // The context's largest modulator block in real time.
     int32_t& maxLFOBlockSize;
     // The global switch byte.

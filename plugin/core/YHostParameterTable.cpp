@@ -100,7 +100,7 @@ void YAudioPluginBase::RefreshNames() {
 }
 
 void YAudioPluginBase::RebuildParameterList(bool update) {
-    if (!(tableFlags.load() & kTableMayBuild) || !table.empty()) return;
+    if (!(tableFlags.load() & TableFlags::kMayBuild) || !table.empty()) return;
     Context().replacementLog = YString();
     YScopedLock hold(parameterLock);
     RefreshNames();

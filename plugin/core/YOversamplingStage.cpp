@@ -64,7 +64,7 @@ void YAudioPlugin::SizeStageScratch() {
 }
 
 double YAudioPlugin::GetOversampledClipLevel() {
-    return (options.optionFlagsI & kClipLevelValid) ? clipLevel : -1.0;
+    return (options.optionFlagsI & YPluginOptions::I::kClipLevelValid) ? clipLevel : -1.0;
 }
 
 bool YAudioPlugin::HasDryDelayLines() const noexcept {

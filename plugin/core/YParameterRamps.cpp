@@ -213,7 +213,8 @@ int32_t YAudioPluginBase::InterpolationPrepare(int32_t remaining, int32_t& maxSu
                                                int32_t fineSubBlock) {
     int32_t result = 2147483647;
     GuardBorder("YAudioPluginBase::InterpolationPrepare", [&] {
-        const bool flush = (tableFlags.fetch_and(uint8_t(~kRampFlushPending)) & kRampFlushPending) != 0;
+        const bool flush = (tableFlags.fetch_and(uint8_t(~TableFlags::kRampFlushPending)) &
+                            TableFlags::kRampFlushPending) != 0;
         result = ramps.Prepare(remaining, maxSubBlock, fineSubBlock, flush);
     });
     return result;
@@ -274,7 +275,7 @@ bool YAudioPluginBase::ApplyHostValueLocked(int32_t offset, int32_t index, doubl
     if (!rampLock->Acquire(false, 1, false)) return false;
     if (parameter->SetNormalizedChecked(value)) {
         const bool atOnce = parameter->HasOption(YAutomatable::kImmediate) ||
-                            (processingFlags.load(std::memory_order_relaxed) & kApplyAtOnce);
+                            (processingFlags.load(std::memory_order_relaxed) & ProcessingFlags::kApplyAtOnce);
         if (atOnce) {
             parameter->SetNormalized(parameter->GetValueNormalized());
             parameter->PostChange();

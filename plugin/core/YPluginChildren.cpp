@@ -16,12 +16,6 @@
 
 namespace YPluginChildrenDetail {
 
-// Option flags A bits that a child takes from its parent: 3, 5 and 7.
-constexpr uint8_t kInheritedOptionsA = 0x08 | 0x20 | 0x80;
-// Option flags A bit 4: kept by a child only when the parent has it too.
-constexpr uint8_t kSharedOptionA = 0x10;
-// Kind flags 1 bit 7: inherited from a parent that has it.
-constexpr uint8_t kInheritedKind = 0x80;
 constexpr double kPhaseRateTolerance = 1e-10;
 
 double Fraction(double x) noexcept {
@@ -58,16 +52,19 @@ void YAudioPlugin::AttachChild(YAudioPlugin* child, bool passLatencyEvents) {
     c.rampLock = rampLock;
     c.processingLock = processingLock;
     c.parent = this;
-    if (c.GetModifiedFlags() & kTakesParentContext) c.secondContext = secondContext;
+    if (c.GetModifiedFlags() & ModifiedFlags::kTakesParentContext) c.secondContext = secondContext;
     c.firstContext = firstContext;
-    c.flagsA |= kChildPlugin;
+    c.treeFlags |= TreeFlags::kChild;
     c.undo.SetSuppression(1);
 
+    constexpr uint8_t inherited = YPluginOptions::A::kInheritedByChildren;
     c.options.optionFlagsA =
-        uint8_t((c.options.optionFlagsA & ~kInheritedOptionsA) | (options.optionFlagsA & kInheritedOptionsA));
-    if (!(options.optionFlagsA & kSharedOptionA)) c.options.optionFlagsA &= uint8_t(~kSharedOptionA);
-    if (options.kindFlags1 & kInheritedKind) c.options.kindFlags1 |= kInheritedKind;
-    if (!(options.optionFlagsB & kChildrenKeepSideInput) && c.inputBusCount >= 2) {
+        uint8_t((c.options.optionFlagsA & ~inherited) | (options.optionFlagsA & inherited));
+    if (!(options.optionFlagsA & YPluginOptions::A::kOtherShared))
+        c.options.optionFlagsA &= uint8_t(~YPluginOptions::A::kOtherShared);
+    if (options.kindFlags1 & YPluginOptions::Kind1::kInherited)
+        c.options.kindFlags1 |= YPluginOptions::Kind1::kInherited;
+    if (!(options.childOptions & YPluginOptions::Children::kKeepSideInput) && c.inputBusCount >= 2) {
         c.inputBusCount = 1;
         c.reservedCount = 1;
     }
@@ -75,14 +72,14 @@ void YAudioPlugin::AttachChild(YAudioPlugin* child, bool passLatencyEvents) {
 
     c.Initialize();
     c.AfterInitialize();
-    if (flagsA & kModular) c.flagsA |= kModular;
+    if (treeFlags & TreeFlags::kModular) c.treeFlags |= TreeFlags::kModular;
 
     c.reinitialised.ConnectEvent(&reinitialised);
     c.parametersChanged.ConnectHandler(this, &YAudioPlugin::OnChildParametersChanged);
     if (passLatencyEvents) c.latencyChanged.ConnectEvent(&latencyChanged);
     c.thirdEvent.ConnectEvent(&thirdEvent);
 
-    if (options.optionFlagsB & kPassesMIDIToChildren) {
+    if (options.childOptions & YPluginOptions::Children::kReceiveMIDI) {
         // The audio thread walks the list under the processing lock.
         YScopedLock hold(*processingLock, true, 1);
         if (std::find(midiReceivers.begin(), midiReceivers.end(), child) == midiReceivers.end())
@@ -91,7 +88,7 @@ void YAudioPlugin::AttachChild(YAudioPlugin* child, bool passLatencyEvents) {
 }
 
 void YAudioPlugin::OnChildParametersChanged(EventRecord* record) {
-    if (tableFlags.load() & kRebuildSuppressed) return;
+    if (tableFlags.load() & TableFlags::kRebuildSuppressed) return;
     EventRecord copy = record ? *record : EventRecord();
     copy.postedTo = nullptr;
     parametersChanged.ExecuteImmediately(copy);
@@ -117,9 +114,9 @@ YAudioPlugin& YAudioPlugin::GetTopLevel() noexcept {
 // --- The host tables of a tree (UI thread) ---
 
 void YAudioPlugin::AddChildParameters(YAudioPlugin& child, const YString& prefix, bool hide) {
-    if (!(options.optionFlagsB & kTakesChildParameters)) return;
+    if (!(options.childOptions & YPluginOptions::Children::kParametersInTable)) return;
     child.RebuildParameterList(true);
-    if (child.options.optionFlagsD & kChildShowsMultiParameters) {
+    if (child.options.multiParameterOptions & YPluginOptions::MultiParameters::kChildShowsOnlyThese) {
         for (int32_t i = 0; i < child.GetMultiParameterValueCount(); ++i) {
             YAutomatable* value = child.GetMultiParameterValue(i);
             if (!value) continue;
@@ -171,7 +168,7 @@ void YAudioPlugin::AutomateParameter(int32_t index, double value) {
 }
 
 void YAudioPlugin::SendAllAutomationToHost() {
-    if (!(GetTopLevel().options.kindFlags2 & kInitialized)) return;
+    if (!(GetTopLevel().options.kindFlags2 & YPluginOptions::Kind2::kInitialized)) return;
     Setup();
     if (guiSetup.PendingCount() > 0) guiSetup.ExecutePendingEvent();
     if (hostInterface) hostInterface->RequestLatencyReport();
@@ -180,7 +177,7 @@ void YAudioPlugin::SendAllAutomationToHost() {
 }
 
 void YAudioPlugin::SelectAutomatableParameters() {
-    if (!(options.optionFlagsH & kHostSeesMultiParameters)) return;
+    if (!(options.optionFlagsH & YPluginOptions::H::kHostSeesMultiParameters)) return;
     for (const auto& entry : table) entry->parameter->SetOption(YAutomatable::kAutomatable, false);
     for (int32_t i = 0; i < GetMultiParameterValueCount(); ++i)
         if (YAutomatable* value = GetMultiParameterValue(i))
@@ -278,7 +275,7 @@ void YAudioPlugin::ResetPhaseRecords(YPluginContext& context) noexcept {
 
 void YAudioPlugin::ResetOwnPhaseRecords(bool afterPiece) noexcept {
     if (afterPiece) {
-        if (options.optionFlagsG & kResetPhasesEveryPiece) ResetPhaseRecords(Context());
+        if (options.optionFlagsG & YPluginOptions::G::kSynchronizePhase) ResetPhaseRecords(Context());
         return;
     }
     if (!parent || &Context() != &parent->Context()) ResetPhaseRecords(Context());

@@ -152,18 +152,18 @@ void YAudioPlugin::Restart() {
         if (hostInterface) hostInterface->ReportLatency(switches.latencyReporting.load() ? latency : 0);
         StopLatencyCountdown();
     }
-    tableFlags.fetch_or(kRampFlushPending);
+    tableFlags.fetch_or(TableFlags::kRampFlushPending);
 }
 
 void YAudioPlugin::UpdateSleepPermission() {
-    const bool requested = (options.optionFlagsI & kSleepRequested) != 0;
+    const bool requested = (options.optionFlagsI & YPluginOptions::I::kSleepRequested) != 0;
     if (requested)
-        options.optionFlagsI |= kSleepAllowed;
+        options.optionFlagsI |= YPluginOptions::I::kSleepAllowed;
     else
-        options.optionFlagsI &= uint8_t(~kSleepAllowed);
+        options.optionFlagsI &= uint8_t(~YPluginOptions::I::kSleepAllowed);
     if (requested) return;
     asleep.store(false, std::memory_order_relaxed);
-    stateFlags.fetch_or(kWokenUp);
+    stateFlags.fetch_or(StateFlags::kWokenUp);
     wakeCountdown = 2 * int32_t(std::rint(sampleRate));
-    sleepFlags &= uint8_t(~1);
+    sleepFlags &= uint8_t(~SleepFlags::kTailPhase);
 }

@@ -18,9 +18,9 @@ void YAudioPlugin::Setup() {
 }
 
 void YAudioPlugin::Setup_Locked() {
-    if ((options.optionFlagsI & kFirstSetupChoosesOversampling) &&
-        !(options.optionFlagsI & kFirstSetupDone)) {
-        options.optionFlagsI |= kFirstSetupDone;
+    if ((options.optionFlagsI & YPluginOptions::I::kFirstSetupChoosesOversampling) &&
+        !(options.optionFlagsI & YPluginOptions::I::kFirstSetupDone)) {
+        options.optionFlagsI |= YPluginOptions::I::kFirstSetupDone;
         const int32_t choice = processingSampleRate > 80000 ? 1 : 0;
         for (YChoiceParameter* parameter : {&oversamplingNormal, &oversamplingOffline})
             if (parameter->GetIndex() != choice)
@@ -36,7 +36,7 @@ void YAudioPlugin::Setup_Locked() {
     transport.samplePosition = 0;
     transportRate = processingSampleRate;
 
-    processingFlags.fetch_or(kApplyAtOnce);
+    processingFlags.fetch_or(ProcessingFlags::kApplyAtOnce);
     editRampLength = int32_t(processingSampleRate * 0.02);
     lastBlockLength = 0;
     previousPosition = -1;
@@ -49,12 +49,12 @@ void YAudioPlugin::Setup_Locked() {
 
     PrepareProcessing();
     Reset();
-    TakeModifiedFlags(kSettingsChanged);
+    TakeModifiedFlags(ModifiedFlags::kSettingsChanged);
 
     AllocateLatencyBuffers();
-    if ((options.optionFlagsI & kSleepAsChild) || !parent) UpdateSleepPermission();
+    if ((options.optionFlagsI & YPluginOptions::I::kSleepAsChild) || !parent) UpdateSleepPermission();
     sleepCountdown = kSleepMark;
-    sleepFlags |= 1;
+    sleepFlags |= SleepFlags::kTailPhase;
     asleep.store(false);
 
     UpdateMaxBlockSize();
@@ -62,7 +62,7 @@ void YAudioPlugin::Setup_Locked() {
     UpdateActivity();
 
     YAudioPluginBase::Setup_Locked();
-    if (TakeModifiedFlags(kSettingsChanged)) Reset();
+    if (TakeModifiedFlags(ModifiedFlags::kSettingsChanged)) Reset();
     bypassOn.store(bypass.IsOn(), std::memory_order_relaxed);
     PublishBlockLayout();
 }

@@ -183,7 +183,8 @@ public:
     }
 
     static bool HasParamLockList(const YAudioPlugin& p) {
-        return (p.options.optionFlagsC & 0x20) && (p.options.optionFlagsF & 0x80);
+        return (p.options.optionFlagsC & YPluginOptions::C::kCreatesParamLock) &&
+               (p.options.optionFlagsF & YPluginOptions::F::kCreatesParamLock);
     }
 
     static void StoreParamLock(YAudioPlugin& p, YXMLStore& store) {
@@ -231,10 +232,10 @@ public:
     // No store of an ancestor is running, so this load is the one that
     // tells the host.
     static bool IsOutermostStore(const YAudioPlugin& p, const YAudioPlugin& top) {
-        if (!p.parent) return (p.options.kindFlags2 & YAudioPlugin::kInitialized) != 0;
-        if (!(top.options.kindFlags2 & YAudioPlugin::kInitialized)) return false;
+        if (!p.parent) return (p.options.kindFlags2 & YPluginOptions::Kind2::kInitialized) != 0;
+        if (!(top.options.kindFlags2 & YPluginOptions::Kind2::kInitialized)) return false;
         for (const YAudioPlugin* a = p.parent; a; a = a->parent)
-            if (a->options.kindFlags2 & YAudioPlugin::kStoreRunning) return false;
+            if (a->options.kindFlags2 & YPluginOptions::Kind2::kStoreRunning) return false;
         return true;
     }
 
@@ -242,7 +243,8 @@ public:
     // restoring steps run whatever the store did.
     static bool RunLocked(YAudioPlugin& p, YAudioPlugin& top, YXMLStore& store, YString* error) {
         const bool reading = !store.IsWriting();
-        const uint8_t tableBefore = reading ? p.tableFlags.fetch_or(YAudioPluginBase::kRebuildSuppressed) : 0;
+        const uint8_t tableBefore =
+            reading ? p.tableFlags.fetch_or(YAudioPluginBase::TableFlags::kRebuildSuppressed) : 0;
         p.echoCounter.fetch_add(1);
         p.GetParamLock().BeginStateLoad();
         if (&top != &p) top.GetParamLock().BeginStateLoad();
@@ -294,8 +296,8 @@ public:
         });
         LowerEchoCounter(p.echoCounter);
         if (reading) {
-            if (!(tableBefore & YAudioPluginBase::kRebuildSuppressed)) {
-                p.tableFlags.fetch_and(uint8_t(~YAudioPluginBase::kRebuildSuppressed));
+            if (!(tableBefore & YAudioPluginBase::TableFlags::kRebuildSuppressed)) {
+                p.tableFlags.fetch_and(uint8_t(~YAudioPluginBase::TableFlags::kRebuildSuppressed));
                 GuardBorder("YAudioPlugin::StoreLock", [&] { p.RebuildParameterList(true); });
             }
         }
@@ -332,7 +334,7 @@ public:
                 .parallelization = p.switches.parallelization,
                 .sampleAccurateEvents = p.sampleAccurateEvents,
                 .midiThru = p.midiThru,
-                .sinc = context.sinc,
+                .sinc = context.sincSwitch,
                 .synchronizePhase = context.synchronizePhase,
                 .isChild = p.IsChild(),
                 .inputBusCount = p.inputBusCount,
@@ -350,28 +352,28 @@ bool YAudioPlugin::StoreLock(YXMLStore& store, YString* error) {
     YAudioPlugin* top = &GetTopLevel();
 
     Context().replacementLog = YString();
-    options.optionFlagsI |= kFirstSetupDone;
+    options.optionFlagsI |= YPluginOptions::I::kFirstSetupDone;
     if (reading) {
-        if (!(options.optionFlagsA & kNoBeforeLoadCall)) BeforeStateLoad();
+        if (!(options.optionFlagsA & YPluginOptions::A::kNoBeforeLoadCall)) BeforeStateLoad();
         if (!parent) Context().secondText = YString();
     }
-    const bool wasStoring = (options.kindFlags2 & kStoreRunning) != 0;
-    options.kindFlags2 |= kStoreRunning;
+    const bool wasStoring = (options.kindFlags2 & YPluginOptions::Kind2::kStoreRunning) != 0;
+    options.kindFlags2 |= YPluginOptions::Kind2::kStoreRunning;
 
     bool ok = false;
     {
         // A load holds the owner's locks for its whole run, so that blocks
         // pass the dry signal and host values are dropped meanwhile; a save
         // takes none.
-        YAudioPlugin& owner = (flagsA & kModular) ? *top : *this;
+        YAudioPlugin& owner = (treeFlags & TreeFlags::kModular) ? *top : *this;
         YScopedLock parameters =
-            YScopedLock::IfAny(reading && (flagsA & kModular) ? &owner.parameterLock : nullptr);
+            YScopedLock::IfAny(reading && (treeFlags & TreeFlags::kModular) ? &owner.parameterLock : nullptr);
         YScopedLock processing = YScopedLock::IfAny(reading ? owner.processingLock : nullptr);
         YScopedLock ramp = YScopedLock::IfAny(reading ? owner.rampLock : nullptr);
         ok = YPluginStateStore::RunLocked(*this, *top, store, error);
     }
 
-    if (!wasStoring) options.kindFlags2 &= uint8_t(~kStoreRunning);
+    if (!wasStoring) options.kindFlags2 &= uint8_t(~YPluginOptions::Kind2::kStoreRunning);
     GuardBorder("YAudioPlugin::StoreLock", [&] { LogParameterReplacement(false); });
     return ok;
 }
@@ -398,7 +400,7 @@ bool YAudioPlugin::StoreChildState(YXMLStore& store) {
 void YAudioPlugin::Store(YXMLStore& store) {
     const bool reading = !store.IsWriting();
     const bool preset = IsPresetStore(store);
-    const bool module = (options.kindFlags1 & kKindModule) != 0;
+    const bool module = (options.kindFlags1 & YPluginOptions::Kind1::kModule) != 0;
     YAudioPluginBase::Store(store);
     if (reading) ResetBeforeLoad(preset);
     if (!module) {
@@ -416,13 +418,13 @@ void YAudioPlugin::Store(YXMLStore& store) {
     StoreProcessingOptions(store);
     if (reading) {
         // Ramps are flushed at the next block.
-        tableFlags.fetch_or(kRampFlushPending);
+        tableFlags.fetch_or(TableFlags::kRampFlushPending);
         Setup();
     }
 }
 
 void YAudioPlugin::StoreHostState(YXMLStore& store) {
-    if (options.optionFlagsD & kCompactState)
+    if (options.multiParameterOptions & YPluginOptions::MultiParameters::kCompactState)
         StoreCompactState(store);
     else
         Store(store);
@@ -450,7 +452,7 @@ void YAudioPlugin::StoreCompactState(YXMLStore& store) {
     int64_t bytes = 0;
     if (count > 0) bytes = values.ReadValueBytes(numbers.data(), int64_t(sizeof(double)) * count, false, 1);
     ApplyCompactMultiParameterValues(numbers.data(), int32_t(bytes / int64_t(sizeof(double))), preset);
-    tableFlags.fetch_or(kRampFlushPending);
+    tableFlags.fetch_or(TableFlags::kRampFlushPending);
     Setup();
 }
 
@@ -462,7 +464,7 @@ void YAudioPlugin::StoreGlobal(YXMLStore& store) {
 }
 
 void YAudioPlugin::StoreMIDIControlSources(YXMLStore& store) {
-    midiControlSources.Store(store, (options.optionFlagsA & YGlobalSettingsAccess::kStoreMPE) != 0);
+    midiControlSources.Store(store, (options.optionFlagsA & YPluginOptions::A::kStoreMPE) != 0);
 }
 
 void YAudioPlugin::StoreProcessingOptions(YXMLStore& store) {

@@ -112,7 +112,7 @@ void YAudioPlugin::ProcessSubBlocks(float* const* inputs, float* const* outputs,
     if (sampleCount <= 0) return;
     SetCurrentTempo(transport.tempo);
     lastBlockTime.store(Now(), std::memory_order_relaxed);
-    processingFlags.fetch_and(uint8_t(~kApplyAtOnce));
+    processingFlags.fetch_and(uint8_t(~ProcessingFlags::kApplyAtOnce));
 
     float* const* blockInputs = inputs;
     float* const* blockOutputs = outputs;
@@ -188,7 +188,7 @@ void YAudioPlugin::ProcessSubBlocks(float* const* inputs, float* const* outputs,
 void YAudioPlugin::ProcessAudio(float* const* inputs, float* const* outputs, int32_t subBlockLength) {
     GuardBorder("YAudioPlugin::ProcessAudio", [&] {
         ProcessAudio_Prepare(inputs, subBlockLength);
-        if (TakeModifiedFlags(kSettingsChanged)) Reset();
+        if (TakeModifiedFlags(ModifiedFlags::kSettingsChanged)) Reset();
         ProcessBasicPlugin(inputs, outputs, subBlockLength);
         ProcessAudio_Finish(subBlockLength);
     });

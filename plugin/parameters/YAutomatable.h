@@ -40,9 +40,15 @@ static_assert(sizeof(YParameterTouchRecord) == 32);
 // raised from any thread that changes a parameter.
 class YParameterOwner : public YEventReceiver {
 public:
-    // Bit of the modified flags that every change of a parameter with
-    // MarksOwnerModified raises.
-    static constexpr uint8_t kSettingsChanged = 0x04;
+    // The bits of the modified flags.
+    struct ModifiedFlags {
+        // The plug-in has its own reader/writer locks.
+        static constexpr uint8_t kOwnLocks = 0x01;
+        // As a child, the plug-in takes its parent's second context.
+        static constexpr uint8_t kTakesParentContext = 0x02;
+        // Raised by every change of a parameter with MarksOwnerModified.
+        static constexpr uint8_t kSettingsChanged = 0x04;
+    };
 
     // The argument of the latency-changed event: a non-zero flag asks for the
     // latency to be reported a quarter of a second later.
@@ -65,7 +71,7 @@ public:
     uint8_t GetModifiedFlags() const noexcept { return modifiedFlags.load(std::memory_order_relaxed); }
     void SetModifiedFlags(uint8_t flags) noexcept { modifiedFlags.store(flags, std::memory_order_relaxed); }
     void MarkSettingsChanged() noexcept {
-        modifiedFlags.fetch_or(kSettingsChanged, std::memory_order_relaxed);
+        modifiedFlags.fetch_or(ModifiedFlags::kSettingsChanged, std::memory_order_relaxed);
     }
     // Clears the bits of mask at once; true when any of them was set.
     bool TakeModifiedFlags(uint8_t mask) noexcept {
@@ -83,7 +89,7 @@ public:
 
 private:
     std::vector<YAutomatable*> ownParameters;
-    std::atomic<uint8_t> modifiedFlags{2};
+    std::atomic<uint8_t> modifiedFlags{ModifiedFlags::kTakesParentContext};
 };
 
 // The root of everything a host, a modulator or a control can automate: the
@@ -139,7 +145,16 @@ public:
     // A stripped store key keeps the name's last, or second-to-last, character.
     static constexpr uint32_t kKeepLastCharacter = 0x800000;
     static constexpr uint32_t kKeepSecondLastCharacter = 0x1000000;
-    static constexpr uint32_t kInitialOptions = 0x004f85d8;
+    // Set by default; their meaning belongs to the components that own the
+    // parameters. The plug-in clears bit 7 on its bypass and oversampling
+    // choices, the section set-ups clear bit 17.
+    static constexpr uint32_t kOptionBit7 = 0x80;
+    static constexpr uint32_t kOptionBit17 = 0x20000;
+    // The other bits set by default, which only those components read.
+    static constexpr uint32_t kOtherDefaults = 0x100 | 0x40000;
+    static constexpr uint32_t kInitialOptions = kListed | kAutomatable | kMarksOwnerModified | kOptionBit7 |
+                                                kEnabled | kStored | kInPresets | kOptionBit17 |
+                                                kInAutomationSnapshot | kForceInGroupStore | kOtherDefaults;
 
     YAutomatable() = default;
     // The events go first (each drops its handlers and pending arguments),

@@ -46,7 +46,10 @@ public:
     static constexpr uint16_t kGroupStart = 0x8;
     // Stripped store keys lose their trailing digits and blanks.
     static constexpr uint16_t kStripKeyDigits = 0x10;
-    static constexpr uint16_t kInitialOptions2 = 0x5e;
+    // The other bits set by default, which only the components that own the
+    // parameters read.
+    static constexpr uint16_t kOtherDefaults2 = 0x04 | 0x40;
+    static constexpr uint16_t kInitialOptions2 = kVisible | kGroupStart | kStripKeyDigits | kOtherDefaults2;
 
     static constexpr int kAttachmentCount = 8;
     // A record that components fill; an owned object goes with the parameter.

@@ -14,9 +14,6 @@
 
 namespace YParameterKindsDetail {
 
-// Option A bit that the section set-ups clear.
-constexpr uint32_t kSectionClearedOption = 0x20000;
-
 YHashedString HashedKey(const YString& key) {
     YHashedString hashed;
     hashed.Assign(key);
@@ -489,7 +486,7 @@ void SetupSectionFlags(YSectionParameter& section, bool switchable, int32_t flag
     section.SetFlags2(uint8_t((section.GetFlags2() & 0xc0) |
                               (switchable ? YSectionParameter::kSwitchable : 0) |
                               (flag ? YSectionParameter::kSetupFlag : 0)));
-    section.SetOption(kSectionClearedOption, false);
+    section.SetOption(YAutomatable::kOptionBit17, false);
     section.SetCollapsed(false);
     section.Display().kind = 2;
 }

@@ -60,7 +60,7 @@ TEST(YAudioPluginBaseTests, SetupResetsTheTransportAndTheMeterFall) {
         EXPECT_EQ(plugin.GetTransport().samplePosition, -1);
         EXPECT_EQ(plugin.GetTransport().numerator, 4);
         EXPECT_EQ(plugin.GetMeterFallFactor(), rate > 0 ? std::exp(-1.0 / rate) : 0.0) << rate;
-        EXPECT_TRUE(plugin.GetModifiedFlags() & YParameterOwner::kSettingsChanged);
+        EXPECT_TRUE(plugin.GetModifiedFlags() & YParameterOwner::ModifiedFlags::kSettingsChanged);
     }
 }
 
@@ -108,10 +108,10 @@ TEST(YAudioPluginBaseTests, StoreParameterValuesStoresAGroupOfOwnParametersOnly)
 TEST(YAudioPluginBaseTests, TheParametersChangedHandlerWaitsWhileRebuildsAreSuppressed) {
     Plugin plugin;
     YAudioPluginBase::EventRecord record;
-    plugin.SetTableFlags(uint8_t(plugin.GetTableFlags() | YAudioPluginBase::kRebuildSuppressed));
+    plugin.SetTableFlags(uint8_t(plugin.GetTableFlags() | YAudioPluginBase::TableFlags::kRebuildSuppressed));
     plugin.parametersChanged.ExecuteImmediately(record);
     EXPECT_EQ(plugin.rebuilds, 0);
-    plugin.SetTableFlags(uint8_t(plugin.GetTableFlags() & ~YAudioPluginBase::kRebuildSuppressed));
+    plugin.SetTableFlags(uint8_t(plugin.GetTableFlags() & ~YAudioPluginBase::TableFlags::kRebuildSuppressed));
     plugin.parametersChanged.ExecuteImmediately(record);
     EXPECT_EQ(plugin.rebuilds, 1);
 }
@@ -119,7 +119,8 @@ TEST(YAudioPluginBaseTests, TheParametersChangedHandlerWaitsWhileRebuildsAreSupp
 TEST(YAudioPluginBaseTests, ConstructionSetsTheDocumentedState) {
     YModuleDescription description{YString::ConstructAnsi("Compressor"), YString::ConstructAnsi("YCMP")};
     Plugin plugin;
-    EXPECT_EQ(plugin.GetTableFlags(), YAudioPluginBase::kTableMayBuild | YAudioPluginBase::kTableSecond);
+    EXPECT_EQ(plugin.GetTableFlags(),
+              YAudioPluginBase::TableFlags::kMayBuild | YAudioPluginBase::TableFlags::kOtherDefaults);
     EXPECT_TRUE(plugin.GetSampleAccurateEvents());
     EXPECT_FALSE(plugin.IsAsleep());
     EXPECT_EQ(plugin.GetOutputBusCount(), 1);

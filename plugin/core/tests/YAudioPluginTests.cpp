@@ -46,7 +46,7 @@ TEST(YAudioPluginTests, TheBuiltInParametersStartAtTheirDefaultsAndAreNotAutomat
     // Only the plug-in's own parameter is in its own list.
     EXPECT_EQ(plugin.GetOwnParameters().size(), 1u);
     EXPECT_TRUE(plugin.IsAsleep());
-    EXPECT_TRUE(plugin.GetOptions().kindFlags2 & 0x01);
+    EXPECT_TRUE(plugin.GetOptions().kindFlags2 & YPluginOptions::Kind2::kInitialized);
 }
 
 TEST(YAudioPluginTests, TheBuiltInsJoinTheTableAfterTheOwnParametersAsTheOptionsSay) {
@@ -54,12 +54,17 @@ TEST(YAudioPluginTests, TheBuiltInsJoinTheTableAfterTheOwnParametersAsTheOptions
         uint8_t optionsE, optionsG;
         std::vector<std::string> rows;
     };
+    using namespace YPluginOptions;
+    constexpr uint8_t noBypass = E::kDefault & ~E::kBypass;
+    constexpr uint8_t noOversampling = G::kDefault & ~G::kOversamplingVisible;
     for (const Case& c :
-         {Case{0x78,
-               0x0B,
+         {Case{E::kDefault,
+               G::kDefault,
                {"Gain", "Bypass", "Oversampling (normal)", "Oversampling (offline)", "HQ oversampling"}},
-          Case{0x68, 0x0B, {"Gain", "Oversampling (normal)", "Oversampling (offline)", "HQ oversampling"}},
-          Case{0x78, 0x0A, {"Gain", "Bypass"}}}) {
+          Case{noBypass,
+               G::kDefault,
+               {"Gain", "Oversampling (normal)", "Oversampling (offline)", "HQ oversampling"}},
+          Case{E::kDefault, noOversampling, {"Gain", "Bypass"}}}) {
         GainPlugin plugin;
         plugin.SetHostIndexOptions(c.optionsE, c.optionsG);
         plugin.Initialize();
@@ -74,14 +79,17 @@ TEST(YAudioPluginTests, CreateMultiParametersMarksLargeCounts) {
         uint8_t kind3Bits;
         bool created;
     };
-    for (const Case& c : {Case{0, 0, false}, Case{4, 0, true}, Case{16, 0x02, true}, Case{32, 0x03, true}}) {
+    using namespace YPluginOptions;
+    for (const Case& c : {Case{0, 0, false}, Case{4, 0, true}, Case{16, Kind3::kOver15MultiParameters, true},
+                          Case{32, Kind3::kAtLeast32MultiParameters, true}}) {
         GainPlugin plugin;
         const uint8_t kind3 = plugin.GetOptions().kindFlags3;
-        const uint8_t optionsD = plugin.GetOptions().optionFlagsD & ~0x02;
-        plugin.GetOptions().optionFlagsD = optionsD;
+        const uint8_t optionsD = plugin.GetOptions().multiParameterOptions & ~MultiParameters::kCreated;
+        plugin.GetOptions().multiParameterOptions = optionsD;
         plugin.CreateMultiParameters(c.count);
         EXPECT_EQ(plugin.GetOptions().kindFlags3, kind3 | c.kind3Bits) << c.count;
-        EXPECT_EQ((plugin.GetOptions().optionFlagsD & 0x02) != 0, c.created) << c.count;
+        EXPECT_EQ((plugin.GetOptions().multiParameterOptions & MultiParameters::kCreated) != 0, c.created)
+            << c.count;
     }
 }
 
@@ -122,12 +130,12 @@ TEST(YAudioPluginTests, SetupNeedsASampleRateOfOneAndSetsTheEditRamp) {
 
 TEST(YAudioPluginTests, TheFirstSetupAt44100KeepsOneTimesOversampling) {
     GainPlugin plugin;
-    plugin.GetOptions().optionFlagsI |= YAudioPlugin::kFirstSetupChoosesOversampling;
+    plugin.GetOptions().optionFlagsI |= YPluginOptions::I::kFirstSetupChoosesOversampling;
     plugin.SetSampleRate(44100);
     plugin.Setup();
     EXPECT_EQ(plugin.oversamplingNormal.GetIndex(), 0);
     EXPECT_EQ(plugin.oversamplingOffline.GetIndex(), 0);
-    EXPECT_TRUE(plugin.GetOptions().optionFlagsI & YAudioPlugin::kFirstSetupDone);
+    EXPECT_TRUE(plugin.GetOptions().optionFlagsI & YPluginOptions::I::kFirstSetupDone);
 }
 
 TEST(YAudioPluginTests, AChildRunsAtItsParentsProcessingRate) {

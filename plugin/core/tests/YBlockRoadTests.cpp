@@ -39,7 +39,10 @@ struct GainPlugin : YAudioPlugin {
         midi.push_back({int32_t(subBlocks.size()), event[0], event[1], event[2]});
     }
     bool IsIdle() override { return idle; }
-    int32_t ProcessWithBuffers(void*, void*, void*, float* const*, int32_t n) override { return n + 1000; }
+    int32_t ProcessWithBuffers(YModularBlockContext*, ProcessingState*, float* const*, float* const*,
+                               int32_t n) override {
+        return n + 1000;
+    }
     void SetPositionScale(int32_t multiplier, int32_t offset) {
         positionMultiplier = multiplier;
         positionOffset = offset;
@@ -382,7 +385,7 @@ TEST(YBlockRoadTests, ARestartFlushesTheRampsAtTheNextBlock) {
     const int32_t row = plugin.GetParameterIndex(&plugin.gain);
     plugin.SetParameterEdited(1000, row, 1.0);
     ASSERT_EQ(plugin.GetRamps().GetActiveCount(), 1);
-    plugin.SetTableFlags(uint8_t(plugin.GetTableFlags() | YAudioPluginBase::kRampFlushPending));
+    plugin.SetTableFlags(uint8_t(plugin.GetTableFlags() | YAudioPluginBase::TableFlags::kRampFlushPending));
     block.Run(plugin);
     EXPECT_EQ(plugin.GetRamps().GetActiveCount(), 0);
     EXPECT_DOUBLE_EQ(plugin.gain.GetCurrentValue(), 1.0);

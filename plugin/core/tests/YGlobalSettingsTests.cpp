@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/xml/YXMLItem.h"
+#include "plugin/core/YAudioPluginBase.h"
 #include "plugin/core/YGlobalSettings.h"
 #include "plugin/core/YSurroundSettings.h"
 #include "plugin/parameters/YParameterKinds.h"
@@ -61,7 +62,7 @@ struct SettingsPlugin {
                 .oversampling = oversampling,
                 .oversamplingOffline = oversamplingOffline,
                 .hqOversampling = hqOversampling,
-                .isChild = (flagByteA & 0x80) != 0,
+                .isChild = (treeFlags & YAudioPluginBase::TreeFlags::kChild) != 0,
                 .optionFlagsA = optionFlagsA,
                 .optionFlagsE = optionFlagsE,
                 .defaultChannelCount = defaultChannelCount,
@@ -73,9 +74,9 @@ struct SettingsPlugin {
                 .parallelization = switches.parallelization,
                 .sampleAccurateEvents = sampleAccurateEvents,
                 .midiThru = midiThru,
-                .sinc = sinc,
+                .sinc = sincSwitch,
                 .synchronizePhase = synchronizePhase,
-                .isChild = (flagByteA & 0x80) != 0,
+                .isChild = (treeFlags & YAudioPluginBase::TreeFlags::kChild) != 0,
                 .inputBusCount = inputBusCount,
                 .kindFlags1 = kindFlags1,
                 .optionFlagsA = optionFlagsA,
@@ -90,13 +91,14 @@ struct SettingsPlugin {
         YProcessingOptionsAccess processing = Options();
         StoreProcessingOptions(store, processing);
     }
-    void MakeChild() { flagByteA |= 0x80; }
+    void MakeChild() { treeFlags |= YAudioPluginBase::TreeFlags::kChild; }
     // Every option bit that lets a key be stored.
     void StoreEverything() {
-        optionFlagsA = uint8_t((optionFlagsA | 0x01) & ~0x08);
-        optionFlagsC |= 0x10;
-        optionFlagsE |= 0xF0;
-        optionFlagsG |= 0xC0;
+        using namespace YPluginOptions;
+        optionFlagsA = uint8_t((optionFlagsA | A::kStoreMPE) & ~A::kNoSynchronizePhase);
+        optionFlagsC |= C::kStoreParallelization;
+        optionFlagsE |= E::kBypass | E::kStoreAGC | E::kStoreLimiter | E::kStoreAuditionDifference;
+        optionFlagsG |= G::kSynchronizePhase | G::kStoreSinc;
         inputBusCount = 0;
     }
 
@@ -105,7 +107,7 @@ struct SettingsPlugin {
     YMIDIControlSources sources;
     int32_t maxLFOBlockSize = 256;
     int32_t maxLFOBlockSizeOffline = 2048;
-    uint8_t sinc = 0;
+    uint8_t sincSwitch = 0;
     uint8_t synchronizePhase = 0;
     std::atomic<bool> sampleAccurateEvents{true};
     bool midiThru = false;
@@ -113,12 +115,12 @@ struct SettingsPlugin {
     YChoiceParameter oversampling{YValueCell<int32_t>(0), &factorItems, 15};
     YChoiceParameter oversamplingOffline{YValueCell<int32_t>(0), &factorItems, 15};
     YBoolParameter hqOversampling;
-    uint8_t flagByteA = 0x10;
-    uint8_t optionFlagsA = 0x14;
-    uint8_t optionFlagsC = 0x28;
-    uint8_t optionFlagsE = 0x78;
-    uint8_t optionFlagsG = 0x0B;
-    uint8_t kindFlags1 = 0x08;
+    uint8_t treeFlags = YAudioPluginBase::TreeFlags::kOtherDefaults;
+    uint8_t optionFlagsA = YPluginOptions::A::kDefault;
+    uint8_t optionFlagsC = YPluginOptions::C::kDefault;
+    uint8_t optionFlagsE = YPluginOptions::E::kDefault;
+    uint8_t optionFlagsG = YPluginOptions::G::kDefault;
+    uint8_t kindFlags1 = YPluginOptions::Kind1::kDefault;
     int32_t defaultChannelCount = 8;
     int32_t inputBusCount = 1;
     YSurroundSettings surround;
@@ -168,7 +170,7 @@ Snapshot Take(const SettingsPlugin& p) {
             std::vector<int>(std::begin(p.sources.mpe), std::end(p.sources.mpe)),
             p.sampleAccurateEvents.load(),
             p.midiThru,
-            p.sinc != 0,
+            p.sincSwitch != 0,
             p.synchronizePhase != 0};
 }
 
@@ -193,7 +195,7 @@ void ChangeEverything(SettingsPlugin& p) {
     p.sources.mpe[1] = 1;
     p.sampleAccurateEvents = false;
     p.midiThru = true;
-    p.sinc = 1;
+    p.sincSwitch = 1;
     p.synchronizePhase = 1;
 }
 
@@ -361,8 +363,8 @@ TEST(YGlobalSettingsTests, OversamplingIsStoredAsAFactor) {
 TEST(YGlobalSettingsTests, OptionBitsDecideWhichKeysAreStored) {
     SettingsPlugin writer;
     ChangeEverything(writer);
-    writer.optionFlagsE = 0x08;
-    writer.optionFlagsA = 0x14;
+    writer.optionFlagsE = YPluginOptions::E::kOtherDefaults;
+    writer.optionFlagsA = YPluginOptions::A::kDefault;
     YXMLItem root;
     writer.Store(root, true);
     for (const char* key : {"Bypass", "SmartBypass", "AGC", "Limiter", "AuditionDifference", "MCmpe2", "Sinc",
@@ -370,8 +372,8 @@ TEST(YGlobalSettingsTests, OptionBitsDecideWhichKeysAreStored) {
         EXPECT_EQ(Text(root, key), "<absent>") << key;
 
     SettingsPlugin reader;
-    reader.optionFlagsE = 0x08;
-    reader.optionFlagsA = 0x14;
+    reader.optionFlagsE = YPluginOptions::E::kOtherDefaults;
+    reader.optionFlagsA = YPluginOptions::A::kDefault;
     YXMLItem full;
     SettingsPlugin everything;
     everything.StoreEverything();
@@ -438,7 +440,7 @@ TEST(YGlobalSettingsTests, APresetLeavesTheProcessingConfigurationAlone) {
 
 TEST(YGlobalSettingsTests, SynchronizePhaseIsAlwaysWrittenAndOnlyReadWhenPresent) {
     SettingsPlugin p;
-    p.optionFlagsG |= 0x40;
+    p.optionFlagsG |= YPluginOptions::G::kSynchronizePhase;
     YXMLItem root;
     p.Store(root, true);
     EXPECT_EQ(Text(root, "SynchronizePhase"), "0");
@@ -450,8 +452,8 @@ TEST(YGlobalSettingsTests, SynchronizePhaseIsAlwaysWrittenAndOnlyReadWhenPresent
     p.Store(root, false);
     EXPECT_EQ(p.synchronizePhase, 0);
 
-    // Option flags A bit 3 keeps it out of the state.
-    p.optionFlagsA |= 0x08;
+    // A::kNoSynchronizePhase keeps it out of the state.
+    p.optionFlagsA |= YPluginOptions::A::kNoSynchronizePhase;
     p.synchronizePhase = 1;
     p.Store(root, false);
     EXPECT_EQ(p.synchronizePhase, 1);
@@ -467,8 +469,10 @@ TEST(YGlobalSettingsTests, MIDIThruBelongsToTopLevelPluginsThatTakeMIDIOrHaveNoI
         uint8_t kindFlags1;
         bool stored;
     };
-    for (const Case& c : {Case{false, 1, 0x08, false}, Case{false, 0, 0x08, true}, Case{false, 1, 0x0A, true},
-                          Case{true, 0, 0x0A, false}}) {
+    constexpr uint8_t plain = YPluginOptions::Kind1::kDefault;
+    constexpr uint8_t midi = YPluginOptions::Kind1::kDefault | YPluginOptions::Kind1::kHandlesMIDI;
+    for (const Case& c : {Case{false, 1, plain, false}, Case{false, 0, plain, true},
+                          Case{false, 1, midi, true}, Case{true, 0, midi, false}}) {
         SettingsPlugin p;
         if (c.child) p.MakeChild();
         p.inputBusCount = c.inputBuses;

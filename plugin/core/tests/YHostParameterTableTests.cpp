@@ -15,7 +15,7 @@ namespace YHostParameterTableTestsDetail {
 struct Plugin : YAudioPluginBase {
     void SendAllAutomationToHost() override {}
     void ApplyPendingEditorSize() override {}
-    void MakeChild() { flagsA |= kChildPlugin; }
+    void MakeChild() { treeFlags |= TreeFlags::kChild; }
     void AutomateParameter(int32_t index, double value) override { automated.push_back({index, value}); }
     std::vector<std::pair<int32_t, double>> automated;
 };

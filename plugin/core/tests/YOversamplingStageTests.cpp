@@ -275,13 +275,13 @@ TEST(YOversamplingStageTests, SleepPermissionFollowsTheRequestAndARefusalWakesTh
     using namespace YOversamplingStageTestsDetail;
     Host host;
     YAudioPlugin::Options& options = host.plugin->GetOptions();
-    options.optionFlagsI |= YAudioPlugin::kSleepRequested;
+    options.optionFlagsI |= YPluginOptions::I::kSleepRequested;
     host.plugin->UpdateSleepPermission();
-    EXPECT_TRUE(options.optionFlagsI & YAudioPlugin::kSleepAllowed);
+    EXPECT_TRUE(options.optionFlagsI & YPluginOptions::I::kSleepAllowed);
 
-    options.optionFlagsI &= uint8_t(~YAudioPlugin::kSleepRequested);
+    options.optionFlagsI &= uint8_t(~YPluginOptions::I::kSleepRequested);
     host.plugin->UpdateSleepPermission();
-    EXPECT_FALSE(options.optionFlagsI & YAudioPlugin::kSleepAllowed);
+    EXPECT_FALSE(options.optionFlagsI & YPluginOptions::I::kSleepAllowed);
     EXPECT_FALSE(host.plugin->IsAsleep());
     EXPECT_EQ(host.plugin->GetWakeCountdownForTest(), 96000);
     EXPECT_FALSE(host.plugin->InTailPhase());
@@ -320,7 +320,7 @@ TEST(YOversamplingStageTests, RestartSetsUpAgainAndReportsTheLatency) {
     EXPECT_EQ(host.adapter.latencyReports[reports], 80);
     EXPECT_EQ(host.plugin->GetLatencyValue(), 80);
     EXPECT_EQ(host.plugin->GetLatencyCountdown(), -1);
-    EXPECT_TRUE(host.plugin->GetTableFlags() & YAudioPluginBase::kRampFlushPending);
+    EXPECT_TRUE(host.plugin->GetTableFlags() & YAudioPluginBase::TableFlags::kRampFlushPending);
     // The dry path now follows the new latency.
     host.plugin->GetSwitches().smartBypass.store(false);
     host.plugin->SetBypass(true);

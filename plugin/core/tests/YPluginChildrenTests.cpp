@@ -51,8 +51,8 @@ struct Plugin : YTestGainPlugin {
         AttachChild(&child, false);
         children.push_back(&child);
     }
-    void MakeModular() { flagsA |= kModular; }
-    bool IsModular() const { return (flagsA & kModular) != 0; }
+    void MakeModular() { treeFlags |= TreeFlags::kModular; }
+    bool IsModular() const { return (treeFlags & TreeFlags::kModular) != 0; }
     int32_t ChannelMode() const { return channelMode; }
     std::vector<std::string> AutomatableRows() const {
         std::vector<std::string> rows;
@@ -102,7 +102,7 @@ TEST(YPluginChildrenTests, AChildSharesContextLocksAndMIDIAndRecordsNoUndo) {
     EXPECT_EQ(&first.GetProcessingLock(), &parent.GetProcessingLock());
     EXPECT_EQ(&first.GetRampLock(), &parent.GetRampLock());
     EXPECT_EQ(first.GetUndo().GetSuppression(), 1);
-    EXPECT_NE(first.GetOptions().kindFlags2 & YAudioPlugin::kInitialized, 0);
+    EXPECT_NE(first.GetOptions().kindFlags2 & YPluginOptions::Kind2::kInitialized, 0);
 
     EXPECT_EQ(parent.GetMIDIReceivers(), (std::vector<YAudioPlugin*>{&first, &second}));
     const uint8_t note[4] = {0x90, 60, 100, 0};
@@ -116,7 +116,7 @@ TEST(YPluginChildrenTests, AChildSharesContextLocksAndMIDIAndRecordsNoUndo) {
     parent.Shutdown();
 
     Plugin quiet;
-    quiet.GetOptions().optionFlagsB &= uint8_t(~YAudioPlugin::kPassesMIDIToChildren);
+    quiet.GetOptions().childOptions &= uint8_t(~YPluginOptions::Children::kReceiveMIDI);
     Plugin child;
     quiet.Adopt(child);
     EXPECT_TRUE(quiet.GetMIDIReceivers().empty());
@@ -132,9 +132,9 @@ TEST(YPluginChildrenTests, ASideChainChildKeepsItsSecondInputOnlyWhereTheParentA
     for (const Case& c : {Case{false, 1}, Case{true, 2}}) {
         Plugin parent;
         if (c.parentKeeps)
-            parent.GetOptions().optionFlagsB |= YAudioPlugin::kChildrenKeepSideInput;
+            parent.GetOptions().childOptions |= YPluginOptions::Children::kKeepSideInput;
         else
-            parent.GetOptions().optionFlagsB &= uint8_t(~YAudioPlugin::kChildrenKeepSideInput);
+            parent.GetOptions().childOptions &= uint8_t(~YPluginOptions::Children::kKeepSideInput);
         Plugin child;
         child.SetInputBusCount(2);
         parent.Adopt(child);
@@ -182,7 +182,7 @@ TEST(YPluginChildrenTests, HostsCanBeShownTheMultiparametersOnly) {
         multi.push_back(std::make_unique<Real>(&plugin, name));
         plugin.multi.push_back(multi.back().get());
     }
-    plugin.GetOptions().optionFlagsH |= YAudioPlugin::kHostSeesMultiParameters;
+    plugin.GetOptions().optionFlagsH |= YPluginOptions::H::kHostSeesMultiParameters;
     plugin.Initialize();
     EXPECT_EQ(plugin.GetHostParameterCount(), 4);
     EXPECT_EQ(plugin.AutomatableRows(),

@@ -256,7 +256,7 @@ TEST(YPluginIntegrationTests, ReplacementNamesResolveOrAreLoggedAsNotFound) {
     Window window;
     plugin->GetEditorState().window = &window;
     plugin->FirstContext().editorShown.store(1);
-    plugin->GetOptions().optionFlagsI |= 0x02;
+    plugin->GetOptions().optionFlagsI |= YPluginOptions::I::kMayShowReplacementLog;
     plugin->LogParameterReplacement(true);
     ASSERT_EQ(dialogs.logs.size(), 1u);
     EXPECT_EQ(dialogs.logs[0].rfind("Parameter replacement log: ", 0), 0u) << dialogs.logs[0];

@@ -308,8 +308,8 @@ TEST(YPluginStateTests, RefusedChunkLeavesTheStateExactly) {
         EXPECT_TRUE(SameState(target.Save(), before)) << c.name;
         // Nothing of the load stays behind.
         EXPECT_EQ(p.EchoCounter().load(), 0) << c.name;
-        EXPECT_EQ(p.GetOptions().kindFlags2 & YAudioPlugin::kStoreRunning, 0) << c.name;
-        EXPECT_EQ(p.GetTableFlags() & YAudioPluginBase::kRebuildSuppressed, 0) << c.name;
+        EXPECT_EQ(p.GetOptions().kindFlags2 & YPluginOptions::Kind2::kStoreRunning, 0) << c.name;
+        EXPECT_EQ(p.GetTableFlags() & YAudioPluginBase::TableFlags::kRebuildSuppressed, 0) << c.name;
     }
     Host::Warnings().clear();
 }
@@ -318,14 +318,14 @@ TEST(YPluginStateTests, SaveChangesNothingInThePlugin) {
     Host host;
     StatePlugin& p = *host.plugin;
     host.adapter.Process(64);
-    p.TakeModifiedFlags(YParameterOwner::kSettingsChanged);
-    p.SetTableFlags(uint8_t(p.GetTableFlags() & ~YAudioPluginBase::kRampFlushPending));
+    p.TakeModifiedFlags(YParameterOwner::ModifiedFlags::kSettingsChanged);
+    p.SetTableFlags(uint8_t(p.GetTableFlags() & ~YAudioPluginBase::TableFlags::kRampFlushPending));
     const int32_t setups = p.setups;
     host.Save();
     EXPECT_EQ(p.setups, setups);
-    EXPECT_EQ(p.GetModifiedFlags() & YParameterOwner::kSettingsChanged, 0);
-    EXPECT_EQ(p.GetTableFlags() & YAudioPluginBase::kRampFlushPending, 0);
-    EXPECT_EQ(p.GetOptions().kindFlags2 & YAudioPlugin::kStoreRunning, 0);
+    EXPECT_EQ(p.GetModifiedFlags() & YParameterOwner::ModifiedFlags::kSettingsChanged, 0);
+    EXPECT_EQ(p.GetTableFlags() & YAudioPluginBase::TableFlags::kRampFlushPending, 0);
+    EXPECT_EQ(p.GetOptions().kindFlags2 & YPluginOptions::Kind2::kStoreRunning, 0);
 
     // A load does all three.
     const std::vector<uint8_t> chunk = host.Save();
@@ -437,7 +437,7 @@ TEST(YPluginStateTests, PresetsLeaveGlobalSettingsAlone) {
 TEST(YPluginStateTests, CompactStateHoldsTheMultiParameterValues) {
     Host host;
     StatePlugin& p = *host.plugin;
-    p.GetOptions().optionFlagsD |= YAudioPlugin::kCompactState;
+    p.GetOptions().multiParameterOptions |= YPluginOptions::MultiParameters::kCompactState;
     p.gain.SetNormalizedChecked(0.3);
     YXMLItem tree;
     ReadTree(host.Save(), tree);
@@ -506,7 +506,7 @@ TEST(YPluginStateTests, ModulatorsWithSettingsAreStoredAndMissingOnesReset) {
 
 TEST(YPluginStateTests, ModuleWritesNoVersionAndNoModulatorState) {
     StatePlugin module;
-    module.GetOptions().kindFlags1 |= YAudioPlugin::kKindModule;
+    module.GetOptions().kindFlags1 |= YPluginOptions::Kind1::kModule;
     module.SetChannelModeForTest(1);
     module.gain.SetNormalizedChecked(0.1);
     YXMLItem item(YString("Module"));

@@ -475,7 +475,7 @@ TEST(YParameterKindsTests, SectionsStoreTheirSwitchCollapseAndPresets) {
     EXPECT_EQ(section.GetFlags1(), 0x50);
     EXPECT_EQ(section.GetFlags2(), YSectionParameter::kSwitchable | YSectionParameter::kSetupFlag);
     EXPECT_EQ(section.GetDisplay().kind, 2);
-    EXPECT_FALSE(section.HasOption(0x20000));
+    EXPECT_FALSE(section.HasOption(YAutomatable::kOptionBit17));
     EXPECT_FALSE(section.HasOption(YAutomatable::kUnlisted));
     EXPECT_TRUE(section.IsOn());
 

@@ -285,7 +285,7 @@ TEST(YParameterTests, ChangesMarkTheOwnerOnlyWithTheOption) {
     EXPECT_EQ(listener.count, 1);
     parameter.SetOption(YAutomatable::kMarksOwnerModified, true);
     parameter.SetNormalized(0.25);
-    EXPECT_EQ(owner.GetModifiedFlags(), YParameterOwner::kSettingsChanged);
+    EXPECT_EQ(owner.GetModifiedFlags(), YParameterOwner::ModifiedFlags::kSettingsChanged);
     EXPECT_EQ(listener.count, 2);
 }
 
