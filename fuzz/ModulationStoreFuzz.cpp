@@ -40,7 +40,7 @@ struct Modulated {
 
     explicit Modulated(Sources& sources) {
         YParameter::SetupReal(target, &owner, YString("Cutoff"), YString("Cutoff"), YString());
-        EnableModulation(target, sources);
+        target.EnableModulation(sources);
         modulation = dynamic_cast<YParameterModulation*>(target.GetModulation());
     }
 };

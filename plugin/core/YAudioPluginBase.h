@@ -170,8 +170,8 @@ private:
 // on the audio thread under the processing lock (shared) and the ramp lock
 // (shared). Lock order everywhere: parameter lock, processing lock, ramp lock.
 class YAudioPluginBase : public YParameterOwner,
-                         public YHostTableHook,
-                         public YParameterTable,
+                         public YHostParameterLookup,
+                         public YParameterRegistry,
                          public YUndoClient,
                          public YParameterNameSource {
 public:
@@ -378,7 +378,7 @@ public:
 
     // --- Host parameter table ---
     Parameter* AddParameter(YAutomatable* parameter, const YString& prefix);
-    // YParameterTable: a parameter set adds a parameter under a group name.
+    // YParameterRegistry: a parameter set adds a parameter under a group name.
     void AddParameter(YAutomatable& parameter, const YString& groupName) override;
     Parameter* RegisterParameter(YAutomatable* parameter, const YString& prefix, int32_t version,
                                  int32_t automatable, bool keepNewer);
@@ -405,7 +405,7 @@ public:
     void UpdateParameterNamesDigest(bool force);
     int32_t GetTableSize() const noexcept { return int32_t(table.size()); }
     Parameter* GetEntry(int32_t index) const noexcept;
-    // YHostTableHook.
+    // YHostParameterLookup.
     int32_t GetParameterCount() const override { return GetTableSize(); }
     YAutomatable* GetParameter(int32_t index) const override;
     // A parameter set adds its parameters to the table when asked.

@@ -5,7 +5,7 @@
 #include "runtime/YLock.h"
 
 class YAutomatable;
-class YHostTableHook;
+class YHostParameterLookup;
 
 // The locked-parameter list of a plug-in (stored under "ParamLock"; the
 // system also calls it YParameterLock): parameters of the host table that keep
@@ -31,7 +31,7 @@ public:
         bool locked = true;
     };
 
-    explicit YParamLock(YHostTableHook& hostTable) : table(hostTable) {}
+    explicit YParamLock(YHostParameterLookup& hostTable) : table(hostTable) {}
     YParamLock(const YParamLock&) = delete;
     YParamLock& operator=(const YParamLock&) = delete;
 
@@ -59,7 +59,7 @@ private:
     // The parameter of a valid target; null otherwise.
     YAutomatable* TargetParameter(const Target& target) const;
 
-    YHostTableHook& table;
+    YHostParameterLookup& table;
     YCriticalSection lock;
     std::vector<Target> targets;
     int32_t loadNesting = 0;

@@ -26,7 +26,7 @@ double YParameterRamp::ValueAtZero() const noexcept {
 
 // --- YParameterRamps ---
 
-YParameterRamps::YParameterRamps(const YHostTableHook& hostTable) : table(hostTable) {}
+YParameterRamps::YParameterRamps(const YHostParameterLookup& hostTable) : table(hostTable) {}
 
 YParameterRamps::~YParameterRamps() = default;
 

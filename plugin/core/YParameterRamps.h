@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-class YHostTableHook;
+class YHostParameterLookup;
 
 // The pending ramp points of one parameter: the sub-block driver moves the
 // parameter's current value along them sub-block by sub-block. Point 0 is the last
@@ -44,7 +44,7 @@ public:
     // The position of a point that falls at the end of the block being built.
     static constexpr int32_t kEndOfBlock = 2147483647;
 
-    explicit YParameterRamps(const YHostTableHook& table);
+    explicit YParameterRamps(const YHostParameterLookup& table);
     YParameterRamps(const YParameterRamps&) = delete;
     YParameterRamps& operator=(const YParameterRamps&) = delete;
     ~YParameterRamps();
@@ -93,7 +93,7 @@ private:
     // Moves an active ramp back to the pool.
     void Release(YParameterRamp* ramp) noexcept;
 
-    const YHostTableHook& table;
+    const YHostParameterLookup& table;
     std::vector<std::unique_ptr<YParameterRamp>> records;
     List active;
     List free;

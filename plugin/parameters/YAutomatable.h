@@ -8,7 +8,7 @@
 
 class YAudioPluginBase;
 class YAutomatable;
-class YModulationHook;
+class YParameterModulationBase;
 class YMultiParameter;
 class YValueBase;
 struct YTouchGesture;
@@ -189,7 +189,7 @@ public:
     // applied in the parameter's own domain; false for kinds without one.
     // Factors that are not positive and finite change nothing.
     bool ApplyGainFactor(double factor);
-    virtual YModulationHook* GetModulation() const { return nullptr; }
+    virtual YParameterModulationBase* GetModulation() const { return nullptr; }
     // The multiparameter behind a multiparameter's value parameter; null otherwise.
     virtual YMultiParameter* GetMultiParameter() const { return nullptr; }
     virtual YString GetNameText(bool) const { return YString(); }

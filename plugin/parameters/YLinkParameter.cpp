@@ -78,7 +78,7 @@ double YLinkValue::DisplayTextToNormalized(const YString& text) const {
 // --- YLinkValueParameter ---
 
 YLinkValueParameter::YLinkValueParameter(const YValueCell<double>& source, YLock* linkLock,
-                                         const YHostTableHook* table, const int32_t* targetIndex)
+                                         const YHostParameterLookup* table, const int32_t* targetIndex)
     : YRangedParameter(std::make_unique<YLinkValue>(source, 0.0, 1.0, this)), linkLock(linkLock),
       table(table), targetIndex(targetIndex) {}
 
@@ -112,7 +112,7 @@ double YLinkValueParameter::TextToNormalized(const YString& text) const {
 
 // --- YParameterLink ---
 
-YParameterLink::YParameterLink(const YHostTableHook* table)
+YParameterLink::YParameterLink(const YHostParameterLookup* table)
     : valueParameter(YValueCell<double>(0.0), &lock, table, &targetIndex),
       maxValueParameter(YValueCell<double>(1.0), &lock, table, &targetIndex),
       rangeParameter(YValueCell<double>(1.0), 0.0, 1.0) {
@@ -128,8 +128,8 @@ void YParameterLinkArray::Clear() noexcept {
     links.shrink_to_fit();
 }
 
-void YParameterLinkArray::Store(YXMLStore& store, const YString& key, bool clear, const YHostTableHook* table,
-                                YLinkOwnerHook* owner) {
+void YParameterLinkArray::Store(YXMLStore& store, const YString& key, bool clear,
+                                const YHostParameterLookup* table, YLinkOwnerHook* owner) {
     if (store.IsWriting()) {
         for (const std::unique_ptr<YParameterLink>& link : links) {
             YXMLStore sub = MakeSubStore(store, store.item->AddSubItem(key));

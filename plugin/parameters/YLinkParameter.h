@@ -20,11 +20,12 @@
 class YControl;
 class YLinkValueParameter;
 
-// Stands in for the plug-in base's host parameter table (YAudioPluginBase)
-// until the plug-in core exists: the parameters that a link can target.
-class YHostTableHook {
+// The plug-in's host parameter table as links, ramps and the parameter lock
+// read it: the parameters that a link can target, by row. Implemented by the
+// plug-in core's host table (YAudioPluginBase).
+class YHostParameterLookup {
 public:
-    virtual ~YHostTableHook() = default;
+    virtual ~YHostParameterLookup() = default;
     virtual int32_t GetParameterCount() const = 0;
     // The parameter of the entry at index 0 .. count - 1.
     virtual YAutomatable* GetParameter(int32_t index) const = 0;
@@ -76,7 +77,7 @@ private:
 class YLinkValueParameter : public YRangedParameter {
 public:
     // linkLock, table and targetIndex belong to the link and outlive the parameter.
-    YLinkValueParameter(const YValueCell<double>& source, YLock* linkLock, const YHostTableHook* table,
+    YLinkValueParameter(const YValueCell<double>& source, YLock* linkLock, const YHostParameterLookup* table,
                         const int32_t* targetIndex);
 
     YLinkValue& Link() noexcept { return static_cast<YLinkValue&>(Member()); }
@@ -93,7 +94,7 @@ public:
 
 private:
     YLock* linkLock;
-    const YHostTableHook* table;
+    const YHostParameterLookup* table;
     const int32_t* targetIndex;
 };
 
@@ -103,7 +104,7 @@ class YParameterLink {
 public:
     static constexpr int32_t kBankCount = 129;
 
-    explicit YParameterLink(const YHostTableHook* table);
+    explicit YParameterLink(const YHostParameterLookup* table);
     YParameterLink(const YParameterLink&) = delete;
     YParameterLink& operator=(const YParameterLink&) = delete;
     virtual ~YParameterLink() = default;
@@ -150,7 +151,7 @@ public:
     // clear the list is emptied first; each sub-item named key, in document
     // order, becomes a new link (banks at 0.5, interpolation on) appended to
     // the list.
-    void Store(YXMLStore& store, const YString& key, bool clear, const YHostTableHook* table,
+    void Store(YXMLStore& store, const YString& key, bool clear, const YHostParameterLookup* table,
                YLinkOwnerHook* owner);
 
 private:

@@ -1,6 +1,7 @@
 #include "plugin/parameters/YParameter.h"
 
 #include "io/xml/YXMLItem.h"
+#include "plugin/parameters/YParameterModulation.h"
 #include "plugin/parameters/YStore.h"
 
 YParameter::~YParameter() {
@@ -80,13 +81,19 @@ YString YParameter::GetStoreKey(bool shortForm, bool strip) const {
     return key;
 }
 
+void YParameter::RegisterWithModulation(YParameterRegistry& registry, const YString& groupName) {
+    registry.AddParameter(*this, groupName);
+    if (auto* modulation = dynamic_cast<YParameterModulation*>(GetModulation()))
+        modulation->RegisterParameters(registry, groupName);
+}
+
 void YParameter::AddNamePrefix(const YString& prefix) {
     if (unprefixedName.IsEmpty()) unprefixedName = name;
     name = JoinWithDash(prefix, YString(name));
 }
 
 void YParameter::StoreModulationSettings(YXMLStore& store, const YString& key) {
-    YModulationHook* modulation = GetModulation();
+    YParameterModulationBase* modulation = GetModulation();
     if (!modulation || !store.item) return;
     YString subName("MOD");
     subName.Append(key);

@@ -7,15 +7,16 @@
 class YBoolParameter;
 class YChoiceParameter;
 class YFloatPercentParameter;
+class YParameterRegistry;
 class YRangedParameter;
 class YSectionParameter;
 
-// Stands in for the per-parameter modulation until the modulation subsystem
-// exists: the object a parameter owns, deletes with itself and stores in its
-// "MOD" sub-item.
-class YModulationHook {
+// A parameter's modulation object as the parameter sees it: what it owns,
+// deletes with itself and stores in its "MOD" sub-item. Implemented by
+// YParameterModulation.
+class YParameterModulationBase {
 public:
-    virtual ~YModulationHook() = default;
+    virtual ~YParameterModulationBase() = default;
     // Writes or reads the whole modulation block in the store's item.
     virtual void Store(YXMLStore& store) = 0;
 };
@@ -90,6 +91,9 @@ public:
     // name takes the name.
     void SetNames(YParameterOwner* newOwner, const YString& newName, const YString& newShortName,
                   const YString& newHelpText);
+    // Adds the parameter to the registry under the group name and then, when
+    // it has a modulation, the modulation's own parameters.
+    void RegisterWithModulation(YParameterRegistry& registry, const YString& groupName);
     // Re-applies the parameter after a caller set its value without
     // SetNormalized (undo, reset, multiparameters, randomizers, presets): a
     // ramped parameter in the host table gets applyEdit (unless force), any

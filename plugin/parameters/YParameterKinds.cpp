@@ -10,6 +10,7 @@
 #include "core/YValueText.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
+#include "plugin/parameters/YParameterModulation.h"
 #include "plugin/parameters/YStore.h"
 
 namespace YParameterKindsDetail {
@@ -286,7 +287,12 @@ void YSectionParameter::UpdateDisplays() {
 
 YModulatableParameter::~YModulatableParameter() = default;
 
-void YModulatableParameter::AttachModulation(std::unique_ptr<YModulationHook> object) {
+void YModulatableParameter::EnableModulation(YModulationSourceList& sourceList) {
+    if (GetModulation()) return;
+    AttachModulation(std::make_unique<YParameterModulation>(sourceList, *this, GetOwner()));
+}
+
+void YModulatableParameter::AttachModulation(std::unique_ptr<YParameterModulationBase> object) {
     if (modulation || !object) return;
     modulation = std::move(object);
     options |= kModulatable;

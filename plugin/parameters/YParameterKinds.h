@@ -5,6 +5,8 @@
 #include "plugin/parameters/YParameter.h"
 #include "plugin/parameters/YValue.h"
 
+class YModulationSourceList;
+
 // The concrete parameter kinds that components instantiate: integer, choice,
 // switch, section header, and the ranged (real-valued) kind with its
 // modulatable base. Each embeds its number, directly or as a value member,
@@ -268,20 +270,23 @@ public:
     // Deletes the modulation object.
     ~YModulatableParameter() override;
 
-    YModulationHook* GetModulation() const override { return modulation.get(); }
+    YParameterModulationBase* GetModulation() const override { return modulation.get(); }
     double GetMaximum() const override { return maximum; }
     void SetMaximum(double limit) noexcept { maximum = limit; }
     const BlockModulation& GetBlockModulation() const noexcept { return block; }
 
-    // Stands in for the modulation subsystem's EnableModulation: takes the
-    // object and sets Modulatable when the parameter has none yet; a
-    // parameter keeps its first modulation object for the rest of its life.
-    void AttachModulation(std::unique_ptr<YModulationHook> object);
+    // Gives the parameter a YParameterModulation over the source list when it
+    // has none yet (the parameter's owner gets the modulation's own
+    // parameters) and sets Modulatable. A parameter keeps its first
+    // modulation for the rest of its life.
+    void EnableModulation(YModulationSourceList& sourceList);
+    // The same with a modulation object made elsewhere (tests give their own).
+    void AttachModulation(std::unique_ptr<YParameterModulationBase> object);
 
 private:
     BlockModulation block;
     double maximum = 1.7e308;
-    std::unique_ptr<YModulationHook> modulation;
+    std::unique_ptr<YParameterModulationBase> modulation;
 };
 
 // The ranged kind over a value member V (YValue or YFloatValue, or one of

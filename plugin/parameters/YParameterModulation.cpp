@@ -203,7 +203,7 @@ YParameterModulation::~YParameterModulation() {
     data.reset();
 }
 
-void YParameterModulation::RegisterParameters(YParameterTable& table, const YString& groupName) {
+void YParameterModulation::RegisterParameters(YParameterRegistry& table, const YString& groupName) {
     table.AddParameter(data->depth, groupName);
     table.AddParameter(data->analogDrift, groupName);
     for (auto& row : data->rows)
@@ -233,18 +233,4 @@ YString YParameterModulation::SlotLabel(int32_t row, int32_t slot) {
     label.Append(char16_t(u'A' + row));
     label.Append(char16_t(u'1' + slot));
     return label;
-}
-
-// --- The parameter's side ---
-
-void EnableModulation(YModulatableParameter& parameter, YModulationSourceList& sourceList) {
-    if (parameter.GetModulation()) return;
-    parameter.AttachModulation(
-        std::make_unique<YParameterModulation>(sourceList, parameter, parameter.GetOwner()));
-}
-
-void RegisterWithModulation(YParameter& parameter, YParameterTable& table, const YString& groupName) {
-    table.AddParameter(parameter, groupName);
-    if (auto* modulation = dynamic_cast<YParameterModulation*>(parameter.GetModulation()))
-        modulation->RegisterParameters(table, groupName);
 }

@@ -42,14 +42,15 @@ protected:
     ~YModulationSourceList() = default;
 };
 
-// Stands in for the plug-in's host parameter table until the plug-in core
-// exists: appends a parameter under a group name.
-class YParameterTable {
+// What a parameter set adds its parameters to: the plug-in's host parameter
+// table, which appends a parameter under a group name. Implemented by the
+// plug-in core's host table (YAudioPluginBase).
+class YParameterRegistry {
 public:
     virtual void AddParameter(YAutomatable& parameter, const YString& groupName) = 0;
 
 protected:
-    ~YParameterTable() = default;
+    ~YParameterRegistry() = default;
 };
 
 // Stands in for the curve of the envelope subsystem (YEnvelope) until that
@@ -163,7 +164,7 @@ struct YModulationData {
     YSquareLawPercentParameter analogDrift;
 };
 
-class YParameterModulation : public YModulationHook, public YEventReceiver {
+class YParameterModulation : public YParameterModulationBase, public YEventReceiver {
 public:
     static constexpr int32_t kRows = YModulationData::kRows;
     static constexpr int32_t kSlotsPerRow = YModulationData::kSlotsPerRow;
@@ -181,7 +182,7 @@ public:
 
     // Adds the Depth, the Analog drift and the amounts A1 to D4 to the table
     // under the group name.
-    void RegisterParameters(YParameterTable& table, const YString& groupName);
+    void RegisterParameters(YParameterRegistry& table, const YString& groupName);
     // Writes or reads the whole block in the store's item. Stored counts
     // outside 0..4 are clamped and logged, slots beyond the counts reset.
     void Store(YXMLStore& store) override;
@@ -244,14 +245,3 @@ private:
     YModulationCurve outputTransformation;
     int32_t domain = kDomainOff;
 };
-
-// Stands in for YParameter::EnableModulation until the plug-in core owns it:
-// gives the parameter a modulation over the source list when it has none
-// yet (the parameter's owner gets the modulation's own parameters) and sets
-// its Modulatable option. A parameter keeps its first modulation.
-void EnableModulation(YModulatableParameter& parameter, YModulationSourceList& sourceList);
-
-// Stands in for YParameter::RegisterWithModulation: adds the parameter to the
-// table under the group name and then, when it has a modulation, the
-// modulation's own parameters.
-void RegisterWithModulation(YParameter& parameter, YParameterTable& table, const YString& groupName);

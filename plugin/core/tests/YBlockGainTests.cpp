@@ -25,7 +25,7 @@ template <typename P> struct Settable : P {
 using Plain = Settable<YRangedParameter>;
 using LinearGain = Settable<YGainParameter>;
 
-struct NoModulation : YModulationHook {
+struct NoModulation : YParameterModulationBase {
     void Store(YXMLStore&) override {}
 };
 

@@ -10,7 +10,7 @@
 namespace YParamLockTestsDetail {
 
 // A host table of ranged parameters that counts the changes each one reports.
-struct Table : YHostTableHook {
+struct Table : YHostParameterLookup {
     struct Counter : YEventReceiver {
         int count = 0;
         void On(YParameterEventRecord*) { ++count; }

@@ -12,7 +12,7 @@
 namespace YParameterRampsTestsDetail {
 
 // A host table of ranged 0..1 parameters, each at 0.
-struct Table : YHostTableHook {
+struct Table : YHostParameterLookup {
     explicit Table(int count) {
         for (int i = 0; i < count; ++i) {
             parameters.push_back(std::make_unique<YRangedParameter>(YValueCell<double>(0), 0, 1, "{0.4}"));

@@ -11,7 +11,7 @@
 namespace YLinkParameterTestsDetail {
 
 // A host table over a list of parameters.
-struct Table : YHostTableHook {
+struct Table : YHostParameterLookup {
     std::vector<YAutomatable*> parameters;
     int32_t GetParameterCount() const override { return int32_t(parameters.size()); }
     YAutomatable* GetParameter(int32_t index) const override { return parameters[size_t(index)]; }

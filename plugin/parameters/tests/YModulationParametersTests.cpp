@@ -28,7 +28,7 @@ struct Modulated {
     explicit Modulated(double targetValue) {
         target.Member().SetValue(targetValue);
         YParameter::SetupReal(target, &owner, "Cutoff", "Cutoff", "");
-        EnableModulation(target, sources);
+        target.EnableModulation(sources);
         modulation = dynamic_cast<YParameterModulation*>(target.GetModulation());
     }
 };

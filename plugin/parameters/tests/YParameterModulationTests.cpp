@@ -32,7 +32,7 @@ struct Sources : YModulationSourceList {
     void LogLoadProblem(const YString& text) override { log.push_back(text.ToUtf8()); }
 };
 
-struct Table : YParameterTable {
+struct Table : YParameterRegistry {
     std::vector<std::pair<YAutomatable*, std::string>> entries;
     void AddParameter(YAutomatable& parameter, const YString& groupName) override {
         entries.emplace_back(&parameter, groupName.ToUtf8());
@@ -48,7 +48,7 @@ struct Modulated {
 
     explicit Modulated(Sources& list, const char* name = "Cutoff") : sources(list) {
         YParameter::SetupReal(target, &owner, YString::FromUtf8(name), YString::FromUtf8(name), YString());
-        EnableModulation(target, sources);
+        target.EnableModulation(sources);
         modulation = dynamic_cast<YParameterModulation*>(target.GetModulation());
     }
     YParameterModulation& operator*() const { return *modulation; }
@@ -225,7 +225,7 @@ TEST(YParameterModulationTests, EnablingTwiceKeepsTheFirstObject) {
     Sources sources;
     Modulated m(sources);
     m->Depth().SetValueAndCurrent(0.5);
-    EnableModulation(m.target, sources);
+    m.target.EnableModulation(sources);
     EXPECT_EQ(m.target.GetModulation(), m.modulation);
     EXPECT_EQ(m->Depth().GetValue(), 0.5);
     EXPECT_EQ(m.owner.GetOwnParameters().size(), 19u);
@@ -235,7 +235,7 @@ TEST(YParameterModulationTests, RegisteringAddsTheParameterAndItsModulationInOrd
     Sources sources;
     Modulated m(sources);
     Table table;
-    RegisterWithModulation(m.target, table, YString("Filter"));
+    m.target.RegisterWithModulation(table, YString("Filter"));
     ASSERT_EQ(table.entries.size(), 19u);
     for (size_t i = 0; i < table.entries.size(); ++i) {
         EXPECT_EQ(table.entries[i].first, m.owner.GetOwnParameters()[i]) << i;
@@ -246,7 +246,7 @@ TEST(YParameterModulationTests, RegisteringAddsTheParameterAndItsModulationInOrd
 
     YRangedParameter plain(YValueCell<double>(0), 0, 1);
     Table other;
-    RegisterWithModulation(plain, other, YString("Filter"));
+    plain.RegisterWithModulation(other, YString("Filter"));
     EXPECT_EQ(other.entries.size(), 1u);
 }
 

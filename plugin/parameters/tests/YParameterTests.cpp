@@ -58,7 +58,7 @@ struct GainParameter : YRangedParameter {
 };
 
 // A modulation whose block is one attribute "Depth" while it is non-zero.
-struct FakeModulation : YModulationHook {
+struct FakeModulation : YParameterModulationBase {
     double depth = 0;
     uint8_t seenFlags = 0;
     void Store(YXMLStore& store) override {
