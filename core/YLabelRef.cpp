@@ -5,7 +5,7 @@
 
 #include "core/YFormatter.h"
 
-void YLabelContent::Reset() noexcept {
+void YLabelContentStandIn::Reset() noexcept {
     contentFlags = 0;
     textFormat = 8;
     fontIndex = -1;
@@ -14,7 +14,7 @@ void YLabelContent::Reset() noexcept {
     textProviderContext = nullptr;
 }
 
-void YLabelContent::CopyFrom(const YLabelContent& other) {
+void YLabelContentStandIn::CopyFrom(const YLabelContentStandIn& other) {
     text = other.text;
     contentFlags = other.contentFlags;
     textFormat = other.textFormat;
@@ -23,25 +23,25 @@ void YLabelContent::CopyFrom(const YLabelContent& other) {
     textProviderContext = other.textProviderContext;
 }
 
-void YLabelContent::SetText(const YString& newText) {
+void YLabelContentStandIn::SetText(const YString& newText) {
     contentFlags |= kShowsText;
     text = newText;
     textProvider = nullptr;
     textProviderContext = nullptr;
 }
 
-void YLabelContent::SetTextProvider(TextProvider provider, void* context) noexcept {
+void YLabelContentStandIn::SetTextProvider(TextProvider provider, void* context) noexcept {
     textProvider = provider;
     textProviderContext = context;
 }
 
-YString YLabelContent::GetText() const {
+YString YLabelContentStandIn::GetText() const {
     return textProvider != nullptr ? textProvider(textProviderContext) : text;
 }
 
 struct YLabelRef::Block {
     std::atomic<int32_t> count{1};
-    YLabelContent content;
+    YLabelContentStandIn content;
 };
 
 YLabelRef::YLabelRef(const YString& text, uint8_t textFormat) {
@@ -78,11 +78,11 @@ void YLabelRef::Drop() noexcept {
     block = nullptr;
 }
 
-const YLabelContent& YLabelRef::GetContent() const noexcept {
+const YLabelContentStandIn& YLabelRef::GetContent() const noexcept {
     return block->content;
 }
 
-YLabelContent& YLabelRef::GetWritableContent() {
+YLabelContentStandIn& YLabelRef::GetWritableContent() {
     if (block == nullptr) {
         block = new Block;
     } else if (block->count.load(std::memory_order_acquire) >= 2) {

@@ -5,8 +5,9 @@
 
 class YFormatter;
 
-// Stand-in until the drawing subsystem exists: only the label content that YLabelRef touches.
-class YLabelContent {
+// Stand-in: the label content; the drawing core's YLabelContent replaces it.
+// Only what YLabelRef touches.
+class YLabelContentStandIn {
 public:
     // Content-kind flag: a text is shown.
     static constexpr uint8_t kShowsText = 1;
@@ -22,15 +23,15 @@ public:
     // Supplies the shown text in place of the stored one while it is set.
     using TextProvider = YString (*)(void* context);
 
-    YLabelContent() noexcept { Reset(); }
-    YLabelContent(const YLabelContent&) = delete;
-    YLabelContent& operator=(const YLabelContent&) = delete;
-    ~YLabelContent() = default;
+    YLabelContentStandIn() noexcept { Reset(); }
+    YLabelContentStandIn(const YLabelContentStandIn&) = delete;
+    YLabelContentStandIn& operator=(const YLabelContentStandIn&) = delete;
+    ~YLabelContentStandIn() = default;
 
     // Empty: no text, no provider, format 8, font index -1.
     void Reset() noexcept;
     // Copies everything of other into this content while it is being built.
-    void CopyFrom(const YLabelContent& other);
+    void CopyFrom(const YLabelContentStandIn& other);
     // Shows text: sets the text flag, stores a copy and clears the provider.
     void SetText(const YString& newText);
     void SetTextProvider(TextProvider provider, void* context) noexcept;
@@ -52,7 +53,7 @@ private:
 };
 
 // The value through which the GUI passes label contents around: a handle to a
-// reference-counted YLabelContent. Copies share one content; a handle about to
+// reference-counted YLabelContentStandIn. Copies share one content; a handle about to
 // change its content first makes it its own (copy on write), so a content
 // reachable from two handles is never written.
 // Threads: handles sharing one content may be copied and destroyed on
@@ -66,10 +67,10 @@ public:
     YLabelRef& operator=(const YLabelRef& other) noexcept;
     virtual ~YLabelRef();
 
-    const YLabelContent& GetContent() const noexcept;
+    const YLabelContentStandIn& GetContent() const noexcept;
     YString GetText() const { return GetContent().GetText(); }
     // The content, made this handle's own first when it is shared.
-    YLabelContent& GetWritableContent();
+    YLabelContentStandIn& GetWritableContent();
     void SetTextFormat(uint8_t textFormat) { GetWritableContent().SetTextFormat(textFormat); }
 
     // Handles sharing this handle's content, for tests and diagnostics.

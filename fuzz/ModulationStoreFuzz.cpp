@@ -20,7 +20,7 @@ namespace ModulationStoreFuzzDetail {
 // Keeps inflated output small, so that a hostile zlib stream cannot slow the run down.
 constexpr int64_t kInflateLimit = 1 << 20;
 
-struct Sources : YModulationSourceList {
+struct Sources : YModulationSourceListHook {
     const char* names[5] = {"LFO 1", "LFO 2", "Env 1", "Env 2", "Follower 1"};
 
     int32_t GetSourceCount() const override { return 5; }

@@ -27,10 +27,12 @@ TEST(YLabelRefTests, MakesContentFromTextAndFlags) {
         ThrowYException("Could not open the file.", YException::kOpen);
     } catch (const YException& e) {
         YLabelRef label(e.GetMessage(), 24);
-        const YLabelContent& content = label.GetContent();
+        const YLabelContentStandIn& content = label.GetContent();
         EXPECT_EQ(content.GetText(), "Could not open the file.");
-        EXPECT_EQ(content.GetContentFlags() & YLabelContent::kShowsText, YLabelContent::kShowsText);
-        EXPECT_EQ(content.GetTextFormat(), YLabelContent::kSingleLine | YLabelContent::kVerticallyCentred);
+        EXPECT_EQ(content.GetContentFlags() & YLabelContentStandIn::kShowsText,
+                  YLabelContentStandIn::kShowsText);
+        EXPECT_EQ(content.GetTextFormat(),
+                  YLabelContentStandIn::kSingleLine | YLabelContentStandIn::kVerticallyCentred);
         EXPECT_EQ(content.GetTextFormat() & 3, 0); // left
         EXPECT_EQ(content.GetFontIndex(), -1);
         EXPECT_EQ(label.GetReferenceCount(), 1);
@@ -42,7 +44,7 @@ TEST(YLabelRefTests, MakesContentFromTextAndFlags) {
     EXPECT_EQ(formatted.GetText(), "3 of 12");
     EXPECT_EQ(formatted.GetContent().GetTextFormat(), 25);
 
-    YLabelContent empty;
+    YLabelContentStandIn empty;
     EXPECT_EQ(empty.GetTextFormat(), 8);
     EXPECT_EQ(empty.GetContentFlags(), 0);
     EXPECT_TRUE(empty.GetText().IsEmpty());
@@ -69,7 +71,7 @@ TEST(YLabelRefTests, CopiesShareUntilOneChanges) {
     EXPECT_EQ(third.GetText(), text);
 
     // A change of an unshared content stays in place.
-    const YLabelContent* before = &third.GetContent();
+    const YLabelContentStandIn* before = &third.GetContent();
     third.GetWritableContent().SetText(YString::Static("other"));
     EXPECT_EQ(&third.GetContent(), before);
     EXPECT_EQ(second.GetText(), text);

@@ -103,8 +103,9 @@ private:
 // Threads: any.
 class YModuleRegistry {
 public:
+    // Stand-in: the product's module factory; YProductModule::Create replaces it.
     // Makes the product's module object for a name; the module's name must
-    // be that name. Stands in for YProductModule::Create until the product exists.
+    // be that name.
     using Factory = YModule* (*)(const YString& name);
 
     YModuleRegistry() = delete;

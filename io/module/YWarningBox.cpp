@@ -15,6 +15,7 @@ namespace YWarningBoxDetail {
 constinit std::atomic<int32_t> openBoxes{0};
 constinit std::atomic<YWarningBoxHook> hook{nullptr};
 
+// Stand-in: the GUI's message box, which replaces it.
 // Line breaks become single spaces so that each box is one line.
 void WriteLine(const YString& text) {
     std::string line;

@@ -2,9 +2,9 @@
 #include "core/YString.h"
 
 // The warning box: how the framework shows an error when no editor window is
-// there to show it. Until the GUI has its own message box, showing one
-// writes the text as one line to standard error through a replaceable hook,
-// so that it never waits for a user inside a host.
+// there to show it. Showing one writes the text as one line to standard
+// error, or hands it to a replaceable hook, so that it never waits for a user
+// inside a host.
 // Threads: any; the GUI tick reads the open state on the UI thread.
 
 using YWarningBoxHook = void (*)(const YString& text);
@@ -19,7 +19,7 @@ bool WarningBoxOpen() noexcept;
 // hook runs while WarningBoxOpen is true. Returns the previous hook.
 YWarningBoxHook SetWarningBoxHook(YWarningBoxHook hook) noexcept;
 
-// Stands in for the GUI tick (YWindows::OnTimer) until the GUI core exists.
+// Stand-in: the GUI tick; the GUI core's YWindows::OnTimer replaces it.
 // Runs the global pending-event queue once under the GUI lock of the library
 // globals, or returns at once while a warning box is open.
 // Threads: the UI thread.

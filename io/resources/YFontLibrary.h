@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-// Stands in for the counted start and stop of the font system (YFont) until the drawing core exists.
+// Stand-in: the counted start and stop of the font system; the drawing core's YFont replaces it.
 // Every module starts it once and stops it once; the first start and the
 // last stop call the hooks, where the real font system opens and closes its
 // library.

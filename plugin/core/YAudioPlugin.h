@@ -12,10 +12,10 @@
 #include "plugin/core/YSurroundSettings.h"
 #include "plugin/parameters/YParameterKinds.h"
 
-class YAutoGain;
+class YAutoGainStandIn;
 class YTargetLinkOwner;
 class YLatencyDelay;
-class YOversampler;
+class YOversamplerStandIn;
 // The block context that the modular engine hands its modules' second block
 // operation; the engine defines it.
 struct YModularBlockContext;
@@ -482,22 +482,22 @@ protected:
     // Deletes the stage objects; defined beside them so that this header
     // needs only their names.
     struct StageDeleter {
-        void operator()(YOversampler* object) const noexcept;
+        void operator()(YOversamplerStandIn* object) const noexcept;
         void operator()(YLatencyDelay* object) const noexcept;
-        void operator()(YAutoGain* object) const noexcept;
+        void operator()(YAutoGainStandIn* object) const noexcept;
         void operator()(StageScratch* object) const noexcept;
     };
     void SizeStageScratch();
     void PassExtraChannels(float* const* inputs, float* const* outputs, int32_t sampleCount);
     void ApplySafetyLimiter(float* const* outputs, int32_t sampleCount);
 
-    std::unique_ptr<YOversampler, StageDeleter> oversampler;
+    std::unique_ptr<YOversamplerStandIn, StageDeleter> oversampler;
     std::unique_ptr<StageScratch, StageDeleter> stageScratch;
     std::vector<std::unique_ptr<YLatencyDelay, StageDeleter>> passDelays;
     std::vector<std::unique_ptr<YLatencyDelay, StageDeleter>> dryDelays;
     std::vector<std::unique_ptr<YLatencyDelay, StageDeleter>> auditionDelays;
     std::vector<std::unique_ptr<YLatencyDelay, StageDeleter>> modeDelays;
-    std::unique_ptr<YAutoGain, StageDeleter> autoGain;
+    std::unique_ptr<YAutoGainStandIn, StageDeleter> autoGain;
     // Set by modules that declare one, with I::kClipLevelValid.
     double clipLevel = -1;
     double limiterRelease = 0;

@@ -5,8 +5,8 @@
 
 class YRangedParameter;
 
-// Stands in for the modulators' reads of a ranged parameter until they exist:
-// the block value with the modulation of a voice applied, and the per-sample
+// Stand-in: the modulators' reads of a ranged parameter; YModulationTarget replaces it.
+// The block value with the modulation of a voice applied, and the per-sample
 // values across a block. Without a reader the block operations read the
 // parameter's current value for both.
 // Threads: the audio thread; never allocate, wait or throw.

@@ -2,38 +2,39 @@
 
 #include <algorithm>
 
-void YDSPUnit::Setup(int32_t newChannelCount, double newTimeConstant) {
+void YDSPUnitStandIn::Setup(int32_t newChannelCount, double newTimeConstant) {
     channelCount = std::max(newChannelCount, int32_t(0));
     timeConstant = newTimeConstant;
 }
 
-void YMeterDisplay::Update() {
+void YMeterDisplayStandIn::Update() {
     if (source) value = source->GetCurrentValue();
 }
 
-void YGraphEditor::AddGraph(YGraph* graph, bool) {
+void YGraphEditorStandIn::AddGraph(YGraphStandIn* graph, bool) {
     if (graph && std::find(graphs.begin(), graphs.end(), graph) == graphs.end()) graphs.push_back(graph);
 }
 
-void YMeters::AddUnit(YDSPUnit* unit) {
+void YMetersStandIn::AddUnit(YDSPUnitStandIn* unit) {
     if (unit) units.emplace_back(unit);
 }
 
-void YMeters::Adopt(std::vector<std::unique_ptr<YMeterDisplay>>& list, YMeterDisplay* display) {
+void YMetersStandIn::Adopt(std::vector<std::unique_ptr<YMeterDisplayStandIn>>& list,
+                           YMeterDisplayStandIn* display) {
     if (!display) return;
     list.emplace_back(display);
     display->meters.store(this, std::memory_order_release);
 }
 
-void YMeters::AddGraph(YMeterDisplay* display) {
+void YMetersStandIn::AddGraph(YMeterDisplayStandIn* display) {
     Adopt(graphs, display);
 }
 
-void YMeters::AddDisplay(YMeterDisplay* display) {
+void YMetersStandIn::AddDisplay(YMeterDisplayStandIn* display) {
     Adopt(displays, display);
 }
 
-void YMeters::ReleaseAll() {
+void YMetersStandIn::ReleaseAll() {
     for (auto* list : {&graphs, &displays})
         for (auto& display : *list) {
             YMeterDisplayEventRecord record{nullptr, display.get()};
@@ -45,9 +46,9 @@ void YMeters::ReleaseAll() {
     units.clear();
 }
 
-bool YMeters::ShouldProcessGraph(const YMeterDisplay* display) noexcept {
+bool YMetersStandIn::ShouldProcessGraph(const YMeterDisplayStandIn* display) noexcept {
     if (!display) return false;
-    const YMeters* meters = display->GetMeters();
+    const YMetersStandIn* meters = display->GetMeters();
     if (!meters || !meters->active.load(std::memory_order_relaxed) ||
         !meters->enabled.load(std::memory_order_relaxed))
         return false;
@@ -55,7 +56,7 @@ bool YMeters::ShouldProcessGraph(const YMeterDisplay* display) noexcept {
            (display->IsShown() && display->IsEnabled());
 }
 
-void YMeters::Tick() {
+void YMetersStandIn::Tick() {
     for (auto* list : {&graphs, &displays})
         for (auto& display : *list)
             if (display->IsShown()) display->Update();

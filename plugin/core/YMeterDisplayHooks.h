@@ -8,13 +8,13 @@
 #include "runtime/YEvent.h"
 
 // The little of the DSP building blocks and of the editor's meters, graphs
-// and displays that the meter sources need. Everything in this header stands
-// in until those subsystems exist: it keeps their names and the fields and
-// operations the meter sources use, nothing more.
+// and displays that the meter sources need, as stand-ins: each keeps the
+// fields and operations the meter sources use, nothing more.
 
-class YMeters;
-class YMeterDisplay;
+class YMetersStandIn;
+class YMeterDisplayStandIn;
 
+// Stand-in: the DSP building blocks' YDSPUnit, which replaces it.
 // Base of the meter detectors: set up for a channel count and a time constant
 // (in the detector's own scale), fed one channel block at a time, read on the
 // GUI tick. Derived detectors keep their own per-channel records.
@@ -22,10 +22,10 @@ class YMeterDisplay;
 // source registers it, or in the plug-in's set-up under the processing lock);
 // Process and Reset on the audio thread, never allocating, waiting or
 // throwing; the read-outs on the UI thread while the unit is fed.
-class YDSPUnit : public YEventReceiver {
+class YDSPUnitStandIn : public YEventReceiver {
 public:
-    YDSPUnit() = default;
-    ~YDSPUnit() override = default;
+    YDSPUnitStandIn() = default;
+    ~YDSPUnitStandIn() override = default;
 
     virtual void Setup(int32_t newChannelCount, double newTimeConstant);
     virtual void Reset() noexcept {}
@@ -46,21 +46,22 @@ private:
 // The argument record of a display's released event.
 struct YMeterDisplayEventRecord {
     YPendingEventQueue* postedTo = nullptr;
-    YMeterDisplay* display = nullptr;
+    YMeterDisplayStandIn* display = nullptr;
 };
 
+// Stand-in: the editor's meter display base (YMeterDisplay), which replaces it.
 // What every meter display holds: its source unit, two visibility bytes
 // (shown, enabled), the range, mode and style settings, a name and a caption.
 // The released event runs, immediately, when the meters let go of the display
 // (the editor closes), before the display is deleted.
 // Threads: settings on the UI thread; the visibility bytes and the meters are
 // also read on the audio thread, so they are atomics.
-class YMeterDisplay {
+class YMeterDisplayStandIn {
 public:
-    explicit YMeterDisplay(const YString& displayName = YString()) : name(displayName) {}
-    YMeterDisplay(const YMeterDisplay&) = delete;
-    YMeterDisplay& operator=(const YMeterDisplay&) = delete;
-    virtual ~YMeterDisplay() = default;
+    explicit YMeterDisplayStandIn(const YString& displayName = YString()) : name(displayName) {}
+    YMeterDisplayStandIn(const YMeterDisplayStandIn&) = delete;
+    YMeterDisplayStandIn& operator=(const YMeterDisplayStandIn&) = delete;
+    virtual ~YMeterDisplayStandIn() = default;
 
     // GUI tick: takes the source's current value.
     virtual void Update();
@@ -71,9 +72,9 @@ public:
     }
     bool IsShown() const noexcept { return shown.load(std::memory_order_relaxed); }
     bool IsEnabled() const noexcept { return enabled.load(std::memory_order_relaxed); }
-    YMeters* GetMeters() const noexcept { return meters.load(std::memory_order_acquire); }
+    YMetersStandIn* GetMeters() const noexcept { return meters.load(std::memory_order_acquire); }
 
-    YDSPUnit* source = nullptr;
+    YDSPUnitStandIn* source = nullptr;
     int32_t rangeSetting[2] = {0, 0};
     int32_t mode = 0;
     int32_t style = 0;
@@ -83,38 +84,41 @@ public:
     YEvent<YMeterDisplayEventRecord> released;
 
 private:
-    friend class YMeters;
+    friend class YMetersStandIn;
     std::atomic<bool> shown{false};
     std::atomic<bool> enabled{false};
-    std::atomic<YMeters*> meters{nullptr};
+    std::atomic<YMetersStandIn*> meters{nullptr};
 };
 
+// Stand-in: the editor's level display (YLevelDisplay), which replaces it.
 // A level display, registered with the meters as a graph.
-class YLevelDisplay : public YMeterDisplay {
+class YLevelDisplayStandIn : public YMeterDisplayStandIn {
 public:
-    using YMeterDisplay::YMeterDisplay;
+    using YMeterDisplayStandIn::YMeterDisplayStandIn;
 };
 
+// Stand-in: the editor's YMeterValue, which replaces it.
 // A named level-meter value: a display with a range pair and range flag; a new
 // one carries the meter values' defaults (range 0..1, flag off).
-class YMeterValue : public YMeterDisplay {
+class YMeterValueStandIn : public YMeterDisplayStandIn {
 public:
-    using YMeterDisplay::YMeterDisplay;
+    using YMeterDisplayStandIn::YMeterDisplayStandIn;
 
     float rangePair[2] = {0.0f, 1.0f};
     int32_t rangeFlag = 0;
 };
 
+// Stand-in: the editor's YGraph, which replaces it.
 // Graph base: value-to-position mapping, its inverse and the value text are
 // what derived graphs replace. The draw data are the two curves a graph editor
 // draws (level and peak), not owned.
 // Threads: UI.
-class YGraph {
+class YGraphStandIn {
 public:
-    YGraph() = default;
-    YGraph(const YGraph&) = delete;
-    YGraph& operator=(const YGraph&) = delete;
-    virtual ~YGraph() = default;
+    YGraphStandIn() = default;
+    YGraphStandIn(const YGraphStandIn&) = delete;
+    YGraphStandIn& operator=(const YGraphStandIn&) = delete;
+    virtual ~YGraphStandIn() = default;
 
     virtual double ValueToPosition(double value) const { return value; }
     virtual double PositionToValue(double position) const { return position; }
@@ -129,33 +133,35 @@ public:
     int32_t refreshCount = 0;
 };
 
+// Stand-in: the editor's YGraphEditor, which replaces it.
 // The graph editor a graph is drawn and refreshed in.
 // Threads: UI.
-class YGraphEditor {
+class YGraphEditorStandIn {
 public:
-    void AddGraph(YGraph* graph, bool flag);
-    const std::vector<YGraph*>& GetGraphs() const noexcept { return graphs; }
+    void AddGraph(YGraphStandIn* graph, bool flag);
+    const std::vector<YGraphStandIn*>& GetGraphs() const noexcept { return graphs; }
 
 private:
-    std::vector<YGraph*> graphs;
+    std::vector<YGraphStandIn*> graphs;
 };
 
+// Stand-in: the editor's YMeters, which replace it.
 // The editor's meters: they own the detector units of their processing list
 // and every display registered with them, update the shown displays on the
 // GUI tick, and tell the audio thread whether a display is to be fed now.
 // Threads: registration, settings, Tick and ReleaseAll on the UI thread;
 // ShouldProcessGraph on the audio thread.
-class YMeters {
+class YMetersStandIn {
 public:
-    YMeters() = default;
-    YMeters(const YMeters&) = delete;
-    YMeters& operator=(const YMeters&) = delete;
-    ~YMeters() { ReleaseAll(); }
+    YMetersStandIn() = default;
+    YMetersStandIn(const YMetersStandIn&) = delete;
+    YMetersStandIn& operator=(const YMetersStandIn&) = delete;
+    ~YMetersStandIn() { ReleaseAll(); }
 
     // Each takes ownership.
-    void AddUnit(YDSPUnit* unit);
-    void AddGraph(YMeterDisplay* display);
-    void AddDisplay(YMeterDisplay* display);
+    void AddUnit(YDSPUnitStandIn* unit);
+    void AddGraph(YMeterDisplayStandIn* display);
+    void AddDisplay(YMeterDisplayStandIn* display);
 
     // Every display's released event runs, then the displays and the units
     // are deleted.
@@ -164,7 +170,7 @@ public:
     // True when the meters are active and enabled and either hidden graphs are
     // processed or the display is shown and enabled; false for no display or
     // one that is not registered. Audio thread: no lock, no allocation.
-    static bool ShouldProcessGraph(const YMeterDisplay* display) noexcept;
+    static bool ShouldProcessGraph(const YMeterDisplayStandIn* display) noexcept;
 
     void SetActive(bool flag) noexcept { active.store(flag, std::memory_order_relaxed); }
     void SetEnabled(bool flag) noexcept { enabled.store(flag, std::memory_order_relaxed); }
@@ -178,12 +184,12 @@ public:
     int32_t GetDisplayCount() const noexcept { return int32_t(displays.size()); }
 
 private:
-    void Adopt(std::vector<std::unique_ptr<YMeterDisplay>>& list, YMeterDisplay* display);
+    void Adopt(std::vector<std::unique_ptr<YMeterDisplayStandIn>>& list, YMeterDisplayStandIn* display);
 
     std::atomic<bool> active{true};
     std::atomic<bool> enabled{true};
     std::atomic<bool> processHidden{false};
-    std::vector<std::unique_ptr<YDSPUnit>> units;
-    std::vector<std::unique_ptr<YMeterDisplay>> graphs;
-    std::vector<std::unique_ptr<YMeterDisplay>> displays;
+    std::vector<std::unique_ptr<YDSPUnitStandIn>> units;
+    std::vector<std::unique_ptr<YMeterDisplayStandIn>> graphs;
+    std::vector<std::unique_ptr<YMeterDisplayStandIn>> displays;
 };

@@ -38,7 +38,7 @@ float LargestMagnitude(const float* samples, int32_t count) noexcept {
 // ---- YLinearDetector ----
 
 void YLinearDetector::Setup(int32_t channelCount, double timeConstant) {
-    YDSPUnit::Setup(channelCount, timeConstant);
+    YDSPUnitStandIn::Setup(channelCount, timeConstant);
     channels = std::make_unique<Channel[]>(size_t(GetChannelCount()));
     double decay = YMeterSourceDetail::SmoothingCoefficient(timeConstant);
     int64_t holdLength = YMeterSourceDetail::WindowLength(timeConstant);
@@ -124,7 +124,7 @@ void YLevelHistory::Setup(int32_t channelCount, double timeConstant) {
 }
 
 void YLevelHistory::SetTimeConstant(int32_t channelCount, double timeConstant) {
-    YDSPUnit::Setup(channelCount, timeConstant);
+    YDSPUnitStandIn::Setup(channelCount, timeConstant);
     coefficient = YMeterSourceDetail::SmoothingCoefficient(timeConstant);
     inputCoefficient = 1 - coefficient;
     window = int32_t(YMeterSourceDetail::WindowLength(timeConstant));
@@ -309,7 +309,7 @@ void YLevelHistory::SetHistoryPosition(int32_t k) noexcept {
 // ---- YHistoryDisplay ----
 
 YHistoryDisplay::YHistoryDisplay(const YString& name, YLevelHistory* history)
-    : YMeterValue(name), history(history) {
+    : YMeterValueStandIn(name), history(history) {
     source = history;
     int32_t size = history ? history->GetHistorySize(0) : 0;
     levelBuffer.SetCapacity(size);
@@ -320,7 +320,7 @@ YHistoryDisplay::YHistoryDisplay(const YString& name, YLevelHistory* history)
     }
 }
 
-void YHistoryDisplay::AttachToEditor(YGraphEditor& editor) {
+void YHistoryDisplay::AttachToEditor(YGraphEditorStandIn& editor) {
     graph.drawData[0] = levelBuffer.Data();
     graph.drawData[1] = peakBuffer.Data();
     graph.drawCount = levelBuffer.Count();
@@ -329,7 +329,7 @@ void YHistoryDisplay::AttachToEditor(YGraphEditor& editor) {
 }
 
 void YHistoryDisplay::Update() {
-    YMeterValue::Update();
+    YMeterValueStandIn::Update();
     if (history) {
         history->CopyHistory(0, levelBuffer.Data(), &levelPosition);
         if (history->GetHistorySize(1) == 0)
@@ -356,30 +356,31 @@ YMeterSource::~YMeterSource() {
 
 void YMeterSource::CreateDisplays(const YString&, const YString&) {}
 
-void YMeterSource::Install(std::unique_ptr<YDSPUnit> newDetector,
-                           std::unique_ptr<YMeterDisplay> newLevelDisplay,
-                           std::unique_ptr<YMeterValue> newMeterValue) {
+void YMeterSource::Install(std::unique_ptr<YDSPUnitStandIn> newDetector,
+                           std::unique_ptr<YMeterDisplayStandIn> newLevelDisplay,
+                           std::unique_ptr<YMeterValueStandIn> newMeterValue) {
     ForgetDisplays();
     detector.store(newDetector.release(), std::memory_order_relaxed);
     levelDisplay.store(newLevelDisplay.release(), std::memory_order_relaxed);
     meterValue.store(newMeterValue.release(), std::memory_order_relaxed);
     ownsObjects = true;
-    ForEachDisplay([this](YMeterDisplay& display) {
+    ForEachDisplay([this](YMeterDisplayStandIn& display) {
         display.released.ConnectMethod(this, &YMeterSource::OnDisplayReleased);
     });
 }
 
 template <typename Apply> void YMeterSource::ForEachDisplay(Apply&& apply) {
-    if (YMeterDisplay* display = levelDisplay.load(std::memory_order_relaxed)) apply(*display);
-    if (YMeterValue* display = meterValue.load(std::memory_order_relaxed)) apply(*display);
+    if (YMeterDisplayStandIn* display = levelDisplay.load(std::memory_order_relaxed)) apply(*display);
+    if (YMeterValueStandIn* display = meterValue.load(std::memory_order_relaxed)) apply(*display);
 }
 
-void YMeterSource::Register(YMeters& meters) {
-    YDSPUnit* unit = detector.load(std::memory_order_relaxed);
+void YMeterSource::Register(YMetersStandIn& meters) {
+    YDSPUnitStandIn* unit = detector.load(std::memory_order_relaxed);
     if (!ownsObjects || !unit) return;
     meters.AddUnit(unit);
-    if (YMeterDisplay* display = levelDisplay.load(std::memory_order_relaxed)) meters.AddGraph(display);
-    if (YMeterValue* display = meterValue.load(std::memory_order_relaxed)) meters.AddDisplay(display);
+    if (YMeterDisplayStandIn* display = levelDisplay.load(std::memory_order_relaxed))
+        meters.AddGraph(display);
+    if (YMeterValueStandIn* display = meterValue.load(std::memory_order_relaxed)) meters.AddDisplay(display);
     ownsObjects = false;
     active.store(true, std::memory_order_release);
 }
@@ -390,9 +391,9 @@ void YMeterSource::ForgetDisplays() {
     // consistent), so a call that saw active is waited for here.
     active.store(false);
     while (feeding.load() != 0) std::this_thread::yield();
-    YDSPUnit* unit = detector.exchange(nullptr, std::memory_order_relaxed);
-    YMeterDisplay* display = levelDisplay.exchange(nullptr, std::memory_order_relaxed);
-    YMeterValue* value = meterValue.exchange(nullptr, std::memory_order_relaxed);
+    YDSPUnitStandIn* unit = detector.exchange(nullptr, std::memory_order_relaxed);
+    YMeterDisplayStandIn* display = levelDisplay.exchange(nullptr, std::memory_order_relaxed);
+    YMeterValueStandIn* value = meterValue.exchange(nullptr, std::memory_order_relaxed);
     if (display) display->released.Disconnect(this);
     if (value) value->released.Disconnect(this);
     if (ownsObjects) {
@@ -410,48 +411,49 @@ void YMeterSource::OnDisplayReleased(YMeterDisplayEventRecord* record) {
 }
 
 void YMeterSource::Show(bool flag) {
-    ForEachDisplay([flag](YMeterDisplay& display) { display.SetVisibility(flag); });
+    ForEachDisplay([flag](YMeterDisplayStandIn& display) { display.SetVisibility(flag); });
 }
 
 void YMeterSource::SetDisplayRange(int32_t range) {
-    ForEachDisplay(
-        [range](YMeterDisplay& display) { display.rangeSetting[0] = display.rangeSetting[1] = range; });
+    ForEachDisplay([range](YMeterDisplayStandIn& display) {
+        display.rangeSetting[0] = display.rangeSetting[1] = range;
+    });
 }
 
 void YMeterSource::SetDisplayMode(int32_t mode) {
-    ForEachDisplay([mode](YMeterDisplay& display) { display.mode = mode; });
+    ForEachDisplay([mode](YMeterDisplayStandIn& display) { display.mode = mode; });
 }
 
 void YMeterSource::SetName(const YString& name) {
-    ForEachDisplay([&name](YMeterDisplay& display) { display.name = name; });
+    ForEachDisplay([&name](YMeterDisplayStandIn& display) { display.name = name; });
 }
 
 void YMeterSource::SetCaption(const YString& caption) {
-    ForEachDisplay([&caption](YMeterDisplay& display) { display.caption = caption; });
+    ForEachDisplay([&caption](YMeterDisplayStandIn& display) { display.caption = caption; });
 }
 
 void YMeterSource::SetDisplayStyle(int32_t style) {
-    ForEachDisplay([style](YMeterDisplay& display) { display.style = style; });
+    ForEachDisplay([style](YMeterDisplayStandIn& display) { display.style = style; });
 }
 
-YDSPUnit* YMeterSource::DetectorToFeed() const noexcept {
+YDSPUnitStandIn* YMeterSource::DetectorToFeed() const noexcept {
     if (!active.load()) return nullptr;
-    YDSPUnit* unit = detector.load(std::memory_order_acquire);
+    YDSPUnitStandIn* unit = detector.load(std::memory_order_acquire);
     if (!unit) return nullptr;
-    if (YMeters::ShouldProcessGraph(levelDisplay.load(std::memory_order_acquire)) ||
-        YMeters::ShouldProcessGraph(meterValue.load(std::memory_order_acquire)))
+    if (YMetersStandIn::ShouldProcessGraph(levelDisplay.load(std::memory_order_acquire)) ||
+        YMetersStandIn::ShouldProcessGraph(meterValue.load(std::memory_order_acquire)))
         return unit;
     return nullptr;
 }
 
 void YMeterSource::ProcessBlock(int32_t channel, const float* samples, int32_t count) noexcept {
     FeedScope scope(feeding);
-    if (YDSPUnit* unit = DetectorToFeed()) unit->Process(channel, samples, count);
+    if (YDSPUnitStandIn* unit = DetectorToFeed()) unit->Process(channel, samples, count);
 }
 
 void YMeterSource::ProcessConstant(int32_t channel, float x, int32_t count) noexcept {
     FeedScope scope(feeding);
-    YDSPUnit* unit = DetectorToFeed();
+    YDSPUnitStandIn* unit = DetectorToFeed();
     if (!unit || count < 1) return;
     float chunk[kConstantChunk];
     std::fill(chunk, chunk + std::min(count, kConstantChunk), x);
@@ -461,10 +463,10 @@ void YMeterSource::ProcessConstant(int32_t channel, float x, int32_t count) noex
 
 // ---- Variants ----
 
-void YMeterSource::InstallLevelDisplays(std::unique_ptr<YDSPUnit> unit, const YString& name,
+void YMeterSource::InstallLevelDisplays(std::unique_ptr<YDSPUnitStandIn> unit, const YString& name,
                                         const YString& caption) {
-    auto display = std::make_unique<YLevelDisplay>(name);
-    auto value = std::make_unique<YMeterValue>(caption);
+    auto display = std::make_unique<YLevelDisplayStandIn>(name);
+    auto value = std::make_unique<YMeterValueStandIn>(caption);
     display->source = value->source = unit.get();
     Install(std::move(unit), std::move(display), std::move(value));
 }

@@ -15,7 +15,7 @@
 // Threads: Setup on the UI thread while the detector is not fed; Process and
 // Reset on the audio thread; the read-outs on the UI thread at any time (the
 // values are atomics, so a read never waits and never sees a torn value).
-class YLinearDetector : public YDSPUnit {
+class YLinearDetector : public YDSPUnitStandIn {
 public:
     void Setup(int32_t channelCount, double timeConstant) override;
     void Reset() noexcept override;
@@ -68,7 +68,7 @@ public:
 // the UI thread at any time. The rings, positions and levels are relaxed
 // atomics: a copy made while the audio thread pushes may show a partly
 // written ring for one frame, but never a torn value.
-class YLevelHistory : public YDSPUnit {
+class YLevelHistory : public YDSPUnitStandIn {
 public:
     static constexpr double kDefaultTimeConstant = 2560;
 
@@ -150,19 +150,19 @@ private:
 // receive the level and peak histories on each update, and the graph through
 // which a graph editor draws them.
 // Threads: UI (the GUI tick).
-class YHistoryDisplay : public YMeterValue {
+class YHistoryDisplay : public YMeterValueStandIn {
 public:
     YHistoryDisplay(const YString& name, YLevelHistory* history);
 
     // Points the graph's draw data at the two buffers and registers the graph
     // with the editor.
-    void AttachToEditor(YGraphEditor& editor);
+    void AttachToEditor(YGraphEditorStandIn& editor);
     // Takes the detector's current value, copies both histories into the
     // buffers, then refreshes the graph.
     void Update() override;
 
     bool IsAttached() const noexcept { return attached; }
-    YGraph& GetGraph() noexcept { return graph; }
+    YGraphStandIn& GetGraph() noexcept { return graph; }
     const float* GetLevelBuffer() const noexcept { return levelBuffer.Data(); }
     const float* GetPeakBuffer() const noexcept { return peakBuffer.Data(); }
     int32_t GetBufferSize() const noexcept { return levelBuffer.Count(); }
@@ -176,11 +176,11 @@ private:
     int32_t levelPosition = 0;
     int32_t peakPosition = 0;
     bool attached = false;
-    YGraph graph;
+    YGraphStandIn graph;
 };
 
 // The modulators' level graph: decibels -80..0 at positions 0..1.
-class YLevelGraph : public YGraph {
+class YLevelGraph : public YGraphStandIn {
 public:
     double ValueToPosition(double value) const override { return value * 0.0125 + 1; }
     double PositionToValue(double position) const override { return position * 80 - 80; }
@@ -207,7 +207,7 @@ public:
     // Hands the detector and the displays to the meters, which own them from
     // now on, and sets the source active. Does nothing without displays of its
     // own or when already registered.
-    virtual void Register(YMeters& meters);
+    virtual void Register(YMetersStandIn& meters);
     // Clears active and the pointers; objects not yet registered are deleted.
     virtual void ForgetDisplays();
     virtual void Show(bool flag);
@@ -224,20 +224,24 @@ public:
     virtual void ProcessConstant(int32_t channel, float x, int32_t count) noexcept;
 
     bool IsActive() const noexcept { return active.load(std::memory_order_relaxed); }
-    YDSPUnit* GetDetector() const noexcept { return detector.load(std::memory_order_relaxed); }
-    YMeterDisplay* GetLevelDisplay() const noexcept { return levelDisplay.load(std::memory_order_relaxed); }
-    YMeterValue* GetMeterValue() const noexcept { return meterValue.load(std::memory_order_relaxed); }
+    YDSPUnitStandIn* GetDetector() const noexcept { return detector.load(std::memory_order_relaxed); }
+    YMeterDisplayStandIn* GetLevelDisplay() const noexcept {
+        return levelDisplay.load(std::memory_order_relaxed);
+    }
+    YMeterValueStandIn* GetMeterValue() const noexcept { return meterValue.load(std::memory_order_relaxed); }
 
 protected:
     static constexpr int32_t kConstantChunk = 64;
 
     // Installs a new detector and displays, owned by the source until it
     // registers them; either display may be null. Forgets the old ones first.
-    void Install(std::unique_ptr<YDSPUnit> newDetector, std::unique_ptr<YMeterDisplay> newLevelDisplay,
-                 std::unique_ptr<YMeterValue> newMeterValue);
+    void Install(std::unique_ptr<YDSPUnitStandIn> newDetector,
+                 std::unique_ptr<YMeterDisplayStandIn> newLevelDisplay,
+                 std::unique_ptr<YMeterValueStandIn> newMeterValue);
     // Installs the detector with a level display for the name and a meter
     // value for the caption, both showing it.
-    void InstallLevelDisplays(std::unique_ptr<YDSPUnit> unit, const YString& name, const YString& caption);
+    void InstallLevelDisplays(std::unique_ptr<YDSPUnitStandIn> unit, const YString& name,
+                              const YString& caption);
 
 private:
     // Counts the audio-thread calls inside for ForgetDisplays.
@@ -245,13 +249,13 @@ private:
     template <typename Apply> void ForEachDisplay(Apply&& apply);
     // Audio thread: the detector when the source is active and a display of
     // it is to be processed now, else null.
-    YDSPUnit* DetectorToFeed() const noexcept;
+    YDSPUnitStandIn* DetectorToFeed() const noexcept;
     void OnDisplayReleased(YMeterDisplayEventRecord* record);
 
     std::atomic<bool> active{false};
-    std::atomic<YDSPUnit*> detector{nullptr};
-    std::atomic<YMeterDisplay*> levelDisplay{nullptr};
-    std::atomic<YMeterValue*> meterValue{nullptr};
+    std::atomic<YDSPUnitStandIn*> detector{nullptr};
+    std::atomic<YMeterDisplayStandIn*> levelDisplay{nullptr};
+    std::atomic<YMeterValueStandIn*> meterValue{nullptr};
     bool ownsObjects = false;
     std::atomic<int32_t> feeding{0};
 };

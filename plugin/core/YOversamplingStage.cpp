@@ -7,16 +7,16 @@
 #include <cmath>
 #include <cstring>
 
-#include "dsp/YAutoGain.h"
-#include "dsp/YDelayLine.h"
-#include "dsp/YOversampler.h"
+#include "dsp/YAutoGainStandIn.h"
+#include "dsp/YDelayLineStandIn.h"
+#include "dsp/YOversamplerStandIn.h"
 #include "dsp/kernels/VecFloatArray.h"
 #include "plugin/core/YAudioPlugin.h"
 
 // What the stage needs per block, sized at set-up.
 struct YAudioPlugin::StageScratch {
     // One per (bus, routed channel) over the wider bus side, bus-major.
-    std::vector<YOversampler::ChannelState> stages;
+    std::vector<YOversamplerStandIn::ChannelState> stages;
     // The oversampled block's channel pointers (stride x wider buses).
     std::vector<float*> oversampledInputs;
     std::vector<float*> oversampledOutputs;
@@ -27,7 +27,7 @@ struct YAudioPlugin::StageScratch {
     int32_t copyLength = 0;
 };
 
-void YAudioPlugin::StageDeleter::operator()(YOversampler* object) const noexcept {
+void YAudioPlugin::StageDeleter::operator()(YOversamplerStandIn* object) const noexcept {
     delete object;
 }
 
@@ -35,7 +35,7 @@ void YAudioPlugin::StageDeleter::operator()(YLatencyDelay* object) const noexcep
     delete object;
 }
 
-void YAudioPlugin::StageDeleter::operator()(YAutoGain* object) const noexcept {
+void YAudioPlugin::StageDeleter::operator()(YAutoGainStandIn* object) const noexcept {
     delete object;
 }
 
@@ -52,7 +52,7 @@ void YAudioPlugin::SizeStageScratch() {
 
     if (oversampler && options.oversamplingFactor > 1) {
         scratch.stages.resize(size_t(widerBuses) * size_t(routed));
-        for (YOversampler::ChannelState& stage : scratch.stages)
+        for (YOversamplerStandIn::ChannelState& stage : scratch.stages)
             oversampler->InitializeStage(stage, maxBlock);
     }
     scratch.oversampledInputs.assign(size_t(channelStride) * size_t(widerBuses), nullptr);
@@ -206,7 +206,8 @@ void YAudioPlugin::ProcessOversampled(float* const* inputs, float* const* output
         float** upOutputs = scratch->oversampledOutputs.data();
         for (int32_t bus = 0; bus < widerBuses; ++bus)
             for (int32_t c = 0; c < routed; ++c) {
-                YOversampler::ChannelState& stage = scratch->stages[size_t(bus) * size_t(routed) + size_t(c)];
+                YOversamplerStandIn::ChannelState& stage =
+                    scratch->stages[size_t(bus) * size_t(routed) + size_t(c)];
                 const size_t slot = size_t(bus) * size_t(channelStride) + size_t(c);
                 if (inputBusCount > 0) {
                     const float* source = inputs && bus < inputBusCount ? inputs[slot] : nullptr;

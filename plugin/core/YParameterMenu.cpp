@@ -16,7 +16,7 @@ constexpr char kKeyboardHost[] = "Reason";
 // Shown by "Help" for a row outside the host table.
 constexpr char kNoHelpText[] = "No information is available for this parameter.";
 
-// Until the GUI exists: no menu choice, and boxes become warning lines.
+// Stand-in: the GUI's dialogs, which replace it: no menu choice, and boxes become warning lines.
 class StandInDialogs final : public YPluginDialogs {
 public:
     int32_t ShowPopupMenu(const YArray<YParameterMenuItem>&, int32_t, int32_t) override { return 0; }

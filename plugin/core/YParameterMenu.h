@@ -35,7 +35,7 @@ public:
     virtual int32_t GetParameterIndex(const YAutomatable* parameter) const = 0;
 };
 
-// Stand-in for the top-level editor window of the GUI core until it exists.
+// Stand-in: the top-level editor window; the GUI core's window replaces it.
 class YEditorWindow {
 public:
     // The window flag that a size set here clears.
@@ -81,8 +81,8 @@ public:
     virtual YString& GetReplacementLog() = 0;
 };
 
-// Stand-ins for the pop-up menu, the information box and the multi-line text
-// dialog of the GUI subsystems. The default shows nothing and chooses
+// Stand-in: the pop-up menu, the information box and the multi-line text
+// dialog; the GUI's own replace it. The default shows nothing and chooses
 // nothing: its boxes become one warning line on standard error.
 class YPluginDialogs {
 public:
@@ -123,7 +123,7 @@ void ApplyPendingEditorSize(YPluginEditorServices& plugin);
 // no smaller than it is, and within the monitor's work area.
 void ApplyEditorSize(YPluginEditorState& editor, bool keepLarger);
 
-// Stand-ins for the GUI core's window system until it exists.
+// Stand-in: the GUI core's window system; YWindows replaces it.
 struct YGUITickRecord {
     YPendingEventQueue* postedTo = nullptr;
 };
@@ -134,7 +134,7 @@ YEvent<YGUITickRecord>& TickEvent();
 std::atomic<bool>& PluginKeyboardInput() noexcept;
 } // namespace YWindowsStandIn
 
-// Stand-in for the part of YControl that the status control sets.
+// Stand-in: the part of YControl that the status control sets; YControl replaces it.
 class YControlStandIn {
 public:
     static constexpr uint32_t kFlagPluginControl = 0x02;

@@ -7,9 +7,9 @@
 #include <bit>
 #include <cmath>
 
-#include "dsp/YAutoGain.h"
-#include "dsp/YDelayLine.h"
-#include "dsp/YOversampler.h"
+#include "dsp/YAutoGainStandIn.h"
+#include "dsp/YDelayLineStandIn.h"
+#include "dsp/YOversamplerStandIn.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YChannelModes.h"
 
@@ -66,7 +66,7 @@ void YAudioPlugin::EnsureOversampler(bool configure) {
         positionOffset = 0;
         return;
     }
-    if (!oversampler) oversampler.reset(new YOversampler);
+    if (!oversampler) oversampler.reset(new YOversamplerStandIn);
     if (!configure) return;
     YScopedLock ramp(*rampLock, true, 1);
     oversampler->Configure(sampleRate, factor, hqOversampling.IsOn());
@@ -122,7 +122,7 @@ void YAudioPlugin::AllocateLatencyBuffers() {
     SizeDelayLines(auditionDelays, audition ? widerBuses * routed : 0, raw);
     SizeDelayLines(dryDelays, total >= 1 ? routed * pairedBuses : 0, total);
 
-    if (!autoGain) autoGain.reset(new YAutoGain);
+    if (!autoGain) autoGain.reset(new YAutoGainStandIn);
     autoGain->enabled = switches.agc.load();
     if (autoGain->enabled) {
         autoGain->latency = total;

@@ -46,9 +46,9 @@ int32_t YSignalCapture::GetChannelPointers(int32_t slot, const float** pointers,
     return std::max(count, int32_t(0));
 }
 
-// --- YSpectrumAnalyzer ---
+// --- YSpectrumAnalyzerStandIn ---
 
-bool YSpectrumAnalyzer::TakesInput() const noexcept {
+bool YSpectrumAnalyzerStandIn::TakesInput() const noexcept {
     if (enableWhenHidden.load(std::memory_order_relaxed)) return true;
     const bool shown =
         displayFlag1.load(std::memory_order_relaxed) || displayFlag2.load(std::memory_order_relaxed);
@@ -56,7 +56,7 @@ bool YSpectrumAnalyzer::TakesInput() const noexcept {
            !freeze.load(std::memory_order_relaxed);
 }
 
-int32_t YSpectrumAnalyzer::ChooseFeedMode() const noexcept {
+int32_t YSpectrumAnalyzerStandIn::ChooseFeedMode() const noexcept {
     static constexpr int32_t kTwoSignalOnly[6] = {0, 1, 3, 3, 3, 3};
     static constexpr int32_t kSecondSignalOnly[6] = {1, 2, 5, 1, 1, 1};
     int32_t s = source.load(std::memory_order_relaxed);
@@ -69,8 +69,8 @@ int32_t YSpectrumAnalyzer::ChooseFeedMode() const noexcept {
     return 1;
 }
 
-void YSpectrumAnalyzer::Feed(const float* const* a, const float* const* b, const float* const* c, int32_t n,
-                             int32_t channels) noexcept {
+void YSpectrumAnalyzerStandIn::Feed(const float* const* a, const float* const* b, const float* const* c,
+                                    int32_t n, int32_t channels) noexcept {
     if (!TakesInput()) return;
     if (!lock.Acquire(false, 1)) {
         missedBlocks.fetch_add(1, std::memory_order_relaxed);
@@ -105,9 +105,9 @@ void YSpectrumAnalyzer::Feed(const float* const* a, const float* const* b, const
     lock.Release(1);
 }
 
-// --- YTunerAnalysis ---
+// --- YTunerAnalysisStandIn ---
 
-void YTunerAnalysis::Feed(const float* samples, int32_t n) noexcept {
+void YTunerAnalysisStandIn::Feed(const float* samples, int32_t n) noexcept {
     if (samples == nullptr || n <= 0) return;
     const bool tunerOn = tunerEnabled.load(std::memory_order_relaxed);
     try {

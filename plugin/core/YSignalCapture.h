@@ -46,18 +46,18 @@ private:
     int32_t capacity = 0;
 };
 
-// Stands in for the spectrum analyzer of the analyzer displays until that
-// subsystem exists: the settings and capability bits that decide how a
-// captured block is fed, the analyzer's lock, and the input that takes the
-// blocks (FeedInput, which the real analyzer implements).
+// Stand-in: the analyzer displays' spectrum analyzer; YSpectrumAnalyzer replaces it.
+// The settings and capability bits that decide how a captured block is fed,
+// the analyzer's lock, and the input that takes the blocks (FeedInput, which
+// the real analyzer implements).
 // Threads: the settings are written on the UI thread and read by Feed on the
 // audio thread.
-class YSpectrumAnalyzer {
+class YSpectrumAnalyzerStandIn {
 public:
     // Source -1 means all sources.
     static constexpr int32_t kAllSources = -1;
 
-    virtual ~YSpectrumAnalyzer() = default;
+    virtual ~YSpectrumAnalyzerStandIn() = default;
 
     // Feeds one block given as three channel-buffer arrays (the plug-in
     // passes its captured block as all three), sorted to the analyzer's
@@ -97,26 +97,26 @@ private:
     YCriticalSection lock;
 };
 
-// Stands in for the frame processor of the tuner (subsystem 8) until it exists.
+// Stand-in: a tuner's frame processor; the DSP building blocks' YFrameProcessor replaces it.
 class YTunerFrameProcessor {
 public:
     virtual ~YTunerFrameProcessor() = default;
     virtual void Process(const float* samples, int32_t n) = 0;
 };
 
-// Stands in for the tuner analysis object that a tuner display registers
-// until the tuner display exists: its pitch detection switches and its two
-// frame processors (the tuner's, guarded by a lock, and the poly tuner's).
+// Stand-in: the tuner analysis object that a tuner display registers; YTunerAnalysis replaces it.
+// Its pitch detection switches and its two frame processors (the tuner's,
+// guarded by a lock, and the poly tuner's).
 // Threads: switches written on the UI thread; Feed on the audio thread.
-class YTunerAnalysis {
+class YTunerAnalysisStandIn {
 public:
     // Option byte: the poly tuner runs along with the tuner.
     static constexpr uint8_t kPolyOption = 0x10;
 
-    YTunerAnalysis(YTunerFrameProcessor* tunerProcessor, YTunerFrameProcessor* polyProcessor) noexcept
+    YTunerAnalysisStandIn(YTunerFrameProcessor* tunerProcessor, YTunerFrameProcessor* polyProcessor) noexcept
         : tuner(tunerProcessor), polyTuner(polyProcessor) {}
-    YTunerAnalysis(const YTunerAnalysis&) = delete;
-    YTunerAnalysis& operator=(const YTunerAnalysis&) = delete;
+    YTunerAnalysisStandIn(const YTunerAnalysisStandIn&) = delete;
+    YTunerAnalysisStandIn& operator=(const YTunerAnalysisStandIn&) = delete;
 
     // Feeds the first channel of a block to the tuner ("TunerEnabled") and
     // to the poly tuner ("PolyTunerEnabled", or the poly option with
@@ -148,8 +148,8 @@ public:
     static constexpr int32_t kChannelLimit = 64;
 
     struct Slot {
-        YSpectrumAnalyzer* analyzer = nullptr;
-        YTunerAnalysis* tuner = nullptr;
+        YSpectrumAnalyzerStandIn* analyzer = nullptr;
+        YTunerAnalysisStandIn* tuner = nullptr;
     };
 
     bool IsActive() const noexcept { return active.load(std::memory_order_relaxed); }

@@ -19,13 +19,13 @@ class YXMLItem;
 // Threads: parameters change on the GUI or host threads; the envelope reads
 // its active settings on the audio thread.
 
-// Stands in for the envelope processor (YADSR) until the signal generator
-// subsystem exists: the settings-changed mark, the double-buffered settings
-// record, and the two preset operations with the two operations they call.
+// Stand-in: the envelope processor; the signal generator's YADSR replaces it.
+// The settings-changed mark, the double-buffered settings record, and the
+// two preset operations with the two operations they call.
 class YADSRHook {
 public:
-    // Stands in for the envelope's settings record: one number per parameter
-    // of the envelope's parameter set, in its order.
+    // Stand-in: the envelope's settings record; YADSR's own replaces it.
+    // One number per parameter of the envelope's parameter set, in its order.
     struct Settings {
         double numbers[21] = {};
     };
@@ -54,9 +54,9 @@ public:
     Settings pending;
 
 protected:
-    // Stands in for the preset client's own save (the preset subsystem).
+    // Stand-in: the preset client's own save; YPresetClient's replaces it.
     virtual bool SaveClientPreset(YXMLItem&) { return true; }
-    // Stands in for the envelope's settings store, in the store's direction.
+    // Stand-in: the envelope's settings store, in the store's direction; YADSR's replaces it.
     virtual void StoreSettings(YXMLStore&) {}
 
 private:

@@ -9,7 +9,7 @@
 class YAudioPluginBase;
 class YAutomatable;
 class YParameterModulationBase;
-class YMultiParameter;
+class YMultiParameterHook;
 class YValueBase;
 struct YTouchGesture;
 struct YXMLStore;
@@ -191,7 +191,7 @@ public:
     bool ApplyGainFactor(double factor);
     virtual YParameterModulationBase* GetModulation() const { return nullptr; }
     // The multiparameter behind a multiparameter's value parameter; null otherwise.
-    virtual YMultiParameter* GetMultiParameter() const { return nullptr; }
+    virtual YMultiParameterHook* GetMultiParameter() const { return nullptr; }
     virtual YString GetNameText(bool) const { return YString(); }
     // Whether GetHostName gives the name the host table shows.
     virtual bool HasHostName() const { return false; }

@@ -110,16 +110,16 @@ double YLinkValueParameter::TextToNormalized(const YString& text) const {
     return Link().DisplayTextToNormalized(text);
 }
 
-// --- YParameterLink ---
+// --- YParameterLinkStandIn ---
 
-YParameterLink::YParameterLink(const YHostParameterLookup* table)
+YParameterLinkStandIn::YParameterLinkStandIn(const YHostParameterLookup* table)
     : valueParameter(YValueCell<double>(0.0), &lock, table, &targetIndex),
       maxValueParameter(YValueCell<double>(1.0), &lock, table, &targetIndex),
       rangeParameter(YValueCell<double>(1.0), 0.0, 1.0) {
     std::fill(std::begin(banks), std::end(banks), 0.5);
 }
 
-void YParameterLink::StoreForMultiParameter(YXMLStore&, YLinkOwnerHook*) {}
+void YParameterLinkStandIn::StoreForMultiParameter(YXMLStore&, YLinkOwnerHook*) {}
 
 // --- YParameterLinkArray ---
 
@@ -131,7 +131,7 @@ void YParameterLinkArray::Clear() noexcept {
 void YParameterLinkArray::Store(YXMLStore& store, const YString& key, bool clear,
                                 const YHostParameterLookup* table, YLinkOwnerHook* owner) {
     if (store.IsWriting()) {
-        for (const std::unique_ptr<YParameterLink>& link : links) {
+        for (const std::unique_ptr<YParameterLinkStandIn>& link : links) {
             YXMLStore sub = MakeSubStore(store, store.item->AddSubItem(key));
             link->StoreForMultiParameter(sub, owner);
         }
@@ -140,8 +140,9 @@ void YParameterLinkArray::Store(YXMLStore& store, const YString& key, bool clear
     if (clear) Clear();
     YXMLSubItemIterator items(*store.item, key);
     while (items.Next()) {
-        auto link = std::make_unique<YParameterLink>(table);
-        for (int32_t bank = 0; bank < YParameterLink::kBankCount; ++bank) link->SetBankValue(bank, 0.5);
+        auto link = std::make_unique<YParameterLinkStandIn>(table);
+        for (int32_t bank = 0; bank < YParameterLinkStandIn::kBankCount; ++bank)
+            link->SetBankValue(bank, 0.5);
         link->SetInterpolate(true);
         YXMLStore sub = MakeSubStore(store, *items.Current());
         link->StoreForMultiParameter(sub, owner);
@@ -151,7 +152,7 @@ void YParameterLinkArray::Store(YXMLStore& store, const YString& key, bool clear
 
 // --- YMultiValue ---
 
-YMultiValue::YMultiValue(const YValueCell<double>& source, YMultiParameter* multi)
+YMultiValue::YMultiValue(const YValueCell<double>& source, YMultiParameterHook* multi)
     : YValue(source, 0.0, 1.0, YSmallString()), multi(multi) {}
 
 YString YMultiValue::GetDisplayText() const {
@@ -179,7 +180,7 @@ void YMultiValue::CreateEditPanel(YControl* parent) {
 
 // --- YMultiValueParameter ---
 
-YMultiValueParameter::YMultiValueParameter(const YValueCell<double>& source, YMultiParameter* multi)
+YMultiValueParameter::YMultiValueParameter(const YValueCell<double>& source, YMultiParameterHook* multi)
     : YRangedParameter(std::make_unique<YMultiValue>(source, multi)), multi(multi) {}
 
 double YMultiValueParameter::TextToNormalized(const YString& text) const {

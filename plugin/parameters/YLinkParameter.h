@@ -31,11 +31,11 @@ public:
     virtual YAutomatable* GetParameter(int32_t index) const = 0;
 };
 
-// Stands in for the multiparameter until the multiparameter subsystem
-// exists: the texts that it supplies to its value parameter.
-class YMultiParameter {
+// Stand-in: the multiparameter; the multiparameters' YMultiParameter replaces it.
+// The texts that it supplies to its value parameter.
+class YMultiParameterHook {
 public:
-    virtual ~YMultiParameter() = default;
+    virtual ~YMultiParameterHook() = default;
     // The normalized value (0..1) that a text means for the multiparameter's kind.
     virtual double SetValueFromText(const YString& text) = 0;
     virtual YString GetValueText(double x) const = 0;
@@ -98,16 +98,16 @@ private:
     const int32_t* targetIndex;
 };
 
-// Stands in for the parameter link of the multiparameter subsystem until it
-// exists: what the link classes here use of it.
-class YParameterLink {
+// Stand-in: the parameter link; the multiparameters' YParameterLink replaces it.
+// What the link classes here use of it.
+class YParameterLinkStandIn {
 public:
     static constexpr int32_t kBankCount = 129;
 
-    explicit YParameterLink(const YHostParameterLookup* table);
-    YParameterLink(const YParameterLink&) = delete;
-    YParameterLink& operator=(const YParameterLink&) = delete;
-    virtual ~YParameterLink() = default;
+    explicit YParameterLinkStandIn(const YHostParameterLookup* table);
+    YParameterLinkStandIn(const YParameterLinkStandIn&) = delete;
+    YParameterLinkStandIn& operator=(const YParameterLinkStandIn&) = delete;
+    virtual ~YParameterLinkStandIn() = default;
 
     int32_t GetTargetIndex() const noexcept { return targetIndex; }
     void SetTargetIndex(int32_t index) noexcept { targetIndex = index; }
@@ -143,8 +143,8 @@ public:
     YParameterLinkArray& operator=(const YParameterLinkArray&) = delete;
 
     int32_t GetCount() const noexcept { return int32_t(links.size()); }
-    YParameterLink* Get(int32_t index) const noexcept { return links[size_t(index)].get(); }
-    void Append(std::unique_ptr<YParameterLink> link) { links.push_back(std::move(link)); }
+    YParameterLinkStandIn* Get(int32_t index) const noexcept { return links[size_t(index)].get(); }
+    void Append(std::unique_ptr<YParameterLinkStandIn> link) { links.push_back(std::move(link)); }
     // Deletes every link and frees the list.
     void Clear() noexcept;
     // Writing: one sub-item named key per link, in order. Reading: with
@@ -155,16 +155,16 @@ public:
                YLinkOwnerHook* owner);
 
 private:
-    std::vector<std::unique_ptr<YParameterLink>> links;
+    std::vector<std::unique_ptr<YParameterLinkStandIn>> links;
 };
 
 // The value of a multiparameter: a position 0..1 whose texts are the
 // multiparameter's.
 class YMultiValue : public YValue {
 public:
-    YMultiValue(const YValueCell<double>& source, YMultiParameter* multi);
+    YMultiValue(const YValueCell<double>& source, YMultiParameterHook* multi);
 
-    YMultiParameter* GetMultiParameter() const noexcept { return multi; }
+    YMultiParameterHook* GetMultiParameter() const noexcept { return multi; }
 
     YString GetDisplayText() const override;
     // The multiparameter's position of the text, clamped; true when it moved
@@ -175,23 +175,23 @@ public:
     void CreateEditPanel(YControl* parent) override;
 
 private:
-    YMultiParameter* multi;
+    YMultiParameterHook* multi;
 };
 
 // The "Value" parameter of a multiparameter (0 to 1).
 class YMultiValueParameter : public YRangedParameter {
 public:
-    YMultiValueParameter(const YValueCell<double>& source, YMultiParameter* multi);
+    YMultiValueParameter(const YValueCell<double>& source, YMultiParameterHook* multi);
 
     YMultiValue& Multi() noexcept { return static_cast<YMultiValue&>(Member()); }
     const YMultiValue& Multi() const noexcept { return static_cast<const YMultiValue&>(Member()); }
 
-    YMultiParameter* GetMultiParameter() const override { return multi; }
+    YMultiParameterHook* GetMultiParameter() const override { return multi; }
     YString NormalizedToText(double x) const override { return Multi().NormalizedToDisplayText(x); }
     double TextToNormalized(const YString& text) const override;
 
 private:
-    YMultiParameter* multi;
+    YMultiParameterHook* multi;
 };
 
 // An integer value that shows a word (the off text) at its lowest value.

@@ -21,8 +21,8 @@ public:
     virtual void Store(YXMLStore& store) = 0;
 };
 
-// Stands in for the GUI core's control until it exists: what a parameter does
-// to the value control bound to it.
+// Stand-in: the value control bound to a parameter; the GUI core's YControl replaces it.
+// What a parameter does to that control.
 class YBoundControl {
 public:
     virtual ~YBoundControl() = default;

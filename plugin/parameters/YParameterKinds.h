@@ -5,7 +5,7 @@
 #include "plugin/parameters/YParameter.h"
 #include "plugin/parameters/YValue.h"
 
-class YModulationSourceList;
+class YModulationSourceListHook;
 
 // The concrete parameter kinds that components instantiate: integer, choice,
 // switch, section header, and the ranged (real-valued) kind with its
@@ -17,8 +17,8 @@ class YModulationSourceList;
 // the audio thread by the ramps while its value is written by the host, the
 // editor or a state load, which is why the two are separate numbers.
 
-// Stands in for the preset manager until the preset subsystem exists: what a
-// section does with the presets of its own that it may own.
+// Stand-in: a section's own preset manager; the presets' YPresetManager replaces it.
+// What a section does with the presets of its own that it may own.
 class YPresetManagerHook {
 public:
     virtual ~YPresetManagerHook() = default;
@@ -279,7 +279,7 @@ public:
     // has none yet (the parameter's owner gets the modulation's own
     // parameters) and sets Modulatable. A parameter keeps its first
     // modulation for the rest of its life.
-    void EnableModulation(YModulationSourceList& sourceList);
+    void EnableModulation(YModulationSourceListHook& sourceList);
     // The same with a modulation object made elsewhere (tests give their own).
     void AttachModulation(std::unique_ptr<YParameterModulationBase> object);
 

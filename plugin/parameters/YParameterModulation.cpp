@@ -151,7 +151,7 @@ YModulationData::YModulationData()
 
 // --- YParameterModulation ---
 
-YParameterModulation::YParameterModulation(YModulationSourceList& sourceList, YParameter& targetParameter,
+YParameterModulation::YParameterModulation(YModulationSourceListHook& sourceList, YParameter& targetParameter,
                                            YParameterOwner* owner)
     : sources(sourceList), target(targetParameter), data(std::make_unique<YModulationData>()) {
     using namespace YParameterModulationDetail;

@@ -23,11 +23,10 @@ class YFormatter;
 // Processing reads counts, flags, indexes, operations and parameter values on
 // the audio thread without a lock; the curves only under their own locks.
 
-// Stands in for the plug-in's modulation-source list until the modulators
-// exist: the sources (envelopes, LFOs, followers, note and controller
-// sources) that the slots index, and the log that the plug-in shows after a
-// state load.
-class YModulationSourceList {
+// Stand-in: the plug-in's modulation-source list; the modulators' YModulationSourceList replaces it.
+// The sources (envelopes, LFOs, followers, note and controller sources) that
+// the slots index, and the log that the plug-in shows after a state load.
+class YModulationSourceListHook {
 public:
     virtual int32_t GetSourceCount() const = 0;
     // The source's name; the index is 0 .. count - 1.
@@ -39,7 +38,7 @@ public:
     virtual void LogLoadProblem(const YString& text) = 0;
 
 protected:
-    ~YModulationSourceList() = default;
+    ~YModulationSourceListHook() = default;
 };
 
 // What a parameter set adds its parameters to: the plug-in's host parameter
@@ -53,8 +52,8 @@ protected:
     ~YParameterRegistry() = default;
 };
 
-// Stands in for the curve of the envelope subsystem (YEnvelope) until that
-// exists: control points over x in 0..1 within a y range, evaluated as
+// Stand-in: a modulation's transformation curve; the envelope model's YEnvelope replaces it.
+// Control points over x in 0..1 within a y range, evaluated as
 // straight segments, with the reference to the lock that guards them. Its
 // stored form is the point part of the curve's: one "Point" sub-item per
 // point with the attributes "x" and "y".
@@ -176,7 +175,7 @@ public:
 
     // Names and sets up the 18 own parameters after the target's display
     // name and registers them with the owner (not in any host table).
-    YParameterModulation(YModulationSourceList& sourceList, YParameter& targetParameter,
+    YParameterModulation(YModulationSourceListHook& sourceList, YParameter& targetParameter,
                          YParameterOwner* owner);
     ~YParameterModulation() override;
 
@@ -187,7 +186,7 @@ public:
     // outside 0..4 are clamped and logged, slots beyond the counts reset.
     void Store(YXMLStore& store) override;
 
-    YModulationSourceList& GetSources() const noexcept { return sources; }
+    YModulationSourceListHook& GetSources() const noexcept { return sources; }
     YParameter& GetTarget() const noexcept { return target; }
     YModulationData& Data() noexcept { return *data; }
     const YModulationData& Data() const noexcept { return *data; }
@@ -233,7 +232,7 @@ private:
     int32_t TakeStoredCount(int32_t count, int32_t row);
     void LogLoadProblem(YFormatter& message);
 
-    YModulationSourceList& sources;
+    YModulationSourceListHook& sources;
     YParameter& target;
     std::unique_ptr<YModulationData> data;
     bool enabled = true;

@@ -175,7 +175,7 @@ YString YParameterProxy::GetExtraText() const {
 
 YAutomatable* YLinkTargetProxy::GetTarget() const {
     if (!linkOwner || linkIndex < 0 || linkIndex >= linkOwner->GetLinkCount()) return nullptr;
-    YParameterLink* link = linkOwner->GetLink(linkIndex);
+    YParameterLinkStandIn* link = linkOwner->GetLink(linkIndex);
     if (!link) return nullptr;
     switch (kind) {
     case kValue:

@@ -95,10 +95,10 @@ private:
     YLock* lock = nullptr;
 };
 
-class YParameterLink;
+class YParameterLinkStandIn;
 
-// Stands in for the link owner of the multiparameter subsystem (multiparameter,
-// modulator link set, parameter list) until it exists: its list of links.
+// Stand-in: the link owner (multiparameter, modulator link set, parameter list); YLinkOwner replaces it.
+// Its list of links.
 // Threads: the list changes under the owner's critical section, which the
 // owner also gives its proxies as their lock.
 class YLinkOwnerHook {
@@ -106,7 +106,7 @@ public:
     virtual ~YLinkOwnerHook() = default;
     virtual int32_t GetLinkCount() const = 0;
     // The link at index 0 .. count - 1; may be null for an empty slot.
-    virtual YParameterLink* GetLink(int32_t index) const = 0;
+    virtual YParameterLinkStandIn* GetLink(int32_t index) const = 0;
 };
 
 // A proxy for one of the three range parameters of one link of a link owner,

@@ -53,8 +53,8 @@ struct YShapeChangeRecord {
     YShapeGeneratorHook* generator = nullptr;
 };
 
-// Stands in for the signal generator until the generator subsystem exists:
-// the marks and the event that shape parameters touch, and the commit of its
+// Stand-in: the signal generator; the generator's YSignalGenerator replaces it.
+// The marks and the event that shape parameters touch, and the commit of its
 // YShapeState.
 class YShapeGeneratorHook {
 public:
@@ -71,10 +71,10 @@ public:
     YEvent<YShapeChangeRecord> changeEvent;
 };
 
-// Stands in for the generator's FormatShapePosition until the generator
-// subsystem exists: the text of a waveform position 0..15 of its list of 16
-// waveform names. The generator installs it once when the library loads;
-// until then the texts are empty.
+// Stand-in: the generator's FormatShapePosition, which replaces it.
+// The text of a waveform position 0..15 of its list of 16 waveform names.
+// The generator installs it once when the library loads; until then the
+// texts are empty.
 using YShapePositionFormatter = YString (*)(double position);
 void SetShapePositionFormatter(YShapePositionFormatter formatter) noexcept;
 YString FormatShapePosition(double position);

@@ -17,7 +17,7 @@
 namespace YMeterSourceTestsDetail {
 
 // A detector that records the chunks it is fed.
-struct RecordingUnit : YDSPUnit {
+struct RecordingUnit : YDSPUnitStandIn {
     static constexpr int kMostCalls = 16;
     std::array<int32_t, kMostCalls> counts{};
     std::array<float, kMostCalls> firstSamples{};
@@ -250,11 +250,11 @@ TEST(YMeterSourceTests, NaNSamplesDoNotStayInTheHistory) {
 TEST(YMeterSourceTests, HistoryDisplayCopiesBothHistoriesIntoItsGraph) {
     YLevelHistory history(4, 0.1f);
     YHistoryDisplay display(YString("History"), &history);
-    YGraphEditor editor;
+    YGraphEditorStandIn editor;
     EXPECT_FALSE(display.IsAttached());
     display.AttachToEditor(editor);
     ASSERT_EQ(editor.GetGraphs().size(), 1u);
-    YGraph& graph = display.GetGraph();
+    YGraphStandIn& graph = display.GetGraph();
     EXPECT_EQ(editor.GetGraphs()[0], &graph);
     EXPECT_EQ(graph.drawData[0], display.GetLevelBuffer());
     EXPECT_EQ(graph.drawData[1], display.GetPeakBuffer());
@@ -283,7 +283,7 @@ TEST(YMeterSourceTests, HistoryDisplayCopiesBothHistoriesIntoItsGraph) {
 
 TEST(YMeterSourceTests, LevelGraphMapsDecibelsToPositions) {
     YLevelGraph graph;
-    YGraph plain;
+    YGraphStandIn plain;
     struct Case {
         double decibels, position;
     };
@@ -301,7 +301,7 @@ TEST(YMeterSourceTests, ConstantInputIsFedInChunksOf64) {
     };
     for (const Case& c : {Case{150, {64, 64, 22}}, Case{64, {64}}, Case{1, {1}}, Case{128, {64, 64}},
                           Case{0, {}}, Case{-5, {}}}) {
-        YMeters meters;
+        YMetersStandIn meters;
         RecordingSource source;
         source.CreateDisplays(YString("Level"), YString("Value"));
         source.Register(meters);
@@ -323,7 +323,7 @@ TEST(YMeterSourceTests, BlocksReachTheDetectorOnlyWhileADisplayIsToBeProcessed) 
     for (const Case& c : {Case{true, true, false, true, true}, Case{true, true, false, false, false},
                           Case{true, true, true, false, true}, Case{false, true, true, true, false},
                           Case{true, false, true, true, false}}) {
-        YMeters meters;
+        YMetersStandIn meters;
         meters.SetActive(c.active);
         meters.SetEnabled(c.enabled);
         meters.SetProcessHidden(c.processHidden);
@@ -337,7 +337,7 @@ TEST(YMeterSourceTests, BlocksReachTheDetectorOnlyWhileADisplayIsToBeProcessed) 
         EXPECT_EQ(source.unit->calls, c.fed ? 2 : 0) << c.active << c.enabled << c.processHidden << c.shown;
     }
     // One shown display of the two is enough.
-    YMeters meters;
+    YMetersStandIn meters;
     RecordingSource source;
     source.CreateDisplays(YString("Level"), YString("Value"));
     float block[8] = {0.5f};
@@ -355,7 +355,7 @@ TEST(YMeterSourceTests, BlocksReachTheDetectorOnlyWhileADisplayIsToBeProcessed) 
 }
 
 TEST(YMeterSourceTests, RegisterHandsTheObjectsToTheMetersAndSettingsReachTheDisplays) {
-    YMeters meters;
+    YMetersStandIn meters;
     YLevelMeterSource level;
     YHistoryMeterSource history(32);
     YLinearMeterSource linear;
@@ -399,8 +399,9 @@ TEST(YMeterSourceTests, RegisterHandsTheObjectsToTheMetersAndSettingsReachTheDis
         source->SetName(YString("N"));
         source->SetCaption(YString("C"));
     }
-    for (YMeterDisplay* d : {level.GetLevelDisplay(), static_cast<YMeterDisplay*>(level.GetMeterValue()),
-                             static_cast<YMeterDisplay*>(display)}) {
+    for (YMeterDisplayStandIn* d :
+         {level.GetLevelDisplay(), static_cast<YMeterDisplayStandIn*>(level.GetMeterValue()),
+          static_cast<YMeterDisplayStandIn*>(display)}) {
         EXPECT_TRUE(d->IsShown());
         EXPECT_TRUE(d->IsEnabled());
         EXPECT_EQ(d->rangeSetting[0], 3);
@@ -431,7 +432,7 @@ TEST(YMeterSourceTests, ReleasedDisplaysMakeTheSourcesForgetThem) {
     YLevelMeterSource level;
     YHistoryMeterSource history(8);
     {
-        YMeters meters;
+        YMetersStandIn meters;
         level.CreateDisplays(YString("In"), YString("In"));
         history.CreateDisplays(YString("Gr"), YString("Gr"));
         level.Register(meters);
@@ -450,7 +451,7 @@ TEST(YMeterSourceTests, ReleasedDisplaysMakeTheSourcesForgetThem) {
         source->Show(true);
     }
     // A source may create and register again with new meters.
-    YMeters again;
+    YMetersStandIn again;
     level.CreateDisplays(YString("In"), YString("In"));
     level.Register(again);
     EXPECT_TRUE(level.IsActive());
@@ -460,7 +461,7 @@ TEST(YMeterSourceTests, ReleasedDisplaysMakeTheSourcesForgetThem) {
 // The UI thread holds the lock of the event subscriptions, as it does while
 // it connects a display; the audio thread still feeds both kinds of source.
 TEST(YMeterSourceTests, FeedingNeverWaitsForTheUi) {
-    YMeters meters;
+    YMetersStandIn meters;
     YLevelMeterSource level;
     YHistoryMeterSource history(8);
     level.CreateDisplays(YString("In"), YString("In"));
@@ -495,7 +496,7 @@ TEST(YMeterSourceTests, FeedingNeverWaitsForTheUi) {
 TEST(YMeterSourceTests, AudioThreadFeedsWhileTheUiReadsAndReleases) {
     YLevelMeterSource level;
     YHistoryMeterSource history(16);
-    auto meters = std::make_unique<YMeters>();
+    auto meters = std::make_unique<YMetersStandIn>();
     level.CreateDisplays(YString("In"), YString("In"));
     history.CreateDisplays(YString("Gr"), YString("Gr"));
     level.GetDetector()->Setup(2, 100);

@@ -4,7 +4,7 @@
 #include <numbers>
 #include <vector>
 
-#include "dsp/YOversampler.h"
+#include "dsp/YOversamplerStandIn.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace YOversamplingStageTestsDetail {
@@ -12,7 +12,7 @@ namespace YOversamplingStageTestsDetail {
 constexpr double kRate = 48000.0;
 constexpr int32_t kMaxBlock = 512;
 // The stand-in oversampler's latency with its linear-phase filters.
-constexpr int32_t kFilterLatency = 2 * YOversampler::kHalfTaps;
+constexpr int32_t kFilterLatency = 2 * YOversamplerStandIn::kHalfTaps;
 
 struct Host {
     explicit Host(int32_t channels = 2, int32_t latency = 0, int32_t routedLimit = 0) {
@@ -103,10 +103,10 @@ TEST(YOversamplingStageTests, TailAddsTheFilterTailUnlessUnknown) {
         bool hq;
         int32_t expected;
     };
-    const int32_t filterTail = (2 * YOversampler::kHalfTaps * 2 + 1) / 2;
+    const int32_t filterTail = (2 * YOversamplerStandIn::kHalfTaps * 2 + 1) / 2;
     for (const Case& c : {Case{-1, 0, true, -1}, Case{-1, 3, true, -1}, Case{0, 1, true, filterTail},
                           Case{1000, 1, true, 500 + filterTail}, Case{1000, 0, true, 1000},
-                          Case{0, 1, false, YOversampler::kRecursiveTail}}) {
+                          Case{0, 1, false, YOversamplerStandIn::kRecursiveTail}}) {
         Host host;
         host.plugin->tail = c.tail;
         host.Oversample(c.index, c.hq);

@@ -324,7 +324,7 @@ TEST(YPluginIntegrationTests, SleepingPluginWakesForSoundButNotForNaN) {
 }
 
 TEST(YPluginIntegrationTests, CapturedSignalReachesTheRegisteredAnalyzerAfterTheSubBlock) {
-    struct Analyzer : YSpectrumAnalyzer {
+    struct Analyzer : YSpectrumAnalyzerStandIn {
         void FeedInput(int32_t, const float* const*, int32_t n, int32_t) override { lastBlock = n; }
         int32_t lastBlock = 0;
     };

@@ -9,7 +9,7 @@
 namespace YSignalCaptureTestsDetail {
 
 // An analyzer that lists which buffer array reached which source.
-struct RecordingAnalyzer : YSpectrumAnalyzer {
+struct RecordingAnalyzer : YSpectrumAnalyzerStandIn {
     struct Fed {
         int32_t source;
         const float* const* buffers;
@@ -158,10 +158,11 @@ TEST(YSignalCaptureTests, TunerSwitchesChooseTheFrameProcessors) {
         uint8_t options;
         int tunerCalls, polyCalls;
     };
-    for (const Case& c : {Case{false, false, YTunerAnalysis::kPolyOption, 0, 0}, Case{true, false, 0, 1, 0},
-                          Case{false, true, 0, 0, 1}, Case{true, false, YTunerAnalysis::kPolyOption, 1, 1}}) {
+    for (const Case& c :
+         {Case{false, false, YTunerAnalysisStandIn::kPolyOption, 0, 0}, Case{true, false, 0, 1, 0},
+          Case{false, true, 0, 0, 1}, Case{true, false, YTunerAnalysisStandIn::kPolyOption, 1, 1}}) {
         CountingProcessor tuner, poly;
-        YTunerAnalysis analysis(&tuner, &poly);
+        YTunerAnalysisStandIn analysis(&tuner, &poly);
         analysis.tunerEnabled = c.tuner;
         analysis.polyTunerEnabled = c.poly;
         analysis.options = c.options;
@@ -182,7 +183,7 @@ TEST(YSignalCaptureTests, FeedingHandsEachSlotToItsReadersAndEmptiesTheSlots) {
     RecordingAnalyzer analyzer;
     analyzer.enableWhenHidden = true;
     CountingProcessor tuner;
-    YTunerAnalysis analysis(&tuner, nullptr);
+    YTunerAnalysisStandIn analysis(&tuner, nullptr);
     analysis.tunerEnabled = true;
     YAnalyzerHolder holder;
     holder.GetSlot(2).analyzer = &analyzer;

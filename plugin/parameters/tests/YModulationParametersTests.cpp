@@ -11,7 +11,7 @@
 namespace YModulationParametersTestsDetail {
 
 // One source is enough for the texts; nothing is loaded here.
-struct OneSource : YModulationSourceList {
+struct OneSource : YModulationSourceListHook {
     int32_t GetSourceCount() const override { return 1; }
     YString GetSourceName(int32_t) const override { return YString("Env 1"); }
     int32_t FindSource(const YString& name) const override { return name == "Env 1" ? 0 : -1; }

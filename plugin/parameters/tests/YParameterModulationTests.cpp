@@ -18,7 +18,7 @@ namespace YParameterModulationTestsDetail {
 
 // "Env 1" is not the first source, so that a lookup of the default name and
 // a fall-back to source 0 are told apart.
-struct Sources : YModulationSourceList {
+struct Sources : YModulationSourceListHook {
     std::vector<std::string> names{"LFO 1", "LFO 2", "Env 1", "Env 2", "Follower 1"};
     std::vector<std::string> log;
 

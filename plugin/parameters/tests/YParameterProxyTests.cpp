@@ -64,9 +64,9 @@ struct ThrowingTarget : YAutomatable {
 
 // A link owner over a list of links; a null entry is an empty slot.
 struct Owner : YLinkOwnerHook {
-    std::vector<YParameterLink*> links;
+    std::vector<YParameterLinkStandIn*> links;
     int32_t GetLinkCount() const override { return int32_t(links.size()); }
-    YParameterLink* GetLink(int32_t index) const override { return links[size_t(index)]; }
+    YParameterLinkStandIn* GetLink(int32_t index) const override { return links[size_t(index)]; }
 };
 
 TEST(YParameterProxyTests, ForwardsValueAndTextOperationsToTheTarget) {
@@ -248,7 +248,7 @@ TEST(YParameterProxyTests, GainFactorIsForwarded) {
 }
 
 TEST(YParameterProxyTests, LinkTargetProxyResolvesTheLinkParameterOfItsKind) {
-    YParameterLink first(nullptr), second(nullptr);
+    YParameterLinkStandIn first(nullptr), second(nullptr);
     Owner owner;
     owner.links = {&first, nullptr, &second};
     struct Case {

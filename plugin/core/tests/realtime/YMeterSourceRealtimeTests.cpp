@@ -18,7 +18,7 @@ namespace YMeterSourceRealtimeTestsDetail {
 constexpr int32_t kMaxBlock = 1024;
 
 TEST(YMeterSourceRealtimeTests, FeedingTheSourcesNeverAllocates) {
-    YMeters meters;
+    YMetersStandIn meters;
     YLevelMeterSource level;
     YLinearMeterSource linear;
     YHistoryMeterSource history(64);

@@ -34,7 +34,7 @@ struct Client : YUndoClient {
     YRWLock ramp;
 };
 
-struct Analyzer : YSpectrumAnalyzer {
+struct Analyzer : YSpectrumAnalyzerStandIn {
     void FeedInput(int32_t, const float* const*, int32_t n, int32_t) override { samples += n; }
     int64_t samples = 0;
 };
@@ -55,7 +55,7 @@ TEST(YUndoRealtimeTests, AudioThreadUndoAndAnalyzerWorkNeverAllocates) {
     analyzer.twoSignal = true;
     analyzer.source = 2;
     Tuner tuner, poly;
-    YTunerAnalysis tunerAnalysis(&tuner, &poly);
+    YTunerAnalysisStandIn tunerAnalysis(&tuner, &poly);
     tunerAnalysis.tunerEnabled = true;
     tunerAnalysis.polyTunerEnabled = true;
     YAnalyzerHolder holder;

@@ -1,4 +1,4 @@
-#include "dsp/YAutoGain.h"
+#include "dsp/YAutoGainStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ namespace YAutoGainTestsDetail {
 
 // Feeds blocks whose output is the input scaled by level; returns the last
 // output sample relative to the input.
-double SettledRatio(YAutoGain& gain, float input, float level, int32_t blocks) {
+double SettledRatio(YAutoGainStandIn& gain, float input, float level, int32_t blocks) {
     std::vector<float> in(256, input), out(256);
     for (int32_t b = 0; b < blocks; ++b) {
         const float* inputs[2] = {in.data(), in.data()};
@@ -22,23 +22,23 @@ double SettledRatio(YAutoGain& gain, float input, float level, int32_t blocks) {
 
 } // namespace YAutoGainTestsDetail
 
-TEST(YAutoGainTests, CompensatesTheLevelChangeWithinLimits) {
+TEST(YAutoGainStandInTests, CompensatesTheLevelChangeWithinLimits) {
     using namespace YAutoGainTestsDetail;
     struct Case {
         float level;
         double ratio;
     };
     for (const Case& c : {Case{0.5f, 1.0}, Case{2.0f, 1.0}, Case{1e-3f, 0.1}, Case{1e3f, 10.0}}) {
-        YAutoGain gain;
+        YAutoGainStandIn gain;
         gain.enabled = true;
         gain.Configure(2, 48000.0);
         EXPECT_NEAR(SettledRatio(gain, 0.25f, c.level, 400), c.ratio, 1e-3 * c.ratio) << c.level;
     }
 }
 
-TEST(YAutoGainTests, SilentOutputKeepsUnityGainAndAReferenceStandsInForInputs) {
+TEST(YAutoGainStandInTests, SilentOutputKeepsUnityGainAndAReferenceStandsInForInputs) {
     using namespace YAutoGainTestsDetail;
-    YAutoGain gain;
+    YAutoGainStandIn gain;
     gain.Configure(1, 48000.0);
     std::vector<float> out(128, 0.0f);
     float* outputs[1] = {out.data()};

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-// Stands in for the automatic gain unit of the DSP building blocks until they
-// exist: it keeps a plug-in's output as loud as its input ("AGC"). Input and
+// Stand-in: the automatic gain unit; the DSP building blocks' YAutoGain replaces it.
+// It keeps a plug-in's output as loud as its input ("AGC"). Input and
 // output power are averaged over a window of about 200 ms plus the plug-in's
 // latency; the output is scaled by sqrt(input power / output power), clamped
 // to 0.01 .. 100, and ramped across each block so that gain changes do not
@@ -10,7 +10,7 @@
 // Threads: the latency and enable fields and Configure belong to the set-up
 // thread with the plug-in's locks held exclusively; the rest runs on the
 // audio thread and never allocates.
-class YAutoGain {
+class YAutoGainStandIn {
 public:
     static constexpr double kMinimumGain = 0.01;
     static constexpr double kMaximumGain = 100.0;
@@ -18,7 +18,7 @@ public:
     static constexpr double kSilentPower = 1e-10;
     static constexpr double kWindowSeconds = 0.2;
 
-    YAutoGain() = default;
+    YAutoGainStandIn() = default;
 
     // Host samples by which the output trails the input; set before Configure.
     int32_t latency = 0;

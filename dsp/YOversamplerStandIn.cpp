@@ -1,4 +1,4 @@
-#include "dsp/YOversampler.h"
+#include "dsp/YOversamplerStandIn.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,13 +18,13 @@ double Sinc(double x) {
 
 } // namespace
 
-YOversampler::YOversampler() {
+YOversamplerStandIn::YOversamplerStandIn() {
     Configure(48000.0, 1, true);
 }
 
-YOversampler::~YOversampler() = default;
+YOversamplerStandIn::~YOversamplerStandIn() = default;
 
-bool YOversampler::Configure(double rate, int32_t newFactor, bool newLinearPhase) {
+bool YOversamplerStandIn::Configure(double rate, int32_t newFactor, bool newLinearPhase) {
     newFactor = std::max(newFactor, int32_t(1));
     if (taps && rate == sampleRate && newFactor == factor && newLinearPhase == linearPhase) return false;
     sampleRate = rate;
@@ -68,17 +68,17 @@ bool YOversampler::Configure(double rate, int32_t newFactor, bool newLinearPhase
     return true;
 }
 
-bool YOversampler::StageMatches(const ChannelState& stage) const noexcept {
+bool YOversamplerStandIn::StageMatches(const ChannelState& stage) const noexcept {
     return stage.factor == factor && stage.upHistory == (linearPhase ? branchTaps - 1 : 0) &&
            stage.downHistory == (linearPhase ? filterLength - 1 : 0);
 }
 
-void YOversampler::InitializeStage(ChannelState& stage, int32_t maxSamples) {
+void YOversamplerStandIn::InitializeStage(ChannelState& stage, int32_t maxSamples) {
     Grow(stage, std::max(maxSamples, int32_t(1)));
     ResetStage(stage);
 }
 
-void YOversampler::Grow(ChannelState& stage, int32_t n) {
+void YOversamplerStandIn::Grow(ChannelState& stage, int32_t n) {
     if (StageMatches(stage) && n <= stage.capacity) return;
     const int32_t capacity = std::max(n, StageMatches(stage) ? stage.capacity : int32_t(0));
     stage.factor = factor;
@@ -92,14 +92,14 @@ void YOversampler::Grow(ChannelState& stage, int32_t n) {
     ResetStage(stage);
 }
 
-void YOversampler::ResetStage(ChannelState& stage) noexcept {
+void YOversamplerStandIn::ResetStage(ChannelState& stage) noexcept {
     if (stage.upBuffer) std::memset(stage.upBuffer.get(), 0, sizeof(float) * size_t(stage.upHistory));
     if (stage.downBuffer) std::memset(stage.downBuffer.get(), 0, sizeof(float) * size_t(stage.downHistory));
     std::memset(stage.upSections, 0, sizeof(stage.upSections));
     std::memset(stage.downSections, 0, sizeof(stage.downSections));
 }
 
-void YOversampler::RunSections(double (&state)[2][4], float* samples, int32_t count) const noexcept {
+void YOversamplerStandIn::RunSections(double (&state)[2][4], float* samples, int32_t count) const noexcept {
     for (int32_t s = 0; s < 2; ++s) {
         const double* k = sections[s];
         double y1 = state[s][0], y2 = state[s][1], x1 = state[s][2], x2 = state[s][3];
@@ -119,7 +119,7 @@ void YOversampler::RunSections(double (&state)[2][4], float* samples, int32_t co
     }
 }
 
-void YOversampler::Up(ChannelState& stage, const float* source, int32_t n) {
+void YOversamplerStandIn::Up(ChannelState& stage, const float* source, int32_t n) {
     if (n <= 0) return;
     Grow(stage, n);
     float* out = stage.input.get();
@@ -155,11 +155,11 @@ void YOversampler::Up(ChannelState& stage, const float* source, int32_t n) {
     std::memmove(history, history + n, sizeof(float) * size_t(stage.upHistory));
 }
 
-void YOversampler::Prepare(ChannelState& stage, int32_t n) {
+void YOversamplerStandIn::Prepare(ChannelState& stage, int32_t n) {
     if (n > 0) Grow(stage, n);
 }
 
-void YOversampler::Down(ChannelState& stage, float* output, int32_t n, bool add) {
+void YOversamplerStandIn::Down(ChannelState& stage, float* output, int32_t n, bool add) {
     if (n <= 0) return;
     if (!StageMatches(stage) || n > stage.capacity) {
         // No block was up-sampled into this stage: nothing to give back.
@@ -191,12 +191,12 @@ void YOversampler::Down(ChannelState& stage, float* output, int32_t n, bool add)
                  sizeof(float) * size_t(stage.downHistory));
 }
 
-int32_t YOversampler::GetLatency() const noexcept {
+int32_t YOversamplerStandIn::GetLatency() const noexcept {
     if (factor < 2 || !linearPhase) return 0;
     return ((filterLength - 1) / 2 * 2) / factor;
 }
 
-int32_t YOversampler::GetTailLength() const noexcept {
+int32_t YOversamplerStandIn::GetTailLength() const noexcept {
     if (factor < 2) return 0;
     return linearPhase ? filterLength / factor : kRecursiveTail;
 }

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <memory>
 
-// Stands in for the oversampler of the DSP building blocks until they exist:
-// it runs one channel of a plug-in's block at factor times the host rate.
+// Stand-in: the plug-in oversampler; the DSP building blocks' YOversampler replaces it.
+// It runs one channel of a plug-in's block at factor times the host rate.
 // With the linear-phase filters ("HQ oversampling") both directions use one
 // windowed-sinc low-pass, split into polyphase branches for up-sampling;
 // their latency is reported. Without them both directions use a fourth-order
@@ -12,7 +12,7 @@
 // with the plug-in's ramp lock held exclusively; Up, Prepare and Down run on
 // the audio thread and allocate only when a block is longer than the stage
 // was prepared for; GetLatency and GetTailLength may run on any thread.
-class YOversampler {
+class YOversamplerStandIn {
 public:
     // What one (bus, channel) pair keeps between blocks: the oversampled
     // input and output buffers and the filter histories of both directions.
@@ -32,7 +32,7 @@ public:
         int32_t Capacity() const noexcept { return capacity; }
 
     private:
-        friend class YOversampler;
+        friend class YOversamplerStandIn;
         std::unique_ptr<float[]> upBuffer;   // upHistory host samples of history, then the block
         std::unique_ptr<float[]> input;      // factor x capacity
         std::unique_ptr<float[]> downBuffer; // downHistory oversampled samples of history, then the block
@@ -50,10 +50,10 @@ public:
     // Tail reported for the Butterworth filters, which ring on.
     static constexpr int32_t kRecursiveTail = 1024;
 
-    YOversampler();
-    YOversampler(const YOversampler&) = delete;
-    YOversampler& operator=(const YOversampler&) = delete;
-    ~YOversampler();
+    YOversamplerStandIn();
+    YOversamplerStandIn(const YOversamplerStandIn&) = delete;
+    YOversamplerStandIn& operator=(const YOversamplerStandIn&) = delete;
+    ~YOversamplerStandIn();
 
     // Designs the filters for a factor (below 1 counts as 1) at a host rate;
     // true when anything changed. Stages made before a change must be

@@ -1,4 +1,4 @@
-#include "dsp/YDelayLine.h"
+#include "dsp/YDelayLineStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ std::vector<float> Ramp(int32_t n, float start) {
 
 } // namespace YDelayLineTestsDetail
 
-TEST(YDelayLineTests, DelaysByItsLengthAcrossBlocksAndInPlace) {
+TEST(YDelayLineStandInTests, DelaysByItsLengthAcrossBlocksAndInPlace) {
     using namespace YDelayLineTestsDetail;
     struct Case {
         int32_t length, block;
@@ -23,7 +23,7 @@ TEST(YDelayLineTests, DelaysByItsLengthAcrossBlocksAndInPlace) {
     };
     for (const Case& c :
          {Case{1, 7, false}, Case{5, 3, true}, Case{8, 8, false}, Case{13, 64, true}, Case{100, 33, false}}) {
-        YDelayLine line;
+        YDelayLineStandIn line;
         ASSERT_TRUE(line.SetLength(c.length));
         line.Clear();
         std::vector<float> all;
@@ -43,11 +43,11 @@ TEST(YDelayLineTests, DelaysByItsLengthAcrossBlocksAndInPlace) {
     }
 }
 
-TEST(YDelayLineTests, WriteKeepsTheLineAlignedWithTheSignal) {
+TEST(YDelayLineStandInTests, WriteKeepsTheLineAlignedWithTheSignal) {
     using namespace YDelayLineTestsDetail;
     // A line fed with Write gives the same output later as one run with Process.
     for (int32_t block : {3, 10, 25}) {
-        YDelayLine written, processed;
+        YDelayLineStandIn written, processed;
         written.SetLength(10);
         processed.SetLength(10);
         written.Clear();
@@ -62,7 +62,7 @@ TEST(YDelayLineTests, WriteKeepsTheLineAlignedWithTheSignal) {
     }
 }
 
-TEST(YDelayLineTests, SetLengthReportsChangesAndKeepsAtLeastOneSample) {
+TEST(YDelayLineStandInTests, SetLengthReportsChangesAndKeepsAtLeastOneSample) {
     using namespace YDelayLineTestsDetail;
     YLatencyDelay line;
     EXPECT_TRUE(line.SetLength(0));

@@ -1,9 +1,9 @@
-#include "dsp/YAutoGain.h"
+#include "dsp/YAutoGainStandIn.h"
 
 #include <algorithm>
 #include <cmath>
 
-void YAutoGain::Configure(int32_t channelCount, double rate) {
+void YAutoGainStandIn::Configure(int32_t channelCount, double rate) {
     channels = channelCount;
     sampleRate = rate > 0.0 ? rate : 48000.0;
     inputPower = 0.0;
@@ -11,7 +11,7 @@ void YAutoGain::Configure(int32_t channelCount, double rate) {
     gain = 1.0;
 }
 
-double YAutoGain::BlockPower(const float* const* samples, int32_t channelCount, int32_t n) noexcept {
+double YAutoGainStandIn::BlockPower(const float* const* samples, int32_t channelCount, int32_t n) noexcept {
     double sum = 0.0;
     int32_t used = 0;
     for (int32_t c = 0; c < channelCount; ++c) {
@@ -22,18 +22,18 @@ double YAutoGain::BlockPower(const float* const* samples, int32_t channelCount, 
     return used > 0 ? sum / (double(used) * n) : 0.0;
 }
 
-double YAutoGain::Smoothing(int32_t n) const noexcept {
+double YAutoGainStandIn::Smoothing(int32_t n) const noexcept {
     const double window = kWindowSeconds * sampleRate + std::max(latency, int32_t(0));
     return 1.0 - std::exp(-double(n) / window);
 }
 
-void YAutoGain::MeasureInput(const float* const* samples, int32_t channelCount, int32_t n) noexcept {
+void YAutoGainStandIn::MeasureInput(const float* const* samples, int32_t channelCount, int32_t n) noexcept {
     if (n <= 0 || !samples) return;
     const double power = BlockPower(samples, channelCount, n);
     inputPower += (power - inputPower) * Smoothing(n);
 }
 
-void YAutoGain::Apply(float* const* samples, int32_t channelCount, int32_t n) noexcept {
+void YAutoGainStandIn::Apply(float* const* samples, int32_t channelCount, int32_t n) noexcept {
     if (n <= 0 || !samples) return;
     const double power = BlockPower(samples, channelCount, n);
     outputPower += (power - outputPower) * Smoothing(n);

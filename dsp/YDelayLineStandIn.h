@@ -2,19 +2,19 @@
 #include <cstdint>
 #include <memory>
 
-// Stands in for the delay lines of the DSP building blocks until they exist:
-// a whole-sample delay over a float ring buffer, as the plug-in's latency
+// Stand-in: the delay lines; the DSP building blocks' YDelayLine replaces them.
+// A whole-sample delay over a float ring buffer, as the plug-in's latency
 // compensation needs it (dry path, pass-through channels).
 // Threads: SetLength and Clear run on the UI or set-up thread with the
 // plug-in's processing and ramp locks held exclusively; Process and Write run
 // on the audio thread and never allocate.
-class YDelayLine {
+class YDelayLineStandIn {
 public:
-    YDelayLine() = default;
-    YDelayLine(const YDelayLine&) = delete;
-    YDelayLine& operator=(const YDelayLine&) = delete;
-    YDelayLine(YDelayLine&&) noexcept = default;
-    YDelayLine& operator=(YDelayLine&&) noexcept = default;
+    YDelayLineStandIn() = default;
+    YDelayLineStandIn(const YDelayLineStandIn&) = delete;
+    YDelayLineStandIn& operator=(const YDelayLineStandIn&) = delete;
+    YDelayLineStandIn(YDelayLineStandIn&&) noexcept = default;
+    YDelayLineStandIn& operator=(YDelayLineStandIn&&) noexcept = default;
 
     // Delay in samples, at least 1; the storage grows to the next power of
     // two and never shrinks. False when the length stays as it was. The held
@@ -40,4 +40,4 @@ private:
 
 // A delay line of a plug-in's latency compensation (dry path, pass-through
 // channels, audition); the plug-in clears it after every SetLength.
-class YLatencyDelay final : public YDelayLine {};
+class YLatencyDelay final : public YDelayLineStandIn {};

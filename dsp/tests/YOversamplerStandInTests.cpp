@@ -1,4 +1,4 @@
-#include "dsp/YOversampler.h"
+#include "dsp/YOversamplerStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,9 @@ namespace YOversamplerTestsDetail {
 
 // Up-samples, copies the oversampled input to the output as a plug-in that
 // does nothing would, and down-samples; block by block.
-std::vector<float> RoundTrip(YOversampler& oversampler, const std::vector<float>& signal, int32_t block) {
-    YOversampler::ChannelState stage;
+std::vector<float> RoundTrip(YOversamplerStandIn& oversampler, const std::vector<float>& signal,
+                             int32_t block) {
+    YOversamplerStandIn::ChannelState stage;
     oversampler.InitializeStage(stage, block);
     std::vector<float> out(signal.size());
     const int32_t f = oversampler.GetFactor();
@@ -32,13 +33,13 @@ std::vector<float> Sine(double frequency, double rate, int32_t n) {
 
 } // namespace YOversamplerTestsDetail
 
-TEST(YOversamplerTests, LinearPhaseRoundTripDelaysByTheReportedLatency) {
+TEST(YOversamplerStandInTests, LinearPhaseRoundTripDelaysByTheReportedLatency) {
     using namespace YOversamplerTestsDetail;
     for (int32_t factor : {2, 3, 4, 8}) {
-        YOversampler oversampler;
+        YOversamplerStandIn oversampler;
         oversampler.Configure(48000.0, factor, true);
         const int32_t latency = oversampler.GetLatency();
-        EXPECT_EQ(latency, 2 * YOversampler::kHalfTaps) << factor;
+        EXPECT_EQ(latency, 2 * YOversamplerStandIn::kHalfTaps) << factor;
         const std::vector<float> in = Sine(1000.0, 48000.0, 4096);
         const std::vector<float> out = RoundTrip(oversampler, in, 256);
         double worst = 0.0;
@@ -48,33 +49,33 @@ TEST(YOversamplerTests, LinearPhaseRoundTripDelaysByTheReportedLatency) {
     }
 }
 
-TEST(YOversamplerTests, RecursiveFiltersPassLowFrequenciesWithoutReportedLatency) {
+TEST(YOversamplerStandInTests, RecursiveFiltersPassLowFrequenciesWithoutReportedLatency) {
     using namespace YOversamplerTestsDetail;
-    YOversampler oversampler;
+    YOversamplerStandIn oversampler;
     oversampler.Configure(44100.0, 4, false);
     EXPECT_EQ(oversampler.GetLatency(), 0);
-    EXPECT_EQ(oversampler.GetTailLength(), YOversampler::kRecursiveTail);
+    EXPECT_EQ(oversampler.GetTailLength(), YOversamplerStandIn::kRecursiveTail);
     const std::vector<float> out = RoundTrip(oversampler, std::vector<float>(2048, 0.25f), 64);
     EXPECT_NEAR(out.back(), 0.25f, 1e-4);
 }
 
-TEST(YOversamplerTests, ReportsLatencyAndTailOnlyWhenOversampling) {
+TEST(YOversamplerStandInTests, ReportsLatencyAndTailOnlyWhenOversampling) {
     using namespace YOversamplerTestsDetail;
-    YOversampler oversampler;
+    YOversamplerStandIn oversampler;
     EXPECT_TRUE(oversampler.Configure(44100.0, 1, true));
     EXPECT_EQ(oversampler.GetLatency(), 0);
     EXPECT_EQ(oversampler.GetTailLength(), 0);
     EXPECT_FALSE(oversampler.Configure(44100.0, 1, true));
     EXPECT_TRUE(oversampler.Configure(48000.0, 4, true));
-    EXPECT_EQ(oversampler.GetTailLength(), (2 * YOversampler::kHalfTaps * 4 + 1) / 4);
+    EXPECT_EQ(oversampler.GetTailLength(), (2 * YOversamplerStandIn::kHalfTaps * 4 + 1) / 4);
     EXPECT_TRUE(oversampler.Configure(96000.0, 4, true));
 }
 
-TEST(YOversamplerTests, MissingInputIsSilenceAndResetClearsTheHistory) {
+TEST(YOversamplerStandInTests, MissingInputIsSilenceAndResetClearsTheHistory) {
     using namespace YOversamplerTestsDetail;
-    YOversampler oversampler;
+    YOversamplerStandIn oversampler;
     oversampler.Configure(48000.0, 2, true);
-    YOversampler::ChannelState stage;
+    YOversamplerStandIn::ChannelState stage;
     oversampler.InitializeStage(stage, 64);
     std::vector<float> loud(64, 1.0f);
     oversampler.Up(stage, loud.data(), 64);

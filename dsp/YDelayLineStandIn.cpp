@@ -1,10 +1,10 @@
-#include "dsp/YDelayLine.h"
+#include "dsp/YDelayLineStandIn.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-bool YDelayLine::SetLength(int32_t samples) {
+bool YDelayLineStandIn::SetLength(int32_t samples) {
     samples = std::max(samples, int32_t(1));
     if (samples == length && buffer) return false;
     if (samples > capacity) {
@@ -17,12 +17,12 @@ bool YDelayLine::SetLength(int32_t samples) {
     return true;
 }
 
-void YDelayLine::Clear() noexcept {
+void YDelayLineStandIn::Clear() noexcept {
     if (buffer) std::memset(buffer.get(), 0, sizeof(float) * size_t(capacity));
     position = 0;
 }
 
-void YDelayLine::Process(const float* input, float* output, int32_t n) noexcept {
+void YDelayLineStandIn::Process(const float* input, float* output, int32_t n) noexcept {
     if (!buffer || n <= 0) return;
     float* ring = buffer.get();
     while (n > 0) {
@@ -42,7 +42,7 @@ void YDelayLine::Process(const float* input, float* output, int32_t n) noexcept 
     }
 }
 
-void YDelayLine::Write(const float* input, int32_t n) noexcept {
+void YDelayLineStandIn::Write(const float* input, int32_t n) noexcept {
     if (!buffer || n <= 0) return;
     if (n >= length) {
         // Only the last length samples can still come out of the line.
