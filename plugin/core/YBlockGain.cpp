@@ -456,6 +456,7 @@ void YBlockGain::WriteMeter(YRangedParameter& meter, double v) {
     try {
         meter.NotifyHost(v);
     } catch (...) {
+        failedMeterPosts.fetch_add(1, std::memory_order_relaxed);
     }
     eventLock.Release();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -51,6 +52,12 @@ public:
     double GetMeterFallExponential() const noexcept { return fallExponential; }
     // 40 / r per sample; infinite (the meter jumps) when the rate r is 0.
     double GetMeterFallLinear() const noexcept { return fallLinear; }
+    // Meter values whose post to the host threw (only a post off the audio
+    // thread's event scope can allocate); the meter still took the value.
+    // Any thread.
+    uint64_t GetFailedMeterPostCount() const noexcept {
+        return failedMeterPosts.load(std::memory_order_relaxed);
+    }
 
     // --- Parameter-driven stages; each reads its parameters once per block, or
     // per sample while a modulation object is attached ---
@@ -135,4 +142,5 @@ private:
     int32_t scratchSize = 0;
     std::vector<float> scratch;
     YModulatedValueReader* modulation = nullptr;
+    std::atomic<uint64_t> failedMeterPosts{0};
 };

@@ -101,6 +101,7 @@ void YSpectrumAnalyzerStandIn::Feed(const float* const* a, const float* const* b
             break;
         }
     } catch (...) {
+        failedBlocks.fetch_add(1, std::memory_order_relaxed);
     }
     lock.Release(1);
 }
@@ -116,6 +117,7 @@ void YTunerAnalysisStandIn::Feed(const float* samples, int32_t n) noexcept {
                 try {
                     tuner->Process(samples, n);
                 } catch (...) {
+                    failedBlocks.fetch_add(1, std::memory_order_relaxed);
                 }
                 tunerLock.Release(1);
             } else {
@@ -126,6 +128,7 @@ void YTunerAnalysisStandIn::Feed(const float* samples, int32_t n) noexcept {
                             ((options.load(std::memory_order_relaxed) & kPolyOption) && tunerOn);
         if (polyOn && polyTuner != nullptr) polyTuner->Process(samples, n);
     } catch (...) {
+        failedBlocks.fetch_add(1, std::memory_order_relaxed);
     }
 }
 

@@ -82,6 +82,8 @@ public:
     std::atomic<bool> secondSignal{false};
     // Blocks left out because the lock was busy.
     std::atomic<uint64_t> missedBlocks{0};
+    // Blocks whose input threw; the rest of such a block is left out.
+    std::atomic<uint64_t> failedBlocks{0};
 
     YCriticalSection& GetLock() noexcept { return lock; }
     // Which feed (0 .. 5) the settings choose; see Feed.
@@ -126,7 +128,10 @@ public:
     std::atomic<bool> tunerEnabled{false};
     std::atomic<bool> polyTunerEnabled{false};
     std::atomic<uint8_t> options{0};
+    // Blocks the tuner left out because its lock was busy.
     std::atomic<uint64_t> missedBlocks{0};
+    // Calls in which a frame processor threw.
+    std::atomic<uint64_t> failedBlocks{0};
 
     YCriticalSection& GetTunerLock() noexcept { return tunerLock; }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,20 @@ struct CountingProcessor : YTunerFrameProcessor {
     const float* last = nullptr;
     int32_t lastCount = 0;
 };
+
+struct ThrowingProcessor : YTunerFrameProcessor {
+    void Process(const float*, int32_t) override { throw std::runtime_error("frame"); }
+};
+
+// Whether another thread finds the lock free.
+bool FreeElsewhere(YCriticalSection& lock) {
+    bool free = false;
+    std::thread([&] {
+        free = lock.Acquire(false, 1);
+        if (free) lock.Release(1);
+    }).join();
+    return free;
+}
 
 // Holds a lock on another thread until released, so that the audio
 // thread's attempts fail.
@@ -152,6 +167,22 @@ TEST(YSignalCaptureTests, OnlyAnAnalyzerThatIsShownOrAlwaysOnTakesInput) {
     EXPECT_EQ(analyzer.missedBlocks.load(), 1u);
 }
 
+TEST(YSignalCaptureTests, AnInputThatThrowsIsCountedAndReleasesTheLock) {
+    struct ThrowingAnalyzer : YSpectrumAnalyzerStandIn {
+        void FeedInput(int32_t, const float* const*, int32_t, int32_t) override {
+            throw std::runtime_error("input");
+        }
+    } analyzer;
+    analyzer.enableWhenHidden = true;
+    const float x = 0;
+    const float* buffers[1] = {&x};
+    analyzer.Feed(buffers, buffers, buffers, 1, 1);
+    analyzer.Feed(buffers, buffers, buffers, 1, 1);
+    EXPECT_EQ(analyzer.failedBlocks.load(), 2u);
+    EXPECT_EQ(analyzer.missedBlocks.load(), 0u);
+    EXPECT_TRUE(FreeElsewhere(analyzer.GetLock()));
+}
+
 TEST(YSignalCaptureTests, TunerSwitchesChooseTheFrameProcessors) {
     struct Case {
         bool tuner, poly;
@@ -171,6 +202,18 @@ TEST(YSignalCaptureTests, TunerSwitchesChooseTheFrameProcessors) {
         EXPECT_EQ(tuner.calls, c.tunerCalls) << c.tuner << c.poly << int(c.options);
         EXPECT_EQ(poly.calls, c.polyCalls) << c.tuner << c.poly << int(c.options);
     }
+}
+
+TEST(YSignalCaptureTests, AFrameProcessorThatThrowsIsCountedAndReleasesTheTunerLock) {
+    ThrowingProcessor tuner, poly;
+    YTunerAnalysisStandIn analysis(&tuner, &poly);
+    analysis.tunerEnabled = true;
+    analysis.polyTunerEnabled = true;
+    const float x[4] = {};
+    analysis.Feed(x, 4);
+    EXPECT_EQ(analysis.failedBlocks.load(), 2u);
+    EXPECT_EQ(analysis.missedBlocks.load(), 0u);
+    EXPECT_TRUE(FreeElsewhere(analysis.GetTunerLock()));
 }
 
 TEST(YSignalCaptureTests, FeedingHandsEachSlotToItsReadersAndEmptiesTheSlots) {
