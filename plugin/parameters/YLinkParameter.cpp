@@ -207,7 +207,8 @@ void SetupInteger(YIntValueParameter& parameter, YParameterOwner* owner, const Y
                   const YString& idName, const YString& helpText, int32_t initial) {
     parameter.SetNames(owner, name, idName, helpText);
     parameter.SetOption(YAutomatable::kImmediate, true);
-    parameter.SetOptionByte(uint8_t((parameter.GetOptionByte() & 0x80) | 0x20));
+    parameter.SetOptionByte(uint8_t((parameter.GetOptionByte() & YIntValueParameter::kKeptBySetup) |
+                                    YIntValueParameter::kIntegerSetup));
     parameter.Member().SetDefault(initial);
     parameter.Member().SetValue(initial);
 }

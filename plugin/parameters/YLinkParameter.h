@@ -224,7 +224,7 @@ public:
 };
 
 // The set-up of integer parameters: names and registers the parameter, makes
-// it immediate (no ramp), sets the option byte to 0x20 keeping bit 7, and
+// it immediate (no ramp), marks the option byte as set up, and
 // makes the initial value default and value (marked set). Callers set min
 // and max first ("Steps" 1 to 32 with 8, "FFT size" 8 to 14 with 12).
 void SetupInteger(YIntValueParameter& parameter, YParameterOwner* owner, const YString& name,

@@ -468,7 +468,8 @@ void YParameter::SetupChoice(YChoiceParameter& parameter, YParameterOwner* owner
     parameter.value.SelectStep(defaultIndex);
     parameter.value.Clamp();
     parameter.value.SetDefaultIndex(defaultIndex);
-    parameter.optionByte = uint8_t((parameter.optionByte & 0xe0) | 0x15);
+    parameter.optionByte = uint8_t((parameter.optionByte & YChoiceParameter::kKeptBySetup) |
+                                   YChoiceParameter::kStoreByName | YChoiceParameter::kChoiceSetupBits);
     parameter.integer = 0;
 }
 
@@ -480,7 +481,8 @@ void YParameter::SetupSwitch(YBoolParameter& parameter, YParameterOwner* owner, 
     parameter.defaultOn = defaultOn;
     parameter.cell.Set(defaultOn);
     parameter.optionByte =
-        uint8_t((parameter.optionByte & 0xf0) | 0x08 | (flag & 1) | (flag == 0 ? 0x04 : 0));
+        uint8_t((parameter.optionByte & YBoolParameter::kKeptBySetup) | YBoolParameter::kSwitchSetup |
+                (flag & YBoolParameter::kFlagA) | (flag == 0 ? YBoolParameter::kNoFlag : 0));
     parameter.integer = integer;
     parameter.pointer = nullptr;
 }
@@ -488,8 +490,8 @@ void YParameter::SetupSwitch(YBoolParameter& parameter, YParameterOwner* owner, 
 namespace YParameterKindsDetail {
 
 void SetupSectionFlags(YSectionParameter& section, bool switchable, int32_t flag) {
-    section.SetFlags1(0x50);
-    section.SetFlags2(uint8_t((section.GetFlags2() & 0xc0) |
+    section.SetFlags1(YSectionParameter::kFlags1AfterSetup);
+    section.SetFlags2(uint8_t((section.GetFlags2() & YSectionParameter::kFlags2KeptBySetup) |
                               (switchable ? YSectionParameter::kSwitchable : 0) |
                               (flag ? YSectionParameter::kSetupFlag : 0)));
     section.SetOption(YAutomatable::kOptionBit17, false);

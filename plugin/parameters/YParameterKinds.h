@@ -35,6 +35,10 @@ class YIntValueParameter : public YParameter {
 public:
     // Option byte: Randomize may change the value.
     static constexpr uint8_t kRandomizable = 0x10;
+    // Option byte: set by the integer set-up for the controls that show the
+    // parameter; the set-up keeps only kKeptBySetup of the old byte.
+    static constexpr uint8_t kIntegerSetup = 0x20;
+    static constexpr uint8_t kKeptBySetup = 0x80;
 
     explicit YIntValueParameter(const YValueCell<int32_t>& source = YValueCell<int32_t>(), int32_t min = 0,
                                 int32_t max = 1, const YSmallString& format = YSmallString());
@@ -85,6 +89,10 @@ class YChoiceParameter : public YParameter {
 public:
     // Option byte: stored by the selected item's name instead of its index.
     static constexpr uint8_t kStoreByName = 0x01;
+    // Option byte: the bits the choice set-up adds for the controls that show
+    // the choice; it keeps only kKeptBySetup of the old byte.
+    static constexpr uint8_t kChoiceSetupBits = 0x04 | 0x10;
+    static constexpr uint8_t kKeptBySetup = 0xe0;
 
     // items points at the owner's variable that points at the first of count
     // names; the default index is the source's value.
@@ -144,7 +152,13 @@ public:
     // Owned; an object held before is deleted.
     void SetAttachedObject(YValueAttachment* object) noexcept;
     YValueAttachment* GetAttachedObject() const noexcept { return attached; }
-    // Written by SetupSwitch for the controls that show the switch.
+    // Written by SetupSwitch for the controls that show the switch: the
+    // set-up mark, the switch's flag a (bit 0) or, when a is 0, kNoFlag; the
+    // set-up keeps only kKeptBySetup of the old byte.
+    static constexpr uint8_t kFlagA = 0x01;
+    static constexpr uint8_t kNoFlag = 0x04;
+    static constexpr uint8_t kSwitchSetup = 0x08;
+    static constexpr uint8_t kKeptBySetup = 0xf0;
     uint8_t GetOptionByte() const noexcept { return optionByte; }
     int32_t GetInteger() const noexcept { return integer; }
     void* GetPointer() const noexcept { return pointer; }
@@ -183,6 +197,10 @@ public:
     // Section flags 1.
     static constexpr uint8_t kCollapsible = 0x04;
     static constexpr uint8_t kCollapsedByDefault = 0x08;
+    // What the section set-ups write to flags 1 (bits the editor reads).
+    static constexpr uint8_t kFlags1AfterSetup = 0x10 | 0x40;
+    // Of flags 2 the set-ups keep only these bits.
+    static constexpr uint8_t kFlags2KeptBySetup = 0xc0;
     // Section flags 2.
     // Does not end a group when groups of parameters are stored together.
     static constexpr uint8_t kKeepsGroup = 0x04;
