@@ -41,7 +41,7 @@ struct Road {
         for (int32_t ch = 0; ch < channels; ++ch)
             for (int32_t i = 0; i < block; ++i) adapter.Input(ch)[size_t(i)] = (i % 64 < 32 ? 0.25f : -0.25f);
         for (const auto& parameter : plugin->extra)
-            rows.push_back(plugin->GetParameterIndex(parameter.get()));
+            rows.push_back(plugin->GetHostTable().GetParameterIndex(parameter.get()));
     }
     YTestHostAdapter adapter;
     BenchPlugin* plugin;

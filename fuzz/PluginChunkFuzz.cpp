@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     const std::vector<uint8_t> after = first.Save();
-    Check(first.plugin->EchoCounter().load() == 0);
+    Check(first.plugin->GetAutomation().EchoCounter().load() == 0);
     if (!loaded) {
         Check(SameTree(before, after));
         return 0;

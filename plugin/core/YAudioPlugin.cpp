@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "plugin/core/YAudioPluginInterface.h"
 #include "plugin/core/YPluginConfiguration.h"
 #include "plugin/parameters/YParameter.h"
 
@@ -42,7 +41,8 @@ YAudioPlugin::YAudioPlugin(const YModuleDescription* descriptionRecord)
                          YAudioPluginDetail::kOversamplingCount),
       oversamplingOffline(YValueCell<int32_t>(0), &YAudioPluginDetail::kOversamplingItems,
                           YAudioPluginDetail::kOversamplingCount) {
-    CreateLocks();
+    locks.CreateLocks();
+    RaiseModifiedFlags(ModifiedFlags::kOwnLocks);
     // The built-ins are registered by RegisterBuiltInParameters, not as own
     // parameters: they follow the plug-in's own ones in the host table.
     YParameter::SetupChoice(oversamplingNormal, nullptr, YString::ConstructAnsi("Oversampling (normal)"),
@@ -71,7 +71,7 @@ YAudioPlugin::YAudioPlugin(const YModuleDescription* descriptionRecord)
     PublishBlockLayout();
 
     asleep.store(true);
-    thirdEvent.ConnectMethod(this, &YAudioPlugin::OnMaxBlockSizeEvent);
+    events.thirdEvent.ConnectMethod(this, &YAudioPlugin::OnMaxBlockSizeEvent);
     latencyChanged.ConnectMethod(this, &YAudioPlugin::OnLatencyChanged);
 
     YPluginConfiguration::ReadOnce();
@@ -110,7 +110,7 @@ void YAudioPlugin::SetupChannels() {
     if (options.kindFlags1 & YPluginOptions::Kind1::kModule) {
         if (IsChild() && parent &&
             !(parent->options.childOptions & YPluginOptions::Children::kParametersInTable))
-            tableFlags.fetch_and(uint8_t(~TableFlags::kMayBuild));
+            hostTable.LowerFlags(TableFlags::kMayBuild);
         return;
     }
     CreateMultiParameters(options.multiParameterCount);
@@ -128,13 +128,13 @@ void YAudioPlugin::Initialize() {
     CreateParameters();
     SetupChannels();
     if (!(options.kindFlags1 & YPluginOptions::Kind1::kModule)) {
-        const uint8_t before = tableFlags.fetch_or(TableFlags::kRebuildSuppressed);
+        const uint8_t before = hostTable.RaiseFlags(TableFlags::kRebuildSuppressed);
         YAudioPluginBase::Initialize();
         AfterInitialize();
         if (before & TableFlags::kRebuildSuppressed)
-            tableFlags.fetch_or(TableFlags::kRebuildSuppressed);
+            hostTable.RaiseFlags(TableFlags::kRebuildSuppressed);
         else
-            tableFlags.fetch_and(uint8_t(~TableFlags::kRebuildSuppressed));
+            hostTable.LowerFlags(TableFlags::kRebuildSuppressed);
         if (!(before & TableFlags::kRebuildSuppressed)) RebuildParameterList(true);
     }
     UpdateMaxBlockSize();
@@ -146,7 +146,7 @@ void YAudioPlugin::Shutdown() {
     ResetArpeggiator();
     ClearOwnParameters();
     ClearParameters();
-    DetachMIDIFromParent();
+    children.DetachMIDIFromParent();
 }
 
 void YAudioPlugin::RefreshNames() {
@@ -155,16 +155,16 @@ void YAudioPlugin::RefreshNames() {
 }
 
 void YAudioPlugin::RegisterBuiltInParameters() {
-    const size_t first = table.size();
-    if (options.optionFlagsE & YPluginOptions::E::kBypass) AddParameter(&bypass, YString());
+    const int32_t first = hostTable.GetTableSize();
+    if (options.optionFlagsE & YPluginOptions::E::kBypass) hostTable.AddParameter(&bypass, YString());
     if ((options.optionFlagsG & YPluginOptions::G::kOversamplingVisible) &&
         !(options.kindFlags1 & YPluginOptions::Kind1::kInherited)) {
-        AddParameter(&oversamplingNormal, YString());
-        AddParameter(&oversamplingOffline, YString());
-        AddParameter(&hqOversampling, YString());
+        hostTable.AddParameter(&oversamplingNormal, YString());
+        hostTable.AddParameter(&oversamplingOffline, YString());
+        hostTable.AddParameter(&hqOversampling, YString());
     }
-    for (size_t i = first; i < table.size(); ++i)
-        table[i]->parameter->SetOption(YAutomatable::kAutomatable, false);
+    for (int32_t i = first; i < hostTable.GetTableSize(); ++i)
+        hostTable.GetParameter(i)->SetOption(YAutomatable::kAutomatable, false);
 }
 
 bool YAudioPlugin::ReinitializeParameters() {
@@ -207,10 +207,6 @@ void YAudioPlugin::ProcessUpdate() {
         updateFlags.fetch_and(uint8_t(~kUpdateSettings));
         OnSettingsChanged();
     }
-}
-
-void YAudioPlugin::UpdateFromEditor() {
-    if (FirstContext().editorShown.load()) ProcessUpdate();
 }
 
 void YAudioPlugin::DeferredReset() {
@@ -289,46 +285,16 @@ void YAudioPlugin::ChannelModeOutputStage(float* const* inputs, float* const* ou
     channelModeStage.RestoreOutputs(inputs, outputs, sampleCount, *this);
 }
 
-// --- Parameter menu, replacement log and editor (UI thread) ---
+// --- Parameter menu and editor (UI thread) ---
 
 bool YAudioPlugin::ShowParameterMenu(int32_t index) {
-    return ShowParameterMenuAt(index, 0, 0);
-}
-
-bool YAudioPlugin::ShowParameterMenuAt(int32_t index, int32_t x, int32_t y) {
-    return ::ShowParameterMenu(*this, index, x, y);
-}
-
-void YAudioPlugin::GetParameterMenuItems(int32_t index, YArray<YParameterMenuItem>& items) const {
-    ::GetParameterMenuItems(*this, index, items);
-}
-
-void YAudioPlugin::ExecuteParameterMenuCommand(int32_t index, int32_t command) {
-    ::ExecuteParameterMenuCommand(*this, index, command);
-}
-
-void YAudioPlugin::LogParameterReplacement(bool show, const YString* text) {
-    ::LogParameterReplacement(*this, show, text);
+    return editor.ShowParameterMenuAt(index, 0, 0);
 }
 
 void YAudioPlugin::ApplyPendingEditorSize() {
-    ::ApplyPendingEditorSize(*this);
-}
-
-void YAudioPlugin::ApplyEditorSize(bool keepLarger) {
-    ::ApplyEditorSize(editorState, keepLarger);
+    editor.ApplyPendingEditorSize();
 }
 
 std::unique_ptr<YPluginStatusControl> YAudioPlugin::CreateEditorControl(YControlStandIn* parentControl) {
-    return std::make_unique<YPluginStatusControl>(parentControl, this);
-}
-
-YString YAudioPlugin::GetHostProductName() const {
-    auto* host = dynamic_cast<YAudioPluginInterface*>(hostInterface);
-    return host ? host->HostProductName() : YString();
-}
-
-void YAudioPlugin::ChangeEditorSize(int32_t width, int32_t height) {
-    if (auto* host = dynamic_cast<YAudioPluginInterface*>(hostInterface))
-        host->ChangeEditorSize(width, height);
+    return std::make_unique<YPluginStatusControl>(parentControl, &editor);
 }

@@ -8,12 +8,15 @@
 #include "plugin/core/YChannelModes.h"
 #include "plugin/core/YGlobalSettings.h"
 #include "plugin/core/YParameterMenu.h"
+#include "plugin/core/YPluginChildren.h"
+#include "plugin/core/YPluginEditor.h"
 #include "plugin/core/YPluginOptions.h"
+#include "plugin/core/YPluginStateHooks.h"
+#include "plugin/core/YPluginStateStore.h"
 #include "plugin/core/YSurroundSettings.h"
 #include "plugin/parameters/YParameterKinds.h"
 
 class YAutoGainStandIn;
-class YTargetLinkOwner;
 class YLatencyDelay;
 class YOversamplerStandIn;
 // The block context that the modular engine hands its modules' second block
@@ -23,13 +26,13 @@ struct YModularBlockContext;
 // The plug-in object from which every effect module, every band and the
 // product's plug-in derive: the options record, the built-in oversampling and
 // bypass parameters, the global switches, the processing state, the block
-// road (block entry, oversampling stage, sub-block driver) and set-up.
+// road (block entry, oversampling stage, sub-block driver) and set-up; as
+// parts of its own the editor side (YPluginEditor), the state store
+// (YPluginStateStore) and its children (YPluginChildren). What the state
+// store asks of later subsystems comes from YPluginStateHooks.
 // Threads: built, initialised, set up and destroyed on the UI thread; the
 // block road runs on the audio thread (see YAudioPluginBase).
-class YAudioPlugin : public YAudioPluginBase,
-                     public YPluginEditorServices,
-                     public YStatusControlPlugin,
-                     public YChannelModeHost {
+class YAudioPlugin : public YAudioPluginBase, public YPluginStateHooks, public YChannelModeHost {
 public:
     // The options record: what kind of plug-in this is. YPluginOptions names
     // the bits of each byte.
@@ -81,11 +84,9 @@ public:
     void Initialize() override;
     void Shutdown() override;
     // Set-up, then every changed value to the host and a latency report
-    // (plugin/YPluginChildren.cpp). UI thread.
+    // (YAudioPlugin_Children.cpp). UI thread.
     void SendAllAutomationToHost() override;
     void ApplyPendingEditorSize() override;
-    void OnSettingsChanged() override {}
-    void OnParametersChanged() override {}
     void Setup_Locked() override;
     void ProcessUpdate() override;
     void RefreshNames() override;
@@ -97,7 +98,6 @@ public:
     // --- Operations of the plug-in object that the block road and set-up use ---
     virtual void CreateParameters();
     virtual void SetupChannels();
-    virtual void AfterInitialize() {}
     virtual void StopLatencyCountdown() { latencyCountdown.store(-1, std::memory_order_relaxed); }
     virtual bool SetBypass(bool on);
     // The secondary interface's bypass toggle.
@@ -112,7 +112,6 @@ public:
     // Samples to keep processing after the silence countdown.
     virtual int32_t GetSilenceTail() { return 0; }
     virtual bool IsIdle() { return true; }
-    void UpdateFromEditor() override;
     virtual void DeferredReset();
     // A module's own processing state, built by the module in memory that
     // the modular engine keeps; only the module reads it.
@@ -149,36 +148,13 @@ public:
     // Writes or reads the surround settings. UI thread or a state load.
     void StoreSurroundSettings(YXMLStore& store) { surroundSettings.Store(store); }
 
-    // --- Parameter menu, replacement log and editor (plugin/YAudioPlugin.cpp).
-    // UI thread ---
+    // --- Parameter menu, replacement log and editor (YPluginEditor). UI thread ---
     // The menu of row index at the pointer.
     bool ShowParameterMenu(int32_t index) override;
-    bool ShowParameterMenuAt(int32_t index, int32_t x, int32_t y);
-    void GetParameterMenuItems(int32_t index, YArray<YParameterMenuItem>& items) const;
-    void ExecuteParameterMenuCommand(int32_t index, int32_t command);
-    // Shows (when asked and an editor is shown) and clears the replacement
-    // log; text, when given, goes in front of it. After a load's locks are released.
-    void LogParameterReplacement(bool show, const YString* text = nullptr);
-    void ApplyEditorSize(bool keepLarger);
     // A plain editor control for plug-ins without an editor panel of their
-    // own; the caller owns it and records it in GetEditorState while it lives.
+    // own; the caller owns it and records it in the editor state while it lives.
     virtual std::unique_ptr<YPluginStatusControl> CreateEditorControl(YControlStandIn* parent);
-    // YPluginEditorServices.
-    int32_t GetParameterCount() const override { return GetTableSize(); }
-    YAutomatable* GetParameter(int32_t index) const override { return YAudioPluginBase::GetParameter(index); }
-    int32_t GetParameterIndex(const YAutomatable* parameter) const override {
-        return YAudioPluginBase::GetParameterIndex(parameter);
-    }
-    YPluginEditorState& GetEditorState() override { return editorState; }
-    bool IsEditorShown() const override { return firstContext->editorShown.load() != 0; }
-    bool MayShowReplacementLog() const override {
-        return (options.optionFlagsI & YPluginOptions::I::kMayShowReplacementLog) != 0;
-    }
-    YString& GetReplacementLog() override { return YAudioPluginBase::GetReplacementLog(); }
-    // YStatusControlPlugin.
-    bool HasHostInterface() const override { return hostInterface != nullptr; }
-    YString GetHostProductName() const override;
-    void ChangeEditorSize(int32_t width, int32_t height) override;
+    YPluginEditor& GetEditor() noexcept { return editor; }
 
     // --- The block road ---
     // The block entry of every plug-in: sleep on silence, dry pass while a
@@ -317,8 +293,7 @@ protected:
     // The bypass switch as the audio thread reads it; the switch's changed
     // handler, SetBypass and set-up keep it equal to the parameter.
     std::atomic<bool> bypassOn{false};
-    // The editor window and control, the pending editor size.
-    YPluginEditorState editorState;
+    YPluginEditor editor{*this};
     YChannelModeStage channelModeStage;
     YSurroundSettings surroundSettings;
     void OnBypassChanged(YParameterEventRecord* record);
@@ -340,10 +315,7 @@ protected:
     void OnMaxBlockSizeEvent(EventRecord* record);
 
 public:
-    // --- State store (plugin/YPluginState.cpp) ---
-    // "Version" of the states this plug-in writes.
-    static constexpr int32_t kStateVersion = 133120;
-
+    // --- State store (YPluginStateStore) ---
     // The locked store through which every save and load of a complete or
     // partial state from outside the plug-in goes. A load holds the lock
     // owner's locks exclusively (blocks pass the dry signal meanwhile),
@@ -356,71 +328,14 @@ public:
     void Store(YXMLStore& store) override;
     // The compact state with MultiParameters::kCompactState, else Store.
     void StoreHostState(YXMLStore& store) override;
-    // The store marker, the global settings, the processing options and the
-    // multiparameter values as one binary "MP" value.
-    void StoreCompactState(YXMLStore& store);
-    // This child's state inside its parent's tree; a child in a preset is
-    // stored completely. UI thread.
-    bool StoreChildState(YXMLStore& store);
     // The channel mode and surround settings, bypass, the global switches,
     // the oversampling choices, then the MIDI control sources.
     virtual void StoreGlobal(YXMLStore& store);
-    void StoreMIDIControlSources(YXMLStore& store);
-    void StoreProcessingOptions(YXMLStore& store);
-    // The root element of the host chunk: the name with everything but ASCII
-    // letters and digits removed, followed by "settings".
-    static YString GetStateRootName(const YString& pluginName);
-    // Collects an error met while a state is loaded (the report lives in the
-    // context's second and third texts: text and title); every load of a
-    // top-level plug-in starts a new report. UI thread.
-    void AppendErrorReport(const YString& message, const YString& title);
-    const YString& GetErrorReport() noexcept { return Context().secondText; }
-    const YString& GetErrorReportTitle() noexcept { return Context().thirdText; }
-    YMIDIControlSources& GetMIDIControlSources() noexcept { return midiControlSources; }
-    bool GetModulatorsEnabled() const noexcept { return modulatorsEnabled != 0; }
-    void SetModulatorsEnabled(bool on) noexcept { modulatorsEnabled = on ? 1 : 0; }
-
-    // --- What the state store asks of the multiparameters, modulators,
-    // controllers, arpeggiator and locked-parameter entries; neutral until
-    // those subsystems exist (UI thread, inside the store) ---
-    // The before-load hook.
-    virtual void BeforeStateLoad() {}
-    // Every multiparameter and modulator loses its links; MIDI controllers
-    // (unless kept across presets) and note controllers are reset.
-    virtual void ResetBeforeLoad(bool /*preset*/) {}
-    virtual int32_t GetMultiParameterObjectCount() const { return 0; }
-    virtual bool MultiParameterHasSettings(int32_t) { return false; }
-    virtual void StoreMultiParameterSettings(int32_t, YXMLStore&) {}
-    virtual void StoreMultiParameterValues(int32_t, YXMLStore&) {}
-    virtual void ResetMultiParameter(int32_t) {}
-    // After the values pass: each multiparameter's list of the
-    // multiparameters that control it is rebuilt from the links.
-    virtual void RegisterMultiParameterControls() {}
-    // The compact state: the current values, and a read of count values.
-    virtual void GetMultiParameterValues(double*) {}
-    virtual void ApplyCompactMultiParameterValues(const double*, int32_t /*count*/, bool /*preset*/) {}
-    virtual int32_t GetModulatorObjectCount() const { return 0; }
-    // Every modulator whose settings differ from a new one's is stored, with
-    // or without links in use.
-    virtual bool ModulatorHasSettings(int32_t) { return false; }
-    virtual void StoreModulatorSettings(int32_t, YXMLStore&) {}
-    virtual void StoreModulatorValues(int32_t, YXMLStore&) {}
-    virtual void ResetModulator(int32_t) {}
-    // Called between the settings pass and the values pass of a load.
-    virtual void AfterModulatorSettings() {}
-    virtual void StoreControllers(YXMLStore&) {}
-    virtual bool HasArpeggiator() const { return false; }
-    virtual void StoreArpeggiator(YXMLStore&) {}
-    // The locked-parameter list's entries under "Parameter"; after a preset
-    // the entries only look their parameters up again.
-    virtual void StoreParamLockEntries(YXMLStore&) {}
-    virtual void ResolveParamLockTargets() {}
+    YPluginStateStore& GetStateStore() noexcept { return stateStore; }
 
 protected:
     friend class YPluginStateStore;
-    YMIDIControlSources midiControlSources;
-    // "Enabled" of the stored modulators.
-    uint8_t modulatorsEnabled = 0;
+    YPluginStateStore stateStore{*this};
 
 public:
     // --- Oversampling, latency and output stages (plugin/YOversamplingStage.cpp, plugin/YPluginLatency.cpp)
@@ -509,16 +424,12 @@ protected:
     // --- end of oversampling, latency and output stages ---
 
 public:
-    // --- Child plug-ins and parameter-table maintenance (plugin/YPluginChildren.cpp) ---
+    // --- Child plug-ins and parameter-table maintenance (YPluginChildren) ---
     // Makes child a child of this plug-in and initializes it: the child uses
     // this plug-in's contexts and processing and ramp locks, records no undo,
     // reports its table events here and, with Children::kReceiveMIDI, receives
     // this plug-in's MIDI. UI thread.
     void AttachChild(YAudioPlugin* child, bool passLatencyEvents);
-    // Adds a child's host-visible parameters to this table under prefix
-    // (Children::kParametersInTable); with hide none of them stays automatable.
-    // Called by the parents' RefreshNames. UI thread.
-    void AddChildParameters(YAudioPlugin& child, const YString& prefix, bool hide);
     // Rebuilds the tables of the tree under the top-level plug-in's locks.
     // Returns 0 when the replacement log was shown, else the echo counter.
     // UI thread.
@@ -530,41 +441,8 @@ public:
     void SelectAutomatableParameters() override;
     void UpdateChildren() override;
     int32_t IsModulationTarget(YAutomatable* parameter) override;
-    // Looks every named link of owner up again under the owner's lock.
-    void ResolveLinkTargets(YTargetLinkOwner& owner);
-    // Keeps the modulators of one phase-sync group on one phase and rate
-    // across the plug-ins sharing context. Audio thread, no lock.
-    static bool SyncModulatorPhase(YPluginContext& context, int32_t record, double& phase, double& rate,
-                                   int32_t samples) noexcept;
-    // Starts a new piece for the context's phase records. Audio thread.
-    static void ResetPhaseRecords(YPluginContext& context) noexcept;
-    // The reset of the phase records around a piece of audio: before it the
-    // owner of the second context (no parent, or a second context other than
-    // the parent's) resets them; after it, with G::kSynchronizePhase, every
-    // plug-in does. Audio thread.
-    void ResetOwnPhaseRecords(bool afterPiece) noexcept;
-    // The children whose MIDI part receives this plug-in's MIDI.
-    const std::vector<YAudioPlugin*>& GetMIDIReceivers() const noexcept { return midiReceivers; }
-    // Queues an event for every MIDI receiver. Audio thread, processing
-    // lock held; never allocates.
-    void ForwardMIDIToReceivers(int32_t offset, const uint8_t* event);
-    // Removes this plug-in from its parent's MIDI receivers; Shutdown runs it.
-    void DetachMIDIFromParent();
-
-    // --- What the table maintenance asks of the multiparameters, modulators
-    // and controllers; neutral until those subsystems exist (UI thread) ---
-    // The objects whose links address rows of the table by name.
-    virtual int32_t GetLinkOwnerCount() { return 0; }
-    virtual YTargetLinkOwner* GetLinkOwner(int32_t) { return nullptr; }
-    // The multiparameters' value parameters.
-    virtual int32_t GetMultiParameterValueCount() { return 0; }
-    virtual YAutomatable* GetMultiParameterValue(int32_t) { return nullptr; }
-
-    // The channel mode of every child.
-    static constexpr int32_t kChildChannelMode = 11;
+    YPluginChildren& GetChildren() noexcept { return children; }
 
 protected:
-    // A child's parameters-changed event runs this plug-in's at once.
-    void OnChildParametersChanged(EventRecord* record);
-    std::vector<YAudioPlugin*> midiReceivers;
+    YPluginChildren children{*this};
 };

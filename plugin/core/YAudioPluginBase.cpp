@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "core/YException.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/parameters/YParameter.h"
@@ -52,82 +53,19 @@ uint32_t YAudioPluginBase::Now() noexcept {
 
 // --- Construction ---
 
-YAudioPluginBase::YAudioPluginBase(const YModuleDescription* descriptionRecord)
-    : description(descriptionRecord), ramps(*this) {
-    ownRampSection = std::make_unique<YCriticalSection>();
-    ownProcessingSection = std::make_unique<YCriticalSection>();
-    rampLock = ownRampSection.get();
-    processingLock = ownProcessingSection.get();
-    if (description) {
-        descriptionName = description->name;
-        descriptionId = description->id;
-    }
-    displayName = descriptionName;
-    modulePathName = descriptionName;
-    moduleId = descriptionId;
+YAudioPluginBase::YAudioPluginBase(const YModuleDescription* description) : names(description) {
     lastBlockTime.store(Now(), std::memory_order_relaxed);
-
-    reinitialised.ConnectMethod(this, &YAudioPluginBase::OnReinitialised);
-    parametersChanged.ConnectMethod(this, &YAudioPluginBase::OnParametersChangedEvent);
-    guiSetup.ConnectMethod(this, &YAudioPluginBase::OnGUISetupEvent);
-    guiReady.ConnectMethod(this, &YAudioPluginBase::OnGUIReadyEvent);
-    restart.ConnectMethod(this, &YAudioPluginBase::OnRestartEvent);
-    controllerReport.ConnectMethod(this, &YAudioPluginBase::OnControllerReportEvent);
 }
 
 YAudioPluginBase::~YAudioPluginBase() {
     ClearParameters();
 }
 
-void YAudioPluginBase::CreateLocks() {
-    ownRampRW = std::make_unique<YRWLock>();
-    ownProcessingRW = std::make_unique<YRWLock>();
-    rampLock = ownRampRW.get();
-    processingLock = ownProcessingRW.get();
-    RaiseModifiedFlags(ModifiedFlags::kOwnLocks);
-}
-
-// --- Event handlers (UI thread) ---
-
-// The table operations inside take the parameter lock; it is taken first
-// here so that every path keeps the one order: parameter, processing, ramp.
-void YAudioPluginBase::OnReinitialised(EventRecord*) {
-    YScopedLock parameters(parameterLock);
-    YScopedLock processing(*processingLock, true, 1);
-    YScopedLock ramp(*rampLock, true, 1);
-    ClearParameters();
-    ResetArpeggiator();
-}
-
-void YAudioPluginBase::OnParametersChangedEvent(EventRecord*) {
-    if (tableFlags.load() & TableFlags::kRebuildSuppressed) return;
-    YScopedLock parameters(parameterLock);
-    YScopedLock processing(*processingLock, true, 1);
-    YScopedLock ramp(*rampLock, true, 1);
-    RebuildParameters();
-}
-
-void YAudioPluginBase::OnGUISetupEvent(EventRecord*) {
-    SetupGUI();
-}
-
-void YAudioPluginBase::OnGUIReadyEvent(EventRecord*) {
-    OnGUIReady();
-}
-
-void YAudioPluginBase::OnRestartEvent(EventRecord*) {
-    Restart();
-}
-
-void YAudioPluginBase::OnControllerReportEvent(EventRecord* record) {
-    OnControllerReport(record->argument & 0xff, record->argument >> 8);
-}
-
 // --- Virtual operations ---
 
 void YAudioPluginBase::Initialize() {
     RebuildParameterList(true);
-    namesDigest = ComputeParameterNamesDigest();
+    hostTable.StoreParameterNamesDigest();
 }
 
 void YAudioPluginBase::Shutdown() {
@@ -139,7 +77,7 @@ void YAudioPluginBase::Store(YXMLStore& store) {
     YAudioPluginBaseDetail::StoreMarker(store);
     // Host values change parameter values on the host's thread under the
     // parameter lock; a store holds it so that it reads whole values.
-    YScopedLock hold(parameterLock);
+    YScopedLock hold(GetParameterLock());
     for (YAutomatable* parameter : GetOwnParameters())
         if (parameter->HasOption(YAutomatable::kStored)) parameter->StoreSettings(store, false);
 }
@@ -150,7 +88,7 @@ bool YAudioPluginBase::StoreParameterValues(YAutomatable* first, YXMLStore& stor
     size_t at = 0;
     while (at < own.size() && own[at] != first) ++at;
     if (at == own.size()) return false;
-    YScopedLock hold(parameterLock);
+    YScopedLock hold(GetParameterLock());
     const bool group = first->HasOption(YAutomatable::kForceInGroupStore);
     first->StoreSettings(store, group);
     for (size_t i = at + 1; i < own.size(); ++i) {
@@ -183,39 +121,73 @@ void YAudioPluginBase::Setup_Locked() {
     // The block operations and the meter fall follow the processing configuration.
     blockGain.Setup(processingChannelCount, processingSampleRate, GetProcessingBlockLimit());
     // The owner of the context sizes the capture its children share.
-    if (secondContext == &ownContext) {
-        if (!ownContext.capture) ownContext.capture = std::make_unique<YSignalCapture>();
-        ownContext.capture->Prepare(processingChannelCount, GetProcessingBlockLimit());
+    if (contexts.second == &contexts.own) {
+        YPluginContext& own = contexts.own;
+        if (!own.capture) own.capture = std::make_unique<YSignalCapture>();
+        own.capture->Prepare(processingChannelCount, GetProcessingBlockLimit());
     }
     // The table changes only on this (the UI) thread; the set-up holds the
     // processing and ramp locks, so the parameter lock is not taken here.
-    for (const auto& entry : table) entry->parameter->SyncCurrentValue();
-    {
-        YScopedLock hold(*rampLock, true, 1);
-        ramps.Reserve(int32_t(table.size()));
-    }
+    hostTable.SyncCurrentValues();
+    ramps.Reserve(hostTable.GetTableSize());
     for (YAutomatable* parameter : GetOwnParameters()) parameter->SyncRampStart();
-    ClearRamps();
+    ramps.ClearRamps();
     MarkSettingsChanged();
     EventRecord record;
     record.plugin = this;
-    guiSetup.PostUnlessPending(record);
-    setupEvent.PostUnlessPending(EventRecord());
+    events.guiSetup.PostUnlessPending(record);
+    events.setupEvent.PostUnlessPending(EventRecord());
 }
 
 void YAudioPluginBase::SetupGUI() {
     for (YAutomatable* parameter : GetOwnParameters())
         if (auto* asParameter = dynamic_cast<YParameter*>(parameter)) asParameter->UpdateDisplays();
     OnGUIReady();
-    UpdateParameterNamesDigest(false);
+    hostTable.UpdateParameterNamesDigest(false);
 }
 
-// --- Host table entries ---
+// --- The host parameter table (UI thread) ---
 
-YAudioPluginBase::Parameter::Parameter(YAutomatable* parameterObject, YAudioPluginBase* ownerPlugin,
-                                       const YString& name, bool isBorrowed)
-    : parameter(parameterObject), owner(ownerPlugin), idName(name), borrowed(isBorrowed) {}
+void YAudioPluginBase::RefreshNames() {
+    hostTable.AddOwnParameters(GetOwnParameters(), YString());
+    hostTable.AddSetParameters();
+}
 
-int32_t YAudioPluginBase::FindReplacementParameter(const YString& name, YString* chosenName) {
-    return ::FindReplacementParameter(*this, name, chosenName);
+void YAudioPluginBase::RebuildParameterList(bool update) {
+    if (!(hostTable.GetFlags() & TableFlags::kMayBuild) || !hostTable.IsEmpty()) return;
+    Context().replacementLog = YString();
+    YScopedLock hold(GetParameterLock());
+    RefreshNames();
+    SelectAutomatableParameters();
+    if (!IsChild()) hostTable.MoveAutomatableFirst();
+    ramps.ClearRamps();
+    hostTable.ConnectEntries(hostInterface != nullptr);
+    hostTable.SyncLastValues();
+    ramps.Reserve(hostTable.GetTableSize());
+    ramps.ResizePendingHostValues(hostTable.GetTableSize());
+    // Host values for a module's parameters look their row up on the audio
+    // thread; the map is filled here so that they never fill it there.
+    hostTable.FillParameterMap();
+    if (update) UpdateChildren();
+    hostTable.SyncCurrentValues();
+}
+
+void YAudioPluginBase::ClearParameters() {
+    GuardBorder("YAudioPluginBase::ClearParameters", [&] {
+        YScopedLock hold(GetParameterLock());
+        hostTable.ResetHostParameterCount();
+        ramps.ClearRamps();
+        ramps.ClearPendingHostValues();
+        hostTable.Clear();
+    });
+}
+
+// --- Host automation ---
+
+void YAudioPluginBase::AutomateParameter(int32_t index, double value) {
+    automation.AutomateParameter(index, value);
+}
+
+void YAudioPluginBase::OnParameterReleased(int32_t) {
+    undo.OnParameterReleased();
 }

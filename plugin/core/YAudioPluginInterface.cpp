@@ -41,7 +41,9 @@ private:
 // Raises a plug-in's echo counter for a scope; the counter never stays negative.
 class EchoHold {
 public:
-    explicit EchoHold(YAudioPluginBase& plugin) : counter(plugin.EchoCounter()) { counter.fetch_add(1); }
+    explicit EchoHold(YAudioPluginBase& plugin) : counter(plugin.GetAutomation().EchoCounter()) {
+        counter.fetch_add(1);
+    }
     EchoHold(const EchoHold&) = delete;
     EchoHold& operator=(const EchoHold&) = delete;
     ~EchoHold() {
@@ -150,7 +152,7 @@ void YAudioPluginInterface::EndTouch(int32_t index) {
 // --- Automation ---
 
 void YAudioPluginInterface::SendAutomation(int32_t index, double value) {
-    if (!plugin || index >= plugin->GetHostParameterCount()) return;
+    if (!plugin || index >= plugin->GetHostTable().GetHostParameterCount()) return;
     EchoHold echo(*plugin);
     GuardBorder("YAudioPluginInterface::SendAutomation", [&] {
         BeginTouch(index);
@@ -161,13 +163,13 @@ void YAudioPluginInterface::SendAutomation(int32_t index, double value) {
 void YAudioPluginInterface::SendAllAutomation(YAudioPluginBase& target) {
     EchoHold echo(target);
     GuardBorder("YAudioPluginInterface::SendAllAutomation", [&] {
-        const int32_t count = target.GetHostParameterCount();
+        const int32_t count = target.GetHostTable().GetHostParameterCount();
         if (YPluginHost* host = target.GetHostInterface()) {
             host->SendAllValues(target);
             return;
         }
         for (int32_t i = 0; i < count; ++i) {
-            YAudioPluginBase::Parameter* entry = target.GetEntry(i);
+            YHostParameterTable::Parameter* entry = target.GetHostTable().GetEntry(i);
             if (!entry) break;
             YParameterEventRecord record;
             record.parameter = entry->parameter;
@@ -177,9 +179,9 @@ void YAudioPluginInterface::SendAllAutomation(YAudioPluginBase& target) {
 }
 
 void YAudioPluginInterface::SendAllValues(YAudioPluginBase& target) {
-    const int32_t count = target.GetHostParameterCount();
+    const int32_t count = target.GetHostTable().GetHostParameterCount();
     for (int32_t i = 0; i < count; ++i) {
-        YAudioPluginBase::Parameter* entry = target.GetEntry(i);
+        YHostParameterTable::Parameter* entry = target.GetHostTable().GetEntry(i);
         if (!entry) break;
         if (!entry->parameter->HasOption(YAutomatable::kInAutomationSnapshot)) continue;
         const double value = entry->parameter->GetValueNormalized();

@@ -117,7 +117,7 @@ public:
     // latency requests and checks.
     void OnTimer();
     // The plug-in's state chunk that hosts keep in their projects
-    // (plugin/YPluginChunk.cpp). A save writes compressed YBX (XML text while
+    // (YAudioPluginInterface_Chunk.cpp). A save writes compressed YBX (XML text while
     // "DisableYBX" is on); a load reads every form of a settings tree and
     // applies it only when the whole chunk parsed. A failure shows the
     // warning box and gives false; a failed load leaves the plug-in's state

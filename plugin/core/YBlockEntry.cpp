@@ -193,7 +193,7 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
             !YBlockEntryDetail::AnyAtLeast(inputs, layout.inputBuses, layout.stride, layout.routed, n)) {
             sleeping = true;
             YBlockEntryDetail::ZeroChannels(outputs, layout, n);
-            YBlockEntryDetail::TriedLock processing(*p.processingLock, 0);
+            YBlockEntryDetail::TriedLock processing(p.GetProcessingLock(), 0);
             if (processing.Held()) {
                 p.UpdateTransport(hostTransport);
                 p.UpdateActivity();
@@ -207,13 +207,13 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
             }
             // Host values kept while the locks were busy apply first, in the
             // lock order: parameter lock, processing lock, ramp lock.
-            p.ApplyPendingHostValues();
-            YBlockEntryDetail::TriedLock processing(*p.processingLock, 0);
+            p.Ramps().ApplyPendingHostValues();
+            YBlockEntryDetail::TriedLock processing(p.GetProcessingLock(), 0);
             if (!processing.Held()) {
                 if (!outputs || !outputs[0]) return;
                 YBlockEntryDetail::CopyDry(inputs, outputs, layout, n);
             } else {
-                YScopedLock ramp(*p.rampLock, true, 0);
+                YScopedLock ramp(p.GetRampLock(), true, 0);
                 p.ProcessOversampled(inputs, outputs, n, hostTransport);
                 // Under the lock the members are the layout of this block.
                 const int32_t routed = std::min(p.routedChannelCount, p.channelStride);
@@ -396,7 +396,7 @@ void YAudioPlugin::DryPass(float* const* inputs, float* const* outputs, int32_t 
 int32_t YAudioPlugin::ProcessLocked(YModularBlockContext* context, ProcessingState* state,
                                     float* const* inputs, float* const* outputs, int32_t sampleCount,
                                     bool countAsLockedCall) {
-    YBlockEntryDetail::TriedLock processing(*processingLock, 0);
+    YBlockEntryDetail::TriedLock processing(GetProcessingLock(), 0);
     if (!processing.Held()) {
         // Set-up may be changing the members: only the published layout is read.
         YBlockEntryDetail::ZeroChannels(outputs, YBlockEntryDetail::ReadLayout(blockLayout), sampleCount);
@@ -405,7 +405,7 @@ int32_t YAudioPlugin::ProcessLocked(YModularBlockContext* context, ProcessingSta
     if (countAsLockedCall) lockedModuleCalls.fetch_add(1);
     int32_t result = 0;
     {
-        YScopedLock ramp(*rampLock, true, 0);
+        YScopedLock ramp(GetRampLock(), true, 0);
         result = ProcessWithBuffers(context, state, inputs, outputs, sampleCount);
     }
     if (countAsLockedCall) lockedModuleCalls.fetch_sub(1);

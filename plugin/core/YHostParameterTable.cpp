@@ -1,7 +1,6 @@
-// The host parameter table of YAudioPluginBase: filling, ordering, the
-// entries' event connections, lookups by name and object, the names hosts
-// show and the digest of those names.
+#include "plugin/core/YHostParameterTable.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/YBuffer.h"
@@ -30,41 +29,46 @@ const YString kSeparator = YString::ConstructAnsi(" - ");
 
 } // namespace YHostParameterTableDetail
 
+YHostParameterTable::YHostParameterTable(YAudioPluginBase& owner) : plugin(owner) {}
+
+YHostParameterTable::~YHostParameterTable() = default;
+
 // --- Filling ---
 
-YAudioPluginBase::Parameter* YAudioPluginBase::AddParameter(YAutomatable* parameter, const YString& prefix) {
+YHostParameterTable::Parameter* YHostParameterTable::AddParameter(YAutomatable* parameter,
+                                                                  const YString& prefix) {
     const YString name = JoinWithDash(prefix, parameter->GetNameText(true));
-    table.push_back(std::make_unique<Parameter>(parameter, this, name, false));
-    Parameter* entry = table.back().get();
+    entries.push_back(std::make_unique<Parameter>(parameter, &plugin, name, false));
+    Parameter* entry = entries.back().get();
     entry->idNameBytes = YHostParameterTableDetail::AnsiBytes(name);
-    if (!parameter->GetOwner()) parameter->SetOwner(this);
+    if (!parameter->GetOwner()) parameter->SetOwner(&plugin);
     return entry;
 }
 
-void YAudioPluginBase::AddParameter(YAutomatable& parameter, const YString& groupName) {
+void YHostParameterTable::AddParameter(YAutomatable& parameter, const YString& groupName) {
     AddParameter(&parameter, groupName);
 }
 
-YAudioPluginBase::Parameter* YAudioPluginBase::RegisterParameter(YAutomatable* parameter,
-                                                                 const YString& prefix, int32_t version,
-                                                                 int32_t automatable, bool keepNewer) {
+YHostParameterTable::Parameter* YHostParameterTable::RegisterParameter(YAutomatable* parameter,
+                                                                       const YString& prefix, int32_t version,
+                                                                       int32_t automatable, bool keepNewer) {
     parameter->SetVersion(keepNewer ? std::max(parameter->GetVersion(), version) : version);
     if (automatable >= 0) parameter->SetOption(YAutomatable::kAutomatable, automatable != 0);
     return AddParameter(parameter, prefix);
 }
 
-YAudioPluginBase::Parameter* YAudioPluginBase::AddChildParameter(const Parameter& childEntry,
-                                                                 const YString& prefix) {
+YHostParameterTable::Parameter* YHostParameterTable::AddChildParameter(const Parameter& childEntry,
+                                                                       const YString& prefix) {
     YString name = prefix;
     name.Append(YHostParameterTableDetail::kSeparator).Append(childEntry.idName);
-    table.push_back(std::make_unique<Parameter>(childEntry.parameter, this, name, true));
-    Parameter* entry = table.back().get();
+    entries.push_back(std::make_unique<Parameter>(childEntry.parameter, &plugin, name, true));
+    Parameter* entry = entries.back().get();
     entry->idNameBytes = YHostParameterTableDetail::AnsiBytes(name);
     return entry;
 }
 
-void YAudioPluginBase::AddOwnParameters(const std::vector<YAutomatable*>& parameters,
-                                        const YString& outerPrefix) {
+void YHostParameterTable::AddOwnParameters(const std::vector<YAutomatable*>& parameters,
+                                           const YString& outerPrefix) {
     YString topSection;
     YString section;
     YString prefix = outerPrefix;
@@ -89,116 +93,110 @@ void YAudioPluginBase::AddOwnParameters(const std::vector<YAutomatable*>& parame
     }
 }
 
-void YAudioPluginBase::AddParameterSet(ParameterSet* set, bool second) {
+void YHostParameterTable::AddParameterSet(ParameterSet* set, bool second) {
     (second ? secondParameterSets : parameterSets).push_back(set);
 }
 
-void YAudioPluginBase::RefreshNames() {
-    AddOwnParameters(GetOwnParameters(), YString());
+void YHostParameterTable::AddSetParameters() {
     for (ParameterSet* set : secondParameterSets) set->AddParameters(*this);
     for (ParameterSet* set : parameterSets) set->AddParameters(*this);
 }
 
-void YAudioPluginBase::RebuildParameterList(bool update) {
-    if (!(tableFlags.load() & TableFlags::kMayBuild) || !table.empty()) return;
-    Context().replacementLog = YString();
-    YScopedLock hold(parameterLock);
-    RefreshNames();
-    SelectAutomatableParameters();
-    if (!IsChild()) {
-        size_t j = 0;
-        for (size_t i = 0; i < table.size(); ++i) {
-            if (!table[i]->parameter->HasOption(YAutomatable::kAutomatable)) continue;
-            if (j < i) std::swap(table[j], table[i]);
-            ++j;
-        }
+void YHostParameterTable::MoveAutomatableFirst() {
+    size_t j = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i]->parameter->HasOption(YAutomatable::kAutomatable)) continue;
+        if (j < i) std::swap(entries[j], entries[i]);
+        ++j;
     }
-    ClearRamps();
+}
+
+void YHostParameterTable::ConnectEntries(bool undoPoints) {
     int32_t automatable = 0;
-    for (size_t i = 0; i < table.size(); ++i) {
-        Parameter& entry = *table[i];
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Parameter& entry = *entries[i];
         YAutomatable& parameter = *entry.parameter;
         entry.index = int32_t(i);
-        if (parameter.GetOwner() == this) parameter.SetHostIndex(int32_t(i));
+        if (parameter.GetOwner() == &plugin) parameter.SetHostIndex(int32_t(i));
         parameter.SetOption(YAutomatable::kInHostTable, true);
         parameter.automate.ConnectHandler(&entry, &Parameter::OnAutomate);
         parameter.touch.ConnectHandler(&entry, &Parameter::OnTouch);
-        if (hostInterface) parameter.undoPoint.ConnectHandler(&entry, &Parameter::OnUndoPoint);
+        if (undoPoints) parameter.undoPoint.ConnectHandler(&entry, &Parameter::OnUndoPoint);
         if (!entry.borrowed) parameter.applyEdit.ConnectHandler(&entry, &Parameter::OnApplyEdit);
         if (parameter.HasOption(YAutomatable::kAutomatable)) ++automatable;
     }
     hostParameterCount.store(automatable);
-    for (const auto& entry : table) entry->lastValue.store(entry->parameter->GetValueNormalized());
-    {
-        YScopedLock rampHold(*rampLock, true, 1);
-        ramps.Reserve(int32_t(table.size()));
-    }
-    ResizePendingHostValues(int32_t(table.size()));
-    // Host values for a module's parameters look their row up on the audio
-    // thread; the map is filled here so that they never fill it there.
+}
+
+void YHostParameterTable::SyncLastValues() {
+    for (const auto& entry : entries) entry->lastValue.store(entry->parameter->GetValueNormalized());
+}
+
+void YHostParameterTable::SyncCurrentValues() {
+    for (const auto& entry : entries) entry->parameter->SyncCurrentValue();
+}
+
+void YHostParameterTable::FillParameterMap() {
     parameterMap.Clear();
     GetParameterIndex(nullptr);
-    if (update) UpdateChildren();
-    for (const auto& entry : table) entry->parameter->SyncCurrentValue();
 }
 
-void YAudioPluginBase::ClearParameters() {
-    GuardBorder("YAudioPluginBase::ClearParameters", [&] {
-        YScopedLock hold(parameterLock);
-        hostParameterCount.store(0);
-        ClearRamps();
-        ClearPendingHostValues();
-        nameMap.Clear();
-        parameterMap.Clear();
-        wordCache.Clear();
-        for (const auto& entry : table) entry->DisconnectAll();
-        std::vector<std::unique_ptr<Parameter>>().swap(table);
-    });
+void YHostParameterTable::Clear() {
+    hostParameterCount.store(0);
+    nameMap.Clear();
+    parameterMap.Clear();
+    wordCache.Clear();
+    for (const auto& entry : entries) entry->DisconnectAll();
+    std::vector<std::unique_ptr<Parameter>>().swap(entries);
 }
 
-// --- The entries' handlers: they run on the thread that fires the
+// --- The entries and their handlers: they run on the thread that fires the
 // parameter's event (the UI thread for edits and gestures, the audio thread
 // for controller values and modulators) ---
 
-void YAudioPluginBase::Parameter::OnAutomate(YParameterEventRecord*) {
+YHostParameterTable::Parameter::Parameter(YAutomatable* parameterObject, YAudioPluginBase* ownerPlugin,
+                                          const YString& name, bool isBorrowed)
+    : parameter(parameterObject), owner(ownerPlugin), idName(name), borrowed(isBorrowed) {}
+
+void YHostParameterTable::Parameter::OnAutomate(YParameterEventRecord*) {
     // Virtual, so that a plug-in's own reporting runs too.
     owner->AutomateParameter(index, parameter->GetValueNormalized());
 }
 
-void YAudioPluginBase::Parameter::OnTouch(YParameterTouchRecord* record) {
-    if (record) owner->TouchAutomation(index, record->gesture);
+void YHostParameterTable::Parameter::OnTouch(YParameterTouchRecord* record) {
+    if (record) owner->GetAutomation().TouchAutomation(index, record->gesture);
 }
 
-void YAudioPluginBase::Parameter::OnUndoPoint(YParameterEventRecord*) {
-    owner->RecordUndoPoint(index);
+void YHostParameterTable::Parameter::OnUndoPoint(YParameterEventRecord*) {
+    owner->GetAutomation().RecordUndoPoint(index);
 }
 
-void YAudioPluginBase::Parameter::OnApplyEdit(YParameterEventRecord*) {
-    owner->ApplyEditedValue(index);
+void YHostParameterTable::Parameter::OnApplyEdit(YParameterEventRecord*) {
+    owner->GetAutomation().ApplyEditedValue(index);
 }
 
 // --- Lookups ---
 
-YAudioPluginBase::Parameter* YAudioPluginBase::GetEntry(int32_t index) const noexcept {
-    if (index < 0 || index >= int32_t(table.size())) return nullptr;
-    return table[size_t(index)].get();
+YHostParameterTable::Parameter* YHostParameterTable::GetEntry(int32_t index) const noexcept {
+    if (index < 0 || index >= int32_t(entries.size())) return nullptr;
+    return entries[size_t(index)].get();
 }
 
-YAutomatable* YAudioPluginBase::GetParameter(int32_t index) const {
+YAutomatable* YHostParameterTable::GetParameter(int32_t index) const {
     const Parameter* entry = GetEntry(index);
     return entry ? entry->parameter : nullptr;
 }
 
-int32_t YAudioPluginBase::LookupParameterName(const YString& name) const {
+int32_t YHostParameterTable::LookupParameterName(const YString& name) const {
     const int32_t* found = nameMap.Find(name);
     return found ? *found : -1;
 }
 
-int32_t YAudioPluginBase::FindParameter(const YString& name) {
+int32_t YHostParameterTable::FindParameter(const YString& name) {
     if (name.IsEmpty()) return 0;
-    if (nameMap.IsEmpty() && !table.empty()) {
-        nameMap.Init(int32_t(table.size()));
-        for (const auto& entry : table) nameMap.Insert(entry->idNameBytes.c_str(), entry->index);
+    if (nameMap.IsEmpty() && !entries.empty()) {
+        nameMap.Init(int32_t(entries.size()));
+        for (const auto& entry : entries) nameMap.Insert(entry->idNameBytes.c_str(), entry->index);
     }
     int32_t index = LookupParameterName(name);
     if (index >= 0) return index;
@@ -215,21 +213,21 @@ int32_t YAudioPluginBase::FindParameter(const YString& name) {
     return LookupParameterName(variant);
 }
 
-int32_t YAudioPluginBase::GetParameterIndex(const YAutomatable* parameter) const {
-    if (parameterMap.IsEmpty() && !table.empty()) {
-        parameterMap.Init(int32_t(table.size()));
-        for (const auto& entry : table)
+int32_t YHostParameterTable::GetParameterIndex(const YAutomatable* parameter) const {
+    if (parameterMap.IsEmpty() && !entries.empty()) {
+        parameterMap.Init(int32_t(entries.size()));
+        for (const auto& entry : entries)
             parameterMap.Insert(YParameterKeyTable::KeyOf(entry->parameter), entry->index);
     }
     return parameterMap.Find(YParameterKeyTable::KeyOf(parameter));
 }
 
-YString YAudioPluginBase::GetParameterRowName(int32_t index) const {
+YString YHostParameterTable::GetParameterRowName(int32_t index) const {
     const Parameter* entry = GetEntry(index);
     return entry ? entry->idName : YString();
 }
 
-YString YAudioPluginBase::GetParameterName(int32_t index, bool forId) const {
+YString YHostParameterTable::GetParameterName(int32_t index, bool forId) const {
     const Parameter* entry = GetEntry(index);
     if (!entry) return YString();
     const YString& id = entry->idName;
@@ -252,21 +250,35 @@ YString YAudioPluginBase::GetParameterName(int32_t index, bool forId) const {
     return result;
 }
 
-YString YAudioPluginBase::GetModulePath() const {
+YString YHostParameterTable::GetModulePath() const {
     YString path;
-    if (const YAudioPlugin* self = dynamic_cast<const YAudioPlugin*>(this); self && self->GetParent()) {
-        path = self->GetParent()->GetModulePath();
+    if (const YAudioPlugin* self = dynamic_cast<const YAudioPlugin*>(&plugin); self && self->GetParent()) {
+        path = self->GetParent()->GetHostTable().GetModulePath();
         path.Append(YHostParameterTableDetail::kSeparator);
     }
-    path.Append(modulePathName);
+    path.Append(plugin.GetNames().modulePathName);
     return path;
 }
 
-YString YAudioPluginBase::ComputeParameterNamesDigest() const {
-    if (!hostInterface || IsChild()) return YString();
+int32_t YHostParameterTable::FindReplacementParameter(const YString& name, YString* chosenName) {
+    return ::FindReplacementParameter(*this, name, chosenName);
+}
+
+bool YHostParameterTable::TranslateParameterName(YString& name) {
+    return plugin.TranslateParameterName(name);
+}
+
+YString& YHostParameterTable::GetReplacementLog() {
+    return plugin.Context().replacementLog;
+}
+
+// --- The digest of the names hosts see ---
+
+YString YHostParameterTable::ComputeParameterNamesDigest() const {
+    if (!plugin.GetHostInterface() || plugin.IsChild()) return YString();
     YMD5Stream hash;
     hash.Reset();
-    const int32_t count = std::min(GetHostParameterCount(), int32_t(table.size()));
+    const int32_t count = std::min(GetHostParameterCount(), int32_t(entries.size()));
     for (int32_t i = 0; i < count; ++i) {
         const std::string bytes = YHostParameterTableDetail::AnsiBytes(GetParameterName(i, true));
         hash.Write(bytes.data(), int64_t(bytes.size()));
@@ -280,13 +292,18 @@ YString YAudioPluginBase::ComputeParameterNamesDigest() const {
     return text;
 }
 
-void YAudioPluginBase::UpdateParameterNamesDigest(bool force) {
-    if (!hostInterface) return;
+void YHostParameterTable::UpdateParameterNamesDigest(bool force) {
+    YPluginHost* host = plugin.GetHostInterface();
+    if (!host) return;
     const YString digest = ComputeParameterNamesDigest();
     const bool differs = digest.Length() != namesDigest.Length() ||
                          digest.CompareNoCase(0, namesDigest, 0, digest.Length()) != 0;
     if (force || differs) {
-        hostInterface->UpdateParameterNames();
+        host->UpdateParameterNames();
         namesDigest = digest;
     }
+}
+
+void YHostParameterTable::StoreParameterNamesDigest() {
+    namesDigest = ComputeParameterNamesDigest();
 }

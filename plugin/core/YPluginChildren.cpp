@@ -1,26 +1,12 @@
-// Child plug-ins (the modular engine's processors, the multiband engine's
-// bands) and the maintenance of the host tables of a plug-in tree: attaching
-// a child, taking its parameters into the parent's table, rebuilding the
-// tables under the top-level plug-in's locks, sending every value to the
-// host, the choice of automatable parameters, the re-resolution of link
-// targets by name, and the shared modulator phases of a context.
-
 #include "plugin/core/YPluginChildren.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "core/YException.h"
 #include "plugin/core/YAudioPlugin.h"
-#include "plugin/core/YAudioPluginInterface.h"
+#include "plugin/core/YTargetLinkOwner.h"
 
 namespace YPluginChildrenDetail {
-
-constexpr double kPhaseRateTolerance = 1e-10;
-
-double Fraction(double x) noexcept {
-    return x - std::floor(x);
-}
 
 // Takes the lock exclusively with waiting when there is one.
 class OptionalHold {
@@ -40,152 +26,70 @@ private:
 
 } // namespace YPluginChildrenDetail
 
-using namespace YPluginChildrenDetail;
+YPluginChildren::YPluginChildren(YAudioPlugin& owner) : plugin(owner) {}
 
 // --- Attaching (UI thread) ---
 
-void YAudioPlugin::AttachChild(YAudioPlugin* child, bool passLatencyEvents) {
-    if (!child || child == this) return;
-    YAudioPlugin& c = *child;
-    // The child's blocks run inside this plug-in's and its state changes
-    // under this plug-in's locks, so both take the same lock objects.
-    c.rampLock = rampLock;
-    c.processingLock = processingLock;
-    c.parent = this;
-    if (c.GetModifiedFlags() & ModifiedFlags::kTakesParentContext) c.secondContext = secondContext;
-    c.firstContext = firstContext;
-    c.treeFlags |= TreeFlags::kChild;
-    c.undo.SetSuppression(1);
+void YPluginChildren::ConnectChild(YAudioPlugin& child, bool passLatencyEvents) {
+    YPluginEvents& events = plugin.Events();
+    child.Events().reinitialised.ConnectEvent(&events.reinitialised);
+    child.Events().parametersChanged.ConnectHandler(this, &YPluginChildren::OnChildParametersChanged);
+    if (passLatencyEvents) child.latencyChanged.ConnectEvent(&plugin.latencyChanged);
+    child.Events().thirdEvent.ConnectEvent(&events.thirdEvent);
 
-    constexpr uint8_t inherited = YPluginOptions::A::kInheritedByChildren;
-    c.options.optionFlagsA =
-        uint8_t((c.options.optionFlagsA & ~inherited) | (options.optionFlagsA & inherited));
-    if (!(options.optionFlagsA & YPluginOptions::A::kOtherShared))
-        c.options.optionFlagsA &= uint8_t(~YPluginOptions::A::kOtherShared);
-    if (options.kindFlags1 & YPluginOptions::Kind1::kInherited)
-        c.options.kindFlags1 |= YPluginOptions::Kind1::kInherited;
-    if (!(options.childOptions & YPluginOptions::Children::kKeepSideInput) && c.inputBusCount >= 2) {
-        c.inputBusCount = 1;
-        c.reservedCount = 1;
-    }
-    c.channelMode = kChildChannelMode;
-
-    c.Initialize();
-    c.AfterInitialize();
-    if (treeFlags & TreeFlags::kModular) c.treeFlags |= TreeFlags::kModular;
-
-    c.reinitialised.ConnectEvent(&reinitialised);
-    c.parametersChanged.ConnectHandler(this, &YAudioPlugin::OnChildParametersChanged);
-    if (passLatencyEvents) c.latencyChanged.ConnectEvent(&latencyChanged);
-    c.thirdEvent.ConnectEvent(&thirdEvent);
-
-    if (options.childOptions & YPluginOptions::Children::kReceiveMIDI) {
+    if (plugin.GetOptions().childOptions & YPluginOptions::Children::kReceiveMIDI) {
         // The audio thread walks the list under the processing lock.
-        YScopedLock hold(*processingLock, true, 1);
-        if (std::find(midiReceivers.begin(), midiReceivers.end(), child) == midiReceivers.end())
-            midiReceivers.push_back(child);
+        YScopedLock hold(plugin.GetProcessingLock(), true, 1);
+        if (std::find(midiReceivers.begin(), midiReceivers.end(), &child) == midiReceivers.end())
+            midiReceivers.push_back(&child);
     }
 }
 
-void YAudioPlugin::OnChildParametersChanged(EventRecord* record) {
-    if (tableFlags.load() & TableFlags::kRebuildSuppressed) return;
-    EventRecord copy = record ? *record : EventRecord();
+void YPluginChildren::OnChildParametersChanged(YPluginEventRecord* record) {
+    if (plugin.GetHostTable().GetFlags() & YHostParameterTable::TableFlags::kRebuildSuppressed) return;
+    YPluginEventRecord copy = record ? *record : YPluginEventRecord();
     copy.postedTo = nullptr;
-    parametersChanged.ExecuteImmediately(copy);
+    plugin.Events().parametersChanged.ExecuteImmediately(copy);
 }
 
-void YAudioPlugin::DetachMIDIFromParent() {
+void YPluginChildren::DetachMIDIFromParent() {
+    YAudioPlugin* parent = plugin.GetParent();
     if (!parent) return;
-    YScopedLock hold(*parent->processingLock, true, 1);
-    std::vector<YAudioPlugin*>& list = parent->midiReceivers;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    YScopedLock hold(parent->GetProcessingLock(), true, 1);
+    std::vector<YAudioPlugin*>& list = parent->GetChildren().midiReceivers;
+    list.erase(std::remove(list.begin(), list.end(), &plugin), list.end());
 }
 
-void YAudioPlugin::ForwardMIDIToReceivers(int32_t offset, const uint8_t* event) {
+void YPluginChildren::ForwardMIDIToReceivers(int32_t offset, const uint8_t* event) {
     for (YAudioPlugin* receiver : midiReceivers) receiver->ScheduleMIDIEvent(offset, event);
-}
-
-YAudioPlugin& YAudioPlugin::GetTopLevel() noexcept {
-    YAudioPlugin* top = this;
-    while (top->parent) top = top->parent;
-    return *top;
 }
 
 // --- The host tables of a tree (UI thread) ---
 
-void YAudioPlugin::AddChildParameters(YAudioPlugin& child, const YString& prefix, bool hide) {
-    if (!(options.childOptions & YPluginOptions::Children::kParametersInTable)) return;
+void YPluginChildren::AddChildParameters(YAudioPlugin& child, const YString& prefix, bool hide) {
+    if (!(plugin.GetOptions().childOptions & YPluginOptions::Children::kParametersInTable)) return;
+    YHostParameterTable& table = plugin.GetHostTable();
     child.RebuildParameterList(true);
-    if (child.options.multiParameterOptions & YPluginOptions::MultiParameters::kChildShowsOnlyThese) {
+    if (child.GetOptions().multiParameterOptions & YPluginOptions::MultiParameters::kChildShowsOnlyThese) {
         for (int32_t i = 0; i < child.GetMultiParameterValueCount(); ++i) {
             YAutomatable* value = child.GetMultiParameterValue(i);
             if (!value) continue;
-            AddParameter(value, prefix)->borrowed = true;
+            table.AddParameter(value, prefix)->borrowed = true;
             if (hide) value->SetOption(YAutomatable::kAutomatable, false);
         }
-        AddParameter(&child.bypass, prefix)->borrowed = true;
+        table.AddParameter(&child.bypass, prefix)->borrowed = true;
         return;
     }
-    for (int32_t i = 0; i < child.GetTableSize(); ++i) {
-        const Parameter* entry = child.GetEntry(i);
-        AddChildParameter(*entry, prefix);
+    const YHostParameterTable& childTable = child.GetHostTable();
+    for (int32_t i = 0; i < childTable.GetTableSize(); ++i) {
+        const YHostParameterTable::Parameter* entry = childTable.GetEntry(i);
+        table.AddChildParameter(*entry, prefix);
         if (hide) entry->parameter->SetOption(YAutomatable::kAutomatable, false);
     }
 }
 
-int32_t YAudioPlugin::UpdateParameterTable(bool showLog) {
-    YAudioPlugin& top = GetTopLevel();
-    if (showLog) top.Context().replacementLog = YString();
-    top.echoCounter.fetch_add(1);
-    int32_t busy = 0;
-    {
-        YScopedLock parameters(top.parameterLock);
-        YScopedLock processing(*top.processingLock, true, 1);
-        YScopedLock ramp(*top.rampLock, true, 1);
-        EventRecord record;
-        record.plugin = this;
-        reinitialised.ExecuteImmediately(record);
-        ReinitializeParameters();
-        record = EventRecord();
-        record.plugin = this;
-        parametersChanged.ExecuteImmediately(record);
-    }
-    busy = top.echoCounter.fetch_sub(1) - 1;
-    if (busy < 0) {
-        top.echoCounter.exchange(0);
-        busy = 0;
-    }
-    if (!showLog) return busy;
-    top.LogParameterReplacement(true);
-    return 0;
-}
-
-// --- Automation of the plug-in's table ---
-
-void YAudioPlugin::AutomateParameter(int32_t index, double value) {
-    YAudioPluginBase::AutomateParameter(index, value);
-    OnParameterTouched(index, value);
-}
-
-void YAudioPlugin::SendAllAutomationToHost() {
-    if (!(GetTopLevel().options.kindFlags2 & YPluginOptions::Kind2::kInitialized)) return;
-    Setup();
-    if (guiSetup.PendingCount() > 0) guiSetup.ExecutePendingEvent();
-    if (hostInterface) hostInterface->RequestLatencyReport();
-    YAudioPluginInterface::SendAllAutomation(*this);
-    for (const auto& entry : table) entry->lastValue.store(entry->parameter->GetNormalized());
-}
-
-void YAudioPlugin::SelectAutomatableParameters() {
-    if (!(options.optionFlagsH & YPluginOptions::H::kHostSeesMultiParameters)) return;
-    for (const auto& entry : table) entry->parameter->SetOption(YAutomatable::kAutomatable, false);
-    for (int32_t i = 0; i < GetMultiParameterValueCount(); ++i)
-        if (YAutomatable* value = GetMultiParameterValue(i))
-            value->SetOption(YAutomatable::kAutomatable, true);
-}
-
-void YAudioPlugin::ResolveLinkTargets(YTargetLinkOwner& owner) {
-    OptionalHold hold(owner.GetLinkLock());
+void YPluginChildren::ResolveLinkTargets(YTargetLinkOwner& owner) {
+    YPluginChildrenDetail::OptionalHold hold(owner.GetLinkLock());
     const bool controller = owner.GetLinkOwnerKind() == YTargetLinkOwner::kController;
     for (int32_t i = 0; i < owner.GetLinkCount(); ++i) {
         YTargetLinkOwner::Link& link = owner.GetLink(i);
@@ -194,89 +98,45 @@ void YAudioPlugin::ResolveLinkTargets(YTargetLinkOwner& owner) {
             if (!controller) link.inUse = false;
             continue;
         }
-        link.targetIndex = FindReplacementParameter(link.targetName);
+        link.targetIndex = plugin.GetHostTable().FindReplacementParameter(link.targetName);
         // A name that matches nothing leaves the link without a target.
         if (link.targetIndex < 0 && !controller) link.inUse = false;
     }
 }
 
-void YAudioPlugin::UpdateChildren() {
-    for (int32_t i = 0; i < GetLinkOwnerCount(); ++i)
-        if (YTargetLinkOwner* owner = GetLinkOwner(i)) ResolveLinkTargets(*owner);
-}
-
-int32_t YAudioPlugin::IsModulationTarget(YAutomatable* parameter) {
+int32_t YPluginChildren::IsModulationTarget(YAutomatable* parameter) {
     if (!parameter) return 0;
-    for (int32_t i = 0; i < GetLinkOwnerCount(); ++i) {
-        YTargetLinkOwner* owner = GetLinkOwner(i);
+    const YHostParameterTable& table = plugin.GetHostTable();
+    for (int32_t i = 0; i < plugin.GetLinkOwnerCount(); ++i) {
+        YTargetLinkOwner* owner = plugin.GetLinkOwner(i);
         if (!owner) continue;
         // A link out of use keeps row 0 without targeting it.
         const bool controller = owner->GetLinkOwnerKind() == YTargetLinkOwner::kController;
-        OptionalHold hold(owner->GetLinkLock());
+        YPluginChildrenDetail::OptionalHold hold(owner->GetLinkLock());
         for (int32_t j = 0; j < owner->GetLinkCount(); ++j) {
             const YTargetLinkOwner::Link& link = owner->GetLink(j);
             if ((controller || link.inUse) && link.targetIndex >= 0 &&
-                GetParameter(link.targetIndex) == parameter)
+                table.GetParameter(link.targetIndex) == parameter)
                 return 1;
         }
     }
+    YParamLock& paramLock = plugin.GetParamLock();
     for (int32_t i = 0; i < paramLock.GetTargetCount(); ++i) {
         const int32_t index = paramLock.GetTarget(i).hostIndex;
-        if (index >= 0 && GetParameter(index) == parameter) return 1;
+        if (index >= 0 && table.GetParameter(index) == parameter) return 1;
     }
     return 0;
 }
 
 // --- Shared modulator phases (audio thread) ---
 
-bool YAudioPlugin::SyncModulatorPhase(YPluginContext& context, int32_t index, double& phase, double& rate,
-                                      int32_t samples) noexcept {
-    if (index < 0 || index >= int32_t(std::size(context.phases))) return false;
-    YPhaseRecord& r = context.phases[index];
-    bool mayStart;
-    if (r.callCounter == r.changeCounter) {
-        r.changeCounter = 0;
-        r.changing = false;
-        mayStart = true;
-    } else {
-        mayStart = !r.changing;
-    }
-    const bool differs = std::fabs(r.rate - rate) >= kPhaseRateTolerance;
-    bool result;
-    if (differs && mayStart) {
-        r.changing = true;
-        r.changeCounter = r.callCounter;
-        r.rate = rate;
-        r.phase = phase;
-        r.fractionalPhase = Fraction(double(samples) * rate + phase);
-        result = false;
-    } else {
-        rate = r.rate;
-        if (r.callCounter != 0) {
-            phase = r.phase;
-        } else {
-            r.phase = phase;
-            r.fractionalPhase = Fraction(double(samples) * rate + phase);
-        }
-        result = differs;
-    }
-    r.callCounter++;
-    return result;
-}
-
-void YAudioPlugin::ResetPhaseRecords(YPluginContext& context) noexcept {
-    for (YPhaseRecord& r : context.phases) {
-        if (r.callCounter < r.changeCounter) r.changing = false;
-        r.phase = r.fractionalPhase;
-        r.rate = 0;
-        r.callCounter = 0;
-    }
-}
-
-void YAudioPlugin::ResetOwnPhaseRecords(bool afterPiece) noexcept {
+void YPluginChildren::ResetOwnPhaseRecords(bool afterPiece) noexcept {
+    YPluginContext& context = plugin.Context();
     if (afterPiece) {
-        if (options.optionFlagsG & YPluginOptions::G::kSynchronizePhase) ResetPhaseRecords(Context());
+        if (plugin.GetOptions().optionFlagsG & YPluginOptions::G::kSynchronizePhase)
+            context.ResetPhaseRecords();
         return;
     }
-    if (!parent || &Context() != &parent->Context()) ResetPhaseRecords(Context());
+    YAudioPlugin* parent = plugin.GetParent();
+    if (!parent || &context != &parent->Context()) context.ResetPhaseRecords();
 }

@@ -1,35 +1,60 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "core/YString.h"
-#include "runtime/YLock.h"
+#include "plugin/core/YPluginEvents.h"
 
-// An object whose links address rows of a plug-in's host table and keep the
-// row's id name, so that they find their rows again whenever the table is
-// rebuilt: a multiparameter or a modulator (any number of links), a MIDI or
-// note controller (one target). The plug-in lists them through
-// YAudioPlugin::GetLinkOwner.
-// Threads: the UI thread (table rebuilds), under the owner's lock.
-class YTargetLinkOwner {
+class YAudioPlugin;
+class YAutomatable;
+class YTargetLinkOwner;
+
+// The children of a plug-in as its table maintenance and MIDI see them:
+// the connection of a child's events to the parent's, the children whose
+// MIDI part receives the parent's MIDI, the child parameters the parent's
+// table takes, the link targets looked up again by name, and the reset of
+// the shared phase records around each piece of audio.
+// Threads: the UI thread, except ForwardMIDIToReceivers and
+// ResetOwnPhaseRecords on the audio thread; the receiver list changes under
+// the processing lock, which the audio thread holds while it walks it.
+class YPluginChildren : public YEventReceiver {
 public:
-    enum Kind : int32_t {
-        // A link without a name gets row 0 and goes out of use.
-        kLinks,
-        // A controller without a name gets no row (-1).
-        kController,
-    };
-    struct Link {
-        YString targetName;
-        int32_t targetIndex = -1;
-        bool inUse = false;
-    };
+    // The channel mode of every child.
+    static constexpr int32_t kChildChannelMode = 11;
 
-    virtual Kind GetLinkOwnerKind() const = 0;
-    // The owner's own lock; null when it has none.
-    virtual YLock* GetLinkLock() = 0;
-    virtual int32_t GetLinkCount() const = 0;
-    virtual Link& GetLink(int32_t index) = 0;
+    explicit YPluginChildren(YAudioPlugin& plugin);
 
-protected:
-    ~YTargetLinkOwner() = default;
+    // The last step of AttachChild: the child's reinitialised, parameters
+    // changed, third and (with passLatencyEvents) latency-changed events
+    // reach this plug-in's; with Children::kReceiveMIDI the child receives
+    // this plug-in's MIDI.
+    void ConnectChild(YAudioPlugin& child, bool passLatencyEvents);
+    // Adds a child's host-visible parameters to this table under prefix
+    // (Children::kParametersInTable); with hide none of them stays automatable.
+    // Called by the parents' RefreshNames.
+    void AddChildParameters(YAudioPlugin& child, const YString& prefix, bool hide);
+    // Looks every named link of owner up again under the owner's lock.
+    void ResolveLinkTargets(YTargetLinkOwner& owner);
+    // 1 when a link in use, a controller or the locked-parameter list
+    // targets the parameter (IsModulationTarget of the plug-in).
+    int32_t IsModulationTarget(YAutomatable* parameter);
+    // The reset of the phase records around a piece of audio: before it the
+    // owner of the second context (no parent, or a second context other than
+    // the parent's) resets them; after it, with G::kSynchronizePhase, every
+    // plug-in does. Audio thread.
+    void ResetOwnPhaseRecords(bool afterPiece) noexcept;
+    // The children whose MIDI part receives this plug-in's MIDI.
+    const std::vector<YAudioPlugin*>& GetMIDIReceivers() const noexcept { return midiReceivers; }
+    // Queues an event for every MIDI receiver. Audio thread, processing
+    // lock held; never allocates.
+    void ForwardMIDIToReceivers(int32_t offset, const uint8_t* event);
+    // Removes this plug-in from its parent's MIDI receivers; Shutdown runs it.
+    void DetachMIDIFromParent();
+
+private:
+    // A child's parameters-changed event runs this plug-in's at once.
+    void OnChildParametersChanged(YPluginEventRecord* record);
+
+    YAudioPlugin& plugin;
+    std::vector<YAudioPlugin*> midiReceivers;
 };

@@ -68,7 +68,7 @@ void YAudioPlugin::EnsureOversampler(bool configure) {
     }
     if (!oversampler) oversampler.reset(new YOversamplerStandIn);
     if (!configure) return;
-    YScopedLock ramp(*rampLock, true, 1);
+    YScopedLock ramp(GetRampLock(), true, 1);
     oversampler->Configure(sampleRate, factor, hqOversampling.IsOn());
     positionMultiplier = factor;
     positionOffset = factor * oversampler->GetLatency() / 2;
@@ -145,14 +145,14 @@ void YAudioPlugin::GetChannelModeShape(int32_t& modeChannels, bool& multichannel
 
 void YAudioPlugin::Restart() {
     {
-        YScopedLock processing(*processingLock, true, 1);
-        YScopedLock ramp(*rampLock, true, 1);
+        YScopedLock processing(GetProcessingLock(), true, 1);
+        YScopedLock ramp(GetRampLock(), true, 1);
         Setup();
         latency = GetLatency();
         if (hostInterface) hostInterface->ReportLatency(switches.latencyReporting.load() ? latency : 0);
         StopLatencyCountdown();
     }
-    tableFlags.fetch_or(TableFlags::kRampFlushPending);
+    hostTable.RaiseFlags(TableFlags::kRampFlushPending);
 }
 
 void YAudioPlugin::UpdateSleepPermission() {

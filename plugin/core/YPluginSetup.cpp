@@ -11,8 +11,8 @@
 void YAudioPlugin::Setup() {
     if (sampleRate < 1) return;
     GuardBorder("YAudioPlugin::Setup", [&] {
-        YScopedLock processing(*processingLock, true, 1);
-        YScopedLock ramp(*rampLock, true, 1);
+        YScopedLock processing(GetProcessingLock(), true, 1);
+        YScopedLock ramp(GetRampLock(), true, 1);
         Setup_Locked();
     });
 }
@@ -37,7 +37,7 @@ void YAudioPlugin::Setup_Locked() {
     transportRate = processingSampleRate;
 
     processingFlags.fetch_or(ProcessingFlags::kApplyAtOnce);
-    editRampLength = int32_t(processingSampleRate * 0.02);
+    ramps.SetEditRampLength(int32_t(processingSampleRate * 0.02));
     lastBlockLength = 0;
     previousPosition = -1;
 
@@ -108,8 +108,8 @@ bool YAudioPlugin::RecomputeLatency(bool check, bool force) {
         latency = computed;
         if (hostInterface) hostInterface->ReportLatency(switches.latencyReporting.load() ? latency : 0);
         if (check) {
-            YScopedLock processing(*processingLock, true, 1);
-            YScopedLock ramp(*rampLock, true, 1);
+            YScopedLock processing(GetProcessingLock(), true, 1);
+            YScopedLock ramp(GetRampLock(), true, 1);
             AllocateLatencyBuffers();
         }
     }

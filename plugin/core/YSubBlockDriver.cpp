@@ -85,7 +85,7 @@ int32_t YAudioPlugin::DispatchMIDI(int32_t subBlockLength, bool cutAtRamps) {
         }
         if (dispatched < midiQueue.Count()) h = std::min(h, midiQueue[dispatched].position);
         // The events may have scheduled new ramp points.
-        if (cutAtRamps) h = ramps.LimitToCuts(h);
+        if (cutAtRamps) h = ramps.GetStore().LimitToCuts(h);
     } else if (count > 0) {
         h = std::min(h, midiQueue[0].position);
     }
@@ -120,7 +120,7 @@ void YAudioPlugin::ProcessSubBlocks(float* const* inputs, float* const* outputs,
     ChannelModeInputStage(blockInputs, blockOutputs, sampleCount);
 
     int32_t maxSubBlock = maxSubBlockLength;
-    int32_t subBlock = InterpolationPrepare(sampleCount, maxSubBlock, fineSubBlockLength);
+    int32_t subBlock = ramps.InterpolationPrepare(sampleCount, maxSubBlock, fineSubBlockLength);
     if (subBlock < 2) subBlock = 1;
 
     midiQueue.Sort();
@@ -148,7 +148,7 @@ void YAudioPlugin::ProcessSubBlocks(float* const* inputs, float* const* outputs,
         while (remaining > 0) {
             int32_t h = std::max(std::min(next, remaining), 1);
             h = std::min(DispatchMIDI(h, true), remaining);
-            next = InterpolationProcess(h, maxSubBlock);
+            next = ramps.InterpolationProcess(h, maxSubBlock);
             ProcessAudio(subBlockIn ? in : nullptr, out, h);
             remaining -= h;
             if (remaining <= 0) break;
@@ -164,10 +164,10 @@ void YAudioPlugin::ProcessSubBlocks(float* const* inputs, float* const* outputs,
         }
     } else {
         DispatchMIDI(sampleCount, false);
-        InterpolationProcess(sampleCount, sampleCount);
+        ramps.InterpolationProcess(sampleCount, sampleCount);
         ProcessAudio(subBlockIn, blockOutputs, sampleCount);
     }
-    InterpolationFinish();
+    ramps.InterpolationFinish();
     ChannelModeOutputStage(blockInputs, blockOutputs, sampleCount);
 
     if (switches.auditionDifference.load(std::memory_order_relaxed) && inputs && auditionDelays.empty()) {
@@ -195,12 +195,12 @@ void YAudioPlugin::ProcessAudio(float* const* inputs, float* const* outputs, int
 }
 
 void YAudioPlugin::ProcessAudio_Prepare(float* const*, int32_t) {
-    GuardBorder("YAudioPlugin::ProcessAudio_Prepare", [&] { ResetOwnPhaseRecords(false); });
+    GuardBorder("YAudioPlugin::ProcessAudio_Prepare", [&] { children.ResetOwnPhaseRecords(false); });
 }
 
 void YAudioPlugin::ProcessAudio_Finish(int32_t) {
     GuardBorder("YAudioPlugin::ProcessAudio_Finish", [&] {
-        ResetOwnPhaseRecords(true);
+        children.ResetOwnPhaseRecords(true);
         if (YSignalCapture* capture = Context().capture.get(); capture && analyzers.IsActive())
             analyzers.FeedAnalyzers(*capture, processingChannelCount);
     });

@@ -146,7 +146,8 @@ private:
     std::atomic<uint64_t> dropped{0};
 };
 
-// What the undo operations need of their plug-in; the plug-in implements it.
+// What the undo operations need of their plug-in; the plug-in's
+// YPluginAutomation implements it.
 // Threads: the UI thread, except GetUndoClock, which the audio thread calls too.
 class YUndoClient {
 public:
@@ -177,10 +178,11 @@ protected:
     ~YUndoClient() = default;
 };
 
-// The undo and redo of one plug-in (the operations UndoStore,
-// UndoStoreSettings, Undo, Redo, OnParameterReleased and ApplyUndoRecord of
-// YAudioPluginBase): the history, the record that quick changes join, the
-// recording suppression and the hand-over of changes from the audio thread.
+// The undo and redo of one plug-in (its operations UndoStore,
+// UndoStoreSettings, Undo, Redo, OnParameterReleased and ApplyUndoRecord,
+// reached through YAudioPluginBase::GetUndo): the history, the record that
+// quick changes join, the recording suppression and the hand-over of changes
+// from the audio thread.
 // Changes join the current step within 200 ms, or within 2000 ms when their
 // parameter is already in it; the end of a gesture closes the step; the
 // history keeps at most 32 steps.

@@ -108,18 +108,20 @@ TEST(YAudioPluginBaseTests, StoreParameterValuesStoresAGroupOfOwnParametersOnly)
 TEST(YAudioPluginBaseTests, TheParametersChangedHandlerWaitsWhileRebuildsAreSuppressed) {
     Plugin plugin;
     YAudioPluginBase::EventRecord record;
-    plugin.SetTableFlags(uint8_t(plugin.GetTableFlags() | YAudioPluginBase::TableFlags::kRebuildSuppressed));
-    plugin.parametersChanged.ExecuteImmediately(record);
+    plugin.GetHostTable().SetFlags(
+        uint8_t(plugin.GetHostTable().GetFlags() | YAudioPluginBase::TableFlags::kRebuildSuppressed));
+    plugin.Events().parametersChanged.ExecuteImmediately(record);
     EXPECT_EQ(plugin.rebuilds, 0);
-    plugin.SetTableFlags(uint8_t(plugin.GetTableFlags() & ~YAudioPluginBase::TableFlags::kRebuildSuppressed));
-    plugin.parametersChanged.ExecuteImmediately(record);
+    plugin.GetHostTable().SetFlags(
+        uint8_t(plugin.GetHostTable().GetFlags() & ~YAudioPluginBase::TableFlags::kRebuildSuppressed));
+    plugin.Events().parametersChanged.ExecuteImmediately(record);
     EXPECT_EQ(plugin.rebuilds, 1);
 }
 
 TEST(YAudioPluginBaseTests, ConstructionSetsTheDocumentedState) {
     YModuleDescription description{YString::ConstructAnsi("Compressor"), YString::ConstructAnsi("YCMP")};
     Plugin plugin;
-    EXPECT_EQ(plugin.GetTableFlags(),
+    EXPECT_EQ(plugin.GetHostTable().GetFlags(),
               YAudioPluginBase::TableFlags::kMayBuild | YAudioPluginBase::TableFlags::kOtherDefaults);
     EXPECT_TRUE(plugin.GetSampleAccurateEvents());
     EXPECT_FALSE(plugin.IsAsleep());
@@ -131,8 +133,8 @@ TEST(YAudioPluginBaseTests, ConstructionSetsTheDocumentedState) {
         void ApplyPendingEditorSize() override {}
     } named(&description);
     EXPECT_EQ(named.GetDisplayName().ToUtf8(), "Compressor");
-    EXPECT_EQ(named.GetModuleId().ToUtf8(), "YCMP");
-    EXPECT_EQ(named.GetModulePath().ToUtf8(), "Compressor");
+    EXPECT_EQ(named.GetNames().moduleId.ToUtf8(), "YCMP");
+    EXPECT_EQ(named.GetHostTable().GetModulePath().ToUtf8(), "Compressor");
 }
 
 } // namespace YAudioPluginBaseTestsDetail

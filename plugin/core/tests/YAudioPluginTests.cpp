@@ -23,8 +23,8 @@ struct GainPlugin : YAudioPlugin {
 
 std::vector<std::string> RowNames(const YAudioPluginBase& plugin) {
     std::vector<std::string> names;
-    for (int32_t i = 0; i < plugin.GetTableSize(); ++i)
-        names.push_back(plugin.GetParameterRowName(i).ToUtf8());
+    for (int32_t i = 0; i < plugin.GetHostTable().GetTableSize(); ++i)
+        names.push_back(plugin.GetHostTable().GetParameterRowName(i).ToUtf8());
     return names;
 }
 
@@ -69,7 +69,7 @@ TEST(YAudioPluginTests, TheBuiltInsJoinTheTableAfterTheOwnParametersAsTheOptions
         plugin.SetHostIndexOptions(c.optionsE, c.optionsG);
         plugin.Initialize();
         EXPECT_EQ(RowNames(plugin), c.rows) << int(c.optionsE) << " " << int(c.optionsG);
-        EXPECT_EQ(plugin.GetHostParameterCount(), 1);
+        EXPECT_EQ(plugin.GetHostTable().GetHostParameterCount(), 1);
     }
 }
 
@@ -117,11 +117,11 @@ TEST(YAudioPluginTests, SetupNeedsASampleRateOfOneAndSetsTheEditRamp) {
     GainPlugin plugin;
     plugin.SetSampleRate(0.5);
     plugin.Setup();
-    EXPECT_EQ(plugin.GetEditRampLength(), 0);
+    EXPECT_EQ(plugin.Ramps().GetEditRampLength(), 0);
     EXPECT_TRUE(plugin.IsAsleep());
     plugin.SetSampleRate(48000);
     plugin.Setup();
-    EXPECT_EQ(plugin.GetEditRampLength(), 960);
+    EXPECT_EQ(plugin.Ramps().GetEditRampLength(), 960);
     EXPECT_EQ(plugin.GetProcessingSampleRate(), 48000);
     EXPECT_FALSE(plugin.IsAsleep());
     EXPECT_TRUE(plugin.InTailPhase());
@@ -147,7 +147,7 @@ TEST(YAudioPluginTests, AChildRunsAtItsParentsProcessingRate) {
     EXPECT_EQ(child.GetSampleRate(), 192000);
     EXPECT_EQ(child.GetProcessingSampleRate(), 192000);
     EXPECT_EQ(child.GetChannelCount(), 2);
-    EXPECT_EQ(child.GetEditRampLength(), 3840);
+    EXPECT_EQ(child.Ramps().GetEditRampLength(), 3840);
 }
 
 TEST(YAudioPluginTests, TheLatencyChangedEventArmsTheCountdown) {

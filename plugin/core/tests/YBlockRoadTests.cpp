@@ -311,7 +311,7 @@ TEST(YBlockRoadTests, AFullMIDIQueueKeepsItsNoteOffs) {
 TEST(YBlockRoadTests, HostValuesApplyAtOnceBeforeTheFirstBlockAndRampAfterIt) {
     GainPlugin plugin;
     plugin.Start();
-    const int32_t row = plugin.GetParameterIndex(&plugin.gain);
+    const int32_t row = plugin.GetHostTable().GetParameterIndex(&plugin.gain);
     plugin.SetParameterFromHost(100, row, 0.2);
     EXPECT_DOUBLE_EQ(plugin.gain.GetCurrentValue(), 0.2);
 
@@ -334,7 +334,7 @@ TEST(YBlockRoadTests, HostValuesApplyAtOnceBeforeTheFirstBlockAndRampAfterIt) {
     // Offset 0 applies at once, without a ramp.
     plugin.SetParameterFromHost(0, row, 0.9);
     EXPECT_DOUBLE_EQ(plugin.gain.GetCurrentValue(), 0.9);
-    EXPECT_EQ(plugin.GetRamps().GetActiveCount(), 0);
+    EXPECT_EQ(plugin.Ramps().GetStore().GetActiveCount(), 0);
 }
 
 TEST(YBlockRoadTests, HostOffsetsScaleWithTheOversamplingPositions) {
@@ -343,9 +343,9 @@ TEST(YBlockRoadTests, HostOffsetsScaleWithTheOversamplingPositions) {
     Block block(64, 0.5f);
     block.Run(plugin);
     plugin.SetPositionScale(4, 12);
-    const int32_t row = plugin.GetParameterIndex(&plugin.gain);
+    const int32_t row = plugin.GetHostTable().GetParameterIndex(&plugin.gain);
     plugin.SetParameterFromHost(100, row, 0.9);
-    const YParameterRamp* ramp = plugin.GetRamps().Find(row);
+    const YParameterRamp* ramp = plugin.Ramps().GetStore().Find(row);
     ASSERT_NE(ramp, nullptr);
     EXPECT_EQ(ramp->points[1].position, 412);
     plugin.ScheduleMIDIEvent(10, kNoteOn);
@@ -358,7 +358,7 @@ TEST(YBlockRoadTests, HostValuesThatFindALockBusyApplyAtTheNextBlock) {
         plugin.Start();
         Block block(64, 0.5f);
         block.Run(plugin);
-        const int32_t row = plugin.GetParameterIndex(&plugin.gain);
+        const int32_t row = plugin.GetHostTable().GetParameterIndex(&plugin.gain);
         {
             YLock& lock = busy == 0   ? static_cast<YLock&>(plugin.GetParameterLock())
                           : busy == 1 ? plugin.GetProcessingLock()
@@ -367,10 +367,10 @@ TEST(YBlockRoadTests, HostValuesThatFindALockBusyApplyAtTheNextBlock) {
             plugin.SetParameterFromHost(10, row, 0.3);
             plugin.SetParameterFromHost(20, row, 0.8);
             EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 0.5) << busy;
-            EXPECT_TRUE(plugin.HasPendingHostValues());
+            EXPECT_TRUE(plugin.Ramps().HasPendingHostValues());
         }
         block.Run(plugin);
-        EXPECT_FALSE(plugin.HasPendingHostValues());
+        EXPECT_FALSE(plugin.Ramps().HasPendingHostValues());
         // The latest value wins and applies from the start of the block.
         EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 0.8) << busy;
         EXPECT_DOUBLE_EQ(plugin.gains.back(), 0.8) << busy;
@@ -382,12 +382,13 @@ TEST(YBlockRoadTests, ARestartFlushesTheRampsAtTheNextBlock) {
     plugin.Start();
     Block block(64, 0.5f);
     block.Run(plugin);
-    const int32_t row = plugin.GetParameterIndex(&plugin.gain);
-    plugin.SetParameterEdited(1000, row, 1.0);
-    ASSERT_EQ(plugin.GetRamps().GetActiveCount(), 1);
-    plugin.SetTableFlags(uint8_t(plugin.GetTableFlags() | YAudioPluginBase::TableFlags::kRampFlushPending));
+    const int32_t row = plugin.GetHostTable().GetParameterIndex(&plugin.gain);
+    plugin.Ramps().SetParameterEdited(1000, row, 1.0);
+    ASSERT_EQ(plugin.Ramps().GetStore().GetActiveCount(), 1);
+    plugin.GetHostTable().SetFlags(
+        uint8_t(plugin.GetHostTable().GetFlags() | YAudioPluginBase::TableFlags::kRampFlushPending));
     block.Run(plugin);
-    EXPECT_EQ(plugin.GetRamps().GetActiveCount(), 0);
+    EXPECT_EQ(plugin.Ramps().GetStore().GetActiveCount(), 0);
     EXPECT_DOUBLE_EQ(plugin.gain.GetCurrentValue(), 1.0);
 }
 

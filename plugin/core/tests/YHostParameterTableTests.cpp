@@ -39,8 +39,8 @@ struct Real : YRangedParameter {
 
 std::vector<std::string> RowNames(const YAudioPluginBase& plugin) {
     std::vector<std::string> names;
-    for (int32_t i = 0; i < plugin.GetTableSize(); ++i)
-        names.push_back(plugin.GetParameterRowName(i).ToUtf8());
+    for (int32_t i = 0; i < plugin.GetHostTable().GetTableSize(); ++i)
+        names.push_back(plugin.GetHostTable().GetParameterRowName(i).ToUtf8());
     return names;
 }
 
@@ -60,7 +60,7 @@ TEST(YHostParameterTableTests, AutomatableEntriesComeFirstExceptInAChild) {
             EXPECT_EQ(RowNames(plugin), (std::vector<std::string>{"N1", "A1", "N2", "A2"}));
         else
             EXPECT_EQ(RowNames(plugin), (std::vector<std::string>{"A1", "A2", "N2", "N1"}));
-        EXPECT_EQ(plugin.GetHostParameterCount(), 2);
+        EXPECT_EQ(plugin.GetHostTable().GetHostParameterCount(), 2);
         EXPECT_EQ(a2.GetHostIndex(), child ? 3 : 1);
         EXPECT_TRUE(n1.HasOption(YAutomatable::kInHostTable));
     }
@@ -74,12 +74,12 @@ TEST(YHostParameterTableTests, ARebuildOnlyFollowsAClear) {
     plugin.RebuildParameterList(false);
     EXPECT_EQ(RowNames(plugin), (std::vector<std::string>{"A"}));
     plugin.ClearParameters();
-    EXPECT_EQ(plugin.GetTableSize(), 0);
-    EXPECT_EQ(plugin.GetHostParameterCount(), 0);
+    EXPECT_EQ(plugin.GetHostTable().GetTableSize(), 0);
+    EXPECT_EQ(plugin.GetHostTable().GetHostParameterCount(), 0);
     plugin.RebuildParameterList(false);
     EXPECT_EQ(RowNames(plugin), (std::vector<std::string>{"A", "B"}));
-    EXPECT_EQ(plugin.GetParameterIndex(&b), 1);
-    EXPECT_EQ(plugin.GetParameterIndex(nullptr), -1);
+    EXPECT_EQ(plugin.GetHostTable().GetParameterIndex(&b), 1);
+    EXPECT_EQ(plugin.GetHostTable().GetParameterIndex(nullptr), -1);
 }
 
 TEST(YHostParameterTableTests, SectionsPrefixTheIdNameAndHostsSeeTheSectionInParentheses) {
@@ -105,7 +105,7 @@ TEST(YHostParameterTableTests, SectionsPrefixTheIdNameAndHostsSeeTheSectionInPar
     };
     for (const Case& c : {Case{0, false, "Gain (Band 1)"}, Case{0, true, "Band 1 - Gain"},
                           Case{1, false, "Knee (Band 1 - Shape)"}, Case{2, false, "Out"}, Case{7, false, ""}})
-        EXPECT_EQ(plugin.GetParameterName(c.index, c.forId).ToUtf8(), c.name) << c.index;
+        EXPECT_EQ(plugin.GetHostTable().GetParameterName(c.index, c.forId).ToUtf8(), c.name) << c.index;
 }
 
 TEST(YHostParameterTableTests, FindParameterWarnsAndTriesTheFirstBand) {
@@ -123,16 +123,16 @@ TEST(YHostParameterTableTests, FindParameterWarnsAndTriesTheFirstBand) {
     Real bandGain(&plugin, "Band 1 Gain", true);
     plugin.RebuildParameterList(false);
 
-    EXPECT_EQ(plugin.FindParameter(YString()), 0);
-    EXPECT_EQ(plugin.FindParameter(YString::ConstructAnsi("Band 1 - Mix")), 0);
+    EXPECT_EQ(plugin.GetHostTable().FindParameter(YString()), 0);
+    EXPECT_EQ(plugin.GetHostTable().FindParameter(YString::ConstructAnsi("Band 1 - Mix")), 0);
     EXPECT_TRUE(gWarnings.empty());
-    EXPECT_EQ(plugin.FindParameter(YString::ConstructAnsi("Gain")), 1);
+    EXPECT_EQ(plugin.GetHostTable().FindParameter(YString::ConstructAnsi("Gain")), 1);
     ASSERT_EQ(gWarnings.size(), 1u);
     EXPECT_NE(gWarnings[0].find("parameter 'Gain'"), std::string::npos);
-    EXPECT_EQ(plugin.FindParameter(YString::ConstructAnsi("Nothing")), -1);
+    EXPECT_EQ(plugin.GetHostTable().FindParameter(YString::ConstructAnsi("Nothing")), -1);
     EXPECT_EQ(gWarnings.size(), 2u);
     // The exact lookup: letter case counts.
-    EXPECT_EQ(plugin.LookupParameterName(YString::ConstructAnsi("band 1 - mix")), -1);
+    EXPECT_EQ(plugin.GetHostTable().LookupParameterName(YString::ConstructAnsi("band 1 - mix")), -1);
     SetWarningBoxHook(previous);
 }
 
@@ -142,17 +142,17 @@ TEST(YHostParameterTableTests, AddedParametersGetAnOwnerButOnlyTheOwnerSetsTheHo
     YParameter::SetupReal(loose, nullptr, "Loose", "Loose", "");
     Real foreign(&other, "Foreign", true);
     foreign.SetHostIndex(42);
-    struct Set : YAudioPluginBase::ParameterSet {
+    struct Set : YHostParameterTable::ParameterSet {
         YAutomatable* first;
         YAutomatable* second;
-        void AddParameters(YAudioPluginBase& target) override {
+        void AddParameters(YHostParameterTable& target) override {
             target.AddParameter(first, YString::ConstructAnsi("Mod"));
             target.RegisterParameter(second, YString(), 7, 1, true);
         }
     } set;
     set.first = &loose;
     set.second = &foreign;
-    plugin.AddParameterSet(&set, false);
+    plugin.GetHostTable().AddParameterSet(&set, false);
     plugin.RebuildParameterList(false);
     EXPECT_EQ(loose.GetOwner(), &plugin);
     EXPECT_EQ(foreign.GetOwner(), &other);
@@ -183,18 +183,18 @@ TEST(YHostParameterTableTests, TheHostHearsOfChangedNamesOnly) {
     plugin.SetHostInterface(&host);
     Real a(&plugin, "A", true);
     plugin.Initialize();
-    plugin.UpdateParameterNamesDigest(false);
+    plugin.GetHostTable().UpdateParameterNamesDigest(false);
     EXPECT_EQ(host.nameUpdates, 0);
     plugin.ClearParameters();
     Real b(&plugin, "B", true);
     plugin.RebuildParameterList(false);
-    plugin.UpdateParameterNamesDigest(false);
+    plugin.GetHostTable().UpdateParameterNamesDigest(false);
     EXPECT_EQ(host.nameUpdates, 1);
-    plugin.UpdateParameterNamesDigest(false);
+    plugin.GetHostTable().UpdateParameterNamesDigest(false);
     EXPECT_EQ(host.nameUpdates, 1);
-    plugin.UpdateParameterNamesDigest(true);
+    plugin.GetHostTable().UpdateParameterNamesDigest(true);
     EXPECT_EQ(host.nameUpdates, 2);
-    EXPECT_EQ(plugin.ComputeParameterNamesDigest().Length(), 32);
+    EXPECT_EQ(plugin.GetHostTable().ComputeParameterNamesDigest().Length(), 32);
 }
 
 TEST(YHostParameterTableTests, BorrowedEntriesShowTheirSectionsAsWordsBeforeTheHostName) {
@@ -215,22 +215,22 @@ TEST(YHostParameterTableTests, BorrowedEntriesShowTheirSectionsAsWordsBeforeTheH
     child.RebuildParameterList(false);
     ASSERT_EQ(RowNames(child), (std::vector<std::string>{"Comp - Gain", "Comp - Mix"}));
 
-    struct Borrow : YAudioPluginBase::ParameterSet {
+    struct Borrow : YHostParameterTable::ParameterSet {
         YAudioPluginBase* from;
-        void AddParameters(YAudioPluginBase& target) override {
-            for (int32_t i = 0; i < from->GetTableSize(); ++i)
-                target.AddChildParameter(*from->GetEntry(i), YString::ConstructAnsi("Band 1"));
+        void AddParameters(YHostParameterTable& target) override {
+            for (int32_t i = 0; i < from->GetHostTable().GetTableSize(); ++i)
+                target.AddChildParameter(*from->GetHostTable().GetEntry(i), YString::ConstructAnsi("Band 1"));
         }
     } borrow;
     borrow.from = &child;
-    parent.AddParameterSet(&borrow, true);
+    parent.GetHostTable().AddParameterSet(&borrow, true);
     parent.RebuildParameterList(false);
     EXPECT_EQ(RowNames(parent), (std::vector<std::string>{"Band 1 - Comp - Gain", "Band 1 - Comp - Mix"}));
-    EXPECT_TRUE(parent.GetEntry(0)->borrowed);
-    EXPECT_EQ(parent.GetParameterName(0, false).ToUtf8(), "Band 1 Comp Gain dB");
-    EXPECT_EQ(parent.GetParameterName(0, true).ToUtf8(), "G");
-    EXPECT_EQ(parent.GetParameterName(1, false).ToUtf8(), "Mix (Band 1 - Comp)");
-    EXPECT_EQ(child.GetParameterName(0, false).ToUtf8(), "Gain dB");
+    EXPECT_TRUE(parent.GetHostTable().GetEntry(0)->borrowed);
+    EXPECT_EQ(parent.GetHostTable().GetParameterName(0, false).ToUtf8(), "Band 1 Comp Gain dB");
+    EXPECT_EQ(parent.GetHostTable().GetParameterName(0, true).ToUtf8(), "G");
+    EXPECT_EQ(parent.GetHostTable().GetParameterName(1, false).ToUtf8(), "Mix (Band 1 - Comp)");
+    EXPECT_EQ(child.GetHostTable().GetParameterName(0, false).ToUtf8(), "Gain dB");
     // The child keeps the host index its own table gave.
     EXPECT_EQ(gain.GetHostIndex(), 0);
     EXPECT_EQ(plain.GetHostIndex(), 1);
@@ -241,9 +241,9 @@ TEST(YHostParameterTableTests, TheReinitialisedEventEmptiesTheTable) {
     Real a(&plugin, "A", true);
     plugin.RebuildParameterList(false);
     YAudioPluginBase::EventRecord record;
-    plugin.reinitialised.ExecuteImmediately(record);
-    EXPECT_EQ(plugin.GetTableSize(), 0);
-    plugin.parametersChanged.ExecuteImmediately(record);
+    plugin.Events().reinitialised.ExecuteImmediately(record);
+    EXPECT_EQ(plugin.GetHostTable().GetTableSize(), 0);
+    plugin.Events().parametersChanged.ExecuteImmediately(record);
     EXPECT_EQ(RowNames(plugin), (std::vector<std::string>{"A"}));
 }
 

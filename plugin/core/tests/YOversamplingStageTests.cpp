@@ -320,7 +320,7 @@ TEST(YOversamplingStageTests, RestartSetsUpAgainAndReportsTheLatency) {
     EXPECT_EQ(host.adapter.latencyReports[reports], 80);
     EXPECT_EQ(host.plugin->GetLatencyValue(), 80);
     EXPECT_EQ(host.plugin->GetLatencyCountdown(), -1);
-    EXPECT_TRUE(host.plugin->GetTableFlags() & YAudioPluginBase::TableFlags::kRampFlushPending);
+    EXPECT_TRUE(host.plugin->GetHostTable().GetFlags() & YAudioPluginBase::TableFlags::kRampFlushPending);
     // The dry path now follows the new latency.
     host.plugin->GetSwitches().smartBypass.store(false);
     host.plugin->SetBypass(true);

@@ -23,7 +23,7 @@ struct Adapter : YTestHostAdapter {
     YCriticalSection& TouchLock() { return touchLock; }
     void SetParameterAutomated(int32_t index, double value) override {
         YTestHostAdapter::SetParameterAutomated(index, value);
-        echoWhileSending.push_back(GetPlugin()->EchoCounter().load());
+        echoWhileSending.push_back(GetPlugin()->GetAutomation().EchoCounter().load());
         if (failOnValue) ThrowYException("The host refused the value.");
     }
     std::vector<int32_t> echoWhileSending;
@@ -52,7 +52,7 @@ struct Host {
     }
     // The automate path of a control edit: value and current value, then the report.
     void Edit(int32_t index, double value) {
-        YAutomatable* parameter = plugin->GetParameter(index);
+        YAutomatable* parameter = plugin->GetHostTable().GetParameter(index);
         parameter->SetNormalizedChecked(value);
         parameter->SetNormalized(value);
         plugin->AutomateParameter(index, value);
@@ -95,11 +95,11 @@ TEST(YPluginAutomationTests, ChangedValuesReachTheHostOnceAndBecomeUndoSteps) {
           Case{"changed", kGain, 0.1, 0, true, true},
           Case{"not host-visible", kBypass, 1.0, 0, false, true}}) {
         Host host;
-        YAudioPluginBase::Parameter& entry = *host.plugin->GetEntry(c.index);
+        YHostParameterTable::Parameter& entry = *host.plugin->GetHostTable().GetEntry(c.index);
         const double before = entry.lastValue.load();
-        host.plugin->EchoCounter().store(c.echo);
+        host.plugin->GetAutomation().EchoCounter().store(c.echo);
         host.plugin->AutomateParameter(c.index, before + c.delta);
-        host.plugin->EchoCounter().store(0);
+        host.plugin->GetAutomation().EchoCounter().store(0);
         EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kValue), c.sent ? 1 : 0) << c.name;
         EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kBegin), c.sent ? 1 : 0) << c.name;
         EXPECT_EQ(host.plugin->GetUndo().GetHistory().GetCount(), c.recorded ? 1 : 0) << c.name;
@@ -119,11 +119,11 @@ TEST(YPluginAutomationTests, EchoCounterIsRaisedOnlyWhileSendingAndNeverStaysNeg
     ASSERT_EQ(host.adapter.echoWhileSending.size(), 2u);
     EXPECT_EQ(host.adapter.echoWhileSending[0], 1);
     EXPECT_EQ(host.adapter.echoWhileSending[1], 1);
-    EXPECT_EQ(host.plugin->EchoCounter().load(), 0);
+    EXPECT_EQ(host.plugin->GetAutomation().EchoCounter().load(), 0);
     host.adapter.failOnValue = false;
-    host.plugin->EchoCounter().store(-3);
+    host.plugin->GetAutomation().EchoCounter().store(-3);
     host.adapter.SendAutomation(kGain, 0.4);
-    EXPECT_EQ(host.plugin->EchoCounter().load(), 0);
+    EXPECT_EQ(host.plugin->GetAutomation().EchoCounter().load(), 0);
     // Rows the host does not see are never sent.
     host.adapter.SendAutomation(kBypass, 1.0);
     EXPECT_EQ(host.adapter.echoWhileSending.size(), 3u);
@@ -139,18 +139,18 @@ TEST(YPluginAutomationTests, EditedValuesGoThroughTheRampsOnlyWhileBlocksRun) {
         Host host;
         YRangedParameter& gain = host.plugin->gain;
         // A pending point from an earlier edit.
-        host.plugin->SetParameterEdited(host.plugin->GetEditRampLength(), kGain, 0.9);
-        ASSERT_NE(host.plugin->GetRamps().Find(kGain), nullptr);
+        host.plugin->Ramps().SetParameterEdited(host.plugin->Ramps().GetEditRampLength(), kGain, 0.9);
+        ASSERT_NE(host.plugin->Ramps().GetStore().Find(kGain), nullptr);
         YTestHostAdapter::Time().fetch_add(c.sinceBlock);
         gain.SetNormalizedChecked(0.25);
         YParameterEventRecord record;
         record.parameter = &gain;
         gain.applyEdit.ExecuteImmediately(record);
         if (c.ramped) {
-            EXPECT_NE(host.plugin->GetRamps().Find(kGain), nullptr) << c.sinceBlock;
+            EXPECT_NE(host.plugin->Ramps().GetStore().Find(kGain), nullptr) << c.sinceBlock;
             EXPECT_EQ(gain.GetNormalized(), 0.5) << c.sinceBlock;
         } else {
-            EXPECT_EQ(host.plugin->GetRamps().Find(kGain), nullptr) << c.sinceBlock;
+            EXPECT_EQ(host.plugin->Ramps().GetStore().Find(kGain), nullptr) << c.sinceBlock;
             EXPECT_EQ(gain.GetNormalized(), 0.25) << c.sinceBlock;
         }
     }
@@ -206,7 +206,7 @@ TEST(YPluginAutomationTests, SendAllAutomationSendsChangedValuesAndEndsEveryGest
     EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kEnd), 2);
     EXPECT_EQ(host.adapter.GetTouchCount(), 0);
     EXPECT_EQ(host.adapter.echoWhileSending, std::vector<int32_t>{1});
-    EXPECT_EQ(host.plugin->EchoCounter().load(), 0);
+    EXPECT_EQ(host.plugin->GetAutomation().EchoCounter().load(), 0);
 
     // Nothing changed and nothing open: nothing to send or end.
     host.adapter.automation.Clear();
@@ -230,7 +230,7 @@ TEST(YPluginAutomationTests, WithoutAHostSendAllAutomationFiresEachUndoPointOnce
     YAudioPluginInterface::SendAllAutomation(plugin);
     EXPECT_EQ(counter.count, 1);
     EXPECT_EQ(hidden.count, 0);
-    EXPECT_EQ(plugin.EchoCounter().load(), 0);
+    EXPECT_EQ(plugin.GetAutomation().EchoCounter().load(), 0);
     plugin.Shutdown();
 }
 
@@ -238,21 +238,21 @@ TEST(YPluginAutomationTests, UndoAndRedoRestoreValuesAndTellTheHost) {
     using namespace YPluginAutomationTestsDetail;
     Host host;
     host.Edit(kGain, 0.75);
-    EXPECT_TRUE(host.plugin->IsUndoEnabled());
-    EXPECT_FALSE(host.plugin->IsRedoEnabled());
+    EXPECT_TRUE(host.plugin->GetAutomation().IsUndoEnabled());
+    EXPECT_FALSE(host.plugin->GetAutomation().IsRedoEnabled());
     host.adapter.automation.Clear();
-    host.plugin->Undo();
+    host.plugin->GetUndo().Undo();
     EXPECT_EQ(host.plugin->gain.GetValueNormalized(), 0.5);
     EXPECT_EQ(host.plugin->gain.GetNormalized(), 0.5);
     ASSERT_EQ(host.Count(YTestHostAdapter::Automation::kValue), 1);
-    EXPECT_FALSE(host.plugin->IsUndoEnabled());
-    EXPECT_TRUE(host.plugin->IsRedoEnabled());
+    EXPECT_FALSE(host.plugin->GetAutomation().IsUndoEnabled());
+    EXPECT_TRUE(host.plugin->GetAutomation().IsRedoEnabled());
     // Applying records no new step.
     const int32_t count = host.plugin->GetUndo().GetHistory().GetCount();
-    host.plugin->Redo();
+    host.plugin->GetUndo().Redo();
     EXPECT_EQ(host.plugin->gain.GetValueNormalized(), 0.75);
     EXPECT_EQ(host.plugin->GetUndo().GetHistory().GetCount(), count);
-    EXPECT_EQ(host.plugin->GetEntry(kGain)->lastValue.load(), 0.75);
+    EXPECT_EQ(host.plugin->GetHostTable().GetEntry(kGain)->lastValue.load(), 0.75);
 }
 
 TEST(YPluginAutomationTests, QuickChangesJoinOneStepByTheAdaptersClock) {
@@ -283,5 +283,5 @@ TEST(YPluginAutomationTests, AudioThreadChangesJoinTheHistoryAtTheNextTick) {
     EXPECT_EQ(host.plugin->GetUndo().GetHistory().GetCount(), 0);
     host.adapter.RunTimer(100);
     EXPECT_EQ(host.plugin->GetUndo().GetHistory().GetCount(), 1);
-    EXPECT_TRUE(host.plugin->IsUndoEnabled());
+    EXPECT_TRUE(host.plugin->GetAutomation().IsUndoEnabled());
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/core/YPluginChildren.h"
+#include "plugin/core/YTargetLinkOwner.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace YPluginChildrenTestsDetail {
@@ -34,9 +34,9 @@ struct Plugin : YTestGainPlugin {
     void RefreshNames() override {
         YAudioPlugin::RefreshNames();
         for (size_t i = 0; i < children.size(); ++i)
-            AddChildParameters(*children[i],
-                               YString::ConstructAnsi(("Band " + std::to_string(i + 1)).c_str()),
-                               hideChildren);
+            GetChildren().AddChildParameters(
+                *children[i], YString::ConstructAnsi(("Band " + std::to_string(i + 1)).c_str()),
+                hideChildren);
     }
     void Setup() override {
         ++setups;
@@ -56,14 +56,14 @@ struct Plugin : YTestGainPlugin {
     int32_t ChannelMode() const { return channelMode; }
     std::vector<std::string> AutomatableRows() const {
         std::vector<std::string> rows;
-        for (int32_t i = 0; i < GetTableSize(); ++i)
-            if (GetEntry(i)->parameter->HasOption(YAutomatable::kAutomatable))
-                rows.push_back(GetParameterRowName(i).ToUtf8());
+        for (int32_t i = 0; i < GetHostTable().GetTableSize(); ++i)
+            if (GetHostTable().GetEntry(i)->parameter->HasOption(YAutomatable::kAutomatable))
+                rows.push_back(GetHostTable().GetParameterRowName(i).ToUtf8());
         return rows;
     }
     bool HasRow(const char* name) const {
-        for (int32_t i = 0; i < GetTableSize(); ++i)
-            if (GetParameterRowName(i).ToUtf8() == name) return true;
+        for (int32_t i = 0; i < GetHostTable().GetTableSize(); ++i)
+            if (GetHostTable().GetParameterRowName(i).ToUtf8() == name) return true;
         return false;
     }
 
@@ -96,7 +96,7 @@ TEST(YPluginChildrenTests, AChildSharesContextLocksAndMIDIAndRecordsNoUndo) {
     EXPECT_EQ(first.GetParent(), &parent);
     EXPECT_EQ(&first.GetTopLevel(), &parent);
     EXPECT_TRUE(first.IsModular());
-    EXPECT_EQ(first.ChannelMode(), YAudioPlugin::kChildChannelMode);
+    EXPECT_EQ(first.ChannelMode(), YPluginChildren::kChildChannelMode);
     EXPECT_EQ(&first.Context(), &parent.Context());
     EXPECT_EQ(&first.FirstContext(), &parent.FirstContext());
     EXPECT_EQ(&first.GetProcessingLock(), &parent.GetProcessingLock());
@@ -104,14 +104,14 @@ TEST(YPluginChildrenTests, AChildSharesContextLocksAndMIDIAndRecordsNoUndo) {
     EXPECT_EQ(first.GetUndo().GetSuppression(), 1);
     EXPECT_NE(first.GetOptions().kindFlags2 & YPluginOptions::Kind2::kInitialized, 0);
 
-    EXPECT_EQ(parent.GetMIDIReceivers(), (std::vector<YAudioPlugin*>{&first, &second}));
+    EXPECT_EQ(parent.GetChildren().GetMIDIReceivers(), (std::vector<YAudioPlugin*>{&first, &second}));
     const uint8_t note[4] = {0x90, 60, 100, 0};
-    parent.ForwardMIDIToReceivers(5, note);
+    parent.GetChildren().ForwardMIDIToReceivers(5, note);
     EXPECT_EQ(first.GetMIDIQueue().Count(), 1);
     EXPECT_EQ(second.GetMIDIQueue().Count(), 1);
     // Shutting a child down takes exactly its own MIDI part off the list.
     first.Shutdown();
-    EXPECT_EQ(parent.GetMIDIReceivers(), std::vector<YAudioPlugin*>{&second});
+    EXPECT_EQ(parent.GetChildren().GetMIDIReceivers(), std::vector<YAudioPlugin*>{&second});
     second.Shutdown();
     parent.Shutdown();
 
@@ -119,7 +119,7 @@ TEST(YPluginChildrenTests, AChildSharesContextLocksAndMIDIAndRecordsNoUndo) {
     quiet.GetOptions().childOptions &= uint8_t(~YPluginOptions::Children::kReceiveMIDI);
     Plugin child;
     quiet.Adopt(child);
-    EXPECT_TRUE(quiet.GetMIDIReceivers().empty());
+    EXPECT_TRUE(quiet.GetChildren().GetMIDIReceivers().empty());
     EXPECT_FALSE(child.IsModular());
 }
 
@@ -157,9 +157,10 @@ TEST(YPluginChildrenTests, ChildParametersJoinTheParentsTableAndFollowItsRebuild
         EXPECT_TRUE(parent.HasRow("Band 1 - Gain")) << c.hide;
         EXPECT_TRUE(parent.HasRow("Band 1 - Bypass")) << c.hide;
         EXPECT_EQ(parent.AutomatableRows(), c.automatable) << c.hide;
-        const int32_t row = parent.LookupParameterName(YString::ConstructAnsi("Band 1 - Gain"));
+        const int32_t row =
+            parent.GetHostTable().LookupParameterName(YString::ConstructAnsi("Band 1 - Gain"));
         if (row >= 0) {
-            EXPECT_TRUE(parent.GetEntry(row)->borrowed);
+            EXPECT_TRUE(parent.GetHostTable().GetEntry(row)->borrowed);
         }
 
         // A parameter the child gains reaches the parent's table through the
@@ -168,7 +169,7 @@ TEST(YPluginChildrenTests, ChildParametersJoinTheParentsTableAndFollowItsRebuild
         EXPECT_EQ(child.UpdateParameterTable(), 0);
         EXPECT_TRUE(child.HasRow("Extra")) << c.hide;
         EXPECT_TRUE(parent.HasRow("Band 1 - Extra")) << c.hide;
-        EXPECT_EQ(parent.EchoCounter().load(), 0);
+        EXPECT_EQ(parent.GetAutomation().EchoCounter().load(), 0);
         child.Shutdown();
         parent.Shutdown();
     }
@@ -184,10 +185,10 @@ TEST(YPluginChildrenTests, HostsCanBeShownTheMultiparametersOnly) {
     }
     plugin.GetOptions().optionFlagsH |= YPluginOptions::H::kHostSeesMultiParameters;
     plugin.Initialize();
-    EXPECT_EQ(plugin.GetHostParameterCount(), 4);
+    EXPECT_EQ(plugin.GetHostTable().GetHostParameterCount(), 4);
     EXPECT_EQ(plugin.AutomatableRows(),
               (std::vector<std::string>{"Multi 1", "Multi 2", "Multi 3", "Multi 4"}));
-    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(plugin.GetParameter(i), multi[size_t(i)].get());
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(plugin.GetHostTable().GetParameter(i), multi[size_t(i)].get());
     plugin.Shutdown();
 }
 
@@ -213,7 +214,7 @@ TEST(YPluginChildrenTests, SendAllAutomationToHostWaitsForAnInitializedTopLevel)
     EXPECT_EQ(adapter.GetLatencyCheckRequest(), YAudioPluginInterface::kLatencyForce);
     ASSERT_EQ(adapter.automation.Count(), 1);
     EXPECT_EQ(adapter.automation[0].value, 0.8);
-    EXPECT_EQ(plugin->GetEntry(0)->lastValue.load(), plugin->gain.GetNormalized());
+    EXPECT_EQ(plugin->GetHostTable().GetEntry(0)->lastValue.load(), plugin->gain.GetNormalized());
     adapter.RunTimer(100);
     EXPECT_EQ(adapter.latencyReports.Count(), reports + 1);
 }
@@ -234,7 +235,8 @@ TEST(YPluginChildrenTests, LinkTargetsAreLookedUpAgainByName) {
     // Initialize rebuilt the table, which resolves every name.
     EXPECT_EQ(controller.links[0].targetIndex, 0);
     EXPECT_EQ(controller.links[1].targetIndex, -1);
-    EXPECT_EQ(links.links[0].targetIndex, plugin.LookupParameterName(YString::ConstructAnsi("Bypass")));
+    EXPECT_EQ(links.links[0].targetIndex,
+              plugin.GetHostTable().LookupParameterName(YString::ConstructAnsi("Bypass")));
     EXPECT_TRUE(links.links[0].inUse);
     EXPECT_EQ(links.links[1].targetIndex, 0);
     EXPECT_FALSE(links.links[1].inUse);
@@ -275,11 +277,11 @@ TEST(YPluginChildrenTests, ModulatorsOfAPhaseGroupFollowTheFirstCallerOfEachPiec
     };
     int32_t pieceNumber = 0;
     for (const Piece& piece : pieces) {
-        YAudioPlugin::ResetPhaseRecords(context);
+        context.ResetPhaseRecords();
         int32_t callNumber = 0;
         for (const Call& c : piece.calls) {
             double phase = c.phase, rate = c.rate;
-            EXPECT_EQ(YAudioPlugin::SyncModulatorPhase(context, 1, phase, rate, 50), c.result)
+            EXPECT_EQ(context.SyncModulatorPhase(1, phase, rate, 50), c.result)
                 << pieceNumber << "/" << callNumber;
             EXPECT_DOUBLE_EQ(phase, c.phaseAfter) << pieceNumber << "/" << callNumber;
             EXPECT_DOUBLE_EQ(rate, c.rateAfter) << pieceNumber << "/" << callNumber;
@@ -290,12 +292,12 @@ TEST(YPluginChildrenTests, ModulatorsOfAPhaseGroupFollowTheFirstCallerOfEachPiec
         }
         ++pieceNumber;
     }
-    YAudioPlugin::ResetPhaseRecords(context);
+    context.ResetPhaseRecords();
     EXPECT_DOUBLE_EQ(context.phases[1].phase, 0.6);
     EXPECT_EQ(context.phases[1].callCounter, 0);
     EXPECT_EQ(context.phases[1].rate, 0);
     // Other groups are untouched; an index outside the four records is refused.
     EXPECT_EQ(context.phases[0].rate, 0);
     double phase = 0.5, rate = 0.1;
-    EXPECT_FALSE(YAudioPlugin::SyncModulatorPhase(context, 4, phase, rate, 10));
+    EXPECT_FALSE(context.SyncModulatorPhase(4, phase, rate, 10));
 }

@@ -238,15 +238,15 @@ TEST(YPluginIntegrationTests, ReplacementNamesResolveOrAreLoggedAsNotFound) {
     YTestHostAdapter adapter;
     auto* plugin = new YTestGainPlugin(2);
     ASSERT_TRUE(adapter.Start(plugin, 48000.0, 2, 2, kBlock));
-    const int32_t gainRow = plugin->GetParameterIndex(&plugin->gain);
+    const int32_t gainRow = plugin->GetHostTable().GetParameterIndex(&plugin->gain);
     ASSERT_GE(gainRow, 0);
     YString chosen;
-    EXPECT_EQ(plugin->FindReplacementParameter(YString("Gain"), &chosen), gainRow);
+    EXPECT_EQ(plugin->GetHostTable().FindReplacementParameter(YString("Gain"), &chosen), gainRow);
     EXPECT_EQ(chosen.ToUtf8(), "Gain");
-    EXPECT_TRUE(plugin->GetReplacementLog().IsEmpty());
+    EXPECT_TRUE(plugin->GetHostTable().GetReplacementLog().IsEmpty());
     for (const char* name : {"", "Nothing like it"})
-        EXPECT_EQ(plugin->FindReplacementParameter(YString::ConstructAnsi(name)), -1) << name;
-    const std::string log = plugin->GetReplacementLog().ToUtf8();
+        EXPECT_EQ(plugin->GetHostTable().FindReplacementParameter(YString::ConstructAnsi(name)), -1) << name;
+    const std::string log = plugin->GetHostTable().GetReplacementLog().ToUtf8();
     EXPECT_NE(log.find(std::string("Nothing like it") + kReplacementLogArrow + kReplacementLogNotFound),
               std::string::npos)
         << log;
@@ -254,21 +254,21 @@ TEST(YPluginIntegrationTests, ReplacementNamesResolveOrAreLoggedAsNotFound) {
     // The log is shown once an editor is shown, then cleared.
     Dialogs dialogs;
     Window window;
-    plugin->GetEditorState().window = &window;
+    plugin->GetEditor().GetEditorState().window = &window;
     plugin->FirstContext().editorShown.store(1);
     plugin->GetOptions().optionFlagsI |= YPluginOptions::I::kMayShowReplacementLog;
-    plugin->LogParameterReplacement(true);
+    plugin->GetEditor().LogParameterReplacement(true);
     ASSERT_EQ(dialogs.logs.size(), 1u);
     EXPECT_EQ(dialogs.logs[0].rfind("Parameter replacement log: ", 0), 0u) << dialogs.logs[0];
-    EXPECT_TRUE(plugin->GetReplacementLog().IsEmpty());
-    plugin->GetEditorState().window = nullptr;
+    EXPECT_TRUE(plugin->GetHostTable().GetReplacementLog().IsEmpty());
+    plugin->GetEditor().GetEditorState().window = nullptr;
 }
 
 TEST(YPluginIntegrationTests, MenuEditorSizeAndEditorControlReachThePlugin) {
     YTestHostAdapter adapter;
     auto* plugin = new YTestGainPlugin(2);
     ASSERT_TRUE(adapter.Start(plugin, 48000.0, 2, 2, kBlock));
-    const int32_t gainRow = plugin->GetParameterIndex(&plugin->gain);
+    const int32_t gainRow = plugin->GetHostTable().GetParameterIndex(&plugin->gain);
     plugin->gain.SetNormalizedChecked(0.9);
 
     Dialogs dialogs;
@@ -278,7 +278,7 @@ TEST(YPluginIntegrationTests, MenuEditorSizeAndEditorControlReachThePlugin) {
     EXPECT_DOUBLE_EQ(plugin->gain.GetValue(), 1.0);
 
     Window window;
-    YPluginEditorState& editor = plugin->GetEditorState();
+    YPluginEditorState& editor = plugin->GetEditor().GetEditorState();
     editor.window = &window;
     editor.pendingWidth = 200;
     editor.pendingHeight = 100;
@@ -295,9 +295,9 @@ TEST(YPluginIntegrationTests, MenuEditorSizeAndEditorControlReachThePlugin) {
     YControlStandIn root;
     std::unique_ptr<YPluginStatusControl> control = plugin->CreateEditorControl(&root);
     ASSERT_TRUE(control);
-    EXPECT_EQ(control->GetPlugin(), static_cast<YStatusControlPlugin*>(plugin));
-    EXPECT_TRUE(plugin->HasHostInterface());
-    EXPECT_EQ(plugin->GetHostProductName().ToUtf8(), adapter.HostProductName().ToUtf8());
+    EXPECT_EQ(control->GetPlugin(), static_cast<YStatusControlPlugin*>(&plugin->GetEditor()));
+    EXPECT_TRUE(plugin->GetEditor().HasHostInterface());
+    EXPECT_EQ(plugin->GetEditor().GetHostProductName().ToUtf8(), adapter.HostProductName().ToUtf8());
 }
 
 TEST(YPluginIntegrationTests, SleepingPluginWakesForSoundButNotForNaN) {

@@ -29,7 +29,7 @@ YHashedString Key(const char* name) {
 class StatePlugin : public YTestGainPlugin {
 public:
     StatePlugin() : mix(YValueCell<double>(0.5), 0.0, 1.0) {
-        displayName = YString("My Comp 2");
+        names.displayName = YString("My Comp 2");
         options.defaultChannelCount = 2;
         YParameter::SetupReal(mix, this, YString("Mix"), YString("Mix"), YString());
     }
@@ -137,7 +137,7 @@ void ChangeEverything(StatePlugin& p) {
     p.GetSwitches().sleepOnSilence.store(0);
     p.oversamplingNormal.Member().SelectStep(3);
     p.hqOversampling.SetOn(false);
-    p.GetMIDIControlSources().controllers[0] = 7;
+    p.GetStateStore().GetMIDIControlSources().controllers[0] = 7;
     p.Context().maxLFOBlockSize = 512;
     p.SetSampleAccurateEvents(false);
 }
@@ -168,7 +168,7 @@ TEST(YPluginStateTests, RootNameKeepsOnlyLettersAndDigits) {
     for (const Case& c :
          {Case{"My Comp 2", "MyComp2settings"}, Case{"", "settings"}, Case{"\tA-b_c\x7f.9", "Abc9settings"},
           Case{"Ostrel\xc3\xa9 Comp", "OstrelCompsettings"}})
-        EXPECT_EQ(YAudioPlugin::GetStateRootName(YString::FromUtf8(c.name)).ToUtf8(), c.root) << c.name;
+        EXPECT_EQ(YPluginStateStore::GetStateRootName(YString::FromUtf8(c.name)).ToUtf8(), c.root) << c.name;
 }
 
 TEST(YPluginStateTests, ChunkLoadsIntoAnotherInstanceInEveryForm) {
@@ -200,10 +200,10 @@ TEST(YPluginStateTests, ChunkLoadsIntoAnotherInstanceInEveryForm) {
         EXPECT_EQ(p.GetChannelModeForTest(), 3) << form.name;
         EXPECT_EQ(p.GetSwitches().limiter.load(), 1) << form.name;
         EXPECT_EQ(p.oversamplingNormal.Member().GetIndex(), 3) << form.name;
-        EXPECT_EQ(p.GetMIDIControlSources().controllers[0], 7) << form.name;
+        EXPECT_EQ(p.GetStateStore().GetMIDIControlSources().controllers[0], 7) << form.name;
         EXPECT_EQ(p.Context().maxLFOBlockSize, 512) << form.name;
         EXPECT_FALSE(p.GetSampleAccurateEvents()) << form.name;
-        EXPECT_EQ(p.Context().version, YAudioPlugin::kStateVersion) << form.name;
+        EXPECT_EQ(p.Context().version, YPluginStateStore::kStateVersion) << form.name;
         // Saved again, the state is the same tree.
         EXPECT_TRUE(SameState(target.Save(), chunk)) << form.name;
         EXPECT_TRUE(Host::Warnings().empty()) << form.name;
@@ -242,8 +242,8 @@ TEST(YPluginStateTests, LoadPassesBlocksDryAndEchoesNothingThenSendsChangesOnce)
     EXPECT_FLOAT_EQ(duringLoad, 0.5f);
     EXPECT_EQ(echoed, 0);
 
-    const int32_t gainIndex = p.GetParameterIndex(&p.gain);
-    const int32_t mixIndex = p.GetParameterIndex(&p.mix);
+    const int32_t gainIndex = p.GetHostTable().GetParameterIndex(&p.gain);
+    const int32_t mixIndex = p.GetHostTable().GetParameterIndex(&p.mix);
     int32_t gainValues = 0, mixValues = 0;
     for (int32_t i = 0; i < host.automation.Count(); ++i) {
         const YTestHostAdapter::Automation& a = host.automation[i];
@@ -256,7 +256,7 @@ TEST(YPluginStateTests, LoadPassesBlocksDryAndEchoesNothingThenSendsChangesOnce)
     }
     EXPECT_EQ(gainValues, 1);
     EXPECT_EQ(mixValues, 0);
-    EXPECT_EQ(p.EchoCounter().load(), 0);
+    EXPECT_EQ(p.GetAutomation().EchoCounter().load(), 0);
 
     // Processing follows the loaded value once the load is over.
     host.Process(64);
@@ -307,9 +307,10 @@ TEST(YPluginStateTests, RefusedChunkLeavesTheStateExactly) {
         EXPECT_EQ(p.Context().version, versionBefore) << c.name;
         EXPECT_TRUE(SameState(target.Save(), before)) << c.name;
         // Nothing of the load stays behind.
-        EXPECT_EQ(p.EchoCounter().load(), 0) << c.name;
+        EXPECT_EQ(p.GetAutomation().EchoCounter().load(), 0) << c.name;
         EXPECT_EQ(p.GetOptions().kindFlags2 & YPluginOptions::Kind2::kStoreRunning, 0) << c.name;
-        EXPECT_EQ(p.GetTableFlags() & YAudioPluginBase::TableFlags::kRebuildSuppressed, 0) << c.name;
+        EXPECT_EQ(p.GetHostTable().GetFlags() & YAudioPluginBase::TableFlags::kRebuildSuppressed, 0)
+            << c.name;
     }
     Host::Warnings().clear();
 }
@@ -319,12 +320,13 @@ TEST(YPluginStateTests, SaveChangesNothingInThePlugin) {
     StatePlugin& p = *host.plugin;
     host.adapter.Process(64);
     p.TakeModifiedFlags(YParameterOwner::ModifiedFlags::kSettingsChanged);
-    p.SetTableFlags(uint8_t(p.GetTableFlags() & ~YAudioPluginBase::TableFlags::kRampFlushPending));
+    p.GetHostTable().SetFlags(
+        uint8_t(p.GetHostTable().GetFlags() & ~YAudioPluginBase::TableFlags::kRampFlushPending));
     const int32_t setups = p.setups;
     host.Save();
     EXPECT_EQ(p.setups, setups);
     EXPECT_EQ(p.GetModifiedFlags() & YParameterOwner::ModifiedFlags::kSettingsChanged, 0);
-    EXPECT_EQ(p.GetTableFlags() & YAudioPluginBase::TableFlags::kRampFlushPending, 0);
+    EXPECT_EQ(p.GetHostTable().GetFlags() & YAudioPluginBase::TableFlags::kRampFlushPending, 0);
     EXPECT_EQ(p.GetOptions().kindFlags2 & YPluginOptions::Kind2::kStoreRunning, 0);
 
     // A load does all three.
@@ -354,8 +356,8 @@ TEST(YPluginStateTests, DamagedCountsInAChunkAreHeldToTheirRanges) {
     ASSERT_TRUE(host.Load(chunk));
     EXPECT_EQ(p.Context().maxLFOBlockSize, kMinLFOBlockSize);
     EXPECT_EQ(p.Context().maxLFOBlockSizeOffline, kMaxLFOBlockSize);
-    EXPECT_EQ(p.GetMIDIControlSources().controllers[0], YMIDIControlSources::kNoSource);
-    EXPECT_EQ(p.GetMIDIControlSources().controllers[1], YMIDIControlSources::kNoSource);
+    EXPECT_EQ(p.GetStateStore().GetMIDIControlSources().controllers[0], YMIDIControlSources::kNoSource);
+    EXPECT_EQ(p.GetStateStore().GetMIDIControlSources().controllers[1], YMIDIControlSources::kNoSource);
     EXPECT_EQ(p.oversamplingNormal.Member().GetIndex(), 0);
     EXPECT_EQ(p.oversamplingOffline.Member().GetIndex(), 0);
     EXPECT_EQ(p.GetChannelModeForTest(), 0);
@@ -375,7 +377,7 @@ TEST(YPluginStateTests, LockedParametersKeepTheirValuesThroughALoad) {
     YParamLock& locks = p.GetParamLock();
     locks.SetEnabled(true);
     YParamLock::Target target0;
-    target0.hostIndex = p.GetParameterIndex(&p.gain);
+    target0.hostIndex = p.GetHostTable().GetParameterIndex(&p.gain);
     locks.AddTarget(target0);
     // The list's switch travels with the state.
     YXMLItem tree;
@@ -395,18 +397,18 @@ TEST(YPluginStateTests, LockedParametersKeepTheirValuesThroughALoad) {
 TEST(YPluginStateTests, LoadClearsUndoHistoryAndStartsANewErrorReport) {
     Host host;
     StatePlugin& p = *host.plugin;
-    p.AppendErrorReport(YString("First."), YString("Loading"));
-    p.AppendErrorReport(YString("Second."), YString("Ignored"));
-    EXPECT_EQ(p.GetErrorReport().ToUtf8(), "First.\n\nSecond.");
-    EXPECT_EQ(p.GetErrorReportTitle().ToUtf8(), "Loading");
+    p.GetStateStore().AppendErrorReport(YString("First."), YString("Loading"));
+    p.GetStateStore().AppendErrorReport(YString("Second."), YString("Ignored"));
+    EXPECT_EQ(p.GetStateStore().GetErrorReport().ToUtf8(), "First.\n\nSecond.");
+    EXPECT_EQ(p.GetStateStore().GetErrorReportTitle().ToUtf8(), "Loading");
 
-    p.UndoStoreSettings(true);
+    p.GetUndo().UndoStoreSettings(true);
     p.gain.SetNormalizedChecked(0.3);
-    p.UndoStoreSettings(true);
+    p.GetUndo().UndoStoreSettings(true);
     EXPECT_GT(p.GetUndo().GetHistory().GetCount(), 0);
     ASSERT_TRUE(host.Load(host.Save()));
     EXPECT_EQ(p.GetUndo().GetHistory().GetCount(), 0);
-    EXPECT_TRUE(p.GetErrorReport().IsEmpty());
+    EXPECT_TRUE(p.GetStateStore().GetErrorReport().IsEmpty());
 }
 
 TEST(YPluginStateTests, PresetsLeaveGlobalSettingsAlone) {
@@ -461,7 +463,7 @@ TEST(YPluginStateTests, ChildInsidePresetIsStoredCompletely) {
     root.SetFlags(kStoreRootPreset);
     YXMLItem& element = root.AddSubItem(YString("Child"));
     YXMLStore store{YXMLStore::kWriting, &element};
-    ASSERT_TRUE(child.StoreChildState(store));
+    ASSERT_TRUE(child.GetStateStore().StoreChildState(store));
     EXPECT_EQ(root.GetFlags() & kStoreRootPreset, kStoreRootPreset);
     EXPECT_EQ(element.GetAttributeText(Key("ChannelMode"), YString()).ToUtf8(), "Stereo");
 }
@@ -473,7 +475,7 @@ TEST(YPluginStateTests, ModulatorsWithSettingsAreStoredAndMissingOnesReset) {
     saved->depths[1] = 2;
     saved->rates[3] = 7;
     saved->depths[3] = 3;
-    saved->SetModulatorsEnabled(false);
+    saved->GetStateStore().SetModulatorsEnabled(false);
     YXMLItem tree;
     ReadTree(source.Save(), tree);
     // Multiparameters without settings of their own leave no element.
@@ -495,7 +497,7 @@ TEST(YPluginStateTests, ModulatorsWithSettingsAreStoredAndMissingOnesReset) {
     ASSERT_TRUE(target.Load(Encode(tree, true, false)));
     EXPECT_EQ(std::vector<int32_t>(loaded->rates, loaded->rates + 4), (std::vector<int32_t>{0, 5, 0, 0}));
     EXPECT_EQ(std::vector<int32_t>(loaded->depths, loaded->depths + 4), (std::vector<int32_t>{0, 2, 0, 0}));
-    EXPECT_TRUE(loaded->GetModulatorsEnabled());
+    EXPECT_TRUE(loaded->GetStateStore().GetModulatorsEnabled());
 
     // Nothing to say: no "LFOs" at all.
     for (int32_t& rate : loaded->rates) rate = 0;

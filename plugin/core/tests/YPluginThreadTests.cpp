@@ -20,7 +20,7 @@ TEST(YPluginThreadTests, EditsAndStoresRaceFreeWithProcessing) {
     ASSERT_TRUE(adapter.Start(plugin, 48000.0, 2, 2, 256));
     for (int32_t ch = 0; ch < 2; ++ch)
         for (int32_t i = 0; i < 256; ++i) adapter.Input(ch)[size_t(i)] = (i % 32 < 16 ? 0.25f : -0.25f);
-    const int32_t row = plugin->GetParameterIndex(&plugin->gain);
+    const int32_t row = plugin->GetHostTable().GetParameterIndex(&plugin->gain);
     ASSERT_GE(row, 0);
 
     std::atomic<bool> done{false};
@@ -42,7 +42,7 @@ TEST(YPluginThreadTests, EditsAndStoresRaceFreeWithProcessing) {
     int32_t stores = 0;
     uiRunning.store(true);
     while (!done.load()) {
-        plugin->SetParameterEdited(0, row, (stores % 13) / 13.0);
+        plugin->Ramps().SetParameterEdited(0, row, (stores % 13) / 13.0);
         YXMLItem item;
         YXMLStore store{YXMLStore::kWriting, &item};
         plugin->Store(store);

@@ -56,7 +56,7 @@ Counts RunAllBlockSizes(const Configuration& c) {
     adapter.ApplyChannelCounts(false);
     for (int32_t ch = 0; ch < 2; ++ch)
         for (int32_t i = 0; i < kMaxBlock; ++i) adapter.Input(ch)[size_t(i)] = (i % 50 < 25 ? 0.5f : -0.5f);
-    const int32_t gainRow = plugin->GetParameterIndex(&plugin->gain);
+    const int32_t gainRow = plugin->GetHostTable().GetParameterIndex(&plugin->gain);
 
     Counts counts;
     std::thread audio([&] {

@@ -10,31 +10,31 @@
 #include "plugin/core/YAudioPluginInterface.h"
 #include "plugin/parameters/YStore.h"
 
-namespace YPluginChunkDetail {
+namespace YAudioPluginInterfaceChunkDetail {
 
 void ShowChunkWarning(const char* format, const YString& pluginName, const YString& message) {
     ShowWarningBox(YFormatter(YString::Static(format)).AddText(pluginName).AddText(message).GetResult());
 }
 
-} // namespace YPluginChunkDetail
+} // namespace YAudioPluginInterfaceChunkDetail
 
 bool YAudioPluginInterface::SaveSettingsChunk(YStream& stream) {
     if (!plugin) return false;
     constexpr const char* kFailure = "Error saving plugin settings for {0}.\n\n{1}";
     const YString name = plugin->GetDisplayName();
     try {
-        YXMLItem root(YAudioPlugin::GetStateRootName(name));
+        YXMLItem root(YPluginStateStore::GetStateRootName(name));
         YXMLStore store{YXMLStore::kWriting, &root};
         YString error;
         if (!plugin->StoreLock(store, &error)) {
             // A failure other than a YException was reported by the store.
-            if (!error.IsEmpty()) YPluginChunkDetail::ShowChunkWarning(kFailure, name, error);
+            if (!error.IsEmpty()) YAudioPluginInterfaceChunkDetail::ShowChunkWarning(kFailure, name, error);
             return false;
         }
         root.Save(stream, true);
         return true;
     } catch (const YException& failure) {
-        YPluginChunkDetail::ShowChunkWarning(kFailure, name, failure.GetMessage());
+        YAudioPluginInterfaceChunkDetail::ShowChunkWarning(kFailure, name, failure.GetMessage());
         return false;
     }
 }
@@ -54,12 +54,12 @@ bool YAudioPluginInterface::LoadSettingsChunk(const void* data, int64_t size) {
         YXMLStore store{0, &root};
         YString error;
         if (!plugin->StoreLock(store, &error)) {
-            if (!error.IsEmpty()) YPluginChunkDetail::ShowChunkWarning(kFailure, name, error);
+            if (!error.IsEmpty()) YAudioPluginInterfaceChunkDetail::ShowChunkWarning(kFailure, name, error);
             return false;
         }
         return true;
     } catch (const YException& failure) {
-        YPluginChunkDetail::ShowChunkWarning(kFailure, name, failure.GetMessage());
+        YAudioPluginInterfaceChunkDetail::ShowChunkWarning(kFailure, name, failure.GetMessage());
         return false;
     }
 }

@@ -1,0 +1,46 @@
+#include "plugin/core/YPluginEvents.h"
+
+#include "plugin/core/YAudioPluginBase.h"
+
+YPluginEvents::YPluginEvents(YAudioPluginBase& owner) : plugin(owner) {
+    reinitialised.ConnectMethod(this, &YPluginEvents::OnReinitialised);
+    parametersChanged.ConnectMethod(this, &YPluginEvents::OnParametersChanged);
+    guiSetup.ConnectMethod(this, &YPluginEvents::OnGUISetup);
+    guiReady.ConnectMethod(this, &YPluginEvents::OnGUIReady);
+    restart.ConnectMethod(this, &YPluginEvents::OnRestart);
+    controllerReport.ConnectMethod(this, &YPluginEvents::OnControllerReport);
+}
+
+// The table operations inside take the parameter lock; it is taken first
+// here so that every path keeps the one order: parameter, processing, ramp.
+void YPluginEvents::OnReinitialised(YPluginEventRecord*) {
+    YScopedLock parameters(plugin.GetParameterLock());
+    YScopedLock processing(plugin.GetProcessingLock(), true, 1);
+    YScopedLock ramp(plugin.GetRampLock(), true, 1);
+    plugin.ClearParameters();
+    plugin.ResetArpeggiator();
+}
+
+void YPluginEvents::OnParametersChanged(YPluginEventRecord*) {
+    if (plugin.GetHostTable().GetFlags() & YHostParameterTable::TableFlags::kRebuildSuppressed) return;
+    YScopedLock parameters(plugin.GetParameterLock());
+    YScopedLock processing(plugin.GetProcessingLock(), true, 1);
+    YScopedLock ramp(plugin.GetRampLock(), true, 1);
+    plugin.RebuildParameters();
+}
+
+void YPluginEvents::OnGUISetup(YPluginEventRecord*) {
+    plugin.SetupGUI();
+}
+
+void YPluginEvents::OnGUIReady(YPluginEventRecord*) {
+    plugin.OnGUIReady();
+}
+
+void YPluginEvents::OnRestart(YPluginEventRecord*) {
+    plugin.Restart();
+}
+
+void YPluginEvents::OnControllerReport(YPluginEventRecord* record) {
+    plugin.OnControllerReport(record->argument & 0xff, record->argument >> 8);
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+
+#include "runtime/YEvent.h"
+
+class YAudioPluginBase;
+
+// The argument of the plug-in's own events.
+struct YPluginEventRecord {
+    YPendingEventQueue* postedTo = nullptr;
+    YAudioPluginBase* plugin = nullptr;
+    int32_t argument = 0;
+};
+
+// The ten events through which a plug-in carries work to the GUI side, and
+// the handlers that construction connects to them: reinitialised empties the
+// host table, parameters changed rebuilds it (unless rebuilds are
+// suppressed), and GUI set-up, GUI-ready, restart and controller-report run
+// the plug-in's operations of those names. A child's events are connected
+// to its parent's.
+// Threads: posted from any thread; the handlers run on the GUI tick or on
+// the UI thread that executes an event at once.
+class YPluginEvents : public YEventReceiver {
+public:
+    explicit YPluginEvents(YAudioPluginBase& plugin);
+
+    YEvent<YPluginEventRecord> reinitialised;
+    YEvent<YPluginEventRecord> parametersChanged;
+    YEvent<YPluginEventRecord> thirdEvent;
+    YEvent<YPluginEventRecord> guiSetup;
+    YEvent<YPluginEventRecord> guiReady;
+    YEvent<YPluginEventRecord> restart;
+    YEvent<YPluginEventRecord> eighthEvent;
+    YEvent<YPluginEventRecord> controllerReport;
+    YEvent<YPluginEventRecord> lastEvent;
+    YEvent<YPluginEventRecord> setupEvent;
+
+private:
+    void OnReinitialised(YPluginEventRecord* record);
+    void OnParametersChanged(YPluginEventRecord* record);
+    void OnGUISetup(YPluginEventRecord* record);
+    void OnGUIReady(YPluginEventRecord* record);
+    void OnRestart(YPluginEventRecord* record);
+    void OnControllerReport(YPluginEventRecord* record);
+
+    YAudioPluginBase& plugin;
+};

@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+
+#include "core/YString.h"
+#include "plugin/core/YGlobalSettings.h"
+
+class YAudioPlugin;
+struct YXMLStore;
+
+// The state store of a plug-in: the steps of YAudioPlugin::StoreLock and
+// YAudioPlugin::Store beyond the plug-in's own parameters (the locked run of
+// a load, the multiparameter and modulator passes with the host table
+// rebuilt between them, the controllers, the arpeggiator and the
+// locked-parameter list), the compact host state, the processing options and
+// MIDI control sources as the plug-in keeps them, a child's state inside its
+// parent's tree, the error report of a load, and what the store keeps of
+// the state itself: the MIDI control sources and the modulators' switch.
+// Threads: the UI thread; a load runs inside StoreLock's locks.
+class YPluginStateStore {
+public:
+    // "Version" of the states this plug-in writes.
+    static constexpr int32_t kStateVersion = 133120;
+
+    explicit YPluginStateStore(YAudioPlugin& plugin);
+    YPluginStateStore(const YPluginStateStore&) = delete;
+    YPluginStateStore& operator=(const YPluginStateStore&) = delete;
+
+    // StoreLock's steps with the locks of a load held (top is the top-level
+    // plug-in); the restoring steps run whatever the store did.
+    bool RunLocked(YAudioPlugin& top, YXMLStore& store, YString* error);
+    // Store's step for the modulation state: the multiparameters and
+    // modulators in two passes, the controllers, the arpeggiator and the
+    // locked-parameter list.
+    void StoreModulation(YXMLStore& store, bool preset);
+    // The store marker, the global settings, the processing options and the
+    // multiparameter values as one binary "MP" value.
+    void StoreCompactState(YXMLStore& store);
+    // This child's state inside its parent's tree; a child in a preset is
+    // stored completely.
+    bool StoreChildState(YXMLStore& store);
+    // The global settings (StoreGlobal of the plug-in), the MIDI control
+    // sources alone, and the processing options.
+    void StoreGlobalSettings(YXMLStore& store);
+    void StoreMIDIControlSources(YXMLStore& store);
+    void StoreProcessingOptions(YXMLStore& store);
+
+    // The root element of the host chunk: the name with everything but ASCII
+    // letters and digits removed, followed by "settings".
+    static YString GetStateRootName(const YString& pluginName);
+    // Collects an error met while a state is loaded (the report lives in the
+    // context's second and third texts: text and title); every load of a
+    // top-level plug-in starts a new report.
+    void AppendErrorReport(const YString& message, const YString& title);
+    const YString& GetErrorReport() noexcept;
+    const YString& GetErrorReportTitle() noexcept;
+
+    YMIDIControlSources& GetMIDIControlSources() noexcept { return midiControlSources; }
+    bool GetModulatorsEnabled() const noexcept { return modulatorsEnabled != 0; }
+    void SetModulatorsEnabled(bool on) noexcept { modulatorsEnabled = on ? 1 : 0; }
+
+private:
+    void MultiParameterPass(YXMLStore& store, bool values);
+    void ModulatorPass(YXMLStore& store, bool values);
+    // Between the two passes of a load the host table is rebuilt.
+    void RebuildTable(bool reading);
+    bool HasParamLockList() const;
+    void StoreParamLock(YXMLStore& store);
+    // No store of an ancestor is running, so this load is the one that tells the host.
+    bool IsOutermostStore(const YAudioPlugin& top) const;
+    YGlobalSettingsAccess GlobalAccess();
+    YProcessingOptionsAccess ProcessingAccess();
+
+    YAudioPlugin& plugin;
+    YMIDIControlSources midiControlSources;
+    // "Enabled" of the stored modulators.
+    uint8_t modulatorsEnabled = 0;
+};
