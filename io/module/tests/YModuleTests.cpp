@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -191,6 +192,9 @@ TEST_F(YModuleTests, TheLastReleaseDestroysTheModuleAndReleasesTheGlobals) {
     EXPECT_EQ(YModuleRegistry::Find(YString("Prod")), nullptr);
     EXPECT_FALSE(YGlobalRegistry::Get().IsEventLockSwitchedOn());
     EXPECT_EQ(pool.GetWorkerCount(), 0);
+    // A joined thread may still be counted by the kernel for a moment.
+    for (int tries = 0; tries < 200 && ProcessThreadCount() != withWorkers - 3; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ProcessThreadCount(), withWorkers - 3);
 }
 

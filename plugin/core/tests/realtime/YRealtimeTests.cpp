@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -103,7 +104,12 @@ TEST(YRealtimeTests, TheWatchSeesAllocationsAndLockWaits) {
         Watch watch;
         std::vector<int>* allocated = new std::vector<int>(3);
         delete allocated;
-        std::thread releaser([&] { release.store(true); });
+        // The holder lets go well after this thread has found the lock taken,
+        // even on a loaded machine.
+        std::thread releaser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            release.store(true);
+        });
         lock.Acquire(true);
         lock.Release();
         allocations = watch.Allocations();
