@@ -5,57 +5,24 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <set>
 
 #include "platform/FileSystem.h"
+#include "testing/YScopedEnvironment.h"
+#include "testing/YTemporaryFolder.h"
 
 namespace FileSystemTestsDetail {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// Real files in a fresh temporary folder.
 class FileSystemTests : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "FileSystemTests.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+    std::string PathOf(const std::string& name) const { return folder.PathOf(name); }
+    void WriteFile(const std::string& name, const std::string& bytes) const { folder.WriteFile(name, bytes); }
 
-    std::string PathOf(const std::string& name) const { return folder + "/" + name; }
-    void WriteFile(const std::string& name, const std::string& bytes) const {
-        std::ofstream(PathOf(name), std::ios::binary) << bytes;
-    }
-
-    std::string folder;
-};
-
-// Sets one environment variable (or removes it) for a scope.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : name(name) {
-        if (const char* old = std::getenv(name)) saved = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedVariable() {
-        if (saved)
-            setenv(name, saved->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> saved;
+    YTemporaryFolder folder;
 };
 
 } // namespace FileSystemTestsDetail
@@ -115,7 +82,7 @@ TEST_F(FileSystemTests, DirectoryReaderListsEntriesWithTheirKinds) {
     std::filesystem::create_symlink(PathOf("dir"), PathOf("dirLink"));
     std::filesystem::create_symlink(PathOf("file"), PathOf("fileLink"));
     DirectoryReader reader;
-    ASSERT_TRUE(reader.Open(folder));
+    ASSERT_TRUE(reader.Open(folder.Path()));
     std::set<std::string> seen;
     DirectoryReader::Entry entry;
     while (reader.Next(entry)) {
@@ -139,7 +106,7 @@ TEST_F(FileSystemTests, TemporaryFilesAreNewAndBesideTheirTarget) {
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
     EXPECT_NE(first, second);
-    EXPECT_EQ(std::filesystem::path(first).parent_path(), std::filesystem::path(folder));
+    EXPECT_EQ(std::filesystem::path(first).parent_path(), std::filesystem::path(folder.Path()));
     EXPECT_TRUE(WriteFileDescriptor(a, "abc", 3));
     EXPECT_TRUE(SyncAndCloseFile(a));
     EXPECT_TRUE(SyncAndCloseFile(b));
@@ -196,27 +163,27 @@ TEST_F(FileSystemTests, FileTimesAreSecondsSince1970) {
 }
 
 TEST_F(FileSystemTests, XdgFoldersTakeAbsoluteVariablesElseTheHomeFolder) {
-    ScopedVariable home("HOME", "/home/tester");
+    YScopedEnvironment home("HOME", "/home/tester");
     {
-        ScopedVariable config("XDG_CONFIG_HOME", "/srv/config");
+        YScopedEnvironment config("XDG_CONFIG_HOME", "/srv/config");
         EXPECT_EQ(XdgFolder("XDG_CONFIG_HOME", ".config"), "/srv/config");
     }
     {
         // Relative values are to be ignored.
-        ScopedVariable config("XDG_CONFIG_HOME", "relative/config");
+        YScopedEnvironment config("XDG_CONFIG_HOME", "relative/config");
         EXPECT_EQ(XdgFolder("XDG_CONFIG_HOME", ".config"), "/home/tester/.config");
     }
-    ScopedVariable config("XDG_CONFIG_HOME", nullptr);
+    YScopedEnvironment config("XDG_CONFIG_HOME", std::nullopt);
     EXPECT_EQ(XdgFolder("XDG_CONFIG_HOME", ".config"), "/home/tester/.config");
     EXPECT_EQ(HomeFolder(), "/home/tester");
     {
-        ScopedVariable root("HOME", "/");
+        YScopedEnvironment root("HOME", "/");
         EXPECT_EQ(XdgFolder("XDG_CONFIG_HOME", ".config"), "/.config");
     }
     {
-        ScopedVariable temporary("TMPDIR", "/var/tmp");
+        YScopedEnvironment temporary("TMPDIR", "/var/tmp");
         EXPECT_EQ(SystemTemporaryFolder(), "/var/tmp");
     }
-    ScopedVariable temporary("TMPDIR", "tmp");
+    YScopedEnvironment temporary("TMPDIR", "tmp");
     EXPECT_EQ(SystemTemporaryFolder(), "/tmp");
 }

@@ -12,24 +12,16 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
+#include "testing/YTemporaryFolder.h"
 
 namespace ProcessTestsDetail {
 
+// Programs run in a fresh temporary folder.
 class ProcessTests : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ProcessTests.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+    std::string PathOf(const std::string& name) const { return folder.PathOf(name); }
 
-    std::string PathOf(const std::string& name) const { return folder + "/" + name; }
-
-    std::string folder;
+    YTemporaryFolder folder;
 };
 
 // Polls until the process has been collected (no zombie left), for at most
@@ -49,7 +41,7 @@ using namespace ProcessTestsDetail;
 
 TEST_F(ProcessTests, ProgramsGetTheirArgumentsWordForWord) {
     // No shell: the text with a semicolon names one file.
-    const int processId = StartProgram("touch", {"plain", "a b; touch c", "$(touch d)"}, folder);
+    const int processId = StartProgram("touch", {"plain", "a b; touch c", "$(touch d)"}, folder.Path());
     ASSERT_GT(processId, 0);
     EXPECT_EQ(WaitForProgram(processId), 0);
     for (const char* name : {"plain", "a b; touch c", "$(touch d)"})
@@ -60,7 +52,7 @@ TEST_F(ProcessTests, ProgramsGetTheirArgumentsWordForWord) {
 
 TEST_F(ProcessTests, WorkingFolderIsTheProgramsOnly) {
     const std::string before = CurrentDirectory();
-    const int processId = StartProgram("touch", {"marker"}, folder);
+    const int processId = StartProgram("touch", {"marker"}, folder.Path());
     ASSERT_GT(processId, 0);
     EXPECT_EQ(WaitForProgram(processId), 0);
     EXPECT_TRUE(std::filesystem::exists(PathOf("marker")));

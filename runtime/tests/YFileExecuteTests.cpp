@@ -9,13 +9,10 @@
 
 #include "core/YException.h"
 #include "runtime/YFile.h"
-#include "runtime/tests/YFileTestSupport.h"
+#include "testing/YScopedEnvironment.h"
+#include "testing/YTemporaryFolder.h"
 
 namespace YFileExecuteTestsDetail {
-
-using YFileTestSupport::FromUtf8;
-using YFileTestSupport::ScopedEnvironment;
-using YFileTestSupport::TemporaryFolder;
 
 // A stand-in for the desktop's opener, first in PATH: it writes each of its
 // arguments on a line of its own to a log, so the tests see exactly what
@@ -46,8 +43,8 @@ protected:
     }
 
     static constexpr const char* kLogVariable = "YFILE_TEST_OPENER_LOG";
-    TemporaryFolder folder;
-    ScopedEnvironment environment;
+    YTemporaryFolder folder;
+    YScopedEnvironment environment;
 };
 
 std::string ExecuteFailureMessage(const YString& file, const YString& folder) {
@@ -66,26 +63,26 @@ using namespace YFileExecuteTestsDetail;
 TEST_F(YFileExecuteTests, ProgramsRunInTheirOwnWorkingFolder) {
     const auto before = std::filesystem::current_path();
     YStringArray arguments;
-    arguments.Add(FromUtf8("made here"));
-    arguments.Add(FromUtf8("x; touch injected"));
-    EXPECT_EQ(YFile::Execute(FromUtf8("touch"), &arguments, folder.Text(), true, false), 0);
+    arguments.Add(YString::FromUtf8("made here"));
+    arguments.Add(YString::FromUtf8("x; touch injected"));
+    EXPECT_EQ(YFile::Execute(YString::FromUtf8("touch"), &arguments, folder.Text(), true, false), 0);
     EXPECT_TRUE(std::filesystem::exists(folder.PathOf("made here")));
     EXPECT_TRUE(std::filesystem::exists(folder.PathOf("x; touch injected")));
     EXPECT_FALSE(std::filesystem::exists(folder.PathOf("injected")));
     EXPECT_EQ(std::filesystem::current_path(), before);
-    EXPECT_EQ(YFile::Execute(FromUtf8("false"), nullptr, YString(), true, false), 1);
-    EXPECT_EQ(YFile::Execute(FromUtf8("true"), nullptr, YString(), false, false), 0);
+    EXPECT_EQ(YFile::Execute(YString::FromUtf8("false"), nullptr, YString(), true, false), 1);
+    EXPECT_EQ(YFile::Execute(YString::FromUtf8("true"), nullptr, YString(), false, false), 0);
     EXPECT_TRUE(Opened().empty());
 }
 
 TEST_F(YFileExecuteTests, WhatCannotStartOrOpenThrows) {
-    const std::string message = ExecuteFailureMessage(FromUtf8("no-such-program-here"), YString());
+    const std::string message = ExecuteFailureMessage(YString::FromUtf8("no-such-program-here"), YString());
     EXPECT_EQ(message.rfind("Could not execute file \"no-such-program-here\". ", 0), 0u) << message;
-    EXPECT_NE(ExecuteFailureMessage(FromUtf8("file:///etc/passwd"), YString()), "");
+    EXPECT_NE(ExecuteFailureMessage(YString::FromUtf8("file:///etc/passwd"), YString()), "");
     EXPECT_NE(ExecuteFailureMessage(YString(), YString()), "");
     // Without an opener an address cannot be opened.
     environment.Set("PATH", folder.PathOf("nothing"));
-    EXPECT_NE(ExecuteFailureMessage(FromUtf8("https://example.com/"), YString()), "");
+    EXPECT_NE(ExecuteFailureMessage(YString::FromUtf8("https://example.com/"), YString()), "");
     EXPECT_TRUE(Opened().empty());
 }
 
@@ -95,9 +92,9 @@ TEST_F(YFileExecuteTests, DocumentsAndFoldersGoToTheOpener) {
     EXPECT_EQ(YFile::Execute(folder.TextOf("notes.txt"), nullptr, YString(), true, false), 0);
     EXPECT_EQ(YFile::Execute(folder.Text(), nullptr, YString(), true, false), 0);
     // A name that looks like an option stays a name.
-    EXPECT_EQ(YFile::Execute(FromUtf8("-rf"), nullptr, folder.Text(), true, false), 0);
+    EXPECT_EQ(YFile::Execute(YString::FromUtf8("-rf"), nullptr, folder.Text(), true, false), 0);
     // Shell only: even a program is opened, not run.
-    EXPECT_EQ(YFile::Execute(FromUtf8("touch"), nullptr, folder.Text(), true, true), 0);
+    EXPECT_EQ(YFile::Execute(YString::FromUtf8("touch"), nullptr, folder.Text(), true, true), 0);
     EXPECT_EQ(Opened(),
               (std::vector<std::string>{folder.PathOf("notes.txt"), folder.Path(), "./-rf", "touch"}));
 }
@@ -106,27 +103,28 @@ TEST_F(YFileExecuteTests, AddressesAreNeverStartedAsPrograms) {
     // A program that the address would name as a relative path.
     folder.WriteFile("https:/x.example", "#!/bin/sh\ntouch ran\n");
     std::filesystem::permissions(folder.PathOf("https:/x.example"), std::filesystem::perms::owner_all);
-    EXPECT_EQ(YFile::Execute(FromUtf8("https://x.example"), nullptr, folder.Text(), true, false), 0);
+    EXPECT_EQ(YFile::Execute(YString::FromUtf8("https://x.example"), nullptr, folder.Text(), true, false), 0);
     EXPECT_FALSE(std::filesystem::exists(folder.PathOf("ran")));
     EXPECT_EQ(Opened(), (std::vector<std::string>{"https://x.example"}));
 }
 
 TEST_F(YFileExecuteTests, WebPagesOpenOnlyAsHttp) {
     for (const char* refused : {"www.example.com", "file:///etc/passwd", "javascript:alert(1)", "touch"})
-        YFile::ExecuteWWW(FromUtf8(refused));
+        YFile::ExecuteWWW(YString::FromUtf8(refused));
     YFile::ExecuteWWW(YString());
-    YFile::ExecuteWWW(FromUtf8("https://quorvane.example/help?a=1&b=2"));
+    YFile::ExecuteWWW(YString::FromUtf8("https://quorvane.example/help?a=1&b=2"));
     EXPECT_EQ(OpenedSoon(1), (std::vector<std::string>{"https://quorvane.example/help?a=1&b=2"}));
     EXPECT_FALSE(std::filesystem::exists(folder.PathOf("touch")));
 }
 
 TEST_F(YFileExecuteTests, MailSubjectsArePercentEncoded) {
-    YFile::ExecuteMail(FromUtf8("support@quorvane.example"), FromUtf8("Bug report: \xC3\xA4 & more?"));
+    YFile::ExecuteMail(YString::FromUtf8("support@quorvane.example"),
+                       YString::FromUtf8("Bug report: \xC3\xA4 & more?"));
     ASSERT_EQ(OpenedSoon(1).size(), 1u);
-    YFile::ExecuteMail(FromUtf8("support@quorvane.example"), YString());
+    YFile::ExecuteMail(YString::FromUtf8("support@quorvane.example"), YString());
     ASSERT_EQ(OpenedSoon(2).size(), 2u);
     // The address cannot smuggle in header fields of its own.
-    YFile::ExecuteMail(FromUtf8("a@b.example?attach=/etc/passwd"), YString());
+    YFile::ExecuteMail(YString::FromUtf8("a@b.example?attach=/etc/passwd"), YString());
     EXPECT_EQ(OpenedSoon(3),
               (std::vector<std::string>{
                   "mailto:support@quorvane.example?subject=Bug%20report%3A%20%C3%A4%20%26%20more%3F",

@@ -3,19 +3,15 @@
 #include <filesystem>
 
 #include "runtime/YFileIcons.h"
-#include "runtime/tests/YFileTestSupport.h"
+#include "testing/YScopedUserFolders.h"
+#include "testing/YTemporaryFolder.h"
 
-namespace YFileIconsTestsDetail {
-
-using YFileTestSupport::ScopedUserFolders;
-using YFileTestSupport::TemporaryFolder;
-
-} // namespace YFileIconsTestsDetail
+namespace YFileIconsTestsDetail {} // namespace YFileIconsTestsDetail
 
 using namespace YFileIconsTestsDetail;
 
 TEST(YFileIconsTests, FolderPicturesHoldForEveryFolderBelow) {
-    TemporaryFolder folder;
+    YTemporaryFolder folder;
     folder.WriteFile("music/.directoryicon", "png");
     folder.WriteFile("music/live/.directoryicon", "png");
     folder.MakeFolder("music/albums/first");
@@ -40,8 +36,8 @@ TEST(YFileIconsTests, FolderPicturesHoldForEveryFolderBelow) {
 }
 
 TEST(YFileIconsTests, SpecialFoldersHaveTheirOwnIcons) {
-    TemporaryFolder folder;
-    ScopedUserFolders user(folder);
+    YTemporaryFolder folder;
+    YScopedUserFolders user(folder);
     user.Set("XDG_DOCUMENTS_DIR", folder.PathOf("home/Docs"));
     for (const char* name : {"home/Docs", "home/DOCS", "home/Downloads", "home/Desktop", "home/Other"})
         folder.MakeFolder(name);

@@ -6,12 +6,9 @@
 
 #include "core/YException.h"
 #include "runtime/YFile.h"
-#include "runtime/tests/YFileTestSupport.h"
+#include "testing/YTemporaryFolder.h"
 
 namespace YFilePathsTestsDetail {
-
-using YFileTestSupport::FromUtf8;
-using YFileTestSupport::TemporaryFolder;
 
 // Runs in a given current folder and goes back to the old one afterwards.
 class ScopedCurrentFolder {
@@ -37,25 +34,25 @@ TEST(YFilePathsTests, AbsolutePathsAreCanonical) {
     for (const Case& c : {Case{"", ""}, Case{"/", "/"}, Case{"//", "/"}, Case{"/a/", "/a"},
                           Case{"/a//", "/a/"}, Case{"\\\\server\\share\\", "//server/share"},
                           Case{"/Audio\\x.wav", "/Audio/x.wav"}, Case{"\\a", "/a"}})
-        EXPECT_EQ(YFile::GetAbsolutePath(FromUtf8(c.path)), FromUtf8(c.absolute)) << c.path;
+        EXPECT_EQ(YFile::GetAbsolutePath(YString::FromUtf8(c.path)), YString::FromUtf8(c.absolute)) << c.path;
 }
 
 TEST(YFilePathsTests, RelativePathsJoinTheCurrentFolder) {
-    TemporaryFolder folder;
+    YTemporaryFolder folder;
     folder.MakeFolder("work");
     {
         ScopedCurrentFolder current(folder.PathOf("work"));
         // A Windows drive path is a relative name on this system.
         for (const char* relative : {"a/b/", "a\\b", "C:/a/b"}) {
             YString expected = folder.TextOf("work/");
-            expected.Append(FromUtf8(relative));
+            expected.Append(YString::FromUtf8(relative));
             expected.ReplaceChar(u'\\', u'/');
             if (expected[expected.Length() - 1] == u'/') expected = expected.Mid(0, expected.Length() - 1);
-            EXPECT_EQ(YFile::GetAbsolutePath(FromUtf8(relative)), expected) << relative;
+            EXPECT_EQ(YFile::GetAbsolutePath(YString::FromUtf8(relative)), expected) << relative;
         }
     }
     ScopedCurrentFolder root("/");
-    EXPECT_EQ(YFile::GetAbsolutePath(FromUtf8("etc")), "/etc");
+    EXPECT_EQ(YFile::GetAbsolutePath(YString::FromUtf8("etc")), "/etc");
 }
 
 TEST(YFilePathsTests, CombinePathJoinsAndClimbs) {
@@ -74,7 +71,8 @@ TEST(YFilePathsTests, CombinePathJoinsAndClimbs) {
           Case{"/home/u", "../v/f", "/home/v/f"}, Case{"/home/", "x", "/home/x"},
           // The root is a folder here, not an empty base.
           Case{"/", "x", "/x"}, Case{"/", "/x", "/x"}, Case{"/", "", "/"}})
-        EXPECT_EQ(YFile::CombinePath(FromUtf8(c.base), FromUtf8(c.relative)), FromUtf8(c.joined))
+        EXPECT_EQ(YFile::CombinePath(YString::FromUtf8(c.base), YString::FromUtf8(c.relative)),
+                  YString::FromUtf8(c.joined))
             << c.base << " + " << c.relative;
 }
 
@@ -89,7 +87,8 @@ TEST(YFilePathsTests, RelativePathFollowsCommonComponents) {
           Case{"C:/a", "C:/a/b", ".."}, Case{"D:/x", "C:/x", "D:/x"}, Case{"C:/A/b", "c:/a/B", ""},
           Case{"C:/a/b/c", "C:/A", "b/c"}, Case{"x", "", "x"}, Case{"/home/u/a", "/home/u", "a"},
           Case{"/opt/x", "/home/u", "../../opt/x"}, Case{"/home/u/", "/home/u", ""}})
-        EXPECT_EQ(YFile::GetRelativePath(FromUtf8(c.target), FromUtf8(c.base)), FromUtf8(c.relative))
+        EXPECT_EQ(YFile::GetRelativePath(YString::FromUtf8(c.target), YString::FromUtf8(c.base)),
+                  YString::FromUtf8(c.relative))
             << c.target << " from " << c.base;
 }
 
@@ -107,10 +106,11 @@ TEST(YFilePathsTests, NamePartsSplitAtTheLastSeparator) {
           Case{"/a/b/", "/a/b", "", "", ""}, Case{"a/b.tar.gz", "a", "b.tar.gz", "gz", "b.tar"},
           Case{".cfg", "", ".cfg", "cfg", ""}, Case{"dir.d/noext", "dir.d", "noext", "", "noext"},
           Case{"archive.tar.gz", "", "archive.tar.gz", "gz", "archive.tar"}}) {
-        EXPECT_EQ(YFile::GetDirectory(FromUtf8(c.path)), FromUtf8(c.directory)) << c.path;
-        EXPECT_EQ(YFile::GetFileName(FromUtf8(c.path)), FromUtf8(c.name)) << c.path;
-        EXPECT_EQ(YFile::GetExtension(FromUtf8(c.path)), FromUtf8(c.extension)) << c.path;
-        EXPECT_EQ(YFile::GetFileNameWithoutExtension(FromUtf8(c.path)), FromUtf8(c.stem)) << c.path;
+        EXPECT_EQ(YFile::GetDirectory(YString::FromUtf8(c.path)), YString::FromUtf8(c.directory)) << c.path;
+        EXPECT_EQ(YFile::GetFileName(YString::FromUtf8(c.path)), YString::FromUtf8(c.name)) << c.path;
+        EXPECT_EQ(YFile::GetExtension(YString::FromUtf8(c.path)), YString::FromUtf8(c.extension)) << c.path;
+        EXPECT_EQ(YFile::GetFileNameWithoutExtension(YString::FromUtf8(c.path)), YString::FromUtf8(c.stem))
+            << c.path;
     }
 }
 
@@ -122,11 +122,13 @@ TEST(YFilePathsTests, ChangeExtensionReplacesOnlyTheFileNamesExtension) {
     for (const Case& c : {Case{"C:/a/b.dll", "C:/a/b.yrf"}, Case{"C:/a.b/c", "C:/a.b/c.yrf"},
                           Case{"C:/a/b.", "C:/a/b.yrf"}, Case{"C:/a/b", "C:/a/b.yrf"}, Case{"", ".yrf"},
                           Case{"/usr/lib/x.so", "/usr/lib/x.yrf"}, Case{"a.b\\c", "a.b\\c.yrf"}})
-        EXPECT_EQ(YFile::ChangeExtension(FromUtf8(c.path), YString("yrf")), FromUtf8(c.changed)) << c.path;
+        EXPECT_EQ(YFile::ChangeExtension(YString::FromUtf8(c.path), YString("yrf")),
+                  YString::FromUtf8(c.changed))
+            << c.path;
 }
 
 TEST(YFilePathsTests, KindsOfRealPaths) {
-    TemporaryFolder folder;
+    YTemporaryFolder folder;
     folder.WriteFile("file", "x");
     folder.MakeFolder("dir");
     folder.MakeLink(folder.PathOf("dir"), "linkToDir");
@@ -149,8 +151,8 @@ TEST(YFilePathsTests, KindsOfRealPaths) {
     EXPECT_TRUE(YFile::IsDirectory(YString()));
     EXPECT_FALSE(YFile::IsFile(YString()));
     // A drive letter is no directory here unless there is one of that name.
-    EXPECT_FALSE(YFile::IsDirectory(FromUtf8("Q:")));
-    EXPECT_TRUE(YFile::IsDirectory(FromUtf8("/")));
+    EXPECT_FALSE(YFile::IsDirectory(YString::FromUtf8("Q:")));
+    EXPECT_TRUE(YFile::IsDirectory(YString::FromUtf8("/")));
     // A zero unit would end the path early and name another file.
     YString withZero = folder.TextOf("file");
     withZero.Append(char16_t(0));
@@ -159,7 +161,7 @@ TEST(YFilePathsTests, KindsOfRealPaths) {
 }
 
 TEST(YFilePathsTests, CreatePathMakesEveryMissingLevel) {
-    TemporaryFolder folder;
+    YTemporaryFolder folder;
     const YString deeper = folder.TextOf("new/deeper/still");
     YFile::CreatePath(deeper);
     EXPECT_TRUE(std::filesystem::is_directory(folder.PathOf("new/deeper/still")));
@@ -171,7 +173,7 @@ TEST(YFilePathsTests, CreatePathMakesEveryMissingLevel) {
 }
 
 TEST(YFilePathsTests, CreatePathNamesTheLevelThatFailed) {
-    TemporaryFolder folder;
+    YTemporaryFolder folder;
     folder.WriteFile("file", "x");
     try {
         YFile::CreatePath(folder.TextOf("file/sub/deeper"));

@@ -11,13 +11,10 @@
 #include "core/YException.h"
 #include "runtime/YFile.h"
 #include "runtime/YFileFinder.h"
-#include "runtime/tests/YFileTestSupport.h"
+#include "testing/YScopedUserFolders.h"
+#include "testing/YTemporaryFolder.h"
 
 namespace YFileTestsDetail {
-
-using YFileTestSupport::FromUtf8;
-using YFileTestSupport::ScopedUserFolders;
-using YFileTestSupport::TemporaryFolder;
 
 std::vector<std::string> ListedTexts(const YStringArray& array) {
     std::vector<std::string> texts;
@@ -75,8 +72,8 @@ std::vector<std::string> ListedNames(YFileFinder& finder) {
 using namespace YFileTestsDetail;
 
 TEST(YFileSystemFolderTests, FoldersComeFromTheXdgVariables) {
-    TemporaryFolder folder;
-    ScopedUserFolders user(folder);
+    YTemporaryFolder folder;
+    YScopedUserFolders user(folder);
     const std::string home = user.Home();
     struct Case {
         int32_t index;
@@ -106,8 +103,8 @@ TEST(YFileSystemFolderTests, FoldersComeFromTheXdgVariables) {
 }
 
 TEST(YFileFinderTests, EmptyPathListsTheRootThenTheSpecialFolders) {
-    TemporaryFolder folder;
-    ScopedUserFolders user(folder);
+    YTemporaryFolder folder;
+    YScopedUserFolders user(folder);
     YFileFinder finder;
     finder.Start(YString(), true, true, nullptr);
     YFileFinder::Entry entry;
@@ -133,7 +130,7 @@ TEST(YFileFinderTests, EmptyPathListsTheRootThenTheSpecialFolders) {
 }
 
 TEST(YFileFinderTests, ListsOneDirectoryAndFiltersOnlyFiles) {
-    TemporaryFolder folder;
+    YTemporaryFolder folder;
     folder.WriteFile("a.wav", "");
     folder.WriteFile("b.txt", "");
     folder.WriteFile(".git/config", "");
@@ -152,7 +149,7 @@ TEST(YFileFinderTests, ListsOneDirectoryAndFiltersOnlyFiles) {
 }
 
 TEST(YFileFinderTests, PathsThatAreNoDirectoryCannotBeListed) {
-    TemporaryFolder folder;
+    YTemporaryFolder folder;
     folder.WriteFile("file", "x");
     for (const std::string name : {"file", "missing"}) {
         YFileFinder finder;
@@ -175,12 +172,12 @@ TEST(YFileTests, HiddenNamesStartWithADot) {
     };
     for (const Case& c : {Case{"/home", ".git", true}, Case{"/home", ".a", true}, Case{"/home", "", true},
                           Case{"/home", "a.b", false}, Case{"/", ".git", false}, Case{"", ".git", false}})
-        EXPECT_EQ(YFile::IsHidden(FromUtf8(c.directory), FromUtf8(c.name)), c.hidden)
+        EXPECT_EQ(YFile::IsHidden(YString::FromUtf8(c.directory), YString::FromUtf8(c.name)), c.hidden)
             << c.directory << " " << c.name;
 }
 
 TEST(YFileTests, FileListsComeInNaturalOrder) {
-    TemporaryFolder folder;
+    YTemporaryFolder folder;
     // Numbers compare by value where a run of digits starts a name or follows a blank.
     for (const char* name : {"Take 10.wav", "Take 2.wav", "take 1.wav", "notes.txt", "sub/Take 3.wav"})
         folder.WriteFile(name, "");
@@ -214,7 +211,7 @@ TEST(YFileTests, FileListsComeInNaturalOrder) {
 }
 
 TEST(YFileTests, RecursiveListsDoNotEnterSymbolicLinks) {
-    TemporaryFolder folder;
+    YTemporaryFolder folder;
     folder.WriteFile("tree/a/file", "");
     folder.WriteFile("outside/secret", "");
     folder.MakeLink(folder.PathOf("tree"), "tree/a/loop");
@@ -226,7 +223,7 @@ TEST(YFileTests, RecursiveListsDoNotEnterSymbolicLinks) {
 }
 
 TEST(YFileTests, SizesOfReadableFiles) {
-    TemporaryFolder folder;
+    YTemporaryFolder folder;
     folder.WriteFile("ten", "0123456789");
     folder.WriteFile("empty", "");
     folder.MakeFolder("dir");
@@ -237,7 +234,7 @@ TEST(YFileTests, SizesOfReadableFiles) {
 }
 
 TEST(YFileTests, TimesAreUtcCalendarTimes) {
-    TemporaryFolder folder;
+    YTemporaryFolder folder;
     folder.WriteFile("file", "x");
     // 2024-02-29 07:05:09.75 UTC written, 2024-12-31 23:59:59 UTC read.
     const timespec times[2] = {{1735689599, 0}, {1709190309, 750000000}};
@@ -258,7 +255,7 @@ TEST(YFileTests, TimesAreUtcCalendarTimes) {
 }
 
 TEST(YFileTests, DeleteRenameAndRemove) {
-    TemporaryFolder folder;
+    YTemporaryFolder folder;
     folder.WriteFile("readonly", "x");
     std::filesystem::permissions(folder.PathOf("readonly"), std::filesystem::perms::owner_read);
     YFile::Delete(folder.TextOf("readonly"));
@@ -291,7 +288,7 @@ TEST(YFileTests, DeleteRenameAndRemove) {
 }
 
 TEST(YFileTests, WalkReachesDirectoriesAfterTheirContents) {
-    TemporaryFolder folder;
+    YTemporaryFolder folder;
     folder.WriteFile("top/a/file1", "");
     folder.WriteFile("top/file2", "");
     folder.WriteFile("elsewhere/file3", "");
@@ -324,7 +321,7 @@ TEST(YFileTests, WalkReachesDirectoriesAfterTheirContents) {
 }
 
 TEST(YFileTests, DeleteTreeStaysInsideTheTree) {
-    TemporaryFolder folder;
+    YTemporaryFolder folder;
     folder.WriteFile("tree/a/b/file", "x");
     folder.WriteFile("tree/.hidden", "x");
     folder.WriteFile("keep/precious", "x");
@@ -347,7 +344,7 @@ TEST(YFileTests, DeleteTreeStaysInsideTheTree) {
 }
 
 TEST(YFileTests, CopyFileCopiesEveryByte) {
-    TemporaryFolder folder;
+    YTemporaryFolder folder;
     std::string big(200000, '\0');
     for (size_t i = 0; i < big.size(); ++i) big[i] = char(i * 7 + i / 256);
     for (const std::string& content : {std::string(), std::string(65536, 'a'), big}) {
@@ -363,7 +360,7 @@ TEST(YFileTests, CopyFileCopiesEveryByte) {
 }
 
 TEST(YFileTests, CopyFileOntoItselfKeepsIt) {
-    TemporaryFolder folder;
+    YTemporaryFolder folder;
     folder.WriteFile("file", "content");
     folder.MakeLink(folder.PathOf("file"), "link");
     std::filesystem::create_hard_link(folder.PathOf("file"), folder.PathOf("hard"));
@@ -375,7 +372,7 @@ TEST(YFileTests, CopyFileOntoItselfKeepsIt) {
 }
 
 TEST(YFileTests, FailedCopiesLeaveTheDestinationAlone) {
-    TemporaryFolder folder;
+    YTemporaryFolder folder;
     folder.WriteFile("target", "keep me");
     const auto [openMessage, openCode] =
         ThrownBy([&] { YFile::CopyFile(folder.TextOf("missing"), folder.TextOf("target")); });
@@ -401,7 +398,7 @@ TEST(YFileTests, FailedCopiesLeaveTheDestinationAlone) {
 }
 
 TEST(YFileTests, CopyTreeCopiesLinksAsLinks) {
-    TemporaryFolder folder;
+    YTemporaryFolder folder;
     folder.WriteFile("from/a.txt", "a");
     folder.WriteFile("from/sub/b.txt", "b");
     folder.WriteFile("from/sub/deeper/c.txt", "c");
@@ -428,7 +425,7 @@ TEST(YFileTests, CopyTreeCopiesLinksAsLinks) {
 }
 
 TEST(YFileTests, CopyTreeIntoItsOwnSourceEnds) {
-    TemporaryFolder folder;
+    YTemporaryFolder folder;
     folder.WriteFile("tree/a.txt", "a");
     folder.WriteFile("tree/sub/b.txt", "b");
     YFile::CopyTree(folder.TextOf("tree"), folder.TextOf("tree/copy"));

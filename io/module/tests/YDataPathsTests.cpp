@@ -11,11 +11,10 @@
 #include "io/module/YWarningBox.h"
 #include "runtime/YEvent.h"
 #include "runtime/YFile.h"
-#include "runtime/tests/YFileTestSupport.h"
+#include "testing/YScopedUserFolders.h"
+#include "testing/YTemporaryFolder.h"
 
 namespace YDataPathsTestsDetail {
-
-using namespace YFileTestSupport;
 
 // The machine-wide folder lies below the test's temporary folder, never below /etc/xdg.
 std::string machineFolder;
@@ -58,8 +57,8 @@ protected:
     }
     static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
-    TemporaryFolder folder;
-    ScopedUserFolders user{folder};
+    YTemporaryFolder folder;
+    YScopedUserFolders user{folder};
     YModule::FolderSource savedSource = nullptr;
     YSystemExceptionHook savedReportHook = nullptr;
     YModule* module = nullptr;

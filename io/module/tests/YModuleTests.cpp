@@ -21,11 +21,10 @@
 #include "platform/Module.h"
 #include "platform/Threads.h"
 #include "runtime/YThread.h"
-#include "runtime/tests/YFileTestSupport.h"
+#include "testing/YScopedUserFolders.h"
+#include "testing/YTemporaryFolder.h"
 
 namespace YModuleTestsDetail {
-
-using namespace YFileTestSupport;
 
 constexpr unsigned kModuleFlushToZero = 1u << 15;
 constexpr unsigned kModuleDenormalsAreZero = 1u << 6;
@@ -125,8 +124,8 @@ protected:
         YModuleDecRef(module);
     }
 
-    TemporaryFolder folder;
-    ScopedUserFolders user{folder};
+    YTemporaryFolder folder;
+    YScopedUserFolders user{folder};
     YModuleRegistry::Factory savedFactory = nullptr;
     const void* savedHandle = nullptr;
     YEmbeddedData savedEmbedded;

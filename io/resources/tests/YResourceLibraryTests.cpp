@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +18,7 @@
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YZlibStream.h"
 #include "runtime/YThread.h"
+#include "testing/YTemporaryFolder.h"
 
 namespace YResourceLibraryTestsDetail {
 
@@ -205,36 +205,19 @@ void FillFiles(MapOpener& opener, YXMLItem& tree, int32_t count) {
     }
 }
 
-// A fresh folder under the system's temporary folder, removed with
-// everything in it, and a small worker pool.
+// Real files in a fresh temporary folder, and a small worker pool.
 class YResourceLibraryFileTests : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "YResourceLibraryTests.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        pool.SetWorkerCount(3);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+    void SetUp() override { pool.SetWorkerCount(3); }
 
-    std::string PathOf(const char* name) const { return folder + "/" + name; }
+    std::string PathOf(const char* name) const { return folder.PathOf(name); }
     static Bytes ReadFile(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
-    std::vector<std::string> FolderNames() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> FolderNames() const { return folder.Names(); }
 
-    std::string folder;
+    YTemporaryFolder folder;
     YThreadPool pool;
 };
 

@@ -12,6 +12,7 @@
 #include "core/YException.h"
 #include "io/streams/YFileStream.h"
 #include "io/streams/YMappedFileStream.h"
+#include "testing/YTemporaryFolder.h"
 
 namespace YFileStreamTestsDetail {
 
@@ -36,21 +37,10 @@ std::string CreatedMessage(const std::string& path, const char* error) {
            error + "\".";
 }
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// Real files in a fresh temporary folder.
 class YFileStreamTests : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "YFileStreamTests.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(folder, ignored);
-    }
-
-    std::string PathOf(const char* name) const { return folder + "/" + name; }
+    std::string PathOf(const char* name) const { return folder.PathOf(name); }
     void WriteFile(const std::string& path, const std::string& bytes) const {
         std::ofstream(path, std::ios::binary) << bytes;
     }
@@ -59,7 +49,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    std::string folder;
+    YTemporaryFolder folder;
 };
 
 TEST_F(YFileStreamTests, FailedOpensNameTheFileAndLeaveTheStreamClosed) {
@@ -79,7 +69,7 @@ TEST_F(YFileStreamTests, FailedOpensNameTheFileAndLeaveTheStreamClosed) {
         {missing, 5, CreatedMessage(missing, "No such file or directory")},
         {existing, 0, OpenedMessage(existing, "Invalid argument")},
         {existing, 4, CreatedMessage(existing, "Invalid argument")},
-        {folder, 1, OpenedMessage(folder, "Is a directory")},
+        {folder.Path(), 1, OpenedMessage(folder.Path(), "Is a directory")},
     };
     for (const Case& c : cases) {
         YFileStream s;
@@ -270,7 +260,7 @@ TEST_F(YFileStreamTests, MappingFailuresNameTheStep) {
     };
     const Case cases[] = {
         {missing, "Could not open file " + missing + " for mapping. Error: No such file or directory"},
-        {folder, "Could not open file " + folder + " for mapping. Error: Is a directory"},
+        {folder.Path(), "Could not open file " + folder.Path() + " for mapping. Error: Is a directory"},
         {empty, "Could not create file mapping for " + empty + ". Error: Invalid argument"},
     };
     for (const Case& c : cases) {

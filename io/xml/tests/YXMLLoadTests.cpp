@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +9,7 @@
 #include "io/streams/YZlibStream.h"
 #include "io/xml/YBX.h"
 #include "io/xml/YXMLItem.h"
+#include "testing/YTemporaryFolder.h"
 
 namespace YXMLLoadTestsDetail {
 
@@ -117,34 +115,18 @@ void ExpectYException(Body&& body, const char* message, int32_t code, const char
     }
 }
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// Real files in a fresh temporary folder.
 class YXMLLoadFileTests : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "YXMLLoadTests.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-
-    std::string PathOf(const std::string& name) const { return folder + "/" + name; }
+    std::string PathOf(const std::string& name) const { return folder.PathOf(name); }
     Bytes ReadFile(const std::string& name) const {
-        std::ifstream file(PathOf(name), std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        const std::string bytes = folder.ReadFile(name);
+        return Bytes(bytes.begin(), bytes.end());
     }
     // Names in the folder, so that a left-over temporary file shows.
-    std::vector<std::string> Listing() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Listing() const { return folder.Names(); }
 
-    std::string folder;
+    YTemporaryFolder folder;
 };
 
 TEST(YXMLLoadTests, EveryFormLoadsBackTheTree) {

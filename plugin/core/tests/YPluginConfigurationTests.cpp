@@ -13,11 +13,10 @@
 #include "io/module/YModule.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/core/YPluginConfiguration.h"
-#include "runtime/tests/YFileTestSupport.h"
+#include "testing/YScopedUserFolders.h"
+#include "testing/YTemporaryFolder.h"
 
 namespace YPluginConfigurationTestsDetail {
-
-using namespace YFileTestSupport;
 
 std::vector<std::string> reports;
 void RecordReport(const YString& text) {
@@ -73,8 +72,8 @@ protected:
         return item;
     }
 
-    TemporaryFolder folder;
-    ScopedUserFolders user{folder};
+    YTemporaryFolder folder;
+    YScopedUserFolders user{folder};
     YSystemExceptionHook savedReportHook = nullptr;
     YModule* module = nullptr;
 };
