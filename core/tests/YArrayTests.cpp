@@ -5,6 +5,7 @@
 
 #include "core/YArray.h"
 #include "core/YException.h"
+#include "testing/YExpectThrows.h"
 
 namespace YArrayTestsDetail {
 
@@ -168,14 +169,8 @@ TEST(YArrayTests, RemoveOutsideTheElementsThrowsAndChangesNothing) {
     int deaths = 0;
     owned.Add(new Tracked(&deaths));
     for (int index : {-1, 3, 1000}) {
-        try {
-            numbers.RemoveAt(index, true);
-            ADD_FAILURE() << index;
-        } catch (const YException& e) {
-            EXPECT_EQ(e.GetMessage(), "Index out of range.") << index;
-            EXPECT_TRUE(e.GetContext().IsEmpty());
-            EXPECT_EQ(e.GetCode(), 0);
-        }
+        SCOPED_TRACE(index);
+        ExpectThrows([&] { numbers.RemoveAt(index, true); }, "Index out of range.", 0);
         EXPECT_THROW(owned.RemoveAt(index, false, true), YException) << index;
     }
     EXPECT_EQ(numbers.Count(), 3);

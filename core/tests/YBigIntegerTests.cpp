@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <random>
 #include <vector>
 
 #include "core/YBigInteger.h"
 #include "core/YException.h"
+#include "testing/YExpectThrows.h"
 
 namespace YBigIntegerTestsDetail {
 
@@ -58,16 +58,6 @@ std::vector<uint32_t> RandomWords(std::mt19937& random, int count) {
         }
     }
     return words;
-}
-
-void ExpectThrows(const std::function<void()>& body, const char* message) {
-    try {
-        body();
-        ADD_FAILURE() << "no exception, expected " << message;
-    } catch (const YException& e) {
-        EXPECT_EQ(e.GetMessage(), message);
-        EXPECT_EQ(e.GetCode(), 0);
-    }
 }
 
 TEST(YBigIntegerTests, DivisionSatisfiesQuotientTimesDivisorPlusRemainder) {
@@ -181,15 +171,15 @@ TEST(YBigIntegerTests, FailuresHaveTheirMessages) {
     const YBigInteger empty;
     YBigInteger result, remainder;
     ExpectThrows([&] { result.Multiply(empty, YBigInteger(2)); },
-                 "Big integer object has not been initialized.");
+                 "Big integer object has not been initialized.", 0);
     ExpectThrows([&] { result.PowMod(YBigInteger(2), empty, YBigInteger(5)); },
-                 "Big integer object has not been initialized.");
-    ExpectThrows([&] { result.MakeRandomPrime(5); }, "Big integer object has not been initialized.");
+                 "Big integer object has not been initialized.", 0);
+    ExpectThrows([&] { result.MakeRandomPrime(5); }, "Big integer object has not been initialized.", 0);
     ExpectThrows([&] { result.DivMod(YBigInteger(5), YBigInteger(0, 3), remainder); },
-                 "Big integer division by zero.");
+                 "Big integer division by zero.", 0);
     ExpectThrows([&] { result.Subtract(YBigInteger(2), YBigInteger(3)); },
-                 "Big integer subtraction would be negative.");
-    ExpectThrows([&] { result.Resize(YBigInteger::kMaxWords + 1); }, "Big integer size is out of range.");
+                 "Big integer subtraction would be negative.", 0);
+    ExpectThrows([&] { result.Resize(YBigInteger::kMaxWords + 1); }, "Big integer size is out of range.", 0);
 }
 
 } // namespace YBigIntegerTestsDetail

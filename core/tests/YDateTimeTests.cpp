@@ -4,6 +4,7 @@
 
 #include "core/YDateTime.h"
 #include "core/YException.h"
+#include "testing/YExpectThrows.h"
 
 namespace YDateTimeTestsDetail {
 
@@ -70,13 +71,8 @@ TEST(YDateTimeTests, ReadsTextsAndKeepsDefaultsForMissingFields) {
 
 TEST(YDateTimeTests, TextWithoutASpaceIsRejected) {
     for (const char* text : {"2024-02-29T07:05:09", "", "   ", "2024-02-29\t07:05:09"}) {
-        try {
-            YDateTime::FromText(YString::Static(text));
-            ADD_FAILURE() << "no exception for \"" << text << "\"";
-        } catch (const YException& e) {
-            EXPECT_EQ(e.GetMessage(), "Invalid datetime format.") << text;
-            EXPECT_TRUE(e.GetContext().IsEmpty());
-        }
+        SCOPED_TRACE(text);
+        ExpectThrows([&] { YDateTime::FromText(YString::Static(text)); }, "Invalid datetime format.");
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/YException.h"
 #include "core/YFormatter.h"
+#include "testing/YExpectThrows.h"
 
 namespace YFormatterTestsDetail {
 
@@ -140,14 +141,9 @@ TEST(YFormatterTests, KeepsLongLiteralTexts) {
 
 TEST(YFormatterTests, FormatEndingInASpecificationThrows) {
     for (const char* format : {"abc{", "abc{0", "{0:0", "{0x;"}) {
-        try {
-            YFormatter formatter{YString::Static(format)};
-            ADD_FAILURE() << format << " did not throw";
-        } catch (const YException& e) {
-            EXPECT_EQ(e.GetMessage(), "Formatting string ends in an argument specification.") << format;
-            EXPECT_EQ(e.GetCode(), 0);
-            EXPECT_TRUE(e.GetContext().IsEmpty());
-        }
+        SCOPED_TRACE(format);
+        ExpectThrows([&] { YFormatter formatter{YString::Static(format)}; },
+                     "Formatting string ends in an argument specification.", 0);
     }
 }
 

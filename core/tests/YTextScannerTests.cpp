@@ -6,6 +6,7 @@
 
 #include "core/YException.h"
 #include "core/YTextScanner.h"
+#include "testing/YExpectThrows.h"
 
 namespace YTextScannerTestsDetail {
 
@@ -130,14 +131,9 @@ TEST(YTextScannerTests, ReadsRealsWithAPointOrCommaInAnyLocale) {
 
 TEST(YTextScannerTests, FormatEndingInASpecificationThrows) {
     for (const char* format : {"abc{", "abc{0", "{0:0"}) {
-        try {
-            ScanText(format, "abc1");
-            ADD_FAILURE() << format << " did not throw";
-        } catch (const YException& e) {
-            EXPECT_EQ(e.GetMessage(), "Formatting string ends in an argument specification.") << format;
-            EXPECT_EQ(e.GetCode(), 0);
-            EXPECT_TRUE(e.GetContext().IsEmpty());
-        }
+        SCOPED_TRACE(format);
+        ExpectThrows([&] { ScanText(format, "abc1"); },
+                     "Formatting string ends in an argument specification.", 0);
     }
 }
 
@@ -174,11 +170,7 @@ TEST(YTextScannerTests, HexDigitValueAcceptsOnlyHexDigits) {
          {Case{u'0', 0}, Case{u'9', 9}, Case{u'A', 10}, Case{u'F', 15}, Case{u'a', 10}, Case{u'f', 15}})
         EXPECT_EQ(HexDigitValue(c.c), c.value) << char(c.c);
     for (char16_t bad : {u'g', u'G', u'/', u':', u'@', u'`', u' ', u'\uff10'}) {
-        try {
-            HexDigitValue(bad);
-            ADD_FAILURE() << int(bad) << " did not throw";
-        } catch (const YException& e) {
-            EXPECT_EQ(e.GetMessage(), "Invalid character to be converted to a number.");
-        }
+        SCOPED_TRACE(int(bad));
+        ExpectThrows([&] { HexDigitValue(bad); }, "Invalid character to be converted to a number.");
     }
 }

@@ -9,6 +9,7 @@
 #include "core/YException.h"
 #include "core/YStringSet.h"
 #include "core/YTextSearch.h"
+#include "testing/YExpectThrows.h"
 
 namespace YTextSearchTestsDetail {
 
@@ -28,15 +29,6 @@ int32_t NaiveFind(const std::u16string& text, const std::u16string& needle, int3
     if (start > int32_t(text.size()) - int32_t(needle.size())) return -1;
     size_t found = text.find(needle, size_t(start));
     return found == std::u16string::npos ? -1 : int32_t(found);
-}
-
-void ExpectThrows(const char* message, auto&& body) {
-    try {
-        body();
-        ADD_FAILURE() << "no exception, expected " << message;
-    } catch (const YException& e) {
-        EXPECT_EQ(e.GetMessage(), message);
-    }
 }
 
 } // namespace YTextSearchTestsDetail
@@ -119,7 +111,7 @@ TEST(YTextSearchTests, StringSetPacksCopiesIntoPages) {
     EXPECT_STREQ(first, "Gain"); // earlier copies stay where they are
 
     YString tooLong(std::u16string(8192, u'y'));
-    ExpectThrows("YStringSet failure", [&] { set.Add(tooLong); });
+    ExpectThrows([&] { set.Add(tooLong); }, "YStringSet failure");
     EXPECT_EQ(set.GetPageCount(), 2);
 
     for (int i = 0; i < 5; ++i) set.Add(YString(std::u16string(5000, char16_t(u'a' + i))));
@@ -134,7 +126,7 @@ TEST(YTextSearchTests, StringSetPacksCopiesIntoPages) {
 TEST(YTextSearchTests, RemoveAtChecksTheIndexAndShrinks) {
     YStringArray array = Words({"a", "b", "c", "d", "e"});
     for (int32_t index : {-1, 5})
-        ExpectThrows("Index out of range.", [&] { array.RemoveAt(index, false, true); });
+        ExpectThrows([&] { array.RemoveAt(index, false, true); }, "Index out of range.");
     EXPECT_EQ(array.Count(), 5);
 
     array.RemoveAt(1, false, true);

@@ -9,6 +9,7 @@
 #include "core/YException.h"
 #include "platform/Threads.h"
 #include "runtime/YLock.h"
+#include "testing/YExpectThrows.h"
 
 namespace YLockTestsDetail {
 
@@ -53,13 +54,7 @@ TEST(YLockTests, ScopedLockIfAnyWithNullHoldsNothing) {
 TEST(YLockTests, ScopedLockThrowsWhenATryFails) {
     YCriticalSection section;
     Holder holder(section, 1);
-    try {
-        YScopedLock guard(section, false);
-        FAIL() << "the try should have failed";
-    } catch (const YException& e) {
-        EXPECT_EQ(e.GetMessage(), "Could not acquire lock.");
-        EXPECT_EQ(e.GetCode(), 0);
-    }
+    ExpectThrows([&] { YScopedLock guard(section, false); }, "Could not acquire lock.", 0);
 }
 
 TEST(YLockTests, CriticalSectionNeedsOneReleasePerAcquisition) {

@@ -8,6 +8,7 @@
 
 #include "core/YException.h"
 #include "runtime/YThread.h"
+#include "testing/YExpectThrows.h"
 
 namespace YThreadTestsDetail {
 
@@ -151,12 +152,7 @@ TEST(YThreadTests, RearmingATaskWithAnotherNextTaskThrows) {
     gate.SetNextTask(&other);
     ASSERT_TRUE(pool.AddTask(&gate, 2, false));
     while (!gate.entered) std::this_thread::yield();
-    try {
-        pool.AddTask(&gate, 2, true);
-        ADD_FAILURE() << "expected a throw";
-    } catch (const YException& e) {
-        EXPECT_EQ(e.GetMessage(), "Next task already set.");
-    }
+    ExpectThrows([&] { pool.AddTask(&gate, 2, true); }, "Next task already set.");
     gate.open = true;
     while (other.runs < 1) std::this_thread::yield();
     other.WaitUntilIdle();

@@ -11,6 +11,7 @@
 #include "io/module/YModule.h"
 #include "io/resources/YResourceLibrary.h"
 #include "runtime/YThread.h"
+#include "testing/YExpectThrows.h"
 
 namespace YGlobalRegistryTestsDetail {
 
@@ -169,13 +170,8 @@ TEST_F(YGlobalRegistryTests, ABlobShorterThanItsHeaderFailsAndLeavesTheSwitchOff
                                              GlobalsWord32(0) + GlobalsWord32(4) + "ab"};
     for (const GlobalsBytes& blob : blobs) {
         SetBlob(blob);
-        try {
-            Load(nullptr);
-            ADD_FAILURE() << "no exception for " << blob.size() << " bytes";
-        } catch (const YException& e) {
-            EXPECT_EQ(e.GetMessage(), "Could not read the required data from stream.");
-            EXPECT_EQ(e.GetCode(), 256);
-        }
+        SCOPED_TRACE(testing::Message() << blob.size() << " bytes");
+        ExpectThrows([&] { Load(nullptr); }, "Could not read the required data from stream.", 256);
         EXPECT_FALSE(globals.IsEventLockSwitchedOn());
     }
 }

@@ -21,6 +21,7 @@
 #include "platform/Module.h"
 #include "platform/Threads.h"
 #include "runtime/YThread.h"
+#include "testing/YExpectThrows.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 
@@ -232,13 +233,8 @@ TEST_F(YModuleTests, ConstructionSetsTheCreatingThreadsModesAndStartsTheFontsOnc
 
 TEST_F(YModuleTests, AFailedConstructionRegistersNothing) {
     YModuleRegistry::SetModuleFactory(&MakeFailing);
-    try {
-        YModuleRegistry::EnsureModule(YString("Prod"));
-        ADD_FAILURE() << "no exception";
-    } catch (const YException& e) {
-        EXPECT_EQ(e.GetMessage(), "WinSock could not be initialized.");
-        EXPECT_EQ(e.GetCode(), 512);
-    }
+    ExpectThrows([&] { YModuleRegistry::EnsureModule(YString("Prod")); }, "WinSock could not be initialized.",
+                 512);
     EXPECT_EQ(YModuleRegistry::Find(YString("Prod")), nullptr);
     EXPECT_EQ(YFontLibrary::GetStartCount(), 0);
     // The globals were loaded by the failed module and stay loaded until a

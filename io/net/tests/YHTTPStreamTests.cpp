@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,6 +11,7 @@
 #include "io/net/YHTTPStream.h"
 #include "io/streams/YMemoryStream.h"
 #include "platform/Sockets.h"
+#include "testing/YExpectThrows.h"
 
 namespace YHTTPStreamTestsDetail {
 
@@ -107,16 +107,6 @@ private:
     uint16_t port = 0;
     std::thread thread;
 };
-
-void ExpectThrows(const std::function<void()>& body, const char* message, int32_t code) {
-    try {
-        body();
-        ADD_FAILURE() << "no exception, expected " << message;
-    } catch (const YException& e) {
-        EXPECT_EQ(e.GetMessage(), message) << e.GetMessage().ToUtf8();
-        EXPECT_EQ(e.GetCode(), code) << message;
-    }
-}
 
 std::string ReadBody(YHTTPStream& stream) {
     std::string body;

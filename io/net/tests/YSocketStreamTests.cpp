@@ -11,6 +11,7 @@
 #include "core/YException.h"
 #include "io/net/YSocketStream.h"
 #include "platform/Sockets.h"
+#include "testing/YExpectThrows.h"
 
 namespace YSocketStreamTestsDetail {
 
@@ -76,16 +77,6 @@ void ConnectToLoopback(YTCPClientStream& stream, uint16_t port) {
     stream.Connect(port);
 }
 
-void ExpectThrows(const std::function<void()>& body, const char* message, int32_t code = 512) {
-    try {
-        body();
-        ADD_FAILURE() << "no exception, expected " << message;
-    } catch (const YException& e) {
-        EXPECT_EQ(e.GetMessage(), message) << e.GetMessage().ToUtf8();
-        EXPECT_EQ(e.GetCode(), code) << message;
-    }
-}
-
 TEST(YSocketStreamTests, AddressTextsAndDottedParsing) {
     YString text;
     AddressToText(0x7F000001, text);
@@ -114,7 +105,7 @@ TEST(YSocketStreamTests, NamesResolveThroughTheSystem) {
     address.FromName(YString("localhost"));
     EXPECT_TRUE(address.IsValid());
     EXPECT_EQ(NetworkToHost32(address.GetAddress()) >> 24, 127u);
-    ExpectThrows([&] { address.FromName(YString()); }, "Could not resolve network name \"\".");
+    ExpectThrows([&] { address.FromName(YString()); }, "Could not resolve network name \"\".", 512);
     address.SetLocalHostName();
     EXPECT_FALSE(address.GetName().IsEmpty());
 }
@@ -128,7 +119,7 @@ TEST(YSocketStreamTests, ConnectFailureNamesHostPortAndCode) {
     stream.Remote().FromAddress(HostToNetwork32(0x7F000001), 0);
     const std::string expected =
         "Could not connect to a TCP server (host 127.0.0.1, port " + std::to_string(port) + ", code -1).";
-    ExpectThrows([&] { stream.Connect(port); }, expected.c_str());
+    ExpectThrows([&] { stream.Connect(port); }, expected.c_str(), 512);
     EXPECT_EQ(stream.GetPort(), port);
 }
 
@@ -161,9 +152,9 @@ TEST(YSocketStreamTests, ConnectTimesOutWhenTheServerTakesNoMoreClients) {
 TEST(YSocketStreamTests, StreamsWithoutSocketRefuseToWork) {
     YTCPClientStream stream;
     char buffer[4];
-    ExpectThrows([&] { stream.Write("abc", 3); }, "Could not write to socket stream.");
-    ExpectThrows([&] { stream.Read(buffer, 4); }, "The network socket stream has not been initialized.");
-    ExpectThrows([&] { stream.Connect(80); }, "The network socket stream has not been initialized.");
+    ExpectThrows([&] { stream.Write("abc", 3); }, "Could not write to socket stream.", 512);
+    ExpectThrows([&] { stream.Read(buffer, 4); }, "The network socket stream has not been initialized.", 512);
+    ExpectThrows([&] { stream.Connect(80); }, "The network socket stream has not been initialized.", 512);
 }
 
 TEST(YSocketStreamTests, ReadReturnsWhatCameBeforeThePeerClosed) {
@@ -219,7 +210,7 @@ TEST(YSocketStreamTests, ReceiveTimesOutWithError512) {
     char buffer[100];
     // What came before the time-out is returned; the next wait fails.
     EXPECT_EQ(stream.Read(buffer, 100), 10);
-    ExpectThrows([&] { stream.Read(buffer, 100); }, "Timed out receiving from the network peer.");
+    ExpectThrows([&] { stream.Read(buffer, 100); }, "Timed out receiving from the network peer.", 512);
 }
 
 TEST(YSocketStreamTests, SendTimesOutWhenThePeerDoesNotRead) {
@@ -236,7 +227,7 @@ TEST(YSocketStreamTests, SendTimesOutWhenThePeerDoesNotRead) {
         [&] {
             for (int i = 0; i < 256; ++i) stream.Write(chunk.data(), int64_t(chunk.size()));
         },
-        "Timed out sending to the network peer.");
+        "Timed out sending to the network peer.", 512);
     done = true;
 }
 

@@ -18,6 +18,7 @@
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YZlibStream.h"
 #include "runtime/YThread.h"
+#include "testing/YExpectThrows.h"
 #include "testing/YTemporaryFolder.h"
 
 namespace YResourceLibraryTestsDetail {
@@ -105,16 +106,6 @@ Bytes SmallDefinitions() {
 }
 Bytes SmallData() {
     return Bytes("PNG") + Deflate(kHello);
-}
-
-void ExpectFailure(const std::function<void()>& call, const std::string& message, int32_t code) {
-    try {
-        call();
-        ADD_FAILURE() << "no exception, expected " << message;
-    } catch (const YException& e) {
-        EXPECT_EQ(e.GetMessage().ToUtf8(), message);
-        EXPECT_EQ(e.GetCode(), code) << message;
-    }
 }
 
 const char* const kCorrupt = "Resource library file is corrupt.";
@@ -293,16 +284,16 @@ TEST(YResourceLibraryTests, EntriesAreFoundByNameWithoutCaseFirstOneWinning) {
     EXPECT_EQ(ReadAll(library.FindResource(YString::Static("extra")).OpenStream()), "ef");
     EXPECT_TRUE(library.HasResource(YString::Static("EXTRA")));
     EXPECT_FALSE(library.HasResource(YString::Static("skipped")));
-    ExpectFailure([&] { library.FindResource(YString::Static("nope")); },
-                  "Cannot find requested resource (nope).", YException::kGeneral);
+    ExpectThrows([&] { library.FindResource(YString::Static("nope")); },
+                 "Cannot find requested resource (nope).", YException::kGeneral);
 }
 
 TEST(YResourceLibraryTests, CompressedEntryHasNoMemoryStreamOfItsOwn) {
     YResourceLibrary library;
     LoadLibrary(library, Library(SmallDefinitions(), SmallData()), LoadWay::Stream);
     YResourceEntry& greeting = library.FindResource(YString::Static("greeting"));
-    ExpectFailure([&] { greeting.AttachMemoryStream(); },
-                  "Attempt to attach compressed resource using memory-stream.", YException::kGeneral);
+    ExpectThrows([&] { greeting.AttachMemoryStream(); },
+                 "Attempt to attach compressed resource using memory-stream.", YException::kGeneral);
     EXPECT_EQ(ReadAll(library.FindResource(YString::Static("logo")).AttachMemoryStream()), "PNG");
 }
 
@@ -352,7 +343,7 @@ TEST(YResourceLibraryTests, DamagedLibrariesFailWithoutReadingOutsideTheirBytes)
         for (LoadWay way : {LoadWay::Stream, LoadWay::InPlace}) {
             SCOPED_TRACE(std::string(c.what) + (way == LoadWay::Stream ? " (stream)" : " (in place)"));
             YResourceLibrary library;
-            ExpectFailure([&] { LoadLibrary(library, c.bytes, way); }, c.message, c.code);
+            ExpectThrows([&] { LoadLibrary(library, c.bytes, way); }, c.message, c.code);
         }
 }
 
@@ -361,7 +352,7 @@ TEST(YResourceLibraryTests, StreamWithoutSizeCannotMakeTheLoaderAllocateWhatIsNo
     for (uint32_t dataSize : {0x7FFFFFFFu, 70000u}) {
         UnsizedStream stream(Word32(0) + Word32(uint32_t(good.size())) + Word32(dataSize) + good + "tiny");
         YResourceLibrary library;
-        ExpectFailure([&] { library.Load(stream); }, kShort, 256);
+        ExpectThrows([&] { library.Load(stream); }, kShort, 256);
     }
     UnsizedStream whole(Library(SmallDefinitions(), SmallData()));
     YResourceLibrary library;
@@ -379,11 +370,11 @@ TEST_F(YResourceLibraryFileTests, SaveToFileReplacesTheFileThroughATemporaryOne)
     YMemoryStream expected;
     library.Save(expected);
     EXPECT_EQ(ReadFile(path), BytesOf(expected));
-    ExpectFailure([&] { library.SaveToFile(YString::FromUtf8(PathOf("missing/x.yrf"))); },
-                  Bytes("File \"") + PathOf("missing/x.yrf") +
-                      "\" could not be created. Make sure there is no write-protected file already "
-                      "existing.\nError: \"No such file or directory\".",
-                  YException::kOpen);
+    ExpectThrows([&] { library.SaveToFile(YString::FromUtf8(PathOf("missing/x.yrf"))); },
+                 Bytes("File \"") + PathOf("missing/x.yrf") +
+                     "\" could not be created. Make sure there is no write-protected file already "
+                     "existing.\nError: \"No such file or directory\".",
+                 YException::kOpen);
 }
 
 // ---------------------------------------------------------------------------
@@ -515,12 +506,12 @@ TEST_F(YResourceLibraryFileTests, FailedSourceMakesTheWriteFailAndKeepsTheOldFil
         opener.failOpen = c.failOpen;
         YXMLItem tree;
         FillFiles(opener, tree, 150);
-        try {
-            WriteLargeResourceLibraryFile(YString(), tree, YString::FromUtf8(path), opener, c.flags, pool);
-            ADD_FAILURE() << "the write did not fail";
-        } catch (const YException& e) {
-            EXPECT_EQ(e.GetMessage().ToUtf8(), c.message);
-        }
+        ExpectThrows(
+            [&] {
+                WriteLargeResourceLibraryFile(YString(), tree, YString::FromUtf8(path), opener, c.flags,
+                                              pool);
+            },
+            c.message);
         EXPECT_EQ(opener.counter.open.load(), 0);
         EXPECT_EQ(ReadFile(path), "previous backup");
         EXPECT_EQ(FolderNames(), std::vector<std::string>{"backup.presetbackup"});
@@ -538,8 +529,8 @@ TEST(YResourceLibraryTests, DefinitionSizeIsLimitedToTwoMebibytes) {
             library.ReadDefinitions(in);
             EXPECT_EQ(library.GetName(), "big");
         } else {
-            ExpectFailure([&] { library.ReadDefinitions(in); },
-                          "Invalid large resource library format (incorrect definition size 2097153).", 256);
+            ExpectThrows([&] { library.ReadDefinitions(in); },
+                         "Invalid large resource library format (incorrect definition size 2097153).", 256);
         }
     }
 }
@@ -576,15 +567,10 @@ TEST(YResourceLibraryTests, DamagedLargeLibrariesFail) {
         c.damage(bytes);
         YMemoryStream in(bytes.data(), int64_t(bytes.size()));
         YLargeResourceLibrary library;
-        try {
-            library.ReadDefinitions(in);
-            ADD_FAILURE() << "no exception";
-        } catch (const YException& e) {
-            if (c.message) {
-                EXPECT_EQ(e.GetMessage().ToUtf8(), c.message);
-            }
-            EXPECT_EQ(e.GetCode(), 256) << e.GetMessage().ToUtf8();
-        }
+        if (c.message)
+            ExpectThrows([&] { library.ReadDefinitions(in); }, c.message, 256);
+        else
+            ExpectThrows([&] { library.ReadDefinitions(in); }, 256);
         EXPECT_EQ(library.GetSubItemCount(), 0);
     }
 }
@@ -613,13 +599,13 @@ TEST_F(YResourceLibraryFileTests, EntriesOutsideTheFileAreRefused) {
         item.SetAttribute(YHashedString("filestart"), start);
         item.SetAttribute(YHashedString("filesize"), size);
         if (c.fails) {
-            ExpectFailure([&] { library.OpenEntry(item); }, kCorrupt, 256);
+            ExpectThrows([&] { library.OpenEntry(item); }, kCorrupt, 256);
         } else {
             EXPECT_EQ(int64_t(ReadAll(library.OpenEntry(item)->GetStream()).size()), c.size);
         }
     }
     item.RemoveAttribute(YHashedString("filesize"));
-    ExpectFailure([&] { library.OpenEntry(item); }, "Could not find required attribute (filesize).", 0);
+    ExpectThrows([&] { library.OpenEntry(item); }, "Could not find required attribute (filesize).", 0);
 }
 
 TEST_F(YResourceLibraryFileTests, FileSourcesComeFromPathItems) {

@@ -8,18 +8,9 @@
 #include "core/YException.h"
 #include "io/streams/YBufferingStream.h"
 #include "io/streams/YMemoryStream.h"
+#include "testing/YExpectThrows.h"
 
 namespace YBufferingStreamTestsDetail {
-
-void ExpectFailure(const std::function<void()>& call, const char* message, int32_t code) {
-    try {
-        call();
-        ADD_FAILURE() << "no exception, expected " << message;
-    } catch (const YException& e) {
-        EXPECT_EQ(e.GetMessage().ToUtf8(), message);
-        EXPECT_EQ(e.GetCode(), code) << message;
-    }
-}
 
 uint8_t KeyByte(int64_t i) {
     return uint8_t(0x5A + 7 * i);
@@ -169,13 +160,13 @@ TEST(YBufferingStreamTests, UnsetBlocksRefuseReadAndWrite) {
     YMemoryStream sink;
     XorStream unset(&sink, 0, 0, nullptr);
     char byte = 0;
-    ExpectFailure([&] { unset.Write(&byte, 1); }, "Buffering stream has not been initialized.", 258);
-    ExpectFailure([&] { unset.Read(&byte, 1); }, "Buffering stream has not been initialized.", 258);
+    ExpectThrows([&] { unset.Write(&byte, 1); }, "Buffering stream has not been initialized.", 258);
+    ExpectThrows([&] { unset.Read(&byte, 1); }, "Buffering stream has not been initialized.", 258);
     unset.Finish();
-    ExpectFailure([&] { unset.Seek(0, 0); }, "Service \"get stream position\" is not implemented.", 1);
+    ExpectThrows([&] { unset.Seek(0, 0); }, "Service \"get stream position\" is not implemented.", 1);
 
     XorStream ready(&sink, 8, 8, Cbc());
-    ExpectFailure([&] { ready.Write(&byte, -1); }, "Trying to write a block of negative size.", 0);
+    ExpectThrows([&] { ready.Write(&byte, -1); }, "Trying to write a block of negative size.", 0);
     EXPECT_EQ(ready.Read(&byte, 0), 0);
     EXPECT_EQ(sink.GetSize(), 0);
 }

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/YException.h"
 #include "io/streams/YCipherStream.h"
 #include "io/streams/YMemoryStream.h"
+#include "testing/YExpectThrows.h"
 
 namespace YCipherStreamTestsDetail {
 
@@ -25,16 +25,6 @@ Bytes Contents(YMemoryStream& stream) {
 
 uint64_t ParseHex(const char* text) {
     return std::stoull(text, nullptr, 16);
-}
-
-void ExpectThrows(const std::function<void()>& body, const char* message, int32_t code) {
-    try {
-        body();
-        ADD_FAILURE() << "no exception, expected " << message;
-    } catch (const YException& e) {
-        EXPECT_EQ(e.GetMessage(), message) << e.GetMessage().ToUtf8();
-        EXPECT_EQ(e.GetCode(), code) << message;
-    }
 }
 
 // A cipher stream over its own memory stream, so a test can hold both in one.

@@ -12,19 +12,10 @@
 #include "core/YException.h"
 #include "io/streams/YFileStream.h"
 #include "io/streams/YMappedFileStream.h"
+#include "testing/YExpectThrows.h"
 #include "testing/YTemporaryFolder.h"
 
 namespace YFileStreamTestsDetail {
-
-void ExpectFailure(const std::function<void()>& call, const std::string& message, int32_t code) {
-    try {
-        call();
-        ADD_FAILURE() << "no exception, expected " << message;
-    } catch (const YException& e) {
-        EXPECT_EQ(e.GetMessage().ToUtf8(), message);
-        EXPECT_EQ(e.GetCode(), code) << message;
-    }
-}
 
 std::string OpenedMessage(const std::string& path, const char* error) {
     return "File \"" + path + "\" could not be opened. Make sure that it exists.\nError: \"" + error + "\".";
@@ -73,20 +64,20 @@ TEST_F(YFileStreamTests, FailedOpensNameTheFileAndLeaveTheStreamClosed) {
     };
     for (const Case& c : cases) {
         YFileStream s;
-        ExpectFailure([&] { s.Open(YString::FromUtf8(c.path), c.flags); }, c.message, 257);
+        ExpectThrows([&] { s.Open(YString::FromUtf8(c.path), c.flags); }, c.message, 257);
         EXPECT_FALSE(s.IsOpen()) << c.path;
         EXPECT_EQ(s.GetName().ToUtf8(), c.path);
-        ExpectFailure([&] { YFileStream constructed(YString::FromUtf8(c.path), c.flags); }, c.message, 257);
+        ExpectThrows([&] { YFileStream constructed(YString::FromUtf8(c.path), c.flags); }, c.message, 257);
     }
     EXPECT_EQ(ReadFile(existing), "data");
 }
 
 TEST_F(YFileStreamTests, EmptyNameReopensThePreviousFile) {
     YFileStream fresh;
-    ExpectFailure([&] { fresh.Open(YString(), 1); },
-                  "Empty filename cannot be created. This is an internal error.", 0);
-    ExpectFailure([&] { YFileStream constructed(YString(), 6); },
-                  "Empty filename cannot be created. This is an internal error.", 0);
+    ExpectThrows([&] { fresh.Open(YString(), 1); },
+                 "Empty filename cannot be created. This is an internal error.", 0);
+    ExpectThrows([&] { YFileStream constructed(YString(), 6); },
+                 "Empty filename cannot be created. This is an internal error.", 0);
 
     const std::string path = PathOf("reopen.bin");
     YFileStream s(YString::FromUtf8(path), 6);
@@ -145,8 +136,8 @@ TEST_F(YFileStreamTests, OpenFlagsChooseKeepReplaceOrRead) {
     EXPECT_EQ(ReadFile(path), "new");
 
     YFileStream reader(YString::FromUtf8(path), 1);
-    ExpectFailure([&] { reader.Write("x", 1); },
-                  "Error writing to file \"" + path + "\", error \"Bad file descriptor\".", 256);
+    ExpectThrows([&] { reader.Write("x", 1); },
+                 "Error writing to file \"" + path + "\", error \"Bad file descriptor\".", 256);
 }
 
 TEST_F(YFileStreamTests, ReadingAndWritingOneFileMayAlternate) {
@@ -181,11 +172,11 @@ TEST_F(YFileStreamTests, BadSeeksAndSizesFail) {
     YFileStream s(YString::FromUtf8(path), 6);
     s.Write("abc", 3);
     const std::string seekError = "Error performing seek \"" + path + "\", error \"Invalid argument\".";
-    ExpectFailure([&] { s.Seek(-1, 0); }, seekError, 256);
-    ExpectFailure([&] { s.Seek(0, 3); }, seekError, 256);
+    ExpectThrows([&] { s.Seek(-1, 0); }, seekError, 256);
+    ExpectThrows([&] { s.Seek(0, 3); }, seekError, 256);
     EXPECT_EQ(s.GetPosition(), 3);
     char buffer[4];
-    ExpectFailure([&] { s.Read(buffer, -1); }, "Trying to read a block of negative size.", 0);
+    ExpectThrows([&] { s.Read(buffer, -1); }, "Trying to read a block of negative size.", 0);
     EXPECT_EQ(s.Read(buffer, 0), 0);
     s.Write("x", -3);
     EXPECT_EQ(s.GetSize(), 3);
@@ -211,7 +202,7 @@ TEST_F(YFileStreamTests, ClosedStreamRefusesEveryOperation) {
         [&] { s.GetPosition(); },   [&] { s.Flush(); },        [&] { s.IsEnd(); },
         [&] { s.Truncate(); },      [&] { s.GetSize(); },      [&] { s.CheckOpen(); },
     };
-    for (const auto& call : calls) ExpectFailure(call, "File stream is not initialized.", 258);
+    for (const auto& call : calls) ExpectThrows(call, "File stream is not initialized.", 258);
     EXPECT_FALSE(s.IsOpen());
     s.Close();
     EXPECT_FALSE(s.IsOpen());
@@ -221,8 +212,8 @@ TEST_F(YFileStreamTests, FlushReportsBytesThatCannotBeWritten) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     YFileStream s(YString("/dev/full"), 2);
     s.Write("abc", 3);
-    ExpectFailure([&] { s.Flush(); },
-                  "Error writing to file \"/dev/full\", error \"No space left on device\".", 256);
+    ExpectThrows([&] { s.Flush(); },
+                 "Error writing to file \"/dev/full\", error \"No space left on device\".", 256);
 }
 
 TEST_F(YFileStreamTests, MappedFileReadsTheWholeFile) {
@@ -243,9 +234,9 @@ TEST_F(YFileStreamTests, MappedFileReadsTheWholeFile) {
     EXPECT_EQ(s.Read(buffer, 16), 0);
     EXPECT_EQ(s.Seek(-100, 1), 0);
     EXPECT_EQ(s.Seek(100, 0), 10);
-    ExpectFailure([&] { s.Read(buffer, -1); }, "Trying to read a block of negative size.", 0);
-    ExpectFailure([&] { s.Seek(0, 5); }, "Invalid seek origin.", 2);
-    ExpectFailure([&] { s.Write("x", 1); }, "Service \"write to stream\" is not implemented.", 1);
+    ExpectThrows([&] { s.Read(buffer, -1); }, "Trying to read a block of negative size.", 0);
+    ExpectThrows([&] { s.Seek(0, 5); }, "Invalid seek origin.", 2);
+    ExpectThrows([&] { s.Write("x", 1); }, "Service \"write to stream\" is not implemented.", 1);
     s.Close();
     EXPECT_FALSE(s.IsOpen());
     EXPECT_TRUE(s.GetName().IsEmpty());
@@ -265,7 +256,7 @@ TEST_F(YFileStreamTests, MappingFailuresNameTheStep) {
     };
     for (const Case& c : cases) {
         YMappedFileStream s;
-        ExpectFailure([&] { s.Open(YString::FromUtf8(c.path)); }, c.message, 0);
+        ExpectThrows([&] { s.Open(YString::FromUtf8(c.path)); }, c.message, 0);
         EXPECT_FALSE(s.IsOpen());
         EXPECT_EQ(s.GetName().ToUtf8(), c.path);
         char byte;

@@ -6,6 +6,7 @@
 
 #include "core/YException.h"
 #include "io/streams/YHashStream.h"
+#include "testing/YExpectThrows.h"
 
 namespace YHashStreamTestsDetail {
 
@@ -138,13 +139,7 @@ TEST(YHashStreamTests, ReadAndUnsizedWriteThrow) {
          {Case{[&] { md5.Read(&byte, 1); }, "Service \"read from stream\" is not implemented.", 1},
           Case{[&] { ripemd.Read(&byte, 1); }, "Service \"read from stream\" is not implemented.", 1},
           Case{[&] { unsized.Write(&byte, 1); }, "Cryptographic hash stream has not been initialized.", 0}}) {
-        try {
-            c.call();
-            ADD_FAILURE() << c.message;
-        } catch (const YException& e) {
-            EXPECT_EQ(e.GetMessage().ToUtf8(), c.message);
-            EXPECT_EQ(e.GetCode(), c.code);
-        }
+        ExpectThrows(c.call, c.message, c.code);
     }
 }
 

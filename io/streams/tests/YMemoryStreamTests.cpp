@@ -1,24 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <string>
 
 #include "core/YException.h"
 #include "io/streams/YMemoryStream.h"
+#include "testing/YExpectThrows.h"
 
 namespace YMemoryStreamTestsDetail {
-
-void ExpectFailure(const std::function<void()>& call, const char* message, int32_t code) {
-    try {
-        call();
-        ADD_FAILURE() << "no exception, expected " << message;
-    } catch (const YException& e) {
-        EXPECT_EQ(e.GetMessage().ToUtf8(), message);
-        EXPECT_EQ(e.GetCode(), code) << message;
-    }
-}
 
 std::string Contents(YMemoryStream& s) {
     return std::string(reinterpret_cast<const char*>(s.GetData()), size_t(s.GetSize()));
@@ -72,7 +62,7 @@ TEST(YMemoryStreamTests, SeekClampsToTheDataWithoutOverflow) {
         EXPECT_EQ(s.GetPosition(), c.expected);
     }
     YMemoryStream s;
-    ExpectFailure([&] { s.Seek(0, 3); }, "Invalid seek origin.", 2);
+    ExpectThrows([&] { s.Seek(0, 3); }, "Invalid seek origin.", 2);
 }
 
 TEST(YMemoryStreamTests, ReadLineKeepsZeroBytesAndEndsAtTheData) {
@@ -119,7 +109,7 @@ TEST(YMemoryStreamTests, ReadLineEndsAtTheDataAndMovesPastLineFeeds) {
     EXPECT_EQ(s.ReadLine(buffer, 0), 0);
     EXPECT_EQ(buffer[0], '#');
     EXPECT_EQ(s.GetPosition(), 0);
-    ExpectFailure([&] { s.ReadLine(buffer, -1); }, "Trying to read a string of negative size.", 0);
+    ExpectThrows([&] { s.ReadLine(buffer, -1); }, "Trying to read a string of negative size.", 0);
 }
 
 TEST(YMemoryStreamTests, NegativeAndOverflowingSizesFailWithoutChange) {
@@ -128,10 +118,10 @@ TEST(YMemoryStreamTests, NegativeAndOverflowingSizesFailWithoutChange) {
     s.Seek(1, 0);
     char buffer[4];
     constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-    ExpectFailure([&] { s.Write("x", -1); }, "Trying to write a block of negative size.", 0);
-    ExpectFailure([&] { s.Read(buffer, -1); }, "Trying to read a block of negative size.", 0);
-    ExpectFailure([&] { s.Write("x", kMax); },
-                  "The stream cannot be written, because its size is out of range.", 256);
+    ExpectThrows([&] { s.Write("x", -1); }, "Trying to write a block of negative size.", 0);
+    ExpectThrows([&] { s.Read(buffer, -1); }, "Trying to read a block of negative size.", 0);
+    ExpectThrows([&] { s.Write("x", kMax); },
+                 "The stream cannot be written, because its size is out of range.", 256);
     EXPECT_EQ(s.GetPosition(), 1);
     EXPECT_EQ(s.GetCapacity(), 3);
     EXPECT_EQ(Contents(s), "abc");
@@ -154,8 +144,8 @@ TEST(YMemoryStreamTests, AttachedMemoryIsWrittenInPlaceButNeverGrown) {
     s.Seek(1, 0);
     s.Write("EL", 2);
     EXPECT_STREQ(memory, "hELlo");
-    ExpectFailure([&] { s.Write("xyz", 3); },
-                  "The stream cannot be written, because its size is out of range.", 256);
+    ExpectThrows([&] { s.Write("xyz", 3); },
+                 "The stream cannot be written, because its size is out of range.", 256);
     EXPECT_STREQ(memory, "hELlo");
     EXPECT_EQ(s.GetPosition(), 3);
     EXPECT_EQ(s.GetData(), reinterpret_cast<uint8_t*>(memory));
@@ -166,7 +156,7 @@ TEST(YMemoryStreamTests, AttachedMemoryIsWrittenInPlaceButNeverGrown) {
     EXPECT_EQ(s.GetSize(), 0);
     s.Write("ab", 2);
     EXPECT_EQ(s.GetCapacity(), 2);
-    ExpectFailure([&] { s.AttachExternal(memory, -1); }, "Trying to read a block of negative size.", 0);
+    ExpectThrows([&] { s.AttachExternal(memory, -1); }, "Trying to read a block of negative size.", 0);
 }
 
 TEST(YMemoryStreamTests, AttachBufferReadsTheBufferInPlace) {

@@ -1,24 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <limits>
 #include <string>
 
 #include "core/YException.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YSizeStream.h"
+#include "testing/YExpectThrows.h"
 
 namespace YSizeStreamTestsDetail {
-
-void ExpectFailure(const std::function<void()>& call, const char* message, int32_t code) {
-    try {
-        call();
-        ADD_FAILURE() << "no exception, expected " << message;
-    } catch (const YException& e) {
-        EXPECT_EQ(e.GetMessage().ToUtf8(), message);
-        EXPECT_EQ(e.GetCode(), code) << message;
-    }
-}
 
 // A memory stream of n bytes 0, 1, 2, ... that records flushes and its own end.
 class InnerStream : public YMemoryStream {
@@ -52,21 +42,21 @@ TEST(YSizeStreamTests, ReadsStopAtTheWindow) {
     EXPECT_TRUE(window.IsEnd());
     EXPECT_EQ(window.GetPosition(), 10);
     EXPECT_EQ(inner.GetPosition(), 15);
-    ExpectFailure([&] { window.Read(buffer, -1); }, "Trying to read a block of negative size.", 0);
+    ExpectThrows([&] { window.Read(buffer, -1); }, "Trying to read a block of negative size.", 0);
 }
 
 TEST(YSizeStreamTests, WritesWhatFitsThenRefusesTheRest) {
     YMemoryStream inner;
     YSizeStream window;
     window.Init(&inner, 10, false, false);
-    ExpectFailure([&] { window.Write("0123456789AB", 12); },
-                  "The stream cannot be written, because its size is out of range.", 256);
+    ExpectThrows([&] { window.Write("0123456789AB", 12); },
+                 "The stream cannot be written, because its size is out of range.", 256);
     EXPECT_EQ(window.GetPosition(), 10);
     EXPECT_EQ(inner.GetSize(), 10);
-    ExpectFailure([&] { window.Write("x", 1); },
-                  "The stream cannot be written, because its size is out of range.", 256);
+    ExpectThrows([&] { window.Write("x", 1); },
+                 "The stream cannot be written, because its size is out of range.", 256);
     window.Write("x", 0);
-    ExpectFailure([&] { window.Write("x", -1); }, "Trying to write a block of negative size.", 0);
+    ExpectThrows([&] { window.Write("x", -1); }, "Trying to write a block of negative size.", 0);
     EXPECT_EQ(inner.GetSize(), 10);
 }
 
@@ -77,8 +67,8 @@ TEST(YSizeStreamTests, UnseekableWindowOnlyStaysWhereItIs) {
     uint8_t buffer[4];
     window.Read(buffer, 4);
     for (int32_t origin : {0, 1, 2, 7}) EXPECT_EQ(window.Seek(4, origin), 4) << origin;
-    ExpectFailure([&] { window.Seek(0, 0); }, "Seeking operation is forbidden for the size-stream.", 256);
-    ExpectFailure([&] { window.Seek(6, 0); }, "Seeking operation is forbidden for the size-stream.", 256);
+    ExpectThrows([&] { window.Seek(0, 0); }, "Seeking operation is forbidden for the size-stream.", 256);
+    ExpectThrows([&] { window.Seek(6, 0); }, "Seeking operation is forbidden for the size-stream.", 256);
     EXPECT_EQ(window.GetPosition(), 4);
     EXPECT_EQ(inner.GetPosition(), 4);
 }
@@ -102,7 +92,7 @@ TEST(YSizeStreamTests, SeekableWindowMovesTheInnerStreamWithinIt) {
     uint8_t buffer[8];
     EXPECT_EQ(window.Read(buffer, 8), 2);
     EXPECT_EQ(buffer[0], 118);
-    ExpectFailure([&] { window.Seek(0, 3); }, "Invalid seek origin.", 2);
+    ExpectThrows([&] { window.Seek(0, 3); }, "Invalid seek origin.", 2);
 }
 
 TEST(YSizeStreamTests, HugeOrNegativeSizesStayInRange) {

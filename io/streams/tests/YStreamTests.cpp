@@ -6,6 +6,7 @@
 
 #include "core/YException.h"
 #include "io/streams/YStream.h"
+#include "testing/YExpectThrows.h"
 
 namespace YStreamTestsDetail {
 
@@ -57,13 +58,7 @@ TEST(YStreamTests, MissingServicesThrowCodeOne) {
         {"Service \"stream size detection\" is not implemented.", [&] { bare.GetSize(); }},
     };
     for (const Case& c : cases) {
-        try {
-            c.call();
-            ADD_FAILURE() << c.message;
-        } catch (const YException& e) {
-            EXPECT_EQ(e.GetMessage().ToUtf8(), c.message);
-            EXPECT_EQ(e.GetCode(), 1);
-        }
+        ExpectThrows(c.call, c.message, 1);
     }
     EXPECT_TRUE(bare.IsOpen());
 }
@@ -111,13 +106,7 @@ TEST(YStreamTests, ReadLineTextJoinsLongLines) {
     EXPECT_EQ(line[600], u'\u00E9');
     EXPECT_FALSE(s.ReadLineText(line));
     EXPECT_TRUE(line.IsEmpty());
-    try {
-        s.ReadRequiredLine(line);
-        FAIL();
-    } catch (const YException& e) {
-        EXPECT_EQ(e.GetMessage(), "Could not load a line from stream.");
-        EXPECT_EQ(e.GetCode(), 256);
-    }
+    ExpectThrows([&] { s.ReadRequiredLine(line); }, "Could not load a line from stream.", 256);
 }
 
 TEST(YStreamTests, DefaultSeekOnlySkipsForward) {
@@ -128,20 +117,8 @@ TEST(YStreamTests, DefaultSeekOnlySkipsForward) {
     EXPECT_EQ(s.position, 5);
     s.Seek(-1, 2);
     EXPECT_EQ(s.position, 9);
-    try {
-        s.Seek(1, 0);
-        FAIL();
-    } catch (const YException& e) {
-        EXPECT_EQ(e.GetMessage(), "Service \"backward seek in a stream\" is not implemented.");
-        EXPECT_EQ(e.GetCode(), 1);
-    }
-    try {
-        s.Seek(0, 3);
-        FAIL();
-    } catch (const YException& e) {
-        EXPECT_EQ(e.GetMessage(), "Invalid seek origin.");
-        EXPECT_EQ(e.GetCode(), 2);
-    }
+    ExpectThrows([&] { s.Seek(1, 0); }, "Service \"backward seek in a stream\" is not implemented.", 1);
+    ExpectThrows([&] { s.Seek(0, 3); }, "Invalid seek origin.", 2);
 }
 
 TEST(YStreamTests, TextAndLineWritingUseUtf8) {

@@ -9,6 +9,7 @@
 #include "io/streams/ByteWriteBuffer.h"
 #include "io/streams/YStream.h"
 #include "io/text/YTextEncoding.h"
+#include "testing/YExpectThrows.h"
 
 // The tests share the helpers' namespace so that other test files of the
 // unity build never see these names.
@@ -132,13 +133,8 @@ TEST(YTextEncodingTests, FindMatchesNamesWithoutRegardToCase) {
 
 TEST(YTextEncodingTests, FindFailsForUnknownNames) {
     for (const char* name : {"ISO-8859-15", "EBCDIC", "utf-8x", "latin"}) {
-        try {
-            YTextEncoding::Find(YString::ConstructAnsi(name));
-            ADD_FAILURE() << name;
-        } catch (const YException& e) {
-            EXPECT_EQ(e.GetMessage().ToUtf8(), std::string("No codec found for encoding ") + name + ".");
-            EXPECT_EQ(e.GetCode(), YException::kGeneral);
-        }
+        ExpectThrows([&] { YTextEncoding::Find(YString::ConstructAnsi(name)); },
+                     std::string("No codec found for encoding ") + name + ".", YException::kGeneral);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YBX.h"
 #include "io/xml/YXMLItem.h"
+#include "testing/YExpectThrows.h"
 
 namespace YBXTestsDetail {
 
@@ -93,17 +94,6 @@ void BuildState(YXMLItem& root) {
     YXMLItem* deep = &root.AddSubItem(YString("Editor"));
     for (int level = 0; level < 5; ++level) deep = &deep->AddSubItem(YString("Level"));
     deep->SetAttribute(Key(u"zoom"), Int64(2));
-}
-
-template <typename Body>
-void ExpectYException(Body&& body, const std::string& message, const std::string& label) {
-    try {
-        body();
-        ADD_FAILURE() << label << ": no exception, expected: " << message;
-    } catch (const YException& e) {
-        EXPECT_EQ(e.GetMessage().ToUtf8(), message) << label;
-        EXPECT_EQ(e.GetCode(), 0) << label;
-    }
 }
 
 TEST(YBXTests, WritesTheDocumentBytes) {
@@ -345,8 +335,9 @@ TEST(YBXTests, DamagedDocumentsThrow) {
         {"attribute value missing", nested + B("Ab\0"), "Data range not available."},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
         YXMLItem item;
-        ExpectYException([&] { ReadYBX(c.bytes, item); }, c.message, c.label);
+        ExpectThrows([&] { ReadYBX(c.bytes, item); }, c.message, 0);
     }
 }
 
@@ -363,8 +354,8 @@ TEST(YBXTests, NestingIsLimited) {
             ReadYBX(bytes, item);
             EXPECT_EQ(item.CountSubItems(YString("a")), levels);
         } else {
-            ExpectYException([&] { ReadYBX(bytes, item); }, "YBX nesting is too deep.",
-                             std::to_string(levels));
+            SCOPED_TRACE(levels);
+            ExpectThrows([&] { ReadYBX(bytes, item); }, "YBX nesting is too deep.", 0);
         }
     }
 }
@@ -394,8 +385,7 @@ TEST(YBXTests, ARootInsideAnotherTreeNeverClimbsOut) {
     YXMLItem outer;
     outer.SetName(YString("outer"));
     YXMLItem& inner = outer.AddSubItem(YString("inner"));
-    ExpectYException([&] { ReadYBX(kSignature + B("Xa\0//Xb\0~"), inner); }, "Incorrect YBX ending.",
-                     "slash");
+    ExpectThrows([&] { ReadYBX(kSignature + B("Xa\0//Xb\0~"), inner); }, "Incorrect YBX ending.", 0);
     EXPECT_EQ(outer.GetSubItemCount(), 1);
     ReadYBX(kSignature + B("Xa\0Xb\0/~"), inner);
     EXPECT_EQ(inner.GetName(), YString("a"));

@@ -8,6 +8,7 @@
 #include "core/YException.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
+#include "testing/YExpectThrows.h"
 
 namespace YXMLItemTestsDetail {
 
@@ -55,16 +56,6 @@ void ExpectListConsistent(const YXMLItem& item) {
     EXPECT_EQ(forward, item.GetSubItemCount());
 }
 
-template <typename Body> void ExpectYException(Body&& body, const char* message, int32_t code) {
-    try {
-        body();
-        ADD_FAILURE() << "no exception, expected: " << message;
-    } catch (const YException& e) {
-        EXPECT_EQ(e.GetMessage().ToUtf8(), message);
-        EXPECT_EQ(e.GetCode(), code);
-    }
-}
-
 class CountedObject : public YXMLItemObject {
 public:
     explicit CountedObject(int& counter) : counter(counter) {}
@@ -93,11 +84,11 @@ TEST(YXMLItemTests, AttributesAreFoundWithoutCaseAndKeepTheirPlace) {
     EXPECT_EQ(item.GetRequiredAttribute(Key("FREQ")).GetInt(), 1000);
 
     EXPECT_FALSE(item.HasAttribute(Key("missing")));
-    ExpectYException(
+    ExpectThrows(
         [&] { item.GetAttribute(); },
         "There is no attribute in the cache. Previous call to HasAttribute probably did not succeed.", 0);
-    ExpectYException([&] { item.GetRequiredAttribute(Key("Mix")); },
-                     "Could not find required attribute (Mix).", 0);
+    ExpectThrows([&] { item.GetRequiredAttribute(Key("Mix")); }, "Could not find required attribute (Mix).",
+                 0);
 }
 
 TEST(YXMLItemTests, RemovingTheCachedAttributeEmptiesTheCache) {
@@ -149,11 +140,11 @@ TEST(YXMLItemTests, SubItemsAreFoundByWholeNameWithoutCaseOrAccents) {
     EXPECT_TRUE(root.HasSubItem(Name("ELAN2")));
     EXPECT_EQ(root.GetSubItem().GetName().ToUtf8(), "elan2");
     EXPECT_FALSE(root.HasSubItem(Name("other")));
-    ExpectYException(
-        [&] { root.GetSubItem(); },
-        "There is no subitem in the cache. Previous call to HasSubItem probably did not succeed.", 0);
-    ExpectYException([&] { root.GetRequiredSubItem(Name("layout")); },
-                     "Could not find required subitem (layout).", 0);
+    ExpectThrows([&] { root.GetSubItem(); },
+                 "There is no subitem in the cache. Previous call to HasSubItem probably did not succeed.",
+                 0);
+    ExpectThrows([&] { root.GetRequiredSubItem(Name("layout")); },
+                 "Could not find required subitem (layout).", 0);
 }
 
 TEST(YXMLItemTests, DeepLookupsAndCountsSeeEveryDepth) {
@@ -476,7 +467,7 @@ TEST(YXMLItemTests, ReadValueBytesFollowsTheStrictness) {
         for (int i = 3; i < 8; i++) EXPECT_EQ(out[i], c.tail) << c.strictness << " byte " << i;
     }
     uint8_t out[8];
-    ExpectYException([&] { item.ReadValueBytes(out, 8, false, 0); }, "Value doesn't have correct format.", 0);
+    ExpectThrows([&] { item.ReadValueBytes(out, 8, false, 0); }, "Value doesn't have correct format.", 0);
     EXPECT_EQ(item.ReadValueBytes(out, 2, false, 0), 2); // a longer value is cut
 
     // A number is not a byte value: strictness other than 0 empties the buffer.

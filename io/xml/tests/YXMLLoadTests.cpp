@@ -9,6 +9,7 @@
 #include "io/streams/YZlibStream.h"
 #include "io/xml/YBX.h"
 #include "io/xml/YXMLItem.h"
+#include "testing/YExpectThrows.h"
 #include "testing/YTemporaryFolder.h"
 
 namespace YXMLLoadTestsDetail {
@@ -100,19 +101,6 @@ void BuildOld(YXMLItem& item) {
     keep.SetInt(1);
     item.SetAttribute(Key("keep"), keep);
     item.AddSubItem(YString("child"));
-}
-
-template <typename Body>
-void ExpectYException(Body&& body, const char* message, int32_t code, const char* label) {
-    try {
-        body();
-        ADD_FAILURE() << label << ": no exception";
-    } catch (const YException& e) {
-        if (message) {
-            EXPECT_EQ(e.GetMessage().ToUtf8(), message) << label;
-        }
-        EXPECT_EQ(e.GetCode(), code) << label;
-    }
 }
 
 // Real files in a fresh temporary folder.
@@ -256,6 +244,7 @@ TEST(YXMLLoadTests, LenientLoadKeepsWhatItCouldReadAndStrictLoadRefuses) {
         text.erase(text.begin() + long(text.size() * 2 / 3), text.end());
     }
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
         const Bytes& bytes = c.bytes.empty() ? text : c.bytes;
         YXMLItem lenient;
         BuildOld(lenient);
@@ -273,8 +262,8 @@ TEST(YXMLLoadTests, LenientLoadKeepsWhatItCouldReadAndStrictLoadRefuses) {
         YXMLItem strict, old;
         BuildOld(strict);
         BuildOld(old);
-        ExpectYException([&] { Load(strict, bytes, true); },
-                         "No complete XML tree could be read from the stream.", YException::kData, c.label);
+        ExpectThrows([&] { Load(strict, bytes, true); },
+                     "No complete XML tree could be read from the stream.", YException::kData);
         EXPECT_EQ(strict.Compare(old), 0) << c.label;
     }
 }
@@ -289,13 +278,13 @@ TEST(YXMLLoadTests, InputThatCannotBeReadThrows) {
          {Case{"empty", "", "Could not read the required data from stream."},
           Case{"a dollar alone", "$", "Could not load a line from stream."},
           Case{"a dollar line of nothing", "$!!!\n", "Could not read the required data from stream."}}) {
+        SCOPED_TRACE(c.label);
         YXMLItem item;
-        ExpectYException([&] { Load(item, FromText(c.bytes), false); }, c.message, YException::kData,
-                         c.label);
+        ExpectThrows([&] { Load(item, FromText(c.bytes), false); }, c.message, YException::kData);
         YXMLItem strict, old;
         BuildOld(strict);
         BuildOld(old);
-        ExpectYException([&] { Load(strict, FromText(c.bytes), true); }, nullptr, YException::kData, c.label);
+        ExpectThrows([&] { Load(strict, FromText(c.bytes), true); }, YException::kData);
         EXPECT_EQ(strict.Compare(old), 0) << c.label;
     }
 }
@@ -354,26 +343,24 @@ TEST_F(YXMLLoadFileTests, AFailedSaveKeepsTheOldFile) {
     broken.SetName(YString("root"));
     broken.AddSubItem(YString());
     DisableYBXScope scope(true);
-    ExpectYException([&] { broken.SaveToFile(path, true); }, "XML entity cannot have empty name.", 0, "file");
-    ExpectYException([&] { broken.SaveToTextFile(path, true); }, "XML entity cannot have empty name.", 0,
-                     "text");
+    ExpectThrows([&] { broken.SaveToFile(path, true); }, "XML entity cannot have empty name.", 0);
+    ExpectThrows([&] { broken.SaveToTextFile(path, true); }, "XML entity cannot have empty name.", 0);
     EXPECT_EQ(ReadFile("state.bin"), before);
     EXPECT_EQ(Listing(), std::vector<std::string>{"state.bin"});
 
     // A folder in the way: the rename fails and the temporary file goes.
     std::filesystem::create_directory(PathOf("folder"));
     std::filesystem::create_directory(PathOf("folder/inside"));
-    ExpectYException([&] { state.SaveToFile(YString::FromUtf8(PathOf("folder").c_str()), false); }, nullptr,
-                     YException::kOpen, "folder");
+    ExpectThrows([&] { state.SaveToFile(YString::FromUtf8(PathOf("folder").c_str()), false); },
+                 YException::kOpen);
     EXPECT_TRUE(std::filesystem::is_directory(PathOf("folder/inside")));
     EXPECT_EQ(Listing(), (std::vector<std::string>{"folder", "state.bin"}));
 
-    ExpectYException([&] { state.SaveToFile(YString::FromUtf8(PathOf("missing/state.bin").c_str()), false); },
-                     nullptr, YException::kOpen, "missing folder");
-    ExpectYException([&] { state.SaveToFile(YString(), false); },
-                     "Empty filename cannot be created. This is an internal error.", 0, "empty name");
-    ExpectYException([&] { state.LoadFile(YString::FromUtf8(PathOf("absent").c_str())); }, nullptr,
-                     YException::kOpen, "load absent");
+    ExpectThrows([&] { state.SaveToFile(YString::FromUtf8(PathOf("missing/state.bin").c_str()), false); },
+                 YException::kOpen);
+    ExpectThrows([&] { state.SaveToFile(YString(), false); },
+                 "Empty filename cannot be created. This is an internal error.", 0);
+    ExpectThrows([&] { state.LoadFile(YString::FromUtf8(PathOf("absent").c_str())); }, YException::kOpen);
 }
 
 } // namespace YXMLLoadTestsDetail

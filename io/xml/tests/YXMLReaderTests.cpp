@@ -10,6 +10,7 @@
 #include "io/xml/XMLEntityTable.h"
 #include "io/xml/YXMLItem.h"
 #include "io/xml/YXMLReader.h"
+#include "testing/YExpectThrows.h"
 
 namespace YXMLReaderTestsDetail {
 
@@ -279,12 +280,8 @@ TEST(YXMLReaderTests, AHugeTextRunIsRefusedInsteadOfExhaustingMemory) {
     }
     packed.Seek(0, 0);
     YXMLItem root;
-    try {
-        root.LoadStrict(packed);
-        FAIL() << "a 20 Mi character value should be refused";
-    } catch (const YException& e) {
-        EXPECT_EQ(e.GetCode(), 256);
-    }
+    // A 20 Mi character value is refused.
+    ExpectThrows([&] { root.LoadStrict(packed); }, 256);
 }
 
 } // namespace YXMLReaderTestsLimits

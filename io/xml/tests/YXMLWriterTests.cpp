@@ -8,6 +8,7 @@
 #include "io/xml/XMLEntityTable.h"
 #include "io/xml/YXMLItem.h"
 #include "io/xml/YXMLWriter.h"
+#include "testing/YExpectThrows.h"
 
 namespace YXMLWriterTestsDetail {
 
@@ -249,13 +250,7 @@ TEST(YXMLWriterTests, NamelessElements) {
     YXMLItem root;
     root.SetAttribute(Key("a"), Int(1));
     EXPECT_EQ(Written(root, false, false), std::string(kProlog) + "< a=\"1\"/>\n");
-    try {
-        Written(root, false, true);
-        ADD_FAILURE() << "no exception";
-    } catch (const YException& e) {
-        EXPECT_EQ(e.GetMessage().ToUtf8(), "XML entity cannot have empty name.");
-        EXPECT_EQ(e.GetCode(), 0);
-    }
+    ExpectThrows([&] { Written(root, false, true); }, "XML entity cannot have empty name.", 0);
 }
 
 TEST(YXMLWriterTests, TreesRoundTripThroughText) {
@@ -288,12 +283,7 @@ TEST(YXMLWriterTests, WritesTreesDeeperThanTheReaderAccepts) {
         const std::string written = Written(root, false, compact);
         EXPECT_EQ(written.substr(written.size() - 5), "</r>\n");
         YXMLItem read;
-        try {
-            ReadInto(read, written);
-            ADD_FAILURE() << "no exception";
-        } catch (const YException& e) {
-            EXPECT_EQ(e.GetCode(), 256);
-        }
+        ExpectThrows([&] { ReadInto(read, written); }, 256);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "io/xml/YXMLItem.h"
 #include "plugin/parameters/YParameterKinds.h"
 #include "plugin/parameters/YStore.h"
+#include "testing/YExpectThrows.h"
 
 namespace YParameterKindsTestsDetail {
 
@@ -329,12 +330,8 @@ TEST(YParameterKindsTests, SetupRealRefusesRangesThatCannotBeMapped) {
     ScaledParameter logarithmic(std::make_unique<PositiveRangeValue>(YValueCell<double>(1), 0, 20000));
     for (YRangedParameter* parameter : {static_cast<YRangedParameter*>(&infinite), &notANumber,
                                         static_cast<YRangedParameter*>(&logarithmic)}) {
-        try {
-            YParameter::SetupReal(*parameter, &owner, "Cutoff", "", "");
-            ADD_FAILURE() << "accepted";
-        } catch (const YException& e) {
-            EXPECT_EQ(e.GetCode(), YException::kBadArgument);
-        }
+        ExpectThrows([&] { YParameter::SetupReal(*parameter, &owner, "Cutoff", "", ""); },
+                     YException::kBadArgument);
         EXPECT_EQ(parameter->GetName(), "");
     }
     EXPECT_TRUE(owner.GetOwnParameters().empty());

@@ -11,6 +11,7 @@
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/parameters/YValueScale.h"
+#include "testing/YExpectThrows.h"
 
 namespace YValueScaleTestsDetail {
 
@@ -259,12 +260,9 @@ TEST(YValueScaleTests, LogarithmicRangesMustBePositive) {
     for (const Case& c : {Case{0, 100}, Case{-5, 100}, Case{20, 0}, Case{20, -1},
                           Case{20, std::numeric_limits<double>::infinity()},
                           Case{std::numeric_limits<double>::quiet_NaN(), 100}}) {
-        try {
-            YHertzValue hertz(YValueCell<double>(50), c.min, c.max);
-            ADD_FAILURE() << c.min << " " << c.max;
-        } catch (const YException& e) {
-            EXPECT_EQ(e.GetCode(), YException::kBadArgument);
-        }
+        SCOPED_TRACE(testing::Message() << c.min << " " << c.max);
+        ExpectThrows([&] { YHertzValue hertz(YValueCell<double>(50), c.min, c.max); },
+                     YException::kBadArgument);
         YHertzLowOffValue kept(YValueCell<double>(50), 20, 20000);
         EXPECT_THROW(kept.SetRange(c.min, c.max), YException);
         EXPECT_EQ(kept.GetMin(), 20);
