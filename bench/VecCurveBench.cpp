@@ -7,16 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "testing/YKernelBuildScope.h"
+
 // Elements per second of the 48 curve-segment kernels in each build, at block
 // sizes 64, 256 and 4096, plus plain scalar loops of the float quadratic and
 // sine arrays for comparison.
 
 namespace VecCurveBenchDetail {
-
-using YKernels::Build;
-
-constexpr Build builds[] = {Build::Baseline, Build::Avx2, Build::Avx512};
-constexpr const char* buildNames[] = {"SSE2", "AVX2", "AVX512"};
 
 // Records with values inside their segments; positions from 0 to 1.
 struct Records {
@@ -48,21 +45,19 @@ template <typename T, typename F, typename Call>
 void Register(const char* kernel, const std::array<F, 3>& kernels, Call call) {
     for (int b = 0; b < 3; ++b) {
         if (!kernels[b]) continue;
-        const std::string name = std::string("VecCurve/") + kernel + "/" + buildNames[b];
+        const std::string name = std::string("VecCurve/") + kernel + "/" + KernelBuildTag(kKernelBuilds[b]);
         benchmark::RegisterBenchmark(name.c_str(),
                                      [=](benchmark::State& state) {
-                                         if (!YKernels::CanRun(builds[b])) {
-                                             state.SkipWithError("this processor cannot run the build");
-                                             return;
-                                         }
-                                         const int n = int(state.range(0));
-                                         Arrays<T> arrays(n);
-                                         const Records records;
-                                         for (auto _ : state) {
-                                             call(kernels[b], records, arrays, n);
-                                             benchmark::ClobberMemory();
-                                         }
-                                         state.SetItemsProcessed(state.iterations() * n);
+                                         RunInKernelBuild(state, kKernelBuilds[b], [&] {
+                                             const int n = int(state.range(0));
+                                             Arrays<T> arrays(n);
+                                             const Records records;
+                                             for (auto _ : state) {
+                                                 call(kernels[b], records, arrays, n);
+                                                 benchmark::ClobberMemory();
+                                             }
+                                             state.SetItemsProcessed(state.iterations() * n);
+                                         });
                                      })
             ->Arg(64)
             ->Arg(256)

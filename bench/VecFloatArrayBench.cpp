@@ -8,16 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "testing/YKernelBuildScope.h"
+
 // Elements per second of every float array kernel up to VecFromMidSide in
 // each build, at block sizes 64, 256 and 4096, plus a plain scalar loop of
 // VecMultiplyAdd for comparison.
 
 namespace VecFloatArrayBenchDetail {
-
-using YKernels::Build;
-
-constexpr Build builds[] = {Build::Baseline, Build::Avx2, Build::Avx512};
-constexpr const char* buildNames[] = {"SSE2", "AVX2", "AVX512"};
 
 // Five arrays of values from -1 to 1 (twice the length, for the pair and
 // decimation kernels) and a channel set over three of them. The arrays are
@@ -46,20 +43,19 @@ struct Arrays {
 template <typename F, typename Call>
 void Register(const char* kernel, const std::array<F, 3>& kernels, Call call) {
     for (int b = 0; b < 3; ++b) {
-        const std::string name = std::string("VecFloatArray/") + kernel + "/" + buildNames[b];
+        const std::string name =
+            std::string("VecFloatArray/") + kernel + "/" + KernelBuildTag(kKernelBuilds[b]);
         benchmark::RegisterBenchmark(name.c_str(),
                                      [=](benchmark::State& state) {
-                                         if (!YKernels::CanRun(builds[b])) {
-                                             state.SkipWithError("this processor cannot run the build");
-                                             return;
-                                         }
-                                         const int n = int(state.range(0));
-                                         Arrays arrays(n);
-                                         for (auto _ : state) {
-                                             call(kernels[b], arrays, n);
-                                             benchmark::ClobberMemory();
-                                         }
-                                         state.SetItemsProcessed(state.iterations() * n);
+                                         RunInKernelBuild(state, kKernelBuilds[b], [&] {
+                                             const int n = int(state.range(0));
+                                             Arrays arrays(n);
+                                             for (auto _ : state) {
+                                                 call(kernels[b], arrays, n);
+                                                 benchmark::ClobberMemory();
+                                             }
+                                             state.SetItemsProcessed(state.iterations() * n);
+                                         });
                                      })
             ->Arg(64)
             ->Arg(256)

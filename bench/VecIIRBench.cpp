@@ -6,47 +6,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <functional>
 #include <random>
 #include <vector>
+
+#include "testing/YKernelBuildScope.h"
 
 namespace VecIIRBenchDetail {
 
 using YKernels::Build;
-
-// Points all IIR kernel pointers at one build while it lives: the cascades
-// reach their section kernels through the pointers.
-class BuildScope {
-public:
-    explicit BuildScope(Build build) {
-        namespace S = YKernels::Sse2;
-        namespace A = YKernels::Avx2;
-        namespace Z = YKernels::Avx512;
-        Use(VecBiquadStageEntry, build, &S::VecBiquadStageEntry, &A::VecBiquadStageEntry,
-            &Z::VecBiquadStageEntry);
-        Use(VecBiquadStage, build, &S::VecBiquadStage, &A::VecBiquadStage, &Z::VecBiquadStage);
-        Use(VecFourthOrderSection, build, &S::VecFourthOrderSection, &A::VecFourthOrderSection,
-            &Z::VecFourthOrderSection);
-        Use(VecMergeBiquads, build, &S::VecMergeBiquads, &A::VecMergeBiquads, &Z::VecMergeBiquads);
-        Use(VecBiquadBlockMatrix, build, &S::VecBiquadBlockMatrix, &A::VecBiquadBlockMatrix,
-            &A::VecBiquadBlockMatrix);
-        Use(VecFourthOrderBlockMatrix, build, &S::VecFourthOrderBlockMatrix, &A::VecFourthOrderBlockMatrix,
-            &Z::VecFourthOrderBlockMatrix);
-    }
-    ~BuildScope() {
-        for (auto it = restore.rbegin(); it != restore.rend(); ++it) (*it)();
-    }
-
-private:
-    template <typename Signature, typename F>
-    void Use(YKernels::YKernelPointer<Signature>& pointer, Build build, F sse2, F avx2, F avx512) {
-        const F previous = pointer.Get();
-        restore.push_back([&pointer, previous] { pointer.Set(previous); });
-        pointer.Set(build == Build::Avx512 ? avx512 : build == Build::Avx2 ? avx2 : sse2);
-    }
-
-    std::vector<std::function<void()>> restore;
-};
 
 // Low-passes and bells at different frequencies.
 std::vector<YBiquad> Chain(int count) {
@@ -83,23 +50,21 @@ using CascadeBuild = void (*)(YBiquad*, YBiquadState*, int, const float*, float*
 
 // Arguments: section count, sample count, merge (0 or 1).
 void BenchCascade(benchmark::State& state, Build build, CascadeBuild cascade) {
-    if (!YKernels::CanRun(build)) {
-        state.SkipWithError("this processor cannot run the build");
-        return;
-    }
-    BuildScope scope(build);
-    const int sectionCount = int(state.range(0)), count = int(state.range(1));
-    const bool merge = state.range(2) != 0;
-    std::vector<YBiquad> sections = Chain(sectionCount);
-    std::vector<YBiquadState> states(sectionCount);
-    const std::vector<float> input = Noise(count);
-    std::vector<float> output(count);
-    for (auto _ : state) {
-        cascade(sections.data(), states.data(), sectionCount, input.data(), output.data(), count, merge);
-        benchmark::DoNotOptimize(output.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * int64_t(count));
+    // The cascades reach their section kernels through the pointers.
+    RunInKernelBuild(state, build, [&] {
+        const int sectionCount = int(state.range(0)), count = int(state.range(1));
+        const bool merge = state.range(2) != 0;
+        std::vector<YBiquad> sections = Chain(sectionCount);
+        std::vector<YBiquadState> states(sectionCount);
+        const std::vector<float> input = Noise(count);
+        std::vector<float> output(count);
+        for (auto _ : state) {
+            cascade(sections.data(), states.data(), sectionCount, input.data(), output.data(), count, merge);
+            benchmark::DoNotOptimize(output.data());
+            benchmark::ClobberMemory();
+        }
+        state.SetItemsProcessed(state.iterations() * int64_t(count));
+    });
 }
 
 // The plain direct form, one sample and one section at a time, for the ratio.

@@ -8,6 +8,7 @@
 #include <xmmintrin.h>
 
 #include "dsp/kernels/VecFloatArray.h"
+#include "testing/YKernelBuildScope.h"
 
 // The stereo panorama, swap, moving average, geometric ramp and modulation
 // blend kernels, each build called directly, at 64, 256 and 4096 elements;
@@ -15,8 +16,6 @@
 // unvectorised code.
 
 namespace VecStereoBenchDetail {
-
-using YKernels::Build;
 
 constexpr int kMaxCount = 4096;
 
@@ -128,30 +127,22 @@ const Kernel kKernels[] = {
      }},
 };
 
-struct BuildName {
-    Build build;
-    const char* name;
-};
-constexpr BuildName kBuilds[] = {{Build::Baseline, "SSE2"}, {Build::Avx2, "AVX2"}, {Build::Avx512, "AVX512"}};
-
 // Denormals are flushed in audio processing, so they are here too.
 void FlushDenormals() {
     _mm_setcsr(_mm_getcsr() | 0x8040);
 }
 
 void RunKernel(benchmark::State& state, const Kernel& kernel, int b) {
-    if (!YKernels::CanRun(kBuilds[b].build)) {
-        state.SkipWithError("this processor cannot run the build");
-        return;
-    }
-    FlushDenormals();
-    const auto arrays = std::make_unique<Arrays>();
-    const int n = int(state.range(0));
-    for (auto _ : state) {
-        kernel.run(b, *arrays, n);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * n);
+    RunInKernelBuild(state, kKernelBuilds[b], [&] {
+        FlushDenormals();
+        const auto arrays = std::make_unique<Arrays>();
+        const int n = int(state.range(0));
+        for (auto _ : state) {
+            kernel.run(b, *arrays, n);
+            benchmark::ClobberMemory();
+        }
+        state.SetItemsProcessed(state.iterations() * n);
+    });
 }
 
 // Plain element loops without vectorisation, for the ratio to the builds.
@@ -190,8 +181,9 @@ void ScalarReference(benchmark::State& state, int which) {
 const bool registered = [] {
     for (const Kernel& kernel : kKernels)
         for (int b = 0; b < 3; ++b)
-            benchmark::RegisterBenchmark((std::string(kernel.name) + "/" + kBuilds[b].name).c_str(),
-                                         RunKernel, kernel, b)
+            benchmark::RegisterBenchmark(
+                (std::string(kernel.name) + "/" + KernelBuildTag(kKernelBuilds[b])).c_str(), RunKernel,
+                kernel, b)
                 ->Arg(64)
                 ->Arg(256)
                 ->Arg(kMaxCount);

@@ -139,12 +139,15 @@ static_assert(sizeof(CurveTwoPartParams) == 13 * sizeof(double));
 static_assert(sizeof(CurveTriangleParams) == 6 * sizeof(double));
 
 // The kernels in pointer order: R(name, record) for a ramp kernel, A(name,
-// record) for an array kernel, L(name, record) for the linear array kernel,
-// which has no AVX-512 build (its AVX2 build serves AVX-512 processors). Each
-// entry stands for a float kernel and its double twin, name##Double.
+// record) for an array kernel, both running their own build at each level,
+// and L(name, record, baseline, avx2, avx512) for the linear array kernel,
+// which has no AVX-512 build: the last three are the build namespaces (inside
+// YKernels) whose kernel the SSE2, AVX2 and AVX-512 levels run, so its AVX2
+// build serves AVX-512 processors. Each entry stands for a float kernel and
+// its double twin, name##Double.
 #define YVEC_CURVE_KERNELS(R, A, L)                                                                          \
     R(VecCurveLinearRamp, CurveLinearParams)                                                                 \
-    L(VecCurveLinearArray, CurveLinearParams)                                                                \
+    L(VecCurveLinearArray, CurveLinearParams, Sse2, Avx2, Avx2)                                              \
     R(VecCurveQuadraticRamp, CurveQuadraticParams)                                                           \
     A(VecCurveQuadraticArray, CurveQuadraticParams)                                                          \
     R(VecCurveSqrtQuadraticRamp, CurveSqrtQuadraticParams)                                                   \
@@ -181,7 +184,7 @@ static_assert(sizeof(CurveTriangleParams) == 6 * sizeof(double));
     YKERNEL_DECLARE_BUILDS(name, void, YVEC_CURVE_ARRAY_PARAMS(Params, float))                               \
     YKERNEL_DECLARE(name##Double, void, YVEC_CURVE_ARRAY_PARAMS(Params, double))                             \
     YKERNEL_DECLARE_BUILDS(name##Double, void, YVEC_CURVE_ARRAY_PARAMS(Params, double))
-#define YVEC_CURVE_DECLARE_LINEAR_ARRAY(name, Params)                                                        \
+#define YVEC_CURVE_DECLARE_LINEAR_ARRAY(name, Params, ...)                                                   \
     YKERNEL_DECLARE(name, void, YVEC_CURVE_ARRAY_PARAMS(Params, float))                                      \
     YKERNEL_DECLARE(name##Double, void, YVEC_CURVE_ARRAY_PARAMS(Params, double))                             \
     namespace YKernels::Sse2 {                                                                               \

@@ -11,8 +11,9 @@
 // from the SSE2 build in the last bits.
 // Threads: any; no kernel keeps state, allocates, locks or throws.
 
-// Kernels in pointer order, as X(name, result, parameters, arguments).
-#define YVEC_DOUBLE_ARRAY_KERNELS(X)                                                                         \
+// Kernels in pointer order, as X(name, result, parameters, arguments) (the
+// list form of YKernelDispatch.h, with no C entries).
+#define YVEC_DOUBLE_ARRAY_KERNELS(X, C)                                                                      \
     /* dst[i] = start + i * step; returns the value after the last (start for count <= 0) */                 \
     X(VecFillRampDouble, double, (double* dst, int count, double start, double step),                        \
       (dst, count, start, step))                                                                             \
@@ -36,8 +37,8 @@
     /* (x * x) * (x * x) */                                                                                  \
     X(VecPow4Double, void, (double* dst, const double* src, int count), (dst, src, count))
 
-#define YVEC_DOUBLE_ARRAY_DECLARE(name, R, params, args)                                                     \
+#define YVEC_DOUBLE_ARRAY_DECLARE(name, R, params, args, ...)                                                \
     YKERNEL_DECLARE(name, R, params)                                                                         \
     YKERNEL_DECLARE_BUILDS(name, R, params)
-YVEC_DOUBLE_ARRAY_KERNELS(YVEC_DOUBLE_ARRAY_DECLARE)
+YVEC_DOUBLE_ARRAY_KERNELS(YVEC_DOUBLE_ARRAY_DECLARE, YVEC_DOUBLE_ARRAY_DECLARE)
 #undef YVEC_DOUBLE_ARRAY_DECLARE

@@ -9,9 +9,10 @@
 // Threads: any thread, most of them on the audio thread once per block; no
 // kernel allocates, locks or throws.
 
-// Kernels in pointer order, as X(name, result, parameters, arguments).
-// These, up to VecFromMidSide, are dispatched in VecFloatArray.cpp.
-#define YVEC_FLOAT_ARRAY_KERNELS(X)                                                                          \
+// Kernels in pointer order, as X(name, result, parameters, arguments) (the
+// list form of YKernelDispatch.h, with no C entries). These, up to
+// VecFromMidSide, are dispatched in VecFloatArray.cpp.
+#define YVEC_FLOAT_ARRAY_KERNELS(X, C)                                                                       \
     /* true as soon as |s[i]| >= t; NaN never passes */                                                      \
     X(VecAnyAbsAtLeast, bool, (const float* s, int n, float t), (s, n, t))                                   \
     /* flips the sign bit of every element */                                                                \
@@ -72,8 +73,10 @@
     X(VecFromMidSide, void, (float* d1, float* d2, const float* a, const float* b, int n), (d1, d2, a, b, n))
 
 // The stereo panorama, moving average, gain ramp, swap and modulation blend
-// kernels, dispatched in VecStereo.cpp. Gains may be null.
-#define YVEC_STEREO_KERNELS(X)                                                                               \
+// kernels, dispatched in VecStereo.cpp. Gains may be null. VecMultiplyAddB,
+// which computes the same as VecMultiplyAdd, runs the AVX2 and AVX-512 builds
+// of VecMultiplyAdd (its baseline build is its own).
+#define YVEC_STEREO_KERNELS(X, C)                                                                            \
     X(VecStereoMix, void,                                                                                    \
       (float* outL, float* outR, const float* inL, const float* inR, int count, float level, float pan,      \
        bool accumulate, const float* gains),                                                                 \
@@ -107,14 +110,16 @@
     X(VecSoftMax, void, (float* x, int count, float c, float k), (x, count, c, k))                           \
     X(VecSoftMin, void, (float* x, int count, float c, float k), (x, count, c, k))                           \
     X(VecScaleAroundOne, void, (float* x, const float* y, int count, float k), (x, y, count, k))             \
-    X(VecMultiplyAddB, void, (float* x, const float* y, int count, float k), (x, y, count, k))               \
+    C(VecMultiplyAddB, void, (float* x, const float* y, int count, float k), (x, y, count, k),               \
+      Sse2::VecMultiplyAddB, Avx2::VecMultiplyAdd, Avx512::VecMultiplyAdd)                                   \
     X(VecSubtractScaled, void, (float* x, const float* y, int count, float k), (x, y, count, k))             \
     X(VecBlendMax, void, (float* x, const float* y, int count, float k), (x, y, count, k))                   \
     X(VecBlendMin, void, (float* x, const float* y, int count, float k), (x, y, count, k))
 
-#define YVEC_FLOAT_ARRAY_DECLARE(name, R, params, args)                                                      \
+// Every kernel here has all three builds of its own.
+#define YVEC_FLOAT_ARRAY_DECLARE(name, R, params, args, ...)                                                 \
     YKERNEL_DECLARE(name, R, params)                                                                         \
     YKERNEL_DECLARE_BUILDS(name, R, params)
 
-YVEC_FLOAT_ARRAY_KERNELS(YVEC_FLOAT_ARRAY_DECLARE)
-YVEC_STEREO_KERNELS(YVEC_FLOAT_ARRAY_DECLARE)
+YVEC_FLOAT_ARRAY_KERNELS(YVEC_FLOAT_ARRAY_DECLARE, YVEC_FLOAT_ARRAY_DECLARE)
+YVEC_STEREO_KERNELS(YVEC_FLOAT_ARRAY_DECLARE, YVEC_FLOAT_ARRAY_DECLARE)

@@ -14,8 +14,8 @@
 // A section list serves one thread at a time; each channel has its own states.
 // Only the merged section's first use allocates; nothing waits on a lock.
 
-// Kernels in pointer order, as X(name, result, parameters, arguments).
-#define YVEC_IIR_KERNELS(X)                                                                                  \
+// Kernels in pointer order, in the list form of YKernelDispatch.h.
+#define YVEC_IIR_KERNELS(X, C)                                                                               \
     /* one section over doubles; in and out must differ */                                                   \
     X(VecBiquadStageEntry, void,                                                                             \
       (YBiquad * section, YBiquadState * state, const double* in, double* out, int count),                   \
@@ -41,7 +41,8 @@
     X(VecMergeBiquads, void, (YFourthOrderSection * merged, const YBiquad* first, const YBiquad* second),    \
       (merged, first, second))                                                                               \
     /* builds the matrix and clears dirty; no AVX-512 build, its AVX2 build serves that level */             \
-    X(VecBiquadBlockMatrix, void, (YBiquad * section), (section))                                            \
+    C(VecBiquadBlockMatrix, void, (YBiquad * section), (section), Sse2::VecBiquadBlockMatrix,                \
+      Avx2::VecBiquadBlockMatrix, Avx2::VecBiquadBlockMatrix)                                                \
     X(VecFourthOrderBlockMatrix, void, (YFourthOrderSection * merged), (merged))                             \
     /* section i runs with state i; out may be in; merging needs allowMerge and the first */                 \
     /* section's mergeAllowed, and then changes how each pair's two states hold the history */               \
@@ -58,5 +59,16 @@
 #define YVEC_IIR_DECLARE(name, R, params, args)                                                              \
     YKERNEL_DECLARE(name, R, params)                                                                         \
     YKERNEL_DECLARE_BUILDS(name, R, params)
+#define YVEC_IIR_DECLARE_CHOICE(name, R, params, args, ...) YKERNEL_DECLARE(name, R, params)
 
-YVEC_IIR_KERNELS(YVEC_IIR_DECLARE)
+YVEC_IIR_KERNELS(YVEC_IIR_DECLARE, YVEC_IIR_DECLARE_CHOICE)
+
+#undef YVEC_IIR_DECLARE
+#undef YVEC_IIR_DECLARE_CHOICE
+
+namespace YKernels::Sse2 {
+void VecBiquadBlockMatrix(YBiquad* section);
+}
+namespace YKernels::Avx2 {
+void VecBiquadBlockMatrix(YBiquad* section);
+}

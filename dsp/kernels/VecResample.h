@@ -35,21 +35,17 @@ struct YResampleReader {
     uint8_t consecutive;
 };
 
-// Writes positions[i] = start + i * step from i = 0 while the position after
-// the one written stays at or below limit (signed), so a written position
-// counts only when its successor lies within the limit. Stores into
-// *validCount the number of positions that count (count itself when it never
-// stops, and for count <= 0) and returns the position after the last one
-// written. One build serves every processor.
-YKERNEL_DECLARE(VecIndexRamp, int64_t,
-                (int64_t * positions, int count, int64_t start, int64_t step, int64_t limit, int* validCount))
-namespace YKernels::Sse2 {
-int64_t VecIndexRamp(int64_t* positions, int count, int64_t start, int64_t step, int64_t limit,
-                     int* validCount);
-}
-
-// Kernels in pointer order, as X(name, result, parameters, arguments).
-#define YVEC_RESAMPLE_KERNELS(X)                                                                             \
+// Kernels in pointer order, in the list form of YKernelDispatch.h.
+#define YVEC_RESAMPLE_KERNELS(X, C)                                                                          \
+    /* Writes positions[i] = start + i * step from i = 0 while the position after the one written stays */   \
+    /* at or below limit (signed), so a written position counts only when its successor lies within the */   \
+    /* limit. Stores into *validCount the number of positions that count (count itself when it never */      \
+    /* stops, and for count <= 0) and returns the position after the last one written. Its one build, */     \
+    /* SSE2, serves every level. */                                                                          \
+    C(VecIndexRamp, int64_t,                                                                                 \
+      (int64_t * positions, int count, int64_t start, int64_t step, int64_t limit, int* validCount),         \
+      (positions, count, start, step, limit, validCount), Sse2::VecIndexRamp, Sse2::VecIndexRamp,            \
+      Sse2::VecIndexRamp)                                                                                    \
     /* out[i] = source interpolated at start + i * step (in samples, kept in 32.32 fixed point); outputs */  \
     /* whose successor position would pass sourceLength are 0. See the padding above; out must not */        \
     /* overlap source. Works in chunks of 1024 positions on the stack and never allocates. */                \
@@ -64,8 +60,15 @@ int64_t VecIndexRamp(int64_t* positions, int count, int64_t start, int64_t step,
 #define YVEC_RESAMPLE_DECLARE(name, R, params, args)                                                         \
     YKERNEL_DECLARE(name, R, params)                                                                         \
     YKERNEL_DECLARE_BUILDS(name, R, params)
-YVEC_RESAMPLE_KERNELS(YVEC_RESAMPLE_DECLARE)
+#define YVEC_RESAMPLE_DECLARE_CHOICE(name, R, params, args, ...) YKERNEL_DECLARE(name, R, params)
+YVEC_RESAMPLE_KERNELS(YVEC_RESAMPLE_DECLARE, YVEC_RESAMPLE_DECLARE_CHOICE)
 #undef YVEC_RESAMPLE_DECLARE
+#undef YVEC_RESAMPLE_DECLARE_CHOICE
+
+namespace YKernels::Sse2 {
+int64_t VecIndexRamp(int64_t* positions, int count, int64_t start, int64_t step, int64_t limit,
+                     int* validCount);
+}
 
 // Routines without a pointer of their own: each build of VecResampleRead and
 // VecDecibelToGain calls the one of its own build directly.

@@ -25,7 +25,8 @@ Build BuildForLevel(int level);
 bool CanRun(Build build);
 
 // Test-only: replaces the cached level (-1 detects again). Kernels that
-// already dispatched keep their build; tests call builds directly instead.
+// already dispatched keep their build; tests call builds directly or point
+// the kernels at one build from the lists below instead.
 void SetCPULevelForTesting(int level);
 
 template <typename Signature> class YKernelPointer;
@@ -62,23 +63,34 @@ template <typename F> F ChooseBuild(F baseline, F avx2, F avx512) {
 
 } // namespace YKernels
 
-// Defines kernel `name` whose builds are YKernels::<Build>::name, with the
-// standard choice by level. The dispatcher stores the chosen build and runs it.
+// Kernel lists: each family's header lists its kernels in pointer order as
+// LIST(X, C), with X(name, R, params, args) for a kernel that runs its own
+// build at each level and C(name, R, params, args, baseline, avx2, avx512) for
+// one whose dispatch deliberately runs another build at some level (one it has
+// no build of its own for, or a twin that computes the same); the last three
+// name, inside YKernels, the builds the SSE2, AVX2 and AVX-512 levels run. The
+// dispatch source defines the pointers from the list, and tests and benchmarks
+// point them at one build from it.
+
+// Defines kernel `name` whose dispatcher runs the builds given for each level
+// (inside YKernels), stores the chosen one and runs it.
 // Usage (in a dispatch source compiled once):
-//   YKERNEL_DEFINE(VecAdd, void, (const float* a, const float* b, float* d, int n), (a, b, d, n))
+//   YKERNEL_DEFINE_CHOICE(VecAdd, void, (const float* a, float* d, int n), (a, d, n),
+//                         Sse2::VecAdd, Avx2::VecAdd, Avx2::VecAdd)
 #define YKERNEL_DEFINE_CHOICE(name, R, params, args, baseline, avx2, avx512)                                 \
     namespace {                                                                                              \
     R name##_Dispatch params {                                                                               \
-        auto build = YKernels::ChooseBuild<R(*) params>(baseline, avx2, avx512);                             \
+        auto build =                                                                                         \
+            YKernels::ChooseBuild<R(*) params>(&YKernels::baseline, &YKernels::avx2, &YKernels::avx512);     \
         name.Set(build);                                                                                     \
         return build args;                                                                                   \
     }                                                                                                        \
     }                                                                                                        \
     YKernels::YKernelPointer<R params> name(&name##_Dispatch);
 
+// Defines kernel `name` with the standard choice: its own build of each level.
 #define YKERNEL_DEFINE(name, R, params, args)                                                                \
-    YKERNEL_DEFINE_CHOICE(name, R, params, args, &YKernels::Sse2::name, &YKernels::Avx2::name,               \
-                          &YKernels::Avx512::name)
+    YKERNEL_DEFINE_CHOICE(name, R, params, args, Sse2::name, Avx2::name, Avx512::name)
 
 // Declares kernel `name` for callers.
 #define YKERNEL_DECLARE(name, R, params) extern YKernels::YKernelPointer<R params> name;

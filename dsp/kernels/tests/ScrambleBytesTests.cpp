@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+#include "testing/YKernelBuildScope.h"
+
 namespace ScrambleBytesTestsDetail {
 
 using YKernels::Build;
@@ -21,10 +23,12 @@ struct Kernel {
 
 // The builds this machine can run; there is no AVX-512 build.
 std::vector<Kernel> RunnableBuilds() {
+    const ScrambleFunction functions[] = {&YKernels::Sse2::ScrambleBytes, &YKernels::Avx2::ScrambleBytes,
+                                          nullptr};
     std::vector<Kernel> builds;
-    for (const Kernel& k : {Kernel{"SSE2", Build::Baseline, &YKernels::Sse2::ScrambleBytes},
-                            Kernel{"AVX2", Build::Avx2, &YKernels::Avx2::ScrambleBytes}})
-        if (YKernels::CanRun(k.build)) builds.push_back(k);
+    for (Build build : kKernelBuilds)
+        if (functions[int(build)] && YKernels::CanRun(build))
+            builds.push_back({KernelBuildName(build), build, functions[int(build)]});
     return builds;
 }
 

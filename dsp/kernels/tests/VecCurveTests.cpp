@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/YKernelBuildScope.h"
+
 namespace VecCurveTestsDetail {
 
 using YKernels::Build;
@@ -28,11 +30,11 @@ template <typename F> struct BuildOf {
 // The builds of one kernel that this processor can run (avx512 is null for
 // the linear array kernels, which have no AVX-512 build).
 template <typename F> std::vector<BuildOf<F>> Runnable(F sse2, F avx2, F avx512) {
+    const F functions[] = {sse2, avx2, avx512};
     std::vector<BuildOf<F>> builds;
-    for (const BuildOf<F>& b :
-         {BuildOf<F>{"SSE2", Build::Baseline, sse2}, BuildOf<F>{"AVX2", Build::Avx2, avx2},
-          BuildOf<F>{"AVX-512", Build::Avx512, avx512}})
-        if (b.function && YKernels::CanRun(b.build)) builds.push_back(b);
+    for (Build build : kKernelBuilds)
+        if (functions[int(build)] && YKernels::CanRun(build))
+            builds.push_back({KernelBuildName(build), build, functions[int(build)]});
     return builds;
 }
 
@@ -314,7 +316,7 @@ TEST(VecCurveTests, CountsOfZeroOrLessWriteNothing) {
     });
 #define CHECK_NOTHING_ARRAY(name, Params)                                                                    \
     CHECK_NOTHING_ARRAY_BUILDS(name, Params, CURVE_BUILDS(name), CURVE_BUILDS(name##Double))
-#define CHECK_NOTHING_LINEAR(name, Params)                                                                   \
+#define CHECK_NOTHING_LINEAR(name, Params, ...)                                                              \
     CHECK_NOTHING_ARRAY_BUILDS(                                                                              \
         name, Params,                                                                                        \
         Runnable(&YKernels::Sse2::name, &YKernels::Avx2::name, ArrayFunction<Params, float>(nullptr)),       \

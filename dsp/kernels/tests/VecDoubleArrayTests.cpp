@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+#include "testing/YKernelBuildScope.h"
+
 namespace VecDoubleArrayTestsDetail {
 
 using YKernels::Build;
@@ -19,23 +21,31 @@ using YKernels::Build;
 struct Kernels {
     const char* name;
     Build build;
-#define VEC_DOUBLE_MEMBER(name, R, params, args) R(*name) params;
-    YVEC_DOUBLE_ARRAY_KERNELS(VEC_DOUBLE_MEMBER)
+#define VEC_DOUBLE_MEMBER(name, R, params, args, ...) R(*name) params;
+    YVEC_DOUBLE_ARRAY_KERNELS(VEC_DOUBLE_MEMBER, VEC_DOUBLE_MEMBER)
 #undef VEC_DOUBLE_MEMBER
 };
 
-#define VEC_DOUBLE_SSE2(name, R, params, args) &YKernels::Sse2::name,
-#define VEC_DOUBLE_AVX2(name, R, params, args) &YKernels::Avx2::name,
-#define VEC_DOUBLE_AVX512(name, R, params, args) &YKernels::Avx512::name,
+#define VEC_DOUBLE_SSE2(name, R, params, args, ...) &YKernels::Sse2::name,
+#define VEC_DOUBLE_AVX2(name, R, params, args, ...) &YKernels::Avx2::name,
+#define VEC_DOUBLE_AVX512(name, R, params, args, ...) &YKernels::Avx512::name,
 
-// The builds this processor can run.
-std::vector<Kernels> RunnableBuilds() {
-    std::vector<Kernels> builds;
-    for (const Kernels& k : {Kernels{"SSE2", Build::Baseline, YVEC_DOUBLE_ARRAY_KERNELS(VEC_DOUBLE_SSE2)},
-                             Kernels{"AVX2", Build::Avx2, YVEC_DOUBLE_ARRAY_KERNELS(VEC_DOUBLE_AVX2)},
-                             Kernels{"AVX-512", Build::Avx512, YVEC_DOUBLE_ARRAY_KERNELS(VEC_DOUBLE_AVX512)}})
-        if (YKernels::CanRun(k.build)) builds.push_back(k);
-    return builds;
+// The table of one build.
+Kernels TableOf(Build build) {
+    switch (build) {
+    case Build::Avx512:
+        return {KernelBuildName(build), build,
+                YVEC_DOUBLE_ARRAY_KERNELS(VEC_DOUBLE_AVX512, VEC_DOUBLE_AVX512)};
+    case Build::Avx2:
+        return {KernelBuildName(build), build, YVEC_DOUBLE_ARRAY_KERNELS(VEC_DOUBLE_AVX2, VEC_DOUBLE_AVX2)};
+    default:
+        return {KernelBuildName(build), build, YVEC_DOUBLE_ARRAY_KERNELS(VEC_DOUBLE_SSE2, VEC_DOUBLE_SSE2)};
+    }
+}
+
+// Runs body with the table of each build this processor can run.
+template <typename Body> void ForEachBuild(Body body) {
+    ForEachKernelBuild([&](Build build) { body(TableOf(build)); });
 }
 
 // Counts around every step size of the three builds (4, 16, 32 elements;
@@ -86,7 +96,7 @@ bool SameBits(const double* a, const double* b, int count) {
 }
 
 TEST(VecDoubleArrayTests, FillRampWritesTheRampAndReturnsTheNextValue) {
-    for (const Kernels& k : RunnableBuilds()) {
+    ForEachBuild([&](const Kernels& k) {
         struct Case {
             int count;
             double start, step;
@@ -112,7 +122,7 @@ TEST(VecDoubleArrayTests, FillRampWritesTheRampAndReturnsTheNextValue) {
             EXPECT_NEAR(next, start + count * step, 1e-13) << k.name << count;
             EXPECT_TRUE(dst.GuardsIntact()) << k.name << count;
         }
-    }
+    });
 }
 
 TEST(VecDoubleArrayTests, ElementWiseKernelsMatchTheirFormulas) {
@@ -142,7 +152,7 @@ TEST(VecDoubleArrayTests, ElementWiseKernelsMatchTheirFormulas) {
         {"pow4", [](const Kernels& k, double* d, const double* s, int n) { k.VecPow4Double(d, s, n); },
          [](double x) { return (x * x) * (x * x); }, 0.0},
     };
-    for (const Kernels& k : RunnableBuilds()) {
+    ForEachBuild([&](const Kernels& k) {
         for (const Case& c : cases) {
             for (int count : kCounts) {
                 const std::vector<double> src = RandomValues(count, 8.0, 17 + count);
@@ -166,12 +176,12 @@ TEST(VecDoubleArrayTests, ElementWiseKernelsMatchTheirFormulas) {
                 EXPECT_TRUE(dst.Untouched()) << k.name << " " << c.name << count;
             }
         }
-    }
+    });
 }
 
 TEST(VecDoubleArrayTests, ClampAppliesHiFirst) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const Kernels& k : RunnableBuilds()) {
+    ForEachBuild([&](const Kernels& k) {
         struct Case {
             double x, lo, hi, expected;
         };
@@ -196,11 +206,11 @@ TEST(VecDoubleArrayTests, ClampAppliesHiFirst) {
                 EXPECT_TRUE(std::isnan(values[i])) << k.name << " " << i;
         }
         EXPECT_EQ(values[1], 0.25) << k.name;
-    }
+    });
 }
 
 TEST(VecDoubleArrayTests, NormalizePairsScalesToUnitLengthAboveTheFloor) {
-    for (const Kernels& k : RunnableBuilds()) {
+    ForEachBuild([&](const Kernels& k) {
         struct Case {
             double x, y, ex, ey;
         };
@@ -240,7 +250,7 @@ TEST(VecDoubleArrayTests, NormalizePairsScalesToUnitLengthAboveTheFloor) {
             EXPECT_EQ(k.VecNormalizePairsDouble(dst.data(), nullptr, pairs), 2 * pairs);
             EXPECT_TRUE(dst.Untouched()) << k.name;
         }
-    }
+    });
 }
 
 TEST(VecDoubleArrayTests, ToggleSignOffsetTurnsPairsByAQuarterOnTheBits) {
@@ -248,7 +258,7 @@ TEST(VecDoubleArrayTests, ToggleSignOffsetTurnsPairsByAQuarterOnTheBits) {
     double payloadNaN;
     const uint64_t payloadBits = 0x7FF8000000000123ull;
     std::memcpy(&payloadNaN, &payloadBits, sizeof payloadNaN);
-    for (const Kernels& k : RunnableBuilds()) {
+    ForEachBuild([&](const Kernels& k) {
         struct Case {
             double x, y, ex, ey;
         };
@@ -290,7 +300,7 @@ TEST(VecDoubleArrayTests, ToggleSignOffsetTurnsPairsByAQuarterOnTheBits) {
             EXPECT_EQ(k.VecToggleSignOffset64(dst.data(), nullptr, pairs), 2 * pairs);
             EXPECT_TRUE(dst.Untouched()) << k.name;
         }
-    }
+    });
 }
 
 TEST(VecDoubleArrayTests, PublicPointersRunABuild) {

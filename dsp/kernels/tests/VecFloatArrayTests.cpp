@@ -9,28 +9,23 @@
 #include <random>
 #include <vector>
 
+#include "testing/YKernelBuildScope.h"
+
 namespace VecFloatArrayTestsDetail {
 
 using YKernels::Build;
-
-constexpr Build builds[] = {Build::Baseline, Build::Avx2, Build::Avx512};
-constexpr const char* buildNames[] = {"SSE2", "AVX2", "AVX-512"};
 
 // Counts that hit every stage of every build: none, single elements only,
 // one narrow vector, whole vectors plus remainders.
 constexpr int counts[] = {0, -5, 1, 3, 4, 5, 8, 12, 17, 31, 64, 67, 100};
 
-// The three builds of one kernel, in the order of `builds`.
+// The three builds of one kernel, in the order of kKernelBuilds.
 #define FLOAT_ARRAY_BUILDS(name)                                                                             \
     (std::array{&YKernels::Sse2::name, &YKernels::Avx2::name, &YKernels::Avx512::name})
 
 // Runs check(build index, fused) for every build this machine can run.
 template <typename Check> void ForEachBuild(Check check) {
-    for (int b = 0; b < 3; ++b) {
-        if (!YKernels::CanRun(builds[b])) continue;
-        SCOPED_TRACE(buildNames[b]);
-        check(b, builds[b] != Build::Baseline);
-    }
+    ForEachKernelBuild([&](Build build) { check(int(build), build != Build::Baseline); });
 }
 
 // a x b + c as the build under test rounds it.

@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <future>
 #include <random>
 #include <thread>
 #include <vector>
+
+#include "testing/YKernelBuildScope.h"
 
 namespace VecIIRTestsDetail {
 
@@ -17,72 +18,6 @@ using YKernels::Build;
 
 constexpr double kLimit = 100000.0;
 constexpr double kPi = 3.14159265358979323846;
-
-const char* BuildName(Build build) {
-    switch (build) {
-    case Build::Avx512:
-        return "AVX-512";
-    case Build::Avx2:
-        return "AVX2";
-    default:
-        return "SSE2";
-    }
-}
-
-std::vector<Build> RunnableBuilds() {
-    std::vector<Build> builds;
-    for (Build build : {Build::Baseline, Build::Avx2, Build::Avx512})
-        if (YKernels::CanRun(build)) builds.push_back(build);
-    return builds;
-}
-
-// Points all IIR kernel pointers at one build while it lives, so that the
-// kernels that call each other through the pointers stay in that build.
-class BuildScope {
-public:
-    explicit BuildScope(Build build) : trace(__FILE__, __LINE__, BuildName(build)) {
-        namespace S = YKernels::Sse2;
-        namespace A = YKernels::Avx2;
-        namespace Z = YKernels::Avx512;
-        Use(VecBiquadStageEntry, build, &S::VecBiquadStageEntry, &A::VecBiquadStageEntry,
-            &Z::VecBiquadStageEntry);
-        Use(VecBiquadStage, build, &S::VecBiquadStage, &A::VecBiquadStage, &Z::VecBiquadStage);
-        Use(VecBiquadFloat, build, &S::VecBiquadFloat, &A::VecBiquadFloat, &Z::VecBiquadFloat);
-        Use(VecOnePoleStage, build, &S::VecOnePoleStage, &A::VecOnePoleStage, &Z::VecOnePoleStage);
-        Use(VecFourthOrderSection, build, &S::VecFourthOrderSection, &A::VecFourthOrderSection,
-            &Z::VecFourthOrderSection);
-        Use(VecMergeBiquads, build, &S::VecMergeBiquads, &A::VecMergeBiquads, &Z::VecMergeBiquads);
-        Use(VecBiquadBlockMatrix, build, &S::VecBiquadBlockMatrix, &A::VecBiquadBlockMatrix,
-            &A::VecBiquadBlockMatrix);
-        Use(VecFourthOrderBlockMatrix, build, &S::VecFourthOrderBlockMatrix, &A::VecFourthOrderBlockMatrix,
-            &Z::VecFourthOrderBlockMatrix);
-        Use(VecIIRCascade, build, &S::VecIIRCascade, &A::VecIIRCascade, &Z::VecIIRCascade);
-        Use(VecIIRCascadeMulti, build, &S::VecIIRCascadeMulti, &A::VecIIRCascadeMulti,
-            &Z::VecIIRCascadeMulti);
-    }
-    ~BuildScope() {
-        for (auto it = restore.rbegin(); it != restore.rend(); ++it) (*it)();
-    }
-
-private:
-    template <typename Signature, typename F>
-    void Use(YKernels::YKernelPointer<Signature>& pointer, Build build, F sse2, F avx2, F avx512) {
-        const F previous = pointer.Get();
-        restore.push_back([&pointer, previous] { pointer.Set(previous); });
-        pointer.Set(build == Build::Avx512 ? avx512 : build == Build::Avx2 ? avx2 : sse2);
-    }
-
-    testing::ScopedTrace trace;
-    std::vector<std::function<void()>> restore;
-};
-
-// Calls fn once per build this machine can run, with that build's pointers.
-template <typename Fn> void ForEachBuild(Fn fn) {
-    for (Build build : RunnableBuilds()) {
-        BuildScope scope(build);
-        fn(build);
-    }
-}
 
 YBiquad Section(double b0, double b1, double b2, double a0, double a1, double a2) {
     YBiquad s;
@@ -187,7 +122,7 @@ testing::AssertionResult Near(const std::vector<T>& actual, const std::vector<do
 TEST(VecIIRTests, StageEntryMatchesTheDirectFormAcrossCalls) {
     // Counts that are no multiple of 4 end with one-sample steps in the block
     // builds, which never touch the doubles before the input.
-    ForEachBuild([](Build) {
+    ForEachKernelBuild([](Build) {
         for (int count : {1, 3, 4, 5, 8, 17, 64, 67}) {
             SCOPED_TRACE(count);
             YBiquad section = Peak(0.1, 2.0, 6.0);
@@ -214,7 +149,7 @@ TEST(VecIIRTests, StageEntryMatchesTheDirectFormAcrossCalls) {
 TEST(VecIIRTests, ClampsActWhereEachBuildSays) {
     // b0 = 1 passes 1e6 straight on: the block forms and every one-sample step
     // clamp it, the SSE2 pair steps do not.
-    ForEachBuild([](Build build) {
+    ForEachKernelBuild([](Build build) {
         const bool pairs = build == Build::Baseline;
         for (double level : {1e6, -1e6}) {
             SCOPED_TRACE(level);
@@ -242,7 +177,7 @@ TEST(VecIIRTests, ClampsActWhereEachBuildSays) {
 }
 
 TEST(VecIIRTests, StageMatchesTheDirectFormInPlaceAndApart) {
-    ForEachBuild([](Build) {
+    ForEachKernelBuild([](Build) {
         for (int count : {1, 3, 7, 8, 11, 17, 67, 300, 1000}) {
             for (bool inPlace : {false, true}) {
                 SCOPED_TRACE(testing::Message() << count << (inPlace ? " in place" : " apart"));
@@ -262,7 +197,7 @@ TEST(VecIIRTests, StageMatchesTheDirectFormInPlaceAndApart) {
 }
 
 TEST(VecIIRTests, CountsOfZeroOrLessTouchNothing) {
-    ForEachBuild([](Build) {
+    ForEachKernelBuild([](Build) {
         for (int count : {0, -1}) {
             YBiquad section = LowPass(0.1, 0.7);
             YBiquadState state{0.25, 0.5, -0.25, -0.5};
@@ -286,7 +221,7 @@ TEST(VecIIRTests, CountsOfZeroOrLessTouchNothing) {
 }
 
 TEST(VecIIRTests, ChangedCoefficientsTakeEffectFromTheNextSample) {
-    ForEachBuild([](Build build) {
+    ForEachKernelBuild([](Build build) {
         const std::vector<float> input = Random<float>(128, 5);
         YBiquad section = LowPass(0.1, 0.7);
         YBiquad changed = Peak(0.2, 1.0, -6.0);
@@ -323,7 +258,7 @@ TEST(VecIIRTests, BlockMatricesHoldTheRecursionOverFourSamples) {
     const YBiquad a = Peak(0.1, 2.0, 6.0), b = LowPass(0.2, 0.9);
     for (Build build : {Build::Baseline, Build::Avx2}) {
         if (!YKernels::CanRun(build)) continue;
-        SCOPED_TRACE(BuildName(build));
+        SCOPED_TRACE(KernelBuildName(build));
         YBiquad section = a;
         (build == Build::Avx2 ? YKernels::Avx2::VecBiquadBlockMatrix
                               : YKernels::Sse2::VecBiquadBlockMatrix)(&section);
@@ -339,7 +274,7 @@ TEST(VecIIRTests, BlockMatricesHoldTheRecursionOverFourSamples) {
             }
         }
     }
-    ForEachBuild([&](Build) {
+    ForEachKernelBuild([&](Build) {
         YFourthOrderSection merged{};
         VecMergeBiquads(&merged, &a, &b);
         EXPECT_EQ(merged.dirty, 1);
@@ -370,7 +305,7 @@ TEST(VecIIRTests, BlockMatricesHoldTheRecursionOverFourSamples) {
 }
 
 TEST(VecIIRTests, MergedSectionMatchesTheTwoSectionsInSeries) {
-    ForEachBuild([](Build build) {
+    ForEachKernelBuild([](Build build) {
         const YBiquad a = Peak(0.1, 2.0, 6.0), b = LowPass(0.2, 0.9);
         for (int count : {4, 8, 256, 5, 7, 67}) {
             SCOPED_TRACE(count);
@@ -394,7 +329,7 @@ TEST(VecIIRTests, MergedSectionMatchesTheTwoSectionsInSeries) {
 }
 
 TEST(VecIIRTests, FourthOrderSectionRebuildsEvenForCountZero) {
-    ForEachBuild([](Build build) {
+    ForEachKernelBuild([](Build build) {
         if (build == Build::Baseline) return; // no matrix in the SSE2 build
         YFourthOrderSection merged{};
         const YBiquad a = LowPass(0.1, 0.7), b = LowPass(0.15, 0.7);
@@ -411,7 +346,7 @@ TEST(VecIIRTests, FourthOrderSectionRebuildsEvenForCountZero) {
 TEST(VecIIRTests, FourthOrderSectionFiltersWithoutWaitingForARebuild) {
     // While another thread holds the lock, the block builds filter from the
     // coefficients and leave the rebuild to a later call.
-    ForEachBuild([](Build build) {
+    ForEachKernelBuild([](Build build) {
         if (build == Build::Baseline) return; // takes no lock
         const YBiquad a = Peak(0.1, 2.0, 6.0), b = LowPass(0.2, 0.9);
         YFourthOrderSection merged{};
@@ -437,7 +372,7 @@ TEST(VecIIRTests, FourthOrderSectionFiltersWithoutWaitingForARebuild) {
 }
 
 TEST(VecIIRTests, BiquadFloatFeedsBackTheSaturatedValue) {
-    ForEachBuild([](Build) {
+    ForEachKernelBuild([](Build) {
         // amount 0: a plain clamped section.
         YBiquad section = Peak(0.05, 4.0, 12.0);
         const std::vector<float> input = Random<float>(67, 9, 2.0);
@@ -476,7 +411,7 @@ TEST(VecIIRTests, BiquadFloatFeedsBackTheSaturatedValue) {
 }
 
 TEST(VecIIRTests, OnePoleMatchesTheRecursion) {
-    ForEachBuild([](Build) {
+    ForEachKernelBuild([](Build) {
         for (int count : {1, 2, 3, 4, 5, 7, 67}) {
             for (bool inPlace : {false, true}) {
                 SCOPED_TRACE(testing::Message() << count << (inPlace ? " in place" : " apart"));
@@ -502,7 +437,7 @@ TEST(VecIIRTests, OnePoleMatchesTheRecursion) {
 }
 
 TEST(VecIIRTests, PrepareBlockStateMergesOnceUntilASectionChanges) {
-    ForEachBuild([](Build) {
+    ForEachKernelBuild([](Build) {
         YBiquad first = Peak(0.1, 2.0, 6.0), second = LowPass(0.2, 0.9);
         YBiquadState s1{1, 2, 3, 4}, s2{5, 6, 7, 8};
         YFourthOrderSection* merged = first.PrepareBlockState(second, &s1, &s2);
@@ -564,7 +499,7 @@ TEST(VecIIRTests, CopyingASectionLeavesMatrixAndMergedBehind) {
 TEST(VecIIRTests, CascadeMatchesTheSectionsInSeries) {
     // Counts below 8 take only the per-sample path, the others whole chunks
     // of 256 and a per-sample rest; pairs merge in both paths.
-    ForEachBuild([](Build) {
+    ForEachKernelBuild([](Build) {
         for (int sectionCount : {1, 2, 3, 5, 8}) {
             for (bool merge : {false, true}) {
                 for (int count : {1, 3, 7, 8, 10, 11, 300, 301, 1000}) {
@@ -603,7 +538,7 @@ TEST(VecIIRTests, CascadeMatchesTheSectionsInSeries) {
 }
 
 TEST(VecIIRTests, CascadeInBlocksEqualsOneCall) {
-    ForEachBuild([](Build) {
+    ForEachKernelBuild([](Build) {
         for (bool merge : {false, true}) {
             SCOPED_TRACE(merge ? "merged" : "plain");
             const std::vector<float> input = Random<float>(3000, 77);
@@ -625,7 +560,7 @@ TEST(VecIIRTests, CascadeInBlocksEqualsOneCall) {
 }
 
 TEST(VecIIRTests, CascadeWithoutSectionsCopies) {
-    ForEachBuild([](Build) {
+    ForEachKernelBuild([](Build) {
         for (int sectionCount : {0, -1}) {
             const std::vector<float> input = Random<float>(13, 2);
             std::vector<float> out(13, 0.0f), same = input;
@@ -653,7 +588,7 @@ TEST(VecIIRTests, CascadeMergesOnlyWhenAskedAndAllowed) {
         {5, 3, true, 1, {0, 2}}, // one group of two pairs, one single section
         {5, 1000, true, 1, {0, 2}},
     };
-    ForEachBuild([&](Build) {
+    ForEachKernelBuild([&](Build) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.sectionCount << " sections, count " << c.count);
             std::vector<YBiquad> sections = Chain(c.sectionCount, true);
@@ -674,7 +609,7 @@ TEST(VecIIRTests, CascadeMergesOnlyWhenAskedAndAllowed) {
 }
 
 TEST(VecIIRTests, FirstMergedCallStartsThePairFromSilence) {
-    ForEachBuild([](Build) {
+    ForEachKernelBuild([](Build) {
         for (int count : {3, 8}) {
             std::vector<YBiquad> sections = Chain(2, true);
             std::vector<YBiquadState> states = {{0.5, 0.25, -0.5, 0.75}, {0.1, 0.2, 0.3, 0.4}};

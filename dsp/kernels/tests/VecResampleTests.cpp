@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+#include "testing/YKernelBuildScope.h"
+
 namespace VecResampleTestsDetail {
 
 using YKernels::Build;
@@ -24,19 +26,19 @@ struct Kernels {
     decltype(&YKernels::Sse2::VecPowScaleChunk) powScaleChunk;
 };
 
-#define VEC_RESAMPLE_BUILD(label, build, ns)                                                                 \
+#define VEC_RESAMPLE_BUILD(build, ns)                                                                        \
     Kernels {                                                                                                \
-        label, build, &YKernels::ns::VecResampleRead, &YKernels::ns::VecDecibelToGain,                       \
+        KernelBuildName(build), build, &YKernels::ns::VecResampleRead, &YKernels::ns::VecDecibelToGain,      \
             &YKernels::ns::VecReadAtPositions, &YKernels::ns::VecPowScaleChunk                               \
     }
 
-std::vector<Kernels> RunnableBuilds() {
-    std::vector<Kernels> builds;
-    for (const Kernels& k :
-         {VEC_RESAMPLE_BUILD("SSE2", Build::Baseline, Sse2), VEC_RESAMPLE_BUILD("AVX2", Build::Avx2, Avx2),
-          VEC_RESAMPLE_BUILD("AVX-512", Build::Avx512, Avx512)})
-        if (YKernels::CanRun(k.build)) builds.push_back(k);
-    return builds;
+// Runs body with the builds of each build this processor can run.
+template <typename Body> void ForEachBuild(Body body) {
+    ForEachKernelBuild([&](Build build) {
+        body(build == Build::Avx512 ? VEC_RESAMPLE_BUILD(build, Avx512)
+             : build == Build::Avx2 ? VEC_RESAMPLE_BUILD(build, Avx2)
+                                    : VEC_RESAMPLE_BUILD(build, Sse2));
+    });
 }
 
 constexpr double kOne = 4294967296.0; // one sample in 32.32 fixed point
@@ -172,7 +174,7 @@ TEST(VecResampleTests, ResampleReadInterpolatesAndZeroesPastTheLimit) {
         {12, 20, 0.0, 1.0 + 1.0 / 1024},
         {3000, 1200, 0.5, 0.37},
     };
-    for (const Kernels& k : RunnableBuilds()) {
+    ForEachBuild([&](const Kernels& k) {
         for (const Case& c : cases) {
             const PaddedSource source = PaddedSource::Random(c.sourceLength, c.count + c.sourceLength);
             const std::vector<double> expected = ReferenceRead(source, c.count, c.start, c.step);
@@ -183,11 +185,11 @@ TEST(VecResampleTests, ResampleReadInterpolatesAndZeroesPastTheLimit) {
                                                        << c.start << " step " << c.step << " at " << i;
             EXPECT_TRUE(out.GuardsIntact()) << k.name << c.count;
         }
-    }
+    });
 }
 
 TEST(VecResampleTests, ResampleReadAtWholeAndHalfSamples) {
-    for (const Kernels& k : RunnableBuilds()) {
+    ForEachBuild([&](const Kernels& k) {
         const PaddedSource source = PaddedSource::Random(80, 3);
         // Step 1 copies the source exactly (f = 0 gives the sample at k),
         // up to the last position whose successor stays within the length.
@@ -216,22 +218,22 @@ TEST(VecResampleTests, ResampleReadAtWholeAndHalfSamples) {
         float out[4] = {9, 9, 9, 9};
         k.resampleRead(out, 4, ramp.source(), ramp.length(), 0.5, 1.0);
         for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(out[i], 0.5f + float(i)) << k.name << " at " << i;
-    }
+    });
 }
 
 TEST(VecResampleTests, ResampleReadLeavesNoTraceForCountsOfZeroOrLess) {
     const PaddedSource source = PaddedSource::Random(10, 1);
-    for (const Kernels& k : RunnableBuilds()) {
+    ForEachBuild([&](const Kernels& k) {
         for (int count : {0, -5}) {
             Guarded out(0);
             k.resampleRead(out.data(), count, source.source(), 10, 0.0, 1.0);
             EXPECT_TRUE(out.Untouched()) << k.name << count;
         }
-    }
+    });
 }
 
 TEST(VecResampleTests, ResampleReadAboveTheStackScratchEqualsTwoShorterReads) {
-    for (const Kernels& k : RunnableBuilds()) {
+    ForEachBuild([&](const Kernels& k) {
         const PaddedSource source = PaddedSource::Random(1100, 11);
         // Step 0.5 is exact in 32.32, so the second half starts where the
         // first ends; the last positions run past the limit.
@@ -246,7 +248,7 @@ TEST(VecResampleTests, ResampleReadAboveTheStackScratchEqualsTwoShorterReads) {
         EXPECT_NE(whole[2199], 0.0f) << k.name;
         EXPECT_EQ(whole[2200], 0.0f) << k.name;
         EXPECT_TRUE(whole.GuardsIntact() && first.GuardsIntact() && second.GuardsIntact()) << k.name;
-    }
+    });
 }
 
 TEST(VecResampleTests, ReadAtPositionsGathersWhenPositionsAreNoRun) {
@@ -266,7 +268,7 @@ TEST(VecResampleTests, ReadAtPositionsGathersWhenPositionsAreNoRun) {
         const std::vector<int64_t>* positions;
         uint8_t consecutive;
     };
-    for (const Kernels& k : RunnableBuilds()) {
+    ForEachBuild([&](const Kernels& k) {
         for (const Case& c : {Case{&scattered, 0}, Case{&jump, 0}, Case{&jump, 1}}) {
             const std::vector<int64_t>& positions = *c.positions;
             const YResampleReader reader{source.source() - 1, c.consecutive};
@@ -278,11 +280,11 @@ TEST(VecResampleTests, ReadAtPositionsGathersWhenPositionsAreNoRun) {
                     << k.name << " run shortcut " << int(c.consecutive) << " at " << i;
             EXPECT_TRUE(out.GuardsIntact()) << k.name;
         }
-    }
+    });
 }
 
 TEST(VecResampleTests, DecibelToGainTiltsBySlopePerOctaveAbove20Hz) {
-    for (const Kernels& k : RunnableBuilds()) {
+    ForEachBuild([&](const Kernels& k) {
         // Slope 0 leaves every bin as it is.
         std::vector<float> bins(1500);
         for (int i = 0; i < 1500; ++i) bins[i] = 0.5f + float(i % 7);
@@ -302,11 +304,11 @@ TEST(VecResampleTests, DecibelToGainTiltsBySlopePerOctaveAbove20Hz) {
         k.decibelToGain(tilt.data(), tilt.data(), 1024, 6.0, 40960.0);
         EXPECT_EQ(tilt[1], 2.0f) << k.name;
         EXPECT_NEAR(tilt[16], 2 * std::pow(10.0, 24.0 / 20), 2e-4) << k.name;
-    }
+    });
 }
 
 TEST(VecResampleTests, DecibelToGainMatchesItsFormula) {
-    for (const Kernels& k : RunnableBuilds()) {
+    ForEachBuild([&](const Kernels& k) {
         // 1025 and 2500 bins run more than one chunk of factors.
         for (int count : {1, 3, 17, 67, 1025, 2500}) {
             for (double slope : {4.5, -3.0}) {
@@ -333,12 +335,12 @@ TEST(VecResampleTests, DecibelToGainMatchesItsFormula) {
             k.decibelToGain(out.data(), nullptr, count, 6.0, 48000.0);
             EXPECT_TRUE(out.Untouched()) << k.name << count;
         }
-    }
+    });
 }
 
 TEST(VecResampleTests, PowScaleChunkAgreesWithTheCLibrary) {
     const float infinity = std::numeric_limits<float>::infinity();
-    for (const Kernels& k : RunnableBuilds()) {
+    ForEachBuild([&](const Kernels& k) {
         // 23 elements: groups of 16 and 4 in the AVX-512 build, 8, 8 and 4 in
         // the AVX2 build, then three through the C library.
         std::vector<float> w(23), src(23);
@@ -368,7 +370,7 @@ TEST(VecResampleTests, PowScaleChunkAgreesWithTheCLibrary) {
                 EXPECT_EQ(out[i], expected) << k.name << " e " << e << " at " << i;
             }
         }
-    }
+    });
 }
 
 TEST(VecResampleTests, PublicPointersRunABuild) {

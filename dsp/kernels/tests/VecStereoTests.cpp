@@ -10,16 +10,11 @@
 #include <random>
 #include <vector>
 
+#include "testing/YKernelBuildScope.h"
+
 namespace VecStereoTestsDetail {
 
 using YKernels::Build;
-
-struct BuildName {
-    Build build;
-    const char* name;
-};
-constexpr BuildName kBuilds[] = {
-    {Build::Baseline, "SSE2"}, {Build::Avx2, "AVX2"}, {Build::Avx512, "AVX-512"}};
 
 #define VEC_STEREO_BUILDS(name)                                                                              \
     std::array {                                                                                             \
@@ -28,11 +23,7 @@ constexpr BuildName kBuilds[] = {
 
 // Calls fn with each build this machine can run, naming it in failures.
 template <typename F, typename Fn> void ForEachBuild(const std::array<F, 3>& builds, Fn fn) {
-    for (int b = 0; b < 3; ++b) {
-        if (!YKernels::CanRun(kBuilds[b].build)) continue;
-        SCOPED_TRACE(kBuilds[b].name);
-        fn(builds[b]);
-    }
+    ForEachKernelBuild([&](Build build) { fn(builds[int(build)]); });
 }
 
 // Counts that run only the one-by-one path, partial and whole vector steps of
@@ -205,14 +196,15 @@ TEST(VecStereoTests, PanoramaKernelsMatchTheDefinitionInEveryBuild) {
                                    {1.1f, -0.004f, 0.5f, -0.03f, 1.3f, -0.01f, -0.3f},
                                    {0.7f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 1.0f}};
     for (StereoKind kind : kStereoKinds)
-        for (int b = 0; b < 3; ++b) {
-            if (!YKernels::CanRun(kBuilds[b].build)) continue;
+        ForEachKernelBuild([&](Build build) {
+            if (::testing::Test::HasFailure()) return; // one failure is enough
+            const int b = int(build);
             for (const StereoParams& p : params)
                 for (int count : kCounts)
                     for (int variant = 0; variant < 8; ++variant) {
                         const bool accumulate = variant & 1, withGains = variant & 2, inPlace = variant & 4;
                         SCOPED_TRACE(testing::Message()
-                                     << NameOf(kind) << " " << kBuilds[b].name << " pan " << p.pan
+                                     << NameOf(kind) << " " << KernelBuildName(build) << " pan " << p.pan
                                      << " count " << count << " accumulate " << accumulate << " gains "
                                      << withGains << " in place " << inPlace);
                         const std::vector<float> inL = RandomArray(count, 1), inR = RandomArray(count, 2);
@@ -238,7 +230,7 @@ TEST(VecStereoTests, PanoramaKernelsMatchTheDefinitionInEveryBuild) {
                         }
                         if (::testing::Test::HasFailure()) return;
                     }
-        }
+        });
 }
 
 TEST(VecStereoTests, PanoramaMovesSignalIntoTheOtherChannel) {
@@ -268,9 +260,9 @@ TEST(VecStereoTests, PanoramaMovesSignalIntoTheOtherChannel) {
     };
     const int count = 37;
     for (const Case& c : cases)
-        for (int b = 0; b < 3; ++b) {
-            if (!YKernels::CanRun(kBuilds[b].build)) continue;
-            SCOPED_TRACE(testing::Message() << NameOf(c.kind) << " " << kBuilds[b].name << " level "
+        ForEachKernelBuild([&](Build build) {
+            const int b = int(build);
+            SCOPED_TRACE(testing::Message() << NameOf(c.kind) << " " << KernelBuildName(build) << " level "
                                             << c.level << " pan " << c.pan << " law/width " << c.lawOrWidth);
             const std::vector<float> inL(count, c.inL), inR(count, c.inR);
             std::vector<float> outL(count, 5.0f), outR(count, 5.0f);
@@ -281,17 +273,18 @@ TEST(VecStereoTests, PanoramaMovesSignalIntoTheOtherChannel) {
             RunStereo(c.kind, b, outL.data(), outR.data(), inL.data(), inR.data(), count, p, true, nullptr);
             EXPECT_TRUE(Near(outL, std::vector<float>(count, 2 * c.outL), 1e-6)) << "accumulating";
             EXPECT_TRUE(Near(outR, std::vector<float>(count, 2 * c.outR), 1e-6)) << "accumulating";
-        }
+        });
 }
 
 TEST(VecStereoTests, PanoramaKeepsTheSumAndGivesMonoTheLinearLaw) {
     const int count = 67;
     const std::vector<float> inL = RandomArray(count, 11), inR = RandomArray(count, 12);
     for (StereoKind kind : {StereoKind::Mix, StereoKind::MixRamp})
-        for (int b = 0; b < 3; ++b) {
-            if (!YKernels::CanRun(kBuilds[b].build)) continue;
+        ForEachKernelBuild([&](Build build) {
+            const int b = int(build);
             for (float pan : {-1.0f, -0.6f, 0.0f, 0.35f, 1.0f}) {
-                SCOPED_TRACE(testing::Message() << NameOf(kind) << " " << kBuilds[b].name << " pan " << pan);
+                SCOPED_TRACE(testing::Message()
+                             << NameOf(kind) << " " << KernelBuildName(build) << " pan " << pan);
                 const StereoParams p{0.5f, 0.0f, pan, kind == StereoKind::MixRamp ? -0.01f : 0.0f, 1, 0, 1};
                 std::vector<float> outL(count), outR(count);
                 RunStereo(kind, b, outL.data(), outR.data(), inL.data(), inR.data(), count, p, false,
@@ -308,7 +301,7 @@ TEST(VecStereoTests, PanoramaKeepsTheSumAndGivesMonoTheLinearLaw) {
                     EXPECT_NEAR(outR[i], 0.5f * (1 + panI) * inL[i], 1e-6f) << i;
                 }
             }
-        }
+        });
 }
 
 TEST(VecStereoTests, RampsWithoutStepsAndGainsOfOneChangeNothing) {
@@ -318,9 +311,8 @@ TEST(VecStereoTests, RampsWithoutStepsAndGainsOfOneChangeNothing) {
     const StereoParams p{0.8f, 0.0f, -0.4f, 0.0f, 0.7f, 0.0f, 0.6f};
     const std::pair<StereoKind, StereoKind> pairs[] = {{StereoKind::MixRamp, StereoKind::Mix},
                                                        {StereoKind::PanLawRamp, StereoKind::PanLaw}};
-    for (int b = 0; b < 3; ++b) {
-        if (!YKernels::CanRun(kBuilds[b].build)) continue;
-        SCOPED_TRACE(kBuilds[b].name);
+    ForEachKernelBuild([&](Build build) {
+        const int b = int(build);
         for (const auto& [ramp, constant] : pairs) {
             std::vector<float> rampL(count), rampR(count), constL(count), constR(count);
             RunStereo(ramp, b, rampL.data(), rampR.data(), inL.data(), inR.data(), count, p, false, nullptr);
@@ -338,7 +330,7 @@ TEST(VecStereoTests, RampsWithoutStepsAndGainsOfOneChangeNothing) {
             EXPECT_TRUE(SameBits(onesL, plainL)) << NameOf(kind);
             EXPECT_TRUE(SameBits(onesR, plainR)) << NameOf(kind);
         }
-    }
+    });
 }
 
 // ---------------------------------------------------------------- moving average
@@ -592,13 +584,13 @@ TEST(VecStereoTests, BlendAmountsGiveTheFullOperationOrNone) {
          [&](int i) { return x[i] - 2 * y[i]; }},
     };
     for (const Case& c : cases)
-        for (int b = 0; b < 3; ++b) {
-            if (!YKernels::CanRun(kBuilds[b].build)) continue;
-            SCOPED_TRACE(testing::Message() << c.name << " " << kBuilds[b].name);
+        ForEachKernelBuild([&](Build build) {
+            const int b = int(build);
+            SCOPED_TRACE(testing::Message() << c.name << " " << KernelBuildName(build));
             std::vector<float> data = x;
             c.run(b, data.data());
             for (int i = 0; i < count; ++i) EXPECT_EQ(data[i], c.expected(i)) << i;
-        }
+        });
 }
 
 TEST(VecStereoTests, ProductKernelsAgreeAcrossBuilds) {
@@ -644,9 +636,9 @@ TEST(VecStereoTests, CountsOfZeroOrLessTouchNothing) {
     const std::vector<float> original = RandomArray(8, 71);
     for (int count : {0, -5})
         for (int b = -1; b < 3; ++b) {
-            if (b >= 0 && !YKernels::CanRun(kBuilds[b].build)) continue;
-            SCOPED_TRACE(testing::Message()
-                         << "count " << count << " build " << (b < 0 ? "pointer" : kBuilds[b].name));
+            if (b >= 0 && !YKernels::CanRun(kKernelBuilds[b])) continue;
+            SCOPED_TRACE(testing::Message() << "count " << count << " build "
+                                            << (b < 0 ? "pointer" : KernelBuildName(kKernelBuilds[b])));
             std::vector<float> w = original, x = original, y = original, z = original;
             RunEveryKernel(b, count, w.data(), x.data(), y.data(), z.data(), original.data());
             for (const std::vector<float>* array : {&w, &x, &y, &z}) EXPECT_TRUE(SameBits(*array, original));
