@@ -8,6 +8,7 @@
 #include "core/YString.h"
 #include "plugin/core/YBlockGain.h"
 #include "plugin/core/YHostParameterTable.h"
+#include "plugin/core/YMIDIQueue.h"
 #include "plugin/core/YParamLock.h"
 #include "plugin/core/YPluginAutomation.h"
 #include "plugin/core/YPluginContext.h"
@@ -18,6 +19,7 @@
 #include "plugin/core/YPluginRamps.h"
 #include "plugin/core/YPluginTableHooks.h"
 #include "plugin/core/YSignalCapture.h"
+#include "plugin/core/YTransportInfo.h"
 #include "plugin/core/YUndoHistory.h"
 #include "plugin/parameters/YAutomatable.h"
 #include "runtime/YEvent.h"
@@ -26,25 +28,6 @@
 class YAudioPlugin;
 class YAudioPluginBase;
 struct YXMLStore;
-
-// The host's transport as a plug-in sees it; -1 marks a value the host did
-// not give.
-struct YTransportInfo {
-    static constexpr uint8_t kPlaying = 0x01;
-    static constexpr uint8_t kJumped = 0x02;
-    static constexpr uint8_t kStateChanged = 0x04;
-
-    double tempo = -1;
-    // Quarter notes since the start of the song.
-    double position = -1;
-    double barStart = -1;
-    int64_t samplePosition = -1;
-    int32_t numerator = 4;
-    int32_t denominator = 4;
-    double cycleStart = -1;
-    double cycleEnd = -1;
-    uint8_t flags = 0;
-};
 
 // The calls that the plug-in core makes on the host interface that drives a
 // top-level plug-in (YAudioPluginInterface implements them). Modules and
@@ -69,46 +52,6 @@ public:
 
 protected:
     ~YPluginHost() = default;
-};
-
-// A pending MIDI event: its position on the processing timeline relative to
-// the start of the next sub-block, and its four bytes as received.
-struct YMIDIEvent {
-    int32_t position = 0;
-    uint8_t bytes[4] = {};
-};
-static_assert(sizeof(YMIDIEvent) == 8);
-
-// The pending MIDI input of a plug-in, held at its full capacity from
-// construction so that the audio thread never allocates. A full queue keeps
-// its note-offs: a new event that is not a note-off is dropped, and a new
-// note-off replaces the oldest event that is not one.
-// Threads: the audio thread (the adapters and engines schedule on it).
-class YMIDIQueue {
-public:
-    static constexpr int32_t kCapacity = 1025;
-
-    YMIDIQueue();
-
-    // False when the event was dropped.
-    bool Add(int32_t position, const uint8_t* bytes) noexcept;
-    // Stable ascending order of positions.
-    void Sort() noexcept;
-    // Removes the first count events.
-    void RemoveFront(int32_t count) noexcept;
-    void SubtractFromPositions(int32_t samples) noexcept;
-    void Clear() noexcept { count.store(0, std::memory_order_relaxed); }
-
-    int32_t Count() const noexcept { return count.load(std::memory_order_relaxed); }
-    // Read by the block entry before it holds a lock.
-    bool IsEmpty() const noexcept { return Count() == 0; }
-    const YMIDIEvent& operator[](int32_t index) const noexcept { return events[index]; }
-
-    static bool IsNoteOff(const uint8_t* bytes) noexcept;
-
-private:
-    std::unique_ptr<YMIDIEvent[]> events;
-    std::atomic<int32_t> count{0};
 };
 
 // The base of every plug-in object (the product, each module of the modular

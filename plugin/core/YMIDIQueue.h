@@ -1,0 +1,44 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+// A pending MIDI event: its position on the processing timeline relative to
+// the start of the next sub-block, and its four bytes as received.
+struct YMIDIEvent {
+    int32_t position = 0;
+    uint8_t bytes[4] = {};
+};
+static_assert(sizeof(YMIDIEvent) == 8);
+
+// The pending MIDI input of a plug-in, held at its full capacity from
+// construction so that the audio thread never allocates. A full queue keeps
+// its note-offs: a new event that is not a note-off is dropped, and a new
+// note-off replaces the oldest event that is not one.
+// Threads: the audio thread (the adapters and engines schedule on it).
+class YMIDIQueue {
+public:
+    static constexpr int32_t kCapacity = 1025;
+
+    YMIDIQueue();
+
+    // False when the event was dropped.
+    bool Add(int32_t position, const uint8_t* bytes) noexcept;
+    // Stable ascending order of positions.
+    void Sort() noexcept;
+    // Removes the first count events.
+    void RemoveFront(int32_t count) noexcept;
+    void SubtractFromPositions(int32_t samples) noexcept;
+    void Clear() noexcept { count.store(0, std::memory_order_relaxed); }
+
+    int32_t Count() const noexcept { return count.load(std::memory_order_relaxed); }
+    // Read by the block entry before it holds a lock.
+    bool IsEmpty() const noexcept { return Count() == 0; }
+    const YMIDIEvent& operator[](int32_t index) const noexcept { return events[index]; }
+
+    static bool IsNoteOff(const uint8_t* bytes) noexcept;
+
+private:
+    std::unique_ptr<YMIDIEvent[]> events;
+    std::atomic<int32_t> count{0};
+};
