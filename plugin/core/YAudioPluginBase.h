@@ -141,72 +141,6 @@ public:
     YBlockGain& GetBlockGain() noexcept { return blockGain; }
     // The analyzers and tuners the editor registered; fed after every sub-block.
     YAnalyzerHolder& GetAnalyzers() noexcept { return analyzers; }
-    void ApplyDecibelGain(void* voice, YRangedParameter& gain, const float* const* inputs,
-                          float* const* outputs, int32_t n, float factor, int32_t maxChannels) {
-        blockGain.ApplyDecibelGain(voice, gain, inputs, outputs, n, factor, maxChannels);
-    }
-    void ApplyVolume(void* voice, YRangedParameter& volume, const float* const* inputs, float* const* outputs,
-                     int32_t n, bool add) {
-        blockGain.ApplyVolume(voice, volume, inputs, outputs, n, add);
-    }
-    void ApplyVolumeAndPan(void* voice, YRangedParameter& volume, YRangedParameter& position,
-                           const float* const* inputs, float* const* outputs, int32_t n, bool add) {
-        blockGain.ApplyVolumeAndPan(voice, volume, position, inputs, outputs, n, add);
-    }
-    void ApplyDryWetMix(void* voice, YRangedParameter& mix, const float* const* dry, float* const* wet,
-                        int32_t n, bool equalPower) {
-        blockGain.ApplyDryWetMix(voice, mix, dry, wet, n, equalPower);
-    }
-    void CopyChannels(const float* const* source, float* const* destination, int32_t n) const {
-        blockGain.CopyChannels(source, destination, n);
-    }
-    void ClearChannels(float* const* channels, int32_t n) const { blockGain.ClearChannels(channels, n); }
-    void ApplyGainRamp(YRangedParameter& gain, float* const* channels, int32_t n, double argument) {
-        blockGain.ApplyGainRamp(gain, channels, n, argument);
-    }
-    void ApplyExponentialGainRamp(YRangedParameter& gain, float* const* channels, int32_t n, double argument,
-                                  double exponent) {
-        blockGain.ApplyExponentialGainRamp(gain, channels, n, argument, exponent);
-    }
-    void ApplyGain(YRangedParameter& gain, const float* const* source, float* const* destination, int32_t n,
-                   double argument, bool add) {
-        blockGain.ApplyGain(gain, source, destination, n, argument, add);
-    }
-    static void ApplyGainTo(const float* source, float* destination, int32_t n, double g0, double d,
-                            bool add) {
-        YBlockGain::ApplyGainTo(source, destination, n, g0, d, add);
-    }
-    void ApplyGainToChannel(YRangedParameter& gain, const float* source, float* destination, int32_t n,
-                            double argument, bool add) {
-        blockGain.ApplyGainToChannel(gain, source, destination, n, argument, add);
-    }
-    void ApplyStereoPan(YRangedParameter& gain, YRangedParameter& position, const float* const* source,
-                        float* const* destination, int32_t n, double argument, double offset, bool add) {
-        blockGain.ApplyStereoPan(gain, position, source, destination, n, argument, offset, add);
-    }
-    void ApplyPan(YRangedParameter& position, const float* sourceLeft, const float* sourceRight,
-                  float* destinationLeft, float* destinationRight, int32_t n, bool add) {
-        blockGain.ApplyPan(position, sourceLeft, sourceRight, destinationLeft, destinationRight, n, add);
-    }
-    void ApplyPanWithGain(YRangedParameter& level, YRangedParameter& position, const float* sourceLeft,
-                          const float* sourceRight, float* destinationLeft, float* destinationRight,
-                          int32_t n, bool add) {
-        blockGain.ApplyPanWithGain(level, position, sourceLeft, sourceRight, destinationLeft,
-                                   destinationRight, n, add);
-    }
-    void ApplyStereoWidth(YRangedParameter& leftPosition, YRangedParameter& rightPosition,
-                          const float* const* source, float* const* destination, int32_t n, bool add) {
-        blockGain.ApplyStereoWidth(leftPosition, rightPosition, source, destination, n, add);
-    }
-    void UpdateMeterExponential(YRangedParameter& meter, double x, int32_t n) {
-        blockGain.UpdateMeterExponential(meter, x, n);
-    }
-    void UpdateMeterLinear(YRangedParameter& meter, double x, int32_t n) {
-        blockGain.UpdateMeterLinear(meter, x, n);
-    }
-    void UpdateGainReductionMeter(YRangedParameter& meter, double x, int32_t n) {
-        blockGain.UpdateGainReductionMeter(meter, x, n);
-    }
 
     // --- Host parameter table ---
     // Fills the table once after construction or a clear: the entries, the
@@ -255,9 +189,6 @@ public:
     void SetInputBusCount(int32_t count) noexcept { inputBusCount = count; }
     void SetOutputBusCount(int32_t count) noexcept { outputBusCount = count; }
     int32_t GetStride() const noexcept { return channelStride; }
-    // The meter fall coefficients of the processing rate (the block gain's).
-    double GetMeterFallFactor() const noexcept { return blockGain.GetMeterFallExponential(); }
-    double GetMeterFallLinear() const noexcept { return blockGain.GetMeterFallLinear(); }
     bool IsAsleep() const noexcept { return asleep.load(std::memory_order_relaxed); }
     bool IsChild() const noexcept { return (treeFlags & TreeFlags::kChild) != 0; }
     // Time of the last processed block (monotonic milliseconds).

@@ -24,10 +24,9 @@ protected:
 
 // The block operations that modules call on their own channel buffers: gains
 // in decibels, volumes, volume with stereo position, dry/wet mixing, gain
-// ramps, pans, stereo width and meter falls. They are the operations of the
-// plug-in object under the same names; the plug-in holds one of these, sets it
-// up with its processing channel count, processing sample rate and largest
-// processing block, and forwards to it.
+// ramps, pans, stereo width and meter falls. The plug-in holds one of these,
+// sets it up with its processing channel count, processing sample rate and
+// largest processing block, and modules reach it through GetBlockGain.
 // A channel set is an array of float buffers, one per processing channel; an
 // input and an output set may be the same array, and an input and an output
 // channel may be the same buffer. A value that changes nothing leaves the

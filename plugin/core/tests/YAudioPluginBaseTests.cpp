@@ -59,7 +59,8 @@ TEST(YAudioPluginBaseTests, SetupResetsTheTransportAndTheMeterFall) {
         EXPECT_EQ(plugin.GetTransport().tempo, -1);
         EXPECT_EQ(plugin.GetTransport().samplePosition, -1);
         EXPECT_EQ(plugin.GetTransport().numerator, 4);
-        EXPECT_EQ(plugin.GetMeterFallFactor(), rate > 0 ? std::exp(-1.0 / rate) : 0.0) << rate;
+        EXPECT_EQ(plugin.GetBlockGain().GetMeterFallExponential(), rate > 0 ? std::exp(-1.0 / rate) : 0.0)
+            << rate;
         EXPECT_TRUE(plugin.GetModifiedFlags() & YParameterOwner::ModifiedFlags::kSettingsChanged);
     }
 }

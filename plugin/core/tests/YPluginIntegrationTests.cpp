@@ -219,8 +219,8 @@ TEST(YPluginIntegrationTests, BlockGainFollowsTheProcessingConfiguration) {
     Rig rig(YChannelModes::kLeft);
     const YBlockGain& gain = rig.plugin.GetBlockGain();
     EXPECT_EQ(gain.GetProcessingChannelCount(), 1);
-    EXPECT_DOUBLE_EQ(rig.plugin.GetMeterFallFactor(), std::exp(-1.0 / 48000.0));
-    EXPECT_DOUBLE_EQ(rig.plugin.GetMeterFallLinear(), 40.0 / 48000.0);
+    EXPECT_DOUBLE_EQ(rig.plugin.GetBlockGain().GetMeterFallExponential(), std::exp(-1.0 / 48000.0));
+    EXPECT_DOUBLE_EQ(rig.plugin.GetBlockGain().GetMeterFallLinear(), 40.0 / 48000.0);
     EXPECT_EQ(rig.plugin.GetProcessingBlockLimit(), kBlock);
 
     YRangedParameter level(YValueCell<double>(20.0), -40.0, 40.0);
@@ -230,7 +230,7 @@ TEST(YPluginIntegrationTests, BlockGainFollowsTheProcessingConfiguration) {
     std::vector<float> in(kBlock, 0.5f), out(kBlock, 0.0f);
     const float* inputs[1] = {in.data()};
     float* outputs[1] = {out.data()};
-    rig.plugin.ApplyDecibelGain(nullptr, level, inputs, outputs, kBlock, 1.0f, 2147483647);
+    rig.plugin.GetBlockGain().ApplyDecibelGain(nullptr, level, inputs, outputs, kBlock, 1.0f, 2147483647);
     EXPECT_NEAR(out[kBlock - 1], 5.0f, 1e-4f);
 }
 
