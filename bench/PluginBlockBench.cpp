@@ -86,7 +86,7 @@ void SleepingBlock(benchmark::State& state) {
     for (int32_t ch = 0; ch < channels; ++ch)
         std::fill(road.adapter.Input(ch).begin(), road.adapter.Input(ch).end(), 0.0f);
     for (auto _ : state) road.adapter.Process(block);
-    if (!road.plugin->IsAsleep()) state.SkipWithError("the plug-in did not fall asleep");
+    if (!road.plugin->GetSleepTracker().IsAsleep()) state.SkipWithError("the plug-in did not fall asleep");
     state.SetItemsProcessed(state.iterations() * block);
 }
 

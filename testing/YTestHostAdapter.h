@@ -67,7 +67,7 @@ public:
     bool Start(YAudioPlugin* newPlugin, double rate, int32_t inputs, int32_t outputs, int32_t maxBlock) {
         if (!Attach(newPlugin, YString::ConstructAnsi("VST3"))) return false;
         CheckHostQuirks();
-        GetPlugin()->SetHostMaxBlockSize(maxBlock);
+        GetPlugin()->GetConfiguration().hostMaxBlockSize = maxBlock;
         SetSampleRate(rate);
         SetChannelCounts(inputs, outputs);
         ApplyChannelCounts(false);
@@ -80,9 +80,11 @@ public:
         inputBuffers.assign(size_t(inputs), std::vector<float>(size_t(maxBlock), 0.0f));
         outputBuffers.assign(size_t(outputs), std::vector<float>(size_t(maxBlock), 0.0f));
         const YAudioPlugin& p = *GetPlugin();
-        inputPointers.assign(size_t(p.GetStride()) * size_t(std::max(p.GetInputBusCount(), int32_t(1))),
+        inputPointers.assign(size_t(p.GetConfiguration().channelStride) *
+                                 size_t(std::max(p.GetConfiguration().inputBusCount, int32_t(1))),
                              nullptr);
-        outputPointers.assign(size_t(p.GetStride()) * size_t(std::max(p.GetOutputBusCount(), int32_t(1))),
+        outputPointers.assign(size_t(p.GetConfiguration().channelStride) *
+                                  size_t(std::max(p.GetOutputBusCount(), int32_t(1))),
                               nullptr);
     }
     std::vector<float>& Input(int32_t channel) { return inputBuffers[size_t(channel)]; }
@@ -155,8 +157,9 @@ public:
     void ApplyChannelMode() override {
         YAudioPlugin::ApplyChannelMode();
         if (routedLimit > 0) {
-            routedChannelCount = std::min(routedChannelCount, routedLimit);
-            processingChannelCount = std::min(processingChannelCount, routedLimit);
+            configuration.routedChannelCount = std::min(configuration.routedChannelCount, routedLimit);
+            configuration.processingChannelCount =
+                std::min(configuration.processingChannelCount, routedLimit);
         }
     }
     // A one-part channel mode (one channel processed) as the channel modes report it.
@@ -166,7 +169,7 @@ public:
     }
     void ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) override {
         const float g = applyGain ? float(gain.GetCurrentValue()) : 1.0f;
-        for (int32_t c = 0; c < processingChannelCount; ++c) {
+        for (int32_t c = 0; c < configuration.processingChannelCount; ++c) {
             float* out = outputs[c];
             if (!out) continue;
             const float* in = inputs ? inputs[c] : nullptr;
@@ -179,11 +182,9 @@ public:
         if (midiEvents.fetch_add(1) == 0) firstMIDIAt.store(processedSamples.load());
     }
     void SetClipLevel(double level) {
-        clipLevel = level;
+        outputStage.SetClipLevel(level);
         options.optionFlagsI |= YPluginOptions::I::kClipLevelValid;
     }
-    int32_t GetPositionMultiplierForTest() const { return positionMultiplier; }
-    int32_t GetWakeCountdownForTest() const { return wakeCountdown; }
 
     YRangedParameter gain;
     std::atomic<int32_t> processingLatency{0};

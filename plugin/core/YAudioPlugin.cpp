@@ -14,26 +14,7 @@ const char* const kOversamplingNames[] = {"1x",  "2x",  "3x",  "4x",   "5x",   "
 const char* const* const kOversamplingItems = kOversamplingNames;
 constexpr int32_t kOversamplingCount = int32_t(std::size(kOversamplingNames));
 
-std::atomic<double> gCurrentTempo{120.0};
-std::atomic<bool> gSleepOnSilence{true};
-
 } // namespace YAudioPluginDetail
-
-double YAudioPlugin::CurrentTempo() noexcept {
-    return YAudioPluginDetail::gCurrentTempo.load(std::memory_order_relaxed);
-}
-
-void YAudioPlugin::SetCurrentTempo(double tempo) noexcept {
-    YAudioPluginDetail::gCurrentTempo.store(tempo, std::memory_order_relaxed);
-}
-
-bool YAudioPlugin::GlobalSleepOnSilence() noexcept {
-    return YAudioPluginDetail::gSleepOnSilence.load(std::memory_order_relaxed);
-}
-
-void YAudioPlugin::SetGlobalSleepOnSilence(bool on) noexcept {
-    YAudioPluginDetail::gSleepOnSilence.store(on, std::memory_order_relaxed);
-}
 
 YAudioPlugin::YAudioPlugin(const YModuleDescription* descriptionRecord)
     : YAudioPluginBase(descriptionRecord),
@@ -68,9 +49,9 @@ YAudioPlugin::YAudioPlugin(const YModuleDescription* descriptionRecord)
     oversamplingOffline.changed.ConnectMethod(this, &YAudioPlugin::OnOversamplingChanged);
     hqOversampling.changed.ConnectMethod(this, &YAudioPlugin::OnOversamplingChanged);
     bypass.changed.ConnectMethod(this, &YAudioPlugin::OnBypassChanged);
-    PublishBlockLayout();
+    configuration.PublishBlockLayout();
 
-    asleep.store(true);
+    sleep.FallAsleep();
     events.thirdEvent.ConnectMethod(this, &YAudioPlugin::OnMaxBlockSizeEvent);
     latencyChanged.ConnectMethod(this, &YAudioPlugin::OnLatencyChanged);
 
@@ -183,22 +164,15 @@ void YAudioPlugin::OnParameterTouched(int32_t index, double value) {
 
 bool YAudioPlugin::SetBypass(bool on) {
     const bool changed = bypass.SetNormalizedChecked(on ? 1 : 0);
-    bypassOn.store(bypass.IsOn(), std::memory_order_relaxed);
+    outputStage.SetBypassSwitch(bypass.IsOn());
     return changed;
-}
-
-void YAudioPlugin::SetRenderingOffline(bool on) noexcept {
-    if (on)
-        stateFlags.fetch_or(StateFlags::kRenderingOffline);
-    else
-        stateFlags.fetch_and(uint8_t(~StateFlags::kRenderingOffline));
 }
 
 // --- Updates on the UI thread ---
 
 void YAudioPlugin::ProcessUpdate() {
     // A state load writes the switch without telling anyone.
-    bypassOn.store(bypass.IsOn(), std::memory_order_relaxed);
+    outputStage.SetBypassSwitch(bypass.IsOn());
     if (updateFlags.load() & kUpdateParameters) {
         updateFlags.store(0);
         OnParametersChanged();
@@ -213,14 +187,6 @@ void YAudioPlugin::DeferredReset() {
     if (TakeModifiedFlags(ModifiedFlags::kSettingsChanged)) Reset();
 }
 
-void YAudioPlugin::SetSideInputs(YAudioPlugin* source, float* const* buffers, int32_t sampleCount,
-                                 int32_t channelCount) {
-    (void)source;
-    (void)buffers;
-    (void)sampleCount;
-    (void)channelCount;
-}
-
 // --- Event handlers ---
 
 void YAudioPlugin::OnMaxBlockSizeEvent(EventRecord*) {
@@ -228,61 +194,16 @@ void YAudioPlugin::OnMaxBlockSizeEvent(EventRecord*) {
 }
 
 void YAudioPlugin::OnLatencyChanged(YParameterOwner::LatencyRecord* record) {
-    latencyCountdown.store(record->flag ? int32_t(std::rint(sampleRate * 0.25)) : 0);
+    latencyTracker.SetCountdown(record->flag ? int32_t(std::rint(configuration.sampleRate * 0.25)) : 0);
 }
 
 void YAudioPlugin::OnBypassChanged(YParameterEventRecord*) {
-    bypassOn.store(bypass.IsOn(), std::memory_order_relaxed);
+    outputStage.SetBypassSwitch(bypass.IsOn());
 }
 
 void YAudioPlugin::OnOversamplingChanged(YParameterEventRecord* record) {
-    const bool offline = IsRenderingOffline();
+    const bool offline = configuration.IsRenderingOffline();
     if (record->parameter == &oversamplingOffline ? offline : !offline) UpdateLatency();
-}
-
-// --- Helpers of the block road ---
-
-void YAudioPlugin::ZeroOutputs(float* const* outputs, int32_t channels, int32_t sampleCount) const {
-    if (!outputs || sampleCount <= 0) return;
-    for (int32_t bus = 0; bus < outputBusCount; ++bus)
-        for (int32_t c = 0; c < channels && c < channelStride; ++c)
-            if (float* channel = outputs[bus * channelStride + c])
-                std::memset(channel, 0, sizeof(float) * size_t(sampleCount));
-}
-
-void YAudioPlugin::SizeScratch() {
-    const size_t pointers = size_t(channelStride) * size_t(std::max({inputBusCount, outputBusCount, 1}));
-    if (subBlockInputs.size() < pointers) subBlockInputs.assign(pointers, nullptr);
-    if (subBlockOutputs.size() < pointers) subBlockOutputs.assign(pointers, nullptr);
-}
-
-void YAudioPlugin::ApplyChannelMode() {
-    YChannelModeSetup setup;
-    setup.channelMode = channelMode;
-    setup.defaultChannelCount = options.defaultChannelCount;
-    setup.channelCount = channelCount;
-    setup.child = IsChild();
-    setup.parentStride = parent ? parent->channelStride : channelStride;
-    setup.inputBusCount = inputBusCount;
-    setup.outputBusCount = outputBusCount;
-    setup.maxBlockSize = GetProcessingBlockLimit();
-    surroundSettings.Resize(channelCount);
-    channelModeStage.Setup(setup, surroundSettings);
-    routedChannelCount = channelModeStage.GetRoutedChannelCount();
-    processingChannelCount = channelModeStage.GetProcessingChannelCount();
-    channelStride = channelModeStage.GetStride();
-    // The editor shows the mid/side marker of the top-level plug-in.
-    if (!parent) Context().midSide = channelModeStage.IsMidSide() ? 1 : 0;
-}
-
-void YAudioPlugin::ChannelModeInputStage(float* const*& inputs, float* const*& outputs, int32_t sampleCount) {
-    channelModeStage.PrepareInputs(inputs, outputs, sampleCount);
-    PreProcess(inputs, outputs, sampleCount);
-    channelModeStage.TransformInputs(inputs, outputs, sampleCount, *this);
-}
-
-void YAudioPlugin::ChannelModeOutputStage(float* const* inputs, float* const* outputs, int32_t sampleCount) {
-    channelModeStage.RestoreOutputs(inputs, outputs, sampleCount, *this);
 }
 
 // --- Parameter menu and editor (UI thread) ---

@@ -5,23 +5,21 @@
 #include <vector>
 
 #include "plugin/core/YAudioPluginBase.h"
+#include "plugin/core/YBlockRoadHooks.h"
 #include "plugin/core/YChannelModes.h"
 #include "plugin/core/YGlobalSettings.h"
+#include "plugin/core/YLatencyTracker.h"
+#include "plugin/core/YOutputStage.h"
+#include "plugin/core/YOversamplingStage.h"
 #include "plugin/core/YParameterMenu.h"
 #include "plugin/core/YPluginChildren.h"
 #include "plugin/core/YPluginEditor.h"
 #include "plugin/core/YPluginOptions.h"
 #include "plugin/core/YPluginStateHooks.h"
 #include "plugin/core/YPluginStateStore.h"
+#include "plugin/core/YSubBlockState.h"
 #include "plugin/core/YSurroundSettings.h"
 #include "plugin/parameters/YParameterKinds.h"
-
-class YAutoGainStandIn;
-class YLatencyDelay;
-class YOversamplerStandIn;
-// The block context that the modular engine hands its modules' second block
-// operation; the engine defines it.
-struct YModularBlockContext;
 
 // The plug-in object from which every effect module, every band and the
 // product's plug-in derive: the options record, the built-in oversampling and
@@ -29,10 +27,16 @@ struct YModularBlockContext;
 // road (block entry, oversampling stage, sub-block driver) and set-up; as
 // parts of its own the editor side (YPluginEditor), the state store
 // (YPluginStateStore) and its children (YPluginChildren). What the state
-// store asks of later subsystems comes from YPluginStateHooks.
+// store asks of later subsystems comes from YPluginStateHooks. The block road
+// keeps its own state in YLatencyTracker, YOversamplingStage, YOutputStage
+// and YSubBlockState besides the base's; what modules add to it comes from
+// YBlockRoadHooks.
 // Threads: built, initialised, set up and destroyed on the UI thread; the
 // block road runs on the audio thread (see YAudioPluginBase).
-class YAudioPlugin : public YAudioPluginBase, public YPluginStateHooks, public YChannelModeHost {
+class YAudioPlugin : public YAudioPluginBase,
+                     public YPluginStateHooks,
+                     public YChannelModeHost,
+                     public YBlockRoadHooks {
 public:
     // The options record: what kind of plug-in this is. YPluginOptions names
     // the bits of each byte.
@@ -60,22 +64,6 @@ public:
         int32_t oversamplingFactor = 1;
         int32_t blockSize = 1024;
     };
-    // The bits of stateFlags.
-    struct StateFlags {
-        static constexpr uint8_t kRenderingOffline = 0x01;
-        static constexpr uint8_t kWokenUp = 0x02;
-        static constexpr uint8_t kOutputSilence = 0x04;
-    };
-    // The bits of sleepFlags.
-    struct SleepFlags {
-        // Set once the silence countdown ran out and the silence tail was
-        // fetched; cleared at wake-up.
-        static constexpr uint8_t kTailPhase = 0x01;
-    };
-    // The sleep countdown's mark: the plug-in may sleep now.
-    static constexpr int32_t kSleepMark = -100000000;
-    // Outputs are kept within this magnitude.
-    static constexpr float kOutputLimit = 100000.0f;
 
     explicit YAudioPlugin(const YModuleDescription* description = nullptr);
     ~YAudioPlugin() override;
@@ -98,7 +86,7 @@ public:
     // --- Operations of the plug-in object that the block road and set-up use ---
     virtual void CreateParameters();
     virtual void SetupChannels();
-    virtual void StopLatencyCountdown() { latencyCountdown.store(-1, std::memory_order_relaxed); }
+    virtual void StopLatencyCountdown() { latencyTracker.Stop(); }
     virtual bool SetBypass(bool on);
     // The secondary interface's bypass toggle.
     bool ToggleBypass() { return SetBypass(!bypass.IsOn()); }
@@ -106,27 +94,10 @@ public:
     virtual void UpdateMaxBlockSize();
     virtual void PrepareProcessing() { ResetArpeggiator(); }
     virtual void Setup();
-    virtual bool CanUpdateLatency() { return true; }
     virtual void UpdateActivity();
-    virtual void PreProcess(float* const*, float* const*, int32_t) {}
-    // Samples to keep processing after the silence countdown.
-    virtual int32_t GetSilenceTail() { return 0; }
-    virtual bool IsIdle() { return true; }
     virtual void DeferredReset();
-    // A module's own processing state, built by the module in memory that
-    // the modular engine keeps; only the module reads it.
-    using ProcessingState = void;
-    // The second block operation of a module, the modular engine's modulated
-    // entry (returns 3 in the base).
-    virtual int32_t ProcessWithBuffers(YModularBlockContext* /*context*/, ProcessingState* /*state*/,
-                                       float* const* /*inputs*/, float* const* /*outputs*/,
-                                       int32_t /*sampleCount*/) {
-        return 3;
-    }
-    virtual void SetSideInputs(YAudioPlugin* source, float* const* buffers, int32_t sampleCount,
-                               int32_t channelCount);
 
-    // --- Channel modes (plugin/YAudioPlugin.cpp) ---
+    // --- Channel modes (plugin/core/YAudioPlugin_ChannelModes.cpp) ---
     // The input stage of the sub-block driver: the channel mode's copies,
     // PreProcess, then the mode's encoding; it may replace the pointer
     // arrays. Audio thread.
@@ -140,13 +111,8 @@ public:
     virtual void ApplyChannelMode();
     // Run on the channel that a one-part mode passed by the processing.
     void ProcessBypassed(float*, int32_t, int32_t) override {}
-    int32_t GetChannelMode() const noexcept { return channelMode; }
-    // The stored mode; takes effect at the next set-up. UI thread.
-    void SetChannelMode(int32_t mode) noexcept { channelMode = mode; }
     const YChannelModeStage& GetChannelModeStage() const noexcept { return channelModeStage; }
     YSurroundSettings& GetSurroundSettings() noexcept { return surroundSettings; }
-    // Writes or reads the surround settings. UI thread or a state load.
-    void StoreSurroundSettings(YXMLStore& store) { surroundSettings.Store(store); }
 
     // --- Parameter menu, replacement log and editor (YPluginEditor). UI thread ---
     // The menu of row index at the pointer.
@@ -156,7 +122,7 @@ public:
     virtual std::unique_ptr<YPluginStatusControl> CreateEditorControl(YControlStandIn* parent);
     YPluginEditor& GetEditor() noexcept { return editor; }
 
-    // --- The block road ---
+    // --- The block road (YAudioPlugin_BlockEntry.cpp, YAudioPlugin_SubBlockDriver.cpp) ---
     // The block entry of every plug-in: sleep on silence, dry pass while a
     // reconfiguration holds the processing lock, the processed block and the
     // output clamp. Audio thread; never allocates; the only wait is for the
@@ -182,7 +148,7 @@ public:
     void ProcessAudio_Prepare(float* const* inputs, int32_t subBlockLength);
     void ProcessAudio_Finish(int32_t subBlockLength);
 
-    // --- Set-up and latency ---
+    // --- Set-up and latency (YAudioPlugin_Setup.cpp) ---
     void UpdateLatency();
     // Computes the latency and reports a change to the host; with check the
     // latency compensation is rebuilt under both locks taken exclusively.
@@ -190,9 +156,6 @@ public:
     // latency requests).
     bool RecomputeLatency(bool check, bool force);
     void CopyProcessingSetup(YAudioPlugin& child, bool runSetup);
-    // True once: the block entry asked for a latency re-check. UI thread.
-    bool TakeLatencyRequest() noexcept { return latencyRequest.exchange(false); }
-    bool HasLatencyRequest() const noexcept { return latencyRequest.load(); }
     // What the host interface's timer does for a request of the block entry:
     // RecomputeLatency with check; true when it ran (the interface then
     // checks the latency again); a plug-in that cannot update its latency
@@ -211,34 +174,8 @@ public:
     YGlobalSwitches& GetSwitches() noexcept { return switches; }
     YAudioPlugin* GetParent() const noexcept { return parent; }
     void SetParent(YAudioPlugin* newParent) noexcept { parent = newParent; }
-    double GetSampleRate() const noexcept { return sampleRate; }
-    void SetSampleRate(double rate) noexcept { sampleRate = rate; }
-    int32_t GetChannelCount() const noexcept { return channelCount; }
-    void SetChannelCount(int32_t count) noexcept { channelCount = count; }
-    int32_t GetRoutedChannelCount() const noexcept { return routedChannelCount; }
-    int32_t GetMinimumChannelCount() const noexcept { return minimumChannelCount; }
-    bool IsRenderingOffline() const noexcept {
-        return (stateFlags.load() & StateFlags::kRenderingOffline) != 0;
-    }
-    void SetRenderingOffline(bool on) noexcept;
-    int32_t GetHostMaxBlockSize() const noexcept { return hostMaxBlockSize; }
-    void SetHostMaxBlockSize(int32_t samples) noexcept { hostMaxBlockSize = samples; }
-    int32_t GetInternalMaxBlockSize() const noexcept { return internalMaxBlockSize; }
-    int32_t GetMaxSubBlockLength() const noexcept { return maxSubBlockLength; }
-    int32_t GetFineSubBlockLength() const noexcept { return fineSubBlockLength; }
-    int32_t GetLatencyValue() const noexcept { return latency; }
-    void SetLatencyValue(int32_t samples) noexcept { latency = samples; }
-    int32_t GetLatencyCountdown() const noexcept { return latencyCountdown.load(); }
-    void SetLatencyCountdown(int32_t samples) noexcept { latencyCountdown.store(samples); }
-    int32_t GetSleepCountdown() const noexcept { return sleepCountdown; }
-    bool InTailPhase() const noexcept { return (sleepFlags & SleepFlags::kTailPhase) != 0; }
-    int32_t GetLastBlockLength() const noexcept { return lastBlockLength; }
-    // The process-wide tempo of the last processed block.
-    static double CurrentTempo() noexcept;
-    static void SetCurrentTempo(double tempo) noexcept;
-    // The window system's "PluginSleepOnSilence" (default on).
-    static bool GlobalSleepOnSilence() noexcept;
-    static void SetGlobalSleepOnSilence(bool on) noexcept;
+    YLatencyTracker& GetLatencyTracker() noexcept { return latencyTracker; }
+    YOutputStage& GetOutputStage() noexcept { return outputStage; }
 
     // Built-in parameters.
     YChoiceParameter oversamplingNormal;
@@ -260,56 +197,15 @@ public:
     void RaiseUpdateFlags(uint8_t flags) noexcept { updateFlags.fetch_or(flags); }
 
 protected:
-    void ZeroOutputs(float* const* outputs, int32_t channels, int32_t sampleCount) const;
-    // The dry signal of a block that could not be processed: inputs copied
-    // to the outputs, everything else zeroed; the bypass fade is kept.
-    void DryCopy(float* const* inputs, float* const* outputs, int32_t sampleCount);
-    // Keeps the outputs within the limit; NaN and infinities become 0.
-    void ClampOutputs(float* const* outputs, int32_t sampleCount) const;
-    // Sizes the driver's pointer arrays and scratch for the configuration.
-    void SizeScratch();
-
     Options options;
     YGlobalSwitches switches;
     YAudioPlugin* parent = nullptr;
-    double sampleRate = 0;
-    int32_t channelCount = 2;
-    int32_t routedChannelCount = 2;
-    int32_t minimumChannelCount = 1;
-    int32_t channelMode = 0;
-    std::atomic<uint8_t> stateFlags{0};
-    int32_t hostMaxBlockSize = 1024;
-    int32_t internalMaxBlockSize = 1024;
-    int32_t maxSubBlockLength = 1024;
-    int32_t fineSubBlockLength = 256;
-    int32_t latency = 0;
-    std::atomic<int32_t> latencyCountdown{-1};
-    std::atomic<bool> latencyRequest{false};
-    // The bus layout of the last set-up as the block entry reads it before it
-    // holds the processing lock: routed channels, stride, input and output
-    // buses, 16 bits each. Written by PublishBlockLayout (set-up, UI thread).
-    std::atomic<uint64_t> blockLayout{0};
-    void PublishBlockLayout() noexcept;
-    // The bypass switch as the audio thread reads it; the switch's changed
-    // handler, SetBypass and set-up keep it equal to the parameter.
-    std::atomic<bool> bypassOn{false};
     YPluginEditor editor{*this};
     YChannelModeStage channelModeStage;
     YSurroundSettings surroundSettings;
     void OnBypassChanged(YParameterEventRecord* record);
-    int32_t sleepCountdown = 0;
-    uint8_t sleepFlags = 0;
-    int32_t lastBlockLength = 0;
-    double previousPosition = -1;
     std::atomic<uint8_t> updateFlags{0};
-    bool modulatorsActive = false;
-    bool multiAdvance = false;
-    bool multiMeter = false;
     std::atomic<int32_t> lockedModuleCalls{0};
-    std::vector<float*> sideInputPointers;
-    // The driver's copies of the pointer arrays, sized at set-up.
-    std::vector<float*> subBlockInputs;
-    std::vector<float*> subBlockOutputs;
 
     // The third plug-in event's handler.
     void OnMaxBlockSizeEvent(EventRecord* record);
@@ -338,7 +234,7 @@ protected:
     YPluginStateStore stateStore{*this};
 
 public:
-    // --- Oversampling, latency and output stages (plugin/YOversamplingStage.cpp, plugin/YPluginLatency.cpp)
+    // --- Oversampling, latency and output stages (YAudioPlugin_OutputStage.cpp, YAudioPlugin_Latency.cpp)
     // --- The stage between the block entry and the sub-block driver: transport, bypass and its crossfade,
     // extra channels, auto-gain, oversampling, clip level and the safety limiter. Audio thread, both locks
     // held shared; never allocates for blocks up to the host's maximum size.
@@ -365,62 +261,29 @@ public:
     int32_t GetReportedTailLength();
     // Sizes everything the output stages use for the configuration: delay
     // lines for the latency, audition lines, the auto-gain, the safety
-    // limiter's state and the stage's scratch. Set-up, both locks held.
+    // limiter's state and the stages' scratch. Set-up, both locks held.
     void AllocateLatencyBuffers();
     // Set-up again and a fresh latency report. UI thread.
     void Restart() override;
-    int32_t GetOversamplingFactor() const noexcept { return options.oversamplingFactor; }
-    // Dry delay lines: true when they exist; RunDryDelay runs one routed
-    // channel (bus-major index) of input through its line.
-    bool HasDryDelayLines() const noexcept;
-    void RunDryDelay(int32_t line, const float* input, float* output, int32_t sampleCount);
-    // Feeds the dry delay lines while processing runs unbypassed.
-    void FeedDryDelayLines(float* const* inputs, int32_t sampleCount);
     // The channel-mode stages' delay lines, which keep the part of a bus that
     // the mode leaves unprocessed aligned with the processing latency (raw,
     // at the processing rate). Audio thread.
-    int32_t GetModeDelayLineCount() const noexcept override { return int32_t(modeDelays.size()); }
-    void RunModeDelayLine(int32_t line, const float* input, float* output, int32_t sampleCount) override;
+    int32_t GetModeDelayLineCount() const noexcept override { return outputStage.GetModeDelayLineCount(); }
+    void RunModeDelayLine(int32_t line, const float* input, float* output, int32_t sampleCount) override {
+        outputStage.RunModeDelayLine(line, input, output, sampleCount);
+    }
     // What the latency buffers need of the channel mode: the mode's channel
     // count, whether it is a multichannel mode and how many of the routed
     // channels are enabled, as the channel-mode set-up derived them.
     virtual void GetChannelModeShape(int32_t& modeChannels, bool& multichannel,
                                      int32_t& enabledChannels) const;
 
-    // The safety limiter's ceiling, -0.05 dB.
-    static constexpr double kLimiterCeiling = 0.9942600727081299;
-
 protected:
-    // The oversampler's stages, the pointer arrays of the oversampled block
-    // and the input copy, all sized at set-up.
-    struct StageScratch;
-    // Deletes the stage objects; defined beside them so that this header
-    // needs only their names.
-    struct StageDeleter {
-        void operator()(YOversamplerStandIn* object) const noexcept;
-        void operator()(YLatencyDelay* object) const noexcept;
-        void operator()(YAutoGainStandIn* object) const noexcept;
-        void operator()(StageScratch* object) const noexcept;
-    };
-    void SizeStageScratch();
-    void PassExtraChannels(float* const* inputs, float* const* outputs, int32_t sampleCount);
-    void ApplySafetyLimiter(float* const* outputs, int32_t sampleCount);
-
-    std::unique_ptr<YOversamplerStandIn, StageDeleter> oversampler;
-    std::unique_ptr<StageScratch, StageDeleter> stageScratch;
-    std::vector<std::unique_ptr<YLatencyDelay, StageDeleter>> passDelays;
-    std::vector<std::unique_ptr<YLatencyDelay, StageDeleter>> dryDelays;
-    std::vector<std::unique_ptr<YLatencyDelay, StageDeleter>> auditionDelays;
-    std::vector<std::unique_ptr<YLatencyDelay, StageDeleter>> modeDelays;
-    std::unique_ptr<YAutoGainStandIn, StageDeleter> autoGain;
-    // Set by modules that declare one, with I::kClipLevelValid.
-    double clipLevel = -1;
-    double limiterRelease = 0;
-    // Two doubles per routed channel: last magnitude and follower.
-    std::vector<double> limiterState;
-    uint8_t bypassState = 0;
-    float dryFade = 1;
-    int32_t wakeCountdown = 0;
+    // The parts of the block road that only YAudioPlugin has.
+    YLatencyTracker latencyTracker;
+    YOversamplingStage oversamplingStage;
+    YOutputStage outputStage;
+    YSubBlockState subBlockState;
     // --- end of oversampling, latency and output stages ---
 
 public:

@@ -53,9 +53,7 @@ uint32_t YAudioPluginBase::Now() noexcept {
 
 // --- Construction ---
 
-YAudioPluginBase::YAudioPluginBase(const YModuleDescription* description) : names(description) {
-    lastBlockTime.store(Now(), std::memory_order_relaxed);
-}
+YAudioPluginBase::YAudioPluginBase(const YModuleDescription* description) : names(description) {}
 
 YAudioPluginBase::~YAudioPluginBase() {
     ClearParameters();
@@ -106,25 +104,26 @@ bool YAudioPluginBase::StoreParameterValues(YAutomatable* first, YXMLStore& stor
 }
 
 YString YAudioPluginBase::GetInputName(int32_t index) const {
-    if (inputBusCount == 2) return YString::ConstructAnsi(index == 1 ? "Sidechain" : "In");
-    if (inputBusCount == 1) return YString::ConstructAnsi("In");
+    if (configuration.inputBusCount == 2) return YString::ConstructAnsi(index == 1 ? "Sidechain" : "In");
+    if (configuration.inputBusCount == 1) return YString::ConstructAnsi("In");
     return YString::ConstructAnsi("In ").Append(YString::FromInteger(index + 1));
 }
 
 YString YAudioPluginBase::GetOutputName(int32_t index) const {
-    if (outputBusCount <= 1) return YString::ConstructAnsi("Out");
+    if (configuration.outputBusCount <= 1) return YString::ConstructAnsi("Out");
     return YString::ConstructAnsi("Out ").Append(YString::FromInteger(index + 1));
 }
 
 void YAudioPluginBase::Setup_Locked() {
-    transport = YTransportInfo();
+    transport.Clear();
     // The block operations and the meter fall follow the processing configuration.
-    blockGain.Setup(processingChannelCount, processingSampleRate, GetProcessingBlockLimit());
+    blockGain.Setup(configuration.processingChannelCount, configuration.processingSampleRate,
+                    GetProcessingBlockLimit());
     // The owner of the context sizes the capture its children share.
     if (contexts.second == &contexts.own) {
         YPluginContext& own = contexts.own;
         if (!own.capture) own.capture = std::make_unique<YSignalCapture>();
-        own.capture->Prepare(processingChannelCount, GetProcessingBlockLimit());
+        own.capture->Prepare(configuration.processingChannelCount, GetProcessingBlockLimit());
     }
     // The table changes only on this (the UI) thread; the set-up holds the
     // processing and ramp locks, so the parameter lock is not taken here.

@@ -18,8 +18,10 @@
 #include "plugin/core/YPluginNames.h"
 #include "plugin/core/YPluginRamps.h"
 #include "plugin/core/YPluginTableHooks.h"
+#include "plugin/core/YPluginTransport.h"
+#include "plugin/core/YProcessingConfiguration.h"
 #include "plugin/core/YSignalCapture.h"
-#include "plugin/core/YTransportInfo.h"
+#include "plugin/core/YSleepTracker.h"
 #include "plugin/core/YUndoHistory.h"
 #include "plugin/parameters/YAutomatable.h"
 #include "runtime/YEvent.h"
@@ -58,8 +60,10 @@ protected:
 // engine, each band): its own parameters, and as parts of its own the host
 // parameter table, the parameter ramps with the host values, automation and
 // undo, the locked-parameter list, the locks, the contexts, the names and
-// the events that carry work to the GUI side; besides them the bus counts,
-// the transport snapshot and the pending MIDI queue. The inner layer
+// the events that carry work to the GUI side, and of the block road the
+// processing configuration (YProcessingConfiguration), the plug-in's
+// transport (YPluginTransport), the sleep tracker, the block gain and the
+// pending MIDI queue. The inner layer
 // (YParameterOwner) keeps the own parameter list, the settings mark and the
 // latency-changed event. The neutral operations that modules and later
 // subsystems fill in come from YPluginModuleHooks and YPluginTableHooks.
@@ -79,11 +83,6 @@ public:
         static constexpr uint8_t kChild = 0x80;
         // Set by default; only other subsystems read it.
         static constexpr uint8_t kOtherDefaults = 0x10;
-    };
-    // The bits of processingFlags.
-    struct ProcessingFlags {
-        // Host values apply at once (no block ran since set-up).
-        static constexpr uint8_t kApplyAtOnce = 0x02;
     };
     // The bits of the host table's flags.
     using TableFlags = YHostParameterTable::TableFlags;
@@ -106,7 +105,7 @@ public:
     virtual void StoreHostState(YXMLStore& store) { Store(store); }
     virtual bool StoreParameterValues(YAutomatable* first, YXMLStore& store);
     virtual YString GetDisplayName() const { return names.displayName; }
-    virtual int32_t GetOutputBusCount() const { return outputBusCount; }
+    virtual int32_t GetOutputBusCount() const { return configuration.outputBusCount; }
     virtual YString GetInputName(int32_t index) const;
     virtual YString GetOutputName(int32_t index) const;
     virtual void Setup_Locked();
@@ -168,7 +167,6 @@ public:
     // Audio thread; never allocates.
     void ScheduleMIDIEvent(int32_t offset, const uint8_t* event);
     const YMIDIQueue& GetMIDIQueue() const noexcept { return midiQueue; }
-    int32_t GetSubBlockOffset() const noexcept { return subBlockOffset; }
 
     // --- Locks ---
     YCriticalSection& GetParameterLock() noexcept { return locks.GetParameterLock(); }
@@ -182,27 +180,13 @@ public:
     YPluginContext& Context() noexcept { return *contexts.second; }
     YPluginContext& FirstContext() noexcept { return *contexts.first; }
     const YPluginNames& GetNames() const noexcept { return names; }
-    const YTransportInfo& GetTransport() const noexcept { return transport; }
-    double GetProcessingSampleRate() const noexcept { return processingSampleRate; }
-    int32_t GetProcessingChannelCount() const noexcept { return processingChannelCount; }
-    int32_t GetInputBusCount() const noexcept { return inputBusCount; }
-    void SetInputBusCount(int32_t count) noexcept { inputBusCount = count; }
-    void SetOutputBusCount(int32_t count) noexcept { outputBusCount = count; }
-    int32_t GetStride() const noexcept { return channelStride; }
-    bool IsAsleep() const noexcept { return asleep.load(std::memory_order_relaxed); }
+    // The rates, channels, buses and block sizes (YProcessingConfiguration
+    // says which thread writes what).
+    YProcessingConfiguration& GetConfiguration() noexcept { return configuration; }
+    const YProcessingConfiguration& GetConfiguration() const noexcept { return configuration; }
+    const YPluginTransport& GetTransport() const noexcept { return transport; }
+    const YSleepTracker& GetSleepTracker() const noexcept { return sleep; }
     bool IsChild() const noexcept { return (treeFlags & TreeFlags::kChild) != 0; }
-    // Time of the last processed block (monotonic milliseconds).
-    uint32_t GetLastBlockTime() const noexcept { return lastBlockTime.load(std::memory_order_relaxed); }
-    int32_t GetPositionMultiplier() const noexcept { return positionMultiplier; }
-    int32_t GetPositionOffset() const noexcept { return positionOffset; }
-    bool GetSampleAccurateEvents() const noexcept {
-        return sampleAccurateEvents.load(std::memory_order_relaxed);
-    }
-    void SetSampleAccurateEvents(bool on) noexcept {
-        sampleAccurateEvents.store(on, std::memory_order_relaxed);
-    }
-    bool GetMIDIThru() const noexcept { return midiThru; }
-    void SetMIDIThru(bool on) noexcept { midiThru = on; }
 
     // --- Host automation, undo and the locked-parameter list ---
     YPluginAutomation& GetAutomation() noexcept { return automation; }
@@ -225,29 +209,16 @@ protected:
     YPluginNames names;
 
     // Outer layer.
-    bool midiThru = false;
-    YTransportInfo transport;
-    double transportRate = 0;
+    // The parts of the block road.
+    YProcessingConfiguration configuration;
+    YPluginTransport transport{Now()};
+    YSleepTracker sleep;
     YPluginHost* hostInterface = nullptr;
     // The block operations below, set up with the processing configuration.
     YBlockGain blockGain;
     YAnalyzerHolder analyzers;
-    std::atomic<uint8_t> processingFlags{ProcessingFlags::kApplyAtOnce};
-    int32_t channelStride = 2;
-    int32_t inputBusCount = 1;
-    int32_t reservedCount = 1;
-    int32_t outputBusCount = 1;
-    int32_t processingChannelCount = 1;
-    double processingSampleRate = 0;
     YHostParameterTable hostTable{*this};
-    std::atomic<bool> asleep{false};
-    std::atomic<bool> sampleAccurateEvents{true};
-    int32_t positionMultiplier = 1;
-    int32_t positionOffset = 0;
     YMIDIQueue midiQueue;
-    // Samples from the start of the block to the start of the current sub-block.
-    int32_t subBlockOffset = 0;
-    std::atomic<uint32_t> lastBlockTime{0};
     YPluginRamps ramps{*this};
     YPluginAutomation automation{*this};
     // Undo and redo; the suppression counter is 1 until Initialize finds no parent.
@@ -256,6 +227,6 @@ protected:
     YPluginEvents events{*this};
 
 private:
-    // The ramps read the processing flags.
+    // The ramps read the processing configuration and the sleep tracker.
     friend class YPluginRamps;
 };

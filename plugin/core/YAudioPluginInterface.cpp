@@ -241,7 +241,7 @@ bool YAudioPluginInterface::Attach(YAudioPlugin* newPlugin, const YString& name)
     const int32_t channels = plugin->GetOptions().defaultChannelCount;
     hostInputChannels = channels;
     hostOutputChannels = channels;
-    plugin->SetChannelCount(channels);
+    plugin->GetConfiguration().channelCount = channels;
     return true;
 }
 
@@ -255,8 +255,8 @@ void YAudioPluginInterface::CheckHostQuirks() {
 }
 
 bool YAudioPluginInterface::SetSampleRate(double rate) {
-    if (!plugin || std::fabs(rate - plugin->GetSampleRate()) < 1e-10) return false;
-    plugin->SetSampleRate(rate);
+    if (!plugin || std::fabs(rate - plugin->GetConfiguration().sampleRate) < 1e-10) return false;
+    plugin->GetConfiguration().sampleRate = rate;
     return true;
 }
 
@@ -268,8 +268,8 @@ bool YAudioPluginInterface::SetChannelCounts(int32_t inputs, int32_t outputs) {
 }
 
 bool YAudioPluginInterface::SetOffline(bool offline) {
-    if (!plugin || plugin->IsRenderingOffline() == offline) return false;
-    plugin->SetRenderingOffline(offline);
+    if (!plugin || plugin->GetConfiguration().IsRenderingOffline() == offline) return false;
+    plugin->GetConfiguration().SetRenderingOffline(offline);
     return true;
 }
 
@@ -281,18 +281,19 @@ void YAudioPluginInterface::ApplyChannelCounts(bool onlyIfChanged) {
     if (!plugin) return;
     // The clamp stores the count in the plug-in, so the comparison needs the
     // count from before it.
-    const int32_t previous = plugin->GetChannelCount();
+    YProcessingConfiguration& configuration = plugin->GetConfiguration();
+    const int32_t previous = configuration.channelCount;
     int32_t count = std::max(hostInputChannels, hostOutputChannels);
     plugin->ClampChannelCount(count);
     if (onlyIfChanged && count == previous) return;
-    plugin->SetChannelCount(count);
+    configuration.channelCount = count;
     // The audio thread maps missing channels to these; size them now.
-    const int32_t maxBlock = std::max(plugin->GetHostMaxBlockSize(), int32_t(1));
+    const int32_t maxBlock = std::max(configuration.hostMaxBlockSize, int32_t(1));
     inputFallback.Reserve(maxBlock);
     outputFallback.Reserve(maxBlock);
     plugin->Setup();
     const int32_t latency = plugin->GetLatency();
-    plugin->SetLatencyValue(latency);
+    plugin->GetLatencyTracker().SetValue(latency);
     ReportLatency(plugin->GetSwitches().latencyReporting.load() ? latency : 0);
     plugin->StopLatencyCountdown();
     RequestLatencyCheck(kLatencyCompare);
@@ -326,7 +327,7 @@ void YAudioPluginInterface::OnTimer() {
         }
         lastTimerLatency = latency;
         const int32_t total = plugin->GetLatency();
-        plugin->SetLatencyValue(total);
+        plugin->GetLatencyTracker().SetValue(total);
         ReportLatency(reporting ? total : 0);
         plugin->StopLatencyCountdown();
         latencyCheckRequest.store(kLatencyNothing);
@@ -342,8 +343,9 @@ void YAudioPluginInterface::MapChannels(float** pointers, int32_t hostChannels, 
     // Only a host that breaks its maximum block size makes this allocate.
     fallbackBuffer.Reserve(sampleCount);
     float* fallback = fallbackBuffer.samples.get();
-    const int32_t channels = std::min(plugin->GetChannelCount(), plugin->GetStride());
-    const int32_t stride = plugin->GetStride();
+    const YProcessingConfiguration& configuration = plugin->GetConfiguration();
+    const int32_t channels = std::min(configuration.channelCount, configuration.channelStride);
+    const int32_t stride = configuration.channelStride;
     for (int32_t bus = 0; bus < busCount; ++bus) {
         float** p = pointers + size_t(bus) * size_t(stride);
         if (!p[0]) {
@@ -360,9 +362,10 @@ void YAudioPluginInterface::MapChannels(float** pointers, int32_t hostChannels, 
 }
 
 void YAudioPluginInterface::GuardInputs(float* const* inputs, int32_t sampleCount) const {
-    const int32_t stride = plugin->GetStride();
+    const YProcessingConfiguration& configuration = plugin->GetConfiguration();
+    const int32_t stride = configuration.channelStride;
     const int32_t channels = std::min(hostInputChannels, stride);
-    for (int32_t bus = 0; bus < plugin->GetInputBusCount(); ++bus)
+    for (int32_t bus = 0; bus < configuration.inputBusCount; ++bus)
         for (int32_t c = 0; c < channels; ++c) {
             float* channel = inputs[size_t(bus) * size_t(stride) + size_t(c)];
             // Not a number counts as too loud.
@@ -373,7 +376,7 @@ void YAudioPluginInterface::GuardInputs(float* const* inputs, int32_t sampleCoun
 
 void YAudioPluginInterface::CompensateTransport() {
     const int32_t latency = reportedLatency.load(std::memory_order_relaxed);
-    const double rate = plugin->GetSampleRate();
+    const double rate = plugin->GetConfiguration().sampleRate;
     // Without a tempo the latency has no length in quarter notes.
     if (latency <= 0 || transport.position < 0 || !(transport.tempo > 0) || !(rate > 0)) return;
     transport.position += double(latency) * transport.tempo / (rate * -60.0);
@@ -388,8 +391,9 @@ void YAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_
         ippSetDenormAreZeros(1);
         ippSetFlushToZero(1, nullptr);
         if (!plugin || !outputs || !outputs[0] || sampleCount <= 0) return;
-        const bool hasInputs = plugin->GetInputBusCount() > 0 && inputs;
-        if (hasInputs) MapChannels(inputs, hostInputChannels, plugin->GetInputBusCount(), true, sampleCount);
+        const int32_t inputBuses = plugin->GetConfiguration().inputBusCount;
+        const bool hasInputs = inputBuses > 0 && inputs;
+        if (hasInputs) MapChannels(inputs, hostInputChannels, inputBuses, true, sampleCount);
         MapChannels(outputs, hostOutputChannels, plugin->GetOutputBusCount(), false, sampleCount);
         if (hasInputs) GuardInputs(inputs, sampleCount);
         CompensateTransport();

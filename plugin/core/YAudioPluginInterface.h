@@ -7,6 +7,7 @@
 #include "core/YArray.h"
 #include "core/YString.h"
 #include "plugin/core/YAudioPluginBase.h"
+#include "plugin/core/YTransportInfo.h"
 #include "runtime/YEvent.h"
 #include "runtime/YLock.h"
 

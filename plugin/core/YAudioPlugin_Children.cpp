@@ -29,11 +29,12 @@ void YAudioPlugin::AttachChild(YAudioPlugin* child, bool passLatencyEvents) {
         c.options.optionFlagsA &= uint8_t(~YPluginOptions::A::kOtherShared);
     if (options.kindFlags1 & YPluginOptions::Kind1::kInherited)
         c.options.kindFlags1 |= YPluginOptions::Kind1::kInherited;
-    if (!(options.childOptions & YPluginOptions::Children::kKeepSideInput) && c.inputBusCount >= 2) {
-        c.inputBusCount = 1;
-        c.reservedCount = 1;
+    if (!(options.childOptions & YPluginOptions::Children::kKeepSideInput) &&
+        c.configuration.inputBusCount >= 2) {
+        c.configuration.inputBusCount = 1;
+        c.configuration.reservedCount = 1;
     }
-    c.channelMode = YPluginChildren::kChildChannelMode;
+    c.configuration.channelMode = YPluginChildren::kChildChannelMode;
 
     c.Initialize();
     c.AfterInitialize();

@@ -74,8 +74,8 @@ void YPluginAutomation::SetParameterByController(int32_t index, double value) {
     // Ramps move only while blocks run; without blocks the value would wait
     // for the next one.
     YPluginRamps& ramps = plugin.Ramps();
-    const uint32_t sinceBlock =
-        YPluginAutomationDetail::ClockDistance(YAudioPluginBase::Now(), plugin.GetLastBlockTime());
+    const uint32_t sinceBlock = YPluginAutomationDetail::ClockDistance(
+        YAudioPluginBase::Now(), plugin.GetTransport().GetLastBlockTime());
     if (sinceBlock < kEditRampWindowMilliseconds) {
         ramps.SetParameterEdited(ramps.GetEditRampLength(), index, value);
         return;

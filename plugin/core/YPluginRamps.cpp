@@ -63,7 +63,8 @@ void YPluginRamps::InterpolationFinish() {
 void YPluginRamps::SetParameterEditedLocked(int32_t offset, int32_t index, double value) {
     YAutomatable* parameter = plugin.GetHostTable().GetParameter(index);
     if (!parameter) return;
-    if (offset <= 0 || !plugin.GetSampleAccurateEvents() || plugin.IsAsleep()) {
+    if (offset <= 0 || !plugin.configuration.sampleAccurateEvents.load(std::memory_order_relaxed) ||
+        plugin.sleep.IsAsleep()) {
         if (std::fabs(parameter->GetNormalized() - value) >= 1e-8) parameter->SetNormalized(value);
         return;
     }
@@ -72,7 +73,8 @@ void YPluginRamps::SetParameterEditedLocked(int32_t offset, int32_t index, doubl
         position = offset;
         store.MarkEndOfBlock();
     } else {
-        const int64_t scaled = int64_t(offset) * plugin.GetPositionMultiplier() + plugin.GetPositionOffset();
+        const int64_t scaled =
+            int64_t(offset) * plugin.configuration.positionMultiplier + plugin.configuration.positionOffset;
         position = int32_t(std::min<int64_t>(scaled, YParameterRamps::kEndOfBlock - 1));
     }
     GuardBorder("ScheduleAutomationEvent", [&] { store.Schedule(position, index, value); });
@@ -101,8 +103,8 @@ bool YPluginRamps::ApplyHostValueLocked(int32_t offset, int32_t index, double va
     if (!rampLock.Acquire(false, 1, false)) return false;
     if (parameter->SetNormalizedChecked(value)) {
         const bool atOnce = parameter->HasOption(YAutomatable::kImmediate) ||
-                            (plugin.processingFlags.load(std::memory_order_relaxed) &
-                             YAudioPluginBase::ProcessingFlags::kApplyAtOnce);
+                            (plugin.configuration.processingFlags.load(std::memory_order_relaxed) &
+                             YProcessingConfiguration::ProcessingFlags::kApplyAtOnce);
         if (atOnce) {
             parameter->SetNormalized(parameter->GetValueNormalized());
             parameter->PostChange();

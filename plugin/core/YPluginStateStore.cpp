@@ -352,7 +352,7 @@ void YPluginStateStore::StoreCompactState(YXMLStore& store) {
 YGlobalSettingsAccess YPluginStateStore::GlobalAccess() {
     YAudioPlugin& p = plugin;
     YGlobalSwitches& s = p.switches;
-    return {.channelMode = p.channelMode,
+    return {.channelMode = p.configuration.channelMode,
             .smartBypass = s.smartBypass,
             .randomizerCompensation = s.randomizerCompensation,
             .agc = s.agc,
@@ -379,12 +379,12 @@ YProcessingOptionsAccess YPluginStateStore::ProcessingAccess() {
     YPluginContext& context = p.Context();
     return {.maxLFOBlockSize = context.maxLFOBlockSize,
             .parallelization = p.switches.parallelization,
-            .sampleAccurateEvents = p.sampleAccurateEvents,
-            .midiThru = p.midiThru,
+            .sampleAccurateEvents = p.configuration.sampleAccurateEvents,
+            .midiThru = p.configuration.midiThru,
             .sinc = context.sincSwitch,
             .synchronizePhase = context.synchronizePhase,
             .isChild = p.IsChild(),
-            .inputBusCount = p.inputBusCount,
+            .inputBusCount = p.configuration.inputBusCount,
             .kindFlags1 = p.options.kindFlags1,
             .optionFlagsA = p.options.optionFlagsA,
             .optionFlagsC = p.options.optionFlagsC,

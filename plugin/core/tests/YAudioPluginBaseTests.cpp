@@ -16,7 +16,7 @@ namespace YAudioPluginBaseTestsDetail {
 struct Plugin : YAudioPluginBase {
     void SendAllAutomationToHost() override {}
     void ApplyPendingEditorSize() override {}
-    void SetProcessingRate(double rate) { processingSampleRate = rate; }
+    void SetProcessingRate(double rate) { configuration.processingSampleRate = rate; }
     void RebuildParameters() override { ++rebuilds; }
     int rebuilds = 0;
 };
@@ -44,8 +44,8 @@ TEST(YAudioPluginBaseTests, BusNamesFollowTheBusCounts) {
          {Case{2, 1, 0, "In", "Out"}, Case{2, 1, 1, "Sidechain", "Out"}, Case{2, 1, 2, "In", "Out"},
           Case{1, 2, 0, "In", "Out 1"}, Case{1, 2, 1, "In", "Out 2"}, Case{3, 0, 2, "In 3", "Out"}}) {
         Plugin plugin;
-        plugin.SetInputBusCount(c.inputs);
-        plugin.SetOutputBusCount(c.outputs);
+        plugin.GetConfiguration().inputBusCount = c.inputs;
+        plugin.GetConfiguration().outputBusCount = c.outputs;
         EXPECT_EQ(plugin.GetInputName(c.index).ToUtf8(), c.input) << c.inputs << " " << c.index;
         EXPECT_EQ(plugin.GetOutputName(c.index).ToUtf8(), c.output) << c.outputs << " " << c.index;
     }
@@ -56,9 +56,9 @@ TEST(YAudioPluginBaseTests, SetupResetsTheTransportAndTheMeterFall) {
         Plugin plugin;
         plugin.SetProcessingRate(rate);
         plugin.Setup_Locked();
-        EXPECT_EQ(plugin.GetTransport().tempo, -1);
-        EXPECT_EQ(plugin.GetTransport().samplePosition, -1);
-        EXPECT_EQ(plugin.GetTransport().numerator, 4);
+        EXPECT_EQ(plugin.GetTransport().GetInfo().tempo, -1);
+        EXPECT_EQ(plugin.GetTransport().GetInfo().samplePosition, -1);
+        EXPECT_EQ(plugin.GetTransport().GetInfo().numerator, 4);
         EXPECT_EQ(plugin.GetBlockGain().GetMeterFallExponential(), rate > 0 ? std::exp(-1.0 / rate) : 0.0)
             << rate;
         EXPECT_TRUE(plugin.GetModifiedFlags() & YParameterOwner::ModifiedFlags::kSettingsChanged);
@@ -124,10 +124,10 @@ TEST(YAudioPluginBaseTests, ConstructionSetsTheDocumentedState) {
     Plugin plugin;
     EXPECT_EQ(plugin.GetHostTable().GetFlags(),
               YAudioPluginBase::TableFlags::kMayBuild | YAudioPluginBase::TableFlags::kOtherDefaults);
-    EXPECT_TRUE(plugin.GetSampleAccurateEvents());
-    EXPECT_FALSE(plugin.IsAsleep());
+    EXPECT_TRUE(plugin.GetConfiguration().sampleAccurateEvents.load());
+    EXPECT_FALSE(plugin.GetSleepTracker().IsAsleep());
     EXPECT_EQ(plugin.GetOutputBusCount(), 1);
-    EXPECT_EQ(plugin.GetPositionMultiplier(), 1);
+    EXPECT_EQ(plugin.GetConfiguration().positionMultiplier, 1);
     struct Named : YAudioPluginBase {
         using YAudioPluginBase::YAudioPluginBase;
         void SendAllAutomationToHost() override {}

@@ -156,12 +156,12 @@ TEST(YAudioPluginInterfaceTests, SettersReportOnlyChanges) {
     Host host;
     EXPECT_FALSE(host.adapter.SetSampleRate(kRate + 5e-11));
     EXPECT_TRUE(host.adapter.SetSampleRate(44100.0));
-    EXPECT_EQ(host.plugin->GetSampleRate(), 44100.0);
+    EXPECT_EQ(host.plugin->GetConfiguration().sampleRate, 44100.0);
     EXPECT_FALSE(host.adapter.SetChannelCounts(2, 2));
     EXPECT_TRUE(host.adapter.SetChannelCounts(1, 2));
     EXPECT_TRUE(host.adapter.SetOffline(true));
     EXPECT_FALSE(host.adapter.SetOffline(true));
-    EXPECT_TRUE(host.plugin->IsRenderingOffline());
+    EXPECT_TRUE(host.plugin->GetConfiguration().IsRenderingOffline());
 }
 
 TEST(YAudioPluginInterfaceTests, ApplyChannelCountsSetsUpOnlyForANewCount) {
@@ -172,7 +172,7 @@ TEST(YAudioPluginInterfaceTests, ApplyChannelCountsSetsUpOnlyForANewCount) {
     EXPECT_EQ(host.adapter.latencyReports.Count(), reports);
     host.adapter.SetChannelCounts(1, 1);
     host.adapter.ApplyChannelCounts(true);
-    EXPECT_EQ(host.plugin->GetChannelCount(), 1);
+    EXPECT_EQ(host.plugin->GetConfiguration().channelCount, 1);
     ASSERT_EQ(host.adapter.latencyReports.Count(), reports + 1);
     EXPECT_EQ(host.adapter.latencyReports[reports], 100);
 }
@@ -183,17 +183,17 @@ TEST(YAudioPluginInterfaceTests, LatencyChangesAreReportedByTheTimerNotTheAudioT
     host.adapter.RunTimer(100);
     const int32_t reports = host.adapter.latencyReports.Count();
     host.plugin->processingLatency.store(300);
-    host.plugin->SetLatencyCountdown(12000);
+    host.plugin->GetLatencyTracker().SetCountdown(12000);
     for (int32_t block = 0; block < 30; ++block) host.adapter.Process(kMaxBlock);
     EXPECT_EQ(host.adapter.latencyReports.Count(), reports);
-    EXPECT_TRUE(host.plugin->HasLatencyRequest());
+    EXPECT_TRUE(host.plugin->GetLatencyTracker().HasRequest());
 
     host.adapter.RunTimer(100);
     ASSERT_GT(host.adapter.latencyReports.Count(), reports);
     EXPECT_EQ(host.adapter.latencyReports[host.adapter.latencyReports.Count() - 1], 300);
     EXPECT_EQ(host.adapter.GetReportedLatency(), 300);
     EXPECT_EQ(host.adapter.GetLastTimerLatency(), 300);
-    EXPECT_EQ(host.plugin->GetLatencyCountdown(), -1);
+    EXPECT_EQ(host.plugin->GetLatencyTracker().GetCountdown(), -1);
     EXPECT_EQ(host.adapter.GetLatencyCheckRequest(), 0);
 
     // A compare request with an unchanged latency reports nothing; a forced

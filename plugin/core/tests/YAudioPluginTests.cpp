@@ -45,7 +45,7 @@ TEST(YAudioPluginTests, TheBuiltInParametersStartAtTheirDefaultsAndAreNotAutomat
     }
     // Only the plug-in's own parameter is in its own list.
     EXPECT_EQ(plugin.GetOwnParameters().size(), 1u);
-    EXPECT_TRUE(plugin.IsAsleep());
+    EXPECT_TRUE(plugin.GetSleepTracker().IsAsleep());
     EXPECT_TRUE(plugin.GetOptions().kindFlags2 & YPluginOptions::Kind2::kInitialized);
 }
 
@@ -100,38 +100,39 @@ TEST(YAudioPluginTests, TheInternalBlockSizeFollowsTheProcessingChannels) {
     for (const Case& c : {Case{8, 2048, 512}, Case{7, 2048, 2048}, Case{2, 0, 1}, Case{16, 2048, 256},
                           Case{32, 2048, 128}, Case{40, 100, 100}}) {
         GainPlugin plugin;
-        plugin.SetSampleRate(48000);
-        plugin.SetChannelCount(c.channels);
-        plugin.SetHostMaxBlockSize(c.hostMaximum);
+        plugin.GetConfiguration().sampleRate = 48000;
+        plugin.GetConfiguration().channelCount = c.channels;
+        plugin.GetConfiguration().hostMaxBlockSize = c.hostMaximum;
         // A custom ambisonics stream of 64 channels processes every channel.
-        plugin.SetChannelMode(YChannelModes::kAmbisonics);
+        plugin.GetConfiguration().channelMode = YChannelModes::kAmbisonics;
         plugin.GetSurroundSettings().SetAmbisonicsOrderIndex(YSurroundSettings::kCustomOrderIndex);
         plugin.GetSurroundSettings().SetCustomChannelCount(64);
         plugin.Setup();
-        EXPECT_EQ(plugin.GetProcessingChannelCount(), c.channels);
-        EXPECT_EQ(plugin.GetInternalMaxBlockSize(), c.expected) << c.channels << " " << c.hostMaximum;
+        EXPECT_EQ(plugin.GetConfiguration().processingChannelCount, c.channels);
+        EXPECT_EQ(plugin.GetConfiguration().internalMaxBlockSize, c.expected)
+            << c.channels << " " << c.hostMaximum;
     }
 }
 
 TEST(YAudioPluginTests, SetupNeedsASampleRateOfOneAndSetsTheEditRamp) {
     GainPlugin plugin;
-    plugin.SetSampleRate(0.5);
+    plugin.GetConfiguration().sampleRate = 0.5;
     plugin.Setup();
     EXPECT_EQ(plugin.Ramps().GetEditRampLength(), 0);
-    EXPECT_TRUE(plugin.IsAsleep());
-    plugin.SetSampleRate(48000);
+    EXPECT_TRUE(plugin.GetSleepTracker().IsAsleep());
+    plugin.GetConfiguration().sampleRate = 48000;
     plugin.Setup();
     EXPECT_EQ(plugin.Ramps().GetEditRampLength(), 960);
-    EXPECT_EQ(plugin.GetProcessingSampleRate(), 48000);
-    EXPECT_FALSE(plugin.IsAsleep());
-    EXPECT_TRUE(plugin.InTailPhase());
-    EXPECT_EQ(plugin.GetSleepCountdown(), YAudioPlugin::kSleepMark);
+    EXPECT_EQ(plugin.GetConfiguration().processingSampleRate, 48000);
+    EXPECT_FALSE(plugin.GetSleepTracker().IsAsleep());
+    EXPECT_TRUE(plugin.GetSleepTracker().InTailPhase());
+    EXPECT_EQ(plugin.GetSleepTracker().GetSleepCountdown(), YSleepTracker::kSleepMark);
 }
 
 TEST(YAudioPluginTests, TheFirstSetupAt44100KeepsOneTimesOversampling) {
     GainPlugin plugin;
     plugin.GetOptions().optionFlagsI |= YPluginOptions::I::kFirstSetupChoosesOversampling;
-    plugin.SetSampleRate(44100);
+    plugin.GetConfiguration().sampleRate = 44100;
     plugin.Setup();
     EXPECT_EQ(plugin.oversamplingNormal.GetIndex(), 0);
     EXPECT_EQ(plugin.oversamplingOffline.GetIndex(), 0);
@@ -140,28 +141,28 @@ TEST(YAudioPluginTests, TheFirstSetupAt44100KeepsOneTimesOversampling) {
 
 TEST(YAudioPluginTests, AChildRunsAtItsParentsProcessingRate) {
     GainPlugin parent, child;
-    parent.SetSampleRate(192000);
-    parent.SetChannelCount(2);
+    parent.GetConfiguration().sampleRate = 192000;
+    parent.GetConfiguration().channelCount = 2;
     parent.Setup();
     parent.CopyProcessingSetup(child, true);
-    EXPECT_EQ(child.GetSampleRate(), 192000);
-    EXPECT_EQ(child.GetProcessingSampleRate(), 192000);
-    EXPECT_EQ(child.GetChannelCount(), 2);
+    EXPECT_EQ(child.GetConfiguration().sampleRate, 192000);
+    EXPECT_EQ(child.GetConfiguration().processingSampleRate, 192000);
+    EXPECT_EQ(child.GetConfiguration().channelCount, 2);
     EXPECT_EQ(child.Ramps().GetEditRampLength(), 3840);
 }
 
 TEST(YAudioPluginTests, TheLatencyChangedEventArmsTheCountdown) {
     GainPlugin plugin;
-    plugin.SetSampleRate(48000);
+    plugin.GetConfiguration().sampleRate = 48000;
     YParameterOwner::LatencyRecord record;
     record.flag = 1;
     plugin.latencyChanged.ExecuteImmediately(record);
-    EXPECT_EQ(plugin.GetLatencyCountdown(), 12000);
+    EXPECT_EQ(plugin.GetLatencyTracker().GetCountdown(), 12000);
     record.flag = 0;
     plugin.latencyChanged.ExecuteImmediately(record);
-    EXPECT_EQ(plugin.GetLatencyCountdown(), 0);
+    EXPECT_EQ(plugin.GetLatencyTracker().GetCountdown(), 0);
     plugin.StopLatencyCountdown();
-    EXPECT_EQ(plugin.GetLatencyCountdown(), -1);
+    EXPECT_EQ(plugin.GetLatencyTracker().GetCountdown(), -1);
 }
 
 TEST(YAudioPluginTests, ClampChannelCountRaisesToTheMinimum) {
@@ -169,7 +170,7 @@ TEST(YAudioPluginTests, ClampChannelCountRaisesToTheMinimum) {
     int32_t count = 0;
     EXPECT_EQ(plugin.ClampChannelCount(count), 1);
     EXPECT_EQ(count, 1);
-    EXPECT_EQ(plugin.GetChannelCount(), 1);
+    EXPECT_EQ(plugin.GetConfiguration().channelCount, 1);
 }
 
 TEST(YAudioPluginTests, SetBypassReportsAChange) {

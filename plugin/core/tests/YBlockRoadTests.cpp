@@ -21,15 +21,15 @@ struct GainPlugin : YAudioPlugin {
     }
     // Initialised and set up at 48000 Hz, stereo, with the given host maximum.
     void Start(int32_t hostMaximum = 4096) {
-        SetSampleRate(48000);
-        SetChannelCount(2);
-        SetHostMaxBlockSize(hostMaximum);
+        configuration.sampleRate = 48000;
+        configuration.channelCount = 2;
+        configuration.hostMaxBlockSize = hostMaximum;
         Initialize();
         Setup();
     }
     void ProcessBasicPlugin(float* const* in, float* const* out, int32_t n) override {
         subBlocks.push_back(n);
-        positions.push_back(GetTransport().position);
+        positions.push_back(GetTransport().GetInfo().position);
         gains.push_back(gain.GetCurrentValue());
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < n; ++i)
@@ -44,11 +44,11 @@ struct GainPlugin : YAudioPlugin {
         return n + 1000;
     }
     void SetPositionScale(int32_t multiplier, int32_t offset) {
-        positionMultiplier = multiplier;
-        positionOffset = offset;
+        configuration.positionMultiplier = multiplier;
+        configuration.positionOffset = offset;
     }
-    void SetMaxSubBlock(int32_t samples) { internalMaxBlockSize = samples; }
-    void SetModulating(bool on) { modulatorsActive = on; }
+    void SetMaxSubBlock(int32_t samples) { configuration.internalMaxBlockSize = samples; }
+    void SetModulating(bool on) { subBlockState.modulatorsActive = on; }
     void Reset() override { ++resets; }
     int resets = 0;
 
@@ -132,21 +132,21 @@ TEST(YBlockRoadTests, ASleepingPluginStaysAsleepBelowTheThresholdAndWakesAtIt) {
     Block silent(128, 0);
     silent.Run(plugin);
     // After set-up the first silent block may put it to sleep.
-    ASSERT_TRUE(plugin.IsAsleep());
+    ASSERT_TRUE(plugin.GetSleepTracker().IsAsleep());
     const size_t subBlocks = plugin.subBlocks.size();
 
     Block quiet(128, 9.9e-9f);
     quiet.Run(plugin);
-    EXPECT_TRUE(plugin.IsAsleep());
+    EXPECT_TRUE(plugin.GetSleepTracker().IsAsleep());
     EXPECT_EQ(plugin.subBlocks.size(), subBlocks);
     EXPECT_EQ(quiet.outLeft[5], 0.0f);
     EXPECT_EQ(quiet.outRight[127], 0.0f);
 
     Block signal(128, 1e-8f);
     signal.Run(plugin);
-    EXPECT_FALSE(plugin.IsAsleep());
+    EXPECT_FALSE(plugin.GetSleepTracker().IsAsleep());
     EXPECT_EQ(plugin.subBlocks.size(), subBlocks + 1);
-    EXPECT_EQ(plugin.GetSleepCountdown(), 96000);
+    EXPECT_EQ(plugin.GetSleepTracker().GetSleepCountdown(), 96000);
 }
 
 TEST(YBlockRoadTests, AfterAWakeUpTheCountdownRunsOutInThe188thSilentBlock) {
@@ -158,27 +158,27 @@ TEST(YBlockRoadTests, AfterAWakeUpTheCountdownRunsOutInThe188thSilentBlock) {
         loud.Run(plugin);
         Block silent(512, 0);
         for (int i = 1; i <= 187; ++i) silent.Run(plugin);
-        EXPECT_FALSE(plugin.IsAsleep());
-        EXPECT_FALSE(plugin.InTailPhase());
+        EXPECT_FALSE(plugin.GetSleepTracker().IsAsleep());
+        EXPECT_FALSE(plugin.GetSleepTracker().InTailPhase());
         silent.Run(plugin);
-        EXPECT_TRUE(plugin.InTailPhase());
-        EXPECT_EQ(plugin.IsAsleep(), idle);
+        EXPECT_TRUE(plugin.GetSleepTracker().InTailPhase());
+        EXPECT_EQ(plugin.GetSleepTracker().IsAsleep(), idle);
         if (!idle) {
             plugin.idle = true;
             silent.Run(plugin);
-            EXPECT_TRUE(plugin.IsAsleep());
+            EXPECT_TRUE(plugin.GetSleepTracker().IsAsleep());
         }
     }
 }
 
 TEST(YBlockRoadTests, QueuedMIDIWakesASleepingInstrument) {
     GainPlugin plugin;
-    plugin.SetInputBusCount(0);
+    plugin.GetConfiguration().inputBusCount = 0;
     plugin.Start();
     float left[64] = {}, right[64] = {};
     float* outputs[2] = {left, right};
     YAudioPlugin::ProcessBlock(&plugin, nullptr, outputs, 64, YTransportInfo());
-    ASSERT_TRUE(plugin.IsAsleep());
+    ASSERT_TRUE(plugin.GetSleepTracker().IsAsleep());
     plugin.ScheduleMIDIEvent(5, kNoteOn);
     YAudioPlugin::ProcessBlock(&plugin, nullptr, outputs, 64, YTransportInfo());
     ASSERT_EQ(plugin.midi.size(), 1u);
@@ -208,22 +208,22 @@ TEST(YBlockRoadTests, ABlockDuringAReconfigurationPassesTheInputAndNothingElse) 
 TEST(YBlockRoadTests, TheLatencyRequestIsRaisedWhenTheCountdownRunsOut) {
     GainPlugin plugin;
     plugin.Start(4096);
-    plugin.SetLatencyCountdown(12000);
+    plugin.GetLatencyTracker().SetCountdown(12000);
     Block block(4096, 0.5f);
     for (int expected : {7904, 3808}) {
         block.Run(plugin);
-        EXPECT_EQ(plugin.GetLatencyCountdown(), expected);
-        EXPECT_FALSE(plugin.HasLatencyRequest());
+        EXPECT_EQ(plugin.GetLatencyTracker().GetCountdown(), expected);
+        EXPECT_FALSE(plugin.GetLatencyTracker().HasRequest());
     }
     block.Run(plugin);
-    EXPECT_EQ(plugin.GetLatencyCountdown(), -1);
-    EXPECT_TRUE(plugin.TakeLatencyRequest());
-    EXPECT_FALSE(plugin.HasLatencyRequest());
+    EXPECT_EQ(plugin.GetLatencyTracker().GetCountdown(), -1);
+    EXPECT_TRUE(plugin.GetLatencyTracker().TakeRequest());
+    EXPECT_FALSE(plugin.GetLatencyTracker().HasRequest());
     // The UI thread carries the request out.
-    plugin.SetLatencyCountdown(0);
+    plugin.GetLatencyTracker().SetCountdown(0);
     block.Run(plugin);
     EXPECT_TRUE(plugin.ServiceLatencyRequest());
-    EXPECT_FALSE(plugin.HasLatencyRequest());
+    EXPECT_FALSE(plugin.GetLatencyTracker().HasRequest());
 }
 
 TEST(YBlockRoadTests, TheTransportRunsFreeWithoutAHostPositionAndMarksJumps) {
@@ -231,24 +231,24 @@ TEST(YBlockRoadTests, TheTransportRunsFreeWithoutAHostPositionAndMarksJumps) {
     plugin.Start();
     Block block(480, 0.5f);
     block.Run(plugin);
-    EXPECT_EQ(plugin.GetTransport().tempo, 120);
-    EXPECT_EQ(plugin.GetTransport().position, 0);
+    EXPECT_EQ(plugin.GetTransport().GetInfo().tempo, 120);
+    EXPECT_EQ(plugin.GetTransport().GetInfo().position, 0);
     block.Run(plugin);
-    EXPECT_NEAR(plugin.GetTransport().position, 120.0 * 480 / (60 * 48000), 1e-12);
-    EXPECT_FALSE(plugin.GetTransport().flags & YTransportInfo::kJumped);
+    EXPECT_NEAR(plugin.GetTransport().GetInfo().position, 120.0 * 480 / (60 * 48000), 1e-12);
+    EXPECT_FALSE(plugin.GetTransport().GetInfo().flags & YTransportInfo::kJumped);
 
     YTransportInfo host;
     host.tempo = 90;
     host.position = 16;
     host.flags = YTransportInfo::kPlaying;
     block.Run(plugin, host);
-    EXPECT_TRUE(plugin.GetTransport().flags & YTransportInfo::kJumped);
-    EXPECT_TRUE(plugin.GetTransport().flags & YTransportInfo::kStateChanged);
-    EXPECT_EQ(plugin.GetTransport().barStart, 16);
+    EXPECT_TRUE(plugin.GetTransport().GetInfo().flags & YTransportInfo::kJumped);
+    EXPECT_TRUE(plugin.GetTransport().GetInfo().flags & YTransportInfo::kStateChanged);
+    EXPECT_EQ(plugin.GetTransport().GetInfo().barStart, 16);
     host.position = 17;
     block.Run(plugin, host);
-    EXPECT_FALSE(plugin.GetTransport().flags & YTransportInfo::kJumped);
-    EXPECT_FALSE(plugin.GetTransport().flags & YTransportInfo::kStateChanged);
+    EXPECT_FALSE(plugin.GetTransport().GetInfo().flags & YTransportInfo::kJumped);
+    EXPECT_FALSE(plugin.GetTransport().GetInfo().flags & YTransportInfo::kStateChanged);
 }
 
 TEST(YBlockRoadTests, MIDIEventsCutTheBlockAndArriveInOrder) {
@@ -445,7 +445,7 @@ TEST(YBlockRoadTests, MIDIThruSendsEveryScheduledEventToTheHost) {
     plugin.SetHostInterface(&host);
     plugin.ScheduleMIDIEvent(3, kNoteOn);
     EXPECT_TRUE(host.offsets.empty());
-    plugin.SetMIDIThru(true);
+    plugin.GetConfiguration().midiThru = true;
     plugin.ScheduleMIDIEvent(9, kNoteOff);
     EXPECT_EQ(host.offsets, std::vector<int32_t>{9});
     EXPECT_EQ(host.statuses, std::vector<uint8_t>{0x80});

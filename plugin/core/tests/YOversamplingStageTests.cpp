@@ -50,10 +50,10 @@ TEST(YOversamplingStageTests, FactorFollowsTheChoiceThatApplies) {
         plugin.oversamplingNormal.SetNormalizedChecked(Choice(c.normal));
         plugin.oversamplingOffline.SetNormalizedChecked(Choice(c.offline));
         plugin.UpdateOversamplingFactor();
-        EXPECT_EQ(plugin.GetOversamplingFactor(), c.playing) << c.normal << " " << c.offline;
-        plugin.SetRenderingOffline(true);
+        EXPECT_EQ(plugin.GetOptions().oversamplingFactor, c.playing) << c.normal << " " << c.offline;
+        plugin.GetConfiguration().SetRenderingOffline(true);
         plugin.UpdateOversamplingFactor();
-        EXPECT_EQ(plugin.GetOversamplingFactor(), c.rendering) << c.normal << " " << c.offline;
+        EXPECT_EQ(plugin.GetOptions().oversamplingFactor, c.rendering) << c.normal << " " << c.offline;
     }
 }
 
@@ -84,7 +84,7 @@ TEST(YOversamplingStageTests, LatencyDividesTheProcessingLatencyAndAddsTheFilter
         EXPECT_EQ(host.plugin->GetLatency(), c.total) << c.raw << " " << c.index;
         EXPECT_EQ(host.plugin->GetReportedLatency(), c.total);
         EXPECT_EQ(host.adapter.GetReportedLatency(), c.total);
-        EXPECT_EQ(host.plugin->HasDryDelayLines(), c.total > 0);
+        EXPECT_EQ(host.plugin->GetOutputStage().HasDryDelayLines(), c.total > 0);
         host.plugin->GetSwitches().latencyReporting.store(false);
         EXPECT_EQ(host.plugin->GetReportedLatency(), 0);
         EXPECT_EQ(host.plugin->GetLatency(), c.total);
@@ -92,8 +92,8 @@ TEST(YOversamplingStageTests, LatencyDividesTheProcessingLatencyAndAddsTheFilter
     // The position offset is the up-sampling filter's delay at the high rate.
     Host host;
     host.Oversample(3);
-    EXPECT_EQ(host.plugin->GetPositionOffset(), 4 * kFilterLatency / 2);
-    EXPECT_EQ(host.plugin->GetPositionMultiplierForTest(), 4);
+    EXPECT_EQ(host.plugin->GetConfiguration().positionOffset, 4 * kFilterLatency / 2);
+    EXPECT_EQ(host.plugin->GetConfiguration().positionMultiplier, 4);
 }
 
 TEST(YOversamplingStageTests, TailAddsTheFilterTailUnlessUnknown) {
@@ -133,7 +133,7 @@ TEST(YOversamplingStageTests, OversampledBlocksRunAtTheHigherRateAndComeBackDela
         if (block == 0) {
             EXPECT_EQ(host.plugin->processedSamples.load(), 512);
             // Host offset 10 lands at 40 plus the position offset.
-            EXPECT_EQ(host.plugin->firstMIDIAt.load(), 40 + host.plugin->GetPositionOffset());
+            EXPECT_EQ(host.plugin->firstMIDIAt.load(), 40 + host.plugin->GetConfiguration().positionOffset);
         }
     }
     const size_t latency = size_t(host.plugin->GetLatency());
@@ -170,12 +170,12 @@ TEST(YOversamplingStageTests, SafetyLimiterCatchesPeaksAndReleasesOverTenMillise
     host.adapter.Input(0)[0] = 1.2f;
     host.adapter.Process(480);
     const std::vector<float>& out = host.adapter.Output(0);
-    EXPECT_FLOAT_EQ(out[0], float(YAudioPlugin::kLimiterCeiling));
+    EXPECT_FLOAT_EQ(out[0], float(YOutputStage::kLimiterCeiling));
     const double release = std::exp(-100.0 / kRate);
     for (int32_t i : {1, 10, 100}) {
         const double follower = 0.5 + (1.2 - 0.5) * std::pow(release, i);
         const double expected =
-            follower >= YAudioPlugin::kLimiterCeiling ? 0.5 * YAudioPlugin::kLimiterCeiling / follower : 0.5;
+            follower >= YOutputStage::kLimiterCeiling ? 0.5 * YOutputStage::kLimiterCeiling / follower : 0.5;
         EXPECT_NEAR(out[size_t(i)], expected, 1e-6) << i;
     }
     EXPECT_EQ(out[479], 0.5f);
@@ -186,7 +186,7 @@ TEST(YOversamplingStageTests, SafetyLimiterCatchesPeaksAndReleasesOverTenMillise
     host.adapter.Process(64);
     host.adapter.Input(0)[0] = 1.5f;
     host.adapter.Process(64);
-    EXPECT_FLOAT_EQ(host.adapter.Output(0)[0], float(YAudioPlugin::kLimiterCeiling));
+    EXPECT_FLOAT_EQ(host.adapter.Output(0)[0], float(YOutputStage::kLimiterCeiling));
 }
 
 TEST(YOversamplingStageTests, SmartBypassFadesOverFiftyMillisecondsThenStopsProcessing) {
@@ -241,7 +241,7 @@ TEST(YOversamplingStageTests, ChannelsBeyondTheRoutedOnesPassThroughTheLatency) 
     };
     for (const Case& c : {Case{0}, Case{50}}) {
         Host host(4, c.latency, 2);
-        ASSERT_EQ(host.plugin->GetRoutedChannelCount(), 2);
+        ASSERT_EQ(host.plugin->GetConfiguration().routedChannelCount, 2);
         host.plugin->gain.SetNormalizedChecked(0.0);
         host.plugin->gain.SyncCurrentValue();
         for (int32_t ch = 0; ch < 4; ++ch)
@@ -282,9 +282,9 @@ TEST(YOversamplingStageTests, SleepPermissionFollowsTheRequestAndARefusalWakesTh
     options.optionFlagsI &= uint8_t(~YPluginOptions::I::kSleepRequested);
     host.plugin->UpdateSleepPermission();
     EXPECT_FALSE(options.optionFlagsI & YPluginOptions::I::kSleepAllowed);
-    EXPECT_FALSE(host.plugin->IsAsleep());
-    EXPECT_EQ(host.plugin->GetWakeCountdownForTest(), 96000);
-    EXPECT_FALSE(host.plugin->InTailPhase());
+    EXPECT_FALSE(host.plugin->GetSleepTracker().IsAsleep());
+    EXPECT_EQ(host.plugin->GetSleepTracker().GetWakeCountdown(), 96000);
+    EXPECT_FALSE(host.plugin->GetSleepTracker().InTailPhase());
 }
 
 TEST(YOversamplingStageTests, ABypassedPluginKeepsProcessingOnlyWithDryDelayLines) {
@@ -314,12 +314,12 @@ TEST(YOversamplingStageTests, RestartSetsUpAgainAndReportsTheLatency) {
     Host host(2, 40);
     const int32_t reports = host.adapter.latencyReports.Count();
     host.plugin->processingLatency.store(80);
-    host.plugin->SetLatencyCountdown(500);
+    host.plugin->GetLatencyTracker().SetCountdown(500);
     host.plugin->Restart();
     ASSERT_EQ(host.adapter.latencyReports.Count(), reports + 1);
     EXPECT_EQ(host.adapter.latencyReports[reports], 80);
-    EXPECT_EQ(host.plugin->GetLatencyValue(), 80);
-    EXPECT_EQ(host.plugin->GetLatencyCountdown(), -1);
+    EXPECT_EQ(host.plugin->GetLatencyTracker().GetValue(), 80);
+    EXPECT_EQ(host.plugin->GetLatencyTracker().GetCountdown(), -1);
     EXPECT_TRUE(host.plugin->GetHostTable().GetFlags() & YAudioPluginBase::TableFlags::kRampFlushPending);
     // The dry path now follows the new latency.
     host.plugin->GetSwitches().smartBypass.store(false);

@@ -53,7 +53,7 @@ struct Plugin : YTestGainPlugin {
     }
     void MakeModular() { treeFlags |= TreeFlags::kModular; }
     bool IsModular() const { return (treeFlags & TreeFlags::kModular) != 0; }
-    int32_t ChannelMode() const { return channelMode; }
+    int32_t ChannelMode() const { return configuration.channelMode; }
     std::vector<std::string> AutomatableRows() const {
         std::vector<std::string> rows;
         for (int32_t i = 0; i < GetHostTable().GetTableSize(); ++i)
@@ -136,9 +136,9 @@ TEST(YPluginChildrenTests, ASideChainChildKeepsItsSecondInputOnlyWhereTheParentA
         else
             parent.GetOptions().childOptions &= uint8_t(~YPluginOptions::Children::kKeepSideInput);
         Plugin child;
-        child.SetInputBusCount(2);
+        child.GetConfiguration().inputBusCount = 2;
         parent.Adopt(child);
-        EXPECT_EQ(child.GetInputBusCount(), c.buses) << c.parentKeeps;
+        EXPECT_EQ(child.GetConfiguration().inputBusCount, c.buses) << c.parentKeeps;
     }
 }
 

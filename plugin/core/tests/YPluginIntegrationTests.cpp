@@ -18,11 +18,11 @@ constexpr int32_t kBlock = 64;
 // own: one input bus and outputBuses output buses of two channels each.
 struct Rig {
     explicit Rig(int32_t mode, double gain = 2.0, int32_t outputBuses = 1) {
-        plugin.SetSampleRate(48000);
-        plugin.SetChannelCount(2);
-        plugin.SetOutputBusCount(outputBuses);
-        plugin.SetHostMaxBlockSize(kBlock);
-        plugin.SetChannelMode(mode);
+        plugin.GetConfiguration().sampleRate = 48000;
+        plugin.GetConfiguration().channelCount = 2;
+        plugin.GetConfiguration().outputBusCount = outputBuses;
+        plugin.GetConfiguration().hostMaxBlockSize = kBlock;
+        plugin.GetConfiguration().channelMode = mode;
         plugin.gain.SetNormalizedChecked(gain / 2.0);
         plugin.gain.SyncCurrentValue();
         plugin.Setup();
@@ -108,7 +108,8 @@ TEST(YPluginIntegrationTests, ChannelModesProcessTheirPartAndPassTheRest) {
         EXPECT_FLOAT_EQ(rig.Out(1), c.outRight) << YChannelModes::GetName(c.mode).ToUtf8();
         // The host's input buffers stay as they were.
         EXPECT_EQ(rig.inputs[1][0], c.right) << c.mode;
-        EXPECT_EQ(rig.plugin.GetProcessingChannelCount(), YChannelModes::GetInfo(c.mode).modeChannels)
+        EXPECT_EQ(rig.plugin.GetConfiguration().processingChannelCount,
+                  YChannelModes::GetInfo(c.mode).modeChannels)
             << c.mode;
     }
 }
@@ -128,29 +129,29 @@ TEST(YPluginIntegrationTests, OutputBusWithoutAnInputBusGetsSilenceInItsPassedCh
 TEST(YPluginIntegrationTests, ModeDelayLinesKeepThePassedChannelAlignedPerOutputBus) {
     YTestGainPlugin plugin;
     plugin.processingLatency.store(10);
-    plugin.SetSampleRate(48000);
-    plugin.SetOutputBusCount(2);
-    plugin.SetChannelMode(YChannelModes::kLeft);
+    plugin.GetConfiguration().sampleRate = 48000;
+    plugin.GetConfiguration().outputBusCount = 2;
+    plugin.GetConfiguration().channelMode = YChannelModes::kLeft;
     plugin.Setup();
     EXPECT_EQ(plugin.GetModeDelayLineCount(), 2);
-    plugin.SetChannelMode(YChannelModes::kLeftRight);
+    plugin.GetConfiguration().channelMode = YChannelModes::kLeftRight;
     plugin.Setup();
     EXPECT_EQ(plugin.GetModeDelayLineCount(), 0);
 }
 
 TEST(YPluginIntegrationTests, SurroundModeProcessesTheEnabledChannelsWithTheirVolumes) {
     YTestGainPlugin plugin(4);
-    plugin.SetSampleRate(48000);
-    plugin.SetChannelCount(4);
-    plugin.SetHostMaxBlockSize(kBlock);
-    plugin.SetChannelMode(YChannelModes::kSurround);
+    plugin.GetConfiguration().sampleRate = 48000;
+    plugin.GetConfiguration().channelCount = 4;
+    plugin.GetConfiguration().hostMaxBlockSize = kBlock;
+    plugin.GetConfiguration().channelMode = YChannelModes::kSurround;
     plugin.GetSurroundSettings().Resize(4);
     plugin.GetSurroundSettings().SetChannelEnabled(1, false);
     plugin.GetSurroundSettings().SetVolume(3, 0.5);
     plugin.gain.SetNormalizedChecked(1.0);
     plugin.gain.SyncCurrentValue();
     plugin.Setup();
-    EXPECT_EQ(plugin.GetProcessingChannelCount(), 3);
+    EXPECT_EQ(plugin.GetConfiguration().processingChannelCount, 3);
     std::vector<std::vector<float>> in(4, std::vector<float>(kBlock, 0.25f)),
         out(4, std::vector<float>(kBlock));
     float* inputs[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
@@ -315,11 +316,11 @@ TEST(YPluginIntegrationTests, SleepingPluginWakesForSoundButNotForNaN) {
         float* in[2] = {rig.inputs[0].data(), rig.inputs[1].data()};
         float* out[2] = {rig.outputs[0].data(), rig.outputs[1].data()};
         YAudioPlugin::ProcessBlock(&rig.plugin, in, out, 512, YTransportInfo());
-        ASSERT_TRUE(rig.plugin.IsAsleep());
+        ASSERT_TRUE(rig.plugin.GetSleepTracker().IsAsleep());
         std::fill(rig.inputs[1].begin(), rig.inputs[1].end(), c.fill);
         rig.inputs[1][300] = c.at300;
         YAudioPlugin::ProcessBlock(&rig.plugin, in, out, 512, YTransportInfo());
-        EXPECT_EQ(!rig.plugin.IsAsleep(), c.awake) << c.fill << " " << c.at300;
+        EXPECT_EQ(!rig.plugin.GetSleepTracker().IsAsleep(), c.awake) << c.fill << " " << c.at300;
     }
 }
 

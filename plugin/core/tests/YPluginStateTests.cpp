@@ -48,8 +48,8 @@ public:
         ++setups;
         YTestGainPlugin::Setup();
     }
-    int32_t GetChannelModeForTest() const { return channelMode; }
-    void SetChannelModeForTest(int32_t mode) { channelMode = mode; }
+    int32_t GetChannelModeForTest() const { return configuration.channelMode; }
+    void SetChannelModeForTest(int32_t mode) { configuration.channelMode = mode; }
 
     YRangedParameter mix;
     std::function<void()> duringLoad;
@@ -139,7 +139,7 @@ void ChangeEverything(StatePlugin& p) {
     p.hqOversampling.SetOn(false);
     p.GetStateStore().GetMIDIControlSources().controllers[0] = 7;
     p.Context().maxLFOBlockSize = 512;
-    p.SetSampleAccurateEvents(false);
+    p.GetConfiguration().sampleAccurateEvents.store(false);
 }
 
 std::vector<uint8_t> Bytes(const YString& text) {
@@ -202,7 +202,7 @@ TEST(YPluginStateTests, ChunkLoadsIntoAnotherInstanceInEveryForm) {
         EXPECT_EQ(p.oversamplingNormal.Member().GetIndex(), 3) << form.name;
         EXPECT_EQ(p.GetStateStore().GetMIDIControlSources().controllers[0], 7) << form.name;
         EXPECT_EQ(p.Context().maxLFOBlockSize, 512) << form.name;
-        EXPECT_FALSE(p.GetSampleAccurateEvents()) << form.name;
+        EXPECT_FALSE(p.GetConfiguration().sampleAccurateEvents.load()) << form.name;
         EXPECT_EQ(p.Context().version, YPluginStateStore::kStateVersion) << form.name;
         // Saved again, the state is the same tree.
         EXPECT_TRUE(SameState(target.Save(), chunk)) << form.name;

@@ -46,8 +46,8 @@ Counts RunAllBlockSizes(const Configuration& c) {
     YTestHostAdapter adapter;
     auto* plugin = new YTestGainPlugin(2);
     plugin->processingLatency.store(c.latency);
-    plugin->SetMIDIThru(true);
-    plugin->SetChannelMode(c.channelMode);
+    plugin->GetConfiguration().midiThru = true;
+    plugin->GetConfiguration().channelMode = c.channelMode;
     plugin->GetSwitches().agc.store(c.agc);
     plugin->GetSwitches().limiter.store(c.limiter);
     EXPECT_TRUE(adapter.Start(plugin, 48000.0, 2, 2, kMaxBlock));
@@ -79,7 +79,7 @@ Counts RunAllBlockSizes(const Configuration& c) {
     audio.join();
     counts.processed = plugin->processedSamples.load();
     counts.pieces = plugin->pieces.load();
-    counts.factor = plugin->GetOversamplingFactor();
+    counts.factor = plugin->GetOptions().oversamplingFactor;
     EXPECT_GE(gainRow, 0) << c.name;
     EXPECT_GT(adapter.midiOut.Count(), 0) << c.name;
     return counts;

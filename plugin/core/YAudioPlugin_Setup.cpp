@@ -9,7 +9,7 @@
 #include "plugin/core/YAudioPlugin.h"
 
 void YAudioPlugin::Setup() {
-    if (sampleRate < 1) return;
+    if (configuration.sampleRate < 1) return;
     GuardBorder("YAudioPlugin::Setup", [&] {
         YScopedLock processing(GetProcessingLock(), true, 1);
         YScopedLock ramp(GetRampLock(), true, 1);
@@ -18,28 +18,21 @@ void YAudioPlugin::Setup() {
 }
 
 void YAudioPlugin::Setup_Locked() {
+    YProcessingConfiguration& c = configuration;
     if ((options.optionFlagsI & YPluginOptions::I::kFirstSetupChoosesOversampling) &&
         !(options.optionFlagsI & YPluginOptions::I::kFirstSetupDone)) {
         options.optionFlagsI |= YPluginOptions::I::kFirstSetupDone;
-        const int32_t choice = processingSampleRate > 80000 ? 1 : 0;
+        const int32_t choice = c.processingSampleRate > 80000 ? 1 : 0;
         for (YChoiceParameter* parameter : {&oversamplingNormal, &oversamplingOffline})
             if (parameter->GetIndex() != choice)
                 parameter->SetNormalizedChecked(double(choice) / double(parameter->GetStepCount() - 1));
     }
     UpdateOversamplingFactor();
-    processingSampleRate = std::max(options.oversamplingFactor, 1) * sampleRate;
+    c.processingSampleRate = std::max(options.oversamplingFactor, 1) * c.sampleRate;
 
-    transport = YTransportInfo();
-    transport.tempo = 120;
-    transport.position = 0;
-    transport.barStart = 0;
-    transport.samplePosition = 0;
-    transportRate = processingSampleRate;
-
-    processingFlags.fetch_or(ProcessingFlags::kApplyAtOnce);
-    ramps.SetEditRampLength(int32_t(processingSampleRate * 0.02));
-    lastBlockLength = 0;
-    previousPosition = -1;
+    transport.Restart(c.processingSampleRate);
+    c.processingFlags.fetch_or(YProcessingConfiguration::ProcessingFlags::kApplyAtOnce);
+    ramps.SetEditRampLength(int32_t(c.processingSampleRate * 0.02));
 
     ApplyChannelMode();
     EnsureOversampler(true);
@@ -53,47 +46,47 @@ void YAudioPlugin::Setup_Locked() {
 
     AllocateLatencyBuffers();
     if ((options.optionFlagsI & YPluginOptions::I::kSleepAsChild) || !parent) UpdateSleepPermission();
-    sleepCountdown = kSleepMark;
-    sleepFlags |= SleepFlags::kTailPhase;
-    asleep.store(false);
+    sleep.Restart();
 
     UpdateMaxBlockSize();
-    SizeScratch();
+    subBlockState.Size(c);
     UpdateActivity();
 
     YAudioPluginBase::Setup_Locked();
     if (TakeModifiedFlags(ModifiedFlags::kSettingsChanged)) Reset();
-    bypassOn.store(bypass.IsOn(), std::memory_order_relaxed);
-    PublishBlockLayout();
+    outputStage.SetBypassSwitch(bypass.IsOn());
+    c.PublishBlockLayout();
 }
 
 int32_t YAudioPlugin::GetProcessingBlockLimit() const {
-    return std::max(hostMaxBlockSize, 1) * std::max(options.oversamplingFactor, 1);
+    return std::max(configuration.hostMaxBlockSize, 1) * std::max(options.oversamplingFactor, 1);
 }
 
 void YAudioPlugin::UpdateMaxBlockSize() {
-    int32_t size = std::max(hostMaxBlockSize, 1);
-    if (processingChannelCount >= 32)
+    YProcessingConfiguration& c = configuration;
+    int32_t size = std::max(c.hostMaxBlockSize, 1);
+    if (c.processingChannelCount >= 32)
         size = std::min(size, 128);
-    else if (processingChannelCount >= 16)
+    else if (c.processingChannelCount >= 16)
         size = std::min(size, 256);
-    else if (processingChannelCount >= 8)
+    else if (c.processingChannelCount >= 8)
         size = std::min(size, 512);
-    internalMaxBlockSize = size;
+    c.internalMaxBlockSize = size;
 }
 
 int32_t YAudioPlugin::ClampChannelCount(int32_t& count) {
-    count = std::max(count, minimumChannelCount);
-    channelCount = count;
+    count = std::max(count, configuration.minimumChannelCount);
+    configuration.channelCount = count;
     return count;
 }
 
 void YAudioPlugin::UpdateLatency() {
     Setup();
-    latency = GetLatency();
+    const int32_t latency = GetLatency();
+    latencyTracker.SetValue(latency);
     if (hostInterface) hostInterface->ReportLatency(switches.latencyReporting.load() ? latency : 0);
     StopLatencyCountdown();
-    latencyRequest.store(true);
+    latencyTracker.Request();
     if (IsChild()) {
         LatencyRecord record;
         record.flag = 1;
@@ -104,9 +97,9 @@ void YAudioPlugin::UpdateLatency() {
 bool YAudioPlugin::RecomputeLatency(bool check, bool force) {
     if (check && !CanUpdateLatency()) return false;
     const int32_t computed = GetLatency();
-    if (force || computed != latency) {
-        latency = computed;
-        if (hostInterface) hostInterface->ReportLatency(switches.latencyReporting.load() ? latency : 0);
+    if (force || computed != latencyTracker.GetValue()) {
+        latencyTracker.SetValue(computed);
+        if (hostInterface) hostInterface->ReportLatency(switches.latencyReporting.load() ? computed : 0);
         if (check) {
             YScopedLock processing(GetProcessingLock(), true, 1);
             YScopedLock ramp(GetRampLock(), true, 1);
@@ -120,14 +113,16 @@ bool YAudioPlugin::RecomputeLatency(bool check, bool force) {
 void YAudioPlugin::CopyProcessingSetup(YAudioPlugin& child, bool runSetup) {
     child.options.defaultChannelCount =
         std::min(child.options.defaultChannelCount, options.defaultChannelCount);
-    child.channelStride = channelStride;
-    const int32_t count = std::max(child.minimumChannelCount, processingChannelCount);
-    child.channelCount = count;
-    child.processingChannelCount = count;
-    child.routedChannelCount = count;
-    child.processingSampleRate = processingSampleRate;
-    child.sampleRate = processingSampleRate;
-    child.SetRenderingOffline(IsRenderingOffline());
-    child.PublishBlockLayout();
+    const YProcessingConfiguration& own = configuration;
+    YProcessingConfiguration& theirs = child.configuration;
+    theirs.channelStride = own.channelStride;
+    const int32_t count = std::max(theirs.minimumChannelCount, own.processingChannelCount);
+    theirs.channelCount = count;
+    theirs.processingChannelCount = count;
+    theirs.routedChannelCount = count;
+    theirs.processingSampleRate = own.processingSampleRate;
+    theirs.sampleRate = own.processingSampleRate;
+    theirs.SetRenderingOffline(own.IsRenderingOffline());
+    theirs.PublishBlockLayout();
     if (runSetup) child.Setup();
 }

@@ -1,22 +1,12 @@
-// The sub-block driver of YAudioPlugin: the pending MIDI input, the cutting
-// of a block into sub-blocks at ramp points and MIDI events, and one sub-block's
-// processing. Everything here runs on the audio thread with the processing
-// and ramp locks held shared.
+// The sub-block driver of YAudioPlugin: the dispatch of pending MIDI, the
+// cutting of a block into sub-blocks at ramp points and MIDI events, and one
+// sub-block's processing. Everything here runs on the audio thread with the
+// processing and ramp locks held shared.
 
 #include <algorithm>
 
 #include "core/YException.h"
 #include "plugin/core/YAudioPlugin.h"
-
-// --- MIDI input ---
-
-void YAudioPluginBase::ScheduleMIDIEvent(int32_t offset, const uint8_t* event) {
-    GuardBorder("ScheduleMIDIEvent", [&] {
-        if (midiThru && hostInterface) hostInterface->GenerateMIDIEvent(offset + subBlockOffset, event);
-        const int64_t position = int64_t(offset) * positionMultiplier + positionOffset;
-        midiQueue.Add(int32_t(std::clamp<int64_t>(position, -2147483647, 2147483647)), event);
-    });
-}
 
 int32_t YAudioPlugin::DispatchMIDI(int32_t subBlockLength, bool cutAtRamps) {
     int32_t h = subBlockLength;
@@ -42,29 +32,29 @@ int32_t YAudioPlugin::DispatchMIDI(int32_t subBlockLength, bool cutAtRamps) {
 // --- The driver ---
 
 void YAudioPlugin::UpdateActivity() {
+    YProcessingConfiguration& c = configuration;
     const YPluginContext& context = Context();
     int32_t lfoBlock = context.maxLFOBlockSize;
-    if (IsRenderingOffline()) lfoBlock = std::min(lfoBlock, context.maxLFOBlockSizeOffline);
-    const int32_t internal = std::max(internalMaxBlockSize, 1);
+    if (c.IsRenderingOffline()) lfoBlock = std::min(lfoBlock, context.maxLFOBlockSizeOffline);
+    const int32_t internal = std::max(c.internalMaxBlockSize, 1);
     const int32_t fine = std::max(std::min(lfoBlock, internal), 1);
-    const bool active = modulatorsActive || multiAdvance;
-    maxSubBlockLength = active ? fine : internal;
-    fineSubBlockLength = fine;
+    c.maxSubBlockLength = subBlockState.IsActive() ? fine : internal;
+    c.fineSubBlockLength = fine;
 }
 
 void YAudioPlugin::ProcessSubBlocks(float* const* inputs, float* const* outputs, int32_t sampleCount) {
     if (sampleCount <= 0) return;
-    SetCurrentTempo(transport.tempo);
-    lastBlockTime.store(Now(), std::memory_order_relaxed);
-    processingFlags.fetch_and(uint8_t(~ProcessingFlags::kApplyAtOnce));
+    YProcessingConfiguration& c = configuration;
+    transport.BeginBlock(Now());
+    c.processingFlags.fetch_and(uint8_t(~YProcessingConfiguration::ProcessingFlags::kApplyAtOnce));
 
     float* const* blockInputs = inputs;
     float* const* blockOutputs = outputs;
     // The channel mode's copies, PreProcess and the mode's encoding.
     ChannelModeInputStage(blockInputs, blockOutputs, sampleCount);
 
-    int32_t maxSubBlock = maxSubBlockLength;
-    int32_t subBlock = ramps.InterpolationPrepare(sampleCount, maxSubBlock, fineSubBlockLength);
+    int32_t maxSubBlock = c.maxSubBlockLength;
+    int32_t subBlock = ramps.InterpolationPrepare(sampleCount, maxSubBlock, c.fineSubBlockLength);
     if (subBlock < 2) subBlock = 1;
 
     midiQueue.Sort();
@@ -74,17 +64,18 @@ void YAudioPlugin::ProcessSubBlocks(float* const* inputs, float* const* outputs,
             firstCut = midiQueue[i].position;
             break;
         }
-    subBlockOffset = 0;
+    transport.ResetSubBlockOffset();
 
-    float* const* subBlockIn = inputBusCount > 0 ? blockInputs : nullptr;
+    const int32_t stride = c.channelStride;
+    float* const* subBlockIn = c.inputBusCount > 0 ? blockInputs : nullptr;
     const int32_t firstSubBlock = std::min(subBlock, firstCut);
-    const size_t pointerCount = std::min(subBlockInputs.size(), subBlockOutputs.size());
+    const size_t pointerCount = std::min(subBlockState.inputs.size(), subBlockState.outputs.size());
     if (firstSubBlock < sampleCount && pointerCount > 0) {
-        const int32_t routed = std::min(routedChannelCount, channelStride);
-        const size_t inputPointers = std::min(pointerCount, size_t(inputBusCount * channelStride));
-        const size_t outputPointers = std::min(pointerCount, size_t(outputBusCount * channelStride));
-        float** in = subBlockInputs.data();
-        float** out = subBlockOutputs.data();
+        const int32_t routed = c.RoutedChannels();
+        const size_t inputPointers = std::min(pointerCount, size_t(c.inputBusCount * stride));
+        const size_t outputPointers = std::min(pointerCount, size_t(c.outputBusCount * stride));
+        float** in = subBlockState.inputs.data();
+        float** out = subBlockState.outputs.data();
         if (subBlockIn) std::copy(subBlockIn, subBlockIn + inputPointers, in);
         std::copy(blockOutputs, blockOutputs + outputPointers, out);
         int32_t remaining = sampleCount;
@@ -96,15 +87,13 @@ void YAudioPlugin::ProcessSubBlocks(float* const* inputs, float* const* outputs,
             ProcessAudio(subBlockIn ? in : nullptr, out, h);
             remaining -= h;
             if (remaining <= 0) break;
-            transport.samplePosition += h;
-            subBlockOffset += h;
-            transport.position += double(h) * transport.tempo / 60.0 / processingSampleRate;
-            for (int32_t bus = 0; bus < inputBusCount && subBlockIn; ++bus)
-                for (int32_t c = 0; c < routed; ++c)
-                    if (float*& p = in[bus * channelStride + c]) p += h;
-            for (int32_t bus = 0; bus < outputBusCount; ++bus)
-                for (int32_t c = 0; c < routed; ++c)
-                    if (float*& p = out[bus * channelStride + c]) p += h;
+            transport.Advance(h, c.processingSampleRate);
+            for (int32_t bus = 0; bus < c.inputBusCount && subBlockIn; ++bus)
+                for (int32_t ch = 0; ch < routed; ++ch)
+                    if (float*& p = in[bus * stride + ch]) p += h;
+            for (int32_t bus = 0; bus < c.outputBusCount; ++bus)
+                for (int32_t ch = 0; ch < routed; ++ch)
+                    if (float*& p = out[bus * stride + ch]) p += h;
         }
     } else {
         DispatchMIDI(sampleCount, false);
@@ -114,15 +103,16 @@ void YAudioPlugin::ProcessSubBlocks(float* const* inputs, float* const* outputs,
     ramps.InterpolationFinish();
     ChannelModeOutputStage(blockInputs, blockOutputs, sampleCount);
 
-    if (switches.auditionDifference.load(std::memory_order_relaxed) && inputs && auditionDelays.empty()) {
+    if (switches.auditionDifference.load(std::memory_order_relaxed) && inputs &&
+        !outputStage.HasAuditionDelayLines()) {
         // What the processing added or removed; in-place blocks have no
         // separate input left to subtract.
-        const int32_t buses = std::min(inputBusCount, outputBusCount);
-        const int32_t routed = std::min(routedChannelCount, channelStride);
+        const int32_t buses = std::min(c.inputBusCount, c.outputBusCount);
+        const int32_t routed = c.RoutedChannels();
         for (int32_t bus = 0; bus < buses; ++bus)
-            for (int32_t c = 0; c < routed; ++c) {
-                const float* input = inputs[bus * channelStride + c];
-                float* output = outputs[bus * channelStride + c];
+            for (int32_t ch = 0; ch < routed; ++ch) {
+                const float* input = inputs[bus * stride + ch];
+                float* output = outputs[bus * stride + ch];
                 if (!input || !output || input == output) continue;
                 for (int32_t i = 0; i < sampleCount; ++i) output[i] -= input[i];
             }
@@ -146,6 +136,6 @@ void YAudioPlugin::ProcessAudio_Finish(int32_t) {
     GuardBorder("YAudioPlugin::ProcessAudio_Finish", [&] {
         children.ResetOwnPhaseRecords(true);
         if (YSignalCapture* capture = Context().capture.get(); capture && analyzers.IsActive())
-            analyzers.FeedAnalyzers(*capture, processingChannelCount);
+            analyzers.FeedAnalyzers(*capture, configuration.processingChannelCount);
     });
 }

@@ -1,0 +1,35 @@
+// The channel-mode staging of YAudioPlugin: the mode's values derived at
+// set-up (both locks held exclusively) and the input and output stages that
+// the sub-block driver runs around the processing (audio thread).
+
+#include "plugin/core/YAudioPlugin.h"
+
+void YAudioPlugin::ApplyChannelMode() {
+    YProcessingConfiguration& c = configuration;
+    YChannelModeSetup setup;
+    setup.channelMode = c.channelMode;
+    setup.defaultChannelCount = options.defaultChannelCount;
+    setup.channelCount = c.channelCount;
+    setup.child = IsChild();
+    setup.parentStride = parent ? parent->configuration.channelStride : c.channelStride;
+    setup.inputBusCount = c.inputBusCount;
+    setup.outputBusCount = c.outputBusCount;
+    setup.maxBlockSize = GetProcessingBlockLimit();
+    surroundSettings.Resize(c.channelCount);
+    channelModeStage.Setup(setup, surroundSettings);
+    c.routedChannelCount = channelModeStage.GetRoutedChannelCount();
+    c.processingChannelCount = channelModeStage.GetProcessingChannelCount();
+    c.channelStride = channelModeStage.GetStride();
+    // The editor shows the mid/side marker of the top-level plug-in.
+    if (!parent) Context().midSide = channelModeStage.IsMidSide() ? 1 : 0;
+}
+
+void YAudioPlugin::ChannelModeInputStage(float* const*& inputs, float* const*& outputs, int32_t sampleCount) {
+    channelModeStage.PrepareInputs(inputs, outputs, sampleCount);
+    PreProcess(inputs, outputs, sampleCount);
+    channelModeStage.TransformInputs(inputs, outputs, sampleCount, *this);
+}
+
+void YAudioPlugin::ChannelModeOutputStage(float* const* inputs, float* const* outputs, int32_t sampleCount) {
+    channelModeStage.RestoreOutputs(inputs, outputs, sampleCount, *this);
+}

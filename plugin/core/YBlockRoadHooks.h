@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+
+class YAudioPlugin;
+// The block context that the modular engine hands its modules' second block
+// operation; the engine defines it.
+struct YModularBlockContext;
+
+// What modules and the engines that host them add to the block road of
+// YAudioPlugin; every hook is neutral until a module or an engine overrides
+// it.
+// Threads: the audio thread inside the block with the processing lock held
+// shared, except CanUpdateLatency (UI thread).
+class YBlockRoadHooks {
+public:
+    // A module's own processing state, built by the module in memory that
+    // the modular engine keeps; only the module reads it.
+    using ProcessingState = void;
+
+    // The module's step between the channel mode's copies and its encoding.
+    virtual void PreProcess(float* const*, float* const*, int32_t) {}
+    // Samples to keep processing after the silence countdown.
+    virtual int32_t GetSilenceTail() { return 0; }
+    // Asked on silent blocks once the tail ran out; true lets the plug-in sleep.
+    virtual bool IsIdle() { return true; }
+    // The second block operation of a module, the modular engine's modulated
+    // entry, which ProcessLocked runs (returns 3 in the base).
+    virtual int32_t ProcessWithBuffers(YModularBlockContext* /*context*/, ProcessingState* /*state*/,
+                                       float* const* /*inputs*/, float* const* /*outputs*/,
+                                       int32_t /*sampleCount*/) {
+        return 3;
+    }
+    // Receives the side inputs of a plug-in that ran dry (the multiband engine).
+    virtual void SetSideInputs(YAudioPlugin* /*source*/, float* const* /*buffers*/, int32_t /*sampleCount*/,
+                               int32_t /*channelCount*/) {}
+    // False while the plug-in cannot take a latency change (the modular engine).
+    virtual bool CanUpdateLatency() { return true; }
+
+protected:
+    ~YBlockRoadHooks() = default;
+};

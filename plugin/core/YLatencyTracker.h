@@ -1,0 +1,34 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+// The latency that the plug-in last computed and reported, and the delayed
+// re-check after a change: the latency-changed event arms a countdown, the
+// block entry counts it down and raises a request when it runs out, and the
+// host interface's timer carries the request out on the UI thread.
+// Threads: the countdown and the request on any thread (the audio thread
+// counts down); the value on the UI thread.
+class YLatencyTracker {
+public:
+    // Host samples.
+    int32_t GetValue() const noexcept { return latency; }
+    void SetValue(int32_t samples) noexcept { latency = samples; }
+
+    // Samples until the re-check; below 0 idle.
+    int32_t GetCountdown() const noexcept { return countdown.load(); }
+    void SetCountdown(int32_t samples) noexcept { countdown.store(samples); }
+    void Stop() noexcept { countdown.store(-1, std::memory_order_relaxed); }
+    // After a block of n samples; raises the request when the countdown runs
+    // out. Audio thread; never waits.
+    void CountDown(int32_t n) noexcept;
+
+    bool HasRequest() const noexcept { return request.load(); }
+    // True once per raised request.
+    bool TakeRequest() noexcept { return request.exchange(false); }
+    void Request() noexcept { request.store(true); }
+
+private:
+    int32_t latency = 0;
+    std::atomic<int32_t> countdown{-1};
+    std::atomic<bool> request{false};
+};

@@ -1,0 +1,127 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dsp/YAutoGainStandIn.h"
+#include "dsp/YDelayLineStandIn.h"
+
+struct YProcessingConfiguration;
+
+// The stages around the plug-in's processing that decide what the host
+// hears: the copy of the inputs that the processing may overwrite, the
+// delay lines that keep the unprocessed channels, the dry signal, the
+// channel mode's unprocessed part and the audition input aligned with the
+// latency, the bypass crossfade, the automatic gain, the clip level of the
+// oversampled output and the safety limiter.
+// Threads: the block operations on the audio thread with the processing and
+// ramp locks held shared, without allocating for blocks up to the host's
+// largest; the sizing and configuration at set-up with both locks held
+// exclusively.
+class YOutputStage {
+public:
+    // The safety limiter's ceiling, -0.05 dB.
+    static constexpr double kLimiterCeiling = 0.9942600727081299;
+
+    // What the latency compensation is sized for.
+    struct Latency {
+        // Processing samples of the plug-in's own processing.
+        int32_t raw = 0;
+        // Host samples: raw / factor plus the oversampler's.
+        int32_t total = 0;
+        // The channel mode's channel count, whether it is multichannel and
+        // how many routed channels it enables.
+        int32_t modeChannels = 0;
+        bool multichannel = false;
+        int32_t enabledChannels = 0;
+        // "AuditionDifference" and "AGC".
+        bool audition = false;
+        bool agc = false;
+    };
+
+    // --- Set-up ---
+    // Delay lines of every kind, the automatic gain and the safety limiter.
+    void Allocate(const YProcessingConfiguration& configuration, const Latency& latency);
+    // The input copy for blocks up to the host's largest.
+    void SizeInputCopy(const YProcessingConfiguration& configuration);
+
+    // The "Bypass" switch as the audio thread reads it: the switch's
+    // changed handler, SetBypass and set-up keep it equal to the parameter.
+    // Any thread.
+    void SetBypassSwitch(bool on) noexcept { bypassOn.store(on, std::memory_order_relaxed); }
+
+    // --- Per block ---
+    // Takes the bypass switch for this block; a change restarts the
+    // crossfade, which only "SmartBypass" runs.
+    void FollowBypass(bool smartBypass) noexcept {
+        const uint8_t state = bypassOn.load(std::memory_order_relaxed) ? 1 : 0;
+        if (state != bypassState) {
+            bypassState = state;
+            dryFade = 0;
+        }
+        if (!smartBypass) dryFade = 1;
+    }
+    // Bypassed with nothing left to process: no crossfade and no dry
+    // delay lines to keep current.
+    bool PassesDryOnly(bool smartBypass) const noexcept {
+        return bypassState && (!smartBypass || (dryDelays.empty() && dryFade >= 0.9999999999f));
+    }
+    // Bypassed or crossfading: the block ends with the dry pass.
+    bool NeedsDryPass() const noexcept { return bypassState || dryFade < 0.9999999999f; }
+    // The channels beyond the routed ones from input to output, through
+    // their delay lines.
+    void PassExtraChannels(const YProcessingConfiguration& configuration, float* const* inputs,
+                           float* const* outputs, int32_t n);
+    // In-place blocks and channel modes overwrite or rearrange the inputs,
+    // which the dry path still needs afterwards: the copy's pointers, or the
+    // inputs when no copy is needed or it has no room.
+    float* const* CopyInputs(const YProcessingConfiguration& configuration, float* const* inputs,
+                             float* const* outputs, int32_t n);
+    bool HasAutoGain() const noexcept { return autoGain != nullptr; }
+    // Measures the inputs, or aims at a fixed level without input buses.
+    void MeasureAutoGain(const YProcessingConfiguration& configuration, float* const* inputs, int32_t n);
+    void ApplyAutoGain(const YProcessingConfiguration& configuration, float* const* outputs, int32_t n);
+    void ApplySafetyLimiter(const YProcessingConfiguration& configuration, float* const* outputs, int32_t n);
+    // The dry signal, or the crossfade towards it, in the outputs; output
+    // buses beyond the inputs are zeroed.
+    void DryPass(const YProcessingConfiguration& configuration, float* const* inputs, float* const* outputs,
+                 int32_t n, bool useDelayLines);
+    // Keeps the dry delay lines current while processing runs unbypassed.
+    void FeedDryDelayLines(const YProcessingConfiguration& configuration, float* const* inputs, int32_t n);
+
+    bool HasDryDelayLines() const noexcept { return !dryDelays.empty(); }
+    bool HasAuditionDelayLines() const noexcept { return !auditionDelays.empty(); }
+    // The channel-mode stages' lines (raw, at the processing rate).
+    int32_t GetModeDelayLineCount() const noexcept { return int32_t(modeDelays.size()); }
+    void RunModeDelayLine(int32_t line, const float* input, float* output, int32_t n);
+
+    // Set by modules that declare one (with YPluginOptions::I::kClipLevelValid).
+    double GetClipLevel() const noexcept { return clipLevel; }
+    void SetClipLevel(double level) noexcept { clipLevel = level; }
+
+private:
+    using Lines = std::vector<std::unique_ptr<YLatencyDelay>>;
+    // One routed channel (bus-major index) of input through its dry line.
+    void RunDryDelay(int32_t line, const float* input, float* output, int32_t n);
+
+    // The input copy: the pointers (stride x input buses) and input buses x
+    // routed channels of samples.
+    std::vector<float*> copyPointers;
+    std::vector<float> copySamples;
+    int32_t copyLength = 0;
+    Lines passDelays;
+    Lines dryDelays;
+    Lines auditionDelays;
+    Lines modeDelays;
+    std::unique_ptr<YAutoGainStandIn> autoGain;
+    double clipLevel = -1;
+    double limiterRelease = 0;
+    // Two doubles per routed channel: last magnitude and follower.
+    std::vector<double> limiterState;
+    std::atomic<bool> bypassOn{false};
+    // The switch as the crossfade last followed it; the crossfade position
+    // (1: settled).
+    uint8_t bypassState = 0;
+    float dryFade = 1;
+};

@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dsp/YOversamplerStandIn.h"
+
+struct YProcessingConfiguration;
+
+// The plug-in's oversampler and what runs a block through it: one stage per
+// (bus, routed channel) pair over the wider bus side, bus-major, each with
+// its oversampled input and output buffers, and the pointer arrays of the
+// oversampled block (stride x wider buses).
+// Threads: Ensure on any thread that asks for the latency (it creates the
+// oversampler, never configures it); Configure and Size at set-up with the
+// ramp lock held exclusively; Up and Down on the audio thread with the
+// processing and ramp locks held shared, without allocating.
+class YOversamplingStage {
+public:
+    YOversamplingStage();
+    YOversamplingStage(const YOversamplingStage&) = delete;
+    YOversamplingStage& operator=(const YOversamplingStage&) = delete;
+    ~YOversamplingStage();
+
+    // Creates the oversampler when there is none.
+    YOversamplerStandIn& Ensure();
+    bool Exists() const noexcept { return oversampler != nullptr; }
+    // Host samples; the oversampler must exist.
+    int32_t GetLatency() const noexcept { return oversampler->GetLatency(); }
+    int32_t GetTailLength() const noexcept { return oversampler->GetTailLength(); }
+    void Configure(double sampleRate, int32_t factor, bool linearPhase);
+    // The stages (while the oversampler runs a factor above 1) and the
+    // pointer arrays for the configuration and the host's largest block.
+    void Size(const YProcessingConfiguration& configuration, int32_t factor);
+    // Sized, and a stage for every pair of the configuration.
+    bool IsReady(const YProcessingConfiguration& configuration) const noexcept;
+
+    // Runs n host samples of every pair up into its stage (inputs may be
+    // null, and are not read by a plug-in without input buses) and points
+    // the arrays at the stages' buffers.
+    void Up(const YProcessingConfiguration& configuration, float* const* inputs, int32_t n);
+    float* const* GetInputs() noexcept { return oversampledInputs.data(); }
+    float* const* GetOutputs() noexcept { return oversampledOutputs.data(); }
+    // Brings the stages' outputs down into n host samples of every output pair.
+    void Down(const YProcessingConfiguration& configuration, float* const* outputs, int32_t n);
+
+private:
+    std::unique_ptr<YOversamplerStandIn> oversampler;
+    std::vector<YOversamplerStandIn::ChannelState> stages;
+    std::vector<float*> oversampledInputs;
+    std::vector<float*> oversampledOutputs;
+    bool sized = false;
+};

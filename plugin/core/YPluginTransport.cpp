@@ -1,0 +1,68 @@
+#include "plugin/core/YPluginTransport.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace YPluginTransportDetail {
+
+std::atomic<double> gCurrentTempo{120.0};
+
+} // namespace YPluginTransportDetail
+
+double YPluginTransport::CurrentTempo() noexcept {
+    return YPluginTransportDetail::gCurrentTempo.load(std::memory_order_relaxed);
+}
+
+void YPluginTransport::SetCurrentTempo(double tempo) noexcept {
+    YPluginTransportDetail::gCurrentTempo.store(tempo, std::memory_order_relaxed);
+}
+
+void YPluginTransport::Restart(double processingRate) noexcept {
+    info = YTransportInfo();
+    info.tempo = 120;
+    info.position = 0;
+    info.barStart = 0;
+    info.samplePosition = 0;
+    transportRate = processingRate;
+    lastBlockLength = 0;
+    previousPosition = -1;
+}
+
+void YPluginTransport::Update(const YTransportInfo& host, double sampleRate) noexcept {
+    YTransportInfo& own = info;
+    if (host.tempo >= 0)
+        own.tempo = host.tempo;
+    else if (own.tempo < 0)
+        own.tempo = 120;
+    if (host.samplePosition >= 0)
+        own.samplePosition = host.samplePosition;
+    else
+        own.samplePosition = std::max<int64_t>(own.samplePosition, 0) + lastBlockLength;
+    if (host.position >= 0)
+        own.position = host.position;
+    else if (sampleRate > 0)
+        own.position = own.tempo * lastBlockLength / (sampleRate * 60) + std::max(own.position, 0.0);
+    else
+        own.position = std::max(own.position, 0.0);
+    if (host.numerator > 0) own.numerator = host.numerator;
+    if (host.denominator > 0) own.denominator = host.denominator;
+    if (host.barStart >= 0) {
+        own.barStart = host.barStart;
+    } else {
+        if (own.numerator < 1) own.numerator = 4;
+        const int64_t whole = int64_t(own.position);
+        own.barStart = double(whole - whole % own.numerator);
+    }
+    own.cycleStart = host.cycleStart;
+    own.cycleEnd = host.cycleEnd;
+    uint8_t flags = own.flags;
+    const bool changed =
+        (host.flags & YTransportInfo::kStateChanged) || ((host.flags ^ flags) & YTransportInfo::kPlaying);
+    flags = uint8_t((flags & ~YTransportInfo::kStateChanged) | (changed ? YTransportInfo::kStateChanged : 0));
+    flags = uint8_t((flags & ~YTransportInfo::kPlaying) | (host.flags & YTransportInfo::kPlaying));
+    const bool jumped =
+        (host.flags & YTransportInfo::kJumped) || std::fabs(previousPosition - own.position) > 2.0;
+    flags = uint8_t((flags & ~YTransportInfo::kJumped) | (jumped ? YTransportInfo::kJumped : 0));
+    own.flags = flags;
+    previousPosition = own.position;
+}

@@ -1,0 +1,61 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "plugin/core/YTransportInfo.h"
+
+// The plug-in's own transport and where the block road stands on it: the
+// transport that modulators, the arpeggiator and modules read (filled from
+// the host's, free-running where the host gives nothing), the length and
+// time of the last block and the offset of the current sub-block in it.
+// Threads: the audio thread under the processing lock; set-up on the UI
+// thread with the locks held exclusively. The last block time is read on any
+// thread (edits decide by it whether blocks still run).
+class YPluginTransport {
+public:
+    // now: the clock's time, the last block time until a block runs.
+    explicit YPluginTransport(uint32_t now) noexcept : lastBlockTime(now) {}
+
+    const YTransportInfo& GetInfo() const noexcept { return info; }
+    // Every value not given (-1, 4/4, flags clear).
+    void Clear() noexcept { info = YTransportInfo(); }
+    // Set-up: 120 bpm from position 0 at the processing rate; no block ran.
+    void Restart(double processingRate) noexcept;
+    // Takes the host's transport and fills what it did not give from the
+    // last block (the free-running transport); marks jumps and changes.
+    void Update(const YTransportInfo& host, double sampleRate) noexcept;
+
+    int32_t GetLastBlockLength() const noexcept { return lastBlockLength; }
+    void SetLastBlockLength(int32_t samples) noexcept { lastBlockLength = samples; }
+    // Time of the last processed block (monotonic milliseconds).
+    uint32_t GetLastBlockTime() const noexcept { return lastBlockTime.load(std::memory_order_relaxed); }
+    // Start of the sub-blocks of a block: the tempo becomes the process-wide
+    // current tempo, now the last block time.
+    void BeginBlock(uint32_t now) noexcept {
+        SetCurrentTempo(info.tempo);
+        lastBlockTime.store(now, std::memory_order_relaxed);
+    }
+
+    // Samples from the start of the block to the start of the current sub-block.
+    int32_t GetSubBlockOffset() const noexcept { return subBlockOffset; }
+    void ResetSubBlockOffset() noexcept { subBlockOffset = 0; }
+    // Moves the transport and the sub-block offset on by a sub-block.
+    void Advance(int32_t samples, double processingRate) noexcept {
+        info.samplePosition += samples;
+        subBlockOffset += samples;
+        info.position += double(samples) * info.tempo / 60.0 / processingRate;
+    }
+
+    // The process-wide tempo of the last processed block.
+    static double CurrentTempo() noexcept;
+    static void SetCurrentTempo(double tempo) noexcept;
+
+private:
+    YTransportInfo info;
+    double transportRate = 0;
+    // The position at the previous update; -1 after set-up.
+    double previousPosition = -1;
+    int32_t lastBlockLength = 0;
+    int32_t subBlockOffset = 0;
+    std::atomic<uint32_t> lastBlockTime{0};
+};

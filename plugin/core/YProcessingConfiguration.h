@@ -1,0 +1,99 @@
+#pragma once
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+
+// The processing configuration of a plug-in: what the host gives (sample
+// rate, channel count, largest block), what set-up derives from it for the
+// block road (processing rate and channels, routed channels, stride, buses,
+// block and sub-block lengths, the position scale of the oversampling), the
+// stored channel mode, the switches that decide how events reach the
+// processing, and the state flags.
+// Threads: the plain members are written on the UI thread by the host
+// interface and the state store before set-up, and by set-up with the
+// processing and ramp locks held exclusively; the audio thread reads them
+// under the processing lock, except the published block layout, which the
+// block entry reads before it holds the lock. UpdateActivity rewrites the
+// sub-block lengths on the audio thread. The atomic members may be read and
+// written on any thread.
+struct YProcessingConfiguration {
+    // The bus layout as the block entry reads it without the processing lock.
+    struct BlockLayout {
+        // The routed channels that the stride holds.
+        int32_t routed, stride, inputBuses, outputBuses;
+    };
+
+    // The bits of processingFlags.
+    struct ProcessingFlags {
+        // Host values apply at once (no block ran since set-up).
+        static constexpr uint8_t kApplyAtOnce = 0x02;
+    };
+    // The bits of stateFlags.
+    struct StateFlags {
+        static constexpr uint8_t kRenderingOffline = 0x01;
+        static constexpr uint8_t kWokenUp = 0x02;
+        static constexpr uint8_t kOutputSilence = 0x04;
+    };
+
+    YProcessingConfiguration() = default;
+    YProcessingConfiguration(const YProcessingConfiguration&) = delete;
+    YProcessingConfiguration& operator=(const YProcessingConfiguration&) = delete;
+
+    // The routed channels of a bus that fit its stride: what the block road
+    // runs over.
+    int32_t RoutedChannels() const noexcept { return std::min(routedChannelCount, channelStride); }
+    bool IsRenderingOffline() const noexcept {
+        return (stateFlags.load() & StateFlags::kRenderingOffline) != 0;
+    }
+    void SetRenderingOffline(bool on) noexcept;
+    // Stores the routed channels, stride and bus counts for ReadBlockLayout
+    // (set-up, UI thread).
+    void PublishBlockLayout() noexcept;
+    BlockLayout ReadBlockLayout() const noexcept {
+        const uint64_t w = blockLayout.load(std::memory_order_acquire);
+        const int32_t stride = int32_t((w >> 16) & 0xffff);
+        return {std::min(int32_t(w & 0xffff), stride), stride, int32_t((w >> 32) & 0xffff), int32_t(w >> 48)};
+    }
+
+    // From the host (or the parent).
+    double sampleRate = 0;
+    // max(host inputs, host outputs), at least the minimum channel count.
+    int32_t channelCount = 2;
+    int32_t minimumChannelCount = 1;
+    int32_t hostMaxBlockSize = 1024;
+    // The stored channel mode; takes effect at the next set-up.
+    int32_t channelMode = 0;
+
+    // Derived by set-up.
+    // The oversampling factor times the sample rate.
+    double processingSampleRate = 0;
+    // The channels the plug-in's own processing works on.
+    int32_t processingChannelCount = 1;
+    // The channels of each bus that the block road handles.
+    int32_t routedChannelCount = 2;
+    // Channel slots per bus in the channel pointer arrays.
+    int32_t channelStride = 2;
+    int32_t inputBusCount = 1;
+    int32_t reservedCount = 1;
+    int32_t outputBusCount = 1;
+    // The largest block the processing gets; the sub-block lengths that
+    // UpdateActivity chooses from it.
+    int32_t internalMaxBlockSize = 1024;
+    int32_t maxSubBlockLength = 1024;
+    int32_t fineSubBlockLength = 256;
+    // Host offsets become processing positions as offset x multiplier +
+    // offset (oversampling).
+    int32_t positionMultiplier = 1;
+    int32_t positionOffset = 0;
+
+    // Settings of how events reach the processing.
+    bool midiThru = false;
+    std::atomic<bool> sampleAccurateEvents{true};
+
+    std::atomic<uint8_t> processingFlags{ProcessingFlags::kApplyAtOnce};
+    std::atomic<uint8_t> stateFlags{0};
+
+private:
+    // Routed channels, stride, input and output buses, 16 bits each.
+    std::atomic<uint64_t> blockLayout{0};
+};

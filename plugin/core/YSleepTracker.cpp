@@ -1,0 +1,50 @@
+#include "plugin/core/YSleepTracker.h"
+
+#include <cmath>
+
+#include "plugin/core/YBlockRoadHooks.h"
+
+namespace YSleepTrackerDetail {
+
+std::atomic<bool> gSleepOnSilence{true};
+
+} // namespace YSleepTrackerDetail
+
+bool YSleepTracker::GlobalSleepOnSilence() noexcept {
+    return YSleepTrackerDetail::gSleepOnSilence.load(std::memory_order_relaxed);
+}
+
+void YSleepTracker::SetGlobalSleepOnSilence(bool on) noexcept {
+    YSleepTrackerDetail::gSleepOnSilence.store(on, std::memory_order_relaxed);
+}
+
+void YSleepTracker::Restart() noexcept {
+    sleepCountdown = kSleepMark;
+    sleepFlags |= SleepFlags::kTailPhase;
+    asleep.store(false);
+}
+
+void YSleepTracker::WakeUp(double sampleRate) noexcept {
+    asleep.store(false, std::memory_order_relaxed);
+    sleepCountdown = 2 * int32_t(std::rint(sampleRate));
+    sleepFlags &= uint8_t(~SleepFlags::kTailPhase);
+}
+
+bool YSleepTracker::CountSilence(int32_t n, YBlockRoadHooks& module) {
+    if (sleepCountdown > 0) sleepCountdown -= n;
+    if (!(sleepFlags & SleepFlags::kTailPhase) && sleepCountdown <= 0) {
+        sleepFlags |= SleepFlags::kTailPhase;
+        sleepCountdown = module.GetSilenceTail();
+    }
+    if ((sleepFlags & SleepFlags::kTailPhase) && sleepCountdown <= 0 && module.IsIdle())
+        sleepCountdown = kSleepMark;
+    if (sleepCountdown != kSleepMark) return false;
+    asleep.store(true, std::memory_order_relaxed);
+    return true;
+}
+
+void YSleepTracker::KeepAwake(double sampleRate) noexcept {
+    asleep.store(false, std::memory_order_relaxed);
+    wakeCountdown = 2 * int32_t(std::rint(sampleRate));
+    sleepFlags &= uint8_t(~SleepFlags::kTailPhase);
+}
