@@ -1,11 +1,7 @@
 #include "plugin/core/YAudioPluginInterface.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <new>
 
 #include "core/YException.h"
 #include "io/module/YWarningBox.h"
@@ -15,28 +11,6 @@
 std::atomic<bool> gHostIsBitwig{false};
 
 namespace YAudioPluginInterfaceDetail {
-
-constexpr size_t kAlignment = 32;
-
-void FreeAligned(float* samples) {
-    std::free(samples);
-}
-
-// Holds the touch lock when the acquisition succeeded (an attempt without
-// waiting may fail).
-class TouchLockHold {
-public:
-    TouchLockHold(YCriticalSection& lock, bool wait) : held(lock.Acquire(wait, 1, false) ? &lock : nullptr) {}
-    TouchLockHold(const TouchLockHold&) = delete;
-    TouchLockHold& operator=(const TouchLockHold&) = delete;
-    ~TouchLockHold() {
-        if (held) held->Release(1);
-    }
-    bool Holds() const noexcept { return held != nullptr; }
-
-private:
-    YCriticalSection* held;
-};
 
 // Raises a plug-in's echo counter for a scope; the counter never stays negative.
 class EchoHold {
@@ -58,20 +32,7 @@ private:
 
 using namespace YAudioPluginInterfaceDetail;
 
-void YAudioPluginInterface::FallbackBuffer::Reserve(int32_t count) {
-    if (count <= capacity) return;
-    const int32_t wanted = count < 3 ? count : int32_t(std::bit_ceil(uint32_t(count)));
-    const size_t bytes = (sizeof(float) * size_t(wanted) + kAlignment - 1) / kAlignment * kAlignment;
-    auto* block = static_cast<float*>(std::aligned_alloc(kAlignment, bytes));
-    if (!block) throw std::bad_alloc();
-    std::memset(block, 0, bytes);
-    samples = std::unique_ptr<float[], void (*)(float*)>(block, &FreeAligned);
-    capacity = wanted;
-}
-
-YAudioPluginInterface::YAudioPluginInterface() {
-    for (std::atomic<int32_t>& slot : handedTouches) slot.store(-1, std::memory_order_relaxed);
-}
+YAudioPluginInterface::YAudioPluginInterface() = default;
 
 YAudioPluginInterface::~YAudioPluginInterface() {
     constexpr const char* kContext = "YAudioPluginInterface::~YAudioPluginInterface";
@@ -87,66 +48,10 @@ YAudioPluginInterface::~YAudioPluginInterface() {
 // --- Gestures ---
 
 void YAudioPluginInterface::TouchAutomation(int32_t index, int32_t kind) {
-    if (kind == kTouchBegin)
+    if (kind == YTouchList::kBegin)
         BeginTouch(index);
-    else if (kind == kTouchEnd)
+    else if (kind == YTouchList::kEnd)
         EndTouch(index);
-}
-
-void YAudioPluginInterface::BeginTouch(int32_t index) {
-    const bool realtime = OnAudioThread();
-    TouchLockHold hold(touchLock, !realtime);
-    if (!hold.Holds()) {
-        HandOverTouch(index);
-        return;
-    }
-    const int64_t now = YAudioPluginBase::Now();
-    for (TouchEntry& entry : touches)
-        if (entry.index == index) {
-            entry.time = now;
-            return;
-        }
-    // Growing the list beyond its inline places would allocate on the audio thread.
-    if (realtime && touches.Count() >= touches.Capacity() && touches.Count() >= touches.kInlineCount) {
-        HandOverTouch(index);
-        return;
-    }
-    touches.Add(TouchEntry{index, now});
-    BeginParameterEdit(index);
-}
-
-void YAudioPluginInterface::HandOverTouch(int32_t index) noexcept {
-    if (index < 0) return;
-    for (std::atomic<int32_t>& slot : handedTouches)
-        if (slot.load() == index) return;
-    for (std::atomic<int32_t>& slot : handedTouches) {
-        int32_t expected = -1;
-        if (slot.compare_exchange_strong(expected, index)) return;
-    }
-}
-
-void YAudioPluginInterface::BeginHandedTouches() {
-    for (std::atomic<int32_t>& slot : handedTouches) {
-        const int32_t index = slot.exchange(-1);
-        if (index >= 0) BeginTouch(index);
-    }
-}
-
-int32_t YAudioPluginInterface::GetHandedTouchCount() const noexcept {
-    int32_t count = 0;
-    for (const std::atomic<int32_t>& slot : handedTouches)
-        if (slot.load() >= 0) ++count;
-    return count;
-}
-
-void YAudioPluginInterface::EndTouch(int32_t index) {
-    YScopedLock hold(touchLock);
-    for (int32_t i = 0; i < touches.Count(); ++i)
-        if (touches[i].index == index) {
-            EndParameterEdit(index);
-            touches.RemoveAt(i, true);
-            return;
-        }
 }
 
 // --- Automation ---
@@ -189,30 +94,7 @@ void YAudioPluginInterface::SendAllValues(YAudioPluginBase& target) {
         SetParameterAutomatedIndirect(i, value);
         entry->lastValue.store(value);
     }
-    // Touches the audio thread handed over would otherwise begin after the end.
-    for (std::atomic<int32_t>& slot : handedTouches) slot.store(-1);
-    YScopedLock hold(touchLock);
-    for (const TouchEntry& touch : touches) EndParameterEdit(touch.index);
-    touches.Free();
-}
-
-int32_t YAudioPluginInterface::GetTouchCount() {
-    YScopedLock hold(touchLock);
-    return touches.Count();
-}
-
-void YAudioPluginInterface::EndStaleTouches() {
-    YScopedLock hold(touchLock);
-    if (touches.IsEmpty()) return;
-    const int64_t now = YAudioPluginBase::Now();
-    for (int32_t i = 0; i < touches.Count();) {
-        if (std::llabs(touches[i].time - now) > kGestureTimeout) {
-            EndParameterEdit(touches[i].index);
-            touches.RemoveAt(i, true);
-        } else {
-            ++i;
-        }
-    }
+    touches.EndAll(*this);
 }
 
 // --- Set-up (UI thread) ---
@@ -239,8 +121,7 @@ bool YAudioPluginInterface::Attach(YAudioPlugin* newPlugin, const YString& name)
     }
     plugin = std::move(owned);
     const int32_t channels = plugin->GetOptions().defaultChannelCount;
-    hostInputChannels = channels;
-    hostOutputChannels = channels;
+    hostChannels.Set(channels, channels);
     plugin->GetConfiguration().channelCount = channels;
     return true;
 }
@@ -261,10 +142,7 @@ bool YAudioPluginInterface::SetSampleRate(double rate) {
 }
 
 bool YAudioPluginInterface::SetChannelCounts(int32_t inputs, int32_t outputs) {
-    if (inputs == hostInputChannels && outputs == hostOutputChannels) return false;
-    hostInputChannels = inputs;
-    hostOutputChannels = outputs;
-    return true;
+    return hostChannels.Set(inputs, outputs);
 }
 
 bool YAudioPluginInterface::SetOffline(bool offline) {
@@ -283,14 +161,12 @@ void YAudioPluginInterface::ApplyChannelCounts(bool onlyIfChanged) {
     // count from before it.
     YProcessingConfiguration& configuration = plugin->GetConfiguration();
     const int32_t previous = configuration.channelCount;
-    int32_t count = std::max(hostInputChannels, hostOutputChannels);
+    int32_t count = std::max(hostChannels.GetInputs(), hostChannels.GetOutputs());
     plugin->ClampChannelCount(count);
     if (onlyIfChanged && count == previous) return;
     configuration.channelCount = count;
     // The audio thread maps missing channels to these; size them now.
-    const int32_t maxBlock = std::max(configuration.hostMaxBlockSize, int32_t(1));
-    inputFallback.Reserve(maxBlock);
-    outputFallback.Reserve(maxBlock);
+    hostChannels.Reserve(std::max(configuration.hostMaxBlockSize, int32_t(1)));
     plugin->Setup();
     const int32_t latency = plugin->GetLatency();
     plugin->GetLatencyTracker().SetValue(latency);
@@ -309,8 +185,8 @@ void YAudioPluginInterface::RequestLatencyCheck(uint8_t request) noexcept {
 
 void YAudioPluginInterface::OnTimer() {
     GuardBorder("YAudioPluginInterface::OnTimer", [&] {
-        BeginHandedTouches();
-        EndStaleTouches();
+        touches.BeginHanded(*this);
+        touches.EndStale(*this);
         if (!plugin) return;
         // Parameter changes that the audio thread queued join the undo history.
         plugin->GetUndo().ProcessPendingChanges();
@@ -336,44 +212,6 @@ void YAudioPluginInterface::OnTimer() {
 
 // --- The block (audio thread) ---
 
-void YAudioPluginInterface::MapChannels(float** pointers, int32_t hostChannels, int32_t busCount,
-                                        bool isInput, int32_t sampleCount) {
-    if (hostChannels <= 0 || !pointers) return;
-    FallbackBuffer& fallbackBuffer = isInput ? inputFallback : outputFallback;
-    // Only a host that breaks its maximum block size makes this allocate.
-    fallbackBuffer.Reserve(sampleCount);
-    float* fallback = fallbackBuffer.samples.get();
-    const YProcessingConfiguration& configuration = plugin->GetConfiguration();
-    const int32_t channels = std::min(configuration.channelCount, configuration.channelStride);
-    const int32_t stride = configuration.channelStride;
-    for (int32_t bus = 0; bus < busCount; ++bus) {
-        float** p = pointers + size_t(bus) * size_t(stride);
-        if (!p[0]) {
-            for (int32_t c = 0; c < channels; ++c) p[c] = fallback;
-            continue;
-        }
-        const int32_t given = std::min(hostChannels, channels);
-        for (int32_t c = 1; c < given; ++c)
-            if (!p[c]) p[c] = p[c - 1];
-        for (int32_t c = given; c < channels; ++c) p[c] = fallback;
-        // A mono input feeds both channels of a stereo plug-in.
-        if (isInput && channels == 2 && hostChannels == 1) p[1] = p[0];
-    }
-}
-
-void YAudioPluginInterface::GuardInputs(float* const* inputs, int32_t sampleCount) const {
-    const YProcessingConfiguration& configuration = plugin->GetConfiguration();
-    const int32_t stride = configuration.channelStride;
-    const int32_t channels = std::min(hostInputChannels, stride);
-    for (int32_t bus = 0; bus < configuration.inputBusCount; ++bus)
-        for (int32_t c = 0; c < channels; ++c) {
-            float* channel = inputs[size_t(bus) * size_t(stride) + size_t(c)];
-            // Not a number counts as too loud.
-            if (channel && !(std::fabs(channel[0]) <= kInputLimit))
-                std::memset(channel, 0, sizeof(float) * size_t(sampleCount));
-        }
-}
-
 void YAudioPluginInterface::CompensateTransport() {
     const int32_t latency = reportedLatency.load(std::memory_order_relaxed);
     const double rate = plugin->GetConfiguration().sampleRate;
@@ -387,15 +225,16 @@ void YAudioPluginInterface::CompensateTransport() {
 
 void YAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_t sampleCount) {
     GuardBorder("YAudioPluginInterface::ProcessAudio", [&] {
-        audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+        touches.MarkAudioThread();
         ippSetDenormAreZeros(1);
         ippSetFlushToZero(1, nullptr);
         if (!plugin || !outputs || !outputs[0] || sampleCount <= 0) return;
-        const int32_t inputBuses = plugin->GetConfiguration().inputBusCount;
-        const bool hasInputs = inputBuses > 0 && inputs;
-        if (hasInputs) MapChannels(inputs, hostInputChannels, inputBuses, true, sampleCount);
-        MapChannels(outputs, hostOutputChannels, plugin->GetOutputBusCount(), false, sampleCount);
-        if (hasInputs) GuardInputs(inputs, sampleCount);
+        const YProcessingConfiguration& configuration = plugin->GetConfiguration();
+        const bool hasInputs = configuration.inputBusCount > 0 && inputs;
+        if (hasInputs)
+            hostChannels.MapChannels(configuration, inputs, configuration.inputBusCount, true, sampleCount);
+        hostChannels.MapChannels(configuration, outputs, plugin->GetOutputBusCount(), false, sampleCount);
+        if (hasInputs) hostChannels.GuardInputs(configuration, inputs, sampleCount);
         CompensateTransport();
         YAudioPlugin::ProcessBlock(plugin.get(), hasInputs ? inputs : nullptr, outputs, sampleCount,
                                    transport);

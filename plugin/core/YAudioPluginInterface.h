@@ -2,14 +2,13 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 
-#include "core/YArray.h"
 #include "core/YString.h"
 #include "plugin/core/YAudioPluginBase.h"
+#include "plugin/core/YHostChannels.h"
+#include "plugin/core/YTouchList.h"
 #include "plugin/core/YTransportInfo.h"
 #include "runtime/YEvent.h"
-#include "runtime/YLock.h"
 
 class YAudioPlugin;
 class YStream;
@@ -35,13 +34,6 @@ class YAudioPluginInterface : public YEventReceiver, public YPluginHost {
 public:
     // The interval at which the adapter's UI timer calls OnTimer.
     static constexpr int32_t kTimerInterval = 100;
-    // A gesture whose last value is older than this is ended by the timer.
-    static constexpr int64_t kGestureTimeout = 1000;
-    // An input channel whose first sample is beyond this is silenced.
-    static constexpr float kInputLimit = 100000.0f;
-    // Kinds of a touch record.
-    static constexpr int32_t kTouchBegin = 0;
-    static constexpr int32_t kTouchEnd = 3;
     // What the timer does with the latency: nothing, compare and report a
     // change, report unconditionally.
     static constexpr uint8_t kLatencyNothing = 0;
@@ -101,8 +93,8 @@ public:
     // On the audio thread (a modulator or controller writing back) it only
     // tries the touch lock, and when the lock is busy or the list would have
     // to grow it hands the index to the next timer tick without allocating.
-    void BeginTouch(int32_t index);
-    void EndTouch(int32_t index);
+    void BeginTouch(int32_t index) { touches.Begin(index, *this); }
+    void EndTouch(int32_t index) { touches.End(index, *this); }
     // Sends one value to the host inside a gesture, with the plug-in's echo
     // counter raised so that a host calling back at once is not echoed.
     void SendAutomation(int32_t index, double value) override;
@@ -112,8 +104,6 @@ public:
     static void SendAllAutomation(YAudioPluginBase& plugin);
     void SendAllValues(YAudioPluginBase& plugin) override;
     void RequestLatencyReport() override { RequestLatencyCheck(kLatencyForce); }
-    // Touches that the audio thread handed over and the timer has not begun yet.
-    int32_t GetHandedTouchCount() const noexcept;
     // The 100 ms tick on the UI thread: ends stale gestures and carries out
     // latency requests and checks.
     void OnTimer();
@@ -130,59 +120,19 @@ public:
     YTransportInfo& Transport() noexcept { return transport; }
     const YString& GetAPIName() const noexcept { return apiName; }
     YString& HostProductName() noexcept { return hostProductName; }
-    int32_t GetHostInputChannels() const noexcept { return hostInputChannels; }
-    int32_t GetHostOutputChannels() const noexcept { return hostOutputChannels; }
+    const YHostChannels& GetHostChannels() const noexcept { return hostChannels; }
+    YTouchList& GetTouchList() noexcept { return touches; }
     int32_t GetReportedLatency() const noexcept { return reportedLatency.load(std::memory_order_relaxed); }
     int32_t GetLastTimerLatency() const noexcept { return lastTimerLatency; }
     uint8_t GetLatencyCheckRequest() const noexcept { return latencyCheckRequest.load(); }
     // The plug-in side asks the timer to compare (1) or to report (2).
     void RequestLatencyCheck(uint8_t request) noexcept;
-    int32_t GetTouchCount();
 
 protected:
-    struct TouchEntry {
-        int32_t index;
-        // Milliseconds of the last value sent for the parameter.
-        int64_t time;
-    };
-
-    // Sample buffers for channels the host does not give: 32-byte aligned,
-    // the next power of two of samples (exact below 3).
-    struct FallbackBuffer {
-        std::unique_ptr<float[], void (*)(float*)> samples{nullptr, nullptr};
-        int32_t capacity = 0;
-        // Grows to at least count samples; the new samples are zero.
-        void Reserve(int32_t count);
-    };
-
-    // Points the channels of every bus at the host's buffers, repeating the
-    // last given channel over missing ones and filling the rest with the
-    // fallback buffer of the direction.
-    void MapChannels(float** pointers, int32_t hostChannels, int32_t busCount, bool isInput,
-                     int32_t sampleCount);
-    void GuardInputs(float* const* inputs, int32_t sampleCount) const;
     void CompensateTransport();
-    void EndStaleTouches();
-    bool OnAudioThread() const noexcept {
-        return audioThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
-    }
-    // Audio thread: keeps the index for the timer; a full hand-over drops it
-    // (the value itself was sent).
-    void HandOverTouch(int32_t index) noexcept;
-    // UI thread: begins the handed-over touches.
-    void BeginHandedTouches();
 
-    YArray<TouchEntry, 16> touches;
-    YCriticalSection touchLock;
-    // Indices that the audio thread could not touch itself; -1 marks a free slot.
-    static constexpr int32_t kHandedTouchSlots = 32;
-    std::atomic<int32_t> handedTouches[kHandedTouchSlots];
-    // The thread of the last host block.
-    std::atomic<std::thread::id> audioThread{};
-    FallbackBuffer inputFallback;
-    FallbackBuffer outputFallback;
-    int32_t hostInputChannels = 1;
-    int32_t hostOutputChannels = 1;
+    YTouchList touches;
+    YHostChannels hostChannels;
     std::atomic<int32_t> reportedLatency{0};
     int32_t lastTimerLatency = 0;
     std::atomic<uint8_t> latencyCheckRequest{kLatencyNothing};

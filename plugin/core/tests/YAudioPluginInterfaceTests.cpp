@@ -36,7 +36,7 @@ struct FailingPlugin : YTestGainPlugin {
 // An adapter whose touch lock a test can hold, on a gain plug-in whose blocks
 // run on a thread of their own, as the host's audio thread.
 struct TouchAdapter : YTestHostAdapter {
-    YCriticalSection& TouchLock() { return touchLock; }
+    YCriticalSection& TouchLock() { return GetTouchList().GetLock(); }
 };
 struct TouchHost {
     TouchHost() {
@@ -131,22 +131,22 @@ TEST(YAudioPluginInterfaceTests, GesturesOpenOnceAndCloseAfterASecondWithoutValu
     using namespace YAudioPluginInterfaceTestsDetail;
     Host host;
     host.adapter.BeginTouch(3);
-    host.adapter.TouchAutomation(3, YAudioPluginInterface::kTouchBegin);
+    host.adapter.TouchAutomation(3, YTouchList::kBegin);
     ASSERT_EQ(host.adapter.automation.Count(), 1);
     EXPECT_EQ(host.adapter.automation[0].kind, YTestHostAdapter::Automation::kBegin);
 
     YTestHostAdapter::Time().fetch_add(1000);
     host.adapter.OnTimer();
-    EXPECT_EQ(host.adapter.GetTouchCount(), 1);
+    EXPECT_EQ(host.adapter.GetTouchList().GetCount(), 1);
     YTestHostAdapter::Time().fetch_add(1);
     host.adapter.OnTimer();
-    EXPECT_EQ(host.adapter.GetTouchCount(), 0);
+    EXPECT_EQ(host.adapter.GetTouchList().GetCount(), 0);
     ASSERT_EQ(host.adapter.automation.Count(), 2);
     EXPECT_EQ(host.adapter.automation[1].kind, YTestHostAdapter::Automation::kEnd);
 
     // An explicit end closes at once; an end without a gesture does nothing.
-    host.adapter.TouchAutomation(4, YAudioPluginInterface::kTouchBegin);
-    host.adapter.TouchAutomation(4, YAudioPluginInterface::kTouchEnd);
+    host.adapter.TouchAutomation(4, YTouchList::kBegin);
+    host.adapter.TouchAutomation(4, YTouchList::kEnd);
     host.adapter.EndTouch(4);
     EXPECT_EQ(host.adapter.automation.Count(), 4);
 }
@@ -269,11 +269,11 @@ TEST(YAudioPluginInterfaceTests, AudioThreadTouchesNeverWaitAndReachTheHostThrou
         // The value went out; the gesture waits for the timer.
         EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kValue), 1) << c.name;
         EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kBegin), 0) << c.name;
-        EXPECT_EQ(host.adapter.GetHandedTouchCount(), 1) << c.name;
+        EXPECT_EQ(host.adapter.GetTouchList().GetHandedCount(), 1) << c.name;
         host.adapter.RunTimer(100);
         EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kBegin), 1) << c.name;
-        EXPECT_EQ(host.adapter.GetHandedTouchCount(), 0) << c.name;
-        EXPECT_EQ(host.adapter.GetTouchCount(), c.openBefore + 1) << c.name;
+        EXPECT_EQ(host.adapter.GetTouchList().GetHandedCount(), 0) << c.name;
+        EXPECT_EQ(host.adapter.GetTouchList().GetCount(), c.openBefore + 1) << c.name;
     }
 }
 
@@ -285,9 +285,9 @@ TEST(YAudioPluginInterfaceTests, EachSentValueKeepsItsGestureOpenForAnotherSecon
     host.adapter.RunTimer(900);
     host.adapter.SendAutomation(0, 0.4);
     host.adapter.RunTimer(1000);
-    EXPECT_EQ(host.adapter.GetTouchCount(), 1);
+    EXPECT_EQ(host.adapter.GetTouchList().GetCount(), 1);
     host.adapter.RunTimer(100);
-    EXPECT_EQ(host.adapter.GetTouchCount(), 0);
+    EXPECT_EQ(host.adapter.GetTouchList().GetCount(), 0);
     EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kBegin), 1);
     EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kValue), 2);
     EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kEnd), 1);

@@ -20,7 +20,7 @@ constexpr int32_t kBypass = 1;
 // echo counter whenever a value reaches the host; with failOnValue its host
 // call fails.
 struct Adapter : YTestHostAdapter {
-    YCriticalSection& TouchLock() { return touchLock; }
+    YCriticalSection& TouchLock() { return GetTouchList().GetLock(); }
     void SetParameterAutomated(int32_t index, double value) override {
         YTestHostAdapter::SetParameterAutomated(index, value);
         echoWhileSending.push_back(GetPlugin()->GetAutomation().EchoCounter().load());
@@ -176,7 +176,7 @@ TEST(YPluginAutomationTests, GesturesReachTheHostTheTouchEventAndTheMenu) {
     end.kind = YTouchGesture::kEnd;
     Touch(gain, end);
     EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kEnd), 1);
-    EXPECT_EQ(host.adapter.GetTouchCount(), 0);
+    EXPECT_EQ(host.adapter.GetTouchList().GetCount(), 0);
 
     struct Case {
         uint8_t modifiers;
@@ -204,7 +204,7 @@ TEST(YPluginAutomationTests, SendAllAutomationSendsChangedValuesAndEndsEveryGest
     YAudioPluginInterface::SendAllAutomation(*host.plugin);
     EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kValue), 1);
     EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kEnd), 2);
-    EXPECT_EQ(host.adapter.GetTouchCount(), 0);
+    EXPECT_EQ(host.adapter.GetTouchList().GetCount(), 0);
     EXPECT_EQ(host.adapter.echoWhileSending, std::vector<int32_t>{1});
     EXPECT_EQ(host.plugin->GetAutomation().EchoCounter().load(), 0);
 

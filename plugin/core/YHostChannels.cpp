@@ -1,0 +1,82 @@
+#include "plugin/core/YHostChannels.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "plugin/core/YProcessingConfiguration.h"
+
+namespace YHostChannelsDetail {
+
+constexpr size_t kAlignment = 32;
+
+void FreeAligned(float* samples) {
+    std::free(samples);
+}
+
+} // namespace YHostChannelsDetail
+
+void YHostChannels::FallbackBuffer::Reserve(int32_t count) {
+    using namespace YHostChannelsDetail;
+    if (count <= capacity) return;
+    const int32_t wanted = count < 3 ? count : int32_t(std::bit_ceil(uint32_t(count)));
+    const size_t bytes = (sizeof(float) * size_t(wanted) + kAlignment - 1) / kAlignment * kAlignment;
+    auto* block = static_cast<float*>(std::aligned_alloc(kAlignment, bytes));
+    if (!block) throw std::bad_alloc();
+    std::memset(block, 0, bytes);
+    samples = std::unique_ptr<float[], void (*)(float*)>(block, &FreeAligned);
+    capacity = wanted;
+}
+
+bool YHostChannels::Set(int32_t inputCount, int32_t outputCount) noexcept {
+    if (inputCount == inputs && outputCount == outputs) return false;
+    inputs = inputCount;
+    outputs = outputCount;
+    return true;
+}
+
+void YHostChannels::Reserve(int32_t samples) {
+    inputFallback.Reserve(samples);
+    outputFallback.Reserve(samples);
+}
+
+void YHostChannels::MapChannels(const YProcessingConfiguration& c, float** pointers, int32_t busCount,
+                                bool isInput, int32_t sampleCount) {
+    const int32_t hostChannels = isInput ? inputs : outputs;
+    if (hostChannels <= 0 || !pointers) return;
+    FallbackBuffer& fallbackBuffer = isInput ? inputFallback : outputFallback;
+    // Only a host that breaks its maximum block size makes this allocate.
+    fallbackBuffer.Reserve(sampleCount);
+    float* fallback = fallbackBuffer.samples.get();
+    const int32_t channels = std::min(c.channelCount, c.channelStride);
+    const int32_t stride = c.channelStride;
+    for (int32_t bus = 0; bus < busCount; ++bus) {
+        float** p = pointers + size_t(bus) * size_t(stride);
+        if (!p[0]) {
+            for (int32_t ch = 0; ch < channels; ++ch) p[ch] = fallback;
+            continue;
+        }
+        const int32_t given = std::min(hostChannels, channels);
+        for (int32_t ch = 1; ch < given; ++ch)
+            if (!p[ch]) p[ch] = p[ch - 1];
+        for (int32_t ch = given; ch < channels; ++ch) p[ch] = fallback;
+        // A mono input feeds both channels of a stereo plug-in.
+        if (isInput && channels == 2 && hostChannels == 1) p[1] = p[0];
+    }
+}
+
+void YHostChannels::GuardInputs(const YProcessingConfiguration& c, float* const* pointers,
+                                int32_t sampleCount) const {
+    const int32_t stride = c.channelStride;
+    const int32_t channels = std::min(inputs, stride);
+    for (int32_t bus = 0; bus < c.inputBusCount; ++bus)
+        for (int32_t ch = 0; ch < channels; ++ch) {
+            float* channel = pointers[size_t(bus) * size_t(stride) + size_t(ch)];
+            // Not a number counts as too loud.
+            if (channel && !(std::fabs(channel[0]) <= kInputLimit))
+                std::memset(channel, 0, sizeof(float) * size_t(sampleCount));
+        }
+}
