@@ -131,7 +131,9 @@ public:
                              int32_t sampleCount, const YTransportInfo& hostTransport);
     // The silence tracker; true when the plug-in is asleep after the call.
     bool UpdateSleepState(float* const* inputs, float* const* outputs, int32_t sampleCount);
-    void UpdateTransport(const YTransportInfo& hostTransport);
+    void UpdateTransport(const YTransportInfo& hostTransport) {
+        transport.Update(hostTransport, configuration.sampleRate);
+    }
     // Writes the dry signal, or the bypass crossfade towards it.
     void DryPass(float* const* inputs, float* const* outputs, int32_t sampleCount, bool useDelayLines);
     // ProcessWithBuffers under the processing lock (tried; when busy the

@@ -238,10 +238,6 @@ bool YAudioPlugin::UpdateSleepState(float* const* inputs, float* const* outputs,
     return sleep.CountSilence(sampleCount, *this);
 }
 
-void YAudioPlugin::UpdateTransport(const YTransportInfo& hostTransport) {
-    transport.Update(hostTransport, configuration.sampleRate);
-}
-
 void YAudioPlugin::DryPass(float* const* inputs, float* const* outputs, int32_t sampleCount,
                            bool useDelayLines) {
     outputStage.DryPass(configuration, inputs, outputs, sampleCount, useDelayLines);

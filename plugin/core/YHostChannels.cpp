@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -66,17 +65,4 @@ void YHostChannels::MapChannels(const YProcessingConfiguration& c, float** point
         // A mono input feeds both channels of a stereo plug-in.
         if (isInput && channels == 2 && hostChannels == 1) p[1] = p[0];
     }
-}
-
-void YHostChannels::GuardInputs(const YProcessingConfiguration& c, float* const* pointers,
-                                int32_t sampleCount) const {
-    const int32_t stride = c.channelStride;
-    const int32_t channels = std::min(inputs, stride);
-    for (int32_t bus = 0; bus < c.inputBusCount; ++bus)
-        for (int32_t ch = 0; ch < channels; ++ch) {
-            float* channel = pointers[size_t(bus) * size_t(stride) + size_t(ch)];
-            // Not a number counts as too loud.
-            if (channel && !(std::fabs(channel[0]) <= kInputLimit))
-                std::memset(channel, 0, sizeof(float) * size_t(sampleCount));
-        }
 }

@@ -1,8 +1,11 @@
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
-struct YProcessingConfiguration;
+#include "plugin/core/YProcessingConfiguration.h"
 
 // The host's channel counts and what makes a host block whole for the
 // plug-in: channels that the host does not give point at fallback buffers
@@ -29,7 +32,17 @@ public:
     void MapChannels(const YProcessingConfiguration& configuration, float** pointers, int32_t busCount,
                      bool isInput, int32_t sampleCount);
     void GuardInputs(const YProcessingConfiguration& configuration, float* const* pointers,
-                     int32_t sampleCount) const;
+                     int32_t sampleCount) const {
+        const int32_t stride = configuration.channelStride;
+        const int32_t channels = std::min(inputs, stride);
+        for (int32_t bus = 0; bus < configuration.inputBusCount; ++bus)
+            for (int32_t ch = 0; ch < channels; ++ch) {
+                float* channel = pointers[size_t(bus) * size_t(stride) + size_t(ch)];
+                // Not a number counts as too loud.
+                if (channel && !(std::fabs(channel[0]) <= kInputLimit))
+                    std::memset(channel, 0, sizeof(float) * size_t(sampleCount));
+            }
+    }
 
 private:
     // Sample buffers for channels the host does not give: 32-byte aligned,

@@ -1,8 +1,6 @@
 #include "plugin/core/YLatencyTracker.h"
 
-void YLatencyTracker::CountDown(int32_t n) noexcept {
-    int32_t samples = countdown.load(std::memory_order_relaxed);
-    if (samples < 0) return;
+void YLatencyTracker::CountDownArmed(int32_t samples, int32_t n) noexcept {
     samples -= n;
     if (samples < 0) {
         request.store(true);

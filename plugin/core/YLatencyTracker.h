@@ -20,7 +20,10 @@ public:
     void Stop() noexcept { countdown.store(-1, std::memory_order_relaxed); }
     // After a block of n samples; raises the request when the countdown runs
     // out. Audio thread; never waits.
-    void CountDown(int32_t n) noexcept;
+    void CountDown(int32_t n) noexcept {
+        const int32_t samples = countdown.load(std::memory_order_relaxed);
+        if (samples >= 0) CountDownArmed(samples, n);
+    }
 
     bool HasRequest() const noexcept { return request.load(); }
     // True once per raised request.
@@ -28,6 +31,9 @@ public:
     void Request() noexcept { request.store(true); }
 
 private:
+    // The countdown stood at samples (0 or more) before the block.
+    void CountDownArmed(int32_t samples, int32_t n) noexcept;
+
     int32_t latency = 0;
     std::atomic<int32_t> countdown{-1};
     std::atomic<bool> request{false};

@@ -1,6 +1,5 @@
 #include "plugin/core/YMIDIQueue.h"
 
-#include <algorithm>
 #include <cstring>
 
 YMIDIQueue::YMIDIQueue() : events(std::make_unique<YMIDIEvent[]>(size_t(kCapacity))) {}
@@ -28,30 +27,4 @@ bool YMIDIQueue::Add(int32_t position, const uint8_t* bytes) noexcept {
     std::memcpy(event.bytes, bytes, 4);
     count.store(n + 1, std::memory_order_relaxed);
     return true;
-}
-
-void YMIDIQueue::Sort() noexcept {
-    const int32_t n = Count();
-    for (int32_t i = 1; i < n; ++i) {
-        const YMIDIEvent moving = events[size_t(i)];
-        int32_t j = i;
-        while (j > 0 && events[size_t(j - 1)].position > moving.position) {
-            events[size_t(j)] = events[size_t(j - 1)];
-            --j;
-        }
-        events[size_t(j)] = moving;
-    }
-}
-
-void YMIDIQueue::RemoveFront(int32_t removed) noexcept {
-    const int32_t n = Count();
-    removed = std::clamp(removed, 0, n);
-    if (removed == 0) return;
-    std::memmove(&events[0], &events[size_t(removed)], sizeof(YMIDIEvent) * size_t(n - removed));
-    count.store(n - removed, std::memory_order_relaxed);
-}
-
-void YMIDIQueue::SubtractFromPositions(int32_t samples) noexcept {
-    const int32_t n = Count();
-    for (int32_t i = 0; i < n; ++i) events[size_t(i)].position -= samples;
 }

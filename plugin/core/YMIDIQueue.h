@@ -1,6 +1,8 @@
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 // A pending MIDI event: its position on the processing timeline relative to
@@ -25,10 +27,30 @@ public:
     // False when the event was dropped.
     bool Add(int32_t position, const uint8_t* bytes) noexcept;
     // Stable ascending order of positions.
-    void Sort() noexcept;
-    // Removes the first count events.
-    void RemoveFront(int32_t count) noexcept;
-    void SubtractFromPositions(int32_t samples) noexcept;
+    void Sort() noexcept {
+        const int32_t n = Count();
+        for (int32_t i = 1; i < n; ++i) {
+            const YMIDIEvent moving = events[size_t(i)];
+            int32_t j = i;
+            while (j > 0 && events[size_t(j - 1)].position > moving.position) {
+                events[size_t(j)] = events[size_t(j - 1)];
+                --j;
+            }
+            events[size_t(j)] = moving;
+        }
+    }
+    // Removes the first removed events.
+    void RemoveFront(int32_t removed) noexcept {
+        const int32_t n = Count();
+        removed = std::clamp(removed, 0, n);
+        if (removed == 0) return;
+        std::memmove(&events[0], &events[size_t(removed)], sizeof(YMIDIEvent) * size_t(n - removed));
+        count.store(n - removed, std::memory_order_relaxed);
+    }
+    void SubtractFromPositions(int32_t samples) noexcept {
+        const int32_t n = Count();
+        for (int32_t i = 0; i < n; ++i) events[size_t(i)].position -= samples;
+    }
     void Clear() noexcept { count.store(0, std::memory_order_relaxed); }
 
     int32_t Count() const noexcept { return count.load(std::memory_order_relaxed); }

@@ -68,12 +68,11 @@ void YOutputStage::SizeInputCopy(const YProcessingConfiguration& c) {
     copySamples.assign(size_t(inputBuses) * size_t(routed) * size_t(maxBlock), 0.0f);
 }
 
-void YOutputStage::PassExtraChannels(const YProcessingConfiguration& c, float* const* inputs,
-                                     float* const* outputs, int32_t n) {
+void YOutputStage::RunExtraChannels(const YProcessingConfiguration& c, float* const* inputs,
+                                    float* const* outputs, int32_t n) {
     const int32_t stride = c.channelStride;
     const int32_t routed = c.RoutedChannels();
     const int32_t last = std::min(c.channelCount, stride);
-    if (last <= routed) return;
     const int32_t extra = last - routed;
     const int32_t pairedBuses = inputs ? std::min(c.inputBusCount, c.outputBusCount) : 0;
     for (int32_t bus = 0; bus < c.outputBusCount; ++bus)
@@ -91,12 +90,8 @@ void YOutputStage::PassExtraChannels(const YProcessingConfiguration& c, float* c
         }
 }
 
-float* const* YOutputStage::CopyInputs(const YProcessingConfiguration& c, float* const* inputs,
-                                       float* const* outputs, int32_t n) {
-    // A block longer than the host's maximum has no room for the copy and
-    // runs in place.
-    if (!inputs || c.inputBusCount <= 0 || !(inputs[0] == outputs[0] || c.channelMode != 0) || n > copyLength)
-        return inputs;
+float* const* YOutputStage::FillInputCopy(const YProcessingConfiguration& c, float* const* inputs,
+                                          int32_t n) {
     const int32_t stride = c.channelStride;
     const int32_t routed = c.RoutedChannels();
     for (int32_t bus = 0; bus < c.inputBusCount; ++bus)
@@ -208,8 +203,7 @@ void YOutputStage::DryPass(const YProcessingConfiguration& c, float* const* inpu
             if (float* output = outputs[bus * stride + ch]) std::memset(output, 0, sizeof(float) * size_t(n));
 }
 
-void YOutputStage::FeedDryDelayLines(const YProcessingConfiguration& c, float* const* inputs, int32_t n) {
-    if (!inputs || dryDelays.empty()) return;
+void YOutputStage::WriteDryDelayLines(const YProcessingConfiguration& c, float* const* inputs, int32_t n) {
     const int32_t routed = c.RoutedChannels();
     const int32_t buses = std::min(c.inputBusCount, c.outputBusCount);
     for (int32_t bus = 0; bus < buses; ++bus)

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -6,8 +7,7 @@
 
 #include "dsp/YAutoGainStandIn.h"
 #include "dsp/YDelayLineStandIn.h"
-
-struct YProcessingConfiguration;
+#include "plugin/core/YProcessingConfiguration.h"
 
 // The stages around the plug-in's processing that decide what the host
 // hears: the copy of the inputs that the processing may overwrite, the
@@ -72,12 +72,22 @@ public:
     // The channels beyond the routed ones from input to output, through
     // their delay lines.
     void PassExtraChannels(const YProcessingConfiguration& configuration, float* const* inputs,
-                           float* const* outputs, int32_t n);
+                           float* const* outputs, int32_t n) {
+        if (std::min(configuration.channelCount, configuration.channelStride) >
+            configuration.RoutedChannels())
+            RunExtraChannels(configuration, inputs, outputs, n);
+    }
     // In-place blocks and channel modes overwrite or rearrange the inputs,
     // which the dry path still needs afterwards: the copy's pointers, or the
-    // inputs when no copy is needed or it has no room.
+    // inputs when no copy is needed or it has no room (a block longer than
+    // the host's maximum runs in place).
     float* const* CopyInputs(const YProcessingConfiguration& configuration, float* const* inputs,
-                             float* const* outputs, int32_t n);
+                             float* const* outputs, int32_t n) {
+        if (!inputs || configuration.inputBusCount <= 0 || n > copyLength ||
+            (inputs[0] != outputs[0] && configuration.channelMode == 0))
+            return inputs;
+        return FillInputCopy(configuration, inputs, n);
+    }
     bool HasAutoGain() const noexcept { return autoGain != nullptr; }
     // Measures the inputs, or aims at a fixed level without input buses.
     void MeasureAutoGain(const YProcessingConfiguration& configuration, float* const* inputs, int32_t n);
@@ -88,7 +98,9 @@ public:
     void DryPass(const YProcessingConfiguration& configuration, float* const* inputs, float* const* outputs,
                  int32_t n, bool useDelayLines);
     // Keeps the dry delay lines current while processing runs unbypassed.
-    void FeedDryDelayLines(const YProcessingConfiguration& configuration, float* const* inputs, int32_t n);
+    void FeedDryDelayLines(const YProcessingConfiguration& configuration, float* const* inputs, int32_t n) {
+        if (inputs && !dryDelays.empty()) WriteDryDelayLines(configuration, inputs, n);
+    }
 
     bool HasDryDelayLines() const noexcept { return !dryDelays.empty(); }
     bool HasAuditionDelayLines() const noexcept { return !auditionDelays.empty(); }
@@ -102,6 +114,12 @@ public:
 
 private:
     using Lines = std::vector<std::unique_ptr<YLatencyDelay>>;
+    // The bodies of the block operations above, once they have work to do.
+    void RunExtraChannels(const YProcessingConfiguration& configuration, float* const* inputs,
+                          float* const* outputs, int32_t n);
+    float* const* FillInputCopy(const YProcessingConfiguration& configuration, float* const* inputs,
+                                int32_t n);
+    void WriteDryDelayLines(const YProcessingConfiguration& configuration, float* const* inputs, int32_t n);
     // One routed channel (bus-major index) of input through its dry line.
     void RunDryDelay(int32_t line, const float* input, float* output, int32_t n);
 

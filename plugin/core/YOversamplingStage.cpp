@@ -30,11 +30,6 @@ void YOversamplingStage::Size(const YProcessingConfiguration& c, int32_t factor)
     oversampledOutputs.assign(size_t(c.channelStride) * size_t(widerBuses), nullptr);
 }
 
-bool YOversamplingStage::IsReady(const YProcessingConfiguration& c) const noexcept {
-    const int32_t widerBuses = std::max(c.inputBusCount, c.outputBusCount);
-    return oversampler && sized && stages.size() >= size_t(widerBuses) * size_t(c.RoutedChannels());
-}
-
 void YOversamplingStage::Up(const YProcessingConfiguration& c, float* const* inputs, int32_t n) {
     const int32_t routed = c.RoutedChannels();
     const int32_t widerBuses = std::max(c.inputBusCount, c.outputBusCount);

@@ -1,11 +1,11 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "dsp/YOversamplerStandIn.h"
-
-struct YProcessingConfiguration;
+#include "plugin/core/YProcessingConfiguration.h"
 
 // The plug-in's oversampler and what runs a block through it: one stage per
 // (bus, routed channel) pair over the wider bus side, bus-major, each with
@@ -33,7 +33,11 @@ public:
     // pointer arrays for the configuration and the host's largest block.
     void Size(const YProcessingConfiguration& configuration, int32_t factor);
     // Sized, and a stage for every pair of the configuration.
-    bool IsReady(const YProcessingConfiguration& configuration) const noexcept;
+    bool IsReady(const YProcessingConfiguration& configuration) const noexcept {
+        const int32_t widerBuses = std::max(configuration.inputBusCount, configuration.outputBusCount);
+        return oversampler && sized &&
+               stages.size() >= size_t(widerBuses) * size_t(configuration.RoutedChannels());
+    }
 
     // Runs n host samples of every pair up into its stage (inputs may be
     // null, and are not read by a plug-in without input buses) and points

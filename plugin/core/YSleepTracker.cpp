@@ -24,12 +24,6 @@ void YSleepTracker::Restart() noexcept {
     asleep.store(false);
 }
 
-void YSleepTracker::WakeUp(double sampleRate) noexcept {
-    asleep.store(false, std::memory_order_relaxed);
-    sleepCountdown = 2 * int32_t(std::rint(sampleRate));
-    sleepFlags &= uint8_t(~SleepFlags::kTailPhase);
-}
-
 bool YSleepTracker::CountSilence(int32_t n, YBlockRoadHooks& module) {
     if (sleepCountdown > 0) sleepCountdown -= n;
     if (!(sleepFlags & SleepFlags::kTailPhase) && sleepCountdown <= 0) {

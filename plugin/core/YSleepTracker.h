@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 class YBlockRoadHooks;
@@ -32,7 +33,11 @@ public:
     void Restart() noexcept;
     // Sound, or a block that is not a sleeping one: awake, with two seconds
     // of silence to count before the tail.
-    void WakeUp(double sampleRate) noexcept;
+    void WakeUp(double sampleRate) noexcept {
+        asleep.store(false, std::memory_order_relaxed);
+        sleepCountdown = 2 * int32_t(std::rint(sampleRate));
+        sleepFlags &= uint8_t(~SleepFlags::kTailPhase);
+    }
     // A silent block of n samples: when the countdown runs out the tail
     // phase starts with the module's silence tail; when that runs out too
     // and the module is idle, the plug-in sleeps. True when it sleeps now.
