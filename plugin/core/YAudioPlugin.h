@@ -122,7 +122,7 @@ public:
     virtual std::unique_ptr<YPluginStatusControl> CreateEditorControl(YControlStandIn* parent);
     YPluginEditor& GetEditor() noexcept { return editor; }
 
-    // --- The block road (YAudioPlugin_BlockEntry.cpp, YAudioPlugin_SubBlockDriver.cpp) ---
+    // --- The block road (YAudioPlugin_BlockEntry.cpp; the sub-block driver is YSubBlockState) ---
     // The block entry of every plug-in: sleep on silence, dry pass while a
     // reconfiguration holds the processing lock, the processed block and the
     // output clamp. Audio thread; never allocates; the only wait is for the
@@ -131,11 +131,6 @@ public:
                              int32_t sampleCount, const YTransportInfo& hostTransport);
     // The silence tracker; true when the plug-in is asleep after the call.
     bool UpdateSleepState(float* const* inputs, float* const* outputs, int32_t sampleCount);
-    void UpdateTransport(const YTransportInfo& hostTransport) {
-        transport.Update(hostTransport, configuration.sampleRate);
-    }
-    // Writes the dry signal, or the bypass crossfade towards it.
-    void DryPass(float* const* inputs, float* const* outputs, int32_t sampleCount, bool useDelayLines);
     // ProcessWithBuffers under the processing lock (tried; when busy the
     // outputs are zeroed and 0 returned) and the ramp lock, for the modular
     // engine's processors; context, state and inputs pass through unchanged.
@@ -143,12 +138,6 @@ public:
     // runs. Audio thread.
     int32_t ProcessLocked(YModularBlockContext* context, ProcessingState* state, float* const* inputs,
                           float* const* outputs, int32_t sampleCount, bool countAsLockedCall);
-    // The sub-block driver at the processing rate; inputs may be null.
-    void ProcessSubBlocks(float* const* inputs, float* const* outputs, int32_t sampleCount);
-    int32_t DispatchMIDI(int32_t subBlockLength, bool cutAtRamps);
-    void ProcessAudio(float* const* inputs, float* const* outputs, int32_t subBlockLength);
-    void ProcessAudio_Prepare(float* const* inputs, int32_t subBlockLength);
-    void ProcessAudio_Finish(int32_t subBlockLength);
 
     // --- Set-up and latency (YAudioPlugin_Setup.cpp) ---
     void UpdateLatency();
@@ -233,15 +222,14 @@ public:
 
 protected:
     friend class YPluginStateStore;
+    friend struct YSubBlockState;
+    friend class YOutputStage;
+    friend class YOversamplingStage;
     YPluginStateStore stateStore{*this};
 
 public:
-    // --- Oversampling, latency and output stages (YAudioPlugin_OutputStage.cpp, YAudioPlugin_Latency.cpp)
-    // --- The stage between the block entry and the sub-block driver: transport, bypass and its crossfade,
-    // extra channels, auto-gain, oversampling, clip level and the safety limiter. Audio thread, both locks
-    // held shared; never allocates for blocks up to the host's maximum size.
-    void ProcessOversampled(float* const* inputs, float* const* outputs, int32_t sampleCount,
-                            const YTransportInfo& hostTransport);
+    // --- Oversampling, latency and output stages (YAudioPlugin_Latency.cpp; the stages themselves are
+    // YOutputStage and YOversamplingStage)
     // The level to which the oversampled output is clamped, or -1 for none.
     virtual double GetOversampledClipLevel();
     // The active factor from the oversampling choices (offline or not).
@@ -250,10 +238,6 @@ public:
     virtual void UpdateSleepPermission();
     // Selects the normal oversampling choice that holds a factor. UI thread.
     void SetOversamplingFactor(int32_t factor);
-    // Creates the oversampler when the factor needs one; with configure
-    // (set-up, both locks held) it also configures it and its stages and
-    // sets the position multiplier and offset.
-    void EnsureOversampler(bool configure);
     // The total latency in host samples: the processing latency divided by
     // the factor plus the oversampler's. Any thread; takes no lock.
     int32_t GetLatency();
@@ -261,10 +245,6 @@ public:
     int32_t GetReportedLatency();
     // The tail in host samples for the host, or -1 when unknown.
     int32_t GetReportedTailLength();
-    // Sizes everything the output stages use for the configuration: delay
-    // lines for the latency, audition lines, the auto-gain, the safety
-    // limiter's state and the stages' scratch. Set-up, both locks held.
-    void AllocateLatencyBuffers();
     // Set-up again and a fresh latency report. UI thread.
     void Restart() override;
     // The channel-mode stages' delay lines, which keep the part of a bus that
@@ -285,7 +265,7 @@ protected:
     YLatencyTracker latencyTracker;
     YOversamplingStage oversamplingStage;
     YOutputStage outputStage;
-    YSubBlockState subBlockState;
+    YSubBlockState subBlockState{*this};
     // --- end of oversampling, latency and output stages ---
 
 public:

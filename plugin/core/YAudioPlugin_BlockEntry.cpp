@@ -190,7 +190,7 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
             YBlockEntryDetail::ZeroChannels(outputs, layout, n);
             YBlockEntryDetail::TriedLock processing(p.GetProcessingLock(), 0);
             if (processing.Held()) {
-                p.UpdateTransport(hostTransport);
+                p.transport.Update(hostTransport, c.sampleRate);
                 p.UpdateActivity();
             }
         }
@@ -205,7 +205,7 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
                 YBlockEntryDetail::CopyDry(inputs, outputs, layout, n);
             } else {
                 YScopedLock ramp(p.GetRampLock(), true, 0);
-                p.ProcessOversampled(inputs, outputs, n, hostTransport);
+                p.outputStage.ProcessOversampled(p, inputs, outputs, n, hostTransport);
                 // Under the lock the configuration is the layout of this block.
                 const bool outputSound = YBlockEntryDetail::ClampAndFindSound(
                     outputs, c.outputBusCount, c.channelStride, c.RoutedChannels(), n);
@@ -236,14 +236,6 @@ bool YAudioPlugin::UpdateSleepState(float* const* inputs, float* const* outputs,
         return false;
     }
     return sleep.CountSilence(sampleCount, *this);
-}
-
-void YAudioPlugin::DryPass(float* const* inputs, float* const* outputs, int32_t sampleCount,
-                           bool useDelayLines) {
-    outputStage.DryPass(configuration, inputs, outputs, sampleCount, useDelayLines);
-    if (options.kindFlags1 & YPluginOptions::Kind1::kSideInputs)
-        SetSideInputs(this, subBlockState.sideInputPointers.data(), sampleCount,
-                      std::min(options.sideInputLimit, configuration.processingChannelCount));
 }
 
 int32_t YAudioPlugin::ProcessLocked(YModularBlockContext* context, ProcessingState* state,

@@ -8,6 +8,7 @@
 
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YChannelModes.h"
+#include "plugin/core/YPluginOptions.h"
 
 namespace YPluginLatencyDetail {
 
@@ -41,29 +42,11 @@ void YAudioPlugin::SetOversamplingFactor(int32_t factor) {
     oversamplingNormal.SetNormalizedChecked(double(index) / double(last));
 }
 
-void YAudioPlugin::EnsureOversampler(bool configure) {
-    YProcessingConfiguration& c = configuration;
-    const int32_t factor = options.oversamplingFactor;
-    if (factor <= 1) {
-        c.positionMultiplier = 1;
-        c.positionOffset = 0;
-        return;
-    }
-    oversamplingStage.Ensure();
-    if (!configure) return;
-    YScopedLock ramp(GetRampLock(), true, 1);
-    oversamplingStage.Configure(c.sampleRate, factor, hqOversampling.IsOn());
-    c.positionMultiplier = factor;
-    c.positionOffset = factor * oversamplingStage.GetLatency() / 2;
-    oversamplingStage.Size(c, factor);
-    outputStage.SizeInputCopy(c);
-}
-
 int32_t YAudioPlugin::GetLatency() {
     const int32_t raw = GetProcessingLatency();
     const int32_t factor = std::max(options.oversamplingFactor, 1);
     if (factor < 2) return raw / factor;
-    EnsureOversampler(false);
+    oversamplingStage.EnsureOversampler(*this, false);
     return oversamplingStage.GetLatency() + raw / factor;
 }
 
@@ -77,20 +60,12 @@ int32_t YAudioPlugin::GetReportedTailLength() {
     if (tail < 0) return -1;
     const int32_t factor = std::max(options.oversamplingFactor, 1);
     if (factor < 2) return tail;
-    EnsureOversampler(false);
+    oversamplingStage.EnsureOversampler(*this, false);
     return (tail == 0 ? 0 : tail / factor) + oversamplingStage.GetTailLength();
 }
 
-void YAudioPlugin::AllocateLatencyBuffers() {
-    YOutputStage::Latency latency;
-    latency.raw = GetProcessingLatency();
-    latency.total = GetLatency();
-    GetChannelModeShape(latency.modeChannels, latency.multichannel, latency.enabledChannels);
-    latency.audition = switches.auditionDifference.load();
-    latency.agc = switches.agc.load();
-    outputStage.Allocate(configuration, latency);
-    oversamplingStage.Size(configuration, options.oversamplingFactor);
-    outputStage.SizeInputCopy(configuration);
+double YAudioPlugin::GetOversampledClipLevel() {
+    return (options.optionFlagsI & YPluginOptions::I::kClipLevelValid) ? outputStage.GetClipLevel() : -1.0;
 }
 
 void YAudioPlugin::GetChannelModeShape(int32_t& modeChannels, bool& multichannel,

@@ -35,7 +35,7 @@ void YAudioPlugin::Setup_Locked() {
     ramps.SetEditRampLength(int32_t(c.processingSampleRate * 0.02));
 
     ApplyChannelMode();
-    EnsureOversampler(true);
+    oversamplingStage.EnsureOversampler(*this, true);
 
     ResetMIDINotes();
     midiQueue.Clear();
@@ -44,7 +44,7 @@ void YAudioPlugin::Setup_Locked() {
     Reset();
     TakeModifiedFlags(ModifiedFlags::kSettingsChanged);
 
-    AllocateLatencyBuffers();
+    outputStage.AllocateLatencyBuffers(*this);
     if ((options.optionFlagsI & YPluginOptions::I::kSleepAsChild) || !parent) UpdateSleepPermission();
     sleep.Restart();
 
@@ -103,7 +103,7 @@ bool YAudioPlugin::RecomputeLatency(bool check, bool force) {
         if (check) {
             YScopedLock processing(GetProcessingLock(), true, 1);
             YScopedLock ramp(GetRampLock(), true, 1);
-            AllocateLatencyBuffers();
+            outputStage.AllocateLatencyBuffers(*this);
         }
     }
     StopLatencyCountdown();
@@ -125,4 +125,15 @@ void YAudioPlugin::CopyProcessingSetup(YAudioPlugin& child, bool runSetup) {
     theirs.SetRenderingOffline(own.IsRenderingOffline());
     theirs.PublishBlockLayout();
     if (runSetup) child.Setup();
+}
+
+void YAudioPlugin::UpdateActivity() {
+    YProcessingConfiguration& c = configuration;
+    const YPluginContext& context = Context();
+    int32_t lfoBlock = context.maxLFOBlockSize;
+    if (c.IsRenderingOffline()) lfoBlock = std::min(lfoBlock, context.maxLFOBlockSizeOffline);
+    const int32_t internal = std::max(c.internalMaxBlockSize, 1);
+    const int32_t fine = std::max(std::min(lfoBlock, internal), 1);
+    c.maxSubBlockLength = subBlockState.IsActive() ? fine : internal;
+    c.fineSubBlockLength = fine;
 }

@@ -9,6 +9,9 @@
 #include "dsp/YDelayLineStandIn.h"
 #include "plugin/core/YProcessingConfiguration.h"
 
+class YAudioPlugin;
+struct YTransportInfo;
+
 // The stages around the plug-in's processing that decide what the host
 // hears: the copy of the inputs that the processing may overwrite, the
 // delay lines that keep the unprocessed channels, the dry signal, the
@@ -101,6 +104,22 @@ public:
     void FeedDryDelayLines(const YProcessingConfiguration& configuration, float* const* inputs, int32_t n) {
         if (inputs && !dryDelays.empty()) WriteDryDelayLines(configuration, inputs, n);
     }
+
+    // The stage between the block entry and the sub-block driver: transport,
+    // bypass and its crossfade, extra channels, auto-gain, oversampling, clip
+    // level and the safety limiter. Audio thread, both locks held shared;
+    // never allocates for blocks up to the host's maximum size.
+    void ProcessOversampled(YAudioPlugin& plugin, float* const* inputs, float* const* outputs,
+                            int32_t sampleCount, const YTransportInfo& hostTransport);
+    // The plug-in's dry pass: the dry signal, or the bypass crossfade towards
+    // it, then the side inputs. Audio thread.
+    void DryPass(YAudioPlugin& plugin, float* const* inputs, float* const* outputs, int32_t sampleCount,
+                 bool useDelayLines);
+    // Sizes everything the output stages use for the plug-in's
+    // configuration: delay lines for the latency, audition lines, the
+    // auto-gain, the safety limiter's state and the stages' scratch. Set-up,
+    // both locks held.
+    void AllocateLatencyBuffers(YAudioPlugin& plugin);
 
     bool HasDryDelayLines() const noexcept { return !dryDelays.empty(); }
     bool HasAuditionDelayLines() const noexcept { return !auditionDelays.empty(); }

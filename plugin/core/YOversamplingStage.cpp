@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YProcessingConfiguration.h"
 
 YOversamplingStage::YOversamplingStage() = default;
@@ -55,4 +56,22 @@ void YOversamplingStage::Down(const YProcessingConfiguration& c, float* const* o
         for (int32_t ch = 0; ch < routed; ++ch)
             if (float* output = outputs[bus * c.channelStride + ch])
                 oversampler->Down(stages[size_t(bus) * size_t(routed) + size_t(ch)], output, n, false);
+}
+
+void YOversamplingStage::EnsureOversampler(YAudioPlugin& plugin, bool configure) {
+    YProcessingConfiguration& c = plugin.configuration;
+    const int32_t factor = plugin.options.oversamplingFactor;
+    if (factor <= 1) {
+        c.positionMultiplier = 1;
+        c.positionOffset = 0;
+        return;
+    }
+    Ensure();
+    if (!configure) return;
+    YScopedLock ramp(plugin.GetRampLock(), true, 1);
+    Configure(c.sampleRate, factor, plugin.hqOversampling.IsOn());
+    c.positionMultiplier = factor;
+    c.positionOffset = factor * GetLatency() / 2;
+    Size(c, factor);
+    plugin.outputStage.SizeInputCopy(c);
 }

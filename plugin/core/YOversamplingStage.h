@@ -7,6 +7,8 @@
 #include "dsp/YOversamplerStandIn.h"
 #include "plugin/core/YProcessingConfiguration.h"
 
+class YAudioPlugin;
+
 // The plug-in's oversampler and what runs a block through it: one stage per
 // (bus, routed channel) pair over the wider bus side, bus-major, each with
 // its oversampled input and output buffers, and the pointer arrays of the
@@ -28,6 +30,10 @@ public:
     // Host samples; the oversampler must exist.
     int32_t GetLatency() const noexcept { return oversampler->GetLatency(); }
     int32_t GetTailLength() const noexcept { return oversampler->GetTailLength(); }
+    // Creates the plug-in's oversampler when its factor needs one; with
+    // configure (set-up, both locks held) it also configures it and its
+    // stages and sets the position multiplier and offset.
+    void EnsureOversampler(YAudioPlugin& plugin, bool configure);
     void Configure(double sampleRate, int32_t factor, bool linearPhase);
     // The stages (while the oversampler runs a factor above 1) and the
     // pointer arrays for the configuration and the host's largest block.

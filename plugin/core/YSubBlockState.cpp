@@ -1,7 +1,12 @@
+// The sub-block driver: everything but Size runs on the audio thread with
+// the processing and ramp locks held shared.
+
 #include "plugin/core/YSubBlockState.h"
 
 #include <algorithm>
 
+#include "core/YException.h"
+#include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YProcessingConfiguration.h"
 
 void YSubBlockState::Size(const YProcessingConfiguration& c) {
@@ -9,4 +14,123 @@ void YSubBlockState::Size(const YProcessingConfiguration& c) {
         size_t(c.channelStride) * size_t(std::max({c.inputBusCount, c.outputBusCount, 1}));
     if (inputs.size() < pointers) inputs.assign(pointers, nullptr);
     if (outputs.size() < pointers) outputs.assign(pointers, nullptr);
+}
+
+int32_t YSubBlockState::DispatchMIDI(int32_t subBlockLength, bool cutAtRamps) {
+    int32_t h = subBlockLength;
+    int32_t dispatched = 0;
+    const int32_t count = plugin.midiQueue.Count();
+    if (count > 0 && plugin.midiQueue[0].position <= 0) {
+        while (dispatched < count && plugin.midiQueue[dispatched].position <= 0) {
+            plugin.ProcessMIDIEvent(0, plugin.midiQueue[dispatched].bytes);
+            ++dispatched;
+        }
+        if (dispatched < plugin.midiQueue.Count()) h = std::min(h, plugin.midiQueue[dispatched].position);
+        // The events may have scheduled new ramp points.
+        if (cutAtRamps) h = plugin.ramps.GetStore().LimitToCuts(h);
+    } else if (count > 0) {
+        h = std::min(h, plugin.midiQueue[0].position);
+    }
+    h = std::max(h, 1);
+    plugin.midiQueue.RemoveFront(dispatched);
+    plugin.midiQueue.SubtractFromPositions(h);
+    return h;
+}
+
+void YSubBlockState::ProcessSubBlocks(float* const* inputs, float* const* outputs, int32_t sampleCount) {
+    if (sampleCount <= 0) return;
+    YProcessingConfiguration& c = plugin.configuration;
+    plugin.transport.BeginBlock(YAudioPlugin::Now());
+    c.processingFlags.fetch_and(uint8_t(~YProcessingConfiguration::ProcessingFlags::kApplyAtOnce));
+
+    float* const* blockInputs = inputs;
+    float* const* blockOutputs = outputs;
+    // The channel mode's copies, PreProcess and the mode's encoding.
+    plugin.ChannelModeInputStage(blockInputs, blockOutputs, sampleCount);
+
+    int32_t maxSubBlock = c.maxSubBlockLength;
+    int32_t subBlock = plugin.ramps.InterpolationPrepare(sampleCount, maxSubBlock, c.fineSubBlockLength);
+    if (subBlock < 2) subBlock = 1;
+
+    plugin.midiQueue.Sort();
+    int32_t firstCut = 2147483647;
+    for (int32_t i = 0; i < plugin.midiQueue.Count(); ++i)
+        if (plugin.midiQueue[i].position > 0) {
+            firstCut = plugin.midiQueue[i].position;
+            break;
+        }
+    plugin.transport.ResetSubBlockOffset();
+
+    const int32_t stride = c.channelStride;
+    float* const* subBlockIn = c.inputBusCount > 0 ? blockInputs : nullptr;
+    const int32_t firstSubBlock = std::min(subBlock, firstCut);
+    const size_t pointerCount = std::min(this->inputs.size(), this->outputs.size());
+    if (firstSubBlock < sampleCount && pointerCount > 0) {
+        const int32_t routed = c.RoutedChannels();
+        const size_t inputPointers = std::min(pointerCount, size_t(c.inputBusCount * stride));
+        const size_t outputPointers = std::min(pointerCount, size_t(c.outputBusCount * stride));
+        float** in = this->inputs.data();
+        float** out = this->outputs.data();
+        if (subBlockIn) std::copy(subBlockIn, subBlockIn + inputPointers, in);
+        std::copy(blockOutputs, blockOutputs + outputPointers, out);
+        int32_t remaining = sampleCount;
+        int32_t next = firstSubBlock;
+        while (remaining > 0) {
+            int32_t h = std::max(std::min(next, remaining), 1);
+            h = std::min(DispatchMIDI(h, true), remaining);
+            next = plugin.ramps.InterpolationProcess(h, maxSubBlock);
+            ProcessAudio(subBlockIn ? in : nullptr, out, h);
+            remaining -= h;
+            if (remaining <= 0) break;
+            plugin.transport.Advance(h, c.processingSampleRate);
+            for (int32_t bus = 0; bus < c.inputBusCount && subBlockIn; ++bus)
+                for (int32_t ch = 0; ch < routed; ++ch)
+                    if (float*& p = in[bus * stride + ch]) p += h;
+            for (int32_t bus = 0; bus < c.outputBusCount; ++bus)
+                for (int32_t ch = 0; ch < routed; ++ch)
+                    if (float*& p = out[bus * stride + ch]) p += h;
+        }
+    } else {
+        DispatchMIDI(sampleCount, false);
+        plugin.ramps.InterpolationProcess(sampleCount, sampleCount);
+        ProcessAudio(subBlockIn, blockOutputs, sampleCount);
+    }
+    plugin.ramps.InterpolationFinish();
+    plugin.ChannelModeOutputStage(blockInputs, blockOutputs, sampleCount);
+
+    if (plugin.switches.auditionDifference.load(std::memory_order_relaxed) && inputs &&
+        !plugin.outputStage.HasAuditionDelayLines()) {
+        // What the processing added or removed; in-place blocks have no
+        // separate input left to subtract.
+        const int32_t buses = std::min(c.inputBusCount, c.outputBusCount);
+        const int32_t routed = c.RoutedChannels();
+        for (int32_t bus = 0; bus < buses; ++bus)
+            for (int32_t ch = 0; ch < routed; ++ch) {
+                const float* input = inputs[bus * stride + ch];
+                float* output = outputs[bus * stride + ch];
+                if (!input || !output || input == output) continue;
+                for (int32_t i = 0; i < sampleCount; ++i) output[i] -= input[i];
+            }
+    }
+}
+
+void YSubBlockState::ProcessAudio(float* const* inputs, float* const* outputs, int32_t subBlockLength) {
+    GuardBorder("YAudioPlugin::ProcessAudio", [&] {
+        ProcessAudio_Prepare(inputs, subBlockLength);
+        if (plugin.TakeModifiedFlags(YAudioPlugin::ModifiedFlags::kSettingsChanged)) plugin.Reset();
+        plugin.ProcessBasicPlugin(inputs, outputs, subBlockLength);
+        ProcessAudio_Finish(subBlockLength);
+    });
+}
+
+void YSubBlockState::ProcessAudio_Prepare(float* const*, int32_t) {
+    GuardBorder("YAudioPlugin::ProcessAudio_Prepare", [&] { plugin.children.ResetOwnPhaseRecords(false); });
+}
+
+void YSubBlockState::ProcessAudio_Finish(int32_t) {
+    GuardBorder("YAudioPlugin::ProcessAudio_Finish", [&] {
+        plugin.children.ResetOwnPhaseRecords(true);
+        if (YSignalCapture* capture = plugin.Context().capture.get(); capture && plugin.analyzers.IsActive())
+            plugin.analyzers.FeedAnalyzers(*capture, plugin.configuration.processingChannelCount);
+    });
 }

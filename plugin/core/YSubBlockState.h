@@ -1,19 +1,35 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
+class YAudioPlugin;
 struct YProcessingConfiguration;
 
-// What the sub-block driver keeps between blocks: its copies of the channel
+// The sub-block driver of a plug-in: the dispatch of pending MIDI, the
+// cutting of a block into sub-blocks at ramp points and MIDI events, and one
+// sub-block's processing. What it keeps between blocks: its copies of the channel
 // pointer arrays, which it moves on through a block, the side-input
 // pointers, and the activity of the modulators and multiparameters, which
 // makes UpdateActivity choose the fine sub-block length.
 // Threads: the audio thread under the processing lock; Size at set-up with
 // the locks held exclusively.
 struct YSubBlockState {
+    explicit YSubBlockState(YAudioPlugin& plugin) : plugin(plugin) {}
+    YSubBlockState(const YSubBlockState&) = delete;
+    YSubBlockState& operator=(const YSubBlockState&) = delete;
+
     // Grows the pointer arrays to stride x the wider bus side.
     void Size(const YProcessingConfiguration& configuration);
     // Modulation moves: sub-blocks as short as the fine length.
     bool IsActive() const noexcept { return modulatorsActive || multiAdvance; }
+
+    // The driver at the processing rate; inputs may be null. Audio thread,
+    // the processing and ramp locks held shared.
+    void ProcessSubBlocks(float* const* inputs, float* const* outputs, int32_t sampleCount);
+    int32_t DispatchMIDI(int32_t subBlockLength, bool cutAtRamps);
+    void ProcessAudio(float* const* inputs, float* const* outputs, int32_t subBlockLength);
+    void ProcessAudio_Prepare(float* const* inputs, int32_t subBlockLength);
+    void ProcessAudio_Finish(int32_t subBlockLength);
 
     std::vector<float*> inputs;
     std::vector<float*> outputs;
@@ -22,4 +38,7 @@ struct YSubBlockState {
     // The multiparameters advance their movement, update their meters.
     bool multiAdvance = false;
     bool multiMeter = false;
+
+private:
+    YAudioPlugin& plugin;
 };
