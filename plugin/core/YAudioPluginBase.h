@@ -16,6 +16,7 @@
 #include "plugin/core/YPluginLocks.h"
 #include "plugin/core/YPluginModuleHooks.h"
 #include "plugin/core/YPluginNames.h"
+#include "plugin/core/YPluginProcessingHooks.h"
 #include "plugin/core/YPluginRamps.h"
 #include "plugin/core/YPluginTableHooks.h"
 #include "plugin/core/YPluginTransport.h"
@@ -66,11 +67,15 @@ protected:
 // pending MIDI queue. The inner layer
 // (YParameterOwner) keeps the own parameter list, the settings mark and the
 // latency-changed event. The neutral operations that modules and later
-// subsystems fill in come from YPluginModuleHooks and YPluginTableHooks.
+// subsystems fill in come from YPluginModuleHooks and YPluginTableHooks, the
+// plug-in's own processing from YPluginProcessingHooks.
 // Threads: built, set up and destroyed on the UI thread; the block road runs
 // on the audio thread under the processing lock (shared) and the ramp lock
 // (shared). Lock order everywhere: parameter lock, processing lock, ramp lock.
-class YAudioPluginBase : public YParameterOwner, public YPluginModuleHooks, public YPluginTableHooks {
+class YAudioPluginBase : public YParameterOwner,
+                         public YPluginModuleHooks,
+                         public YPluginTableHooks,
+                         public YPluginProcessingHooks {
 public:
     // The bits of treeFlags: where the plug-in stands in a tree of plug-ins.
     struct TreeFlags {
@@ -111,11 +116,6 @@ public:
     virtual void Setup_Locked();
     virtual void SetupGUI();
     virtual void Restart() { hostTable.RaiseFlags(TableFlags::kRampFlushPending); }
-    // The plug-in's own block work.
-    virtual void ProcessBasicPlugin(float* const*, float* const*, int32_t) {}
-    virtual void ProcessUpdate() {}
-    virtual int32_t GetProcessingLatency() { return 0; }
-    virtual int32_t GetTailLength() { return -1; }
     // Fills the host table: the own parameters, then the parameter sets'.
     virtual void RefreshNames();
     virtual void RebuildParameters() { RebuildParameterList(true); }
@@ -125,18 +125,10 @@ public:
     // A gesture ended: closes the undo merge record.
     virtual void OnParameterReleased(int32_t index);
 
-    // --- Operations of other units that the block road calls; neutral here
-    // until they are wired ---
-    // The MIDI processor part: one event due now.
-    virtual void ProcessMIDIEvent(int32_t, const uint8_t*) {}
-    // The MIDI processor part: every voice off.
-    virtual void ResetMIDINotes() {}
-
     // --- Block operations on the plug-in's channel buffers (YBlockGain).
     // Audio thread, inside the block processing; set up by Setup_Locked for
     // the processing channel count, the processing rate and blocks of up to
     // GetProcessingBlockLimit samples ---
-    virtual int32_t GetProcessingBlockLimit() const { return 0; }
     YBlockGain& GetBlockGain() noexcept { return blockGain; }
     // The analyzers and tuners the editor registered; fed after every sub-block.
     YAnalyzerHolder& GetAnalyzers() noexcept { return analyzers; }
