@@ -203,7 +203,7 @@ void YAudioPlugin::OnBypassChanged(YParameterEventRecord*) {
 
 void YAudioPlugin::OnOversamplingChanged(YParameterEventRecord* record) {
     const bool offline = configuration.IsRenderingOffline();
-    if (record->parameter == &oversamplingOffline ? offline : !offline) UpdateLatency();
+    if (record->parameter == &oversamplingOffline ? offline : !offline) latencyTracker.UpdateLatency(*this);
 }
 
 // --- Parameter menu and editor (UI thread) ---

@@ -139,13 +139,7 @@ public:
     int32_t ProcessLocked(YModularBlockContext* context, ProcessingState* state, float* const* inputs,
                           float* const* outputs, int32_t sampleCount, bool countAsLockedCall);
 
-    // --- Set-up and latency (YAudioPlugin_Setup.cpp) ---
-    void UpdateLatency();
-    // Computes the latency and reports a change to the host; with check the
-    // latency compensation is rebuilt under both locks taken exclusively.
-    // UI thread (the host interface's timer carries out the block entry's
-    // latency requests).
-    bool RecomputeLatency(bool check, bool force);
+    // --- Set-up and latency (YAudioPlugin_Setup.cpp; latency updates are YLatencyTracker's) ---
     void CopyProcessingSetup(YAudioPlugin& child, bool runSetup);
     // What the host interface's timer does for a request of the block entry:
     // RecomputeLatency with check; true when it ran (the interface then
@@ -225,6 +219,7 @@ protected:
     friend struct YSubBlockState;
     friend class YOutputStage;
     friend class YOversamplingStage;
+    friend class YLatencyTracker;
     YPluginStateStore stateStore{*this};
 
 public:

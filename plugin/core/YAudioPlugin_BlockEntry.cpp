@@ -222,7 +222,7 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
 
 bool YAudioPlugin::ServiceLatencyRequest() {
     if (!latencyTracker.TakeRequest()) return false;
-    if (RecomputeLatency(true, false)) return true;
+    if (latencyTracker.RecomputeLatency(*this, true, false)) return true;
     latencyTracker.Request();
     return false;
 }

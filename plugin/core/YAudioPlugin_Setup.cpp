@@ -1,6 +1,6 @@
 // Set-up of YAudioPlugin: the processing configuration rebuilt under both
-// plug-in locks, the internal block size, latency reports and the hand-over
-// of a configuration to a child.
+// plug-in locks, the internal block size, the sub-block lengths and the
+// hand-over of a configuration to a child.
 
 #include <algorithm>
 #include <cmath>
@@ -78,36 +78,6 @@ int32_t YAudioPlugin::ClampChannelCount(int32_t& count) {
     count = std::max(count, configuration.minimumChannelCount);
     configuration.channelCount = count;
     return count;
-}
-
-void YAudioPlugin::UpdateLatency() {
-    Setup();
-    const int32_t latency = GetLatency();
-    latencyTracker.SetValue(latency);
-    if (hostInterface) hostInterface->ReportLatency(switches.latencyReporting.load() ? latency : 0);
-    StopLatencyCountdown();
-    latencyTracker.Request();
-    if (IsChild()) {
-        LatencyRecord record;
-        record.flag = 1;
-        latencyChanged.ExecuteImmediately(record);
-    }
-}
-
-bool YAudioPlugin::RecomputeLatency(bool check, bool force) {
-    if (check && !CanUpdateLatency()) return false;
-    const int32_t computed = GetLatency();
-    if (force || computed != latencyTracker.GetValue()) {
-        latencyTracker.SetValue(computed);
-        if (hostInterface) hostInterface->ReportLatency(switches.latencyReporting.load() ? computed : 0);
-        if (check) {
-            YScopedLock processing(GetProcessingLock(), true, 1);
-            YScopedLock ramp(GetRampLock(), true, 1);
-            outputStage.AllocateLatencyBuffers(*this);
-        }
-    }
-    StopLatencyCountdown();
-    return true;
 }
 
 void YAudioPlugin::CopyProcessingSetup(YAudioPlugin& child, bool runSetup) {

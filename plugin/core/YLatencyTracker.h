@@ -2,6 +2,8 @@
 #include <atomic>
 #include <cstdint>
 
+class YAudioPlugin;
+
 // The latency that the plug-in last computed and reported, and the delayed
 // re-check after a change: the latency-changed event arms a countdown, the
 // block entry counts it down and raises a request when it runs out, and the
@@ -13,6 +15,16 @@ public:
     // Host samples.
     int32_t GetValue() const noexcept { return latency; }
     void SetValue(int32_t samples) noexcept { latency = samples; }
+
+    // The plug-in's set-up again after an oversampling change, then a latency
+    // report, a request for the re-check and, in a child, the latency-changed
+    // event. UI thread.
+    void UpdateLatency(YAudioPlugin& plugin);
+    // Computes the plug-in's latency and reports a change to the host; with
+    // check the latency compensation is rebuilt under both locks taken
+    // exclusively. UI thread (the host interface's timer carries out the
+    // block entry's latency requests).
+    bool RecomputeLatency(YAudioPlugin& plugin, bool check, bool force);
 
     // Samples until the re-check; below 0 idle.
     int32_t GetCountdown() const noexcept { return countdown.load(); }
