@@ -10,6 +10,8 @@
 #include <new>
 #include <ostream>
 
+#include "core/YException.h"
+
 namespace {
 
 // Heap block: size in bytes (a power of two), reference count, then the text.
@@ -19,7 +21,19 @@ struct BlockHeader {
 };
 static_assert(sizeof(BlockHeader) == 8);
 
-constexpr int32_t kMaxBlockLength = 536870907; // 2 * n + 10 <= 2^30
+// 2 * n + 10 <= 2^30, so that every block size is a power of two that an int32_t holds.
+constexpr int32_t kMaxBlockLength = YString::kMaxLength;
+static_assert(2 * int64_t(kMaxBlockLength) + 10 <= int64_t(1) << 30);
+
+// Static messages: building them allocates nothing, also when the heap has just refused.
+[[noreturn]] void ThrowTooLong() {
+    static_assert(kMaxBlockLength == 536870907, "the message names the limit");
+    ThrowYException(YString::Static("A text cannot be longer than 536870907 characters."));
+}
+
+[[noreturn]] void ThrowNoMemory() {
+    ThrowYException(YString::Static("There is not enough memory for the text."));
+}
 
 BlockHeader* HeaderOf(char16_t* text) noexcept {
     return reinterpret_cast<BlockHeader*>(reinterpret_cast<char*>(text) - sizeof(BlockHeader));
@@ -30,14 +44,14 @@ std::atomic_ref<int32_t> References(const BlockHeader* header) noexcept {
 }
 
 int32_t BlockSizeFor(int32_t n) {
-    if (n < 0 || n > kMaxBlockLength) throw std::bad_alloc();
+    if (n < 0 || n > kMaxBlockLength) ThrowTooLong();
     return int32_t(std::bit_ceil(uint32_t(2 * n + 10)));
 }
 
 char16_t* NewBlock(int32_t n) {
     const int32_t size = BlockSizeFor(n);
     auto* header = static_cast<BlockHeader*>(std::malloc(size_t(size)));
-    if (!header) throw std::bad_alloc();
+    if (!header) ThrowNoMemory();
     header->size = size;
     References(header).store(1);
     return reinterpret_cast<char16_t*>(header + 1);
@@ -59,6 +73,40 @@ void CopyUnits(char16_t* destination, const char* bytes, const char16_t* units, 
         std::memmove(destination, units, size_t(count) * sizeof(char16_t));
     else
         WidenInto(destination, bytes, count);
+}
+
+// Appends the units of UTF-8 text; invalid sequences become U+FFFD.
+void DecodeUtf8(std::string_view text, std::u16string& units) {
+    for (size_t i = 0; i < text.size();) {
+        const uint8_t lead = uint8_t(text[i]);
+        int extra = lead < 0x80         ? 0
+                    : (lead >> 5) == 6  ? 1
+                    : (lead >> 4) == 14 ? 2
+                    : (lead >> 3) == 30 ? 3
+                                        : -1;
+        uint32_t c = extra == 0 ? lead : extra == 1 ? lead & 0x1F : extra == 2 ? lead & 0x0F : lead & 0x07;
+        bool valid = extra >= 0 && i + size_t(extra) < text.size();
+        for (int k = 1; valid && k <= extra; ++k) {
+            const uint8_t next = uint8_t(text[i + size_t(k)]);
+            if ((next & 0xC0) != 0x80) valid = false;
+            c = (c << 6) | (next & 0x3F);
+        }
+        static constexpr uint32_t kMinimum[4] = {0, 0x80, 0x800, 0x10000};
+        if (valid && (c < kMinimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) valid = false;
+        if (!valid) {
+            units.push_back(u'\uFFFD');
+            ++i;
+            continue;
+        }
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            units.push_back(char16_t(0xD800 + (c >> 10)));
+            units.push_back(char16_t(0xDC00 + (c & 0x3FF)));
+        } else {
+            units.push_back(char16_t(c));
+        }
+        i += size_t(extra) + 1;
+    }
 }
 
 } // namespace
@@ -100,7 +148,7 @@ template <int C> void YBasicString<C>::Swap(YBasicString& other) noexcept {
 }
 
 template <int C> YBasicString<C>::YBasicString(std::u16string_view text) {
-    if (text.size() > size_t(kMaxBlockLength)) throw std::bad_alloc();
+    if (text.size() > size_t(kMaxBlockLength)) ThrowTooLong();
     InitUnits(text.data(), int32_t(text.size()));
 }
 
@@ -171,7 +219,7 @@ template <int C> YBasicString<C> YBasicString<C>::ConstructAnsi(const char* text
     YBasicString result;
     if (text) {
         const size_t count = std::strlen(text);
-        if (count > size_t(kMaxBlockLength)) throw std::bad_alloc();
+        if (count > size_t(kMaxBlockLength)) ThrowTooLong();
         if (count > 0) result.InitLatin1(text, int32_t(count));
     }
     return result;
@@ -256,7 +304,7 @@ template <int C> void YBasicString<C>::SetLength(int32_t n) {
         const int32_t wanted = BlockSizeFor(n);
         if (header->size < wanted) {
             auto* grown = static_cast<BlockHeader*>(std::realloc(header, size_t(wanted)));
-            if (!grown) throw std::bad_alloc();
+            if (!grown) ThrowNoMemory();
             grown->size = wanted;
             storage.shared = reinterpret_cast<char16_t*>(grown + 1);
         }
@@ -283,7 +331,7 @@ template <int C> YBasicString<C>& YBasicString<C>::Append(const YBasicString& ot
         return Append(copy);
     }
     const int32_t l = length, k = other.length;
-    if (int64_t(l) + k > kMaxBlockLength) throw std::bad_alloc();
+    if (int64_t(l) + k > kMaxBlockLength) ThrowTooLong();
     SetLength(l + k);
     CopyUnits(Buffer() + l, other.StaticText(), other.Units(), k);
     CommitLength(l + k);
@@ -330,7 +378,7 @@ template <int C> void YBasicString<C>::Replace(int32_t index, int32_t count, con
     if (index < 0) index = 0;
     Delete(index, count);
     const int32_t l = length, k = text.length;
-    if (int64_t(l) + k > kMaxBlockLength) throw std::bad_alloc();
+    if (int64_t(l) + k > kMaxBlockLength) ThrowTooLong();
     SetLength(l + k);
     if (mode == kStatic) MakeUnique(); // an empty insertion into a literal still ends private
     const int32_t at = std::min(index, l);
@@ -481,38 +529,19 @@ template <int C> std::string YBasicString<C>::ToUtf8() const {
     return out;
 }
 
+template <int C> void YBasicString<C>::CheckLength(int64_t length) {
+    if (length > kMaxBlockLength) ThrowTooLong();
+}
+
 template <int C> YBasicString<C> YBasicString<C>::FromUtf8(std::string_view text) {
+    // Every three bytes give at least one unit.
+    if (text.size() / 3 > size_t(kMaxBlockLength)) ThrowTooLong();
     std::u16string units;
-    units.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        const uint8_t lead = uint8_t(text[i]);
-        int extra = lead < 0x80         ? 0
-                    : (lead >> 5) == 6  ? 1
-                    : (lead >> 4) == 14 ? 2
-                    : (lead >> 3) == 30 ? 3
-                                        : -1;
-        uint32_t c = extra == 0 ? lead : extra == 1 ? lead & 0x1F : extra == 2 ? lead & 0x0F : lead & 0x07;
-        bool valid = extra >= 0 && i + size_t(extra) < text.size();
-        for (int k = 1; valid && k <= extra; ++k) {
-            const uint8_t next = uint8_t(text[i + size_t(k)]);
-            if ((next & 0xC0) != 0x80) valid = false;
-            c = (c << 6) | (next & 0x3F);
-        }
-        static constexpr uint32_t kMinimum[4] = {0, 0x80, 0x800, 0x10000};
-        if (valid && (c < kMinimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) valid = false;
-        if (!valid) {
-            units.push_back(u'\uFFFD');
-            ++i;
-            continue;
-        }
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            units.push_back(char16_t(0xD800 + (c >> 10)));
-            units.push_back(char16_t(0xDC00 + (c & 0x3FF)));
-        } else {
-            units.push_back(char16_t(c));
-        }
-        i += size_t(extra) + 1;
+    try {
+        units.reserve(std::min(text.size(), size_t(kMaxBlockLength)));
+        DecodeUtf8(text, units);
+    } catch (const std::bad_alloc&) {
+        ThrowNoMemory();
     }
     return YBasicString(std::u16string_view(units));
 }

@@ -25,6 +25,9 @@ public:
 template <int Capacity> class YBasicString {
 public:
     static constexpr int kCapacity = Capacity;
+    // The longest text a string holds. Asking for more, or for a block the
+    // heap refuses, throws YException, never std::bad_alloc.
+    static constexpr int32_t kMaxLength = 536870907;
     static_assert(Capacity >= 4, "the inline buffer must hold a pointer");
 
     enum Mode : int32_t { kStatic = 0, kInline = 1, kShared = 2 };
@@ -131,6 +134,9 @@ public:
     void RemoveControlCharacters();
     // Makes the text private UTF-16 with room for at least n characters; the text stays.
     void Reserve(int32_t n);
+    // Throws the YException of a text longer than kMaxLength when length is;
+    // for callers that compute a length before they ask for it.
+    static void CheckLength(int64_t length);
     // Natural order of two whole texts (CompareTextNatural); the comparison for SortWith.
     static int32_t CompareNatural(const YBasicString& first, const YBasicString& second) noexcept;
 

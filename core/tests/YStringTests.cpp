@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 
+#include "core/YException.h"
 #include "core/YString.h"
 
 namespace YStringTestsDetail {
@@ -157,6 +158,30 @@ TEST(YStringTests, SetLengthFollowsTheModes) {
     EXPECT_EQ(small.GetMode(), YString::kShared);
     EXPECT_EQ(small.BlockSize(), 256);
     EXPECT_EQ(small, "abcde");
+}
+
+TEST(YStringTests, AskingForMoreThanAStringHoldsThrowsYException) {
+    struct Case {
+        const char* label;
+        YString text;
+        int32_t length;
+    };
+    for (const Case& c : {Case{"literal", YString("abc"), YString::kMaxLength + 1},
+                          Case{"inline", YString(u"abc"), YString::kMaxLength + 1},
+                          Case{"block", Repeat(u'b', 100), INT32_MAX}}) {
+        YString text = c.text;
+        try {
+            text.SetLength(c.length);
+            ADD_FAILURE() << c.label << ": no exception";
+        } catch (const YException& e) {
+            EXPECT_EQ(e.GetMessage(), "A text cannot be longer than 536870907 characters.") << c.label;
+        }
+        EXPECT_EQ(text, c.text) << c.label;
+    }
+    YString own = Repeat(u'p', 100);
+    EXPECT_THROW(own.Reserve(INT32_MAX), YException);
+    EXPECT_THROW(YString::CheckLength(int64_t(YString::kMaxLength) + 1), YException);
+    YString::CheckLength(YString::kMaxLength);
 }
 
 TEST(YStringTests, FromIntegerPadsAfterTheSign) {

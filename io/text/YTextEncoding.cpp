@@ -5,7 +5,6 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
-#include <new>
 #include <optional>
 
 #include "core/YArray.h"
@@ -238,7 +237,7 @@ private:
     void Flush() {
         if (count == 0) return;
         const int32_t length = line.Length();
-        if (int64_t(length) + count > INT32_MAX) throw std::bad_alloc();
+        YString::CheckLength(int64_t(length) + count);
         line.SetLength(length + count);
         std::memcpy(line.Buffer() + length, block, size_t(count) * sizeof(char16_t));
         line.CommitLength(length + count);

@@ -31,7 +31,7 @@ void AppendBase64(YString& text, const uint8_t* bytes, int64_t count) {
     if (count <= 0) return;
     const int64_t characters = (count + 2) / 3 * 4;
     const int32_t start = text.Length();
-    if (characters > int64_t(INT32_MAX) - start) throw std::bad_alloc();
+    YString::CheckLength(characters + start);
     const int32_t total = start + int32_t(characters);
     text.SetLength(total);
     char16_t* out = text.Buffer() + start;
