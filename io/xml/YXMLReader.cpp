@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cstring>
 #include <new>
 
 #include "core/YException.h"
@@ -46,6 +45,36 @@ constexpr size_t kMaxTextLength = size_t(16) << 20;
 
 void CheckTextLength(size_t length) {
     if (length > kMaxTextLength) ThrowInvalid("Text is too long.");
+}
+
+// True for the bytes that end a run of plain ASCII: line feeds and zero
+// bytes end the line, carriage returns and bytes from 0x80 up are the decoder's.
+constexpr uint8_t IsAsciiStop(uint8_t byte) noexcept {
+    return uint8_t(uint8_t(byte - 1) >= 0x7F) | uint8_t(byte == '\r') | uint8_t(byte == '\n');
+}
+
+// The first byte from start that IsAsciiStop, or end. Chunks of kScanChunk
+// bytes are tested without an early exit, so that the test runs over whole
+// vectors, and the search ends with the chunk that holds the stop: a line
+// costs work in proportion to its length, whatever follows it in the buffer.
+// Adds the bytes examined to scanned.
+constexpr size_t kScanChunk = 64;
+
+const uint8_t* FindAsciiStop(const uint8_t* start, const uint8_t* end, int64_t& scanned) noexcept {
+    const uint8_t* at = start;
+    const uint8_t* chunkEnd = start;
+    while (chunkEnd < end) {
+        chunkEnd = at + std::min(kScanChunk, size_t(end - at));
+        uint8_t stop = 0;
+        for (const uint8_t* p = at; p < chunkEnd; ++p) stop |= IsAsciiStop(*p);
+        scanned += chunkEnd - at;
+        if (stop) break;
+        at = chunkEnd;
+    }
+    const uint8_t* first = at;
+    while (at < chunkEnd && !IsAsciiStop(*at)) ++at;
+    scanned += at - first + (at < chunkEnd ? 1 : 0);
+    return at;
 }
 
 [[noreturn]] void ThrowNoEndingDelimiter() {
@@ -232,17 +261,7 @@ bool XMLLineSource::ReadAsciiLine(std::u16string& line) {
     for (;;) {
         const uint8_t* start = input.data + input.position;
         const uint8_t* end = input.data + input.filled;
-        const void* lineFeed = std::memchr(start, '\n', size_t(end - start));
-        const uint8_t* stop = lineFeed ? static_cast<const uint8_t*>(lineFeed) : end;
-        // Carriage returns, zero bytes and non-ASCII bytes are the decoder's;
-        // the test has no early exit so that it runs over whole vectors.
-        uint8_t special = 0;
-        for (const uint8_t* p = start; p < stop; ++p)
-            special |= uint8_t(uint8_t(*p - 1) >= 0x7F) | uint8_t(*p == '\r');
-        if (special) {
-            stop = start;
-            while (*stop - 1u < 0x7Fu && *stop != '\r') ++stop;
-        }
+        const uint8_t* stop = YXMLReaderDetail::FindAsciiStop(start, end, scanned);
         const size_t count = size_t(stop - start);
         const size_t old = line.size();
         YXMLReaderDetail::CheckTextLength(old + count);
@@ -251,7 +270,8 @@ bool XMLLineSource::ReadAsciiLine(std::u16string& line) {
         for (size_t i = 0; i < count; ++i) units[i] = start[i];
         input.position += int32_t(count);
         if (stop < end) {
-            if (*stop != '\n') return false;
+            // A zero byte ends the line as the decoder would end it.
+            if (*stop != '\n' && *stop != 0) return false;
             ++input.position;
             return true;
         }
@@ -264,9 +284,20 @@ bool XMLLineSource::ReadAsciiLine(std::u16string& line) {
 
 bool XMLLineSource::ReadLine(std::u16string& line) {
     line.clear();
-    // Plain ASCII lines, the usual ones, skip the decoder; the decoder reads
-    // on from the first byte that needs it, so the result is the same.
-    if (encoding == utf8 && ReadAsciiLine(line)) return true;
+    if (encoding == utf8) {
+        // An empty line costs one step: a run of zero bytes is a run of them.
+        if (input.position < input.filled) {
+            const uint8_t next = input.data[input.position];
+            if (next == '\n' || next == 0) {
+                ++input.position;
+                ++scanned;
+                return true;
+            }
+        }
+        // Plain ASCII lines, the usual ones, skip the decoder; the decoder
+        // reads on from the first byte that needs it, so the result is the same.
+        if (ReadAsciiLine(line)) return true;
+    }
     if (!encoding->ReadLine(input, decoded)) return !line.empty();
     YXMLReaderDetail::CheckTextLength(line.size() + size_t(decoded.Length()));
     if (const char* bytes = decoded.StaticText())

@@ -30,6 +30,9 @@ public:
     bool ReadLine(std::u16string& line);
     void SetEncoding(const YTextEncoding* newEncoding) noexcept { encoding = newEncoding; }
     const YTextEncoding* GetEncoding() const noexcept { return encoding; }
+    // Bytes examined while looking for line ends, for tests of the work a
+    // line costs.
+    int64_t GetScannedBytes() const noexcept { return scanned; }
 
 private:
     // Hands the stream's bytes to the encoding and turns a YException of the
@@ -46,7 +49,7 @@ private:
     };
 
     // UTF-8 only: widens the plain ASCII bytes at the start of the line;
-    // true when that was the whole line (its line feed consumed).
+    // true when that was the whole line (its line feed or zero byte consumed).
     bool ReadAsciiLine(std::u16string& line);
 
     EndOnErrorStream stream;
@@ -55,6 +58,7 @@ private:
     const YTextEncoding* utf8;
     const YTextEncoding* encoding;
     YString decoded;
+    int64_t scanned = 0;
 };
 
 // Splits the decoded lines of a line source into the reader's tokens:

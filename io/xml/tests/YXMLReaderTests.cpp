@@ -262,6 +262,33 @@ TEST(YXMLReaderTests, TokenizerFindsATerminatorInsideAWord) {
     EXPECT_TRUE(tokenizer.IsAtEnd());
 }
 
+TEST(YXMLReaderTests, ALineCostsWorkForItsOwnBytesOnly) {
+    // Zero bytes and line feeds end lines; finding a line's end must not
+    // look through the rest of the input buffer each time.
+    struct Case {
+        const char* label;
+        std::string piece;
+        int32_t repeats;
+        std::u16string line;
+    };
+    for (const Case& c : {Case{"zero bytes", std::string(1, '\0'), 1 << 20, u""},
+                          Case{"words and zero bytes", std::string("word\0", 5), 1 << 18, u"word"},
+                          Case{"short lines", "<a b=\"1\"/>\n", 1 << 16, u"<a b=\"1\"/>"}}) {
+        std::string input;
+        for (int32_t i = 0; i < c.repeats; ++i) input += c.piece;
+        YMemoryStream stream(input.data(), int64_t(input.size()));
+        XMLLineSource source(stream);
+        std::u16string line;
+        int32_t lines = 0;
+        while (source.ReadLine(line)) {
+            if (line != c.line) break;
+            ++lines;
+        }
+        EXPECT_EQ(lines, c.repeats) << c.label;
+        EXPECT_LE(source.GetScannedBytes(), 32 * int64_t(input.size())) << c.label;
+    }
+}
+
 } // namespace YXMLReaderTestsDetail
 
 namespace YXMLReaderTestsLimits {
