@@ -11,6 +11,7 @@
 #include "core/YString.h"
 #include "io/streams/YStream.h"
 #include "io/xml/YXMLItem.h"
+#include "io/xml/YXMLLoadBudget.h"
 
 namespace YBXDetail {
 
@@ -289,6 +290,11 @@ void YXMLItem::WriteYBX(ByteWriteBuffer& output, int32_t depth) const {
 // Reader
 
 void YBXReader::Read(YStream& stream, YXMLItem& root) {
+    YXMLLoadBudget budget;
+    Read(stream, root, budget);
+}
+
+void YBXReader::Read(YStream& stream, YXMLItem& root, YXMLLoadBudget& budget) {
     using YBXDetail::kFirstBlock;
     using YBXDetail::kReadChunk;
     root.Clear();
@@ -314,11 +320,17 @@ void YBXReader::Read(YStream& stream, YXMLItem& root) {
         filled += std::min(count, asked);
     }
     document.Resize(filled);
-    Parse(root, document);
+    Parse(root, document, budget);
 }
 
 void YBXReader::Parse(YXMLItem& root, const YBuffer& document) {
+    YXMLLoadBudget budget;
+    Parse(root, document, budget);
+}
+
+void YBXReader::Parse(YXMLItem& root, const YBuffer& document, YXMLLoadBudget& budget) {
     using namespace YBXDetail;
+    budget.Restart();
     const uint8_t* data = document.GetData();
     const int64_t size = document.GetSize();
     int64_t offset = 0;
@@ -337,6 +349,8 @@ void YBXReader::Parse(YXMLItem& root, const YBuffer& document) {
         case 'X': {
             int64_t length;
             const char* bytes = NameAt(document, offset, length);
+            budget.AddNode();
+            budget.AddText(length);
             const YString& name = CachedElementName(elementNames, bytes, length);
             offset += length + 1;
             if (!current) {
@@ -353,15 +367,21 @@ void YBXReader::Parse(YXMLItem& root, const YBuffer& document) {
             if (!current) ThrowOutsideElement();
             int64_t length;
             const char* bytes = NameAt(document, offset, length);
+            budget.AddNode();
             YXMLAttribute* node = AllocateXMLAttribute(CachedAttributeName(attributeNames, bytes, length));
             attributes.Append(node);
-            offset = node->value.DeserializeBinary(document, offset + length + 1);
+            const int64_t end = node->value.DeserializeBinary(document, offset + length + 1);
+            budget.AddText(end - offset);
+            offset = end;
             break;
         }
-        case 'V':
+        case 'V': {
             if (!current) ThrowOutsideElement();
-            offset = current->Value().DeserializeBinary(document, offset);
+            const int64_t end = current->Value().DeserializeBinary(document, offset);
+            budget.AddText(end - offset);
+            offset = end;
             break;
+        }
         case '/':
             if (!current) ThrowOutsideElement();
             // Depth, not the parent link: the root may be a subitem of the caller's tree.

@@ -6,6 +6,7 @@
 
 class YStream;
 class YXMLItem;
+class YXMLLoadBudget;
 
 // YBX, the binary form of an item tree: the default form of state chunks,
 // settings and presets. A document is the signature 0x00 'Y' 'B' 'X' and one
@@ -41,8 +42,9 @@ private:
 
 // Reads a YBX document: the whole input is read into one block first, then
 // the tree is rebuilt by a command loop without recursion or stream calls.
-// Every name and value is read only inside the block, and nesting deeper
-// than kMaxXMLDepth is an error, so hostile input gives a YException.
+// Every name and value is read only inside the block, nesting deeper than
+// kMaxXMLDepth is an error and the tree is counted against a load budget
+// (YXMLLoadBudget), so hostile input gives a YException.
 // Element names are read as UTF-8 (bytes that are not valid UTF-8 as 8-bit
 // characters, as older writers may have left them); attribute names one
 // character per byte.
@@ -54,10 +56,13 @@ public:
     // rebuilds the tree in root, which is cleared first. After an error root
     // holds what was built so far.
     void Read(YStream& stream, YXMLItem& root);
+    // The same, counting the tree into budget (restarted first).
+    void Read(YStream& stream, YXMLItem& root, YXMLLoadBudget& budget);
 
     // Rebuilds the tree from a document without its signature, starting at
     // offset 0. Reading stops at the root's '~'; bytes after it are ignored.
     static void Parse(YXMLItem& root, const YBuffer& document);
+    static void Parse(YXMLItem& root, const YBuffer& document, YXMLLoadBudget& budget);
 
     const YBuffer& GetDocument() const noexcept { return document; }
 

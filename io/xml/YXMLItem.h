@@ -294,8 +294,12 @@ public:
     void SaveToTextFile(const YString& path, bool compress) const;
     // "$" and the base64 of the compressed saved form (the clipboard's form).
     YString SaveToBase64Text() const;
+    // Every load counts the tree it builds against the calling thread's load
+    // limits (YXMLLoadBudget); a document that passes them is refused with
+    // YException code 256 and no other form is tried.
     // Lenient: tries compressed or plain YBX, compressed or plain XML text,
     // then a "$" line; input matching none leaves an empty or partial tree.
+    // A refusal for size leaves the item empty.
     void Load(YStream& stream);
     // For everything that replaces live data: throws code 256 when no form
     // was read completely, and then this item keeps what it held.

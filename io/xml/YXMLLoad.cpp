@@ -12,6 +12,7 @@
 #include "io/xml/YBX.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
+#include "io/xml/YXMLLoadBudget.h"
 #include "io/xml/YXMLReader.h"
 #include "platform/FileSystem.h"
 #include "runtime/YVirtualMemory.h"
@@ -30,22 +31,33 @@ int64_t StartPosition(YStream& stream) {
     }
 }
 
+// One attempt at a form: true when attempt returned, false when it failed
+// as damaged data fails. A refusal for size passes on: the bytes were that
+// form, only too large, and no other form is tried.
+template <typename Attempt> bool TryForm(YXMLLoadBudget& budget, Attempt&& attempt) {
+    try {
+        attempt();
+        return true;
+    } catch (const YException&) {
+        if (budget.WasExceeded()) throw;
+    }
+    return false;
+}
+
 // The pattern of LoadYBX and LoadXMLText: the form through a zlib stream,
 // and when that fails, the same form read directly from the start position.
 // The direct attempt's errors go to the caller.
-template <typename Read> auto ReadCompressedOrPlain(YStream& stream, Read&& read) {
+template <typename Read> void ReadCompressedOrPlain(YStream& stream, YXMLLoadBudget& budget, Read&& read) {
     const int64_t start = StartPosition(stream);
-    try {
+    const bool inflated = TryForm(budget, [&] {
         YZlibStream zlib;
         zlib.Init(&stream, false, 100);
-        auto result = read(static_cast<YStream&>(zlib));
+        read(static_cast<YStream&>(zlib));
         zlib.Terminate();
-        return result;
-    } catch (const YException&) {
-        // Not zlib data, or not this form inside it.
-    }
+    });
+    if (inflated) return;
     stream.Seek(start, 0);
-    return read(stream);
+    read(stream);
 }
 
 void WriteYBXDocument(const YXMLItem& item, YStream& stream, bool compress) {
@@ -84,43 +96,70 @@ private:
 
 // Reads XML text as YXMLItem::ReadXMLText does; true only when the root
 // element was closed, so that a shortened or damaged document is told apart.
-bool ReadCompleteXMLText(YXMLItem& item, YStream& stream) {
+bool ReadCompleteXMLText(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget) {
     item.Clear();
     item.SetName(YString());
     CompletionWatch watch(item);
     XMLLineSource source(stream);
     XMLTokenizer tokenizer(source);
-    return ParseXMLText(watch, tokenizer) && watch.closed;
+    return ParseXMLText(watch, tokenizer, budget) && watch.closed;
+}
+
+void ReadYBXForm(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget) {
+    ReadCompressedOrPlain(stream, budget, [&](YStream& from) {
+        YBXReader reader;
+        reader.Read(from, item, budget);
+    });
+}
+
+void ReadXMLTextForm(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget) {
+    ReadCompressedOrPlain(stream, budget, [&](YStream& from) { ReadXMLTextTree(item, from, budget); });
+}
+
+// The rest of a "$" line, after the '$': its base64 decoded into decoded, rewound.
+void DecodeDollarLine(YStream& stream, YMemoryStream& decoded) {
+    YString line;
+    stream.ReadRequiredLine(line);
+    Base64DecodeText(decoded, line, false);
+    decoded.Seek(0, 0);
 }
 
 // The strict load: true when some form was read completely into item.
-bool LoadComplete(YXMLItem& item, YStream& stream) {
+bool LoadComplete(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget) {
     const int64_t start = StartPosition(stream);
-    try {
-        item.LoadYBX(stream);
-        return true;
-    } catch (const YException&) {
-    }
+    if (TryForm(budget, [&] { ReadYBXForm(item, stream, budget); })) return true;
     stream.Seek(start, 0);
-    try {
-        // An incomplete compressed document throws too, so that the plain attempt follows.
-        return ReadCompressedOrPlain(stream, [&](YStream& from) {
-            if (!ReadCompleteXMLText(item, from))
+    // An incomplete compressed document throws too, so that the plain attempt follows.
+    const bool complete = TryForm(budget, [&] {
+        ReadCompressedOrPlain(stream, budget, [&](YStream& from) {
+            if (!ReadCompleteXMLText(item, from, budget))
                 ThrowYException(YString("The XML text ends before its root element is closed."),
                                 YException::kData);
-            return true;
         });
-    } catch (const YException&) {
-    }
+    });
+    if (complete) return true;
     stream.Seek(start, 0);
     uint8_t first = 0;
     if (stream.Read(&first, 1) < 1 || first != '$') return false;
-    YString line;
-    stream.ReadRequiredLine(line);
     YMemoryStream decoded;
-    Base64DecodeText(decoded, line, false);
-    decoded.Seek(0, 0);
-    return LoadComplete(item, decoded);
+    DecodeDollarLine(stream, decoded);
+    return LoadComplete(item, decoded, budget);
+}
+
+// The lenient load; see YXMLItem::Load.
+void LoadLenient(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget) {
+    const int64_t start = StartPosition(stream);
+    if (TryForm(budget, [&] { ReadYBXForm(item, stream, budget); })) return;
+    stream.Seek(start, 0);
+    if (TryForm(budget, [&] { ReadXMLTextForm(item, stream, budget); })) return;
+    stream.Seek(start, 0);
+    uint8_t first = 0;
+    if (stream.Read(&first, 1) < 1) YStream::ReadRequiredFailed();
+    // Input of no known form: the item keeps what the XML text attempt made of it.
+    if (first != '$') return;
+    YMemoryStream decoded;
+    DecodeDollarLine(stream, decoded);
+    LoadLenient(item, decoded, budget);
 }
 
 [[noreturn]] void ThrowFileError(const char* format, const YString& path, const YString& error,
@@ -207,52 +246,38 @@ YString YXMLItem::SaveToBase64Text() const {
 // Loading
 
 void YXMLItem::LoadYBX(YStream& stream) {
-    YXMLLoadDetail::ReadCompressedOrPlain(stream, [this](YStream& from) {
-        ReadYBX(from);
-        return true;
-    });
+    YXMLLoadBudget budget;
+    YXMLLoadDetail::ReadYBXForm(*this, stream, budget);
 }
 
 void YXMLItem::LoadXMLText(YStream& stream) {
-    YXMLLoadDetail::ReadCompressedOrPlain(stream, [this](YStream& from) {
-        ReadXMLText(from);
-        return true;
-    });
+    YXMLLoadBudget budget;
+    YXMLLoadDetail::ReadXMLTextForm(*this, stream, budget);
 }
 
 void YXMLItem::Load(YStream& stream) {
-    const int64_t start = YXMLLoadDetail::StartPosition(stream);
+    YXMLLoadBudget budget;
     try {
-        LoadYBX(stream);
-        return;
+        YXMLLoadDetail::LoadLenient(*this, stream, budget);
     } catch (const YException&) {
+        // What was built of a document too large goes at once.
+        if (budget.WasExceeded()) {
+            Clear();
+            SetName(YString());
+        }
+        throw;
     }
-    stream.Seek(start, 0);
-    try {
-        LoadXMLText(stream);
-        return;
-    } catch (const YException&) {
-    }
-    stream.Seek(start, 0);
-    uint8_t first = 0;
-    if (stream.Read(&first, 1) < 1) YStream::ReadRequiredFailed();
-    // Input of no known form: the item keeps what the XML text attempt made of it.
-    if (first != '$') return;
-    YString line;
-    stream.ReadRequiredLine(line);
-    YMemoryStream decoded;
-    Base64DecodeText(decoded, line, false);
-    decoded.Seek(0, 0);
-    Load(decoded);
 }
 
 void YXMLItem::LoadStrict(YStream& stream) {
     // Built apart and swapped in only when complete, so live data survives any failure.
     YXMLItem fresh;
+    YXMLLoadBudget budget;
     bool complete = false;
     try {
-        complete = YXMLLoadDetail::LoadComplete(fresh, stream);
+        complete = YXMLLoadDetail::LoadComplete(fresh, stream, budget);
     } catch (const YException&) {
+        if (budget.WasExceeded()) throw;
     }
     if (!complete)
         ThrowYException(YString("No complete XML tree could be read from the stream."), YException::kData);

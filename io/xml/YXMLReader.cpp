@@ -11,6 +11,7 @@
 #include "io/streams/YStream.h"
 #include "io/xml/XMLEntityTable.h"
 #include "io/xml/YXMLItem.h"
+#include "io/xml/YXMLLoadBudget.h"
 
 namespace YXMLReaderDetail {
 
@@ -119,7 +120,7 @@ bool ParseEndTag(XMLHandler& handler, XMLTokenizer& tokenizer, YXMLAttributeList
 }
 
 // After "<!": a CDATA section, a comment or a declaration.
-void ParseSpecial(XMLHandler& handler, XMLTokenizer& tokenizer) {
+void ParseSpecial(XMLHandler& handler, XMLTokenizer& tokenizer, YXMLLoadBudget& budget) {
     if (!tokenizer.SkipWhitespace()) return; // an empty declaration at the end of the input
     const char16_t kind = tokenizer.Peek();
     tokenizer.Skip();
@@ -129,6 +130,7 @@ void ParseSpecial(XMLHandler& handler, XMLTokenizer& tokenizer) {
         if (IsKeyword(keyword, "CDATA")) {
             const YString text = Trimmed(content);
             if (!text.IsEmpty()) handler.OnText(text);
+            budget.AddText(text.Length());
         }
     } else if (kind == u'-') {
         tokenizer.ReadUntilSequence(u"-->");
@@ -159,7 +161,9 @@ private:
 
 // Reads one attribute, from the '=' after its name on, into a new node of attributes.
 void ParseAttribute(XMLTokenizer& tokenizer, std::u16string_view attributeName, YXMLAttributeList& attributes,
-                    AttributeKeyCache& keys) {
+                    AttributeKeyCache& keys, YXMLLoadBudget& budget) {
+    budget.AddNode();
+    budget.AddText(int64_t(attributeName.size()));
     // The name is a view into the current line: it is copied before the value is read.
     YXMLAttribute* node = AllocateXMLAttribute(keys.Get(attributeName));
     attributes.Append(node);
@@ -179,6 +183,7 @@ void ParseAttribute(XMLTokenizer& tokenizer, std::u16string_view attributeName, 
             value = tokenizer.ReadTokenView();
         }
     }
+    budget.AddText(int64_t(value.size()));
     node->value.SetText(DecodedText(value));
 }
 
@@ -195,10 +200,12 @@ void ApplyEncoding(XMLTokenizer& tokenizer, const YXMLAttributeList& attributes)
 // empty-element tag or a processing instruction. True when the handler ends
 // the parse.
 bool ParseStartTag(XMLHandler& handler, XMLTokenizer& tokenizer, YXMLAttributeList& attributes,
-                   AttributeKeyCache& keys) {
+                   AttributeKeyCache& keys, YXMLLoadBudget& budget) {
     const YString name = tokenizer.ReadToken();
     if (name.IsEmpty()) ThrowInvalid("No element name found. '{0}'", YString(" "));
     const bool instruction = name[0] == u'?';
+    if (!instruction) budget.AddNode();
+    budget.AddText(name.Length());
     bool closedAtOnce = false, opened = false;
     char16_t closer = 0;
     for (;;) {
@@ -217,7 +224,7 @@ bool ParseStartTag(XMLHandler& handler, XMLTokenizer& tokenizer, YXMLAttributeLi
             closedAtOnce = true;
             break;
         }
-        ParseAttribute(tokenizer, attributeName, attributes, keys);
+        ParseAttribute(tokenizer, attributeName, attributes, keys, budget);
     }
     if (closer == u'/') {
         const char16_t end = tokenizer.ReadMarkupChar();
@@ -498,24 +505,36 @@ bool XMLTreeBuilder::OnText(const YString& text) {
 // Parser
 
 bool ParseXMLText(XMLHandler& handler, XMLTokenizer& tokenizer) {
+    YXMLLoadBudget budget;
+    return ParseXMLText(handler, tokenizer, budget);
+}
+
+bool ParseXMLText(XMLHandler& handler, XMLTokenizer& tokenizer, YXMLLoadBudget& budget) {
     using namespace YXMLReaderDetail;
+    budget.Restart();
     // The attributes of the tag being read; emptied after each tag.
     YXMLAttributeList attributes;
     AttributeKeyCache keys;
     int64_t markupCount = 0;
     for (;;) {
         const std::u16string_view text = tokenizer.ReadTextUntilView(u'<');
-        if (!HoldsOnlyWhitespace(text) && handler.OnText(DecodedText(text))) break;
+        if (!HoldsOnlyWhitespace(text)) {
+            // Counted once the handler took it: text outside of any element,
+            // as a "$" line read as XML text has, is damage, not size.
+            const bool end = handler.OnText(DecodedText(text));
+            budget.AddText(int64_t(text.size()));
+            if (end) break;
+        }
         if (tokenizer.IsAtEnd()) break;
         switch (tokenizer.ReadMarkupChar()) {
         case u'/':
             if (ParseEndTag(handler, tokenizer, attributes)) return true;
             break;
         case u'!':
-            ParseSpecial(handler, tokenizer);
+            ParseSpecial(handler, tokenizer, budget);
             break;
         case 0:
-            if (ParseStartTag(handler, tokenizer, attributes, keys)) return true;
+            if (ParseStartTag(handler, tokenizer, attributes, keys, budget)) return true;
             break;
         default:
             break; // a stray markup character, consumed
@@ -525,13 +544,18 @@ bool ParseXMLText(XMLHandler& handler, XMLTokenizer& tokenizer) {
     return markupCount > 0;
 }
 
-void YXMLItem::ReadXMLText(YStream& stream) {
-    Clear();
+void ReadXMLTextTree(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget) {
+    item.Clear();
     // A document without elements must not leave the old name behind.
-    SetName(YString());
-    XMLTreeBuilder builder(*this);
+    item.SetName(YString());
+    XMLTreeBuilder builder(item);
     XMLLineSource source(stream);
     XMLTokenizer tokenizer(source);
-    if (!ParseXMLText(builder, tokenizer)) ThrowYException(YString("Error parsing a XML file."));
+    if (!ParseXMLText(builder, tokenizer, budget)) ThrowYException(YString("Error parsing a XML file."));
     if (!builder.HasRoot()) ThrowYException(YString("The XML does not contain any elements."));
+}
+
+void YXMLItem::ReadXMLText(YStream& stream) {
+    YXMLLoadBudget budget;
+    ReadXMLTextTree(*this, stream, budget);
 }

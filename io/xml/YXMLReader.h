@@ -9,6 +9,7 @@
 
 class YXMLAttributeList;
 class YXMLItem;
+class YXMLLoadBudget;
 
 // The input side of the XML text reader: the stream, a 1024-byte input
 // buffer and the current text encoding, delivering one decoded line at a
@@ -160,5 +161,12 @@ private:
 // Walks the markup of the tokenizer's input and reports it to the handler
 // until the handler ends the parse or the input ends. False when the input
 // held no markup at all. Throws YException code 256 with "Invalid file
-// contents. " and the fault for malformed markup.
+// contents. " and the fault for malformed markup. Elements, attributes and
+// text are counted against a load budget (restarted first), before their
+// nodes are taken.
 bool ParseXMLText(XMLHandler& handler, XMLTokenizer& tokenizer);
+bool ParseXMLText(XMLHandler& handler, XMLTokenizer& tokenizer, YXMLLoadBudget& budget);
+
+// YXMLItem::ReadXMLText with the tree counted into budget: clears item and
+// reads XML text from the stream's position.
+void ReadXMLTextTree(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget);

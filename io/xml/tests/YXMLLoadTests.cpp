@@ -9,6 +9,7 @@
 #include "io/streams/YZlibStream.h"
 #include "io/xml/YBX.h"
 #include "io/xml/YXMLItem.h"
+#include "io/xml/YXMLLoadBudget.h"
 #include "testing/YExpectThrows.h"
 #include "testing/YTemporaryFolder.h"
 
@@ -361,6 +362,101 @@ TEST_F(YXMLLoadFileTests, AFailedSaveKeepsTheOldFile) {
     ExpectThrows([&] { state.SaveToFile(YString(), false); },
                  "Empty filename cannot be created. This is an internal error.", 0);
     ExpectThrows([&] { state.LoadFile(YString::FromUtf8(PathOf("absent").c_str())); }, YException::kOpen);
+}
+
+// The saved bytes of tree in each stored form.
+std::vector<std::pair<const char*, Bytes>> EveryForm(const YXMLItem& tree) {
+    std::vector<std::pair<const char*, Bytes>> forms;
+    for (bool compress : {false, true}) {
+        forms.emplace_back(compress ? "compressed YBX" : "YBX", Save(tree, compress));
+        DisableYBXScope scope(true);
+        forms.emplace_back(compress ? "compressed XML text" : "XML text", Save(tree, compress));
+    }
+    forms.emplace_back("dollar line", FromText(tree.SaveToBase64Text().ToUtf8()));
+    return forms;
+}
+
+TEST(YXMLLoadTests, ATreeBeyondTheLoadLimitsIsRefusedInEveryForm) {
+    // 1 + 40 * 3 nodes; 130 attributes in one tag; one value of 3000 characters.
+    YXMLItem wide, flood, talkative;
+    wide.SetName(YString("wide"));
+    for (int32_t i = 0; i < 40; ++i) {
+        YXMLItem& item = wide.AddSubItem(YString("item"));
+        YVariant value;
+        value.SetInt(i);
+        item.SetAttribute(Key("a"), value);
+        item.SetAttribute(Key("b"), value);
+    }
+    flood.SetName(YString("flood"));
+    for (int32_t i = 0; i < 130; ++i) {
+        YVariant value;
+        value.SetInt(i);
+        flood.SetAttribute(Key(("a" + std::to_string(i)).c_str()), value);
+    }
+    talkative.SetName(YString("talkative"));
+    std::string words;
+    for (int32_t i = 0; i < 600; ++i) words += "word ";
+    talkative.Value().SetText(YString::FromUtf8(words.substr(0, 2999)));
+    struct Case {
+        const char* label;
+        const YXMLItem& tree;
+        YXMLLoadLimits refusing, accepting;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"elements",
+         wide,
+         {120, 1 << 20},
+         {125, 1 << 20},
+         "The document holds more than 120 elements and attributes."},
+        {"attributes",
+         flood,
+         {120, 1 << 20},
+         {135, 1 << 20},
+         "The document holds more than 120 elements and attributes."},
+        {"text",
+         talkative,
+         {100, 2000},
+         {100, 4000},
+         "The document holds more than 2000 characters of text."},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [form, bytes] : EveryForm(c.tree)) {
+            SCOPED_TRACE(std::string(c.label) + ", " + form);
+            {
+                YXMLLoadLimitsScope scope(c.refusing);
+                YXMLItem strict, old;
+                BuildOld(strict);
+                BuildOld(old);
+                ExpectThrows([&] { Load(strict, bytes, true); }, c.message, YException::kData);
+                EXPECT_EQ(strict.Compare(old), 0);
+                YXMLItem lenient;
+                BuildOld(lenient);
+                ExpectThrows([&] { Load(lenient, bytes, false); }, c.message, YException::kData);
+                EXPECT_TRUE(lenient.GetName().IsEmpty());
+                EXPECT_EQ(lenient.GetSubItemCount(), 0);
+                EXPECT_EQ(lenient.GetAttributeCount(), 0);
+            }
+            YXMLLoadLimitsScope scope(c.accepting);
+            YXMLItem loaded;
+            Load(loaded, bytes, true);
+            EXPECT_EQ(loaded.Compare(c.tree), 0);
+        }
+    }
+}
+
+TEST(YXMLLoadTests, LoadLimitsScopesNestOnTheirThread) {
+    EXPECT_EQ(YXMLLoadLimitsScope::Current().nodes, 2000000);
+    EXPECT_EQ(YXMLLoadLimitsScope::Current().text, int64_t(256) << 20);
+    {
+        YXMLLoadLimitsScope outer({10, 20});
+        {
+            YXMLLoadLimitsScope inner({30, 40});
+            EXPECT_EQ(YXMLLoadLimitsScope::Current().nodes, 30);
+        }
+        EXPECT_EQ(YXMLLoadLimitsScope::Current().text, 20);
+    }
+    EXPECT_EQ(YXMLLoadLimitsScope::Current().nodes, 2000000);
 }
 
 } // namespace YXMLLoadTestsDetail

@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+
+// What one tree load may build from outside bytes. Every element and every
+// attribute becomes a pool node of some hundred bytes, so without a bound a
+// compressed chunk of a few hundred kilobytes could make tens of millions of
+// them and take the host's memory. The defaults lie far above any real
+// state, preset, style or description, which hold some ten thousand nodes
+// and a few megabytes of text.
+struct YXMLLoadLimits {
+    // Elements plus attributes (processing instructions' attributes too).
+    int64_t nodes = 2000000;
+    // XML text: characters of names, values and text. YBX: bytes of names
+    // and of value records, which binary values dominate.
+    int64_t text = int64_t(256) << 20;
+};
+
+// Sets the limits of the tree loads on the calling thread while it lives and
+// then restores those before it; for tests and fuzz targets that need limits
+// that small inputs can reach.
+// Threads: the thread that made it; scopes nest.
+class YXMLLoadLimitsScope {
+public:
+    explicit YXMLLoadLimitsScope(const YXMLLoadLimits& limits) noexcept;
+    ~YXMLLoadLimitsScope();
+    YXMLLoadLimitsScope(const YXMLLoadLimitsScope&) = delete;
+    YXMLLoadLimitsScope& operator=(const YXMLLoadLimitsScope&) = delete;
+
+    // The calling thread's limits: the innermost scope's, else the defaults.
+    static YXMLLoadLimits Current() noexcept;
+
+private:
+    YXMLLoadLimits previous;
+};
+
+// The count of the tree that a reader is building, against the calling
+// thread's limits when the budget was made. Passing a limit throws
+// YException code 256 ("The document holds more than {0} elements and
+// attributes." or "... characters of text.") and marks the budget, so that a
+// loader that tries several forms stops at a refusal for size instead of
+// reading the same bytes as another form.
+// Threads: one load on one thread.
+class YXMLLoadBudget {
+public:
+    YXMLLoadBudget() noexcept : limits(YXMLLoadLimitsScope::Current()) {}
+
+    // Counts one element or attribute, before its node is taken.
+    void AddNode() {
+        if (++nodes > limits.nodes) Exceed(false);
+    }
+    void AddText(int64_t length) {
+        text += length;
+        if (text > limits.text) Exceed(true);
+    }
+    // Counts from 0 again for the next tree of the load; the mark stays.
+    void Restart() noexcept { nodes = text = 0; }
+    bool WasExceeded() const noexcept { return exceeded; }
+
+private:
+    [[noreturn]] void Exceed(bool forText);
+
+    YXMLLoadLimits limits;
+    int64_t nodes = 0;
+    int64_t text = 0;
+    bool exceeded = false;
+};
