@@ -1,4 +1,6 @@
 #pragma once
+#include <exception>
+
 #include "core/YString.h"
 
 class YFormatter;
@@ -73,5 +75,18 @@ template <typename Body> void GuardBorder(const char* context, Body&& body) noex
     } catch (const YException&) {
     } catch (...) {
         ReportSystemException(context);
+    }
+}
+
+// The pattern of the readers of outside bytes (documents, resource
+// libraries): runs body; a YException passes on as it is, any other
+// std::exception (std::bad_alloc above all) becomes YException(message,
+// code), so that a reader fails the one documented way whatever went wrong
+// inside it. message must be a static text.
+template <typename Body> decltype(auto) GuardLoad(const char* message, int32_t code, Body&& body) {
+    try {
+        return body();
+    } catch (const std::exception&) {
+        ThrowYException(YString::Static(message), code);
     }
 }

@@ -204,36 +204,40 @@ void YResourceLibrary::ReadHeader(YStream& stream, int32_t& definitionsLength, i
 }
 
 void YResourceLibrary::Load(YStream& stream) {
-    Clear();
-    int32_t definitionsLength = 0, dataLength = 0;
-    ReadHeader(stream, definitionsLength, dataLength);
-    {
-        YBuffer definitions;
-        YResourceLibraryDetail::ReadBlock(stream, definitionsLength, definitions);
-        YMemoryStream source(definitions.GetData(), definitionsLength);
-        YXMLItem::LoadStrict(source);
-    }
-    YResourceLibraryDetail::ReadBlock(stream, dataLength, data);
-    BuildEntries();
+    GuardLoad(kResourceLoadFailure, YException::kData, [&] {
+        Clear();
+        int32_t definitionsLength = 0, dataLength = 0;
+        ReadHeader(stream, definitionsLength, dataLength);
+        {
+            YBuffer definitions;
+            YResourceLibraryDetail::ReadBlock(stream, definitionsLength, definitions);
+            YMemoryStream source(definitions.GetData(), definitionsLength);
+            YXMLItem::LoadStrict(source);
+        }
+        YResourceLibraryDetail::ReadBlock(stream, dataLength, data);
+        BuildEntries();
+    });
 }
 
 void YResourceLibrary::LoadInPlace(YMemoryStream& stream) {
-    Clear();
-    int32_t definitionsLength = 0, dataLength = 0;
-    ReadHeader(stream, definitionsLength, dataLength);
-    // The stream's bytes are only read, never written, through these views.
-    uint8_t* base = const_cast<uint8_t*>(stream.GetData());
-    const int64_t position = stream.GetPosition();
-    const int64_t available = stream.GetSize() - position;
-    if (definitionsLength > available) YStream::ReadRequiredFailed();
-    {
-        YMemoryStream source(base + position, definitionsLength);
-        YXMLItem::LoadStrict(source);
-    }
-    stream.Seek(definitionsLength, 1);
-    if (dataLength > available - definitionsLength) YStream::ReadRequiredFailed();
-    data.AttachExternal(base + position + definitionsLength, dataLength);
-    BuildEntries();
+    GuardLoad(kResourceLoadFailure, YException::kData, [&] {
+        Clear();
+        int32_t definitionsLength = 0, dataLength = 0;
+        ReadHeader(stream, definitionsLength, dataLength);
+        // The stream's bytes are only read, never written, through these views.
+        uint8_t* base = const_cast<uint8_t*>(stream.GetData());
+        const int64_t position = stream.GetPosition();
+        const int64_t available = stream.GetSize() - position;
+        if (definitionsLength > available) YStream::ReadRequiredFailed();
+        {
+            YMemoryStream source(base + position, definitionsLength);
+            YXMLItem::LoadStrict(source);
+        }
+        stream.Seek(definitionsLength, 1);
+        if (dataLength > available - definitionsLength) YStream::ReadRequiredFailed();
+        data.AttachExternal(base + position + definitionsLength, dataLength);
+        BuildEntries();
+    });
 }
 
 void YResourceLibrary::LoadFromBlob(YResourceLibrary& library, YMemoryStream& stream) {
@@ -333,6 +337,10 @@ void YLargeResourceLibrary::Open(const YString& path) {
 }
 
 void YLargeResourceLibrary::ReadDefinitions(YStream& stream) {
+    GuardLoad(kResourceLoadFailure, YException::kData, [&] { ReadDefinitionsUnguarded(stream); });
+}
+
+void YLargeResourceLibrary::ReadDefinitionsUnguarded(YStream& stream) {
     const int64_t size = stream.GetSize();
     if (size < YResourceLibraryDetail::kTrailerSize) YStream::ReadRequiredFailed();
     stream.Seek(size - YResourceLibraryDetail::kTrailerSize, 0);

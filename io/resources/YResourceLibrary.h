@@ -15,6 +15,10 @@
 class YStringArray;
 class YThreadPool;
 
+// The message of a library load that failed with an exception other than
+// YException, std::bad_alloc above all (code 256, as for a damaged library).
+constexpr char kResourceLoadFailure[] = "There is not enough memory to load the resource library.";
+
 // One named resource of a YResourceLibrary: a window on the library's data
 // area, inflated on reading when the definition says it is compressed. It
 // has one read position: opening it again starts it over.
@@ -56,7 +60,9 @@ private:
 // load reads; written as compressed YBX), N bytes of data.
 // Damaged layouts (negative or oversized lengths, definitions that are not
 // one complete tree, entries outside the data area) fail with YException
-// code 256; nothing is ever read outside the bytes that were given.
+// code 256; nothing is ever read outside the bytes that were given. A load
+// lets out no exception other than YException: any other (std::bad_alloc
+// above all) becomes kResourceLoadFailure, code 256 too.
 // Threads: one thread at a time; callers serialise access.
 class YResourceLibrary : public YXMLItem {
 public:
@@ -164,7 +170,8 @@ public:
     void Open(const YString& path);
     // Reads trailer and definitions of a whole library held by the stream.
     // Throws "Invalid large resource library format (incorrect definition
-    // size {0})." and "Resource library file is corrupt." (code 256).
+    // size {0})." and "Resource library file is corrupt." (code 256), and
+    // kResourceLoadFailure for any exception other than YException.
     void ReadDefinitions(YStream& stream);
     // A reader for the entry that item (with "filestart" and "filesize")
     // describes, over the mapped file.
@@ -173,6 +180,8 @@ public:
     int32_t GetFlags() const noexcept { return flags; }
 
 private:
+    void ReadDefinitionsUnguarded(YStream& stream);
+
     YMappedFileStream file;
     int32_t flags = 0;
 };

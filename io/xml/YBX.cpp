@@ -400,6 +400,8 @@ void YBXReader::Parse(YXMLItem& root, const YBuffer& document, YXMLLoadBudget& b
 }
 
 void YXMLItem::ReadYBX(YStream& stream) {
-    YBXReader reader;
-    reader.Read(stream, *this);
+    GuardLoad(kXMLLoadFailure, YException::kData, [&] {
+        YBXReader reader;
+        reader.Read(stream, *this);
+    });
 }

@@ -13,6 +13,10 @@ class YSearchQuery;
 class YStream;
 class YXMLItem;
 
+// The message of a load or read that failed with an exception other than
+// YException, std::bad_alloc above all (code 256, as for damaged data).
+constexpr char kXMLLoadFailure[] = "There is not enough memory to load the document.";
+
 // Deepest nesting (the root is depth 0) that the XML text and YBX readers
 // accept from outside; deeper input is an error rather than a stack overflow
 // in the writers and the merge, which call themselves once per level. Clearing,
@@ -296,7 +300,10 @@ public:
     YString SaveToBase64Text() const;
     // Every load counts the tree it builds against the calling thread's load
     // limits (YXMLLoadBudget); a document that passes them is refused with
-    // YException code 256 and no other form is tried.
+    // YException code 256 and no other form is tried. No load lets out an
+    // exception other than YException: any other (std::bad_alloc above all)
+    // counts as damaged data, or where a reader's error goes to the caller
+    // becomes kXMLLoadFailure (code 256).
     // Lenient: tries compressed or plain YBX, compressed or plain XML text,
     // then a "$" line; input matching none leaves an empty or partial tree.
     // A refusal for size leaves the item empty.

@@ -32,14 +32,16 @@ int64_t StartPosition(YStream& stream) {
 }
 
 // One attempt at a form: true when attempt returned, false when it failed
-// as damaged data fails. A refusal for size passes on: the bytes were that
-// form, only too large, and no other form is tried.
+// as damaged data fails (a YException, or any other std::exception such as
+// std::bad_alloc). A refusal for size passes on: the bytes were that form,
+// only too large, and no other form is tried.
 template <typename Attempt> bool TryForm(YXMLLoadBudget& budget, Attempt&& attempt) {
     try {
         attempt();
         return true;
     } catch (const YException&) {
         if (budget.WasExceeded()) throw;
+    } catch (const std::exception&) {
     }
     return false;
 }
@@ -246,13 +248,17 @@ YString YXMLItem::SaveToBase64Text() const {
 // Loading
 
 void YXMLItem::LoadYBX(YStream& stream) {
-    YXMLLoadBudget budget;
-    YXMLLoadDetail::ReadYBXForm(*this, stream, budget);
+    GuardLoad(kXMLLoadFailure, YException::kData, [&] {
+        YXMLLoadBudget budget;
+        YXMLLoadDetail::ReadYBXForm(*this, stream, budget);
+    });
 }
 
 void YXMLItem::LoadXMLText(YStream& stream) {
-    YXMLLoadBudget budget;
-    YXMLLoadDetail::ReadXMLTextForm(*this, stream, budget);
+    GuardLoad(kXMLLoadFailure, YException::kData, [&] {
+        YXMLLoadBudget budget;
+        YXMLLoadDetail::ReadXMLTextForm(*this, stream, budget);
+    });
 }
 
 void YXMLItem::Load(YStream& stream) {
@@ -266,6 +272,8 @@ void YXMLItem::Load(YStream& stream) {
             SetName(YString());
         }
         throw;
+    } catch (const std::exception&) {
+        // As damaged input: the item keeps what the attempts made of it.
     }
 }
 
@@ -278,6 +286,7 @@ void YXMLItem::LoadStrict(YStream& stream) {
         complete = YXMLLoadDetail::LoadComplete(fresh, stream, budget);
     } catch (const YException&) {
         if (budget.WasExceeded()) throw;
+    } catch (const std::exception&) {
     }
     if (!complete)
         ThrowYException(YString("No complete XML tree could be read from the stream."), YException::kData);
@@ -285,11 +294,15 @@ void YXMLItem::LoadStrict(YStream& stream) {
 }
 
 void YXMLItem::LoadFile(const YString& path) {
-    YFileStream file(path, YFileStream::kRead);
-    Load(file);
+    GuardLoad(kXMLLoadFailure, YException::kData, [&] {
+        YFileStream file(path, YFileStream::kRead);
+        Load(file);
+    });
 }
 
 void YXMLItem::LoadFileStrict(const YString& path) {
-    YFileStream file(path, YFileStream::kRead);
-    LoadStrict(file);
+    GuardLoad(kXMLLoadFailure, YException::kData, [&] {
+        YFileStream file(path, YFileStream::kRead);
+        LoadStrict(file);
+    });
 }

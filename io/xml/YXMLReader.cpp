@@ -556,6 +556,8 @@ void ReadXMLTextTree(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget) {
 }
 
 void YXMLItem::ReadXMLText(YStream& stream) {
-    YXMLLoadBudget budget;
-    ReadXMLTextTree(*this, stream, budget);
+    GuardLoad(kXMLLoadFailure, YException::kData, [&] {
+        YXMLLoadBudget budget;
+        ReadXMLTextTree(*this, stream, budget);
+    });
 }

@@ -360,6 +360,64 @@ TEST(YResourceLibraryTests, StreamWithoutSizeCannotMakeTheLoaderAllocateWhatIsNo
     EXPECT_EQ(ReadAll(library.FindResource(YString::Static("greeting")).OpenStream()), kHello);
 }
 
+// Bytes whose reads throw std::bad_alloc from failAt on, as a heap that
+// refuses part-way through a load would.
+class RefusingStream final : public YMemoryStream {
+public:
+    RefusingStream(const Bytes& bytes, int64_t failAt)
+        : YMemoryStream(const_cast<char*>(bytes.data()), int64_t(bytes.size())), failAt(failAt) {}
+    int64_t Read(void* buffer, int64_t size) override {
+        if (GetPosition() + size > failAt) throw std::bad_alloc();
+        return YMemoryStream::Read(buffer, size);
+    }
+
+private:
+    int64_t failAt;
+};
+
+TEST(YResourceLibraryTests, AnotherExceptionInsideALoadFailsAsADamagedLibraryDoes) {
+    const Bytes small = Library(SmallDefinitions(), SmallData());
+    MapOpener opener;
+    YXMLItem tree;
+    FillFiles(opener, tree, 3);
+    YThreadPool unused;
+    YMemoryStream out;
+    WriteLargeResourceLibrary(YString(), tree, out, opener, kLargeLibraryDefinitionsCompressed, unused);
+    const Bytes large = BytesOf(out);
+    for (const Bytes* bytes : {&small, &large}) {
+        for (int64_t failAt : {int64_t(0), int64_t(8), int64_t(20), int64_t(bytes->size()) - 1}) {
+            const std::string label =
+                (bytes == &small ? "library at " : "large library at ") + std::to_string(failAt);
+            const std::function<void()> loads[] = {
+                [&] {
+                    RefusingStream stream(*bytes, failAt);
+                    if (bytes == &small) {
+                        YResourceLibrary library;
+                        library.Load(stream);
+                    } else {
+                        YLargeResourceLibrary library;
+                        library.ReadDefinitions(stream);
+                    }
+                },
+                [&] {
+                    RefusingStream stream(*bytes, failAt);
+                    YResourceLibrary library;
+                    if (bytes == &small) library.LoadInPlace(stream);
+                },
+            };
+            for (const std::function<void()>& load : loads) {
+                try {
+                    load();
+                } catch (const YException& e) {
+                    EXPECT_EQ(e.GetCode(), 256) << label << ": " << e.GetMessage().ToUtf8();
+                } catch (...) {
+                    ADD_FAILURE() << label << ": an exception other than YException";
+                }
+            }
+        }
+    }
+}
+
 TEST_F(YResourceLibraryFileTests, SaveToFileReplacesTheFileThroughATemporaryOne) {
     const std::string path = PathOf("styles.yrf");
     std::ofstream(path, std::ios::binary) << "old";

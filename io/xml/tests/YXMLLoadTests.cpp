@@ -459,4 +459,60 @@ TEST(YXMLLoadTests, LoadLimitsScopesNestOnTheirThread) {
     EXPECT_EQ(YXMLLoadLimitsScope::Current().nodes, 2000000);
 }
 
+// Memory bytes whose reads throw std::bad_alloc from failAt on, as a heap
+// that refuses part-way through a load would.
+class RefusingStream final : public YMemoryStream {
+public:
+    RefusingStream(const Bytes& bytes, int64_t failAt)
+        : YMemoryStream(const_cast<uint8_t*>(bytes.data()), int64_t(bytes.size())), failAt(failAt) {}
+    int64_t Read(void* buffer, int64_t size) override {
+        if (GetPosition() + size > failAt) throw std::bad_alloc();
+        return YMemoryStream::Read(buffer, size);
+    }
+    int32_t ReadLine(char* buffer, int32_t capacity) override {
+        if (GetPosition() + capacity > failAt) throw std::bad_alloc();
+        return YMemoryStream::ReadLine(buffer, capacity);
+    }
+
+private:
+    int64_t failAt;
+};
+
+TEST(YXMLLoadTests, AnotherExceptionInsideALoadFailsAsDamagedDataDoes) {
+    YXMLItem state;
+    BuildState(state);
+    for (const auto& [form, bytes] : EveryForm(state)) {
+        for (int64_t failAt :
+             {int64_t(0), int64_t(3), int64_t(bytes.size() / 2), int64_t(bytes.size()) - 1}) {
+            const std::string label = std::string(form) + " at " + std::to_string(failAt);
+            SCOPED_TRACE(label);
+            YXMLItem strict, old;
+            BuildOld(strict);
+            BuildOld(old);
+            RefusingStream strictInput(bytes, failAt);
+            ExpectThrows([&] { strict.LoadStrict(strictInput); },
+                         "No complete XML tree could be read from the stream.", YException::kData);
+            EXPECT_EQ(strict.Compare(old), 0);
+            struct Entry {
+                const char* name;
+                void (YXMLItem::*load)(YStream&);
+            };
+            for (const Entry& entry :
+                 {Entry{"Load", &YXMLItem::Load}, Entry{"LoadYBX", &YXMLItem::LoadYBX},
+                  Entry{"LoadXMLText", &YXMLItem::LoadXMLText}, Entry{"ReadYBX", &YXMLItem::ReadYBX},
+                  Entry{"ReadXMLText", &YXMLItem::ReadXMLText}}) {
+                RefusingStream input(bytes, failAt);
+                YXMLItem item;
+                try {
+                    (item.*entry.load)(input);
+                } catch (const YException&) {
+                    // Damaged data, as such a reader reports it.
+                } catch (...) {
+                    ADD_FAILURE() << label << " " << entry.name << ": an exception other than YException";
+                }
+            }
+        }
+    }
+}
+
 } // namespace YXMLLoadTestsDetail
