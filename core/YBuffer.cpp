@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/YException.h"
+#include "platform/Memory.h"
 
 YBuffer::YBuffer(const YBuffer& other) {
     Resize(other.size);
@@ -148,6 +149,25 @@ void*& LinkOf(void* node) noexcept {
     return *static_cast<void**>(node);
 }
 
+// A block of a pool that returns its blocks: twice its size of address
+// space is reserved and the part aligned to the size committed, so that a
+// node finds its block by masking its address.
+std::byte* MapBlock(size_t blockSize, void*& reservation) {
+    reservation = ReservePages(2 * blockSize);
+    if (!reservation) throw std::bad_alloc();
+    const uintptr_t start =
+        (reinterpret_cast<uintptr_t>(reservation) + blockSize - 1) & ~uintptr_t(blockSize - 1);
+    auto* block = reinterpret_cast<std::byte*>(start);
+    if (!CommitPages(block, blockSize)) {
+        ReleasePages(reservation);
+        throw std::bad_alloc();
+    }
+    return block;
+}
+
+// A trim's mark of a block whose carved nodes are all free.
+constexpr size_t kFreeBlock = SIZE_MAX;
+
 } // namespace YBufferDetail
 
 YNodePool::~YNodePool() {
@@ -155,21 +175,44 @@ YNodePool::~YNodePool() {
     for (YBufferDetail::CachedNodes& list : YBufferDetail::threadNodes.lists)
         if (list.pool == this) list = YBufferDetail::CachedNodes{};
     while (blocks) {
-        std::byte* previous = *reinterpret_cast<std::byte**>(blocks);
-        delete[] blocks;
+        std::byte* previous = HeaderOf(blocks)->previous;
+        FreeBlock(blocks);
         blocks = previous;
     }
+}
+
+void YNodePool::FreeBlock(std::byte* block) noexcept {
+    if (returnBlocks)
+        ReleasePages(HeaderOf(block)->reservation);
+    else
+        delete[] block;
+}
+
+size_t YNodePool::GetBlockCount() noexcept {
+    std::lock_guard<std::mutex> guard(lock);
+    size_t count = 0;
+    for (std::byte* block = blocks; block; block = HeaderOf(block)->previous) count++;
+    return count;
 }
 
 void* YNodePool::TakeLocked() {
     if (freeList) {
         void* node = freeList;
         freeList = YBufferDetail::LinkOf(node);
+        // The next trim waits for twice the least length since the last one.
+        if (returnBlocks && --freeCount * 2 < trimAt) trimAt = std::max(leastTrim, freeCount * 2);
         return node;
     }
     if (next >= end) {
-        auto* block = new std::byte[blockSize];
-        *reinterpret_cast<std::byte**>(block) = blocks;
+        std::byte* block;
+        if (returnBlocks) {
+            void* reservation;
+            block = YBufferDetail::MapBlock(blockSize, reservation);
+            HeaderOf(block)->reservation = reservation;
+        } else {
+            block = new std::byte[blockSize];
+        }
+        HeaderOf(block)->previous = blocks;
         blocks = block;
         next = block + firstNodeOffset;
         // A node may start only where the whole node still fits.
@@ -178,6 +221,63 @@ void* YNodePool::TakeLocked() {
     void* node = next;
     next += nodeSize;
     return node;
+}
+
+void YNodePool::AddFreeLocked(size_t count) noexcept {
+    if (!returnBlocks) return;
+    freeCount += count;
+    if (freeCount >= trimAt) TrimLocked();
+}
+
+void YNodePool::TrimLocked() noexcept {
+    using YBufferDetail::kFreeBlock;
+    using YBufferDetail::LinkOf;
+    const uintptr_t blockMask = ~uintptr_t(blockSize - 1);
+    const auto headerOf = [blockMask](void* node) {
+        return HeaderOf(reinterpret_cast<std::byte*>(reinterpret_cast<uintptr_t>(node) & blockMask));
+    };
+    for (std::byte* block = blocks; block; block = HeaderOf(block)->previous) HeaderOf(block)->freeNodes = 0;
+    for (void* node = freeList; node; node = LinkOf(node)) headerOf(node)->freeNodes++;
+    // A block whose carved nodes are all free goes; the block that next lies
+    // in is carved up to it, the others to their end.
+    const size_t perBlock = (blockSize - firstNodeOffset) / nodeSize;
+    size_t carvedInUse = 0;
+    for (std::byte* block = blocks; block; block = HeaderOf(block)->previous) {
+        const bool carving = next > block && next <= block + blockSize;
+        const size_t carved = carving ? size_t(next - (block + firstNodeOffset)) / nodeSize : perBlock;
+        if (HeaderOf(block)->freeNodes == carved)
+            HeaderOf(block)->freeNodes = kFreeBlock;
+        else
+            carvedInUse += carved;
+    }
+    // The free list keeps the nodes of the other blocks, in its order.
+    void** link = &freeList;
+    size_t kept = 0;
+    for (void* node = freeList; node;) {
+        void* following = LinkOf(node);
+        if (headerOf(node)->freeNodes != kFreeBlock) {
+            *link = node;
+            link = &LinkOf(node);
+            kept++;
+        }
+        node = following;
+    }
+    *link = nullptr;
+    // Without the block being carved, the next node takes a new block.
+    if (next && headerOf(next - 1)->freeNodes == kFreeBlock) next = end = nullptr;
+    for (std::byte** slot = &blocks; *slot;) {
+        std::byte* block = *slot;
+        if (HeaderOf(block)->freeNodes == kFreeBlock) {
+            *slot = HeaderOf(block)->previous;
+            FreeBlock(block);
+        } else {
+            slot = &HeaderOf(block)->previous;
+        }
+    }
+    // The next trim comes when the list has doubled, or when every node in
+    // use now (in a thread's cache or not) has come back, which frees all.
+    freeCount = kept;
+    trimAt = std::max(leastTrim, std::min(kept * 2, carvedInUse));
 }
 
 void* YNodePool::TakeBatch(void*& last, uint32_t& count) {
@@ -197,10 +297,11 @@ void* YNodePool::TakeBatch(void*& last, uint32_t& count) {
     return first;
 }
 
-void YNodePool::GiveBack(void* first, void* last) noexcept {
+void YNodePool::GiveBack(void* first, void* last, size_t count) noexcept {
     std::lock_guard<std::mutex> guard(lock);
     YBufferDetail::LinkOf(last) = freeList;
     freeList = first;
+    AddFreeLocked(count);
 }
 
 void* YNodePool::Allocate() {
@@ -229,7 +330,7 @@ void YNodePool::Release(void* node) noexcept {
             for (uint32_t i = 1; i < kCacheBatch; ++i) kept = YBufferDetail::LinkOf(kept);
             void* older = YBufferDetail::LinkOf(kept);
             YBufferDetail::LinkOf(kept) = nullptr;
-            GiveBack(older, cache->last);
+            GiveBack(older, cache->last, cache->count - kCacheBatch);
             cache->last = kept;
             cache->count = kCacheBatch;
             return;
@@ -238,13 +339,14 @@ void YNodePool::Release(void* node) noexcept {
     std::lock_guard<std::mutex> guard(lock);
     YBufferDetail::LinkOf(node) = freeList;
     freeList = node;
+    AddFreeLocked(1);
 }
 
 void YNodePool::CloseThreadCache() noexcept {
     YBufferDetail::ThreadNodeCache& cache = YBufferDetail::threadNodes;
     cache.closed = true;
     for (YBufferDetail::CachedNodes& list : cache.lists) {
-        if (list.first) list.pool->GiveBack(list.first, list.last);
+        if (list.first) list.pool->GiveBack(list.first, list.last, list.count);
         list = YBufferDetail::CachedNodes{};
     }
 }

@@ -219,4 +219,87 @@ TEST(YBufferTests, PoolHandsEachNodeToOneThreadAtATime) {
     EXPECT_EQ(distinct.size(), total);
 }
 
+TEST(YBufferTests, APoolThatReturnsBlocksUnmapsEachBlockOnceAllItsNodesAreFree) {
+    constexpr size_t kBlock = 65536;
+    YNodePool pool(48, 16, kBlock, false, true);
+    std::vector<void*> nodes;
+    while (pool.GetBlockCount() < 21) {
+        nodes.push_back(pool.Allocate());
+        std::memset(nodes.back(), 0x5A, 48);
+    }
+    // The node that needed the 21st block opened it; the 20 before are full.
+    const size_t perBlock = (nodes.size() - 1) / 20;
+    for (size_t i = 0; i + 1 < nodes.size(); ++i)
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(nodes[i]) / kBlock,
+                  reinterpret_cast<uintptr_t>(nodes[i / perBlock * perBlock]) / kBlock)
+            << i;
+    // One node stays in blocks 3 and 12; every other node goes back.
+    void* keptA = nodes[3 * perBlock + 7];
+    void* keptB = nodes[12 * perBlock];
+    for (void* node : nodes)
+        if (node != keptA && node != keptB) pool.Release(node);
+    // The two blocks in use, and free ones short of a trim.
+    EXPECT_GE(pool.GetBlockCount(), 2u);
+    EXPECT_LE(pool.GetBlockCount(), 2 + YNodePool::kTrimBlocks + 1);
+    EXPECT_EQ(static_cast<uint8_t*>(keptA)[40], 0x5A);
+    EXPECT_EQ(static_cast<uint8_t*>(keptB)[40], 0x5A);
+    // Once every node is free, less than kTrimBlocks blocks' worth may wait for a trim.
+    pool.Release(keptA);
+    pool.Release(keptB);
+    EXPECT_LE(pool.GetBlockCount(), YNodePool::kTrimBlocks);
+
+    // The pool goes on handing out whole, distinct nodes.
+    std::set<void*> again;
+    for (size_t i = 0; i < 3 * perBlock; ++i) {
+        void* node = pool.Allocate();
+        std::memset(node, 0x3C, 48);
+        again.insert(node);
+    }
+    EXPECT_EQ(again.size(), 3 * perBlock);
+    for (void* node : again) pool.Release(node);
+}
+
+TEST(YBufferTests, APoolThatReturnsBlocksHandsEachNodeToOneThreadAtATime) {
+    YNodePool pool(64, 16, 65536, true, true);
+    constexpr int kThreads = 4, kRounds = 20, kNodes = 5000;
+    std::vector<std::vector<void*>> kept(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&pool, &kept, t] {
+            std::vector<void*> held;
+            for (int round = 0; round < kRounds; ++round) {
+                for (int i = 0; i < kNodes; ++i) {
+                    held.push_back(pool.Allocate());
+                    std::memset(held.back(), t, 64);
+                }
+                // Every eighth node of every other round stays to the end,
+                // so that trims meet blocks in use.
+                for (size_t i = 0; i < held.size(); ++i) {
+                    if (i % 8 == 0 && round % 2 == 0)
+                        kept[size_t(t)].push_back(held[i]);
+                    else
+                        pool.Release(held[i]);
+                }
+                held.clear();
+            }
+            for (void* node : kept[size_t(t)])
+                for (int b = 0; b < 64; ++b) ASSERT_EQ(static_cast<uint8_t*>(node)[b], uint8_t(t));
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    std::set<void*> distinct;
+    size_t total = 0;
+    for (const auto& list : kept) {
+        distinct.insert(list.begin(), list.end());
+        total += list.size();
+    }
+    EXPECT_EQ(distinct.size(), total);
+    // Released on a thread that then ends, so that no cache keeps a node.
+    std::thread([&] {
+        for (const auto& list : kept)
+            for (void* node : list) pool.Release(node);
+    }).join();
+    EXPECT_LE(pool.GetBlockCount(), YNodePool::kTrimBlocks);
+}
+
 } // namespace YBufferTestsDetail

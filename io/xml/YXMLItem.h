@@ -24,7 +24,8 @@ constexpr char kXMLLoadFailure[] = "There is not enough memory to load the docum
 constexpr int32_t kMaxXMLDepth = 256;
 
 // Node sizes of the item and attribute pools; their blocks are
-// kXMLNodePoolBlockSize (1 MiB) bytes.
+// kXMLNodePoolBlockSize (1 MiB) bytes, mapped from the system and given back
+// once all their nodes are free.
 constexpr size_t kXMLItemNodeSize = 352;
 constexpr size_t kXMLAttributeNodeSize = 160;
 
@@ -34,14 +35,14 @@ constexpr size_t kXMLAttributeNodeSize = 160;
 // Threads: any thread; take and return hold the pool's own lock and nothing else.
 class YXMLItemPool : public YNodePool {
 public:
-    constexpr YXMLItemPool() noexcept : YNodePool(kXMLItemNodeSize, 16, kXMLNodePoolBlockSize, true) {}
+    constexpr YXMLItemPool() noexcept : YNodePool(kXMLItemNodeSize, 16, kXMLNodePoolBlockSize, true, true) {}
 };
 
 // The process-wide pool of attribute nodes, used like the item pool.
 class YXMLAttributePool : public YNodePool {
 public:
     constexpr YXMLAttributePool() noexcept
-        : YNodePool(kXMLAttributeNodeSize, 16, kXMLNodePoolBlockSize, true) {}
+        : YNodePool(kXMLAttributeNodeSize, 16, kXMLNodePoolBlockSize, true, true) {}
 };
 
 YXMLItemPool& GetXMLItemPool() noexcept;

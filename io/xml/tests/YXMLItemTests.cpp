@@ -226,6 +226,20 @@ TEST(YXMLItemTests, ReleasedNodesAreReusedLastInFirstOut) {
     ReleaseXMLAttribute(node2);
 }
 
+TEST(YXMLItemTests, AFreedTreeGivesItsPoolBlocksBack) {
+    const size_t itemBlocks = GetXMLItemPool().GetBlockCount();
+    const size_t attributeBlocks = GetXMLAttributePool().GetBlockCount();
+    {
+        YXMLItem root;
+        for (int i = 0; i < 100000; i++) root.AddSubItem(Name("p")).SetAttribute(Key("i"), Int(i));
+        EXPECT_GE(GetXMLItemPool().GetBlockCount(), itemBlocks + 30);
+        EXPECT_GE(GetXMLAttributePool().GetBlockCount(), attributeBlocks + 15);
+    }
+    // Free blocks short of a trim stay.
+    EXPECT_LE(GetXMLItemPool().GetBlockCount(), itemBlocks + YNodePool::kTrimBlocks + 1);
+    EXPECT_LE(GetXMLAttributePool().GetBlockCount(), attributeBlocks + YNodePool::kTrimBlocks + 1);
+}
+
 TEST(YXMLItemTests, ThreadsBuildAndFreeTreesAtTheSameTime) {
     constexpr int kThreads = 4;
     std::vector<int32_t> counts(kThreads);
