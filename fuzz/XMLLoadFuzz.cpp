@@ -1,8 +1,8 @@
 // Loads item trees from hostile bytes in every form (compressed or plain
-// YBX, compressed or plain XML text, "$" lines), leniently and strictly. The
-// lenient load may throw only YException; a failed strict load must leave
-// the old tree exactly as it was, and a tree that loaded strictly must save
-// and load strictly again.
+// YBX, compressed or plain XML text, "$" lines), leniently and strictly,
+// under load limits that small inputs reach. The lenient load may throw only
+// YException; a failed strict load must leave the old tree exactly as it
+// was, and a tree that loaded strictly must save and load strictly again.
 #include <cstdint>
 #include <cstdlib>
 
@@ -10,11 +10,14 @@
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YZlibStream.h"
 #include "io/xml/YXMLItem.h"
+#include "io/xml/YXMLLoadBudget.h"
 
 namespace XMLLoadFuzzDetail {
 
 // Keeps inflated output small, so that a hostile zlib stream cannot slow the run down.
 constexpr int64_t kInflateLimit = 1 << 20;
+// Load limits that a compressed input of a few kilobytes passes.
+constexpr YXMLLoadLimits kSmallLimits{4096, 16384};
 
 void BuildOld(YXMLItem& item) {
     item.SetName(YString("old"));
@@ -29,24 +32,26 @@ void BuildOld(YXMLItem& item) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace XMLLoadFuzzDetail;
     SetInflateLimit(kInflateLimit);
-    {
-        YMemoryStream input(const_cast<uint8_t*>(data), int64_t(size));
-        YXMLItem item;
-        try {
-            item.Load(input);
-        } catch (const YException&) {
-        }
-    }
-
-    YMemoryStream input(const_cast<uint8_t*>(data), int64_t(size));
     YXMLItem item, old;
     BuildOld(item);
     BuildOld(old);
-    try {
-        item.LoadStrict(input);
-    } catch (const YException& e) {
-        if (e.GetCode() != YException::kData || item.Compare(old) != 0) std::abort();
-        return 0;
+    {
+        YXMLLoadLimitsScope limits(kSmallLimits);
+        {
+            YMemoryStream input(const_cast<uint8_t*>(data), int64_t(size));
+            YXMLItem lenient;
+            try {
+                lenient.Load(input);
+            } catch (const YException&) {
+            }
+        }
+        YMemoryStream input(const_cast<uint8_t*>(data), int64_t(size));
+        try {
+            item.LoadStrict(input);
+        } catch (const YException& e) {
+            if (e.GetCode() != YException::kData || item.Compare(old) != 0) std::abort();
+            return 0;
+        }
     }
     for (bool compress : {false, true}) {
         YMemoryStream saved;

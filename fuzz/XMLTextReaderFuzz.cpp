@@ -1,14 +1,18 @@
-// Reads hostile bytes as XML text: every input must either read or throw
-// YException. A tree that was read must survive writing in both layouts and
-// reading again unchanged.
+// Reads hostile bytes as XML text, under load limits that small inputs
+// reach: every input must either read or throw YException. A tree that was
+// read must survive writing in both layouts and reading again unchanged.
 #include <cstdint>
 #include <cstdlib>
 
 #include "core/YException.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
+#include "io/xml/YXMLLoadBudget.h"
 
 namespace XMLTextReaderFuzzDetail {
+
+// Load limits that an input of a few kilobytes passes.
+constexpr YXMLLoadLimits kSmallLimits{4096, 16384};
 
 // A prolog may switch to UTF-16, whose lone surrogates have no UTF-8 form
 // (they are written as '?') and whose U+FEFF the UTF-8 line reader drops;
@@ -76,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     YMemoryStream stream(const_cast<uint8_t*>(data), int64_t(size));
     YXMLItem tree;
     try {
+        YXMLLoadLimitsScope limits(XMLTextReaderFuzzDetail::kSmallLimits);
         tree.ReadXMLText(stream);
     } catch (const YException&) {
         return 0;

@@ -1,6 +1,6 @@
-// Reads YBX documents from hostile bytes: each must either read or throw
-// YException. A document that reads must write and read again to the very
-// same bytes.
+// Reads YBX documents from hostile bytes, under load limits that small
+// inputs reach: each must either read or throw YException. A document that
+// reads must write and read again to the very same bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,8 +9,12 @@
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YBX.h"
 #include "io/xml/YXMLItem.h"
+#include "io/xml/YXMLLoadBudget.h"
 
 namespace YBXReaderFuzzDetail {
+
+// Load limits that an input of a few kilobytes passes.
+constexpr YXMLLoadLimits kSmallLimits{4096, 16384};
 
 void Write(const YXMLItem& item, YMemoryStream& stream) {
     YBXWriter writer(stream);
@@ -24,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     YMemoryStream input(const_cast<uint8_t*>(data), int64_t(size));
     YXMLItem item;
     try {
+        YXMLLoadLimitsScope limits(kSmallLimits);
         item.ReadYBX(input);
     } catch (const YException&) {
         return 0;
