@@ -12,6 +12,7 @@
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YZlibStream.h"
 #include "io/xml/YXMLItem.h"
+#include "io/xml/YXMLLoadBudget.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace PluginChunkFuzzDetail {
@@ -82,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> before = first.Save();
     bool loaded = false;
     try {
+        // Small enough that 64 KB of input can reach the tree budget.
+        YXMLLoadLimitsScope limits({4096, 16384});
         loaded = first.host.LoadSettingsChunk(data, int64_t(size));
     } catch (...) {
         std::abort();

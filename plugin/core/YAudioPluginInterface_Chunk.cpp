@@ -1,6 +1,8 @@
 // The host's state chunk: the plug-in's whole state as one settings tree,
 // saved into the stream that hosts keep in their projects and loaded back
 // from its bytes.
+#include <exception>
+
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "io/module/YWarningBox.h"
@@ -12,8 +14,15 @@
 
 namespace YAudioPluginInterfaceChunkDetail {
 
-void ShowChunkWarning(const char* format, const YString& pluginName, const YString& message) {
-    ShowWarningBox(YFormatter(YString::Static(format)).AddText(pluginName).AddText(message).GetResult());
+// What the host hears of a failure that is not one of ours (memory above all).
+constexpr const char* kSystemFailure = "The system could not provide what the settings need.";
+
+// Never lets out an exception: it runs inside the border's own catch.
+void ShowChunkWarning(const char* format, const YString& pluginName, const YString& message) noexcept {
+    try {
+        ShowWarningBox(YFormatter(YString::Static(format)).AddText(pluginName).AddText(message).GetResult());
+    } catch (...) {
+    }
 }
 
 } // namespace YAudioPluginInterfaceChunkDetail
@@ -21,8 +30,9 @@ void ShowChunkWarning(const char* format, const YString& pluginName, const YStri
 bool YAudioPluginInterface::SaveSettingsChunk(YStream& stream) {
     if (!plugin) return false;
     constexpr const char* kFailure = "Error saving plugin settings for {0}.\n\n{1}";
-    const YString name = plugin->GetDisplayName();
+    YString name;
     try {
+        name = plugin->GetDisplayName();
         YXMLItem root(YPluginStateStore::GetStateRootName(name));
         YXMLStore store{YXMLStore::kWriting, &root};
         YString error;
@@ -36,14 +46,19 @@ bool YAudioPluginInterface::SaveSettingsChunk(YStream& stream) {
     } catch (const YException& failure) {
         YAudioPluginInterfaceChunkDetail::ShowChunkWarning(kFailure, name, failure.GetMessage());
         return false;
+    } catch (const std::exception&) {
+        YAudioPluginInterfaceChunkDetail::ShowChunkWarning(
+            kFailure, name, YString::Static(YAudioPluginInterfaceChunkDetail::kSystemFailure));
+        return false;
     }
 }
 
 bool YAudioPluginInterface::LoadSettingsChunk(const void* data, int64_t size) {
     if (!plugin) return false;
     constexpr const char* kFailure = "Error loading plugin settings for {0}.\n\n{1}";
-    const YString name = plugin->GetDisplayName();
+    YString name;
     try {
+        name = plugin->GetDisplayName();
         // The whole chunk is parsed before anything of the plug-in changes;
         // the root's name is not checked.
         YXMLItem root;
@@ -60,6 +75,10 @@ bool YAudioPluginInterface::LoadSettingsChunk(const void* data, int64_t size) {
         return true;
     } catch (const YException& failure) {
         YAudioPluginInterfaceChunkDetail::ShowChunkWarning(kFailure, name, failure.GetMessage());
+        return false;
+    } catch (const std::exception&) {
+        YAudioPluginInterfaceChunkDetail::ShowChunkWarning(
+            kFailure, name, YString::Static(YAudioPluginInterfaceChunkDetail::kSystemFailure));
         return false;
     }
 }

@@ -11,6 +11,7 @@
 #include "io/xml/YBX.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
+#include "io/xml/YXMLLoadBudget.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YChannelModes.h"
 #include "plugin/parameters/YStore.h"
@@ -274,6 +275,11 @@ TEST(YPluginStateTests, RefusedChunkLeavesTheStateExactly) {
     refused.Assign(tree);
     refused.SetAttribute(Key("Refuse"), YVariant());
     const std::vector<uint8_t> text = Encode(tree, false, true);
+    // Over the tree budget set below, which stands for the real one.
+    YXMLItem bomb;
+    bomb.Assign(tree);
+    for (int32_t i = 0; i < 300; ++i) bomb.AddSubItem(YString("Spare"));
+    YXMLLoadLimitsScope limits({256, int64_t(1) << 20});
 
     struct Case {
         const char* name;
@@ -286,6 +292,7 @@ TEST(YPluginStateTests, RefusedChunkLeavesTheStateExactly) {
          std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2))},
         {"truncated XML text", std::vector<uint8_t>(text.begin(), text.end() - 8)},
         {"store refuses it half-way", Encode(refused, true, false)},
+        {"more elements than a load may hold", Encode(bomb, true, false)},
     };
     for (const Case& c : cases) {
         Host target;
