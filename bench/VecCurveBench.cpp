@@ -41,27 +41,36 @@ template <typename T> struct Arrays {
     std::vector<T> in, out;
 };
 
+constexpr int kSizes[] = {64, 256, 4096};
+
+// Registers the builds of one kernel size by size, build after build, so that
+// one run measures the builds of a size back to back and their ratios do not
+// drift with the load of a shared machine; a scalar reference, when given,
+// runs right after them.
 template <typename T, typename F, typename Call>
-void Register(const char* kernel, const std::array<F, 3>& kernels, Call call) {
-    for (int b = 0; b < 3; ++b) {
-        if (!kernels[b]) continue;
-        const std::string name = std::string("VecCurve/") + kernel + "/" + KernelBuildTag(kKernelBuilds[b]);
-        benchmark::RegisterBenchmark(name.c_str(),
-                                     [=](benchmark::State& state) {
-                                         RunInKernelBuild(state, kKernelBuilds[b], [&] {
-                                             const int n = int(state.range(0));
-                                             Arrays<T> arrays(n);
-                                             const Records records;
-                                             for (auto _ : state) {
-                                                 call(kernels[b], records, arrays, n);
-                                                 benchmark::ClobberMemory();
-                                             }
-                                             state.SetItemsProcessed(state.iterations() * n);
-                                         });
-                                     })
-            ->Arg(64)
-            ->Arg(256)
-            ->Arg(4096);
+void Register(const char* kernel, const std::array<F, 3>& kernels, Call call,
+              void (*reference)(benchmark::State&) = nullptr) {
+    for (int size : kSizes) {
+        for (int b = 0; b < 3; ++b) {
+            if (!kernels[b]) continue;
+            const std::string name =
+                std::string("VecCurve/") + kernel + "/" + KernelBuildTag(kKernelBuilds[b]);
+            benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+                RunInKernelBuild(state, kKernelBuilds[b], [&] {
+                    const int n = int(state.range(0));
+                    Arrays<T> arrays(n);
+                    const Records records;
+                    for (auto _ : state) {
+                        call(kernels[b], records, arrays, n);
+                        benchmark::ClobberMemory();
+                    }
+                    state.SetItemsProcessed(state.iterations() * n);
+                });
+            })->Arg(size);
+        }
+        if (reference)
+            benchmark::RegisterBenchmark((std::string("VecCurve/") + kernel + "/scalar").c_str(), reference)
+                ->Arg(size);
     }
 }
 
@@ -78,21 +87,23 @@ void Register(const char* kernel, const std::array<F, 3>& kernels, Call call) {
                      [](auto f, const Records& r, Arrays<double>& a, int n) {                                \
                          f(&r.record, a.out.data(), 0.0, 1.0 / n, n);                                        \
                      });
-#define CURVE_BENCH_ARRAY_BUILDS(name, record, avx512, avx512Double)                                         \
+#define CURVE_BENCH_ARRAY_BUILDS(name, record, avx512, avx512Double, ...)                                    \
     Register<float>(                                                                                         \
         #name,                                                                                               \
         std::array{&YKernels::Sse2::name, &YKernels::Avx2::name, decltype(&YKernels::Sse2::name)(avx512)},   \
         [](auto f, const Records& r, Arrays<float>& a, int n) {                                              \
             f(&r.record, a.out.data(), a.in.data(), n);                                                      \
-        });                                                                                                  \
+        } __VA_OPT__(, ) __VA_ARGS__);                                                                       \
     Register<double>(#name "Double",                                                                         \
                      std::array{&YKernels::Sse2::name##Double, &YKernels::Avx2::name##Double,                \
                                 decltype(&YKernels::Sse2::name##Double)(avx512Double)},                      \
                      [](auto f, const Records& r, Arrays<double>& a, int n) {                                \
                          f(&r.record, a.out.data(), a.in.data(), n);                                         \
                      });
-#define CURVE_BENCH_ARRAY(name, record)                                                                      \
-    CURVE_BENCH_ARRAY_BUILDS(name, record, &YKernels::Avx512::name, &YKernels::Avx512::name##Double)
+// A float array kernel may name a scalar reference to run after its builds.
+#define CURVE_BENCH_ARRAY(name, record, ...)                                                                 \
+    CURVE_BENCH_ARRAY_BUILDS(name, record, &YKernels::Avx512::name, &YKernels::Avx512::name##Double,         \
+                             __VA_ARGS__)
 
 // The scalar loops the vector builds are measured against.
 __attribute__((optimize("no-tree-vectorize"))) void ScalarQuadratic(const CurveQuadraticParams& p, float* d,
@@ -126,19 +137,11 @@ void SineLoop(const Records& r, Arrays<float>& a, int n) {
 }
 
 int RegisterAll() {
-    benchmark::RegisterBenchmark("VecCurve/VecCurveQuadraticArray/scalar", ScalarReference<QuadraticLoop>)
-        ->Arg(64)
-        ->Arg(256)
-        ->Arg(4096);
-    benchmark::RegisterBenchmark("VecCurve/VecCurveSineArray/scalar", ScalarReference<SineLoop>)
-        ->Arg(64)
-        ->Arg(256)
-        ->Arg(4096);
     CURVE_BENCH_RAMP(VecCurveLinearRamp, linear)
     // No AVX-512 build: its AVX2 build serves AVX-512 processors.
     CURVE_BENCH_ARRAY_BUILDS(VecCurveLinearArray, linear, nullptr, nullptr)
     CURVE_BENCH_RAMP(VecCurveQuadraticRamp, quadratic)
-    CURVE_BENCH_ARRAY(VecCurveQuadraticArray, quadratic)
+    CURVE_BENCH_ARRAY(VecCurveQuadraticArray, quadratic, ScalarReference<QuadraticLoop>)
     CURVE_BENCH_RAMP(VecCurveSqrtQuadraticRamp, sqrtQuadratic)
     CURVE_BENCH_ARRAY(VecCurveSqrtQuadraticArray, sqrtQuadratic)
     CURVE_BENCH_RAMP(VecCurveCubicRamp, cubic)
@@ -158,7 +161,7 @@ int RegisterAll() {
     CURVE_BENCH_RAMP(VecCurveTriangleRamp, triangle)
     CURVE_BENCH_ARRAY(VecCurveTriangleArray, triangle)
     CURVE_BENCH_RAMP(VecCurveSineRamp, sine)
-    CURVE_BENCH_ARRAY(VecCurveSineArray, sine)
+    CURVE_BENCH_ARRAY(VecCurveSineArray, sine, ScalarReference<SineLoop>)
     return 0;
 }
 

@@ -38,25 +38,34 @@ struct Arrays {
     std::vector<float> samples, bins, binsOut;
 };
 
+constexpr int kSizes[] = {64, 256, 4096};
+
+// Registers the builds of one kernel size by size, build after build, so that
+// one run measures the builds of a size back to back and their ratios do not
+// drift with the load of a shared machine; a scalar reference, when given,
+// runs right after them.
 template <typename F, typename Call>
-void Register(const char* kernel, const std::array<F, 3>& kernels, Call call) {
-    for (int b = 0; b < 3; ++b) {
-        const std::string name = std::string("VecDouble/") + kernel + "/" + KernelBuildTag(kKernelBuilds[b]);
-        benchmark::RegisterBenchmark(name.c_str(),
-                                     [=](benchmark::State& state) {
-                                         RunInKernelBuild(state, kKernelBuilds[b], [&] {
-                                             const int n = int(state.range(0));
-                                             Arrays arrays(n);
-                                             for (auto _ : state) {
-                                                 call(kernels[b], arrays, n);
-                                                 benchmark::ClobberMemory();
-                                             }
-                                             state.SetItemsProcessed(state.iterations() * n);
-                                         });
-                                     })
-            ->Arg(64)
-            ->Arg(256)
-            ->Arg(4096);
+void Register(const char* kernel, const std::array<F, 3>& kernels, Call call,
+              void (*reference)(benchmark::State&) = nullptr) {
+    for (int size : kSizes) {
+        for (int b = 0; b < 3; ++b) {
+            const std::string name =
+                std::string("VecDouble/") + kernel + "/" + KernelBuildTag(kKernelBuilds[b]);
+            benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+                RunInKernelBuild(state, kKernelBuilds[b], [&] {
+                    const int n = int(state.range(0));
+                    Arrays arrays(n);
+                    for (auto _ : state) {
+                        call(kernels[b], arrays, n);
+                        benchmark::ClobberMemory();
+                    }
+                    state.SetItemsProcessed(state.iterations() * n);
+                });
+            })->Arg(size);
+        }
+        if (reference)
+            benchmark::RegisterBenchmark((std::string("VecDouble/") + kernel + "/scalar").c_str(), reference)
+                ->Arg(size);
     }
 }
 
@@ -95,15 +104,12 @@ void IndexRamp(benchmark::State& state) {
 
 int RegisterAll() {
     using A = Arrays;
-    benchmark::RegisterBenchmark("VecDouble/VecScaleOffsetDouble/scalar", ScalarReference)
-        ->Arg(64)
-        ->Arg(256)
-        ->Arg(4096);
     DOUBLE_BENCH(VecFillRampDouble,
                  [](auto f, A& x, int n) { benchmark::DoNotOptimize(f(x[0], n, 0.5, 1e-4)); });
     DOUBLE_BENCH(VecClampDouble, [](auto f, A& x, int n) { f(x[0], x[1], n, -0.5, 0.5); });
     DOUBLE_BENCH(VecAddThenScaleDouble, [](auto f, A& x, int n) { f(x[0], x[1], n, 0.5, 0.75); });
-    DOUBLE_BENCH(VecScaleOffsetDouble, [](auto f, A& x, int n) { f(x[0], x[1], n, 0.75, 0.5); });
+    DOUBLE_BENCH(
+        VecScaleOffsetDouble, [](auto f, A& x, int n) { f(x[0], x[1], n, 0.75, 0.5); }, ScalarReference);
     // The pair kernels count pairs: n pairs are 2n doubles.
     DOUBLE_BENCH(VecNormalizePairsDouble,
                  [](auto f, A& x, int n) { benchmark::DoNotOptimize(f(x[0], x[1], n)); });

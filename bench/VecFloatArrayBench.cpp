@@ -40,26 +40,40 @@ struct Arrays {
     const float* channels[3];
 };
 
+constexpr int kSizes[] = {64, 256, 4096};
+
+// Runs call(kernel, arrays, n) in a loop inside the kernel's build b.
+template <typename F, typename Call> void Run(benchmark::State& state, int b, F kernel, Call call) {
+    RunInKernelBuild(state, kKernelBuilds[b], [&] {
+        const int n = int(state.range(0));
+        Arrays arrays(n);
+        for (auto _ : state) {
+            call(kernel, arrays, n);
+            benchmark::ClobberMemory();
+        }
+        state.SetItemsProcessed(state.iterations() * n);
+    });
+}
+
+// Registers the builds of one kernel size by size, build after build, so that
+// one run measures the builds of a size back to back and their ratios do not
+// drift with the load of a shared machine; a scalar reference, when given,
+// runs right after them.
 template <typename F, typename Call>
-void Register(const char* kernel, const std::array<F, 3>& kernels, Call call) {
-    for (int b = 0; b < 3; ++b) {
-        const std::string name =
-            std::string("VecFloatArray/") + kernel + "/" + KernelBuildTag(kKernelBuilds[b]);
-        benchmark::RegisterBenchmark(name.c_str(),
-                                     [=](benchmark::State& state) {
-                                         RunInKernelBuild(state, kKernelBuilds[b], [&] {
-                                             const int n = int(state.range(0));
-                                             Arrays arrays(n);
-                                             for (auto _ : state) {
-                                                 call(kernels[b], arrays, n);
-                                                 benchmark::ClobberMemory();
-                                             }
-                                             state.SetItemsProcessed(state.iterations() * n);
-                                         });
-                                     })
-            ->Arg(64)
-            ->Arg(256)
-            ->Arg(4096);
+void Register(const char* kernel, const std::array<F, 3>& kernels, Call call,
+              void (*reference)(benchmark::State&) = nullptr) {
+    for (int size : kSizes) {
+        for (int b = 0; b < 3; ++b) {
+            const std::string name =
+                std::string("VecFloatArray/") + kernel + "/" + KernelBuildTag(kKernelBuilds[b]);
+            benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+                Run(state, b, kernels[b], call);
+            })->Arg(size);
+        }
+        if (reference)
+            benchmark::RegisterBenchmark((std::string("VecFloatArray/") + kernel + "/scalar").c_str(),
+                                         reference)
+                ->Arg(size);
     }
 }
 
@@ -85,10 +99,6 @@ void ScalarReference(benchmark::State& state) {
 
 int RegisterAll() {
     using A = Arrays;
-    benchmark::RegisterBenchmark("VecFloatArray/VecMultiplyAdd/scalar", ScalarReference)
-        ->Arg(64)
-        ->Arg(256)
-        ->Arg(4096);
     FLOAT_ARRAY_BENCH(VecAnyAbsAtLeast,
                       [](auto f, A& x, int n) { benchmark::DoNotOptimize(f(x[1], n, 2.0f)); });
     FLOAT_ARRAY_BENCH(VecNegate, [](auto f, A& x, int n) { f(x[0], n); });
@@ -102,7 +112,8 @@ int RegisterAll() {
     FLOAT_ARRAY_BENCH(VecDecimateAdd, [](auto f, A& x, int n) { f(x[0], x[1], n, 2); });
     FLOAT_ARRAY_BENCH(VecMultiplyRamp,
                       [](auto f, A& x, int n) { benchmark::DoNotOptimize(f(x[0], x[1], n, 0.5, 1e-4)); });
-    FLOAT_ARRAY_BENCH(VecMultiplyAdd, [](auto f, A& x, int n) { f(x[0], x[1], n, 0.25f); });
+    FLOAT_ARRAY_BENCH(
+        VecMultiplyAdd, [](auto f, A& x, int n) { f(x[0], x[1], n, 0.25f); }, ScalarReference);
     FLOAT_ARRAY_BENCH(VecMultiplyAddRamp, [](auto f, A& x, int n) { f(x[0], x[1], n, 0.5, 1e-4); });
     FLOAT_ARRAY_BENCH(VecAddThenScale, [](auto f, A& x, int n) { f(x[0], x[1], n, 0.5f, 0.75f); });
     FLOAT_ARRAY_BENCH(VecAddScaleClamp,

@@ -1,19 +1,19 @@
 // Speed of the IIR cascade per processor build, for 1 to 8 sections, plain
 // and with pairs merged into fourth-order sections, against a plain
-// direct-form loop.
+// direct-form loop; and of the one-section kernels the filters call directly.
 #include "dsp/kernels/VecIIR.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "testing/YKernelBuildScope.h"
 
 namespace VecIIRBenchDetail {
-
-using YKernels::Build;
 
 // Low-passes and bells at different frequencies.
 std::vector<YBiquad> Chain(int count) {
@@ -48,10 +48,13 @@ std::vector<float> Noise(int count) {
 
 using CascadeBuild = void (*)(YBiquad*, YBiquadState*, int, const float*, float*, int, bool);
 
+constexpr std::array<CascadeBuild, 3> kCascadeBuilds = {
+    &YKernels::Sse2::VecIIRCascade, &YKernels::Avx2::VecIIRCascade, &YKernels::Avx512::VecIIRCascade};
+
 // Arguments: section count, sample count, merge (0 or 1).
-void BenchCascade(benchmark::State& state, Build build, CascadeBuild cascade) {
+void BenchCascade(benchmark::State& state, int b) {
     // The cascades reach their section kernels through the pointers.
-    RunInKernelBuild(state, build, [&] {
+    RunInKernelBuild(state, kKernelBuilds[b], [&] {
         const int sectionCount = int(state.range(0)), count = int(state.range(1));
         const bool merge = state.range(2) != 0;
         std::vector<YBiquad> sections = Chain(sectionCount);
@@ -59,7 +62,8 @@ void BenchCascade(benchmark::State& state, Build build, CascadeBuild cascade) {
         const std::vector<float> input = Noise(count);
         std::vector<float> output(count);
         for (auto _ : state) {
-            cascade(sections.data(), states.data(), sectionCount, input.data(), output.data(), count, merge);
+            kCascadeBuilds[b](sections.data(), states.data(), sectionCount, input.data(), output.data(),
+                              count, merge);
             benchmark::DoNotOptimize(output.data());
             benchmark::ClobberMemory();
         }
@@ -93,22 +97,76 @@ void BenchScalarCascade(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(count));
 }
 
-void CascadeArguments(benchmark::internal::Benchmark* b) {
-    for (int merge : {0, 1})
-        for (int sections = 1; sections <= 8; ++sections)
-            for (int count : {64, 256, 4096}) b->Args({sections, count, merge});
+// One section over count floats (in place), one call of f per iteration.
+template <typename F> void BenchSection(benchmark::State& state, int b, F f) {
+    RunInKernelBuild(state, kKernelBuilds[b], [&] {
+        const int count = int(state.range(0));
+        std::vector<YBiquad> sections = Chain(1);
+        YBiquadState sectionState;
+        const std::vector<float> input = Noise(count);
+        std::vector<float> output(count);
+        for (auto _ : state) {
+            f(&sections[0], &sectionState, input.data(), output.data(), count);
+            benchmark::DoNotOptimize(output.data());
+            benchmark::ClobberMemory();
+        }
+        state.SetItemsProcessed(state.iterations() * int64_t(count));
+    });
 }
 
-void ScalarArguments(benchmark::internal::Benchmark* b) {
-    for (int sections = 1; sections <= 8; ++sections)
-        for (int count : {64, 256, 4096}) b->Args({sections, count});
+void BenchBiquadStage(benchmark::State& state, int b) {
+    constexpr std::array builds = {&YKernels::Sse2::VecBiquadStage, &YKernels::Avx2::VecBiquadStage,
+                                   &YKernels::Avx512::VecBiquadStage};
+    BenchSection(state, b, builds[b]);
 }
 
-BENCHMARK_CAPTURE(BenchCascade, Sse2, Build::Baseline, &YKernels::Sse2::VecIIRCascade)
-    ->Apply(CascadeArguments);
-BENCHMARK_CAPTURE(BenchCascade, Avx2, Build::Avx2, &YKernels::Avx2::VecIIRCascade)->Apply(CascadeArguments);
-BENCHMARK_CAPTURE(BenchCascade, Avx512, Build::Avx512, &YKernels::Avx512::VecIIRCascade)
-    ->Apply(CascadeArguments);
-BENCHMARK(BenchScalarCascade)->Apply(ScalarArguments);
+void BenchBiquadFloat(benchmark::State& state, int b) {
+    constexpr std::array builds = {&YKernels::Sse2::VecBiquadFloat, &YKernels::Avx2::VecBiquadFloat,
+                                   &YKernels::Avx512::VecBiquadFloat};
+    BenchSection(state, b, [&](YBiquad* s, YBiquadState* st, const float* in, float* out, int count) {
+        benchmark::DoNotOptimize(builds[b](s, st, in, out, count, 0.5));
+    });
+}
+
+void BenchOnePoleStage(benchmark::State& state, int b) {
+    constexpr std::array builds = {&YKernels::Sse2::VecOnePoleStage, &YKernels::Avx2::VecOnePoleStage,
+                                   &YKernels::Avx512::VecOnePoleStage};
+    double last = 0.0;
+    BenchSection(state, b, [&](YBiquad*, YBiquadState*, const float* in, float* out, int count) {
+        last = builds[b](out, in, count, 0.1, 0.9, last);
+    });
+}
+
+// Case by case, the builds one after another (and the scalar loop after the
+// plain cascades), so that one run measures them back to back and their
+// ratios do not drift with the load of a shared machine.
+const bool registered = [] {
+    for (int merge : {0, 1}) {
+        for (int sections = 1; sections <= 8; ++sections) {
+            for (int count : {64, 256, 4096}) {
+                for (int b = 0; b < 3; ++b)
+                    benchmark::RegisterBenchmark(
+                        (std::string("VecIIR/VecIIRCascade/") + KernelBuildTag(kKernelBuilds[b])).c_str(),
+                        BenchCascade, b)
+                        ->Args({sections, count, merge});
+                if (merge == 0)
+                    benchmark::RegisterBenchmark("VecIIR/ScalarCascade", BenchScalarCascade)
+                        ->Args({sections, count});
+            }
+        }
+    }
+    const std::pair<const char*, void (*)(benchmark::State&, int)> sectionKernels[] = {
+        {"VecBiquadStage", BenchBiquadStage},
+        {"VecBiquadFloat", BenchBiquadFloat},
+        {"VecOnePoleStage", BenchOnePoleStage}};
+    for (const auto& [kernel, bench] : sectionKernels)
+        for (int count : {64, 256, 4096})
+            for (int b = 0; b < 3; ++b)
+                benchmark::RegisterBenchmark(
+                    (std::string("VecIIR/") + kernel + "/" + KernelBuildTag(kKernelBuilds[b])).c_str(), bench,
+                    b)
+                    ->Arg(count);
+    return true;
+}();
 
 } // namespace VecIIRBenchDetail

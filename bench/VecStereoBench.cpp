@@ -178,20 +178,22 @@ void ScalarReference(benchmark::State& state, int which) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// Size by size, the builds of a kernel one after another (and its scalar
+// loop, if it has one), so that one run measures them back to back and their
+// ratios do not drift with the load of a shared machine.
 const bool registered = [] {
-    for (const Kernel& kernel : kKernels)
-        for (int b = 0; b < 3; ++b)
-            benchmark::RegisterBenchmark(
-                (std::string(kernel.name) + "/" + KernelBuildTag(kKernelBuilds[b])).c_str(), RunKernel,
-                kernel, b)
-                ->Arg(64)
-                ->Arg(256)
-                ->Arg(kMaxCount);
-    benchmark::RegisterBenchmark("VecStereoMix/Scalar", ScalarReference, 0)
-        ->Arg(64)
-        ->Arg(256)
-        ->Arg(kMaxCount);
-    benchmark::RegisterBenchmark("VecBlendMax/Scalar", ScalarReference, 1)->Arg(64)->Arg(256)->Arg(kMaxCount);
+    for (const Kernel& kernel : kKernels) {
+        const std::string name = kernel.name;
+        for (int n : {64, 256, kMaxCount}) {
+            for (int b = 0; b < 3; ++b)
+                benchmark::RegisterBenchmark((name + "/" + KernelBuildTag(kKernelBuilds[b])).c_str(),
+                                             RunKernel, kernel, b)
+                    ->Arg(n);
+            const int reference = name == "VecStereoMix" ? 0 : name == "VecBlendMax" ? 1 : -1;
+            if (reference >= 0)
+                benchmark::RegisterBenchmark((name + "/Scalar").c_str(), ScalarReference, reference)->Arg(n);
+        }
+    }
     return true;
 }();
 
