@@ -56,6 +56,18 @@ inline VF ToFloat(VD low, VD high) {
 // Lanes of the build's widest float vector.
 constexpr int lanes = int(sizeof(VF) / sizeof(float));
 
+// The widest vector of the kernels that only move floats (the pair split and
+// the decimations by 2 and 4). The AVX2 build keeps to 128 bits there: the
+// 256-bit forms need shuffles or loads across the halves of a register, and
+// where 256-bit operations are split in two they ran slower than the SSE2
+// build, while the 128-bit forms run as fast; loads and stores bound these
+// loops, so 256 bits would gain little elsewhere either.
+#if YKERNEL_BUILD_Avx2
+typedef VF4 VPick;
+#else
+typedef VF VPick;
+#endif
+
 template <typename T> constexpr int LanesOf = int(sizeof(T) / sizeof(float));
 
 // The integer lanes matching a float type, for bit operations and masks.
@@ -167,18 +179,20 @@ inline VF16 Floor(VF16 x) {
 #endif
 
 // Calls body(T{}, i) for every index from 0 to n - 1 in groups of the lanes
-// of T: the widest vectors, then narrower ones, then single floats.
-template <typename Body> inline void Run(int n, Body body) {
+// of T: vectors of type W (the build's widest unless given), then narrower
+// ones, then single floats.
+template <typename W = VF, typename Body> inline void Run(int n, Body body) {
+    constexpr int width = LanesOf<W>;
     int i = 0;
 #pragma GCC unroll 4
-    for (; i <= n - lanes; i += lanes) body(VF{}, i);
-    if constexpr (lanes >= 16) {
+    for (; i <= n - width; i += width) body(W{}, i);
+    if constexpr (width >= 16) {
         if (i <= n - 8) {
             body(VF8{}, i);
             i += 8;
         }
     }
-    if constexpr (lanes >= 8) {
+    if constexpr (width >= 8) {
         if (i <= n - 4) {
             body(VF4{}, i);
             i += 4;
@@ -241,54 +255,6 @@ inline void RunRamps(int n, const double (&start)[count], const double (&step)[c
     for (int r = 0; r < count; ++r) next[r] = h[r];
 }
 
-// Strided gather; strides known at compile time get loops of their own.
-template <int stride, bool add> inline void DecimateBy(float* d, const float* s, int n) {
-    for (int i = 0; i < n; ++i) {
-        if constexpr (add) {
-            d[i] += s[long(i) * stride];
-        } else {
-            d[i] = s[long(i) * stride];
-        }
-    }
-}
-
-template <bool add> inline void DecimateAny(float* d, const float* s, int n, int stride) {
-    const long step = stride;
-    for (int i = 0; i < n; ++i) {
-        if constexpr (add) {
-            d[i] += s[i * step];
-        } else {
-            d[i] = s[i * step];
-        }
-    }
-}
-
-template <bool add> inline void Decimate(float* d, const float* s, int n, int stride) {
-    if (n <= 0) return;
-    switch (stride) {
-    case 1:
-        return DecimateBy<1, add>(d, s, n);
-    case 2:
-        return DecimateBy<2, add>(d, s, n);
-    case 4:
-        return DecimateBy<4, add>(d, s, n);
-    case 8:
-        return DecimateBy<8, add>(d, s, n);
-    case 16:
-        return DecimateBy<16, add>(d, s, n);
-    case 32:
-        return DecimateBy<32, add>(d, s, n);
-    case 64:
-        return DecimateBy<64, add>(d, s, n);
-    case 128:
-        return DecimateBy<128, add>(d, s, n);
-    case 256:
-        return DecimateBy<256, add>(d, s, n);
-    default:
-        return DecimateAny<add>(d, s, n, stride);
-    }
-}
-
 // Lane permutations of the pair kernels (interleaved stereo and complex).
 inline VI4 EvenLanes(VF4) {
     return VI4{0, 2, 4, 6};
@@ -324,6 +290,91 @@ inline VI16 FirstOfPairs(VF16) {
 
 template <typename T> inline T SecondOfPairs(T x) {
     return VecShuffle(x, FirstOfPairs(x) + 1);
+}
+
+// Two lanes of a, then two lanes of b, as the shuffle instruction picks them.
+template <int pick> inline VF4 PickLanes(VF4 a, VF4 b) {
+    return VF4(_mm_shuffle_ps(__m128(a), __m128(b), pick));
+}
+
+// Lanes first, first + stride, first + 2 x stride, ... of the stride x
+// lanes floats at s, for strides 2 and 4. Only the AVX-512 build comes here
+// with vectors wider than four lanes, and permutes across a whole register in
+// one instruction.
+template <typename T, int stride, int first = 0> inline T StridedLanes(const float* s) {
+    static_assert(stride == 2 || (stride == 4 && first == 0));
+    constexpr int width = LanesOf<T>;
+    if constexpr (width == 4) {
+        const T x = PickLanes < first == 0 ? 0x88 : 0xDD > (Load<T>(s), Load<T>(s + 4));
+        if constexpr (stride == 2) return x;
+        return PickLanes<0x88>(x, PickLanes<0x88>(Load<T>(s + 8), Load<T>(s + 12)));
+    } else {
+        const auto even = EvenLanes(T{});
+        const T x = VecShuffle(Load<T>(s), Load<T>(s + width), even + first);
+        if constexpr (stride == 2) return x;
+        return VecShuffle(x, VecShuffle(Load<T>(s + 2 * width), Load<T>(s + 3 * width), even), even);
+    }
+}
+
+// Stores v at d, or adds it to what d holds.
+template <bool add, typename T> inline void Put(float* d, T v) {
+    if constexpr (add) v = Load<T>(d) + v;
+    Store(d, v);
+}
+
+// Every step-th float from s, four at a time from single loads. Every build
+// runs this same loop: wider vectors of single loads gain nothing, and the
+// compiler's own vectorisation of it in the wider builds permutes across the
+// halves of a register, which costs several times as much where 256-bit
+// operations are split in two.
+template <bool add> inline void Gather(float* d, const float* s, int n, long step) {
+    int i = 0;
+    for (; i <= n - 4; i += 4) {
+        const float* p = s + i * step;
+        Put<add>(d + i, VF4{p[0], p[step], p[2 * step], p[3 * step]});
+    }
+    for (; i < n; ++i) Put<add>(d + i, s[i * step]);
+}
+
+template <bool add> inline void Decimate(float* d, const float* s, int n, int stride) {
+    if (n <= 0) return;
+    // Strides 2 and 4 load whole vectors and pick their lanes; the source
+    // ends at element (n - 1) x stride, so the vectors stop one element
+    // short and the last element comes on its own.
+    const auto strided = [=]<int by>() {
+        Run<VPick>(n - 1, [=](auto z, int i) {
+            using T = decltype(z);
+            if constexpr (LanesOf<T> == 1) {
+                Put<add>(d + i, s[long(i) * by]);
+            } else {
+                Put<add>(d + i, StridedLanes<T, by>(s + long(i) * by));
+            }
+        });
+        Put<add>(d + n - 1, s[long(n - 1) * by]);
+    };
+    // Strides known at compile time keep loops of their own.
+    switch (stride) {
+    case 1:
+        return Run(n, [=](auto z, int i) { Put<add>(d + i, Load<decltype(z)>(s + i)); });
+    case 2:
+        return strided.template operator()<2>();
+    case 4:
+        return strided.template operator()<4>();
+    case 8:
+        return Gather<add>(d, s, n, 8);
+    case 16:
+        return Gather<add>(d, s, n, 16);
+    case 32:
+        return Gather<add>(d, s, n, 32);
+    case 64:
+        return Gather<add>(d, s, n, 64);
+    case 128:
+        return Gather<add>(d, s, n, 128);
+    case 256:
+        return Gather<add>(d, s, n, 256);
+    default:
+        return Gather<add>(d, s, n, stride);
+    }
 }
 
 // +1 in the first lane of each pair, -1 in the second.
@@ -386,16 +437,15 @@ void VecClamp(float* d, const float* s, int n, float lo, float hi) {
 
 void VecSplitPairs(float* d1, float* d2, const float* s, int n) {
     const int pairs = n / 2;
-    Run(pairs, [=](auto z, int p) {
+    Run<VPick>(pairs, [=](auto z, int p) {
         using T = decltype(z);
         if constexpr (LanesOf<T> == 1) {
             d1[p] = s[2 * p];
             d2[p] = s[2 * p + 1];
         } else {
-            const T low = Load<T>(s + 2 * p), high = Load<T>(s + 2 * p + LanesOf<T>);
-            const auto even = EvenLanes(z);
-            Store(d1 + p, VecShuffle(low, high, even));
-            Store(d2 + p, VecShuffle(low, high, even + 1));
+            const T even = StridedLanes<T, 2>(s + 2 * p), odd = StridedLanes<T, 2, 1>(s + 2 * p);
+            Store(d1 + p, even);
+            Store(d2 + p, odd);
         }
     });
 }
