@@ -47,13 +47,14 @@ template <typename F> constexpr VI MakeMask(F lane) {
     return MakeMask(lane, std::make_index_sequence<kLanes>());
 }
 
-// Even and odd lanes of two registers (the x and y of kLanes pairs), and the
-// two halves of their interleaving back into pairs.
-constexpr VI kEvenLanes = MakeMask([](std::size_t j) { return (long long)(2 * j); });
-constexpr VI kOddLanes = MakeMask([](std::size_t j) { return (long long)(2 * j + 1); });
-constexpr VI kInterleaveLow = MakeMask([](std::size_t j) { return (long long)(j / 2 + (j % 2) * kLanes); });
-constexpr VI kInterleaveHigh =
-    MakeMask([](std::size_t j) { return (long long)(kLanes / 2 + j / 2 + (j % 2) * kLanes); });
+// The first (kFirstOfBlocks) and the second (kSecondOfBlocks) lane of each
+// 128-bit block of two registers, a's and b's in turn: the unpack
+// instructions, which never cross blocks. Applied to two registers of pairs
+// they give the x and the y of kLanes pairs (in an order of their own, the
+// same for both), and applied to those they give the pairs back in place.
+constexpr VI kFirstOfBlocks =
+    MakeMask([](std::size_t j) { return (long long)(j - j % 2 + (j % 2) * kLanes); });
+constexpr VI kSecondOfBlocks = kFirstOfBlocks + 1;
 // Swaps the two elements of every pair and flips the sign bit of the one that
 // moves to the front.
 constexpr VI kSwapPairs = MakeMask([](std::size_t j) { return (long long)(j ^ 1); });
@@ -207,13 +208,13 @@ int VecNormalizePairsDouble(double* dst, const double* src, int pairCount) {
     for (; p + kLanes <= pairCount; p += kLanes) {
         const VD a = Load<VD>(src + 2 * std::ptrdiff_t(p));
         const VD b = Load<VD>(src + 2 * std::ptrdiff_t(p) + kLanes);
-        VD x = VecShuffle(a, b, kEvenLanes);
-        VD y = VecShuffle(a, b, kOddLanes);
+        VD x = VecShuffle(a, b, kFirstOfBlocks);
+        VD y = VecShuffle(a, b, kSecondOfBlocks);
         const VD r = Splat<VD>(1.0) / Sqrt(MaxOf(Fma(y, y, x * x), Splat<VD>(minSquare)));
         x *= r;
         y *= r;
-        Store(dst + 2 * std::ptrdiff_t(p), VecShuffle(x, y, kInterleaveLow));
-        Store(dst + 2 * std::ptrdiff_t(p) + kLanes, VecShuffle(x, y, kInterleaveHigh));
+        Store(dst + 2 * std::ptrdiff_t(p), VecShuffle(x, y, kFirstOfBlocks));
+        Store(dst + 2 * std::ptrdiff_t(p) + kLanes, VecShuffle(x, y, kSecondOfBlocks));
     }
     for (; p < pairCount; ++p) {
         const double x = src[2 * std::ptrdiff_t(p)], y = src[2 * std::ptrdiff_t(p) + 1];
