@@ -186,43 +186,127 @@ inline __m256d ClampLanes(__m256d v) {
 #endif
 }
 
+// Four samples as two halves of doubles, samples 0 and 1 and samples 2 and 3.
+struct Halves {
+    __m128d low, high;
+};
+
+inline Halves LoadHalves(const double* p) {
+    return {_mm_loadu_pd(p), _mm_loadu_pd(p + 2)};
+}
+inline Halves LoadHalves(const float* p) {
+    const __m128 x = _mm_loadu_ps(p);
+    return {_mm_cvtps_pd(x), _mm_cvtps_pd(_mm_movehl_ps(x, x))};
+}
+inline void StoreHalves(double* p, __m128d low, __m128d high) {
+    _mm_storeu_pd(p, low);
+    _mm_storeu_pd(p + 2, high);
+}
+inline void StoreHalves(float* p, __m128d low, __m128d high) {
+    _mm_storeu_ps(p, _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
+}
+
+// The first or the second lane of v in both lanes.
+inline __m128d First(__m128d v) {
+    return _mm_movedup_pd(v);
+}
+inline __m128d Second(__m128d v) {
+    return _mm_unpackhi_pd(v, v);
+}
+
+// ClampLanes for two lanes.
+inline __m128d ClampHalf(__m128d v) {
+#if YKERNEL_BUILD_Avx512
+    return _mm_range_pd(v, _mm_set1_pd(kOutputLimit), 0x02);
+#else
+    return _mm_max_pd(_mm_set1_pd(-kOutputLimit), _mm_min_pd(_mm_set1_pd(kOutputLimit), v));
+#endif
+}
+
+// The part of a group's four outputs that does not depend on the outputs
+// before the group, as rows 0 and 1 (low) and rows 2 and 3 (high).
+struct FeedForward {
+    __m128d low, high;
+};
+
+// A section's block matrix in halves, with the feed-forward coefficients.
+struct BlockColumns {
+    // Column j as rows 0 and 1 (low) and rows 2 and 3 (high): y[n-2],
+    // y[n-1], then the feed-forward sums p0 .. p3.
+    __m128d low[6], high[6];
+    __m128d b0, b1, b2;
+
+    explicit BlockColumns(const YBiquad& s) {
+        for (int j = 0; j < 6; ++j) {
+            low[j] = _mm_load_pd(s.blockMatrix + 4 * j);
+            high[j] = _mm_load_pd(s.blockMatrix + 4 * j + 2);
+        }
+        b0 = _mm_set1_pd(s.b0);
+        b1 = _mm_set1_pd(s.b1);
+        b2 = _mm_set1_pd(s.b2);
+    }
+
+    // The feed-forward part of the group x, previous holding x[n-2] and
+    // x[n-1].
+    FeedForward Feed(__m128d previous, const Halves& x) const {
+        const __m128d back1Low = _mm_shuffle_pd(previous, x.low, 1); // x[n-1], x[n]
+        const __m128d back1High = _mm_shuffle_pd(x.low, x.high, 1);  // x[n+1], x[n+2]
+        __m128d vLow = _mm_mul_pd(b0, x.low);
+        vLow = _mm_fmadd_pd(b1, back1Low, vLow);
+        vLow = _mm_fmadd_pd(b2, previous, vLow);
+        __m128d vHigh = _mm_mul_pd(b0, x.high);
+        vHigh = _mm_fmadd_pd(b1, back1High, vHigh);
+        vHigh = _mm_fmadd_pd(b2, x.low, vHigh);
+        const __m128d v0 = First(vLow), v1 = Second(vLow), v2 = First(vHigh), v3 = Second(vHigh);
+        const auto rows = [&](const __m128d(&column)[6]) {
+            __m128d y = _mm_mul_pd(v0, column[2]);
+            y = _mm_fmadd_pd(v1, column[3], y);
+            y = _mm_fmadd_pd(v2, column[4], y);
+            return _mm_fmadd_pd(v3, column[5], y);
+        };
+        return {rows(low), rows(high)};
+    }
+};
+
 // Runs whole groups of four samples through the section's block matrix,
 // clamped. The input history rides in registers, so nothing before in[0] is
 // read or written and out may be in.
+// Only the feedback of y[n-2] and y[n-1] links one group to the next; the
+// feed-forward part, a long chain of its own, is computed two groups ahead so
+// that the processor overlaps it with the feedback of the groups before. Each
+// group works in two halves of two samples, and the second half feeds back
+// without a value crossing between the halves of a 256-bit register, which
+// would lengthen the feedback path (several times over where 256-bit
+// operations are split in two).
 template <typename In, typename Out>
 void BlockGroups(const YBiquad& s, YBiquadState& st, const In* in, Out* out, int groups) {
     if (groups <= 0) return;
-    const double* m = s.blockMatrix;
-    const __m256d colY2 = _mm256_load_pd(m), colY1 = _mm256_load_pd(m + 4);
-    const __m256d colV0 = _mm256_load_pd(m + 8), colV1 = _mm256_load_pd(m + 12);
-    const __m256d colV2 = _mm256_load_pd(m + 16), colV3 = _mm256_load_pd(m + 20);
-    const __m256d b0 = _mm256_set1_pd(s.b0), b1 = _mm256_set1_pd(s.b1), b2 = _mm256_set1_pd(s.b2);
-    __m256d previous = _mm256_set_pd(st.x1, st.x2, 0.0, 0.0);
-    __m256d y2 = _mm256_set1_pd(st.y2), y1 = _mm256_set1_pd(st.y1);
-    __m256d y = y1;
+    constexpr int ahead = 2;
+    const BlockColumns c(s);
+    __m128d previous = _mm_set_pd(st.x1, st.x2); // x[n-2], x[n-1]
+    FeedForward feed[ahead];
+    int fed = 0;
+    const auto feedNext = [&] {
+        const Halves x = LoadHalves(in + 4 * fed);
+        feed[fed % ahead] = c.Feed(previous, x);
+        previous = x.high;
+        ++fed;
+    };
+    while (fed < ahead && fed < groups) feedNext();
+    __m128d y2 = _mm_set1_pd(st.y2), y1 = _mm_set1_pd(st.y1);
     for (int g = 0; g < groups; ++g) {
-        const __m256d x = Load4(in + 4 * g);
-        const __m256d back2 = _mm256_permute2f128_pd(previous, x, 0x21); // x[n-2] .. x[n+1]
-        const __m256d back1 = _mm256_shuffle_pd(back2, x, 0x5);          // x[n-1] .. x[n+2]
-        __m256d v = _mm256_mul_pd(b0, x);
-        v = _mm256_fmadd_pd(b1, back1, v);
-        v = _mm256_fmadd_pd(b2, back2, v);
-        y = _mm256_mul_pd(Lane<0>(v), colV0);
-        y = _mm256_fmadd_pd(Lane<1>(v), colV1, y);
-        y = _mm256_fmadd_pd(Lane<2>(v), colV2, y);
-        y = _mm256_fmadd_pd(Lane<3>(v), colV3, y);
-        y = _mm256_fmadd_pd(y2, colY2, y);
-        y = _mm256_fmadd_pd(y1, colY1, y);
-        y = ClampLanes(y);
-        Store4(out + 4 * g, y);
-        y2 = Lane<2>(y);
-        y1 = Lane<3>(y);
-        previous = x;
+        // The inputs are read before this group's outputs are stored, so
+        // out may be in.
+        const FeedForward f = feed[g % ahead];
+        if (fed < groups) feedNext();
+        const __m128d yLow = ClampHalf(_mm_fmadd_pd(y1, c.low[1], _mm_fmadd_pd(y2, c.low[0], f.low)));
+        const __m128d yHigh = ClampHalf(_mm_fmadd_pd(y1, c.high[1], _mm_fmadd_pd(y2, c.high[0], f.high)));
+        StoreHalves(out + 4 * g, yLow, yHigh);
+        y2 = First(yHigh);
+        y1 = Second(yHigh);
     }
-    alignas(32) double lanes[4], inputs[4];
-    _mm256_store_pd(lanes, y);
-    _mm256_store_pd(inputs, previous);
-    st = YBiquadState{lanes[3], inputs[3], lanes[2], inputs[2]};
+    st = YBiquadState{_mm_cvtsd_f64(y1), _mm_cvtsd_f64(Second(previous)), _mm_cvtsd_f64(y2),
+                      _mm_cvtsd_f64(previous)};
 }
 
 // Runs whole groups of four samples through the fourth-order block matrix in
