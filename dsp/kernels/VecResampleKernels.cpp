@@ -53,8 +53,18 @@ template <int N>
 inline void ReadGroup(const float* base, bool consecutive, float* out, const int64_t* positions) {
     using F = VecF<N>;
     using I = typename VecInfo<F>::Int;
+    // The low words of four positions at a time, picked within 128-bit
+    // registers: the compiler's own picking for eight crosses the halves of
+    // a 256-bit register, which costs several times as much where 256-bit
+    // operations are split in two.
     I low;
-    for (int j = 0; j < N; ++j) low[j] = int32_t(uint32_t(positions[j]));
+    for (int k = 0; k < N; k += 4) {
+        __m128 a, b;
+        __builtin_memcpy(&a, positions + k, sizeof a);
+        __builtin_memcpy(&b, positions + k + 2, sizeof b);
+        const __m128 words = _mm_shuffle_ps(a, b, 0x88);
+        __builtin_memcpy(reinterpret_cast<char*>(&low) + k * sizeof(int32_t), &words, sizeof words);
+    }
     F f = __builtin_convertvector(low & 0x7FFFFFFF, F);
     f += low < 0 ? Splat<F>(kTwoTo31) : Splat<F>(0.0f);
     const F half = f * (0.5f * kTwoToMinus32);
