@@ -1,10 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 
 #include "core/YString.h"
+#include "core/YTextCompare.h"
 
-// YString against std::u16string on short (inline) and long (shared block) texts.
+// YString against std::u16string on short (inline) and long (shared block)
+// texts; comparisons also against memcmp of the same units, the speed of memory.
 
 namespace {
 
@@ -60,6 +63,40 @@ void StdStringCompare(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(a == b);
 }
 
+void MemcmpCompare(benchmark::State& state) {
+    const std::u16string a = Text(int(state.range(0))), b = Text(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
+
+// Ordering of two texts that differ only in their last unit, so the whole text is read.
+std::u16string LastUnitRaised(int length) {
+    std::u16string text = Text(length);
+    text.back() = char16_t(text.back() + 1);
+    return text;
+}
+
+void YStringOrder(benchmark::State& state) {
+    const YString a(Text(int(state.range(0)))), b(LastUnitRaised(int(state.range(0))));
+    for (auto _ : state) benchmark::DoNotOptimize(CompareTextNoCase(a, b));
+}
+
+void YStringNaturalOrder(benchmark::State& state) {
+    const YString a(Text(int(state.range(0)))), b(LastUnitRaised(int(state.range(0))));
+    for (auto _ : state) benchmark::DoNotOptimize(CompareTextNatural(a, b));
+}
+
+void StdStringOrder(benchmark::State& state) {
+    const std::u16string a = Text(int(state.range(0))), b = LastUnitRaised(int(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(a.compare(b));
+}
+
+void MemcmpOrder(benchmark::State& state) {
+    const std::u16string a = Text(int(state.range(0))), b = LastUnitRaised(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)));
+}
+
 } // namespace
 
 BENCHMARK(YStringCopy)->Arg(16)->Arg(56)->Arg(1024);
@@ -68,3 +105,8 @@ BENCHMARK(YStringAppend)->Arg(16)->Arg(56)->Arg(1024);
 BENCHMARK(StdStringAppend)->Arg(16)->Arg(56)->Arg(1024);
 BENCHMARK(YStringCompare)->Arg(16)->Arg(56)->Arg(1024);
 BENCHMARK(StdStringCompare)->Arg(16)->Arg(56)->Arg(1024);
+BENCHMARK(MemcmpCompare)->Arg(16)->Arg(56)->Arg(1024);
+BENCHMARK(YStringOrder)->Arg(16)->Arg(56)->Arg(1024);
+BENCHMARK(YStringNaturalOrder)->Arg(16)->Arg(56)->Arg(1024);
+BENCHMARK(StdStringOrder)->Arg(16)->Arg(56)->Arg(1024);
+BENCHMARK(MemcmpOrder)->Arg(16)->Arg(56)->Arg(1024);
