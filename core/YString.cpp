@@ -66,6 +66,23 @@ void WidenInto(char16_t* destination, const char* bytes, int32_t count) noexcept
     for (int32_t i = 0; i < count; ++i) destination[i] = char16_t(uint8_t(bytes[i]));
 }
 
+// Units compared at once: a fixed-size inner loop without an early exit,
+// which the compiler turns into vector instructions.
+constexpr int32_t kBlockUnits = 16;
+
+// Whether count Latin-1 bytes widen to the same count UTF-16 units.
+bool SameWidened(const char* bytes, const char16_t* units, int32_t count) noexcept {
+    int32_t i = 0;
+    for (; i + kBlockUnits <= count; i += kBlockUnits) {
+        uint32_t differ = 0;
+        for (int32_t k = 0; k < kBlockUnits; ++k) differ |= uint32_t(uint8_t(bytes[i + k])) ^ units[i + k];
+        if (differ != 0) return false;
+    }
+    for (; i < count; ++i)
+        if (char16_t(uint8_t(bytes[i])) != units[i]) return false;
+    return true;
+}
+
 // Copies count units of a text that is either Latin-1 bytes or UTF-16 units.
 void CopyUnits(char16_t* destination, const char* bytes, const char16_t* units, int32_t count) noexcept {
     if (count <= 0) return;
@@ -476,19 +493,24 @@ template <int C> double YBasicString<C>::ToReal() const {
     return negative ? -value : value;
 }
 
+template <int C>
+bool YBasicString<C>::SameUnits(const char* bytes, const char16_t* units, const char* otherBytes,
+                                const char16_t* otherUnits, int32_t count) noexcept {
+    if (count <= 0) return true;
+    if (units && otherUnits) return std::memcmp(units, otherUnits, size_t(count) * sizeof(char16_t)) == 0;
+    if (bytes && otherBytes) return std::memcmp(bytes, otherBytes, size_t(count)) == 0;
+    return units ? SameWidened(otherBytes, units, count) : SameWidened(bytes, otherUnits, count);
+}
+
 template <int C> bool YBasicString<C>::operator==(const char* text) const noexcept {
     const size_t count = text ? std::strlen(text) : 0;
     if (count != size_t(length)) return false;
-    for (int32_t i = 0; i < length; ++i)
-        if ((*this)[i] != char16_t(uint8_t(text[i]))) return false;
-    return true;
+    return SameUnits(StaticText(), Units(), text, nullptr, length);
 }
 
 template <int C> bool YBasicString<C>::operator==(std::u16string_view text) const noexcept {
     if (text.size() != size_t(length)) return false;
-    for (int32_t i = 0; i < length; ++i)
-        if ((*this)[i] != text[size_t(i)]) return false;
-    return true;
+    return SameUnits(StaticText(), Units(), nullptr, text.data(), length);
 }
 
 template <int C> std::u16string YBasicString<C>::ToU16() const {

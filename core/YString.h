@@ -163,11 +163,14 @@ private:
     // a shared block is shared, a long inline text gets a new block.
     void CopyParts(int32_t otherLength, int32_t otherMode, const char* ansi, const char16_t* units);
     template <int OtherCapacity> bool EqualUnits(const YBasicString<OtherCapacity>& other) const noexcept {
-        if (length != other.length) return false;
-        for (int32_t i = 0; i < length; ++i)
-            if ((*this)[i] != other[i]) return false;
-        return true;
+        return length == other.length &&
+               SameUnits(StaticText(), Units(), other.StaticText(), other.Units(), length);
     }
+    // Whether count units of two texts, each given as Latin-1 bytes or as
+    // UTF-16 units (the other pointer null), are the same; memcmp where the
+    // forms match.
+    static bool SameUnits(const char* bytes, const char16_t* units, const char* otherBytes,
+                          const char16_t* otherUnits, int32_t count) noexcept;
     // Makes a private text of count units (inline or a new block) and fills it.
     void InitUnits(const char16_t* units, int32_t count);
     void InitLatin1(const char* bytes, int32_t count);

@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <string>
 #include <thread>
 
 #include "core/YException.h"
@@ -37,6 +38,40 @@ TEST(YStringTests, LiteralsAreReferredToUntilChanged) {
     YString empty;
     EXPECT_EQ(empty.GetMode(), YString::kStatic);
     EXPECT_TRUE(empty.IsEmpty());
+}
+
+TEST(YStringTests, EqualityHoldsUnitForUnitInEveryForm) {
+    // Lengths around the 16-unit blocks in which Latin-1 and UTF-16 texts are compared.
+    for (int length : {0, 1, 15, 16, 17, 40, 70}) {
+        std::string bytes;
+        std::u16string units;
+        for (int i = 0; i < length; ++i) {
+            bytes.push_back(char(i % 3 ? 'a' + i % 26 : 0xE9));
+            units.push_back(char16_t(uint8_t(bytes.back())));
+        }
+        const YString literal = YString::Static(bytes.c_str(), length);
+        const YString wide{std::u16string_view(units)};
+        const YShortString shortWide{std::u16string_view(units)};
+        EXPECT_TRUE(literal == wide && wide == literal && shortWide == literal && wide == shortWide)
+            << length;
+        EXPECT_TRUE(literal == bytes.c_str() && wide == bytes.c_str()) << length;
+        EXPECT_TRUE(literal == std::u16string_view(units) && wide == std::u16string_view(units)) << length;
+        for (int at = 0; at < length; ++at) {
+            // A change in the high byte only, which a comparison of 8-bit codes would miss.
+            std::u16string changed = units;
+            changed[size_t(at)] ^= 0x100;
+            std::string changedBytes = bytes;
+            changedBytes[size_t(at)] ^= 1;
+            const YString other{std::u16string_view(changed)};
+            const YString otherLiteral = YString::Static(changedBytes.c_str(), length);
+            EXPECT_FALSE(literal == other || other == literal || wide == other) << length << " " << at;
+            EXPECT_FALSE(literal == otherLiteral || wide == otherLiteral) << length << " " << at;
+            EXPECT_FALSE(literal == changedBytes.c_str() || wide == changedBytes.c_str())
+                << length << " " << at;
+            EXPECT_FALSE(literal == std::u16string_view(changed) || wide == std::u16string_view(changed))
+                << length << " " << at;
+        }
+    }
 }
 
 TEST(YStringTests, CopyRuleByLengthAndCapacity) {
