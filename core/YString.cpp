@@ -15,10 +15,7 @@
 namespace {
 
 // Heap block: size in bytes (a power of two), reference count, then the text.
-struct BlockHeader {
-    int32_t size;
-    int32_t references;
-};
+using BlockHeader = YStringBlockHeader;
 static_assert(sizeof(BlockHeader) == 8);
 
 // 2 * n + 10 <= 2^30, so that every block size is a power of two that an int32_t holds.
@@ -341,7 +338,7 @@ template <int C> void YBasicString<C>::SetLength(int32_t n) {
     ReleaseBlock(old);
 }
 
-template <int C> YBasicString<C>& YBasicString<C>::Append(const YBasicString& other) {
+template <int C> YBasicString<C>& YBasicString<C>::AppendGeneral(const YBasicString& other) {
     if (other.length == 0) return *this;
     if (&other == this) {
         const YBasicString copy(other);
@@ -357,9 +354,14 @@ template <int C> YBasicString<C>& YBasicString<C>::Append(const YBasicString& ot
 
 template <int C> YBasicString<C>& YBasicString<C>::Append(char16_t c) {
     const int32_t l = length;
-    SetLength(l + 1);
-    Buffer()[l] = c;
-    CommitLength(l + 1);
+    char16_t* units = UnitsWithRoomFor(l + 1);
+    if (!units) {
+        SetLength(l + 1);
+        units = Buffer();
+    }
+    units[l] = c;
+    units[l + 1] = 0;
+    length = l + 1;
     return *this;
 }
 

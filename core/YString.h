@@ -1,6 +1,8 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -12,6 +14,13 @@ class YCharPredicate {
 public:
     virtual ~YCharPredicate() = default;
     virtual bool Test(char16_t c) const = 0;
+};
+
+// The start of a shared text's heap block, just before its units: the block
+// size in bytes (a power of two) and the reference count.
+struct YStringBlockHeader {
+    int32_t size;
+    int32_t references;
 };
 
 // Copy-on-write UTF-16 text, the one text type of the system. It refers to a
@@ -98,7 +107,17 @@ public:
 
     void MakeUnique();
     void SetLength(int32_t n);
-    YBasicString& Append(const YBasicString& other);
+    YBasicString& Append(const YBasicString& other) {
+        // Most appends fit where the text is: copied here, in the caller, as
+        // std::u16string does; the rest take AppendGeneral.
+        const int32_t l = length, k = other.length;
+        char16_t* units = other.mode != kStatic && &other != this ? UnitsWithRoomFor(l + k) : nullptr;
+        if (!units) return AppendGeneral(other);
+        std::memcpy(units + l, other.Units(), size_t(k) * sizeof(char16_t));
+        units[l + k] = 0;
+        length = l + k;
+        return *this;
+    }
     YBasicString& Append(char16_t c);
     YBasicString Mid(int32_t start, int32_t count) const;
     void Delete(int32_t index, int32_t count);
@@ -171,6 +190,21 @@ private:
     // forms match.
     static bool SameUnits(const char* bytes, const char16_t* units, const char* otherBytes,
                           const char16_t* otherUnits, int32_t count) noexcept;
+    // The writable units when the text is private and holds n units without
+    // growing, else null.
+    char16_t* UnitsWithRoomFor(int32_t n) noexcept {
+        if (mode == kInline) return n <= Capacity - 1 ? storage.inlineText : nullptr;
+        if (mode != kShared) return nullptr;
+        YStringBlockHeader* header = reinterpret_cast<YStringBlockHeader*>(storage.shared) - 1;
+        // A block holds n units exactly when it has 2 * n + 10 bytes (its
+        // header and the terminator included).
+        const bool room = std::atomic_ref<int32_t>(header->references).load(std::memory_order_acquire) < 2 &&
+                          int64_t(header->size) >= 2 * int64_t(n) + 10;
+        return room ? storage.shared : nullptr;
+    }
+    // The general append through SetLength: a literal, the text itself, or
+    // a text that must grow or become private first.
+    YBasicString& AppendGeneral(const YBasicString& other);
     // Makes a private text of count units (inline or a new block) and fills it.
     void InitUnits(const char16_t* units, int32_t count);
     void InitLatin1(const char* bytes, int32_t count);
