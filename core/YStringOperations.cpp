@@ -105,7 +105,8 @@ int32_t YBasicString<C>::CompareNoCase(int32_t index, const YBasicString& other,
     index = std::clamp(index, int32_t(0), length);
     otherIndex = std::clamp(otherIndex, int32_t(0), other.length);
     return CompareStringUnits(*this, other, [&](auto first, auto second) {
-        return CompareTextNoCase(first + index, second + otherIndex, count);
+        return CompareTextKnownLengths<YTextCompareRule::kNoCase>(
+            first + index, length - index, second + otherIndex, other.length - otherIndex, count);
     });
 }
 
@@ -116,7 +117,8 @@ int32_t YBasicString<C>::CompareIgnoreAccents(int32_t index, const YBasicString&
     index = std::clamp(index, int32_t(0), length);
     otherIndex = std::clamp(otherIndex, int32_t(0), other.length);
     return CompareStringUnits(*this, other, [&](auto first, auto second) {
-        return CompareTextIgnoreAccents(first + index, second + otherIndex, count);
+        return CompareTextKnownLengths<YTextCompareRule::kIgnoreAccents>(
+            first + index, length - index, second + otherIndex, other.length - otherIndex, count);
     });
 }
 

@@ -27,6 +27,14 @@ static_assert(FoldTableIsSorted(), "the fold table is searched by bisection");
 constexpr char16_t kFirstFoldedCode = 192;
 static_assert(kFoldTable[0].character == kFirstFoldedCode);
 
+constexpr bool NoCharacterFoldsToZero() {
+    for (const FoldEntry& entry : kFoldTable)
+        if (entry.base == 0) return false;
+    return true;
+}
+// The block comparisons below rely on it: only the terminator folds to 0.
+static_assert(NoCharacterFoldsToZero());
+
 char16_t LookUpFold(char16_t c) noexcept {
     int32_t low = 0, high = kFoldTableSize - 1;
     while (low <= high) {
@@ -188,7 +196,108 @@ int32_t CompareNatural(const A* first, const B* second, int32_t count) noexcept 
     return 0;
 }
 
+// Units checked at once by the block comparisons: a fixed-size loop without
+// an early exit, which the compiler turns into vector instructions.
+constexpr int32_t kBlockUnits = 16;
+
+// 16-bit arithmetic throughout, so that eight units fit one vector register.
+inline uint16_t LowerAsciiCode(uint16_t c) noexcept {
+    return uint16_t(c + (uint16_t(c - u'A') < 26 ? 32 : 0));
+}
+
+// Whether a block holds the same codes in both texts and no terminator:
+// nothing to decide there for any rule.
+template <typename A, typename B> bool BlockIsEqual(const A* first, const B* second) noexcept {
+    uint16_t stop = 0;
+    // Kept a loop, so that the vectorizer finds it inside the caller's loop.
+#pragma GCC unroll 1
+    for (int32_t k = 0; k < kBlockUnits; ++k) {
+        const uint16_t a = Unit(first[k]), b = Unit(second[k]);
+        stop |= uint16_t(a ^ b) | uint16_t(a == 0 ? 0xFFFF : 0);
+    }
+    return stop == 0;
+}
+
+// The same after lowering 'A' to 'Z'. Codes equal after lowering are equal
+// or an ASCII letter in both cases, so they also fold alike with accents;
+// pairs that only fold alike through the table end the run, and the
+// unit-by-unit comparison decides them.
+template <typename A, typename B> bool BlockIsEqualNoCase(const A* first, const B* second) noexcept {
+    uint16_t stop = 0;
+    // A loop as above.
+#pragma GCC unroll 1
+    for (int32_t k = 0; k < kBlockUnits; ++k) {
+        const uint16_t a = Unit(first[k]), b = Unit(second[k]);
+        stop |= uint16_t(LowerAsciiCode(a) ^ LowerAsciiCode(b)) | uint16_t(a == 0 ? 0xFFFF : 0);
+    }
+    return stop == 0;
+}
+
+// The number of leading units within limit over which the rule finds no
+// result: whole blocks at vector speed, then pairs of the same unit one by one.
+template <YTextCompareRule Rule, typename A, typename B>
+int32_t PassedUnits(const A* first, const B* second, int32_t limit) noexcept {
+    int32_t passed = 0;
+    for (; passed + kBlockUnits <= limit; passed += kBlockUnits) {
+        if (BlockIsEqual(first + passed, second + passed)) continue;
+        if (Rule != YTextCompareRule::kNoCase || !BlockIsEqualNoCase(first + passed, second + passed)) break;
+    }
+    while (passed < limit && Unit(first[passed]) == Unit(second[passed]) && Unit(first[passed]) != 0)
+        ++passed;
+    return passed;
+}
+
+template <YTextCompareRule Rule, typename A, typename B>
+int32_t CompareKnownLengths(const A* first, int32_t firstLength, const B* second, int32_t secondLength,
+                            int32_t count) noexcept {
+    // Passes stay inside both texts, so nothing past a terminator is read.
+    const int32_t limit = std::min({firstLength, secondLength, count});
+    if constexpr (Rule == YTextCompareRule::kNatural) {
+        // Where both texts hold the same units, a character that is no number
+        // character belongs to no number run, so the order from it on is the
+        // order from the start: restart at the last such character.
+        int32_t passed = PassedUnits<Rule>(first, second, limit);
+        while (passed > 0 && IsNumberCharacter(Unit(first[passed - 1]))) --passed;
+        if (passed > 0) --passed;
+        return CompareNatural(first + passed, second + passed, count - passed);
+    } else {
+        constexpr bool kFoldCase = Rule == YTextCompareRule::kNoCase;
+        int32_t at = 0;
+        for (;;) {
+            at += PassedUnits<Rule>(first + at, second + at, limit - at);
+            if (at >= limit) break;
+            // Units that differ, or the terminator: their folded codes decide.
+            if (const int32_t order = CompareFolded<kFoldCase>(first + at, second + at, 1)) return order;
+            if (Unit(first[at]) == 0) return 0;
+            ++at;
+        }
+        return CompareFolded<kFoldCase>(first + at, second + at, count - at);
+    }
+}
+
 } // namespace YTextCompareDetail
+
+template <YTextCompareRule Rule, typename A, typename B>
+int32_t CompareTextKnownLengths(const A* first, int32_t firstLength, const B* second, int32_t secondLength,
+                                int32_t count) noexcept {
+    return YTextCompareDetail::CompareKnownLengths<Rule>(first, firstLength, second, secondLength, count);
+}
+
+#define YTEXT_COMPARE_KNOWN_LENGTHS(Rule)                                                                    \
+    template int32_t CompareTextKnownLengths<Rule>(const char*, int32_t, const char*, int32_t,               \
+                                                   int32_t) noexcept;                                        \
+    template int32_t CompareTextKnownLengths<Rule>(const char*, int32_t, const char16_t*, int32_t,           \
+                                                   int32_t) noexcept;                                        \
+    template int32_t CompareTextKnownLengths<Rule>(const char16_t*, int32_t, const char*, int32_t,           \
+                                                   int32_t) noexcept;                                        \
+    template int32_t CompareTextKnownLengths<Rule>(const char16_t*, int32_t, const char16_t*, int32_t,       \
+                                                   int32_t) noexcept;
+
+YTEXT_COMPARE_KNOWN_LENGTHS(YTextCompareRule::kNoCase)
+YTEXT_COMPARE_KNOWN_LENGTHS(YTextCompareRule::kIgnoreAccents)
+YTEXT_COMPARE_KNOWN_LENGTHS(YTextCompareRule::kNatural)
+
+#undef YTEXT_COMPARE_KNOWN_LENGTHS
 
 char16_t FoldAccent(char16_t c) noexcept {
     return YTextCompareDetail::Fold(c);

@@ -36,6 +36,18 @@ int32_t CompareTextNatural(const char* first, const char16_t* second, int32_t co
 int32_t CompareTextNatural(const char16_t* first, const char* second, int32_t count) noexcept;
 int32_t CompareTextNatural(const char16_t* first, const char16_t* second, int32_t count) noexcept;
 
+// The rule of a comparison whose texts' lengths are known.
+enum class YTextCompareRule { kNoCase, kIgnoreAccents, kNatural };
+
+// The comparison of the rule over two texts of known length, each still
+// zero-terminated at its length as every YString is: the same result as the
+// zero-terminated forms above, but runs of equal units are passed over a
+// block at a time instead of one folded unit after the other. A and B are
+// char or char16_t.
+template <YTextCompareRule Rule, typename A, typename B>
+int32_t CompareTextKnownLengths(const A* first, int32_t firstLength, const B* second, int32_t secondLength,
+                                int32_t count) noexcept;
+
 // Calls compare with the character data of two strings, picking the pairing
 // from their modes (a static text is 8-bit, the others UTF-16).
 template <int A, int B, typename Compare>
@@ -52,20 +64,26 @@ int32_t CompareStringUnits(const YBasicString<A>& first, const YBasicString<B>& 
 template <int A, int B>
 int32_t CompareTextNoCase(const YBasicString<A>& first, const YBasicString<B>& second,
                           int32_t count = kCompareWholeText) noexcept {
-    return CompareStringUnits(first, second,
-                              [count](auto a, auto b) { return CompareTextNoCase(a, b, count); });
+    return CompareStringUnits(first, second, [&](auto a, auto b) {
+        return CompareTextKnownLengths<YTextCompareRule::kNoCase>(a, first.Length(), b, second.Length(),
+                                                                  count);
+    });
 }
 
 template <int A, int B>
 int32_t CompareTextIgnoreAccents(const YBasicString<A>& first, const YBasicString<B>& second,
                                  int32_t count = kCompareWholeText) noexcept {
-    return CompareStringUnits(first, second,
-                              [count](auto a, auto b) { return CompareTextIgnoreAccents(a, b, count); });
+    return CompareStringUnits(first, second, [&](auto a, auto b) {
+        return CompareTextKnownLengths<YTextCompareRule::kIgnoreAccents>(a, first.Length(), b,
+                                                                         second.Length(), count);
+    });
 }
 
 template <int A, int B>
 int32_t CompareTextNatural(const YBasicString<A>& first, const YBasicString<B>& second,
                            int32_t count = kCompareWholeText) noexcept {
-    return CompareStringUnits(first, second,
-                              [count](auto a, auto b) { return CompareTextNatural(a, b, count); });
+    return CompareStringUnits(first, second, [&](auto a, auto b) {
+        return CompareTextKnownLengths<YTextCompareRule::kNatural>(a, first.Length(), b, second.Length(),
+                                                                   count);
+    });
 }

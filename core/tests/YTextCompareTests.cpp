@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -217,4 +218,53 @@ TEST(YTextCompareTests, StringFormsPickTheirPairing) {
     EXPECT_EQ(YString::CompareNatural(literal, wide), 1);
     EXPECT_EQ(CompareTextNoCase(YString(), YString()), 0);
     EXPECT_LT(CompareTextNoCase(YString(), literal), 0);
+}
+
+TEST(YTextCompareTests, KnownLengthFormsMatchTheZeroTerminatedForms) {
+    // Pairs that agree over runs longer than the 16-unit blocks and then
+    // differ in one unit (case, accent, digit, sign, space, terminator) or
+    // in length, in every pairing the units allow.
+    static constexpr char16_t kUnits[] = {u'a',  u'A', u'z', u'Z', u'0', u'7', u'9',  u'-',   u'+', u' ',
+                                          u'\t', u'.', 0,    0xE9, 0xC9, 0xFF, 0x101, 0x1EA4, 0x419};
+    std::mt19937 random(7);
+    auto pick = [&random](int32_t n) { return int32_t(random() % uint32_t(n)); };
+    auto narrow = [](const std::u16string& units, std::string& bytes) {
+        bytes.clear();
+        for (char16_t c : units) {
+            if (c > 0xFF) return false;
+            bytes.push_back(char(c));
+        }
+        return true;
+    };
+    for (int trial = 0; trial < 20000; ++trial) {
+        std::u16string first;
+        const int32_t length = pick(70);
+        // Mostly letters, so that long runs pass as blocks.
+        for (int32_t i = 0; i < length; ++i) first.push_back(pick(4) ? kUnits[pick(4)] : kUnits[pick(19)]);
+        std::u16string second = first;
+        if (!second.empty() && pick(4)) second[size_t(pick(int32_t(second.size())))] = kUnits[pick(19)];
+        if (pick(4) == 0) second.resize(size_t(pick(72)), u'a');
+        const int32_t count = pick(2) ? kCompareWholeText : pick(length + 2);
+        std::string firstBytes, secondBytes;
+        const bool firstNarrow = narrow(first, firstBytes), secondNarrow = narrow(second, secondBytes);
+        auto check = [&](const auto* a, int32_t aLength, const auto* b, int32_t bLength) {
+            EXPECT_EQ((CompareTextKnownLengths<YTextCompareRule::kNoCase>(a, aLength, b, bLength, count)),
+                      CompareTextNoCase(a, b, count))
+                << trial;
+            EXPECT_EQ(
+                (CompareTextKnownLengths<YTextCompareRule::kIgnoreAccents>(a, aLength, b, bLength, count)),
+                CompareTextIgnoreAccents(a, b, count))
+                << trial;
+            EXPECT_EQ((CompareTextKnownLengths<YTextCompareRule::kNatural>(a, aLength, b, bLength, count)),
+                      CompareTextNatural(a, b, count))
+                << trial;
+        };
+        const int32_t firstLength = int32_t(first.size()), secondLength = int32_t(second.size());
+        check(first.c_str(), firstLength, second.c_str(), secondLength);
+        if (firstNarrow) check(firstBytes.c_str(), firstLength, second.c_str(), secondLength);
+        if (secondNarrow) check(first.c_str(), firstLength, secondBytes.c_str(), secondLength);
+        if (firstNarrow && secondNarrow)
+            check(firstBytes.c_str(), firstLength, secondBytes.c_str(), secondLength);
+        if (HasFailure()) break;
+    }
 }
