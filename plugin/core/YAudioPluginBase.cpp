@@ -119,12 +119,14 @@ void YAudioPluginBase::Setup_Locked() {
     // The block operations and the meter fall follow the processing configuration.
     blockGain.Setup(configuration.processingChannelCount, configuration.processingSampleRate,
                     GetProcessingBlockLimit());
-    // The owner of the context sizes the capture its children share.
-    if (contexts.second == &contexts.own) {
-        YPluginContext& own = contexts.own;
-        if (!own.capture) own.capture = std::make_unique<YSignalCapture>();
-        own.capture->Prepare(configuration.processingChannelCount, GetProcessingBlockLimit());
-    }
+    // The first set-up of a plug-in that uses the context makes the capture
+    // (a child's may come before its parent's), the owner of the context
+    // sizes it, and the analyzers read it.
+    YPluginContext& context = Context();
+    if (!context.capture) context.capture = std::make_unique<YSignalCapture>();
+    if (&context == &contexts.own)
+        context.capture->SetSize(configuration.processingChannelCount, GetProcessingBlockLimit());
+    analyzers.UseCapture(context.capture.get());
     // The table changes only on this (the UI) thread; the set-up holds the
     // processing and ramp locks, so the parameter lock is not taken here.
     hostTable.SyncCurrentValues();

@@ -55,7 +55,8 @@ struct YPluginContext {
     int32_t maxLFOBlockSize = 32;
     int32_t maxLFOBlockSizeOffline = 2048;
     // The signal modules capture for the editor's analyzers and tuners; made
-    // by the first set-up of a plug-in that owns the context.
+    // by the first set-up of a plug-in that uses the context, with buffers
+    // only while an analyzer or tuner is registered.
     std::unique_ptr<YSignalCapture> capture;
 };
 

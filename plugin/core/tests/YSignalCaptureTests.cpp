@@ -96,6 +96,50 @@ TEST(YSignalCaptureTests, CaptureAppendsUntilTheSlotIsFull) {
     }
 }
 
+TEST(YSignalCaptureTests, BuffersExistOnlyWhileAnActiveHolderReads) {
+    YSignalCapture capture;
+    capture.SetSize(2, 64);
+    EXPECT_EQ(capture.GetCapacity(), 0) << "no reader, no buffers";
+    const float left[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const float* one[1] = {left};
+    capture.Capture(0, one, 1, 8);
+    EXPECT_EQ(capture.GetSlot(0).sampleCount, 0);
+
+    YAnalyzerHolder first, second;
+    first.UseCapture(&capture);
+    second.UseCapture(&capture);
+    first.SetActive(true);
+    first.SetActive(true);
+    EXPECT_EQ(capture.GetChannelCount(), 2);
+    EXPECT_EQ(capture.GetCapacity(), 64);
+    capture.Capture(0, one, 1, 8);
+    EXPECT_EQ(capture.GetSlot(0).sampleCount, 8);
+    // A new size from the set-up remakes them and empties the slots.
+    capture.SetSize(1, 32);
+    EXPECT_EQ(capture.GetChannelCount(), 1);
+    EXPECT_EQ(capture.GetCapacity(), 32);
+    EXPECT_EQ(capture.GetSlot(0).sampleCount, 0);
+
+    // They go with the last active holder.
+    second.SetActive(true);
+    first.SetActive(false);
+    EXPECT_EQ(capture.GetCapacity(), 32);
+    second.SetActive(false);
+    second.SetActive(false);
+    EXPECT_EQ(capture.GetCapacity(), 0);
+    EXPECT_EQ(capture.GetSlot(0).channels.Count(), 0);
+
+    // An active holder given another capture reads that one instead.
+    YSignalCapture other;
+    other.SetSize(2, 16);
+    first.SetActive(true);
+    first.UseCapture(&other);
+    EXPECT_EQ(capture.GetCapacity(), 0);
+    EXPECT_EQ(other.GetCapacity(), 16);
+    first.SetActive(false);
+    EXPECT_EQ(other.GetCapacity(), 0);
+}
+
 TEST(YSignalCaptureTests, SourceAndCapabilitiesChooseTheFeed) {
     // Rows: neither bit, both bits, two-signal only, second-signal only;
     // columns: "Source" 0 to 5.

@@ -1,8 +1,9 @@
 // Proves the real-time promise of the host block: after set-up,
 // YAudioPluginInterface::ProcessAudio (with the host-value and MIDI calls
 // that an adapter makes on the same thread) neither allocates nor waits for
-// a lock, at every block size up to the maximum. The allocations are
-// counted by the replaced allocation functions of YAllocationCounter.cpp.
+// a lock, at every block size up to the maximum, also while the editor
+// registers and removes an analyzer. The allocations are counted by the
+// replaced allocation functions of YAllocationCounter.cpp.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "plugin/core/YSignalCapture.h"
 #include "plugin/core/tests/realtime/YAllocationCounter.h"
 #include "runtime/YLock.h"
 #include "testing/YTestHostAdapter.h"
@@ -85,6 +87,33 @@ Counts RunAllBlockSizes(const Configuration& c) {
     return counts;
 }
 
+// A gain plug-in that captures its input for the analyzer of slot 0 after
+// every block, as a module with an analyzer display does.
+class CapturingPlugin : public YTestGainPlugin {
+public:
+    void ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) override {
+        YTestGainPlugin::ProcessBasicPlugin(inputs, outputs, n);
+        if (YSignalCapture* capture = Context().capture.get())
+            capture->Capture(0, inputs, configuration.processingChannelCount, n);
+    }
+};
+
+struct CountingAnalyzer : YSpectrumAnalyzerStandIn {
+    void FeedInput(int32_t, const float* const*, int32_t n, int32_t) override { samples += n; }
+    int64_t samples = 0;
+};
+
+// The editor's side: the analyzer goes into slot 0 and the holder on, or the
+// holder off and the slot empty.
+void Register(YAnalyzerHolder& holder, CountingAnalyzer* analyzer) {
+    if (!analyzer) holder.SetActive(false);
+    {
+        YScopedLock hold(holder.GetLock());
+        holder.GetSlot(0).analyzer = analyzer;
+    }
+    if (analyzer) holder.SetActive(true);
+}
+
 } // namespace YRealtimeTestsDetail
 
 TEST(YRealtimeTests, TheWatchSeesAllocationsAndLockWaits) {
@@ -145,4 +174,51 @@ TEST(YRealtimeTests, ProcessAudioNeitherAllocatesNorWaitsAtAnyBlockSize) {
             EXPECT_GT(counts.pieces, kMaxBlock) << c.name;
         }
     }
+}
+
+TEST(YRealtimeTests, AnAnalyzerComingAndGoingWhileBlocksRunCostsTheAudioThreadNothing) {
+    using namespace YRealtimeTestsDetail;
+    YTestHostAdapter adapter;
+    auto* plugin = new CapturingPlugin;
+    ASSERT_TRUE(adapter.Start(plugin, 48000.0, 2, 2, kMaxBlock));
+    for (int32_t ch = 0; ch < 2; ++ch)
+        for (int32_t i = 0; i < kMaxBlock; ++i) adapter.Input(ch)[size_t(i)] = (i % 50 < 25 ? 0.5f : -0.5f);
+    YSignalCapture* capture = plugin->Context().capture.get();
+    ASSERT_NE(capture, nullptr);
+    EXPECT_EQ(capture->GetCapacity(), 0) << "no analyzer, no capture buffers";
+    CountingAnalyzer analyzer;
+    analyzer.enableWhenHidden = true;
+    YAnalyzerHolder& holder = plugin->GetAnalyzers();
+
+    std::atomic<bool> done{false};
+    int64_t allocations = -1;
+    uint64_t waits = 0;
+    std::thread audio([&] {
+        Watch watch;
+        for (int32_t n = 1; n <= kMaxBlock; ++n) adapter.Process(n);
+        allocations = watch.Allocations();
+        waits = watch.Waits();
+        done.store(true);
+    });
+    // Meanwhile the capture's buffers are made and freed over and over.
+    int32_t rounds = 0;
+    while (!done.load()) {
+        Register(holder, &analyzer);
+        std::this_thread::yield();
+        Register(holder, nullptr);
+        ++rounds;
+    }
+    audio.join();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(waits, 0u);
+    EXPECT_GT(rounds, 0);
+    EXPECT_EQ(capture->GetCapacity(), 0);
+
+    // Registered, the analyzer gets the next block whole.
+    Register(holder, &analyzer);
+    EXPECT_EQ(capture->GetCapacity(), plugin->GetProcessingBlockLimit());
+    const int64_t before = analyzer.samples;
+    adapter.Process(256);
+    EXPECT_EQ(analyzer.samples - before, 256);
+    Register(holder, nullptr);
 }
