@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <memory>
 #include <pugixml.hpp>
 #include <random>
 #include <string>
@@ -8,10 +10,12 @@
 #include "io/xml/YBX.h"
 #include "io/xml/YXMLItem.h"
 
-// Load and save of one settings tree of about 25 KB (nested items, numeric
-// and text attributes, some text values, shaped like a plug-in state) in each
-// stored form, and the XML text reader and writer against pugixml on the same
-// document. Grouped by form; each form has its load and its save.
+// Settings-like trees (nested items, integer, real and text attributes, text
+// values with characters that XML text writes as entities) loaded by our XML
+// text reader, by our YBX reader and by pugixml from the same tree's text, at
+// three sizes, registered back to back per size so that the ratios come from
+// one run. Then the XML text writer against pugixml's, and every stored form
+// through Load and Save on the smallest tree.
 
 namespace XMLBenchDetail {
 
@@ -37,57 +41,56 @@ void SetText(YXMLItem& item, const char* name, const std::string& text) {
     item.SetAttribute(Key(name), value);
 }
 
-// The settings tree, built once: parameters, presets with bands, MIDI
-// mappings and window state.
-const YXMLItem& SettingsTree() {
-    static YXMLItem* const root = [] {
-        static const char* const names[] = {"Threshold", "Ratio", "Attack",    "Release", "Knee",
-                                            "Makeup",    "Mix",   "Lookahead", "Hold",    "Range"};
-        std::mt19937 random(7);
-        YXMLItem* tree = new YXMLItem(YString("OstrelCompressor"));
-        SetText(*tree, "version", "1.4.2");
-        SetInt(*tree, "format", 3);
-        YXMLItem& parameters = tree->AddSubItem(YString("Parameters"));
-        for (int32_t i = 0; i < 150; ++i) {
-            YXMLItem& parameter = parameters.AddSubItem(YString("Parameter"));
-            SetInt(parameter, "id", i);
-            SetText(parameter, "name", std::string(names[i % 10]) + " " + std::to_string(i / 10 + 1));
-            SetDouble(parameter, "value", double(random() % 100000) / 997.0);
-            SetInt(parameter, "automated", int32_t(random() % 2));
+// A plug-in's settings: parameters, presets with bands, MIDI mappings and
+// window state; scale multiplies the parameters, presets and mappings of the
+// smallest tree (about 25 KB of text).
+YXMLItem* BuildSettingsTree(int32_t scale) {
+    static const char* const names[] = {"Threshold", "Ratio", "Attack",    "Release", "Knee",
+                                        "Makeup",    "Mix",   "Lookahead", "Hold",    "Range"};
+    std::mt19937 random(7);
+    YXMLItem* tree = new YXMLItem(YString("OstrelCompressor"));
+    SetText(*tree, "version", "1.4.2");
+    SetInt(*tree, "format", 3);
+    YXMLItem& parameters = tree->AddSubItem(YString("Parameters"));
+    for (int32_t i = 0; i < 150 * scale; ++i) {
+        YXMLItem& parameter = parameters.AddSubItem(YString("Parameter"));
+        SetInt(parameter, "id", i);
+        SetText(parameter, "name", std::string(names[i % 10]) + " " + std::to_string(i / 10 + 1));
+        SetDouble(parameter, "value", double(random() % 100000) / 997.0);
+        SetInt(parameter, "automated", int32_t(random() % 2));
+    }
+    YXMLItem& presets = tree->AddSubItem(YString("Presets"));
+    for (int32_t p = 0; p < 28 * scale; ++p) {
+        YXMLItem& preset = presets.AddSubItem(YString("Preset"));
+        SetText(preset, "name", "Preset & Variation " + std::to_string(p));
+        SetText(preset, "author", "Studio <" + std::to_string(p % 3) + ">");
+        SetText(preset, "comment", "A \"warm\" setting");
+        preset.Value().SetText(YString::FromUtf8("Gentle \"bus\" compression & a slow release for mixes "
+                                                 "< 3 dB, variant number " +
+                                                 std::to_string(p)));
+        for (int32_t b = 0; b < 4; ++b) {
+            YXMLItem& band = preset.AddSubItem(YString("Band"));
+            SetInt(band, "index", b);
+            SetDouble(band, "frequency", 80.0 * (b + 1) * (b + 1) + p);
+            SetDouble(band, "gain", double(int32_t(random() % 2400) - 1200) / 100.0);
+            SetDouble(band, "q", 0.5 + double(random() % 100) / 50.0);
+            SetText(band, "type", b == 0 ? "lowshelf" : b == 3 ? "highshelf" : "peak");
         }
-        YXMLItem& presets = tree->AddSubItem(YString("Presets"));
-        for (int32_t p = 0; p < 28; ++p) {
-            YXMLItem& preset = presets.AddSubItem(YString("Preset"));
-            SetText(preset, "name", "Preset & Variation " + std::to_string(p));
-            SetText(preset, "author", "Studio <" + std::to_string(p % 3) + ">");
-            preset.Value().SetText(YString::FromUtf8("Gentle bus compression with a slow release for mixes, "
-                                                     "variant number " +
-                                                     std::to_string(p)));
-            for (int32_t b = 0; b < 4; ++b) {
-                YXMLItem& band = preset.AddSubItem(YString("Band"));
-                SetInt(band, "index", b);
-                SetDouble(band, "frequency", 80.0 * (b + 1) * (b + 1) + p);
-                SetDouble(band, "gain", double(int32_t(random() % 2400) - 1200) / 100.0);
-                SetDouble(band, "q", 0.5 + double(random() % 100) / 50.0);
-                SetText(band, "type", b == 0 ? "lowshelf" : b == 3 ? "highshelf" : "peak");
-            }
-        }
-        YXMLItem& midi = tree->AddSubItem(YString("MIDI"));
-        for (int32_t m = 0; m < 32; ++m) {
-            YXMLItem& mapping = midi.AddSubItem(YString("Mapping"));
-            SetInt(mapping, "channel", m % 16);
-            SetInt(mapping, "controller", 20 + m);
-            SetInt(mapping, "parameter", m * 3);
-        }
-        YXMLItem& window = tree->AddSubItem(YString("Window"));
-        SetInt(window, "x", 120);
-        SetInt(window, "y", 80);
-        SetInt(window, "width", 960);
-        SetInt(window, "height", 540);
-        SetText(window, "skin", "Dark Graphite");
-        return tree;
-    }();
-    return *root;
+    }
+    YXMLItem& midi = tree->AddSubItem(YString("MIDI"));
+    for (int32_t m = 0; m < 32 * scale; ++m) {
+        YXMLItem& mapping = midi.AddSubItem(YString("Mapping"));
+        SetInt(mapping, "channel", m % 16);
+        SetInt(mapping, "controller", 20 + m % 100);
+        SetInt(mapping, "parameter", m * 3);
+    }
+    YXMLItem& window = tree->AddSubItem(YString("Window"));
+    SetInt(window, "x", 120);
+    SetInt(window, "y", 80);
+    SetInt(window, "width", 960);
+    SetInt(window, "height", 540);
+    SetText(window, "skin", "Dark Graphite");
+    return tree;
 }
 
 std::string StreamText(YMemoryStream& stream) {
@@ -95,13 +98,55 @@ std::string StreamText(YMemoryStream& stream) {
 }
 
 // The tree as indented XML text, the form people and pugixml read.
+std::string XMLText(const YXMLItem& tree) {
+    YMemoryStream stream;
+    tree.WriteXMLText(stream, false, false);
+    return StreamText(stream);
+}
+
+std::string YBXBytes(const YXMLItem& tree) {
+    YMemoryStream stream;
+    tree.Save(stream, false);
+    return StreamText(stream);
+}
+
+// One size of settings tree with its XML text and its plain YBX, made on
+// first use.
+struct SettingsDocument {
+    const YXMLItem* tree;
+    std::string text;
+    std::string ybx;
+};
+
+enum class SettingsSize { Small, Medium, Large };
+
+const SettingsDocument& Settings(SettingsSize size) {
+    static const int64_t smallText =
+        int64_t(XMLText(*std::unique_ptr<YXMLItem>(BuildSettingsTree(1))).size());
+    static SettingsDocument documents[3] = {};
+    SettingsDocument& document = documents[int(size)];
+    if (!document.tree) {
+        static constexpr int64_t kTargets[3] = {25 << 10, 1 << 20, 20 << 20};
+        const int64_t scale = std::max<int64_t>(1, (kTargets[int(size)] + smallText / 2) / smallText);
+        const YXMLItem* tree = BuildSettingsTree(int32_t(scale));
+        document.text = XMLText(*tree);
+        document.ybx = YBXBytes(*tree);
+        document.tree = tree;
+    }
+    return document;
+}
+
+const YXMLItem& SettingsTree() {
+    return *Settings(SettingsSize::Small).tree;
+}
+
 const std::string& SettingsText() {
-    static const std::string text = [] {
-        YMemoryStream stream;
-        SettingsTree().WriteXMLText(stream, false, false);
-        return StreamText(stream);
-    }();
-    return text;
+    return Settings(SettingsSize::Small).text;
+}
+
+// A stream over bytes that the benchmark keeps and nobody writes.
+YMemoryStream ReadOnlyStream(const std::string& bytes) {
+    return YMemoryStream(const_cast<char*>(bytes.data()), int64_t(bytes.size()));
 }
 
 struct StringWriter : pugi::xml_writer {
@@ -114,31 +159,91 @@ struct StringWriter : pugi::xml_writer {
 using namespace XMLBenchDetail;
 
 // ---------------------------------------------------------------------------
-// XML text
+// Settings loads: our XML text reader, our YBX reader, pugixml
 
-void XMLTextRead(benchmark::State& state) {
-    const std::string& text = SettingsText();
+// Each load makes its tree or document, fills it and frees it, as a
+// plug-in's state load does. Bytes processed are those of the XML text in
+// every case, so that the rates of one size compare directly.
+
+void SettingsLoadXMLText(benchmark::State& state, SettingsSize size) {
+    const SettingsDocument& document = Settings(size);
+    {
+        YMemoryStream stream = ReadOnlyStream(document.text);
+        YXMLItem tree;
+        tree.ReadXMLText(stream);
+        if (tree.Compare(*document.tree) != 0) state.SkipWithError("the text reader changed the tree");
+    }
     for (auto _ : state) {
-        YMemoryStream stream(const_cast<char*>(text.data()), int64_t(text.size()));
+        YMemoryStream stream = ReadOnlyStream(document.text);
         YXMLItem tree;
         tree.ReadXMLText(stream);
         benchmark::DoNotOptimize(tree.GetFirstSubItem());
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(document.text.size()));
 }
-BENCHMARK(XMLTextRead);
 
-void XMLTextReadPugixml(benchmark::State& state) {
-    const std::string& text = SettingsText();
-    for (auto _ : state) {
-        pugi::xml_document document;
-        const pugi::xml_parse_result result = document.load_buffer(text.data(), text.size());
-        benchmark::DoNotOptimize(result.status);
-        benchmark::DoNotOptimize(document.first_child());
+// Through Load, the way a state chunk is read: the compressed form is tried
+// first and refused at its header.
+void SettingsLoadYBX(benchmark::State& state, SettingsSize size) {
+    const SettingsDocument& document = Settings(size);
+    {
+        YMemoryStream stream = ReadOnlyStream(document.ybx);
+        YXMLItem tree;
+        tree.LoadStrict(stream);
+        if (tree.Compare(*document.tree) != 0) state.SkipWithError("the YBX reader changed the tree");
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    for (auto _ : state) {
+        YMemoryStream stream = ReadOnlyStream(document.ybx);
+        YXMLItem tree;
+        tree.Load(stream);
+        benchmark::DoNotOptimize(tree.GetFirstSubItem());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(document.text.size()));
 }
-BENCHMARK(XMLTextReadPugixml);
+
+// pugixml's load_buffer with its default options (parse_default: CDATA,
+// entities, attribute whitespace conversion and line-end normalisation;
+// encoding found from the bytes); it copies the buffer as our readers do.
+void SettingsLoadPugixml(benchmark::State& state, SettingsSize size) {
+    const SettingsDocument& document = Settings(size);
+    {
+        pugi::xml_document parsed;
+        if (!parsed.load_buffer(document.text.data(), document.text.size()))
+            state.SkipWithError("pugixml refused the text");
+    }
+    for (auto _ : state) {
+        pugi::xml_document parsed;
+        const pugi::xml_parse_result result = parsed.load_buffer(document.text.data(), document.text.size());
+        benchmark::DoNotOptimize(result.status);
+        benchmark::DoNotOptimize(parsed.first_child());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(document.text.size()));
+}
+
+namespace XMLBenchDetail {
+
+const bool settingsLoadsRegistered = [] {
+    struct Size {
+        SettingsSize size;
+        const char* label;
+    };
+    for (const Size& size : {Size{SettingsSize::Small, "25KB"}, Size{SettingsSize::Medium, "1MB"},
+                             Size{SettingsSize::Large, "20MB"}}) {
+        const std::string prefix = std::string("SettingsLoad/") + size.label;
+        benchmark::RegisterBenchmark((prefix + "/XMLText").c_str(), SettingsLoadXMLText, size.size)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((prefix + "/YBX").c_str(), SettingsLoadYBX, size.size)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((prefix + "/Pugixml").c_str(), SettingsLoadPugixml, size.size)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    return true;
+}();
+
+} // namespace XMLBenchDetail
+
+// ---------------------------------------------------------------------------
+// XML text writer
 
 // state.range(0): 0 indented, 1 compact.
 void XMLTextWrite(benchmark::State& state) {
@@ -170,7 +275,7 @@ BENCHMARK(XMLTextWritePugixml)->Arg(0)->Arg(1);
 // ---------------------------------------------------------------------------
 // Every stored form through YXMLItem::Load and YXMLItem::Save: YBX, compressed
 // YBX, XML text, compressed XML text and the "$" line. YBX load is meant to
-// beat pugixml's parse of the same tree as XML text (XMLTextReadPugixml).
+// beat pugixml's parse of the same tree as XML text (SettingsLoad/*/Pugixml).
 
 namespace XMLBenchDetail {
 
