@@ -60,7 +60,9 @@ public:
         uint8_t optionFlagsF = YPluginOptions::F::kDefault;
         uint8_t optionFlagsG = YPluginOptions::G::kDefault;
         uint8_t optionFlagsH = YPluginOptions::H::kDefault;
-        uint8_t optionFlagsI = YPluginOptions::I::kDefault;
+        // Atomic: the block entry reads it before it holds the processing
+        // lock, while a state load or set-up may set bits on the UI thread.
+        std::atomic<uint8_t> optionFlagsI{YPluginOptions::I::kDefault};
         int32_t oversamplingFactor = 1;
         int32_t blockSize = 1024;
     };

@@ -175,7 +175,8 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
         const YProcessingConfiguration& c = p.configuration;
         // Changes reported on this thread are queued for the UI thread's undo.
         p.undo.MarkAudioThread();
-        const uint8_t optionsI = p.options.optionFlagsI;
+        // The bits are switches of their own and publish nothing else.
+        const uint8_t optionsI = p.options.optionFlagsI.load(std::memory_order_relaxed);
         const bool tracking = YSleepTracker::GlobalSleepOnSilence() &&
                               p.switches.sleepOnSilence.load(std::memory_order_relaxed) &&
                               (optionsI & YPluginOptions::I::kSleepAllowed) &&

@@ -1,6 +1,8 @@
 // The plug-in's side of its state store: the locked entry of every external
 // save and load, the state tree of Store and the host state; the steps
 // themselves are YPluginStateStore's.
+#include <atomic>
+
 #include "core/YException.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
@@ -23,7 +25,7 @@ bool YAudioPlugin::StoreLock(YXMLStore& store, YString* error) {
     YAudioPlugin* top = &GetTopLevel();
 
     Context().replacementLog = YString();
-    options.optionFlagsI |= YPluginOptions::I::kFirstSetupDone;
+    options.optionFlagsI.fetch_or(YPluginOptions::I::kFirstSetupDone, std::memory_order_relaxed);
     if (reading) {
         if (!(options.optionFlagsA & YPluginOptions::A::kNoBeforeLoadCall)) BeforeStateLoad();
         if (!parent) Context().secondText = YString();
