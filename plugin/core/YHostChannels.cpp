@@ -50,8 +50,10 @@ void YHostChannels::MapChannels(const YProcessingConfiguration& c, float** point
     // Only a host that breaks its maximum block size makes this allocate.
     fallbackBuffer.Reserve(sampleCount);
     float* fallback = fallbackBuffer.samples.get();
-    const int32_t channels = std::min(c.channelCount, c.channelStride);
-    const int32_t stride = c.channelStride;
+    // The stride that set-up published: a state load may be setting the
+    // plug-in up on the UI thread while this runs without the processing lock.
+    const int32_t stride = c.ReadBlockLayout().stride;
+    const int32_t channels = std::min(c.channelCount, stride);
     for (int32_t bus = 0; bus < busCount; ++bus) {
         float** p = pointers + size_t(bus) * size_t(stride);
         if (!p[0]) {

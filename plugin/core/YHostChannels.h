@@ -13,7 +13,8 @@
 // input channel whose first sample is out of range is silenced.
 // Threads: Set, the counts and Reserve on the host's UI or set-up thread;
 // MapChannels and GuardInputs on the audio thread, which allocate only for a
-// host that breaks its largest block size.
+// host that breaks its largest block size; they run before the block holds
+// the processing lock, so they take the stride from the published layout.
 class YHostChannels {
 public:
     // An input channel whose first sample is beyond this is silenced.
@@ -33,7 +34,7 @@ public:
                      bool isInput, int32_t sampleCount);
     void GuardInputs(const YProcessingConfiguration& configuration, float* const* pointers,
                      int32_t sampleCount) const {
-        const int32_t stride = configuration.channelStride;
+        const int32_t stride = configuration.ReadBlockLayout().stride;
         const int32_t channels = std::min(inputs, stride);
         for (int32_t bus = 0; bus < configuration.inputBusCount; ++bus)
             for (int32_t ch = 0; ch < channels; ++ch) {
