@@ -1,6 +1,6 @@
 // The plug-in across threads, as a host drives it: the audio thread runs
 // blocks (with host values and MIDI) while the UI thread edits parameters,
-// stores the state and runs the interface's timer. Meant to run under
+// saves and loads the state and runs the interface's timer. Meant to run under
 // ThreadSanitizer (label "threads"); in other builds it checks that both
 // sides got through their work.
 
@@ -8,8 +8,11 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
+#include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
+#include "plugin/core/YChannelModes.h"
 #include "plugin/parameters/YStore.h"
 #include "testing/YTestHostAdapter.h"
 
@@ -53,4 +56,43 @@ TEST(YPluginThreadTests, EditsAndStoresRaceFreeWithProcessing) {
     EXPECT_EQ(blocks.load(), 2000);
     EXPECT_GT(stores, 0);
     EXPECT_GT(plugin->processedSamples.load(), 0);
+}
+
+TEST(YPluginThreadTests, ChunkLoadsRaceFreeWithProcessing) {
+    YTestHostAdapter adapter;
+    auto* plugin = new YTestGainPlugin(2);
+    ASSERT_TRUE(adapter.Start(plugin, 48000.0, 2, 2, 128));
+    for (int32_t ch = 0; ch < 2; ++ch)
+        for (int32_t i = 0; i < 128; ++i) adapter.Input(ch)[size_t(i)] = (i % 16 < 8 ? 0.5f : -0.5f);
+    // Chunks that differ in their channel mode, so each load sets the road up anew.
+    const int32_t modes[] = {YChannelModes::kLeftRight, YChannelModes::kMono, YChannelModes::kLeft};
+    std::vector<std::vector<uint8_t>> chunks;
+    for (int32_t mode : modes) {
+        plugin->GetConfiguration().channelMode = mode;
+        YMemoryStream stream;
+        ASSERT_TRUE(adapter.SaveSettingsChunk(stream));
+        chunks.emplace_back(stream.GetData(), stream.GetData() + stream.GetSize());
+    }
+
+    constexpr int32_t kLoads = 150;
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> blocks{0};
+    std::thread audio([&] {
+        while (!done.load()) {
+            adapter.Process(128);
+            blocks.fetch_add(1);
+        }
+    });
+    // The loads start once the audio thread runs, so both sides overlap.
+    while (blocks.load() == 0) std::this_thread::yield();
+    int32_t loaded = 0;
+    for (int32_t i = 0; i < kLoads; ++i) {
+        const std::vector<uint8_t>& chunk = chunks[size_t(i) % chunks.size()];
+        loaded += adapter.LoadSettingsChunk(chunk.data(), int64_t(chunk.size())) ? 1 : 0;
+    }
+    done.store(true);
+    audio.join();
+    EXPECT_EQ(loaded, kLoads);
+    EXPECT_EQ(plugin->GetConfiguration().channelMode, modes[(kLoads - 1) % 3]);
+    EXPECT_GT(blocks.load(), 1);
 }
