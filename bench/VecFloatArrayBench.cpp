@@ -101,6 +101,8 @@ int RegisterAll() {
     using A = Arrays;
     FLOAT_ARRAY_BENCH(VecAnyAbsAtLeast,
                       [](auto f, A& x, int n) { benchmark::DoNotOptimize(f(x[1], n, 2.0f)); });
+    FLOAT_ARRAY_BENCH(VecAllAbsWithin,
+                      [](auto f, A& x, int n) { benchmark::DoNotOptimize(f(x[1], n, 2.0f)); });
     FLOAT_ARRAY_BENCH(VecNegate, [](auto f, A& x, int n) { f(x[0], n); });
     FLOAT_ARRAY_BENCH(VecFillRamp,
                       [](auto f, A& x, int n) { benchmark::DoNotOptimize(f(x[0], n, 0.5, 1e-4)); });

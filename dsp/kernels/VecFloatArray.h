@@ -15,6 +15,8 @@
 #define YVEC_FLOAT_ARRAY_KERNELS(X, C)                                                                       \
     /* true as soon as |s[i]| >= t; NaN never passes */                                                      \
     X(VecAnyAbsAtLeast, bool, (const float* s, int n, float t), (s, n, t))                                   \
+    /* true when every |s[i]| <= t; NaN never passes */                                                      \
+    X(VecAllAbsWithin, bool, (const float* s, int n, float t), (s, n, t))                                    \
     /* flips the sign bit of every element */                                                                \
     X(VecNegate, void, (float* d, int n), (d, n))                                                            \
     /* d[i] = start + i x step; returns the value after the last */                                          \

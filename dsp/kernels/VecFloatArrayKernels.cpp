@@ -143,6 +143,29 @@ template <typename T> inline T Max(T a, T b) {
     return a > b ? a : b;
 }
 
+template <typename T> inline T Abs(T x) {
+    typename IntOf<T>::Type bits;
+    __builtin_memcpy(&bits, &x, sizeof bits);
+    bits &= INT32_MAX;
+    __builtin_memcpy(&x, &bits, sizeof bits);
+    return x;
+}
+
+// True when every lane of a comparison's mask is set, from the sign bits.
+inline bool AllLanes(VI4 mask) {
+    return _mm_movemask_ps(__m128(mask)) == 0xF;
+}
+#if YKERNEL_BUILD_Avx2 || YKERNEL_BUILD_Avx512
+inline bool AllLanes(VI8 mask) {
+    return _mm256_movemask_ps(__m256(mask)) == 0xFF;
+}
+#endif
+#if YKERNEL_BUILD_Avx512
+inline bool AllLanes(VI16 mask) {
+    return _mm512_movepi32_mask(__m512i(mask)) == 0xFFFF;
+}
+#endif
+
 template <typename T> inline T FlipSign(T x) {
     typename IntOf<T>::Type bits;
     __builtin_memcpy(&bits, &x, sizeof bits);
@@ -400,6 +423,26 @@ bool VecAnyAbsAtLeast(const float* s, int n, float t) {
     for (int i = 0; i < n; ++i)
         if (__builtin_fabsf(s[i]) >= t) return true;
     return false;
+}
+
+// No early exit: arrays that pass, the usual case, are read whole anyway,
+// so the widest vectors only fold their comparisons into one mask.
+bool VecAllAbsWithin(const float* s, int n, float t) {
+    typename IntOf<VF>::Type within = ~typename IntOf<VF>::Type{};
+    bool rest = true;
+    Run(n, [&](auto z, int i) {
+        using T = decltype(z);
+        // A NaN fails the comparison, as a magnitude beyond t does.
+        const auto passes = Abs(Load<T>(s + i)) <= Splat<T>(t);
+        if constexpr (LanesOf<T> == 1) {
+            rest = rest & passes;
+        } else if constexpr (LanesOf<T> == lanes) {
+            within &= passes;
+        } else {
+            rest = rest & AllLanes(passes);
+        }
+    });
+    return rest & AllLanes(within);
 }
 
 void VecNegate(float* d, int n) {

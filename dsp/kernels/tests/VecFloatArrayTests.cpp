@@ -285,6 +285,39 @@ TEST(VecFloatArrayTests, AnyAbsAtLeastStopsAtTheFirstElementThatPasses) {
     });
 }
 
+TEST(VecFloatArrayTests, AllAbsWithinFailsOnAnyElementBeyondTheBoundOrNaN) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float t = 4.0f;
+    const float outside[] = {nan, -nan, inf, -inf, std::nextafter(t, inf), -1e30f};
+    std::mt19937 random(11);
+    ForEachBuild([&](int b, bool) {
+        const auto kernel = FLOAT_ARRAY_BUILDS(VecAllAbsWithin)[b];
+        for (int n : counts) {
+            // Values within 4 between guards that are NaN: a read past either
+            // end fails the check.
+            GuardedArrays arrays(1, n, random);
+            float* s = arrays[0];
+            EXPECT_TRUE(kernel(s, n, t)) << n;
+            // Every position meets every stage of the build.
+            for (int p = 0; p < n; ++p) {
+                const float kept = s[p];
+                for (float x : outside) {
+                    s[p] = x;
+                    EXPECT_FALSE(kernel(s, n, t)) << n << " at " << p << ": " << x;
+                }
+                s[p] = p % 2 ? -t : t;
+                EXPECT_TRUE(kernel(s, n, t)) << n << " at " << p;
+                s[p] = kept;
+            }
+        }
+        const float zero = 0.0f;
+        EXPECT_FALSE(kernel(&zero, 1, nan));
+        EXPECT_FALSE(kernel(&zero, 1, -1.0f));
+        EXPECT_TRUE(kernel(&zero, 0, nan));
+    });
+}
+
 TEST(VecFloatArrayTests, NegateFlipsOnlyTheSignBit) {
     const uint32_t patterns[] = {0x00000000, 0x80000000, 0x7F800000, 0xFF800000,
                                  0x7FC01234, 0xFFC01234, 0x00000001, 0x3F800000};
