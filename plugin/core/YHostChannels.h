@@ -1,23 +1,24 @@
 #pragma once
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
+#include "dsp/kernels/VecFloatArray.h"
 #include "plugin/core/YProcessingConfiguration.h"
 
 // The host's channel counts and what makes a host block whole for the
 // plug-in: channels that the host does not give point at fallback buffers
 // (silence on the input side, discarded scratch on the output side), and an
-// input channel whose first sample is out of range is silenced.
+// input channel with any sample out of range is silenced for the block, so
+// that no recursive state behind it takes the value in.
 // Threads: Set, the counts and Reserve on the host's UI or set-up thread;
 // MapChannels and GuardInputs on the audio thread, which allocate only for a
 // host that breaks its largest block size; they run before the block holds
 // the processing lock, so they take the stride from the published layout.
 class YHostChannels {
 public:
-    // An input channel whose first sample is beyond this is silenced.
+    // An input channel with a sample beyond this (or not a number) is silenced.
     static constexpr float kInputLimit = 100000.0f;
 
     int32_t GetInputs() const noexcept { return inputs; }
@@ -39,8 +40,7 @@ public:
         for (int32_t bus = 0; bus < configuration.inputBusCount; ++bus)
             for (int32_t ch = 0; ch < channels; ++ch) {
                 float* channel = pointers[size_t(bus) * size_t(stride) + size_t(ch)];
-                // Not a number counts as too loud.
-                if (channel && !(std::fabs(channel[0]) <= kInputLimit))
+                if (channel && !VecAllAbsWithin(channel, sampleCount, kInputLimit))
                     std::memset(channel, 0, sizeof(float) * size_t(sampleCount));
             }
     }

@@ -56,23 +56,24 @@ struct TouchHost {
 
 } // namespace YAudioPluginInterfaceTestsDetail
 
-TEST(YAudioPluginInterfaceTests, InputGuardSilencesChannelsByTheirFirstSampleOnly) {
+TEST(YAudioPluginInterfaceTests, InputGuardSilencesAChannelWithAnySampleOutOfRange) {
     using namespace YAudioPluginInterfaceTestsDetail;
     struct Case {
-        float first;
+        float value;
         bool kept;
     };
     const float inf = std::numeric_limits<float>::infinity();
     for (const Case& c : {Case{100000.0f, true}, Case{-100000.0f, true}, Case{100000.01f, false},
-                          Case{-2e5f, false}, Case{std::nanf(""), false}, Case{inf, false}}) {
-        Host host;
-        std::fill(host.adapter.Input(0).begin(), host.adapter.Input(0).end(), 0.5f);
-        host.adapter.Input(0)[0] = c.first;
-        std::fill(host.adapter.Input(1).begin(), host.adapter.Input(1).end(), 0.25f);
-        host.adapter.Process(64);
-        EXPECT_EQ(host.adapter.Output(0)[10], c.kept ? 0.5f : 0.0f) << c.first;
-        EXPECT_EQ(host.adapter.Output(1)[10], 0.25f) << c.first;
-    }
+                          Case{-2e5f, false}, Case{std::nanf(""), false}, Case{inf, false}})
+        for (int32_t at : {0, 5, 63}) {
+            Host host;
+            std::fill(host.adapter.Input(0).begin(), host.adapter.Input(0).end(), 0.5f);
+            host.adapter.Input(0)[size_t(at)] = c.value;
+            std::fill(host.adapter.Input(1).begin(), host.adapter.Input(1).end(), 0.25f);
+            host.adapter.Process(64);
+            EXPECT_EQ(host.adapter.Output(0)[10], c.kept ? 0.5f : 0.0f) << c.value << " at " << at;
+            EXPECT_EQ(host.adapter.Output(1)[10], 0.25f) << c.value << " at " << at;
+        }
 }
 
 TEST(YAudioPluginInterfaceTests, MissingHostChannelsReadSilenceOrRepeatTheMonoInput) {
