@@ -37,6 +37,13 @@ void YAutoGainStandIn::Apply(float* const* samples, int32_t channelCount, int32_
     if (n <= 0 || !samples) return;
     const double power = BlockPower(samples, channelCount, n);
     outputPower += (power - outputPower) * Smoothing(n);
+    // A sample that was not a number or infinite would stay in the averages
+    // for good: they start again as Configure leaves them.
+    if (!std::isfinite(inputPower) || !std::isfinite(outputPower) || !std::isfinite(gain)) {
+        inputPower = 0.0;
+        outputPower = 0.0;
+        gain = 1.0;
+    }
     double target = 1.0;
     if (outputPower >= kSilentPower)
         target = std::clamp(std::sqrt(inputPower / outputPower), kMinimumGain, kMaximumGain);

@@ -6,7 +6,8 @@
 // output power are averaged over a window of about 200 ms plus the plug-in's
 // latency; the output is scaled by sqrt(input power / output power), clamped
 // to 0.01 .. 100, and ramped across each block so that gain changes do not
-// click.
+// click. Averages that a sample made infinite or not a number start again,
+// as Configure leaves them, in the Apply of that block.
 // Threads: the latency and enable fields and Configure belong to the set-up
 // thread with the plug-in's locks held exclusively; the rest runs on the
 // audio thread and never allocates.

@@ -117,6 +117,12 @@ void YOversamplerStandIn::RunSections(double (&state)[2][4], float* samples, int
         state[s][2] = x1;
         state[s][3] = x2;
     }
+    // A sample that was not a number or infinite would stay in the feedback
+    // for good and silence the channel: the filters start again from rest.
+    bool finite = true;
+    for (const double(&section)[4] : state)
+        for (double word : section) finite = finite & std::isfinite(word);
+    if (!finite) std::memset(state, 0, sizeof(state));
 }
 
 void YOversamplerStandIn::Up(ChannelState& stage, const float* source, int32_t n) {

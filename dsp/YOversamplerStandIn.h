@@ -7,7 +7,8 @@
 // With the linear-phase filters ("HQ oversampling") both directions use one
 // windowed-sinc low-pass, split into polyphase branches for up-sampling;
 // their latency is reported. Without them both directions use a fourth-order
-// Butterworth low-pass whose small delay is not reported.
+// Butterworth low-pass whose small delay is not reported; its state starts
+// again from rest after a block that left it infinite or not a number.
 // Threads: Configure, InitializeStage and ResetStage run on the set-up thread
 // with the plug-in's ramp lock held exclusively; Up, Prepare and Down run on
 // the audio thread and allocate only when a block is longer than the stage
