@@ -204,6 +204,9 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
             if (!processing.Held()) {
                 if (!outputs || !outputs[0]) return;
                 YBlockEntryDetail::CopyDry(inputs, outputs, layout, n);
+                // The host hears the dry block through the processed block's clamp.
+                YBlockEntryDetail::ClampAndFindSound(outputs, layout.outputBuses, layout.stride,
+                                                     layout.routed, n);
             } else {
                 YScopedLock ramp(p.GetRampLock(), true, 0);
                 p.outputStage.ProcessOversampled(p, inputs, outputs, n, hostTransport);

@@ -205,6 +205,35 @@ TEST(YBlockRoadTests, ABlockDuringAReconfigurationPassesTheInputAndNothingElse) 
     EXPECT_EQ(loud.outLeft[0], 0.25f);
 }
 
+TEST(YBlockRoadTests, ADryBlockIsClampedAsAProcessedBlockIs) {
+    struct Case {
+        float input, expected;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Case& c :
+         {Case{1e30f, 100000}, Case{-1e30f, -100000}, Case{inf, 0}, Case{-inf, 0},
+          Case{std::numeric_limits<float>::quiet_NaN(), 0}, Case{-250000, -100000}, Case{99999, 99999}})
+        for (bool inPlace : {false, true}) {
+            GainPlugin plugin;
+            plugin.Start();
+            // What the processed road makes of the value.
+            plugin.forced = c.input;
+            Block processed(64, 0);
+            processed.Run(plugin);
+
+            ForeignHolder hold(plugin.GetProcessingLock());
+            Block dry(64, 0.5f);
+            dry.left[5] = c.input;
+            dry.right[63] = c.input;
+            if (inPlace) std::copy(std::begin(dry.inputs), std::end(dry.inputs), dry.outputs);
+            dry.Run(plugin);
+            EXPECT_EQ(dry.outputs[0][5], c.expected) << c.input << " in place " << inPlace;
+            EXPECT_EQ(dry.outputs[0][5], processed.outLeft[5]) << c.input << " in place " << inPlace;
+            EXPECT_EQ(dry.outputs[1][63], c.expected) << c.input << " in place " << inPlace;
+            EXPECT_EQ(dry.outputs[0][4], 0.5f) << c.input << " in place " << inPlace;
+        }
+}
+
 TEST(YBlockRoadTests, TheLatencyRequestIsRaisedWhenTheCountdownRunsOut) {
     GainPlugin plugin;
     plugin.Start(4096);
