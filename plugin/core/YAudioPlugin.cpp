@@ -194,7 +194,9 @@ void YAudioPlugin::OnMaxBlockSizeEvent(EventRecord*) {
 }
 
 void YAudioPlugin::OnLatencyChanged(YParameterOwner::LatencyRecord* record) {
-    latencyTracker.SetCountdown(record->flag ? int32_t(std::rint(configuration.sampleRate * 0.25)) : 0);
+    latencyTracker.SetCountdown(
+        record->flag ? YProcessingConfiguration::ToSampleCount(std::rint(configuration.sampleRate * 0.25))
+                     : 0);
 }
 
 void YAudioPlugin::OnBypassChanged(YParameterEventRecord*) {

@@ -136,7 +136,9 @@ void YAudioPluginInterface::CheckHostQuirks() {
 }
 
 bool YAudioPluginInterface::SetSampleRate(double rate) {
-    if (!plugin || std::fabs(rate - plugin->GetConfiguration().sampleRate) < 1e-10) return false;
+    if (!plugin || !YProcessingConfiguration::IsAcceptedSampleRate(rate) ||
+        std::fabs(rate - plugin->GetConfiguration().sampleRate) < 1e-10)
+        return false;
     plugin->GetConfiguration().sampleRate = rate;
     return true;
 }

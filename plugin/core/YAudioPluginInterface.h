@@ -74,7 +74,9 @@ public:
     bool Attach(YAudioPlugin* plugin, const YString& apiName);
     // Host quirks by the host product name (Bitwig).
     void CheckHostQuirks();
-    // True when the rate differs from the plug-in's by 1e-10 or more.
+    // True when the rate differs from the plug-in's by 1e-10 or more. A rate
+    // outside YProcessingConfiguration's accepted range (1 Hz to 10 MHz) is
+    // refused: false, and the plug-in keeps its rate.
     bool SetSampleRate(double rate);
     // True when either count changed.
     bool SetChannelCounts(int32_t inputs, int32_t outputs);

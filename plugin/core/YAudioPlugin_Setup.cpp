@@ -32,7 +32,7 @@ void YAudioPlugin::Setup_Locked() {
 
     transport.Restart(c.processingSampleRate);
     c.processingFlags.fetch_or(YProcessingConfiguration::ProcessingFlags::kApplyAtOnce);
-    ramps.SetEditRampLength(int32_t(c.processingSampleRate * 0.02));
+    ramps.SetEditRampLength(YProcessingConfiguration::ToSampleCount(c.processingSampleRate * 0.02));
 
     ApplyChannelMode();
     oversamplingStage.EnsureOversampler(*this, true);

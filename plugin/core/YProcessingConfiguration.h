@@ -1,7 +1,9 @@
 #pragma once
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 // The processing configuration of a plug-in: what the host gives (sample
 // rate, channel count, largest block), what set-up derives from it for the
@@ -34,6 +36,25 @@ struct YProcessingConfiguration {
         static constexpr uint8_t kWokenUp = 0x02;
         static constexpr uint8_t kOutputSilence = 0x04;
     };
+
+    // The host rates a plug-in accepts, in Hz: far beyond any real rate
+    // either way, and low enough that counts of seconds at the host rate fit
+    // an int32 and the rates derived from it (oversampled, a child's) stay
+    // finite.
+    static constexpr double kMinimumSampleRate = 1.0;
+    static constexpr double kMaximumSampleRate = 1e7;
+    // False for NaN.
+    static bool IsAcceptedSampleRate(double rate) noexcept {
+        return rate >= kMinimumSampleRate && rate <= kMaximumSampleRate;
+    }
+    // A count of samples worked out in double (a time times a rate) as the
+    // int32 that the counters hold: truncated as a cast would, but clamped
+    // into range first, NaN giving 0, so that no rate overflows it.
+    static int32_t ToSampleCount(double samples) noexcept {
+        if (std::isnan(samples)) return 0;
+        return int32_t(std::clamp(samples, double(std::numeric_limits<int32_t>::min()),
+                                  double(std::numeric_limits<int32_t>::max())));
+    }
 
     YProcessingConfiguration() = default;
     YProcessingConfiguration(const YProcessingConfiguration&) = delete;

@@ -39,6 +39,6 @@ bool YSleepTracker::CountSilence(int32_t n, YBlockRoadHooks& module) {
 
 void YSleepTracker::KeepAwake(double sampleRate) noexcept {
     asleep.store(false, std::memory_order_relaxed);
-    wakeCountdown = 2 * int32_t(std::rint(sampleRate));
+    wakeCountdown = YProcessingConfiguration::ToSampleCount(2 * std::rint(sampleRate));
     sleepFlags &= uint8_t(~SleepFlags::kTailPhase);
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "plugin/core/YProcessingConfiguration.h"
+
 class YBlockRoadHooks;
 
 // Sleep on silence: whether the plug-in sleeps (the block entry then skips
@@ -35,7 +37,7 @@ public:
     // of silence to count before the tail.
     void WakeUp(double sampleRate) noexcept {
         asleep.store(false, std::memory_order_relaxed);
-        sleepCountdown = 2 * int32_t(std::rint(sampleRate));
+        sleepCountdown = YProcessingConfiguration::ToSampleCount(2 * std::rint(sampleRate));
         sleepFlags &= uint8_t(~SleepFlags::kTailPhase);
     }
     // A silent block of n samples: when the countdown runs out the tail

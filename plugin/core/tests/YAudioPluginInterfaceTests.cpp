@@ -165,6 +165,32 @@ TEST(YAudioPluginInterfaceTests, SettersReportOnlyChanges) {
     EXPECT_TRUE(host.plugin->GetConfiguration().IsRenderingOffline());
 }
 
+TEST(YAudioPluginInterfaceTests, RatesOutsideTheAcceptedRangeAreRefusedAndTheRateKept) {
+    using namespace YAudioPluginInterfaceTestsDetail;
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double rate : {std::nan(""), inf, -inf, 0.0, -44100.0, 1e12, 0.999, 1.0000001e7,
+                              std::numeric_limits<double>::denorm_min()}) {
+        Host host;
+        EXPECT_FALSE(host.adapter.SetSampleRate(rate)) << rate;
+        EXPECT_EQ(host.plugin->GetConfiguration().sampleRate, kRate) << rate;
+        // The adapter follows with the set-up; the plug-in runs on at the kept rate.
+        host.adapter.ApplyChannelCounts(false);
+        std::fill(host.adapter.Input(0).begin(), host.adapter.Input(0).end(), 0.5f);
+        std::fill(host.adapter.Input(1).begin(), host.adapter.Input(1).end(), 0.25f);
+        host.adapter.Process(64);
+        EXPECT_EQ(host.adapter.Output(0)[63], 0.5f) << rate;
+        EXPECT_EQ(host.adapter.Output(1)[63], 0.25f) << rate;
+        EXPECT_EQ(host.plugin->Ramps().GetEditRampLength(), 960) << rate;
+        EXPECT_EQ(host.plugin->GetSleepTracker().GetSleepCountdown(), 96000) << rate;
+    }
+    // The ends of the range are accepted.
+    Host host;
+    for (const double rate : {1.0, 1e7}) {
+        EXPECT_TRUE(host.adapter.SetSampleRate(rate)) << rate;
+        EXPECT_EQ(host.plugin->GetConfiguration().sampleRate, rate);
+    }
+}
+
 TEST(YAudioPluginInterfaceTests, ApplyChannelCountsSetsUpOnlyForANewCount) {
     using namespace YAudioPluginInterfaceTestsDetail;
     Host host(2, 2, 100);

@@ -255,6 +255,33 @@ TEST(YBlockRoadTests, TheLatencyRequestIsRaisedWhenTheCountdownRunsOut) {
     EXPECT_FALSE(plugin.GetLatencyTracker().HasRequest());
 }
 
+TEST(YBlockRoadTests, CountsInSamplesOfTheHighestOversampledRateStayInRange) {
+    // A child of a plug-in that oversamples 1024 times at the highest host rate.
+    GainPlugin plugin;
+    plugin.Start(64);
+    plugin.GetConfiguration().sampleRate = YProcessingConfiguration::kMaximumSampleRate * 1024;
+    plugin.Setup();
+    EXPECT_EQ(plugin.Ramps().GetEditRampLength(), 204800000);
+
+    YParameterOwner::LatencyRecord record;
+    record.flag = 1;
+    plugin.latencyChanged.ExecuteImmediately(record);
+    EXPECT_GT(plugin.GetLatencyTracker().GetCountdown(), 0);
+
+    // Two seconds at this rate are more samples than a count holds: the
+    // count saturates and the plug-in stays awake.
+    Block loud(64, 0.5f);
+    loud.Run(plugin);
+    Block silent(64, 0);
+    silent.Run(plugin);
+    EXPECT_FALSE(plugin.GetSleepTracker().InTailPhase());
+    EXPECT_FALSE(plugin.GetSleepTracker().IsAsleep());
+
+    plugin.GetOptions().optionFlagsI &= uint8_t(~YPluginOptions::I::kSleepRequested);
+    plugin.Setup();
+    EXPECT_GT(plugin.GetSleepTracker().GetWakeCountdown(), 0);
+}
+
 TEST(YBlockRoadTests, TheTransportRunsFreeWithoutAHostPositionAndMarksJumps) {
     GainPlugin plugin;
     plugin.Start();
