@@ -56,6 +56,14 @@ IppStatus ippSetDenormAreZeros(int value) {
     return ippStsNoErr;
 }
 
+FlushDenormalsScope::FlushDenormalsScope() noexcept : saved(_mm_getcsr()) {
+    _mm_setcsr(saved | IppDetail::flushToZeroBit | IppDetail::denormalsAreZeroBit);
+}
+
+FlushDenormalsScope::~FlushDenormalsScope() {
+    _mm_setcsr(saved);
+}
+
 IppStatus ippsCopy_32f(const Ipp32f* src, Ipp32f* dst, int len) {
     return IppDetail::Map(src, dst, len, [](Ipp32f x) { return x; });
 }

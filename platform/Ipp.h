@@ -30,6 +30,20 @@ IppStatus ippSetFlushToZero(int value, unsigned int* umask);
 // Denormals-are-zero (MXCSR bit 6) on for a non-zero value, off for zero.
 IppStatus ippSetDenormAreZeros(int value);
 
+// Flush-to-zero and denormals-are-zero on for the calling thread while the
+// scope lives; at its end the thread gets back the whole MXCSR it had, so
+// that a host's audio thread keeps its own modes between blocks.
+class FlushDenormalsScope {
+public:
+    FlushDenormalsScope() noexcept;
+    ~FlushDenormalsScope();
+    FlushDenormalsScope(const FlushDenormalsScope&) = delete;
+    FlushDenormalsScope& operator=(const FlushDenormalsScope&) = delete;
+
+private:
+    unsigned saved;
+};
+
 IppStatus ippsCopy_32f(const Ipp32f* src, Ipp32f* dst, int len);
 IppStatus ippsCopy_64f(const Ipp64f* src, Ipp64f* dst, int len);
 IppStatus ippsSet_32f(Ipp32f value, Ipp32f* dst, int len);

@@ -52,6 +52,29 @@ TEST(IppTests, FlushToZeroAndDenormalsAreZeroSwitchTheThreadsModes) {
     EXPECT_FALSE(_mm_getcsr() & ((1u << 15) | (1u << 6)));
 }
 
+TEST(IppTests, TheFlushScopeGivesBackTheWholeModeWordAlsoWhenAnExceptionLeavesIt) {
+    IppTestsDetail::MxcsrGuard guard;
+    constexpr unsigned kBoth = (1u << 15) | (1u << 6);
+    // Rounding toward zero, which the scope does not touch.
+    const unsigned host = (_mm_getcsr() & ~kBoth) | (3u << 13);
+    for (bool throws : {false, true}) {
+        _mm_setcsr(host);
+        unsigned inside = 0;
+        try {
+            FlushDenormalsScope scope;
+            inside = _mm_getcsr();
+            // Raises the underflow and precision flags, which go with the scope.
+            EXPECT_EQ(IppTestsDetail::Opaque(std::numeric_limits<float>::min()) / 4.0f, 0.0f);
+            if (throws) throw 1;
+        } catch (int) {
+        }
+        const unsigned after = _mm_getcsr();
+        EXPECT_EQ(inside & kBoth, kBoth) << throws;
+        EXPECT_EQ(inside & ~kBoth, host) << throws;
+        EXPECT_EQ(after, host) << throws;
+    }
+}
+
 TEST(IppTests, LengthZeroOrNegativeAndMissingArraysTouchNothing) {
     float data[3] = {1, 2, 3};
     for (int len : {0, -5}) {

@@ -226,10 +226,11 @@ void YAudioPluginInterface::CompensateTransport() {
 }
 
 void YAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_t sampleCount) {
+    // Denormals are flushed inside the block only; the host's thread gets its
+    // own modes back on every way out.
+    FlushDenormalsScope denormals;
     GuardBorder("YAudioPluginInterface::ProcessAudio", [&] {
         touches.MarkAudioThread();
-        ippSetDenormAreZeros(1);
-        ippSetFlushToZero(1, nullptr);
         if (!plugin || !outputs || !outputs[0] || sampleCount <= 0) return;
         const YProcessingConfiguration& configuration = plugin->GetConfiguration();
         const bool hasInputs = configuration.inputBusCount > 0 && inputs;

@@ -87,9 +87,10 @@ public:
     // onlyIfChanged nothing happens when the channel count stays.
     void ApplyChannelCounts(bool onlyIfChanged);
     // The host's block: inputs and outputs hold the plug-in's bus x stride
-    // channel pointers (the mapping may rewrite them). Audio thread; never
-    // allocates for blocks up to the plug-in's host maximum block size,
-    // never waits, never throws.
+    // channel pointers (the mapping may rewrite them). Denormals are flushed
+    // within the block; the calling thread's MXCSR is restored after it.
+    // Audio thread; never allocates for blocks up to the plug-in's host
+    // maximum block size, never waits, never throws.
     void ProcessAudio(float** inputs, float** outputs, int32_t sampleCount);
     // Opens a gesture for a parameter unless one is open; refreshes its time.
     // On the audio thread (a modulator or controller writing back) it only

@@ -4,6 +4,7 @@
 #include <limits>
 #include <thread>
 #include <vector>
+#include <xmmintrin.h>
 
 #include "core/YException.h"
 #include "io/module/YWarningBox.h"
@@ -52,6 +53,15 @@ struct TouchHost {
     }
     TouchAdapter adapter;
     YTestGainPlugin* plugin = new YTestGainPlugin(2);
+};
+
+// Records the MXCSR that its processing runs under.
+struct ModePlugin : YTestGainPlugin {
+    void ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) override {
+        modes = _mm_getcsr();
+        YTestGainPlugin::ProcessBasicPlugin(inputs, outputs, n);
+    }
+    unsigned modes = 0;
 };
 
 } // namespace YAudioPluginInterfaceTestsDetail
@@ -188,6 +198,36 @@ TEST(YAudioPluginInterfaceTests, RatesOutsideTheAcceptedRangeAreRefusedAndTheRat
     for (const double rate : {1.0, 1e7}) {
         EXPECT_TRUE(host.adapter.SetSampleRate(rate)) << rate;
         EXPECT_EQ(host.plugin->GetConfiguration().sampleRate, rate);
+    }
+}
+
+TEST(YAudioPluginInterfaceTests, ABlockFlushesDenormalsAndGivesTheHostThreadItsModesBack) {
+    using namespace YAudioPluginInterfaceTestsDetail;
+    constexpr unsigned kFlushToZero = 1u << 15, kDenormalsAreZero = 1u << 6, kRoundTowardZero = 3u << 13;
+    const unsigned saved = _mm_getcsr();
+    const unsigned plain = saved & ~(kFlushToZero | kDenormalsAreZero);
+    struct Case {
+        const char* name;
+        unsigned modes;
+        int32_t samples;
+    };
+    // An empty block leaves the entry early.
+    for (const Case& c :
+         {Case{"plain", plain, 64}, Case{"rounding toward zero", plain | kRoundTowardZero, 64},
+          Case{"empty block", plain, 0}}) {
+        YTestHostAdapter adapter;
+        ModePlugin* plugin = new ModePlugin;
+        ASSERT_TRUE(adapter.Start(plugin, kRate, 2, 2, kMaxBlock));
+        std::fill(adapter.Input(0).begin(), adapter.Input(0).end(), 0.5f);
+        _mm_setcsr(c.modes);
+        adapter.Process(c.samples);
+        const unsigned after = _mm_getcsr();
+        _mm_setcsr(saved);
+        EXPECT_EQ(after, c.modes) << c.name;
+        if (c.samples > 0) {
+            EXPECT_EQ(plugin->modes & (kFlushToZero | kDenormalsAreZero), kFlushToZero | kDenormalsAreZero)
+                << c.name;
+        }
     }
 }
 
