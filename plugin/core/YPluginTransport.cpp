@@ -30,7 +30,9 @@ void YPluginTransport::Restart(double processingRate) noexcept {
 
 void YPluginTransport::Update(const YTransportInfo& host, double sampleRate) noexcept {
     YTransportInfo& own = info;
-    if (host.tempo >= 0)
+    // A host's non-finite tempo or position is treated as not given: the
+    // free-running transport and the bar start must stay finite.
+    if (host.tempo >= 0 && std::isfinite(host.tempo))
         own.tempo = host.tempo;
     else if (own.tempo < 0)
         own.tempo = 120;
@@ -38,20 +40,22 @@ void YPluginTransport::Update(const YTransportInfo& host, double sampleRate) noe
         own.samplePosition = host.samplePosition;
     else
         own.samplePosition = std::max<int64_t>(own.samplePosition, 0) + lastBlockLength;
-    if (host.position >= 0)
+    if (host.position >= 0 && std::isfinite(host.position))
         own.position = host.position;
     else if (sampleRate > 0)
         own.position = own.tempo * lastBlockLength / (sampleRate * 60) + std::max(own.position, 0.0);
     else
         own.position = std::max(own.position, 0.0);
+    if (!std::isfinite(own.position)) own.position = 0;
     if (host.numerator > 0) own.numerator = host.numerator;
     if (host.denominator > 0) own.denominator = host.denominator;
     if (host.barStart >= 0) {
         own.barStart = host.barStart;
     } else {
         if (own.numerator < 1) own.numerator = 4;
-        const int64_t whole = int64_t(own.position);
-        own.barStart = double(whole - whole % own.numerator);
+        // In doubles: a position past 2^63 quarter notes would overflow an integer.
+        const double whole = std::trunc(own.position);
+        own.barStart = whole - std::fmod(whole, double(own.numerator));
     }
     own.cycleStart = host.cycleStart;
     own.cycleEnd = host.cycleEnd;

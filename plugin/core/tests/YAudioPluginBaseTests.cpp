@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/YHashedString.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/core/YAudioPluginBase.h"
+#include "plugin/core/YPluginTransport.h"
 #include "plugin/parameters/YParameter.h"
 #include "plugin/parameters/YParameterKinds.h"
 #include "plugin/parameters/YStore.h"
@@ -62,6 +64,29 @@ TEST(YAudioPluginBaseTests, SetupResetsTheTransportAndTheMeterFall) {
         EXPECT_EQ(plugin.GetBlockGain().GetMeterFallExponential(), rate > 0 ? std::exp(-1.0 / rate) : 0.0)
             << rate;
         EXPECT_TRUE(plugin.GetModifiedFlags() & YParameterOwner::ModifiedFlags::kSettingsChanged);
+    }
+}
+
+TEST(YAudioPluginBaseTests, AHostileHostTransportLeavesTheOwnTransportFinite) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double tempo, position;
+    };
+    for (const Case& c : {Case{inf, -1}, Case{nan, -1}, Case{1e308, -1}, Case{120, inf}, Case{120, nan},
+                          Case{120, 1e300}, Case{120, 9.3e18}}) {
+        YPluginTransport transport(0);
+        transport.Restart(48000);
+        transport.SetLastBlockLength(512);
+        YTransportInfo host;
+        host.tempo = c.tempo;
+        host.position = c.position;
+        for (int block = 0; block < 2; ++block) transport.Update(host, 48000);
+        const YTransportInfo& own = transport.GetInfo();
+        EXPECT_TRUE(std::isfinite(own.tempo)) << c.tempo << " " << c.position;
+        EXPECT_TRUE(std::isfinite(own.position)) << c.tempo << " " << c.position;
+        EXPECT_TRUE(std::isfinite(own.barStart)) << c.tempo << " " << c.position;
+        EXPECT_LE(own.barStart, own.position) << c.tempo << " " << c.position;
     }
 }
 
