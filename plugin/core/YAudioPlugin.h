@@ -6,19 +6,18 @@
 
 #include "plugin/core/YAudioPluginBase.h"
 #include "plugin/core/YBlockRoadHooks.h"
-#include "plugin/core/YChannelModes.h"
 #include "plugin/core/YGlobalSettings.h"
 #include "plugin/core/YLatencyTracker.h"
 #include "plugin/core/YOutputStage.h"
 #include "plugin/core/YOversamplingStage.h"
 #include "plugin/core/YParameterMenu.h"
+#include "plugin/core/YPluginChannelModes.h"
 #include "plugin/core/YPluginChildren.h"
 #include "plugin/core/YPluginEditor.h"
 #include "plugin/core/YPluginOptions.h"
 #include "plugin/core/YPluginStateHooks.h"
 #include "plugin/core/YPluginStateStore.h"
 #include "plugin/core/YSubBlockState.h"
-#include "plugin/core/YSurroundSettings.h"
 #include "plugin/parameters/YParameterKinds.h"
 
 // The plug-in object from which every effect module, every band and the
@@ -33,10 +32,7 @@
 // YBlockRoadHooks.
 // Threads: built, initialised, set up and destroyed on the UI thread; the
 // block road runs on the audio thread (see YAudioPluginBase).
-class YAudioPlugin : public YAudioPluginBase,
-                     public YPluginStateHooks,
-                     public YChannelModeHost,
-                     public YBlockRoadHooks {
+class YAudioPlugin : public YAudioPluginBase, public YPluginStateHooks, public YBlockRoadHooks {
 public:
     // The options record: what kind of plug-in this is. YPluginOptions names
     // the bits of each byte.
@@ -112,9 +108,9 @@ public:
     // settings (resized to the channel count here). Set-up, both locks held.
     virtual void ApplyChannelMode();
     // Run on the channel that a one-part mode passed by the processing.
-    void ProcessBypassed(float*, int32_t, int32_t) override {}
-    const YChannelModeStage& GetChannelModeStage() const noexcept { return channelModeStage; }
-    YSurroundSettings& GetSurroundSettings() noexcept { return surroundSettings; }
+    virtual void ProcessBypassed(float*, int32_t, int32_t) {}
+    // The stage, the surround settings and the stage's callbacks.
+    YPluginChannelModes& GetChannelModes() noexcept { return channelModes; }
 
     // --- Parameter menu, replacement log and editor (YPluginEditor). UI thread ---
     // The menu of row index at the pointer.
@@ -188,8 +184,7 @@ protected:
     YGlobalSwitches switches;
     YAudioPlugin* parent = nullptr;
     YPluginEditor editor{*this};
-    YChannelModeStage channelModeStage;
-    YSurroundSettings surroundSettings;
+    YPluginChannelModes channelModes{*this};
     void OnBypassChanged(YParameterEventRecord* record);
     std::atomic<uint8_t> updateFlags{0};
     std::atomic<int32_t> lockedModuleCalls{0};
@@ -244,13 +239,6 @@ public:
     int32_t GetReportedTailLength();
     // Set-up again and a fresh latency report. UI thread.
     void Restart() override;
-    // The channel-mode stages' delay lines, which keep the part of a bus that
-    // the mode leaves unprocessed aligned with the processing latency (raw,
-    // at the processing rate). Audio thread.
-    int32_t GetModeDelayLineCount() const noexcept override { return outputStage.GetModeDelayLineCount(); }
-    void RunModeDelayLine(int32_t line, const float* input, float* output, int32_t sampleCount) override {
-        outputStage.RunModeDelayLine(line, input, output, sampleCount);
-    }
     // What the latency buffers need of the channel mode: the mode's channel
     // count, whether it is a multichannel mode and how many of the routed
     // channels are enabled, as the channel-mode set-up derived them.

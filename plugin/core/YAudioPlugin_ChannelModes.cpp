@@ -15,21 +15,24 @@ void YAudioPlugin::ApplyChannelMode() {
     setup.inputBusCount = c.inputBusCount;
     setup.outputBusCount = c.outputBusCount;
     setup.maxBlockSize = GetProcessingBlockLimit();
-    surroundSettings.Resize(c.channelCount);
-    channelModeStage.Setup(setup, surroundSettings);
-    c.routedChannelCount = channelModeStage.GetRoutedChannelCount();
-    c.processingChannelCount = channelModeStage.GetProcessingChannelCount();
-    c.channelStride = channelModeStage.GetStride();
+    YSurroundSettings& surround = channelModes.GetSurroundSettings();
+    YChannelModeStage& stage = channelModes.GetStage();
+    surround.Resize(c.channelCount);
+    stage.Setup(setup, surround);
+    c.routedChannelCount = stage.GetRoutedChannelCount();
+    c.processingChannelCount = stage.GetProcessingChannelCount();
+    c.channelStride = stage.GetStride();
     // The editor shows the mid/side marker of the top-level plug-in.
-    if (!parent) Context().midSide = channelModeStage.IsMidSide() ? 1 : 0;
+    if (!parent) Context().midSide = stage.IsMidSide() ? 1 : 0;
 }
 
 void YAudioPlugin::ChannelModeInputStage(float* const*& inputs, float* const*& outputs, int32_t sampleCount) {
-    channelModeStage.PrepareInputs(inputs, outputs, sampleCount);
+    YChannelModeStage& stage = channelModes.GetStage();
+    stage.PrepareInputs(inputs, outputs, sampleCount);
     PreProcess(inputs, outputs, sampleCount);
-    channelModeStage.TransformInputs(inputs, outputs, sampleCount, *this);
+    stage.TransformInputs(inputs, outputs, sampleCount, channelModes);
 }
 
 void YAudioPlugin::ChannelModeOutputStage(float* const* inputs, float* const* outputs, int32_t sampleCount) {
-    channelModeStage.RestoreOutputs(inputs, outputs, sampleCount, *this);
+    channelModes.GetStage().RestoreOutputs(inputs, outputs, sampleCount, channelModes);
 }

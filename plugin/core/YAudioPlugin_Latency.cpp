@@ -70,9 +70,9 @@ double YAudioPlugin::GetOversampledClipLevel() {
 
 void YAudioPlugin::GetChannelModeShape(int32_t& modeChannels, bool& multichannel,
                                        int32_t& enabledChannels) const {
-    modeChannels = channelModeStage.GetModeChannelCount();
-    multichannel = YChannelModes::IsMultichannel(channelModeStage.GetEffectiveMode());
-    enabledChannels = channelModeStage.GetEnabledChannelCount();
+    modeChannels = channelModes.GetStage().GetModeChannelCount();
+    multichannel = YChannelModes::IsMultichannel(channelModes.GetStage().GetEffectiveMode());
+    enabledChannels = channelModes.GetStage().GetEnabledChannelCount();
 }
 
 void YAudioPlugin::Restart() {

@@ -105,8 +105,9 @@ TEST(YAudioPluginTests, TheInternalBlockSizeFollowsTheProcessingChannels) {
         plugin.GetConfiguration().hostMaxBlockSize = c.hostMaximum;
         // A custom ambisonics stream of 64 channels processes every channel.
         plugin.GetConfiguration().channelMode = YChannelModes::kAmbisonics;
-        plugin.GetSurroundSettings().SetAmbisonicsOrderIndex(YSurroundSettings::kCustomOrderIndex);
-        plugin.GetSurroundSettings().SetCustomChannelCount(64);
+        plugin.GetChannelModes().GetSurroundSettings().SetAmbisonicsOrderIndex(
+            YSurroundSettings::kCustomOrderIndex);
+        plugin.GetChannelModes().GetSurroundSettings().SetCustomChannelCount(64);
         plugin.Setup();
         EXPECT_EQ(plugin.GetConfiguration().processingChannelCount, c.channels);
         EXPECT_EQ(plugin.GetConfiguration().internalMaxBlockSize, c.expected)

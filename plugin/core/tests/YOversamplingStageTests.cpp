@@ -340,13 +340,14 @@ TEST(YOversamplingStageTests, ModeDelayLinesExistForOnePartModesWithLatency) {
         Host host(2, c.latency);
         host.plugin->onePartMode = c.onePart;
         host.adapter.ApplyChannelCounts(false);
-        EXPECT_EQ(host.plugin->GetModeDelayLineCount(), c.lines) << c.latency << " " << c.onePart;
+        EXPECT_EQ(host.plugin->GetOutputStage().GetModeDelayLineCount(), c.lines)
+            << c.latency << " " << c.onePart;
     }
     Host host(2, 30);
     host.plugin->onePartMode = true;
     host.adapter.ApplyChannelCounts(false);
     std::vector<float> in(64, 0.0f), out(64);
     in[0] = 1.0f;
-    host.plugin->RunModeDelayLine(0, in.data(), out.data(), 64);
+    host.plugin->GetOutputStage().RunModeDelayLine(0, in.data(), out.data(), 64);
     EXPECT_EQ(out[30], 1.0f);
 }
