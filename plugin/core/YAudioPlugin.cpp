@@ -173,14 +173,8 @@ bool YAudioPlugin::SetBypass(bool on) {
 void YAudioPlugin::ProcessUpdate() {
     // A state load writes the switch without telling anyone.
     outputStage.SetBypassSwitch(bypass.IsOn());
-    if (updateFlags.load() & kUpdateParameters) {
-        updateFlags.store(0);
-        OnParametersChanged();
-    }
-    if (updateFlags.load() & kUpdateSettings) {
-        updateFlags.fetch_and(uint8_t(~kUpdateSettings));
-        OnSettingsChanged();
-    }
+    if (updateRequests.TakeParameters()) OnParametersChanged();
+    if (updateRequests.TakeSettings()) OnSettingsChanged();
 }
 
 void YAudioPlugin::DeferredReset() {

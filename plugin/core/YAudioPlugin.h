@@ -17,6 +17,7 @@
 #include "plugin/core/YPluginOptions.h"
 #include "plugin/core/YPluginStateHooks.h"
 #include "plugin/core/YPluginStateStore.h"
+#include "plugin/core/YPluginUpdateRequests.h"
 #include "plugin/core/YSubBlockState.h"
 #include "plugin/parameters/YParameterKinds.h"
 
@@ -173,11 +174,9 @@ public:
     };
     YEvent<TouchRecord> parameterTouched;
 
-    // Requests for ProcessUpdate on the UI thread: settings changed,
-    // parameters changed. Any thread.
-    static constexpr uint8_t kUpdateSettings = 0x01;
-    static constexpr uint8_t kUpdateParameters = 0x02;
-    void RaiseUpdateFlags(uint8_t flags) noexcept { updateFlags.fetch_or(flags); }
+    // Requests ProcessUpdate on the UI thread (flags from
+    // YPluginUpdateRequests: settings changed, parameters changed). Any thread.
+    void RaiseUpdateFlags(uint8_t flags) noexcept { updateRequests.Raise(flags); }
 
 protected:
     Options options;
@@ -186,7 +185,7 @@ protected:
     YPluginEditor editor{*this};
     YPluginChannelModes channelModes{*this};
     void OnBypassChanged(YParameterEventRecord* record);
-    std::atomic<uint8_t> updateFlags{0};
+    YPluginUpdateRequests updateRequests;
     std::atomic<int32_t> lockedModuleCalls{0};
 
     // The third plug-in event's handler.

@@ -203,19 +203,20 @@ TEST(YAudioPluginTests, ProcessUpdateRunsTheRequestedChangeHandlersOnce) {
     struct Counting : GainPlugin {
         void OnParametersChanged() override {
             ++parameters;
-            if (raiseSettings) RaiseUpdateFlags(kUpdateSettings);
+            if (raiseSettings) RaiseUpdateFlags(YPluginUpdateRequests::kUpdateSettings);
         }
         void OnSettingsChanged() override { ++settings; }
         int parameters = 0, settings = 0;
         bool raiseSettings = false;
     } plugin;
-    plugin.RaiseUpdateFlags(YAudioPlugin::kUpdateSettings | YAudioPlugin::kUpdateParameters);
+    plugin.RaiseUpdateFlags(YPluginUpdateRequests::kUpdateSettings |
+                            YPluginUpdateRequests::kUpdateParameters);
     plugin.ProcessUpdate();
     // The parameters change clears both requests.
     EXPECT_EQ(plugin.parameters, 1);
     EXPECT_EQ(plugin.settings, 0);
     plugin.raiseSettings = true;
-    plugin.RaiseUpdateFlags(YAudioPlugin::kUpdateParameters);
+    plugin.RaiseUpdateFlags(YPluginUpdateRequests::kUpdateParameters);
     plugin.ProcessUpdate();
     plugin.ProcessUpdate();
     EXPECT_EQ(plugin.parameters, 2);
