@@ -128,8 +128,6 @@ public:
     // ramp lock shared, behind the processing lock (an edit holds it briefly).
     static void ProcessBlock(YAudioPlugin* plugin, float* const* inputs, float* const* outputs,
                              int32_t sampleCount, const YTransportInfo& hostTransport);
-    // The silence tracker; true when the plug-in is asleep after the call.
-    bool UpdateSleepState(float* const* inputs, float* const* outputs, int32_t sampleCount);
     // ProcessWithBuffers under the processing lock (tried; when busy the
     // outputs are zeroed and 0 returned) and the ramp lock, for the modular
     // engine's processors; context, state and inputs pass through unchanged.

@@ -214,7 +214,14 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
                 const bool outputSound = YBlockEntryDetail::ClampAndFindSound(
                     outputs, c.outputBusCount, c.channelStride, c.RoutedChannels(), n);
                 // Silent outputs need no second scan.
-                if (tracking) p.UpdateSleepState(inputs, outputSound ? outputs : nullptr, n);
+                if (tracking) {
+                    const int32_t routed = c.RoutedChannels();
+                    const bool sound =
+                        YBlockEntryDetail::AnyAtLeast(outputSound ? outputs : nullptr, c.outputBusCount,
+                                                      c.channelStride, routed, n) ||
+                        YBlockEntryDetail::AnyAtLeast(inputs, c.inputBusCount, c.channelStride, routed, n);
+                    p.sleep.UpdateSleepState(sound, c.sampleRate, n, p);
+                }
             }
         }
 
@@ -229,17 +236,6 @@ bool YAudioPlugin::ServiceLatencyRequest() {
     if (latencyTracker.RecomputeLatency(*this, true, false)) return true;
     latencyTracker.Request();
     return false;
-}
-
-bool YAudioPlugin::UpdateSleepState(float* const* inputs, float* const* outputs, int32_t sampleCount) {
-    const YProcessingConfiguration& c = configuration;
-    const int32_t routed = c.RoutedChannels();
-    if (YBlockEntryDetail::AnyAtLeast(outputs, c.outputBusCount, c.channelStride, routed, sampleCount) ||
-        YBlockEntryDetail::AnyAtLeast(inputs, c.inputBusCount, c.channelStride, routed, sampleCount)) {
-        sleep.WakeUp(c.sampleRate);
-        return false;
-    }
-    return sleep.CountSilence(sampleCount, *this);
 }
 
 int32_t YAudioPlugin::ProcessLocked(YModularBlockContext* context, ProcessingState* state,

@@ -44,6 +44,14 @@ public:
     // phase starts with the module's silence tail; when that runs out too
     // and the module is idle, the plug-in sleeps. True when it sleeps now.
     bool CountSilence(int32_t n, YBlockRoadHooks& module);
+    // The silence tracker after a processed block of n samples, told whether
+    // the block's inputs or outputs held sound: sound wakes the plug-in,
+    // silence counts down. True when the plug-in is asleep after the call.
+    bool UpdateSleepState(bool sound, double sampleRate, int32_t n, YBlockRoadHooks& module) {
+        if (!sound) return CountSilence(n, module);
+        WakeUp(sampleRate);
+        return false;
+    }
     // Sleep is no longer allowed: awake, and kept awake for two seconds.
     void KeepAwake(double sampleRate) noexcept;
 
