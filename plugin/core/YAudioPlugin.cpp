@@ -24,7 +24,7 @@ YAudioPlugin::YAudioPlugin(const YModuleDescription* descriptionRecord)
                           YAudioPluginDetail::kOversamplingCount) {
     locks.CreateLocks();
     RaiseModifiedFlags(ModifiedFlags::kOwnLocks);
-    // The built-ins are registered by RegisterBuiltInParameters, not as own
+    // The built-ins are registered by the host table's RegisterBuiltInParameters, not as own
     // parameters: they follow the plug-in's own ones in the host table.
     YParameter::SetupChoice(oversamplingNormal, nullptr, YString::ConstructAnsi("Oversampling (normal)"),
                             YString::ConstructAnsi("~"), YString(), 0);
@@ -132,20 +132,7 @@ void YAudioPlugin::Shutdown() {
 
 void YAudioPlugin::RefreshNames() {
     YAudioPluginBase::RefreshNames();
-    RegisterBuiltInParameters();
-}
-
-void YAudioPlugin::RegisterBuiltInParameters() {
-    const int32_t first = hostTable.GetTableSize();
-    if (options.optionFlagsE & YPluginOptions::E::kBypass) hostTable.AddParameter(&bypass, YString());
-    if ((options.optionFlagsG & YPluginOptions::G::kOversamplingVisible) &&
-        !(options.kindFlags1 & YPluginOptions::Kind1::kInherited)) {
-        hostTable.AddParameter(&oversamplingNormal, YString());
-        hostTable.AddParameter(&oversamplingOffline, YString());
-        hostTable.AddParameter(&hqOversampling, YString());
-    }
-    for (int32_t i = first; i < hostTable.GetTableSize(); ++i)
-        hostTable.GetParameter(i)->SetOption(YAutomatable::kAutomatable, false);
+    hostTable.RegisterBuiltInParameters(*this);
 }
 
 bool YAudioPlugin::ReinitializeParameters() {

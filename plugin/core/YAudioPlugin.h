@@ -149,7 +149,6 @@ public:
 
     // --- Built-in parameters and creation ---
     void CreateMultiParameters(int32_t count);
-    void RegisterBuiltInParameters();
 
     // --- Members that other units read and write ---
     Options& GetOptions() noexcept { return options; }

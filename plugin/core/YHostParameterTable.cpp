@@ -307,3 +307,17 @@ void YHostParameterTable::UpdateParameterNamesDigest(bool force) {
 void YHostParameterTable::StoreParameterNamesDigest() {
     namesDigest = ComputeParameterNamesDigest();
 }
+
+void YHostParameterTable::RegisterBuiltInParameters(YAudioPlugin& plugin) {
+    const YAudioPlugin::Options& options = plugin.GetOptions();
+    const int32_t first = GetTableSize();
+    if (options.optionFlagsE & YPluginOptions::E::kBypass) AddParameter(&plugin.bypass, YString());
+    if ((options.optionFlagsG & YPluginOptions::G::kOversamplingVisible) &&
+        !(options.kindFlags1 & YPluginOptions::Kind1::kInherited)) {
+        AddParameter(&plugin.oversamplingNormal, YString());
+        AddParameter(&plugin.oversamplingOffline, YString());
+        AddParameter(&plugin.hqOversampling, YString());
+    }
+    for (int32_t i = first; i < GetTableSize(); ++i)
+        GetParameter(i)->SetOption(YAutomatable::kAutomatable, false);
+}

@@ -12,6 +12,7 @@
 #include "plugin/parameters/YLinkParameter.h"
 #include "plugin/parameters/YParameterModulation.h"
 
+class YAudioPlugin;
 class YAudioPluginBase;
 
 // The host parameter table of a plug-in: one entry per parameter that hosts,
@@ -95,6 +96,9 @@ public:
     void AddParameterSet(ParameterSet* set, bool second);
     // Every parameter set adds its parameters: the second list first.
     void AddSetParameters();
+    // After the plug-in's own rows: its built-in bypass and oversampling
+    // parameters, as its options make them visible, none automatable.
+    void RegisterBuiltInParameters(YAudioPlugin& plugin);
     // Moves the automatable entries to the front in one pass of exchanges.
     void MoveAutomatableFirst();
     // Numbers the entries, marks their parameters, connects the entries to
