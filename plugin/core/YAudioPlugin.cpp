@@ -7,48 +7,10 @@
 #include "plugin/core/YPluginConfiguration.h"
 #include "plugin/parameters/YParameter.h"
 
-namespace YAudioPluginDetail {
-
-const char* const kOversamplingNames[] = {"1x",  "2x",  "3x",  "4x",   "5x",   "6x",   "7x",   "8x",
-                                          "16x", "32x", "64x", "128x", "256x", "512x", "1024x"};
-const char* const* const kOversamplingItems = kOversamplingNames;
-constexpr int32_t kOversamplingCount = int32_t(std::size(kOversamplingNames));
-
-} // namespace YAudioPluginDetail
-
 YAudioPlugin::YAudioPlugin(const YModuleDescription* descriptionRecord)
-    : YAudioPluginBase(descriptionRecord),
-      oversamplingNormal(YValueCell<int32_t>(0), &YAudioPluginDetail::kOversamplingItems,
-                         YAudioPluginDetail::kOversamplingCount),
-      oversamplingOffline(YValueCell<int32_t>(0), &YAudioPluginDetail::kOversamplingItems,
-                          YAudioPluginDetail::kOversamplingCount) {
+    : YAudioPluginBase(descriptionRecord) {
     locks.CreateLocks();
     RaiseModifiedFlags(ModifiedFlags::kOwnLocks);
-    // The built-ins are registered by the host table's RegisterBuiltInParameters, not as own
-    // parameters: they follow the plug-in's own ones in the host table.
-    YParameter::SetupChoice(oversamplingNormal, nullptr, YString::ConstructAnsi("Oversampling (normal)"),
-                            YString::ConstructAnsi("~"), YString(), 0);
-    YParameter::SetupChoice(oversamplingOffline, nullptr, YString::ConstructAnsi("Oversampling (offline)"),
-                            YString::ConstructAnsi("~"), YString(), 0);
-    YParameter::SetupSwitch(hqOversampling, nullptr, YString::ConstructAnsi("HQ oversampling"),
-                            YString::ConstructAnsi("~"), YString(), true, 0, 0);
-    YParameter::SetupSwitch(bypass, nullptr, YString::ConstructAnsi("Bypass"), YString::ConstructAnsi("~"),
-                            YString(), false, 0, 0);
-    for (YParameter* parameter :
-         {static_cast<YParameter*>(&oversamplingNormal), static_cast<YParameter*>(&oversamplingOffline)}) {
-        parameter->SetOption(YAutomatable::kAutomatable, false);
-        parameter->SetOption(YAutomatable::kOptionBit7, false);
-    }
-    hqOversampling.SetOption(YAutomatable::kAutomatable, false);
-    bypass.SetOption(YAutomatable::kMarksOwnerModified | YAutomatable::kOptionBit7, false);
-    for (YParameter* parameter :
-         {static_cast<YParameter*>(&oversamplingNormal), static_cast<YParameter*>(&oversamplingOffline),
-          static_cast<YParameter*>(&hqOversampling), static_cast<YParameter*>(&bypass)})
-        parameter->SetOwner(this);
-    oversamplingNormal.changed.ConnectMethod(this, &YAudioPlugin::OnOversamplingChanged);
-    oversamplingOffline.changed.ConnectMethod(this, &YAudioPlugin::OnOversamplingChanged);
-    hqOversampling.changed.ConnectMethod(this, &YAudioPlugin::OnOversamplingChanged);
-    bypass.changed.ConnectMethod(this, &YAudioPlugin::OnBypassChanged);
     configuration.PublishBlockLayout();
 
     sleep.FallAsleep();
@@ -70,7 +32,7 @@ void YAudioPlugin::CreateParameters() {
         options.kindFlags3 |= YPluginOptions::Kind3::kCreatedAsChild;
         treeFlags |= TreeFlags::kCreatedAsChild;
     }
-    bypass.SetOption(YAutomatable::kAutomatable, false);
+    builtIns.bypass.SetOption(YAutomatable::kAutomatable, false);
     if (options.defaultChannelCount <= 2)
         options.optionFlagsH &= uint8_t(~YPluginOptions::H::kAboveTwoChannels);
     else if (YPluginConfiguration::IsAmbisonicsEnabled())
@@ -150,8 +112,8 @@ void YAudioPlugin::OnParameterTouched(int32_t index, double value) {
 }
 
 bool YAudioPlugin::SetBypass(bool on) {
-    const bool changed = bypass.SetNormalizedChecked(on ? 1 : 0);
-    outputStage.SetBypassSwitch(bypass.IsOn());
+    const bool changed = builtIns.bypass.SetNormalizedChecked(on ? 1 : 0);
+    outputStage.SetBypassSwitch(builtIns.bypass.IsOn());
     return changed;
 }
 
@@ -159,7 +121,7 @@ bool YAudioPlugin::SetBypass(bool on) {
 
 void YAudioPlugin::ProcessUpdate() {
     // A state load writes the switch without telling anyone.
-    outputStage.SetBypassSwitch(bypass.IsOn());
+    outputStage.SetBypassSwitch(builtIns.bypass.IsOn());
     if (updateRequests.TakeParameters()) OnParametersChanged();
     if (updateRequests.TakeSettings()) OnSettingsChanged();
 }
@@ -178,15 +140,6 @@ void YAudioPlugin::OnLatencyChanged(YParameterOwner::LatencyRecord* record) {
     latencyTracker.SetCountdown(
         record->flag ? YProcessingConfiguration::ToSampleCount(std::rint(configuration.sampleRate * 0.25))
                      : 0);
-}
-
-void YAudioPlugin::OnBypassChanged(YParameterEventRecord*) {
-    outputStage.SetBypassSwitch(bypass.IsOn());
-}
-
-void YAudioPlugin::OnOversamplingChanged(YParameterEventRecord* record) {
-    const bool offline = configuration.IsRenderingOffline();
-    if (record->parameter == &oversamplingOffline ? offline : !offline) latencyTracker.UpdateLatency(*this);
 }
 
 // --- Parameter menu and editor (UI thread) ---

@@ -6,6 +6,7 @@
 
 #include "plugin/core/YAudioPluginBase.h"
 #include "plugin/core/YBlockRoadHooks.h"
+#include "plugin/core/YBuiltInParameters.h"
 #include "plugin/core/YGlobalSettings.h"
 #include "plugin/core/YLatencyTracker.h"
 #include "plugin/core/YOutputStage.h"
@@ -88,7 +89,7 @@ public:
     virtual void StopLatencyCountdown() { latencyTracker.Stop(); }
     virtual bool SetBypass(bool on);
     // The secondary interface's bypass toggle.
-    bool ToggleBypass() { return SetBypass(!bypass.IsOn()); }
+    bool ToggleBypass() { return SetBypass(!builtIns.bypass.IsOn()); }
     virtual int32_t ClampChannelCount(int32_t& count);
     virtual void UpdateMaxBlockSize();
     virtual void PrepareProcessing() { ResetArpeggiator(); }
@@ -145,7 +146,6 @@ public:
     bool ServiceLatencyRequest();
     // The latency-changed handler: arms the latency countdown.
     void OnLatencyChanged(YParameterOwner::LatencyRecord* record);
-    void OnOversamplingChanged(YParameterEventRecord* record);
 
     // --- Built-in parameters and creation ---
     void CreateMultiParameters(int32_t count);
@@ -158,11 +158,13 @@ public:
     YLatencyTracker& GetLatencyTracker() noexcept { return latencyTracker; }
     YOutputStage& GetOutputStage() noexcept { return outputStage; }
 
-    // Built-in parameters.
-    YChoiceParameter oversamplingNormal;
-    YChoiceParameter oversamplingOffline;
-    YBoolParameter hqOversampling;
-    YBoolParameter bypass;
+    // Bypass, the oversampling choices and HQ oversampling.
+    YBuiltInParameters& GetBuiltIns() noexcept { return builtIns; }
+
+protected:
+    YBuiltInParameters builtIns{*this};
+
+public:
     // The argument of the parameter-touch event.
     struct TouchRecord {
         YPendingEventQueue* postedTo = nullptr;
@@ -181,7 +183,6 @@ protected:
     YAudioPlugin* parent = nullptr;
     YPluginEditor editor{*this};
     YPluginChannelModes channelModes{*this};
-    void OnBypassChanged(YParameterEventRecord* record);
     YPluginUpdateRequests updateRequests;
     std::atomic<int32_t> lockedModuleCalls{0};
 
@@ -224,8 +225,6 @@ public:
     virtual void UpdateOversamplingFactor();
     // Sleep allowed follows sleep requested; a refusal wakes the plug-in.
     virtual void UpdateSleepPermission();
-    // Selects the normal oversampling choice that holds a factor. UI thread.
-    void SetOversamplingFactor(int32_t factor);
     // The total latency in host samples: the processing latency divided by
     // the factor plus the oversampler's. Any thread; takes no lock.
     int32_t GetLatency();

@@ -21,25 +21,9 @@ constexpr int32_t kFactorCount = int32_t(std::size(kFactors));
 using namespace YPluginLatencyDetail;
 
 void YAudioPlugin::UpdateOversamplingFactor() {
-    int32_t index = oversamplingNormal.GetIndex();
-    if (configuration.IsRenderingOffline()) index = std::max(index, oversamplingOffline.GetIndex());
+    int32_t index = builtIns.oversamplingNormal.GetIndex();
+    if (configuration.IsRenderingOffline()) index = std::max(index, builtIns.oversamplingOffline.GetIndex());
     options.oversamplingFactor = kFactors[std::clamp(index, int32_t(0), kFactorCount - 1)];
-}
-
-void YAudioPlugin::SetOversamplingFactor(int32_t factor) {
-    int32_t index = 0;
-    if (factor == 2)
-        index = 1;
-    else if (factor >= 3 && factor <= 8)
-        index = factor - 1;
-    else if (factor > 8 && factor <= 1024)
-        index = 8 + int32_t(std::bit_width(uint32_t(factor - 1))) - 4;
-    if (index == oversamplingNormal.GetIndex()) {
-        oversamplingNormal.Clamp();
-        return;
-    }
-    const int32_t last = std::max(oversamplingNormal.GetStepCount() - 1, int32_t(1));
-    oversamplingNormal.SetNormalizedChecked(double(index) / double(last));
 }
 
 int32_t YAudioPlugin::GetLatency() {

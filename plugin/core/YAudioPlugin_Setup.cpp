@@ -23,7 +23,7 @@ void YAudioPlugin::Setup_Locked() {
         !(options.optionFlagsI & YPluginOptions::I::kFirstSetupDone)) {
         options.optionFlagsI |= YPluginOptions::I::kFirstSetupDone;
         const int32_t choice = c.processingSampleRate > 80000 ? 1 : 0;
-        for (YChoiceParameter* parameter : {&oversamplingNormal, &oversamplingOffline})
+        for (YChoiceParameter* parameter : {&builtIns.oversamplingNormal, &builtIns.oversamplingOffline})
             if (parameter->GetIndex() != choice)
                 parameter->SetNormalizedChecked(double(choice) / double(parameter->GetStepCount() - 1));
     }
@@ -54,7 +54,7 @@ void YAudioPlugin::Setup_Locked() {
 
     YAudioPluginBase::Setup_Locked();
     if (TakeModifiedFlags(ModifiedFlags::kSettingsChanged)) Reset();
-    outputStage.SetBypassSwitch(bypass.IsOn());
+    outputStage.SetBypassSwitch(builtIns.bypass.IsOn());
     c.PublishBlockLayout();
 }
 

@@ -311,12 +311,13 @@ void YHostParameterTable::StoreParameterNamesDigest() {
 void YHostParameterTable::RegisterBuiltInParameters(YAudioPlugin& plugin) {
     const YAudioPlugin::Options& options = plugin.GetOptions();
     const int32_t first = GetTableSize();
-    if (options.optionFlagsE & YPluginOptions::E::kBypass) AddParameter(&plugin.bypass, YString());
+    if (options.optionFlagsE & YPluginOptions::E::kBypass)
+        AddParameter(&plugin.GetBuiltIns().bypass, YString());
     if ((options.optionFlagsG & YPluginOptions::G::kOversamplingVisible) &&
         !(options.kindFlags1 & YPluginOptions::Kind1::kInherited)) {
-        AddParameter(&plugin.oversamplingNormal, YString());
-        AddParameter(&plugin.oversamplingOffline, YString());
-        AddParameter(&plugin.hqOversampling, YString());
+        AddParameter(&plugin.GetBuiltIns().oversamplingNormal, YString());
+        AddParameter(&plugin.GetBuiltIns().oversamplingOffline, YString());
+        AddParameter(&plugin.GetBuiltIns().hqOversampling, YString());
     }
     for (int32_t i = first; i < GetTableSize(); ++i)
         GetParameter(i)->SetOption(YAutomatable::kAutomatable, false);

@@ -77,7 +77,7 @@ void YPluginChildren::AddChildParameters(YAudioPlugin& child, const YString& pre
             table.AddParameter(value, prefix)->borrowed = true;
             if (hide) value->SetOption(YAutomatable::kAutomatable, false);
         }
-        table.AddParameter(&child.bypass, prefix)->borrowed = true;
+        table.AddParameter(&child.GetBuiltIns().bypass, prefix)->borrowed = true;
         return;
     }
     const YHostParameterTable& childTable = child.GetHostTable();

@@ -31,15 +31,16 @@ std::vector<std::string> RowNames(const YAudioPluginBase& plugin) {
 TEST(YAudioPluginTests, TheBuiltInParametersStartAtTheirDefaultsAndAreNotAutomatable) {
     GainPlugin plugin;
     plugin.Initialize();
-    EXPECT_EQ(plugin.oversamplingNormal.GetText().ToUtf8(), "1x");
-    EXPECT_EQ(plugin.oversamplingOffline.GetText().ToUtf8(), "1x");
-    EXPECT_EQ(plugin.oversamplingNormal.GetStepCount(), 15);
-    EXPECT_TRUE(plugin.hqOversampling.IsOn());
-    EXPECT_FALSE(plugin.bypass.IsOn());
-    for (const YAutomatable* parameter : {static_cast<const YAutomatable*>(&plugin.oversamplingNormal),
-                                          static_cast<const YAutomatable*>(&plugin.oversamplingOffline),
-                                          static_cast<const YAutomatable*>(&plugin.hqOversampling),
-                                          static_cast<const YAutomatable*>(&plugin.bypass)}) {
+    EXPECT_EQ(plugin.GetBuiltIns().oversamplingNormal.GetText().ToUtf8(), "1x");
+    EXPECT_EQ(plugin.GetBuiltIns().oversamplingOffline.GetText().ToUtf8(), "1x");
+    EXPECT_EQ(plugin.GetBuiltIns().oversamplingNormal.GetStepCount(), 15);
+    EXPECT_TRUE(plugin.GetBuiltIns().hqOversampling.IsOn());
+    EXPECT_FALSE(plugin.GetBuiltIns().bypass.IsOn());
+    for (const YAutomatable* parameter :
+         {static_cast<const YAutomatable*>(&plugin.GetBuiltIns().oversamplingNormal),
+          static_cast<const YAutomatable*>(&plugin.GetBuiltIns().oversamplingOffline),
+          static_cast<const YAutomatable*>(&plugin.GetBuiltIns().hqOversampling),
+          static_cast<const YAutomatable*>(&plugin.GetBuiltIns().bypass)}) {
         EXPECT_FALSE(parameter->HasOption(YAutomatable::kAutomatable));
         EXPECT_FALSE(parameter->HasOption(YAutomatable::kStored));
     }
@@ -135,8 +136,8 @@ TEST(YAudioPluginTests, TheFirstSetupAt44100KeepsOneTimesOversampling) {
     plugin.GetOptions().optionFlagsI |= YPluginOptions::I::kFirstSetupChoosesOversampling;
     plugin.GetConfiguration().sampleRate = 44100;
     plugin.Setup();
-    EXPECT_EQ(plugin.oversamplingNormal.GetIndex(), 0);
-    EXPECT_EQ(plugin.oversamplingOffline.GetIndex(), 0);
+    EXPECT_EQ(plugin.GetBuiltIns().oversamplingNormal.GetIndex(), 0);
+    EXPECT_EQ(plugin.GetBuiltIns().oversamplingOffline.GetIndex(), 0);
     EXPECT_TRUE(plugin.GetOptions().optionFlagsI & YPluginOptions::I::kFirstSetupDone);
 }
 
@@ -177,10 +178,10 @@ TEST(YAudioPluginTests, ClampChannelCountRaisesToTheMinimum) {
 TEST(YAudioPluginTests, SetBypassReportsAChange) {
     GainPlugin plugin;
     EXPECT_TRUE(plugin.SetBypass(true));
-    EXPECT_TRUE(plugin.bypass.IsOn());
+    EXPECT_TRUE(plugin.GetBuiltIns().bypass.IsOn());
     EXPECT_FALSE(plugin.SetBypass(true));
     EXPECT_TRUE(plugin.ToggleBypass());
-    EXPECT_FALSE(plugin.bypass.IsOn());
+    EXPECT_FALSE(plugin.GetBuiltIns().bypass.IsOn());
 }
 
 TEST(YAudioPluginTests, ATouchedParameterFiresTheTouchEventWithItsValue) {

@@ -22,8 +22,8 @@ struct Host {
     }
     // Selects an oversampling choice index and sets up again.
     void Oversample(int32_t index, bool hq = true) {
-        plugin->hqOversampling.SetNormalizedChecked(hq ? 1.0 : 0.0);
-        plugin->oversamplingNormal.SetNormalizedChecked(index / 14.0);
+        plugin->GetBuiltIns().hqOversampling.SetNormalizedChecked(hq ? 1.0 : 0.0);
+        plugin->GetBuiltIns().oversamplingNormal.SetNormalizedChecked(index / 14.0);
         adapter.ApplyChannelCounts(false);
     }
     void Fill(int32_t channel, float value) {
@@ -47,8 +47,8 @@ TEST(YOversamplingStageTests, FactorFollowsTheChoiceThatApplies) {
     };
     for (const Case& c : {Case{3, 8, 4, 16}, Case{8, 1, 16, 16}, Case{0, 0, 1, 1}, Case{14, 0, 1024, 1024}}) {
         YTestGainPlugin plugin;
-        plugin.oversamplingNormal.SetNormalizedChecked(Choice(c.normal));
-        plugin.oversamplingOffline.SetNormalizedChecked(Choice(c.offline));
+        plugin.GetBuiltIns().oversamplingNormal.SetNormalizedChecked(Choice(c.normal));
+        plugin.GetBuiltIns().oversamplingOffline.SetNormalizedChecked(Choice(c.offline));
         plugin.UpdateOversamplingFactor();
         EXPECT_EQ(plugin.GetOptions().oversamplingFactor, c.playing) << c.normal << " " << c.offline;
         plugin.GetConfiguration().SetRenderingOffline(true);
@@ -66,9 +66,9 @@ TEST(YOversamplingStageTests, SetOversamplingFactorSelectsTheChoiceThatHoldsIt) 
          {Case{-3, 0}, Case{1, 0}, Case{2, 1}, Case{5, 4}, Case{8, 7}, Case{9, 8}, Case{12, 8}, Case{16, 8},
           Case{17, 9}, Case{512, 13}, Case{513, 14}, Case{1024, 14}, Case{2000, 0}}) {
         YTestGainPlugin plugin;
-        plugin.oversamplingNormal.SetNormalizedChecked(Choice(3));
-        plugin.SetOversamplingFactor(c.factor);
-        EXPECT_EQ(plugin.oversamplingNormal.GetIndex(), c.index) << c.factor;
+        plugin.GetBuiltIns().oversamplingNormal.SetNormalizedChecked(Choice(3));
+        plugin.GetBuiltIns().SetOversamplingFactor(c.factor);
+        EXPECT_EQ(plugin.GetBuiltIns().oversamplingNormal.GetIndex(), c.index) << c.factor;
     }
 }
 

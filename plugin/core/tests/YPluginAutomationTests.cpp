@@ -225,7 +225,7 @@ TEST(YPluginAutomationTests, WithoutAHostSendAllAutomationFiresEachUndoPointOnce
     UndoPointCounter counter;
     plugin.gain.undoPoint.ConnectMethod(&counter, &UndoPointCounter::OnUndoPoint);
     UndoPointCounter hidden;
-    plugin.bypass.undoPoint.ConnectMethod(&hidden, &UndoPointCounter::OnUndoPoint);
+    plugin.GetBuiltIns().bypass.undoPoint.ConnectMethod(&hidden, &UndoPointCounter::OnUndoPoint);
     plugin.gain.SetNormalizedChecked(0.75);
     YAudioPluginInterface::SendAllAutomation(plugin);
     EXPECT_EQ(counter.count, 1);

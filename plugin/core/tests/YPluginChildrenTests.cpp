@@ -244,8 +244,8 @@ TEST(YPluginChildrenTests, LinkTargetsAreLookedUpAgainByName) {
     EXPECT_FALSE(links.links[2].inUse);
 
     EXPECT_EQ(plugin.IsModulationTarget(&plugin.gain), 1);
-    EXPECT_EQ(plugin.IsModulationTarget(&plugin.bypass), 1);
-    EXPECT_EQ(plugin.IsModulationTarget(&plugin.hqOversampling), 0);
+    EXPECT_EQ(plugin.IsModulationTarget(&plugin.GetBuiltIns().bypass), 1);
+    EXPECT_EQ(plugin.IsModulationTarget(&plugin.GetBuiltIns().hqOversampling), 0);
     // A target whose name no longer resolves is no target.
     controller.links[0].targetName = YString::ConstructAnsi("Renamed away");
     plugin.UpdateChildren();

@@ -205,7 +205,7 @@ TEST(YPluginIntegrationTests, BypassReachesTheAudioThreadHoweverItIsWritten) {
         EXPECT_EQ(rig.Out(0), 1.0f);
         if (direct) {
             // A state load writes the cell; the UI tick passes it on.
-            rig.plugin.bypass.SetOn(true);
+            rig.plugin.GetBuiltIns().bypass.SetOn(true);
             rig.plugin.ProcessUpdate();
         } else {
             rig.plugin.SetBypass(true);

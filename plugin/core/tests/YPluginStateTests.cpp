@@ -136,8 +136,8 @@ void ChangeEverything(StatePlugin& p) {
     p.SetChannelModeForTest(3);
     p.GetSwitches().limiter.store(1);
     p.GetSwitches().sleepOnSilence.store(0);
-    p.oversamplingNormal.Member().SelectStep(3);
-    p.hqOversampling.SetOn(false);
+    p.GetBuiltIns().oversamplingNormal.Member().SelectStep(3);
+    p.GetBuiltIns().hqOversampling.SetOn(false);
     p.GetStateStore().GetMIDIControlSources().controllers[0] = 7;
     p.Context().maxLFOBlockSize = 512;
     p.GetConfiguration().sampleAccurateEvents.store(false);
@@ -200,7 +200,7 @@ TEST(YPluginStateTests, ChunkLoadsIntoAnotherInstanceInEveryForm) {
         EXPECT_DOUBLE_EQ(p.mix.GetValueNormalized(), 0.9) << form.name;
         EXPECT_EQ(p.GetChannelModeForTest(), 3) << form.name;
         EXPECT_EQ(p.GetSwitches().limiter.load(), 1) << form.name;
-        EXPECT_EQ(p.oversamplingNormal.Member().GetIndex(), 3) << form.name;
+        EXPECT_EQ(p.GetBuiltIns().oversamplingNormal.Member().GetIndex(), 3) << form.name;
         EXPECT_EQ(p.GetStateStore().GetMIDIControlSources().controllers[0], 7) << form.name;
         EXPECT_EQ(p.Context().maxLFOBlockSize, 512) << form.name;
         EXPECT_FALSE(p.GetConfiguration().sampleAccurateEvents.load()) << form.name;
@@ -299,7 +299,7 @@ TEST(YPluginStateTests, RefusedChunkLeavesTheStateExactly) {
         StatePlugin& p = *target.plugin;
         p.gain.SetNormalizedChecked(0.7);
         p.GetSwitches().agc.store(1);
-        p.oversamplingOffline.Member().SelectStep(2);
+        p.GetBuiltIns().oversamplingOffline.Member().SelectStep(2);
         const std::vector<uint8_t> before = target.Save();
         const double gainBefore = p.gain.GetValueNormalized();
         const int32_t versionBefore = p.Context().version;
@@ -365,8 +365,8 @@ TEST(YPluginStateTests, DamagedCountsInAChunkAreHeldToTheirRanges) {
     EXPECT_EQ(p.Context().maxLFOBlockSizeOffline, kMaxLFOBlockSize);
     EXPECT_EQ(p.GetStateStore().GetMIDIControlSources().controllers[0], YMIDIControlSources::kNoSource);
     EXPECT_EQ(p.GetStateStore().GetMIDIControlSources().controllers[1], YMIDIControlSources::kNoSource);
-    EXPECT_EQ(p.oversamplingNormal.Member().GetIndex(), 0);
-    EXPECT_EQ(p.oversamplingOffline.Member().GetIndex(), 0);
+    EXPECT_EQ(p.GetBuiltIns().oversamplingNormal.Member().GetIndex(), 0);
+    EXPECT_EQ(p.GetBuiltIns().oversamplingOffline.Member().GetIndex(), 0);
     EXPECT_EQ(p.GetChannelModeForTest(), 0);
     EXPECT_DOUBLE_EQ(p.gain.GetValue(), 2.0);
     EXPECT_EQ(p.Context().version, 0);

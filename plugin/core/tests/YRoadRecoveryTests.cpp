@@ -44,8 +44,8 @@ struct Twin {
         plugin->GetSwitches().agc.store(road.agc);
         plugin->GetSwitches().limiter.store(road.limiter);
         EXPECT_TRUE(adapter.Start(plugin, kRate, 2, 2, kBlock));
-        plugin->hqOversampling.SetNormalizedChecked(road.linearPhase ? 1.0 : 0.0);
-        plugin->oversamplingNormal.SetNormalizedChecked(road.oversamplingIndex / 14.0);
+        plugin->GetBuiltIns().hqOversampling.SetNormalizedChecked(road.linearPhase ? 1.0 : 0.0);
+        plugin->GetBuiltIns().oversamplingNormal.SetNormalizedChecked(road.oversamplingIndex / 14.0);
         // A gain of 0.5 leaves the automatic gain a level to make up; 1 lets
         // the peaks reach the limiter.
         plugin->gain.SetNormalizedChecked(road.agc ? 0.25 : 0.5);

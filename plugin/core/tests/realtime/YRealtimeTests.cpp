@@ -53,8 +53,8 @@ Counts RunAllBlockSizes(const Configuration& c) {
     plugin->GetSwitches().agc.store(c.agc);
     plugin->GetSwitches().limiter.store(c.limiter);
     EXPECT_TRUE(adapter.Start(plugin, 48000.0, 2, 2, kMaxBlock));
-    plugin->hqOversampling.SetNormalizedChecked(c.hq ? 1.0 : 0.0);
-    plugin->oversamplingNormal.SetNormalizedChecked(c.oversamplingIndex / 14.0);
+    plugin->GetBuiltIns().hqOversampling.SetNormalizedChecked(c.hq ? 1.0 : 0.0);
+    plugin->GetBuiltIns().oversamplingNormal.SetNormalizedChecked(c.oversamplingIndex / 14.0);
     plugin->SetBypass(c.bypassed);
     adapter.ApplyChannelCounts(false);
     for (int32_t ch = 0; ch < 2; ++ch)

@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+
+#include "plugin/parameters/YParameterKinds.h"
+#include "runtime/YEvent.h"
+
+class YAudioPlugin;
+
+// The parameters every plug-in object has besides its own: the normal and
+// offline oversampling choices, HQ oversampling and bypass. They are not own
+// parameters; the host table adds their rows after the plug-in's own. A
+// change of bypass sets the output stage's switch, a change of the active
+// oversampling choice updates the latency.
+// Threads: built with the plug-in on the UI thread; values change on the UI
+// thread (edits, state loads) and the handlers run there.
+class YBuiltInParameters : public YEventReceiver {
+public:
+    explicit YBuiltInParameters(YAudioPlugin& plugin);
+
+    // Selects the normal oversampling choice that holds a factor. UI thread.
+    void SetOversamplingFactor(int32_t factor);
+
+    YChoiceParameter oversamplingNormal;
+    YChoiceParameter oversamplingOffline;
+    YBoolParameter hqOversampling;
+    YBoolParameter bypass;
+
+private:
+    void OnBypassChanged(YParameterEventRecord* record);
+    void OnOversamplingChanged(YParameterEventRecord* record);
+
+    YAudioPlugin& plugin;
+};
