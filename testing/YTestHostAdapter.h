@@ -182,7 +182,7 @@ public:
         if (midiEvents.fetch_add(1) == 0) firstMIDIAt.store(processedSamples.load());
     }
     void SetClipLevel(double level) {
-        outputStage.SetClipLevel(level);
+        road.outputStage.SetClipLevel(level);
         options.optionFlagsI |= YPluginOptions::I::kClipLevelValid;
     }
 

@@ -113,7 +113,7 @@ void YAudioPlugin::OnParameterTouched(int32_t index, double value) {
 
 bool YAudioPlugin::SetBypass(bool on) {
     const bool changed = builtIns.bypass.SetNormalizedChecked(on ? 1 : 0);
-    outputStage.SetBypassSwitch(builtIns.bypass.IsOn());
+    road.outputStage.SetBypassSwitch(builtIns.bypass.IsOn());
     return changed;
 }
 
@@ -121,7 +121,7 @@ bool YAudioPlugin::SetBypass(bool on) {
 
 void YAudioPlugin::ProcessUpdate() {
     // A state load writes the switch without telling anyone.
-    outputStage.SetBypassSwitch(builtIns.bypass.IsOn());
+    road.outputStage.SetBypassSwitch(builtIns.bypass.IsOn());
     if (updateRequests.TakeParameters()) OnParametersChanged();
     if (updateRequests.TakeSettings()) OnSettingsChanged();
 }
@@ -137,9 +137,8 @@ void YAudioPlugin::OnMaxBlockSizeEvent(EventRecord*) {
 }
 
 void YAudioPlugin::OnLatencyChanged(YParameterOwner::LatencyRecord* record) {
-    latencyTracker.SetCountdown(
-        record->flag ? YProcessingConfiguration::ToSampleCount(std::rint(configuration.sampleRate * 0.25))
-                     : 0);
+    road.latencyTracker.SetCountdown(
+        record->flag ? YProcessingConfiguration::ToSampleCount(std::rint(configuration.sampleRate * 0.25)) : 0);
 }
 
 // --- Parameter menu and editor (UI thread) ---

@@ -8,18 +8,14 @@
 #include "plugin/core/YBlockRoadHooks.h"
 #include "plugin/core/YBuiltInParameters.h"
 #include "plugin/core/YGlobalSettings.h"
-#include "plugin/core/YLatencyTracker.h"
-#include "plugin/core/YOutputStage.h"
-#include "plugin/core/YOversamplingStage.h"
 #include "plugin/core/YParameterMenu.h"
-#include "plugin/core/YPluginChannelModes.h"
+#include "plugin/core/YPluginBlockRoad.h"
 #include "plugin/core/YPluginChildren.h"
 #include "plugin/core/YPluginEditor.h"
 #include "plugin/core/YPluginOptions.h"
 #include "plugin/core/YPluginStateHooks.h"
 #include "plugin/core/YPluginStateStore.h"
 #include "plugin/core/YPluginUpdateRequests.h"
-#include "plugin/core/YSubBlockState.h"
 #include "plugin/parameters/YParameterKinds.h"
 
 // The plug-in object from which every effect module, every band and the
@@ -29,9 +25,8 @@
 // parts of its own the editor side (YPluginEditor), the state store
 // (YPluginStateStore) and its children (YPluginChildren). What the state
 // store asks of later subsystems comes from YPluginStateHooks. The block road
-// keeps its own state in YLatencyTracker, YOversamplingStage, YOutputStage
-// and YSubBlockState besides the base's; what modules add to it comes from
-// YBlockRoadHooks.
+// keeps its own state in YPluginBlockRoad besides the base's; what modules
+// add to it comes from YBlockRoadHooks.
 // Threads: built, initialised, set up and destroyed on the UI thread; the
 // block road runs on the audio thread (see YAudioPluginBase).
 class YAudioPlugin : public YAudioPluginBase, public YPluginStateHooks, public YBlockRoadHooks {
@@ -86,7 +81,7 @@ public:
     // --- Operations of the plug-in object that the block road and set-up use ---
     virtual void CreateParameters();
     virtual void SetupChannels();
-    virtual void StopLatencyCountdown() { latencyTracker.Stop(); }
+    virtual void StopLatencyCountdown() { road.latencyTracker.Stop(); }
     virtual bool SetBypass(bool on);
     // The secondary interface's bypass toggle.
     bool ToggleBypass() { return SetBypass(!builtIns.bypass.IsOn()); }
@@ -111,8 +106,6 @@ public:
     virtual void ApplyChannelMode();
     // Run on the channel that a one-part mode passed by the processing.
     virtual void ProcessBypassed(float*, int32_t, int32_t) {}
-    // The stage, the surround settings and the stage's callbacks.
-    YPluginChannelModes& GetChannelModes() noexcept { return channelModes; }
 
     // --- Parameter menu, replacement log and editor (YPluginEditor). UI thread ---
     // The menu of row index at the pointer.
@@ -155,8 +148,9 @@ public:
     YGlobalSwitches& GetSwitches() noexcept { return switches; }
     YAudioPlugin* GetParent() const noexcept { return parent; }
     void SetParent(YAudioPlugin* newParent) noexcept { parent = newParent; }
-    YLatencyTracker& GetLatencyTracker() noexcept { return latencyTracker; }
-    YOutputStage& GetOutputStage() noexcept { return outputStage; }
+    // The latency tracker, the oversampling, output and channel-mode stages
+    // and the sub-block driver.
+    YPluginBlockRoad& GetBlockRoad() noexcept { return road; }
 
     // Bypass, the oversampling choices and HQ oversampling.
     YBuiltInParameters& GetBuiltIns() noexcept { return builtIns; }
@@ -182,9 +176,7 @@ protected:
     YGlobalSwitches switches;
     YAudioPlugin* parent = nullptr;
     YPluginEditor editor{*this};
-    YPluginChannelModes channelModes{*this};
     YPluginUpdateRequests updateRequests;
-    std::atomic<int32_t> lockedModuleCalls{0};
 
     // The third plug-in event's handler.
     void OnMaxBlockSizeEvent(EventRecord* record);
@@ -242,10 +234,7 @@ public:
 
 protected:
     // The parts of the block road that only YAudioPlugin has.
-    YLatencyTracker latencyTracker;
-    YOversamplingStage oversamplingStage;
-    YOutputStage outputStage;
-    YSubBlockState subBlockState{*this};
+    YPluginBlockRoad road{*this};
     // --- end of oversampling, latency and output stages ---
 
 public:

@@ -171,7 +171,7 @@ void YAudioPluginInterface::ApplyChannelCounts(bool onlyIfChanged) {
     hostChannels.Reserve(std::max(configuration.hostMaxBlockSize, int32_t(1)));
     plugin->Setup();
     const int32_t latency = plugin->GetLatency();
-    plugin->GetLatencyTracker().SetValue(latency);
+    plugin->GetBlockRoad().latencyTracker.SetValue(latency);
     ReportLatency(plugin->GetSwitches().latencyReporting.load() ? latency : 0);
     plugin->StopLatencyCountdown();
     RequestLatencyCheck(kLatencyCompare);
@@ -205,7 +205,7 @@ void YAudioPluginInterface::OnTimer() {
         }
         lastTimerLatency = latency;
         const int32_t total = plugin->GetLatency();
-        plugin->GetLatencyTracker().SetValue(total);
+        plugin->GetBlockRoad().latencyTracker.SetValue(total);
         ReportLatency(reporting ? total : 0);
         plugin->StopLatencyCountdown();
         latencyCheckRequest.store(kLatencyNothing);

@@ -209,7 +209,7 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
                                                      layout.routed, n);
             } else {
                 YScopedLock ramp(p.GetRampLock(), true, 0);
-                p.outputStage.ProcessOversampled(p, inputs, outputs, n, hostTransport);
+                p.road.outputStage.ProcessOversampled(p, inputs, outputs, n, hostTransport);
                 // Under the lock the configuration is the layout of this block.
                 const bool outputSound = YBlockEntryDetail::ClampAndFindSound(
                     outputs, c.outputBusCount, c.channelStride, c.RoutedChannels(), n);
@@ -227,14 +227,14 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
 
         // A latency change is carried out by the host interface's timer on
         // the UI thread; the audio thread only raises the request.
-        p.latencyTracker.CountDown(n);
+        p.road.latencyTracker.CountDown(n);
     });
 }
 
 bool YAudioPlugin::ServiceLatencyRequest() {
-    if (!latencyTracker.TakeRequest()) return false;
-    if (latencyTracker.RecomputeLatency(*this, true, false)) return true;
-    latencyTracker.Request();
+    if (!road.latencyTracker.TakeRequest()) return false;
+    if (road.latencyTracker.RecomputeLatency(*this, true, false)) return true;
+    road.latencyTracker.Request();
     return false;
 }
 
@@ -247,12 +247,12 @@ int32_t YAudioPlugin::ProcessLocked(YModularBlockContext* context, ProcessingSta
         YBlockEntryDetail::ZeroChannels(outputs, configuration.ReadBlockLayout(), sampleCount);
         return 0;
     }
-    if (countAsLockedCall) lockedModuleCalls.fetch_add(1);
+    if (countAsLockedCall) road.lockedModuleCalls.fetch_add(1);
     int32_t result = 0;
     {
         YScopedLock ramp(GetRampLock(), true, 0);
         result = ProcessWithBuffers(context, state, inputs, outputs, sampleCount);
     }
-    if (countAsLockedCall) lockedModuleCalls.fetch_sub(1);
+    if (countAsLockedCall) road.lockedModuleCalls.fetch_sub(1);
     return result;
 }

@@ -15,8 +15,8 @@ void YAudioPlugin::ApplyChannelMode() {
     setup.inputBusCount = c.inputBusCount;
     setup.outputBusCount = c.outputBusCount;
     setup.maxBlockSize = GetProcessingBlockLimit();
-    YSurroundSettings& surround = channelModes.GetSurroundSettings();
-    YChannelModeStage& stage = channelModes.GetStage();
+    YSurroundSettings& surround = road.channelModes.GetSurroundSettings();
+    YChannelModeStage& stage = road.channelModes.GetStage();
     surround.Resize(c.channelCount);
     stage.Setup(setup, surround);
     c.routedChannelCount = stage.GetRoutedChannelCount();
@@ -27,12 +27,12 @@ void YAudioPlugin::ApplyChannelMode() {
 }
 
 void YAudioPlugin::ChannelModeInputStage(float* const*& inputs, float* const*& outputs, int32_t sampleCount) {
-    YChannelModeStage& stage = channelModes.GetStage();
+    YChannelModeStage& stage = road.channelModes.GetStage();
     stage.PrepareInputs(inputs, outputs, sampleCount);
     PreProcess(inputs, outputs, sampleCount);
-    stage.TransformInputs(inputs, outputs, sampleCount, channelModes);
+    stage.TransformInputs(inputs, outputs, sampleCount, road.channelModes);
 }
 
 void YAudioPlugin::ChannelModeOutputStage(float* const* inputs, float* const* outputs, int32_t sampleCount) {
-    channelModes.GetStage().RestoreOutputs(inputs, outputs, sampleCount, channelModes);
+    road.channelModes.GetStage().RestoreOutputs(inputs, outputs, sampleCount, road.channelModes);
 }

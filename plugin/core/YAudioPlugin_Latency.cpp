@@ -30,8 +30,8 @@ int32_t YAudioPlugin::GetLatency() {
     const int32_t raw = GetProcessingLatency();
     const int32_t factor = std::max(options.oversamplingFactor, 1);
     if (factor < 2) return raw / factor;
-    oversamplingStage.EnsureOversampler(*this, false);
-    return oversamplingStage.GetLatency() + raw / factor;
+    road.oversamplingStage.EnsureOversampler(*this, false);
+    return road.oversamplingStage.GetLatency() + raw / factor;
 }
 
 int32_t YAudioPlugin::GetReportedLatency() {
@@ -44,19 +44,20 @@ int32_t YAudioPlugin::GetReportedTailLength() {
     if (tail < 0) return -1;
     const int32_t factor = std::max(options.oversamplingFactor, 1);
     if (factor < 2) return tail;
-    oversamplingStage.EnsureOversampler(*this, false);
-    return (tail == 0 ? 0 : tail / factor) + oversamplingStage.GetTailLength();
+    road.oversamplingStage.EnsureOversampler(*this, false);
+    return (tail == 0 ? 0 : tail / factor) + road.oversamplingStage.GetTailLength();
 }
 
 double YAudioPlugin::GetOversampledClipLevel() {
-    return (options.optionFlagsI & YPluginOptions::I::kClipLevelValid) ? outputStage.GetClipLevel() : -1.0;
+    return (options.optionFlagsI & YPluginOptions::I::kClipLevelValid) ? road.outputStage.GetClipLevel()
+                                                                       : -1.0;
 }
 
 void YAudioPlugin::GetChannelModeShape(int32_t& modeChannels, bool& multichannel,
                                        int32_t& enabledChannels) const {
-    modeChannels = channelModes.GetStage().GetModeChannelCount();
-    multichannel = YChannelModes::IsMultichannel(channelModes.GetStage().GetEffectiveMode());
-    enabledChannels = channelModes.GetStage().GetEnabledChannelCount();
+    modeChannels = road.channelModes.GetStage().GetModeChannelCount();
+    multichannel = YChannelModes::IsMultichannel(road.channelModes.GetStage().GetEffectiveMode());
+    enabledChannels = road.channelModes.GetStage().GetEnabledChannelCount();
 }
 
 void YAudioPlugin::Restart() {
@@ -65,7 +66,7 @@ void YAudioPlugin::Restart() {
         YScopedLock ramp(GetRampLock(), true, 1);
         Setup();
         const int32_t latency = GetLatency();
-        latencyTracker.SetValue(latency);
+        road.latencyTracker.SetValue(latency);
         if (hostInterface) hostInterface->ReportLatency(switches.latencyReporting.load() ? latency : 0);
         StopLatencyCountdown();
     }

@@ -35,7 +35,7 @@ void YAudioPlugin::Setup_Locked() {
     ramps.SetEditRampLength(YProcessingConfiguration::ToSampleCount(c.processingSampleRate * 0.02));
 
     ApplyChannelMode();
-    oversamplingStage.EnsureOversampler(*this, true);
+    road.oversamplingStage.EnsureOversampler(*this, true);
 
     ResetMIDINotes();
     midiQueue.Clear();
@@ -44,17 +44,17 @@ void YAudioPlugin::Setup_Locked() {
     Reset();
     TakeModifiedFlags(ModifiedFlags::kSettingsChanged);
 
-    outputStage.AllocateLatencyBuffers(*this);
+    road.outputStage.AllocateLatencyBuffers(*this);
     if ((options.optionFlagsI & YPluginOptions::I::kSleepAsChild) || !parent) UpdateSleepPermission();
     sleep.Restart();
 
     UpdateMaxBlockSize();
-    subBlockState.Size(c);
+    road.subBlockState.Size(c);
     UpdateActivity();
 
     YAudioPluginBase::Setup_Locked();
     if (TakeModifiedFlags(ModifiedFlags::kSettingsChanged)) Reset();
-    outputStage.SetBypassSwitch(builtIns.bypass.IsOn());
+    road.outputStage.SetBypassSwitch(builtIns.bypass.IsOn());
     c.PublishBlockLayout();
 }
 
@@ -104,6 +104,6 @@ void YAudioPlugin::UpdateActivity() {
     if (c.IsRenderingOffline()) lfoBlock = std::min(lfoBlock, context.maxLFOBlockSizeOffline);
     const int32_t internal = std::max(c.internalMaxBlockSize, 1);
     const int32_t fine = std::max(std::min(lfoBlock, internal), 1);
-    c.maxSubBlockLength = subBlockState.IsActive() ? fine : internal;
+    c.maxSubBlockLength = road.subBlockState.IsActive() ? fine : internal;
     c.fineSubBlockLength = fine;
 }

@@ -63,11 +63,11 @@ void YBuiltInParameters::SetOversamplingFactor(int32_t factor) {
 }
 
 void YBuiltInParameters::OnBypassChanged(YParameterEventRecord*) {
-    plugin.GetOutputStage().SetBypassSwitch(bypass.IsOn());
+    plugin.GetBlockRoad().outputStage.SetBypassSwitch(bypass.IsOn());
 }
 
 void YBuiltInParameters::OnOversamplingChanged(YParameterEventRecord* record) {
     const bool offline = plugin.GetConfiguration().IsRenderingOffline();
     if (record->parameter == &oversamplingOffline ? offline : !offline)
-        plugin.GetLatencyTracker().UpdateLatency(plugin);
+        plugin.GetBlockRoad().latencyTracker.UpdateLatency(plugin);
 }

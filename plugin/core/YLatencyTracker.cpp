@@ -36,7 +36,7 @@ bool YLatencyTracker::RecomputeLatency(YAudioPlugin& plugin, bool check, bool fo
         if (check) {
             YScopedLock processing(plugin.GetProcessingLock(), true, 1);
             YScopedLock ramp(plugin.GetRampLock(), true, 1);
-            plugin.outputStage.AllocateLatencyBuffers(plugin);
+            plugin.road.outputStage.AllocateLatencyBuffers(plugin);
         }
     }
     plugin.StopLatencyCountdown();

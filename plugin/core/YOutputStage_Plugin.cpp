@@ -31,18 +31,18 @@ void YOutputStage::ProcessOversampled(YAudioPlugin& plugin, float* const* inputs
     inputs = CopyInputs(c, inputs, outputs, n);
 
     const int32_t factor = plugin.options.oversamplingFactor;
-    if (factor > 1 && plugin.oversamplingStage.IsReady(c)) {
-        plugin.oversamplingStage.Up(c, inputs, n);
-        plugin.subBlockState.ProcessSubBlocks(c.inputBusCount > 0 ? plugin.oversamplingStage.GetInputs()
-                                                                  : nullptr,
-                                              plugin.oversamplingStage.GetOutputs(), factor * n);
-        plugin.oversamplingStage.Down(c, outputs, n);
+    if (factor > 1 && plugin.road.oversamplingStage.IsReady(c)) {
+        plugin.road.oversamplingStage.Up(c, inputs, n);
+        plugin.road.subBlockState.ProcessSubBlocks(
+            c.inputBusCount > 0 ? plugin.road.oversamplingStage.GetInputs() : nullptr,
+            plugin.road.oversamplingStage.GetOutputs(), factor * n);
+        plugin.road.oversamplingStage.Down(c, outputs, n);
         const double clip = plugin.GetOversampledClipLevel();
         if (clip >= 0)
             for (int32_t ch = 0; ch < c.RoutedChannels(); ++ch)
                 if (float* output = outputs[ch]) VecClamp(output, output, n, float(-clip), float(clip));
     } else {
-        plugin.subBlockState.ProcessSubBlocks(c.inputBusCount > 0 ? inputs : nullptr, outputs, n);
+        plugin.road.subBlockState.ProcessSubBlocks(c.inputBusCount > 0 ? inputs : nullptr, outputs, n);
     }
 
     if (agc) ApplyAutoGain(c, outputs, n);
@@ -59,7 +59,7 @@ void YOutputStage::DryPass(YAudioPlugin& plugin, float* const* inputs, float* co
     const YProcessingConfiguration& c = plugin.configuration;
     DryPass(c, inputs, outputs, sampleCount, useDelayLines);
     if (plugin.options.kindFlags1 & YPluginOptions::Kind1::kSideInputs)
-        plugin.SetSideInputs(&plugin, plugin.subBlockState.sideInputPointers.data(), sampleCount,
+        plugin.SetSideInputs(&plugin, plugin.road.subBlockState.sideInputPointers.data(), sampleCount,
                              std::min(plugin.options.sideInputLimit, c.processingChannelCount));
 }
 
@@ -71,6 +71,6 @@ void YOutputStage::AllocateLatencyBuffers(YAudioPlugin& plugin) {
     latency.audition = plugin.switches.auditionDifference.load();
     latency.agc = plugin.switches.agc.load();
     Allocate(plugin.configuration, latency);
-    plugin.oversamplingStage.Size(plugin.configuration, plugin.options.oversamplingFactor);
+    plugin.road.oversamplingStage.Size(plugin.configuration, plugin.options.oversamplingFactor);
     SizeInputCopy(plugin.configuration);
 }

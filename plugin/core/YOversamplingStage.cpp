@@ -73,5 +73,5 @@ void YOversamplingStage::EnsureOversampler(YAudioPlugin& plugin, bool configure)
     c.positionMultiplier = factor;
     c.positionOffset = factor * GetLatency() / 2;
     Size(c, factor);
-    plugin.outputStage.SizeInputCopy(c);
+    plugin.road.outputStage.SizeInputCopy(c);
 }

@@ -3,11 +3,11 @@
 #include "plugin/core/YAudioPlugin.h"
 
 int32_t YPluginChannelModes::GetModeDelayLineCount() const {
-    return plugin.GetOutputStage().GetModeDelayLineCount();
+    return plugin.GetBlockRoad().outputStage.GetModeDelayLineCount();
 }
 
 void YPluginChannelModes::RunModeDelayLine(int32_t line, const float* input, float* output, int32_t n) {
-    plugin.GetOutputStage().RunModeDelayLine(line, input, output, n);
+    plugin.GetBlockRoad().outputStage.RunModeDelayLine(line, input, output, n);
 }
 
 void YPluginChannelModes::ProcessBypassed(float* channel, int32_t n, int32_t flag) {

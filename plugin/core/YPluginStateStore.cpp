@@ -370,7 +370,7 @@ YGlobalSettingsAccess YPluginStateStore::GlobalAccess() {
             .optionFlagsA = p.options.optionFlagsA,
             .optionFlagsE = p.options.optionFlagsE,
             .defaultChannelCount = p.options.defaultChannelCount,
-            .surroundSettings = &p.channelModes.GetSurroundSettings(),
+            .surroundSettings = &p.road.channelModes.GetSurroundSettings(),
             .updateOversamplingFactor = [&p] { p.UpdateOversamplingFactor(); }};
 }
 

@@ -99,7 +99,7 @@ void YSubBlockState::ProcessSubBlocks(float* const* inputs, float* const* output
     plugin.ChannelModeOutputStage(blockInputs, blockOutputs, sampleCount);
 
     if (plugin.switches.auditionDifference.load(std::memory_order_relaxed) && inputs &&
-        !plugin.outputStage.HasAuditionDelayLines()) {
+        !plugin.road.outputStage.HasAuditionDelayLines()) {
         // What the processing added or removed; in-place blocks have no
         // separate input left to subtract.
         const int32_t buses = std::min(c.inputBusCount, c.outputBusCount);

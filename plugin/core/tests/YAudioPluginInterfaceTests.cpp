@@ -250,17 +250,17 @@ TEST(YAudioPluginInterfaceTests, LatencyChangesAreReportedByTheTimerNotTheAudioT
     host.adapter.RunTimer(100);
     const int32_t reports = host.adapter.latencyReports.Count();
     host.plugin->processingLatency.store(300);
-    host.plugin->GetLatencyTracker().SetCountdown(12000);
+    host.plugin->GetBlockRoad().latencyTracker.SetCountdown(12000);
     for (int32_t block = 0; block < 30; ++block) host.adapter.Process(kMaxBlock);
     EXPECT_EQ(host.adapter.latencyReports.Count(), reports);
-    EXPECT_TRUE(host.plugin->GetLatencyTracker().HasRequest());
+    EXPECT_TRUE(host.plugin->GetBlockRoad().latencyTracker.HasRequest());
 
     host.adapter.RunTimer(100);
     ASSERT_GT(host.adapter.latencyReports.Count(), reports);
     EXPECT_EQ(host.adapter.latencyReports[host.adapter.latencyReports.Count() - 1], 300);
     EXPECT_EQ(host.adapter.GetReportedLatency(), 300);
     EXPECT_EQ(host.adapter.GetLastTimerLatency(), 300);
-    EXPECT_EQ(host.plugin->GetLatencyTracker().GetCountdown(), -1);
+    EXPECT_EQ(host.plugin->GetBlockRoad().latencyTracker.GetCountdown(), -1);
     EXPECT_EQ(host.adapter.GetLatencyCheckRequest(), 0);
 
     // A compare request with an unchanged latency reports nothing; a forced

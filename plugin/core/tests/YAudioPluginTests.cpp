@@ -106,9 +106,9 @@ TEST(YAudioPluginTests, TheInternalBlockSizeFollowsTheProcessingChannels) {
         plugin.GetConfiguration().hostMaxBlockSize = c.hostMaximum;
         // A custom ambisonics stream of 64 channels processes every channel.
         plugin.GetConfiguration().channelMode = YChannelModes::kAmbisonics;
-        plugin.GetChannelModes().GetSurroundSettings().SetAmbisonicsOrderIndex(
+        plugin.GetBlockRoad().channelModes.GetSurroundSettings().SetAmbisonicsOrderIndex(
             YSurroundSettings::kCustomOrderIndex);
-        plugin.GetChannelModes().GetSurroundSettings().SetCustomChannelCount(64);
+        plugin.GetBlockRoad().channelModes.GetSurroundSettings().SetCustomChannelCount(64);
         plugin.Setup();
         EXPECT_EQ(plugin.GetConfiguration().processingChannelCount, c.channels);
         EXPECT_EQ(plugin.GetConfiguration().internalMaxBlockSize, c.expected)
@@ -159,12 +159,12 @@ TEST(YAudioPluginTests, TheLatencyChangedEventArmsTheCountdown) {
     YParameterOwner::LatencyRecord record;
     record.flag = 1;
     plugin.latencyChanged.ExecuteImmediately(record);
-    EXPECT_EQ(plugin.GetLatencyTracker().GetCountdown(), 12000);
+    EXPECT_EQ(plugin.GetBlockRoad().latencyTracker.GetCountdown(), 12000);
     record.flag = 0;
     plugin.latencyChanged.ExecuteImmediately(record);
-    EXPECT_EQ(plugin.GetLatencyTracker().GetCountdown(), 0);
+    EXPECT_EQ(plugin.GetBlockRoad().latencyTracker.GetCountdown(), 0);
     plugin.StopLatencyCountdown();
-    EXPECT_EQ(plugin.GetLatencyTracker().GetCountdown(), -1);
+    EXPECT_EQ(plugin.GetBlockRoad().latencyTracker.GetCountdown(), -1);
 }
 
 TEST(YAudioPluginTests, ClampChannelCountRaisesToTheMinimum) {

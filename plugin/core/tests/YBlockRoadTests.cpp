@@ -48,7 +48,7 @@ struct GainPlugin : YAudioPlugin {
         configuration.positionOffset = offset;
     }
     void SetMaxSubBlock(int32_t samples) { configuration.internalMaxBlockSize = samples; }
-    void SetModulating(bool on) { subBlockState.modulatorsActive = on; }
+    void SetModulating(bool on) { road.subBlockState.modulatorsActive = on; }
     void Reset() override { ++resets; }
     int resets = 0;
 
@@ -237,22 +237,22 @@ TEST(YBlockRoadTests, ADryBlockIsClampedAsAProcessedBlockIs) {
 TEST(YBlockRoadTests, TheLatencyRequestIsRaisedWhenTheCountdownRunsOut) {
     GainPlugin plugin;
     plugin.Start(4096);
-    plugin.GetLatencyTracker().SetCountdown(12000);
+    plugin.GetBlockRoad().latencyTracker.SetCountdown(12000);
     Block block(4096, 0.5f);
     for (int expected : {7904, 3808}) {
         block.Run(plugin);
-        EXPECT_EQ(plugin.GetLatencyTracker().GetCountdown(), expected);
-        EXPECT_FALSE(plugin.GetLatencyTracker().HasRequest());
+        EXPECT_EQ(plugin.GetBlockRoad().latencyTracker.GetCountdown(), expected);
+        EXPECT_FALSE(plugin.GetBlockRoad().latencyTracker.HasRequest());
     }
     block.Run(plugin);
-    EXPECT_EQ(plugin.GetLatencyTracker().GetCountdown(), -1);
-    EXPECT_TRUE(plugin.GetLatencyTracker().TakeRequest());
-    EXPECT_FALSE(plugin.GetLatencyTracker().HasRequest());
+    EXPECT_EQ(plugin.GetBlockRoad().latencyTracker.GetCountdown(), -1);
+    EXPECT_TRUE(plugin.GetBlockRoad().latencyTracker.TakeRequest());
+    EXPECT_FALSE(plugin.GetBlockRoad().latencyTracker.HasRequest());
     // The UI thread carries the request out.
-    plugin.GetLatencyTracker().SetCountdown(0);
+    plugin.GetBlockRoad().latencyTracker.SetCountdown(0);
     block.Run(plugin);
     EXPECT_TRUE(plugin.ServiceLatencyRequest());
-    EXPECT_FALSE(plugin.GetLatencyTracker().HasRequest());
+    EXPECT_FALSE(plugin.GetBlockRoad().latencyTracker.HasRequest());
 }
 
 TEST(YBlockRoadTests, CountsInSamplesOfTheHighestOversampledRateStayInRange) {

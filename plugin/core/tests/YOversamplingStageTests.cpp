@@ -84,7 +84,7 @@ TEST(YOversamplingStageTests, LatencyDividesTheProcessingLatencyAndAddsTheFilter
         EXPECT_EQ(host.plugin->GetLatency(), c.total) << c.raw << " " << c.index;
         EXPECT_EQ(host.plugin->GetReportedLatency(), c.total);
         EXPECT_EQ(host.adapter.GetReportedLatency(), c.total);
-        EXPECT_EQ(host.plugin->GetOutputStage().HasDryDelayLines(), c.total > 0);
+        EXPECT_EQ(host.plugin->GetBlockRoad().outputStage.HasDryDelayLines(), c.total > 0);
         host.plugin->GetSwitches().latencyReporting.store(false);
         EXPECT_EQ(host.plugin->GetReportedLatency(), 0);
         EXPECT_EQ(host.plugin->GetLatency(), c.total);
@@ -314,12 +314,12 @@ TEST(YOversamplingStageTests, RestartSetsUpAgainAndReportsTheLatency) {
     Host host(2, 40);
     const int32_t reports = host.adapter.latencyReports.Count();
     host.plugin->processingLatency.store(80);
-    host.plugin->GetLatencyTracker().SetCountdown(500);
+    host.plugin->GetBlockRoad().latencyTracker.SetCountdown(500);
     host.plugin->Restart();
     ASSERT_EQ(host.adapter.latencyReports.Count(), reports + 1);
     EXPECT_EQ(host.adapter.latencyReports[reports], 80);
-    EXPECT_EQ(host.plugin->GetLatencyTracker().GetValue(), 80);
-    EXPECT_EQ(host.plugin->GetLatencyTracker().GetCountdown(), -1);
+    EXPECT_EQ(host.plugin->GetBlockRoad().latencyTracker.GetValue(), 80);
+    EXPECT_EQ(host.plugin->GetBlockRoad().latencyTracker.GetCountdown(), -1);
     EXPECT_TRUE(host.plugin->GetHostTable().GetFlags() & YAudioPluginBase::TableFlags::kRampFlushPending);
     // The dry path now follows the new latency.
     host.plugin->GetSwitches().smartBypass.store(false);
@@ -340,7 +340,7 @@ TEST(YOversamplingStageTests, ModeDelayLinesExistForOnePartModesWithLatency) {
         Host host(2, c.latency);
         host.plugin->onePartMode = c.onePart;
         host.adapter.ApplyChannelCounts(false);
-        EXPECT_EQ(host.plugin->GetOutputStage().GetModeDelayLineCount(), c.lines)
+        EXPECT_EQ(host.plugin->GetBlockRoad().outputStage.GetModeDelayLineCount(), c.lines)
             << c.latency << " " << c.onePart;
     }
     Host host(2, 30);
@@ -348,6 +348,6 @@ TEST(YOversamplingStageTests, ModeDelayLinesExistForOnePartModesWithLatency) {
     host.adapter.ApplyChannelCounts(false);
     std::vector<float> in(64, 0.0f), out(64);
     in[0] = 1.0f;
-    host.plugin->GetOutputStage().RunModeDelayLine(0, in.data(), out.data(), 64);
+    host.plugin->GetBlockRoad().outputStage.RunModeDelayLine(0, in.data(), out.data(), 64);
     EXPECT_EQ(out[30], 1.0f);
 }

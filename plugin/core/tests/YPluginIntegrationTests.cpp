@@ -133,10 +133,10 @@ TEST(YPluginIntegrationTests, ModeDelayLinesKeepThePassedChannelAlignedPerOutput
     plugin.GetConfiguration().outputBusCount = 2;
     plugin.GetConfiguration().channelMode = YChannelModes::kLeft;
     plugin.Setup();
-    EXPECT_EQ(plugin.GetOutputStage().GetModeDelayLineCount(), 2);
+    EXPECT_EQ(plugin.GetBlockRoad().outputStage.GetModeDelayLineCount(), 2);
     plugin.GetConfiguration().channelMode = YChannelModes::kLeftRight;
     plugin.Setup();
-    EXPECT_EQ(plugin.GetOutputStage().GetModeDelayLineCount(), 0);
+    EXPECT_EQ(plugin.GetBlockRoad().outputStage.GetModeDelayLineCount(), 0);
 }
 
 TEST(YPluginIntegrationTests, SurroundModeProcessesTheEnabledChannelsWithTheirVolumes) {
@@ -145,9 +145,9 @@ TEST(YPluginIntegrationTests, SurroundModeProcessesTheEnabledChannelsWithTheirVo
     plugin.GetConfiguration().channelCount = 4;
     plugin.GetConfiguration().hostMaxBlockSize = kBlock;
     plugin.GetConfiguration().channelMode = YChannelModes::kSurround;
-    plugin.GetChannelModes().GetSurroundSettings().Resize(4);
-    plugin.GetChannelModes().GetSurroundSettings().SetChannelEnabled(1, false);
-    plugin.GetChannelModes().GetSurroundSettings().SetVolume(3, 0.5);
+    plugin.GetBlockRoad().channelModes.GetSurroundSettings().Resize(4);
+    plugin.GetBlockRoad().channelModes.GetSurroundSettings().SetChannelEnabled(1, false);
+    plugin.GetBlockRoad().channelModes.GetSurroundSettings().SetVolume(3, 0.5);
     plugin.gain.SetNormalizedChecked(1.0);
     plugin.gain.SyncCurrentValue();
     plugin.Setup();

@@ -535,9 +535,9 @@ TEST(YPluginStateTests, SurroundLayoutTravelsWithTheChunk) {
     };
     Host source(makeSurround());
     source.plugin->SetChannelModeForTest(YChannelModes::kAmbisonics);
-    source.plugin->GetChannelModes().GetSurroundSettings().SetAmbisonicsOrderIndex(2);
+    source.plugin->GetBlockRoad().channelModes.GetSurroundSettings().SetAmbisonicsOrderIndex(2);
     Host target(makeSurround());
     ASSERT_TRUE(target.Load(source.Save()));
     EXPECT_EQ(target.plugin->GetChannelModeForTest(), YChannelModes::kAmbisonics);
-    EXPECT_EQ(target.plugin->GetChannelModes().GetSurroundSettings().GetAmbisonicsOrderIndex(), 2);
+    EXPECT_EQ(target.plugin->GetBlockRoad().channelModes.GetSurroundSettings().GetAmbisonicsOrderIndex(), 2);
 }

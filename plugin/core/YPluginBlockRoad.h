@@ -1,0 +1,31 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "plugin/core/YLatencyTracker.h"
+#include "plugin/core/YOutputStage.h"
+#include "plugin/core/YOversamplingStage.h"
+#include "plugin/core/YPluginChannelModes.h"
+#include "plugin/core/YSubBlockState.h"
+
+class YAudioPlugin;
+
+// The parts of the block road that only YAudioPlugin has, kept together so
+// that the block entry finds them side by side: the latency tracker, the
+// oversampling stage, the output stage, the sub-block driver, the
+// channel-mode staging, and the count of locked module calls running.
+// Threads: each part says its own; the block entry and the sub-block driver
+// use them on the audio thread, set-up on the UI thread with the locks held.
+struct YPluginBlockRoad {
+    explicit YPluginBlockRoad(YAudioPlugin& plugin) : subBlockState(plugin), channelModes(plugin) {}
+    YPluginBlockRoad(const YPluginBlockRoad&) = delete;
+    YPluginBlockRoad& operator=(const YPluginBlockRoad&) = delete;
+
+    YLatencyTracker latencyTracker;
+    YOversamplingStage oversamplingStage;
+    YOutputStage outputStage;
+    YSubBlockState subBlockState;
+    YPluginChannelModes channelModes;
+    // ProcessLocked calls that count as locked module calls while they run.
+    std::atomic<int32_t> lockedModuleCalls{0};
+};
