@@ -56,15 +56,15 @@ void YAudioPlugin::SetupChannels() {
             hostTable.LowerFlags(TableFlags::kMayBuild);
         return;
     }
-    CreateMultiParameters(options.multiParameterCount);
+    options.CreateMultiParameters(options.multiParameterCount);
     if (IsChild()) options.midiControllerCount = 0;
 }
 
-void YAudioPlugin::CreateMultiParameters(int32_t count) {
+void YAudioPlugin::Options::CreateMultiParameters(int32_t count) {
     if (count <= 0) return;
-    if (count > 15) options.kindFlags3 |= YPluginOptions::Kind3::kOver15MultiParameters;
-    if (count >= 32) options.kindFlags3 |= YPluginOptions::Kind3::kAtLeast32MultiParameters;
-    options.multiParameterOptions |= YPluginOptions::MultiParameters::kCreated;
+    if (count > 15) kindFlags3 |= YPluginOptions::Kind3::kOver15MultiParameters;
+    if (count >= 32) kindFlags3 |= YPluginOptions::Kind3::kAtLeast32MultiParameters;
+    multiParameterOptions |= YPluginOptions::MultiParameters::kCreated;
 }
 
 void YAudioPlugin::Initialize() {
@@ -105,10 +105,10 @@ bool YAudioPlugin::ReinitializeParameters() {
 }
 
 void YAudioPlugin::OnParameterTouched(int32_t index, double value) {
-    TouchRecord record;
+    YPluginTouchRecord record;
     record.index = index;
     record.value = value;
-    parameterTouched.ExecuteImmediately(record);
+    events.parameterTouched.ExecuteImmediately(record);
 }
 
 bool YAudioPlugin::SetBypass(bool on) {

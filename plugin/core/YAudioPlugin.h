@@ -58,6 +58,9 @@ public:
         std::atomic<uint8_t> optionFlagsI{YPluginOptions::I::kDefault};
         int32_t oversamplingFactor = 1;
         int32_t blockSize = 1024;
+
+        // Marks count multiparameters as created (none for 0 or fewer).
+        void CreateMultiParameters(int32_t count);
     };
 
     explicit YAudioPlugin(const YModuleDescription* description = nullptr);
@@ -141,39 +144,28 @@ public:
     void OnLatencyChanged(YParameterOwner::LatencyRecord* record);
 
     // --- Built-in parameters and creation ---
-    void CreateMultiParameters(int32_t count);
 
     // --- Members that other units read and write ---
     Options& GetOptions() noexcept { return options; }
-    YGlobalSwitches& GetSwitches() noexcept { return switches; }
     YAudioPlugin* GetParent() const noexcept { return parent; }
     void SetParent(YAudioPlugin* newParent) noexcept { parent = newParent; }
     // The latency tracker, the oversampling, output and channel-mode stages
     // and the sub-block driver.
     YPluginBlockRoad& GetBlockRoad() noexcept { return road; }
 
-    // Bypass, the oversampling choices and HQ oversampling.
+    // Bypass, the oversampling choices, HQ oversampling and the global switches.
     YBuiltInParameters& GetBuiltIns() noexcept { return builtIns; }
 
 protected:
     YBuiltInParameters builtIns{*this};
 
 public:
-    // The argument of the parameter-touch event.
-    struct TouchRecord {
-        YPendingEventQueue* postedTo = nullptr;
-        int32_t index = -1;
-        double value = 0;
-    };
-    YEvent<TouchRecord> parameterTouched;
-
     // Requests ProcessUpdate on the UI thread (flags from
     // YPluginUpdateRequests: settings changed, parameters changed). Any thread.
     void RaiseUpdateFlags(uint8_t flags) noexcept { updateRequests.Raise(flags); }
 
 protected:
     Options options;
-    YGlobalSwitches switches;
     YAudioPlugin* parent = nullptr;
     YPluginEditor editor{*this};
     YPluginUpdateRequests updateRequests;

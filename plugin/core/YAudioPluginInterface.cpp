@@ -172,7 +172,7 @@ void YAudioPluginInterface::ApplyChannelCounts(bool onlyIfChanged) {
     plugin->Setup();
     const int32_t latency = plugin->GetLatency();
     plugin->GetBlockRoad().latencyTracker.SetValue(latency);
-    ReportLatency(plugin->GetSwitches().latencyReporting.load() ? latency : 0);
+    ReportLatency(plugin->GetBuiltIns().switches.latencyReporting.load() ? latency : 0);
     plugin->StopLatencyCountdown();
     RequestLatencyCheck(kLatencyCompare);
 }
@@ -197,7 +197,7 @@ void YAudioPluginInterface::OnTimer() {
         if (plugin->ServiceLatencyRequest()) RequestLatencyCheck(kLatencyCompare);
         const uint8_t request = latencyCheckRequest.load();
         if (request == kLatencyNothing) return;
-        const bool reporting = plugin->GetSwitches().latencyReporting.load();
+        const bool reporting = plugin->GetBuiltIns().switches.latencyReporting.load();
         const int32_t latency = reporting ? plugin->GetLatency() : 0;
         if (request == kLatencyCompare && latency == lastTimerLatency) {
             latencyCheckRequest.store(kLatencyNothing);

@@ -178,7 +178,7 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
         // The bits are switches of their own and publish nothing else.
         const uint8_t optionsI = p.options.optionFlagsI.load(std::memory_order_relaxed);
         const bool tracking = YSleepTracker::GlobalSleepOnSilence() &&
-                              p.switches.sleepOnSilence.load(std::memory_order_relaxed) &&
+                              p.builtIns.switches.sleepOnSilence.load(std::memory_order_relaxed) &&
                               (optionsI & YPluginOptions::I::kSleepAllowed) &&
                               ((optionsI & YPluginOptions::I::kSleepAsChild) || !p.parent);
         const YBlockEntryDetail::Layout layout = c.ReadBlockLayout();

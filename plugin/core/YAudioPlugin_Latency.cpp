@@ -36,7 +36,7 @@ int32_t YAudioPlugin::GetLatency() {
 
 int32_t YAudioPlugin::GetReportedLatency() {
     const int32_t total = GetLatency();
-    return switches.latencyReporting.load() ? total : 0;
+    return builtIns.switches.latencyReporting.load() ? total : 0;
 }
 
 int32_t YAudioPlugin::GetReportedTailLength() {
@@ -67,7 +67,8 @@ void YAudioPlugin::Restart() {
         Setup();
         const int32_t latency = GetLatency();
         road.latencyTracker.SetValue(latency);
-        if (hostInterface) hostInterface->ReportLatency(switches.latencyReporting.load() ? latency : 0);
+        if (hostInterface)
+            hostInterface->ReportLatency(builtIns.switches.latencyReporting.load() ? latency : 0);
         StopLatencyCountdown();
     }
     hostTable.RaiseFlags(TableFlags::kRampFlushPending);

@@ -1,18 +1,21 @@
 #pragma once
 #include <cstdint>
 
+#include "plugin/core/YGlobalSettings.h"
 #include "plugin/parameters/YParameterKinds.h"
 #include "runtime/YEvent.h"
 
 class YAudioPlugin;
 
-// The parameters every plug-in object has besides its own: the normal and
-// offline oversampling choices, HQ oversampling and bypass. They are not own
-// parameters; the host table adds their rows after the plug-in's own. A
-// change of bypass sets the output stage's switch, a change of the active
-// oversampling choice updates the latency.
+// The settings every plug-in object has besides its own parameters: the
+// normal and offline oversampling choices, HQ oversampling and bypass, and
+// the global switches (limiter, auto-gain, smart bypass ...). The four
+// parameters are not own parameters; the host table adds their rows after
+// the plug-in's own. A change of bypass sets the output stage's switch, a
+// change of the active oversampling choice updates the latency.
 // Threads: built with the plug-in on the UI thread; values change on the UI
-// thread (edits, state loads) and the handlers run there.
+// thread (edits, state loads) and the handlers run there; the block road
+// reads the switches on the audio thread (atomics).
 class YBuiltInParameters : public YEventReceiver {
 public:
     explicit YBuiltInParameters(YAudioPlugin& plugin);
@@ -24,6 +27,7 @@ public:
     YChoiceParameter oversamplingOffline;
     YBoolParameter hqOversampling;
     YBoolParameter bypass;
+    YGlobalSwitches switches;
 
 private:
     void OnBypassChanged(YParameterEventRecord* record);

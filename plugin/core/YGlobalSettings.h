@@ -39,7 +39,7 @@ int32_t OversamplingChoiceOfFactor(int32_t factor) noexcept;
 constexpr int32_t kMinLFOBlockSize = 1;
 constexpr int32_t kMaxLFOBlockSize = 65536;
 
-// The plug-in's ten global switch bytes (YAudioPlugin::GetSwitches), in this
+// The plug-in's ten global switch bytes (YBuiltInParameters::switches), in this
 // order. Atomic, because the audio thread reads them while the settings menu
 // may switch them.
 struct YGlobalSwitches {

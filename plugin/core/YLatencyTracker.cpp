@@ -16,7 +16,7 @@ void YLatencyTracker::UpdateLatency(YAudioPlugin& plugin) {
     const int32_t latency = plugin.GetLatency();
     SetValue(latency);
     if (plugin.hostInterface)
-        plugin.hostInterface->ReportLatency(plugin.switches.latencyReporting.load() ? latency : 0);
+        plugin.hostInterface->ReportLatency(plugin.builtIns.switches.latencyReporting.load() ? latency : 0);
     plugin.StopLatencyCountdown();
     Request();
     if (plugin.IsChild()) {
@@ -32,7 +32,8 @@ bool YLatencyTracker::RecomputeLatency(YAudioPlugin& plugin, bool check, bool fo
     if (force || computed != GetValue()) {
         SetValue(computed);
         if (plugin.hostInterface)
-            plugin.hostInterface->ReportLatency(plugin.switches.latencyReporting.load() ? computed : 0);
+            plugin.hostInterface->ReportLatency(plugin.builtIns.switches.latencyReporting.load() ? computed
+                                                                                                 : 0);
         if (check) {
             YScopedLock processing(plugin.GetProcessingLock(), true, 1);
             YScopedLock ramp(plugin.GetRampLock(), true, 1);

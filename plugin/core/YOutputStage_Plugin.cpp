@@ -16,7 +16,7 @@ void YOutputStage::ProcessOversampled(YAudioPlugin& plugin, float* const* inputs
     plugin.transport.Update(hostTransport, c.sampleRate);
     plugin.transport.SetLastBlockLength(n);
 
-    const bool smartBypass = plugin.switches.smartBypass.load(std::memory_order_relaxed);
+    const bool smartBypass = plugin.builtIns.switches.smartBypass.load(std::memory_order_relaxed);
     FollowBypass(smartBypass);
     PassExtraChannels(c, inputs, outputs, n);
     if (PassesDryOnly(smartBypass)) {
@@ -26,7 +26,7 @@ void YOutputStage::ProcessOversampled(YAudioPlugin& plugin, float* const* inputs
 
     plugin.UpdateActivity();
 
-    const bool agc = plugin.switches.agc.load(std::memory_order_relaxed) && HasAutoGain();
+    const bool agc = plugin.builtIns.switches.agc.load(std::memory_order_relaxed) && HasAutoGain();
     if (agc) MeasureAutoGain(c, inputs, n);
     inputs = CopyInputs(c, inputs, outputs, n);
 
@@ -46,7 +46,7 @@ void YOutputStage::ProcessOversampled(YAudioPlugin& plugin, float* const* inputs
     }
 
     if (agc) ApplyAutoGain(c, outputs, n);
-    if (plugin.switches.limiter.load(std::memory_order_relaxed)) ApplySafetyLimiter(c, outputs, n);
+    if (plugin.builtIns.switches.limiter.load(std::memory_order_relaxed)) ApplySafetyLimiter(c, outputs, n);
 
     if (NeedsDryPass())
         DryPass(plugin, inputs, outputs, n, true);
@@ -68,8 +68,8 @@ void YOutputStage::AllocateLatencyBuffers(YAudioPlugin& plugin) {
     latency.raw = plugin.GetProcessingLatency();
     latency.total = plugin.GetLatency();
     plugin.GetChannelModeShape(latency.modeChannels, latency.multichannel, latency.enabledChannels);
-    latency.audition = plugin.switches.auditionDifference.load();
-    latency.agc = plugin.switches.agc.load();
+    latency.audition = plugin.builtIns.switches.auditionDifference.load();
+    latency.agc = plugin.builtIns.switches.agc.load();
     Allocate(plugin.configuration, latency);
     plugin.road.oversamplingStage.Size(plugin.configuration, plugin.options.oversamplingFactor);
     SizeInputCopy(plugin.configuration);

@@ -12,6 +12,13 @@ struct YPluginEventRecord {
     int32_t argument = 0;
 };
 
+// The argument of the plug-in's parameter-touch event: a host row and its value.
+struct YPluginTouchRecord {
+    YPendingEventQueue* postedTo = nullptr;
+    int32_t index = -1;
+    double value = 0;
+};
+
 // The ten events through which a plug-in carries work to the GUI side, and
 // the handlers that construction connects to them: reinitialised empties the
 // host table, parameters changed rebuilds it (unless rebuilds are
@@ -34,6 +41,8 @@ public:
     YEvent<YPluginEventRecord> controllerReport;
     YEvent<YPluginEventRecord> lastEvent;
     YEvent<YPluginEventRecord> setupEvent;
+    // A parameter was touched (OnParameterTouched); runs at once.
+    YEvent<YPluginTouchRecord> parameterTouched;
 
 private:
     void OnReinitialised(YPluginEventRecord* record);

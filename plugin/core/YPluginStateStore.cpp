@@ -351,7 +351,7 @@ void YPluginStateStore::StoreCompactState(YXMLStore& store) {
 
 YGlobalSettingsAccess YPluginStateStore::GlobalAccess() {
     YAudioPlugin& p = plugin;
-    YGlobalSwitches& s = p.switches;
+    YGlobalSwitches& s = p.builtIns.switches;
     return {.channelMode = p.configuration.channelMode,
             .smartBypass = s.smartBypass,
             .randomizerCompensation = s.randomizerCompensation,
@@ -378,7 +378,7 @@ YProcessingOptionsAccess YPluginStateStore::ProcessingAccess() {
     YAudioPlugin& p = plugin;
     YPluginContext& context = p.Context();
     return {.maxLFOBlockSize = context.maxLFOBlockSize,
-            .parallelization = p.switches.parallelization,
+            .parallelization = p.builtIns.switches.parallelization,
             .sampleAccurateEvents = p.configuration.sampleAccurateEvents,
             .midiThru = p.configuration.midiThru,
             .sinc = context.sincSwitch,

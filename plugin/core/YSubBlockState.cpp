@@ -98,7 +98,7 @@ void YSubBlockState::ProcessSubBlocks(float* const* inputs, float* const* output
     plugin.ramps.InterpolationFinish();
     plugin.ChannelModeOutputStage(blockInputs, blockOutputs, sampleCount);
 
-    if (plugin.switches.auditionDifference.load(std::memory_order_relaxed) && inputs &&
+    if (plugin.builtIns.switches.auditionDifference.load(std::memory_order_relaxed) && inputs &&
         !plugin.road.outputStage.HasAuditionDelayLines()) {
         // What the processing added or removed; in-place blocks have no
         // separate input left to subtract.

@@ -272,7 +272,7 @@ TEST(YAudioPluginInterfaceTests, LatencyChangesAreReportedByTheTimerNotTheAudioT
     host.adapter.RequestLatencyCheck(YAudioPluginInterface::kLatencyForce);
     host.adapter.RunTimer(100);
     EXPECT_EQ(host.adapter.latencyReports.Count(), settled + 1);
-    host.plugin->GetSwitches().latencyReporting.store(false);
+    host.plugin->GetBuiltIns().switches.latencyReporting.store(false);
     host.adapter.RequestLatencyCheck(YAudioPluginInterface::kLatencyCompare);
     host.adapter.RunTimer(100);
     EXPECT_EQ(host.adapter.latencyReports[host.adapter.latencyReports.Count() - 1], 0);

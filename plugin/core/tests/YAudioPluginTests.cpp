@@ -87,7 +87,7 @@ TEST(YAudioPluginTests, CreateMultiParametersMarksLargeCounts) {
         const uint8_t kind3 = plugin.GetOptions().kindFlags3;
         const uint8_t optionsD = plugin.GetOptions().multiParameterOptions & ~MultiParameters::kCreated;
         plugin.GetOptions().multiParameterOptions = optionsD;
-        plugin.CreateMultiParameters(c.count);
+        plugin.GetOptions().CreateMultiParameters(c.count);
         EXPECT_EQ(plugin.GetOptions().kindFlags3, kind3 | c.kind3Bits) << c.count;
         EXPECT_EQ((plugin.GetOptions().multiParameterOptions & MultiParameters::kCreated) != 0, c.created)
             << c.count;
@@ -186,7 +186,7 @@ TEST(YAudioPluginTests, SetBypassReportsAChange) {
 
 TEST(YAudioPluginTests, ATouchedParameterFiresTheTouchEventWithItsValue) {
     struct Listener : YEventReceiver {
-        void On(YAudioPlugin::TouchRecord* record) {
+        void On(YPluginTouchRecord* record) {
             index = record->index;
             value = record->value;
         }
@@ -194,7 +194,7 @@ TEST(YAudioPluginTests, ATouchedParameterFiresTheTouchEventWithItsValue) {
         double value = 0;
     } listener;
     GainPlugin plugin;
-    plugin.parameterTouched.ConnectMethod(&listener, &Listener::On);
+    plugin.Events().parameterTouched.ConnectMethod(&listener, &Listener::On);
     plugin.OnParameterTouched(3, 0.75);
     EXPECT_EQ(listener.index, 3);
     EXPECT_EQ(listener.value, 0.75);

@@ -85,7 +85,7 @@ TEST(YOversamplingStageTests, LatencyDividesTheProcessingLatencyAndAddsTheFilter
         EXPECT_EQ(host.plugin->GetReportedLatency(), c.total);
         EXPECT_EQ(host.adapter.GetReportedLatency(), c.total);
         EXPECT_EQ(host.plugin->GetBlockRoad().outputStage.HasDryDelayLines(), c.total > 0);
-        host.plugin->GetSwitches().latencyReporting.store(false);
+        host.plugin->GetBuiltIns().switches.latencyReporting.store(false);
         EXPECT_EQ(host.plugin->GetReportedLatency(), 0);
         EXPECT_EQ(host.plugin->GetLatency(), c.total);
     }
@@ -164,7 +164,7 @@ TEST(YOversamplingStageTests, ClipLevelBoundsTheOversampledOutput) {
 TEST(YOversamplingStageTests, SafetyLimiterCatchesPeaksAndReleasesOverTenMilliseconds) {
     using namespace YOversamplingStageTestsDetail;
     Host host;
-    host.plugin->GetSwitches().limiter.store(true);
+    host.plugin->GetBuiltIns().switches.limiter.store(true);
     host.adapter.ApplyChannelCounts(false);
     host.Fill(0, 0.5f);
     host.adapter.Input(0)[0] = 1.2f;
@@ -223,7 +223,7 @@ TEST(YOversamplingStageTests, SmartBypassFadesOverFiftyMillisecondsThenStopsProc
 TEST(YOversamplingStageTests, HardBypassPassesTheDrySignalAlignedWithTheLatency) {
     using namespace YOversamplingStageTestsDetail;
     Host host(2, 100);
-    host.plugin->GetSwitches().smartBypass.store(false);
+    host.plugin->GetBuiltIns().switches.smartBypass.store(false);
     host.plugin->SetBypass(true);
     for (int32_t i = 0; i < 200; ++i) host.adapter.Input(0)[size_t(i)] = float(i + 1);
     host.adapter.Process(200);
@@ -260,7 +260,7 @@ TEST(YOversamplingStageTests, ChannelsBeyondTheRoutedOnesPassThroughTheLatency) 
 TEST(YOversamplingStageTests, AutoGainBringsTheOutputBackToTheInputLevel) {
     using namespace YOversamplingStageTestsDetail;
     Host host;
-    host.plugin->GetSwitches().agc.store(true);
+    host.plugin->GetBuiltIns().switches.agc.store(true);
     host.adapter.ApplyChannelCounts(false);
     host.plugin->gain.SetNormalizedChecked(0.25);
     host.plugin->gain.SyncCurrentValue();
@@ -322,7 +322,7 @@ TEST(YOversamplingStageTests, RestartSetsUpAgainAndReportsTheLatency) {
     EXPECT_EQ(host.plugin->GetBlockRoad().latencyTracker.GetCountdown(), -1);
     EXPECT_TRUE(host.plugin->GetHostTable().GetFlags() & YAudioPluginBase::TableFlags::kRampFlushPending);
     // The dry path now follows the new latency.
-    host.plugin->GetSwitches().smartBypass.store(false);
+    host.plugin->GetBuiltIns().switches.smartBypass.store(false);
     host.plugin->SetBypass(true);
     host.adapter.Input(0)[0] = 1.0f;
     host.adapter.Process(100);

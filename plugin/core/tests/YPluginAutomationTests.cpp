@@ -162,11 +162,11 @@ TEST(YPluginAutomationTests, GesturesReachTheHostTheTouchEventAndTheMenu) {
     YRangedParameter& gain = host.plugin->gain;
     std::vector<double> touched;
     struct Listener : YEventReceiver {
-        void OnTouched(YAudioPlugin::TouchRecord* record) { values->push_back(record->value); }
+        void OnTouched(YPluginTouchRecord* record) { values->push_back(record->value); }
         std::vector<double>* values = nullptr;
     } listener;
     listener.values = &touched;
-    host.plugin->parameterTouched.ConnectMethod(&listener, &Listener::OnTouched);
+    host.plugin->Events().parameterTouched.ConnectMethod(&listener, &Listener::OnTouched);
 
     YTouchGesture begin;
     Touch(gain, begin);

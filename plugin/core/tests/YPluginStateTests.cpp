@@ -134,8 +134,8 @@ void ChangeEverything(StatePlugin& p) {
     p.gain.SetNormalizedChecked(0.2);
     p.mix.SetNormalizedChecked(0.9);
     p.SetChannelModeForTest(3);
-    p.GetSwitches().limiter.store(1);
-    p.GetSwitches().sleepOnSilence.store(0);
+    p.GetBuiltIns().switches.limiter.store(1);
+    p.GetBuiltIns().switches.sleepOnSilence.store(0);
     p.GetBuiltIns().oversamplingNormal.Member().SelectStep(3);
     p.GetBuiltIns().hqOversampling.SetOn(false);
     p.GetStateStore().GetMIDIControlSources().controllers[0] = 7;
@@ -199,7 +199,7 @@ TEST(YPluginStateTests, ChunkLoadsIntoAnotherInstanceInEveryForm) {
         EXPECT_DOUBLE_EQ(p.gain.GetValueNormalized(), source.plugin->gain.GetValueNormalized()) << form.name;
         EXPECT_DOUBLE_EQ(p.mix.GetValueNormalized(), 0.9) << form.name;
         EXPECT_EQ(p.GetChannelModeForTest(), 3) << form.name;
-        EXPECT_EQ(p.GetSwitches().limiter.load(), 1) << form.name;
+        EXPECT_EQ(p.GetBuiltIns().switches.limiter.load(), 1) << form.name;
         EXPECT_EQ(p.GetBuiltIns().oversamplingNormal.Member().GetIndex(), 3) << form.name;
         EXPECT_EQ(p.GetStateStore().GetMIDIControlSources().controllers[0], 7) << form.name;
         EXPECT_EQ(p.Context().maxLFOBlockSize, 512) << form.name;
@@ -298,7 +298,7 @@ TEST(YPluginStateTests, RefusedChunkLeavesTheStateExactly) {
         Host target;
         StatePlugin& p = *target.plugin;
         p.gain.SetNormalizedChecked(0.7);
-        p.GetSwitches().agc.store(1);
+        p.GetBuiltIns().switches.agc.store(1);
         p.GetBuiltIns().oversamplingOffline.Member().SelectStep(2);
         const std::vector<uint8_t> before = target.Save();
         const double gainBefore = p.gain.GetValueNormalized();

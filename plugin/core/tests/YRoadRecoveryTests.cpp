@@ -41,8 +41,8 @@ struct Road {
 // A stereo host whose plug-in runs the road at 8 kHz in blocks of 64.
 struct Twin {
     explicit Twin(const Road& road) {
-        plugin->GetSwitches().agc.store(road.agc);
-        plugin->GetSwitches().limiter.store(road.limiter);
+        plugin->GetBuiltIns().switches.agc.store(road.agc);
+        plugin->GetBuiltIns().switches.limiter.store(road.limiter);
         EXPECT_TRUE(adapter.Start(plugin, kRate, 2, 2, kBlock));
         plugin->GetBuiltIns().hqOversampling.SetNormalizedChecked(road.linearPhase ? 1.0 : 0.0);
         plugin->GetBuiltIns().oversamplingNormal.SetNormalizedChecked(road.oversamplingIndex / 14.0);

@@ -50,8 +50,8 @@ Counts RunAllBlockSizes(const Configuration& c) {
     plugin->processingLatency.store(c.latency);
     plugin->GetConfiguration().midiThru = true;
     plugin->GetConfiguration().channelMode = c.channelMode;
-    plugin->GetSwitches().agc.store(c.agc);
-    plugin->GetSwitches().limiter.store(c.limiter);
+    plugin->GetBuiltIns().switches.agc.store(c.agc);
+    plugin->GetBuiltIns().switches.limiter.store(c.limiter);
     EXPECT_TRUE(adapter.Start(plugin, 48000.0, 2, 2, kMaxBlock));
     plugin->GetBuiltIns().hqOversampling.SetNormalizedChecked(c.hq ? 1.0 : 0.0);
     plugin->GetBuiltIns().oversamplingNormal.SetNormalizedChecked(c.oversamplingIndex / 14.0);
