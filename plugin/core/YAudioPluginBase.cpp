@@ -75,7 +75,7 @@ void YAudioPluginBase::Store(YXMLStore& store) {
     YAudioPluginBaseDetail::StoreMarker(store);
     // Host values change parameter values on the host's thread under the
     // parameter lock; a store holds it so that it reads whole values.
-    YScopedLock hold(GetParameterLock());
+    YScopedLock hold(Locks().GetParameterLock());
     for (YAutomatable* parameter : GetOwnParameters())
         if (parameter->HasOption(YAutomatable::kStored)) parameter->StoreSettings(store, false);
 }
@@ -86,7 +86,7 @@ bool YAudioPluginBase::StoreParameterValues(YAutomatable* first, YXMLStore& stor
     size_t at = 0;
     while (at < own.size() && own[at] != first) ++at;
     if (at == own.size()) return false;
-    YScopedLock hold(GetParameterLock());
+    YScopedLock hold(Locks().GetParameterLock());
     const bool group = first->HasOption(YAutomatable::kForceInGroupStore);
     first->StoreSettings(store, group);
     for (size_t i = at + 1; i < own.size(); ++i) {
@@ -157,7 +157,7 @@ void YAudioPluginBase::RefreshNames() {
 void YAudioPluginBase::RebuildParameterList(bool update) {
     if (!(hostTable.GetFlags() & TableFlags::kMayBuild) || !hostTable.IsEmpty()) return;
     Context().replacementLog = YString();
-    YScopedLock hold(GetParameterLock());
+    YScopedLock hold(Locks().GetParameterLock());
     RefreshNames();
     SelectAutomatableParameters();
     if (!IsChild()) hostTable.MoveAutomatableFirst();
@@ -175,7 +175,7 @@ void YAudioPluginBase::RebuildParameterList(bool update) {
 
 void YAudioPluginBase::ClearParameters() {
     GuardBorder("YAudioPluginBase::ClearParameters", [&] {
-        YScopedLock hold(GetParameterLock());
+        YScopedLock hold(Locks().GetParameterLock());
         hostTable.ResetHostParameterCount();
         ramps.ClearRamps();
         ramps.ClearPendingHostValues();

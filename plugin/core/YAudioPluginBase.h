@@ -161,10 +161,8 @@ public:
     const YMIDIQueue& GetMIDIQueue() const noexcept { return midiQueue; }
 
     // --- Locks ---
-    YCriticalSection& GetParameterLock() noexcept { return locks.GetParameterLock(); }
-    YLock& GetProcessingLock() noexcept { return locks.GetProcessingLock(); }
-    YLock& GetRampLock() noexcept { return locks.GetRampLock(); }
-    YCriticalSection& GetEditorLock() noexcept { return locks.GetEditorLock(); }
+    // The parameter, processing, ramp and editor locks.
+    YPluginLocks& Locks() noexcept { return locks; }
 
     // --- State and members that other units read ---
     void SetHostInterface(YPluginHost* host) noexcept { hostInterface = host; }

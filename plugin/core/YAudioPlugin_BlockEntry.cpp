@@ -189,7 +189,7 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
             !YBlockEntryDetail::AnyAtLeast(inputs, layout.inputBuses, layout.stride, layout.routed, n)) {
             sleeping = true;
             YBlockEntryDetail::ZeroChannels(outputs, layout, n);
-            YBlockEntryDetail::TriedLock processing(p.GetProcessingLock(), 0);
+            YBlockEntryDetail::TriedLock processing(p.Locks().GetProcessingLock(), 0);
             if (processing.Held()) {
                 p.transport.Update(hostTransport, c.sampleRate);
                 p.UpdateActivity();
@@ -200,7 +200,7 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
             // Host values kept while the locks were busy apply first, in the
             // lock order: parameter lock, processing lock, ramp lock.
             p.Ramps().ApplyPendingHostValues();
-            YBlockEntryDetail::TriedLock processing(p.GetProcessingLock(), 0);
+            YBlockEntryDetail::TriedLock processing(p.Locks().GetProcessingLock(), 0);
             if (!processing.Held()) {
                 if (!outputs || !outputs[0]) return;
                 YBlockEntryDetail::CopyDry(inputs, outputs, layout, n);
@@ -208,7 +208,7 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
                 YBlockEntryDetail::ClampAndFindSound(outputs, layout.outputBuses, layout.stride,
                                                      layout.routed, n);
             } else {
-                YScopedLock ramp(p.GetRampLock(), true, 0);
+                YScopedLock ramp(p.Locks().GetRampLock(), true, 0);
                 p.road.outputStage.ProcessOversampled(p, inputs, outputs, n, hostTransport);
                 // Under the lock the configuration is the layout of this block.
                 const bool outputSound = YBlockEntryDetail::ClampAndFindSound(
@@ -241,7 +241,7 @@ bool YAudioPlugin::ServiceLatencyRequest() {
 int32_t YAudioPlugin::ProcessLocked(YModularBlockContext* context, ProcessingState* state,
                                     float* const* inputs, float* const* outputs, int32_t sampleCount,
                                     bool countAsLockedCall) {
-    YBlockEntryDetail::TriedLock processing(GetProcessingLock(), 0);
+    YBlockEntryDetail::TriedLock processing(Locks().GetProcessingLock(), 0);
     if (!processing.Held()) {
         // Set-up may be changing the members: only the published layout is read.
         YBlockEntryDetail::ZeroChannels(outputs, configuration.ReadBlockLayout(), sampleCount);
@@ -250,7 +250,7 @@ int32_t YAudioPlugin::ProcessLocked(YModularBlockContext* context, ProcessingSta
     if (countAsLockedCall) road.lockedModuleCalls.fetch_add(1);
     int32_t result = 0;
     {
-        YScopedLock ramp(GetRampLock(), true, 0);
+        YScopedLock ramp(Locks().GetRampLock(), true, 0);
         result = ProcessWithBuffers(context, state, inputs, outputs, sampleCount);
     }
     if (countAsLockedCall) road.lockedModuleCalls.fetch_sub(1);

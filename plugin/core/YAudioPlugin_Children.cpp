@@ -58,9 +58,9 @@ int32_t YAudioPlugin::UpdateParameterTable(bool showLog) {
     echoCounter.fetch_add(1);
     int32_t busy = 0;
     {
-        YScopedLock parameters(top.GetParameterLock());
-        YScopedLock processing(top.GetProcessingLock(), true, 1);
-        YScopedLock ramp(top.GetRampLock(), true, 1);
+        YScopedLock parameters(top.Locks().GetParameterLock());
+        YScopedLock processing(top.Locks().GetProcessingLock(), true, 1);
+        YScopedLock ramp(top.Locks().GetRampLock(), true, 1);
         EventRecord record;
         record.plugin = this;
         events.reinitialised.ExecuteImmediately(record);

@@ -62,8 +62,8 @@ void YAudioPlugin::GetChannelModeShape(int32_t& modeChannels, bool& multichannel
 
 void YAudioPlugin::Restart() {
     {
-        YScopedLock processing(GetProcessingLock(), true, 1);
-        YScopedLock ramp(GetRampLock(), true, 1);
+        YScopedLock processing(Locks().GetProcessingLock(), true, 1);
+        YScopedLock ramp(Locks().GetRampLock(), true, 1);
         Setup();
         const int32_t latency = GetLatency();
         road.latencyTracker.SetValue(latency);

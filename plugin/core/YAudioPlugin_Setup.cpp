@@ -11,8 +11,8 @@
 void YAudioPlugin::Setup() {
     if (configuration.sampleRate < 1) return;
     GuardBorder("YAudioPlugin::Setup", [&] {
-        YScopedLock processing(GetProcessingLock(), true, 1);
-        YScopedLock ramp(GetRampLock(), true, 1);
+        YScopedLock processing(Locks().GetProcessingLock(), true, 1);
+        YScopedLock ramp(Locks().GetRampLock(), true, 1);
         Setup_Locked();
     });
 }

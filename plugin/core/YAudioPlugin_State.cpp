@@ -40,9 +40,9 @@ bool YAudioPlugin::StoreLock(YXMLStore& store, YString* error) {
         // takes none.
         YAudioPlugin& owner = (treeFlags & TreeFlags::kModular) ? *top : *this;
         YScopedLock parameters = YScopedLock::IfAny(
-            reading && (treeFlags & TreeFlags::kModular) ? &owner.GetParameterLock() : nullptr);
-        YScopedLock processing = YScopedLock::IfAny(reading ? &owner.GetProcessingLock() : nullptr);
-        YScopedLock ramp = YScopedLock::IfAny(reading ? &owner.GetRampLock() : nullptr);
+            reading && (treeFlags & TreeFlags::kModular) ? &owner.Locks().GetParameterLock() : nullptr);
+        YScopedLock processing = YScopedLock::IfAny(reading ? &owner.Locks().GetProcessingLock() : nullptr);
+        YScopedLock ramp = YScopedLock::IfAny(reading ? &owner.Locks().GetRampLock() : nullptr);
         ok = stateStore.RunLocked(*top, store, error);
     }
 

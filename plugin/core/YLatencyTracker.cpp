@@ -35,8 +35,8 @@ bool YLatencyTracker::RecomputeLatency(YAudioPlugin& plugin, bool check, bool fo
             plugin.hostInterface->ReportLatency(plugin.builtIns.switches.latencyReporting.load() ? computed
                                                                                                  : 0);
         if (check) {
-            YScopedLock processing(plugin.GetProcessingLock(), true, 1);
-            YScopedLock ramp(plugin.GetRampLock(), true, 1);
+            YScopedLock processing(plugin.Locks().GetProcessingLock(), true, 1);
+            YScopedLock ramp(plugin.Locks().GetRampLock(), true, 1);
             plugin.road.outputStage.AllocateLatencyBuffers(plugin);
         }
     }

@@ -68,7 +68,7 @@ void YOversamplingStage::EnsureOversampler(YAudioPlugin& plugin, bool configure)
     }
     Ensure();
     if (!configure) return;
-    YScopedLock ramp(plugin.GetRampLock(), true, 1);
+    YScopedLock ramp(plugin.Locks().GetRampLock(), true, 1);
     Configure(c.sampleRate, factor, plugin.GetBuiltIns().hqOversampling.IsOn());
     c.positionMultiplier = factor;
     c.positionOffset = factor * GetLatency() / 2;

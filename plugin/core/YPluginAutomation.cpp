@@ -113,11 +113,11 @@ void YPluginAutomation::StoreUndoSettings(YXMLStore& store) {
 }
 
 YLock& YPluginAutomation::GetUndoProcessingLock() {
-    return plugin.GetProcessingLock();
+    return plugin.Locks().GetProcessingLock();
 }
 
 YLock& YPluginAutomation::GetUndoRampLock() {
-    return plugin.GetRampLock();
+    return plugin.Locks().GetRampLock();
 }
 
 void YPluginAutomation::ApplyPendingEditorSize() {

@@ -39,7 +39,7 @@ void YPluginChildren::ConnectChild(YAudioPlugin& child, bool passLatencyEvents) 
 
     if (plugin.GetOptions().childOptions & YPluginOptions::Children::kReceiveMIDI) {
         // The audio thread walks the list under the processing lock.
-        YScopedLock hold(plugin.GetProcessingLock(), true, 1);
+        YScopedLock hold(plugin.Locks().GetProcessingLock(), true, 1);
         if (std::find(midiReceivers.begin(), midiReceivers.end(), &child) == midiReceivers.end())
             midiReceivers.push_back(&child);
     }
@@ -55,7 +55,7 @@ void YPluginChildren::OnChildParametersChanged(YPluginEventRecord* record) {
 void YPluginChildren::DetachMIDIFromParent() {
     YAudioPlugin* parent = plugin.GetParent();
     if (!parent) return;
-    YScopedLock hold(parent->GetProcessingLock(), true, 1);
+    YScopedLock hold(parent->Locks().GetProcessingLock(), true, 1);
     std::vector<YAudioPlugin*>& list = parent->GetChildren().midiReceivers;
     list.erase(std::remove(list.begin(), list.end(), &plugin), list.end());
 }

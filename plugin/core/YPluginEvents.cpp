@@ -14,18 +14,18 @@ YPluginEvents::YPluginEvents(YAudioPluginBase& owner) : plugin(owner) {
 // The table operations inside take the parameter lock; it is taken first
 // here so that every path keeps the one order: parameter, processing, ramp.
 void YPluginEvents::OnReinitialised(YPluginEventRecord*) {
-    YScopedLock parameters(plugin.GetParameterLock());
-    YScopedLock processing(plugin.GetProcessingLock(), true, 1);
-    YScopedLock ramp(plugin.GetRampLock(), true, 1);
+    YScopedLock parameters(plugin.Locks().GetParameterLock());
+    YScopedLock processing(plugin.Locks().GetProcessingLock(), true, 1);
+    YScopedLock ramp(plugin.Locks().GetRampLock(), true, 1);
     plugin.ClearParameters();
     plugin.ResetArpeggiator();
 }
 
 void YPluginEvents::OnParametersChanged(YPluginEventRecord*) {
     if (plugin.GetHostTable().GetFlags() & YHostParameterTable::TableFlags::kRebuildSuppressed) return;
-    YScopedLock parameters(plugin.GetParameterLock());
-    YScopedLock processing(plugin.GetProcessingLock(), true, 1);
-    YScopedLock ramp(plugin.GetRampLock(), true, 1);
+    YScopedLock parameters(plugin.Locks().GetParameterLock());
+    YScopedLock processing(plugin.Locks().GetProcessingLock(), true, 1);
+    YScopedLock ramp(plugin.Locks().GetRampLock(), true, 1);
     plugin.RebuildParameters();
 }
 

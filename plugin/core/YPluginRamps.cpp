@@ -21,17 +21,17 @@ YPluginRamps::~YPluginRamps() = default;
 // --- The store ---
 
 void YPluginRamps::ClearRamps() {
-    YScopedLock hold(plugin.GetRampLock(), true, 1);
+    YScopedLock hold(plugin.Locks().GetRampLock(), true, 1);
     store.Clear();
 }
 
 void YPluginRamps::RemoveRamp(int32_t index) {
-    YScopedLock hold(plugin.GetRampLock(), true, 1);
+    YScopedLock hold(plugin.Locks().GetRampLock(), true, 1);
     store.Remove(index);
 }
 
 void YPluginRamps::Reserve(int32_t count) {
-    YScopedLock hold(plugin.GetRampLock(), true, 1);
+    YScopedLock hold(plugin.Locks().GetRampLock(), true, 1);
     store.Reserve(count);
 }
 
@@ -82,7 +82,7 @@ void YPluginRamps::SetParameterEditedLocked(int32_t offset, int32_t index, doubl
 
 void YPluginRamps::SetParameterEdited(int32_t offset, int32_t index, double value) {
     GuardBorder("YAudioPluginBase::SetParameterEdited", [&] {
-        YScopedLock hold(plugin.GetRampLock(), true, 1);
+        YScopedLock hold(plugin.Locks().GetRampLock(), true, 1);
         SetParameterEditedLocked(offset, index, value);
     });
 }
@@ -99,7 +99,7 @@ bool YPluginRamps::ApplyHostValueLocked(int32_t offset, int32_t index, double va
     }
     // The ramp lock is tried before the value changes, so that a busy lock
     // keeps the value for the next block instead of half applying it.
-    YLock& rampLock = plugin.GetRampLock();
+    YLock& rampLock = plugin.Locks().GetRampLock();
     if (!rampLock.Acquire(false, 1, false)) return false;
     if (parameter->SetNormalizedChecked(value)) {
         const bool atOnce = parameter->HasOption(YAutomatable::kImmediate) ||
@@ -122,8 +122,8 @@ void YPluginRamps::SetParameterFromHost(int32_t offset, int32_t index, double va
     YRealtimeEventScope realtime;
     GuardBorder("YAudioPluginBase::SetParameterFromHost", [&] {
         if (index < 0) return;
-        YCriticalSection& parameterLock = plugin.GetParameterLock();
-        YLock& processingLock = plugin.GetProcessingLock();
+        YCriticalSection& parameterLock = plugin.Locks().GetParameterLock();
+        YLock& processingLock = plugin.Locks().GetProcessingLock();
         if (!parameterLock.Acquire(false)) {
             KeepPendingHostValue(index, value);
             return;
@@ -177,8 +177,8 @@ void YPluginRamps::KeepPendingHostValue(int32_t index, double value) noexcept {
 
 void YPluginRamps::ApplyPendingHostValues() {
     if (!hostValuesPending.load(std::memory_order_acquire)) return;
-    YCriticalSection& parameterLock = plugin.GetParameterLock();
-    YLock& processingLock = plugin.GetProcessingLock();
+    YCriticalSection& parameterLock = plugin.Locks().GetParameterLock();
+    YLock& processingLock = plugin.Locks().GetProcessingLock();
     if (!parameterLock.Acquire(false)) return;
     if (!processingLock.Acquire(false, 0, false)) {
         parameterLock.Release();

@@ -192,7 +192,7 @@ TEST(YBlockRoadTests, ABlockDuringAReconfigurationPassesTheInputAndNothingElse) 
     loud.Run(plugin);
     const size_t subBlocks = plugin.subBlocks.size();
     {
-        ForeignHolder hold(plugin.GetProcessingLock());
+        ForeignHolder hold(plugin.Locks().GetProcessingLock());
         Block block(64, 0.25f);
         block.Run(plugin);
         EXPECT_EQ(plugin.subBlocks.size(), subBlocks);
@@ -416,9 +416,9 @@ TEST(YBlockRoadTests, HostValuesThatFindALockBusyApplyAtTheNextBlock) {
         block.Run(plugin);
         const int32_t row = plugin.GetHostTable().GetParameterIndex(&plugin.gain);
         {
-            YLock& lock = busy == 0   ? static_cast<YLock&>(plugin.GetParameterLock())
-                          : busy == 1 ? plugin.GetProcessingLock()
-                                      : plugin.GetRampLock();
+            YLock& lock = busy == 0   ? static_cast<YLock&>(plugin.Locks().GetParameterLock())
+                          : busy == 1 ? plugin.Locks().GetProcessingLock()
+                                      : plugin.Locks().GetRampLock();
             ForeignHolder hold(lock);
             plugin.SetParameterFromHost(10, row, 0.3);
             plugin.SetParameterFromHost(20, row, 0.8);
@@ -455,7 +455,7 @@ TEST(YBlockRoadTests, TheLockedEntryZeroesTheOutputsWhileTheProcessingLockIsTake
     EXPECT_EQ(plugin.ProcessLocked(nullptr, nullptr, nullptr, block.outputs, 32, true), 1032);
     EXPECT_EQ(block.outLeft[0], 7.0f);
     {
-        ForeignHolder hold(plugin.GetProcessingLock());
+        ForeignHolder hold(plugin.Locks().GetProcessingLock());
         EXPECT_EQ(plugin.ProcessLocked(nullptr, nullptr, nullptr, block.outputs, 32, false), 0);
     }
     EXPECT_EQ(block.outLeft[0], 0.0f);

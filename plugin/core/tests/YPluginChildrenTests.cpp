@@ -99,8 +99,8 @@ TEST(YPluginChildrenTests, AChildSharesContextLocksAndMIDIAndRecordsNoUndo) {
     EXPECT_EQ(first.ChannelMode(), YPluginChildren::kChildChannelMode);
     EXPECT_EQ(&first.Context(), &parent.Context());
     EXPECT_EQ(&first.FirstContext(), &parent.FirstContext());
-    EXPECT_EQ(&first.GetProcessingLock(), &parent.GetProcessingLock());
-    EXPECT_EQ(&first.GetRampLock(), &parent.GetRampLock());
+    EXPECT_EQ(&first.Locks().GetProcessingLock(), &parent.Locks().GetProcessingLock());
+    EXPECT_EQ(&first.Locks().GetRampLock(), &parent.Locks().GetRampLock());
     EXPECT_EQ(first.GetUndo().GetSuppression(), 1);
     EXPECT_NE(first.GetOptions().kindFlags2 & YPluginOptions::Kind2::kInitialized, 0);
 

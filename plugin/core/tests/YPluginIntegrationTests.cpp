@@ -184,10 +184,10 @@ TEST(YPluginIntegrationTests, BusyProcessingLockGivesTheDryBlockOfThePublishedLa
     rig.Fill(0.5f, 0.25f);
     std::atomic<bool> held{false}, release{false};
     std::thread setup([&] {
-        rig.plugin.GetProcessingLock().Acquire(true, 1, false);
+        rig.plugin.Locks().GetProcessingLock().Acquire(true, 1, false);
         held.store(true);
         while (!release.load()) std::this_thread::yield();
-        rig.plugin.GetProcessingLock().Release(1);
+        rig.plugin.Locks().GetProcessingLock().Release(1);
     });
     while (!held.load()) std::this_thread::yield();
     rig.Process();
