@@ -81,7 +81,7 @@ void YAudioPlugin::Initialize() {
         if (!(before & TableFlags::kRebuildSuppressed)) RebuildParameterList(true);
     }
     UpdateMaxBlockSize();
-    if (!parent) undo.SetSuppression(0);
+    if (!parent) automation.GetUndo().SetSuppression(0);
     options.kindFlags2 |= YPluginOptions::Kind2::kInitialized;
 }
 

@@ -190,5 +190,5 @@ void YAudioPluginBase::AutomateParameter(int32_t index, double value) {
 }
 
 void YAudioPluginBase::OnParameterReleased(int32_t) {
-    undo.OnParameterReleased();
+    automation.GetUndo().OnParameterReleased();
 }

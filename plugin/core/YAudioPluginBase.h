@@ -180,7 +180,6 @@ public:
 
     // --- Host automation, undo and the locked-parameter list ---
     YPluginAutomation& GetAutomation() noexcept { return automation; }
-    YPluginUndo& GetUndo() noexcept { return undo; }
     // The locked-parameter list; the locked store brackets every load with
     // its BeginStateLoad and EndStateLoad.
     YParamLock& GetParamLock() noexcept { return paramLock; }
@@ -211,8 +210,6 @@ protected:
     YMIDIQueue midiQueue;
     YPluginRamps ramps{*this};
     YPluginAutomation automation{*this};
-    // Undo and redo; the suppression counter is 1 until Initialize finds no parent.
-    YPluginUndo undo{automation};
     YParamLock paramLock{hostTable};
     YPluginEvents events{*this};
 

@@ -191,7 +191,7 @@ void YAudioPluginInterface::OnTimer() {
         touches.EndStale(*this);
         if (!plugin) return;
         // Parameter changes that the audio thread queued join the undo history.
-        plugin->GetUndo().ProcessPendingChanges();
+        plugin->GetAutomation().GetUndo().ProcessPendingChanges();
         // The block entry only raises a request; the recompute, the rebuild
         // of the compensation under both locks and the report happen here.
         if (plugin->ServiceLatencyRequest()) RequestLatencyCheck(kLatencyCompare);

@@ -174,7 +174,7 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
         YAudioPlugin& p = *plugin;
         const YProcessingConfiguration& c = p.configuration;
         // Changes reported on this thread are queued for the UI thread's undo.
-        p.undo.MarkAudioThread();
+        p.automation.GetUndo().MarkAudioThread();
         // The bits are switches of their own and publish nothing else.
         const uint8_t optionsI = p.options.optionFlagsI.load(std::memory_order_relaxed);
         const bool tracking = YSleepTracker::GlobalSleepOnSilence() &&

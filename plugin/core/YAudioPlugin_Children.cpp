@@ -20,7 +20,7 @@ void YAudioPlugin::AttachChild(YAudioPlugin* child, bool passLatencyEvents) {
     if (c.GetModifiedFlags() & ModifiedFlags::kTakesParentContext) c.contexts.second = contexts.second;
     c.contexts.first = contexts.first;
     c.treeFlags |= TreeFlags::kChild;
-    c.undo.SetSuppression(1);
+    c.automation.GetUndo().SetSuppression(1);
 
     constexpr uint8_t inherited = YPluginOptions::A::kInheritedByChildren;
     c.options.optionFlagsA =

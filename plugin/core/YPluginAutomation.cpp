@@ -29,7 +29,7 @@ void YPluginAutomation::AutomateParameter(int32_t index, double value) {
     const double last = entry->lastValue.load();
     if (std::fabs(value - last) < kAutomationThreshold) return;
     if (index < table.GetHostParameterCount()) host->SendAutomation(index, value);
-    plugin.GetUndo().UndoStore(index, last);
+    undo.UndoStore(index, last);
     entry->lastValue.store(value);
 }
 

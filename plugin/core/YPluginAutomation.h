@@ -84,9 +84,14 @@ public:
     void SetUndoButtonsEnabled(bool undoEnabled, bool redoEnabled) override;
     uint32_t GetUndoClock() const override;
 
+    // Undo and redo; the suppression counter is 1 until Initialize finds no parent.
+    YPluginUndo& GetUndo() noexcept { return undo; }
+
 private:
     YAudioPluginBase& plugin;
     std::atomic<int32_t> echoCounter{0};
     std::atomic<bool> undoButtonEnabled{false};
     std::atomic<bool> redoButtonEnabled{false};
+    // Last, so that it is made after the client state it reports to.
+    YPluginUndo undo{*this};
 };

@@ -279,7 +279,7 @@ bool YPluginStateStore::RunLocked(YAudioPlugin& top, YXMLStore& store, YString* 
     GuardBorder("YAudioPlugin::StoreLock", [&] {
         if (reading && ok) {
             p.ResetMIDINotes();
-            p.GetUndo().ResetHistory();
+            p.GetAutomation().GetUndo().ResetHistory();
         }
         if (reading && IsOutermostStore(top)) {
             p.SendAllAutomationToHost();

@@ -102,10 +102,13 @@ TEST(YPluginAutomationTests, ChangedValuesReachTheHostOnceAndBecomeUndoSteps) {
         host.plugin->GetAutomation().EchoCounter().store(0);
         EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kValue), c.sent ? 1 : 0) << c.name;
         EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kBegin), c.sent ? 1 : 0) << c.name;
-        EXPECT_EQ(host.plugin->GetUndo().GetHistory().GetCount(), c.recorded ? 1 : 0) << c.name;
+        EXPECT_EQ(host.plugin->GetAutomation().GetUndo().GetHistory().GetCount(), c.recorded ? 1 : 0)
+            << c.name;
         EXPECT_EQ(entry.lastValue.load(), c.recorded ? before + c.delta : before) << c.name;
         if (c.recorded) {
-            EXPECT_EQ(host.plugin->GetUndo().GetHistory().GetLast()->GetEntries()[0].value, before) << c.name;
+            EXPECT_EQ(host.plugin->GetAutomation().GetUndo().GetHistory().GetLast()->GetEntries()[0].value,
+                      before)
+                << c.name;
         }
     }
 }
@@ -241,17 +244,17 @@ TEST(YPluginAutomationTests, UndoAndRedoRestoreValuesAndTellTheHost) {
     EXPECT_TRUE(host.plugin->GetAutomation().IsUndoEnabled());
     EXPECT_FALSE(host.plugin->GetAutomation().IsRedoEnabled());
     host.adapter.automation.Clear();
-    host.plugin->GetUndo().Undo();
+    host.plugin->GetAutomation().GetUndo().Undo();
     EXPECT_EQ(host.plugin->gain.GetValueNormalized(), 0.5);
     EXPECT_EQ(host.plugin->gain.GetNormalized(), 0.5);
     ASSERT_EQ(host.Count(YTestHostAdapter::Automation::kValue), 1);
     EXPECT_FALSE(host.plugin->GetAutomation().IsUndoEnabled());
     EXPECT_TRUE(host.plugin->GetAutomation().IsRedoEnabled());
     // Applying records no new step.
-    const int32_t count = host.plugin->GetUndo().GetHistory().GetCount();
-    host.plugin->GetUndo().Redo();
+    const int32_t count = host.plugin->GetAutomation().GetUndo().GetHistory().GetCount();
+    host.plugin->GetAutomation().GetUndo().Redo();
     EXPECT_EQ(host.plugin->gain.GetValueNormalized(), 0.75);
-    EXPECT_EQ(host.plugin->GetUndo().GetHistory().GetCount(), count);
+    EXPECT_EQ(host.plugin->GetAutomation().GetUndo().GetHistory().GetCount(), count);
     EXPECT_EQ(host.plugin->GetHostTable().GetEntry(kGain)->lastValue.load(), 0.75);
 }
 
@@ -268,7 +271,7 @@ TEST(YPluginAutomationTests, QuickChangesJoinOneStepByTheAdaptersClock) {
         if (c.gestureEnds) host.plugin->OnParameterReleased(kGain);
         YTestHostAdapter::Time().fetch_add(c.gap);
         host.Edit(kBypass, 1.0);
-        EXPECT_EQ(host.plugin->GetUndo().GetHistory().GetCount(), c.steps) << c.gap;
+        EXPECT_EQ(host.plugin->GetAutomation().GetUndo().GetHistory().GetCount(), c.steps) << c.gap;
     }
 }
 
@@ -280,8 +283,8 @@ TEST(YPluginAutomationTests, AudioThreadChangesJoinTheHistoryAtTheNextTick) {
         host.plugin->AutomateParameter(kGain, 0.8);
     });
     audio.join();
-    EXPECT_EQ(host.plugin->GetUndo().GetHistory().GetCount(), 0);
+    EXPECT_EQ(host.plugin->GetAutomation().GetUndo().GetHistory().GetCount(), 0);
     host.adapter.RunTimer(100);
-    EXPECT_EQ(host.plugin->GetUndo().GetHistory().GetCount(), 1);
+    EXPECT_EQ(host.plugin->GetAutomation().GetUndo().GetHistory().GetCount(), 1);
     EXPECT_TRUE(host.plugin->GetAutomation().IsUndoEnabled());
 }

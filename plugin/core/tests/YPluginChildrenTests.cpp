@@ -101,7 +101,7 @@ TEST(YPluginChildrenTests, AChildSharesContextLocksAndMIDIAndRecordsNoUndo) {
     EXPECT_EQ(&first.FirstContext(), &parent.FirstContext());
     EXPECT_EQ(&first.Locks().GetProcessingLock(), &parent.Locks().GetProcessingLock());
     EXPECT_EQ(&first.Locks().GetRampLock(), &parent.Locks().GetRampLock());
-    EXPECT_EQ(first.GetUndo().GetSuppression(), 1);
+    EXPECT_EQ(first.GetAutomation().GetUndo().GetSuppression(), 1);
     EXPECT_NE(first.GetOptions().kindFlags2 & YPluginOptions::Kind2::kInitialized, 0);
 
     EXPECT_EQ(parent.GetChildren().GetMIDIReceivers(), (std::vector<YAudioPlugin*>{&first, &second}));

@@ -409,12 +409,12 @@ TEST(YPluginStateTests, LoadClearsUndoHistoryAndStartsANewErrorReport) {
     EXPECT_EQ(p.GetStateStore().GetErrorReport().ToUtf8(), "First.\n\nSecond.");
     EXPECT_EQ(p.GetStateStore().GetErrorReportTitle().ToUtf8(), "Loading");
 
-    p.GetUndo().UndoStoreSettings(true);
+    p.GetAutomation().GetUndo().UndoStoreSettings(true);
     p.gain.SetNormalizedChecked(0.3);
-    p.GetUndo().UndoStoreSettings(true);
-    EXPECT_GT(p.GetUndo().GetHistory().GetCount(), 0);
+    p.GetAutomation().GetUndo().UndoStoreSettings(true);
+    EXPECT_GT(p.GetAutomation().GetUndo().GetHistory().GetCount(), 0);
     ASSERT_TRUE(host.Load(host.Save()));
-    EXPECT_EQ(p.GetUndo().GetHistory().GetCount(), 0);
+    EXPECT_EQ(p.GetAutomation().GetUndo().GetHistory().GetCount(), 0);
     EXPECT_TRUE(p.GetStateStore().GetErrorReport().IsEmpty());
 }
 
