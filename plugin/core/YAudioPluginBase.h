@@ -9,7 +9,6 @@
 #include "plugin/core/YBlockGain.h"
 #include "plugin/core/YHostParameterTable.h"
 #include "plugin/core/YMIDIQueue.h"
-#include "plugin/core/YParamLock.h"
 #include "plugin/core/YPluginAutomation.h"
 #include "plugin/core/YPluginContext.h"
 #include "plugin/core/YPluginEvents.h"
@@ -59,9 +58,9 @@ protected:
 
 // The base of every plug-in object (the product, each module of the modular
 // engine, each band): its own parameters, and as parts of its own the host
-// parameter table, the parameter ramps with the host values, automation and
-// undo, the locked-parameter list, the locks, the contexts, the names and
-// the events that carry work to the GUI side, and of the block road the
+// parameter table with its locked rows, the parameter ramps with the host
+// values, automation with its undo history, the locks, the contexts, the
+// names and the events that carry work to the GUI side, and of the block road the
 // processing configuration (YProcessingConfiguration), the plug-in's
 // transport (YPluginTransport), the sleep tracker, the block gain and the
 // pending MIDI queue. The inner layer
@@ -178,11 +177,8 @@ public:
     const YSleepTracker& GetSleepTracker() const noexcept { return sleep; }
     bool IsChild() const noexcept { return (treeFlags & TreeFlags::kChild) != 0; }
 
-    // --- Host automation, undo and the locked-parameter list ---
+    // --- Host automation and undo (YPluginAutomation) ---
     YPluginAutomation& GetAutomation() noexcept { return automation; }
-    // The locked-parameter list; the locked store brackets every load with
-    // its BeginStateLoad and EndStateLoad.
-    YParamLock& GetParamLock() noexcept { return paramLock; }
     YPluginEvents& Events() noexcept { return events; }
 
     // The millisecond clock of the plug-in core; tests replace it.
@@ -210,7 +206,6 @@ protected:
     YMIDIQueue midiQueue;
     YPluginRamps ramps{*this};
     YPluginAutomation automation{*this};
-    YParamLock paramLock{hostTable};
     YPluginEvents events{*this};
 
 private:

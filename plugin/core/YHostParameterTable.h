@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/YString.h"
+#include "plugin/core/YParamLock.h"
 #include "plugin/core/YParameterLookup.h"
 #include "plugin/core/YParameterNameResolver.h"
 #include "plugin/parameters/YAutomatable.h"
@@ -163,6 +164,10 @@ public:
     uint8_t RaiseFlags(uint8_t mask) noexcept { return flags.fetch_or(mask); }
     uint8_t LowerFlags(uint8_t mask) noexcept { return flags.fetch_and(uint8_t(~mask)); }
 
+    // The locked rows; the locked store brackets every load with its
+    // BeginStateLoad and EndStateLoad.
+    YParamLock& GetParamLock() noexcept { return paramLock; }
+
 private:
     YAudioPluginBase& plugin;
     std::vector<std::unique_ptr<Parameter>> entries;
@@ -175,4 +180,5 @@ private:
     mutable YParameterKeyTable parameterMap;
     YParameterWordCache wordCache;
     std::atomic<uint8_t> flags{TableFlags::kMayBuild | TableFlags::kOtherDefaults};
+    YParamLock paramLock{*this};
 };

@@ -120,7 +120,7 @@ int32_t YPluginChildren::IsModulationTarget(YAutomatable* parameter) {
                 return 1;
         }
     }
-    YParamLock& paramLock = plugin.GetParamLock();
+    YParamLock& paramLock = plugin.GetHostTable().GetParamLock();
     for (int32_t i = 0; i < paramLock.GetTargetCount(); ++i) {
         const int32_t index = paramLock.GetTarget(i).hostIndex;
         if (index >= 0 && table.GetParameter(index) == parameter) return 1;

@@ -186,7 +186,7 @@ bool YPluginStateStore::HasParamLockList() const {
 void YPluginStateStore::StoreParamLock(YXMLStore& store) {
     YXMLItem& element = store.item->GetOrAddSubItem(YString::Static("ParamLock"));
     YXMLStore sub = MakeSubStore(store, element);
-    YParamLock& list = plugin.GetParamLock();
+    YParamLock& list = plugin.GetHostTable().GetParamLock();
     if (store.IsWriting()) {
         if (list.IsEnabled()) element.SetAttribute(EnabledKey(), BoolValue(true));
     } else {
@@ -243,8 +243,8 @@ bool YPluginStateStore::RunLocked(YAudioPlugin& top, YXMLStore& store, YString* 
     const uint8_t tableBefore =
         reading ? table.RaiseFlags(YHostParameterTable::TableFlags::kRebuildSuppressed) : 0;
     echoCounter.fetch_add(1);
-    p.GetParamLock().BeginStateLoad();
-    if (&top != &p) top.GetParamLock().BeginStateLoad();
+    p.GetHostTable().GetParamLock().BeginStateLoad();
+    if (&top != &p) top.GetHostTable().GetParamLock().BeginStateLoad();
 
     // A load that fails half-way puts this back.
     std::optional<YXMLItem> snapshot;
@@ -288,8 +288,8 @@ bool YPluginStateStore::RunLocked(YAudioPlugin& top, YXMLStore& store, YString* 
     });
 
     GuardBorder("YAudioPlugin::StoreLock", [&] {
-        p.GetParamLock().EndStateLoad();
-        if (&top != &p) top.GetParamLock().EndStateLoad();
+        p.GetHostTable().GetParamLock().EndStateLoad();
+        if (&top != &p) top.GetHostTable().GetParamLock().EndStateLoad();
     });
     LowerEchoCounter(echoCounter);
     if (reading) {

@@ -254,7 +254,7 @@ TEST(YPluginChildrenTests, LinkTargetsAreLookedUpAgainByName) {
     // The locked-parameter list counts too.
     YParamLock::Target locked;
     locked.hostIndex = 0;
-    plugin.GetParamLock().AddTarget(locked);
+    plugin.GetHostTable().GetParamLock().AddTarget(locked);
     EXPECT_EQ(plugin.IsModulationTarget(&plugin.gain), 1);
     plugin.Shutdown();
 }

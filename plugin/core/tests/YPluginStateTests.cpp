@@ -381,7 +381,7 @@ TEST(YPluginStateTests, LockedParametersKeepTheirValuesThroughALoad) {
     Host target;
     StatePlugin& p = *target.plugin;
     p.gain.SetNormalizedChecked(0.8);
-    YParamLock& locks = p.GetParamLock();
+    YParamLock& locks = p.GetHostTable().GetParamLock();
     locks.SetEnabled(true);
     YParamLock::Target target0;
     target0.hostIndex = p.GetHostTable().GetParameterIndex(&p.gain);
