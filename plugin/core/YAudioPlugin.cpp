@@ -122,8 +122,8 @@ bool YAudioPlugin::SetBypass(bool on) {
 void YAudioPlugin::ProcessUpdate() {
     // A state load writes the switch without telling anyone.
     road.outputStage.SetBypassSwitch(builtIns.bypass.IsOn());
-    if (updateRequests.TakeParameters()) OnParametersChanged();
-    if (updateRequests.TakeSettings()) OnSettingsChanged();
+    if (events.updateRequests.TakeParameters()) OnParametersChanged();
+    if (events.updateRequests.TakeSettings()) OnSettingsChanged();
 }
 
 void YAudioPlugin::DeferredReset() {

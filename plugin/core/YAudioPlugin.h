@@ -15,7 +15,6 @@
 #include "plugin/core/YPluginOptions.h"
 #include "plugin/core/YPluginStateHooks.h"
 #include "plugin/core/YPluginStateStore.h"
-#include "plugin/core/YPluginUpdateRequests.h"
 #include "plugin/parameters/YParameterKinds.h"
 
 // The plug-in object from which every effect module, every band and the
@@ -162,13 +161,12 @@ protected:
 public:
     // Requests ProcessUpdate on the UI thread (flags from
     // YPluginUpdateRequests: settings changed, parameters changed). Any thread.
-    void RaiseUpdateFlags(uint8_t flags) noexcept { updateRequests.Raise(flags); }
+    void RaiseUpdateFlags(uint8_t flags) noexcept { events.updateRequests.Raise(flags); }
 
 protected:
     Options options;
     YAudioPlugin* parent = nullptr;
     YPluginEditor editor{*this};
-    YPluginUpdateRequests updateRequests;
 
     // The third plug-in event's handler.
     void OnMaxBlockSizeEvent(EventRecord* record);

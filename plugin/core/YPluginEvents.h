@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "plugin/core/YPluginUpdateRequests.h"
 #include "runtime/YEvent.h"
 
 class YAudioPluginBase;
@@ -24,9 +25,11 @@ struct YPluginTouchRecord {
 // host table, parameters changed rebuilds it (unless rebuilds are
 // suppressed), and GUI set-up, GUI-ready, restart and controller-report run
 // the plug-in's operations of those names. A child's events are connected
-// to its parent's.
+// to its parent's. Besides them the parameter-touch event and the requests
+// for the plug-in's ProcessUpdate.
 // Threads: posted from any thread; the handlers run on the GUI tick or on
-// the UI thread that executes an event at once.
+// the UI thread that executes an event at once. Update requests are raised
+// on any thread and taken on the UI thread.
 class YPluginEvents : public YEventReceiver {
 public:
     explicit YPluginEvents(YAudioPluginBase& plugin);
@@ -43,6 +46,8 @@ public:
     YEvent<YPluginEventRecord> setupEvent;
     // A parameter was touched (OnParameterTouched); runs at once.
     YEvent<YPluginTouchRecord> parameterTouched;
+    // What the next ProcessUpdate on the UI thread has to do.
+    YPluginUpdateRequests updateRequests;
 
 private:
     void OnReinitialised(YPluginEventRecord* record);
