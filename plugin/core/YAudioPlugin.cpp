@@ -1,7 +1,6 @@
 #include "plugin/core/YAudioPlugin.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "plugin/core/YPluginConfiguration.h"
@@ -14,9 +13,6 @@ YAudioPlugin::YAudioPlugin(const YModuleDescription* descriptionRecord)
     configuration.PublishBlockLayout();
 
     sleep.FallAsleep();
-    events.thirdEvent.ConnectMethod(this, &YAudioPlugin::OnMaxBlockSizeEvent);
-    latencyChanged.ConnectMethod(this, &YAudioPlugin::OnLatencyChanged);
-
     YPluginConfiguration::ReadOnce();
 }
 
@@ -128,17 +124,6 @@ void YAudioPlugin::ProcessUpdate() {
 
 void YAudioPlugin::DeferredReset() {
     if (TakeModifiedFlags(ModifiedFlags::kSettingsChanged)) Reset();
-}
-
-// --- Event handlers ---
-
-void YAudioPlugin::OnMaxBlockSizeEvent(EventRecord*) {
-    UpdateMaxBlockSize();
-}
-
-void YAudioPlugin::OnLatencyChanged(YParameterOwner::LatencyRecord* record) {
-    road.latencyTracker.SetCountdown(
-        record->flag ? YProcessingConfiguration::ToSampleCount(std::rint(configuration.sampleRate * 0.25)) : 0);
 }
 
 // --- Parameter menu and editor (UI thread) ---

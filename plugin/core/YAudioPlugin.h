@@ -139,8 +139,6 @@ public:
     // checks the latency again); a plug-in that cannot update its latency
     // now keeps the request for the next tick. UI thread.
     bool ServiceLatencyRequest();
-    // The latency-changed handler: arms the latency countdown.
-    void OnLatencyChanged(YParameterOwner::LatencyRecord* record);
 
     // --- Built-in parameters and creation ---
 
@@ -167,9 +165,6 @@ protected:
     Options options;
     YAudioPlugin* parent = nullptr;
     YPluginEditor editor{*this};
-
-    // The third plug-in event's handler.
-    void OnMaxBlockSizeEvent(EventRecord* record);
 
 public:
     // --- State store (YPluginStateStore) ---
