@@ -221,7 +221,7 @@ TEST(YBlockRoadTests, ADryBlockIsClampedAsAProcessedBlockIs) {
             Block processed(64, 0);
             processed.Run(plugin);
 
-            ForeignHolder hold(plugin.GetProcessingLock());
+            ForeignHolder hold(plugin.Locks().GetProcessingLock());
             Block dry(64, 0.5f);
             dry.left[5] = c.input;
             dry.right[63] = c.input;
@@ -266,7 +266,7 @@ TEST(YBlockRoadTests, CountsInSamplesOfTheHighestOversampledRateStayInRange) {
     YParameterOwner::LatencyRecord record;
     record.flag = 1;
     plugin.latencyChanged.ExecuteImmediately(record);
-    EXPECT_GT(plugin.GetLatencyTracker().GetCountdown(), 0);
+    EXPECT_GT(plugin.GetBlockRoad().latencyTracker.GetCountdown(), 0);
 
     // Two seconds at this rate are more samples than a count holds: the
     // count saturates and the plug-in stays awake.
