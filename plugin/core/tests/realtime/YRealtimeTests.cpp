@@ -190,10 +190,12 @@ TEST(YRealtimeTests, AnAnalyzerComingAndGoingWhileBlocksRunCostsTheAudioThreadNo
     analyzer.enableWhenHidden = true;
     YAnalyzerHolder& holder = plugin->GetAnalyzers();
 
-    std::atomic<bool> done{false};
+    std::atomic<bool> done{false}, swapping{false};
     int64_t allocations = -1;
     uint64_t waits = 0;
     std::thread audio([&] {
+        // Blocks start only once the UI thread swaps buffers, so the two overlap.
+        while (!swapping.load()) std::this_thread::yield();
         Watch watch;
         for (int32_t n = 1; n <= kMaxBlock; ++n) adapter.Process(n);
         allocations = watch.Allocations();
@@ -207,6 +209,7 @@ TEST(YRealtimeTests, AnAnalyzerComingAndGoingWhileBlocksRunCostsTheAudioThreadNo
         std::this_thread::yield();
         Register(holder, nullptr);
         ++rounds;
+        swapping.store(true);
     }
     audio.join();
     EXPECT_EQ(allocations, 0);
