@@ -12,6 +12,8 @@
 #include "plugin/core/YPluginBlockRoad.h"
 #include "plugin/core/YPluginChildren.h"
 #include "plugin/core/YPluginEditor.h"
+#include "plugin/core/YPluginMemberHooks.h"
+#include "plugin/core/YPluginMembership.h"
 #include "plugin/core/YPluginOptions.h"
 #include "plugin/core/YPluginStateHooks.h"
 #include "plugin/core/YPluginStateStore.h"
@@ -28,7 +30,10 @@
 // add to it comes from YBlockRoadHooks.
 // Threads: built, initialised, set up and destroyed on the UI thread; the
 // block road runs on the audio thread (see YAudioPluginBase).
-class YAudioPlugin : public YAudioPluginBase, public YPluginStateHooks, public YBlockRoadHooks {
+class YAudioPlugin : public YAudioPluginBase,
+                     public YPluginStateHooks,
+                     public YBlockRoadHooks,
+                     public YPluginMemberHooks {
 public:
     // The options record: what kind of plug-in this is. YPluginOptions names
     // the bits of each byte.
@@ -149,6 +154,8 @@ public:
     // The latency tracker, the oversampling, output and channel-mode stages
     // and the sub-block driver.
     YPluginBlockRoad& GetBlockRoad() noexcept { return road; }
+    YPluginMembership& GetMembership() noexcept { return membership; }
+    const YPluginMembership& GetMembership() const noexcept { return membership; }
 
     // Bypass, the oversampling choices, HQ oversampling and the global switches.
     YBuiltInParameters& GetBuiltIns() noexcept { return builtIns; }
@@ -164,6 +171,7 @@ public:
 protected:
     Options options;
     YAudioPlugin* parent = nullptr;
+    YPluginMembership membership;
     YPluginEditor editor{*this};
 
 public:

@@ -127,6 +127,10 @@ void YAudioPluginBase::Setup_Locked() {
     if (&context == &contexts.own)
         context.capture->SetSize(configuration.processingChannelCount, GetProcessingBlockLimit());
     analyzers.UseCapture(context.capture.get());
+    // The feedback channels of the modular engine; every plug-in of the
+    // instance may send into them, so each set-up grows them to its size.
+    if (!context.feedback) context.feedback = std::make_unique<YFeedbackChannels>();
+    context.feedback->Reserve(configuration.processingChannelCount, GetProcessingBlockLimit());
     // The table changes only on this (the UI) thread; the set-up holds the
     // processing and ramp locks, so the parameter lock is not taken here.
     hostTable.SyncCurrentValues();

@@ -29,6 +29,7 @@ void YAudioPlugin::AttachChild(YAudioPlugin* child, bool passLatencyEvents) {
         c.options.optionFlagsA &= uint8_t(~YPluginOptions::A::kOtherShared);
     if (options.kindFlags1 & YPluginOptions::Kind1::kInherited)
         c.options.kindFlags1 |= YPluginOptions::Kind1::kInherited;
+    if (membership.IsEmbedded()) c.membership.SetOption(YPluginMembership::Options::kEmbedded, true);
     if (!(options.childOptions & YPluginOptions::Children::kKeepSideInput) &&
         c.configuration.inputBusCount >= 2) {
         c.configuration.inputBusCount = 1;

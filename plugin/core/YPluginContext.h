@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/YString.h"
+#include "plugin/core/YFeedbackChannels.h"
 #include "plugin/core/YSignalCapture.h"
 
 // One shared modulator phase of a phase-sync group.
@@ -58,6 +59,9 @@ struct YPluginContext {
     // by the first set-up of a plug-in that uses the context, with buffers
     // only while an analyzer or tuner is registered.
     std::unique_ptr<YSignalCapture> capture;
+    // Made by the first set-up of a plug-in that uses the context; every
+    // set-up grows it to its channels and block size.
+    std::unique_ptr<YFeedbackChannels> feedback;
 };
 
 // The context a plug-in owns and the two it uses: both point at its own

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+class YAudioPlugin;
+
+// The operations through which an owner of member plug-ins (the FX chain,
+// the modular engine) passes calls on to its members, and through which a
+// member's meters reach its owner. The plug-in core's bodies do nothing or
+// stop at the plug-in itself; only the FX chain overrides the forwarding.
+// Threads: PublishGainReduction and PublishLevelDetector on the audio thread
+// inside the block (never allocate, wait or throw); the others on the UI
+// thread.
+class YPluginMemberHooks {
+public:
+    // Appends the plug-in to the list.
+    virtual void CollectPlugins(std::vector<YAudioPlugin*>& list);
+    virtual void BroadcastToMembers(int32_t) {}
+    virtual void NotifyMembers() {}
+    virtual int32_t SumOverMembers(int32_t, int32_t) { return 0; }
+    // Carries out a latency report that the block entry asked for.
+    virtual void FlushLatencyReport();
+    // Stand-in: the plug-in's own gain outputs for the editor come with the
+    // editor; until then the gains only go on to the parent, with this
+    // plug-in as child. gains holds channelCount pointers (a null array or
+    // pointer: none).
+    virtual void PublishGainReduction(YAudioPlugin* child, const float* const* gains, int32_t sampleCount,
+                                      int32_t channelCount);
+    // Passes the detector levels on to the parent, with this plug-in as
+    // child, when the publishing lock is free; otherwise they are dropped.
+    virtual void PublishLevelDetector(YAudioPlugin* child, const float* const* levels, int32_t sampleCount,
+                                      int32_t channelCount);
+
+protected:
+    ~YPluginMemberHooks() = default;
+
+private:
+    YAudioPlugin& Self() noexcept;
+};
