@@ -1,0 +1,405 @@
+#include "plugin/modular/YAudioPluginWithFX.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/YException.h"
+#include "platform/Ipp.h"
+#include "plugin/parameters/YParameter.h"
+
+namespace YAudioPluginWithFXDetail {
+
+// 20 / ln(10): decibels from a natural logarithm.
+constexpr double kDecibelsPerNeper = 8.685889638065037;
+
+YString Text(const char* text) {
+    return YString::ConstructAnsi(text);
+}
+
+// The smallest and largest sample over the channels that are present; false
+// when no channel or no sample was seen.
+bool ChannelRange(const float* const* channels, int32_t sampleCount, int32_t channelCount, float& low,
+                  float& high) noexcept {
+    if (!channels || sampleCount <= 0) return false;
+    bool seen = false;
+    for (int32_t c = 0; c < channelCount; ++c) {
+        if (!channels[c]) continue;
+        float channelLow = 0, channelHigh = 0;
+        ippsMinMax_32f(channels[c], sampleCount, &channelLow, &channelHigh);
+        low = seen ? std::min(low, channelLow) : channelLow;
+        high = seen ? std::max(high, channelHigh) : channelHigh;
+        seen = true;
+    }
+    return seen;
+}
+
+// The largest magnitude over the channels that are present; 0 without samples.
+double BlockPeak(const float* const* channels, int32_t sampleCount, int32_t channelCount) noexcept {
+    float low = 0, high = 0;
+    if (!ChannelRange(channels, sampleCount, channelCount, low, high)) return 0;
+    return std::max(std::fabs(double(low)), std::fabs(double(high)));
+}
+
+void SetupMeter(YRangedParameter& meter, const char* name) {
+    YParameter::SetupReal(meter, nullptr, Text(name), Text("~"), YString());
+}
+
+void PublishLevelMeters(YAudioPlugin& member, YRangedParameter& linear, YRangedParameter& decibels,
+                        const float* const* channels, int32_t sampleCount, int32_t channelCount) noexcept {
+    const double peak = sampleCount > 0 ? BlockPeak(channels, sampleCount, channelCount) : 0.0;
+    YBlockGain& ballistics = member.GetBlockGain();
+    ballistics.UpdateMeterExponential(linear, std::sqrt(std::max(0.0, peak)), sampleCount);
+    ballistics.UpdateMeterLinear(decibels, kDecibelsPerNeper * std::log(std::max(peak, 1e-10)), sampleCount);
+}
+
+} // namespace YAudioPluginWithFXDetail
+
+// --- FX entries ---
+
+YAudioPluginWithFX::FX::FX(YAudioPluginWithFX& ownerPlugin, const YString& kindIdText,
+                           const YString& nameText, const YString& kindNameText, Factory factory, bool append)
+    : enabled(YValueCell<bool>(true)), meterIn(YValueCell<double>(1.0), 0.0, 1.0, "{0.4}"),
+      meterInDb(YValueCell<double>(-80.0), -80.0, 0.0, "{+0.2} dB"),
+      meterOut(YValueCell<double>(1.0), 0.0, 1.0, "{0.4}"),
+      meterOutDb(YValueCell<double>(-80.0), -80.0, 0.0, "{+0.2} dB"),
+      meterGainReduction(YValueCell<double>(0.0), -40.0, 0.0, "{+0.2} dB"),
+      meterLevelDetector(YValueCell<double>(1.0), 0.0, 1.0, "{0.4}") {
+    for (YRangedParameter* linear : {&meterIn, &meterOut, &meterLevelDetector})
+        linear->Member().SetIncrements(0.00025, 0.0025);
+    Create(ownerPlugin, kindIdText, nameText, kindNameText, factory, append);
+}
+
+YAudioPluginWithFX::FX::~FX() {
+    // The member goes first: its events hold this entry's handler.
+    ReleaseMember();
+}
+
+void YAudioPluginWithFX::FX::ReleaseMember() {
+    if (!plugin) return;
+    // The owner's MIDI receivers must not keep a member that is gone.
+    plugin->GetChildren().DetachMIDIFromParent();
+    plugin.reset();
+}
+
+void YAudioPluginWithFX::FX::Create(YAudioPluginWithFX& ownerPlugin, const YString& kindIdText,
+                                    const YString& nameText, const YString& kindNameText, Factory factory,
+                                    bool append) {
+    using YAudioPluginWithFXDetail::Text;
+    if (!factory)
+        throw YException(Text("YAudioPluginWithFX::FX::Create"), Text("The module has no factory."));
+    std::unique_ptr<YAudioPlugin> made(factory(ownerPlugin.GetNames().description));
+    if (!made)
+        throw YException(Text("YAudioPluginWithFX::FX::Create"), Text("The module could not be created."));
+    // A failure above leaves the entry as it was.
+    owner = &ownerPlugin;
+    kindId = kindIdText;
+    name = nameText;
+    kindName = kindNameText;
+    nameChanged = false;
+    const bool replacing = plugin != nullptr;
+    if (plugin) {
+        // The owner's table lists the old member's parameters: it is emptied
+        // before they go and filled again once the new member is attached.
+        ownerPlugin.ClearParameters();
+        ReleaseMember();
+    }
+    plugin = std::move(made);
+    ownerPlugin.AttachChild(plugin.get(), (ownerPlugin.fxOptions & FxOptions::kForwardMemberLatency) != 0);
+
+    if (!ownerPlugin.GetMembership().IsEmbedded()) {
+        using YAudioPluginWithFXDetail::SetupMeter;
+        SetupMeter(meterIn, "Meters - In");
+        SetupMeter(meterInDb, "Meters - In dB");
+        SetupMeter(meterOut, "Meters - Out");
+        SetupMeter(meterOutDb, "Meters - Out dB");
+        SetupMeter(meterGainReduction, "Meters - Gain reduction");
+        SetupMeter(meterLevelDetector, "Meters - Level detector");
+    }
+    plugin->GetMembership().nameChanged.ConnectHandler(this, &FX::OnNameChanged);
+    if (replacing) ownerPlugin.RebuildParameterList(true);
+
+    // Taken into the list last, so that a failure leaves the list as it was.
+    if (append) {
+        const bool listed =
+            std::any_of(ownerPlugin.fx.begin(), ownerPlugin.fx.end(),
+                        [&](const std::unique_ptr<FX>& entry) { return entry.get() == this; });
+        if (!listed) ownerPlugin.fx.emplace_back(this);
+    }
+}
+
+void YAudioPluginWithFX::FX::Setup() {
+    // The member runs inside the owner's blocks: it takes blocks as large as
+    // the owner's at the owner's processing rate.
+    plugin->GetConfiguration().hostMaxBlockSize = owner->GetProcessingBlockLimit();
+    owner->CopyProcessingSetup(*plugin, true);
+}
+
+void YAudioPluginWithFX::FX::AddParameters(YAudioPluginWithFX& ownerPlugin, const YString& prefix) {
+    if (ownerPlugin.GetMembership().IsEmbedded() || !(ownerPlugin.fxOptions & FxOptions::kMetersOn)) return;
+    YHostParameterTable& table = ownerPlugin.GetHostTable();
+    for (YRangedParameter* meter : {&meterIn, &meterInDb, &meterOut, &meterOutDb})
+        table.AddParameter(meter, prefix);
+    const YPluginMembership& member = plugin->GetMembership();
+    if (member.HasOption(YPluginMembership::Options::kGainReductionOutput))
+        table.AddParameter(&meterGainReduction, prefix);
+    if (member.HasOption(YPluginMembership::Options::kLevelDetectorOutput))
+        table.AddParameter(&meterLevelDetector, prefix);
+}
+
+bool YAudioPluginWithFX::FX::IsActive() {
+    return !plugin->GetMembership().IsEmbedded();
+}
+
+void YAudioPluginWithFX::FX::OnNameChanged(YPluginEventRecord*) {
+    nameChanged = true;
+    // Stand-in: an open editor refreshes once the editor exists; until then
+    // the owner's settings-changed update carries the change.
+    owner->RaiseUpdateFlags(YAudioPlugin::kUpdateSettings);
+}
+
+bool YAudioPluginWithFX::FX::Store(YXMLStore& store) {
+    static const YHashedString renamedKey = YHashedString().Assign(YAudioPluginWithFXDetail::Text("Renamed"));
+    if (store.IsWriting()) {
+        if (nameChanged) {
+            YVariant on;
+            on.SetInt8(1);
+            store.item->SetAttribute(renamedKey, on);
+        }
+    } else {
+        const YXMLAttribute* renamed = store.item->FindAttribute(renamedKey);
+        nameChanged = renamed ? renamed->value.GetBool() : false;
+    }
+
+    const YString settingsName = YAudioPluginWithFXDetail::Text("PluginSettings");
+    YXMLItem& settings = store.item->GetOrAddSubItem(settingsName);
+    YXMLStore member{uint8_t(store.flags & (YXMLStore::kWriting | YXMLStore::kShortKeys)), &settings};
+    try {
+        plugin->GetStateStore().StoreChildState(member);
+    } catch (...) {
+        if (settings.GetAttributeCount() == 0 && settings.GetSubItemCount() == 0)
+            store.item->RemoveSubItems(settingsName);
+        throw;
+    }
+    if (settings.GetAttributeCount() > 0 || settings.GetSubItemCount() > 0) return true;
+    store.item->RemoveSubItems(settingsName);
+    return false;
+}
+
+// --- The owner ---
+
+YAudioPluginWithFX::YAudioPluginWithFX(const YModuleDescription* description) : YAudioPlugin(description) {}
+
+YAudioPluginWithFX::~YAudioPluginWithFX() {
+    DeleteEntries();
+}
+
+void YAudioPluginWithFX::DeleteEntries() {
+    ClearParameters();
+    std::vector<std::unique_ptr<FX>>().swap(fx);
+}
+
+void YAudioPluginWithFX::InsertEntry(std::unique_ptr<FX> entry, int32_t index) {
+    index = std::clamp(index, int32_t(0), int32_t(fx.size()));
+    fx.insert(fx.begin() + index, std::move(entry));
+}
+
+void YAudioPluginWithFX::Shutdown() {
+    YAudioPlugin::Shutdown();
+    DeleteEntries();
+}
+
+void YAudioPluginWithFX::SendAllAutomationToHost() {
+    for (const auto& entry : fx) entry->plugin->SendAllAutomationToHost();
+    YAudioPlugin::SendAllAutomationToHost();
+}
+
+void YAudioPluginWithFX::FlushLatencyReport() {
+    for (const auto& entry : fx) entry->plugin->FlushLatencyReport();
+    YAudioPlugin::FlushLatencyReport();
+}
+
+void YAudioPluginWithFX::Setup_Locked() {
+    YAudioPlugin::Setup_Locked();
+    for (size_t i = 0; i < fx.size(); ++i) {
+        fx[i]->plugin->GetMembership().SetFxIndex(int32_t(i));
+        fx[i]->Setup();
+    }
+    // The members' block sizes are known only now; the sub-block length
+    // follows the smallest of them.
+    UpdateMaxBlockSize();
+    UpdateActivity();
+    AfterSetup();
+}
+
+void YAudioPluginWithFX::ProcessUpdate() {
+    GuardBorder("YAudioPluginWithFX::ProcessUpdate", [&] {
+        YAudioPlugin::ProcessUpdate();
+        for (const auto& entry : fx) entry->plugin->ProcessUpdate();
+    });
+}
+
+void YAudioPluginWithFX::ResetArpeggiator() {
+    for (const auto& entry : fx) entry->plugin->ResetArpeggiator();
+    YAudioPlugin::ResetArpeggiator();
+}
+
+void YAudioPluginWithFX::RefreshNames() {
+    YAudioPlugin::RefreshNames();
+    const bool hide = (fxOptions & FxOptions::kHideMemberParameters) != 0;
+    for (const auto& entry : fx) {
+        entry->AddParameters(*this, entry->name);
+        children.AddChildParameters(*entry->plugin, entry->name, hide);
+    }
+}
+
+bool YAudioPluginWithFX::ReinitializeParameters() {
+    bool changed = YAudioPlugin::ReinitializeParameters();
+    for (const auto& entry : fx)
+        if (entry->plugin->ReinitializeParameters()) changed = true;
+    return changed;
+}
+
+int32_t YAudioPluginWithFX::IsModulationTarget(YAutomatable* parameter) {
+    if (YAudioPlugin::IsModulationTarget(parameter)) return 1;
+    for (const auto& entry : fx)
+        if (entry->plugin->IsModulationTarget(parameter)) return 1;
+    return 0;
+}
+
+void YAudioPluginWithFX::CollectPlugins(std::vector<YAudioPlugin*>& list) {
+    list.push_back(this);
+    for (const auto& entry : fx) list.push_back(entry->plugin.get());
+}
+
+void YAudioPluginWithFX::StopLatencyCountdown() {
+    YAudioPlugin::StopLatencyCountdown();
+    for (const auto& entry : fx) entry->plugin->StopLatencyCountdown();
+}
+
+void YAudioPluginWithFX::UpdateSleepPermission() {
+    YAudioPlugin::UpdateSleepPermission();
+    constexpr uint8_t allowed = YPluginOptions::I::kSleepAllowed;
+    if (!(options.optionFlagsI & allowed)) return;
+    for (const auto& entry : fx) {
+        if (!entry->IsActive()) continue;
+        YAudioPlugin& member = *entry->plugin;
+        member.UpdateSleepPermission();
+        if (member.GetOptions().optionFlagsI & allowed) continue;
+        // As the base does for a refusal: the chain wakes and stays awake.
+        options.optionFlagsI.fetch_and(uint8_t(~allowed));
+        sleep.KeepAwake(configuration.sampleRate);
+        configuration.stateFlags.fetch_or(YProcessingConfiguration::StateFlags::kWokenUp);
+        return;
+    }
+}
+
+void YAudioPluginWithFX::UpdateMaxBlockSize() {
+    GuardBorder("YAudioPluginWithFX::UpdateMaxBlockSize", [&] {
+        YAudioPlugin::UpdateMaxBlockSize();
+        int32_t size = configuration.internalMaxBlockSize;
+        for (const auto& entry : fx)
+            size = std::min(size, entry->plugin->GetConfiguration().hostMaxBlockSize);
+        configuration.internalMaxBlockSize = std::max(size, int32_t(1));
+    });
+}
+
+int32_t YAudioPluginWithFX::GetSilenceTail() {
+    int32_t tail = 0;
+    for (const auto& entry : fx)
+        if (entry->IsActive()) tail = std::max(tail, entry->plugin->GetSilenceTail());
+    return tail;
+}
+
+bool YAudioPluginWithFX::IsIdle() {
+    for (const auto& entry : fx) {
+        if (!entry->IsActive() || !entry->enabled.IsOn()) continue;
+        YAudioPlugin& member = *entry->plugin;
+        if (!member.bypass.IsOn() && !member.IsIdle()) return false;
+    }
+    return true;
+}
+
+void YAudioPluginWithFX::BroadcastToMembers(int32_t value) {
+    for (const auto& entry : fx) entry->plugin->BroadcastToMembers(value);
+}
+
+int32_t YAudioPluginWithFX::SumOverMembers(int32_t a, int32_t b) {
+    // Wraps as a 32-bit sum.
+    uint32_t sum = 0;
+    for (const auto& entry : fx) sum += uint32_t(entry->plugin->SumOverMembers(a, b));
+    return int32_t(sum);
+}
+
+int32_t YAudioPluginWithFX::UpdateParameterTable(bool) {
+    for (const auto& entry : fx) entry->plugin->UpdateParameterTable(true);
+    return YAudioPlugin::UpdateParameterTable(true);
+}
+
+void YAudioPluginWithFX::NotifyMembers() {
+    for (const auto& entry : fx) entry->plugin->NotifyMembers();
+}
+
+// --- Meters (audio thread) ---
+
+YAudioPluginWithFX::FX* YAudioPluginWithFX::FindEntry(const YAudioPlugin* child) noexcept {
+    if (!child) return nullptr;
+    const int32_t index = child->GetMembership().GetFxIndex();
+    if (index >= 0 && size_t(index) < fx.size() && fx[size_t(index)]->plugin.get() == child)
+        return fx[size_t(index)].get();
+    // The list changed since the last set-up.
+    for (const auto& entry : fx)
+        if (entry->plugin.get() == child) return entry.get();
+    return nullptr;
+}
+
+void YAudioPluginWithFX::PublishGainReduction(YAudioPlugin* child, const float* const* gains,
+                                              int32_t sampleCount, int32_t channelCount) {
+    if (fx.empty()) return;
+    FX* entry = FindEntry(child);
+    if (!entry) return;
+    double gain = 1.0;
+    float low = 0, high = 0;
+    if (YAudioPluginWithFXDetail::ChannelRange(gains, sampleCount, channelCount, low, high))
+        gain = std::min(gain, double(low));
+    entry->plugin->GetBlockGain().UpdateGainReductionMeter(entry->meterGainReduction, gain, sampleCount);
+}
+
+void YAudioPluginWithFX::PublishLevelDetector(YAudioPlugin* child, const float* const* levels,
+                                              int32_t sampleCount, int32_t channelCount) {
+    if (fx.empty()) return;
+    FX* entry = FindEntry(child);
+    if (!entry) return;
+    const double peak = YAudioPluginWithFXDetail::BlockPeak(levels, sampleCount, channelCount);
+    entry->plugin->GetBlockGain().UpdateMeterExponential(entry->meterLevelDetector, peak, sampleCount);
+}
+
+void YAudioPluginWithFX::PublishInputMeters(FX& entry, const float* const* channels, int32_t sampleCount,
+                                            int32_t channelCount) {
+    if (!channels || !(fxOptions & FxOptions::kMetersOn) || !channels[0]) return;
+    YAudioPluginWithFXDetail::PublishLevelMeters(*entry.plugin, entry.meterIn, entry.meterInDb, channels,
+                                                 sampleCount, channelCount);
+}
+
+void YAudioPluginWithFX::PublishOutputMeters(FX& entry, const float* const* channels, int32_t sampleCount,
+                                             int32_t channelCount) {
+    if (!channels || !(fxOptions & FxOptions::kMetersOn) || !channels[0]) return;
+    YAudioPluginWithFXDetail::PublishLevelMeters(*entry.plugin, entry.meterOut, entry.meterOutDb, channels,
+                                                 sampleCount, channelCount);
+}
+
+// --- Names ---
+
+YString YAudioPluginWithFX::MakeUniqueName(const YString& base) const {
+    for (int64_t n = 1;; ++n) {
+        YString candidate = base;
+        candidate.Append(u' ');
+        candidate.Append(YString::FromInteger(n));
+        const bool taken = std::any_of(fx.begin(), fx.end(), [&](const std::unique_ptr<FX>& entry) {
+            const YString& other = entry->name;
+            return other.Length() == candidate.Length() &&
+                   other.CompareNoCase(0, candidate, 0, candidate.Length()) == 0;
+        });
+        if (!taken) return candidate;
+    }
+}

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "plugin/modular/tests/YFXTestPlugins.h"
+
+namespace YFXMeterTestsDetail {
+
+using YFXTestPlugins::Chain;
+using YFXTestPlugins::Member;
+
+constexpr double kRate = 48000;
+constexpr int32_t kBlock = 480;
+
+// A chain of one member at 48 kHz driven through the test host.
+struct Rig {
+    Rig() {
+        chain = new Chain;
+        member = &chain->Add("FX");
+        // The meters are watched through silence, which would put the chain to sleep.
+        chain->SetSleepRequested(false);
+        host.Start(chain, kRate, 2, 2, kBlock);
+    }
+    Chain::FX& Entry() { return chain->GetEntry(0); }
+    // Blocks of kBlock samples holding value on both channels.
+    void Run(float value, int32_t blocks) {
+        for (int32_t c = 0; c < 2; ++c) std::fill(host.Input(c).begin(), host.Input(c).end(), value);
+        for (int32_t b = 0; b < blocks; ++b) host.Process(kBlock);
+    }
+    // Silence for ten seconds, well past every meter's fall.
+    void Quiet() { Run(0, int32_t(10 * kRate) / kBlock); }
+
+    YTestHostAdapter host;
+    Chain* chain = nullptr;
+    Member* member = nullptr;
+};
+
+std::vector<std::string> ListedRows(const YAudioPlugin& plugin) {
+    std::vector<std::string> rows;
+    const YHostParameterTable& table = plugin.GetHostTable();
+    for (int32_t i = 0; i < table.GetTableSize(); ++i) {
+        const std::string row = table.GetParameterRowName(i).ToUtf8();
+        if (row.find("Meters") != std::string::npos) rows.push_back(row);
+    }
+    return rows;
+}
+
+} // namespace YFXMeterTestsDetail
+
+using namespace YFXMeterTestsDetail;
+
+TEST(YFXMeterTests, MetersStartAtTheirCreationValues) {
+    Chain chain;
+    chain.Add("FX");
+    Chain::FX& entry = chain.GetEntry(0);
+    struct Case {
+        YRangedParameter* meter;
+        const char* name;
+        double value, low, high;
+    };
+    for (const Case& c : {Case{&entry.meterIn, "Meters - In", 1.0, 0, 1},
+                          Case{&entry.meterInDb, "Meters - In dB", -80, -80, 0},
+                          Case{&entry.meterOut, "Meters - Out", 1.0, 0, 1},
+                          Case{&entry.meterOutDb, "Meters - Out dB", -80, -80, 0},
+                          Case{&entry.meterGainReduction, "Meters - Gain reduction", 0, -40, 0},
+                          Case{&entry.meterLevelDetector, "Meters - Level detector", 1.0, 0, 1}}) {
+        EXPECT_EQ(c.meter->GetName().ToUtf8(), c.name);
+        EXPECT_EQ(c.meter->GetValue(), c.value) << c.name;
+        EXPECT_EQ(c.meter->GetCurrentValue(), c.value) << c.name;
+        EXPECT_EQ(c.meter->Member().GetMin(), c.low) << c.name;
+        EXPECT_EQ(c.meter->Member().GetMax(), c.high) << c.name;
+    }
+}
+
+TEST(YFXMeterTests, PeaksRaiseTheMetersAtOnce) {
+    struct Case {
+        float peak;
+        double linear, decibels;
+    };
+    for (const Case& c : {Case{0.25f, 0.5, -12.0412}, Case{1.0f, 1.0, 0.0}, Case{2.0f, 1.0, 0.0},
+                          Case{-0.25f, 0.5, -12.0412}}) {
+        Rig rig;
+        rig.Quiet();
+        rig.Run(c.peak, 1);
+        Chain::FX& entry = rig.Entry();
+        EXPECT_NEAR(entry.meterIn.GetValue(), c.linear, 1e-4) << c.peak;
+        EXPECT_NEAR(entry.meterInDb.GetValue(), c.decibels, 1e-3) << c.peak;
+        // The member's gain is 1: the output sees the same peak (clamped at 100000).
+        EXPECT_NEAR(entry.meterOut.GetValue(), c.linear, 1e-4) << c.peak;
+        EXPECT_NEAR(entry.meterOutDb.GetValue(), c.decibels, 1e-3) << c.peak;
+    }
+}
+
+TEST(YFXMeterTests, SilenceLetsTheMetersFallAtTheMembersRate) {
+    Rig rig;
+    rig.member->gain.SetCurrentValue(0.0);
+    rig.Run(1.0f, 1);
+    Chain::FX& entry = rig.Entry();
+    EXPECT_NEAR(entry.meterIn.GetValue(), 1.0, 1e-9);
+    EXPECT_NEAR(entry.meterInDb.GetValue(), 0.0, 1e-9);
+    // The member silences its output: the output meters fall from their start.
+    rig.Run(0, 50); // half a second
+    EXPECT_NEAR(entry.meterIn.GetValue(), std::exp(-0.5), 1e-6);
+    EXPECT_NEAR(entry.meterInDb.GetValue(), -20.0, 1e-6);
+    rig.Run(0, 50);
+    EXPECT_NEAR(entry.meterIn.GetValue(), std::exp(-1.0), 1e-6);
+    EXPECT_NEAR(entry.meterInDb.GetValue(), -40.0, 1e-6);
+    rig.Run(0, 200);
+    EXPECT_EQ(entry.meterInDb.GetValue(), -80.0) << "the dB meter stops at its floor";
+    EXPECT_EQ(entry.meterOutDb.GetValue(), -80.0);
+    // 301 blocks of 10 ms from its creation value.
+    EXPECT_NEAR(entry.meterOut.GetValue(), std::exp(-3.01), 1e-6);
+}
+
+TEST(YFXMeterTests, GainReductionJumpsDownAndRecoversSlowly) {
+    std::vector<float> gains(kBlock, 1.0f);
+    std::vector<float> low(kBlock, 1.0f);
+    low[7] = 0.5f;
+    std::vector<float> zero(kBlock, 0.0f);
+    struct Step {
+        const char* name;
+        const float* first;
+        const float* second;
+        double expected;
+    };
+    Rig rig;
+    Member& member = *rig.member;
+    member.publishGains = true;
+    const double recovered = 20 * std::log10(1 - 0.5 * std::exp(-double(kBlock) / kRate));
+    for (const Step& s : {Step{"smallest gain 0.5", gains.data(), low.data(), -6.0206},
+                          Step{"gains of 1 let it decay", gains.data(), gains.data(), recovered},
+                          Step{"a gain of 0 pins it", zero.data(), gains.data(), -40.0},
+                          Step{"missing first channel", nullptr, low.data(), -6.0206}}) {
+        if (!s.first) {
+            // Two seconds of unity gain first: the reduction falls below a half.
+            member.gains[0] = member.gains[1] = gains.data();
+            rig.Run(0, 200);
+        }
+        member.gains[0] = s.first;
+        member.gains[1] = s.second;
+        rig.Run(0.5f, 1);
+        EXPECT_NEAR(rig.Entry().meterGainReduction.GetValue(), s.expected, 1e-3) << s.name;
+    }
+}
+
+TEST(YFXMeterTests, DetectorMeterHoldsTheBlockPeakWithoutDisplayShape) {
+    Rig rig;
+    std::vector<float> levels(kBlock, 0.1f);
+    levels[3] = -0.36f;
+    rig.member->publishLevels = true;
+    rig.member->gains[0] = nullptr;
+    rig.member->gains[1] = levels.data();
+    rig.Quiet();
+    rig.Run(0.5f, 1);
+    EXPECT_NEAR(rig.Entry().meterLevelDetector.GetValue(), 0.36, 1e-6);
+}
+
+TEST(YFXMeterTests, MetersOffStopsOnlyTheInputAndOutputMeters) {
+    Rig rig;
+    rig.chain->SetFxOption(Chain::FxOptions::kMetersOn, false);
+    std::vector<float> gains(kBlock, 0.5f);
+    rig.member->publishGains = true;
+    rig.member->gains[0] = gains.data();
+    rig.Run(0.25f, 1);
+    Chain::FX& entry = rig.Entry();
+    EXPECT_EQ(entry.meterIn.GetValue(), 1.0);
+    EXPECT_EQ(entry.meterOutDb.GetValue(), -80.0);
+    EXPECT_NEAR(entry.meterGainReduction.GetValue(), -6.0206, 1e-3);
+}
+
+TEST(YFXMeterTests, TheOwnersTableListsTheMetersTheMemberReports) {
+    struct Case {
+        const char* name;
+        bool metersOn, embedded;
+        uint8_t memberOptions;
+        std::vector<std::string> rows;
+    };
+    const std::vector<std::string> four = {"FX 1 - Meters - In", "FX 1 - Meters - In dB",
+                                           "FX 1 - Meters - Out", "FX 1 - Meters - Out dB"};
+    std::vector<std::string> all = four;
+    all.push_back("FX 1 - Meters - Gain reduction");
+    all.push_back("FX 1 - Meters - Level detector");
+    std::vector<std::string> withReduction = four;
+    withReduction.push_back("FX 1 - Meters - Gain reduction");
+    using O = YPluginMembership::Options;
+    for (const Case& c :
+         {Case{"levels only", true, false, 0, four},
+          Case{"all", true, false, uint8_t(O::kGainReductionOutput | O::kLevelDetectorOutput), all},
+          Case{"gain reduction", true, false, O::kGainReductionOutput, withReduction},
+          Case{"meters off", false, false, O::kGainReductionOutput, {}},
+          Case{"embedded owner", true, true, O::kGainReductionOutput, {}}}) {
+        YTestHostAdapter host;
+        auto* chain = new Chain;
+        if (c.embedded) chain->Embed();
+        chain->SetFxOption(Chain::FxOptions::kMetersOn, c.metersOn);
+        Member& member = chain->Add("FX");
+        member.GetMembership().SetOption(c.memberOptions, true);
+        ASSERT_TRUE(host.Start(chain, kRate, 2, 2, kBlock));
+        chain->RebuildParameterList(true);
+        EXPECT_EQ(ListedRows(*chain), c.rows) << c.name;
+        EXPECT_EQ(chain->GetEntry(0).meterIn.GetName().ToUtf8().empty(), c.embedded) << c.name;
+    }
+}
+
+TEST(YFXMeterTests, HiddenMemberParametersLoseTheirAutomatableFlag) {
+    for (bool hide : {false, true}) {
+        YTestHostAdapter host;
+        auto* chain = new Chain;
+        chain->SetFxOption(Chain::FxOptions::kHideMemberParameters, hide);
+        Member& member = chain->Add("FX");
+        ASSERT_TRUE(host.Start(chain, kRate, 2, 2, kBlock));
+        chain->RebuildParameterList(true);
+        const YHostParameterTable& table = chain->GetHostTable();
+        bool found = false;
+        for (int32_t i = 0; i < table.GetTableSize(); ++i) {
+            if (table.GetParameterRowName(i).ToUtf8() != "FX 1 - Gain") continue;
+            found = true;
+            EXPECT_EQ(table.GetEntry(i)->parameter, &member.gain);
+        }
+        EXPECT_TRUE(found) << hide;
+        EXPECT_EQ(member.gain.HasOption(YAutomatable::kAutomatable), !hide) << hide;
+    }
+}
