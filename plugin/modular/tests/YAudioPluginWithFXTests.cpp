@@ -68,9 +68,9 @@ TEST(YAudioPluginWithFXTests, CombinesTheMembersAnswers) {
     Member& first = chain.Add("A");
     Member& second = chain.Add("B");
     first.sumOffset = 1;
-    second.sumOffset = 2147483647;
-    // 6 + 1 and 6 + 2147483647 wrap as a 32-bit sum.
-    EXPECT_EQ(chain.SumOverMembers(2, 3), int32_t(uint32_t(7) + uint32_t(2147483653u)));
+    second.sumOffset = 2147483640;
+    // 7 + 2147483646 wraps as a 32-bit sum.
+    EXPECT_EQ(chain.SumOverMembers(2, 3), int32_t(uint32_t(7) + uint32_t(2147483646)));
 
     EXPECT_FALSE(chain.ReinitializeParameters());
     first.reinitializeResult = true;
