@@ -23,6 +23,8 @@ TEST(YAudioPluginWithFXTests, ForwardsEachOperationToEveryMemberInListOrder) {
         const char* name;
         std::function<void(Chain&)> call;
         Strings log;
+        // When set, only the log entries that end with it count.
+        const char* only = nullptr;
     };
     const std::vector<Case> cases = {
         {"automation",
@@ -40,6 +42,11 @@ TEST(YAudioPluginWithFXTests, ForwardsEachOperationToEveryMemberInListOrder) {
          {"Kind 1:broadcast 7", "Kind 2:broadcast 7"}},
         {"notify", [](Chain& c) { c.NotifyMembers(); }, {"Kind 1:notify", "Kind 2:notify"}},
         {"sum", [](Chain& c) { c.SumOverMembers(2, 3); }, {"Kind 1:sum", "Kind 2:sum"}},
+        // Each member's table first, then the chain's own, which reinitialises the members again.
+        {"table",
+         [](Chain& c) { c.UpdateParameterTable(); },
+         {"Kind 1:reinitialize", "Kind 2:reinitialize", "Kind 1:reinitialize", "Kind 2:reinitialize"},
+         ":reinitialize"},
     };
     for (const Case& c : cases) {
         Chain chain;
@@ -48,7 +55,10 @@ TEST(YAudioPluginWithFXTests, ForwardsEachOperationToEveryMemberInListOrder) {
         chain.Add("Kind").GetMembership().SetOption(YPluginMembership::Options::kEmbedded, true);
         CallLog().clear();
         c.call(chain);
-        EXPECT_EQ(CallLog(), c.log) << c.name;
+        Strings log;
+        for (const std::string& entry : CallLog())
+            if (!c.only || entry.ends_with(c.only)) log.push_back(entry);
+        EXPECT_EQ(log, c.log) << c.name;
     }
 }
 
