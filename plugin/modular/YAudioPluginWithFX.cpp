@@ -155,7 +155,7 @@ void YAudioPluginWithFX::FX::OnNameChanged(YPluginEventRecord*) {
     nameChanged = true;
     // Stand-in: an open editor refreshes once the editor exists; until then
     // the owner's settings-changed update carries the change.
-    owner->RaiseUpdateFlags(YAudioPlugin::kUpdateSettings);
+    owner->RaiseUpdateFlags(YPluginUpdateRequests::kUpdateSettings);
 }
 
 bool YAudioPluginWithFX::FX::Store(YXMLStore& store) {
@@ -315,7 +315,7 @@ bool YAudioPluginWithFX::IsIdle() {
     for (const auto& entry : fx) {
         if (!entry->IsActive() || !entry->enabled.IsOn()) continue;
         YAudioPlugin& member = *entry->plugin;
-        if (!member.bypass.IsOn() && !member.IsIdle()) return false;
+        if (!member.GetBuiltIns().bypass.IsOn() && !member.IsIdle()) return false;
     }
     return true;
 }

@@ -143,7 +143,7 @@ TEST(YAudioPluginWithFXTests, SleepFollowsTheActiveRunningMembers) {
         Member& member = chain.Add("M");
         member.GetMembership().SetOption(YPluginMembership::Options::kEmbedded, c.embedded);
         chain.GetEntry(1).enabled.SetOn(c.enabled);
-        member.bypass.SetOn(c.bypassed);
+        member.GetBuiltIns().bypass.SetOn(c.bypassed);
         member.idle = c.idle;
         member.silenceTail = c.tail;
         member.SetSleepRequested(c.sleepRequested);

@@ -42,7 +42,7 @@ TEST(YFXChainRealtimeTests, ChainBlocksNeverAllocateOrWait) {
     Member& delayed = chain->Add("Delayed");
     delayed.processingLatency.store(64);
     delayed.silenceTail = 300;
-    chain->Add("Bypassed").bypass.SetOn(true);
+    chain->Add("Bypassed").GetBuiltIns().bypass.SetOn(true);
     ASSERT_TRUE(host.Start(chain, 48000, 2, 2, kMaxBlock));
     chain->RebuildParameterList(true);
 
