@@ -1,0 +1,96 @@
+#include "plugin/modular/YModuleCatalogue.h"
+
+#include "core/YException.h"
+#include "core/YFormatter.h"
+#include "core/YTextCompare.h"
+#include "plugin/modular/YModuleStandIn.h"
+
+namespace YModuleCatalogueDetail {
+
+struct Alias {
+    const char* name;
+    const char* target;
+};
+
+constexpr Alias kModuleAliases[] = {
+    {"AutoDynamicEq", "DynamicEq"},
+    {"ChannelMatrix", "ChannelMtx"},
+    {"CurveglowAnalogEq", "CurveglowAEq"},
+    {"NoiseGenerator", "NoiseGen"},
+    {"EqualizerLinearPhase", "EqualizerLP"},
+    {"AutoEqualizer", "Equalizer"},
+    {"AutoEq", "Equalizer"},
+    {"AutoEqualizerLinearPhase", "EqualizerLP"},
+    {"AutoEqLP", "EqualizerLP"},
+};
+
+constexpr Alias kImportAliases[] = {
+    {"Limiter", "Saturator"},
+    {"Filter", "Equalizer"},
+};
+
+struct Kind {
+    const char* id;
+    const char* longName;
+    const char* category;
+    int32_t inputs;
+    int32_t outputs;
+    YModuleFactory factory;
+};
+
+// Stand-in: the factories make YModuleStandIn until the modules exist.
+constexpr Kind kKinds[] = {
+    {"ZestraComp", "", "Dynamics", 2, 1, &YModuleStandIn::CreateZestraComp},
+    {"Saturator", "", "Distortion", 1, 1, &YModuleStandIn::CreateSaturator},
+    {"SatMB", "SaturatorMB", "Distortion", 2, 1, &YModuleStandIn::CreateSaturatorMB},
+    {"Ratio", "", "Building blocks", 2, 1, &YModuleStandIn::CreateRatio},
+    {"RatioMB", "", "Building blocks", 2, 1, &YModuleStandIn::CreateRatioMB},
+    {"Utility", "", "Utility", 1, 1, &YModuleStandIn::CreateUtility},
+};
+
+bool SameName(const YString& a, const YString& b) noexcept {
+    return CompareTextNoCase(a, b) == 0;
+}
+
+} // namespace YModuleCatalogueDetail
+
+YModuleCatalogue::YModuleCatalogue() {
+    using namespace YModuleCatalogueDetail;
+    for (const Alias& alias : kModuleAliases)
+        ModuleAliases.Set(YString::ConstructAnsi(alias.name), YString::ConstructAnsi(alias.target));
+    for (const Alias& alias : kImportAliases)
+        ImportAliases.Set(YString::ConstructAnsi(alias.name), YString::ConstructAnsi(alias.target));
+    for (const Kind& kind : kKinds)
+        Add(std::make_unique<YModuleFactoryRecord>(
+            YString::ConstructAnsi(kind.id), YString::ConstructAnsi(kind.longName), YString(),
+            YString::ConstructAnsi(kind.category), kind.factory, kind.inputs, kind.outputs, false));
+}
+
+const YModuleFactoryRecord* YModuleCatalogue::FindInRecords(const YString& name) const noexcept {
+    using YModuleCatalogueDetail::SameName;
+    for (const auto& record : records)
+        if (SameName(record->LongName, name)) return record.get();
+    for (const auto& record : records)
+        if (SameName(record->Id, name) || SameName(record->DisplayName, name)) return record.get();
+    return nullptr;
+}
+
+const YModuleFactoryRecord* YModuleCatalogue::FindFactoryRecord(const YString& name) const noexcept {
+    if (const YModuleFactoryRecord* record = FindInRecords(name)) return record;
+    // Aliases of aliases, bounded so that a cycle that misses the name
+    // asked for still ends.
+    const YString* current = &name;
+    for (int32_t step = 0; step < Count(); ++step) {
+        const YString* alias = ModuleAliases.Find(*current);
+        if (!alias || YModuleCatalogueDetail::SameName(*alias, name)) return nullptr;
+        if (const YModuleFactoryRecord* record = FindInRecords(*alias)) return record;
+        current = alias;
+    }
+    return nullptr;
+}
+
+void ThrowModuleNotFound(const YString& name) {
+    YFormatter message(YString::Static("Module with id {0} has not been found."));
+    message.AddText(name);
+    throw YException::FromFormatter(YString(), message, YException::kGeneral);
+}
