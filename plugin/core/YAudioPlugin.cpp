@@ -47,8 +47,8 @@ void YAudioPlugin::CreateParameters() {
 
 void YAudioPlugin::SetupChannels() {
     if (options.kindFlags1 & YPluginOptions::Kind1::kModule) {
-        if (IsChild() && parent &&
-            !(parent->options.childOptions & YPluginOptions::Children::kParametersInTable))
+        if (IsChild() && GetParent() &&
+            !(GetParent()->options.childOptions & YPluginOptions::Children::kParametersInTable))
             hostTable.LowerFlags(TableFlags::kMayBuild);
         return;
     }
@@ -77,7 +77,7 @@ void YAudioPlugin::Initialize() {
         if (!(before & TableFlags::kRebuildSuppressed)) RebuildParameterList(true);
     }
     UpdateMaxBlockSize();
-    if (!parent) automation.GetUndo().SetSuppression(0);
+    if (!GetParent()) automation.GetUndo().SetSuppression(0);
     options.kindFlags2 |= YPluginOptions::Kind2::kInitialized;
 }
 

@@ -6,6 +6,7 @@
 
 #include "plugin/core/YAudioPluginBase.h"
 #include "plugin/core/YBlockRoadHooks.h"
+#include "plugin/core/YBlockStageHooks.h"
 #include "plugin/core/YBuiltInParameters.h"
 #include "plugin/core/YGlobalSettings.h"
 #include "plugin/core/YParameterMenu.h"
@@ -27,12 +28,15 @@
 // (YPluginStateStore) and its children (YPluginChildren). What the state
 // store asks of later subsystems comes from YPluginStateHooks. The block road
 // keeps its own state in YPluginBlockRoad besides the base's; what modules
-// add to it comes from YBlockRoadHooks.
+// add to it comes from YBlockRoadHooks, and the core's own stage steps that
+// a plug-in may replace (channel modes, oversampling, sleep) from
+// YBlockStageHooks.
 // Threads: built, initialised, set up and destroyed on the UI thread; the
 // block road runs on the audio thread (see YAudioPluginBase).
 class YAudioPlugin : public YAudioPluginBase,
                      public YPluginStateHooks,
                      public YBlockRoadHooks,
+                     public YBlockStageHooks,
                      public YPluginMemberHooks {
 public:
     // The options record: what kind of plug-in this is. YPluginOptions names
@@ -94,25 +98,9 @@ public:
     bool ToggleBypass() { return SetBypass(!builtIns.bypass.IsOn()); }
     virtual int32_t ClampChannelCount(int32_t& count);
     virtual void UpdateMaxBlockSize();
-    virtual void PrepareProcessing() { ResetArpeggiator(); }
     virtual void Setup();
     virtual void UpdateActivity();
     virtual void DeferredReset();
-
-    // --- Channel modes (plugin/core/YAudioPlugin_ChannelModes.cpp) ---
-    // The input stage of the sub-block driver: the channel mode's copies,
-    // PreProcess, then the mode's encoding; it may replace the pointer
-    // arrays. Audio thread.
-    virtual void ChannelModeInputStage(float* const*& inputs, float* const*& outputs, int32_t sampleCount);
-    // After the block's last piece: the unprocessed part joins and the
-    // encoding is undone. Audio thread.
-    virtual void ChannelModeOutputStage(float* const* inputs, float* const* outputs, int32_t sampleCount);
-    // Effective channel mode, routed and processing channel counts and
-    // stride from the stored mode, the channel count and the surround
-    // settings (resized to the channel count here). Set-up, both locks held.
-    virtual void ApplyChannelMode();
-    // Run on the channel that a one-part mode passed by the processing.
-    virtual void ProcessBypassed(float*, int32_t, int32_t) {}
 
     // --- Parameter menu, replacement log and editor (YPluginEditor). UI thread ---
     // The menu of row index at the pointer.
@@ -151,8 +139,8 @@ public:
 
     // --- Members that other units read and write ---
     Options& GetOptions() noexcept { return options; }
-    YAudioPlugin* GetParent() const noexcept { return parent; }
-    void SetParent(YAudioPlugin* newParent) noexcept { parent = newParent; }
+    // The plug-in this one is attached to (YPluginChildren keeps it).
+    YAudioPlugin* GetParent() const noexcept { return children.GetParent(); }
     // The latency tracker, the oversampling, output and channel-mode stages
     // and the sub-block driver.
     YPluginBlockRoad& GetBlockRoad() noexcept { return road; }
@@ -172,7 +160,6 @@ public:
 
 protected:
     Options options;
-    YAudioPlugin* parent = nullptr;
     YPluginMembership membership;
     YPluginEditor editor{*this};
 
@@ -201,17 +188,12 @@ protected:
     friend class YOutputStage;
     friend class YOversamplingStage;
     friend class YLatencyTracker;
+    friend class YBlockStageHooks;
     YPluginStateStore stateStore{*this};
 
 public:
     // --- Oversampling, latency and output stages (YAudioPlugin_Latency.cpp; the stages themselves are
     // YOutputStage and YOversamplingStage)
-    // The level to which the oversampled output is clamped, or -1 for none.
-    virtual double GetOversampledClipLevel();
-    // The active factor from the oversampling choices (offline or not).
-    virtual void UpdateOversamplingFactor();
-    // Sleep allowed follows sleep requested; a refusal wakes the plug-in.
-    virtual void UpdateSleepPermission();
     // The total latency in host samples: the processing latency divided by
     // the factor plus the oversampler's. Any thread; takes no lock.
     int32_t GetLatency();
@@ -221,11 +203,6 @@ public:
     int32_t GetReportedTailLength();
     // Set-up again and a fresh latency report. UI thread.
     void Restart() override;
-    // What the latency buffers need of the channel mode: the mode's channel
-    // count, whether it is a multichannel mode and how many of the routed
-    // channels are enabled, as the channel-mode set-up derived them.
-    virtual void GetChannelModeShape(int32_t& modeChannels, bool& multichannel,
-                                     int32_t& enabledChannels) const;
 
 protected:
     // The parts of the block road that only YAudioPlugin has.

@@ -180,7 +180,7 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
         const bool tracking = YSleepTracker::GlobalSleepOnSilence() &&
                               p.builtIns.switches.sleepOnSilence.load(std::memory_order_relaxed) &&
                               (optionsI & YPluginOptions::I::kSleepAllowed) &&
-                              ((optionsI & YPluginOptions::I::kSleepAsChild) || !p.parent);
+                              ((optionsI & YPluginOptions::I::kSleepAsChild) || !p.GetParent());
         const YBlockEntryDetail::Layout layout = c.ReadBlockLayout();
         const int32_t n = sampleCount;
 

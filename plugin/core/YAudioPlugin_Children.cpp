@@ -16,7 +16,7 @@ void YAudioPlugin::AttachChild(YAudioPlugin* child, bool passLatencyEvents) {
     // The child's blocks run inside this plug-in's and its state changes
     // under this plug-in's locks, so both take the same lock objects.
     c.locks.ShareProcessingLocks(locks);
-    c.parent = this;
+    c.children.SetParent(this);
     if (c.GetModifiedFlags() & ModifiedFlags::kTakesParentContext) c.contexts.second = contexts.second;
     c.contexts.first = contexts.first;
     c.treeFlags |= TreeFlags::kChild;
@@ -46,7 +46,7 @@ void YAudioPlugin::AttachChild(YAudioPlugin* child, bool passLatencyEvents) {
 
 YAudioPlugin& YAudioPlugin::GetTopLevel() noexcept {
     YAudioPlugin* top = this;
-    while (top->parent) top = top->parent;
+    while (top->GetParent()) top = top->GetParent();
     return *top;
 }
 

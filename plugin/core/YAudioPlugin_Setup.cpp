@@ -45,7 +45,7 @@ void YAudioPlugin::Setup_Locked() {
     TakeModifiedFlags(ModifiedFlags::kSettingsChanged);
 
     road.outputStage.AllocateLatencyBuffers(*this);
-    if ((options.optionFlagsI & YPluginOptions::I::kSleepAsChild) || !parent) UpdateSleepPermission();
+    if ((options.optionFlagsI & YPluginOptions::I::kSleepAsChild) || !GetParent()) UpdateSleepPermission();
     sleep.Restart();
 
     UpdateMaxBlockSize();

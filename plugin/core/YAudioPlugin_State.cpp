@@ -28,7 +28,7 @@ bool YAudioPlugin::StoreLock(YXMLStore& store, YString* error) {
     options.optionFlagsI.fetch_or(YPluginOptions::I::kFirstSetupDone, std::memory_order_relaxed);
     if (reading) {
         if (!(options.optionFlagsA & YPluginOptions::A::kNoBeforeLoadCall)) BeforeStateLoad();
-        if (!parent) Context().secondText = YString();
+        if (!GetParent()) Context().secondText = YString();
     }
     const bool wasStoring = (options.kindFlags2 & YPluginOptions::Kind2::kStoreRunning) != 0;
     options.kindFlags2 |= YPluginOptions::Kind2::kStoreRunning;

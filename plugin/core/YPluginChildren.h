@@ -9,11 +9,12 @@ class YAudioPlugin;
 class YAutomatable;
 class YTargetLinkOwner;
 
-// The children of a plug-in as its table maintenance and MIDI see them:
-// the connection of a child's events to the parent's, the children whose
-// MIDI part receives the parent's MIDI, the child parameters the parent's
-// table takes, the link targets looked up again by name, and the reset of
-// the shared phase records around each piece of audio.
+// The plug-in's place in a tree of plug-ins: its parent, and its children
+// as its table maintenance and MIDI see them: the connection of a child's
+// events to the parent's, the children whose MIDI part receives the
+// parent's MIDI, the child parameters the parent's table takes, the link
+// targets looked up again by name, and the reset of the shared phase
+// records around each piece of audio.
 // Threads: the UI thread, except ForwardMIDIToReceivers and
 // ResetOwnPhaseRecords on the audio thread; the receiver list changes under
 // the processing lock, which the audio thread holds while it walks it.
@@ -50,11 +51,16 @@ public:
     void ForwardMIDIToReceivers(int32_t offset, const uint8_t* event);
     // Removes this plug-in from its parent's MIDI receivers; Shutdown runs it.
     void DetachMIDIFromParent();
+    // The plug-in this one is attached to, none for a top-level plug-in; the
+    // parent's AttachChild sets it. Read on every thread.
+    YAudioPlugin* GetParent() const noexcept { return parent; }
+    void SetParent(YAudioPlugin* newParent) noexcept { parent = newParent; }
 
 private:
     // A child's parameters-changed event runs this plug-in's at once.
     void OnChildParametersChanged(YPluginEventRecord* record);
 
     YAudioPlugin& plugin;
+    YAudioPlugin* parent = nullptr;
     std::vector<YAudioPlugin*> midiReceivers;
 };

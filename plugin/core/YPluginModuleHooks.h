@@ -5,8 +5,9 @@
 
 // The operations that a module (the dynamics engine, a companion module, the
 // product's plug-in) fills in and that the plug-in core calls at fixed
-// points: preset loads, resets, settings and parameter changes, the editor
-// being ready, controller reports and the arpeggiator. Each does nothing
+// points: preset loads, resets, preparing the processing at set-up,
+// settings and parameter changes, the editor being ready, controller
+// reports and the arpeggiator. Each does nothing
 // here; the plug-in derives from this interface so that modules override
 // them once those exist.
 // Threads: the UI thread (the GUI tick for the event-driven ones).
@@ -22,6 +23,8 @@ public:
     // byte and the channel.
     virtual void OnControllerReport(int32_t, int32_t) {}
     virtual void ResetArpeggiator() {}
+    // Set-up's step before Reset, with both plug-in locks held.
+    virtual void PrepareProcessing() { ResetArpeggiator(); }
     // After Initialize (and after a child's Initialize in AttachChild).
     virtual void AfterInitialize() {}
 

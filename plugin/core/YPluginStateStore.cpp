@@ -228,9 +228,9 @@ void YPluginStateStore::StoreModulation(YXMLStore& store, bool preset) {
 
 bool YPluginStateStore::IsOutermostStore(const YAudioPlugin& top) const {
     const YAudioPlugin& p = plugin;
-    if (!p.parent) return (p.options.kindFlags2 & YPluginOptions::Kind2::kInitialized) != 0;
+    if (!p.GetParent()) return (p.options.kindFlags2 & YPluginOptions::Kind2::kInitialized) != 0;
     if (!(top.options.kindFlags2 & YPluginOptions::Kind2::kInitialized)) return false;
-    for (const YAudioPlugin* a = p.parent; a; a = a->parent)
+    for (const YAudioPlugin* a = p.GetParent(); a; a = a->GetParent())
         if (a->options.kindFlags2 & YPluginOptions::Kind2::kStoreRunning) return false;
     return true;
 }

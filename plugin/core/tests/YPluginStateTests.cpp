@@ -464,7 +464,7 @@ TEST(YPluginStateTests, CompactStateHoldsTheMultiParameterValues) {
 TEST(YPluginStateTests, ChildInsidePresetIsStoredCompletely) {
     StatePlugin parent;
     StatePlugin child;
-    child.SetParent(&parent);
+    child.GetChildren().SetParent(&parent);
     child.SetChannelModeForTest(4);
     YXMLItem root(YString("Preset"));
     root.SetFlags(kStoreRootPreset);

@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+
+class YAudioPlugin;
+
+// The plug-in core's own steps for the stages of YAudioPlugin's block road
+// that a plug-in may replace or extend: the channel mode's staging around
+// the processing, the oversampling factor and the clip level of the
+// oversampled output, and the sleep permission on silence. The plug-in
+// derives from this interface; the bodies work on its block road parts.
+class YBlockStageHooks {
+public:
+    // --- Channel modes ---
+    // The input stage of the sub-block driver: the channel mode's copies,
+    // PreProcess, then the mode's encoding; it may replace the pointer
+    // arrays. Audio thread.
+    virtual void ChannelModeInputStage(float* const*& inputs, float* const*& outputs, int32_t sampleCount);
+    // After the block's last piece: the unprocessed part joins and the
+    // encoding is undone. Audio thread.
+    virtual void ChannelModeOutputStage(float* const* inputs, float* const* outputs, int32_t sampleCount);
+    // Effective channel mode, routed and processing channel counts and
+    // stride from the stored mode, the channel count and the surround
+    // settings (resized to the channel count here). Set-up, both locks held.
+    virtual void ApplyChannelMode();
+    // Run on the channel that a one-part mode passed by the processing.
+    virtual void ProcessBypassed(float*, int32_t, int32_t) {}
+    // What the latency buffers need of the channel mode: the mode's channel
+    // count, whether it is a multichannel mode and how many of the routed
+    // channels are enabled, as the channel-mode set-up derived them.
+    virtual void GetChannelModeShape(int32_t& modeChannels, bool& multichannel,
+                                     int32_t& enabledChannels) const;
+
+    // --- Oversampling and sleep ---
+    // The level to which the oversampled output is clamped, or -1 for none.
+    // Audio thread, in the output stage.
+    virtual double GetOversampledClipLevel();
+    // The active factor from the oversampling choices (offline or not).
+    // Set-up and state loads, UI thread.
+    virtual void UpdateOversamplingFactor();
+    // Sleep allowed follows sleep requested; a refusal wakes the plug-in.
+    // Set-up, UI thread.
+    virtual void UpdateSleepPermission();
+
+protected:
+    ~YBlockStageHooks() = default;
+
+private:
+    YAudioPlugin& Self() noexcept;
+    const YAudioPlugin& Self() const noexcept;
+};
