@@ -103,17 +103,6 @@ bool YAudioPluginBase::StoreParameterValues(YAutomatable* first, YXMLStore& stor
     return true;
 }
 
-YString YAudioPluginBase::GetInputName(int32_t index) const {
-    if (configuration.inputBusCount == 2) return YString::ConstructAnsi(index == 1 ? "Sidechain" : "In");
-    if (configuration.inputBusCount == 1) return YString::ConstructAnsi("In");
-    return YString::ConstructAnsi("In ").Append(YString::FromInteger(index + 1));
-}
-
-YString YAudioPluginBase::GetOutputName(int32_t index) const {
-    if (configuration.outputBusCount <= 1) return YString::ConstructAnsi("Out");
-    return YString::ConstructAnsi("Out ").Append(YString::FromInteger(index + 1));
-}
-
 void YAudioPluginBase::Setup_Locked() {
     transport.Clear();
     // The block operations and the meter fall follow the processing configuration.

@@ -14,6 +14,7 @@
 #include "plugin/core/YPluginEvents.h"
 #include "plugin/core/YPluginLocks.h"
 #include "plugin/core/YPluginModuleHooks.h"
+#include "plugin/core/YPluginNameHooks.h"
 #include "plugin/core/YPluginNames.h"
 #include "plugin/core/YPluginProcessingHooks.h"
 #include "plugin/core/YPluginRamps.h"
@@ -67,14 +68,16 @@ protected:
 // (YParameterOwner) keeps the own parameter list, the settings mark and the
 // latency-changed event. The neutral operations that modules and later
 // subsystems fill in come from YPluginModuleHooks and YPluginTableHooks, the
-// plug-in's own processing from YPluginProcessingHooks.
+// plug-in's own processing from YPluginProcessingHooks, and what a host asks
+// of its names and buses from YPluginNameHooks.
 // Threads: built, set up and destroyed on the UI thread; the block road runs
 // on the audio thread under the processing lock (shared) and the ramp lock
 // (shared). Lock order everywhere: parameter lock, processing lock, ramp lock.
 class YAudioPluginBase : public YParameterOwner,
                          public YPluginModuleHooks,
                          public YPluginTableHooks,
-                         public YPluginProcessingHooks {
+                         public YPluginProcessingHooks,
+                         public YPluginNameHooks {
 public:
     // The bits of treeFlags: where the plug-in stands in a tree of plug-ins.
     struct TreeFlags {
@@ -108,10 +111,6 @@ public:
     virtual void ApplyPendingEditorSize() = 0;
     virtual void StoreHostState(YXMLStore& store) { Store(store); }
     virtual bool StoreParameterValues(YAutomatable* first, YXMLStore& store);
-    virtual YString GetDisplayName() const { return names.displayName; }
-    virtual int32_t GetOutputBusCount() const { return configuration.outputBusCount; }
-    virtual YString GetInputName(int32_t index) const;
-    virtual YString GetOutputName(int32_t index) const;
     virtual void Setup_Locked();
     virtual void SetupGUI();
     virtual void Restart() { hostTable.RaiseFlags(TableFlags::kRampFlushPending); }
