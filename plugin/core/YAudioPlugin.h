@@ -134,8 +134,6 @@ public:
     bool ServiceLatencyRequest();
 
     // --- Built-in parameters and creation ---
-    // The id and names of a module or product, and its category. Constructors.
-    void SetNames(const YString& id, const YString& category) { names.Assign(id, category); }
 
     // --- Members that other units read and write ---
     Options& GetOptions() noexcept { return options; }

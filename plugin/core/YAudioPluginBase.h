@@ -168,6 +168,8 @@ public:
     YPluginContext& Context() noexcept { return *contexts.second; }
     YPluginContext& FirstContext() noexcept { return *contexts.first; }
     const YPluginNames& GetNames() const noexcept { return names; }
+    // The id and names of a module or product, and its category. Constructors.
+    void SetNames(const YString& id, const YString& category) { names.Assign(id, category); }
     // The rates, channels, buses and block sizes (YProcessingConfiguration
     // says which thread writes what).
     YProcessingConfiguration& GetConfiguration() noexcept { return configuration; }
