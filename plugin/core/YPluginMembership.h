@@ -5,12 +5,14 @@
 #include "plugin/core/YPluginEvents.h"
 
 class YAudioPluginBase;
+class YProcessorTriggers;
 
 // What a plug-in keeps for an owner that holds it as a member of an FX chain
 // or a modular grid: its position in the owner's list, the member option
 // byte (embedded, and which meters the module reports), the busy counter of
-// structural changes, the name-change notification, and the try-lock behind
-// which the detector meter is handed to the owner.
+// structural changes with the events around them, the name-change
+// notification, the triggers of the processor that owns the module, and the
+// try-lock behind which the detector meter is handed to the owner.
 // Threads: the index and the option byte are written at set-up and
 // attachment on the UI thread (the owner's processing lock held) and read on
 // the audio thread; the busy counter and the notification on any thread.
@@ -46,6 +48,15 @@ public:
     void RaiseBusy() noexcept { busy.fetch_add(1); }
     void LowerBusy() noexcept;
     int32_t GetBusy() const noexcept { return busy.load(); }
+    // Fired on the top-level plug-in around a structural change (a processor
+    // created or replaced), with its locks held. UI thread.
+    YEvent<YPluginEventRecord> beforeChange;
+    YEvent<YPluginEventRecord> afterChange;
+
+    // The triggers of the processor that owns this module; null when none.
+    // Set on the UI thread before blocks run; read on the audio thread.
+    YProcessorTriggers* GetTriggers() const noexcept { return triggers.load(std::memory_order_acquire); }
+    void SetTriggers(YProcessorTriggers* owner) noexcept { triggers.store(owner, std::memory_order_release); }
 
     // The plug-in's name changed: runs the handlers at once (the FX entry
     // that owns the plug-in marks itself renamed). UI thread.
@@ -61,5 +72,6 @@ private:
     std::atomic<int32_t> fxIndex{-1};
     std::atomic<uint8_t> options{0};
     std::atomic<int32_t> busy{0};
+    std::atomic<YProcessorTriggers*> triggers{nullptr};
     std::atomic_flag publishing = ATOMIC_FLAG_INIT;
 };

@@ -35,6 +35,10 @@ public:
     // The multiparameters' value parameters.
     virtual int32_t GetMultiParameterValueCount() { return 0; }
     virtual YAutomatable* GetMultiParameterValue(int32_t) { return nullptr; }
+    // Hook: applies multiparameter index (0 .. count - 1) to its links again
+    // (a bank recall of the modular engine); a multiparameter that controls
+    // other multiparameters is left alone. Nothing until multiparameters exist.
+    virtual void ReapplyMultiParameter(int32_t) {}
 
 protected:
     ~YPluginTableHooks() = default;
