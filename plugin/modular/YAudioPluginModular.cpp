@@ -1,0 +1,288 @@
+#include "plugin/modular/YAudioPluginModular.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "core/YException.h"
+#include "runtime/YLock.h"
+
+namespace YAudioPluginModularDetail {
+
+YString Text(const char* text) {
+    return YString::ConstructAnsi(text);
+}
+
+// What a user's structural change holds on the top-level plug-in: the undo
+// suppression (when it recorded a snapshot), the busy counter and the three
+// locks, given back in reverse order on every path.
+class StructuralChange {
+public:
+    explicit StructuralChange(YAudioPlugin& topPlugin) : top(topPlugin) {
+        YPluginUndo& undo = top.GetAutomation().GetUndo();
+        if (!undo.IsSuppressed()) {
+            undo.UndoStoreSettings(false);
+            undo.RaiseSuppression();
+            suppressed = true;
+        }
+        top.GetMembership().RaiseBusy();
+        parameters.emplace(top.Locks().GetParameterLock());
+        processing.emplace(top.Locks().GetProcessingLock(), true, 1);
+        ramp.emplace(top.Locks().GetRampLock(), true, 1);
+    }
+    ~StructuralChange() {
+        ramp.reset();
+        processing.reset();
+        parameters.reset();
+        top.GetMembership().LowerBusy();
+        if (suppressed) top.GetAutomation().GetUndo().LowerSuppression();
+    }
+    StructuralChange(const StructuralChange&) = delete;
+    StructuralChange& operator=(const StructuralChange&) = delete;
+
+private:
+    YAudioPlugin& top;
+    bool suppressed = false;
+    std::optional<YScopedLock> parameters;
+    std::optional<YScopedLock> processing;
+    std::optional<YScopedLock> ramp;
+};
+
+} // namespace YAudioPluginModularDetail
+
+YAudioPluginModular::YAudioPluginModular(const YModuleDescription* description)
+    : YAudioPluginWithFX(description), catalogue(std::make_unique<YModuleCatalogue>()) {
+    SetFxOption(FxOptions::kHideMemberParameters, true);
+    SetFxOption(FxOptions::kForwardMemberLatency, false);
+    SetFxOption(FxOptions::kMetersOn, false);
+    // Modules load under this plug-in's locks and keep their side inputs.
+    treeFlags |= TreeFlags::kModular;
+    options.childOptions |= YPluginOptions::Children::kKeepSideInput;
+    outputBuses.assign(size_t(busCount), 1);
+    // Sized here too, so that processors can be placed before the host
+    // initialises the plug-in.
+    grid.assign(size_t(busCount), std::vector<Processor*>(size_t(levelCount), nullptr));
+}
+
+YAudioPluginModular::~YAudioPluginModular() {
+    ReleasePlan();
+}
+
+// --- The grid (UI thread) ---
+
+YAudioPluginModular::Processor* YAudioPluginModular::GetCell(int32_t bus, int32_t level) const noexcept {
+    if (bus < 0 || level < 0 || size_t(bus) >= grid.size() || size_t(level) >= grid[size_t(bus)].size())
+        return nullptr;
+    return grid[size_t(bus)][size_t(level)];
+}
+
+YAudioPluginModular::Processor& YAudioPluginModular::CreateProcessor(int32_t bus, int32_t level,
+                                                                     const YModuleFactoryRecord& record,
+                                                                     bool userAction) {
+    using YAudioPluginModularDetail::Text;
+    if (bus < 0 || level < 0 || size_t(bus) >= grid.size() || size_t(level) >= grid[size_t(bus)].size())
+        ThrowYException(Text("The cell lies outside the grid."));
+    YAudioPlugin& top = GetTopLevel();
+    std::optional<YAudioPluginModularDetail::StructuralChange> change;
+    if (userAction) {
+        change.emplace(top);
+        YPluginEventRecord before;
+        before.plugin = &top;
+        top.GetMembership().beforeChange.ExecuteImmediately(before);
+    }
+
+    // The table lists the parameters of the processor that goes; it is
+    // emptied first and filled again once the new one is in place.
+    const bool listed = GetHostTable().GetTableSize() > 0;
+    if (listed) ClearParameters();
+    if (Processor* old = grid[size_t(bus)][size_t(level)]) DeleteProcessor(old);
+    Processor* made = nullptr;
+    try {
+        made = new Processor(*this, record, MakeUniqueName(record.DisplayName));
+    } catch (...) {
+        if (listed) RebuildParameterList(true);
+        throw;
+    }
+    grid[size_t(bus)][size_t(level)] = made;
+    if (listed) RebuildParameterList(true);
+
+    if (userAction) {
+        YPluginEventRecord after;
+        after.plugin = &top;
+        top.GetMembership().afterChange.ExecuteImmediately(after);
+        RebuildRouting();
+        top.UpdateSleepPermission();
+        if (GetMembership().IsEmbedded()) top.Setup();
+    }
+    return *made;
+}
+
+void YAudioPluginModular::DeleteProcessor(Processor* processor) {
+    for (auto& column : grid)
+        std::replace(column.begin(), column.end(), processor, static_cast<Processor*>(nullptr));
+    std::erase_if(states,
+                  [&](const std::unique_ptr<ProcessingState>& s) { return s->processor == processor; });
+    std::erase_if(fx, [&](const std::unique_ptr<FX>& entry) { return entry.get() == processor; });
+}
+
+YAudioPluginModular::Processor& YAudioPluginModular::FindModule(const YString& fullName) {
+    return static_cast<Processor&>(
+        *FindModuleByFullName(fx, fullName, [](const std::unique_ptr<FX>& entry) { return entry->name; }));
+}
+
+bool YAudioPluginModular::IsOutputBus(int32_t bus) const noexcept {
+    return bus >= 0 && size_t(bus) < outputBuses.size() && outputBuses[size_t(bus)] != 0;
+}
+
+void YAudioPluginModular::SetOutputBus(int32_t bus, bool on) {
+    if (bus >= 0 && size_t(bus) < outputBuses.size()) outputBuses[size_t(bus)] = on ? 1 : 0;
+}
+
+const YAudioPluginModular::BusChannel* YAudioPluginModular::GetBusChannel(int32_t bus,
+                                                                          int32_t channel) const noexcept {
+    const int32_t stride = configuration.channelStride;
+    if (bus < 0 || channel < 0 || channel >= stride) return nullptr;
+    const size_t index = size_t(bus) * size_t(stride) + size_t(channel);
+    return index < busBuffers.size() ? &busBuffers[index] : nullptr;
+}
+
+// --- The processing plan ---
+
+YAudioPluginModular::Processor* YAudioPluginModular::GetProcessor(int32_t index) const noexcept {
+    if (index < 0 || size_t(index) >= states.size()) return nullptr;
+    return states[size_t(index)]->processor;
+}
+
+void YAudioPluginModular::RebuildRouting() {
+    YAudioPlugin& top = GetTopLevel();
+    const int32_t before = totalLatency;
+    {
+        YScopedLock processing(top.Locks().GetProcessingLock(), true, 1);
+        YScopedLock ramp(top.Locks().GetRampLock(), true, 1);
+        RebuildPlan(true);
+    }
+    ReportLatencyChange(before);
+}
+
+bool YAudioPluginModular::TryRebuildRouting() {
+    YLock& processingLock = Locks().GetProcessingLock();
+    if (!processingLock.Acquire(false, 1, false)) return false;
+    struct Hold {
+        YLock& lock;
+        ~Hold() { lock.Release(1); }
+    } hold{processingLock};
+    const int32_t before = totalLatency;
+    {
+        YScopedLock ramp(Locks().GetRampLock(), true, 1);
+        RebuildPlan(false);
+    }
+    ReportLatencyChange(before);
+    return true;
+}
+
+void YAudioPluginModular::RebuildPlan(bool setupModules) {
+    // Stand-in: the plan's buffers, maps, alignment, output copies and
+    // latency come with the plan rebuild; until then the plan is the list of
+    // processors that take part, in level order, with their routing derived.
+    std::vector<std::unique_ptr<ProcessingState>> next;
+    for (auto& entry : fx) static_cast<Processor&>(*entry).planPlaced = false;
+    for (int32_t level = 0; level < levelCount; ++level) {
+        for (int32_t bus = 0; bus < int32_t(grid.size()); ++bus) {
+            Processor* p = GetCell(bus, level);
+            if (!p || !p->IsActive()) continue;
+            p->UpdateRouting(bus);
+            p->planIndex = int32_t(next.size());
+            p->planPlaced = true;
+            auto state = std::make_unique<ProcessingState>();
+            state->processor = p;
+            next.push_back(std::move(state));
+        }
+    }
+    states.swap(next);
+    passThroughFlags.assign(size_t(busCount), 0);
+    outputCopies.clear();
+    totalLatency = 0;
+    latencyPresent = false;
+    planCounter.fetch_add(1);
+    if (!setupModules) return;
+    for (const auto& state : states) state->processor->Setup();
+    Setup();
+}
+
+void YAudioPluginModular::ReleasePlan() noexcept {
+    states.clear();
+    outputCopies.clear();
+    passThroughFlags.clear();
+    for (auto& column : grid) std::fill(column.begin(), column.end(), nullptr);
+}
+
+void YAudioPluginModular::ReportLatencyChange(int32_t before) {
+    if (totalLatency == before) return;
+    YParameterOwner::LatencyRecord record;
+    latencyChanged.ExecuteImmediately(record);
+}
+
+// --- Operations of the plug-in core ---
+
+void YAudioPluginModular::Shutdown() {
+    // The plan and the grid point at the processors that go.
+    ReleasePlan();
+    YAudioPluginWithFX::Shutdown();
+}
+
+void YAudioPluginModular::CreateParameters() {
+    YAudioPluginWithFX::CreateParameters();
+    outputBuses.resize(size_t(busCount), 1);
+    grid.resize(size_t(busCount));
+    for (auto& column : grid) column.resize(size_t(levelCount), nullptr);
+}
+
+void YAudioPluginModular::Setup_Locked() {
+    YAudioPluginWithFX::Setup_Locked();
+    // Both buffers of every bus channel hold a block of the largest size.
+    const YProcessingConfiguration& c = configuration;
+    const size_t stride = size_t(std::max(c.channelStride, int32_t(1)));
+    const size_t channels = std::min(size_t(std::max(c.channelCount, int32_t(2))), stride);
+    const size_t samples = size_t(std::max(GetProcessingBlockLimit(), int32_t(1024)));
+    busBuffers.resize(size_t(busCount) * stride);
+    for (size_t bus = 0; bus < size_t(busCount); ++bus) {
+        for (size_t ch = 0; ch < stride; ++ch) {
+            BusChannel& channel = busBuffers[bus * stride + ch];
+            for (std::vector<float>& buffer : channel.phase) {
+                if (ch < channels)
+                    buffer.resize(samples, 0.0f);
+                else
+                    std::vector<float>().swap(buffer);
+            }
+        }
+    }
+    if (YFeedbackChannels* feedback = Context().feedback.get()) {
+        for (int32_t i = 0; i < YFeedbackChannels::kChannelCount; ++i) {
+            (*feedback)[i].writtenLength = 0;
+            (*feedback)[i].channelCount = 0;
+        }
+    }
+    RebuildPlan(false);
+}
+
+void YAudioPluginModular::ProcessUpdate() {
+    GuardBorder("YAudioPluginModular::ProcessUpdate", [&] { YAudioPlugin::ProcessUpdate(); });
+}
+
+void YAudioPluginModular::ProcessBasicPlugin(float* const* inputs, float* const* outputs,
+                                             int32_t sampleCount) {
+    const YProcessingConfiguration& c = configuration;
+    const int32_t stride = c.channelStride;
+    const int32_t channels = std::min(c.processingChannelCount, stride);
+    for (int32_t bus = 0; bus < c.outputBusCount; ++bus) {
+        for (int32_t ch = 0; ch < channels; ++ch) {
+            float* out = outputs[bus * stride + ch];
+            if (!out) continue;
+            const float* in = inputs && bus < c.inputBusCount ? inputs[bus * stride + ch] : nullptr;
+            if (in == out) continue;
+            if (in)
+                std::copy(in, in + sampleCount, out);
+            else
+                std::fill(out, out + sampleCount, 0.0f);
+        }
+    }
+}

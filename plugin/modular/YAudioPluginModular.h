@@ -1,0 +1,272 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/YString.h"
+#include "plugin/core/YProcessorTriggers.h"
+#include "plugin/modular/YAudioPluginWithFX.h"
+#include "plugin/modular/YModuleCatalogue.h"
+
+class YXMLItem;
+
+// The plug-in whose sound is made by modules placed on a grid: a column is a
+// bus (the plug-in's internal signal lanes, numbered from 0) and a row a
+// level. Each module is a complete plug-in owned by a Processor, which is an
+// FX entry of the chain, so the member list holds the processors in creation
+// order. Grid changes turn into a processing plan that blocks run.
+// Threads: built, set up, changed and destroyed on the UI thread; the grid,
+// the member list and the plan change only with the top-level plug-in's
+// processing and ramp locks held exclusively, so a block (which holds the
+// processing lock shared) never sees a half-built plan.
+class YAudioPluginModular : public YAudioPluginWithFX {
+public:
+    static constexpr int32_t kDefaultBusCount = 6;
+    // Masks hold one bit per bus.
+    static constexpr int32_t kMaximumBusCount = 64;
+    static constexpr int32_t kDefaultLevelCount = 16;
+
+    class Processor;
+
+    // What a block reads for one scheduled processor, in execution order.
+    // Stand-in: only the processor until the plan rebuild fills in buffers,
+    // maps and alignment.
+    struct ProcessingState {
+        Processor* processor = nullptr;
+    };
+
+    // A bus buffer added into a plug-in output after all processors.
+    struct OutputCopy {
+        int32_t sourceBus = 0;
+        int32_t busPhase = 0;
+        int32_t outputIndex = 0;
+    };
+
+    // One channel of one bus: the buffers of bus phase 0 and 1.
+    struct BusChannel {
+        std::vector<float> phase[2];
+    };
+
+    explicit YAudioPluginModular(const YModuleDescription* description = nullptr);
+    ~YAudioPluginModular() override;
+
+    // --- The grid (UI thread) ---
+    // Places a new processor of record's kind at bus and level, deleting the
+    // one that held the cell; its name is the kind's display name made
+    // unique. A user action records undo, holds the top-level plug-in's
+    // locks and busy counter, fires its change events and rebuilds the plan;
+    // a state load passes false and rebuilds once at its end. Throws
+    // YException for a cell outside the grid; a failed construction leaves
+    // the cell empty and passes its exception on.
+    Processor& CreateProcessor(int32_t bus, int32_t level, const YModuleFactoryRecord& record,
+                               bool userAction);
+    // The processor whose full name equals name (case and accents ignored);
+    // throws "Module with id {0} has not been found." when none does.
+    Processor& FindModule(const YString& fullName);
+    // Null for an empty cell or one outside the grid.
+    Processor* GetCell(int32_t bus, int32_t level) const noexcept;
+    int32_t GetBusCount() const noexcept { return busCount; }
+    int32_t GetLevelCount() const noexcept { return levelCount; }
+    YModuleCatalogue& GetCatalogue() noexcept { return *catalogue; }
+
+    // --- The processing plan ---
+    // Waits for the top-level plug-in's processing and ramp locks, rebuilds
+    // the plan with the set-up of its modules, and fires latency-changed
+    // when the total latency changed. UI thread.
+    void RebuildRouting();
+    // The same without waiting and without the modules' set-up: false when
+    // the processing lock is busy (the plan stays as it was). UI thread.
+    bool TryRebuildRouting();
+    int32_t GetProcessorCount() const noexcept { return int32_t(states.size()); }
+    // The processor of processing state index (0 .. count - 1).
+    Processor* GetProcessor(int32_t index) const noexcept;
+    // Raised by every rebuild; voice states made for another value are stale.
+    int32_t GetPlanCounter() const noexcept { return planCounter.load(); }
+    int32_t GetTotalLatency() const noexcept { return totalLatency; }
+
+    // The buses that lead to the plug-in's outputs (all on by default).
+    bool IsOutputBus(int32_t bus) const noexcept;
+    void SetOutputBus(int32_t bus, bool on);
+    bool passThrough = false;
+    bool latencyCompensation = true;
+
+    // Channel c of bus b at bus phase p; sized by set-up.
+    const BusChannel* GetBusChannel(int32_t bus, int32_t channel) const noexcept;
+
+    // --- Operations of the plug-in core ---
+    void Shutdown() override;
+    void Setup_Locked() override;
+    void CreateParameters() override;
+    // The plug-in core's update inside a border that drops every exception.
+    void ProcessUpdate() override;
+    int32_t GetProcessingLatency() override { return totalLatency; }
+    // Stand-in: the plan's processing comes with the processing of the
+    // grid; until then each output bus carries the input bus of the same
+    // number, or silence. Audio thread; never allocates.
+    void ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t sampleCount) override;
+
+protected:
+    // Owned by the member list; in-grid pointers only.
+    std::vector<std::vector<Processor*>> grid;
+    std::unique_ptr<YModuleCatalogue> catalogue;
+
+private:
+    friend class Processor;
+
+    // The plan from the grid: every enabled, active processor level by level,
+    // bus by bus, its routing updated; with setupModules every planned module
+    // is set up again and then the plug-in itself. Locks held.
+    void RebuildPlan(bool setupModules);
+    // Empties the plan and every cell.
+    void ReleasePlan() noexcept;
+    // Takes entry's processor out of the grid and the member list and deletes it.
+    void DeleteProcessor(Processor* processor);
+    // Fires latency-changed with an empty argument when the total latency
+    // differs from before.
+    void ReportLatencyChange(int32_t before);
+
+    int32_t busCount = kDefaultBusCount;
+    int32_t levelCount = kDefaultLevelCount;
+    std::atomic<int32_t> planCounter{0};
+    int32_t totalLatency = 0;
+    bool latencyPresent = false;
+    std::vector<std::unique_ptr<ProcessingState>> states;
+    std::vector<uint8_t> passThroughFlags;
+    std::vector<OutputCopy> outputCopies;
+    // bus count x channel stride elements.
+    std::vector<BusChannel> busBuffers;
+    std::vector<uint8_t> outputBuses;
+};
+
+// One module at one cell of the grid, with its routing masks and bus lists,
+// mute, feedback send, MIDI selection and triggers, and its banks of stored
+// module states with an automatable bank selector. Its settings are stored
+// in the "Plugin" element of the modular state.
+// Threads: built, stored and changed on the UI thread; UpdateRouting inside
+// the plan rebuild under the locks it holds; the triggers on the audio
+// thread. A host that automates "Enabled" or "Bank" reaches the rebuild and
+// the bank recall through the posted change, on the UI tick.
+class YAudioPluginModular::Processor : public YAudioPluginWithFX::FX, public YProcessorTriggers {
+public:
+    // Per-note velocity of a turned note-off (the "TVOBy" words).
+    enum VelocityBy : int32_t { kNoteOnVelocity = 0, kConstantVelocity = 1, kLengthVelocity = 2 };
+    static constexpr int32_t kMaximumBankCount = 64;
+    static constexpr int32_t kFeedbackChannelCount = 16;
+
+    // Makes the module with the record's factory, attaches it to owner and
+    // joins the end of the owner's member list.
+    Processor(YAudioPluginModular& owner, const YModuleFactoryRecord& record, const YString& name);
+    ~Processor() override;
+
+    // The meters, then "Enabled" and "Bank", under prefix.
+    void AddParameters(YAudioPluginWithFX& owner, const YString& prefix) override;
+    // "Enabled" is on and the module is not embedded.
+    bool IsActive() override;
+    // Marks the processor renamed and refreshes the owner's editor.
+    void OnNameChanged(YPluginEventRecord* record) override;
+
+    // Every setting in the processor's "Plugin" element, then the module's
+    // state ("PluginSettings"). Values read are held to their ranges. Errors
+    // of the item pass to the caller.
+    void Store(YXMLStore& store);
+    // Loads the current bank's tree into the module, then applies the
+    // multiparameters that "BankUpdateMP" names again.
+    void RecallBank();
+    // The bank selector's range, "CurrentBank" and the bank list agree with
+    // "BankCount"; with trim the list is cut to exactly that many trees.
+    void SyncBanks(bool trim);
+    // Derives the masks from the bus lists or, for a variable input count,
+    // the input lists from the masks; outputs take consecutive buses from
+    // column on, wrapping. Inside the plan rebuild.
+    void UpdateRouting(int32_t column);
+
+    YAudioPluginModular& GetOwner() const noexcept { return *static_cast<YAudioPluginModular*>(owner); }
+    const YModuleFactoryRecord& GetRecord() const noexcept { return *record; }
+    int32_t GetBankCount() const noexcept { return bankCount; }
+    void SetBankCount(int32_t count) noexcept;
+    int32_t GetCurrentBank() const noexcept { return currentBank; }
+    // Held to the bank count by the next synchronisation.
+    void SetCurrentBank(int32_t index) noexcept { currentBank = index; }
+    // Bank index (0 .. list size - 1); the tree the module state is kept in.
+    YXMLItem& GetBank(int32_t index) const noexcept { return *banks[size_t(index)]; }
+    int32_t GetBankListSize() const noexcept { return int32_t(banks.size()); }
+    YIntValueParameter& GetBankSelector() noexcept { return bank; }
+    const YIntValueParameter& GetBankSelector() const noexcept { return bank; }
+
+    // Stand-in: the note, controller and pedal triggers come with the voices;
+    // until then every event reaches the module.
+    bool FilterNote(int32_t channel, int32_t note, double velocity, bool on) noexcept override;
+    bool FilterController(int32_t channel, int32_t controller, double value) noexcept override;
+    bool FilterSustain(int32_t channel, bool down) noexcept override;
+
+    // --- Settings (see Store for their keys) ---
+    bool mute = false;
+    bool dwb = false;
+    YString bankUpdateMP;
+    int32_t bankUpdateLevel = 0;
+    // "InputCount" and the catalogue's count (negative: the masks decide).
+    int32_t inputCount = 0;
+    int32_t catalogueInputCount = 0;
+    // One entry per bus of the owner.
+    std::vector<int32_t> inputIndex;
+    std::vector<uint8_t> inputSteal;
+    uint64_t maskIn = 0;
+    uint64_t maskInSteal = 0;
+    uint64_t maskOut = 0;
+    int32_t outputCount = 0;
+    int32_t catalogueOutputCount = 0;
+    std::vector<int32_t> outputIndex;
+    // -1 for none, else 0 .. 15.
+    int32_t feedbackChannel = -1;
+    double feedbackGain = 1.0;
+    bool enableMIDIInput = false;
+    // 0 for any channel, else 1 .. 16.
+    int32_t midiChannel = 0;
+    int32_t noteMin = 0;
+    int32_t noteMax = 127;
+    YString notes;
+    // Stand-in: the module's phase-sync index ("SynchronizePhaseIndex", -1
+    // for none), carried here until modules keep it themselves.
+    int32_t synchronizePhaseIndex = -1;
+    // Layer keys (stored when the owner is embedded).
+    int32_t layerVelocityOn = 0;
+    int32_t layerVelocityMax = 127;
+    bool layerSustainOn = true;
+    bool layerSustainOff = true;
+    // Trigger keys (stored when the owner is not embedded).
+    bool triggerNoteOn = true;
+    bool triggerNoteOff = false;
+    bool triggerSustainOn = false;
+    bool triggerSustainOff = false;
+    bool triggerCCOn = false;
+    bool triggerCCOff = false;
+    int32_t triggerCC = 66;
+    double triggerProbability = 1.0;
+    double velocityIncPerSec = -0.1;
+    bool velocityOverride = false;
+    int32_t velocityBy = kNoteOnVelocity;
+
+    // Working values of the processing plan.
+    int32_t planIndex = 0;
+    bool planPlaced = false;
+    bool planVisited = false;
+
+private:
+    // The posted changes of "Enabled" and "Bank" (UI tick).
+    void OnEnabledChanged(YParameterEventRecord* record);
+    void OnBankChanged(YParameterEventRecord* record);
+    // The module reported a new latency: the owner's latency update is due.
+    void OnModuleLatencyChanged(YParameterOwner::LatencyRecord* record);
+    // Keys 1 to 29 of the store.
+    void StoreSettings(YXMLStore& store);
+    void StoreBanks(YXMLStore& store);
+    // The lists hold one entry per bus of the owner.
+    void SizeLists();
+
+    const YModuleFactoryRecord* record = nullptr;
+    int32_t bankCount = 1;
+    int32_t currentBank = 0;
+    YIntValueParameter bank;
+    std::vector<std::unique_ptr<YXMLItem>> banks;
+};

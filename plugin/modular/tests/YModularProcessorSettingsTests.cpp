@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/YHashedString.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLItem.h"
+#include "plugin/modular/tests/YModularTestPlugins.h"
+
+namespace YModularProcessorSettingsTestsDetail {
+
+using YModularTestPlugins::Modular;
+using YModularTestPlugins::TestKinds;
+using Processor = YAudioPluginModular::Processor;
+
+YString SettingText(const char* text) {
+    return YString::ConstructAnsi(text);
+}
+
+YXMLItem& WriteSettings(Processor& p, YXMLItem& element) {
+    YXMLStore store{YXMLStore::kWriting, &element};
+    p.Store(store);
+    return element;
+}
+
+void ReadSettings(Processor& p, YXMLItem& element) {
+    YXMLStore store{0, &element};
+    p.Store(store);
+}
+
+void SetInt(YXMLItem& element, const char* key, int32_t value) {
+    YVariant v;
+    v.SetInt(value);
+    element.SetAttribute(YHashedString().Assign(SettingText(key)), v);
+}
+void SetReal(YXMLItem& element, const char* key, double value) {
+    YVariant v;
+    v.SetDouble(value);
+    element.SetAttribute(YHashedString().Assign(SettingText(key)), v);
+}
+void SetText(YXMLItem& element, const char* key, const char* value) {
+    YVariant v;
+    v.SetText(SettingText(value));
+    element.SetAttribute(YHashedString().Assign(SettingText(key)), v);
+}
+
+std::vector<std::string> AttributeNames(const YXMLItem& element) {
+    std::vector<std::string> names;
+    for (const YXMLAttribute* a = element.GetAttributes().GetFirst(); a; a = a->next)
+        names.push_back(a->name.Text().ToUtf8());
+    return names;
+}
+std::vector<std::string> SubItemNames(const YXMLItem& element) {
+    std::vector<std::string> names;
+    for (const YXMLItem* item = element.GetFirstSubItem(); item; item = item->GetNext())
+        names.push_back(item->GetName().ToUtf8());
+    return names;
+}
+
+// Every setting away from its default, as an editor and a bank could leave it.
+void Scramble(Processor& p) {
+    p.enabled.SetOn(false);
+    p.mute = true;
+    p.dwb = true;
+    p.SetBankCount(3);
+    p.SetCurrentBank(2);
+    p.bankUpdateMP = SettingText("1,3");
+    p.bankUpdateLevel = 2;
+    p.SyncBanks(true);
+    p.GetBankSelector().Member().SetValue(1);
+    SetInt(p.GetBank(1), "Gain", 7);
+    p.GetBank(2).AddSubItem(SettingText("Inner"));
+    p.inputCount = 3;
+    p.maskIn = (uint64_t(1) << 63) | 5;
+    p.maskInSteal = uint64_t(1) << 63;
+    p.inputIndex = {5, -2, 0, -1, -1, -1};
+    p.inputSteal = {1, 0, 1, 0, 0, 0};
+    p.outputCount = 4;
+    p.maskOut = ~uint64_t(0);
+    p.outputIndex = {2, 3, 4, 5, -1, -1};
+    p.feedbackChannel = 15;
+    p.feedbackGain = 0.25;
+    p.enableMIDIInput = true;
+    p.midiChannel = 16;
+    p.noteMin = 12;
+    p.noteMax = 100;
+    p.synchronizePhaseIndex = 3;
+    p.notes = SettingText("kick & snare <left>");
+    p.layerVelocityOn = 10;
+    p.layerVelocityMax = 90;
+    p.layerSustainOn = false;
+    p.layerSustainOff = false;
+    p.triggerNoteOn = false;
+    p.triggerNoteOff = true;
+    p.triggerSustainOn = true;
+    p.triggerSustainOff = true;
+    p.triggerCCOn = true;
+    p.triggerCCOff = true;
+    p.triggerCC = 0;
+    p.triggerProbability = 0.5;
+    p.velocityIncPerSec = 0.3;
+    p.velocityOverride = true;
+    p.velocityBy = Processor::kLengthVelocity;
+}
+
+} // namespace YModularProcessorSettingsTestsDetail
+
+using namespace YModularProcessorSettingsTestsDetail;
+
+TEST(YModularProcessorSettingsTests, EverySettingRoundTripsThroughEachDocumentForm) {
+    struct Form {
+        const char* name;
+        std::function<void(const YXMLItem&, YStream&)> save;
+    };
+    const std::vector<Form> forms = {
+        {"YBX", [](const YXMLItem& item, YStream& s) { item.Save(s, false); }},
+        {"compressed YBX", [](const YXMLItem& item, YStream& s) { item.Save(s, true); }},
+        {"XML text", [](const YXMLItem& item, YStream& s) { item.WriteXMLText(s, false, false); }},
+        {"compressed XML text", [](const YXMLItem& item, YStream& s) { item.WriteXMLText(s, true, false); }},
+    };
+    for (bool embedded : {false, true}) {
+        for (const Form& form : forms) {
+            Modular source;
+            if (embedded) source.Embed();
+            Processor& p = source.Place(0, 0, TestKinds().variable);
+            Scramble(p);
+            YXMLItem written(SettingText("Plugin"));
+            WriteSettings(p, written);
+
+            YMemoryStream stream;
+            form.save(written, stream);
+            stream.Seek(0, 0);
+            YXMLItem loaded;
+            loaded.Load(stream);
+
+            Modular target;
+            if (embedded) target.Embed();
+            Processor& q = target.Place(3, 1, TestKinds().variable);
+            ReadSettings(q, loaded);
+            YXMLItem again(SettingText("Plugin"));
+            WriteSettings(q, again);
+            const std::string name = std::string(form.name) + (embedded ? " embedded" : "");
+            EXPECT_EQ(again.Compare(written), 0) << name;
+            EXPECT_EQ(q.maskIn, p.maskIn) << name;
+            EXPECT_EQ(q.maskOut, ~uint64_t(0)) << name;
+            EXPECT_EQ(q.notes.ToUtf8(), "kick & snare <left>") << name;
+            EXPECT_EQ(q.GetBankListSize(), 3) << name;
+            EXPECT_EQ(q.GetBank(2).GetSubItemCount(), 1) << name;
+            EXPECT_FALSE(q.enabled.IsOn()) << name;
+        }
+    }
+}
+
+TEST(YModularProcessorSettingsTests, AnEmptyElementReadsTheDefaultsAndKeepsTheNames) {
+    Modular modular;
+    Processor& p = modular.Place(0, 0, TestKinds().variable);
+    Scramble(p);
+    YXMLItem empty(SettingText("Plugin"));
+    ReadSettings(p, empty);
+    EXPECT_EQ(p.kindName.ToUtf8(), "Variable");
+    EXPECT_EQ(p.kindId.ToUtf8(), "Variable");
+    EXPECT_EQ(p.name.ToUtf8(), "Variable 1");
+    EXPECT_TRUE(p.enabled.IsOn());
+    EXPECT_FALSE(p.mute);
+    EXPECT_EQ(p.GetBankCount(), 1);
+    EXPECT_EQ(p.GetCurrentBank(), 0);
+    EXPECT_EQ(p.GetBankListSize(), 1);
+    EXPECT_EQ(p.GetBank(0).GetAttributeCount() + p.GetBank(0).GetSubItemCount(), 0);
+    EXPECT_EQ(p.GetBankSelector().GetValue(), 0);
+    EXPECT_EQ(p.inputCount, 2);
+    EXPECT_EQ(p.maskIn, 1u);
+    EXPECT_EQ(p.maskInSteal, 0u);
+    EXPECT_EQ(p.inputIndex[0], -1);
+    EXPECT_EQ(p.inputSteal[0], 0);
+    EXPECT_EQ(p.outputCount, 2);
+    EXPECT_EQ(p.maskOut, 1u);
+    EXPECT_EQ(p.outputIndex[0], 0);
+    EXPECT_EQ(p.outputIndex[1], 0);
+    EXPECT_EQ(p.feedbackChannel, -1);
+    EXPECT_EQ(p.feedbackGain, 1.0);
+    EXPECT_EQ(p.noteMax, 127);
+    EXPECT_EQ(p.synchronizePhaseIndex, -1);
+    EXPECT_TRUE(p.notes.IsEmpty());
+    EXPECT_TRUE(p.triggerNoteOn);
+    EXPECT_FALSE(p.triggerSustainOn);
+    EXPECT_EQ(p.triggerCC, 66);
+    EXPECT_EQ(p.triggerProbability, 1.0);
+    EXPECT_EQ(p.velocityIncPerSec, -0.1);
+    EXPECT_EQ(p.velocityBy, 0);
+
+    // With every setting at its read default only the names and the one bank are written.
+    YXMLItem written(SettingText("Plugin"));
+    WriteSettings(p, written);
+    EXPECT_EQ(AttributeNames(written), (std::vector<std::string>{"Name", "FullName"}));
+    std::vector<std::string> items = SubItemNames(written);
+    std::erase(items, "PluginSettings");
+    EXPECT_EQ(items, (std::vector<std::string>{"Bank0"}));
+}
+
+TEST(YModularProcessorSettingsTests, ValuesReadAreHeldToTheirRanges) {
+    struct Case {
+        const char* key;
+        double stored;
+        bool real;
+        std::function<double(const Processor&)> read;
+        double expected;
+    };
+    const auto feedback = [](const Processor& p) { return double(p.feedbackChannel); };
+    const auto input = [](const Processor& p) { return double(p.inputIndex[0]); };
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<Case> cases = {
+        {"FeedbackChannel", 16, false, feedback, -1},
+        {"FeedbackChannel", -2, false, feedback, -1},
+        {"FeedbackChannel", 15, false, feedback, 15},
+        {"FeedbackChannel", 0, false, feedback, 0},
+        {"InputIndex0", 6, false, input, -1},
+        {"InputIndex0", 5, false, input, 5},
+        {"InputIndex0", -7, false, input, -7},
+        {"OutputIndex0", 99, false, [](const Processor& p) { return double(p.outputIndex[0]); }, -1},
+        {"InputCount", 7, false, [](const Processor& p) { return double(p.inputCount); }, 6},
+        {"InputCount", -3, false, [](const Processor& p) { return double(p.inputCount); }, 0},
+        {"OutputCount", 65, false, [](const Processor& p) { return double(p.outputCount); }, 6},
+        {"NoteMin", -5, false, [](const Processor& p) { return double(p.noteMin); }, 0},
+        {"NoteMax", 300, false, [](const Processor& p) { return double(p.noteMax); }, 127},
+        {"MIDIChannel", 17, false, [](const Processor& p) { return double(p.midiChannel); }, 16},
+        {"MIDIChannel", -1, false, [](const Processor& p) { return double(p.midiChannel); }, 0},
+        {"TCC", 128, false, [](const Processor& p) { return double(p.triggerCC); }, 127},
+        {"TProbability", 1.5, true, [](const Processor& p) { return p.triggerProbability; }, 1.0},
+        {"TProbability", -0.5, true, [](const Processor& p) { return p.triggerProbability; }, 0.0},
+        {"TProbability", std::nan(""), true, [](const Processor& p) { return p.triggerProbability; }, 1.0},
+        {"FeedbackGain", inf, true, [](const Processor& p) { return p.feedbackGain; }, 1.0},
+        {"FeedbackGain", -inf, true, [](const Processor& p) { return p.feedbackGain; }, 1.0},
+        {"FeedbackGain", -2.5, true, [](const Processor& p) { return p.feedbackGain; }, -2.5},
+        {"TVOIncPerSec", std::nan(""), true, [](const Processor& p) { return p.velocityIncPerSec; }, -0.1},
+        {"BankCount", 0, false, [](const Processor& p) { return double(p.GetBankListSize()); }, 1},
+        {"BankCount", -5, false, [](const Processor& p) { return double(p.GetBankCount()); }, 1},
+        {"BankCount", 100, false, [](const Processor& p) { return double(p.GetBankListSize()); }, 64},
+        {"CurrentBank", 9, false, [](const Processor& p) { return double(p.GetCurrentBank()); }, 0},
+        {"Bank", 9, false, [](const Processor& p) { return double(p.GetBankSelector().GetValue()); }, 1},
+    };
+    for (const Case& c : cases) {
+        Modular modular;
+        Processor& p = modular.Place(0, 0, TestKinds().variable);
+        YXMLItem element(SettingText("Plugin"));
+        SetInt(element, "InputCount", 1);
+        SetInt(element, "OutputCount", 1);
+        if (c.real)
+            SetReal(element, c.key, c.stored);
+        else
+            SetInt(element, c.key, int32_t(c.stored));
+        ReadSettings(p, element);
+        EXPECT_EQ(c.read(p), c.expected) << c.key << " " << c.stored;
+    }
+
+    // The layer keys of an embedded owner.
+    Modular embedded;
+    embedded.Embed();
+    Processor& p = embedded.Place(0, 0, TestKinds().single);
+    YXMLItem element(SettingText("Plugin"));
+    SetInt(element, "TVelocityOn", -1);
+    SetInt(element, "TVelocityMax", 1000);
+    ReadSettings(p, element);
+    EXPECT_EQ(p.layerVelocityOn, 0);
+    EXPECT_EQ(p.layerVelocityMax, 127);
+}
+
+TEST(YModularProcessorSettingsTests, BankUpdateRootOverridesTheLevelAndIsNeverWritten) {
+    struct Case {
+        const char* root;
+        int32_t expected;
+    };
+    for (const Case& c : {Case{nullptr, 3}, Case{"1", 2147483647}, Case{"0", 0}}) {
+        Modular modular;
+        Processor& p = modular.Place(0, 0, TestKinds().single);
+        YXMLItem element(SettingText("Plugin"));
+        SetInt(element, "BankUpdateLevel", 3);
+        if (c.root) SetInt(element, "BankUpdateRoot", c.root[0] - '0');
+        ReadSettings(p, element);
+        EXPECT_EQ(p.bankUpdateLevel, c.expected) << (c.root ? c.root : "none");
+        YXMLItem written(SettingText("Plugin"));
+        WriteSettings(p, written);
+        EXPECT_EQ(written.FindAttribute(YHashedString("BankUpdateRoot")), nullptr);
+    }
+}
+
+TEST(YModularProcessorSettingsTests, VelocityByIsStoredAsItsWord) {
+    struct Case {
+        const char* stored;
+        int32_t expected;
+        const char* written;
+    };
+    for (const Case& c :
+         {Case{"length", 2, "Length"}, Case{"CONSTANT", 1, "Constant"}, Case{"Note-on velocity", 0, nullptr},
+          Case{"Lengthy", 0, nullptr}, Case{"", 0, nullptr}}) {
+        Modular modular;
+        Processor& p = modular.Place(0, 0, TestKinds().single);
+        YXMLItem element(SettingText("Plugin"));
+        SetText(element, "TVOBy", c.stored);
+        ReadSettings(p, element);
+        EXPECT_EQ(p.velocityBy, c.expected) << c.stored;
+        YXMLItem written(SettingText("Plugin"));
+        WriteSettings(p, written);
+        const YXMLAttribute* word = written.FindAttribute(YHashedString("TVOBy"));
+        if (c.written) {
+            ASSERT_NE(word, nullptr) << c.stored;
+            EXPECT_EQ(word->value.GetString().ToUtf8(), c.written);
+        } else {
+            EXPECT_EQ(word, nullptr) << c.stored;
+        }
+    }
+}
+
+TEST(YModularProcessorSettingsTests, AFixedInputCountIsNeitherWrittenNorRead) {
+    Modular modular;
+    Processor& p = modular.Place(0, 0, TestKinds().dual);
+    YXMLItem element(SettingText("Plugin"));
+    SetInt(element, "InputCount", 1);
+    SetInt(element, "InputIndex1", 4);
+    SetInt(element, "OutputCount", 1);
+    ReadSettings(p, element);
+    EXPECT_EQ(p.inputCount, 2);
+    EXPECT_EQ(p.outputCount, 2);
+    EXPECT_EQ(p.inputIndex[1], 4) << "the per-input keys follow the constructed count";
+    YXMLItem written(SettingText("Plugin"));
+    WriteSettings(p, written);
+    EXPECT_EQ(written.FindAttribute(YHashedString("InputCount")), nullptr);
+    EXPECT_EQ(written.FindAttribute(YHashedString("OutputCount")), nullptr);
+    EXPECT_NE(written.FindAttribute(YHashedString("InputIndex1")), nullptr);
+}
+
+TEST(YModularProcessorSettingsTests, TheOwnersEmbeddedFlagChoosesLayerOrTriggerKeys) {
+    for (bool embedded : {false, true}) {
+        Modular modular;
+        if (embedded) modular.Embed();
+        Processor& p = modular.Place(0, 0, TestKinds().single);
+        YXMLItem element(SettingText("Plugin"));
+        SetInt(element, "TNoteOn", 0);
+        SetInt(element, "TSustainOn", 0);
+        SetInt(element, "TVelocityOn", 20);
+        ReadSettings(p, element);
+        EXPECT_EQ(p.triggerNoteOn, embedded) << embedded;
+        EXPECT_FALSE(p.triggerSustainOn) << embedded;
+        EXPECT_EQ(p.layerSustainOn, !embedded) << embedded;
+        EXPECT_EQ(p.layerVelocityOn, embedded ? 20 : 0) << embedded;
+    }
+}
+
+TEST(YModularProcessorSettingsTests, ALegacyBypassWinsOverTheModulesOwnState) {
+    YTestHostAdapter host;
+    auto* modular = new Modular;
+    ASSERT_TRUE(host.Start(modular, 48000, 2, 2, 64));
+    Processor& p = modular->Place(0, 0, TestKinds().single);
+    YXMLItem element(SettingText("Plugin"));
+    WriteSettings(p, element);
+    for (int32_t bypass : {1, 0}) {
+        p.plugin->GetBuiltIns().bypass.SetOn(!bypass);
+        YXMLItem copy;
+        copy.Assign(element);
+        SetInt(copy, "Bypass", bypass);
+        ReadSettings(p, copy);
+        EXPECT_EQ(p.plugin->GetBuiltIns().bypass.IsOn(), bypass == 1);
+    }
+}

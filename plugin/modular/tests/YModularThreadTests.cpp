@@ -1,0 +1,83 @@
+// The modular plug-in across threads: the UI thread creates, replaces and
+// enables processors and switches their banks while the audio thread runs
+// blocks, and a rebuild that must not wait gives up while another thread
+// holds the processing lock. Meant to run under ThreadSanitizer (label
+// "threads").
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "plugin/modular/tests/YModularTestPlugins.h"
+
+namespace YModularThreadTestsDetail {
+
+using YModularTestPlugins::Modular;
+using YModularTestPlugins::TestKinds;
+using Processor = YAudioPluginModular::Processor;
+
+} // namespace YModularThreadTestsDetail
+
+using namespace YModularThreadTestsDetail;
+
+TEST(YModularThreadTests, ARebuildThatMustNotWaitGivesUpWhileTheLockIsHeld) {
+    YTestHostAdapter host;
+    auto* modular = new Modular;
+    ASSERT_TRUE(host.Start(modular, 48000, 2, 2, 64));
+    modular->Place(0, 0, TestKinds().single, true);
+    const int32_t plans = modular->GetPlanCounter();
+
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread other([&] {
+        YScopedLock processing(modular->Locks().GetProcessingLock(), true, 0);
+        held.store(true);
+        while (!release.load()) std::this_thread::yield();
+    });
+    while (!held.load()) std::this_thread::yield();
+    EXPECT_FALSE(modular->TryRebuildRouting());
+    EXPECT_EQ(modular->GetPlanCounter(), plans);
+    EXPECT_EQ(modular->GetProcessorCount(), 1);
+    release.store(true);
+    other.join();
+    EXPECT_TRUE(modular->TryRebuildRouting());
+    EXPECT_EQ(modular->GetPlanCounter(), plans + 1);
+}
+
+TEST(YModularThreadTests, GridEditsRaceFreeWithProcessing) {
+    YTestHostAdapter host;
+    auto* modular = new Modular;
+    ASSERT_TRUE(host.Start(modular, 48000, 2, 2, 128));
+    for (int32_t ch = 0; ch < 2; ++ch)
+        for (int32_t i = 0; i < 128; ++i) host.Input(ch)[size_t(i)] = (i % 16 < 8 ? 0.25f : -0.25f);
+
+    std::atomic<bool> done{false};
+    std::atomic<bool> uiRunning{false};
+    std::atomic<int32_t> blocks{0};
+    std::thread audio([&] {
+        while (!uiRunning.load()) std::this_thread::yield();
+        for (int32_t block = 0; block < 1500; ++block) {
+            host.Process(1 + block % 128);
+            blocks.fetch_add(1);
+        }
+        done.store(true);
+    });
+
+    int32_t edits = 0;
+    uiRunning.store(true);
+    while (!done.load()) {
+        const YModuleFactoryRecord& kind = edits % 3 == 0 ? TestKinds().dual : TestKinds().single;
+        Processor& p = modular->Place(edits % 6, edits % 4, kind, true);
+        p.SetBankCount(3);
+        p.SyncBanks(true);
+        p.GetBankSelector().SetNormalizedChecked((edits % 3) / 2.0);
+        p.enabled.SetNormalizedChecked(edits % 5 == 0 ? 0.0 : 1.0);
+        YPendingEventQueue::Global().ExecuteAll();
+        ++edits;
+    }
+    audio.join();
+    EXPECT_EQ(blocks.load(), 1500);
+    EXPECT_GT(edits, 0);
+    EXPECT_LE(modular->GetEntryCount(), 24);
+}

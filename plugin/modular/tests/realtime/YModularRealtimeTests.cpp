@@ -1,0 +1,61 @@
+// Proves that a modular plug-in's block, with processors placed on its grid
+// (enabled, disabled and bypassed), neither allocates nor waits for a lock,
+// for blocks of 1 to 64 samples and a sparse set up to 4096.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "plugin/modular/tests/YModularTestPlugins.h"
+
+namespace YModularRealtimeTestsDetail {
+
+using YAllocationCounter::Watch;
+using YModularTestPlugins::Modular;
+using YModularTestPlugins::TestKinds;
+
+constexpr int32_t kModularMaxBlock = 4096;
+
+std::vector<int32_t> ModularBlockSizes() {
+    std::vector<int32_t> sizes;
+    for (int32_t n = 1; n <= 64; ++n) sizes.push_back(n);
+    for (int32_t n : {65, 127, 128, 255, 512, 1000, 1024, 2048, 3001, 4095, 4096}) sizes.push_back(n);
+    return sizes;
+}
+
+} // namespace YModularRealtimeTestsDetail
+
+using namespace YModularRealtimeTestsDetail;
+
+TEST(YModularRealtimeTests, ModularBlocksNeverAllocateOrWait) {
+    YTestHostAdapter host;
+    auto* modular = new Modular;
+    ASSERT_TRUE(host.Start(modular, 48000, 2, 2, kModularMaxBlock));
+    modular->Place(0, 0, TestKinds().single, true);
+    modular->Place(1, 0, TestKinds().dual, true).enabled.SetOn(false);
+    modular->Place(0, 1, TestKinds().variable, true).plugin->GetBuiltIns().bypass.SetOn(true);
+    modular->RebuildRouting();
+    modular->RebuildParameterList(true);
+    ASSERT_EQ(modular->GetProcessorCount(), 2);
+
+    const std::vector<int32_t> sizes = ModularBlockSizes();
+    int64_t allocations = -1;
+    uint64_t waits = 1;
+    std::thread audio([&] {
+        for (int32_t c = 0; c < 2; ++c) std::fill(host.Input(c).begin(), host.Input(c).end(), 0.5f);
+        host.Process(64);
+        Watch watch;
+        for (int32_t pass = 0; pass < 3; ++pass)
+            for (int32_t n : sizes) host.Process(n);
+        allocations = watch.Allocations();
+        waits = watch.Waits();
+    });
+    audio.join();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(waits, 0u);
+    EXPECT_FLOAT_EQ(host.Output(0)[4095], 0.5f);
+    YPendingEventQueue::Global().ExecuteAll();
+}
