@@ -131,6 +131,23 @@ TEST(YAudioPluginModularTests, AFailedConstructionLeavesTheCellEmptyAndReleasesE
     EXPECT_TRUE(modular->TryRebuildRouting());
 }
 
+TEST(YAudioPluginModularTests, TheHostTableFollowsAReplacedProcessor) {
+    YTestHostAdapter host;
+    auto* modular = new Modular;
+    ASSERT_TRUE(host.Start(modular, 48000, 2, 2, 64));
+    modular->Place(0, 0, TestKinds().single, true);
+    modular->RebuildParameterList(true);
+    const int32_t rows = modular->GetHostTable().GetTableSize();
+    ASSERT_GT(rows, 0);
+    Processor& replacement = modular->Place(0, 0, TestKinds().single, true);
+    EXPECT_EQ(modular->GetHostTable().GetTableSize(), rows);
+    EXPECT_GE(modular->GetHostTable().GetParameterIndex(&replacement.enabled), 0);
+    EXPECT_GE(modular->GetHostTable().GetParameterIndex(&replacement.GetBankSelector()), 0);
+    // Every row still names a live parameter.
+    for (int32_t i = 0; i < rows; ++i)
+        EXPECT_FALSE(modular->GetHostTable().GetParameterName(i, false).IsEmpty());
+}
+
 TEST(YAudioPluginModularTests, TheEnabledSwitchRebuildsThePlanOnTheUITick) {
     YTestHostAdapter host;
     auto* modular = new Modular;
@@ -181,6 +198,14 @@ TEST(YAudioPluginModularTests, SetupSizesBothBuffersOfEveryBusChannel) {
     modular->Setup();
     EXPECT_EQ(modular->GetBusChannel(3, 1)->phase[1].size(), 1024u);
     EXPECT_EQ(modular->GetBusChannel(6, 0), nullptr);
+
+    // Every set-up starts the feedback channels empty.
+    YFeedbackChannels& feedback = *modular->Context().feedback;
+    feedback[15].writtenLength = 64;
+    feedback[15].channelCount = 2;
+    modular->Setup();
+    EXPECT_EQ(feedback[15].writtenLength, 0);
+    EXPECT_EQ(feedback[15].channelCount, 0);
 }
 
 TEST(YAudioPluginModularTests, AModulesLatencyReportArmsTheOwnersLatencyUpdate) {

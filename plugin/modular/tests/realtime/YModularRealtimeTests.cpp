@@ -34,12 +34,21 @@ TEST(YModularRealtimeTests, ModularBlocksNeverAllocateOrWait) {
     YTestHostAdapter host;
     auto* modular = new Modular;
     ASSERT_TRUE(host.Start(modular, 48000, 2, 2, kModularMaxBlock));
-    modular->Place(0, 0, TestKinds().single, true);
+    YAudioPluginModular::Processor& automated = modular->Place(0, 0, TestKinds().single, true);
     modular->Place(1, 0, TestKinds().dual, true).enabled.SetOn(false);
     modular->Place(0, 1, TestKinds().variable, true).plugin->GetBuiltIns().bypass.SetOn(true);
     modular->RebuildRouting();
     modular->RebuildParameterList(true);
     ASSERT_EQ(modular->GetProcessorCount(), 2);
+    // The host switches the processor off and selects bank 2 of 3 during the
+    // blocks; the rebuild and the recall wait for the UI tick.
+    automated.SetBankCount(3);
+    automated.SyncBanks(true);
+    automated.GetBank(2).AddSubItem(YString::ConstructAnsi("Marker"));
+    const int32_t enabledRow = modular->GetHostTable().GetParameterIndex(&automated.enabled);
+    const int32_t bankRow = modular->GetHostTable().GetParameterIndex(&automated.GetBankSelector());
+    ASSERT_GE(enabledRow, 0);
+    ASSERT_GE(bankRow, 0);
 
     const std::vector<int32_t> sizes = ModularBlockSizes();
     int64_t allocations = -1;
@@ -48,6 +57,8 @@ TEST(YModularRealtimeTests, ModularBlocksNeverAllocateOrWait) {
         for (int32_t c = 0; c < 2; ++c) std::fill(host.Input(c).begin(), host.Input(c).end(), 0.5f);
         host.Process(64);
         Watch watch;
+        modular->SetParameterFromHost(3, enabledRow, 0.0);
+        modular->SetParameterFromHost(5, bankRow, 1.0);
         for (int32_t pass = 0; pass < 3; ++pass)
             for (int32_t n : sizes) host.Process(n);
         allocations = watch.Allocations();
@@ -57,5 +68,10 @@ TEST(YModularRealtimeTests, ModularBlocksNeverAllocateOrWait) {
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(waits, 0u);
     EXPECT_FLOAT_EQ(host.Output(0)[4095], 0.5f);
+    EXPECT_FALSE(automated.enabled.IsOn());
+    EXPECT_EQ(modular->GetProcessorCount(), 2);
+    EXPECT_EQ(automated.GetCurrentBank(), 0);
     YPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(modular->GetProcessorCount(), 1);
+    EXPECT_EQ(automated.GetCurrentBank(), 2);
 }
