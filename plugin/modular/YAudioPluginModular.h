@@ -29,9 +29,9 @@ public:
 
     class Processor;
 
-    // What a block reads for one scheduled processor, in execution order.
-    // Stand-in: only the processor until the plan rebuild fills in buffers,
-    // maps and alignment.
+    // Stand-in: what a block reads for one scheduled processor, in execution
+    // order; only the processor until the plan rebuild fills in buffers, maps
+    // and alignment.
     struct ProcessingState {
         Processor* processor = nullptr;
     };
@@ -56,7 +56,8 @@ public:
     // one that held the cell; its name is the kind's display name made
     // unique. A user action records undo, holds the top-level plug-in's
     // locks and busy counter, fires its change events and rebuilds the plan;
-    // a state load passes false and rebuilds once at its end. Throws
+    // a state load passes false, holds the locks itself and rebuilds once at
+    // its end. record must outlive the processor (the catalogue's do). Throws
     // YException for a cell outside the grid; a failed construction leaves
     // the cell empty and passes its exception on.
     Processor& CreateProcessor(int32_t bus, int32_t level, const YModuleFactoryRecord& record,
