@@ -81,9 +81,23 @@ void YStringOrder(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(CompareTextNoCase(a, b));
 }
 
+void YStringAccentOrder(benchmark::State& state) {
+    const YString a(Text(int(state.range(0)))), b(LastUnitRaised(int(state.range(0))));
+    for (auto _ : state) benchmark::DoNotOptimize(CompareTextIgnoreAccents(a, b));
+}
+
 void YStringNaturalOrder(benchmark::State& state) {
     const YString a(Text(int(state.range(0)))), b(LastUnitRaised(int(state.range(0))));
     for (auto _ : state) benchmark::DoNotOptimize(CompareTextNatural(a, b));
+}
+
+// A static Latin-1 text against a UTF-16 one, as a literal against a name.
+void YStringLatin1Order(benchmark::State& state) {
+    const std::u16string units = Text(int(state.range(0)));
+    const std::string bytes(units.begin(), units.end());
+    const YString a(YString::Static(bytes.c_str(), int32_t(bytes.size()))),
+        b(LastUnitRaised(int(state.range(0))));
+    for (auto _ : state) benchmark::DoNotOptimize(CompareTextNoCase(a, b));
 }
 
 void StdStringOrder(benchmark::State& state) {
@@ -106,7 +120,9 @@ BENCHMARK(StdStringAppend)->Arg(16)->Arg(56)->Arg(1024);
 BENCHMARK(YStringCompare)->Arg(16)->Arg(56)->Arg(1024);
 BENCHMARK(StdStringCompare)->Arg(16)->Arg(56)->Arg(1024);
 BENCHMARK(MemcmpCompare)->Arg(16)->Arg(56)->Arg(1024);
-BENCHMARK(YStringOrder)->Arg(16)->Arg(56)->Arg(1024);
-BENCHMARK(YStringNaturalOrder)->Arg(16)->Arg(56)->Arg(1024);
-BENCHMARK(StdStringOrder)->Arg(16)->Arg(56)->Arg(1024);
-BENCHMARK(MemcmpOrder)->Arg(16)->Arg(56)->Arg(1024);
+BENCHMARK(YStringOrder)->Arg(8)->Arg(16)->Arg(56)->Arg(1024);
+BENCHMARK(YStringAccentOrder)->Arg(8)->Arg(16)->Arg(56)->Arg(1024);
+BENCHMARK(YStringNaturalOrder)->Arg(8)->Arg(16)->Arg(56)->Arg(1024);
+BENCHMARK(YStringLatin1Order)->Arg(8)->Arg(16)->Arg(56)->Arg(1024);
+BENCHMARK(StdStringOrder)->Arg(8)->Arg(16)->Arg(56)->Arg(1024);
+BENCHMARK(MemcmpOrder)->Arg(8)->Arg(16)->Arg(56)->Arg(1024);

@@ -1,6 +1,10 @@
 #include "core/YTextCompare.h"
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <emmintrin.h>
 #include <iterator>
+#include <type_traits>
 
 namespace YTextCompareDetail {
 
@@ -196,54 +200,171 @@ int32_t CompareNatural(const A* first, const B* second, int32_t count) noexcept 
     return 0;
 }
 
-// Units checked at once by the block comparisons: a fixed-size loop without
-// an early exit, which the compiler turns into vector instructions.
-constexpr int32_t kBlockUnits = 16;
-
-// 16-bit arithmetic throughout, so that eight units fit one vector register.
+// 'A' to 'Z' lowered, one unit at a time as the vector passes below lower them.
 inline uint16_t LowerAsciiCode(uint16_t c) noexcept {
     return uint16_t(c + (uint16_t(c - u'A') < 26 ? 32 : 0));
 }
 
-// Whether a block holds the same codes in both texts and no terminator:
-// nothing to decide there for any rule.
-template <typename A, typename B> bool BlockIsEqual(const A* first, const B* second) noexcept {
-    uint16_t stop = 0;
-    // Kept a loop, so that the vectorizer finds it inside the caller's loop.
-#pragma GCC unroll 1
-    for (int32_t k = 0; k < kBlockUnits; ++k) {
-        const uint16_t a = Unit(first[k]), b = Unit(second[k]);
-        stop |= uint16_t(a ^ b) | uint16_t(a == 0 ? 0xFFFF : 0);
-    }
-    return stop == 0;
+// The passes over equal runs compare 16 units a vector (SSE2, the baseline
+// of every x86-64 processor): a byte a unit, zero where the run ends, that is
+// where the units differ (after lowering 'A' to 'Z' in both texts when
+// kLower) or the first text holds a terminator.
+
+inline __m128i LoadVector(const void* p) noexcept {
+    return _mm_loadu_si128(static_cast<const __m128i*>(p));
 }
 
-// The same after lowering 'A' to 'Z'. Codes equal after lowering are equal
-// or an ASCII letter in both cases, so they also fold alike with accents;
-// pairs that only fold alike through the table end the run, and the
-// unit-by-unit comparison decides them.
-template <typename A, typename B> bool BlockIsEqualNoCase(const A* first, const B* second) noexcept {
-    uint16_t stop = 0;
-    // A loop as above.
-#pragma GCC unroll 1
-    for (int32_t k = 0; k < kBlockUnits; ++k) {
-        const uint16_t a = Unit(first[k]), b = Unit(second[k]);
-        stop |= uint16_t(LowerAsciiCode(a) ^ LowerAsciiCode(b)) | uint16_t(a == 0 ? 0xFFFF : 0);
+inline __m128i LoadHalfVector(const void* p) noexcept {
+    return _mm_loadl_epi64(static_cast<const __m128i*>(p));
+}
+
+// A vector that two instructions read. The SSE2 forms overwrite an operand,
+// and the compiler would rather load the vector again than copy it; the empty
+// asm hides where the value came from, so it is copied, and the passes make
+// two loads a pair of vectors instead of three.
+inline __m128i LoadVectorOnce(const void* p) noexcept {
+    __m128i v = LoadVector(p);
+    asm("" : "+x"(v));
+    return v;
+}
+
+inline __m128i LowerBytes(__m128i v) noexcept {
+    // 'A' to 'Z' moved to the bottom of the signed range, so one compare finds them.
+    const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(char(0x80 - 'A')));
+    const __m128i upper = _mm_cmplt_epi8(shifted, _mm_set1_epi8(char(0x80 + 26)));
+    return _mm_add_epi8(v, _mm_and_si128(upper, _mm_set1_epi8(32)));
+}
+
+inline __m128i LowerUnits(__m128i v) noexcept {
+    const __m128i shifted = _mm_add_epi16(v, _mm_set1_epi16(int16_t(0x8000 - 'A')));
+    const __m128i upper = _mm_cmplt_epi16(shifted, _mm_set1_epi16(int16_t(0x8000 + 26)));
+    return _mm_add_epi16(v, _mm_and_si128(upper, _mm_set1_epi16(32)));
+}
+
+// Eight 16-bit units of each text: a's unit where the units agree, else 0.
+template <bool kLower> inline __m128i AgreeingUnits(__m128i a, __m128i b) noexcept {
+    if constexpr (kLower) {
+        a = LowerUnits(a);
+        b = LowerUnits(b);
     }
-    return stop == 0;
+    return _mm_and_si128(a, _mm_cmpeq_epi16(a, b));
+}
+
+// Eight units at p as 16-bit lanes.
+inline __m128i EightUnits(const char* p) noexcept {
+    return _mm_unpacklo_epi8(LoadHalfVector(p), _mm_setzero_si128());
+}
+inline __m128i EightUnits(const char16_t* p) noexcept {
+    return LoadVectorOnce(p);
+}
+
+// The run bytes of 16 units from first and second.
+template <bool kLower, typename A, typename B>
+inline __m128i RunBytes16(const A* first, const B* second) noexcept {
+    if constexpr (std::is_same_v<A, char> && std::is_same_v<B, char>) {
+        __m128i a = LoadVectorOnce(first), b = LoadVector(second);
+        if constexpr (kLower) {
+            a = LowerBytes(a);
+            b = LowerBytes(b);
+        }
+        // The byte where they agree, 0 where not: 0 exactly where the run ends.
+        return _mm_min_epu8(a, _mm_cmpeq_epi8(a, b));
+    } else {
+        // Packing with signed saturation keeps every non-zero unit non-zero.
+        return _mm_packs_epi16(AgreeingUnits<kLower>(EightUnits(first), EightUnits(second)),
+                               AgreeingUnits<kLower>(EightUnits(first + 8), EightUnits(second + 8)));
+    }
+}
+
+// The same for 8 units, in the low half.
+template <bool kLower, typename A, typename B>
+inline __m128i RunBytes8(const A* first, const B* second) noexcept {
+    if constexpr (std::is_same_v<A, char> && std::is_same_v<B, char>) {
+        __m128i a = LoadHalfVector(first), b = LoadHalfVector(second);
+        if constexpr (kLower) {
+            a = LowerBytes(a);
+            b = LowerBytes(b);
+        }
+        return _mm_min_epu8(a, _mm_cmpeq_epi8(a, b));
+    } else {
+        const __m128i agreeing = AgreeingUnits<kLower>(EightUnits(first), EightUnits(second));
+        return _mm_packs_epi16(agreeing, agreeing);
+    }
+}
+
+// One bit a unit, set where the run ends.
+inline uint32_t RunEnds(__m128i runBytes) noexcept {
+    return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(runBytes, _mm_setzero_si128())));
+}
+
+// The number of leading units within limit (>= 0) where both texts agree and
+// the first holds no terminator. Inlined in each comparison, whose short
+// texts it mostly decides with one or two vectors.
+template <bool kLower, typename A, typename B>
+inline __attribute__((always_inline)) int32_t RunLength(const A* first, const B* second,
+                                                        int32_t limit) noexcept {
+    int32_t i = 0;
+    if (limit >= 64) {
+        // Long runs: the first 16 units, then from where the first text's
+        // vectors are 16-byte aligned, so that none of them spans two cache lines.
+        if (const uint32_t ends = RunEnds(RunBytes16<kLower>(first, second))) return std::countr_zero(ends);
+        i = int32_t((16 - (reinterpret_cast<uintptr_t>(first) & 15)) & 15) / int32_t(sizeof(A));
+        // 64 units a round while the run goes on; the 16-unit steps find its end.
+        for (; i + 64 <= limit; i += 64) {
+            const __m128i low = _mm_min_epu8(RunBytes16<kLower>(first + i, second + i),
+                                             RunBytes16<kLower>(first + i + 16, second + i + 16));
+            const __m128i high = _mm_min_epu8(RunBytes16<kLower>(first + i + 32, second + i + 32),
+                                              RunBytes16<kLower>(first + i + 48, second + i + 48));
+            if (RunEnds(_mm_min_epu8(low, high)) != 0) break;
+        }
+    }
+    for (; i + 16 <= limit; i += 16)
+        if (const uint32_t ends = RunEnds(RunBytes16<kLower>(first + i, second + i)))
+            return i + std::countr_zero(ends);
+    if (i == limit) return limit;
+    // The last units in one vector that ends at limit; its units before i agree.
+    if (limit >= 16) {
+        const uint32_t ends = RunEnds(RunBytes16<kLower>(first + limit - 16, second + limit - 16));
+        return ends ? limit - 16 + std::countr_zero(ends) : limit;
+    }
+    if (limit >= 8) {
+        uint32_t ends = RunEnds(RunBytes8<kLower>(first, second)) & 0xFF;
+        if (ends) return std::countr_zero(ends);
+        ends = RunEnds(RunBytes8<kLower>(first + limit - 8, second + limit - 8)) & 0xFF;
+        return ends ? limit - 8 + std::countr_zero(ends) : limit;
+    }
+    for (; i < limit; ++i) {
+        const uint16_t a = Unit(first[i]), b = Unit(second[i]);
+        if (a == 0 || (kLower ? LowerAsciiCode(a) != LowerAsciiCode(b) : a != b)) break;
+    }
+    return i;
+}
+
+// The end of the run of units equal after lowering 'A' to 'Z' that starts at from.
+template <typename A, typename B>
+__attribute__((noinline)) int32_t LoweredRunEnd(const A* first, const B* second, int32_t from,
+                                                int32_t limit) noexcept {
+    return from + RunLength<true>(first + from, second + from, limit - from);
 }
 
 // The number of leading units within limit over which the rule finds no
-// result: whole blocks at vector speed, then pairs of the same unit one by one.
-template <YTextCompareRule Rule, typename A, typename B>
-int32_t PassedUnits(const A* first, const B* second, int32_t limit) noexcept {
-    int32_t passed = 0;
-    for (; passed + kBlockUnits <= limit; passed += kBlockUnits) {
-        if (BlockIsEqual(first + passed, second + passed)) continue;
-        if (Rule != YTextCompareRule::kNoCase || !BlockIsEqualNoCase(first + passed, second + passed)) break;
+// result: the same units in both texts, or for the case-insensitive rules the
+// same after lowering 'A' to 'Z'. Codes equal after lowering are equal or an
+// ASCII letter in both cases, so they also fold alike with accents; pairs
+// that only fold alike through the table end the run, and the unit-by-unit
+// comparison decides them. The exact comparison runs first, as it takes
+// fewer steps; the lowered one from the first letter in the other case.
+template <bool kFoldCase, typename A, typename B>
+inline __attribute__((always_inline)) int32_t PassedUnits(const A* first, const B* second,
+                                                          int32_t limit) noexcept {
+    const int32_t passed = RunLength<false>(first, second, limit);
+    if constexpr (kFoldCase) {
+        if (passed < limit) {
+            const uint16_t a = Unit(first[passed]), b = Unit(second[passed]);
+            if (a != b && LowerAsciiCode(a) == LowerAsciiCode(b))
+                return LoweredRunEnd(first, second, passed + 1, limit);
+        }
     }
-    while (passed < limit && Unit(first[passed]) == Unit(second[passed]) && Unit(first[passed]) != 0)
-        ++passed;
     return passed;
 }
 
@@ -251,12 +372,13 @@ template <YTextCompareRule Rule, typename A, typename B>
 int32_t CompareKnownLengths(const A* first, int32_t firstLength, const B* second, int32_t secondLength,
                             int32_t count) noexcept {
     // Passes stay inside both texts, so nothing past a terminator is read.
-    const int32_t limit = std::min({firstLength, secondLength, count});
+    const int32_t limit = std::max(std::min({firstLength, secondLength, count}), 0);
     if constexpr (Rule == YTextCompareRule::kNatural) {
-        // Where both texts hold the same units, a character that is no number
-        // character belongs to no number run, so the order from it on is the
-        // order from the start: restart at the last such character.
-        int32_t passed = PassedUnits<Rule>(first, second, limit);
+        // Where both texts hold the same characters (in either case), a
+        // character that is no number character belongs to no number run, so
+        // the order from it on is the order from the start: restart at the
+        // last such character.
+        int32_t passed = PassedUnits<true>(first, second, limit);
         while (passed > 0 && IsNumberCharacter(Unit(first[passed - 1]))) --passed;
         if (passed > 0) --passed;
         return CompareNatural(first + passed, second + passed, count - passed);
@@ -264,7 +386,7 @@ int32_t CompareKnownLengths(const A* first, int32_t firstLength, const B* second
         constexpr bool kFoldCase = Rule == YTextCompareRule::kNoCase;
         int32_t at = 0;
         for (;;) {
-            at += PassedUnits<Rule>(first + at, second + at, limit - at);
+            at += PassedUnits<kFoldCase>(first + at, second + at, limit - at);
             if (at >= limit) break;
             // Units that differ, or the terminator: their folded codes decide.
             if (const int32_t order = CompareFolded<kFoldCase>(first + at, second + at, 1)) return order;

@@ -268,3 +268,80 @@ TEST(YTextCompareTests, KnownLengthFormsMatchTheZeroTerminatedForms) {
         if (HasFailure()) break;
     }
 }
+
+TEST(YTextCompareTests, KnownLengthFormsDecideAtEveryBlockBorder) {
+    // Runs of equal units passed a vector at a time, 16 and 64 units a step,
+    // with one pair of units changed at and around the borders of those
+    // steps; the second text is also the first in capitals, so that the
+    // case-insensitive pass runs there too. Every result must be that of the
+    // zero-terminated forms, which fold unit by unit.
+    struct Change {
+        char16_t first, second;
+    };
+    static constexpr Change kChanges[] = {
+        {u'q', u'r'},   {u'r', u'q'},   {u'Q', u'r'},     {u'q', u'R'}, {0xE9, u'e'},     {0xC9, u'e'},
+        {0, u'q'},      {u'q', 0},      {0, 0},           {u'5', u'7'}, {u'-', u'5'},     {u' ', u'q'},
+        {0x1EA4, u'a'}, {0x419, 0x439}, {0xFFFF, 0x0001}, {0x7F, 0x80}, {0x8000, 0x7FFF}, {u'@', u'`'}, {u'[', u'{'},
+    };
+    static constexpr int32_t kLengths[] = {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 80, 127, 128, 200};
+    static constexpr int32_t kPositions[] = {0,  1,  7,  8,  9,  15, 16, 17,  31,
+                                             32, 33, 47, 48, 63, 64, 65, 127, 128};
+    // Letters, and listing names whose numbers span the borders.
+    auto letters = [](int32_t i) { return char16_t(u'a' + i % 26); };
+    auto names = [](int32_t i) { return char16_t(u"Take 0042 - 7.1 Mix "[i % 20]); };
+    auto check = [](const std::u16string& first, const std::u16string& second, int32_t count) {
+        auto narrow = [](const std::u16string& units, std::string& bytes) {
+            for (char16_t c : units) {
+                if (c > 0xFF) return false;
+                bytes.push_back(char(c));
+            }
+            return true;
+        };
+        auto compare = [&](const auto* a, const auto* b) {
+            const int32_t aLength = int32_t(first.size()), bLength = int32_t(second.size());
+            EXPECT_EQ((CompareTextKnownLengths<YTextCompareRule::kNoCase>(a, aLength, b, bLength, count)),
+                      CompareTextNoCase(a, b, count));
+            EXPECT_EQ(
+                (CompareTextKnownLengths<YTextCompareRule::kIgnoreAccents>(a, aLength, b, bLength, count)),
+                CompareTextIgnoreAccents(a, b, count));
+            EXPECT_EQ((CompareTextKnownLengths<YTextCompareRule::kNatural>(a, aLength, b, bLength, count)),
+                      CompareTextNatural(a, b, count));
+        };
+        std::string firstBytes, secondBytes;
+        const bool firstNarrow = narrow(first, firstBytes), secondNarrow = narrow(second, secondBytes);
+        compare(first.c_str(), second.c_str());
+        if (firstNarrow) compare(firstBytes.c_str(), second.c_str());
+        if (secondNarrow) compare(first.c_str(), secondBytes.c_str());
+        if (firstNarrow && secondNarrow) compare(firstBytes.c_str(), secondBytes.c_str());
+    };
+    for (auto base : {+letters, +names})
+        for (bool capitals : {false, true})
+            for (int32_t length : kLengths)
+                for (int32_t position : kPositions) {
+                    if (position >= length) continue;
+                    for (const Change& change : kChanges)
+                        // A later difference too, to show where a terminator stops the comparison.
+                        for (bool laterDifference : {false, true}) {
+                            std::u16string first, second;
+                            for (int32_t i = 0; i < length; ++i) {
+                                first.push_back(base(i));
+                                const char16_t c = base(i);
+                                second.push_back(capitals && c >= u'a' && c <= u'z' ? char16_t(c - 32) : c);
+                            }
+                            first[size_t(position)] = change.first;
+                            second[size_t(position)] = change.second;
+                            if (laterDifference && position + 1 < length) second.back() = u'#';
+                            for (int32_t count : {kCompareWholeText, position, position + 1}) {
+                                check(first, second, count);
+                                if (::testing::Test::HasFailure()) {
+                                    ADD_FAILURE()
+                                        << "length " << length << ", unit " << position << " changed to "
+                                        << int(change.first) << " / " << int(change.second) << ", count "
+                                        << count << (capitals ? ", capitals" : "")
+                                        << (laterDifference ? ", later difference" : "");
+                                    return;
+                                }
+                            }
+                        }
+                }
+}
