@@ -1,5 +1,6 @@
 #include "dsp/kernels/VecCurve.h"
 
+#include <algorithm>
 #include <array>
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -10,7 +11,7 @@
 #include "testing/YKernelBuildScope.h"
 
 // Elements per second of the 48 curve-segment kernels in each build, at block
-// sizes 64, 256 and 4096, plus plain scalar loops of the float quadratic and
+// sizes 64, 256, 1024 and 4096, plus plain scalar loops of the float quadratic and
 // sine arrays for comparison.
 
 namespace VecCurveBenchDetail {
@@ -32,16 +33,27 @@ struct Records {
     CurveSineParams sine{1, 0, 0, 1, 0, 150};
 };
 
+// The positions come from a pool of random blocks, a new block each call, so
+// that branch predictors cannot learn one block's pattern over the repeated
+// calls and make a build that branches per element look fast; the pool holds
+// at least 16384 positions and four blocks, drawn anew for each size.
 template <typename T> struct Arrays {
-    explicit Arrays(int n) : in(n), out(n) {
-        std::mt19937 random(1);
+    explicit Arrays(int n)
+        : blocks(std::max(4, 16384 / std::max(n, 1))), pool(size_t(blocks) * size_t(n)), out(n) {
+        std::mt19937 random{uint32_t(n)};
         std::uniform_real_distribution<double> position(0.0, 1.0);
-        for (T& x : in) x = T(position(random));
+        for (T& x : pool) x = T(position(random));
     }
-    std::vector<T> in, out;
+    // The next block of positions.
+    const T* in() {
+        next = next + 1 == blocks ? 0 : next + 1;
+        return pool.data() + size_t(next) * out.size();
+    }
+    int blocks, next = 0;
+    std::vector<T> pool, out;
 };
 
-constexpr int kSizes[] = {64, 256, 4096};
+constexpr int kSizes[] = {64, 256, 1024, 4096};
 
 // Registers the builds of one kernel size by size, build after build, so that
 // one run measures the builds of a size back to back and their ratios do not
@@ -92,14 +104,13 @@ void Register(const char* kernel, const std::array<F, 3>& kernels, Call call,
         #name,                                                                                               \
         std::array{&YKernels::Sse2::name, &YKernels::Avx2::name, decltype(&YKernels::Sse2::name)(avx512)},   \
         [](auto f, const Records& r, Arrays<float>& a, int n) {                                              \
-            f(&r.record, a.out.data(), a.in.data(), n);                                                      \
+            f(&r.record, a.out.data(), a.in(), n);                                                           \
         } __VA_OPT__(, ) __VA_ARGS__);                                                                       \
-    Register<double>(#name "Double",                                                                         \
-                     std::array{&YKernels::Sse2::name##Double, &YKernels::Avx2::name##Double,                \
-                                decltype(&YKernels::Sse2::name##Double)(avx512Double)},                      \
-                     [](auto f, const Records& r, Arrays<double>& a, int n) {                                \
-                         f(&r.record, a.out.data(), a.in.data(), n);                                         \
-                     });
+    Register<double>(                                                                                        \
+        #name "Double",                                                                                      \
+        std::array{&YKernels::Sse2::name##Double, &YKernels::Avx2::name##Double,                             \
+                   decltype(&YKernels::Sse2::name##Double)(avx512Double)},                                   \
+        [](auto f, const Records& r, Arrays<double>& a, int n) { f(&r.record, a.out.data(), a.in(), n); });
 // A float array kernel may name a scalar reference to run after its builds.
 #define CURVE_BENCH_ARRAY(name, record, ...)                                                                 \
     CURVE_BENCH_ARRAY_BUILDS(name, record, &YKernels::Avx512::name, &YKernels::Avx512::name##Double,         \
@@ -130,10 +141,10 @@ template <void (*Loop)(const Records&, Arrays<float>&, int)> void ScalarReferenc
 }
 
 void QuadraticLoop(const Records& r, Arrays<float>& a, int n) {
-    ScalarQuadratic(r.quadratic, a.out.data(), a.in.data(), n);
+    ScalarQuadratic(r.quadratic, a.out.data(), a.in(), n);
 }
 void SineLoop(const Records& r, Arrays<float>& a, int n) {
-    ScalarSine(r.sine, a.out.data(), a.in.data(), n);
+    ScalarSine(r.sine, a.out.data(), a.in(), n);
 }
 
 int RegisterAll() {

@@ -10,7 +10,7 @@
 #include "testing/YKernelBuildScope.h"
 
 // Elements per second of the double array kernels, the resampling read and
-// the spectral tilt in each build, at block sizes 64, 256 and 4096, plus a
+// the spectral tilt in each build, at block sizes 64, 256, 1024 and 4096, plus a
 // plain scalar loop of VecScaleOffsetDouble for comparison.
 
 namespace VecDoubleBenchDetail {
@@ -38,7 +38,7 @@ struct Arrays {
     std::vector<float> samples, bins, binsOut;
 };
 
-constexpr int kSizes[] = {64, 256, 4096};
+constexpr int kSizes[] = {64, 256, 1024, 4096};
 
 // Registers the builds of one kernel size by size, build after build, so that
 // one run measures the builds of a size back to back and their ratios do not

@@ -11,7 +11,7 @@
 #include "testing/YKernelBuildScope.h"
 
 // Elements per second of every float array kernel up to VecFromMidSide in
-// each build, at block sizes 64, 256 and 4096, plus a plain scalar loop of
+// each build, at block sizes 64, 256, 1024 and 4096, plus a plain scalar loop of
 // VecMultiplyAdd for comparison.
 
 namespace VecFloatArrayBenchDetail {
@@ -40,7 +40,7 @@ struct Arrays {
     const float* channels[3];
 };
 
-constexpr int kSizes[] = {64, 256, 4096};
+constexpr int kSizes[] = {64, 256, 1024, 4096};
 
 // Runs call(kernel, arrays, n) in a loop inside the kernel's build b.
 template <typename F, typename Call> void Run(benchmark::State& state, int b, F kernel, Call call) {
