@@ -224,6 +224,37 @@ template <typename W = VF, typename Body> inline void Run(int n, Body body) {
     for (; i < n; ++i) body(float{}, i);
 }
 
+// The loop of a light kernel, whose short arrays take little more time than
+// the call: Body::Apply(T{}, i, args...) for every group of elements, as Run
+// calls its body. A function of the AVX2 build that writes a 256-bit
+// register clears the upper halves before it returns (vzeroupper, so that
+// the SSE code of its caller runs without penalty on every processor); on
+// Zen that costs more than the 256-bit vectors gain on arrays shorter than
+// kNarrowBelow. Those run here in 128-bit vectors only, so the kernel itself
+// needs no vzeroupper; longer ones jump to a function with the 256-bit loop.
+// The other builds run Run.
+#if YKERNEL_BUILD_Avx2
+constexpr int kNarrowBelow = 512;
+
+template <typename Body, typename... Args> __attribute__((noinline)) void WideLoop(int n, Args... args) {
+    Run(n, [=](auto z, int i) { Body::Apply(z, i, args...); });
+}
+#endif
+
+template <typename Body, typename... Args> inline void RunLight(int n, Args... args) {
+#if YKERNEL_BUILD_Avx2
+    if (n >= kNarrowBelow) return WideLoop<Body>(n, args...);
+    int i = 0;
+#pragma GCC unroll 4
+    for (; i <= n - 4; i += 4) Body::Apply(VF4{}, i, args...);
+    // At most three elements: a loop with a known bound, so that the
+    // vectorizer does not widen it to 256 bits.
+    for (int k = 0; k < 3 && i < n; ++k, ++i) Body::Apply(float{}, i, args...);
+#else
+    Run(n, [=](auto z, int i) { Body::Apply(z, i, args...); });
+#endif
+}
+
 // start + m x step, the way every ramp stage computes its first value.
 inline double RampAt(double start, double step, int m) {
     return FmaDouble(double(m), step, start);
@@ -471,11 +502,14 @@ void VecSubtractFromScalar(float* d, const float* s, int n, float c) {
     });
 }
 
-void VecClamp(float* d, const float* s, int n, float lo, float hi) {
-    Run(n, [=](auto z, int i) {
-        using T = decltype(z);
+struct Clamp {
+    template <typename T> static void Apply(T, int i, float* d, const float* s, float lo, float hi) {
         Store(d + i, Max(Min(Load<T>(s + i), Splat<T>(hi)), Splat<T>(lo)));
-    });
+    }
+};
+
+void VecClamp(float* d, const float* s, int n, float lo, float hi) {
+    RunLight<Clamp>(n, d, s, lo, hi);
 }
 
 void VecSplitPairs(float* d1, float* d2, const float* s, int n) {
@@ -550,13 +584,16 @@ void VecScaleOffset(float* d, const float* s, int n, float k, float c) {
     });
 }
 
-void VecScaleToTwo(float* d1, float* d2, const float* s, int n, float k) {
-    Run(n, [=](auto z, int i) {
-        using T = decltype(z);
+struct ScaleToTwo {
+    template <typename T> static void Apply(T, int i, float* d1, float* d2, const float* s, float k) {
         const T p = Load<T>(s + i) * Splat<T>(k);
         Store(d2 + i, p);
         Store(d1 + i, p);
-    });
+    }
+};
+
+void VecScaleToTwo(float* d1, float* d2, const float* s, int n, float k) {
+    RunLight<ScaleToTwo>(n, d1, d2, s, k);
 }
 
 void VecMultiplyAddToTwo(float* d1, float* d2, const float* s, int n, float k) {
@@ -673,12 +710,15 @@ void VecMultiplyConjugate(float* d, const float* a, const float* b, int n) {
     });
 }
 
-void VecPow4(float* d, const float* s, int n) {
-    Run(n, [=](auto z, int i) {
-        const auto x = Load<decltype(z)>(s + i);
-        const auto q = x * x;
+struct Pow4 {
+    template <typename T> static void Apply(T, int i, float* d, const float* s) {
+        const T x = Load<T>(s + i), q = x * x;
         Store(d + i, q * q);
-    });
+    }
+};
+
+void VecPow4(float* d, const float* s, int n) {
+    RunLight<Pow4>(n, d, s);
 }
 
 void VecSumSquaresChannels(float* d, const float* const* ch, int channelCount, int n) {

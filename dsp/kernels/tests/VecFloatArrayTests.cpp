@@ -16,8 +16,9 @@ namespace VecFloatArrayTestsDetail {
 using YKernels::Build;
 
 // Counts that hit every stage of every build: none, single elements only,
-// one narrow vector, whole vectors plus remainders.
-constexpr int counts[] = {0, -5, 1, 3, 4, 5, 8, 12, 17, 31, 64, 67, 100};
+// one narrow vector, whole vectors plus remainders, and both sides of the
+// length from which the light kernels of the AVX2 build use 256-bit vectors.
+constexpr int counts[] = {0, -5, 1, 3, 4, 5, 8, 12, 17, 31, 64, 67, 100, 511, 512, 519};
 
 // The three builds of one kernel, in the order of kKernelBuilds.
 #define FLOAT_ARRAY_BUILDS(name)                                                                             \
