@@ -18,6 +18,7 @@
 #include "plugin/core/YPluginOptions.h"
 #include "plugin/core/YPluginStateHooks.h"
 #include "plugin/core/YPluginStateStore.h"
+#include "plugin/core/YPluginVoiceHooks.h"
 #include "plugin/parameters/YParameterKinds.h"
 
 // The plug-in object from which every effect module, every band and the
@@ -37,7 +38,8 @@ class YAudioPlugin : public YAudioPluginBase,
                      public YPluginStateHooks,
                      public YBlockRoadHooks,
                      public YBlockStageHooks,
-                     public YPluginMemberHooks {
+                     public YPluginMemberHooks,
+                     public YPluginVoiceHooks {
 public:
     // The options record: what kind of plug-in this is. YPluginOptions names
     // the bits of each byte.

@@ -212,4 +212,5 @@ protected:
 private:
     // The ramps read the processing configuration and the sleep tracker.
     friend class YPluginRamps;
+    friend class YPluginVoiceHooks;
 };

@@ -70,3 +70,12 @@ void YPluginTransport::Update(const YTransportInfo& host, double sampleRate) noe
     own.flags = flags;
     previousPosition = own.position;
 }
+
+void YPluginTransport::TakeOver(const YTransportInfo& owner) noexcept {
+    info.tempo = std::isfinite(owner.tempo) && owner.tempo > 0 ? owner.tempo : 120.0;
+    info.position = owner.position;
+    info.barStart = owner.barStart;
+    info.samplePosition = owner.samplePosition;
+    info.numerator = owner.numerator;
+    info.denominator = owner.denominator;
+}

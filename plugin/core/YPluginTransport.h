@@ -24,6 +24,9 @@ public:
     // Takes the host's transport and fills what it did not give from the
     // last block (the free-running transport); marks jumps and changes.
     void Update(const YTransportInfo& host, double sampleRate) noexcept;
+    // A module about to play a voice takes its owner's time: the tempo (120
+    // when unknown), the positions and the time signature.
+    void TakeOver(const YTransportInfo& owner) noexcept;
 
     int32_t GetLastBlockLength() const noexcept { return lastBlockLength; }
     void SetLastBlockLength(int32_t samples) noexcept { lastBlockLength = samples; }
