@@ -107,6 +107,39 @@ public:
     // number, or silence. Audio thread; never allocates.
     void ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t sampleCount) override;
 
+    // --- Voices and note tables (YAudioPluginModular_Voices.cpp) ---
+    // A voice state: the composite of one part per processing state, and
+    // the bus buffers a voice may own.
+    class VoiceState;
+    // Whether processing state index's processor takes a voice started by
+    // event: its MIDI channel, note range, sustain selection and velocity
+    // range, and its module not bypassed.
+    bool ProcessorAcceptsEvent(int32_t index, const YNoteEvent& event) const noexcept;
+    // Each of these first tries this plug-in's processing lock shared (the
+    // plan cannot change meanwhile) and then each module's locks (a busy
+    // module is left out); ProcessVoice runs under the locks its caller
+    // holds (RunVoice). Audio thread; never allocates.
+    size_t CreateVoiceState(void* buffer) noexcept override;
+    bool StartVoice(const YNoteEvent& event, YVoiceState* state) noexcept override;
+    void VoiceEvent1(const YNoteEvent& event, YVoiceState* state) noexcept override;
+    void VoiceEvent2(const YNoteEvent& event, YVoiceState* state) noexcept override;
+    void VoiceEvent3(const YNoteEvent& event, YVoiceState* state) noexcept override;
+    void VoiceEvent4(const YNoteEvent& event, YVoiceState* state) noexcept override;
+    int32_t UpdateBlockState(int32_t value) noexcept override;
+    int32_t ProcessVoice(int32_t voice, YVoiceState* state, float* const* inputs, float* const* outputs,
+                         int32_t sampleCount, bool ownBuffers) noexcept override;
+    // Passes value to UpdateBlockState of every processing state's module,
+    // in plan order, each under its locks; a busy module is skipped.
+    int32_t ForwardToModules(int32_t value) noexcept;
+    // Stand-in: the owner's MIDI part keeps the sustain pedal once it
+    // exists; until then its input sets it here. Any thread.
+    void SetSustainPedal(bool down) noexcept { sustainPedal.store(down, std::memory_order_relaxed); }
+    bool IsSustainPedalDown() const noexcept { return sustainPedal.load(std::memory_order_relaxed); }
+    // The velocity (0..1) and clock time (ms) of note's last note-on that a
+    // processor's triggers saw. Audio thread.
+    float GetNoteVelocity(int32_t note) const noexcept { return noteVelocity[size_t(note & 0x7F)]; }
+    uint32_t GetNoteTime(int32_t note) const noexcept { return noteTime[size_t(note & 0x7F)]; }
+
 protected:
     // Owned by the member list; in-grid pointers only.
     std::vector<std::vector<Processor*>> grid;
@@ -138,6 +171,13 @@ private:
     // bus count x channel stride elements.
     std::vector<BusChannel> busBuffers;
     std::vector<uint8_t> outputBuses;
+
+    // Voices and note tables.
+    template <typename Call> void ForwardVoiceEvent(YVoiceState* state, Call call) noexcept;
+    bool IsCurrent(const YVoiceState* state) const noexcept;
+    std::atomic<bool> sustainPedal{false};
+    float noteVelocity[128] = {};
+    uint32_t noteTime[128] = {};
 };
 
 // One module at one cell of the grid, with its routing masks and bus lists,
@@ -195,8 +235,9 @@ public:
     YIntValueParameter& GetBankSelector() noexcept { return bank; }
     const YIntValueParameter& GetBankSelector() const noexcept { return bank; }
 
-    // Stand-in: the note, controller and pedal triggers come with the voices;
-    // until then every event reaches the module.
+    // The trigger hooks its module's MIDI part asks: the probability draw
+    // and the note-on and turned note-off triggers for notes, the trigger
+    // controller and the sustain pedal turned into note 60. Audio thread.
     bool FilterNote(int32_t channel, int32_t note, double velocity, bool on) noexcept override;
     bool FilterController(int32_t channel, int32_t controller, double value) noexcept override;
     bool FilterSustain(int32_t channel, bool down) noexcept override;
@@ -254,6 +295,11 @@ public:
     bool planVisited = false;
 
 private:
+    // The last state of the trigger controller and of the sustain pedal
+    // that the triggers saw (both start up).
+    bool controllerDown = false;
+    bool sustainDown = false;
+
     // The posted changes of "Enabled" and "Bank" (UI tick).
     void OnEnabledChanged(YParameterEventRecord* record);
     void OnBankChanged(YParameterEventRecord* record);
@@ -270,4 +316,20 @@ private:
     int32_t currentBank = 0;
     YIntValueParameter bank;
     std::vector<std::unique_ptr<YXMLItem>> banks;
+};
+
+// The voice state of a modular plug-in: one part per processing state of
+// the plan it was built for, and the bus buffers the voice may own.
+// Threads: the thread that plays the voice.
+class YAudioPluginModular::VoiceState : public YCompositeVoiceState {
+public:
+    using YCompositeVoiceState::YCompositeVoiceState;
+
+    // Stand-in: a voice's own bus buffers serve the plan's unmapped inputs
+    // and outputs, which come with the processing of the grid; until then a
+    // voice with own buffers runs on the plug-in's, and this stays empty.
+    std::unique_ptr<std::vector<BusChannel>> ownBuffers;
+
+private:
+    friend class YAudioPluginModular;
 };

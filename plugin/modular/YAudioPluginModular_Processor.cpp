@@ -167,17 +167,3 @@ void YAudioPluginModular::Processor::UpdateRouting(int32_t column) {
     }
     YAudioPluginModularProcessorDetail::SetModuleBuses(*plugin, -1, outputs);
 }
-
-// --- Triggers (audio thread) ---
-
-bool YAudioPluginModular::Processor::FilterNote(int32_t, int32_t, double, bool) noexcept {
-    return true;
-}
-
-bool YAudioPluginModular::Processor::FilterController(int32_t, int32_t, double) noexcept {
-    return true;
-}
-
-bool YAudioPluginModular::Processor::FilterSustain(int32_t, bool) noexcept {
-    return true;
-}

@@ -1,6 +1,6 @@
 // The modular plug-in across threads: the UI thread creates, replaces and
 // enables processors and switches their banks while the audio thread runs
-// blocks, and a rebuild that must not wait gives up while another thread
+// blocks and starts and plays voices, and a rebuild that must not wait gives up while another thread
 // holds the processing lock. Meant to run under ThreadSanitizer (label
 // "threads").
 
@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "plugin/modular/tests/YModularTestPlugins.h"
+#include "plugin/modular/tests/YModularVoiceModules.h"
 
 namespace YModularThreadTestsDetail {
 
@@ -57,9 +58,20 @@ TEST(YModularThreadTests, GridEditsRaceFreeWithProcessing) {
     std::atomic<int32_t> blocks{0};
     std::thread audio([&] {
         while (!uiRunning.load()) std::this_thread::yield();
+        YModularVoiceModules::VoiceBuffer voice(8192);
+        YModularVoiceModules::VoiceIO io(*modular, 128, 0.25f);
         for (int32_t block = 0; block < 1500; ++block) {
             host.Process(1 + block % 128);
             blocks.fetch_add(1);
+            // A voice started between blocks; its plan may go stale at once.
+            if (modular->CreateVoiceState(nullptr) > 8192) continue;
+            modular->CreateVoiceState(voice.Data());
+            auto* state = static_cast<YVoiceState*>(voice.Data());
+            modular->StartVoice(YNoteEvent{0, block % 128, 0.5}, state);
+            modular->UpdateBlockState(block);
+            YPluginVoiceHooks::RunVoice(*modular, 0, state, io.inputs.data(), io.outputs.data(),
+                                        1 + block % 128, false);
+            state->~YVoiceState();
         }
         done.store(true);
     });
@@ -67,7 +79,9 @@ TEST(YModularThreadTests, GridEditsRaceFreeWithProcessing) {
     int32_t edits = 0;
     uiRunning.store(true);
     while (!done.load()) {
-        const YModuleFactoryRecord& kind = edits % 3 == 0 ? TestKinds().dual : TestKinds().single;
+        const YModuleFactoryRecord& kind = edits % 3 == 0   ? TestKinds().dual
+                                           : edits % 3 == 1 ? YModularVoiceModules::VoiceKind()
+                                                            : TestKinds().single;
         Processor& p = modular->Place(edits % 6, edits % 4, kind, true);
         p.SetBankCount(3);
         p.SyncBanks(true);

@@ -10,6 +10,7 @@
 
 #include "plugin/core/tests/realtime/YAllocationCounter.h"
 #include "plugin/modular/tests/YModularTestPlugins.h"
+#include "plugin/modular/tests/YModularVoiceModules.h"
 
 namespace YModularRealtimeTestsDetail {
 
@@ -74,4 +75,57 @@ TEST(YModularRealtimeTests, ModularBlocksNeverAllocateOrWait) {
     YPendingEventQueue::Global().ExecuteAll();
     EXPECT_EQ(modular->GetProcessorCount(), 1);
     EXPECT_EQ(automated.GetCurrentBank(), 2);
+}
+
+TEST(YModularRealtimeTests, VoicesAndTriggersNeverAllocateOrWait) {
+    using YModularVoiceModules::VoiceBuffer;
+    YTestHostAdapter host;
+    auto* modular = new Modular;
+    ASSERT_TRUE(host.Start(modular, 48000, 2, 2, kModularMaxBlock));
+    YAudioPluginModular::Processor& played = modular->Place(0, 0, YModularVoiceModules::VoiceKind(), true);
+    modular->Place(1, 0, YModularVoiceModules::VoiceKind(), true).mute = true;
+    modular->Place(0, 1, TestKinds().single, true);
+    YModularVoiceModules::ModuleOf(played).stateSize = 64;
+    played.triggerNoteOff = true;
+    played.triggerProbability = 0.5;
+    played.triggerCCOn = true;
+    played.triggerSustainOn = true;
+    const size_t size = modular->CreateVoiceState(nullptr);
+    VoiceBuffer buffer(size);
+    YModularVoiceModules::VoiceIO io(*modular, kModularMaxBlock, 0.5f);
+
+    const std::vector<int32_t> sizes = ModularBlockSizes();
+    int64_t allocations = -1;
+    uint64_t waits = 1;
+    int32_t stale = 0;
+    std::thread audio([&] {
+        host.Process(64);
+        Watch watch;
+        for (int32_t n : sizes) {
+            auto* state = static_cast<YVoiceState*>(buffer.Data());
+            modular->CreateVoiceState(buffer.Data());
+            const YNoteEvent note{0, n % 128, 0.75};
+            modular->StartVoice(note, state);
+            modular->VoiceEvent1(note, state);
+            modular->VoiceEvent2(note, state);
+            modular->VoiceEvent3(note, state);
+            modular->VoiceEvent4(note, state);
+            modular->UpdateBlockState(n);
+            if (YPluginVoiceHooks::RunVoice(*modular, 0, state, io.inputs.data(), io.outputs.data(), n,
+                                            n % 2 == 0) == 3)
+                ++stale;
+            state->~YVoiceState();
+            played.FilterNote(0, n % 128, 0.5, true);
+            played.FilterNote(0, n % 128, 0.0, false);
+            played.FilterController(0, 66, double(n % 2));
+            played.FilterSustain(0, n % 2 == 0);
+            host.Process(n);
+        }
+        allocations = watch.Allocations();
+        waits = watch.Waits();
+    });
+    audio.join();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(waits, 0u);
+    EXPECT_EQ(stale, 0);
 }
