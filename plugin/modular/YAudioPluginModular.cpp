@@ -179,39 +179,11 @@ bool YAudioPluginModular::TryRebuildRouting() {
     return true;
 }
 
-void YAudioPluginModular::RebuildPlan(bool setupModules) {
-    // Stand-in: the plan's buffers, maps, alignment, output copies and
-    // latency come with the plan rebuild; until then the plan is the list of
-    // processors that take part, in level order, with their routing derived.
-    std::vector<std::unique_ptr<ProcessingState>> next;
-    for (auto& entry : fx) static_cast<Processor&>(*entry).planPlaced = false;
-    for (int32_t level = 0; level < levelCount; ++level) {
-        for (int32_t bus = 0; bus < int32_t(grid.size()); ++bus) {
-            Processor* p = GetCell(bus, level);
-            if (!p || !p->IsActive()) continue;
-            p->UpdateRouting(bus);
-            p->planIndex = int32_t(next.size());
-            p->planPlaced = true;
-            auto state = std::make_unique<ProcessingState>();
-            state->processor = p;
-            next.push_back(std::move(state));
-        }
-    }
-    states.swap(next);
-    passThroughFlags.assign(size_t(busCount), 0);
-    outputCopies.clear();
-    totalLatency = 0;
-    latencyPresent = false;
-    planCounter.fetch_add(1);
-    if (!setupModules) return;
-    for (const auto& state : states) state->processor->Setup();
-    Setup();
-}
-
 void YAudioPluginModular::ReleasePlan() noexcept {
     states.clear();
     outputCopies.clear();
     passThroughFlags.clear();
+    outputDirect.clear();
     for (auto& column : grid) std::fill(column.begin(), column.end(), nullptr);
 }
 
@@ -255,6 +227,9 @@ void YAudioPluginModular::Setup_Locked() {
             }
         }
     }
+    // The outputs' scratch block and the silence for inputs the plug-in lacks.
+    scratch.assign(samples, 0.0f);
+    silence.assign(samples, 0.0f);
     if (YFeedbackChannels* feedback = Context().feedback.get()) {
         for (int32_t i = 0; i < YFeedbackChannels::kChannelCount; ++i) {
             (*feedback)[i].writtenLength = 0;
@@ -266,23 +241,4 @@ void YAudioPluginModular::Setup_Locked() {
 
 void YAudioPluginModular::ProcessUpdate() {
     GuardBorder("YAudioPluginModular::ProcessUpdate", [&] { YAudioPlugin::ProcessUpdate(); });
-}
-
-void YAudioPluginModular::ProcessBasicPlugin(float* const* inputs, float* const* outputs,
-                                             int32_t sampleCount) {
-    const YProcessingConfiguration& c = configuration;
-    const int32_t stride = c.channelStride;
-    const int32_t channels = std::min(c.processingChannelCount, stride);
-    for (int32_t bus = 0; bus < c.outputBusCount; ++bus) {
-        for (int32_t ch = 0; ch < channels; ++ch) {
-            float* out = outputs[bus * stride + ch];
-            if (!out) continue;
-            const float* in = inputs && bus < c.inputBusCount ? inputs[bus * stride + ch] : nullptr;
-            if (in == out) continue;
-            if (in)
-                std::copy(in, in + sampleCount, out);
-            else
-                std::fill(out, out + sampleCount, 0.0f);
-        }
-    }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/YString.h"
+#include "dsp/YDelayLineStandIn.h"
 #include "plugin/core/YProcessorTriggers.h"
 #include "plugin/modular/YAudioPluginWithFX.h"
 #include "plugin/modular/YModuleCatalogue.h"
@@ -29,11 +30,52 @@ public:
 
     class Processor;
 
-    // Stand-in: what a block reads for one scheduled processor, in execution
-    // order; only the processor until the plan rebuild fills in buffers, maps
-    // and alignment.
+    // The delay that lines the buses up after a level whose modules differ in
+    // latency: per bus its delay, the plug-in input that feeds it (-1 when a
+    // processor does) and its channel buffers, with one delay line per bus
+    // and channel. Built and its lines sized by the plan rebuild; run on the
+    // audio thread after the last processor of the level.
+    struct LevelAlignment {
+        struct Bus {
+            int32_t delay = 0;
+            int32_t firstChannel = 0;
+            int32_t phase = 0;
+            int32_t input = -1;
+        };
+        // bus count entries; channels and lines hold bus count x channelCount.
+        std::vector<Bus> buses;
+        std::vector<float*> channels;
+        std::vector<YDelayLineStandIn> lines;
+        int32_t channelCount = 0;
+    };
+
+    // What a block reads for one scheduled processor, in execution order.
+    // Per module input (and output), channel stride entries: the channel
+    // buffer (a bus buffer) and the host channel it maps to instead (-1 for
+    // none); per input (and output) the bus's first channel and phase.
     struct ProcessingState {
         Processor* processor = nullptr;
+        std::vector<float*> inputs;
+        std::vector<int32_t> inputMap;
+        std::vector<int32_t> inputFirstChannel;
+        std::vector<int32_t> inputPhase;
+        std::vector<float*> outputs;
+        std::vector<int32_t> outputMap;
+        std::vector<int32_t> outputFirstChannel;
+        std::vector<int32_t> outputPhase;
+        std::unique_ptr<LevelAlignment> alignment;
+    };
+
+    // One block as every processor of the plan sees it. Audio thread.
+    struct BlockContext {
+        float* const* inputs = nullptr;
+        float* const* outputs = nullptr;
+        int32_t sampleCount = 0;
+        int32_t channelCount = 0;
+        int32_t stride = 0;
+        int32_t inputBusCount = 0;
+        // One block of the largest size, shared by the outputs of a call.
+        float* scratch = nullptr;
     };
 
     // A bus buffer added into a plug-in output after all processors.
@@ -102,9 +144,9 @@ public:
     // The plug-in core's update inside a border that drops every exception.
     void ProcessUpdate() override;
     int32_t GetProcessingLatency() override { return totalLatency; }
-    // Stand-in: the plan's processing comes with the processing of the
-    // grid; until then each output bus carries the input bus of the same
-    // number, or silence. Audio thread; never allocates.
+    // Runs the plan over the host's channels: the processors in plan order,
+    // then the output copies and the pass-through. Audio thread; never
+    // allocates and never waits.
     void ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t sampleCount) override;
 
     // --- Voices and note tables (YAudioPluginModular_Voices.cpp) ---
@@ -152,6 +194,15 @@ private:
     // bus by bus, its routing updated; with setupModules every planned module
     // is set up again and then the plug-in itself. Locks held.
     void RebuildPlan(bool setupModules);
+    // One rebuild of the plan; RebuildPlan runs it, again when asked to
+    // during the run. Locks held.
+    void BuildPlan(bool setupModules);
+    // The alignment of a level after its last processor. Audio thread.
+    void RunAlignment(LevelAlignment& alignment, const BlockContext& context) noexcept;
+    // Sends module output 0 of a processor into its feedback channel: the
+    // first send of a block starts the channel, later ones add. Audio thread.
+    void SendFeedback(Processor& processor, const float* const* channels,
+                      const BlockContext& context) noexcept;
     // Empties the plan and every cell.
     void ReleasePlan() noexcept;
     // Takes entry's processor out of the grid and the member list and deletes it.
@@ -178,6 +229,21 @@ private:
     std::atomic<bool> sustainPedal{false};
     float noteVelocity[128] = {};
     uint32_t noteTime[128] = {};
+    // The processing plan's own state.
+    // Per host output bus: a producer writes it directly or the input is
+    // copied into it before the processors; every other output is cleared
+    // before the copies add into it.
+    std::vector<uint8_t> outputDirect;
+    // A rebuild runs; one asked for meanwhile (1, or 2 with the modules'
+    // set-up) runs when it ends.
+    std::atomic<int32_t> planBusy{0};
+    std::atomic<int32_t> planRequested{0};
+    // Sized at set-up: the outputs' scratch block and a silent block for
+    // inputs fed by a plug-in input that the plug-in lacks.
+    std::vector<float> scratch;
+    std::vector<float> silence;
+    // The feedback channels a block has sent into (bit per channel).
+    uint32_t feedbackStarted = 0;
 };
 
 // One module at one cell of the grid, with its routing masks and bus lists,
@@ -293,6 +359,15 @@ public:
     int32_t planIndex = 0;
     bool planPlaced = false;
     bool planVisited = false;
+    // Set by the plan rebuild: the module inputs and outputs in use and the
+    // module latency the plan aligns.
+    int32_t planInputCount = 0;
+    int32_t planOutputCount = 0;
+    int32_t processingLatency = 0;
+
+    // Runs the module over one processing state. Audio thread; drops every
+    // exception at its border and never allocates.
+    void Process(ProcessingState& state, const BlockContext& context) noexcept;
 
 private:
     // The last state of the trigger controller and of the sustain pedal

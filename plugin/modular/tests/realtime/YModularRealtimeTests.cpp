@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -37,7 +38,11 @@ TEST(YModularRealtimeTests, ModularBlocksNeverAllocateOrWait) {
     ASSERT_TRUE(host.Start(modular, 48000, 2, 2, kModularMaxBlock));
     YAudioPluginModular::Processor& automated = modular->Place(0, 0, TestKinds().single, true);
     modular->Place(1, 0, TestKinds().dual, true).enabled.SetOn(false);
-    modular->Place(0, 1, TestKinds().variable, true).plugin->GetBuiltIns().bypass.SetOn(true);
+    YAudioPluginModular::Processor& bypassed = modular->Place(0, 1, TestKinds().variable, true);
+    bypassed.plugin->GetBuiltIns().bypass.SetOn(true);
+    // The variable-input module reads bus 0; the plan skips a module without input.
+    bypassed.maskIn = 1;
+    for (int32_t bus = 1; bus < modular->GetBusCount(); ++bus) modular->SetOutputBus(bus, false);
     modular->RebuildRouting();
     modular->RebuildParameterList(true);
     ASSERT_EQ(modular->GetProcessorCount(), 2);
@@ -128,4 +133,53 @@ TEST(YModularRealtimeTests, VoicesAndTriggersNeverAllocateOrWait) {
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(waits, 0u);
     EXPECT_EQ(stale, 0);
+}
+
+// A planned grid: a level with a 64-sample module (so the plan aligns the
+// level), two processors sending into one feedback channel, a muted one, a
+// passing-through two-input module and a twice-oversampled one; first with
+// the outputs taken from the buses, then with the pass-through option on.
+TEST(YModularRealtimeTests, PlannedGridBlocksNeverAllocateOrWait) {
+    using Processor = YAudioPluginModular::Processor;
+    YTestHostAdapter host;
+    auto* modular = new Modular;
+    ASSERT_TRUE(host.Start(modular, 48000, 2, 2, kModularMaxBlock));
+    const auto& kinds = TestKinds();
+    Processor& late = modular->Place(0, 0, kinds.single);
+    modular->ModuleOf(late).SetLatency(64);
+    Processor& sender = modular->Place(1, 0, kinds.single);
+    sender.feedbackChannel = 3;
+    modular->Place(2, 0, kinds.single).mute = true;
+    Processor& passing = modular->Place(0, 1, kinds.dual);
+    passing.inputIndex[1] = 1;
+    modular->ModuleOf(passing).SetMode(YModuleStandIn::Mode::kPassThrough);
+    modular->Place(1, 1, kinds.single).plugin->GetBuiltIns().SetOversamplingFactor(2);
+    Processor& second = modular->Place(2, 1, kinds.single);
+    second.feedbackChannel = 3;
+    modular->RebuildRouting();
+    ASSERT_EQ(modular->GetProcessorCount(), 6);
+    EXPECT_GE(modular->GetTotalLatency(), 64);
+
+    const std::vector<int32_t> sizes = ModularBlockSizes();
+    for (bool passThrough : {false, true}) {
+        SCOPED_TRACE(passThrough);
+        modular->passThrough = passThrough;
+        modular->RebuildRouting();
+        int64_t allocations = -1;
+        uint64_t waits = 1;
+        std::thread audio([&] {
+            for (int32_t c = 0; c < 2; ++c) std::fill(host.Input(c).begin(), host.Input(c).end(), 0.5f);
+            Watch watch;
+            for (int32_t pass = 0; pass < 2; ++pass)
+                for (int32_t n : sizes) host.Process(n);
+            allocations = watch.Allocations();
+            waits = watch.Waits();
+        });
+        audio.join();
+        EXPECT_EQ(allocations, 0);
+        EXPECT_EQ(waits, 0u);
+        EXPECT_GT(host.Output(0)[4095], 0.4f) << "the grid's blocks were processed";
+        EXPECT_EQ(modular->Context().feedback->operator[](3).writtenLength, 4096);
+    }
+    YPendingEventQueue::Global().ExecuteAll();
 }
