@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "core/YException.h"
@@ -34,11 +36,45 @@ bool ChannelRange(const float* const* channels, int32_t sampleCount, int32_t cha
     return seen;
 }
 
-// The largest magnitude over the channels that are present; 0 without samples.
+// The largest magnitude over the channels that are present; 0 without
+// samples; NaN samples are passed over. Every block of every meter runs it,
+// so it compares the magnitudes' bit patterns (ordered as the magnitudes
+// are, and vectorised by the compiler) and only a block holding a NaN takes
+// the sample-by-sample path.
 double BlockPeak(const float* const* channels, int32_t sampleCount, int32_t channelCount) noexcept {
-    float low = 0, high = 0;
-    if (!ChannelRange(channels, sampleCount, channelCount, low, high)) return 0;
-    return std::max(std::fabs(double(low)), std::fabs(double(high)));
+    if (!channels || sampleCount <= 0) return 0;
+    constexpr uint32_t kMagnitude = 0x7fffffffu;
+    constexpr uint32_t kInfinity = 0x7f800000u;
+    uint32_t lanes[8] = {};
+    for (int32_t c = 0; c < channelCount; ++c) {
+        const float* x = channels[c];
+        if (!x) continue;
+        int32_t i = 0;
+        for (; i + 8 <= sampleCount; i += 8) {
+            for (int32_t k = 0; k < 8; ++k) {
+                uint32_t bits;
+                std::memcpy(&bits, x + i + k, sizeof(bits));
+                lanes[k] = std::max(lanes[k], bits & kMagnitude);
+            }
+        }
+        for (; i < sampleCount; ++i) {
+            uint32_t bits;
+            std::memcpy(&bits, x + i, sizeof(bits));
+            lanes[0] = std::max(lanes[0], bits & kMagnitude);
+        }
+    }
+    uint32_t largest = *std::max_element(lanes, lanes + 8);
+    if (largest > kInfinity) {
+        float peak = 0;
+        for (int32_t c = 0; c < channelCount; ++c)
+            if (const float* x = channels[c])
+                for (int32_t i = 0; i < sampleCount; ++i)
+                    if (std::fabs(x[i]) > peak) peak = std::fabs(x[i]);
+        return double(peak);
+    }
+    float peak;
+    std::memcpy(&peak, &largest, sizeof(peak));
+    return double(peak);
 }
 
 void SetupMeter(YRangedParameter& meter, const char* name) {

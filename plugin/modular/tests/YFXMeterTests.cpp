@@ -94,6 +94,25 @@ TEST(YFXMeterTests, PeaksRaiseTheMetersAtOnce) {
     }
 }
 
+// A single peak sample wherever it falls in the block: the block peak
+// works in groups of eight with a remainder.
+TEST(YFXMeterTests, TheBlockPeakFindsASingleSampleAnywhere) {
+    struct Case {
+        int32_t length, position;
+    };
+    for (const Case& c :
+         {Case{kBlock, 0}, Case{kBlock, 7}, Case{kBlock - 3, 13}, Case{kBlock - 3, kBlock - 4}}) {
+        Rig rig;
+        rig.Quiet();
+        for (int32_t ch = 0; ch < 2; ++ch) {
+            std::fill(rig.host.Input(ch).begin(), rig.host.Input(ch).end(), 0.01f);
+            rig.host.Input(ch)[size_t(c.position)] = ch == 1 ? -0.25f : 0.1f;
+        }
+        rig.host.Process(c.length);
+        EXPECT_NEAR(rig.Entry().meterIn.GetValue(), 0.5, 1e-4) << c.length << "," << c.position;
+    }
+}
+
 TEST(YFXMeterTests, SilenceLetsTheMetersFallAtTheMembersRate) {
     Rig rig;
     rig.member->gain.SetCurrentValue(0.0);
