@@ -17,8 +17,8 @@ namespace ModularBenchDetail {
 enum class Layout { kSerial, kParallel };
 
 struct Grid {
-    Grid(int32_t block, Layout layout) : modular(new YAudioPluginModular) {
-        modular->SetFxOption(YAudioPluginWithFX::FxOptions::kMetersOn, true);
+    Grid(int32_t block, Layout layout, bool meters = true) : modular(new YAudioPluginModular) {
+        modular->SetFxOption(YAudioPluginWithFX::FxOptions::kMetersOn, meters);
         adapter.Start(modular, 48000.0, 2, 2, block);
         const YModuleFactoryRecord& utility =
             *modular->GetCatalogue().FindFactoryRecord(YString::ConstructAnsi("Utility"));
@@ -57,9 +57,9 @@ void Report(benchmark::State& state, int32_t block) {
         double(state.iterations()) * block * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void Modular(benchmark::State& state, Layout layout) {
+void Modular(benchmark::State& state, Layout layout, bool meters = true) {
     const int32_t block = int32_t(state.range(0));
-    Grid grid(block, layout);
+    Grid grid(block, layout, meters);
     for (auto _ : state) {
         YAudioPlugin::ProcessBlock(grid.modular, grid.inputs.data(), grid.outputs.data(), block,
                                    grid.transport);
@@ -89,9 +89,14 @@ void ModularSerial(benchmark::State& state) {
 void ModularParallelAligned(benchmark::State& state) {
     Modular(state, Layout::kParallel);
 }
+// What the processors' meters cost, for comparison.
+void ModularSerialMetersOff(benchmark::State& state) {
+    Modular(state, Layout::kSerial, false);
+}
 
 } // namespace ModularBenchDetail
 
 BENCHMARK(ModularBenchDetail::Reference)->Arg(64)->Arg(512);
 BENCHMARK(ModularBenchDetail::ModularSerial)->Arg(64)->Arg(512);
 BENCHMARK(ModularBenchDetail::ModularParallelAligned)->Arg(64)->Arg(512);
+BENCHMARK(ModularBenchDetail::ModularSerialMetersOff)->Arg(64)->Arg(512);
