@@ -53,8 +53,9 @@ struct Grid {
 };
 
 void Report(benchmark::State& state, int32_t block) {
-    state.counters["ns_per_frame"] = benchmark::Counter(
-        double(state.iterations()) * block * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds per stereo frame, shown with an SI prefix (n for ns).
+    state.counters["time_per_frame"] = benchmark::Counter(
+        double(state.iterations()) * block, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void Modular(benchmark::State& state, Layout layout, bool meters = true) {
