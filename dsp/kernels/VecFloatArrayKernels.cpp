@@ -241,15 +241,20 @@ template <typename Body, typename... Args> __attribute__((noinline)) void WideLo
 }
 #endif
 
+// Calls body(T{}, i) as Run does, in 128-bit vectors and single floats
+// only; its last elements in a loop of known bound, so that the vectorizer
+// does not widen it to 256 bits.
+template <typename Body> inline void RunNarrow(int n, Body body) {
+    int i = 0;
+#pragma GCC unroll 4
+    for (; i <= n - 4; i += 4) body(VF4{}, i);
+    for (int k = 0; k < 3 && i < n; ++k, ++i) body(float{}, i);
+}
+
 template <typename Body, typename... Args> inline void RunLight(int n, Args... args) {
 #if YKERNEL_BUILD_Avx2
     if (n >= kNarrowBelow) return WideLoop<Body>(n, args...);
-    int i = 0;
-#pragma GCC unroll 4
-    for (; i <= n - 4; i += 4) Body::Apply(VF4{}, i, args...);
-    // At most three elements: a loop with a known bound, so that the
-    // vectorizer does not widen it to 256 bits.
-    for (int k = 0; k < 3 && i < n; ++k, ++i) Body::Apply(float{}, i, args...);
+    RunNarrow(n, [=](auto z, int i) { Body::Apply(z, i, args...); });
 #else
     Run(n, [=](auto z, int i) { Body::Apply(z, i, args...); });
 #endif
@@ -457,27 +462,52 @@ bool VecAnyAbsAtLeast(const float* s, int n, float t) {
 }
 
 // No early exit: arrays that pass, the usual case, are read whole anyway,
-// so the widest vectors only fold their comparisons into one mask.
-bool VecAllAbsWithin(const float* s, int n, float t) {
-    typename IntOf<VF>::Type within = ~typename IntOf<VF>::Type{};
+// so vectors of W only fold their comparisons into one mask; narrower groups
+// and single elements fold theirs into one flag.
+template <typename W> inline bool AllAbsWithin(const float* s, int n, float t) {
+    typename IntOf<W>::Type within = ~typename IntOf<W>::Type{};
     bool rest = true;
-    Run(n, [&](auto z, int i) {
+    const auto body = [&](auto z, int i) {
         using T = decltype(z);
         // A NaN fails the comparison, as a magnitude beyond t does.
         const auto passes = Abs(Load<T>(s + i)) <= Splat<T>(t);
         if constexpr (LanesOf<T> == 1) {
             rest = rest & passes;
-        } else if constexpr (LanesOf<T> == lanes) {
+        } else if constexpr (LanesOf<T> == LanesOf<W>) {
             within &= passes;
         } else {
             rest = rest & AllLanes(passes);
         }
-    });
+    };
+    if constexpr (LanesOf<W> < lanes)
+        RunNarrow(n, body);
+    else
+        Run<W>(n, body);
     return rest & AllLanes(within);
 }
 
+#if YKERNEL_BUILD_Avx2
+static __attribute__((noinline)) bool WideAllAbsWithin(const float* s, int n, float t) {
+    return AllAbsWithin<VF>(s, n, t);
+}
+#endif
+
+// A light kernel, run as RunLight runs its bodies.
+bool VecAllAbsWithin(const float* s, int n, float t) {
+#if YKERNEL_BUILD_Avx2
+    if (n >= kNarrowBelow) return WideAllAbsWithin(s, n, t);
+    return AllAbsWithin<VF4>(s, n, t);
+#else
+    return AllAbsWithin<VF>(s, n, t);
+#endif
+}
+
+struct Negate {
+    template <typename T> static void Apply(T, int i, float* d) { Store(d + i, FlipSign(Load<T>(d + i))); }
+};
+
 void VecNegate(float* d, int n) {
-    Run(n, [=](auto z, int i) { Store(d + i, FlipSign(Load<decltype(z)>(d + i))); });
+    RunLight<Negate>(n, d);
 }
 
 double VecFillRamp(float* d, int n, double start, double step) {
@@ -625,11 +655,14 @@ void VecProductAddToTwo(float* d1, float* d2, const float* a, const float* b, in
     });
 }
 
-void VecMultiply3(float* d, const float* a, const float* b, int n, float k) {
-    Run(n, [=](auto z, int i) {
-        using T = decltype(z);
+struct Multiply3 {
+    template <typename T> static void Apply(T, int i, float* d, const float* a, const float* b, float k) {
         Store(d + i, (Load<T>(a + i) * Splat<T>(k)) * Load<T>(b + i));
-    });
+    }
+};
+
+void VecMultiply3(float* d, const float* a, const float* b, int n, float k) {
+    RunLight<Multiply3>(n, d, a, b, k);
 }
 
 void VecMultiplyAdd3(float* d, const float* a, const float* b, int n, float k) {
