@@ -3,6 +3,7 @@
 // through the kernel pointers of dsp/kernels/VecDoubleArray.h.
 // Threads: any; the kernels keep no state and take no lock.
 #include "dsp/kernels/VecDoubleArray.h"
+#include "dsp/kernels/VecNarrowBelow.h"
 #include "dsp/kernels/VecShuffle.h"
 
 #include <cstddef>
@@ -139,6 +140,31 @@ template <typename F> inline void Map(double* dst, const double* src, int count,
     for (; i < count; ++i) dst[i] = f(src[i]);
 }
 
+#if YKERNEL_BUILD_Avx2
+template <typename F> __attribute__((noinline)) void WideMap(double* dst, const double* src, int count, F f) {
+    Map(dst, src, count, f);
+}
+#endif
+
+// Map for a light kernel: in the AVX2 build, arrays shorter than kNarrowBelow
+// run here in 128-bit registers only, their last elements in a loop of known
+// bound that the vectorizer does not widen, so the kernel needs no
+// vzeroupper; longer ones jump to the 256-bit loop.
+template <typename F> inline void MapLight(double* dst, const double* src, int count, F f) {
+#if YKERNEL_BUILD_Avx2
+    if (count >= kNarrowBelow) return WideMap(dst, src, count, f);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128d a = Load<__m128d>(src + i), b = Load<__m128d>(src + i + 2);
+        Store(dst + i, f(a));
+        Store(dst + i + 2, f(b));
+    }
+    for (int k = 0; k < 3 && i < count; ++k, ++i) dst[i] = f(src[i]);
+#else
+    Map(dst, src, count, f);
+#endif
+}
+
 inline VD LaneIndices() {
     VD v;
     for (int j = 0; j < kLanes; ++j) v[j] = double(j);
@@ -256,7 +282,7 @@ void VecCubeDouble(double* dst, const double* src, int count) {
 }
 
 void VecPow4Double(double* dst, const double* src, int count) {
-    Map(dst, src, count, [](auto x) {
+    MapLight(dst, src, count, [](auto x) {
         const auto square = x * x;
         return square * square;
     });

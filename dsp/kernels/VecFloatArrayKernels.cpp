@@ -1,4 +1,5 @@
 #include "dsp/kernels/VecFloatArray.h"
+#include "dsp/kernels/VecNarrowBelow.h"
 #include "dsp/kernels/VecShuffle.h"
 #include "platform/Ipp.h"
 
@@ -224,18 +225,12 @@ template <typename W = VF, typename Body> inline void Run(int n, Body body) {
     for (; i < n; ++i) body(float{}, i);
 }
 
-// The loop of a light kernel, whose short arrays take little more time than
-// the call: Body::Apply(T{}, i, args...) for every group of elements, as Run
-// calls its body. A function of the AVX2 build that writes a 256-bit
-// register clears the upper halves before it returns (vzeroupper, so that
-// the SSE code of its caller runs without penalty on every processor); on
-// Zen that costs more than the 256-bit vectors gain on arrays shorter than
-// kNarrowBelow. Those run here in 128-bit vectors only, so the kernel itself
-// needs no vzeroupper; longer ones jump to a function with the 256-bit loop.
-// The other builds run Run.
+// The loop of a light kernel: Body::Apply(T{}, i, args...) for every group
+// of elements, as Run calls its body. In the AVX2 build, arrays shorter than
+// kNarrowBelow run here in 128-bit vectors only, so the kernel itself needs
+// no vzeroupper; longer ones jump to a function with the 256-bit loop. The
+// other builds run Run.
 #if YKERNEL_BUILD_Avx2
-constexpr int kNarrowBelow = 512;
-
 template <typename Body, typename... Args> __attribute__((noinline)) void WideLoop(int n, Args... args) {
     Run(n, [=](auto z, int i) { Body::Apply(z, i, args...); });
 }

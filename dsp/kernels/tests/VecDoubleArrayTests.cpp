@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -51,6 +52,9 @@ template <typename Body> void ForEachBuild(Body body) {
 // Counts around every step size of the three builds (4, 16, 32 elements;
 // 2, 4, 8 and 16 pairs).
 const int kCounts[] = {1, 2, 3, 4, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40, 67, 100};
+// Both sides of the length from which the light kernels of the AVX2 build use
+// 256-bit registers.
+const int kNarrowEdgeCounts[] = {511, 512, 519};
 
 constexpr double kGuard = -123456.75;
 constexpr int kGuardCount = 8;
@@ -152,9 +156,11 @@ TEST(VecDoubleArrayTests, ElementWiseKernelsMatchTheirFormulas) {
         {"pow4", [](const Kernels& k, double* d, const double* s, int n) { k.VecPow4Double(d, s, n); },
          [](double x) { return (x * x) * (x * x); }, 0.0},
     };
+    std::vector<int> counts(std::begin(kCounts), std::end(kCounts));
+    counts.insert(counts.end(), std::begin(kNarrowEdgeCounts), std::end(kNarrowEdgeCounts));
     ForEachBuild([&](const Kernels& k) {
         for (const Case& c : cases) {
-            for (int count : kCounts) {
+            for (int count : counts) {
                 const std::vector<double> src = RandomValues(count, 8.0, 17 + count);
                 Guarded dst(count);
                 c.kernel(k, dst.data(), src.data(), count);
