@@ -25,6 +25,16 @@ void ShowChunkWarning(const char* format, const YString& pluginName, const YStri
     }
 }
 
+// The pending error report of a load, its title first.
+void ShowErrorReport(YAudioPlugin& plugin) {
+    YPluginStateStore& state = plugin.GetStateStore();
+    if (state.GetErrorReport().IsEmpty()) return;
+    YString text = state.GetErrorReportTitle();
+    if (!text.IsEmpty()) text.Append(YString::Static("\n\n"));
+    text.Append(state.GetErrorReport());
+    ShowWarningBox(text);
+}
+
 } // namespace YAudioPluginInterfaceChunkDetail
 
 bool YAudioPluginInterface::SaveSettingsChunk(YStream& stream) {
@@ -68,7 +78,10 @@ bool YAudioPluginInterface::LoadSettingsChunk(const void* data, int64_t size) {
         root.SetFlags(uint8_t(root.GetFlags() & ~(kStoreRootPreset | kStoreRootRandomization)));
         YXMLStore store{0, &root};
         YString error;
-        if (!plugin->StoreLock(store, &error)) {
+        const bool ok = plugin->StoreLock(store, &error);
+        // What the load collected while it held the locks is shown now that they are free.
+        YAudioPluginInterfaceChunkDetail::ShowErrorReport(*plugin);
+        if (!ok) {
             if (!error.IsEmpty()) YAudioPluginInterfaceChunkDetail::ShowChunkWarning(kFailure, name, error);
             return false;
         }

@@ -137,6 +137,32 @@ public:
     // Channel c of bus b at bus phase p; sized by set-up.
     const BusChannel* GetBusChannel(int32_t bus, int32_t channel) const noexcept;
 
+    // --- The stored grid (YAudioPluginModular_State.cpp) ---
+    // Writes the output-bus flags and one "Plugin" element per processor,
+    // or replaces the whole grid with the one the element holds (importing
+    // a stand-alone plug-in's settings as one processor when it holds
+    // none), then the plug-in core's elements. A load runs under the
+    // top-level plug-in's locks, so it shows no warning box: every problem
+    // goes to the pending error report, which the host's chunk load shows
+    // once the locks are free. A faulty "Plugin" element loses only itself.
+    // UI thread.
+    void Store(YXMLStore& store) override;
+
+private:
+    void WriteGrid(YXMLStore& store);
+    void ReadGrid(YXMLStore& store, YXMLItem& holder);
+    // One "Plugin" element: its processor, or a report of why it has none.
+    void ReadProcessor(YXMLStore& store, YXMLItem& element);
+    // A settings element without a grid: one processor of the stand-alone
+    // plug-in's kind that the document's root names, when there is one.
+    void ImportStandAlone(YXMLStore& store, YXMLItem& holder);
+    void RemoveAllProcessors();
+    // Takes one processor out with the host table emptied meanwhile.
+    void DiscardProcessor(Processor* processor);
+    void MakeFullNamesUnique();
+    void ReportLoadProblem(const YString& context, const YString& message);
+
+public:
     // --- Operations of the plug-in core ---
     void Shutdown() override;
     void Setup_Locked() override;

@@ -1,14 +1,18 @@
 // The modular plug-in across threads: the UI thread creates, replaces and
-// enables processors and switches their banks while the audio thread runs
-// blocks and starts and plays voices, and a rebuild that must not wait gives up while another thread
-// holds the processing lock. Meant to run under ThreadSanitizer (label
-// "threads").
+// enables processors, switches their banks and loads states while the audio
+// thread runs blocks and starts and plays voices, a rebuild that must not
+// wait gives up while another thread holds the processing lock, and a
+// load's problems are shown only once its locks are free. Meant to run
+// under ThreadSanitizer (label "threads").
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
+#include "io/module/YWarningBox.h"
+#include "io/streams/YMemoryStream.h"
 #include "plugin/modular/tests/YModularTestPlugins.h"
 #include "plugin/modular/tests/YModularVoiceModules.h"
 
@@ -17,6 +21,35 @@ namespace YModularThreadTestsDetail {
 using YModularTestPlugins::Modular;
 using YModularTestPlugins::TestKinds;
 using Processor = YAudioPluginModular::Processor;
+
+const YModuleFactoryRecord& CatalogueKind(Modular& modular, const char* name) {
+    return *modular.GetCatalogue().FindFactoryRecord(YString::ConstructAnsi(name));
+}
+
+std::vector<uint8_t> SaveChunk(YTestHostAdapter& host) {
+    YMemoryStream stream;
+    EXPECT_TRUE(host.SaveSettingsChunk(stream));
+    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
+}
+
+// The plug-in whose locks a warning box checks, and what it found.
+std::atomic<YAudioPlugin*> boxPlugin{nullptr};
+std::atomic<int32_t> boxesWhileLocked{0};
+std::atomic<int32_t> boxes{0};
+
+// Another thread tries the processing lock without waiting: it fails while
+// the showing thread still holds it.
+void CheckLocksFree(const YString&) {
+    boxes.fetch_add(1);
+    std::thread probe([] {
+        YLock& lock = boxPlugin.load()->Locks().GetProcessingLock();
+        if (lock.Acquire(false, 1, false))
+            lock.Release(1);
+        else
+            boxesWhileLocked.fetch_add(1);
+    });
+    probe.join();
+}
 
 } // namespace YModularThreadTestsDetail
 
@@ -94,4 +127,59 @@ TEST(YModularThreadTests, GridEditsRaceFreeWithProcessing) {
     EXPECT_EQ(blocks.load(), 1500);
     EXPECT_GT(edits, 0);
     EXPECT_LE(modular->GetEntryCount(), 24);
+}
+
+TEST(YModularThreadTests, StateLoadsRaceFreeWithProcessing) {
+    YTestHostAdapter host;
+    auto* modular = new Modular;
+    ASSERT_TRUE(host.Start(modular, 48000, 2, 2, 128));
+    for (int32_t ch = 0; ch < 2; ++ch)
+        for (int32_t i = 0; i < 128; ++i) host.Input(ch)[size_t(i)] = (i % 16 < 8 ? 0.25f : -0.25f);
+    modular->Place(0, 0, CatalogueKind(*modular, "ZestraComp"), true);
+    modular->Place(1, 1, CatalogueKind(*modular, "Saturator"), true);
+    modular->Place(2, 2, CatalogueKind(*modular, "Utility"), true);
+    const std::vector<uint8_t> three = SaveChunk(host);
+    modular->Place(0, 0, CatalogueKind(*modular, "RatioMB"), true);
+    modular->Place(5, 15, CatalogueKind(*modular, "Utility"), true);
+    const std::vector<uint8_t> four = SaveChunk(host);
+
+    std::atomic<bool> done{false};
+    std::atomic<bool> uiRunning{false};
+    std::thread audio([&] {
+        while (!uiRunning.load()) std::this_thread::yield();
+        for (int32_t block = 0; block < 1500; ++block) host.Process(1 + block % 128);
+        done.store(true);
+    });
+
+    int32_t loads = 0;
+    int32_t failed = 0;
+    uiRunning.store(true);
+    while (!done.load()) {
+        const std::vector<uint8_t>& chunk = loads % 2 == 0 ? three : four;
+        if (!host.LoadSettingsChunk(chunk.data(), int64_t(chunk.size()))) ++failed;
+        YPendingEventQueue::Global().ExecuteAll();
+        ++loads;
+    }
+    audio.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(modular->GetEntryCount(), loads % 2 == 1 ? 3 : 4);
+}
+
+TEST(YModularThreadTests, ALoadShowsItsProblemsOnlyOnceItsLocksAreFree) {
+    YTestHostAdapter host;
+    auto* modular = new Modular;
+    ASSERT_TRUE(host.Start(modular, 48000, 2, 2, 64));
+    boxPlugin.store(modular);
+    boxes.store(0);
+    boxesWhileLocked.store(0);
+    const YWarningBoxHook previous = SetWarningBoxHook(&CheckLocksFree);
+    const std::string chunk = "<settings><Plugins><Plugin X=\"0\" Y=\"0\" Name=\"Gone\"/>"
+                              "<Plugin X=\"1\" Y=\"0\"/></Plugins></settings>";
+    EXPECT_TRUE(host.LoadSettingsChunk(chunk.data(), int64_t(chunk.size())));
+    const std::string withoutGrid = "<YLimitersettings/>";
+    EXPECT_TRUE(host.LoadSettingsChunk(withoutGrid.data(), int64_t(withoutGrid.size())));
+    SetWarningBoxHook(previous);
+    EXPECT_EQ(boxes.load(), 2);
+    EXPECT_EQ(boxesWhileLocked.load(), 0);
+    EXPECT_EQ(modular->GetEntryCount(), 1);
 }
