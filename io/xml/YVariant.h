@@ -69,6 +69,9 @@ public:
     void CopyTextTo(YString& target) const { target = GetString(); }
     // True for the empty text and an empty byte block, false for numbers.
     bool IsEmptyText() const noexcept;
+    // Whether the value holds memory of its own (a byte block or a shared
+    // text), which only its destructor or Clear gives back.
+    bool HoldsMemory() const noexcept { return buffer || text.GetMode() == YShortString::kShared; }
 
     // Below 0, 0 or above 0 as this orders before, with or after other.
     // Reals are equal within 1e-10; texts compare with accents folded and
@@ -95,6 +98,9 @@ private:
     // '$' and the base64 of the stored bytes.
     YString BlockToText() const;
 
+    // The text's inline units come last: a number or a short text leaves
+    // the end of the variant untouched, which saves a cache line per
+    // attribute node when a tree is built or freed.
     int32_t type;
     union Number {
         int64_t int64;
@@ -105,8 +111,8 @@ private:
         double real64;
         uint8_t bytes[8]; // kind 7: bytes[0] is the compressed flag
     } value;
-    YShortString text;
     YBuffer* buffer = nullptr;
+    YShortString text;
 };
 
 // The base64 text of the source's remaining bytes (all of them after a rewind

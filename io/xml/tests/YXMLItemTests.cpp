@@ -444,6 +444,35 @@ TEST(YXMLItemTests, OwnedObjectsAreDeletedWithTheItem) {
     EXPECT_EQ(deleted, 3); // the borrowed one, at the end of its own scope
 }
 
+TEST(YXMLItemTests, AFreedListReleasesTheTextsAndBlocksOfItsNodes) {
+    // Names and values too long for their strings' own storage, in blocks
+    // that copies kept here share; freeing the subitems must drop exactly the
+    // tree's references (binary values are the sanitizer build's to check).
+    const YString longName = YString::FromUtf8(std::string(70, 'n'));
+    const YShortString longKey = YShortString(YString::FromUtf8(std::string(30, 'k')));
+    std::vector<YString> values;
+    {
+        YXMLItem root;
+        for (int i = 0; i < 3; ++i) {
+            YXMLItem& sub = root.AddSubItem(longName);
+            sub.Value().SetText(YString::FromUtf8(std::string(80, 'v')));
+            sub.SetAttribute(YHashedString().Assign(longKey), Text(std::string(70, 'a').c_str()));
+            values.push_back(sub.GetValue().GetString());
+            values.push_back(sub.FindAttribute(YHashedString().Assign(longKey))->value.GetString());
+            const uint8_t bytes[] = {1, 2, 3};
+            sub.AddSubItem(Name("block")).SetBinaryValue(bytes, sizeof bytes, false);
+        }
+        EXPECT_EQ(longName.ReferenceCount(), 4);
+        EXPECT_EQ(longKey.ReferenceCount(), 4);
+        for (const YString& value : values) EXPECT_EQ(value.ReferenceCount(), 2);
+        root.ClearSubItems();
+        EXPECT_EQ(root.GetSubItemCount(), 0);
+    }
+    EXPECT_EQ(longName.ReferenceCount(), 1);
+    EXPECT_EQ(longKey.ReferenceCount(), 1);
+    for (const YString& value : values) EXPECT_EQ(value.ReferenceCount(), 1);
+}
+
 TEST(YXMLItemTests, LookupsWithAttributesAndValues) {
     YXMLItem root;
     root.AddSubItem(Name("param")).SetAttribute(Key("id"), Int(1));
