@@ -53,7 +53,8 @@ void YBuffer::Resize(int64_t newSize) {
     size = newSize;
 }
 
-int64_t YBuffer::GetStringLength(int64_t offset) const {
+// GetStringLength past its first two words, with its errors.
+int64_t YBuffer::FindStringEnd(int64_t offset) const {
     if (offset < 0 || offset >= size) ThrowYException("Invalid buffer GetStringLength call.");
     const void* zero = std::memchr(data + offset, 0, size_t(size - offset));
     if (!zero) ThrowYException("Not a terminated string for GetStringLength.");

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 
 #include "core/YString.h"
@@ -38,12 +39,33 @@ public:
     // counted. Throws "Invalid buffer GetStringLength call." unless
     // 0 <= offset < size, "Not a terminated string for GetStringLength." when
     // no zero byte lies between offset and the end.
-    int64_t GetStringLength(int64_t offset) const;
+    int64_t GetStringLength(int64_t offset) const {
+        // Most texts of a document are short: their end is found in the first
+        // two words without a branch on where it lies. A zero byte is the
+        // lowest marked byte of its word (a borrow only runs upward from a
+        // zero byte); a word without one counts 8.
+        if (offset >= 0 && size - offset >= 16) {
+            uint64_t low, high;
+            std::memcpy(&low, data + offset, 8);
+            std::memcpy(&high, data + offset + 8, 8);
+            const int64_t lowLength = BytesBeforeZero(low);
+            const int64_t length = lowLength + (BytesBeforeZero(high) & -(lowLength >> 3));
+            if (length < 16) return length;
+        }
+        return FindStringEnd(offset);
+    }
+    // The count of bytes before the first zero byte of a little-endian word, 8 for none.
+    static constexpr int64_t BytesBeforeZero(uint64_t word) noexcept {
+        const uint64_t zeros = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+        return (__builtin_ctzll((zeros >> 7) | (uint64_t(1) << 63)) + 1) / 8;
+    }
     // Throws "Data range not available." unless offset >= 0, length >= 0 and
     // offset + length <= size.
     void CheckRange(int64_t offset, int64_t length) const;
 
 private:
+    int64_t FindStringEnd(int64_t offset) const;
+
     uint8_t* data = nullptr;
     int64_t size = 0;
     bool external = false;

@@ -87,6 +87,30 @@ TEST(YBufferTests, GetStringLengthStaysInsideTheBlock) {
     }
 }
 
+TEST(YBufferTests, GetStringLengthFindsEveryEndNearAndFarFromTheBlockEnd) {
+    // One zero byte at every place of a 40-byte block, read from every offset
+    // up to it: ends inside and past the first two words, with 16 bytes or
+    // fewer left in the block.
+    constexpr int64_t kSize = 40;
+    for (int64_t zero = 0; zero < kSize; ++zero) {
+        std::vector<uint8_t> bytes(size_t(kSize), uint8_t(0xA0));
+        bytes[size_t(zero)] = 0;
+        YBuffer buffer;
+        buffer.AttachExternal(bytes.data(), kSize);
+        for (int64_t offset = 0; offset < kSize; ++offset) {
+            int64_t length = -1;
+            const std::string error = ThrownMessage([&] { length = buffer.GetStringLength(offset); });
+            if (offset <= zero) {
+                EXPECT_EQ(error, "") << zero << " from " << offset;
+                EXPECT_EQ(length, zero - offset) << zero << " from " << offset;
+            } else {
+                EXPECT_EQ(error, "Not a terminated string for GetStringLength.")
+                    << zero << " from " << offset;
+            }
+        }
+    }
+}
+
 TEST(YBufferTests, CheckRangeRejectsEverythingOutsideTheBlock) {
     struct Case {
         int64_t offset, length;

@@ -456,6 +456,19 @@ YXMLItem& YXMLItem::AddSubItem(const YString& itemName) {
     return *item;
 }
 
+YXMLItem& YXMLItem::AddSubItem(const YString& itemName, YNodeSupply& nodes) {
+    void* node = nodes.Take();
+    YXMLItem* item;
+    try {
+        item = new (node) YXMLItem(itemName);
+    } catch (...) {
+        nodes.Give(node);
+        throw;
+    }
+    AppendSubItem(item);
+    return *item;
+}
+
 void YXMLItem::AppendSubItem(YXMLItem* item) noexcept {
     item->parent = this;
     subItems.Append(item);

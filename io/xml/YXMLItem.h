@@ -51,6 +51,10 @@ YXMLAttributePool& GetXMLAttributePool() noexcept;
 // One attribute of an item: a node of the attribute pool, linked into the
 // item's attribute list in insertion order.
 struct YXMLAttribute {
+    YXMLAttribute() noexcept = default;
+    // An unlinked node with a copy of key and an empty text value.
+    explicit YXMLAttribute(const YHashedString& key) : name(key) {}
+
     YXMLAttribute* previous = nullptr;
     YXMLAttribute* next = nullptr;
     YHashedString name;
@@ -241,6 +245,9 @@ public:
     // A new empty subitem with the name from the pool, appended as the last
     // one whatever names exist (the readers build trees with it).
     YXMLItem& AddSubItem(const YString& itemName);
+    // The same with a node of the item pool that nodes hands out (a reader
+    // building a whole tree).
+    YXMLItem& AddSubItem(const YString& itemName, YNodeSupply& nodes);
     // Appends an unlinked root item (from the pool) as the last subitem.
     void AppendSubItem(YXMLItem* item) noexcept;
     // Each examined subitem of the right name gets the found attribute (or

@@ -258,6 +258,37 @@ TEST(YXMLItemTests, ThreadsBuildAndFreeTreesAtTheSameTime) {
     for (int32_t count : counts) EXPECT_EQ(count, 5000);
 }
 
+TEST(YXMLItemTests, ThreadsReadAndFreeWholeTreesAtTheSameTime) {
+    // Readers take nodes in runs and chains and trees go back by the block,
+    // on every thread at once, from the same pools.
+    YXMLItem source;
+    source.SetName(Name("state"));
+    for (int i = 0; i < 3000; i++) {
+        YXMLItem& item = source.AddSubItem(Name(i % 3 ? "p" : "group"));
+        item.SetAttribute(Key("i"), Int(i));
+        item.SetAttribute(Key("name"), Text("parameter"));
+    }
+    YMemoryStream saved;
+    source.Save(saved, false);
+    constexpr int kThreads = 4;
+    std::vector<int32_t> equal(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; t++) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; round++) {
+                YMemoryStream stream(const_cast<uint8_t*>(saved.GetData()), saved.GetSize());
+                YXMLItem tree;
+                tree.ReadYBX(stream);
+                if (tree.Compare(source) == 0) equal[size_t(t)]++;
+                // Half the rounds free the subitems first, the rest with the whole tree.
+                if (round % 2) tree.ClearSubItems();
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int32_t count : equal) EXPECT_EQ(count, 20);
+}
+
 TEST(YXMLItemTests, SubItemIteratorYieldsMatchesAndSurvivesDeletingTheCurrentOne) {
     YXMLItem root;
     for (const char* name : {"a", "b", "A", "c", "a"}) root.AddSubItem(Name(name));
