@@ -366,6 +366,13 @@ void* YNodePool::TakeBatch(uint32_t wanted, void*& last, uint32_t& count) {
 }
 
 void YNodePool::FillSupply(YNodeSupply& supply) {
+    // A block mapped for a supply is about to be filled by a reader: its
+    // pages are made present in one request, outside the lock, rather than
+    // by a fault each. The run just handed out keeps the block mapped.
+    if (std::byte* mapped = FillSupplyLocked(supply)) PrefaultPages(mapped, blockSize);
+}
+
+std::byte* YNodePool::FillSupplyLocked(YNodeSupply& supply) {
     std::lock_guard<std::mutex> guard(lock);
     if (returnBlocks && withFree) {
         // A block's whole list at once, without touching its nodes.
@@ -376,7 +383,7 @@ void YNodePool::FillSupply(YNodeSupply& supply) {
         header->freeList = header->freeLast = nullptr;
         header->freeNodes = 0;
         RemoveListed(withFree, withFree);
-        return;
+        return nullptr;
     }
     if (!returnBlocks && freeList) {
         void* first = freeList;
@@ -389,15 +396,21 @@ void YNodePool::FillSupply(YNodeSupply& supply) {
         supply.chain = first;
         supply.chainLast = last;
         supply.chainCount = count;
-        return;
+        return nullptr;
     }
-    if (next >= end) StartCarvingLocked();
+    std::byte* mapped = nullptr;
+    if (next >= end) {
+        const std::byte* newest = blocks;
+        StartCarvingLocked();
+        if (returnBlocks && blocks != newest) mapped = blocks;
+    }
     const size_t room = size_t(end - next + std::ptrdiff_t(nodeSize) - 1) / nodeSize;
     const size_t count = room < YNodeSupply::kSupplyBatch ? room : YNodeSupply::kSupplyBatch;
     supply.runStart = supply.run = next;
     next += count * nodeSize;
     supply.runEnd = next;
     if (returnBlocks) HeaderOf(carving)->carvedNodes += count;
+    return mapped;
 }
 
 void YNodePool::ReturnSupply(YNodeSupply& supply) noexcept {

@@ -201,6 +201,8 @@ private:
     // blocks) when there are free nodes, else up to kSupplyBatch fresh
     // nodes of the carving block as one run of addresses.
     void FillSupply(YNodeSupply& supply);
+    // FillSupply's part under the lock; the block it mapped, if any.
+    std::byte* FillSupplyLocked(YNodeSupply& supply);
     // What a supply did not hand out: its chain back to its block; its run
     // back to the carving block when nothing was carved after it, else into
     // its block's list.
