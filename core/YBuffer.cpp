@@ -53,7 +53,8 @@ void YBuffer::Resize(int64_t newSize) {
     size = newSize;
 }
 
-int64_t YBuffer::GetStringLength(int64_t offset) const {
+// GetStringLength past its first two words, with its errors.
+int64_t YBuffer::FindStringEnd(int64_t offset) const {
     if (offset < 0 || offset >= size) ThrowYException("Invalid buffer GetStringLength call.");
     const void* zero = std::memchr(data + offset, 0, size_t(size - offset));
     if (!zero) ThrowYException("Not a terminated string for GetStringLength.");
@@ -165,9 +166,6 @@ std::byte* MapBlock(size_t blockSize, void*& reservation) {
     return block;
 }
 
-// A trim's mark of a block whose carved nodes are all free.
-constexpr size_t kFreeBlock = SIZE_MAX;
-
 } // namespace YBufferDetail
 
 YNodePool::~YNodePool() {
@@ -195,99 +193,169 @@ size_t YNodePool::GetBlockCount() noexcept {
     return count;
 }
 
-void* YNodePool::TakeLocked() {
-    if (freeList) {
-        void* node = freeList;
-        freeList = YBufferDetail::LinkOf(node);
-        // The next trim waits for twice the least length since the last one.
-        if (returnBlocks && --freeCount * 2 < trimAt) trimAt = std::max(leastTrim, freeCount * 2);
-        return node;
-    }
-    if (next >= end) {
-        std::byte* block;
-        if (returnBlocks) {
-            void* reservation;
-            block = YBufferDetail::MapBlock(blockSize, reservation);
-            HeaderOf(block)->reservation = reservation;
-        } else {
-            block = new std::byte[blockSize];
-        }
+void YNodePool::AddListed(std::byte*& list, std::byte* block) noexcept {
+    BlockHeader* header = HeaderOf(block);
+    header->previousListed = nullptr;
+    header->nextListed = list;
+    if (list) HeaderOf(list)->previousListed = block;
+    list = block;
+}
+
+void YNodePool::RemoveListed(std::byte*& list, std::byte* block) noexcept {
+    BlockHeader* header = HeaderOf(block);
+    if (header->previousListed)
+        HeaderOf(header->previousListed)->nextListed = header->nextListed;
+    else
+        list = header->nextListed;
+    if (header->nextListed) HeaderOf(header->nextListed)->previousListed = header->previousListed;
+    header->nextListed = header->previousListed = nullptr;
+}
+
+void YNodePool::StartCarvingLocked() {
+    std::byte* block;
+    if (emptyBlocks) {
+        block = emptyBlocks;
+        RemoveListed(emptyBlocks, block);
+        emptyCount--;
+    } else if (returnBlocks) {
+        void* reservation;
+        block = YBufferDetail::MapBlock(blockSize, reservation);
+        BlockHeader* header = HeaderOf(block);
+        *header = BlockHeader{};
+        header->reservation = reservation;
+        header->previous = blocks;
+        if (blocks) HeaderOf(blocks)->following = block;
+        blocks = block;
+    } else {
+        block = new std::byte[blockSize];
         HeaderOf(block)->previous = blocks;
         blocks = block;
-        next = block + firstNodeOffset;
-        // A node may start only where the whole node still fits.
-        end = block + blockSize - nodeSize + 1;
     }
+    carving = block;
+    next = block + firstNodeOffset;
+    // A node may start only where the whole node still fits.
+    end = block + blockSize - nodeSize + 1;
+}
+
+void* YNodePool::TakeLocked() {
+    if (returnBlocks && withFree) {
+        BlockHeader* header = HeaderOf(withFree);
+        void* node = header->freeList;
+        header->freeList = YBufferDetail::LinkOf(node);
+        if (--header->freeNodes == 0) {
+            header->freeLast = nullptr;
+            RemoveListed(withFree, withFree);
+        }
+        return node;
+    }
+    if (!returnBlocks && freeList) {
+        void* node = freeList;
+        freeList = YBufferDetail::LinkOf(node);
+        return node;
+    }
+    if (next >= end) StartCarvingLocked();
     void* node = next;
     next += nodeSize;
+    if (returnBlocks) HeaderOf(carving)->carvedNodes++;
     return node;
 }
 
-void YNodePool::AddFreeLocked(size_t count) noexcept {
-    if (!returnBlocks) return;
-    freeCount += count;
-    if (freeCount >= trimAt) TrimLocked();
+void YNodePool::GiveToBlockLocked(std::byte* block, void* first, void* last, size_t count,
+                                  std::byte*& dropped) noexcept {
+    BlockHeader* header = HeaderOf(block);
+    const size_t before = header->freeNodes;
+    header->freeNodes = before + count;
+    if (header->freeNodes < header->carvedNodes) {
+        if (!header->freeList) header->freeLast = last;
+        YBufferDetail::LinkOf(last) = header->freeList;
+        header->freeList = first;
+        if (before == 0) AddListed(withFree, block);
+        return;
+    }
+    // Every node carved from the block is free: it starts over as an empty
+    // block, kept for the next nodes or unmapped.
+    if (before > 0) RemoveListed(withFree, block);
+    if (block == carving) carving = next = end = nullptr;
+    header->freeList = header->freeLast = nullptr;
+    header->freeNodes = header->carvedNodes = 0;
+    if (emptyCount < kTrimBlocks) {
+        AddListed(emptyBlocks, block);
+        emptyCount++;
+        return;
+    }
+    if (header->following)
+        HeaderOf(header->following)->previous = header->previous;
+    else
+        blocks = header->previous;
+    if (header->previous) HeaderOf(header->previous)->following = header->following;
+    header->nextListed = dropped;
+    dropped = block;
 }
 
-void YNodePool::TrimLocked() noexcept {
-    using YBufferDetail::kFreeBlock;
-    using YBufferDetail::LinkOf;
-    const uintptr_t blockMask = ~uintptr_t(blockSize - 1);
-    const auto headerOf = [blockMask](void* node) {
-        return HeaderOf(reinterpret_cast<std::byte*>(reinterpret_cast<uintptr_t>(node) & blockMask));
-    };
-    for (std::byte* block = blocks; block; block = HeaderOf(block)->previous) HeaderOf(block)->freeNodes = 0;
-    for (void* node = freeList; node; node = LinkOf(node)) headerOf(node)->freeNodes++;
-    // A block whose carved nodes are all free goes; the block that next lies
-    // in is carved up to it, the others to their end.
-    const size_t perBlock = (blockSize - firstNodeOffset) / nodeSize;
-    size_t carvedInUse = 0;
-    for (std::byte* block = blocks; block; block = HeaderOf(block)->previous) {
-        const bool carving = next > block && next <= block + blockSize;
-        const size_t carved = carving ? size_t(next - (block + firstNodeOffset)) / nodeSize : perBlock;
-        if (HeaderOf(block)->freeNodes == carved)
-            HeaderOf(block)->freeNodes = kFreeBlock;
-        else
-            carvedInUse += carved;
+void YNodePool::FreeDropped(std::byte* dropped) noexcept {
+    while (dropped) {
+        std::byte* following = HeaderOf(dropped)->nextListed;
+        FreeBlock(dropped);
+        dropped = following;
     }
-    // The free list keeps the nodes of the other blocks, in its order.
-    void** link = &freeList;
-    size_t kept = 0;
-    for (void* node = freeList; node;) {
-        void* following = LinkOf(node);
-        if (headerOf(node)->freeNodes != kFreeBlock) {
-            *link = node;
-            link = &LinkOf(node);
-            kept++;
+}
+
+void YNodePool::GiveBackLocked(void* first, void* last, size_t count, std::byte*& dropped) noexcept {
+    if (!returnBlocks) {
+        YBufferDetail::LinkOf(last) = freeList;
+        freeList = first;
+        return;
+    }
+    // Each run of neighbours in the chain that share a block goes in at once.
+    void* node = first;
+    while (count > 0) {
+        std::byte* block = BlockOf(node);
+        void* runLast = node;
+        size_t runCount = 1;
+        while (runCount < count && BlockOf(YBufferDetail::LinkOf(runLast)) == block) {
+            runLast = YBufferDetail::LinkOf(runLast);
+            runCount++;
         }
+        void* following = runCount < count ? YBufferDetail::LinkOf(runLast) : nullptr;
+        GiveToBlockLocked(block, node, runLast, runCount, dropped);
+        count -= runCount;
         node = following;
     }
-    *link = nullptr;
-    // Without the block being carved, the next node takes a new block.
-    if (next && headerOf(next - 1)->freeNodes == kFreeBlock) next = end = nullptr;
-    for (std::byte** slot = &blocks; *slot;) {
-        std::byte* block = *slot;
-        if (HeaderOf(block)->freeNodes == kFreeBlock) {
-            *slot = HeaderOf(block)->previous;
-            FreeBlock(block);
-        } else {
-            slot = &HeaderOf(block)->previous;
-        }
-    }
-    // The next trim comes when the list has doubled, or when every node in
-    // use now (in a thread's cache or not) has come back, which frees all.
-    freeCount = kept;
-    trimAt = std::max(leastTrim, std::min(kept * 2, carvedInUse));
 }
 
-void* YNodePool::TakeBatch(void*& last, uint32_t& count) {
+void YNodePool::GiveBack(void* first, void* last, size_t count) noexcept {
+    std::byte* dropped = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        GiveBackLocked(first, last, count, dropped);
+    }
+    FreeDropped(dropped);
+}
+
+void YNodePool::GiveBackGathered(const Gathered* groups, size_t count) noexcept {
+    std::byte* dropped = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (size_t i = 0; i < count; ++i) {
+            const Gathered& group = groups[i];
+            if (!group.first) continue;
+            if (returnBlocks)
+                GiveToBlockLocked(group.block, group.first, group.last, group.count, dropped);
+            else
+                GiveBackLocked(group.first, group.last, group.count, dropped);
+        }
+    }
+    FreeDropped(dropped);
+}
+
+void* YNodePool::TakeBatch(uint32_t wanted, void*& last, uint32_t& count) {
     std::lock_guard<std::mutex> guard(lock);
     // Only the first node may need a new block; the rest come from what is
     // free or already carved, in the order single allocations would give them.
     void* first = TakeLocked();
     last = first;
     count = 1;
-    while (count < kCacheBatch && (freeList || next < end)) {
+    while (count < wanted && ((returnBlocks ? withFree != nullptr : freeList != nullptr) || next < end)) {
         void* node = TakeLocked();
         YBufferDetail::LinkOf(last) = node;
         last = node;
@@ -297,17 +365,94 @@ void* YNodePool::TakeBatch(void*& last, uint32_t& count) {
     return first;
 }
 
-void YNodePool::GiveBack(void* first, void* last, size_t count) noexcept {
+void YNodePool::FillSupply(YNodeSupply& supply) {
+    // A block mapped for a supply is about to be filled by a reader: its
+    // pages are made present in one request, outside the lock, rather than
+    // by a fault each. The run just handed out keeps the block mapped.
+    if (std::byte* mapped = FillSupplyLocked(supply)) PrefaultPages(mapped, blockSize);
+}
+
+std::byte* YNodePool::FillSupplyLocked(YNodeSupply& supply) {
     std::lock_guard<std::mutex> guard(lock);
-    YBufferDetail::LinkOf(last) = freeList;
-    freeList = first;
-    AddFreeLocked(count);
+    if (returnBlocks && withFree) {
+        // A block's whole list at once, without touching its nodes.
+        BlockHeader* header = HeaderOf(withFree);
+        supply.chain = header->freeList;
+        supply.chainLast = header->freeLast;
+        supply.chainCount = header->freeNodes;
+        header->freeList = header->freeLast = nullptr;
+        header->freeNodes = 0;
+        RemoveListed(withFree, withFree);
+        return nullptr;
+    }
+    if (!returnBlocks && freeList) {
+        void* first = freeList;
+        void* last = first;
+        size_t count = 1;
+        for (; count < YNodeSupply::kSupplyBatch && YBufferDetail::LinkOf(last); ++count)
+            last = YBufferDetail::LinkOf(last);
+        freeList = YBufferDetail::LinkOf(last);
+        YBufferDetail::LinkOf(last) = nullptr;
+        supply.chain = first;
+        supply.chainLast = last;
+        supply.chainCount = count;
+        return nullptr;
+    }
+    std::byte* mapped = nullptr;
+    if (next >= end) {
+        const std::byte* newest = blocks;
+        StartCarvingLocked();
+        if (returnBlocks && blocks != newest) mapped = blocks;
+    }
+    const size_t room = size_t(end - next + std::ptrdiff_t(nodeSize) - 1) / nodeSize;
+    const size_t count = room < YNodeSupply::kSupplyBatch ? room : YNodeSupply::kSupplyBatch;
+    supply.runStart = supply.run = next;
+    next += count * nodeSize;
+    supply.runEnd = next;
+    if (returnBlocks) HeaderOf(carving)->carvedNodes += count;
+    return mapped;
+}
+
+void YNodePool::ReturnSupply(YNodeSupply& supply) noexcept {
+    std::byte* dropped = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (supply.chainCount > 0) {
+            // A supply's chain comes from one block, or from the single list of a pool that keeps its blocks.
+            if (returnBlocks)
+                GiveToBlockLocked(BlockOf(supply.chain), supply.chain, supply.chainLast, supply.chainCount,
+                                  dropped);
+            else
+                GiveBackLocked(supply.chain, supply.chainLast, supply.chainCount, dropped);
+        }
+        std::byte* run = supply.run;
+        std::byte* runEnd = supply.runEnd;
+        if (run != runEnd) {
+            if (runEnd == next && carving && run >= carving && run < carving + blockSize) {
+                // Nothing was carved after the run: the carving block takes it back.
+                if (returnBlocks) HeaderOf(carving)->carvedNodes -= size_t(runEnd - run) / nodeSize;
+                next = run;
+            } else {
+                for (std::byte* node = run; node + nodeSize < runEnd; node += nodeSize)
+                    YBufferDetail::LinkOf(node) = node + nodeSize;
+                const size_t count = size_t(runEnd - run) / nodeSize;
+                if (returnBlocks)
+                    GiveToBlockLocked(BlockOf(run), run, runEnd - nodeSize, count, dropped);
+                else
+                    GiveBackLocked(run, runEnd - nodeSize, count, dropped);
+            }
+        }
+    }
+    supply.chain = supply.chainLast = nullptr;
+    supply.chainCount = 0;
+    supply.runStart = supply.run = supply.runEnd = nullptr;
+    FreeDropped(dropped);
 }
 
 void* YNodePool::Allocate() {
     if (threadCache) {
         if (YBufferDetail::CachedNodes* cache = YBufferDetail::CacheOf(this)) {
-            if (!cache->first) cache->first = TakeBatch(cache->last, cache->count);
+            if (!cache->first) cache->first = TakeBatch(kCacheBatch, cache->last, cache->count);
             void* node = cache->first;
             cache->first = YBufferDetail::LinkOf(node);
             cache->count--;
@@ -336,10 +481,7 @@ void YNodePool::Release(void* node) noexcept {
             return;
         }
     }
-    std::lock_guard<std::mutex> guard(lock);
-    YBufferDetail::LinkOf(node) = freeList;
-    freeList = node;
-    AddFreeLocked(1);
+    GiveBack(node, node, 1);
 }
 
 void YNodePool::CloseThreadCache() noexcept {
@@ -349,6 +491,35 @@ void YNodePool::CloseThreadCache() noexcept {
         if (list.first) list.pool->GiveBack(list.first, list.last, list.count);
         list = YBufferDetail::CachedNodes{};
     }
+}
+
+// ---------------------------------------------------------------------------
+// Supply and release batch
+
+void* YNodeSupply::Refill() {
+    if (chainCount > 0 || run != runEnd) pool.ReturnSupply(*this);
+    pool.FillSupply(*this);
+    return Take();
+}
+
+YNodeSupply::~YNodeSupply() {
+    if (chainCount > 0 || run != runEnd) pool.ReturnSupply(*this);
+}
+
+YNodePool::Gathered* YNodeReleaseBatch::GroupFor(std::byte* block) noexcept {
+    for (size_t i = 0; i < used; ++i)
+        if (groups[i].block == block) return current = &groups[i];
+    if (used == kGroups) Flush();
+    current = &groups[used++];
+    *current = YNodePool::Gathered{block, nullptr, nullptr, 0};
+    return current;
+}
+
+void YNodeReleaseBatch::Flush() noexcept {
+    if (used == 0) return;
+    pool.GiveBackGathered(groups, used);
+    used = 0;
+    current = nullptr;
 }
 
 namespace YBufferDetail {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 
 #include "core/YString.h"
@@ -38,12 +39,33 @@ public:
     // counted. Throws "Invalid buffer GetStringLength call." unless
     // 0 <= offset < size, "Not a terminated string for GetStringLength." when
     // no zero byte lies between offset and the end.
-    int64_t GetStringLength(int64_t offset) const;
+    int64_t GetStringLength(int64_t offset) const {
+        // Most texts of a document are short: their end is found in the first
+        // two words without a branch on where it lies. A zero byte is the
+        // lowest marked byte of its word (a borrow only runs upward from a
+        // zero byte); a word without one counts 8.
+        if (offset >= 0 && size - offset >= 16) {
+            uint64_t low, high;
+            std::memcpy(&low, data + offset, 8);
+            std::memcpy(&high, data + offset + 8, 8);
+            const int64_t lowLength = BytesBeforeZero(low);
+            const int64_t length = lowLength + (BytesBeforeZero(high) & -(lowLength >> 3));
+            if (length < 16) return length;
+        }
+        return FindStringEnd(offset);
+    }
+    // The count of bytes before the first zero byte of a little-endian word, 8 for none.
+    static constexpr int64_t BytesBeforeZero(uint64_t word) noexcept {
+        const uint64_t zeros = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+        return (__builtin_ctzll((zeros >> 7) | (uint64_t(1) << 63)) + 1) / 8;
+    }
     // Throws "Data range not available." unless offset >= 0, length >= 0 and
     // offset + length <= size.
     void CheckRange(int64_t offset, int64_t length) const;
 
 private:
+    int64_t FindStringEnd(int64_t offset) const;
+
     uint8_t* data = nullptr;
     int64_t size = 0;
     bool external = false;
@@ -58,6 +80,8 @@ YBuffer ToWideBuffer(const YString& text, bool zeroTerminate);
 // to its base letter first and keeps only its low 8 bits.
 YBuffer ToAnsiBuffer(const YString& text, bool zeroTerminate);
 
+class YNodeSupply;
+
 // Hands out fixed-size nodes carved from large blocks, so that the many
 // small objects of XML trees and binary values cost no heap call each.
 // Nodes are raw memory: callers construct and destroy what they keep in
@@ -67,21 +91,22 @@ YBuffer ToAnsiBuffer(const YString& text, bool zeroTerminate);
 // every node.
 // A pool made with returnBlocks instead maps each block from the system's
 // pages, aligned to the block size (a power of two and a whole number of
-// pages), and unmaps the blocks whose nodes are all free, so that a large
-// tree that was read and freed does not keep its memory for the rest of the
-// process. It does so in trims, which walk the shared free list: one comes
-// when the list holds kTrimBlocks blocks' worth of nodes and either twice its
-// least length since the last trim or every node of the blocks that the last
-// trim kept. So the releases before a trim pay for its walk, building and
-// freeing trees of usual sizes never trims, and once all nodes are back
-// (thread caches aside) less than kTrimBlocks blocks' worth stays.
+// pages), and keeps the free nodes of each block in a list of the block's
+// own, with their count. A block whose nodes are all free again is kept for
+// the next nodes while fewer than kTrimBlocks such blocks wait, and unmapped
+// otherwise, so that a large tree that was read and freed does not keep its
+// memory for the rest of the process while building and freeing trees of
+// usual sizes never maps or unmaps. Nodes of blocks that still hold others
+// in use are taken before new ones are carved.
 // A pool made with threadCache set lets each thread keep a few free nodes of
 // its own (up to 2 * kCacheBatch), taken from and given back to the pool
 // kCacheBatch at a time under one lock, so that building or freeing a tree
 // does not lock once per node. The process-wide pools use it; such a pool
 // must outlive every thread that used it, and the cached nodes of a thread
 // go back to the pool when the thread ends.
-// Threads: any; the lock guards only the pointer moves and the trims.
+// YNodeSupply and YNodeReleaseBatch take and give back the nodes of a whole
+// tree a few hundred at a time under one lock, past the thread's cache.
+// Threads: any; the lock guards only the pointer moves and the counts.
 class YNodePool {
 public:
     static constexpr uint32_t kCacheBatch = 32;
@@ -92,8 +117,7 @@ public:
                         bool returnBlocks = false) noexcept
         : nodeSize(RoundUp(nodeSize < sizeof(void*) ? sizeof(void*) : nodeSize, nodeAlignment)),
           firstNodeOffset(RoundUp(returnBlocks ? sizeof(BlockHeader) : sizeof(void*), nodeAlignment)),
-          blockSize(blockSize), threadCache(threadCache), returnBlocks(returnBlocks),
-          leastTrim(kTrimBlocks * ((blockSize - firstNodeOffset) / this->nodeSize)), trimAt(leastTrim) {}
+          blockSize(blockSize), threadCache(threadCache), returnBlocks(returnBlocks) {}
     YNodePool(const YNodePool&) = delete;
     YNodePool& operator=(const YNodePool&) = delete;
     ~YNodePool();
@@ -114,52 +138,198 @@ public:
     static void CloseThreadCache() noexcept;
 
 private:
-    // The start of each block: the block made before it, and for a pool
-    // that returns its blocks the reservation to unmap and a trim's count of
-    // the block's free nodes.
+    friend class YNodeSupply;
+    friend class YNodeReleaseBatch;
+
+    // The start of each block: the block made before it. A pool that
+    // returns its blocks also keeps the block made after it (so that any
+    // block can leave the list), the reservation to unmap, the block's own
+    // free list with its length, the count of nodes carved from it, and the
+    // links of the list of blocks with free nodes (or of the empty blocks
+    // that wait).
     struct BlockHeader {
         std::byte* previous;
+        std::byte* following;
         void* reservation;
+        void* freeList;
+        void* freeLast;
         size_t freeNodes;
+        size_t carvedNodes;
+        std::byte* nextListed;
+        std::byte* previousListed;
+    };
+
+    // Nodes that one YNodeReleaseBatch gathered in one block, first to last.
+    struct Gathered {
+        std::byte* block;
+        void* first;
+        void* last;
+        size_t count;
     };
 
     static constexpr size_t RoundUp(size_t value, size_t alignment) noexcept {
         return (value + alignment - 1) / alignment * alignment;
     }
     static BlockHeader* HeaderOf(std::byte* block) noexcept { return reinterpret_cast<BlockHeader*>(block); }
+    std::byte* BlockOf(void* node) const noexcept {
+        return reinterpret_cast<std::byte*>(reinterpret_cast<uintptr_t>(node) & ~uintptr_t(blockSize - 1));
+    }
 
     // Allocate's step on the shared lists; the caller holds the lock.
     void* TakeLocked();
+    // Makes the next carved nodes come from a waiting empty block or a new one.
+    void StartCarvingLocked();
+    // Puts count nodes, linked from first to last, back into block; blocks
+    // that this leaves without nodes in use and that are not kept are
+    // unlinked and chained onto dropped for FreeDropped.
+    void GiveToBlockLocked(std::byte* block, void* first, void* last, size_t count,
+                           std::byte*& dropped) noexcept;
     // The chain of count nodes from first to last (linked through their first
-    // words) back onto the free list.
+    // words) back to the pool.
     void GiveBack(void* first, void* last, size_t count) noexcept;
-    // Counts nodes that came onto the free list and trims it when it has
-    // grown enough; the caller holds the lock.
-    void AddFreeLocked(size_t count) noexcept;
-    void TrimLocked() noexcept;
+    void GiveBackLocked(void* first, void* last, size_t count, std::byte*& dropped) noexcept;
+    void GiveBackGathered(const Gathered* groups, size_t count) noexcept;
+    // Unmaps blocks chained by GiveToBlockLocked, outside the lock.
+    void FreeDropped(std::byte* dropped) noexcept;
+    void AddListed(std::byte*& list, std::byte* block) noexcept;
+    void RemoveListed(std::byte*& list, std::byte* block) noexcept;
     void FreeBlock(std::byte* block) noexcept;
-    // A chain of up to kCacheBatch nodes for a thread's cache, first taken first.
-    void* TakeBatch(void*& last, uint32_t& count);
+    // A chain of up to wanted nodes, first taken first.
+    void* TakeBatch(uint32_t wanted, void*& last, uint32_t& count);
+    // Fills an empty supply: a block's whole free list (or up to
+    // kSupplyBatch nodes of the single list of a pool that keeps its
+    // blocks) when there are free nodes, else up to kSupplyBatch fresh
+    // nodes of the carving block as one run of addresses.
+    void FillSupply(YNodeSupply& supply);
+    // FillSupply's part under the lock; the block it mapped, if any.
+    std::byte* FillSupplyLocked(YNodeSupply& supply);
+    // What a supply did not hand out: its chain back to its block; its run
+    // back to the carving block when nothing was carved after it, else into
+    // its block's list.
+    void ReturnSupply(YNodeSupply& supply) noexcept;
 
     // The newest block; each block's first word links to the one before it.
     std::byte* blocks = nullptr;
-    // The next never-used node of the newest block; carved only while below end.
+    // The next never-used node of the carving block; carved only while below end.
     std::byte* next = nullptr;
     std::byte* end = nullptr;
+    std::byte* carving = nullptr;
+    // Pools that keep their blocks: the free nodes of every block.
     void* freeList = nullptr;
+    // Pools that return their blocks: the blocks with free nodes, newest
+    // first, and the empty blocks kept for the next nodes.
+    std::byte* withFree = nullptr;
+    std::byte* emptyBlocks = nullptr;
+    size_t emptyCount = 0;
     // A plain mutex (the pool may not depend on the runtime's locks); it is
-    // held only for the pointer moves and the trims, never while calling out.
+    // held only for the pointer moves and the counts, never while calling out.
     std::mutex lock;
     size_t nodeSize;
     size_t firstNodeOffset;
     size_t blockSize;
     bool threadCache;
     bool returnBlocks;
-    // Pools that return blocks: the nodes on the free list, the length at
-    // which it is trimmed next, and the least such length.
-    size_t freeCount = 0;
-    size_t leastTrim;
-    size_t trimAt;
+};
+
+// Hands nodes of one pool to one thread's burst of allocations (a reader
+// building a tree): fresh nodes as runs of addresses, free ones as the whole
+// list of a block, each under one lock. The nodes it did not hand out go
+// back when it ends.
+// Threads: the thread that made it.
+class YNodeSupply {
+public:
+    static constexpr size_t kSupplyBatch = 256;
+
+    explicit YNodeSupply(YNodePool& pool) noexcept : pool(pool), nodeSize(pool.NodeSize()) {}
+    YNodeSupply(const YNodeSupply&) = delete;
+    YNodeSupply& operator=(const YNodeSupply&) = delete;
+    ~YNodeSupply();
+
+    // Throws std::bad_alloc when the pool needs a block and cannot map it.
+    void* Take() {
+        if (run != runEnd) {
+            void* node = run;
+            run += nodeSize;
+            // The caller fills the node at once; the ones after it are on their way.
+            __builtin_prefetch(run + 2 * nodeSize, 1);
+            return node;
+        }
+        if (chainCount > 0) {
+            void* node = chain;
+            chain = *static_cast<void**>(node);
+            chainCount--;
+            __builtin_prefetch(chain, 1);
+            return node;
+        }
+        return Refill();
+    }
+    // The node that Take gave last, not used after all (its constructor threw).
+    void Give(void* node) noexcept {
+        if (static_cast<std::byte*>(node) >= runStart && static_cast<std::byte*>(node) < runEnd) {
+            run = static_cast<std::byte*>(node);
+            return;
+        }
+        if (chainCount == 0) chainLast = node;
+        *static_cast<void**>(node) = chain;
+        chain = node;
+        chainCount++;
+    }
+
+private:
+    friend class YNodePool;
+
+    void* Refill();
+
+    YNodePool& pool;
+    size_t nodeSize;
+    // The run of fresh nodes from runStart to runEnd; run is the next one.
+    std::byte* runStart = nullptr;
+    std::byte* run = nullptr;
+    std::byte* runEnd = nullptr;
+    // A chain of chainCount free nodes of one block.
+    void* chain = nullptr;
+    void* chainLast = nullptr;
+    size_t chainCount = 0;
+};
+
+// Gathers nodes that are freed together (the nodes of a whole tree), by
+// block, and gives them back to their pool under one lock per few blocks
+// instead of one call per node. Added nodes must not be touched again.
+// Threads: the thread that made it.
+class YNodeReleaseBatch {
+public:
+    explicit YNodeReleaseBatch(YNodePool& pool) noexcept
+        : pool(pool), blockMask(pool.returnBlocks ? ~uintptr_t(pool.blockSize - 1) : 0) {}
+    YNodeReleaseBatch(const YNodeReleaseBatch&) = delete;
+    YNodeReleaseBatch& operator=(const YNodeReleaseBatch&) = delete;
+    ~YNodeReleaseBatch() { Flush(); }
+
+    void Add(void* node) noexcept {
+        // Neighbours in a tree mostly share a block: the group of the last
+        // node is tried first. A pool that keeps its blocks has one group.
+        const uintptr_t block = reinterpret_cast<uintptr_t>(node) & blockMask;
+        YNodePool::Gathered* group = current;
+        if (!group || reinterpret_cast<uintptr_t>(group->block) != block)
+            group = GroupFor(reinterpret_cast<std::byte*>(block));
+        if (group->first)
+            *static_cast<void**>(group->last) = node;
+        else
+            group->first = node;
+        group->last = node;
+        group->count++;
+    }
+    void Flush() noexcept;
+
+private:
+    static constexpr size_t kGroups = 8;
+
+    YNodePool::Gathered* GroupFor(std::byte* block) noexcept;
+
+    YNodePool& pool;
+    uintptr_t blockMask;
+    YNodePool::Gathered groups[kGroups] = {};
+    size_t used = 0;
+    YNodePool::Gathered* current = nullptr;
 };
 
 // The pool of YBuffer headers of binary variant values, 4096-byte blocks,

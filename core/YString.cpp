@@ -245,6 +245,14 @@ template <int C> YBasicString<C>& YBasicString<C>::AssignStatic(const char* text
     return *this;
 }
 
+template <int C> YBasicString<C>& YBasicString<C>::AssignLatin1General(const char* bytes, int32_t count) {
+    if (count > kMaxBlockLength) ThrowTooLong();
+    YBasicString copy;
+    if (count > 0) copy.InitLatin1(bytes, count);
+    Swap(copy);
+    return *this;
+}
+
 template <int C> YBasicString<C>& YBasicString<C>::AssignAnsi(const char* text) {
     YBasicString copy = ConstructAnsi(text);
     Swap(copy);

@@ -38,6 +38,7 @@ public:
     // heap refuses, throws YException, never std::bad_alloc.
     static constexpr int32_t kMaxLength = 536870907;
     static_assert(Capacity >= 4, "the inline buffer must hold a pointer");
+    static_assert(Capacity % 4 == 0, "the inline buffer is copied in whole words");
 
     enum Mode : int32_t { kStatic = 0, kInline = 1, kShared = 2 };
 
@@ -47,7 +48,27 @@ public:
     template <std::size_t N>
     YBasicString(const char (&literal)[N]) noexcept : YBasicString(Static(literal)) {}
 
-    YBasicString(const YBasicString& other) { CopyFrom(other); }
+    YBasicString(const YBasicString& other) {
+        // An inline text is copied here, without a call: a fixed head that
+        // holds most names, then whole words up to the terminator (the tree
+        // readers copy a few cached names into every node they make, and the
+        // rest of the buffer stays untouched).
+        if (other.mode == kInline) {
+            length = other.length;
+            mode = kInline;
+            constexpr size_t kHead = sizeof storage.inlineText < 32 ? sizeof storage.inlineText : 32;
+            char* target = reinterpret_cast<char*>(storage.inlineText);
+            const char* source = reinterpret_cast<const char*>(other.storage.inlineText);
+            std::memcpy(target, source, kHead);
+            if constexpr (sizeof storage.inlineText > kHead) {
+                const size_t units = size_t(other.length + 1) * sizeof(char16_t);
+                const size_t used = units < sizeof storage.inlineText ? units : sizeof storage.inlineText;
+                for (size_t at = kHead; at < used; at += 8) std::memcpy(target + at, source + at, 8);
+            }
+        } else {
+            CopyFrom(other);
+        }
+    }
     template <int OtherCapacity> YBasicString(const YBasicString<OtherCapacity>& other) { CopyFrom(other); }
     YBasicString(YBasicString&& other) noexcept;
     explicit YBasicString(std::u16string_view text);
@@ -76,6 +97,17 @@ public:
     void Swap(YBasicString& other) noexcept;
     YBasicString& AssignStatic(const char* text) noexcept;
     YBasicString& AssignAnsi(const char* text);
+    // Replaces the text by count Latin-1 bytes (zero bytes included),
+    // widened; a private text that fits the inline buffer is written there
+    // without a call (the binary readers' 8-bit text records).
+    YBasicString& AssignLatin1(const char* bytes, int32_t count) {
+        if (mode == kShared || count < 1 || count > Capacity - 1) return AssignLatin1General(bytes, count);
+        for (int32_t i = 0; i < count; ++i) storage.inlineText[i] = char16_t(uint8_t(bytes[i]));
+        storage.inlineText[count] = 0;
+        length = count;
+        mode = kInline;
+        return *this;
+    }
 
     int32_t Length() const noexcept { return length; }
     bool IsEmpty() const noexcept { return length == 0; }
@@ -205,6 +237,7 @@ private:
     // The general append through SetLength: a literal, the text itself, or
     // a text that must grow or become private first.
     YBasicString& AppendGeneral(const YBasicString& other);
+    YBasicString& AssignLatin1General(const char* bytes, int32_t count);
     // Makes a private text of count units (inline or a new block) and fills it.
     void InitUnits(const char16_t* units, int32_t count);
     void InitLatin1(const char* bytes, int32_t count);

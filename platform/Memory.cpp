@@ -51,6 +51,10 @@ bool DecommitPages(void* address, size_t size) noexcept {
     return madvise(address, size, MADV_DONTNEED) == 0 && mprotect(address, size, PROT_NONE) == 0;
 }
 
+void PrefaultPages(void* address, size_t size) noexcept {
+    if (size > 0) madvise(address, size, MADV_POPULATE_WRITE);
+}
+
 void ReleasePages(void* address) noexcept {
     if (!address) return;
     void* mapping = static_cast<char*>(address) - PageSize();

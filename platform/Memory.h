@@ -14,6 +14,11 @@ void* ReservePages(size_t size) noexcept;
 bool CommitPages(void* address, size_t size) noexcept;
 // Gives the pages back to the system and makes them inaccessible again.
 bool DecommitPages(void* address, size_t size) noexcept;
+// Makes committed pages present at once, with one request instead of a fault
+// per page; for memory about to be filled. Pages that are present stay as
+// they are; where the system cannot do it, the pages fault in as they are
+// touched.
+void PrefaultPages(void* address, size_t size) noexcept;
 void ReleasePages(void* address) noexcept;
 
 // The text of the calling thread's last system error (errno).

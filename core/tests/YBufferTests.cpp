@@ -87,6 +87,30 @@ TEST(YBufferTests, GetStringLengthStaysInsideTheBlock) {
     }
 }
 
+TEST(YBufferTests, GetStringLengthFindsEveryEndNearAndFarFromTheBlockEnd) {
+    // One zero byte at every place of a 40-byte block, read from every offset
+    // up to it: ends inside and past the first two words, with 16 bytes or
+    // fewer left in the block.
+    constexpr int64_t kSize = 40;
+    for (int64_t zero = 0; zero < kSize; ++zero) {
+        std::vector<uint8_t> bytes(size_t(kSize), uint8_t(0xA0));
+        bytes[size_t(zero)] = 0;
+        YBuffer buffer;
+        buffer.AttachExternal(bytes.data(), kSize);
+        for (int64_t offset = 0; offset < kSize; ++offset) {
+            int64_t length = -1;
+            const std::string error = ThrownMessage([&] { length = buffer.GetStringLength(offset); });
+            if (offset <= zero) {
+                EXPECT_EQ(error, "") << zero << " from " << offset;
+                EXPECT_EQ(length, zero - offset) << zero << " from " << offset;
+            } else {
+                EXPECT_EQ(error, "Not a terminated string for GetStringLength.")
+                    << zero << " from " << offset;
+            }
+        }
+    }
+}
+
 TEST(YBufferTests, CheckRangeRejectsEverythingOutsideTheBlock) {
     struct Case {
         int64_t offset, length;
@@ -300,6 +324,92 @@ TEST(YBufferTests, APoolThatReturnsBlocksHandsEachNodeToOneThreadAtATime) {
             for (void* node : list) pool.Release(node);
     }).join();
     EXPECT_LE(pool.GetBlockCount(), YNodePool::kTrimBlocks);
+}
+
+TEST(YBufferTests, ASupplyHandsOutFreeAndFreshNodesAndGivesTheRestBack) {
+    constexpr size_t kBlock = 65536;
+    constexpr size_t kNode = 48;
+    YNodePool pool(kNode, 16, kBlock, false, true);
+    // Ten full blocks in use, then every other node of the first one free.
+    std::vector<void*> inUse;
+    while (pool.GetBlockCount() < 11) {
+        inUse.push_back(pool.Allocate());
+        std::memset(inUse.back(), 0x5A, kNode);
+    }
+    const size_t perBlock = (inUse.size() - 1) / 10;
+    std::vector<void*> kept;
+    for (size_t i = 0; i < inUse.size(); ++i) {
+        if (i < perBlock && i % 2 == 0)
+            pool.Release(inUse[i]);
+        else
+            kept.push_back(inUse[i]);
+    }
+    const std::set<void*> keptSet(kept.begin(), kept.end());
+    std::vector<void*> taken;
+    {
+        YNodeSupply supply(pool);
+        // A node given back is the next one handed out, from a chain of free
+        // nodes (here) and from a run of fresh ones (below).
+        void* first = supply.Take();
+        supply.Give(first);
+        EXPECT_EQ(supply.Take(), first);
+        taken.push_back(first);
+        std::set<void*> distinct{first};
+        // Enough for the freed nodes and several runs of fresh ones.
+        for (size_t i = 0; i < perBlock / 2 + 3 * YNodeSupply::kSupplyBatch + 7; ++i) {
+            void* node = supply.Take();
+            ASSERT_TRUE(distinct.insert(node).second) << i;
+            ASSERT_EQ(keptSet.count(node), 0u) << i;
+            std::memset(node, 0x3C, kNode);
+            taken.push_back(node);
+        }
+        void* last = supply.Take();
+        supply.Give(last);
+        EXPECT_EQ(supply.Take(), last);
+        taken.push_back(last);
+    }
+    for (void* node : kept) ASSERT_EQ(static_cast<uint8_t*>(node)[kNode - 1], 0x5A);
+    // Everything back through a batch, in an order that jumps between more
+    // blocks than a batch has groups; then no block holds a node in use.
+    std::vector<void*> all = kept;
+    all.insert(all.end(), taken.begin(), taken.end());
+    std::sort(all.begin(), all.end(), [](void* a, void* b) {
+        return reinterpret_cast<uintptr_t>(a) % kBlock < reinterpret_cast<uintptr_t>(b) % kBlock;
+    });
+    {
+        YNodeReleaseBatch batch(pool);
+        for (void* node : all) batch.Add(node);
+    }
+    EXPECT_LE(pool.GetBlockCount(), YNodePool::kTrimBlocks);
+    // The nodes handed out again are whole and distinct.
+    std::set<void*> again;
+    for (size_t i = 0; i < 2 * perBlock; ++i) {
+        void* node = pool.Allocate();
+        std::memset(node, 0x11, kNode);
+        again.insert(node);
+    }
+    EXPECT_EQ(again.size(), 2 * perBlock);
+    for (void* node : again) pool.Release(node);
+}
+
+TEST(YBufferTests, APoolThatKeepsItsBlocksTakesBatchesToo) {
+    YNodePool pool(24, 8, 4096);
+    std::vector<void*> first;
+    for (int i = 0; i < 500; ++i) first.push_back(pool.Allocate());
+    {
+        YNodeReleaseBatch batch(pool);
+        for (size_t i = 0; i < first.size(); i += 2) batch.Add(first[i]);
+    }
+    std::set<void*> distinct;
+    {
+        YNodeSupply supply(pool);
+        for (int i = 0; i < 1000; ++i) {
+            void* node = supply.Take();
+            std::memset(node, 0x42, 24);
+            EXPECT_TRUE(distinct.insert(node).second) << i;
+        }
+    }
+    for (size_t i = 1; i < first.size(); i += 2) EXPECT_EQ(distinct.count(first[i]), 0u) << i;
 }
 
 } // namespace YBufferTestsDetail

@@ -104,6 +104,44 @@ TEST(YStringTests, CopyRuleByLengthAndCapacity) {
     EXPECT_EQ(fits.GetMode(), YString::kInline);
 }
 
+TEST(YStringTests, CopiesOfInlineTextsKeepEveryUnitAndTheTerminator) {
+    // Every inline length, around the copy's fixed head and at the end of the buffer.
+    for (int length = 0; length < YString::kCapacity; ++length) {
+        YString source;
+        for (int i = 0; i < length; ++i) source.Append(char16_t(u'A' + i % 26));
+        YString copy(source);
+        EXPECT_EQ(copy, source) << length;
+        EXPECT_EQ(copy.c_str()[length], 0) << length;
+    }
+    for (int length = 0; length < YShortString::kCapacity; ++length) {
+        YShortString source;
+        for (int i = 0; i < length; ++i) source.Append(char16_t(0x400 + i));
+        YShortString copy(source);
+        EXPECT_EQ(copy, source) << length;
+        EXPECT_EQ(copy.c_str()[length], 0) << length;
+    }
+}
+
+TEST(YStringTests, AssignLatin1WidensInEveryModeAndLeavesSharersAlone) {
+    // 8-bit bytes, a zero byte among them, at lengths around the inline limit.
+    std::string bytes;
+    for (int i = 0; i < 100; ++i) bytes.push_back(char(i == 5 ? 0 : 0xC0 + i % 64));
+    for (const int length : {0, 1, 15, 16, 23, 24, 59, 60, 100}) {
+        std::u16string expected;
+        for (int i = 0; i < length; ++i) expected.push_back(char16_t(uint8_t(bytes[size_t(i)])));
+        const YString block = Repeat(u'z', 80);
+        for (const int start : {0, 1, 2}) {
+            // A literal, an inline text and a block shared with another string.
+            YShortString text("literal");
+            if (start == 1) text = YShortString(u"inline");
+            if (start == 2) text = block;
+            text.AssignLatin1(bytes.data(), length);
+            EXPECT_EQ(text, std::u16string_view(expected)) << length << " from " << start;
+            EXPECT_EQ(block, Repeat(u'z', 80)) << length << " from " << start;
+        }
+    }
+}
+
 TEST(YStringTests, BlockSizesArePowersOfTwo) {
     struct Case {
         int length, blockSize;

@@ -21,6 +21,10 @@ std::atomic<bool> disableYBX{false};
 // kReadChunk bytes; the block starts at kFirstBlock bytes and doubles.
 constexpr int64_t kReadChunk = 65536;
 constexpr int64_t kFirstBlock = 8192;
+// Largest block taken at once from the size a stream tells (which a
+// network stream takes from its peer); a larger stream's block grows with
+// what is really read.
+constexpr int64_t kMaxSizedBlock = int64_t(64) << 20;
 // Longest name the reader turns into a text; a longer one can only come
 // from damaged or hostile data and would exhaust the text's storage.
 constexpr int64_t kMaxNameLength = int64_t(1) << 26;
@@ -136,16 +140,6 @@ bool IsValidUtf8(const uint8_t* bytes, int64_t length) noexcept {
 // The zero-terminated name at offset; its length (terminator not counted)
 // goes to length. Bounded by the block (GetStringLength).
 const char* NameAt(const YBuffer& document, int64_t offset, int64_t& length) {
-    // Names are short: a plain scan finds most ends; longer names, and the
-    // errors, are GetStringLength's.
-    const uint8_t* data = document.GetData();
-    const int64_t scanEnd = std::min(document.GetSize(), offset + 64);
-    for (int64_t at = offset; at < scanEnd; ++at) {
-        if (data[at] == 0) {
-            length = at - offset;
-            return reinterpret_cast<const char*>(data + offset);
-        }
-    }
     length = document.GetStringLength(offset);
     if (length > kMaxNameLength) ThrowYException("YBX name is too long.");
     return reinterpret_cast<const char*>(document.GetData() + offset);
@@ -160,77 +154,140 @@ YString ElementName(const char* bytes, int64_t length) {
     return YString::FromUtf8(std::string_view(bytes, size_t(length)));
 }
 
-// The names met last, by their bytes: a settings tree repeats a few element
-// and attribute names many times, and a remembered name is copied instead of
-// being decoded and hashed again. Each name has two slots it may sit in, so
-// that two names of one element that share a slot do not push each other out
-// on every item; a new name replaces the one of the two not found last.
+YHashedString AttributeName(const char* bytes, int64_t length) {
+    YShortString name = YShortString::ConstructAnsi(bytes);
+    if (std::memchr(bytes, ' ', size_t(length))) name.RemoveWhitespace();
+    return YHashedString().Assign(name);
+}
+
+// The masks of the low 0 to 8 bytes of a word.
+constexpr uint64_t kLowBytes[9] = {0,
+                                   0xFF,
+                                   0xFFFF,
+                                   0xFFFFFF,
+                                   0xFFFFFFFF,
+                                   0xFFFFFFFFFF,
+                                   0xFFFFFFFFFFFF,
+                                   0xFFFFFFFFFFFFFF,
+                                   0xFFFFFFFFFFFFFFFF};
+
+// The names met last: a settings tree repeats a few element and attribute
+// names many times, and a remembered name is copied instead of being decoded
+// and hashed again. A name shorter than 16 bytes, with 16 bytes of the
+// document from its start, is known by its key: its bytes and terminator,
+// zeros after them, in two words (no name holds a zero byte, so the key
+// tells every short name apart). The names of an element come in the same
+// order in every element of its kind, so each slot remembers the slot of
+// the name that came after it, which is tried first by one masked compare
+// of the document's next 16 bytes. Else the key is found in sets of two
+// slots, so that two names of one element that share a set do not push each
+// other out on every item; a new name replaces the one of the two not found
+// last. Longer names are compared byte by byte in a few slots of their own.
 template <typename Name> class NameCache {
 public:
-    // The name of these bytes when a slot holds it, else null.
-    const Name* Find(const char* bytes, int64_t length) noexcept {
-        const size_t home = SlotOf(bytes, length);
-        for (const size_t index : {home, home ^ 1}) {
-            const Slot& slot = slots[index];
-            if (slot.length == length && SameBytes(slot.bytes, bytes, length)) {
-                lastFound[home / 2] = uint8_t(index & 1);
-                return &slot.name;
+    // The name at offset (after a command byte); its length, terminator not
+    // counted, goes to length. count(length) runs once the name's end is
+    // known and before it is decoded, as the load budget wants it.
+    template <typename Count, typename Decode>
+    const Name& Get(const YBuffer& document, int64_t offset, int64_t& length, Count&& count,
+                    Decode&& decode) {
+        if (document.GetSize() - offset >= 16) {
+            const uint8_t* at = document.GetData() + offset;
+            uint64_t low, high;
+            std::memcpy(&low, at, 8);
+            std::memcpy(&high, at + 8, 8);
+            const KeyedSlot& guess = keyed[keyed[last].successor];
+            if ((low & guess.lowMask) == guess.low && (high & guess.highMask) == guess.high) {
+                last = keyed[last].successor;
+                length = guess.length;
+                count(length);
+                return guess.name;
+            }
+            // Where the name ends, without a branch on it.
+            const int lowLength = int(YBuffer::BytesBeforeZero(low));
+            const int inHigh = int(YBuffer::BytesBeforeZero(high)) & -(lowLength >> 3);
+            if (lowLength + inHigh < 16) {
+                length = lowLength + inHigh;
+                count(length);
+                const uint8_t index = Find(reinterpret_cast<const char*>(at), int(length),
+                                           low & kLowBytes[lowLength], high & kLowBytes[inHigh], decode);
+                keyed[last].successor = index;
+                last = index;
+                return keyed[index].name;
             }
         }
-        return nullptr;
+        const char* bytes = NameAt(document, offset, length);
+        count(length);
+        return GetLong(bytes, length, decode);
     }
-    // bytes must stay valid while the cache is used.
-    const Name& Store(const char* bytes, int64_t length, const Name& name) {
-        const size_t home = SlotOf(bytes, length);
-        const size_t index = home / 2 * 2 + (lastFound[home / 2] ^ 1u);
-        lastFound[home / 2] = uint8_t(index & 1);
-        Slot& slot = slots[index];
-        slot.name = name;
+
+private:
+    static constexpr size_t kSets = 16;
+    static constexpr size_t kLongSlots = 4;
+
+    // Two independent multiplies of the key's words.
+    static size_t SetOf(uint64_t low, uint64_t high) noexcept {
+        return size_t((low * 0x9E3779B97F4A7C15u ^ high * 0xC2B2AE3D27D4EB4Fu) >> 60);
+    }
+
+    // The slot that holds the short name, filled first when none does.
+    template <typename Decode>
+    uint8_t Find(const char* bytes, int length, uint64_t low, uint64_t high, Decode&& decode) {
+        const size_t set = SetOf(low, high);
+        for (const size_t index : {2 * set, 2 * set + 1}) {
+            if (keyed[index].low == low && keyed[index].high == high && keyed[index].lowMask != 0) {
+                lastFound[set] = uint8_t(index & 1);
+                return uint8_t(index);
+            }
+        }
+        const size_t index = 2 * set + (lastFound[set] ^ 1u);
+        KeyedSlot& slot = keyed[index];
+        slot.name = decode(bytes, int64_t(length));
+        slot.low = low;
+        slot.high = high;
+        // The name and its terminator.
+        slot.lowMask = kLowBytes[length + 1 < 8 ? length + 1 : 8];
+        slot.highMask = kLowBytes[length + 1 < 8 ? 0 : length + 1 - 8];
+        slot.length = length;
+        lastFound[set] = uint8_t(index & 1);
+        return uint8_t(index);
+    }
+
+    template <typename Decode> const Name& GetLong(const char* bytes, int64_t length, Decode&& decode) {
+        for (LongSlot& slot : longNames)
+            if (slot.length == length && std::memcmp(slot.bytes, bytes, size_t(length)) == 0)
+                return slot.name;
+        LongSlot& slot = longNames[nextLong];
+        nextLong = (nextLong + 1) % kLongSlots;
+        slot.name = decode(bytes, length);
         slot.bytes = bytes;
         slot.length = length;
         return slot.name;
     }
 
-private:
-    static constexpr size_t kSlots = 64;
-
-    // The length and three of the bytes, mixed by independent multiplies.
-    static size_t SlotOf(const char* bytes, int64_t length) noexcept {
-        uint32_t mix = uint32_t(length) * 0x9E3779B1u;
-        if (length > 0)
-            mix += uint8_t(bytes[0]) * 0x85EBCA6Bu + uint8_t(bytes[length - 1]) * 0xC2B2AE35u +
-                   uint8_t(bytes[length / 2]) * 0x27D4EB2Fu;
-        return mix >> 24 & (kSlots - 1);
-    }
-
-    // A plain loop: names are a few bytes, shorter than a library call's setup.
-    static bool SameBytes(const char* first, const char* second, int64_t length) noexcept {
-        for (int64_t i = 0; i < length; ++i)
-            if (first[i] != second[i]) return false;
-        return true;
-    }
-
-    struct Slot {
+    // An empty slot's zero masks and non-zero key match no bytes.
+    struct KeyedSlot {
+        uint64_t low = 1;
+        uint64_t high = 0;
+        uint64_t lowMask = 0;
+        uint64_t highMask = 0;
+        int32_t length = 0;
+        uint8_t successor = 0;
+        Name name;
+    };
+    struct LongSlot {
         const char* bytes = nullptr;
         int64_t length = -1;
         Name name;
     };
-    Slot slots[kSlots];
-    // Per pair of slots, which one was found or filled last.
-    uint8_t lastFound[kSlots / 2] = {};
+    KeyedSlot keyed[2 * kSets];
+    // The slot of the short name met last.
+    uint8_t last = 0;
+    // Per set, which of its two slots was found or filled last.
+    uint8_t lastFound[kSets] = {};
+    LongSlot longNames[kLongSlots];
+    size_t nextLong = 0;
 };
-
-const YString& CachedElementName(NameCache<YString>& cache, const char* bytes, int64_t length) {
-    if (const YString* known = cache.Find(bytes, length)) return *known;
-    return cache.Store(bytes, length, ElementName(bytes, length));
-}
-
-const YHashedString& CachedAttributeName(NameCache<YHashedString>& cache, const char* bytes, int64_t length) {
-    if (const YHashedString* known = cache.Find(bytes, length)) return *known;
-    YShortString name = YShortString::ConstructAnsi(bytes);
-    if (std::memchr(bytes, ' ', size_t(length))) name.RemoveWhitespace();
-    return cache.Store(bytes, length, YHashedString().Assign(name));
-}
 
 [[noreturn]] void ThrowOutsideElement() {
     ThrowYException("YBX record outside of any element.");
@@ -296,6 +353,7 @@ void YBXReader::Read(YStream& stream, YXMLItem& root) {
 
 void YBXReader::Read(YStream& stream, YXMLItem& root, YXMLLoadBudget& budget) {
     using YBXDetail::kFirstBlock;
+    using YBXDetail::kMaxSizedBlock;
     using YBXDetail::kReadChunk;
     root.Clear();
     uint8_t signature[sizeof kYBXSignature];
@@ -310,7 +368,15 @@ void YBXReader::Read(YStream& stream, YXMLItem& root, YXMLLoadBudget& budget) {
 
     // The rest of the stream into one block that grows geometrically; its
     // size ends up exactly the count read, which bounds every later read.
+    // A stream that knows its size gets a block one byte larger than the
+    // rest at once, so that the read that finds the end needs no growth.
     document.Free();
+    int64_t rest = 0;
+    try {
+        rest = stream.GetSize() - stream.GetPosition();
+    } catch (const YException&) {
+    }
+    if (rest > 0 && rest < kMaxSizedBlock) document.Resize(rest + 1);
     int64_t filled = 0;
     for (;;) {
         if (filled == document.GetSize()) document.Resize(std::max(filled * 2, kFirstBlock));
@@ -338,41 +404,55 @@ void YBXReader::Parse(YXMLItem& root, const YBuffer& document, YXMLLoadBudget& b
     int32_t depth = 0;
     NameCache<YString> elementNames;
     NameCache<YHashedString> attributeNames;
+    // The nodes of the tree, taken a few hundred at a time.
+    YNodeSupply itemNodes(GetXMLItemPool());
+    YNodeSupply attributeNodes(GetXMLAttributePool());
     // The attributes of the current element, handed over when its next
     // record that is not an attribute comes.
     YXMLAttributeList attributes;
     for (;;) {
         if (offset >= size) ThrowYException("Incomplete YBX file.");
         const uint8_t command = data[offset++];
-        if (command != 'A' && attributes.GetCount() > 0) current->TakeAttributes(attributes);
+        if (command == 'A') {
+            // Most records are attributes: checked before the others.
+            if (!current) ThrowOutsideElement();
+            int64_t length;
+            const YHashedString& name = attributeNames.Get(
+                document, offset, length, [&](int64_t) { budget.AddNode(); }, AttributeName);
+            void* memory = attributeNodes.Take();
+            YXMLAttribute* node;
+            try {
+                node = new (memory) YXMLAttribute(name);
+            } catch (...) {
+                attributeNodes.Give(memory);
+                throw;
+            }
+            attributes.Append(node);
+            const int64_t end = node->value.DeserializeBinary(document, offset + length + 1);
+            budget.AddText(end - offset);
+            offset = end;
+            continue;
+        }
+        if (attributes.GetCount() > 0) current->TakeAttributes(attributes);
         switch (command) {
         case 'X': {
             int64_t length;
-            const char* bytes = NameAt(document, offset, length);
-            budget.AddNode();
-            budget.AddText(length);
-            const YString& name = CachedElementName(elementNames, bytes, length);
+            const YString& name = elementNames.Get(
+                document, offset, length,
+                [&](int64_t counted) {
+                    budget.AddNode();
+                    budget.AddText(counted);
+                },
+                ElementName);
             offset += length + 1;
             if (!current) {
                 root.SetName(name);
                 current = &root;
             } else {
                 if (depth >= kMaxXMLDepth) ThrowYException("YBX nesting is too deep.");
-                current = &current->AddSubItem(name);
+                current = &current->AddSubItem(name, itemNodes);
                 ++depth;
             }
-            break;
-        }
-        case 'A': {
-            if (!current) ThrowOutsideElement();
-            int64_t length;
-            const char* bytes = NameAt(document, offset, length);
-            budget.AddNode();
-            YXMLAttribute* node = AllocateXMLAttribute(CachedAttributeName(attributeNames, bytes, length));
-            attributes.Append(node);
-            const int64_t end = node->value.DeserializeBinary(document, offset + length + 1);
-            budget.AddText(end - offset);
-            offset = end;
             break;
         }
         case 'V': {

@@ -1,10 +1,12 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <cstring>
 
+#include "core/YBuffer.h"
 #include "core/YString.h"
 
 class ByteWriteBuffer;
-class YBuffer;
 class YStream;
 
 // The value of the settings world: every XML attribute and item value, every
@@ -69,6 +71,9 @@ public:
     void CopyTextTo(YString& target) const { target = GetString(); }
     // True for the empty text and an empty byte block, false for numbers.
     bool IsEmptyText() const noexcept;
+    // Whether the value holds memory of its own (a byte block or a shared
+    // text), which only its destructor or Clear gives back.
+    bool HoldsMemory() const noexcept { return buffer || text.GetMode() == YShortString::kShared; }
 
     // Below 0, 0 or above 0 as this orders before, with or after other.
     // Reals are equal within 1e-10; texts compare with accents folded and
@@ -91,10 +96,15 @@ public:
     int64_t DeserializeBinary(const YBuffer& document, int64_t offset);
 
 private:
+    // DeserializeBinary for every record.
+    int64_t DeserializeRecord(const YBuffer& document, int64_t offset);
     void TakeBlock(YBuffer* block, bool compressed) noexcept;
     // '$' and the base64 of the stored bytes.
     YString BlockToText() const;
 
+    // The text's inline units come last: a number or a short text leaves
+    // the end of the variant untouched, which saves a cache line per
+    // attribute node when a tree is built or freed.
     int32_t type;
     union Number {
         int64_t int64;
@@ -105,9 +115,64 @@ private:
         double real64;
         uint8_t bytes[8]; // kind 7: bytes[0] is the compressed flag
     } value;
-    YShortString text;
     YBuffer* buffer = nullptr;
+    YShortString text;
 };
+
+namespace YVariantDetail {
+
+// The number records of YBX by their type byte: payload size (0 for the
+// other records), the mask of its bytes in a 64-bit word, the kind read.
+struct NumberRecord {
+    int32_t size;
+    int32_t kind;
+    uint64_t mask;
+};
+
+constexpr auto kNumberRecords = [] {
+    std::array<NumberRecord, 256> forms{};
+    const auto set = [&forms](char code, int32_t size, int32_t kind) {
+        forms[uint8_t(code)] = NumberRecord{size, kind, ~uint64_t(0) >> (64 - 8 * size)};
+    };
+    set('8', 8, YVariant::kInt64);
+    set('4', 4, YVariant::kInt32);
+    set('2', 2, YVariant::kInt16);
+    set('1', 1, YVariant::kInt8);
+    set('f', 4, YVariant::kFloat);
+    set('d', 8, YVariant::kDouble);
+    return forms;
+}();
+
+} // namespace YVariantDetail
+
+inline int64_t YVariant::DeserializeBinary(const YBuffer& document, int64_t offset) {
+    // A number into a variant that holds no text, the most common record
+    // of a settings tree, is read here with one load and no branch on its
+    // kind: its bytes, zeros after them, are the stored number.
+    if (offset >= 0 && document.GetSize() - offset >= 9 && !buffer && text.IsEmpty() &&
+        text.GetMode() == YShortString::kStatic) {
+        const uint8_t* record = document.GetData() + offset;
+        const YVariantDetail::NumberRecord form = YVariantDetail::kNumberRecords[record[0]];
+        if (form.size > 0) {
+            uint64_t bytes;
+            std::memcpy(&bytes, record + 1, sizeof bytes);
+            value.int64 = int64_t(bytes & form.mask);
+            type = form.kind;
+            return offset + 1 + form.size;
+        }
+        // An 8-bit text, the next most common record, widened in place.
+        if (record[0] == 's') {
+            const int64_t length = document.GetStringLength(offset + 1);
+            if (length <= YShortString::kMaxLength) {
+                text.AssignLatin1(reinterpret_cast<const char*>(record + 1), int32_t(length));
+                type = kText;
+                value.int64 = 0;
+                return offset + 2 + length;
+            }
+        }
+    }
+    return DeserializeRecord(document, offset);
+}
 
 // The base64 text of the source's remaining bytes (all of them after a rewind
 // to the start), '$' first when dollar is set. The alphabet ends with '+' and

@@ -153,7 +153,9 @@ template <typename T> void AppendNumber(ByteWriteBuffer& output, char code, T nu
 }
 
 template <typename T> T ReadNumber(const YBuffer& document, int64_t offset) {
-    document.CheckRange(offset, int64_t(sizeof(T)));
+    // Checked here, where the compiler sees it; CheckRange gives the error.
+    if (offset < 0 || int64_t(sizeof(T)) > document.GetSize() - offset)
+        document.CheckRange(offset, int64_t(sizeof(T)));
     T number;
     std::memcpy(&number, document.GetData() + offset, sizeof(T));
     return number;
@@ -316,9 +318,10 @@ void YVariant::SerializeBinary(ByteWriteBuffer& output) const {
     }
 }
 
-int64_t YVariant::DeserializeBinary(const YBuffer& document, int64_t offset) {
+int64_t YVariant::DeserializeRecord(const YBuffer& document, int64_t offset) {
     using YVariantRecordDetail::ReadNumber;
-    Clear();
+    // A reader's fresh variant holds the empty text already.
+    if (type != kText || buffer || text.GetMode() != YShortString::kStatic || !text.IsEmpty()) Clear();
     const uint8_t code = ReadNumber<uint8_t>(document, offset);
     const int64_t payload = offset + 1;
     // Numbers go straight into the cleared value (no second clear per value).
@@ -349,7 +352,11 @@ int64_t YVariant::DeserializeBinary(const YBuffer& document, int64_t offset) {
         return payload + 8;
     case 's': {
         const int64_t length = document.GetStringLength(payload);
-        text = YShortString::ConstructAnsi(reinterpret_cast<const char*>(document.GetData() + payload));
+        const char* bytes = reinterpret_cast<const char*>(document.GetData() + payload);
+        if (length <= YShortString::kMaxLength)
+            text.AssignLatin1(bytes, int32_t(length));
+        else
+            text = YShortString::ConstructAnsi(bytes);
         return payload + length + 1;
     }
     case 'u': {

@@ -220,19 +220,18 @@ void YXMLItemList::Clear(bool keepItems) noexcept {
     }
     // The items form a chain through their next links; each item's own
     // subitems are spliced in front of the rest of the chain before the item
-    // is released, so a tree of any depth goes without recursion.
+    // is released, so a tree of any depth goes without recursion. The nodes
+    // go back to the pools by the block, a whole tree under a few locks.
+    YNodeReleaseBatch itemNodes(YXMLItemDetail::itemPool);
+    YNodeReleaseBatch attributeNodes(YXMLItemDetail::attributePool);
     while (item) {
         YXMLItem* following = item->next;
         if (item->subItems.first) {
             item->subItems.last->next = following;
             following = item->subItems.first;
-            item->subItems.first = item->subItems.last = nullptr;
-            item->subItems.count = 0;
         }
-        // Its parent is gone already; nothing above may be touched.
-        item->parent = nullptr;
-        item->~YXMLItem();
-        YXMLItemDetail::itemPool.Release(item);
+        item->ReleaseForList(attributeNodes);
+        itemNodes.Add(item);
         item = following;
     }
 }
@@ -272,18 +271,34 @@ void YXMLItem::ForgetCachedItemsUpwards() noexcept {
 }
 
 void YXMLItem::ReleaseObjects() noexcept {
-    for (ObjectSlot& slot : objects) {
-        if (slot.mode == kObjectOwned) delete slot.object;
-        slot.mode = 0;
-        slot.object = nullptr;
+    for (int slot = 0; slot < kObjectSlots; ++slot) {
+        if (objectModes[slot] == kObjectOwned) delete objects[slot];
+        objectModes[slot] = 0;
+        objects[slot] = nullptr;
     }
 }
 
+void YXMLItem::ReleaseForList(YNodeReleaseBatch& attributeNodes) noexcept {
+    // Members that hold no memory of their own end without their
+    // destructors: the node is reused as raw memory, and most names and
+    // values of a settings tree are short texts held inline, or numbers.
+    for (int slot = 0; slot < kObjectSlots; ++slot)
+        if (objectModes[slot] == kObjectOwned) delete objects[slot];
+    for (YXMLAttribute* node = attributes.first; node;) {
+        YXMLAttribute* following = node->next;
+        if (node->value.HoldsMemory() || node->name.Text().GetMode() == YShortString::kShared)
+            node->~YXMLAttribute();
+        attributeNodes.Add(node);
+        node = following;
+    }
+    if (value.HoldsMemory()) value.~YVariant();
+    if (name.GetMode() == YString::kShared) name.~YString();
+}
+
 void YXMLItem::SetObject(int slot, YXMLItemObject* object, int32_t mode) noexcept {
-    ObjectSlot& target = objects[slot];
-    if (target.mode == kObjectOwned && target.object != object) delete target.object;
-    target.object = object;
-    target.mode = mode;
+    if (objectModes[slot] == kObjectOwned && objects[slot] != object) delete objects[slot];
+    objects[slot] = object;
+    objectModes[slot] = mode;
 }
 
 void YXMLItem::Clear() noexcept {
@@ -435,6 +450,19 @@ YXMLItem& YXMLItem::AddSubItem(const YString& itemName) {
         item = new (node) YXMLItem(itemName);
     } catch (...) {
         YXMLItemDetail::itemPool.Release(node);
+        throw;
+    }
+    AppendSubItem(item);
+    return *item;
+}
+
+YXMLItem& YXMLItem::AddSubItem(const YString& itemName, YNodeSupply& nodes) {
+    void* node = nodes.Take();
+    YXMLItem* item;
+    try {
+        item = new (node) YXMLItem(itemName);
+    } catch (...) {
+        nodes.Give(node);
         throw;
     }
     AppendSubItem(item);

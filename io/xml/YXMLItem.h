@@ -26,7 +26,7 @@ constexpr int32_t kMaxXMLDepth = 256;
 // Node sizes of the item and attribute pools; their blocks are
 // kXMLNodePoolBlockSize (1 MiB) bytes, mapped from the system and given back
 // once all their nodes are free.
-constexpr size_t kXMLItemNodeSize = 352;
+constexpr size_t kXMLItemNodeSize = 336;
 constexpr size_t kXMLAttributeNodeSize = 160;
 
 // The process-wide pool of item nodes, with per-thread caches of free nodes.
@@ -51,6 +51,10 @@ YXMLAttributePool& GetXMLAttributePool() noexcept;
 // One attribute of an item: a node of the attribute pool, linked into the
 // item's attribute list in insertion order.
 struct YXMLAttribute {
+    YXMLAttribute() noexcept = default;
+    // An unlinked node with a copy of key and an empty text value.
+    explicit YXMLAttribute(const YHashedString& key) : name(key) {}
+
     YXMLAttribute* previous = nullptr;
     YXMLAttribute* next = nullptr;
     YHashedString name;
@@ -185,7 +189,7 @@ public:
     const YVariant& GetValue() const noexcept { return value; }
     uint8_t GetFlags() const noexcept { return flags; }
     void SetFlags(uint8_t newFlags) noexcept { flags = newFlags; }
-    YXMLItemObject* GetObject(int slot) const noexcept { return objects[slot].object; }
+    YXMLItemObject* GetObject(int slot) const noexcept { return objects[slot]; }
     // mode kObjectOwned makes the item delete the object when it is cleared up;
     // an object the slot owned before is deleted first.
     void SetObject(int slot, YXMLItemObject* object, int32_t mode) noexcept;
@@ -241,6 +245,9 @@ public:
     // A new empty subitem with the name from the pool, appended as the last
     // one whatever names exist (the readers build trees with it).
     YXMLItem& AddSubItem(const YString& itemName);
+    // The same with a node of the item pool that nodes hands out (a reader
+    // building a whole tree).
+    YXMLItem& AddSubItem(const YString& itemName, YNodeSupply& nodes);
     // Appends an unlinked root item (from the pool) as the last subitem.
     void AppendSubItem(YXMLItem* item) noexcept;
     // Each examined subitem of the right name gets the found attribute (or
@@ -331,15 +338,16 @@ private:
     friend class YXMLSubItemIterator;
     friend class YXMLTreeIterator;
 
-    struct ObjectSlot {
-        int32_t mode = 0;
-        YXMLItemObject* object = nullptr;
-    };
-
     void ReleaseObjects() noexcept;
+    // Releases what a subitem that is freed with its whole list holds, its
+    // attribute nodes into attributeNodes; the node itself stays the caller's.
+    void ReleaseForList(YNodeReleaseBatch& attributeNodes) noexcept;
     void CopySubItemsDeep(const YXMLItem& other);
     void ForgetCachedItemsUpwards() noexcept;
 
+    // The name's inline units come last: a short name leaves the end of the
+    // node untouched, so that building and freeing a tree moves fewer cache
+    // lines.
     YXMLItem* previous = nullptr;
     YXMLItem* next = nullptr;
     YXMLItem* parent = nullptr;
@@ -347,10 +355,11 @@ private:
     YXMLAttributeList attributes;
     YXMLAttribute* attributeCache = nullptr;
     YXMLItem* subItemCache = nullptr;
-    ObjectSlot objects[kObjectSlots];
-    YString name;
-    YVariant value;
+    YXMLItemObject* objects[kObjectSlots] = {};
+    int32_t objectModes[kObjectSlots] = {};
     uint8_t flags = 0;
+    YVariant value;
+    YString name;
 };
 
 // A new empty root item (no name, no parent) from the item pool.

@@ -107,11 +107,38 @@ bool ReadCompleteXMLText(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget
     return ParseXMLText(watch, tokenizer, budget) && watch.closed;
 }
 
+// False when the first two bytes at the stream's position cannot start a
+// zlib stream, which inflate refuses at once: the method is not deflate or
+// the two bytes are no multiple of 31. Plain YBX starts with a zero byte, so
+// its load skips an attempt that would cost an exception every time. A
+// stream that fails to read answers true (the attempts then fail as before);
+// the stream goes back to its position as after every attempt.
+bool MayStartZlib(YStream& stream) {
+    const int64_t start = StartPosition(stream);
+    uint8_t header[2];
+    int64_t got = 0;
+    try {
+        while (got < 2) {
+            const int64_t count = stream.Read(header + got, 2 - got);
+            if (count <= 0) break;
+            got += count;
+        }
+    } catch (const std::exception&) {
+        got = 0;
+    }
+    stream.Seek(start, 0);
+    return got < 2 || ((header[0] & 0x0F) == 8 && (header[0] * 256 + header[1]) % 31 == 0);
+}
+
 void ReadYBXForm(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget) {
-    ReadCompressedOrPlain(stream, budget, [&](YStream& from) {
+    const auto read = [&](YStream& from) {
         YBXReader reader;
         reader.Read(from, item, budget);
-    });
+    };
+    if (MayStartZlib(stream))
+        ReadCompressedOrPlain(stream, budget, read);
+    else
+        read(stream);
 }
 
 void ReadXMLTextForm(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget) {

@@ -235,6 +235,59 @@ TEST(YBXTests, StateTreeSurvivesWritingAndReading) {
     EXPECT_EQ(Hex(WriteYBX(again)), Hex(bytes));
 }
 
+TEST(YBXTests, NamesAndTextsOfEveryLengthComeBackThroughTheNameCaches) {
+    // Element names, attribute names and 8-bit texts of every length around
+    // the 16 bytes that the reader looks names up by, each repeated so that
+    // the caches and their guesses are used, and attribute names that are
+    // prefixes of one another, so that a guess has to see where a name ends.
+    const std::u16string letters = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    YXMLItem root;
+    root.SetName(YString("r"));
+    for (int round = 0; round < 3; ++round) {
+        for (size_t length = 0; length <= 40; ++length) {
+            YXMLItem& item = root.AddSubItem(YString(letters.substr(0, length)));
+            for (const size_t cut : {length, length / 2, length + 1, length}) {
+                // The value belongs to the name, so that repeated names compare alike.
+                std::u16string text;
+                for (size_t i = 0; i < cut; ++i) text.push_back(char16_t(0xC0 + i % 40));
+                item.AddAttribute(Key(letters.substr(0, cut).c_str()))->value.SetText(YString(text));
+            }
+        }
+    }
+    const Bytes bytes = WriteYBX(root);
+    YXMLItem again;
+    ReadYBX(bytes, again);
+    EXPECT_EQ(again.Compare(root), 0);
+    EXPECT_EQ(Hex(WriteYBX(again)), Hex(bytes));
+}
+
+TEST(YBXTests, AStreamsSizeIsOnlyAHintForTheDocumentBlock) {
+    // A memory stream that tells another size than it holds, or none.
+    class ToldSizeStream : public YMemoryStream {
+    public:
+        ToldSizeStream(Bytes& bytes, int64_t told)
+            : YMemoryStream(bytes.data(), int64_t(bytes.size())), told(told) {}
+        int64_t GetSize() override {
+            if (told < 0) ThrowYException("No size.");
+            return told;
+        }
+
+    private:
+        int64_t told;
+    };
+    YXMLItem state;
+    BuildState(state);
+    Bytes bytes = WriteYBX(state);
+    const int64_t size = int64_t(bytes.size());
+    for (const int64_t told : {size, int64_t(0), size / 2, size + 1, size * 1000, int64_t(-1)}) {
+        ToldSizeStream stream(bytes, told);
+        YXMLItem again;
+        again.ReadYBX(stream);
+        EXPECT_EQ(again.Compare(state), 0) << told;
+        EXPECT_EQ(stream.GetPosition(), size) << told;
+    }
+}
+
 TEST(YBXTests, NamesComeBackAsTheyWereWritten) {
     // Element names travel as UTF-8, also outside Latin-1; 8-bit bytes that
     // are not UTF-8 (older writers) read one character per byte.
@@ -333,6 +386,16 @@ TEST(YBXTests, DamagedDocumentsThrow) {
         {"huge wide block", nested + B("VB\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F~"), "Data range not available."},
         {"negative wide block", nested + B("VZ\0\0\0\0\0\0\0\x80~"), "Data range not available."},
         {"attribute value missing", nested + B("Ab\0"), "Data range not available."},
+        // The same faults with more than 16 bytes after them, where names
+        // and texts are read a word at a time.
+        {"long unterminated name", kSignature + B("Xabcdefghijklmnopqrstuvwxyz"),
+         "Not a terminated string for GetStringLength."},
+        {"long unterminated s text", nested + B("Vsabcdefghijklmnopqrstuvwxyz"),
+         "Not a terminated string for GetStringLength."},
+        {"unknown value type with bytes after it", nested + B("Aa\0qabcdefghijklmnop~"),
+         "Unknown variant type."},
+        {"unknown command after a long name", kSignature + B("Xabcdefghijklmnopqrst\0Q0123456789abcdef"),
+         "Incorrect YBX command identifier."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

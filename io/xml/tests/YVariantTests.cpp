@@ -430,6 +430,30 @@ TEST(YVariantTests, RecordsReadBack) {
     EXPECT_EQ(v.GetString(), std::u16string_view(u"\uFFFD\uFFFD"));
 }
 
+TEST(YVariantTests, RecordsReplaceWhateverTheVariantHeld) {
+    // Every kind read over every kind, with other records after it (where
+    // numbers and short texts are read a word at a time) and at the very end.
+    const YVariant values[] = {Int64(INT64_MIN),    Int32(-70000),
+                               Int16(-1000),        Int8(-1),
+                               Float(2.5f),         Double(-3.25),
+                               Text(u""),           Text(u"caf\u00e9"),
+                               Text(u"\u20AC"),     Text(YString(std::u16string(40, u'x'))),
+                               Bytes("xyz", false), Bytes("xyz", true)};
+    for (const YVariant& held : values) {
+        for (const YVariant& value : values) {
+            const std::string record = Record(value);
+            for (const std::string& after : {std::string(), std::string(20, 'a')}) {
+                YVariant v(held);
+                EXPECT_EQ(ReadRecord(record + after, v), int64_t(record.size())) << ToHex(record);
+                EXPECT_EQ(v.GetType(), value.GetType()) << ToHex(record);
+                EXPECT_EQ(v.Compare(value), 0) << ToHex(record);
+                EXPECT_EQ(v.GetString(), value.GetString()) << ToHex(record);
+                EXPECT_EQ(Record(v), record) << ToHex(record);
+            }
+        }
+    }
+}
+
 TEST(YVariantTests, DamagedRecordsThrow) {
     struct Case {
         const char* bytes;

@@ -258,6 +258,37 @@ TEST(YXMLItemTests, ThreadsBuildAndFreeTreesAtTheSameTime) {
     for (int32_t count : counts) EXPECT_EQ(count, 5000);
 }
 
+TEST(YXMLItemTests, ThreadsReadAndFreeWholeTreesAtTheSameTime) {
+    // Readers take nodes in runs and chains and trees go back by the block,
+    // on every thread at once, from the same pools.
+    YXMLItem source;
+    source.SetName(Name("state"));
+    for (int i = 0; i < 3000; i++) {
+        YXMLItem& item = source.AddSubItem(Name(i % 3 ? "p" : "group"));
+        item.SetAttribute(Key("i"), Int(i));
+        item.SetAttribute(Key("name"), Text("parameter"));
+    }
+    YMemoryStream saved;
+    source.Save(saved, false);
+    constexpr int kThreads = 4;
+    std::vector<int32_t> equal(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; t++) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; round++) {
+                YMemoryStream stream(const_cast<uint8_t*>(saved.GetData()), saved.GetSize());
+                YXMLItem tree;
+                tree.ReadYBX(stream);
+                if (tree.Compare(source) == 0) equal[size_t(t)]++;
+                // Half the rounds free the subitems first, the rest with the whole tree.
+                if (round % 2) tree.ClearSubItems();
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int32_t count : equal) EXPECT_EQ(count, 20);
+}
+
 TEST(YXMLItemTests, SubItemIteratorYieldsMatchesAndSurvivesDeletingTheCurrentOne) {
     YXMLItem root;
     for (const char* name : {"a", "b", "A", "c", "a"}) root.AddSubItem(Name(name));
@@ -442,6 +473,35 @@ TEST(YXMLItemTests, OwnedObjectsAreDeletedWithTheItem) {
         EXPECT_EQ(deleted, 2);
     }
     EXPECT_EQ(deleted, 3); // the borrowed one, at the end of its own scope
+}
+
+TEST(YXMLItemTests, AFreedListReleasesTheTextsAndBlocksOfItsNodes) {
+    // Names and values too long for their strings' own storage, in blocks
+    // that copies kept here share; freeing the subitems must drop exactly the
+    // tree's references (binary values are the sanitizer build's to check).
+    const YString longName = YString::FromUtf8(std::string(70, 'n'));
+    const YShortString longKey = YShortString(YString::FromUtf8(std::string(30, 'k')));
+    std::vector<YString> values;
+    {
+        YXMLItem root;
+        for (int i = 0; i < 3; ++i) {
+            YXMLItem& sub = root.AddSubItem(longName);
+            sub.Value().SetText(YString::FromUtf8(std::string(80, 'v')));
+            sub.SetAttribute(YHashedString().Assign(longKey), Text(std::string(70, 'a').c_str()));
+            values.push_back(sub.GetValue().GetString());
+            values.push_back(sub.FindAttribute(YHashedString().Assign(longKey))->value.GetString());
+            const uint8_t bytes[] = {1, 2, 3};
+            sub.AddSubItem(Name("block")).SetBinaryValue(bytes, sizeof bytes, false);
+        }
+        EXPECT_EQ(longName.ReferenceCount(), 4);
+        EXPECT_EQ(longKey.ReferenceCount(), 4);
+        for (const YString& value : values) EXPECT_EQ(value.ReferenceCount(), 2);
+        root.ClearSubItems();
+        EXPECT_EQ(root.GetSubItemCount(), 0);
+    }
+    EXPECT_EQ(longName.ReferenceCount(), 1);
+    EXPECT_EQ(longKey.ReferenceCount(), 1);
+    for (const YString& value : values) EXPECT_EQ(value.ReferenceCount(), 1);
 }
 
 TEST(YXMLItemTests, LookupsWithAttributesAndValues) {
