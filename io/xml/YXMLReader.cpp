@@ -165,10 +165,31 @@ template <bool words>
     ThrowInvalid("No ending delimiter found.");
 }
 
+// Names are short: up to kShortName units are compared in two vector
+// steps. Both texts need that many readable units (a string holds a short
+// text in its inline room, a line has 16 units after its end).
+constexpr size_t kShortName = 16;
+static_assert(YShortString::kCapacity >= int(kShortName) && YString::kCapacity >= int(kShortName),
+              "a held short text's room holds a whole compare");
+
+bool SameUnits(const char16_t* first, const char16_t* second, size_t count) noexcept {
+    if (count > kShortName) return std::memcmp(first, second, count * sizeof(char16_t)) == 0;
+    const auto* a = reinterpret_cast<const __m128i*>(first);
+    const auto* b = reinterpret_cast<const __m128i*>(second);
+    const uint32_t equal =
+        uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(a), _mm_loadu_si128(b)))) |
+        uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(a + 1), _mm_loadu_si128(b + 1)))) << 16;
+    const uint32_t wanted = count == kShortName ? ~0u : (1u << (2 * count)) - 1;
+    return (equal & wanted) == wanted;
+}
+
 // Whole names without regard to case or accents; equal units first, as end
 // tags mostly repeat their start tag's name.
 bool SameName(const YString& first, const YString& second) noexcept {
-    return first.Length() == second.Length() && (first == second || CompareTextNoCase(first, second) == 0);
+    if (first.Length() != second.Length()) return false;
+    if (first.Units() && second.Units() && SameUnits(first.Units(), second.Units(), size_t(first.Length())))
+        return true;
+    return CompareTextNoCase(first, second) == 0;
 }
 
 bool IsKeyword(const YString& text, const char* keyword) noexcept {
@@ -194,14 +215,14 @@ bool HoldsOnlyWhitespace(std::u16string_view text) noexcept {
 // document repeats are made once and then only compared.
 template <typename Name> class RecentNames {
 public:
-    // The name for text: a kept one with the same units, or a new one kept.
-    // Valid until the next call.
+    // The name for text, a view into a line of the source: a kept one with
+    // the same units, or a new one kept. Valid until the next call.
     const Name& Get(std::u16string_view text) {
         const size_t mix = text.empty() ? 0 : text.size() * 7 + text.front() + text.back();
         Name& slot = slots[mix % kSlots];
         const auto& kept = Text(slot);
         if (kept.Length() != int32_t(text.size()) || !kept.Units() ||
-            std::memcmp(kept.Units(), text.data(), text.size() * sizeof(char16_t)) != 0) {
+            !SameUnits(kept.Units(), text.data(), text.size())) {
             if (text.empty()) return empty;
             Assign(slot, text);
         }
@@ -210,6 +231,7 @@ public:
 
 private:
     static constexpr size_t kSlots = 32;
+
     static const YString& Text(const YString& name) noexcept { return name; }
     static const YShortString& Text(const YHashedString& name) noexcept { return name.Text(); }
     static void Assign(YString& name, std::u16string_view text) { name = YString(text); }
