@@ -656,7 +656,10 @@ std::u16string_view XMLTokenizer::CollectWords(char16_t stop, bool requireStop) 
 bool XMLTokenizer::ReadPlainAttribute(std::u16string_view& name, std::u16string_view& value,
                                       bool& ampersand) {
     const char16_t* end = line + length;
-    const char16_t* start = YXMLReaderDetail::SkipUnits<false>(line + position, end);
+    // Mostly one space comes first.
+    const char16_t* start = line + position;
+    if (start < end && *start <= 32 && ++start < end && *start <= 32)
+        start = YXMLReaderDetail::SkipUnits<false>(start, end);
     if (start == end || ClassOf(*start) != kWord) return false;
     const char16_t* equals = YXMLReaderDetail::SkipUnits<true>(start, end);
     if (end - equals < 2 || equals[0] != u'=' || equals[1] != u'"') return false;
