@@ -271,186 +271,6 @@ private:
     std::u16string decoded;
 };
 
-YString TextParser::DecodedText(std::u16string_view text) {
-    if (text.find(u'&') == std::u16string_view::npos) return YString(text);
-    decoded.clear();
-    XMLEntityTable::DecodeInto(text, decoded);
-    return YString(std::u16string_view(decoded));
-}
-
-bool TextParser::ParseEndTag() {
-    const YString& name = names.Get(tokenizer.ReadTokenView());
-    if (tokenizer.ReadMarkupChar() != u'>') ThrowInvalid("Invalid closing element syntax. '{0}'", name);
-    return handler.OnElement(name, attributes, true);
-}
-
-// After "<!": a CDATA section, a comment or a declaration.
-void TextParser::ParseSpecial() {
-    if (!tokenizer.SkipWhitespace()) return; // an empty declaration at the end of the input
-    const char16_t kind = tokenizer.Peek();
-    tokenizer.Skip();
-    if (kind == u'[') {
-        const YString keyword = tokenizer.ReadTextUntil(u'[');
-        const YString content = tokenizer.ReadUntilSequence(u"]]>");
-        if (IsKeyword(keyword, "CDATA")) {
-            const YString text = Trimmed(content);
-            if (!text.IsEmpty()) handler.OnText(text);
-            budget.AddText(text.Length());
-        }
-    } else if (kind == u'-') {
-        tokenizer.ReadUntilSequence(u"-->");
-    } else if (kind != u'>') {
-        // A declaration ends at its first '>'; "<!>" has already ended.
-        tokenizer.ReadDelimited(u'>', true);
-    }
-}
-
-// An attribute's node with the name's key, appended to the attributes,
-// after the name is counted; the value comes with SetAttributeValue.
-YXMLAttribute* TextParser::AddAttribute(std::u16string_view attributeName) {
-    budget.AddNode();
-    budget.AddText(int64_t(attributeName.size()));
-    YXMLAttribute* node = AllocateXMLAttribute(keys.Get(attributeName));
-    attributes.Append(node);
-    return node;
-}
-
-// Counts the value and stores it, its entities decoded when it holds an '&'.
-void TextParser::SetAttributeValue(YXMLAttribute* node, std::u16string_view value, bool ampersand) {
-    budget.AddText(int64_t(value.size()));
-    if (!ampersand) {
-        node->value.SetText(value);
-        return;
-    }
-    decoded.clear();
-    XMLEntityTable::DecodeInto(value, decoded);
-    node->value.SetText(std::u16string_view(decoded));
-}
-
-// Reads one attribute, from the '=' after its name on, into a new node of the attributes.
-void TextParser::ParseAttribute(std::u16string_view attributeName) {
-    // The name is a view into the current line: it is copied before the value is read.
-    YXMLAttribute* node = AddAttribute(attributeName);
-    const char16_t equals = tokenizer.ReadMarkupChar();
-    if (equals != u'=')
-        ThrowInvalid("Invalid character found where attribute was expected. '{0}'",
-                     CharacterArgument(equals));
-    std::u16string_view value;
-    bool ampersand = false;
-    if (tokenizer.SkipWhitespace()) {
-        const char16_t c = tokenizer.Peek();
-        if (c == u'"') {
-            tokenizer.Skip();
-            value = tokenizer.ReadRawView(u'"', ampersand);
-        } else {
-            // A markup character other than the quote is skipped; single quotes are word characters.
-            if (XMLTokenizer::ClassOf(c) == XMLTokenizer::kMarkup) tokenizer.Skip();
-            value = tokenizer.ReadTokenView();
-            ampersand = value.find(u'&') != std::u16string_view::npos;
-        }
-    }
-    SetAttributeValue(node, value, ampersand);
-}
-
-void TextParser::ApplyEncoding() {
-    for (YXMLAttribute* node = attributes.GetFirst(); node; node = node->next) {
-        if (IsKeyword(node->name.Text(), "encoding")) {
-            tokenizer.GetSource().SetEncoding(YTextEncoding::Find(node->value.GetString()));
-            return;
-        }
-    }
-}
-
-// After "<" and a word character (or the end of the input): a start tag, an
-// empty-element tag or a processing instruction. True when the handler ends
-// the parse.
-bool TextParser::ParseStartTag() {
-    const YString& name = names.Get(tokenizer.ReadTokenView());
-    if (name.IsEmpty()) ThrowInvalid("No element name found. '{0}'", YString(" "));
-    const bool instruction = name[0] == u'?';
-    if (!instruction) budget.AddNode();
-    budget.AddText(name.Length());
-    bool closedAtOnce = false, opened = false;
-    char16_t closer = 0;
-    for (;;) {
-        std::u16string_view attributeName, value;
-        bool ampersand = false;
-        if (tokenizer.ReadPlainAttribute(attributeName, value, ampersand)) {
-            SetAttributeValue(AddAttribute(attributeName), value, ampersand);
-            continue;
-        }
-        if (!tokenizer.SkipWhitespace())
-            ThrowInvalid("Invalid character found where attribute was expected. '{0}'", YString(" "));
-        const char16_t c = tokenizer.Peek();
-        if (XMLTokenizer::ClassOf(c) == XMLTokenizer::kMarkup) {
-            tokenizer.Skip();
-            closer = c;
-            break;
-        }
-        attributeName = tokenizer.ReadTokenView();
-        if (attributeName == u"?") {
-            const char16_t end = tokenizer.ReadMarkupChar();
-            if (end != u'>') ThrowInvalid("Invalid special element sequence. '{0}'", CharacterArgument(end));
-            closedAtOnce = true;
-            break;
-        }
-        ParseAttribute(attributeName);
-    }
-    if (closer == u'/') {
-        const char16_t end = tokenizer.ReadMarkupChar();
-        if (end != u'>') ThrowInvalid("Invalid element finishing sequence. '{0}'", CharacterArgument(end));
-        if (!instruction) {
-            if (handler.OnElement(name, attributes, false)) return true;
-            opened = true;
-        }
-        closedAtOnce = true;
-    } else if (closer != 0 && closer != u'>') {
-        ThrowInvalid("Special character found where attribute was expected. '{0}'",
-                     CharacterArgument(closer));
-    }
-    if (instruction) {
-        // Never reaches the handler, however it ends.
-        ApplyEncoding();
-    } else {
-        // "?>" closing an ordinary tag makes it an empty element, as "/>" does.
-        if (closedAtOnce && !opened && handler.OnElement(name, attributes, false)) return true;
-        if (handler.OnElement(name, attributes, closedAtOnce)) return true;
-    }
-    attributes.Clear();
-    return false;
-}
-
-bool TextParser::Parse() {
-    budget.Restart();
-    int64_t markupCount = 0;
-    for (;;) {
-        const std::u16string_view text = tokenizer.ReadTextUntilView(u'<');
-        if (!HoldsOnlyWhitespace(text)) {
-            // Counted once the handler took it: text outside of any element,
-            // as a "$" line read as XML text has, is damage, not size.
-            const bool end = handler.OnText(DecodedText(text));
-            budget.AddText(int64_t(text.size()));
-            if (end) break;
-        }
-        if (tokenizer.IsAtEnd()) break;
-        switch (tokenizer.ReadMarkupChar()) {
-        case u'/':
-            if (ParseEndTag()) return true;
-            break;
-        case u'!':
-            ParseSpecial();
-            break;
-        case 0:
-            if (ParseStartTag()) return true;
-            break;
-        default:
-            break; // a stray markup character, consumed
-        }
-        ++markupCount;
-    }
-    return markupCount > 0;
-}
-
 } // namespace YXMLReaderDetail
 
 // ---------------------------------------------------------------------------
@@ -653,8 +473,10 @@ std::u16string_view XMLTokenizer::CollectWords(char16_t stop, bool requireStop) 
     }
 }
 
-bool XMLTokenizer::ReadPlainAttribute(std::u16string_view& name, std::u16string_view& value,
-                                      bool& ampersand) {
+// Made part of the start tag's attribute loop, its only caller: the call
+// cost as much as the reading.
+[[gnu::always_inline]] inline bool
+XMLTokenizer::ReadPlainAttribute(std::u16string_view& name, std::u16string_view& value, bool& ampersand) {
     const char16_t* end = line + length;
     // Mostly one space comes first.
     const char16_t* start = line + position;
@@ -773,6 +595,194 @@ bool XMLTreeBuilder::OnText(const YString& text) {
 
 // ---------------------------------------------------------------------------
 // Parser
+
+namespace YXMLReaderDetail {
+
+YString TextParser::DecodedText(std::u16string_view text) {
+    if (text.find(u'&') == std::u16string_view::npos) return YString(text);
+    decoded.clear();
+    XMLEntityTable::DecodeInto(text, decoded);
+    return YString(std::u16string_view(decoded));
+}
+
+bool TextParser::ParseEndTag() {
+    const YString& name = names.Get(tokenizer.ReadTokenView());
+    if (tokenizer.ReadMarkupChar() != u'>') ThrowInvalid("Invalid closing element syntax. '{0}'", name);
+    return handler.OnElement(name, attributes, true);
+}
+
+// After "<!": a CDATA section, a comment or a declaration.
+void TextParser::ParseSpecial() {
+    if (!tokenizer.SkipWhitespace()) return; // an empty declaration at the end of the input
+    const char16_t kind = tokenizer.Peek();
+    tokenizer.Skip();
+    if (kind == u'[') {
+        const YString keyword = tokenizer.ReadTextUntil(u'[');
+        const YString content = tokenizer.ReadUntilSequence(u"]]>");
+        if (IsKeyword(keyword, "CDATA")) {
+            const YString text = Trimmed(content);
+            if (!text.IsEmpty()) handler.OnText(text);
+            budget.AddText(text.Length());
+        }
+    } else if (kind == u'-') {
+        tokenizer.ReadUntilSequence(u"-->");
+    } else if (kind != u'>') {
+        // A declaration ends at its first '>'; "<!>" has already ended.
+        tokenizer.ReadDelimited(u'>', true);
+    }
+}
+
+// An attribute's node with the name's key, appended to the attributes,
+// after the name is counted; the value comes with SetAttributeValue.
+// An attribute's node with the name's key, appended to the attributes,
+// after the name is counted; the value comes with SetAttributeValue. Both
+// are made part of the start tag's attribute loop.
+[[gnu::always_inline]] inline YXMLAttribute* TextParser::AddAttribute(std::u16string_view attributeName) {
+    budget.AddNode();
+    budget.AddText(int64_t(attributeName.size()));
+    YXMLAttribute* node = AllocateXMLAttribute(keys.Get(attributeName));
+    attributes.Append(node);
+    return node;
+}
+
+// Counts the value and stores it, its entities decoded when it holds an '&'.
+[[gnu::always_inline]] inline void TextParser::SetAttributeValue(YXMLAttribute* node,
+                                                                 std::u16string_view value, bool ampersand) {
+    budget.AddText(int64_t(value.size()));
+    if (!ampersand) {
+        node->value.SetText(value);
+        return;
+    }
+    decoded.clear();
+    XMLEntityTable::DecodeInto(value, decoded);
+    node->value.SetText(std::u16string_view(decoded));
+}
+
+// Reads one attribute, from the '=' after its name on, into a new node of the attributes.
+void TextParser::ParseAttribute(std::u16string_view attributeName) {
+    // The name is a view into the current line: it is copied before the value is read.
+    YXMLAttribute* node = AddAttribute(attributeName);
+    const char16_t equals = tokenizer.ReadMarkupChar();
+    if (equals != u'=')
+        ThrowInvalid("Invalid character found where attribute was expected. '{0}'",
+                     CharacterArgument(equals));
+    std::u16string_view value;
+    bool ampersand = false;
+    if (tokenizer.SkipWhitespace()) {
+        const char16_t c = tokenizer.Peek();
+        if (c == u'"') {
+            tokenizer.Skip();
+            value = tokenizer.ReadRawView(u'"', ampersand);
+        } else {
+            // A markup character other than the quote is skipped; single quotes are word characters.
+            if (XMLTokenizer::ClassOf(c) == XMLTokenizer::kMarkup) tokenizer.Skip();
+            value = tokenizer.ReadTokenView();
+            ampersand = value.find(u'&') != std::u16string_view::npos;
+        }
+    }
+    SetAttributeValue(node, value, ampersand);
+}
+
+void TextParser::ApplyEncoding() {
+    for (YXMLAttribute* node = attributes.GetFirst(); node; node = node->next) {
+        if (IsKeyword(node->name.Text(), "encoding")) {
+            tokenizer.GetSource().SetEncoding(YTextEncoding::Find(node->value.GetString()));
+            return;
+        }
+    }
+}
+
+// After "<" and a word character (or the end of the input): a start tag, an
+// empty-element tag or a processing instruction. True when the handler ends
+// the parse.
+bool TextParser::ParseStartTag() {
+    const YString& name = names.Get(tokenizer.ReadTokenView());
+    if (name.IsEmpty()) ThrowInvalid("No element name found. '{0}'", YString(" "));
+    const bool instruction = name[0] == u'?';
+    if (!instruction) budget.AddNode();
+    budget.AddText(name.Length());
+    bool closedAtOnce = false, opened = false;
+    char16_t closer = 0;
+    for (;;) {
+        std::u16string_view attributeName, value;
+        bool ampersand = false;
+        if (tokenizer.ReadPlainAttribute(attributeName, value, ampersand)) {
+            SetAttributeValue(AddAttribute(attributeName), value, ampersand);
+            continue;
+        }
+        if (!tokenizer.SkipWhitespace())
+            ThrowInvalid("Invalid character found where attribute was expected. '{0}'", YString(" "));
+        const char16_t c = tokenizer.Peek();
+        if (XMLTokenizer::ClassOf(c) == XMLTokenizer::kMarkup) {
+            tokenizer.Skip();
+            closer = c;
+            break;
+        }
+        attributeName = tokenizer.ReadTokenView();
+        if (attributeName == u"?") {
+            const char16_t end = tokenizer.ReadMarkupChar();
+            if (end != u'>') ThrowInvalid("Invalid special element sequence. '{0}'", CharacterArgument(end));
+            closedAtOnce = true;
+            break;
+        }
+        ParseAttribute(attributeName);
+    }
+    if (closer == u'/') {
+        const char16_t end = tokenizer.ReadMarkupChar();
+        if (end != u'>') ThrowInvalid("Invalid element finishing sequence. '{0}'", CharacterArgument(end));
+        if (!instruction) {
+            if (handler.OnElement(name, attributes, false)) return true;
+            opened = true;
+        }
+        closedAtOnce = true;
+    } else if (closer != 0 && closer != u'>') {
+        ThrowInvalid("Special character found where attribute was expected. '{0}'",
+                     CharacterArgument(closer));
+    }
+    if (instruction) {
+        // Never reaches the handler, however it ends.
+        ApplyEncoding();
+    } else {
+        // "?>" closing an ordinary tag makes it an empty element, as "/>" does.
+        if (closedAtOnce && !opened && handler.OnElement(name, attributes, false)) return true;
+        if (handler.OnElement(name, attributes, closedAtOnce)) return true;
+    }
+    attributes.Clear();
+    return false;
+}
+
+bool TextParser::Parse() {
+    budget.Restart();
+    int64_t markupCount = 0;
+    for (;;) {
+        const std::u16string_view text = tokenizer.ReadTextUntilView(u'<');
+        if (!HoldsOnlyWhitespace(text)) {
+            // Counted once the handler took it: text outside of any element,
+            // as a "$" line read as XML text has, is damage, not size.
+            const bool end = handler.OnText(DecodedText(text));
+            budget.AddText(int64_t(text.size()));
+            if (end) break;
+        }
+        if (tokenizer.IsAtEnd()) break;
+        switch (tokenizer.ReadMarkupChar()) {
+        case u'/':
+            if (ParseEndTag()) return true;
+            break;
+        case u'!':
+            ParseSpecial();
+            break;
+        case 0:
+            if (ParseStartTag()) return true;
+            break;
+        default:
+            break; // a stray markup character, consumed
+        }
+        ++markupCount;
+    }
+    return markupCount > 0;
+}
+
+} // namespace YXMLReaderDetail
 
 bool ParseXMLText(XMLHandler& handler, XMLTokenizer& tokenizer) {
     YXMLLoadBudget budget;
