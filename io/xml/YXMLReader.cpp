@@ -161,6 +161,28 @@ template <bool words>
     return end;
 }
 
+// The first byte from at on that is neither a line feed nor a zero byte,
+// or end; a step at a time as WidenAsciiRun reads. Adds the bytes examined
+// to scanned.
+const uint8_t* SkipLineEnds(const uint8_t* at, const uint8_t* end, int64_t& scanned) noexcept {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    for (; at < end; at += kScanStep) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, zero), _mm_cmpeq_epi8(bytes, lineFeed));
+        uint32_t others = uint32_t(_mm_movemask_epi8(ends)) ^ 0xFFFFu;
+        const size_t available = size_t(end - at);
+        if (available < kScanStep) others |= 1u << available;
+        if (others != 0) {
+            const uint32_t offset = uint32_t(__builtin_ctz(others));
+            scanned += std::min<int64_t>(offset + 1, int64_t(available));
+            return at + offset;
+        }
+        scanned += int64_t(kScanStep);
+    }
+    return end;
+}
+
 [[noreturn]] void ThrowNoEndingDelimiter() {
     ThrowInvalid("No ending delimiter found.");
 }
@@ -348,6 +370,20 @@ bool XMLLineSource::NextLine() {
     return true;
 }
 
+bool XMLLineSource::SkipLineEnds() {
+    for (;;) {
+        const uint8_t* end = input.data + input.filled;
+        const uint8_t* next = YXMLReaderDetail::SkipLineEnds(input.data + input.position, end, scanned);
+        input.position = int32_t(next - input.data);
+        if (next < end) return true;
+        // The refill that reading the next line would make.
+        const int64_t read = stream.Read(input.data, input.capacity);
+        if (read <= 0) return true;
+        input.filled = int32_t(read);
+        input.position = 0;
+    }
+}
+
 bool XMLLineSource::ReadLine(std::u16string& line) {
     if (!NextLine()) {
         line.clear();
@@ -378,6 +414,7 @@ XMLTokenizer::CharClass XMLTokenizer::ClassOf(char16_t c) noexcept {
 bool XMLTokenizer::FetchLine() {
     if (atEnd) return false;
     position = 0;
+    passedEmpty = source.SkipEmptyLines();
     if (!source.NextLine()) {
         atEnd = true;
         length = 0;
@@ -440,7 +477,7 @@ std::u16string_view XMLTokenizer::CollectWords(char16_t stop, bool requireStop) 
             if (requireStop) YXMLReaderDetail::ThrowNoEndingDelimiter();
             return {};
         }
-        space = space || lineEnd;
+        space = space || lineEnd || passedEmpty;
     }
     scratch.clear();
     for (;;) {
@@ -469,7 +506,7 @@ std::u16string_view XMLTokenizer::CollectWords(char16_t stop, bool requireStop) 
             if (requireStop) YXMLReaderDetail::ThrowNoEndingDelimiter();
             return scratch;
         }
-        space = space || lineEnd;
+        space = space || lineEnd || passedEmpty;
     }
 }
 

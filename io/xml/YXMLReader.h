@@ -36,6 +36,14 @@ public:
     bool NextLine();
     const char16_t* GetUnits() const noexcept { return units.get(); }
     int32_t GetLength() const noexcept { return length; }
+    // Passes over the empty lines that come next, as NextLine would read
+    // them one by one, but a vector's width of their ends at a step (UTF-8
+    // only: runs of line feeds and zero bytes). True when it passed any.
+    bool SkipEmptyLines() {
+        if (input.position >= input.filled) return false;
+        const uint8_t next = input.data[input.position];
+        return (next == '\n' || next == 0) && encoding == utf8 && SkipLineEnds();
+    }
     void SetEncoding(const YTextEncoding* newEncoding) noexcept { encoding = newEncoding; }
     const YTextEncoding* GetEncoding() const noexcept { return encoding; }
     // Bytes examined while looking for line ends, for tests of the work a
@@ -62,6 +70,8 @@ private:
     // Room for count more units after the line (and a vector's width beyond
     // them), the length check included.
     char16_t* RoomFor(size_t count);
+    // SkipEmptyLines from a line end on; true.
+    bool SkipLineEnds();
 
     EndOnErrorStream stream;
     std::unique_ptr<uint8_t[]> data;
@@ -130,7 +140,9 @@ public:
     XMLLineSource& GetSource() noexcept { return source; }
 
 private:
-    // Moves to the next line; false (and at end) when there is none.
+    // Moves to the next line that is not empty, or to the last line; false
+    // (and at end) when there is none. An empty line is whitespace to every
+    // read, so only whether one was passed counts (passedEmpty).
     bool FetchLine();
     // Fetches lines until one has a character left; false at the end.
     bool HasInput();
@@ -145,6 +157,8 @@ private:
     bool atEnd = false;
     // Set by the first fetched line; no line end comes before that one.
     bool anyLine = false;
+    // Whether the last FetchLine passed empty lines, and with them a line end.
+    bool passedEmpty = false;
     std::u16string scratch;
 };
 

@@ -341,6 +341,24 @@ TEST(YXMLReaderTests, LinesKeepTheirUnitsWhereverTheDecoderTakesOver) {
     }
 }
 
+TEST(YXMLReaderTests, TokenizerTextHasASpaceForEachRunOfWhitespaceAndLineEnds) {
+    // Empty lines (zero bytes end lines too) are whitespace, also before
+    // the first line that holds something.
+    struct Case {
+        std::string input;
+        const char* text;
+    };
+    for (const Case& c : {Case{"foo<", "foo"}, Case{"\n\nfoo<", " foo"},
+                          Case{std::string("\0foo<", 5), " foo"}, Case{"\r\nfoo<", " foo"},
+                          Case{" \n foo \n\n bar <", " foo bar "}, Case{std::string("\n\n\0", 3), ""}}) {
+        std::string input = c.input;
+        YMemoryStream stream(input.data(), int64_t(input.size()));
+        XMLLineSource source(stream);
+        XMLTokenizer tokenizer(source);
+        EXPECT_EQ(tokenizer.ReadTextUntil(u'<').ToUtf8(), c.text) << c.input;
+    }
+}
+
 TEST(YXMLReaderTests, ALineCostsWorkForItsOwnBytesOnly) {
     // Zero bytes and line feeds end lines; finding a line's end must not
     // look through the rest of the input buffer each time.
@@ -365,6 +383,12 @@ TEST(YXMLReaderTests, ALineCostsWorkForItsOwnBytesOnly) {
         }
         EXPECT_EQ(lines, c.repeats) << c.label;
         EXPECT_LE(source.GetScannedBytes(), 32 * int64_t(input.size())) << c.label;
+        // The tokenizer passes over runs of empty lines at once, for the same bound.
+        YMemoryStream again(input.data(), int64_t(input.size()));
+        XMLLineSource passed(again);
+        XMLTokenizer tokenizer(passed);
+        while (tokenizer.SkipWhitespace()) tokenizer.Skip();
+        EXPECT_LE(passed.GetScannedBytes(), 32 * int64_t(input.size())) << c.label;
     }
 }
 
