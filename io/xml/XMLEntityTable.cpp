@@ -1,5 +1,6 @@
 #include "io/xml/XMLEntityTable.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -47,7 +48,8 @@ YString EscapeUnits(const YString& text, const Unit* units, int32_t length, Inde
 }
 
 char16_t FoldNameCharacter(char16_t c) noexcept {
-    c = FoldAccent(c);
+    // No letter below U+00C0 has an accent to fold.
+    if (c >= 0xC0) c = FoldAccent(c);
     return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
 }
 
@@ -57,11 +59,38 @@ template <typename Unit> int32_t MatchEntity(const Unit* units, int32_t length, 
         const XMLEntityTable::Entry& entry = kEntries[k];
         const int32_t end = at + 1 + entry.nameLength;
         if (end >= length || units[end] != ';') continue;
+        // Mostly written as the entry names it; otherwise compared folded.
+        if (std::equal(entry.name, entry.name + entry.nameLength, units + at + 1,
+                       [](char16_t a, Unit b) { return a == char16_t(b); }))
+            return k;
         int32_t i = 0;
         while (i < entry.nameLength && FoldNameCharacter(char16_t(units[at + 1 + i])) == entry.name[i]) ++i;
         if (i == entry.nameLength) return k;
     }
     return -1;
+}
+
+// Writes the units to out (room for length units) with each matched entity
+// replaced by its character; the runs between '&'s are copied whole.
+// Returns the count written.
+template <typename Unit> size_t DecodeUnits(const Unit* units, int32_t length, char16_t* out) noexcept {
+    char16_t* const start = out;
+    int32_t i = 0;
+    while (i < length) {
+        const Unit* run = std::find(units + i, units + length, Unit('&'));
+        out = std::copy(units + i, run, out);
+        if (run == units + length) break;
+        const int32_t at = int32_t(run - units);
+        const int32_t index = MatchEntity(units, length, at);
+        if (index < 0) {
+            *out++ = u'&';
+            i = at + 1;
+        } else {
+            *out++ = kEntries[index].character;
+            i = at + 2 + kEntries[index].nameLength;
+        }
+    }
+    return size_t(out - start);
 }
 
 } // namespace XMLEntityTableDetail
@@ -97,20 +126,15 @@ YString XMLEntityTable::Decode(const YString& text) {
         int32_t first = 0;
         while (first < length && units[first] != '&') ++first;
         if (first == length) return text;
-        std::u16string out;
-        out.reserve(size_t(length));
-        out.append(units, units + first);
-        for (int32_t i = first; i < length;) {
-            const char16_t c = char16_t(units[i]);
-            const int32_t index = c == u'&' ? XMLEntityTableDetail::MatchEntity(units, length, i) : -1;
-            if (index < 0) {
-                out.push_back(c);
-                ++i;
-            } else {
-                out.push_back(XMLEntityTableDetail::kEntries[index].character);
-                i += 2 + XMLEntityTableDetail::kEntries[index].nameLength;
-            }
-        }
+        std::u16string out(size_t(length), u'\0');
+        out.resize(XMLEntityTableDetail::DecodeUnits(units, length, out.data()));
         return YString(std::u16string_view(out));
     });
+}
+
+void XMLEntityTable::DecodeInto(std::u16string_view text, std::u16string& out) {
+    // Decoding never lengthens a text.
+    const size_t old = out.size();
+    out.resize(old + text.size());
+    out.resize(old + XMLEntityTableDetail::DecodeUnits(text.data(), int32_t(text.size()), out.data() + old));
 }

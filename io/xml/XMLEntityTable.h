@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "core/YString.h"
 
@@ -48,6 +50,8 @@ public:
     // name without the ';' after it stay as they are, together with the
     // characters that follow: "&#100;" is not "&#10;" followed by "0;".
     static YString Decode(const YString& text);
+    // Appends text to out with its entities decoded as Decode does.
+    static void DecodeInto(std::u16string_view text, std::u16string& out);
 
 private:
     std::unique_ptr<uint8_t[]> lookup;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <emmintrin.h>
+#include <new>
 
 #include "core/YBuffer.h"
 #include "core/YTextCompare.h"
@@ -134,6 +135,28 @@ void YVariant::SetText(const YString& newText) {
     YShortString copy(newText);
     Clear();
     text = std::move(copy);
+}
+
+void YVariant::SetText(std::u16string_view newText) {
+    if (type != kText) {
+        SetText(YString(newText));
+        return;
+    }
+    const int32_t old = text.Length();
+    if (newText.empty()) return;
+    if (old == 0 && text.GetMode() == YShortString::kStatic &&
+        newText.size() < size_t(YShortString::kCapacity)) {
+        // A short text made in place: the empty text it replaces holds
+        // nothing to release, and one held inline takes no block and cannot fail.
+        new (&text) YShortString(newText);
+        return;
+    }
+    // Written straight into the text: no temporary copy to build and move.
+    const int64_t total = int64_t(old) + int64_t(newText.size());
+    if (total > YShortString::kMaxLength) YShortString::CheckLength(total);
+    text.SetLength(int32_t(total));
+    std::memcpy(text.Buffer() + old, newText.data(), newText.size() * sizeof(char16_t));
+    text.CommitLength(int32_t(total));
 }
 
 void YVariant::TakeBlock(YBuffer* block, bool compressed) noexcept {

@@ -49,6 +49,8 @@ public:
     // A variant that is not a text becomes a copy of text; a text gets text
     // appended (the XML reader gathers character data that arrives in pieces).
     void SetText(const YString& text);
+    // The same with text copied once, straight into the variant.
+    void SetText(std::u16string_view text);
     // Stores length bytes, deflated at level 9 when compress is set; a length
     // below 1 leaves the empty text. data may lie inside this variant's own block.
     void SetBuffer(const void* data, int64_t length, bool compress);

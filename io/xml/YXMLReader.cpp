@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
+#include <emmintrin.h>
 #include <new>
 
 #include "core/YException.h"
@@ -48,43 +50,168 @@ void CheckTextLength(size_t length) {
     if (length > kMaxTextLength) ThrowInvalid("Text is too long.");
 }
 
-// True for the bytes that end a run of plain ASCII: line feeds and zero
-// bytes end the line, carriage returns and bytes from 0x80 up are the decoder's.
-constexpr uint8_t IsAsciiStop(uint8_t byte) noexcept {
-    return uint8_t(uint8_t(byte - 1) >= 0x7F) | uint8_t(byte == '\r') | uint8_t(byte == '\n');
+// Bytes looked at per step when searching a line's end: a vector's width.
+// The search ends with the step that holds the end, so a line costs work in
+// proportion to its length, whatever follows it in the buffer.
+constexpr size_t kScanStep = 16;
+
+// Widens the bytes from start up to the first byte that ends a run of plain
+// ASCII, or up to end, into out and returns that byte's address (or end):
+// line feeds and zero bytes end the line, carriage returns and bytes from
+// 0x80 up are the decoder's. Works a step at a time: out needs room for
+// kScanStep units more than the bytes before the stop, and the bytes from
+// start up to kScanStep beyond end must be readable (they are not used).
+// Adds the bytes examined to scanned.
+const uint8_t* WidenAsciiRun(const uint8_t* start, const uint8_t* end, char16_t* out,
+                             int64_t& scanned) noexcept {
+    const uint8_t* at = start;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    while (at < end) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+        // The sign bit of each byte: set from 0x80 up, and by the compares.
+        const __m128i stops = _mm_or_si128(
+            _mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, zero)),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn)));
+        uint32_t mask = uint32_t(_mm_movemask_epi8(stops));
+        const size_t available = size_t(end - at);
+        if (available < kScanStep) mask |= 1u << available;
+        if (mask != 0) {
+            const uint32_t offset = uint32_t(__builtin_ctz(mask));
+            scanned += std::min<int64_t>(offset + 1, int64_t(available));
+            return at + offset;
+        }
+        scanned += int64_t(kScanStep);
+        at += kScanStep;
+        out += kScanStep;
+    }
+    return end;
 }
 
-// The first byte from start that IsAsciiStop, or end. Chunks of kScanChunk
-// bytes are tested without an early exit, so that the test runs over whole
-// vectors, and the search ends with the chunk that holds the stop: a line
-// costs work in proportion to its length, whatever follows it in the buffer.
-// Adds the bytes examined to scanned.
-constexpr size_t kScanChunk = 64;
-
-const uint8_t* FindAsciiStop(const uint8_t* start, const uint8_t* end, int64_t& scanned) noexcept {
-    const uint8_t* at = start;
-    const uint8_t* chunkEnd = start;
-    while (chunkEnd < end) {
-        chunkEnd = at + std::min(kScanChunk, size_t(end - at));
-        uint8_t stop = 0;
-        for (const uint8_t* p = at; p < chunkEnd; ++p) stop |= IsAsciiStop(*p);
-        scanned += chunkEnd - at;
-        if (stop) break;
-        at = chunkEnd;
+// The first unit from at on that equals stop, or end; sets ampersand when
+// an '&' comes before it. Units up to a vector's width beyond end must be
+// readable (a line of the source has them); they are not used.
+[[gnu::always_inline]] inline const char16_t* FindStop(const char16_t* at, const char16_t* end, char16_t stop,
+                                                       bool& ampersand) noexcept {
+    const __m128i stops = _mm_set1_epi16(short(stop));
+    const __m128i ampersands = _mm_set1_epi16(short(u'&'));
+    uint32_t seen = 0;
+    for (; at < end; at += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        uint32_t found = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(units, stops)));
+        const uint32_t marks = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(units, ampersands)));
+        const size_t available = size_t(end - at);
+        if (available < 8) found |= 1u << (2 * available);
+        if (found != 0) {
+            const uint32_t offset = uint32_t(__builtin_ctz(found));
+            ampersand = ampersand || (seen | (marks & ((1u << offset) - 1))) != 0;
+            return at + offset / 2;
+        }
+        seen |= marks;
     }
-    const uint8_t* first = at;
-    while (at < chunkEnd && !IsAsciiStop(*at)) ++at;
-    scanned += at - first + (at < chunkEnd ? 1 : 0);
-    return at;
+    ampersand = ampersand || seen != 0;
+    return end;
+}
+
+// The first unit from at on that is above code 32 (words = false) or that
+// is no word character (words = true), or end. Reads as FindStop does.
+template <bool words>
+[[gnu::always_inline]] inline const char16_t* SkipUnits(const char16_t* at, const char16_t* end) noexcept {
+    const __m128i zero = _mm_setzero_si128();
+    for (; at < end; at += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        uint32_t stops;
+        if constexpr (words) {
+            // Codes up to 32, '!' and '"' (up to 0x22), '/', and '<' '=' '>' (0x3C to 0x3E).
+            const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(units, _mm_set1_epi16(0x22)), zero);
+            const __m128i slash = _mm_cmpeq_epi16(units, _mm_set1_epi16(0x2F));
+            const __m128i angles = _mm_cmpeq_epi16(
+                _mm_subs_epu16(_mm_sub_epi16(units, _mm_set1_epi16(0x3C)), _mm_set1_epi16(2)), zero);
+            stops = uint32_t(_mm_movemask_epi8(_mm_or_si128(low, _mm_or_si128(slash, angles))));
+        } else {
+            stops = uint32_t(
+                        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(units, _mm_set1_epi16(32)), zero))) ^
+                    0xFFFFu;
+        }
+        const size_t available = size_t(end - at);
+        if (available < 8) stops |= 1u << (2 * available);
+        if (stops != 0) return at + uint32_t(__builtin_ctz(stops)) / 2;
+    }
+    return end;
+}
+
+// The first unit from at on that is up to code 32 or equals stop, or end.
+// Reads as FindStop does.
+[[gnu::always_inline]] inline const char16_t* SkipWord(const char16_t* at, const char16_t* end,
+                                                       char16_t stop) noexcept {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i stops = _mm_set1_epi16(short(stop));
+    for (; at < end; at += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(units, _mm_set1_epi16(32)), zero),
+                                          _mm_cmpeq_epi16(units, stops));
+        uint32_t found = uint32_t(_mm_movemask_epi8(ends));
+        const size_t available = size_t(end - at);
+        if (available < 8) found |= 1u << (2 * available);
+        if (found != 0) return at + uint32_t(__builtin_ctz(found)) / 2;
+    }
+    return end;
+}
+
+// The first byte from at on that is neither a line feed nor a zero byte,
+// or end; a step at a time as WidenAsciiRun reads. Adds the bytes examined
+// to scanned.
+const uint8_t* SkipLineEnds(const uint8_t* at, const uint8_t* end, int64_t& scanned) noexcept {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    for (; at < end; at += kScanStep) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, zero), _mm_cmpeq_epi8(bytes, lineFeed));
+        uint32_t others = uint32_t(_mm_movemask_epi8(ends)) ^ 0xFFFFu;
+        const size_t available = size_t(end - at);
+        if (available < kScanStep) others |= 1u << available;
+        if (others != 0) {
+            const uint32_t offset = uint32_t(__builtin_ctz(others));
+            scanned += std::min<int64_t>(offset + 1, int64_t(available));
+            return at + offset;
+        }
+        scanned += int64_t(kScanStep);
+    }
+    return end;
 }
 
 [[noreturn]] void ThrowNoEndingDelimiter() {
     ThrowInvalid("No ending delimiter found.");
 }
 
-// Whole names without regard to case or accents.
+// Names are short: up to kShortName units are compared in two vector
+// steps. Both texts need that many readable units (a string holds a short
+// text in its inline room, a line has 16 units after its end).
+constexpr size_t kShortName = 16;
+static_assert(YShortString::kCapacity >= int(kShortName) && YString::kCapacity >= int(kShortName),
+              "a held short text's room holds a whole compare");
+
+bool SameUnits(const char16_t* first, const char16_t* second, size_t count) noexcept {
+    if (count > kShortName) return std::memcmp(first, second, count * sizeof(char16_t)) == 0;
+    const auto* a = reinterpret_cast<const __m128i*>(first);
+    const auto* b = reinterpret_cast<const __m128i*>(second);
+    const uint32_t equal =
+        uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(a), _mm_loadu_si128(b)))) |
+        uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(a + 1), _mm_loadu_si128(b + 1)))) << 16;
+    const uint32_t wanted = count == kShortName ? ~0u : (1u << (2 * count)) - 1;
+    return (equal & wanted) == wanted;
+}
+
+// Whole names without regard to case or accents; equal units first, as end
+// tags mostly repeat their start tag's name.
 bool SameName(const YString& first, const YString& second) noexcept {
-    return first.Length() == second.Length() && CompareTextNoCase(first, second) == 0;
+    if (first.Length() != second.Length()) return false;
+    if (first.Units() && second.Units() && SameUnits(first.Units(), second.Units(), size_t(first.Length())))
+        return true;
+    return CompareTextNoCase(first, second) == 0;
 }
 
 bool IsKeyword(const YString& text, const char* keyword) noexcept {
@@ -106,149 +233,65 @@ bool HoldsOnlyWhitespace(std::u16string_view text) noexcept {
     return true;
 }
 
-// The text of a view with its entities decoded.
-YString DecodedText(std::u16string_view text) {
-    YString result(text);
-    if (text.find(u'&') == std::u16string_view::npos) return result;
-    return XMLEntityTable::Decode(result);
-}
-
-bool ParseEndTag(XMLHandler& handler, XMLTokenizer& tokenizer, YXMLAttributeList& attributes) {
-    const YString name = tokenizer.ReadToken();
-    if (tokenizer.ReadMarkupChar() != u'>') ThrowInvalid("Invalid closing element syntax. '{0}'", name);
-    return handler.OnElement(name, attributes, true);
-}
-
-// After "<!": a CDATA section, a comment or a declaration.
-void ParseSpecial(XMLHandler& handler, XMLTokenizer& tokenizer, YXMLLoadBudget& budget) {
-    if (!tokenizer.SkipWhitespace()) return; // an empty declaration at the end of the input
-    const char16_t kind = tokenizer.Peek();
-    tokenizer.Skip();
-    if (kind == u'[') {
-        const YString keyword = tokenizer.ReadTextUntil(u'[');
-        const YString content = tokenizer.ReadUntilSequence(u"]]>");
-        if (IsKeyword(keyword, "CDATA")) {
-            const YString text = Trimmed(content);
-            if (!text.IsEmpty()) handler.OnText(text);
-            budget.AddText(text.Length());
-        }
-    } else if (kind == u'-') {
-        tokenizer.ReadUntilSequence(u"-->");
-    } else if (kind != u'>') {
-        // A declaration ends at its first '>'; "<!>" has already ended.
-        tokenizer.ReadDelimited(u'>', true);
-    }
-}
-
-// The keys of recently read attribute names, so that the names a document
-// repeats on every item are hashed once.
-class AttributeKeyCache {
+// Keeps the last name read for each of a few slots, so that the names a
+// document repeats are made once and then only compared.
+template <typename Name> class RecentNames {
 public:
-    const YHashedString& Get(std::u16string_view name) {
-        const size_t mix = name.empty() ? 0 : name.size() * 7 + name.front() + name.back();
-        YHashedString& slot = slots[mix % kSlots];
-        const YShortString& text = slot.Text();
-        if (!(text.Length() == int32_t(name.size()) && text.Units() &&
-              std::equal(name.begin(), name.end(), text.Units())))
-            slot.Assign(YShortString(name));
+    // The name for text, a view into a line of the source: a kept one with
+    // the same units, or a new one kept. Valid until the next call.
+    const Name& Get(std::u16string_view text) {
+        const size_t mix = text.empty() ? 0 : text.size() * 7 + text.front() + text.back();
+        Name& slot = slots[mix % kSlots];
+        const auto& kept = Text(slot);
+        if (kept.Length() != int32_t(text.size()) || !kept.Units() ||
+            !SameUnits(kept.Units(), text.data(), text.size())) {
+            if (text.empty()) return empty;
+            Assign(slot, text);
+        }
         return slot;
     }
 
 private:
     static constexpr size_t kSlots = 32;
-    YHashedString slots[kSlots];
+
+    static const YString& Text(const YString& name) noexcept { return name; }
+    static const YShortString& Text(const YHashedString& name) noexcept { return name.Text(); }
+    static void Assign(YString& name, std::u16string_view text) { name = YString(text); }
+    static void Assign(YHashedString& name, std::u16string_view text) { name.Assign(YShortString(text)); }
+
+    Name slots[kSlots];
+    Name empty;
 };
 
-// Reads one attribute, from the '=' after its name on, into a new node of attributes.
-void ParseAttribute(XMLTokenizer& tokenizer, std::u16string_view attributeName, YXMLAttributeList& attributes,
-                    AttributeKeyCache& keys, YXMLLoadBudget& budget) {
-    budget.AddNode();
-    budget.AddText(int64_t(attributeName.size()));
-    // The name is a view into the current line: it is copied before the value is read.
-    YXMLAttribute* node = AllocateXMLAttribute(keys.Get(attributeName));
-    attributes.Append(node);
-    const char16_t equals = tokenizer.ReadMarkupChar();
-    if (equals != u'=')
-        ThrowInvalid("Invalid character found where attribute was expected. '{0}'",
-                     CharacterArgument(equals));
-    std::u16string_view value;
-    if (tokenizer.SkipWhitespace()) {
-        const char16_t c = tokenizer.Peek();
-        if (c == u'"') {
-            tokenizer.Skip();
-            value = tokenizer.ReadDelimitedView(u'"', false);
-        } else {
-            // A markup character other than the quote is skipped; single quotes are word characters.
-            if (XMLTokenizer::ClassOf(c) == XMLTokenizer::kMarkup) tokenizer.Skip();
-            value = tokenizer.ReadTokenView();
-        }
-    }
-    budget.AddText(int64_t(value.size()));
-    node->value.SetText(DecodedText(value));
-}
+// One parse: the tokenizer, the handler, the load budget and what the reads
+// reuse from tag to tag.
+class TextParser {
+public:
+    TextParser(XMLHandler& handler, XMLTokenizer& tokenizer, YXMLLoadBudget& budget) noexcept
+        : handler(handler), tokenizer(tokenizer), budget(budget) {}
 
-void ApplyEncoding(XMLTokenizer& tokenizer, const YXMLAttributeList& attributes) {
-    for (YXMLAttribute* node = attributes.GetFirst(); node; node = node->next) {
-        if (IsKeyword(node->name.Text(), "encoding")) {
-            tokenizer.GetSource().SetEncoding(YTextEncoding::Find(node->value.GetString()));
-            return;
-        }
-    }
-}
+    bool Parse();
 
-// After "<" and a word character (or the end of the input): a start tag, an
-// empty-element tag or a processing instruction. True when the handler ends
-// the parse.
-bool ParseStartTag(XMLHandler& handler, XMLTokenizer& tokenizer, YXMLAttributeList& attributes,
-                   AttributeKeyCache& keys, YXMLLoadBudget& budget) {
-    const YString name = tokenizer.ReadToken();
-    if (name.IsEmpty()) ThrowInvalid("No element name found. '{0}'", YString(" "));
-    const bool instruction = name[0] == u'?';
-    if (!instruction) budget.AddNode();
-    budget.AddText(name.Length());
-    bool closedAtOnce = false, opened = false;
-    char16_t closer = 0;
-    for (;;) {
-        if (!tokenizer.SkipWhitespace())
-            ThrowInvalid("Invalid character found where attribute was expected. '{0}'", YString(" "));
-        const char16_t c = tokenizer.Peek();
-        if (XMLTokenizer::ClassOf(c) == XMLTokenizer::kMarkup) {
-            tokenizer.Skip();
-            closer = c;
-            break;
-        }
-        const std::u16string_view attributeName = tokenizer.ReadTokenView();
-        if (attributeName == u"?") {
-            const char16_t end = tokenizer.ReadMarkupChar();
-            if (end != u'>') ThrowInvalid("Invalid special element sequence. '{0}'", CharacterArgument(end));
-            closedAtOnce = true;
-            break;
-        }
-        ParseAttribute(tokenizer, attributeName, attributes, keys, budget);
-    }
-    if (closer == u'/') {
-        const char16_t end = tokenizer.ReadMarkupChar();
-        if (end != u'>') ThrowInvalid("Invalid element finishing sequence. '{0}'", CharacterArgument(end));
-        if (!instruction) {
-            if (handler.OnElement(name, attributes, false)) return true;
-            opened = true;
-        }
-        closedAtOnce = true;
-    } else if (closer != 0 && closer != u'>') {
-        ThrowInvalid("Special character found where attribute was expected. '{0}'",
-                     CharacterArgument(closer));
-    }
-    if (instruction) {
-        // Never reaches the handler, however it ends.
-        ApplyEncoding(tokenizer, attributes);
-    } else {
-        // "?>" closing an ordinary tag makes it an empty element, as "/>" does.
-        if (closedAtOnce && !opened && handler.OnElement(name, attributes, false)) return true;
-        if (handler.OnElement(name, attributes, closedAtOnce)) return true;
-    }
-    attributes.Clear();
-    return false;
-}
+private:
+    bool ParseEndTag();
+    void ParseSpecial();
+    bool ParseStartTag();
+    YXMLAttribute* AddAttribute(std::u16string_view attributeName);
+    void SetAttributeValue(YXMLAttribute* node, std::u16string_view value, bool ampersand);
+    void ParseAttribute(std::u16string_view attributeName);
+    void ApplyEncoding();
+    // The text of a view with its entities decoded.
+    YString DecodedText(std::u16string_view text);
+
+    XMLHandler& handler;
+    XMLTokenizer& tokenizer;
+    YXMLLoadBudget& budget;
+    // The attributes of the tag being read; emptied after each tag.
+    YXMLAttributeList attributes;
+    RecentNames<YHashedString> keys;
+    RecentNames<YString> names;
+    std::u16string decoded;
+};
 
 } // namespace YXMLReaderDetail
 
@@ -256,26 +299,37 @@ bool ParseStartTag(XMLHandler& handler, XMLTokenizer& tokenizer, YXMLAttributeLi
 // Line source
 
 XMLLineSource::XMLLineSource(YStream& source)
-    : stream(source), data(new uint8_t[kBufferSize]), utf8(YTextEncoding::Find(YString("utf-8"))),
-      encoding(utf8) {
+    : stream(source), data(new uint8_t[size_t(kBufferSize) + YXMLReaderDetail::kScanStep]()),
+      utf8(YTextEncoding::Find(YString("utf-8"))), encoding(utf8) {
     input.stream = &stream;
     input.data = data.get();
     input.capacity = kBufferSize;
     encoding->ReadHeader(stream);
 }
 
-bool XMLLineSource::ReadAsciiLine(std::u16string& line) {
+char16_t* XMLLineSource::RoomFor(size_t count) {
+    const size_t needed = size_t(length) + count + YXMLReaderDetail::kScanStep;
+    if (needed > capacity) {
+        const size_t grown = std::max(needed, 2 * capacity + 64);
+        // Zeroed, so that vector reads past the line's end see known units.
+        std::unique_ptr<char16_t[]> larger(new char16_t[grown]());
+        if (length > 0) std::memcpy(larger.get(), units.get(), size_t(length) * sizeof(char16_t));
+        units = std::move(larger);
+        capacity = grown;
+    }
+    return units.get() + length;
+}
+
+bool XMLLineSource::ReadAsciiLine() {
     for (;;) {
         const uint8_t* start = input.data + input.position;
         const uint8_t* end = input.data + input.filled;
-        const uint8_t* stop = YXMLReaderDetail::FindAsciiStop(start, end, scanned);
-        const size_t count = size_t(stop - start);
-        const size_t old = line.size();
-        YXMLReaderDetail::CheckTextLength(old + count);
-        line.resize(old + count);
-        char16_t* units = line.data() + old;
-        for (size_t i = 0; i < count; ++i) units[i] = start[i];
-        input.position += int32_t(count);
+        char16_t* out = RoomFor(size_t(end - start));
+        const uint8_t* stop = YXMLReaderDetail::WidenAsciiRun(start, end, out, scanned);
+        const int32_t count = int32_t(stop - start);
+        YXMLReaderDetail::CheckTextLength(size_t(length) + size_t(count));
+        length += count;
+        input.position += count;
         if (stop < end) {
             // A zero byte ends the line as the decoder would end it.
             if (*stop != '\n' && *stop != 0) return false;
@@ -289,8 +343,8 @@ bool XMLLineSource::ReadAsciiLine(std::u16string& line) {
     }
 }
 
-bool XMLLineSource::ReadLine(std::u16string& line) {
-    line.clear();
+bool XMLLineSource::NextLine() {
+    length = 0;
     if (encoding == utf8) {
         // An empty line costs one step: a run of zero bytes is a run of them.
         if (input.position < input.filled) {
@@ -303,14 +357,39 @@ bool XMLLineSource::ReadLine(std::u16string& line) {
         }
         // Plain ASCII lines, the usual ones, skip the decoder; the decoder
         // reads on from the first byte that needs it, so the result is the same.
-        if (ReadAsciiLine(line)) return true;
+        if (ReadAsciiLine()) return true;
     }
-    if (!encoding->ReadLine(input, decoded)) return !line.empty();
-    YXMLReaderDetail::CheckTextLength(line.size() + size_t(decoded.Length()));
+    if (!encoding->ReadLine(input, decoded)) return length > 0;
+    YXMLReaderDetail::CheckTextLength(size_t(length) + size_t(decoded.Length()));
+    char16_t* out = RoomFor(size_t(decoded.Length()));
     if (const char* bytes = decoded.StaticText())
-        line.append(bytes, bytes + decoded.Length());
+        for (int32_t i = 0; i < decoded.Length(); ++i) out[i] = uint8_t(bytes[i]);
     else
-        line.append(decoded.Units(), size_t(decoded.Length()));
+        std::memcpy(out, decoded.Units(), size_t(decoded.Length()) * sizeof(char16_t));
+    length += decoded.Length();
+    return true;
+}
+
+bool XMLLineSource::SkipLineEnds() {
+    for (;;) {
+        const uint8_t* end = input.data + input.filled;
+        const uint8_t* next = YXMLReaderDetail::SkipLineEnds(input.data + input.position, end, scanned);
+        input.position = int32_t(next - input.data);
+        if (next < end) return true;
+        // The refill that reading the next line would make.
+        const int64_t read = stream.Read(input.data, input.capacity);
+        if (read <= 0) return true;
+        input.filled = int32_t(read);
+        input.position = 0;
+    }
+}
+
+bool XMLLineSource::ReadLine(std::u16string& line) {
+    if (!NextLine()) {
+        line.clear();
+        return false;
+    }
+    line.assign(units.get(), size_t(length));
     return true;
 }
 
@@ -335,14 +414,15 @@ XMLTokenizer::CharClass XMLTokenizer::ClassOf(char16_t c) noexcept {
 bool XMLTokenizer::FetchLine() {
     if (atEnd) return false;
     position = 0;
-    if (!source.ReadLine(line)) {
+    passedEmpty = source.SkipEmptyLines();
+    if (!source.NextLine()) {
         atEnd = true;
-        line.clear();
         length = 0;
         return false;
     }
     anyLine = true;
-    length = int32_t(line.size());
+    line = source.GetUnits();
+    length = source.GetLength();
     return true;
 }
 
@@ -354,7 +434,8 @@ bool XMLTokenizer::HasInput() {
 
 bool XMLTokenizer::SkipWhitespace() {
     for (;;) {
-        while (position < length && ClassOf(line[size_t(position)]) == kWhitespace) ++position;
+        if (position < length && line[position] > 32) return true;
+        position = int32_t(YXMLReaderDetail::SkipUnits<false>(line + position, line + length) - line);
         if (position < length) return true;
         if (!FetchLine()) return false;
     }
@@ -363,24 +444,44 @@ bool XMLTokenizer::SkipWhitespace() {
 std::u16string_view XMLTokenizer::ReadTokenView() {
     if (!SkipWhitespace()) return {};
     const int32_t start = position;
-    if (ClassOf(line[size_t(position)]) == kMarkup) return std::u16string_view(line).substr(size_t(start), 1);
-    while (position < length && ClassOf(line[size_t(position)]) == kWord) ++position;
-    return std::u16string_view(line).substr(size_t(start), size_t(position - start));
+    if (ClassOf(line[position]) == kMarkup) return std::u16string_view(line + start, 1);
+    position = int32_t(YXMLReaderDetail::SkipUnits<true>(line + position, line + length) - line);
+    return std::u16string_view(line + start, size_t(position - start));
 }
 
 char16_t XMLTokenizer::ReadMarkupChar() {
     if (!SkipWhitespace()) return 0;
-    const char16_t c = line[size_t(position)];
+    const char16_t c = line[position];
     if (ClassOf(c) != kMarkup) return 0;
     ++position;
     return c;
 }
 
 std::u16string_view XMLTokenizer::CollectWords(char16_t stop, bool requireStop) {
-    scratch.clear();
+    static constexpr char16_t kSpace[] = u" ";
+    // Mostly only whitespace and line ends come before stop: they give at
+    // most one space, and nothing needs collecting.
     bool space = false;
     for (;;) {
-        const char16_t* units = line.data();
+        const char16_t* end = line + length;
+        const char16_t* at = YXMLReaderDetail::SkipUnits<false>(line + position, end);
+        space = space || at != line + position;
+        position = int32_t(at - line);
+        if (at < end) {
+            if (*at != stop) break;
+            ++position;
+            return std::u16string_view(kSpace, space ? 1 : 0);
+        }
+        const bool lineEnd = anyLine;
+        if (!FetchLine()) {
+            if (requireStop) YXMLReaderDetail::ThrowNoEndingDelimiter();
+            return {};
+        }
+        space = space || lineEnd || passedEmpty;
+    }
+    scratch.clear();
+    for (;;) {
+        const char16_t* units = line;
         while (position < length) {
             const char16_t c = units[position];
             if (c == stop) {
@@ -388,7 +489,7 @@ std::u16string_view XMLTokenizer::CollectWords(char16_t stop, bool requireStop) 
                 if (space) scratch.push_back(u' ');
                 return scratch;
             }
-            if (ClassOf(c) == kWhitespace) {
+            if (c <= 32) {
                 space = true;
                 ++position;
                 continue;
@@ -396,8 +497,7 @@ std::u16string_view XMLTokenizer::CollectWords(char16_t stop, bool requireStop) 
             if (space) scratch.push_back(u' ');
             space = false;
             const int32_t start = position;
-            while (position < length && units[position] != stop && ClassOf(units[position]) != kWhitespace)
-                ++position;
+            position = int32_t(YXMLReaderDetail::SkipWord(units + position, units + length, stop) - units);
             scratch.append(units + start, units + position);
         }
         YXMLReaderDetail::CheckTextLength(scratch.size() + 1);
@@ -406,32 +506,62 @@ std::u16string_view XMLTokenizer::CollectWords(char16_t stop, bool requireStop) 
             if (requireStop) YXMLReaderDetail::ThrowNoEndingDelimiter();
             return scratch;
         }
-        space = space || lineEnd;
+        space = space || lineEnd || passedEmpty;
     }
 }
 
+// Made part of the start tag's attribute loop, its only caller: the call
+// cost as much as the reading.
+[[gnu::always_inline]] inline bool
+XMLTokenizer::ReadPlainAttribute(std::u16string_view& name, std::u16string_view& value, bool& ampersand) {
+    const char16_t* end = line + length;
+    // Mostly one space comes first.
+    const char16_t* start = line + position;
+    if (start < end && *start <= 32 && ++start < end && *start <= 32)
+        start = YXMLReaderDetail::SkipUnits<false>(start, end);
+    if (start == end || ClassOf(*start) != kWord) return false;
+    const char16_t* equals = YXMLReaderDetail::SkipUnits<true>(start, end);
+    if (end - equals < 2 || equals[0] != u'=' || equals[1] != u'"') return false;
+    if (equals - start == 1 && *start == u'?') return false;
+    bool marks = false;
+    const char16_t* close = YXMLReaderDetail::FindStop(equals + 2, end, u'"', marks);
+    if (close == end) return false;
+    name = std::u16string_view(start, size_t(equals - start));
+    value = std::u16string_view(equals + 2, size_t(close - equals - 2));
+    ampersand = marks;
+    position = int32_t(close - line) + 1;
+    return true;
+}
+
 std::u16string_view XMLTokenizer::ReadDelimitedView(char16_t stop, bool collapse) {
+    bool ampersand = false;
+    if (!collapse) return ReadRawView(stop, ampersand);
     if (!HasInput()) return {};
-    if (collapse) return CollectWords(stop, true);
+    return CollectWords(stop, true);
+}
+
+std::u16string_view XMLTokenizer::ReadRawView(char16_t stop, bool& ampersand) {
+    ampersand = false;
+    if (!HasInput()) return {};
     // Usually the value ends on its own line and is returned in place.
-    const size_t start = size_t(position);
-    const size_t found = line.find(stop, start);
-    if (found != std::u16string::npos) {
-        position = int32_t(found + 1);
-        return std::u16string_view(line).substr(start, found - start);
+    const char16_t* start = line + position;
+    const char16_t* end = line + length;
+    const char16_t* found = YXMLReaderDetail::FindStop(start, end, stop, ampersand);
+    if (found != end) {
+        position = int32_t(found - line) + 1;
+        return std::u16string_view(start, size_t(found - start));
     }
-    scratch.assign(line, start);
+    scratch.assign(start, end);
     for (;;) {
         if (!FetchLine()) YXMLReaderDetail::ThrowNoEndingDelimiter();
-        const size_t end = line.find(stop);
-        if (end != std::u16string::npos) {
-            scratch.append(line, 0, end);
-            position = int32_t(end + 1);
-            YXMLReaderDetail::CheckTextLength(scratch.size());
+        end = line + length;
+        found = YXMLReaderDetail::FindStop(line, end, stop, ampersand);
+        scratch.append(line, found);
+        YXMLReaderDetail::CheckTextLength(scratch.size());
+        if (found != end) {
+            position = int32_t(found - line) + 1;
             return scratch;
         }
-        scratch.append(line);
-        YXMLReaderDetail::CheckTextLength(scratch.size());
     }
 }
 
@@ -440,9 +570,8 @@ YString XMLTokenizer::ReadUntilSequence(std::u16string_view terminator) {
     for (;;) {
         if (!SkipWhitespace()) YXMLReaderDetail::ThrowNoEndingDelimiter();
         const int32_t start = position;
-        while (position < length && ClassOf(line[size_t(position)]) != kWhitespace) ++position;
-        const std::u16string_view word =
-            std::u16string_view(line).substr(size_t(start), size_t(position - start));
+        while (position < length && line[position] > 32) ++position;
+        const std::u16string_view word(line + start, size_t(position - start));
         const size_t found = word.find(terminator);
         const std::u16string_view piece = found == std::u16string_view::npos ? word : word.substr(0, found);
         if (!piece.empty()) {
@@ -504,17 +633,163 @@ bool XMLTreeBuilder::OnText(const YString& text) {
 // ---------------------------------------------------------------------------
 // Parser
 
-bool ParseXMLText(XMLHandler& handler, XMLTokenizer& tokenizer) {
-    YXMLLoadBudget budget;
-    return ParseXMLText(handler, tokenizer, budget);
+namespace YXMLReaderDetail {
+
+YString TextParser::DecodedText(std::u16string_view text) {
+    if (text.find(u'&') == std::u16string_view::npos) return YString(text);
+    decoded.clear();
+    XMLEntityTable::DecodeInto(text, decoded);
+    return YString(std::u16string_view(decoded));
 }
 
-bool ParseXMLText(XMLHandler& handler, XMLTokenizer& tokenizer, YXMLLoadBudget& budget) {
-    using namespace YXMLReaderDetail;
+bool TextParser::ParseEndTag() {
+    const YString& name = names.Get(tokenizer.ReadTokenView());
+    if (tokenizer.ReadMarkupChar() != u'>') ThrowInvalid("Invalid closing element syntax. '{0}'", name);
+    return handler.OnElement(name, attributes, true);
+}
+
+// After "<!": a CDATA section, a comment or a declaration.
+void TextParser::ParseSpecial() {
+    if (!tokenizer.SkipWhitespace()) return; // an empty declaration at the end of the input
+    const char16_t kind = tokenizer.Peek();
+    tokenizer.Skip();
+    if (kind == u'[') {
+        const YString keyword = tokenizer.ReadTextUntil(u'[');
+        const YString content = tokenizer.ReadUntilSequence(u"]]>");
+        if (IsKeyword(keyword, "CDATA")) {
+            const YString text = Trimmed(content);
+            if (!text.IsEmpty()) handler.OnText(text);
+            budget.AddText(text.Length());
+        }
+    } else if (kind == u'-') {
+        tokenizer.ReadUntilSequence(u"-->");
+    } else if (kind != u'>') {
+        // A declaration ends at its first '>'; "<!>" has already ended.
+        tokenizer.ReadDelimited(u'>', true);
+    }
+}
+
+// An attribute's node with the name's key, appended to the attributes,
+// after the name is counted; the value comes with SetAttributeValue.
+// An attribute's node with the name's key, appended to the attributes,
+// after the name is counted; the value comes with SetAttributeValue. Both
+// are made part of the start tag's attribute loop.
+[[gnu::always_inline]] inline YXMLAttribute* TextParser::AddAttribute(std::u16string_view attributeName) {
+    budget.AddNode();
+    budget.AddText(int64_t(attributeName.size()));
+    YXMLAttribute* node = AllocateXMLAttribute(keys.Get(attributeName));
+    attributes.Append(node);
+    return node;
+}
+
+// Counts the value and stores it, its entities decoded when it holds an '&'.
+[[gnu::always_inline]] inline void TextParser::SetAttributeValue(YXMLAttribute* node,
+                                                                 std::u16string_view value, bool ampersand) {
+    budget.AddText(int64_t(value.size()));
+    if (!ampersand) {
+        node->value.SetText(value);
+        return;
+    }
+    decoded.clear();
+    XMLEntityTable::DecodeInto(value, decoded);
+    node->value.SetText(std::u16string_view(decoded));
+}
+
+// Reads one attribute, from the '=' after its name on, into a new node of the attributes.
+void TextParser::ParseAttribute(std::u16string_view attributeName) {
+    // The name is a view into the current line: it is copied before the value is read.
+    YXMLAttribute* node = AddAttribute(attributeName);
+    const char16_t equals = tokenizer.ReadMarkupChar();
+    if (equals != u'=')
+        ThrowInvalid("Invalid character found where attribute was expected. '{0}'",
+                     CharacterArgument(equals));
+    std::u16string_view value;
+    bool ampersand = false;
+    if (tokenizer.SkipWhitespace()) {
+        const char16_t c = tokenizer.Peek();
+        if (c == u'"') {
+            tokenizer.Skip();
+            value = tokenizer.ReadRawView(u'"', ampersand);
+        } else {
+            // A markup character other than the quote is skipped; single quotes are word characters.
+            if (XMLTokenizer::ClassOf(c) == XMLTokenizer::kMarkup) tokenizer.Skip();
+            value = tokenizer.ReadTokenView();
+            ampersand = value.find(u'&') != std::u16string_view::npos;
+        }
+    }
+    SetAttributeValue(node, value, ampersand);
+}
+
+void TextParser::ApplyEncoding() {
+    for (YXMLAttribute* node = attributes.GetFirst(); node; node = node->next) {
+        if (IsKeyword(node->name.Text(), "encoding")) {
+            tokenizer.GetSource().SetEncoding(YTextEncoding::Find(node->value.GetString()));
+            return;
+        }
+    }
+}
+
+// After "<" and a word character (or the end of the input): a start tag, an
+// empty-element tag or a processing instruction. True when the handler ends
+// the parse.
+bool TextParser::ParseStartTag() {
+    const YString& name = names.Get(tokenizer.ReadTokenView());
+    if (name.IsEmpty()) ThrowInvalid("No element name found. '{0}'", YString(" "));
+    const bool instruction = name[0] == u'?';
+    if (!instruction) budget.AddNode();
+    budget.AddText(name.Length());
+    bool closedAtOnce = false, opened = false;
+    char16_t closer = 0;
+    for (;;) {
+        std::u16string_view attributeName, value;
+        bool ampersand = false;
+        if (tokenizer.ReadPlainAttribute(attributeName, value, ampersand)) {
+            SetAttributeValue(AddAttribute(attributeName), value, ampersand);
+            continue;
+        }
+        if (!tokenizer.SkipWhitespace())
+            ThrowInvalid("Invalid character found where attribute was expected. '{0}'", YString(" "));
+        const char16_t c = tokenizer.Peek();
+        if (XMLTokenizer::ClassOf(c) == XMLTokenizer::kMarkup) {
+            tokenizer.Skip();
+            closer = c;
+            break;
+        }
+        attributeName = tokenizer.ReadTokenView();
+        if (attributeName == u"?") {
+            const char16_t end = tokenizer.ReadMarkupChar();
+            if (end != u'>') ThrowInvalid("Invalid special element sequence. '{0}'", CharacterArgument(end));
+            closedAtOnce = true;
+            break;
+        }
+        ParseAttribute(attributeName);
+    }
+    if (closer == u'/') {
+        const char16_t end = tokenizer.ReadMarkupChar();
+        if (end != u'>') ThrowInvalid("Invalid element finishing sequence. '{0}'", CharacterArgument(end));
+        if (!instruction) {
+            if (handler.OnElement(name, attributes, false)) return true;
+            opened = true;
+        }
+        closedAtOnce = true;
+    } else if (closer != 0 && closer != u'>') {
+        ThrowInvalid("Special character found where attribute was expected. '{0}'",
+                     CharacterArgument(closer));
+    }
+    if (instruction) {
+        // Never reaches the handler, however it ends.
+        ApplyEncoding();
+    } else {
+        // "?>" closing an ordinary tag makes it an empty element, as "/>" does.
+        if (closedAtOnce && !opened && handler.OnElement(name, attributes, false)) return true;
+        if (handler.OnElement(name, attributes, closedAtOnce)) return true;
+    }
+    attributes.Clear();
+    return false;
+}
+
+bool TextParser::Parse() {
     budget.Restart();
-    // The attributes of the tag being read; emptied after each tag.
-    YXMLAttributeList attributes;
-    AttributeKeyCache keys;
     int64_t markupCount = 0;
     for (;;) {
         const std::u16string_view text = tokenizer.ReadTextUntilView(u'<');
@@ -528,13 +803,13 @@ bool ParseXMLText(XMLHandler& handler, XMLTokenizer& tokenizer, YXMLLoadBudget& 
         if (tokenizer.IsAtEnd()) break;
         switch (tokenizer.ReadMarkupChar()) {
         case u'/':
-            if (ParseEndTag(handler, tokenizer, attributes)) return true;
+            if (ParseEndTag()) return true;
             break;
         case u'!':
-            ParseSpecial(handler, tokenizer, budget);
+            ParseSpecial();
             break;
         case 0:
-            if (ParseStartTag(handler, tokenizer, attributes, keys, budget)) return true;
+            if (ParseStartTag()) return true;
             break;
         default:
             break; // a stray markup character, consumed
@@ -542,6 +817,18 @@ bool ParseXMLText(XMLHandler& handler, XMLTokenizer& tokenizer, YXMLLoadBudget& 
         ++markupCount;
     }
     return markupCount > 0;
+}
+
+} // namespace YXMLReaderDetail
+
+bool ParseXMLText(XMLHandler& handler, XMLTokenizer& tokenizer) {
+    YXMLLoadBudget budget;
+    return ParseXMLText(handler, tokenizer, budget);
+}
+
+bool ParseXMLText(XMLHandler& handler, XMLTokenizer& tokenizer, YXMLLoadBudget& budget) {
+    YXMLReaderDetail::TextParser parser(handler, tokenizer, budget);
+    return parser.Parse();
 }
 
 void ReadXMLTextTree(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget) {

@@ -29,6 +29,21 @@ public:
     // Replaces line by the next line without its line end; false at the end
     // of the input.
     bool ReadLine(std::u16string& line);
+    // Reads the next line into the source's own buffer (GetUnits,
+    // GetLength), valid until the next read; false at the end of the input.
+    // The buffer holds 16 more units after the line, so that a vector read
+    // starting inside the line stays inside the buffer.
+    bool NextLine();
+    const char16_t* GetUnits() const noexcept { return units.get(); }
+    int32_t GetLength() const noexcept { return length; }
+    // Passes over the empty lines that come next, as NextLine would read
+    // them one by one, but a vector's width of their ends at a step (UTF-8
+    // only: runs of line feeds and zero bytes). True when it passed any.
+    bool SkipEmptyLines() {
+        if (input.position >= input.filled) return false;
+        const uint8_t next = input.data[input.position];
+        return (next == '\n' || next == 0) && encoding == utf8 && SkipLineEnds();
+    }
     void SetEncoding(const YTextEncoding* newEncoding) noexcept { encoding = newEncoding; }
     const YTextEncoding* GetEncoding() const noexcept { return encoding; }
     // Bytes examined while looking for line ends, for tests of the work a
@@ -51,7 +66,12 @@ private:
 
     // UTF-8 only: widens the plain ASCII bytes at the start of the line;
     // true when that was the whole line (its line feed or zero byte consumed).
-    bool ReadAsciiLine(std::u16string& line);
+    bool ReadAsciiLine();
+    // Room for count more units after the line (and a vector's width beyond
+    // them), the length check included.
+    char16_t* RoomFor(size_t count);
+    // SkipEmptyLines from a line end on; true.
+    bool SkipLineEnds();
 
     EndOnErrorStream stream;
     std::unique_ptr<uint8_t[]> data;
@@ -59,6 +79,9 @@ private:
     const YTextEncoding* utf8;
     const YTextEncoding* encoding;
     YString decoded;
+    std::unique_ptr<char16_t[]> units;
+    size_t capacity = 0;
+    int32_t length = 0;
     int64_t scanned = 0;
 };
 
@@ -95,21 +118,31 @@ public:
     // found." when the input ends before stop.
     YString ReadDelimited(char16_t stop, bool collapse) { return YString(ReadDelimitedView(stop, collapse)); }
     std::u16string_view ReadDelimitedView(char16_t stop, bool collapse);
+    // ReadDelimitedView without collapse; ampersand tells whether the text
+    // holds an '&' (entities to decode).
+    std::u16string_view ReadRawView(char16_t stop, bool& ampersand);
     // The words up to the terminator (sought inside each word), joined by
     // single spaces; everything through the terminator is consumed. Throws
     // "No ending delimiter found." when the input ends first.
     YString ReadUntilSequence(std::u16string_view terminator);
 
+    // The common attribute on the current line alone: whitespace, a word,
+    // '=', '"', the value and its closing '"', all consumed, with ampersand
+    // telling whether the value holds an '&'. False, and nothing consumed,
+    // for any other input (the general reads then take it).
+    bool ReadPlainAttribute(std::u16string_view& name, std::u16string_view& value, bool& ampersand);
     // Skips whitespace; false when the input has ended.
     bool SkipWhitespace();
     // The next character; only after SkipWhitespace returned true.
-    char16_t Peek() const noexcept { return line[size_t(position)]; }
+    char16_t Peek() const noexcept { return line[position]; }
     void Skip() noexcept { ++position; }
     bool IsAtEnd() const noexcept { return atEnd; }
     XMLLineSource& GetSource() noexcept { return source; }
 
 private:
-    // Moves to the next line; false (and at end) when there is none.
+    // Moves to the next line that is not empty, or to the last line; false
+    // (and at end) when there is none. An empty line is whitespace to every
+    // read, so only whether one was passed counts (passedEmpty).
     bool FetchLine();
     // Fetches lines until one has a character left; false at the end.
     bool HasInput();
@@ -117,12 +150,15 @@ private:
     std::u16string_view CollectWords(char16_t stop, bool requireStop);
 
     XMLLineSource& source;
-    std::u16string line;
+    // The current line, owned by the source.
+    const char16_t* line = nullptr;
     int32_t length = 0;
     int32_t position = 0;
     bool atEnd = false;
     // Set by the first fetched line; no line end comes before that one.
     bool anyLine = false;
+    // Whether the last FetchLine passed empty lines, and with them a line end.
+    bool passedEmpty = false;
     std::u16string scratch;
 };
 

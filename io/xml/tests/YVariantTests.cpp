@@ -319,6 +319,39 @@ TEST(YVariantTests, SettersMoveBetweenKinds) {
     EXPECT_TRUE(self.IsEmptyText());
 }
 
+TEST(YVariantTests, TextFromUnitsAppendsAsATextDoes) {
+    // Texts of 23 units and fewer are held inline, longer ones in a block.
+    const std::u16string twenty(20, u'x'), thirty(30, u'y');
+    struct Case {
+        const char* label;
+        YVariant start;
+        std::u16string units;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"empty text", YVariant(), u"abc", u"abc"},
+        {"appended", Text(u"ab"), u"cd", u"abcd"},
+        {"nothing appended", Text(u"ab"), u"", u"ab"},
+        {"number replaced", Int32(5), u"x", u"x"},
+        {"block replaced", Bytes("xyz", false), u"", u""},
+        {"grows out of the inline room", Text(twenty), u"abcd", twenty + u"abcd"},
+        {"long into empty", YVariant(), thirty, thirty},
+        {"long appended to long", Text(thirty), thirty, thirty + thirty},
+    };
+    for (const Case& c : cases) {
+        YVariant value(c.start);
+        value.SetText(std::u16string_view(c.units));
+        EXPECT_EQ(value.GetType(), YVariant::kText) << c.label;
+        EXPECT_EQ(value.GetString().ToU16(), c.text) << c.label;
+    }
+    // A long text's string shares the variant's own units.
+    const std::u16string seventy(70, u'z');
+    YVariant value = Text(seventy);
+    const YString before = value.GetString();
+    value.SetText(std::u16string_view(before.Units() + 1, size_t(before.Length() - 1)));
+    EXPECT_EQ(value.GetString().ToU16(), seventy + seventy.substr(1));
+}
+
 TEST(YVariantTests, CopiesOwnTheirBlocks) {
     YVariant original = Bytes("data", true);
     YVariant copy(original);

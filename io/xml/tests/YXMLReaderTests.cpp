@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/YException.h"
 #include "io/streams/YMemoryStream.h"
@@ -251,6 +252,57 @@ TEST(YXMLReaderTests, ReadsAcrossTheInputBuffer) {
     EXPECT_EQ(ReadAndDescribe(document), expected);
 }
 
+TEST(YXMLReaderTests, NamesAndValuesOfEveryLengthAndPlaceReadWhole) {
+    // Names, values and their ends fall at every place of the line and of
+    // the reader's vector steps; an entity sits anywhere in the value.
+    for (int32_t indent = 0; indent < 9; ++indent) {
+        for (int32_t length = 0; length < 34; ++length) {
+            const std::string name(size_t(length % 19 + 1), char('a' + length % 26));
+            std::string value, decoded;
+            for (int32_t i = 0; i < length; ++i) value += char('0' + i % 10);
+            decoded = value;
+            const size_t at = size_t((length * 7 + indent) % (length + 1));
+            if (indent % 2 == 1) {
+                value.insert(at, "&amp;");
+                decoded.insert(at, "&");
+            }
+            const std::string document = std::string(size_t(indent), ' ') + "<" + name + " " + name + "=\"" +
+                                         value + "\" q=\"" + value + "\"></" + name + ">";
+            EXPECT_EQ(ReadAndDescribe(document), name + "(" + name + "=" + decoded + ",q=" + decoded + ")")
+                << document;
+        }
+    }
+}
+
+TEST(YXMLReaderTests, WordsEndOnlyAtWhitespaceAndMarkup) {
+    struct Case {
+        const char* document;
+        const char* tree;
+    };
+    for (const Case& c : {
+             // the codes beside the markup characters belong to words, and names keep their entities
+             Case{"<a #$%&amp;'()*+,-.:;?@[\\]^_`{|}~=\"1\"/>", "a(#$%&amp;'()*+,-.:;?@[\\]^_`{|}~=1)"},
+             // codes from 0x7F up, spaces beyond ASCII among them, are word characters
+             Case{"<a \xE8\xA8\x80\xEF\xBC\xA1\xE2\x80\x83x=\"\xEF\xBF\xBD\"/>",
+                  "a(\xE8\xA8\x80\xEF\xBC\xA1\xE2\x80\x83x=\xEF\xBF\xBD)"},
+             Case{"<a\tb\x01=\x1F\"1\"\x7F=\"2\"/>", "a(b=1,\x7F=2)"},
+             Case{"<a b!c=\"1\"/>",
+                  "error: Invalid file contents. Invalid character found where attribute was "
+                  "expected. '!'"},
+             // '?' alone is no attribute name, even before '='
+             Case{"<a ?=\"1\"/>", "error: Invalid file contents. Invalid special element sequence. '='"},
+             Case{"<a b=\"1\"c=\"2\"/>", "a(b=1,c=2)"},
+         }) {
+        std::string tree;
+        try {
+            tree = ReadAndDescribe(c.document);
+        } catch (const YException& e) {
+            tree = "error: " + e.GetMessage().ToUtf8();
+        }
+        EXPECT_EQ(tree, c.tree) << c.document;
+    }
+}
+
 TEST(YXMLReaderTests, TokenizerFindsATerminatorInsideAWord) {
     std::string input = "  one\ttwo-->three";
     YMemoryStream stream(input.data(), int64_t(input.size()));
@@ -260,6 +312,51 @@ TEST(YXMLReaderTests, TokenizerFindsATerminatorInsideAWord) {
     EXPECT_EQ(tokenizer.ReadToken().ToUtf8(), "three");
     EXPECT_EQ(tokenizer.ReadToken().ToUtf8(), "");
     EXPECT_TRUE(tokenizer.IsAtEnd());
+}
+
+TEST(YXMLReaderTests, LinesKeepTheirUnitsWhereverTheDecoderTakesOver) {
+    // A byte that the plain ASCII path leaves to the decoder, at every place
+    // of a line; carriage returns are dropped and zero bytes end lines.
+    for (int32_t place = 0; place < 40; ++place) {
+        const std::string head(size_t(place), 'a'), tail(size_t(place % 7), 'b');
+        struct Case {
+            std::string bytes;
+            std::vector<std::u16string> lines;
+        };
+        const std::u16string wideHead(head.begin(), head.end()), wideTail(tail.begin(), tail.end());
+        for (const Case& c :
+             {Case{head + "\xC3\xA9" + tail + "\n" + tail, {wideHead + u"\u00E9" + wideTail, wideTail}},
+              Case{head + "\r" + tail + "\r\n" + head, {wideHead + wideTail, wideHead}},
+              Case{head + std::string(1, '\0') + tail, {wideHead, wideTail}}}) {
+            YMemoryStream stream(const_cast<char*>(c.bytes.data()), int64_t(c.bytes.size()));
+            XMLLineSource source(stream);
+            std::vector<std::u16string> lines;
+            std::u16string line;
+            while (source.ReadLine(line)) lines.push_back(line);
+            // A last line without its end counts only when it holds something.
+            std::vector<std::u16string> expected = c.lines;
+            if (expected.back().empty()) expected.pop_back();
+            EXPECT_EQ(lines, expected) << place;
+        }
+    }
+}
+
+TEST(YXMLReaderTests, TokenizerTextHasASpaceForEachRunOfWhitespaceAndLineEnds) {
+    // Empty lines (zero bytes end lines too) are whitespace, also before
+    // the first line that holds something.
+    struct Case {
+        std::string input;
+        const char* text;
+    };
+    for (const Case& c : {Case{"foo<", "foo"}, Case{"\n\nfoo<", " foo"},
+                          Case{std::string("\0foo<", 5), " foo"}, Case{"\r\nfoo<", " foo"},
+                          Case{" \n foo \n\n bar <", " foo bar "}, Case{std::string("\n\n\0", 3), ""}}) {
+        std::string input = c.input;
+        YMemoryStream stream(input.data(), int64_t(input.size()));
+        XMLLineSource source(stream);
+        XMLTokenizer tokenizer(source);
+        EXPECT_EQ(tokenizer.ReadTextUntil(u'<').ToUtf8(), c.text) << c.input;
+    }
 }
 
 TEST(YXMLReaderTests, ALineCostsWorkForItsOwnBytesOnly) {
@@ -286,6 +383,12 @@ TEST(YXMLReaderTests, ALineCostsWorkForItsOwnBytesOnly) {
         }
         EXPECT_EQ(lines, c.repeats) << c.label;
         EXPECT_LE(source.GetScannedBytes(), 32 * int64_t(input.size())) << c.label;
+        // The tokenizer passes over runs of empty lines at once, for the same bound.
+        YMemoryStream again(input.data(), int64_t(input.size()));
+        XMLLineSource passed(again);
+        XMLTokenizer tokenizer(passed);
+        while (tokenizer.SkipWhitespace()) tokenizer.Skip();
+        EXPECT_LE(passed.GetScannedBytes(), 32 * int64_t(input.size())) << c.label;
     }
 }
 
