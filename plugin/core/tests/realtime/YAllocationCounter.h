@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "runtime/YLock.h"
 
@@ -28,5 +29,14 @@ private:
     int64_t allocations;
     uint64_t waits;
 };
+
+// Every block size from 1 to 64 and a sparse set up to 4096: the sizes the
+// real-time tests of composite plug-ins run (all of them would take too long).
+inline std::vector<int32_t> SparseBlockSizes() {
+    std::vector<int32_t> sizes;
+    for (int32_t n = 1; n <= 64; ++n) sizes.push_back(n);
+    for (int32_t n : {65, 127, 128, 255, 512, 1000, 1024, 2048, 3001, 4095, 4096}) sizes.push_back(n);
+    return sizes;
+}
 
 } // namespace YAllocationCounter

@@ -15,18 +15,12 @@
 
 namespace YFXChainRealtimeTestsDetail {
 
+using YAllocationCounter::SparseBlockSizes;
 using YAllocationCounter::Watch;
 using YFXTestPlugins::Chain;
 using YFXTestPlugins::Member;
 
 constexpr int32_t kMaxBlock = 4096;
-
-std::vector<int32_t> BlockSizes() {
-    std::vector<int32_t> sizes;
-    for (int32_t n = 1; n <= 64; ++n) sizes.push_back(n);
-    for (int32_t n : {65, 127, 128, 255, 512, 1000, 1024, 2048, 3001, 4095, 4096}) sizes.push_back(n);
-    return sizes;
-}
 
 } // namespace YFXChainRealtimeTestsDetail
 
@@ -52,7 +46,7 @@ TEST(YFXChainRealtimeTests, ChainBlocksNeverAllocateOrWait) {
     reporting.gains[0] = gains.data();
     reporting.gains[1] = gains.data();
 
-    const std::vector<int32_t> sizes = BlockSizes();
+    const std::vector<int32_t> sizes = SparseBlockSizes();
     int64_t allocations = -1;
     uint64_t waits = 1;
     std::thread audio([&] {

@@ -15,18 +15,12 @@
 
 namespace YModularRealtimeTestsDetail {
 
+using YAllocationCounter::SparseBlockSizes;
 using YAllocationCounter::Watch;
 using YModularTestPlugins::Modular;
 using YModularTestPlugins::TestKinds;
 
 constexpr int32_t kModularMaxBlock = 4096;
-
-std::vector<int32_t> ModularBlockSizes() {
-    std::vector<int32_t> sizes;
-    for (int32_t n = 1; n <= 64; ++n) sizes.push_back(n);
-    for (int32_t n : {65, 127, 128, 255, 512, 1000, 1024, 2048, 3001, 4095, 4096}) sizes.push_back(n);
-    return sizes;
-}
 
 } // namespace YModularRealtimeTestsDetail
 
@@ -56,7 +50,7 @@ TEST(YModularRealtimeTests, ModularBlocksNeverAllocateOrWait) {
     ASSERT_GE(enabledRow, 0);
     ASSERT_GE(bankRow, 0);
 
-    const std::vector<int32_t> sizes = ModularBlockSizes();
+    const std::vector<int32_t> sizes = SparseBlockSizes();
     int64_t allocations = -1;
     uint64_t waits = 1;
     std::thread audio([&] {
@@ -99,7 +93,7 @@ TEST(YModularRealtimeTests, VoicesAndTriggersNeverAllocateOrWait) {
     VoiceBuffer buffer(size);
     YModularVoiceModules::VoiceIO io(*modular, kModularMaxBlock, 0.5f);
 
-    const std::vector<int32_t> sizes = ModularBlockSizes();
+    const std::vector<int32_t> sizes = SparseBlockSizes();
     int64_t allocations = -1;
     uint64_t waits = 1;
     int32_t stale = 0;
@@ -160,7 +154,7 @@ TEST(YModularRealtimeTests, PlannedGridBlocksNeverAllocateOrWait) {
     ASSERT_EQ(modular->GetProcessorCount(), 6);
     EXPECT_GE(modular->GetTotalLatency(), 64);
 
-    const std::vector<int32_t> sizes = ModularBlockSizes();
+    const std::vector<int32_t> sizes = SparseBlockSizes();
     for (bool passThrough : {false, true}) {
         SCOPED_TRACE(passThrough);
         modular->passThrough = passThrough;

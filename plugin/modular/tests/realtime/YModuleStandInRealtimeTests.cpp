@@ -47,9 +47,7 @@ TEST(YModuleStandInRealtimeTests, ModuleBlocksNeverAllocateOrWait) {
         hosts.push_back(std::move(host));
     }
 
-    std::vector<int32_t> sizes;
-    for (int32_t n = 1; n <= 64; ++n) sizes.push_back(n);
-    for (int32_t n : {65, 127, 128, 255, 512, 1000, 1024, 2048, 3001, 4095, 4096}) sizes.push_back(n);
+    const std::vector<int32_t> sizes = YAllocationCounter::SparseBlockSizes();
     int64_t allocations = -1;
     uint64_t waits = 1;
     std::thread audio([&] {
