@@ -48,9 +48,9 @@ struct Instance {
             for (int32_t i = 0; i < kBlock; ++i) host.Input(c)[size_t(i)] = float(std::sin(0.1 * i + c));
     }
     std::vector<uint8_t> Save() {
-        YMemoryStream stream;
-        Check(host.SaveSettingsChunk(stream));
-        return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
+        std::vector<uint8_t> chunk;
+        Check(host.SaveChunk(chunk));
+        return chunk;
     }
     YAudioPluginModular::Processor& Place(int32_t bus, int32_t level, const char* kind) {
         const YModuleFactoryRecord* record =
@@ -62,18 +62,6 @@ struct Instance {
     YTestHostAdapter host;
     Modular* plugin = nullptr;
 };
-
-void ReadTree(const std::vector<uint8_t>& chunk, YXMLItem& tree) {
-    YMemoryStream stream(const_cast<uint8_t*>(chunk.data()), int64_t(chunk.size()));
-    tree.LoadStrict(stream);
-}
-
-bool SameTree(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    YXMLItem first, second;
-    ReadTree(a, first);
-    ReadTree(b, second);
-    return first.Compare(second) == 0;
-}
 
 // Every processor of the member list sits in exactly one cell.
 void CheckGrid(YAudioPluginModular& modular) {
@@ -112,7 +100,7 @@ void WriteSeeds(const std::string& folder) {
     source.Place(2, 2, "Utility");
     source.plugin->SetOutputBus(3, false);
     YXMLItem tree;
-    ReadTree(source.Save(), tree);
+    ReadChunkTree(source.Save(), tree);
     WriteFile(folder + "/ybx", Encode(tree, false, false));
     WriteFile(folder + "/ybx-compressed", Encode(tree, true, false));
     WriteFile(folder + "/xml-text", Encode(tree, false, true));
@@ -150,6 +138,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> after = first.Save();
     Instance second;
     Check(second.host.LoadSettingsChunk(after.data(), int64_t(after.size())));
-    Check(SameTree(after, second.Save()));
+    Check(SameChunkTree(after, second.Save()));
     return 0;
 }

@@ -45,26 +45,14 @@ struct Instance {
         Check(host.Start(plugin, 48000, 2, 2, kBlock));
     }
     std::vector<uint8_t> Save() {
-        YMemoryStream stream;
-        Check(host.SaveSettingsChunk(stream));
-        return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
+        std::vector<uint8_t> chunk;
+        Check(host.SaveChunk(chunk));
+        return chunk;
     }
 
     YTestHostAdapter host;
     ChunkPlugin* plugin = nullptr;
 };
-
-void ReadTree(const std::vector<uint8_t>& chunk, YXMLItem& tree) {
-    YMemoryStream stream(const_cast<uint8_t*>(chunk.data()), int64_t(chunk.size()));
-    tree.LoadStrict(stream);
-}
-
-bool SameTree(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    YXMLItem first, second;
-    ReadTree(a, first);
-    ReadTree(b, second);
-    return first.Compare(second) == 0;
-}
 
 void CheckInRange(const YRangedParameter& parameter) {
     const YValue& member = parameter.Member();
@@ -92,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> after = first.Save();
     Check(first.plugin->GetAutomation().EchoCounter().load() == 0);
     if (!loaded) {
-        Check(SameTree(before, after));
+        Check(SameChunkTree(before, after));
         return 0;
     }
 
@@ -104,6 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Instance second;
     Check(second.host.LoadSettingsChunk(after.data(), int64_t(after.size())));
-    Check(SameTree(after, second.Save()));
+    Check(SameChunkTree(after, second.Save()));
     return 0;
 }

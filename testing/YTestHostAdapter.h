@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLItem.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YAudioPluginInterface.h"
 #include "plugin/parameters/YParameter.h"
@@ -53,6 +55,14 @@ public:
 
     YTestHostAdapter() { YAudioPluginBase::SetClock(&Clock); }
     ~YTestHostAdapter() override = default;
+
+    // The plug-in's state chunk as a host keeps it; false when the save fails.
+    bool SaveChunk(std::vector<uint8_t>& chunk) {
+        YMemoryStream stream;
+        if (!SaveSettingsChunk(stream)) return false;
+        chunk.assign(stream.GetData(), stream.GetData() + stream.GetSize());
+        return true;
+    }
 
     // The manual clock of every adapter in the process.
     static std::atomic<uint32_t>& Time() {
@@ -199,3 +209,18 @@ public:
     std::atomic<int32_t> midiEvents{0};
     std::atomic<int64_t> firstMIDIAt{-1};
 };
+
+// The tree a state chunk holds (in any of its forms); throws what the strict
+// load throws.
+inline void ReadChunkTree(const std::vector<uint8_t>& chunk, YXMLItem& tree) {
+    YMemoryStream stream(const_cast<uint8_t*>(chunk.data()), int64_t(chunk.size()));
+    tree.LoadStrict(stream);
+}
+
+// Whether two state chunks hold the same tree, whatever their forms.
+inline bool SameChunkTree(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    YXMLItem first, second;
+    ReadChunkTree(a, first);
+    ReadChunkTree(b, second);
+    return first.GetName() == second.GetName() && first.Compare(second) == 0;
+}

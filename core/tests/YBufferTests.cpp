@@ -13,6 +13,17 @@
 
 namespace YBufferTestsDetail {
 
+// No node sits in two of the threads' lists at once.
+void ExpectNoNodeTwice(const std::vector<std::vector<void*>>& kept) {
+    std::set<void*> distinct;
+    size_t total = 0;
+    for (const auto& list : kept) {
+        distinct.insert(list.begin(), list.end());
+        total += list.size();
+    }
+    EXPECT_EQ(distinct.size(), total);
+}
+
 // Runs body and returns the message of the YException it throws ("" when none).
 template <typename Body> std::string ThrownMessage(Body&& body) {
     try {
@@ -234,13 +245,7 @@ TEST(YBufferTests, PoolHandsEachNodeToOneThreadAtATime) {
         });
     }
     for (std::thread& thread : threads) thread.join();
-    std::set<void*> distinct;
-    size_t total = 0;
-    for (const auto& list : kept) {
-        distinct.insert(list.begin(), list.end());
-        total += list.size();
-    }
-    EXPECT_EQ(distinct.size(), total);
+    ExpectNoNodeTwice(kept);
 }
 
 TEST(YBufferTests, APoolThatReturnsBlocksUnmapsEachBlockOnceAllItsNodesAreFree) {
@@ -311,13 +316,7 @@ TEST(YBufferTests, APoolThatReturnsBlocksHandsEachNodeToOneThreadAtATime) {
         });
     }
     for (std::thread& thread : threads) thread.join();
-    std::set<void*> distinct;
-    size_t total = 0;
-    for (const auto& list : kept) {
-        distinct.insert(list.begin(), list.end());
-        total += list.size();
-    }
-    EXPECT_EQ(distinct.size(), total);
+    ExpectNoNodeTwice(kept);
     // Released on a thread that then ends, so that no cache keeps a node.
     std::thread([&] {
         for (const auto& list : kept)

@@ -9,6 +9,7 @@
 
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/parameters/YParameter.h"
+#include "testing/YForeignLockHolder.h"
 
 namespace YBlockRoadTestsDetail {
 
@@ -81,29 +82,6 @@ struct Block {
     std::vector<float> left, right, outLeft, outRight;
     float* inputs[2];
     float* outputs[2];
-};
-
-// Holds a plug-in lock exclusively on another thread until released.
-class ForeignHolder {
-public:
-    explicit ForeignHolder(YLock& lock)
-        : thread([this, &lock] {
-              lock.Acquire(true, 1, false);
-              held.store(true);
-              while (!release.load()) std::this_thread::yield();
-              lock.Release(1);
-          }) {
-        while (!held.load()) std::this_thread::yield();
-    }
-    ~ForeignHolder() {
-        release.store(true);
-        thread.join();
-    }
-
-private:
-    std::atomic<bool> held{false};
-    std::atomic<bool> release{false};
-    std::thread thread;
 };
 
 constexpr uint8_t kNoteOn[4] = {0x90, 60, 100, 0};
@@ -192,7 +170,7 @@ TEST(YBlockRoadTests, ABlockDuringAReconfigurationPassesTheInputAndNothingElse) 
     loud.Run(plugin);
     const size_t subBlocks = plugin.subBlocks.size();
     {
-        ForeignHolder hold(plugin.Locks().GetProcessingLock());
+        YForeignLockHolder hold(plugin.Locks().GetProcessingLock());
         Block block(64, 0.25f);
         block.Run(plugin);
         EXPECT_EQ(plugin.subBlocks.size(), subBlocks);
@@ -221,7 +199,7 @@ TEST(YBlockRoadTests, ADryBlockIsClampedAsAProcessedBlockIs) {
             Block processed(64, 0);
             processed.Run(plugin);
 
-            ForeignHolder hold(plugin.Locks().GetProcessingLock());
+            YForeignLockHolder hold(plugin.Locks().GetProcessingLock());
             Block dry(64, 0.5f);
             dry.left[5] = c.input;
             dry.right[63] = c.input;
@@ -419,7 +397,7 @@ TEST(YBlockRoadTests, HostValuesThatFindALockBusyApplyAtTheNextBlock) {
             YLock& lock = busy == 0   ? static_cast<YLock&>(plugin.Locks().GetParameterLock())
                           : busy == 1 ? plugin.Locks().GetProcessingLock()
                                       : plugin.Locks().GetRampLock();
-            ForeignHolder hold(lock);
+            YForeignLockHolder hold(lock);
             plugin.SetParameterFromHost(10, row, 0.3);
             plugin.SetParameterFromHost(20, row, 0.8);
             EXPECT_DOUBLE_EQ(plugin.gain.GetValue(), 0.5) << busy;
@@ -455,7 +433,7 @@ TEST(YBlockRoadTests, TheLockedEntryZeroesTheOutputsWhileTheProcessingLockIsTake
     EXPECT_EQ(plugin.ProcessLocked(nullptr, nullptr, nullptr, block.outputs, 32, true), 1032);
     EXPECT_EQ(block.outLeft[0], 7.0f);
     {
-        ForeignHolder hold(plugin.Locks().GetProcessingLock());
+        YForeignLockHolder hold(plugin.Locks().GetProcessingLock());
         EXPECT_EQ(plugin.ProcessLocked(nullptr, nullptr, nullptr, block.outputs, 32, false), 0);
     }
     EXPECT_EQ(block.outLeft[0], 0.0f);

@@ -100,9 +100,9 @@ struct Host {
     static void Capture(const YString& text) { Warnings().push_back(text.ToUtf8()); }
 
     std::vector<uint8_t> Save() {
-        YMemoryStream stream;
-        EXPECT_TRUE(adapter.SaveSettingsChunk(stream));
-        return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
+        std::vector<uint8_t> chunk;
+        EXPECT_TRUE(adapter.SaveChunk(chunk));
+        return chunk;
     }
     bool Load(const std::vector<uint8_t>& chunk) {
         return adapter.LoadSettingsChunk(chunk.data(), int64_t(chunk.size()));
@@ -115,19 +115,6 @@ struct Host {
     StatePlugin* plugin = nullptr;
     YWarningBoxHook previousHook;
 };
-
-// The tree of a chunk, for comparisons that do not depend on its encoding.
-void ReadTree(const std::vector<uint8_t>& chunk, YXMLItem& tree) {
-    YMemoryStream stream(const_cast<uint8_t*>(chunk.data()), int64_t(chunk.size()));
-    tree.LoadStrict(stream);
-}
-
-bool SameState(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    YXMLItem first, second;
-    ReadTree(a, first);
-    ReadTree(b, second);
-    return first.GetName() == second.GetName() && first.Compare(second) == 0;
-}
 
 // A plug-in moved away from every default that the state keeps.
 void ChangeEverything(StatePlugin& p) {
@@ -177,7 +164,7 @@ TEST(YPluginStateTests, ChunkLoadsIntoAnotherInstanceInEveryForm) {
     ChangeEverything(*source.plugin);
     const std::vector<uint8_t> chunk = source.Save();
     YXMLItem tree;
-    ReadTree(chunk, tree);
+    ReadChunkTree(chunk, tree);
     EXPECT_EQ(tree.GetName().ToUtf8(), "MyComp2settings");
 
     YXMLItem renamed;
@@ -206,7 +193,7 @@ TEST(YPluginStateTests, ChunkLoadsIntoAnotherInstanceInEveryForm) {
         EXPECT_FALSE(p.GetConfiguration().sampleAccurateEvents.load()) << form.name;
         EXPECT_EQ(p.Context().version, YPluginStateStore::kStateVersion) << form.name;
         // Saved again, the state is the same tree.
-        EXPECT_TRUE(SameState(target.Save(), chunk)) << form.name;
+        EXPECT_TRUE(SameChunkTree(target.Save(), chunk)) << form.name;
         EXPECT_TRUE(Host::Warnings().empty()) << form.name;
     }
 }
@@ -270,7 +257,7 @@ TEST(YPluginStateTests, RefusedChunkLeavesTheStateExactly) {
     ChangeEverything(*source.plugin);
     const std::vector<uint8_t> good = source.Save();
     YXMLItem tree;
-    ReadTree(good, tree);
+    ReadChunkTree(good, tree);
     YXMLItem refused;
     refused.Assign(tree);
     refused.SetAttribute(Key("Refuse"), YVariant());
@@ -312,7 +299,7 @@ TEST(YPluginStateTests, RefusedChunkLeavesTheStateExactly) {
         EXPECT_DOUBLE_EQ(p.gain.GetValueNormalized(), gainBefore) << c.name;
         EXPECT_EQ(p.GetChannelModeForTest(), 0) << c.name;
         EXPECT_EQ(p.Context().version, versionBefore) << c.name;
-        EXPECT_TRUE(SameState(target.Save(), before)) << c.name;
+        EXPECT_TRUE(SameChunkTree(target.Save(), before)) << c.name;
         // Nothing of the load stays behind.
         EXPECT_EQ(p.GetAutomation().EchoCounter().load(), 0) << c.name;
         EXPECT_EQ(p.GetOptions().kindFlags2 & YPluginOptions::Kind2::kStoreRunning, 0) << c.name;
@@ -388,7 +375,7 @@ TEST(YPluginStateTests, LockedParametersKeepTheirValuesThroughALoad) {
     locks.AddTarget(target0);
     // The list's switch travels with the state.
     YXMLItem tree;
-    ReadTree(target.Save(), tree);
+    ReadChunkTree(target.Save(), tree);
     const YXMLItem* element = tree.FindSubItem(YString("ParamLock"));
     ASSERT_NE(element, nullptr);
     EXPECT_TRUE(element->FindAttribute(Key("Enabled")));
@@ -449,7 +436,7 @@ TEST(YPluginStateTests, CompactStateHoldsTheMultiParameterValues) {
     p.GetOptions().multiParameterOptions |= YPluginOptions::MultiParameters::kCompactState;
     p.gain.SetNormalizedChecked(0.3);
     YXMLItem tree;
-    ReadTree(host.Save(), tree);
+    ReadChunkTree(host.Save(), tree);
     EXPECT_NE(tree.FindSubItem(YString("MP")), nullptr);
     EXPECT_EQ(tree.FindAttribute(Key("Version")), nullptr);
     EXPECT_EQ(tree.FindAttribute(Key("#Gain")), nullptr);
@@ -484,7 +471,7 @@ TEST(YPluginStateTests, ModulatorsWithSettingsAreStoredAndMissingOnesReset) {
     saved->depths[3] = 3;
     saved->GetStateStore().SetModulatorsEnabled(false);
     YXMLItem tree;
-    ReadTree(source.Save(), tree);
+    ReadChunkTree(source.Save(), tree);
     // Multiparameters without settings of their own leave no element.
     EXPECT_EQ(tree.FindSubItem(YString("MultiParameters")), nullptr);
     YXMLItem* list = tree.FindSubItem(YString("LFOs"));
@@ -509,7 +496,7 @@ TEST(YPluginStateTests, ModulatorsWithSettingsAreStoredAndMissingOnesReset) {
     // Nothing to say: no "LFOs" at all.
     for (int32_t& rate : loaded->rates) rate = 0;
     YXMLItem empty;
-    ReadTree(target.Save(), empty);
+    ReadChunkTree(target.Save(), empty);
     EXPECT_EQ(empty.FindSubItem(YString("LFOs")), nullptr);
 }
 

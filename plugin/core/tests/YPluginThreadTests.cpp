@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/core/YChannelModes.h"
 #include "plugin/parameters/YStore.h"
@@ -69,9 +68,7 @@ TEST(YPluginThreadTests, ChunkLoadsRaceFreeWithProcessing) {
     std::vector<std::vector<uint8_t>> chunks;
     for (int32_t mode : modes) {
         plugin->GetConfiguration().channelMode = mode;
-        YMemoryStream stream;
-        ASSERT_TRUE(adapter.SaveSettingsChunk(stream));
-        chunks.emplace_back(stream.GetData(), stream.GetData() + stream.GetSize());
+        ASSERT_TRUE(adapter.SaveChunk(chunks.emplace_back()));
     }
 
     constexpr int32_t kLoads = 150;

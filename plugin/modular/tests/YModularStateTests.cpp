@@ -37,9 +37,9 @@ struct Host {
         return modular->Place(bus, level, Kind(kind), true);
     }
     std::vector<uint8_t> Save() {
-        YMemoryStream stream;
-        EXPECT_TRUE(adapter.SaveSettingsChunk(stream));
-        return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
+        std::vector<uint8_t> chunk;
+        EXPECT_TRUE(adapter.SaveChunk(chunk));
+        return chunk;
     }
     bool Load(const std::vector<uint8_t>& chunk) {
         return adapter.LoadSettingsChunk(chunk.data(), int64_t(chunk.size()));
@@ -64,11 +64,6 @@ struct Host {
     YWarningBoxHook previousHook;
 };
 
-void ReadTree(const std::vector<uint8_t>& chunk, YXMLItem& tree) {
-    YMemoryStream stream(const_cast<uint8_t*>(chunk.data()), int64_t(chunk.size()));
-    tree.LoadStrict(stream);
-}
-
 std::vector<uint8_t> Encode(const YXMLItem& tree, bool compress, bool text) {
     const bool before = GetDisableYBX();
     SetDisableYBX(text);
@@ -76,13 +71,6 @@ std::vector<uint8_t> Encode(const YXMLItem& tree, bool compress, bool text) {
     tree.Save(stream, compress);
     SetDisableYBX(before);
     return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
-}
-
-bool SameState(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    YXMLItem first, second;
-    ReadTree(a, first);
-    ReadTree(b, second);
-    return first.GetName() == second.GetName() && first.Compare(second) == 0;
 }
 
 // A grid of three processors away from their defaults, with bus 4 kept
@@ -114,7 +102,7 @@ TEST(YModularStateTests, AGridRoundTripsExactlyInEveryChunkForm) {
     BuildGrid(source);
     const std::vector<uint8_t> chunk = source.Save();
     YXMLItem tree;
-    ReadTree(chunk, tree);
+    ReadChunkTree(chunk, tree);
     struct Form {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -138,7 +126,7 @@ TEST(YModularStateTests, AGridRoundTripsExactlyInEveryChunkForm) {
         EXPECT_EQ(target.modular->GetCell(1, 3)->name.ToUtf8(), "Last one") << form.name;
         // Only the two enabled processors are planned.
         EXPECT_EQ(target.modular->GetProcessorCount(), 2) << form.name;
-        EXPECT_TRUE(SameState(target.Save(), chunk)) << form.name;
+        EXPECT_TRUE(SameChunkTree(target.Save(), chunk)) << form.name;
         EXPECT_TRUE(target.Report().empty()) << form.name;
         EXPECT_TRUE(Host::Warnings().empty()) << form.name;
     }
@@ -148,7 +136,7 @@ TEST(YModularStateTests, OutputElementsAppearOnlyForBusesKeptFromTheOutputs) {
     Host source;
     source.Place(0, 0, "Utility");
     YXMLItem tree;
-    ReadTree(source.Save(), tree);
+    ReadChunkTree(source.Save(), tree);
     for (int32_t bus = 0; bus < 6; ++bus)
         EXPECT_EQ(tree.FindSubItem(YString::ConstructAnsi(("Output" + std::to_string(bus)).c_str())),
                   nullptr);

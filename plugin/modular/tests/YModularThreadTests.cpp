@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "io/module/YWarningBox.h"
-#include "io/streams/YMemoryStream.h"
 #include "plugin/modular/tests/YModularTestPlugins.h"
 #include "plugin/modular/tests/YModularVoiceModules.h"
 
@@ -27,9 +26,9 @@ const YModuleFactoryRecord& CatalogueKind(Modular& modular, const char* name) {
 }
 
 std::vector<uint8_t> SaveChunk(YTestHostAdapter& host) {
-    YMemoryStream stream;
-    EXPECT_TRUE(host.SaveSettingsChunk(stream));
-    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
+    std::vector<uint8_t> chunk;
+    EXPECT_TRUE(host.SaveChunk(chunk));
+    return chunk;
 }
 
 // The plug-in whose locks a warning box checks, and what it found.

@@ -9,6 +9,7 @@
 
 #include "io/xml/YXMLItem.h"
 #include "plugin/modular/tests/YModularVoiceModules.h"
+#include "testing/YForeignLockHolder.h"
 
 namespace YModularVoicesTestsDetail {
 
@@ -49,29 +50,6 @@ struct Voice {
     size_t size;
     VoiceBuffer buffer;
     size_t built;
-};
-
-// Holds a lock exclusively on another thread until released.
-class Holder {
-public:
-    explicit Holder(YLock& lock)
-        : thread([this, &lock] {
-              lock.Acquire(true, 1, false);
-              held.store(true);
-              while (!release.load()) std::this_thread::yield();
-              lock.Release(1);
-          }) {
-        while (!held.load()) std::this_thread::yield();
-    }
-    ~Holder() {
-        release.store(true);
-        thread.join();
-    }
-
-private:
-    std::atomic<bool> held{false};
-    std::atomic<bool> release{false};
-    std::thread thread;
 };
 
 // The state the generator must hold so that its next draw has the given
@@ -171,7 +149,7 @@ TEST(YModularVoicesTests, BuildingAVoiceStateLeavesNoLockHeld) {
 TEST(YModularVoicesTests, ABusyModuleCutsTheStateShortAndMakesItStale) {
     Grid grid(3);
     grid.Module(1).UseOwnLocks();
-    Holder busy(grid.Module(1).Locks().GetProcessingLock());
+    YForeignLockHolder busy(grid.Module(1).Locks().GetProcessingLock());
     Voice voice(*grid.modular);
     EXPECT_EQ(voice.built, voice.size);
     EXPECT_EQ(voice.State()->GetPartCount(), 1);
@@ -222,7 +200,7 @@ TEST(YModularVoicesTests, ABusyModuleStopsTheStartAndLeavesTheLaterPartsAsTheyWe
     voice.Part(2).accepted = true;
     grid.Module(2).acceptVoice = false;
     {
-        Holder busy(grid.Module(1).Locks().GetProcessingLock());
+        YForeignLockHolder busy(grid.Module(1).Locks().GetProcessingLock());
         EXPECT_FALSE(grid.modular->StartVoice(YNoteEvent{0, 60, 1.0}, voice.State()));
         EXPECT_TRUE(voice.Part(0).accepted);
         EXPECT_TRUE(voice.Part(2).accepted);
