@@ -215,18 +215,8 @@ void YAudioPluginModular::Setup_Locked() {
     const size_t stride = size_t(std::max(c.channelStride, int32_t(1)));
     const size_t channels = std::min(size_t(std::max(c.channelCount, int32_t(2))), stride);
     const size_t samples = size_t(std::max(GetProcessingBlockLimit(), int32_t(1024)));
-    busBuffers.resize(size_t(busCount) * stride);
-    for (size_t bus = 0; bus < size_t(busCount); ++bus) {
-        for (size_t ch = 0; ch < stride; ++ch) {
-            BusChannel& channel = busBuffers[bus * stride + ch];
-            for (std::vector<float>& buffer : channel.phase) {
-                if (ch < channels)
-                    buffer.resize(samples, 0.0f);
-                else
-                    std::vector<float>().swap(buffer);
-            }
-        }
-    }
+    SizeBuses(busBuffers, stride, channels, samples);
+    for (VoiceTable& table : voiceTables) SizeBuses(table.buses, stride, channels, samples);
     // The outputs' scratch block and the silence for inputs the plug-in lacks.
     scratch.assign(samples, 0.0f);
     silence.assign(samples, 0.0f);
@@ -237,6 +227,21 @@ void YAudioPluginModular::Setup_Locked() {
         }
     }
     RebuildPlan(false);
+}
+
+void YAudioPluginModular::SizeBuses(std::vector<BusChannel>& buses, size_t stride, size_t channels,
+                                    size_t samples) {
+    buses.resize(size_t(busCount) * stride);
+    for (size_t bus = 0; bus < size_t(busCount); ++bus) {
+        for (size_t ch = 0; ch < stride; ++ch) {
+            for (std::vector<float>& buffer : buses[bus * stride + ch].phase) {
+                if (ch < channels)
+                    buffer.resize(samples, 0.0f);
+                else
+                    std::vector<float>().swap(buffer);
+            }
+        }
+    }
 }
 
 void YAudioPluginModular::ProcessUpdate() {

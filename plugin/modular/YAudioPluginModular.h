@@ -47,6 +47,8 @@ public:
         std::vector<float*> channels;
         std::vector<YDelayLineStandIn> lines;
         int32_t channelCount = 0;
+        // Where this alignment's lines start in a voice table's lines.
+        size_t voiceLines = 0;
     };
 
     // What a block reads for one scheduled processor, in execution order.
@@ -66,6 +68,11 @@ public:
         std::unique_ptr<LevelAlignment> alignment;
     };
 
+    // One channel of one bus: the buffers of bus phase 0 and 1.
+    struct BusChannel {
+        std::vector<float> phase[2];
+    };
+
     // One block as every processor of the plan sees it. Audio thread.
     struct BlockContext {
         float* const* inputs = nullptr;
@@ -76,6 +83,11 @@ public:
         int32_t inputBusCount = 0;
         // One block of the largest size, shared by the outputs of a call.
         float* scratch = nullptr;
+        // A voice: its own bus buffers (null: the plan's) and the lines that
+        // delay its aligned levels (null: not delayed).
+        bool voice = false;
+        std::vector<BusChannel>* ownBuses = nullptr;
+        std::vector<YDelayLineStandIn>* voiceLines = nullptr;
     };
 
     // A bus buffer added into a plug-in output after all processors.
@@ -83,11 +95,6 @@ public:
         int32_t sourceBus = 0;
         int32_t busPhase = 0;
         int32_t outputIndex = 0;
-    };
-
-    // One channel of one bus: the buffers of bus phase 0 and 1.
-    struct BusChannel {
-        std::vector<float> phase[2];
     };
 
     explicit YAudioPluginModular(const YModuleDescription* description = nullptr);
@@ -187,6 +194,10 @@ public:
     // plan cannot change meanwhile) and then each module's locks (a busy
     // module is left out); ProcessVoice runs under the locks its caller
     // holds (RunVoice). Audio thread; never allocates.
+    // ProcessVoice plays the voice along the plan as a block runs it: maps,
+    // bus buffers (the voice's own with ownBuffers), level alignment on
+    // delay lines of the voice's own, output copies and pass-through. A
+    // state whose voice table stays taken is ended before the plug-in.
     size_t CreateVoiceState(void* buffer) noexcept override;
     bool StartVoice(const YNoteEvent& event, YVoiceState* state) noexcept override;
     void VoiceEvent1(const YNoteEvent& event, YVoiceState* state) noexcept override;
@@ -196,6 +207,9 @@ public:
     int32_t UpdateBlockState(int32_t value) noexcept override;
     int32_t ProcessVoice(int32_t voice, YVoiceState* state, float* const* inputs, float* const* outputs,
                          int32_t sampleCount, bool ownBuffers) noexcept override;
+    // Voice states that may hold bus buffers and alignment lines of their
+    // own at once; a further voice runs on the plan's buffers, undelayed.
+    static constexpr int32_t kVoiceTableCount = 4;
     // Passes value to UpdateBlockState of every processing state's module,
     // in plan order, each under its locks; a busy module is skipped.
     int32_t ForwardToModules(int32_t value) noexcept;
@@ -223,8 +237,17 @@ private:
     // One rebuild of the plan; RebuildPlan runs it, again when asked to
     // during the run. Locks held.
     void BuildPlan(bool setupModules);
-    // The alignment of a level after its last processor. Audio thread.
+    // The alignment of a level after its last processor: the lines of the
+    // plan for a block, the voice's own (or none) for a voice. Audio thread.
     void RunAlignment(LevelAlignment& alignment, const BlockContext& context) noexcept;
+    // Output bus 0 starts as input bus 0 when the plan passes it. Audio thread.
+    void BeginOutputs(const BlockContext& context) noexcept;
+    // After the processors: the outputs nothing wrote start silent, then
+    // the output copies from buses and the pass-through add. Audio thread.
+    void FinishOutputs(const BlockContext& context, const std::vector<BusChannel>& buses) noexcept;
+    // One voice block of at most the largest block size. Audio thread.
+    int32_t ProcessVoiceBlock(int32_t voice, VoiceState& state, float* const* inputs, float* const* outputs,
+                              int32_t sampleCount, bool ownBuffers) noexcept;
     // Sends module output 0 of a processor into its feedback channel: the
     // first send of a block starts the channel, later ones add. Audio thread.
     void SendFeedback(Processor& processor, const float* const* channels,
@@ -270,6 +293,20 @@ private:
     std::vector<float> silence;
     // The feedback channels a block has sent into (bit per channel).
     uint32_t feedbackStarted = 0;
+
+    // Bus buffers and alignment lines that a voice state takes for its
+    // life: buses sized at set-up, lines by the plan rebuild.
+    struct VoiceTable {
+        std::atomic<bool> claimed{false};
+        std::vector<BusChannel> buses;
+        std::vector<YDelayLineStandIn> lines;
+    };
+    VoiceTable voiceTables[kVoiceTableCount];
+    // A free table with its lines emptied, or null. Any voice thread.
+    VoiceTable* ClaimVoiceTable() noexcept;
+    // Sizes buses like the plan's: bus count x stride channels, channels in
+    // use holding samples per phase.
+    void SizeBuses(std::vector<BusChannel>& buses, size_t stride, size_t channels, size_t samples);
 };
 
 // One module at one cell of the grid, with its routing masks and bus lists,
@@ -394,8 +431,19 @@ public:
     // Runs the module over one processing state. Audio thread; drops every
     // exception at its border and never allocates.
     void Process(ProcessingState& state, const BlockContext& context) noexcept;
+    // The same for a voice, on copies of the state's channel pointers, with
+    // part the module's part of the voice: 1 when skipped, 3 when the
+    // module's voice is stale, else 0.
+    int32_t ProcessVoice(ProcessingState& state, YVoiceState& part, const BlockContext& context,
+                         int32_t voice, bool ownBuffers) noexcept;
 
 private:
+    // Points inputs and outputs (a state's channel pointers or copies of
+    // them) at the host channels the maps name, or at the context's own
+    // bus buffers where they name none.
+    void MapChannels(const ProcessingState& state, float** inputs, float** outputs,
+                     const BlockContext& context) const noexcept;
+
     // The last state of the trigger controller and of the sustain pedal
     // that the triggers saw (both start up).
     bool controllerDown = false;
@@ -425,12 +473,12 @@ private:
 class YAudioPluginModular::VoiceState : public YCompositeVoiceState {
 public:
     using YCompositeVoiceState::YCompositeVoiceState;
-
-    // Stand-in: a voice's own bus buffers serve the plan's unmapped inputs
-    // and outputs, which come with the processing of the grid; until then a
-    // voice with own buffers runs on the plug-in's, and this stays empty.
-    std::unique_ptr<std::vector<BusChannel>> ownBuffers;
+    // Gives the voice table back.
+    ~VoiceState() override;
 
 private:
     friend class YAudioPluginModular;
+    // Taken by the first block that needs it (own buffers, or a plan that
+    // aligns levels); null while none was free.
+    VoiceTable* table = nullptr;
 };

@@ -313,6 +313,26 @@ void YAudioPluginModular::BuildPlan(bool setupModules) {
         if (outputStreams == 1) directAssigned = true;
     }
 
+    // Every voice table gets lines of its own for each alignment.
+    size_t lineCount = 0;
+    for (const auto& state : states)
+        if (state->alignment) {
+            state->alignment->voiceLines = lineCount;
+            lineCount += state->alignment->lines.size();
+        }
+    for (VoiceTable& table : voiceTables) {
+        table.lines.resize(lineCount);
+        for (const auto& state : states) {
+            if (!state->alignment) continue;
+            const LevelAlignment& a = *state->alignment;
+            for (size_t i = 0; i < a.lines.size(); ++i) {
+                YDelayLineStandIn& line = table.lines[a.voiceLines + i];
+                if (a.lines[i].GetLength() > 0) line.SetLength(a.lines[i].GetLength());
+                line.Clear();
+            }
+        }
+    }
+
     latencyPresent = totalLatency > 0;
     planCounter.fetch_add(1);
     if (setupModules) Setup();

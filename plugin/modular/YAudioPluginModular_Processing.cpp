@@ -70,10 +70,6 @@ void YAudioPluginModular::ProcessBasicPlugin(float* const* inputs, float* const*
         return;
     }
 
-    // The input reaches output 0 before the processors, which may read it.
-    if (!passThrough && !passThroughFlags.empty() && passThroughFlags[0])
-        for (int32_t ch = 0; ch < channels; ++ch) CopyOrClear(input(0, ch), output(0, ch), n);
-
     BlockContext context;
     context.inputs = in > 0 ? inputs : nullptr;
     context.outputs = outputs;
@@ -82,9 +78,36 @@ void YAudioPluginModular::ProcessBasicPlugin(float* const* inputs, float* const*
     context.stride = stride;
     context.inputBusCount = in;
     context.scratch = scratch.data();
+    BeginOutputs(context);
     feedbackStarted = 0;
     for (const auto& state : states) state->processor->Process(*state, context);
+    FinishOutputs(context, busBuffers);
+}
 
+void YAudioPluginModular::BeginOutputs(const BlockContext& context) noexcept {
+    using namespace YAudioPluginModularProcessingDetail;
+    const int32_t stride = context.stride;
+    const int32_t in = context.inputBusCount;
+    const int32_t out = configuration.outputBusCount;
+    // The input reaches output 0 before the processors, which may read it.
+    if (passThrough || passThroughFlags.empty() || !passThroughFlags[0]) return;
+    for (int32_t ch = 0; ch < context.channelCount; ++ch)
+        CopyOrClear(Channel(context.inputs, 0, in, stride, ch), Channel(context.outputs, 0, out, stride, ch),
+                    context.sampleCount);
+}
+
+void YAudioPluginModular::FinishOutputs(const BlockContext& context,
+                                        const std::vector<BusChannel>& buses) noexcept {
+    using namespace YAudioPluginModularProcessingDetail;
+    const int32_t stride = context.stride;
+    const int32_t channels = context.channelCount;
+    const int32_t in = context.inputBusCount;
+    const int32_t out = configuration.outputBusCount;
+    const int32_t n = context.sampleCount;
+    const auto input = [&](int32_t bus, int32_t ch) { return Channel(context.inputs, bus, in, stride, ch); };
+    const auto output = [&](int32_t bus, int32_t ch) {
+        return Channel(context.outputs, bus, out, stride, ch);
+    };
     // Every output that no producer wrote and no input reached starts silent;
     // the copies and the pass-through then add into it.
     for (int32_t bus = 0; bus < out; ++bus) {
@@ -93,7 +116,8 @@ void YAudioPluginModular::ProcessBasicPlugin(float* const* inputs, float* const*
     }
     for (const OutputCopy& copy : outputCopies) {
         for (int32_t ch = 0; ch < channels; ++ch) {
-            const BusChannel* source = GetBusChannel(copy.sourceBus, ch);
+            const size_t index = size_t(copy.sourceBus) * size_t(stride) + size_t(ch);
+            const BusChannel* source = index < buses.size() ? &buses[index] : nullptr;
             if (!source || source->phase[copy.busPhase].empty()) continue;
             Add(source->phase[copy.busPhase].data(), output(copy.outputIndex % out, ch), n);
         }
@@ -117,42 +141,7 @@ void YAudioPluginModular::Processor::Process(ProcessingState& state, const Block
         const int32_t c = context.channelCount;
         const int32_t s = context.stride;
         const int32_t n = context.sampleCount;
-        float* silent = o.silence.data();
-
-        for (int32_t j = 0; j < planInputCount; ++j) {
-            float** pointers = state.inputs.data() + size_t(j) * size_t(s);
-            const int32_t* map = state.inputMap.data() + size_t(j) * size_t(s);
-            const auto host = [&](int32_t m) {
-                float* channel = context.inputs ? context.inputs[m] : nullptr;
-                return channel ? channel : silent;
-            };
-            if (c == 1) {
-                if (map[0] >= 0) pointers[0] = host(map[0]);
-                if (s > 1) pointers[1] = pointers[0];
-            } else {
-                for (int32_t ch = 0; ch < s; ++ch)
-                    if (map[ch] >= 0) pointers[ch] = host(map[ch]);
-            }
-        }
-        for (int32_t j = 0; j < planOutputCount; ++j) {
-            float** pointers = state.outputs.data() + size_t(j) * size_t(s);
-            const int32_t* map = state.outputMap.data() + size_t(j) * size_t(s);
-            const auto host = [&](int32_t m) {
-                float* channel = context.outputs[m];
-                return channel ? channel : context.scratch;
-            };
-            if (c == 1) {
-                if (map[0] >= 0) {
-                    pointers[0] = host(map[0]);
-                    if (s > 1) pointers[1] = context.scratch;
-                } else if (s > 1) {
-                    pointers[1] = pointers[0];
-                }
-            } else {
-                for (int32_t ch = 0; ch < s; ++ch)
-                    if (map[ch] >= 0) pointers[ch] = host(map[ch]);
-            }
-        }
+        MapChannels(state, state.inputs.data(), state.outputs.data(), context);
 
         float* const* inputs = planInputCount > 0 ? state.inputs.data() : nullptr;
         float* const* outputs = planOutputCount > 0 ? state.outputs.data() : nullptr;
@@ -166,6 +155,63 @@ void YAudioPluginModular::Processor::Process(ProcessingState& state, const Block
     });
     // The level's alignment runs even when its last processor was skipped.
     if (state.alignment) o.RunAlignment(*state.alignment, context);
+}
+
+void YAudioPluginModular::Processor::MapChannels(const ProcessingState& state, float** inputs,
+                                                 float** outputs,
+                                                 const BlockContext& context) const noexcept {
+    const int32_t c = context.channelCount;
+    const int32_t s = context.stride;
+    float* silent = GetOwner().silence.data();
+    // A voice's own buses stand in for the plan's where no host channel is named.
+    const auto own = [&](int32_t firstChannel, int32_t ch, int32_t phase) -> float* {
+        const size_t index = size_t(firstChannel) + size_t(ch);
+        if (!context.ownBuses || firstChannel < 0 || index >= context.ownBuses->size()) return nullptr;
+        std::vector<float>& buffer = (*context.ownBuses)[index].phase[phase & 1];
+        return buffer.empty() ? nullptr : buffer.data();
+    };
+    for (int32_t j = 0; j < planInputCount; ++j) {
+        float** pointers = inputs + size_t(j) * size_t(s);
+        const int32_t* map = state.inputMap.data() + size_t(j) * size_t(s);
+        const auto host = [&](int32_t m) {
+            float* channel = context.inputs ? context.inputs[m] : nullptr;
+            return channel ? channel : silent;
+        };
+        for (int32_t ch = 0; ch < s; ++ch)
+            if (map[ch] < 0)
+                if (float* b = own(state.inputFirstChannel[size_t(j)], ch, state.inputPhase[size_t(j)]))
+                    pointers[ch] = b;
+        if (c == 1) {
+            if (map[0] >= 0) pointers[0] = host(map[0]);
+            if (s > 1) pointers[1] = pointers[0];
+        } else {
+            for (int32_t ch = 0; ch < s; ++ch)
+                if (map[ch] >= 0) pointers[ch] = host(map[ch]);
+        }
+    }
+    for (int32_t j = 0; j < planOutputCount; ++j) {
+        float** pointers = outputs + size_t(j) * size_t(s);
+        const int32_t* map = state.outputMap.data() + size_t(j) * size_t(s);
+        const auto host = [&](int32_t m) {
+            float* channel = context.outputs[m];
+            return channel ? channel : context.scratch;
+        };
+        for (int32_t ch = 0; ch < s; ++ch)
+            if (map[ch] < 0)
+                if (float* b = own(state.outputFirstChannel[size_t(j)], ch, state.outputPhase[size_t(j)]))
+                    pointers[ch] = b;
+        if (c == 1) {
+            if (map[0] >= 0) {
+                pointers[0] = host(map[0]);
+                if (s > 1) pointers[1] = context.scratch;
+            } else if (s > 1) {
+                pointers[1] = pointers[0];
+            }
+        } else {
+            for (int32_t ch = 0; ch < s; ++ch)
+                if (map[ch] >= 0) pointers[ch] = host(map[ch]);
+        }
+    }
 }
 
 void YAudioPluginModular::SendFeedback(Processor& processor, const float* const* channels,
@@ -201,12 +247,26 @@ void YAudioPluginModular::RunAlignment(LevelAlignment& alignment, const BlockCon
     using YAudioPluginModularProcessingDetail::CopyOrClear;
     const int32_t c = std::min(context.channelCount, alignment.channelCount);
     const int32_t n = context.sampleCount;
+    // A block delays with the plan's lines; a voice with its own, so that
+    // no voice's signal reaches another voice or the blocks.
+    YDelayLineStandIn* lines = alignment.lines.data();
+    if (context.voice)
+        lines =
+            context.voiceLines && alignment.voiceLines + alignment.lines.size() <= context.voiceLines->size()
+                ? context.voiceLines->data() + alignment.voiceLines
+                : nullptr;
     for (size_t bus = 0; bus < alignment.buses.size(); ++bus) {
         const LevelAlignment::Bus& b = alignment.buses[bus];
         if (b.delay <= 0) continue;
         for (int32_t ch = 0; ch < c; ++ch) {
             const size_t index = bus * size_t(alignment.channelCount) + size_t(ch);
             float* buffer = alignment.channels[index];
+            if (context.ownBuses) {
+                const size_t own = size_t(b.firstChannel) + size_t(ch);
+                std::vector<float>* phase =
+                    own < context.ownBuses->size() ? &(*context.ownBuses)[own].phase[b.phase & 1] : nullptr;
+                buffer = phase && !phase->empty() ? phase->data() : nullptr;
+            }
             if (!buffer) continue;
             if (b.input >= 0) {
                 const float* in = b.input < context.inputBusCount && context.inputs
@@ -215,7 +275,8 @@ void YAudioPluginModular::RunAlignment(LevelAlignment& alignment, const BlockCon
                 CopyOrClear(in, buffer, n);
             }
             // The rebuild sized the line; a line of another length is not run.
-            YDelayLineStandIn& line = alignment.lines[index];
+            if (!lines) continue;
+            YDelayLineStandIn& line = lines[index];
             if (line.GetLength() == b.delay) line.Process(buffer, buffer, n);
         }
     }

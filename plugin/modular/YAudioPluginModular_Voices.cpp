@@ -37,8 +37,9 @@ private:
     bool held;
 };
 
-// The most channel slots (buses x stride) of a module that the voice
-// stand-in maps; a module with more plays nothing.
+// The most channel slots (buses x stride) a voice maps on the stack: a
+// processor's inputs or outputs, or the plug-in's host buses. Beyond it a
+// module plays no voice.
 constexpr int32_t kVoiceChannelSlots = 256;
 
 // The room a part takes: the module's own state, at least an empty one.
@@ -183,81 +184,147 @@ int32_t YAudioPluginModular::ForwardToModules(int32_t value) noexcept {
     return result;
 }
 
+YAudioPluginModular::VoiceState::~VoiceState() {
+    if (table) table->claimed.store(false, std::memory_order_release);
+}
+
+YAudioPluginModular::VoiceTable* YAudioPluginModular::ClaimVoiceTable() noexcept {
+    for (VoiceTable& table : voiceTables) {
+        bool free = false;
+        if (!table.claimed.compare_exchange_strong(free, true, std::memory_order_acquire)) continue;
+        // A new voice starts without the last one's delayed signal.
+        for (YDelayLineStandIn& line : table.lines) line.Clear();
+        return &table;
+    }
+    return nullptr;
+}
+
 int32_t YAudioPluginModular::ProcessVoice(int32_t voiceNumber, YVoiceState* state, float* const* inputs,
                                           float* const* outputs, int32_t sampleCount,
                                           bool ownBuffers) noexcept {
     if (!IsCurrent(state)) return 3;
     if (!outputs || sampleCount <= 0) return 0;
-    const YProcessingConfiguration& c = configuration;
-    const int32_t stride = c.channelStride;
-    const int32_t channels = std::min(c.processingChannelCount, stride);
-    // Stand-in: the voice runs on the plan's maps, bus buffers, alignment
-    // and output copies once the processing of the grid lands; until then
-    // every module plays the voice in place on the output buses, which
-    // start as copies of the input buses of the same number (silence
-    // without one), as the block does.
-    for (int32_t bus = 0; bus < c.outputBusCount; ++bus)
-        for (int32_t ch = 0; ch < channels; ++ch) {
-            float* out = outputs[bus * stride + ch];
-            const float* in = inputs && bus < c.inputBusCount ? inputs[bus * stride + ch] : nullptr;
-            if (!out || in == out) continue;
-            if (in)
-                std::copy(in, in + sampleCount, out);
-            else
-                Clear(out, sampleCount);
-        }
     auto& voice = static_cast<VoiceState&>(*state);
-    for (int32_t i = 0; i < voice.GetPartCount(); ++i) {
-        Processor& p = *states[size_t(i)]->processor;
-        YVoiceState& part = voice.GetPart(i);
-        const int32_t result =
-            GuardBorder("YAudioPluginModular::Processor::Process plugin", int32_t(0), [&]() -> int32_t {
-                YAudioPlugin& module = *p.plugin;
-                const bool bypassed = module.GetBuiltIns().bypass.IsOn();
-                if (bypassed && p.dwb) return 1;
-                const YProcessingConfiguration& m = module.GetConfiguration();
-                const int32_t moduleOutputs = std::min(m.outputBusCount, c.outputBusCount);
-                // Module outputs from bus first on are cleared.
-                auto clearFrom = [&](int32_t first) {
-                    for (int32_t bus = std::max(first, 0); bus < moduleOutputs; ++bus)
-                        for (int32_t ch = 0; ch < channels; ++ch)
-                            Clear(outputs[bus * stride + ch], sampleCount);
-                };
-                if (part.accepted) {
-                    YPluginVoiceHooks::TakeOverTimeInfo(module, transport.GetInfo());
-                    if (!bypassed) {
-                        // The module's channel array in its own layout: the
-                        // plug-in's output buses where it has them.
-                        const int32_t moduleStride = std::max(m.channelStride, int32_t(1));
-                        const int32_t slots = std::max(m.inputBusCount, m.outputBusCount) * moduleStride;
-                        if (slots > kVoiceChannelSlots) {
-                            clearFrom(0);
-                            return 0;
-                        }
-                        std::array<float*, kVoiceChannelSlots> moduleChannels{};
-                        for (int32_t bus = 0; bus * moduleStride < slots && bus < c.outputBusCount; ++bus)
-                            for (int32_t ch = 0; ch < std::min(moduleStride, channels); ++ch)
-                                moduleChannels[size_t(bus * moduleStride + ch)] = outputs[bus * stride + ch];
-                        const int32_t r =
-                            YPluginVoiceHooks::RunVoice(module, voiceNumber, &part, moduleChannels.data(),
-                                                        moduleChannels.data(), sampleCount, ownBuffers);
-                        if (!p.mute) return r;
-                        clearFrom(0);
-                        return 0;
-                    }
-                }
-                if (!p.mute && m.inputBusCount > 0)
-                    clearFrom(m.inputBusCount);
-                else
-                    clearFrom(0);
-                return 0;
-            });
-        if (result == 3) return 3;
+    const int32_t limit = int32_t(scratch.size());
+    if (sampleCount <= limit)
+        return ProcessVoiceBlock(voiceNumber, voice, inputs, outputs, sampleCount, ownBuffers);
+
+    // Longer than the bus buffers: in pieces, on channel arrays moved on.
+    const YProcessingConfiguration& c = configuration;
+    const int32_t stride = std::max(c.channelStride, int32_t(1));
+    const int32_t inSlots = inputs ? std::max(c.inputBusCount, int32_t(0)) * stride : 0;
+    const int32_t outSlots = std::max(c.outputBusCount, int32_t(0)) * stride;
+    if (limit <= 0 || inSlots > kVoiceChannelSlots || outSlots > kVoiceChannelSlots) return 0;
+    std::array<float*, kVoiceChannelSlots> in{};
+    std::array<float*, kVoiceChannelSlots> out{};
+    for (int32_t done = 0; done < sampleCount; done += limit) {
+        for (int32_t i = 0; i < inSlots; ++i) in[size_t(i)] = inputs[i] ? inputs[i] + done : nullptr;
+        for (int32_t i = 0; i < outSlots; ++i) out[size_t(i)] = outputs[i] ? outputs[i] + done : nullptr;
+        const int32_t r = ProcessVoiceBlock(voiceNumber, voice, inputs ? in.data() : nullptr, out.data(),
+                                            std::min(limit, sampleCount - done), ownBuffers);
+        if (r == 3) return 3;
     }
-    if (latencyPresent)
-        for (int32_t bus = 0; bus < c.outputBusCount; ++bus)
-            for (int32_t ch = 0; ch < channels; ++ch) Clear(outputs[bus * stride + ch], sampleCount);
     return 0;
+}
+
+int32_t YAudioPluginModular::ProcessVoiceBlock(int32_t voiceNumber, VoiceState& voice, float* const* inputs,
+                                               float* const* outputs, int32_t sampleCount,
+                                               bool ownBuffers) noexcept {
+    const YProcessingConfiguration& c = configuration;
+    const int32_t stride = std::max(c.channelStride, int32_t(1));
+    const int32_t channels = std::min(std::max(c.processingChannelCount, int32_t(1)), stride);
+    const int32_t in = inputs ? c.inputBusCount : 0;
+    if (states.empty()) {
+        // Output buses with an input of the same number copy it; the others are silent.
+        for (int32_t bus = 0; bus < c.outputBusCount; ++bus)
+            for (int32_t ch = 0; ch < channels; ++ch) {
+                float* out = outputs[bus * stride + ch];
+                const float* from = bus < in ? inputs[bus * stride + ch] : nullptr;
+                if (!out || from == out) continue;
+                if (from)
+                    std::copy(from, from + sampleCount, out);
+                else
+                    Clear(out, sampleCount);
+            }
+        return 0;
+    }
+    // Own buses serve the unmapped channels; the table's lines delay the
+    // aligned levels whether or not the voice owns its buses.
+    if (!voice.table && (ownBuffers || latencyPresent)) voice.table = ClaimVoiceTable();
+    BlockContext context;
+    context.inputs = in > 0 ? inputs : nullptr;
+    context.outputs = outputs;
+    context.sampleCount = sampleCount;
+    context.channelCount = channels;
+    context.stride = stride;
+    context.inputBusCount = in;
+    context.scratch = scratch.data();
+    context.voice = true;
+    context.ownBuses = ownBuffers && voice.table ? &voice.table->buses : nullptr;
+    context.voiceLines = voice.table ? &voice.table->lines : nullptr;
+
+    BeginOutputs(context);
+    for (int32_t i = 0; i < voice.GetPartCount(); ++i) {
+        ProcessingState& s = *states[size_t(i)];
+        if (s.processor->ProcessVoice(s, voice.GetPart(i), context, voiceNumber, ownBuffers) == 3) return 3;
+    }
+    FinishOutputs(context, context.ownBuses ? *context.ownBuses : busBuffers);
+    return 0;
+}
+
+int32_t YAudioPluginModular::Processor::ProcessVoice(ProcessingState& state, YVoiceState& part,
+                                                     const BlockContext& context, int32_t voice,
+                                                     bool ownBuffers) noexcept {
+    YAudioPluginModular& o = GetOwner();
+    const int32_t s = context.stride;
+    const int32_t n = context.sampleCount;
+    const size_t inSlots = size_t(planInputCount) * size_t(s);
+    const size_t outSlots = size_t(planOutputCount) * size_t(s);
+    // Private copies: the block's pointers stay as the plan set them.
+    std::array<float*, kVoiceChannelSlots> inputs{};
+    std::array<float*, kVoiceChannelSlots> outputs{};
+    const auto clearOutputs = [&] {
+        for (size_t k = 0; k < std::min(outSlots, outputs.size()); ++k) Clear(outputs[k], n);
+    };
+    const int32_t result = GuardBorder("YAudioPluginModular::Processor::Process plugin", int32_t(0), [&] {
+        YAudioPlugin& module = *plugin;
+        const bool bypassed = module.GetBuiltIns().bypass.IsOn();
+        if (bypassed && dwb) return int32_t(1);
+        if (inSlots > inputs.size() || outSlots > outputs.size()) return int32_t(0);
+        std::copy(state.inputs.begin(), state.inputs.begin() + std::ptrdiff_t(inSlots), inputs.begin());
+        std::copy(state.outputs.begin(), state.outputs.begin() + std::ptrdiff_t(outSlots), outputs.begin());
+        MapChannels(state, inputs.data(), outputs.data(), context);
+        if (part.accepted) {
+            YPluginVoiceHooks::TakeOverTimeInfo(module, o.GetTransport().GetInfo());
+            if (!bypassed) {
+                const int32_t r = YPluginVoiceHooks::RunVoice(module, voice, &part,
+                                                              planInputCount > 0 ? inputs.data() : nullptr,
+                                                              outputs.data(), n, ownBuffers);
+                if (!mute) return r;
+                clearOutputs();
+                return int32_t(0);
+            }
+        }
+        // Not in the voice, or bypassed: the inputs pass, output j taking input j.
+        if (mute || planInputCount <= 0) {
+            clearOutputs();
+            return int32_t(0);
+        }
+        for (int32_t j = 0; j < planOutputCount; ++j)
+            for (int32_t ch = 0; ch < s; ++ch) {
+                float* out = outputs[size_t(j) * size_t(s) + size_t(ch)];
+                const float* from = j < planInputCount ? inputs[size_t(j) * size_t(s) + size_t(ch)] : nullptr;
+                if (!out || from == out) continue;
+                if (from)
+                    std::copy(from, from + n, out);
+                else
+                    Clear(out, n);
+            }
+        return int32_t(0);
+    });
+    // As in a block, the level's alignment runs even after a skipped processor.
+    if (state.alignment) o.RunAlignment(*state.alignment, context);
+    return result;
 }
 
 // --- Triggers ---

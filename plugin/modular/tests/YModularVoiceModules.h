@@ -11,7 +11,7 @@
 // A module that plays voices for the modular voice tests: it answers
 // StartVoice as told, counts the voice events and block updates it gets,
 // records the notes its owner's triggers perform, keeps a voice state of a
-// chosen size and adds its voice level to every output sample. It can use
+// chosen size and plays a voice as its input plus its voice level. It can use
 // locks of its own so that a test can make one module busy.
 namespace YModularVoiceModules {
 
@@ -44,11 +44,12 @@ public:
         updates.fetch_add(1);
         return value + 1;
     }
-    int32_t ProcessVoice(int32_t, YVoiceState*, float* const*, float* const* outputs, int32_t n,
-                         bool) noexcept override {
+    int32_t ProcessVoice(int32_t, YVoiceState*, float* const* inputs, float* const* outputs, int32_t n,
+                         bool ownBuffers) noexcept override {
         tempo = GetTransport().GetInfo().tempo;
+        ownBuffersSeen = ownBuffers;
         for (int32_t ch = 0; ch < 2; ++ch)
-            for (int32_t i = 0; i < n; ++i) outputs[ch][i] += level;
+            for (int32_t i = 0; i < n; ++i) outputs[ch][i] = (inputs ? inputs[ch][i] : 0.0f) + level;
         return 0;
     }
     void PerformNote(int32_t channel, int32_t note, double velocity, bool on) noexcept override {
@@ -59,6 +60,7 @@ public:
     bool acceptVoice = true;
     float level = 1.0f;
     double tempo = 0;
+    bool ownBuffersSeen = false;
     std::atomic<int32_t> starts{0};
     std::atomic<int32_t> events{0};
     std::atomic<int32_t> updates{0};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "io/xml/YXMLItem.h"
@@ -258,6 +259,94 @@ TEST(YModularVoicesTests, AVoicePlaysThroughAcceptedUnmutedModules) {
     EXPECT_EQ(empty.modular->ProcessVoice(0, none.State(), io.inputs.data(), io.outputs.data(), 4, false), 0);
     EXPECT_FLOAT_EQ(io.out[0][3], 0.25f);
     EXPECT_FLOAT_EQ(io.out[1][3], 0.25f);
+}
+
+TEST(YModularVoicesTests, AVoiceTakesThePlansRouteThroughLevelsAndAlignment) {
+    enum class Layout { kSeries, kSeriesFirstLeftOut, kLatencyLevel };
+    struct Case {
+        const char* what;
+        Layout layout;
+        bool ownBuffers;
+        // Output 0 after the first and the second 64-sample block of one voice.
+        float first;
+        float second;
+    };
+    // Input 0.5; every module adds its level 1 to its input.
+    const Case cases[] = {
+        {"two in series", Layout::kSeries, false, 2.5f, 2.5f},
+        {"two in series, own buses", Layout::kSeries, true, 2.5f, 2.5f},
+        {"first not in the voice: its input passes", Layout::kSeriesFirstLeftOut, false, 1.5f, 1.5f},
+        // Bus 0's module is 64 samples late; bus 1's beside it is delayed to
+        // match, so the voice hears it from its second block on.
+        {"latency level", Layout::kLatencyLevel, false, 1.5f, 3.0f},
+        {"latency level, own buses", Layout::kLatencyLevel, true, 1.5f, 3.0f},
+    };
+    for (const Case& c : cases) {
+        Grid grid(0);
+        Modular& m = *grid.modular;
+        Processor& a = m.Place(0, 0, VoiceKind());
+        if (c.layout == Layout::kLatencyLevel) {
+            m.ModuleOf(a).SetLatency(64);
+            m.Place(1, 0, VoiceKind());
+        } else {
+            m.Place(0, 1, VoiceKind());
+        }
+        m.RebuildRouting();
+        // A marker in the plan's buses shows whether the voice used them.
+        for (int32_t bus = 0; bus < m.GetBusCount(); ++bus)
+            for (const auto& phase : m.GetBusChannel(bus, 0)->phase)
+                const_cast<std::vector<float>&>(phase).assign(phase.size(), 7.0f);
+        Voice voice(m);
+        ASSERT_TRUE(m.StartVoice(YNoteEvent{0, 60, 1.0}, voice.State())) << c.what;
+        if (c.layout == Layout::kSeriesFirstLeftOut) voice.Part(0).accepted = false;
+        VoiceIO io(m, 64, 0.5f);
+        for (float expected : {c.first, c.second}) {
+            EXPECT_EQ(YPluginVoiceHooks::RunVoice(m, 0, voice.State(), io.inputs.data(), io.outputs.data(),
+                                                  64, c.ownBuffers),
+                      0)
+                << c.what;
+            EXPECT_FLOAT_EQ(io.out[0][0], expected) << c.what;
+            EXPECT_FLOAT_EQ(io.out[1][63], expected) << c.what;
+        }
+        EXPECT_EQ(ModuleOf(a).ownBuffersSeen, c.ownBuffers) << c.what;
+        bool planBusesUsed = false;
+        for (int32_t bus = 0; bus < m.GetBusCount(); ++bus)
+            for (const auto& phase : m.GetBusChannel(bus, 0)->phase) planBusesUsed |= phase[0] != 7.0f;
+        EXPECT_EQ(planBusesUsed, !c.ownBuffers) << c.what;
+    }
+}
+
+TEST(YModularVoicesTests, EachVoiceDelaysItsAlignedLevelsOnLinesOfItsOwn) {
+    Grid grid(0);
+    Modular& m = *grid.modular;
+    m.ModuleOf(m.Place(0, 0, VoiceKind())).SetLatency(64);
+    m.Place(1, 0, VoiceKind());
+    m.RebuildRouting();
+    VoiceIO io(m, 64, 0.5f);
+    const auto play = [&](Voice& voice) {
+        m.StartVoice(YNoteEvent{0, 60, 1.0}, voice.State());
+        YPluginVoiceHooks::RunVoice(m, 0, voice.State(), io.inputs.data(), io.outputs.data(), 64, false);
+        return io.out[0][0];
+    };
+    // As many voices as there are tables delay the beside bus; one more
+    // plays it at once, and a voice that starts after one ended delays again.
+    std::vector<std::unique_ptr<Voice>> voices;
+    for (int32_t i = 0; i <= YAudioPluginModular::kVoiceTableCount; ++i) {
+        voices.push_back(std::make_unique<Voice>(m));
+        EXPECT_FLOAT_EQ(play(*voices.back()), i < YAudioPluginModular::kVoiceTableCount ? 1.5f : 3.0f) << i;
+    }
+    EXPECT_FLOAT_EQ(play(*voices[0]), 3.0f);
+    voices.erase(voices.begin());
+    Voice late(m);
+    EXPECT_FLOAT_EQ(play(late), 1.5f);
+    // The blocks' lines took no voice's signal: the first block is silent,
+    // both buses still inside their 64-sample delays.
+    voices.clear();
+    for (int32_t ch = 0; ch < 2; ++ch) grid.host.Input(ch).assign(grid.host.Input(ch).size(), 0.5f);
+    grid.host.Process(64);
+    EXPECT_FLOAT_EQ(grid.host.Output(0)[63], 0.0f);
+    grid.host.Process(64);
+    EXPECT_FLOAT_EQ(grid.host.Output(0)[63], 1.0f);
 }
 
 TEST(YModularVoicesTests, ProbabilityDrawsOnlyNoteOnsAndANoteOffAlwaysPasses) {

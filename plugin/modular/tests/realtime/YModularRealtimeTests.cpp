@@ -83,7 +83,10 @@ TEST(YModularRealtimeTests, VoicesAndTriggersNeverAllocateOrWait) {
     ASSERT_TRUE(host.Start(modular, 48000, 2, 2, kModularMaxBlock));
     YAudioPluginModular::Processor& played = modular->Place(0, 0, YModularVoiceModules::VoiceKind(), true);
     modular->Place(1, 0, YModularVoiceModules::VoiceKind(), true).mute = true;
-    modular->Place(0, 1, TestKinds().single, true);
+    // A level the plan aligns: the voices delay it on lines of their own.
+    modular->ModuleOf(modular->Place(0, 1, TestKinds().single, true)).SetLatency(64);
+    modular->Place(1, 1, YModularVoiceModules::VoiceKind(), true);
+    ASSERT_EQ(modular->GetTotalLatency(), 64);
     YModularVoiceModules::ModuleOf(played).stateSize = 64;
     played.triggerNoteOff = true;
     played.triggerProbability = 0.5;
