@@ -97,7 +97,7 @@ void ModularSerialMetersOff(benchmark::State& state) {
 
 } // namespace ModularBenchDetail
 
-BENCHMARK(ModularBenchDetail::Reference)->Arg(64)->Arg(512);
-BENCHMARK(ModularBenchDetail::ModularSerial)->Arg(64)->Arg(512);
-BENCHMARK(ModularBenchDetail::ModularParallelAligned)->Arg(64)->Arg(512);
-BENCHMARK(ModularBenchDetail::ModularSerialMetersOff)->Arg(64)->Arg(512);
+BENCHMARK(ModularBenchDetail::Reference)->Arg(64)->Arg(512)->Arg(1024);
+BENCHMARK(ModularBenchDetail::ModularSerial)->Arg(64)->Arg(512)->Arg(1024);
+BENCHMARK(ModularBenchDetail::ModularParallelAligned)->Arg(64)->Arg(512)->Arg(1024);
+BENCHMARK(ModularBenchDetail::ModularSerialMetersOff)->Arg(64)->Arg(512)->Arg(1024);

@@ -441,6 +441,10 @@ void YBlockGain::ApplyStereoWidth(YRangedParameter& leftPosition, YRangedParamet
 // --- Meters ---
 
 void YBlockGain::WriteMeter(YRangedParameter& meter, double v) {
+    PostMeter(meter, SetMeterValue(meter, v));
+}
+
+double YBlockGain::SetMeterValue(YRangedParameter& meter, double v) noexcept {
     YValue& member = meter.Member();
     v = std::min(v, member.GetMax());
     v = std::max(v, member.GetMin());
@@ -449,16 +453,21 @@ void YBlockGain::WriteMeter(YRangedParameter& meter, double v) {
         member.SetValue(v);
     else
         const_cast<YValueCell<double>&>(member.GetCell()).MarkSet();
+    return v;
+}
+
+bool YBlockGain::PostMeter(YRangedParameter& meter, double v) noexcept {
     // The GUI tick drains the post; a busy event lock skips this block's post
     // rather than making the audio thread wait, and the next block posts again.
     YCriticalSection& eventLock = YEventLock();
-    if (!eventLock.Acquire(false)) return;
+    if (!eventLock.Acquire(false)) return false;
     try {
         meter.NotifyHost(v);
     } catch (...) {
         failedMeterPosts.fetch_add(1, std::memory_order_relaxed);
     }
     eventLock.Release();
+    return true;
 }
 
 void YBlockGain::UpdateMeterExponential(YRangedParameter& meter, double x, int32_t n) {

@@ -121,6 +121,11 @@ public:
     void UpdateMeterLinear(YRangedParameter& meter, double x, int32_t n);
     // A gain-reduction meter in dB from the block's linear gain x.
     void UpdateGainReductionMeter(YRangedParameter& meter, double x, int32_t n);
+    // The two halves of every update, for a caller that posts less often:
+    // v clamped into the meter's range becomes its value and current value
+    // (returned), and the post of v, false when the busy event lock skipped it.
+    double SetMeterValue(YRangedParameter& meter, double v) noexcept;
+    bool PostMeter(YRangedParameter& meter, double v) noexcept;
 
 private:
     // The parameter's block value, or false when it is read per sample into

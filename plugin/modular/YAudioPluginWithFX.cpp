@@ -1,12 +1,14 @@
 #include "plugin/modular/YAudioPluginWithFX.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
 #include "core/YException.h"
+#include "dsp/kernels/YKernelDispatch.h"
 #include "platform/Ipp.h"
 #include "plugin/parameters/YParameter.h"
 
@@ -36,34 +38,41 @@ bool ChannelRange(const float* const* channels, int32_t sampleCount, int32_t cha
     return seen;
 }
 
+// The largest magnitude of a channel's samples as the bit pattern of |x|:
+// for non-negative floats the integer order is the number order, with the
+// infinities above every finite value and NaN above them. Every meter of
+// every block runs it, so it is built for each vector unit.
+[[gnu::always_inline]] inline int32_t LargestBitsBody(const float* x, int32_t n) noexcept {
+    int32_t largest = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t bits = int32_t(std::bit_cast<uint32_t>(x[i]) & 0x7fffffffu);
+        largest = bits > largest ? bits : largest;
+    }
+    return largest;
+}
+int32_t LargestBitsBaseline(const float* x, int32_t n) noexcept {
+    return LargestBitsBody(x, n);
+}
+[[gnu::target("avx2")]] int32_t LargestBitsAvx2(const float* x, int32_t n) noexcept {
+    return LargestBitsBody(x, n);
+}
+int32_t LargestBitsDispatch(const float* x, int32_t n) noexcept;
+YKernels::YKernelPointer<int32_t(const float*, int32_t)> LargestBits(&LargestBitsDispatch);
+int32_t LargestBitsDispatch(const float* x, int32_t n) noexcept {
+    const bool avx2 = YKernels::BuildForLevel(GetCPULevel()) != YKernels::Build::Baseline &&
+                      YKernels::CanRun(YKernels::Build::Avx2);
+    LargestBits.Set(avx2 ? &LargestBitsAvx2 : &LargestBitsBaseline);
+    return LargestBits(x, n);
+}
+
 // The largest magnitude over the channels that are present; 0 without
-// samples; NaN samples are passed over. Every block of every meter runs it,
-// so it compares the magnitudes' bit patterns (ordered as the magnitudes
-// are, and vectorised by the compiler) and only a block holding a NaN takes
-// the sample-by-sample path.
+// samples; NaN samples are passed over.
 double BlockPeak(const float* const* channels, int32_t sampleCount, int32_t channelCount) noexcept {
     if (!channels || sampleCount <= 0) return 0;
-    constexpr uint32_t kMagnitude = 0x7fffffffu;
-    constexpr uint32_t kInfinity = 0x7f800000u;
-    uint32_t lanes[8] = {};
-    for (int32_t c = 0; c < channelCount; ++c) {
-        const float* x = channels[c];
-        if (!x) continue;
-        int32_t i = 0;
-        for (; i + 8 <= sampleCount; i += 8) {
-            for (int32_t k = 0; k < 8; ++k) {
-                uint32_t bits;
-                std::memcpy(&bits, x + i + k, sizeof(bits));
-                lanes[k] = std::max(lanes[k], bits & kMagnitude);
-            }
-        }
-        for (; i < sampleCount; ++i) {
-            uint32_t bits;
-            std::memcpy(&bits, x + i, sizeof(bits));
-            lanes[0] = std::max(lanes[0], bits & kMagnitude);
-        }
-    }
-    uint32_t largest = *std::max_element(lanes, lanes + 8);
+    constexpr int32_t kInfinity = 0x7f800000;
+    int32_t largest = 0;
+    for (int32_t c = 0; c < channelCount; ++c)
+        if (channels[c]) largest = std::max(largest, LargestBits(channels[c], sampleCount));
     if (largest > kInfinity) {
         float peak = 0;
         for (int32_t c = 0; c < channelCount; ++c)
@@ -72,21 +81,70 @@ double BlockPeak(const float* const* channels, int32_t sampleCount, int32_t chan
                     if (std::fabs(x[i]) > peak) peak = std::fabs(x[i]);
         return double(peak);
     }
-    float peak;
-    std::memcpy(&peak, &largest, sizeof(peak));
-    return double(peak);
+    return double(std::bit_cast<float>(uint32_t(largest)));
 }
 
 void SetupMeter(YRangedParameter& meter, const char* name) {
     YParameter::SetupReal(meter, nullptr, Text(name), Text("~"), YString());
 }
 
-void PublishLevelMeters(YAudioPlugin& member, YRangedParameter& linear, YRangedParameter& decibels,
-                        const float* const* channels, int32_t sampleCount, int32_t channelCount) noexcept {
+// Half a display step of the linear meters ("{0.4}") and the dB meters
+// ("{+0.2} dB"): a value that moved less shows the same, so it is written
+// but not posted.
+constexpr double kLinearPostStep = 0.00005;
+constexpr double kDecibelPostStep = 0.005;
+
+// The input (which 0) or output (1) meter pair of entry from its block:
+// the linear meter holds sqrt(peak) with the member's exponential fall, the
+// dB meter holds the peak in dB falling linearly, as YBlockGain's
+// UpdateMeterExponential and UpdateMeterLinear do.
+void PublishLevelMeters(YAudioPluginWithFX::FX& entry, int32_t which, YRangedParameter& linear,
+                        YRangedParameter& decibels, const float* const* channels, int32_t sampleCount,
+                        int32_t channelCount) noexcept {
     const double peak = sampleCount > 0 ? BlockPeak(channels, sampleCount, channelCount) : 0.0;
-    YBlockGain& ballistics = member.GetBlockGain();
-    ballistics.UpdateMeterExponential(linear, std::sqrt(std::max(0.0, peak)), sampleCount);
-    ballistics.UpdateMeterLinear(decibels, kDecibelsPerNeper * std::log(std::max(peak, 1e-10)), sampleCount);
+    YBlockGain& ballistics = entry.plugin->GetBlockGain();
+    YAudioPluginWithFX::FX::MeterFalls& falls = entry.meterFalls;
+    const double exponentialRate = ballistics.GetMeterFallExponential();
+    const double linearRate = ballistics.GetMeterFallLinear();
+    const double fall = sampleCount > 0 ? sampleCount * linearRate : 0.0;
+    if (falls.sampleCount != sampleCount || falls.exponentialRate != exponentialRate ||
+        falls.linearRate != linearRate) {
+        falls.sampleCount = sampleCount;
+        falls.exponentialRate = exponentialRate;
+        falls.linearRate = linearRate;
+        falls.exponential = std::pow(exponentialRate, sampleCount);
+        falls.level = std::exp(-fall / kDecibelsPerNeper);
+    }
+    YAudioPluginWithFX::FX::LevelMeterMemory& memory = entry.meterMemory[which];
+
+    const double shown =
+        ballistics.SetMeterValue(linear, std::max(linear.GetValue() * falls.exponential, std::sqrt(peak)));
+    if (std::fabs(shown - memory.postedLinear) >= kLinearPostStep && ballistics.PostMeter(linear, shown))
+        memory.postedLinear = shown;
+
+    const double old = decibels.GetValue();
+    // Set from elsewhere: its level follows.
+    if (old != memory.writtenDecibels) memory.level = std::exp(old / kDecibelsPerNeper);
+    const double fallenLevel = memory.level * falls.level;
+    double level = fallenLevel;
+    double value = old - fall;
+    if (peak > fallenLevel) {
+        if (peak != memory.peak) {
+            memory.peak = peak;
+            memory.peakDecibels = kDecibelsPerNeper * std::log(std::max(peak, 1e-10));
+        }
+        value = memory.peakDecibels;
+        level = peak;
+    }
+    const double written = ballistics.SetMeterValue(decibels, value);
+    // Held at an end of the range: the level is that end's.
+    if (written != value)
+        level = written == memory.writtenDecibels ? memory.level : std::exp(written / kDecibelsPerNeper);
+    memory.writtenDecibels = written;
+    memory.level = level;
+    if (std::fabs(written - memory.postedDecibels) >= kDecibelPostStep &&
+        ballistics.PostMeter(decibels, written))
+        memory.postedDecibels = written;
 }
 
 } // namespace YAudioPluginWithFXDetail
@@ -413,14 +471,14 @@ void YAudioPluginWithFX::PublishLevelDetector(YAudioPlugin* child, const float* 
 void YAudioPluginWithFX::PublishInputMeters(FX& entry, const float* const* channels, int32_t sampleCount,
                                             int32_t channelCount) {
     if (!channels || !(fxOptions & FxOptions::kMetersOn) || !channels[0]) return;
-    YAudioPluginWithFXDetail::PublishLevelMeters(*entry.plugin, entry.meterIn, entry.meterInDb, channels,
+    YAudioPluginWithFXDetail::PublishLevelMeters(entry, 0, entry.meterIn, entry.meterInDb, channels,
                                                  sampleCount, channelCount);
 }
 
 void YAudioPluginWithFX::PublishOutputMeters(FX& entry, const float* const* channels, int32_t sampleCount,
                                              int32_t channelCount) {
     if (!channels || !(fxOptions & FxOptions::kMetersOn) || !channels[0]) return;
-    YAudioPluginWithFXDetail::PublishLevelMeters(*entry.plugin, entry.meterOut, entry.meterOutDb, channels,
+    YAudioPluginWithFXDetail::PublishLevelMeters(entry, 1, entry.meterOut, entry.meterOutDb, channels,
                                                  sampleCount, channelCount);
 }
 

@@ -74,6 +74,31 @@ public:
         YRangedParameter meterGainReduction;
         YRangedParameter meterLevelDetector;
 
+        // What the input (0) and output (1) level meters last wrote and
+        // posted: a block writes the meters and posts only a value that the
+        // display shows differently. The dB meter also keeps its value as a
+        // level, so that a falling block needs no logarithm. Audio thread.
+        struct LevelMeterMemory {
+            double postedLinear = 1.0;
+            double postedDecibels = -80.0;
+            double writtenDecibels = -80.0;
+            double level = 1e-4;
+            // The last peak turned into dB, and its dB value.
+            double peak = -1.0;
+            double peakDecibels = 0;
+        };
+        LevelMeterMemory meterMemory[2];
+        // The member's fall over the last block length: the exponential
+        // factor q^n and the level factor of the dB meter's fall.
+        struct MeterFalls {
+            int32_t sampleCount = -1;
+            double exponentialRate = 0;
+            double linearRate = 0;
+            double exponential = 0;
+            double level = 0;
+        };
+        MeterFalls meterFalls;
+
     private:
         // Deletes the member after taking it out of the owner's MIDI receivers.
         void ReleaseMember();

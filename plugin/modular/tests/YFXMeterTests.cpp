@@ -134,6 +134,44 @@ TEST(YFXMeterTests, SilenceLetsTheMetersFallAtTheMembersRate) {
     EXPECT_NEAR(entry.meterOut.GetValue(), std::exp(-3.01), 1e-6);
 }
 
+// The meters take every block's value, but post it to the host only when
+// the display would show it differently: 0.0001 for the linear meters, 0.01
+// for the dB meters.
+TEST(YFXMeterTests, MetersPostOnlyValuesTheDisplayShowsDifferently) {
+    struct PostCounter : YEventReceiver {
+        void On(YParameterEventRecord*) {}
+    };
+    struct Step {
+        const char* what;
+        float level;
+        bool linearPosted, decibelsPosted;
+    };
+    Rig rig;
+    Chain::FX& entry = rig.Entry();
+    PostCounter counter;
+    for (YRangedParameter* meter : {&entry.meterIn, &entry.meterInDb})
+        meter->changePosted.ConnectMethod(&counter, &PostCounter::On);
+    rig.Quiet();
+    for (const Step& s :
+         {Step{"a new peak", 0.25f, true, true}, Step{"the same peak held", 0.25f, false, false},
+          Step{"below the display steps", 0.25002f, false, false}, Step{"beyond them", 0.3f, true, true}}) {
+        for (YRangedParameter* meter : {&entry.meterIn, &entry.meterInDb})
+            meter->changePosted.CancelPending();
+        rig.Run(s.level, 1);
+        EXPECT_NEAR(entry.meterIn.GetValue(), std::sqrt(double(s.level)), 1e-9) << s.what;
+        EXPECT_NEAR(entry.meterInDb.GetValue(), 20 * std::log10(double(s.level)), 1e-9) << s.what;
+        EXPECT_EQ(entry.meterIn.changePosted.PendingCount(), s.linearPosted ? 1 : 0) << s.what;
+        EXPECT_EQ(entry.meterInDb.changePosted.PendingCount(), s.decibelsPosted ? 1 : 0) << s.what;
+    }
+    for (YRangedParameter* meter : {&entry.meterIn, &entry.meterInDb}) meter->changePosted.CancelPending();
+
+    // A dB value written from elsewhere is where the meter falls from: a
+    // lower peak than the one held before raises it again at once.
+    rig.member->GetBlockGain().SetMeterValue(entry.meterInDb, -20.0);
+    rig.Run(0.25f, 1);
+    EXPECT_NEAR(entry.meterInDb.GetValue(), 20 * std::log10(0.25), 1e-9);
+}
+
 TEST(YFXMeterTests, GainReductionJumpsDownAndRecoversSlowly) {
     std::vector<float> gains(kBlock, 1.0f);
     std::vector<float> low(kBlock, 1.0f);
