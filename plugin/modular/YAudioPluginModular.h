@@ -240,11 +240,14 @@ private:
     // The alignment of a level after its last processor: the lines of the
     // plan for a block, the voice's own (or none) for a voice. Audio thread.
     void RunAlignment(LevelAlignment& alignment, const BlockContext& context) noexcept;
-    // Output bus 0 starts as input bus 0 when the plan passes it. Audio thread.
-    void BeginOutputs(const BlockContext& context) noexcept;
+    // Output bus 0 starts as input bus 0 when the plan passes it; true when
+    // it did. Audio thread.
+    bool BeginOutputs(const BlockContext& context) noexcept;
     // After the processors: the outputs nothing wrote start silent, then
-    // the output copies from buses and the pass-through add. Audio thread.
-    void FinishOutputs(const BlockContext& context, const std::vector<BusChannel>& buses) noexcept;
+    // the output copies from buses and, for a block, the pass-through add.
+    // Audio thread.
+    void FinishOutputs(const BlockContext& context, const std::vector<BusChannel>& buses,
+                       bool inputCopied) noexcept;
     // One voice block of at most the largest block size. Audio thread.
     int32_t ProcessVoiceBlock(int32_t voice, VoiceState& state, float* const* inputs, float* const* outputs,
                               int32_t sampleCount, bool ownBuffers) noexcept;

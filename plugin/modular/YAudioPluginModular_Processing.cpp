@@ -78,26 +78,30 @@ void YAudioPluginModular::ProcessBasicPlugin(float* const* inputs, float* const*
     context.stride = stride;
     context.inputBusCount = in;
     context.scratch = scratch.data();
-    BeginOutputs(context);
+    const bool inputCopied = BeginOutputs(context);
     feedbackStarted = 0;
     for (const auto& state : states) state->processor->Process(*state, context);
-    FinishOutputs(context, busBuffers);
+    FinishOutputs(context, busBuffers, inputCopied);
 }
 
-void YAudioPluginModular::BeginOutputs(const BlockContext& context) noexcept {
+bool YAudioPluginModular::BeginOutputs(const BlockContext& context) noexcept {
     using namespace YAudioPluginModularProcessingDetail;
     const int32_t stride = context.stride;
     const int32_t in = context.inputBusCount;
     const int32_t out = configuration.outputBusCount;
-    // The input reaches output 0 before the processors, which may read it.
-    if (passThrough || passThroughFlags.empty() || !passThroughFlags[0]) return;
+    // The input reaches output 0 before the processors, which may read it;
+    // a voice takes it whatever the pass-through option, which mixes the
+    // input into blocks only.
+    if (passThroughFlags.empty() || !passThroughFlags[0]) return false;
+    if (context.voice ? in <= 0 : passThrough) return false;
     for (int32_t ch = 0; ch < context.channelCount; ++ch)
         CopyOrClear(Channel(context.inputs, 0, in, stride, ch), Channel(context.outputs, 0, out, stride, ch),
                     context.sampleCount);
+    return true;
 }
 
-void YAudioPluginModular::FinishOutputs(const BlockContext& context,
-                                        const std::vector<BusChannel>& buses) noexcept {
+void YAudioPluginModular::FinishOutputs(const BlockContext& context, const std::vector<BusChannel>& buses,
+                                        bool inputCopied) noexcept {
     using namespace YAudioPluginModularProcessingDetail;
     const int32_t stride = context.stride;
     const int32_t channels = context.channelCount;
@@ -108,10 +112,12 @@ void YAudioPluginModular::FinishOutputs(const BlockContext& context,
     const auto output = [&](int32_t bus, int32_t ch) {
         return Channel(context.outputs, bus, out, stride, ch);
     };
-    // Every output that no producer wrote and no input reached starts silent;
+    // Every output that no producer wrote and no input reached starts silent
+    // (with latency in the plan an input copied undelayed does not count);
     // the copies and the pass-through then add into it.
     for (int32_t bus = 0; bus < out; ++bus) {
         if (size_t(bus) < outputDirect.size() && outputDirect[size_t(bus)]) continue;
+        if (bus == 0 && inputCopied && !latencyPresent) continue;
         for (int32_t ch = 0; ch < channels; ++ch) Clear(output(bus, ch), n);
     }
     for (const OutputCopy& copy : outputCopies) {
@@ -122,7 +128,7 @@ void YAudioPluginModular::FinishOutputs(const BlockContext& context,
             Add(source->phase[copy.busPhase].data(), output(copy.outputIndex % out, ch), n);
         }
     }
-    if (!passThrough) return;
+    if (!passThrough || context.voice) return;
     for (int32_t bus = 0; bus < int32_t(passThroughFlags.size()); ++bus) {
         if (!passThroughFlags[size_t(bus)]) continue;
         // Never past the host's buses.

@@ -263,12 +263,12 @@ int32_t YAudioPluginModular::ProcessVoiceBlock(int32_t voiceNumber, VoiceState& 
     context.ownBuses = ownBuffers && voice.table ? &voice.table->buses : nullptr;
     context.voiceLines = voice.table ? &voice.table->lines : nullptr;
 
-    BeginOutputs(context);
+    const bool inputCopied = BeginOutputs(context);
     for (int32_t i = 0; i < voice.GetPartCount(); ++i) {
         ProcessingState& s = *states[size_t(i)];
         if (s.processor->ProcessVoice(s, voice.GetPart(i), context, voiceNumber, ownBuffers) == 3) return 3;
     }
-    FinishOutputs(context, context.ownBuses ? *context.ownBuses : busBuffers);
+    FinishOutputs(context, context.ownBuses ? *context.ownBuses : busBuffers, inputCopied);
     return 0;
 }
 

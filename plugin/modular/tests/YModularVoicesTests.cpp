@@ -262,7 +262,7 @@ TEST(YModularVoicesTests, AVoicePlaysThroughAcceptedUnmutedModules) {
 }
 
 TEST(YModularVoicesTests, AVoiceTakesThePlansRouteThroughLevelsAndAlignment) {
-    enum class Layout { kSeries, kSeriesFirstLeftOut, kLatencyLevel };
+    enum class Layout { kSeries, kSeriesFirstLeftOut, kLatencyLevel, kPassThroughBeside };
     struct Case {
         const char* what;
         Layout layout;
@@ -280,17 +280,21 @@ TEST(YModularVoicesTests, AVoiceTakesThePlansRouteThroughLevelsAndAlignment) {
         // match, so the voice hears it from its second block on.
         {"latency level", Layout::kLatencyLevel, false, 1.5f, 3.0f},
         {"latency level, own buses", Layout::kLatencyLevel, true, 1.5f, 3.0f},
+        // Bus 1's module writes output 0 straight; the pass-through option
+        // mixes the dry input into blocks, not into every voice.
+        {"pass-through option", Layout::kPassThroughBeside, false, 1.5f, 1.5f},
     };
     for (const Case& c : cases) {
         Grid grid(0);
         Modular& m = *grid.modular;
-        Processor& a = m.Place(0, 0, VoiceKind());
+        Processor& a = m.Place(c.layout == Layout::kPassThroughBeside ? 1 : 0, 0, VoiceKind());
         if (c.layout == Layout::kLatencyLevel) {
             m.ModuleOf(a).SetLatency(64);
             m.Place(1, 0, VoiceKind());
-        } else {
+        } else if (c.layout != Layout::kPassThroughBeside) {
             m.Place(0, 1, VoiceKind());
         }
+        m.passThrough = c.layout == Layout::kPassThroughBeside;
         m.RebuildRouting();
         // A marker in the plan's buses shows whether the voice used them.
         for (int32_t bus = 0; bus < m.GetBusCount(); ++bus)
@@ -312,7 +316,7 @@ TEST(YModularVoicesTests, AVoiceTakesThePlansRouteThroughLevelsAndAlignment) {
         bool planBusesUsed = false;
         for (int32_t bus = 0; bus < m.GetBusCount(); ++bus)
             for (const auto& phase : m.GetBusChannel(bus, 0)->phase) planBusesUsed |= phase[0] != 7.0f;
-        EXPECT_EQ(planBusesUsed, !c.ownBuffers) << c.what;
+        EXPECT_EQ(planBusesUsed, !c.ownBuffers && c.layout != Layout::kPassThroughBeside) << c.what;
     }
 }
 
