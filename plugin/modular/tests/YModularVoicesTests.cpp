@@ -320,6 +320,26 @@ TEST(YModularVoicesTests, AVoiceTakesThePlansRouteThroughLevelsAndAlignment) {
     }
 }
 
+TEST(YModularVoicesTests, AVoiceLongerThanTheBusBuffersIsPlayedInPieces) {
+    Grid grid(0);
+    Modular& m = *grid.modular;
+    m.Place(0, 0, VoiceKind());
+    m.Place(0, 1, VoiceKind());
+    m.RebuildRouting();
+    Voice voice(m);
+    ASSERT_TRUE(m.StartVoice(YNoteEvent{0, 60, 1.0}, voice.State()));
+    // The bus buffers hold 1024 samples here.
+    constexpr int32_t kLength = 2500;
+    VoiceIO io(m, kLength, 0.5f);
+    EXPECT_EQ(
+        YPluginVoiceHooks::RunVoice(m, 0, voice.State(), io.inputs.data(), io.outputs.data(), kLength, true),
+        0);
+    for (int32_t i : {0, 1023, 1024, 2047, 2048, kLength - 1}) {
+        EXPECT_FLOAT_EQ(io.out[0][size_t(i)], 2.5f) << i;
+        EXPECT_FLOAT_EQ(io.out[1][size_t(i)], 2.5f) << i;
+    }
+}
+
 TEST(YModularVoicesTests, EachVoiceDelaysItsAlignedLevelsOnLinesOfItsOwn) {
     Grid grid(0);
     Modular& m = *grid.modular;
