@@ -214,7 +214,10 @@ int32_t YAudioPluginModular::ProcessVoice(int32_t voiceNumber, YVoiceState* stat
     const int32_t stride = std::max(c.channelStride, int32_t(1));
     const int32_t inSlots = inputs ? std::max(c.inputBusCount, int32_t(0)) * stride : 0;
     const int32_t outSlots = std::max(c.outputBusCount, int32_t(0)) * stride;
-    if (limit <= 0 || inSlots > kVoiceChannelSlots || outSlots > kVoiceChannelSlots) return 0;
+    if (limit <= 0 || inSlots > kVoiceChannelSlots || outSlots > kVoiceChannelSlots) {
+        for (int32_t i = 0; i < outSlots; ++i) Clear(outputs[i], sampleCount);
+        return 0;
+    }
     std::array<float*, kVoiceChannelSlots> in{};
     std::array<float*, kVoiceChannelSlots> out{};
     for (int32_t done = 0; done < sampleCount; done += limit) {
