@@ -1,0 +1,119 @@
+#include "dsp/YFFT.h"
+
+#include <fftw3.h>
+
+#include <bit>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+namespace {
+
+// FFTW's planner keeps process-wide tables; every plan and destroy takes this.
+std::mutex& PlannerLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+} // namespace
+
+YFFT::~YFFT() {
+    Release();
+}
+
+void YFFT::Release() noexcept {
+    if (forwardPlan != nullptr || inversePlan != nullptr) {
+        std::lock_guard<std::mutex> guard(PlannerLock());
+        if (forwardPlan != nullptr) fftwf_destroy_plan(static_cast<fftwf_plan>(forwardPlan));
+        if (inversePlan != nullptr) fftwf_destroy_plan(static_cast<fftwf_plan>(inversePlan));
+    }
+    forwardPlan = nullptr;
+    inversePlan = nullptr;
+    fftwf_free(spectrum);
+    fftwf_free(staging);
+    spectrum = nullptr;
+    staging = nullptr;
+    size = 0;
+    order = 0;
+    requestedSize = 0;
+}
+
+void YFFT::SetSize(int32_t n) {
+    if (n == requestedSize || n == size) return;
+    Release();
+    if (n < 2) {
+        requestedSize = n;
+        return;
+    }
+    const int32_t newOrder = int32_t(std::bit_width(uint32_t(n))) - 1;
+    const int32_t length = int32_t(1) << newOrder;
+    float* newSpectrum = fftwf_alloc_real(std::size_t(length) + 2);
+    float* newStaging = fftwf_alloc_real(std::size_t(length));
+    if (newSpectrum == nullptr || newStaging == nullptr) {
+        fftwf_free(newSpectrum);
+        fftwf_free(newStaging);
+        throw std::bad_alloc();
+    }
+    fftwf_plan forward, inverse;
+    {
+        std::lock_guard<std::mutex> guard(PlannerLock());
+        auto* complex = reinterpret_cast<fftwf_complex*>(newSpectrum);
+        forward = fftwf_plan_dft_r2c_1d(length, newStaging, complex, FFTW_MEASURE);
+        inverse = fftwf_plan_dft_c2r_1d(length, complex, newStaging, FFTW_MEASURE);
+        if (forward == nullptr || inverse == nullptr) {
+            if (forward != nullptr) fftwf_destroy_plan(forward);
+            if (inverse != nullptr) fftwf_destroy_plan(inverse);
+            fftwf_free(newSpectrum);
+            fftwf_free(newStaging);
+            throw std::bad_alloc();
+        }
+    }
+    forwardPlan = forward;
+    inversePlan = inverse;
+    spectrum = newSpectrum;
+    staging = newStaging;
+    planAlignment = fftwf_alignment_of(newStaging);
+    order = newOrder;
+    size = length;
+    requestedSize = n;
+}
+
+void YFFT::Forward(const float* input, float* output) noexcept {
+    const int32_t n = size;
+    if (n < 2) return;
+    float* source = const_cast<float*>(input);
+    if (fftwf_alignment_of(source) != planAlignment) {
+        std::memcpy(staging, input, std::size_t(n) * sizeof(float));
+        source = staging;
+    }
+    fftwf_execute_dft_r2c(static_cast<fftwf_plan>(forwardPlan), source,
+                          reinterpret_cast<fftwf_complex*>(spectrum));
+    output[0] = spectrum[0];
+    output[1] = spectrum[n];
+    if (n > 2) std::memcpy(output + 2, spectrum + 2, std::size_t(n - 2) * sizeof(float));
+}
+
+void YFFT::Inverse(const float* input, float* output) noexcept {
+    const int32_t n = size;
+    if (n < 2) return;
+    const float nyquist = input[1];
+    if (normalizeInverse) {
+        const float scale = 1.0f / float(n);
+        spectrum[0] = input[0] * scale;
+        for (int32_t i = 2; i < n; ++i) spectrum[i] = input[i] * scale;
+        spectrum[n] = nyquist * scale;
+    } else {
+        spectrum[0] = input[0];
+        if (n > 2) std::memcpy(spectrum + 2, input + 2, std::size_t(n - 2) * sizeof(float));
+        spectrum[n] = nyquist;
+    }
+    spectrum[1] = 0.0f;
+    spectrum[n + 1] = 0.0f;
+    auto* complex = reinterpret_cast<fftwf_complex*>(spectrum);
+    if (fftwf_alignment_of(output) != planAlignment) {
+        fftwf_execute_dft_c2r(static_cast<fftwf_plan>(inversePlan), complex, staging);
+        std::memcpy(output, staging, std::size_t(n) * sizeof(float));
+    } else {
+        fftwf_execute_dft_c2r(static_cast<fftwf_plan>(inversePlan), complex, output);
+    }
+}
