@@ -95,22 +95,34 @@ void BM_YFFTOverRawFFTW(benchmark::State& state) {
     const int burst = std::max(1, 16384 / n);
     using Clock = std::chrono::steady_clock;
     double raw = 0.0, wrapped = 0.0;
-    for (auto _ : state) {
-        const Clock::time_point t0 = Clock::now();
+    auto runRaw = [&] {
         for (int i = 0; i < burst; ++i) {
             fftwf_execute_dft_r2c(forward, a.input, complex);
             fftwf_execute_dft_c2r(inverse, complex, a.output);
             benchmark::ClobberMemory();
         }
-        const Clock::time_point t1 = Clock::now();
+    };
+    auto runWrapped = [&] {
         for (int i = 0; i < burst; ++i) {
             fft.Forward(a.input, a.spectrum);
             fft.Inverse(a.spectrum, a.output);
             benchmark::ClobberMemory();
         }
+    };
+    // Each goes first every other round, so neither always finds the caches
+    // as the other left them.
+    bool rawFirst = true;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        rawFirst ? runRaw() : runWrapped();
+        const Clock::time_point t1 = Clock::now();
+        rawFirst ? runWrapped() : runRaw();
         const Clock::time_point t2 = Clock::now();
-        raw += std::chrono::duration<double>(t1 - t0).count();
-        wrapped += std::chrono::duration<double>(t2 - t1).count();
+        const double first = std::chrono::duration<double>(t1 - t0).count();
+        const double second = std::chrono::duration<double>(t2 - t1).count();
+        raw += rawFirst ? first : second;
+        wrapped += rawFirst ? second : first;
+        rawFirst = !rawFirst;
     }
     fftwf_destroy_plan(forward);
     fftwf_destroy_plan(inverse);

@@ -134,7 +134,8 @@ void YPitchDetector::AnalyzeSpectrum(const float* spectrum, int32_t first, int32
     if (bins < 1 || magnitudes.Count() < bins) return;
     float* phase = phases.Data();
     float* magnitude = magnitudes.Data();
-    phase[0] = spectrum[0] < 0.0f ? float(std::numbers::pi) : 0.0f;
+    // The packed pair of 0 Hz and N/2 counts as bin 0, as in the splitter.
+    phase[0] = std::atan2(spectrum[1], spectrum[0]);
     for (int32_t k = 1; k < bins; ++k) phase[k] = std::atan2(spectrum[2 * k + 1], spectrum[2 * k]);
     const int32_t last = std::min(end, bins);
     for (int32_t k = std::max(first, int32_t(0)); k < last; ++k) {
@@ -142,8 +143,7 @@ void YPitchDetector::AnalyzeSpectrum(const float* spectrum, int32_t first, int32
         previousPhases[std::size_t(k)] = double(phase[k]);
         binFrequencies[std::size_t(k)] = binWidth * (double(k) + WrapPhase(e) / phaseAdvance);
     }
-    // Bin 0 of the packed pair is the 0 Hz value; the N/2 value has no bin here.
-    magnitude[0] = std::fabs(spectrum[0]);
+    magnitude[0] = std::sqrt(spectrum[0] * spectrum[0] + spectrum[1] * spectrum[1]);
     float largest = magnitude[0];
     for (int32_t k = 1; k < bins; ++k) {
         const float re = spectrum[2 * k], im = spectrum[2 * k + 1];
