@@ -8,6 +8,7 @@
 #include "dsp/kernels/VecFloatArray.h"
 #include "dsp/kernels/VecIIR.h"
 #include "dsp/kernels/VecResample.h"
+#include "dsp/kernels/Waveshaper.h"
 
 using YKernels::Build;
 
@@ -82,6 +83,10 @@ YKernelBuildScope::YKernelBuildScope(Build build, YKernelFamily family) {
     }
     if (in(YKernelFamily::ScrambleBytes)) {
         YSCRAMBLE_BYTES_KERNELS(YKERNEL_SCOPE_OWN, YKERNEL_SCOPE_CHOICE)
+    }
+    if (in(YKernelFamily::Waveshaper)) {
+        // The family's one pointer is its getter; the kernels are reached through it.
+        YKERNEL_SCOPE_OWN(GetWaveshaperKernel, , , )
     }
     if (testing::UnitTest::GetInstance()->current_test_info())
         trace.emplace(__FILE__, __LINE__, KernelBuildName(build));

@@ -7,7 +7,17 @@
 #include "dsp/kernels/YKernelDispatch.h"
 
 // The kernel families, each with its list in its header under dsp/kernels/.
-enum class YKernelFamily { All, FloatArray, Stereo, DoubleArray, Curve, IIR, Resample, ScrambleBytes };
+enum class YKernelFamily {
+    All,
+    FloatArray,
+    Stereo,
+    DoubleArray,
+    Curve,
+    IIR,
+    Resample,
+    ScrambleBytes,
+    Waveshaper
+};
 
 // The builds in the order of YKernels::Build; a build's index is int(build).
 inline constexpr YKernels::Build kKernelBuilds[] = {YKernels::Build::Baseline, YKernels::Build::Avx2,
