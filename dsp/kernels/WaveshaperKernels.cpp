@@ -5,34 +5,29 @@
 
 // The waveshaper kernels of one build. Each shape's curve, and each block
 // variant, is written once over a generic value that is either a vector of
-// lanes or one sample: the vector groups get the build's approximations
-// (vector sine, tanh and arctangent, reciprocal estimates refined by one
-// Newton step) in the AVX2 and AVX-512 builds and library calls per lane in
-// the SSE2 build; the last 0 to 3 samples use the library functions and
-// exact division.
+// lanes or one sample: the vector groups take vector approximations of the
+// sine, tanh and arctangent in every build (calling the library per lane
+// would make the SSE2 build no faster than a scalar loop) and, in the AVX2
+// and AVX-512 builds, reciprocal estimates refined by one Newton step; the
+// last 0 to 3 samples use the library functions and exact division.
 
 namespace YKernels::YKERNEL_BUILD {
 
 namespace {
 
+// The SSE2 build divides exactly; the wider ones refine a reciprocal estimate.
 #if defined(YKERNEL_BUILD_Avx512)
 constexpr int kLanes = 16;
-constexpr bool kVectorMath = true;
+constexpr bool kReciprocalEstimate = true;
 #elif defined(YKERNEL_BUILD_Avx2)
 constexpr int kLanes = 8;
-constexpr bool kVectorMath = true;
+constexpr bool kReciprocalEstimate = true;
 #else
 constexpr int kLanes = 4;
-constexpr bool kVectorMath = false;
+constexpr bool kReciprocalEstimate = false;
 #endif
 
 enum class Variant { Antialiased, Plain, Fold, Threshold, ThresholdFold };
-
-template <typename V, typename F> YVEC_INLINE V PerLane(V x, F f) {
-    V r;
-    for (int k = 0; k < VecInfo<V>::lanes; ++k) r[k] = f(x[k]);
-    return r;
-}
 
 template <typename V> YVEC_INLINE V WithSignOf(V magnitude, V sign) {
     if constexpr (kIsScalar<V>) {
@@ -44,14 +39,19 @@ template <typename V> YVEC_INLINE V WithSignOf(V magnitude, V sign) {
     }
 }
 
+// a < b ? a : b, without a branch for single samples too (the choice is
+// as random as the signal).
 template <typename V> YVEC_INLINE V Min(V a, V b) {
-    return a < b ? a : b;
+    if constexpr (kIsScalar<V>)
+        return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(a), _mm_set_ss(b)));
+    else
+        return a < b ? a : b;
 }
 
 // n / d; the wide builds' groups take the reciprocal estimate and one
 // Newton step on the quotient (d is at least 1 wherever its value is used).
 template <typename V> YVEC_INLINE V Divide(V n, V d) {
-    if constexpr (kIsScalar<V> || !kVectorMath) {
+    if constexpr (kIsScalar<V> || !kReciprocalEstimate) {
         return n / d;
     } else {
         V r;
@@ -70,17 +70,13 @@ template <typename V> YVEC_INLINE V Divide(V n, V d) {
 template <typename V> YVEC_INLINE V SinOf(V x) {
     if constexpr (kIsScalar<V>)
         return sinf(x);
-    else if constexpr (kVectorMath)
-        return VecSin(x);
     else
-        return PerLane(x, [](float v) { return sinf(v); });
+        return VecSin(x);
 }
 
 template <typename V> YVEC_INLINE V TanhOf(V y) {
     if constexpr (kIsScalar<V>) {
         return tanhf(y);
-    } else if constexpr (!kVectorMath) {
-        return PerLane(y, [](float v) { return tanhf(v); });
     } else {
         const V w = Abs(y);
         const V z = w * w;
@@ -101,8 +97,6 @@ template <typename V> YVEC_INLINE V TanhOf(V y) {
 template <typename V> YVEC_INLINE V AtanOf(V y) {
     if constexpr (kIsScalar<V>) {
         return atanf(y);
-    } else if constexpr (!kVectorMath) {
-        return PerLane(y, [](float v) { return atanf(v); });
     } else {
         const V t = Abs(y);
         const auto high = t > 2.4142137f;
@@ -310,6 +304,11 @@ template <> struct Antiderivative<6> {
 // infinite sample) the unit shape at the argument itself is taken, so a
 // signal that stops at a value settles on the curve instead of keeping the
 // last slope as an offset.
+// Kept out of the loop: the common path calls no second library function.
+template <int Family> [[gnu::noinline]] double UnitAt(double u, bool outside) {
+    return Antiderivative<Family>::Unit(u, outside);
+}
+
 template <int Family>
 void AntialiasedKernel(const WaveshaperKernelState* state, WaveshaperChannelState* channel,
                        const float* input, float* output, int count) {
@@ -325,8 +324,9 @@ void AntialiasedKernel(const WaveshaperKernelState* state, WaveshaperChannelStat
         const bool outside = std::fabs(double(x)) > 1.0;
         const double integral = S::F(u, outside);
         const double step = u - previousArgument;
-        double value = std::fabs(step) > 1e-10 ? (integral - previousIntegral) / step : NAN;
-        if (!std::isfinite(value)) value = S::Unit(u, outside);
+        double value = (integral - previousIntegral) / step;
+        if (!(std::fabs(step) > 1e-10 && std::isfinite(value))) [[unlikely]]
+            value = UnitAt<Family>(u, outside);
         previousArgument = u;
         previousIntegral = integral;
         previousValue = value;
