@@ -443,6 +443,26 @@ TEST(WaveshaperTests, BlockKernelsFollowTheReference) {
     }
 }
 
+// The block kernels leave the even-harmonics term out up to 1e-8 itself:
+// its result is the one without any term, bit for bit.
+TEST(WaveshaperTests, BlockKernelsIgnoreEvenHarmonicsUpToOneHundredMillionth) {
+    const std::vector<float> in = Inputs(35, 0.3f, 11);
+    for (Build build : RunnableBuilds()) {
+        for (int family = 0; family < 7; ++family) {
+            for (int v = Plain; v <= ThresholdFold; ++v) {
+                const double threshold = v >= Threshold ? 0.3 : 0.0;
+                const WaveshaperKernelState without = MakeState(family, threshold, false, 0.6f, 0.0f);
+                const WaveshaperKernelState tiny = MakeState(family, threshold, false, 0.6f, 1e-8f);
+                std::vector<float> a(in.size()), b(in.size());
+                KernelOf(build, family, Variant(v))(&without, nullptr, in.data(), a.data(), int(in.size()));
+                KernelOf(build, family, Variant(v))(&tiny, nullptr, in.data(), b.data(), int(in.size()));
+                EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0)
+                    << KernelBuildName(build) << " family " << family << " " << kVariantNames[v];
+            }
+        }
+    }
+}
+
 TEST(WaveshaperTests, AntialiasedKernelsFollowTheReferenceAcrossBlocks) {
     for (Build build : RunnableBuilds()) {
         for (int family = 0; family < 7; ++family) {
