@@ -41,12 +41,37 @@ struct YFourthOrderSection {
 // A1 y[n-1] + A2 y[n-2], the coefficients already divided by a0 and the
 // feedback ones stored with the sign they are added with (A1 = -a1/a0).
 // Filters lay sections out in arrays (or pointer lists) with one
-// YBiquadState per section and channel.
+// YBiquadState per section and channel. The section also keeps the values of
+// its last design, so that a section whose gain alone moves can be
+// recomputed cheaply (UpdateCoefficients).
 // Threads: whoever changes the coefficients sets dirty and must not do so
 // while a kernel runs on the section; a section list serves one thread at a
 // time, since preparing it takes no lock.
 class YBiquad {
 public:
+    // Filter type codes; 0 to 11 have the keywords that settings store
+    // (10 and 11 both read "AllPass").
+    enum Type : int32_t {
+        kPeak = 0,
+        kPeakAnalog = 1,
+        kLowShelf = 2,
+        kHighShelf = 3,
+        kLowPass = 4,
+        kHighPass = 5,
+        kLowPass6 = 6,
+        kHighPass6 = 7,
+        kBandPass = 8,
+        kNotch = 9,
+        kAllPass = 10,
+        kAllPass1 = 11,
+        // One-pole low-pass with a fixed zero, and its complement.
+        kLowPassZero = 12,
+        kHighPassZero = 13,
+        // One-pole low-pass through the bilinear transform, and its complement.
+        kLowPassBilinear = 14,
+        kHighPassBilinear = 15,
+    };
+
     YBiquad() = default;
     // A copy takes the coefficients and mergeAllowed, never the matrix or the
     // merged section: those point into or belong to the source.
@@ -70,6 +95,28 @@ public:
     YFourthOrderSection* PrepareBlockState(YBiquad& second, YBiquadState* firstState,
                                            YBiquadState* secondState);
 
+    // Designs the section: gain in dB, frequency and sample rate in Hz. A
+    // frequency or sample rate that is not finite and above 0, a two-pole
+    // design with such a Q, or a gain that is not finite gives a section that
+    // passes its input unchanged. Throws YException "Invalid filter type."
+    // (code 2) for a code outside 0..15, after storing the values.
+    // Defined in dsp/YBiquad.cpp (it needs the core library).
+    // Threads: the owner's set-up or edit path; never while a kernel runs on it.
+    void Design(int32_t newType, double newGain, double newFrequency, double newSampleRate, double newQ);
+    // Recomputes a two-pole design (codes 0 to 5 and 8 to 10) for the gain
+    // factor a = 10^(gain / 40) from the stored type, Q, w, cos w and alpha;
+    // stores neither a nor a gain. Throws "Invalid filter type." for the
+    // other codes, with the coefficients kept. A factor that is not finite
+    // and above 0 gives the pass-through section.
+    void UpdateCoefficients(double a);
+    // b0 = 1 and every other coefficient 0.
+    void SetPassThrough() noexcept;
+    // The complex response at the normalized angular frequency omega
+    // (2 pi f / fs): real and imaginary part.
+    void Response(double omega, double& re, double& im) const noexcept;
+    // |H| at the normalized angular frequency omega.
+    double Magnitude(double omega) const noexcept;
+
     // An undesigned section passes its input unchanged.
     double b0 = 1.0, A1 = 0.0, b1 = 0.0, A2 = 0.0, b2 = 0.0;
     // Set to 1 on every coefficient change; cleared by VecBiquadBlockMatrix.
@@ -83,6 +130,18 @@ public:
     // The merged section of the pair that starts here; null until needed.
     YFourthOrderSection* merged = nullptr;
 
+    // Values of the last design: gain in dB (two-pole designs only), corner
+    // or centre frequency and sample rate in Hz, Q, the type code, and
+    // cos w, alpha = sin w / (2 Q) (two-pole designs only) and w = 2 pi f / fs.
+    double gain = 0.0;
+    double frequency = 0.0;
+    double sampleRate = 0.0;
+    double q = 0.0;
+    int32_t type = 0;
+    double cosW = 0.0;
+    double alpha = 0.0;
+    double w = 0.0;
+
 private:
     void CopyFrom(const YBiquad& other) {
         b0 = other.b0;
@@ -91,6 +150,14 @@ private:
         A2 = other.A2;
         b2 = other.b2;
         mergeAllowed = other.mergeAllowed;
+        gain = other.gain;
+        frequency = other.frequency;
+        sampleRate = other.sampleRate;
+        q = other.q;
+        type = other.type;
+        cosW = other.cosW;
+        alpha = other.alpha;
+        w = other.w;
         dirty = 1;
         blockMatrix = nullptr;
     }
