@@ -3,65 +3,34 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/YHashedString.h"
 #include "core/YKeywordTable.h"
+#include "dsp/YAttributeStore.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/parameters/YStore.h"
 
-namespace {
+namespace YHarmonicsDetail {
 
 const char* const kTypeNames[YHarmonics::kTypeCount] = {"Peak",     "PeakAnalog", "LowShelf", "HighShelf",
                                                         "LowPass",  "HighPass",   "LowPass6", "HighPass6",
                                                         "BandPass", "Notch"};
 
-YHashedString Key(const YString& name) {
-    YHashedString key;
-    key.Assign(name);
-    return key;
-}
-
-YHashedString Key(const char* name) {
-    return Key(YString::Static(name));
-}
-
-const YVariant* Find(const YXMLStore& store, const YHashedString& key) {
-    const YXMLAttribute* attribute = store.item->FindAttribute(key);
-    return attribute ? &attribute->value : nullptr;
-}
-
-void WriteDouble(YXMLStore& store, const char* key, double value) {
-    YVariant v;
-    v.SetDouble(value);
-    store.item->SetAttribute(Key(key), v);
-}
-
-void WriteInt(YXMLStore& store, const char* key, int32_t value) {
-    YVariant v;
-    v.SetInt(value);
-    store.item->SetAttribute(Key(key), v);
-}
-
-void WriteBool(YXMLStore& store, const YHashedString& key, bool value) {
-    YVariant v;
-    v.SetInt8(value ? 1 : 0);
-    store.item->SetAttribute(key, v);
-}
+using namespace YAttributeStore;
 
 // The stored real, or fallback when missing or not finite.
 double ReadDouble(const YXMLStore& store, const char* key, double fallback) {
-    const YVariant* v = Find(store, Key(key));
+    const YVariant* v = Find(*store.item, key);
     if (!v) return fallback;
     const double number = v->GetDouble();
     return std::isfinite(number) ? number : fallback;
 }
 
 bool ReadBool(const YXMLStore& store, const char* key, bool fallback) {
-    const YVariant* v = Find(store, Key(key));
+    const YVariant* v = Find(*store.item, key);
     return v ? v->GetBool() : fallback;
 }
 
 int32_t ReadInt(const YXMLStore& store, const char* key, int32_t fallback) {
-    const YVariant* v = Find(store, Key(key));
+    const YVariant* v = Find(*store.item, key);
     return v ? v->GetInt() : fallback;
 }
 
@@ -69,7 +38,9 @@ bool TextIsOn(const YString& text) {
     return !text.IsEmpty() && text[0] != u'0';
 }
 
-} // namespace
+} // namespace YHarmonicsDetail
+
+using namespace YHarmonicsDetail;
 
 double EqWidthToQ(double width) noexcept {
     return 20.0 - 19.95 * std::pow(std::max(width, 0.0), 0.25);
@@ -85,9 +56,9 @@ double EqQToWidth(double q) noexcept {
 
 void YEqPoint::Store(YXMLStore& store) {
     if (store.IsWriting()) {
-        if (std::fabs(x) >= 1e-10) WriteDouble(store, "X", x);
-        if (std::fabs(y) >= 1e-10) WriteDouble(store, "Y", y);
-        if (!enabled) WriteBool(store, Key("Enabled"), false);
+        if (std::fabs(x) >= 1e-10) Set(*store.item, "X", RealValue(x));
+        if (std::fabs(y) >= 1e-10) Set(*store.item, "Y", RealValue(y));
+        if (!enabled) Set(*store.item, "Enabled", BoolValue(false));
         return;
     }
     x = ReadDouble(store, "X", 0.0);
@@ -117,30 +88,30 @@ void YHarmonics::Store(YXMLStore& store) {
     static const YString kItemPrefix = YString::Static("Item");
     if (store.IsWriting()) {
         if (std::fabs(19.292893218813454 - 19.95 * std::pow(std::max(width, 0.0), 0.25)) > 1e-5)
-            WriteDouble(store, "q", GetQ());
+            Set(*store.item, "q", RealValue(GetQ()));
         if (type != 0) {
-            YVariant v;
-            v.SetText(YString::Static(TypeName(type)));
-            store.item->SetAttribute(Key("type"), v);
+            Set(*store.item, "type", TextValue(YString::Static(TypeName(type))));
         }
-        if (order != 0) WriteInt(store, "Order", order);
-        if (std::fabs(harmonicsDepth) >= 1e-10) WriteDouble(store, "Harmonics.Depth", harmonicsDepth);
-        if (harmonicsMaxCount != kHarmonicCount) WriteInt(store, "Harmonics.MaxCount", harmonicsMaxCount);
+        if (order != 0) Set(*store.item, "Order", IntValue(order));
+        if (std::fabs(harmonicsDepth) >= 1e-10)
+            Set(*store.item, "Harmonics.Depth", RealValue(harmonicsDepth));
+        if (harmonicsMaxCount != kHarmonicCount)
+            Set(*store.item, "Harmonics.MaxCount", IntValue(harmonicsMaxCount));
         if (std::fabs(harmonicsSemitones - 12.0) >= 1e-10)
-            WriteDouble(store, "Harmonics.Semitones", harmonicsSemitones);
-        if (harmonicsLinear) WriteBool(store, Key("Harmonics.Linear"), true);
-        if (!left) WriteBool(store, Key("L"), false);
-        if (!right) WriteBool(store, Key("R"), false);
-        if (mute) WriteBool(store, Key("Mute"), true);
+            Set(*store.item, "Harmonics.Semitones", RealValue(harmonicsSemitones));
+        if (harmonicsLinear) Set(*store.item, "Harmonics.Linear", BoolValue(true));
+        if (!left) Set(*store.item, "L", BoolValue(false));
+        if (!right) Set(*store.item, "R", BoolValue(false));
+        if (mute) Set(*store.item, "Mute", BoolValue(true));
         YXMLItem& harmonics = store.item->GetOrAddSubItem(kHarmonicsItem);
         YXMLStore sub = MakeSubStore(store, harmonics);
         StoreBoolArray16(sub, harmonicEnabled.data(), kItemPrefix, 0, true);
         if (harmonics.GetAttributeCount() == 0 && harmonics.GetSubItemCount() == 0) harmonics.Delete();
         return;
     }
-    const YVariant* q = Find(store, Key("q"));
+    const YVariant* q = Find(*store.item, "q");
     width = q ? EqQToWidth(q->GetDouble()) : kEqDefaultWidth;
-    const YVariant* typeText = Find(store, Key("type"));
+    const YVariant* typeText = Find(*store.item, "type");
     type = typeText ? std::max(FindType(typeText->GetString()), 0) : 0;
     order = std::clamp(ReadInt(store, "Order", 0), 0, kMaxOrder);
     harmonicsDepth = std::clamp(ReadDouble(store, "Harmonics.Depth", 0.0), -1.0, 1.0);
@@ -164,7 +135,7 @@ void StoreBoolArray16(YXMLStore& store, bool* flags, const YString& prefix, int3
         name.Append(YString::FromInteger(int64_t(first) + i));
         const YHashedString key = Key(name);
         if (store.IsWriting()) {
-            if (flags[i] != defaultOn) WriteBool(store, key, flags[i]);
+            if (flags[i] != defaultOn) item.SetAttribute(key, BoolValue(flags[i]));
             continue;
         }
         if (YXMLItem* sub = item.FindSubItem(name)) {

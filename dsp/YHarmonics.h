@@ -30,7 +30,7 @@ public:
 
     // "X", "Y" (written when not 0) and "Enabled" (written when off); a
     // missing key reads its default, a value that is not finite reads 0.
-    void Store(YXMLStore& store);
+    virtual void Store(YXMLStore& store);
 
     // The point graph's selection; not stored.
     bool selected = false;
@@ -56,7 +56,7 @@ public:
     // Writes or reads the band's attributes and its "Harmonics" sub-item.
     // Values read are held to their ranges: width 0..1, "Order" 0..15,
     // "Harmonics.MaxCount" 0..16, depth -1..1, semitones 1..48.
-    void Store(YXMLStore& store);
+    void Store(YXMLStore& store) override;
     // The applied values become the current X, Y, width and dynamic gain.
     void TakeOverAppliedValues() noexcept;
     double GetQ() const noexcept { return EqWidthToQ(width); }
