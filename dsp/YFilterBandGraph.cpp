@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/YKeywordTable.h"
 #include "dsp/kernels/VecIIR.h"
 #include "plugin/parameters/YParameterKinds.h"
 #include "runtime/YLock.h"
@@ -38,22 +39,6 @@ int32_t DesignCut(std::array<YBiquad, YFilterBandGraph::kCascadeSize>& cascade, 
     return k;
 }
 
-bool StateIsFinite(const YBiquadState& s) noexcept {
-    return std::isfinite(s.y1) && std::isfinite(s.y2) && std::isfinite(s.x1) && std::isfinite(s.x2);
-}
-
-// A state that went non-finite is reset and the block silenced; true then.
-bool Recover(YBiquadState* states, int32_t count, float* out, int32_t length) noexcept {
-    bool bad = false;
-    for (int32_t i = 0; i < count; i++)
-        if (!StateIsFinite(states[i])) {
-            states[i] = YBiquadState{};
-            bad = true;
-        }
-    if (bad) std::fill(out, out + length, 0.0f);
-    return bad;
-}
-
 } // namespace YFilterBandGraphDetail
 
 using namespace YFilterBandGraphDetail;
@@ -67,6 +52,20 @@ YFilterBandGraph::YFilterBandGraph() {
 
 YFilterBandGraph::~YFilterBandGraph() = default;
 
+bool YFilterBandGraph::RecoverStates(YBiquadState* states, int32_t count, float* out,
+                                     int32_t length) noexcept {
+    bool bad = false;
+    for (int32_t i = 0; i < count; i++) {
+        const YBiquadState& s = states[i];
+        if (!std::isfinite(s.y1) || !std::isfinite(s.y2) || !std::isfinite(s.x1) || !std::isfinite(s.x2)) {
+            states[i] = YBiquadState{};
+            bad = true;
+        }
+    }
+    if (bad) std::fill(out, out + length, 0.0f);
+    return bad;
+}
+
 double YFilterBandGraph::ButterworthQ(int32_t j, int32_t n) noexcept {
     return 1.0 / (2.0 * std::sin((2.0 * j + 1.0) * kPi / (4.0 * n)));
 }
@@ -77,6 +76,16 @@ const char* YFilterBandGraph::HighPassTypeName(int32_t index) noexcept {
 
 const char* YFilterBandGraph::LowPassTypeName(int32_t index) noexcept {
     return kLowPassNames[std::clamp(index, 0, kCutTypeCount - 1)];
+}
+
+int32_t YFilterBandGraph::FindHighPassType(const YString& text) {
+    static YKeywordTable<kCutTypeCount> table(kHighPassNames);
+    return table.Find(text);
+}
+
+int32_t YFilterBandGraph::FindLowPassType(const YString& text) {
+    static YKeywordTable<kCutTypeCount> table(kLowPassNames);
+    return table.Find(text);
 }
 
 void YFilterBandGraph::CreateCutParameters() {
@@ -222,7 +231,7 @@ void YFilterBandGraph::ProcessChannel(int32_t channel, YEqChannelState& state, c
             if (!(leftSide ? section.left : section.right)) continue;
             VecBiquadStage(&section.filter, &state.sections[size_t(i)], source, out, count);
             source = out;
-            Recover(&state.sections[size_t(i)], 1, out, count);
+            RecoverStates(&state.sections[size_t(i)], 1, out, count);
         }
     } else if (runnable > 0) {
         // Each section filters the input on its own; the results add up.
@@ -236,7 +245,7 @@ void YFilterBandGraph::ProcessChannel(int32_t channel, YEqChannelState& state, c
                 YFilterSection& section = sections[i];
                 if (leftSide ? section.left : section.right) {
                     VecBiquadStage(&section.filter, &state.sections[size_t(i)], input, part, n);
-                    Recover(&state.sections[size_t(i)], 1, part, n);
+                    RecoverStates(&state.sections[size_t(i)], 1, part, n);
                 } else {
                     std::copy(input, input + n, part);
                 }
@@ -249,12 +258,12 @@ void YFilterBandGraph::ProcessChannel(int32_t channel, YEqChannelState& state, c
     if (highPassActive && highPassCount > 0) {
         VecIIRCascade(highPass.data(), state.highPass.data(), highPassCount, source, out, count, false);
         source = out;
-        Recover(state.highPass.data(), highPassCount, out, count);
+        RecoverStates(state.highPass.data(), highPassCount, out, count);
     }
     if (lowPassActive && lowPassCount > 0) {
         VecIIRCascade(lowPass.data(), state.lowPass.data(), lowPassCount, source, out, count, false);
         source = out;
-        Recover(state.lowPass.data(), lowPassCount, out, count);
+        RecoverStates(state.lowPass.data(), lowPassCount, out, count);
     }
     if (source != out) std::memmove(out, source, sizeof(float) * size_t(count));
     if (lock) lock->Release(0);

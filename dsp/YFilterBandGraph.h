@@ -108,7 +108,13 @@ public:
     YChoiceParameter* LowPassType() noexcept { return lowPassType.get(); }
     static const char* HighPassTypeName(int32_t index) noexcept;
     static const char* LowPassTypeName(int32_t index) noexcept;
+    // The index of a cut filter keyword (case ignored), or -1.
+    static int32_t FindHighPassType(const YString& text);
+    static int32_t FindLowPassType(const YString& text);
 
+    // Resets the states that went non-finite and then silences the block;
+    // true when it did. Audio thread.
+    static bool RecoverStates(YBiquadState* states, int32_t count, float* out, int32_t length) noexcept;
     // Q of section j of an n-section Butterworth cascade, highest Q first.
     static double ButterworthQ(int32_t j, int32_t n) noexcept;
 
