@@ -1,0 +1,68 @@
+// The UI thread edits the equaliser's bands through their parameters and
+// rebuilds the filters under the processing lock while the audio thread
+// filters; the audio thread only tries the lock and never sees a half-built
+// section list (the TSan stage checks the access).
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "dsp/YSideChainFilter.h"
+#include "runtime/YEvent.h"
+#include "runtime/YLock.h"
+
+TEST(YSideChainFilterThreadTests, UiEditsBandsWhileTheAudioThreadFilters) {
+    YRWLock processingLock;
+    YSideChainFilter filter;
+    filter.Initialize(nullptr);
+    filter.SetLock(&processingLock);
+    filter.sideChainEqEnabled = true;
+    filter.Prepare(48000);
+    YSideChainChannelState state;
+    filter.Reset(state);
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finite{true};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        YRealtimeEventScope realtime;
+        std::vector<float> block(256);
+        int n = 0;
+        while (!stop.load() || n < 50) {
+            for (size_t i = 0; i < block.size(); i++)
+                block[i] = float(std::sin(0.03 * double(n * 256 + int(i))));
+            filter.Process(state, block.data(), block.data(), int32_t(block.size()), true);
+            for (float v : block)
+                if (!std::isfinite(v)) finite.store(false);
+            n++;
+            blocks.store(n);
+        }
+    });
+
+    YSideChainEq& eq = filter.Eq();
+    YFilterBandParameters& parameters = eq.BandParameters();
+    for (int edit = 0; edit < 300; edit++) {
+        const int32_t band = edit % parameters.SetCount();
+        {
+            YScopedLock hold(processingLock, true, 1);
+            YFilterBandParameterSet& set = parameters.Set(band);
+            set.enable.SetNormalizedChecked(1.0);
+            set.gain.SetNormalizedChecked((edit % 17) / 16.0);
+            set.harmonics.SetNormalizedChecked((edit % 5) / 4.0);
+            set.type.SetNormalizedChecked((edit % 10) / 9.0);
+            eq.autoListen = edit % 13 == 0;
+            eq.listenedBand = eq.autoListen ? band : -1;
+        }
+        parameters.Snap();
+        filter.UpdateEq();
+        if (edit % 50 == 0) eq.Setup(1, edit % 100 == 0 ? 44100.0 : 48000.0);
+    }
+    stop.store(true);
+    audio.join();
+    parameters.onChange.CancelPending();
+    EXPECT_TRUE(finite.load());
+    EXPECT_GE(blocks.load(), 50);
+}
