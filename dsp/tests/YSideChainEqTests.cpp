@@ -233,3 +233,26 @@ TEST(YSideChainEqTests, ProcessesAndRecoversFromNonFiniteInput) {
     fixture.eq.ProcessChannel(0, *state, signal.data(), out.data(), 64);
     for (float v : out) ASSERT_TRUE(std::isfinite(v));
 }
+
+// An update posts one display change for the UI tick, but never from the
+// audio thread.
+TEST(YSideChainEqTests, DisplayChangeIsPostedOnlyOffTheAudioThread) {
+    using namespace YSideChainEqTestsDetail;
+    struct Display : YEventReceiver {
+        void OnChanged(YFilterBandGraphEvent*) {}
+    } display;
+    Eq fixture;
+    fixture.eq.onDisplayChanged.ConnectMethod(&display, &Display::OnChanged);
+    const YFilterBandGraphEvent record{nullptr, &fixture.eq};
+    {
+        YRealtimeEventScope realtime;
+        const int32_t deferred = YDeferredEventCallCount();
+        fixture.eq.UpdateFilters();
+        EXPECT_EQ(YDeferredEventCallCount(), deferred);
+    }
+    EXPECT_TRUE(fixture.eq.onDisplayChanged.PostUnlessPending(record)) << "nothing was pending";
+    fixture.eq.onDisplayChanged.CancelPending();
+    fixture.eq.UpdateFilters();
+    EXPECT_FALSE(fixture.eq.onDisplayChanged.PostUnlessPending(record)) << "the update posted";
+    fixture.eq.onDisplayChanged.CancelPending();
+}
