@@ -120,8 +120,10 @@ YEnvelope::~YEnvelope() {
 }
 
 void YEnvelope::SeedChangeCounter() noexcept {
-    const uint32_t seed = uint32_t(DrawRandomState() >> 16);
-    changeCounter.store(seed == 0xFFFFFFFFu ? 0 : seed, std::memory_order_release);
+    // Seeds stay in 1 .. 0x7FFFFFFF: an advance sends the upper half to 0,
+    // and a counter at 0 makes every Prepare rebuild, on every audio block.
+    const uint32_t seed = uint32_t(DrawRandomState() >> 16) & 0x7FFFFFFFu;
+    changeCounter.store(seed == 0 ? 1 : seed, std::memory_order_release);
 }
 
 void YEnvelope::BumpChangeCounter() noexcept {

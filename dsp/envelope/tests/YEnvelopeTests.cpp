@@ -5,7 +5,7 @@
 #include "core/YException.h"
 #include "testing/YExpectThrows.h"
 
-namespace {
+namespace YEnvelopeTestsDetail {
 
 using namespace YEnvelopePointFlags;
 
@@ -23,7 +23,9 @@ void Fill(YEnvelope& envelope, std::initializer_list<PointSpec> specs) {
     for (const PointSpec& spec : specs) envelope.AddPoint(spec.x, spec.y).flags = spec.flags;
 }
 
-} // namespace
+} // namespace YEnvelopeTestsDetail
+
+using namespace YEnvelopeTestsDetail;
 
 TEST(YEnvelopeTests, NewEnvelopeHasDefaultsAndDistinctCounters) {
     YEnvelope first, second;
@@ -35,7 +37,11 @@ TEST(YEnvelopeTests, NewEnvelopeHasDefaultsAndDistinctCounters) {
     EXPECT_EQ(first.options, 0x0a);
     EXPECT_TRUE(first.assignable);
     EXPECT_NE(first.GetChangeCounter(), second.GetChangeCounter());
-    EXPECT_NE(first.GetChangeCounter(), 0xFFFFFFFFu);
+    for (int32_t i = 0; i < 64; i++) {
+        YEnvelope envelope;
+        envelope.BumpChangeCounter();
+        EXPECT_NE(envelope.GetChangeCounter(), 0u) << "a fresh envelope after one edit must not rebuild always";
+    }
     EXPECT_EQ(first.GetCachedPoint(31).flags, 0x8cu);
     EXPECT_EQ(first.GetCachedPoint(31).type, 1);
 }
