@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/YException.h"
+#include "dsp/envelope/YEnvelopeEvaluator.h"
 #include "io/xml/YXMLItem.h"
 
 namespace YEnvelopeDetail {
@@ -383,4 +384,13 @@ void YEnvelope::SetXRange(double newMinX, double newMaxX) noexcept {
 void YEnvelope::SetYRange(double newMinY, double newMaxY) noexcept {
     minY = newMinY;
     maxY = newMaxY;
+}
+
+double YEnvelope::GetValueAt(double x) const {
+    YEnvelopeEvaluator evaluator;
+    evaluator.Prepare(*this, false);
+    int32_t i = 0;
+    const int32_t last = evaluator.GetSegmentCount() - 1;
+    while (i < last && x >= evaluator.GetSegment(i).end) i++;
+    return evaluator.GetSegment(i).Value(x);
 }

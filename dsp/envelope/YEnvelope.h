@@ -144,6 +144,10 @@ public:
     void DeleteSelected();
     // True when every point lies at y = value (and for no points).
     bool IsConstantY(double value) const noexcept;
+    // The envelope's value at x through a temporary evaluator (allocates for
+    // large envelopes; not for the audio thread). The caller holds the lock
+    // exclusively or not at all.
+    double GetValueAt(double x) const;
 
     // --- Change counter and cache ---
     uint32_t GetChangeCounter() const noexcept { return changeCounter.load(std::memory_order_acquire); }
