@@ -49,6 +49,10 @@ const YEnvelopePointType& GetEnvelopePointType(int32_t type) noexcept;
 // empty for types without a curvature.
 YString GetEnvelopeCurvatureText(const YEnvelopePoint& point);
 
+// Writes or reads one point in the store's item (a "Point" item of an
+// envelope); reading holds the values to ranges as YEnvelope::Store says.
+void StoreEnvelopePoint(YXMLStore& store, YEnvelopePoint& point);
+
 // Argument of YEnvelope::OnPointChanged: the editor that changed the points
 // and the point, -1 for several or all.
 struct YEnvelopePointChangeRecord {
@@ -149,6 +153,14 @@ public:
     // exclusively or not at all.
     double GetValueAt(double x) const;
 
+    // Writes or reads the envelope in the store's item, taking the lock
+    // (shared to write, exclusively to read, waiting for it). With update a
+    // load ends with Validate, RefreshCache and a counter advance. Values
+    // read are held to ranges: non-finite numbers read as 0 (ranges as their
+    // defaults), unknown types as type 1, curvatures to -1..1, smoothing to
+    // 0..1, and at most kMaxStoredPoints points are taken. UI or loading thread.
+    void Store(YXMLStore& store, bool update);
+
     // --- Change counter and cache ---
     uint32_t GetChangeCounter() const noexcept { return changeCounter.load(std::memory_order_acquire); }
     // Never leaves 0xFFFFFFFF; values from 0x80000000 go to 0 (an envelope at
@@ -195,6 +207,8 @@ private:
     uint64_t HashX() const noexcept;
     // Deletes the point at index and shrinks the storage as RemovePoint does.
     void ErasePoint(int32_t index);
+    void StoreWrite(YXMLStore& store);
+    void StoreRead(YXMLStore& store, bool update);
 
     YSmallBufferArray<YEnvelopePoint*, 8, false> points;
     std::atomic<uint32_t> changeCounter{0};

@@ -40,7 +40,8 @@ TEST(YEnvelopeTests, NewEnvelopeHasDefaultsAndDistinctCounters) {
     for (int32_t i = 0; i < 64; i++) {
         YEnvelope envelope;
         envelope.BumpChangeCounter();
-        EXPECT_NE(envelope.GetChangeCounter(), 0u) << "a fresh envelope after one edit must not rebuild always";
+        EXPECT_NE(envelope.GetChangeCounter(), 0u)
+            << "a fresh envelope after one edit must not rebuild always";
     }
     EXPECT_EQ(first.GetCachedPoint(31).flags, 0x8cu);
     EXPECT_EQ(first.GetCachedPoint(31).type, 1);
