@@ -277,6 +277,9 @@ void YEnvelope::StoreRead(YXMLStore& store, bool update) {
             minY = ReadDouble(item, kMinY, 0);
             maxX = ReadDouble(item, kMaxX, 1);
             maxY = ReadDouble(item, kMaxY, 1);
+            // Validate clamps to min first: an inverted range would put every point outside it.
+            if (minX > maxX) std::swap(minX, maxX);
+            if (minY > maxY) std::swap(minY, maxY);
         }
 
         RemoveAllPoints();

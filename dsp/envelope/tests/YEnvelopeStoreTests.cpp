@@ -217,6 +217,21 @@ TEST(YEnvelopeStoreTests, PresetsFitTheirSavedRangesUnlessTheyHaveNoWidth) {
     }
 }
 
+TEST(YEnvelopeStoreTests, StoredRangesComeBackInOrder) {
+    YXMLItem item;
+    SetNumber(item, "MinX", 3);
+    SetNumber(item, "MaxX", -1);
+    SetNumber(item, "MaxY", std::numeric_limits<double>::quiet_NaN());
+    SetNumber(item.AddSubItem(YString("Point")), "x", 7);
+    YEnvelope envelope;
+    envelope.options |= YEnvelope::kStoreRanges;
+    Load(envelope, item);
+    EXPECT_EQ(envelope.GetMinX(), -1);
+    EXPECT_EQ(envelope.GetMaxX(), 3);
+    EXPECT_EQ(envelope.GetMaxY(), 1);
+    EXPECT_EQ(envelope.GetPoint(0).x, 3);
+}
+
 TEST(YEnvelopeStoreTests, RepeatedPointsCollapseUnlessAutomatedOrFixedDiffer) {
     struct Case {
         uint8_t options;
