@@ -53,6 +53,20 @@ double Clamp01(double amount) noexcept {
     return amount >= 0 ? std::min(amount, 1.0) : 0.0;
 }
 
+constexpr int32_t kScanGroup = 8;
+
+// The smallest float at or above a bound: a float value w lies at or above
+// the bound exactly when w >= this, so runs are scanned in float.
+float FloatAtOrAbove(double bound) noexcept {
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (std::isnan(bound) || bound == -std::numeric_limits<double>::infinity()) return float(bound);
+    if (bound <= -kLargest) return -std::numeric_limits<float>::max();
+    if (bound > kLargest) return std::numeric_limits<float>::infinity();
+    float f = float(bound);
+    if (double(f) < bound) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    return f;
+}
+
 } // namespace YEnvelopeEvaluatorDetail
 
 using namespace YEnvelopeEvaluatorDetail;
@@ -405,11 +419,22 @@ void YEnvelopeEvaluator::MapBlock(float* out, const float* values, int32_t count
         while (hint >= 1 && v < segment[hint - 1].end) hint--;
         int32_t c = hint;
         while (c < last && v >= segment[c].end) c++;
-        const double lower = c > 0 ? segment[c - 1].end : -std::numeric_limits<double>::infinity();
-        const double upper = c < last ? segment[c].end : std::numeric_limits<double>::infinity();
+        const float lower =
+            c > 0 ? FloatAtOrAbove(segment[c - 1].end) : -std::numeric_limits<float>::infinity();
+        const float upper =
+            c < last ? FloatAtOrAbove(segment[c].end) : std::numeric_limits<float>::infinity();
         int32_t run = 1;
+        // Whole groups first, each checked without an early exit.
+        while (at + run + kScanGroup <= count) {
+            const float* group = values + at + run;
+            int32_t inside = 0;
+            for (int32_t k = 0; k < kScanGroup; k++)
+                inside += int32_t(lower <= group[k]) & int32_t(group[k] < upper);
+            if (inside != kScanGroup) break;
+            run += kScanGroup;
+        }
         while (at + run < count) {
-            const double w = values[at + run];
+            const float w = values[at + run];
             if (!(lower <= w && w < upper)) break;
             run++;
         }
