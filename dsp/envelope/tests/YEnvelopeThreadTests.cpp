@@ -35,6 +35,7 @@ TEST(YEnvelopeThreadTests, AudioThreadSeesWholeEditsOnly) {
     std::atomic<bool> done{false};
     std::atomic<int32_t> rebuilds{0};
     std::atomic<bool> outside{false};
+    std::atomic<int32_t> passes{0};
     std::thread audio([&] {
         YRealtimeEventScope realtime;
         YEnvelopeEvaluator evaluator;
@@ -51,10 +52,17 @@ TEST(YEnvelopeThreadTests, AudioThreadSeesWholeEditsOnly) {
                 if (!(value >= -1e-6f && value <= 1 + 1e-6f)) outside.store(true);
             const double single = evaluator.GetValue(0.37);
             if (!(single >= -1e-6 && single <= 1 + 1e-6)) outside.store(true);
+            passes.fetch_add(1);
         }
     });
 
+    // Two whole audio passes between batches of edits: each batch is seen.
+    auto awaitPasses = [&] {
+        const int32_t start = passes.load();
+        while (passes.load() < start + 2) std::this_thread::yield();
+    };
     for (int32_t edit = 0; edit < kEdits; edit++) {
+        if (edit % 100 == 0) awaitPasses();
         if (edit % 100 == 99) {
             YXMLStore store{0, &saved};
             envelope.Store(store, true); // takes the lock itself
@@ -65,17 +73,18 @@ TEST(YEnvelopeThreadTests, AudioThreadSeesWholeEditsOnly) {
             const int32_t count = 2 + edit % 9;
             envelope.RemoveAllPoints();
             for (int32_t i = 0; i < count; i++) {
-                YEnvelopePoint& point = envelope.AddPoint(double(i) / (count - 1), 0.5 + 0.5 * std::sin(edit + i));
+                YEnvelopePoint& point =
+                    envelope.AddPoint(double(i) / (count - 1), 0.5 + 0.5 * std::sin(edit + i));
                 point.c = (edit % 3 - 1) * 0.5;
             }
             envelope.Validate();
             envelope.RefreshCache();
         }
         envelope.BumpChangeCounter();
-        if (edit % 50 == 0) std::this_thread::yield();
     }
+    awaitPasses();
     done.store(true);
     audio.join();
     EXPECT_FALSE(outside.load());
-    EXPECT_GT(rebuilds.load(), 1);
+    EXPECT_GE(rebuilds.load(), kEdits / 100);
 }
