@@ -42,9 +42,8 @@ std::vector<float> Noise(std::size_t n, unsigned seed) {
 
 } // namespace YFFTTestsDetail
 
-using namespace YFFTTestsDetail;
-
 TEST(YFFTTests, ForwardMatchesTheDirectTransformInThePackedLayout) {
+    using namespace YFFTTestsDetail;
     for (int32_t n = 2; n <= 4096; n *= 2) {
         const std::vector<float> x = Noise(std::size_t(n), unsigned(n));
         const std::vector<double> expected = DirectPacked(x);
@@ -61,6 +60,7 @@ TEST(YFFTTests, ForwardMatchesTheDirectTransformInThePackedLayout) {
 }
 
 TEST(YFFTTests, InverseUndoesForwardAndScalesOnlyWhenNormalising) {
+    using namespace YFFTTestsDetail;
     for (int32_t n = 2; n <= 65536; n *= 2)
         for (bool normalize : {true, false}) {
             const std::vector<float> x = Noise(std::size_t(n), 7u);
@@ -79,6 +79,7 @@ TEST(YFFTTests, InverseUndoesForwardAndScalesOnlyWhenNormalising) {
 }
 
 TEST(YFFTTests, MisalignedAndSeparateArraysGiveTheSameSpectrum) {
+    using namespace YFFTTestsDetail;
     constexpr int32_t n = 256;
     const std::vector<float> x = Noise(n + 1, 3u);
     YFFT fft;
@@ -97,6 +98,7 @@ TEST(YFFTTests, MisalignedAndSeparateArraysGiveTheSameSpectrum) {
 }
 
 TEST(YFFTTests, SizesRoundDownToTheirPowerOfTwoAndSmallSizesDoNothing) {
+    using namespace YFFTTestsDetail;
     struct Case {
         int32_t asked, size, order;
     };
@@ -116,6 +118,7 @@ TEST(YFFTTests, SizesRoundDownToTheirPowerOfTwoAndSmallSizesDoNothing) {
 }
 
 TEST(YFFTTests, ASineLandsInItsBinWithHalfTheSizeAsMagnitude) {
+    using namespace YFFTTestsDetail;
     constexpr int32_t n = 64;
     std::vector<float> x(n);
     for (int32_t t = 0; t < n; ++t) x[std::size_t(t)] = float(std::cos(2.0 * std::numbers::pi * 5.0 * t / n));

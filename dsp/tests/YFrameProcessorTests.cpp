@@ -49,9 +49,8 @@ std::vector<int64_t> FrameEnds(int32_t size, double overlap, int32_t samples) {
 
 } // namespace YFrameProcessorTestsDetail
 
-using namespace YFrameProcessorTestsDetail;
-
 TEST(YFrameProcessorTests, FramesStartOneHopApart) {
+    using namespace YFrameProcessorTestsDetail;
     struct Case {
         int32_t size;
         double overlap;
@@ -72,6 +71,7 @@ TEST(YFrameProcessorTests, FramesStartOneHopApart) {
 }
 
 TEST(YFrameProcessorTests, ABlockOf3000SamplesCompletesSixteenFrames) {
+    using namespace YFrameProcessorTestsDetail;
     Recorder r;
     r.frameSize = 1024;
     r.Prepare();
@@ -83,6 +83,7 @@ TEST(YFrameProcessorTests, ABlockOf3000SamplesCompletesSixteenFrames) {
 }
 
 TEST(YFrameProcessorTests, HooksSeeTheRawWindowedAndTransformedFrame) {
+    using namespace YFrameProcessorTestsDetail;
     constexpr int32_t n = 16;
     Recorder r;
     r.frameSize = n;
@@ -103,6 +104,7 @@ TEST(YFrameProcessorTests, HooksSeeTheRawWindowedAndTransformedFrame) {
 }
 
 TEST(YFrameProcessorTests, ProcessBeforePrepareOrBelowTwoSamplesReturnsAtOnce) {
+    using namespace YFrameProcessorTestsDetail;
     for (int32_t size : {0, 1, 2}) {
         Recorder r;
         r.frameSize = size;

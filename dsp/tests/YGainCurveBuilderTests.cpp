@@ -27,9 +27,8 @@ YGainCurveProcessor Expander(double thresholdDb, double ratio, double range = 96
 
 } // namespace YGainCurveBuilderTestsDetail
 
-using namespace YGainCurveBuilderTestsDetail;
-
 TEST(YGainCurveBuilderTests, BuildsTheNodesOfEachProcessorMix) {
+    using namespace YGainCurveBuilderTestsDetail;
     struct Case {
         const char* name;
         std::vector<YGainCurveProcessor> processors;
@@ -64,6 +63,7 @@ TEST(YGainCurveBuilderTests, BuildsTheNodesOfEachProcessorMix) {
 }
 
 TEST(YGainCurveBuilderTests, ReturnsTheSmallestThresholdAndExtendsTo64Db) {
+    using namespace YGainCurveBuilderTestsDetail;
     const YGainCurveProcessor processors[] = {Compressor(-10, 2), Compressor(-30, 2)};
     YEnvelope envelope;
     EXPECT_NEAR(BuildGainCurveFromDb(processors, 2, envelope, 0, true), Level(-30), 1e-12);
@@ -75,6 +75,7 @@ TEST(YGainCurveBuilderTests, ReturnsTheSmallestThresholdAndExtendsTo64Db) {
 }
 
 TEST(YGainCurveBuilderTests, KneeBecomesThePointsSmoothing) {
+    using namespace YGainCurveBuilderTestsDetail;
     YGainCurveProcessor processor = Compressor(-20, 4);
     processor.knee = 0.6;
     YEnvelope envelope;
@@ -84,6 +85,7 @@ TEST(YGainCurveBuilderTests, KneeBecomesThePointsSmoothing) {
 }
 
 TEST(YGainCurveBuilderTests, HostileSettingsGiveFiniteCurves) {
+    using namespace YGainCurveBuilderTestsDetail;
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     constexpr double kInf = std::numeric_limits<double>::infinity();
     struct Case {

@@ -35,9 +35,8 @@ std::vector<float> Signal(int32_t length, int32_t channel) {
 
 } // namespace YOverlapAddProcessorTestsDetail
 
-using namespace YOverlapAddProcessorTestsDetail;
-
 TEST(YOverlapAddProcessorTests, AnIdentityFrameDelaysByTheFrameSizeForAnyBlocks) {
+    using namespace YOverlapAddProcessorTestsDetail;
     struct Case {
         int32_t size;
         double overlap;
@@ -82,6 +81,7 @@ TEST(YOverlapAddProcessorTests, AnIdentityFrameDelaysByTheFrameSizeForAnyBlocks)
 }
 
 TEST(YOverlapAddProcessorTests, DefaultOverlapGivesA256SampleHopAtN2048) {
+    using namespace YOverlapAddProcessorTestsDetail;
     PassThrough p;
     p.frameSize = 2048;
     p.Configure();
@@ -94,6 +94,7 @@ TEST(YOverlapAddProcessorTests, DefaultOverlapGivesA256SampleHopAtN2048) {
 }
 
 TEST(YOverlapAddProcessorTests, OutputGroupsEachGetTheirSpectrum) {
+    using namespace YOverlapAddProcessorTestsDetail;
     PassThrough p;
     p.frameSize = 128;
     p.overlap = 0.75;
@@ -113,6 +114,7 @@ TEST(YOverlapAddProcessorTests, OutputGroupsEachGetTheirSpectrum) {
 }
 
 TEST(YOverlapAddProcessorTests, ChangingTheOverlapResetsAndNullOutputsStillAnalyse) {
+    using namespace YOverlapAddProcessorTestsDetail;
     PassThrough p;
     p.frameSize = 64;
     p.overlap = 0.5;
@@ -132,6 +134,7 @@ TEST(YOverlapAddProcessorTests, ChangingTheOverlapResetsAndNullOutputsStillAnaly
 }
 
 TEST(YOverlapAddProcessorTests, ProcessBeforeConfigureDoesNothing) {
+    using namespace YOverlapAddProcessorTestsDetail;
     PassThrough p;
     std::vector<float> in(64, 1.0f), out(64, 5.0f);
     const float* inputs[1] = {in.data()};

@@ -37,9 +37,8 @@ void Configure(YPitchTracker& tracker, int32_t mode, double maxFrequency = 1000.
 
 } // namespace YPitchDetectorTestsDetail
 
-using namespace YPitchDetectorTestsDetail;
-
 TEST(YPitchDetectorTests, FindsThePitchOfSineAndSawTones) {
+    using namespace YPitchDetectorTestsDetail;
     struct Case {
         Wave wave;
         double hertz;
@@ -58,6 +57,7 @@ TEST(YPitchDetectorTests, FindsThePitchOfSineAndSawTones) {
 }
 
 TEST(YPitchDetectorTests, SilenceAndQuietFramesHoldThePitch) {
+    using namespace YPitchDetectorTestsDetail;
     YPitchTracker tracker;
     Configure(tracker, 0);
     Feed(tracker, std::vector<float>(8192, 0.0f));
@@ -79,6 +79,7 @@ TEST(YPitchDetectorTests, SilenceAndQuietFramesHoldThePitch) {
 }
 
 TEST(YPitchDetectorTests, OutOfRangeTonesAreNeverAccepted) {
+    using namespace YPitchDetectorTestsDetail;
     YPitchTracker tracker;
     // The loudest bin inside the search range lies within a few bins of
     // each tone, where the phase-vocoder frequency (unambiguous for +-4 bins
@@ -93,6 +94,7 @@ TEST(YPitchDetectorTests, OutOfRangeTonesAreNeverAccepted) {
 }
 
 TEST(YPitchDetectorTests, AStableCandidateIsAcceptedAfterTheAveragingHops) {
+    using namespace YPitchDetectorTestsDetail;
     YPitchDetector d;
     d.averagingTime = 3 * 1024 / kRate; // three hops of 1024
     d.Setup(0.5, kRate, 2048);
@@ -121,6 +123,7 @@ TEST(YPitchDetectorTests, AStableCandidateIsAcceptedAfterTheAveragingHops) {
 }
 
 TEST(YPitchDetectorTests, SmoothingLimitsTheStepOnALogScale) {
+    using namespace YPitchDetectorTestsDetail;
     YPitchDetector d;
     d.Setup(0.5, kRate, 2048);
     d.smoothing = true;
@@ -137,6 +140,7 @@ TEST(YPitchDetectorTests, SmoothingLimitsTheStepOnALogScale) {
 }
 
 TEST(YPitchDetectorTests, HarmonicMedianUsesOnlyNearbyStrongHarmonics) {
+    using namespace YPitchDetectorTestsDetail;
     YPitchDetector d;
     d.Setup(0.5, kRate, 4096);
     d.harmonicCount = 8;

@@ -46,9 +46,8 @@ double Formula(int32_t type, int32_t n, int32_t length, double attenuation) {
 
 } // namespace YSignalWindowTestsDetail
 
-using namespace YSignalWindowTestsDetail;
-
 TEST(YSignalWindowTests, EveryTypeFollowsItsFormulaWithSumAndPower) {
+    using namespace YSignalWindowTestsDetail;
     for (int32_t type = 0; type <= 8; ++type)
         for (int32_t length : {3, 8, 101, 1024}) {
             YSignalWindow window;
@@ -68,6 +67,7 @@ TEST(YSignalWindowTests, EveryTypeFollowsItsFormulaWithSumAndPower) {
 }
 
 TEST(YSignalWindowTests, SmallWindowsAndTheNamedExamples) {
+    using namespace YSignalWindowTestsDetail;
     struct Case {
         int32_t type, length;
         std::vector<float> values;
@@ -95,6 +95,7 @@ TEST(YSignalWindowTests, SmallWindowsAndTheNamedExamples) {
 }
 
 TEST(YSignalWindowTests, ComplementaryHalvesAddUpToOne) {
+    using namespace YSignalWindowTestsDetail;
     YSignalWindow window;
     window.Fill(8, YSignalWindow::kHann, true);
     for (int32_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(window.values[i], 1.0f - window.values[i + 4]) << i;
@@ -102,6 +103,7 @@ TEST(YSignalWindowTests, ComplementaryHalvesAddUpToOne) {
 }
 
 TEST(YSignalWindowTests, UnknownTypesThrowButEmptyWindowsDoNot) {
+    using namespace YSignalWindowTestsDetail;
     YSignalWindow window;
     window.Fill(16, YSignalWindow::kHann, false);
     ExpectThrows([&] { window.Fill(8, 9, false); }, "Unknown signal window type.");
@@ -118,6 +120,7 @@ TEST(YSignalWindowTests, UnknownTypesThrowButEmptyWindowsDoNot) {
 }
 
 TEST(YSignalWindowTests, UpdateRefillsOnlyOnAChangeOfTypeOrLength) {
+    using namespace YSignalWindowTestsDetail;
     YSignalWindow window;
     window.Fill(8, YSignalWindow::kHann, false);
     window.values[3] = 42.0f;
@@ -130,12 +133,14 @@ TEST(YSignalWindowTests, UpdateRefillsOnlyOnAChangeOfTypeOrLength) {
 }
 
 TEST(YSignalWindowTests, BesselI0MatchesTheLibraryFunction) {
+    using namespace YSignalWindowTestsDetail;
     EXPECT_EQ(BesselI0(0.0), 1.0);
     for (double x : {0.5, 1.0, 3.0, 10.0, 17.77526})
         EXPECT_NEAR(BesselI0(x), std::cyl_bessel_i(0.0, x), 2e-8 * std::cyl_bessel_i(0.0, x)) << x;
 }
 
 TEST(YSignalWindowTests, CrossfadeLawsGiveTheirGains) {
+    using namespace YSignalWindowTestsDetail;
     struct Case {
         int32_t law;
         double x;

@@ -71,9 +71,8 @@ double Amplitude(const std::vector<float>& x, std::size_t from, std::size_t to, 
 
 } // namespace YSpectralSplitterTestsDetail
 
-using namespace YSpectralSplitterTestsDetail;
-
 TEST(YSpectralSplitterTests, BandsSumBackToTheDelayedInput) {
+    using namespace YSpectralSplitterTestsDetail;
     // With one band every bin passes at 0 dB: the input delayed by N.
     YSpectralSplitter one;
     one.Configure(Settings(0, 1, {}, 1.0));
@@ -100,6 +99,7 @@ TEST(YSpectralSplitterTests, BandsSumBackToTheDelayedInput) {
 }
 
 TEST(YSpectralSplitterTests, MembershipFollowsTheEdgeRule) {
+    using namespace YSpectralSplitterTestsDetail;
     // A rectangular-free check of the gain rule itself on the named levels.
     struct Case {
         double level;
@@ -126,6 +126,7 @@ TEST(YSpectralSplitterTests, MembershipFollowsTheEdgeRule) {
 }
 
 TEST(YSpectralSplitterTests, ZeroSharpnessAndBadInputStayFinite) {
+    using namespace YSpectralSplitterTestsDetail;
     for (double sharpness : {0.0, -0.0, 1e-300}) {
         YSpectralSplitter s;
         s.Configure(Settings(0, 3, {-60.0, -20.0}, sharpness));
@@ -150,6 +151,7 @@ TEST(YSpectralSplitterTests, ZeroSharpnessAndBadInputStayFinite) {
 }
 
 TEST(YSpectralSplitterTests, TransientModeSendsAnOnsetUpAndASteadyToneDown) {
+    using namespace YSpectralSplitterTestsDetail;
     YSpectralSplitterSettings settings = Settings(1, 2, {-12.0}, 1.0);
     settings.transientWindow = 0.05;
     settings.transientRelease = 0.05;
@@ -171,6 +173,7 @@ TEST(YSpectralSplitterTests, TransientModeSendsAnOnsetUpAndASteadyToneDown) {
 }
 
 TEST(YSpectralSplitterTests, FrameSizeBelowTwoWritesNoBands) {
+    using namespace YSpectralSplitterTestsDetail;
     YSpectralSplitterSettings settings = Settings(1, 2, {-30.0}, 1.0);
     settings.frameSize = 1;
     YSpectralSplitter s;

@@ -27,9 +27,8 @@ void FillShaped(YEnvelope& envelope, std::initializer_list<ShapedPoint> specs) {
 
 } // namespace YEnvelopeEvaluatorTestsDetail
 
-using namespace YEnvelopeEvaluatorTestsDetail;
-
 TEST(YEnvelopeEvaluatorTests, LookupsFollowThePointsAndTheEnds) {
+    using namespace YEnvelopeEvaluatorTestsDetail;
     struct Case {
         const char* name;
         std::initializer_list<ShapedPoint> points;
@@ -63,6 +62,7 @@ TEST(YEnvelopeEvaluatorTests, LookupsFollowThePointsAndTheEnds) {
 }
 
 TEST(YEnvelopeEvaluatorTests, PrepareRebuildsOnlyOnChange) {
+    using namespace YEnvelopeEvaluatorTestsDetail;
     YEnvelope envelope, other;
     FillShaped(envelope, {{0, 0}, {1, 1}});
     FillShaped(other, {{0, 1}, {1, 1}});
@@ -82,6 +82,7 @@ TEST(YEnvelopeEvaluatorTests, PrepareRebuildsOnlyOnChange) {
 }
 
 TEST(YEnvelopeEvaluatorTests, ClearForgetsTheEnvelopeAndEmptyReadsZero) {
+    using namespace YEnvelopeEvaluatorTestsDetail;
     YEnvelope envelope;
     FillShaped(envelope, {{0, 0.5}, {1, 0.5}});
     YEnvelopeEvaluator evaluator;
@@ -100,6 +101,7 @@ TEST(YEnvelopeEvaluatorTests, ClearForgetsTheEnvelopeAndEmptyReadsZero) {
 }
 
 TEST(YEnvelopeEvaluatorTests, SmoothTypesTakeTheirSlopes) {
+    using namespace YEnvelopeEvaluatorTestsDetail;
     struct Case {
         std::initializer_list<ShapedPoint> points;
         double slopeAtMiddle;
@@ -125,6 +127,7 @@ TEST(YEnvelopeEvaluatorTests, SmoothTypesTakeTheirSlopes) {
 }
 
 TEST(YEnvelopeEvaluatorTests, SmoothingReplacesAPeakByAnArc) {
+    using namespace YEnvelopeEvaluatorTestsDetail;
     for (int32_t smoothingType : {0, 1}) {
         YEnvelope envelope;
         FillShaped(envelope, {{0, 0}, {0.5, 1}, {1, 0}});
@@ -146,6 +149,7 @@ TEST(YEnvelopeEvaluatorTests, SmoothingReplacesAPeakByAnArc) {
 }
 
 TEST(YEnvelopeEvaluatorTests, ZeroFromXMarksTheSilentTail) {
+    using namespace YEnvelopeEvaluatorTestsDetail;
     struct Case {
         double lastY, zeroFrom;
     };
@@ -159,6 +163,7 @@ TEST(YEnvelopeEvaluatorTests, ZeroFromXMarksTheSilentTail) {
 }
 
 TEST(YEnvelopeEvaluatorTests, ValueOverXGuardsZero) {
+    using namespace YEnvelopeEvaluatorTestsDetail;
     YEnvelope first, second;
     first.SetXRange(0, 4);
     second.SetXRange(0, 4);
@@ -176,6 +181,7 @@ TEST(YEnvelopeEvaluatorTests, ValueOverXGuardsZero) {
 }
 
 TEST(YEnvelopeEvaluatorTests, InvalidTypeThrowsAndKeepsTheOldCurve) {
+    using namespace YEnvelopeEvaluatorTestsDetail;
     YEnvelope envelope;
     FillShaped(envelope, {{0, 0.25}, {1, 0.25}});
     YEnvelopeEvaluator evaluator;
@@ -188,6 +194,7 @@ TEST(YEnvelopeEvaluatorTests, InvalidTypeThrowsAndKeepsTheOldCurve) {
 }
 
 TEST(YEnvelopeEvaluatorTests, AutomationCacheFeedsThePreparedCurveUnlessLive) {
+    using namespace YEnvelopeEvaluatorTestsDetail;
     YEnvelope envelope;
     FillShaped(envelope, {{0, 0}, {0.5, 0.5}, {1, 1}});
     envelope.options |= YEnvelope::kAutomatedPoints;
@@ -203,6 +210,7 @@ TEST(YEnvelopeEvaluatorTests, AutomationCacheFeedsThePreparedCurveUnlessLive) {
 
 // Every block form must agree with single lookups over a curve of every point type.
 TEST(YEnvelopeEvaluatorTests, BlockFormsAgreeWithLookups) {
+    using namespace YEnvelopeEvaluatorTestsDetail;
     YEnvelope envelope;
     envelope.SetXRange(0, 13);
     envelope.SetYRange(-1, 2);
@@ -249,6 +257,7 @@ TEST(YEnvelopeEvaluatorTests, BlockFormsAgreeWithLookups) {
 }
 
 TEST(YEnvelopeEvaluatorTests, CopyFromTakesTheCurveAndRebuildsOnNextPrepare) {
+    using namespace YEnvelopeEvaluatorTestsDetail;
     YEnvelope envelope;
     FillShaped(envelope, {{0, 0}, {1, 1}});
     YEnvelopeEvaluator evaluator, copy;
@@ -259,6 +268,7 @@ TEST(YEnvelopeEvaluatorTests, CopyFromTakesTheCurveAndRebuildsOnNextPrepare) {
 }
 
 TEST(YEnvelopeEvaluatorTests, NonFiniteInputsStayInTheEndSegments) {
+    using namespace YEnvelopeEvaluatorTestsDetail;
     YEnvelope envelope;
     FillShaped(envelope, {{0, 0.25}, {1, 0.75}});
     YEnvelopeEvaluator evaluator;

@@ -20,9 +20,8 @@ YEnvelopeSegment Made(const std::function<void(YEnvelopeSegment&)>& make) {
 
 } // namespace YEnvelopeSegmentTestsDetail
 
-using namespace YEnvelopeSegmentTestsDetail;
-
 TEST(YEnvelopeSegmentTests, ShapesGiveTheirDocumentedValues) {
+    using namespace YEnvelopeSegmentTestsDetail;
     struct Case {
         const char* name;
         YEnvelopeSegment segment;
@@ -77,6 +76,7 @@ TEST(YEnvelopeSegmentTests, ShapesGiveTheirDocumentedValues) {
 }
 
 TEST(YEnvelopeSegmentTests, BlockFillsMatchSingleValuesForEveryKind) {
+    using namespace YEnvelopeSegmentTestsDetail;
     const YEnvelopeSegment segments[] = {
         Made([](auto& s) { s.MakeConstant(0.3, 1); }),
         Made([](auto& s) { s.MakeStairs(0, 0.1, 1, 0.9, 0.3, 0); }),
@@ -124,6 +124,7 @@ TEST(YEnvelopeSegmentTests, BlockFillsMatchSingleValuesForEveryKind) {
 }
 
 TEST(YEnvelopeSegmentTests, SlopesAreExactOrNumericAndZeroForSteps) {
+    using namespace YEnvelopeSegmentTestsDetail;
     const YEnvelopeSegment stairs = Made([](auto& s) { s.MakeStairs(0, 0, 1, 1, 0.5, kWhole); });
     const YEnvelopeSegment pulses = Made([](auto& s) { s.MakePulses(0, 0, 1, 1, 0.5, kWhole); });
     for (double x : {0.0, 0.25, 0.5}) {

@@ -49,9 +49,8 @@ YEnvelopePoint LoadedPoint(const std::function<void(YXMLItem&)>& fill) {
 
 } // namespace YEnvelopeStoreTestsDetail
 
-using namespace YEnvelopeStoreTestsDetail;
-
 TEST(YEnvelopeStoreTests, PlainLinesSaveAsACode) {
+    using namespace YEnvelopeStoreTestsDetail;
     struct Case {
         double y0, y1;
         int32_t firstType;
@@ -83,6 +82,7 @@ TEST(YEnvelopeStoreTests, PlainLinesSaveAsACode) {
 }
 
 TEST(YEnvelopeStoreTests, RoundTripKeepsEveryField) {
+    using namespace YEnvelopeStoreTestsDetail;
     YEnvelope source;
     source.options |= YEnvelope::kStoreRanges;
     source.SetXRange(-2, 3);
@@ -136,6 +136,7 @@ TEST(YEnvelopeStoreTests, RoundTripKeepsEveryField) {
 }
 
 TEST(YEnvelopeStoreTests, PointItemsReadWithDefaultsLegacyKeysAndLimits) {
+    using namespace YEnvelopeStoreTestsDetail;
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     constexpr double kInf = std::numeric_limits<double>::infinity();
     struct Case {
@@ -196,6 +197,7 @@ TEST(YEnvelopeStoreTests, PointItemsReadWithDefaultsLegacyKeysAndLimits) {
 }
 
 TEST(YEnvelopeStoreTests, PresetsFitTheirSavedRangesUnlessTheyHaveNoWidth) {
+    using namespace YEnvelopeStoreTestsDetail;
     struct Case {
         bool preset;
         double savedMinX, savedMaxX;
@@ -218,6 +220,7 @@ TEST(YEnvelopeStoreTests, PresetsFitTheirSavedRangesUnlessTheyHaveNoWidth) {
 }
 
 TEST(YEnvelopeStoreTests, StoredRangesComeBackInOrder) {
+    using namespace YEnvelopeStoreTestsDetail;
     YXMLItem item;
     SetNumber(item, "MinX", 3);
     SetNumber(item, "MaxX", -1);
@@ -233,6 +236,7 @@ TEST(YEnvelopeStoreTests, StoredRangesComeBackInOrder) {
 }
 
 TEST(YEnvelopeStoreTests, RepeatedPointsCollapseUnlessAutomatedOrFixedDiffer) {
+    using namespace YEnvelopeStoreTestsDetail;
     struct Case {
         uint8_t options;
         int32_t secondFlags;
@@ -254,6 +258,7 @@ TEST(YEnvelopeStoreTests, RepeatedPointsCollapseUnlessAutomatedOrFixedDiffer) {
 }
 
 TEST(YEnvelopeStoreTests, LoadTakesAtMostTheCapAndAdvancesTheCounter) {
+    using namespace YEnvelopeStoreTestsDetail;
     YXMLItem item;
     for (int32_t i = 0; i < YEnvelope::kMaxStoredPoints + 10; i++)
         SetNumber(item.AddSubItem(YString("Point")), "x", double(i) / (YEnvelope::kMaxStoredPoints + 10));

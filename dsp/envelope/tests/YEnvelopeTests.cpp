@@ -25,9 +25,8 @@ void Fill(YEnvelope& envelope, std::initializer_list<PointSpec> specs) {
 
 } // namespace YEnvelopeTestsDetail
 
-using namespace YEnvelopeTestsDetail;
-
 TEST(YEnvelopeTests, NewEnvelopeHasDefaultsAndDistinctCounters) {
+    using namespace YEnvelopeTestsDetail;
     YEnvelope first, second;
     EXPECT_EQ(first.GetPointCount(), 0);
     EXPECT_EQ(first.GetMinX(), 0);
@@ -48,6 +47,7 @@ TEST(YEnvelopeTests, NewEnvelopeHasDefaultsAndDistinctCounters) {
 }
 
 TEST(YEnvelopeTests, ChangeCounterWrapsToZeroAndNeverReachesAllOnes) {
+    using namespace YEnvelopeTestsDetail;
     struct Case {
         uint32_t from, to;
     };
@@ -61,6 +61,7 @@ TEST(YEnvelopeTests, ChangeCounterWrapsToZeroAndNeverReachesAllOnes) {
 }
 
 TEST(YEnvelopeTests, SetLineLeavesTwoFixedEndsAndAdvancesTwice) {
+    using namespace YEnvelopeTestsDetail;
     YEnvelope envelope;
     Fill(envelope, {{0, 0}, {0.2, 0.1}, {0.4, 0.3}, {0.6, 0.9}, {1, 1}});
     envelope.SetChangeCounter(100);
@@ -77,6 +78,7 @@ TEST(YEnvelopeTests, SetLineLeavesTwoFixedEndsAndAdvancesTwice) {
 }
 
 TEST(YEnvelopeTests, ValidateClampsOrdersAndKeepsFixedNeighboursApart) {
+    using namespace YEnvelopeTestsDetail;
     struct Case {
         const char* name;
         std::initializer_list<PointSpec> points;
@@ -108,6 +110,7 @@ TEST(YEnvelopeTests, ValidateClampsOrdersAndKeepsFixedNeighboursApart) {
 }
 
 TEST(YEnvelopeTests, SortIsStableAndPutsEndPointsFirstAmongEqualX) {
+    using namespace YEnvelopeTestsDetail;
     YEnvelope envelope;
     Fill(envelope, {{0.5, 1, 0x8c}, {0.2, 2, 0x8c}, {0.5, 3, 0x8f}, {0.5 + 5e-11, 4, 0x8c}, {0.1, 5, 0x8c}});
     envelope.Sort();
@@ -121,6 +124,7 @@ TEST(YEnvelopeTests, SortIsStableAndPutsEndPointsFirstAmongEqualX) {
 }
 
 TEST(YEnvelopeTests, ValidateRefreshesCacheOfAutomatedPointsOnlyWhenItMovesThem) {
+    using namespace YEnvelopeTestsDetail;
     YEnvelope envelope;
     Fill(envelope, {{0.2, 0.5}, {0.8, 0.5}});
     envelope.RefreshCache();
@@ -135,6 +139,7 @@ TEST(YEnvelopeTests, ValidateRefreshesCacheOfAutomatedPointsOnlyWhenItMovesThem)
 }
 
 TEST(YEnvelopeTests, FindSegmentCountsIntervals) {
+    using namespace YEnvelopeTestsDetail;
     YEnvelope envelope;
     EXPECT_EQ(envelope.FindSegment(0.5), 0);
     Fill(envelope, {{0, 0}, {0.5, 1}, {1, 0}});
@@ -147,6 +152,7 @@ TEST(YEnvelopeTests, FindSegmentCountsIntervals) {
 }
 
 TEST(YEnvelopeTests, RemovePointRejectsBadIndexesAndChangesNothing) {
+    using namespace YEnvelopeTestsDetail;
     YEnvelope envelope;
     Fill(envelope, {{0, 0}, {1, 1}});
     for (int32_t index : {-1, 2})
@@ -158,6 +164,7 @@ TEST(YEnvelopeTests, RemovePointRejectsBadIndexesAndChangesNothing) {
 }
 
 TEST(YEnvelopeTests, NormalizeYStretchesOnlyADistinctRange) {
+    using namespace YEnvelopeTestsDetail;
     YEnvelope flat;
     Fill(flat, {{0, 0.3}, {1, 0.3}});
     flat.NormalizeY(false);
@@ -176,6 +183,7 @@ TEST(YEnvelopeTests, NormalizeYStretchesOnlyADistinctRange) {
 }
 
 TEST(YEnvelopeTests, RemoveDuplicatesAndDeleteSelectedKeepWhatTheyMust) {
+    using namespace YEnvelopeTestsDetail;
     YEnvelope envelope;
     Fill(envelope, {{0, 0}, {0, 0}, {0, 0}, {0.5, 0.5}, {0.5, 0.6}});
     envelope.RemoveDuplicates();
@@ -199,6 +207,7 @@ TEST(YEnvelopeTests, RemoveDuplicatesAndDeleteSelectedKeepWhatTheyMust) {
 }
 
 TEST(YEnvelopeTests, ScaleAndOffsetMovePointsAndRangesAndAdvance) {
+    using namespace YEnvelopeTestsDetail;
     YEnvelope envelope;
     Fill(envelope, {{0.5, 0.25}});
     const uint32_t counter = envelope.GetChangeCounter();
@@ -216,6 +225,7 @@ TEST(YEnvelopeTests, ScaleAndOffsetMovePointsAndRangesAndAdvance) {
 }
 
 TEST(YEnvelopeTests, CurvatureTextNamesTheShape) {
+    using namespace YEnvelopeTestsDetail;
     struct Case {
         int32_t type;
         double c, cx;
@@ -236,6 +246,7 @@ TEST(YEnvelopeTests, CurvatureTextNamesTheShape) {
 }
 
 TEST(YEnvelopeTests, CopyFromMakesADeepCopyWithoutAutomation) {
+    using namespace YEnvelopeTestsDetail;
     YEnvelope source;
     source.SetXRange(-1, 2);
     source.options = YEnvelope::kAutomatedPoints | YEnvelope::kStoreRanges;
