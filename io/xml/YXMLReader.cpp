@@ -617,16 +617,22 @@ bool XMLTreeBuilder::OnElement(const YString& name, YXMLAttributeList& attribute
 }
 
 bool XMLTreeBuilder::OnText(const YString& text) {
-    const YString trimmed = YXMLReaderDetail::Trimmed(text);
-    if (trimmed.IsEmpty()) return false;
+    // The text without the characters up to code 32 at both ends, copied once, into the value.
+    int32_t first = 0, end = text.Length();
+    while (first < end && text[first] <= 32) ++first;
+    while (end > first && text[end - 1] <= 32) --end;
+    if (first == end) return false;
     if (!current) {
         YFormatter formatter(YString("Text outside of any element. '{0}'"));
-        formatter.AddText(trimmed.Mid(0, 32));
+        formatter.AddText(text.Mid(first, std::min(end - first, 32)));
         throw YException::FromFormatter(YString(), formatter);
     }
     YVariant& value = current->Value();
     if (!value.IsEmptyText()) value.SetText(YString(" "));
-    value.SetText(trimmed);
+    if (const char16_t* units = text.Units())
+        value.SetText(std::u16string_view(units + first, size_t(end - first)));
+    else
+        value.SetText(text.Mid(first, end - first));
     return false;
 }
 
