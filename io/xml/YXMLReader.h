@@ -70,7 +70,7 @@ private:
     // Room for count more units after the line (and a vector's width beyond
     // them), the length check included.
     char16_t* RoomFor(size_t count);
-    // SkipEmptyLines from a line end on; true.
+    // The rest of SkipEmptyLines once a line end comes next; true.
     bool SkipLineEnds();
 
     EndOnErrorStream stream;
@@ -140,9 +140,10 @@ public:
     XMLLineSource& GetSource() noexcept { return source; }
 
 private:
-    // Moves to the next line that is not empty, or to the last line; false
-    // (and at end) when there is none. An empty line is whitespace to every
-    // read, so only whether one was passed counts (passedEmpty).
+    // Moves to the next line, first over the runs of empty lines that the
+    // source passes at once; false (and at end) when there is none. An empty
+    // line is whitespace to every read, so only whether one was passed
+    // counts (passedEmpty).
     bool FetchLine();
     // Fetches lines until one has a character left; false at the end.
     bool HasInput();
