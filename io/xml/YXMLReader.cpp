@@ -290,6 +290,8 @@ private:
     YXMLAttributeList attributes;
     RecentNames<YHashedString> keys;
     RecentNames<YString> names;
+    // The attributes' nodes, taken a few hundred at a time.
+    YNodeSupply attributeNodes{GetXMLAttributePool()};
     std::u16string decoded;
 };
 
@@ -589,6 +591,8 @@ YString XMLTokenizer::ReadUntilSequence(std::u16string_view terminator) {
 // ---------------------------------------------------------------------------
 // Tree builder
 
+XMLTreeBuilder::XMLTreeBuilder(YXMLItem& root) noexcept : root(root), itemNodes(GetXMLItemPool()) {}
+
 bool XMLTreeBuilder::OnElement(const YString& name, YXMLAttributeList& attributes, bool closing) {
     if (closing) {
         // An end tag without an open element is as wrong as one with another name.
@@ -609,7 +613,7 @@ bool XMLTreeBuilder::OnElement(const YString& name, YXMLAttributeList& attribute
         started = true;
     } else {
         if (depth >= kMaxXMLDepth) YXMLReaderDetail::ThrowInvalid("Elements are nested too deeply.");
-        current = &current->AddSubItem(name);
+        current = &current->AddSubItem(name, itemNodes);
         ++depth;
     }
     current->TakeAttributes(attributes);
@@ -683,7 +687,15 @@ void TextParser::ParseSpecial() {
 [[gnu::always_inline]] inline YXMLAttribute* TextParser::AddAttribute(std::u16string_view attributeName) {
     budget.AddNode();
     budget.AddText(int64_t(attributeName.size()));
-    YXMLAttribute* node = AllocateXMLAttribute(keys.Get(attributeName));
+    const YHashedString& key = keys.Get(attributeName);
+    void* memory = attributeNodes.Take();
+    YXMLAttribute* node;
+    try {
+        node = new (memory) YXMLAttribute(key);
+    } catch (...) {
+        attributeNodes.Give(memory);
+        throw;
+    }
     attributes.Append(node);
     return node;
 }

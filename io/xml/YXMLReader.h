@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/YBuffer.h"
 #include "core/YString.h"
 #include "io/streams/YStream.h"
 #include "io/text/YTextEncoding.h"
@@ -179,7 +180,7 @@ public:
 // (code 256), so deep input cannot exhaust the stack of later recursive users.
 class XMLTreeBuilder final : public XMLHandler {
 public:
-    explicit XMLTreeBuilder(YXMLItem& root) noexcept : root(root) {}
+    explicit XMLTreeBuilder(YXMLItem& root) noexcept;
 
     bool OnElement(const YString& name, YXMLAttributeList& attributes, bool closing) override;
     bool OnText(const YString& text) override;
@@ -188,6 +189,8 @@ public:
 
 private:
     YXMLItem& root;
+    // The subitems' nodes, taken a few hundred at a time.
+    YNodeSupply itemNodes;
     // The item whose content is being read; null before the root's start tag.
     YXMLItem* current = nullptr;
     // Depth of current below the root.
