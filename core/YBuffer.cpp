@@ -177,6 +177,11 @@ YNodePool::~YNodePool() {
         FreeBlock(blocks);
         blocks = previous;
     }
+    while (reserve) {
+        std::byte* following = HeaderOf(reserve)->nextListed;
+        FreeBlock(reserve);
+        reserve = following;
+    }
 }
 
 void YNodePool::FreeBlock(std::byte* block) noexcept {
@@ -191,6 +196,11 @@ size_t YNodePool::GetBlockCount() noexcept {
     size_t count = 0;
     for (std::byte* block = blocks; block; block = HeaderOf(block)->previous) count++;
     return count;
+}
+
+size_t YNodePool::GetReserveCount() noexcept {
+    std::lock_guard<std::mutex> guard(lock);
+    return reserveCount;
 }
 
 void YNodePool::AddListed(std::byte*& list, std::byte* block) noexcept {
@@ -218,8 +228,16 @@ void YNodePool::StartCarvingLocked() {
         RemoveListed(emptyBlocks, block);
         emptyCount--;
     } else if (returnBlocks) {
+        // A reserve block first: its pages are mostly still present.
         void* reservation;
-        block = YBufferDetail::MapBlock(blockSize, reservation);
+        if (reserve) {
+            block = reserve;
+            RemoveListed(reserve, block);
+            reserveCount--;
+            reservation = HeaderOf(block)->reservation;
+        } else {
+            block = YBufferDetail::MapBlock(blockSize, reservation);
+        }
         BlockHeader* header = HeaderOf(block);
         *header = BlockHeader{};
         header->reservation = reservation;
@@ -293,10 +311,35 @@ void YNodePool::GiveToBlockLocked(std::byte* block, void* first, void* last, siz
 }
 
 void YNodePool::FreeDropped(std::byte* dropped) noexcept {
+    if (!dropped) return;
+    // The reserve's free places are claimed first, so that a block is offered
+    // only when it will be kept; no other thread sees it before it is listed.
+    std::byte* offered = nullptr;
+    if (reserveLimit > 0) {
+        std::lock_guard<std::mutex> guard(lock);
+        while (dropped && reserveCount < reserveLimit) {
+            std::byte* following = HeaderOf(dropped)->nextListed;
+            HeaderOf(dropped)->nextListed = offered;
+            offered = dropped;
+            reserveCount++;
+            dropped = following;
+        }
+    }
     while (dropped) {
         std::byte* following = HeaderOf(dropped)->nextListed;
         FreeBlock(dropped);
         dropped = following;
+    }
+    if (!offered) return;
+    // The header's page stays, so that the block keeps its links and its reservation.
+    const size_t kept = PageSize() < blockSize ? PageSize() : blockSize;
+    for (std::byte* block = offered; block; block = HeaderOf(block)->nextListed)
+        OfferPages(block + kept, blockSize - kept);
+    std::lock_guard<std::mutex> guard(lock);
+    while (offered) {
+        std::byte* following = HeaderOf(offered)->nextListed;
+        AddListed(reserve, offered);
+        offered = following;
     }
 }
 
@@ -366,9 +409,10 @@ void* YNodePool::TakeBatch(uint32_t wanted, void*& last, uint32_t& count) {
 }
 
 void YNodePool::FillSupply(YNodeSupply& supply) {
-    // A block mapped for a supply is about to be filled by a reader: its
-    // pages are made present in one request, outside the lock, rather than
-    // by a fault each. The run just handed out keeps the block mapped.
+    // A block mapped or taken from the reserve for a supply is about to be
+    // filled by a reader: its pages are made present in one request, outside
+    // the lock, rather than by a fault each (of a reserve block, only those
+    // the system took back). The run just handed out keeps the block mapped.
     if (std::byte* mapped = FillSupplyLocked(supply)) PrefaultPages(mapped, blockSize);
 }
 

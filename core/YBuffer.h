@@ -98,6 +98,13 @@ class YNodeSupply;
 // memory for the rest of the process while building and freeing trees of
 // usual sizes never maps or unmaps. Nodes of blocks that still hold others
 // in use are taken before new ones are carved.
+// A pool that returns its blocks may also keep a reserve of up to
+// reserveBlocks blocks past the kept ones: their pages (all but the header's)
+// are offered to the system (OfferPages), which takes them when it needs
+// memory, and the block is taken again before a new one is mapped. A tree as
+// large as the last one is then built again without a page fault, while its
+// memory remains the system's to reclaim. Reserve blocks are not counted by
+// GetBlockCount.
 // A pool made with threadCache set lets each thread keep a few free nodes of
 // its own (up to 2 * kCacheBatch), taken from and given back to the pool
 // kCacheBatch at a time under one lock, so that building or freeing a tree
@@ -114,10 +121,11 @@ public:
 
     // nodeAlignment is at most 16 (what the heap's array allocation gives).
     constexpr YNodePool(size_t nodeSize, size_t nodeAlignment, size_t blockSize, bool threadCache = false,
-                        bool returnBlocks = false) noexcept
+                        bool returnBlocks = false, size_t reserveBlocks = 0) noexcept
         : nodeSize(RoundUp(nodeSize < sizeof(void*) ? sizeof(void*) : nodeSize, nodeAlignment)),
           firstNodeOffset(RoundUp(returnBlocks ? sizeof(BlockHeader) : sizeof(void*), nodeAlignment)),
-          blockSize(blockSize), threadCache(threadCache), returnBlocks(returnBlocks) {}
+          blockSize(blockSize), reserveLimit(returnBlocks ? reserveBlocks : 0), threadCache(threadCache),
+          returnBlocks(returnBlocks) {}
     YNodePool(const YNodePool&) = delete;
     YNodePool& operator=(const YNodePool&) = delete;
     ~YNodePool();
@@ -130,8 +138,9 @@ public:
 
     // Distance between neighbouring nodes of a block.
     size_t NodeSize() const noexcept { return nodeSize; }
-    // Blocks the pool holds now; for tests of their return.
+    // Blocks the pool holds now, and blocks in its reserve; for tests of their return.
     size_t GetBlockCount() noexcept;
+    size_t GetReserveCount() noexcept;
 
     // Gives the calling thread's cached nodes of every pool back to their
     // pools and stops caching on this thread; runs when a thread ends.
@@ -189,7 +198,8 @@ private:
     void GiveBack(void* first, void* last, size_t count) noexcept;
     void GiveBackLocked(void* first, void* last, size_t count, std::byte*& dropped) noexcept;
     void GiveBackGathered(const Gathered* groups, size_t count) noexcept;
-    // Unmaps blocks chained by GiveToBlockLocked, outside the lock.
+    // Unmaps blocks chained by GiveToBlockLocked, outside the lock, or
+    // offers their pages and puts them in the reserve while it has room.
     void FreeDropped(std::byte* dropped) noexcept;
     void AddListed(std::byte*& list, std::byte* block) noexcept;
     void RemoveListed(std::byte*& list, std::byte* block) noexcept;
@@ -221,12 +231,17 @@ private:
     std::byte* withFree = nullptr;
     std::byte* emptyBlocks = nullptr;
     size_t emptyCount = 0;
+    // Blocks whose pages were offered to the system, linked through their
+    // headers (outside the list of blocks), and their count.
+    std::byte* reserve = nullptr;
+    size_t reserveCount = 0;
     // A plain mutex (the pool may not depend on the runtime's locks); it is
     // held only for the pointer moves and the counts, never while calling out.
     std::mutex lock;
     size_t nodeSize;
     size_t firstNodeOffset;
     size_t blockSize;
+    size_t reserveLimit;
     bool threadCache;
     bool returnBlocks;
 };

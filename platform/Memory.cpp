@@ -55,6 +55,11 @@ void PrefaultPages(void* address, size_t size) noexcept {
     if (size > 0) madvise(address, size, MADV_POPULATE_WRITE);
 }
 
+void OfferPages(void* address, size_t size) noexcept {
+    if (size == 0) return;
+    if (madvise(address, size, MADV_FREE) != 0) madvise(address, size, MADV_DONTNEED);
+}
+
 void ReleasePages(void* address) noexcept {
     if (!address) return;
     void* mapping = static_cast<char*>(address) - PageSize();

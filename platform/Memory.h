@@ -19,6 +19,11 @@ bool DecommitPages(void* address, size_t size) noexcept;
 // they are; where the system cannot do it, the pages fault in as they are
 // touched.
 void PrefaultPages(void* address, size_t size) noexcept;
+// Lets the system take committed pages back whenever it needs memory, without
+// unmapping them: until it does, they stay present and touching them again
+// costs no fault. Their contents become undefined (the old bytes or zeros).
+// Where the system cannot defer it, the pages are given back at once.
+void OfferPages(void* address, size_t size) noexcept;
 void ReleasePages(void* address) noexcept;
 
 // The text of the calling thread's last system error (errno).

@@ -391,6 +391,44 @@ TEST(YBufferTests, ASupplyHandsOutFreeAndFreshNodesAndGivesTheRestBack) {
     for (void* node : again) pool.Release(node);
 }
 
+TEST(YBufferTests, APoolWithAReserveKeepsFreedBlocksUpToItsLimitAndReusesThem) {
+    constexpr size_t kBlock = 65536, kNode = 48, kReserve = 3;
+    // Nodes taken one by one and through a supply (which prefaults a reserve block).
+    for (const bool supplied : {false, true}) {
+        YNodePool pool(kNode, 16, kBlock, false, true, kReserve);
+        const auto take = [&](std::vector<void*>& nodes, size_t count, uint8_t fill) {
+            YNodeSupply supply(pool);
+            for (size_t i = 0; i < count; ++i) {
+                nodes.push_back(supplied ? supply.Take() : pool.Allocate());
+                std::memset(nodes.back(), fill, kNode);
+            }
+        };
+        std::vector<void*> first;
+        take(first, 1, 0x77);
+        void* kept = first.front();
+        const size_t perBlock = kBlock / kNode;
+        take(first, 12 * perBlock, 0x5A);
+        for (size_t i = 1; i < first.size(); ++i) pool.Release(first[i]);
+        // The block of the node in use and the kept empty ones hold memory;
+        // of the others, kReserve wait in the reserve and the rest are unmapped.
+        EXPECT_LE(pool.GetBlockCount(), 1 + YNodePool::kTrimBlocks) << supplied;
+        EXPECT_EQ(pool.GetReserveCount(), kReserve) << supplied;
+
+        std::vector<void*> again;
+        take(again, 12 * perBlock, 0x3C);
+        EXPECT_EQ(pool.GetReserveCount(), 0u) << supplied;
+        EXPECT_EQ(std::set<void*>(again.begin(), again.end()).size(), again.size()) << supplied;
+        for (void* node : again) {
+            ASSERT_NE(node, kept) << supplied;
+            ASSERT_EQ(static_cast<uint8_t*>(node)[kNode - 1], 0x3C) << supplied;
+        }
+        EXPECT_EQ(static_cast<uint8_t*>(kept)[kNode - 1], 0x77) << supplied;
+        for (void* node : again) pool.Release(node);
+        pool.Release(kept);
+        EXPECT_LE(pool.GetReserveCount(), kReserve) << supplied;
+    }
+}
+
 TEST(YBufferTests, APoolThatKeepsItsBlocksTakesBatchesToo) {
     YNodePool pool(24, 8, 4096);
     std::vector<void*> first;

@@ -28,6 +28,10 @@ constexpr int32_t kMaxXMLDepth = 256;
 // once all their nodes are free.
 constexpr size_t kXMLItemNodeSize = 336;
 constexpr size_t kXMLAttributeNodeSize = 160;
+// Freed blocks that each pool keeps in its reserve, pages offered to the
+// system: a load of a document like the last one (up to a settings file of
+// about 20 MB of text) then reuses them instead of faulting in new pages.
+constexpr size_t kXMLNodePoolReserveBlocks = 256;
 
 // The process-wide pool of item nodes, with per-thread caches of free nodes.
 // Constant-initialised, so trees held by static objects can still be freed
@@ -35,14 +39,16 @@ constexpr size_t kXMLAttributeNodeSize = 160;
 // Threads: any thread; take and return hold the pool's own lock and nothing else.
 class YXMLItemPool : public YNodePool {
 public:
-    constexpr YXMLItemPool() noexcept : YNodePool(kXMLItemNodeSize, 16, kXMLNodePoolBlockSize, true, true) {}
+    constexpr YXMLItemPool() noexcept
+        : YNodePool(kXMLItemNodeSize, 16, kXMLNodePoolBlockSize, true, true, kXMLNodePoolReserveBlocks) {}
 };
 
 // The process-wide pool of attribute nodes, used like the item pool.
 class YXMLAttributePool : public YNodePool {
 public:
     constexpr YXMLAttributePool() noexcept
-        : YNodePool(kXMLAttributeNodeSize, 16, kXMLNodePoolBlockSize, true, true) {}
+        : YNodePool(kXMLAttributeNodeSize, 16, kXMLNodePoolBlockSize, true, true, kXMLNodePoolReserveBlocks) {
+    }
 };
 
 YXMLItemPool& GetXMLItemPool() noexcept;
