@@ -225,6 +225,10 @@ void YXMLItemList::Clear(bool keepItems) noexcept {
     YNodeReleaseBatch itemNodes(YXMLItemDetail::itemPool);
     YNodeReleaseBatch attributeNodes(YXMLItemDetail::attributePool);
     while (item) {
+        // Items of a tree that a reader built lie in runs of addresses too:
+        // the lines that releasing reads, a few items on.
+        const char* ahead = reinterpret_cast<const char*>(item) + 2 * kXMLItemNodeSize;
+        for (size_t line = 0; line < 256; line += 64) __builtin_prefetch(ahead + line, 1);
         YXMLItem* following = item->next;
         if (item->subItems.first) {
             item->subItems.last->next = following;
@@ -285,6 +289,11 @@ void YXMLItem::ReleaseForList(YNodeReleaseBatch& attributeNodes) noexcept {
     for (int slot = 0; slot < kObjectSlots; ++slot)
         if (objectModes[slot] == kObjectOwned) delete objects[slot];
     for (YXMLAttribute* node = attributes.first; node;) {
+        // A reader takes a tree's attribute nodes in runs of addresses: the
+        // nodes a few places on are likely the next ones, and cold.
+        const char* ahead = reinterpret_cast<const char*>(node) + 4 * kXMLAttributeNodeSize;
+        __builtin_prefetch(ahead, 1);
+        __builtin_prefetch(ahead + 64, 1);
         YXMLAttribute* following = node->next;
         if (node->value.HoldsMemory() || node->name.Text().GetMode() == YShortString::kShared)
             node->~YXMLAttribute();
