@@ -680,8 +680,6 @@ void TextParser::ParseSpecial() {
 }
 
 // An attribute's node with the name's key, appended to the attributes,
-// after the name is counted; the value comes with SetAttributeValue.
-// An attribute's node with the name's key, appended to the attributes,
 // after the name is counted; the value comes with SetAttributeValue. Both
 // are made part of the start tag's attribute loop.
 [[gnu::always_inline]] inline YXMLAttribute* TextParser::AddAttribute(std::u16string_view attributeName) {
