@@ -350,15 +350,44 @@ void VecStereoWidthPan(float* outL, float* outR, const float* inL, const float* 
 
 // ---------------------------------------------------------------- swap, average, geometric ramp
 
-void VecSwap(float* a, float* b, int count) {
-    if (count <= 0) return;
-    ForEach<kSwapUnroll, true>(count, [&]<int N>(int i) {
+// Swaps the elements at i in groups of N lanes.
+struct SwapBody {
+    float* a;
+    float* b;
+    template <int N> void operator()(int i) const {
         using V = Vec<N>;
         const V fromA = Load<V>(a + i);
         const V fromB = Load<V>(b + i);
         Store(a + i, fromB);
         Store(b + i, fromA);
-    });
+    }
+};
+
+#if YKERNEL_BUILD_Avx2
+constexpr int kSwapNarrowBelow = 256;
+
+// The 256-bit loop of arrays from kSwapNarrowBelow on, apart so that the short
+// ones need no vzeroupper.
+__attribute__((noinline)) void WideSwap(float* a, float* b, int count) {
+    ForEach<kSwapUnroll, true>(count, SwapBody{a, b});
+}
+#endif
+
+void VecSwap(float* a, float* b, int count) {
+    if (count <= 0) return;
+#if YKERNEL_BUILD_Avx2
+    // A swap only moves memory: on Zen the 256-bit loop gains nothing on
+    // short arrays and pays the vzeroupper; from 256 elements on both loops
+    // take the same time. The last elements run in a loop of known bound, so
+    // that the vectorizer does not widen it to 256 bits.
+    if (count >= kSwapNarrowBelow) return WideSwap(a, b, count);
+    SwapBody body{a, b};
+    int i = Steps<4, kSwapUnroll>(0, count, body);
+    i = Steps<4>(i, count, body);
+    for (int k = 0; k < 3 && i < count; ++k, ++i) body.operator()<1>(i);
+#else
+    ForEach<kSwapUnroll, true>(count, SwapBody{a, b});
+#endif
 }
 
 void VecMovingAverage(float* dst, const float* src, int count, int window, bool clamp) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -405,7 +406,10 @@ TEST(VecStereoTests, MovingAverageMatchesTheWindowSumAndAgreesAcrossBuilds) {
 // ---------------------------------------------------------------- swap and geometric ramp
 
 TEST(VecStereoTests, SwapExchangesTheArrays) {
-    for (int count : kCounts)
+    // Also both sides of the length from which the AVX2 build swaps in 256-bit vectors.
+    std::vector<int> counts(std::begin(kCounts), std::end(kCounts));
+    counts.insert(counts.end(), {255, 263});
+    for (int count : counts)
         ForEachBuild(VEC_STEREO_BUILDS(VecSwap), [&](auto f) {
             SCOPED_TRACE(testing::Message() << "count " << count);
             const std::vector<float> a = RandomArray(count, 31), b = RandomArray(count, 32);
