@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dsp/YAutoGainStandIn.h"
-#include "dsp/YDelayLineStandIn.h"
+#include "dsp/YLatencyDelay.h"
 #include "plugin/core/YProcessingConfiguration.h"
 
 class YAudioPlugin;

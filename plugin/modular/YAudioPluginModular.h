@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/YString.h"
-#include "dsp/YDelayLineStandIn.h"
+#include "dsp/YDelayLine.h"
 #include "plugin/core/YProcessorTriggers.h"
 #include "plugin/modular/YAudioPluginWithFX.h"
 #include "plugin/modular/YModuleCatalogue.h"
@@ -45,7 +45,7 @@ public:
         // bus count entries; channels and lines hold bus count x channelCount.
         std::vector<Bus> buses;
         std::vector<float*> channels;
-        std::vector<YDelayLineStandIn> lines;
+        std::vector<YDelayLine> lines;
         int32_t channelCount = 0;
         // Where this alignment's lines start in a voice table's lines.
         size_t voiceLines = 0;
@@ -87,7 +87,7 @@ public:
         // delay its aligned levels (null: not delayed).
         bool voice = false;
         std::vector<BusChannel>* ownBuses = nullptr;
-        std::vector<YDelayLineStandIn>* voiceLines = nullptr;
+        std::vector<YDelayLine>* voiceLines = nullptr;
     };
 
     // A bus buffer added into a plug-in output after all processors.
@@ -302,7 +302,7 @@ private:
     struct VoiceTable {
         std::atomic<bool> claimed{false};
         std::vector<BusChannel> buses;
-        std::vector<YDelayLineStandIn> lines;
+        std::vector<YDelayLine> lines;
     };
     VoiceTable voiceTables[kVoiceTableCount];
     // A free table with its lines emptied, or null. Any voice thread.

@@ -326,7 +326,7 @@ void YAudioPluginModular::BuildPlan(bool setupModules) {
             if (!state->alignment) continue;
             const LevelAlignment& a = *state->alignment;
             for (size_t i = 0; i < a.lines.size(); ++i) {
-                YDelayLineStandIn& line = table.lines[a.voiceLines + i];
+                YDelayLine& line = table.lines[a.voiceLines + i];
                 if (a.lines[i].GetLength() > 0) line.SetLength(a.lines[i].GetLength());
                 line.Clear();
             }

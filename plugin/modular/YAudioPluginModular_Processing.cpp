@@ -255,7 +255,7 @@ void YAudioPluginModular::RunAlignment(LevelAlignment& alignment, const BlockCon
     const int32_t n = context.sampleCount;
     // A block delays with the plan's lines; a voice with its own, so that
     // no voice's signal reaches another voice or the blocks.
-    YDelayLineStandIn* lines = alignment.lines.data();
+    YDelayLine* lines = alignment.lines.data();
     if (context.voice)
         lines =
             context.voiceLines && alignment.voiceLines + alignment.lines.size() <= context.voiceLines->size()
@@ -282,7 +282,7 @@ void YAudioPluginModular::RunAlignment(LevelAlignment& alignment, const BlockCon
             }
             // The rebuild sized the line; a line of another length is not run.
             if (!lines) continue;
-            YDelayLineStandIn& line = lines[index];
+            YDelayLine& line = lines[index];
             if (line.GetLength() == b.delay) line.Process(buffer, buffer, n);
         }
     }

@@ -193,7 +193,7 @@ YAudioPluginModular::VoiceTable* YAudioPluginModular::ClaimVoiceTable() noexcept
         bool free = false;
         if (!table.claimed.compare_exchange_strong(free, true, std::memory_order_acquire)) continue;
         // A new voice starts without the last one's delayed signal.
-        for (YDelayLineStandIn& line : table.lines) line.Clear();
+        for (YDelayLine& line : table.lines) line.Clear();
         return &table;
     }
     return nullptr;
