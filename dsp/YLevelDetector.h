@@ -1,0 +1,68 @@
+#pragma once
+#include <cstdint>
+#include <limits>
+
+#include "dsp/YPeakHoldBuffer.h"
+#include "dsp/YRMSWindow.h"
+
+class YLevelFollower;
+
+// The per-channel signal state of a level follower and the block operations
+// that run it: from squared samples, power-domain detection (one-pole or
+// windowed RMS, decaying hold, or plain peak), square root, an optional
+// sliding-window maximum (true hold), then the envelope step with the
+// follower's shapes and release-time function, with an optional floor or
+// limit. Input that is NaN, infinite or beyond +100 dB is held to that
+// level, and a state gone non-finite is reset, so the output stays finite.
+// Threads: Configure (it may size the window and hold ring) on the set-up
+// path; Reset, Process, ProcessLinked and FollowersSettled on the audio
+// thread, where they never allocate, wait or throw. One detector belongs to
+// one channel of one owner.
+class YLevelDetector {
+public:
+    // What LowestOutput reads after construction and reset: any output is lower.
+    static constexpr double kNoOutputYet = std::numeric_limits<double>::max();
+    // Largest squared input the detector takes (+100 dB).
+    static constexpr float kLargestPower = 1e10f;
+    // Blocks are worked in chunks of this many samples (stack scratch).
+    static constexpr int32_t kChunk = 1024;
+
+    YLevelDetector();
+    YLevelDetector(const YLevelDetector&) = delete;
+    YLevelDetector& operator=(const YLevelDetector&) = delete;
+
+    // Clears the signal state; Follower stays.
+    void Reset() noexcept;
+    // Set-up path, after every YLevelFollower::SetupCoefficients: takes the
+    // follower's attack coefficient and window sizes; returns its release-time mode.
+    int32_t Configure(const YLevelFollower& follower);
+
+    // Audio thread: block holds squared samples on entry and the follower
+    // output on return.
+    void Process(const YLevelFollower& follower, float* block, int32_t count) noexcept;
+    // Audio thread: fills each output block from the raw (unsquared) input
+    // blocks with the channels linked by `link` (0 independent, 1 one shared
+    // level that only detector 0 follows). An output may be its own input.
+    static void ProcessLinked(const YLevelFollower& follower, const float* const* inputs,
+                              float* const* outputs, int32_t count, int32_t channels,
+                              YLevelDetector* detectors, double link) noexcept;
+    // Audio thread: true when no detector's output is still falling above
+    // 1e-5; each call records the outputs it has seen.
+    static bool FollowersSettled(int32_t count, YLevelDetector* detectors) noexcept;
+
+    double Value = 0;
+    double Output = 0;
+    double LowestOutput = kNoOutputYet;
+    double BlockMaximum = 0;
+    double AttackCoefficient = 0;
+    double ReleaseCoefficient = 0;
+    double AutoReleaseTime = 0;
+    YRMSWindow RMSWindow;
+    YPeakHoldBuffer HoldBuffer;
+    uint8_t Counter = 0;
+    const YLevelFollower* Follower = nullptr;
+
+private:
+    void ProcessChunk(const YLevelFollower& follower, float* block, int32_t count,
+                      double& logOutput) noexcept;
+};

@@ -1,0 +1,92 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "dsp/YFollowerSettings.h"
+#include "dsp/YFollowerShapeCurve.h"
+
+class YLevelDetector;
+
+// The parameters of the release-time functions, filled per mode at set-up.
+struct YReleaseTimeBlock {
+    double Down = 0;
+    double Up = 0;
+    double Low = 0;
+    double High = 0;
+    double Threshold = 0;
+    double Rate = 0;
+};
+
+// One release-time step: from the current release coefficient and follower
+// output, the coefficient to use from now on.
+using YReleaseTimeFunction = double (*)(const YReleaseTimeBlock& block, YLevelDetector& detector,
+                                        double coefficient, double output);
+// One envelope step: from the output f toward the level x with coefficient c;
+// L is ln(x + 1e-15) and logOutput the detector's logarithm of the output,
+// which the log-domain shapes move and keep.
+using YShapeFunction = double (*)(YLevelDetector& detector, double f, double x, double c, double L,
+                                  double& logOutput);
+
+// Turns a YFollowerSettings record into what the per-sample envelope needs:
+// one-pole coefficients for attack, release, RMS averaging and peak hold, and
+// the three strategy functions chosen once per set-up (attack shape, release
+// shape, release-time function). It holds no signal: each channel has a
+// YLevelDetector that points back at its follower.
+// The custom shapes read the two shape curves; without a curve (as after
+// ResetShapes) a custom shape reads the line y = 1 and behaves like "Fast".
+// Threads: construction, SetShapeCurves and SetupCoefficients on the set-up
+// path, never while a block of the owner runs; the audio thread only reads it.
+class YLevelFollower {
+public:
+    // Longest RMS window and hold in samples, whatever the time and rate.
+    static constexpr double kLongestWindowSamples = 1 << 20;
+
+    YLevelFollower();
+    YLevelFollower(const YLevelFollower&) = delete;
+    YLevelFollower& operator=(const YLevelFollower&) = delete;
+    virtual ~YLevelFollower() = default;
+
+    // Both custom shapes back to the line y = 1.
+    void ResetShapes() noexcept;
+    // The user curves of the custom shapes; null reads the line y = 1.
+    void SetShapeCurves(std::unique_ptr<YFollowerShapeCurve> attack,
+                        std::unique_ptr<YFollowerShapeCurve> release);
+    YFollowerShapeCurve* GetAttackShapeCurve() const noexcept { return AttackShapeCurve.get(); }
+    YFollowerShapeCurve* GetReleaseShapeCurve() const noexcept { return ReleaseShapeCurve.get(); }
+
+    // Recomputes every field from the settings; times that are not finite
+    // count as 0, negative ones as 0. The owner then configures each
+    // channel's detector. An unknown release-time mode runs as "Manual", an
+    // unknown shape as "Fast".
+    void SetupCoefficients(const YFollowerSettings& settings);
+
+    // exp(-1 / (t x rate)), 0 (an instant change) when |t x rate| < 1e-10.
+    static double Coefficient(double seconds, double rate) noexcept;
+
+    double SampleRate = 0;
+    bool TrueRMS = true;
+    bool RMSOff = true;
+    double RMSSamples = 0;
+    double RMSInputWeight = 1;
+    double RMSFeedback = 0;
+    bool HoldActive = false;
+    bool LimitLevel = false;
+    double HoldDecay = 0;
+    int32_t HoldSamples = 0;
+    double AttackCoefficient = 0;
+    double LevelFloor = 0;
+    int32_t ReleaseTimeMode = 0;
+    double ManualReleaseCoefficient = 0;
+    YReleaseTimeBlock ReleaseTime;
+    YReleaseTimeFunction ReleaseTimeFunction = nullptr;
+    YShapeFunction AttackShapeFunction = nullptr;
+    YShapeFunction ReleaseShapeFunction = nullptr;
+    bool AttackShapeIsLog = false;
+    bool ReleaseShapeIsLog = false;
+    // Set by the owner, never read by the follower.
+    void* OwnerReference = nullptr;
+
+private:
+    std::unique_ptr<YFollowerShapeCurve> AttackShapeCurve;
+    std::unique_ptr<YFollowerShapeCurve> ReleaseShapeCurve;
+};
