@@ -2,20 +2,15 @@
 
 #include <algorithm>
 
-void YDSPUnitStandIn::Setup(int32_t newChannelCount, double newTimeConstant) {
-    channelCount = std::max(newChannelCount, int32_t(0));
-    timeConstant = newTimeConstant;
-}
-
 void YMeterDisplayStandIn::Update() {
-    if (source) value = source->GetCurrentValue();
+    if (source) value = source->GetCurrent();
 }
 
 void YGraphEditorStandIn::AddGraph(YGraphStandIn* graph, bool) {
     if (graph && std::find(graphs.begin(), graphs.end(), graph) == graphs.end()) graphs.push_back(graph);
 }
 
-void YMetersStandIn::AddUnit(YDSPUnitStandIn* unit) {
+void YMetersStandIn::AddUnit(YDSPUnit* unit) {
     if (unit) units.emplace_back(unit);
 }
 

@@ -5,43 +5,15 @@
 #include <vector>
 
 #include "core/YString.h"
+#include "dsp/YDSPUnit.h"
 #include "runtime/YEvent.h"
 
-// The little of the DSP building blocks and of the editor's meters, graphs
+// The little of the editor's meters, graphs
 // and displays that the meter sources need, as stand-ins: each keeps the
 // fields and operations the meter sources use, nothing more.
 
 class YMetersStandIn;
 class YMeterDisplayStandIn;
-
-// Stand-in: the DSP building blocks' YDSPUnit, which replaces it.
-// Base of the meter detectors: set up for a channel count and a time constant
-// (in the detector's own scale), fed one channel block at a time, read on the
-// GUI tick. Derived detectors keep their own per-channel records.
-// Threads: Setup on the UI thread while the unit is not fed (before its
-// source registers it, or in the plug-in's set-up under the processing lock);
-// Process and Reset on the audio thread, never allocating, waiting or
-// throwing; the read-outs on the UI thread while the unit is fed.
-class YDSPUnitStandIn : public YEventReceiver {
-public:
-    YDSPUnitStandIn() = default;
-    ~YDSPUnitStandIn() override = default;
-
-    virtual void Setup(int32_t newChannelCount, double newTimeConstant);
-    virtual void Reset() noexcept {}
-    virtual void Process(int32_t channel, const float* samples, int32_t count) noexcept = 0;
-    // The level the unit shows now, the largest over its channels.
-    virtual double GetCurrentValue() const noexcept { return 0; }
-    // Display position of a level.
-    virtual double LevelToPosition(double level) const noexcept { return level; }
-
-    int32_t GetChannelCount() const noexcept { return channelCount; }
-    double GetTimeConstant() const noexcept { return timeConstant; }
-
-private:
-    int32_t channelCount = 0;
-    double timeConstant = 0;
-};
 
 // The argument record of a display's released event.
 struct YMeterDisplayEventRecord {
@@ -74,7 +46,7 @@ public:
     bool IsEnabled() const noexcept { return enabled.load(std::memory_order_relaxed); }
     YMetersStandIn* GetMeters() const noexcept { return meters.load(std::memory_order_acquire); }
 
-    YDSPUnitStandIn* source = nullptr;
+    YDSPUnit* source = nullptr;
     int32_t rangeSetting[2] = {0, 0};
     int32_t mode = 0;
     int32_t style = 0;
@@ -159,7 +131,7 @@ public:
     ~YMetersStandIn() { ReleaseAll(); }
 
     // Each takes ownership.
-    void AddUnit(YDSPUnitStandIn* unit);
+    void AddUnit(YDSPUnit* unit);
     void AddGraph(YMeterDisplayStandIn* display);
     void AddDisplay(YMeterDisplayStandIn* display);
 
@@ -189,7 +161,7 @@ private:
     std::atomic<bool> active{true};
     std::atomic<bool> enabled{true};
     std::atomic<bool> processHidden{false};
-    std::vector<std::unique_ptr<YDSPUnitStandIn>> units;
+    std::vector<std::unique_ptr<YDSPUnit>> units;
     std::vector<std::unique_ptr<YMeterDisplayStandIn>> graphs;
     std::vector<std::unique_ptr<YMeterDisplayStandIn>> displays;
 };

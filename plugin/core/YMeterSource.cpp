@@ -38,7 +38,7 @@ float LargestMagnitude(const float* samples, int32_t count) noexcept {
 // ---- YLinearDetector ----
 
 void YLinearDetector::Setup(int32_t channelCount, double timeConstant) {
-    YDSPUnitStandIn::Setup(channelCount, timeConstant);
+    YDSPUnit::Setup(channelCount, timeConstant);
     channels = std::make_unique<Channel[]>(size_t(GetChannelCount()));
     double decay = YMeterSourceDetail::SmoothingCoefficient(timeConstant);
     int64_t holdLength = YMeterSourceDetail::WindowLength(timeConstant);
@@ -63,7 +63,7 @@ const YLinearDetector::Channel* YLinearDetector::Find(int32_t channel) const noe
     return &channels[channel];
 }
 
-void YLinearDetector::Process(int32_t channel, const float* samples, int32_t count) noexcept {
+void YLinearDetector::FeedChannel(int32_t channel, const float* samples, int32_t count) noexcept {
     if (count < 1 || !samples || !Find(channel)) return;
     Channel& record = channels[channel];
     float x = YMeterSourceDetail::LargestMagnitude(samples, count);
@@ -93,13 +93,13 @@ double YLinearDetector::TakeMaximum(int32_t channel) noexcept {
     return channels[channel].maximum.exchange(0, std::memory_order_relaxed);
 }
 
-double YLinearDetector::GetCurrentValue() const noexcept {
+double YLinearDetector::GetCurrent() const noexcept {
     double level = 0;
     for (int32_t c = 0; c < GetChannelCount(); c++) level = std::max(level, GetLevel(c));
     return level;
 }
 
-double YDecibelDetector::LevelToPosition(double level) const noexcept {
+double YDecibelDetector::ToGraphPosition(double level) const noexcept {
     return 1 + std::log(std::max(level, 1e-20)) * 0.10857362047581297;
 }
 
@@ -124,7 +124,7 @@ void YLevelHistory::Setup(int32_t channelCount, double timeConstant) {
 }
 
 void YLevelHistory::SetTimeConstant(int32_t channelCount, double timeConstant) {
-    YDSPUnitStandIn::Setup(channelCount, timeConstant);
+    YDSPUnit::Setup(channelCount, timeConstant);
     coefficient = YMeterSourceDetail::SmoothingCoefficient(timeConstant);
     inputCoefficient = 1 - coefficient;
     window = int32_t(YMeterSourceDetail::WindowLength(timeConstant));
@@ -168,7 +168,7 @@ void YLevelHistory::CloseWindow() noexcept {
     windowMaximum = -std::numeric_limits<float>::infinity();
 }
 
-void YLevelHistory::Process(int32_t channel, const float* samples, int32_t count) noexcept {
+void YLevelHistory::FeedChannel(int32_t channel, const float* samples, int32_t count) noexcept {
     if (count < 1 || !samples || channel < 0 || channel >= meanSquareCount) return;
     if (channel == 0 && window > 0 && windowFill >= window) {
         CloseWindow();
@@ -231,7 +231,7 @@ double YLevelHistory::GetPeak() const noexcept {
     return std::sqrt(double(peakAccumulator.load(std::memory_order_relaxed)));
 }
 
-double YLevelHistory::GetCurrentValue() const noexcept {
+double YLevelHistory::GetCurrent() const noexcept {
     double meanSquare = 0;
     for (int32_t c = 0; c < meanSquareCount; c++)
         meanSquare = std::max(meanSquare, double(meanSquares[c].load(std::memory_order_relaxed)));
@@ -248,7 +248,7 @@ void YLevelHistory::Write(Ring& ring, float value) noexcept {
 }
 
 void YLevelHistory::Push() noexcept {
-    float level = float(LevelToPosition(GetCurrentValue()));
+    float level = float(ToGraphPosition(GetCurrent()));
     storedLevel.store(level, std::memory_order_relaxed);
     Write(levels, level);
     if (peaks.size.load(std::memory_order_relaxed) == 0) {
@@ -258,7 +258,7 @@ void YLevelHistory::Push() noexcept {
             peaks.position.store(0, std::memory_order_relaxed);
         peaks.size.store(size, std::memory_order_relaxed);
     }
-    Write(peaks, float(LevelToPosition(GetPeak())));
+    Write(peaks, float(ToGraphPosition(GetPeak())));
 }
 
 int32_t YLevelHistory::GetHistorySize(int32_t which) const noexcept {
@@ -356,7 +356,7 @@ YMeterSource::~YMeterSource() {
 
 void YMeterSource::CreateDisplays(const YString&, const YString&) {}
 
-void YMeterSource::Install(std::unique_ptr<YDSPUnitStandIn> newDetector,
+void YMeterSource::Install(std::unique_ptr<YDSPUnit> newDetector,
                            std::unique_ptr<YMeterDisplayStandIn> newLevelDisplay,
                            std::unique_ptr<YMeterValueStandIn> newMeterValue) {
     ForgetDisplays();
@@ -375,7 +375,7 @@ template <typename Apply> void YMeterSource::ForEachDisplay(Apply&& apply) {
 }
 
 void YMeterSource::Register(YMetersStandIn& meters) {
-    YDSPUnitStandIn* unit = detector.load(std::memory_order_relaxed);
+    YDSPUnit* unit = detector.load(std::memory_order_relaxed);
     if (!ownsObjects || !unit) return;
     meters.AddUnit(unit);
     if (YMeterDisplayStandIn* display = levelDisplay.load(std::memory_order_relaxed))
@@ -391,7 +391,7 @@ void YMeterSource::ForgetDisplays() {
     // consistent), so a call that saw active is waited for here.
     active.store(false);
     while (feeding.load() != 0) std::this_thread::yield();
-    YDSPUnitStandIn* unit = detector.exchange(nullptr, std::memory_order_relaxed);
+    YDSPUnit* unit = detector.exchange(nullptr, std::memory_order_relaxed);
     YMeterDisplayStandIn* display = levelDisplay.exchange(nullptr, std::memory_order_relaxed);
     YMeterValueStandIn* value = meterValue.exchange(nullptr, std::memory_order_relaxed);
     if (display) display->released.Disconnect(this);
@@ -436,9 +436,9 @@ void YMeterSource::SetDisplayStyle(int32_t style) {
     ForEachDisplay([style](YMeterDisplayStandIn& display) { display.style = style; });
 }
 
-YDSPUnitStandIn* YMeterSource::DetectorToFeed() const noexcept {
+YDSPUnit* YMeterSource::DetectorToFeed() const noexcept {
     if (!active.load()) return nullptr;
-    YDSPUnitStandIn* unit = detector.load(std::memory_order_acquire);
+    YDSPUnit* unit = detector.load(std::memory_order_acquire);
     if (!unit) return nullptr;
     if (YMetersStandIn::ShouldProcessGraph(levelDisplay.load(std::memory_order_acquire)) ||
         YMetersStandIn::ShouldProcessGraph(meterValue.load(std::memory_order_acquire)))
@@ -448,22 +448,22 @@ YDSPUnitStandIn* YMeterSource::DetectorToFeed() const noexcept {
 
 void YMeterSource::ProcessBlock(int32_t channel, const float* samples, int32_t count) noexcept {
     FeedScope scope(feeding);
-    if (YDSPUnitStandIn* unit = DetectorToFeed()) unit->Process(channel, samples, count);
+    if (YDSPUnit* unit = DetectorToFeed()) unit->FeedChannel(channel, samples, count);
 }
 
 void YMeterSource::ProcessConstant(int32_t channel, float x, int32_t count) noexcept {
     FeedScope scope(feeding);
-    YDSPUnitStandIn* unit = DetectorToFeed();
+    YDSPUnit* unit = DetectorToFeed();
     if (!unit || count < 1) return;
     float chunk[kConstantChunk];
     std::fill(chunk, chunk + std::min(count, kConstantChunk), x);
     for (int32_t done = 0; done < count; done += kConstantChunk)
-        unit->Process(channel, chunk, std::min(count - done, kConstantChunk));
+        unit->FeedChannel(channel, chunk, std::min(count - done, kConstantChunk));
 }
 
 // ---- Variants ----
 
-void YMeterSource::InstallLevelDisplays(std::unique_ptr<YDSPUnitStandIn> unit, const YString& name,
+void YMeterSource::InstallLevelDisplays(std::unique_ptr<YDSPUnit> unit, const YString& name,
                                         const YString& caption) {
     auto display = std::make_unique<YLevelDisplayStandIn>(name);
     auto value = std::make_unique<YMeterValueStandIn>(caption);

@@ -15,15 +15,15 @@
 // Threads: Setup on the UI thread while the detector is not fed; Process and
 // Reset on the audio thread; the read-outs on the UI thread at any time (the
 // values are atomics, so a read never waits and never sees a torn value).
-class YLinearDetector : public YDSPUnitStandIn {
+class YLinearDetector : public YDSPUnit {
 public:
     void Setup(int32_t channelCount, double timeConstant) override;
     void Reset() noexcept override;
     // Audio thread: one block of one channel; channels outside the set-up
     // range and counts below 1 are ignored.
-    void Process(int32_t channel, const float* samples, int32_t count) noexcept override;
+    void FeedChannel(int32_t channel, const float* samples, int32_t count) noexcept override;
     // The decaying peak, the largest over the channels.
-    double GetCurrentValue() const noexcept override;
+    double GetCurrent() const noexcept override;
 
     // UI thread read-outs of one channel (0 outside the range).
     double GetLevel(int32_t channel) const noexcept;
@@ -49,7 +49,7 @@ private:
 // 0 dB at 1, with a floor of 1e-20 (position -4).
 class YDecibelDetector : public YLinearDetector {
 public:
-    double LevelToPosition(double level) const noexcept override;
+    double ToGraphPosition(double level) const noexcept override;
 };
 
 // Level-history detector: per channel a smoothed mean square with the
@@ -64,11 +64,11 @@ public:
 // history and filled with the initial value, in memory kept from construction.
 // Threads: construction, SetTimeConstant, Fill and SetHistoryPosition on the
 // UI thread while the detector is not fed; Process, Reset, BlockRange, Range
-// and Push on the audio thread; GetPeak, GetCurrentValue and CopyHistory on
+// and Push on the audio thread; GetPeak, GetCurrent and CopyHistory on
 // the UI thread at any time. The rings, positions and levels are relaxed
 // atomics: a copy made while the audio thread pushes may show a partly
 // written ring for one frame, but never a torn value.
-class YLevelHistory : public YDSPUnitStandIn {
+class YLevelHistory : public YDSPUnit {
 public:
     static constexpr double kDefaultTimeConstant = 2560;
 
@@ -83,7 +83,7 @@ public:
     // Fills both histories with the initial value.
     void Fill() noexcept;
 
-    void Process(int32_t channel, const float* samples, int32_t count) noexcept override;
+    void FeedChannel(int32_t channel, const float* samples, int32_t count) noexcept override;
     // The smallest and largest sample over every channel block (both 0 without
     // channels or samples), handed to Range.
     void BlockRange(const float* const* channelBlocks, int32_t channelCount, int32_t sampleCount) noexcept;
@@ -98,7 +98,7 @@ public:
     void Push() noexcept;
 
     // The largest smoothed level over the channels.
-    double GetCurrentValue() const noexcept override;
+    double GetCurrent() const noexcept override;
     // The level written by the last push.
     double GetStoredLevel() const noexcept { return storedLevel.load(std::memory_order_relaxed); }
 
@@ -224,7 +224,7 @@ public:
     virtual void ProcessConstant(int32_t channel, float x, int32_t count) noexcept;
 
     bool IsActive() const noexcept { return active.load(std::memory_order_relaxed); }
-    YDSPUnitStandIn* GetDetector() const noexcept { return detector.load(std::memory_order_relaxed); }
+    YDSPUnit* GetDetector() const noexcept { return detector.load(std::memory_order_relaxed); }
     YMeterDisplayStandIn* GetLevelDisplay() const noexcept {
         return levelDisplay.load(std::memory_order_relaxed);
     }
@@ -235,13 +235,11 @@ protected:
 
     // Installs a new detector and displays, owned by the source until it
     // registers them; either display may be null. Forgets the old ones first.
-    void Install(std::unique_ptr<YDSPUnitStandIn> newDetector,
-                 std::unique_ptr<YMeterDisplayStandIn> newLevelDisplay,
+    void Install(std::unique_ptr<YDSPUnit> newDetector, std::unique_ptr<YMeterDisplayStandIn> newLevelDisplay,
                  std::unique_ptr<YMeterValueStandIn> newMeterValue);
     // Installs the detector with a level display for the name and a meter
     // value for the caption, both showing it.
-    void InstallLevelDisplays(std::unique_ptr<YDSPUnitStandIn> unit, const YString& name,
-                              const YString& caption);
+    void InstallLevelDisplays(std::unique_ptr<YDSPUnit> unit, const YString& name, const YString& caption);
 
 private:
     // Counts the audio-thread calls inside for ForgetDisplays.
@@ -249,11 +247,11 @@ private:
     template <typename Apply> void ForEachDisplay(Apply&& apply);
     // Audio thread: the detector when the source is active and a display of
     // it is to be processed now, else null.
-    YDSPUnitStandIn* DetectorToFeed() const noexcept;
+    YDSPUnit* DetectorToFeed() const noexcept;
     void OnDisplayReleased(YMeterDisplayEventRecord* record);
 
     std::atomic<bool> active{false};
-    std::atomic<YDSPUnitStandIn*> detector{nullptr};
+    std::atomic<YDSPUnit*> detector{nullptr};
     std::atomic<YMeterDisplayStandIn*> levelDisplay{nullptr};
     std::atomic<YMeterValueStandIn*> meterValue{nullptr};
     bool ownsObjects = false;

@@ -17,14 +17,14 @@
 namespace YMeterSourceTestsDetail {
 
 // A detector that records the chunks it is fed.
-struct RecordingUnit : YDSPUnitStandIn {
+struct RecordingUnit : YDSPUnit {
     static constexpr int kMostCalls = 16;
     std::array<int32_t, kMostCalls> counts{};
     std::array<float, kMostCalls> firstSamples{};
     std::array<int32_t, kMostCalls> channels{};
     int calls = 0;
 
-    void Process(int32_t channel, const float* samples, int32_t count) noexcept override {
+    void FeedChannel(int32_t channel, const float* samples, int32_t count) noexcept override {
         if (calls < kMostCalls) {
             counts[calls] = count;
             firstSamples[calls] = samples[0];
@@ -52,7 +52,7 @@ std::vector<float> Constant(int count, float value) {
 void FeedBlocks(YLevelHistory& history, const std::vector<std::vector<float>>& channels, int blocks) {
     for (int b = 0; b < blocks; b++)
         for (size_t c = 0; c < channels.size(); c++)
-            history.Process(int32_t(c), channels[c].data(), int32_t(channels[c].size()));
+            history.FeedChannel(int32_t(c), channels[c].data(), int32_t(channels[c].size()));
 }
 
 std::vector<float> Copy(const YLevelHistory& history, int32_t which, int32_t* position = nullptr) {
@@ -69,8 +69,8 @@ TEST(YMeterSourceTests, DetectorsMapLevelsToDisplayPositions) {
     };
     for (const Case& c :
          {Case{1e-4, 0}, Case{1, 1}, Case{0, -4}, Case{1e-30, -4}, Case{0.1, 0.75}, Case{10, 1.25}}) {
-        EXPECT_NEAR(decibel.LevelToPosition(c.level), c.decibelPosition, 1e-12) << c.level;
-        EXPECT_EQ(linear.LevelToPosition(c.level), c.level) << c.level;
+        EXPECT_NEAR(decibel.ToGraphPosition(c.level), c.decibelPosition, 1e-12) << c.level;
+        EXPECT_EQ(linear.ToGraphPosition(c.level), c.level) << c.level;
     }
 }
 
@@ -90,7 +90,7 @@ TEST(YMeterSourceTests, PeakDetectorHoldsDecaysAndReportsTheMaximumOnce) {
                           Step{0.1f, 99, 0.3}, Step{0.05f, 1, 0.05}}) {
         std::vector<float> block = Constant(s.count, 0);
         block[size_t(s.count / 2)] = -s.peak; // the magnitude counts
-        detector.Process(0, block.data(), s.count);
+        detector.FeedChannel(0, block.data(), s.count);
         squared = std::max(double(s.peak) * s.peak, std::pow(decay, s.count) * squared);
         EXPECT_FLOAT_EQ(float(detector.GetHeldPeak(0)), float(s.held)) << s.peak << " " << s.count;
         EXPECT_NEAR(detector.GetLevel(0), std::sqrt(squared), 1e-6) << s.peak << " " << s.count;
@@ -100,17 +100,17 @@ TEST(YMeterSourceTests, PeakDetectorHoldsDecaysAndReportsTheMaximumOnce) {
     // The other channel is untouched; channels outside the range and empty blocks are ignored.
     EXPECT_EQ(detector.GetLevel(1), 0);
     float loud[4] = {1, 1, 1, 1};
-    detector.Process(2, loud, 4);
-    detector.Process(-1, loud, 4);
-    detector.Process(1, loud, 0);
-    detector.Process(1, nullptr, 4);
+    detector.FeedChannel(2, loud, 4);
+    detector.FeedChannel(-1, loud, 4);
+    detector.FeedChannel(1, loud, 0);
+    detector.FeedChannel(1, nullptr, 4);
     EXPECT_EQ(detector.GetHeldPeak(1), 0);
     EXPECT_EQ(detector.GetLevel(5), 0);
     EXPECT_EQ(detector.TakeMaximum(5), 0);
-    detector.Process(1, loud, 4);
-    EXPECT_EQ(detector.GetCurrentValue(), 1);
+    detector.FeedChannel(1, loud, 4);
+    EXPECT_EQ(detector.GetCurrent(), 1);
     detector.Reset();
-    EXPECT_EQ(detector.GetCurrentValue(), 0);
+    EXPECT_EQ(detector.GetCurrent(), 0);
     EXPECT_EQ(detector.GetHeldPeak(1), 0);
 }
 
@@ -163,7 +163,7 @@ TEST(YMeterSourceTests, PushWritesLevelAndPeakAndWraps) {
     history.SetTimeConstant(1, 0); // no smoothing: the level is the last sample's magnitude
     EXPECT_EQ(Copy(history, 0), (std::vector<float>{0.25f, 0.25f, 0.25f}));
     const float values[4] = {0.5f, -0.75f, 1.0f, 0.125f};
-    for (float v : values) history.Process(0, &v, 1); // each block is a window
+    for (float v : values) history.FeedChannel(0, &v, 1); // each block is a window
     int32_t levelPosition = -1, peakPosition = -1;
     EXPECT_EQ(Copy(history, 0, &levelPosition), (std::vector<float>{0.125f, 0.75f, 1.0f}));
     EXPECT_EQ(levelPosition, 1);
@@ -177,7 +177,7 @@ TEST(YMeterSourceTests, PushWritesLevelAndPeakAndWraps) {
     history.Reset();
     EXPECT_EQ(history.GetStoredLevel(), 0.25f);
     EXPECT_EQ(history.GetPeak(), 0);
-    EXPECT_FLOAT_EQ(float(history.GetCurrentValue()), 0.25f);
+    EXPECT_FLOAT_EQ(float(history.GetCurrent()), 0.25f);
 }
 
 TEST(YMeterSourceTests, HistoryPositionRotatesThePeakHistory) {
@@ -230,11 +230,11 @@ TEST(YMeterSourceTests, ProcessPushesOnceAWindowOverEveryChannel) {
     EXPECT_FLOAT_EQ(peaks[1], 0.8f);
     // Blocks longer than the window push once each, and channel 1 alone keeps no time.
     std::vector<float> longBlock = Constant(9, 0.1f);
-    history.Process(0, longBlock.data(), 9);
-    history.Process(1, longBlock.data(), 9);
-    history.Process(1, longBlock.data(), 9);
+    history.FeedChannel(0, longBlock.data(), 9);
+    history.FeedChannel(1, longBlock.data(), 9);
+    history.FeedChannel(1, longBlock.data(), 9);
     EXPECT_EQ(history.GetHistoryPosition(0), 3);
-    history.Process(0, longBlock.data(), 9);
+    history.FeedChannel(0, longBlock.data(), 9);
     EXPECT_EQ(history.GetHistoryPosition(0), 4);
 }
 
@@ -242,7 +242,8 @@ TEST(YMeterSourceTests, NaNSamplesDoNotStayInTheHistory) {
     YLevelHistory history(4);
     history.SetTimeConstant(1, 0); // every block is a window
     const float withNaN[2] = {std::nanf(""), 0.5f}, onlyNaN[1] = {std::nanf("")}, plain[1] = {0.25f};
-    for (const float* block : {withNaN, onlyNaN, plain}) history.Process(0, block, block == withNaN ? 2 : 1);
+    for (const float* block : {withNaN, onlyNaN, plain})
+        history.FeedChannel(0, block, block == withNaN ? 2 : 1);
     EXPECT_EQ(Copy(history, 0), (std::vector<float>{0, 0, 0.25f, 0}));
     EXPECT_EQ(Copy(history, 1), (std::vector<float>{0.5f, 0, 0.25f, 0}));
 }
@@ -365,7 +366,7 @@ TEST(YMeterSourceTests, RegisterHandsTheObjectsToTheMetersAndSettingsReachTheDis
     EXPECT_FALSE(level.IsActive());
     ASSERT_NE(dynamic_cast<YDecibelDetector*>(level.GetDetector()), nullptr);
     ASSERT_NE(dynamic_cast<YLevelHistory*>(history.GetDetector()), nullptr);
-    EXPECT_EQ(linear.GetDetector()->LevelToPosition(0.5), 0.5);
+    EXPECT_EQ(linear.GetDetector()->ToGraphPosition(0.5), 0.5);
     EXPECT_EQ(level.GetLevelDisplay()->source, level.GetDetector());
     EXPECT_EQ(level.GetMeterValue()->source, level.GetDetector());
     EXPECT_EQ(level.GetLevelDisplay()->name, YString("Input"));
