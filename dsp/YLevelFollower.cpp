@@ -112,31 +112,27 @@ double LevelD(YLevelDetector&, double f, double x, double c, double L, double& L
     return LogStep(std::min((1 - c) * a * a, 1.0), L, Lf);
 }
 
-double CurveAt(YFollowerShapeCurve* curve, double d) noexcept {
-    return curve ? curve->ValueAt(d) : 1.0;
-}
-
-double CurveStep(YFollowerShapeCurve* curve, double d, double c) noexcept {
-    const double y = CurveAt(curve, d);
+double CurveStep(YFollowerShapeCurve& curve, double d, double c) noexcept {
+    const double y = curve.ValueAt(d);
     return std::min((y * y + 1e-10) * (1 - c), 1.0);
 }
 
 double CustomAttack(YLevelDetector& det, double f, double x, double c, double, double&) {
     const double d = x - f;
-    return f + CurveStep(det.Follower->GetAttackShapeCurve(), d, c) * d;
+    return f + CurveStep(det.Follower->GetAttackShapeEvaluator(), d, c) * d;
 }
 
 double CustomAttackLog(YLevelDetector& det, double f, double x, double c, double L, double& Lf) {
-    return LogStep(CurveStep(det.Follower->GetAttackShapeCurve(), x - f, c), L, Lf);
+    return LogStep(CurveStep(det.Follower->GetAttackShapeEvaluator(), x - f, c), L, Lf);
 }
 
 double CustomRelease(YLevelDetector& det, double f, double x, double c, double, double&) {
     const double d = f - x;
-    return f - CurveStep(det.Follower->GetReleaseShapeCurve(), d, c) * d;
+    return f - CurveStep(det.Follower->GetReleaseShapeEvaluator(), d, c) * d;
 }
 
 double CustomReleaseLog(YLevelDetector& det, double f, double x, double c, double L, double& Lf) {
-    return LogStep(CurveStep(det.Follower->GetReleaseShapeCurve(), f - x, c), L, Lf);
+    return LogStep(CurveStep(det.Follower->GetReleaseShapeEvaluator(), f - x, c), L, Lf);
 }
 
 struct Shape {
@@ -153,19 +149,25 @@ constexpr Shape kReleaseShapes[] = {{PowerShape, false},    {LinearShape, false}
 
 } // namespace YLevelFollowerDetail
 
-YLevelFollower::YLevelFollower() {
+YLevelFollower::YLevelFollower()
+    : AttackShapeEvaluator(std::make_unique<YFollowerShapeCurve>()),
+      ReleaseShapeEvaluator(std::make_unique<YFollowerShapeCurve>()) {
     ResetShapes();
 }
 
-void YLevelFollower::ResetShapes() noexcept {
-    AttackShapeCurve.reset();
-    ReleaseShapeCurve.reset();
+void YLevelFollower::ResetShapes() {
+    for (YEnvelope* curve : {&AttackShapeCurve, &ReleaseShapeCurve}) {
+        curve->RemoveAllPoints();
+        curve->BumpChangeCounter();
+        curve->SetYRange(0, 4);
+        curve->SetLine(1, 1);
+    }
 }
 
-void YLevelFollower::SetShapeCurves(std::unique_ptr<YFollowerShapeCurve> attack,
-                                    std::unique_ptr<YFollowerShapeCurve> release) {
-    AttackShapeCurve = std::move(attack);
-    ReleaseShapeCurve = std::move(release);
+void YLevelFollower::SetShapeEvaluators(std::unique_ptr<YFollowerShapeCurve> attack,
+                                        std::unique_ptr<YFollowerShapeCurve> release) {
+    if (attack) AttackShapeEvaluator = std::move(attack);
+    if (release) ReleaseShapeEvaluator = std::move(release);
 }
 
 double YLevelFollower::Coefficient(double seconds, double rate) noexcept {
@@ -215,9 +217,9 @@ void YLevelFollower::SetupCoefficients(const YFollowerSettings& s) {
     const Shape& releaseShape =
         kReleaseShapes[releaseKnown ? s.ReleaseMode : int32_t(YFollowerSettings::kFast)];
     if (attackShape.function == CustomAttack || attackShape.function == CustomAttackLog)
-        if (AttackShapeCurve) AttackShapeCurve->Prepare();
+        AttackShapeEvaluator->Prepare(AttackShapeCurve);
     if (releaseShape.function == CustomRelease || releaseShape.function == CustomReleaseLog)
-        if (ReleaseShapeCurve) ReleaseShapeCurve->Prepare();
+        ReleaseShapeEvaluator->Prepare(ReleaseShapeCurve);
     AttackShapeFunction = attackShape.function;
     AttackShapeIsLog = attackShape.isLog;
     ReleaseShapeFunction = releaseShape.function;

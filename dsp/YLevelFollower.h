@@ -4,6 +4,7 @@
 
 #include "dsp/YFollowerSettings.h"
 #include "dsp/YFollowerShapeCurve.h"
+#include "dsp/envelope/YEnvelope.h"
 
 class YLevelDetector;
 
@@ -31,11 +32,12 @@ using YShapeFunction = double (*)(YLevelDetector& detector, double f, double x, 
 // one-pole coefficients for attack, release, RMS averaging and peak hold, and
 // the three strategy functions chosen once per set-up (attack shape, release
 // shape, release-time function). It holds no signal: each channel has a
-// YLevelDetector that points back at its follower.
-// The custom shapes read the two shape curves; without a curve (as after
-// ResetShapes) a custom shape reads the line y = 1 and behaves like "Fast".
-// Threads: construction, SetShapeCurves and SetupCoefficients on the set-up
-// path, never while a block of the owner runs; the audio thread only reads it.
+// YLevelDetector that points back at its follower. It owns the user curves
+// of the custom shapes, which its owner edits and stores; set-up only reads
+// them, through the shape evaluators.
+// Threads: construction, ResetShapes, SetShapeEvaluators and
+// SetupCoefficients on the set-up path, never while a block of the owner
+// runs; the audio thread only reads it (the evaluators keep a cached segment).
 class YLevelFollower {
 public:
     // Longest RMS window and hold in samples, whatever the time and rate.
@@ -46,13 +48,16 @@ public:
     YLevelFollower& operator=(const YLevelFollower&) = delete;
     virtual ~YLevelFollower() = default;
 
-    // Both custom shapes back to the line y = 1.
-    void ResetShapes() noexcept;
-    // The user curves of the custom shapes; null reads the line y = 1.
-    void SetShapeCurves(std::unique_ptr<YFollowerShapeCurve> attack,
-                        std::unique_ptr<YFollowerShapeCurve> release);
-    YFollowerShapeCurve* GetAttackShapeCurve() const noexcept { return AttackShapeCurve.get(); }
-    YFollowerShapeCurve* GetReleaseShapeCurve() const noexcept { return ReleaseShapeCurve.get(); }
+    // Both curves back to the line y = 1 over their x range, y range 0..4:
+    // the custom shapes then behave like "Fast".
+    void ResetShapes();
+    YEnvelope& GetAttackShapeCurve() noexcept { return AttackShapeCurve; }
+    YEnvelope& GetReleaseShapeCurve() noexcept { return ReleaseShapeCurve; }
+    // Replaces how the curves are read (null keeps the current evaluator).
+    void SetShapeEvaluators(std::unique_ptr<YFollowerShapeCurve> attack,
+                            std::unique_ptr<YFollowerShapeCurve> release);
+    YFollowerShapeCurve& GetAttackShapeEvaluator() const noexcept { return *AttackShapeEvaluator; }
+    YFollowerShapeCurve& GetReleaseShapeEvaluator() const noexcept { return *ReleaseShapeEvaluator; }
 
     // Recomputes every field from the settings; times that are not finite
     // count as 0, negative ones as 0. The owner then configures each
@@ -87,6 +92,8 @@ public:
     void* OwnerReference = nullptr;
 
 private:
-    std::unique_ptr<YFollowerShapeCurve> AttackShapeCurve;
-    std::unique_ptr<YFollowerShapeCurve> ReleaseShapeCurve;
+    YEnvelope AttackShapeCurve;
+    YEnvelope ReleaseShapeCurve;
+    std::unique_ptr<YFollowerShapeCurve> AttackShapeEvaluator;
+    std::unique_ptr<YFollowerShapeCurve> ReleaseShapeEvaluator;
 };

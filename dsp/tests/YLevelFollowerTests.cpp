@@ -85,3 +85,40 @@ TEST(YLevelFollowerTests, AutomaticReleaseSettlesAtItsBounds) {
         }
     }
 }
+
+// A drawn attack curve sets the step per sample: k = (y^2 + 1e-10)(1 - c)
+// with y the curve at the distance still to go.
+TEST(YLevelFollowerTests, CustomAttackReadsTheDrawnCurve) {
+    using namespace YLevelFollowerTestsDetail;
+    YFollowerSettings s = Settings(1000);
+    s.Attack = 0.01;
+    s.AttackMode = YFollowerSettings::kCustom;
+    YLevelFollower f;
+    YEnvelope& curve = f.GetAttackShapeCurve();
+    curve.RemoveAllPoints();
+    curve.AddPoint(0, 0);
+    curve.AddPoint(1, 2);
+    curve.BumpChangeCounter();
+    f.SetupCoefficients(s);
+    YLevelDetector d;
+    d.Configure(f);
+    float block[2] = {0.25f, 0.25f}; // level 0.5, squared
+    d.Process(f, block, 2);
+    const double c = std::exp(-1 / 10.0);
+    double out = 0;
+    for (int32_t i = 0; i < 2; ++i) {
+        const double distance = 0.5 - out;
+        const double y = 2 * distance;
+        out += std::min((y * y + 1e-10) * (1 - c), 1.0) * distance;
+        EXPECT_NEAR(block[i], out, 1e-7) << i;
+    }
+    // Back to the line y = 1: the custom attack is "Fast" again.
+    f.ResetShapes();
+    EXPECT_EQ(f.GetAttackShapeCurve().GetMaxY(), 4);
+    f.SetupCoefficients(s);
+    d.Reset();
+    d.Configure(f);
+    float again[1] = {0.25f};
+    d.Process(f, again, 1);
+    EXPECT_NEAR(again[0], 0.5 * (1 - c), 1e-7);
+}
