@@ -16,7 +16,7 @@ public:
     YRMSWindow(const YRMSWindow&) = delete;
     YRMSWindow& operator=(const YRMSWindow&) = delete;
 
-    // N = max(1, the integer part of length); a non-finite length gives 1.
+    // N = max(1, trunc(length)); a non-finite length gives 1.
     // The same N keeps the state; another clears it.
     void SetLength(double length);
     int32_t GetLength() const noexcept { return count; }

@@ -253,13 +253,13 @@ TEST(YLevelDetectorTests, LongBlocksMatchShortOnes) {
     std::vector<float> in(5000);
     for (size_t i = 0; i < in.size(); ++i)
         in[i] = float(std::sin(double(i) * 0.01) * (i % 700 < 300 ? 1 : 0.1));
-    Chain whole(s), pieces(s);
+    Chain whole(s), chunked(s);
     const std::vector<float> a = whole.Run(in);
     std::vector<float> b;
     for (size_t at = 0; at < in.size(); at += 100) {
-        std::vector<float> part = pieces.Run(
+        std::vector<float> chunk = chunked.Run(
             std::vector<float>(in.begin() + std::ptrdiff_t(at), in.begin() + std::ptrdiff_t(at + 100)));
-        b.insert(b.end(), part.begin(), part.end());
+        b.insert(b.end(), chunk.begin(), chunk.end());
     }
     for (size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], 1e-6f) << i;
     EXPECT_FLOAT_EQ(float(whole.detectors[0].BlockMaximum), *std::max_element(a.begin(), a.end()));

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-TEST(YRMSWindowTests, LengthIsTheIntegerPartAndASameLengthKeepsTheSum) {
+TEST(YRMSWindowTests, LengthIsTruncatedAndASameLengthKeepsTheSum) {
     struct Case {
         double request;
         int32_t length;
