@@ -42,7 +42,7 @@ void ExpectSame(const YFollowerSettings& a, const YFollowerSettings& b) {
     EXPECT_EQ(a.ReleaseMode, b.ReleaseMode);
 }
 
-void SetText(YXMLItem& item, const char* key, const char* text) {
+void SetModeText(YXMLItem& item, const char* key, const char* text) {
     YVariant value;
     value.SetText(YString::ConstructAnsi(text));
     item.SetAttribute(YHashedString(key), value);
@@ -111,7 +111,7 @@ TEST(YFollowerSettingsTests, ModeTextsReadWithoutRegardToCase) {
                           Case{"AttackMode", "nonsense", 3}, Case{"AttackMode", "custom (LOGARITHMIC)", 7},
                           Case{"AttackMode", "", 3}, Case{"ReleaseMode", "slowest", 0}}) {
         YXMLItem item(YString("Follower"));
-        SetText(item, c.key, c.text);
+        SetModeText(item, c.key, c.text);
         const YFollowerSettings read = Read(item);
         const int32_t value = std::string(c.key) == "ReleaseTimeMode" ? read.ReleaseTimeMode
                               : std::string(c.key) == "AttackMode"    ? read.AttackMode

@@ -24,9 +24,11 @@ TEST(YFollowerShapeCurveTests, InterpolatesBetweenPointsInAnyOrderOfCalls) {
                           Case{9, 0}, Case{std::nan(""), 1}, Case{3.75, -0.25}})
         EXPECT_DOUBLE_EQ(curve.ValueAt(c.x), c.y) << c.x;
 
-    // A change is picked up by the next Prepare; no points read 0.
-    envelope.RemoveAllPoints();
+    // A change is picked up by the next Prepare, and only a change.
+    envelope.GetPoint(1).y = 5;
+    curve.Prepare(envelope);
+    EXPECT_DOUBLE_EQ(curve.ValueAt(1), 3);
     envelope.BumpChangeCounter();
     curve.Prepare(envelope);
-    EXPECT_EQ(curve.ValueAt(0.5), 0.0);
+    EXPECT_DOUBLE_EQ(curve.ValueAt(1), 5);
 }
