@@ -3,13 +3,17 @@
 // switched on. Whatever the tree says, the read may fail only with a
 // YException, the stored values stay within their ranges, the block's output
 // is finite, and the settings that were read write, read and write again to
-// the same tree.
+// the same tree. The same tree then sets a follower stage up (its side chain
+// and its follower settings), whose stereo block and gains must be finite.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "core/YException.h"
+#include "dsp/YFollowerStage.h"
+#include "dsp/YGainCurveBuilder.h"
 #include "dsp/YSideChainFilter.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YZlibStream.h"
@@ -59,6 +63,54 @@ bool Read(YSideChainFilter& filter, YXMLItem& item) {
     return true;
 }
 
+// A stereo follower stage whose side chain and follower settings come from
+// the tree; the bytes pick the link, the look-ahead and listening.
+void RunStage(YXMLItem& tree, const uint8_t* data, size_t size) {
+    YFollowerStage stage;
+    stage.Initialize(nullptr);
+    if (!Read(stage.SideChain, tree)) return;
+    YTransferFollowerSettings settings;
+    settings.SetDefaults();
+    settings.SampleRate = 48000;
+    YXMLStore store{0, &tree};
+    try {
+        static_cast<YFollowerSettings&>(settings).Store(store);
+    } catch (...) {
+        std::abort();
+    }
+    const uint8_t pick = size > 0 ? data[size - 1] : 0;
+    YGainCurveProcessor processor{0.1, 4, 0.5, 96, true};
+    BuildGainCurveFromDb(&processor, 1, settings.Curve, 0, true);
+    settings.Domain = pick % 3;
+    stage.ChannelLink = (pick >> 2) % 3 * 0.5;
+    stage.LookAheadSamples = pick & 0x10 ? 64 : 0;
+    stage.SideChainListen = (pick & 0x20) != 0;
+    stage.MaximumBlockLength = 256;
+    stage.PrepareSideChain(48000);
+    stage.Setup(settings);
+    YFollowerStageChannel channels[2];
+    for (auto& c : channels) {
+        stage.ResetChannel(c);
+        stage.ConfigureChannel(c);
+    }
+    std::vector<float> left(512), right(512), gainL(512), gainR(512);
+    for (size_t i = 0; i < left.size(); i++) {
+        const uint8_t byte = size > 0 ? data[i % size] : 0;
+        left[i] = float(std::sin(0.05 * double(i))) * float(byte) / 64.0f;
+        right[i] = byte == 0xFF ? 1e30f : float(int(byte) - 128) / 128.0f;
+    }
+    const float* in[] = {left.data(), right.data()};
+    float* gains[] = {gainL.data(), gainR.data()};
+    YFollowerStageChannel* records[] = {&channels[0], &channels[1]};
+    stage.Process(in, gains, nullptr, 512, 2, records, true);
+    for (int32_t c = 0; c < stage.GainChannels; c++)
+        for (float v : c == 0 ? gainL : gainR) Check(std::isfinite(v));
+    float* out[] = {left.data(), right.data()};
+    for (float& v : right) v = std::min(v, 1.0f);
+    stage.Process(in, out, nullptr, 512, 2, records, false);
+    for (size_t i = 0; i < left.size(); i++) Check(std::isfinite(left[i]) && std::isfinite(right[i]));
+}
+
 } // namespace SideChainFilterStoreFuzzDetail
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -84,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     first.Process(state, block.data(), block.data(), int32_t(block.size()), true);
     for (float v : block) Check(std::isfinite(v));
     if (!complete) return 0;
+    RunStage(tree, data, size);
 
     YXMLItem written(YString("Filter"));
     Write(first, written);
