@@ -16,7 +16,7 @@ void ClearSideChainStates(YSideChainChannelState& state) noexcept {
     state.quadrature.fill(YBiquadState{});
 }
 
-void Copy(float* to, const float* from, int32_t n) noexcept {
+void CopyIfApart(float* to, const float* from, int32_t n) noexcept {
     if (to != from) std::memmove(to, from, size_t(n) * sizeof(float));
 }
 
@@ -90,7 +90,7 @@ void YFollowerStage::Process(const float* const* inputs, float* const* outputs,
     if (piece < 1) {
         // Channels never configured: the audio passes.
         if (!gainsOnly)
-            for (int32_t j = 0; j < channelCount; ++j) Copy(outputs[j], inputs[j], length);
+            for (int32_t j = 0; j < channelCount; ++j) CopyIfApart(outputs[j], inputs[j], length);
         return;
     }
     for (int32_t offset = 0; offset < length; offset += piece)
@@ -123,12 +123,12 @@ void YFollowerStage::ProcessPiece(const float* const* inputs, float* const* outp
     }
     if (!DelayActive) {
         if (!gainsOnly)
-            for (int32_t j = 0; j < channelCount; ++j) Copy(out[j], in[j], m);
+            for (int32_t j = 0; j < channelCount; ++j) CopyIfApart(out[j], in[j], m);
     } else {
         for (int32_t j = 0; j < channelCount; ++j) {
             if (detection[j] == out[j]) {
                 float* kept = channels[j]->Scratch.Data();
-                Copy(kept, detection[j], m);
+                CopyIfApart(kept, detection[j], m);
                 detection[j] = kept;
             }
             if (!gainsOnly) channels[j]->LookAhead.Process(in[j], out[j], m);
@@ -136,7 +136,7 @@ void YFollowerStage::ProcessPiece(const float* const* inputs, float* const* outp
     }
     ProcessChannels(detection, out, m, channelCount, records, ChannelLink, gainsOnly);
     if (!gainsOnly && SideChain.enabledSideChain && SideChainListen)
-        for (int32_t j = 0; j < channelCount; ++j) Copy(out[j], detection[j], m);
+        for (int32_t j = 0; j < channelCount; ++j) CopyIfApart(out[j], detection[j], m);
 }
 
 void YFollowerStage::ResetState(int32_t length, int32_t channelCount,
