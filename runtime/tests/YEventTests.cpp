@@ -222,9 +222,11 @@ TEST(YEventTests, ReceiverDestroyedOnAnotherThreadWaitsForItsCall) {
         slow.reset();
         destroyed = true;
     });
+    // The destructor disconnects first, then waits; on a loaded machine the
+    // other thread may take a while to get there.
+    while (event.HandlerCount() != 0) std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(destroyed);
-    EXPECT_EQ(event.HandlerCount(), 0);
     raw->release = true;
     ui.join();
     other.join();
