@@ -8,6 +8,7 @@
 #include "dsp/kernels/VecFloatArray.h"
 #include "dsp/kernels/VecIIR.h"
 #include "dsp/kernels/VecResample.h"
+#include "dsp/kernels/VecWaveform.h"
 #include "dsp/kernels/Waveshaper.h"
 
 using YKernels::Build;
@@ -87,6 +88,9 @@ YKernelBuildScope::YKernelBuildScope(Build build, YKernelFamily family) {
     if (in(YKernelFamily::Waveshaper)) {
         // The family's one pointer is its getter; the kernels are reached through it.
         YKERNEL_SCOPE_OWN(GetWaveshaperKernel, , , )
+    }
+    if (in(YKernelFamily::Waveform)) {
+        YVEC_WAVEFORM_KERNELS(YKERNEL_SCOPE_OWN, YKERNEL_SCOPE_CHOICE)
     }
     if (testing::UnitTest::GetInstance()->current_test_info())
         trace.emplace(__FILE__, __LINE__, KernelBuildName(build));

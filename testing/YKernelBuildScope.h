@@ -16,7 +16,8 @@ enum class YKernelFamily {
     IIR,
     Resample,
     ScrambleBytes,
-    Waveshaper
+    Waveshaper,
+    Waveform
 };
 
 // The builds in the order of YKernels::Build; a build's index is int(build).

@@ -3,11 +3,11 @@
 #include <immintrin.h>
 #include <type_traits>
 
-// Vector helpers and the vector logarithm, exponential, power and sine that
-// the AVX2 and AVX-512 builds of the curve kernels use instead of calling the
-// C library per element. Included only by kernel bodies: everything lives in
-// the namespace of the build being compiled, so each build gets its own copy
-// for its own instruction set.
+// Vector helpers and the vector logarithm, exponential, power, sine and
+// cosine that the AVX2 and AVX-512 builds of the curve and waveform kernels
+// use instead of calling the C library per element. Included only by kernel
+// bodies: everything lives in the namespace of the build being compiled, so
+// each build gets its own copy for its own instruction set.
 // The functions take GCC vectors of any width (and, where it makes sense,
 // single floats or doubles).
 //
@@ -20,9 +20,9 @@
 //   sign of y, NaN stays; exp(0) is exactly 1; no result is subnormal.
 // - VecPow(x, e) = VecExp(e * VecLog(x)): a negative base gives NaN even for
 //   integer exponents, pow(0, 0) is NaN, pow(1, e) is exactly 1.
-// - VecSin: a finite |u| with |u| * 4/pi >= 2^31 gives +-0; inf and NaN give
-//   NaN, except (float only) in a vector that also holds such a large finite
-//   value, where they give +-0 too.
+// - VecSin, VecCos: a finite |u| with |u| * 4/pi >= 2^31 gives +-0 (cosine:
+//   1); inf and NaN give NaN, except (float only) in a vector that also holds
+//   such a large finite value, where they give +-0 (1) too.
 // Threads: pure functions, any thread.
 
 // The helpers pass vectors wider than the build's registers only between
@@ -393,11 +393,12 @@ template <typename V> YVEC_INLINE V VecPow(V x, typename VecInfo<V>::Element exp
     return VecExp(exponent * VecLog(x));
 }
 
-// Sine (Cephes sinf and sin): octant q from |u| * 4/pi as a signed 32-bit
-// integer rounded up to even, |u| reduced by q * pi/4 in three parts, then
-// the sine or cosine polynomial by bit 1 of q and the sign by bit 2 of q and
-// the sign of u.
-template <typename V> YVEC_INLINE V VecSin(V u) {
+// Sine and cosine (Cephes sinf, cosf and sin): octant q from |u| * 4/pi as a
+// signed 32-bit integer rounded up to even, |u| reduced by q * pi/4 in three
+// parts, then the sine or cosine polynomial by bit 1 of q. The sine takes its
+// sign from bit 2 of q and the sign of u, the cosine from bit 2 of q + 2, so
+// sin(-u) = -sin(u) and cos(-u) = cos(u) bit for bit.
+template <bool Cosine, typename V> YVEC_INLINE V VecSinOrCos(V u) {
     using E = typename VecInfo<V>::Element;
     using I = typename VecInfo<V>::Int;
     using I32 = typename VecInfo<V>::Int32;
@@ -447,12 +448,23 @@ template <typename V> YVEC_INLINE V VecSin(V u) {
         if (AnyLane(zeroPhase)) zeroPhase = overflow;
     s = zeroPhase ? V{} : s;
     c = zeroPhase ? Splat<V>(E(1)) : c;
-    V result = (q & 2) != 0 ? c : s;
+    V result = (q & 2) != 0 ? (Cosine ? s : c) : (Cosine ? c : s);
     result = (finite | zeroPhase) != 0 ? result : u - u;
     using U = typename VecInfo<V>::UInt;
     constexpr int bit2ToSign = int(sizeof(E) * 8) - 3;
-    const U flip = (((U)q << bit2ToSign) ^ (U)u) & (U)Splat<V>(E(-0.0));
+    const U flip = Cosine ? ((U)(q + 2) << bit2ToSign) & (U)Splat<V>(E(-0.0))
+                          : (((U)q << bit2ToSign) ^ (U)u) & (U)Splat<V>(E(-0.0));
     return (V)((U)result ^ flip);
+}
+
+template <typename V> YVEC_INLINE V VecSin(V u) {
+    return VecSinOrCos<false>(u);
+}
+
+// The cosine: a huge finite |u| gives 1, inf and NaN give NaN (float: also
+// 1 in a vector that holds such a huge finite value).
+template <typename V> YVEC_INLINE V VecCos(V u) {
+    return VecSinOrCos<true>(u);
 }
 
 } // namespace YKernels::YKERNEL_BUILD
