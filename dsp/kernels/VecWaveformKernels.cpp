@@ -187,10 +187,8 @@ template <typename V> YVEC_INLINE V Gather(const float* t, typename VecInfo<V>::
     if constexpr (sizeof(V) == 64)
         return (V)_mm512_mask_i32gather_ps(_mm512_setzero_ps(), __mmask16(0xFFFF), (__m512i)index, t, 4);
 #endif
-#if defined(__AVX2__)
-    if constexpr (sizeof(V) == 32) return (V)_mm256_i32gather_ps(t, (__m256i)index, 4);
-    if constexpr (sizeof(V) == 16) return (V)_mm_i32gather_ps(t, (__m128i)index, 4);
-#endif
+    // Lane by lane below AVX-512: on the processors we measure (Zen 1) the
+    // AVX2 gather instructions take about half as long again as the loads.
     V r;
     for (int k = 0; k < VecInfo<V>::lanes; ++k) r[k] = t[index[k]];
     return r;
@@ -475,7 +473,10 @@ double TableOscillator(const float* const* table, float* out, double start, doub
     if (count <= 0) return double(c) * kAccumulatorToPhase;
     const uint32_t d = Accumulator(increment);
     const float* t = *table;
-    ForBlocks(count, [&](int i, auto w) {
+    // The SSE2 build reads the linear oscillator one sample at a time: its
+    // four-lane blocks cost as much as they save.
+    const int blocked = Cubic || kVectorMath ? count : 0;
+    ForBlocks(blocked, [&](int i, auto w) {
         YWAVE_WIDTH(w);
         const auto phase = Accumulators<N>(c, d, i);
         const auto index = phase >> 19;
@@ -488,6 +489,11 @@ double TableOscillator(const float* const* table, float* out, double start, doub
             Store(out + i, Interpolate<Cubic, VecF<N>>(t, (I)index, f));
         }
     });
+    for (int i = blocked; i < count; ++i) {
+        const uint32_t phase = c + uint32_t(i) * d;
+        out[i] =
+            Interpolate<Cubic, float>(t, int32_t(phase >> 19), float(int32_t(phase & 0x7FFFFu)) * 0x1p-19f);
+    }
     return double(uint32_t(c + uint32_t(count) * d)) * kAccumulatorToPhase;
 }
 
