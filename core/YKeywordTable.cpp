@@ -134,6 +134,7 @@ template class YKeywordTable<5>;
 template class YKeywordTable<6>;
 template class YKeywordTable<7>;
 template class YKeywordTable<8>;
+template class YKeywordTable<9>;
 template class YKeywordTable<10>;
 template class YKeywordTable<11>;
 template class YKeywordTable<12>;

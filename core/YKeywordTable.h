@@ -63,6 +63,7 @@ extern template class YKeywordTable<5>;
 extern template class YKeywordTable<6>;
 extern template class YKeywordTable<7>;
 extern template class YKeywordTable<8>;
+extern template class YKeywordTable<9>;
 extern template class YKeywordTable<10>;
 extern template class YKeywordTable<11>;
 extern template class YKeywordTable<12>;

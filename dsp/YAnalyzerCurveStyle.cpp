@@ -29,12 +29,8 @@ void StoreColor(YXMLStore& store, const char* name, uint32_t& value, uint32_t de
     value = stored ? YColor::FromHexText(stored->GetString()).GetValue() : defaultValue;
 }
 
-constexpr const char* kWindowNames[9] = {"Rectangular", "Hamming",  "Hann",  "Blackman", "Cosine",
-                                         "Lanczos",     "Bartlett", "Gauss", "Kaiser"};
-
-char16_t Lower(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
-}
+const char* const kWindowNames[9] = {"Rectangular", "Hamming",  "Hann",  "Blackman", "Cosine",
+                                     "Lanczos",     "Bartlett", "Gauss", "Kaiser"};
 
 } // namespace
 
@@ -108,17 +104,7 @@ void StoreSonogramPalette(uint32_t* colors, YXMLStore& store) {
     }
 }
 
-int32_t FindWindowTypeName(const char16_t* text, int32_t length) {
-    for (int32_t t = 0; t < 9; t++) {
-        const char* name = kWindowNames[t];
-        if (int32_t(std::strlen(name)) != length) continue;
-        bool same = true;
-        for (int32_t i = 0; i < length && same; i++) same = Lower(text[i]) == Lower(char16_t(name[i]));
-        if (same) return t;
-    }
-    return -1;
-}
-
-const char* GetWindowTypeName(int32_t type) {
-    return type >= 0 && type < 9 ? kWindowNames[type] : kWindowNames[2];
+YKeywordTable<9>& GetWindowTypeNames() {
+    static YKeywordTable<9> names(kWindowNames);
+    return names;
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/YKeywordTable.h"
+
 struct YXMLStore;
 
 // The look of one analyzer curve, stored in the curve's settings item: keys
@@ -37,7 +39,5 @@ void ResampleSpectrumTo1024(float* source, int32_t count, float* destination);
 // "Color0" .. "Color4": writing always writes all five; reading leaves a
 // colour whose key is missing alone.
 void StoreSonogramPalette(uint32_t* colors, YXMLStore& store);
-// The window type names ("Rectangular" .. "Kaiser") looked up without regard
-// to case: the index, or -1.
-int32_t FindWindowTypeName(const char16_t* text, int32_t length);
-const char* GetWindowTypeName(int32_t type);
+// The window type names, "Rectangular" .. "Kaiser", in type order.
+YKeywordTable<9>& GetWindowTypeNames();

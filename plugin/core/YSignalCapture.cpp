@@ -76,66 +76,6 @@ int32_t YSignalCapture::GetChannelPointers(int32_t slot, const float** pointers,
     return std::max(count, int32_t(0));
 }
 
-// --- YSpectrumAnalyzerStandIn ---
-
-bool YSpectrumAnalyzerStandIn::TakesInput() const noexcept {
-    if (enableWhenHidden.load(std::memory_order_relaxed)) return true;
-    const bool shown =
-        displayFlag1.load(std::memory_order_relaxed) || displayFlag2.load(std::memory_order_relaxed);
-    return shown && displayCount.load(std::memory_order_relaxed) > 0 &&
-           !freeze.load(std::memory_order_relaxed);
-}
-
-int32_t YSpectrumAnalyzerStandIn::ChooseFeedMode() const noexcept {
-    static constexpr int32_t kTwoSignalOnly[6] = {0, 1, 3, 3, 3, 3};
-    static constexpr int32_t kSecondSignalOnly[6] = {1, 2, 5, 1, 1, 1};
-    int32_t s = source.load(std::memory_order_relaxed);
-    if (s < 0 || s > 5) s = 0;
-    const bool two = twoSignal.load(std::memory_order_relaxed);
-    const bool second = secondSignal.load(std::memory_order_relaxed);
-    if (two && second) return s;
-    if (two) return kTwoSignalOnly[s];
-    if (second) return kSecondSignalOnly[s];
-    return 1;
-}
-
-void YSpectrumAnalyzerStandIn::Feed(const float* const* a, const float* const* b, const float* const* c,
-                                    int32_t n, int32_t channels) noexcept {
-    if (!TakesInput()) return;
-    if (!lock.Acquire(false, 1)) {
-        missedBlocks.fetch_add(1, std::memory_order_relaxed);
-        return;
-    }
-    try {
-        switch (ChooseFeedMode()) {
-        case 0:
-            FeedInput(kAllSources, a, n, channels);
-            break;
-        case 1:
-            FeedInput(kAllSources, c, n, channels);
-            break;
-        case 2:
-            FeedInput(kAllSources, b, n, channels);
-            break;
-        case 3:
-            FeedInput(0, a, n, channels);
-            FeedInput(1, c, n, channels);
-            break;
-        case 4:
-            FeedInput(0, a, n, channels);
-            FeedInput(1, b, n, channels);
-            break;
-        default:
-            FeedInput(0, c, n, channels);
-            FeedInput(1, b, n, channels);
-            break;
-        }
-    } catch (...) {
-        failedBlocks.fetch_add(1, std::memory_order_relaxed);
-    }
-    lock.Release(1);
-}
-
 // --- YTunerAnalysisStandIn ---
 
 void YTunerAnalysisStandIn::Feed(const float* samples, int32_t n) noexcept {
@@ -200,7 +140,8 @@ bool YAnalyzerHolder::FeedAnalyzers(YSignalCapture& capture, int32_t channelCoun
             const int32_t n = capture.GetSlot(i).sampleCount;
             if ((slot.analyzer == nullptr && slot.tuner == nullptr) || n <= 0 || channels <= 0) continue;
             capture.GetChannelPointers(i, pointers, kChannelLimit);
-            if (slot.analyzer != nullptr) slot.analyzer->Feed(pointers, pointers, pointers, n, channels);
+            if (slot.analyzer != nullptr)
+                slot.analyzer->FeedSignals(pointers, pointers, pointers, n, channels);
             if (slot.tuner != nullptr) slot.tuner->Feed(pointers[0], n);
         }
         lock.Release(1);

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "core/YArray.h"
+#include "dsp/YFrameProcessor.h"
+#include "plugin/core/YSpectrumAnalyzer.h"
 #include "runtime/YLock.h"
 
 // The signal that modules capture for the editor's analyzers and tuners:
@@ -74,66 +76,6 @@ private:
     YCriticalSection bufferLock;
 };
 
-// Stand-in: the analyzer displays' spectrum analyzer; YSpectrumAnalyzer replaces it.
-// The settings and capability bits that decide how a captured block is fed,
-// the analyzer's lock, and the input that takes the blocks (FeedInput, which
-// the real analyzer implements).
-// Threads: the settings are written on the UI thread and read by Feed on the
-// audio thread.
-class YSpectrumAnalyzerStandIn {
-public:
-    // Source -1 means all sources.
-    static constexpr int32_t kAllSources = -1;
-
-    virtual ~YSpectrumAnalyzerStandIn() = default;
-
-    // Feeds one block given as three channel-buffer arrays (the plug-in
-    // passes its captured block as all three), sorted to the analyzer's
-    // sources by its "Source" setting and capability bits. Audio thread: the
-    // lock is only tried, and a block that meets the editor reading the
-    // results is left out.
-    void Feed(const float* const* a, const float* const* b, const float* const* c, int32_t n,
-              int32_t channels) noexcept;
-
-    // "EnableWhenHidden": takes input even while no display shows it.
-    std::atomic<bool> enableWhenHidden{false};
-    // "Freeze": a shown analyzer keeps its picture and takes no input.
-    std::atomic<bool> freeze{false};
-    // "Source" (0 .. 5; anything else reads as 0).
-    std::atomic<int32_t> source{0};
-    // The two display flags and the number of attached displays.
-    std::atomic<bool> displayFlag1{false};
-    std::atomic<bool> displayFlag2{false};
-    std::atomic<int32_t> displayCount{0};
-    // Capability bits: the analyzer shows two signals; it has a second signal.
-    std::atomic<bool> twoSignal{false};
-    std::atomic<bool> secondSignal{false};
-    // Blocks left out because the lock was busy.
-    std::atomic<uint64_t> missedBlocks{0};
-    // Blocks whose input threw; the rest of such a block is left out.
-    std::atomic<uint64_t> failedBlocks{0};
-
-    YCriticalSection& GetLock() noexcept { return lock; }
-    // Which feed (0 .. 5) the settings choose; see Feed.
-    int32_t ChooseFeedMode() const noexcept;
-
-protected:
-    // Under the analyzer's lock, on the audio thread.
-    virtual void FeedInput(int32_t source, const float* const* buffers, int32_t n, int32_t channels) = 0;
-
-private:
-    bool TakesInput() const noexcept;
-
-    YCriticalSection lock;
-};
-
-// Stand-in: a tuner's frame processor; the DSP building blocks' YFrameProcessor replaces it.
-class YTunerFrameProcessor {
-public:
-    virtual ~YTunerFrameProcessor() = default;
-    virtual void Process(const float* samples, int32_t n) = 0;
-};
-
 // Stand-in: the tuner analysis object that a tuner display registers; YTunerAnalysis replaces it.
 // Its pitch detection switches and its two frame processors (the tuner's,
 // guarded by a lock, and the poly tuner's).
@@ -143,7 +85,7 @@ public:
     // Option byte: the poly tuner runs along with the tuner.
     static constexpr uint8_t kPolyOption = 0x10;
 
-    YTunerAnalysisStandIn(YTunerFrameProcessor* tunerProcessor, YTunerFrameProcessor* polyProcessor) noexcept
+    YTunerAnalysisStandIn(YFrameProcessor* tunerProcessor, YFrameProcessor* polyProcessor) noexcept
         : tuner(tunerProcessor), polyTuner(polyProcessor) {}
     YTunerAnalysisStandIn(const YTunerAnalysisStandIn&) = delete;
     YTunerAnalysisStandIn& operator=(const YTunerAnalysisStandIn&) = delete;
@@ -164,8 +106,8 @@ public:
     YCriticalSection& GetTunerLock() noexcept { return tunerLock; }
 
 private:
-    YTunerFrameProcessor* tuner;
-    YTunerFrameProcessor* polyTuner;
+    YFrameProcessor* tuner;
+    YFrameProcessor* polyTuner;
     YCriticalSection tunerLock;
 };
 
@@ -183,7 +125,7 @@ public:
     static constexpr int32_t kChannelLimit = 64;
 
     struct Slot {
-        YSpectrumAnalyzerStandIn* analyzer = nullptr;
+        YSpectrumAnalyzer* analyzer = nullptr;
         YTunerAnalysisStandIn* tuner = nullptr;
     };
 

@@ -325,8 +325,8 @@ TEST(YPluginIntegrationTests, SleepingPluginWakesForSoundButNotForNaN) {
 }
 
 TEST(YPluginIntegrationTests, CapturedSignalReachesTheRegisteredAnalyzerAfterTheSubBlock) {
-    struct Analyzer : YSpectrumAnalyzerStandIn {
-        void FeedInput(int32_t, const float* const*, int32_t n, int32_t) override { lastBlock = n; }
+    struct Analyzer : YSpectrumAnalyzer {
+        void FeedInput(const float* const*, int32_t n, int32_t, int32_t) noexcept override { lastBlock = n; }
         int32_t lastBlock = 0;
     };
     Rig rig(0);

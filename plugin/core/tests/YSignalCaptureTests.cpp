@@ -9,33 +9,35 @@
 
 namespace YSignalCaptureTestsDetail {
 
-// An analyzer that lists which buffer array reached which source.
-struct RecordingAnalyzer : YSpectrumAnalyzerStandIn {
+// An analyzer that lists which buffer array reached which input.
+struct RecordingAnalyzer : YSpectrumAnalyzer {
     struct Fed {
         int32_t source;
         const float* const* buffers;
         int32_t n;
         int32_t channels;
     };
-    void FeedInput(int32_t source, const float* const* buffers, int32_t n, int32_t channels) override {
-        fed.push_back(Fed{source, buffers, n, channels});
+    void FeedInput(const float* const* buffers, int32_t n, int32_t channels,
+                   int32_t input) noexcept override {
+        fed.push_back(Fed{input, buffers, n, channels});
     }
     std::vector<Fed> fed;
 };
 
-struct CountingProcessor : YTunerFrameProcessor {
-    void Process(const float* samples, int32_t n) override {
+// A tuner frame processor with frames of 4 samples, counting them and
+// keeping the first sample of the last.
+struct CountingProcessor : YFrameProcessor {
+    CountingProcessor() {
+        frameSize = 4;
+        overlap = 0;
+        Prepare();
+    }
+    void OnFrame(int32_t, const float* frame) noexcept override {
         calls++;
-        last = samples;
-        lastCount = n;
+        first = frame[0];
     }
     int calls = 0;
-    const float* last = nullptr;
-    int32_t lastCount = 0;
-};
-
-struct ThrowingProcessor : YTunerFrameProcessor {
-    void Process(const float*, int32_t) override { throw std::runtime_error("frame"); }
+    float first = 0;
 };
 
 // Whether another thread finds the lock free.
@@ -141,8 +143,8 @@ TEST(YSignalCaptureTests, BuffersExistOnlyWhileAnActiveHolderReads) {
 }
 
 TEST(YSignalCaptureTests, SourceAndCapabilitiesChooseTheFeed) {
-    // Rows: neither bit, both bits, two-signal only, second-signal only;
-    // columns: "Source" 0 to 5.
+    // Rows: neither bit, both bits, input only, side-chain only; columns:
+    // "Source" 0 to 5. Signals: a input, b output, c side-chain.
     const int32_t expectedModes[4][6] = {
         {1, 1, 1, 1, 1, 1}, {0, 1, 2, 3, 4, 5}, {0, 1, 3, 3, 3, 3}, {1, 2, 5, 1, 1, 1}};
     const float a0 = 0, b0 = 0, c0 = 0;
@@ -150,18 +152,18 @@ TEST(YSignalCaptureTests, SourceAndCapabilitiesChooseTheFeed) {
     const float* b[1] = {&b0};
     const float* c[1] = {&c0};
     using Fed = std::vector<std::pair<int32_t, const float* const*>>;
-    const Fed feeds[6] = {{{-1, a}},        {{-1, c}},        {{-1, b}},
-                          {{0, a}, {1, c}}, {{0, a}, {1, b}}, {{0, c}, {1, b}}};
+    const Fed feeds[6] = {{{-1, a}},        {{-1, b}},        {{-1, c}},
+                          {{0, a}, {1, b}}, {{0, a}, {1, c}}, {{0, b}, {1, c}}};
     for (int32_t row = 0; row < 4; row++) {
         for (int32_t source = 0; source < 6; source++) {
             RecordingAnalyzer analyzer;
             analyzer.enableWhenHidden = true;
-            analyzer.twoSignal = row == 1 || row == 2;
-            analyzer.secondSignal = row == 1 || row == 3;
+            analyzer.flags = uint8_t((row == 1 || row == 2 ? YSpectrumAnalyzer::kInputSource : 0) |
+                                     (row == 1 || row == 3 ? YSpectrumAnalyzer::kSideChainSource : 0));
             analyzer.source = source;
             const int32_t mode = expectedModes[row][source];
-            EXPECT_EQ(analyzer.ChooseFeedMode(), mode) << row << " " << source;
-            analyzer.Feed(a, b, c, 7, 1);
+            EXPECT_EQ(analyzer.GetSignalRoute(), mode) << row << " " << source;
+            analyzer.FeedSignals(a, b, c, 7, 1);
             Fed fed;
             for (const auto& f : analyzer.fed) fed.emplace_back(f.source, f.buffers);
             EXPECT_EQ(fed, feeds[mode]) << row << " " << source;
@@ -169,10 +171,9 @@ TEST(YSignalCaptureTests, SourceAndCapabilitiesChooseTheFeed) {
     }
     // A "Source" outside the list reads as 0.
     RecordingAnalyzer analyzer;
-    analyzer.twoSignal = true;
-    analyzer.secondSignal = true;
+    analyzer.flags = YSpectrumAnalyzer::kInputSource | YSpectrumAnalyzer::kSideChainSource;
     analyzer.source = 9;
-    EXPECT_EQ(analyzer.ChooseFeedMode(), 0);
+    EXPECT_EQ(analyzer.GetSignalRoute(), 0);
 }
 
 TEST(YSignalCaptureTests, OnlyAnAnalyzerThatIsShownOrAlwaysOnTakesInput) {
@@ -189,12 +190,12 @@ TEST(YSignalCaptureTests, OnlyAnAnalyzerThatIsShownOrAlwaysOnTakesInput) {
                           Case{"shown and frozen", false, true, 1, true, false}}) {
         RecordingAnalyzer analyzer;
         analyzer.enableWhenHidden = c.enableWhenHidden;
-        analyzer.displayFlag2 = c.shown;
-        analyzer.displayCount = c.displays;
+        analyzer.active = c.shown;
+        analyzer.editorCount = c.displays;
         analyzer.freeze = c.freeze;
         const float x = 0;
         const float* buffers[1] = {&x};
-        analyzer.Feed(buffers, buffers, buffers, 1, 1);
+        analyzer.FeedSignals(buffers, buffers, buffers, 1, 1);
         EXPECT_EQ(!analyzer.fed.empty(), c.fed) << c.label;
     }
 
@@ -204,27 +205,28 @@ TEST(YSignalCaptureTests, OnlyAnAnalyzerThatIsShownOrAlwaysOnTakesInput) {
     const float x = 0;
     const float* buffers[1] = {&x};
     {
-        HeldElsewhere editor(analyzer.GetLock());
-        analyzer.Feed(buffers, buffers, buffers, 1, 1);
+        HeldElsewhere editor(analyzer.GetFeedLock());
+        EXPECT_FALSE(analyzer.FeedSignals(buffers, buffers, buffers, 1, 1));
     }
     EXPECT_TRUE(analyzer.fed.empty());
-    EXPECT_EQ(analyzer.missedBlocks.load(), 1u);
+    EXPECT_EQ(analyzer.GetMissedBlocks(), 1u);
 }
 
-TEST(YSignalCaptureTests, AnInputThatThrowsIsCountedAndReleasesTheLock) {
-    struct ThrowingAnalyzer : YSpectrumAnalyzerStandIn {
-        void FeedInput(int32_t, const float* const*, int32_t, int32_t) override {
-            throw std::runtime_error("input");
-        }
-    } analyzer;
+TEST(YSignalCaptureTests, EveryFedBlockLeavesTheFeedLockFree) {
+    // Inputs cannot throw (the feed is noexcept); what remains to prove is
+    // that each block lets go of the lock, with two inputs fed as well.
+    RecordingAnalyzer analyzer;
     analyzer.enableWhenHidden = true;
+    analyzer.flags = YSpectrumAnalyzer::kInputSource | YSpectrumAnalyzer::kSideChainSource;
     const float x = 0;
     const float* buffers[1] = {&x};
-    analyzer.Feed(buffers, buffers, buffers, 1, 1);
-    analyzer.Feed(buffers, buffers, buffers, 1, 1);
-    EXPECT_EQ(analyzer.failedBlocks.load(), 2u);
-    EXPECT_EQ(analyzer.missedBlocks.load(), 0u);
-    EXPECT_TRUE(FreeElsewhere(analyzer.GetLock()));
+    for (int32_t source : {0, 4}) {
+        analyzer.source = source;
+        EXPECT_TRUE(analyzer.FeedSignals(buffers, buffers, buffers, 1, 1));
+    }
+    EXPECT_EQ(analyzer.fed.size(), 3u);
+    EXPECT_EQ(analyzer.GetMissedBlocks(), 0u);
+    EXPECT_TRUE(FreeElsewhere(analyzer.GetFeedLock()));
 }
 
 TEST(YSignalCaptureTests, TunerSwitchesChooseTheFrameProcessors) {
@@ -248,22 +250,32 @@ TEST(YSignalCaptureTests, TunerSwitchesChooseTheFrameProcessors) {
     }
 }
 
-TEST(YSignalCaptureTests, AFrameProcessorThatThrowsIsCountedAndReleasesTheTunerLock) {
-    ThrowingProcessor tuner, poly;
+TEST(YSignalCaptureTests, ABusyTunerLockSkipsOnlyTheTuner) {
+    // Frame processors cannot throw (Process is noexcept); the lock is what
+    // can still keep a block from the tuner.
+    CountingProcessor tuner, poly;
     YTunerAnalysisStandIn analysis(&tuner, &poly);
     analysis.tunerEnabled = true;
     analysis.polyTunerEnabled = true;
     const float x[4] = {};
+    {
+        HeldElsewhere editor(analysis.GetTunerLock());
+        analysis.Feed(x, 4);
+    }
+    EXPECT_EQ(tuner.calls, 0);
+    EXPECT_EQ(poly.calls, 1);
+    EXPECT_EQ(analysis.missedBlocks.load(), 1u);
     analysis.Feed(x, 4);
-    EXPECT_EQ(analysis.failedBlocks.load(), 2u);
-    EXPECT_EQ(analysis.missedBlocks.load(), 0u);
+    EXPECT_EQ(tuner.calls, 1);
+    EXPECT_EQ(analysis.failedBlocks.load(), 0u);
     EXPECT_TRUE(FreeElsewhere(analysis.GetTunerLock()));
 }
 
 TEST(YSignalCaptureTests, FeedingHandsEachSlotToItsReadersAndEmptiesTheSlots) {
     YSignalCapture capture;
     capture.Prepare(2, 64);
-    const float left[16] = {}, right[16] = {};
+    float left[16] = {}, right[16] = {};
+    left[12] = 0.75f;
     const float* channels[2] = {left, right};
     for (int32_t slot : {0, 2, 5}) capture.Capture(slot, channels, 2, 16);
 
@@ -293,9 +305,9 @@ TEST(YSignalCaptureTests, FeedingHandsEachSlotToItsReadersAndEmptiesTheSlots) {
     EXPECT_EQ(analyzer.fed[0].n, 32);
     EXPECT_EQ(analyzer.fed[0].channels, 1);
     EXPECT_EQ(analyzer.fed[0].buffers[0], capture.GetSlot(2).channels[0].Data());
-    EXPECT_EQ(tuner.calls, 1);
-    EXPECT_EQ(tuner.lastCount, 32);
-    EXPECT_EQ(tuner.last, capture.GetSlot(2).channels[0].Data());
+    // 32 samples of the first channel: 8 frames, the last starting at the marked sample.
+    EXPECT_EQ(tuner.calls, 8);
+    EXPECT_EQ(tuner.first, 0.75f);
     EXPECT_TRUE(idle.fed.empty());
     for (int32_t i = 0; i < YSignalCapture::kSlotCount; i++)
         EXPECT_EQ(capture.GetSlot(i).sampleCount, 0) << i;

@@ -98,8 +98,12 @@ public:
     }
 };
 
-struct CountingAnalyzer : YSpectrumAnalyzerStandIn {
-    void FeedInput(int32_t, const float* const*, int32_t n, int32_t) override { samples += n; }
+// The real analyzer, counting what it is fed.
+struct CountingAnalyzer : YSpectrumAnalyzer {
+    void FeedInput(const float* const* channels, int32_t n, int32_t count, int32_t input) noexcept override {
+        samples += n;
+        YSpectrumAnalyzer::FeedInput(channels, n, count, input);
+    }
     int64_t samples = 0;
 };
 
@@ -188,6 +192,7 @@ TEST(YRealtimeTests, AnAnalyzerComingAndGoingWhileBlocksRunCostsTheAudioThreadNo
     EXPECT_EQ(capture->GetCapacity(), 0) << "no analyzer, no capture buffers";
     CountingAnalyzer analyzer;
     analyzer.enableWhenHidden = true;
+    analyzer.Setup(48000.0, true);
     YAnalyzerHolder& holder = plugin->GetAnalyzers();
 
     std::atomic<bool> done{false}, swapping{false};
@@ -223,5 +228,9 @@ TEST(YRealtimeTests, AnAnalyzerComingAndGoingWhileBlocksRunCostsTheAudioThreadNo
     const int64_t before = analyzer.samples;
     adapter.Process(256);
     EXPECT_EQ(analyzer.samples - before, 256);
+    // Enough blocks for a whole frame of 4096: the analysis itself ran.
+    const uint64_t frames = analyzer.GetInput(0).GetFrameCount();
+    for (int32_t i = 0; i < 16; ++i) adapter.Process(256);
+    EXPECT_GT(analyzer.GetInput(0).GetFrameCount(), frames);
     Register(holder, nullptr);
 }

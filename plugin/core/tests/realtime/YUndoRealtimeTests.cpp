@@ -34,13 +34,23 @@ struct Client : YUndoClient {
     YRWLock ramp;
 };
 
-struct Analyzer : YSpectrumAnalyzerStandIn {
-    void FeedInput(int32_t, const float* const*, int32_t n, int32_t) override { samples += n; }
+// The real analyzer, counting what it is fed.
+struct Analyzer : YSpectrumAnalyzer {
+    void FeedInput(const float* const* channels, int32_t n, int32_t count, int32_t input) noexcept override {
+        samples += n;
+        YSpectrumAnalyzer::FeedInput(channels, n, count, input);
+    }
     int64_t samples = 0;
 };
 
-struct Tuner : YTunerFrameProcessor {
-    void Process(const float*, int32_t n) override { samples += n; }
+// Frames of 64 samples without overlap: samples = 64 per frame.
+struct Tuner : YFrameProcessor {
+    Tuner() {
+        frameSize = 64;
+        overlap = 0;
+        Prepare();
+    }
+    void OnFrame(int32_t n, const float*) noexcept override { samples += n; }
     int64_t samples = 0;
 };
 
@@ -52,8 +62,9 @@ TEST(YUndoRealtimeTests, AudioThreadUndoAndAnalyzerWorkNeverAllocates) {
     capture.Prepare(2, 4096);
     Analyzer analyzer;
     analyzer.enableWhenHidden = true;
-    analyzer.twoSignal = true;
+    analyzer.flags = YSpectrumAnalyzer::kInputSource;
     analyzer.source = 2;
+    analyzer.Setup(48000.0, true);
     Tuner tuner, poly;
     YTunerAnalysisStandIn tunerAnalysis(&tuner, &poly);
     tunerAnalysis.tunerEnabled = true;

@@ -1,0 +1,235 @@
+#include "plugin/core/YSpectrumAnalyzer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dsp/envelope/YEnvelopeEvaluator.h"
+
+namespace {
+
+struct CurveLook {
+    uint32_t color0, color1;
+    float fill;
+    int32_t lineWidth;
+    bool marks;
+};
+
+constexpr CurveLook kSourceLooks[4] = {{0xFF000F25u, 0xFF00347Fu, 1.0f, 1, true},
+                                       {0xFF051D00u, 0xFF1B7F00u, 1.0f, 1, false},
+                                       {0xFF280000u, 0xFFBF0000u, 1.0f, 1, false},
+                                       {0xFF281400u, 0xFFBF5000u, 1.0f, 1, false}};
+
+void Look(YAnalyzerCurveStyle& style, const CurveLook& look) {
+    style.fill = look.fill;
+    style.line = 1.0f;
+    style.lineWidth = look.lineWidth;
+    style.peaks = look.marks;
+    style.showColorValues = look.marks;
+    style.showColorValuesFill = false;
+    style.color0 = style.defaultColor0 = look.color0;
+    style.color1 = style.defaultColor1 = look.color1;
+}
+
+// log10 of 20 Hz and 20 kHz: the prefilter curve's x range.
+constexpr double kLogLow = 1.30103;
+constexpr double kLogHigh = 4.30103;
+
+} // namespace
+
+YSpectrumAnalyzer::YSpectrumAnalyzer() {
+    UpdateSmoothing();
+    smoothnessEnv.SetLine(1.0, 0.0);
+    prefilterCurve.SetXRange(kLogLow, kLogHigh);
+    prefilterCurve.SetYRange(-80.0, 20.0);
+    prefilterCurve.SetLine(0.0, 0.0);
+    for (int32_t k = 0; k < kSourceCount; k++) Look(sourceDisplay[k], kSourceLooks[k]);
+    Look(comparisonDisplay, {0xFFBF0000u, 0xFFBF0000u, 0.3f, 2, false});
+}
+
+void YSpectrumAnalyzer::Setup(double rate, bool reconfigure) {
+    if (!(rate >= 1.0) || !std::isfinite(rate)) return;
+    YScopedLock hold = YScopedLock::IfAny(ownerLock, true, 1);
+    const int32_t n = superResolution ? 2048 : 1 << std::clamp(fftSizePow & 31, 3, 16);
+    SetWindowType(windowType);
+    SetupAnalysis(rate, n, 20000, timeResolution);
+    ApplySettings(reconfigure);
+}
+
+int32_t YSpectrumAnalyzer::GetSignalRoute() const noexcept {
+    static constexpr int32_t kInputOnly[6] = {0, 1, 3, 3, 3, 3};
+    static constexpr int32_t kSideChainOnly[6] = {1, 2, 5, 1, 1, 1};
+    const uint8_t bits = flags.load(std::memory_order_relaxed);
+    int32_t s = source.load(std::memory_order_relaxed);
+    if (s < 0 || s > 5) s = 0;
+    const bool input = bits & kInputSource;
+    const bool sideChain = bits & kSideChainSource;
+    if (input && sideChain) return s;
+    if (input) return kInputOnly[s];
+    if (sideChain) return kSideChainOnly[s];
+    return 1;
+}
+
+bool YSpectrumAnalyzer::IsFeedWanted() const noexcept {
+    const bool hidden = enableWhenHidden.load(std::memory_order_relaxed);
+    const bool wanted =
+        active.load(std::memory_order_relaxed) || sonogramActive.load(std::memory_order_relaxed);
+    const bool shownAndRunning =
+        editorCount.load(std::memory_order_relaxed) > 0 && !freeze.load(std::memory_order_relaxed);
+    return (wanted || hidden) && (hidden || shownAndRunning);
+}
+
+void YSpectrumAnalyzer::ApplyPrefilter(float* spectrum) const noexcept {
+    const bool on = active.load(std::memory_order_relaxed) || sonogramActive.load(std::memory_order_relaxed);
+    if (!on || !prefilterActive) return;
+    for (int32_t i = 0; i < kDisplayPoints; i++) spectrum[i] *= prefilterGains[i];
+}
+
+void YSpectrumAnalyzer::UpdateSmoothing() {
+    YScopedLock hold = YScopedLock::IfAny(ownerLock, true, 1);
+    const double w = std::min(smoothness * 1024.0, 1024.0);
+    smoothingBank.Configure(minSmoothness * w, w);
+}
+
+void YSpectrumAnalyzer::ComputePrefilterGains() {
+    if (depth > 1e-10 && prefilterCurve.IsConstantY(0.0)) {
+        prefilterActive = false;
+        return;
+    }
+    prefilterActive = true;
+    YEnvelopeEvaluator evaluator;
+    evaluator.Prepare(prefilterCurve, true, true);
+    const double x0 = evaluator.GetMinX(), x1 = evaluator.GetMaxX();
+    evaluator.FillRamp(prefilterGains, x0, (x1 - x0) / (kDisplayPoints - 1), kDisplayPoints);
+    // gain = 10^(-depth * y / 20); held so that a steep weighting stays finite.
+    const float k = float(-depth * 0.115129255);
+    for (float& g : prefilterGains) g = std::exp(std::clamp(g * k, -80.0f, 80.0f));
+}
+
+void YSpectrumAnalyzer::ApplySettings(bool reconfigure) {
+    if (!(sampleRate >= 1.0)) return;
+    const bool isActive = enabled && shown;
+    if (isActive || sonogramEnabled) ComputePrefilterGains();
+    if (reconfigure) {
+        YScopedLock hold = YScopedLock::IfAny(ownerLock, true, 1);
+        YAnalyzerInputSettings settings;
+        settings.averageLength = averageLength;
+        settings.overlap = 1.0 - 1.0 / double(1 << std::clamp(overlapPow, 0, 4));
+        settings.superResolution = superResolution;
+        settings.logAveraging = logAveraging;
+        for (int32_t k = 0; k < kSourceCount; k++) {
+            settings.sources[k] = isActive && sourceEnabled[k];
+            sourceActive[k] = settings.sources[k];
+        }
+        const int32_t mode = analyzerChannelMode.load(std::memory_order_relaxed);
+        if (sonogramEnabled) settings.sources[0] = true;
+        appliedChannelMode = mode;
+        if (sonogramEnabled || enableWhenHidden.load(std::memory_order_relaxed) || isActive)
+            for (YAnalyzerInput& input : inputs) {
+                ConfigureInput(input, settings);
+                ResetInput(input);
+            }
+        for (const ExtraInput& extra : extraInputs) {
+            YAnalyzerInputSettings own = settings;
+            for (int32_t k = 0; k < kSourceCount; k++)
+                own.sources[k] = extra.sourceIndex < 0 || extra.sourceIndex == k;
+            ConfigureInput(*extra.input, own);
+        }
+        const bool one = appliedChannelMode != 3 && GetSignalRoute() < 3;
+        for (int32_t k = 0; k < kSourceCount; k++) {
+            sourceGraphVisible[2 * k] = isActive && sourceEnabled[k];
+            sourceGraphVisible[2 * k + 1] = isActive && sourceEnabled[k] && !one;
+        }
+        sonogramVisible = sonogramEnabled;
+    }
+    active.store(isActive, std::memory_order_relaxed);
+    sonogramActive.store(sonogramEnabled, std::memory_order_relaxed);
+    comparisonVisible = comparisonEnable;
+    UpdateGraphs();
+}
+
+void YSpectrumAnalyzer::UpdateGraphs() {
+    if (editorCount.load(std::memory_order_relaxed) <= 0) return;
+    floordB = resolutiondB;
+    appliedResolutiondB = resolutiondB;
+}
+
+bool YSpectrumAnalyzer::FeedSignals(const float* const* a, const float* const* b, const float* const* c,
+                                    int32_t count, int32_t channelCount) noexcept {
+    if (!IsFeedWanted() || count <= 0 || channelCount <= 0) return false;
+    if (!feedLock.Acquire(false, 1)) {
+        missedBlocks.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    switch (GetSignalRoute()) {
+    case 0:
+        FeedInput(a, count, channelCount, -1);
+        break;
+    case 1:
+        FeedInput(b, count, channelCount, -1);
+        break;
+    case 2:
+        FeedInput(c, count, channelCount, -1);
+        break;
+    case 3:
+        FeedInput(a, count, channelCount, 0);
+        FeedInput(b, count, channelCount, 1);
+        break;
+    case 4:
+        FeedInput(a, count, channelCount, 0);
+        FeedInput(c, count, channelCount, 1);
+        break;
+    default:
+        FeedInput(b, count, channelCount, 0);
+        FeedInput(c, count, channelCount, 1);
+        break;
+    }
+    feedLock.Release(1);
+    return true;
+}
+
+void YSpectrumAnalyzer::FeedOne(int32_t inputIndex, const float* samples, int32_t count) noexcept {
+    if (samples != nullptr) FeedInputSamples(inputs[inputIndex], samples, count);
+}
+
+void YSpectrumAnalyzer::FeedInput(const float* const* channels, int32_t count, int32_t channelCount,
+                                  int32_t inputIndex) noexcept {
+    if (channels == nullptr || count <= 0 || channelCount <= 0) return;
+    const int32_t selected = inputIndex == 1 ? 1 : 0;
+    if (channelCount < 2) {
+        FeedOne(selected, channels[0], count);
+        return;
+    }
+    if (!feedLock.Acquire(false, 1)) {
+        missedBlocks.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    const int32_t mode = analyzerChannelMode.load(std::memory_order_relaxed);
+    if (mode == 0) {
+        FeedOne(selected, channels[0], count);
+    } else if (mode == 1) {
+        FeedOne(selected, channels[1], count);
+    } else if (mode == 3 && inputIndex < 0) {
+        FeedOne(0, channels[0], count);
+        FeedOne(1, channels[1], count);
+    } else if (mode == 2 || mode == 3) {
+        // The mix goes through the stack in chunks: nothing to allocate.
+        float mix[kChunk];
+        bool present = true;
+        for (int32_t ch = 0; ch < channelCount; ch++) present = present && channels[ch] != nullptr;
+        for (int32_t done = 0; present && done < count; done += kChunk) {
+            const int32_t m = std::min(kChunk, count - done);
+            if (channelCount == 2) {
+                for (int32_t i = 0; i < m; i++)
+                    mix[i] = 0.5f * channels[0][done + i] + 0.5f * channels[1][done + i];
+            } else {
+                for (int32_t i = 0; i < m; i++) mix[i] = channels[0][done + i];
+                for (int32_t ch = 1; ch < channelCount; ch++)
+                    for (int32_t i = 0; i < m; i++) mix[i] += channels[ch][done + i];
+                const float k = 1.0f / float(channelCount);
+                for (int32_t i = 0; i < m; i++) mix[i] *= k;
+            }
+            FeedOne(selected, mix, m);
+        }
+    }
+    feedLock.Release(1);
+}

@@ -1,0 +1,158 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "dsp/YAnalyzerCurveStyle.h"
+#include "dsp/YSmoothingBank.h"
+#include "dsp/YSpectrumAnalyzerCore.h"
+#include "dsp/envelope/YEnvelope.h"
+#include "runtime/YLock.h"
+
+struct YXMLStore;
+
+// The real-time spectrum analyzer a module or a GUI description owns: two
+// inputs fed from the owner's signals after processing, four condensed
+// curves per input, a comparison spectrum, the prefilter weighting, the
+// smoothing bank and every setting the user edits and the owner stores.
+// The graphs that draw it belong to the editor; this object derives the
+// flags they read (which graph is visible, the active sources).
+// Threads: the owner's set-up calls Setup under its processing lock, which
+// the analyzer takes exclusively (OwnerLock) also for ApplySettings and
+// UpdateSmoothing. The audio thread feeds with FeedSignals while the owner
+// holds that lock shared: it only tries the feed lock and the input locks (a
+// busy one skips the block, counted), never allocates and never throws. The
+// plain settings the feed reads are atomics written on the UI thread. Store
+// and the other settings run on the UI or loading thread.
+class YSpectrumAnalyzer : public YSpectrumAnalyzerCore {
+public:
+    // Flags bits.
+    static constexpr uint8_t kSideChainSource = 0x02;
+    static constexpr uint8_t kInputSource = 0x04;
+    static constexpr uint8_t kFrequencyAxis = 0x08;
+    static constexpr uint8_t kLevelScaleFirst = 0x10;
+    static constexpr uint8_t kLevelScaleSecond = 0x20;
+    static constexpr uint8_t kFrequencyReadout = 0x40;
+
+    static constexpr int32_t kSourceCount = 4;
+    static constexpr int32_t kDisplayPoints = kDisplaySpectrumPoints;
+
+    // An input attached from outside, configured by ApplySettings with every
+    // source (sourceIndex < 0) or one.
+    struct ExtraInput {
+        YAnalyzerInput* input = nullptr;
+        int32_t sourceIndex = -1;
+    };
+
+    YSpectrumAnalyzer();
+    ~YSpectrumAnalyzer() override = default;
+
+    // A rate below 1 or not a number changes nothing.
+    void Setup(double sampleRate, bool reconfigure);
+    void ApplySettings(bool reconfigure);
+    // The editor side of the graphs: level range of the attached editors.
+    void UpdateGraphs();
+    void UpdateSmoothing();
+    // Writes or reads the settings tree; values read are held to the ranges
+    // the analysis relies on.
+    void Store(YXMLStore& store);
+
+    // Multiplies by the prefilter gains while they apply.
+    virtual void ApplyPrefilter(float* spectrum) const noexcept;
+    // Which owner signals feed which input (0 .. 5).
+    int32_t GetSignalRoute() const noexcept;
+    bool IsFeedWanted() const noexcept;
+
+    // Audio thread: a block of the owner's input (a), output (b) and
+    // side-chain (c) channels, routed by GetSignalRoute. Returns whether the
+    // block was taken.
+    bool FeedSignals(const float* const* a, const float* const* b, const float* const* c, int32_t count,
+                     int32_t channelCount) noexcept;
+    // Audio thread, under the feed lock: one signal to input inputIndex, or
+    // with -1 to input 0 (both inputs in mode "Left and right").
+    virtual void FeedInput(const float* const* channels, int32_t count, int32_t channelCount,
+                           int32_t inputIndex) noexcept;
+
+    YAnalyzerInput& GetInput(int32_t index) noexcept { return inputs[index]; }
+    YCriticalSection& GetFeedLock() noexcept { return feedLock; }
+    const float* GetPrefilterGains() const noexcept { return prefilterGains; }
+    // Blocks left out because the feed lock was busy.
+    uint64_t GetMissedBlocks() const noexcept { return missedBlocks.load(std::memory_order_relaxed); }
+    // Visibility of source graph 2k + i (source k of input i).
+    bool IsSourceGraphVisible(int32_t graph) const noexcept { return sourceGraphVisible[graph]; }
+    bool IsComparisonVisible() const noexcept { return comparisonVisible; }
+    bool IsSonogramVisible() const noexcept { return sonogramVisible; }
+    YSmoothingBank& GetSmoothingBank() noexcept { return smoothingBank; }
+
+    YLock* ownerLock = nullptr;
+    // Read by the audio thread.
+    std::atomic<uint8_t> flags{kFrequencyAxis | kLevelScaleFirst | kFrequencyReadout};
+    bool enabled = true;
+    bool shown = true;
+    std::atomic<bool> active{false};
+    std::atomic<int32_t> source{1};
+    bool superResolution = false;
+    int32_t viewType = 0;
+    int32_t resolutiondB = -60;
+    int32_t appliedResolutiondB = -30;
+    int32_t fftSizePow = 12;
+    int32_t overlapPow = 2;
+    int32_t windowType = 2;
+    double slope = 3;
+    double gain = 0;
+    double deharmonize = 0;
+    double decay = 0;
+    double averageLength = 0.3;
+    double smoothness = 0.05;
+    double minSmoothness = 1;
+    double timeResolution = 0;
+    std::atomic<int32_t> analyzerChannelMode{2};
+    int32_t appliedChannelMode = 2;
+    std::atomic<bool> freeze{false};
+    bool normalize = true;
+    bool normalizeAbove0 = true;
+    bool maximizedSmoothing = false;
+    bool logAveraging = true;
+    std::atomic<bool> enableWhenHidden{false};
+    float peakMax = 1.0f;
+    bool usePeakMax = true;
+    bool sonogramEnabled = false;
+    std::atomic<bool> sonogramActive{false};
+    float sonogramAlpha = 1.0f;
+    bool rainbowEnabled = true;
+    float rainbowAlpha = 0.6f;
+    float alpha = 0.75f;
+    float defaultAlpha = 0.75f;
+    YEnvelope prefilterCurve;
+    bool prefilterActive = false;
+    double depth = 1;
+    bool sourceEnabled[kSourceCount] = {true, false, false, false};
+    bool sourceActive[kSourceCount] = {false, false, false, false};
+    YAnalyzerCurveStyle sourceDisplay[kSourceCount];
+    YAnalyzerCurveStyle comparisonDisplay;
+    uint32_t axisColor = 0;
+    uint32_t gridColor = 0;
+    float comparisonSpectrum[kDisplayPoints] = {};
+    bool comparisonEnable = false;
+    // Graph editors showing the analyzer; the editor's attach code counts them.
+    std::atomic<int32_t> editorCount{0};
+    double zoomX[2] = {0, 1};
+    double zoomY[2] = {0, 1};
+    YEnvelope smoothnessEnv;
+    std::vector<ExtraInput> extraInputs;
+
+private:
+    void StoreAnalysisKeys(YXMLStore& store);
+    void StoreDisplayKeys(YXMLStore& store);
+    void ComputePrefilterGains();
+    void FeedOne(int32_t inputIndex, const float* samples, int32_t count) noexcept;
+
+    float prefilterGains[kDisplayPoints] = {};
+    bool sourceGraphVisible[2 * kSourceCount] = {};
+    bool comparisonVisible = false;
+    bool sonogramVisible = false;
+    YAnalyzerInput inputs[2];
+    YSmoothingBank smoothingBank;
+    YCriticalSection feedLock;
+    std::atomic<uint64_t> missedBlocks{0};
+};

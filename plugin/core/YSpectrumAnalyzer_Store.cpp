@@ -1,0 +1,192 @@
+#include <algorithm>
+#include <cmath>
+
+#include "core/YColor.h"
+#include "core/YKeywordTable.h"
+#include "dsp/YAttributeStore.h"
+#include "io/xml/YXMLItem.h"
+#include "plugin/core/YSpectrumAnalyzer.h"
+#include "plugin/parameters/YValue.h"
+
+namespace {
+
+namespace S = YAttributeStore;
+
+const char* const kChannelModeNames[4] = {"Left", "Right", "Mix", "Left and right"};
+
+YKeywordTable<4>& ChannelModeNames() {
+    static YKeywordTable<4> names(kChannelModeNames);
+    return names;
+}
+constexpr uint32_t kDefaultColors[5] = {0x00000000u, 0xFF143C78u, 0xFFBE6E00u, 0xFFFFBE00u, 0xFFFFFFFFu};
+
+void RealIn(YXMLStore& store, const char* name, double& value, double defaultValue, double low, double high) {
+    S::Real(store, name, value, defaultValue);
+    if (!store.IsWriting()) value = std::clamp(value, low, high);
+}
+
+void FloatIn(YXMLStore& store, const char* name, float& value, double defaultValue, double low, double high) {
+    double number = value;
+    RealIn(store, name, number, defaultValue, low, high);
+    if (!store.IsWriting()) value = float(number);
+}
+
+void AtomicBool(YXMLStore& store, const char* name, std::atomic<bool>& value, bool defaultValue) {
+    bool v = value.load();
+    S::Bool(store, name, v, defaultValue);
+    value.store(v);
+}
+
+// A text key holding an index into names; an unknown or empty text reads the default.
+template <int32_t N>
+void NameIndex(YXMLStore& store, const char* name, int32_t& value, YKeywordTable<N>& names,
+               int32_t defaultValue, bool always) {
+    if (store.IsWriting()) {
+        if (always || value != defaultValue)
+            S::Set(*store.item, name,
+                   S::TextValue(YString::Static(names.Keyword(std::clamp(value, 0, N - 1)))));
+        return;
+    }
+    const YVariant* stored = S::Find(*store.item, name);
+    const int32_t found = stored ? names.Find(stored->GetString()) : -1;
+    value = found >= 0 ? found : defaultValue;
+}
+
+void ColorText(YXMLStore& store, const char* name, uint32_t& value) {
+    if (store.IsWriting()) {
+        S::Set(*store.item, name, S::TextValue(YColor(value).ToHexText()));
+        return;
+    }
+    const YVariant* stored = S::Find(*store.item, name);
+    value = stored ? YColor::FromHexText(stored->GetString()).GetValue() : 0;
+}
+
+YXMLStore Sub(YXMLStore& store, const char* name) {
+    return YXMLStore{uint8_t(store.flags & 0x03), &store.item->GetOrAddSubItem(YString::Static(name))};
+}
+
+// Removes a sub-item that holds nothing.
+void DropIfEmpty(YXMLStore& sub) {
+    if (sub.item->GetAttributeCount() == 0 && sub.item->GetSubItemCount() == 0) sub.item->Delete();
+}
+
+// How often v can be halved while it is 2 or more.
+int32_t Halvings(int32_t v) {
+    int32_t count = 0;
+    while (v >= 2) {
+        v /= 2;
+        count++;
+    }
+    return count;
+}
+
+} // namespace
+
+void YSpectrumAnalyzer::Store(YXMLStore& store) {
+    StoreAnalysisKeys(store);
+    StoreDisplayKeys(store);
+}
+
+void YSpectrumAnalyzer::StoreAnalysisKeys(YXMLStore& store) {
+    const bool reading = !store.IsWriting();
+    S::Bool(store, "Enabled", enabled, true);
+    int32_t s = source.load();
+    S::Int(store, "Source", s, 3, 0, 5);
+    if (!(flags.load() & (kInputSource | kSideChainSource))) s = 0;
+    source.store(s);
+    RealIn(store, "Slope", slope, 3, -100, 100);
+    RealIn(store, "Gain", gain, 0, -200, 200);
+    RealIn(store, "Deharmonize", deharmonize, 0, 0, 1);
+    RealIn(store, "Decay", decay, 0, 0, 0.999);
+    int32_t mode = analyzerChannelMode.load();
+    NameIndex(store, "AnalyzerChannelMode", mode, ChannelModeNames(), 2, false);
+    analyzerChannelMode.store(mode);
+    S::Bool(store, "Normalize", normalize, true);
+    S::Bool(store, "NormalizeAbove0", normalizeAbove0, true);
+    AtomicBool(store, "Freeze", freeze, false);
+    S::Bool(store, "SuperResolution", superResolution, false);
+    S::Int(store, "ViewType", viewType, 0, 0, 255);
+    FloatIn(store, "Alpha", alpha, defaultAlpha, 0, 1);
+    RealIn(store, "AverageLength", averageLength, 0.3, 0, 60);
+    RealIn(store, "Smoothness", smoothness, 0.01, 0, 1);
+    RealIn(store, "MinSmoothness", minSmoothness, 1, 0, 1);
+    RealIn(store, "TimeResolution", timeResolution, 0, 0, 1);
+    RealIn(store, "PeakDetection", peakDetection, 0, 0, 1);
+    RealIn(store, "PeakDetectionThreshold", peakDetectionThreshold, -40, -200, 0);
+    S::Bool(store, "MaximizedSmoothing", maximizedSmoothing, false);
+    S::Bool(store, "LogAveraging", logAveraging, true);
+    AtomicBool(store, "EnableWhenHidden", enableWhenHidden, false);
+    S::Bool(store, "UsePeakMax", usePeakMax, true);
+    S::Bool(store, "RainbowEnabled", rainbowEnabled, false);
+    FloatIn(store, "RainbowAlpha", rainbowAlpha, 0.6, 0, 1);
+
+    YXMLStore smooth = Sub(store, "SmoothnessEnv");
+    smoothnessEnv.Store(smooth, true);
+    if (smoothnessEnv.GetPointCount() == 0) smoothnessEnv.SetLine(1.0, 0.0);
+    if (reading) UpdateSmoothing();
+
+    YXMLStore zoom = Sub(store, "Zoom");
+    RealIn(zoom, "MinX", zoomX[0], 0, 0, 1);
+    RealIn(zoom, "MaxX", zoomX[1], 1, 0, 1);
+    RealIn(zoom, "MinY", zoomY[0], 0, 0, 1);
+    RealIn(zoom, "MaxY", zoomY[1], 1, 0, 1);
+
+    S::Int(store, "ResolutiondB", resolutiondB, -60, -200, -10);
+    S::Int(store, "FFTSizePow", fftSizePow, 12, 8, 16);
+    S::Int(store, "OverlapPow", overlapPow, 2, 0, 4);
+    NameIndex(store, "WindowType", windowType, GetWindowTypeNames(), 2, true);
+    ColorText(store, "AxisColor", axisColor);
+    ColorText(store, "GridColor", gridColor);
+    if (reading) {
+        if (const YVariant* legacy = S::Find(*store.item, "FFTSize"))
+            fftSizePow = std::clamp(Halvings(legacy->GetInt()), 8, 16);
+        if (const YVariant* legacy = S::Find(*store.item, "Overlap"))
+            overlapPow = std::clamp(Halvings(legacy->GetInt()), 0, 4);
+    }
+}
+
+void YSpectrumAnalyzer::StoreDisplayKeys(YXMLStore& store) {
+    const bool reading = !store.IsWriting();
+    YXMLStore weighting = Sub(store, "Prefiltering");
+    prefilterCurve.Store(weighting, true);
+    if (prefilterCurve.GetPointCount() == 0) prefilterCurve.SetLine(0.0, 0.0);
+    RealIn(weighting, "Depth", depth, 1, 0, 10);
+
+    bool anyEnabled = false;
+    for (int32_t n = 0; n < kSourceCount; n++) {
+        const char name[4] = {'A', 'P', char('0' + n), 0};
+        YXMLStore sub = Sub(store, name);
+        S::Bool(sub, "Enabled", sourceEnabled[n], false);
+        sourceDisplay[n].Store(sub);
+        anyEnabled = anyEnabled || sourceEnabled[n];
+        DropIfEmpty(sub);
+    }
+    if (reading && !anyEnabled) sourceEnabled[0] = true;
+
+    S::Bool(store, "ComparisonEnable", comparisonEnable, false);
+    if (reading)
+        if (const YVariant* legacy = S::Find(*store.item, "ShowComparison"))
+            comparisonEnable = legacy->GetBool();
+    if (comparisonEnable) {
+        YXMLStore sub = Sub(store, "Comparison");
+        StoreSpectrumValues(comparisonSpectrum, sub);
+        comparisonDisplay.Store(sub);
+    }
+
+    YXMLStore sonogram = Sub(store, "Sonogram");
+    S::Bool(sonogram, "Enabled", sonogramEnabled, false);
+    FloatIn(sonogram, "Alpha", sonogramAlpha, 1, 0, 1);
+    DropIfEmpty(sonogram);
+
+    if (!reading) {
+        if (!std::equal(colors, colors + 5, kDefaultColors)) {
+            YXMLStore sub = Sub(store, "Colors");
+            StoreSonogramPalette(colors, sub);
+        }
+    } else if (YXMLItem* palette = store.item->FindSubItem(YString::Static("Colors"))) {
+        YXMLStore sub{uint8_t(store.flags & 0x03), palette};
+        StoreSonogramPalette(colors, sub);
+    } else {
+        std::copy(kDefaultColors, kDefaultColors + 5, colors);
+    }
+}
