@@ -94,7 +94,8 @@ void StoreSpectrumValues(float* values, YXMLStore& store) {
 
 void StoreSonogramPalette(uint32_t* colors, YXMLStore& store) {
     for (int32_t i = 0; i < 5; i++) {
-        const char name[7] = {'C', 'o', 'l', 'o', 'r', char('0' + i), 0};
+        static constexpr const char* kNames[5] = {"Color0", "Color1", "Color2", "Color3", "Color4"};
+        const char* name = kNames[i];
         if (store.IsWriting()) {
             YAttributeStore::Set(*store.item, name,
                                  YAttributeStore::TextValue(YColor(colors[i]).ToHexText()));

@@ -62,7 +62,7 @@ void ColorText(YXMLStore& store, const char* name, uint32_t& value) {
 }
 
 YXMLStore Sub(YXMLStore& store, const char* name) {
-    return YXMLStore{uint8_t(store.flags & 0x03), &store.item->GetOrAddSubItem(YString::Static(name))};
+    return YXMLStore{uint8_t(store.flags & 0x03), &store.item->GetOrAddSubItem(YString::ConstructAnsi(name))};
 }
 
 // Removes a sub-item that holds nothing.
@@ -154,8 +154,8 @@ void YSpectrumAnalyzer::StoreDisplayKeys(YXMLStore& store) {
 
     bool anyEnabled = false;
     for (int32_t n = 0; n < kSourceCount; n++) {
-        const char name[4] = {'A', 'P', char('0' + n), 0};
-        YXMLStore sub = Sub(store, name);
+        static constexpr const char* kNames[kSourceCount] = {"AP0", "AP1", "AP2", "AP3"};
+        YXMLStore sub = Sub(store, kNames[n]);
         S::Bool(sub, "Enabled", sourceEnabled[n], false);
         sourceDisplay[n].Store(sub);
         anyEnabled = anyEnabled || sourceEnabled[n];
