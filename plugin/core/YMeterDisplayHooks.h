@@ -12,7 +12,8 @@
 // and displays that the meter sources need, as stand-ins: each keeps the
 // fields and operations the meter sources use, nothing more.
 
-class YMetersStandIn;
+class YMeters;
+struct YXMLStore;
 class YMeterDisplayStandIn;
 
 // The argument record of a display's released event.
@@ -37,6 +38,14 @@ public:
 
     // GUI tick: takes the source's current value.
     virtual void Update();
+    // What the meters ask of their graphs and displays: set-up for a channel
+    // count and rate, reset (graphs), and the display's own settings in a
+    // sub-item of the meters' settings; RestoreDefaults when a load finds
+    // none. The base keeps nothing of its own.
+    virtual void Setup(int32_t /*channels*/, double /*sampleRate*/) {}
+    virtual void Reset() noexcept {}
+    virtual void Store(YXMLStore& /*store*/) {}
+    virtual void RestoreDefaults() {}
 
     void SetVisibility(bool flag) noexcept {
         shown.store(flag, std::memory_order_relaxed);
@@ -44,7 +53,7 @@ public:
     }
     bool IsShown() const noexcept { return shown.load(std::memory_order_relaxed); }
     bool IsEnabled() const noexcept { return enabled.load(std::memory_order_relaxed); }
-    YMetersStandIn* GetMeters() const noexcept { return meters.load(std::memory_order_acquire); }
+    YMeters* GetMeters() const noexcept { return meters.load(std::memory_order_acquire); }
 
     YDSPUnit* source = nullptr;
     int32_t rangeSetting[2] = {0, 0};
@@ -56,10 +65,11 @@ public:
     YEvent<YMeterDisplayEventRecord> released;
 
 private:
-    friend class YMetersStandIn;
+    friend class YMeters;
+    struct YXMLStore;
     std::atomic<bool> shown{false};
     std::atomic<bool> enabled{false};
-    std::atomic<YMetersStandIn*> meters{nullptr};
+    std::atomic<YMeters*> meters{nullptr};
 };
 
 // Stand-in: the editor's level display (YLevelDisplay), which replaces it.
@@ -115,53 +125,4 @@ public:
 
 private:
     std::vector<YGraphStandIn*> graphs;
-};
-
-// Stand-in: the editor's YMeters, which replace it.
-// The editor's meters: they own the detector units of their processing list
-// and every display registered with them, update the shown displays on the
-// GUI tick, and tell the audio thread whether a display is to be fed now.
-// Threads: registration, settings, Tick and ReleaseAll on the UI thread;
-// ShouldProcessGraph on the audio thread.
-class YMetersStandIn {
-public:
-    YMetersStandIn() = default;
-    YMetersStandIn(const YMetersStandIn&) = delete;
-    YMetersStandIn& operator=(const YMetersStandIn&) = delete;
-    ~YMetersStandIn() { ReleaseAll(); }
-
-    // Each takes ownership.
-    void AddUnit(YDSPUnit* unit);
-    void AddGraph(YMeterDisplayStandIn* display);
-    void AddDisplay(YMeterDisplayStandIn* display);
-
-    // Every display's released event runs, then the displays and the units
-    // are deleted.
-    void ReleaseAll();
-
-    // True when the meters are active and enabled and either hidden graphs are
-    // processed or the display is shown and enabled; false for no display or
-    // one that is not registered. Audio thread: no lock, no allocation.
-    static bool ShouldProcessGraph(const YMeterDisplayStandIn* display) noexcept;
-
-    void SetActive(bool flag) noexcept { active.store(flag, std::memory_order_relaxed); }
-    void SetEnabled(bool flag) noexcept { enabled.store(flag, std::memory_order_relaxed); }
-    void SetProcessHidden(bool flag) noexcept { processHidden.store(flag, std::memory_order_relaxed); }
-
-    // GUI tick: updates every display that is shown.
-    void Tick();
-
-    int32_t GetUnitCount() const noexcept { return int32_t(units.size()); }
-    int32_t GetGraphCount() const noexcept { return int32_t(graphs.size()); }
-    int32_t GetDisplayCount() const noexcept { return int32_t(displays.size()); }
-
-private:
-    void Adopt(std::vector<std::unique_ptr<YMeterDisplayStandIn>>& list, YMeterDisplayStandIn* display);
-
-    std::atomic<bool> active{true};
-    std::atomic<bool> enabled{true};
-    std::atomic<bool> processHidden{false};
-    std::vector<std::unique_ptr<YDSPUnit>> units;
-    std::vector<std::unique_ptr<YMeterDisplayStandIn>> graphs;
-    std::vector<std::unique_ptr<YMeterDisplayStandIn>> displays;
 };

@@ -1,5 +1,7 @@
 #include "plugin/core/YMeterSource.h"
 
+#include "plugin/core/YMeters.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -374,10 +376,10 @@ template <typename Apply> void YMeterSource::ForEachDisplay(Apply&& apply) {
     if (YMeterValueStandIn* display = meterValue.load(std::memory_order_relaxed)) apply(*display);
 }
 
-void YMeterSource::Register(YMetersStandIn& meters) {
+void YMeterSource::Register(YMeters& meters) {
     YDSPUnit* unit = detector.load(std::memory_order_relaxed);
     if (!ownsObjects || !unit) return;
-    meters.AddUnit(unit);
+    meters.AddTimeGraph(unit);
     if (YMeterDisplayStandIn* display = levelDisplay.load(std::memory_order_relaxed))
         meters.AddGraph(display);
     if (YMeterValueStandIn* display = meterValue.load(std::memory_order_relaxed)) meters.AddDisplay(display);
@@ -440,8 +442,8 @@ YDSPUnit* YMeterSource::DetectorToFeed() const noexcept {
     if (!active.load()) return nullptr;
     YDSPUnit* unit = detector.load(std::memory_order_acquire);
     if (!unit) return nullptr;
-    if (YMetersStandIn::ShouldProcessGraph(levelDisplay.load(std::memory_order_acquire)) ||
-        YMetersStandIn::ShouldProcessGraph(meterValue.load(std::memory_order_acquire)))
+    if (YMeters::ShouldFeed(levelDisplay.load(std::memory_order_acquire),
+                            meterValue.load(std::memory_order_acquire)))
         return unit;
     return nullptr;
 }

@@ -207,7 +207,7 @@ public:
     // Hands the detector and the displays to the meters, which own them from
     // now on, and sets the source active. Does nothing without displays of its
     // own or when already registered.
-    virtual void Register(YMetersStandIn& meters);
+    virtual void Register(YMeters& meters);
     // Clears active and the pointers; objects not yet registered are deleted.
     virtual void ForgetDisplays();
     virtual void Show(bool flag);

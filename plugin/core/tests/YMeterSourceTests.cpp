@@ -11,6 +11,7 @@
 
 #include "plugin/core/YMeterDisplayHooks.h"
 #include "plugin/core/YMeterSource.h"
+#include "plugin/core/YMeters.h"
 #include "runtime/YEvent.h"
 #include "runtime/YLock.h"
 
@@ -302,7 +303,8 @@ TEST(YMeterSourceTests, ConstantInputIsFedInChunksOf64) {
     };
     for (const Case& c : {Case{150, {64, 64, 22}}, Case{64, {64}}, Case{1, {1}}, Case{128, {64, 64}},
                           Case{0, {}}, Case{-5, {}}}) {
-        YMetersStandIn meters;
+        YMeters meters;
+        meters.SetActive(true);
         RecordingSource source;
         source.CreateDisplays(YString("Level"), YString("Value"));
         source.Register(meters);
@@ -324,7 +326,7 @@ TEST(YMeterSourceTests, BlocksReachTheDetectorOnlyWhileADisplayIsToBeProcessed) 
     for (const Case& c : {Case{true, true, false, true, true}, Case{true, true, false, false, false},
                           Case{true, true, true, false, true}, Case{false, true, true, true, false},
                           Case{true, false, true, true, false}}) {
-        YMetersStandIn meters;
+        YMeters meters;
         meters.SetActive(c.active);
         meters.SetEnabled(c.enabled);
         meters.SetProcessHidden(c.processHidden);
@@ -338,7 +340,8 @@ TEST(YMeterSourceTests, BlocksReachTheDetectorOnlyWhileADisplayIsToBeProcessed) 
         EXPECT_EQ(source.unit->calls, c.fed ? 2 : 0) << c.active << c.enabled << c.processHidden << c.shown;
     }
     // One shown display of the two is enough.
-    YMetersStandIn meters;
+    YMeters meters;
+    meters.SetActive(true);
     RecordingSource source;
     source.CreateDisplays(YString("Level"), YString("Value"));
     float block[8] = {0.5f};
@@ -352,11 +355,12 @@ TEST(YMeterSourceTests, BlocksReachTheDetectorOnlyWhileADisplayIsToBeProcessed) 
     source.ForgetDisplays();
     source.ProcessBlock(0, block, 8);
     source.ProcessConstant(0, 0.5f, 8);
-    EXPECT_EQ(meters.GetUnitCount(), 1); // still owned by the meters
+    EXPECT_EQ(meters.GetTimeGraphCount(), 1); // still owned by the meters
 }
 
 TEST(YMeterSourceTests, RegisterHandsTheObjectsToTheMetersAndSettingsReachTheDisplays) {
-    YMetersStandIn meters;
+    YMeters meters;
+    meters.SetActive(true);
     YLevelMeterSource level;
     YHistoryMeterSource history(32);
     YLinearMeterSource linear;
@@ -388,7 +392,7 @@ TEST(YMeterSourceTests, RegisterHandsTheObjectsToTheMetersAndSettingsReachTheDis
     level.Register(meters); // once only
     EXPECT_TRUE(level.IsActive());
     EXPECT_TRUE(history.IsActive());
-    EXPECT_EQ(meters.GetUnitCount(), 2);
+    EXPECT_EQ(meters.GetTimeGraphCount(), 2);
     EXPECT_EQ(meters.GetGraphCount(), 1);
     EXPECT_EQ(meters.GetDisplayCount(), 2);
 
@@ -417,7 +421,8 @@ TEST(YMeterSourceTests, RegisterHandsTheObjectsToTheMetersAndSettingsReachTheDis
     float loud = 0.5f;
     history.ProcessBlock(0, &loud, 1);
     history.ProcessBlock(0, &loud, 1);
-    meters.Tick();
+    meters.Setup(2, 48000);
+    meters.Update();
     EXPECT_EQ(display->GetGraph().refreshCount, 1);
     EXPECT_EQ(display->GetLevelBuffer()[0], 0.5f);
     // Forgetting an unregistered source frees its objects (checked by the
@@ -426,14 +431,15 @@ TEST(YMeterSourceTests, RegisterHandsTheObjectsToTheMetersAndSettingsReachTheDis
     EXPECT_EQ(linear.GetDetector(), nullptr);
     linear.Show(true);
     linear.Register(meters);
-    EXPECT_EQ(meters.GetUnitCount(), 2);
+    EXPECT_EQ(meters.GetTimeGraphCount(), 2);
 }
 
 TEST(YMeterSourceTests, ReleasedDisplaysMakeTheSourcesForgetThem) {
     YLevelMeterSource level;
     YHistoryMeterSource history(8);
     {
-        YMetersStandIn meters;
+        YMeters meters;
+        meters.SetActive(true);
         level.CreateDisplays(YString("In"), YString("In"));
         history.CreateDisplays(YString("Gr"), YString("Gr"));
         level.Register(meters);
@@ -452,17 +458,19 @@ TEST(YMeterSourceTests, ReleasedDisplaysMakeTheSourcesForgetThem) {
         source->Show(true);
     }
     // A source may create and register again with new meters.
-    YMetersStandIn again;
+    YMeters again;
+    again.SetActive(true);
     level.CreateDisplays(YString("In"), YString("In"));
     level.Register(again);
     EXPECT_TRUE(level.IsActive());
-    EXPECT_EQ(again.GetUnitCount(), 1);
+    EXPECT_EQ(again.GetTimeGraphCount(), 1);
 }
 
 // The UI thread holds the lock of the event subscriptions, as it does while
 // it connects a display; the audio thread still feeds both kinds of source.
 TEST(YMeterSourceTests, FeedingNeverWaitsForTheUi) {
-    YMetersStandIn meters;
+    YMeters meters;
+    meters.SetActive(true);
     YLevelMeterSource level;
     YHistoryMeterSource history(8);
     level.CreateDisplays(YString("In"), YString("In"));
@@ -497,7 +505,9 @@ TEST(YMeterSourceTests, FeedingNeverWaitsForTheUi) {
 TEST(YMeterSourceTests, AudioThreadFeedsWhileTheUiReadsAndReleases) {
     YLevelMeterSource level;
     YHistoryMeterSource history(16);
-    auto meters = std::make_unique<YMetersStandIn>();
+    auto meters = std::make_unique<YMeters>();
+    meters->SetActive(true);
+    meters->Setup(2, 48000);
     level.CreateDisplays(YString("In"), YString("In"));
     history.CreateDisplays(YString("Gr"), YString("Gr"));
     level.GetDetector()->Setup(2, 100);
@@ -523,7 +533,7 @@ TEST(YMeterSourceTests, AudioThreadFeedsWhileTheUiReadsAndReleases) {
     });
     double largest = 0;
     for (int round = 0; round < 200 || blocks.load() < 50; round++) {
-        meters->Tick();
+        meters->Update();
         largest = std::max(largest, detector->TakeMaximum(round % 2));
         if (round % 10 == 5) level.Show(round % 20 != 5);
         if (round % 2) std::this_thread::yield();

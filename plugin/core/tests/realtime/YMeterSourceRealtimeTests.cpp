@@ -11,6 +11,7 @@
 
 #include "plugin/core/YMeterDisplayHooks.h"
 #include "plugin/core/YMeterSource.h"
+#include "plugin/core/YMeters.h"
 #include "plugin/core/tests/realtime/YAllocationCounter.h"
 
 namespace YMeterSourceRealtimeTestsDetail {
@@ -18,7 +19,8 @@ namespace YMeterSourceRealtimeTestsDetail {
 constexpr int32_t kMaxBlock = 1024;
 
 TEST(YMeterSourceRealtimeTests, FeedingTheSourcesNeverAllocates) {
-    YMetersStandIn meters;
+    YMeters meters;
+    meters.SetActive(true);
     YLevelMeterSource level;
     YLinearMeterSource linear;
     YHistoryMeterSource history(64);

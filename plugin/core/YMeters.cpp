@@ -1,0 +1,242 @@
+#include "plugin/core/YMeters.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dsp/YAttributeStore.h"
+#include "dsp/YPitchDetector.h"
+#include "plugin/parameters/YValue.h"
+
+namespace {
+
+namespace S = YAttributeStore;
+
+// The sub-item name of a graph (suffix M) or display (suffix T): its name
+// without whitespace.
+YString SubItemName(const YString& name, char suffix) {
+    std::u16string text;
+    for (int32_t i = 0; i < name.Length(); i++) {
+        const char16_t c = name[i];
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') text.push_back(c);
+    }
+    text.push_back(char16_t(suffix));
+    return YString(std::u16string_view(text));
+}
+
+} // namespace
+
+YMeters::YMeters() : name(YString::ConstructAnsi("Meters")), mode(&ownMode) {}
+
+YMeters::~YMeters() {
+    ReleaseAll();
+}
+
+void YMeters::AddTimeGraph(YDSPUnit* source) {
+    if (!source) return;
+    levelSources.emplace_back(source);
+    source->SetHost(&host);
+}
+
+void YMeters::AddGraph(YMeterDisplayStandIn* graph) {
+    if (!graph) return;
+    graphs.emplace_back(graph);
+    graph->meters.store(this, std::memory_order_release);
+    if (sampleRate >= 1.0) graph->Setup(channels, sampleRate);
+}
+
+void YMeters::AddDisplay(YMeterDisplayStandIn* display) {
+    if (!display) return;
+    displays.emplace_back(display);
+    display->meters.store(this, std::memory_order_release);
+}
+
+void YMeters::ReleaseAll() {
+    for (auto* list : {&graphs, &displays})
+        for (auto& object : *list) {
+            YMeterDisplayEventRecord record{nullptr, object.get()};
+            object->released.ExecuteImmediately(record);
+        }
+    // Graphs and displays refer to the level sources, so they go first.
+    graphs.clear();
+    displays.clear();
+    levelSources.clear();
+}
+
+void YMeters::Setup(int32_t channelCount, double rate) {
+    channels = std::max(std::min(channelCount, maxShownChannels), 0);
+    firstShownChannel = std::max(0, std::min(firstShownChannel, channelCount - maxShownChannels));
+    SetSampleRate(rate);
+}
+
+void YMeters::SetSampleRate(double rate) {
+    if (!std::isfinite(rate)) rate = 0;
+    sampleRate = rate;
+    const double perPixel = std::rint(secondsPerPixel * rate);
+    samplesPerPixel = int32_t(std::clamp(perPixel, 1.0, 1e9));
+    host.samplesPerHistoryPoint = samplesPerPixel;
+    host.staticGraph = timeGraphStatic;
+    host.channelLimit = channels;
+    if (rate >= 1.0) {
+        // Level sources keep the time constants their holders gave them.
+        for (auto& graph : graphs) graph->Setup(channels, rate);
+        for (auto& display : displays) display->Setup(channels, rate);
+    }
+    SetupPitchTracker();
+    Invalidate();
+}
+
+int32_t YMeters::PitchFrameSize(double rate) noexcept {
+    if (!(rate >= 1.0) || !std::isfinite(rate)) return 0;
+    const double n = std::rint(0.08533333333333333 * std::min(rate, 1e7));
+    if (n < 3) return int32_t(n);
+    int32_t p = 1;
+    while (p < n) p <<= 1;
+    return (double(p) - n > n - double(p / 2)) ? p / 2 : p;
+}
+
+void YMeters::SetupPitchTracker() {
+    if (!(capabilities & kOffersDetectSecondsPerPixel) || !pitchTracker) return;
+    YPitchDetector& detector = pitchTracker->detector;
+    if (std::fabs(detector.averagingTime - 0.001) >= 1e-10) detector.averagingTime = 0.001;
+    pitchTracker->overlap = 0.8;
+    detector.stabilization = 0.75;
+    detector.minFrequency = 20.0;
+    if (sampleRate < 1.0) return;
+    pitchFrameSize = PitchFrameSize(sampleRate);
+    pitchTracker->frameSize = pitchFrameSize;
+    pitchTracker->Setup(sampleRate);
+    pitchTracker->Reset();
+}
+
+void YMeters::Invalidate() {
+    if (repaintFirst) repaintFirst->Invalidate();
+    if (repaintSecond) repaintSecond->Invalidate();
+}
+
+void YMeters::Reset() {
+    {
+        YScopedLock hold = YScopedLock::IfAny(ownerLock, true, 1);
+        for (auto& source : levelSources) source->Reset();
+        for (auto& graph : graphs) graph->Reset();
+    }
+    Invalidate();
+}
+
+void YMeters::Update() {
+    if (sampleRate < 1.0) return;
+    if (modeControl) shown.store(modeControl->IsShownNow(), std::memory_order_relaxed);
+    if (!Gate()) return;
+    if (!modeControl) {
+        for (auto& display : displays) display->Update();
+        for (auto& graph : graphs) graph->Update();
+    } else if (*mode.load(std::memory_order_relaxed) != 0) {
+        for (auto& display : displays) display->Update();
+    } else {
+        for (auto& graph : graphs) graph->Update();
+    }
+    Invalidate();
+}
+
+bool YMeters::Gate() const noexcept {
+    return active.load(std::memory_order_relaxed) && !frozen.load(std::memory_order_relaxed) &&
+           enabled.load(std::memory_order_relaxed) &&
+           (shown.load(std::memory_order_relaxed) || detachedView.load(std::memory_order_relaxed));
+}
+
+bool YMeters::ShouldProcessShownGraph(const YMeterDisplayStandIn* graph) const noexcept {
+    if (!graph || !Gate()) return false;
+    if (modeControl && *mode.load(std::memory_order_relaxed) != 0) return false;
+    return graph->IsShown();
+}
+
+bool YMeters::ShouldProcessGraph(const YMeterDisplayStandIn* display) const noexcept {
+    if (!display || !Gate()) return false;
+    if (processHiddenGraphs.load(std::memory_order_relaxed)) return true;
+    if (*mode.load(std::memory_order_relaxed) != 0 || !modeControl)
+        return display->IsShown() && display->IsEnabled();
+    return false;
+}
+
+bool YMeters::ShouldFeed(const YMeterDisplayStandIn* graph, const YMeterDisplayStandIn* display) noexcept {
+    if (graph)
+        if (const YMeters* meters = graph->GetMeters(); meters && meters->ShouldProcessShownGraph(graph))
+            return true;
+    if (display)
+        if (const YMeters* meters = display->GetMeters(); meters && meters->ShouldProcessGraph(display))
+            return true;
+    return false;
+}
+
+void StoreIndexedReals(YXMLStore& store, double* values, const char* name, int32_t first,
+                       double defaultValue) {
+    for (int32_t i = 0; i < 4; i++) {
+        YString key = YString::ConstructAnsi(name);
+        key.Append(YString::FromInteger(first + i));
+        const YHashedString hashed = S::Key(key);
+        if (store.IsWriting()) {
+            if (std::fabs(values[i] - defaultValue) >= 1e-10) {
+                YVariant v;
+                v.SetDouble(values[i]);
+                store.item->SetAttribute(hashed, v);
+            }
+            continue;
+        }
+        double value = defaultValue;
+        if (YXMLItem* sub = store.item->FindSubItem(key))
+            value = sub->GetRequiredAttribute(S::Key("value")).GetDouble();
+        else if (const YXMLAttribute* attribute = store.item->FindAttribute(hashed))
+            value = attribute->value.GetDouble();
+        values[i] = std::isfinite(value) ? value : defaultValue;
+    }
+}
+
+void YMeters::Store(YXMLStore& store) {
+    if (!active.load(std::memory_order_relaxed)) {
+        if (store.IsWriting()) {
+            if (settingsKept) store.item->CopyAttributesAndSubItems(keptSettings);
+        } else {
+            keptSettings.Clear();
+            keptSettings.CopyAttributesAndSubItems(*store.item);
+            settingsKept = true;
+        }
+        return;
+    }
+    S::Real(store, "SecondsPerPixel", secondsPerPixel, 0.005);
+    if (!store.IsWriting()) secondsPerPixel = std::clamp(secondsPerPixel, 1e-6, 10.0);
+    if (capabilities & kOffersDetectSecondsPerPixel)
+        S::Bool(store, "DetectSecondsPerPixel", detectSecondsPerPixel, false);
+    if (capabilities & kOffersTempoSync)
+        S::Int(store, "TempoSyncValue", tempoSyncValue, 0, -1000000, 1000000);
+    if (modeControl && (storedKeys & kStoreMode)) {
+        uint8_t* byte = mode.load(std::memory_order_relaxed);
+        bool on = *byte != 0;
+        S::Bool(store, "Mode", on, false);
+        *byte = on ? 1 : 0;
+    }
+    bool on = enabled.load();
+    S::Bool(store, "Enabled", on, true);
+    enabled.store(on);
+    if (storeTimeGraphStatic) S::Bool(store, "TimeGraphStatic", timeGraphStatic, true);
+    on = processHiddenGraphs.load();
+    S::Bool(store, "ProcessHiddenGraphs", on, false);
+    processHiddenGraphs.store(on);
+    StoreIndexedReals(store, guides, "Guide", 0, 1.0);
+
+    for (auto* list : {&graphs, &displays}) {
+        const char suffix = list == &graphs ? 'M' : 'T';
+        for (auto& object : *list) {
+            const YString key = SubItemName(object->name, suffix);
+            if (store.IsWriting()) {
+                YXMLItem& sub = store.item->AddSubItem(key);
+                YXMLStore inner{uint8_t(store.flags & 0x03), &sub};
+                object->Store(inner);
+                if (sub.GetAttributeCount() == 0 && sub.GetSubItemCount() == 0) sub.Delete();
+            } else if (YXMLItem* sub = store.item->FindSubItem(key)) {
+                YXMLStore inner{uint8_t(store.flags & 0x03), sub};
+                object->Store(inner);
+            } else if (suffix == 'T') {
+                object->RestoreDefaults();
+            }
+        }
+    }
+}

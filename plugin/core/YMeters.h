@@ -1,0 +1,142 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/YString.h"
+#include "io/xml/YXMLItem.h"
+#include "plugin/core/YMeterDisplayHooks.h"
+#include "runtime/YLock.h"
+
+struct YXMLStore;
+class YPitchTracker;
+
+// A control the meters look at or repaint; the editor implements it.
+// Threads: UI.
+class YMetersView {
+public:
+    virtual ~YMetersView() = default;
+    // The control has a positive size and is visible in its tree.
+    virtual bool IsShownNow() const = 0;
+    virtual void Invalidate() = 0;
+};
+
+// The measuring-display host of a module or modulator: it owns the level
+// sources, meter graphs and value displays registered with it, sets them up
+// for the owner's channels and rate, stores their settings with its own, and
+// tells the audio thread whether each is to be fed now.
+// Threads: registration, Setup, Store and Update on the UI thread (Update in
+// the owner's update step); Reset takes the owner's lock, waiting; the two
+// processing conditions on the audio thread read atomics only.
+class YMeters {
+public:
+    // Capability flags.
+    static constexpr uint8_t kOffersDetectSecondsPerPixel = 0x01;
+    static constexpr uint8_t kOffersTempoSync = 0x02;
+    // Stored-key flags: Mode is stored (with a mode control).
+    static constexpr uint8_t kStoreMode = 0x08;
+
+    YMeters();
+    YMeters(const YMeters&) = delete;
+    YMeters& operator=(const YMeters&) = delete;
+    ~YMeters();
+
+    // Each takes ownership; null is ignored.
+    void AddTimeGraph(YDSPUnit* source);
+    void AddGraph(YMeterDisplayStandIn* graph);
+    void AddDisplay(YMeterDisplayStandIn* display);
+    // Every graph's and display's released event runs, then all registered
+    // objects are deleted.
+    void ReleaseAll();
+
+    void Setup(int32_t channelCount, double sampleRate);
+    void SetSampleRate(double sampleRate);
+    void Reset();
+    void Update();
+    // Audio thread.
+    bool ShouldProcessShownGraph(const YMeterDisplayStandIn* graph) const noexcept;
+    bool ShouldProcessGraph(const YMeterDisplayStandIn* display) const noexcept;
+    // Audio thread: whether a meter source's level graph or value display
+    // makes it feed now (the meters of each found through its link).
+    static bool ShouldFeed(const YMeterDisplayStandIn* graph, const YMeterDisplayStandIn* display) noexcept;
+    void Store(YXMLStore& store);
+
+    void SetActive(bool on) noexcept { active.store(on, std::memory_order_relaxed); }
+    void SetEnabled(bool on) noexcept { enabled.store(on, std::memory_order_relaxed); }
+    void SetProcessHidden(bool on) noexcept { processHiddenGraphs.store(on, std::memory_order_relaxed); }
+    void SetFrozen(bool on) noexcept { frozen.store(on, std::memory_order_relaxed); }
+    void SetDetachedView(bool present) noexcept { detachedView.store(present, std::memory_order_relaxed); }
+    bool IsShown() const noexcept { return shown.load(std::memory_order_relaxed); }
+
+    int32_t GetTimeGraphCount() const noexcept { return int32_t(levelSources.size()); }
+    int32_t GetGraphCount() const noexcept { return int32_t(graphs.size()); }
+    int32_t GetDisplayCount() const noexcept { return int32_t(displays.size()); }
+    double GetSampleRate() const noexcept { return sampleRate; }
+    int32_t GetChannelCount() const noexcept { return channels; }
+    int32_t GetFirstShownChannel() const noexcept { return firstShownChannel; }
+    int32_t GetSamplesPerPixel() const noexcept { return samplesPerPixel; }
+    // The pitch tracker frame for a rate: the power of two nearest to
+    // 0.0853 s of samples.
+    static int32_t PitchFrameSize(double sampleRate) noexcept;
+    int32_t GetPitchFrameSize() const noexcept { return pitchFrameSize; }
+
+    // Set by the owner.
+    YMetersView* repaintFirst = nullptr;
+    YMetersView* repaintSecond = nullptr;
+    YMetersView* modeControl = nullptr;
+    YLock* ownerLock = nullptr;
+    std::unique_ptr<YPitchTracker> pitchTracker;
+    uint8_t capabilities = 0;
+    uint8_t storedKeys = 0x1f;
+    bool storeTimeGraphStatic = true;
+    int32_t maxShownChannels = 8;
+    int32_t cursorColumn = 0;
+    YString name;
+
+    // Settings.
+    double secondsPerPixel = 0.005;
+    bool detectSecondsPerPixel = false;
+    int32_t tempoSyncValue = 0;
+    uint8_t ownMode = 0;
+    // The mode byte in use: ownMode unless the owner points it at its own.
+    std::atomic<uint8_t*> mode;
+    bool timeGraphStatic = true;
+    double guides[4] = {1.0, 1.0, 1.0, 1.0};
+    uint8_t displayFlags = 2;
+    int32_t layout[5] = {1, 0, 40, 80, 30};
+    double tempoSetting = 120.0;
+    // What the level sources read of the meters: refreshed by SetSampleRate.
+    YMeterHost host;
+    int32_t floordB = -40;
+
+private:
+    bool Gate() const noexcept;
+    void SetupPitchTracker();
+    void Invalidate();
+
+    std::atomic<bool> active{false};
+    std::atomic<bool> frozen{false};
+    std::atomic<bool> enabled{true};
+    // Without a mode control the meters count as shown.
+    std::atomic<bool> shown{true};
+    std::atomic<bool> detachedView{false};
+    std::atomic<bool> processHiddenGraphs{false};
+    double sampleRate = 0;
+    int32_t channels = 2;
+    int32_t firstShownChannel = 0;
+    int32_t samplesPerPixel = 0;
+    int32_t pitchFrameSize = 0;
+    std::vector<std::unique_ptr<YDSPUnit>> levelSources;
+    std::vector<std::unique_ptr<YMeterDisplayStandIn>> graphs;
+    std::vector<std::unique_ptr<YMeterDisplayStandIn>> displays;
+    // Settings loaded while inactive, written back unchanged.
+    YXMLItem keptSettings;
+    bool settingsKept = false;
+};
+
+// Four reals under name + (first + i): written when 1e-10 or more from the
+// default; read from a sub-item's required "value", else the attribute, else
+// the default.
+void StoreIndexedReals(YXMLStore& store, double* values, const char* name, int32_t first,
+                       double defaultValue);
