@@ -66,7 +66,6 @@ public:
 
 private:
     friend class YMeters;
-    struct YXMLStore;
     std::atomic<bool> shown{false};
     std::atomic<bool> enabled{false};
     std::atomic<YMeters*> meters{nullptr};

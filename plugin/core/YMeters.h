@@ -74,7 +74,6 @@ public:
     int32_t GetDisplayCount() const noexcept { return int32_t(displays.size()); }
     double GetSampleRate() const noexcept { return sampleRate; }
     int32_t GetChannelCount() const noexcept { return channels; }
-    int32_t GetFirstShownChannel() const noexcept { return firstShownChannel; }
     int32_t GetSamplesPerPixel() const noexcept { return samplesPerPixel; }
     // The pitch tracker frame for a rate: the power of two nearest to
     // 0.0853 s of samples.
@@ -92,6 +91,8 @@ public:
     bool storeTimeGraphStatic = true;
     int32_t maxShownChannels = 8;
     int32_t cursorColumn = 0;
+    // The first channel the graphs show; Setup holds it to the channels.
+    int32_t firstShownChannel = 0;
     YString name;
 
     // Settings.
@@ -124,7 +125,6 @@ private:
     std::atomic<bool> processHiddenGraphs{false};
     double sampleRate = 0;
     int32_t channels = 2;
-    int32_t firstShownChannel = 0;
     int32_t samplesPerPixel = 0;
     int32_t pitchFrameSize = 0;
     std::vector<std::unique_ptr<YDSPUnit>> levelSources;
