@@ -1,0 +1,120 @@
+// Reads spectrum analyzer and meter settings from a settings tree loaded
+// from hostile bytes, sets the analyzer up at 48 kHz and feeds it one block.
+// Whatever the tree says, the read may fail only with a YException, the
+// values read stay within the ranges the analysis relies on, the curves stay
+// finite, and what was read writes, reads and writes again to the same tree.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "core/YException.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/streams/YZlibStream.h"
+#include "io/xml/YXMLItem.h"
+#include "plugin/core/YMeters.h"
+#include "plugin/core/YSpectrumAnalyzer.h"
+#include "plugin/parameters/YValue.h"
+
+namespace AnalyzerStoreFuzzDetail {
+
+constexpr int64_t kInflateLimit = 1 << 20;
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+void CheckRanges(const YSpectrumAnalyzer& a) {
+    Check(a.fftSizePow >= 8 && a.fftSizePow <= 16);
+    Check(a.overlapPow >= 0 && a.overlapPow <= 4);
+    Check(a.source.load() >= 0 && a.source.load() <= 5);
+    Check(a.averageLength >= 0 && a.averageLength <= 60);
+    Check(a.smoothness >= 0 && a.smoothness <= 1 && a.minSmoothness >= 0 && a.minSmoothness <= 1);
+    Check(a.decay >= 0 && a.decay <= 0.999);
+    Check(a.resolutiondB >= -200 && a.resolutiondB <= -10);
+    Check(a.timeResolution >= 0 && a.timeResolution <= 1);
+    Check(a.windowType >= 0 && a.windowType <= 8);
+    Check(a.analyzerChannelMode.load() >= 0 && a.analyzerChannelMode.load() <= 3);
+    for (float v : a.comparisonSpectrum) Check(std::isfinite(v));
+}
+
+template <typename T> bool Read(T& object, YXMLItem& item) {
+    YXMLStore store{0, &item};
+    try {
+        object.Store(store);
+    } catch (const YException&) {
+        return false;
+    } catch (...) {
+        std::abort();
+    }
+    return true;
+}
+
+template <typename T> void Write(T& object, YXMLItem& item) {
+    YXMLStore store{YXMLStore::kWriting, &item};
+    object.Store(store);
+}
+
+} // namespace AnalyzerStoreFuzzDetail
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace AnalyzerStoreFuzzDetail;
+    SetInflateLimit(kInflateLimit);
+    YMemoryStream input(const_cast<uint8_t*>(data), int64_t(size));
+    YXMLItem tree;
+    try {
+        tree.Load(input);
+    } catch (const YException&) {
+    }
+
+    YSpectrumAnalyzer analyzer;
+    analyzer.flags = YSpectrumAnalyzer::kInputSource | YSpectrumAnalyzer::kSideChainSource;
+    const bool complete = Read(analyzer, tree);
+    CheckRanges(analyzer);
+    YMeters meters;
+    meters.SetActive(true);
+    YXMLItem* meterItem = tree.FindSubItem(YString("Meters"));
+    const bool metersComplete = meterItem ? Read(meters, *meterItem) : true;
+
+    analyzer.enableWhenHidden = true;
+    analyzer.Setup(48000, true);
+    meters.Setup(2, 48000);
+    std::vector<float> left(4096), right(4096);
+    for (size_t i = 0; i < left.size(); i++) {
+        left[i] = float(std::sin(0.05 * double(i)));
+        right[i] = float(std::cos(0.03 * double(i)));
+    }
+    const float* channels[2] = {left.data(), right.data()};
+    analyzer.FeedSignals(channels, channels, channels, int32_t(left.size()), 2);
+    std::vector<float> out(32768);
+    for (int32_t i = 0; i < 2; i++)
+        for (int32_t b = 0; b < 5; b++)
+            for (int32_t s = 0; s < 4; s++)
+                if (YSpectrumAccumulator* accumulator = analyzer.GetInput(i).GetAccumulator(b, s)) {
+                    accumulator->Output(out.data());
+                    for (int32_t k = 0; k < accumulator->Length(); k++) Check(std::isfinite(out[size_t(k)]));
+                }
+    for (int32_t i = 0; i < 1024; i++) Check(std::isfinite(analyzer.GetPrefilterGains()[i]));
+
+    if (complete) {
+        YXMLItem written(YString("Analyzer"));
+        Write(analyzer, written);
+        YSpectrumAnalyzer second;
+        second.flags = analyzer.flags.load();
+        Check(Read(second, written));
+        YXMLItem again(YString("Analyzer"));
+        Write(second, again);
+        Check(written.Compare(again) == 0);
+    }
+    if (metersComplete && meterItem) {
+        YXMLItem written(YString("Meters"));
+        Write(meters, written);
+        YMeters second;
+        second.SetActive(true);
+        Check(Read(second, written));
+        YXMLItem again(YString("Meters"));
+        Write(second, again);
+        Check(written.Compare(again) == 0);
+    }
+    return 0;
+}
