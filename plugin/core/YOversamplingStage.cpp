@@ -9,8 +9,8 @@ YOversamplingStage::YOversamplingStage() = default;
 
 YOversamplingStage::~YOversamplingStage() = default;
 
-YOversamplerStandIn& YOversamplingStage::Ensure() {
-    if (!oversampler) oversampler = std::make_unique<YOversamplerStandIn>();
+YOversampler& YOversamplingStage::Ensure() {
+    if (!oversampler) oversampler = std::make_unique<YOversampler>();
     return *oversampler;
 }
 
@@ -24,8 +24,13 @@ void YOversamplingStage::Size(const YProcessingConfiguration& c, int32_t factor)
     const int32_t widerBuses = std::max(c.inputBusCount, c.outputBusCount);
     const int32_t maxBlock = std::max(c.hostMaxBlockSize, int32_t(1));
     if (oversampler && factor > 1) {
-        stages.resize(size_t(widerBuses) * size_t(routed));
-        for (YOversamplerStandIn::ChannelState& stage : stages) oversampler->InitializeStage(stage, maxBlock);
+        const size_t wanted = size_t(widerBuses) * size_t(routed);
+        while (stages.size() < wanted) stages.push_back(std::make_unique<YOversampler::Channel>());
+        stages.resize(wanted);
+        // Sized for the host's largest block and started from silence, also
+        // when the configuration did not change.
+        for (std::unique_ptr<YOversampler::Channel>& stage : stages)
+            oversampler->PrepareChannel(*stage, maxBlock);
     }
     oversampledInputs.assign(size_t(c.channelStride) * size_t(widerBuses), nullptr);
     oversampledOutputs.assign(size_t(c.channelStride) * size_t(widerBuses), nullptr);
@@ -36,17 +41,17 @@ void YOversamplingStage::Up(const YProcessingConfiguration& c, float* const* inp
     const int32_t widerBuses = std::max(c.inputBusCount, c.outputBusCount);
     for (int32_t bus = 0; bus < widerBuses; ++bus)
         for (int32_t ch = 0; ch < routed; ++ch) {
-            YOversamplerStandIn::ChannelState& stage = stages[size_t(bus) * size_t(routed) + size_t(ch)];
+            YOversampler::Channel& stage = *stages[size_t(bus) * size_t(routed) + size_t(ch)];
             const size_t slot = size_t(bus) * size_t(c.channelStride) + size_t(ch);
             if (c.inputBusCount > 0) {
                 const float* source = inputs && bus < c.inputBusCount ? inputs[slot] : nullptr;
-                oversampler->Up(stage, source, n);
-                oversampledInputs[slot] = stage.Input();
+                oversampler->Upsample(stage, source, n);
+                oversampledInputs[slot] = stage.up.Data();
             } else {
-                oversampler->Prepare(stage, n);
+                oversampler->PrepareOutput(stage, n);
                 oversampledInputs[slot] = nullptr;
             }
-            oversampledOutputs[slot] = stage.Output();
+            oversampledOutputs[slot] = stage.down.Data();
         }
 }
 
@@ -55,7 +60,7 @@ void YOversamplingStage::Down(const YProcessingConfiguration& c, float* const* o
     for (int32_t bus = 0; bus < c.outputBusCount; ++bus)
         for (int32_t ch = 0; ch < routed; ++ch)
             if (float* output = outputs[bus * c.channelStride + ch])
-                oversampler->Down(stages[size_t(bus) * size_t(routed) + size_t(ch)], output, n, false);
+                oversampler->Downsample(*stages[size_t(bus) * size_t(routed) + size_t(ch)], output, n);
 }
 
 void YOversamplingStage::EnsureOversampler(YAudioPlugin& plugin, bool configure) {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "dsp/YOversamplerStandIn.h"
+#include "dsp/YOversampler.h"
 #include "plugin/core/YProcessingConfiguration.h"
 
 class YAudioPlugin;
@@ -25,7 +25,7 @@ public:
     ~YOversamplingStage();
 
     // Creates the oversampler when there is none.
-    YOversamplerStandIn& Ensure();
+    YOversampler& Ensure();
     bool Exists() const noexcept { return oversampler != nullptr; }
     // Host samples; the oversampler must exist.
     int32_t GetLatency() const noexcept { return oversampler->GetLatency(); }
@@ -55,8 +55,8 @@ public:
     void Down(const YProcessingConfiguration& configuration, float* const* outputs, int32_t n);
 
 private:
-    std::unique_ptr<YOversamplerStandIn> oversampler;
-    std::vector<YOversamplerStandIn::ChannelState> stages;
+    std::unique_ptr<YOversampler> oversampler;
+    std::vector<std::unique_ptr<YOversampler::Channel>> stages;
     std::vector<float*> oversampledInputs;
     std::vector<float*> oversampledOutputs;
     bool sized = false;

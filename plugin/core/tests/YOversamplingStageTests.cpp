@@ -4,15 +4,16 @@
 #include <numbers>
 #include <vector>
 
-#include "dsp/YOversamplerStandIn.h"
+#include "dsp/YOversampler.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace YOversamplingStageTestsDetail {
 
 constexpr double kRate = 48000.0;
 constexpr int32_t kMaxBlock = 512;
-// The stand-in oversampler's latency with its linear-phase filters.
-constexpr int32_t kFilterLatency = 2 * YOversamplerStandIn::kHalfTaps;
+// The HQ filters' latency at 48 kHz for 2x and 4x: the FIR of 256 x factor
+// taps (plus one) and its FFT of twice that give 3 x 256 host samples.
+constexpr int32_t kFilterLatency = 768;
 
 struct Host {
     explicit Host(int32_t channels = 2, int32_t latency = 0, int32_t routedLimit = 0) {
@@ -103,10 +104,11 @@ TEST(YOversamplingStageTests, TailAddsTheFilterTailUnlessUnknown) {
         bool hq;
         int32_t expected;
     };
-    const int32_t filterTail = (2 * YOversamplerStandIn::kHalfTaps * 2 + 1) / 2;
+    // 513 taps at 2x.
+    const int32_t filterTail = 513 / 2;
     for (const Case& c : {Case{-1, 0, true, -1}, Case{-1, 3, true, -1}, Case{0, 1, true, filterTail},
                           Case{1000, 1, true, 500 + filterTail}, Case{1000, 0, true, 1000},
-                          Case{0, 1, false, YOversamplerStandIn::kRecursiveTail}}) {
+                          Case{0, 1, false, YOversampler::kRecursiveTail}}) {
         Host host;
         host.plugin->tail = c.tail;
         host.Oversample(c.index, c.hq);
@@ -118,10 +120,8 @@ TEST(YOversamplingStageTests, OversampledBlocksRunAtTheHigherRateAndComeBackDela
     using namespace YOversamplingStageTestsDetail;
     Host host;
     host.Oversample(3);
-    const uint8_t note[4] = {0x90, 60, 100, 0};
-    host.plugin->ScheduleMIDIEvent(10, note);
     std::vector<float> in, out;
-    for (int32_t block = 0; block < 16; ++block) {
+    for (int32_t block = 0; block < 32; ++block) {
         for (int32_t i = 0; i < 128; ++i) {
             const double t = double(block * 128 + i) / kRate;
             host.adapter.Input(0)[size_t(i)] = float(0.5 * std::sin(2.0 * std::numbers::pi * 1000.0 * t));
@@ -132,15 +132,24 @@ TEST(YOversamplingStageTests, OversampledBlocksRunAtTheHigherRateAndComeBackDela
         out.insert(out.end(), host.adapter.Output(0).begin(), host.adapter.Output(0).begin() + 128);
         if (block == 0) {
             EXPECT_EQ(host.plugin->processedSamples.load(), 512);
-            // Host offset 10 lands at 40 plus the position offset.
-            EXPECT_EQ(host.plugin->firstMIDIAt.load(), 40 + host.plugin->GetConfiguration().positionOffset);
         }
     }
     const size_t latency = size_t(host.plugin->GetLatency());
     double worst = 0;
-    for (size_t i = 256; i < out.size(); ++i)
+    ASSERT_EQ(latency, size_t(kFilterLatency));
+    for (size_t i = latency + 256; i < out.size(); ++i)
         worst = std::max(worst, double(std::fabs(out[i] - in[i - latency])));
     EXPECT_LT(worst, 0.01);
+
+    // Host offset 10 lands at 40 plus the position offset, which a block of
+    // the largest length reaches.
+    Host midi;
+    midi.Oversample(3);
+    const uint8_t note[4] = {0x90, 60, 100, 0};
+    midi.plugin->ScheduleMIDIEvent(10, note);
+    midi.adapter.Process(kMaxBlock);
+    EXPECT_EQ(midi.plugin->processedSamples.load(), 4 * kMaxBlock);
+    EXPECT_EQ(midi.plugin->firstMIDIAt.load(), 40 + midi.plugin->GetConfiguration().positionOffset);
 }
 
 TEST(YOversamplingStageTests, ClipLevelBoundsTheOversampledOutput) {
