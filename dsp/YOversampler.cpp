@@ -54,6 +54,11 @@ bool YOversampler::Configure(double newSampleRate, int32_t newFactor, bool newHQ
 }
 
 void YOversampler::Design() {
+    DesignFilters();
+    Publish();
+}
+
+void YOversampler::DesignFilters() {
     if (factor < 2) return;
     // A rate that is no rate designs nothing; the filters keep what they had.
     if (!(sampleRate > 0.0) || !std::isfinite(sampleRate)) return;
@@ -162,12 +167,16 @@ void YOversampler::Downsample(Channel& channel, float* output, int32_t n) {
     VecDecimate(output, down, n, f);
 }
 
+void YOversampler::Publish() noexcept {
+    const int32_t L = fir.Length();
+    latency.store(factor < 2 || !hq ? 0 : ((L + fir.FFTSize()) / 2 * 2) / factor, std::memory_order_relaxed);
+    tailLength.store(factor < 2 ? 0 : hq ? L / factor : kRecursiveTail, std::memory_order_relaxed);
+}
+
 int32_t YOversampler::GetLatency() const noexcept {
-    if (factor < 2 || !hq) return 0;
-    return ((fir.Length() + fir.FFTSize()) / 2 * 2) / factor;
+    return latency.load(std::memory_order_relaxed);
 }
 
 int32_t YOversampler::GetTailLength() const noexcept {
-    if (factor < 2) return 0;
-    return hq ? fir.Length() / factor : kRecursiveTail;
+    return tailLength.load(std::memory_order_relaxed);
 }

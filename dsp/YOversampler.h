@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "dsp/YFFTBuffers.h"
@@ -15,7 +16,8 @@
 // Threads: Configure, Design and PrepareChannel on the set-up path with the
 // plug-in's ramp lock held exclusively; Upsample, PrepareOutput, Downsample
 // and ResetChannel on the audio thread (or set-up), never at once with the
-// set-up calls, and without allocating once PrepareChannel sized the channel.
+// set-up calls, and without allocating once PrepareChannel sized the channel;
+// GetLatency and GetTailLength on any thread.
 class YOversampler {
 public:
     static constexpr int32_t kSectionCount = 10;
@@ -80,6 +82,9 @@ private:
     // Filters m samples of one direction in place; a state that went
     // infinite or not a number starts again from silence.
     void Filter(YConvolutionState& convolution, YBiquadState* cascade, float* samples, int32_t m);
+    void DesignFilters();
+    // Stores the latency and tail of the current design for other threads.
+    void Publish() noexcept;
 
     YFFTBuffers fir;
     YBiquad sections[kSectionCount];
@@ -87,4 +92,6 @@ private:
     double sampleRate = 0.0;
     int32_t factor = 1;
     bool hq = true;
+    std::atomic<int32_t> latency{0};
+    std::atomic<int32_t> tailLength{0};
 };
