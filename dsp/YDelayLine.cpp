@@ -53,13 +53,22 @@ bool YDelayLine::SetLength(int32_t samples) {
         StretchFloatArrayLinear(buffer.Data(), length, target);
     } else {
         StretchFloatArrayLinear(buffer.Data(), length, target);
-        if (target > YDelayLineDetail::kKeepMemoryUpTo) {
+        if (target > YDelayLineDetail::kKeepMemoryUpTo && !keepMemory) {
             buffer.Resize(target);
             buffer.SetCapacity(int32_t(std::bit_ceil(uint32_t(target))));
         }
     }
     length = target;
     return true;
+}
+
+void YDelayLine::Reserve(int32_t samples) {
+    if (buffer.Count() < samples) buffer.Resize(samples);
+    keepMemory = true;
+}
+
+int32_t YDelayLine::GetReservedLength() const noexcept {
+    return buffer.Count();
 }
 
 void YDelayLine::Clear() noexcept {

@@ -23,6 +23,12 @@ public:
     // held samples are resampled to the new length, never cleared; only
     // delays above 1249999 samples give memory back.
     bool SetLength(int32_t samples);
+    // Makes room for lengths up to samples without changing the length, so
+    // that SetLength up to it never allocates; a reserved line keeps its
+    // memory when it shrinks. Set-up path only.
+    void Reserve(int32_t samples);
+    // The longest length SetLength reaches without allocating.
+    int32_t GetReservedLength() const noexcept;
     // Zeroes the held samples.
     void Clear() noexcept;
 
@@ -43,6 +49,7 @@ private:
     int32_t length = 0;
     int32_t requestedLength = 0;
     int32_t position = 0;
+    bool keepMemory = false;
 };
 
 // Resizes the first `from` values of p in place to `to` values by linear

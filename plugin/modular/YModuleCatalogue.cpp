@@ -1,5 +1,7 @@
 #include "plugin/modular/YModuleCatalogue.h"
 
+#include <iterator>
+
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YTextCompare.h"
@@ -48,6 +50,9 @@ constexpr Kind kKinds[] = {
     {"Utility", "", "Utility", 1, 1, &YModuleStandIn::CreateUtility},
 };
 
+// The factories that replace the stand-ins, by kind (in kKinds order).
+YModuleFactory gRegistered[std::size(kKinds)] = {};
+
 bool SameName(const YString& a, const YString& b) noexcept {
     return CompareTextNoCase(a, b) == 0;
 }
@@ -60,10 +65,13 @@ YModuleCatalogue::YModuleCatalogue() {
         ModuleAliases.Set(YString::ConstructAnsi(alias.name), YString::ConstructAnsi(alias.target));
     for (const Alias& alias : kImportAliases)
         ImportAliases.Set(YString::ConstructAnsi(alias.name), YString::ConstructAnsi(alias.target));
-    for (const Kind& kind : kKinds)
+    for (size_t i = 0; i < std::size(kKinds); ++i) {
+        const Kind& kind = kKinds[i];
+        YModuleFactory factory = gRegistered[i] ? gRegistered[i] : kind.factory;
         Add(std::make_unique<YModuleFactoryRecord>(
             YString::ConstructAnsi(kind.id), YString::ConstructAnsi(kind.longName), YString(),
-            YString::ConstructAnsi(kind.category), kind.factory, kind.inputs, kind.outputs, false));
+            YString::ConstructAnsi(kind.category), factory, kind.inputs, kind.outputs, false));
+    }
 }
 
 const YModuleFactoryRecord* YModuleCatalogue::FindInRecords(const YString& name) const noexcept {
@@ -87,6 +95,13 @@ const YModuleFactoryRecord* YModuleCatalogue::FindFactoryRecord(const YString& n
         current = alias;
     }
     return nullptr;
+}
+
+void SetModuleFactory(const char* id, YModuleFactory factory) {
+    using namespace YModuleCatalogueDetail;
+    for (size_t i = 0; i < std::size(kKinds); ++i)
+        if (SameName(YString::ConstructAnsi(kKinds[i].id), YString::ConstructAnsi(id)))
+            gRegistered[i] = factory;
 }
 
 void ThrowModuleNotFound(const YString& name) {

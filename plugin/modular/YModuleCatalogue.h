@@ -83,6 +83,12 @@ private:
     std::vector<std::unique_ptr<YModuleFactoryRecord>> records;
 };
 
+// Gives the kind with this id (case ignored) a factory of a later library
+// in every catalogue made afterwards; the module libraries above this one
+// register their modules so at start-up. Null puts the stand-in back.
+// Threads: the UI thread, before the catalogues that should see it are made.
+void SetModuleFactory(const char* id, YModuleFactory factory);
+
 // Throws "Module with id {0} has not been found." (empty context, code 0).
 [[noreturn]] void ThrowModuleNotFound(const YString& name);
 

@@ -1,0 +1,8 @@
+#include "modules/companions/YCompanionModules.h"
+
+#include "modules/companions/YUtility.h"
+#include "plugin/modular/YModuleCatalogue.h"
+
+void RegisterCompanionModules() {
+    SetModuleFactory("Utility", &YUtility::Create);
+}

@@ -1,0 +1,74 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "plugin/core/YAudioPlugin.h"
+#include "testing/YTestHostAdapter.h"
+
+// A companion module attached to a stereo parent plug-in on the test host
+// and driven block by block through the plug-in core's block entry, as the
+// modular engine drives a processor: its own main, side-chain and output
+// buffers, set up for blocks of up to maxBlock samples.
+// Threads: Process may run on a test's audio thread; it never allocates.
+namespace YCompanionTestHost {
+
+template <typename Module> class Host {
+public:
+    explicit Host(int32_t maxBlock = 512, double rate = 48000.0) : maxBlock(maxBlock) {
+        EXPECT_TRUE(adapter.Start(parent, rate, 2, 2, maxBlock));
+        module.reset(static_cast<Module*>(Module::Create(nullptr)));
+        parent->AttachChild(module.get(), true);
+        SetUp();
+    }
+    ~Host() {
+        module->GetChildren().DetachMIDIFromParent();
+        module.reset();
+    }
+
+    // The parent's set-up copied into the module, whose set-up then runs.
+    void SetUp() {
+        module->GetConfiguration().hostMaxBlockSize = parent->GetProcessingBlockLimit();
+        parent->CopyProcessingSetup(*module, true);
+        const YProcessingConfiguration& c = module->GetConfiguration();
+        const size_t stride = size_t(c.channelStride);
+        inputs.assign(stride * size_t(std::max(c.inputBusCount, int32_t(1))),
+                      std::vector<float>(size_t(maxBlock)));
+        outputs.assign(stride * size_t(c.outputBusCount), std::vector<float>(size_t(maxBlock)));
+        inputPointers.clear();
+        outputPointers.clear();
+        for (auto& channel : inputs) inputPointers.push_back(channel.data());
+        for (auto& channel : outputs) outputPointers.push_back(channel.data());
+    }
+
+    // Main input channel ch (side-chain channels follow at the stride).
+    std::vector<float>& In(int32_t ch) { return inputs[size_t(ch)]; }
+    std::vector<float>& SideChain(int32_t ch) { return inputs[size_t(Stride() + ch)]; }
+    std::vector<float>& Out(int32_t ch) { return outputs[size_t(ch)]; }
+    // The side-chain pointers made to show the main input, as when nothing
+    // is connected to it.
+    void UnplugSideChain() {
+        for (int32_t ch = 0; ch < Stride() && Stride() + ch < int32_t(inputPointers.size()); ++ch)
+            inputPointers[size_t(Stride() + ch)] = inputPointers[size_t(ch)];
+    }
+    void Process(int32_t n) {
+        YAudioPlugin::ProcessBlock(module.get(), inputPointers.data(), outputPointers.data(), n, transport);
+    }
+
+    Module& M() { return *module; }
+    int32_t Stride() const { return module->GetConfiguration().channelStride; }
+    YTransportInfo transport;
+
+private:
+    int32_t maxBlock;
+    YTestHostAdapter adapter;
+    YTestGainPlugin* parent = new YTestGainPlugin(2);
+    std::unique_ptr<Module> module;
+    std::vector<std::vector<float>> inputs, outputs;
+    std::vector<float*> inputPointers, outputPointers;
+};
+
+} // namespace YCompanionTestHost
