@@ -1,6 +1,6 @@
 #pragma once
 
 // Puts the companion modules in place of their stand-ins in every module
-// catalogue made afterwards: the row "Utility".
+// catalogue made afterwards: the rows "Utility" and "Ratio".
 // Threads: the UI thread, at start-up.
 void RegisterCompanionModules();

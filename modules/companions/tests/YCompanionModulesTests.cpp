@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "modules/companions/YCompanionModules.h"
+#include "modules/companions/YRatio.h"
 #include "modules/companions/YUtility.h"
 #include "plugin/modular/YModuleCatalogue.h"
 
@@ -10,7 +11,13 @@ TEST(YCompanionModulesTests, CatalogueRowsMakeTheModules) {
     RegisterCompanionModules();
     YModuleCatalogue catalogue;
     const YModuleFactoryRecord* utility = catalogue.FindFactoryRecord(YString("Utility"));
+    const YModuleFactoryRecord* ratio = catalogue.FindFactoryRecord(YString("Ratio"));
     ASSERT_NE(utility, nullptr);
+    ASSERT_NE(ratio, nullptr);
     std::unique_ptr<YAudioPlugin> u(utility->Factory(nullptr));
+    std::unique_ptr<YAudioPlugin> r(ratio->Factory(nullptr));
     EXPECT_NE(dynamic_cast<YUtility*>(u.get()), nullptr);
+    EXPECT_NE(dynamic_cast<YRatio*>(r.get()), nullptr);
+    // The side chain is the ratio's second input bus.
+    EXPECT_EQ(r->GetConfiguration().inputBusCount, 2);
 }

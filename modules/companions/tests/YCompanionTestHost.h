@@ -16,6 +16,16 @@
 // Threads: Process may run on a test's audio thread; it never allocates.
 namespace YCompanionTestHost {
 
+// A plain value set at once, without a ramp.
+inline void Set(YRangedParameter& p, double plain) {
+    p.Member().SetValue(plain);
+    p.SyncCurrentValue();
+}
+// A choice's item by index.
+inline void Choose(YChoiceParameter& p, int32_t index) {
+    p.SetNormalizedChecked((index + 0.5) / p.GetStepCount());
+}
+
 template <typename Module> class Host {
 public:
     explicit Host(int32_t maxBlock = 512, double rate = 48000.0) : maxBlock(maxBlock) {
@@ -48,11 +58,9 @@ public:
     std::vector<float>& In(int32_t ch) { return inputs[size_t(ch)]; }
     std::vector<float>& SideChain(int32_t ch) { return inputs[size_t(Stride() + ch)]; }
     std::vector<float>& Out(int32_t ch) { return outputs[size_t(ch)]; }
-    // The side-chain pointers made to show the main input, as when nothing
-    // is connected to it.
+    // The side-chain pointers made null, as when nothing is connected to it.
     void UnplugSideChain() {
-        for (int32_t ch = 0; ch < Stride() && Stride() + ch < int32_t(inputPointers.size()); ++ch)
-            inputPointers[size_t(Stride() + ch)] = inputPointers[size_t(ch)];
+        for (size_t ch = size_t(Stride()); ch < inputPointers.size(); ++ch) inputPointers[ch] = nullptr;
     }
     void Process(int32_t n) {
         YAudioPlugin::ProcessBlock(module.get(), inputPointers.data(), outputPointers.data(), n, transport);

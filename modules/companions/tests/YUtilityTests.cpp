@@ -15,22 +15,18 @@
 
 namespace {
 
-using Host = YCompanionTestHost::Host<YUtility>;
+using YCompanionTestHost::Choose;
+using YCompanionTestHost::Set;
 
-void Set(YRangedParameter& p, double plain) {
-    p.Member().SetValue(plain);
-    p.SyncCurrentValue();
-}
-void Choose(YChoiceParameter& p, int32_t index) {
-    p.SetNormalizedChecked((index + 0.5) / p.GetStepCount());
-}
-void Fill(Host& host, int32_t n, float left, float right) {
+using UtilityHost = YCompanionTestHost::Host<YUtility>;
+
+void Fill(UtilityHost& host, int32_t n, float left, float right) {
     std::fill_n(host.In(0).begin(), n, left);
     std::fill_n(host.In(1).begin(), n, right);
 }
 
 TEST(YUtilityTests, DefaultsPassStereoBitExactly) {
-    Host host;
+    UtilityHost host;
     for (int32_t i = 0; i < 512; ++i) {
         host.In(0)[size_t(i)] = std::sin(0.01f * float(i)) * 0.9f + 1e-39f;
         host.In(1)[size_t(i)] = std::cos(0.03f * float(i)) * -0.7f;
@@ -46,7 +42,7 @@ TEST(YUtilityTests, DefaultsPassStereoBitExactly) {
 }
 
 TEST(YUtilityTests, ParametersJoinInTableOrderWithTheirIds) {
-    Host host;
+    UtilityHost host;
     const char* ids[] = {"Basic",
                          "Volume",
                          "Gain",
@@ -110,7 +106,7 @@ TEST(YUtilityTests, PanoramaFollowsThePanLaw) {
         {6, 0, 0.25f, 0.5f},
     };
     for (const Case& c : cases) {
-        Host host;
+        UtilityHost host;
         Set(host.M().panLaw, c.law);
         Set(host.M().panorama, c.position);
         Fill(host, 64, 0.25f, 0.5f);
@@ -122,7 +118,7 @@ TEST(YUtilityTests, PanoramaFollowsThePanLaw) {
 
 TEST(YUtilityTests, DelayRunsOrIsReportedAsLatency) {
     for (bool report : {false, true}) {
-        Host host;
+        UtilityHost host;
         YUtility& u = host.M();
         u.delayEnabled.SetOn(true);
         Set(u.delayTime, 0.001);
@@ -145,7 +141,7 @@ TEST(YUtilityTests, DelayRunsOrIsReportedAsLatency) {
 }
 
 TEST(YUtilityTests, DelayLengthensOnlyAfterTheUIThreadReserved) {
-    Host host;
+    UtilityHost host;
     YUtility& u = host.M();
     u.delayEnabled.SetOn(true);
     u.delaySamples.Member().SetValue(300);
@@ -158,7 +154,7 @@ TEST(YUtilityTests, DelayLengthensOnlyAfterTheUIThreadReserved) {
 
 TEST(YUtilityTests, DCBlockerRemovesAConstant) {
     for (int32_t item : {0, 5}) {
-        Host host(4096);
+        UtilityHost host(4096);
         host.M().dcBlocker.SetOn(true);
         Choose(host.M().dcAttenuation, item);
         Fill(host, 4096, 0.5f, -0.5f);
@@ -186,7 +182,7 @@ TEST(YUtilityTests, ExpressionFiltersClipsAndGenerates) {
         {"x +", 0.2f, {0.2f, 0.2f, 0.2f}},
     };
     for (const Case& c : cases) {
-        Host host;
+        UtilityHost host;
         YUtility& u = host.M();
         u.expressionEnabled.SetOn(true);
         u.expression.SetValueText(YString::ConstructAnsi(c.text));
@@ -202,7 +198,7 @@ TEST(YUtilityTests, CoderModes) {
     const float expected[6][2] = {{0.375f, 0.125f}, {0.75f, 0.25f}, {0.375f, 0.375f},
                                   {0.125f, 0.125f}, {0.5f, 0.5f},   {0.25f, 0.25f}};
     for (int32_t mode = 0; mode < 6; ++mode) {
-        Host host;
+        UtilityHost host;
         host.M().coder.SetOn(true);
         Choose(host.M().coderMode, mode);
         Fill(host, 8, l, r);
@@ -221,7 +217,7 @@ TEST(YUtilityTests, SilenceSwitchesFollowTransportAndRendering) {
     const Case cases[] = {
         {true, 0, true}, {false, 0, false}, {false, 1, true}, {true, 1, false}, {false, 2, true}};
     for (const Case& c : cases) {
-        Host host;
+        UtilityHost host;
         YUtility& u = host.M();
         YBoolParameter* switches[] = {&u.silencePlaybackOn, &u.silencePlaybackOff, &u.silenceOnline};
         switches[c.which]->SetOn(true);
@@ -236,7 +232,7 @@ TEST(YUtilityTests, HostileInputLeavesNoNonFiniteState) {
     const float hostile[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                              -std::numeric_limits<float>::infinity(), 1e30f, 1e-40f};
     for (float bad : hostile) {
-        Host host;
+        UtilityHost host;
         YUtility& u = host.M();
         for (YSectionParameter* s : {&u.dcBlocker, &u.delayEnabled, &u.rmsEnabled, &u.envelopeEnabled,
                                      &u.mathEnabled, &u.expressionEnabled})
