@@ -1,0 +1,57 @@
+// Proves that the companion modules process without allocating or waiting
+// for a lock for blocks of 1 to 64 samples and a sparse set up to 4096: the
+// utility with every stage on, its expression and a delay that lengthens
+// between blocks; the ratio with jumps of its ratio and a steady one.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "modules/companions/YRatio.h"
+#include "modules/companions/YUtility.h"
+#include "modules/companions/tests/YCompanionTestHost.h"
+#include "plugin/core/tests/realtime/YAllocationCounter.h"
+
+TEST(YCompanionRealtimeTests, ModuleBlocksNeverAllocateOrWait) {
+    constexpr int32_t kMaxBlock = 4096;
+    YCompanionTestHost::Host<YUtility> utility(kMaxBlock);
+    YCompanionTestHost::Host<YRatio> ratio(kMaxBlock);
+    YUtility& u = utility.M();
+    for (YSectionParameter* s : {&u.dcBlocker, &u.delayEnabled, &u.rmsEnabled, &u.envelopeEnabled,
+                                 &u.mathEnabled, &u.expressionEnabled, &u.coder})
+        s->SetOn(true);
+    YCompanionTestHost::Choose(u.dcAttenuation, 5);
+    YCompanionTestHost::Set(u.exponent, 0.3);
+    YCompanionTestHost::Set(u.logarithm, 0.2);
+    u.expression.SetValueText(YString("0.3*x + 0.2*x1 - 0.1*y1 + sin(p1*n/sr)"));
+    for (auto* host : {&utility.In(0), &utility.In(1), &ratio.In(0), &ratio.In(1), &ratio.SideChain(0),
+                       &ratio.SideChain(1)})
+        for (int32_t i = 0; i < kMaxBlock; ++i) (*host)[size_t(i)] = float((i % 50) * 0.01);
+    YCompanionTestHost::Choose(ratio.M().mode, 5);
+
+    const std::vector<int32_t> sizes = YAllocationCounter::SparseBlockSizes();
+    int64_t allocations = -1;
+    uint64_t waits = 1;
+    std::thread audio([&] {
+        YAllocationCounter::Watch watch;
+        int32_t step = 0;
+        for (int32_t pass = 0; pass < 2; ++pass)
+            for (int32_t n : sizes) {
+                // The delay grows past its storage; the block keeps the room it has.
+                u.delaySamples.Member().SetValue(step * 37 % 10000);
+                u.panorama.SetCurrentValue(step % 3 == 0 ? 0.5 : -0.25);
+                ratio.M().ratio.SetCurrentValue(step % 4 < 2 ? 0.0 : 1.0);
+                ++step;
+                utility.Process(n);
+                ratio.Process(n);
+            }
+        allocations = watch.Allocations();
+        waits = watch.Waits();
+    });
+    audio.join();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(waits, 0u);
+    YPendingEventQueue::Global().ExecuteAll();
+}
