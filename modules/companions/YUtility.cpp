@@ -57,8 +57,8 @@ YString YExpressionTextParameter::GetText() const {
     return text.Mid(start, end - start);
 }
 
-YTimeSquareParameter::YTimeSquareParameter(double min, double max)
-    : YRangedParameterOf(std::make_unique<YTimeSquareValue>(YValueCell<double>(min), min, max)) {}
+YTimeSquareParameter::YTimeSquareParameter(double initial, double min, double max)
+    : YRangedParameterOf(std::make_unique<YTimeSquareValue>(YValueCell<double>(initial), min, max)) {}
 
 YUtility::YUtility(const YModuleDescription* description)
     : YAudioPlugin(description), volume(YValueCell<double>(1.0), 0.0, 1.0),
@@ -68,7 +68,7 @@ YUtility::YUtility(const YModuleDescription* description)
       volumeRight(YValueCell<double>(1.0), 0.0, 2.0), dcQuality(YValueCell<double>(0.5), 0.0, 1.0),
       dcAttenuation(YValueCell<int32_t>(0), &YUtilityDetail::kAttenuationList, 6),
       delaySamples(YValueCell<int32_t>(0), 0, 10000), delayTime(YValueCell<double>(0.0), 0.0, 10.0),
-      rmsLength(0.0, 1.0), rmsHold(YValueCell<double>(0.0), 0.0, 1.0),
+      rmsLength(0.01, 0.0, 1.0), rmsHold(YValueCell<double>(0.0), 0.0, 1.0),
       attack(YValueCell<double>(0.01), 0.0, 1.0), release(YValueCell<double>(0.1), 0.0, 1.0),
       add(YValueCell<double>(0.0), -1.0, 1.0, "{0.2}"), exponent(YValueCell<double>(0.0), 0.0, 1.0),
       logarithm(YValueCell<double>(0.0), 0.0, 1.0),
@@ -540,7 +540,7 @@ int32_t YUtility::GetTailLength() {
     if (expressionEnabled.IsOn() && expressionValid && !expression.GetValueText().IsEmpty()) return -1;
     const double rate = configuration.processingSampleRate;
     int64_t tail = 0;
-    if (delayEnabled.IsOn() && !delays.empty()) tail += delays[0].GetLength();
+    if (delayEnabled.IsOn() && !delays.empty() && !delays[0].IsBypassed()) tail += delays[0].GetLength();
     if (dcBlocker.IsOn()) tail += 1024;
     if (rmsEnabled.IsOn())
         tail +=

@@ -22,7 +22,7 @@ public:
 // A time in seconds on the square-law curve, shown in milliseconds.
 class YTimeSquareParameter : public YRangedParameterOf<YTimeSquareValue> {
 public:
-    YTimeSquareParameter(double min, double max);
+    YTimeSquareParameter(double initial, double min, double max);
 };
 
 // The utility module: gains, panoramas with a pan law, per-channel volumes,

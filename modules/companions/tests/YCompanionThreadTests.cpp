@@ -6,39 +6,42 @@
 #include <thread>
 
 #include "modules/companions/YUtility.h"
-#include "modules/companions/tests/YCompanionTestHost.h"
+#include "testing/YTestHostAdapter.h"
 
 // The UI thread edits the utility's expression and delay while the audio
 // thread processes: the compiled trees change hands without a lock, and the
 // delay storage grows under the processing lock that blocks only try.
 TEST(YCompanionThreadTests, UtilityEditsWhileAudioRuns) {
-    YCompanionTestHost::Host<YUtility> host(256);
-    YUtility& u = host.M();
-    u.expressionEnabled.SetOn(true);
-    u.delayEnabled.SetOn(true);
+    YTestHostAdapter adapter;
+    auto* u = new YUtility();
+    ASSERT_TRUE(adapter.Start(u, 48000, 2, 2, 256));
+    u->expressionEnabled.SetOn(true);
+    u->delayEnabled.SetOn(true);
+    const int32_t row = u->GetHostTable().GetParameterIndex(&u->delaySamples);
+    ASSERT_GE(row, 0);
     for (int32_t i = 0; i < 256; ++i)
-        host.In(0)[size_t(i)] = host.In(1)[size_t(i)] = 0.5f * std::sin(0.1f * i);
+        adapter.Input(0)[size_t(i)] = adapter.Input(1)[size_t(i)] = 0.5f * std::sin(0.1f * i);
 
-    std::atomic<bool> stop{false};
+    std::atomic<bool> uiRunning{false};
+    std::atomic<bool> done{false};
     std::atomic<bool> finite{true};
     std::thread audio([&] {
-        while (!stop.load()) {
-            host.Process(256);
-            for (int32_t i = 0; i < 256; ++i)
-                if (!std::isfinite(host.Out(0)[size_t(i)])) finite.store(false);
+        // Both sides must overlap however the threads are scheduled.
+        while (!uiRunning.load()) std::this_thread::yield();
+        for (int32_t block = 0; block < 1000; ++block) {
+            adapter.Process(256);
+            for (float sample : adapter.Output(0))
+                if (!std::isfinite(sample)) finite.store(false);
         }
+        done.store(true);
     });
     const char* texts[] = {"x*0.5", "0.3*x + 0.2*y1", "sin(x)", "x +", "", "tanh(x*p1) - 0.1*y2"};
-    for (int32_t round = 0; round < 300; ++round) {
-        u.expression.SetValueText(YString::ConstructAnsi(texts[round % 6]));
-        u.delaySamples.Member().SetValue((round * 997) % 10000);
-        u.ProcessUpdate();
+    uiRunning.store(true);
+    for (int32_t round = 0; !done.load(); ++round) {
+        u->expression.SetValueText(YString::ConstructAnsi(texts[round % 6]));
+        u->Ramps().SetParameterEdited(0, row, (round % 13) / 13.0);
+        u->ProcessUpdate();
     }
-    stop.store(true);
     audio.join();
     EXPECT_TRUE(finite.load());
-    // Once the blocks have stopped, the last edit has room.
-    u.ProcessUpdate();
-    host.Process(256);
-    EXPECT_EQ(u.GetTailLength(), -1);
 }

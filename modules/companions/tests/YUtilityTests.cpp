@@ -39,6 +39,8 @@ TEST(YUtilityTests, DefaultsPassStereoBitExactly) {
     }
     EXPECT_EQ(host.M().GetProcessingLatency(), 0);
     EXPECT_EQ(host.M().GetTailLength(), 0);
+    EXPECT_EQ(host.M().rmsLength.GetValue(), 0.01);
+    EXPECT_EQ(host.M().release.GetValue(), 0.1);
 }
 
 TEST(YUtilityTests, ParametersJoinInTableOrderWithTheirIds) {

@@ -1,0 +1,126 @@
+// The block operations of the companion modules, stereo at 48 kHz, in
+// nanoseconds per stereo frame ("ns/frame"), each beside its yardstick in
+// the same run: the utility at defaults and with DC blocker, pan law and
+// delay against a plain copy of the block; the ratio at a constant and at a
+// moving ratio against a scale plus VecMultiplyAdd per channel.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "dsp/kernels/VecFloatArray.h"
+#include "modules/companions/YRatio.h"
+#include "modules/companions/YUtility.h"
+#include "testing/YTestHostAdapter.h"
+
+namespace CompanionModulesBenchDetail {
+
+constexpr int32_t kMaxBlock = 1024;
+
+// Stereo main and side-chain inputs and outputs of one block.
+struct Buffers {
+    Buffers() {
+        for (auto* channel : {&mainL, &mainR, &sideL, &sideR, &outL, &outR}) channel->assign(kMaxBlock, 0.0f);
+        for (int32_t i = 0; i < kMaxBlock; ++i) {
+            mainL[size_t(i)] = (i % 64 < 32 ? 0.25f : -0.25f);
+            mainR[size_t(i)] = (i % 48 < 24 ? 0.5f : -0.5f);
+            sideL[size_t(i)] = sideR[size_t(i)] = (i % 20) * 0.01f;
+        }
+        float* inputs[4] = {mainL.data(), mainR.data(), sideL.data(), sideR.data()};
+        std::copy(inputs, inputs + 4, in);
+        out[0] = outL.data();
+        out[1] = outR.data();
+    }
+    std::vector<float> mainL, mainR, sideL, sideR, outL, outR;
+    float* in[4] = {};
+    float* out[2] = {};
+};
+
+void Report(benchmark::State& state, int32_t n) {
+    state.counters["ns/frame"] = benchmark::Counter(
+        double(state.iterations()) * n * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+template <typename Module> struct Started {
+    Started() : module(new Module()) { host.Start(module, 48000.0, 2, 2, kMaxBlock); }
+    YTestHostAdapter host;
+    Module* module;
+};
+
+void UtilityBlock(benchmark::State& state, bool stages) {
+    const int32_t n = int32_t(state.range(0));
+    Started<YUtility> s;
+    YUtility& u = *s.module;
+    if (stages) {
+        u.dcBlocker.SetOn(true);
+        u.panLaw.Member().SetValue(0.0);
+        u.panLaw.SyncCurrentValue();
+        u.panorama.Member().SetValue(0.3);
+        u.panorama.SyncCurrentValue();
+        u.delayEnabled.SetOn(true);
+        u.delaySamples.Member().SetValue(100);
+        // The first block asks for the delay's room, which the UI thread then gives.
+        Buffers first;
+        u.ProcessBasicPlugin(first.in, first.out, 1);
+        u.ProcessUpdate();
+    }
+    Buffers b;
+    for (auto _ : state) {
+        u.ProcessBasicPlugin(b.in, b.out, n);
+        benchmark::DoNotOptimize(b.outL.data());
+    }
+    Report(state, n);
+}
+
+void CopyReference(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    Buffers b;
+    for (auto _ : state) {
+        std::memcpy(b.out[0], b.in[0], sizeof(float) * size_t(n));
+        std::memcpy(b.out[1], b.in[1], sizeof(float) * size_t(n));
+        benchmark::DoNotOptimize(b.outL.data());
+    }
+    Report(state, n);
+}
+
+void RatioBlock(benchmark::State& state, bool moving) {
+    const int32_t n = int32_t(state.range(0));
+    Started<YRatio> s;
+    YRatio& r = *s.module;
+    Buffers b;
+    double x = 0.3;
+    for (auto _ : state) {
+        if (moving) {
+            x = x > 0.6 ? 0.3 : x + 0.01;
+            r.ratio.SetCurrentValue(x);
+        }
+        r.ProcessBasicPlugin(b.in, b.out, n);
+        benchmark::DoNotOptimize(b.outL.data());
+    }
+    Report(state, n);
+}
+
+void MixReference(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    Buffers b;
+    for (auto _ : state) {
+        for (int32_t c = 0; c < 2; ++c) {
+            VecScaleOffset(b.out[c], b.in[c], n, 0.70710677f, 0.0f);
+            VecMultiplyAdd(b.out[c], b.in[2 + c], n, 0.70710677f);
+        }
+        benchmark::DoNotOptimize(b.outL.data());
+    }
+    Report(state, n);
+}
+
+} // namespace CompanionModulesBenchDetail
+
+using namespace CompanionModulesBenchDetail;
+BENCHMARK(CopyReference)->Arg(64)->Arg(1024);
+BENCHMARK_CAPTURE(UtilityBlock, defaults, false)->Arg(64)->Arg(1024);
+BENCHMARK_CAPTURE(UtilityBlock, dc_panlaw_delay, true)->Arg(64)->Arg(1024);
+BENCHMARK(MixReference)->Arg(64)->Arg(1024);
+BENCHMARK_CAPTURE(RatioBlock, constant, false)->Arg(64)->Arg(1024);
+BENCHMARK_CAPTURE(RatioBlock, moving, true)->Arg(64)->Arg(1024);
