@@ -47,11 +47,13 @@ void YOutputStage::Allocate(const YProcessingConfiguration& c, const Latency& la
     SizeDelayLines(auditionDelays, latency.audition && raw != 0 ? widerBuses * routed : 0, raw);
     SizeDelayLines(dryDelays, total >= 1 ? routed * pairedBuses : 0, total);
 
-    if (!autoGain) autoGain.reset(new YAutoGainStandIn);
-    autoGain->enabled = latency.agc;
-    if (autoGain->enabled) {
-        autoGain->latency = total;
-        autoGain->Configure(routed, c.sampleRate);
+    // Made at the first set-up with "AGC" on and kept; the switch turned on
+    // later takes effect at the next set-up.
+    autoGainReady = latency.agc;
+    if (autoGainReady) {
+        if (!autoGain) autoGain.reset(new YAutomaticGainControl);
+        autoGain->delayLength = total;
+        autoGain->Setup(routed, c.sampleRate);
     }
 
     // The safety limiter: a 10 ms release and one follower per routed channel.
@@ -110,15 +112,14 @@ float* const* YOutputStage::FillInputCopy(const YProcessingConfiguration& c, flo
 
 void YOutputStage::MeasureAutoGain(const YProcessingConfiguration& c, float* const* inputs, int32_t n) {
     if (c.inputBusCount > 0 && inputs) {
-        autoGain->MeasureInput(inputs, c.RoutedChannels(), n);
+        autoGain->MeasureInput(inputs, n, c.RoutedChannels());
     } else {
-        autoGain->SetInputReference(0.05);
-        autoGain->SetGain(1.0);
+        autoGain->UseInputReference();
     }
 }
 
 void YOutputStage::ApplyAutoGain(const YProcessingConfiguration& c, float* const* outputs, int32_t n) {
-    autoGain->Apply(outputs, c.RoutedChannels(), n);
+    autoGain->ApplyGain(outputs, n, c.RoutedChannels());
 }
 
 void YOutputStage::ApplySafetyLimiter(const YProcessingConfiguration& c, float* const* outputs, int32_t n) {

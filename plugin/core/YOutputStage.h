@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "dsp/YAutoGainStandIn.h"
+#include "dsp/YAutomaticGainControl.h"
 #include "dsp/YLatencyDelay.h"
 #include "plugin/core/YProcessingConfiguration.h"
 
@@ -91,7 +91,8 @@ public:
             return inputs;
         return FillInputCopy(configuration, inputs, n);
     }
-    bool HasAutoGain() const noexcept { return autoGain != nullptr; }
+    // Set up by the last set-up that ran with "AGC" on.
+    bool HasAutoGain() const noexcept { return autoGain != nullptr && autoGainReady; }
     // Measures the inputs, or aims at a fixed level without input buses.
     void MeasureAutoGain(const YProcessingConfiguration& configuration, float* const* inputs, int32_t n);
     void ApplyAutoGain(const YProcessingConfiguration& configuration, float* const* outputs, int32_t n);
@@ -151,7 +152,8 @@ private:
     Lines dryDelays;
     Lines auditionDelays;
     Lines modeDelays;
-    std::unique_ptr<YAutoGainStandIn> autoGain;
+    std::unique_ptr<YAutomaticGainControl> autoGain;
+    bool autoGainReady = false;
     double clipLevel = -1;
     double limiterRelease = 0;
     // Two doubles per routed channel: last magnitude and follower.

@@ -273,11 +273,14 @@ TEST(YOversamplingStageTests, AutoGainBringsTheOutputBackToTheInputLevel) {
     host.adapter.ApplyChannelCounts(false);
     host.plugin->gain.SetNormalizedChecked(0.25);
     host.plugin->gain.SyncCurrentValue();
-    host.Fill(0, 0.4f);
-    host.Fill(1, 0.4f);
-    for (int32_t block = 0; block < 200; ++block) host.adapter.Process(512);
-    EXPECT_NEAR(host.adapter.Output(0)[511], 0.4f, 1e-3);
-    EXPECT_NEAR(host.adapter.Output(1)[511], 0.4f, 1e-3);
+    // A 960 Hz square wave: the loudness weighting takes out DC. The gain
+    // may rise only after two seconds.
+    for (int32_t ch = 0; ch < 2; ++ch)
+        for (size_t i = 0; i < host.adapter.Input(ch).size(); ++i)
+            host.adapter.Input(ch)[i] = i % 50 < 25 ? 0.4f : -0.4f;
+    for (int32_t block = 0; block < 200; ++block) host.adapter.Process(500);
+    EXPECT_NEAR(host.adapter.Output(0)[499], -0.4f, 1e-3);
+    EXPECT_NEAR(host.adapter.Output(1)[499], -0.4f, 1e-3);
 }
 
 TEST(YOversamplingStageTests, SleepPermissionFollowsTheRequestAndARefusalWakesThePlugin) {
