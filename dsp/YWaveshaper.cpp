@@ -74,7 +74,8 @@ YWaveshaper::YWaveshaper() noexcept {
 
 void YWaveshaper::SetShape(int32_t type, double threshold, bool normalise,
                            bool antialiasingRequested) noexcept {
-    if (!(threshold == threshold)) threshold = 0.0;
+    // A threshold outside 0..1 has no curve left to shape; NaN reads 0.
+    threshold = threshold >= 0.0 ? std::min(threshold, 1.0) : 0.0;
     const bool thresholded = threshold > 1e-8;
     const bool antialiased = !thresholded && IsAntialiasingAllowed() && antialiasingRequested && type < 7;
     if (type == shape.shapeType && antialiased == (shape.antialiased != 0) &&

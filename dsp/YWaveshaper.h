@@ -31,7 +31,8 @@ public:
     static bool IsAntialiasingAllowed() noexcept;
 
     // Computes the curve's constants and picks the block routine; returns at
-    // once when nothing changed, so owners call it before every block.
+    // once when nothing changed, so owners call it before every block. The
+    // threshold is held to 0..1.
     void SetShape(int32_t type, double threshold, bool normalise, bool antialiasingRequested) noexcept;
 
     // Every channel through input gain, shape, even-harmonics term and mix.

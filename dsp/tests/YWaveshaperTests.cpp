@@ -82,6 +82,24 @@ TEST(YWaveshaperTests, FoldingHugeInputsStaysFiniteAndBounded) {
     }
 }
 
+TEST(YWaveshaperTests, ThresholdsOutsideTheUnitRangeAreHeldToIt) {
+    struct Case {
+        double threshold, heldTo;
+    };
+    for (const Case& c : {Case{std::nan(""), 0.0}, Case{-0.5, 0.0}, Case{1.5, 1.0}, Case{1e300, 1.0}}) {
+        YWaveshaper w, expected;
+        w.SetShape(YWaveshaper::kClip1, c.threshold, true, false);
+        expected.SetShape(YWaveshaper::kClip1, c.heldTo, true, false);
+        for (float x : {0.3f, -0.9f, 2.0f})
+            EXPECT_EQ(Block(w, x), Block(expected, x)) << c.threshold << " " << x;
+    }
+    // At 1 the shape is a hard clip.
+    YWaveshaper w;
+    w.SetShape(YWaveshaper::kClip1, 1.0, true, false);
+    EXPECT_FLOAT_EQ(Block(w, 0.6f), 0.6f);
+    EXPECT_FLOAT_EQ(Block(w, -3.0f), -1.0f);
+}
+
 TEST(YWaveshaperTests, EvenHarmonicsAddTheSameSignedTermOnBothHalves) {
     YWaveshaper w;
     const float y = 0.70710678f, d = y - 0.5f;
