@@ -6,14 +6,25 @@
 #include "runtime/YLock.h"
 
 // The allocation counter of the real-time test binary: YAllocationCounter.cpp
-// replaces the global allocation functions so that every allocation made by
-// a thread that has counting switched on adds one to the count.
+// counts every heap allocation (operator new and the C allocation functions)
+// made by a thread that has counting switched on.
 namespace YAllocationCounter {
 
 // Set on the thread whose allocations count.
 extern thread_local bool gCounting;
 // Allocations made by counting threads since the binary started.
 extern std::atomic<int64_t> gAllocations;
+
+// False under ThreadSanitizer: its allocation hook misses the aligned C
+// functions (aligned_alloc, posix_memalign, memalign, valloc, pvalloc), so a
+// run there does not see an aligned array grow; the release run does.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kCountsAlignedCAllocations = false;
+#elif defined(__has_feature)
+inline constexpr bool kCountsAlignedCAllocations = !__has_feature(thread_sanitizer);
+#else
+inline constexpr bool kCountsAlignedCAllocations = true;
+#endif
 
 // Counts the allocations and lock waits of the calling thread while alive.
 class Watch {
