@@ -9,16 +9,13 @@
 #include <vector>
 
 #include "core/YException.h"
-#include "io/streams/YMemoryStream.h"
-#include "io/streams/YZlibStream.h"
+#include "fuzz/FuzzTree.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/core/YMeters.h"
 #include "plugin/core/YSpectrumAnalyzer.h"
 #include "plugin/parameters/YValue.h"
 
 namespace AnalyzerStoreFuzzDetail {
-
-constexpr int64_t kInflateLimit = 1 << 20;
 
 void Check(bool condition) {
     if (!condition) std::abort();
@@ -59,13 +56,8 @@ template <typename T> void Write(T& object, YXMLItem& item) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace AnalyzerStoreFuzzDetail;
-    SetInflateLimit(kInflateLimit);
-    YMemoryStream input(const_cast<uint8_t*>(data), int64_t(size));
     YXMLItem tree;
-    try {
-        tree.Load(input);
-    } catch (const YException&) {
-    }
+    LoadFuzzTree(data, size, tree);
 
     YSpectrumAnalyzer analyzer;
     analyzer.flags = YSpectrumAnalyzer::kInputSource | YSpectrumAnalyzer::kSideChainSource;

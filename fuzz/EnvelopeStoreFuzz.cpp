@@ -12,14 +12,12 @@
 #include "core/YException.h"
 #include "dsp/envelope/YEnvelope.h"
 #include "dsp/envelope/YEnvelopeEvaluator.h"
-#include "io/streams/YMemoryStream.h"
-#include "io/streams/YZlibStream.h"
+#include "fuzz/FuzzTree.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/parameters/YValue.h"
 
 namespace EnvelopeStoreFuzzDetail {
 
-constexpr int64_t kInflateLimit = 1 << 20;
 constexpr int32_t kSweep = 512;
 
 void Check(bool condition) {
@@ -70,13 +68,8 @@ void Evaluate(const YEnvelope& envelope) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace EnvelopeStoreFuzzDetail;
-    SetInflateLimit(kInflateLimit);
-    YMemoryStream input(const_cast<uint8_t*>(data), int64_t(size));
     YXMLItem tree;
-    try {
-        tree.Load(input);
-    } catch (const YException&) {
-    }
+    LoadFuzzTree(data, size, tree);
     // Once with the ranges in the stored form, once over fixed ranges.
     for (bool storeRanges : {false, true}) {
         YEnvelope envelope;

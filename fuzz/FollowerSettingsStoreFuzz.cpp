@@ -11,14 +11,12 @@
 #include "dsp/YFollowerSettings.h"
 #include "dsp/YLevelDetector.h"
 #include "dsp/YLevelFollower.h"
-#include "io/streams/YMemoryStream.h"
-#include "io/streams/YZlibStream.h"
+#include "fuzz/FuzzTree.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/parameters/YValue.h"
 
 namespace FollowerSettingsStoreFuzzDetail {
 
-constexpr int64_t kInflateLimit = 1 << 20;
 constexpr int32_t kBlock = 512;
 
 void Check(bool condition) {
@@ -47,13 +45,8 @@ void Write(YFollowerSettings& s, YXMLItem& item) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace FollowerSettingsStoreFuzzDetail;
-    SetInflateLimit(kInflateLimit);
-    YMemoryStream input(const_cast<uint8_t*>(data), int64_t(size));
     YXMLItem tree;
-    try {
-        tree.Load(input);
-    } catch (const YException&) {
-    }
+    LoadFuzzTree(data, size, tree);
 
     YFollowerSettings settings;
     settings.SetDefaults();

@@ -9,16 +9,12 @@
 #include <string>
 
 #include "core/YException.h"
-#include "io/streams/YMemoryStream.h"
-#include "io/streams/YZlibStream.h"
+#include "fuzz/FuzzTree.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/parameters/YParameterModulation.h"
 #include "plugin/parameters/YStore.h"
 
 namespace ModulationStoreFuzzDetail {
-
-// Keeps inflated output small, so that a hostile zlib stream cannot slow the run down.
-constexpr int64_t kInflateLimit = 1 << 20;
 
 struct Sources : YModulationSourceListHook {
     const char* names[5] = {"LFO 1", "LFO 2", "Env 1", "Env 2", "Follower 1"};
@@ -102,13 +98,8 @@ void Read(YParameterModulation& m, YXMLItem& item) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace ModulationStoreFuzzDetail;
-    SetInflateLimit(kInflateLimit);
-    YMemoryStream input(const_cast<uint8_t*>(data), int64_t(size));
     YXMLItem tree;
-    try {
-        tree.Load(input);
-    } catch (const YException&) {
-    }
+    LoadFuzzTree(data, size, tree);
 
     Sources sources;
     Modulated first(sources);

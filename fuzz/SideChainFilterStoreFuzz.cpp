@@ -15,14 +15,11 @@
 #include "dsp/YFollowerStage.h"
 #include "dsp/YGainCurveBuilder.h"
 #include "dsp/YSideChainFilter.h"
-#include "io/streams/YMemoryStream.h"
-#include "io/streams/YZlibStream.h"
+#include "fuzz/FuzzTree.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/parameters/YStore.h"
 
 namespace SideChainFilterStoreFuzzDetail {
-
-constexpr int64_t kInflateLimit = 1 << 20;
 
 void Check(bool condition) {
     if (!condition) std::abort();
@@ -115,13 +112,8 @@ void RunStage(YXMLItem& tree, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace SideChainFilterStoreFuzzDetail;
-    SetInflateLimit(kInflateLimit);
-    YMemoryStream input(const_cast<uint8_t*>(data), int64_t(size));
     YXMLItem tree;
-    try {
-        tree.Load(input);
-    } catch (const YException&) {
-    }
+    LoadFuzzTree(data, size, tree);
 
     YSideChainFilter first;
     first.Initialize(nullptr);
