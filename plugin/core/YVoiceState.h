@@ -24,7 +24,8 @@ public:
     bool accepted = false;
 
 private:
-    uintptr_t reserved[2] = {};
+    // Keeps the record at the size voice buffers were laid out for.
+    [[maybe_unused]] uintptr_t reserved[2] = {};
 };
 
 // Voice states live in caller buffers side by side; every part starts on
