@@ -91,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         YXMLStore reading{0, &written};
         copy.Store(reading, true);
         CheckPoints(copy);
-        Check(copy.GetPointCount() == envelope.GetPointCount());
+        // A damaged tree can leave points that a second load merges, never new ones.
+        Check(copy.GetPointCount() <= envelope.GetPointCount());
     }
     return 0;
 }

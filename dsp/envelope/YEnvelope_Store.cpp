@@ -302,13 +302,14 @@ void YEnvelope::StoreRead(YXMLStore& store, bool update) {
         }
     }
 
-    if (update) {
-        Validate();
-        RefreshCache();
-        BumpChangeCounter();
-    }
-    if (!(options & kAutomatedPoints)) {
-        constexpr uint32_t kEnds = YEnvelopePointFlags::kFixedX | YEnvelopePointFlags::kFixedY;
+    // Validating can make neighbours equal, and taking one out can change what validating makes of the
+    // rest: repeat until both leave the points alone, so that what is written from them loads the same.
+    constexpr uint32_t kEnds = YEnvelopePointFlags::kFixedX | YEnvelopePointFlags::kFixedY;
+    bool erased = true;
+    for (int32_t pass = 0; erased && pass <= kMaxStoredPoints; pass++) {
+        if (update) Validate();
+        erased = false;
+        if (options & kAutomatedPoints) break;
         for (int32_t i = 0; i + 1 < points.Count(); i++) {
             const YEnvelopePoint& point = *points[i];
             while (i + 1 < points.Count()) {
@@ -317,8 +318,10 @@ void YEnvelope::StoreRead(YXMLStore& store, bool update) {
                       (point.flags & kEnds) == (next.flags & kEnds)))
                     break;
                 ErasePoint(i + 1);
+                erased = true;
             }
         }
     }
+    if (update) RefreshCache();
     BumpChangeCounter();
 }
