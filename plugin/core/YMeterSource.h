@@ -105,12 +105,13 @@ public:
     // which 0: level history, 1: peak history. Copies GetHistorySize(which)
     // entries into out and reports the write position.
     void CopyHistory(int32_t which, float* out, int32_t* position) const noexcept;
+    using YDSPUnit::CopyHistory;
     int32_t GetHistorySize(int32_t which) const noexcept;
     int32_t GetHistoryPosition(int32_t which) const noexcept;
     // Rotates the peak history so that the entry at its write position moves
     // to index k, which becomes the write position; a k at or beyond its size
     // discards it instead. A negative k changes nothing.
-    void SetHistoryPosition(int32_t k) noexcept;
+    void SetHistoryPosition(int32_t k) noexcept override;
 
     double GetCoefficient() const noexcept { return coefficient; }
     double GetInputCoefficient() const noexcept { return inputCoefficient; }
