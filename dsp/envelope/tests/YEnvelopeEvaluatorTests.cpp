@@ -16,11 +16,11 @@ struct ShapedPoint {
     double c = 0;
 };
 
-void FillShaped(YEnvelope& envelope, std::initializer_list<ShapedPoint> specs) {
-    for (const ShapedPoint& spec : specs) {
-        YEnvelopePoint& point = envelope.AddPoint(spec.x, spec.y);
-        point.type = spec.type;
-        point.c = spec.c;
+void FillShaped(YEnvelope& envelope, std::initializer_list<ShapedPoint> shapedPoints) {
+    for (const ShapedPoint& shaped : shapedPoints) {
+        YEnvelopePoint& point = envelope.AddPoint(shaped.x, shaped.y);
+        point.type = shaped.type;
+        point.c = shaped.c;
     }
     envelope.Update();
 }

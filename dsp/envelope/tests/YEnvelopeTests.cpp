@@ -14,13 +14,14 @@ std::string Text(const YString& text) {
 }
 
 // Points (x, y, flags) appended in the given order.
-struct PointSpec {
+struct FlaggedPoint {
     double x, y;
     uint32_t flags = YEnvelopePoint::kStyleFlags;
 };
 
-void Fill(YEnvelope& envelope, std::initializer_list<PointSpec> specs) {
-    for (const PointSpec& spec : specs) envelope.AddPoint(spec.x, spec.y).flags = spec.flags;
+void Fill(YEnvelope& envelope, std::initializer_list<FlaggedPoint> flaggedPoints) {
+    for (const FlaggedPoint& flagged : flaggedPoints)
+        envelope.AddPoint(flagged.x, flagged.y).flags = flagged.flags;
 }
 
 } // namespace YEnvelopeTestsDetail
@@ -81,7 +82,7 @@ TEST(YEnvelopeTests, ValidateClampsOrdersAndKeepsFixedNeighboursApart) {
     using namespace YEnvelopeTestsDetail;
     struct Case {
         const char* name;
-        std::initializer_list<PointSpec> points;
+        std::initializer_list<FlaggedPoint> points;
         std::vector<double> x;
     };
     const Case cases[] = {
