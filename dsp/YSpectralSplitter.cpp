@@ -115,13 +115,11 @@ void YSpectralSplitter::ProcessBand(int32_t band, const float* const* inputs, fl
                                     int32_t n) noexcept {
     if (band < 0 || band >= settings.bands || n < 1 || bandPointers.empty()) return;
     if (n > bandBlock) {
-        // Longer than the set-up promised: the only way on is to grow here.
-        if (band != 0) return;
-        try {
-            PrepareBandBuffers(n);
-        } catch (...) {
-            return;
-        }
+        // Longer than the set-up promised: growing here would allocate on the
+        // audio thread, so the block is silent.
+        for (int32_t c = 0; c < settings.channels; ++c)
+            if (outputs[c] != nullptr) std::memset(outputs[c], 0, std::size_t(n) * sizeof(float));
+        return;
     }
     if (band == 0) Process(inputs, bandPointers.data(), n);
     for (int32_t c = 0; c < settings.channels; ++c)

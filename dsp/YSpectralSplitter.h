@@ -27,7 +27,7 @@ struct YSpectralSplitterSettings {
     double transientWindow = 0.01;
     double transientRelease = 0.1;
     // The longest block ProcessBand is given; the band buffers are sized for
-    // it in Configure, and a longer block has to allocate them again.
+    // it in Configure, and a longer block comes out silent.
     int32_t maxBlockSize = 4096;
 };
 
@@ -52,8 +52,7 @@ struct YTransientBin {
 // in dB against the band edges (-6 dB into each of two bands at an edge
 // level), keeping its phase. Latency: the frame size.
 // Threads: Configure and Reset on the set-up path; ProcessBand on the audio
-// thread, band 0 first in every block, without allocating or locking for
-// blocks up to the settings' maxBlockSize.
+// thread, band 0 first in every block, without allocating or locking.
 class YSpectralSplitter : public YOverlapAddProcessor {
 public:
     void Configure(const YSpectralSplitterSettings& newSettings);

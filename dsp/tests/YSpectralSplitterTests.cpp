@@ -184,3 +184,23 @@ TEST(YSpectralSplitterTests, FrameSizeBelowTwoWritesNoBands) {
     for (const auto& band : bands)
         for (float v : band) ASSERT_EQ(v, 0.0f);
 }
+
+// A block beyond the promised size would need new band buffers on the audio
+// thread: it comes out silent, and the promised size still works after it.
+TEST(YSpectralSplitterTests, BlockLongerThanPromisedComesOutSilent) {
+    using namespace YSpectralSplitterTestsDetail;
+    YSpectralSplitterSettings settings = Settings(0, 2, {-30.0}, 1.0);
+    settings.maxBlockSize = 256;
+    YSpectralSplitter s;
+    s.Configure(settings);
+    s.Reset();
+    const std::vector<float> input = TwoTones(8192);
+    auto bands = Split(s, std::vector<float>(input.begin(), input.begin() + 512), 512);
+    for (const auto& band : bands)
+        for (float v : band) ASSERT_EQ(v, 0.0f);
+    bands = Split(s, input, 256);
+    double energy = 0.0;
+    for (const auto& band : bands)
+        for (float v : band) energy += double(v) * v;
+    EXPECT_GT(energy, 100.0);
+}
