@@ -345,69 +345,46 @@ namespace YEnvelopeSegmentDetail {
 // The kernels of both precisions, chosen by the output type.
 template <typename T> struct Kernels;
 
-#define YENVELOPE_KERNEL_PAIR(name)                                                                          \
+// Every curve kernel, once: each has a float and a double build.
+#define YENVELOPE_KERNELS(X)                                                                                 \
+    X(VecCurveLinearRamp)                                                                                    \
+    X(VecCurveLinearArray)                                                                                   \
+    X(VecCurveQuadraticRamp)                                                                                 \
+    X(VecCurveQuadraticArray)                                                                                \
+    X(VecCurveSqrtQuadraticRamp)                                                                             \
+    X(VecCurveSqrtQuadraticArray)                                                                            \
+    X(VecCurveCubicRamp)                                                                                     \
+    X(VecCurveCubicArray)                                                                                    \
+    X(VecCurveQuarticRamp)                                                                                   \
+    X(VecCurveQuarticArray)                                                                                  \
+    X(VecCurveTwoSidedQuarticArray)                                                                          \
+    X(VecCurvePowerRamp)                                                                                     \
+    X(VecCurvePowerArray)                                                                                    \
+    X(VecCurveTwoSidedPowerArray)                                                                            \
+    X(VecCurveStaircaseRamp)                                                                                 \
+    X(VecCurveStaircaseArray)                                                                                \
+    X(VecCurveSquareRamp)                                                                                    \
+    X(VecCurveSquareArray)                                                                                   \
+    X(VecCurveSawtoothRamp)                                                                                  \
+    X(VecCurveSawtoothArray)                                                                                 \
+    X(VecCurveTriangleRamp)                                                                                  \
+    X(VecCurveTriangleArray)                                                                                 \
+    X(VecCurveSineRamp)                                                                                      \
+    X(VecCurveSineArray)
+
+#define YENVELOPE_FLOAT_KERNEL(name)                                                                         \
     static auto& name() {                                                                                    \
         return ::name;                                                                                       \
     }
-template <> struct Kernels<float> {
-    YENVELOPE_KERNEL_PAIR(VecCurveLinearRamp)
-    YENVELOPE_KERNEL_PAIR(VecCurveLinearArray)
-    YENVELOPE_KERNEL_PAIR(VecCurveQuadraticRamp)
-    YENVELOPE_KERNEL_PAIR(VecCurveQuadraticArray)
-    YENVELOPE_KERNEL_PAIR(VecCurveSqrtQuadraticRamp)
-    YENVELOPE_KERNEL_PAIR(VecCurveSqrtQuadraticArray)
-    YENVELOPE_KERNEL_PAIR(VecCurveCubicRamp)
-    YENVELOPE_KERNEL_PAIR(VecCurveCubicArray)
-    YENVELOPE_KERNEL_PAIR(VecCurveQuarticRamp)
-    YENVELOPE_KERNEL_PAIR(VecCurveQuarticArray)
-    YENVELOPE_KERNEL_PAIR(VecCurveTwoSidedQuarticArray)
-    YENVELOPE_KERNEL_PAIR(VecCurvePowerRamp)
-    YENVELOPE_KERNEL_PAIR(VecCurvePowerArray)
-    YENVELOPE_KERNEL_PAIR(VecCurveTwoSidedPowerArray)
-    YENVELOPE_KERNEL_PAIR(VecCurveStaircaseRamp)
-    YENVELOPE_KERNEL_PAIR(VecCurveStaircaseArray)
-    YENVELOPE_KERNEL_PAIR(VecCurveSquareRamp)
-    YENVELOPE_KERNEL_PAIR(VecCurveSquareArray)
-    YENVELOPE_KERNEL_PAIR(VecCurveSawtoothRamp)
-    YENVELOPE_KERNEL_PAIR(VecCurveSawtoothArray)
-    YENVELOPE_KERNEL_PAIR(VecCurveTriangleRamp)
-    YENVELOPE_KERNEL_PAIR(VecCurveTriangleArray)
-    YENVELOPE_KERNEL_PAIR(VecCurveSineRamp)
-    YENVELOPE_KERNEL_PAIR(VecCurveSineArray)
-};
-#undef YENVELOPE_KERNEL_PAIR
-
-#define YENVELOPE_KERNEL_PAIR(name)                                                                          \
+#define YENVELOPE_DOUBLE_KERNEL(name)                                                                        \
     static auto& name() {                                                                                    \
         return ::name##Double;                                                                               \
     }
-template <> struct Kernels<double> {
-    YENVELOPE_KERNEL_PAIR(VecCurveLinearRamp)
-    YENVELOPE_KERNEL_PAIR(VecCurveLinearArray)
-    YENVELOPE_KERNEL_PAIR(VecCurveQuadraticRamp)
-    YENVELOPE_KERNEL_PAIR(VecCurveQuadraticArray)
-    YENVELOPE_KERNEL_PAIR(VecCurveSqrtQuadraticRamp)
-    YENVELOPE_KERNEL_PAIR(VecCurveSqrtQuadraticArray)
-    YENVELOPE_KERNEL_PAIR(VecCurveCubicRamp)
-    YENVELOPE_KERNEL_PAIR(VecCurveCubicArray)
-    YENVELOPE_KERNEL_PAIR(VecCurveQuarticRamp)
-    YENVELOPE_KERNEL_PAIR(VecCurveQuarticArray)
-    YENVELOPE_KERNEL_PAIR(VecCurveTwoSidedQuarticArray)
-    YENVELOPE_KERNEL_PAIR(VecCurvePowerRamp)
-    YENVELOPE_KERNEL_PAIR(VecCurvePowerArray)
-    YENVELOPE_KERNEL_PAIR(VecCurveTwoSidedPowerArray)
-    YENVELOPE_KERNEL_PAIR(VecCurveStaircaseRamp)
-    YENVELOPE_KERNEL_PAIR(VecCurveStaircaseArray)
-    YENVELOPE_KERNEL_PAIR(VecCurveSquareRamp)
-    YENVELOPE_KERNEL_PAIR(VecCurveSquareArray)
-    YENVELOPE_KERNEL_PAIR(VecCurveSawtoothRamp)
-    YENVELOPE_KERNEL_PAIR(VecCurveSawtoothArray)
-    YENVELOPE_KERNEL_PAIR(VecCurveTriangleRamp)
-    YENVELOPE_KERNEL_PAIR(VecCurveTriangleArray)
-    YENVELOPE_KERNEL_PAIR(VecCurveSineRamp)
-    YENVELOPE_KERNEL_PAIR(VecCurveSineArray)
-};
-#undef YENVELOPE_KERNEL_PAIR
+template <> struct Kernels<float> { YENVELOPE_KERNELS(YENVELOPE_FLOAT_KERNEL) };
+template <> struct Kernels<double> { YENVELOPE_KERNELS(YENVELOPE_DOUBLE_KERNEL) };
+#undef YENVELOPE_DOUBLE_KERNEL
+#undef YENVELOPE_FLOAT_KERNEL
+#undef YENVELOPE_KERNELS
 
 template <typename T>
 void RampOf(const YEnvelopeSegment& s, T* out, double x0, double dx, int32_t count) noexcept {
