@@ -1,0 +1,36 @@
+#pragma once
+
+#include "plugin/parameters/YParameterKinds.h"
+#include "plugin/parameters/YUnitValue.h"
+#include "plugin/parameters/YValueScale.h"
+
+// The parameters of one of the dynamics engine's four follower slots: its
+// panel switch, times, release mode, channel link and how its output joins
+// the envelope. Built with placeholder ranges; YZestraComp::CreateParameters
+// gives them names, ranges and defaults.
+// Threads: built, set up and edited on the UI thread; the audio thread reads values.
+class FollowerParameters {
+public:
+    FollowerParameters();
+    FollowerParameters(const FollowerParameters&) = delete;
+    FollowerParameters& operator=(const FollowerParameters&) = delete;
+
+    // The "Followers" tab; only slot 1 uses it.
+    YTabParameter tab;
+    // The panel header; its switch turns the slot on.
+    YSectionParameter section;
+    YTimeParameter attack;
+    YTimeParameter releaseMin;
+    YTimeParameter release;
+    YChoiceParameter releaseMode;
+    YTimeParameter autoSpeed;
+    YTimeParameter peakHold;
+    // "Peak" at its minimum.
+    YTimeOffParameter rmsLength;
+    YTimeParameter delay;
+    YPercentParameter linkChannels;
+    YChoiceParameter operation;
+    YPercentParameter depth;
+    YBoolParameter sideChain;
+    YBoolParameter invert;
+};

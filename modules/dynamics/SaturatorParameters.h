@@ -1,0 +1,32 @@
+#pragma once
+
+#include "plugin/parameters/YParameterKinds.h"
+#include "plugin/parameters/YUnitValue.h"
+#include "plugin/parameters/YValueScale.h"
+
+// The parameters of the engine's input (0) or output (1) saturator. Built
+// with placeholder ranges; YZestraComp::CreateParameters sets them up.
+// Threads: built, set up and edited on the UI thread; the audio thread reads values.
+class SaturatorParameters {
+public:
+    SaturatorParameters();
+    SaturatorParameters(const SaturatorParameters&) = delete;
+    SaturatorParameters& operator=(const SaturatorParameters&) = delete;
+
+    // The "Saturators" tab; only saturator 0 uses it.
+    YTabParameter tab;
+    YSectionParameter section;
+    YPercentParameter dryWet;
+    YDecibelParameter gainIn;
+    YDecibelParameter gainOut;
+    YSquaredGainPlainParameter threshold;
+    YPercentParameter evenHarmonics;
+    YChoiceParameter mode;
+    YBoolParameter dcBlocker;
+    YBoolParameter clip;
+    YSectionParameter harmonicsSection;
+    YPercentParameter harmonic2;
+    YPercentParameter harmonic3;
+    YPercentParameter harmonic4;
+    YPercentParameter harmonic5;
+};

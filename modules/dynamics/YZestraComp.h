@@ -1,0 +1,163 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dsp/YDelayLine.h"
+#include "dsp/YFollowerSettings.h"
+#include "dsp/YFollowerStage.h"
+#include "dsp/YGainCurveBuilder.h"
+#include "dsp/YLevelDetector.h"
+#include "dsp/YLevelFollower.h"
+#include "dsp/YSideChainFilter.h"
+#include "dsp/envelope/YEnvelope.h"
+#include "dsp/envelope/YEnvelopeEvaluator.h"
+#include "dsp/kernels/YBiquad.h"
+#include "modules/dynamics/EqualizerProcessor.h"
+#include "modules/dynamics/FollowerParameters.h"
+#include "modules/dynamics/ProcessorParameters.h"
+#include "modules/dynamics/SaturatorParameters.h"
+#include "plugin/core/YAudioPlugin.h"
+#include "plugin/core/YMeters.h"
+
+struct YXMLStore;
+
+// The dynamics engine: up to four level followers combined into one
+// envelope, a transfer curve from up to four processors applied by a gain
+// follower with look-ahead, an input and an output saturator, gains, meters
+// and settings.
+// Threads: built, set up, stored and edited on the UI thread (set-up with the
+// plug-in's locks held); UpdateProcessing and ProcessBasicPlugin on the audio
+// thread, where they never allocate, wait or throw. The per-channel lists and
+// every delay line are sized on the UI thread only.
+class YZestraComp : public YAudioPlugin {
+public:
+    static constexpr int32_t kFollowerCount = 4;
+    static constexpr int32_t kProcessorCount = 4;
+    // Blocks are worked in chunks of at most this many samples (scratch sized at set-up).
+    static constexpr int32_t kChunk = 1024;
+    // Longest look-ahead and follower delay the lines are sized for, in seconds.
+    static constexpr double kLongestLookAhead = 1.0;
+    static constexpr double kLongestDelay = 10.0;
+
+    // One follower slot: its detection chain and per-channel states.
+    struct FollowerSlot {
+        bool active = false;
+        bool transformInEnabled = false;
+        bool transformOutEnabled = false;
+        YLevelFollower follower;
+        YFollowerSettings settings;
+        YSideChainFilter preprocessor;
+        YEnvelope transformIn;
+        YEnvelope transformOut;
+        YEnvelopeEvaluator transformInEvaluator;
+        YEnvelopeEvaluator transformOutEvaluator;
+        // c detector states (contiguous: the linked detection walks them as an array).
+        std::unique_ptr<YLevelDetector[]> detectors;
+        std::unique_ptr<YSideChainChannelState[]> preprocessorStates;
+        std::vector<YDelayLine> delays;
+    };
+
+    // Per-channel states of one saturator.
+    struct SaturatorChannel {
+        YBiquadState dcBlocker;
+        double harmonicsState[4] = {0, 0, 0, 0};
+    };
+
+    explicit YZestraComp(const YModuleDescription* description = nullptr);
+    ~YZestraComp() override;
+
+    void CreateParameters() override;
+    // Set-up: sizes every per-channel list for the channel count and rate,
+    // then runs UpdateProcessing. UI thread, plug-in locks held.
+    void PrepareProcessing() override;
+    // Parameter values to coefficients and the transfer curve. Set-up, or
+    // the audio thread before a block whose parameters changed.
+    void UpdateProcessing();
+    void ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) override;
+    int32_t GetProcessingLatency() override;
+    int32_t GetTailLength() override;
+    void ResetState() override;
+    bool IsIdle() override;
+    void Store(YXMLStore& store) override;
+    // The settings of one panel's group (a follower or saturator preset).
+    void StoreGroup(YXMLStore& store, int32_t group);
+    // Saturator index 0 (input) or 1 (output) over the channels in place.
+    void ProcessSaturator(int32_t index, float* const* channels, int32_t n);
+
+    // --- General panel ---
+    YSectionParameter general;
+    YDecibelParameter gainIn;
+    YDecibelParameter drive;
+    YDecibelParameter postGain;
+    YDecibelParameter tempGain;
+    YDecibelParameter outputGain;
+    YDecibelParameter outputGain2;
+    YDecibelParameter postSatGain;
+    YDecibelParameter finalGain;
+    YRangedParameter dryWet;
+    YTimeOffParameter lookAhead;
+    YChoiceParameter shapeMode;
+    YBoolParameter superFastAttack;
+    YBoolParameter sideChainCompensation;
+    YRangedParameter maximize;
+    YDecibelParameter grOffset;
+
+    std::array<FollowerParameters, kFollowerCount> followerParameters;
+    std::array<ProcessorParameters, kProcessorCount> processorParameters;
+
+    // --- Equalizer panel ---
+    YTabParameter eqTab;
+    YSectionParameter eqSection;
+    YBoolParameter eqPre;
+
+    std::array<SaturatorParameters, 2> saturatorParameters;
+
+    // Whether the editor's shape panel is collapsed ("ShapeCollapsed").
+    bool shapeCollapsed = false;
+    YMeters meters;
+
+    // 10^((Temp gain + Drive) / 20), for the followers' sources.
+    float followerInputGain = 1.0f;
+    // Applies the transfer curve to the audio, with the look-ahead.
+    YFollowerStage gainFollower;
+    // The transfer curve from amplitude to amplitude, for display.
+    YEnvelope transferCurveAmplitude;
+    std::vector<std::unique_ptr<YFollowerStageChannel>> gainChannels;
+    std::vector<YFollowerStageChannel*> gainChannelPointers;
+
+    std::array<FollowerSlot, kFollowerCount> slots;
+
+    // The DC blocker both saturators share and their per-channel states.
+    YBiquad saturatorDCBlocker;
+    std::array<std::vector<SaturatorChannel>, 2> saturatorChannels;
+    EqualizerProcessor equalizer;
+
+protected:
+    // What the processing update builds, kept so that it allocates nothing
+    // after the first run.
+    YTransferFollowerSettings gainSettings;
+    std::array<YGainCurveProcessor, kProcessorCount> processorRecords;
+    // Parameter values of the last update; a difference runs it again.
+    std::vector<double> updatedValues;
+    std::vector<double> currentValues;
+    // Block scratch: the envelope accumulator and the slot signal, c x kChunk each.
+    std::vector<float> accumulatorScratch;
+    std::vector<float> slotScratch;
+    // Silent channels for side-chain followers without a side-chain bus.
+    std::vector<float> silence;
+    int32_t preparedChannels = 0;
+    double preparedRate = 0;
+
+    // Every value that UpdateProcessing reads, in a fixed order.
+    void CollectUpdateValues(std::vector<double>& values);
+    void ProcessChunk(float* const* inputs, float* const* outputs, int32_t n);
+};
+
+// The catalogue's factory of the row "ZestraComp".
+YAudioPlugin* CreateYZestraComp(const YModuleDescription* description);
+
+// Puts the dynamics engine in place of its stand-in in every module
+// catalogue made afterwards. UI thread, at start-up.
+void RegisterDynamicsModules();

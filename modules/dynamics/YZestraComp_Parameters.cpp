@@ -1,0 +1,5 @@
+#include "modules/dynamics/YZestraComp.h"
+
+void YZestraComp::CreateParameters() {
+    YAudioPlugin::CreateParameters();
+}

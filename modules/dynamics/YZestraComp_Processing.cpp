@@ -1,0 +1,5 @@
+#include "modules/dynamics/YZestraComp.h"
+
+void YZestraComp::ProcessBasicPlugin(float* const*, float* const*, int32_t) {}
+
+void YZestraComp::ProcessChunk(float* const*, float* const*, int32_t) {}

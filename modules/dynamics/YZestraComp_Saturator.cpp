@@ -1,0 +1,3 @@
+#include "modules/dynamics/YZestraComp.h"
+
+void YZestraComp::ProcessSaturator(int32_t, float* const*, int32_t) {}

@@ -1,0 +1,5 @@
+#include "modules/dynamics/YZestraComp.h"
+
+void YZestraComp::UpdateProcessing() {}
+
+void YZestraComp::CollectUpdateValues(std::vector<double>&) {}
