@@ -82,7 +82,7 @@ public:
     bool IsIdle() override;
     void Store(YXMLStore& store) override;
     // The settings of one panel's group (a follower or saturator preset).
-    void StoreGroup(YXMLStore& store, int32_t group);
+    bool StoreGroup(YSectionParameter& section, YXMLStore& store) override;
     // Saturator index 0 (input) or 1 (output) over the channels in place.
     void ProcessSaturator(int32_t index, float* const* channels, int32_t n);
 

@@ -4,4 +4,6 @@ void YZestraComp::Store(YXMLStore& store) {
     YAudioPlugin::Store(store);
 }
 
-void YZestraComp::StoreGroup(YXMLStore&, int32_t) {}
+bool YZestraComp::StoreGroup(YSectionParameter& section, YXMLStore& store) {
+    return YAudioPlugin::StoreGroup(section, store);
+}

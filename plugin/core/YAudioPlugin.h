@@ -180,6 +180,16 @@ public:
     // The channel mode and surround settings, bypass, the global switches,
     // the oversampling choices, then the MIDI control sources.
     virtual void StoreGlobal(YXMLStore& store);
+    // The group of parameters that begins at the section (a panel's preset):
+    // its values, and in plug-ins that keep more per panel, that too. False
+    // when the section is not one of this plug-in's. UI thread.
+    virtual bool StoreGroup(YSectionParameter& section, YXMLStore& store);
+    // StoreGroup from outside (a panel's preset): the store's tree is marked
+    // as a preset; a load holds the lock owner's locks as StoreLock does,
+    // puts the group back as it was when it fails, sets the plug-in up
+    // again after it and sends the loaded values to the host. False when it failed: a YException's message
+    // goes to error, any other exception is reported as a system exception. UI thread.
+    bool StoreGroupLock(YSectionParameter& section, YXMLStore& store, YString* error = nullptr);
     YPluginStateStore& GetStateStore() noexcept { return stateStore; }
 
 protected:

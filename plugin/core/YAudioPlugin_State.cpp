@@ -2,6 +2,7 @@
 // save and load, the state tree of Store and the host state; the steps
 // themselves are YPluginStateStore's.
 #include <atomic>
+#include <optional>
 
 #include "core/YException.h"
 #include "io/xml/YVariant.h"
@@ -52,6 +53,46 @@ bool YAudioPlugin::StoreLock(YXMLStore& store, YString* error) {
 }
 
 // --- The state tree (UI thread; a load runs inside StoreLock) ---
+
+bool YAudioPlugin::StoreGroup(YSectionParameter& section, YXMLStore& store) {
+    return StoreParameterValues(&section, store);
+}
+
+bool YAudioPlugin::StoreGroupLock(YSectionParameter& section, YXMLStore& store, YString* error) {
+    YXMLItem& root = GetStoreRoot(*store.item);
+    root.SetFlags(uint8_t(root.GetFlags() | kStoreRootPreset));
+    if (store.IsWriting())
+        return GuardBorder("YAudioPlugin::StoreGroupLock", false, [&] { return StoreGroup(section, store); });
+
+    bool ok = false;
+    {
+        YAudioPlugin& owner = (treeFlags & TreeFlags::kModular) ? GetTopLevel() : *this;
+        YScopedLock processing(owner.Locks().GetProcessingLock());
+        YScopedLock ramp(owner.Locks().GetRampLock());
+        // A load that fails half-way puts this back.
+        std::optional<YXMLItem> snapshot;
+        snapshot.emplace(YString::Static("Snapshot"));
+        snapshot->SetFlags(kStoreRootPreset);
+        YXMLStore write{YXMLStore::kWriting, &*snapshot};
+        if (!GuardBorder("YAudioPlugin::StoreGroupLock", false, [&] { return StoreGroup(section, write); }))
+            snapshot.reset();
+        try {
+            MarkSettingsChanged();
+            ok = StoreGroup(section, store);
+        } catch (const YException& failure) {
+            if (error) *error = failure.GetMessage();
+        } catch (...) {
+            ReportSystemException("YPresetManagerPluginGroupBase::LoadPreset");
+        }
+        if (!ok && snapshot) {
+            YXMLStore read{0, &*snapshot};
+            GuardBorder("YAudioPlugin::StoreGroupLock", [&] { StoreGroup(section, read); });
+        }
+    }
+    Setup();
+    if (ok) GuardBorder("YAudioPlugin::StoreGroupLock", [&] { GetTopLevel().SendAllAutomationToHost(); });
+    return ok;
+}
 
 void YAudioPlugin::Store(YXMLStore& store) {
     const bool reading = !store.IsWriting();

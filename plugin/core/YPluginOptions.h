@@ -159,6 +159,9 @@ inline constexpr uint8_t kAboveTwoChannels = 0x02;
 inline constexpr uint8_t kModulatorSideChain = 0x04;
 // Hosts see the multiparameters only.
 inline constexpr uint8_t kHostSeesMultiParameters = 0x08;
+// Set by a product built from an embedded description on itself: modules
+// keep their stored state compact (views and analyzers left out).
+inline constexpr uint8_t kProductShell = 0x40;
 inline constexpr uint8_t kOtherDefaults = 0x31;
 inline constexpr uint8_t kDefault = kAboveTwoChannels | kModulatorSideChain | kOtherDefaults;
 } // namespace H

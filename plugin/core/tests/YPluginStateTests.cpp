@@ -528,3 +528,54 @@ TEST(YPluginStateTests, SurroundLayoutTravelsWithTheChunk) {
     EXPECT_EQ(target.plugin->GetChannelModeForTest(), YChannelModes::kAmbisonics);
     EXPECT_EQ(target.plugin->GetBlockRoad().channelModes.GetSurroundSettings().GetAmbisonicsOrderIndex(), 2);
 }
+
+namespace YPluginStateTestsDetail {
+
+// A panel with presets of its own whose group load can refuse a preset
+// after it read part of it.
+class PanelPlugin : public YTestGainPlugin {
+public:
+    PanelPlugin() : amount(YValueCell<double>(0.25), 0.0, 1.0) {
+        YParameter::SetupSwitchedSection(panel, this, YString("Panel"), YString("Panel"), YString(), 0,
+                                         false);
+        YParameter::SetupReal(amount, this, YString("Amount"), YString("Amount"), YString());
+    }
+    bool StoreGroup(YSectionParameter& section, YXMLStore& store) override {
+        const bool result = YAudioPlugin::StoreGroup(section, store);
+        if (!store.IsWriting() && refuse) ThrowYException(YString("Damaged preset."));
+        return result;
+    }
+
+    YSectionParameter panel;
+    YRangedParameter amount;
+    bool refuse = false;
+};
+
+TEST(YPluginStateTests, RefusedPanelPresetLeavesThePanelAsItWas) {
+    PanelPlugin plugin;
+    auto storeGroup = [&](YXMLItem& preset, bool writing, YString* error = nullptr) {
+        YXMLStore store{uint8_t(writing ? YXMLStore::kWriting : 0), &preset};
+        return plugin.StoreGroupLock(plugin.panel, store, error);
+    };
+    plugin.amount.SetNormalizedChecked(0.75);
+    plugin.panel.SetNormalizedChecked(1);
+    YXMLItem preset(YString("Preset"));
+    ASSERT_TRUE(storeGroup(preset, true));
+    EXPECT_TRUE(preset.GetFlags() & kStoreRootPreset);
+
+    plugin.amount.SetNormalizedChecked(0.5);
+    plugin.panel.SetNormalizedChecked(0);
+    plugin.refuse = true;
+    YString error;
+    EXPECT_FALSE(storeGroup(preset, false, &error));
+    EXPECT_EQ(error, YString("Damaged preset."));
+    EXPECT_EQ(plugin.amount.GetValue(), 0.5);
+    EXPECT_FALSE(plugin.panel.IsOn());
+
+    plugin.refuse = false;
+    EXPECT_TRUE(storeGroup(preset, false));
+    EXPECT_EQ(plugin.amount.GetValue(), 0.75);
+    EXPECT_TRUE(plugin.panel.IsOn());
+}
+
+} // namespace YPluginStateTestsDetail
