@@ -19,7 +19,6 @@ constexpr double kDecibelsPerNeper = 8.685889638065037;
 
 // ln(10) / 20: decibels to the natural exponent of the gain.
 constexpr double kNepersPerDecibel = 0.11512925464970228;
-constexpr double kInfiniteRatio = 20;
 
 // Two square roots; a position below 0 (never given by the mapping) counts as 0.
 double QuarticRoot(double y) {
@@ -37,6 +36,17 @@ void FourthArray(double* positions, int count) {
 
 void FourthArrayFloat(float* positions, int count) {
     VecPow4(positions, positions, count);
+}
+
+// A decimal number at the start of the text (after blanks and a sign), as
+// YString::ToReal reads it.
+bool StartsWithNumber(const YString& text) {
+    int32_t at = 0;
+    const int32_t length = text.Length();
+    while (at < length && (text[at] == u' ' || (text[at] >= u'\t' && text[at] <= u'\r'))) ++at;
+    if (at < length && (text[at] == u'+' || text[at] == u'-')) ++at;
+    if (at < length && (text[at] == u'.' || text[at] == u',')) ++at;
+    return at < length && text[at] >= u'0' && text[at] <= u'9';
 }
 
 } // namespace YValueScaleDetail
@@ -233,13 +243,18 @@ bool YRatioValue::ParseDisplayText(const YString& text) {
 
 YString YRatioValue::NormalizedToDisplayText(double x) const {
     const double ratio = NormalizedToValue(x);
-    if (std::fabs(ratio - YValueScaleDetail::kInfiniteRatio) < 1e-10) return YString("Infinity");
+    if (std::fabs(ratio - GetInfiniteRatio()) < 1e-10) return YString("Infinity");
     if (ratio + 1e-10 >= 1) return YFormatter(YString("{0.2} : 1")).AddReal(ratio).GetResult();
     return YFormatter(YString("1 : {0.2}")).AddReal(2 - ratio).GetResult();
 }
 
 double YRatioValue::DisplayTextToNormalized(const YString& text) const {
-    if (IsOffText(text, YString("Infinity"))) return ValueToNormalized(YValueScaleDetail::kInfiniteRatio);
+    const double infinite = GetInfiniteRatio();
+    YString word = text;
+    word.TrimLeft();
+    word.TrimRight();
+    if (IsOffText(word, YString("Infinity"))) return ValueToNormalized(infinite);
+    if (!YValueScaleDetail::StartsWithNumber(text)) return GetNormalized();
     double ratio = text.ToReal();
     YTextScanner expansion(YString("1 : {0}"), text);
     if (expansion.GetFieldCount() >= 1) {
@@ -247,6 +262,9 @@ double YRatioValue::DisplayTextToNormalized(const YString& text) const {
         expansion.ReadDouble(number);
         ratio = 2 - number;
     }
+    // "100.00 : 1" is what a ratio just below the unbounded one shows; it
+    // must not come back as "Infinity".
+    if (std::fabs(ratio - infinite) < 1e-10) ratio = infinite - 1e-9;
     return ValueToNormalized(ratio);
 }
 
@@ -454,6 +472,9 @@ bool YDecibelHighOffParameter::ApplyPositiveGainFactor(double factor) {
 bool YDecibelHighOffParameter::ComputeGainRamp(int32_t count, double& start, double& step, double scale) {
     return DecibelGainRamp(current.Get(), rampStart, count, start, step, scale);
 }
+
+YProcessorRatioParameter::YProcessorRatioParameter(const YValueCell<double>& source, double min, double max)
+    : YRangedParameterOf(std::make_unique<YProcessorRatioValue>(source, min, max)) {}
 
 YQuarticHighOffParameter::YQuarticHighOffParameter(const YValueCell<double>& source, double min, double max)
     : YRangedParameterOf(std::make_unique<YQuarticHighOffValue>(source, min, max)) {}

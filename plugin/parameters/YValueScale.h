@@ -111,11 +111,15 @@ public:
 };
 
 // A compression ratio on the quartic curve: values from 1 read "r : 1",
-// values below 1 mirror the expansion ratios "1 : (2 - r)", and 20 reads
-// "Infinity".
+// values below 1 mirror the expansion ratios "1 : (2 - r)", and the
+// unbounded ratio (20) reads "Infinity". Every text shown reads back as a
+// value that shows the same text; a text without a number keeps the value.
 class YRatioValue : public YValue {
 public:
     using YValue::YValue;
+
+    // The value that stands for an unbounded ratio.
+    virtual double GetInfiniteRatio() const noexcept { return 20; }
 
     double ShapeToNormalized(double y) const override;
     double ShapeFromNormalized(double x) const override;
@@ -125,9 +129,25 @@ public:
     YString GetDisplayText() const override;
     bool ParseDisplayText(const YString& text) override;
     YString NormalizedToDisplayText(double x) const override;
-    // "1 : n" gives 2 - n, "Infinity" 20, any other text the ratio itself.
+    // "1 : n" gives 2 - n, "Infinity" the unbounded ratio, any other text
+    // its leading number (just below the unbounded ratio when it names
+    // that number, which shows as a plain ratio); without a number, the
+    // value's own position.
     double DisplayTextToNormalized(const YString& text) const override;
 };
+
+// The ratio of a dynamics processor: 100 is the unbounded ratio.
+class YProcessorRatioValue : public YRatioValue {
+public:
+    using YRatioValue::YRatioValue;
+
+    double GetInfiniteRatio() const noexcept override { return 100; }
+};
+
+// The level of a squared amplitude shown in decibels, and a decibel range
+// whose highest value is a word, under the names the dynamics engine uses.
+using YSquaredDecibelValue = YSquaredGainValue;
+using YDecibelOffValue = YQuarticHighOffValue;
 
 // A linear value that steps by 1/4000 of the control's travel.
 class YNormalizedStepValue : public YValue {
@@ -311,6 +331,13 @@ class YQuarticHighOffParameter : public YRangedParameterOf<YQuarticHighOffValue>
 public:
     explicit YQuarticHighOffParameter(const YValueCell<double>& source = YValueCell<double>(), double min = 0,
                                       double max = 1);
+};
+
+// A processor ratio; hosts and the editor read and type its ratio texts.
+class YProcessorRatioParameter : public YRangedParameterOf<YProcessorRatioValue> {
+public:
+    explicit YProcessorRatioParameter(const YValueCell<double>& source = YValueCell<double>(), double min = 1,
+                                      double max = 100);
 };
 
 // A frequency parameter whose current value also lives on the logarithmic

@@ -212,6 +212,47 @@ TEST(YValueScaleTests, RatiosMirrorExpansionAndEndInInfinity) {
     });
 }
 
+TEST(YValueScaleTests, ProcessorRatiosReadBackEveryTextTheyShow) {
+    InEveryLocale([] {
+        YProcessorRatioValue ratio(YValueCell<double>(4), 1, 100);
+        struct Case {
+            double ratio;
+            const char* text;
+        };
+        for (const Case& c : {Case{4, "4.00 : 1"}, Case{100, "Infinity"}, Case{99.999, "100.00 : 1"},
+                              Case{20, "20.00 : 1"}, Case{1, "1.00 : 1"}}) {
+            ratio.SetValue(c.ratio);
+            EXPECT_EQ(ratio.GetDisplayText(), c.text) << c.ratio;
+        }
+        // Every position's text reads back as a value showing that text.
+        for (int i = 0; i <= 4000; ++i) {
+            const YString shown = ratio.NormalizedToDisplayText(i / 4000.0);
+            EXPECT_EQ(ratio.NormalizedToDisplayText(ratio.DisplayTextToNormalized(shown)), shown) << i;
+        }
+        struct Typed {
+            const char* text;
+            double ratio;
+        };
+        for (const Typed& t : {Typed{" infinity ", 100}, Typed{"1 : 3", 1}, Typed{"8 : 1", 8}, Typed{"8", 8},
+                               Typed{"1e9", 100}}) {
+            ratio.SetValue(4);
+            ratio.ParseDisplayText(Text(t.text));
+            EXPECT_NEAR(ratio.GetValue(), t.ratio, 1e-9) << t.text;
+        }
+        // A text without a number keeps the value.
+        for (const char* text : {"", "abc", "ratio 8", "-", "."}) {
+            ratio.SetValue(6);
+            ratio.ParseDisplayText(Text(text));
+            EXPECT_NEAR(ratio.GetValue(), 6, 1e-12) << text;
+        }
+        YProcessorRatioParameter parameter(YValueCell<double>(4));
+        EXPECT_EQ(parameter.NormalizedToText(1), "Infinity");
+        EXPECT_EQ(parameter.TextToNormalized(Text("Infinity")), 1);
+        EXPECT_NEAR(parameter.Member().GetNormalized(), 0.4172, 1e-4);
+        EXPECT_EQ(parameter.TextToNormalized(Text("none")), parameter.Member().GetNormalized());
+    });
+}
+
 TEST(YValueScaleTests, PercentagesAreTypedInPercent) {
     InEveryLocale([] {
         YPercentValue percent(YValueCell<double>(0.5), 0, 1);
