@@ -1,8 +1,11 @@
 #pragma once
+#include <cstdint>
 
 #include "plugin/parameters/YParameterKinds.h"
 #include "plugin/parameters/YUnitValue.h"
 #include "plugin/parameters/YValueScale.h"
+
+class YAudioPlugin;
 
 // The parameters of one of the dynamics engine's four follower slots: its
 // panel switch, times, release mode, channel link and how its output joins
@@ -14,6 +17,10 @@ public:
     FollowerParameters();
     FollowerParameters(const FollowerParameters&) = delete;
     FollowerParameters& operator=(const FollowerParameters&) = delete;
+
+    // Names, ranges and defaults of slot number (1 to 4) and its panel with
+    // its presets, registered with the owner; slot 1 also registers the tab.
+    void Setup(YAudioPlugin& owner, int32_t number);
 
     // The "Followers" tab; only slot 1 uses it.
     YTabParameter tab;

@@ -1,8 +1,11 @@
 #pragma once
+#include <cstdint>
 
 #include "plugin/parameters/YParameterKinds.h"
 #include "plugin/parameters/YUnitValue.h"
 #include "plugin/parameters/YValueScale.h"
+
+class YAudioPlugin;
 
 // The parameters of one of the four processors whose thresholds, ratios,
 // knees and ranges make the engine's transfer curve. Built with placeholder
@@ -13,6 +16,10 @@ public:
     ProcessorParameters();
     ProcessorParameters(const ProcessorParameters&) = delete;
     ProcessorParameters& operator=(const ProcessorParameters&) = delete;
+
+    // Names, ranges and defaults of processor number (1 to 4) and its panel,
+    // registered with the owner; processor 1 also registers the tab.
+    void Setup(YAudioPlugin& owner, int32_t number);
 
     // The "Processors" tab; only processor 1 uses it.
     YTabParameter tab;

@@ -96,12 +96,12 @@ public:
     YDecibelParameter outputGain2;
     YDecibelParameter postSatGain;
     YDecibelParameter finalGain;
-    YRangedParameter dryWet;
+    YPercentParameter dryWet;
     YTimeOffParameter lookAhead;
     YChoiceParameter shapeMode;
     YBoolParameter superFastAttack;
     YBoolParameter sideChainCompensation;
-    YRangedParameter maximize;
+    YPercentParameter maximize;
     YDecibelParameter grOffset;
 
     std::array<FollowerParameters, kFollowerCount> followerParameters;

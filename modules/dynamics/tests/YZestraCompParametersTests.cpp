@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "modules/dynamics/tests/YZestraCompTestEngine.h"
+
+namespace YZestraCompParametersTestsDetail {
+
+using YZestraCompTestEngine::Engine;
+using YZestraCompTestEngine::KeyOf;
+
+std::string Utf8(const YString& text) {
+    return text.ToUtf8();
+}
+
+TEST(YZestraCompParametersTests, GeneralPanelStartsAtItsDefaultsUnderItsIds) {
+    Engine engine;
+    const std::vector<YAutomatable*> list = engine.Parameters();
+    struct Case {
+        const char* id;
+        const char* text;
+    };
+    // The General section, then its parameters in panel order.
+    const std::vector<Case> cases = {{"#General", ""},
+                                     {"#GainIn", "0.00 dB"},
+                                     {"#Drive", "0.00 dB"},
+                                     {"#Gain", "0.00 dB"},
+                                     {"#SubGain", "0.00 dB"},
+                                     {"#OutputGain", "0.00 dB"},
+                                     {"#OutputGain2", "0.00 dB"},
+                                     {"#PostSatGain", "0.00 dB"},
+                                     {"#FinalGain", "0.00 dB"},
+                                     {"#Depth", "100.0%"},
+                                     {"#LookAhead", "Off"},
+                                     {"#ShapeMode", "Squared"},
+                                     {"#Maximize", "0.00%"},
+                                     {"#GROffset", "0.00 dB"},
+                                     {"#SuperFastAttack", "Off"},
+                                     {"#SideChainCompensation", "Off"}};
+    ASSERT_GE(list.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(Utf8(KeyOf(list[i])), cases[i].id) << i;
+        if (i > 0) {
+            EXPECT_EQ(Utf8(list[i]->GetText()), cases[i].text) << cases[i].id;
+        }
+    }
+    EXPECT_TRUE(engine->general.HasOption(YAutomatable::kUnlisted));
+    EXPECT_FALSE(engine->grOffset.HasOption(YAutomatable::kAutomatable));
+    EXPECT_TRUE(engine->gainIn.HasOption(YAutomatable::kAutomatable));
+    EXPECT_EQ(engine->postSatGain.GetVersion(), 110000);
+    EXPECT_EQ(engine->gainIn.Member().GetMin(), -40);
+    EXPECT_EQ(engine->grOffset.Member().GetMax(), 20);
+    // Look-ahead is typed in milliseconds.
+    EXPECT_NEAR(
+        engine->lookAhead.Member().NormalizedToValue(engine->lookAhead.TextToNormalized(YString("5"))), 0.005,
+        1e-12);
+}
+
+TEST(YZestraCompParametersTests, FollowerAndProcessorPanelsAreNumberedAndStartWithTheFirstOn) {
+    Engine engine;
+    for (int32_t k = 0; k < YZestraComp::kFollowerCount; ++k) {
+        const FollowerParameters& f = engine->followerParameters[size_t(k)];
+        const std::string n = std::to_string(k + 1);
+        EXPECT_EQ(Utf8(KeyOf(const_cast<YSectionParameter*>(&f.section))), "#Follower" + n);
+        EXPECT_EQ(Utf8(KeyOf(const_cast<YTimeParameter*>(&f.attack))), "#Attack" + n);
+        EXPECT_EQ(Utf8(KeyOf(const_cast<YTimeParameter*>(&f.autoSpeed))), "#Speed" + n);
+        EXPECT_EQ(f.section.IsOn(), k == 0) << n;
+        EXPECT_EQ(engine->slots[size_t(k)].active, k == 0) << n;
+        EXPECT_EQ(f.section.IsCollapsed(), k >= 2) << n;
+        EXPECT_NE(f.section.GetPresetManager(), nullptr) << n;
+        EXPECT_EQ(Utf8(f.attack.GetText()), "10 ms") << n;
+        EXPECT_EQ(Utf8(f.release.GetText()), "100 ms") << n;
+        EXPECT_EQ(Utf8(f.rmsLength.GetText()), "Peak") << n;
+        EXPECT_EQ(f.autoSpeed.Member().GetMin(), 0.001) << n;
+        EXPECT_EQ(f.releaseMode.GetStepCount(), 6) << n;
+        EXPECT_EQ(Utf8(f.operation.GetText()), "Add") << n;
+        EXPECT_EQ(Utf8(f.depth.GetText()), "100.0%") << n;
+        // Both transformation curves are the rising line.
+        for (const YEnvelope* curve :
+             {&engine->slots[size_t(k)].transformIn, &engine->slots[size_t(k)].transformOut}) {
+            ASSERT_EQ(curve->GetPointCount(), 2) << n;
+            EXPECT_EQ(curve->GetPoint(0).y, 0) << n;
+            EXPECT_EQ(curve->GetPoint(1).y, 1) << n;
+        }
+
+        ProcessorParameters& p = engine->processorParameters[size_t(k)];
+        EXPECT_EQ(Utf8(KeyOf(&p.section)), "#Processor" + n);
+        EXPECT_EQ(Utf8(KeyOf(&p.ratio)), "#Ratio" + n);
+        EXPECT_EQ(p.section.IsOn(), k == 0) << n;
+        EXPECT_EQ(Utf8(p.threshold.GetText()), "-12.0 dB") << n;
+        EXPECT_EQ(Utf8(p.ratio.GetText()), "4.00 : 1") << n;
+        EXPECT_EQ(Utf8(p.knee.GetText()), "0.00%") << n;
+        EXPECT_EQ(Utf8(p.range.GetText()), "Off") << n;
+        EXPECT_EQ(Utf8(p.range.NormalizedToText(p.range.Member().ValueToNormalized(12))), "+12.00 dB") << n;
+        EXPECT_FALSE(p.expander.IsOn());
+        EXPECT_FALSE(p.inverse.IsOn());
+    }
+    // One tab per tab kind; the processors' page is not stored.
+    EXPECT_EQ(Utf8(engine->followerParameters[0].tab.GetShortName()), "FollowerTab");
+    EXPECT_FALSE(engine->processorParameters[0].tab.HasOption(YAutomatable::kStored));
+    EXPECT_EQ(engine->processorParameters[1].tab.GetOwner(), nullptr);
+}
+
+TEST(YZestraCompParametersTests, RatioTextsOfTheEngineReadBack) {
+    Engine engine;
+    YProcessorRatioParameter& ratio = engine->processorParameters[0].ratio;
+    EXPECT_EQ(Utf8(ratio.NormalizedToText(1)), "Infinity");
+    EXPECT_EQ(ratio.TextToNormalized(YString("Infinity")), 1);
+    EXPECT_EQ(ratio.Member().NormalizedToValue(ratio.TextToNormalized(YString("1 : 3"))), 1);
+    EXPECT_NEAR(ratio.Member().NormalizedToValue(ratio.TextToNormalized(YString("8 : 1"))), 8, 1e-9);
+    EXPECT_EQ(ratio.TextToNormalized(YString("soft")), ratio.GetValueNormalized());
+}
+
+TEST(YZestraCompParametersTests, MovingLookAheadAsksForALatencyReport) {
+    struct LatencyListener : YEventReceiver {
+        std::vector<int32_t> flags;
+        void On(YParameterOwner::LatencyRecord* record) { flags.push_back(record->flag); }
+    };
+    Engine engine;
+    LatencyListener listener;
+    engine->latencyChanged.ConnectMethod(&listener, &LatencyListener::On);
+    engine->lookAhead.SetNormalized(0.5);
+    EXPECT_EQ(listener.flags, (std::vector<int32_t>{1}));
+}
+
+} // namespace YZestraCompParametersTestsDetail
