@@ -20,6 +20,7 @@
 #include "modules/dynamics/SaturatorParameters.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YMeters.h"
+#include "plugin/core/YSpectrumAnalyzer.h"
 
 struct YXMLStore;
 
@@ -117,6 +118,8 @@ public:
     // Whether the editor's shape panel is collapsed ("ShapeCollapsed").
     bool shapeCollapsed = false;
     YMeters meters;
+    // Stored with the engine's settings ("Analyzer").
+    YSpectrumAnalyzer analyzer;
 
     // 10^((Temp gain + Drive) / 20), for the followers' sources.
     float followerInputGain = 1.0f;

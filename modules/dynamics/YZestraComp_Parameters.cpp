@@ -20,6 +20,8 @@ void YZestraComp::CreateParameters() {
     using namespace YZestraCompParametersDetail;
     YAudioPlugin::CreateParameters();
     gainFollower.Initialize(this);
+    // The engine's analyzer listens to the input and to the side-chain.
+    analyzer.flags.fetch_or(YSpectrumAnalyzer::kInputSource | YSpectrumAnalyzer::kSideChainSource);
     for (FollowerSlot& slot : slots) slot.preprocessor.Initialize(this);
 
     YParameter::SetupSection(
