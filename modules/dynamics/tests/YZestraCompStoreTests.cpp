@@ -133,6 +133,26 @@ TEST(YZestraCompStoreTests, StateRoundTripsExactlyThroughXMLAndYBX) {
     }
 }
 
+TEST(YZestraCompStoreTests, SectionsAreWrittenSlotBySlotAfterTheMeters) {
+    Engine engine;
+    YXMLItem tree(Text("State"));
+    engine.Save(tree);
+    std::vector<std::string> expected = {"YDynamicsMeters2"};
+    for (int32_t k = 1; k <= YZestraComp::kFollowerCount; ++k)
+        for (const char* base : {"Follower", "Preprocessor", "TransformationIn", "Transformation"})
+            expected.push_back(Numbered(base, k));
+    expected.push_back("Analyzer");
+    std::vector<std::string> written;
+    for (YXMLItem* item = tree.GetFirstSubItem(); item; item = item->GetNext()) {
+        const std::string name = item->GetName().ToUtf8();
+        for (const std::string& known : expected)
+            if (name == known) written.push_back(name);
+    }
+    EXPECT_EQ(written, expected);
+    // Until the equaliser has bands it keeps no settings.
+    EXPECT_FALSE(HasSection(tree, "Eq"));
+}
+
 TEST(YZestraCompStoreTests, LoadedValuesAreClampedAndNaNLoadsTheDefault) {
     Engine first;
     YXMLItem tree(Text("State"));
