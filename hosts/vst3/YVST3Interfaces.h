@@ -612,16 +612,19 @@ static_assert(sizeof(ParameterInfo) == 792);
 
 } // namespace vst3
 
-// Entry points of a VST3 module on Linux, exported with C linkage.
+// Entry points of a VST3 module on Linux, exported with C linkage; the
+// module's shared library exports these and nothing else.
+#define YVST3_EXPORT __attribute__((visibility("default")))
 extern "C" {
-vst3::IPluginFactory* GetPluginFactory();
-bool ModuleEntry(void* sharedLibraryHandle);
-bool ModuleExit();
-bool InitDll();
-bool ExitDll();
+YVST3_EXPORT vst3::IPluginFactory* GetPluginFactory();
+YVST3_EXPORT bool ModuleEntry(void* sharedLibraryHandle);
+YVST3_EXPORT bool ModuleExit();
+YVST3_EXPORT bool InitDll();
+YVST3_EXPORT bool ExitDll();
 
 // The framework's VST3 creation entry, defined with the component: builds the
 // product plug-in and its component; null when that failed. The context is
 // the factory's registration context and is not used.
-vst3::FUnknown* YVST3DispatchCreateInstance(void* context, const char* productName, const char* category);
+YVST3_EXPORT vst3::FUnknown* YVST3DispatchCreateInstance(void* context, const char* productName,
+                                                         const char* category);
 }

@@ -1,0 +1,51 @@
+#pragma once
+#include "core/YString.h"
+#include "hosts/vst3/YVST3Interfaces.h"
+
+class YAudioPlugin;
+class YModule;
+
+// What makes the library the product OstrelCompressor: its identity as hosts
+// see it and the create-plugin function every host dispatcher calls.
+namespace YProductIdentity {
+constexpr const char* kProductName = "OstrelCompressor";
+constexpr const char* kCategory = "Dynamics";
+constexpr const char* kVendor = "QuorvaneDigital";
+constexpr const char* kVendorUrl = "https://www.quorvane-digital.example";
+constexpr const char* kVendorEmail = "contact@quorvane-digital.example";
+// VST2 unique id: the letters OstC read most significant byte first.
+constexpr int32_t kUniqueId = ('O' << 24) | ('s' << 16) | ('t' << 8) | 'C';
+// VST3 class id: the vendor code QuDi byte-reversed, then "paor", then OstC twice.
+constexpr char kClassId[17] = "iDuQpaorOstCOstC";
+constexpr const char* kClassCategory = "Audio Module Class";
+constexpr const char* kSubCategories = "Fx|Dynamics";
+constexpr const char* kClassVersion = "2.8";
+constexpr const char* kSdkVersion = "VST 3.6.5";
+constexpr int32_t kClassFlags = 0;
+constexpr int32_t kFactoryFlags = vst3::PFactoryInfo::kUnicode;
+// The catalogue kind the stand-in product places.
+constexpr const char* kDynamicsModule = "ZestraComp";
+} // namespace YProductIdentity
+
+// What a host dispatcher hands to CreateCustomPlugin: the product's module
+// object (found or made through the module registry), its name and category.
+struct YPluginCreationInfo {
+    YModule* module = nullptr;
+    YString productName;
+    YString category;
+};
+
+// The create-plugin function, the only way a product plug-in comes into
+// being. A YException of the construction is shown as "Could not create
+// plugin {0}.\n\nError: {1}" through the non-blocking warning box and passed
+// on to the dispatcher. Threads: the host's UI thread.
+// Stand-in: builds YProductStandIn until CustomPlugin exists.
+YAudioPlugin* CreateCustomPlugin(const YPluginCreationInfo& info);
+
+// The VST3 factory's create function: the dispatcher's component, or null.
+vst3::FUnknown* CreateVST3Instance(void* context);
+
+// The VST3 factory the module hands out, with one reference for the caller:
+// made on the first call (and again after the last reference was released),
+// safe to call from any thread. Null when it cannot be made.
+vst3::IPluginFactory* GetProductFactory();
