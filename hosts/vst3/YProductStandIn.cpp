@@ -5,7 +5,8 @@
 #include "io/module/YWarningBox.h"
 #include "plugin/modular/YModuleCatalogue.h"
 
-YProductStandIn::YProductStandIn(const YPluginCreationInfo& info) : YAudioPluginModular(nullptr) {
+YProductStandIn::YProductStandIn(const YPluginCreationInfo& info, const char* moduleKind)
+    : YAudioPluginModular(nullptr), moduleKind(moduleKind) {
     options.defaultChannelCount = 2;
     SetNames(info.productName, YString());
 }
@@ -13,11 +14,14 @@ YProductStandIn::YProductStandIn(const YPluginCreationInfo& info) : YAudioPlugin
 void YProductStandIn::Initialize() {
     YAudioPluginModular::Initialize();
     try {
-        const YModuleFactoryRecord* dynamics =
-            GetCatalogue().FindFactoryRecord(YString::ConstructAnsi(YProductIdentity::kDynamicsModule));
-        if (!dynamics)
-            ThrowYException(YString::ConstructAnsi("The dynamics module is missing from the catalogue."));
-        CreateProcessor(0, 0, *dynamics, true);
+        const YModuleFactoryRecord* kind =
+            GetCatalogue().FindFactoryRecord(YString::ConstructAnsi(moduleKind));
+        if (!kind)
+            ThrowYException(
+                YFormatter(YString::ConstructAnsi("The module {0} is missing from the catalogue."))
+                    .AddText(YString::ConstructAnsi(moduleKind))
+                    .GetResult());
+        CreateProcessor(0, 0, *kind, true);
     } catch (const YException& e) {
         ShowWarningBoxRef(
             YFormatter(YString::ConstructAnsi("Could not create the module of {0}.\n\nError: {1}"))

@@ -9,10 +9,15 @@
 // Threads: built, initialised and destroyed on the host's UI thread.
 class YProductStandIn : public YAudioPluginModular {
 public:
-    explicit YProductStandIn(const YPluginCreationInfo& info);
+    // moduleKind: the catalogue kind to place (the dynamics module).
+    explicit YProductStandIn(const YPluginCreationInfo& info,
+                             const char* moduleKind = YProductIdentity::kDynamicsModule);
 
     // Places the dynamics module after the core's initialisation. A module
     // that cannot be made is reported (non-blocking warning) and leaves the
     // grid empty, so the instance passes its audio through.
     void Initialize() override;
+
+private:
+    const char* moduleKind;
 };

@@ -3,9 +3,12 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "hosts/vst3/YProductDefinition.h"
 #include "hosts/vst3/YProductStandIn.h"
+#include "io/module/YWarningBox.h"
 #include "testing/YTestHostAdapter.h"
 
 TEST(YProductDefinitionTests, IdentityCodesReadAsTheirLetters) {
@@ -77,4 +80,36 @@ TEST(YProductDefinitionTests, TheStandInProductRunsItsDynamicsModule) {
             energy += double(sample) * sample;
         }
     EXPECT_GT(energy, 0.0);
+}
+
+namespace {
+std::vector<std::string> warnings;
+void CaptureWarning(const YString& text) {
+    warnings.push_back(text.ToUtf8());
+}
+} // namespace
+
+// A module that cannot be made leaves an instance that tells the user
+// without blocking and passes the host's audio through unchanged.
+TEST(YProductDefinitionTests, AProductWithoutItsModulePassesAudioThrough) {
+    warnings.clear();
+    const YWarningBoxHook previous = SetWarningBoxHook(&CaptureWarning);
+    YPluginCreationInfo info;
+    info.productName = YString::ConstructAnsi(YProductIdentity::kProductName);
+    YTestHostAdapter host;
+    const bool started = host.Start(new YProductStandIn(info, "NoSuchModule"), 48000, 2, 2, 256);
+    SetWarningBoxHook(previous);
+    ASSERT_TRUE(started);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("The module NoSuchModule is missing"), std::string::npos) << warnings[0];
+    EXPECT_EQ(static_cast<YProductStandIn&>(*host.GetPlugin()).GetProcessorCount(), 0);
+    for (int block = 0; block < 4; ++block) {
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < 256; ++i)
+                host.Input(c)[size_t(i)] = 0.25f * std::sin(0.01f * float(block * 256 + i) + float(c));
+        host.Process(256);
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < 256; ++i)
+                ASSERT_NEAR(host.Output(c)[size_t(i)], host.Input(c)[size_t(i)], 1e-6f) << block << " " << c;
+    }
 }
