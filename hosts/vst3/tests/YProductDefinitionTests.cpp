@@ -67,6 +67,8 @@ TEST(YProductDefinitionTests, TheStandInProductRunsItsDynamicsModule) {
     auto& product = static_cast<YProductStandIn&>(*plugin);
     EXPECT_EQ(product.GetNames().displayName.ToUtf8(), "OstrelCompressor");
     EXPECT_EQ(product.GetProcessorCount(), 1);
+    // Building the product is not a user's step: nothing to undo.
+    EXPECT_FALSE(product.GetAutomation().GetUndo().GetHistory().CanUndo());
     for (int block = 0; block < 20; ++block) {
         for (int32_t c = 0; c < 2; ++c)
             for (int32_t i = 0; i < 256; ++i)
