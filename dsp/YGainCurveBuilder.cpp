@@ -28,8 +28,8 @@ double Held(double value, double low, double high, double otherwise) noexcept {
     return std::isfinite(value) ? std::clamp(value, low, high) : otherwise;
 }
 
-double HeldRatio(double ratio) noexcept {
-    if (std::fabs(ratio - 20) < 1e-10) return kInfiniteRatio;
+double HeldRatio(double ratio, bool twentyIsUnbounded) noexcept {
+    if (twentyIsUnbounded && std::fabs(ratio - 20) < 1e-10) return kInfiniteRatio;
     if (!std::isfinite(ratio)) return 1;
     if (std::fabs(ratio) < kSmallestRatio) return ratio < 0 ? -kSmallestRatio : kSmallestRatio;
     return ratio;
@@ -124,7 +124,7 @@ double BuildGainCurveFromDb(const YGainCurveProcessor* processors, int32_t count
         if (std::isnan(processor.threshold) || std::isinf(processor.threshold)) continue;
         const double threshold = std::max(processor.threshold, Linear(kFloorDb + 1e-9));
         smallest = std::min(smallest, threshold);
-        const double ratio = HeldRatio(processor.ratio);
+        const double ratio = HeldRatio(processor.ratio, processor.twentyIsUnbounded);
         const double span = std::isfinite(processor.range) ? std::max(processor.range, 0.0) : kUnlimitedSpan;
         Node node{
             std::max(20 * std::log10(threshold), kFloorDb), -1, 1, Held(processor.knee, 0, 1, 0), span, 0};

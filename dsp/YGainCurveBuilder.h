@@ -7,7 +7,8 @@ class YEnvelope;
 struct YGainCurveProcessor {
     // Linear level (> 0) at which the processor acts.
     double threshold = 1;
-    // Ratio; 20 (within 1e-10) stands for infinity; negative values invert the slope.
+    // Ratio; 20 (within 1e-10) stands for infinity unless twentyIsUnbounded
+    // is cleared; negative values invert the slope.
     double ratio = 1;
     // Carried to the curve points of this processor as their smoothing amounts (0..1).
     double knee = 0;
@@ -16,6 +17,9 @@ struct YGainCurveProcessor {
     // True: the ratio divides the slope above the threshold; false: it
     // multiplies the slope below it (expansion).
     bool compressor = true;
+    // Clear for owners whose ratios reach past 20 and mark an unbounded
+    // ratio themselves (1.7e308): 20 is then a 20:1 slope.
+    bool twentyIsUnbounded = true;
 };
 
 // Builds the static transfer curve of a compressor into envelope (which the

@@ -118,6 +118,7 @@ YEnvelope::YEnvelope() : cache(YEnvelopeDetail::DefaultCache()) {
 
 YEnvelope::~YEnvelope() {
     RemoveAllPoints();
+    for (YEnvelopePoint* point : sparePoints) delete point;
 }
 
 void YEnvelope::SeedChangeCounter() noexcept {
@@ -147,13 +148,12 @@ YEnvelope& YEnvelope::CopyFrom(const YEnvelope& source) {
         SeedChangeCounter();
         return *this;
     }
-    RemoveAllPoints();
+    RecyclePoints();
     const int32_t count = source.points.Count();
-    if (count > 8) points.SetCapacity(int32_t(std::bit_ceil(uint32_t(count))));
+    if (count > 8 && points.Capacity() < count) points.SetCapacity(int32_t(std::bit_ceil(uint32_t(count))));
     for (int32_t i = 0; i < count; i++) {
-        auto copy = std::make_unique<YEnvelopePoint>(*source.points[i]);
-        points.Add(copy.get());
-        copy.release();
+        const YEnvelopePoint& from = *source.points[i];
+        AddPoint(from.x, from.y) = from;
     }
     minX = source.minX;
     maxX = source.maxX;
@@ -174,6 +174,13 @@ YEnvelope& YEnvelope::CopyFrom(const YEnvelope& source) {
 }
 
 YEnvelopePoint& YEnvelope::AddPoint(double x, double y) {
+    if (!sparePoints.IsEmpty()) {
+        YEnvelopePoint* reused = sparePoints[sparePoints.Count() - 1];
+        points.Add(reused);
+        sparePoints.RemoveAt(sparePoints.Count() - 1, false);
+        *reused = YEnvelopePoint(x, y);
+        return *reused;
+    }
     auto point = std::make_unique<YEnvelopePoint>(x, y);
     points.Add(point.get());
     return *point.release();
@@ -196,6 +203,23 @@ void YEnvelope::RemoveAllPoints() noexcept {
     points.Free();
 }
 
+void YEnvelope::RecyclePoints() noexcept {
+    const int32_t count = points.Count();
+    if (count > 0 && sparePoints.Capacity() - sparePoints.Count() < count) {
+        // The first recycle of a larger envelope sizes the spare list; when
+        // that cannot grow the points go as RemoveAllPoints would.
+        try {
+            sparePoints.SetCapacity(int32_t(std::bit_ceil(uint32_t(sparePoints.Count() + count))));
+        } catch (...) {
+            for (YEnvelopePoint* point : points) delete point;
+            points.RemoveAll();
+            return;
+        }
+    }
+    for (YEnvelopePoint* point : points) sparePoints.Add(point);
+    points.RemoveAll();
+}
+
 void YEnvelope::SetLine(double y0, double y1) {
     RemoveAllPoints();
     BumpChangeCounter();
@@ -209,6 +233,11 @@ void YEnvelope::SetLine(double y0, double y1) {
 void YEnvelope::Sort() {
     const int32_t count = points.Count();
     if (count < 2) return;
+    // Already in order (the common case of a rebuilt curve): nothing to move.
+    bool ordered = true;
+    for (int32_t i = 1; i < count && ordered; ++i)
+        ordered = YEnvelopeDetail::ComparePoints(points[i - 1], points[i]) <= 0;
+    if (ordered) return;
     // A merge sort with its buffer on the heap: the edit and load paths may
     // allocate, and a large stack buffer would not fit every thread's stack.
     auto scratch = std::make_unique<YEnvelopePoint*[]>(size_t(count));

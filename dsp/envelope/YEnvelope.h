@@ -120,6 +120,11 @@ public:
     void RemovePoint(int32_t index, bool detach, bool shrink);
     // Deletes every point and frees the pointer storage; leaves the counter alone.
     void RemoveAllPoints() noexcept;
+    // Empties the envelope but keeps its point objects and pointer storage,
+    // so that refilling it with no more points than before (AddPoint,
+    // CopyFrom) allocates nothing: for owners that rebuild a curve on the
+    // audio thread. Leaves the counter alone.
+    void RecyclePoints() noexcept;
     // Replaces the points by the line from (MinX, y0) to (MaxX, y1), both ends fixed in x.
     void SetLine(double y0, double y1);
     // Stable order by x; x within 1e-10 counts as equal, and then an end
@@ -211,6 +216,8 @@ private:
     void StoreRead(YXMLStore& store, bool update);
 
     YSmallBufferArray<YEnvelopePoint*, 8, false> points;
+    // Point objects that RecyclePoints kept for the next AddPoint.
+    YSmallBufferArray<YEnvelopePoint*, 8, false> sparePoints;
     std::atomic<uint32_t> changeCounter{0};
     YLock* lock = nullptr;
     std::array<YEnvelopePoint, kCachedPoints> cache;
