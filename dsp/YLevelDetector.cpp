@@ -222,12 +222,13 @@ void YLevelDetector::ProcessLinked(const YLevelFollower& f, const float* const* 
 }
 
 bool YLevelDetector::FollowersSettled(int32_t count, YLevelDetector* detectors) noexcept {
+    // Every output is recorded, rises too: a release that follows a rise
+    // after a settled check is a fall from the risen level.
+    bool settled = true;
     for (int32_t i = 0; i < count; ++i) {
         YLevelDetector& d = detectors[i];
-        if (d.Output < d.LowestOutput - 1e-8) {
-            d.LowestOutput = d.Output;
-            if (d.Output >= 1e-5) return false;
-        }
+        if (d.Output < d.LowestOutput - 1e-8 && d.Output >= 1e-5) settled = false;
+        d.LowestOutput = d.Output;
     }
-    return true;
+    return settled;
 }

@@ -20,7 +20,8 @@ class YLevelFollower;
 // one channel of one owner.
 class YLevelDetector {
 public:
-    // What LowestOutput reads after construction and reset: any output is lower.
+    // What LowestOutput (the output the last FollowersSettled saw) reads
+    // after construction and reset: any output is lower.
     static constexpr double kNoOutputYet = std::numeric_limits<double>::max();
     // Largest squared input the detector takes (+100 dB).
     static constexpr float kLargestPower = 1e10f;
@@ -46,8 +47,8 @@ public:
     static void ProcessLinked(const YLevelFollower& follower, const float* const* inputs,
                               float* const* outputs, int32_t count, int32_t channels,
                               YLevelDetector* detectors, double link) noexcept;
-    // Audio thread: true when no detector's output is still falling above
-    // 1e-5; each call records the outputs it has seen.
+    // Audio thread: true when no detector's output fell since the last call
+    // and is still above 1e-5; each call records every detector's output.
     static bool FollowersSettled(int32_t count, YLevelDetector* detectors) noexcept;
 
     double Value = 0;

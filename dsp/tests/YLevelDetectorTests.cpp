@@ -204,6 +204,22 @@ TEST(YLevelDetectorTests, FollowersSettledSeesAFallingTail) {
     EXPECT_FALSE(YLevelDetector::FollowersSettled(1, chain.detectors));
 }
 
+// A rise after a settled check is recorded, so the release that follows is
+// a fall, not a state that looks settled because it is above an old low.
+TEST(YLevelDetectorTests, FollowersSettledSeesAReleaseAfterASettledSilence) {
+    using namespace YLevelDetectorTestsDetail;
+    YFollowerSettings s = Settings();
+    s.Attack = 0;
+    s.Release = 0.05;
+    Chain chain(s);
+    chain.Run(std::vector<float>(10, 0.0f));
+    EXPECT_TRUE(YLevelDetector::FollowersSettled(2, chain.detectors));
+    chain.Run(std::vector<float>(10, 1.0f));
+    EXPECT_TRUE(YLevelDetector::FollowersSettled(2, chain.detectors));
+    chain.Run(std::vector<float>(10, 0.0f));
+    EXPECT_FALSE(YLevelDetector::FollowersSettled(2, chain.detectors));
+}
+
 // NaN, infinities, huge values and denormals give finite, bounded output,
 // and silence afterwards brings the level down within a few release times,
 // for every detection path.
