@@ -1,5 +1,8 @@
 #include "modules/dynamics/YZestraComp.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "plugin/modular/YModuleCatalogue.h"
 
 namespace YZestraCompDetail {
@@ -49,8 +52,88 @@ void RegisterDynamicsModules() {
     SetModuleFactory("ZestraComp", &CreateYZestraComp);
 }
 
+void YZestraComp::ReserveDelays(int32_t delaySamples, int32_t lookAheadSamples) {
+    const double rate = configuration.processingSampleRate;
+    const auto longest = [rate](double seconds) { return int32_t(std::min(std::rint(rate * seconds), 1e9)); };
+    delaySamples = std::clamp(delaySamples, int32_t(0), longest(kLongestDelay));
+    lookAheadSamples = std::clamp(lookAheadSamples, int32_t(0), longest(kLongestLookAhead));
+    for (FollowerSlot& slot : slots)
+        for (YDelayLine& line : slot.delays)
+            if (line.GetReservedLength() < delaySamples) line.Reserve(delaySamples);
+    for (const auto& channel : gainChannels)
+        if (channel->LookAhead.GetReservedLength() < lookAheadSamples)
+            channel->LookAhead.Reserve(lookAheadSamples);
+}
+
 void YZestraComp::PrepareProcessing() {
     YAudioPlugin::PrepareProcessing();
+    const int32_t c =
+        std::clamp(configuration.processingChannelCount, int32_t(1), YFollowerStage::kMaxChannels);
+    const double rate = configuration.processingSampleRate;
+
+    gainChannels.resize(size_t(c));
+    gainChannelPointers.resize(size_t(c));
+    for (int32_t k = 0; k < c; ++k) {
+        if (!gainChannels[size_t(k)]) gainChannels[size_t(k)] = std::make_unique<YFollowerStageChannel>();
+        gainChannelPointers[size_t(k)] = gainChannels[size_t(k)].get();
+    }
+    gainFollower.PrepareSideChain(rate);
+    gainFollower.KeepRawLevels = true;
+    gainFollower.SecondOutput = true;
+    gainFollower.MaximumBlockLength = kChunk;
+    for (YFollowerStageChannel* channel : gainChannelPointers) gainFollower.ResetChannel(*channel);
+    gainFollower.CurveEvaluator.Reserve(256);
+    gainFollower.SecondCurveEvaluator.Reserve(256);
+
+    for (FollowerSlot& slot : slots) {
+        if (preparedChannels != c || !slot.detectors) {
+            slot.detectors = std::make_unique<YLevelDetector[]>(size_t(c));
+            slot.preprocessorStates = std::make_unique<YSideChainChannelState[]>(size_t(c));
+        }
+        for (int32_t k = 0; k < c; ++k) slot.detectors[size_t(k)].Reset();
+        slot.preprocessor.Prepare(rate);
+        for (int32_t k = 0; k < c; ++k) slot.preprocessor.Reset(slot.preprocessorStates[size_t(k)]);
+        slot.transformIn.RefreshCache();
+        slot.transformOut.RefreshCache();
+        slot.transformInEvaluator.Reserve(std::max(64, 2 * slot.transformIn.GetPointCount()));
+        slot.transformOutEvaluator.Reserve(std::max(64, 2 * slot.transformOut.GetPointCount()));
+        slot.delays.resize(size_t(c));
+        for (YDelayLine& line : slot.delays) line.Clear();
+    }
+
+    for (auto& list : saturatorChannels) list.assign(size_t(c), SaturatorChannel{});
+    saturatorDCBlocker.Design(5, 0.0, 10.0, rate, 0.7071067811865476);
+    meters.Setup(c, rate);
+    meters.Reset();
+
+    accumulatorScratch.assign(size_t(c) * kChunk, 0.0f);
+    slotScratch.assign(size_t(c) * kChunk, 0.0f);
+    silence.assign(size_t(kChunk), 0.0f);
+    preparedChannels = c;
+
+    double longestDelay = 0;
+    for (const FollowerParameters& f : followerParameters)
+        longestDelay = std::max(longestDelay, f.delay.GetValue());
+    ReserveDelays(std::max(int32_t(std::rint(std::clamp(longestDelay, 0.0, kLongestDelay) * rate)),
+                           wantedDelay.exchange(0)),
+                  int32_t(std::rint(kLongestLookAhead * rate)));
+    wantedLookAhead.store(0);
+    UpdateProcessing();
+    updateRequested.store(false);
+}
+
+void YZestraComp::ProcessUpdate() {
+    YAudioPlugin::ProcessUpdate();
+    const int32_t delay = wantedDelay.load(std::memory_order_relaxed);
+    const int32_t ahead = wantedLookAhead.load(std::memory_order_relaxed);
+    if (delay <= 0 && ahead <= 0) return;
+    {
+        YScopedLock parameters(GetTopLevel().Locks().GetParameterLock());
+        YScopedLock processing(locks.GetProcessingLock(), true, 1);
+        YScopedLock ramp(locks.GetRampLock(), true, 1);
+        ReserveDelays(wantedDelay.exchange(0), wantedLookAhead.exchange(0));
+    }
+    updateRequested.store(true);
 }
 
 int32_t YZestraComp::GetProcessingLatency() {
@@ -58,11 +141,19 @@ int32_t YZestraComp::GetProcessingLatency() {
 }
 
 int32_t YZestraComp::GetTailLength() {
-    return (equalizer.GetBandStateCount() + 1) * 1024;
+    // The look-ahead holds audio back, so the tail starts after it.
+    return gainFollower.LookAheadSamples + (equalizer.GetBandStateCount() + 1) * 1024;
 }
 
-void YZestraComp::ResetState() {}
+void YZestraComp::ResetState() {
+    const int32_t c = std::min(preparedChannels, int32_t(gainChannelPointers.size()));
+    if (c > 0) gainFollower.ResetState(kChunk, c, gainChannelPointers.data());
+}
 
 bool YZestraComp::IsIdle() {
-    return true;
+    bool idle = true;
+    for (FollowerSlot& slot : slots)
+        if (slot.active && slot.detectors && preparedChannels > 0)
+            idle = YLevelDetector::FollowersSettled(preparedChannels, slot.detectors.get()) && idle;
+    return idle;
 }

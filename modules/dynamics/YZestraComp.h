@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -81,6 +82,8 @@ public:
     int32_t GetTailLength() override;
     void ResetState() override;
     bool IsIdle() override;
+    // Gives the delay lines the room that blocks asked for. UI thread.
+    void ProcessUpdate() override;
     void Store(YXMLStore& store) override;
     // The settings of one panel's group (a follower or saturator preset).
     bool StoreGroup(YSectionParameter& section, YXMLStore& store) override;
@@ -143,19 +146,27 @@ protected:
     YTransferFollowerSettings gainSettings;
     std::array<YGainCurveProcessor, kProcessorCount> processorRecords;
     // Parameter values of the last update; a difference runs it again.
-    std::vector<double> updatedValues;
-    std::vector<double> currentValues;
+    static constexpr int32_t kUpdateValueCount = 12 + kFollowerCount * 9 + kProcessorCount * 7;
+    std::array<double, kUpdateValueCount> updatedValues{};
+    // Set by set-up, state loads and reserved delay room: the next block updates.
+    std::atomic<bool> updateRequested{true};
+    // Delay lengths (samples) that blocks could not reach yet; ProcessUpdate reserves them.
+    std::atomic<int32_t> wantedDelay{0};
+    std::atomic<int32_t> wantedLookAhead{0};
     // Block scratch: the envelope accumulator and the slot signal, c x kChunk each.
     std::vector<float> accumulatorScratch;
     std::vector<float> slotScratch;
-    // Silent channels for side-chain followers without a side-chain bus.
+    // A silent channel for side-chain followers without a side-chain bus.
     std::vector<float> silence;
     int32_t preparedChannels = 0;
-    double preparedRate = 0;
 
     // Every value that UpdateProcessing reads, in a fixed order.
-    void CollectUpdateValues(std::vector<double>& values);
-    void ProcessChunk(float* const* inputs, float* const* outputs, int32_t n);
+    void CollectUpdateValues(std::array<double, kUpdateValueCount>& values) const;
+    // Steps from the input saturator to the output saturator over at most kChunk samples.
+    void ProcessChunk(const float* const* side, float* const* outputs, int32_t n, float sideGain);
+    void CombineFollower(int32_t operation, float depth, float* const* s, int32_t n);
+    // Sizes every delay line for the parameters' lengths. Set-up path.
+    void ReserveDelays(int32_t delaySamples, int32_t lookAheadSamples);
 };
 
 // The catalogue's factory of the row "ZestraComp".

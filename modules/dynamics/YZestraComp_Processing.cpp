@@ -1,5 +1,168 @@
+#include <algorithm>
+#include <cmath>
+
+#include "dsp/kernels/VecFloatArray.h"
 #include "modules/dynamics/YZestraComp.h"
 
-void YZestraComp::ProcessBasicPlugin(float* const*, float* const*, int32_t) {}
+namespace YZestraCompProcessingDetail {
 
-void YZestraComp::ProcessChunk(float* const*, float* const*, int32_t) {}
+constexpr float kAccumulatorFloor = 1e-15f;
+// Working samples are held to +-100 dB; anything not finite becomes 0.
+constexpr float kLargestSample = 1e5f;
+
+void HoldSamples(float* x, int32_t n) noexcept {
+    for (int32_t i = 0; i < n; ++i) {
+        const float v = x[i];
+        // v - v is 0 only for finite v.
+        x[i] = v - v == 0.0f ? std::clamp(v, -kLargestSample, kLargestSample) : 0.0f;
+    }
+}
+
+void RaiseTo(float* x, int32_t n, float floor) noexcept {
+    for (int32_t i = 0; i < n; ++i) x[i] = std::max(x[i], floor);
+}
+
+} // namespace YZestraCompProcessingDetail
+
+void YZestraComp::CombineFollower(int32_t operation, float depth, float* const* s, int32_t n) {
+    using namespace YZestraCompProcessingDetail;
+    const float keep = 1.0f - depth;
+    for (int32_t c = 0; c < preparedChannels; ++c) {
+        float* a = accumulatorScratch.data() + size_t(c) * kChunk;
+        const float* f = s[c];
+        switch (operation) {
+        case 0: // Ratio
+            VecMix2InPlace(a, f, n, keep, depth);
+            break;
+        case 1: // Add
+            VecMultiplyAdd(a, f, n, depth);
+            break;
+        case 2: // Add (log)
+            for (int32_t i = 0; i < n; ++i) a[i] *= keep + depth * f[i];
+            break;
+        case 3: // Subtract
+            for (int32_t i = 0; i < n; ++i) a[i] = std::max(a[i] - f[i] * depth, kAccumulatorFloor);
+            break;
+        case 4: // Subtract (log)
+            for (int32_t i = 0; i < n; ++i) {
+                const float q = std::min(std::max(a[i] / std::max(f[i], 1e-10f), 0.0f), 1.0f);
+                a[i] += depth * (q - a[i]);
+            }
+            break;
+        case 5: // Maximize
+            for (int32_t i = 0; i < n; ++i) a[i] += depth * (std::max(a[i], f[i]) - a[i]);
+            break;
+        case 6: // Minimize
+            for (int32_t i = 0; i < n; ++i) a[i] += depth * (std::min(a[i], f[i]) - a[i]);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void YZestraComp::ProcessChunk(const float* const* side, float* const* outputs, int32_t n, float sideGain) {
+    using namespace YZestraCompProcessingDetail;
+    const int32_t channels = preparedChannels;
+    float* a[YFollowerStage::kMaxChannels];
+    float* s[YFollowerStage::kMaxChannels];
+    for (int32_t c = 0; c < channels; ++c) {
+        a[c] = accumulatorScratch.data() + size_t(c) * kChunk;
+        s[c] = slotScratch.data() + size_t(c) * kChunk;
+    }
+
+    ProcessSaturator(0, outputs, n);
+
+    int32_t handled = 0;
+    for (int32_t k = 0; k < kFollowerCount; ++k) {
+        FollowerSlot& slot = slots[size_t(k)];
+        if (!slot.active) continue;
+        FollowerParameters& f = followerParameters[size_t(k)];
+        const bool fromSide = f.sideChain.IsOn();
+        const float gain = fromSide ? followerInputGain * sideGain : followerInputGain;
+        for (int32_t c = 0; c < channels; ++c) {
+            VecScaleOffset(s[c], fromSide ? side[c] : outputs[c], n, gain, 0.0f);
+            if (slot.preprocessor.IsActive())
+                slot.preprocessor.Process(slot.preprocessorStates[size_t(c)], s[c], s[c], n, true);
+        }
+        if (slot.transformInEnabled) {
+            slot.transformInEvaluator.Prepare(slot.transformIn);
+            for (int32_t c = 0; c < channels; ++c) {
+                for (int32_t i = 0; i < n; ++i) s[c][i] = std::fabs(s[c][i]);
+                slot.transformInEvaluator.MapBlock(s[c], s[c], n);
+            }
+        }
+        float* const* out = handled == 0 ? a : s;
+        YLevelDetector::ProcessLinked(slot.follower, s, out, n, channels, slot.detectors.get(),
+                                      std::clamp(f.linkChannels.GetCurrentValue(), 0.0, 1.0));
+        if (slot.transformOutEnabled) {
+            slot.transformOutEvaluator.Prepare(slot.transformOut);
+            for (int32_t c = 0; c < channels; ++c) slot.transformOutEvaluator.MapBlock(out[c], out[c], n);
+        }
+        if (f.invert.IsOn())
+            for (int32_t c = 0; c < channels; ++c) {
+                VecScaleOffset(out[c], out[c], n, -1.0f, 1.0f);
+                RaiseTo(out[c], n, kAccumulatorFloor);
+            }
+        for (int32_t c = 0; c < channels; ++c)
+            if (!slot.delays[size_t(c)].IsBypassed()) slot.delays[size_t(c)].ProcessInPlace(out[c], n);
+        if (handled > 0)
+            CombineFollower(f.operation.GetIndex(), float(std::clamp(f.depth.GetCurrentValue(), 0.0, 1.0)), s,
+                            n);
+        ++handled;
+    }
+    if (handled == 0)
+        for (int32_t c = 0; c < channels; ++c) std::fill_n(a[c], n, 0.0f);
+
+    gainFollower.Process(outputs, outputs, a, n, channels, gainChannelPointers.data(), false);
+
+    // "GR offset" scales the gain-reduction blocks once each.
+    const float offset = float(std::pow(10.0, grOffset.GetCurrentValue() / 20.0));
+    if (std::fabs(offset - 1.0f) >= 1e-10f) {
+        const int32_t blocks = std::min(gainFollower.GainChannels, channels);
+        for (int32_t c = 0; c < blocks; ++c) {
+            YFloatArray& gains = gainChannelPointers[size_t(c)]->SecondGains;
+            const int32_t m = std::min(n, gains.Count());
+            VecScaleOffset(gains.Data(), gains.Data(), m, offset, 0.0f);
+        }
+    }
+
+    ProcessSaturator(1, outputs, n);
+}
+
+void YZestraComp::ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) {
+    using namespace YZestraCompProcessingDetail;
+    const int32_t channels = std::min(configuration.processingChannelCount, preparedChannels);
+    if (n <= 0 || channels < 1 || !inputs || !outputs) return;
+    if (channels > YFollowerStage::kMaxChannels) return;
+
+    // A changed value, a state load or new delay room: the update runs first.
+    std::array<double, kUpdateValueCount> values;
+    CollectUpdateValues(values);
+    if (updateRequested.exchange(false, std::memory_order_acq_rel) || values != updatedValues)
+        UpdateProcessing();
+
+    YBlockGain& g = GetBlockGain();
+    g.ApplyGain(gainIn, inputs, outputs, n, 1.0, false);
+    for (int32_t c = 0; c < channels; ++c) HoldSamples(outputs[c], n);
+    const float sideGain = float(std::pow(10.0, gainIn.GetCurrentValue() / 20.0));
+
+    // The side-chain bus when one is connected; silence otherwise.
+    const float* side[YFollowerStage::kMaxChannels];
+    const int32_t stride = configuration.channelStride;
+    const bool hasSide = configuration.inputBusCount >= 2;
+    for (int32_t done = 0; done < n; done += kChunk) {
+        const int32_t m = std::min(kChunk, n - done);
+        float* out[YFollowerStage::kMaxChannels];
+        for (int32_t c = 0; c < channels; ++c) {
+            const float* from = hasSide ? inputs[stride + c] : nullptr;
+            side[c] = from && from != inputs[c] ? from + done : silence.data();
+            out[c] = outputs[c] + done;
+        }
+        ProcessChunk(side, out, m, sideGain);
+    }
+
+    g.ApplyExponentialGainRamp(postSatGain, outputs, n, 1.0, equalizer.dryWet);
+    g.ApplyGainRamp(finalGain, outputs, n, 1.0);
+    for (int32_t c = 0; c < channels; ++c) HoldSamples(outputs[c], n);
+}

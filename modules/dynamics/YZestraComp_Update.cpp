@@ -1,5 +1,181 @@
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
 #include "modules/dynamics/YZestraComp.h"
+#include "plugin/core/YPluginUpdateRequests.h"
 
-void YZestraComp::UpdateProcessing() {}
+namespace YZestraCompUpdateDetail {
 
-void YZestraComp::CollectUpdateValues(std::vector<double>&) {}
+double DecibelsToGain(double db) {
+    return std::pow(10.0, db / 20.0);
+}
+
+// The whole number of samples nearest to seconds x rate, never negative.
+int32_t Samples(double seconds, double rate) {
+    const double s = seconds * rate;
+    if (!(s > 0)) return 0;
+    return int32_t(std::min(std::rint(s), 2147483647.0));
+}
+
+} // namespace YZestraCompUpdateDetail
+
+void YZestraComp::CollectUpdateValues(std::array<double, kUpdateValueCount>& values) const {
+    int32_t i = 0;
+    for (const YRangedParameter* p : std::initializer_list<const YRangedParameter*>{
+             &drive, &postGain, &tempGain, &outputGain, &outputGain2, &dryWet,
+             static_cast<const YRangedParameter*>(&lookAhead), &maximize})
+        values[size_t(i++)] = p->GetCurrentValue();
+    values[size_t(i++)] = shapeMode.GetIndex();
+    values[size_t(i++)] = superFastAttack.IsOn();
+    values[size_t(i++)] = sideChainCompensation.IsOn();
+    values[size_t(i++)] = configuration.processingSampleRate;
+    for (const FollowerParameters& f : followerParameters) {
+        values[size_t(i++)] = f.section.IsOn();
+        for (const YRangedParameter* p : std::initializer_list<const YRangedParameter*>{
+                 static_cast<const YRangedParameter*>(&f.attack), &f.releaseMin, &f.release, &f.autoSpeed,
+                 &f.peakHold, &f.rmsLength, &f.delay})
+            values[size_t(i++)] = p->GetCurrentValue();
+        values[size_t(i++)] = f.releaseMode.GetIndex();
+    }
+    for (const ProcessorParameters& p : processorParameters) {
+        values[size_t(i++)] = p.section.IsOn();
+        values[size_t(i++)] = p.threshold.GetCurrentValue();
+        values[size_t(i++)] = p.ratio.GetCurrentValue();
+        values[size_t(i++)] = p.knee.GetCurrentValue();
+        values[size_t(i++)] = p.range.GetCurrentValue();
+        values[size_t(i++)] = p.expander.IsOn();
+        values[size_t(i++)] = p.inverse.IsOn();
+    }
+}
+
+void YZestraComp::UpdateProcessing() {
+    using namespace YZestraCompUpdateDetail;
+    const double rate = configuration.processingSampleRate;
+    const int32_t channels = std::min(preparedChannels, int32_t(gainChannelPointers.size()));
+    YTransferFollowerSettings& s = gainSettings;
+
+    // Processor records, enabled ones in order.
+    int32_t count = 0;
+    for (const ProcessorParameters& p : processorParameters) {
+        if (!p.section.IsOn()) continue;
+        const double t = p.threshold.GetCurrentValue();
+        YGainCurveProcessor& r = processorRecords[size_t(count++)];
+        r.threshold = t * t;
+        const double ratio = p.ratio.GetCurrentValue();
+        r.ratio = p.inverse.IsOn() ? -ratio : (std::fabs(ratio - 100) < 1e-10 ? 1.7e308 : ratio);
+        r.knee = std::fabs(r.threshold - 1) < 1e-10 ? 0.0 : p.knee.GetCurrentValue();
+        r.range = p.range.GetCurrentValue();
+        r.compressor = !p.expander.IsOn();
+        // Ratios reach 100 here; only 100 is unbounded.
+        r.twentyIsUnbounded = false;
+    }
+
+    // The curves keep their point objects between updates.
+    s.Curve.RecyclePoints();
+    const double e = BuildGainCurveFromDb(processorRecords.data(), count, s.Curve, 0.0, true);
+    s.SecondCurve.CopyFrom(s.Curve);
+    transferCurveAmplitude.CopyFrom(s.Curve);
+    for (int32_t k = 0; k < transferCurveAmplitude.GetPointCount(); ++k) {
+        YEnvelopePoint& point = transferCurveAmplitude.GetPoint(k);
+        point.x = std::sqrt(std::max(point.x, 0.0));
+        point.y = std::sqrt(std::max(point.y, 0.0));
+    }
+    transferCurveAmplitude.BumpChangeCounter();
+    const double u =
+        transferCurveAmplitude.GetPointCount() > 0 ? transferCurveAmplitude.GetValueAt(1.0) : 1.0;
+    const double v = e > 1 ? 0.2 : e;
+
+    // The part of "Temp gain" that the output takes back.
+    const double temp = tempGain.GetCurrentValue();
+    double d = temp;
+    if (temp > 1e-10) {
+        const double w = 20 * std::log10(v);
+        double a = w - 20 * std::log10(std::max(u * u, 1e-10));
+        a = std::max(std::min(a, -1e-10), w);
+        const double r = std::fabs(a) > 1e-4 ? std::fabs(w / a) : 1.0;
+        d = temp / r;
+    }
+    const bool compensation = sideChainCompensation.IsOn();
+    const double o2 = compensation ? 0.0 : outputGain2.GetCurrentValue();
+    const double inputGain = DecibelsToGain(temp + drive.GetCurrentValue());
+    followerInputGain = float(inputGain);
+    const bool superFast = superFastAttack.IsOn();
+
+    static_cast<YFollowerSettings&>(s).SetDefaults();
+    s.SampleRate = rate;
+    s.Attack = 0;
+    s.Release = 0;
+    s.Threshold = v;
+    s.RMSLength = 0;
+    s.PeakHold = 0;
+    s.TrueRMS = true;
+    s.TrueHold = true;
+    s.LimitLevel = false;
+    s.AttackMode = YFollowerSettings::kFast;
+    s.ReleaseMode = YFollowerSettings::kFast;
+    // The level is the accumulator times the post gain; the wet part of the
+    // audio is scaled by input x post x output gain (and the make-up).
+    s.Depth = std::clamp(dryWet.GetCurrentValue(), 0.0, 1.0);
+    s.InputGain = DecibelsToGain(postGain.GetCurrentValue());
+    s.GainFactor = inputGain;
+    s.OutputGain = DecibelsToGain(outputGain.GetCurrentValue() - d + o2);
+    s.Normalize = compensation ? 0.0 : maximize.GetCurrentValue();
+    s.Invert = false;
+    s.Domain = std::clamp(shapeMode.GetIndex(), int32_t(0), int32_t(2));
+    s.UseSecondCurve = true;
+    equalizer.dryWet = s.Depth;
+    equalizer.updatePending.store(true, std::memory_order_relaxed);
+
+    // The gain follower: the accumulator is its level, every channel on its own.
+    int32_t lookAheadSamples = Samples(lookAhead.GetCurrentValue(), rate);
+    const int32_t lookAheadRoom = channels > 0 ? gainChannelPointers[0]->LookAhead.GetReservedLength() : 0;
+    if (lookAheadSamples > lookAheadRoom) {
+        wantedLookAhead.store(lookAheadSamples, std::memory_order_relaxed);
+        RaiseUpdateFlags(YPluginUpdateRequests::kUpdateSettings);
+        lookAheadSamples = lookAheadRoom;
+    }
+    gainFollower.DetectorEnabled = false;
+    gainFollower.SideChainAvailable = true;
+    gainFollower.ChannelLink = 0.0;
+    gainFollower.LookAheadSamples = lookAheadSamples;
+    gainFollower.FloorAtThreshold = false;
+    gainFollower.KeepRawLevels = true;
+    gainFollower.SecondOutput = true;
+    gainFollower.MaximumBlockLength = kChunk;
+    gainFollower.Setup(s);
+    for (int32_t c = 0; c < channels; ++c) gainFollower.ConfigureChannel(*gainChannelPointers[size_t(c)]);
+
+    // The follower slots; an inactive slot keeps its state.
+    for (int32_t k = 0; k < kFollowerCount; ++k) {
+        FollowerSlot& slot = slots[size_t(k)];
+        const FollowerParameters& f = followerParameters[size_t(k)];
+        slot.active = f.section.IsOn();
+        if (!slot.active) continue;
+        YFollowerSettings& fs = slot.settings;
+        fs.SampleRate = rate;
+        fs.Attack = f.attack.GetCurrentValue();
+        fs.LevelFloor = superFast ? v : 0.0;
+        fs.Release = f.release.GetCurrentValue();
+        fs.ReleaseMin = f.releaseMin.GetCurrentValue();
+        fs.AutoReleaseSpeed = f.autoSpeed.GetCurrentValue();
+        fs.Threshold = v;
+        fs.RMSLength = f.rmsLength.GetCurrentValue();
+        fs.PeakHold = f.peakHold.GetCurrentValue();
+        fs.ReleaseTimeMode = std::clamp(f.releaseMode.GetIndex(), int32_t(0), int32_t(5));
+        slot.follower.SetupCoefficients(fs);
+        if (int32_t(slot.delays.size()) < channels) continue;
+        for (int32_t c = 0; c < channels; ++c) slot.detectors[size_t(c)].Configure(slot.follower);
+        slot.preprocessor.SetSampleRate(rate);
+        int32_t delaySamples = Samples(f.delay.GetCurrentValue(), rate);
+        const int32_t room = channels > 0 ? slot.delays[0].GetReservedLength() : 0;
+        if (delaySamples > room) {
+            wantedDelay.store(std::max(wantedDelay.load(std::memory_order_relaxed), delaySamples),
+                              std::memory_order_relaxed);
+            RaiseUpdateFlags(YPluginUpdateRequests::kUpdateSettings);
+            delaySamples = room;
+        }
+        for (int32_t c = 0; c < channels; ++c) slot.delays[size_t(c)].SetLength(delaySamples);
+    }
+    CollectUpdateValues(updatedValues);
+}

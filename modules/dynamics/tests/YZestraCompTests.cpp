@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "modules/dynamics/tests/YZestraCompTestHost.h"
+
+namespace {
+
+using YZestraCompTestHost::Choose;
+using YZestraCompTestHost::Host;
+using YZestraCompTestHost::Set;
+
+constexpr double kRate = 48000.0;
+
+double Db(double level) {
+    return 20 * std::log10(level);
+}
+
+// The gain a processor (threshold t, ratio r, no knee) gives a steady level
+// a; the threshold's value is the square root of its level.
+double CurveGain(double a, double t, double r) {
+    const double x = Db(a), threshold = Db(t * t);
+    const double y = x <= threshold ? x : threshold + (x - threshold) / r;
+    return std::pow(10.0, (y - x) / 20);
+}
+
+// A square wave of amplitude a on both main channels.
+void FillSquare(Host& host, int32_t n, float a) {
+    for (auto& channel : host.in)
+        for (int32_t i = 0; i < n; ++i) channel[size_t(i)] = i % 2 ? -a : a;
+}
+
+TEST(YZestraCompTests, StaticCurveFollowsTheProcessorFormula) {
+    struct Case {
+        int32_t mode; // 1 "Squared": exact at the curve's corners; 2 "Logarithmic": exact between them
+        double amplitude;
+        double ratio;
+    };
+    const Case cases[] = {
+        {1, 0.25, 4.0},
+        {1, 1.0, 4.0},
+        {1, 0.1, 4.0},
+        {2, 0.5, 4.0},
+        {2, 0.8, 2.5},
+        {2, 0.2, 4.0},
+        // 20 is a 20:1 slope here, not an unbounded ratio.
+        {1, 1.0, 20.0},
+        {2, 0.7, 20.0},
+        // Only 100 is unbounded: full scale comes out at the threshold level.
+        {1, 1.0, 100.0},
+    };
+    for (const Case& c : cases) {
+        Host host;
+        Choose(host.M().shapeMode, c.mode);
+        Set(host.M().processorParameters[0].ratio, c.ratio);
+        FillSquare(host, 512, float(c.amplitude));
+        host.Process(512);
+        const double expected = c.ratio == 100.0 ? 0.25 : c.amplitude * CurveGain(c.amplitude, 0.5, c.ratio);
+        EXPECT_NEAR(std::fabs(host.out[0][511]), expected, 1e-4 * expected)
+            << c.mode << " " << c.amplitude << " " << c.ratio;
+        EXPECT_NEAR(host.out[1][510], -host.out[0][511], 1e-6);
+    }
+}
+
+TEST(YZestraCompTests, FollowerOneAttacksAndReleasesAsOnePoles) {
+    Host host;
+    FollowerParameters& f = host.M().followerParameters[0];
+    Set(f.attack, 0.01);
+    Set(f.release, 0.1);
+    const double attack = std::exp(-1 / (0.01 * kRate)), release = std::exp(-1 / (0.1 * kRate));
+    Host::Fill(host.in, 1024, 1.0f);
+    host.Process(1024);
+    for (int32_t i : {0, 100, 479, 1023})
+        EXPECT_NEAR(host.Level(0, i), 1 - std::pow(attack, i + 1), 1e-5) << i;
+    // The release falls in the log domain toward the detector's floor.
+    const double top = std::log(host.Level(0, 1023)), floor = std::log(double(1e-15f));
+    Host::Fill(host.in, 1024, 0.0f);
+    host.Process(1024);
+    for (int32_t i : {0, 100, 1023}) {
+        const double k = std::pow(release, i + 1);
+        EXPECT_NEAR(std::log(host.Level(0, i)), k * top + (1 - k) * floor, 1e-4) << i;
+    }
+}
+
+TEST(YZestraCompTests, LookAheadDelaysTheAudioAndTheReductionArrivesWithIt) {
+    Host host;
+    Set(host.M().lookAhead, 0.001);
+    const int32_t transient = 100, ahead = 48;
+    Host::Fill(host.in, 1024, 0.0f);
+    for (auto& channel : host.in) std::fill(channel.begin() + transient, channel.begin() + 1024, 1.0f);
+    host.Process(1024);
+    EXPECT_EQ(host.M().GetProcessingLatency(), ahead);
+    // The tail covers the held-back audio too.
+    EXPECT_EQ(host.M().GetTailLength(), ahead + 1024);
+    EXPECT_EQ(host.out[0][transient + ahead - 1], 0.0f);
+    const float reduced = float(CurveGain(1.0, 0.5, 4.0));
+    EXPECT_NEAR(host.out[0][transient + ahead], reduced, 1e-4);
+    EXPECT_NEAR(host.out[1][1023], reduced, 1e-4);
+}
+
+TEST(YZestraCompTests, ChannelLinkMixesTheChannelsLevels) {
+    for (double link : {0.0, 0.5, 1.0}) {
+        Host host;
+        Set(host.M().followerParameters[0].linkChannels, link);
+        std::fill_n(host.in[0].begin(), 256, 1.0f);
+        std::fill_n(host.in[1].begin(), 256, 0.0f);
+        host.Process(256);
+        EXPECT_NEAR(host.Level(0, 255), std::sqrt(1 - link / 2), 1e-6) << link;
+        EXPECT_NEAR(host.Level(1, 255), std::sqrt(link / 2), 1e-6) << link;
+    }
+}
+
+TEST(YZestraCompTests, OperationsCombineTheSecondFollowerIntoTheEnvelope) {
+    // Follower 1 hears the main input, follower 2 the side-chain (level 0.8), depth 0.5.
+    struct Case {
+        int32_t operation;
+        float main;
+        bool unplugged;
+        double level;
+    };
+    const Case cases[] = {
+        {0, 0.5f, false, 0.65},
+        {1, 0.5f, false, 0.9},
+        {2, 0.5f, false, 0.45},
+        {3, 0.5f, false, 0.1},
+        {3, 0.3f, false, 1e-15},
+        {4, 0.5f, false, 0.5625},
+        {4, 0.9f, false, 0.95},
+        {5, 0.5f, false, 0.65},
+        {6, 0.5f, false, 0.5},
+        // Without a side-chain bus the side-chain follower hears silence.
+        {1, 0.5f, true, 0.5},
+    };
+    for (const Case& c : cases) {
+        Host host;
+        FollowerParameters& second = host.M().followerParameters[1];
+        YZestraCompTestHost::SetFollower(second, true);
+        second.sideChain.SetOn(true);
+        Choose(second.operation, c.operation);
+        Set(second.depth, 0.5);
+        Host::Fill(host.in, 256, c.main);
+        Host::Fill(host.side, 256, 0.8f);
+        host.unplugged = c.unplugged;
+        host.Process(256);
+        EXPECT_NEAR(host.Level(0, 255), c.level, 1e-6) << c.operation;
+        EXPECT_NEAR(host.Level(1, 255), c.level, 1e-6) << c.operation;
+    }
+}
+
+TEST(YZestraCompTests, BadInputLeavesNoTraceAfterASecond) {
+    Host hit, clean;
+    for (Host* host : {&hit, &clean}) {
+        YZestraComp& m = host->M();
+        Set(m.lookAhead, 0.005);
+        Set(m.followerParameters[0].linkChannels, 0.5);
+        YZestraCompTestHost::SetFollower(m.followerParameters[1], true);
+        Set(m.followerParameters[1].rmsLength, 0.01);
+        Set(m.followerParameters[1].delay, 0.002);
+        Choose(m.followerParameters[1].operation, 5);
+    }
+    const int32_t n = 480;
+    int32_t position = 0;
+    auto sine = [&](Host& host, int32_t start) {
+        for (auto& channel : host.in)
+            for (int32_t i = 0; i < n; ++i) channel[size_t(i)] = float(0.9 * std::sin(0.0576 * (start + i)));
+    };
+    auto both = [&](int32_t blocks) {
+        for (int32_t b = 0; b < blocks; ++b, position += n)
+            for (Host* host : {&hit, &clean}) {
+                sine(*host, position);
+                host->Process(n);
+            }
+    };
+    both(24);
+    const float bad[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 1e-40f};
+    for (auto& channel : hit.in)
+        for (int32_t i = 0; i < n; ++i) channel[size_t(i)] = bad[i % 6];
+    Host::Fill(clean.in, n, 0.0f);
+    for (Host* host : {&hit, &clean}) host->Process(n);
+    for (const auto& channel : hit.out)
+        for (int32_t i = 0; i < n; ++i) {
+            ASSERT_TRUE(std::isfinite(channel[size_t(i)])) << i;
+            ASSERT_LE(std::fabs(channel[size_t(i)]), 1e5f) << i;
+        }
+    position += n;
+    both(100);
+    for (int32_t ch = 0; ch < 2; ++ch)
+        for (int32_t i = 0; i < n; ++i)
+            ASSERT_NEAR(hit.out[size_t(ch)][size_t(i)], clean.out[size_t(ch)][size_t(i)], 1e-3);
+}
+
+TEST(YZestraCompTests, IsIdleWaitsForTheReleaseToFinish) {
+    Host host;
+    Set(host.M().followerParameters[0].release, 0.5);
+    EXPECT_TRUE(host.M().IsIdle());
+    Host::Fill(host.in, 480, 1.0f);
+    host.Process(480);
+    // Rising or steady counts as settled; the release after it does not.
+    EXPECT_TRUE(host.M().IsIdle());
+    Host::Fill(host.in, 480, 0.0f);
+    host.Process(480);
+    EXPECT_FALSE(host.M().IsIdle());
+    for (int32_t b = 0; b < 2000; ++b) host.Process(480);
+    EXPECT_TRUE(host.M().IsIdle());
+}
+
+} // namespace
