@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory_resource>
 #include <vector>
 
 #include "dsp/envelope/YEnvelope.h"
@@ -41,7 +42,7 @@ double Linear(double db) noexcept {
     return std::exp(std::min(db, kCeilingDb) * 0.11512925464970228);
 }
 
-void Walk(std::vector<Node>& nodes) {
+void Walk(std::pmr::vector<Node>& nodes) {
     size_t i = 1;
     while (i < nodes.size()) {
         Node& p = nodes[i - 1];
@@ -97,7 +98,7 @@ void Walk(std::vector<Node>& nodes) {
 
 // Everything below the floor lies on it: the last node under it moves along
 // its line up to the floor.
-void ApplyFloor(std::vector<Node>& nodes) noexcept {
+void ApplyFloor(std::pmr::vector<Node>& nodes) noexcept {
     size_t first = 0;
     while (first < nodes.size() && !(nodes[first].y >= kFloorDb - 1e-10)) first++;
     if (first == 0 || first == nodes.size()) return;
@@ -117,7 +118,12 @@ double BuildGainCurveFromDb(const YGainCurveProcessor* processors, int32_t count
 
     if (!std::isfinite(topDb)) topDb = 0;
     double smallest = 1.7e308;
-    std::vector<Node> nodes;
+    // The nodes live on the stack for any usual processor count, so that an
+    // owner may rebuild its curve on the audio thread without allocating.
+    alignas(std::max_align_t) std::byte arena[8192];
+    std::pmr::monotonic_buffer_resource resource(arena, sizeof(arena));
+    std::pmr::vector<Node> nodes(&resource);
+    nodes.reserve(size_t(std::max(count, int32_t(0))) * 3 + 4);
     nodes.push_back({kFloorDb, -1, 1, 0, kUnlimitedSpan, kFloorDb});
     for (int32_t k = 0; k < count; k++) {
         const YGainCurveProcessor& processor = processors[k];

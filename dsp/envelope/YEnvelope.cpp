@@ -329,9 +329,16 @@ void YEnvelope::RemoveDuplicates() {
     while (i < points.Count()) {
         const YEnvelopePoint& before = *points[i - 1];
         const YEnvelopePoint& point = *points[i];
-        if (std::fabs(before.x - point.x) < 1e-10 && std::fabs(before.y - point.y) < 1e-10)
-            ErasePoint(i);
-        else
+        if (std::fabs(before.x - point.x) < 1e-10 && std::fabs(before.y - point.y) < 1e-10) {
+            // Kept for the next AddPoint when there is room, so that a curve
+            // rebuilt into recycled points allocates nothing.
+            YEnvelopePoint* duplicate = points[i];
+            points.RemoveAt(i, false);
+            if (sparePoints.Count() < sparePoints.Capacity())
+                sparePoints.Add(duplicate);
+            else
+                delete duplicate;
+        } else
             i++;
     }
 }
@@ -420,6 +427,8 @@ double YEnvelope::GetValueAt(double x) const {
     evaluator.Prepare(*this, false);
     int32_t i = 0;
     const int32_t last = evaluator.GetSegmentCount() - 1;
+    // No segments (no points, or none could be built): as GetValue, 0.
+    if (last < 0) return 0;
     while (i < last && x >= evaluator.GetSegment(i).end) i++;
     return evaluator.GetSegment(i).Value(x);
 }
