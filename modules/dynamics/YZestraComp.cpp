@@ -84,6 +84,8 @@ void YZestraComp::PrepareProcessing() {
     for (YFollowerStageChannel* channel : gainChannelPointers) gainFollower.ResetChannel(*channel);
     gainFollower.CurveEvaluator.Reserve(256);
     gainFollower.SecondCurveEvaluator.Reserve(256);
+    curveReader.Reserve(256);
+    amplitudeReader.Reserve(256);
 
     for (FollowerSlot& slot : slots) {
         if (preparedChannels != c || !slot.detectors) {

@@ -145,6 +145,9 @@ protected:
     // after the first run.
     YTransferFollowerSettings gainSettings;
     std::array<YGainCurveProcessor, kProcessorCount> processorRecords;
+    // Read the transfer curve and its amplitude copy at full scale (reserved at set-up).
+    YEnvelopeEvaluator curveReader;
+    YEnvelopeEvaluator amplitudeReader;
     // Parameter values of the last update; a difference runs it again.
     static constexpr int32_t kUpdateValueCount = 12 + kFollowerCount * 9 + kProcessorCount * 7;
     std::array<double, kUpdateValueCount> updatedValues{};

@@ -82,8 +82,10 @@ void YZestraComp::UpdateProcessing() {
         point.y = std::sqrt(std::max(point.y, 0.0));
     }
     transferCurveAmplitude.BumpChangeCounter();
-    const double u =
-        transferCurveAmplitude.GetPointCount() > 0 ? transferCurveAmplitude.GetValueAt(1.0) : 1.0;
+    amplitudeReader.Prepare(transferCurveAmplitude, true, true);
+    const double u = amplitudeReader.GetValue(1.0);
+    curveReader.Prepare(s.Curve, true, true);
+    const double full = curveReader.GetValue(1.0);
     const double v = e > 1 ? 0.2 : e;
 
     // The part of "Temp gain" that the output takes back.
@@ -119,8 +121,12 @@ void YZestraComp::UpdateProcessing() {
     s.Depth = std::clamp(dryWet.GetCurrentValue(), 0.0, 1.0);
     s.InputGain = DecibelsToGain(postGain.GetCurrentValue());
     s.GainFactor = inputGain;
-    s.OutputGain = DecibelsToGain(outputGain.GetCurrentValue() - d + o2);
-    s.Normalize = compensation ? 0.0 : maximize.GetCurrentValue();
+    // The make-up of "Maximize" is applied here from the curve read above,
+    // so that the follower's set-up reads no curve itself.
+    const double makeUp = compensation ? 0.0 : std::clamp(maximize.GetCurrentValue(), 0.0, 1.0);
+    s.OutputGain = DecibelsToGain(outputGain.GetCurrentValue() - d + o2) *
+                   (makeUp > 1e-8 ? makeUp / std::max(full, 1e-5) + (1 - makeUp) : 1.0);
+    s.Normalize = 0.0;
     s.Invert = false;
     s.Domain = std::clamp(shapeMode.GetIndex(), int32_t(0), int32_t(2));
     s.UseSecondCurve = true;

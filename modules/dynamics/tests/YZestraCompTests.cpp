@@ -206,4 +206,20 @@ TEST(YZestraCompTests, IsIdleWaitsForTheReleaseToFinish) {
     EXPECT_TRUE(host.M().IsIdle());
 }
 
+// A delay longer than set-up reserved never grows its line on the audio
+// thread: blocks use the reserved room until the UI thread's update makes
+// room, then the whole delay.
+TEST(YZestraCompTests, FollowerDelayGrowsOnlyOnTheUIThread) {
+    Host host;
+    Set(host.M().followerParameters[0].delay, 0.5);
+    Host::Fill(host.in, 256, 0.0f);
+    host.Process(256);
+    const YDelayLine& line = host.M().slots[0].delays[0];
+    EXPECT_LT(line.GetReservedLength(), 24000);
+    EXPECT_LE(line.GetLength(), std::max(line.GetReservedLength(), 1));
+    host.M().ProcessUpdate();
+    host.Process(256);
+    EXPECT_EQ(line.GetLength(), 24000);
+}
+
 } // namespace
