@@ -82,6 +82,7 @@ void YZestraComp::PrepareProcessing() {
     gainFollower.SecondOutput = true;
     gainFollower.MaximumBlockLength = kChunk;
     for (YFollowerStageChannel* channel : gainChannelPointers) gainFollower.ResetChannel(*channel);
+    configuredLookAhead = -1;
     gainFollower.CurveEvaluator.Reserve(256);
     gainFollower.SecondCurveEvaluator.Reserve(256);
     curveReader.Reserve(256);

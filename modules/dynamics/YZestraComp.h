@@ -162,6 +162,8 @@ protected:
     // A silent channel for side-chain followers without a side-chain bus.
     std::vector<float> silence;
     int32_t preparedChannels = 0;
+    // The look-ahead the gain follower's channels were last configured for; -1 after set-up.
+    int32_t configuredLookAhead = -1;
 
     // Every value that UpdateProcessing reads, in a fixed order.
     void CollectUpdateValues(std::array<double, kUpdateValueCount>& values) const;

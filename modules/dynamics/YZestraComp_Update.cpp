@@ -150,7 +150,13 @@ void YZestraComp::UpdateProcessing() {
     gainFollower.SecondOutput = true;
     gainFollower.MaximumBlockLength = kChunk;
     gainFollower.Setup(s);
-    for (int32_t c = 0; c < channels; ++c) gainFollower.ConfigureChannel(*gainChannelPointers[size_t(c)]);
+    // The channels read the follower's new coefficients and curves by
+    // themselves; they are configured again only for a new look-ahead, as
+    // that clears or re-spaces a line of up to a second.
+    if (lookAheadSamples != configuredLookAhead) {
+        for (int32_t c = 0; c < channels; ++c) gainFollower.ConfigureChannel(*gainChannelPointers[size_t(c)]);
+        configuredLookAhead = lookAheadSamples;
+    }
 
     // The follower slots; an inactive slot keeps its state.
     for (int32_t k = 0; k < kFollowerCount; ++k) {
