@@ -49,7 +49,11 @@ public:
         bool transformInEnabled = false;
         bool transformOutEnabled = false;
         YLevelFollower follower;
+        // The stored record (shapes, modes and options; "Follower" + slot number).
         YFollowerSettings settings;
+        // What the processing update made of it with the slot's parameters,
+        // which own the times; the stored record keeps what was loaded.
+        YFollowerSettings working;
         YSideChainFilter preprocessor;
         YEnvelope transformIn;
         YEnvelope transformOut;

@@ -164,7 +164,8 @@ void YZestraComp::UpdateProcessing() {
         const FollowerParameters& f = followerParameters[size_t(k)];
         slot.active = f.section.IsOn();
         if (!slot.active) continue;
-        YFollowerSettings& fs = slot.settings;
+        slot.working = slot.settings;
+        YFollowerSettings& fs = slot.working;
         fs.SampleRate = rate;
         fs.Attack = f.attack.GetCurrentValue();
         fs.LevelFloor = superFast ? v : 0.0;
