@@ -104,8 +104,9 @@ void Configure(YZestraComp& m, Setting setting) {
 
 struct Engine {
     explicit Engine(Setting setting) : module(static_cast<YZestraComp*>(CreateYZestraComp(nullptr))) {
-        Configure(*module, setting);
+        // Set-up first: it creates the parameters with their defaults.
         host.Start(module, 48000.0, 2, 2, kMaxBlock);
+        Configure(*module, setting);
         for (auto* channel : {&inL, &inR, &outL, &outR}) channel->assign(kMaxBlock, 0.0f);
         // Music-like: two partials with a slow swell, around -12 dBFS.
         for (int32_t i = 0; i < kMaxBlock; ++i) {
@@ -117,6 +118,9 @@ struct Engine {
         in[1] = in[3] = inR.data();
         out[0] = outL.data();
         out[1] = outR.data();
+        // The first block asks for the follower delays' room, which the UI thread then gives.
+        module->ProcessBasicPlugin(in, out, 1);
+        module->ProcessUpdate();
     }
     YTestHostAdapter host;
     YZestraComp* module;
