@@ -112,9 +112,10 @@ double YLinkValueParameter::TextToNormalized(const YString& text) const {
 
 // --- YParameterLinkStandIn ---
 
-YParameterLinkStandIn::YParameterLinkStandIn(const YHostParameterLookup* table)
-    : valueParameter(YValueCell<double>(0.0), &lock, table, &targetIndex),
-      maxValueParameter(YValueCell<double>(1.0), &lock, table, &targetIndex),
+YParameterLinkStandIn::YParameterLinkStandIn(const YHostParameterLookup* table, int32_t* targetIndexSource)
+    : targetIndexPointer(targetIndexSource ? targetIndexSource : &targetIndex),
+      valueParameter(YValueCell<double>(0.0), &lock, table, targetIndexPointer),
+      maxValueParameter(YValueCell<double>(1.0), &lock, table, targetIndexPointer),
       rangeParameter(YValueCell<double>(1.0), 0.0, 1.0) {
     std::fill(std::begin(banks), std::end(banks), 0.5);
 }

@@ -98,19 +98,22 @@ private:
     const int32_t* targetIndex;
 };
 
-// Stand-in: the parameter link; the multiparameters' YParameterLink replaces it.
-// What the link classes here use of it.
+// The range part of a parameter link that the proxies and value texts here
+// use; the full link (YParameterLink, with target name, shape and expression)
+// derives from it one library up.
 class YParameterLinkStandIn {
 public:
     static constexpr int32_t kBankCount = 129;
 
-    explicit YParameterLinkStandIn(const YHostParameterLookup* table);
+    // targetIndexSource, when given, is the row index that the derived link
+    // keeps (and outlives this object); else the object keeps its own.
+    explicit YParameterLinkStandIn(const YHostParameterLookup* table, int32_t* targetIndexSource = nullptr);
     YParameterLinkStandIn(const YParameterLinkStandIn&) = delete;
     YParameterLinkStandIn& operator=(const YParameterLinkStandIn&) = delete;
     virtual ~YParameterLinkStandIn() = default;
 
-    int32_t GetTargetIndex() const noexcept { return targetIndex; }
-    void SetTargetIndex(int32_t index) noexcept { targetIndex = index; }
+    int32_t GetTargetIndex() const noexcept { return *targetIndexPointer; }
+    void SetTargetIndex(int32_t index) noexcept { *targetIndexPointer = index; }
     YCriticalSection& GetLock() noexcept { return lock; }
     YLinkValueParameter& GetValueParameter() noexcept { return valueParameter; }
     YLinkValueParameter& GetMaxValueParameter() noexcept { return maxValueParameter; }
@@ -127,6 +130,7 @@ public:
 private:
     YCriticalSection lock;
     int32_t targetIndex = 0;
+    int32_t* targetIndexPointer;
     YLinkValueParameter valueParameter;
     YLinkValueParameter maxValueParameter;
     YRangedParameter rangeParameter;

@@ -1,0 +1,63 @@
+#include "plugin/midi/YParameterLinkOwner.h"
+
+#include <exception>
+
+#include "io/xml/YXMLItem.h"
+#include "plugin/parameters/YStore.h"
+
+YParameterLink* YParameterLinkOwner::GetParameterLink(int32_t index) const noexcept {
+    if (index < 0 || index >= GetLinkCount()) return nullptr;
+    return links[size_t(index)].get();
+}
+
+YParameterLink& YParameterLinkOwner::AddLink() {
+    YScopedLock hold(itemLock);
+    links.push_back(std::make_unique<YParameterLink>(owner));
+    return *links.back();
+}
+
+void YParameterLinkOwner::RemoveLink(int32_t index) {
+    YScopedLock hold(itemLock);
+    if (index < 0 || index >= GetLinkCount()) return;
+    links.erase(links.begin() + index);
+}
+
+void YParameterLinkOwner::ClearLinks() noexcept {
+    YScopedLock hold(itemLock);
+    links.clear();
+}
+
+void YParameterLinkOwner::StoreLinks(YXMLStore& store) {
+    if (!store.item) return;
+    YScopedLock hold(itemLock);
+    const YString key("Parameter");
+    if (store.IsWriting()) {
+        for (const std::unique_ptr<YParameterLink>& link : links) {
+            YXMLStore sub = MakeSubStore(store, store.item->AddSubItem(key));
+            link->Store(sub);
+            StoreLinkExtras(*link, sub);
+        }
+        return;
+    }
+    links.clear();
+    std::exception_ptr firstFault;
+    YXMLSubItemIterator items(*store.item, key);
+    while (items.Next()) {
+        auto link = std::make_unique<YParameterLink>(owner);
+        YXMLStore sub = MakeSubStore(store, *items.Current());
+        try {
+            link->Store(sub);
+        } catch (...) {
+            // The link keeps what it read and no expression.
+            if (!firstFault) firstFault = std::current_exception();
+        }
+        StoreLinkExtras(*link, sub);
+        links.push_back(std::move(link));
+    }
+    if (firstFault) std::rethrow_exception(firstFault);
+}
+
+void YParameterLinkOwner::ResolveTargets() {
+    YScopedLock hold(itemLock);
+    for (const std::unique_ptr<YParameterLink>& link : links) link->ResolveTarget();
+}

@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/YString.h"
+#include "plugin/core/YTargetLinkOwner.h"
+#include "plugin/midi/YParameterLink.h"
+#include "plugin/parameters/YParameterProxy.h"
+#include "runtime/YLock.h"
+
+class YAudioPlugin;
+struct YXMLStore;
+
+// The owned, ordered list of parameter links of a multiparameter, a
+// modulator or the parameter list, with the item lock that guards the list
+// and the links' fields. The first link is the one whose range
+// UseFirstRange borrows. The plug-in's table maintenance resolves the links
+// through YTargetLinkOwner; the link-range proxies read them through
+// YLinkOwnerHook.
+// Threads: the list changes on the UI thread under the item lock; the audio
+// thread reads it only while it holds (tries) the same lock.
+class YParameterLinkOwner : public YTargetLinkOwner, public YLinkOwnerHook {
+public:
+    explicit YParameterLinkOwner(YAudioPlugin* owner) : owner(owner) {}
+    YParameterLinkOwner(const YParameterLinkOwner&) = delete;
+    YParameterLinkOwner& operator=(const YParameterLinkOwner&) = delete;
+    virtual ~YParameterLinkOwner() = default;
+
+    YAudioPlugin* GetOwner() const noexcept { return owner; }
+    YCriticalSection& GetItemLock() noexcept { return itemLock; }
+
+    // --- The list (callers hold the item lock) ---
+    int32_t GetLinkCount() const override { return int32_t(links.size()); }
+    // Null outside 0 .. count - 1.
+    YParameterLink* GetParameterLink(int32_t index) const noexcept;
+    // YLinkOwnerHook: the same link.
+    YParameterLink* GetLink(int32_t index) const override { return GetParameterLink(index); }
+    YParameterLink* GetFirstLink() const noexcept { return links.empty() ? nullptr : links.front().get(); }
+    // Appends a new link of the owner plug-in and returns it.
+    YParameterLink& AddLink();
+    void RemoveLink(int32_t index);
+    // Deletes every link.
+    void ClearLinks() noexcept;
+
+    // Writing: one sub-item named "Parameter" per link, in order. Reading:
+    // the list is replaced by one new link per such sub-item, in document
+    // order. A link whose expression does not parse keeps it trivial; the
+    // first such fault is rethrown after every link is read, so one bad text
+    // loses nothing else. Takes the item lock. UI thread.
+    void StoreLinks(YXMLStore& store);
+    // Every link looks its row up again by name. Under the item lock.
+    void ResolveTargets();
+
+    // --- YTargetLinkOwner ---
+    Kind GetLinkOwnerKind() const override { return kLinks; }
+    YLock* GetLinkLock() override { return &itemLock; }
+    Link& GetLink(int32_t index) override { return links[size_t(index)]->GetTargetRecord(); }
+
+protected:
+    // Owners with fields of their own per link (bank values) add them here
+    // after the link's own attributes.
+    virtual void StoreLinkExtras(YParameterLink&, YXMLStore&) {}
+
+private:
+    YAudioPlugin* owner;
+    std::vector<std::unique_ptr<YParameterLink>> links;
+    YCriticalSection itemLock;
+};
