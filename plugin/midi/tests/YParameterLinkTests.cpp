@@ -37,9 +37,8 @@ bool HasKey(YXMLItem& item, const char* key) {
 
 } // namespace YParameterLinkTestsDetail
 
-using namespace YParameterLinkTestsDetail;
-
 TEST(YParameterLinkTests, RangeModesSpreadTheControllerAsDocumented) {
+    using namespace YParameterLinkTestsDetail;
     struct Case {
         int32_t mode;
         bool invert;
@@ -62,6 +61,7 @@ TEST(YParameterLinkTests, RangeModesSpreadTheControllerAsDocumented) {
 }
 
 TEST(YParameterLinkTests, UseFirstRangeTakesTheFirstLinksRangeButKeepsItsOwnInvert) {
+    using namespace YParameterLinkTestsDetail;
     YParameterLink first(nullptr), second(nullptr);
     first.SetValue(0.1);
     first.SetMaxValue(0.3);
@@ -78,6 +78,7 @@ TEST(YParameterLinkTests, UseFirstRangeTakesTheFirstLinksRangeButKeepsItsOwnInve
 }
 
 TEST(YParameterLinkTests, ExpressionReferencesAreNamesOfTheirOwn) {
+    using namespace YParameterLinkTestsDetail;
     struct Case {
         const char* text;
         std::vector<std::pair<int32_t, bool>> references;
@@ -113,6 +114,7 @@ TEST(YParameterLinkTests, ExpressionReferencesAreNamesOfTheirOwn) {
 }
 
 TEST(YParameterLinkTests, ACapitalXWithSpacesIsTrivialButStillStored) {
+    using namespace YParameterLinkTestsDetail;
     YParameterLink link(nullptr);
     link.expressionEnabled = true;
     link.parameterExpression = Text(" X ");
@@ -129,6 +131,7 @@ TEST(YParameterLinkTests, ACapitalXWithSpacesIsTrivialButStillStored) {
 }
 
 TEST(YParameterLinkTests, AFailedCompilationLeavesNoOrATrivialExpressionAndRetries) {
+    using namespace YParameterLinkTestsDetail;
     YParameterLink fresh(nullptr);
     fresh.expressionEnabled = true;
     fresh.parameterExpression = Text("(x+");
@@ -151,6 +154,7 @@ TEST(YParameterLinkTests, AFailedCompilationLeavesNoOrATrivialExpressionAndRetri
 }
 
 TEST(YParameterLinkTests, StoredFormRoundTripsAndMissingKeysLoadTheirStoredDefaults) {
+    using namespace YParameterLinkTestsDetail;
     Plugin plugin;
     plugin.Initialize();
     YParameterLink saved(&plugin);
@@ -209,6 +213,7 @@ TEST(YParameterLinkTests, StoredFormRoundTripsAndMissingKeysLoadTheirStoredDefau
 }
 
 TEST(YParameterLinkTests, AnEmptyNameDisablesTheLinkAndEndsItsLoading) {
+    using namespace YParameterLinkTestsDetail;
     YXMLItem item("Parameter");
     YVariant value;
     value.SetDouble(0.9);
@@ -231,6 +236,7 @@ TEST(YParameterLinkTests, AnEmptyNameDisablesTheLinkAndEndsItsLoading) {
 }
 
 TEST(YParameterLinkTests, SetTargetTouchesTheTargetOnlyWhenItsValueChanges) {
+    using namespace YParameterLinkTestsDetail;
     Plugin plugin;
     plugin.Initialize();
     YParameterLink link(&plugin);
@@ -254,6 +260,7 @@ TEST(YParameterLinkTests, SetTargetTouchesTheTargetOnlyWhenItsValueChanges) {
 }
 
 TEST(YValueStoreTests, DefaultsAreNotWrittenAndReadsAreClamped) {
+    using namespace YParameterLinkTestsDetail;
     YXMLItem item("Item");
     YXMLStore write{YXMLStore::kWriting, &item};
     bool on = false;
@@ -295,6 +302,7 @@ TEST(YValueStoreTests, DefaultsAreNotWrittenAndReadsAreClamped) {
 }
 
 TEST(YParameterLinkOwnerTests, ABadExpressionLosesNoOtherLinkAndIsReported) {
+    using namespace YParameterLinkTestsDetail;
     Plugin plugin;
     plugin.Initialize();
     YParameterLinkOwner saved(&plugin);
@@ -322,6 +330,7 @@ TEST(YParameterLinkOwnerTests, ABadExpressionLosesNoOtherLinkAndIsReported) {
 }
 
 TEST(YParameterLinkOwnerTests, ThePluginsTableMaintenanceResolvesTheLinksByName) {
+    using namespace YParameterLinkTestsDetail;
     Plugin plugin;
     plugin.Initialize();
     YParameterLinkOwner owner(&plugin);

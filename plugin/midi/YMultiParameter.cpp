@@ -1,0 +1,385 @@
+#include "plugin/midi/YMultiParameter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/YValueText.h"
+#include "plugin/core/YAudioPlugin.h"
+#include "plugin/midi/YGlobalRandom.h"
+
+namespace {
+
+constexpr double kEpsilon = 1e-10;
+
+double ClampToUnit(double v) noexcept {
+    return std::max(0.0, std::min(1.0, v));
+}
+
+// Holds a lock for a scope: waiting on other threads, only tried on the
+// audio thread.
+class TryHold {
+public:
+    TryHold(YLock* lock, int32_t mode) noexcept : lock(lock), mode(mode) {
+        if (lock) held = lock->Acquire(!YIsRealtimeEventThread(), mode, false);
+    }
+    TryHold(const TryHold&) = delete;
+    TryHold& operator=(const TryHold&) = delete;
+    ~TryHold() {
+        if (lock && held) lock->Release(mode);
+    }
+    // True when the lock is held or there is none.
+    bool Ok() const noexcept { return !lock || held; }
+
+private:
+    YLock* lock;
+    int32_t mode;
+    bool held = false;
+};
+
+class TrySRWHold {
+public:
+    explicit TrySRWHold(YSRWLock& lock) noexcept : lock(lock) {
+        if (YIsRealtimeEventThread())
+            held = lock.TryAcquireExclusive();
+        else {
+            lock.AcquireExclusive();
+            held = true;
+        }
+    }
+    TrySRWHold(const TrySRWHold&) = delete;
+    TrySRWHold& operator=(const TrySRWHold&) = delete;
+    ~TrySRWHold() {
+        if (held) lock.ReleaseExclusive();
+    }
+    bool Holds() const noexcept { return held; }
+
+private:
+    YSRWLock& lock;
+    bool held = false;
+};
+
+} // namespace
+
+// --- Life cycle ---
+
+YMultiParameter::YMultiParameter(YAudioPlugin* ownerPlugin, YMultiParameterList* owningList, int32_t position)
+    : YParameterLinkOwner(ownerPlugin), list(owningList), index(position), enabled(YValueCell<bool>(true)),
+      visible(YValueCell<bool>(true)), value(YValueCell<double>(0.5), this),
+      speed(YValueCell<double>(0), 0, 10), switchTime(YValueCell<double>(0), 0, 60),
+      stepCount(YValueCell<int32_t>(1), 1, 1000) {
+    dependents.reserve(16);
+    DefineParameters();
+    value.changed.ConnectHandler(this, &YMultiParameter::OnValueChanged);
+}
+
+YMultiParameter::~YMultiParameter() {
+    // Leave the Value parameter's event before the links and parameters go.
+    DisconnectAll();
+}
+
+void YMultiParameter::DefineParameters() {
+    ClearLinks();
+    enabled.SetNames(nullptr, YString("Enabled"), YString("~"), YString());
+    enabled.SetDefault(true);
+    enabled.SetOn(true);
+    visible.SetNames(nullptr, YString("Visible"), YString("~"), YString());
+    visible.SetDefault(true);
+    visible.SetOn(true);
+    appliedValue = 0.5;
+    value.Member().SetDefault(0.5);
+    value.Member().SetValue(0.5);
+    value.SetCurrentValue(0.5);
+    NameValueParameter();
+    speed.SetNames(nullptr, YString("Speed"), YString("~"), YString());
+    speed.Member().SetValue(0);
+    speed.SetCurrentValue(0);
+    switchTime.SetNames(nullptr, YString("Switch time"), YString("~"), YString());
+    switchTime.Member().SetValue(0);
+    switchTime.SetCurrentValue(0);
+    stepCount.SetNames(nullptr, YString("Step count"), YString("~"), YString());
+    stepCount.Off().SetOffText(YString("Off"));
+    stepCount.Member().SetDefault(1);
+    stepCount.Member().SetValue(1);
+
+    mode = kNormal;
+    randomizer = actLikeRandomizer = xyPad4Banks = false;
+    xyRatioPower = 3.0;
+    bankValuePower = 1.0;
+    switching = false;
+    switchPhase = switchDirection = lastTriggerValue = 0;
+    ResetBankNames();
+    name = group = info = YString();
+    guiFuncDisabled = guiFineControl = guiAllowSteppedContinuous = isSpacer = false;
+    value.Member().SetIncrements(0.00025, 0.0025);
+}
+
+void YMultiParameter::NameValueParameter() {
+    YString text("Param ");
+    text.Append(YString::FromInteger(index + 1, 10, 0, u' '));
+    value.SetNames(nullptr, text, text, YString());
+}
+
+void YMultiParameter::PrepareForProcessing() {
+    appliedValue = value.GetValue();
+    switching = false;
+    switchPhase = appliedValue >= 0.5 ? 1 : 0;
+    const double width = value.Member().GetMax() - value.Member().GetMin();
+    double inc = width * (guiFineControl ? 0.000025 : 0.00025);
+    if (!(inc > 0)) inc = 1;
+    value.Member().SetIncrements(inc, inc * 10);
+}
+
+void YMultiParameter::BindLinks() {
+    YScopedLock hold(GetItemLock());
+    uint32_t options = value.GetOptions();
+    if (mode == kTrigger && randomizer) {
+        options = (options | YAutomatable::kImmediate) & ~YAutomatable::kFineStep;
+    } else {
+        uint32_t stepped = 0, low = 0;
+        for (int32_t i = 0; i < GetLinkCount(); ++i) {
+            YParameterLink* link = GetParameterLink(i);
+            if (!link->IsEnabled()) continue;
+            YAutomatable* target = link->GetTarget();
+            if (!target) continue;
+            stepped |= target->GetOptions() & YAutomatable::kImmediate;
+            low |= target->GetOptions() & YAutomatable::kFineStep;
+        }
+        options = (options & ~(YAutomatable::kImmediate | YAutomatable::kFineStep)) | stepped | low;
+    }
+    value.SetOptions(options);
+}
+
+bool YMultiParameter::IsUsed() const {
+    if (isSpacer || mode == kMeter || !name.IsEmpty()) return true;
+    if (!dependents.empty()) return true;
+    for (int32_t i = 0; i < GetLinkCount(); ++i)
+        if (GetParameterLink(i)->IsEnabled()) return true;
+    return false;
+}
+
+void YMultiParameter::SetBankCount(int32_t count) {
+    bankCount = std::max(1, std::min(kMaxBankCount, count));
+    ResizeBankNames();
+}
+
+void YMultiParameter::ResetBankNames() {
+    bankNames.clear();
+    bankNameChecks.clear();
+    bankCount = 4;
+    ResizeBankNames();
+    cyclicMode = false;
+}
+
+void YMultiParameter::ResizeBankNames() {
+    bankNames.resize(size_t(bankCount));
+    bankNameChecks.resize(size_t(bankCount));
+}
+
+double YMultiParameter::GetValueNormalizedStepped() const {
+    double x = const_cast<YMultiValueParameter&>(value).GetNormalized();
+    const int32_t steps = const_cast<YIntOffParameter&>(stepCount).GetValue();
+    if (steps >= 3) x = std::rint(x * (steps - 1)) / (steps - 1);
+    return x;
+}
+
+double YMultiParameter::SetValueFromText(const YString& text) {
+    return ClampToUnit(text.ToReal() * 0.01);
+}
+
+YString YMultiParameter::GetValueText(double x) const {
+    return FormatPercent(x);
+}
+
+// --- Dependents ---
+
+bool YMultiParameter::AddDependent(int32_t position) {
+    YSRWLockExclusiveGuard hold(dependentsLock);
+    if (std::find(dependents.begin(), dependents.end(), position) != dependents.end()) return false;
+    dependents.push_back(position);
+    return true;
+}
+
+void YMultiParameter::ClearDependents() {
+    YSRWLockExclusiveGuard hold(dependentsLock);
+    dependents.clear();
+}
+
+std::vector<int32_t> YMultiParameter::GetDependents() {
+    YSRWLockExclusiveGuard hold(dependentsLock);
+    return dependents;
+}
+
+void YMultiParameter::RegisterExpressionDependencies() {
+    if (!list) return;
+    YScopedLock hold(GetItemLock());
+    for (int32_t i = 0; i < GetLinkCount(); ++i) {
+        YParameterLink& link = *GetParameterLink(i);
+        if (!link.expressionEnabled) continue;
+        YSRWLockExclusiveGuard linkHold(link.GetExpressionLock());
+        if (!link.HasLiveExpression()) continue;
+        for (const YLinkExpressionReference& reference : link.GetExpression()->references)
+            if (reference.multiParameter)
+                if (YMultiParameter* source = list->Get(reference.index)) source->AddDependent(index);
+        // A link that targets a multiparameter's row by position.
+        if (YMultiParameter* target = list->Get(link.GetTargetIndex())) target->AddDependent(index);
+    }
+}
+
+// --- Application ---
+
+void YMultiParameter::OnValueChanged(YParameterEventRecord*) {
+    ApplyToLinks(false, false);
+}
+
+double YMultiParameter::GetBankValue(YParameterLink& link, int32_t lower, double fraction,
+                                     int32_t nearest) const noexcept {
+    const int32_t count = std::max(1, bankCount);
+    auto at = [&](int32_t bank) {
+        if (cyclicMode) bank = ((bank % count) + count) % count;
+        bank = std::max(0, std::min(YParameterLinkStandIn::kBankCount - 1, bank));
+        return link.GetBankValue(bank);
+    };
+    const int32_t steps = const_cast<YIntOffParameter&>(stepCount).GetValue();
+    const bool interpolate = link.GetInterpolate() && !(guiAllowSteppedContinuous && steps < 2);
+    double v = interpolate ? at(lower) + (at(lower + 1) - at(lower)) * fraction : at(nearest);
+    if (bankValuePower != 1) v = std::pow(v, bankValuePower);
+    return link.ApplyShape(v);
+}
+
+void YMultiParameter::FillReferences(YParameterLink& link) {
+    YLinkExpression& expression = *link.GetExpression();
+    for (YLinkExpressionReference& reference : expression.references) {
+        reference.value = 0;
+        if (reference.multiParameter) {
+            if (YMultiParameter* source = list ? list->Get(reference.index) : nullptr)
+                reference.value = source->GetValueParameter().GetCurrentValue();
+        } else if (YParameterLink* other = GetParameterLink(reference.index)) {
+            if (YAutomatable* target = other->GetTarget()) reference.value = target->GetNormalized();
+        }
+    }
+}
+
+bool YMultiParameter::ApplyLocked(double x) {
+    if (mode == kBanks) {
+        const int32_t n = cyclicMode ? bankCount : bankCount - 1;
+        const double p = x * n;
+        const int32_t lower = int32_t(p);
+        const double fraction = p - lower;
+        const int32_t nearest = int32_t(std::rint(p));
+        for (int32_t i = 0; i < GetLinkCount(); ++i) {
+            YParameterLink& link = *GetParameterLink(i);
+            if (link.IsEnabled()) link.SetTarget(GetBankValue(link, lower, fraction, nearest));
+        }
+        return true;
+    }
+    const bool randomTrigger = mode == kTrigger && randomizer;
+    if (randomTrigger) {
+        const double old = lastTriggerValue;
+        lastTriggerValue = x;
+        // Fires once per rising edge through 0.5.
+        if (old > 0.5 || x <= 0.5) return true;
+    }
+    const YParameterLink* first = GetFirstLink();
+    for (int32_t i = 0; i < GetLinkCount(); ++i) {
+        YParameterLink& link = *GetParameterLink(i);
+        if (!link.IsEnabled()) continue;
+        TrySRWHold linkHold(link.GetExpressionLock());
+        // A busy link defers the whole application to the next block.
+        if (!linkHold.Holds()) return false;
+        if (link.expressionEnabled && link.HasLiveExpression()) FillReferences(link);
+        double v = randomTrigger ? YGlobalRandom::Next() : x;
+        v = link.ApplyShape(v);
+        if (!link.expressionPostProcess) v = ClampToUnit(link.EvaluateExpressionLocked(v));
+        v = link.MapRange(2 * v - 1, first);
+        if (link.expressionPostProcess) v = ClampToUnit(link.EvaluateExpressionLocked(v));
+        link.SetTarget(v);
+    }
+    return true;
+}
+
+bool YMultiParameter::ApplyToLinks(bool notify, bool forced) {
+    int32_t expected = 0;
+    if (!applyGuard.compare_exchange_strong(expected, 1)) return false;
+    bool result = false;
+    if (mode != kMeter && (guiFuncDisabled || enabled.IsOn())) {
+        double x;
+        if (mode == kTrigger) {
+            x = switchPhase;
+        } else if (mode == kSwitch) {
+            x = switchTime.GetValue() > kEpsilon ? switchPhase : value.GetCurrentValue();
+        } else {
+            // The current value: what automation and edits set last (the
+            // changed event follows SetNormalized).
+            const double v = value.GetCurrentValue();
+            if (!forced && std::fabs(appliedValue - v) >= kEpsilon && speed.GetValue() > kEpsilon) {
+                x = appliedValue;
+            } else {
+                appliedValue = v;
+                x = v;
+            }
+        }
+        const int32_t steps = stepCount.GetValue();
+        if (steps >= 2) x = std::rint(x * (steps - 1)) / (steps - 1);
+
+        bool applied = false;
+        {
+            TryHold ramp(GetOwner() ? &GetOwner()->Locks().GetRampLock() : nullptr, 1);
+            if (ramp.Ok()) {
+                TryHold item(&GetItemLock(), 1);
+                if (item.Ok()) applied = ApplyLocked(x);
+            }
+        }
+        applyPending.store(!applied, std::memory_order_relaxed);
+        if (applied) {
+            if (notify) value.SetNormalizedChecked(value.GetValue());
+            ApplyDependents();
+            result = true;
+        }
+    }
+    applyGuard.store(0);
+    return result;
+}
+
+void YMultiParameter::ApplyDependents() {
+    if (!list) return;
+    TrySRWHold hold(dependentsLock);
+    if (!hold.Holds()) return;
+    for (int32_t position : dependents)
+        if (YMultiParameter* dependent = list->Get(position)) dependent->ApplyToLinks(false, false);
+}
+
+// --- YMultiParameterList ---
+
+void YMultiParameterList::Create(YAudioPlugin* owner, int32_t count) {
+    items.clear();
+    for (int32_t i = 0; i < count; ++i) items.push_back(std::make_unique<YMultiParameter>(owner, this, i));
+}
+
+YMultiParameter* YMultiParameterList::Get(int32_t position) const noexcept {
+    if (position < 0 || position >= GetCount()) return nullptr;
+    return items[size_t(position)].get();
+}
+
+void YMultiParameterList::RegisterDependencies() {
+    for (const auto& item : items) item->ClearDependents();
+    for (const auto& item : items) item->RegisterExpressionDependencies();
+}
+
+bool YMultiParameterList::AnyActive() const {
+    for (const auto& item : items) {
+        YMultiParameter& multi = *item;
+        if (multi.GetLinkCount() == 0 || multi.mode > YMultiParameter::kMeter) continue;
+        switch (multi.mode) {
+        case YMultiParameter::kNormal:
+        case YMultiParameter::kBanks:
+            if (multi.GetSpeedParameter().GetValue() > kEpsilon) return true;
+            break;
+        case YMultiParameter::kSwitch:
+            if (multi.GetSwitchTimeParameter().GetValue() > kEpsilon) return true;
+            break;
+        default:
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,170 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/YString.h"
+#include "plugin/midi/YParameterLinkOwner.h"
+#include "plugin/parameters/YLinkParameter.h"
+#include "plugin/parameters/YParameterKinds.h"
+#include "runtime/YEvent.h"
+#include "runtime/YLock.h"
+
+class YAudioPlugin;
+class YMultiParameterList;
+
+// A plug-in-level control: one host-automatable value ("Param 1" ...) that
+// drives its parameter links. Five kinds: Normal, Switch (moves between its
+// ends over Switch time), Trigger, Banks (each link has a value per bank)
+// and Meter (applies nothing).
+// Threads: built, reset, loaded and bound on the UI thread; ApplyToLinks also
+// on the audio thread (automation and per-block movement), where it only
+// tries its locks and, when one is busy, leaves the application for the
+// next block (IsApplyPending) instead of dropping it.
+class YMultiParameter : public YParameterLinkOwner, public YMultiParameterHook, public YEventReceiver {
+public:
+    enum Mode : int32_t { kNormal = 0, kSwitch = 1, kTrigger = 2, kBanks = 3, kMeter = 4 };
+    // BankValues holds one entry more than the most banks, for x = 1 without CyclicMode.
+    static constexpr int32_t kMaxBankCount = YParameterLinkStandIn::kBankCount - 1;
+
+    explicit YMultiParameter(YAudioPlugin* owner, YMultiParameterList* list = nullptr, int32_t index = 0);
+    ~YMultiParameter() override;
+
+    // --- Life cycle. UI thread ---
+    // Back to a new multiparameter: no links, every parameter and setting at
+    // its default.
+    void DefineParameters();
+    // Names the Value parameter "Param " and Index + 1.
+    void NameValueParameter();
+    // The owner's set-up: the applied value follows the Value parameter,
+    // switching stops, the step sizes and step count follow the settings.
+    void PrepareForProcessing();
+    // Gives the links the owner and derives the Value parameter's stepped
+    // options from the targets of the enabled links.
+    void BindLinks();
+    // A spacer, a meter, a name, dependents or an enabled link.
+    bool IsUsed() const;
+
+    // --- Application. Any thread ---
+    // Applies the value (glide position, switch phase or Value) to the links
+    // and then re-applies the dependents. False when nothing was applied:
+    // Meter kind, disabled, applied already further up this chain or on
+    // another thread, or a busy lock on the audio thread (then the
+    // application is pending). forced applies Value at once instead of a glide.
+    bool ApplyToLinks(bool notify, bool forced);
+    // A busy lock on the audio thread deferred an application.
+    bool IsApplyPending() const noexcept { return applyPending.load(std::memory_order_relaxed); }
+    // The value one link contributes between two banks (Banks kind).
+    double GetBankValue(YParameterLink& link, int32_t lower, double fraction, int32_t nearest) const noexcept;
+
+    // --- Dependents: multiparameters applied again after this one ---
+    // Adds index unless present; true when it was added.
+    bool AddDependent(int32_t index);
+    void ClearDependents();
+    std::vector<int32_t> GetDependents();
+    // Under each link's lock: the multiparameters that this one's link
+    // expressions read (mpN), and a multiparameter that a link targets,
+    // get this one as a dependent. UI thread, after a load.
+    void RegisterExpressionDependencies();
+
+    // --- Banks ---
+    void ResetBankNames();
+    void ResizeBankNames();
+
+    // --- Values ---
+    // The Value parameter's current value, quantised to the step count it
+    // reports when that is 3 or more.
+    double GetValueNormalizedStepped() const;
+
+    // --- YMultiParameterHook (the plain percentage until the value modes exist) ---
+    double SetValueFromText(const YString& text) override;
+    YString GetValueText(double x) const override;
+    void CreateHelperPanel(YControl*) override {}
+
+    // --- Fields ---
+    int32_t GetIndex() const noexcept { return index; }
+    void SetIndex(int32_t position) { index = position; }
+    YMultiParameterList* GetList() const noexcept { return list; }
+    void SetList(YMultiParameterList* owningList) noexcept { list = owningList; }
+    YMultiValueParameter& GetValueParameter() noexcept { return value; }
+    YBoolParameter& GetEnabledParameter() noexcept { return enabled; }
+    YBoolParameter& GetVisibleParameter() noexcept { return visible; }
+    YRangedParameter& GetSpeedParameter() noexcept { return speed; }
+    YRangedParameter& GetSwitchTimeParameter() noexcept { return switchTime; }
+    YIntOffParameter& GetStepCountParameter() noexcept { return stepCount; }
+    double GetAppliedValue() const noexcept { return appliedValue; }
+    void SetAppliedValue(double v) noexcept { appliedValue = v; }
+    int32_t GetBankCount() const noexcept { return bankCount; }
+    // Held to 1 .. kMaxBankCount; the name lists follow.
+    void SetBankCount(int32_t count);
+    std::vector<YString>& GetBankNames() noexcept { return bankNames; }
+
+    YString name, group, info;
+    int32_t mode = kNormal;
+    bool randomizer = false;
+    bool actLikeRandomizer = false;
+    bool xyPad4Banks = false;
+    double xyRatioPower = 3.0;
+    double bankValuePower = 1.0;
+    bool switching = false;
+    double switchPhase = 0;
+    double switchDirection = 0;
+    double lastTriggerValue = 0;
+    bool cyclicMode = false;
+    // Editor settings that the application reads.
+    bool guiFuncDisabled = false;
+    bool guiFineControl = false;
+    bool guiAllowSteppedContinuous = false;
+    bool isSpacer = false;
+
+private:
+    void OnValueChanged(YParameterEventRecord*);
+    // Fills the link's expression references. Under the link's expression lock.
+    void FillReferences(YParameterLink& link);
+    bool ApplyLocked(double x);
+    void ApplyDependents();
+
+    YMultiParameterList* list;
+    int32_t index;
+    double appliedValue = 0.5;
+    YBoolParameter enabled;
+    YBoolParameter visible;
+    YMultiValueParameter value;
+    YRangedParameter speed;
+    YRangedParameter switchTime;
+    YIntOffParameter stepCount;
+    std::atomic<int32_t> applyGuard{0};
+    std::atomic<bool> applyPending{false};
+    int32_t bankCount = 4;
+    std::vector<YString> bankNames;
+    std::vector<YString> bankNameChecks;
+    std::vector<int32_t> dependents;
+    YSRWLock dependentsLock;
+};
+
+// The plug-in's multiparameters in order; a multiparameter's Index is its
+// position here. Expression references (mpN), dependents and the XY pad's
+// partner are found through it.
+// Threads: built and resized on the UI thread; read from any thread.
+class YMultiParameterList {
+public:
+    YMultiParameterList() = default;
+    YMultiParameterList(const YMultiParameterList&) = delete;
+    YMultiParameterList& operator=(const YMultiParameterList&) = delete;
+
+    // Replaces the list by count new multiparameters of owner.
+    void Create(YAudioPlugin* owner, int32_t count);
+    int32_t GetCount() const noexcept { return int32_t(items.size()); }
+    // Null outside 0 .. count - 1.
+    YMultiParameter* Get(int32_t index) const noexcept;
+    // Empties every dependents list, then registers every multiparameter's
+    // link expressions. UI thread, after a load.
+    void RegisterDependencies();
+    // True when a multiparameter with links needs per-block work: Normal or
+    // Banks gliding (Speed), Switch with a switch time, Trigger or Meter.
+    bool AnyActive() const;
+
+private:
+    std::vector<std::unique_ptr<YMultiParameter>> items;
+};

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "io/xml/YXMLItem.h"
+#include "plugin/midi/YGlobalRandom.h"
+#include "plugin/midi/YMultiParameter.h"
+#include "testing/YTestHostAdapter.h"
+
+namespace YMultiParameterTestsDetail {
+
+struct Real : YRangedParameter {
+    Real(YParameterOwner* owner, const char* name) : YRangedParameter(YValueCell<double>(0), 0, 1) {
+        YParameter::SetupReal(*this, owner, YString::ConstructAnsi(name), YString::ConstructAnsi(name),
+                              YString());
+        SetOption(kImmediate, true);
+    }
+};
+
+// A plug-in with two targets and four multiparameters.
+struct Plugin : YTestGainPlugin {
+    Plugin() { multis.Create(this, 4); }
+    YMultiParameter& Multi(int32_t index) { return *multis.Get(index); }
+    // Links multiparameter index to the named row with the identity range.
+    YParameterLink& Link(int32_t index, const char* target) {
+        YParameterLink& link = Multi(index).AddLink();
+        link.SetParameterName(YString::ConstructAnsi(target));
+        link.ResolveTarget();
+        return link;
+    }
+    Real alpha{this, "Alpha"};
+    Real beta{this, "Beta"};
+    YMultiParameterList multis;
+};
+
+// Sets a multiparameter's value as the host does: value, then current value.
+void Move(YMultiParameter& multi, double x) {
+    multi.GetValueParameter().SetNormalizedChecked(x);
+    multi.GetValueParameter().SetNormalized(x);
+}
+
+} // namespace YMultiParameterTestsDetail
+
+TEST(YMultiParameterTests, ANewMultiParameterIsANeutralNormalControl) {
+    using namespace YMultiParameterTestsDetail;
+    Plugin plugin;
+    YMultiParameter& multi = plugin.Multi(1);
+    EXPECT_EQ(multi.GetValueParameter().GetValue(), 0.5);
+    EXPECT_EQ(multi.GetAppliedValue(), 0.5);
+    EXPECT_TRUE(multi.GetEnabledParameter().IsOn());
+    EXPECT_TRUE(multi.GetVisibleParameter().IsOn());
+    EXPECT_EQ(multi.mode, YMultiParameter::kNormal);
+    EXPECT_EQ(multi.GetBankCount(), 4);
+    EXPECT_EQ(multi.GetBankNames().size(), 4u);
+    EXPECT_EQ(multi.GetLinkCount(), 0);
+    EXPECT_EQ(multi.GetValueParameter().GetName(), "Param 2");
+    EXPECT_FALSE(multi.IsUsed());
+    multi.AddLink().SetEnabled(false);
+    EXPECT_FALSE(multi.IsUsed()) << "only disabled links";
+}
+
+TEST(YMultiParameterTests, TheStepCountQuantisesTheAppliedValue) {
+    using namespace YMultiParameterTestsDetail;
+    struct Case {
+        int32_t steps;
+        double value, applied;
+    };
+    for (const Case& c : {Case{5, 0.3, 0.25}, Case{1, 0.3, 0.3}, Case{2, 0.3, 0.0}, Case{3, 0.75, 1.0}}) {
+        Plugin plugin;
+        plugin.Initialize();
+        YMultiParameter& multi = plugin.Multi(0);
+        plugin.Link(0, "Alpha");
+        multi.GetStepCountParameter().Member().SetValue(c.steps);
+        Move(multi, c.value);
+        EXPECT_NEAR(plugin.alpha.GetValue(), c.applied, 1e-12) << c.steps << " " << c.value;
+    }
+}
+
+TEST(YMultiParameterTests, AGlideAppliesTheGlidePositionUnlessForced) {
+    using namespace YMultiParameterTestsDetail;
+    Plugin plugin;
+    plugin.Initialize();
+    YMultiParameter& multi = plugin.Multi(0);
+    plugin.Link(0, "Alpha");
+    multi.GetSpeedParameter().Member().SetValue(2);
+    Move(multi, 0.8);
+    EXPECT_NEAR(plugin.alpha.GetValue(), 0.5, 1e-12) << "the glide starts where it was";
+    EXPECT_EQ(multi.GetAppliedValue(), 0.5);
+    EXPECT_TRUE(multi.ApplyToLinks(false, true));
+    EXPECT_NEAR(plugin.alpha.GetValue(), 0.8, 1e-12);
+    EXPECT_EQ(multi.GetAppliedValue(), 0.8);
+}
+
+TEST(YMultiParameterTests, ADisabledOrMeterMultiParameterAppliesNothing) {
+    using namespace YMultiParameterTestsDetail;
+    Plugin plugin;
+    plugin.Initialize();
+    YMultiParameter& multi = plugin.Multi(0);
+    plugin.Link(0, "Alpha");
+    multi.GetEnabledParameter().SetOn(false);
+    Move(multi, 0.7);
+    EXPECT_FALSE(multi.ApplyToLinks(false, true));
+    EXPECT_EQ(plugin.alpha.GetValue(), 0.0);
+    multi.guiFuncDisabled = true;
+    EXPECT_TRUE(multi.ApplyToLinks(false, true));
+    EXPECT_NEAR(plugin.alpha.GetValue(), 0.7, 1e-12);
+    multi.mode = YMultiParameter::kMeter;
+    EXPECT_FALSE(multi.ApplyToLinks(false, true));
+}
+
+TEST(YMultiParameterTests, BanksBlendNeighboursOrPickTheNearestAndWrapWhenCyclic) {
+    using namespace YMultiParameterTestsDetail;
+    struct Case {
+        double x;
+        bool interpolate, cyclic;
+        double expected;
+    };
+    // Bank values 0.1, 0.2, 0.3, 0.4 for banks 0 to 3.
+    for (const Case& c :
+         {Case{0.5, true, false, 0.25}, Case{0.5, false, false, 0.3}, Case{1.0, true, false, 0.4},
+          Case{1.0, true, true, 0.1}, Case{0.0, false, true, 0.1}}) {
+        Plugin plugin;
+        plugin.Initialize();
+        YMultiParameter& multi = plugin.Multi(0);
+        multi.mode = YMultiParameter::kBanks;
+        multi.cyclicMode = c.cyclic;
+        YParameterLink& link = plugin.Link(0, "Alpha");
+        link.SetInterpolate(c.interpolate);
+        for (int32_t bank = 0; bank < 4; ++bank) link.SetBankValue(bank, 0.1 * (bank + 1));
+        Move(multi, c.x);
+        multi.ApplyToLinks(false, true);
+        EXPECT_NEAR(plugin.alpha.GetValue(), c.expected, 1e-12) << c.x << c.interpolate << c.cyclic;
+    }
+}
+
+TEST(YMultiParameterTests, ARandomTriggerFiresOncePerRisingEdgeWithAValuePerLink) {
+    using namespace YMultiParameterTestsDetail;
+    Plugin plugin;
+    plugin.Initialize();
+    YMultiParameter& multi = plugin.Multi(0);
+    multi.mode = YMultiParameter::kTrigger;
+    multi.randomizer = true;
+    plugin.Link(0, "Alpha");
+    plugin.Link(0, "Beta");
+    YGlobalRandom::Seed(12345);
+    int32_t fired = 0;
+    double lastAlpha = plugin.alpha.GetValue();
+    for (double phase : {0.0, 1.0, 1.0, 0.0, 1.0}) {
+        multi.switchPhase = phase;
+        multi.ApplyToLinks(false, false);
+        if (plugin.alpha.GetValue() != lastAlpha) ++fired;
+        lastAlpha = plugin.alpha.GetValue();
+    }
+    EXPECT_EQ(fired, 2);
+    EXPECT_NE(plugin.alpha.GetValue(), plugin.beta.GetValue()) << "each link draws its own value";
+}
+
+TEST(YMultiParameterTests, ExpressionDependentsApplyAgainAndCyclesEnd) {
+    using namespace YMultiParameterTestsDetail;
+    Plugin plugin;
+    plugin.Initialize();
+    YParameterLink& reader = plugin.Link(3, "Beta");
+    reader.expressionEnabled = true;
+    reader.parameterExpression = YString("mp1");
+    reader.CompileExpression();
+    YParameterLink& back = plugin.Link(0, "Alpha");
+    back.expressionEnabled = true;
+    back.parameterExpression = YString("x+0*mp4");
+    back.CompileExpression();
+    plugin.multis.RegisterDependencies();
+    EXPECT_EQ(plugin.Multi(0).GetDependents(), std::vector<int32_t>{3});
+    EXPECT_EQ(plugin.Multi(3).GetDependents(), std::vector<int32_t>{0});
+    EXPECT_FALSE(plugin.Multi(0).AddDependent(3)) << "already listed";
+
+    Move(plugin.Multi(0), 0.6);
+    EXPECT_NEAR(plugin.alpha.GetValue(), 0.6, 1e-12);
+    EXPECT_NEAR(plugin.beta.GetValue(), 0.6, 1e-12) << "multiparameter 3 read mp1 again";
+}
+
+TEST(YMultiParameterTests, ReferencesReadTheTargetsOfTheOwnLinks) {
+    using namespace YMultiParameterTestsDetail;
+    Plugin plugin;
+    plugin.Initialize();
+    plugin.beta.SetNormalizedChecked(0.25);
+    plugin.beta.SetNormalized(0.25);
+    plugin.Link(0, "Beta").SetEnabled(false);
+    YParameterLink& link = plugin.Link(0, "Alpha");
+    link.expressionEnabled = true;
+    link.parameterExpression = YString("p1*2+p7");
+    link.CompileExpression();
+    EXPECT_TRUE(plugin.Multi(0).ApplyToLinks(false, true));
+    EXPECT_NEAR(plugin.alpha.GetValue(), 0.5, 1e-12) << "p7 has no link and reads 0";
+}
+
+TEST(YMultiParameterTests, SteppedValueAndBindingFollowTheSettings) {
+    using namespace YMultiParameterTestsDetail;
+    Plugin plugin;
+    plugin.Initialize();
+    YMultiParameter& multi = plugin.Multi(0);
+    multi.GetValueParameter().SetCurrentValue(0.3);
+    multi.GetStepCountParameter().Member().SetValue(2);
+    EXPECT_NEAR(multi.GetValueNormalizedStepped(), 0.3, 1e-12);
+    multi.GetStepCountParameter().Member().SetValue(3);
+    EXPECT_NEAR(multi.GetValueNormalizedStepped(), 0.5, 1e-12);
+    multi.GetValueParameter().SetCurrentValue(0.2);
+    EXPECT_NEAR(multi.GetValueNormalizedStepped(), 0.0, 1e-12);
+
+    YAutomatable& value = multi.GetValueParameter();
+    value.SetOption(YAutomatable::kImmediate, false);
+    multi.mode = YMultiParameter::kTrigger;
+    multi.randomizer = true;
+    multi.BindLinks();
+    EXPECT_TRUE(value.HasOption(YAutomatable::kImmediate)) << "even without links";
+    multi.mode = YMultiParameter::kNormal;
+    multi.BindLinks();
+    EXPECT_FALSE(value.HasOption(YAutomatable::kImmediate));
+    plugin.Link(0, "Alpha");
+    multi.BindLinks();
+    EXPECT_TRUE(value.HasOption(YAutomatable::kImmediate)) << "the enabled target is stepped";
+}

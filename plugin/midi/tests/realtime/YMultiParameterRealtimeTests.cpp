@@ -1,0 +1,115 @@
+// Proves that applying multiparameters to their links on the audio thread
+// never allocates and never waits: every kind with shapes, expressions and
+// references, dependents, and a busy item lock that defers the application
+// to a later call instead of waiting or dropping it. The counting allocation
+// functions are those of YAllocationCounter.cpp in this binary.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "plugin/midi/YGlobalRandom.h"
+#include "plugin/midi/YMultiParameter.h"
+#include "runtime/YEvent.h"
+#include "testing/YForeignLockHolder.h"
+#include "testing/YTestHostAdapter.h"
+
+namespace YMultiParameterRealtimeTestsDetail {
+
+struct Real : YRangedParameter {
+    Real(YParameterOwner* owner, const char* name) : YRangedParameter(YValueCell<double>(0), 0, 1) {
+        YParameter::SetupReal(*this, owner, YString::ConstructAnsi(name), YString::ConstructAnsi(name),
+                              YString());
+        SetOption(kImmediate, true);
+    }
+};
+
+// Four multiparameters of three links each: Normal with an expression that
+// reads a link target and another multiparameter, Banks, a random Trigger
+// and a Switch; the first depends on the second through mp2.
+struct Plugin : YTestGainPlugin {
+    Plugin() {
+        multis.Create(this, 4);
+        Initialize();
+        const char* names[] = {"A", "B", "C"};
+        for (int32_t m = 0; m < 4; ++m)
+            for (const char* name : names) {
+                YParameterLink& link = multis.Get(m)->AddLink();
+                link.SetParameterName(YString::ConstructAnsi(name));
+                link.ResolveTarget();
+            }
+        YParameterLink& expression = *multis.Get(0)->GetParameterLink(1);
+        expression.expressionEnabled = true;
+        expression.parameterExpression = YString("x*0.5+p1*0.25+mp2*0.25");
+        expression.CompileExpression();
+        multis.Get(0)->GetParameterLink(2)->shapeEnabled = true;
+        multis.Get(1)->mode = YMultiParameter::kBanks;
+        multis.Get(2)->mode = YMultiParameter::kTrigger;
+        multis.Get(2)->randomizer = true;
+        multis.Get(3)->mode = YMultiParameter::kSwitch;
+        multis.RegisterDependencies();
+    }
+    Real a{this, "A"};
+    Real b{this, "B"};
+    Real c{this, "C"};
+    YMultiParameterList multis;
+};
+
+template <typename Body> void RunAsAudio(Body&& body) {
+    std::thread audio([&] {
+        YRealtimeEventScope realtime;
+        body();
+    });
+    audio.join();
+}
+
+} // namespace YMultiParameterRealtimeTestsDetail
+
+TEST(YMultiParameterRealtimeTests, ApplyingEveryKindNeverAllocatesOrWaits) {
+    YMultiParameterRealtimeTestsDetail::Plugin plugin;
+    int64_t allocations = -1;
+    uint64_t waits = 1;
+    YMultiParameterRealtimeTestsDetail::RunAsAudio([&] {
+        YAllocationCounter::Watch watch;
+        for (int32_t step = 0; step < 200; ++step) {
+            const double x = (step % 17) / 16.0;
+            for (int32_t m = 0; m < 4; ++m) {
+                YMultiParameter& multi = *plugin.multis.Get(m);
+                multi.switchPhase = x;
+                multi.GetValueParameter().SetNormalizedChecked(x);
+                multi.GetValueParameter().SetNormalized(x);
+                multi.ApplyToLinks(false, step % 2 == 0);
+            }
+        }
+        allocations = watch.Allocations();
+        waits = watch.Waits();
+    });
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(waits, 0u);
+}
+
+TEST(YMultiParameterRealtimeTests, ABusyItemLockDefersTheApplicationWithoutWaiting) {
+    YMultiParameterRealtimeTestsDetail::Plugin plugin;
+    YMultiParameter& multi = *plugin.multis.Get(3);
+    multi.mode = YMultiParameter::kNormal;
+    multi.GetValueParameter().SetCurrentValue(0.75);
+    bool applied = true;
+    uint64_t waits = 1;
+    {
+        YForeignLockHolder holder(multi.GetItemLock());
+        YMultiParameterRealtimeTestsDetail::RunAsAudio([&] {
+            YAllocationCounter::Watch watch;
+            applied = multi.ApplyToLinks(false, true);
+            waits = watch.Waits();
+        });
+    }
+    EXPECT_FALSE(applied);
+    EXPECT_EQ(waits, 0u);
+    EXPECT_TRUE(multi.IsApplyPending()) << "kept for the next block";
+    EXPECT_EQ(plugin.a.GetValue(), 0.0);
+    YMultiParameterRealtimeTestsDetail::RunAsAudio([&] { applied = multi.ApplyToLinks(false, true); });
+    EXPECT_TRUE(applied);
+    EXPECT_FALSE(multi.IsApplyPending());
+    EXPECT_NEAR(plugin.a.GetValue(), 0.75, 1e-12);
+}
