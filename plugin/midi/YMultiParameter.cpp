@@ -120,13 +120,10 @@ void YMultiParameter::NameValueParameter() {
 }
 
 void YMultiParameter::PrepareForProcessing() {
-    appliedValue = value.GetValue();
+    appliedValue = value.GetCurrentValue();
     switching = false;
     switchPhase = appliedValue >= 0.5 ? 1 : 0;
-    const double width = value.Member().GetMax() - value.Member().GetMin();
-    double inc = width * (guiFineControl ? 0.000025 : 0.00025);
-    if (!(inc > 0)) inc = 1;
-    value.Member().SetIncrements(inc, inc * 10);
+    RecomputeSteps();
 }
 
 void YMultiParameter::BindLinks() {
@@ -348,6 +345,116 @@ void YMultiParameter::ApplyDependents() {
         if (YMultiParameter* dependent = list->Get(position)) dependent->ApplyToLinks(false, false);
 }
 
+// --- Per-block movement ---
+
+void YMultiParameter::AssignValue(double v) {
+    YValue& member = value.Member();
+    v = std::max(member.GetMin(), std::min(member.GetMax(), v));
+    member.SetValue(v);
+    if (value.GetCurrentValue() != v) value.SetCurrentValue(v);
+}
+
+void YMultiParameter::RecomputeSteps() {
+    const double width = value.Member().GetMax() - value.Member().GetMin();
+    double inc = width * (guiFineControl ? 0.000025 : 0.00025);
+    if (!(inc > 0)) inc = 1;
+    value.Member().SetIncrements(inc, inc * 10);
+}
+
+bool YMultiParameter::NeedsAdvance() {
+    // The value that glides and switches is the one SetNormalized writes.
+    const double v = value.GetCurrentValue();
+    if (mode == kSwitch || mode == kTrigger) {
+        const bool upper = switching ? switchDirection > 0 : switchPhase >= 0.5;
+        if ((v < 0.5) == upper) {
+            switching = true;
+            if (value.GetValue() >= 0.5) {
+                switchDirection = 1;
+                AssignValue(1);
+            } else {
+                switchDirection = -1;
+                AssignValue(0);
+            }
+        }
+        return switching || IsApplyPending();
+    }
+    if (mode == kNormal || mode == kBanks) return std::fabs(appliedValue - v) >= kEpsilon || IsApplyPending();
+    return IsApplyPending();
+}
+
+void YMultiParameter::Advance(int32_t samples, double sampleRate) {
+    if (mode == kMeter) return;
+    if (switching) {
+        TryHold item(&GetItemLock(), 1);
+        if (!item.Ok()) return;
+        const double duration = std::max(sampleRate * switchTime.GetValue(), kEpsilon);
+        switchPhase += samples * switchDirection / duration;
+        if (switchPhase < 0) {
+            switchPhase = 0;
+            switching = false;
+        } else if (switchPhase > 1) {
+            switchPhase = 1;
+            if (mode == kTrigger) {
+                // The trigger releases itself.
+                switchDirection = -switchDirection;
+                AssignValue(0);
+            } else {
+                switching = false;
+            }
+        }
+    } else {
+        if (mode != kNormal && mode != kBanks) return;
+        const double v = value.GetCurrentValue();
+        if (std::fabs(appliedValue - v) < kEpsilon) {
+            if (!IsApplyPending()) return;
+        } else if (speed.GetValue() > kEpsilon && sampleRate > 0) {
+            const double step = samples / (speed.GetValue() * sampleRate);
+            appliedValue += std::max(-step, std::min(step, v - appliedValue));
+        }
+    }
+    if (!ApplyToLinks(false, false)) value.PostChange();
+}
+
+void YMultiParameter::UpdateMeter() {
+    if (mode != kMeter) return;
+    TryHold item(&GetItemLock(), 1);
+    if (!item.Ok()) return;
+    YParameterLink* link = nullptr;
+    for (int32_t i = 0; i < GetLinkCount() && !link; ++i)
+        if (GetParameterLink(i)->IsEnabled()) link = GetParameterLink(i);
+    if (!link) return;
+    TrySRWHold linkHold(link->GetExpressionLock());
+    if (!linkHold.Holds()) return;
+    const bool usable = link->expressionEnabled && link->HasLiveExpression();
+    if (usable) FillReferences(*link);
+    YAutomatable* target = link->GetTarget();
+    double m = target ? target->GetNormalized() : 0.0;
+    if (usable && !link->expressionPostProcess) m = ClampToUnit(link->EvaluateExpressionLocked(m));
+    const double lo = link->GetValue(), hi = link->GetMaxValue();
+    // A range of no width reads as its low end rather than dividing by 0.
+    double v = hi != lo ? ClampToUnit((m - lo) / (hi - lo)) : (m >= lo ? 1.0 : 0.0);
+    if (usable && link->expressionPostProcess) v = ClampToUnit(link->EvaluateExpressionLocked(v));
+    AssignValue(v);
+    value.PostChange();
+}
+
+void YMultiParameter::Refresh() {
+    appliedValue = value.GetCurrentValue();
+    switching = false;
+    switchPhase = appliedValue >= 0.5 ? 1 : 0;
+    RecomputeSteps();
+}
+
+void YMultiParameter::Randomize(bool small) {
+    if (!randomizable) return;
+    const double r = YGlobalRandom::Next();
+    const double v = small ? ClampToUnit(value.GetCurrentValue() + r * 0.2 - 0.1) : r;
+    AssignValue(v);
+    Refresh();
+    value.PostChange();
+    ApplyToLinks(true, true);
+}
+
 // --- YMultiParameterList ---
 
 void YMultiParameterList::Create(YAudioPlugin* owner, int32_t count) {
@@ -363,6 +470,28 @@ YMultiParameter* YMultiParameterList::Get(int32_t position) const noexcept {
 void YMultiParameterList::RegisterDependencies() {
     for (const auto& item : items) item->ClearDependents();
     for (const auto& item : items) item->RegisterExpressionDependencies();
+}
+
+YMultiParameterList::Passes YMultiParameterList::BeginBlock() {
+    Passes passes;
+    if (!IsActive()) {
+        // Only applications that a busy lock deferred.
+        for (const auto& item : items)
+            if (item->IsApplyPending()) passes.advance = true;
+        return passes;
+    }
+    for (const auto& item : items) {
+        if (item->NeedsAdvance()) passes.advance = passes.meter = true;
+        if (item->mode == YMultiParameter::kMeter) passes.meter = true;
+    }
+    return passes;
+}
+
+void YMultiParameterList::ProcessSubBlock(const Passes& passes, int32_t samples, double sampleRate) {
+    if (passes.meter)
+        for (const auto& item : items) item->UpdateMeter();
+    if (passes.advance)
+        for (const auto& item : items) item->Advance(samples, sampleRate);
 }
 
 bool YMultiParameterList::AnyActive() const {

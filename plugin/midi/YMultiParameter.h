@@ -58,6 +58,25 @@ public:
     // The value one link contributes between two banks (Banks kind).
     double GetBankValue(YParameterLink& link, int32_t lower, double fraction, int32_t nearest) const noexcept;
 
+    // --- Per-block movement. Audio thread; never allocates or waits ---
+    // Starts a Switch or Trigger transition when the value crossed 0.5;
+    // true while a transition runs or a Normal or Banks glide has a way to go.
+    bool NeedsAdvance();
+    // Moves the transition phase or the glide by samples at sampleRate and
+    // applies the links; when they were not applied the host is told of the
+    // value instead. A busy item lock leaves the phase for the next block.
+    void Advance(int32_t samples, double sampleRate);
+    // Meter kind: the Value parameter follows the first enabled link's
+    // target, mapped back through the link's range (and its expression).
+    void UpdateMeter();
+    // Glide and transition state follow the value; steps recomputed. Links
+    // are not applied. UI thread or a load.
+    void Refresh();
+    // A random value (small: a step of at most 0.1 from the present one)
+    // applied to the links; nothing unless randomizable. UI thread.
+    void Randomize(bool small);
+    bool randomizable = false;
+
     // --- Dependents: multiparameters applied again after this one ---
     // Adds index unless present; true when it was added.
     bool AddDependent(int32_t index);
@@ -123,6 +142,9 @@ private:
     // Fills the link's expression references. Under the link's expression lock.
     void FillReferences(YParameterLink& link);
     bool ApplyLocked(double x);
+    // Sets value and current value of the Value parameter to v, clamped.
+    void AssignValue(double v);
+    void RecomputeSteps();
     void ApplyDependents();
 
     YMultiParameterList* list;
@@ -158,6 +180,18 @@ public:
     int32_t GetCount() const noexcept { return int32_t(items.size()); }
     // Null outside 0 .. count - 1.
     YMultiParameter* Get(int32_t index) const noexcept;
+    // Before each host block: whether any multiparameter needs the per-block
+    // work (advance, meter). Audio thread.
+    struct Passes {
+        bool advance = false;
+        bool meter = false;
+    };
+    Passes BeginBlock();
+    // Per sub-block in list order: meters, then the movement. Audio thread.
+    void ProcessSubBlock(const Passes& passes, int32_t samples, double sampleRate);
+    // Whether AnyActive held at the last set-up; UpdateActivity refreshes it.
+    bool IsActive() const noexcept { return active.load(std::memory_order_relaxed); }
+    void UpdateActivity() { active.store(AnyActive(), std::memory_order_relaxed); }
     // Empties every dependents list, then registers every multiparameter's
     // link expressions. UI thread, after a load.
     void RegisterDependencies();
@@ -167,4 +201,5 @@ public:
 
 private:
     std::vector<std::unique_ptr<YMultiParameter>> items;
+    std::atomic<bool> active{false};
 };

@@ -218,3 +218,120 @@ TEST(YMultiParameterTests, SteppedValueAndBindingFollowTheSettings) {
     multi.BindLinks();
     EXPECT_TRUE(value.HasOption(YAutomatable::kImmediate)) << "the enabled target is stepped";
 }
+
+TEST(YMultiParameterTests, AGlideMovesAtItsSpeedAndLandsWithoutOvershoot) {
+    using namespace YMultiParameterTestsDetail;
+    Plugin plugin;
+    plugin.Initialize();
+    YMultiParameter& multi = plugin.Multi(0);
+    plugin.Link(0, "Alpha");
+    multi.GetSpeedParameter().Member().SetValue(1);
+    plugin.multis.UpdateActivity();
+    Move(multi, 0.6);
+    int32_t blocks = 0;
+    double last = multi.GetAppliedValue();
+    for (;;) {
+        const YMultiParameterList::Passes passes = plugin.multis.BeginBlock();
+        if (!passes.advance) break;
+        plugin.multis.ProcessSubBlock(passes, 512, 48000);
+        EXPECT_LE(multi.GetAppliedValue() - last, 512.0 / 48000 + 1e-12);
+        EXPECT_LE(multi.GetAppliedValue(), 0.6);
+        last = multi.GetAppliedValue();
+        ASSERT_LT(++blocks, 100);
+    }
+    EXPECT_EQ(blocks, 10) << "0.1 at 512 / 48000 per block";
+    EXPECT_EQ(multi.GetAppliedValue(), 0.6);
+    EXPECT_NEAR(plugin.alpha.GetValue(), 0.6, 1e-12);
+}
+
+TEST(YMultiParameterTests, ATriggerRisesReleasesItselfAndFallsOverItsSwitchTime) {
+    using namespace YMultiParameterTestsDetail;
+    Plugin plugin;
+    plugin.Initialize();
+    YMultiParameter& multi = plugin.Multi(0);
+    multi.mode = YMultiParameter::kTrigger;
+    multi.GetSwitchTimeParameter().Member().SetValue(0.1);
+    plugin.Link(0, "Alpha");
+    plugin.multis.UpdateActivity();
+    multi.PrepareForProcessing();
+    multi.switchPhase = 0;
+    Move(multi, 1);
+    std::vector<double> phases;
+    for (int32_t block = 0; block < 25; ++block) {
+        const YMultiParameterList::Passes passes = plugin.multis.BeginBlock();
+        if (passes.advance) plugin.multis.ProcessSubBlock(passes, 480, 48000);
+        phases.push_back(multi.switchPhase);
+    }
+    // 480 samples are a tenth of the rise.
+    EXPECT_NEAR(phases[4], 0.5, 1e-9);
+    EXPECT_EQ(phases[10], 1.0) << "the top";
+    EXPECT_EQ(multi.GetValueParameter().GetCurrentValue(), 0.0) << "released by itself";
+    EXPECT_NEAR(phases[15], 0.5, 1e-9);
+    EXPECT_EQ(phases[21], 0.0);
+    EXPECT_FALSE(multi.switching) << "idle again";
+    EXPECT_NEAR(plugin.alpha.GetValue(), 0.0, 1e-12);
+}
+
+TEST(YMultiParameterTests, ASwitchFlippedBackReversesWithoutAJump) {
+    using namespace YMultiParameterTestsDetail;
+    Plugin plugin;
+    plugin.Initialize();
+    YMultiParameter& multi = plugin.Multi(0);
+    multi.mode = YMultiParameter::kSwitch;
+    multi.GetSwitchTimeParameter().Member().SetValue(0.1);
+    plugin.Link(0, "Alpha");
+    plugin.multis.UpdateActivity();
+    Move(multi, 0);
+    multi.PrepareForProcessing();
+    Move(multi, 1);
+    for (int32_t block = 0; block < 3; ++block)
+        plugin.multis.ProcessSubBlock(plugin.multis.BeginBlock(), 480, 48000);
+    const double before = multi.switchPhase;
+    EXPECT_NEAR(before, 0.3, 1e-9);
+    Move(multi, 0);
+    plugin.multis.ProcessSubBlock(plugin.multis.BeginBlock(), 480, 48000);
+    EXPECT_NEAR(multi.switchPhase, 0.2, 1e-9);
+    EXPECT_NEAR(plugin.alpha.GetValue(), 0.2, 1e-9) << "the switch applies its phase";
+}
+
+TEST(YMultiParameterTests, AMeterFollowsItsTargetThroughTheLinkRange) {
+    using namespace YMultiParameterTestsDetail;
+    Plugin plugin;
+    plugin.Initialize();
+    YMultiParameter& multi = plugin.Multi(0);
+    multi.mode = YMultiParameter::kMeter;
+    YParameterLink& link = plugin.Link(0, "Beta");
+    link.SetValue(0.2);
+    link.SetMaxValue(0.6);
+    plugin.multis.UpdateActivity();
+    plugin.beta.SetCurrentValue(0.5);
+    const YMultiParameterList::Passes passes = plugin.multis.BeginBlock();
+    EXPECT_TRUE(passes.meter);
+    EXPECT_FALSE(passes.advance);
+    plugin.multis.ProcessSubBlock(passes, 64, 48000);
+    EXPECT_NEAR(multi.GetValueParameter().GetCurrentValue(), 0.75, 1e-12);
+    EXPECT_EQ(plugin.beta.GetCurrentValue(), 0.5) << "a meter applies no link";
+}
+
+TEST(YMultiParameterTests, RandomizeStaysInRangeAndDrawsNothingWhenNotRandomizable) {
+    using namespace YMultiParameterTestsDetail;
+    Plugin plugin;
+    plugin.Initialize();
+    YMultiParameter& multi = plugin.Multi(0);
+    plugin.Link(0, "Alpha");
+    YGlobalRandom::Seed(99);
+    multi.Randomize(false);
+    const double first = YGlobalRandom::Next();
+    YGlobalRandom::Seed(99);
+    EXPECT_EQ(YGlobalRandom::Next(), first) << "the state did not move";
+
+    multi.randomizable = true;
+    for (int32_t i = 0; i < 50; ++i) {
+        Move(multi, 0.95);
+        multi.Randomize(true);
+        const double v = multi.GetValueParameter().GetCurrentValue();
+        EXPECT_LE(v, 1.0);
+        EXPECT_GE(v, 0.85 - 1e-12);
+        EXPECT_NEAR(plugin.alpha.GetValue(), v, 1e-12);
+    }
+}

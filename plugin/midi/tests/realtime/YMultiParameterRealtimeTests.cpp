@@ -113,3 +113,43 @@ TEST(YMultiParameterRealtimeTests, ABusyItemLockDefersTheApplicationWithoutWaiti
     EXPECT_FALSE(multi.IsApplyPending());
     EXPECT_NEAR(plugin.a.GetValue(), 0.75, 1e-12);
 }
+
+TEST(YMultiParameterRealtimeTests, GlidesSwitchesTriggersAndMetersAtEveryBlockSizeNeverAllocate) {
+    YMultiParameterRealtimeTestsDetail::Plugin plugin;
+    YMultiParameterList& multis = plugin.multis;
+    multis.Get(0)->GetSpeedParameter().Member().SetValue(0.05);
+    multis.Get(1)->GetSpeedParameter().Member().SetValue(0.02);
+    multis.Get(2)->GetSwitchTimeParameter().Member().SetValue(0.01);
+    multis.Get(3)->GetSwitchTimeParameter().Member().SetValue(0.02);
+    YMultiParameter meter(&plugin, &multis, 4);
+    meter.mode = YMultiParameter::kMeter;
+    YParameterLink& link = meter.AddLink();
+    link.SetParameterName(YString("C"));
+    link.ResolveTarget();
+    multis.UpdateActivity();
+    for (int32_t m = 0; m < multis.GetCount(); ++m) multis.Get(m)->PrepareForProcessing();
+    const std::vector<int32_t> sizes = YAllocationCounter::SparseBlockSizes();
+    int64_t allocations = -1;
+    uint64_t waits = 1;
+    YMultiParameterRealtimeTestsDetail::RunAsAudio([&] {
+        YAllocationCounter::Watch watch;
+        int32_t turn = 0;
+        for (int32_t size : sizes) {
+            const double x = (turn++ % 2) ? 1.0 : 0.0;
+            for (int32_t m = 0; m < multis.GetCount(); ++m) {
+                multis.Get(m)->GetValueParameter().SetNormalizedChecked(x);
+                multis.Get(m)->GetValueParameter().SetNormalized(x);
+            }
+            for (int32_t block = 0; block < 4; ++block) {
+                const YMultiParameterList::Passes passes = multis.BeginBlock();
+                multis.ProcessSubBlock(passes, size, 48000);
+                meter.UpdateMeter();
+            }
+        }
+        allocations = watch.Allocations();
+        waits = watch.Waits();
+    });
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(waits, 0u);
+    EXPECT_TRUE(multis.IsActive());
+}
