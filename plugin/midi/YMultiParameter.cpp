@@ -109,7 +109,14 @@ void YMultiParameter::DefineParameters() {
     switchPhase = switchDirection = lastTriggerValue = 0;
     ResetBankNames();
     name = group = info = YString();
-    guiFuncDisabled = guiFineControl = guiAllowSteppedContinuous = isSpacer = false;
+    guiFuncDisabled = guiFineControl = guiAllowSteppedContinuous = false;
+    randomizable = true;
+    valueMode = 0;
+    minIsOff = maxIsOff = originIsOff = false;
+    vmExpression = vmExpressionToValue = YString();
+    presentation = Presentation();
+    parameterRangesEnabled = true;
+    value.Member().SetOrigin(0);
     value.Member().SetIncrements(0.00025, 0.0025);
 }
 
@@ -147,7 +154,7 @@ void YMultiParameter::BindLinks() {
 }
 
 bool YMultiParameter::IsUsed() const {
-    if (isSpacer || mode == kMeter || !name.IsEmpty()) return true;
+    if (presentation.editorMode == Presentation::kSpacer || mode == kMeter || !name.IsEmpty()) return true;
     if (!dependents.empty()) return true;
     for (int32_t i = 0; i < GetLinkCount(); ++i)
         if (GetParameterLink(i)->IsEnabled()) return true;

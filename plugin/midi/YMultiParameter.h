@@ -75,7 +75,7 @@ public:
     // A random value (small: a step of at most 0.1 from the present one)
     // applied to the links; nothing unless randomizable. UI thread.
     void Randomize(bool small);
-    bool randomizable = false;
+    bool randomizable = true;
 
     // --- Dependents: multiparameters applied again after this one ---
     // Adds index unless present; true when it was added.
@@ -135,9 +135,38 @@ public:
     bool guiFuncDisabled = false;
     bool guiFineControl = false;
     bool guiAllowSteppedContinuous = false;
-    bool isSpacer = false;
+    // How the value is shown and typed.
+    int32_t valueMode = 0;
+    bool minIsOff = false, maxIsOff = false, originIsOff = false;
+    YString vmExpression, vmExpressionToValue;
+    // How the editor presents the multiparameter; stored, not used here.
+    struct Presentation {
+        static constexpr uint32_t kNoColor = 0x808080;
+        static constexpr int32_t kSpacer = 22;
+        int32_t editorMode = 0;
+        int32_t panelType = 0;
+        bool sameRow = false, separateCollapse = false, collapsed = false, resizable = true;
+        bool resizableY = false, showName = true, advanced = false, machineLearning = true;
+        bool storable = true, storableInPresets = true, controlsMPs = false, generateDoc = true;
+        uint32_t color = kNoColor, groupColor = kNoColor;
+        int32_t selectedTab = 0;
+    } presentation;
+    // The host-visible link range parameters are wanted.
+    bool parameterRangesEnabled = true;
+
+    // --- Stored form. UI thread ---
+    // The settings as attributes of the multiparameter's element; reading
+    // holds every count and value to its range (BankCount 1 .. 128).
+    // compactDefault is the plug-in's compact-rows option.
+    void StoreSettings(YXMLStore& store, bool compactDefault = false);
+    // The links as "Parameter" sub-elements (with bank values for Banks and
+    // Meter); reading binds them and refreshes the run-time state. A link
+    // expression that does not parse stays trivial and its YException is
+    // rethrown after every link is read.
+    void StoreParameters(YXMLStore& store);
 
 private:
+    void StoreLinkExtras(YParameterLink& link, YXMLStore& store) override;
     void OnValueChanged(YParameterEventRecord*);
     // Fills the link's expression references. Under the link's expression lock.
     void FillReferences(YParameterLink& link);
@@ -195,6 +224,12 @@ public:
     // Empties every dependents list, then registers every multiparameter's
     // link expressions. UI thread, after a load.
     void RegisterDependencies();
+    // The "MultiParameters" element with one "MultiParameter" + index
+    // element per multiparameter in use: settings of all, then links of all.
+    // Reading resets the multiparameters without an element, registers the
+    // expression dependencies and the activity; the first fault of a link
+    // expression is rethrown at the end, after everything else loaded.
+    void Store(YXMLStore& store, bool compactDefault = false);
     // True when a multiparameter with links needs per-block work: Normal or
     // Banks gliding (Speed), Switch with a switch time, Trigger or Meter.
     bool AnyActive() const;

@@ -319,6 +319,7 @@ TEST(YMultiParameterTests, RandomizeStaysInRangeAndDrawsNothingWhenNotRandomizab
     plugin.Initialize();
     YMultiParameter& multi = plugin.Multi(0);
     plugin.Link(0, "Alpha");
+    multi.randomizable = false;
     YGlobalRandom::Seed(99);
     multi.Randomize(false);
     const double first = YGlobalRandom::Next();
