@@ -193,6 +193,10 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
             if (processing.Held()) {
                 p.transport.Update(hostTransport, c.sampleRate);
                 p.UpdateActivity();
+                // Multiparameters and modulators keep moving while the plug-in
+                // sleeps: one step per host block at the processing rate.
+                YBlockEntryDetail::TriedLock ramp(p.Locks().GetRampLock(), 0);
+                if (ramp.Held()) p.PrepareSubBlock(n * std::max(p.options.oversamplingFactor, int32_t(1)));
             }
         }
         if (!sleeping) {

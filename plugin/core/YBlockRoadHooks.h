@@ -17,6 +17,9 @@ public:
     // the modular engine keeps; only the module reads it.
     using ProcessingState = void;
 
+    // The first step of every sub-block, before the plug-in's processing:
+    // multiparameters and modulators move here. Never allocates or waits.
+    virtual void PrepareSubBlock(int32_t /*sampleCount*/) {}
     // The module's step between the channel mode's copies and its encoding.
     virtual void PreProcess(float* const*, float* const*, int32_t) {}
     // Samples to keep processing after the silence countdown.

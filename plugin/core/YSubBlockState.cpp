@@ -123,8 +123,11 @@ void YSubBlockState::ProcessAudio(float* const* inputs, float* const* outputs, i
     });
 }
 
-void YSubBlockState::ProcessAudio_Prepare(float* const*, int32_t) {
-    GuardBorder("YAudioPlugin::ProcessAudio_Prepare", [&] { plugin.children.ResetOwnPhaseRecords(false); });
+void YSubBlockState::ProcessAudio_Prepare(float* const*, int32_t subBlockLength) {
+    GuardBorder("YAudioPlugin::ProcessAudio_Prepare", [&] {
+        plugin.children.ResetOwnPhaseRecords(false);
+        plugin.PrepareSubBlock(subBlockLength);
+    });
 }
 
 void YSubBlockState::ProcessAudio_Finish(int32_t) {

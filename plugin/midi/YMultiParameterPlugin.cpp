@@ -1,0 +1,91 @@
+#include "plugin/midi/YMultiParameterPlugin.h"
+
+#include <algorithm>
+
+#include "core/YException.h"
+
+void YMultiParameterPlugin::SetupChannels() {
+    YAudioPlugin::SetupChannels();
+    const bool created = options.multiParameterOptions & YPluginOptions::MultiParameters::kCreated;
+    const int32_t count = created ? std::max(0, options.multiParameterCount) : 0;
+    if (count != multiParameters.GetCount()) multiParameters.Create(this, count);
+}
+
+void YMultiParameterPlugin::Setup_Locked() {
+    for (int32_t i = 0; i < multiParameters.GetCount(); ++i) multiParameters.Get(i)->PrepareForProcessing();
+    multiParameters.UpdateActivity();
+    YAudioPlugin::Setup_Locked();
+}
+
+void YMultiParameterPlugin::PrepareSubBlock(int32_t sampleCount) {
+    if (multiParameters.GetCount() == 0) return;
+    const YMultiParameterList::Passes passes = multiParameters.BeginBlock();
+    if (passes.advance || passes.meter)
+        multiParameters.ProcessSubBlock(passes, sampleCount, configuration.processingSampleRate);
+}
+
+void YMultiParameterPlugin::BeforeStateLoad() {
+    loadReport = YString();
+}
+
+void YMultiParameterPlugin::ResetBeforeLoad(bool) {
+    for (int32_t i = 0; i < multiParameters.GetCount(); ++i) multiParameters.Get(i)->ClearLinks();
+}
+
+bool YMultiParameterPlugin::MultiParameterHasSettings(int32_t index) {
+    YMultiParameter* multi = multiParameters.Get(index);
+    return multi && multi->IsUsed();
+}
+
+void YMultiParameterPlugin::StoreMultiParameterSettings(int32_t index, YXMLStore& store) {
+    if (YMultiParameter* multi = multiParameters.Get(index)) multi->StoreSettings(store);
+}
+
+void YMultiParameterPlugin::StoreMultiParameterValues(int32_t index, YXMLStore& store) {
+    YMultiParameter* multi = multiParameters.Get(index);
+    if (!multi) return;
+    // The core's pass would stop at a thrown fault and leave the later
+    // multiparameters unread; the fault is kept for the caller instead.
+    try {
+        multi->StoreParameters(store);
+    } catch (const YException& fault) {
+        if (!loadReport.IsEmpty()) loadReport.Append(YString("\n"));
+        loadReport.Append(fault.GetMessage());
+    }
+}
+
+void YMultiParameterPlugin::ResetMultiParameter(int32_t index) {
+    if (YMultiParameter* multi = multiParameters.Get(index)) multi->DefineParameters();
+}
+
+void YMultiParameterPlugin::RegisterMultiParameterControls() {
+    multiParameters.RegisterDependencies();
+    multiParameters.UpdateActivity();
+}
+
+void YMultiParameterPlugin::GetMultiParameterValues(double* values) {
+    for (int32_t i = 0; i < multiParameters.GetCount(); ++i)
+        values[i] = multiParameters.Get(i)->GetValueParameter().GetCurrentValue();
+}
+
+void YMultiParameterPlugin::ApplyCompactMultiParameterValues(const double* values, int32_t count, bool) {
+    for (int32_t i = 0; i < std::min(count, multiParameters.GetCount()); ++i) {
+        YMultiParameter& multi = *multiParameters.Get(i);
+        YMultiValueParameter& value = multi.GetValueParameter();
+        const double v = std::max(0.0, std::min(1.0, values[i] == values[i] ? values[i] : 0.5));
+        value.Member().SetValue(v);
+        value.SetCurrentValue(v);
+        multi.Refresh();
+        if (!(multi.mode == YMultiParameter::kTrigger && multi.randomizer)) multi.ApplyToLinks(false, true);
+    }
+}
+
+YAutomatable* YMultiParameterPlugin::GetMultiParameterValue(int32_t index) {
+    YMultiParameter* multi = multiParameters.Get(index);
+    return multi ? &multi->GetValueParameter() : nullptr;
+}
+
+void YMultiParameterPlugin::ReapplyMultiParameter(int32_t index) {
+    YMultiParameter* multi = multiParameters.Get(index);
+    if (multi && !multi->presentation.controlsMPs) multi->ApplyToLinks(false, true);
+}

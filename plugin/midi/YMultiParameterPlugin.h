@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+
+#include "core/YString.h"
+#include "plugin/core/YAudioPlugin.h"
+#include "plugin/midi/YMultiParameter.h"
+
+// A plug-in with multiparameters: it owns their list and fills the plug-in
+// core's hooks with them: the state passes, the compact value block, the
+// table maintenance (link owners, value parameters, re-application), set-up
+// and the per-sub-block movement. The product's plug-ins derive from it.
+// Threads: as YAudioPlugin; PrepareSubBlock on the audio thread.
+class YMultiParameterPlugin : public YAudioPlugin {
+public:
+    explicit YMultiParameterPlugin(const YModuleDescription* description = nullptr)
+        : YAudioPlugin(description) {}
+
+    YMultiParameterList& GetMultiParameters() noexcept { return multiParameters; }
+    // The faults of the last state load that the load itself could not
+    // report (link expressions that did not parse), one per line; the links
+    // stayed trivial. UI thread.
+    const YString& GetLoadReport() const noexcept { return loadReport; }
+
+    // --- Creation and set-up ---
+    // Creates options.multiParameterCount multiparameters when the options
+    // mark them created.
+    void SetupChannels() override;
+    void Setup_Locked() override;
+    void PrepareSubBlock(int32_t sampleCount) override;
+
+    // --- State hooks ---
+    void BeforeStateLoad() override;
+    void ResetBeforeLoad(bool preset) override;
+    int32_t GetMultiParameterObjectCount() const override { return multiParameters.GetCount(); }
+    bool MultiParameterHasSettings(int32_t index) override;
+    void StoreMultiParameterSettings(int32_t index, YXMLStore& store) override;
+    void StoreMultiParameterValues(int32_t index, YXMLStore& store) override;
+    void ResetMultiParameter(int32_t index) override;
+    void RegisterMultiParameterControls() override;
+    void GetMultiParameterValues(double* values) override;
+    void ApplyCompactMultiParameterValues(const double* values, int32_t count, bool preset) override;
+
+    // --- Table hooks ---
+    int32_t GetLinkOwnerCount() override { return multiParameters.GetCount(); }
+    YTargetLinkOwner* GetLinkOwner(int32_t index) override { return multiParameters.Get(index); }
+    int32_t GetMultiParameterValueCount() override { return multiParameters.GetCount(); }
+    YAutomatable* GetMultiParameterValue(int32_t index) override;
+    // A multiparameter that controls other multiparameters is left alone.
+    void ReapplyMultiParameter(int32_t index) override;
+
+private:
+    YMultiParameterList multiParameters;
+    YString loadReport;
+};
