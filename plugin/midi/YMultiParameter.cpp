@@ -200,12 +200,14 @@ bool YMultiParameter::AddDependent(int32_t position) {
     YSRWLockExclusiveGuard hold(dependentsLock);
     if (std::find(dependents.begin(), dependents.end(), position) != dependents.end()) return false;
     dependents.push_back(position);
+    dependentCount.store(int32_t(dependents.size()), std::memory_order_relaxed);
     return true;
 }
 
 void YMultiParameter::ClearDependents() {
     YSRWLockExclusiveGuard hold(dependentsLock);
     dependents.clear();
+    dependentCount.store(0, std::memory_order_relaxed);
 }
 
 std::vector<int32_t> YMultiParameter::GetDependents() {
@@ -287,12 +289,19 @@ bool YMultiParameter::ApplyLocked(double x) {
     for (int32_t i = 0; i < GetLinkCount(); ++i) {
         YParameterLink& link = *GetParameterLink(i);
         if (!link.IsEnabled()) continue;
+        double v = randomTrigger ? YGlobalRandom::Next() : x;
+        v = link.ApplyShape(v);
+        // The expression switch changes only under the item lock, which is
+        // held: a link without an expression needs no lock of its own.
+        if (!link.expressionEnabled) {
+            if (!link.expressionPostProcess) v = ClampToUnit(v);
+            link.SetTarget(link.MapRange(2 * v - 1, first));
+            continue;
+        }
         TrySRWHold linkHold(link.GetExpressionLock());
         // A busy link defers the whole application to the next block.
         if (!linkHold.Holds()) return false;
-        if (link.expressionEnabled && link.HasLiveExpression()) FillReferences(link);
-        double v = randomTrigger ? YGlobalRandom::Next() : x;
-        v = link.ApplyShape(v);
+        if (link.HasLiveExpression()) FillReferences(link);
         if (!link.expressionPostProcess) v = ClampToUnit(link.EvaluateExpressionLocked(v));
         v = link.MapRange(2 * v - 1, first);
         if (link.expressionPostProcess) v = ClampToUnit(link.EvaluateExpressionLocked(v));
@@ -345,7 +354,7 @@ bool YMultiParameter::ApplyToLinks(bool notify, bool forced) {
 }
 
 void YMultiParameter::ApplyDependents() {
-    if (!list) return;
+    if (!list || dependentCount.load(std::memory_order_relaxed) == 0) return;
     TrySRWHold hold(dependentsLock);
     if (!hold.Holds()) return;
     for (int32_t position : dependents)
@@ -497,8 +506,12 @@ YMultiParameterList::Passes YMultiParameterList::BeginBlock() {
 void YMultiParameterList::ProcessSubBlock(const Passes& passes, int32_t samples, double sampleRate) {
     if (passes.meter)
         for (const auto& item : items) item->UpdateMeter();
-    if (passes.advance)
-        for (const auto& item : items) item->Advance(samples, sampleRate);
+    if (!passes.advance || items.empty()) return;
+    // One exclusive hold of the ramp lock for the whole pass: the
+    // applications below re-enter it instead of upgrading it one by one.
+    YAudioPlugin* owner = items.front()->GetOwner();
+    TryHold ramp(owner ? &owner->Locks().GetRampLock() : nullptr, 1);
+    for (const auto& item : items) item->Advance(samples, sampleRate);
 }
 
 bool YMultiParameterList::AnyActive() const {

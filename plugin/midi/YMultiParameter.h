@@ -191,6 +191,9 @@ private:
     std::vector<YString> bankNames;
     std::vector<YString> bankNameChecks;
     std::vector<int32_t> dependents;
+    // dependents.size(), readable without the lock: most multiparameters
+    // have none and skip the lock on the audio thread.
+    std::atomic<int32_t> dependentCount{0};
     YSRWLock dependentsLock;
 };
 

@@ -192,7 +192,7 @@ double YParameterLink::MapRange(double d, const YParameterLink* first) const noe
     double result;
     switch (YLinkRangeMode(source.fullRange)) {
     case YLinkRangeMode::AroundValueFit:
-        result = lo + d * std::min({1 - lo, lo, range / 2});
+        result = lo + d * std::min(std::min(1 - lo, lo), range / 2);
         break;
     case YLinkRangeMode::AroundValueShift: {
         const double centre = std::max(std::min(lo, 1 - range / 2), range / 2);

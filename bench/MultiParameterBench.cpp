@@ -1,0 +1,123 @@
+// The cost of multiparameters per 64-sample stereo block at 48 kHz through
+// the host interface: the do-nothing block driver, twelve multiparameters of
+// three links each at rest and all gliding, and a naive reference that
+// computes the same glides and sets the same targets directly.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "plugin/midi/YMultiParameterPlugin.h"
+#include "testing/YTestHostAdapter.h"
+
+namespace MultiParameterBenchDetail {
+
+constexpr int32_t kBlock = 64;
+constexpr int32_t kMultiParameters = 12;
+constexpr int32_t kLinks = 3;
+// Long enough that the glide never ends while the benchmark runs.
+constexpr double kSpeed = 1000.0;
+
+// Thirty-six immediate targets and, on demand, twelve multiparameters.
+class BenchPlugin : public YMultiParameterPlugin {
+public:
+    explicit BenchPlugin(int32_t multiParameters) {
+        options.defaultChannelCount = 2;
+        options.multiParameterCount = multiParameters;
+        for (int32_t i = 0; i < kMultiParameters * kLinks; ++i) {
+            targets.push_back(std::make_unique<YRangedParameter>(YValueCell<double>(0.5), 0.0, 1.0));
+            YString name = YString::ConstructAnsi("T");
+            name.Append(YString::FromInteger(i));
+            YParameter::SetupReal(*targets.back(), this, name, name, YString());
+            targets.back()->SetOption(YAutomatable::kImmediate, true);
+        }
+    }
+    std::vector<std::unique_ptr<YRangedParameter>> targets;
+};
+
+// The same glides computed in place and written straight to the targets.
+class NaivePlugin : public BenchPlugin {
+public:
+    NaivePlugin() : BenchPlugin(0) {}
+    void PrepareSubBlock(int32_t n) override {
+        const double step = n / (kSpeed * configuration.processingSampleRate);
+        for (int32_t m = 0; m < kMultiParameters; ++m) {
+            applied[m] += std::max(-step, std::min(step, goal - applied[m]));
+            for (int32_t k = 0; k < kLinks; ++k) {
+                YRangedParameter& target = *targets[size_t(m * kLinks + k)];
+                const double v = std::max(0.0, std::min(1.0, 0.1 + applied[m] * 0.8));
+                if (target.SetNormalizedChecked(v)) target.SetNormalized(v);
+            }
+        }
+    }
+    double applied[kMultiParameters] = {};
+    double goal = 1;
+};
+
+struct Road {
+    explicit Road(BenchPlugin* bench) : plugin(bench) {
+        adapter.Start(plugin, 48000.0, 2, 2, kBlock);
+        for (int32_t ch = 0; ch < 2; ++ch)
+            for (int32_t i = 0; i < kBlock; ++i)
+                adapter.Input(ch)[size_t(i)] = (i % 32 < 16 ? 0.25f : -0.25f);
+    }
+    // Twelve multiparameters of three links each, Value 0 .. 1 mapped to 0.1 .. 0.9.
+    void Link(double speed, double value) {
+        YMultiParameterList& list = plugin->GetMultiParameters();
+        for (int32_t m = 0; m < list.GetCount(); ++m) {
+            YMultiParameter& multi = *list.Get(m);
+            for (int32_t k = 0; k < kLinks; ++k) {
+                YParameterLink& link = multi.AddLink();
+                link.SetParameterName(plugin->targets[size_t(m * kLinks + k)]->GetName());
+                link.ResolveTarget();
+                link.SetValue(0.1);
+                link.SetMaxValue(0.9);
+            }
+            multi.GetSpeedParameter().Member().SetValue(speed);
+            multi.PrepareForProcessing();
+            multi.GetValueParameter().SetNormalizedChecked(value);
+            multi.GetValueParameter().SetNormalized(value);
+        }
+        list.UpdateActivity();
+    }
+    YTestHostAdapter adapter;
+    BenchPlugin* plugin;
+};
+
+void Run(benchmark::State& state, Road& road) {
+    for (auto _ : state) road.adapter.Process(kBlock);
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+
+} // namespace MultiParameterBenchDetail
+
+using namespace MultiParameterBenchDetail;
+
+static void DoNothingDriver(benchmark::State& state) {
+    Road road(new BenchPlugin(0));
+    Run(state, road);
+}
+
+static void TwelveAtRest(benchmark::State& state) {
+    Road road(new BenchPlugin(kMultiParameters));
+    road.Link(0.0, 0.5);
+    Run(state, road);
+}
+
+static void TwelveGliding(benchmark::State& state) {
+    Road road(new BenchPlugin(kMultiParameters));
+    road.Link(kSpeed, 1.0);
+    Run(state, road);
+}
+
+static void NaiveGlidingReference(benchmark::State& state) {
+    Road road(new NaivePlugin);
+    Run(state, road);
+}
+
+BENCHMARK(DoNothingDriver);
+BENCHMARK(TwelveAtRest);
+BENCHMARK(TwelveGliding);
+BENCHMARK(NaiveGlidingReference);

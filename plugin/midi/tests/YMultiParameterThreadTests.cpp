@@ -1,0 +1,89 @@
+// Multiparameters across threads: the audio thread runs blocks in which a
+// meter multiparameter follows its target and a gliding one applies its
+// links, while the UI thread edits the links and loads states. Meant to run
+// under ThreadSanitizer (label "threads").
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "io/xml/YXMLItem.h"
+#include "plugin/midi/YMultiParameterPlugin.h"
+#include "testing/YTestHostAdapter.h"
+
+namespace YMultiParameterThreadTestsDetail {
+
+struct Real : YRangedParameter {
+    Real(YParameterOwner* owner, const char* name) : YRangedParameter(YValueCell<double>(0), 0, 1) {
+        YParameter::SetupReal(*this, owner, YString::ConstructAnsi(name), YString::ConstructAnsi(name),
+                              YString());
+        SetOption(kImmediate, true);
+    }
+};
+
+struct Plugin : YMultiParameterPlugin {
+    Plugin() {
+        options.defaultChannelCount = 2;
+        options.multiParameterCount = 2;
+    }
+    Real a{this, "A"};
+    Real b{this, "B"};
+};
+
+} // namespace YMultiParameterThreadTestsDetail
+
+TEST(YMultiParameterThreadTests, LinkEditsAndLoadsRaceFreeWithMovingMultiParameters) {
+    using namespace YMultiParameterThreadTestsDetail;
+    YTestHostAdapter adapter;
+    Plugin& plugin = *new Plugin;
+    ASSERT_TRUE(adapter.Start(&plugin, 48000.0, 2, 2, 256));
+    for (int32_t ch = 0; ch < 2; ++ch) std::fill(adapter.Input(ch).begin(), adapter.Input(ch).end(), 0.25f);
+
+    // A state with a slow glide of multiparameter 0 onto B and a meter on A.
+    YMultiParameterList& multis = plugin.GetMultiParameters();
+    YMultiParameter& glide = *multis.Get(0);
+    glide.GetSpeedParameter().Member().SetValue(5);
+    glide.AddLink().SetParameterName(YString("B"));
+    YMultiParameter& meter = *multis.Get(1);
+    meter.mode = YMultiParameter::kMeter;
+    meter.AddLink().SetParameterName(YString("A"));
+    YXMLItem state(YString("Plugin"));
+    YXMLStore write{YXMLStore::kWriting, &state};
+    ASSERT_TRUE(plugin.StoreLock(write));
+    YXMLStore read{0, &state};
+    ASSERT_TRUE(plugin.StoreLock(read));
+
+    std::atomic<bool> done{false}, uiRunning{false};
+    std::atomic<int32_t> blocks{0};
+    std::thread audio([&] {
+        while (!uiRunning.load()) std::this_thread::yield();
+        for (int32_t block = 0; block < 1500; ++block) {
+            adapter.Process(64 + block % 192);
+            blocks.fetch_add(1);
+        }
+        done.store(true);
+    });
+
+    int32_t edits = 0;
+    uiRunning.store(true);
+    while (!done.load()) {
+        YMultiParameter& target = *multis.Get(edits % 2);
+        {
+            YScopedLock hold(target.GetItemLock());
+            YParameterLink& link = target.AddLink();
+            link.SetParameterName(YString(edits % 3 ? "A" : "B"));
+            link.ResolveTarget();
+            if (target.GetLinkCount() > 3) target.RemoveLink(0);
+        }
+        if (edits % 16 == 0) {
+            YXMLStore again{0, &state};
+            EXPECT_TRUE(plugin.StoreLock(again));
+        }
+        ++edits;
+    }
+    audio.join();
+    EXPECT_EQ(blocks.load(), 1500);
+    EXPECT_GT(edits, 0);
+}
