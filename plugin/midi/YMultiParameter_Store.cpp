@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
 
@@ -105,6 +106,8 @@ void Real(YXMLStore& store, const char* key, double& value, double defaultValue)
         return;
     }
     value = item.HasAttribute(YHashedString(key)) ? item.GetAttribute().GetDouble() : defaultValue;
+    // A number that is not finite would reach the links' arithmetic.
+    if (!std::isfinite(value)) value = defaultValue;
 }
 
 // An enumeration as its text; reading an empty, unknown or absent text gives 0.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -183,6 +184,9 @@ TEST(YMultiParameterStoreTests, LoadedCountsAndBankValuesAreBounded) {
             root.GetOrAddSubItem(Text("MultiParameters")).GetOrAddSubItem(Text("MultiParameter0"));
         SetText(element, "Mode", "banks");
         SetText(element, "BankCount", c.bankCount);
+        YVariant notANumber;
+        notANumber.SetDouble(std::nan(""));
+        element.SetAttribute(YHashedString("BankValuePower"), notANumber);
         YXMLItem& parameter = element.AddSubItem(Text("Parameter"));
         SetText(parameter, "ParameterName", "Alpha");
         // Older 32-bit floats without ExtRes, one of them out of range.
@@ -190,6 +194,7 @@ TEST(YMultiParameterStoreTests, LoadedCountsAndBankValuesAreBounded) {
         parameter.SetBinaryValue(narrow, sizeof narrow, false);
         Load(plugin.multis, root);
         YMultiParameter& multi = *plugin.multis.Get(0);
+        EXPECT_EQ(multi.bankValuePower, 1.0) << "not a number loads the default";
         EXPECT_EQ(multi.GetBankCount(), c.expected) << c.bankCount;
         EXPECT_EQ(int32_t(multi.GetBankNames().size()), c.expected);
         YParameterLink& link = *multi.GetParameterLink(0);
