@@ -92,8 +92,12 @@ void YSpectrumAnalyzer::StoreAnalysisKeys(YXMLStore& store) {
     S::Bool(store, "Enabled", enabled, true);
     int32_t s = source.load();
     S::Int(store, "Source", s, 3, 0, 5);
-    if (!(flags.load() & (kInputSource | kSideChainSource))) s = 0;
-    source.store(s);
+    // Without a source to choose, a loaded choice falls back to the first;
+    // saving leaves the current choice alone.
+    if (reading) {
+        if (!(flags.load() & (kInputSource | kSideChainSource))) s = 0;
+        source.store(s);
+    }
     RealIn(store, "Slope", slope, 3, -100, 100);
     RealIn(store, "Gain", gain, 0, -200, 200);
     RealIn(store, "Deharmonize", deharmonize, 0, 0, 1);

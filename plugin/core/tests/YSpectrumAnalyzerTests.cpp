@@ -81,6 +81,11 @@ TEST(YSpectrumAnalyzerTests, EmptyItemLoadsTheReadingDefaults) {
     YSpectrumAnalyzer plain;
     Load(plain, item);
     EXPECT_EQ(plain.source.load(), 0);
+    // Saving such an owner writes its choice and leaves it as it was.
+    plain.source = 3;
+    YXMLItem saved;
+    Save(plain, saved);
+    EXPECT_EQ(plain.source.load(), 3);
 }
 
 TEST(YSpectrumAnalyzerTests, EverySettingRoundTripsExactly) {
