@@ -1,0 +1,35 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+
+// A failure the tool reports in one line before it exits with a non-zero
+// status: a bad option, a file that cannot be read or written, a bundle that
+// does not load or a component that refuses a call.
+class RenderError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What the command line asks for. An empty input path renders the demo signal.
+struct RenderOptions {
+    static constexpr int defaultBlockSize = 512;
+    static constexpr int largestBlockSize = 4096;
+    static constexpr int defaultSampleRate = 48000;
+
+    std::string bundlePath;
+    std::string inputPath;
+    std::string outputPath;
+    std::string loadStatePath;
+    std::string saveStatePath;
+    // 0 when not given: the file's rate, or the default for the demo.
+    int sampleRate = 0;
+    int blockSize = defaultBlockSize;
+    bool help = false;
+};
+
+// Reads the arguments after the program name; throws RenderError naming the
+// offending option. defaultBundle is used when --bundle is not given.
+RenderOptions ParseRenderOptions(int argc, const char* const* argv, const std::string& defaultBundle);
+
+// The --help text.
+std::string RenderUsage(const std::string& defaultBundle);
