@@ -1,0 +1,395 @@
+#include "VST3Host.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "RenderOptions.h"
+
+using namespace vst3;
+
+namespace {
+
+// The host's objects live as long as the render and are never freed through
+// their reference counts; queryInterface answers FUnknown and the one
+// interface each implements.
+template <typename Interface> class HostObject : public Interface {
+public:
+    tresult queryInterface(const TUID iid, void** obj) override {
+        if (!obj) return kInvalidArgument;
+        if (SameUid(iid, FUnknown::iid) || SameUid(iid, Interface::iid)) {
+            *obj = static_cast<Interface*>(this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32_t addRef() override { return 1; }
+    uint32_t release() override { return 1; }
+};
+
+class HostApplication : public HostObject<IHostApplication> {
+public:
+    tresult getName(String128 name) override {
+        const char16_t text[] = u"ostrel-render";
+        std::memcpy(name, text, sizeof(text));
+        return kResultOk;
+    }
+    tresult createInstance(TUID, TUID, void** obj) override {
+        if (obj) *obj = nullptr;
+        return kResultFalse;
+    }
+};
+
+// The state chunk's bytes in memory.
+class MemoryStream : public HostObject<IBStream> {
+public:
+    std::vector<uint8_t> bytes;
+
+    tresult read(void* buffer, int32_t numBytes, int32_t* numBytesRead) override {
+        if (numBytes < 0 || (!buffer && numBytes > 0)) return kInvalidArgument;
+        const size_t count = std::min(static_cast<size_t>(numBytes), bytes.size() - position);
+        if (count) std::memcpy(buffer, bytes.data() + position, count);
+        position += count;
+        if (numBytesRead) *numBytesRead = static_cast<int32_t>(count);
+        return kResultOk;
+    }
+    tresult write(void* buffer, int32_t numBytes, int32_t* numBytesWritten) override {
+        if (numBytes < 0 || (!buffer && numBytes > 0)) return kInvalidArgument;
+        const auto* data = static_cast<const uint8_t*>(buffer);
+        if (position + static_cast<size_t>(numBytes) > bytes.size())
+            bytes.resize(position + static_cast<size_t>(numBytes));
+        if (numBytes) std::memcpy(bytes.data() + position, data, static_cast<size_t>(numBytes));
+        position += static_cast<size_t>(numBytes);
+        if (numBytesWritten) *numBytesWritten = numBytes;
+        return kResultOk;
+    }
+    tresult seek(int64_t pos, int32_t mode, int64_t* result) override {
+        int64_t base = mode == kIBSeekSet   ? 0
+                       : mode == kIBSeekCur ? static_cast<int64_t>(position)
+                       : mode == kIBSeekEnd ? static_cast<int64_t>(bytes.size())
+                                            : -1;
+        if (base < 0 || base + pos < 0 || base + pos > static_cast<int64_t>(bytes.size()))
+            return kInvalidArgument;
+        position = static_cast<size_t>(base + pos);
+        if (result) *result = static_cast<int64_t>(position);
+        return kResultOk;
+    }
+    tresult tell(int64_t* pos) override {
+        if (!pos) return kInvalidArgument;
+        *pos = static_cast<int64_t>(position);
+        return kResultOk;
+    }
+
+private:
+    size_t position = 0;
+};
+
+// No parameter changes: the renderer automates nothing, and accepts none back.
+class NoParameterChanges : public HostObject<IParameterChanges> {
+public:
+    int32_t getParameterCount() override { return 0; }
+    IParamValueQueue* getParameterData(int32_t) override { return nullptr; }
+    IParamValueQueue* addParameterData(const ParamID&, int32_t& index) override {
+        index = -1;
+        return nullptr;
+    }
+};
+
+// Events of one block, with a fixed capacity so that process never makes
+// the host allocate; what does not fit is refused.
+class EventList : public HostObject<IEventList> {
+public:
+    static constexpr int32_t capacity = 1024;
+    EventList() { events.reserve(capacity); }
+    void Clear() { events.clear(); }
+
+    int32_t getEventCount() override { return static_cast<int32_t>(events.size()); }
+    tresult getEvent(int32_t index, Event& e) override {
+        if (index < 0 || index >= getEventCount()) return kInvalidArgument;
+        e = events[static_cast<size_t>(index)];
+        return kResultOk;
+    }
+    tresult addEvent(Event& e) override {
+        if (getEventCount() >= capacity) return kOutOfMemory;
+        events.push_back(e);
+        return kResultOk;
+    }
+
+private:
+    std::vector<Event> events;
+};
+
+// One direction's audio buses: the host's channel buffers and the records
+// that point at them. Bus 0 carries the rendered audio; other buses carry
+// silence in and scratch out.
+struct BusBuffers {
+    std::vector<std::vector<float>> samples;
+    std::vector<std::vector<float*>> pointers;
+    std::vector<AudioBusBuffers> records;
+
+    BusBuffers(int32_t buses, int channels, int blockSize) {
+        samples.assign(static_cast<size_t>(buses * channels),
+                       std::vector<float>(static_cast<size_t>(blockSize)));
+        pointers.resize(static_cast<size_t>(buses));
+        records.resize(static_cast<size_t>(buses));
+        for (int32_t b = 0; b < buses; ++b) {
+            for (int c = 0; c < channels; ++c)
+                pointers[static_cast<size_t>(b)].push_back(
+                    samples[static_cast<size_t>(b * channels + c)].data());
+            AudioBusBuffers& record = records[static_cast<size_t>(b)];
+            record.numChannels = channels;
+            record.silenceFlags = 0;
+            record.channelBuffers32 = pointers[static_cast<size_t>(b)].data();
+        }
+    }
+    float* Channel(int32_t bus, int channel) {
+        return pointers[static_cast<size_t>(bus)][static_cast<size_t>(channel)];
+    }
+};
+
+std::string ClassCategory(const PClassInfo& info) {
+    return std::string(info.category, strnlen(info.category, sizeof(info.category)));
+}
+
+SpeakerArrangement ArrangementOf(int channels) {
+    return channels == 1 ? kSpeakerArrMono : kSpeakerArrStereo;
+}
+
+std::string ResultText(tresult result) {
+    switch (result) {
+    case kResultOk:
+        return "kResultOk";
+    case kResultFalse:
+        return "kResultFalse";
+    case kNoInterface:
+        return "kNoInterface";
+    case kInvalidArgument:
+        return "kInvalidArgument";
+    case kNotImplemented:
+        return "kNotImplemented";
+    case kInternalError:
+        return "kInternalError";
+    case kNotInitialized:
+        return "kNotInitialized";
+    case kOutOfMemory:
+        return "kOutOfMemory";
+    default:
+        return "result " + std::to_string(result);
+    }
+}
+
+void Require(tresult result, const std::string& call) {
+    if (result != kResultOk) throw RenderError("the plug-in answered " + ResultText(result) + " to " + call);
+}
+
+HostApplication& TheHostApplication() {
+    static HostApplication host;
+    return host;
+}
+
+} // namespace
+
+std::string VST3Module::LibraryPath(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return path;
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    std::string name = folder.substr(folder.find_last_of('/') + 1);
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".vst3") == 0) name.resize(name.size() - 5);
+    return folder + "/Contents/x86_64-linux/" + name + ".so";
+}
+
+VST3Module::VST3Module(const std::string& path) {
+    const std::string libraryPath = LibraryPath(path);
+    struct stat status {};
+    if (stat(libraryPath.c_str(), &status) != 0)
+        throw RenderError("no plug-in at \"" + path + "\"" +
+                          (libraryPath == path ? std::string() : " (looked for \"" + libraryPath + "\")"));
+    library = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) throw RenderError("cannot load \"" + libraryPath + "\": " + dlerror());
+    try {
+        auto moduleEntry = reinterpret_cast<bool (*)(void*)>(dlsym(library, "ModuleEntry"));
+        auto getFactory = reinterpret_cast<IPluginFactory* (*)()>(dlsym(library, "GetPluginFactory"));
+        moduleExit = reinterpret_cast<bool (*)()>(dlsym(library, "ModuleExit"));
+        if (!moduleEntry || !getFactory || !moduleExit)
+            throw RenderError("\"" + libraryPath +
+                              "\" is not a VST3 module (no ModuleEntry, ModuleExit or GetPluginFactory)");
+        if (!moduleEntry(library)) {
+            moduleExit = nullptr;
+            throw RenderError("ModuleEntry of \"" + libraryPath + "\" failed");
+        }
+        factory = getFactory();
+        if (!factory) throw RenderError("GetPluginFactory of \"" + libraryPath + "\" gave no factory");
+        bool found = false;
+        for (int32_t i = 0, count = factory->countClasses(); i < count && !found; ++i) {
+            PClassInfo info{};
+            if (factory->getClassInfo(i, &info) == kResultOk && ClassCategory(info) == "Audio Module Class") {
+                std::memcpy(effectClass.data(), info.cid, effectClass.size());
+                found = true;
+            }
+        }
+        if (!found) throw RenderError("\"" + libraryPath + "\" offers no audio effect class");
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+VST3Module::~VST3Module() {
+    Close();
+}
+
+void VST3Module::Close() {
+    if (factory) factory->release();
+    factory = nullptr;
+    if (moduleExit) moduleExit();
+    moduleExit = nullptr;
+    if (library) dlclose(library);
+    library = nullptr;
+}
+
+VST3Effect::VST3Effect(const VST3Module& module, int sampleRate, int blockSize, int channels)
+    : sampleRate(sampleRate), blockSize(blockSize), channels(channels) {
+    if (channels < 1 || channels > 2)
+        throw RenderError("the plug-in renders mono or stereo, not " + std::to_string(channels) +
+                          " channels");
+    void* instance = nullptr;
+    Require(module.Factory()->createInstance(module.EffectClass().data(), IComponent::iid.data(), &instance),
+            "createInstance");
+    if (!instance) throw RenderError("createInstance gave no component");
+    component = static_cast<IComponent*>(instance);
+    try {
+        Require(component->initialize(&TheHostApplication()), "initialize");
+        void* found = nullptr;
+        Require(component->queryInterface(IAudioProcessor::iid.data(), &found),
+                "queryInterface(IAudioProcessor)");
+        processor = static_cast<IAudioProcessor*>(found);
+
+        inputBuses = component->getBusCount(kAudio, kInput);
+        outputBuses = component->getBusCount(kAudio, kOutput);
+        eventInputs = component->getBusCount(kEvent, kInput);
+        eventOutputs = component->getBusCount(kEvent, kOutput);
+        if (outputBuses < 1) throw RenderError("the plug-in has no audio output");
+        // Every bus in the file's width: a side-chain gets the same arrangement and silence.
+        std::vector<SpeakerArrangement> ins(static_cast<size_t>(inputBuses), ArrangementOf(channels));
+        std::vector<SpeakerArrangement> outs(static_cast<size_t>(outputBuses), ArrangementOf(channels));
+        Require(processor->setBusArrangements(ins.data(), inputBuses, outs.data(), outputBuses),
+                "setBusArrangements for " + std::to_string(channels) + " channel(s)");
+        // The main buses carry the audio; a host leaves a side-chain off until a track feeds it.
+        for (int32_t b = 0; b < inputBuses; ++b) component->activateBus(kAudio, kInput, b, b == 0);
+        for (int32_t b = 0; b < outputBuses; ++b) component->activateBus(kAudio, kOutput, b, b == 0);
+
+        Require(processor->canProcessSampleSize(kSample32), "canProcessSampleSize(32-bit)");
+        ProcessSetup setup{kOffline, kSample32, blockSize, static_cast<SampleRate>(sampleRate)};
+        Require(processor->setupProcessing(setup), "setupProcessing");
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+VST3Effect::~VST3Effect() {
+    Close();
+}
+
+void VST3Effect::Close() {
+    if (processor) processor->release();
+    processor = nullptr;
+    if (component) {
+        component->terminate();
+        component->release();
+    }
+    component = nullptr;
+}
+
+void VST3Effect::LoadState(const std::vector<uint8_t>& chunk) {
+    MemoryStream stream;
+    stream.bytes = chunk;
+    Require(component->setState(&stream), "setState");
+}
+
+std::vector<uint8_t> VST3Effect::SaveState() {
+    MemoryStream stream;
+    Require(component->getState(&stream), "getState");
+    return std::move(stream.bytes);
+}
+
+AudioBuffer VST3Effect::Render(const AudioBuffer& input, const std::function<void(double)>& progress) {
+    Require(component->setActive(true), "setActive(true)");
+    latency = processor->getLatencySamples();
+    Require(processor->setProcessing(true), "setProcessing(true)");
+
+    BusBuffers ins(inputBuses, channels, blockSize);
+    BusBuffers outs(outputBuses, channels, blockSize);
+    NoParameterChanges parameterChanges, parameterEcho;
+    EventList eventsIn, eventsOut;
+    ProcessContext context{};
+    constexpr double tempo = 120.0;
+    ProcessData data{};
+    data.processMode = kOffline;
+    data.symbolicSampleSize = kSample32;
+    data.numInputs = inputBuses;
+    data.numOutputs = outputBuses;
+    data.inputs = ins.records.data();
+    data.outputs = outs.records.data();
+    data.inputParameterChanges = &parameterChanges;
+    data.outputParameterChanges = &parameterEcho;
+    data.inputEvents = eventInputs ? &eventsIn : nullptr;
+    data.outputEvents = eventOutputs ? &eventsOut : nullptr;
+    data.processContext = &context;
+
+    AudioBuffer output;
+    output.sampleRate = input.sampleRate;
+    output.channels.assign(static_cast<size_t>(channels), std::vector<float>(input.FrameCount()));
+    const size_t frames = input.FrameCount();
+    const size_t total = frames + latency;
+    for (size_t start = 0; start < total; start += static_cast<size_t>(blockSize)) {
+        const size_t count = std::min(static_cast<size_t>(blockSize), total - start);
+        bool silent = true;
+        for (int c = 0; c < channels; ++c) {
+            float* samples = ins.Channel(0, c);
+            for (size_t i = 0; i < count; ++i) {
+                const size_t frame = start + i;
+                samples[i] = frame < frames ? input.channels[static_cast<size_t>(c)][frame] : 0.0f;
+                silent = silent && samples[i] == 0.0f;
+            }
+        }
+        ins.records[0].silenceFlags = silent ? (uint64_t(1) << channels) - 1 : 0;
+        for (int32_t b = 1; b < inputBuses; ++b)
+            ins.records[static_cast<size_t>(b)].silenceFlags = (uint64_t(1) << channels) - 1;
+
+        // A transport playing at 120 beats per minute in 4/4 from the start.
+        const double quarterNotes = static_cast<double>(start) / sampleRate * tempo / 60.0;
+        context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid |
+                        ProcessContext::kTimeSigValid | ProcessContext::kProjectTimeMusicValid |
+                        ProcessContext::kBarPositionValid | ProcessContext::kContTimeValid;
+        context.sampleRate = sampleRate;
+        context.projectTimeSamples = static_cast<TSamples>(start);
+        context.continousTimeSamples = static_cast<TSamples>(start);
+        context.projectTimeMusic = quarterNotes;
+        context.barPositionMusic = std::floor(quarterNotes / 4.0) * 4.0;
+        context.tempo = tempo;
+        context.timeSigNumerator = 4;
+        context.timeSigDenominator = 4;
+
+        eventsOut.Clear();
+        data.numSamples = static_cast<int32_t>(count);
+        Require(processor->process(data), "process");
+        // Drop the first latency samples: the output lines up with the input.
+        for (size_t i = 0; i < count; ++i) {
+            const size_t frame = start + i;
+            if (frame < latency) continue;
+            for (int c = 0; c < channels; ++c)
+                output.channels[static_cast<size_t>(c)][frame - latency] = outs.Channel(0, c)[i];
+        }
+        if (progress) progress(static_cast<double>(start + count) / static_cast<double>(total));
+    }
+
+    Require(processor->setProcessing(false), "setProcessing(false)");
+    Require(component->setActive(false), "setActive(false)");
+    return output;
+}
