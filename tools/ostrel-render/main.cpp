@@ -62,7 +62,14 @@ int Run(int argc, char** argv) {
     AudioBuffer output;
     {
         VST3Effect effect(module, input.sampleRate, options.blockSize, input.ChannelCount());
-        if (!options.loadStatePath.empty()) effect.LoadState(state);
+        if (!options.loadStatePath.empty()) {
+            try {
+                effect.LoadState(state);
+            } catch (const RenderError& error) {
+                throw RenderError("cannot load the state in \"" + options.loadStatePath +
+                                  "\": " + error.what());
+            }
+        }
 
         const bool showProgress = isatty(STDERR_FILENO) && static_cast<double>(input.FrameCount()) >
                                                                progressFromSeconds * input.sampleRate;
