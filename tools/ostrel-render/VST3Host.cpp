@@ -248,7 +248,9 @@ void VST3Module::Close() {
     factory = nullptr;
     if (moduleExit) moduleExit();
     moduleExit = nullptr;
-    if (library) dlclose(library);
+    // The library stays mapped until the process ends, as a host keeps a
+    // module it may load again: its static objects unwind with the process,
+    // and the leak check of sanitizer builds still sees what they hold.
     library = nullptr;
 }
 

@@ -8,8 +8,8 @@
 #include "hosts/vst3/YVST3Interfaces.h"
 
 // A VST3 module loaded as a host loads it: the shared library of a bundle
-// opened with dlopen, ModuleEntry called, the factory taken; undone in the
-// reverse order (factory released, ModuleExit, dlclose) on destruction.
+// opened with dlopen, ModuleEntry called, the factory taken; on destruction
+// the factory is released and ModuleExit called (the library stays loaded).
 // Throws RenderError when the bundle cannot be loaded or has no effect class.
 class VST3Module {
 public:
