@@ -1,6 +1,7 @@
 #pragma once
 
 // Puts the companion modules in place of their stand-ins in every module
-// catalogue made afterwards: the rows "Utility" and "Ratio".
+// catalogue made afterwards: the rows "Utility", "Ratio" and "Saturator"
+// (which the old name "Limiter" and the drum identity reach too).
 // Threads: the UI thread, at start-up.
 void RegisterCompanionModules();

@@ -28,9 +28,14 @@ inline void Choose(YChoiceParameter& p, int32_t index) {
 
 template <typename Module> class Host {
 public:
-    explicit Host(int32_t maxBlock = 512, double rate = 48000.0) : maxBlock(maxBlock) {
+    // A parent name stands the test parent in for a plug-in of that name; a
+    // description is the module's creation record.
+    explicit Host(int32_t maxBlock = 512, double rate = 48000.0, const char* parentName = nullptr,
+                  const YModuleDescription* description = nullptr)
+        : maxBlock(maxBlock) {
+        if (parentName) parent->SetNames(YString::ConstructAnsi(parentName), YString::ConstructAnsi("Tools"));
         EXPECT_TRUE(adapter.Start(parent, rate, 2, 2, maxBlock));
-        module.reset(static_cast<Module*>(Module::Create(nullptr)));
+        module.reset(static_cast<Module*>(Module::Create(description)));
         parent->AttachChild(module.get(), true);
         SetUp();
     }

@@ -1,0 +1,412 @@
+#include "modules/companions/YSaturator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "core/YHashedString.h"
+#include "dsp/YGainCurveBuilder.h"
+#include "dsp/kernels/VecFloatArray.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLItem.h"
+#include "modules/companions/YSampleGuard.h"
+#include "runtime/YLock.h"
+
+namespace YSaturatorDetail {
+
+YString Text(const char* text) {
+    return YString::ConstructAnsi(text);
+}
+
+const char* const kModeItems[] = {"Soft 1", "Soft 2", "Soft 3",   "Soft 4",   "Clip 1",
+                                  "Clip 2", "Clip 3", "Folder 1", "Folder 2", "Disabled"};
+const char* const* const kModeList = kModeItems;
+constexpr int32_t kModeCount = 10;
+constexpr int32_t kDisabledMode = 9;
+
+constexpr double kUnchanged = 1e-10;
+constexpr uint32_t kCompanderColour = 0xff7f5d00;
+constexpr int32_t kClipTagBand = 712;
+constexpr int32_t kClipTagStandalone = 110000;
+constexpr int32_t kClipAtEndTag = 140400;
+
+// 10^(v / 20).
+double Decibels(double v) {
+    return std::exp(v * 0.11512925464970228);
+}
+
+bool SameName(const YString& a, const char* b) {
+    const YString other = Text(b);
+    return a.Length() == other.Length() && a.CompareIgnoreAccents(0, other, 0, a.Length()) == 0;
+}
+
+} // namespace YSaturatorDetail
+
+YRatioParameter::YRatioParameter(double initial, double min, double max)
+    : YRangedParameterOf(std::make_unique<YRatioValue>(YValueCell<double>(initial), min, max)) {}
+
+YSaturator::YSaturator(const YModuleDescription* description)
+    : YAudioPlugin(description), ceiling(YValueCell<double>(0.0), -kGainRange, 0.0),
+      inputGain(YValueCell<double>(0.0), -kGainRange, kGainRange),
+      outputGain(YValueCell<double>(0.0), -kGainRange, kGainRange), dryWet(YValueCell<double>(1.0), 0.0, 1.0),
+      threshold(YValueCell<double>(1e-40), 1e-40, 1.0), evenHarmonics(YValueCell<double>(0.5), 0.0, 5.0),
+      mode(YValueCell<int32_t>(0), &YSaturatorDetail::kModeList, YSaturatorDetail::kModeCount),
+      harmonicsGain(YValueCell<double>(0.0), -kGainRange, kGainRange),
+      second(YValueCell<double>(0.0), -1.0, 1.0), third(YValueCell<double>(0.0), -1.0, 1.0),
+      fourth(YValueCell<double>(0.0), -1.0, 1.0), fifth(YValueCell<double>(0.0), -1.0, 1.0),
+      companderDryWet(YValueCell<double>(1.0), 0.0, 1.0),
+      companderOutput(YValueCell<double>(0.0), -20.0, 20.0),
+      companderThreshold(YValueCell<double>(0.1), double(0.01f), 1.0), companderRatio(20.0, 1.0, 20.0),
+      companderAttack(YValueCell<double>(0.01), 0.0, 1.0),
+      companderRelease(YValueCell<double>(0.1), 0.001, 10.0) {
+    using YSaturatorDetail::Text;
+    if (description) creationName = description->name;
+    SetNames(Text("YSaturator"), Text("Distortion"));
+    // The older name of the module, under which old states find it.
+    names.descriptionName = names.descriptionId = Text("YLimiter");
+    drummer = creationName.FindNoCase(Text("YDrummer"), 0) >= 0;
+    options.multiParameterCount = 0;
+}
+
+YAudioPlugin* YSaturator::Create(const YModuleDescription* description) {
+    auto* module = new YSaturator(description);
+    module->GetOptions().kindFlags1 |= YPluginOptions::Kind1::kModule;
+    return module;
+}
+
+void YSaturator::CreateParameters() {
+    using namespace YSaturatorDetail;
+    YAudioPlugin::CreateParameters();
+
+    // The variant: which parent the module serves decides its parameter set.
+    const bool modulation = (options.kindFlags1 & YPluginOptions::Kind1::kInherited) != 0;
+    bool standalone = true, satMB = false, limMB = false, ceilingVariant = false;
+    if (modulation) {
+        ownDisplay = true;
+    } else {
+        const YAudioPlugin* parent = GetParent();
+        auto parentIs = [parent](const char* name) {
+            return parent && SameName(parent->GetNames().displayName, name);
+        };
+        satMB = parentIs("YSaturatorMB");
+        limMB = parentIs("YLimiterMB");
+        ceilingVariant = limMB || parentIs("YPeakforge");
+        standalone = !(satMB || ceilingVariant) && SameName(names.displayName, "YSaturator");
+        ownDisplay = standalone || SameName(creationName, "YSaturatorMB");
+    }
+    normal = !ceilingVariant;
+    clipParameters = satMB || standalone;
+    hasCompander = (satMB || standalone) && !limMB;
+    const bool shortIds = standalone;
+
+    auto real = [this](YRangedParameter& p, double def, const char* name, const char* id, const char* help) {
+        p.Member().SetDefault(def);
+        p.Member().SetValue(def);
+        YParameter::SetupReal(p, this, Text(name), Text(id), Text(help));
+    };
+    auto section = [this](YSectionParameter& s, const char* name, const char* id, const char* help) {
+        YParameter::SetupSwitchedSection(s, this, Text(name), Text(id), Text(help), 0, false);
+    };
+
+    if (ceilingVariant) {
+        real(
+            ceiling, 0.0, "Ceiling", "OutputGain",
+            "<name>Ceiling</name> defines the gain applied to the output after the saturation, hence this is "
+            "the maximal level that the output can reach.");
+    } else {
+        real(inputGain, 0.0, "Gain", shortIds ? "Gain" : "GainIn",
+             "<name>Input gain</name> defines the input gain.");
+        real(outputGain, 0.0, "Output gain", "OutputGain",
+             "<name>Output gain</name> defines the gain applied to the output.");
+    }
+    real(dryWet, ceilingVariant ? 0.2 : 1.0, "Dry/Wet", "depth",
+         "<name>Dry/Wet</name> defines ratio between dry and wet signals. 100% means fully processed, 0% "
+         "means "
+         "no processing at all.");
+    real(threshold, 1e-40, "Threshold", "threshold",
+         "<name>Threshold</name> determines the minimal signal level above which the effect starts to apply. "
+         "By lowering the threshold you increase loudness and also distortion.");
+    real(
+        evenHarmonics, 0.5, "Even harmonics", "evenharmonics",
+        "<name>Analog</name> determines the amount of even harmonics added to the signal in addition to the "
+        "main saturation, which is typical for analogue saturation. The amount of the harmonics is dependent "
+        "on the saturation signal, unlike the full harmonic control in the <reference>Harmonics</reference> "
+        "panel, which is completely independent of the actual saturation processing.");
+    if (ceilingVariant) mode.Member().SetItems(&kModeList, kModeCount - 1);
+    YParameter::SetupChoice(mode, this, Text("Mode"), Text("mode"),
+                            Text(ceilingVariant
+                                     ? "<name>Mode</name> defines the limiting shape."
+                                     : "<name>Mode</name> defines the limiting shape. When disabled the "
+                                       "whole saturation unit is disabled leaving only the harmonics "
+                                       "processor."),
+                            0);
+    if (clipParameters) {
+        const int32_t clipTag = drummer ? 0 : satMB ? kClipTagBand : standalone ? kClipTagStandalone : 0;
+        YParameter::SetupSwitch(clip, this, Text("Enable clipping"), Text("Clip"),
+                                Text("<name>Enable clipping</name> activates the clipper performed after the "
+                                     "saturation and before the harmonics generator."),
+                                true, clipTag, 0);
+        // A key of its own: sharing "Clip" with the switch above made their stored values collide.
+        YParameter::SetupSwitch(
+            clipAtEnd, this, Text("Clipping at the end"), Text("ClipAtEnd"),
+            Text("<name>Clipping at the end</name> makes the optional clipping performed at "
+                 "the end of the signal chain as opposed to after saturation."),
+            false, kClipAtEndTag, 0);
+    }
+    if (normal) {
+        YParameter::SetupSwitch(
+            antialiasing, this, Text("Antialiasing"), Text("Antialiasing"),
+            Text("<name>Antialiasing</name> activates the integrated antialiasing system which "
+                 "lowers the level of aliasing without the need for oversampling."),
+            true, 0, 0);
+        antialiasing.SetOptions(antialiasing.GetOptions() & ~YAutomatable::kAutomatable);
+        section(
+            harmonics, "Harmonics", "Harmonics",
+            "<name>Harmonics panel</name> provides a generator of additional harmonics. This processing is "
+            "applied after the saturation. It is well-known phenomenon, that transistors and digital shaping "
+            "devices generate only odd harmonics (3rd, 5th), while tubes, tapes and other nonlinear analog "
+            "devices create even harmonics (2nd, 4th) too.");
+        real(harmonicsGain, 0.0, "Gain", shortIds ? "HGain" : "Gain",
+             "<name>Gain</name> defines the input gain when the harmonics control is enabled. It may come in "
+             "handy as the character of each harmonic depends on the input level and also the clipper being "
+             "the "
+             "last module in the plugin could cause hard digital distortion if overdriven by generated "
+             "harmonics.");
+        real(second, 0.0, "2nd", "H2",
+             "<name>2nd</name> controls the amount of 2nd harmonic typical for tubes.");
+        real(third, 0.0, "3rd", "H3",
+             "<name>3rd</name> controls the amount of 3rd harmonic typical for transistors.");
+        real(fourth, 0.0, "4th", "H4",
+             "<name>4th</name> controls the amount of 4th harmonic typical for tubes.");
+        real(fifth, 0.0, "5th", "H5",
+             "<name>5th</name> controls the amount of 5th harmonic typical for transistors.");
+    }
+    if (hasCompander) {
+        section(
+            compander, "Compander", "EnableCompander",
+            "<name>Compander panel</name> controls the integrated compander dynamics section, which works "
+            "like this: a compressor processes the input so that the levels are more stable for the "
+            "saturation section and afterwards the compressor effect is undone. This feature greatly "
+            "improves the saturation stability and produces sort of analogue behaviour, which is generally "
+            "dynamic.");
+        compander.Display().color = kCompanderColour;
+        real(companderDryWet, 1.0, "Dry/Wet", "CompanderDryWet", "Comp_DryWet");
+        real(companderOutput, 0.0, "Output", "CompanderOutput",
+             "<name>Output gain</name> defines the power modification applied to the output signal. The "
+             "compressor generally lowers the level, it is reasonable to amplify the output, so that the "
+             "saturator can produce the desired effect. Since the gain is undone by the compander output, it "
+             "mostly controls the amount of saturation actually.");
+        real(companderThreshold, 0.1, "Threshold", "CompanderThreshold", "D_Threshold");
+        real(companderRatio, 20.0, "Ratio", "CompanderRatio", "D_Ratio");
+        real(companderAttack, 0.01, "Attack", "CompanderAttack", "D_Attack");
+        real(companderRelease, 0.1, "Release", "CompanderRelease", "D_Release");
+    }
+    shapeEnabled.store(true, std::memory_order_relaxed);
+}
+
+void YSaturator::Store(YXMLStore& store) {
+    YAudioPlugin::Store(store);
+    if (!drummer || !normal || !store.item) return;
+    // States saved before the input gain's range was doubled hold half the gain.
+    const YHashedString key("halfgain");
+    if (store.IsWriting()) {
+        YVariant value;
+        value.SetInt(0);
+        store.item->SetAttribute(key, value);
+        return;
+    }
+    if (store.item->HasAttribute(key) && store.item->GetAttribute().GetInt() == 0) return;
+    const double gain = inputGain.GetValue();
+    if (std::fabs(gain) < YSaturatorDetail::kUnchanged) return;
+    const double doubled = std::clamp(2.0 * gain, inputGain.Member().GetMin(), inputGain.Member().GetMax());
+    inputGain.Member().SetValue(doubled);
+    inputGain.SyncCurrentValue();
+    inputGain.SyncRampStart();
+    lastGain = doubled;
+}
+
+YSaturator::CompanderKey YSaturator::CurrentCompanderKey() const noexcept {
+    CompanderKey key;
+    if (!hasCompander || !compander.IsOn()) return key;
+    const double t = companderThreshold.GetCurrentValue();
+    key.on = true;
+    key.attack = companderAttack.GetCurrentValue();
+    key.release = companderRelease.GetCurrentValue();
+    key.threshold = t * t;
+    key.ratio = companderRatio.GetCurrentValue();
+    key.output = companderOutput.GetCurrentValue();
+    key.mix = companderDryWet.GetCurrentValue();
+    key.rate = configuration.processingSampleRate;
+    return key;
+}
+
+void YSaturator::RebuildCompander() {
+    built = CurrentCompanderKey();
+    if (!built.on) return;
+    YTransferFollowerSettings settings;
+    settings.SetDefaults();
+    settings.SampleRate = built.rate;
+    settings.Attack = built.attack;
+    settings.Release = built.release;
+    settings.Threshold = built.threshold;
+    settings.Depth = built.mix;
+    settings.OutputGain = YSaturatorDetail::Decibels(built.output);
+    settings.GainFactor = 0.5;
+    YGainCurveProcessor processor;
+    processor.threshold = built.threshold;
+    processor.ratio = std::fabs(built.ratio - 20.0) < YSaturatorDetail::kUnchanged ? 1.7e308 : built.ratio;
+    processor.range = 96;
+    BuildGainCurveFromDb(&processor, 1, settings.Curve, 0, true);
+    follower.Setup(settings);
+    for (int32_t c = 0; c < detectorCount; ++c) detectors[size_t(c)].Configure(follower);
+}
+
+void YSaturator::PrepareProcessing() {
+    YAudioPlugin::PrepareProcessing();
+    const int32_t channels = std::max(configuration.processingChannelCount, int32_t(1));
+    channelStates.assign(size_t(channels), WaveshaperChannelState{});
+    detectors = std::make_unique<YTransferChannel[]>(size_t(channels));
+    detectorCount = channels;
+    RebuildCompander();
+    lastMix = dryWet.GetCurrentValue();
+    lastGain = inputGain.GetCurrentValue();
+    lastEven = evenHarmonics.GetCurrentValue();
+}
+
+void YSaturator::ProcessUpdate() {
+    YAudioPlugin::ProcessUpdate();
+    if (!rebuildWanted.exchange(false, std::memory_order_acq_rel)) return;
+    // The values are read with the block held off: the audio thread writes them.
+    YScopedLock parameters(GetTopLevel().Locks().GetParameterLock());
+    YScopedLock processing(locks.GetProcessingLock(), true, 1);
+    YScopedLock ramp(locks.GetRampLock(), true, 1);
+    if (!(CurrentCompanderKey() == built)) RebuildCompander();
+}
+
+double YSaturator::GetOversampledClipLevel() {
+    return normal ? -1.0 : YSaturatorDetail::Decibels(ceiling.GetCurrentValue());
+}
+
+float YSaturator::ProcessChunk(int32_t channel, const float* in, float* out, int32_t m,
+                               int32_t offset) noexcept {
+    alignas(32) float gain[kChunk];
+    const Block& b = block;
+    if (b.compander) {
+        VecMultiply3(gain, in, in, m, 1.0f);
+        follower.ProcessChannel(detectors[size_t(channel)], gain, m);
+        // The undo divides by it: floored, and a gain that is not a number counts as the floor.
+        for (int32_t i = 0; i < m; ++i)
+            gain[i] = gain[i] >= kSmallestCompanderGain ? gain[i] : kSmallestCompanderGain;
+        VecMultiply3(out, in, gain, m, 1.0f);
+    } else if (out != in) {
+        std::memcpy(out, in, sizeof(float) * size_t(m));
+    }
+    float peak = 0;
+    for (int32_t i = 0; i < m; ++i) {
+        const float a = std::fabs(out[i]);
+        peak = a > peak ? a : peak;
+    }
+    if (b.shaping) {
+        float* const channels[1] = {out};
+        const double k = double(offset);
+        shaper.Process(&channelStates[size_t(channel)], channels, channels, m, 1, b.ramp,
+                       b.mixStart + k * b.mixStep, b.mixStep, b.gainStart + k * b.gainStep, b.gainStep,
+                       b.evenStart + k * b.evenStep, b.evenStep);
+        if (b.clamp) VecClamp(out, out, m, -1.0f, 1.0f);
+    }
+    if (b.harmonics) harmonicsShaper.Process(out, m);
+    if (b.compander)
+        for (int32_t i = 0; i < m; ++i) out[i] /= gain[i];
+    if (b.clampAtEnd) VecClamp(out, out, m, -1.0f, 1.0f);
+    return peak;
+}
+
+void YSaturator::ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) {
+    using namespace YSaturatorDetail;
+    if (n <= 0) return;
+    YBlockGain& g = GetBlockGain();
+    const int32_t channels =
+        std::min({configuration.processingChannelCount, int32_t(channelStates.size()), detectorCount});
+    if (channels <= 0) {
+        g.CopyChannels(inputs, outputs, n);
+        return;
+    }
+    const bool modulation = (options.kindFlags1 & YPluginOptions::Kind1::kInherited) != 0;
+    Block& b = block;
+    b = Block();
+
+    // The compander runs with the follower last built; changed values ask the UI thread for a new one.
+    b.compander = built.on;
+    if (hasCompander && !(CurrentCompanderKey() == built))
+        RaiseUpdateFlags(YPluginUpdateRequests::kUpdateSettings);
+
+    // Ramps of the values that moved since the last block.
+    if (!modulation) {
+        const double mix = dryWet.GetCurrentValue();
+        b.mixStart = mix;
+        if (std::fabs(mix - lastMix) >= kUnchanged) {
+            b.mixStart = lastMix;
+            b.mixStep = (mix - lastMix) / double(n);
+            b.ramp = true;
+            lastMix = mix;
+        }
+        if (normal) {
+            const double gain = inputGain.GetCurrentValue();
+            b.gainStart = Decibels(gain);
+            if (std::fabs(gain - lastGain) >= kUnchanged) {
+                b.gainStart = Decibels(lastGain);
+                b.gainStep = (Decibels(gain) - b.gainStart) / double(n);
+                lastGain = gain;
+            }
+        }
+    }
+
+    const int32_t shape = std::clamp(mode.GetIndex(), int32_t(0), int32_t(kDisabledMode));
+    const bool enabled = shape < kDisabledMode;
+    shapeEnabled.store(enabled, std::memory_order_relaxed);
+    b.shaping = !normal || enabled;
+    if (b.shaping) {
+        const double even = evenHarmonics.GetCurrentValue();
+        b.evenStart = even;
+        bool antialiased = false;
+        if (std::fabs(even - lastEven) >= kUnchanged) {
+            b.evenStart = lastEven;
+            b.evenStep = (even - lastEven) / double(n);
+            b.ramp = true;
+            lastEven = even;
+        } else {
+            antialiased = even < 1e-5 && (!normal || antialiasing.IsOn());
+        }
+        const double t = threshold.GetCurrentValue();
+        shaper.SetShape(shape, t * t, true, antialiased);
+    }
+    const bool clipOn = !clipParameters || clip.IsOn();
+    const bool atEnd = clipParameters && clipAtEnd.IsOn() && !modulation;
+    b.clamp = !atEnd && clipOn && (std::fabs(b.mixStart - 1.0) >= kUnchanged || b.evenStart > 1e-5);
+    b.clampAtEnd = atEnd && clipOn;
+    b.harmonics = normal && harmonics.IsOn();
+    if (b.harmonics) {
+        harmonicsShaper.drive = Decibels(harmonicsGain.GetCurrentValue());
+        harmonicsShaper.harmonicLevels = {
+            1.0, second.GetCurrentValue() * b.mixStart, third.GetCurrentValue() * b.mixStart,
+            fourth.GetCurrentValue() * b.mixStart, fifth.GetCurrentValue() * b.mixStart};
+    }
+
+    float peak = 0;
+    for (int32_t c = 0; c < channels; ++c)
+        for (int32_t done = 0; done < n; done += kChunk) {
+            const int32_t m = std::min(kChunk, n - done);
+            peak = std::max(peak, ProcessChunk(c, inputs[c] + done, outputs[c] + done, m, done));
+        }
+    for (int32_t c = 0; c < channels; ++c) ZeroNonFinite(outputs[c], n);
+
+    if (ownDisplay) {
+        // Non-finite input shows as full scale on the marker.
+        const double u = b.gainStart * (std::isfinite(peak) ? double(peak) : 1.0);
+        double level = 0.8 * u + (1.0 - 0.8) * smoothedLevel.load(std::memory_order_relaxed);
+        if (!std::isfinite(level)) level = 0;
+        smoothedLevel.store(level, std::memory_order_relaxed);
+    }
+    g.ApplyGainRamp(normal ? outputGain : ceiling, outputs, n, 1.0);
+}

@@ -1,0 +1,138 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dsp/YHarmonicsShaper.h"
+#include "dsp/YTransferFollower.h"
+#include "dsp/YWaveshaper.h"
+#include "plugin/core/YAudioPlugin.h"
+#include "plugin/parameters/YParameterKinds.h"
+#include "plugin/parameters/YValueScale.h"
+
+// A compression ratio on the quartic curve: "r : 1", "1 : r" for the
+// expansion side and "Infinity" at 20.
+class YRatioParameter : public YRangedParameterOf<YRatioValue> {
+public:
+    YRatioParameter(double initial, double min, double max);
+};
+
+// The saturation module: a waveshaper with input gain, dry/wet and an
+// even-harmonics blend, optionally inside a compander (a compressor before
+// the shaper whose gain is undone after it), a clipper, a harmonics
+// generator and an output gain. One class serves the plain saturator, the
+// old "YLimiter" identity, the drum identity (a creation name containing
+// "YDrummer") and the bands of the multiband saturator, limiter and
+// maximizer; the parent and identity decide the parameter set when the
+// parameters are created (see CreateParameters).
+// Threads: made, set up and edited on the UI thread; ProcessBasicPlugin on
+// the audio thread, where it never allocates, waits or throws. The compander
+// follower is rebuilt on the UI thread (set-up, ProcessUpdate) with the
+// processing lock held; a block that sees changed compander values asks for
+// that rebuild and keeps the last follower meanwhile.
+class YSaturator : public YAudioPlugin {
+public:
+    // Longest run of samples per channel held in stack scratch at once.
+    static constexpr int32_t kChunk = 1024;
+    // The decibel range of the gains (the wide range of the product).
+    static constexpr double kGainRange = 48.0;
+    // The compander's gain is floored here before it is undone.
+    static constexpr float kSmallestCompanderGain = 1e-20f;
+
+    explicit YSaturator(const YModuleDescription* description = nullptr);
+
+    // The catalogue's factory (row "Saturator", also reached as "Limiter").
+    static YAudioPlugin* Create(const YModuleDescription* description);
+
+    void CreateParameters() override;
+    // The base store, then the drum identity's "halfgain" rule.
+    void Store(YXMLStore& store) override;
+    void PrepareProcessing() override;
+    // Rebuilds the compander when a block asked for it. UI thread.
+    void ProcessUpdate() override;
+    void ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) override;
+    int32_t GetTailLength() override { return 0; }
+    // The ceiling as a linear level in the ceiling variant, else -1 (no clamp).
+    double GetOversampledClipLevel() override;
+
+    // The variant, fixed when the parameters are created.
+    bool IsDrummer() const noexcept { return drummer; }
+    bool IsNormal() const noexcept { return normal; }
+    bool IsCeiling() const noexcept { return !normal; }
+    bool HasClipParameters() const noexcept { return clipParameters; }
+    bool HasCompander() const noexcept { return hasCompander; }
+    bool HasOwnDisplay() const noexcept { return ownDisplay; }
+    // Whether the last block ran the shaper (Mode not "Disabled").
+    bool IsShapeEnabled() const noexcept { return shapeEnabled.load(std::memory_order_relaxed); }
+    // The per-block smoothed input peak that the level marker shows. Any thread.
+    double GetSmoothedInputLevel() const noexcept { return smoothedLevel.load(std::memory_order_relaxed); }
+
+    YDecibelParameter ceiling;
+    YDecibelParameter inputGain;
+    YDecibelParameter outputGain;
+    YPercentParameter dryWet;
+    YSquaredGainParameter threshold;
+    YPercentParameter evenHarmonics;
+    YChoiceParameter mode;
+    YBoolParameter clip;
+    YBoolParameter clipAtEnd;
+    YBoolParameter antialiasing;
+    YSectionParameter harmonics;
+    YDecibelParameter harmonicsGain;
+    YPercentParameter second;
+    YPercentParameter third;
+    YPercentParameter fourth;
+    YPercentParameter fifth;
+    YSectionParameter compander;
+    YPercentParameter companderDryWet;
+    YDecibelParameter companderOutput;
+    YSquaredGainParameter companderThreshold;
+    YRatioParameter companderRatio;
+    YTimeParameter companderAttack;
+    YTimeParameter companderRelease;
+
+private:
+    // The compander values a follower was built from.
+    struct CompanderKey {
+        bool on = false;
+        double attack = 0, release = 0, threshold = 0, ratio = 0, output = 0, mix = 0, rate = 0;
+        bool operator==(const CompanderKey&) const = default;
+    };
+    CompanderKey CurrentCompanderKey() const noexcept;
+    // Builds the follower and configures every channel's detector; the
+    // caller holds the processing lock or is on the set-up path.
+    void RebuildCompander();
+    // One channel's run of at most kChunk samples through steps after the
+    // ramps were computed; returns the chunk's largest input magnitude.
+    float ProcessChunk(int32_t channel, const float* in, float* out, int32_t m, int32_t offset) noexcept;
+
+    // The name in the creation record (the drum identity and a band's display follow it).
+    YString creationName;
+    bool drummer = false;
+    bool normal = true;
+    bool clipParameters = true;
+    bool hasCompander = true;
+    bool ownDisplay = true;
+    std::atomic<bool> shapeEnabled{true};
+    std::atomic<double> smoothedLevel{0.0};
+
+    YWaveshaper shaper;
+    std::vector<WaveshaperChannelState> channelStates;
+    YTransferFollower follower;
+    std::unique_ptr<YTransferChannel[]> detectors;
+    int32_t detectorCount = 0;
+    CompanderKey built;
+    // Set by a block that saw compander values other than the built ones.
+    std::atomic<bool> rebuildWanted{false};
+    YHarmonicsShaper harmonicsShaper;
+
+    // The last block's values, from which changed ones ramp.
+    double lastMix = 1, lastGain = 0, lastEven = 0.5;
+    // This block's ramps and switches, for ProcessChunk.
+    struct Block {
+        bool ramp = false, shaping = false, clamp = false, clampAtEnd = false, harmonics = false;
+        bool compander = false;
+        double mixStart = 1, mixStep = 0, gainStart = 1, gainStep = 0, evenStart = 0, evenStep = 0;
+    } block;
+};

@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/YHashedString.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLItem.h"
+#include "modules/companions/YSaturator.h"
+#include "modules/companions/tests/YCompanionTestHost.h"
+
+namespace {
+
+using YCompanionTestHost::Choose;
+using YCompanionTestHost::Set;
+
+using SaturatorHost = YCompanionTestHost::Host<YSaturator>;
+
+void Fill(SaturatorHost& host, int32_t n, float value) {
+    std::fill_n(host.In(0).begin(), n, value);
+    std::fill_n(host.In(1).begin(), n, value);
+}
+
+bool HasKey(YSaturator& s, const char* key) {
+    for (YAutomatable* p : s.GetOwnParameters())
+        if (static_cast<YParameter*>(p)->GetStoreKey(true, false) ==
+            YString::ConstructAnsi((std::string("#") + key).c_str()))
+            return true;
+    return false;
+}
+
+float Largest(const std::vector<float>& x, int32_t n) {
+    float m = 0;
+    for (int32_t i = 0; i < n; ++i) m = std::max(m, std::fabs(x[size_t(i)]));
+    return m;
+}
+
+TEST(YSaturatorTests, ParentAndCreationNameDecideTheVariant) {
+    struct Case {
+        const char* parent;
+        const char* creationName;
+        bool normal, clip, compander, display;
+        const char* inputId;
+        const char* harmonicsId;
+    };
+    const Case cases[] = {
+        {nullptr, "Saturator", true, true, true, true, "Gain", "HGain"},
+        {"YSaturatorMB", "YSaturatorMB", true, true, true, true, "GainIn", "Gain"},
+        {"YSaturatorMB", "Band", true, true, true, false, "GainIn", "Gain"},
+        {"YLimiterMB", "Band", false, false, false, false, nullptr, nullptr},
+        {"YPeakforge", "Band", false, false, false, false, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        YModuleDescription description{YString::ConstructAnsi(c.creationName), YString()};
+        SaturatorHost host(512, 48000.0, c.parent, &description);
+        YSaturator& s = host.M();
+        const std::string where = std::string(c.parent ? c.parent : "-") + " " + c.creationName;
+        EXPECT_EQ(s.IsNormal(), c.normal) << where;
+        EXPECT_EQ(s.HasClipParameters(), c.clip) << where;
+        EXPECT_EQ(s.HasCompander(), c.compander) << where;
+        EXPECT_EQ(s.HasOwnDisplay(), c.display) << where;
+        EXPECT_EQ(HasKey(s, "Clip"), c.clip) << where;
+        EXPECT_EQ(HasKey(s, "ClipAtEnd"), c.clip) << where;
+        EXPECT_EQ(HasKey(s, "EnableCompander"), c.compander) << where;
+        EXPECT_EQ(HasKey(s, "Antialiasing"), c.normal) << where;
+        EXPECT_TRUE(HasKey(s, "OutputGain")) << where;
+        if (c.normal) {
+            EXPECT_TRUE(HasKey(s, c.inputId)) << where;
+            EXPECT_TRUE(HasKey(s, c.harmonicsId)) << where;
+            EXPECT_EQ(s.mode.Member().GetCount(), 10) << where;
+            EXPECT_EQ(s.dryWet.GetValue(), 1.0) << where;
+            EXPECT_EQ(s.GetOversampledClipLevel(), -1.0) << where;
+        } else {
+            EXPECT_FALSE(HasKey(s, "H2")) << where;
+            EXPECT_EQ(s.mode.Member().GetCount(), 9) << where;
+            EXPECT_EQ(s.dryWet.GetValue(), 0.2) << where;
+            EXPECT_EQ(s.ceiling.Member().GetMax(), 0.0) << where;
+            Set(s.ceiling, -6.0);
+            EXPECT_NEAR(s.GetOversampledClipLevel(), 0.50119, 1e-5) << where;
+        }
+    }
+}
+
+TEST(YSaturatorTests, ValueTexts) {
+    SaturatorHost host;
+    YSaturator& s = host.M();
+    struct Case {
+        YRangedParameter* p;
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {&s.threshold, 1e-40, "silence"},         {&s.threshold, 0.5, "-12.0 dB"},
+        {&s.companderThreshold, 0.1, "-40.0 dB"}, {&s.companderRatio, 20.0, "Infinity"},
+        {&s.companderRatio, 4.0, "4.00 : 1"},
+    };
+    for (const Case& c : cases) {
+        Set(*c.p, c.value);
+        EXPECT_EQ(c.p->GetText(), YString::ConstructAnsi(c.text)) << c.text;
+    }
+    // An expansion ratio typed on the compander clamps to 1.
+    s.companderRatio.SetNormalizedChecked(s.companderRatio.TextToNormalized(YString("1 : 1.5")));
+    EXPECT_EQ(s.companderRatio.GetValue(), 1.0);
+}
+
+TEST(YSaturatorTests, ClampFollowsMixClipSwitchesAndEnd) {
+    // A loud input through "Soft 1" at the lowest threshold, no even harmonics.
+    enum Expect { kAtMostFullScale, kFullScale, kAboveFullScale, kFullScaleThenGain };
+    struct Case {
+        double mix;
+        bool clip, atEnd;
+        double outputDb;
+        Expect expect;
+    };
+    const Case cases[] = {
+        // Fully wet: no clamp, the shaper bounds the output itself.
+        {1.0, true, false, 0.0, kAtMostFullScale},
+        // A little dry signal: clamped to full scale, or not when clipping is off.
+        {0.99, true, false, 0.0, kFullScale},
+        {0.99, false, false, 0.0, kAboveFullScale},
+        // At the end the clamp comes before the output gain.
+        {0.99, true, true, 6.0, kFullScaleThenGain},
+    };
+    for (const Case& c : cases) {
+        SaturatorHost host;
+        YSaturator& s = host.M();
+        Set(s.evenHarmonics, 0.0);
+        Set(s.dryWet, c.mix);
+        Set(s.outputGain, c.outputDb);
+        s.clip.SetOn(c.clip);
+        s.clipAtEnd.SetOn(c.atEnd);
+        s.PrepareProcessing();
+        Fill(host, 64, 4.0f);
+        host.Process(64);
+        host.Process(64);
+        const float largest = Largest(host.Out(0), 64);
+        const std::string where =
+            std::to_string(c.mix) + " " + std::to_string(c.clip) + std::to_string(c.atEnd);
+        switch (c.expect) {
+        case kAtMostFullScale:
+            EXPECT_LE(largest, 1.0f) << where;
+            break;
+        case kFullScale:
+            EXPECT_EQ(largest, 1.0f) << where;
+            break;
+        case kAboveFullScale:
+            EXPECT_GT(largest, 1.0f) << where;
+            break;
+        case kFullScaleThenGain:
+            EXPECT_NEAR(largest, 1.99526f, 1e-4f) << where;
+            break;
+        }
+    }
+}
+
+TEST(YSaturatorTests, DisabledModeLeavesHarmonicsCompanderAndOutputGain) {
+    SaturatorHost host;
+    YSaturator& s = host.M();
+    Choose(s.mode, 9);
+    Set(s.inputGain, 12.0);
+    Set(s.dryWet, 0.5);
+    s.PrepareProcessing();
+    for (int32_t i = 0; i < 256; ++i)
+        host.In(0)[size_t(i)] = host.In(1)[size_t(i)] = 0.3f * std::sin(0.05f * i);
+    host.Process(256);
+    // Input gain and dry/wet belong to the shaper: the signal passes untouched.
+    for (int32_t i = 0; i < 256; ++i) ASSERT_EQ(host.Out(0)[size_t(i)], host.In(0)[size_t(i)]) << i;
+    EXPECT_FALSE(s.IsShapeEnabled());
+
+    // The compander's gain is undone around a shaper that does nothing.
+    s.compander.SetOn(true);
+    Set(s.companderOutput, 10.0);
+    host.Process(256);
+    s.ProcessUpdate();
+    host.Process(256);
+    for (int32_t i = 0; i < 256; ++i) ASSERT_NEAR(host.Out(0)[size_t(i)], host.In(0)[size_t(i)], 1e-6) << i;
+
+    // The harmonics still run; the output gain applies last.
+    s.harmonics.SetOn(true);
+    Set(s.second, 1.0);
+    Set(s.outputGain, -6.0);
+    host.Process(256);
+    host.Process(256);
+    bool differs = false;
+    for (int32_t i = 0; i < 256; ++i)
+        differs = differs || std::fabs(host.Out(0)[size_t(i)] - 0.50119f * host.In(0)[size_t(i)]) > 1e-3f;
+    EXPECT_TRUE(differs);
+}
+
+TEST(YSaturatorTests, CompanderTamesTheShaperInput) {
+    // Without the compander a loud input saturates hard; with it the shaper
+    // sees a compressed signal and the undo restores the dynamics.
+    auto run = [](bool compander) {
+        SaturatorHost host(1024);
+        YSaturator& s = host.M();
+        Set(s.evenHarmonics, 0.0);
+        Set(s.threshold, 0.7);
+        s.compander.SetOn(compander);
+        Set(s.companderThreshold, 0.1);
+        s.PrepareProcessing();
+        for (int32_t i = 0; i < 1024; ++i)
+            host.In(0)[size_t(i)] = host.In(1)[size_t(i)] = 0.9f * std::sin(0.02f * float(i));
+        for (int k = 0; k < 4; ++k) host.Process(1024);
+        return Largest(host.Out(0), 1024);
+    };
+    const float plain = run(false);
+    const float companded = run(true);
+    EXPECT_LE(plain, 1.0f);
+    // The undo lifts the compressed peaks back above what the shaper alone lets through.
+    EXPECT_GT(companded, plain);
+    EXPECT_TRUE(std::isfinite(companded));
+}
+
+TEST(YSaturatorTests, DryWetAndInputGainRampAcrossOneBlock) {
+    SaturatorHost host;
+    YSaturator& s = host.M();
+    Set(s.evenHarmonics, 0.0);
+    s.antialiasing.SetOn(false);
+    Set(s.dryWet, 0.0);
+    s.PrepareProcessing();
+    Fill(host, 100, 0.5f);
+    host.Process(100);
+    EXPECT_EQ(host.Out(0)[99], 0.5f);
+    Set(s.dryWet, 1.0);
+    host.Process(100);
+    host.Process(100);
+    const float wet = host.Out(0)[99];
+    ASSERT_GT(std::fabs(wet - 0.5f), 0.01f);
+    Set(s.dryWet, 0.0);
+    host.Process(100);
+    Set(s.dryWet, 1.0);
+    host.Process(100);
+    for (int32_t k : {0, 25, 50, 99})
+        EXPECT_NEAR(host.Out(0)[size_t(k)], 0.5f + (wet - 0.5f) * float(k) / 100.0f, 1e-4f) << k;
+
+    // The input gain ramps in amplitude: at mix 0 the dry part carries it.
+    Set(s.dryWet, 0.0);
+    host.Process(100);
+    host.Process(100);
+    Set(s.inputGain, 6.0);
+    host.Process(100);
+    for (int32_t k : {0, 50, 99})
+        EXPECT_NEAR(host.Out(0)[size_t(k)], 0.5f * (1.0f + 0.99526f * float(k) / 100.0f), 1e-4f) << k;
+}
+
+TEST(YSaturatorTests, HostileInputLeavesNoNonFiniteState) {
+    const float hostile[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), 1e30f, 1e-40f};
+    auto setUp = [](YSaturator& s, int32_t mode) {
+        Choose(s.mode, mode);
+        s.compander.SetOn(true);
+        s.harmonics.SetOn(true);
+        Set(s.third, 0.5);
+        s.clipAtEnd.SetOn(true);
+        s.PrepareProcessing();
+    };
+    for (int32_t mode : {0, 9}) {
+        // What a module that never saw the hostile block puts out.
+        SaturatorHost clean;
+        setUp(clean.M(), mode);
+        Fill(clean, 64, 0.0f);
+        clean.Process(64);
+        Fill(clean, 64, 0.25f);
+        clean.Process(64);
+        for (float bad : hostile) {
+            SaturatorHost host;
+            YSaturator& s = host.M();
+            setUp(s, mode);
+            Fill(host, 64, bad);
+            host.Process(64);
+            for (int32_t i = 0; i < 64; ++i)
+                ASSERT_TRUE(std::isfinite(host.Out(0)[size_t(i)])) << mode << " " << bad << " " << i;
+            EXPECT_TRUE(std::isfinite(s.GetSmoothedInputLevel()));
+            Fill(host, 64, 0.25f);
+            host.Process(64);
+            for (int32_t i = 0; i < 64; ++i) {
+                ASSERT_TRUE(std::isfinite(host.Out(0)[size_t(i)])) << mode << " " << bad << " " << i;
+                ASSERT_NEAR(host.Out(0)[size_t(i)], clean.Out(0)[size_t(i)], 0.05f)
+                    << mode << " " << bad << " " << i;
+            }
+        }
+    }
+}
+
+TEST(YSaturatorTests, LevelMarkerSmoothsTheInputPeak) {
+    SaturatorHost host;
+    YSaturator& s = host.M();
+    Fill(host, 64, -0.5f);
+    host.Process(64);
+    EXPECT_NEAR(s.GetSmoothedInputLevel(), 0.4, 1e-9);
+    host.Process(64);
+    EXPECT_NEAR(s.GetSmoothedInputLevel(), 0.48, 1e-9);
+}
+
+TEST(YSaturatorTests, StateRoundTripsWithSeparateClipKeysAndLoadsClamped) {
+    YTestHostAdapter first;
+    auto* s = new YSaturator();
+    ASSERT_TRUE(first.Start(s, 48000, 2, 2, 256));
+    s->inputGain.SetNormalizedChecked(0.7);
+    s->companderRatio.SetNormalizedChecked(0.3);
+    s->companderAttack.SetNormalizedChecked(0.4);
+    s->clip.SetOn(false);
+    s->clipAtEnd.SetOn(true);
+    s->compander.SetOn(true);
+    Choose(s->mode, 7);
+    std::vector<uint8_t> chunk;
+    ASSERT_TRUE(first.SaveChunk(chunk));
+
+    YTestHostAdapter second;
+    auto* t = new YSaturator();
+    ASSERT_TRUE(second.Start(t, 48000, 2, 2, 256));
+    ASSERT_TRUE(second.LoadSettingsChunk(chunk.data(), int64_t(chunk.size())));
+    ASSERT_EQ(s->GetOwnParameters().size(), t->GetOwnParameters().size());
+    for (size_t i = 0; i < s->GetOwnParameters().size(); ++i)
+        EXPECT_EQ(s->GetOwnParameters()[i]->GetValueNormalized(),
+                  t->GetOwnParameters()[i]->GetValueNormalized())
+            << i;
+    EXPECT_FALSE(t->clip.IsOn());
+    EXPECT_TRUE(t->clipAtEnd.IsOn());
+
+    // Out-of-range values load clamped; a stored "Clip" = 0 reaches only "Enable clipping".
+    YXMLItem tree(YString("State"));
+    YXMLStore write{YXMLStore::kWriting, &tree};
+    ASSERT_TRUE(s->StoreLock(write));
+    auto put = [&](const char* key, double value) {
+        YHashedString hashed;
+        hashed.Assign(YString::ConstructAnsi((std::string("#") + key).c_str()));
+        YVariant number;
+        number.SetDouble(value);
+        tree.SetAttribute(hashed, number);
+    };
+    put("Gain", 1000);
+    put("CompanderRatio", 0.2);
+    put("evenharmonics", -3);
+    put("Clip", 0);
+    tree.RemoveAttribute(YHashedString("#ClipAtEnd"));
+    YXMLStore read{0, &tree};
+    ASSERT_TRUE(t->StoreLock(read));
+    EXPECT_EQ(t->inputGain.GetValue(), 48.0);
+    EXPECT_EQ(t->companderRatio.GetValue(), 1.0);
+    EXPECT_EQ(t->evenHarmonics.GetValue(), 0.0);
+    EXPECT_FALSE(t->clip.IsOn());
+    EXPECT_FALSE(t->clipAtEnd.IsOn());
+}
+
+TEST(YSaturatorTests, DrumIdentityDoublesAnOldInputGain) {
+    struct Case {
+        const char* halfgain; // null: no attribute
+        double stored, loaded;
+    };
+    const Case cases[] = {
+        {nullptr, 3.0, 6.0}, {nullptr, 30.0, 48.0}, {nullptr, 0.0, 0.0}, {"0", 3.0, 3.0}, {"1", 3.0, 6.0}};
+    YModuleDescription drum{YString("kit ydrummer 2"), YString()};
+    for (const Case& c : cases) {
+        YTestHostAdapter host;
+        auto* s = static_cast<YSaturator*>(YSaturator::Create(&drum));
+        ASSERT_TRUE(host.Start(s, 48000, 2, 2, 256));
+        ASSERT_TRUE(s->IsDrummer());
+        Set(s->inputGain, c.stored);
+        YXMLItem tree(YString("State"));
+        YXMLStore write{YXMLStore::kWriting, &tree};
+        ASSERT_TRUE(s->StoreLock(write));
+        ASSERT_NE(tree.FindAttribute(YHashedString("halfgain")), nullptr);
+        tree.RemoveAttribute(YHashedString("halfgain"));
+        if (c.halfgain) {
+            YVariant value;
+            value.SetText(YString::ConstructAnsi(c.halfgain));
+            tree.SetAttribute(YHashedString("halfgain"), value);
+        }
+        YXMLStore read{0, &tree};
+        ASSERT_TRUE(s->StoreLock(read));
+        EXPECT_EQ(s->inputGain.GetValue(), c.loaded) << c.stored << " " << (c.halfgain ? c.halfgain : "-");
+    }
+    EXPECT_FALSE(YSaturator().IsDrummer());
+}
+
+} // namespace
