@@ -2,16 +2,21 @@
 // nanoseconds per stereo frame ("ns/frame"), each beside its yardstick in
 // the same run: the utility at defaults and with DC blocker, pan law and
 // delay against a plain copy of the block; the ratio at a constant and at a
-// moving ratio against a scale plus VecMultiplyAdd per channel.
+// moving ratio against a scale plus VecMultiplyAdd per channel; the saturator
+// as a multiband band runs it (Soft 3, even harmonics, clip) and with its
+// compander against the bare YWaveshaper::Process of the same shape.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "dsp/YWaveshaper.h"
 #include "dsp/kernels/VecFloatArray.h"
 #include "modules/companions/YRatio.h"
+#include "modules/companions/YSaturator.h"
 #include "modules/companions/YUtility.h"
 #include "testing/YTestHostAdapter.h"
 
@@ -115,6 +120,41 @@ void MixReference(benchmark::State& state) {
     Report(state, n);
 }
 
+// Soft 3 at threshold 0.5 with the default even harmonics (0.5), fully wet.
+constexpr int32_t kShape = 2;
+constexpr double kThreshold = 0.5;
+
+void SaturatorBlock(benchmark::State& state, bool compander) {
+    const int32_t n = int32_t(state.range(0));
+    Started<YSaturator> s;
+    YSaturator& m = *s.module;
+    m.mode.SetNormalizedChecked((kShape + 0.5) / 10);
+    m.threshold.Member().SetValue(std::sqrt(kThreshold));
+    m.threshold.SyncCurrentValue();
+    m.clip.SetOn(true);
+    m.compander.SetOn(compander);
+    m.PrepareProcessing();
+    Buffers b;
+    for (auto _ : state) {
+        m.ProcessBasicPlugin(b.in, b.out, n);
+        benchmark::DoNotOptimize(b.outL.data());
+    }
+    Report(state, n);
+}
+
+void WaveshaperReference(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    YWaveshaper shaper;
+    shaper.SetShape(kShape, kThreshold, true, false);
+    WaveshaperChannelState states[2] = {};
+    Buffers b;
+    for (auto _ : state) {
+        shaper.Process(states, b.in, b.out, n, 2, false, 1.0, 0.0, 1.0, 0.0, 0.5, 0.0);
+        benchmark::DoNotOptimize(b.outL.data());
+    }
+    Report(state, n);
+}
+
 } // namespace CompanionModulesBenchDetail
 
 using namespace CompanionModulesBenchDetail;
@@ -124,3 +164,6 @@ BENCHMARK_CAPTURE(UtilityBlock, dc_panlaw_delay, true)->Arg(64)->Arg(1024);
 BENCHMARK(MixReference)->Arg(64)->Arg(1024);
 BENCHMARK_CAPTURE(RatioBlock, constant, false)->Arg(64)->Arg(1024);
 BENCHMARK_CAPTURE(RatioBlock, moving, true)->Arg(64)->Arg(1024);
+BENCHMARK(WaveshaperReference)->Arg(64)->Arg(1024);
+BENCHMARK_CAPTURE(SaturatorBlock, band, false)->Arg(64)->Arg(1024);
+BENCHMARK_CAPTURE(SaturatorBlock, compander, true)->Arg(64)->Arg(1024);

@@ -12,6 +12,7 @@
 #include "io/streams/YZlibStream.h"
 #include "io/xml/YXMLLoadBudget.h"
 #include "modules/companions/YRatio.h"
+#include "modules/companions/YSaturator.h"
 #include "modules/companions/YUtility.h"
 #include "testing/YTestHostAdapter.h"
 
@@ -30,7 +31,11 @@ void Quiet(const YString&) {}
 // state loads. New modules join the table.
 struct Variant {
     YAudioPlugin* (*make)();
+    // Runs after the state loaded (null: nothing), to force stages on.
+    void (*afterLoad)(YAudioPlugin*) = nullptr;
 };
+
+const YModuleDescription kDrum{YString::Static("YDrummer"), YString::Static("Saturator")};
 
 const Variant kVariants[] = {
     {[]() -> YAudioPlugin* { return new YUtility(); }},
@@ -43,6 +48,17 @@ const Variant kVariants[] = {
         return u;
     }},
     {[]() -> YAudioPlugin* { return new YRatio(); }},
+    {[]() -> YAudioPlugin* { return new YSaturator(); }},
+    {[]() -> YAudioPlugin* { return new YSaturator(); },
+     [](YAudioPlugin* module) {
+         // Compander, harmonics and the end clipper on, whatever the state said.
+         auto* s = static_cast<YSaturator*>(module);
+         s->compander.SetOn(true);
+         s->harmonics.SetOn(true);
+         s->clipAtEnd.SetOn(true);
+         s->PrepareProcessing();
+     }},
+    {[]() -> YAudioPlugin* { return YSaturator::Create(&kDrum); }},
 };
 
 } // namespace CompanionModuleStateFuzzDetail
@@ -71,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Any delay the state asks for gets its room on the UI thread first.
     module->ProcessUpdate();
+    if (variant.afterLoad) variant.afterLoad(module);
     host.Process(kBlock);
     for (int32_t c = 0; c < 2; ++c)
         for (float sample : host.Output(c)) Check(std::isfinite(sample));

@@ -36,6 +36,25 @@ double Decibels(double v) {
     return std::exp(v * 0.11512925464970228);
 }
 
+} // namespace YSaturatorDetail
+
+// The magnitudes' bit patterns order as their values, and integers vectorise.
+float YSaturator::LargestMagnitude(const float* x, int32_t n) noexcept {
+    int32_t largest = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t bits;
+        std::memcpy(&bits, x + i, sizeof bits);
+        bits &= 0x7fffffff;
+        largest = bits > largest ? bits : largest;
+    }
+    if (largest >= 0x7f800000) return std::numeric_limits<float>::infinity();
+    float value;
+    std::memcpy(&value, &largest, sizeof value);
+    return value;
+}
+
+namespace YSaturatorDetail {
+
 bool SameName(const YString& a, const char* b) {
     const YString other = Text(b);
     return a.Length() == other.Length() && a.CompareIgnoreAccents(0, other, 0, a.Length()) == 0;
@@ -224,6 +243,7 @@ void YSaturator::Store(YXMLStore& store) {
     inputGain.SyncCurrentValue();
     inputGain.SyncRampStart();
     lastGain = doubled;
+    lastGainLinear = YSaturatorDetail::Decibels(doubled);
 }
 
 YSaturator::CompanderKey YSaturator::CurrentCompanderKey() const noexcept {
@@ -271,6 +291,7 @@ void YSaturator::PrepareProcessing() {
     RebuildCompander();
     lastMix = dryWet.GetCurrentValue();
     lastGain = inputGain.GetCurrentValue();
+    lastGainLinear = YSaturatorDetail::Decibels(lastGain);
     lastEven = evenHarmonics.GetCurrentValue();
 }
 
@@ -292,6 +313,8 @@ float YSaturator::ProcessChunk(int32_t channel, const float* in, float* out, int
                                int32_t offset) noexcept {
     alignas(32) float gain[kChunk];
     const Block& b = block;
+    // The shaper's input: the compressed signal in out, or the input itself.
+    const float* source = in;
     if (b.compander) {
         VecMultiply3(gain, in, in, m, 1.0f);
         follower.ProcessChannel(detectors[size_t(channel)], gain, m);
@@ -299,21 +322,19 @@ float YSaturator::ProcessChunk(int32_t channel, const float* in, float* out, int
         for (int32_t i = 0; i < m; ++i)
             gain[i] = gain[i] >= kSmallestCompanderGain ? gain[i] : kSmallestCompanderGain;
         VecMultiply3(out, in, gain, m, 1.0f);
-    } else if (out != in) {
-        std::memcpy(out, in, sizeof(float) * size_t(m));
+        source = out;
     }
-    float peak = 0;
-    for (int32_t i = 0; i < m; ++i) {
-        const float a = std::fabs(out[i]);
-        peak = a > peak ? a : peak;
-    }
+    const float peak = b.peak ? LargestMagnitude(source, m) : 0.0f;
     if (b.shaping) {
+        const float* const sources[1] = {source};
         float* const channels[1] = {out};
         const double k = double(offset);
-        shaper.Process(&channelStates[size_t(channel)], channels, channels, m, 1, b.ramp,
+        shaper.Process(&channelStates[size_t(channel)], sources, channels, m, 1, b.ramp,
                        b.mixStart + k * b.mixStep, b.mixStep, b.gainStart + k * b.gainStep, b.gainStep,
                        b.evenStart + k * b.evenStep, b.evenStep);
         if (b.clamp) VecClamp(out, out, m, -1.0f, 1.0f);
+    } else if (source != out) {
+        std::memcpy(out, source, sizeof(float) * size_t(m));
     }
     if (b.harmonics) harmonicsShaper.Process(out, m);
     if (b.compander)
@@ -353,11 +374,14 @@ void YSaturator::ProcessBasicPlugin(float* const* inputs, float* const* outputs,
         }
         if (normal) {
             const double gain = inputGain.GetCurrentValue();
-            b.gainStart = Decibels(gain);
-            if (std::fabs(gain - lastGain) >= kUnchanged) {
-                b.gainStart = Decibels(lastGain);
-                b.gainStep = (Decibels(gain) - b.gainStart) / double(n);
+            if (std::fabs(gain - lastGain) >= kUnchanged || !(lastGainLinear > 0)) {
+                const double from = Decibels(lastGain);
                 lastGain = gain;
+                lastGainLinear = Decibels(gain);
+                b.gainStart = from;
+                b.gainStep = (lastGainLinear - from) / double(n);
+            } else {
+                b.gainStart = lastGainLinear;
             }
         }
     }
@@ -366,6 +390,7 @@ void YSaturator::ProcessBasicPlugin(float* const* inputs, float* const* outputs,
     const bool enabled = shape < kDisabledMode;
     shapeEnabled.store(enabled, std::memory_order_relaxed);
     b.shaping = !normal || enabled;
+    b.peak = ownDisplay;
     if (b.shaping) {
         const double even = evenHarmonics.GetCurrentValue();
         b.evenStart = even;
@@ -394,13 +419,24 @@ void YSaturator::ProcessBasicPlugin(float* const* inputs, float* const* outputs,
     }
 
     float peak = 0;
-    for (int32_t c = 0; c < channels; ++c)
-        for (int32_t done = 0; done < n; done += kChunk) {
-            const int32_t m = std::min(kChunk, n - done);
-            peak = std::max(peak, ProcessChunk(c, inputs[c] + done, outputs[c] + done, m, done));
+    if (b.shaping && !b.compander) {
+        // Without the compander no stage needs scratch: the shaper takes every channel at once.
+        if (b.peak)
+            for (int32_t c = 0; c < channels; ++c) peak = std::max(peak, LargestMagnitude(inputs[c], n));
+        shaper.Process(channelStates.data(), inputs, outputs, n, channels, b.ramp, b.mixStart, b.mixStep,
+                       b.gainStart, b.gainStep, b.evenStart, b.evenStep);
+        for (int32_t c = 0; c < channels; ++c) {
+            if (b.clamp) VecClamp(outputs[c], outputs[c], n, -1.0f, 1.0f);
+            if (b.harmonics) harmonicsShaper.Process(outputs[c], n);
+            if (b.clampAtEnd) VecClamp(outputs[c], outputs[c], n, -1.0f, 1.0f);
         }
-    for (int32_t c = 0; c < channels; ++c) ZeroNonFinite(outputs[c], n);
-
+    } else {
+        for (int32_t c = 0; c < channels; ++c)
+            for (int32_t done = 0; done < n; done += kChunk) {
+                const int32_t m = std::min(kChunk, n - done);
+                peak = std::max(peak, ProcessChunk(c, inputs[c] + done, outputs[c] + done, m, done));
+            }
+    }
     if (ownDisplay) {
         // Non-finite input shows as full scale on the marker.
         const double u = b.gainStart * (std::isfinite(peak) ? double(peak) : 1.0);
@@ -409,4 +445,7 @@ void YSaturator::ProcessBasicPlugin(float* const* inputs, float* const* outputs,
         smoothedLevel.store(level, std::memory_order_relaxed);
     }
     g.ApplyGainRamp(normal ? outputGain : ceiling, outputs, n, 1.0);
+    // The shaper's output is finite and bounded; what bypasses it may not be.
+    if (!b.shaping || b.compander)
+        for (int32_t c = 0; c < channels; ++c) ZeroNonFinite(outputs[c], n);
 }

@@ -109,6 +109,9 @@ private:
 
     // The name in the creation record (the drum identity and a band's display follow it).
     YString creationName;
+    // The largest magnitude of x; infinity when a sample is not finite.
+    static float LargestMagnitude(const float* x, int32_t n) noexcept;
+
     bool drummer = false;
     bool normal = true;
     bool clipParameters = true;
@@ -129,10 +132,12 @@ private:
 
     // The last block's values, from which changed ones ramp.
     double lastMix = 1, lastGain = 0, lastEven = 0.5;
+    // 10^(lastGain / 20); 0 until computed.
+    double lastGainLinear = 0;
     // This block's ramps and switches, for ProcessChunk.
     struct Block {
         bool ramp = false, shaping = false, clamp = false, clampAtEnd = false, harmonics = false;
-        bool compander = false;
+        bool compander = false, peak = false;
         double mixStart = 1, mixStep = 0, gainStart = 1, gainStep = 0, evenStart = 0, evenStep = 0;
     } block;
 };

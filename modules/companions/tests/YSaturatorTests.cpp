@@ -251,14 +251,15 @@ TEST(YSaturatorTests, HostileInputLeavesNoNonFiniteState) {
     const float hostile[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                              -std::numeric_limits<float>::infinity(), 1e30f, 1e-40f};
     auto setUp = [](YSaturator& s, int32_t mode) {
-        Choose(s.mode, mode);
-        s.compander.SetOn(true);
+        // Mode 10 stands for "Soft 1" without the compander.
+        Choose(s.mode, mode % 10);
+        s.compander.SetOn(mode < 10);
         s.harmonics.SetOn(true);
         Set(s.third, 0.5);
         s.clipAtEnd.SetOn(true);
         s.PrepareProcessing();
     };
-    for (int32_t mode : {0, 9}) {
+    for (int32_t mode : {0, 9, 10}) {
         // What a module that never saw the hostile block puts out.
         SaturatorHost clean;
         setUp(clean.M(), mode);

@@ -1,7 +1,9 @@
 // Proves that the companion modules process without allocating or waiting
 // for a lock for blocks of 1 to 64 samples and a sparse set up to 4096: the
 // utility with every stage on, its expression and a delay that lengthens
-// between blocks; the ratio with jumps of its ratio and a steady one.
+// between blocks; the ratio with jumps of its ratio and a steady one; the
+// saturator with compander, harmonics and both clippers while its mode,
+// mix and compander values move (the follower waits for the UI thread).
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "modules/companions/YRatio.h"
+#include "modules/companions/YSaturator.h"
 #include "modules/companions/YUtility.h"
 #include "modules/companions/tests/YCompanionTestHost.h"
 #include "plugin/core/tests/realtime/YAllocationCounter.h"
@@ -30,6 +33,16 @@ TEST(YCompanionRealtimeTests, ModuleBlocksNeverAllocateOrWait) {
                        &ratio.SideChain(1)})
         for (int32_t i = 0; i < kMaxBlock; ++i) (*host)[size_t(i)] = float((i % 50) * 0.01);
     YCompanionTestHost::Choose(ratio.M().mode, 5);
+    YCompanionTestHost::Host<YSaturator> saturator(kMaxBlock);
+    YSaturator& s = saturator.M();
+    s.compander.SetOn(true);
+    s.harmonics.SetOn(true);
+    s.clipAtEnd.SetOn(true);
+    YCompanionTestHost::Set(s.second, 0.4);
+    YCompanionTestHost::Set(s.fifth, -0.3);
+    s.PrepareProcessing();
+    for (int32_t i = 0; i < kMaxBlock; ++i)
+        saturator.In(0)[size_t(i)] = saturator.In(1)[size_t(i)] = float((i % 70) * 0.03 - 1.0);
 
     const std::vector<int32_t> sizes = YAllocationCounter::SparseBlockSizes();
     int64_t allocations = -1;
@@ -43,9 +56,14 @@ TEST(YCompanionRealtimeTests, ModuleBlocksNeverAllocateOrWait) {
                 u.delaySamples.Member().SetValue(step * 37 % 10000);
                 u.panorama.SetCurrentValue(step % 3 == 0 ? 0.5 : -0.25);
                 ratio.M().ratio.SetCurrentValue(step % 4 < 2 ? 0.0 : 1.0);
+                YCompanionTestHost::Choose(s.mode, step % 10);
+                s.dryWet.SetCurrentValue(step % 3 == 0 ? 1.0 : 0.7);
+                s.evenHarmonics.SetCurrentValue(step % 5 == 0 ? 0.0 : 0.5);
+                s.companderAttack.SetCurrentValue(step % 2 ? 0.01 : 0.002);
                 ++step;
                 utility.Process(n);
                 ratio.Process(n);
+                saturator.Process(n);
             }
         allocations = watch.Allocations();
         waits = watch.Waits();
