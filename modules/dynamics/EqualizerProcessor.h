@@ -1,16 +1,62 @@
 #pragma once
-#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
-// The engine's integrated equaliser. It holds no bands yet, so it never
-// runs; it carries the engine's dry/wet factor and its update-pending flag.
-// Threads: set up on the UI thread; the audio thread reads the factor.
-class EqualizerProcessor {
+#include "core/YString.h"
+#include "modules/dynamics/DynamicsProcessorBase.h"
+#include "plugin/parameters/YUnitValue.h"
+#include "plugin/parameters/YValueScale.h"
+
+class YZestraComp;
+struct YXMLStore;
+
+// The engine's integrated dynamic equaliser: the band equaliser with its
+// dry/wet and shift parameters, the engine's dry/wet factor and one
+// processing state per channel.
+// Threads: built, set up, stored and edited on the UI thread; Update never
+// on the audio thread; ProcessBlock on the audio thread, where it never
+// allocates, waits or throws.
+class EqualizerProcessor : public DynamicsProcessorBase {
 public:
-    // Band states the last rebuild made.
-    int32_t GetBandStateCount() const noexcept { return 0; }
+    static constexpr int32_t kEngineBandCount = 5;
 
-    // The "Dry/Wet" value the processing update last copied.
+    EqualizerProcessor();
+    ~EqualizerProcessor() override;
+
+    // The base's Prepare, then one reset channel state per channel.
+    void Prepare(int32_t channelCount, double rate) override;
+    // Takes the owner's ramp lock, the dry/wet amount and the shift factor,
+    // rebuilds through the base and configures every channel state.
+    void Update() override;
+    // Channel states for count channels, each run through ResetChannel
+    // (reset) or ConfigureChannel.
+    void ResizeChannelStates(int32_t count, bool reset);
+
+    // The band item list follows the band count: missing items are made,
+    // extra ones destroyed; forced or on a count change every item gets the
+    // default layout. Then the processing copies and the parameter binding
+    // follow the items.
+    void UpdateBandList(bool force);
+    // The "Eq" section of the engine's settings: band points, areas,
+    // auto-listen and the cut filters. Values read are held to their ranges.
+    void StoreSettings(YXMLStore& store);
+    // Creates the band parameters of the engine's band count.
+    void SetupBands(YZestraComp& engine);
+
+    // Audio thread: the cut cascades and every band state over the block.
+    void ProcessBlock(float* const* inputs, float* const* sideChain, float* const* outputs, int32_t n,
+                      int32_t channelCount) noexcept;
+
+    // Band states the audio thread runs.
+    int32_t GetBandStateCount() const noexcept { return bandStates.count; }
+
+    YPercentParameter dryWetParameter;
+    YSignedParameter shiftParameter;
+    // Appended to the ids of the equaliser's own parameters ("Eq").
+    YString idSuffix;
+    YZestraComp* owner = nullptr;
+    // The engine's "Dry/Wet" as its processing update last copied it.
     double dryWet = 1.0;
-    std::atomic<bool> updatePending{false};
+    std::vector<std::unique_ptr<EqChannelState>> channelStates;
 };

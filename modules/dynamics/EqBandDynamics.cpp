@@ -1,0 +1,221 @@
+#include "modules/dynamics/EqBandDynamics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/YKeywordTable.h"
+#include "dsp/YAttributeStore.h"
+#include "io/xml/YXMLItem.h"
+#include "plugin/parameters/YStore.h"
+
+namespace EqBandDynamicsDetail {
+
+const char* const kModeNames[EqBandDynamics::kModeCount] = {"Filtered compensated", "Filtered",
+                                                            "Entire spectrum"};
+const char* const kShapeNames[EqBandDynamics::kShapeCount] = {"Linear", "Squared", "Logarithmic"};
+
+using namespace YAttributeStore;
+
+// A real written when 1e-10 or more away from the default; read held to
+// low..high, missing or not finite reads the default.
+void StoreReal(YXMLStore& store, const char* key, double& value, double defaultValue, double low,
+               double high) {
+    if (store.IsWriting()) {
+        if (std::fabs(value - defaultValue) >= 1e-10) Set(*store.item, key, RealValue(value));
+        return;
+    }
+    const YVariant* v = Find(*store.item, key);
+    const double number = v ? v->GetDouble() : defaultValue;
+    value = std::isfinite(number) ? std::clamp(number, low, high) : defaultValue;
+}
+
+// A switch written only when it differs from the default.
+void StoreBool(YXMLStore& store, const char* key, bool& value, bool defaultValue) {
+    if (store.IsWriting()) {
+        if (value != defaultValue) Set(*store.item, key, BoolValue(value));
+        return;
+    }
+    const YVariant* v = Find(*store.item, key);
+    value = v ? v->GetBool() : defaultValue;
+}
+
+// The link grid cell's attribute: joined indices up to 10 channels, else
+// separated by '_' so that names stay unique.
+void LinkGridName(char* name, size_t size, int32_t row, int32_t column, bool separated) {
+    if (separated)
+        std::snprintf(name, size, "LinkGrid%d_%d", int(row), int(column));
+    else
+        std::snprintf(name, size, "LinkGrid%d%d", int(row), int(column));
+}
+
+// The reset curve: two straight points from 0 to 1.
+bool IsRisingLine(const YEnvelope& curve) {
+    if (curve.GetPointCount() != 2) return false;
+    const YEnvelopePoint& a = curve.GetPoint(0);
+    const YEnvelopePoint& b = curve.GetPoint(1);
+    return a.y == 0.0 && b.y == 1.0 && a.c == 0.0 && b.c == 0.0;
+}
+
+void StoreLinkGrid(YXMLStore& store, EqBandDynamics& dynamics) {
+    std::vector<std::vector<float>>& grid = dynamics.LinkGrid;
+    const bool separated = int32_t(grid.size()) > EqBandDynamics::kJoinedLinkGridChannels;
+    char name[48];
+    for (size_t i = 0; i < grid.size(); i++) {
+        for (size_t j = 0; j < grid[i].size(); j++) {
+            float& cell = grid[i][j];
+            if (store.IsWriting()) {
+                if (std::fabs(double(cell) - 1.0) < 1e-10) continue;
+                LinkGridName(name, sizeof name, int32_t(i), int32_t(j), separated);
+                Set(*store.item, name, RealValue(double(cell)));
+                continue;
+            }
+            // Reading takes the separated name first, then the joined one,
+            // which grids of up to 10 channels always use.
+            LinkGridName(name, sizeof name, int32_t(i), int32_t(j), true);
+            const YVariant* v = Find(*store.item, name);
+            if (!v) {
+                LinkGridName(name, sizeof name, int32_t(i), int32_t(j), false);
+                v = Find(*store.item, name);
+            }
+            const double number = v ? v->GetDouble() : 1.0;
+            cell = std::isfinite(number) ? float(std::clamp(number, 0.0, 1.0)) : 1.0f;
+        }
+    }
+}
+
+} // namespace EqBandDynamicsDetail
+
+using namespace EqBandDynamicsDetail;
+
+EqBandDynamics::EqBandDynamics() {
+    Reset(0.8746168546108438);
+}
+
+void EqBandDynamics::Reset(double defaultQ) {
+    Enabled = true;
+    Depth = 0.0;
+    Attack = 0.0;
+    Release = 0.0;
+    RMSLength = 0.002;
+    PeakHold = 0.002;
+    Threshold = 0.0;
+    LevelGain = 0.0;
+    LinkChannels = 1.0;
+    DetectorDelay = 0.0;
+    Transient = 0.0;
+    LinkGrid.assign(2, std::vector<float>(2, 1.0f));
+    LinkGridEnabled = false;
+    Mode = kFilteredCompensated;
+    Shape = kSquared;
+    InputMeasurement = false;
+    SideChain = false;
+    HighPass = 1.3010299956639813;
+    HighPassQ = defaultQ;
+    LowPass = 4.301029995663981;
+    LowPassQ = defaultQ;
+    BandPassEnabled = false;
+    GainShape.SetLine(0.0, 1.0);
+    GainShapeEnabled = false;
+    GainShapeShift = 0.0;
+    GainShapeScale = 1.0;
+    HarmonicsByFundamental = false;
+}
+
+void EqBandDynamics::ResizeLinkGrid(int32_t n) {
+    n = std::max(n, 0);
+    LinkGrid.resize(size_t(n));
+    for (std::vector<float>& row : LinkGrid) row.resize(size_t(n), 1.0f);
+}
+
+float EqBandDynamics::LinkWeight(int32_t row, int32_t column) const noexcept {
+    if (row < 0 || column < 0 || size_t(row) >= LinkGrid.size() ||
+        size_t(column) >= LinkGrid[size_t(row)].size())
+        return 1.0f;
+    return LinkGrid[size_t(row)][size_t(column)];
+}
+
+const char* EqBandDynamics::ModeName(int32_t mode) noexcept {
+    return mode >= 0 && mode < kModeCount ? kModeNames[mode] : kModeNames[0];
+}
+
+const char* EqBandDynamics::ShapeName(int32_t shape) noexcept {
+    return shape >= 0 && shape < kShapeCount ? kShapeNames[shape] : kShapeNames[0];
+}
+
+int32_t EqBandDynamics::FindMode(const YString& text) {
+    static YKeywordTable<kModeCount> table(kModeNames);
+    return table.Find(text);
+}
+
+int32_t EqBandDynamics::FindShape(const YString& text) {
+    static YKeywordTable<kShapeCount> table(kShapeNames);
+    return table.Find(text);
+}
+
+void BandDynamicsSettingsIO(EqBandDynamics& d, YXMLStore& store, double defaultQ) {
+    const bool writing = store.IsWriting();
+    StoreBool(store, "Dynamics.Enabled", d.Enabled, true);
+    StoreReal(store, "Dynamics.Depth", d.Depth, 0.0, -24.0, 24.0);
+    StoreReal(store, "Dynamics.Attack", d.Attack, 0.0, 0.0, 1.0);
+    StoreReal(store, "Dynamics.Release", d.Release, 0.0, 0.0, 10.0);
+    StoreReal(store, "Dynamics.RMSLength", d.RMSLength, 0.002, 0.0, 1.0);
+    StoreReal(store, "Dynamics.PeakHold", d.PeakHold, 0.002, 0.0, 1.0);
+    StoreReal(store, "Dynamics.Threshold", d.Threshold, 0.0, 0.0, 1.0);
+    StoreReal(store, "Dynamics.LevelGain", d.LevelGain, 0.0, -24.0, 24.0);
+    StoreReal(store, "Dynamics.LinkChannels", d.LinkChannels, 1.0, 0.0, 1.0);
+    StoreReal(store, "Dynamics.DetectorDelay", d.DetectorDelay, 0.0, 0.0, 1.0);
+    StoreReal(store, "Dynamics.Transient", d.Transient, 0.0, 0.0, 1.0);
+    if (writing) {
+        if (d.Mode != 0)
+            Set(*store.item, "Dynamics.Mode", TextValue(YString::Static(EqBandDynamics::ModeName(d.Mode))));
+        if (d.Shape != 0)
+            Set(*store.item, "Dynamics.Shape",
+                TextValue(YString::Static(EqBandDynamics::ShapeName(d.Shape))));
+    } else {
+        const YVariant* mode = Find(*store.item, "Dynamics.Mode");
+        d.Mode = mode ? std::max(EqBandDynamics::FindMode(mode->GetString()), 0) : 0;
+        const YVariant* shape = Find(*store.item, "Dynamics.Shape");
+        if (!shape) {
+            d.Shape = EqBandDynamics::kLinear;
+        } else {
+            const int32_t found = EqBandDynamics::FindShape(shape->GetString());
+            d.Shape = found >= 0 ? found : EqBandDynamics::kSquared;
+        }
+    }
+    StoreBool(store, "Dynamics.InputMeasurement", d.InputMeasurement, false);
+    StoreBool(store, "Dynamics.SideChain", d.SideChain, false);
+    StoreBool(store, "Dynamics.BandPassEnabled", d.BandPassEnabled, false);
+    StoreReal(store, "Dynamics.HighPass", d.HighPass, 1.3010299956639813, 1.3010299956639813,
+              4.301029995663981);
+    StoreReal(store, "Dynamics.HighPassQ", d.HighPassQ, defaultQ, 0.0, 1.0);
+    StoreReal(store, "Dynamics.LowPass", d.LowPass, 4.301029995663981, 1.3010299956639813, 4.301029995663981);
+    StoreReal(store, "Dynamics.LowPassQ", d.LowPassQ, defaultQ, 0.0, 1.0);
+    StoreBool(store, "Dynamics.GainShapeEnabled", d.GainShapeEnabled, false);
+
+    // The curve and its shift and scale are written whenever they differ
+    // from their defaults, so a band saved with the curve switched off keeps
+    // it; on reading, absent means default.
+    const bool shapeIsDefault = std::fabs(d.GainShapeShift) < 1e-10 &&
+                                std::fabs(d.GainShapeScale - 1.0) < 1e-10 && IsRisingLine(d.GainShape);
+    if (!writing || d.GainShapeEnabled || !shapeIsDefault) {
+        StoreReal(store, "Dynamics.GainShapeShift", d.GainShapeShift, 0.0, -1.0, 1.0);
+        StoreReal(store, "Dynamics.GainShapeScale", d.GainShapeScale, 1.0, -10.0, 10.0);
+        static const YString kShapeItem = YString::Static("DynamicGainShape");
+        YXMLItem* shapeItem =
+            writing ? &store.item->GetOrAddSubItem(kShapeItem) : store.item->FindSubItem(kShapeItem);
+        if (shapeItem) {
+            YXMLStore sub = MakeSubStore(store, *shapeItem);
+            d.GainShape.Store(sub, !writing);
+        } else {
+            d.GainShape.SetLine(0.0, 1.0);
+        }
+        if (!writing && d.GainShape.GetPointCount() == 0) d.GainShape.SetLine(0.0, 1.0);
+    }
+
+    StoreBool(store, "Dynamics.LinkGridEnabled", d.LinkGridEnabled, false);
+    // The grid is written whenever a cell differs from 1 and read whether
+    // or not it is switched on: absent cells read 1.
+    StoreLinkGrid(store, d);
+    StoreBool(store, "Dynamics.HarmonicsByFundamental", d.HarmonicsByFundamental, false);
+}

@@ -1,0 +1,85 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "dsp/kernels/YBiquad.h"
+
+class EqSectionStateList;
+
+// Filter kinds of the band designs; band types map onto them
+// (EqBandFilter::KindOfType). 8 to 10 are never reached.
+enum EqFilterKind : int32_t {
+    kEqKindPeak = 0,
+    kEqKindPeakAnalog = 1,
+    kEqKindBandShelfHO = 2,
+    kEqKindBandShelfOrderHO = 3,
+    kEqKindLowShelfHO = 4,
+    kEqKindHighShelfHO = 5,
+    kEqKindLowSlope = 6,
+    kEqKindHighSlope = 7,
+    kEqKindLowShelf = 11,
+    kEqKindHighShelf = 12,
+    kEqKindLowPass = 13,
+    kEqKindHighPass = 14,
+    kEqKindBandPass = 15,
+    kEqKindNotch = 16,
+    kEqKindAllPass = 17,
+};
+constexpr int32_t kEqFilterKindCount = 18;
+// Kinds that carry no band gain, as a bit mask over the kind number.
+constexpr uint32_t kEqGainlessKinds = 0x3E700;
+
+// Section Q values of Butterworth cascades: record n holds the n + 1 section
+// Qs of a low-pass of order 2(n + 1), highest first.
+constexpr int32_t kEqButterworthRecords = 10;
+double ButterworthSectionQ(int32_t orderIndex, int32_t section) noexcept;
+
+// One designed band filter: a cascade of biquad sections with a dynamic-gain
+// weight per section (the share of the band's run-time gain that the
+// section's gain takes; 0 follows the section before it).
+// Threads: designed on the thread that builds band states (never the audio
+// thread); run on the audio thread, where it never allocates.
+class EqBandFilter {
+public:
+    EqBandFilter() = default;
+    EqBandFilter(const EqBandFilter& other) = default;
+    EqBandFilter& operator=(const EqBandFilter& other) = default;
+
+    static int32_t KindOfType(int32_t bandType) noexcept;
+    static bool KindHasGain(int32_t kind) noexcept {
+        return kind < 0 || kind >= 32 || !((kEqGainlessKinds >> kind) & 1u);
+    }
+
+    void Clear() noexcept { sectionCount = 0; }
+    void AddSection(int32_t sectionType, double gain, double frequency, double sampleRate, double q,
+                    double weight);
+    void AddCascade(int32_t sectionType, double gain, double frequency, double sampleRate, int32_t orderIndex,
+                    double weight);
+    void AddFractionalCascade(int32_t sectionType, double gain, double frequency, double sampleRate,
+                              double order, double weight);
+    void AddResonantCascade(int32_t sectionType, double gain, double frequency, double sampleRate, double q,
+                            int32_t orderIndex, double weight);
+    void SetShelfLadder(int32_t shelfType, double gain, double firstWeight, double startFrequency,
+                        double sampleRate, int32_t count);
+
+    // Audio thread: all sections over one channel; input may be output.
+    void Process(EqSectionStateList& states, const float* input, float* output, int32_t n) const noexcept;
+    // Audio thread: in place over m channels (list k for channel k), retuning
+    // the gain sections every sample from gainDb; factors is n floats of
+    // scratch.
+    void ProcessDynamic(EqSectionStateList* const* states, float* const* channels, int32_t n, int32_t m,
+                        const float* gainDb, float* factors) noexcept;
+
+    int32_t kind = 0;
+    // Capacity beyond sectionCount is kept between designs.
+    std::vector<YBiquad> sections;
+    int32_t sectionCount = 0;
+    std::vector<double> weights;
+};
+
+// Designs the band filter of a kind (0..17; others leave it empty).
+void DesignBandFilter(EqBandFilter& filter, int32_t kind, double gain, double frequency, double sampleRate,
+                      double q, double shape, double order);
+// The filter that passes what a band changes (band listening, detector).
+void DesignBandIsolationFilter(EqBandFilter& filter, int32_t kind, double gain, double frequency,
+                               double sampleRate, double q, double shape, double order, bool swapPass);

@@ -1,0 +1,75 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "dsp/YRMSWindow.h"
+#include "dsp/envelope/YEnvelopeEvaluator.h"
+#include "dsp/kernels/YBiquad.h"
+#include "modules/dynamics/EqBandFilter.h"
+
+class EqBandItem;
+
+// One runtime band of the equaliser, built from a band item (or one of its
+// harmonic copies): its designed filters, the filter its detector hears
+// through and the detector's settings.
+// Threads: built off the audio thread into a set that the audio thread takes
+// over at a block start; from then on only the audio thread reads it.
+class EqBandState {
+public:
+    EqBandState() = default;
+    EqBandState(const EqBandState&) = delete;
+    EqBandState& operator=(const EqBandState&) = delete;
+
+    // One filter per channel; otherwise every channel runs filter 0.
+    bool perChannel = false;
+    std::vector<EqBandFilter> filters;
+    // The item's "L" and "R": the band acts on even and on odd channels.
+    bool channelEnabled[2] = {true, true};
+    int32_t detectorMode = 0;
+    int32_t detectorShape = 0;
+    EqBandFilter detectorFilter;
+    const EqBandItem* owner = nullptr;
+    double staticGain = 0.0;
+    // Dynamic depth times the detector compensation factors (dB).
+    double detectorDepth = 0.0;
+    // The dynamic depth itself, the bound of the dynamic gain (dB).
+    double depthLimit = 0.0;
+    float threshold = 0.0f;
+    float levelGainFactor = 1.0f;
+    bool levelGainOn = false;
+    // Transient detector: time constant (s), rate, rate ratio to 44.1 kHz,
+    // coefficient and its two windows.
+    double transientTime = 0.01;
+    double transientRate = 0.0;
+    double transientRateRatio = 0.0;
+    double transientCoefficient = 0.0;
+    YRMSWindow transientWindows[2];
+    bool transientOn = false;
+    float transientAmount = 0.0f;
+    double linkAmount = 1.0;
+    int32_t detectorDelay = 0;
+    std::vector<std::vector<float>> linkGrid;
+    bool linkGridOn = false;
+    // Processed as a plain filter without detector.
+    bool plainFilter = false;
+    bool inputMeasurement = false;
+    bool sideChain = false;
+    bool dynamicsActive = false;
+    bool sideChainHighPassOn = false;
+    bool sideChainLowPassOn = false;
+    YBiquad sideChainHighPass;
+    YBiquad sideChainLowPass;
+    bool gainShapeOn = false;
+    YEnvelopeEvaluator gainShape;
+};
+
+class DynamicsProcessorBase;
+class EqBandStateSet;
+
+// Builds the states of a band item and its harmonic copies into the set;
+// true when the item's dynamics are in use. Off the audio thread.
+bool SetupBandItem(DynamicsProcessorBase& processor, EqBandStateSet& set, const EqBandItem& item,
+                   float gainScale);
+// One plain filter without detector (the single-filter mode).
+void SetupSimpleBandState(EqBandState& state, bool sideChain, int32_t kind, double gain, double frequency,
+                          double sampleRate, double q, double shape, double order);

@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dsp/YLevelFollower.h"
+#include "modules/dynamics/EqBandState.h"
+
+// What one band rebuild makes: the band states with their level followers
+// and gain arrays, and the listen and selection results. The equaliser keeps
+// the set the audio thread runs and the set a rebuild fills.
+// Threads: filled off the audio thread; after the take-over only the audio
+// thread touches it.
+class EqBandStateSet {
+public:
+    // Every state and follower up to count stays allocated for reuse.
+    std::vector<std::unique_ptr<EqBandState>> states;
+    int32_t count = 0;
+    std::vector<std::unique_ptr<YLevelFollower>> followers;
+    // Per state, per channel: the band's current total gain in dB.
+    std::vector<std::vector<double>> bandGains;
+    // The listened and the selected band state (-1 none).
+    int32_t listenedBand = -1;
+    int32_t selectedBand = -1;
+    bool dryInput = false;
+    bool anyDynamic = false;
+};

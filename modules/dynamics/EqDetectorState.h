@@ -1,0 +1,15 @@
+#pragma once
+#include "dsp/YDelayLine.h"
+#include "dsp/YLevelDetector.h"
+#include "modules/dynamics/EqSectionStateList.h"
+
+// Detection state of one band state on one channel: the level detector's
+// state, the detector delay and the detector filter's section states.
+// Threads: created, sized and configured off the audio thread (or at
+// Prepare); the audio thread runs it.
+class EqDetectorState {
+public:
+    YLevelDetector detector;
+    YDelayLine delay;
+    EqSectionStateList filterStates;
+};
