@@ -13,6 +13,11 @@ public:
     SaturatorParameters(const SaturatorParameters&) = delete;
     SaturatorParameters& operator=(const SaturatorParameters&) = delete;
 
+    // Names, ranges, defaults and options of saturator index (0 input, 1
+    // output), registered with owner in panel order; the section gets the
+    // panel's presets. UI thread, from the engine's parameter set-up.
+    void Setup(YParameterOwner* owner, int32_t index);
+
     // The "Saturators" tab; only saturator 0 uses it.
     YTabParameter tab;
     YSectionParameter section;

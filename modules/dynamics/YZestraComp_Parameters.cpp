@@ -107,4 +107,6 @@ void YZestraComp::CreateParameters() {
         slot.transformIn.SetLine(0, 1);
     }
     for (int32_t k = 0; k < kProcessorCount; ++k) processorParameters[size_t(k)].Setup(*this, k + 1);
+    // The Saturators tab and its two panels come last.
+    for (int32_t i = 0; i < 2; ++i) saturatorParameters[size_t(i)].Setup(this, i);
 }
