@@ -104,8 +104,7 @@ void YZestraComp::PrepareProcessing() {
         for (YDelayLine& line : slot.delays) line.Clear();
     }
 
-    for (auto& list : saturatorChannels) list.assign(size_t(c), SaturatorChannel{});
-    saturatorDCBlocker.Design(5, 0.0, 10.0, rate, 0.7071067811865476);
+    PrepareSaturators();
     meters.Setup(c, rate);
     meters.Reset();
 

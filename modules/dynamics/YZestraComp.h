@@ -14,6 +14,7 @@
 #include "dsp/YSideChainFilter.h"
 #include "dsp/envelope/YEnvelope.h"
 #include "dsp/envelope/YEnvelopeEvaluator.h"
+#include "dsp/kernels/Waveshaper.h"
 #include "dsp/kernels/YBiquad.h"
 #include "modules/dynamics/EqualizerProcessor.h"
 #include "modules/dynamics/FollowerParameters.h"
@@ -68,7 +69,8 @@ public:
     // Per-channel states of one saturator.
     struct SaturatorChannel {
         YBiquadState dcBlocker;
-        double harmonicsState[4] = {0, 0, 0, 0};
+        // What the waveshaper keeps between blocks.
+        WaveshaperChannelState shaper{};
     };
 
     explicit YZestraComp(const YModuleDescription* description = nullptr);
@@ -92,7 +94,12 @@ public:
     // The settings of one panel's group (a follower or saturator preset).
     bool StoreGroup(YSectionParameter& section, YXMLStore& store) override;
     // Saturator index 0 (input) or 1 (output) over the channels in place.
+    // Audio thread. The output saturator publishes the output ceiling.
     void ProcessSaturator(int32_t index, float* const* channels, int32_t n);
+    // Designs the saturators' DC blocker for the rate, clears their
+    // per-channel states for the channel count and starts the output ceiling
+    // off. Set-up, UI thread.
+    void PrepareSaturators();
 
     // --- General panel ---
     YSectionParameter general;
