@@ -94,13 +94,10 @@ void YZestraComp::ProcessSaturator(int32_t index, float* const* channels, int32_
                                     p.harmonic5.GetCurrentValue() * mix};
         for (int32_t ch = 0; ch < channelCount; ++ch) harmonics.Process(channels[ch], n);
     }
+    // The shaper has already made every sample finite, so the filter's state stays finite.
     if (p.dcBlocker.IsOn())
-        for (int32_t ch = 0; ch < channelCount; ++ch) {
-            YBiquadState& state = states[size_t(ch)].dcBlocker;
-            VecBiquadStage(&saturatorDCBlocker, &state, channels[ch], channels[ch], n);
-            // A state that went non-finite would silence the channel for good.
-            if (!std::isfinite(state.y1 + state.x1 + state.y2 + state.x2)) state = YBiquadState{};
-        }
+        for (int32_t ch = 0; ch < channelCount; ++ch)
+            VecBiquadStage(&saturatorDCBlocker, &states[size_t(ch)].dcBlocker, channels[ch], channels[ch], n);
     const bool clip = p.clip.IsOn();
     if (clip)
         for (int32_t ch = 0; ch < channelCount; ++ch) VecClamp(channels[ch], channels[ch], n, -1.0f, 1.0f);

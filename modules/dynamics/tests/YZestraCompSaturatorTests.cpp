@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "dsp/YWaveshaper.h"
@@ -263,5 +264,34 @@ TEST(YZestraCompSaturatorTests, OutputGainRampsLinearlyToItsPowerOfTheEngineDryW
         e.Fill([](int32_t) { return 0.5f; });
         e.Run();
         EXPECT_NEAR(e.left[10], 0.5 * end, 1e-6);
+    }
+}
+
+TEST(YZestraCompSaturatorTests, BadSamplesLeaveNoStateBehind) {
+    using namespace YZestraCompSaturatorTestsDetail;
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                      -std::numeric_limits<float>::infinity(), 1e30f, 1e-40f}) {
+        SCOPED_TRACE(bad);
+        Engine hit, clean;
+        for (Engine* e : {&hit, &clean}) {
+            e->Sat().dcBlocker.SetOn(true);
+            e->Sat().harmonicsSection.SetOn(true);
+            Set(e->Sat().harmonic3, 0.5);
+        }
+        hit.Fill([](int32_t) { return 0.0f; });
+        for (int32_t i = 0; i < kBlock; i += 3) hit.left[size_t(i)] = bad;
+        hit.Run();
+        for (int32_t i = 0; i < kBlock; ++i) EXPECT_TRUE(std::isfinite(hit.left[size_t(i)])) << i;
+        clean.Fill([](int32_t) { return 0.0f; });
+        clean.Run();
+        // A second of sane signal later both give the same output.
+        for (int32_t block = 0; block < int32_t(kRate) / kBlock; ++block) {
+            hit.Fill(Sine);
+            clean.Fill(Sine);
+            hit.Run();
+            clean.Run();
+        }
+        for (int32_t i = 0; i < kBlock; ++i)
+            EXPECT_NEAR(hit.left[size_t(i)], clean.left[size_t(i)], 1e-3) << i;
     }
 }
