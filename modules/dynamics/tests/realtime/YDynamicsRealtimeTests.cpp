@@ -50,7 +50,7 @@ TEST(YDynamicsRealtimeTests, EngineBlocksNeverAllocateOrWait) {
     const std::vector<int32_t> sizes = YAllocationCounter::SparseBlockSizes();
     int64_t allocations = -1;
     uint64_t waits = 1;
-    bool finite = true;
+    bool finite = true, shaped = false;
     std::thread audio([&] {
         YAllocationCounter::Watch watch;
         int32_t step = 0;
@@ -64,7 +64,11 @@ TEST(YDynamicsRealtimeTests, EngineBlocksNeverAllocateOrWait) {
                 engine->saturatorParameters[0].evenHarmonics.SetCurrentValue(step % 3 * 0.5);
                 ++step;
                 host.Process(n);
-                for (int32_t i = 0; i < n; ++i) finite = finite && std::isfinite(host.Output(0)[size_t(i)]);
+                for (int32_t i = 0; i < n; ++i) {
+                    const float y = host.Output(0)[size_t(i)];
+                    finite = finite && std::isfinite(y);
+                    shaped = shaped || y != host.Input(0)[size_t(i)];
+                }
             }
         allocations = watch.Allocations();
         waits = watch.Waits();
@@ -73,5 +77,7 @@ TEST(YDynamicsRealtimeTests, EngineBlocksNeverAllocateOrWait) {
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(waits, 0u);
     EXPECT_TRUE(finite);
+    // The chain really ran: the output is not the input.
+    EXPECT_TRUE(shaped);
     YPendingEventQueue::Global().ExecuteAll();
 }
