@@ -1,0 +1,41 @@
+// The state chunk that a host keeps in its project: the plug-in's whole
+// settings, the same for the component and the controller.
+#include <vector>
+
+#include "core/YException.h"
+#include "hosts/vst3/YAudioPluginVST3Adapter.h"
+#include "io/streams/YMemoryStream.h"
+
+vst3::tresult YAudioPluginVST3Adapter::getState(vst3::IBStream* state) {
+    RunTimerIfDue();
+    return GuardBorder("YAudioPluginVST3Adapter::getState", vst3::kInternalError, [&] {
+        if (!state) return vst3::kInvalidArgument;
+        YMemoryStream chunk;
+        if (!SaveSettingsChunk(chunk) || chunk.GetSize() > kMaximumStateSize) return vst3::kInternalError;
+        int32_t written = 0;
+        return state->write(const_cast<uint8_t*>(chunk.GetData()), int32_t(chunk.GetSize()), &written);
+    });
+}
+
+vst3::tresult YAudioPluginVST3Adapter::setState(vst3::IBStream* state) {
+    RunTimerIfDue();
+    return GuardBorder("YAudioPluginVST3Adapter::setState", vst3::kInternalError, [&] {
+        if (!state) return vst3::kInvalidArgument;
+        constexpr int32_t kReadSize = 4096;
+        std::vector<uint8_t> bytes;
+        // Until the stream ends or fails; a chunk beyond the limit is not
+        // read on, and is refused whole.
+        for (;;) {
+            const size_t at = bytes.size();
+            if (int64_t(at) > kMaximumStateSize) return vst3::kInternalError;
+            bytes.resize(at + kReadSize);
+            int32_t got = 0;
+            const vst3::tresult result = state->read(bytes.data() + at, kReadSize, &got);
+            if (got < 0 || got > kReadSize) got = 0;
+            bytes.resize(at + size_t(got));
+            if (result != vst3::kResultOk || got == 0) break;
+        }
+        return LoadSettingsChunk(bytes.data(), int64_t(bytes.size())) ? vst3::kResultOk
+                                                                      : vst3::kInternalError;
+    });
+}
