@@ -1,0 +1,72 @@
+// Proves that a plug-in driven through the VST3 adapter's process call, with
+// parameter points, incoming events, outgoing MIDI and a transport, neither
+// allocates nor waits for a lock, for blocks of 1 to 64 samples and a sparse
+// set up to 4096, blocks without samples among them.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "hosts/vst3/YAudioPluginVST3Adapter.h"
+#include "hosts/vst3/tests/YVST3TestHost.h"
+#include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "testing/YTestHostAdapter.h"
+
+TEST(YVST3AdapterRealtimeTests, ProcessWithPointsEventsAndOutgoingMIDINeverAllocatesOrWaits) {
+    using namespace YVST3TestHost;
+    constexpr int32_t kMaxBlock = 4096;
+    auto* plugin = new YTestGainPlugin;
+    auto* adapter = new YAudioPluginVST3Adapter(plugin);
+    adapter->initialize(nullptr);
+    vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, kMaxBlock, 48000.0};
+    adapter->setupProcessing(setup);
+    adapter->setActive(1);
+    adapter->setProcessing(1);
+    // Incoming MIDI goes straight back out, so every block sends MIDI too.
+    plugin->GetConfiguration().midiThru = true;
+
+    Block block(1, 1, 2, kMaxBlock);
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < kMaxBlock; ++i) block.In(c)[size_t(i)] = float(i % 50) * 0.01f;
+    ValueQueue queue(0, 4);
+    block.changes.queues.push_back(&queue);
+    block.context.state |= vst3::ProcessContext::kTimeSigValid | vst3::ProcessContext::kBarPositionValid |
+                           vst3::ProcessContext::kProjectTimeMusicValid;
+    block.context.timeSigNumerator = 6;
+    block.context.timeSigDenominator = 8;
+
+    const std::vector<int32_t> sizes = YAllocationCounter::SparseBlockSizes();
+    int64_t allocations = -1;
+    uint64_t waits = 1;
+    int64_t eventsOut = 0;
+    std::thread audio([&] {
+        YAllocationCounter::Watch watch;
+        for (int32_t pass = 0; pass < 2; ++pass)
+            for (int32_t n : sizes) {
+                queue.points.clear();
+                int32_t index = 0;
+                queue.addPoint(0, 0.25, index);
+                queue.addPoint(n - 1, 0.75, index);
+                block.inputEvents.events.clear();
+                block.inputEvents.events.push_back(NoteOn(0, 0, 60, 0.8f));
+                block.inputEvents.events.push_back(NoteOn(n - 1, 0, 60, 0.0f));
+                block.outputEvents.events.clear();
+                block.Run(*adapter, n);
+                eventsOut += block.outputEvents.getEventCount();
+                // A host flushing parameters between blocks.
+                block.Run(*adapter, 0);
+                block.context.barPositionMusic += 0.5;
+            }
+        allocations = watch.Allocations();
+        waits = watch.Waits();
+    });
+    audio.join();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(waits, 0u);
+    EXPECT_GT(eventsOut, int64_t(sizes.size())) << "MIDI went out";
+    EXPECT_GT(block.Out(0)[49], 0.4f) << "the blocks were processed";
+    EXPECT_EQ(adapter->DroppedMIDIEvents(), 0);
+    adapter->release();
+}
