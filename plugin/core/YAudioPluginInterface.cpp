@@ -166,7 +166,7 @@ void YAudioPluginInterface::ApplyChannelCounts(bool onlyIfChanged) {
     int32_t count = std::max(hostChannels.GetInputs(), hostChannels.GetOutputs());
     plugin->ClampChannelCount(count);
     if (onlyIfChanged && count == previous) return;
-    configuration.channelCount = count;
+    if (configuration.channelCount != count) configuration.channelCount = count;
     // The audio thread maps missing channels to these; size them now.
     hostChannels.Reserve(std::max(configuration.hostMaxBlockSize, int32_t(1)));
     plugin->Setup();

@@ -76,7 +76,9 @@ void YAudioPlugin::UpdateMaxBlockSize() {
 
 int32_t YAudioPlugin::ClampChannelCount(int32_t& count) {
     count = std::max(count, configuration.minimumChannelCount);
-    configuration.channelCount = count;
+    // Written only when it changes: the block entry reads it without the
+    // processing lock while a host re-activates the plug-in.
+    if (configuration.channelCount != count) configuration.channelCount = count;
     return count;
 }
 

@@ -103,12 +103,13 @@ struct YProcessingConfiguration {
     int32_t maxSubBlockLength = 1024;
     int32_t fineSubBlockLength = 256;
     // Host offsets become processing positions as offset x multiplier +
-    // offset (oversampling).
-    int32_t positionMultiplier = 1;
-    int32_t positionOffset = 0;
+    // offset (oversampling). Atomic: the host's events are scheduled on the
+    // audio thread without the processing lock while set-up may change them.
+    std::atomic<int32_t> positionMultiplier{1};
+    std::atomic<int32_t> positionOffset{0};
 
     // Settings of how events reach the processing.
-    bool midiThru = false;
+    std::atomic<bool> midiThru{false};
     std::atomic<bool> sampleAccurateEvents{true};
 
     std::atomic<uint8_t> processingFlags{ProcessingFlags::kApplyAtOnce};

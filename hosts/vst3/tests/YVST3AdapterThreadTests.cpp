@@ -1,0 +1,67 @@
+// The host's UI thread saving and loading state and switching the adapter on
+// and off while its audio thread runs blocks: run under ThreadSanitizer.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "hosts/vst3/YAudioPluginVST3Adapter.h"
+#include "hosts/vst3/tests/YVST3TestHost.h"
+#include "testing/YTestHostAdapter.h"
+
+TEST(YVST3AdapterThreadTests, StateAndActivationOnTheUIThreadWhileBlocksRun) {
+    using namespace YVST3TestHost;
+    constexpr int32_t kBlock = 64;
+    auto* plugin = new YTestGainPlugin;
+    auto* adapter = new YAudioPluginVST3Adapter(plugin);
+    adapter->initialize(nullptr);
+    vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, kBlock, 48000.0};
+    adapter->setupProcessing(setup);
+    adapter->setActive(1);
+    adapter->setProcessing(1);
+    plugin->GetConfiguration().midiThru = true;
+
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> blocks{0};
+    bool finite = true;
+    int64_t eventsOut = 0;
+    std::thread audio([&] {
+        Block block(1, 1, 2, kBlock);
+        for (int32_t i = 0; i < kBlock; ++i) block.In(0)[size_t(i)] = block.In(1)[size_t(i)] = 0.5f;
+        while (!stop.load()) {
+            block.inputEvents.events.clear();
+            block.inputEvents.events.push_back(NoteOn(1, 0, 60, 0.5f));
+            block.outputEvents.events.clear();
+            block.Run(*adapter, kBlock);
+            eventsOut += block.outputEvents.getEventCount();
+            for (int32_t i = 0; i < kBlock; ++i) finite = finite && std::isfinite(block.Out(0)[size_t(i)]);
+            blocks.fetch_add(1);
+        }
+    });
+
+    int32_t loaded = 0;
+    int32_t round = 0;
+    for (; round < 100 || blocks.load() < 100; ++round) {
+        plugin->gain.SetNormalizedChecked(round % 2 ? 0.25 : 0.75);
+        MemoryStream saved;
+        ASSERT_EQ(adapter->getState(&saved), vst3::kResultOk);
+        saved.position = 0;
+        if (adapter->setState(&saved) == vst3::kResultOk) ++loaded;
+        adapter->setProcessing(0);
+        adapter->setActive(0);
+        adapter->setActive(1);
+        adapter->setProcessing(1);
+        const uint8_t program[4] = {0xC0, uint8_t(round & 0x7F), 0, 0};
+        adapter->GenerateMIDIEvent(0, program);
+    }
+    stop.store(true);
+    audio.join();
+    EXPECT_EQ(loaded, round) << "every saved state loaded back";
+    EXPECT_TRUE(finite);
+    EXPECT_GT(eventsOut, 0);
+    adapter->release();
+}
