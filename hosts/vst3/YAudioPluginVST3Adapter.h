@@ -159,11 +159,3 @@ private:
     // host reads them after process returns, so they stay until the next.
     uint8_t sentData[YOutgoingMIDIQueue::kCapacity][4] = {};
 };
-
-// The framework's VST3 entry: makes sure the product's module object exists,
-// creates the product plug-in through CreateCustomPlugin and wraps it in an
-// adapter. Returns the adapter's IAudioProcessor with one reference, or null
-// when creation failed (nothing is left behind). The context is not used.
-// The thread the host creates instances on; never throws.
-extern "C" vst3::FUnknown* YVST3DispatchCreateInstance(void* context, const char* productName,
-                                                       const char* category);

@@ -12,7 +12,7 @@
 #include "io/module/YWarningBox.h"
 #include "testing/YTestHostAdapter.h"
 
-namespace {
+namespace YAudioPluginVST3AdapterTestsDetail {
 
 using namespace YVST3TestHost;
 
@@ -52,7 +52,9 @@ std::vector<uint8_t> SaveState(YAudioPluginVST3Adapter& adapter) {
     return stream.bytes;
 }
 
-} // namespace
+} // namespace YAudioPluginVST3AdapterTestsDetail
+
+using namespace YAudioPluginVST3AdapterTestsDetail;
 
 TEST(YAudioPluginVST3AdapterTests, RefusedArrangementsChangeNothing) {
     Instance instance;
