@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "core/YException.h"
@@ -14,17 +16,9 @@ namespace YAudioPluginVST3AdapterDetail {
 
 constexpr const char* kClassName = "YAudioPluginVST3Adapter";
 
-// The channels of an arrangement: one per set bit.
-int32_t ChannelCount(vst3::SpeakerArrangement arrangement) noexcept {
-    return int32_t(std::popcount(arrangement));
-}
-
-// A bus name into the host's fixed text, cut to fit and terminated.
-void CopyName(const YString& name, vst3::String128 target) noexcept {
-    const int32_t length = std::min(name.Length(), int32_t(127));
-    const char16_t* units = name.Units();
-    for (int32_t i = 0; i < length; ++i) target[i] = units[i];
-    target[length] = 0;
+// A plug-in's bus name as a VST3 bus name.
+std::u16string BusName(const YString& name) {
+    return std::u16string(name.Units(), size_t(name.Length()));
 }
 
 } // namespace YAudioPluginVST3AdapterDetail
@@ -35,10 +29,6 @@ YAudioPluginVST3Adapter::YAudioPluginVST3Adapter(YAudioPlugin* newPlugin) {
     Attach(newPlugin, YString::ConstructAnsi("VST3"));
 }
 
-YAudioPluginVST3Adapter::~YAudioPluginVST3Adapter() {
-    if (componentHandler) componentHandler->release();
-}
-
 // --- FUnknown ---
 
 vst3::tresult YAudioPluginVST3Adapter::queryInterface(const vst3::TUID iid, void** object) {
@@ -46,31 +36,29 @@ vst3::tresult YAudioPluginVST3Adapter::queryInterface(const vst3::TUID iid, void
     *object = nullptr;
     // A host never connects a separate controller to this component.
     if (vst3::SameUid(iid, vst3::IConnectionPoint::iid)) return vst3::kNoInterface;
-    if (vst3::SameUid(iid, vst3::FUnknown::iid) || vst3::SameUid(iid, vst3::IPluginBase::iid) ||
-        vst3::SameUid(iid, vst3::IComponent::iid))
+    if (vst3::SameUid(iid, vst3::IComponent::iid))
         *object = static_cast<vst3::IComponent*>(this);
     else if (vst3::SameUid(iid, vst3::IAudioProcessor::iid))
         *object = static_cast<vst3::IAudioProcessor*>(this);
-    else if (vst3::SameUid(iid, vst3::IEditController::iid))
-        *object = static_cast<vst3::IEditController*>(this);
-    if (!*object) return vst3::kNoInterface;
+    else
+        return YVST3EditController::queryInterface(iid, object);
     addRef();
     return vst3::kResultOk;
 }
 
 uint32_t YAudioPluginVST3Adapter::addRef() {
-    return references.fetch_add(1) + 1;
+    return YVST3EditController::addRef();
 }
 
 uint32_t YAudioPluginVST3Adapter::release() {
-    const uint32_t left = references.fetch_sub(1) - 1;
-    if (left == 0) delete this;
-    return left;
+    return YVST3EditController::release();
 }
 
 // --- IPluginBase ---
 
 vst3::tresult YAudioPluginVST3Adapter::initialize(vst3::FUnknown* context) {
+    const vst3::tresult base = YVST3EditController::initialize(context);
+    if (base != vst3::kResultOk && base != vst3::kResultFalse) return base;
     GuardBorder("YAudioPluginVST3Adapter::initialize", [&] {
         vst3::IHostApplication* host = nullptr;
         if (context &&
@@ -88,20 +76,15 @@ vst3::tresult YAudioPluginVST3Adapter::initialize(vst3::FUnknown* context) {
         outputArrangement = vst3::kSpeakerArrStereo;
         SetChannelCounts(2, 2);
         BuildAudioBuses();
-        eventInputs.clear();
-        eventOutputs.clear();
+        eventInputs.Clear();
+        eventOutputs.Clear();
         if (YAudioPlugin* p = GetPlugin()) {
-            Bus midi;
-            midi.channels = 16;
-            midi.arrangement = 0;
-            if (p->GetOptions().kindFlags1 & YPluginOptions::Kind1::kHandlesMIDI) {
-                midi.name = YString::ConstructAnsi("Midi In");
-                eventInputs.push_back(midi);
-            }
-            if (p->GetConfiguration().midiThru) {
-                midi.name = YString::ConstructAnsi("Midi Out");
-                eventOutputs.push_back(midi);
-            }
+            if (p->GetOptions().kindFlags1 & YPluginOptions::Kind1::kHandlesMIDI)
+                eventInputs.Add(std::make_unique<YVST3EventBus>(u"Midi In", vst3::kMain,
+                                                                vst3::BusInfo::kDefaultActive, 16));
+            if (p->GetConfiguration().midiThru)
+                eventOutputs.Add(std::make_unique<YVST3EventBus>(u"Midi Out", vst3::kMain,
+                                                                 vst3::BusInfo::kDefaultActive, 16));
         }
         ApplyChannelCounts(false);
     });
@@ -110,9 +93,7 @@ vst3::tresult YAudioPluginVST3Adapter::initialize(vst3::FUnknown* context) {
 }
 
 vst3::tresult YAudioPluginVST3Adapter::terminate() {
-    if (componentHandler) componentHandler->release();
-    componentHandler = nullptr;
-    return vst3::kResultOk;
+    return YVST3EditController::terminate();
 }
 
 // --- Buses ---
@@ -123,31 +104,23 @@ int32_t YAudioPluginVST3Adapter::MaximumChannelCount() const {
 }
 
 void YAudioPluginVST3Adapter::BuildAudioBuses() {
-    audioInputs.clear();
-    audioOutputs.clear();
+    audioInputs.Clear();
+    audioOutputs.Clear();
     YAudioPlugin* p = GetPlugin();
     // Without a plug-in the instance passes one stereo bus through.
     const int32_t inputs = p ? p->GetConfiguration().inputBusCount : 1;
     const int32_t outputs = p ? p->GetOutputBusCount() : 1;
-    for (int32_t i = 0; i < inputs; ++i) {
-        Bus bus;
-        bus.name = p ? p->GetInputName(i) : YString::ConstructAnsi("In");
-        bus.type = i == 1 ? vst3::kAux : vst3::kMain;
-        bus.arrangement = inputArrangement;
-        bus.channels = ChannelCount(inputArrangement);
-        audioInputs.push_back(bus);
-    }
-    for (int32_t i = 0; i < outputs; ++i) {
-        Bus bus;
-        bus.name = p ? p->GetOutputName(i) : YString::ConstructAnsi("Out");
-        bus.arrangement = outputArrangement;
-        bus.channels = ChannelCount(outputArrangement);
-        audioOutputs.push_back(bus);
-    }
+    const uint32_t active = vst3::BusInfo::kDefaultActive;
+    for (int32_t i = 0; i < inputs; ++i)
+        audioInputs.Add(std::make_unique<YVST3AudioBus>(p ? BusName(p->GetInputName(i)) : u"In",
+                                                        i == 1 ? vst3::kAux : vst3::kMain, active,
+                                                        inputArrangement));
+    for (int32_t i = 0; i < outputs; ++i)
+        audioOutputs.Add(std::make_unique<YVST3AudioBus>(p ? BusName(p->GetOutputName(i)) : u"Out",
+                                                         vst3::kMain, active, outputArrangement));
 }
 
-std::vector<YAudioPluginVST3Adapter::Bus>*
-YAudioPluginVST3Adapter::FindBuses(vst3::MediaType type, vst3::BusDirection dir) noexcept {
+YVST3BusList* YAudioPluginVST3Adapter::FindBuses(vst3::MediaType type, vst3::BusDirection dir) noexcept {
     if (dir != vst3::kInput && dir != vst3::kOutput) return nullptr;
     if (type == vst3::kAudio) return dir == vst3::kInput ? &audioInputs : &audioOutputs;
     if (type == vst3::kEvent) return dir == vst3::kInput ? &eventInputs : &eventOutputs;
@@ -163,22 +136,14 @@ vst3::tresult YAudioPluginVST3Adapter::setIoMode(vst3::IoMode) {
 }
 
 int32_t YAudioPluginVST3Adapter::getBusCount(vst3::MediaType type, vst3::BusDirection dir) {
-    const std::vector<Bus>* buses = FindBuses(type, dir);
-    return buses ? int32_t(buses->size()) : 0;
+    const YVST3BusList* buses = FindBuses(type, dir);
+    return buses ? buses->Count() : 0;
 }
 
 vst3::tresult YAudioPluginVST3Adapter::getBusInfo(vst3::MediaType type, vst3::BusDirection dir, int32_t index,
                                                   vst3::BusInfo& info) {
-    const std::vector<Bus>* buses = FindBuses(type, dir);
-    if (!buses || index < 0 || index >= int32_t(buses->size())) return vst3::kResultFalse;
-    const Bus& bus = (*buses)[size_t(index)];
-    info.mediaType = type;
-    info.direction = dir;
-    info.channelCount = bus.channels;
-    CopyName(bus.name, info.name);
-    info.busType = bus.type;
-    info.flags = vst3::BusInfo::kDefaultActive;
-    return vst3::kResultOk;
+    const YVST3BusList* buses = FindBuses(type, dir);
+    return buses ? buses->GetInfo(index, info) : vst3::kResultFalse;
 }
 
 vst3::tresult YAudioPluginVST3Adapter::getRoutingInfo(vst3::RoutingInfo&, vst3::RoutingInfo&) {
@@ -187,9 +152,10 @@ vst3::tresult YAudioPluginVST3Adapter::getRoutingInfo(vst3::RoutingInfo&, vst3::
 
 vst3::tresult YAudioPluginVST3Adapter::activateBus(vst3::MediaType type, vst3::BusDirection dir,
                                                    int32_t index, vst3::TBool state) {
-    std::vector<Bus>* buses = FindBuses(type, dir);
-    if (!buses || index < 0 || index >= int32_t(buses->size())) return vst3::kResultFalse;
-    (*buses)[size_t(index)].active = state != 0;
+    YVST3BusList* buses = FindBuses(type, dir);
+    YVST3Bus* bus = buses ? buses->At(index) : nullptr;
+    if (!bus) return vst3::kResultFalse;
+    bus->SetActive(state != 0);
     return vst3::kResultOk;
 }
 
@@ -204,8 +170,8 @@ vst3::tresult YAudioPluginVST3Adapter::setBusArrangements(vst3::SpeakerArrangeme
             most = 0;
             least = count > 0 ? 1 << 30 : 0;
             for (int32_t i = 0; i < count; ++i) {
-                most = std::max(most, ChannelCount(list[i]));
-                least = std::min(least, ChannelCount(list[i]));
+                most = std::max(most, CountSpeakers(list[i]));
+                least = std::min(least, CountSpeakers(list[i]));
             }
         };
         int32_t mostIn = 0, leastIn = 0, mostOut = 0, leastOut = 0;
@@ -221,23 +187,23 @@ vst3::tresult YAudioPluginVST3Adapter::setBusArrangements(vst3::SpeakerArrangeme
         if (numOuts > 0) outputArrangement = outputs[0];
         BuildAudioBuses();
         SetChannelCounts(mostIn, mostOut);
-        for (size_t i = 0; i < audioInputs.size() && i < size_t(numIns); ++i) {
-            audioInputs[i].arrangement = inputs[i];
-            audioInputs[i].channels = ChannelCount(inputs[i]);
-        }
-        for (size_t i = 0; i < audioOutputs.size() && i < size_t(numOuts); ++i) {
-            audioOutputs[i].arrangement = outputs[i];
-            audioOutputs[i].channels = ChannelCount(outputs[i]);
-        }
+        const auto arrange = [](YVST3BusList& buses, const vst3::SpeakerArrangement* list, int32_t count) {
+            for (int32_t i = 0; i < buses.Count() && i < count; ++i)
+                if (YVST3Bus* bus = buses.At(i); bus && bus->IsAudio())
+                    static_cast<YVST3AudioBus*>(bus)->SetArrangement(list[i]);
+        };
+        arrange(audioInputs, inputs, numIns);
+        arrange(audioOutputs, outputs, numOuts);
         return vst3::kResultOk;
     });
 }
 
 vst3::tresult YAudioPluginVST3Adapter::getBusArrangement(vst3::BusDirection dir, int32_t index,
                                                          vst3::SpeakerArrangement& arrangement) {
-    const std::vector<Bus>* buses = FindBuses(vst3::kAudio, dir);
-    if (!buses || index < 0 || index >= int32_t(buses->size())) return vst3::kResultFalse;
-    arrangement = (*buses)[size_t(index)].arrangement;
+    const YVST3BusList* buses = FindBuses(vst3::kAudio, dir);
+    const YVST3Bus* bus = buses ? buses->At(index) : nullptr;
+    if (!bus || !bus->IsAudio()) return vst3::kResultFalse;
+    arrangement = static_cast<const YVST3AudioBus*>(bus)->GetArrangement();
     return vst3::kResultOk;
 }
 
@@ -327,75 +293,26 @@ uint32_t YAudioPluginVST3Adapter::getTailSamples() {
     });
 }
 
-// --- Edit controller ---
-
-vst3::tresult YAudioPluginVST3Adapter::setComponentState(vst3::IBStream*) {
-    return vst3::kNotImplemented;
-}
-
-int32_t YAudioPluginVST3Adapter::getParameterCount() {
-    return 0;
-}
-
-vst3::tresult YAudioPluginVST3Adapter::getParameterInfo(int32_t, vst3::ParameterInfo&) {
-    return vst3::kResultFalse;
-}
-
-vst3::tresult YAudioPluginVST3Adapter::getParamStringByValue(vst3::ParamID, vst3::ParamValue,
-                                                             vst3::String128) {
-    return vst3::kResultFalse;
-}
-
-vst3::tresult YAudioPluginVST3Adapter::getParamValueByString(vst3::ParamID, vst3::TChar*, vst3::ParamValue&) {
-    return vst3::kResultFalse;
-}
-
-vst3::ParamValue YAudioPluginVST3Adapter::normalizedParamToPlain(vst3::ParamID, vst3::ParamValue value) {
-    return value;
-}
-
-vst3::ParamValue YAudioPluginVST3Adapter::plainParamToNormalized(vst3::ParamID, vst3::ParamValue value) {
-    return value;
-}
-
-vst3::ParamValue YAudioPluginVST3Adapter::getParamNormalized(vst3::ParamID) {
-    return 0.0;
-}
-
-vst3::tresult YAudioPluginVST3Adapter::setParamNormalized(vst3::ParamID, vst3::ParamValue) {
-    return vst3::kResultFalse;
-}
-
-vst3::tresult YAudioPluginVST3Adapter::setComponentHandler(vst3::IComponentHandler* handler) {
-    if (handler == componentHandler) return vst3::kResultTrue;
-    if (handler) handler->addRef();
-    if (componentHandler) componentHandler->release();
-    componentHandler = handler;
-    return vst3::kResultTrue;
-}
-
-vst3::IPlugView* YAudioPluginVST3Adapter::createView(vst3::FIDString) {
-    return nullptr;
-}
-
 // --- What the plug-in tells the host ---
 
 void YAudioPluginVST3Adapter::BeginParameterEdit(int32_t index) {
-    if (componentHandler) componentHandler->beginEdit(vst3::ParamID(index));
+    if (vst3::IComponentHandler* handler = GetComponentHandler()) handler->beginEdit(vst3::ParamID(index));
 }
 
 void YAudioPluginVST3Adapter::SetParameterAutomated(int32_t index, double value) {
-    if (componentHandler) componentHandler->performEdit(vst3::ParamID(index), value);
+    if (vst3::IComponentHandler* handler = GetComponentHandler())
+        handler->performEdit(vst3::ParamID(index), value);
 }
 
 void YAudioPluginVST3Adapter::EndParameterEdit(int32_t index) {
-    if (componentHandler) componentHandler->endEdit(vst3::ParamID(index));
+    if (vst3::IComponentHandler* handler = GetComponentHandler()) handler->endEdit(vst3::ParamID(index));
 }
 
 void YAudioPluginVST3Adapter::ReportLatency(int32_t samples) {
     YAudioPluginInterface::ReportLatency(samples);
     // A busy flag means a set-up call is running; the 100 ms tick reports again.
-    if (!componentHandler || !TakeBusy()) return;
-    componentHandler->restartComponent(vst3::kLatencyChanged);
+    vst3::IComponentHandler* handler = GetComponentHandler();
+    if (!handler || !TakeBusy()) return;
+    handler->restartComponent(vst3::kLatencyChanged);
     busy.store(0);
 }

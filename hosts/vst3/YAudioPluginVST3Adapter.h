@@ -6,6 +6,8 @@
 
 #include "core/YString.h"
 #include "hosts/vst3/YOutgoingMIDIQueue.h"
+#include "hosts/vst3/YVST3Buses.h"
+#include "hosts/vst3/YVST3EditController.h"
 #include "hosts/vst3/YVST3Interfaces.h"
 #include "plugin/core/YAudioPluginInterface.h"
 
@@ -14,16 +16,18 @@ class YAudioPlugin;
 // Makes one plug-in object available to a VST3 host. The adapter is at once
 // the host's component (audio processor) and its edit controller, so a host
 // sees one object that answers every interface itself: no separate
-// controller class and no connection between the two. It owns the plug-in
+// controller class and no connection between the two. The edit-controller
+// half (reference counting, handler, parameter list) is YVST3EditController's.
+// It owns the plug-in
 // through YAudioPluginInterface; an adapter whose plug-in could not be
 // attached passes its main input through to its main output.
 // Threads: process on the host's audio thread; everything else on the host's
 // UI thread. setActive, setProcessing and ReportLatency guard each other
 // with a busy flag that is never waited on; the outgoing MIDI has its own
 // lock, which the audio thread only tries.
-class YAudioPluginVST3Adapter final : public vst3::IComponent,
+class YAudioPluginVST3Adapter final : public YVST3EditController,
+                                      public vst3::IComponent,
                                       public vst3::IAudioProcessor,
-                                      public vst3::IEditController,
                                       public YAudioPluginInterface {
 public:
     // The largest state chunk setState reads; a longer stream is refused
@@ -37,7 +41,6 @@ public:
 
     // Takes ownership of plugin and attaches it with the host name "VST3".
     explicit YAudioPluginVST3Adapter(YAudioPlugin* plugin);
-    ~YAudioPluginVST3Adapter() override;
 
     // --- FUnknown ---
     vst3::tresult queryInterface(const vst3::TUID iid, void** object) override;
@@ -45,6 +48,8 @@ public:
     uint32_t release() override;
 
     // --- IPluginBase (of both the component and the controller) ---
+    // The base's initialisation first; an adapter initialised again answers
+    // kResultOk and builds its buses again.
     vst3::tresult initialize(vst3::FUnknown* context) override;
     vst3::tresult terminate() override;
 
@@ -77,22 +82,6 @@ public:
     vst3::tresult process(vst3::ProcessData& data) override;
     uint32_t getTailSamples() override;
 
-    // --- IEditController (the parameter list comes later: none is listed) ---
-    vst3::tresult setComponentState(vst3::IBStream* state) override;
-    int32_t getParameterCount() override;
-    vst3::tresult getParameterInfo(int32_t paramIndex, vst3::ParameterInfo& info) override;
-    vst3::tresult getParamStringByValue(vst3::ParamID id, vst3::ParamValue valueNormalized,
-                                        vst3::String128 string) override;
-    vst3::tresult getParamValueByString(vst3::ParamID id, vst3::TChar* string,
-                                        vst3::ParamValue& valueNormalized) override;
-    vst3::ParamValue normalizedParamToPlain(vst3::ParamID id, vst3::ParamValue valueNormalized) override;
-    vst3::ParamValue plainParamToNormalized(vst3::ParamID id, vst3::ParamValue plainValue) override;
-    vst3::ParamValue getParamNormalized(vst3::ParamID id) override;
-    vst3::tresult setParamNormalized(vst3::ParamID id, vst3::ParamValue value) override;
-    vst3::tresult setComponentHandler(vst3::IComponentHandler* handler) override;
-    // No editor yet: null.
-    vst3::IPlugView* createView(vst3::FIDString name) override;
-
     // --- YAudioPluginInterface ---
     void BeginParameterEdit(int32_t index) override;
     void SetParameterAutomated(int32_t index, double value) override;
@@ -111,18 +100,9 @@ public:
     static bool ConvertInputEvent(const vst3::Event& event, uint8_t* bytes) noexcept;
 
 private:
-    // A bus as the host sees it.
-    struct Bus {
-        YString name;
-        vst3::BusType type = vst3::kMain;
-        vst3::SpeakerArrangement arrangement = vst3::kSpeakerArrStereo;
-        int32_t channels = 2;
-        bool active = true;
-    };
-
     // Both audio bus lists from the plug-in's buses and the stored arrangements.
     void BuildAudioBuses();
-    std::vector<Bus>* FindBuses(vst3::MediaType type, vst3::BusDirection dir) noexcept;
+    YVST3BusList* FindBuses(vst3::MediaType type, vst3::BusDirection dir) noexcept;
     // The most channels a bus of the plug-in takes.
     int32_t MaximumChannelCount() const;
     bool TakeBusy() noexcept;
@@ -138,19 +118,16 @@ private:
     void PassThrough(vst3::ProcessData& data) noexcept;
     void FlushMIDI(vst3::IEventList* events) noexcept;
 
-    std::atomic<uint32_t> references{1};
     vst3::SpeakerArrangement inputArrangement = vst3::kSpeakerArrStereo;
     vst3::SpeakerArrangement outputArrangement = vst3::kSpeakerArrStereo;
-    // Held with a reference of ours while set.
-    vst3::IComponentHandler* componentHandler = nullptr;
     bool active = false;
     bool processing = false;
     std::atomic<int32_t> busy{0};
     uint32_t lastTimerTick = 0;
-    std::vector<Bus> audioInputs;
-    std::vector<Bus> audioOutputs;
-    std::vector<Bus> eventInputs;
-    std::vector<Bus> eventOutputs;
+    YVST3BusList audioInputs{vst3::kAudio, vst3::kInput};
+    YVST3BusList audioOutputs{vst3::kAudio, vst3::kOutput};
+    YVST3BusList eventInputs{vst3::kEvent, vst3::kInput};
+    YVST3BusList eventOutputs{vst3::kEvent, vst3::kOutput};
     // The thread of the host's blocks, so that GenerateMIDIEvent knows when
     // it must not wait.
     std::atomic<std::thread::id> audioThread{};
