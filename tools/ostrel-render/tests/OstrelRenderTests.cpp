@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "AudioFile.h"
+#include "DemoSignal.h"
+#include "testing/YTemporaryFolder.h"
+
+// Runs the built ostrel-render on the built bundle, as scripts/run does.
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string text;
+};
+
+Outcome Render(const std::vector<std::string>& arguments) {
+    std::string command = "'" OSTREL_RENDER_PROGRAM "'";
+    for (const std::string& argument : arguments) command += " '" + argument + "'";
+    command += " 2>&1";
+    Outcome outcome;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return outcome;
+    char chunk[4096];
+    for (size_t got; (got = fread(chunk, 1, sizeof(chunk), pipe)) > 0;) outcome.text.append(chunk, got);
+    const int status = pclose(pipe);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The lag (within +-range) at which output best matches input; 0 when aligned.
+int BestLag(const AudioBuffer& input, const AudioBuffer& output, int range) {
+    int best = 0;
+    double bestScore = -1.0;
+    const size_t frames = std::min(input.FrameCount(), output.FrameCount());
+    for (int lag = -range; lag <= range; ++lag) {
+        double score = 0.0;
+        for (size_t i = static_cast<size_t>(range); i + static_cast<size_t>(range) < frames; ++i)
+            score +=
+                static_cast<double>(input.channels[0][i]) * output.channels[0][i + static_cast<size_t>(lag)];
+        if (score > bestScore) {
+            bestScore = score;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+void ExpectSane(const AudioBuffer& audio) {
+    for (const auto& channel : audio.channels)
+        for (float sample : channel)
+            ASSERT_TRUE(std::isfinite(sample) && std::fabs(sample) <= 100000.0f) << sample;
+}
+
+} // namespace
+
+TEST(OstrelRenderTests, RendersTheDemoThroughTheBundleAlignedWithItsFigures) {
+    YTemporaryFolder folder;
+    Outcome outcome = Render({"--bundle", YLIB_VST3_BUNDLE, "-o", folder.PathOf("out.wav"), "--save-state",
+                              folder.PathOf("saved.state")});
+    ASSERT_EQ(outcome.status, 0) << outcome.text;
+    for (const char* figure : {"input ", "output ", "peak", "RMS", "dBFS", "largest gain reduction"})
+        EXPECT_TRUE(Contains(outcome.text, figure)) << figure << " missing from:\n" << outcome.text;
+
+    AudioBuffer demo = MakeDemoSignal(48000);
+    AudioBuffer rendered = ReadWaveFile(folder.PathOf("out.wav"));
+    EXPECT_EQ(rendered.sampleRate, 48000);
+    ASSERT_EQ(rendered.ChannelCount(), 2);
+    ASSERT_EQ(rendered.FrameCount(), demo.FrameCount());
+    ExpectSane(rendered);
+    EXPECT_EQ(BestLag(demo, rendered, 48), 0);
+    EXPECT_FALSE(folder.ReadFile("saved.state").empty());
+}
+
+TEST(OstrelRenderTests, RendersAMonoFileWithASavedStateInOddBlocksTheSameEachTime) {
+    YTemporaryFolder folder;
+    ASSERT_EQ(Render({"--bundle", YLIB_VST3_BUNDLE, "-o", folder.PathOf("first.wav"), "--save-state",
+                      folder.PathOf("saved.state")})
+                  .status,
+              0);
+    AudioBuffer mono = MakeDemoSignal(44100);
+    mono.channels.resize(1);
+    mono.channels[0].resize(44100 * 3);
+    WriteWaveFile(folder.PathOf("mono.wav"), mono);
+
+    std::vector<AudioBuffer> renders;
+    for (const char* name : {"a.wav", "b.wav"}) {
+        Outcome outcome =
+            Render({"--bundle", YLIB_VST3_BUNDLE, "-i", folder.PathOf("mono.wav"), "-o", folder.PathOf(name),
+                    "-r", "44100", "-b", "37", "--load-state", folder.PathOf("saved.state")});
+        ASSERT_EQ(outcome.status, 0) << outcome.text;
+        renders.push_back(ReadWaveFile(folder.PathOf(name)));
+    }
+    EXPECT_EQ(renders[0].sampleRate, 44100);
+    ASSERT_EQ(renders[0].ChannelCount(), 1);
+    ASSERT_EQ(renders[0].FrameCount(), mono.FrameCount());
+    ExpectSane(renders[0]);
+    EXPECT_EQ(BestLag(mono, renders[0], 48), 0);
+    EXPECT_EQ(renders[0].channels, renders[1].channels);
+}
+
+TEST(OstrelRenderTests, FailsWithAClearMessageAndNoOutput) {
+    YTemporaryFolder folder;
+    WriteWaveFile(folder.PathOf("44k.wav"), MakeDemoSignal(44100));
+    AudioBuffer surround = MakeDemoSignal(48000);
+    surround.channels.push_back(surround.channels[0]);
+    WriteWaveFile(folder.PathOf("three.wav"), surround);
+    folder.WriteFile("damaged.state", "not a state chunk at all");
+    folder.WriteFile("junk.vst3/Contents/x86_64-linux/junk.so", "ELF? no");
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const std::string bundle = YLIB_VST3_BUNDLE;
+    const Case cases[] = {
+        {{"--bundle", bundle, "-i", folder.PathOf("missing.wav")}, "missing.wav"},
+        {{"--bundle", bundle, "-i", folder.PathOf("44k.wav"), "-r", "48000"}, "44100 Hz, not 48000 Hz"},
+        {{"--bundle", bundle, "-i", folder.PathOf("three.wav")}, "mono or stereo"},
+        {{"--bundle", folder.PathOf("junk.vst3")}, "cannot load"},
+        {{"--bundle", folder.PathOf("nothing.vst3")}, "no plug-in"},
+        {{"--bundle", bundle, "--block-size", "0"}, "--block-size"},
+        {{"--bundle", bundle, "--gain", "3"}, "unknown option"},
+        {{"--bundle", bundle, "--load-state", folder.PathOf("damaged.state")}, "setState"},
+        {{"--bundle", bundle, "--load-state", folder.PathOf("missing.state")}, "missing.state"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"-o", folder.PathOf("out.wav")});
+        Outcome outcome = Render(arguments);
+        EXPECT_NE(outcome.status, 0) << c.message;
+        EXPECT_TRUE(Contains(outcome.text, c.message)) << outcome.text;
+        EXPECT_TRUE(folder.ReadFile("out.wav").empty()) << c.message;
+    }
+}
