@@ -1,0 +1,155 @@
+// The cost of the VST3 layer per host block: the product plug-in driven
+// through the component's process call, as a VST3 host drives it (empty
+// parameter changes and event lists, a playing transport), against the same
+// plug-in driven through YAudioPluginInterface::ProcessAudio directly, at
+// 48 kHz stereo for several block sizes. The ratio of the two at one block
+// size is the adapter's overhead.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "hosts/vst3/YProductDefinition.h"
+#include "hosts/vst3/YVST3Interfaces.h"
+#include "io/module/YModule.h"
+#include "testing/YTestHostAdapter.h"
+
+namespace VST3ProcessBenchDetail {
+
+using namespace vst3;
+
+constexpr double kRate = 48000.0;
+constexpr int32_t kChannels = 2;
+
+// A bursty signal for one block, so that the dynamics module has work and
+// the plug-in never sleeps on silence.
+float InputSample(int32_t i) { return (i % 96 < 48 ? 0.5f : -0.25f) * ((i / 512) % 2 ? 1.0f : 0.2f); }
+
+// The host's objects of a block; never freed through their counts.
+template <typename Interface> class HostObject : public Interface {
+public:
+    tresult queryInterface(const TUID iid, void** obj) override {
+        *obj = SameUid(iid, FUnknown::iid) || SameUid(iid, Interface::iid) ? this : nullptr;
+        return *obj ? kResultOk : kNoInterface;
+    }
+    uint32_t addRef() override { return 1; }
+    uint32_t release() override { return 1; }
+};
+
+class NoChanges : public HostObject<IParameterChanges> {
+public:
+    int32_t getParameterCount() override { return 0; }
+    IParamValueQueue* getParameterData(int32_t) override { return nullptr; }
+    IParamValueQueue* addParameterData(const ParamID&, int32_t& index) override {
+        index = -1;
+        return nullptr;
+    }
+};
+
+class NoEvents : public HostObject<IEventList> {
+public:
+    int32_t getEventCount() override { return 0; }
+    tresult getEvent(int32_t, Event&) override { return kInvalidArgument; }
+    tresult addEvent(Event&) override { return kResultOk; }
+};
+
+YAudioPlugin* MakeProduct() {
+    YPluginCreationInfo info;
+    info.productName = YString::ConstructAnsi(YProductIdentity::kProductName);
+    info.category = YString::ConstructAnsi(YProductIdentity::kCategory);
+    info.module = YModuleRegistry::GetOrCreateModule(info.productName);
+    return CreateCustomPlugin(info);
+}
+
+void Direct(benchmark::State& state) {
+    const int32_t block = int32_t(state.range(0));
+    YTestHostAdapter adapter;
+    if (!adapter.Start(MakeProduct(), kRate, kChannels, kChannels, block)) {
+        state.SkipWithError("the product plug-in could not be attached");
+        return;
+    }
+    for (int32_t c = 0; c < kChannels; ++c)
+        for (int32_t i = 0; i < block; ++i) adapter.Input(c)[size_t(i)] = InputSample(i);
+    for (auto _ : state) {
+        adapter.Process(block);
+        benchmark::DoNotOptimize(adapter.Output(0).data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+
+void ThroughVST3(benchmark::State& state) {
+    const int32_t block = int32_t(state.range(0));
+    FUnknown* unknown = YVST3DispatchCreateInstance(nullptr, YProductIdentity::kProductName,
+                                                    YProductIdentity::kCategory);
+    void* found = nullptr;
+    if (!unknown || unknown->queryInterface(IComponent::iid.data(), &found) != kResultOk) {
+        state.SkipWithError("no VST3 component");
+        if (unknown) unknown->release();
+        return;
+    }
+    auto* component = static_cast<IComponent*>(found);
+    unknown->queryInterface(IAudioProcessor::iid.data(), &found);
+    auto* processor = static_cast<IAudioProcessor*>(found);
+    component->initialize(nullptr);
+    ProcessSetup setup{kRealtime, kSample32, block, kRate};
+    processor->setupProcessing(setup);
+    component->setActive(true);
+    processor->setProcessing(true);
+
+    std::vector<std::vector<float>> in(kChannels, std::vector<float>(size_t(block)));
+    std::vector<std::vector<float>> out(kChannels, std::vector<float>(size_t(block)));
+    float* inPointers[kChannels];
+    float* outPointers[kChannels];
+    for (int32_t c = 0; c < kChannels; ++c) {
+        for (int32_t i = 0; i < block; ++i) in[size_t(c)][size_t(i)] = InputSample(i);
+        inPointers[c] = in[size_t(c)].data();
+        outPointers[c] = out[size_t(c)].data();
+    }
+    AudioBusBuffers inputs{};
+    inputs.numChannels = kChannels;
+    inputs.channelBuffers32 = inPointers;
+    AudioBusBuffers outputs{};
+    outputs.numChannels = kChannels;
+    outputs.channelBuffers32 = outPointers;
+    NoChanges changes, echo;
+    NoEvents eventsIn, eventsOut;
+    ProcessContext context{};
+    context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kTimeSigValid;
+    context.sampleRate = kRate;
+    context.tempo = 120.0;
+    context.timeSigNumerator = 4;
+    context.timeSigDenominator = 4;
+    ProcessData data{};
+    data.processMode = kRealtime;
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = block;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &inputs;
+    data.outputs = &outputs;
+    data.inputParameterChanges = &changes;
+    data.outputParameterChanges = &echo;
+    data.inputEvents = &eventsIn;
+    data.outputEvents = &eventsOut;
+    data.processContext = &context;
+
+    for (auto _ : state) {
+        processor->process(data);
+        context.projectTimeSamples += block;
+        benchmark::DoNotOptimize(outPointers[0]);
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+
+    processor->setProcessing(false);
+    component->setActive(false);
+    component->terminate();
+    processor->release();
+    component->release();
+    unknown->release();
+}
+
+} // namespace VST3ProcessBenchDetail
+
+BENCHMARK(VST3ProcessBenchDetail::Direct)->Arg(32)->Arg(64)->Arg(256)->Arg(1024);
+BENCHMARK(VST3ProcessBenchDetail::ThroughVST3)->Arg(32)->Arg(64)->Arg(256)->Arg(1024);
