@@ -9,6 +9,8 @@
 #include "hosts/vst3/YVST3Factory.h"
 #include "hosts/vst3/YVST3Strings.h"
 #include "io/module/YWarningBox.h"
+#include "modules/companions/YCompanionModules.h"
+#include "modules/dynamics/YZestraComp.h"
 
 // Weak until the component is linked in: without it the factory makes nothing.
 extern "C" __attribute__((weak)) vst3::FUnknown*
@@ -56,6 +58,12 @@ const vst3::PClassInfo2& ClassInfo() {
 } // namespace YProductDefinitionDetail
 
 YAudioPlugin* CreateCustomPlugin(const YPluginCreationInfo& info) {
+    // The catalogue's rows make the real modules from the first product on.
+    static std::once_flag modulesRegistered;
+    std::call_once(modulesRegistered, [] {
+        RegisterDynamicsModules();
+        RegisterCompanionModules();
+    });
     try {
         return new YProductStandIn(info);
     } catch (const YException& e) {

@@ -9,6 +9,7 @@
 #include "hosts/vst3/YProductDefinition.h"
 #include "hosts/vst3/YProductStandIn.h"
 #include "io/module/YWarningBox.h"
+#include "modules/dynamics/YZestraComp.h"
 #include "testing/YTestHostAdapter.h"
 
 TEST(YProductDefinitionTests, IdentityCodesReadAsTheirLetters) {
@@ -66,7 +67,9 @@ TEST(YProductDefinitionTests, TheStandInProductRunsItsDynamicsModule) {
     ASSERT_TRUE(host.Start(plugin, 48000, 2, 2, 256));
     auto& product = static_cast<YProductStandIn&>(*plugin);
     EXPECT_EQ(product.GetNames().displayName.ToUtf8(), "OstrelCompressor");
-    EXPECT_EQ(product.GetProcessorCount(), 1);
+    ASSERT_EQ(product.GetProcessorCount(), 1);
+    // The catalogue's row makes the real engine, not a stand-in.
+    EXPECT_NE(dynamic_cast<YZestraComp*>(product.GetProcessor(0)->plugin.get()), nullptr);
     // Building the product is not a user's step: nothing to undo.
     EXPECT_FALSE(product.GetAutomation().GetUndo().GetHistory().CanUndo());
     for (int block = 0; block < 20; ++block) {
