@@ -144,8 +144,11 @@ void YAudioPluginVST3Adapter::ProcessBuses(vst3::ProcessData& data) noexcept {
     const int32_t inputBuses = std::max(c.inputBusCount, int32_t(0));
     const int32_t outputBuses = std::max(p.GetOutputBusCount(), int32_t(1));
     if ((inputBuses + outputBuses) * stride > kMaximumChannelSlots) return PassThrough(data);
-    float* inputs[kMaximumChannelSlots] = {};
-    float* outputs[kMaximumChannelSlots] = {};
+    // Only the slots the plug-in reads are cleared: the arrays are large.
+    float* inputs[kMaximumChannelSlots];
+    float* outputs[kMaximumChannelSlots];
+    std::fill_n(inputs, inputBuses * stride, nullptr);
+    std::fill_n(outputs, outputBuses * stride, nullptr);
     const auto collect = [&](float** slots, int32_t buses, const vst3::AudioBusBuffers* host,
                              int32_t hostBuses) {
         if (!host) return;
