@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "dsp/YFFT.h"
 #include "dsp/YFloatArray.h"
@@ -16,6 +18,8 @@ struct YConvolutionState {
     YSampleFIFO output;
     YFloatArray overlap;
     bool fresh = true;
+    // The FFT size the state's queues and overlap were filled for.
+    int32_t fftSize = 0;
 
     // Starts the stream again from silence; keeps the room.
     void Reset() noexcept {
@@ -48,6 +52,13 @@ public:
     void ApplyWindow(int32_t type);
     // Resizes the taps: growing adds zeros, shrinking keeps the first length.
     void SetLength(int32_t length);
+    // Turns a designed low-pass into its complement (delta - LP) with the same centre.
+    void InvertToHighPass();
+    // Multiplies the stored spectrum by the spectrum of other's complement
+    // (delta - other), zero-padded to this kernel's FFT size.
+    void MultiplyByHighPass(const YFFTBuffers& other);
+    // Takes other's taps, design, window type and spectrum.
+    void CopyFrom(const YFFTBuffers& other);
     // Chooses the FFT size (the power of two at or above 2 L - 2), plans it
     // and stores the spectrum of the taps. Must follow every change of the taps.
     void PrepareSpectrum();
@@ -56,6 +67,8 @@ public:
     void PrepareState(YConvolutionState& state, int32_t maxCount) const;
     // Filters count samples from input to output (the same array allowed):
     // output t is the sum of tap k times input t - H - k, H half the FFT size.
+    // A kernel without a spectrum copies (one tap: scales). A state last
+    // used with another FFT size starts again from silence.
     // Allocates only when a stream outgrows what PrepareState made room for.
     void Convolve(YConvolutionState& state, const float* input, float* output, int32_t count);
 
@@ -76,4 +89,51 @@ public:
 private:
     // One transform block, made with the spectrum.
     YFloatArray scratch;
+};
+
+// The convolution states of one channel, one per band.
+// Threads: sized on the set-up path; the states are used on the audio thread.
+class YConvolutionStateList {
+public:
+    // Appends fresh states or, with truncate, destroys those beyond count.
+    void SetCount(int32_t count, bool truncate = true);
+    // Destroys the states beyond count (unless keepObjects).
+    void Truncate(int32_t count, bool keepObjects = false);
+    // Destroys every state (unless keepObjects); frees the storage when asked.
+    void Clear(bool keepObjects = false, bool freeStorage = true);
+
+    int32_t Count() const noexcept { return int32_t(states.size()); }
+    YConvolutionState& operator[](int32_t i) noexcept { return *states[std::size_t(i)]; }
+
+private:
+    std::vector<std::unique_ptr<YConvolutionState>> states;
+};
+
+// One YConvolutionStateList per channel.
+class YChannelConvolutionLists {
+public:
+    void SetCount(int32_t count, bool truncate = true);
+    void Truncate(int32_t count);
+    void Clear() noexcept { lists.clear(); }
+
+    int32_t Count() const noexcept { return int32_t(lists.size()); }
+    YConvolutionStateList& operator[](int32_t i) noexcept { return *lists[std::size_t(i)]; }
+
+private:
+    std::vector<std::unique_ptr<YConvolutionStateList>> lists;
+};
+
+// Owned kernels, one per band of a linear-phase crossover.
+class YFFTBuffersList {
+public:
+    // Appends new default kernels or, with truncate, destroys those beyond count.
+    void SetCount(int32_t count, bool truncate = true);
+    void Truncate(int32_t count);
+
+    int32_t Count() const noexcept { return int32_t(kernels.size()); }
+    YFFTBuffers& operator[](int32_t i) noexcept { return *kernels[std::size_t(i)]; }
+    const YFFTBuffers& operator[](int32_t i) const noexcept { return *kernels[std::size_t(i)]; }
+
+private:
+    std::vector<std::unique_ptr<YFFTBuffers>> kernels;
 };

@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+
+#include "plugin/multiband/YBiquadChain.h"
+#include "plugin/multiband/YCrossoverState.h"
+
+// The analog (IIR) crossover of a multiband plug-in: per edge a high-pass, a
+// low-pass and an all-pass chain. Slopes 0 and 1 split with first-order
+// chains without phase compensation; slopes 2 to 7 give Linkwitz-Riley bands
+// (order 2, then 4 to 20 by running Butterworth chains twice) whose sum is
+// an all-pass of the input.
+// Threads: Design on the set-up path (it allocates when the band count
+// grows); the process operations on the audio thread, one channel state per
+// channel, without allocating as long as the state's scratch holds the block.
+class YAnalogCrossover {
+public:
+    // Slope indices: 0 "6dB/oct A" to 7 "120dB/oct".
+    static constexpr int32_t kSlopeCount = 8;
+
+    // Designs bandCount - 1 edges at the frequencies in Hz.
+    void Design(int32_t bandCount, const double* edges, double sampleRate, int32_t slope);
+    // Band b of the input into output (the same array allowed), slopes 2 to
+    // 7 only, with its own sections only (no all-pass prefix): the FIR design
+    // takes its impulse responses from here.
+    void FilterBand(YCrossoverState& state, int32_t band, const float* input, float* output,
+                    int32_t count) const noexcept;
+    // Band w of one channel from source into destination (different arrays).
+    // The bands of a channel run once per block in ascending order, since
+    // the upper bands continue from the state's scratch.
+    void ProcessBand(YCrossoverState& state, int32_t band, const float* source, float* destination,
+                     int32_t count) const noexcept;
+    // The all-pass chains of every edge (the phase of the band sum), for a
+    // bypassed channel; row 0 or 1 picks states that band extraction never uses.
+    void ProcessAllpass(YCrossoverState& state, int32_t row, const float* source, float* destination,
+                        int32_t count) const noexcept;
+
+    int32_t BandCount() const noexcept { return bandCount; }
+    int32_t Slope() const noexcept { return slope; }
+
+    int32_t bandCount = 0;
+    YBiquadChainList highPass;
+    YBiquadChainList lowPass;
+    YBiquadChainList allPass;
+    int32_t slope = 0;
+};
