@@ -30,7 +30,12 @@ void DynamicsProcessorBase::Prepare(int32_t channelCount, double rate) {
     updatePending.store(true, std::memory_order_release);
 }
 
-void DynamicsProcessorBase::Update() {}
+void DynamicsProcessorBase::Update() {
+    if (!(sampleRate >= 1.0)) return;
+    displayRefresh = true;
+    BuildCascades(pendingStates);
+    pendingReady.store(true, std::memory_order_release);
+}
 
 void DynamicsProcessorBase::ClearChannelFilters(EqChannelState& channel) {
     for (EqSectionStateList& list : channel.bandSections) list.Free();
@@ -42,13 +47,81 @@ void DynamicsProcessorBase::ResetDisplays() {
     displayRefresh = false;
 }
 
+namespace DynamicsProcessorBaseDetail {
+
+// One detector state per band state: new ones are appended, extra ones released.
+void SizeDetectors(EqChannelState& channel, int32_t count) {
+    count = std::max(count, 0);
+    if (int32_t(channel.detectors.size()) > count) channel.detectors.resize(size_t(count));
+    while (int32_t(channel.detectors.size()) < count)
+        channel.detectors.push_back(std::make_unique<EqDetectorState>());
+}
+
+} // namespace DynamicsProcessorBaseDetail
+
 void DynamicsProcessorBase::ResetChannel(EqChannelState& channel) {
     ClearChannelFilters(channel);
     channel.sideChainHighPass = YBiquadState{};
     channel.sideChainLowPass = YBiquadState{};
+    DynamicsProcessorBaseDetail::SizeDetectors(channel, bandStates.count);
+    for (std::unique_ptr<EqDetectorState>& detector : channel.detectors) {
+        detector->detector.Reset();
+        detector->delay.Clear();
+        detector->filterStates.Free();
+    }
     gainsReported = false;
 }
 
-void DynamicsProcessorBase::ConfigureChannel(EqChannelState& /*channel*/) {}
+void DynamicsProcessorBase::ConfigureChannel(EqChannelState& channel) {
+    DynamicsProcessorBaseDetail::SizeDetectors(channel, bandStates.count);
+    const size_t followers = bandStates.followers.size();
+    for (size_t b = 0; b < channel.detectors.size() && b < followers; b++)
+        if (bandStates.followers[b]) channel.detectors[b]->detector.Configure(*bandStates.followers[b]);
+}
 
-void DynamicsProcessorBase::UpdateCascades() {}
+namespace DynamicsProcessorBaseDetail {
+
+// Designs a cut cascade of slope index n (0 off, 1 first order, 2..11 n - 1
+// Butterworth sections); returns the section count.
+int32_t DesignCut(std::array<YBiquad, EqBandStateSet::kCascadeSize>& sections, int32_t n,
+                  int32_t firstOrderType, int32_t secondOrderType, double frequency, double rate) {
+    n = std::clamp(n, 0, EqBandStateSet::kCascadeSize + 1);
+    if (n == 0) return 0;
+    if (n == 1) {
+        sections[0].Design(firstOrderType, 0.0, frequency, rate, 0.7071067811865476);
+        return 1;
+    }
+    const int32_t m = n - 1;
+    for (int32_t k = 1; k <= m; k++) {
+        const double q = 1.0 / (2.0 * std::sin((2.0 * k - 1.0) * M_PI / (4.0 * m)));
+        sections[size_t(k - 1)].Design(secondOrderType, 0.0, frequency, rate, q);
+    }
+    return m;
+}
+
+} // namespace DynamicsProcessorBaseDetail
+
+void DynamicsProcessorBase::BuildCascades(EqBandStateSet& set) const {
+    using namespace DynamicsProcessorBaseDetail;
+    set.highPassOn = false;
+    set.lowPassOn = false;
+    set.highPassCount = 0;
+    set.lowPassCount = 0;
+    if (Listening() || singleFilter || !(sampleRate >= 1.0)) return;
+    if (highPassFrequency && highPassType) {
+        const double f = std::pow(10.0, highPassFrequency->GetValue());
+        if (std::isfinite(f) && f >= 21.0 && f <= 0.499 * sampleRate) {
+            set.highPassOn = true;
+            set.highPassCount = DesignCut(set.highPass, highPassType->GetIndex(), YBiquad::kHighPass6,
+                                          YBiquad::kHighPass, f, sampleRate);
+        }
+    }
+    if (lowPassFrequency && lowPassType) {
+        const double f = std::pow(10.0, lowPassFrequency->GetValue());
+        if (std::isfinite(f) && f <= 19999.0 && f <= 0.499 * sampleRate) {
+            set.lowPassOn = true;
+            set.lowPassCount = DesignCut(set.lowPass, lowPassType->GetIndex(), YBiquad::kLowPass6,
+                                         YBiquad::kLowPass, f, sampleRate);
+        }
+    }
+}

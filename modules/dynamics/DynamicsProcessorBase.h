@@ -91,13 +91,6 @@ public:
     // Set when pendingStates is complete; the block start takes it over.
     std::atomic<bool> pendingReady{false};
 
-    // Cut cascades, built by Update.
-    bool highPassOn = false;
-    bool lowPassOn = false;
-    std::array<YBiquad, kCascadeSize> highPass;
-    int32_t highPassCount = kCascadeSize;
-    std::array<YBiquad, kCascadeSize> lowPass;
-    int32_t lowPassCount = kCascadeSize;
     // The cut filters' parameters (log10 of Hz; slope choice), set by the
     // engine's parameter set-up; null when the equaliser has none.
     YRangedParameter* highPassFrequency = nullptr;
@@ -140,8 +133,12 @@ public:
     float dryWetAmount = 1.0f;
     double frequencyFactor = 1.0;
 
+    // Designs the set's cut cascades from their parameters: none while a
+    // band is listened to or in the single-filter mode. Off the audio thread.
+    void BuildCascades(EqBandStateSet& set) const;
+    // True while a listen switch is on with a band to listen to.
+    bool Listening() const noexcept { return (listen || temporaryListen) && listenedItem >= 0; }
+
 protected:
-    // Designs the cut cascades from their parameters.
-    void UpdateCascades();
     double lastDisplayRate = 0.0;
 };

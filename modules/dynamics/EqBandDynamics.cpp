@@ -42,11 +42,14 @@ void StoreBool(YXMLStore& store, const char* key, bool& value, bool defaultValue
 
 // The link grid cell's attribute: joined indices up to 10 channels, else
 // separated by '_' so that names stay unique.
-void LinkGridName(char* name, size_t size, int32_t row, int32_t column, bool separated) {
+YHashedString LinkGridKey(int32_t row, int32_t column, bool separated) {
+    char name[48];
     if (separated)
-        std::snprintf(name, size, "LinkGrid%d_%d", int(row), int(column));
+        std::snprintf(name, sizeof name, "LinkGrid%d_%d", int(row), int(column));
     else
-        std::snprintf(name, size, "LinkGrid%d%d", int(row), int(column));
+        std::snprintf(name, sizeof name, "LinkGrid%d%d", int(row), int(column));
+    // An owned copy: the key outlives the buffer.
+    return Key(YString::ConstructAnsi(name));
 }
 
 // The reset curve: two straight points from 0 to 1.
@@ -60,25 +63,20 @@ bool IsRisingLine(const YEnvelope& curve) {
 void StoreLinkGrid(YXMLStore& store, EqBandDynamics& dynamics) {
     std::vector<std::vector<float>>& grid = dynamics.LinkGrid;
     const bool separated = int32_t(grid.size()) > EqBandDynamics::kJoinedLinkGridChannels;
-    char name[48];
     for (size_t i = 0; i < grid.size(); i++) {
         for (size_t j = 0; j < grid[i].size(); j++) {
             float& cell = grid[i][j];
             if (store.IsWriting()) {
                 if (std::fabs(double(cell) - 1.0) < 1e-10) continue;
-                LinkGridName(name, sizeof name, int32_t(i), int32_t(j), separated);
-                Set(*store.item, name, RealValue(double(cell)));
+                store.item->SetAttribute(LinkGridKey(int32_t(i), int32_t(j), separated),
+                                         RealValue(double(cell)));
                 continue;
             }
             // Reading takes the separated name first, then the joined one,
             // which grids of up to 10 channels always use.
-            LinkGridName(name, sizeof name, int32_t(i), int32_t(j), true);
-            const YVariant* v = Find(*store.item, name);
-            if (!v) {
-                LinkGridName(name, sizeof name, int32_t(i), int32_t(j), false);
-                v = Find(*store.item, name);
-            }
-            const double number = v ? v->GetDouble() : 1.0;
+            const YXMLAttribute* a = store.item->FindAttribute(LinkGridKey(int32_t(i), int32_t(j), true));
+            if (!a) a = store.item->FindAttribute(LinkGridKey(int32_t(i), int32_t(j), false));
+            const double number = a ? a->value.GetDouble() : 1.0;
             cell = std::isfinite(number) ? float(std::clamp(number, 0.0, 1.0)) : 1.0f;
         }
     }

@@ -8,7 +8,7 @@
 #include "runtime/YEvent.h"
 
 class EqualizerProcessor;
-class YAudioPluginBase;
+class YParameterRegistry;
 
 // The band parameters of the equaliser: one group per band, their name
 // prefix and the registration of every band's parameters in the plug-in's
@@ -19,10 +19,12 @@ public:
     EqBandParameterSet();
     ~EqBandParameterSet() override;
 
-    // Points every band's parameters at its band item's fields.
+    // Points every band's parameters at its band item's fields (group i at
+    // the owner's band item i).
     void BindToBands();
-    // Adds each band's 17 parameters under "<name> - EQ n".
-    virtual void RegisterParameters(YAudioPluginBase& plugin);
+    // Adds each band's 17 parameters to the host table under "<name> - EQ n",
+    // band 1 first, each group in its fixed order.
+    virtual void RegisterParameters(YParameterRegistry& registry);
 
     YString name;
     int32_t versionMark = 0;

@@ -43,3 +43,7 @@ YParameter* EqBandParameters::Member(int32_t i) noexcept {
         return nullptr;
     }
 }
+
+void EqBandParameters::Bind(EqBandItem& band) {
+    item = &band;
+}

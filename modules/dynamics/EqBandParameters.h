@@ -23,8 +23,13 @@ public:
     // Parameter i in the fixed order (Enable first, Transient last); null
     // until created.
     YParameter* Member(int32_t i) noexcept;
+    // Points the parameters at the item's fields: the value at the live
+    // field, the processing value at its processing copy where there is one.
+    void Bind(EqBandItem& band);
 
     EqualizerProcessor* owner = nullptr;
+    // The band item the parameters edit; set by Bind.
+    EqBandItem* item = nullptr;
     std::unique_ptr<YBoolParameter> enable;
     std::unique_ptr<YRangedParameter> frequency;
     std::unique_ptr<YRangedParameter> gain;

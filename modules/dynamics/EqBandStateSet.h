@@ -1,18 +1,29 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "dsp/YLevelFollower.h"
+#include "dsp/kernels/YBiquad.h"
 #include "modules/dynamics/EqBandState.h"
 
-// What one band rebuild makes: the band states with their level followers
-// and gain arrays, and the listen and selection results. The equaliser keeps
+// What one band rebuild makes: the cut cascades, the band states with their
+// level followers and gain arrays, and the listen and selection results. The equaliser keeps
 // the set the audio thread runs and the set a rebuild fills.
 // Threads: filled off the audio thread; after the take-over only the audio
 // thread touches it.
 class EqBandStateSet {
 public:
+    static constexpr int32_t kCascadeSize = 10;
+
+    // The cut cascades: sections in use and whether each runs at all.
+    bool highPassOn = false;
+    bool lowPassOn = false;
+    std::array<YBiquad, kCascadeSize> highPass;
+    int32_t highPassCount = 0;
+    std::array<YBiquad, kCascadeSize> lowPass;
+    int32_t lowPassCount = 0;
     // Every state and follower up to count stays allocated for reuse.
     std::vector<std::unique_ptr<EqBandState>> states;
     int32_t count = 0;

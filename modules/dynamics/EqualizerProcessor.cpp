@@ -1,5 +1,7 @@
 #include "modules/dynamics/EqualizerProcessor.h"
 
+#include <cmath>
+
 #include "modules/dynamics/YZestraComp.h"
 
 EqualizerProcessor::EqualizerProcessor() : shiftParameter(YValueCell<double>(), -12.0, 12.0) {}
@@ -11,7 +13,21 @@ void EqualizerProcessor::Prepare(int32_t channelCount, double rate) {
     ResizeChannelStates(channelCount, true);
 }
 
-void EqualizerProcessor::Update() {}
+void EqualizerProcessor::Update() {
+    if (owner) rampLock = &owner->Locks().GetRampLock();
+    if (channels <= 0) return;
+    // The parameters count once set up (named); before that only the
+    // engine's factor applies.
+    const double own = dryWetParameter.GetName().IsEmpty() ? 1.0 : dryWetParameter.GetCurrentValue();
+    dryWetAmount = float(dryWet * own);
+    frequencyFactor = 1.0;
+    if (!shiftParameter.GetName().IsEmpty()) {
+        const double shift = shiftParameter.GetCurrentValue();
+        frequencyFactor = std::isfinite(shift) ? double(float(std::exp(shift * std::log(2.0) / 12.0))) : 1.0;
+    }
+    DynamicsProcessorBase::Update();
+    ResizeChannelStates(channels, false);
+}
 
 void EqualizerProcessor::ResizeChannelStates(int32_t count, bool reset) {
     if (count < 0) count = 0;
@@ -24,7 +40,3 @@ void EqualizerProcessor::ResizeChannelStates(int32_t count, bool reset) {
             ConfigureChannel(*channel);
     }
 }
-
-void EqualizerProcessor::UpdateBandList(bool /*force*/) {}
-
-void EqualizerProcessor::StoreSettings(YXMLStore& /*store*/) {}

@@ -41,6 +41,13 @@ public:
     // The "Eq" section of the engine's settings: band points, areas,
     // auto-listen and the cut filters. Values read are held to their ranges.
     void StoreSettings(YXMLStore& store);
+    // The cut filters' slope keywords ("Off", "HP 6" .. "HP 120" and
+    // "LP 6" .. "LP 120") and the index of a keyword (case ignored), or -1.
+    static constexpr int32_t kSlopeCount = 12;
+    static const char* HighPassSlopeName(int32_t index) noexcept;
+    static const char* LowPassSlopeName(int32_t index) noexcept;
+    static int32_t FindHighPassSlope(const YString& text);
+    static int32_t FindLowPassSlope(const YString& text);
     // Creates the band parameters of the engine's band count.
     void SetupBands(YZestraComp& engine);
 

@@ -94,6 +94,10 @@ void YZestraComp::Store(YXMLStore& store) {
         StoreFlag(out, EnabledKey(), slot.transformOutEnabled);
         StoreCurve(out, slot.transformOut);
     }
+    {
+        YXMLStore section = Section(store, YString("Eq"));
+        equalizer.StoreSettings(section);
+    }
     if (productShell) return;
     YXMLStore section = Section(store, YString("Analyzer"));
     analyzer.Store(section);

@@ -141,6 +141,7 @@ TEST(YZestraCompStoreTests, SectionsAreWrittenSlotBySlotAfterTheMeters) {
     for (int32_t k = 1; k <= YZestraComp::kFollowerCount; ++k)
         for (const char* base : {"Follower", "Preprocessor", "TransformationIn", "Transformation"})
             expected.push_back(Numbered(base, k));
+    expected.push_back("Eq");
     expected.push_back("Analyzer");
     std::vector<std::string> written;
     for (YXMLItem* item = tree.GetFirstSubItem(); item; item = item->GetNext()) {
@@ -149,8 +150,6 @@ TEST(YZestraCompStoreTests, SectionsAreWrittenSlotBySlotAfterTheMeters) {
             if (name == known) written.push_back(name);
     }
     EXPECT_EQ(written, expected);
-    // Until the equaliser has bands it keeps no settings.
-    EXPECT_FALSE(HasSection(tree, "Eq"));
 }
 
 TEST(YZestraCompStoreTests, LoadedValuesAreClampedAndNaNLoadsTheDefault) {
