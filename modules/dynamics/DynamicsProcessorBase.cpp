@@ -35,6 +35,9 @@ void DynamicsProcessorBase::Update() {
     displayRefresh = true;
     BuildCascades(pendingStates);
     pendingReady.store(true, std::memory_order_release);
+    DynamicsProcessorEvent record;
+    record.processor = this;
+    changed.PostUnlessPending(record);
 }
 
 void DynamicsProcessorBase::ClearChannelFilters(EqChannelState& channel) {
@@ -44,6 +47,8 @@ void DynamicsProcessorBase::ClearChannelFilters(EqChannelState& channel) {
 }
 
 void DynamicsProcessorBase::ResetDisplays() {
+    // The editor's graphs repaint from the raised flag; without an editor
+    // there is nothing more to refresh.
     displayRefresh = false;
 }
 
