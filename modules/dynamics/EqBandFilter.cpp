@@ -1,0 +1,365 @@
+#include "modules/dynamics/EqBandFilter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "dsp/kernels/VecIIR.h"
+#include "modules/dynamics/EqFilterResponse.h"
+#include "modules/dynamics/EqSectionStateList.h"
+
+namespace {
+
+constexpr double kHalfRoot2 = 0.7071067811865476;
+// The two-pole section types 0..3 carry a gain; the others are designed at 0 dB.
+bool SectionHasGain(int32_t sectionType) noexcept {
+    return sectionType >= YBiquad::kPeak && sectionType <= YBiquad::kHighShelf;
+}
+
+// A stored order or width may be anything: hold it to the designable range.
+double HoldOrder(double order) noexcept {
+    if (!(order >= 0.0)) return 0.0;
+    return std::min(order, double(kEqButterworthRecords));
+}
+
+double HoldShape(double x) noexcept {
+    if (!(x >= 0.0)) return 0.0;
+    return std::min(x, 1.0);
+}
+
+int32_t HoldOrderIndex(double index) noexcept {
+    if (!(index >= 0.0)) return 0;
+    return int32_t(std::min(index, double(kEqButterworthRecords - 1)));
+}
+
+void ScaleNumerator(YBiquad& section, double factor) noexcept {
+    section.b0 *= factor;
+    section.b1 *= factor;
+    section.b2 *= factor;
+    section.dirty = 1;
+}
+
+// The band shelf's edge factor: 1.1 at width 0, 8.1 at width 1.
+double ShelfEdgeFactor(double x) noexcept {
+    return std::pow(8.0, x) + 0.1;
+}
+
+void LowSlope(EqBandFilter& filter, double gain, double frequency, double sampleRate) {
+    int32_t count = 1;
+    double start = frequency;
+    while (start > 10.0 && count < 64) {
+        start /= 2.0;
+        ++count;
+    }
+    // Below about 14 Hz the octave count would reach 0; the band state never designs there.
+    const double octaves = std::max(std::log2(frequency) - 3.8219280948873626, 0.25);
+    const double perShelf = gain / octaves;
+    filter.SetShelfLadder(YBiquad::kLowShelf, perShelf, 1.0 / octaves, start, sampleRate, count);
+    if (frequency < 40.0) {
+        const double v = EqFilterResponseDb(filter, 20.0, sampleRate);
+        if (std::fabs(v) >= 1e-10)
+            filter.SetShelfLadder(YBiquad::kLowShelf, gain * perShelf / v, perShelf / v, start, sampleRate,
+                                  count);
+    }
+}
+
+void HighSlope(EqBandFilter& filter, double gain, double frequency, double sampleRate) {
+    const double top = std::min(sampleRate / 2.0, 44000.0);
+    int32_t count = 0;
+    for (double f = frequency; f < top && count < 64; f *= 2.0) ++count;
+    count = std::max(count, 1);
+    if (count == 1) {
+        filter.AddSection(YBiquad::kHighShelf, gain, frequency, sampleRate, kHalfRoot2, 1.0);
+        return;
+    }
+    const double octaves = std::max(14.787712379549449 - std::log2(frequency), 0.25);
+    const double perShelf = gain / octaves;
+    filter.SetShelfLadder(YBiquad::kHighShelf, perShelf, 1.0 / octaves, frequency, sampleRate, count);
+    if (frequency > 10000.0) {
+        const double v = EqFilterResponseDb(filter, 20000.0, sampleRate);
+        if (std::fabs(v) >= 1e-10)
+            filter.SetShelfLadder(YBiquad::kHighShelf, gain * perShelf / v, perShelf / v, frequency,
+                                  sampleRate, count);
+    }
+}
+
+void BandShelf(EqBandFilter& filter, double gain, double frequency, double sampleRate, double x,
+               double order) {
+    const double m = ShelfEdgeFactor(x);
+    const double lower = std::min(frequency / m, sampleRate / 2.0 - 1.0);
+    const double upper = std::min(frequency * m, sampleRate / 2.0 - 1.0);
+    filter.AddFractionalCascade(YBiquad::kHighShelf, gain, lower, sampleRate, order, 1.0);
+    filter.AddFractionalCascade(YBiquad::kHighShelf, -gain, upper, sampleRate, order, -1.0);
+}
+
+// Makes sure a list holds states for count sections without allocating:
+// lists are sized when band states are built. Zeroes them when the count
+// differs from the one they last ran with. Returns how many sections can run.
+// Samples and states are held to +-100000; not-a-number becomes 0, so a
+// hostile block leaves no non-finite state behind.
+inline double Held(double v) noexcept {
+    if (v >= -100000.0 && v <= 100000.0) return v;
+    return v > 0.0 ? 100000.0 : (v < 0.0 ? -100000.0 : 0.0);
+}
+
+int32_t ReadyStates(EqSectionStateList& list, int32_t count) noexcept {
+    const int32_t usable = std::min(count, list.Count());
+    if (list.preparedCount != count) {
+        std::fill(list.states.begin(), list.states.end(), YBiquadState{});
+        list.preparedCount = count;
+    }
+    return usable;
+}
+
+} // namespace
+
+double ButterworthSectionQ(int32_t orderIndex, int32_t section) noexcept {
+    const int32_t n = std::clamp(orderIndex, 0, kEqButterworthRecords - 1);
+    const int32_t k = n + 1 - std::clamp(section, 0, n);
+    return 1.0 / (2.0 * std::cos(double(2 * k - 1) * std::numbers::pi / double(4 * (n + 1))));
+}
+
+int32_t EqBandFilter::KindOfType(int32_t bandType) noexcept {
+    static constexpr int32_t kinds[15] = {0, 1, 2, 3, 4, 5, 11, 12, 6, 7, 15, 16, 13, 14, 17};
+    if (bandType < 0 || bandType >= 15) return -1;
+    return kinds[bandType];
+}
+
+void EqBandFilter::AddSection(int32_t sectionType, double gain, double frequency, double sampleRate, double q,
+                              double weight) {
+    const size_t index = size_t(sectionCount);
+    if (sections.size() <= index) sections.resize(index + 1);
+    if (weights.size() <= index) weights.resize(index + 1);
+    sections[index] = YBiquad();
+    sections[index].Design(sectionType, gain, frequency, sampleRate, q);
+    weights[index] = weight;
+    ++sectionCount;
+}
+
+void EqBandFilter::AddCascade(int32_t sectionType, double gain, double frequency, double sampleRate,
+                              int32_t orderIndex, double weight) {
+    const int32_t n = std::clamp(orderIndex, 0, kEqButterworthRecords - 1);
+    const bool hasGain = SectionHasGain(sectionType);
+    const double share = hasGain ? gain / double(n + 1) : 0.0;
+    for (int32_t s = 0; s <= n; ++s) {
+        const double w = (hasGain && s == 0) ? weight / double(n + 1) : 0.0;
+        AddSection(sectionType, share, frequency, sampleRate, ButterworthSectionQ(n, s), w);
+    }
+}
+
+void EqBandFilter::AddFractionalCascade(int32_t sectionType, double gain, double frequency, double sampleRate,
+                                        double order, double weight) {
+    order = HoldOrder(order);
+    const int32_t n = int32_t(order);
+    const double f = order - double(n);
+    if (n < 1) {
+        AddSection(sectionType, gain, frequency, sampleRate, 0.38 + 0.32710678118654757 * f, weight);
+    } else if (n <= 9 && SectionHasGain(sectionType)) {
+        const double whole = std::nearbyint(order);
+        if (std::fabs(order - whole) > 1e-5) {
+            AddCascade(sectionType, gain * (1.0 - f), frequency, sampleRate, n - 1, weight * (1.0 - f));
+            AddCascade(sectionType, gain * f, frequency, sampleRate, n, weight * f);
+        } else {
+            AddCascade(sectionType, gain, frequency, sampleRate, int32_t(whole) - 1, weight);
+        }
+    } else {
+        AddCascade(sectionType, gain, frequency, sampleRate, n - 1, weight);
+    }
+}
+
+void EqBandFilter::AddResonantCascade(int32_t sectionType, double gain, double frequency, double sampleRate,
+                                      double q, int32_t orderIndex, double weight) {
+    const int32_t n = std::clamp(orderIndex, 0, kEqButterworthRecords - 1);
+    for (int32_t s = 0; s <= n; ++s) {
+        const double sq = ButterworthSectionQ(n, s);
+        AddSection(sectionType, gain, frequency, sampleRate, s == 0 ? sq * q : sq, s == 0 ? weight : 0.0);
+    }
+}
+
+void EqBandFilter::SetShelfLadder(int32_t shelfType, double gain, double firstWeight, double startFrequency,
+                                  double sampleRate, int32_t count) {
+    sectionCount = 0;
+    double frequency = startFrequency;
+    for (int32_t i = 0; i < count; ++i) {
+        AddSection(shelfType, gain, frequency, sampleRate, kHalfRoot2, i == 0 ? firstWeight : 0.0);
+        frequency *= 2.0;
+        if (frequency >= sampleRate / 2.0) break;
+    }
+}
+
+void DesignBandFilter(EqBandFilter& filter, int32_t kind, double gain, double frequency, double sampleRate,
+                      double q, double shape, double order) {
+    filter.sectionCount = 0;
+    filter.kind = kind;
+    const double x = HoldShape(shape);
+    const int32_t orderIndex = HoldOrderIndex(std::nearbyint(order));
+    switch (kind) {
+    case kEqKindPeak:
+        filter.AddSection(YBiquad::kPeak, gain, frequency, sampleRate, q, 1.0);
+        break;
+    case kEqKindPeakAnalog:
+        filter.AddSection(YBiquad::kPeakAnalog, gain, frequency, sampleRate, q, 1.0);
+        break;
+    case kEqKindBandShelfHO: {
+        const double t = 1.0 - 0.7 * std::sqrt(x);
+        BandShelf(filter, gain, frequency, sampleRate, x, 10.0 * t * t);
+        break;
+    }
+    case kEqKindBandShelfOrderHO:
+        BandShelf(filter, gain, frequency, sampleRate, x, order);
+        break;
+    case kEqKindLowShelfHO:
+        filter.AddFractionalCascade(YBiquad::kLowShelf, gain, frequency, sampleRate, 10.0 * (1 - x) * (1 - x),
+                                    1.0);
+        break;
+    case kEqKindHighShelfHO:
+        filter.AddFractionalCascade(YBiquad::kHighShelf, gain, frequency, sampleRate,
+                                    10.0 * (1 - x) * (1 - x), 1.0);
+        break;
+    case kEqKindLowSlope:
+        if (frequency > 0.0 && std::isfinite(frequency)) LowSlope(filter, gain, frequency, sampleRate);
+        break;
+    case kEqKindHighSlope:
+        if (frequency > 0.0 && std::isfinite(frequency)) HighSlope(filter, gain, frequency, sampleRate);
+        break;
+    case kEqKindLowShelf:
+        filter.AddSection(YBiquad::kLowShelf, gain, frequency, sampleRate, q, 1.0);
+        break;
+    case kEqKindHighShelf:
+        filter.AddSection(YBiquad::kHighShelf, gain, frequency, sampleRate, q, 1.0);
+        break;
+    case kEqKindLowPass:
+        filter.AddResonantCascade(YBiquad::kLowPass, gain, frequency, sampleRate, q, orderIndex, 1.0);
+        break;
+    case kEqKindHighPass:
+        filter.AddResonantCascade(YBiquad::kHighPass, gain, frequency, sampleRate, q, orderIndex, 1.0);
+        break;
+    case kEqKindBandPass:
+        filter.AddSection(YBiquad::kBandPass, gain, frequency, sampleRate, q, 1.0);
+        break;
+    case kEqKindNotch:
+        filter.AddSection(YBiquad::kNotch, gain, frequency, sampleRate, q, 1.0);
+        break;
+    case kEqKindAllPass:
+        filter.AddResonantCascade(YBiquad::kAllPass, gain, frequency, sampleRate, q, orderIndex, 1.0);
+        break;
+    default:
+        break;
+    }
+    if (filter.sectionCount > 0 && filter.weights[0] < 0.0) filter.weights[0] = 1.0;
+}
+
+void DesignBandIsolationFilter(EqBandFilter& filter, int32_t kind, double gain, double frequency,
+                               double sampleRate, double q, double shape, double order, bool swapPass) {
+    filter.sectionCount = 0;
+    filter.kind = kind;
+    const double x = HoldShape(shape);
+    const double linear = std::pow(10.0, gain / 20.0);
+    switch (kind) {
+    case kEqKindPeak:
+    case kEqKindPeakAnalog:
+    case kEqKindLowShelf:
+    case kEqKindHighShelf: {
+        const int32_t type = kind == kEqKindPeak         ? YBiquad::kPeak
+                             : kind == kEqKindPeakAnalog ? YBiquad::kPeakAnalog
+                             : kind == kEqKindLowShelf   ? YBiquad::kLowShelf
+                                                         : YBiquad::kHighShelf;
+        const double raised = std::fabs(gain) < 1e-10 ? 6.02059991327 : 20.0 * std::log10(1.0 + linear);
+        filter.AddSection(type, raised, frequency, sampleRate, q, 1.0);
+        // H - 1: what the section adds to its input.
+        YBiquad& s = filter.sections[0];
+        s.b0 -= 1.0;
+        s.b1 += s.A1;
+        s.b2 += s.A2;
+        s.dirty = 1;
+        break;
+    }
+    case kEqKindBandShelfHO:
+    case kEqKindBandShelfOrderHO: {
+        const double o = kind == kEqKindBandShelfHO ? 10.0 * (1 - x) * (1 - x) : order;
+        const double m = ShelfEdgeFactor(x);
+        const double lower = std::min(frequency / m, sampleRate / 2.0 - 1.0);
+        const double upper = std::min(frequency * m, sampleRate / 2.0 - 1.0);
+        filter.AddFractionalCascade(YBiquad::kHighPass, 0.0, lower, sampleRate, o, 1.0);
+        filter.AddFractionalCascade(YBiquad::kLowPass, 0.0, upper, sampleRate, o, 1.0);
+        ScaleNumerator(filter.sections[0], linear);
+        break;
+    }
+    case kEqKindLowShelfHO:
+    case kEqKindHighShelfHO:
+        filter.AddFractionalCascade(kind == kEqKindLowShelfHO ? YBiquad::kLowPass : YBiquad::kHighPass, 0.0,
+                                    frequency, sampleRate, 10.0 * (1 - x) * (1 - x), 1.0);
+        ScaleNumerator(filter.sections[0], linear);
+        break;
+    case kEqKindLowSlope:
+        filter.AddSection(YBiquad::kLowPass, 0.0, frequency, sampleRate, kHalfRoot2, 1.0);
+        break;
+    case kEqKindHighSlope:
+        filter.AddSection(YBiquad::kHighPass, 0.0, frequency, sampleRate, kHalfRoot2, 1.0);
+        break;
+    case kEqKindLowPass:
+        DesignBandFilter(filter, swapPass ? kEqKindHighPass : kEqKindLowPass, 0.0, frequency, sampleRate, q,
+                         x, order);
+        break;
+    case kEqKindHighPass:
+        DesignBandFilter(filter, swapPass ? kEqKindLowPass : kEqKindHighPass, 0.0, frequency, sampleRate, q,
+                         x, order);
+        break;
+    case kEqKindBandPass:
+    case kEqKindNotch:
+    case kEqKindAllPass:
+        DesignBandFilter(filter, kind, 0.0, frequency, sampleRate, q, x, order);
+        break;
+    default:
+        break;
+    }
+    filter.kind = kind;
+}
+
+void EqBandFilter::Process(EqSectionStateList& states, const float* input, float* output,
+                           int32_t n) const noexcept {
+    const int32_t count = ReadyStates(states, sectionCount);
+    if (count < 1 || n < 1) return;
+    // The kernels take the section mutable for its block matrix; the design stays unchanged.
+    YBiquad* s = const_cast<YBiquad*>(sections.data());
+    YBiquadState* st = states.Data();
+    VecBiquadStage(&s[0], &st[0], input, output, n);
+    for (int32_t i = 1; i < count; ++i) VecBiquadStage(&s[i], &st[i], output, output, n);
+}
+
+void EqBandFilter::ProcessDynamic(EqSectionStateList* const* states, float* const* channels, int32_t n,
+                                  int32_t m, const float* gainDb, float* factors) noexcept {
+    if (n < 1 || m < 1) return;
+    int32_t count = sectionCount;
+    for (int32_t k = 0; k < m; ++k) count = std::min(count, ReadyStates(*states[k], sectionCount));
+    bool haveFactors = false;
+    for (int32_t s = 0; s < count; ++s) {
+        YBiquad& section = sections[size_t(s)];
+        const double w = weights[size_t(s)];
+        if (w != 0.0) {
+            const float k = float(float(w / 2.0) * 0.11512925464970228);
+            for (int32_t i = 0; i < n; ++i) factors[i] = std::exp(gainDb[i] * k);
+            haveFactors = true;
+        } else if (!haveFactors) {
+            // No earlier section set factors in this block: the section keeps 0 dB of the run-time gain.
+            std::fill(factors, factors + n, 1.0f);
+            haveFactors = true;
+        }
+        const bool retune = SectionHasGain(section.type);
+        for (int32_t i = 0; i < n; ++i) {
+            if (retune) section.UpdateCoefficients(double(factors[i]));
+            const double b0 = section.b0, b1 = section.b1, b2 = section.b2, c1 = section.A1, c2 = section.A2;
+            for (int32_t k = 0; k < m; ++k) {
+                YBiquadState& st = states[k]->Data()[s];
+                float& sample = channels[k][i];
+                const double x = Held(double(sample));
+                const double y = Held(b0 * x + b1 * st.x1 + b2 * st.x2 + c1 * st.y1 + c2 * st.y2);
+                st.y2 = st.y1;
+                st.x2 = st.x1;
+                st.y1 = y;
+                st.x1 = x;
+                sample = float(y);
+            }
+        }
+    }
+}
