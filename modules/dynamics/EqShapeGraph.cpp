@@ -1,0 +1,80 @@
+#include "modules/dynamics/EqShapeGraph.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dsp/YDSPHelpers.h"
+#include "modules/dynamics/EqFilterResponse.h"
+
+namespace {
+
+double CascadeMagnitude(const std::array<YBiquad, 10>& cascade, int32_t count, const YComplex& z1,
+                        const YComplex& z2) {
+    double re = 1.0, im = 0.0;
+    for (int32_t s = 0; s < std::clamp(count, 0, 10); ++s) {
+        const YComplex h = EqSectionResponse(cascade[size_t(s)], z1, z2);
+        const double r = re * h.re - im * h.im;
+        im = re * h.im + im * h.re;
+        re = r;
+    }
+    return std::hypot(re, im);
+}
+
+} // namespace
+
+double EqBandResponseDb(const EqResponseSource& source, double x) {
+    if (source.singleItem && source.bands.empty()) return 0.0;
+    if (!(x < source.top)) return -200.0;
+    double p = 1.0;
+    if (!source.bands.empty() || source.passFiltersPresent) {
+        YComplex z1, z2;
+        EqFilterEvaluationPoint(std::pow(10.0, x), source.sampleRate, z1, z2);
+        const int32_t side = ((source.channel % 2) + 2) % 2;
+        for (const EqResponseSource::Band& band : source.bands) {
+            if (!band.channelEnabled[side] || band.filters.empty()) continue;
+            // A band without a filter of its own for this channel shows its first.
+            const size_t f =
+                band.perChannel && source.channel >= 0 && size_t(source.channel) < band.filters.size()
+                    ? size_t(source.channel)
+                    : 0;
+            p *= EqFilterMagnitude(band.filters[f], z1, z2);
+        }
+        if (source.highPassOn) p *= CascadeMagnitude(source.highPass, source.highPassCount, z1, z2);
+        if (source.lowPassOn) p *= CascadeMagnitude(source.lowPass, source.lowPassCount, z1, z2);
+    }
+    return std::log(std::max(p, 1e-10)) * 8.685889638065037;
+}
+
+void CopyBandGainArrays(EqBandGainArrays& destination, const EqBandGainArrays& source) {
+    destination.resize(source.size());
+    for (size_t i = 0; i < source.size(); ++i) destination[i].assign(source[i].begin(), source[i].end());
+}
+
+void EqShapeGraph::SetupAxes(const EqPlotArea& area, const EqShapeRange& range) {
+    if (range.useRange) {
+        const double r = range.range ? *range.range : 24.0;
+        low = -r;
+        high = r;
+    } else {
+        low = double(range.low);
+        high = double(range.high);
+    }
+    const double fmin = kMinFrequencyLog, fmax = kMaxFrequencyLog;
+    const double start = area.horizontalScroll ? fmin + area.horizontalPosition * (fmax - fmin) : fmin;
+    const double zoom = area.horizontalScroll ? area.horizontalZoom : 1.0;
+    const double span = zoom * (fmax - fmin) + (fmin - start);
+    const double width = area.right - area.left;
+    pixelsPerDecade = width / span;
+    decadesPerPixel = span / width;
+    const double vstart = area.verticalScroll ? low + area.verticalPosition * (high - low) : low;
+    const double vzoom = area.verticalScroll ? area.verticalZoom : 1.0;
+    const double vspan = vzoom * (high - low) + (low - vstart);
+    pixelsPerDb = (area.top - area.bottom) / vspan;
+    dbPerPixel = vspan / (area.top - area.bottom);
+    negStartX = -start;
+    negStartDb = -vstart;
+    left = area.left;
+    bottom = area.bottom;
+    inverseFrequencySpan = 1.0 / (fmax - fmin);
+    inverseDbSpan = 1.0 / (high - low);
+}
