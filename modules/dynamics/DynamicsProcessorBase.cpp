@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "plugin/parameters/YParameterKinds.h"
 
@@ -33,7 +34,10 @@ void DynamicsProcessorBase::Prepare(int32_t channelCount, double rate) {
 void DynamicsProcessorBase::Update() {
     if (!(sampleRate >= 1.0)) return;
     displayRefresh = true;
+    // The audio thread only tries this lock when it takes a set over.
+    std::lock_guard<std::mutex> hold(buildLock);
     BuildCascades(pendingStates);
+    BuildBandStates(*this, pendingStates);
     pendingReady.store(true, std::memory_order_release);
     DynamicsProcessorEvent record;
     record.processor = this;

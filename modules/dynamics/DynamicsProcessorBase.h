@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "dsp/YGraphAreas.h"
@@ -90,6 +91,8 @@ public:
     EqBandStateSet pendingStates;
     // Set when pendingStates is complete; the block start takes it over.
     std::atomic<bool> pendingReady{false};
+    // Held while a rebuild fills pendingStates; the audio thread only tries it.
+    std::mutex buildLock;
 
     // The cut filters' parameters (log10 of Hz; slope choice), set by the
     // engine's parameter set-up; null when the equaliser has none.

@@ -1,11 +1,14 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "dsp/YRMSWindow.h"
 #include "dsp/envelope/YEnvelopeEvaluator.h"
 #include "dsp/kernels/YBiquad.h"
 #include "modules/dynamics/EqBandFilter.h"
+#include "modules/dynamics/EqDetectorState.h"
+#include "modules/dynamics/EqSectionStateList.h"
 
 class EqBandItem;
 
@@ -61,6 +64,13 @@ public:
     YBiquad sideChainLowPass;
     bool gainShapeOn = false;
     YEnvelopeEvaluator gainShape;
+
+    // Running data per channel, sized when the state is built so that the
+    // block never allocates: the section states of the channel's filter and,
+    // for a dynamic state, the detection state. A take-over carries the
+    // running values of the state it replaces.
+    std::vector<EqSectionStateList> channelSections;
+    std::vector<std::unique_ptr<EqDetectorState>> channelDetectors;
 };
 
 class DynamicsProcessorBase;
@@ -70,6 +80,14 @@ class EqBandStateSet;
 // true when the item's dynamics are in use. Off the audio thread.
 bool SetupBandItem(DynamicsProcessorBase& processor, EqBandStateSet& set, const EqBandItem& item,
                    float gainScale);
+// One plain filter that passes what the item's band changes (listening).
+void SetupListenBandState(EqBandState& state, const EqBandItem& item, double gain, double frequency,
+                          double sampleRate, double q, double shape);
 // One plain filter without detector (the single-filter mode).
 void SetupSimpleBandState(EqBandState& state, bool sideChain, int32_t kind, double gain, double frequency,
                           double sampleRate, double q, double shape, double order);
+// Builds every band state of the processor's items into the set: the single
+// filter, the listened item alone, or every enabled item that is not muted
+// while the gain scale is above 0; then sizes the gain arrays. Off the audio
+// thread; the set must not be the one the audio thread runs.
+void BuildBandStates(DynamicsProcessorBase& processor, EqBandStateSet& set);

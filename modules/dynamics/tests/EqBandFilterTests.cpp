@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr double kRate = 48000.0;
-constexpr double kDefaultQ = 0.7071067811865476;
+constexpr double kDesignRate = 48000.0;
+constexpr double kButterworthQ = 0.7071067811865476;
 
-double Db(const EqBandFilter& f, double hz, double rate = kRate) {
+double DesignDb(const EqBandFilter& f, double hz, double rate = kDesignRate) {
     return EqFilterResponseDb(f, hz, rate);
 }
 
@@ -22,7 +22,7 @@ double SineGain(EqBandFilter& f, double hz) {
     EqSectionStateList states;
     states.Prepare(f.sectionCount);
     std::vector<float> x(48000);
-    for (size_t i = 0; i < x.size(); ++i) x[i] = float(std::sin(2.0 * M_PI * hz * double(i) / kRate));
+    for (size_t i = 0; i < x.size(); ++i) x[i] = float(std::sin(2.0 * M_PI * hz * double(i) / kDesignRate));
     f.Process(states, x.data(), x.data(), int32_t(x.size()));
     float peak = 0;
     for (size_t i = x.size() / 2; i < x.size(); ++i) peak = std::max(peak, std::fabs(x[i]));
@@ -51,7 +51,7 @@ TEST(EqBandFilterTests, TypesMapOntoKindsAndGainlessKindsAreMasked) {
 
 TEST(EqBandFilterTests, FractionalCascadeBlendsTwoWholeCascades) {
     EqBandFilter f;
-    f.AddFractionalCascade(YBiquad::kLowShelf, 12.0, 500.0, kRate, 2.5, 1.0);
+    f.AddFractionalCascade(YBiquad::kLowShelf, 12.0, 500.0, kDesignRate, 2.5, 1.0);
     ASSERT_EQ(f.sectionCount, 5);
     const double gains[5] = {3.0, 3.0, 2.0, 2.0, 2.0};
     const double weights[5] = {0.25, 0, 1.0 / 6.0, 0, 0};
@@ -60,7 +60,7 @@ TEST(EqBandFilterTests, FractionalCascadeBlendsTwoWholeCascades) {
         EXPECT_NEAR(f.weights[size_t(s)], weights[s], 1e-12) << s;
     }
     // The two cascades' responses add: the full gain at DC.
-    EXPECT_NEAR(Db(f, 5.0), 12.0, 0.05);
+    EXPECT_NEAR(DesignDb(f, 5.0), 12.0, 0.05);
 
     struct Case {
         int32_t type;
@@ -77,7 +77,7 @@ TEST(EqBandFilterTests, FractionalCascadeBlendsTwoWholeCascades) {
                           Case{YBiquad::kLowShelf, 1e9, 10, ButterworthSectionQ(9, 0), 0.1},
                           Case{YBiquad::kLowShelf, NAN, 1, 0.38, 1.0}}) {
         EqBandFilter g;
-        g.AddFractionalCascade(c.type, 6.0, 1000.0, kRate, c.order, 1.0);
+        g.AddFractionalCascade(c.type, 6.0, 1000.0, kDesignRate, c.order, 1.0);
         ASSERT_EQ(g.sectionCount, c.sections) << c.order;
         EXPECT_NEAR(g.sections[0].q, c.firstQ, 1e-12) << c.order;
         EXPECT_NEAR(g.weights[0], c.firstWeight, 1e-12) << c.order;
@@ -104,7 +104,7 @@ TEST(EqBandFilterTests, DesignsPerKind) {
           Case{16, 1000, 0.5, 5, 1, YBiquad::kNotch}, Case{17, 1000, 0.5, 2, 3, YBiquad::kAllPass},
           Case{9, 1000, 0.5, 5, 0, 0}, Case{-1, 1000, 0.5, 5, 0, 0}}) {
         EqBandFilter f;
-        DesignBandFilter(f, c.kind, 6.0, c.frequency, kRate, q, c.shape, c.order);
+        DesignBandFilter(f, c.kind, 6.0, c.frequency, kDesignRate, q, c.shape, c.order);
         EXPECT_EQ(f.kind, c.kind);
         ASSERT_EQ(f.sectionCount, c.sections) << c.kind;
         if (c.sections) {
@@ -114,41 +114,41 @@ TEST(EqBandFilterTests, DesignsPerKind) {
     }
     // The resonant cascade scales only its highest-Q section.
     EqBandFilter lp;
-    DesignBandFilter(lp, 13, 0.0, 1000, kRate, q, 0.5, 0);
-    EXPECT_NEAR(lp.sections[0].q, kDefaultQ * q, 1e-12);
+    DesignBandFilter(lp, 13, 0.0, 1000, kDesignRate, q, 0.5, 0);
+    EXPECT_NEAR(lp.sections[0].q, kButterworthQ * q, 1e-12);
 }
 
 TEST(EqBandFilterTests, ResponsesInDecibels) {
     EqBandFilter peak;
-    DesignBandFilter(peak, 0, 7.5, 1000, kRate, 1.5, 0.5, 5);
-    EXPECT_NEAR(Db(peak, 1000), 7.5, 1e-9);
+    DesignBandFilter(peak, 0, 7.5, 1000, kDesignRate, 1.5, 0.5, 5);
+    EXPECT_NEAR(DesignDb(peak, 1000), 7.5, 1e-9);
 
     EqBandFilter notch;
-    DesignBandFilter(notch, 16, 0.0, 1000, kRate, 1.0, 0.5, 5);
-    EXPECT_LT(Db(notch, 1000), -150.0);
+    DesignBandFilter(notch, 16, 0.0, 1000, kDesignRate, 1.0, 0.5, 5);
+    EXPECT_LT(DesignDb(notch, 1000), -150.0);
 
     // Band shelf: a plateau of G between the edges, 0 dB far outside.
     EqBandFilter shelf;
-    DesignBandFilter(shelf, 2, 9.0, 1000, kRate, 1.0, 0.5, 5);
-    EXPECT_NEAR(Db(shelf, 1000), 9.0, 0.3);
-    EXPECT_NEAR(Db(shelf, 25), 0.0, 0.1);
+    DesignBandFilter(shelf, 2, 9.0, 1000, kDesignRate, 1.0, 0.5, 5);
+    EXPECT_NEAR(DesignDb(shelf, 1000), 9.0, 0.3);
+    EXPECT_NEAR(DesignDb(shelf, 25), 0.0, 0.1);
     // An upper edge above half the rate is placed just below it.
     EqBandFilter high;
-    DesignBandFilter(high, 2, 9.0, 20000, kRate, 1.0, 1.0, 5);
-    EXPECT_NEAR(high.sections[1].frequency, kRate / 2 - 1, 1e-9);
+    DesignBandFilter(high, 2, 9.0, 20000, kDesignRate, 1.0, 1.0, 5);
+    EXPECT_NEAR(high.sections[1].frequency, kDesignRate / 2 - 1, 1e-9);
     EXPECT_NEAR(high.sections[0].frequency, 20000 / 8.1, 1e-9);
     EXPECT_NEAR(high.sections[0].q, 0.674396, 1e-6);
 }
 
 TEST(EqBandFilterTests, SlopeLaddersSpreadTheGainOverOctaves) {
     EqBandFilter hi;
-    DesignBandFilter(hi, 7, 6.0, 15000, kRate, 1.0, 0.5, 5);
+    DesignBandFilter(hi, 7, 6.0, 15000, kDesignRate, 1.0, 0.5, 5);
     ASSERT_EQ(hi.sectionCount, 1);
     EXPECT_NEAR(hi.sections[0].gain, 6.0, 1e-12);
-    EXPECT_NEAR(hi.sections[0].q, kDefaultQ, 1e-15);
+    EXPECT_NEAR(hi.sections[0].q, kButterworthQ, 1e-15);
 
     EqBandFilter ladder;
-    DesignBandFilter(ladder, 7, 6.0, 1000, kRate, 1.0, 0.5, 5);
+    DesignBandFilter(ladder, 7, 6.0, 1000, kDesignRate, 1.0, 0.5, 5);
     ASSERT_EQ(ladder.sectionCount, 5);
     const double octaves = std::log2(28284.271247461902 / 1000.0);
     for (int32_t s = 0; s < 5; ++s) {
@@ -158,29 +158,29 @@ TEST(EqBandFilterTests, SlopeLaddersSpreadTheGainOverOctaves) {
     }
 
     EqBandFilter low;
-    DesignBandFilter(low, 6, 6.0, 100, kRate, 1.0, 0.5, 5);
+    DesignBandFilter(low, 6, 6.0, 100, kDesignRate, 1.0, 0.5, 5);
     ASSERT_EQ(low.sectionCount, 5);
     EXPECT_NEAR(low.sections[0].frequency, 6.25, 1e-12);
     EXPECT_NEAR(low.sections[4].frequency, 100.0, 1e-12);
 
     EqBandFilter corrected;
-    DesignBandFilter(corrected, 6, 6.0, 30, kRate, 1.0, 0.5, 5);
-    EXPECT_NEAR(Db(corrected, 20), 6.0, 0.5);
+    DesignBandFilter(corrected, 6, 6.0, 30, kDesignRate, 1.0, 0.5, 5);
+    EXPECT_NEAR(DesignDb(corrected, 20), 6.0, 0.5);
 }
 
 TEST(EqBandFilterTests, IsolationFiltersPassWhatTheBandChanges) {
     EqBandFilter peak;
-    DesignBandIsolationFilter(peak, 0, 0.0, 1000, kRate, 2.0, 0.5, 5, false);
-    EXPECT_NEAR(Db(peak, 1000), 0.0, 1e-6);
-    EXPECT_LT(Db(peak, 50), -20.0);
-    EXPECT_LT(Db(peak, 15000), -20.0);
+    DesignBandIsolationFilter(peak, 0, 0.0, 1000, kDesignRate, 2.0, 0.5, 5, false);
+    EXPECT_NEAR(DesignDb(peak, 1000), 0.0, 1e-6);
+    EXPECT_LT(DesignDb(peak, 50), -20.0);
+    EXPECT_LT(DesignDb(peak, 15000), -20.0);
 
     EqBandFilter loud;
-    DesignBandIsolationFilter(loud, 0, 6.0, 1000, kRate, 2.0, 0.5, 5, false);
-    EXPECT_NEAR(Db(loud, 1000), 6.0, 1e-6);
+    DesignBandIsolationFilter(loud, 0, 6.0, 1000, kDesignRate, 2.0, 0.5, 5, false);
+    EXPECT_NEAR(DesignDb(loud, 1000), 6.0, 1e-6);
 
     EqBandFilter swapped;
-    DesignBandIsolationFilter(swapped, 13, 0.0, 1000, kRate, 1.0, 0.5, 1, true);
+    DesignBandIsolationFilter(swapped, 13, 0.0, 1000, kDesignRate, 1.0, 0.5, 1, true);
     EXPECT_EQ(swapped.kind, 13);
     ASSERT_EQ(swapped.sectionCount, 2);
     EXPECT_EQ(swapped.sections[0].type, YBiquad::kHighPass);
@@ -188,15 +188,15 @@ TEST(EqBandFilterTests, IsolationFiltersPassWhatTheBandChanges) {
 
 TEST(EqBandFilterTests, StaticRunMatchesTheResponse) {
     EqBandFilter peak;
-    DesignBandFilter(peak, 0, -6.0, 1000, kRate, 1.0, 0.5, 5);
+    DesignBandFilter(peak, 0, -6.0, 1000, kDesignRate, 1.0, 0.5, 5);
     EXPECT_NEAR(SineGain(peak, 1000), std::pow(10.0, -6.0 / 20.0), 2e-3);
 }
 
 TEST(EqBandFilterTests, DynamicRunRetunesEverySampleAndFollowsEarlierFactors) {
     // A peak run dynamically at a constant G equals the static design at G.
     EqBandFilter dynamic, fixed;
-    DesignBandFilter(dynamic, 0, 0.0, 1000, kRate, 1.0, 0.5, 5);
-    DesignBandFilter(fixed, 0, -9.0, 1000, kRate, 1.0, 0.5, 5);
+    DesignBandFilter(dynamic, 0, 0.0, 1000, kDesignRate, 1.0, 0.5, 5);
+    DesignBandFilter(fixed, 0, -9.0, 1000, kDesignRate, 1.0, 0.5, 5);
     const int32_t n = 4096;
     std::vector<float> a(n), b(n), g(n, -9.0f), factors(n);
     for (int32_t i = 0; i < n; ++i) a[size_t(i)] = b[size_t(i)] = float(std::sin(0.13 * i));
@@ -211,7 +211,7 @@ TEST(EqBandFilterTests, DynamicRunRetunesEverySampleAndFollowsEarlierFactors) {
 
     // A weight-0 section first in its filter takes factor 1, never stale scratch.
     EqBandFilter lead;
-    lead.AddSection(YBiquad::kPeak, 0.0, 1000, kRate, 1.0, 0.0);
+    lead.AddSection(YBiquad::kPeak, 0.0, 1000, kDesignRate, 1.0, 0.0);
     std::vector<float> stale(n, 1e30f), x(n, 0.5f);
     EqSectionStateList sl;
     sl.Prepare(1);
@@ -222,13 +222,13 @@ TEST(EqBandFilterTests, DynamicRunRetunesEverySampleAndFollowsEarlierFactors) {
 
     // A weight-0 section after one with weight w takes the same factors.
     EqBandFilter pair;
-    pair.AddSection(YBiquad::kPeak, 0.0, 1000, kRate, 1.0, 0.5);
-    pair.AddSection(YBiquad::kPeak, 0.0, 1000, kRate, 1.0, 0.0);
+    pair.AddSection(YBiquad::kPeak, 0.0, 1000, kDesignRate, 1.0, 0.5);
+    pair.AddSection(YBiquad::kPeak, 0.0, 1000, kDesignRate, 1.0, 0.0);
     EqSectionStateList sp;
     sp.Prepare(2);
     EqSectionStateList* pairLists[1] = {&sp};
     std::vector<float> y(n);
-    for (int32_t i = 0; i < n; ++i) y[size_t(i)] = float(std::sin(2.0 * M_PI * 1000.0 * i / kRate));
+    for (int32_t i = 0; i < n; ++i) y[size_t(i)] = float(std::sin(2.0 * M_PI * 1000.0 * i / kDesignRate));
     float* pairChannels[1] = {y.data()};
     std::vector<float> g12(n, -12.0f);
     pair.ProcessDynamic(pairLists, pairChannels, n, 1, g12.data(), factors.data());
@@ -240,7 +240,7 @@ TEST(EqBandFilterTests, DynamicRunRetunesEverySampleAndFollowsEarlierFactors) {
 
 TEST(EqBandFilterTests, DynamicRunStaysFiniteOnHostileInput) {
     EqBandFilter f;
-    DesignBandFilter(f, 0, 0.0, 1000, kRate, 1.0, 0.5, 5);
+    DesignBandFilter(f, 0, 0.0, 1000, kDesignRate, 1.0, 0.5, 5);
     const int32_t n = 8;
     float x[n] = {NAN, INFINITY, -INFINITY, 1e30f, 1e-40f, 0.5f, NAN, 0.25f};
     float g[n] = {0, NAN, INFINITY, -INFINITY, 1e30f, 0, 0, 0};
