@@ -11,6 +11,7 @@ EqualizerProcessor::~EqualizerProcessor() = default;
 void EqualizerProcessor::Prepare(int32_t channelCount, double rate) {
     DynamicsProcessorBase::Prepare(channelCount, rate);
     ResizeChannelStates(channelCount, true);
+    SizeBlockScratch(channelCount);
 }
 
 void EqualizerProcessor::Update() {

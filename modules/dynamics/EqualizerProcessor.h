@@ -51,9 +51,21 @@ public:
     // Creates the band parameters of the engine's band count.
     void SetupBands(YZestraComp& engine);
 
-    // Audio thread: the cut cascades and every band state over the block.
+    // Blocks are worked in chunks of at most this many samples.
+    static constexpr int32_t kChunk = 1024;
+    // Audio thread: takes over a completed rebuild when its lock is free (a
+    // busy one waits for the next block), then runs the cut cascades and
+    // every band state over the block in chunks. sideChain may be null.
+    // Runs under the ramp lock the block entry holds; takes no other lock
+    // but the one try.
     void ProcessBlock(float* const* inputs, float* const* sideChain, float* const* outputs, int32_t n,
                       int32_t channelCount) noexcept;
+    // Audio thread, at a block start: swaps in a completed rebuild, carrying
+    // the running filter and detector states of the bands that stay. False
+    // when there is none or its lock is busy.
+    bool TakeOverPendingStates() noexcept;
+    // Block scratch for the channel count; set-up path only (Prepare).
+    void SizeBlockScratch(int32_t channelCount);
 
     // Band states the audio thread runs.
     int32_t GetBandStateCount() const noexcept { return bandStates.count; }
@@ -66,4 +78,21 @@ public:
     // The engine's "Dry/Wet" as its processing update last copied it.
     double dryWet = 1.0;
     std::vector<std::unique_ptr<EqChannelState>> channelStates;
+
+private:
+    void ProcessBands(float* const* inputs, float* const* sideChain, int32_t offset, float* const* outputs,
+                      int32_t n, int32_t c) noexcept;
+    const float* ApplySideChainBandPass(EqBandState& band, EqChannelState& channel, const float* x,
+                                        int32_t n) noexcept;
+    void FeedGraphs(int32_t channel, float level, float low, float high, int32_t n) noexcept;
+
+    // Gain and factor buffers, then per channel a detector buffer and a dry
+    // copy, kChunk floats each; sized by SizeBlockScratch.
+    std::vector<float> blockScratch;
+    std::vector<float*> detectorPointers;
+    std::vector<float*> dryCopies;
+    std::vector<float*> dryPointers;
+    std::vector<float*> sourcePointers;
+    std::vector<EqSectionStateList*> listPointers;
+    int32_t scratchChannels = 0;
 };
