@@ -10,6 +10,16 @@
 
 namespace {
 
+// Copies samples held to +-100000 with not-a-number as 0, so that hostile
+// input leaves no non-finite filter or detector state behind.
+void HeldCopy(float* out, const float* in, int32_t n) noexcept {
+    for (int32_t i = 0; i < n; ++i) {
+        const float v = in[i];
+        out[i] =
+            (v >= -100000.0f && v <= 100000.0f) ? v : (v > 0.0f ? 100000.0f : (v < 0.0f ? -100000.0f : 0.0f));
+    }
+}
+
 float PeakOf(float* const* channels, int32_t c, int32_t n) noexcept {
     float peak = 0.0f;
     for (int32_t k = 0; k < c; ++k)
@@ -146,14 +156,14 @@ void EqualizerProcessor::ProcessBands(float* const* inputs, float* const* sideCh
     float* factors = gain + kChunk;
     // The block as it entered, for bands that measure the input.
     float* const* dry = inputs;
-    if (inputs[0] == outputs[0] && set.dryInput) {
-        for (int32_t k = 0; k < c; ++k)
-            std::memcpy(dryCopies[size_t(k)], inputs[k], size_t(n) * sizeof(float));
+    if (set.dryInput) {
+        for (int32_t k = 0; k < c; ++k) HeldCopy(dryCopies[size_t(k)], inputs[k], n);
         dry = dryCopies.data();
     }
+    for (int32_t k = 0; k < c; ++k) HeldCopy(outputs[k], inputs[k], n);
     for (int32_t k = 0; k < c; ++k) {
         EqChannelState& ch = *channelStates[size_t(k)];
-        const float* source = dry[k];
+        const float* source = outputs[k];
         if (set.highPassOn && set.highPassCount > 0) {
             VecIIRCascade(set.highPass.data(), ch.highPass.data(), set.highPassCount, source, outputs[k], n,
                           false);
@@ -162,15 +172,17 @@ void EqualizerProcessor::ProcessBands(float* const* inputs, float* const* sideCh
         if (set.lowPassOn && set.lowPassCount > 0)
             VecIIRCascade(set.lowPass.data(), ch.lowPass.data(), set.lowPassCount, source, outputs[k], n,
                           false);
-        else if (source != outputs[k])
-            std::memcpy(outputs[k], source, size_t(n) * sizeof(float));
     }
     const int32_t count = std::min(set.count, int32_t(set.states.size()));
     if (count <= 0) return;
     float* const* detector = detectorPointers.data();
+    float* sideChainCopy = factors;
     for (int32_t k = 0; k < c; ++k) channelStates[size_t(k)]->detectorBuffer = detector[k];
     auto sourceOf = [&](const EqBandState& t, int32_t k) -> const float* {
-        if (t.sideChain && sideChain && sideChain[k]) return sideChain[k] + offset;
+        if (t.sideChain && sideChain && sideChain[k]) {
+            HeldCopy(sideChainCopy, sideChain[k] + offset, n);
+            return sideChainCopy;
+        }
         if (t.inputMeasurement) return dry[k];
         return outputs[k];
     };
