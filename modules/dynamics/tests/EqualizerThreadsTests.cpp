@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "io/xml/YXMLItem.h"
+#include "modules/dynamics/tests/EqualizerTestBands.h"
+#include "plugin/parameters/YStore.h"
+
+// The UI thread retypes bands, switches their dynamics and loads stored
+// "Eq" states while the audio thread runs blocks: under ThreadSanitizer
+// this shows that the two share nothing but the published set.
+TEST(EqualizerThreadsTests, EditsAndLoadsWhileBlocksRun) {
+    EqualizerTestBands::Bench b;
+    b.PlaceDynamic(0, 300, -6.0, 1.0);
+    b.PlaceDynamic(1, 1200, 6.0, 0.0, EqBandDynamics::kFiltered).dynamics.SideChain = true;
+    b.Place(2, EqBandItem::kNotch, 5000, 0.0);
+    b.Sine(0, 0.6, 440);
+    b.Sine(1, 0.3, 1500);
+    b.side = b.in;
+    YXMLItem saved;
+    {
+        YXMLStore store{YXMLStore::kWriting, &saved};
+        b.eq.StoreSettings(store);
+    }
+    b.Rebuild();
+
+    std::atomic<bool> running{true};
+    std::atomic<int32_t> blocks{0};
+    std::thread audio([&] {
+        std::vector<std::vector<float>> outputs(2, std::vector<float>(512));
+        float* in[2] = {b.in[0].data(), b.in[1].data()};
+        float* sc[2] = {b.side[0].data(), b.side[1].data()};
+        float* out[2] = {outputs[0].data(), outputs[1].data()};
+        while (running.load()) {
+            b.eq.ProcessBlock(in, sc, out, 64 + blocks.load() % 448, 2);
+            blocks.fetch_add(1);
+        }
+    });
+    for (int32_t step = 0; step < 300 || blocks.load() < 300; ++step) {
+        EqBandItem& item = b.eq.Band(step % 5);
+        item.enabled = true;
+        item.type = step % EqBandItem::kTypeCount;
+        item.dynamics.Enabled = step % 2 == 0;
+        item.dynamics.Depth = -9.0;
+        item.dynamics.LinkChannels = (step % 3) * 0.5;
+        item.RefreshCopies();
+        if (step % 25 == 24) {
+            YXMLStore store{0, &saved};
+            b.eq.StoreSettings(store);
+        }
+        b.Rebuild();
+    }
+    running.store(false);
+    audio.join();
+    EXPECT_GE(blocks.load(), 300);
+}
