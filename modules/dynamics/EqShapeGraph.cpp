@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "dsp/YDSPHelpers.h"
+#include "modules/dynamics/DynamicsProcessorBase.h"
 #include "modules/dynamics/EqFilterResponse.h"
+#include "runtime/YLock.h"
 
 namespace {
 
@@ -48,6 +50,34 @@ double EqBandResponseDb(const EqResponseSource& source, double x) {
 void CopyBandGainArrays(EqBandGainArrays& destination, const EqBandGainArrays& source) {
     destination.resize(source.size());
     for (size_t i = 0; i < source.size(); ++i) destination[i].assign(source[i].begin(), source[i].end());
+}
+
+void EqShapeGraph::TakeSnapshot(const DynamicsProcessorBase& processor, YLock* lock,
+                                const EqBandItem* singleItem, int32_t channel) {
+    YScopedLock hold = YScopedLock::IfAny(lock);
+    const EqBandStateSet& set = processor.bandStates;
+    source.channel = channel;
+    source.sampleRate = processor.sampleRate;
+    source.top = processor.sampleRate > 0.0 ? std::log10(processor.sampleRate / 2.0) : 0.0;
+    source.singleItem = singleItem;
+    source.bands.clear();
+    for (int32_t i = 0; i < set.count && size_t(i) < set.states.size(); ++i) {
+        const EqBandState& state = *set.states[size_t(i)];
+        if (singleItem && state.owner != singleItem) continue;
+        EqResponseSource::Band& band = source.bands.emplace_back();
+        band.perChannel = state.perChannel;
+        band.filters = state.filters;
+        band.channelEnabled[0] = state.channelEnabled[0];
+        band.channelEnabled[1] = state.channelEnabled[1];
+    }
+    source.highPassOn = !singleItem && set.highPassOn;
+    source.lowPassOn = !singleItem && set.lowPassOn;
+    source.highPass = set.highPass;
+    source.highPassCount = set.highPassCount;
+    source.lowPass = set.lowPass;
+    source.lowPassCount = set.lowPassCount;
+    source.passFiltersPresent = source.highPassOn || source.lowPassOn;
+    CopyBandGainArrays(bandGains, set.bandGains);
 }
 
 void EqShapeGraph::SetupAxes(const EqPlotArea& area, const EqShapeRange& range) {

@@ -6,7 +6,9 @@
 #include "dsp/kernels/YBiquad.h"
 #include "modules/dynamics/EqBandFilter.h"
 
+class DynamicsProcessorBase;
 class EqBandItem;
+class YLock;
 
 // What the equaliser's curve is drawn from: a copy of the built band states
 // and of the cut cascades, taken before each paint.
@@ -70,6 +72,11 @@ public:
     static constexpr double kMinFrequencyLog = 1.3010299956639813;
     static constexpr double kMaxFrequencyLog = 4.301029995663981;
 
+    // Copies the engine's built band states (those of singleItem alone when
+    // given), cut cascades and band gains for the given channel, holding lock
+    // exclusively meanwhile (the blocks hold it shared). UI thread; waits.
+    void TakeSnapshot(const DynamicsProcessorBase& processor, YLock* lock, const EqBandItem* singleItem,
+                      int32_t channel);
     // Sets the axis state from the plot area and the dB range.
     void SetupAxes(const EqPlotArea& area, const EqShapeRange& range);
     // Axis mappings: pixel column to log10 Hz, dB to pixel row.

@@ -58,12 +58,15 @@ public:
     // every band state over the block in chunks. sideChain may be null.
     // Runs under the ramp lock the block entry holds; takes no other lock
     // but the one try.
-    void ProcessBlock(float* const* inputs, float* const* sideChain, float* const* outputs, int32_t n,
-                      int32_t channelCount) noexcept;
+    void ProcessBlock(const float* const* inputs, const float* const* sideChain, float* const* outputs,
+                      int32_t n, int32_t channelCount) noexcept;
     // Audio thread, at a block start: swaps in a completed rebuild, carrying
     // the running filter and detector states of the bands that stay. False
     // when there is none or its lock is busy.
     bool TakeOverPendingStates() noexcept;
+    // UI thread (the editor's or host's idle timer, after edits): rebuilds
+    // the bands when an update is pending; true when it did.
+    bool RebuildIfPending();
     // Block scratch for the channel count; set-up path only (Prepare).
     void SizeBlockScratch(int32_t channelCount);
 
@@ -80,8 +83,8 @@ public:
     std::vector<std::unique_ptr<EqChannelState>> channelStates;
 
 private:
-    void ProcessBands(float* const* inputs, float* const* sideChain, int32_t offset, float* const* outputs,
-                      int32_t n, int32_t c) noexcept;
+    void ProcessBands(const float* const* inputs, const float* const* sideChain, int32_t offset,
+                      float* const* outputs, int32_t n, int32_t c) noexcept;
     const float* ApplySideChainBandPass(EqBandState& band, EqChannelState& channel, const float* x,
                                         int32_t n) noexcept;
     void FeedGraphs(int32_t channel, float level, float low, float high, int32_t n) noexcept;
@@ -91,7 +94,7 @@ private:
     std::vector<float> blockScratch;
     std::vector<float*> detectorPointers;
     std::vector<float*> dryCopies;
-    std::vector<float*> dryPointers;
+    std::vector<const float*> dryPointers;
     std::vector<float*> sourcePointers;
     std::vector<EqSectionStateList*> listPointers;
     int32_t scratchChannels = 0;

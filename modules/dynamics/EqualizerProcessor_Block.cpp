@@ -96,6 +96,12 @@ void EqualizerProcessor::SizeBlockScratch(int32_t channelCount) {
     scratchChannels = int32_t(c);
 }
 
+bool EqualizerProcessor::RebuildIfPending() {
+    if (!updatePending.exchange(false, std::memory_order_acq_rel)) return false;
+    Update();
+    return true;
+}
+
 bool EqualizerProcessor::TakeOverPendingStates() noexcept {
     if (!pendingReady.load(std::memory_order_acquire)) return false;
     std::unique_lock<std::mutex> hold(buildLock, std::try_to_lock);
@@ -109,8 +115,8 @@ bool EqualizerProcessor::TakeOverPendingStates() noexcept {
     return true;
 }
 
-void EqualizerProcessor::ProcessBlock(float* const* inputs, float* const* sideChain, float* const* outputs,
-                                      int32_t n, int32_t channelCount) noexcept {
+void EqualizerProcessor::ProcessBlock(const float* const* inputs, const float* const* sideChain,
+                                      float* const* outputs, int32_t n, int32_t channelCount) noexcept {
     TakeOverPendingStates();
     const int32_t c = std::min({channelCount, scratchChannels, int32_t(channelStates.size())});
     if (c < 1 || n < 1 || !inputs || !outputs) return;
@@ -149,13 +155,13 @@ void EqualizerProcessor::FeedGraphs(int32_t channel, float level, float low, flo
     }
 }
 
-void EqualizerProcessor::ProcessBands(float* const* inputs, float* const* sideChain, int32_t offset,
-                                      float* const* outputs, int32_t n, int32_t c) noexcept {
+void EqualizerProcessor::ProcessBands(const float* const* inputs, const float* const* sideChain,
+                                      int32_t offset, float* const* outputs, int32_t n, int32_t c) noexcept {
     EqBandStateSet& set = bandStates;
     float* gain = blockScratch.data();
     float* factors = gain + kChunk;
     // The block as it entered, for bands that measure the input.
-    float* const* dry = inputs;
+    const float* const* dry = inputs;
     if (set.dryInput) {
         for (int32_t k = 0; k < c; ++k) HeldCopy(dryCopies[size_t(k)], inputs[k], n);
         dry = dryCopies.data();

@@ -120,8 +120,13 @@ void YZestraComp::PrepareProcessing() {
                            wantedDelay.exchange(0)),
                   int32_t(std::rint(kLongestLookAhead * rate)));
     wantedLookAhead.store(0);
+    equalizer.Prepare(c, rate);
     UpdateProcessing();
     updateRequested.store(false);
+    // No block runs during set-up: the rebuilt bands go in at once.
+    equalizer.updatePending.store(false);
+    equalizer.Update();
+    equalizer.TakeOverPendingStates();
 }
 
 void YZestraComp::ProcessUpdate() {

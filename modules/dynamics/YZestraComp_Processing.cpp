@@ -71,6 +71,7 @@ void YZestraComp::ProcessChunk(const float* const* side, float* const* outputs, 
         s[c] = slotScratch.data() + size_t(c) * kChunk;
     }
 
+    if (eqPre.IsOn()) equalizer.ProcessBlock(outputs, side, outputs, n, channels);
     ProcessSaturator(0, outputs, n);
 
     int32_t handled = 0;
@@ -127,6 +128,7 @@ void YZestraComp::ProcessChunk(const float* const* side, float* const* outputs, 
         }
     }
 
+    if (!eqPre.IsOn()) equalizer.ProcessBlock(outputs, side, outputs, n, channels);
     ProcessSaturator(1, outputs, n);
 }
 

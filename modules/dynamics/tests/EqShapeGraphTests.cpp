@@ -5,6 +5,7 @@
 
 #include "modules/dynamics/EqBandFilter.h"
 #include "modules/dynamics/EqShapeGraph.h"
+#include "modules/dynamics/tests/EqualizerTestBands.h"
 
 namespace {
 
@@ -95,4 +96,22 @@ TEST(EqShapeGraphTests, BandGainCopyMatchesItsSource) {
     EXPECT_EQ(copy, source);
     CopyBandGainArrays(copy, EqBandGainArrays{});
     EXPECT_TRUE(copy.empty());
+}
+
+TEST(EqShapeGraphTests, SnapshotShowsTheRunningBandsAndOneItemAlone) {
+    EqualizerTestBands::Bench b;
+    b.Place(0, EqBandItem::kPeak, 100, 4.0);
+    b.Place(3, EqBandItem::kPeak, 5000, -7.0);
+    b.Rebuild();
+    b.Run(16);
+    EqShapeGraph g;
+    g.TakeSnapshot(b.eq, nullptr, nullptr, 0);
+    EXPECT_NEAR(EqBandResponseDb(g.source, 2.0), 4.0, 0.05);
+    EXPECT_NEAR(EqBandResponseDb(g.source, std::log10(5000.0)), -7.0, 0.05);
+    ASSERT_EQ(g.bandGains.size(), 2u);
+    g.TakeSnapshot(b.eq, nullptr, &b.eq.Band(3), 0);
+    EXPECT_NEAR(EqBandResponseDb(g.source, 2.0), 0.0, 0.05);
+    EXPECT_NEAR(EqBandResponseDb(g.source, std::log10(5000.0)), -7.0, 1e-6);
+    g.TakeSnapshot(b.eq, nullptr, &b.eq.Band(1), 0);
+    EXPECT_EQ(EqBandResponseDb(g.source, 3.0), 0.0);
 }
