@@ -347,7 +347,9 @@ void EqBandFilter::ProcessDynamic(EqSectionStateList* const* states, float* cons
         }
         const bool retune = SectionHasGain(section.type);
         for (int32_t i = 0; i < n; ++i) {
-            if (retune) section.UpdateCoefficients(double(factors[i]));
+            // An unchanged factor gives the same coefficients: a settled gain costs no redesign.
+            if (retune && (i == 0 || factors[i] != factors[i - 1]))
+                section.UpdateCoefficients(double(factors[i]));
             const double b0 = section.b0, b1 = section.b1, b2 = section.b2, c1 = section.A1, c2 = section.A2;
             for (int32_t k = 0; k < m; ++k) {
                 YBiquadState& st = states[k]->Data()[s];

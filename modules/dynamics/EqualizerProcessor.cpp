@@ -26,8 +26,10 @@ void EqualizerProcessor::Update() {
         const double shift = shiftParameter.GetCurrentValue();
         frequencyFactor = std::isfinite(shift) ? double(float(std::exp(shift * std::log(2.0) / 12.0))) : 1.0;
     }
+    // The rebuilt states carry their own sized and configured detection
+    // states; the channel records, which the audio thread is running, stay
+    // as Prepare left them.
     DynamicsProcessorBase::Update();
-    ResizeChannelStates(channels, false);
 }
 
 void EqualizerProcessor::ResizeChannelStates(int32_t count, bool reset) {

@@ -27,7 +27,7 @@ public:
     // The base's Prepare, then one reset channel state per channel.
     void Prepare(int32_t channelCount, double rate) override;
     // Takes the owner's ramp lock, the dry/wet amount and the shift factor,
-    // rebuilds through the base and configures every channel state.
+    // rebuilds through the base into the pending set. Not on the audio thread.
     void Update() override;
     // Channel states for count channels, each run through ResetChannel
     // (reset) or ConfigureChannel.
