@@ -1,9 +1,9 @@
 // Reads the dynamics engine's equaliser settings ("Eq") from a settings tree
 // loaded from hostile bytes into a prepared five-band equaliser, then
-// rebuilds it. Whatever the tree says: a read throws nothing but YException,
-// every band value is finite and within its range, the cut cascades are
-// finite, and what the read produced writes, reads and writes again to the
-// same tree.
+// rebuilds it and runs one block. Whatever the tree says: a read throws
+// nothing but YException, every band value is finite and within its range,
+// the cut cascades are finite, the block's output is finite, and what the
+// read produced writes, reads and writes again to the same tree.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -120,6 +120,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EqBandStateSet& built = first.eq.pendingStates;
     CheckCascade(built.highPass, built.highPassCount);
     CheckCascade(built.lowPass, built.lowPassCount);
+    // One block through what the read built: the output stays finite.
+    first.eq.Update();
+    float left[256], right[256];
+    for (int32_t i = 0; i < 256; i++) {
+        left[i] = float(0.9 * std::sin(0.07 * i));
+        right[i] = i % 64 == 0 ? 1e30f : float(0.3 * std::sin(0.5 * i));
+    }
+    float* io[2] = {left, right};
+    first.eq.ProcessBlock(io, io, io, 256, 2);
+    for (int32_t i = 0; i < 256; i++) Check(std::isfinite(left[i]) && std::isfinite(right[i]));
     if (!complete) return 0;
 
     YXMLItem written(YString::ConstructAnsi("Eq"));
