@@ -34,11 +34,16 @@ void DynamicsProcessorBase::Prepare(int32_t channelCount, double rate) {
 void DynamicsProcessorBase::Update() {
     if (!(sampleRate >= 1.0)) return;
     displayRefresh = true;
-    // The audio thread only tries this lock when it takes a set over.
-    std::lock_guard<std::mutex> hold(buildLock);
-    BuildCascades(pendingStates);
-    BuildBandStates(*this, pendingStates);
-    pendingReady.store(true, std::memory_order_release);
+    // Builders take turns; the set is built outside the lock that the audio
+    // thread tries, which is held only to hand the finished set over.
+    std::lock_guard<std::mutex> building(rebuildLock);
+    BuildCascades(buildingStates);
+    BuildBandStates(*this, buildingStates);
+    {
+        std::lock_guard<std::mutex> hold(buildLock);
+        buildingStates.Swap(pendingStates);
+        pendingReady.store(true, std::memory_order_release);
+    }
     DynamicsProcessorEvent record;
     record.processor = this;
     changed.PostUnlessPending(record);

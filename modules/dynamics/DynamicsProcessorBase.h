@@ -91,8 +91,12 @@ public:
     EqBandStateSet pendingStates;
     // Set when pendingStates is complete; the block start takes it over.
     std::atomic<bool> pendingReady{false};
-    // Held while a rebuild fills pendingStates; the audio thread only tries it.
+    // Held while a finished set becomes pendingStates; the audio thread only
+    // tries it. rebuildLock keeps two builders apart; buildingStates is the
+    // set a rebuild fills.
     std::mutex buildLock;
+    std::mutex rebuildLock;
+    EqBandStateSet buildingStates;
 
     // The cut filters' parameters (log10 of Hz; slope choice), set by the
     // engine's parameter set-up; null when the equaliser has none.

@@ -15,6 +15,9 @@
 // thread touches it.
 class EqBandStateSet {
 public:
+    // Exchanges the contents of two sets without allocating.
+    void Swap(EqBandStateSet& other) noexcept;
+
     static constexpr int32_t kCascadeSize = 10;
 
     // The cut cascades: sections in use and whether each runs at all.

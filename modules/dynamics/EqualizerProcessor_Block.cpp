@@ -57,23 +57,6 @@ void CarryRunningData(EqBandState& from, const YLevelFollower* fromFollower, EqB
     }
 }
 
-void SwapSets(EqBandStateSet& a, EqBandStateSet& b) noexcept {
-    std::swap(a.highPassOn, b.highPassOn);
-    std::swap(a.lowPassOn, b.lowPassOn);
-    for (size_t s = 0; s < a.highPass.size(); ++s) std::swap(a.highPass[s], b.highPass[s]);
-    for (size_t s = 0; s < a.lowPass.size(); ++s) std::swap(a.lowPass[s], b.lowPass[s]);
-    std::swap(a.highPassCount, b.highPassCount);
-    std::swap(a.lowPassCount, b.lowPassCount);
-    a.states.swap(b.states);
-    std::swap(a.count, b.count);
-    a.followers.swap(b.followers);
-    a.bandGains.swap(b.bandGains);
-    std::swap(a.listenedBand, b.listenedBand);
-    std::swap(a.selectedBand, b.selectedBand);
-    std::swap(a.dryInput, b.dryInput);
-    std::swap(a.anyDynamic, b.anyDynamic);
-}
-
 const YLevelFollower* FollowerOf(const EqBandStateSet& set, int32_t b) noexcept {
     return size_t(b) < set.followers.size() ? set.followers[size_t(b)].get() : nullptr;
 }
@@ -110,7 +93,7 @@ bool EqualizerProcessor::TakeOverPendingStates() noexcept {
     for (int32_t b = 0; b < common; ++b)
         CarryRunningData(*bandStates.states[size_t(b)], FollowerOf(bandStates, b),
                          *pendingStates.states[size_t(b)], FollowerOf(pendingStates, b));
-    SwapSets(bandStates, pendingStates);
+    bandStates.Swap(pendingStates);
     pendingReady.store(false, std::memory_order_release);
     return true;
 }

@@ -1,0 +1,21 @@
+#include "modules/dynamics/EqBandStateSet.h"
+
+#include <utility>
+
+void EqBandStateSet::Swap(EqBandStateSet& b) noexcept {
+    EqBandStateSet& a = *this;
+    std::swap(a.highPassOn, b.highPassOn);
+    std::swap(a.lowPassOn, b.lowPassOn);
+    for (size_t s = 0; s < a.highPass.size(); ++s) std::swap(a.highPass[s], b.highPass[s]);
+    for (size_t s = 0; s < a.lowPass.size(); ++s) std::swap(a.lowPass[s], b.lowPass[s]);
+    std::swap(a.highPassCount, b.highPassCount);
+    std::swap(a.lowPassCount, b.lowPassCount);
+    a.states.swap(b.states);
+    std::swap(a.count, b.count);
+    a.followers.swap(b.followers);
+    a.bandGains.swap(b.bandGains);
+    std::swap(a.listenedBand, b.listenedBand);
+    std::swap(a.selectedBand, b.selectedBand);
+    std::swap(a.dryInput, b.dryInput);
+    std::swap(a.anyDynamic, b.anyDynamic);
+}
