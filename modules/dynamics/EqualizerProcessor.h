@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -78,8 +79,9 @@ public:
     // Appended to the ids of the equaliser's own parameters ("Eq").
     YString idSuffix;
     YZestraComp* owner = nullptr;
-    // The engine's "Dry/Wet" as its processing update last copied it.
-    double dryWet = 1.0;
+    // The engine's "Dry/Wet" as its processing update last copied it; written
+    // on the audio thread, read by the rebuild on the UI thread.
+    std::atomic<double> dryWet = 1.0;
     std::vector<std::unique_ptr<EqChannelState>> channelStates;
 
 private:
