@@ -131,6 +131,9 @@ void YZestraComp::PrepareProcessing() {
 
 void YZestraComp::ProcessUpdate() {
     YAudioPlugin::ProcessUpdate();
+    // Band edits are built here, off the audio thread, which takes the new
+    // set over at a block start.
+    equalizer.RebuildIfPending();
     const int32_t delay = wantedDelay.load(std::memory_order_relaxed);
     const int32_t ahead = wantedLookAhead.load(std::memory_order_relaxed);
     if (delay <= 0 && ahead <= 0) return;
