@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 YFFTBuffers::YFFTBuffers() {
     window.windowType = YSignalWindow::kHann;
@@ -52,6 +53,53 @@ void YFFTBuffers::ApplyWindow(int32_t type) {
     for (int32_t i = 0; i < D; ++i) t[i] *= window.values[i];
 }
 
+void YFFTBuffers::InvertToHighPass() {
+    const int32_t L = taps.Count();
+    if (L == 0) return;
+    const int32_t D = std::clamp(designedLength, int32_t(0), L);
+    float* t = taps.Data();
+    for (int32_t i = (L - D) / 2; i < (L + D) / 2; ++i) t[i] = -t[i];
+    t[L / 2] += 1.0f;
+}
+
+void YFFTBuffers::MultiplyByHighPass(const YFFTBuffers& other) {
+    const int32_t N = fftSize;
+    const int32_t otherLength = other.taps.Count();
+    if (N < 2 || otherLength == 0 || otherLength > N) return;
+    std::vector<float> complement(std::size_t(N), 0.0f);
+    for (int32_t i = 0; i < otherLength; ++i) complement[std::size_t(i)] = -other.taps[i];
+    complement[std::size_t(otherLength / 2)] += 1.0f;
+    fft.SetSize(N);
+    fft.Forward(complement.data(), complement.data());
+    float* spec = spectrum.Data();
+    spec[0] *= complement[0];
+    spec[1] *= complement[1];
+    for (int32_t k = 2; k < N; k += 2) {
+        const float re = spec[k] * complement[std::size_t(k)] - spec[k + 1] * complement[std::size_t(k) + 1];
+        const float im = spec[k] * complement[std::size_t(k) + 1] + spec[k + 1] * complement[std::size_t(k)];
+        spec[k] = re;
+        spec[k + 1] = im;
+    }
+}
+
+void YFFTBuffers::CopyFrom(const YFFTBuffers& other) {
+    taps.SetCountZeroed(other.taps.Count());
+    if (other.taps.Count() > 0)
+        std::memcpy(taps.Data(), other.taps.Data(), sizeof(float) * std::size_t(other.taps.Count()));
+    designedLength = other.designedLength;
+    window.windowType = other.window.windowType;
+    window.attenuation = other.window.attenuation;
+    fftSize = other.fftSize;
+    spectrum.SetCountZeroed(other.spectrum.Count());
+    if (other.spectrum.Count() > 0)
+        std::memcpy(spectrum.Data(), other.spectrum.Data(),
+                    sizeof(float) * std::size_t(other.spectrum.Count()));
+    scratch.SetCountZeroed(fftSize);
+    fft.SetNormalizeInverse(other.fft.normalizeInverse);
+    fft.outputScale = other.fft.outputScale;
+    fft.SetSize(fftSize);
+}
+
 void YFFTBuffers::PrepareSpectrum() {
     const int32_t L = taps.Count();
     const int32_t span = 2 * L - 2;
@@ -77,17 +125,21 @@ void YFFTBuffers::PrepareState(YConvolutionState& state, int32_t maxCount) const
 
 void YFFTBuffers::Convolve(YConvolutionState& state, const float* input, float* output, int32_t count) {
     if (count < 0) count = 0;
-    if (fftSize < 2) {
-        // A single tap (or none) has no spectrum: it only scales.
-        const float gain = taps.Count() > 0 ? taps[0] : 0.0f;
+    if (fftSize < 2 || spectrum.Count() != fftSize) {
+        // No spectrum: a single tap only scales, no taps pass the input.
+        const float gain = taps.Count() == 1 ? taps[0] : 1.0f;
         for (int32_t i = 0; i < count; ++i) output[i] = input[i] * gain;
         return;
     }
     const int32_t N = fftSize;
     const int32_t H = N / 2;
+    // Queues filled for another block length would shift the stream and break the latency.
+    if (!state.fresh && state.fftSize != N) state.Reset();
     if (state.overlap.Count() != H) state.overlap.SetCountZeroed(H);
     if (state.fresh) {
         state.fresh = false;
+        state.fftSize = N;
+        state.overlap.Zero();
         state.output.Fill(0.0f, H);
     }
     state.input.Write(input, count);
@@ -115,4 +167,39 @@ void YFFTBuffers::Convolve(YConvolutionState& state, const float* input, float* 
         std::memcpy(overlap, block + H, sizeof(float) * std::size_t(H));
     }
     state.output.Read(output, count);
+}
+
+void YConvolutionStateList::SetCount(int32_t count, bool truncate) {
+    count = std::max(count, int32_t(0));
+    if (truncate && Count() > count) states.resize(std::size_t(count));
+    while (Count() < count) states.push_back(std::make_unique<YConvolutionState>());
+}
+
+void YConvolutionStateList::Truncate(int32_t count) {
+    if (Count() > count) states.resize(std::size_t(std::max(count, int32_t(0))));
+}
+
+void YConvolutionStateList::Clear(bool freeStorage) {
+    Truncate(0);
+    if (freeStorage) states.shrink_to_fit();
+}
+
+void YChannelConvolutionLists::SetCount(int32_t count, bool truncate) {
+    count = std::max(count, int32_t(0));
+    if (truncate) Truncate(count);
+    while (Count() < count) lists.push_back(std::make_unique<YConvolutionStateList>());
+}
+
+void YChannelConvolutionLists::Truncate(int32_t count) {
+    if (Count() > count) lists.resize(std::size_t(std::max(count, int32_t(0))));
+}
+
+void YFFTBuffersList::SetCount(int32_t count, bool truncate) {
+    count = std::max(count, int32_t(0));
+    if (truncate) Truncate(count);
+    while (Count() < count) kernels.push_back(std::make_unique<YFFTBuffers>());
+}
+
+void YFFTBuffersList::Truncate(int32_t count) {
+    if (Count() > count) kernels.resize(std::size_t(std::max(count, int32_t(0))));
 }

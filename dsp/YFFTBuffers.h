@@ -97,10 +97,10 @@ class YConvolutionStateList {
 public:
     // Appends fresh states or, with truncate, destroys those beyond count.
     void SetCount(int32_t count, bool truncate = true);
-    // Destroys the states beyond count (unless keepObjects).
-    void Truncate(int32_t count, bool keepObjects = false);
-    // Destroys every state (unless keepObjects); frees the storage when asked.
-    void Clear(bool keepObjects = false, bool freeStorage = true);
+    // Destroys the states beyond count.
+    void Truncate(int32_t count);
+    // Destroys every state; frees the storage when asked.
+    void Clear(bool freeStorage = true);
 
     int32_t Count() const noexcept { return int32_t(states.size()); }
     YConvolutionState& operator[](int32_t i) noexcept { return *states[std::size_t(i)]; }

@@ -196,3 +196,74 @@ TEST(YFFTBuffersTests, SampleQueueKeepsTheOrderAcrossWrapAndGrowth) {
         ASSERT_EQ(fifo.Count(), int32_t(model.size())) << step;
     }
 }
+
+// Without a spectrum there is nothing to convolve with: the stream passes
+// (a lone tap scales) instead of waiting for blocks that never come.
+TEST(YFFTBuffersTests, AKernelWithoutASpectrumPassesTheInput) {
+    using namespace YFFTBuffersTestsDetail;
+    const std::vector<float> in = Noise(100, 3);
+    struct Case {
+        int32_t taps;
+        bool prepare;
+        float gain;
+    };
+    for (const Case& c :
+         {Case{0, false, 1.0f}, Case{0, true, 1.0f}, Case{1, true, 0.5f}, Case{33, false, 1.0f}}) {
+        YFFTBuffers kernel;
+        kernel.SetLength(c.taps);
+        if (c.taps > 0) kernel.taps[0] = 0.5f;
+        if (c.prepare) kernel.PrepareSpectrum();
+        const std::vector<float> out = Stream(kernel, in, {7}, false);
+        for (size_t i = 0; i < in.size(); ++i) ASSERT_EQ(out[i], in[i] * c.gain) << c.taps << " " << i;
+    }
+}
+
+// A stream that ran with one FFT size and goes on after a redesign with
+// another restarts from silence with the new delay, instead of shifting.
+TEST(YFFTBuffersTests, AStreamRestartsWhenItsKernelChangesFFTSize) {
+    using namespace YFFTBuffersTestsDetail;
+    YFFTBuffers kernel;
+    kernel.SetLength(17);
+    kernel.taps[0] = 1.0f;
+    kernel.PrepareSpectrum();
+    YConvolutionState state;
+    const std::vector<float> in = Noise(300, 5);
+    std::vector<float> out(in.size());
+    kernel.Convolve(state, in.data(), out.data(), 40);
+    kernel.SetLength(65);
+    kernel.PrepareSpectrum();
+    const int32_t half = kernel.FFTSize() / 2;
+    ASSERT_EQ(half, 64);
+    kernel.Convolve(state, in.data(), out.data(), int32_t(in.size()));
+    for (int32_t t = 0; t < int32_t(in.size()); ++t)
+        ASSERT_NEAR(out[size_t(t)], t < half ? 0.0f : in[size_t(t - half)], 1e-5) << t;
+}
+
+TEST(YFFTBuffersTests, ComplementsOfALowPass) {
+    YFFTBuffers low, high;
+    low.DesignLowPass(3000.0, 48000.0, 64, -1.0, true);
+    double lowSum = 0.0;
+    for (int32_t i = 0; i < low.Length(); ++i) lowSum += low.taps[i];
+    high.CopyFrom(low);
+    high.InvertToHighPass();
+    double highSum = 0.0;
+    for (int32_t i = 0; i < high.Length(); ++i) highSum += high.taps[i];
+    EXPECT_NEAR(highSum, 1.0 - lowSum, 1e-5);
+
+    // The spectrum product equals the direct convolution of band x (delta - low).
+    YFFTBuffers band;
+    band.DesignLowPass(9000.0, 48000.0, 64, -1.0, true);
+    const std::vector<float> bandTaps(band.taps.Data(), band.taps.Data() + band.Length());
+    band.SetLength(128);
+    band.PrepareSpectrum();
+    band.MultiplyByHighPass(low);
+    std::vector<float> product(size_t(band.FFTSize()));
+    band.fft.Inverse(band.spectrum.Data(), product.data());
+    for (int32_t t = 0; t < band.FFTSize(); ++t) {
+        double expected = 0.0;
+        for (int32_t k = 0; k < int32_t(bandTaps.size()); ++k)
+            if (t - k >= 0 && t - k < high.Length())
+                expected += double(bandTaps[size_t(k)]) * high.taps[t - k];
+        ASSERT_NEAR(product[size_t(t)], expected, 1e-5) << t;
+    }
+}

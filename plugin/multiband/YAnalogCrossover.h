@@ -11,7 +11,9 @@
 // an all-pass of the input.
 // Threads: Design on the set-up path (it allocates when the band count
 // grows); the process operations on the audio thread, one channel state per
-// channel, without allocating as long as the state's scratch holds the block.
+// channel, without allocating as long as the state's scratch holds the block
+// and the state is laid out for the band count. A channel whose output turns
+// non-finite is silenced, its states cleared.
 class YAnalogCrossover {
 public:
     // Slope indices: 0 "6dB/oct A" to 7 "120dB/oct".
@@ -23,16 +25,16 @@ public:
     // 7 only, with its own sections only (no all-pass prefix): the FIR design
     // takes its impulse responses from here.
     void FilterBand(YCrossoverState& state, int32_t band, const float* input, float* output,
-                    int32_t count) const noexcept;
+                    int32_t count) noexcept;
     // Band w of one channel from source into destination (different arrays).
     // The bands of a channel run once per block in ascending order, since
     // the upper bands continue from the state's scratch.
     void ProcessBand(YCrossoverState& state, int32_t band, const float* source, float* destination,
-                     int32_t count) const noexcept;
+                     int32_t count) noexcept;
     // The all-pass chains of every edge (the phase of the band sum), for a
     // bypassed channel; row 0 or 1 picks states that band extraction never uses.
     void ProcessAllpass(YCrossoverState& state, int32_t row, const float* source, float* destination,
-                        int32_t count) const noexcept;
+                        int32_t count) noexcept;
 
     int32_t BandCount() const noexcept { return bandCount; }
     int32_t Slope() const noexcept { return slope; }

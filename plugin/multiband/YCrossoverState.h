@@ -59,8 +59,8 @@ class YCrossoverStateList {
 public:
     // Appends empty states or, with truncate, deletes those beyond count.
     void SetCount(int32_t count, bool truncate = true);
-    // Deletes every state (unless keepObjects) and, when asked, frees the storage.
-    void Clear(bool keepObjects = false, bool freeStorage = true);
+    // Deletes every state and, when asked, frees the storage.
+    void Clear(bool freeStorage = true);
 
     int32_t Count() const noexcept { return int32_t(states.size()); }
     YCrossoverState& operator[](int32_t i) noexcept { return *states[std::size_t(i)]; }

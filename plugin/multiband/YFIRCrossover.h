@@ -16,7 +16,7 @@ public:
 
     // Kernels of length taps (a power of two) with the magnitude response of
     // the analog crossover's bands (slopes 2 to 7) and linear phase.
-    void DesignAnalogLP(int32_t bandCount, const YAnalogCrossover& analog, int32_t length);
+    void DesignAnalogLP(int32_t bandCount, YAnalogCrossover& analog, int32_t length);
     // Windowed-sinc kernels from a transform length fftLength; hybrid limits
     // the designed taps by the edge frequency, so higher edges get shorter kernels.
     void DesignLinearPhase(int32_t bandCount, const double* edges, double sampleRate, int32_t fftLength,

@@ -78,9 +78,11 @@ public:
     // min(20 kHz, 0.45 fs) and put in ascending order for the frequency modes;
     // a kernel whose FFT size changes gets fresh convolution states.
     void Build(const YCrossoverSettings& settings, bool reset);
-    // True when Build with these settings would allocate nothing: the same
-    // analog or level layout as now, only edges or slope values changed.
-    bool CanBuildInPlace(const YCrossoverSettings& settings) const noexcept;
+    // True when Build with these settings would allocate and free nothing,
+    // so the audio thread may run it: the mode and band count built now, in
+    // the analog (without reset), level, panorama, mid/side, parallel or
+    // serial modes. The linear-phase and spectral designs never qualify.
+    bool CanBuildInPlace(const YCrossoverSettings& settings, bool reset = false) const noexcept;
 
     // The mode built (0 to 10): "Analog LP" with a 6 dB slope builds as "Analog".
     int32_t Mode() const noexcept { return mode; }
@@ -88,9 +90,11 @@ public:
     int32_t Latency() const noexcept { return latency; }
     int32_t BandCount() const noexcept { return bandCount; }
     YBandEdgeDisplay EdgeDisplay() const noexcept { return edgeDisplay; }
-    // Clears a channel's analog or convolution states when they hold a
-    // non-finite value, so that one bad block does not latch.
-    void ClearNonFiniteStates(int32_t channel) noexcept;
+    // Band b of one channel (bus x channel stride + channel) through the
+    // linear-phase kernel; a non-finite result is silenced and restarts
+    // that band's stream, which keeps its latency.
+    void ConvolveBand(int32_t channel, int32_t band, const float* input, float* output,
+                      int32_t count) noexcept;
 
     YAnalogCrossover analog;
     YCrossoverStateList analogStates;

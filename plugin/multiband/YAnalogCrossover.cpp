@@ -1,0 +1,176 @@
+#include "plugin/multiband/YAnalogCrossover.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "dsp/kernels/VecFloatArray.h"
+#include "dsp/kernels/VecIIR.h"
+
+namespace {
+
+// Sections of one band: two passes of one high-pass and of up to five low-pass chains.
+constexpr int32_t kMaxBandSections = 2 * YBiquadChain::kMaxSections * 6;
+
+struct SectionList {
+    YBiquad* sections[kMaxBandSections];
+    YBiquadState* states[kMaxBandSections];
+    int32_t count = 0;
+
+    void Add(YBiquadChain& chain, YCrossoverSectionStates& record) noexcept {
+        for (int32_t i = 0; i < chain.count && count < kMaxBandSections; ++i) {
+            sections[count] = &chain.sections[i];
+            states[count] = &record.sections[i];
+            ++count;
+        }
+    }
+
+    void Run(const float* input, float* output, int32_t n) const noexcept {
+        if (count == 0) {
+            if (output != input) std::memmove(output, input, sizeof(float) * std::size_t(n));
+            return;
+        }
+        VecIIRCascadeMulti(sections, states, count, input, output, n, false);
+    }
+};
+
+bool IsFinite(const float* samples, int32_t n) noexcept {
+    return VecAllAbsWithin(samples, n, FLT_MAX);
+}
+
+} // namespace
+
+void YAnalogCrossover::Design(int32_t newBandCount, const double* edges, double sampleRate,
+                              int32_t newSlope) {
+    bandCount = std::max(newBandCount, int32_t(0));
+    slope = std::clamp(newSlope, int32_t(0), kSlopeCount - 1);
+    const int32_t edgeCount = std::max(bandCount - 1, int32_t(0));
+    highPass.SetCount(edgeCount);
+    lowPass.SetCount(edgeCount);
+    allPass.SetCount(edgeCount);
+    int32_t hpType = YBiquad::kHighPass, lpType = YBiquad::kLowPass, apType = YBiquad::kAllPass;
+    int32_t sections = slope >= 3 ? slope - 2 : 1;
+    if (slope == 0) {
+        hpType = YBiquad::kHighPassBilinear;
+        lpType = YBiquad::kLowPassBilinear;
+    } else if (slope == 1) {
+        hpType = YBiquad::kHighPassZero;
+        lpType = YBiquad::kLowPassZero;
+    } else if (slope == 2) {
+        apType = YBiquad::kAllPass1;
+    }
+    for (int32_t j = 0; j < edgeCount; ++j) {
+        YBiquadChain& hp = highPass[j];
+        YBiquadChain& lp = lowPass[j];
+        YBiquadChain& ap = allPass[j];
+        for (int32_t i = 1; i <= sections; ++i) {
+            // Butterworth Q of order 2m, the largest first; slopes below 3 use 0.5.
+            const double q = slope >= 3 ? 1.0 / (2.0 * std::cos((2.0 * (sections - i) + 1.0) *
+                                                                std::numbers::pi / (4.0 * sections)))
+                                        : 0.5;
+            hp.sections[i - 1].Design(hpType, 0.0, edges[j], sampleRate, q);
+            lp.sections[i - 1].Design(lpType, 0.0, edges[j], sampleRate, q);
+            if (slope >= 2) ap.sections[i - 1].Design(apType, 0.0, edges[j], sampleRate, q);
+        }
+        hp.count = sections;
+        lp.count = sections;
+        ap.count = slope >= 2 ? sections : 0;
+    }
+}
+
+void YAnalogCrossover::FilterBand(YCrossoverState& state, int32_t band, const float* input, float* output,
+                                  int32_t count) noexcept {
+    const int32_t n = bandCount;
+    if (count <= 0 || band < 0 || band >= std::max(n, int32_t(1))) return;
+    // The layout fits the band count unless the set-up path forgot it; then
+    // the records are inside the object and zeroing them allocates nothing.
+    if (state.BandCount() != n && 4 * n * n > YCrossoverState::kInsideRecords) {
+        if (output != input) std::memmove(output, input, sizeof(float) * std::size_t(count));
+        return;
+    }
+    state.SetBandCount(n);
+    const bool twice = slope >= 3;
+    SectionList list;
+    const int32_t base = band * 4 * n;
+    if (band >= 1) {
+        list.Add(highPass[band - 1], state.Record(base));
+        if (twice) list.Add(highPass[band - 1], state.Record(base + 1));
+    }
+    for (int32_t j = band; j <= n - 2; ++j) {
+        list.Add(lowPass[j], state.Record(base + 2 * n + j));
+        if (twice) list.Add(lowPass[j], state.Record(base + 3 * n + j));
+    }
+    list.Run(input, output, count);
+    if (slope == 2 && (band & 1)) VecNegate(output, count);
+}
+
+void YAnalogCrossover::ProcessBand(YCrossoverState& state, int32_t band, const float* source,
+                                   float* destination, int32_t count) noexcept {
+    const int32_t n = bandCount;
+    if (count <= 0) return;
+    if (n < 2 || band < 0 || band >= n ||
+        (state.BandCount() != n && 4 * n * n > YCrossoverState::kInsideRecords)) {
+        if (destination != source) std::memmove(destination, source, sizeof(float) * std::size_t(count));
+        return;
+    }
+    state.SetBandCount(n);
+    float* scratch = state.Scratch();
+    const bool carries = slope <= 1 ? band >= 1 : band >= 2;
+    if (carries && state.ScratchCapacity() < count) {
+        // Only a block longer than the set-up promised lands here: the band
+        // sum cannot be kept without the carried signal, so the block is silent.
+        std::memset(destination, 0, sizeof(float) * std::size_t(count));
+        return;
+    }
+    if (slope <= 1) {
+        SectionList list;
+        if (band == 0) {
+            list.Add(lowPass[0], state.Record(2 * n));
+            list.Run(source, destination, count);
+        } else {
+            SectionList high;
+            high.Add(highPass[band - 1], state.Record(4 * (band - 1) * n));
+            high.Run(band == 1 ? source : scratch, scratch, count);
+            if (band < n - 1) {
+                list.Add(lowPass[band], state.Record((4 * band + 2) * n));
+                list.Run(scratch, destination, count);
+            } else {
+                std::memcpy(destination, scratch, sizeof(float) * std::size_t(count));
+            }
+        }
+    } else {
+        const float* input = source;
+        if (band >= 2) {
+            SectionList prefix;
+            prefix.Add(allPass[band - 2], state.Record((4 * band + 1) * n + band - 2));
+            prefix.Run(band == 2 ? source : scratch, scratch, count);
+            input = scratch;
+        }
+        FilterBand(state, band, input, destination, count);
+    }
+    if (!IsFinite(destination, count)) {
+        std::memset(destination, 0, sizeof(float) * std::size_t(count));
+        state.Silence();
+    }
+}
+
+void YAnalogCrossover::ProcessAllpass(YCrossoverState& state, int32_t row, const float* source,
+                                      float* destination, int32_t count) noexcept {
+    const int32_t n = bandCount;
+    if (count <= 0) return;
+    if (slope <= 1 || n < 2 || (state.BandCount() != n && 4 * n * n > YCrossoverState::kInsideRecords)) {
+        if (destination != source) std::memmove(destination, source, sizeof(float) * std::size_t(count));
+        return;
+    }
+    state.SetBandCount(n);
+    row = std::clamp(row, int32_t(0), int32_t(1));
+    SectionList list;
+    for (int32_t e = 0; e <= n - 2; ++e) list.Add(allPass[e], state.Record((4 * row + 1) * n + e));
+    list.Run(source, destination, count);
+    if (!IsFinite(destination, count)) {
+        std::memset(destination, 0, sizeof(float) * std::size_t(count));
+        state.Silence();
+    }
+}

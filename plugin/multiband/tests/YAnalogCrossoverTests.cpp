@@ -1,0 +1,227 @@
+#include "plugin/multiband/YAnalogCrossover.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace YAnalogCrossoverTestsDetail {
+
+constexpr double kRate = 48000.0;
+const double kEdges[5] = {120.0, 700.0, 2500.0, 6000.0, 12000.0};
+
+std::vector<float> Noise(int32_t n, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+    std::vector<float> v = std::vector<float>(std::size_t(n));
+    for (float& x : v) x = d(random);
+    return v;
+}
+
+// Splits input into every band, block by block, and returns the bands.
+std::vector<std::vector<float>> Split(YAnalogCrossover& crossover, YCrossoverState& state,
+                                      const std::vector<float>& input, int32_t block) {
+    const int32_t n = crossover.BandCount();
+    std::vector<std::vector<float>> bands(std::size_t(n), std::vector<float>(input.size()));
+    state.ReserveScratch(block);
+    for (std::size_t at = 0; at < input.size(); at += std::size_t(block)) {
+        const int32_t count = int32_t(std::min(input.size() - at, std::size_t(block)));
+        for (int32_t b = 0; b < n; ++b)
+            crossover.ProcessBand(state, b, input.data() + at, bands[std::size_t(b)].data() + at, count);
+    }
+    return bands;
+}
+
+std::vector<float> Sum(const std::vector<std::vector<float>>& bands) {
+    std::vector<float> sum(bands[0].size(), 0.0f);
+    for (const auto& band : bands)
+        for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += band[i];
+    return sum;
+}
+
+} // namespace YAnalogCrossoverTestsDetail
+
+using namespace YAnalogCrossoverTestsDetail;
+
+TEST(YAnalogCrossoverTests, DesignUsesTheSectionsAndButterworthQOfEachSlope) {
+    struct Case {
+        int32_t slope, sections, hpType, lpType, apSections;
+        double firstQ;
+    };
+    for (const Case& c : {Case{0, 1, YBiquad::kHighPassBilinear, YBiquad::kLowPassBilinear, 0, 0.5},
+                          Case{1, 1, YBiquad::kHighPassZero, YBiquad::kLowPassZero, 0, 0.5},
+                          Case{2, 1, YBiquad::kHighPass, YBiquad::kLowPass, 1, 0.5},
+                          Case{3, 1, YBiquad::kHighPass, YBiquad::kLowPass, 1, 0.7071},
+                          Case{4, 2, YBiquad::kHighPass, YBiquad::kLowPass, 2, 1.3066},
+                          Case{7, 5, YBiquad::kHighPass, YBiquad::kLowPass, 5, 3.1962}}) {
+        YAnalogCrossover crossover;
+        crossover.Design(3, kEdges, kRate, c.slope);
+        ASSERT_EQ(crossover.highPass.Count(), 2);
+        EXPECT_EQ(crossover.highPass[1].count, c.sections) << c.slope;
+        EXPECT_EQ(crossover.lowPass[1].count, c.sections) << c.slope;
+        EXPECT_EQ(crossover.allPass[1].count, c.apSections) << c.slope;
+        EXPECT_EQ(crossover.highPass[1].sections[0].type, c.hpType) << c.slope;
+        EXPECT_EQ(crossover.lowPass[0].sections[0].type, c.lpType) << c.slope;
+        EXPECT_NEAR(crossover.lowPass[1].sections[0].q, c.firstQ, 1e-4) << c.slope;
+        EXPECT_DOUBLE_EQ(crossover.highPass[1].sections[0].frequency, kEdges[1]);
+    }
+}
+
+// The Linkwitz-Riley bands sum to the all-pass path that a bypassed channel
+// takes, sample by sample, so bypass and split line up in phase. At 12 dB/oct
+// the first-order all-pass is -1 at 0 Hz, so the path carries the sum's
+// polarity only with an even number of edges, and its matched pole follows
+// the bilinear sections closely only at low edges (120 and 700 Hz here).
+TEST(YAnalogCrossoverTests, LinkwitzRileyBandsSumToTheAllpassPath) {
+    const std::vector<float> input = Noise(6000, 3);
+    for (int32_t slope = 2; slope <= 7; ++slope)
+        for (int32_t bands : {2, 3, 6}) {
+            if (slope == 2 && bands > 3) continue;
+            YAnalogCrossover crossover;
+            crossover.Design(bands, kEdges, kRate, slope);
+            YCrossoverState state, bypass;
+            const std::vector<float> sum = Sum(Split(crossover, state, input, 63));
+            std::vector<float> allpassed(input.size());
+            crossover.ProcessAllpass(bypass, 0, input.data(), allpassed.data(), int32_t(input.size()));
+            const float sign = slope == 2 && bands % 2 == 0 ? -1.0f : 1.0f;
+            double worst = 0.0;
+            for (std::size_t i = 0; i < sum.size(); ++i)
+                worst = std::max(worst, double(std::fabs(sum[i] - sign * allpassed[i])));
+            EXPECT_LT(worst, slope == 2 ? 2e-3 : 2e-4) << "slope " << slope << ", " << bands << " bands";
+        }
+}
+
+TEST(YAnalogCrossoverTests, FirstOrderBandsSumToTheInput) {
+    const std::vector<float> input = Noise(4000, 5);
+    for (int32_t slope : {0, 1})
+        for (int32_t bands : {2, 3, 6}) {
+            YAnalogCrossover crossover;
+            crossover.Design(bands, kEdges, kRate, slope);
+            YCrossoverState state;
+            const std::vector<float> sum = Sum(Split(crossover, state, input, 64));
+            for (std::size_t i = 0; i < sum.size(); ++i)
+                ASSERT_NEAR(sum[i], input[i], 1e-4)
+                    << "slope " << slope << ", " << bands << " bands, sample " << i;
+            std::vector<float> bypassed(input.size());
+            crossover.ProcessAllpass(state, 1, input.data(), bypassed.data(), int32_t(input.size()));
+            EXPECT_EQ(bypassed, input) << "the 6 dB bypass path is a copy";
+        }
+}
+
+// A steady sine through all bands keeps its level within 1e-3 dB at every slope.
+TEST(YAnalogCrossoverTests, SteadySinesStayFlatAcrossTheBands) {
+    for (int32_t slope = 3; slope <= 7; ++slope)
+        for (double frequency : {60.0, 120.0, 400.0, 2500.0, 9000.0, 16000.0}) {
+            YAnalogCrossover crossover;
+            crossover.Design(4, kEdges, kRate, slope);
+            YCrossoverState state;
+            const int32_t length = 48000;
+            std::vector<float> input = std::vector<float>(std::size_t(length));
+            for (int32_t i = 0; i < length; ++i)
+                input[std::size_t(i)] = float(0.5 * std::sin(2.0 * std::numbers::pi * frequency * i / kRate));
+            const std::vector<float> sum = Sum(Split(crossover, state, input, 256));
+            // Amplitude of the last 0.5 s by projection on sine and cosine.
+            double s = 0.0, c = 0.0;
+            const int32_t from = length / 2;
+            for (int32_t i = from; i < length; ++i) {
+                const double phase = 2.0 * std::numbers::pi * frequency * i / kRate;
+                s += sum[std::size_t(i)] * std::sin(phase);
+                c += sum[std::size_t(i)] * std::cos(phase);
+            }
+            const double amplitude = 2.0 * std::hypot(s, c) / (length - from);
+            EXPECT_NEAR(20.0 * std::log10(amplitude / 0.5), 0.0, 1e-3)
+                << "slope " << slope << " at " << frequency;
+        }
+}
+
+TEST(YAnalogCrossoverTests, BandsFollowTheChainsOfTheirEdges) {
+    const std::vector<float> input = Noise(2000, 9);
+    const int32_t n = int32_t(input.size());
+    auto chain = [&](YBiquadChain& c, std::vector<float> x, int passes) {
+        for (int p = 0; p < passes; ++p) {
+            YCrossoverSectionStates states;
+            for (int32_t i = 0; i < c.count; ++i) {
+                YBiquad& q = c.sections[i];
+                YBiquadState& st = states.sections[i];
+                for (float& v : x) {
+                    const double y = q.b0 * v + q.b1 * st.x1 + q.b2 * st.x2 + q.A1 * st.y1 + q.A2 * st.y2;
+                    st.x2 = st.x1;
+                    st.x1 = v;
+                    st.y2 = st.y1;
+                    st.y1 = y;
+                    v = float(y);
+                }
+            }
+        }
+        return x;
+    };
+    auto expectNear = [&](const std::vector<float>& a, const std::vector<float>& b, const char* what) {
+        for (int32_t i = 0; i < n; ++i)
+            ASSERT_NEAR(a[std::size_t(i)], b[std::size_t(i)], 1e-4) << what << " " << i;
+    };
+    {
+        YAnalogCrossover crossover;
+        crossover.Design(2, kEdges, kRate, 2);
+        YCrossoverState state;
+        auto bands = Split(crossover, state, input, 100);
+        expectNear(bands[0], chain(crossover.lowPass[0], input, 1), "12 dB band 0");
+        std::vector<float> negated = chain(crossover.highPass[0], input, 1);
+        for (float& v : negated) v = -v;
+        expectNear(bands[1], negated, "12 dB band 1");
+    }
+    {
+        YAnalogCrossover crossover;
+        crossover.Design(3, kEdges, kRate, 3);
+        YCrossoverState state;
+        auto bands = Split(crossover, state, input, 100);
+        expectNear(bands[2], chain(crossover.highPass[1], chain(crossover.allPass[0], input, 1), 2),
+                   "24 dB band 2");
+        expectNear(bands[0], chain(crossover.lowPass[1], chain(crossover.lowPass[0], input, 2), 2),
+                   "24 dB band 0");
+    }
+    {
+        YAnalogCrossover crossover;
+        crossover.Design(3, kEdges, kRate, 0);
+        YCrossoverState state;
+        auto bands = Split(crossover, state, input, 100);
+        expectNear(bands[2], chain(crossover.highPass[1], chain(crossover.highPass[0], input, 1), 1),
+                   "6 dB band 2");
+    }
+}
+
+// One non-finite block is silenced and clears the memories: the following
+// blocks come out as from a fresh crossover.
+TEST(YAnalogCrossoverTests, NonFiniteInputLatchesNothing) {
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e30f})
+        for (int32_t slope : {0, 2, 5}) {
+            YAnalogCrossover crossover;
+            crossover.Design(4, kEdges, kRate, slope);
+            YCrossoverState state, fresh;
+            std::vector<float> dirty = Noise(256, 1);
+            dirty[250] = bad;
+            const std::vector<float> clean = Noise(512, 2);
+            auto spoilt = Split(crossover, state, dirty, 64);
+            for (const auto& band : spoilt)
+                for (float v : band) ASSERT_TRUE(std::isfinite(v)) << bad;
+            if (!std::isfinite(bad)) {
+                auto after = Split(crossover, state, clean, 64);
+                auto expected = Split(crossover, fresh, clean, 64);
+                EXPECT_EQ(after, expected) << "slope " << slope;
+            }
+        }
+}
+
+TEST(YAnalogCrossoverTests, BlocksLongerThanTheScratchComeOutSilentWithoutAllocating) {
+    YAnalogCrossover crossover;
+    crossover.Design(3, kEdges, kRate, 3);
+    YCrossoverState state;
+    state.ReserveScratch(64);
+    const std::vector<float> input = Noise(128, 4);
+    std::vector<float> out(128, 1.0f);
+    crossover.ProcessBand(state, 2, input.data(), out.data(), 128);
+    EXPECT_EQ(state.ScratchCapacity(), 64);
+    for (float v : out) ASSERT_EQ(v, 0.0f);
+}
