@@ -115,6 +115,7 @@ public:
     void SetCount(int32_t count, bool truncate = true);
     void Truncate(int32_t count);
     void Clear() noexcept { lists.clear(); }
+    void Swap(YChannelConvolutionLists& other) noexcept { lists.swap(other.lists); }
 
     int32_t Count() const noexcept { return int32_t(lists.size()); }
     YConvolutionStateList& operator[](int32_t i) noexcept { return *lists[std::size_t(i)]; }

@@ -62,6 +62,8 @@ public:
     // Deletes every state and, when asked, frees the storage.
     void Clear(bool freeStorage = true);
 
+    void Swap(YCrossoverStateList& other) noexcept { states.swap(other.states); }
+
     int32_t Count() const noexcept { return int32_t(states.size()); }
     YCrossoverState& operator[](int32_t i) noexcept { return *states[std::size_t(i)]; }
 

@@ -223,3 +223,34 @@ void YMultibandCrossover::ConvolveBand(int32_t channel, int32_t band, const floa
         state.Reset();
     }
 }
+
+void YMultibandCrossover::ContinueFrom(YMultibandCrossover& previous) noexcept {
+    if (previous.mode != mode || previous.bandCount != bandCount || bandCount < 2) return;
+    switch (mode) {
+    case kCrossoverAnalog:
+        if (previous.analogStates.Count() == analogStates.Count() &&
+            (analogStates.Count() == 0 ||
+             previous.analogStates[0].ScratchCapacity() >= analogStates[0].ScratchCapacity()))
+            analogStates.Swap(previous.analogStates);
+        break;
+    case kCrossoverAnalogLP:
+    case kCrossoverLinearPhase:
+    case kCrossoverHybrid:
+        if (!fir || !previous.fir || previous.convolutionStates.Count() != convolutionStates.Count()) return;
+        for (int32_t b = 0; b < bandCount; ++b)
+            if (previous.fir->kernels[b].FFTSize() != fir->kernels[b].FFTSize()) return;
+        convolutionStates.Swap(previous.convolutionStates);
+        break;
+    case kCrossoverPanorama:
+    case kCrossoverMidSide:
+        if (previous.stereoSplitter.bandCount != bandCount) return;
+        for (int32_t k = 0; k < bandCount; ++k) {
+            stereoSplitter.previousA[std::size_t(k)] = previous.stereoSplitter.weightsA[std::size_t(k)];
+            stereoSplitter.previousB[std::size_t(k)] = previous.stereoSplitter.weightsB[std::size_t(k)];
+            stereoSplitter.changed[std::size_t(k)] = 1;
+        }
+        break;
+    default:
+        break;
+    }
+}

@@ -78,6 +78,13 @@ public:
     // min(20 kHz, 0.45 fs) and put in ascending order for the frequency modes;
     // a kernel whose FFT size changes gets fresh convolution states.
     void Build(const YCrossoverSettings& settings, bool reset);
+    // Takes over the running filter memories of previous (which gets this
+    // crossover's fresh ones) when their layout fits: the same mode and band
+    // count, channel count and, for the linear-phase modes, FFT sizes; the
+    // stereo splitter ramps from previous's weights. So a crossover built off
+    // the audio thread continues without a click when swapped in.
+    // Threads: under the owner's ramp lock, on either thread; allocates nothing.
+    void ContinueFrom(YMultibandCrossover& previous) noexcept;
     // True when Build with these settings would allocate and free nothing,
     // so the audio thread may run it: the mode and band count built now, in
     // the analog (without reset), level, panorama, mid/side, parallel or

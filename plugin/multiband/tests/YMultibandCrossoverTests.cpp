@@ -205,3 +205,35 @@ TEST(YMultibandCrossoverTests, InPlaceBuildsAreOnlyOfferedWhenNothingAllocates) 
     EXPECT_TRUE(crossover.CanBuildInPlace(Settings(4, 3, 4), true));
     EXPECT_FALSE(crossover.CanBuildInPlace(Settings(5, 3, 4)));
 }
+
+// A crossover rebuilt off the audio thread for a new edge takes over the
+// running memories, so the split goes on as if it had been rebuilt in place.
+TEST(YMultibandCrossoverTests, ASwappedInBuildContinuesTheRunningStreams) {
+    const std::vector<float> input = MixedNoise(8192, 6);
+    for (int32_t type : {0, 2}) {
+        YCrossoverSettings s = Settings(type, 4, 3);
+        s.inputBusCount = 1;
+        s.channelStride = 1;
+        YMultibandCrossover inPlace, running, spare;
+        inPlace.Build(s, true);
+        running.Build(s, true);
+        auto split = [&](YMultibandCrossover& c, std::size_t from, std::size_t count) {
+            std::vector<float> bands(count * 3);
+            for (int32_t b = 0; b < 3; ++b) {
+                float* out = bands.data() + std::size_t(b) * count;
+                if (type == 0)
+                    c.analog.ProcessBand(c.analogStates[0], b, input.data() + from, out, int32_t(count));
+                else
+                    c.ConvolveBand(0, b, input.data() + from, out, int32_t(count));
+            }
+            return bands;
+        };
+        split(inPlace, 0, 4096);
+        split(running, 0, 4096);
+        s.edges[1] = std::log10(1200.0);
+        inPlace.Build(s, false);
+        spare.Build(s, false);
+        spare.ContinueFrom(running);
+        EXPECT_EQ(split(spare, 4096, 4096), split(inPlace, 4096, 4096)) << "type " << type;
+    }
+}
