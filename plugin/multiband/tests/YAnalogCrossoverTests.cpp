@@ -118,12 +118,12 @@ TEST(YAnalogCrossoverTests, SteadySinesStayFlatAcrossTheBands) {
             YAnalogCrossover crossover;
             crossover.Design(4, kEdges, kRate, slope);
             YCrossoverState state;
-            const int32_t length = 48000;
+            const int32_t length = 24000;
             std::vector<float> input = std::vector<float>(std::size_t(length));
             for (int32_t i = 0; i < length; ++i)
                 input[std::size_t(i)] = float(0.5 * std::sin(2.0 * std::numbers::pi * frequency * i / kRate));
             const std::vector<float> sum = Sum(Split(crossover, state, input, 256));
-            // Amplitude of the last 0.5 s by projection on sine and cosine.
+            // Amplitude of the last 0.25 s (whole periods) by projection on sine and cosine.
             double s = 0.0, c = 0.0;
             const int32_t from = length / 2;
             for (int32_t i = from; i < length; ++i) {
