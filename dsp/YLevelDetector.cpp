@@ -53,7 +53,7 @@ int32_t YLevelDetector::Configure(const YLevelFollower& f) {
 }
 
 void YLevelDetector::Process(const YLevelFollower& f, float* block, int32_t count) noexcept {
-    if (count < 1 || !f.AttackShapeFunction || !f.ReleaseShapeFunction || !f.ReleaseTimeFunction) return;
+    if (count < 1 || !f.EnvelopeRunner || !f.ReleaseTimeFunction) return;
     if (!Follower) Follower = &f;
     double logOutput = std::log(Output + 1e-15);
     double maximum = 0;
@@ -129,36 +129,8 @@ void YLevelDetector::ProcessChunk(const YLevelFollower& f, float* block, int32_t
     for (int32_t i = 0; i < n; ++i) block[i] = std::sqrt(block[i]);
     if (f.HoldActive) HoldBuffer.Hold(block, n);
 
-    // Envelope. The logarithms are taken only where a log-domain step reads
-    // them: the level's just before such a step, the output's after a linear
-    // step only once a log-domain step follows (or the chunk ends), so that a
-    // run of linear steps costs no logarithm at all.
-    double out = Output;
-    bool logOutputStale = false;
-    for (int32_t i = 0; i < n; ++i) {
-        const double x = block[i];
-        const bool attack = out < x;
-        const bool logStep = attack ? f.AttackShapeIsLog : f.ReleaseShapeIsLog;
-        double L = 0.0;
-        if (logStep) {
-            L = double(std::log(block[i] + 1e-15f));
-            if (logOutputStale) {
-                Lf = std::log(out + 1e-15);
-                logOutputStale = false;
-            }
-        }
-        double next = attack ? f.AttackShapeFunction(*this, out, x, AttackCoefficient, L, Lf)
-                             : f.ReleaseShapeFunction(*this, out, x, ReleaseCoefficient, L, Lf);
-        if (f.LevelFloor > 1e-5)
-            next = std::max(next, f.LevelFloor);
-        else if (f.LimitLevel)
-            next = std::min(next, 1.0);
-        if (!logStep && (f.AttackShapeIsLog || f.ReleaseShapeIsLog)) logOutputStale = true;
-        ReleaseCoefficient = f.ReleaseTimeFunction(f.ReleaseTime, *this, ReleaseCoefficient, next);
-        out = next;
-        block[i] = float(next);
-    }
-    if (logOutputStale) Lf = std::log(out + 1e-15);
+    // Envelope.
+    double out = f.EnvelopeRunner(f, *this, block, n, Lf);
     if (!std::isfinite(out) || !std::isfinite(Lf)) {
         // A curve or a state gone wrong: start again from silence.
         out = 0;

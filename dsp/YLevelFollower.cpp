@@ -1,9 +1,13 @@
 #include "dsp/YLevelFollower.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "dsp/YLevelDetector.h"
+#include "dsp/kernels/VecLogExp.h"
 
 namespace YLevelFollowerDetail {
 
@@ -85,8 +89,14 @@ double PowerShape(YLevelDetector&, double f, double x, double c, double, double&
     return std::sqrt((f * f - x * x) * c + x * x);
 }
 
-double LogShape(YLevelDetector&, double, double, double c, double L, double& Lf) {
+// The log-domain step of LogShape alone: it reads neither the output nor
+// the level, so a run of such steps can leave the exponential for later.
+void LogMove(double c, double L, double& Lf) noexcept {
     Lf = (Lf - L) * c + L;
+}
+
+double LogShape(YLevelDetector&, double, double, double c, double L, double& Lf) {
+    LogMove(c, L, Lf);
     return std::exp(Lf);
 }
 
@@ -146,6 +156,121 @@ constexpr Shape kAttackShapes[] = {{LogShape, true},      {SquareRootShape, fals
 constexpr Shape kReleaseShapes[] = {{PowerShape, false},    {LinearShape, false},    {SquareRootShape, false},
                                     {LogShape, true},       {LevelC, true},          {LevelD, true},
                                     {CustomRelease, false}, {CustomReleaseLog, true}};
+
+// The envelope over one chunk with both shapes known at compile time (one
+// instance per pair, chosen at set-up). The level logarithms come from one
+// vector pass before the recursion. Steps of LogShape only move the log
+// state: their outputs are exponentiated in one vector pass after it, and
+// until a linear-domain step, a release-time update or the chunk's end needs
+// the output, attack and release are told apart in the log domain (the
+// clamped log state against the level's logarithm). Returns the last output.
+template <YShapeFunction Attack, bool AttackIsLog, YShapeFunction Release, bool ReleaseIsLog>
+double RunEnvelope(const YLevelFollower& f, YLevelDetector& d, float* block, int32_t n,
+                   double& logOutput) noexcept {
+    constexpr int32_t kChunk = YLevelDetector::kChunk;
+    constexpr bool anyLog = AttackIsLog || ReleaseIsLog;
+    constexpr bool anyDeferred = Attack == LogShape || Release == LogShape;
+    alignas(32) float L[anyLog ? kChunk : 1];
+    alignas(32) double logs[anyDeferred ? kChunk : 1];
+    bool deferred[anyDeferred ? kChunk : 1];
+    if constexpr (anyLog) VecLogOfSum(L, block, n, 1e-15f);
+
+    const bool floor = f.LevelFloor > 1e-5;
+    const bool limit = !floor && f.LimitLevel;
+    const double logFloor = floor && anyDeferred ? std::log(f.LevelFloor) : 0.0;
+    auto held = [&](double v) { return floor ? std::max(v, f.LevelFloor) : limit ? std::min(v, 1.0) : v; };
+    auto heldLog = [&](double l) { return floor ? std::max(l, logFloor) : limit ? std::min(l, 0.0) : l; };
+    const bool manual = f.ReleaseTimeFunction == Manual;
+
+    // Locals, so that the stores to the blocks cannot be taken to reach them.
+    double Lf = logOutput;
+    double releaseCoefficient = d.ReleaseCoefficient;
+    const double attackCoefficient = d.AttackCoefficient;
+    double out = d.Output;
+    bool outValid = true;
+    bool logValid = true;
+    auto step = [&]<YShapeFunction S, bool isLog>(int32_t i, double x, double c) {
+        if constexpr (S == LogShape) {
+            if (!logValid) {
+                Lf = std::log(out + 1e-15);
+                logValid = true;
+            }
+            LogMove(c, double(L[i]), Lf);
+            logs[i] = Lf;
+            deferred[i] = true;
+            outValid = false;
+        } else {
+            if (!outValid) {
+                out = held(std::exp(Lf));
+                outValid = true;
+            }
+            if constexpr (isLog) {
+                if (!logValid) {
+                    Lf = std::log(out + 1e-15);
+                    logValid = true;
+                }
+            }
+            out = held(S(d, out, x, c, anyLog ? double(L[i]) : 0.0, Lf));
+            block[i] = float(out);
+            if constexpr (anyDeferred) {
+                logs[i] = 0;
+                deferred[i] = false;
+            }
+            if constexpr (anyLog && !isLog) logValid = false;
+        }
+    };
+    for (int32_t i = 0; i < n; ++i) {
+        const double x = block[i];
+        const bool attack = outValid ? out < x : heldLog(Lf) < double(L[anyDeferred ? i : 0]);
+        if (attack)
+            step.template operator()<Attack, AttackIsLog>(i, x, attackCoefficient);
+        else
+            step.template operator()<Release, ReleaseIsLog>(i, x, releaseCoefficient);
+        if (manual) continue;
+        // The release-time functions act on every 16th call only.
+        if (d.Counter < 15) {
+            ++d.Counter;
+            continue;
+        }
+        if (!outValid) {
+            out = held(std::exp(Lf));
+            outValid = true;
+        }
+        releaseCoefficient = f.ReleaseTimeFunction(f.ReleaseTime, d, releaseCoefficient, out);
+    }
+    d.ReleaseCoefficient = releaseCoefficient;
+    if (!outValid) out = held(std::exp(Lf));
+    if (anyLog && !logValid) Lf = std::log(out + 1e-15);
+    logOutput = Lf;
+    if constexpr (anyDeferred) {
+        alignas(32) float e[kChunk];
+        VecExpToFloat(e, logs, n);
+        const float low = float(f.LevelFloor);
+        for (int32_t i = 0; i < n; ++i) {
+            const float v = floor ? std::max(e[i], low) : limit ? std::min(e[i], 1.0f) : e[i];
+            block[i] = deferred[i] ? v : block[i];
+        }
+    }
+    return out;
+}
+
+template <size_t A, size_t R> constexpr YEnvelopeRunner Runner() {
+    return RunEnvelope<kAttackShapes[A].function, kAttackShapes[A].isLog, kReleaseShapes[R].function,
+                       kReleaseShapes[R].isLog>;
+}
+
+template <size_t... R> constexpr std::array<YEnvelopeRunner, sizeof...(R)> RunnerRow(auto a) {
+    return {Runner<decltype(a)::value, R>()...};
+}
+
+template <size_t... A, size_t... R>
+constexpr auto RunnerTable(std::index_sequence<A...>, std::index_sequence<R...>) {
+    return std::array<std::array<YEnvelopeRunner, sizeof...(R)>, sizeof...(A)>{
+        RunnerRow<R...>(std::integral_constant<size_t, A>{})...};
+}
+
+constexpr auto kRunners = RunnerTable(std::make_index_sequence<std::size(kAttackShapes)>{},
+                                      std::make_index_sequence<std::size(kReleaseShapes)>{});
 
 } // namespace YLevelFollowerDetail
 
@@ -220,6 +345,7 @@ void YLevelFollower::SetupCoefficients(const YFollowerSettings& s) {
         AttackShapeEvaluator->Prepare(AttackShapeCurve);
     if (releaseShape.function == CustomRelease || releaseShape.function == CustomReleaseLog)
         ReleaseShapeEvaluator->Prepare(ReleaseShapeCurve);
+    EnvelopeRunner = kRunners[size_t(&attackShape - kAttackShapes)][size_t(&releaseShape - kReleaseShapes)];
     AttackShapeFunction = attackShape.function;
     AttackShapeIsLog = attackShape.isLog;
     ReleaseShapeFunction = releaseShape.function;

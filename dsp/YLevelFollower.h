@@ -27,6 +27,12 @@ using YReleaseTimeFunction = double (*)(const YReleaseTimeBlock& block, YLevelDe
 // which the log-domain shapes move and keep.
 using YShapeFunction = double (*)(YLevelDetector& detector, double f, double x, double c, double L,
                                   double& logOutput);
+class YLevelFollower;
+// The envelope over a chunk of levels (replaced by the outputs) with the
+// follower's two shapes built in; moves logOutput and returns the last
+// output, which the detector keeps.
+using YEnvelopeRunner = double (*)(const YLevelFollower& follower, YLevelDetector& detector, float* block,
+                                   int32_t count, double& logOutput);
 
 // Turns a YFollowerSettings record into what the per-sample envelope needs:
 // one-pole coefficients for attack, release, RMS averaging and peak hold, and
@@ -86,6 +92,8 @@ public:
     YReleaseTimeFunction ReleaseTimeFunction = nullptr;
     YShapeFunction AttackShapeFunction = nullptr;
     YShapeFunction ReleaseShapeFunction = nullptr;
+    // The envelope loop of this shape pair, chosen with the shapes.
+    YEnvelopeRunner EnvelopeRunner = nullptr;
     bool AttackShapeIsLog = false;
     bool ReleaseShapeIsLog = false;
     // Set by the owner, never read by the follower.

@@ -7,6 +7,7 @@
 #include "dsp/kernels/VecDoubleArray.h"
 #include "dsp/kernels/VecFloatArray.h"
 #include "dsp/kernels/VecIIR.h"
+#include "dsp/kernels/VecLogExp.h"
 #include "dsp/kernels/VecResample.h"
 #include "dsp/kernels/VecWaveform.h"
 #include "dsp/kernels/Waveshaper.h"
@@ -91,6 +92,9 @@ YKernelBuildScope::YKernelBuildScope(Build build, YKernelFamily family) {
     }
     if (in(YKernelFamily::Waveform)) {
         YVEC_WAVEFORM_KERNELS(YKERNEL_SCOPE_OWN, YKERNEL_SCOPE_CHOICE)
+    }
+    if (in(YKernelFamily::LogExp)) {
+        YVEC_LOG_EXP_KERNELS(YKERNEL_SCOPE_OWN, YKERNEL_SCOPE_CHOICE)
     }
     if (testing::UnitTest::GetInstance()->current_test_info())
         trace.emplace(__FILE__, __LINE__, KernelBuildName(build));

@@ -17,7 +17,8 @@ enum class YKernelFamily {
     Resample,
     ScrambleBytes,
     Waveshaper,
-    Waveform
+    Waveform,
+    LogExp
 };
 
 // The builds in the order of YKernels::Build; a build's index is int(build).

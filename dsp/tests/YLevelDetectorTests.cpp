@@ -280,3 +280,58 @@ TEST(YLevelDetectorTests, LongBlocksMatchShortOnes) {
     for (size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], 1e-6f) << i;
     EXPECT_FLOAT_EQ(float(whole.detectors[0].BlockMaximum), *std::max_element(a.begin(), a.end()));
 }
+
+// The block loop (vector logarithms before it, log-domain runs exponentiated
+// after it, release-time updates every 16th sample) against the follower's
+// own step functions applied one sample at a time, for every shape pair,
+// with and without a floor or a limit and with a release time that moves;
+// 3000 samples cross the chunk boundaries.
+TEST(YLevelDetectorTests, BlockLoopMatchesSingleSteps) {
+    using namespace YLevelDetectorTestsDetail;
+    std::vector<float> in(3000);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = float((0.05 + 0.9 * std::fabs(std::sin(double(i) * 0.004))) * std::sin(double(i) * 0.09));
+    for (int32_t attackMode = 0; attackMode < YFollowerSettings::kShapeCount; ++attackMode)
+        for (int32_t releaseMode = 0; releaseMode < YFollowerSettings::kShapeCount; ++releaseMode)
+            for (int32_t variant = 0; variant < 3; ++variant) {
+                YFollowerSettings s = Settings();
+                s.Attack = 0.003;
+                s.Release = 0.02;
+                s.AttackMode = attackMode;
+                s.ReleaseMode = releaseMode;
+                s.LevelFloor = variant == 1 ? 0.2 : 0.0;
+                s.LimitLevel = variant == 2;
+                s.ReleaseTimeMode = variant == 2 ? YFollowerSettings::kLinear1 : YFollowerSettings::kManual;
+                s.Threshold = 0.3;
+                Chain chain(s);
+                const std::vector<float> out = chain.Run(in);
+
+                const YLevelFollower& f = chain.follower;
+                YLevelDetector& d = chain.detectors[1];
+                const bool anyLog = f.AttackShapeIsLog || f.ReleaseShapeIsLog;
+                double value = 0, Lf = std::log(1e-15), rc = d.ReleaseCoefficient;
+                bool stale = false;
+                for (size_t i = 0; i < in.size(); ++i) {
+                    const float x = std::sqrt(in[i] * in[i]);
+                    const bool attack = value < x;
+                    const bool logStep = attack ? f.AttackShapeIsLog : f.ReleaseShapeIsLog;
+                    double L = 0;
+                    if (logStep) {
+                        L = double(std::log(x + 1e-15f));
+                        if (stale) Lf = std::log(value + 1e-15);
+                        stale = false;
+                    }
+                    double next = attack ? f.AttackShapeFunction(d, value, x, d.AttackCoefficient, L, Lf)
+                                         : f.ReleaseShapeFunction(d, value, x, rc, L, Lf);
+                    if (s.LevelFloor > 1e-5)
+                        next = std::max(next, s.LevelFloor);
+                    else if (s.LimitLevel)
+                        next = std::min(next, 1.0);
+                    if (!logStep && anyLog) stale = true;
+                    rc = f.ReleaseTimeFunction(f.ReleaseTime, d, rc, next);
+                    value = next;
+                    ASSERT_NEAR(out[i], next, 1e-5 * std::max(next, 1e-3))
+                        << attackMode << " " << releaseMode << " " << variant << " at " << i;
+                }
+            }
+}
