@@ -35,6 +35,23 @@ void ToLogarithms(YEnvelope& curve) {
     curve.BumpChangeCounter();
 }
 
+// True when both curves have the same points and ranges, so that one
+// prepared form serves both.
+bool SameCurve(const YEnvelope& a, const YEnvelope& b) noexcept {
+    if (a.GetPointCount() != b.GetPointCount() || a.options != b.options || a.GetMinX() != b.GetMinX() ||
+        a.GetMaxX() != b.GetMaxX() || a.GetMinY() != b.GetMinY() || a.GetMaxY() != b.GetMaxY())
+        return false;
+    for (int32_t i = 0; i < a.GetPointCount(); ++i) {
+        const YEnvelopePoint& p = a.GetPoint(i);
+        const YEnvelopePoint& q = b.GetPoint(i);
+        if (p.x != q.x || p.y != q.y || p.flags != q.flags || p.cx != q.cx || p.c != q.c ||
+            p.smoothX1 != q.smoothX1 || p.smoothX2 != q.smoothX2 || p.type != q.type ||
+            p.smoothingType != q.smoothingType)
+            return false;
+    }
+    return true;
+}
+
 // NaN and anything below the floor become the floor.
 float HeldLevel(float v) noexcept {
     return v >= kLevelFloor ? std::min(v, kLargestLevel) : kLevelFloor;
@@ -71,10 +88,13 @@ void YTransferFollower::Setup(YTransferFollowerSettings& settings) {
     }
     // Both forced: a fresh settings record may sit where the last one was,
     // with the same change counter.
-    CurveEvaluator.Prepare(settings.Curve, true, true);
-    if (second)
-        SecondCurveEvaluator.Prepare(settings.SecondCurve, true, true);
-    else
+    const bool prepared = CurveEvaluator.Prepare(settings.Curve, true, true);
+    if (second) {
+        // The usual second curve is a copy of the first: its segments are copied, not rebuilt.
+        if (!prepared || !SameCurve(settings.Curve, settings.SecondCurve) ||
+            !SecondCurveEvaluator.CopySegmentsFrom(CurveEvaluator))
+            SecondCurveEvaluator.Prepare(settings.SecondCurve, true, true);
+    } else
         SecondCurveEvaluator.Clear();
 }
 

@@ -470,6 +470,22 @@ void YEnvelopeEvaluator::CopyFrom(const YEnvelopeEvaluator& other) {
     envelope = nullptr;
 }
 
+bool YEnvelopeEvaluator::CopySegmentsFrom(const YEnvelopeEvaluator& other) noexcept {
+    if (&other == this) return true;
+    const int32_t count = other.segments.Count();
+    if (count > std::max(segments.Capacity(), 8)) return false;
+    lastX = other.lastX;
+    index = other.index;
+    minX = other.minX;
+    maxX = other.maxX;
+    zeroFromX = other.zeroFromX;
+    segments.RemoveAll();
+    for (const YEnvelopeSegment& segment : other.segments) segments.Add(segment);
+    counterSnapshot = 0xFFFFFFFFu;
+    envelope = nullptr;
+    return true;
+}
+
 namespace YEnvelopeEvaluatorDetail {
 double OverX(YEnvelopeEvaluator& evaluator, double x) noexcept {
     if (std::fabs(x) < 1e-12) x = 1e-12;

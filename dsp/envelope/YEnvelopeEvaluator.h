@@ -51,6 +51,10 @@ public:
     // The segments and the lookup state of another evaluator; the next
     // Prepare rebuilds. Allocates; not for the audio thread.
     void CopyFrom(const YEnvelopeEvaluator& other);
+    // The same without allocating, for an envelope with the other's points:
+    // false, changing nothing, when the storage reserved here is too small.
+    // The next Prepare rebuilds. Any thread that owns both.
+    bool CopySegmentsFrom(const YEnvelopeEvaluator& other) noexcept;
 
     int32_t GetSegmentCount() const noexcept { return segments.Count(); }
     const YEnvelopeSegment& GetSegment(int32_t index) const noexcept { return segments[index]; }

@@ -144,6 +144,33 @@ TEST(YTransferFollowerTests, BlockGainsMatchPerSampleGainsInEveryDomain) {
     }
 }
 
+// A second curve that is a copy reads as the first; one that differs in a
+// point or in its range reads as itself, on every new set-up.
+TEST(YTransferFollowerTests, SecondCurveReadsItsOwnPoints) {
+    using namespace YTransferFollowerTestsDetail;
+    YTransferFollower f;
+    for (int32_t change = 0; change < 3; ++change) {
+        YTransferFollowerSettings s;
+        Fast(s);
+        Compressor(s.Curve);
+        s.UseSecondCurve = true;
+        s.SecondCurve.CopyFrom(s.Curve);
+        if (change == 1) s.SecondCurve.GetPoint(1).y *= 0.5;
+        if (change == 2) s.SecondCurve.SetXRange(s.Curve.GetMinX(), s.Curve.GetMaxX() * 0.5);
+        YEnvelope expected;
+        expected.CopyFrom(s.SecondCurve);
+        YEnvelopeEvaluator reader;
+        reader.Prepare(expected, true, true);
+        f.Setup(s);
+        for (double x : {0.001, 0.3, 0.9, 1.0}) {
+            EXPECT_DOUBLE_EQ(f.SecondCurveGain(x), reader.GetValue(x) / x) << change << " " << x;
+            if (change == 0) {
+                EXPECT_DOUBLE_EQ(f.SecondCurveGain(x), f.CurveGain(x)) << x;
+            }
+        }
+    }
+}
+
 TEST(YTransferFollowerTests, PartialLinkWeighsOwnAndOtherChannel) {
     using namespace YTransferFollowerTestsDetail;
     YTransferFollowerSettings s;

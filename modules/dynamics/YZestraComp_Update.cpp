@@ -82,16 +82,15 @@ void YZestraComp::UpdateProcessing() {
         point.y = std::sqrt(std::max(point.y, 0.0));
     }
     transferCurveAmplitude.BumpChangeCounter();
-    amplitudeReader.Prepare(transferCurveAmplitude, true, true);
-    const double u = amplitudeReader.GetValue(1.0);
-    curveReader.Prepare(s.Curve, true, true);
-    const double full = curveReader.GetValue(1.0);
     const double v = e > 1 ? 0.2 : e;
 
     // The part of "Temp gain" that the output takes back.
     const double temp = tempGain.GetCurrentValue();
     double d = temp;
     if (temp > 1e-10) {
+        // Read only here: a block with a moving parameter runs this update.
+        amplitudeReader.Prepare(transferCurveAmplitude, true, true);
+        const double u = amplitudeReader.GetValue(1.0);
         const double w = 20 * std::log10(v);
         double a = w - 20 * std::log10(std::max(u * u, 1e-10));
         a = std::max(std::min(a, -1e-10), w);
@@ -124,6 +123,11 @@ void YZestraComp::UpdateProcessing() {
     // The make-up of "Maximize" is applied here from the curve read above,
     // so that the follower's set-up reads no curve itself.
     const double makeUp = compensation ? 0.0 : std::clamp(maximize.GetCurrentValue(), 0.0, 1.0);
+    double full = 1.0;
+    if (makeUp > 1e-8) {
+        curveReader.Prepare(s.Curve, true, true);
+        full = curveReader.GetValue(1.0);
+    }
     s.OutputGain = DecibelsToGain(outputGain.GetCurrentValue() - d + o2) *
                    (makeUp > 1e-8 ? makeUp / std::max(full, 1e-5) + (1 - makeUp) : 1.0);
     s.Normalize = 0.0;
