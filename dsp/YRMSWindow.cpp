@@ -63,13 +63,21 @@ void YRMSWindow::Process(const float* input, float* output, int32_t n) noexcept 
     float* ring = Ring();
     double running = sum;
     int32_t at = position;
-    for (int32_t i = 0; i < n; ++i) {
-        const float x = input[i];
-        const float old = ring[at];
-        ring[at] = x;
-        running = running - double(old) + double(x);
-        output[i] = float(running);
-        if (++at == count) at = 0;
+    // In runs up to the ring's end; the difference of the entering and the
+    // leaving sample is taken off the sum's dependency chain.
+    for (int32_t i = 0; i < n;) {
+        const int32_t run = std::min(n - i, count - at);
+        float* slot = ring + at;
+        for (int32_t k = 0; k < run; ++k) {
+            const float x = input[i + k];
+            const double step = double(x) - double(slot[k]);
+            slot[k] = x;
+            running += step;
+            output[i + k] = float(running);
+        }
+        i += run;
+        at += run;
+        if (at == count) at = 0;
     }
     sum = running;
     position = at;

@@ -6,8 +6,8 @@
 // and exponentiate the log-domain outputs after it. The baseline build calls
 // the C library per element (logf, and exp rounded to float); the AVX2 and
 // AVX-512 builds use the vector approximations of VecMathInline.h, within
-// about one float rounding of those: a zero or subnormal sum gives -inf, an
-// exponent below -87.3 gives 0 and one above 88.7 +inf. A count of zero or
+// about one float rounding of those: a zero or subnormal sum gives -inf; exponents outside
+// -87.3..88.7 are left to the C library. A count of zero or
 // less writes nothing; dst may be src where the element types agree.
 // Threads: any, usually the audio thread; no state, no allocation, no lock.
 

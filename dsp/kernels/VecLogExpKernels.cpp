@@ -33,8 +33,9 @@ void VecLogOfSum(float* dst, const float* src, int count, float offset) {
 }
 
 // The reduction y = n ln 2 + r in double, so that r keeps its accuracy,
-// then e^r in float and 2^n placed in the exponent field: within about one
-// float rounding of e^y. Below -87.3 the result is 0, above 88.7 +inf.
+// then e^r in float (|r| <= 0.35, Taylor series through r^7) and 2^n placed
+// in the exponent field: within about one float rounding of e^y. A vector
+// with a lane outside -87.3..88.7 (or NaN) goes to the C library.
 void VecExpToFloat(float* dst, const double* src, int count) {
     int i = 0;
 #if defined(YKERNEL_BUILD_Avx512) || defined(YKERNEL_BUILD_Avx2)
@@ -43,17 +44,22 @@ void VecExpToFloat(float* dst, const double* src, int count) {
     using VI = typename VecInfo<VF>::Int32;
     for (; count - i >= kDoubleLanes; i += kDoubleLanes) {
         const VD y = Load<VD>(src + i);
-        const auto low = y<-87.3, high = y> 88.7;
-        const VD z = low | high ? VD{} : y;
-        const VD n = RoundIntegral<_MM_FROUND_TO_NEAREST_INT>(z * 1.4426950408889634);
-        VD r = Fma(n, -0.693145751953125, z);
-        r = Fma(n, -1.42860682030941723212e-6, r);
+        if (AnyLane(!(y > -87.3 && y < 88.7))) {
+            for (int k = 0; k < kDoubleLanes; ++k) dst[i + k] = float(std::exp(src[i + k]));
+            continue;
+        }
+        const VD n = RoundIntegral<_MM_FROUND_TO_NEAREST_INT>(y * 1.4426950408889634);
+        VD rd = Fma(n, -0.693145751953125, y);
+        rd = Fma(n, -1.42860682030941723212e-6, rd);
+        const VF r = Convert<VF>(rd);
+        const VF r2 = r * r;
+        const VF c01 = r + 1.0f;
+        const VF c23 = Fma(r, 1.0f / 6.0f, 0.5f);
+        const VF c45 = Fma(r, 1.0f / 120.0f, 1.0f / 24.0f);
+        const VF c67 = Fma(r, 1.0f / 5040.0f, 1.0f / 720.0f);
+        const VF e = Fma(r2, Fma(r2, Fma(r2, c67, c45), c23), c01);
         const VI powerBits = (TruncToInt32(n) + 127) << 23;
-        VF e = VecExp(Convert<VF>(r)) * (VF)powerBits;
-        e = Convert<VI>(low) != 0 ? VF{} : e;
-        e = Convert<VI>(high) != 0 ? Splat<VF>(__builtin_inff()) : e;
-        e = Convert<VI>(y != y) != 0 ? Convert<VF>(y) : e;
-        Store(dst + i, e);
+        Store(dst + i, e * (VF)powerBits);
     }
 #endif
     for (; i < count; ++i) dst[i] = float(std::exp(src[i]));
