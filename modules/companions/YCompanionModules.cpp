@@ -1,7 +1,9 @@
 #include "modules/companions/YCompanionModules.h"
 
 #include "modules/companions/YRatio.h"
+#include "modules/companions/YRatioMB.h"
 #include "modules/companions/YSaturator.h"
+#include "modules/companions/YSaturatorMB.h"
 #include "modules/companions/YUtility.h"
 #include "plugin/modular/YModuleCatalogue.h"
 
@@ -9,4 +11,6 @@ void RegisterCompanionModules() {
     SetModuleFactory("Utility", &YUtility::Create);
     SetModuleFactory("Ratio", &YRatio::Create);
     SetModuleFactory("Saturator", &YSaturator::Create);
+    SetModuleFactory("SatMB", &YSaturatorMB::Create);
+    SetModuleFactory("RatioMB", &YRatioMB::Create);
 }

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "io/xml/YXMLItem.h"
+#include "modules/companions/YRatioMB.h"
+#include "modules/companions/YSaturatorMB.h"
+#include "modules/companions/tests/YCompanionTestHost.h"
+
+namespace {
+
+using YCompanionTestHost::Choose;
+using MBHost = YCompanionTestHost::Host<YSaturatorMB>;
+
+YString Text(const char* text) {
+    return YString::ConstructAnsi(text);
+}
+
+double Hz(const YCrossoverLimitParameter& p) {
+    return std::pow(10.0, p.Member().GetValue());
+}
+
+TEST(YMultibandModulesTests, ANewModuleHasThreeBandsAtTheirDefaultEdges) {
+    MBHost host;
+    YSaturatorMB& m = host.M();
+    EXPECT_EQ(m.GetBandPluginCount(), 6);
+    EXPECT_EQ(m.GetBandCount(), 3);
+    ASSERT_EQ(m.bandEdgeParameters.size(), 5u);
+    EXPECT_NEAR(Hz(*m.bandEdgeParameters[0]), 200.0, 1e-6);
+    EXPECT_NEAR(Hz(*m.bandEdgeParameters[1]), 2000.0, 1e-6);
+    EXPECT_NEAR(std::pow(10.0, m.bandEdgeParameters[0]->Member().GetDefault()), 440.0, 1e-6);
+    EXPECT_EQ(m.bandGainParameters[5]->GetName(), "Band gain 6");
+    EXPECT_EQ(m.bandEdgeParameters[4]->GetName(), "Band limit 5");
+}
+
+// Every band bypassed in "Parallel": each band hands its whole input to the sum.
+TEST(YMultibandModulesTests, ParallelBandsOfUnityGainSumToThreeTimesTheInput) {
+    MBHost host;
+    YSaturatorMB& m = host.M();
+    Choose(m.crossoverTypeParameter, YAudioPluginMB::kParallel);
+    for (int32_t b = 0; b < 3; ++b) m.bandBypassParameters[size_t(b)]->SetOn(true);
+    host.SetUp();
+    std::fill_n(host.In(0).begin(), 64, 0.25f);
+    std::fill_n(host.In(1).begin(), 64, -0.125f);
+    host.Process(64);
+    EXPECT_NEAR(host.Out(0)[10], 0.75f, 1e-6);
+    EXPECT_NEAR(host.Out(1)[63], -0.375f, 1e-6);
+}
+
+TEST(YMultibandModulesTests, OneMutedBandSilencesTheOutput) {
+    MBHost host;
+    YSaturatorMB& m = host.M();
+    m.SetBandCount(1);
+    m.bandMuteParameters[0]->SetOn(true);
+    host.SetUp();
+    std::fill_n(host.In(0).begin(), 32, 0.5f);
+    host.Process(32);
+    EXPECT_EQ(host.Out(0)[31], 0.0f);
+}
+
+TEST(YMultibandModulesTests, HostileInputGivesFiniteOutput) {
+    MBHost host(4096);
+    for (int32_t n : {1, 3, 64, 1000, 4096}) {
+        for (int32_t i = 0; i < n; ++i) {
+            host.In(0)[size_t(i)] = i % 3 == 0 ? NAN : (i % 3 == 1 ? INFINITY : 1e30f);
+            host.In(1)[size_t(i)] = -1e30f;
+        }
+        host.Process(n);
+        for (int32_t i = 0; i < n; ++i) ASSERT_TRUE(std::isfinite(host.Out(0)[size_t(i)])) << n << " " << i;
+    }
+}
+
+TEST(YMultibandModulesTests, StateRoundTripsAndOldNamesLoad) {
+    MBHost host;
+    YSaturatorMB& m = host.M();
+    Choose(m.crossoverTypeParameter, YAudioPluginMB::kHybrid);
+    Choose(m.analogModeParameter, 5);
+    m.SetBandCount(4);
+    m.bandGainParameters[3]->Member().SetValue(-6.5);
+    m.bandPanoramaParameters[2]->Member().SetValue(0.25);
+    m.bandMuteParameters[1]->SetOn(true);
+    YXMLItem tree;
+    YXMLStore save{YXMLStore::kWriting, &tree};
+    m.Store(save);
+    EXPECT_TRUE(tree.FindSubItem(Text("band3")));
+    EXPECT_FALSE(tree.FindSubItem(Text("band4")));
+
+    MBHost other;
+    YSaturatorMB& o = other.M();
+    YXMLStore load{0, &tree};
+    o.Store(load);
+    EXPECT_EQ(o.GetBandCount(), 4);
+    EXPECT_EQ(o.crossoverTypeParameter.GetIndex(), YAudioPluginMB::kHybrid);
+    EXPECT_EQ(o.analogModeParameter.GetIndex(), 5);
+    EXPECT_DOUBLE_EQ(o.bandGainParameters[3]->Member().GetValue(), -6.5);
+    EXPECT_DOUBLE_EQ(o.bandPanoramaParameters[2]->Member().GetValue(), 0.25);
+    EXPECT_TRUE(o.bandMuteParameters[1]->IsOn());
+    EXPECT_NEAR(Hz(*o.bandEdgeParameters[2]), 5000.0, 1e-6);
+
+    struct Case {
+        const char* key;
+        const char* value;
+        int32_t type;
+    };
+    const Case cases[] = {{"CrossoverType", "Disabled", YAudioPluginMB::kParallel},
+                          {"crossovertype", "HYBRID", YAudioPluginMB::kHybrid},
+                          {"CrossoverType", "nonsense", YAudioPluginMB::kAnalog},
+                          {"LinearPhaseCrossover", "1", YAudioPluginMB::kLinearPhase},
+                          {"CrossoverDisabled", "1", YAudioPluginMB::kParallel}};
+    for (const Case& c : cases) {
+        YXMLItem old;
+        YVariant v;
+        v.SetText(Text(c.value));
+        old.SetAttribute(YHashedString().Assign(Text(c.key)), v);
+        YXMLStore read{0, &old};
+        o.Store(read);
+        EXPECT_EQ(o.crossoverTypeParameter.GetIndex(), c.type) << c.key << " " << c.value;
+        // Without "band0" one band reads the whole tree.
+        EXPECT_EQ(o.GetBandCount(), 1) << c.key;
+    }
+}
+
+TEST(YMultibandModulesTests, LoadedValuesAreHeldToTheirRanges) {
+    MBHost host;
+    YSaturatorMB& m = host.M();
+    YXMLItem tree;
+    auto set = [&](const char* key, const char* text) {
+        YVariant v;
+        v.SetText(Text(text));
+        tree.SetAttribute(YHashedString().Assign(Text(key)), v);
+    };
+    set("BandCount", "9");
+    set("Limit0", "nan");
+    set("Gain1", "1e30");
+    set("CSSmoothing", "-5");
+    tree.GetOrAddSubItem(Text("band0"));
+    YXMLStore load{0, &tree};
+    m.Store(load);
+    EXPECT_EQ(m.GetBandCount(), 6);
+    EXPECT_TRUE(std::isfinite(m.bandEdgeParameters[0]->Member().GetValue()));
+    EXPECT_DOUBLE_EQ(m.bandGainParameters[1]->Member().GetValue(), 24.0);
+    EXPECT_DOUBLE_EQ(m.smoothingParameter.Member().GetValue(), 0.0);
+}
+
+TEST(YMultibandModulesTests, RatioBandsTakeTheSideChain) {
+    YCompanionTestHost::Host<YRatioMB> host;
+    EXPECT_EQ(host.M().GetConfiguration().inputBusCount, 2);
+    EXPECT_EQ(host.M().GetBandPluginCount(), 6);
+}
+
+} // namespace

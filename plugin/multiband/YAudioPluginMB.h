@@ -1,0 +1,189 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dsp/YDelayLine.h"
+#include "plugin/core/YAudioPlugin.h"
+#include "plugin/core/YSpectrumAnalyzer.h"
+#include "plugin/multiband/YCrossoverLimitParameter.h"
+#include "plugin/parameters/YParameterKinds.h"
+#include "plugin/parameters/YUnitValue.h"
+#include "plugin/parameters/YValueScale.h"
+
+// The base of the multiband modules: splits its input into up to six bands,
+// runs one complete band plug-in per band, and sums the bands with per-band
+// gain, panorama, mute, bypass, dry/wet and latency alignment, framed by an
+// input, output and temporary gain and a module dry/wet. A derived module only
+// appends its band plug-ins in its constructor (CreateBands).
+// Threads: built, set up, stored and edited on the UI thread (set-up and
+// loads with the plug-in's locks held); ProcessBasicPlugin and UpdateActivity
+// on the audio thread, where they never allocate, wait or throw: the scratch
+// and the delay lines are sized by Setup_Locked.
+class YAudioPluginMB : public YAudioPlugin {
+public:
+    static constexpr int32_t kMaxBands = 6;
+    // Samples per pass through the scratch; longer blocks are worked in pieces.
+    static constexpr int32_t kMaxChunk = 4096;
+
+    // mbOptions bits.
+    static constexpr uint8_t kFixedBands = 0x01;
+    static constexpr uint8_t kHasDryWet = 0x08;
+    static constexpr uint8_t kHasDryWet2 = 0x10;
+    static constexpr uint8_t kHasInputGain = 0x20;
+    static constexpr uint8_t kHasOutputGain = 0x40;
+    static constexpr uint8_t kHasTempGain = 0x80;
+    // mbOptions2 bits.
+    static constexpr uint8_t kDefaultMBDryWetAffectsInputGain = 0x02;
+    static constexpr uint8_t kDefaultMBDryWetAffectsOutputGain = 0x04;
+    static constexpr uint8_t kBandLatencyDelays = 0x08;
+    static constexpr uint8_t kMasterSwitchable = 0x40;
+
+    // Crossover modes ("Crossover type" 11 to 13 run as Serial).
+    enum Mode : int32_t {
+        kAnalog = 0,
+        kAnalogLP = 1,
+        kLinearPhase = 2,
+        kHybrid = 3,
+        kLevel = 4,
+        kPanorama = 5,
+        kMidSide = 6,
+        kParallel = 7,
+        kSpectrum = 8,
+        kTonalTransient = 9,
+        kSerial = 10,
+    };
+
+    explicit YAudioPluginMB(const YModuleDescription* description = nullptr);
+    ~YAudioPluginMB() override;
+
+    void CreateParameters() override;
+    void Shutdown() override;
+    // Propagates failures, so that a locked load puts the previous state back.
+    void Store(YXMLStore& store) override;
+    void Setup_Locked() override;
+    void ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) override;
+    int32_t GetProcessingLatency() override;
+    int32_t GetTailLength() override;
+    void RefreshNames() override;
+    void AutomateParameter(int32_t index, double value) override;
+    void CollectPlugins(std::vector<YAudioPlugin*>& list) override;
+    void UpdateMaxBlockSize() override;
+    void UpdateActivity() override;
+
+    // Active bands for row names "Band <k>...": k <= bandCount. UI thread.
+    bool IsHostParameterActive(int32_t row);
+    // The band sleep holds combined as the latencies are.
+    int32_t GetSleepHoldLength();
+    // The default edges of n bands, gains and panoramas at 0, nothing muted
+    // or bypassed; n is held to 1 .. band plug-ins.
+    void SetBandCount(int32_t n);
+    int32_t GetBandCount() const noexcept { return bandCount; }
+    int32_t GetCrossoverMode() const noexcept { return crossoverMode.load(std::memory_order_relaxed); }
+    // A band's latency at the module rate as alignment and reporting use it:
+    // 0 when the band is bypassed.
+    int32_t GetBandLatency(int32_t band);
+    // The delay lengths of band b's alignment and dry lines (0 when none).
+    int32_t GetAlignmentDelay(int32_t band) const noexcept;
+    int32_t GetDryDelay(int32_t band) const noexcept;
+    YAudioPlugin* GetBandPlugin(int32_t band) const noexcept { return bandPlugins[size_t(band)].get(); }
+    int32_t GetBandPluginCount() const noexcept { return int32_t(bandPlugins.size()); }
+
+    int32_t defaultBandCount = 3;
+    uint8_t mbOptions = kHasDryWet | kHasInputGain | kHasOutputGain;
+    uint8_t mbOptions2 = kMasterSwitchable;
+    bool dryWetAffectsInputGain = true;
+    bool dryWetAffectsInputPan = true;
+    bool mbDryWetAffectsInputGain = false;
+    bool mbDryWetAffectsOutputGain = true;
+    float outputGainFactor = 1.0f;
+    bool filterSideChain = true;
+    bool masterEnabled = true;
+    bool collapsedBandEditor = false;
+    bool collapsedMultiBandMeters = true;
+    bool dryWetPinnedDry = false, dryWetPinnedWet = false;
+    bool dryWet2PinnedDry = false, dryWet2PinnedWet = false;
+    double tempGainFactor = 1.0;
+    std::atomic<bool> linkBands{false};
+
+    YPercentParameter dryWetParameter;
+    YPercentParameter dryWet2Parameter;
+    YDecibelParameter inputGainParameter;
+    YDecibelParameter outputGainParameter;
+    YDecibelParameter tempGainParameter;
+    YPercentParameter levelSlopeParameter;
+    YPercentParameter levelValueParameter;
+    YDecibelParameter toneParameter;
+    YPercentParameter smoothingParameter;
+    YPercentParameter spectralResolutionParameter;
+    YTimeParameter transientResolutionParameter;
+    YTimeParameter transientReleaseParameter;
+    YChoiceParameter crossoverTypeParameter;
+    YChoiceParameter analogModeParameter;
+
+    std::vector<std::unique_ptr<YDecibelParameter>> bandGainParameters;
+    std::vector<std::unique_ptr<YPanningParameter>> bandPanoramaParameters;
+    std::vector<std::unique_ptr<YBoolParameter>> bandMuteParameters;
+    std::vector<std::unique_ptr<YBoolParameter>> bandBypassParameters;
+    std::vector<std::unique_ptr<YCrossoverLimitParameter>> bandEdgeParameters;
+
+    YSpectrumAnalyzer analyzer;
+
+protected:
+    // Appends count band plug-ins made by make (a derived constructor's step).
+    template <typename Make> void CreateBands(int32_t count, Make make) {
+        for (int32_t i = 0; i < count; ++i) bandPlugins.emplace_back(make());
+    }
+
+    std::vector<std::unique_ptr<YAudioPlugin>> bandPlugins;
+    // Never made by the modules of this product; kept for derived modules.
+    std::unique_ptr<YAudioPlugin> masterPlugin;
+
+private:
+    // The block's gains, computed once per block.
+    struct Gains {
+        double inputStart = 1, inputEnd = 1;
+        float wetStart = 1, wetStep = 0, wetEnd = 1;
+        float dryStart = 0, dryStep = 0;
+        bool wetRamping = false, dryRamping = false;
+    };
+    // Per-band delay lines, one per input bus and channel.
+    using BandDelays = std::vector<std::vector<YDelayLine>>;
+
+    void ProcessChunk(float* const* inputs, float* const* outputs, int32_t n) noexcept;
+    void SplitBand(const Gains& g, int32_t band, float* const* source, float* const* bandInputs, int32_t n,
+                   bool firstOfSerial) noexcept;
+    void ProcessBand(const Gains& g, int32_t band, float* const* bandInputs, float* const* bandOutputs,
+                     float* const* sum, int32_t n) noexcept;
+    // Sizes the delay sets for every band plug-in and channel; set-up path.
+    void ReserveBandDelays();
+    // Sets the delay lengths from the band latencies within the reserved
+    // room; allocates nothing.
+    void InitMultiBandLatencyCompensation() noexcept;
+    void StoreBandCount(YXMLStore& store);
+    void OnCrossoverTypeChanged(YParameterEventRecord*);
+    int32_t BusSlots(int32_t buses) const noexcept;
+
+    int32_t bandCount = 1;
+    std::atomic<int32_t> crossoverMode{kAnalog};
+    int32_t crossoverLatency = 0;
+    std::atomic<int32_t> automationGuard{0};
+    std::atomic<bool> crossoverReinitPending{false};
+    bool sideChainActive = false;
+
+    // Previous values of the smoothed parameters.
+    double lastInputGain = 0, lastOutputGain = 0, lastTempGain = 0, lastDryWet = 1, lastDryWet2 = 1;
+    double lastBandGain[kMaxBands] = {};
+    double lastBandPan[kMaxBands] = {};
+    int32_t appliedLatency[kMaxBands] = {};
+
+    BandDelays alignmentDelays;
+    BandDelays dryDelays;
+    bool alignmentInUse = false;
+    bool dryInUse = false;
+    // Block scratch: sums, band inputs, band outputs, one dry line.
+    std::vector<float> scratch;
+    int32_t scratchBlock = 0;
+    std::vector<float*> pointerScratch;
+};
