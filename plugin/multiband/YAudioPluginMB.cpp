@@ -198,6 +198,7 @@ void YAudioPluginMB::CreateParameters() {
                                 none, false, 0, 0);
         YParameter::SetupSwitch(*bandBypassParameters[size_t(i)], this, Numbered("Band bypass ", i + 1), out,
                                 none, false, 0, 0);
+        bandBypassParameters[size_t(i)]->changed.ConnectHandler(this, &YAudioPluginMB::OnBandBypassChanged);
     }
 
     if (mbOptions & kFixedBands) {
@@ -249,6 +250,18 @@ void YAudioPluginMB::OnCrossoverTypeChanged(YParameterEventRecord*) {
     road.latencyTracker.Request();
 }
 
+void YAudioPluginMB::OnBandBypassChanged(YParameterEventRecord*) {
+    road.latencyTracker.Request();
+}
+
+void YAudioPluginMB::ReInitializeCrossover() noexcept {
+    const int32_t type = crossoverTypeParameter.GetIndex();
+    builtType = type;
+    builtSlope = analogModeParameter.GetIndex();
+    crossoverMode.store(std::clamp(type, int32_t(kAnalog), int32_t(kSerial)));
+    crossoverLatency = 0;
+}
+
 int32_t YAudioPluginMB::BusSlots(int32_t buses) const noexcept {
     return std::max(buses, int32_t(0)) * std::max(configuration.channelStride, int32_t(1));
 }
@@ -257,9 +270,8 @@ void YAudioPluginMB::Setup_Locked() {
     GuardBorder("YAudioPluginMB::Setup_Locked", [&] {
         YAudioPlugin::Setup_Locked();
         sideChainActive = false;
-        const int32_t type = crossoverTypeParameter.GetIndex();
-        crossoverMode.store(type > kSerial ? kSerial : std::max(type, int32_t(0)));
-        crossoverLatency = 0;
+        crossoverReinitPending.store(false);
+        ReInitializeCrossover();
         for (auto& band : bandPlugins) {
             band->GetConfiguration().hostMaxBlockSize = GetProcessingBlockLimit();
             CopyProcessingSetup(*band, true);
@@ -402,7 +414,6 @@ void YAudioPluginMB::AutomateParameter(int32_t index, double value) {
     const char c = name[5];
     if (c < '1' || c - '1' >= bandCount) return;
     linking = true;
-    automationGuard.fetch_add(1);
     try {
         for (int32_t i = 0; i < bandCount; ++i) {
             if (c - '1' == i) continue;
@@ -416,11 +427,9 @@ void YAudioPluginMB::AutomateParameter(int32_t index, double value) {
         }
     } catch (...) {
         linking = false;
-        automationGuard.fetch_sub(1);
         throw;
     }
     linking = false;
-    automationGuard.fetch_sub(1);
 }
 
 void YAudioPluginMB::CollectPlugins(std::vector<YAudioPlugin*>& list) {
@@ -634,6 +643,11 @@ void YAudioPluginMB::StoreBandCount(YXMLStore& store) {
 
 void YAudioPluginMB::ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) {
     GuardBorder("YAudioPluginMB::ProcessBasicPlugin", [&] {
+        // Every path that changes the type or slope (host, editor, load) is
+        // seen here, whether or not it fired the change handler.
+        if (crossoverReinitPending.exchange(false) || crossoverTypeParameter.GetIndex() != builtType ||
+            analogModeParameter.GetIndex() != builtSlope)
+            ReInitializeCrossover();
         if (n <= 0 || !outputs || scratchBlock < 1 || bandPlugins.empty()) return;
         const int32_t inSlots = BusSlots(configuration.inputBusCount);
         const int32_t outSlots = BusSlots(configuration.outputBusCount);

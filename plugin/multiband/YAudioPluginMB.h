@@ -163,13 +163,19 @@ private:
     void InitMultiBandLatencyCompensation() noexcept;
     void StoreBandCount(YXMLStore& store);
     void OnCrossoverTypeChanged(YParameterEventRecord*);
+    // A band's bypass changes its latency figure: report it again.
+    void OnBandBypassChanged(YParameterEventRecord*);
+    // Takes the crossover type in effect from its parameter; the audio
+    // thread at the start of a block when a change is pending, or set-up.
+    void ReInitializeCrossover() noexcept;
     int32_t BusSlots(int32_t buses) const noexcept;
 
     int32_t bandCount = 1;
     std::atomic<int32_t> crossoverMode{kAnalog};
     int32_t crossoverLatency = 0;
-    std::atomic<int32_t> automationGuard{0};
     std::atomic<bool> crossoverReinitPending{false};
+    // The type and slope indices the crossover in effect was built from.
+    int32_t builtType = -1, builtSlope = -1;
     bool sideChainActive = false;
 
     // Previous values of the smoothed parameters.
