@@ -1,0 +1,88 @@
+// Proves that the multiband modules process without allocating or waiting
+// for a lock: the product's configuration (the multiband saturator with four
+// "Analog" bands at "24dB/oct") at every block size from 1 to 4096, and every
+// crossover type with 2 and 6 bands while the type, slope, edges, dry/wet,
+// gains and panoramas move between blocks of sizes 1, 2, 3, 63, 64, 1000 and
+// 4096.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <thread>
+
+#include "modules/companions/YSaturatorMB.h"
+#include "modules/companions/tests/YCompanionTestHost.h"
+#include "plugin/core/tests/realtime/YAllocationCounter.h"
+
+namespace YMultibandRealtimeTestsDetail {
+
+constexpr int32_t kLongestBlock = 4096;
+
+void FillNoise(YCompanionTestHost::Host<YSaturatorMB>& host) {
+    for (int32_t i = 0; i < kLongestBlock; ++i) {
+        host.In(0)[size_t(i)] = float(std::sin(i * 0.05) * 0.8);
+        host.In(1)[size_t(i)] = float((i % 70) * 0.03 - 1.0);
+    }
+}
+
+} // namespace YMultibandRealtimeTestsDetail
+
+using YMultibandRealtimeTestsDetail::FillNoise;
+using YMultibandRealtimeTestsDetail::kLongestBlock;
+
+TEST(YMultibandRealtimeTests, TheProductConfigurationNeverAllocatesOrWaits) {
+    YCompanionTestHost::Host<YSaturatorMB> host(kLongestBlock);
+    YSaturatorMB& m = host.M();
+    YCompanionTestHost::Choose(m.crossoverTypeParameter, YAudioPluginMB::kAnalog);
+    YCompanionTestHost::Choose(m.analogModeParameter, 3);
+    m.SetBandCount(4);
+    host.SetUp();
+    FillNoise(host);
+    int64_t allocations = -1;
+    uint64_t waits = 1;
+    std::thread audio([&] {
+        YAllocationCounter::Watch watch;
+        for (int32_t n = 1; n <= kLongestBlock; ++n) host.Process(n);
+        allocations = watch.Allocations();
+        waits = watch.Waits();
+    });
+    audio.join();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(waits, 0u);
+    YPendingEventQueue::Global().ExecuteAll();
+}
+
+TEST(YMultibandRealtimeTests, EveryTypeWithMovingValuesNeverAllocatesOrWaits) {
+    for (int32_t bands : {2, 6}) {
+        YCompanionTestHost::Host<YSaturatorMB> host(kLongestBlock);
+        YSaturatorMB& m = host.M();
+        m.SetBandCount(bands);
+        host.SetUp();
+        FillNoise(host);
+        int64_t allocations = -1;
+        uint64_t waits = 1;
+        std::thread audio([&] {
+            YAllocationCounter::Watch watch;
+            int32_t step = 0;
+            for (int32_t type = 0; type < 14; ++type)
+                for (int32_t n : {1, 2, 3, 63, 64, 1000, 4096}) {
+                    YCompanionTestHost::Choose(m.crossoverTypeParameter, type);
+                    YCompanionTestHost::Choose(m.analogModeParameter, step % 8);
+                    m.bandEdgeParameters[0]->SetCurrentValue(2.0 + (step % 5) * 0.3);
+                    m.dryWetParameter.SetCurrentValue(step % 3 == 0 ? 1.0 : 0.6);
+                    m.inputGainParameter.SetCurrentValue(step % 2 ? 3.0 : -3.0);
+                    m.bandGainParameters[1]->SetCurrentValue(step % 4 * 2.0);
+                    m.bandPanoramaParameters[0]->SetCurrentValue(step % 3 * 0.5 - 0.5);
+                    ++step;
+                    host.Process(n);
+                }
+            allocations = watch.Allocations();
+            waits = watch.Waits();
+        });
+        audio.join();
+        EXPECT_EQ(allocations, 0) << bands;
+        EXPECT_EQ(waits, 0u) << bands;
+        YPendingEventQueue::Global().ExecuteAll();
+    }
+}
