@@ -152,6 +152,11 @@ private:
     using BandDelays = std::vector<std::vector<YDelayLine>>;
 
     void ProcessChunk(float* const* inputs, float* const* outputs, int32_t n) noexcept;
+    // The analyzer feeds of a block: the input and side-chain before the
+    // processing, the output after it. They only try the analyzer's feed
+    // lock and skip the block when it is busy.
+    void FeedAnalyzerInput(float* const* inputs, int32_t n) noexcept;
+    void FeedAnalyzerOutput(float* const* outputs, int32_t n) noexcept;
     void SplitBand(const Gains& g, int32_t band, float* const* source, float* const* bandInputs, int32_t n,
                    bool firstOfSerial) noexcept;
     void ProcessBand(const Gains& g, int32_t band, float* const* bandInputs, float* const* bandOutputs,

@@ -206,3 +206,26 @@ TEST(YAudioPluginMBTests, LinkedBandsFollowAnAutomatedBandRow) {
 }
 
 } // namespace
+
+namespace YAudioPluginMBFeedTests {
+
+uint64_t FramesAfterBlocks(bool hidden, bool freeze, int32_t editors) {
+    Host host;
+    YSpectrumAnalyzer& a = host.M().analyzer;
+    a.enableWhenHidden = hidden;
+    a.freeze = freeze;
+    a.editorCount = editors;
+    a.active = true;
+    host.Fill(0.5f, -0.5f, 512);
+    for (int32_t i = 0; i < 64; ++i) host.Process(512);
+    return a.GetInput(0).GetFrameCount() + a.GetInput(1).GetFrameCount();
+}
+
+TEST(YAudioPluginMBTests, TheAnalyzerIsFedOnlyWhenSomeoneLooks) {
+    EXPECT_GT(FramesAfterBlocks(true, false, 0), 0u);
+    EXPECT_GT(FramesAfterBlocks(false, false, 1), 0u);
+    EXPECT_EQ(FramesAfterBlocks(false, true, 1), 0u);
+    EXPECT_EQ(FramesAfterBlocks(false, false, 0), 0u);
+}
+
+} // namespace YAudioPluginMBFeedTests
