@@ -672,6 +672,7 @@ void YAudioPluginMB::ProcessChunk(float* const* inputs, float* const* outputs, i
     const int32_t bands = std::min(bandCount, int32_t(bandPlugins.size()));
 
     FeedAnalyzerInput(inputs, n);
+    blockInputs = inputs;
 
     // Gains by the smoothing rule.
     Gains g;
@@ -877,6 +878,22 @@ void YAudioPluginMB::SplitBand(const Gains& g, int32_t band, float* const* sourc
                 GainRamp(src, dst, n, start, step);
             Sanitize(dst, n);
         }
+
+    // Serial bands carry their outputs on; a side-chain bus beyond the
+    // outputs takes the module's own side-chain input in every band.
+    if (serial)
+        for (int32_t b = buses; b < configuration.inputBusCount; ++b)
+            for (int32_t c = 0; c < channels; ++c) {
+                const int32_t s = b * stride + c;
+                float* dst = bandInputs[s];
+                if (!dst) continue;
+                const float* src = blockInputs ? blockInputs[s] : nullptr;
+                if (src)
+                    GainRamp(src, dst, n, start, step);
+                else
+                    std::memset(dst, 0, size_t(n) * sizeof(float));
+                Sanitize(dst, n);
+            }
 
     // Alignment of the bands among themselves.
     if (!serial && alignmentInUse && band < int32_t(alignmentDelays.size())) {

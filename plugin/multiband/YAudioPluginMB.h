@@ -197,4 +197,7 @@ private:
     std::vector<float> scratch;
     int32_t scratchBlock = 0;
     std::vector<float*> pointerScratch;
+    // The module's inputs of the block being processed (audio thread only):
+    // the serial bands take their side-chain from here.
+    float* const* blockInputs = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "io/xml/YXMLItem.h"
+#include "modules/companions/YRatio.h"
 #include "modules/companions/YRatioMB.h"
 #include "modules/companions/YSaturatorMB.h"
 #include "modules/companions/tests/YCompanionTestHost.h"
@@ -150,3 +151,30 @@ TEST(YMultibandModulesTests, RatioBandsTakeTheSideChain) {
 }
 
 } // namespace
+
+namespace YMultibandModulesSerialTests {
+
+// Every serial band of the ratio module mixes in the module's side-chain,
+// so the last band's output is the side-chain, not silence or stale scratch.
+TEST(YMultibandModulesTests, SerialBandsHearTheModuleSideChain) {
+    YCompanionTestHost::Host<YRatioMB> host;
+    YRatioMB& m = host.M();
+    m.SetBandCount(2);
+    YCompanionTestHost::Choose(m.crossoverTypeParameter, YAudioPluginMB::kSerial);
+    for (int32_t b = 0; b < 2; ++b) {
+        auto& band = static_cast<YRatio&>(*m.GetBandPlugin(b));
+        YCompanionTestHost::Set(band.ratio, 1.0);
+        YCompanionTestHost::Choose(band.mode, 1);
+    }
+    host.SetUp();
+    for (int32_t c = 0; c < 2; ++c) {
+        std::fill_n(host.In(c).begin(), 64, 0.5f);
+        std::fill_n(host.SideChain(c).begin(), 64, 0.25f);
+    }
+    host.Process(64);
+    host.Process(64);
+    EXPECT_NEAR(host.Out(0)[63], 0.25f, 1e-6);
+    EXPECT_NEAR(host.Out(1)[63], 0.25f, 1e-6);
+}
+
+} // namespace YMultibandModulesSerialTests
