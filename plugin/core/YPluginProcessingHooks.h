@@ -15,6 +15,9 @@ public:
     virtual void ProcessUpdate() {}
     virtual int32_t GetProcessingLatency() { return 0; }
     virtual int32_t GetTailLength() { return -1; }
+    // Samples to keep processing after the input fell silent before the
+    // plug-in may sleep.
+    virtual int32_t GetSleepHoldLength() { return 0; }
     virtual void ProcessMIDIEvent(int32_t, const uint8_t*) {}
     virtual void ResetMIDINotes() {}
     // The largest block the plug-in's block operations are set up for, at

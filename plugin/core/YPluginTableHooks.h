@@ -27,6 +27,9 @@ public:
     virtual int32_t IsModulationTarget(YAutomatable*) { return 0; }
     // A gesture began on row index (the automation of a value reports it too).
     virtual void OnParameterTouched(int32_t, double) {}
+    // Whether row index belongs to a part of the plug-in in use (the
+    // multiband modules' inactive bands are not).
+    virtual bool IsHostParameterActive(int32_t) { return true; }
     // The context menu of row index; true when it was shown.
     virtual bool ShowParameterMenu(int32_t) { return false; }
     // The objects whose links address rows of the table by name.

@@ -344,7 +344,14 @@ int32_t YAudioPluginMB::GetProcessingLatency() {
 }
 
 int32_t YAudioPluginMB::GetSleepHoldLength() {
-    return GetProcessingLatency();
+    const bool serial = GetCrossoverMode() == kSerial;
+    int32_t total = 0;
+    for (int32_t i = 0; i < bandCount && i < int32_t(bandPlugins.size()); ++i) {
+        const int32_t hold = bandPlugins[size_t(i)]->GetSleepHoldLength();
+        total = serial ? total + hold : std::max(total, hold);
+    }
+    if (masterPlugin && masterEnabled) total += masterPlugin->GetSleepHoldLength();
+    return total + crossoverLatency;
 }
 
 int32_t YAudioPluginMB::GetTailLength() {

@@ -73,9 +73,9 @@ public:
     void UpdateActivity() override;
 
     // Active bands for row names "Band <k>...": k <= bandCount. UI thread.
-    bool IsHostParameterActive(int32_t row);
+    bool IsHostParameterActive(int32_t row) override;
     // The band sleep holds combined as the latencies are.
-    int32_t GetSleepHoldLength();
+    int32_t GetSleepHoldLength() override;
     // The default edges of n bands, gains and panoramas at 0, nothing muted
     // or bypassed; n is held to 1 .. band plug-ins.
     void SetBandCount(int32_t n);
