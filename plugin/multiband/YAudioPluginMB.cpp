@@ -254,11 +254,35 @@ void YAudioPluginMB::OnBandBypassChanged(YParameterEventRecord*) {
     road.latencyTracker.Request();
 }
 
+const YValue* YAudioPluginMB::EdgeDisplayOf(int32_t mode) const noexcept {
+    switch (mode) {
+    case kLevel:
+    case kSpectrum:
+        return &levelDisplayValue;
+    case kPanorama:
+        return &panoramaDisplayValue;
+    case kMidSide:
+    case kParallel:
+    case kTonalTransient:
+    case kSerial:
+        return &plainDisplayValue;
+    default:
+        return nullptr;
+    }
+}
+
 void YAudioPluginMB::ReInitializeCrossover() noexcept {
     const int32_t type = crossoverTypeParameter.GetIndex();
+    const int32_t mode = std::clamp(type, int32_t(kAnalog), int32_t(kSerial));
+    const YValue* display = EdgeDisplayOf(mode);
+    for (auto& edge : bandEdgeParameters)
+        if (edge->GetDisplayValue() != display && !edge->TrySetDisplayValue(display)) {
+            crossoverReinitPending.store(true);
+            return;
+        }
     builtType = type;
     builtSlope = analogModeParameter.GetIndex();
-    crossoverMode.store(std::clamp(type, int32_t(kAnalog), int32_t(kSerial)));
+    crossoverMode.store(mode);
     crossoverLatency = 0;
 }
 

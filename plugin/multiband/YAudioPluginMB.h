@@ -129,6 +129,12 @@ public:
     std::vector<std::unique_ptr<YCrossoverLimitParameter>> bandEdgeParameters;
 
     YSpectrumAnalyzer analyzer;
+    // How the band edges show in the level and spectrum modes (v as the
+    // decibels of v squared), the mid/side, parallel, tonal/transient and
+    // serial modes (percent) and the panorama mode (a position).
+    YSquaredGainValue levelDisplayValue{YValueCell<double>(1.0), 0.0, 1.0};
+    YPercentValue plainDisplayValue{YValueCell<double>(0.0), 0.0, 1.0};
+    YPanningValue panoramaDisplayValue{YValueCell<double>(0.0), -1.0, 1.0};
 
 protected:
     // Appends count band plug-ins made by make (a derived constructor's step).
@@ -170,9 +176,12 @@ private:
     void OnCrossoverTypeChanged(YParameterEventRecord*);
     // A band's bypass changes its latency figure: report it again.
     void OnBandBypassChanged(YParameterEventRecord*);
-    // Takes the crossover type in effect from its parameter; the audio
-    // thread at the start of a block when a change is pending, or set-up.
+    // Takes the crossover type in effect from its parameter and shows the
+    // band edges the mode's way; the audio thread at the start of a block
+    // when a change is pending (a busy edge lock leaves it pending), or set-up.
     void ReInitializeCrossover() noexcept;
+    // The display value of the band edges in a mode; null for the frequency.
+    const YValue* EdgeDisplayOf(int32_t mode) const noexcept;
     int32_t BusSlots(int32_t buses) const noexcept;
 
     int32_t bandCount = 1;

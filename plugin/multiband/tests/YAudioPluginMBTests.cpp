@@ -229,3 +229,28 @@ TEST(YAudioPluginMBTests, TheAnalyzerIsFedOnlyWhenSomeoneLooks) {
 }
 
 } // namespace YAudioPluginMBFeedTests
+
+namespace YAudioPluginMBEdgeTests {
+
+TEST(YAudioPluginMBTests, BandEdgesReadAndShowByTheCrossoverMode) {
+    Host host;
+    TestMB& m = host.M();
+    YCrossoverLimitParameter& edge = *m.bandEdgeParameters[0];
+    const YValue& v = edge.Member();
+    const auto plainAt = [&](double x) { return v.GetMin() + x * (v.GetMax() - v.GetMin()); };
+    EXPECT_NEAR(plainAt(edge.TextToNormalized(Text("1.5 kHz"))), std::log10(1500.0), 1e-9);
+    EXPECT_EQ(edge.TextToNormalized(Text("0")), 0.0);
+    EXPECT_EQ(edge.TextToNormalized(Text("-30")), 0.0);
+    const std::string frequency = edge.NormalizedToText(1.0).ToUtf8();
+    EXPECT_NE(frequency.find("20"), std::string::npos) << frequency;
+
+    Choose(m.crossoverTypeParameter, YAudioPluginMB::kPanorama);
+    host.Process(8);
+    EXPECT_EQ(edge.GetDisplayValue(), &m.panoramaDisplayValue);
+    EXPECT_EQ(edge.NormalizedToText(0.5).ToUtf8(), m.panoramaDisplayValue.NormalizedToDisplayText(0.5).ToUtf8());
+    Choose(m.crossoverTypeParameter, YAudioPluginMB::kAnalog);
+    host.Process(8);
+    EXPECT_EQ(edge.GetDisplayValue(), nullptr);
+}
+
+} // namespace YAudioPluginMBEdgeTests
