@@ -5,6 +5,7 @@
 
 #include "core/YValueText.h"
 #include "plugin/core/YAudioPlugin.h"
+#include "plugin/midi/YExclusiveHold.h"
 #include "plugin/midi/YGlobalRandom.h"
 
 namespace {
@@ -33,28 +34,6 @@ public:
 private:
     YLock* lock;
     int32_t mode;
-    bool held = false;
-};
-
-class TrySRWHold {
-public:
-    explicit TrySRWHold(YSRWLock& lock) noexcept : lock(lock) {
-        if (YIsRealtimeEventThread())
-            held = lock.TryAcquireExclusive();
-        else {
-            lock.AcquireExclusive();
-            held = true;
-        }
-    }
-    TrySRWHold(const TrySRWHold&) = delete;
-    TrySRWHold& operator=(const TrySRWHold&) = delete;
-    ~TrySRWHold() {
-        if (held) lock.ReleaseExclusive();
-    }
-    bool Holds() const noexcept { return held; }
-
-private:
-    YSRWLock& lock;
     bool held = false;
 };
 
@@ -298,7 +277,7 @@ bool YMultiParameter::ApplyLocked(double x) {
             link.SetTarget(link.MapRange(2 * v - 1, first));
             continue;
         }
-        TrySRWHold linkHold(link.GetExpressionLock());
+        YExclusiveHold linkHold(link.GetExpressionLock());
         // A busy link defers the whole application to the next block.
         if (!linkHold.Holds()) return false;
         if (link.HasLiveExpression()) FillReferences(link);
@@ -355,7 +334,7 @@ bool YMultiParameter::ApplyToLinks(bool notify, bool forced) {
 
 void YMultiParameter::ApplyDependents() {
     if (!list || dependentCount.load(std::memory_order_relaxed) == 0) return;
-    TrySRWHold hold(dependentsLock);
+    YExclusiveHold hold(dependentsLock);
     if (!hold.Holds()) return;
     for (int32_t position : dependents)
         if (YMultiParameter* dependent = list->Get(position)) dependent->ApplyToLinks(false, false);
@@ -439,7 +418,7 @@ void YMultiParameter::UpdateMeter() {
     for (int32_t i = 0; i < GetLinkCount() && !link; ++i)
         if (GetParameterLink(i)->IsEnabled()) link = GetParameterLink(i);
     if (!link) return;
-    TrySRWHold linkHold(link->GetExpressionLock());
+    YExclusiveHold linkHold(link->GetExpressionLock());
     if (!linkHold.Holds()) return;
     const bool usable = link->expressionEnabled && link->HasLiveExpression();
     if (usable) FillReferences(*link);

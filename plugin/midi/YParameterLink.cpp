@@ -7,6 +7,7 @@
 #include "core/YHashedString.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/core/YAudioPlugin.h"
+#include "plugin/midi/YExclusiveHold.h"
 #include "plugin/midi/YValueStore.h"
 #include "plugin/parameters/YStore.h"
 #include "runtime/YEvent.h"
@@ -49,29 +50,6 @@ void WriteText(YXMLItem& item, const char* name, const YString& text) {
     value.SetText(text);
     item.SetAttribute(Key(name), value);
 }
-
-// Holds the expression lock for a scope; on the audio thread it is only tried.
-class ExpressionHold {
-public:
-    explicit ExpressionHold(YSRWLock& lock) noexcept : lock(lock) {
-        if (YIsRealtimeEventThread())
-            held = lock.TryAcquireExclusive();
-        else {
-            lock.AcquireExclusive();
-            held = true;
-        }
-    }
-    ExpressionHold(const ExpressionHold&) = delete;
-    ExpressionHold& operator=(const ExpressionHold&) = delete;
-    ~ExpressionHold() {
-        if (held) lock.ReleaseExclusive();
-    }
-    bool Holds() const noexcept { return held; }
-
-private:
-    YSRWLock& lock;
-    bool held = false;
-};
 
 } // namespace
 
@@ -169,7 +147,7 @@ double YParameterLink::ApplyShape(double v) noexcept {
 
 double YParameterLink::EvaluateExpression(double v) noexcept {
     if (!expressionEnabled) return v;
-    ExpressionHold hold(expressionLock);
+    YExclusiveHold hold(expressionLock);
     if (!hold.Holds()) return v;
     return EvaluateExpressionLocked(v);
 }
