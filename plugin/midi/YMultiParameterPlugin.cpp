@@ -12,6 +12,10 @@ void YMultiParameterPlugin::SetupChannels() {
 }
 
 void YMultiParameterPlugin::Setup_Locked() {
+    // Re-attached on every set-up: the ramp lock changes when the plug-in
+    // makes its reader/writer locks or becomes a child.
+    midi.SetLock(&locks.GetRampLock());
+    midi.ResetForSetup();
     for (int32_t i = 0; i < multiParameters.GetCount(); ++i) multiParameters.Get(i)->PrepareForProcessing();
     multiParameters.UpdateActivity();
     YAudioPlugin::Setup_Locked();
@@ -22,6 +26,11 @@ void YMultiParameterPlugin::PrepareSubBlock(int32_t sampleCount) {
     const YMultiParameterList::Passes passes = multiParameters.BeginBlock();
     if (passes.advance || passes.meter)
         multiParameters.ProcessSubBlock(passes, sampleCount, configuration.processingSampleRate);
+}
+
+void YMultiParameterPlugin::ProcessMIDIEvent(int32_t offset, const uint8_t* event) {
+    midi.SyncTransport(transport.GetInfo(), configuration.processingSampleRate);
+    midi.ProcessMIDIEvent(offset, event);
 }
 
 void YMultiParameterPlugin::BeforeStateLoad() {

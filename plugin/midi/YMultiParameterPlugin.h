@@ -4,6 +4,7 @@
 #include "core/YString.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/midi/YMultiParameter.h"
+#include "plugin/midi/YPluginMIDI.h"
 
 // A plug-in with multiparameters: it owns their list and fills the plug-in
 // core's hooks with them: the state passes, the compact value block, the
@@ -16,6 +17,9 @@ public:
         : YAudioPlugin(description) {}
 
     YMultiParameterList& GetMultiParameters() noexcept { return multiParameters; }
+    // The MIDI part; modulators and other MIDI-triggered objects join its
+    // receivers on the UI thread.
+    YPluginMIDI& GetMIDI() noexcept { return midi; }
     // The faults of the last state load that the load itself could not
     // report (link expressions that did not parse), one per line; the links
     // stayed trivial. UI thread.
@@ -27,6 +31,9 @@ public:
     void SetupChannels() override;
     void Setup_Locked() override;
     void PrepareSubBlock(int32_t sampleCount) override;
+    // One due event into the MIDI part, at the current sub-block's transport.
+    void ProcessMIDIEvent(int32_t offset, const uint8_t* event) override;
+    void ResetMIDINotes() override { midi.ResetAll(); }
 
     // --- State hooks ---
     void BeforeStateLoad() override;
@@ -50,5 +57,6 @@ public:
 
 private:
     YMultiParameterList multiParameters;
+    YPluginMIDI midi{*this};
     YString loadReport;
 };

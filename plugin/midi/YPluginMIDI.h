@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+
+#include "plugin/midi/YMIDIProcessor.h"
+
+class YAudioPluginBase;
+struct YTransportInfo;
+
+// The MIDI part of a plug-in: the root of its processor tree. It passes the
+// plug-in's MIDI to the registered receivers (modulators and other
+// MIDI-triggered objects), keeps the note state, and follows the notes that
+// the MIDI controllers listen to (the channel of the latest note-on, the
+// count of held notes). Its output sends to the host.
+// Threads: set-up on the UI thread with the plug-in's locks held; the
+// operations on the audio thread inside the sub-block driver's MIDI
+// dispatch, under the plug-in's ramp lock (attached by the owner's set-up).
+class YPluginMIDI : public YMIDIProcessor, private YMIDIOutput {
+public:
+    static constexpr int32_t kMainControllerCount = 16;
+    // Pseudo-numbers of the sources that are not control changes.
+    static constexpr int32_t kAftertouchSource = 128;
+    static constexpr int32_t kPitchBendSource = 129;
+    static constexpr int32_t kFirstNoteSource = 130;
+    static constexpr int32_t kLastNoteSource = 134;
+    static constexpr int32_t kFirstMainSource = 135;
+
+    explicit YPluginMIDI(YAudioPluginBase& plugin);
+
+    // Takes the plug-in's transport at the current sub-block. Audio thread.
+    void SyncTransport(const YTransportInfo& info, double processingRate) noexcept;
+    // Forgets the note channel; with the note state it is part of set-up.
+    void ResetForSetup();
+
+    // Whether a controller with channel setting (0 any, 1..16 one channel)
+    // listens to an event of channel for source: 1..16 match only their
+    // channel; 0 follows the latest note-on's channel when SingleChannel is
+    // on, except for the note sources, which it always takes.
+    bool ChannelListens(int32_t channelSetting, uint8_t channel, int32_t source) const noexcept;
+    // The source that a controller's source choice stands for: "Main 1" to
+    // "Main 16" read MainControllers; -1 when it matches no event.
+    int32_t EffectiveSource(int32_t source) const noexcept;
+
+    int32_t GetLastNoteChannel() const noexcept { return lastNoteChannel; }
+    uint8_t GetLastNote() const noexcept { return lastNote; }
+    int32_t GetHeldNoteCount() const noexcept { return heldNoteCount; }
+
+    // --- The plug-in's own operations ---
+    // Follows the note-on channel and, with note controllers on, the count
+    // of held notes (not held at 0: unbalanced note-offs drive it below).
+    void ProcessNote(const YMIDINoteEvent& event) override;
+    // The base handling (receivers, volume, pan, pedals); always true.
+    bool ProcessMIDIController(int32_t offset, double beat, uint8_t channel, int32_t controller,
+                               double value) override;
+
+    bool controllersEnabled = true;
+    bool noteControllersEnabled = false;
+    bool singleChannel = true;
+    int32_t mainControllers[kMainControllerCount] = {1,   2,   11,  135, 135, 135, 135, 135,
+                                                     135, 135, 135, 135, 135, 135, 135, 135};
+
+private:
+    // YMIDIOutput: the host's MIDI output at the current sub-block.
+    void SendMIDI(int32_t offset, const uint8_t* message) override;
+
+    YAudioPluginBase& plugin;
+    int32_t lastNoteChannel = -1;
+    uint8_t lastNote = 0;
+    int32_t heldNoteCount = 0;
+};

@@ -1,0 +1,96 @@
+// Proves that the MIDI part of a plug-in never allocates or waits on the
+// audio thread: notes on all 16 channels, pedals, pressure, bend and
+// all-notes-off through the plug-in's receivers at every block size, and
+// the exclusive take of a reader/writer ramp lock that the audio thread
+// already holds shared. The counting allocation functions are those of
+// YAllocationCounter.cpp in this binary.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "plugin/midi/YMultiParameterPlugin.h"
+#include "runtime/YEvent.h"
+#include "testing/YTestHostAdapter.h"
+
+namespace YPluginMIDIRealtimeTestsDetail {
+
+struct Plugin : YMultiParameterPlugin {
+    Plugin() { options.defaultChannelCount = 2; }
+};
+
+struct Receiver : YMIDIProcessorBase {
+    void ProcessNote(const YMIDINoteEvent&) override { ++notes; }
+    int64_t notes = 0;
+};
+
+} // namespace YPluginMIDIRealtimeTestsDetail
+
+TEST(YPluginMIDIRealtimeTests, MIDIThroughThePluginNeverAllocatesOrWaits) {
+    using namespace YPluginMIDIRealtimeTestsDetail;
+    YTestHostAdapter host;
+    Plugin& plugin = *new Plugin;
+    ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 4096));
+    plugin.GetConfiguration().midiThru = true;
+    plugin.GetMIDI().noteControllersEnabled = true;
+    Receiver first, second;
+    second.channelMask = 0x00FF;
+    plugin.GetMIDI().AddReceiver(&first);
+    plugin.GetMIDI().AddReceiver(&second);
+    const std::vector<int32_t> sizes = YAllocationCounter::SparseBlockSizes();
+    int64_t allocations = -1;
+    uint64_t waits = 1;
+    std::thread audio([&] {
+        YAllocationCounter::Watch watch;
+        int32_t turn = 0;
+        for (int32_t n : sizes) {
+            const uint8_t channel = uint8_t(turn++ % 16);
+            const uint8_t messages[][4] = {
+                {uint8_t(0x90 | channel), uint8_t(40 + turn % 50), 100, 1},
+                {uint8_t(0xB0 | channel), 64, uint8_t(turn % 3 ? 127 : 0), 1},
+                {uint8_t(0xB0 | channel), 66, uint8_t(turn % 5 ? 127 : 0), 1},
+                {uint8_t(0xE0 | channel), 0, uint8_t(turn % 128), 1},
+                {uint8_t(0xD0 | channel), 90, 0, 1},
+                {uint8_t(0xB0 | channel), 7, 100, 1},
+                {uint8_t(0xB0 | channel), 39, 100, 1},
+                {uint8_t(0x80 | channel), uint8_t(40 + turn % 50), 0, 1},
+                {uint8_t(0xB0 | channel), uint8_t(turn % 7 ? 1 : 123), 0, 1},
+            };
+            int32_t offset = 0;
+            for (const auto& m : messages) plugin.ScheduleMIDIEvent(offset++ % n, m);
+            host.Process(n);
+        }
+        allocations = watch.Allocations();
+        waits = watch.Waits();
+    });
+    audio.join();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(waits, 0u);
+    EXPECT_GT(first.notes, second.notes);
+    EXPECT_GT(second.notes, 0);
+    EXPECT_GT(host.midiOut.Count(), 0);
+    plugin.GetMIDI().RemoveReceiver(&first);
+    plugin.GetMIDI().RemoveReceiver(&second);
+}
+
+TEST(YPluginMIDIRealtimeTests, TheAudioThreadUpgradesItsSharedHoldWithoutWaiting) {
+    YRWLock lock;
+    YMIDIProcessor processor;
+    processor.SetLock(&lock);
+    uint64_t waits = 1;
+    std::thread audio([&] {
+        YRealtimeEventScope realtime;
+        lock.Acquire(true, 0, false);
+        YAllocationCounter::Watch watch;
+        const uint8_t on[3] = {0x90, 60, 100}, pedal[3] = {0xB0, 64, 127}, off[3] = {0x80, 60, 0};
+        for (int32_t i = 0; i < 100; ++i)
+            for (const uint8_t* m : {on, pedal, off}) processor.ProcessMIDIEvent(0, m);
+        waits = watch.Waits();
+        lock.Release(0);
+    });
+    audio.join();
+    EXPECT_EQ(waits, 0u);
+    EXPECT_EQ(processor.ActiveCount(0, 60), 100) << "every note-off deferred by the pedal";
+    EXPECT_EQ(lock.ExclusiveCount(), 0);
+}
