@@ -9,6 +9,9 @@ void YMultiParameterPlugin::SetupChannels() {
     const bool created = options.multiParameterOptions & YPluginOptions::MultiParameters::kCreated;
     const int32_t count = created ? std::max(0, options.multiParameterCount) : 0;
     if (count != multiParameters.GetCount()) multiParameters.Create(this, count);
+    // A child has none (the core clears its count).
+    const int32_t controllerCount = std::max(0, options.midiControllerCount);
+    if (controllerCount != midi.GetControllerCount()) midi.CreateControllers(controllerCount);
 }
 
 void YMultiParameterPlugin::Setup_Locked() {

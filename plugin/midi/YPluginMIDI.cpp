@@ -2,9 +2,68 @@
 
 #include "core/YException.h"
 #include "plugin/core/YAudioPluginBase.h"
+#include "plugin/core/YPluginAutomation.h"
+#include "runtime/YEvent.h"
 
 YPluginMIDI::YPluginMIDI(YAudioPluginBase& owner) : plugin(owner) {
     SetOutput(this);
+}
+
+void YPluginMIDI::CreateControllers(int32_t count) {
+    controllers.clear();
+    for (int32_t i = 0; i < count; ++i)
+        controllers.push_back(std::make_unique<YMIDIController>(&plugin.GetHostTable(), i));
+}
+
+void YPluginMIDI::DriveControllers(int32_t source, double x, uint8_t channel) {
+    if (!controllersEnabled) return;
+    for (const std::unique_ptr<YMIDIController>& c : controllers)
+        if (c->enabled.IsOn() && EffectiveSource(c->controller.GetIndex()) == source &&
+            ChannelListens(c->channel, channel, source))
+            ApplyMIDIController(*c, x, channel, source);
+}
+
+void YPluginMIDI::ApplyMIDIController(YMIDIController& c, double x, uint8_t channel, int32_t number) {
+    if (c.toggle) {
+        if (!c.trigger) {
+            const bool old = c.toggleLatch;
+            c.toggleLatch = x >= 0.5;
+            if (old || x < 0.5) return;
+        }
+        YAutomatable* target = plugin.GetHostTable().GetParameter(c.targetIndex);
+        if (c.targetIndex < 0 || !target) return;
+        SetTarget(c, target->GetNormalized() < 0.5 ? 1.0 : 0.0, true);
+        return;
+    }
+    if (c.trigger) {
+        const bool on = x >= 0.5;
+        if (on) {
+            // The release comes back through the MIDI input as this source
+            // with value 0.
+            const uint8_t release[4] = {uint8_t(0xB0 | (channel & 0x0F)), uint8_t(number), 0, 1};
+            plugin.ScheduleMIDIEvent(1024, release);
+        }
+        SetTarget(c, c.MapValue(on ? 1.0 : 0.0), true);
+        return;
+    }
+    SetTarget(c, c.MapValue(x), !c.interpolated);
+}
+
+void YPluginMIDI::SetTarget(YMIDIController& c, double y, bool direct) {
+    const int32_t index = c.targetIndex;
+    YAutomatable* target = index >= 0 ? plugin.GetHostTable().GetParameter(index) : nullptr;
+    if (!target) return;
+    if (direct) {
+        if (target->SetNormalizedChecked(y)) target->SetNormalized(y);
+    } else {
+        // The audio thread takes the host-value path, which never waits.
+        if (YIsRealtimeEventThread())
+            plugin.SetParameterFromHost(0, index, y);
+        else
+            plugin.GetAutomation().SetParameterByController(index, y);
+        target->SetNormalizedChecked(y);
+    }
+    plugin.AutomateParameter(index, y);
 }
 
 void YPluginMIDI::SyncTransport(const YTransportInfo& info, double processingRate) noexcept {
@@ -48,15 +107,39 @@ void YPluginMIDI::ProcessNote(const YMIDINoteEvent& event) {
         }
         const bool on = event.kind == YMIDINoteEvent::kNoteOn;
         if (on) lastNoteChannel = event.channel;
+        if (controllersEnabled && !controllers.empty()) {
+            const double key = double(event.key) / 127.0;
+            DriveControllers(130, event.value, event.channel);
+            if (on) DriveControllers(131, event.value, event.channel);
+            DriveControllers(132, on ? 1.0 : 0.0, event.channel);
+            DriveControllers(133, key, event.channel);
+            if (on) DriveControllers(134, key, event.channel);
+        }
         if (noteControllersEnabled) heldNoteCount += on ? 1 : -1;
     });
 }
 
 bool YPluginMIDI::ProcessMIDIController(int32_t offset, double beat, uint8_t channel, int32_t controller,
                                         double value) {
-    GuardBorder("YAudioPlugin::ProcessMIDIController",
-                [&] { YMIDIProcessor::ProcessMIDIController(offset, beat, channel, controller, value); });
+    GuardBorder("YAudioPlugin::ProcessMIDIController", [&] {
+        YMIDIProcessor::ProcessMIDIController(offset, beat, channel, controller, value);
+        DriveControllers(controller, value, channel);
+    });
     return true;
+}
+
+void YPluginMIDI::ProcessAftertouch(const YMIDINoteEvent& event) {
+    GuardBorder("YAudioPlugin::ProcessAftertouch", [&] {
+        ForwardAftertouch(event);
+        DriveControllers(kAftertouchSource, event.value, event.channel);
+    });
+}
+
+void YPluginMIDI::ProcessPitchBend(int32_t offset, double beat, uint8_t channel, double bend) {
+    GuardBorder("YAudioPlugin::ProcessPitchBend", [&] {
+        ForwardPitchBend(offset, beat, channel, bend);
+        DriveControllers(kPitchBendSource, bend * 0.5 + 0.5, channel);
+    });
 }
 
 void YPluginMIDI::SendMIDI(int32_t offset, const uint8_t* message) {

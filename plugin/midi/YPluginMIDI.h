@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "plugin/midi/YMIDIController.h"
 #include "plugin/midi/YMIDIProcessor.h"
 
 class YAudioPluginBase;
@@ -26,6 +29,20 @@ public:
 
     explicit YPluginMIDI(YAudioPluginBase& plugin);
 
+    // Makes count controllers with their defaults, numbered from 1. UI
+    // thread, before blocks run.
+    void CreateControllers(int32_t count);
+    int32_t GetControllerCount() const noexcept { return int32_t(controllers.size()); }
+    YMIDIController* GetController(int32_t index) const noexcept {
+        return index >= 0 && index < GetControllerCount() ? controllers[size_t(index)].get() : nullptr;
+    }
+    // Applies source value x (0..1) of an event on channel to controller,
+    // number being the source that matched: toggle, trigger (which queues
+    // its own release 1024 samples on) or continuous use, then reports the
+    // value to the host. A controller without a valid target changes
+    // nothing. Audio thread (or the UI thread when no block runs).
+    void ApplyMIDIController(YMIDIController& controller, double x, uint8_t channel, int32_t number);
+
     // Takes the plug-in's transport at the current sub-block. Audio thread.
     void SyncTransport(const YTransportInfo& info, double processingRate) noexcept;
     // Forgets the note channel; with the note state it is part of set-up.
@@ -45,10 +62,16 @@ public:
     int32_t GetHeldNoteCount() const noexcept { return heldNoteCount; }
 
     // --- The plug-in's own operations ---
-    // Follows the note-on channel and, with note controllers on, the count
-    // of held notes (not held at 0: unbalanced note-offs drive it below).
+    // Follows the note-on channel, drives the controllers of the note
+    // sources 130..134 and, with note controllers on, counts held notes
+    // (not held at 0: unbalanced note-offs drive it below).
     void ProcessNote(const YMIDINoteEvent& event) override;
-    // The base handling (receivers, volume, pan, pedals); always true.
+    // The receivers, then the controllers listening to source 128.
+    void ProcessAftertouch(const YMIDINoteEvent& event) override;
+    // The receivers, then the controllers listening to source 129.
+    void ProcessPitchBend(int32_t offset, double beat, uint8_t channel, double bend) override;
+    // The base handling (receivers, volume, pan, pedals), then the
+    // controllers listening to the number; always true.
     bool ProcessMIDIController(int32_t offset, double beat, uint8_t channel, int32_t controller,
                                double value) override;
 
@@ -62,7 +85,12 @@ private:
     // YMIDIOutput: the host's MIDI output at the current sub-block.
     void SendMIDI(int32_t offset, const uint8_t* message) override;
 
+    // Applies every listening controller of source to x.
+    void DriveControllers(int32_t source, double x, uint8_t channel);
+    void SetTarget(YMIDIController& controller, double y, bool direct);
+
     YAudioPluginBase& plugin;
+    std::vector<std::unique_ptr<YMIDIController>> controllers;
     int32_t lastNoteChannel = -1;
     uint8_t lastNote = 0;
     int32_t heldNoteCount = 0;

@@ -16,9 +16,41 @@
 
 namespace YPluginMIDIRealtimeTestsDetail {
 
+struct Real : YRangedParameter {
+    Real(YParameterOwner* owner, const char* name) : YRangedParameter(YValueCell<double>(0), 0, 1) {
+        YParameter::SetupReal(*this, owner, YString::ConstructAnsi(name), YString::ConstructAnsi(name),
+                              YString());
+    }
+};
+
 struct Plugin : YMultiParameterPlugin {
     Plugin() { options.defaultChannelCount = 2; }
+    Real a{this, "A"};
+    Real b{this, "B"};
 };
+
+// Controllers of every use on the two targets: continuous ramped and direct,
+// trigger on a note source, toggle on pressure, pitch bend.
+void SetUpControllers(Plugin& plugin) {
+    struct Use {
+        int32_t source;
+        YRangedParameter* target;
+        bool interpolated, trigger, toggle;
+    };
+    const Use uses[] = {{1, &plugin.a, true, false, false},   {7, &plugin.b, false, false, false},
+                        {132, &plugin.a, true, true, false},  {128, &plugin.b, true, false, true},
+                        {129, &plugin.b, true, false, false}, {131, &plugin.a, false, false, false}};
+    int32_t i = 0;
+    for (const Use& use : uses) {
+        YMIDIController& c = *plugin.GetMIDI().GetController(i++);
+        c.enabled.SetOn(true);
+        c.controller.SetNormalizedChecked(use.source / 150.0);
+        c.targetIndex = plugin.GetHostTable().GetParameterIndex(use.target);
+        c.interpolated = use.interpolated;
+        c.trigger = use.trigger;
+        c.toggle = use.toggle;
+    }
+}
 
 struct Receiver : YMIDIProcessorBase {
     void ProcessNote(const YMIDINoteEvent&) override { ++notes; }
@@ -34,6 +66,7 @@ TEST(YPluginMIDIRealtimeTests, MIDIThroughThePluginNeverAllocatesOrWaits) {
     ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 4096));
     plugin.GetConfiguration().midiThru = true;
     plugin.GetMIDI().noteControllersEnabled = true;
+    SetUpControllers(plugin);
     Receiver first, second;
     second.channelMask = 0x00FF;
     plugin.GetMIDI().AddReceiver(&first);
@@ -52,7 +85,8 @@ TEST(YPluginMIDIRealtimeTests, MIDIThroughThePluginNeverAllocatesOrWaits) {
                 {uint8_t(0xB0 | channel), 66, uint8_t(turn % 5 ? 127 : 0), 1},
                 {uint8_t(0xE0 | channel), 0, uint8_t(turn % 128), 1},
                 {uint8_t(0xD0 | channel), 90, 0, 1},
-                {uint8_t(0xB0 | channel), 7, 100, 1},
+                {uint8_t(0xB0 | channel), 7, uint8_t(turn % 128), 1},
+                {uint8_t(0xB0 | channel), 1, uint8_t(turn * 3 % 128), 1},
                 {uint8_t(0xB0 | channel), 39, 100, 1},
                 {uint8_t(0x80 | channel), uint8_t(40 + turn % 50), 0, 1},
                 {uint8_t(0xB0 | channel), uint8_t(turn % 7 ? 1 : 123), 0, 1},
@@ -70,6 +104,7 @@ TEST(YPluginMIDIRealtimeTests, MIDIThroughThePluginNeverAllocatesOrWaits) {
     EXPECT_GT(first.notes, second.notes);
     EXPECT_GT(second.notes, 0);
     EXPECT_GT(host.midiOut.Count(), 0);
+    EXPECT_GT(host.automation.Count(), 0) << "the controllers reported their values";
     plugin.GetMIDI().RemoveReceiver(&first);
     plugin.GetMIDI().RemoveReceiver(&second);
 }
