@@ -102,7 +102,7 @@ const char* const* const* TextList() {
     return &first;
 }
 
-YString Named(int32_t number, const char* word) {
+YString ControllerName(int32_t number, const char* word) {
     return YString::ConstructAnsi((std::to_string(number + 1) + " " + word).c_str());
 }
 
@@ -114,12 +114,15 @@ YMIDIController::YMIDIController(const YHostParameterLookup* table, int32_t numb
       range(YValueCell<double>(1.0), 0.0, 1.0), controller(YValueCell<int32_t>(1), TextList(), kSourceCount) {
     // The parameter table takes these under "MIDI controllers" with the
     // controller storage; here they are named and owned by nobody.
-    YParameter::SetupSwitch(enabled, nullptr, Named(number, "Enabled"), YString(), YString(), false, 0, 0);
-    YParameter::SetupSwitch(invert, nullptr, Named(number, "Invert"), YString(), YString(), false, 0, 0);
-    YParameter::SetupReal(value, nullptr, Named(number, "Value"), YString(), YString());
-    YParameter::SetupReal(maxValue, nullptr, Named(number, "MaxValue"), YString(), YString());
-    YParameter::SetupReal(range, nullptr, Named(number, "Range"), YString(), YString());
-    YParameter::SetupChoice(controller, nullptr, Named(number, "Controller"), YString(), YString(), 1);
+    YParameter::SetupSwitch(enabled, nullptr, ControllerName(number, "Enabled"), YString(), YString(), false,
+                            0, 0);
+    YParameter::SetupSwitch(invert, nullptr, ControllerName(number, "Invert"), YString(), YString(), false, 0,
+                            0);
+    YParameter::SetupReal(value, nullptr, ControllerName(number, "Value"), YString(), YString());
+    YParameter::SetupReal(maxValue, nullptr, ControllerName(number, "MaxValue"), YString(), YString());
+    YParameter::SetupReal(range, nullptr, ControllerName(number, "Range"), YString(), YString());
+    YParameter::SetupChoice(controller, nullptr, ControllerName(number, "Controller"), YString(), YString(),
+                            1);
     controller.SetOption(YAutomatable::kAutomatable, false);
 }
 

@@ -13,6 +13,9 @@ void YPluginMIDI::CreateControllers(int32_t count) {
     controllers.clear();
     for (int32_t i = 0; i < count; ++i)
         controllers.push_back(std::make_unique<YMIDIController>(&plugin.GetHostTable(), i));
+    noteControllers.clear();
+    for (int32_t i = 0; i < count; ++i)
+        noteControllers.push_back(std::make_unique<YMIDINoteController>(&plugin.GetHostTable(), i));
 }
 
 void YPluginMIDI::DriveControllers(int32_t source, double x, uint8_t channel) {
@@ -32,7 +35,7 @@ void YPluginMIDI::ApplyMIDIController(YMIDIController& c, double x, uint8_t chan
         }
         YAutomatable* target = plugin.GetHostTable().GetParameter(c.targetIndex);
         if (c.targetIndex < 0 || !target) return;
-        SetTarget(c, target->GetNormalized() < 0.5 ? 1.0 : 0.0, true);
+        SetTarget(c.targetIndex, target->GetNormalized() < 0.5 ? 1.0 : 0.0, true);
         return;
     }
     if (c.trigger) {
@@ -43,14 +46,70 @@ void YPluginMIDI::ApplyMIDIController(YMIDIController& c, double x, uint8_t chan
             const uint8_t release[4] = {uint8_t(0xB0 | (channel & 0x0F)), uint8_t(number), 0, 1};
             plugin.ScheduleMIDIEvent(1024, release);
         }
-        SetTarget(c, c.MapValue(on ? 1.0 : 0.0), true);
+        SetTarget(c.targetIndex, c.MapValue(on ? 1.0 : 0.0), true);
         return;
     }
-    SetTarget(c, c.MapValue(x), !c.interpolated);
+    SetTarget(c.targetIndex, c.MapValue(x), !c.interpolated);
 }
 
-void YPluginMIDI::SetTarget(YMIDIController& c, double y, bool direct) {
-    const int32_t index = c.targetIndex;
+void YPluginMIDI::DriveNoteControllers(const YMIDINoteEvent& event) {
+    const bool on = event.kind == YMIDINoteEvent::kNoteOn;
+    const int32_t key = event.key;
+    for (const std::unique_ptr<YMIDINoteController>& n : noteControllers) {
+        YMIDINoteController& c = *n;
+        if (!c.enabled.IsOn() || (c.channel != 0 && c.channel != event.channel + 1)) continue;
+        const double v = c.value.GetValue();
+        const double w = c.maxValue.GetValue();
+        const bool sameClass = key % 12 == c.note % 12;
+        switch (c.mode) {
+        case YMIDINoteController::kKey:
+        case YMIDINoteController::kKeyInOctave:
+        case YMIDINoteController::kLinear:
+        case YMIDINoteController::kLogarithmic:
+            if (on) {
+                double y;
+                if (c.GetNoteValue(key, pitchBend, y)) SetTarget(c.targetIndex, y, false);
+                lastNote = uint8_t(key);
+            }
+            break;
+        case YMIDINoteController::kOnOff:
+        case YMIDINoteController::kOnOffAllOctaves:
+            if (c.mode == YMIDINoteController::kOnOff ? key == c.note : sameClass)
+                SetTarget(c.targetIndex, on ? w : v, false);
+            break;
+        case YMIDINoteController::kSwitch:
+        case YMIDINoteController::kSwitchAllOctaves:
+            if (on && (c.mode == YMIDINoteController::kSwitch ? key == c.note : sameClass))
+                if (YAutomatable* target =
+                        c.targetIndex >= 0 ? plugin.GetHostTable().GetParameter(c.targetIndex) : nullptr)
+                    SetTarget(c.targetIndex, target->GetNormalized() >= 0.5 ? v : w, false);
+            break;
+        case YMIDINoteController::kVelocity:
+        case YMIDINoteController::kVelocityOn:
+        case YMIDINoteController::kVelocityOff:
+            if (key >= c.noteMin && key <= c.noteMax &&
+                (c.mode == YMIDINoteController::kVelocity ||
+                 on == (c.mode == YMIDINoteController::kVelocityOn)))
+                SetTarget(c.targetIndex, v + (w - v) * event.value, false);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void YPluginMIDI::BendNoteControllers(uint8_t channel, double bend) {
+    for (const std::unique_ptr<YMIDINoteController>& n : noteControllers) {
+        YMIDINoteController& c = *n;
+        if (!c.enabled.IsOn() || (c.channel != 0 && c.channel != channel + 1) ||
+            c.mode > YMIDINoteController::kLogarithmic || c.mode < 0)
+            continue;
+        double y;
+        if (c.GetNoteValue(lastNote, bend, y)) SetTarget(c.targetIndex, y, false);
+    }
+}
+
+void YPluginMIDI::SetTarget(int32_t index, double y, bool direct) {
     YAutomatable* target = index >= 0 ? plugin.GetHostTable().GetParameter(index) : nullptr;
     if (!target) return;
     if (direct) {
@@ -115,7 +174,10 @@ void YPluginMIDI::ProcessNote(const YMIDINoteEvent& event) {
             DriveControllers(133, key, event.channel);
             if (on) DriveControllers(134, key, event.channel);
         }
-        if (noteControllersEnabled) heldNoteCount += on ? 1 : -1;
+        if (noteControllersEnabled) {
+            heldNoteCount += on ? 1 : -1;
+            DriveNoteControllers(event);
+        }
     });
 }
 
@@ -139,6 +201,7 @@ void YPluginMIDI::ProcessPitchBend(int32_t offset, double beat, uint8_t channel,
     GuardBorder("YAudioPlugin::ProcessPitchBend", [&] {
         ForwardPitchBend(offset, beat, channel, bend);
         DriveControllers(kPitchBendSource, bend * 0.5 + 0.5, channel);
+        if (noteControllersEnabled && heldNoteCount > 0) BendNoteControllers(channel, bend);
     });
 }
 

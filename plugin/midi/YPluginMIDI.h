@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "plugin/midi/YMIDIController.h"
+#include "plugin/midi/YMIDINoteController.h"
 #include "plugin/midi/YMIDIProcessor.h"
 
 class YAudioPluginBase;
@@ -29,12 +30,16 @@ public:
 
     explicit YPluginMIDI(YAudioPluginBase& plugin);
 
-    // Makes count controllers with their defaults, numbered from 1. UI
-    // thread, before blocks run.
+    // Makes count controllers and count note controllers with their
+    // defaults, numbered from 1. UI thread, before blocks run.
     void CreateControllers(int32_t count);
     int32_t GetControllerCount() const noexcept { return int32_t(controllers.size()); }
     YMIDIController* GetController(int32_t index) const noexcept {
         return index >= 0 && index < GetControllerCount() ? controllers[size_t(index)].get() : nullptr;
+    }
+    YMIDINoteController* GetNoteController(int32_t index) const noexcept {
+        return index >= 0 && index < int32_t(noteControllers.size()) ? noteControllers[size_t(index)].get()
+                                                                     : nullptr;
     }
     // Applies source value x (0..1) of an event on channel to controller,
     // number being the source that matched: toggle, trigger (which queues
@@ -64,11 +69,13 @@ public:
     // --- The plug-in's own operations ---
     // Follows the note-on channel, drives the controllers of the note
     // sources 130..134 and, with note controllers on, counts held notes
-    // (not held at 0: unbalanced note-offs drive it below).
+    // (not held at 0: unbalanced note-offs drive it below) and drives the
+    // note controllers.
     void ProcessNote(const YMIDINoteEvent& event) override;
     // The receivers, then the controllers listening to source 128.
     void ProcessAftertouch(const YMIDINoteEvent& event) override;
-    // The receivers, then the controllers listening to source 129.
+    // The receivers, then the controllers listening to source 129, then,
+    // while notes are held, the key-mode note controllers at the last key.
     void ProcessPitchBend(int32_t offset, double beat, uint8_t channel, double bend) override;
     // The base handling (receivers, volume, pan, pedals), then the
     // controllers listening to the number; always true.
@@ -87,10 +94,16 @@ private:
 
     // Applies every listening controller of source to x.
     void DriveControllers(int32_t source, double x, uint8_t channel);
-    void SetTarget(YMIDIController& controller, double y, bool direct);
+    // Note controllers: a note event by mode, or a bend for the key modes.
+    void DriveNoteControllers(const YMIDINoteEvent& event);
+    void BendNoteControllers(uint8_t channel, double bend);
+    // Sets row index of the host table to y and reports it; nothing for an
+    // index outside the table. direct: at once, else ramped.
+    void SetTarget(int32_t index, double y, bool direct);
 
     YAudioPluginBase& plugin;
     std::vector<std::unique_ptr<YMIDIController>> controllers;
+    std::vector<std::unique_ptr<YMIDINoteController>> noteControllers;
     int32_t lastNoteChannel = -1;
     uint8_t lastNote = 0;
     int32_t heldNoteCount = 0;

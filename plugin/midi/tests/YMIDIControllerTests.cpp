@@ -43,7 +43,7 @@ private:
 
 } // namespace YMIDIControllerTestsDetail
 
-using YMIDIControllerTestsDetail::Rig;
+using ControllerRig = YMIDIControllerTestsDetail::Rig;
 
 TEST(YMIDIControllerTests, RangeModesMapTheSource) {
     YMIDIController c(nullptr, 0);
@@ -94,7 +94,7 @@ TEST(YMIDIControllerTests, SourcesAreNamedAndTheChoiceIsNotAutomatable) {
 }
 
 TEST(YMIDIControllerTests, ControlChangesDriveTheTargetAndReachTheHost) {
-    Rig rig;
+    ControllerRig rig;
     rig.controller.interpolated = false;
     rig.Send(0xB0, 1, 127);
     EXPECT_EQ(rig.plugin.a.GetValue(), 1.0);
@@ -128,7 +128,7 @@ TEST(YMIDIControllerTests, ControlChangesDriveTheTargetAndReachTheHost) {
 
 TEST(YMIDIControllerTests, ToggleFlipsOnRisingEdgesOrOnEveryValueWithTrigger) {
     for (const bool trigger : {false, true}) {
-        Rig rig;
+        ControllerRig rig;
         rig.controller.toggle = true;
         rig.controller.trigger = trigger;
         int32_t flips = 0;
@@ -140,7 +140,7 @@ TEST(YMIDIControllerTests, ToggleFlipsOnRisingEdgesOrOnEveryValueWithTrigger) {
         }
         EXPECT_EQ(flips, trigger ? 5 : 2);
     }
-    Rig rig;
+    ControllerRig rig;
     rig.controller.toggle = true;
     rig.plugin.a.SetNormalizedChecked(0.5);
     rig.plugin.a.SetNormalized(0.5);
@@ -150,7 +150,7 @@ TEST(YMIDIControllerTests, ToggleFlipsOnRisingEdgesOrOnEveryValueWithTrigger) {
 
 TEST(YMIDIControllerTests, TriggerQueuesItsOwnRelease) {
     for (const int32_t source : {20, 132}) {
-        Rig rig;
+        ControllerRig rig;
         rig.controller.trigger = true;
         rig.controller.value.Member().SetValue(0.25);
         rig.controller.maxValue.Member().SetValue(0.75);
@@ -174,7 +174,7 @@ TEST(YMIDIControllerTests, TriggerQueuesItsOwnRelease) {
 }
 
 TEST(YMIDIControllerTests, AnyChannelControllersFollowTheLatestNoteOn) {
-    Rig rig;
+    ControllerRig rig;
     rig.controller.interpolated = false;
     rig.Send(0xB5, 1, 127); // before any note: every channel
     EXPECT_EQ(rig.plugin.a.GetValue(), 1.0);

@@ -30,7 +30,8 @@ struct Plugin : YMultiParameterPlugin {
 };
 
 // Controllers of every use on the two targets: continuous ramped and direct,
-// trigger on a note source, toggle on pressure, pitch bend.
+// trigger on a note source, toggle on pressure, pitch bend; note
+// controllers.
 void SetUpControllers(Plugin& plugin) {
     struct Use {
         int32_t source;
@@ -49,6 +50,15 @@ void SetUpControllers(Plugin& plugin) {
         c.interpolated = use.interpolated;
         c.trigger = use.trigger;
         c.toggle = use.toggle;
+    }
+    // Note controllers of a frequency, a switch and a velocity mode.
+    const int32_t modes[] = {YMIDINoteController::kLogarithmic, YMIDINoteController::kSwitchAllOctaves,
+                             YMIDINoteController::kVelocity};
+    for (int32_t k = 0; k < 3; ++k) {
+        YMIDINoteController& n = *plugin.GetMIDI().GetNoteController(k);
+        n.enabled.SetOn(true);
+        n.mode = modes[k];
+        n.targetIndex = plugin.GetHostTable().GetParameterIndex(k == 1 ? &plugin.a : &plugin.b);
     }
 }
 
