@@ -66,7 +66,7 @@ struct SourceTexts {
                                 : n <= 95  ? "Effects"
                                 : n <= 119 ? "Utility"
                                            : "Action";
-            char number[8];
+            char number[16];
             std::snprintf(number, sizeof number, "%03d", int(n));
             std::string text = std::string(group) + " " + number;
             std::string name;
