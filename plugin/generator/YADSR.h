@@ -1,0 +1,153 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "dsp/envelope/YEnvelope.h"
+#include "plugin/generator/YADSRVoice.h"
+#include "plugin/parameters/YADSRParameter.h"
+#include "runtime/YEvent.h"
+#include "runtime/YLock.h"
+
+class YADSR;
+
+// The argument of YADSR's tempo-changed event.
+struct YADSRTempoRecord {
+    YPendingEventQueue* postedTo = nullptr;
+    YADSR* envelope = nullptr;
+};
+
+// The stage time t (seconds) snapped to the beat b (seconds) in ADSRTempoSync
+// mode m (1..7). A time at or below 0 (or NaN) gives 0; a beat that is not
+// positive and finite, or mode 0, leaves the time as it is.
+double YADSRSnapTime(double t, int32_t m, double b) noexcept;
+// The sustain segment (seconds) between the decay end and the release point
+// in mode m at beat b: 0.05 without snapping.
+double YADSRSustainSegment(int32_t m, double b) noexcept;
+
+// The envelope generator of a modulator in envelope mode: delay, attack,
+// hold, decay, sustain and release with shaped segments or two custom curves,
+// stage times snapped to the host tempo, and a tremolo subtracted from the
+// level. The stored values are the hook's pending record (the host
+// parameters write them), the values in effect its active record; both are
+// indexed by the constants below, in the order of the modulator's parameters.
+// Threads: settings are stored and loaded on the UI thread; NoteOn, NoteOff,
+// Advance and SetTempo run on the audio thread, allocate nothing and never
+// wait; Update waits for the envelope's lock off the audio thread and only
+// tries it on the audio thread (YRealtimeEventScope).
+class YADSR : public YADSRHook {
+public:
+    enum Setting : int32_t {
+        kDelay = 0,
+        kAttack,
+        kHold,
+        kDecay,
+        kRelease,
+        kTremoloFadeIn,
+        kSustain,
+        kHoldLevel,
+        kSmoothing,
+        kTremolo,
+        kAttackShape,
+        kDecayShape,
+        kReleaseShape,
+        kTremoloRate,
+        kSettingCount
+    };
+    static constexpr int32_t kTempoSyncCount = 25;
+    static constexpr int32_t kADSRTempoSyncCount = 8;
+    // Points of the tremolo table, which has one guard point more.
+    static constexpr int32_t kTremoloTableSize = 8192;
+
+    YADSR();
+    ~YADSR() override;
+
+    // Key, default, lowest and highest value of a setting.
+    static const char* SettingKey(int32_t setting) noexcept;
+    static double SettingDefault(int32_t setting) noexcept;
+    static double SettingMin(int32_t setting) noexcept;
+    static double SettingMax(int32_t setting) noexcept;
+
+    double GetStored(int32_t setting) const noexcept { return pending.numbers[setting]; }
+    double GetInEffect(int32_t setting) const noexcept { return active.numbers[setting]; }
+    // Sets the stored value and the value in effect and marks the envelope changed.
+    void SetValue(int32_t setting, double value) noexcept;
+
+    // Writes or reads the settings in the store's item (UI thread). Values
+    // read are held to their ranges, NaN to the default; a read ends with
+    // a rebuild.
+    void Store(YXMLStore& store);
+    // Two times out of three the tremolo depth becomes 0 after a random preset.
+    void AfterRandomPreset() noexcept;
+
+    // Rebuilds the template voice and the shape curve from the values in
+    // effect. Waits for the envelope's lock, except on the audio thread,
+    // where a busy lock (or a custom curve larger than any built before)
+    // keeps the old curve and the envelope marked changed; returns whether
+    // it rebuilt. Clears the changed mark when it rebuilt.
+    bool Update();
+    // Stage times, tremolo flag, release rate and curve of voice from values
+    // (indexed as the settings). The curve's points are recycled, so that a
+    // rebuild with no more points than before allocates nothing.
+    void BuildEnvelope(YADSRVoice& voice, YEnvelope& curve, const double* values);
+    // Stores the host tempo (BPM) and computes the voice's tremolo rate,
+    // depth and fade-in rate; returns the fade-in rate. A changed tempo
+    // rebuilds a tempo-snapped envelope and posts the tempo-changed event.
+    double SetTempo(YADSRVoice& voice, double tempo) noexcept;
+
+    // Starts or restarts voice offset samples into the current step.
+    void NoteOn(YADSRVoice& voice, double offset) noexcept;
+    // Releases voice (with releaseNow, at once when ImmediateRelease is set).
+    void NoteOff(YADSRVoice& voice, double offset, bool releaseNow) noexcept;
+    // Renders voice by dt samples; returns the level (0..1) at the start of the step.
+    double Advance(YADSRVoice& voice, double dt) noexcept;
+
+    // Hz; rates that are not positive and finite count as 0 (every stage time 0).
+    void SetSampleRate(double rate) noexcept;
+    double GetSampleRate() const noexcept { return sampleRate; }
+    double GetTempo() const noexcept { return tempo; }
+    YLock& GetLock() noexcept { return lock; }
+
+    YADSRVoice& GetTemplate() noexcept { return templateVoice; }
+    YEnvelope& GetShapeCurve() noexcept { return shapeCurve; }
+    YEnvelope& GetCustomAttack() noexcept { return customAttack; }
+    YEnvelope& GetCustomRelease() noexcept { return customRelease; }
+    // 8193 points; the tremolo waveform, 0..1 (a raised cosine until the
+    // tremolo shape generator renders it).
+    float* GetTremoloTable() noexcept { return tremoloTable; }
+
+    bool customShape = false;
+    bool immediateRelease = true;
+    bool tremoloInDecayStage = false;
+    bool tremoloInReleaseStage = false;
+    bool tremoloRandomPhase = false;
+    bool tremoloBySustain = false;
+    // 0..24 and 0..7; see the stored names.
+    int32_t tempoSync = 0;
+    int32_t adsrTempoSync = 0;
+
+    YEvent<YADSRTempoRecord> tempoChanged;
+
+protected:
+    void StoreSettings(YXMLStore& store) override { Store(store); }
+
+private:
+    void ResetCustomCurves();
+    // The tremolo waveform at phase (0 <= phase < 1).
+    float TremoloAt(double phase) const noexcept;
+    // The attack position at which the curve reaches level.
+    double MatchAttack(YADSRVoice& voice, double level) noexcept;
+
+    YCriticalSection lock;
+    YADSRVoice templateVoice;
+    YEnvelope shapeCurve;
+    YEnvelope customAttack;
+    YEnvelope customRelease;
+    // Scratch for the custom release curve while building.
+    YEnvelope releaseScratch;
+    // The most points the shape curve held, so that the audio thread knows
+    // which custom rebuild would allocate.
+    int32_t builtPoints = 0;
+    double sampleRate = 0;
+    double tempo = 120;
+    float tremoloTable[kTremoloTableSize + 1];
+};

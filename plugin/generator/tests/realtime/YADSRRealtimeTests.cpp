@@ -1,0 +1,58 @@
+// Proves that the envelope's note-on, note-off, rendering and tempo changes
+// (with stage snapping, which rebuilds the curve) never allocate and never
+// wait on the audio thread, and that a busy envelope lock keeps the old
+// curve and the changed mark instead of waiting.
+
+#include <gtest/gtest.h>
+
+#include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "plugin/generator/YADSR.h"
+#include "runtime/YEvent.h"
+#include "testing/YForeignLockHolder.h"
+
+TEST(YADSRRealtimeTests, NotesStepsAndTempoChangesNeverAllocateOrWait) {
+    YADSR adsr;
+    adsr.SetSampleRate(44100);
+    adsr.SetValue(YADSR::kTremolo, 0.5);
+    adsr.SetValue(YADSR::kHold, 0.01);
+    adsr.tremoloInDecayStage = true;
+    adsr.tremoloInReleaseStage = true;
+    adsr.tremoloRandomPhase = true;
+    adsr.adsrTempoSync = 3;
+    adsr.tempoSync = 9;
+    adsr.Update();
+    YADSRVoice voice;
+    const std::vector<int32_t> sizes = YAllocationCounter::SparseBlockSizes();
+    YRealtimeEventScope realtime;
+    double tempo = 90;
+    for (int32_t size : sizes) {
+        YAllocationCounter::Watch watch;
+        adsr.NoteOn(voice, size / 2);
+        for (int32_t step = 0; step < 64; ++step) {
+            if (step == 40) adsr.NoteOff(voice, 1, true);
+            if (step % 16 == 0) adsr.SetTempo(voice, tempo += 1);
+            adsr.Advance(voice, size);
+        }
+        ASSERT_EQ(watch.Allocations(), 0) << size;
+        ASSERT_EQ(watch.Waits(), 0u) << size;
+    }
+}
+
+TEST(YADSRRealtimeTests, ABusyLockKeepsTheCurveAndTheMark) {
+    YADSR adsr;
+    adsr.SetSampleRate(48000);
+    adsr.Update();
+    adsr.SetValue(YADSR::kAttack, 1);
+    const double attackEnd = adsr.GetTemplate().attackEnd;
+    {
+        YForeignLockHolder holder(adsr.GetLock());
+        YRealtimeEventScope realtime;
+        YAllocationCounter::Watch watch;
+        EXPECT_FALSE(adsr.Update());
+        EXPECT_EQ(watch.Waits(), 0u);
+    }
+    EXPECT_EQ(adsr.GetTemplate().attackEnd, attackEnd);
+    EXPECT_TRUE(adsr.IsSettingsChanged());
+    EXPECT_TRUE(adsr.Update());
+    EXPECT_EQ(adsr.GetTemplate().attackEnd, 48000);
+}
