@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "core/YKeywordTable.h"
 #include "io/xml/YXMLItem.h"
@@ -148,15 +147,13 @@ double YADSRSustainSegment(int32_t m, double b) noexcept {
 
 // --- YADSR ---
 
-YADSR::YADSR() {
+YADSR::YADSR() : tremoloShape(std::make_unique<YSignalGenerator>()) {
     for (int32_t i = 0; i < kSettingCount; ++i)
         pending.numbers[i] = active.numbers[i] = YADSRDetail::kSettings[i].byDefault;
     shapeCurve.SetLock(&lock);
     customAttack.SetLock(&lock);
     customRelease.SetLock(&lock);
     ResetCustomCurves();
-    for (int32_t i = 0; i <= kTremoloTableSize; ++i)
-        tremoloTable[i] = float(0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / kTremoloTableSize));
     // The stage times stay at -1e50 until the first Update; the curve's
     // points are made here so that audio-thread rebuilds reuse them.
     YADSRVoice scratch;
@@ -240,6 +237,14 @@ void YADSR::Store(YXMLStore& store) {
     StoreBool(item, writing, "TremoloBySustain", tremoloBySustain, false);
     StoreChoice(item, writing, "TempoSync", tempoSync, tempoSyncNames);
     StoreChoice(item, writing, "ADSRTempoSync", adsrTempoSync, adsrTempoSyncNames);
+    // Missing, the tremolo shape reads an empty item: the generator's defaults.
+    const YString shapeKey = YString::Static("TremoloShape");
+    YXMLItem* shapeItem = writing ? &item.AddSubItem(shapeKey) : item.FindSubItem(shapeKey);
+    YXMLItem empty;
+    YXMLStore shapeStore{uint8_t(store.flags & 0x03), shapeItem ? shapeItem : &empty};
+    tremoloShape->Store(shapeStore);
+    if (writing && shapeItem->GetAttributeCount() == 0 && shapeItem->GetSubItemCount() == 0)
+        item.SubItems().Unlink(shapeItem, false);
     CommitPendingSettings();
     if (!writing) {
         MarkSettingsChanged();
@@ -384,6 +389,7 @@ double YADSR::SetTempo(YADSRVoice& voice, double newTempo) noexcept {
 }
 
 float YADSR::TremoloAt(double phase) const noexcept {
+    const float* tremoloTable = tremoloShape->GetTable();
     const double p = phase * kTremoloTableSize;
     const double whole = std::floor(p);
     const float f = float(p - whole);
@@ -425,6 +431,8 @@ void YADSR::NoteOn(YADSRVoice& voice, double offset) noexcept {
     voice.noteTremolo = templateVoice.noteTremolo;
     voice.noteSustain = templateVoice.noteSustain;
     voice.noteTremoloFadeIn = templateVoice.noteTremoloFadeIn;
+    // An edited tremolo shape is rendered here; a busy generator keeps its table.
+    if (tremoloShape->renderNeeded.load(std::memory_order_relaxed)) tremoloShape->UpdateTable();
     // The same curve as the template's evaluator; on the audio thread a busy
     // lock keeps the voice's previous segments.
     voice.evaluator.Prepare(shapeCurve);

@@ -1,9 +1,11 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "dsp/envelope/YEnvelope.h"
 #include "plugin/generator/YADSRVoice.h"
+#include "plugin/generator/YSignalGenerator.h"
 #include "plugin/parameters/YADSRParameter.h"
 #include "runtime/YEvent.h"
 #include "runtime/YLock.h"
@@ -111,9 +113,9 @@ public:
     YEnvelope& GetShapeCurve() noexcept { return shapeCurve; }
     YEnvelope& GetCustomAttack() noexcept { return customAttack; }
     YEnvelope& GetCustomRelease() noexcept { return customRelease; }
-    // 8193 points; the tremolo waveform, 0..1 (a raised cosine until the
-    // tremolo shape generator renders it).
-    float* GetTremoloTable() noexcept { return tremoloTable; }
+    // The tremolo waveform ("TremoloShape"); made with the envelope, so that
+    // the first note on the audio thread allocates nothing.
+    YSignalGenerator& GetTremoloShape() noexcept { return *tremoloShape; }
 
     bool customShape = false;
     bool immediateRelease = true;
@@ -149,5 +151,5 @@ private:
     int32_t builtPoints = 0;
     double sampleRate = 0;
     double tempo = 120;
-    float tremoloTable[kTremoloTableSize + 1];
+    std::unique_ptr<YSignalGenerator> tremoloShape;
 };

@@ -127,7 +127,7 @@ TEST_F(Envelope, DefaultsWriteNothingAndSettingsRoundTrip) {
     YXMLItem empty("ADSR");
     Save(empty);
     EXPECT_EQ(empty.GetAttributeCount(), 0);
-    EXPECT_EQ(empty.GetSubItemCount(), 0);
+    EXPECT_EQ(empty.GetSubItemCount(), 1); // "TremoloShape", with the generator's step marker
 
     const double values[YADSR::kSettingCount] = {0.1,  0.2,   0.3, 0.4,  0.5, 0.6,   0.25,
                                                  0.75, 0.125, 0.9, -0.5, 0.5, -0.25, 1.5};
@@ -136,6 +136,8 @@ TEST_F(Envelope, DefaultsWriteNothingAndSettingsRoundTrip) {
     adsr.tremoloBySustain = true;
     adsr.tempoSync = 18;
     adsr.adsrTempoSync = 4;
+    adsr.GetTremoloShape().edited.shapePosition = 13;
+    adsr.GetTremoloShape().CommitPending();
     YXMLItem item("ADSR");
     Save(item);
     YADSR loaded;
@@ -148,6 +150,8 @@ TEST_F(Envelope, DefaultsWriteNothingAndSettingsRoundTrip) {
     EXPECT_TRUE(loaded.tremoloBySustain);
     EXPECT_EQ(loaded.tempoSync, 18);
     EXPECT_EQ(loaded.adsrTempoSync, 4);
+    EXPECT_EQ(loaded.GetTremoloShape().active.shapePosition, 13);
+    EXPECT_FLOAT_EQ(loaded.GetTremoloShape().GetTable()[0], 1); // the saw, rendered
 }
 
 TEST_F(Envelope, ReadValuesAreHeldToTheirRangesAndNamesLookedUp) {

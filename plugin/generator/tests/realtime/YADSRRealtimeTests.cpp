@@ -1,5 +1,6 @@
 // Proves that the envelope's note-on, note-off, rendering and tempo changes
-// (with stage snapping, which rebuilds the curve) never allocate and never
+// (with stage snapping, which rebuilds the curve, and an edited tremolo
+// shape, which renders at the note) never allocate and never
 // wait on the audio thread, and that a busy envelope lock keeps the old
 // curve and the changed mark instead of waiting.
 
@@ -26,6 +27,10 @@ TEST(YADSRRealtimeTests, NotesStepsAndTempoChangesNeverAllocateOrWait) {
     YRealtimeEventScope realtime;
     double tempo = 90;
     for (int32_t size : sizes) {
+        // An edited tremolo shape renders at the next note.
+        adsr.GetTremoloShape().edited.skew = size % 2 ? 0.5 : -0.5;
+        adsr.GetTremoloShape().CommitPending();
+        adsr.GetTremoloShape().renderNeeded.store(1);
         YAllocationCounter::Watch watch;
         adsr.NoteOn(voice, size / 2);
         for (int32_t step = 0; step < 64; ++step) {

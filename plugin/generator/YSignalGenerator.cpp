@@ -1,0 +1,387 @@
+#include "plugin/generator/YSignalGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "plugin/generator/YWaveformTables.h"
+#include "plugin/parameters/YValue.h"
+#include "runtime/YEvent.h"
+
+namespace YSignalGeneratorDetail {
+
+constexpr int32_t N = YSignalGenerator::kTableSize;
+constexpr double kOn = 1e-5;
+constexpr double kFull = 0.99999;
+constexpr double kAmountOn = 1e-10;
+constexpr int32_t kLongestRadius = 256;
+
+// A finite value held to lo..hi; NaN gives fallback, infinities the nearer end.
+double Held(double value, double lo, double hi, double fallback) noexcept {
+    if (std::isnan(value)) return fallback;
+    return std::clamp(value, lo, hi);
+}
+
+// Linear read of a periodic table at q (0 <= q < 8192 after holding).
+float ReadLinear(const float* old, double q) noexcept {
+    q = std::clamp(q, 0.0, double(N - 1));
+    const int32_t j = int32_t(q);
+    const float a = old[j];
+    return float(a + (q - j) * (old[(j + 1) % N] - a));
+}
+
+} // namespace YSignalGeneratorDetail
+
+// Per-caller working memory of a render, so that the audio thread's render
+// and an editor's preview never share it.
+struct YSignalGenerator::Scratch {
+    Scratch() {
+        customShape.Reserve(256);
+        transform.Reserve(256);
+        amplitude.Reserve(256);
+    }
+    float s0[YSignalGeneratorDetail::N];
+    float s1[YSignalGeneratorDetail::N];
+    float s2[YSignalGeneratorDetail::N];
+    float kernel[2 * YSignalGeneratorDetail::kLongestRadius + 1];
+    YEnvelopeEvaluator customShape;
+    YEnvelopeEvaluator transform;
+    YEnvelopeEvaluator amplitude;
+};
+
+YSignalGenerator::YSignalGenerator() : scratch(std::make_unique<Scratch>()) {
+    YWaveformTables::Build();
+    customShape.SetLock(&lock);
+    shapeTransform.SetLock(&lock);
+    amplitudeTransform.SetLock(&lock);
+    ResetSettings(true);
+}
+
+YSignalGenerator::~YSignalGenerator() = default;
+
+void YSignalGenerator::ResetCustomShapeCurve(YEnvelope& curve) {
+    curve.RemoveAllPoints();
+    curve.SetYRange(-1, curve.GetMaxY());
+    curve.SetLine(0, 0);
+    curve.AddPoint(0.25, 1);
+    curve.AddPoint(0.75, -1);
+    curve.Sort();
+    curve.RefreshCache();
+    curve.BumpChangeCounter();
+}
+
+void YSignalGenerator::ResetStepSequence() {
+    YScopedLock hold(lock);
+    ResetCustomShapeCurve(customShape);
+    customSamplePresent = false;
+    std::fill(std::begin(customSample), std::end(customSample), 0.0f);
+    stepCount = 8;
+    stepBaseLowest = true;
+    stepQuantization = 1;
+    std::fill(std::begin(stepTypes), std::end(stepTypes), 0);
+    fundamental = 1;
+    shapeTransformEnable = false;
+    amplitudeTransformEnable = false;
+    shapeTransform.SetXRange(0, 1);
+    shapeTransform.SetYRange(0, 1);
+    shapeTransform.SetLine(0, 1);
+    shapeTransform.BumpChangeCounter();
+    amplitudeTransform.SetXRange(-1, 1);
+    amplitudeTransform.SetYRange(-1, 1);
+    amplitudeTransform.SetLine(-1, 1);
+    amplitudeTransform.BumpChangeCounter();
+}
+
+void YSignalGenerator::ResetSettings(bool render) {
+    {
+        YScopedLock hold(lock);
+        mode = kShapeMode;
+        ResetStepSequence();
+        edited = YGeneratorSettings();
+        active = YGeneratorSettings();
+    }
+    if (render) {
+        CommitPending();
+        UpdateTable();
+    }
+}
+
+void YSignalGenerator::CommitPending() {
+    YScopedLock hold(lock);
+    active = edited;
+}
+
+bool YSignalGenerator::UpdateTable() {
+    const bool realtime = YIsRealtimeEventThread();
+    if (!lock.Acquire(!realtime, 1, false)) return false;
+    renderNeeded.store(0, std::memory_order_relaxed);
+    float* t = table + 1;
+    if (mode == kShapeMode) {
+        spectrumDirty.store(false, std::memory_order_relaxed);
+        RenderShape(t, active, *scratch);
+    }
+    if (interpolate10) {
+        t[-1] = t[kTableSize - 1];
+        t[kTableSize] = t[0];
+        t[kTableSize + 1] = t[1];
+    } else {
+        t[-1] = t[0];
+        t[kTableSize] = t[kTableSize + 1] = t[kTableSize - 1];
+    }
+    lock.Release(1);
+    return true;
+}
+
+void YSignalGenerator::RenderPreview(float* destination) {
+    if (mode != kShapeMode) return;
+    Scratch own;
+    YGeneratorSettings settings = edited;
+    RenderShape(destination, settings, own);
+}
+
+void YSignalGenerator::RenderSteps(const YGeneratorSettings& settings, float* destination,
+                                   double level) const noexcept {
+    using namespace YSignalGeneratorDetail;
+    const int32_t n = std::clamp(stepCount, 1, YGeneratorSettings::kStepCount);
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t begin = k * N / n;
+        const int32_t end = (k + 1) * N / n;
+        const int32_t length = end - begin;
+        const double g = Held(settings.stepLevels[k], -1e6, 1e6, 0) * level;
+        const int32_t type = std::clamp(stepTypes[k], 0, YWaveformTables::kStepTypeCount - 1);
+        float* out = destination + begin;
+        if (type == 0) {
+            std::fill(out, out + length, float(g));
+            continue;
+        }
+        const float* shape = YWaveformTables::StepShape(type);
+        for (int32_t j = 0; j < length; ++j) {
+            const double v = shape[j * YWaveformTables::kStepSize / length];
+            out[j] = stepBaseLowest ? float(v * (g + 1)) - 1 : float(v * g);
+        }
+    }
+}
+
+void YSignalGenerator::RenderShape(float* destination, YGeneratorSettings& s, Scratch& work) noexcept {
+    using namespace YSignalGeneratorDetail;
+    float* s0 = work.s0;
+    float* s1 = work.s1;
+    float* s2 = work.s2;
+
+    // Settings from parameters and stored state may be anything: hold them
+    // to ranges that keep every index inside the tables.
+    s.shapePosition = Held(s.shapePosition, 0, 15, 5);
+    if (!customSamplePresent) s.sampleDepth = 0;
+    const double c = Held(s.customShapeDepth, 0, 1, 0);
+    const double d = Held(s.stepDepth, 0, 1, 0);
+    const double m = Held(s.smoothness, 0, 1, 0);
+    const double sd = Held(s.sampleDepth, 0, 1, 0);
+
+    // Morph.
+    const double p = s.shapePosition;
+    const int32_t a = p >= 15 ? 14 : int32_t(p);
+    const double f = p >= 15 ? 1.0 : p - a;
+    morphFraction = f;
+    auto shapeTable = [&](int32_t index) {
+        return highFrequencyMode && index == 11 ? YWaveformTables::HardRectangle()
+                                                : YWaveformTables::Shape(index);
+    };
+    auto morph = [&](float* out) {
+        const float* ta = shapeTable(a);
+        const float* tb = shapeTable(a + 1);
+        const float wa = float(1 - f);
+        const float wb = float(f);
+        for (int32_t i = 0; i < N; ++i) out[i] = ta[i] * wa + tb[i] * wb;
+    };
+    auto custom = [&](float* out) {
+        work.customShape.Prepare(customShape);
+        work.customShape.FillRamp(out, 0, 1.0 / N, N);
+    };
+
+    const bool sampleFull = customSamplePresent && sd >= kFull;
+    const bool sampleOn = customSamplePresent && sd >= kOn;
+    if (sampleFull) {
+        std::memcpy(s0, customSample, sizeof(float) * N);
+    } else {
+        const bool stepsOn = d >= kOn;
+        const bool stepsFull = d >= kFull;
+        const bool customOn = c >= kOn;
+        const bool customFull = c >= kFull;
+        if (stepsOn) RenderSteps(s, stepsFull && !sampleOn ? s0 : s2, d);
+        if (stepsFull && !sampleOn) {
+            // S0 holds the steps alone.
+        } else if (customFull && stepsOn && !sampleOn) {
+            for (int32_t i = 0; i < N; ++i) s0[i] = float(s2[i] * d);
+            custom(s2);
+            for (int32_t i = 0; i < N; ++i) s0[i] += float(s2[i] * (1 - d));
+        } else if (customFull && !stepsOn && !sampleOn) {
+            custom(s0);
+        } else if (!customOn && !stepsOn && !sampleOn) {
+            morph(s0);
+        } else {
+            if (!customFull && !stepsFull)
+                morph(s0);
+            else
+                std::fill(s0, s0 + N, 0.0f);
+            if (customOn && !stepsFull) {
+                custom(s1);
+                for (int32_t i = 0; i < N; ++i) s0[i] = float(s0[i] * (1 - c) + s1[i] * c);
+            }
+            if (stepsOn)
+                for (int32_t i = 0; i < N; ++i) s0[i] = float(s0[i] * (1 - d) + s2[i] * d);
+            if (sampleOn)
+                for (int32_t i = 0; i < N; ++i) s0[i] = float(s0[i] * (1 - sd) + customSample[i] * sd);
+        }
+    }
+
+    // Phase: a rotation by whole points; the turn is reduced first, so huge
+    // and negative phases convert to an index without overflow.
+    const double phase = std::isfinite(s.phase) ? s.phase : 0;
+    if (std::fabs(phase) >= kAmountOn) {
+        const double turn = phase - std::floor(phase);
+        int32_t k = int32_t(RoundHalfToEven(turn * N));
+        if (k < 0) k += N;
+        if (k >= 1 && k <= N - 1) {
+            std::memcpy(s1, s0, sizeof(float) * N);
+            for (int32_t i = 0; i < N; ++i) s0[i] = s1[(i - k + N) % N];
+        }
+    }
+
+    const double skew = Held(s.skew, -1, 1, 0);
+    if (std::fabs(skew) >= kAmountOn) {
+        std::memcpy(s1, s0, sizeof(float) * N);
+        const double e = std::pow(3.0, skew);
+        for (int32_t i = 0; i < N; ++i) {
+            const double t = i / double(N - 1);
+            const double y = e * (2 * t * t * t - 3 * t * t + t) + 3 * t * t - 2 * t * t * t;
+            s0[i] = ReadLinear(s1, double(float(y)) * (N - 1));
+        }
+    }
+
+    const double fullSkew = Held(s.fullSkew, -30, 30, 0);
+    if (std::fabs(fullSkew) >= kAmountOn) {
+        std::memcpy(s1, s0, sizeof(float) * N);
+        const double u = std::pow(10.0, std::fabs(fullSkew));
+        for (int32_t i = 0; i < N; ++i) {
+            const double x = i / double(N - 1);
+            const double q = fullSkew > 0 ? (N - 1) * std::pow(x, u) : (N - 1) - (N - 1) * std::pow(1 - x, u);
+            s0[i] = ReadLinear(s1, q);
+        }
+    }
+
+    const int32_t h = int32_t(Held(s.halve, -1, 1, 0) * 4094);
+    if (h != 0) {
+        std::memcpy(s1, s0, sizeof(float) * N);
+        s0[0] = s1[0];
+        for (int32_t k = 1; k <= h + 4094; ++k) s0[k] = ReadLinear(s1, k * 4095.0 / (h + 4095));
+        s0[h + 4095] = s1[4095];
+        s0[h + 4096] = s1[4096];
+        for (int32_t k = 1; k <= 4094 - h; ++k)
+            s0[h + 4096 + k] = ReadLinear(s1 + 4096, std::min(k * 4095.0 / (4095 - h), 4095.0));
+        s0[N - 1] = s1[N - 1];
+    }
+
+    bool anyHarmonic = false;
+    double levels[YGeneratorSettings::kHarmonicCount];
+    for (int32_t i = 0; i < YGeneratorSettings::kHarmonicCount; ++i) {
+        levels[i] = Held(s.harmonics[i], -1000, 1000, 0);
+        anyHarmonic = anyHarmonic || std::fabs(levels[i]) >= kOn;
+    }
+    if (anyHarmonic) {
+        const double fundamentalLevel = Held(fundamental, -1000, 1000, 1);
+        if (std::fabs(fundamentalLevel - 1) >= kAmountOn)
+            for (int32_t i = 0; i < N; ++i) s0[i] = float(s0[i] * fundamentalLevel);
+        std::memcpy(s1, s0, sizeof(float) * N);
+        for (int32_t hn = 0; hn < YGeneratorSettings::kHarmonicCount; ++hn) {
+            const float level = float(levels[hn]);
+            if (std::fabs(levels[hn]) < kOn) continue;
+            const int32_t n = hn + 2;
+            const double rawPhase = std::isfinite(s.harmonicPhases[hn]) ? s.harmonicPhases[hn] : 0;
+            double phi = std::fmod(rawPhase, 1.0);
+            if (phi < 0) phi += 1;
+            if (phi >= kOn) {
+                const double q0 = phi * N;
+                const int32_t j0 = std::min(int32_t(q0), N - 1);
+                const float r = float(q0 - j0);
+                for (int32_t i = 0; i < N; ++i) {
+                    const int32_t at = int32_t((int64_t(j0) + int64_t(i) * n) % N);
+                    const float v = s1[at];
+                    s0[i] += level * (v + r * (s1[(at + 1) % N] - v));
+                }
+            } else {
+                for (int32_t i = 0; i < N; ++i) s0[i] += level * s1[int32_t((int64_t(i) * n) % N)];
+            }
+        }
+    }
+
+    if (shapeTransformEnable) {
+        std::memcpy(s1, s0, sizeof(float) * N);
+        work.transform.Prepare(shapeTransform);
+        work.transform.FillRamp(s2, 0, 1.0 / (N - 1), N);
+        for (int32_t i = 0; i < N; ++i) {
+            const double q = std::isfinite(s2[i]) ? std::clamp(double(s2[i]), 0.0, 1.0) * N : 0;
+            const int32_t j = std::min(int32_t(q), N);
+            const float v = s1[j % N];
+            s0[i] = float(v + (q - j) * (s1[(j + 1) % N] - v));
+        }
+    }
+
+    if (m > kAmountOn) {
+        const double radius = std::clamp(m * kLongestRadius, 1.0, double(kLongestRadius));
+        const int32_t n = int32_t(std::ceil(radius));
+        if (n > 1) {
+            double sum = 0;
+            for (int32_t k = -n; k <= n; ++k) {
+                const double w = std::exp(-(2.0 * k / radius) * (2.0 * k / radius));
+                work.kernel[k + n] = float(w);
+                sum += w;
+            }
+            for (int32_t k = 0; k <= 2 * n; ++k) work.kernel[k] = float(work.kernel[k] / sum);
+            std::memcpy(s1, s0, sizeof(float) * N);
+            for (int32_t i = 0; i < N; ++i) {
+                float acc = 0;
+                for (int32_t k = -n; k <= n; ++k) acc += work.kernel[k + n] * s1[(i + k + N) % N];
+                s0[i] = acc;
+            }
+        }
+    }
+
+    // Anything that went non-finite on the way counts as silence.
+    for (int32_t i = 0; i < N; ++i)
+        if (!std::isfinite(s0[i])) s0[i] = 0;
+
+    if (normalize) {
+        float peak = 0.1f;
+        for (int32_t i = 0; i < N; ++i) peak = std::max(peak, std::fabs(s0[i]));
+        const float scale = 1 / peak;
+        for (int32_t i = 0; i < N; ++i) destination[i] = s0[i] * scale;
+    } else {
+        std::memcpy(destination, s0, sizeof(float) * N);
+    }
+
+    if (amplitudeTransformEnable) {
+        work.amplitude.Prepare(amplitudeTransform);
+        work.amplitude.MapBlock(destination, destination, N);
+    }
+
+    if (s.postEnable) {
+        const double scale = Held(s.postScale, -1e6, 1e6, 1);
+        const double add = Held(s.postAdd, -1e6, 1e6, 0);
+        const float k = float(scale);
+        const float offset = float((1 + scale) * add);
+        for (int32_t i = 0; i < N; ++i) destination[i] = destination[i] * k + offset;
+        if (s.postWrap) {
+            for (int32_t i = 0; i < N; ++i) {
+                const double x = destination[i];
+                destination[i] = float(x - 2 * RoundHalfToEven(x / 2));
+            }
+        } else {
+            for (int32_t i = 0; i < N; ++i) destination[i] = std::clamp(destination[i], -1.0f, 1.0f);
+        }
+    }
+
+    for (int32_t i = 0; i < N; ++i) {
+        if (!std::isfinite(destination[i])) destination[i] = 0;
+        if (invert) destination[i] = -destination[i];
+    }
+}

@@ -1,0 +1,131 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "dsp/envelope/YEnvelope.h"
+#include "dsp/envelope/YEnvelopeEvaluator.h"
+#include "plugin/parameters/YShapeParameter.h"
+#include "runtime/YLock.h"
+
+struct YXMLStore;
+
+// The settings block of a signal generator in shape mode; the generator
+// keeps an edited copy (editors) and an active copy (rendering).
+struct YGeneratorSettings {
+    static constexpr int32_t kHarmonicCount = 7;
+    static constexpr int32_t kStepCount = 32;
+
+    YGeneratorSettings() noexcept {
+        for (int32_t i = 0; i < kStepCount; ++i) stepLevels[i] = i % 2 == 0 ? 1 : -1;
+    }
+
+    // 0..15; 5 is "Sine".
+    double shapePosition = 5;
+    double customShapeDepth = 0;
+    double stepDepth = 0;
+    double smoothness = 0;
+    double sampleDepth = 0;
+    // Turns.
+    double phase = 0;
+    double skew = 0;
+    double fullSkew = 0;
+    double halve = 0;
+    // Harmonics 2..8.
+    double harmonics[kHarmonicCount] = {};
+    double harmonicPhases[kHarmonicCount] = {};
+    double stepLevels[kStepCount];
+    bool postEnable = false;
+    bool postWrap = false;
+    double postScale = 1;
+    double postAdd = 0;
+};
+
+// One period of a waveform as a table of 8192 floats with one guard point
+// before and two after, rendered in shape mode from a morph of two built-in
+// shapes, a custom shape curve, a step sequence and a custom sample, then
+// transformed (phase, skew, full skew, halve, harmonics, transformation
+// curve, smoothing), normalised, mapped, post-processed and inverted.
+// Threads: editors change the edited settings and the curves on the UI
+// thread and commit them under the generator lock; UpdateTable runs on the
+// UI thread (waiting for the lock) or on the audio thread, where it only
+// tries the lock, allocates nothing and keeps the old table and the render
+// mark when the lock is busy. Readers of the table on the audio thread are
+// the generator's owner, which renders it on the same thread.
+class YSignalGenerator : public YShapeGeneratorHook {
+public:
+    static constexpr int32_t kTableSize = 8192;
+    // Mode 0: shape mode; mode 1 (harmonics) keeps the table as it is.
+    static constexpr int32_t kShapeMode = 0;
+    static constexpr int32_t kHarmonicsMode = 1;
+
+    YSignalGenerator();
+    ~YSignalGenerator() override;
+
+    // Everything back to its defaults; with render the settings are
+    // committed and the table rendered.
+    void ResetSettings(bool render);
+    // The custom shape, custom sample, step sequence, fundamental level and
+    // transformation curves back to their defaults.
+    void ResetStepSequence();
+    // The edited settings over the active ones, under the generator lock.
+    void CommitPending() override;
+
+    // Renders the active settings into the table and fills the guard points.
+    // Returns false when the audio thread found the lock busy (the render
+    // mark stays set for the next block).
+    bool UpdateTable();
+    // Renders the edited settings into destination (8192 floats) without a
+    // lock; UI thread.
+    void RenderPreview(float* destination);
+    // The step sequence of settings, each level times level, into 8192 floats.
+    void RenderSteps(const YGeneratorSettings& settings, float* destination, double level) const noexcept;
+
+    // Writes or reads the generator in the store's item; a read renders.
+    void Store(YXMLStore& store);
+    // The "Operations" and "CustomSample" sub-items of the store's item;
+    // returns whether "Operations" was kept.
+    bool StoreOperations(YXMLStore& store);
+
+    // Point 0 of the table; t[-1] .. t[8193] are readable.
+    const float* GetTable() const noexcept { return table + 1; }
+    double GetMorphFraction() const noexcept { return morphFraction; }
+    YLock& GetLock() noexcept { return lock; }
+
+    YGeneratorSettings active;
+    YGeneratorSettings edited;
+    YEnvelope customShape;
+    YEnvelope shapeTransform;
+    YEnvelope amplitudeTransform;
+    bool customSamplePresent = false;
+    float customSample[kTableSize] = {};
+    int32_t stepCount = 8;
+    int32_t stepTypes[YGeneratorSettings::kStepCount] = {};
+    bool stepBaseLowest = true;
+    int32_t stepQuantization = 1;
+    double fundamental = 1;
+    bool shapeTransformEnable = false;
+    bool amplitudeTransformEnable = false;
+    bool normalize = true;
+    bool invert = false;
+    int32_t mode = kShapeMode;
+    bool highFrequencyMode = false;
+    bool interpolateShapeChanges = true;
+    bool interpolate10 = true;
+    bool assignable = true;
+    std::atomic<bool> spectrumDirty{false};
+
+    // Makes curve the default custom shape: (0, 0), (0.25, 1), (0.75, -1), (1, 0), y range -1..1.
+    static void ResetCustomShapeCurve(YEnvelope& curve);
+
+private:
+    struct Scratch;
+
+    void RenderShape(float* destination, YGeneratorSettings& settings, Scratch& scratch) noexcept;
+
+    YCriticalSection lock;
+    // 8192 points and the guard points.
+    float table[1 + kTableSize + 2] = {};
+    double morphFraction = 0;
+    std::unique_ptr<Scratch> scratch;
+};

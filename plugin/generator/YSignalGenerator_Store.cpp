@@ -1,0 +1,220 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/YKeywordTable.h"
+#include "io/xml/YXMLItem.h"
+#include "plugin/generator/YSignalGenerator.h"
+#include "plugin/parameters/YValue.h"
+
+namespace YSignalGeneratorStoreDetail {
+
+const char* const kModes[] = {"Normal", "Harmonics"};
+YKeywordTable<2> modes(kModes);
+
+// Shared by every generator: whether editors mark the owner's position.
+bool showHighlightPosition = true;
+
+// A real: written when it differs from its default by 1e-10 or more; read
+// held to lo..hi, NaN as the default.
+void StoreReal(YXMLItem& item, bool writing, const char* key, double& value, double byDefault,
+               double lo = -1e300, double hi = 1e300) {
+    const YHashedString name(key);
+    if (writing) {
+        if (std::fabs(value - byDefault) >= 1e-10) {
+            YVariant number;
+            number.SetDouble(value);
+            item.SetAttribute(name, number);
+        }
+        return;
+    }
+    const double read = item.HasAttribute(name) ? item.GetAttribute().GetDouble() : byDefault;
+    value = std::isnan(read) ? byDefault : std::clamp(read, lo, hi);
+}
+
+void StoreInt(YXMLItem& item, bool writing, const char* key, int32_t& value, int32_t byDefault, int32_t lo,
+              int32_t hi) {
+    const YHashedString name(key);
+    if (writing) {
+        if (value != byDefault) {
+            YVariant number;
+            number.SetInt(value);
+            item.SetAttribute(name, number);
+        }
+        return;
+    }
+    if (!item.HasAttribute(name)) {
+        value = byDefault;
+        return;
+    }
+    const double read = item.GetAttribute().GetDouble();
+    value = std::isnan(read) ? byDefault : int32_t(std::clamp(read, double(lo), double(hi)));
+}
+
+void StoreBool(YXMLItem& item, bool writing, const char* key, bool& value, bool byDefault) {
+    const YHashedString name(key);
+    if (writing) {
+        if (value != byDefault) {
+            YVariant flag;
+            flag.SetInt8(value ? 1 : 0);
+            item.SetAttribute(name, flag);
+        }
+        return;
+    }
+    value = item.HasAttribute(name) ? item.GetAttribute().GetBool() : byDefault;
+}
+
+// key followed by index, e.g. "Item3".
+const char* IndexedKey(char* buffer, size_t size, const char* prefix, int32_t index) {
+    std::snprintf(buffer, size, "%s%d", prefix, int(index));
+    return buffer;
+}
+
+bool IsDefaultCustomShape(const YEnvelope& curve) {
+    const double points[4][2] = {{0, 0}, {0.25, 1}, {0.75, -1}, {1, 0}};
+    if (curve.GetPointCount() != 4) return false;
+    for (int32_t i = 0; i < 4; ++i) {
+        const YEnvelopePoint& point = curve.GetPoint(i);
+        if (std::fabs(point.x - points[i][0]) >= 1e-10 || std::fabs(point.y - points[i][1]) >= 1e-10 ||
+            point.type != 1 || point.c != 0)
+            return false;
+    }
+    return true;
+}
+
+// Removes the named sub-item when it has neither attributes nor sub-items.
+bool KeepUnlessEmpty(YXMLItem& item, YXMLItem& sub) {
+    if (sub.GetAttributeCount() > 0 || sub.GetSubItemCount() > 0) return true;
+    item.SubItems().Unlink(&sub, false);
+    return false;
+}
+
+} // namespace YSignalGeneratorStoreDetail
+
+bool YSignalGenerator::StoreOperations(YXMLStore& store) {
+    using namespace YSignalGeneratorStoreDetail;
+    if (!store.item) return false;
+    YXMLItem& item = *store.item;
+    const bool writing = store.IsWriting();
+    YXMLItem* operations = writing ? &item.GetOrAddSubItem(YString::Static("Operations"))
+                                   : item.FindSubItem(YString::Static("Operations"));
+    YXMLItem empty;
+    YXMLItem& o = operations ? *operations : empty;
+    YGeneratorSettings& s = edited;
+    StoreReal(o, writing, "Phase", s.phase, 0);
+    StoreReal(o, writing, "Skew", s.skew, 0, -1, 1);
+    StoreReal(o, writing, "FullSkew", s.fullSkew, 0, -30, 30);
+    StoreReal(o, writing, "Halve", s.halve, 0, -1, 1);
+    StoreBool(o, writing, "PostEnable", s.postEnable, false);
+    StoreBool(o, writing, "PostWrap", s.postWrap, false);
+    StoreReal(o, writing, "PostScale", s.postScale, 1);
+    StoreReal(o, writing, "PostAdd", s.postAdd, 0);
+    StoreBool(o, writing, "TransformEnable", shapeTransformEnable, false);
+    StoreBool(o, writing, "AmplitudeTransformEnable", amplitudeTransformEnable, false);
+    char key[32];
+    for (int32_t h = 0; h < YGeneratorSettings::kHarmonicCount; ++h) {
+        StoreReal(o, writing, IndexedKey(key, sizeof key, "Harmonic", h + 2), s.harmonics[h], 0);
+        StoreReal(o, writing, IndexedKey(key, sizeof key, "HarmonicPhase", h + 2), s.harmonicPhases[h], 0);
+    }
+    StoreReal(o, writing, "Fundamental", fundamental, 1);
+    const char* const curveKeys[2] = {"Transform", "AmplitudeTransform"};
+    YEnvelope* const curves[2] = {&shapeTransform, &amplitudeTransform};
+    const bool enabled[2] = {shapeTransformEnable, amplitudeTransformEnable};
+    for (int32_t i = 0; i < 2; ++i) {
+        if (!enabled[i]) continue;
+        YXMLItem* sub = writing ? &o.AddSubItem(YString::Static(curveKeys[i]))
+                                : o.FindSubItem(YString::Static(curveKeys[i]));
+        if (!sub) continue;
+        YXMLStore curveStore{uint8_t(store.flags & 0x03), sub};
+        curves[i]->Store(curveStore, true);
+    }
+    // The custom sample's stored form needs the audio file layer; a read
+    // leaves no custom sample.
+    if (!writing) {
+        customSamplePresent = false;
+        s.sampleDepth = 0;
+    }
+    active = edited;
+    return operations && KeepUnlessEmpty(item, *operations);
+}
+
+void YSignalGenerator::Store(YXMLStore& store) {
+    using namespace YSignalGeneratorStoreDetail;
+    if (!store.item) return;
+    YXMLItem& item = *store.item;
+    const bool writing = store.IsWriting();
+    {
+        YScopedLock hold(lock);
+        if (!writing) ResetSettings(false);
+        const YHashedString modeKey("Mode");
+        if (writing) {
+            if (mode == kHarmonicsMode) {
+                YVariant text;
+                text.SetText(YString::Static(kModes[1]));
+                item.SetAttribute(modeKey, text);
+            }
+        } else {
+            mode = kShapeMode;
+            if (item.HasAttribute(modeKey)) mode = std::max(modes.Find(item.GetAttribute().GetString()), 0);
+        }
+        StoreBool(item, writing, "Normalize", normalize, true);
+        StoreBool(item, writing, "Invert", invert, false);
+        StoreBool(item, writing, "InterpolateShapeChanges", interpolateShapeChanges, !highFrequencyMode);
+        StoreBool(item, writing, "ShowHighlightPosition", showHighlightPosition, true);
+        StoreBool(item, writing, "Interpolate10", interpolate10, true);
+        StoreBool(item, writing, "Assignable", assignable, true);
+        if (mode == kShapeMode) {
+            YGeneratorSettings& s = edited;
+            StoreReal(item, writing, "value", s.shapePosition, 5, 0, 15);
+            StoreReal(item, writing, "Smoothness", s.smoothness, 0, 0, 1);
+            StoreReal(item, writing, "EnvelopeDepth", s.customShapeDepth, 0, 0, 1);
+            const YString envelopeKey = YString::Static("Envelope");
+            if (writing) {
+                if (!IsDefaultCustomShape(customShape)) {
+                    YXMLStore curveStore{uint8_t(store.flags & 0x03), &item.AddSubItem(envelopeKey)};
+                    customShape.Store(curveStore, true);
+                }
+            } else if (YXMLItem* sub = item.FindSubItem(envelopeKey)) {
+                YXMLStore curveStore{uint8_t(store.flags & 0x03), sub};
+                customShape.Store(curveStore, true);
+            }
+
+            YXMLItem* stepItem = writing ? &item.GetOrAddSubItem(YString::Static("Step"))
+                                         : item.FindSubItem(YString::Static("Step"));
+            YXMLItem empty;
+            YXMLItem& st = stepItem ? *stepItem : empty;
+            StoreInt(st, writing, "StepItemCount", stepCount, 8, 1, YGeneratorSettings::kStepCount);
+            StoreReal(st, writing, "StepDepth", s.stepDepth, 0, 0, 1);
+            StoreBool(st, writing, "StepBaseLowest", stepBaseLowest, true);
+            StoreInt(st, writing, "StepQuantization", stepQuantization, 1, 1, 1024);
+            const YHashedString presetKey("STEPPRESET");
+            const YGeneratorSettings defaults;
+            bool defaultPattern = true;
+            for (int32_t i = 0; i < YGeneratorSettings::kStepCount; ++i)
+                defaultPattern = defaultPattern && s.stepLevels[i] == defaults.stepLevels[i];
+            char key[32];
+            if (writing) {
+                if (defaultPattern) {
+                    YVariant marker;
+                    marker.SetInt(0);
+                    item.SetAttribute(presetKey, marker);
+                }
+            }
+            const bool useMarker = writing ? defaultPattern : item.HasAttribute(presetKey);
+            if (!useMarker)
+                for (int32_t i = 0; i < stepCount; ++i)
+                    StoreReal(st, writing, IndexedKey(key, sizeof key, "Item", i), s.stepLevels[i], 1, -1e6,
+                              1e6);
+            for (int32_t i = 0; i < stepCount; ++i)
+                StoreInt(st, writing, IndexedKey(key, sizeof key, "Types", i), stepTypes[i], 0, 0, 36);
+            if (stepItem && writing) KeepUnlessEmpty(item, *stepItem);
+            StoreOperations(store);
+        }
+        active = edited;
+    }
+    if (!writing) {
+        spectrumDirty.store(true, std::memory_order_relaxed);
+        renderNeeded.store(1, std::memory_order_relaxed);
+        UpdateTable();
+    }
+}

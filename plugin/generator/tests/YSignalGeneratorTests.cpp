@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "io/xml/YXMLItem.h"
+#include "plugin/generator/YSignalGenerator.h"
+#include "plugin/generator/YWaveformTables.h"
+#include "plugin/parameters/YValue.h"
+
+namespace YSignalGeneratorTestsDetail {
+
+constexpr int32_t N = YSignalGenerator::kTableSize;
+
+struct Generator : ::testing::Test {
+    // Renders the edited settings as the active ones.
+    const float* Render() {
+        generator.CommitPending();
+        EXPECT_TRUE(generator.UpdateTable());
+        return generator.GetTable();
+    }
+    void Save(YXMLItem& item) {
+        YXMLStore store;
+        store.flags = YXMLStore::kWriting;
+        store.item = &item;
+        generator.Store(store);
+    }
+    YSignalGenerator generator;
+};
+
+} // namespace YSignalGeneratorTestsDetail
+
+using YSignalGeneratorTestsDetail::Generator;
+using YSignalGeneratorTestsDetail::N;
+
+TEST_F(Generator, ANewGeneratorHoldsANormalisedSine) {
+    const float* t = generator.GetTable();
+    EXPECT_FLOAT_EQ(t[2048], 1);
+    EXPECT_FLOAT_EQ(t[6144], -1);
+    EXPECT_NEAR(t[1024], std::sqrt(0.5), 1e-6);
+    // Guard points wrap the period.
+    EXPECT_EQ(t[-1], t[N - 1]);
+    EXPECT_EQ(t[N], t[0]);
+    EXPECT_EQ(t[N + 1], t[1]);
+    generator.interpolate10 = false;
+    Render();
+    EXPECT_EQ(t[-1], t[0]);
+    EXPECT_EQ(t[N], t[N - 1]);
+    EXPECT_EQ(t[N + 1], t[N - 1]);
+}
+
+TEST_F(Generator, MorphsNeighbouringShapes) {
+    generator.normalize = false;
+    generator.edited.shapePosition = 14.5;
+    const float* t = Render();
+    for (int32_t i : {0, 100, 5000})
+        EXPECT_FLOAT_EQ(t[i], 0.5f * YWaveformTables::Shape(14)[i] + 0.5f * YWaveformTables::Shape(15)[i]);
+    generator.edited.shapePosition = 15;
+    Render();
+    EXPECT_EQ(t[77], YWaveformTables::Shape(15)[77]);
+    EXPECT_EQ(generator.GetMorphFraction(), 1);
+    generator.edited.shapePosition = -3;
+    Render();
+    EXPECT_EQ(generator.active.shapePosition, 0);
+}
+
+TEST_F(Generator, StepsLayerOverTheMorph) {
+    generator.normalize = false;
+    generator.edited.stepDepth = 0.5;
+    for (double& level : generator.edited.stepLevels) level = 1;
+    const float* t = Render();
+    for (int32_t i : {0, 1024, 2048, 7000})
+        EXPECT_NEAR(t[i], 0.5 * YWaveformTables::Shape(5)[i] + 0.25, 1e-6) << i;
+
+    // Three steps cover 2730, 2731 and 2731 points.
+    generator.stepCount = 3;
+    YGeneratorSettings settings;
+    settings.stepLevels[0] = 1;
+    settings.stepLevels[1] = 2;
+    settings.stepLevels[2] = 3;
+    std::vector<float> steps(N);
+    generator.RenderSteps(settings, steps.data(), 1);
+    int32_t counts[4] = {};
+    for (float v : steps) ++counts[int32_t(v)];
+    EXPECT_EQ(counts[1], 2730);
+    EXPECT_EQ(counts[2], 2731);
+    EXPECT_EQ(counts[3], 2731);
+}
+
+TEST_F(Generator, PhaseRotatesByWholePoints) {
+    generator.edited.shapePosition = 13; // a saw: its start is its peak
+    const struct {
+        double phase;
+        int32_t peakAt;
+    } cases[] = {{0.25, 2048}, {-0.25, 6144}, {1.0, 0}, {1e30, 0}, {-3.75, 2048}};
+    for (const auto& c : cases) {
+        generator.edited.phase = c.phase;
+        const float* t = Render();
+        EXPECT_FLOAT_EQ(t[c.peakAt], 1) << c.phase;
+    }
+}
+
+TEST_F(Generator, HalveStretchesTheFirstHalf) {
+    generator.normalize = false;
+    generator.edited.shapePosition = 11;
+    generator.edited.halve = 0.5; // h = 2047: the first half becomes 6143 points
+    const float* t = Render();
+    EXPECT_FLOAT_EQ(t[6142], YWaveformTables::Shape(11)[4095]);
+    EXPECT_FLOAT_EQ(t[6143], YWaveformTables::Shape(11)[4096]);
+    EXPECT_FLOAT_EQ(t[5000], 1);
+    EXPECT_FLOAT_EQ(t[7000], -1);
+}
+
+TEST_F(Generator, HarmonicsAddTheTableReadFaster) {
+    generator.normalize = false;
+    generator.edited.harmonics[0] = 1; // n = 2
+    const float* t = Render();
+    const float* sine = YWaveformTables::Shape(5);
+    for (int32_t i : {0, 500, 1024, 3000}) EXPECT_FLOAT_EQ(t[i], sine[i] + sine[(2 * i) % N]) << i;
+}
+
+TEST_F(Generator, NormalisationAmplifiesAtMostTenTimes) {
+    generator.edited.stepDepth = 1;
+    for (double& level : generator.edited.stepLevels) level = 0.05;
+    generator.stepBaseLowest = false;
+    const float* t = Render();
+    EXPECT_FLOAT_EQ(t[100], 0.5f);
+}
+
+TEST_F(Generator, PostProcessingWrapsOrClamps) {
+    generator.normalize = false;
+    generator.edited.stepDepth = 1;
+    generator.stepBaseLowest = false;
+    generator.stepCount = 2;
+    generator.edited.stepLevels[0] = 1.5;
+    generator.edited.stepLevels[1] = -1.25;
+    generator.edited.postEnable = true;
+    generator.edited.postWrap = true;
+    const float* t = Render();
+    EXPECT_FLOAT_EQ(t[0], -0.5f);
+    EXPECT_FLOAT_EQ(t[N - 1], 0.75f);
+    generator.edited.postWrap = false;
+    Render();
+    EXPECT_FLOAT_EQ(t[0], 1);
+    EXPECT_FLOAT_EQ(t[N - 1], -1);
+    generator.invert = true;
+    Render();
+    EXPECT_FLOAT_EQ(t[0], -1);
+}
+
+TEST_F(Generator, HostileSettingsStillGiveAFiniteTable) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double values[] = {nan, inf, -inf, 1e30, -1e30, 5};
+    generator.shapeTransformEnable = true;
+    generator.amplitudeTransformEnable = true;
+    generator.stepTypes[0] = 99;
+    generator.stepTypes[1] = -4;
+    for (double v : values) {
+        YGeneratorSettings& s = generator.edited;
+        s = YGeneratorSettings();
+        s.shapePosition = s.phase = s.skew = s.fullSkew = s.halve = v;
+        s.customShapeDepth = s.stepDepth = s.smoothness = 0.5;
+        s.harmonics[3] = s.harmonicPhases[3] = v;
+        s.stepLevels[0] = v;
+        s.postEnable = true;
+        s.postScale = s.postAdd = v;
+        generator.stepCount = v == 5 ? 0 : 40;
+        generator.fundamental = v;
+        const float* t = Render();
+        for (int32_t i = -1; i < N + 2; ++i) ASSERT_TRUE(std::isfinite(t[i])) << v << " at " << i;
+    }
+    // And it recovers.
+    generator.ResetSettings(true);
+    EXPECT_FLOAT_EQ(generator.GetTable()[2048], 1);
+}
+
+TEST_F(Generator, SmoothingKeepsTheLevelOfAFlatTable) {
+    generator.normalize = false;
+    generator.edited.stepDepth = 1;
+    generator.stepBaseLowest = false;
+    for (double& level : generator.edited.stepLevels) level = 0.5;
+    generator.edited.smoothness = 1;
+    const float* t = Render();
+    for (int32_t i : {0, 4000, N - 1}) EXPECT_NEAR(t[i], 0.5, 1e-5);
+    // A rectangle loses its corners.
+    generator.edited = YGeneratorSettings();
+    generator.edited.shapePosition = 11;
+    generator.edited.smoothness = 0.1;
+    Render();
+    EXPECT_NEAR(t[0], 0, 0.05);
+    EXPECT_LT(t[20], 0.99);
+    EXPECT_FLOAT_EQ(t[2048], 1);
+}
+
+TEST_F(Generator, SettingsRoundTripAndDefaultsStayShort) {
+    YXMLItem plain("Generator");
+    Save(plain);
+    EXPECT_EQ(plain.GetAttributeCount(), 1); // the step pattern marker
+    EXPECT_EQ(plain.GetSubItemCount(), 0);
+
+    YGeneratorSettings& s = generator.edited;
+    s.shapePosition = 7.25;
+    s.smoothness = 0.125;
+    s.customShapeDepth = 0.5;
+    s.stepDepth = 0.75;
+    s.phase = 0.3;
+    s.skew = -0.5;
+    s.fullSkew = 0.25;
+    s.halve = 0.125;
+    s.harmonics[2] = 0.5;
+    s.harmonicPhases[2] = 0.25;
+    s.stepLevels[3] = 0.5;
+    s.postEnable = true;
+    s.postScale = 2;
+    s.postAdd = -0.25;
+    generator.stepCount = 12;
+    generator.stepTypes[5] = 22;
+    generator.stepBaseLowest = false;
+    generator.fundamental = 0.5;
+    generator.invert = true;
+    generator.shapeTransformEnable = true;
+    generator.customShape.AddPoint(0.5, 0.5);
+    generator.customShape.Update();
+    generator.CommitPending();
+    generator.UpdateTable();
+    YXMLItem item("Generator");
+    Save(item);
+
+    YSignalGenerator loaded;
+    YXMLStore store;
+    store.item = &item;
+    loaded.Store(store);
+    const YGeneratorSettings& r = loaded.edited;
+    EXPECT_EQ(r.shapePosition, 7.25);
+    EXPECT_EQ(r.smoothness, 0.125);
+    EXPECT_EQ(r.customShapeDepth, 0.5);
+    EXPECT_EQ(r.stepDepth, 0.75);
+    EXPECT_EQ(r.phase, 0.3);
+    EXPECT_EQ(r.skew, -0.5);
+    EXPECT_EQ(r.fullSkew, 0.25);
+    EXPECT_EQ(r.halve, 0.125);
+    EXPECT_EQ(r.harmonics[2], 0.5);
+    EXPECT_EQ(r.harmonicPhases[2], 0.25);
+    EXPECT_EQ(r.stepLevels[3], 0.5);
+    EXPECT_EQ(r.stepLevels[4], 1); // "Item" keys default to 1 without the marker
+    EXPECT_TRUE(r.postEnable);
+    EXPECT_EQ(r.postScale, 2);
+    EXPECT_EQ(r.postAdd, -0.25);
+    EXPECT_EQ(loaded.stepCount, 12);
+    EXPECT_EQ(loaded.stepTypes[5], 22);
+    EXPECT_FALSE(loaded.stepBaseLowest);
+    EXPECT_EQ(loaded.fundamental, 0.5);
+    EXPECT_TRUE(loaded.invert);
+    EXPECT_TRUE(loaded.shapeTransformEnable);
+    EXPECT_EQ(loaded.customShape.GetPointCount(), 5);
+    for (int32_t i = -1; i < N + 2; ++i) ASSERT_EQ(loaded.GetTable()[i], generator.GetTable()[i]) << i;
+}
+
+TEST_F(Generator, ReadCountsAndTypesAreHeldInsideTheirArrays) {
+    YXMLItem item("Generator");
+    YXMLItem& step = item.AddSubItem(YString::Static("Step"));
+    const struct {
+        const char* key;
+        double value;
+    } attributes[] = {{"StepItemCount", 0}, {"Types0", 99}, {"StepDepth", 1}};
+    for (const auto& a : attributes) {
+        YVariant v;
+        v.SetDouble(a.value);
+        step.SetAttribute(YHashedString(a.key), v);
+    }
+    YVariant skew;
+    skew.SetDouble(std::numeric_limits<double>::quiet_NaN());
+    item.AddSubItem(YString::Static("Operations")).SetAttribute(YHashedString("Skew"), skew);
+    YXMLStore store;
+    store.item = &item;
+    generator.Store(store);
+    EXPECT_EQ(generator.stepCount, 1);
+    EXPECT_EQ(generator.stepTypes[0], 36);
+    EXPECT_EQ(generator.edited.skew, 0);
+
+    YXMLItem big("Generator");
+    YVariant count;
+    count.SetDouble(1e9);
+    big.AddSubItem(YString::Static("Step")).SetAttribute(YHashedString("StepItemCount"), count);
+    store.item = &big;
+    generator.Store(store);
+    EXPECT_EQ(generator.stepCount, 32);
+}

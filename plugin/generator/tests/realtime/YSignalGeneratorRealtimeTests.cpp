@@ -1,0 +1,58 @@
+// Proves that rendering a generator's table on the audio thread, with every
+// shape-mode transformation on, never allocates and never waits, and that a
+// busy generator lock keeps the old table and the render mark.
+
+#include <gtest/gtest.h>
+
+#include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "plugin/generator/YSignalGenerator.h"
+#include "runtime/YEvent.h"
+#include "testing/YForeignLockHolder.h"
+
+TEST(YSignalGeneratorRealtimeTests, UpdateTableWithEveryTransformationNeverAllocatesOrWaits) {
+    YSignalGenerator generator;
+    YGeneratorSettings& s = generator.edited;
+    s.customShapeDepth = 0.5;
+    s.stepDepth = 0.5;
+    s.smoothness = 0.5;
+    s.phase = 0.1;
+    s.skew = 0.3;
+    s.fullSkew = -0.2;
+    s.halve = 0.4;
+    s.harmonics[1] = 0.5;
+    s.harmonicPhases[1] = 0.2;
+    s.postEnable = true;
+    s.postWrap = true;
+    generator.shapeTransformEnable = true;
+    generator.amplitudeTransformEnable = true;
+    generator.CommitPending();
+    generator.UpdateTable();
+    YRealtimeEventScope realtime;
+    for (int32_t round = 0; round < 3; ++round) {
+        // A curve edit since the last render makes the evaluators rebuild.
+        generator.customShape.BumpChangeCounter();
+        YAllocationCounter::Watch watch;
+        EXPECT_TRUE(generator.UpdateTable());
+        ASSERT_EQ(watch.Allocations(), 0);
+        ASSERT_EQ(watch.Waits(), 0u);
+    }
+}
+
+TEST(YSignalGeneratorRealtimeTests, ABusyLockKeepsTheTableAndTheMark) {
+    YSignalGenerator generator;
+    const float before = generator.GetTable()[2048];
+    generator.edited.shapePosition = 13;
+    generator.CommitPending();
+    generator.renderNeeded.store(1);
+    {
+        YForeignLockHolder holder(generator.GetLock());
+        YRealtimeEventScope realtime;
+        YAllocationCounter::Watch watch;
+        EXPECT_FALSE(generator.UpdateTable());
+        EXPECT_EQ(watch.Waits(), 0u);
+    }
+    EXPECT_EQ(generator.GetTable()[2048], before);
+    EXPECT_EQ(generator.renderNeeded.load(), 1);
+    EXPECT_TRUE(generator.UpdateTable());
+    EXPECT_EQ(generator.renderNeeded.load(), 0);
+}
