@@ -1,0 +1,59 @@
+// A UI thread edits, commits and loads a generator's settings while an
+// audio thread renders the table whenever it is marked and reads it under
+// a lock attempt; run under ThreadSanitizer in CI.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "io/xml/YXMLItem.h"
+#include "plugin/generator/YSignalGenerator.h"
+#include "plugin/parameters/YValue.h"
+#include "runtime/YEvent.h"
+
+TEST(YSignalGeneratorThreadTests, EditsAndLoadsWhileTheAudioThreadRenders) {
+    YSignalGenerator generator;
+    YXMLItem saved("Generator");
+    {
+        YSignalGenerator source;
+        source.edited.shapePosition = 11.5;
+        source.edited.smoothness = 0.2;
+        source.edited.stepDepth = 0.5;
+        source.CommitPending();
+        YXMLStore store;
+        store.flags = YXMLStore::kWriting;
+        store.item = &saved;
+        source.Store(store);
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> badValues{0};
+    std::thread audio([&] {
+        YRealtimeEventScope realtime;
+        while (!done.load()) {
+            if (generator.renderNeeded.load()) generator.UpdateTable();
+            if (generator.GetLock().Acquire(false, 1, false)) {
+                const float* t = generator.GetTable();
+                for (int32_t i = -1; i < YSignalGenerator::kTableSize + 2; i += 97)
+                    if (!std::isfinite(t[i]) || std::fabs(t[i]) > 1.0001f) badValues.fetch_add(1);
+                generator.GetLock().Release(1);
+            }
+        }
+    });
+    for (int32_t round = 0; round < 200; ++round) {
+        generator.edited.skew = (round % 7) / 7.0 - 0.5;
+        generator.edited.phase = round * 0.013;
+        generator.CommitPending();
+        generator.renderNeeded.store(1);
+        if (round % 10 == 0) {
+            YXMLStore store;
+            store.item = &saved;
+            generator.Store(store);
+        }
+    }
+    done.store(true);
+    audio.join();
+    EXPECT_EQ(badValues.load(), 0);
+    EXPECT_EQ(generator.active.shapePosition, 11.5);
+}
