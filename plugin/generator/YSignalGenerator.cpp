@@ -128,6 +128,9 @@ bool YSignalGenerator::UpdateTable() {
         t[-1] = t[0];
         t[kTableSize] = t[kTableSize + 1] = t[kTableSize - 1];
     }
+    YShapeChangeRecord record;
+    record.generator = this;
+    tableUpdated.Post(record);
     lock.Release(1);
     return true;
 }

@@ -114,6 +114,8 @@ public:
     bool interpolate10 = true;
     bool assignable = true;
     std::atomic<bool> spectrumDirty{false};
+    // Posted by UpdateTable after every render, for the views of the table.
+    YEvent<YShapeChangeRecord> tableUpdated;
 
     // Makes curve the default custom shape: (0, 0), (0.25, 1), (0.75, -1), (1, 0), y range -1..1.
     static void ResetCustomShapeCurve(YEnvelope& curve);

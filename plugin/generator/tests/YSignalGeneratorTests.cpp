@@ -50,6 +50,17 @@ TEST_F(Generator, ANewGeneratorHoldsANormalisedSine) {
     EXPECT_EQ(t[N + 1], t[N - 1]);
 }
 
+TEST_F(Generator, EveryRenderPostsTheTableUpdatedEvent) {
+    struct Viewer : YEventReceiver {
+        void OnUpdated(YShapeChangeRecord* record) { seen = record->generator; }
+        YShapeGeneratorHook* seen = nullptr;
+    } viewer;
+    generator.tableUpdated.ConnectHandler(&viewer, &Viewer::OnUpdated);
+    generator.UpdateTable();
+    YPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(viewer.seen, &generator);
+}
+
 TEST_F(Generator, MorphsNeighbouringShapes) {
     generator.normalize = false;
     generator.edited.shapePosition = 14.5;
