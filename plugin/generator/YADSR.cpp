@@ -158,8 +158,7 @@ YADSR::YADSR() : tremoloShape(std::make_unique<YSignalGenerator>()) {
     // points are made here so that audio-thread rebuilds reuse them.
     YADSRVoice scratch;
     BuildEnvelope(scratch, shapeCurve, active.numbers);
-    shapeCurve.RemoveAllPoints();
-    builtPoints = 0;
+    shapeCurve.RecyclePoints();
 }
 
 YADSR::~YADSR() = default;
@@ -263,8 +262,11 @@ bool YADSR::Update() {
     const bool realtime = YIsRealtimeEventThread();
     if (!lock.Acquire(!realtime, 1, false)) return false;
     bool rebuilt = false;
-    if (!(realtime && customShape &&
-          customAttack.GetPointCount() + customRelease.GetPointCount() > builtPoints)) {
+    // A custom curve with more points than any before would allocate.
+    const bool wouldGrow =
+        customShape && (customAttack.GetPointCount() + customRelease.GetPointCount() > builtPoints ||
+                        customRelease.GetPointCount() > builtReleasePoints);
+    if (!(realtime && wouldGrow)) {
         ClearSettingsChanged();
         BuildEnvelope(templateVoice, shapeCurve, active.numbers);
         templateVoice.evaluator.Prepare(shapeCurve);
@@ -300,6 +302,7 @@ void YADSR::BuildEnvelope(YADSRVoice& voice, YEnvelope& curve, const double* val
         releaseScratch.Offset(voice.releasePoint, 0, true);
         const int32_t attackCount = curve.GetPointCount();
         const int32_t releaseCount = releaseScratch.GetPointCount();
+        builtReleasePoints = std::max(builtReleasePoints, releaseCount);
         if (attackCount > 0 && releaseCount > 0) {
             const double first = releaseScratch.GetPoint(0).y;
             const double last = curve.GetPoint(attackCount - 1).y;

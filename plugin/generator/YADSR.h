@@ -149,6 +149,7 @@ private:
     // The most points the shape curve held, so that the audio thread knows
     // which custom rebuild would allocate.
     int32_t builtPoints = 0;
+    int32_t builtReleasePoints = 0;
     double sampleRate = 0;
     double tempo = 120;
     std::unique_ptr<YSignalGenerator> tremoloShape;

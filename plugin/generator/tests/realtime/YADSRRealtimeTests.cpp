@@ -61,3 +61,34 @@ TEST(YADSRRealtimeTests, ABusyLockKeepsTheCurveAndTheMark) {
     EXPECT_TRUE(adsr.Update());
     EXPECT_EQ(adsr.GetTemplate().attackEnd, 48000);
 }
+
+TEST(YADSRRealtimeTests, CustomCurvesRebuildWithoutAllocatingOrWaitForTheUIWhenTheyGrew) {
+    YADSR adsr;
+    adsr.SetSampleRate(48000);
+    adsr.customShape = true;
+    adsr.adsrTempoSync = 1;
+    adsr.Update();
+    YADSRVoice voice;
+    {
+        YRealtimeEventScope realtime;
+        YAllocationCounter::Watch watch;
+        for (double tempo : {100.0, 140.0, 80.0}) {
+            adsr.SetTempo(adsr.GetTemplate(), tempo);
+            adsr.NoteOn(voice, 0);
+            adsr.Advance(voice, 4096);
+        }
+        EXPECT_EQ(watch.Allocations(), 0);
+    }
+    adsr.GetCustomAttack().AddPoint(0.75, 0.75);
+    adsr.GetCustomAttack().Update();
+    adsr.MarkSettingsChanged();
+    {
+        YRealtimeEventScope realtime;
+        YAllocationCounter::Watch watch;
+        EXPECT_FALSE(adsr.Update());
+        EXPECT_EQ(watch.Allocations(), 0);
+    }
+    EXPECT_TRUE(adsr.IsSettingsChanged());
+    EXPECT_TRUE(adsr.Update());
+    EXPECT_EQ(adsr.GetShapeCurve().GetPointCount(), 6);
+}
