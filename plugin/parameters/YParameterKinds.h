@@ -145,6 +145,8 @@ public:
     // A direct write: marked set, nobody notified.
     void SetOn(bool on) noexcept { cell.Set(on); }
     const YValueCell<bool>& GetCell() const noexcept { return cell; }
+    // From now on the state is the owner's variable; nothing is written.
+    void ReferTo(bool& variable) noexcept { cell = YValueCell<bool>::Refer(variable); }
     bool IsSet() const noexcept { return cell.IsSet(); }
     void ClearSet() noexcept { cell.ClearSet(); }
     bool GetDefault() const noexcept { return defaultOn; }

@@ -201,6 +201,9 @@ public:
     // not clamped until the next Clamp.
     void SetValue(T number) noexcept { cell.Set(number); }
     const YValueCell<T>& GetCell() const noexcept { return cell; }
+    // From now on the number is the owner's variable (a band's parameters
+    // follow the band record they are bound to); nothing is written or clamped.
+    void ReferTo(T& variable) noexcept { cell = YValueCell<T>::Refer(variable); }
     T* GetValuePointer() const noexcept { return cell.Pointer(); }
     bool IsSet() const noexcept { return cell.IsSet(); }
     void ClearSet() noexcept { cell.ClearSet(); }
@@ -461,6 +464,8 @@ public:
 
     int32_t GetIndex() const noexcept { return cell.Get(); }
     const YValueCell<int32_t>& GetCell() const noexcept { return cell; }
+    // From now on the index is the owner's variable; nothing is written or clamped.
+    void ReferTo(int32_t& variable) noexcept { cell = YValueCell<int32_t>::Refer(variable); }
     bool IsSet() const noexcept { return cell.IsSet(); }
     void ClearSet() noexcept { cell.ClearSet(); }
     int32_t GetCount() const noexcept { return count; }

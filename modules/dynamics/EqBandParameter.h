@@ -1,0 +1,62 @@
+#pragma once
+#include <type_traits>
+#include <utility>
+
+#include "plugin/parameters/YParameterKinds.h"
+#include "plugin/parameters/YValueScale.h"
+
+class EqualizerProcessor;
+
+// What a band parameter tells its equaliser: a value was set (the equaliser
+// rebuilds its bands before its next block and its change event is posted
+// unless one is pending), or a ramp ended (every band item takes its live
+// frequency, gain, width and dynamics depth into its processing copies).
+// Both accept null. Threads: whichever sets the parameter; neither waits
+// nor allocates on a real-time thread.
+void MarkBandParametersChanged(EqualizerProcessor* owner) noexcept;
+void RefreshBandProcessingCopies(EqualizerProcessor* owner) noexcept;
+
+// A parameter kind of the framework made into one of an equaliser band's
+// parameters: it does what Kind does and then tells the equaliser that owns
+// the band. Its numbers live in the band item once bound.
+// Threads: as Kind.
+template <typename Kind> class BandParameter : public Kind {
+public:
+    template <typename... Args> explicit BandParameter(Args&&... args) : Kind(std::forward<Args>(args)...) {}
+
+    void SetNormalized(double x) override {
+        Kind::SetNormalized(x);
+        MarkBandParametersChanged(owner);
+    }
+    bool SetNormalizedChecked(double x) override {
+        const bool result = Kind::SetNormalizedChecked(x);
+        MarkBandParametersChanged(owner);
+        return result;
+    }
+    void SyncCurrentValue() override {
+        Kind::SyncCurrentValue();
+        RefreshBandProcessingCopies(owner);
+    }
+
+    // The ranged kinds: the value becomes field and the current value, which
+    // ramps move and processing reads, becomes copy (the field itself where
+    // the band keeps no processing copy).
+    void Bind(double& field, double& copy) noexcept
+        requires std::is_base_of_v<YRangedParameter, Kind>
+    {
+        this->Member().ReferTo(field);
+        this->current = YValueCell<double>::Refer(copy);
+    }
+    void Bind(bool& field) noexcept
+        requires std::is_base_of_v<YBoolParameter, Kind>
+    {
+        this->ReferTo(field);
+    }
+    void Bind(int32_t& field) noexcept
+        requires std::is_base_of_v<YChoiceParameter, Kind>
+    {
+        this->Member().ReferTo(field);
+    }
+
+    EqualizerProcessor* owner = nullptr;
+};

@@ -1,0 +1,93 @@
+#include "modules/dynamics/EqBandQParameter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/YValueText.h"
+#include "dsp/YHarmonics.h"
+#include "modules/dynamics/EqBandFilter.h"
+#include "modules/dynamics/EqBandItem.h"
+
+namespace EqBandQParameterDetail {
+
+// Filter kinds whose width is a Q, as a bit mask over the kind number.
+constexpr uint32_t kQShownKinds = 0x3F8C3;
+// 1 / 19.95 and 20 / 19.95, each the nearest double.
+constexpr double kQScale = 0.050125313283208024;
+constexpr double kQOffset = 1.0025062656641606;
+
+bool IsDigit(char16_t c) noexcept {
+    return c >= u'0' && c <= u'9';
+}
+
+} // namespace EqBandQParameterDetail
+
+bool ReadLeadingNumber(const YString& text, double& number) {
+    using namespace EqBandQParameterDetail;
+    int32_t at = 0;
+    while (text.At(at) == u' ' || (text.At(at) >= u'\t' && text.At(at) <= u'\r')) ++at;
+    if (text.At(at) == u'+' || text.At(at) == u'-') ++at;
+    const char16_t first = text.At(at);
+    const bool point = first == u'.' || first == u',';
+    if (!IsDigit(first) && !(point && IsDigit(text.At(at + 1)))) return false;
+    number = text.ToReal();
+    return true;
+}
+
+EqBandQValue::EqBandQValue(const YValueCell<double>& source, double newMin, double newMax)
+    : YValue(source, newMin, newMax, YSmallString()) {}
+
+bool EqBandQValue::ShowsQ() const noexcept {
+    using namespace EqBandQParameterDetail;
+    if (!item) return true;
+    // A type outside the table has no kind: its width reads as a Q.
+    const int32_t kind = EqBandFilter::KindOfType(item->type);
+    if (kind < 0 || kind >= 32) return true;
+    return ((kQShownKinds >> kind) & 1u) != 0;
+}
+
+YString EqBandQValue::WidthText(double w) const {
+    if (ShowsQ()) return YString::FromReal(EqWidthToQ(w), 2);
+    return FormatPercent(w);
+}
+
+bool EqBandQValue::TextToWidth(const YString& text, double& w) const {
+    using namespace EqBandQParameterDetail;
+    double r = 0;
+    if (!ReadLeadingNumber(text, r)) return false;
+    if (ShowsQ()) {
+        const double d = std::clamp(r, 0.05, 20.0) * kQScale - kQOffset;
+        w = d * d * d * d;
+    } else {
+        w = r * 0.01;
+    }
+    w = std::clamp(w, 0.0, 1.0);
+    return true;
+}
+
+YString EqBandQValue::GetDisplayText() const {
+    return WidthText(GetValue());
+}
+
+bool EqBandQValue::ParseDisplayText(const YString& text) {
+    double w = 0;
+    if (!TextToWidth(text, w)) return false;
+    const double old = GetValue();
+    if (!(std::fabs(w - old) >= 1e-10)) return false;
+    SetValue(w);
+    Clamp();
+    return true;
+}
+
+YString EqBandQValue::NormalizedToDisplayText(double x) const {
+    return WidthText(NormalizedToValue(x));
+}
+
+double EqBandQValue::DisplayTextToNormalized(const YString& text) const {
+    double w = 0;
+    if (!TextToWidth(text, w)) return GetNormalized();
+    return std::clamp(ValueToNormalized(w), 0.0, 1.0);
+}
+
+EqBandQParameter::EqBandQParameter(const YValueCell<double>& source, double min, double max)
+    : YRangedParameterOf(std::make_unique<EqBandQValue>(source, min, max)) {}
