@@ -41,22 +41,16 @@ public:
     // The ranged kinds: the value becomes field and the current value, which
     // ramps move and processing reads, becomes copy (the field itself where
     // the band keeps no processing copy).
-    void Bind(double& field, double& copy) noexcept
-        requires std::is_base_of_v<YRangedParameter, Kind>
-    {
+    void Bind(double& field, double& copy) noexcept requires std::is_base_of_v<YRangedParameter, Kind> {
         this->Member().ReferTo(field);
         this->current = YValueCell<double>::Refer(copy);
     }
-    void Bind(bool& field) noexcept
-        requires std::is_base_of_v<YBoolParameter, Kind>
-    {
-        this->ReferTo(field);
-    }
-    void Bind(int32_t& field) noexcept
-        requires std::is_base_of_v<YChoiceParameter, Kind>
-    {
+    void Bind(bool& field) noexcept requires std::is_base_of_v<YBoolParameter, Kind> { this->ReferTo(field); }
+    void Bind(int32_t& field) noexcept requires std::is_base_of_v<YChoiceParameter, Kind> {
         this->Member().ReferTo(field);
     }
 
     EqualizerProcessor* owner = nullptr;
+    // The short name a control shows ("Semitones" for "Harmonics semitones 3").
+    YString caption;
 };

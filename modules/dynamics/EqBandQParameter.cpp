@@ -5,13 +5,10 @@
 
 #include "core/YValueText.h"
 #include "dsp/YHarmonics.h"
-#include "modules/dynamics/EqBandFilter.h"
 #include "modules/dynamics/EqBandItem.h"
 
 namespace EqBandQParameterDetail {
 
-// Filter kinds whose width is a Q, as a bit mask over the kind number.
-constexpr uint32_t kQShownKinds = 0x3F8C3;
 // 1 / 19.95 and 20 / 19.95, each the nearest double.
 constexpr double kQScale = 0.050125313283208024;
 constexpr double kQOffset = 1.0025062656641606;
@@ -38,12 +35,18 @@ EqBandQValue::EqBandQValue(const YValueCell<double>& source, double newMin, doub
     : YValue(source, newMin, newMax, YSmallString()) {}
 
 bool EqBandQValue::ShowsQ() const noexcept {
-    using namespace EqBandQParameterDetail;
     if (!item) return true;
-    // A type outside the table has no kind: its width reads as a Q.
-    const int32_t kind = EqBandFilter::KindOfType(item->type);
-    if (kind < 0 || kind >= 32) return true;
-    return ((kQShownKinds >> kind) & 1u) != 0;
+    // The high-order shelves use the width as a shape value; every other
+    // type's filter kind takes a Q, and so does a type outside the table.
+    switch (item->type) {
+    case EqBandItem::kBandShelfHO:
+    case EqBandItem::kBandShelfOrderHO:
+    case EqBandItem::kLowShelfHO:
+    case EqBandItem::kHighShelfHO:
+        return false;
+    default:
+        return true;
+    }
 }
 
 YString EqBandQValue::WidthText(double w) const {

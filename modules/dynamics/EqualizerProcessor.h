@@ -6,6 +6,7 @@
 
 #include "core/YString.h"
 #include "modules/dynamics/DynamicsProcessorBase.h"
+#include "modules/dynamics/EqPassFrequencyParameter.h"
 #include "plugin/parameters/YUnitValue.h"
 #include "plugin/parameters/YValueScale.h"
 
@@ -49,8 +50,23 @@ public:
     static const char* LowPassSlopeName(int32_t index) noexcept;
     static int32_t FindHighPassSlope(const YString& text);
     static int32_t FindLowPassSlope(const YString& text);
-    // Creates the band parameters of the engine's band count.
-    void SetupBands(YZestraComp& engine);
+    // Makes the engine the owner and count the band count, creates the band
+    // parameters and the band items they edit, and makes the band parameter
+    // set one of the engine's parameter sets. Once, in the engine's parameter
+    // set-up, after the set's name and the id suffix are set.
+    void SetupBands(YZestraComp& engine, int32_t count = kEngineBandCount);
+    // The equaliser's own parameters, registered with the engine; their ids
+    // end in the id suffix: "Dry/Wet" (Depth), "Shift" (semitones), then a
+    // pass filter's frequency ("High-pass", "Low-pass"; "Off" at 20 Hz or
+    // 20 kHz) and slope ("HPType", "LPType"; stored only with the settings).
+    // A second pass-filter set-up replaces the parameters of the first.
+    void SetupDryWet();
+    void SetupShift();
+    void SetupHighPass(YZestraComp& engine, const YString& suffix);
+    void SetupLowPass(YZestraComp& engine, const YString& suffix);
+    // Every change of an own parameter: the bands are rebuilt before the
+    // equaliser's next block. Any thread; only raises the flag.
+    void OnParameterChanged(YParameterEventRecord* record);
 
     // Blocks are worked in chunks of at most this many samples.
     static constexpr int32_t kChunk = 1024;
@@ -76,6 +92,12 @@ public:
 
     YPercentParameter dryWetParameter;
     YSignedParameter shiftParameter;
+    // The pass filters' parameters, made by their set-ups (null before);
+    // the base's pointers name the same objects.
+    std::unique_ptr<EqHighPassParameter> highPassParameter;
+    std::unique_ptr<YChoiceParameter> highPassTypeParameter;
+    std::unique_ptr<EqLowPassParameter> lowPassParameter;
+    std::unique_ptr<YChoiceParameter> lowPassTypeParameter;
     // Appended to the ids of the equaliser's own parameters ("Eq").
     YString idSuffix;
     YZestraComp* owner = nullptr;

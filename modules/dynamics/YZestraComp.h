@@ -176,6 +176,9 @@ protected:
     // The look-ahead the gain follower's channels were last configured for; -1 after set-up.
     int32_t configuredLookAhead = -1;
 
+    // The Equalizer tab: its panel, the "Pre" switch, the band parameters and
+    // the equaliser's own parameters. Part of CreateParameters.
+    void CreateEqualizerParameters();
     // Every value that UpdateProcessing reads, in a fixed order.
     void CollectUpdateValues(std::array<double, kUpdateValueCount>& values) const;
     // Steps from the input saturator to the output saturator over at most kChunk samples.

@@ -107,6 +107,36 @@ void YZestraComp::CreateParameters() {
         slot.transformIn.SetLine(0, 1);
     }
     for (int32_t k = 0; k < kProcessorCount; ++k) processorParameters[size_t(k)].Setup(*this, k + 1);
+    CreateEqualizerParameters();
     // The Saturators tab and its two panels come last.
     for (int32_t i = 0; i < 2; ++i) saturatorParameters[size_t(i)].Setup(this, i);
+}
+
+void YZestraComp::CreateEqualizerParameters() {
+    using namespace YZestraCompParametersDetail;
+    eqTab.SetNames(this, Text("Equalizer"), Text("~"),
+                   Text("<name>Equalizer tab</name> contains the integrated dynamic equalizer you can use to "
+                        "pre-process the input or post-process the output."));
+    eqTab.SetOption(YAutomatable::kUnlisted, true);
+    // The empty id takes the display name: the switch is stored as "Eq".
+    YParameter::SetupSwitchedSection(
+        eqSection, this, Text("Eq"), YString(),
+        Text("<name>Equalizer panel</name> contains the integrated dynamic equalizer you can use to "
+             "pre-process the input or post-process the output."),
+        0, false);
+    YParameter::SetupSwitch(
+        eqPre, this, Text("Pre"), Text("EqPre"),
+        Text("<name>Pre</name> switch makes the equalizer process the input signal before the input "
+             "saturator. If this is switched off, it processes the output signal after the dynamics "
+             "processing and before the output saturator."),
+        false, 0, 0);
+    // The band parameters' host names and the ids of the equaliser's own
+    // parameters are built from these two texts.
+    equalizer.bandParameters.name = Text("Eq");
+    equalizer.idSuffix = Text("Eq");
+    equalizer.SetupBands(*this, EqualizerProcessor::kEngineBandCount);
+    equalizer.SetupDryWet();
+    equalizer.SetupShift();
+    equalizer.SetupHighPass(*this, equalizer.idSuffix);
+    equalizer.SetupLowPass(*this, equalizer.idSuffix);
 }

@@ -485,22 +485,18 @@ TEST(EqualizerSettingsTests, RegistrationAddsEveryBandGroupInOrder) {
     Equaliser e;
     EqBandParameterSet& set = e.eq.bandParameters;
     set.name = Text("Eq");
-    for (int32_t b = 0; b < 5; b++) {
-        auto group = std::make_unique<EqBandParameters>();
-        group->enable = std::make_unique<YBoolParameter>();
-        group->frequency = std::make_unique<YRangedParameter>();
-        group->transient = std::make_unique<YRangedParameter>();
-        set.groups.push_back(std::move(group));
-    }
+    for (int32_t b = 0; b < 5; b++) set.groups.push_back(std::make_unique<EqBandParameters>());
     e.eq.UpdateBandList(false);
     for (int32_t b = 0; b < 5; b++) EXPECT_EQ(set.groups[size_t(b)]->item, &e.eq.Band(b)) << b;
     Registry registry;
     set.RegisterParameters(registry);
-    ASSERT_EQ(registry.entries.size(), 15u);
+    ASSERT_EQ(registry.entries.size(), 85u);
     EXPECT_EQ(registry.entries[0].first, set.groups[0]->enable.get());
     EXPECT_EQ(registry.entries[0].second, "Eq - EQ 1");
-    EXPECT_EQ(registry.entries[2].first, set.groups[0]->transient.get());
-    EXPECT_EQ(registry.entries[14].second, "Eq - EQ 5");
+    EXPECT_EQ(registry.entries[16].first, set.groups[0]->transient.get());
+    EXPECT_EQ(registry.entries[17].first, set.groups[1]->enable.get());
+    EXPECT_EQ(registry.entries[84].first, set.groups[4]->transient.get());
+    EXPECT_EQ(registry.entries[84].second, "Eq - EQ 5");
 }
 
 } // namespace EqualizerSettingsTestsDetail

@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "modules/dynamics/EqBandItem.h"
+#include "modules/dynamics/EqBandParameters.h"
+#include "modules/dynamics/EqualizerProcessor.h"
+#include "modules/dynamics/tests/YZestraCompTestEngine.h"
+
+namespace EqualizerParametersTestsDetail {
+
+using YZestraCompTestEngine::Engine;
+using YZestraCompTestEngine::KeyOf;
+
+std::string Utf8(const YString& text) {
+    return text.ToUtf8();
+}
+
+YString Text(const char* text) {
+    return YString::ConstructAnsi(text);
+}
+
+TEST(EqualizerParametersTests, BandParametersTakeTheirNamesRangesDefaultsAndMarks) {
+    Engine engine;
+    EqBandParameterSet& set = engine->equalizer.bandParameters;
+    ASSERT_EQ(set.groups.size(), 5u);
+    EXPECT_EQ(Utf8(set.name), "Eq");
+    struct Case {
+        const char* name;
+        const char* caption;
+        double min, max, defaultValue;
+        int32_t version;
+        uint32_t option;
+    };
+    constexpr uint32_t kSmooth = YAutomatable::kFineStep, kNow = YAutomatable::kImmediate;
+    const Case cases[EqBandParameters::kCount] = {
+        {"Enable", "Enable", 0, 1, 1, 0, kNow},
+        {"Frequency", "Frequency", kEqMinFrequencyLog, kEqMaxFrequencyLog, -1, 0, kSmooth},
+        {"Gain", "Gain", -24, 24, 0, 0, kSmooth},
+        {"Q", "Q", 0, 1, kEqDefaultWidth, 0, kSmooth},
+        {"Type", "Type", 0, 14, 0, 0, kNow},
+        {"Harmonics", "Harmonics", -1, 1, 0, 0, kNow},
+        {"Harmonics semitones", "Semitones", 1, 48, 12, 0, kNow},
+        {"Dynamics", "Dynamics", -24, 24, 0, 0, kSmooth},
+        {"Attack", "Attack", 0, 1, 0, 0, kNow},
+        {"Release", "Release", 0, 10, 0, 0, kNow},
+        {"RMS Length", "RMS Length", 0, 1, 0.002, 120000, kNow},
+        {"Peak hold", "Peak hold", 0, 1, 0.002, 120000, kNow},
+        {"Threshold", "Threshold", 0, 1, 0, 0, kNow},
+        {"Level gain", "Level gain", -24, 24, 0, 120000, kNow},
+        {"Link channels", "Link channels", 0, 1, 1, 120000, kNow},
+        {"Detector delay", "Detector delay", 0, 1, 0, 120000, kNow},
+        {"Transient", "Transient", 0, 1, 0, 150000, kNow},
+    };
+    // Half a decade apart, centred on the log scale: 63.2 Hz to 6.32 kHz.
+    const double frequencies[5] = {1.80103, 2.30103, 2.80103, 3.30103, 3.80103};
+    for (int32_t band = 0; band < 5; band++) {
+        EqBandParameters& group = *set.groups[size_t(band)];
+        for (int32_t i = 0; i < EqBandParameters::kCount; i++) {
+            const Case& c = cases[i];
+            YParameter* p = group.Member(i);
+            ASSERT_NE(p, nullptr);
+            const std::string name = std::string(c.name) + " " + std::to_string(band + 1);
+            SCOPED_TRACE(name);
+            EXPECT_EQ(Utf8(YString(p->GetName())), name);
+            EXPECT_EQ(p->GetOwner(), nullptr);
+            EXPECT_FALSE(p->HasOption(YAutomatable::kStored));
+            EXPECT_FALSE(p->HasOption(YAutomatable::kAutomatable));
+            EXPECT_TRUE(p->HasOption(c.option));
+            EXPECT_EQ(p->GetVersion(), c.version);
+            if (auto* real = dynamic_cast<YRangedParameter*>(p)) {
+                EXPECT_EQ(real->Member().GetMin(), c.min);
+                EXPECT_EQ(real->Member().GetMax(), c.max);
+                const double expected = c.defaultValue >= 0 ? c.defaultValue : frequencies[band];
+                EXPECT_NEAR(real->Member().GetDefault(), expected, 1e-5);
+                EXPECT_EQ(real->HasOption(YAutomatable::kImmediate), c.option == kNow);
+            }
+        }
+        EXPECT_EQ(Utf8(group.harmonicsSemitones->caption), "Semitones");
+        EXPECT_EQ(Utf8(group.type->Member().GetItemName(14)), "AllPass");
+        EXPECT_EQ(group.type->Member().GetCount(), 15);
+        EXPECT_TRUE(group.enable->GetDefault());
+    }
+}
+
+TEST(EqualizerParametersTests, BandParametersShowTheirDefaultsAsTheirKindsDo) {
+    EqBandParameterSet set;
+    EqualizerProcessor processor;
+    processor.bandCount = 1;
+    set.CreateBandParameters(processor, Text("Band"));
+    EXPECT_EQ(Utf8(set.name), "Band");
+    EqBandParameters& g = *set.groups[0];
+    const double frequency = (kEqMinFrequencyLog + kEqMaxFrequencyLog) / 2;
+    EXPECT_NEAR(g.frequency->Member().GetDefault(), frequency, 1e-12);
+    struct Case {
+        YParameter* parameter;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{g.attack.get(), "Auto"}, Case{g.release.get(), "Auto"}, Case{g.threshold.get(), "silence"},
+          Case{g.linkChannels.get(), "100.0%"}, Case{g.harmonicsSemitones.get(), "12.00"},
+          Case{g.q.get(), "0.71"}, Case{g.gain.get(), "0.00 dB"}, Case{g.type.get(), "Peak"},
+          Case{g.enable.get(), "On"}})
+        EXPECT_EQ(Utf8(c.parameter->GetText()), c.text) << Utf8(YString(c.parameter->GetName()));
+    // Typing the word back selects the lowest time.
+    EXPECT_EQ(g.attack->TextToNormalized(Text("auto")), 0.0);
+    EXPECT_EQ(g.rmsLength->Member().GetDisplayText().ToUtf8(), "2.0 ms");
+}
+
+struct WidthCase {
+    int32_t type;
+    const char* text;
+    double width;
+};
+
+TEST(EqualizerParametersTests, WidthReadsAndParsesAsQOrPercentByBandType) {
+    EqBandParameters g;
+    EqBandQValue& value = g.q->Member();
+    // Unbound, every width is a Q.
+    EXPECT_EQ(Utf8(value.GetDisplayText()), "0.71");
+    EXPECT_EQ(Utf8(g.q->NormalizedToText(0)), "20.00");
+    EXPECT_EQ(Utf8(g.q->NormalizedToText(1)), "0.05");
+    EqBandItem item;
+    g.Bind(item);
+    for (int32_t type = 0; type < EqBandItem::kTypeCount; type++) {
+        item.type = type;
+        const bool percent = type >= EqBandItem::kBandShelfHO && type <= EqBandItem::kHighShelfHO;
+        EXPECT_EQ(Utf8(g.q->GetText()), percent ? "87.5%" : "0.71") << type;
+    }
+    const WidthCase cases[] = {
+        {EqBandItem::kPeak, "0", 1},
+        {EqBandItem::kPeak, "-3", 1},
+        {EqBandItem::kPeak, "0.01", 1},
+        {EqBandItem::kPeak, "20", 0},
+        {EqBandItem::kPeak, "35", 0},
+        {EqBandItem::kPeak, "1", std::pow(19.0 / 19.95, 4)},
+        {EqBandItem::kPeak, "0,5", std::pow(19.5 / 19.95, 4)},
+        {EqBandItem::kBandShelfHO, "50", 0.5},
+        {EqBandItem::kLowShelfHO, "150", 1},
+        {EqBandItem::kHighShelfHO, "-5", 0},
+    };
+    for (const WidthCase& c : cases) {
+        item.type = c.type;
+        EXPECT_NEAR(g.q->TextToNormalized(Text(c.text)), c.width, 1e-12) << c.type << " " << c.text;
+        item.q = 0.25;
+        EXPECT_TRUE(value.ParseDisplayText(Text(c.text)) || c.width == 0.25);
+        EXPECT_NEAR(item.q, c.width, 1e-12) << c.type << " " << c.text;
+    }
+}
+
+TEST(EqualizerParametersTests, TypedTextWithoutANumberLeavesTheValue) {
+    Engine engine;
+    EqualizerProcessor& eq = engine->equalizer;
+    EqBandParameters& g = *eq.bandParameters.groups[0];
+    EqBandItem item;
+    g.Bind(item);
+    item.q = 0.3;
+    for (const char* text : {"", "wide", "-", ".", "Q"}) {
+        SCOPED_TRACE(text);
+        EXPECT_DOUBLE_EQ(g.q->TextToNormalized(Text(text)), 0.3);
+        EXPECT_FALSE(g.q->Member().ParseDisplayText(Text(text)));
+        EXPECT_EQ(item.q, 0.3);
+        eq.highPassParameter->Member().SetValue(3.0);
+        eq.lowPassParameter->Member().SetValue(2.0);
+        EXPECT_DOUBLE_EQ(eq.highPassParameter->TextToNormalized(Text(text)),
+                         eq.highPassParameter->GetValueNormalized());
+        EXPECT_FALSE(eq.highPassParameter->Member().ParseDisplayText(Text(text)));
+        EXPECT_FALSE(eq.lowPassParameter->Member().ParseDisplayText(Text(text)));
+        EXPECT_EQ(eq.highPassParameter->GetValue(), 3.0);
+        EXPECT_EQ(eq.lowPassParameter->GetValue(), 2.0);
+    }
+    // The word at each filter's end reads back as that end.
+    EXPECT_TRUE(eq.highPassParameter->Member().ParseDisplayText(Text("off")));
+    EXPECT_EQ(eq.highPassParameter->GetValue(), kEqMinFrequencyLog);
+    EXPECT_TRUE(eq.lowPassParameter->Member().ParseDisplayText(Text("Off")));
+    EXPECT_EQ(eq.lowPassParameter->GetValue(), kEqMaxFrequencyLog);
+    EXPECT_EQ(eq.lowPassParameter->TextToNormalized(Text("Off")), 1.0);
+    EXPECT_EQ(eq.highPassParameter->TextToNormalized(Text("OFF")), 0.0);
+    EXPECT_NEAR(eq.highPassParameter->TextToNormalized(Text("2 kHz")), (std::log10(2000.0) - 1.30103) / 3,
+                1e-5);
+}
+
+TEST(EqualizerParametersTests, PassFrequenciesShowTheWordAtTheirOffEnd) {
+    Engine engine;
+    EqualizerProcessor& eq = engine->equalizer;
+    EqHighPassParameter& high = *eq.highPassParameter;
+    EqLowPassParameter& low = *eq.lowPassParameter;
+    EXPECT_EQ(Utf8(high.GetText()), "Off");
+    EXPECT_EQ(Utf8(low.GetText()), "Off");
+    EXPECT_EQ(Utf8(high.NormalizedToText(0)), "Off");
+    EXPECT_EQ(Utf8(low.NormalizedToText(1)), "Off");
+    EXPECT_EQ(Utf8(high.NormalizedToText(1)), "20.0 kHz");
+    EXPECT_EQ(Utf8(low.NormalizedToText(0)), "20.00 Hz");
+    // One step above the bottom is a frequency again.
+    high.Member().SetValue(kEqMinFrequencyLog + high.Member().GetInc());
+    EXPECT_NE(Utf8(high.GetText()), "Off");
+    low.Member().SetValue(kEqMaxFrequencyLog - low.Member().GetInc());
+    EXPECT_NE(Utf8(low.GetText()), "Off");
+    EXPECT_EQ(low.Member().GetOriginNormalized(), 1.0);
+    EXPECT_EQ(high.Member().GetOriginNormalized(), 0.0);
+}
+
+TEST(EqualizerParametersTests, OwnParametersStartOffAndEveryChangeAsksForARebuild) {
+    Engine engine;
+    EqualizerProcessor& eq = engine->equalizer;
+    struct Case {
+        YParameter* parameter;
+        const char* key;
+        const char* text;
+        int32_t version;
+        bool stored;
+    };
+    const Case cases[] = {
+        {&eq.dryWetParameter, "#DepthEq", "100.0%", 0, true},
+        {&eq.shiftParameter, "#ShiftEq", "0", 150200, true},
+        {eq.highPassParameter.get(), "#High-passEq", "Off", 0, true},
+        {eq.highPassTypeParameter.get(), "#HPTypeEq", "HP 12", 140200, true},
+        {eq.lowPassParameter.get(), "#Low-passEq", "Off", 0, true},
+        // Not the high-pass slope's id: the two slopes are two values.
+        {eq.lowPassTypeParameter.get(), "#LPTypeEq", "LP 12", 140200, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(Utf8(KeyOf(c.parameter)), c.key);
+        EXPECT_EQ(Utf8(c.parameter->GetText()), c.text);
+        EXPECT_EQ(c.parameter->GetVersion(), c.version);
+        EXPECT_EQ(c.parameter->HasOption(YAutomatable::kStored), c.stored);
+        EXPECT_TRUE(c.parameter->HasOption(YAutomatable::kAutomatable));
+        EXPECT_EQ(c.parameter->GetOwner(), static_cast<YParameterOwner*>(&*engine));
+        eq.updatePending.store(false);
+        // As an edit applies a value: the value, then the current value.
+        c.parameter->SetNormalizedChecked(c.parameter->GetValueNormalized() < 0.5 ? 0.75 : 0.25);
+        EXPECT_FALSE(eq.updatePending.load());
+        c.parameter->SetState(false, true, false);
+        EXPECT_TRUE(eq.updatePending.load());
+    }
+    EXPECT_EQ(eq.highPassFrequency, eq.highPassParameter.get());
+    EXPECT_EQ(eq.lowPassType, eq.lowPassTypeParameter.get());
+    EXPECT_TRUE(eq.dryWetParameter.HasOption(YAutomatable::kFineStep));
+    EXPECT_TRUE(eq.highPassParameter->HasOption(YAutomatable::kFineStep));
+    EXPECT_EQ(eq.shiftParameter.Member().GetMin(), -24);
+    EXPECT_EQ(eq.shiftParameter.Member().GetMax(), 24);
+}
+
+TEST(EqualizerParametersTests, ASecondPassFilterSetUpReplacesTheFirstInTheEngineList) {
+    Engine engine;
+    EqualizerProcessor& eq = engine->equalizer;
+    const size_t count = engine->GetOwnParameters().size();
+    eq.SetupHighPass(*engine, eq.idSuffix);
+    eq.SetupLowPass(*engine, eq.idSuffix);
+    ASSERT_EQ(engine->GetOwnParameters().size(), count);
+    size_t found = 0;
+    for (YAutomatable* p : engine->GetOwnParameters())
+        found += p == eq.highPassParameter.get() || p == eq.highPassTypeParameter.get() ||
+                 p == eq.lowPassParameter.get() || p == eq.lowPassTypeParameter.get();
+    EXPECT_EQ(found, 4u);
+}
+
+TEST(EqualizerParametersTests, BoundBandParametersEditTheBandItem) {
+    EqualizerProcessor processor;
+    processor.bandCount = 1;
+    processor.bandParameters.CreateBandParameters(processor, YString());
+    EqBandParameters& g = *processor.bandParameters.groups[0];
+    EqBandItem item;
+    item.enabled = false;
+    item.type = EqBandItem::kLowShelfHO;
+    item.x = 2.0;
+    g.Bind(item);
+    // Binding keeps the band's values.
+    EXPECT_FALSE(g.enable->IsOn());
+    EXPECT_EQ(g.type->GetIndex(), EqBandItem::kLowShelfHO);
+    EXPECT_EQ(g.frequency->GetValue(), 2.0);
+    // A reset to the parameters' defaults switches the band on as a peak.
+    g.enable->SetNormalizedChecked(g.enable->GetDefaultNormalized());
+    g.type->SetNormalizedChecked(g.type->GetDefaultNormalized());
+    EXPECT_TRUE(item.enabled);
+    EXPECT_EQ(item.type, EqBandItem::kPeak);
+    processor.updatePending.store(false);
+    g.gain->SetNormalizedChecked(0.75);
+    EXPECT_TRUE(processor.updatePending.load());
+    EXPECT_DOUBLE_EQ(item.y, 12.0);
+    // Ramps move the processing copy only; the end of a ramp takes the value.
+    g.gain->SetNormalized(0.25);
+    EXPECT_DOUBLE_EQ(item.yCopy, -12.0);
+    EXPECT_DOUBLE_EQ(item.y, 12.0);
+    g.gain->SyncCurrentValue();
+    EXPECT_DOUBLE_EQ(item.yCopy, 12.0);
+    struct Case {
+        YRangedParameter* parameter;
+        double* field;
+    };
+    EqBandDynamics& d = item.dynamics;
+    for (const Case& c :
+         {Case{g.dynamics.get(), &d.Depth}, Case{g.attack.get(), &d.Attack},
+          Case{g.release.get(), &d.Release}, Case{g.rmsLength.get(), &d.RMSLength},
+          Case{g.peakHold.get(), &d.PeakHold}, Case{g.threshold.get(), &d.Threshold},
+          Case{g.levelGain.get(), &d.LevelGain}, Case{g.linkChannels.get(), &d.LinkChannels},
+          Case{g.detectorDelay.get(), &d.DetectorDelay}, Case{g.transient.get(), &d.Transient},
+          Case{g.harmonics.get(), &item.harmonicsDepth},
+          Case{g.harmonicsSemitones.get(), &item.harmonicsSemitones}, Case{g.q.get(), &item.q},
+          Case{g.frequency.get(), &item.x}}) {
+        c.parameter->SetNormalizedChecked(1.0);
+        EXPECT_EQ(*c.field, c.parameter->Member().GetMax()) << Utf8(YString(c.parameter->GetName()));
+    }
+    // The detector delay maps linearly, the other times on the quartic curve.
+    g.detectorDelay->SetNormalizedChecked(0.5);
+    EXPECT_DOUBLE_EQ(d.DetectorDelay, 0.5);
+    g.attack->SetNormalizedChecked(0.5);
+    EXPECT_DOUBLE_EQ(d.Attack, 0.0625);
+}
+
+TEST(EqualizerParametersTests, PanelStartsOffBehindTheDynamicsAndKeepsNoTab) {
+    Engine engine;
+    EXPECT_FALSE(engine->eqSection.IsOn());
+    EXPECT_FALSE(engine->eqPre.IsOn());
+    EXPECT_EQ(Utf8(KeyOf(&engine->eqSection)), "#Eq");
+    EXPECT_EQ(Utf8(KeyOf(&engine->eqPre)), "#EqPre");
+    EXPECT_FALSE(engine->eqTab.HasOption(YAutomatable::kStored));
+    EXPECT_TRUE(engine->eqTab.HasOption(YAutomatable::kUnlisted));
+    EXPECT_EQ(Utf8(YString(engine->eqTab.GetName())), "Equalizer");
+    // Panel order: section, Pre, then the equaliser's own parameters.
+    const std::vector<YAutomatable*> list = engine.Parameters();
+    size_t at = 0;
+    while (at < list.size() && list[at] != &engine->eqSection) ++at;
+    ASSERT_LT(at + 7, list.size());
+    EXPECT_EQ(list[at + 1], &engine->eqPre);
+    EXPECT_EQ(list[at + 2], &engine->equalizer.dryWetParameter);
+    EXPECT_EQ(list[at + 3], &engine->equalizer.shiftParameter);
+    EXPECT_EQ(list[at + 4], engine->equalizer.highPassParameter.get());
+    EXPECT_EQ(list[at + 7], engine->equalizer.lowPassTypeParameter.get());
+}
+
+} // namespace EqualizerParametersTestsDetail
