@@ -16,6 +16,13 @@ class EqualizerProcessor;
 void MarkBandParametersChanged(EqualizerProcessor* owner) noexcept;
 void RefreshBandProcessingCopies(EqualizerProcessor* owner) noexcept;
 
+// The leading number of a typed text (a decimal comma reads as a point);
+// false when the text does not begin with one, after blanks and a sign.
+bool ReadLeadingNumber(const YString& text, double& number);
+// Whether a typed text without a number still names a value of the kind:
+// its word ("Auto", "Off") or "silence".
+bool NamesBandValue(const YRangedParameter& parameter, const YString& text);
+
 // A parameter kind of the framework made into one of an equaliser band's
 // parameters: it does what Kind does and then tells the equaliser that owns
 // the band. Its numbers live in the band item once bound.
@@ -36,6 +43,16 @@ public:
     void SyncCurrentValue() override {
         Kind::SyncCurrentValue();
         RefreshBandProcessingCopies(owner);
+    }
+    // A typed text that holds no number and names no value leaves the
+    // ranged kinds where they are, instead of at the bottom of the range.
+    double TextToNormalized(const YString& text) const override {
+        if constexpr (std::is_base_of_v<YRangedParameter, Kind>) {
+            double number = 0;
+            if (!ReadLeadingNumber(text, number) && !NamesBandValue(*this, text))
+                return this->GetValueNormalized();
+        }
+        return Kind::TextToNormalized(text);
     }
 
     // The ranged kinds: the value becomes field and the current value, which

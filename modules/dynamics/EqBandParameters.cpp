@@ -15,7 +15,31 @@ template <typename P> std::unique_ptr<P> MakeReal(double value, double min, doub
     return parameter;
 }
 
+bool IsDigit(char16_t c) noexcept {
+    return c >= u'0' && c <= u'9';
+}
+
 } // namespace EqBandParametersDetail
+
+bool ReadLeadingNumber(const YString& text, double& number) {
+    using namespace EqBandParametersDetail;
+    int32_t at = 0;
+    while (text.At(at) == u' ' || (text.At(at) >= u'\t' && text.At(at) <= u'\r')) ++at;
+    if (text.At(at) == u'+' || text.At(at) == u'-') ++at;
+    const char16_t first = text.At(at);
+    const bool point = first == u'.' || first == u',';
+    if (!IsDigit(first) && !(point && IsDigit(text.At(at + 1)))) return false;
+    number = text.ToReal();
+    return true;
+}
+
+bool NamesBandValue(const YRangedParameter& parameter, const YString& text) {
+    if (auto* timeOff = dynamic_cast<const YTimeOffValue*>(&parameter.Member()))
+        return IsOffText(text, timeOff->GetOffText());
+    if (dynamic_cast<const YSquaredGainValue*>(&parameter.Member()))
+        return IsOffText(text, YString::Static("silence"));
+    return false;
+}
 
 EqLinearTimeParameter::EqLinearTimeParameter(const YValueCell<double>& source, double min, double max)
     : YRangedParameterOf(std::make_unique<EqLinearTimeValue>(source, min, max)) {}

@@ -6,6 +6,7 @@
 #include "core/YValueText.h"
 #include "dsp/YHarmonics.h"
 #include "modules/dynamics/EqBandItem.h"
+#include "modules/dynamics/EqBandParameter.h"
 
 namespace EqBandQParameterDetail {
 
@@ -13,23 +14,7 @@ namespace EqBandQParameterDetail {
 constexpr double kQScale = 0.050125313283208024;
 constexpr double kQOffset = 1.0025062656641606;
 
-bool IsDigit(char16_t c) noexcept {
-    return c >= u'0' && c <= u'9';
-}
-
 } // namespace EqBandQParameterDetail
-
-bool ReadLeadingNumber(const YString& text, double& number) {
-    using namespace EqBandQParameterDetail;
-    int32_t at = 0;
-    while (text.At(at) == u' ' || (text.At(at) >= u'\t' && text.At(at) <= u'\r')) ++at;
-    if (text.At(at) == u'+' || text.At(at) == u'-') ++at;
-    const char16_t first = text.At(at);
-    const bool point = first == u'.' || first == u',';
-    if (!IsDigit(first) && !(point && IsDigit(text.At(at + 1)))) return false;
-    number = text.ToReal();
-    return true;
-}
 
 EqBandQValue::EqBandQValue(const YValueCell<double>& source, double newMin, double newMax)
     : YValue(source, newMin, newMax, YSmallString()) {}

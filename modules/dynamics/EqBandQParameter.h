@@ -38,7 +38,3 @@ public:
     explicit EqBandQParameter(const YValueCell<double>& source = YValueCell<double>(), double min = 0,
                               double max = 1);
 };
-
-// The leading number of a typed text (a decimal comma reads as a point);
-// false when the text does not begin with one, after blanks and a sign.
-bool ReadLeadingNumber(const YString& text, double& number);

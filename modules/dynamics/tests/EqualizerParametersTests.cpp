@@ -171,6 +171,19 @@ TEST(EqualizerParametersTests, TypedTextWithoutANumberLeavesTheValue) {
         EXPECT_EQ(eq.highPassParameter->GetValue(), 3.0);
         EXPECT_EQ(eq.lowPassParameter->GetValue(), 2.0);
     }
+    // Every real band parameter keeps its value; their words still read.
+    for (int32_t i = 0; i < EqBandParameters::kCount; i++) {
+        auto* real = dynamic_cast<YRangedParameter*>(g.Member(i));
+        if (!real) continue;
+        real->SetNormalizedChecked(0.6);
+        for (const char* text : {"", "loud", "dB"})
+            EXPECT_DOUBLE_EQ(real->TextToNormalized(Text(text)), real->GetValueNormalized())
+                << Utf8(YString(real->GetName())) << " " << text;
+    }
+    EXPECT_EQ(g.attack->TextToNormalized(Text("Auto")), 0.0);
+    EXPECT_EQ(g.release->TextToNormalized(Text("auto")), 0.0);
+    EXPECT_EQ(g.threshold->TextToNormalized(Text("silence")), 0.0);
+    EXPECT_NEAR(g.gain->TextToNormalized(Text("-12 dB")), 0.25, 1e-12);
     // The word at each filter's end reads back as that end.
     EXPECT_TRUE(eq.highPassParameter->Member().ParseDisplayText(Text("off")));
     EXPECT_EQ(eq.highPassParameter->GetValue(), kEqMinFrequencyLog);
