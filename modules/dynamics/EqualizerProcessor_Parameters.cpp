@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 
 #include "dsp/YHarmonics.h"
 #include "modules/dynamics/EqualizerProcessor.h"
@@ -14,14 +15,17 @@ constexpr int32_t kShiftVersion = 150200;
 constexpr int32_t kSlopeVersion = 140200;
 // The slope choices start at "HP 12" and "LP 12".
 constexpr int32_t kDefaultSlope = 2;
-constexpr int32_t kSlopeCount = 12;
 
-const char* const kHighPassSlopeItems[kSlopeCount] = {"Off",   "HP 6",  "HP 12", "HP 24", "HP 36",  "HP 48",
-                                                      "HP 60", "HP 72", "HP 84", "HP 96", "HP 108", "HP 120"};
-const char* const* const kHighPassSlopeList = kHighPassSlopeItems;
-const char* const kLowPassSlopeItems[kSlopeCount] = {"Off",   "LP 6",  "LP 12", "LP 24", "LP 36",  "LP 48",
-                                                     "LP 60", "LP 72", "LP 84", "LP 96", "LP 108", "LP 120"};
-const char* const* const kLowPassSlopeList = kLowPassSlopeItems;
+// The slope choices list the keywords the settings store ("Off", "HP 6" ..).
+template <const char* (*Name)(int32_t)> const char* const* const* SlopeList() {
+    static const std::array<const char*, EqualizerProcessor::kSlopeCount> names = [] {
+        std::array<const char*, EqualizerProcessor::kSlopeCount> list{};
+        for (int32_t i = 0; i < EqualizerProcessor::kSlopeCount; i++) list[size_t(i)] = Name(i);
+        return list;
+    }();
+    static const char* const* const first = names.data();
+    return &first;
+}
 
 constexpr char kDryWetHelp[] =
     "<name>Dry/Wet</name> defines ratio between dry and wet signals. At 100% the equalizer applies its "
@@ -84,7 +88,9 @@ void SetupPassFilter(EqualizerProcessor& equalizer, YZestraComp& engine, std::un
     // The low-pass draws its value bar from the top, where it is off.
     frequency->Member().SetOrigin(high ? 0 : 1);
     slope = std::make_unique<YChoiceParameter>(YValueCell<int32_t>(kDefaultSlope),
-                                               high ? &kHighPassSlopeList : &kLowPassSlopeList, kSlopeCount);
+                                               high ? SlopeList<&EqualizerProcessor::HighPassSlopeName>()
+                                                    : SlopeList<&EqualizerProcessor::LowPassSlopeName>(),
+                                               EqualizerProcessor::kSlopeCount);
     SetupRanged(*frequency, &engine, Text(high ? "High-pass" : "Low-pass"),
                 Id(high ? "High-pass" : "Low-pass", suffix),
                 Text(high ? "<name>High-pass</name> controls the high-pass filter frequency. Specify 20Hz to "
@@ -100,6 +106,8 @@ void SetupPassFilter(EqualizerProcessor& equalizer, YZestraComp& engine, std::un
         Text(high ? "<name>High-pass type</name> controls the slope of the high-pass filter."
                   : "<name>Low-pass type</name> controls the slope of the low-pass filter."),
         kDefaultSlope);
+    // Stored only with the equaliser's settings ("HighPassType", "LowPassType").
+    slope->SetOption(YAutomatable::kStored, false);
     slope->SetVersion(kSlopeVersion);
     slope->changed.ConnectHandler(&equalizer, &EqualizerProcessor::OnParameterChanged);
 }

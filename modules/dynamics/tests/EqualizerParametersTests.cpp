@@ -229,10 +229,10 @@ TEST(EqualizerParametersTests, OwnParametersStartOffAndEveryChangeAsksForARebuil
         {&eq.dryWetParameter, "#DepthEq", "100.0%", 0, true},
         {&eq.shiftParameter, "#ShiftEq", "0", 150200, true},
         {eq.highPassParameter.get(), "#High-passEq", "Off", 0, true},
-        {eq.highPassTypeParameter.get(), "#HPTypeEq", "HP 12", 140200, true},
+        {eq.highPassTypeParameter.get(), "#HPTypeEq", "HP 12", 140200, false},
         {eq.lowPassParameter.get(), "#Low-passEq", "Off", 0, true},
         // Not the high-pass slope's id: the two slopes are two values.
-        {eq.lowPassTypeParameter.get(), "#LPTypeEq", "LP 12", 140200, true},
+        {eq.lowPassTypeParameter.get(), "#LPTypeEq", "LP 12", 140200, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -322,6 +322,36 @@ TEST(EqualizerParametersTests, BoundBandParametersEditTheBandItem) {
     EXPECT_DOUBLE_EQ(d.DetectorDelay, 0.5);
     g.attack->SetNormalizedChecked(0.5);
     EXPECT_DOUBLE_EQ(d.Attack, 0.0625);
+}
+
+TEST(EqualizerParametersTests, BandParametersJoinTheHostTableByBand) {
+    Engine engine;
+    // The engine is a module: its table is built by whoever hosts it, which
+    // asks every parameter set of the engine for its parameters.
+    YHostParameterTable& table = engine->GetHostTable();
+    table.Clear();
+    table.AddSetParameters();
+    EqBandParameterSet& set = engine->equalizer.bandParameters;
+    ASSERT_EQ(table.GetTableSize(), 85);
+    for (int32_t row = 0; row < table.GetTableSize(); row++) {
+        YAutomatable* p = table.GetParameter(row);
+        EXPECT_EQ(p, set.groups[size_t(row / 17)]->Member(row % 17)) << row;
+        EXPECT_EQ(p->GetOwner(), static_cast<YParameterOwner*>(&*engine)) << row;
+    }
+    EXPECT_EQ(table.GetEntry(23)->idName.ToUtf8(), "Eq - EQ 2 - Harmonics semitones 2");
+    EXPECT_EQ(table.GetEntry(84)->idName.ToUtf8(), "Eq - EQ 5 - Transient 5");
+}
+
+TEST(EqualizerParametersTests, SlopesComeBackThroughTheSettingsOnly) {
+    Engine first;
+    first->equalizer.highPassTypeParameter->Member().SelectStep(7);
+    first->equalizer.lowPassTypeParameter->Member().SelectStep(11);
+    YXMLItem tree(Text("State"));
+    first.Save(tree);
+    Engine second;
+    ASSERT_TRUE(second.Load(tree));
+    EXPECT_EQ(second->equalizer.highPassTypeParameter->GetIndex(), 7);
+    EXPECT_EQ(second->equalizer.lowPassTypeParameter->GetIndex(), 11);
 }
 
 TEST(EqualizerParametersTests, PanelStartsOffBehindTheDynamicsAndKeepsNoTab) {
