@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/YValueText.h"
+
 #include "modules/dynamics/EqBandItem.h"
 #include "modules/dynamics/EqBandParameters.h"
 #include "modules/dynamics/EqualizerProcessor.h"
@@ -322,6 +324,23 @@ TEST(EqualizerParametersTests, BoundBandParametersEditTheBandItem) {
     EXPECT_DOUBLE_EQ(d.DetectorDelay, 0.5);
     g.attack->SetNormalizedChecked(0.5);
     EXPECT_DOUBLE_EQ(d.Attack, 0.0625);
+}
+
+TEST(EqualizerParametersTests, EngineBandParametersShowTheBandLayoutAndResetToTheirOwnDefaults) {
+    Engine engine;
+    EqualizerProcessor& eq = engine->equalizer;
+    ASSERT_EQ(eq.BandItemCount(), 5);
+    EqBandParameters& first = *eq.bandParameters.groups[0];
+    EXPECT_EQ(first.item, &eq.Band(0));
+    // The layout starts band 1 off as a high-order low shelf.
+    EXPECT_FALSE(first.enable->IsOn());
+    EXPECT_EQ(Utf8(first.type->GetText()), "LowShelfHO");
+    EXPECT_EQ(Utf8(first.q->GetText()), Utf8(FormatPercent(eq.Band(0).q)));
+    first.enable->SetNormalizedChecked(first.enable->GetDefaultNormalized());
+    first.type->SetNormalizedChecked(first.type->GetDefaultNormalized());
+    EXPECT_TRUE(eq.Band(0).enabled);
+    EXPECT_EQ(eq.Band(0).type, EqBandItem::kPeak);
+    EXPECT_EQ(Utf8(first.q->GetText()), Utf8(YString::FromReal(EqWidthToQ(eq.Band(0).q), 2)));
 }
 
 TEST(EqualizerParametersTests, BandParametersJoinTheHostTableByBand) {
