@@ -71,7 +71,8 @@ void YZestraComp::ProcessChunk(const float* const* side, float* const* outputs, 
         s[c] = slotScratch.data() + size_t(c) * kChunk;
     }
 
-    if (eqPre.IsOn()) equalizer.ProcessBlock(outputs, side, outputs, n, channels);
+    // The panel's switch turns the equaliser on; "Pre" puts it before the input saturator.
+    if (eqSection.IsOn() && eqPre.IsOn()) equalizer.ProcessBlock(outputs, side, outputs, n, channels);
     ProcessSaturator(0, outputs, n);
 
     int32_t handled = 0;
@@ -128,7 +129,7 @@ void YZestraComp::ProcessChunk(const float* const* side, float* const* outputs, 
         }
     }
 
-    if (!eqPre.IsOn()) equalizer.ProcessBlock(outputs, side, outputs, n, channels);
+    if (eqSection.IsOn() && !eqPre.IsOn()) equalizer.ProcessBlock(outputs, side, outputs, n, channels);
     ProcessSaturator(1, outputs, n);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -341,6 +342,42 @@ TEST(EqualizerParametersTests, EngineBandParametersShowTheBandLayoutAndResetToTh
     EXPECT_TRUE(eq.Band(0).enabled);
     EXPECT_EQ(eq.Band(0).type, EqBandItem::kPeak);
     EXPECT_EQ(Utf8(first.q->GetText()), Utf8(YString::FromReal(EqWidthToQ(eq.Band(0).q), 2)));
+}
+
+// The output energy of a 632 Hz tone through an engine whose middle band
+// lifts 12 dB, with the panel switch and "Pre" as given.
+double ToneEnergy(bool on, bool pre) {
+    Engine engine;
+    engine->eqSection.SetOn(on);
+    engine->eqPre.SetOn(pre);
+    EqualizerProcessor& eq = engine->equalizer;
+    EqBandParameters& middle = *eq.bandParameters.groups[2];
+    middle.enable->SetNormalizedChecked(1);
+    middle.gain->SetNormalizedChecked(0.75);
+    middle.gain->SyncCurrentValue();
+    eq.Update();
+    eq.TakeOverPendingStates();
+    double energy = 0;
+    int64_t t = 0;
+    for (int32_t block = 0; block < 16; block++) {
+        for (int32_t c = 0; c < 2; c++)
+            for (int32_t i = 0; i < 256; i++)
+                engine.Host().Input(c)[size_t(i)] =
+                    float(0.01 * std::sin(2 * M_PI * 632.5 * double(t + i) / 48000));
+        t += 256;
+        engine.Host().Process(256);
+        if (block >= 8)
+            for (float x : engine.Host().Output(0)) energy += double(x) * x;
+    }
+    return energy;
+}
+
+TEST(EqualizerParametersTests, OnlyThePanelSwitchLetsTheEqualizerWork) {
+    const double off = ToneEnergy(false, false);
+    EXPECT_GT(off, 0);
+    // Off, "Pre" changes nothing.
+    EXPECT_EQ(ToneEnergy(false, true), off);
+    for (bool pre : {false, true}) EXPECT_GT(ToneEnergy(true, pre), 4 * off) << pre;
 }
 
 TEST(EqualizerParametersTests, BandParametersJoinTheHostTableByBand) {
