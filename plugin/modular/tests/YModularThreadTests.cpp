@@ -88,10 +88,12 @@ TEST(YModularThreadTests, GridEditsRaceFreeWithProcessing) {
     std::atomic<bool> done{false};
     std::atomic<bool> uiRunning{false};
     std::atomic<int32_t> blocks{0};
+    // Made before the UI thread starts: reading the layout is the block's
+    // business, not the test's, once set-ups may run.
+    YModularVoiceModules::VoiceBuffer voice(8192);
+    YModularVoiceModules::VoiceIO io(*modular, 128, 0.25f);
     std::thread audio([&] {
         while (!uiRunning.load()) std::this_thread::yield();
-        YModularVoiceModules::VoiceBuffer voice(8192);
-        YModularVoiceModules::VoiceIO io(*modular, 128, 0.25f);
         for (int32_t block = 0; block < 1500; ++block) {
             host.Process(1 + block % 128);
             blocks.fetch_add(1);
