@@ -71,14 +71,14 @@ void YFFTBuffers::MultiplyByHighPass(const YFFTBuffers& other) {
     complement[std::size_t(otherLength / 2)] += 1.0f;
     fft.SetSize(N);
     fft.Forward(complement.data(), complement.data());
-    float* spec = spectrum.Data();
-    spec[0] *= complement[0];
-    spec[1] *= complement[1];
+    float* bins = spectrum.Data();
+    bins[0] *= complement[0];
+    bins[1] *= complement[1];
     for (int32_t k = 2; k < N; k += 2) {
-        const float re = spec[k] * complement[std::size_t(k)] - spec[k + 1] * complement[std::size_t(k) + 1];
-        const float im = spec[k] * complement[std::size_t(k) + 1] + spec[k + 1] * complement[std::size_t(k)];
-        spec[k] = re;
-        spec[k + 1] = im;
+        const float re = bins[k] * complement[std::size_t(k)] - bins[k + 1] * complement[std::size_t(k) + 1];
+        const float im = bins[k] * complement[std::size_t(k) + 1] + bins[k + 1] * complement[std::size_t(k)];
+        bins[k] = re;
+        bins[k + 1] = im;
     }
 }
 
