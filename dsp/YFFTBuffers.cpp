@@ -7,6 +7,23 @@
 #include <numbers>
 #include <vector>
 
+namespace {
+
+// x *= y for two spectra in the transform's packed layout: bins 0 and 1 hold
+// the real values at 0 Hz and at half the rate, then re, im pairs.
+void MultiplyPacked(float* x, const float* y, int32_t n) noexcept {
+    x[0] *= y[0];
+    x[1] *= y[1];
+    for (int32_t k = 2; k < n; k += 2) {
+        const float re = x[k] * y[k] - x[k + 1] * y[k + 1];
+        const float im = x[k] * y[k + 1] + x[k + 1] * y[k];
+        x[k] = re;
+        x[k + 1] = im;
+    }
+}
+
+} // namespace
+
 YFFTBuffers::YFFTBuffers() {
     window.windowType = YSignalWindow::kHann;
     window.attenuation = 170.0;
@@ -71,15 +88,7 @@ void YFFTBuffers::MultiplyByHighPass(const YFFTBuffers& other) {
     complement[std::size_t(otherLength / 2)] += 1.0f;
     fft.SetSize(N);
     fft.Forward(complement.data(), complement.data());
-    float* bins = spectrum.Data();
-    bins[0] *= complement[0];
-    bins[1] *= complement[1];
-    for (int32_t k = 2; k < N; k += 2) {
-        const float re = bins[k] * complement[std::size_t(k)] - bins[k + 1] * complement[std::size_t(k) + 1];
-        const float im = bins[k] * complement[std::size_t(k) + 1] + bins[k + 1] * complement[std::size_t(k)];
-        bins[k] = re;
-        bins[k + 1] = im;
-    }
+    MultiplyPacked(spectrum.Data(), complement.data(), N);
 }
 
 void YFFTBuffers::CopyFrom(const YFFTBuffers& other) {
@@ -151,14 +160,7 @@ void YFFTBuffers::Convolve(YConvolutionState& state, const float* input, float* 
         state.input.Read(block, H);
         std::memset(block + H, 0, sizeof(float) * std::size_t(H));
         fft.Forward(block, block);
-        block[0] *= kernel[0];
-        block[1] *= kernel[1];
-        for (int32_t k = 2; k < N; k += 2) {
-            const float re = block[k] * kernel[k] - block[k + 1] * kernel[k + 1];
-            const float im = block[k] * kernel[k + 1] + block[k + 1] * kernel[k];
-            block[k] = re;
-            block[k + 1] = im;
-        }
+        MultiplyPacked(block, kernel, N);
         fft.Inverse(block, block);
         if (scaled)
             for (int32_t i = 0; i < N; ++i) block[i] *= fft.outputScale;
