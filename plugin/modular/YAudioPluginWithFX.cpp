@@ -282,7 +282,8 @@ bool YAudioPluginWithFX::FX::Store(YXMLStore& store) {
 
 // --- The owner ---
 
-YAudioPluginWithFX::YAudioPluginWithFX(const YModuleDescription* description) : YAudioPlugin(description) {}
+YAudioPluginWithFX::YAudioPluginWithFX(const YModuleDescription* description)
+    : YMultiParameterPlugin(description) {}
 
 YAudioPluginWithFX::~YAudioPluginWithFX() {
     DeleteEntries();
@@ -299,22 +300,22 @@ void YAudioPluginWithFX::InsertEntry(std::unique_ptr<FX> entry, int32_t index) {
 }
 
 void YAudioPluginWithFX::Shutdown() {
-    YAudioPlugin::Shutdown();
+    YMultiParameterPlugin::Shutdown();
     DeleteEntries();
 }
 
 void YAudioPluginWithFX::SendAllAutomationToHost() {
     for (const auto& entry : fx) entry->plugin->SendAllAutomationToHost();
-    YAudioPlugin::SendAllAutomationToHost();
+    YMultiParameterPlugin::SendAllAutomationToHost();
 }
 
 void YAudioPluginWithFX::FlushLatencyReport() {
     for (const auto& entry : fx) entry->plugin->FlushLatencyReport();
-    YAudioPlugin::FlushLatencyReport();
+    YMultiParameterPlugin::FlushLatencyReport();
 }
 
 void YAudioPluginWithFX::Setup_Locked() {
-    YAudioPlugin::Setup_Locked();
+    YMultiParameterPlugin::Setup_Locked();
     for (size_t i = 0; i < fx.size(); ++i) {
         fx[i]->plugin->GetMembership().SetFxIndex(int32_t(i));
         fx[i]->Setup();
@@ -328,18 +329,18 @@ void YAudioPluginWithFX::Setup_Locked() {
 
 void YAudioPluginWithFX::ProcessUpdate() {
     GuardBorder("YAudioPluginWithFX::ProcessUpdate", [&] {
-        YAudioPlugin::ProcessUpdate();
+        YMultiParameterPlugin::ProcessUpdate();
         for (const auto& entry : fx) entry->plugin->ProcessUpdate();
     });
 }
 
 void YAudioPluginWithFX::ResetArpeggiator() {
     for (const auto& entry : fx) entry->plugin->ResetArpeggiator();
-    YAudioPlugin::ResetArpeggiator();
+    YMultiParameterPlugin::ResetArpeggiator();
 }
 
 void YAudioPluginWithFX::RefreshNames() {
-    YAudioPlugin::RefreshNames();
+    YMultiParameterPlugin::RefreshNames();
     const bool hide = (fxOptions & FxOptions::kHideMemberParameters) != 0;
     for (const auto& entry : fx) {
         entry->AddParameters(*this, entry->name);
@@ -348,14 +349,14 @@ void YAudioPluginWithFX::RefreshNames() {
 }
 
 bool YAudioPluginWithFX::ReinitializeParameters() {
-    bool changed = YAudioPlugin::ReinitializeParameters();
+    bool changed = YMultiParameterPlugin::ReinitializeParameters();
     for (const auto& entry : fx)
         if (entry->plugin->ReinitializeParameters()) changed = true;
     return changed;
 }
 
 int32_t YAudioPluginWithFX::IsModulationTarget(YAutomatable* parameter) {
-    if (YAudioPlugin::IsModulationTarget(parameter)) return 1;
+    if (YMultiParameterPlugin::IsModulationTarget(parameter)) return 1;
     for (const auto& entry : fx)
         if (entry->plugin->IsModulationTarget(parameter)) return 1;
     return 0;
@@ -367,12 +368,12 @@ void YAudioPluginWithFX::CollectPlugins(std::vector<YAudioPlugin*>& list) {
 }
 
 void YAudioPluginWithFX::StopLatencyCountdown() {
-    YAudioPlugin::StopLatencyCountdown();
+    YMultiParameterPlugin::StopLatencyCountdown();
     for (const auto& entry : fx) entry->plugin->StopLatencyCountdown();
 }
 
 void YAudioPluginWithFX::UpdateSleepPermission() {
-    YAudioPlugin::UpdateSleepPermission();
+    YMultiParameterPlugin::UpdateSleepPermission();
     constexpr uint8_t allowed = YPluginOptions::I::kSleepAllowed;
     if (!(options.optionFlagsI & allowed)) return;
     for (const auto& entry : fx) {
@@ -390,7 +391,7 @@ void YAudioPluginWithFX::UpdateSleepPermission() {
 
 void YAudioPluginWithFX::UpdateMaxBlockSize() {
     GuardBorder("YAudioPluginWithFX::UpdateMaxBlockSize", [&] {
-        YAudioPlugin::UpdateMaxBlockSize();
+        YMultiParameterPlugin::UpdateMaxBlockSize();
         int32_t size = configuration.internalMaxBlockSize;
         for (const auto& entry : fx)
             size = std::min(size, entry->plugin->GetConfiguration().hostMaxBlockSize);
@@ -427,7 +428,7 @@ int32_t YAudioPluginWithFX::SumOverMembers(int32_t a, int32_t b) {
 
 int32_t YAudioPluginWithFX::UpdateParameterTable(bool) {
     for (const auto& entry : fx) entry->plugin->UpdateParameterTable(true);
-    return YAudioPlugin::UpdateParameterTable(true);
+    return YMultiParameterPlugin::UpdateParameterTable(true);
 }
 
 void YAudioPluginWithFX::NotifyMembers() {
