@@ -203,6 +203,18 @@ void YEnvelope::RemoveAllPoints() noexcept {
     points.Free();
 }
 
+void YEnvelope::ReservePoints(int32_t count) {
+    if (count <= 0) return;
+    const int32_t storage = int32_t(std::bit_ceil(uint32_t(count)));
+    if (points.Capacity() < storage) points.SetCapacity(storage);
+    if (sparePoints.Capacity() < storage) sparePoints.SetCapacity(storage);
+    while (points.Count() + sparePoints.Count() < count) {
+        auto point = std::make_unique<YEnvelopePoint>(0, 0);
+        sparePoints.Add(point.get());
+        point.release();
+    }
+}
+
 void YEnvelope::RecyclePoints() noexcept {
     const int32_t count = points.Count();
     if (count > 0 && sparePoints.Capacity() - sparePoints.Count() < count) {

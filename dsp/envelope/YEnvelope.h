@@ -125,6 +125,10 @@ public:
     // CopyFrom) allocates nothing: for owners that rebuild a curve on the
     // audio thread. Leaves the counter alone.
     void RecyclePoints() noexcept;
+    // Makes point objects and storage for count points ahead of time, so
+    // that an owner rebuilding a curve of up to count points on the audio
+    // thread allocates nothing even the first time. UI thread.
+    void ReservePoints(int32_t count);
     // Replaces the points by the line from (MinX, y0) to (MaxX, y1), both ends fixed in x.
     void SetLine(double y0, double y1);
     // Stable order by x; x within 1e-10 counts as equal, and then an end

@@ -78,6 +78,10 @@ void YZestraComp::PrepareProcessing() {
         gainChannelPointers[size_t(k)] = gainChannels[size_t(k)].get();
     }
     gainFollower.PrepareSideChain(rate);
+    // The transfer curves are rebuilt on the audio thread when a processor
+    // changes: room for the most points any setting gives.
+    for (YEnvelope* curve : {&gainSettings.Curve, &gainSettings.SecondCurve, &transferCurveAmplitude})
+        curve->ReservePoints(kMaxTransferCurvePoints);
     gainFollower.KeepRawLevels = true;
     gainFollower.SecondOutput = true;
     gainFollower.MaximumBlockLength = kChunk;

@@ -83,6 +83,10 @@ public:
     // Parameter values to coefficients and the transfer curve. Set-up, or
     // the audio thread before a block whose parameters changed.
     void UpdateProcessing();
+    // The most points a transfer curve of four processors with knees takes
+    // (a bound with room to spare: the builder makes at most three nodes
+    // per processor and a few at the ends).
+    static constexpr int32_t kMaxTransferCurvePoints = 64;
     void ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) override;
     int32_t GetProcessingLatency() override;
     int32_t GetTailLength() override;

@@ -1,0 +1,54 @@
+// Proves that the whole product, its multiparameters moving every block,
+// neither allocates nor waits for a lock on the audio thread for blocks of
+// 1 to 4096 samples.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "product/CustomPlugin.h"
+#include "testing/YTestHostAdapter.h"
+
+TEST(CustomPluginRealtimeTests, TheProductNeverAllocatesOrWaitsWithItsMultiParametersMoving) {
+    constexpr int32_t kMaxBlock = 4096;
+    YPluginCreationInfo info;
+    info.productName = YString::ConstructAnsi("OstrelCompressor");
+    YTestHostAdapter host;
+    CustomPlugin* product = CreateCustomPlugin(info);
+    ASSERT_TRUE(host.Start(product, 48000, 2, 2, kMaxBlock));
+    for (int32_t c = 0; c < 2; ++c)
+        for (int32_t i = 0; i < kMaxBlock; ++i)
+            host.Input(c)[size_t(i)] = (i / 700 % 2 ? 0.9f : 0.01f) * std::sin(0.05f * float(i + c));
+    YMultiParameterList& multis = product->GetMultiParameters();
+    ASSERT_EQ(multis.GetCount(), 12);
+
+    const std::vector<int32_t> sizes = YAllocationCounter::SparseBlockSizes();
+    int64_t allocations = -1;
+    uint64_t waits = 1;
+    std::thread audio([&] {
+        YAllocationCounter::Watch watch;
+        int32_t step = 0;
+        for (int32_t n : sizes) {
+            // Host automation of every public multiparameter, as a block's parameter points arrive.
+            for (int32_t m = 0; m < 9; ++m) {
+                YMultiValueParameter& value = multis.Get(m)->GetValueParameter();
+                const double v = 0.5 + 0.45 * std::sin(0.37 * double(step + m));
+                value.Member().SetValue(v);
+                value.SetCurrentValue(v);
+            }
+            ++step;
+            host.Process(n);
+        }
+        allocations = watch.Allocations();
+        waits = watch.Waits();
+    });
+    audio.join();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(waits, 0u);
+    for (int32_t c = 0; c < 2; ++c)
+        for (float y : host.Output(c)) ASSERT_TRUE(std::isfinite(y));
+}
