@@ -52,6 +52,17 @@ int32_t YLevelDetector::Configure(const YLevelFollower& f) {
     return f.ReleaseTimeMode;
 }
 
+bool YLevelDetector::ConfigureInPlace(const YLevelFollower& f) noexcept {
+    if (!f.RMSOff && f.TrueRMS && !RMSWindow.FitsInPlace(f.RMSSamples)) return false;
+    if (f.HoldActive && !HoldBuffer.FitsInPlace(f.HoldSamples + 1)) return false;
+    try {
+        Configure(f);
+    } catch (...) {
+        return false; // cannot happen: every size fits
+    }
+    return true;
+}
+
 void YLevelDetector::Process(const YLevelFollower& f, float* block, int32_t count) noexcept {
     if (count < 1 || !f.EnvelopeRunner || !f.ReleaseTimeFunction) return;
     if (!Follower) Follower = &f;

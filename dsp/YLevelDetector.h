@@ -37,6 +37,10 @@ public:
     // Set-up path, after every YLevelFollower::SetupCoefficients: takes the
     // follower's attack coefficient and window sizes; returns its release-time mode.
     int32_t Configure(const YLevelFollower& follower);
+    // Audio thread: Configure when the follower's window and hold ring fit
+    // the blocks already held; otherwise nothing changes and it returns
+    // false, so that the set-up path can run Configure.
+    bool ConfigureInPlace(const YLevelFollower& follower) noexcept;
 
     // Audio thread: block holds squared samples on entry and the follower
     // output on return.

@@ -14,6 +14,13 @@ void YPeakHoldBuffer::SetLength(int32_t samples, bool reset) {
         Clear();
         return;
     }
+    if (n <= indexCapacity && n <= ring.Capacity()) {
+        // Within the blocks held: no allocation.
+        ring.Resize(n);
+        length = n;
+        Clear();
+        return;
+    }
     const int32_t capacity = n < 3 ? n : int32_t(std::bit_ceil(uint32_t(n)));
     auto* block = static_cast<int32_t*>(YArrayMemory::Allocate(sizeof(int32_t) * size_t(capacity), true));
     if (indices) YArrayMemory::Free(indices, true);
@@ -24,6 +31,11 @@ void YPeakHoldBuffer::SetLength(int32_t samples, bool reset) {
     length = n;
     writePosition = 0;
     Clear();
+}
+
+bool YPeakHoldBuffer::FitsInPlace(int32_t samples) const noexcept {
+    const int32_t n = std::max(samples, int32_t(1));
+    return (n == length && indices) || (n <= indexCapacity && n <= ring.Capacity());
 }
 
 void YPeakHoldBuffer::Clear() noexcept {

@@ -20,8 +20,11 @@ public:
     ~YPeakHoldBuffer() { Free(); }
 
     // N = max(1, samples). The same N keeps the state unless reset is set,
-    // which clears it with the write position back at 0; another N resizes.
+    // which clears it with the write position back at 0; another N resizes,
+    // allocating only beyond the blocks already held.
     void SetLength(int32_t samples, bool reset);
+    // Whether SetLength(samples, ...) would allocate nothing.
+    bool FitsInPlace(int32_t samples) const noexcept;
     // Ring zeroed, write position 0, the deque holding index 0.
     void Clear() noexcept;
     void Free() noexcept;

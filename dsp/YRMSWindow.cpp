@@ -15,13 +15,18 @@ void YRMSWindow::SetLength(double length) {
     int32_t n = 1;
     if (length >= 1) n = int32_t(std::min(length, YRMSWindowDetail::kLongestWindow));
     if (n == count) return;
-    if (n > kInline)
-        heap.Resize(n);
-    else
-        heap.Free();
+    // A shorter window keeps the heap block, so that switching back and
+    // forth within it never allocates.
+    if (n > kInline) heap.Resize(n);
     count = n;
     inverseLength = 1.0 / double(n);
     Reset();
+}
+
+bool YRMSWindow::FitsInPlace(double length) const noexcept {
+    int32_t n = 1;
+    if (length >= 1) n = int32_t(std::min(length, YRMSWindowDetail::kLongestWindow));
+    return n == count || n <= kInline || n <= heap.Capacity();
 }
 
 void YRMSWindow::Reset() noexcept {

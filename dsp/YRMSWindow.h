@@ -17,8 +17,11 @@ public:
     YRMSWindow& operator=(const YRMSWindow&) = delete;
 
     // N = max(1, trunc(length)); a non-finite length gives 1.
-    // The same N keeps the state; another clears it.
+    // The same N keeps the state; another clears it. A shorter N keeps the
+    // heap block.
     void SetLength(double length);
+    // Whether SetLength(length) would allocate nothing.
+    bool FitsInPlace(double length) const noexcept;
     int32_t GetLength() const noexcept { return count; }
     void Reset() noexcept;
     // Releases the heap block; the length becomes 0.

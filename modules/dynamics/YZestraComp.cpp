@@ -126,6 +126,8 @@ void YZestraComp::PrepareProcessing() {
     wantedLookAhead.store(0);
     equalizer.Prepare(c, rate);
     UpdateProcessing();
+    ConfigureDetectors();
+    detectorRoomWanted.store(false);
     updateRequested.store(false);
     // No block runs during set-up: the rebuilt bands go in at once.
     equalizer.updatePending.store(false);
@@ -140,14 +142,23 @@ void YZestraComp::ProcessUpdate() {
     equalizer.RebuildIfPending();
     const int32_t delay = wantedDelay.load(std::memory_order_relaxed);
     const int32_t ahead = wantedLookAhead.load(std::memory_order_relaxed);
-    if (delay <= 0 && ahead <= 0) return;
+    const bool detectorRoom = detectorRoomWanted.load(std::memory_order_relaxed);
+    if (delay <= 0 && ahead <= 0 && !detectorRoom) return;
     {
         YScopedLock parameters(GetTopLevel().Locks().GetParameterLock());
         YScopedLock processing(locks.GetProcessingLock(), true, 1);
         YScopedLock ramp(locks.GetRampLock(), true, 1);
         ReserveDelays(wantedDelay.exchange(0), wantedLookAhead.exchange(0));
+        if (detectorRoomWanted.exchange(false)) ConfigureDetectors();
     }
     updateRequested.store(true);
+}
+
+void YZestraComp::ConfigureDetectors() {
+    const int32_t channels = std::min(configuration.processingChannelCount, preparedChannels);
+    for (FollowerSlot& slot : slots)
+        if (slot.active && slot.detectors)
+            for (int32_t c = 0; c < channels; ++c) slot.detectors[size_t(c)].Configure(slot.follower);
 }
 
 int32_t YZestraComp::GetProcessingLatency() {

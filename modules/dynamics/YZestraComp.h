@@ -170,6 +170,9 @@ protected:
     std::atomic<bool> updateRequested{true};
     // Delay lengths (samples) that blocks could not reach yet; ProcessUpdate reserves them.
     std::atomic<int32_t> wantedDelay{0};
+    // Set on the audio thread when a follower's RMS window or hold ring
+    // outgrew its detector; ProcessUpdate sizes them.
+    std::atomic<bool> detectorRoomWanted{false};
     std::atomic<int32_t> wantedLookAhead{0};
     // Block scratch: the envelope accumulator and the slot signal, c x kChunk each.
     std::vector<float> accumulatorScratch;
@@ -190,6 +193,8 @@ protected:
     void CombineFollower(int32_t operation, float depth, float* const* s, int32_t n);
     // Sizes every delay line for the parameters' lengths. Set-up path.
     void ReserveDelays(int32_t delaySamples, int32_t lookAheadSamples);
+    // Sizes every active slot's detectors for its follower; set-up path, locks held.
+    void ConfigureDetectors();
 };
 
 // The catalogue's factory of the row "ZestraComp".

@@ -182,7 +182,13 @@ void YZestraComp::UpdateProcessing() {
         fs.ReleaseTimeMode = std::clamp(f.releaseMode.GetIndex(), int32_t(0), int32_t(5));
         slot.follower.SetupCoefficients(fs);
         if (int32_t(slot.delays.size()) < channels) continue;
-        for (int32_t c = 0; c < channels; ++c) slot.detectors[size_t(c)].Configure(slot.follower);
+        // A longer RMS window or hold ring than the detector holds is grown
+        // by the next ProcessUpdate; until then the detector keeps its sizes.
+        for (int32_t c = 0; c < channels; ++c)
+            if (!slot.detectors[size_t(c)].ConfigureInPlace(slot.follower)) {
+                detectorRoomWanted.store(true, std::memory_order_relaxed);
+                RaiseUpdateFlags(YPluginUpdateRequests::kUpdateSettings);
+            }
         slot.preprocessor.SetSampleRate(rate);
         int32_t delaySamples = Samples(f.delay.GetCurrentValue(), rate);
         const int32_t room = channels > 0 ? slot.delays[0].GetReservedLength() : 0;

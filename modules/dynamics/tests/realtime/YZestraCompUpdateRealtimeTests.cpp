@@ -58,3 +58,44 @@ TEST(YZestraCompUpdateRealtimeTests, AutomatedThresholdAndAttackNeverAllocate) {
         EXPECT_TRUE(finite) << mode;
     }
 }
+
+// Longer RMS windows and hold rings than set-up sized must not be allocated on
+// the audio thread: the detector keeps its sizes until ProcessUpdate grows
+// them, and then takes the new ones.
+TEST(YZestraCompUpdateRealtimeTests, AutomatedWindowLengthsGrowOffTheAudioThread) {
+    using namespace YZestraCompTestHost;
+    Host host;
+    YZestraComp& m = host.M();
+    FollowerParameters& f = m.followerParameters[0];
+    Choose(f.operation, 1);
+    int64_t allocations = 0;
+    bool finite = true;
+    std::thread audio([&] {
+        YRealtimeEventScope realtime;
+        int32_t step = 0;
+        for (int32_t n : YAllocationCounter::SparseBlockSizes()) {
+            for (int32_t ch = 0; ch < 2; ++ch)
+                for (int32_t i = 0; i < n; ++i)
+                    host.in[size_t(ch)][size_t(i)] = float(0.8 * std::sin(0.02 * (step + i)));
+            YAllocationCounter::Watch watch;
+            Set(f.rmsLength, 0.001 * (1 + (step / 3) % 200));
+            Set(f.peakHold, 0.0005 * (1 + (step / 5) % 100));
+            host.Process(n);
+            allocations += watch.Allocations();
+            for (int32_t i = 0; i < n; ++i) finite = finite && std::isfinite(host.out[0][size_t(i)]);
+            step += n;
+        }
+    });
+    audio.join();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_TRUE(finite);
+
+    Set(f.rmsLength, 0.3);
+    Set(f.peakHold, 0.05);
+    host.Process(64);
+    m.ProcessUpdate();
+    host.Process(64);
+    const YLevelDetector& d = m.slots[0].detectors[0];
+    EXPECT_EQ(d.RMSWindow.GetLength(), int32_t(m.slots[0].follower.RMSSamples));
+    EXPECT_EQ(d.HoldBuffer.GetLength(), m.slots[0].follower.HoldSamples + 1);
+}
