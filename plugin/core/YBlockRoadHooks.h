@@ -18,8 +18,11 @@ public:
     using ProcessingState = void;
 
     // The first step of every sub-block, before the plug-in's processing:
-    // multiparameters and modulators move here. Never allocates or waits.
+    // multiparameters move here. Never allocates or waits.
     virtual void PrepareSubBlock(int32_t /*sampleCount*/) {}
+    // Before PrepareSubBlock, with the sub-block's inputs: the modulators'
+    // step. Not run while the plug-in sleeps. Never allocates or waits.
+    virtual void ProcessModulatorBlock(float* const* /*inputs*/, int32_t /*sampleCount*/) {}
     // The module's step between the channel mode's copies and its encoding.
     virtual void PreProcess(float* const*, float* const*, int32_t) {}
     // Samples to keep processing after the silence countdown.

@@ -123,9 +123,10 @@ void YSubBlockState::ProcessAudio(float* const* inputs, float* const* outputs, i
     });
 }
 
-void YSubBlockState::ProcessAudio_Prepare(float* const*, int32_t subBlockLength) {
+void YSubBlockState::ProcessAudio_Prepare(float* const* inputs, int32_t subBlockLength) {
     GuardBorder("YAudioPlugin::ProcessAudio_Prepare", [&] {
         plugin.children.ResetOwnPhaseRecords(false);
+        plugin.ProcessModulatorBlock(inputs, subBlockLength);
         plugin.PrepareSubBlock(subBlockLength);
     });
 }

@@ -1,0 +1,306 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "plugin/generator/YADSR.h"
+#include "plugin/generator/YSignalGenerator.h"
+#include "plugin/midi/YParameterLinkOwner.h"
+#include "plugin/modulators/YMIDIResetSettings.h"
+#include "plugin/modulators/YOwnedObject.h"
+#include "plugin/parameters/YADSRParameter.h"
+#include "plugin/parameters/YParameterKinds.h"
+#include "plugin/parameters/YUnitValue.h"
+#include "plugin/parameters/YValueScale.h"
+
+class YModulatorPlugin;
+class YHostSync;
+class YModulatorShape;
+class YFollowerDetector;
+class YPitchTracker;
+class YNoteCorrector;
+struct YXMLStore;
+
+// One modulator of a plug-in: a control source that writes one bipolar value
+// (-1..1) per sub-block through its parameter links into their targets. One
+// object serves every mode (LFO shape, level follower, gated or MIDI
+// envelope, random, pitch); all members of all modes exist in every
+// modulator, and Mode says which one runs.
+// The plug-in (YModulatorPlugin) makes it, lists its MIDI part among the
+// receivers of its MIDI processor, sets it up, runs ProcessBlock per
+// sub-block and stores it.
+// Threads: built, defined, named, stored and destroyed on the UI thread;
+// Setup on the UI thread under the plug-in's locks; ProcessBlock,
+// ProcessNote and Retrigger on the audio thread, where the item lock is
+// only tried. The two changed-flags are written by parameter handlers and
+// taken by the processing.
+class YLFO : public YParameterLinkOwner, public YMIDIResetSettings, public YEventReceiver {
+public:
+    enum Mode : int32_t {
+        kNormal = 0,
+        kEnvelope = 1,
+        kMIDIEnvelope = 2,
+        kRandom = 3,
+        kPitch = 4,
+        kModeCount = 5
+    };
+    enum ReleaseTimeMode : int32_t {
+        kManual = 0,
+        kAutomatic,
+        kAutomaticFast,
+        kLinear1,
+        kLinear2,
+        kOpto,
+        kReleaseTimeModeCount
+    };
+    enum FollowerMode : int32_t { kLinear = 0, kSquared, kLogarithmic, kDirect, kFollowerModeCount };
+    enum TransientMode : int32_t {
+        kEnhanced = 0,
+        kBasic,
+        kEnhancedAttackOnly,
+        kBasicAttackOnly,
+        kTransientModeCount
+    };
+    // What an opening or closing gate or the Trigger button does to the envelope.
+    enum GateAction : int32_t {
+        kStartSingle = 0,
+        kStart,
+        kStartForced,
+        kStartLegato,
+        kStopSingle,
+        kStop,
+        kIgnore,
+        kGateActionCount
+    };
+    enum EnvelopeSource : int32_t { kSourceMIDI = 0, kSourceAudio = 1, kEnvelopeSourceCount };
+    enum RandomMode : int32_t { kSmooth = 0, kSteps, kChangeOnMIDINote, kRandomModeCount };
+
+    // The stored texts of the enumerations, in value order.
+    static const char* const kModeTexts[kModeCount];
+    static const char* const kReleaseTimeModeTexts[kReleaseTimeModeCount];
+    static const char* const kFollowerModeTexts[kFollowerModeCount];
+    static const char* const kTransientModeTexts[kTransientModeCount];
+    static const char* const kGateActionTexts[kGateActionCount];
+    static const char* const kEnvelopeSourceTexts[kEnvelopeSourceCount];
+    static const char* const kRandomModeTexts[kRandomModeCount];
+    static const char* const kPitchDetectionModeTexts[3];
+
+    // The version base of modulators at or beyond the plug-in's kept count.
+    static constexpr int32_t kLateVersionBase = 90000;
+    // Loaded "FFTSize" is held to these (base-2 logarithm of the frame).
+    static constexpr int32_t kMinFFTSize = 8;
+    static constexpr int32_t kMaxFFTSize = 14;
+
+    // Members of the level follower mode ("Envelope").
+    struct FollowerGroup {
+        FollowerGroup();
+        YPercentParameter lfoModulation;
+        YTimeParameter attack;
+        YTimeParameter release;
+        YTimeParameter hold;
+        YTimeParameter rmsLength;
+        YTimeParameter delay;
+        YPhaseParameter phase;
+        YRangedParameter intervalSize;
+        YDecibelParameter levelMin;
+        YDecibelParameter levelMax;
+        YPercentParameter threshold;
+        YFrequencyParameter bandpassMin;
+        YFrequencyParameter bandpassMax;
+        YRangedParameter bandpassQ;
+        int32_t releaseTimeMode = kManual;
+        bool project = false;
+        bool maximize = false;
+        int32_t followerMode = kLogarithmic;
+    };
+
+    // Members of the envelope mode ("MIDI Envelope"): the ADSR envelope and
+    // what starts and stops it (MIDI notes, an audio level gate, Trigger).
+    struct EnvelopeGroup {
+        explicit EnvelopeGroup(YEventReceiver* owner);
+        YPercentParameter lfoModulation;
+        YADSR envelope;
+        YEnvelopeParameterSet envelopeParameters;
+        YPhaseParameter phase;
+        YRangedParameter intervalSize;
+        int32_t source = kSourceMIDI;
+        int32_t actionOn = kStartSingle;
+        int32_t actionOff = kStopSingle;
+        YBoolParameter trigger;
+        // 0: any channel; 1 .. 16: that MIDI channel only.
+        int32_t midiChannel = 0;
+        int32_t midiNoteMin = 0;
+        int32_t midiNoteMax = 127;
+        YDecibelParameter thresholdOn;
+        YDecibelParameter thresholdOff;
+        YTimeParameter detectorAttack;
+        YTimeParameter detectorRelease;
+        YTimeParameter detectorHold;
+        YTimeParameter rmsLength;
+        YFrequencyParameter bandpassMin;
+        YFrequencyParameter bandpassMax;
+        YRangedParameter bandpassQ;
+        int32_t releaseTimeMode = kManual;
+        bool project = false;
+    };
+
+    struct RandomGroup {
+        RandomGroup();
+        YPercentParameter lfoModulation;
+        // Base-2 logarithm of the rate factor.
+        YRangedParameter speed;
+        YPercentParameter smoothness;
+        YPhaseParameter phase;
+        YRangedParameter intervalSize;
+        int32_t randomMode = kSmooth;
+        bool eachTargetDifferent = false;
+        bool syncToLFO = false;
+        bool project = false;
+        bool trueRandom = false;
+    };
+
+    // Members of the pitch follower mode; frequencies are log10 of Hz.
+    struct PitchGroup {
+        PitchGroup();
+        YPercentParameter lfoModulation;
+        YLogFrequencyParameter minFrequency;
+        YLogFrequencyParameter maxFrequency;
+        YLogFrequencyParameter minRecognizedFrequency;
+        YLogFrequencyParameter maxRecognizedFrequency;
+        YChoiceParameter detectionMode;
+        YPercentParameter stabilization;
+        YPercentParameter speed;
+        YPercentParameter threshold;
+        YPercentParameter accuracy;
+        YIntValueParameter fftSize;
+        YPercentParameter autoTuneSpeed;
+        YPercentParameter autoTuneDepth;
+        bool autoTuneEnable = false;
+        YIntValueParameter shiftOctaves;
+        YIntValueParameter shiftSemitones;
+        YRangedParameter shiftCents;
+        // The choice's index cell.
+        int32_t detectionModeIndex = 0;
+    };
+
+    // What the processing keeps between blocks (values after Setup in the
+    // processing's own unit).
+    struct ProcessingState {
+        double shapePosition = 0;
+        int32_t noteCounter = 0;
+        bool previousTrigger = false;
+        uint64_t randomKeys[4] = {};
+        uint64_t lastRandomIndex = 0;
+        double currentRandomValue = 0;
+        double freeRandomClock = 0;
+        double pitchValue = 0;
+    };
+
+    // owner: the plug-in; index: the position in its list.
+    YLFO(YModulatorPlugin* owner, int32_t index);
+    ~YLFO() override;
+
+    // --- Definition and naming. UI thread ---
+    // Back to a new modulator: no links, mode Normal, every parameter and
+    // setting at its definition value.
+    void DefineParameters();
+    // The shape's and the envelope's parameter sets; the plug-in calls it
+    // once after construction.
+    void CreateShapeAndEnvelopeParameters();
+    // The modulator's group name ("LFO 1", ...) and the host names of its
+    // parameters under their groups; enters them in the plug-in's table.
+    void RegisterParameters();
+    YString GetGroupName() const;
+
+    // --- Storage. UI thread, inside the plug-in's state store ---
+    // The settings of the current mode, the MIDI part, the waveform and host
+    // synchronisation; reading resets the groups the mode does not use and
+    // bounds every loaded value.
+    void StoreSettings(YXMLStore& store);
+    // The link list: one "Parameter" per link with its value backup.
+    void StoreLinks(YXMLStore& store);
+    // True when a link is enabled (only then is the modulator written).
+    bool HasEnabledLink();
+
+    // --- Presets of the modulator itself: its links. UI thread ---
+    bool SavePreset(YXMLStore& store);
+    // Reads the links under the plug-in's ramp lock; a fault keeps what was
+    // read before it and is reported, never thrown.
+    bool LoadPreset(YXMLStore& store);
+
+    // --- Processing (the processing's own unit). Audio thread unless said ---
+    // Prepares for the plug-in's sample rate and channel count; UI thread
+    // under the plug-in's locks.
+    void Setup();
+    // One value from the sub-block's n samples of c input channels (inputs
+    // may be null with n = 0), written through the links.
+    void ProcessBlock(float* const* inputs, int32_t n, int32_t c) noexcept;
+    void ProcessUpdate() noexcept;
+    // The Enabled switch changed: backs up or restores the link targets.
+    void OnEnabledChanged();
+    // The shape table at x >= 0, interpolated.
+    double LookupShape(double x) const noexcept;
+
+    // --- MIDI part ---
+    // Nothing while disabled; the (re)trigger rule, then the envelope's and
+    // random mode's note rules.
+    void ProcessNote(const YMIDINoteEvent& event) override;
+    // The phase becomes the MIDI part's Phase while Enabled is on.
+    void Retrigger() override;
+    // The envelope's and random mode's note rules (the processing's unit).
+    void ApplyNoteRules(const YMIDINoteEvent& event) noexcept;
+
+    // --- Fields ---
+    YModulatorPlugin* GetPlugin() const noexcept { return plugin; }
+    int32_t GetIndex() const noexcept { return index; }
+    void SetIndex(int32_t position) noexcept { index = position; }
+    int32_t GetVersionBase() const noexcept { return versionBase; }
+    void SetVersionBase(int32_t base) noexcept { versionBase = base; }
+    // The plug-in's side-chain capability: 0 no audio, 1 main input, 2 also
+    // the side-chain.
+    int32_t GetAudioAbility() const noexcept;
+    bool IsSwitchedOn() const noexcept { return enabledParameter.IsOn(); }
+
+    YBoolParameter enabledParameter;
+    bool enabledSeen = false;
+    YSignalGenerator generator;
+    // Made once the shape's class exists in the modulator's set-up.
+    YOwnedObject<YModulatorShape> shape;
+    YFrequencyParameter frequency;
+    YBoolParameter sideChain;
+    FollowerGroup follower;
+    EnvelopeGroup envelope;
+    RandomGroup random;
+    PitchGroup pitch;
+    YPercentParameter pitchModulation;
+    YPercentParameter transientModulation;
+    int32_t transientMode = kEnhanced;
+    YOwnedObject<YFollowerDetector> detector;
+    YOwnedObject<YPitchTracker> pitchTracker;
+    YOwnedObject<YNoteCorrector> noteCorrector;
+    bool restoreWhenDisabled = false;
+    double phase = 1.0;
+    double followerValue = 0;
+    double envelopeValue = 0;
+    int32_t phaseSyncGroup = 0;
+    // 0: none; k: the modular engine's feedback channel k.
+    int32_t feedbackChannel = 0;
+    YOwnedObject<YHostSync> hostSync;
+    double phaseIncrement = 0;
+    YBoolParameter midiResetParameter;
+    bool midiResetSeen = false;
+    bool arpReset = false;
+    int32_t mode = kNormal;
+    ProcessingState state;
+    std::atomic<bool> followerChanged{false};
+    std::atomic<bool> detectorChanged{false};
+
+private:
+    void OnFollowerTimeChanged(YParameterEventRecord*);
+    void OnDetectorTimeChanged(YParameterEventRecord*);
+    void DefineEnvelopeParameters();
+
+    YModulatorPlugin* plugin;
+    int32_t index;
+    int32_t versionBase = 0;
+    YString groupName;
+};

@@ -1,0 +1,101 @@
+#include "plugin/modulators/YModulatorPlugin.h"
+
+#include <algorithm>
+
+YModulatorPlugin::YModulatorPlugin(const YModuleDescription* description)
+    : YMultiParameterPlugin(description) {}
+
+YModulatorPlugin::~YModulatorPlugin() {
+    for (const std::unique_ptr<YLFO>& modulator : modulators) GetMIDI().RemoveReceiver(modulator.get());
+}
+
+YLFO* YModulatorPlugin::GetModulator(int32_t index) const noexcept {
+    return index >= 0 && index < GetModulatorCount() ? modulators[size_t(index)].get() : nullptr;
+}
+
+int32_t YModulatorPlugin::GetModulatorAudioAbility() const noexcept {
+    return audioAbility;
+}
+
+void YModulatorPlugin::CreateModulators(int32_t count) {
+    count = std::max(0, count);
+    while (GetModulatorCount() > count) {
+        GetMIDI().RemoveReceiver(modulators.back().get());
+        modulators.pop_back();
+    }
+    while (GetModulatorCount() < count) {
+        auto modulator = std::make_unique<YLFO>(this, GetModulatorCount());
+        modulator->CreateShapeAndEnvelopeParameters();
+        GetMIDI().AddReceiver(modulator.get());
+        modulators.push_back(std::move(modulator));
+    }
+}
+
+void YModulatorPlugin::UpdateModulatorsActive() {
+    bool any = false;
+    for (const std::unique_ptr<YLFO>& modulator : modulators) any = any || modulator->IsSwitchedOn();
+    modulatorsActive.store(any, std::memory_order_relaxed);
+}
+
+bool YModulatorPlugin::SyncModulatorPhase(int32_t record, double& phase, double& rate,
+                                          int32_t samples) noexcept {
+    return Context().SyncModulatorPhase(record, phase, rate, samples);
+}
+
+void YModulatorPlugin::SetupChannels() {
+    YMultiParameterPlugin::SetupChannels();
+    if (options.modulatorCount != GetModulatorCount()) CreateModulators(options.modulatorCount);
+}
+
+void YModulatorPlugin::Setup_Locked() {
+    YMultiParameterPlugin::Setup_Locked();
+    UpdateModulatorsActive();
+    for (const std::unique_ptr<YLFO>& modulator : modulators) {
+        modulator->Setup();
+        modulator->ProcessBlock(nullptr, 0, 0);
+    }
+}
+
+void YModulatorPlugin::ProcessModulatorBlock(float* const* inputs, int32_t sampleCount) {
+    if (!AreModulatorsActive()) return;
+    const int32_t channels = configuration.processingChannelCount;
+    for (const std::unique_ptr<YLFO>& modulator : modulators)
+        if (modulator->IsSwitchedOn()) modulator->ProcessBlock(inputs, sampleCount, channels);
+}
+
+void YModulatorPlugin::ProcessUpdate() {
+    YMultiParameterPlugin::ProcessUpdate();
+    for (const std::unique_ptr<YLFO>& modulator : modulators) modulator->ProcessUpdate();
+}
+
+void YModulatorPlugin::ResetBeforeLoad(bool preset) {
+    YMultiParameterPlugin::ResetBeforeLoad(preset);
+    for (const std::unique_ptr<YLFO>& modulator : modulators) modulator->ClearLinks();
+}
+
+bool YModulatorPlugin::ModulatorHasSettings(int32_t index) {
+    YLFO* modulator = GetModulator(index);
+    return modulator && modulator->HasEnabledLink();
+}
+
+void YModulatorPlugin::StoreModulatorSettings(int32_t index, YXMLStore& store) {
+    if (YLFO* modulator = GetModulator(index)) modulator->StoreSettings(store);
+}
+
+void YModulatorPlugin::StoreModulatorValues(int32_t index, YXMLStore& store) {
+    if (YLFO* modulator = GetModulator(index)) modulator->StoreLinks(store);
+}
+
+void YModulatorPlugin::ResetModulator(int32_t index) {
+    if (YLFO* modulator = GetModulator(index)) modulator->DefineParameters();
+}
+
+int32_t YModulatorPlugin::GetLinkOwnerCount() {
+    return YMultiParameterPlugin::GetLinkOwnerCount() + GetModulatorCount();
+}
+
+YTargetLinkOwner* YModulatorPlugin::GetLinkOwner(int32_t index) {
+    const int32_t multiCount = YMultiParameterPlugin::GetLinkOwnerCount();
+    if (index < multiCount) return YMultiParameterPlugin::GetLinkOwner(index);
+    return GetModulator(index - multiCount);
+}

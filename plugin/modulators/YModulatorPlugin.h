@@ -1,0 +1,67 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "plugin/midi/YMultiParameterPlugin.h"
+#include "plugin/modulators/YLFO.h"
+
+// A plug-in with modulators: it owns their list and fills the plug-in
+// core's hooks with them: creation (options.modulatorCount), set-up, the
+// modulator step of every sub-block, the state rows of "LFOs" and the
+// modulators' links, the phase records of phase-sync groups and the link
+// owner table. The modular plug-ins derive from it.
+// Threads: as YAudioPlugin; ProcessModulatorBlock, SyncModulatorPhase and
+// UpdateModulatorsActive's flag reads on the audio thread.
+class YModulatorPlugin : public YMultiParameterPlugin {
+public:
+    explicit YModulatorPlugin(const YModuleDescription* description = nullptr);
+    ~YModulatorPlugin() override;
+
+    int32_t GetModulatorCount() const noexcept { return int32_t(modulators.size()); }
+    // Null outside 0 .. count - 1.
+    YLFO* GetModulator(int32_t index) const noexcept;
+    // True while at least one modulator is enabled; the block skips the
+    // modulator step otherwise.
+    bool AreModulatorsActive() const noexcept { return modulatorsActive.load(std::memory_order_relaxed); }
+    // Recounts the enabled modulators; the Enabled switches' handler and
+    // set-up call it.
+    void UpdateModulatorsActive();
+    // The plug-in's side-chain capability that modulators see: 0 no audio
+    // input, 1 main input, 2 main and side-chain input.
+    int32_t GetModulatorAudioAbility() const noexcept;
+    // Set by the plug-in before its modulators are made; 2 until then.
+    void SetModulatorAudioAbility(int32_t ability) noexcept { audioAbility = ability; }
+    // The phase and rate of the modulators of phase-sync group record
+    // (1 .. 4) across the plug-ins sharing the context; false for group 0 or
+    // out of range. Audio thread.
+    bool SyncModulatorPhase(int32_t record, double& phase, double& rate, int32_t samples) noexcept;
+
+    // --- Creation and set-up ---
+    void SetupChannels() override;
+    void Setup_Locked() override;
+    // Every active modulator on the sub-block's input. Audio thread.
+    void ProcessModulatorBlock(float* const* inputs, int32_t sampleCount) override;
+    void ProcessUpdate() override;
+
+    // --- State hooks ---
+    void ResetBeforeLoad(bool preset) override;
+    int32_t GetModulatorObjectCount() const override { return GetModulatorCount(); }
+    bool ModulatorHasSettings(int32_t index) override;
+    void StoreModulatorSettings(int32_t index, YXMLStore& store) override;
+    void StoreModulatorValues(int32_t index, YXMLStore& store) override;
+    void ResetModulator(int32_t index) override;
+
+    // --- Table hooks: the multiparameters first, then the modulators ---
+    int32_t GetLinkOwnerCount() override;
+    YTargetLinkOwner* GetLinkOwner(int32_t index) override;
+
+protected:
+    // Makes count modulators (count below 0 makes none); UI thread.
+    void CreateModulators(int32_t count);
+
+private:
+    std::vector<std::unique_ptr<YLFO>> modulators;
+    std::atomic<bool> modulatorsActive{false};
+    int32_t audioAbility = 2;
+};
