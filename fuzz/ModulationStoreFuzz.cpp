@@ -16,17 +16,23 @@
 
 namespace ModulationStoreFuzzDetail {
 
-struct Sources : YModulationSourceListHook {
-    const char* names[5] = {"LFO 1", "LFO 2", "Env 1", "Env 2", "Follower 1"};
+struct NamedModulator : YModulator {
+    const char* name = "";
+    YString GetModulatorName() const override { return YString::Static(name); }
+    double GetValue(YModulationContext&, YModulatorState*, YParameter&, int32_t, bool) override { return 0; }
+    void RenderBlock(YModulationContext&, YModulatorState*, YParameter&, float*, int32_t) override {}
+};
 
-    int32_t GetSourceCount() const override { return 5; }
-    YString GetSourceName(int32_t index) const override { return YString::Static(names[index]); }
-    int32_t FindSource(const YString& name) const override {
-        for (int32_t i = 0; i < 5; ++i)
-            if (name == names[i]) return i;
-        return -1;
+struct Sources : YModulatorList {
+    const char* names[5] = {"LFO 1", "LFO 2", "Env 1", "Env 2", "Follower 1"};
+    NamedModulator modulators[5];
+
+    Sources() {
+        for (int32_t i = 0; i < 5; ++i) {
+            modulators[i].name = names[i];
+            Add(modulators[i]);
+        }
     }
-    void LogLoadProblem(const YString&) override {}
 };
 
 struct Modulated {
@@ -71,7 +77,7 @@ void CheckBlock(YParameterModulation& m) {
         Check(r < m.GetRowCount() || count == 0);
         for (int32_t j = 0; j < YParameterModulation::kSlotsPerRow; ++j) {
             YModulationSourceSlot& slot = m.Slot(r, j);
-            Check(slot.GetSourceIndex() >= -1 && slot.GetSourceIndex() < m.GetSources().GetSourceCount());
+            Check(slot.GetSourceIndex() >= -1 && slot.GetSourceIndex() < m.GetSources().GetCount());
             Check(j < count || slot.GetSourceIndex() == -1);
             Check(slot.GetOperation() >= 0 && slot.GetOperation() < YModulationSourceSlot::kOperationCount);
             CheckInRange(slot.Amount());

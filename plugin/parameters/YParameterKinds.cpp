@@ -287,7 +287,7 @@ void YSectionParameter::UpdateDisplays() {
 
 YModulatableParameter::~YModulatableParameter() = default;
 
-void YModulatableParameter::EnableModulation(YModulationSourceListHook& sourceList) {
+void YModulatableParameter::EnableModulation(YModulatorList& sourceList) {
     if (GetModulation()) return;
     AttachModulation(std::make_unique<YParameterModulation>(sourceList, *this, GetOwner()));
 }

@@ -5,7 +5,7 @@
 #include "plugin/parameters/YParameter.h"
 #include "plugin/parameters/YValue.h"
 
-class YModulationSourceListHook;
+class YModulatorList;
 
 // The concrete parameter kinds that components instantiate: integer, choice,
 // switch, section header, and the ranged (real-valued) kind with its
@@ -299,7 +299,7 @@ public:
     // has none yet (the parameter's owner gets the modulation's own
     // parameters) and sets Modulatable. A parameter keeps its first
     // modulation for the rest of its life.
-    void EnableModulation(YModulationSourceListHook& sourceList);
+    void EnableModulation(YModulatorList& sourceList);
     // The same with a modulation object made elsewhere (tests give their own).
     void AttachModulation(std::unique_ptr<YParameterModulationBase> object);
 

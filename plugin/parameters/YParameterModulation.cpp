@@ -151,7 +151,7 @@ YModulationData::YModulationData()
 
 // --- YParameterModulation ---
 
-YParameterModulation::YParameterModulation(YModulationSourceListHook& sourceList, YParameter& targetParameter,
+YParameterModulation::YParameterModulation(YModulatorList& sourceList, YParameter& targetParameter,
                                            YParameterOwner* owner)
     : sources(sourceList), target(targetParameter), data(std::make_unique<YModulationData>()) {
     using namespace YParameterModulationDetail;

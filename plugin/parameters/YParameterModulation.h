@@ -6,6 +6,7 @@
 #include "core/YEnvelopePoint.h"
 #include "core/YString.h"
 #include "plugin/parameters/YModulationParameters.h"
+#include "plugin/parameters/YModulatorList.h"
 #include "plugin/parameters/YParameter.h"
 #include "runtime/YEvent.h"
 #include "runtime/YLock.h"
@@ -22,24 +23,6 @@ class YFormatter;
 // host's thread that saves or loads the state, under the plug-in's locks).
 // Processing reads counts, flags, indexes, operations and parameter values on
 // the audio thread without a lock; the curves only under their own locks.
-
-// Stand-in: the plug-in's modulation-source list; the modulators' YModulationSourceList replaces it.
-// The sources (envelopes, LFOs, followers, note and controller sources) that
-// the slots index, and the log that the plug-in shows after a state load.
-class YModulationSourceListHook {
-public:
-    virtual int32_t GetSourceCount() const = 0;
-    // The source's name; the index is 0 .. count - 1.
-    virtual YString GetSourceName(int32_t index) const = 0;
-    // The index of the source with the name, or -1.
-    virtual int32_t FindSource(const YString& name) const = 0;
-    // A line for the plug-in's parameter replacement log: something of a
-    // loaded state could not be taken as it was stored.
-    virtual void LogLoadProblem(const YString& text) = 0;
-
-protected:
-    ~YModulationSourceListHook() = default;
-};
 
 // What a parameter set adds its parameters to: the plug-in's host parameter
 // table, which appends a parameter under a group name. Implemented by the
@@ -175,8 +158,7 @@ public:
 
     // Names and sets up the 18 own parameters after the target's display
     // name and registers them with the owner (not in any host table).
-    YParameterModulation(YModulationSourceListHook& sourceList, YParameter& targetParameter,
-                         YParameterOwner* owner);
+    YParameterModulation(YModulatorList& sourceList, YParameter& targetParameter, YParameterOwner* owner);
     ~YParameterModulation() override;
 
     // Adds the Depth, the Analog drift and the amounts A1 to D4 to the table
@@ -186,7 +168,7 @@ public:
     // outside 0..4 are clamped and logged, slots beyond the counts reset.
     void Store(YXMLStore& store) override;
 
-    YModulationSourceListHook& GetSources() const noexcept { return sources; }
+    YModulatorList& GetSources() const noexcept { return sources; }
     YParameter& GetTarget() const noexcept { return target; }
     YModulationData& Data() noexcept { return *data; }
     const YModulationData& Data() const noexcept { return *data; }
@@ -232,7 +214,7 @@ private:
     int32_t TakeStoredCount(int32_t count, int32_t row);
     void LogLoadProblem(YFormatter& message);
 
-    YModulationSourceListHook& sources;
+    YModulatorList& sources;
     YParameter& target;
     std::unique_ptr<YModulationData> data;
     bool enabled = true;
@@ -244,3 +226,6 @@ private:
     YModulationCurve outputTransformation;
     int32_t domain = kDomainOff;
 };
+
+// The name the modulators use for a parameter's modulation.
+using YModulationTarget = YParameterModulation;

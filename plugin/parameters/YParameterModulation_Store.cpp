@@ -141,14 +141,13 @@ void YParameterModulation::StoreRow(YXMLStore& store, int32_t row) {
             // reads back as no source.
             const int32_t index = slot.GetSourceIndex();
             YVariant name;
-            name.SetText(index >= 0 && index < sources.GetSourceCount() ? sources.GetSourceName(index)
-                                                                        : YString());
+            name.SetText(index >= 0 && index < sources.GetCount() ? sources.GetSourceName(index) : YString());
             rowItem.SetAttribute(sourceKey, name);
         } else {
             const YString name = rowItem.HasAttribute(sourceKey) ? rowItem.GetAttribute().GetString()
                                                                  : YString::Static(kDefaultSourceName);
             int32_t index = sources.FindSource(name);
-            if (index < 0 || index >= sources.GetSourceCount()) {
+            if (index < 0 || index >= sources.GetCount()) {
                 // No source rather than silently the first one.
                 YFormatter message{
                     YString("Modulation of \"{0}\": the source \"{1}\" of slot {2} was not found.")};

@@ -11,11 +11,15 @@
 namespace YModulationParametersTestsDetail {
 
 // One source is enough for the texts; nothing is loaded here.
-struct OneSource : YModulationSourceListHook {
-    int32_t GetSourceCount() const override { return 1; }
-    YString GetSourceName(int32_t) const override { return YString("Env 1"); }
-    int32_t FindSource(const YString& name) const override { return name == "Env 1" ? 0 : -1; }
-    void LogLoadProblem(const YString&) override {}
+struct EnvelopeSource : YModulator {
+    YString GetModulatorName() const override { return YString("Env 1"); }
+    double GetValue(YModulationContext&, YModulatorState*, YParameter&, int32_t, bool) override { return 0; }
+    void RenderBlock(YModulationContext&, YModulatorState*, YParameter&, float*, int32_t) override {}
+};
+
+struct OneSource : YModulatorList {
+    EnvelopeSource envelope;
+    OneSource() { Add(envelope); }
 };
 
 // A target 0..1 shown with two decimals, carrying a modulation.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -18,16 +19,26 @@ namespace YParameterModulationTestsDetail {
 
 // "Env 1" is not the first source, so that a lookup of the default name and
 // a fall-back to source 0 are told apart.
-struct Sources : YModulationSourceListHook {
+// A modulator known by its name only.
+struct NamedModulator : YModulator {
+    YString name;
+    YString GetModulatorName() const override { return name; }
+    double GetValue(YModulationContext&, YModulatorState*, YParameter&, int32_t, bool) override { return 0; }
+    void RenderBlock(YModulationContext&, YModulatorState*, YParameter&, float* buffer, int32_t n) override {
+        std::fill(buffer, buffer + n, 0.0f);
+    }
+};
+
+struct Sources : YModulatorList {
     std::vector<std::string> names{"LFO 1", "LFO 2", "Env 1", "Env 2", "Follower 1"};
+    std::vector<NamedModulator> modulators{names.size()};
     std::vector<std::string> log;
 
-    int32_t GetSourceCount() const override { return int32_t(names.size()); }
-    YString GetSourceName(int32_t index) const override { return YString::FromUtf8(names[size_t(index)]); }
-    int32_t FindSource(const YString& name) const override {
-        for (size_t i = 0; i < names.size(); ++i)
-            if (name.ToUtf8() == names[i]) return int32_t(i);
-        return -1;
+    Sources() {
+        for (size_t i = 0; i < names.size(); ++i) {
+            modulators[i].name = YString::FromUtf8(names[i]);
+            Add(modulators[i]);
+        }
     }
     void LogLoadProblem(const YString& text) override { log.push_back(text.ToUtf8()); }
 };
