@@ -40,6 +40,12 @@ vst3::tresult YAudioPluginVST3Adapter::queryInterface(const vst3::TUID iid, void
         *object = static_cast<vst3::IComponent*>(this);
     else if (vst3::SameUid(iid, vst3::IAudioProcessor::iid))
         *object = static_cast<vst3::IAudioProcessor*>(this);
+    else if (vst3::SameUid(iid, vst3::IMidiMapping::iid))
+        *object = static_cast<vst3::IMidiMapping*>(this);
+    else if (vst3::SameUid(iid, vst3::IUnitInfo::iid))
+        *object = static_cast<vst3::IUnitInfo*>(this);
+    else if (vst3::SameUid(iid, vst3::IInfoListener::iid))
+        *object = static_cast<vst3::IInfoListener*>(this);
     else
         return YVST3EditController::queryInterface(iid, object);
     addRef();
@@ -88,6 +94,7 @@ vst3::tresult YAudioPluginVST3Adapter::initialize(vst3::FUnknown* context) {
         }
         ApplyChannelCounts(false);
     });
+    GuardBorder("YAudioPluginVST3Adapter::initialize", [&] { BuildParameterList(); });
     GuardBorder("YAudioPluginVST3Adapter::initialize", [&] { CheckHostQuirks(); });
     return vst3::kResultOk;
 }

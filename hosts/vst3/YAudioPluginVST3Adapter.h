@@ -10,6 +10,7 @@
 #include "hosts/vst3/YVST3EditController.h"
 #include "hosts/vst3/YVST3Interfaces.h"
 #include "plugin/core/YAudioPluginInterface.h"
+#include "runtime/YLock.h"
 
 class YAudioPlugin;
 
@@ -23,13 +24,25 @@ class YAudioPlugin;
 // attached passes its main input through to its main output.
 // Threads: process on the host's audio thread; everything else on the host's
 // UI thread. setActive, setProcessing and ReportLatency guard each other
-// with a busy flag that is never waited on; the outgoing MIDI has its own
-// lock, which the audio thread only tries.
+// with a busy flag that is never waited on; the outgoing MIDI and the
+// pending host values have their own locks, which the audio thread only
+// tries and which are never held together.
 class YAudioPluginVST3Adapter final : public YVST3EditController,
                                       public vst3::IComponent,
                                       public vst3::IAudioProcessor,
+                                      public vst3::IMidiMapping,
+                                      public vst3::IUnitInfo,
+                                      public vst3::IInfoListener,
                                       public YAudioPluginInterface {
 public:
+    // Parameter ids beside the plug-in's own (0 .. n-1): MIDI controllers
+    // from kFirstControllerId (130 per MIDI channel: controllers 0-127,
+    // channel pressure, pitch bend), the program list and bypass.
+    static constexpr vst3::ParamID kFirstControllerId = 10000;
+    static constexpr int32_t kControllersPerChannel = 130;
+    static constexpr vst3::ParamID kProgramId = 32766;
+    static constexpr vst3::ParamID kBypassId = 32767;
+
     // The largest state chunk setState reads; a longer stream is refused
     // rather than read into memory without end.
     static constexpr int64_t kMaximumStateSize = int64_t(64) << 20;
@@ -82,7 +95,53 @@ public:
     vst3::tresult process(vst3::ProcessData& data) override;
     uint32_t getTailSamples() override;
 
+    // --- IEditController: values and texts (YAudioPluginVST3Adapter_Parameters.cpp) ---
+    // A value the host set reads back until the next block delivered it;
+    // bypass follows the plug-in's switch; controller and program ids read 0.
+    vst3::ParamValue getParamNormalized(vst3::ParamID id) override;
+    vst3::tresult setParamNormalized(vst3::ParamID id, vst3::ParamValue value) override;
+    // The parameter's own texts; a busy plug-in gives an empty text, and
+    // getParamValueByString answers kResultFalse while the plug-in is busy.
+    vst3::tresult getParamStringByValue(vst3::ParamID id, vst3::ParamValue valueNormalized,
+                                        vst3::String128 string) override;
+    vst3::tresult getParamValueByString(vst3::ParamID id, vst3::TChar* string,
+                                        vst3::ParamValue& valueNormalized) override;
+
+    // --- IMidiMapping ---
+    // Controllers 0-129 on channels 0-15; anything else has no parameter.
+    vst3::tresult getMidiControllerAssignment(int32_t busIndex, int16_t channel,
+                                              vst3::CtrlNumber midiControllerNumber,
+                                              vst3::ParamID& id) override;
+
+    // --- IUnitInfo: one root unit with a program list of 128 numbered programs ---
+    int32_t getUnitCount() override;
+    vst3::tresult getUnitInfo(int32_t unitIndex, vst3::UnitInfo& info) override;
+    int32_t getProgramListCount() override;
+    vst3::tresult getProgramListInfo(int32_t listIndex, vst3::ProgramListInfo& info) override;
+    vst3::tresult getProgramName(vst3::ProgramListID listId, int32_t programIndex,
+                                 vst3::String128 name) override;
+    vst3::tresult getProgramInfo(vst3::ProgramListID listId, int32_t programIndex, const char* attributeId,
+                                 vst3::String128 attributeValue) override;
+    vst3::tresult hasProgramPitchNames(vst3::ProgramListID listId, int32_t programIndex) override;
+    vst3::tresult getProgramPitchName(vst3::ProgramListID listId, int32_t programIndex, int16_t midiPitch,
+                                      vst3::String128 name) override;
+    vst3::UnitID getSelectedUnit() override;
+    vst3::tresult selectUnit(vst3::UnitID unitId) override;
+    vst3::tresult getUnitByBus(vst3::MediaType type, vst3::BusDirection dir, int32_t busIndex,
+                               int32_t channel, vst3::UnitID& unitId) override;
+    vst3::tresult setUnitProgramData(int32_t listOrUnitId, int32_t programIndex,
+                                     vst3::IBStream* data) override;
+
+    // --- IInfoListener: the track's name and colour ---
+    vst3::tresult setChannelContextInfos(vst3::IAttributeList* list) override;
+    const YString& GetChannelName() const noexcept { return channelName; }
+    uint32_t GetChannelColour() const noexcept { return channelColour; }
+
     // --- YAudioPluginInterface ---
+    // Tells the host the plug-in's bypass switch, outside any gesture.
+    void SendBypassAutomation() override;
+    // New titles and step counts of the plug-in's parameters. UI thread.
+    void UpdateParameterNames() override;
     void BeginParameterEdit(int32_t index) override;
     void SetParameterAutomated(int32_t index, double value) override;
     void EndParameterEdit(int32_t index) override;
@@ -110,8 +169,13 @@ private:
     // host run loop without a view, so the host's UI-thread calls run it
     // when it is due.
     void RunTimerIfDue() noexcept;
+    // The host's parameter list from the plug-in's (initialize).
+    void BuildParameterList();
     // The parts of process, on the audio thread.
     void ReadParameterChanges(vst3::IParameterChanges* changes, int32_t sampleCount) noexcept;
+    // One host point at its offset: program, bypass, MIDI controller or a
+    // plug-in parameter (never a non-finite value).
+    void ApplyParameterPoint(vst3::ParamID id, int32_t offset, double value) noexcept;
     void ReadTransport(const vst3::ProcessContext* context) noexcept;
     void ReadEvents(vst3::IEventList* events, int32_t sampleCount) noexcept;
     void ProcessBuses(vst3::ProcessData& data) noexcept;
@@ -135,4 +199,21 @@ private:
     // The bytes of the data events handed to the host in the last block: the
     // host reads them after process returns, so they stay until the next.
     uint8_t sentData[YOutgoingMIDIQueue::kCapacity][4] = {};
+
+    // Values the host set through setParamNormalized that no block has
+    // delivered yet, at most one per plug-in parameter: room for all of them
+    // is reserved with the list, so neither thread allocates. The audio
+    // thread empties it when its lock is free, keeping the memory.
+    struct PendingValue {
+        vst3::ParamID id;
+        double value;
+    };
+    YCriticalSection pendingLock;
+    std::vector<PendingValue> pendingValues;
+    // The MIDI channels that have controller parameters: 1 for an effect, 16
+    // for a plug-in without audio inputs (fixed when the list is built).
+    int32_t controllerChannels = 1;
+    vst3::UnitID selectedUnit = vst3::kRootUnitId;
+    YString channelName;
+    uint32_t channelColour = 0;
 };

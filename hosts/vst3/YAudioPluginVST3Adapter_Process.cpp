@@ -35,11 +35,11 @@ vst3::tresult YAudioPluginVST3Adapter::process(vst3::ProcessData& data) {
 
 void YAudioPluginVST3Adapter::ReadParameterChanges(vst3::IParameterChanges* changes,
                                                    int32_t sampleCount) noexcept {
-    if (!changes) return;
-    const int32_t queues = changes->getParameterCount();
+    const int32_t queues = changes ? changes->getParameterCount() : 0;
     for (int32_t q = 0; q < queues; ++q) {
         vst3::IParamValueQueue* queue = changes->getParameterData(q);
         if (!queue) continue;
+        const vst3::ParamID id = queue->getParameterId();
         const int32_t points = queue->getPointCount();
         for (int32_t i = 0; i < points; ++i) {
             int32_t offset = 0;
@@ -47,9 +47,15 @@ void YAudioPluginVST3Adapter::ReadParameterChanges(vst3::IParameterChanges* chan
             if (queue->getPoint(i, offset, value) != vst3::kResultOk) continue;
             // A point on the last sample belongs to the end of the block.
             if (offset == sampleCount - 1) offset = sampleCount;
-            // No parameter is listed to the host yet, so no point names one
-            // the plug-in could apply.
+            ApplyParameterPoint(id, offset, value);
         }
+    }
+    // The host's values have reached the plug-in: getParamNormalized reads
+    // the plug-in's again. A busy list is emptied by a later block; the
+    // memory stays for the next values.
+    if (pendingLock.Acquire(false)) {
+        pendingValues.clear();
+        pendingLock.Release();
     }
 }
 

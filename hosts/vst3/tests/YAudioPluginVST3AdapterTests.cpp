@@ -139,7 +139,7 @@ TEST(YAudioPluginVST3AdapterTests, BlockWithoutSamplesTakesEventsButNoAudio) {
     block.changes.queues.clear();
     EXPECT_EQ(block.Run(*instance.adapter, 16), vst3::kResultOk);
     EXPECT_EQ(instance.plugin->midiEvents.load(), 1) << "the event of the empty block arrives";
-    EXPECT_FLOAT_EQ(block.Out(0)[0], 0.5f);
+    EXPECT_FLOAT_EQ(block.Out(0)[0], 0.25f) << "and so does its point: gain 0.5";
 }
 
 TEST(YAudioPluginVST3AdapterTests, IncomingEventsBecomeMIDIMessages) {
@@ -384,8 +384,10 @@ TEST(YAudioPluginVST3AdapterTests, InterfacesAnswerOnlyWhatTheAdapterIs) {
         {"IAudioProcessor", vst3::IAudioProcessor::iid, true},
         {"IEditController", vst3::IEditController::iid, true},
         {"IConnectionPoint", vst3::IConnectionPoint::iid, false},
-        {"IMidiMapping", vst3::IMidiMapping::iid, false},
-        {"IUnitInfo", vst3::IUnitInfo::iid, false},
+        {"IMidiMapping", vst3::IMidiMapping::iid, true},
+        {"IUnitInfo", vst3::IUnitInfo::iid, true},
+        {"IInfoListener", vst3::IInfoListener::iid, true},
+        {"IPlugView", vst3::kIPlugViewIid, false},
     };
     for (const Case& c : cases) {
         void* object = reinterpret_cast<void*>(1);
