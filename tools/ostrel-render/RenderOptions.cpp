@@ -45,7 +45,8 @@ RenderOptions ParseRenderOptions(int argc, const char* const* argv, const std::s
             target = &options.loadStatePath;
         else if (name == "--save-state")
             target = &options.saveStatePath;
-        else if (name != "-r" && name != "--sample-rate" && name != "-b" && name != "--block-size")
+        else if (name != "-r" && name != "--sample-rate" && name != "-b" && name != "--block-size" &&
+                 name != "--set")
             throw RenderError("unknown option \"" + argument + "\" (see --help)");
         if (!hasValue) {
             if (i + 1 >= argc) throw RenderError(name + " needs a value");
@@ -54,6 +55,12 @@ RenderOptions ParseRenderOptions(int argc, const char* const* argv, const std::s
         if (target) {
             if (value.empty()) throw RenderError(name + " needs a non-empty value");
             *target = value;
+        } else if (name == "--set") {
+            // The name may hold "=" only where the value does not: the last one splits.
+            const size_t equals = value.rfind('=');
+            if (equals == std::string::npos || equals == 0 || equals + 1 == value.size())
+                throw RenderError("--set needs NAME=VALUE, not \"" + value + "\"");
+            options.parameterSettings.emplace_back(value.substr(0, equals), value.substr(equals + 1));
         } else if (name == "-r" || name == "--sample-rate")
             options.sampleRate = ParseNumber(name, value, 8000, 768000);
         else
@@ -76,6 +83,9 @@ std::string RenderUsage(const std::string& defaultBundle) {
            "  -b, --block-size N      samples per process call, 1 to 4096 (default 512)\n"
            "      --load-state FILE   state chunk to load before rendering\n"
            "      --save-state FILE   file to save the state chunk to after rendering\n"
+           "      --set NAME=VALUE    set the parameter with the host title NAME (case ignored) to\n"
+           "                          VALUE as the plug-in writes it (\"-6\", \"On\"); repeatable,\n"
+           "                          applied after --load-state\n"
            "      --bundle PATH       the .vst3 bundle (default " +
            defaultBundle +
            ")\n"

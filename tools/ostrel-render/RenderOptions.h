@@ -1,6 +1,8 @@
 #pragma once
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 // A failure the tool reports in one line before it exits with a non-zero
 // status: a bad option, a file that cannot be read or written, a bundle that
@@ -24,6 +26,9 @@ struct RenderOptions {
     // 0 when not given: the file's rate, or the default for the demo.
     int sampleRate = 0;
     int blockSize = defaultBlockSize;
+    // --set NAME=VALUE in the order given: a parameter's host title and a
+    // value in the plug-in's own text form, applied after a loaded state.
+    std::vector<std::pair<std::string, std::string>> parameterSettings;
     bool help = false;
 };
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -98,6 +99,60 @@ public:
         return nullptr;
     }
 };
+
+// The points of one block: one queue per parameter, each point at offset 0.
+class StartPoints : public HostObject<IParameterChanges> {
+public:
+    class Queue : public HostObject<IParamValueQueue> {
+    public:
+        Queue(ParamID id, double value) : id(id), value(value) {}
+        ParamID getParameterId() override { return id; }
+        int32_t getPointCount() override { return 1; }
+        tresult getPoint(int32_t index, int32_t& sampleOffset, ParamValue& point) override {
+            if (index != 0) return kResultFalse;
+            sampleOffset = 0;
+            point = value;
+            return kResultOk;
+        }
+        tresult addPoint(int32_t, ParamValue, int32_t& index) override {
+            index = -1;
+            return kResultFalse;
+        }
+
+    private:
+        ParamID id;
+        double value;
+    };
+
+    explicit StartPoints(const std::vector<std::pair<ParamID, double>>& settings) {
+        for (const auto& [id, value] : settings) queues.emplace_back(id, value);
+    }
+    int32_t getParameterCount() override { return static_cast<int32_t>(queues.size()); }
+    IParamValueQueue* getParameterData(int32_t index) override {
+        return index >= 0 && index < getParameterCount() ? &queues[static_cast<size_t>(index)] : nullptr;
+    }
+    IParamValueQueue* addParameterData(const ParamID&, int32_t& index) override {
+        index = -1;
+        return nullptr;
+    }
+
+private:
+    std::vector<Queue> queues;
+};
+
+std::string TitleOf(const ParameterInfo& info) {
+    std::string title;
+    for (size_t i = 0; i < std::size(info.title) && info.title[i]; ++i)
+        title.push_back(info.title[i] < 0x80 ? static_cast<char>(info.title[i]) : '?');
+    return title;
+}
+
+bool SameTitle(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
 
 // Events of one block, with a fixed capacity so that process never makes
 // the host allocate; what does not fit is refused.
@@ -270,6 +325,9 @@ VST3Effect::VST3Effect(const VST3Module& module, int sampleRate, int blockSize, 
         Require(component->queryInterface(IAudioProcessor::iid.data(), &found),
                 "queryInterface(IAudioProcessor)");
         processor = static_cast<IAudioProcessor*>(found);
+        // The component is its own controller; without one --set finds no parameter.
+        if (component->queryInterface(IEditController::iid.data(), &found) == kResultOk)
+            controller = static_cast<IEditController*>(found);
 
         inputBuses = component->getBusCount(kAudio, kInput);
         outputBuses = component->getBusCount(kAudio, kOutput);
@@ -299,6 +357,8 @@ VST3Effect::~VST3Effect() {
 }
 
 void VST3Effect::Close() {
+    if (controller) controller->release();
+    controller = nullptr;
     if (processor) processor->release();
     processor = nullptr;
     if (component) {
@@ -320,6 +380,31 @@ std::vector<uint8_t> VST3Effect::SaveState() {
     return std::move(stream.bytes);
 }
 
+void VST3Effect::SetParameter(const std::string& name, const std::string& text) {
+    const int32_t count = controller ? controller->getParameterCount() : 0;
+    std::string known;
+    for (int32_t i = 0; i < count; ++i) {
+        ParameterInfo info{};
+        if (controller->getParameterInfo(i, info) != kResultOk) continue;
+        const std::string title = TitleOf(info);
+        if (!SameTitle(title, name)) {
+            // The MIDI controller parameters are left out of the list shown.
+            if (title.rfind("MIDI CC ", 0) != 0) known += (known.empty() ? "\"" : ", \"") + title + "\"";
+            continue;
+        }
+        String128 units = {};
+        for (size_t c = 0; c < text.size() && c < 127; ++c) units[c] = static_cast<unsigned char>(text[c]);
+        ParamValue value = 0;
+        if (controller->getParamValueByString(info.id, units, value) != kResultOk || !std::isfinite(value))
+            throw RenderError("the plug-in cannot read \"" + text + "\" as a value of \"" + title + "\"");
+        controller->setParamNormalized(info.id, value);
+        settings.emplace_back(info.id, value);
+        return;
+    }
+    throw RenderError("no parameter titled \"" + name + "\"" +
+                      (known.empty() ? "" : " (the titles: " + known + ")"));
+}
+
 AudioBuffer VST3Effect::Render(const AudioBuffer& input, const std::function<void(double)>& progress) {
     Require(component->setActive(true), "setActive(true)");
     latency = processor->getLatencySamples();
@@ -328,6 +413,7 @@ AudioBuffer VST3Effect::Render(const AudioBuffer& input, const std::function<voi
     BusBuffers ins(inputBuses, channels, blockSize);
     BusBuffers outs(outputBuses, channels, blockSize);
     NoParameterChanges parameterChanges, parameterEcho;
+    StartPoints startPoints(settings);
     EventList eventsIn, eventsOut;
     ProcessContext context{};
     constexpr double tempo = 120.0;
@@ -379,6 +465,8 @@ AudioBuffer VST3Effect::Render(const AudioBuffer& input, const std::function<voi
         context.timeSigDenominator = 4;
 
         eventsOut.Clear();
+        data.inputParameterChanges =
+            start == 0 ? static_cast<IParameterChanges*>(&startPoints) : &parameterChanges;
         data.numSamples = static_cast<int32_t>(count);
         Require(processor->process(data), "process");
         // Drop the first latency samples: the output lines up with the input.

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AudioFile.h"
@@ -53,6 +54,12 @@ public:
     void LoadState(const std::vector<uint8_t>& chunk);
     // getState's bytes; throws RenderError when it fails.
     std::vector<uint8_t> SaveState();
+    // Sets the parameter whose host title is name (ASCII case ignored) to the
+    // value the plug-in reads from text, as a host does: setParamNormalized,
+    // then a point at the start of the first block Render runs. Throws
+    // RenderError naming the known titles for an unknown name, and for a
+    // text the plug-in refuses.
+    void SetParameter(const std::string& name, const std::string& text);
 
     // The output for input (which has the effect's rate and channel count),
     // the same length and aligned by the latency the component reports once
@@ -68,6 +75,9 @@ private:
 
     vst3::IComponent* component = nullptr;
     vst3::IAudioProcessor* processor = nullptr;
+    vst3::IEditController* controller = nullptr;
+    // The values SetParameter chose, for the first block.
+    std::vector<std::pair<vst3::ParamID, double>> settings;
     int sampleRate;
     int blockSize;
     int channels;

@@ -70,6 +70,7 @@ int Run(int argc, char** argv) {
                                   "\": " + error.what());
             }
         }
+        for (const auto& [name, value] : options.parameterSettings) effect.SetParameter(name, value);
 
         const bool showProgress = isatty(STDERR_FILENO) && static_cast<double>(input.FrameCount()) >
                                                                progressFromSeconds * input.sampleRate;

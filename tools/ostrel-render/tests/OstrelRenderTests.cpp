@@ -108,6 +108,31 @@ TEST(OstrelRenderTests, RendersAMonoFileWithASavedStateInOddBlocksTheSameEachTim
     EXPECT_EQ(renders[0].channels, renders[1].channels);
 }
 
+TEST(OstrelRenderTests, SetsParametersByTheirHostTitles) {
+    YTemporaryFolder folder;
+    std::vector<AudioBuffer> renders;
+    for (const char* setting : {"", "bypass=Off", "Bypass=On"}) {
+        std::vector<std::string> arguments = {"--bundle", YLIB_VST3_BUNDLE, "-o", folder.PathOf("out.wav")};
+        if (*setting) arguments.insert(arguments.end(), {"--set", setting});
+        Outcome outcome = Render(arguments);
+        ASSERT_EQ(outcome.status, 0) << setting << "\n" << outcome.text;
+        renders.push_back(ReadWaveFile(folder.PathOf("out.wav")));
+    }
+    AudioBuffer demo = MakeDemoSignal(48000);
+    const auto distance = [&](const AudioBuffer& output) {
+        double sum = 0.0;
+        for (size_t c = 0; c < 2; ++c)
+            for (size_t i = 0; i < demo.FrameCount(); ++i) {
+                const double d = double(output.channels[c][i]) - double(demo.channels[c][i]);
+                sum += d * d;
+            }
+        return sum;
+    };
+    EXPECT_EQ(renders[1].channels, renders[0].channels) << "the default, named in any case";
+    // Bypassed, the output stays far closer to the input than compressed.
+    EXPECT_LT(distance(renders[2]) * 10.0, distance(renders[0]));
+}
+
 TEST(OstrelRenderTests, FailsWithAClearMessageAndNoOutput) {
     YTemporaryFolder folder;
     WriteWaveFile(folder.PathOf("44k.wav"), MakeDemoSignal(44100));
@@ -131,6 +156,7 @@ TEST(OstrelRenderTests, FailsWithAClearMessageAndNoOutput) {
         {{"--bundle", bundle, "--gain", "3"}, "unknown option"},
         {{"--bundle", bundle, "--load-state", folder.PathOf("damaged.state")}, "setState"},
         {{"--bundle", bundle, "--load-state", folder.PathOf("missing.state")}, "missing.state"},
+        {{"--bundle", bundle, "--set", "No such knob=1"}, "no parameter titled \"No such knob\""},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = c.arguments;

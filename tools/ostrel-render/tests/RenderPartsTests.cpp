@@ -30,7 +30,8 @@ AudioBuffer Sine(int sampleRate, size_t frames, double amplitude, int channels =
 
 TEST(RenderOptionsTests, ReadsEveryOptionInBothForms) {
     RenderOptions options = Parse({"-i", "in.wav", "--output=out.wav", "--sample-rate", "44100", "-b", "1",
-                                   "--load-state=a.state", "--save-state", "b.state", "--bundle", "x.vst3"});
+                                   "--load-state=a.state", "--save-state", "b.state", "--bundle", "x.vst3",
+                                   "--set", "Gain in=-3 dB", "--set=Bypass=On"});
     EXPECT_EQ(options.inputPath, "in.wav");
     EXPECT_EQ(options.outputPath, "out.wav");
     EXPECT_EQ(options.sampleRate, 44100);
@@ -38,6 +39,8 @@ TEST(RenderOptionsTests, ReadsEveryOptionInBothForms) {
     EXPECT_EQ(options.loadStatePath, "a.state");
     EXPECT_EQ(options.saveStatePath, "b.state");
     EXPECT_EQ(options.bundlePath, "x.vst3");
+    using Setting = std::pair<std::string, std::string>;
+    EXPECT_EQ(options.parameterSettings, (std::vector<Setting>{{"Gain in", "-3 dB"}, {"Bypass", "On"}}));
 
     RenderOptions defaults = Parse({"-o", "out.wav"});
     EXPECT_EQ(defaults.bundlePath, "default.vst3");
@@ -64,6 +67,10 @@ TEST(RenderOptionsTests, RefusesBadOptionsNamingThem) {
         {{"-o", "o.wav", "--input"}, "--input"},
         {{"-o", "o.wav", "--load-state="}, "--load-state"},
         {{"-i", "in.wav"}, "--output"},
+        {{"-o", "o.wav", "--set", "Bypass"}, "--set"},
+        {{"-o", "o.wav", "--set", "=1"}, "--set"},
+        {{"-o", "o.wav", "--set=Bypass="}, "--set"},
+        {{"-o", "o.wav", "--set"}, "--set"},
     };
     for (const Case& c : cases) {
         try {
