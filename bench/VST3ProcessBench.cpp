@@ -7,9 +7,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/vst3/YProductDefinition.h"
 #include "hosts/vst3/YVST3Interfaces.h"
 #include "io/module/YModule.h"
@@ -24,7 +26,9 @@ constexpr int32_t kChannels = 2;
 
 // A bursty signal for one block, so that the dynamics module has work and
 // the plug-in never sleeps on silence.
-float InputSample(int32_t i) { return (i % 96 < 48 ? 0.5f : -0.25f) * ((i / 512) % 2 ? 1.0f : 0.2f); }
+float InputSample(int32_t i) {
+    return (i % 96 < 48 ? 0.5f : -0.25f) * ((i / 512) % 2 ? 1.0f : 0.2f);
+}
 
 // The host's objects of a block; never freed through their counts.
 template <typename Interface> class HostObject : public Interface {
@@ -80,8 +84,8 @@ void Direct(benchmark::State& state) {
 
 void ThroughVST3(benchmark::State& state) {
     const int32_t block = int32_t(state.range(0));
-    FUnknown* unknown = YVST3DispatchCreateInstance(nullptr, YProductIdentity::kProductName,
-                                                    YProductIdentity::kCategory);
+    FUnknown* unknown =
+        YVST3DispatchCreateInstance(nullptr, YProductIdentity::kProductName, YProductIdentity::kCategory);
     void* found = nullptr;
     if (!unknown || unknown->queryInterface(IComponent::iid.data(), &found) != kResultOk) {
         state.SkipWithError("no VST3 component");
@@ -153,3 +157,149 @@ void ThroughVST3(benchmark::State& state) {
 
 BENCHMARK(VST3ProcessBenchDetail::Direct)->Arg(32)->Arg(64)->Arg(256)->Arg(1024);
 BENCHMARK(VST3ProcessBenchDetail::ThroughVST3)->Arg(32)->Arg(64)->Arg(256)->Arg(1024);
+
+// The adapter's own cost, without a plug-in's work: a plug-in that does
+// nothing with its audio or MIDI, 64-sample stereo blocks, with 0 or 16
+// parameter points and 0 or 64 MIDI events per block. The direct rows hand
+// the same points and events to the plug-in core themselves
+// (SetParameterFromHost, ScheduleMIDIEvent) before ProcessAudio.
+namespace VST3ProcessBenchIdle {
+
+using namespace vst3;
+using VST3ProcessBenchDetail::HostObject;
+
+constexpr int32_t kBlock = 64;
+constexpr int32_t kChannels = 2;
+
+class IdlePlugin : public YTestGainPlugin {
+public:
+    void ProcessBasicPlugin(float* const*, float* const*, int32_t) override {}
+    void ProcessMIDIEvent(int32_t, const uint8_t*) override {}
+};
+
+class Points : public HostObject<IParamValueQueue> {
+public:
+    ParamID id = 0;
+    int32_t count = 0;
+    ParamID getParameterId() override { return id; }
+    int32_t getPointCount() override { return count; }
+    tresult getPoint(int32_t index, int32_t& offset, ParamValue& value) override {
+        offset = index * (kBlock / 16);
+        value = PointValue(index);
+        return kResultOk;
+    }
+    tresult addPoint(int32_t, ParamValue, int32_t&) override { return kResultFalse; }
+    static double PointValue(int32_t index) { return index % 2 ? 0.25 : 0.75; }
+};
+
+class Changes : public HostObject<IParameterChanges> {
+public:
+    Points points;
+    int32_t getParameterCount() override { return points.count ? 1 : 0; }
+    IParamValueQueue* getParameterData(int32_t index) override { return index == 0 ? &points : nullptr; }
+    IParamValueQueue* addParameterData(const ParamID&, int32_t& index) override {
+        index = -1;
+        return nullptr;
+    }
+};
+
+class Events : public HostObject<IEventList> {
+public:
+    int32_t count = 0;
+    int32_t getEventCount() override { return count; }
+    tresult getEvent(int32_t index, Event& e) override {
+        e = Event{};
+        e.sampleOffset = index;
+        e.type = Event::kNoteOnEvent;
+        e.noteOn.pitch = int16_t(60 + index % 12);
+        e.noteOn.velocity = index % 2 ? 0.0f : 0.8f;
+        return kResultOk;
+    }
+    tresult addEvent(Event&) override { return kResultOk; }
+};
+
+void Direct(benchmark::State& state) {
+    const int32_t pointCount = int32_t(state.range(0));
+    const int32_t eventCount = int32_t(state.range(1));
+    YTestHostAdapter adapter;
+    auto* plugin = new IdlePlugin;
+    if (!adapter.Start(plugin, 48000.0, kChannels, kChannels, kBlock)) {
+        state.SkipWithError("the plug-in could not be attached");
+        return;
+    }
+    // The same input as the VST3 rows: a silent plug-in would sleep and skip its ramps.
+    for (int32_t c = 0; c < kChannels; ++c)
+        std::fill(adapter.Input(c).begin(), adapter.Input(c).end(), 0.25f);
+    const int32_t row = plugin->GetHostTable().GetParameterIndex(&plugin->gain);
+    for (auto _ : state) {
+        for (int32_t i = 0; i < pointCount; ++i)
+            plugin->SetParameterFromHost(i * (kBlock / 16), row, Points::PointValue(i));
+        for (int32_t i = 0; i < eventCount; ++i) {
+            const uint8_t message[4] = {uint8_t(i % 2 ? 0x80 : 0x90), uint8_t(60 + i % 12), 100, 1};
+            plugin->ScheduleMIDIEvent(i, message);
+        }
+        adapter.Process(kBlock);
+        benchmark::DoNotOptimize(adapter.Output(0).data());
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+
+void ThroughVST3(benchmark::State& state) {
+    auto* plugin = new IdlePlugin;
+    auto* adapter = new YAudioPluginVST3Adapter(plugin);
+    adapter->initialize(nullptr);
+    ProcessSetup setup{kRealtime, kSample32, kBlock, 48000.0};
+    adapter->setupProcessing(setup);
+    adapter->setActive(true);
+    adapter->setProcessing(true);
+
+    std::vector<std::vector<float>> in(kChannels, std::vector<float>(size_t(kBlock), 0.25f));
+    std::vector<std::vector<float>> out(kChannels, std::vector<float>(size_t(kBlock)));
+    float* inPointers[kChannels];
+    float* outPointers[kChannels];
+    for (int32_t c = 0; c < kChannels; ++c) {
+        inPointers[c] = in[size_t(c)].data();
+        outPointers[c] = out[size_t(c)].data();
+    }
+    AudioBusBuffers inputs{};
+    inputs.numChannels = kChannels;
+    inputs.channelBuffers32 = inPointers;
+    AudioBusBuffers outputs{};
+    outputs.numChannels = kChannels;
+    outputs.channelBuffers32 = outPointers;
+    Changes changes, echo;
+    changes.points.id = ParamID(plugin->GetHostTable().GetParameterIndex(&plugin->gain));
+    changes.points.count = int32_t(state.range(0));
+    Events eventsIn, eventsOut;
+    eventsIn.count = int32_t(state.range(1));
+    ProcessContext context{};
+    context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid;
+    context.sampleRate = 48000.0;
+    context.tempo = 120.0;
+    ProcessData data{};
+    data.processMode = kRealtime;
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = kBlock;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &inputs;
+    data.outputs = &outputs;
+    data.inputParameterChanges = &changes;
+    data.outputParameterChanges = &echo;
+    data.inputEvents = &eventsIn;
+    data.outputEvents = &eventsOut;
+    data.processContext = &context;
+
+    for (auto _ : state) {
+        adapter->process(data);
+        context.projectTimeSamples += kBlock;
+        benchmark::DoNotOptimize(outPointers[0]);
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+    adapter->release();
+}
+
+} // namespace VST3ProcessBenchIdle
+
+BENCHMARK(VST3ProcessBenchIdle::Direct)->ArgNames({"points", "events"})->ArgsProduct({{0, 16}, {0, 64}});
+BENCHMARK(VST3ProcessBenchIdle::ThroughVST3)->ArgNames({"points", "events"})->ArgsProduct({{0, 16}, {0, 64}});

@@ -210,6 +210,8 @@ private:
     };
     YCriticalSection pendingLock;
     std::vector<PendingValue> pendingValues;
+    // Set with an entry, so that blocks without any skip the lock.
+    std::atomic<bool> havePendingValues{false};
     // The MIDI channels that have controller parameters: 1 for an effect, 16
     // for a plug-in without audio inputs (fixed when the list is built).
     int32_t controllerChannels = 1;

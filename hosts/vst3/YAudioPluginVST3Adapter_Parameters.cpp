@@ -162,6 +162,7 @@ vst3::tresult YAudioPluginVST3Adapter::setParamNormalized(vst3::ParamID id, vst3
             return result;
         }
     if (pendingValues.size() < pendingValues.capacity()) pendingValues.push_back({id, clamped});
+    havePendingValues.store(true, std::memory_order_release);
     return result;
 }
 

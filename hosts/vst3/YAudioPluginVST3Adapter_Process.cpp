@@ -53,8 +53,9 @@ void YAudioPluginVST3Adapter::ReadParameterChanges(vst3::IParameterChanges* chan
     // The host's values have reached the plug-in: getParamNormalized reads
     // the plug-in's again. A busy list is emptied by a later block; the
     // memory stays for the next values.
-    if (pendingLock.Acquire(false)) {
+    if (havePendingValues.load(std::memory_order_acquire) && pendingLock.Acquire(false)) {
         pendingValues.clear();
+        havePendingValues.store(false, std::memory_order_release);
         pendingLock.Release();
     }
 }
