@@ -153,7 +153,7 @@ vst3::tresult YAudioPluginVST3Adapter::setParamNormalized(vst3::ParamID id, vst3
     const vst3::tresult result = YVST3EditController::setParamNormalized(id, value);
     // Only the plug-in's own parameters read the pending values back; room
     // for each of them is reserved, so the list never grows past it.
-    if (id >= kFirstControllerId || !std::isfinite(value)) return result;
+    if (result != vst3::kResultOk || id >= kFirstControllerId || !std::isfinite(value)) return result;
     YScopedLock hold(pendingLock);
     const double clamped = std::clamp(value, 0.0, 1.0);
     for (PendingValue& pending : pendingValues)
