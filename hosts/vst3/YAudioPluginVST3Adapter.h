@@ -176,6 +176,9 @@ private:
     // One host point at its offset: program, bypass, MIDI controller or a
     // plug-in parameter (never a non-finite value).
     void ApplyParameterPoint(vst3::ParamID id, int32_t offset, double value) noexcept;
+    // Sets the plug-in's bypass switch behind its locks, tried only; a busy
+    // plug-in keeps the switch for the next block. False when it was kept.
+    bool ApplyBypass(bool on) noexcept;
     void ReadTransport(const vst3::ProcessContext* context) noexcept;
     void ReadEvents(vst3::IEventList* events, int32_t sampleCount) noexcept;
     void ProcessBuses(vst3::ProcessData& data) noexcept;
@@ -212,6 +215,9 @@ private:
     std::vector<PendingValue> pendingValues;
     // Set with an entry, so that blocks without any skip the lock.
     std::atomic<bool> havePendingValues{false};
+    // The bypass switch a busy plug-in has yet to get: -1 none, 0 off, 1 on.
+    // Audio thread.
+    std::atomic<int8_t> pendingBypass{-1};
     // The MIDI channels that have controller parameters: 1 for an effect, 16
     // for a plug-in without audio inputs (fixed when the list is built).
     int32_t controllerChannels = 1;

@@ -135,8 +135,12 @@ vst3::ParamValue YAudioPluginVST3Adapter::getParamNormalized(vst3::ParamID id) {
     return GuardBorder("YAudioPluginVST3Adapter::getParamNormalized", 0.0, [&] {
         YAudioPlugin* p = GetPlugin();
         if (!p) return 0.0;
-        if (id == kBypassId) return p->GetBuiltIns().bypass.IsOn() ? 1.0 : 0.0;
-        if (id >= kFirstControllerId) return 0.0;
+        if (id >= kFirstControllerId && id != kBypassId) return 0.0;
+        if (id == kBypassId) {
+            // Bypass points write the switch behind this lock.
+            TryLock hold(p->Locks().GetParameterLock());
+            return hold.Holds() && p->GetBuiltIns().bypass.IsOn() ? 1.0 : 0.0;
+        }
         {
             YScopedLock hold(pendingLock);
             for (const PendingValue& pending : pendingValues)
@@ -225,7 +229,7 @@ void YAudioPluginVST3Adapter::ApplyParameterPoint(vst3::ParamID id, int32_t offs
                                         0, 1};
             p->ScheduleMIDIEvent(offset, message);
         } else if (id == kBypassId) {
-            p->SetBypass(value > 0.5);
+            ApplyBypass(value > 0.5);
         } else if (id >= kFirstControllerId) {
             const int32_t c = int32_t(id - kFirstControllerId) % kControllersPerChannel;
             const uint8_t ch = uint8_t((int32_t(id - kFirstControllerId) / kControllersPerChannel) & 0x0F);
@@ -251,6 +255,26 @@ void YAudioPluginVST3Adapter::ApplyParameterPoint(vst3::ParamID id, int32_t offs
     });
 }
 
+bool YAudioPluginVST3Adapter::ApplyBypass(bool on) noexcept {
+    YAudioPlugin* p = GetPlugin();
+    if (!p) return true;
+    // The locks of a host value: a state load holds them while it rewrites
+    // the switch, so a busy plug-in gets the switch at a later block.
+    YCriticalSection& parameterLock = p->Locks().GetParameterLock();
+    YLock& processingLock = p->Locks().GetProcessingLock();
+    bool applied = false;
+    if (parameterLock.Acquire(false)) {
+        if (processingLock.Acquire(false, 0, false)) {
+            GuardBorder("YAudioPluginVST3Adapter::process", [&] { p->SetBypass(on); });
+            processingLock.Release(0);
+            applied = true;
+        }
+        parameterLock.Release();
+    }
+    pendingBypass.store(applied ? -1 : int8_t(on), std::memory_order_relaxed);
+    return applied;
+}
+
 // --- What the plug-in tells the host ---
 
 void YAudioPluginVST3Adapter::SendBypassAutomation() {
@@ -267,7 +291,12 @@ void YAudioPluginVST3Adapter::SendBypassAutomation() {
         };
         echo.fetch_add(1);
         Lower lower{echo};
-        handler->performEdit(kBypassId, p->GetBuiltIns().bypass.IsOn() ? 1.0 : 0.0);
+        bool on = false;
+        {
+            YScopedLock hold(p->Locks().GetParameterLock());
+            on = p->GetBuiltIns().bypass.IsOn();
+        }
+        handler->performEdit(kBypassId, on ? 1.0 : 0.0);
     });
 }
 

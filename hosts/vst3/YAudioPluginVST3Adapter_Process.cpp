@@ -35,6 +35,9 @@ vst3::tresult YAudioPluginVST3Adapter::process(vst3::ProcessData& data) {
 
 void YAudioPluginVST3Adapter::ReadParameterChanges(vst3::IParameterChanges* changes,
                                                    int32_t sampleCount) noexcept {
+    // A bypass point that found the plug-in busy in an earlier block.
+    if (const int8_t bypass = pendingBypass.load(std::memory_order_relaxed); bypass >= 0)
+        ApplyBypass(bypass != 0);
     const int32_t queues = changes ? changes->getParameterCount() : 0;
     for (int32_t q = 0; q < queues; ++q) {
         vst3::IParamValueQueue* queue = changes->getParameterData(q);

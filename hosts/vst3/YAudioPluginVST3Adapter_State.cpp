@@ -5,12 +5,18 @@
 #include "core/YException.h"
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "io/streams/YMemoryStream.h"
+#include "plugin/core/YAudioPlugin.h"
+#include "runtime/YLock.h"
 
 vst3::tresult YAudioPluginVST3Adapter::getState(vst3::IBStream* state) {
     RunTimerIfDue();
     return GuardBorder("YAudioPluginVST3Adapter::getState", vst3::kInternalError, [&] {
         if (!state) return vst3::kInvalidArgument;
         YMemoryStream chunk;
+        // Host values on the audio thread only try this lock: while the save
+        // reads the parameters they wait for a later block.
+        YScopedLock hold =
+            YScopedLock::IfAny(GetPlugin() ? &GetPlugin()->Locks().GetParameterLock() : nullptr);
         if (!SaveSettingsChunk(chunk) || chunk.GetSize() > kMaximumStateSize) return vst3::kInternalError;
         int32_t written = 0;
         return state->write(const_cast<uint8_t*>(chunk.GetData()), int32_t(chunk.GetSize()), &written);

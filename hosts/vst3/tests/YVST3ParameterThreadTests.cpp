@@ -115,3 +115,24 @@ TEST(YVST3ParameterThreadTests, ValuesTextsAndStateOnTheUIThreadWhileBlocksApply
     EXPECT_TRUE(finite);
     adapter->release();
 }
+
+TEST(YVST3ParameterThreadTests, ABypassPointThatFindsThePluginBusyArrivesWithALaterBlock) {
+    auto* plugin = new YTestGainPlugin;
+    Adapter* adapter = MakeAdapter(plugin);
+    Block block(1, 1, 2, kThreadBlock);
+    ValueQueue queue(Adapter::kBypassId, 2);
+    int32_t index = 0;
+    queue.addPoint(0, 1.0, index);
+    block.changes.queues.push_back(&queue);
+    {
+        YForeignLockHolder hold(plugin->Locks().GetParameterLock());
+        block.Run(*adapter, kThreadBlock);
+        EXPECT_FALSE(plugin->GetBuiltIns().bypass.IsOn());
+        EXPECT_EQ(adapter->getParamNormalized(Adapter::kBypassId), 0.0) << "busy: no answer but 0";
+    }
+    block.changes.queues.clear();
+    block.Run(*adapter, kThreadBlock);
+    EXPECT_TRUE(plugin->GetBuiltIns().bypass.IsOn());
+    EXPECT_EQ(adapter->getParamNormalized(Adapter::kBypassId), 1.0);
+    adapter->release();
+}
