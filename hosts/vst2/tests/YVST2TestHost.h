@@ -42,11 +42,21 @@ public:
         Take(adapter->GetEffect());
         return effect;
     }
-    // Takes an effect made elsewhere (an entry point of the library).
+    // Makes the effect through a library's entry point; null when it made none.
+    using Entry = vst2::AEffect* (*)(vst2::HostCallback);
+    vst2::AEffect* CreateThrough(Entry entry) {
+        Constructing() = this;
+        vst2::AEffect* made = entry(&Callback);
+        Constructing() = nullptr;
+        Take(made);
+        return effect;
+    }
+    // Takes an effect made elsewhere.
     void Take(vst2::AEffect* made) {
         effect = made;
         if (effect) effect->user = this;
     }
+    // The adapter behind an effect made in this process (not through a library).
     YAudioPluginVSTAdapter& Adapter() const {
         return *static_cast<YAudioPluginVSTAdapter*>(YVST2Effect::FromEffect(effect));
     }
