@@ -45,6 +45,8 @@ RenderOptions ParseRenderOptions(int argc, const char* const* argv, const std::s
             target = &options.loadStatePath;
         else if (name == "--save-state")
             target = &options.saveStatePath;
+        else if (name == "--api")
+            target = &options.api;
         else if (name != "-r" && name != "--sample-rate" && name != "-b" && name != "--block-size" &&
                  name != "--set")
             throw RenderError("unknown option \"" + argument + "\" (see --help)");
@@ -66,6 +68,8 @@ RenderOptions ParseRenderOptions(int argc, const char* const* argv, const std::s
         else
             options.blockSize = ParseNumber(name, value, 1, RenderOptions::largestBlockSize);
     }
+    if (options.api != "vst3" && options.api != "vst2")
+        throw RenderError("--api is vst3 or vst2, not \"" + options.api + "\"");
     if (!options.help && options.outputPath.empty())
         throw RenderError("no output file: give one with --output (see --help)");
     return options;
@@ -89,5 +93,7 @@ std::string RenderUsage(const std::string& defaultBundle) {
            "      --bundle PATH       the .vst3 bundle (default " +
            defaultBundle +
            ")\n"
+           "      --api vst3|vst2     the interface to load the plug-in through (default vst3); vst2\n"
+           "                          calls VSTPluginMain of the bundle's library\n"
            "  -h, --help              show this text\n";
 }

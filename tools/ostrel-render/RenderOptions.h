@@ -29,6 +29,8 @@ struct RenderOptions {
     // --set NAME=VALUE in the order given: a parameter's host title and a
     // value in the plug-in's own text form, applied after a loaded state.
     std::vector<std::pair<std::string, std::string>> parameterSettings;
+    // The interface the plug-in is loaded through: "vst3" or "vst2".
+    std::string api = "vst3";
     bool help = false;
 };
 

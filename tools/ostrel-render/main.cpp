@@ -9,10 +9,11 @@
 #include "DemoSignal.h"
 #include "LevelFigures.h"
 #include "RenderOptions.h"
+#include "VST2Host.h"
 #include "VST3Host.h"
 
 // ostrel-render: renders a WAV file or the demo signal through the plug-in's
-// VST3 bundle as a host does, and prints the levels before and after.
+// VST3 bundle (or its VST2 entry) as a host does, and prints the levels before and after.
 
 namespace {
 
@@ -38,6 +39,40 @@ void PrintLevels(const char* name, const LevelFigures& levels) {
     std::printf("%-7s peak %7.2f dBFS   RMS %7.2f dBFS\n", name, levels.peakDecibels, levels.rmsDecibels);
 }
 
+// Loads the state, renders with progress on a terminal, saves the state and
+// prints what was rendered, through either interface's effect.
+template <typename Effect>
+AudioBuffer RenderThrough(Effect& effect, const RenderOptions& options, const AudioBuffer& input,
+                          const std::vector<uint8_t>& state) {
+    AudioBuffer output;
+    if (!options.loadStatePath.empty()) {
+        try {
+            effect.LoadState(state);
+        } catch (const RenderError& error) {
+            throw RenderError("cannot load the state in \"" + options.loadStatePath + "\": " + error.what());
+        }
+    }
+    for (const auto& [name, value] : options.parameterSettings) effect.SetParameter(name, value);
+
+    const bool showProgress = isatty(STDERR_FILENO) && static_cast<double>(input.FrameCount()) >
+                                                           progressFromSeconds * input.sampleRate;
+    int shownPercent = -1;
+    output = effect.Render(input, [&](double done) {
+        const int percent = static_cast<int>(done * 100.0);
+        if (showProgress && percent != shownPercent) {
+            shownPercent = percent;
+            std::fprintf(stderr, "\rrendering %3d%%", percent);
+        }
+    });
+    if (showProgress) std::fputs("\r               \r", stderr);
+
+    if (!options.saveStatePath.empty()) WriteBytes(options.saveStatePath, effect.SaveState());
+    std::printf("rendered %s: %zu frames, %d channel(s), %d Hz, blocks of %d, latency %u samples\n",
+                options.inputPath.empty() ? "the demo signal" : options.inputPath.c_str(), input.FrameCount(),
+                input.ChannelCount(), input.sampleRate, options.blockSize, effect.LatencySamples());
+    return output;
+}
+
 int Run(int argc, char** argv) {
     const RenderOptions options = ParseRenderOptions(argc - 1, argv + 1, OSTREL_RENDER_DEFAULT_BUNDLE);
     if (options.help) {
@@ -58,37 +93,14 @@ int Run(int argc, char** argv) {
     std::vector<uint8_t> state;
     if (!options.loadStatePath.empty()) state = ReadBytes(options.loadStatePath);
 
-    VST3Module module(options.bundlePath);
     AudioBuffer output;
-    {
+    if (options.api == "vst2") {
+        VST2Effect effect(options.bundlePath, input.sampleRate, options.blockSize, input.ChannelCount());
+        output = RenderThrough(effect, options, input, state);
+    } else {
+        VST3Module module(options.bundlePath);
         VST3Effect effect(module, input.sampleRate, options.blockSize, input.ChannelCount());
-        if (!options.loadStatePath.empty()) {
-            try {
-                effect.LoadState(state);
-            } catch (const RenderError& error) {
-                throw RenderError("cannot load the state in \"" + options.loadStatePath +
-                                  "\": " + error.what());
-            }
-        }
-        for (const auto& [name, value] : options.parameterSettings) effect.SetParameter(name, value);
-
-        const bool showProgress = isatty(STDERR_FILENO) && static_cast<double>(input.FrameCount()) >
-                                                               progressFromSeconds * input.sampleRate;
-        int shownPercent = -1;
-        output = effect.Render(input, [&](double done) {
-            const int percent = static_cast<int>(done * 100.0);
-            if (showProgress && percent != shownPercent) {
-                shownPercent = percent;
-                std::fprintf(stderr, "\rrendering %3d%%", percent);
-            }
-        });
-        if (showProgress) std::fputs("\r               \r", stderr);
-
-        if (!options.saveStatePath.empty()) WriteBytes(options.saveStatePath, effect.SaveState());
-        std::printf("rendered %s: %zu frames, %d channel(s), %d Hz, blocks of %d, latency %u samples\n",
-                    options.inputPath.empty() ? "the demo signal" : options.inputPath.c_str(),
-                    input.FrameCount(), input.ChannelCount(), input.sampleRate, options.blockSize,
-                    effect.LatencySamples());
+        output = RenderThrough(effect, options, input, state);
     }
     WriteWaveFile(options.outputPath, output);
 

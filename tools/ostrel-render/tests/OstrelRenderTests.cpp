@@ -133,6 +133,41 @@ TEST(OstrelRenderTests, SetsParametersByTheirHostTitles) {
     EXPECT_LT(distance(renders[2]) * 10.0, distance(renders[0]));
 }
 
+TEST(OstrelRenderTests, VST2AndVST3GiveTheSameOutputForTheSameSettings) {
+    YTemporaryFolder folder;
+    AudioBuffer mono = MakeDemoSignal(44100);
+    mono.channels.resize(1);
+    mono.channels[0].resize(44100 * 2);
+    WriteWaveFile(folder.PathOf("mono.wav"), mono);
+    // A state saved through one interface loads through the other.
+    ASSERT_EQ(Render({"--bundle", YLIB_VST3_BUNDLE, "--api", "vst2", "-o", folder.PathOf("first.wav"),
+                      "--save-state", folder.PathOf("vst2.state")})
+                  .status,
+              0);
+    struct Case {
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {{}},
+        {{"-b", "37", "-i", folder.PathOf("mono.wav"), "--load-state", folder.PathOf("vst2.state")}},
+        {{"-b", "4096"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<AudioBuffer> renders;
+        for (const char* api : {"vst3", "vst2"}) {
+            std::vector<std::string> arguments = {
+                "--bundle", YLIB_VST3_BUNDLE, "--api", api, "-o", folder.PathOf(std::string(api) + ".wav")};
+            arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+            Outcome outcome = Render(arguments);
+            ASSERT_EQ(outcome.status, 0) << outcome.text;
+            renders.push_back(ReadWaveFile(folder.PathOf(std::string(api) + ".wav")));
+        }
+        ASSERT_EQ(renders[0].ChannelCount(), renders[1].ChannelCount());
+        ExpectSane(renders[1]);
+        EXPECT_TRUE(renders[0].channels == renders[1].channels) << c.arguments.size();
+    }
+}
+
 TEST(OstrelRenderTests, FailsWithAClearMessageAndNoOutput) {
     YTemporaryFolder folder;
     WriteWaveFile(folder.PathOf("44k.wav"), MakeDemoSignal(44100));
@@ -157,6 +192,11 @@ TEST(OstrelRenderTests, FailsWithAClearMessageAndNoOutput) {
         {{"--bundle", bundle, "--load-state", folder.PathOf("damaged.state")}, "setState"},
         {{"--bundle", bundle, "--load-state", folder.PathOf("missing.state")}, "missing.state"},
         {{"--bundle", bundle, "--set", "No such knob=1"}, "no parameter titled \"No such knob\""},
+        {{"--bundle", bundle, "--api", "vst2", "--load-state", folder.PathOf("damaged.state")},
+         "effSetChunk"},
+        {{"--bundle", folder.PathOf("junk.vst3"), "--api", "vst2"}, "cannot load"},
+        {{"--bundle", bundle, "--api", "vst2", "-i", folder.PathOf("three.wav")}, "mono or stereo"},
+        {{"--bundle", bundle, "--api", "vst2", "--set", "Bypass=On"}, "--set needs --api vst3"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = c.arguments;

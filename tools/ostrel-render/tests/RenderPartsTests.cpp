@@ -31,7 +31,7 @@ AudioBuffer Sine(int sampleRate, size_t frames, double amplitude, int channels =
 TEST(RenderOptionsTests, ReadsEveryOptionInBothForms) {
     RenderOptions options = Parse({"-i", "in.wav", "--output=out.wav", "--sample-rate", "44100", "-b", "1",
                                    "--load-state=a.state", "--save-state", "b.state", "--bundle", "x.vst3",
-                                   "--set", "Gain in=-3 dB", "--set=Bypass=On"});
+                                   "--set", "Gain in=-3 dB", "--set=Bypass=On", "--api=vst2"});
     EXPECT_EQ(options.inputPath, "in.wav");
     EXPECT_EQ(options.outputPath, "out.wav");
     EXPECT_EQ(options.sampleRate, 44100);
@@ -41,11 +41,13 @@ TEST(RenderOptionsTests, ReadsEveryOptionInBothForms) {
     EXPECT_EQ(options.bundlePath, "x.vst3");
     using Setting = std::pair<std::string, std::string>;
     EXPECT_EQ(options.parameterSettings, (std::vector<Setting>{{"Gain in", "-3 dB"}, {"Bypass", "On"}}));
+    EXPECT_EQ(options.api, "vst2");
 
     RenderOptions defaults = Parse({"-o", "out.wav"});
     EXPECT_EQ(defaults.bundlePath, "default.vst3");
     EXPECT_EQ(defaults.blockSize, RenderOptions::defaultBlockSize);
     EXPECT_EQ(defaults.sampleRate, 0);
+    EXPECT_EQ(defaults.api, "vst3");
     EXPECT_TRUE(defaults.inputPath.empty());
     EXPECT_TRUE(Parse({"--help"}).help);
 }
@@ -71,6 +73,8 @@ TEST(RenderOptionsTests, RefusesBadOptionsNamingThem) {
         {{"-o", "o.wav", "--set", "=1"}, "--set"},
         {{"-o", "o.wav", "--set=Bypass="}, "--set"},
         {{"-o", "o.wav", "--set"}, "--set"},
+        {{"-o", "o.wav", "--api", "vst4"}, "--api"},
+        {{"-o", "o.wav", "--api", "VST2"}, "--api"},
     };
     for (const Case& c : cases) {
         try {
