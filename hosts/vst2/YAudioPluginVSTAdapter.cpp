@@ -123,6 +123,13 @@ void YAudioPluginVSTAdapter::SizeScratch(int32_t samples) {
     scratchBlock = samples;
 }
 
+void YAudioPluginVSTAdapter::RunTimerIfDue() noexcept {
+    const uint32_t now = YAudioPluginBase::Now();
+    if (now - lastTimerTick < uint32_t(kTimerInterval)) return;
+    lastTimerTick = now;
+    OnTimer();
+}
+
 bool YAudioPluginVSTAdapter::HostIsOffline() {
     return GetCurrentProcessLevel() == vst2::kProcessLevelOffline && notDreamII;
 }
@@ -130,6 +137,7 @@ bool YAudioPluginVSTAdapter::HostIsOffline() {
 // --- Configuration (UI thread) ---
 
 void YAudioPluginVSTAdapter::setSampleRate(float rate) {
+    RunTimerIfDue();
     GuardBorder("YAudioPluginVSTAdapter::setSampleRate", [&] {
         YVST2Effect::setSampleRate(rate);
         SetOffline(HostIsOffline());
@@ -154,6 +162,7 @@ void YAudioPluginVSTAdapter::setBlockSize(int32_t size) {
 }
 
 void YAudioPluginVSTAdapter::resume() {
+    RunTimerIfDue();
     GuardBorder("YAudioPluginVSTAdapter::resume", [&] {
         if ((effect.flags & vst2::kFlagIsSynth) || canDo("receiveVstMidiEvent") == 1)
             CallHost(vst2::audioMasterWantMidi, 0, 1);
@@ -222,6 +231,7 @@ bool YAudioPluginVSTAdapter::setSpeakerArrangement(vst2::VstSpeakerArrangement* 
 // --- State chunk (UI thread) ---
 
 int32_t YAudioPluginVSTAdapter::getChunk(void** data, bool) {
+    RunTimerIfDue();
     return GuardBorder("YAudioPluginVSTAdapter::getChunk", int32_t(0), [&] {
         chunk.reset();
         *data = nullptr;
@@ -235,6 +245,7 @@ int32_t YAudioPluginVSTAdapter::getChunk(void** data, bool) {
 }
 
 int32_t YAudioPluginVSTAdapter::setChunk(void* data, int32_t size, bool) {
+    RunTimerIfDue();
     return GuardBorder("YAudioPluginVSTAdapter::setChunk", int32_t(0), [&] {
         if (!data || size <= 0) return int32_t(0);
         // The host's bytes are read where they are; a refused chunk keeps the state.

@@ -110,6 +110,10 @@ private:
     bool ReceivesMIDI() const;
     bool SendsMIDI() const;
     bool PinProperties(int32_t index, bool input, vst2::VstPinProperties* properties);
+    // The interface's 100 ms work (gestures the plug-in left open, latency
+    // reports): without an editor no host tick drives it, so the host's
+    // UI-thread calls run it when it is due.
+    void RunTimerIfDue() noexcept;
     // Offline when the host renders offline, unless it is Dream II.
     bool HostIsOffline();
     // Sizes the scratch memory for blocks of samples. UI thread.
@@ -143,6 +147,7 @@ private:
     std::vector<float> inputScratch;
     std::vector<float> outputScratch;
     int32_t scratchBlock = 0;
+    uint32_t lastTimerTick = 0;
 };
 
 // The framework's VST2 creation entry: the product's module object, the

@@ -74,6 +74,7 @@ float YAudioPluginVSTAdapter::getParameter(int32_t index) {
 
 void YAudioPluginVSTAdapter::getParameterName(int32_t index, char* text) {
     text[0] = 0;
+    RunTimerIfDue();
     GuardBorder("YAudioPluginVSTAdapter::getParameterName", [&] {
         YAudioPlugin* p = GetPlugin();
         YString name;
@@ -86,6 +87,7 @@ void YAudioPluginVSTAdapter::getParameterName(int32_t index, char* text) {
 
 void YAudioPluginVSTAdapter::getParameterDisplay(int32_t index, char* text) {
     text[0] = 0;
+    RunTimerIfDue();
     GuardBorder("YAudioPluginVSTAdapter::getParameterDisplay", [&] {
         YString display;
         ReadParameter(GetPlugin(), index,

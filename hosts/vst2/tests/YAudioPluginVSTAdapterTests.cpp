@@ -544,3 +544,20 @@ TEST(YAudioPluginVSTAdapterTests, LatencyIsTheInitialDelay) {
     EXPECT_EQ(host.ioChanged, before + 1);
     EXPECT_EQ(host.Adapter().GetReportedLatency(), 64);
 }
+
+TEST(YAudioPluginVSTAdapterTests, GesturesTheHostNeverSawEndedEndFromItsUICalls) {
+    YAudioPluginBase::SetClock(&YTestHostAdapter::Clock);
+    Host host;
+    host.Create(new YTestGainPlugin);
+    host.Start();
+    host.Adapter().SendAutomation(0, 0.4);
+    ASSERT_EQ(host.edits, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}}));
+    ASSERT_EQ(host.automated.size(), 1u);
+    EXPECT_FLOAT_EQ(host.automated[0].value, 0.4f);
+    // A host showing its generic parameter view asks for texts now and then.
+    for (int32_t step = 0; step < 15; ++step) {
+        YTestHostAdapter::Time().fetch_add(100);
+        host.Text(vst2::effGetParamDisplay, 0);
+    }
+    EXPECT_EQ(host.edits, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {0, 3}}));
+}
