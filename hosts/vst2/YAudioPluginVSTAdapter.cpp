@@ -53,7 +53,18 @@ YAudioPluginVSTAdapter::YAudioPluginVSTAdapter(vst2::HostCallback hostCallback, 
     GuardBorder("YAudioPluginVSTAdapter::CheckHostQuirks", [&] { CheckHostQuirks(); });
 }
 
-YAudioPluginVSTAdapter::~YAudioPluginVSTAdapter() = default;
+YAudioPluginVSTAdapter::~YAudioPluginVSTAdapter() {
+    // The plug-in goes while the adapter is whole: what it sends the host on
+    // its way out still finds the queues and the host callback.
+    constexpr const char* kContext = "YAudioPluginVSTAdapter::~YAudioPluginVSTAdapter";
+    GuardBorder(kContext, [&] {
+        if (plugin) plugin->Shutdown();
+    });
+    GuardBorder(kContext, [&] {
+        std::unique_ptr<YAudioPlugin> owned = std::move(plugin);
+        owned.reset();
+    });
+}
 
 void YAudioPluginVSTAdapter::Construct(int32_t uniqueId) {
     YAudioPlugin* p = GetPlugin();

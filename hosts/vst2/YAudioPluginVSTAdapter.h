@@ -120,7 +120,7 @@ private:
     void SizeScratch(int32_t samples);
     // The parts of processReplacing.
     void ReadTransport() noexcept;
-    void ScheduleIncomingMIDI() noexcept;
+    void ScheduleIncomingMIDI(int32_t sampleFrames) noexcept;
     void ProcessChannels(float** inputs, float** outputs, int32_t sampleFrames) noexcept;
     void PassThrough(float** inputs, float** outputs, int32_t sampleFrames) noexcept;
     void SendOutgoingMIDI() noexcept;

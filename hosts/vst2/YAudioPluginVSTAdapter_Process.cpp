@@ -16,7 +16,7 @@ void YAudioPluginVSTAdapter::processReplacing(float** inputs, float** outputs, i
         // Only a change of the host's process level sets the plug-in up again here.
         SetOfflineAndApply(HostIsOffline());
         ReadTransport();
-        ScheduleIncomingMIDI();
+        ScheduleIncomingMIDI(sampleFrames);
         ProcessChannels(inputs, outputs, sampleFrames);
         SendOutgoingMIDI();
     });
@@ -63,11 +63,13 @@ void YAudioPluginVSTAdapter::ReadTransport() noexcept {
     if (offline || (flags & vst2::kTransportPlaying)) t.flags |= YTransportInfo::kPlaying;
 }
 
-void YAudioPluginVSTAdapter::ScheduleIncomingMIDI() noexcept {
+void YAudioPluginVSTAdapter::ScheduleIncomingMIDI(int32_t sampleFrames) noexcept {
     YAudioPlugin* p = GetPlugin();
-    // Events of a block that the lock kept back wait for the next one.
-    incomingMIDI.Drain(
-        [&](const YMIDIEvent& event) { p->ScheduleMIDIEvent(std::max(event.position, 0), event.bytes); });
+    // Events of a block that the lock kept back wait for the next one; an
+    // offset outside the block is the block's nearest sample.
+    incomingMIDI.Drain([&](const YMIDIEvent& event) {
+        p->ScheduleMIDIEvent(std::clamp(event.position, int32_t(0), sampleFrames - 1), event.bytes);
+    });
 }
 
 void YAudioPluginVSTAdapter::ProcessChannels(float** inputs, float** outputs, int32_t n) noexcept {

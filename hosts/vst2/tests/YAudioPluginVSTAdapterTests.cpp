@@ -511,11 +511,12 @@ TEST(YAudioPluginVSTAdapterTests, MIDIGoesInAndComesBackOut) {
     host.Process(32);
     EXPECT_EQ(plugin->midiEvents.load(), 0) << "SysEx is dropped";
 
-    host.SendMIDI({{0x90, 60, 100, 5}, {-1, 1, 2, 0}, {0x80, 60, 0, 20}});
+    // An offset beyond the block is its last sample.
+    host.SendMIDI({{0x90, 60, 100, 5}, {-1, 1, 2, 0}, {0x80, 60, 0, 20}, {0x90, 62, 1, 500}});
     EXPECT_EQ(host.lastEventsAnswer, 1);
     host.Process(32);
-    EXPECT_EQ(plugin->midiEvents.load(), 2);
-    ASSERT_EQ(host.received.size(), 2u);
+    EXPECT_EQ(plugin->midiEvents.load(), 3);
+    ASSERT_EQ(host.received.size(), 3u);
     const vst2::VstMidiEvent& on = host.received[0];
     EXPECT_EQ(on.type, vst2::kMidiType);
     EXPECT_EQ(on.byteSize, 32);
@@ -525,6 +526,8 @@ TEST(YAudioPluginVSTAdapterTests, MIDIGoesInAndComesBackOut) {
     EXPECT_EQ(on.midiData[2], 100);
     EXPECT_EQ(on.flags | on.noteLength | on.noteOffset | on.detune | on.noteOffVelocity, 0);
     EXPECT_EQ(host.received[1].deltaFrames, 20);
+    EXPECT_EQ(host.received[2].midiData[1], 62);
+    EXPECT_EQ(host.received[2].deltaFrames, 31);
 
     // More than the queue holds in one block: the surplus is dropped, not grown.
     std::vector<std::vector<int32_t>> flood(YOutgoingMIDIQueue::kCapacity + 10, {0x90, 61, 1, 0});
