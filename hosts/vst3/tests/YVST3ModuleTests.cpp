@@ -30,8 +30,17 @@ TEST(YVST3ModuleTests, TheLibraryExportsOnlyTheEntryPoints) {
     std::istringstream lines(listing);
     std::string address, kind, name;
     while (lines >> address >> kind >> name) exported.insert(name);
-    std::set<std::string> expected = {"GetPluginFactory", "ModuleEntry", "ModuleExit",
-                                      "InitDll",          "ExitDll",     "YVST3DispatchCreateInstance"};
+    // The VST2 entry points share the library.
+    std::set<std::string> expected = {"GetPluginFactory",
+                                      "ModuleEntry",
+                                      "ModuleExit",
+                                      "InitDll",
+                                      "ExitDll",
+                                      "YVST3DispatchCreateInstance",
+                                      "VSTPluginMain",
+                                      "MAIN",
+                                      "main",
+                                      "YVST2DispatchCreateInstance"};
     // Until the component is linked in, its creation entry is a weak reference, not an export.
     const std::string undefined =
         RunCommand(std::string("nm -D --undefined-only '") + YLIB_VST3_BINARY + "'");
