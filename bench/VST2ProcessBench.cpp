@@ -38,7 +38,8 @@ void Direct(benchmark::State& state) {
     const int32_t events = int32_t(state.range(1));
     YTestHostAdapter adapter;
     auto* plugin = new DoNothingPlugin;
-    if (!adapter.Start(plugin, kRate, kChannels, kChannels, kBlock)) {
+    // The adapter prepares the plug-in for blocks of up to its scratch size.
+    if (!adapter.Start(plugin, kRate, kChannels, kChannels, YAudioPluginVSTAdapter::kScratchBlock)) {
         state.SkipWithError("the plug-in could not be attached");
         return;
     }
@@ -46,6 +47,13 @@ void Direct(benchmark::State& state) {
         for (int32_t i = 0; i < kBlock; ++i) adapter.Input(c)[size_t(i)] = 0.25f;
     const uint8_t note[4] = {0x90, 60, 100, 0};
     for (auto _ : state) {
+        // The transport the host's time information gives the adapter.
+        YTransportInfo& transport = adapter.Transport();
+        transport.tempo = 120.0;
+        transport.samplePosition = 0;
+        transport.numerator = 4;
+        transport.denominator = 4;
+        transport.flags |= YTransportInfo::kPlaying;
         for (int32_t i = 0; i < values; ++i) plugin->SetParameterFromHost(0x7FFFFFFF, 0, Value(i));
         for (int32_t i = 0; i < events; ++i) plugin->ScheduleMIDIEvent(i, note);
         adapter.Process(kBlock);

@@ -7,6 +7,7 @@
 
 #include "core/YString.h"
 #include "hosts/vst2/YVST2Effect.h"
+#include "hosts/vst2/YVST2MIDIInput.h"
 #include "hosts/vst3/YOutgoingMIDIQueue.h"
 #include "plugin/core/YAudioPluginInterface.h"
 
@@ -129,8 +130,11 @@ private:
 
     // The last chunk handed to the host; valid until the next request.
     std::unique_ptr<YMemoryStream> chunk;
-    YOutgoingMIDIQueue incomingMIDI;
+    YVST2MIDIInput incomingMIDI;
     YOutgoingMIDIQueue outgoingMIDI;
+    // Raised after a message joined the outgoing queue, so that blocks
+    // without outgoing MIDI do not touch its lock.
+    std::atomic<bool> outgoingPending{false};
     // The events block handed to the host after a block, with its records.
     std::unique_ptr<uint8_t[]> eventsBlock;
     std::unique_ptr<vst2::VstMidiEvent[]> eventRecords;

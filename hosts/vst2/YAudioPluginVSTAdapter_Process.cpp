@@ -148,32 +148,25 @@ void YAudioPluginVSTAdapter::PassThrough(float** inputs, float** outputs, int32_
 // --- MIDI ---
 
 int32_t YAudioPluginVSTAdapter::processEvents(vst2::VstEvents* events) {
+    // Hosts call this on the audio thread: the queue never waits.
     GuardBorder("YAudioPluginVSTAdapter::processEvents", [&] {
-        if (!events || events->numEvents <= 0) return;
-        vst2::VstEvent* const* list = &events->events[0];
-        for (int32_t i = 0; i < events->numEvents; ++i) {
-            const vst2::VstEvent* event = list[i];
-            if (!event || event->type != vst2::kMidiType) continue;
-            const auto* midi = reinterpret_cast<const vst2::VstMidiEvent*>(event);
-            uint8_t bytes[4];
-            std::memcpy(bytes, midi->midiData, 4);
-            // Hosts call this on the audio thread: never wait there.
-            incomingMIDI.Add(midi->deltaFrames, bytes, false);
-        }
+        if (events) incomingMIDI.Add(*events);
     });
     return 1;
 }
 
 void YAudioPluginVSTAdapter::GenerateMIDIEvent(int32_t offset, const uint8_t* event) {
     const bool onAudioThread = audioThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
-    outgoingMIDI.Add(offset, event, !onAudioThread);
+    if (outgoingMIDI.Add(offset, event, !onAudioThread))
+        outgoingPending.store(true, std::memory_order_release);
 }
 
 void YAudioPluginVSTAdapter::SendOutgoingMIDI() noexcept {
     auto* block = reinterpret_cast<vst2::VstEvents*>(eventsBlock.get());
     auto** list = reinterpret_cast<vst2::VstEvent**>(eventsBlock.get() + offsetof(vst2::VstEvents, events));
+    if (!outgoingPending.exchange(false, std::memory_order_acq_rel)) return;
     int32_t count = 0;
-    outgoingMIDI.Drain([&](const YMIDIEvent& message) {
+    const bool drained = outgoingMIDI.Drain([&](const YMIDIEvent& message) {
         vst2::VstMidiEvent& record = eventRecords[size_t(count)];
         record = vst2::VstMidiEvent{};
         record.type = vst2::kMidiType;
@@ -182,6 +175,8 @@ void YAudioPluginVSTAdapter::SendOutgoingMIDI() noexcept {
         std::memcpy(record.midiData, message.bytes, 4);
         list[count++] = reinterpret_cast<vst2::VstEvent*>(&record);
     });
+    // A queue busy with a message being added is tried again next block.
+    if (!drained) outgoingPending.store(true, std::memory_order_release);
     if (count == 0) return;
     block->numEvents = count;
     block->reserved = 0;
