@@ -65,9 +65,11 @@ void YAudioPluginVSTAdapter::setParameter(int32_t index, float value) {
 
 float YAudioPluginVSTAdapter::getParameter(int32_t index) {
     return GuardBorder("YAudioPluginVSTAdapter::getParameter", 0.0f, [&] {
+        // The value hosts and stores see, not the position a running ramp
+        // has reached: the audio thread moves that without the parameter lock.
         float value = 0.0f;
         ReadParameter(GetPlugin(), index,
-                      [&](const YAutomatable& parameter) { value = float(parameter.GetNormalized()); });
+                      [&](const YAutomatable& parameter) { value = float(parameter.GetValueNormalized()); });
         return value;
     });
 }
