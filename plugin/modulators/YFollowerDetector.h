@@ -1,0 +1,109 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "dsp/YDelayLine.h"
+#include "dsp/YFollowerSettings.h"
+#include "dsp/YLevelDetector.h"
+#include "dsp/YLevelFollower.h"
+#include "dsp/YSampleBuffer.h"
+#include "dsp/YSideChainFilter.h"
+#include "plugin/modulators/YTransientDetector.h"
+
+struct YTransportInfo;
+
+// The level-detection unit of a modulator's "Envelope", "MIDI Envelope" and
+// "Pitch" modes: band-pass filtering per channel, channel energy (or the
+// direct signal), the optional transient blend, the level follower and the
+// delay. The modulator creates it when a mode first needs it and owns it.
+// Levels leave the follower as amplitudes (the square root of the mean
+// power), the form the modulator's dB window and gate thresholds expect.
+// Threads: construction, Setup, SetChannelCount and Configure on the set-up
+// path (the plug-in's processing lock held exclusively, or the UI thread
+// before processing starts); they size every buffer. The block operations
+// run on the audio thread and never allocate, wait or throw; they take at
+// most kChunk samples per call.
+class YFollowerDetector : public YSideChainFilter {
+public:
+    // Most samples one block operation takes; the modulator splits longer blocks.
+    static constexpr int32_t kChunk = 1024;
+    // Largest delay the follower's "Delay" reaches without allocating (1 s at 192 kHz).
+    static constexpr int32_t kReservedDelay = 192000;
+    // Samples beyond this magnitude (+100 dB) count as this magnitude, and
+    // NaN as silence, before the filter sees them.
+    static constexpr float kLargestSample = 1e5f;
+
+    // Transient blend modes ("TransientMode").
+    enum TransientMode : int32_t { kEnhanced = 0, kBasic = 1, kEnhancedAttack = 2, kBasicAttack = 3 };
+
+    explicit YFollowerDetector(void* ownerData = nullptr);
+    ~YFollowerDetector() override;
+
+    // Resets the level detector; gives the transport to the follower; enables
+    // and prepares the filter for the rate; sizes the channel records and the
+    // scratch; sets the transient windows for the rate.
+    void Setup(double rate, int32_t channels, const YTransportInfo* transport);
+    // Channel records: capacity the count up to 2, else the next power of
+    // two; new records are zero, dropped ones free what they own; every
+    // record is reset.
+    void SetChannelCount(int32_t channels);
+    // Takes the settings: follower coefficients, detector, delay length (in
+    // samples), filter enable and design, channel records.
+    void Configure(const YFollowerSettings& newSettings, int32_t delaySamples, int32_t channels);
+    // Audio thread: Configure when no buffer has to change its size (same
+    // RMS window and hold lengths, delay within its reserve); false, with
+    // nothing changed, when it needs the set-up path.
+    bool ConfigureInPlace(const YFollowerSettings& newSettings, int32_t delaySamples) noexcept;
+
+    // Audio thread: redesigns the user band-pass when a setting moved by 1e-10 or more.
+    void SetBandPass(double minimum, double maximum, double q) noexcept;
+    // Audio thread: filters each channel (when the filter is active) and
+    // returns the channel blocks the detection reads, n <= kChunk. While the
+    // filter is active c drops to the number of channel records.
+    const float* const* FilterInputs(const float* const* inputs, int32_t n, int32_t& c) noexcept;
+    // Audio thread: the mean power over the c channels per sample into the
+    // level block; with maximize each sample is 1 / c when the summed power
+    // reaches threshold, else 0.
+    float* ChannelEnergy(const float* const* channels, int32_t n, int32_t c, bool maximize,
+                         double threshold) noexcept;
+    // Audio thread: the middle of the smallest and largest sample of all
+    // channels (finite, within kLargestSample); the level block holds it.
+    double DirectLevel(const float* const* channels, int32_t n, int32_t c) noexcept;
+    // Audio thread: blends the transients of the level block into it by
+    // amount t (0..1): b^(1 - t) * s^t. True when the detection ran.
+    bool BlendTransients(int32_t n, double amount, int32_t mode) noexcept;
+    // Audio thread: the follower and the delay over the level block, in
+    // place; squared afterwards when asked. Returns the block.
+    float* Follow(int32_t n, bool square) noexcept;
+
+    float* LevelBlock() noexcept { return level.Data(); }
+    int32_t GetChannelCount() const noexcept { return int32_t(channelStates.size()); }
+    int32_t GetChannelCapacity() const noexcept { return int32_t(channelStates.capacity()); }
+    const YFollowerSettings& GetSettings() const noexcept { return settings; }
+    YLevelFollower& GetFollower() noexcept { return follower; }
+    YLevelDetector& GetLevelDetector() noexcept { return detector; }
+    YDelayLine& GetDelay() noexcept { return delay; }
+    YTransientDetector& GetTransients() noexcept { return transients; }
+
+    // Blends a pitch value h (0..1, power-like) into a level block by amount
+    // p: b^(1 - p) * h^p, every value at least 1e-4 first.
+    static void BlendPitch(float* block, int32_t n, double h, double p) noexcept;
+
+private:
+    YFollowerSettings settings;
+    YLevelFollower follower;
+    YLevelDetector detector;
+    std::vector<YSideChainChannelState> channelStates;
+    // kChunk values each.
+    YSampleBuffer level;
+    YSampleBuffer transientScratch;
+    // kChunk values per channel record.
+    YSampleBuffer filtered;
+    std::vector<const float*> filteredPointers;
+    YDelayLine delay;
+    YTransientDetector transients;
+    const YTransportInfo* transport = nullptr;
+};
+
+// The name the modulator's modes know the unit by.
+using YModulatorDetector = YFollowerDetector;
