@@ -25,6 +25,7 @@ YFollowerDetector::YFollowerDetector(void* ownerData) {
     Initialize(ownerData);
     level.Resize(kChunk);
     transientScratch.Resize(kChunk);
+    sanitized.Resize(kChunk);
     delay.Reserve(kReservedDelay);
     Setup(0.0, 0, nullptr);
 }
@@ -120,6 +121,16 @@ const float* const* YFollowerDetector::FilterInputs(const float* const* inputs, 
         filteredPointers[size_t(ch)] = out;
     }
     return filteredPointers.data();
+}
+
+const float* YFollowerDetector::SanitizedCopy(const float* input, int32_t n) noexcept {
+    float* out = sanitized.Data();
+    n = std::min(n, kChunk);
+    for (int32_t i = 0; i < n; ++i) {
+        const float x = input[i];
+        out[i] = x == x ? std::max(-kLargestSample, std::min(kLargestSample, x)) : 0.0f;
+    }
+    return out;
 }
 
 float* YFollowerDetector::ChannelEnergy(const float* const* channels, int32_t n, int32_t c, bool maximize,

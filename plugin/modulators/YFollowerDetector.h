@@ -76,6 +76,10 @@ public:
     // place; squared afterwards when asked. Returns the block.
     float* Follow(int32_t n, bool square) noexcept;
 
+    // Audio thread: n <= kChunk samples with NaN as 0 and overloads held to
+    // kLargestSample, in a scratch block of the unit (for the pitch analysis).
+    const float* SanitizedCopy(const float* input, int32_t n) noexcept;
+
     float* LevelBlock() noexcept { return level.Data(); }
     int32_t GetChannelCount() const noexcept { return int32_t(channelStates.size()); }
     int32_t GetChannelCapacity() const noexcept { return int32_t(channelStates.capacity()); }
@@ -97,6 +101,7 @@ private:
     // kChunk values each.
     YSampleBuffer level;
     YSampleBuffer transientScratch;
+    YSampleBuffer sanitized;
     // kChunk values per channel record.
     YSampleBuffer filtered;
     std::vector<const float*> filteredPointers;

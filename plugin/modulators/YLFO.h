@@ -293,6 +293,12 @@ public:
     ProcessingState state;
     std::atomic<bool> followerChanged{false};
     std::atomic<bool> detectorChanged{false};
+    // The sounding envelope of the "MIDI Envelope" mode.
+    YADSRVoice envelopeVoice;
+    // Raised on the audio thread when a detection buffer has to change its
+    // size (new lengths, frame size or overlap); ProcessUpdate then does it
+    // on the UI thread under the plug-in's processing lock.
+    std::atomic<bool> detectionSetUpPending{false};
 
 private:
     void OnFollowerTimeChanged(YParameterEventRecord*);
