@@ -1,0 +1,166 @@
+// Proves that a modulator, once set up, runs every mode (Normal with host
+// sync, Random in each of its kinds, Envelope on the input and on the
+// side-chain with pitch and transient blends, MIDI Envelope from the audio
+// gate, notes and Trigger, Pitch with auto-tune) on the audio thread without
+// allocating or waiting, for the shared list of block sizes up to 4096 and
+// with non-finite input, and that its links only ever see values in 0..1.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "plugin/modulators/YHostSync.h"
+#include "plugin/modulators/YModulatorPlugin.h"
+#include "testing/YTestHostAdapter.h"
+
+namespace YModulatorRealtimeTestsDetail {
+
+constexpr int32_t kLargest = 4096;
+
+struct Real : YRangedParameter {
+    Real(YParameterOwner* owner, const char* name) : YRangedParameter(YValueCell<double>(0), 0, 1) {
+        YParameter::SetupReal(*this, owner, YString::ConstructAnsi(name), YString::ConstructAnsi(name),
+                              YString());
+        SetOption(kImmediate, true);
+    }
+};
+
+struct Plugin : YModulatorPlugin {
+    Plugin() {
+        options.defaultChannelCount = 2;
+        options.modulatorCount = 1;
+    }
+    Real a{this, "A"};
+    Real b{this, "B"};
+};
+
+template <typename P> void Set(P& parameter, double value) {
+    parameter.Member().SetValue(value);
+    parameter.SetCurrentValue(value);
+}
+
+// A mode and the settings that make it take its busiest road.
+struct Case {
+    const char* name;
+    std::function<void(YLFO&)> configure;
+};
+
+} // namespace YModulatorRealtimeTestsDetail
+
+TEST(YModulatorRealtimeTests, EveryModeRunsWithoutAllocatingOrWaiting) {
+    using namespace YModulatorRealtimeTestsDetail;
+    YTestHostAdapter host;
+    Plugin& plugin = *new Plugin;
+    ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, kLargest));
+    YLFO& lfo = *plugin.GetModulator(0);
+    for (const char* name : {"A", "B"}) {
+        YParameterLink& link = lfo.AddLink();
+        link.SetParameterName(YString::ConstructAnsi(name));
+        link.shapeEnabled = true;
+    }
+    plugin.GetChildren().ResolveLinkTargets(lfo);
+
+    const std::vector<Case> cases = {
+        {"Normal, host sync",
+         [](YLFO& m) {
+             m.mode = YLFO::kNormal;
+             m.Setup();
+             m.hostSync->GetSyncSection().SetOn(true);
+         }},
+        {"Random smooth, true random, each target",
+         [](YLFO& m) {
+             m.mode = YLFO::kRandom;
+             m.random.randomMode = YLFO::kSmooth;
+             m.random.trueRandom = true;
+             m.random.eachTargetDifferent = true;
+             Set(m.random.speed, 6);
+         }},
+        {"Random steps, projected",
+         [](YLFO& m) {
+             m.random.randomMode = YLFO::kSteps;
+             m.random.project = true;
+             Set(m.random.smoothness, 0.3);
+         }},
+        {"Random on notes", [](YLFO& m) { m.random.randomMode = YLFO::kChangeOnMIDINote; }},
+        {"Envelope on the input with blends",
+         [](YLFO& m) {
+             m.mode = YLFO::kEnvelope;
+             Set(m.pitchModulation, 0.5);
+             Set(m.transientModulation, 0.5);
+             Set(m.follower.bandpassMin, 200);
+             Set(m.follower.delay, 0.005);
+             m.follower.maximize = true;
+         }},
+        {"Envelope on the side-chain, direct",
+         [](YLFO& m) {
+             m.mode = YLFO::kEnvelope;
+             m.sideChain.SetNormalizedChecked(1);
+             m.follower.followerMode = YLFO::kDirect;
+             Set(m.transientModulation, 1);
+         }},
+        {"MIDI Envelope from the gate",
+         [](YLFO& m) {
+             m.mode = YLFO::kMIDIEnvelope;
+             m.envelope.source = YLFO::kSourceAudio;
+             m.envelope.actionOn = YLFO::kStartForced;
+         }},
+        {"MIDI Envelope from notes",
+         [](YLFO& m) {
+             m.mode = YLFO::kMIDIEnvelope;
+             m.envelope.source = YLFO::kSourceMIDI;
+         }},
+        {"Pitch with auto-tune",
+         [](YLFO& m) {
+             m.mode = YLFO::kPitch;
+             m.pitch.autoTuneEnable = true;
+             Set(m.pitch.lfoModulation, 0.25);
+         }},
+    };
+
+    std::vector<float> left(kLargest), right(kLargest);
+    for (int32_t i = 0; i < kLargest; ++i) {
+        left[size_t(i)] = float(0.5 * std::sin(i * 0.05));
+        right[size_t(i)] = i % 97 == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                       : (i % 389 == 0 ? 1e30f : 0.25f * left[size_t(i)]);
+    }
+    // Main bus, then the side-chain bus.
+    float* inputs[4] = {left.data(), right.data(), right.data(), left.data()};
+    const std::vector<int32_t> sizes = YAllocationCounter::SparseBlockSizes();
+    for (const Case& c : cases) {
+        c.configure(lfo);
+        lfo.Setup();
+        if (c.configure && lfo.mode == YLFO::kNormal) lfo.hostSync->GetSyncSection().SetOn(true);
+        int64_t allocations = -1;
+        uint64_t waits = 1;
+        bool inRange = true;
+        std::thread audio([&] {
+            YAllocationCounter::Watch watch;
+            int32_t counter = 0;
+            for (int32_t n : sizes) {
+                lfo.ProcessBlock(inputs, n, 2);
+                YMIDINoteEvent note;
+                note.kind = (counter++ % 2) ? YMIDINoteEvent::kNoteOff : YMIDINoteEvent::kNoteOn;
+                note.key = 60;
+                note.channelCount = note.kind == YMIDINoteEvent::kNoteOn ? 1 : 0;
+                lfo.ApplyNoteRules(note);
+                if (n % 16 == 0) lfo.envelope.trigger.SetNormalizedChecked(counter % 3 ? 1 : 0);
+                for (const Real* target : {&plugin.a, &plugin.b}) {
+                    const double v = target->GetCurrentValue();
+                    inRange = inRange && v >= 0 && v <= 1;
+                }
+            }
+            allocations = watch.Allocations();
+            waits = watch.Waits();
+        });
+        audio.join();
+        EXPECT_EQ(allocations, 0) << c.name;
+        EXPECT_EQ(waits, 0u) << c.name;
+        EXPECT_TRUE(inRange) << c.name;
+    }
+}
