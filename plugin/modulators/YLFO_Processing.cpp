@@ -179,15 +179,20 @@ DetectionInput ChooseInput(YLFO& lfo, float* const* inputs, int32_t n, int32_t c
     in.samples = n;
     YModulatorPlugin* plugin = lfo.GetPlugin();
     if (!inputs || n < 1 || !plugin) return in;
-    const YProcessingConfiguration::BlockLayout layout = plugin->GetConfiguration().ReadBlockLayout();
     const float* const* source = inputs;
     int32_t count = std::min(c, ChannelCount(lfo));
-    if (lfo.sideChain.IsOn() && lfo.GetAudioAbility() == 2 && layout.inputBuses >= 2 && layout.stride > 0) {
-        source = inputs + layout.stride;
-        count = std::min(count, layout.routed);
+    if (lfo.sideChain.IsOn() && lfo.GetAudioAbility() == 2) {
+        const YProcessingConfiguration::BlockLayout layout = plugin->GetConfiguration().ReadBlockLayout();
+        if (layout.inputBuses >= 2 && layout.stride > 0) {
+            source = inputs + layout.stride;
+            count = std::min(count, layout.routed);
+        }
     }
-    YFeedbackChannels* feedback = plugin->Context().feedback.get();
-    if (lfo.feedbackChannel >= 1 && lfo.feedbackChannel <= YFeedbackChannels::kChannelCount && feedback) {
+    YFeedbackChannels* feedback =
+        lfo.feedbackChannel >= 1 && lfo.feedbackChannel <= YFeedbackChannels::kChannelCount
+            ? plugin->Context().feedback.get()
+            : nullptr;
+    if (feedback) {
         YFeedbackChannels::Channel& channel = (*feedback)[lfo.feedbackChannel - 1];
         const int32_t pending = std::min(channel.writtenLength, feedback->GetSampleCapacity());
         in.samples = std::max(0, pending);
