@@ -68,6 +68,7 @@ YLFO::YLFO(YModulatorPlugin* owner, int32_t position)
       pitchModulation(YValueCell<double>(0)), transientModulation(YValueCell<double>(0)), plugin(owner),
       index(position) {
     DefineParameters();
+    enabledParameter.changed.ConnectHandler(this, &YLFO::OnEnabledSwitchChanged);
     for (YRangedParameter* time :
          {static_cast<YRangedParameter*>(&follower.attack), static_cast<YRangedParameter*>(&follower.release),
           static_cast<YRangedParameter*>(&follower.hold), static_cast<YRangedParameter*>(&follower.rmsLength),
@@ -89,6 +90,11 @@ int32_t YLFO::GetAudioAbility() const noexcept {
     return plugin ? plugin->GetModulatorAudioAbility() : 0;
 }
 
+void YLFO::OnEnabledSwitchChanged(YParameterEventRecord*) {
+    if (plugin) plugin->UpdateModulatorsActive();
+    OnEnabledChanged();
+}
+
 void YLFO::OnFollowerTimeChanged(YParameterEventRecord*) {
     followerChanged.store(true, std::memory_order_relaxed);
 }
@@ -97,22 +103,298 @@ void YLFO::OnDetectorTimeChanged(YParameterEventRecord*) {
     detectorChanged.store(true, std::memory_order_relaxed);
 }
 
+namespace {
+
+const YString kTilde("~");
+
+YString RegistryText(const char* key) {
+    return YGlobalRegistry::Get().GetExpandedText(YString::ConstructAnsi(key));
+}
+
+// Range, default and value, then the real set-up with the names.
+void DefineReal(YRangedParameter& parameter, const char* name, const YString& help, double min, double max,
+                double defaultValue) {
+    parameter.Member().SetRange(min, max);
+    parameter.Member().SetDefault(defaultValue);
+    parameter.Member().SetValue(defaultValue);
+    YParameter::SetupReal(parameter, nullptr, YString::ConstructAnsi(name), kTilde, help);
+    parameter.SetCurrentValue(defaultValue);
+}
+
+void DefineInteger(YIntValueParameter& parameter, const char* name, const YString& help, int32_t min,
+                   int32_t max, int32_t defaultValue) {
+    parameter.Member().SetRange(min, max);
+    parameter.Member().SetDefault(defaultValue);
+    parameter.Member().SetValue(defaultValue);
+    parameter.SetNames(nullptr, YString::ConstructAnsi(name), kTilde, help);
+}
+
+void DefineSwitch(YBoolParameter& parameter, const char* name, const YString& help) {
+    YParameter::SetupSwitch(parameter, nullptr, YString::ConstructAnsi(name), kTilde, help, false, 0, 0);
+}
+
+} // namespace
+
 void YLFO::DefineParameters() {
     ClearLinks();
-    mode = kNormal;
+    const int32_t ability = GetAudioAbility();
+
+    DefineSwitch(enabledParameter, "Enabled", YString());
     enabledSeen = false;
     restoreWhenDisabled = false;
     phaseSyncGroup = 0;
+    DefineReal(frequency, "Frequency", YString("<name>Frequency</name> defines the modulation speed."), 0.001,
+               100, 1.0);
     phase = 1.0;
     followerValue = envelopeValue = 0;
+    DefineSwitch(
+        sideChain, "Side-chain",
+        YString("<name>Side-chain input</name> makes the modulator analyze the side-chain input instead "
+                "of the regular input."));
     feedbackChannel = 0;
+    DefineSwitch(midiResetParameter, "MIDI reset parameter", YString());
     midiResetSeen = false;
+    mode = kNormal;
     transientMode = kEnhanced;
+
+    const YString attackHelp = RegistryText("D_Attack");
+    const YString releaseHelp = RegistryText("D_Release");
+    const YString holdHelp = RegistryText("D_PeakHold");
+    const YString phaseHelp("<name>Phase</name> defines the offset from zero of the signal curve.");
+    const YString intervalHelp(
+        "<name>Interval</name> defines the size of the interval from the oscillator shape "
+        "in addition to <control>Phase</control>.");
+    const YString minHelp("<name>Minimum</name> defines the high-pass filter cut-off frequency.");
+    const YString qHelp("<name>Q</name> defines the bandwidth for the high-pass and low-pass filters.");
+
+    if (ability > 0) {
+        ResetDetectionSettings();
+        FollowerGroup& f = follower;
+        DefineReal(
+            f.lfoModulation, "LFO modulation",
+            YString("<name>LFO modulation</name> defines the amount of LFO modulation to be applied in "
+                    "addition to the follower."),
+            0, 1, 0);
+        DefineReal(f.attack, "Attack", attackHelp, 0, 1, 0.01);
+        DefineReal(f.release, "Release", releaseHelp, 0, 10, 0.1);
+        f.releaseTimeMode = kManual;
+        DefineReal(f.hold, "Hold", holdHelp, 0, 10, 0);
+        DefineReal(f.rmsLength, "RMS length", RegistryText("D_RMSLength"), 0, 1, 0.01);
+        DefineReal(f.delay, "Delay",
+                   YString("<name>Delay</name> defines how much the follower output should be delayed."), 0,
+                   10, 0);
+        f.project = false;
+        DefineReal(f.phase, "Phase", phaseHelp, 0, 1, 0.75);
+        DefineReal(f.intervalSize, "Interval size", intervalHelp, 0, 2, 0.5);
+        f.maximize = false;
+        f.followerMode = kLogarithmic;
+        DefineReal(
+            f.levelMin, "Level min",
+            YString("<name>Level min</name> defines the minimum input level that is transformed into a "
+                    "modulator value of 0%."),
+            -120, 0, -50);
+        DefineReal(
+            f.levelMax, "Level max",
+            YString("<name>Level max</name> defines the maximum input level that is transformed into a "
+                    "modulator value of 100%."),
+            -120, 0, 0);
+        DefineReal(f.threshold, "Threshold",
+                   YString("<name>Maximize</name> enables threshold-based maximization."), 0, 1, 0.025);
+        DefineReal(f.bandpassMin, "Bandpass min", minHelp, 20, 20000, 20);
+        DefineReal(f.bandpassMax, "Bandpass max",
+                   YString("<name>Maximum</name> defines the low-pass filter cut-off frequency. "), 20, 20000,
+                   20000);
+        DefineReal(f.bandpassQ, "Bandpass Q", qHelp, 0.05, 10, 0.7071067811865476);
+        DefineReal(
+            pitchModulation, "Pitch modulation",
+            YString("<name>Pitch modulation</name> lets you employ the pitch detector (configurable from "
+                    "the <reference>Pitch tab</reference>) in the detector."),
+            0, 1, 0);
+        DefineReal(
+            transientModulation, "Transient modulation",
+            YString("<name>Transient modulation</name> lets you detect transients and blend that detection "
+                    "with the control signal."),
+            0, 1, 0);
+    }
+
+    EnvelopeGroup& e = envelope;
+    DefineReal(
+        e.lfoModulation, "LFO modulation",
+        YString("<name>LFO modulation</name> defines the amount of LFO modulation applied in addition to "
+                "the envelope."),
+        0, 1, 0);
+    e.source = kSourceMIDI;
+    e.actionOn = kStartSingle;
+    e.actionOff = kStopSingle;
+    DefineSwitch(e.trigger, "Trigger", YString("<name>Trigger</name> button servers for manual triggering."));
+    e.envelope.SetValue(YADSR::kAttack, 0.02);
+    e.envelope.SetValue(YADSR::kRelease, 0.2);
+    e.envelope.SetValue(YADSR::kSustain, 1.0);
+    e.envelope.immediateRelease = false;
+    if (ability > 0) {
+        e.source = kSourceAudio;
+        DefineReal(e.thresholdOn, "Threshold on",
+                   YString("<name>Threshold On</name> defines the note-on level."), -80, 0, -40);
+        DefineReal(e.thresholdOff, "Threshold off",
+                   YString("<name>Threshold Off</name> defines the note off level."), -80, 0, -60);
+        DefineReal(e.detectorAttack, "Detector Attack", attackHelp, 0, 1, 0.01);
+        DefineReal(e.detectorRelease, "Detector Release", releaseHelp, 0, 10, 0.01);
+        DefineReal(e.detectorHold, "Detector Hold", holdHelp, 0, 10, 0.02);
+        DefineReal(e.rmsLength, "RMS length",
+                   YString("<name>RMS length</name> defines the window length used for smoothing the input."),
+                   0, 1, 0.02);
+        DefineReal(e.bandpassMin, "Bandpass min", minHelp, 20, 20000, 20);
+        DefineReal(
+            e.bandpassMax, "Bandpass max",
+            YString("<name>Maximum</name> defines the low-pass filter cut-off frequency.The bandpass is "
+                    "disabled if both frequencies are set to their limits, thus from 20Hz to 20kHz."),
+            20, 20000, 20000);
+        DefineReal(e.bandpassQ, "Bandpass Q", qHelp, 0.05, 10, 0.7071067811865476);
+        e.releaseTimeMode = kManual;
+    }
+    e.project = false;
+    DefineReal(e.phase, "Phase", phaseHelp, 0, 1, 0.75);
+    DefineReal(e.intervalSize, "Interval size", intervalHelp, 0, 2, 0.5);
+
+    RandomGroup& r = random;
+    DefineReal(
+        r.lfoModulation, "LFO modulation",
+        YString("<name>LFO modulation</name> defines the amount of LFO modulation applied in addition to "
+                "the random generator."),
+        0, 1, 0);
+    DefineReal(
+        r.speed, "Speed",
+        YString("<name>Speed</name> defines the speed of the random changes proportional to the current "
+                "tempo."),
+        -10, 10, 0);
+    DefineReal(
+        r.smoothness, "Smoothness",
+        YString("<name>Smoothness</name> defines the amount of smoothing of the randomizer curve in order "
+                "to minimize abrupt edges."),
+        0, 1, 1);
+    r.randomMode = kSmooth;
+    r.eachTargetDifferent = r.syncToLFO = r.project = false;
+    DefineReal(r.phase, "Phase", phaseHelp, 0, 1, 0.75);
+    DefineReal(r.intervalSize, "Interval size", intervalHelp, 0, 2, 0.5);
+    r.trueRandom = false;
+    state.lastRandomIndex = 0;
+
+    if (ability > 0) {
+        PitchGroup& p = pitch;
+        DefineReal(
+            p.lfoModulation, "LFO modulation",
+            YString("<name>LFO modulation</name> defines the amount of LFO modulation applied in addition "
+                    "to the pitch detector."),
+            0, 1, 0);
+        DefineInteger(
+            p.shiftOctaves, "Shift octaves",
+            YString("<name>Octaves</name> shifts the detected pitch by the specified number of octaves."),
+            -10, 10, 0);
+        DefineInteger(p.shiftSemitones, "Shift semitones",
+                      YString("<name>Semitones</name> shifts the detected pitch by the specified number of "
+                              "semitones."),
+                      -24, 24, 0);
+        DefineReal(
+            p.shiftCents, "Shift cents",
+            YString("<name>Cents</name> shifts the detected pitch by the specified number of cents of a "
+                    "semitone."),
+            -100, 100, 0);
+        DefineReal(p.minFrequency, "Min frequency",
+                   YString("<name>Min frequency</name> defines the frequency, which will cause the modulated "
+                           "parameters to have their minimum values."),
+                   kLog20Hz, kLog20kHz, kLog20Hz);
+        DefineReal(p.maxFrequency, "Max frequency",
+                   YString("<name>Max frequency</name> defines the frequency, which will cause the modulated "
+                           "parameters to have their maximum values."),
+                   kLog20Hz, kLog20kHz, kLog20kHz);
+        DefineReal(p.minRecognizedFrequency, "Min recognized frequency",
+                   YString("<name>Min frequency</name> defines the minimum recognizable frequency."),
+                   kLog20Hz, kLog20kHz, kLog50Hz);
+        DefineReal(p.maxRecognizedFrequency, "Max recognized frequency",
+                   YString("<name>Max frequency</name> defines the maximum recognizable frequency."),
+                   kLog20Hz, kLog20kHz, 3);
+        YParameter::SetupChoice(
+            p.detectionMode, nullptr, YString("Pitch detection mode"), YString("PitchDetectionMode"),
+            YString("<name>Pitch detection mode</name> controls the way the pitch is detected."), 0);
+        DefineReal(
+            p.stabilization, "Stabilization",
+            YString("<name>Stabilization</name> specifies how quickly can the pitch make bigger changes."), 0,
+            1, 0.01);
+        DefineReal(p.speed, "Speed",
+                   YString("<name>Speed</name> specifies how quickly the pitch can change."), 0, 1, 0.75);
+        DefineReal(
+            p.threshold, "Threshold",
+            YString("<name>Threshold</name> controls the minimum input level for the pitch to change."), 0, 1,
+            0.1);
+        DefineReal(
+            p.accuracy, "Detection accuracy",
+            YString("<name>Accuracy</name> defines how quickly and accurately the detector will work at the "
+                    "expense of higher CPU usage."),
+            0, 1, 0.8);
+        DefineInteger(
+            p.fftSize, "FFT size",
+            YString("<name>FFT size</name> defines the resolution of the pitch detector (for 44/48kHz "
+                    "sampling rates, automatically converted when needed)."),
+            kMinFFTSize, kMaxFFTSize, 12);
+        p.autoTuneEnable = false;
+        DefineReal(
+            p.autoTuneSpeed, "Auto-tune speed",
+            YString(
+                "<name>Speed</name> defines how quickly the plugin adjusts, when a note has been changed."),
+            0, 1, 0.5);
+        DefineReal(p.autoTuneDepth, "Auto-tune depth",
+                   YString("<name>Depth</name> defines how accurate the output should be."), 0, 1, 0.5);
+    }
     followerChanged.store(false, std::memory_order_relaxed);
     detectorChanged.store(false, std::memory_order_relaxed);
 }
 
-void YLFO::CreateShapeAndEnvelopeParameters() {}
+void YLFO::CreateShapeAndEnvelopeParameters() {
+    envelope.envelopeParameters.SetFlags(YEnvelopeParameterSet::kFullEnvelope);
+    DefineEnvelopeParameters();
+}
+
+void YLFO::DefineEnvelopeParameters() {
+    YEnvelopeParameterSet& set = envelope.envelopeParameters;
+    YADSR& adsr = envelope.envelope;
+    set.SetEnvelope(&adsr);
+    struct Row {
+        YRangedParameter* parameter;
+        int32_t setting;
+        const char* name;
+        const char* shortName;
+        // Levels keep the range they have.
+        bool ranged;
+        double min, max;
+    };
+    const Row rows[] = {
+        {&set.delay, YADSR::kDelay, "Delay", "Delay", true, 0, 10},
+        {&set.attack, YADSR::kAttack, "Attack", "Attack", true, 0, 10},
+        {&set.hold, YADSR::kHold, "Hold", "Hold", true, 0, 10},
+        {&set.decay, YADSR::kDecay, "Decay", "Decay", true, 0, 10},
+        {&set.release, YADSR::kRelease, "Release", "Release", true, 0, 10},
+        {&set.tremoloFadeIn, YADSR::kTremoloFadeIn, "Tremolo fade-in", "TremoloFadeIn", true, 0, 10},
+        {&set.sustain, YADSR::kSustain, "Sustain", "Sustain", false, 0, 1},
+        {&set.smoothing, YADSR::kSmoothing, "Smoothing", "Smoothing", false, 0, 1},
+        {&set.holdLevel, YADSR::kHoldLevel, "Hold level", "HoldLevel", false, 0, 1},
+        {&set.tremolo, YADSR::kTremolo, "Tremolo", "Tremolo", false, 0, 1},
+        {&set.attackShape, YADSR::kAttackShape, "Attack shape", "AttackShape", true, -1, 1},
+        {&set.decayShape, YADSR::kDecayShape, "Decay shape", "DecayShape", true, -1, 1},
+        {&set.releaseShape, YADSR::kReleaseShape, "Release shape", "ReleaseShape", true, -1, 1},
+        {&set.tremoloRate, YADSR::kTremoloRate, "Tremolo rate", "TremoloRate", true, -2, 2},
+    };
+    for (const Row& row : rows) {
+        YRangedParameter& parameter = *row.parameter;
+        const double value = adsr.GetStored(row.setting);
+        if (row.ranged) parameter.Member().SetRange(row.min, row.max);
+        parameter.Member().SetDefault(value);
+        parameter.Member().ReferTo(adsr.pending.numbers[row.setting]);
+        YParameter::SetupReal(parameter, nullptr, YString::ConstructAnsi(row.name),
+                              YString::ConstructAnsi(row.shortName), YString());
+        parameter.SetCurrentValue(value);
+        parameter.SetOption(YAutomatable::kAutomatable, true);
+    }
+}
 
 void YLFO::ProcessNote(const YMIDINoteEvent& event) {
     if (!IsSwitchedOn()) return;

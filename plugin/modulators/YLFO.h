@@ -248,6 +248,9 @@ public:
     void Retrigger() override;
     // The envelope's and random mode's note rules (the processing's unit).
     void ApplyNoteRules(const YMIDINoteEvent& event) noexcept;
+    // The detection unit's follower, custom shapes and side-chain filter
+    // back to their defaults; nothing without a unit.
+    void ResetDetectionSettings();
 
     // --- Fields ---
     YModulatorPlugin* GetPlugin() const noexcept { return plugin; }
@@ -301,6 +304,8 @@ public:
     std::atomic<bool> detectionSetUpPending{false};
 
 private:
+    // The plug-in recounts its active modulators, then OnEnabledChanged.
+    void OnEnabledSwitchChanged(YParameterEventRecord*);
     void OnFollowerTimeChanged(YParameterEventRecord*);
     void OnDetectorTimeChanged(YParameterEventRecord*);
     void DefineEnvelopeParameters();
