@@ -216,7 +216,10 @@ public:
     // synchronisation; reading resets the groups the mode does not use and
     // bounds every loaded value.
     void StoreSettings(YXMLStore& store);
-    // The link list: one "Parameter" per link with its value backup.
+    // The second pass: "Enabled", then the links.
+    void StoreParameters(YXMLStore& store);
+    // The link list: one "Parameter" per link with its value backup; a read
+    // replaces the list under the item lock and resolves the targets.
     void StoreLinks(YXMLStore& store);
     // True when a link is enabled (only then is the modulator written).
     bool HasEnabledLink();
@@ -224,7 +227,7 @@ public:
     // --- Presets of the modulator itself: its links. UI thread ---
     bool SavePreset(YXMLStore& store);
     // Reads the links under the plug-in's ramp lock; a fault keeps what was
-    // read before it and is reported, never thrown.
+    // read before it and is dropped, never thrown. Returns true.
     bool LoadPreset(YXMLStore& store);
 
     // --- Processing (the processing's own unit). Audio thread unless said ---
@@ -293,6 +296,8 @@ public:
     bool midiResetSeen = false;
     bool arpReset = false;
     int32_t mode = kNormal;
+    // Whether the 24 link range parameters exist.
+    bool parameterRangesEnabled = true;
     ProcessingState state;
     std::atomic<bool> followerChanged{false};
     std::atomic<bool> detectorChanged{false};
@@ -303,7 +308,23 @@ public:
     // on the UI thread under the plug-in's processing lock.
     std::atomic<bool> detectionSetUpPending{false};
 
+protected:
+    // "ValueBackup": the target's value saved while the modulator runs,
+    // written unless -1.
+    void StoreLinkExtras(YParameterLink& link, YXMLStore& store) override;
+
 private:
+    // The resets of a load whose mode leaves a group unused.
+    void ResetFollowerGroup();
+    void ResetEnvelopeGroup();
+    void ResetRandomGroup();
+    void ResetPitchGroup();
+    // The detection unit's follower, custom shapes and side-chain filter
+    // under "Advanced"; the unit is made first when there is none.
+    void StoreDetectionSettings(YXMLStore& store);
+    // The host synchronisation under "Sync".
+    void StoreHostSync(YXMLStore& store);
+
     // The plug-in recounts its active modulators, then OnEnabledChanged.
     void OnEnabledSwitchChanged(YParameterEventRecord*);
     void OnFollowerTimeChanged(YParameterEventRecord*);

@@ -1,5 +1,434 @@
+#include <algorithm>
+#include <cmath>
+
+#include "core/YException.h"
+#include "core/YHashedString.h"
+#include "io/xml/YXMLItem.h"
 #include "plugin/midi/YParameterLink.h"
+#include "plugin/midi/YValueStore.h"
 #include "plugin/modulators/YLFO.h"
+#include "plugin/modulators/YModulatorPlugin.h"
+
+namespace {
+
+YHashedString Key(const char* key) {
+    YHashedString hashed;
+    hashed.Assign(YString::ConstructAnsi(key));
+    return hashed;
+}
+
+YXMLStore SubStore(YXMLStore& store, const char* name) {
+    return YXMLStore{store.flags, &store.item->GetOrAddSubItem(YString::ConstructAnsi(name))};
+}
+
+// Removes an element that ended up without attributes and sub-elements.
+void DropIfEmpty(YXMLStore& parent, YXMLStore& child) {
+    if (child.item->GetAttributeCount() == 0 && child.item->GetSubItemCount() == 0)
+        parent.item->SubItems().Unlink(child.item, false);
+}
+
+bool SameText(const YString& text, const char* keyword) {
+    const std::string bytes = text.ToUtf8();
+    size_t i = 0;
+    for (; keyword[i] && i < bytes.size(); ++i) {
+        char a = bytes[i], b = keyword[i];
+        if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z') b = char(b - 'A' + 'a');
+        if (a != b) return false;
+    }
+    return !keyword[i] && i == bytes.size();
+}
+
+// An enumeration as the text of its value, always written; an empty or
+// unknown text reads 0, an absent key the given value.
+void StoreEnum(YXMLStore& store, const char* key, int32_t& value, const char* const* texts, int32_t count,
+               int32_t absent) {
+    const YHashedString hashed = Key(key);
+    if (store.IsWriting()) {
+        YVariant text;
+        text.SetText(YString::ConstructAnsi(texts[std::clamp(value, 0, count - 1)]));
+        store.item->SetAttribute(hashed, text);
+        return;
+    }
+    if (!store.item->HasAttribute(hashed)) {
+        value = absent;
+        return;
+    }
+    const YString text = store.item->GetAttribute().GetString();
+    value = 0;
+    for (int32_t i = 1; i < count; ++i)
+        if (SameText(text, texts[i])) value = i;
+}
+
+void StoreBool(YXMLStore& store, const char* key, bool& value, bool defaultValue) {
+    StoreBoolValue(store, YString::ConstructAnsi(key), value, defaultValue);
+}
+
+// An integer with a default, held to low .. high when read.
+void StoreInt(YXMLStore& store, const char* key, int32_t& value, int32_t defaultValue, int32_t low,
+              int32_t high) {
+    StoreIntValue(store, YString::ConstructAnsi(key), value, defaultValue);
+    if (!store.IsWriting()) value = std::clamp(value, low, high);
+}
+
+void StoreReal(YXMLStore& store, const char* key, YRangedParameter& parameter, double defaultValue) {
+    StoreRealValue(store, YString::ConstructAnsi(key), parameter, defaultValue);
+}
+
+// A parameter's own default as its stored default.
+void StoreReal(YXMLStore& store, const char* key, YRangedParameter& parameter) {
+    StoreReal(store, key, parameter, parameter.Member().GetDefault());
+}
+
+void StoreSwitch(YXMLStore& store, const char* key, YBoolParameter& parameter) {
+    bool on = parameter.IsOn();
+    StoreBool(store, key, on, parameter.GetDefault());
+    if (!store.IsWriting()) parameter.SetOn(on);
+}
+
+void StoreInteger(YXMLStore& store, const char* key, YIntValueParameter& parameter) {
+    YIntValue& member = parameter.Member();
+    int32_t value = member.GetValue();
+    StoreInt(store, key, value, member.GetDefault(), member.GetMin(), member.GetMax());
+    if (!store.IsWriting()) member.SetValue(value);
+}
+
+// A frequency stored as log10 of Hz; read back snapped to an end within
+// 1e-4 of it (in the stored form) and held to the range.
+void StoreLogFrequency(YXMLStore& store, const char* key, YRangedParameter& parameter) {
+    YValue& member = parameter.Member();
+    const YHashedString hashed = Key(key);
+    if (store.IsWriting()) {
+        if (std::fabs(member.GetValue() - member.GetDefault()) < 1e-10) return;
+        YVariant stored;
+        stored.SetDouble(std::log10(member.GetValue()));
+        store.item->SetAttribute(hashed, stored);
+        return;
+    }
+    double value = member.GetDefault();
+    if (store.item->HasAttribute(hashed)) {
+        const double stored = store.item->GetAttribute().GetDouble();
+        if (std::isfinite(stored)) {
+            value = std::pow(10.0, stored);
+            if (std::fabs(stored - std::log10(member.GetMin())) < 1e-4) value = member.GetMin();
+            if (std::fabs(stored - std::log10(member.GetMax())) < 1e-4) value = member.GetMax();
+        }
+    }
+    value = std::clamp(value, member.GetMin(), member.GetMax());
+    member.SetValue(value);
+    parameter.SetCurrentValue(value);
+}
+
+// The choice by the text of its item, written when not the default; an
+// unknown text loads the first item.
+void StoreChoice(YXMLStore& store, const char* key, YChoiceParameter& parameter, const char* const* texts,
+                 int32_t count) {
+    YChoiceValue& member = parameter.Member();
+    const YHashedString hashed = Key(key);
+    const int32_t defaultIndex = member.GetDefaultIndex();
+    if (store.IsWriting()) {
+        const int32_t index = member.GetIndex();
+        if (index == defaultIndex || index < 0 || index >= count) return;
+        YVariant text;
+        text.SetText(YString::ConstructAnsi(texts[index]));
+        store.item->SetAttribute(hashed, text);
+        return;
+    }
+    int32_t index = defaultIndex;
+    if (store.item->HasAttribute(hashed)) {
+        const YString text = store.item->GetAttribute().GetString();
+        index = 0;
+        for (int32_t i = 0; i < count; ++i)
+            if (SameText(text, texts[i])) {
+                index = i;
+                break;
+            }
+    }
+    member.SelectStep(std::clamp(index, 0, count - 1));
+    member.Clamp();
+}
+
+void ResetReal(YRangedParameter& parameter) {
+    YValue& member = parameter.Member();
+    const double value = std::clamp(member.GetDefault(), member.GetMin(), member.GetMax());
+    member.SetValue(value);
+    parameter.SetCurrentValue(value);
+}
+
+void ResetInteger(YIntValueParameter& parameter) {
+    YIntValue& member = parameter.Member();
+    member.SetValue(std::clamp(member.GetDefault(), member.GetMin(), member.GetMax()));
+}
+
+} // namespace
+
+void YLFO::ResetFollowerGroup() {
+    FollowerGroup& f = follower;
+    for (YRangedParameter* p :
+         {static_cast<YRangedParameter*>(&f.lfoModulation), static_cast<YRangedParameter*>(&f.attack),
+          static_cast<YRangedParameter*>(&f.release), static_cast<YRangedParameter*>(&f.hold),
+          static_cast<YRangedParameter*>(&f.rmsLength), static_cast<YRangedParameter*>(&f.delay),
+          static_cast<YRangedParameter*>(&f.phase), &f.intervalSize,
+          static_cast<YRangedParameter*>(&f.levelMin), static_cast<YRangedParameter*>(&f.levelMax),
+          static_cast<YRangedParameter*>(&f.threshold), static_cast<YRangedParameter*>(&f.bandpassMin),
+          static_cast<YRangedParameter*>(&f.bandpassMax), &f.bandpassQ})
+        ResetReal(*p);
+    f.releaseTimeMode = kManual;
+    f.project = true;
+    f.maximize = false;
+    f.followerMode = kLinear;
+}
+
+void YLFO::ResetEnvelopeGroup() {
+    EnvelopeGroup& e = envelope;
+    e.actionOn = kStartSingle;
+    e.actionOff = kStopSingle;
+    ResetReal(e.lfoModulation);
+    e.trigger.SetOn(e.trigger.GetDefault());
+    if (GetAudioAbility() > 0) {
+        e.source = kSourceAudio;
+        for (YRangedParameter* p :
+             {static_cast<YRangedParameter*>(&e.thresholdOn), static_cast<YRangedParameter*>(&e.thresholdOff),
+              static_cast<YRangedParameter*>(&e.detectorAttack),
+              static_cast<YRangedParameter*>(&e.detectorRelease),
+              static_cast<YRangedParameter*>(&e.detectorHold), static_cast<YRangedParameter*>(&e.rmsLength),
+              static_cast<YRangedParameter*>(&e.bandpassMin), static_cast<YRangedParameter*>(&e.bandpassMax),
+              &e.bandpassQ})
+            ResetReal(*p);
+        e.releaseTimeMode = kManual;
+    }
+    e.project = true;
+    ResetReal(e.phase);
+    ResetReal(e.intervalSize);
+}
+
+void YLFO::ResetRandomGroup() {
+    RandomGroup& r = random;
+    for (YRangedParameter* p : {static_cast<YRangedParameter*>(&r.lfoModulation), &r.speed,
+                                static_cast<YRangedParameter*>(&r.smoothness)})
+        ResetReal(*p);
+    r.randomMode = kSmooth;
+    r.syncToLFO = r.eachTargetDifferent = false;
+    r.project = true;
+    ResetReal(r.phase);
+    ResetReal(r.intervalSize);
+    r.trueRandom = false;
+}
+
+void YLFO::ResetPitchGroup() {
+    PitchGroup& p = pitch;
+    ResetReal(p.lfoModulation);
+    ResetInteger(p.shiftOctaves);
+    ResetInteger(p.shiftSemitones);
+    for (YRangedParameter* r : {&p.shiftCents, static_cast<YRangedParameter*>(&p.minFrequency),
+                                static_cast<YRangedParameter*>(&p.maxFrequency),
+                                static_cast<YRangedParameter*>(&p.minRecognizedFrequency),
+                                static_cast<YRangedParameter*>(&p.maxRecognizedFrequency)})
+        ResetReal(*r);
+    p.detectionMode.Member().SelectStep(p.detectionMode.Member().GetDefaultIndex());
+    p.detectionMode.Member().Clamp();
+    for (YRangedParameter* r :
+         {static_cast<YRangedParameter*>(&p.stabilization), static_cast<YRangedParameter*>(&p.speed),
+          static_cast<YRangedParameter*>(&p.threshold), static_cast<YRangedParameter*>(&p.accuracy)})
+        ResetReal(*r);
+    p.autoTuneEnable = false;
+    ResetReal(p.autoTuneSpeed);
+    ResetReal(p.autoTuneDepth);
+}
+
+void YLFO::StoreSettings(YXMLStore& store) {
+    if (!store.item) return;
+    const bool writing = store.IsWriting();
+    const int32_t ability = GetAudioAbility();
+
+    // The stored default is 0.1, not the parameter's 1.0; read unclamped, but
+    // a value that is not finite loads that default.
+    {
+        YValue& member = frequency.Member();
+        const YHashedString key = Key("Frequency");
+        if (writing) {
+            if (std::fabs(member.GetValue() - 0.1) >= 1e-10) {
+                YVariant stored;
+                stored.SetDouble(member.GetValue());
+                store.item->SetAttribute(key, stored);
+            }
+        } else {
+            double value = store.item->HasAttribute(key) ? store.item->GetAttribute().GetDouble() : 0.1;
+            if (!std::isfinite(value)) value = 0.1;
+            member.SetValue(value);
+        }
+        frequency.SetCurrentValue(member.GetValue());
+        frequency.SyncRampStart();
+    }
+    StoreBool(store, "RestoreWhenDisabled", restoreWhenDisabled, false);
+    StoreInt(store, "PhaseSyncGroup", phaseSyncGroup, 0, 0, 4);
+    StoreEnum(store, "Mode", mode, kModeTexts, kModeCount, kNormal);
+    if (ability == 2) StoreSwitch(store, "SideChain", sideChain);
+
+    {
+        YXMLStore reset = SubStore(store, "MIDIReset");
+        YMIDIResetSettings::Store(reset);
+        if (plugin && plugin->HasArpeggiator()) StoreBool(reset, "ArpReset", arpReset, false);
+        DropIfEmpty(store, reset);
+    }
+
+    if (ability >= 1) {
+        YXMLStore env = SubStore(store, "Envelope");
+        if (!writing) {
+            const YHashedString enabled = Key("Enabled");
+            if (env.item->HasAttribute(enabled))
+                mode = env.item->GetAttribute().GetBool() ? kEnvelope : kNormal;
+        }
+        if (mode == kEnvelope) {
+            FollowerGroup& f = follower;
+            StoreReal(env, "LFOModulation", f.lfoModulation, 0);
+            StoreReal(env, "Attack", f.attack, 0.01);
+            StoreReal(env, "Release", f.release, 0.1);
+            StoreEnum(env, "ReleaseTimeMode", f.releaseTimeMode, kReleaseTimeModeTexts, kReleaseTimeModeCount,
+                      kManual);
+            StoreReal(env, "Hold", f.hold, 0);
+            StoreReal(env, "RMSLength", f.rmsLength, 0.01);
+            StoreReal(env, "Delay", f.delay, 0);
+            StoreBool(env, "Project", f.project, true);
+            StoreReal(env, "PhaseShift", f.phase, 0.75);
+            StoreReal(env, "IntervalSize", f.intervalSize, 0.5);
+            StoreBool(env, "Maximize", f.maximize, false);
+            StoreEnum(env, "FollowerMode", f.followerMode, kFollowerModeTexts, kFollowerModeCount, kLinear);
+            StoreReal(env, "LevelMin", f.levelMin, -50);
+            StoreReal(env, "LevelMax", f.levelMax, 0);
+            StoreReal(env, "Threshold", f.threshold, 0.025);
+            StoreLogFrequency(env, "BandPassMin", f.bandpassMin);
+            StoreLogFrequency(env, "BandPassMax", f.bandpassMax);
+            StoreReal(env, "BandPassQ", f.bandpassQ, 0.7071067811865476);
+        } else if (!writing) {
+            ResetFollowerGroup();
+        }
+        if (mode == kEnvelope || mode == kMIDIEnvelope) {
+            StoreReal(store, "PitchModulation", pitchModulation, 0);
+            StoreReal(store, "TransientModulation", transientModulation, 0);
+            StoreEnum(store, "TransientMode", transientMode, kTransientModeTexts, kTransientModeCount,
+                      kEnhanced);
+            YXMLStore advanced = SubStore(env, "Advanced");
+            StoreDetectionSettings(advanced);
+            DropIfEmpty(env, advanced);
+        } else if (!writing) {
+            ResetReal(pitchModulation);
+            ResetReal(transientModulation);
+            transientMode = kEnhanced;
+            if (mode == kPitch) feedbackChannel = 0;
+            ResetDetectionSettings();
+        }
+        if (plugin && plugin->HasModulatorFeedbackChannels())
+            StoreInt(env, "FeedbackChannel", feedbackChannel, 0, 0,
+                     plugin->GetModulatorFeedbackChannelCount());
+        if (writing) DropIfEmpty(store, env);
+    }
+
+    if (mode == kMIDIEnvelope) {
+        EnvelopeGroup& e = envelope;
+        YXMLStore midiEnvelope = SubStore(store, "MIDIEnvelope");
+        e.envelope.Store(midiEnvelope);
+        StoreEnum(midiEnvelope, "ActionOn", e.actionOn, kGateActionTexts, kGateActionCount, kStartSingle);
+        StoreEnum(midiEnvelope, "ActionOff", e.actionOff, kGateActionTexts, kGateActionCount, kStopSingle);
+        StoreInt(midiEnvelope, "MIDIChannel", e.midiChannel, 0, 0, 16);
+        StoreInt(midiEnvelope, "MIDINoteMin", e.midiNoteMin, 0, 0, 127);
+        StoreInt(midiEnvelope, "MIDINoteMax", e.midiNoteMax, 127, 0, 127);
+        YXMLStore audio = SubStore(store, "AudioEnvelope");
+        StoreReal(audio, "LFOModulation", e.lfoModulation, 0);
+        StoreSwitch(audio, "Trigger", e.trigger);
+        if (ability >= 1) {
+            StoreEnum(audio, "Threshold", e.source, kEnvelopeSourceTexts, kEnvelopeSourceCount, kSourceAudio);
+            StoreReal(audio, "ThresholdOn", e.thresholdOn);
+            StoreReal(audio, "ThresholdOff", e.thresholdOff);
+            StoreReal(audio, "Attack", e.detectorAttack);
+            StoreReal(audio, "Release", e.detectorRelease);
+            StoreEnum(audio, "ReleaseTimeMode", e.releaseTimeMode, kReleaseTimeModeTexts,
+                      kReleaseTimeModeCount, kManual);
+            StoreReal(audio, "Hold", e.detectorHold);
+            StoreReal(audio, "RMSLength", e.rmsLength);
+            StoreLogFrequency(audio, "BandPassMin", e.bandpassMin);
+            StoreLogFrequency(audio, "BandPassMax", e.bandpassMax);
+            StoreReal(audio, "BandPassQ", e.bandpassQ, 0.7071067811865476);
+        }
+        StoreBool(audio, "Project", e.project, true);
+        StoreReal(audio, "PhaseShift", e.phase, 0.75);
+        StoreReal(audio, "IntervalSize", e.intervalSize, 0.5);
+    } else if (!writing) {
+        ResetEnvelopeGroup();
+    }
+
+    if (mode == kRandom) {
+        RandomGroup& r = random;
+        YXMLStore rnd = SubStore(store, "Random");
+        StoreReal(rnd, "LFOModulation", r.lfoModulation, 0);
+        StoreReal(rnd, "Speed", r.speed, 0);
+        StoreReal(rnd, "Smoothness", r.smoothness, 1);
+        StoreEnum(rnd, "Mode", r.randomMode, kRandomModeTexts, kRandomModeCount, kSmooth);
+        StoreBool(rnd, "SyncToLFO", r.syncToLFO, false);
+        StoreBool(rnd, "EachTargetDifferent", r.eachTargetDifferent, false);
+        StoreBool(rnd, "Project", r.project, true);
+        StoreReal(rnd, "PhaseShift", r.phase, 0.75);
+        StoreReal(rnd, "IntervalSize", r.intervalSize, 0.5);
+        StoreBool(rnd, "TrueRandom", r.trueRandom, false);
+    } else if (!writing) {
+        ResetRandomGroup();
+    }
+
+    if (ability >= 1) {
+        if (mode == kPitch) {
+            PitchGroup& p = pitch;
+            YXMLStore pt = SubStore(store, "Pitch");
+            StoreReal(pt, "LFOModulation", p.lfoModulation, 0);
+            StoreInteger(pt, "ShiftOctaves", p.shiftOctaves);
+            StoreInteger(pt, "ShiftSemitones", p.shiftSemitones);
+            StoreReal(pt, "ShiftCents", p.shiftCents, 0);
+            StoreReal(pt, "MinFrequency", p.minFrequency, 1.3010299956639813);
+            StoreReal(pt, "MaxFrequency", p.maxFrequency, 4.301029995663981);
+            StoreReal(pt, "MinFrequencyRec", p.minRecognizedFrequency, 1.6989700043360187);
+            StoreReal(pt, "MaxFrequencyRec", p.maxRecognizedFrequency, 4.301029995663981);
+            StoreChoice(pt, "PitchDetectionMode", p.detectionMode, kPitchDetectionModeTexts, 3);
+            StoreReal(pt, "Stabilization", p.stabilization, 0);
+            StoreReal(pt, "Speed", p.speed, 1);
+            StoreReal(pt, "Threshold", p.threshold, 0);
+            StoreReal(pt, "Accuracy", p.accuracy, 0.8);
+            StoreInteger(pt, "FFTSize", p.fftSize);
+            StoreBool(pt, "AutoTuneEnable", p.autoTuneEnable, false);
+            StoreReal(pt, "AutoTuneSpeed", p.autoTuneSpeed, 0.5);
+            StoreReal(pt, "AutoTuneDepth", p.autoTuneDepth, 0.5);
+        } else if (!writing) {
+            ResetPitchGroup();
+        }
+    }
+
+    {
+        YXMLStore signal = SubStore(store, "Signal");
+        generator.Store(signal);
+        YXMLStore sync = SubStore(store, "Sync");
+        StoreHostSync(sync);
+    }
+
+    StoreBool(store, "ParameterRangesEnabled", parameterRangesEnabled, true);
+    if (!writing && parameterRangesEnabled && !store.item->HasSubItem(YString("Parameter")))
+        parameterRangesEnabled = false;
+}
+
+void YLFO::StoreLinkExtras(YParameterLink& link, YXMLStore& store) {
+    const YHashedString key = Key("ValueBackup");
+    if (store.IsWriting()) {
+        if (std::fabs(link.savedTargetValue + 1) < 1e-10) return;
+        YVariant stored;
+        stored.SetDouble(link.savedTargetValue);
+        store.item->SetAttribute(key, stored);
+        return;
+    }
+    double value = store.item->HasAttribute(key) ? store.item->GetAttribute().GetDouble() : -1;
+    // A normalized value or none.
+    link.savedTargetValue = std::isfinite(value) && value >= 0 && value <= 1 ? value : -1;
+}
+
+void YLFO::StoreDetectionSettings(YXMLStore&) {}
+
+void YLFO::StoreHostSync(YXMLStore&) {}
 
 bool YLFO::HasEnabledLink() {
     YScopedLock lock(GetItemLock(), true, 1);
@@ -8,7 +437,16 @@ bool YLFO::HasEnabledLink() {
     return false;
 }
 
-void YLFO::StoreSettings(YXMLStore&) {}
+void YLFO::StoreParameters(YXMLStore& store) {
+    if (!store.item) return;
+    bool on = enabledParameter.IsOn();
+    StoreBool(store, "Enabled", on, false);
+    if (!store.IsWriting()) {
+        enabledParameter.SetOn(on);
+        if (plugin) plugin->UpdateModulatorsActive();
+    }
+    StoreLinks(store);
+}
 
 void YLFO::StoreLinks(YXMLStore& store) {
     YParameterLinkOwner::StoreLinks(store);
@@ -20,6 +458,11 @@ bool YLFO::SavePreset(YXMLStore& store) {
 }
 
 bool YLFO::LoadPreset(YXMLStore& store) {
-    StoreLinks(store);
+    try {
+        YScopedLock hold = YScopedLock::IfAny(plugin ? &plugin->Locks().GetRampLock() : nullptr);
+        StoreLinks(store);
+    } catch (const YException&) {
+        // The links read before the fault stay.
+    }
     return true;
 }

@@ -83,7 +83,7 @@ void YModulatorPlugin::StoreModulatorSettings(int32_t index, YXMLStore& store) {
 }
 
 void YModulatorPlugin::StoreModulatorValues(int32_t index, YXMLStore& store) {
-    if (YLFO* modulator = GetModulator(index)) modulator->StoreLinks(store);
+    if (YLFO* modulator = GetModulator(index)) modulator->StoreParameters(store);
 }
 
 void YModulatorPlugin::ResetModulator(int32_t index) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "plugin/core/YFeedbackChannels.h"
 #include "plugin/midi/YMultiParameterPlugin.h"
 #include "plugin/modulators/YLFO.h"
 
@@ -32,6 +33,11 @@ public:
     int32_t GetModulatorAudioAbility() const noexcept;
     // Set by the plug-in before its modulators are made; 2 until then.
     void SetModulatorAudioAbility(int32_t ability) noexcept { audioAbility = ability; }
+    // Whether modulators may analyse a feedback channel of the modular
+    // engine, and how many there are ("FeedbackChannel" 1 .. count).
+    bool HasModulatorFeedbackChannels() const noexcept { return feedbackChannelsAllowed; }
+    void AllowModulatorFeedbackChannels(bool on) noexcept { feedbackChannelsAllowed = on; }
+    int32_t GetModulatorFeedbackChannelCount() const noexcept { return YFeedbackChannels::kChannelCount; }
     // The phase and rate of the modulators of phase-sync group record
     // (1 .. 4) across the plug-ins sharing the context; false for group 0 or
     // out of range. Audio thread.
@@ -64,4 +70,5 @@ private:
     std::vector<std::unique_ptr<YLFO>> modulators;
     std::atomic<bool> modulatorsActive{false};
     int32_t audioAbility = 2;
+    bool feedbackChannelsAllowed = false;
 };

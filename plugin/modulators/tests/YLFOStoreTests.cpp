@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/YHashedString.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLItem.h"
+#include "plugin/midi/YParameterLink.h"
+#include "plugin/modulators/YModulatorPlugin.h"
+#include "testing/YTestHostAdapter.h"
+
+namespace YLFOStoreTestsDetail {
+
+struct Real : YRangedParameter {
+    Real(YParameterOwner* owner, const char* name) : YRangedParameter(YValueCell<double>(0), 0, 1) {
+        YParameter::SetupReal(*this, owner, YString::ConstructAnsi(name), YString::ConstructAnsi(name),
+                              YString());
+    }
+};
+
+struct Plugin : YModulatorPlugin {
+    Plugin() {
+        options.defaultChannelCount = 2;
+        options.modulatorCount = 2;
+        AllowModulatorFeedbackChannels(true);
+    }
+    YLFO& Lfo(int32_t index) { return *GetModulator(index); }
+    Real alpha{this, "Alpha"};
+};
+
+YString Text(const char* text) {
+    return YString::ConstructAnsi(text);
+}
+
+// "nan" and "inf" become real attributes (a text that is no number reads 0).
+void SetText(YXMLItem& item, const char* key, const char* text) {
+    YVariant value;
+    if (std::string(text) == "nan")
+        value.SetDouble(std::nan(""));
+    else if (std::string(text) == "inf")
+        value.SetDouble(INFINITY);
+    else
+        value.SetText(Text(text));
+    item.SetAttribute(YHashedString(key), value);
+}
+
+// Links modulator 0 to Alpha and gives every group of mode settings that
+// differ from the defaults.
+void Configure(YLFO& lfo, int32_t mode) {
+    YParameterLink& link = lfo.AddLink();
+    link.SetParameterName(Text("Alpha"));
+    link.SetEnabled(true);
+    link.savedTargetValue = 0.3;
+    lfo.enabledParameter.SetOn(true);
+    lfo.mode = mode;
+    lfo.frequency.Member().SetValue(250);
+    lfo.restoreWhenDisabled = true;
+    lfo.phaseSyncGroup = 2;
+    lfo.sideChain.SetOn(true);
+    lfo.midiResetEnabled = true;
+    lfo.channel = 4;
+    lfo.feedbackChannel = 3;
+    lfo.follower.attack.Member().SetValue(0.5);
+    lfo.follower.followerMode = YLFO::kDirect;
+    lfo.follower.releaseTimeMode = YLFO::kOpto;
+    lfo.follower.bandpassMin.Member().SetValue(200);
+    lfo.follower.project = false;
+    lfo.transientMode = YLFO::kBasicAttackOnly;
+    lfo.pitchModulation.Member().SetValue(0.4);
+    lfo.envelope.actionOn = YLFO::kStartForced;
+    lfo.envelope.actionOff = YLFO::kIgnore;
+    lfo.envelope.midiChannel = 7;
+    lfo.envelope.midiNoteMax = 90;
+    lfo.envelope.trigger.SetOn(true);
+    lfo.envelope.thresholdOn.Member().SetValue(-20);
+    lfo.envelope.bandpassMax.Member().SetValue(5000);
+    lfo.envelope.envelope.SetValue(YADSR::kDecay, 1.5);
+    lfo.random.randomMode = YLFO::kChangeOnMIDINote;
+    lfo.random.speed.Member().SetValue(-3);
+    lfo.random.trueRandom = true;
+    lfo.pitch.fftSize.Member().SetValue(9);
+    lfo.pitch.shiftSemitones.Member().SetValue(-5);
+    lfo.pitch.detectionMode.Member().SelectStep(2);
+    lfo.pitch.autoTuneEnable = true;
+}
+
+void Write(Plugin& plugin, YXMLItem& root) {
+    YXMLStore store{YXMLStore::kWriting, &root};
+    ASSERT_TRUE(plugin.StoreLock(store));
+}
+
+void Read(Plugin& plugin, YXMLItem& root) {
+    YXMLStore store{0, &root};
+    YString error;
+    ASSERT_TRUE(plugin.StoreLock(store, &error)) << error.ToUtf8();
+}
+
+YXMLItem* ModulatorElement(YXMLItem& root, int32_t index) {
+    if (!root.HasSubItem(Text("LFOs"))) return nullptr;
+    YXMLItem& list = root.GetSubItem();
+    YString name("LFO");
+    name.Append(YString::FromInteger(index));
+    return list.HasSubItem(name) ? &list.GetSubItem() : nullptr;
+}
+
+} // namespace YLFOStoreTestsDetail
+
+TEST(YLFOStoreTests, EveryModeRoundTripsThroughXMLAndYBX) {
+    using namespace YLFOStoreTestsDetail;
+    for (int32_t mode : {YLFO::kNormal, YLFO::kEnvelope, YLFO::kMIDIEnvelope, YLFO::kRandom, YLFO::kPitch}) {
+        YTestHostAdapter host;
+        Plugin& source = *new Plugin;
+        ASSERT_TRUE(host.Start(&source, 48000, 2, 2, 256));
+        Configure(source.Lfo(0), mode);
+        YXMLItem written(Text("Plugin"));
+        Write(source, written);
+        ASSERT_NE(ModulatorElement(written, 0), nullptr) << mode;
+        EXPECT_EQ(ModulatorElement(written, 1), nullptr) << "a modulator without enabled links is left out";
+
+        for (bool ybx : {false, true}) {
+            YMemoryStream stream;
+            if (ybx)
+                written.Save(stream, false);
+            else
+                written.WriteXMLText(stream, false, false);
+            stream.Seek(0, 0);
+            YXMLItem loaded;
+            loaded.Load(stream);
+
+            YTestHostAdapter other;
+            Plugin& target = *new Plugin;
+            ASSERT_TRUE(other.Start(&target, 48000, 2, 2, 256));
+            target.Lfo(1).mode = YLFO::kPitch;
+            Read(target, loaded);
+            YLFO& back = target.Lfo(0);
+            EXPECT_EQ(back.mode, mode) << ybx;
+            EXPECT_EQ(target.Lfo(1).mode, YLFO::kNormal) << "reset: no element";
+            EXPECT_TRUE(back.IsSwitchedOn());
+            EXPECT_EQ(back.frequency.GetValue(), 250.0);
+            EXPECT_EQ(back.phaseSyncGroup, 2);
+            EXPECT_EQ(back.channel, 4);
+            ASSERT_EQ(back.GetLinkCount(), 1);
+            EXPECT_EQ(back.GetParameterLink(0)->savedTargetValue, 0.3);
+            EXPECT_EQ(back.GetParameterLink(0)->GetTarget(), &target.alpha);
+            const bool envelopeModes = mode == YLFO::kEnvelope || mode == YLFO::kMIDIEnvelope;
+            EXPECT_EQ(back.follower.followerMode, mode == YLFO::kEnvelope ? YLFO::kDirect : YLFO::kLinear)
+                << mode;
+            // Stored as log10 of Hz in the text of a real.
+            EXPECT_NEAR(back.follower.bandpassMin.GetValue(), mode == YLFO::kEnvelope ? 200 : 20, 1e-6)
+                << mode;
+            EXPECT_EQ(back.transientMode, envelopeModes ? YLFO::kBasicAttackOnly : YLFO::kEnhanced) << mode;
+            EXPECT_EQ(back.envelope.actionOn,
+                      mode == YLFO::kMIDIEnvelope ? YLFO::kStartForced : YLFO::kStartSingle);
+            EXPECT_NEAR(back.envelope.bandpassMax.GetValue(), mode == YLFO::kMIDIEnvelope ? 5000 : 20000,
+                        1e-6);
+            EXPECT_EQ(back.random.randomMode,
+                      mode == YLFO::kRandom ? YLFO::kChangeOnMIDINote : YLFO::kSmooth);
+            EXPECT_EQ(back.pitch.shiftSemitones.GetValue(), mode == YLFO::kPitch ? -5 : 0) << mode;
+            EXPECT_EQ(back.pitch.detectionMode.GetIndex(), mode == YLFO::kPitch ? 2 : 0) << mode;
+
+            YXMLItem again(Text("Plugin"));
+            Write(target, again);
+            EXPECT_EQ(again.Compare(written), 0) << "mode " << mode << " ybx " << ybx;
+        }
+    }
+}
+
+TEST(YLFOStoreTests, LoadedValuesAreBounded) {
+    using namespace YLFOStoreTestsDetail;
+    YTestHostAdapter host;
+    Plugin& source = *new Plugin;
+    ASSERT_TRUE(host.Start(&source, 48000, 2, 2, 256));
+    struct Case {
+        int32_t mode;
+        const char* element;
+        const char* key;
+        const char* text;
+        double (*read)(YLFO&);
+        double expected;
+    };
+    const Case cases[] = {
+        {YLFO::kNormal, nullptr, "Frequency", "nan", [](YLFO& l) { return l.frequency.GetValue(); }, 0.1},
+        {YLFO::kNormal, nullptr, "Frequency", "inf", [](YLFO& l) { return l.frequency.GetValue(); }, 0.1},
+        {YLFO::kNormal, nullptr, "Frequency", "500", [](YLFO& l) { return l.frequency.GetValue(); }, 500},
+        {YLFO::kNormal, nullptr, "PhaseSyncGroup", "9", [](YLFO& l) { return double(l.phaseSyncGroup); }, 4},
+        {YLFO::kPitch, "Pitch", "FFTSize", "30", [](YLFO& l) { return double(l.pitch.fftSize.GetValue()); },
+         14},
+        {YLFO::kPitch, "Pitch", "FFTSize", "-3", [](YLFO& l) { return double(l.pitch.fftSize.GetValue()); },
+         8},
+        {YLFO::kPitch, "Pitch", "Speed", "1e30", [](YLFO& l) { return l.pitch.speed.GetValue(); }, 1},
+        {YLFO::kEnvelope, "Envelope", "FeedbackChannel", "99",
+         [](YLFO& l) { return double(l.feedbackChannel); }, 16},
+        {YLFO::kEnvelope, "Envelope", "FeedbackChannel", "-1",
+         [](YLFO& l) { return double(l.feedbackChannel); }, 0},
+        {YLFO::kEnvelope, "Envelope", "BandPassMin", "nan",
+         [](YLFO& l) { return l.follower.bandpassMin.GetValue(); }, 20},
+        {YLFO::kEnvelope, "Envelope", "BandPassMax", "9",
+         [](YLFO& l) { return l.follower.bandpassMax.GetValue(); }, 20000},
+        {YLFO::kMIDIEnvelope, "MIDIEnvelope", "MIDIChannel", "17",
+         [](YLFO& l) { return double(l.envelope.midiChannel); }, 16},
+        {YLFO::kMIDIEnvelope, "MIDIEnvelope", "MIDINoteMax", "128",
+         [](YLFO& l) { return double(l.envelope.midiNoteMax); }, 127},
+        {YLFO::kMIDIEnvelope, "MIDIEnvelope", "MIDINoteMin", "-1",
+         [](YLFO& l) { return double(l.envelope.midiNoteMin); }, 0},
+        {YLFO::kMIDIEnvelope, "MIDIEnvelope", "ActionOn", "nonsense",
+         [](YLFO& l) { return double(l.envelope.actionOn); }, YLFO::kStartSingle},
+    };
+    for (const Case& c : cases) {
+        source.Lfo(0).ClearLinks();
+        Configure(source.Lfo(0), c.mode);
+        YXMLItem root(Text("Plugin"));
+        Write(source, root);
+        YXMLItem* element = ModulatorElement(root, 0);
+        ASSERT_NE(element, nullptr);
+        if (c.element) {
+            ASSERT_TRUE(element->HasSubItem(Text(c.element))) << c.element;
+            element = &element->GetSubItem();
+        }
+        SetText(*element, c.key, c.text);
+        YTestHostAdapter other;
+        Plugin& target = *new Plugin;
+        ASSERT_TRUE(other.Start(&target, 48000, 2, 2, 256));
+        Read(target, root);
+        EXPECT_EQ(c.read(target.Lfo(0)), c.expected) << c.key << " " << c.text;
+    }
+}
