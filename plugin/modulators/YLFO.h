@@ -12,6 +12,7 @@
 #include "plugin/parameters/YUnitValue.h"
 #include "plugin/parameters/YValueScale.h"
 
+class YHostParameterTable;
 class YModulatorPlugin;
 class YHostSync;
 class YModulatorShape;
@@ -206,9 +207,11 @@ public:
     // The shape's and the envelope's parameter sets; the plug-in calls it
     // once after construction.
     void CreateShapeAndEnvelopeParameters();
-    // The modulator's group name ("LFO 1", ...) and the host names of its
-    // parameters under their groups; enters them in the plug-in's table.
-    void RegisterParameters();
+    // Enters every parameter in the plug-in's table under the modulator's
+    // groups ("Modulators - Mod 1", "... - Follower", ...) with its version
+    // tag, none of them automatable.
+    void RegisterParameters(YHostParameterTable& table);
+    // "Modulators - Mod " and the index + 1.
     YString GetGroupName() const;
 
     // --- Storage. UI thread, inside the plug-in's state store ---

@@ -99,3 +99,8 @@ YTargetLinkOwner* YModulatorPlugin::GetLinkOwner(int32_t index) {
     if (index < multiCount) return YMultiParameterPlugin::GetLinkOwner(index);
     return GetModulator(index - multiCount);
 }
+
+void YModulatorPlugin::RefreshNames() {
+    YMultiParameterPlugin::RefreshNames();
+    for (const std::unique_ptr<YLFO>& modulator : modulators) modulator->RegisterParameters(GetHostTable());
+}

@@ -49,6 +49,8 @@ public:
     // Every active modulator on the sub-block's input. Audio thread.
     void ProcessModulatorBlock(float* const* inputs, int32_t sampleCount) override;
     void ProcessUpdate() override;
+    // The plug-in's names, then every modulator's parameters.
+    void RefreshNames() override;
 
     // --- State hooks ---
     void ResetBeforeLoad(bool preset) override;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "plugin/core/YHostParameterTable.h"
 #include "plugin/midi/YParameterLink.h"
 #include "plugin/modulators/YModulatorPlugin.h"
 #include "testing/YTestHostAdapter.h"
@@ -16,6 +18,12 @@ struct Plugin : YModulatorPlugin {
     }
     YLFO& Lfo() { return *GetModulator(0); }
 };
+
+int32_t Row(const YHostParameterTable& table, const char* name) {
+    for (const auto& entry : table.GetEntries())
+        if (entry->idName.ToUtf8() == name) return entry->index;
+    return -1;
+}
 
 } // namespace YLFOTestsDetail
 
@@ -99,4 +107,48 @@ TEST(YLFOTests, TimeEditsMarkOnlyTheirOwnDetector) {
     lfo.envelope.rmsLength.SetNormalized(0.5);
     EXPECT_TRUE(lfo.detectorChanged.load());
     EXPECT_FALSE(lfo.followerChanged.load());
+}
+
+TEST(YLFOTests, ParametersAreListedUnderTheirGroupsWithVersionTags) {
+    using namespace YLFOTestsDetail;
+    struct Case {
+        int32_t ability;
+        int32_t versionBase;
+    };
+    for (const Case& c : {Case{2, 0}, Case{2, 90000}, Case{0, 0}}) {
+        YTestHostAdapter host;
+        Plugin& plugin = *new Plugin(c.ability);
+        plugin.GetOptions().modulatorCount = 3;
+        ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
+        ASSERT_EQ(plugin.GetModulatorCount(), 3);
+        YLFO& third = *plugin.GetModulator(2);
+        third.SetVersionBase(c.versionBase);
+        third.pitch.detectionMode.SetVersion(170000);
+        plugin.ClearParameters();
+        plugin.RebuildParameterList(false);
+        YHostParameterTable& table = plugin.GetHostTable();
+        const int32_t attack = Row(table, "Modulators - Mod 3 - Follower - Attack");
+        const int32_t trigger = Row(table, "Modulators - Mod 3 - Envelope - Trigger");
+        const int32_t decay = Row(table, "Modulators - Mod 3 - Envelope - Decay");
+        const int32_t smooth = Row(table, "Modulators - Mod 3 - Randomizer - Smoothness");
+        ASSERT_GE(trigger, 0) << c.ability;
+        ASSERT_GE(decay, 0);
+        ASSERT_GE(smooth, 0);
+        EXPECT_EQ(third.envelope.trigger.GetVersion(), std::max(c.versionBase, 140000));
+        EXPECT_EQ(third.midiResetParameter.GetVersion(), 120000) << "the base plays no part";
+        if (c.ability == 0) {
+            EXPECT_LT(attack, 0) << "no follower without audio";
+            EXPECT_LT(Row(table, "Modulators - Mod 3 - Side-chain"), 0);
+            continue;
+        }
+        ASSERT_GE(attack, 0);
+        EXPECT_EQ(third.follower.attack.GetVersion(), std::max(c.versionBase, 5));
+        EXPECT_EQ(third.follower.delay.GetVersion(), 100300);
+        EXPECT_EQ(third.pitch.detectionMode.GetVersion(), 170000) << "a larger tag stays";
+        for (const auto& entry : table.GetEntries()) {
+            if (entry->idName.ToUtf8().rfind("Modulators", 0) != 0) continue;
+            EXPECT_FALSE(entry->parameter->GetOptions() & YAutomatable::kAutomatable)
+                << entry->idName.ToUtf8();
+        }
+    }
 }

@@ -1,0 +1,107 @@
+#include <algorithm>
+
+#include "plugin/core/YHostParameterTable.h"
+#include "plugin/modulators/YLFO.h"
+
+namespace {
+
+// A modulator's entries are link targets, never host-automatable.
+constexpr int32_t kNotAutomatable = 0;
+
+} // namespace
+
+YString YLFO::GetGroupName() const {
+    YString mod("Mod ");
+    mod.Append(YString::FromInteger(index + 1));
+    return JoinWithDash(YString("Modulators"), mod);
+}
+
+void YLFO::RegisterParameters(YHostParameterTable& table) {
+    const YString base = GetGroupName();
+    const int32_t b = versionBase;
+    const int32_t ability = GetAudioAbility();
+    // "At least k": max(b, k), a larger tag already there stays.
+    auto atLeast = [&](YAutomatable& parameter, const YString& group, int32_t k) {
+        table.RegisterParameter(&parameter, group, std::max(b, k), kNotAutomatable, true);
+    };
+    table.RegisterParameter(&enabledParameter, base, b, kNotAutomatable, false);
+    atLeast(frequency, base, 0);
+    table.RegisterParameter(&midiResetParameter, base, 120000, kNotAutomatable, true);
+    if (ability >= 1) {
+        atLeast(sideChain, base, 120000);
+        const YString group = JoinWithDash(base, YString("Follower"));
+        FollowerGroup& f = follower;
+        atLeast(f.lfoModulation, group, 10);
+        atLeast(f.attack, group, 5);
+        atLeast(f.release, group, 5);
+        atLeast(f.hold, group, 62);
+        atLeast(f.rmsLength, group, 62);
+        atLeast(f.delay, group, 100300);
+        atLeast(f.phase, group, 5);
+        atLeast(f.intervalSize, group, 5);
+        atLeast(f.threshold, group, 5);
+        atLeast(f.levelMin, group, 9);
+        atLeast(f.levelMax, group, 9);
+        atLeast(f.bandpassMin, group, 6);
+        atLeast(f.bandpassMax, group, 6);
+        atLeast(f.bandpassQ, group, 6);
+        atLeast(pitchModulation, base, 90000);
+        atLeast(transientModulation, base, 90000);
+    }
+    const YString envelopeGroup = JoinWithDash(base, YString("Envelope"));
+    EnvelopeGroup& e = envelope;
+    atLeast(e.lfoModulation, envelopeGroup, 10);
+    atLeast(e.trigger, envelopeGroup, 140000);
+    if (ability >= 1) {
+        atLeast(e.thresholdOn, envelopeGroup, 5);
+        atLeast(e.thresholdOff, envelopeGroup, 5);
+        atLeast(e.detectorAttack, envelopeGroup, 90000);
+        atLeast(e.detectorRelease, envelopeGroup, 90000);
+        atLeast(e.detectorHold, envelopeGroup, 90000);
+        atLeast(e.rmsLength, envelopeGroup, 5);
+        atLeast(e.bandpassMin, envelopeGroup, 90000);
+        atLeast(e.bandpassMax, envelopeGroup, 90000);
+        atLeast(e.bandpassQ, envelopeGroup, 90000);
+    }
+    atLeast(e.phase, envelopeGroup, 5);
+    atLeast(e.intervalSize, envelopeGroup, 5);
+    YEnvelopeParameterSet& set = e.envelopeParameters;
+    set.SetName(envelopeGroup);
+    for (YAutomatable* parameter :
+         {static_cast<YAutomatable*>(&set.delay), static_cast<YAutomatable*>(&set.attack),
+          static_cast<YAutomatable*>(&set.hold), static_cast<YAutomatable*>(&set.decay),
+          static_cast<YAutomatable*>(&set.release), static_cast<YAutomatable*>(&set.tremoloFadeIn),
+          static_cast<YAutomatable*>(&set.sustain), static_cast<YAutomatable*>(&set.smoothing),
+          static_cast<YAutomatable*>(&set.holdLevel), static_cast<YAutomatable*>(&set.tremolo),
+          static_cast<YAutomatable*>(&set.attackShape), static_cast<YAutomatable*>(&set.decayShape),
+          static_cast<YAutomatable*>(&set.releaseShape), static_cast<YAutomatable*>(&set.tremoloRate)})
+        table.RegisterParameter(parameter, envelopeGroup, parameter->GetVersion(), kNotAutomatable, false);
+
+    const YString randomGroup = JoinWithDash(base, YString("Randomizer"));
+    RandomGroup& r = random;
+    for (YAutomatable* parameter :
+         {static_cast<YAutomatable*>(&r.lfoModulation), static_cast<YAutomatable*>(&r.speed),
+          static_cast<YAutomatable*>(&r.smoothness), static_cast<YAutomatable*>(&r.phase),
+          static_cast<YAutomatable*>(&r.intervalSize)})
+        atLeast(*parameter, randomGroup, 10);
+
+    if (ability >= 1) {
+        const YString group = JoinWithDash(base, YString("Pitch"));
+        PitchGroup& p = pitch;
+        for (YAutomatable* parameter :
+             {static_cast<YAutomatable*>(&p.lfoModulation), static_cast<YAutomatable*>(&p.shiftOctaves),
+              static_cast<YAutomatable*>(&p.shiftSemitones), static_cast<YAutomatable*>(&p.shiftCents),
+              static_cast<YAutomatable*>(&p.minFrequency), static_cast<YAutomatable*>(&p.maxFrequency)})
+            atLeast(*parameter, group, 50);
+        atLeast(p.minRecognizedFrequency, group, 54);
+        atLeast(p.maxRecognizedFrequency, group, 54);
+        table.RegisterParameter(&p.detectionMode, group, 160500, kNotAutomatable, true);
+        atLeast(p.stabilization, group, 55);
+        atLeast(p.speed, group, 74);
+        atLeast(p.threshold, group, 51);
+        atLeast(p.accuracy, group, 51);
+        atLeast(p.fftSize, group, 150000);
+        atLeast(p.autoTuneSpeed, group, 50);
+        atLeast(p.autoTuneDepth, group, 50);
+    }
+}
