@@ -17,15 +17,35 @@ YHashedString Key(const char* key) {
     return hashed;
 }
 
-YXMLStore SubStore(YXMLStore& store, const char* name) {
-    return YXMLStore{store.flags, &store.item->GetOrAddSubItem(YString::ConstructAnsi(name))};
-}
-
 // Removes an element that ended up without attributes and sub-elements.
 void DropIfEmpty(YXMLStore& parent, YXMLStore& child) {
-    if (child.item->GetAttributeCount() == 0 && child.item->GetSubItemCount() == 0)
+    if (child.item && child.item->GetAttributeCount() == 0 && child.item->GetSubItemCount() == 0) {
         parent.item->SubItems().Unlink(child.item, false);
+        child.item = nullptr;
+    }
 }
+
+// A sub-element fetched or added in both directions. One that a read had to
+// add is taken out again, so that a load never leaves empty elements in the
+// tree it read (the plug-in keeps that tree).
+class SubStore : public YXMLStore {
+public:
+    SubStore(YXMLStore& parent, const char* name) : parent(parent) {
+        flags = parent.flags;
+        const YString text = YString::ConstructAnsi(name);
+        added = !parent.item->HasSubItem(text);
+        item = &parent.item->GetOrAddSubItem(text);
+    }
+    SubStore(const SubStore&) = delete;
+    SubStore& operator=(const SubStore&) = delete;
+    ~SubStore() {
+        if (added && !IsWriting()) DropIfEmpty(parent, *this);
+    }
+
+private:
+    YXMLStore& parent;
+    bool added = false;
+};
 
 bool SameText(const YString& text, const char* keyword) {
     const std::string bytes = text.ToUtf8();
@@ -266,14 +286,14 @@ void YLFO::StoreSettings(YXMLStore& store) {
     if (ability == 2) StoreSwitch(store, "SideChain", sideChain);
 
     {
-        YXMLStore reset = SubStore(store, "MIDIReset");
+        SubStore reset(store, "MIDIReset");
         YMIDIResetSettings::Store(reset);
         if (plugin && plugin->HasArpeggiator()) StoreBool(reset, "ArpReset", arpReset, false);
         DropIfEmpty(store, reset);
     }
 
     if (ability >= 1) {
-        YXMLStore env = SubStore(store, "Envelope");
+        SubStore env(store, "Envelope");
         if (!writing) {
             const YHashedString enabled = Key("Enabled");
             if (env.item->HasAttribute(enabled))
@@ -308,9 +328,8 @@ void YLFO::StoreSettings(YXMLStore& store) {
             StoreReal(store, "TransientModulation", transientModulation, 0);
             StoreEnum(store, "TransientMode", transientMode, kTransientModeTexts, kTransientModeCount,
                       kEnhanced);
-            YXMLStore advanced = SubStore(env, "Advanced");
+            SubStore advanced(env, "Advanced");
             StoreDetectionSettings(advanced);
-            DropIfEmpty(env, advanced);
         } else if (!writing) {
             ResetReal(pitchModulation);
             ResetReal(transientModulation);
@@ -321,19 +340,18 @@ void YLFO::StoreSettings(YXMLStore& store) {
         if (plugin && plugin->HasModulatorFeedbackChannels())
             StoreInt(env, "FeedbackChannel", feedbackChannel, 0, 0,
                      plugin->GetModulatorFeedbackChannelCount());
-        if (writing) DropIfEmpty(store, env);
     }
 
     if (mode == kMIDIEnvelope) {
         EnvelopeGroup& e = envelope;
-        YXMLStore midiEnvelope = SubStore(store, "MIDIEnvelope");
+        SubStore midiEnvelope(store, "MIDIEnvelope");
         e.envelope.Store(midiEnvelope);
         StoreEnum(midiEnvelope, "ActionOn", e.actionOn, kGateActionTexts, kGateActionCount, kStartSingle);
         StoreEnum(midiEnvelope, "ActionOff", e.actionOff, kGateActionTexts, kGateActionCount, kStopSingle);
         StoreInt(midiEnvelope, "MIDIChannel", e.midiChannel, 0, 0, 16);
         StoreInt(midiEnvelope, "MIDINoteMin", e.midiNoteMin, 0, 0, 127);
         StoreInt(midiEnvelope, "MIDINoteMax", e.midiNoteMax, 127, 0, 127);
-        YXMLStore audio = SubStore(store, "AudioEnvelope");
+        SubStore audio(store, "AudioEnvelope");
         StoreReal(audio, "LFOModulation", e.lfoModulation, 0);
         StoreSwitch(audio, "Trigger", e.trigger);
         if (ability >= 1) {
@@ -359,7 +377,7 @@ void YLFO::StoreSettings(YXMLStore& store) {
 
     if (mode == kRandom) {
         RandomGroup& r = random;
-        YXMLStore rnd = SubStore(store, "Random");
+        SubStore rnd(store, "Random");
         StoreReal(rnd, "LFOModulation", r.lfoModulation, 0);
         StoreReal(rnd, "Speed", r.speed, 0);
         StoreReal(rnd, "Smoothness", r.smoothness, 1);
@@ -377,7 +395,7 @@ void YLFO::StoreSettings(YXMLStore& store) {
     if (ability >= 1) {
         if (mode == kPitch) {
             PitchGroup& p = pitch;
-            YXMLStore pt = SubStore(store, "Pitch");
+            SubStore pt(store, "Pitch");
             StoreReal(pt, "LFOModulation", p.lfoModulation, 0);
             StoreInteger(pt, "ShiftOctaves", p.shiftOctaves);
             StoreInteger(pt, "ShiftSemitones", p.shiftSemitones);
@@ -401,9 +419,9 @@ void YLFO::StoreSettings(YXMLStore& store) {
     }
 
     {
-        YXMLStore signal = SubStore(store, "Signal");
+        SubStore signal(store, "Signal");
         generator.Store(signal);
-        YXMLStore sync = SubStore(store, "Sync");
+        SubStore sync(store, "Sync");
         StoreHostSync(sync);
     }
 

@@ -1,0 +1,130 @@
+// Reads a plug-in state with modulators ("LFOs": settings of every mode,
+// (re)trigger settings, waveform, links) from hostile bytes into a started
+// plug-in, then processes a block. Whatever the tree says, the load fails
+// only with a YException, the loaded settings stay within their ranges, the
+// block's output and the link target stay finite, and the state written
+// after the load reads back and writes to the same tree.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/YException.h"
+#include "fuzz/FuzzTree.h"
+#include "io/module/YWarningBox.h"
+#include "io/xml/YXMLItem.h"
+#include "plugin/modulators/YModulatorPlugin.h"
+#include "testing/YTestHostAdapter.h"
+
+namespace ModulatorStateFuzzDetail {
+
+constexpr int32_t kBlock = 64;
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+void Quiet(const YString&) {}
+
+struct Real : YRangedParameter {
+    Real(YParameterOwner* owner, const char* name) : YRangedParameter(YValueCell<double>(0.5), 0, 1) {
+        YParameter::SetupReal(*this, owner, YString::ConstructAnsi(name), YString::ConstructAnsi(name),
+                              YString());
+    }
+};
+
+// Two modulators with the side-chain and feedback channels in use, and one
+// target that short fuzz texts can name.
+struct Plugin : YModulatorPlugin {
+    Plugin() {
+        options.defaultChannelCount = 2;
+        options.modulatorCount = 2;
+        AllowModulatorFeedbackChannels(true);
+    }
+    Real a{this, "A"};
+};
+
+struct Instance {
+    Instance() {
+        plugin = new Plugin;
+        Check(host.Start(plugin, 48000, 2, 2, kBlock));
+    }
+    YTestHostAdapter host;
+    Plugin* plugin = nullptr;
+};
+
+bool Read(Plugin& plugin, YXMLItem& tree) {
+    YXMLStore store{0, &tree};
+    try {
+        return plugin.StoreLock(store);
+    } catch (...) {
+        std::abort();
+    }
+}
+
+void Write(Plugin& plugin, YXMLItem& tree) {
+    YXMLStore store{YXMLStore::kWriting, &tree};
+    Check(plugin.StoreLock(store));
+}
+
+void CheckInRange(const YRangedParameter& parameter) {
+    const YValue& member = parameter.Member();
+    Check(parameter.GetValue() >= member.GetMin() && parameter.GetValue() <= member.GetMax());
+}
+
+void CheckRanges(YLFO& lfo) {
+    Check(lfo.mode >= 0 && lfo.mode < YLFO::kModeCount);
+    Check(std::isfinite(lfo.frequency.GetValue()));
+    Check(lfo.phaseSyncGroup >= 0 && lfo.phaseSyncGroup <= 4);
+    Check(lfo.feedbackChannel >= 0 && lfo.feedbackChannel <= YFeedbackChannels::kChannelCount);
+    Check(lfo.channel >= 0 && lfo.channel <= 16);
+    Check(lfo.minNote >= 0 && lfo.maxNote <= 127);
+    Check(lfo.YMIDIResetSettings::phase >= 0 && lfo.YMIDIResetSettings::phase <= 1);
+    Check(lfo.envelope.midiChannel >= 0 && lfo.envelope.midiChannel <= 16);
+    Check(lfo.envelope.midiNoteMin >= 0 && lfo.envelope.midiNoteMax <= 127);
+    Check(lfo.envelope.actionOn >= 0 && lfo.envelope.actionOn < YLFO::kGateActionCount);
+    Check(lfo.pitch.fftSize.GetValue() >= YLFO::kMinFFTSize &&
+          lfo.pitch.fftSize.GetValue() <= YLFO::kMaxFFTSize);
+    for (const YRangedParameter* parameter : {static_cast<const YRangedParameter*>(&lfo.follower.attack),
+                                              static_cast<const YRangedParameter*>(&lfo.follower.levelMin),
+                                              static_cast<const YRangedParameter*>(&lfo.follower.bandpassMin),
+                                              static_cast<const YRangedParameter*>(&lfo.envelope.thresholdOn),
+                                              static_cast<const YRangedParameter*>(&lfo.envelope.bandpassMax),
+                                              static_cast<const YRangedParameter*>(&lfo.random.speed),
+                                              static_cast<const YRangedParameter*>(&lfo.pitch.minFrequency),
+                                              static_cast<const YRangedParameter*>(&lfo.pitch.shiftCents)})
+        CheckInRange(*parameter);
+    for (int32_t i = 0; i < lfo.GetLinkCount(); ++i) {
+        const double backup = lfo.GetParameterLink(i)->savedTargetValue;
+        Check(backup == -1 || (backup >= 0 && backup <= 1));
+    }
+}
+
+} // namespace ModulatorStateFuzzDetail
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace ModulatorStateFuzzDetail;
+    SetWarningBoxHook(&Quiet);
+    YXMLItem tree;
+    LoadFuzzTree(data, size, tree);
+
+    Instance first;
+    const bool loaded = Read(*first.plugin, tree);
+    for (int32_t i = 0; i < first.plugin->GetModulatorCount(); ++i)
+        CheckRanges(*first.plugin->GetModulator(i));
+    for (int32_t c = 0; c < 2; ++c)
+        for (float& sample : first.host.Input(c)) sample = 0.25f;
+    first.host.Process(kBlock);
+    for (int32_t c = 0; c < 2; ++c)
+        for (float sample : first.host.Output(c)) Check(std::isfinite(sample));
+    Check(std::isfinite(first.plugin->a.GetValue()) && std::isfinite(first.plugin->a.GetCurrentValue()));
+    if (!loaded) return 0;
+
+    YXMLItem written(YString("Plugin"));
+    Write(*first.plugin, written);
+    Instance second;
+    Check(Read(*second.plugin, written));
+    YXMLItem again(YString("Plugin"));
+    Write(*second.plugin, again);
+    Check(written.Compare(again) == 0);
+    return 0;
+}
