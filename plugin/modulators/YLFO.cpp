@@ -1,5 +1,7 @@
 #include "plugin/modulators/YLFO.h"
 
+#include <algorithm>
+
 #include "io/module/YGlobalRegistry.h"
 #include "plugin/modulators/YModulatorPlugin.h"
 
@@ -347,6 +349,14 @@ void YLFO::DefineParameters() {
     }
     followerChanged.store(false, std::memory_order_relaxed);
     detectorChanged.store(false, std::memory_order_relaxed);
+}
+
+void YLFO::SetMode(int32_t newMode) {
+    newMode = std::clamp(newMode, int32_t(kNormal), int32_t(kModeCount - 1));
+    YScopedLock hold = YScopedLock::IfAny(plugin ? &plugin->Locks().GetProcessingLock() : nullptr);
+    if (mode == newMode) return;
+    mode = newMode;
+    Setup();
 }
 
 void YLFO::CreateShapeAndEnvelopeParameters() {

@@ -214,6 +214,11 @@ public:
     // "Modulators - Mod " and the index + 1.
     YString GetGroupName() const;
 
+    // Switches to mode (held to the modes) under the plug-in's processing
+    // lock and prepares the modulator for it there, so that what the mode
+    // needs is sized before the next block. UI thread.
+    void SetMode(int32_t newMode);
+
     // --- Storage. UI thread, inside the plug-in's state store ---
     // The settings of the current mode, the MIDI part, the waveform and host
     // synchronisation; reading resets the groups the mode does not use and
