@@ -37,9 +37,11 @@ void YModulatorPlugin::UpdateModulatorsActive() {
     modulatorsActive.store(any, std::memory_order_relaxed);
 }
 
-bool YModulatorPlugin::SyncModulatorPhase(int32_t record, double& phase, double& rate,
+bool YModulatorPlugin::SyncModulatorPhase(int32_t group, double& phase, double& rate,
                                           int32_t samples) noexcept {
-    return Context().SyncModulatorPhase(record, phase, rate, samples);
+    // Group 0 is none; the second context is the one shared with children.
+    if (group <= 0) return false;
+    return Context().SyncModulatorPhase(group - 1, phase, rate, samples);
 }
 
 void YModulatorPlugin::SetupChannels() {

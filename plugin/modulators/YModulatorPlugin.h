@@ -38,10 +38,12 @@ public:
     bool HasModulatorFeedbackChannels() const noexcept { return feedbackChannelsAllowed; }
     void AllowModulatorFeedbackChannels(bool on) noexcept { feedbackChannelsAllowed = on; }
     int32_t GetModulatorFeedbackChannelCount() const noexcept { return YFeedbackChannels::kChannelCount; }
-    // The phase and rate of the modulators of phase-sync group record
-    // (1 .. 4) across the plug-ins sharing the context; false for group 0 or
-    // out of range. Audio thread.
-    bool SyncModulatorPhase(int32_t record, double& phase, double& rate, int32_t samples) noexcept;
+    // Keeps the modulators of phase-sync group (1 .. 4) on one phase and
+    // rate across the plug-ins sharing the context: the group's first caller
+    // of a piece keeps its phase, later ones adopt it. True when the caller's
+    // rate differed from the group's. False and nothing changed for group 0
+    // or a group out of range. Audio thread, no lock.
+    bool SyncModulatorPhase(int32_t group, double& phase, double& rate, int32_t samples) noexcept;
 
     // --- Creation and set-up ---
     void SetupChannels() override;

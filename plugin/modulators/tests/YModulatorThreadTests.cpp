@@ -48,6 +48,7 @@ TEST(YModulatorThreadTests, ModeSwitchesLinkEditsAndLoadsRaceFreeWithProcessing)
         link.SetParameterName(YString(i ? "B" : "A"));
         link.SetEnabled(true);
         link.ResolveTarget();
+        lfo.enabledParameter.SetNormalizedChecked(1);
         lfo.enabledParameter.SetNormalized(1);
     }
     // A state and a preset of modulator 0 to load while blocks run.
