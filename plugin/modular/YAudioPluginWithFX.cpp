@@ -283,7 +283,7 @@ bool YAudioPluginWithFX::FX::Store(YXMLStore& store) {
 // --- The owner ---
 
 YAudioPluginWithFX::YAudioPluginWithFX(const YModuleDescription* description)
-    : YMultiParameterPlugin(description) {}
+    : YModulatorPlugin(description) {}
 
 YAudioPluginWithFX::~YAudioPluginWithFX() {
     DeleteEntries();
@@ -300,22 +300,22 @@ void YAudioPluginWithFX::InsertEntry(std::unique_ptr<FX> entry, int32_t index) {
 }
 
 void YAudioPluginWithFX::Shutdown() {
-    YMultiParameterPlugin::Shutdown();
+    YModulatorPlugin::Shutdown();
     DeleteEntries();
 }
 
 void YAudioPluginWithFX::SendAllAutomationToHost() {
     for (const auto& entry : fx) entry->plugin->SendAllAutomationToHost();
-    YMultiParameterPlugin::SendAllAutomationToHost();
+    YModulatorPlugin::SendAllAutomationToHost();
 }
 
 void YAudioPluginWithFX::FlushLatencyReport() {
     for (const auto& entry : fx) entry->plugin->FlushLatencyReport();
-    YMultiParameterPlugin::FlushLatencyReport();
+    YModulatorPlugin::FlushLatencyReport();
 }
 
 void YAudioPluginWithFX::Setup_Locked() {
-    YMultiParameterPlugin::Setup_Locked();
+    YModulatorPlugin::Setup_Locked();
     for (size_t i = 0; i < fx.size(); ++i) {
         fx[i]->plugin->GetMembership().SetFxIndex(int32_t(i));
         fx[i]->Setup();
@@ -329,18 +329,18 @@ void YAudioPluginWithFX::Setup_Locked() {
 
 void YAudioPluginWithFX::ProcessUpdate() {
     GuardBorder("YAudioPluginWithFX::ProcessUpdate", [&] {
-        YMultiParameterPlugin::ProcessUpdate();
+        YModulatorPlugin::ProcessUpdate();
         for (const auto& entry : fx) entry->plugin->ProcessUpdate();
     });
 }
 
 void YAudioPluginWithFX::ResetArpeggiator() {
     for (const auto& entry : fx) entry->plugin->ResetArpeggiator();
-    YMultiParameterPlugin::ResetArpeggiator();
+    YModulatorPlugin::ResetArpeggiator();
 }
 
 void YAudioPluginWithFX::RefreshNames() {
-    YMultiParameterPlugin::RefreshNames();
+    YModulatorPlugin::RefreshNames();
     const bool hide = (fxOptions & FxOptions::kHideMemberParameters) != 0;
     for (const auto& entry : fx) {
         entry->AddParameters(*this, entry->name);
@@ -349,14 +349,14 @@ void YAudioPluginWithFX::RefreshNames() {
 }
 
 bool YAudioPluginWithFX::ReinitializeParameters() {
-    bool changed = YMultiParameterPlugin::ReinitializeParameters();
+    bool changed = YModulatorPlugin::ReinitializeParameters();
     for (const auto& entry : fx)
         if (entry->plugin->ReinitializeParameters()) changed = true;
     return changed;
 }
 
 int32_t YAudioPluginWithFX::IsModulationTarget(YAutomatable* parameter) {
-    if (YMultiParameterPlugin::IsModulationTarget(parameter)) return 1;
+    if (YModulatorPlugin::IsModulationTarget(parameter)) return 1;
     for (const auto& entry : fx)
         if (entry->plugin->IsModulationTarget(parameter)) return 1;
     return 0;
@@ -368,12 +368,12 @@ void YAudioPluginWithFX::CollectPlugins(std::vector<YAudioPlugin*>& list) {
 }
 
 void YAudioPluginWithFX::StopLatencyCountdown() {
-    YMultiParameterPlugin::StopLatencyCountdown();
+    YModulatorPlugin::StopLatencyCountdown();
     for (const auto& entry : fx) entry->plugin->StopLatencyCountdown();
 }
 
 void YAudioPluginWithFX::UpdateSleepPermission() {
-    YMultiParameterPlugin::UpdateSleepPermission();
+    YModulatorPlugin::UpdateSleepPermission();
     constexpr uint8_t allowed = YPluginOptions::I::kSleepAllowed;
     if (!(options.optionFlagsI & allowed)) return;
     for (const auto& entry : fx) {
@@ -391,7 +391,7 @@ void YAudioPluginWithFX::UpdateSleepPermission() {
 
 void YAudioPluginWithFX::UpdateMaxBlockSize() {
     GuardBorder("YAudioPluginWithFX::UpdateMaxBlockSize", [&] {
-        YMultiParameterPlugin::UpdateMaxBlockSize();
+        YModulatorPlugin::UpdateMaxBlockSize();
         int32_t size = configuration.internalMaxBlockSize;
         for (const auto& entry : fx)
             size = std::min(size, entry->plugin->GetConfiguration().hostMaxBlockSize);
@@ -428,7 +428,7 @@ int32_t YAudioPluginWithFX::SumOverMembers(int32_t a, int32_t b) {
 
 int32_t YAudioPluginWithFX::UpdateParameterTable(bool) {
     for (const auto& entry : fx) entry->plugin->UpdateParameterTable(true);
-    return YMultiParameterPlugin::UpdateParameterTable(true);
+    return YModulatorPlugin::UpdateParameterTable(true);
 }
 
 void YAudioPluginWithFX::NotifyMembers() {

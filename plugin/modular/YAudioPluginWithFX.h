@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/YString.h"
-#include "plugin/midi/YMultiParameterPlugin.h"
+#include "plugin/modulators/YModulatorPlugin.h"
 #include "plugin/parameters/YParameterKinds.h"
 
 // A plug-in that owns an ordered list of member plug-ins, each wrapped in an
@@ -15,7 +15,7 @@
 // Threads: built, set up, changed and destroyed on the UI thread under the
 // plug-in's locks; IsIdle, GetSilenceTail and the meter publishing run on the
 // audio thread inside the block and take no lock.
-class YAudioPluginWithFX : public YMultiParameterPlugin {
+class YAudioPluginWithFX : public YModulatorPlugin {
 public:
     // Makes a member from the owner's module description (the catalogue's
     // factories); the entry owns what it returns.
