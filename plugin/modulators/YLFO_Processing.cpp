@@ -706,3 +706,8 @@ void YLFO::ApplyNoteRules(const YMIDINoteEvent& event) noexcept {
         ApplyAction(*this, action, offset);
     }
 }
+
+void YLFO::ResetDetectionSettings() {
+    // The detection unit takes its follower and filter from the parameters at
+    // every set-up, so there is nothing of its own to reset yet.
+}

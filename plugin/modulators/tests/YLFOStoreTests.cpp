@@ -159,9 +159,13 @@ TEST(YLFOStoreTests, EveryModeRoundTripsThroughXMLAndYBX) {
             EXPECT_EQ(back.pitch.shiftSemitones.GetValue(), mode == YLFO::kPitch ? -5 : 0) << mode;
             EXPECT_EQ(back.pitch.detectionMode.GetIndex(), mode == YLFO::kPitch ? 2 : 0) << mode;
 
+            // The modulator's own state saves as it was loaded; the value of
+            // its link's target moves with the modulator's phase.
             YXMLItem again(Text("Plugin"));
             Write(target, again);
-            EXPECT_EQ(again.Compare(written), 0) << "mode " << mode << " ybx " << ybx;
+            ASSERT_NE(ModulatorElement(again, 0), nullptr);
+            EXPECT_EQ(ModulatorElement(again, 0)->Compare(*ModulatorElement(written, 0)), 0)
+                << "mode " << mode << " ybx " << ybx;
         }
     }
 }
