@@ -136,12 +136,16 @@ YAudioPluginMB::YAudioPluginMB(const YModuleDescription* description)
       transientResolutionParameter(YValueCell<double>(0.05), 0.0, 0.2),
       transientReleaseParameter(YValueCell<double>(0.05), 0.0, 1.0),
       crossoverTypeParameter(YValueCell<int32_t>(0), &kTypeList, 14),
-      analogModeParameter(YValueCell<int32_t>(3), &kSlopeList, 8) {}
+      analogModeParameter(YValueCell<int32_t>(3), &kSlopeList, 8),
+      crossover(std::make_unique<YMultibandCrossover>()) {
+    crossoverBuildRequest.ConnectHandler(this, &YAudioPluginMB::OnCrossoverBuildRequested);
+}
 
 YAudioPluginMB::~YAudioPluginMB() {
     GuardBorder("YAudioPluginMB::~YAudioPluginMB", [&] { ClearParameters(); });
     masterPlugin.reset();
     bandPlugins.clear();
+    FreeSpareCrossovers(true);
 }
 
 void YAudioPluginMB::CreateParameters() {
@@ -168,6 +172,13 @@ void YAudioPluginMB::CreateParameters() {
     real(transientReleaseParameter, 0.05, "Crossover transient release");
     real(transientResolutionParameter, 0.05, "Crossover transient resolution");
     real(spectralResolutionParameter, 0.5, "Crossover spectral resolution");
+    for (YRangedParameter* p :
+         {static_cast<YRangedParameter*>(&levelSlopeParameter),
+          static_cast<YRangedParameter*>(&toneParameter), static_cast<YRangedParameter*>(&smoothingParameter),
+          static_cast<YRangedParameter*>(&transientReleaseParameter),
+          static_cast<YRangedParameter*>(&transientResolutionParameter),
+          static_cast<YRangedParameter*>(&spectralResolutionParameter)})
+        p->changed.ConnectHandler(this, &YAudioPluginMB::OnCrossoverShapeChanged);
 
     const int32_t n = int32_t(bandPlugins.size());
     bandGainParameters.clear();
@@ -188,9 +199,11 @@ void YAudioPluginMB::CreateParameters() {
     // then mute and bypass band by band.
     for (int32_t i = 0; i < n; ++i)
         real(*bandGainParameters[size_t(i)], 0.0, Numbered("Band gain ", i + 1).ToUtf8().c_str());
-    for (int32_t i = 0; i + 1 < n; ++i)
+    for (int32_t i = 0; i + 1 < n; ++i) {
         real(*bandEdgeParameters[size_t(i)], std::log10(440.0),
              Numbered("Band limit ", i + 1).ToUtf8().c_str());
+        bandEdgeParameters[size_t(i)]->changed.ConnectHandler(this, &YAudioPluginMB::OnCrossoverShapeChanged);
+    }
     for (int32_t i = 0; i < n; ++i)
         real(*bandPanoramaParameters[size_t(i)], 0.0, Numbered("Band panorama ", i + 1).ToUtf8().c_str());
     for (int32_t i = 0; i < n; ++i) {
@@ -245,9 +258,32 @@ void YAudioPluginMB::Shutdown() {
     for (auto& band : bandPlugins) band->Shutdown();
 }
 
+// A change on the audio thread (host automation inside a block) only raises
+// the pending flag: the block follows it in place or asks the UI thread.
 void YAudioPluginMB::OnCrossoverTypeChanged(YParameterEventRecord*) {
-    crossoverReinitPending.store(true);
-    road.latencyTracker.Request();
+    if (YIsRealtimeEventThread())
+        crossoverReinitPending.store(true);
+    else
+        RebuildCrossover();
+}
+
+void YAudioPluginMB::OnCrossoverShapeChanged(YParameterEventRecord*) {
+    switch (YIsRealtimeEventThread() ? int32_t(kAnalog) : GetCrossoverMode()) {
+    case kAnalogLP:
+    case kLinearPhase:
+    case kHybrid:
+    case kSpectrum:
+    case kTonalTransient:
+        // Designs the audio thread may not run.
+        RebuildCrossover();
+        break;
+    default:
+        crossoverReinitPending.store(true);
+    }
+}
+
+void YAudioPluginMB::OnCrossoverBuildRequested(YCrossoverBuildEvent*) {
+    RebuildCrossover();
 }
 
 void YAudioPluginMB::OnBandBypassChanged(YParameterEventRecord*) {
@@ -271,19 +307,113 @@ const YValue* YAudioPluginMB::EdgeDisplayOf(int32_t mode) const noexcept {
     }
 }
 
-void YAudioPluginMB::ReInitializeCrossover() noexcept {
-    const int32_t type = crossoverTypeParameter.GetIndex();
-    const int32_t mode = std::clamp(type, int32_t(kAnalog), int32_t(kSerial));
+YCrossoverSettings YAudioPluginMB::CurrentCrossoverSettings() const noexcept {
+    YCrossoverSettings s;
+    s.type = crossoverTypeParameter.GetIndex();
+    s.slope = analogModeParameter.GetIndex();
+    s.bandCount = std::clamp(std::min(bandCount, int32_t(bandPlugins.size())), int32_t(1), kMaxBands);
+    for (int32_t j = 0; j + 1 < s.bandCount && j < int32_t(bandEdgeParameters.size()); ++j)
+        s.edges[j] = bandEdgeParameters[size_t(j)]->GetCurrentValue();
+    s.sampleRate = configuration.sampleRate;
+    s.inputBusCount = configuration.inputBusCount;
+    s.channelStride = std::max(configuration.channelStride, int32_t(1));
+    s.channelCount = std::clamp(configuration.processingChannelCount, int32_t(1), s.channelStride);
+    s.maxBlockSize = std::max(scratchBlock, int32_t(1));
+    s.levelSlope = levelSlopeParameter.GetCurrentValue();
+    s.tone = toneParameter.GetCurrentValue();
+    s.smoothing = smoothingParameter.GetCurrentValue();
+    s.transientResolution = transientResolutionParameter.GetCurrentValue();
+    s.transientRelease = transientReleaseParameter.GetCurrentValue();
+    s.spectralResolution = spectralResolutionParameter.GetCurrentValue();
+    return s;
+}
+
+namespace YAudioPluginMBDetail {
+
+bool SameSettings(const YCrossoverSettings& a, const YCrossoverSettings& b) noexcept {
+    if (a.type != b.type || a.slope != b.slope || a.bandCount != b.bandCount ||
+        a.sampleRate != b.sampleRate || a.inputBusCount != b.inputBusCount ||
+        a.channelCount != b.channelCount || a.channelStride != b.channelStride ||
+        a.maxBlockSize != b.maxBlockSize || a.levelSlope != b.levelSlope || a.tone != b.tone ||
+        a.smoothing != b.smoothing || a.transientResolution != b.transientResolution ||
+        a.transientRelease != b.transientRelease || a.spectralResolution != b.spectralResolution)
+        return false;
+    for (int32_t j = 0; j + 1 < a.bandCount && j < YCrossoverSettings::kMaxBands - 1; ++j)
+        if (a.edges[j] != b.edges[j]) return false;
+    return true;
+}
+
+// The parts of the settings that come from the set-up, not the parameters.
+bool SameLayout(const YCrossoverSettings& a, const YCrossoverSettings& b) noexcept {
+    return a.sampleRate == b.sampleRate && a.inputBusCount == b.inputBusCount &&
+           a.channelCount == b.channelCount && a.channelStride == b.channelStride &&
+           a.maxBlockSize == b.maxBlockSize;
+}
+
+} // namespace YAudioPluginMBDetail
+
+void YAudioPluginMB::PublishCrossover() noexcept {
+    crossoverBuilt = true;
+    crossoverMode.store(crossover->Mode());
+    crossoverLatency.store(crossover->Latency());
+}
+
+void YAudioPluginMB::ShowEdgesFor(int32_t mode) {
     const YValue* display = EdgeDisplayOf(mode);
     for (auto& edge : bandEdgeParameters)
-        if (edge->GetDisplayValue() != display && !edge->TrySetDisplayValue(display)) {
-            crossoverReinitPending.store(true);
-            return;
+        if (edge->GetDisplayValue() != display) edge->SetDisplayValue(display);
+}
+
+void YAudioPluginMB::FreeSpareCrossovers(bool prepared) noexcept {
+    delete retiredCrossover.exchange(nullptr);
+    if (prepared) delete preparedCrossover.exchange(nullptr);
+}
+
+void YAudioPluginMB::RebuildCrossover() {
+    GuardBorder("YAudioPluginMB::RebuildCrossover", [&] {
+        std::lock_guard<std::mutex> one(buildMutex);
+        FreeSpareCrossovers(false);
+        crossoverBuildAsked.store(false);
+        crossoverReinitPending.store(false);
+        const YCrossoverSettings settings = CurrentCrossoverSettings();
+        auto next = std::make_unique<YMultibandCrossover>();
+        next->Build(settings, false);
+        ShowEdgesFor(next->Mode());
+        // One the audio thread has not taken yet is outdated by this one.
+        delete preparedCrossover.exchange(next.release());
+    });
+}
+
+void YAudioPluginMB::FollowCrossoverParameters() noexcept {
+    const YCrossoverSettings wanted = CurrentCrossoverSettings();
+    // A crossover built on the UI thread: taken when its layout is the
+    // set-up's and there is room to put the one it replaces aside.
+    if (crossoverBuilt && !retiredCrossover.load() && preparedCrossover.load()) {
+        std::unique_ptr<YMultibandCrossover> next(preparedCrossover.exchange(nullptr));
+        if (next && SameLayout(next->Settings(), wanted)) {
+            next->ContinueFrom(*crossover);
+            std::swap(next, crossover);
+            const int32_t latency = crossoverLatency.load();
+            PublishCrossover();
+            if (latency != crossover->Latency()) road.latencyTracker.Request();
         }
-    builtType = type;
-    builtSlope = analogModeParameter.GetIndex();
-    crossoverMode.store(mode);
-    crossoverLatency = 0;
+        retiredCrossover.store(next.release());
+    }
+    const bool pending = crossoverReinitPending.exchange(false);
+    if (!pending && crossoverBuilt && SameSettings(wanted, crossover->Settings())) return;
+    if (crossoverBuilt && crossover->CanBuildInPlace(wanted)) {
+        GuardBorder("YAudioPluginMB::FollowCrossoverParameters", [&] {
+            crossover->Build(wanted, false);
+            crossoverMode.store(crossover->Mode());
+        });
+        return;
+    }
+    // Designs and mode switches allocate: the UI thread builds them while
+    // the blocks go on with the crossover in effect.
+    if (!crossoverBuildAsked.exchange(true)) {
+        YRealtimeEventScope realtime;
+        crossoverBuildRequest.PostUnlessPending(YCrossoverBuildEvent{});
+    }
 }
 
 int32_t YAudioPluginMB::BusSlots(int32_t buses) const noexcept {
@@ -295,7 +425,6 @@ void YAudioPluginMB::Setup_Locked() {
         YAudioPlugin::Setup_Locked();
         sideChainActive = false;
         crossoverReinitPending.store(false);
-        ReInitializeCrossover();
         for (auto& band : bandPlugins) {
             band->GetConfiguration().hostMaxBlockSize = GetProcessingBlockLimit();
             CopyProcessingSetup(*band, true);
@@ -306,9 +435,17 @@ void YAudioPluginMB::Setup_Locked() {
         }
         scratchBlock = std::clamp(GetProcessingBlockLimit(), int32_t(1), kMaxChunk);
         const int32_t slots =
-            BusSlots(configuration.inputBusCount) + 2 * BusSlots(configuration.outputBusCount) + 1;
+            BusSlots(configuration.inputBusCount) + 2 * BusSlots(configuration.outputBusCount) + 2;
         scratch.assign(size_t(slots) * size_t(scratchBlock), 0.0f);
         pointerScratch.assign(size_t(slots), nullptr);
+        // The set-up path may allocate: the crossover is built here, silent.
+        const YCrossoverSettings settings = CurrentCrossoverSettings();
+        FreeSpareCrossovers(true);
+        crossover->Build(settings, true);
+        PublishCrossover();
+        crossoverBuildAsked.store(false);
+        ShowEdgesFor(crossover->Mode());
+        lastLevelValue = levelValueParameter.GetCurrentValue();
         ReserveBandDelays();
         InitMultiBandLatencyCompensation();
         for (auto& set : {&alignmentDelays, &dryDelays})
@@ -364,7 +501,7 @@ int32_t YAudioPluginMB::GetProcessingLatency() {
     for (int32_t i = 0; i < bandCount && i < int32_t(bandPlugins.size()); ++i)
         total = serial ? total + GetBandLatency(i) : std::max(total, GetBandLatency(i));
     if (masterPlugin && masterEnabled) total += masterPlugin->GetLatency();
-    return total + crossoverLatency;
+    return total + GetCrossoverLatency();
 }
 
 int32_t YAudioPluginMB::GetSleepHoldLength() {
@@ -375,7 +512,7 @@ int32_t YAudioPluginMB::GetSleepHoldLength() {
         total = serial ? total + hold : std::max(total, hold);
     }
     if (masterPlugin && masterEnabled) total += masterPlugin->GetSleepHoldLength();
-    return total + crossoverLatency;
+    return total + GetCrossoverLatency();
 }
 
 int32_t YAudioPluginMB::GetTailLength() {
@@ -398,7 +535,7 @@ int32_t YAudioPluginMB::GetTailLength() {
         case kHybrid:
         case kSpectrum:
         case kTonalTransient:
-            total += 2 * crossoverLatency;
+            total += 2 * GetCrossoverLatency();
             break;
         case kAnalog:
             total += 4096;
@@ -674,11 +811,9 @@ void YAudioPluginMB::StoreBandCount(YXMLStore& store) {
 
 void YAudioPluginMB::ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) {
     GuardBorder("YAudioPluginMB::ProcessBasicPlugin", [&] {
-        // Every path that changes the type or slope (host, editor, load) is
-        // seen here, whether or not it fired the change handler.
-        if (crossoverReinitPending.exchange(false) || crossoverTypeParameter.GetIndex() != builtType ||
-            analogModeParameter.GetIndex() != builtSlope)
-            ReInitializeCrossover();
+        // Every path that changes a crossover parameter (host, editor, load)
+        // is seen here, whether or not it fired the change handler.
+        FollowCrossoverParameters();
         if (n <= 0 || !outputs || scratchBlock < 1 || bandPlugins.empty()) return;
         const int32_t inSlots = BusSlots(configuration.inputBusCount);
         const int32_t outSlots = BusSlots(configuration.outputBusCount);
@@ -771,6 +906,26 @@ void YAudioPluginMB::ProcessChunk(float* const* inputs, float* const* outputs, i
     for (int32_t s = 0; s < outSlots; ++s)
         bandOut[s] =
             s % stride < channels ? base + size_t(outSlots + inSlots + s) * size_t(scratchBlock) : nullptr;
+
+    // "Level": the level curve in dB from "Level crossover value", ramped
+    // across the block when it moved.
+    levelCurve = nullptr;
+    if (mode == kLevel && bands >= 2) {
+        float* curve = base + (scratch.size() - 2 * size_t(scratchBlock));
+        const double current = levelValueParameter.GetCurrentValue();
+        if (std::fabs(current - lastLevelValue) < 1e-10) {
+            const double v = std::max(current * current, 1e-4);
+            std::fill_n(curve, n, float(8.685889638065037 * std::log(v)));
+        } else {
+            const double step = (current - lastLevelValue) / n;
+            for (int32_t i = 0; i < n; ++i) {
+                const float v = float(lastLevelValue + i * step);
+                curve[i] = 8.6858892f * std::log(std::max(v * v, 1e-4f));
+            }
+        }
+        lastLevelValue = current;
+        levelCurve = curve;
+    }
 
     float* const* result = sum;
     if (bands <= 1) {
@@ -893,11 +1048,16 @@ void YAudioPluginMB::SplitBand(const Gains& g, int32_t band, float* const* sourc
     }
     const float start = float(g0), step = float((g1 - g0) / n);
 
-    // Until the crossover objects take part, every mode without a split of
-    // its own hands the whole signal to band 0 and silence to the others,
+    // Parallel, serial and one band hand every band the whole signal; so
+    // does a crossover not yet built for this band count, to band 0 only,
     // so that the bands still sum to the input.
-    const bool whole = bands <= 1 || mode == kParallel || serial || band == 0;
-    for (int32_t b = 0; b < buses; ++b)
+    const bool split = bands >= 2 && mode != kParallel && !serial && crossover->BandCount() == bands;
+    const bool whole = !split && (bands <= 1 || mode == kParallel || serial || band == 0);
+    for (int32_t b = 0; b < buses; ++b) {
+        if (split) {
+            SplitBus(band, b, source, bandInputs, n, start, step);
+            continue;
+        }
         for (int32_t c = 0; c < channels; ++c) {
             const int32_t s = b * stride + c;
             float* dst = bandInputs[s];
@@ -909,6 +1069,7 @@ void YAudioPluginMB::SplitBand(const Gains& g, int32_t band, float* const* sourc
                 GainRamp(src, dst, n, start, step);
             Sanitize(dst, n);
         }
+    }
 
     // Serial bands carry their outputs on; a side-chain bus beyond the
     // outputs takes the module's own side-chain input in every band.
@@ -966,6 +1127,103 @@ void YAudioPluginMB::SplitBand(const Gains& g, int32_t band, float* const* sourc
                 }
             }
     }
+}
+
+void YAudioPluginMB::SplitBus(int32_t band, int32_t bus, float* const* source, float* const* bandInputs,
+                              int32_t n, float start, float step) noexcept {
+    const int32_t stride = std::max(configuration.channelStride, int32_t(1));
+    const int32_t channels = std::min(configuration.processingChannelCount, stride);
+    const int32_t mode = crossover->Mode();
+    const int32_t bands = crossover->BandCount();
+    const bool processed = bus == 0 || filterSideChain;
+    const bool frequency = mode <= kHybrid;
+    float* const* in = bandInputs + size_t(bus) * size_t(stride);
+    float* const* src = source ? source + size_t(bus) * size_t(stride) : nullptr;
+
+    // Without a side-chain in use only the main bus is filtered; the other
+    // buses carry its band.
+    if (frequency && bus > 0 && !sideChainActive) {
+        for (int32_t c = 0; c < channels; ++c)
+            if (in[c] && bandInputs[c]) std::memcpy(in[c], bandInputs[c], size_t(n) * sizeof(float));
+        return;
+    }
+    if (mode == kSpectrum || mode == kTonalTransient) {
+        bool complete = src != nullptr;
+        for (int32_t c = 0; c < channels && complete; ++c) complete = src[c] && in[c];
+        const int32_t k = bus == 0 ? 0 : bus;
+        if (processed && complete && k < crossover->spectralSplitters.Count()) {
+            crossover->spectralSplitters[k].ProcessBand(band, src, in, n);
+        } else {
+            for (int32_t c = 0; c < channels; ++c)
+                if (in[c]) {
+                    if (src && src[c])
+                        std::memcpy(in[c], src[c], size_t(n) * sizeof(float));
+                    else
+                        std::memset(in[c], 0, size_t(n) * sizeof(float));
+                }
+        }
+        for (int32_t c = 0; c < channels; ++c)
+            if (in[c]) {
+                GainRamp(in[c], in[c], n, start, step);
+                Sanitize(in[c], n);
+            }
+        return;
+    }
+
+    for (int32_t c = 0; c < channels; ++c) {
+        float* dst = in[c];
+        if (!dst) continue;
+        const float* x = src ? src[c] : nullptr;
+        const int32_t slot = bus * stride + c;
+        if (!x) {
+            std::memset(dst, 0, size_t(n) * sizeof(float));
+        } else if (mode == kAnalog) {
+            if (processed && slot < crossover->analogStates.Count()) {
+                crossover->analog.ProcessBand(crossover->analogStates[slot], band, x, dst, n);
+                GainRamp(dst, dst, n, start, step);
+            } else {
+                GainRamp(x, dst, n, start, step);
+            }
+        } else {
+            GainRamp(x, dst, n, start, step);
+        }
+        Sanitize(dst, n);
+        if (!processed || !x) continue;
+        if (frequency && mode != kAnalog) {
+            crossover->ConvolveBand(slot, band, dst, dst, n);
+        } else if (mode == kLevel && levelCurve) {
+            const YLevelSplitter& levels = crossover->levelSplitter;
+            if (n == 1 || levelCurve[0] == levelCurve[1]) {
+                const double weight =
+                    std::exp(double(float(levels.BandWeight(band, levelCurve[0]))) * kDecibelToLog);
+                GainRamp(dst, dst, n, float(weight), 0.0f);
+            } else {
+                levels.ApplyBandWeights(band, dst, dst, n, levelCurve);
+            }
+        }
+    }
+    if ((mode == kPanorama || mode == kMidSide) && processed) {
+        if (channels >= 2 && in[0] && in[1])
+            crossover->stereoSplitter.ProcessBand(band, in[0], in[1], in[0], in[1], n);
+        // The bands of a channel beyond the pair add up to the channel.
+        for (int32_t c = 2; c < channels; ++c)
+            if (in[c]) GainRamp(in[c], in[c], n, 1.0f / float(std::max(bands, int32_t(1))), 0.0f);
+    }
+}
+
+void YAudioPluginMB::ProcessBypassed(float* channel, int32_t n, int32_t row) {
+    GuardBorder("YAudioPluginMB::ProcessBypassed", [&] {
+        if (!channel || n <= 0 || bandCount < 2 || crossover->Mode() != kAnalog || crossover->BandCount() < 2)
+            return;
+        // The channel of the pair; the main bus's second channel.
+        const int32_t slot = std::clamp(row, int32_t(0), int32_t(1));
+        if (slot >= crossover->analogStates.Count()) return;
+        YCrossoverState& state = crossover->analogStates[slot];
+        crossover->analog.ProcessAllpass(state, slot, channel, channel, n);
+        // A non-finite sample would latch in the all-pass memories.
+        if (!std::all_of(channel, channel + n, [](float x) { return std::isfinite(x); })) state.Silence();
+        Sanitize(channel, n);
+    });
 }
 
 void YAudioPluginMB::ProcessBand(const Gains& g, int32_t band, float* const* bandInputs,

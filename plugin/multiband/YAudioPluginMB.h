@@ -2,15 +2,23 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "dsp/YDelayLine.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YSpectrumAnalyzer.h"
 #include "plugin/multiband/YCrossoverLimitParameter.h"
+#include "plugin/multiband/YMultibandCrossover.h"
 #include "plugin/parameters/YParameterKinds.h"
 #include "plugin/parameters/YUnitValue.h"
 #include "plugin/parameters/YValueScale.h"
+#include "runtime/YEvent.h"
+
+// The argument of the request to build the crossover off the audio thread.
+struct YCrossoverBuildEvent {
+    YPendingEventQueue* postedTo = nullptr;
+};
 
 // The base of the multiband modules: splits its input into up to six bands,
 // runs one complete band plug-in per band, and sums the bands with per-band
@@ -20,7 +28,10 @@
 // Threads: built, set up, stored and edited on the UI thread (set-up and
 // loads with the plug-in's locks held); ProcessBasicPlugin and UpdateActivity
 // on the audio thread, where they never allocate, wait or throw: the scratch
-// and the delay lines are sized by Setup_Locked.
+// and the delay lines are sized by Setup_Locked. The audio thread never
+// designs a crossover: it rebuilds in place only what allocates nothing and
+// asks the UI thread (a posted event) for every other design, which is built
+// aside and swapped in under the ramp lock held exclusively.
 class YAudioPluginMB : public YAudioPlugin {
 public:
     static constexpr int32_t kMaxBands = 6;
@@ -71,6 +82,9 @@ public:
     void CollectPlugins(std::vector<YAudioPlugin*>& list) override;
     void UpdateMaxBlockSize() override;
     void UpdateActivity() override;
+    // The channel that the channel mode leaves unprocessed passes the analog
+    // crossover's all-pass chains, so it keeps the phase of the band sum.
+    void ProcessBypassed(float* channel, int32_t n, int32_t row) override;
 
     // Active bands for row names "Band <k>...": k <= bandCount. UI thread.
     bool IsHostParameterActive(int32_t row) override;
@@ -81,6 +95,13 @@ public:
     void SetBandCount(int32_t n);
     int32_t GetBandCount() const noexcept { return bandCount; }
     int32_t GetCrossoverMode() const noexcept { return crossoverMode.load(std::memory_order_relaxed); }
+    // Samples of delay the crossover in effect adds to every band.
+    int32_t GetCrossoverLatency() const noexcept { return crossoverLatency.load(std::memory_order_relaxed); }
+    // Builds the crossover for the current parameters aside and hands it to
+    // the audio thread, which swaps it in at the start of its next block,
+    // continuing the running filter memories where their layout fits. Any
+    // thread but the audio thread (it allocates).
+    void RebuildCrossover();
     // A band's latency at the module rate as alignment and reporting use it:
     // 0 when the band is bypassed.
     int32_t GetBandLatency(int32_t band);
@@ -176,20 +197,50 @@ private:
     void OnCrossoverTypeChanged(YParameterEventRecord*);
     // A band's bypass changes its latency figure: report it again.
     void OnBandBypassChanged(YParameterEventRecord*);
-    // Takes the crossover type in effect from its parameter and shows the
-    // band edges the mode's way; the audio thread at the start of a block
-    // when a change is pending (a busy edge lock leaves it pending), or set-up.
-    void ReInitializeCrossover() noexcept;
+    // A crossover parameter changed: the next block or the UI tick rebuilds.
+    void OnCrossoverShapeChanged(YParameterEventRecord*);
+    void OnCrossoverBuildRequested(YCrossoverBuildEvent*);
+    // What a crossover build reads now from the parameters and the set-up.
+    YCrossoverSettings CurrentCrossoverSettings() const noexcept;
+    // The audio thread at the start of a block: when the parameters moved
+    // from the crossover in effect, rebuilds in place when that allocates
+    // nothing, else asks for a build off the audio thread.
+    void FollowCrossoverParameters() noexcept;
+    // Takes the mode and latency of the crossover in effect.
+    void PublishCrossover() noexcept;
+    // Shows the band edges the way of a mode; not on the audio thread.
+    void ShowEdgesFor(int32_t mode);
+    // Frees what the audio thread put aside and, with prepared, the crossover
+    // it has not taken yet; not on the audio thread.
+    void FreeSpareCrossovers(bool prepared) noexcept;
+    // Band k of one bus of the source in the frequency, level and stereo
+    // modes (the block's start gain and step applied).
+    void SplitBus(int32_t band, int32_t bus, float* const* source, float* const* bandInputs, int32_t n,
+                  float start, float step) noexcept;
     // The display value of the band edges in a mode; null for the frequency.
     const YValue* EdgeDisplayOf(int32_t mode) const noexcept;
     int32_t BusSlots(int32_t buses) const noexcept;
 
     int32_t bandCount = 1;
     std::atomic<int32_t> crossoverMode{kAnalog};
-    int32_t crossoverLatency = 0;
+    std::atomic<int32_t> crossoverLatency{0};
     std::atomic<bool> crossoverReinitPending{false};
-    // The type and slope indices the crossover in effect was built from.
-    int32_t builtType = -1, builtSlope = -1;
+    // The crossover in effect: the audio thread's, replaced by set-up or by
+    // the audio thread itself at the start of a block.
+    std::unique_ptr<YMultibandCrossover> crossover;
+    bool crossoverBuilt = false;
+    // A crossover built on the UI thread for the audio thread to take, and
+    // the one the audio thread put aside for the UI thread to free.
+    std::atomic<YMultibandCrossover*> preparedCrossover{nullptr};
+    std::atomic<YMultibandCrossover*> retiredCrossover{nullptr};
+    // One UI-side build at a time.
+    std::mutex buildMutex;
+    // Raised by the audio thread when it asked for a build; cleared by the build.
+    std::atomic<bool> crossoverBuildAsked{false};
+    YEvent<YCrossoverBuildEvent> crossoverBuildRequest;
+    // The block's level curve in dB ("Level" mode).
+    const float* levelCurve = nullptr;
+    double lastLevelValue = 0;
     bool sideChainActive = false;
 
     // Previous values of the smoothed parameters.
@@ -202,7 +253,7 @@ private:
     BandDelays dryDelays;
     bool alignmentInUse = false;
     bool dryInUse = false;
-    // Block scratch: sums, band inputs, band outputs, one dry line.
+    // Block scratch: sums, band inputs, band outputs, one dry line, the level curve.
     std::vector<float> scratch;
     int32_t scratchBlock = 0;
     std::vector<float*> pointerScratch;

@@ -92,6 +92,7 @@ void YMultibandCrossover::Build(const YCrossoverSettings& settings, bool reset) 
     double values[YCrossoverSettings::kMaxBands - 1] = {};
     SortedEdges(settings, values);
     bandCount = n;
+    builtFrom = settings;
 
     if (n < 2) {
         analogStates.Clear();

@@ -91,6 +91,8 @@ public:
     // serial modes. The linear-phase and spectral designs never qualify.
     bool CanBuildInPlace(const YCrossoverSettings& settings, bool reset = false) const noexcept;
 
+    // The settings of the last build.
+    const YCrossoverSettings& Settings() const noexcept { return builtFrom; }
     // The mode built (0 to 10): "Analog LP" with a 6 dB slope builds as "Analog".
     int32_t Mode() const noexcept { return mode; }
     // Samples of delay common to every band.
@@ -113,6 +115,7 @@ public:
     YSpectralSplitterList spectralSplitters;
 
 private:
+    YCrossoverSettings builtFrom;
     int32_t mode = kCrossoverAnalog;
     int32_t latency = 0;
     int32_t bandCount = 0;

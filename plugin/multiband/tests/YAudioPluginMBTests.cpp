@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plugin/multiband/YAudioPluginMB.h"
+#include "runtime/YEvent.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace {
@@ -57,6 +58,17 @@ public:
     }
     void Process(int32_t n) { YAudioPlugin::ProcessBlock(module.get(), in.data(), out.data(), n, transport); }
     float Out(int32_t c, int32_t i) const { return outputs[size_t(c)][size_t(i)]; }
+    // Runs x through both channels in blocks; the left output.
+    std::vector<float> Run(const std::vector<float>& x, int32_t block) {
+        std::vector<float> y(x.size());
+        for (size_t done = 0; done < x.size(); done += size_t(block)) {
+            const int32_t n = int32_t(std::min(x.size() - done, size_t(block)));
+            for (int32_t c = 0; c < 2; ++c) std::copy_n(x.begin() + long(done), n, inputs[size_t(c)].begin());
+            Process(n);
+            std::copy_n(outputs[0].begin(), n, y.begin() + long(done));
+        }
+        return y;
+    }
     TestMB& M() { return *module; }
     int32_t Row(const char* name) { return module->GetHostTable().FindParameter(Text(name)); }
 
@@ -95,6 +107,9 @@ TEST(YAudioPluginMBTests, LatencyIsTheBandMaximumOrTheSerialSum) {
     m.SetBandCount(2);
     EXPECT_EQ(m.GetProcessingLatency(), 128);
     Choose(m.crossoverTypeParameter, YAudioPluginMB::kSerial);
+    // The type applies in a block; the UI tick builds the crossover for it.
+    host.Process(16);
+    YPendingEventQueue::Global().ExecuteAll();
     host.Process(16);
     EXPECT_EQ(m.GetProcessingLatency(), 192);
     // A bypassed band adds nothing.
@@ -246,11 +261,215 @@ TEST(YAudioPluginMBTests, BandEdgesReadAndShowByTheCrossoverMode) {
 
     Choose(m.crossoverTypeParameter, YAudioPluginMB::kPanorama);
     host.Process(8);
+    YPendingEventQueue::Global().ExecuteAll();
     EXPECT_EQ(edge.GetDisplayValue(), &m.panoramaDisplayValue);
-    EXPECT_EQ(edge.NormalizedToText(0.5).ToUtf8(), m.panoramaDisplayValue.NormalizedToDisplayText(0.5).ToUtf8());
+    EXPECT_EQ(edge.NormalizedToText(0.5).ToUtf8(),
+              m.panoramaDisplayValue.NormalizedToDisplayText(0.5).ToUtf8());
     Choose(m.crossoverTypeParameter, YAudioPluginMB::kAnalog);
     host.Process(8);
+    YPendingEventQueue::Global().ExecuteAll();
     EXPECT_EQ(edge.GetDisplayValue(), nullptr);
 }
 
 } // namespace YAudioPluginMBEdgeTests
+
+namespace {
+
+std::vector<float> Noise(size_t count) {
+    std::vector<float> x(count);
+    uint32_t seed = 12345;
+    for (float& v : x) {
+        seed = seed * 1664525u + 1013904223u;
+        v = float(int32_t(seed >> 8) - (1 << 23)) / float(1 << 24);
+    }
+    return x;
+}
+
+std::vector<float> Sine(double hz, size_t count, double amplitude = 0.5) {
+    std::vector<float> x(count);
+    for (size_t i = 0; i < count; ++i)
+        x[i] = float(amplitude * std::sin(2 * M_PI * hz * double(i) / 48000.0));
+    return x;
+}
+
+double Rms(const std::vector<float>& x, size_t from, size_t count) {
+    double sum = 0;
+    for (size_t i = from; i < from + count; ++i) sum += double(x[i]) * x[i];
+    return std::sqrt(sum / double(count));
+}
+
+// The module with its type, slope and band count set up as a load or the
+// set-up leaves it (the crossover built at set-up).
+struct Module {
+    Module(int32_t type, int32_t slope, int32_t bands) : host(0, 4096) {
+        TestMB& m = host.M();
+        m.SetBandCount(bands);
+        Choose(m.crossoverTypeParameter, type);
+        Choose(m.analogModeParameter, slope);
+        host.SetUp();
+    }
+    TestMB& M() { return host.M(); }
+    Host host;
+};
+
+// The first-order slopes split without phase compensation into bands that
+// add up to the input itself.
+TEST(YAudioPluginMBCrossoverTests, FirstOrderAnalogBandsSumToTheInput) {
+    const std::vector<float> x = Noise(6000);
+    for (int32_t bands : {2, 6})
+        for (int32_t slope : {0, 1}) {
+            Module module(YAudioPluginMB::kAnalog, slope, bands);
+            const std::vector<float> y = module.host.Run(x, 1000);
+            for (size_t i = 0; i < x.size(); ++i)
+                ASSERT_NEAR(y[i], x[i], 2e-5) << bands << " " << slope << " " << i;
+        }
+}
+
+// Linkwitz-Riley bands sum to an all-pass of the input: steady sines keep
+// their level within 1e-3 dB, near the edges too; and the bands do split:
+// muting the upper band keeps a low sine and removes a high one.
+TEST(YAudioPluginMBCrossoverTests, AnalogBandsSumFlatAndSplit) {
+    constexpr size_t kSettle = 14400, kWindow = 4800;
+    for (int32_t bands : {2, 6})
+        for (int32_t slope = 3; slope <= 7; ++slope) {
+            Module module(YAudioPluginMB::kAnalog, slope, bands);
+            for (double hz : {50.0, 330.0, 1010.0, 4400.0, 15000.0}) {
+                const std::vector<float> x = Sine(hz, kSettle + kWindow);
+                const std::vector<float> y = module.host.Run(x, 4096);
+                const double dB = 20 * std::log10(Rms(y, kSettle, kWindow) / Rms(x, kSettle, kWindow));
+                EXPECT_LT(std::fabs(dB), 1e-3) << bands << " bands, slope " << slope << ", " << hz << " Hz";
+            }
+        }
+    struct Case {
+        int32_t type;
+        double hz;
+        bool passes;
+    };
+    const Case cases[] = {
+        {YAudioPluginMB::kAnalog, 100.0, true},      {YAudioPluginMB::kAnalog, 10000.0, false},
+        {YAudioPluginMB::kLinearPhase, 100.0, true}, {YAudioPluginMB::kLinearPhase, 10000.0, false},
+        {YAudioPluginMB::kAnalogLP, 100.0, true},    {YAudioPluginMB::kAnalogLP, 10000.0, false}};
+    for (const Case& c : cases) {
+        Module module(c.type, 4, 2);
+        module.M().bandMuteParameters[1]->SetOn(true);
+        const std::vector<float> x = Sine(c.hz, 24000);
+        const std::vector<float> y = module.host.Run(x, 512);
+        const double dB = 20 * std::log10(Rms(y, 14400, 9600) / Rms(x, 14400, 9600));
+        if (c.passes)
+            EXPECT_LT(std::fabs(dB), 0.05) << c.type << " " << c.hz;
+        else
+            EXPECT_LT(dB, -60.0) << c.type << " " << c.hz;
+    }
+}
+
+// The linear-phase bands sum to the input delayed by 3L/2, which the module
+// reports as its latency; "Analog LP" reports the latency of its kernels.
+TEST(YAudioPluginMBCrossoverTests, LinearPhaseBandsSumToTheDelayedInput) {
+    const std::vector<float> x = Noise(12000);
+    for (int32_t type : {YAudioPluginMB::kLinearPhase, YAudioPluginMB::kHybrid})
+        for (int32_t bands : {2, 6})
+            for (int32_t block : {64, 1000}) {
+                Module module(type, 3, bands);
+                ASSERT_EQ(module.M().GetCrossoverLatency(), 3072);
+                EXPECT_EQ(module.M().GetProcessingLatency(), 3072);
+                const std::vector<float> y = module.host.Run(x, block);
+                // The shorter hybrid kernels leave a little more ripple.
+                const float tolerance = type == YAudioPluginMB::kHybrid ? 1e-3f : 2e-4f;
+                for (size_t i = 0; i < 3072; ++i) ASSERT_NEAR(y[i], 0.0f, tolerance) << i;
+                for (size_t i = 3072; i < x.size(); ++i)
+                    ASSERT_NEAR(y[i], x[i - 3072], tolerance)
+                        << type << " " << bands << " " << block << " " << i;
+            }
+    struct Case {
+        int32_t slope, latency;
+    };
+    for (const Case& c : {Case{2, 3072}, Case{5, 6144}, Case{7, 12288}, Case{1, 0}}) {
+        Module module(YAudioPluginMB::kAnalogLP, c.slope, 3);
+        EXPECT_EQ(module.M().GetProcessingLatency(), c.latency) << c.slope;
+    }
+}
+
+// A type automated on the audio thread is designed on the UI thread: the
+// blocks go on with the crossover in effect until the UI tick has built the
+// new one, which the next block takes with its latency.
+TEST(YAudioPluginMBCrossoverTests, AnAutomatedTypeIsBuiltOffTheAudioThread) {
+    Module module(YAudioPluginMB::kAnalog, 3, 4);
+    TestMB& m = module.M();
+    {
+        YRealtimeEventScope audioThread;
+        Choose(m.crossoverTypeParameter, YAudioPluginMB::kLinearPhase);
+        module.host.Process(64);
+        module.host.Process(64);
+    }
+    EXPECT_EQ(m.GetCrossoverMode(), YAudioPluginMB::kAnalog);
+    EXPECT_EQ(m.GetCrossoverLatency(), 0);
+    YPendingEventQueue::Global().ExecuteAll();
+    module.host.Process(64);
+    EXPECT_EQ(m.GetCrossoverMode(), YAudioPluginMB::kLinearPhase);
+    EXPECT_EQ(m.GetProcessingLatency(), 3072);
+    // An edge moved on the audio thread in "Analog" is followed in place.
+    Choose(m.crossoverTypeParameter, YAudioPluginMB::kAnalog);
+    module.host.Process(64);
+    YPendingEventQueue::Global().ExecuteAll();
+    module.host.Process(64);
+    ASSERT_EQ(m.GetCrossoverMode(), YAudioPluginMB::kAnalog);
+    m.bandMuteParameters[1]->SetOn(true);
+    m.bandMuteParameters[2]->SetOn(true);
+    m.bandMuteParameters[3]->SetOn(true);
+    {
+        YRealtimeEventScope audioThread;
+        // 300 Hz lies in the muted band 1 until the first edge moves above it.
+        m.bandEdgeParameters[0]->SetCurrentValue(std::log10(3000.0));
+        const std::vector<float> x = Sine(300.0, 24000);
+        const std::vector<float> y = module.host.Run(x, 512);
+        EXPECT_NEAR(Rms(y, 14400, 9600) / Rms(x, 14400, 9600), 1.0, 0.01);
+    }
+    YPendingEventQueue::Global().ExecuteAll();
+}
+
+// Non-finite and huge samples give finite output in every splitting mode,
+// and the module sounds again within the crossover latency and a block.
+TEST(YAudioPluginMBCrossoverTests, HostileSamplesLatchNothing) {
+    for (int32_t type : {YAudioPluginMB::kAnalog, YAudioPluginMB::kLinearPhase, YAudioPluginMB::kLevel,
+                         YAudioPluginMB::kPanorama, YAudioPluginMB::kMidSide, YAudioPluginMB::kSpectrum}) {
+        Module module(type, 5, 3);
+        std::vector<float> x = Sine(440.0, 1000);
+        for (size_t i = 0; i < x.size(); i += 3) x[i] = i % 2 ? NAN : (i % 5 ? INFINITY : 1e30f);
+        std::vector<float> y = module.host.Run(x, 1000);
+        for (float v : y) ASSERT_TRUE(std::isfinite(v)) << type;
+        // A huge sample rings through the whole kernel and its transform block.
+        const size_t after = 3 * size_t(module.M().GetCrossoverLatency()) + 2000;
+        x = Sine(440.0, after + 4800);
+        y = module.host.Run(x, 1000);
+        for (float v : y) ASSERT_TRUE(std::isfinite(v)) << type;
+        const double level = Rms(y, after, 4800) / Rms(x, after, 4800);
+        EXPECT_GT(level, 0.5) << type;
+        EXPECT_LT(level, 1.5) << type;
+    }
+}
+
+// The channel that the channel mode leaves unprocessed passes the analog
+// all-pass chains (the phase of the band sum, same level); other modes and a
+// single band leave it alone.
+TEST(YAudioPluginMBCrossoverTests, ABypassedChannelKeepsThePhaseOfTheBandSum) {
+    struct Case {
+        int32_t type, bands;
+        bool changes;
+    };
+    for (const Case& c :
+         {Case{YAudioPluginMB::kAnalog, 3, true}, Case{YAudioPluginMB::kLinearPhase, 3, false},
+          Case{YAudioPluginMB::kAnalog, 1, false}}) {
+        Module module(c.type, 3, c.bands);
+        const std::vector<float> x = Sine(300.0, 9600);
+        std::vector<float> y = x;
+        for (size_t done = 0; done < y.size(); done += 960)
+            module.M().ProcessBypassed(y.data() + done, 960, 1);
+        double difference = 0;
+        for (size_t i = 0; i < x.size(); ++i)
+            difference = std::max(difference, double(std::fabs(y[i] - x[i])));
+        EXPECT_EQ(difference > 0.01, c.changes) << c.type << " " << c.bands;
+        EXPECT_NEAR(Rms(y, 4800, 4800), Rms(x, 4800, 4800), 1e-3) << c.type << " " << c.bands;
+    }
+}
+
+} // namespace
