@@ -7,12 +7,14 @@
 
 #include "io/xml/YXMLItem.h"
 #include "modules/companions/YSaturatorMB.h"
+#include "runtime/YEvent.h"
 #include "testing/YTestHostAdapter.h"
 
 // The UI thread switches the multiband saturator's crossover type and slope,
-// moves a band edge and loads states of other band counts while the audio
-// thread processes: a block never sees a half-changed module, and the output
-// stays finite.
+// moves a band edge, loads states of other band counts and builds the
+// crossover designs the blocks ask for while the audio thread processes and
+// takes them: a block never sees a half-changed module, and the output stays
+// finite.
 TEST(YMultibandThreadTests, CrossoverEditsAndLoadsWhileAudioRuns) {
     YTestHostAdapter adapter;
     auto* m = new YSaturatorMB();
@@ -51,6 +53,8 @@ TEST(YMultibandThreadTests, CrossoverEditsAndLoadsWhileAudioRuns) {
             m->StoreLock(load);
         }
         m->ProcessUpdate();
+        // The UI tick: the designs the blocks asked for are built here.
+        YPendingEventQueue::Global().ExecuteAll();
     }
     audio.join();
     EXPECT_TRUE(finite.load());

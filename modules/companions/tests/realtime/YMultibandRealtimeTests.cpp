@@ -3,10 +3,11 @@
 // "Analog" bands at "24dB/oct") at every block size from 1 to 4096, and every
 // crossover type with 2 and 6 bands while the type, slope, edges, dry/wet,
 // gains and panoramas move between blocks of sizes 1, 2, 3, 63, 64, 1000 and
-// 4096.
+// 4096, while the UI thread builds the designs the blocks ask for.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "modules/companions/YSaturatorMB.h"
 #include "modules/companions/tests/YCompanionTestHost.h"
 #include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "runtime/YEvent.h"
 
 namespace YMultibandRealtimeTestsDetail {
 
@@ -53,36 +55,67 @@ TEST(YMultibandRealtimeTests, TheProductConfigurationNeverAllocatesOrWaits) {
     YPendingEventQueue::Global().ExecuteAll();
 }
 
+// The UI thread runs its tick meanwhile, so the designs that the blocks ask
+// for are built there and taken by the audio thread between blocks. One
+// band oversamples, so the bands have different latencies to align.
 TEST(YMultibandRealtimeTests, EveryTypeWithMovingValuesNeverAllocatesOrWaits) {
     for (int32_t bands : {2, 6}) {
         YCompanionTestHost::Host<YSaturatorMB> host(kLongestBlock);
         YSaturatorMB& m = host.M();
         m.SetBandCount(bands);
+        m.GetBandPlugin(1)->GetBuiltIns().SetOversamplingFactor(2);
+        m.mbOptions2 |= YAudioPluginMB::kBandLatencyDelays;
         host.SetUp();
         FillNoise(host);
         int64_t allocations = -1;
         uint64_t waits = 1;
+        std::atomic<bool> done{false};
+        std::thread ui([&] {
+            while (!done.load()) {
+                YPendingEventQueue::Global().ExecuteAll();
+                std::this_thread::yield();
+            }
+        });
         std::thread audio([&] {
+            // Host automation arrives on the audio thread inside a block.
+            YRealtimeEventScope realtime;
             YAllocationCounter::Watch watch;
             int32_t step = 0;
+            auto block = [&](int32_t type, int32_t slope, int32_t n) {
+                YCompanionTestHost::Choose(m.crossoverTypeParameter, type);
+                YCompanionTestHost::Choose(m.analogModeParameter, slope);
+                m.bandEdgeParameters[0]->SetCurrentValue(2.0 + (step % 5) * 0.3);
+                m.dryWetParameter.SetCurrentValue(step % 3 == 0 ? 1.0 : 0.6);
+                m.inputGainParameter.SetCurrentValue(step % 2 ? 3.0 : -3.0);
+                m.bandGainParameters[1]->SetCurrentValue(step % 4 * 2.0);
+                m.bandPanoramaParameters[0]->SetCurrentValue(step % 3 * 0.5 - 0.5);
+                m.levelValueParameter.SetCurrentValue(step % 4 * 0.3);
+                ++step;
+                host.Process(n);
+            };
             for (int32_t type = 0; type < 14; ++type)
-                for (int32_t n : {1, 2, 3, 63, 64, 1000, 4096}) {
-                    YCompanionTestHost::Choose(m.crossoverTypeParameter, type);
-                    YCompanionTestHost::Choose(m.analogModeParameter, step % 8);
-                    m.bandEdgeParameters[0]->SetCurrentValue(2.0 + (step % 5) * 0.3);
-                    m.dryWetParameter.SetCurrentValue(step % 3 == 0 ? 1.0 : 0.6);
-                    m.inputGainParameter.SetCurrentValue(step % 2 ? 3.0 : -3.0);
-                    m.bandGainParameters[1]->SetCurrentValue(step % 4 * 2.0);
-                    m.bandPanoramaParameters[0]->SetCurrentValue(step % 3 * 0.5 - 0.5);
-                    ++step;
-                    host.Process(n);
-                }
+                for (int32_t n : {1, 2, 3, 63, 64, 1000, 4096}) block(type, step % 8, n);
+            // Every slope of the two analog types, each held long enough
+            // for its design to arrive.
+            for (int32_t type : {YAudioPluginMB::kAnalog, YAudioPluginMB::kAnalogLP})
+                for (int32_t slope = 0; slope < 8; ++slope)
+                    for (int32_t n : {1, 2, 3, 63, 64, 1000, 4096}) block(type, slope, n);
+            // The last design, taken from the UI thread by a block.
+            for (int32_t k = 0; k < 100000 && m.GetCrossoverLatency() != 12288; ++k) {
+                host.Process(64);
+                std::this_thread::yield();
+            }
             allocations = watch.Allocations();
             waits = watch.Waits();
         });
         audio.join();
+        done.store(true);
+        ui.join();
         EXPECT_EQ(allocations, 0) << bands;
         EXPECT_EQ(waits, 0u) << bands;
+        EXPECT_EQ(m.GetCrossoverMode(), YAudioPluginMB::kAnalogLP) << bands;
+        EXPECT_EQ(m.GetCrossoverLatency(), 12288) << bands;
+        EXPECT_GT(m.GetBandLatency(1), 0) << bands;
         YPendingEventQueue::Global().ExecuteAll();
     }
 }
