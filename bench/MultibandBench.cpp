@@ -1,7 +1,7 @@
 // The multiband modules, stereo at 48 kHz, in nanoseconds per stereo frame
 // ("ns/frame"), through the plug-in's block entry as a host drives it: the
 // product's configuration (the multiband saturator with four "Analog" bands
-// at "24dB/oct" and default bands), the same module with every band
+// at "24dB/oct", split by its crossover, and default band settings), the same module with every band
 // bypassed (the engine's own cost), and the product's configuration on
 // silence after a loud burst (no denormal slow-down).
 
@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "modules/companions/YSaturatorMB.h"
+#include "runtime/YEvent.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace MultibandBenchDetail {
@@ -30,6 +31,9 @@ struct Product {
         if (passThrough)
             for (auto& bypass : module->bandBypassParameters) bypass->SetOn(true);
         Fill(1.0f);
+        // The first block asks for the four-band crossover; the UI tick builds it.
+        host.Process(kMaxBlock);
+        YPendingEventQueue::Global().ExecuteAll();
     }
     void Fill(float level) {
         for (int32_t c = 0; c < 2; ++c)

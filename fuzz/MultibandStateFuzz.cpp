@@ -1,9 +1,10 @@
 // Loads hostile bytes as the state chunk of a multiband module started on the
-// test host and runs one block. The first byte picks the module (the
-// multiband saturator or the multiband ratio module), the rest is the chunk.
-// Whatever it holds: loading never throws past the host interface, the band
-// count stays within the band plug-ins, every parameter stays within its
-// range, and the block's output is finite.
+// test host, runs blocks before and after the UI tick that builds its
+// crossover, and the path of a channel the channel mode leaves alone. The
+// first byte picks the module (the multiband saturator or the multiband
+// ratio module), the rest is the chunk. Whatever it holds: loading never
+// throws past the host interface, the band count stays within the band
+// plug-ins, every parameter stays within its range, and the output is finite.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "io/xml/YXMLLoadBudget.h"
 #include "modules/companions/YRatioMB.h"
 #include "modules/companions/YSaturatorMB.h"
+#include "runtime/YEvent.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace MultibandStateFuzzDetail {
@@ -52,8 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(std::isfinite(x) && x >= 0 && x <= 1);
     }
     module->ProcessUpdate();
-    host.Process(kBlock);
-    for (int32_t c = 0; c < 2; ++c)
-        for (float sample : host.Output(c)) Check(std::isfinite(sample));
+    // The first block asks for the loaded crossover's design, the UI tick
+    // builds it and the second block takes it over.
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        host.Process(kBlock);
+        for (int32_t c = 0; c < 2; ++c)
+            for (float sample : host.Output(c)) Check(std::isfinite(sample));
+        YPendingEventQueue::Global().ExecuteAll();
+    }
+    // The channel the channel mode leaves alone passes the all-pass path.
+    float channel[kBlock];
+    for (int32_t i = 0; i < kBlock; ++i) channel[i] = float(std::cos(0.2 * i));
+    module->ProcessBypassed(channel, kBlock, 1);
+    for (float sample : channel) Check(std::isfinite(sample));
     return 0;
 }
