@@ -1,10 +1,12 @@
 #include "plugin/multiband/YAudioPluginMB.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
 #include "core/YException.h"
+#include "dsp/kernels/VecFloatArray.h"
 #include "io/xml/YXMLItem.h"
 
 namespace YAudioPluginMBDetail {
@@ -114,6 +116,7 @@ void GainRamp(const float* src, float* dst, int32_t n, float g0, float d) noexce
 // Zeroes samples that are not finite, so that one bad block latches nothing
 // in a band plug-in or the sum.
 void Sanitize(float* x, int32_t n) noexcept {
+    if (VecAllAbsWithin(x, n, FLT_MAX)) return;
     for (int32_t i = 0; i < n; ++i)
         if (!std::isfinite(x[i])) x[i] = 0.0f;
 }
