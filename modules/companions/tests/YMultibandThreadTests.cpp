@@ -59,7 +59,7 @@ TEST(YMultibandThreadTests, CrossoverEditsAndLoadsWhileAudioRuns) {
     audio.join();
     EXPECT_TRUE(finite.load());
     // After the storm the last type asked for is the one in effect.
-    m->crossoverTypeParameter.SetNormalizedChecked((YAudioPluginMB::kLinearPhase + 0.5) / 14);
+    m->crossoverTypeParameter.SetNormalizedChecked((int32_t(YAudioPluginMB::kLinearPhase) + 0.5) / 14);
     adapter.Process(256);
     YPendingEventQueue::Global().ExecuteAll();
     adapter.Process(256);

@@ -275,6 +275,13 @@ TEST(YAudioPluginMBTests, BandEdgesReadAndShowByTheCrossoverMode) {
 
 namespace {
 
+// Sanitizer builds run the long sine sweeps on fewer slopes.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int32_t kSlopeStep = 4;
+#else
+constexpr int32_t kSlopeStep = 1;
+#endif
+
 std::vector<float> Noise(size_t count) {
     std::vector<float> x(count);
     uint32_t seed = 12345;
@@ -331,7 +338,7 @@ TEST(YAudioPluginMBCrossoverTests, FirstOrderAnalogBandsSumToTheInput) {
 TEST(YAudioPluginMBCrossoverTests, AnalogBandsSumFlatAndSplit) {
     constexpr size_t kSettle = 14400, kWindow = 4800;
     for (int32_t bands : {2, 6})
-        for (int32_t slope = 3; slope <= 7; ++slope) {
+        for (int32_t slope = 3; slope <= 7; slope += kSlopeStep) {
             Module module(YAudioPluginMB::kAnalog, slope, bands);
             for (double hz : {50.0, 330.0, 1010.0, 4400.0, 15000.0}) {
                 const std::vector<float> x = Sine(hz, kSettle + kWindow);
