@@ -1,9 +1,10 @@
 // The multiband modules, stereo at 48 kHz, in nanoseconds per stereo frame
 // ("ns/frame"), through the plug-in's block entry as a host drives it: the
 // product's configuration (the multiband saturator with four "Analog" bands
-// at "24dB/oct", split by its crossover, and default band settings), the same module with every band
-// bypassed (the engine's own cost), and the product's configuration on
-// silence after a loud burst (no denormal slow-down).
+// at "24dB/oct", split by its crossover, and default band settings), the
+// same module with every band bypassed (the engine's own cost, crossover
+// included), and the product's configuration kept awake on silence after a
+// loud burst (no denormal slow-down).
 
 #include <benchmark/benchmark.h>
 
@@ -49,7 +50,12 @@ void ProductBlock(benchmark::State& state, bool passThrough, bool silenceAfterBu
     const int32_t n = int32_t(state.range(0));
     Product p(passThrough);
     for (int32_t i = 0; i < 200; ++i) p.host.Process(n);
-    if (silenceAfterBurst) p.Fill(0.0f);
+    if (silenceAfterBurst) {
+        // Awake, so that the row times the filters on decaying signals
+        // rather than the sleep on silence.
+        p.module->GetBuiltIns().switches.sleepOnSilence.store(0);
+        p.Fill(0.0f);
+    }
     for (auto _ : state) {
         p.host.Process(n);
         benchmark::DoNotOptimize(p.host.Output(0).data());
