@@ -18,7 +18,7 @@ constexpr double kHalfPi = 1.5707963267948966;
 constexpr int32_t kScratchBuffers = 3;
 
 bool IsModulatedPerSample(const YRangedParameter& parameter) {
-    return parameter.GetModulation() != nullptr && !parameter.GetBlockModulation().perSampleOff;
+    return parameter.GetModulationTarget() != nullptr && !parameter.GetBlockValues().constant;
 }
 
 double Clamp(double x, double low, double high) {
@@ -71,24 +71,22 @@ float* YBlockGain::Scratch(int32_t i, int32_t n) noexcept {
     return scratch.data() + size_t(i) * size_t(scratchSize);
 }
 
-bool YBlockGain::ReadBlockValue(YRangedParameter& parameter, void* voice, int32_t n, float* buffer,
-                                float& value) {
-    if (buffer && YBlockGainDetail::IsModulatedPerSample(parameter)) {
-        if (modulation)
-            modulation->GetBlockRamp(parameter, voice, n, buffer);
-        else
-            ippsSet_32f(float(parameter.GetCurrentValue()), buffer, n);
+bool YBlockGain::ReadBlockValue(YRangedParameter& parameter, YModulationContext* voice, int32_t n,
+                                float* buffer, float& value) {
+    YModulationContext* context = voice ? voice : modulation;
+    if (buffer && context && YBlockGainDetail::IsModulatedPerSample(parameter)) {
+        parameter.GetBlockRamp(context, n, buffer);
         return false;
     }
-    value =
-        float(modulation ? modulation->GetModulatedValue(parameter, voice, n) : parameter.GetCurrentValue());
+    value = float(parameter.GetModulatedValue(context, n));
     return true;
 }
 
 // --- Parameter-driven stages ---
 
-void YBlockGain::ApplyDecibelGain(void* voice, YRangedParameter& gain, const float* const* inputs,
-                                  float* const* outputs, int32_t n, float factor, int32_t maxChannels) {
+void YBlockGain::ApplyDecibelGain(YModulationContext* voice, YRangedParameter& gain,
+                                  const float* const* inputs, float* const* outputs, int32_t n, float factor,
+                                  int32_t maxChannels) {
     if (n <= 0) return;
     const int32_t channels = std::min(channelCount, maxChannels);
     float* gains = Scratch(0, n);
@@ -117,7 +115,7 @@ void YBlockGain::ApplyDecibelGain(void* voice, YRangedParameter& gain, const flo
         for (int32_t c = 0; c < channels; c++) ippsMulC_32f_I(factor, outputs[c], n);
 }
 
-void YBlockGain::ApplyVolume(void* voice, YRangedParameter& volume, const float* const* inputs,
+void YBlockGain::ApplyVolume(YModulationContext* voice, YRangedParameter& volume, const float* const* inputs,
                              float* const* outputs, int32_t n, bool add) {
     if (n <= 0) return;
     float* gains = Scratch(0, n);
@@ -150,8 +148,9 @@ void YBlockGain::ApplyVolume(void* voice, YRangedParameter& volume, const float*
     }
 }
 
-void YBlockGain::ApplyVolumeAndPan(void* voice, YRangedParameter& volume, YRangedParameter& position,
-                                   const float* const* inputs, float* const* outputs, int32_t n, bool add) {
+void YBlockGain::ApplyVolumeAndPan(YModulationContext* voice, YRangedParameter& volume,
+                                   YRangedParameter& position, const float* const* inputs,
+                                   float* const* outputs, int32_t n, bool add) {
     if (channelCount != 2) {
         ApplyVolume(voice, volume, inputs, outputs, n, add);
         return;
@@ -204,12 +203,12 @@ void YBlockGain::ApplyVolumeAndPan(void* voice, YRangedParameter& volume, YRange
     }
 }
 
-void YBlockGain::ApplyDryWetMix(void* voice, YRangedParameter& mix, const float* const* dry,
+void YBlockGain::ApplyDryWetMix(YModulationContext* voice, YRangedParameter& mix, const float* const* dry,
                                 float* const* wet, int32_t n, bool equalPower) {
     if (n <= 0) return;
     float* mixes = Scratch(0, n);
     if (!mixes || !YBlockGainDetail::IsModulatedPerSample(mix)) {
-        const double m = modulation ? modulation->GetModulatedValue(mix, voice, n) : mix.GetCurrentValue();
+        const double m = mix.GetModulatedValue(voice ? voice : modulation, n);
         if (m >= 0.9999999999) return;
         float kWet = float(m), kDry = float(1 - m);
         if (equalPower) {

@@ -5,22 +5,7 @@
 #include <vector>
 
 class YRangedParameter;
-
-// Stand-in: the modulators' reads of a ranged parameter; YModulationTarget replaces it.
-// The block value with the modulation of a voice applied, and the per-sample
-// values across a block. Without a reader the block operations read the
-// parameter's current value for both.
-// Threads: the audio thread; never allocate, wait or throw.
-class YModulatedValueReader {
-public:
-    // The parameter's plain value for the voice over a block of n samples.
-    virtual double GetModulatedValue(YRangedParameter& parameter, void* voice, int32_t n) = 0;
-    // Fills buffer[0 .. n) with the parameter's plain values across the block.
-    virtual void GetBlockRamp(YRangedParameter& parameter, void* voice, int32_t n, float* buffer) = 0;
-
-protected:
-    ~YModulatedValueReader() = default;
-};
+class YModulationContext;
 
 // The block operations that modules call on their own channel buffers: gains
 // in decibels, volumes, volume with stereo position, dry/wet mixing, gain
@@ -43,8 +28,10 @@ public:
     // Sizes the per-sample scratch for blocks of up to maxBlockSize samples
     // and derives the meter fall coefficients from the processing rate.
     void Setup(int32_t processingChannelCount, double processingSampleRate, int32_t maxBlockSize);
-    // Not owned; null reads current values.
-    void SetModulatedValueReader(YModulatedValueReader* reader) noexcept { modulation = reader; }
+    // The modulation context of the plug-in's own processing, used when a
+    // stage is given no voice context. Not owned; null reads current values.
+    // Set on the UI thread while processing is kept out.
+    void SetModulationContext(YModulationContext* context) noexcept { modulation = context; }
 
     int32_t GetProcessingChannelCount() const noexcept { return channelCount; }
     // exp(-1 / r), 0 when the rate r is 0.
@@ -58,24 +45,26 @@ public:
         return failedMeterPosts.load(std::memory_order_relaxed);
     }
 
-    // --- Parameter-driven stages; each reads its parameters once per block, or
-    // per sample while a modulation object is attached ---
+    // --- Parameter-driven stages; each reads its parameters once per block,
+    // or per sample while a parameter's modulation moves within the block
+    // (its block values, which its owner records, are not constant). voice
+    // is the voice's modulation context, null for the plug-in's own ---
 
     // output = input x 10^(g / 20) x factor on min(processing channels,
     // maxChannels) channels; callers pass 2147483647 for all of them.
-    void ApplyDecibelGain(void* voice, YRangedParameter& gain, const float* const* inputs,
+    void ApplyDecibelGain(YModulationContext* voice, YRangedParameter& gain, const float* const* inputs,
                           float* const* outputs, int32_t n, float factor, int32_t maxChannels);
     // output = input x v^2, or output += input x v^2 with add.
-    void ApplyVolume(void* voice, YRangedParameter& volume, const float* const* inputs, float* const* outputs,
-                     int32_t n, bool add);
+    void ApplyVolume(YModulationContext* voice, YRangedParameter& volume, const float* const* inputs,
+                     float* const* outputs, int32_t n, bool add);
     // A stereo pair at level v^2 and stereo position p (-1 .. 1); not stereo,
     // it is ApplyVolume and the position is not read.
-    void ApplyVolumeAndPan(void* voice, YRangedParameter& volume, YRangedParameter& position,
+    void ApplyVolumeAndPan(YModulationContext* voice, YRangedParameter& volume, YRangedParameter& position,
                            const float* const* inputs, float* const* outputs, int32_t n, bool add);
     // wet = wet x kWet + dry x kDry for the mix m: linear (m, 1 - m) or equal
     // power (sin, cos of m x pi / 2); a block mix at 1 leaves wet alone.
-    void ApplyDryWetMix(void* voice, YRangedParameter& mix, const float* const* dry, float* const* wet,
-                        int32_t n, bool equalPower);
+    void ApplyDryWetMix(YModulationContext* voice, YRangedParameter& mix, const float* const* dry,
+                        float* const* wet, int32_t n, bool equalPower);
 
     // --- Gain ramps and pans over a gain parameter's block ramp ---
 
@@ -130,7 +119,8 @@ public:
 private:
     // The parameter's block value, or false when it is read per sample into
     // buffer (which then holds n values).
-    bool ReadBlockValue(YRangedParameter& parameter, void* voice, int32_t n, float* buffer, float& value);
+    bool ReadBlockValue(YRangedParameter& parameter, YModulationContext* voice, int32_t n, float* buffer,
+                        float& value);
     // Scratch buffer i (0 .. 2) of at least n floats, or null when n exceeds
     // the size set up.
     float* Scratch(int32_t i, int32_t n) noexcept;
@@ -145,6 +135,6 @@ private:
     double fallLinear = std::numeric_limits<double>::infinity();
     int32_t scratchSize = 0;
     std::vector<float> scratch;
-    YModulatedValueReader* modulation = nullptr;
+    YModulationContext* modulation = nullptr;
     std::atomic<uint64_t> failedMeterPosts{0};
 };

@@ -8,8 +8,10 @@
 #include "core/YHashedString.h"
 #include "core/YTextCompare.h"
 #include "core/YValueText.h"
+#include "dsp/kernels/VecFloatArray.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
+#include "platform/Ipp.h"
 #include "plugin/parameters/YParameterModulation.h"
 #include "plugin/parameters/YStore.h"
 
@@ -295,6 +297,7 @@ void YModulatableParameter::EnableModulation(YModulatorList& sourceList) {
 void YModulatableParameter::AttachModulation(std::unique_ptr<YParameterModulationBase> object) {
     if (modulation || !object) return;
     modulation = std::move(object);
+    target = dynamic_cast<YParameterModulation*>(modulation.get());
     options |= kModulatable;
 }
 
@@ -385,6 +388,56 @@ bool YRangedNumberParameter<V>::ComputeGainRamp(int32_t, double& start, double& 
     start = 0;
     step = 0;
     return false;
+}
+
+template <typename V> void YRangedNumberParameter<V>::UpdateBlockValues() noexcept {
+    const double now = double(current.Get());
+    if (!primed) {
+        remembered = now;
+        primed = true;
+    }
+    block.start = remembered;
+    block.end = now;
+    remembered = now;
+    block.changed = std::fabs(block.start - block.end) >= 1e-10;
+    const YParameterModulation* modulated = GetModulationTarget();
+    if (!modulated || !modulated->IsEnabled()) {
+        block.active = false;
+        block.isStatic = true;
+    } else if (modulated->GetRowCount() == 0) {
+        block.active = modulated->IsActive();
+        block.isStatic = !block.active || modulated->IsStatic();
+    } else {
+        block.active = true;
+        block.isStatic = modulated->IsStatic();
+    }
+    block.constant = !block.changed && block.isStatic;
+}
+
+template <typename V>
+double YRangedNumberParameter<V>::GetModulatedValue(YModulationContext* context, int32_t n) noexcept {
+    YParameterModulation* modulated = GetModulationTarget();
+    if (!context || !modulated || !block.active) return double(current.Get());
+    const double low = double(value->GetMin()), high = double(value->GetMax());
+    const double y = modulated->Modulate(ShapedPosition(block.start), *context, n);
+    return low + (high - low) * value->ShapeFromNormalized(y);
+}
+
+template <typename V>
+void YRangedNumberParameter<V>::GetBlockRamp(YModulationContext* context, int32_t n, float* out) noexcept {
+    if (n <= 0) return;
+    const double low = double(value->GetMin()), high = double(value->GetMax());
+    const double s = ShapedPosition(block.start), e = ShapedPosition(block.end);
+    const double step = (e - s) / n;
+    YParameterModulation* modulated = GetModulationTarget();
+    const bool active = block.active && modulated && context;
+    if ((!active || block.changed) && std::fabs(step) >= 1e-10)
+        VecFillRamp(out, n, s, step);
+    else
+        ippsSet_32f(float(s), out, n);
+    if (active) modulated->ModulateBlock(*context, out, n);
+    value->ShapeFromNormalizedArrayFloat(out, n);
+    VecScaleOffset(out, out, n, float(high - low), float(low));
 }
 
 template class YRangedNumberParameter<YValue>;

@@ -5,7 +5,9 @@
 #include "plugin/parameters/YParameter.h"
 #include "plugin/parameters/YValue.h"
 
+class YModulationContext;
 class YModulatorList;
+class YParameterModulation;
 
 // The concrete parameter kinds that components instantiate: integer, choice,
 // switch, section header, and the ranged (real-valued) kind with its
@@ -272,18 +274,17 @@ private:
 // block values that the modulators and the block helpers read.
 class YModulatableParameter : public YParameter {
 public:
-    // Block-modulation flags and values; no operation writes them after
-    // construction, so their readers see 0.
-    struct BlockModulation {
-        // The modulators' block ramp runs from start to end.
-        bool interpolate = false;
-        // The modulators' block reads apply the modulation object.
-        bool applyModulation = false;
-        bool third = false;
-        // The block helpers read one value per block instead of per sample.
-        bool perSampleOff = false;
+    // What the owner records for a block before it reads the parameter
+    // (UpdateBlockValues): the value at the block's start and end, and
+    // whether the value moves, is modulated, and can change within the block.
+    struct BlockValues {
         double start = 0;
         double end = 0;
+        bool changed = false;
+        bool active = false;
+        bool isStatic = true;
+        // Not changed and static: one GetModulatedValue stands for the block.
+        bool constant = true;
     };
 
     YModulatableParameter() = default;
@@ -293,7 +294,10 @@ public:
     YParameterModulationBase* GetModulation() const override { return modulation.get(); }
     double GetMaximum() const override { return maximum; }
     void SetMaximum(double limit) noexcept { maximum = limit; }
-    const BlockModulation& GetBlockModulation() const noexcept { return block; }
+    const BlockValues& GetBlockValues() const noexcept { return block; }
+    // The modulation made by EnableModulation (or attached, when it is one),
+    // also named YModulationTarget; null without.
+    YParameterModulation* GetModulationTarget() const noexcept { return target; }
 
     // Gives the parameter a YParameterModulation over the source list when it
     // has none yet (the parameter's owner gets the modulation's own
@@ -303,10 +307,17 @@ public:
     // The same with a modulation object made elsewhere (tests give their own).
     void AttachModulation(std::unique_ptr<YParameterModulationBase> object);
 
+protected:
+    // Written by the owner's UpdateBlockValues on the audio thread.
+    BlockValues block;
+    // The block end of the previous block; primed by the first update.
+    double remembered = 0;
+    bool primed = false;
+
 private:
-    BlockModulation block;
     double maximum = 1.7e308;
     std::unique_ptr<YParameterModulationBase> modulation;
+    YParameterModulation* target = nullptr;
 };
 
 // The ranged kind over a value member V (YValue or YFloatValue, or one of
@@ -356,6 +367,22 @@ public:
     // A real attribute of ToStoredValue(value); reads clamp into the range
     // and set value and current value.
     void StoreSettings(YXMLStore& store, bool force) override;
+
+    // --- Modulated values. Audio thread, inside the owner's block
+    // processing: no allocation, no lock wait, no exception ---
+
+    // Records the block values of the coming block: start is the previous
+    // block's end (the current value at the first update), end the current
+    // value; with the modulation's flags. The owner calls it once per block
+    // for a parameter that has a modulation.
+    void UpdateBlockValues() noexcept;
+    // The plain value for a block of n samples: the current value without a
+    // context, a modulation or an active block; else the block's start value
+    // modulated. A range whose ends are equal reads position 0.
+    double GetModulatedValue(YModulationContext* context, int32_t n) noexcept;
+    // n plain values across the block: the ramp from start towards end,
+    // modulated per sample when the block is active.
+    void GetBlockRamp(YModulationContext* context, int32_t n, float* out) noexcept;
 
     // The linear gain at the first of count samples and its step per sample;
     // true while the gain moves. Counts below 1 are taken as 1.

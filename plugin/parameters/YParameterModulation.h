@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -121,7 +122,19 @@ public:
     // Deletes the transformation under the slot's lock.
     void DeleteTransformation();
 
+    // The source's output v as the modulation reads it: 1 - v when
+    // inverted, then mapped through the transformation when it is on. The
+    // lock is only tried: while an editor holds it the last mapped value is
+    // used again. Audio thread (or the thread that starts a note).
+    double TransformValue(double v) noexcept;
+    // The same for n values from src into dst (which may be src).
+    void TransformBlock(float* dst, const float* src, int32_t n) noexcept;
+    // True when TransformBlock changes anything.
+    bool Transforms() const noexcept { return invert || transformationEnabled; }
+
 private:
+    // The last value the transformation gave, for a busy lock.
+    std::atomic<float> lastTransformed{0.0f};
     int32_t sourceIndex = -1;
     bool invert = false;
     int32_t operation = kMul;
@@ -201,7 +214,44 @@ public:
     // "A1" to "D4".
     static YString SlotLabel(int32_t row, int32_t slot);
 
+    // --- Evaluation: audio thread (one value also on the thread that starts
+    // a note), with the context of the voice; no allocation, no lock wait,
+    // no exception ---
+
+    // Whether analog drift applies: the plug-in's drift is on and not
+    // inhibited, and this parameter's drift amount exceeds 1e-8.
+    bool IsActive() const noexcept;
+    // Whether the amount cannot change within a block: no drift, and every
+    // source in use is static or switched off (a row whose first source is
+    // missing is not static).
+    bool IsStatic() const noexcept;
+    // The amount added to the normalized value for one value standing for n
+    // samples (0 at a note's start). A row whose first source is missing,
+    // or any missing further source, makes it 0.
+    double GetAmount(YModulationContext& context, int32_t n) noexcept;
+    // The normalized value x modulated: the amount added (in hertz on the
+    // 20 Hz to 20 kHz scale in the linear frequency domain), then wrapped
+    // into 0..1 when circular, else clamped.
+    double Modulate(double x, YModulationContext& context, int32_t n) noexcept;
+    // The amount for each of n samples, with smooth drift noise that goes
+    // on from block to block.
+    void GetAmountBlock(YModulationContext& context, float* out, int32_t n) noexcept;
+    // n normalized values modulated in place as Modulate does.
+    void ModulateBlock(YModulationContext& context, float* values, int32_t n) noexcept;
+    // Sets the drift amount (clamped to 0..1) and makes it the default. UI thread.
+    void SetDriftAmount(double x);
+
+    // Samples per pass of the block evaluation (its scratch is on the stack).
+    static constexpr int32_t kChunk = 256;
+
 private:
+    // Shared by GetAmountBlock (apply false: the amounts into data) and
+    // ModulateBlock (apply true: data modulated in place).
+    void EvaluateBlock(YModulationContext& context, float* data, int32_t n, bool apply) noexcept;
+    // The output transformation of the summed amount, lock tried.
+    double TransformOutput(double sum) noexcept;
+    void TransformOutputBlock(float* values, int32_t n) noexcept;
+
     // The row sub-item "R" + row.
     void StoreRow(YXMLStore& store, int32_t row);
     // The slot's curve in the row item; the slot's lock is held. rowCurveOn:
@@ -225,6 +275,8 @@ private:
     YCriticalSection lock;
     YModulationCurve outputTransformation;
     int32_t domain = kDomainOff;
+    // The last output the transformation gave, for a busy lock.
+    std::atomic<float> lastOutput{0.0f};
 };
 
 // The name the modulators use for a parameter's modulation.

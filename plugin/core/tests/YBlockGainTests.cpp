@@ -9,6 +9,7 @@
 
 #include "plugin/core/YBlockGain.h"
 #include "plugin/parameters/YParameterKinds.h"
+#include "plugin/parameters/YParameterModulation.h"
 #include "plugin/parameters/YUnitValue.h"
 #include "plugin/parameters/YValueScale.h"
 
@@ -25,22 +26,45 @@ template <typename P> struct Settable : P {
 using Plain = Settable<YRangedParameter>;
 using LinearGain = Settable<YGainParameter>;
 
-struct NoModulation : YParameterModulationBase {
-    void Store(YXMLStore&) override {}
+// A modulator whose output is a repeating pattern of amounts of its own for
+// each parameter it modulates, so that a parameter's per-sample values are
+// the plain values the test asks for. Counts its renders per parameter.
+struct PatternSource : YModulator {
+    std::map<const YParameter*, std::vector<float>> amounts;
+    std::map<const YParameter*, int> renders;
+    YString GetModulatorName() const override { return YString("Pattern"); }
+    double GetValue(YModulationContext&, YModulatorState*, YParameter&, int32_t, bool) override { return 0; }
+    void RenderBlock(YModulationContext&, YModulatorState*, YParameter& parameter, float* buffer,
+                     int32_t n) override {
+        renders[&parameter]++;
+        const std::vector<float>& values = amounts.at(&parameter);
+        for (int32_t k = 0; k < n; k++) buffer[k] = values[size_t(k) % values.size()];
+    }
+    bool RendersPerRequest() const override { return true; }
 };
 
-// Per-sample values by parameter; block values are the current values.
-struct Reader : YModulatedValueReader {
+// The pattern source in a list with a context for blocks of kN samples.
+struct Reader : YModulatorList {
+    PatternSource source;
+    YModulationContext context;
     std::map<YRangedParameter*, std::vector<float>> ramps;
-    std::map<YRangedParameter*, int> reads;
-    double GetModulatedValue(YRangedParameter& parameter, void*, int32_t) override {
-        reads[&parameter]++;
-        return parameter.GetCurrentValue();
-    }
-    void GetBlockRamp(YRangedParameter& parameter, void*, int32_t n, float* buffer) override {
-        reads[&parameter]++;
-        const std::vector<float>& values = ramps.at(&parameter);
-        for (int32_t k = 0; k < n; k++) buffer[k] = values[size_t(k) % values.size()];
+    Reader() { Add(source); }
+
+    // Modulates the parameter by the source so that its per-sample values
+    // repeat the plain values.
+    void Modulate(YRangedParameter& parameter, std::vector<float> values) {
+        parameter.EnableModulation(*this);
+        YParameterModulation& modulation = *parameter.GetModulationTarget();
+        modulation.SetRowCount(1);
+        modulation.Slot(0, 0).SetSourceIndex(0);
+        modulation.Depth().SetValueAndCurrent(1);
+        const double low = parameter.Member().GetMin(), high = parameter.Member().GetMax();
+        const double now = (parameter.GetCurrentValue() - low) / (high - low);
+        std::vector<float>& amounts = source.amounts[&parameter];
+        for (float v : values) amounts.push_back(float((v - low) / (high - low) - now));
+        ramps[&parameter] = std::move(values);
+        context.Prepare(*this, kN);
+        parameter.UpdateBlockValues();
     }
 };
 
@@ -142,14 +166,12 @@ TEST(YBlockGainTests, ModulatedParametersAreReadPerSample) {
     YBlockGain ops;
     ops.Setup(2, 48000, kN);
     Reader reader;
-    ops.SetModulatedValueReader(&reader);
+    ops.SetModulationContext(&reader.context);
     Plain decibels(0, -24, 24), volume(1, 0, 2), position(0, -1, 1), mix(1, 0, 1);
-    for (Plain* p : {&decibels, &volume, &position, &mix})
-        p->AttachModulation(std::make_unique<NoModulation>());
-    reader.ramps[&decibels] = {0, 6, -6, 20};
-    reader.ramps[&volume] = {1, 0.5f, 2, 0};
-    reader.ramps[&position] = {0, 0.5f, -0.5f, 1};
-    reader.ramps[&mix] = {1, 0.25f, 0.5f, 0};
+    reader.Modulate(decibels, {0, 6, -6, 20});
+    reader.Modulate(volume, {1, 0.5f, 2, 0});
+    reader.Modulate(position, {0, 0.5f, -0.5f, 1});
+    reader.Modulate(mix, {1, 0.25f, 0.5f, 0});
 
     Channels in({{1, -2, 0.5f, 3}, {2, 0.5f}}), out({{0.25f}, {0.25f}});
     ops.ApplyDecibelGain(nullptr, decibels, in.Set(), out.Set(), kN, 2.0f, 2147483647);
@@ -190,13 +212,18 @@ TEST(YBlockGainTests, ModulatedParametersAreReadPerSample) {
         }
     }
 
-    // Without the modulation object, or with per-sample reading switched off
-    // by the fourth block flag (never raised yet), the block value serves.
-    Plain plain(0.5, 0, 2);
-    Channels scaled({{1}, {1}});
-    ops.ApplyVolume(nullptr, plain, scaled.Set(), scaled.Set(), kN, false);
-    EXPECT_FLOAT_EQ(scaled.At(0, 0), 0.25f);
-    EXPECT_EQ(reader.reads[&plain], 1);
+    // Without a modulation, or with one whose block is constant, the block
+    // value serves and nothing is rendered.
+    Plain plain(0.5, 0, 2), still(0.5, 0, 2);
+    still.EnableModulation(reader);
+    still.UpdateBlockValues();
+    for (Plain* p : {&plain, &still}) {
+        Channels scaled({{1}, {1}});
+        ops.ApplyVolume(nullptr, *p, scaled.Set(), scaled.Set(), kN, false);
+        EXPECT_FLOAT_EQ(scaled.At(0, 0), 0.25f);
+        EXPECT_EQ(scaled.At(1, kN - 1), 0.25f);
+    }
+    EXPECT_EQ(reader.source.renders.count(&still), 0u);
 }
 
 TEST(YBlockGainTests, VolumeSquaresTheValueAndAddsOnRequest) {
@@ -242,10 +269,11 @@ TEST(YBlockGainTests, VolumeAndPanPlacesTheStereoPair) {
     YBlockGain mono;
     mono.Setup(1, 48000, kN);
     Reader reader;
-    mono.SetModulatedValueReader(&reader);
+    mono.SetModulationContext(&reader.context);
+    reader.Modulate(position, {1});
     Channels in({{2}}), out({{0}});
     mono.ApplyVolumeAndPan(nullptr, half, position, in.Set(), out.Set(), kN, false);
-    EXPECT_EQ(reader.reads.count(&position), 0u);
+    EXPECT_EQ(reader.source.renders.count(&position), 0u);
     EXPECT_EQ(out.At(0, 0), 0.5f);
 }
 
