@@ -415,11 +415,9 @@ template <typename V> void YRangedNumberParameter<V>::UpdateBlockValues() noexce
 }
 
 template <typename V>
-double YRangedNumberParameter<V>::GetModulatedValue(YModulationContext* context, int32_t n) noexcept {
-    YParameterModulation* modulated = GetModulationTarget();
-    if (!context || !modulated || !block.active) return double(current.Get());
+double YRangedNumberParameter<V>::ModulatedBlockValue(YModulationContext& context, int32_t n) noexcept {
     const double low = double(value->GetMin()), high = double(value->GetMax());
-    const double y = modulated->Modulate(ShapedPosition(block.start), *context, n);
+    const double y = GetModulationTarget()->Modulate(ShapedPosition(block.start), context, n);
     return low + (high - low) * value->ShapeFromNormalized(y);
 }
 

@@ -379,7 +379,10 @@ public:
     // The plain value for a block of n samples: the current value without a
     // context, a modulation or an active block; else the block's start value
     // modulated. A range whose ends are equal reads position 0.
-    double GetModulatedValue(YModulationContext* context, int32_t n) noexcept;
+    double GetModulatedValue(YModulationContext* context, int32_t n) noexcept {
+        if (!context || !block.active || !GetModulationTarget()) return double(current.Get());
+        return ModulatedBlockValue(*context, n);
+    }
     // n plain values across the block: the ramp from start towards end,
     // modulated per sample when the block is active.
     void GetBlockRamp(YModulationContext* context, int32_t n, float* out) noexcept;
@@ -394,6 +397,8 @@ public:
 protected:
     explicit YRangedNumberParameter(std::unique_ptr<V> member);
 
+    // GetModulatedValue of an active block.
+    double ModulatedBlockValue(YModulationContext& context, int32_t n) noexcept;
     // The gain ramp of the gain kinds; count is at least 1. Others have no
     // ramp: start and step 0, false.
     virtual bool ComputeGainRamp(int32_t count, double& start, double& step, double scale);

@@ -81,10 +81,35 @@ struct TryHold {
     const bool held;
 };
 
-// The Catmull-Rom curve through four points at t in 0..1, in float.
-float CatmullRom(const float* p, float t) noexcept {
-    return p[1] + t * (0.5f * (p[2] - p[0]) + t * (p[0] - 2.5f * p[1] + 2.0f * p[2] - 0.5f * p[3] +
-                                                   t * (0.5f * (p[3] - p[0]) + 1.5f * (p[1] - p[2]))));
+// Adds the drift noise to n amounts: between two control points the phase
+// rises linearly, so each stretch is a branch-free loop over the cubic.
+void AddDrift(YModulationContext& context, float* amount, int32_t n, float* p, double& t, double rate,
+              float scale) noexcept {
+    int32_t k = 0;
+    while (k < n) {
+        if (t >= 1) {
+            t -= std::floor(t);
+            p[0] = p[1];
+            p[1] = p[2];
+            p[2] = p[3];
+            p[3] = float(context.NextReal());
+        }
+        // Samples before the phase reaches 1 again.
+        int32_t stretch = n - k;
+        if (rate > 0) stretch = int32_t(std::min(double(stretch), std::ceil((1 - t) / rate)));
+        stretch = std::max(stretch, int32_t(1));
+        const float a = p[1], b = 0.5f * (p[2] - p[0]), c = p[0] - 2.5f * p[1] + 2.0f * p[2] - 0.5f * p[3],
+                    d = 0.5f * (p[3] - p[0]) + 1.5f * (p[1] - p[2]);
+        const float t0 = float(t), step = float(rate);
+        float* out = amount + k;
+        for (int32_t i = 0; i < stretch; ++i) {
+            const float u = t0 + float(i) * step;
+            const float y = a + u * (b + u * (c + u * d));
+            out[i] += (std::min(std::max(y, 0.0f), 1.0f) - 0.5f) * scale;
+        }
+        t += double(stretch) * rate;
+        k += stretch;
+    }
 }
 
 } // namespace YModulationEvaluateDetail
@@ -307,13 +332,31 @@ void YParameterModulation::EvaluateBlock(YModulationContext& context, float* dat
     for (int32_t off = 0; off < n; off += kChunk) {
         const int32_t m = std::min(kChunk, n - off);
         float* amount = apply ? amountChunk : data_ + off;
-        ippsZero_32f(amount, m);
+        // Rows write the amount's first row; later rows add into it.
+        bool written = false;
         for (int32_t row = 0; rowsOn && row < rowCount; ++row) {
             YModulationSourceSlot* slots = data->rows[row];
             const Source& first = rowSources[row][0];
             if (first.skip) continue;
-            float* d = row == 0 ? amount : rowChunk;
             const float c0 = float(slots[0].Amount().GetCurrentValue());
+            if (rowSourceCounts[row] == 1 && !(first.block && slots[0].Transforms())) {
+                // One source: its scaled block goes straight into the amount.
+                const bool bipolar = first.block && data->upAndDown[row];
+                const float k = bipolar ? 2 * c0 : c0, offset = bipolar ? -c0 : 0.0f;
+                if (!first.block && !written)
+                    ippsSet_32f(first.value * c0, amount, m);
+                else if (!first.block)
+                    VecScaleOffset(amount, amount, m, 1.0f, first.value * c0);
+                else if (!written)
+                    VecScaleOffset(amount, first.block + off, m, k, offset);
+                else {
+                    VecMultiplyAddB(amount, first.block + off, m, k);
+                    if (offset != 0) VecScaleOffset(amount, amount, m, 1.0f, offset);
+                }
+                written = true;
+                continue;
+            }
+            float* d = written ? rowChunk : amount;
             if (!first.block) {
                 ippsSet_32f(first.value * c0, d, m);
             } else {
@@ -321,7 +364,7 @@ void YParameterModulation::EvaluateBlock(YModulationContext& context, float* dat
                 if (data->upAndDown[row])
                     VecScaleOffset(d, d, m, 2 * c0, -c0);
                 else if (std::fabs(c0 - 1) >= kTolerance)
-                    ippsMulC_32f_I(c0, d, m);
+                    VecScaleOffset(d, d, m, c0, 0.0f);
             }
             for (int32_t j = 1; j < rowSourceCounts[row]; ++j) {
                 const Source& source = rowSources[row][j];
@@ -332,7 +375,7 @@ void YParameterModulation::EvaluateBlock(YModulationContext& context, float* dat
                     const float w = source.value;
                     switch (slot.GetOperation()) {
                     case YModulationSourceSlot::kMul:
-                        ippsMulC_32f_I(w * c + 1 - c, d, m);
+                        VecScaleOffset(d, d, m, w * c + 1 - c, 0.0f);
                         break;
                     case YModulationSourceSlot::kAdd:
                         VecAddProduct(d, m, w, c);
@@ -376,26 +419,16 @@ void YParameterModulation::EvaluateBlock(YModulationContext& context, float* dat
                     break;
                 }
             }
-            if (row > 0) ippsAdd_32f_I(rowChunk, amount, m);
+            if (written) VecAdd(amount, rowChunk, m);
+            written = true;
         }
-        if (rowsOn) {
+        if (!written) {
+            ippsZero_32f(amount, m);
+        } else {
             if (outputTransformationEnabled) TransformOutputBlock(amount, m);
-            ippsMulC_32f_I(depth, amount, m);
+            VecScaleOffset(amount, amount, m, depth, 0.0f);
         }
-        if (driftState) {
-            for (int32_t k = 0; k < m; ++k) {
-                if (t >= 1) {
-                    t -= std::floor(t);
-                    p[0] = p[1];
-                    p[1] = p[2];
-                    p[2] = p[3];
-                    p[3] = float(context.NextReal());
-                }
-                const float y = CatmullRom(p, float(t));
-                amount[k] += (std::min(std::max(y, 0.0f), 1.0f) - 0.5f) * driftScale;
-                t += rate;
-            }
-        }
+        if (driftState) AddDrift(context, amount, m, p, t, rate, driftScale);
         MakeFinite(amount, m, kAmountLimit);
         if (!apply) continue;
 
@@ -403,7 +436,7 @@ void YParameterModulation::EvaluateBlock(YModulationContext& context, float* dat
         if (domain == kDomainLinearFrequency) {
             for (int32_t k = 0; k < m; ++k) values[k] = float(LinearFrequency(values[k], amount[k]));
         } else {
-            ippsAdd_32f_I(amount, values, m);
+            VecAdd(values, amount, m);
         }
         if (circular) {
             VecScaleOffset(values, values, m, 1.0f, 10.0f);
@@ -411,7 +444,6 @@ void YParameterModulation::EvaluateBlock(YModulationContext& context, float* dat
         } else {
             VecClamp(values, values, m, 0.0f, 1.0f);
         }
-        MakeFinite(values, m, 1.0f);
     }
     if (driftState) {
         for (int32_t k = 0; k < 4; ++k) driftState->p[k] = p[k];
