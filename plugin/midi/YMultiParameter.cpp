@@ -5,6 +5,7 @@
 
 #include "core/YValueText.h"
 #include "plugin/core/YAudioPlugin.h"
+#include "plugin/core/YHostParameterTable.h"
 #include "plugin/midi/YExclusiveHold.h"
 #include "plugin/midi/YGlobalRandom.h"
 
@@ -49,6 +50,8 @@ YMultiParameter::YMultiParameter(YAudioPlugin* ownerPlugin, YMultiParameterList*
     dependents.reserve(16);
     DefineParameters();
     value.changed.ConnectHandler(this, &YMultiParameter::OnValueChanged);
+    // The link owner made its range parameters before this object existed.
+    ConnectRangeParameters();
 }
 
 YMultiParameter::~YMultiParameter() {
@@ -103,6 +106,48 @@ void YMultiParameter::NameValueParameter() {
     YString text("Param ");
     text.Append(YString::FromInteger(index + 1, 10, 0, u' '));
     value.SetNames(nullptr, text, text, YString());
+}
+
+bool YMultiParameter::Initialize() {
+    const bool changed = UpdateRangeParameters();
+    if (changed) ConnectRangeParameters();
+    return changed;
+}
+
+void YMultiParameter::ConnectRangeParameters() {
+    if (!HasRangeParameters()) return;
+    for (int32_t link = 0; link < YLinkTargetProxySet::kSlots; ++link)
+        for (int32_t kind = 0; kind < YLinkTargetProxySet::kKinds; ++kind)
+            GetRangeParameter(link, kind)->changed.ConnectHandler(this, &YMultiParameter::OnValueChanged);
+}
+
+void YMultiParameter::AddHostParameters(YHostParameterTable& table,
+                                        const YMultiParameterHostOptions& hostOptions) {
+    const int32_t late =
+        hostOptions.lateVersion > 0 && index >= hostOptions.lateFrom ? hostOptions.lateVersion : 0;
+    NameValueParameter();
+    if (index < hostOptions.publicCount)
+        value.SetVersion(hostOptions.hasParent ? -1 : -2);
+    else
+        value.SetVersion(std::max(late, hostOptions.raisedTags ? 30 : 0));
+    table.AddParameter(&value, YString());
+    const YString groupName = JoinWithDash(YString("MultiParameters"), value.GetNameText(true));
+    const int32_t tag = std::max(late, hostOptions.raisedTags ? 30 : 3);
+    constexpr int32_t kClear = 0, kKeep = -1;
+    table.RegisterParameter(&enabled, groupName, std::max(tag, 100500), kClear, true);
+    table.RegisterParameter(&visible, groupName, 0, kKeep, true);
+    if (!hostOptions.details) return;
+    auto addRanges = [&](int32_t from, int32_t to, int32_t version) {
+        for (int32_t link = from; link < to; ++link)
+            for (int32_t kind = 0; kind < YLinkTargetProxySet::kKinds; ++kind)
+                if (YLinkTargetProxy* range = GetRangeParameter(link, kind))
+                    table.RegisterParameter(range, groupName, version, kClear, true);
+    };
+    addRanges(0, 1, tag);
+    table.RegisterParameter(&switchTime, groupName, tag, kClear, true);
+    table.RegisterParameter(&speed, groupName, std::max(late, 80501), kClear, true);
+    table.RegisterParameter(&stepCount, groupName, std::max(late, 100400), kClear, true);
+    addRanges(1, YLinkTargetProxySet::kSlots, std::max(late, 71));
 }
 
 void YMultiParameter::PrepareForProcessing() {

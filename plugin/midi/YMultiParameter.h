@@ -12,7 +12,25 @@
 #include "runtime/YLock.h"
 
 class YAudioPlugin;
+class YHostParameterTable;
 class YMultiParameterList;
+
+// The plug-in's settings that decide which parameters of its multiparameters
+// hosts see and with which version tags.
+struct YMultiParameterHostOptions {
+    // Multiparameters below this index are public (their Value parameter
+    // keeps its row whatever else changes).
+    int32_t publicCount = 0;
+    // Multiparameters from lateFrom on came with version lateVersion (0: none).
+    int32_t lateVersion = 0;
+    int32_t lateFrom = 0;
+    // The tags of the details start at 30 instead of 3.
+    bool raisedTags = false;
+    // Switch time, Speed, Step count and the link ranges get rows too.
+    bool details = true;
+    // The plug-in is a module of another plug-in.
+    bool hasParent = false;
+};
 
 // A plug-in-level control: one host-automatable value ("Param 1" ...) that
 // drives its parameter links. Five kinds: Normal, Switch (moves between its
@@ -45,6 +63,15 @@ public:
     void BindLinks();
     // A spacer, a meter, a name, dependents or an enabled link.
     bool IsUsed() const;
+    // Creates or destroys the link range parameters (UpdateRangeParameters)
+    // and lets new ones apply the links when they change; true when they
+    // were created or destroyed. The plug-in's parameter reinitialisation.
+    bool Initialize();
+    // Adds the Value parameter (under its own name, "Param " + Index + 1)
+    // and, under the group "MultiParameters - Param n", the switches, the
+    // details and the link ranges to table, with their version tags.
+    // Called while the plug-in builds its table, in list order.
+    void AddHostParameters(YHostParameterTable& table, const YMultiParameterHostOptions& hostOptions);
 
     // --- Application. Any thread ---
     // Applies the value (glide position, switch phase or Value) to the links
@@ -151,8 +178,6 @@ public:
         uint32_t color = kNoColor, groupColor = kNoColor;
         int32_t selectedTab = 0;
     } presentation;
-    // The host-visible link range parameters are wanted.
-    bool parameterRangesEnabled = true;
 
     // --- Stored form. UI thread ---
     // The settings as attributes of the multiparameter's element; reading
@@ -168,6 +193,8 @@ public:
 private:
     void StoreLinkExtras(YParameterLink& link, YXMLStore& store) override;
     void OnValueChanged(YParameterEventRecord*);
+    // A change of a link range parameter applies the links.
+    void ConnectRangeParameters();
     // Fills the link's expression references. Under the link's expression lock.
     void FillReferences(YParameterLink& link);
     bool ApplyLocked(double x);

@@ -31,6 +31,21 @@ void YMultiParameterPlugin::PrepareSubBlock(int32_t sampleCount) {
         multiParameters.ProcessSubBlock(passes, sampleCount, configuration.processingSampleRate);
 }
 
+void YMultiParameterPlugin::RefreshNames() {
+    YAudioPlugin::RefreshNames();
+    YMultiParameterHostOptions rows = hostOptions;
+    rows.hasParent = GetParent() != nullptr;
+    for (int32_t i = 0; i < multiParameters.GetCount(); ++i)
+        multiParameters.Get(i)->AddHostParameters(GetHostTable(), rows);
+}
+
+bool YMultiParameterPlugin::ReinitializeParameters() {
+    bool changed = YAudioPlugin::ReinitializeParameters();
+    for (int32_t i = 0; i < multiParameters.GetCount(); ++i)
+        if (multiParameters.Get(i)->Initialize()) changed = true;
+    return changed;
+}
+
 void YMultiParameterPlugin::ProcessMIDIEvent(int32_t offset, const uint8_t* event) {
     midi.SyncTransport(transport.GetInfo(), configuration.processingSampleRate);
     midi.ProcessMIDIEvent(offset, event);

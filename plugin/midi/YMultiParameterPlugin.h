@@ -24,6 +24,9 @@ public:
     // report (link expressions that did not parse), one per line; the links
     // stayed trivial. UI thread.
     const YString& GetLoadReport() const noexcept { return loadReport; }
+    // Which multiparameter parameters hosts see and their version tags; set
+    // by the plug-in class before its table is built.
+    YMultiParameterHostOptions& GetHostOptions() noexcept { return hostOptions; }
 
     // --- Creation and set-up ---
     // Creates options.multiParameterCount multiparameters when the options
@@ -48,6 +51,11 @@ public:
     void ApplyCompactMultiParameterValues(const double* values, int32_t count, bool preset) override;
 
     // --- Table hooks ---
+    // After the plug-in's own rows: every multiparameter's rows, in order.
+    void RefreshNames() override;
+    // Empties the table, then every multiparameter creates or destroys its
+    // link range parameters; true when any did.
+    bool ReinitializeParameters() override;
     int32_t GetLinkOwnerCount() override { return multiParameters.GetCount(); }
     YTargetLinkOwner* GetLinkOwner(int32_t index) override { return multiParameters.Get(index); }
     int32_t GetMultiParameterValueCount() override { return multiParameters.GetCount(); }
@@ -59,4 +67,5 @@ private:
     YMultiParameterList multiParameters;
     YPluginMIDI midi{*this};
     YString loadReport;
+    YMultiParameterHostOptions hostOptions;
 };

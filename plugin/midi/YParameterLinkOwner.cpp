@@ -3,7 +3,17 @@
 #include <exception>
 
 #include "io/xml/YXMLItem.h"
+#include "plugin/core/YPluginConfiguration.h"
 #include "plugin/parameters/YStore.h"
+
+YParameterLinkOwner::YParameterLinkOwner(YAudioPlugin* ownerPlugin) : owner(ownerPlugin) {
+    UpdateRangeParameters();
+}
+
+bool YParameterLinkOwner::UpdateRangeParameters() {
+    const bool wanted = parameterRangesEnabled || YPluginConfiguration::IsACMEnabled();
+    return rangeParameters.Update(wanted, this, &itemLock);
+}
 
 YParameterLink* YParameterLinkOwner::GetParameterLink(int32_t index) const noexcept {
     if (index < 0 || index >= GetLinkCount()) return nullptr;

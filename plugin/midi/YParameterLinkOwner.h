@@ -14,7 +14,9 @@ struct YXMLStore;
 
 // The owned, ordered list of parameter links of a multiparameter, a
 // modulator or the parameter list, with the item lock that guards the list
-// and the links' fields. The first link is the one whose range
+// and the links' fields, and the optional 24 link range parameters through
+// which hosts and other links reach the Value, MaxValue and Range of the
+// first eight links. The first link is the one whose range
 // UseFirstRange borrows. The plug-in's table maintenance resolves the links
 // through YTargetLinkOwner; the link-range proxies read them through
 // YLinkOwnerHook.
@@ -22,7 +24,7 @@ struct YXMLStore;
 // thread reads it only while it holds (tries) the same lock.
 class YParameterLinkOwner : public YTargetLinkOwner, public YLinkOwnerHook {
 public:
-    explicit YParameterLinkOwner(YAudioPlugin* owner) : owner(owner) {}
+    explicit YParameterLinkOwner(YAudioPlugin* owner);
     YParameterLinkOwner(const YParameterLinkOwner&) = delete;
     YParameterLinkOwner& operator=(const YParameterLinkOwner&) = delete;
     virtual ~YParameterLinkOwner() = default;
@@ -52,6 +54,20 @@ public:
     // Every link looks its row up again by name. Under the item lock.
     void ResolveTargets();
 
+    // --- Link range parameters. UI thread, during the owner's initialisation ---
+    // Creates the 24 range parameters when they are wanted
+    // (parameterRangesEnabled or the process-wide "ACM" switch) and none
+    // exist, destroys them when not wanted; true when it did either.
+    bool UpdateRangeParameters();
+    bool HasRangeParameters() const noexcept { return !rangeParameters.IsEmpty(); }
+    // Link 0 .. 7, kind YLinkTargetProxy::kValue, kMaxValue or kRange; null
+    // when the range parameters do not exist.
+    YLinkTargetProxy* GetRangeParameter(int32_t link, int32_t kind) const noexcept {
+        return rangeParameters.Get(link, kind);
+    }
+    // "ParameterRangesEnabled": the owner shows its link ranges as parameters.
+    bool parameterRangesEnabled = true;
+
     // --- YTargetLinkOwner ---
     Kind GetLinkOwnerKind() const override { return kLinks; }
     YLock* GetLinkLock() override { return &itemLock; }
@@ -66,4 +82,5 @@ private:
     YAudioPlugin* owner;
     std::vector<std::unique_ptr<YParameterLink>> links;
     YCriticalSection itemLock;
+    YLinkTargetProxySet rangeParameters;
 };

@@ -3,6 +3,7 @@
 #include "core/YFormatter.h"
 #include "platform/Threads.h"
 #include "plugin/parameters/YLinkParameter.h"
+#include "runtime/YEvent.h"
 #include "runtime/YLock.h"
 
 // --- YOperationGuard ---
@@ -187,6 +188,10 @@ YAutomatable* YLinkTargetProxy::GetTarget() const {
     default:
         return nullptr;
     }
+}
+
+bool YLinkTargetProxy::IsNonBlocking() const {
+    return YIsRealtimeEventThread();
 }
 
 YString YLinkTargetProxy::MakeDisplayText(int32_t slot, int32_t kind) {

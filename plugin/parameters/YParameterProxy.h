@@ -123,6 +123,9 @@ public:
     // Null without an owner, for an index at or beyond the owner's link count,
     // for an empty slot or for an unknown kind.
     YAutomatable* GetTarget() const override;
+    // On the audio thread (a link applied there may target a range
+    // parameter) the owner's lock is only tried.
+    bool IsNonBlocking() const override;
 
     YLinkOwnerHook* GetLinkOwner() const noexcept { return linkOwner; }
     int32_t GetLinkIndex() const noexcept { return linkIndex; }

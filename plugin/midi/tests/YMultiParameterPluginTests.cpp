@@ -92,3 +92,125 @@ TEST(YMultiParameterPluginTests, ASleepingPluginStillMovesItsMultiParameters) {
     EXPECT_TRUE(plugin.GetSleepTracker().IsAsleep());
     EXPECT_NEAR(plugin.b.GetValue(), 0.25, 1e-9);
 }
+
+namespace YMultiParameterPluginTestsDetail {
+
+// Eight multiparameters whose table is rebuilt with the given host options.
+struct RowsPlugin : YMultiParameterPlugin {
+    RowsPlugin() {
+        options.defaultChannelCount = 2;
+        options.multiParameterCount = 8;
+    }
+    void Rebuild(const YMultiParameterHostOptions& rows) {
+        GetHostOptions() = rows;
+        ReinitializeParameters();
+        RebuildParameterList(true);
+    }
+    // The version tag of the row, or -100 when there is none.
+    int32_t Tag(const char* name) {
+        for (const auto& entry : GetHostTable().GetEntries())
+            if (entry->idName == YString::ConstructAnsi(name)) return entry->parameter->GetVersion();
+        return -100;
+    }
+    Real a{this, "A"};
+};
+
+} // namespace YMultiParameterPluginTestsDetail
+
+TEST(YMultiParameterPluginTests, HostRowsAndTheirTagsFollowTheHostOptions) {
+    using namespace YMultiParameterPluginTestsDetail;
+    YTestHostAdapter host;
+    RowsPlugin& plugin = *new RowsPlugin;
+    ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
+    struct Case {
+        int32_t publicCount, lateVersion, lateFrom;
+        bool raised, details;
+        const char* name;
+        int32_t tag;
+    };
+    const Case cases[] = {
+        {100, 0, 0, false, true, "Param 3", -2},
+        {2, 0, 0, false, true, "Param 3", 0},
+        {0, 90000, 3, false, true, "Param 3", 0},
+        {0, 90000, 3, false, true, "MultiParameters - Param 3 - Switch time", 3},
+        {0, 90000, 3, false, true, "MultiParameters - Param 3 - Speed", 80501},
+        {0, 90000, 3, false, true, "MultiParameters - Param 3 - Step count", 100400},
+        {0, 90000, 3, false, true, "Param 4", 90000},
+        {0, 90000, 3, false, true, "MultiParameters - Param 4 - Switch time", 90000},
+        {0, 90000, 3, false, true, "MultiParameters - Param 4 - Speed", 90000},
+        {0, 90000, 3, false, true, "MultiParameters - Param 4 - Enabled", 100500},
+        {0, 0, 0, false, true, "MultiParameters - Param 2 - Parameter 2 Range", 71},
+        {0, 0, 0, false, true, "MultiParameters - Param 2 - Parameter 5 MaxValue", 120000},
+        {0, 0, 0, false, false, "MultiParameters - Param 2 - Enabled", 100500},
+        {0, 0, 0, false, false, "MultiParameters - Param 2 - Visible", 0},
+        {0, 0, 0, false, false, "MultiParameters - Param 2 - Speed", -100},
+        {0, 0, 0, false, false, "MultiParameters - Param 2 - Parameter 1 Value", -100},
+        // Registration only raises the tags of the details.
+        {2, 0, 0, true, true, "Param 3", 30},
+        {0, 0, 0, true, true, "MultiParameters - Param 2 - Parameter 1 Value", 30},
+        {0, 0, 0, false, true, "MultiParameters - Param 2 - Parameter 1 Value", 30},
+    };
+    for (const Case& c : cases) {
+        YMultiParameterHostOptions rows;
+        rows.publicCount = c.publicCount;
+        rows.lateVersion = c.lateVersion;
+        rows.lateFrom = c.lateFrom;
+        rows.raisedTags = c.raised;
+        rows.details = c.details;
+        plugin.Rebuild(rows);
+        EXPECT_EQ(plugin.Tag(c.name), c.tag)
+            << c.name << " public " << c.publicCount << " late " << c.lateVersion << " raised " << c.raised
+            << " details " << c.details;
+    }
+    // A module's public multiparameters are -1.
+    YHostParameterTable& table = plugin.GetHostTable();
+    table.Clear();
+    YMultiParameterHostOptions module;
+    module.publicCount = 100;
+    module.hasParent = true;
+    plugin.GetMultiParameters().Get(0)->AddHostParameters(table, module);
+    EXPECT_EQ(plugin.GetMultiParameters().Get(0)->GetValueParameter().GetVersion(), -1);
+    plugin.Rebuild(YMultiParameterHostOptions());
+}
+
+TEST(YMultiParameterPluginTests, LinksReachRangeParametersByNameAndRangeChangesApplyTheLinks) {
+    using namespace YMultiParameterPluginTestsDetail;
+    YTestHostAdapter host;
+    RowsPlugin& plugin = *new RowsPlugin;
+    ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
+    YMultiParameter& inner = *plugin.GetMultiParameters().Get(5);
+    YParameterLink& innerLink = inner.AddLink();
+    innerLink.SetParameterName(YString("A"));
+    YMultiParameter& outer = *plugin.GetMultiParameters().Get(0);
+    YParameterLink& outerLink = outer.AddLink();
+    outerLink.SetParameterName(YString("MultiParameters - Param 6 - Parameter 1 MaxValue"));
+    plugin.GetChildren().ResolveLinkTargets(inner);
+    plugin.GetChildren().ResolveLinkTargets(outer);
+    ASSERT_EQ(innerLink.GetTarget(), &plugin.a);
+    ASSERT_EQ(outerLink.GetTarget(), inner.GetRangeParameter(0, YLinkTargetProxy::kMaxValue));
+    inner.GetValueParameter().SetNormalized(1.0);
+    EXPECT_EQ(plugin.a.GetValue(), 1.0);
+    // The outer multiparameter narrows the inner link's top, which applies
+    // the inner links again.
+    outer.GetValueParameter().SetNormalized(0.25);
+    EXPECT_NEAR(innerLink.GetMaxValueParameter().GetValue(), 0.25, 1e-12);
+    EXPECT_NEAR(plugin.a.GetValue(), 0.25, 1e-12);
+}
+
+TEST(YMultiParameterPluginTests, RangeParametersComeAndGoWithTheirSwitch) {
+    using namespace YMultiParameterPluginTestsDetail;
+    RowsPlugin plugin;
+    plugin.SetupChannels();
+    YMultiParameter& multi = *plugin.GetMultiParameters().Get(2);
+    ASSERT_TRUE(multi.HasRangeParameters());
+    EXPECT_FALSE(multi.Initialize());
+    multi.parameterRangesEnabled = false;
+    EXPECT_TRUE(multi.Initialize());
+    EXPECT_FALSE(multi.HasRangeParameters());
+    EXPECT_FALSE(multi.Initialize());
+    multi.parameterRangesEnabled = true;
+    EXPECT_TRUE(multi.Initialize());
+    ASSERT_NE(multi.GetRangeParameter(7, YLinkTargetProxy::kRange), nullptr);
+    EXPECT_FALSE(multi.GetRangeParameter(7, YLinkTargetProxy::kRange)->HasOption(YAutomatable::kAutomatable));
+    EXPECT_TRUE(multi.GetRangeParameter(3, YLinkTargetProxy::kRange)->HasOption(YAutomatable::kAutomatable));
+}
