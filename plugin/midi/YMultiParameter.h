@@ -4,7 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/YLabelRef.h"
 #include "core/YString.h"
+#include "plugin/midi/YLabelListValue.h"
 #include "plugin/midi/YParameterLinkOwner.h"
 #include "plugin/parameters/YLinkParameter.h"
 #include "plugin/parameters/YParameterKinds.h"
@@ -127,6 +129,27 @@ public:
     double SetValueFromText(const YString& text) override;
     YString GetValueText(double x) const override;
     void CreateHelperPanel(YControl*) override {}
+    // Switch and Trigger: 2; Banks shown as a list: the banks (one more
+    // with CyclicMode); otherwise "Step count" from 3 on, else 0.
+    int32_t GetValueStepCount() const override;
+    bool HasName() const override { return !name.IsEmpty(); }
+    // full: "Group -> Name" (or "Name"); short: "Name (Group)", empty for a
+    // name hidden from lists ('*' first).
+    YString GetGroupedName(bool full) const override;
+    // "Info": a '#' names a registry text; without markup line feeds become
+    // "<p>"; the order modes keep only the part from the first '<'.
+    YString GetHelpText() const override;
+    // Without a switch time a Switch jumps to x.
+    void OnValueChecked(double x) override;
+
+    // --- What the editor's controls show. UI thread ---
+    // False for Switch and Trigger and for Banks shown as a list.
+    bool IsContinuous() const;
+    // Fills an empty label list with the items of a discrete control (the
+    // texts of the steps, or of the banks) and makes value the control's
+    // value over it; a list that is not empty is left as it is.
+    YLabelListValue* BuildItemList(std::vector<YLabelRef>& labels,
+                                   std::unique_ptr<YLabelListValue>& value) const;
 
     // --- Fields ---
     int32_t GetIndex() const noexcept { return index; }

@@ -188,6 +188,12 @@ double YMultiValueParameter::TextToNormalized(const YString& text) const {
     return multi ? multi->SetValueFromText(text) : 0.0;
 }
 
+bool YMultiValueParameter::SetNormalizedChecked(double x) {
+    if (std::fabs(Member().GetValue() - x) < 1e-8) return false;
+    if (multi && std::isfinite(x)) multi->OnValueChecked(x);
+    return YRangedParameter::SetNormalizedChecked(x);
+}
+
 // --- YIntOffValue, YIntOffParameter ---
 
 YString YIntOffValue::GetDisplayText() const {

@@ -41,6 +41,15 @@ public:
     virtual YString GetValueText(double x) const = 0;
     // A helper panel fitting the unit of the value text.
     virtual void CreateHelperPanel(YControl* parent) = 0;
+    // What the value parameter reports of itself: its step count (0:
+    // continuous), whether it has a name of its own, that name with its
+    // group (full: "Group -> Name") and its help text.
+    virtual int32_t GetValueStepCount() const { return 0; }
+    virtual bool HasName() const { return false; }
+    virtual YString GetGroupedName(bool /*full*/) const { return YString(); }
+    virtual YString GetHelpText() const { return YString(); }
+    // A checked set of the value to x is about to happen (x is finite).
+    virtual void OnValueChecked(double /*x*/) {}
 };
 
 // A value 0..1 that is a position inside a target parameter's range, shown
@@ -193,6 +202,12 @@ public:
     YMultiParameterHook* GetMultiParameter() const override { return multi; }
     YString NormalizedToText(double x) const override { return Multi().NormalizedToDisplayText(x); }
     double TextToNormalized(const YString& text) const override;
+    // A position within 1e-8 of the value changes nothing and tells the host nothing.
+    bool SetNormalizedChecked(double x) override;
+    int32_t GetStepCount() const override { return multi ? multi->GetValueStepCount() : 0; }
+    bool HasHostName() const override { return multi && multi->HasName(); }
+    YString GetHostName(bool full) const override { return multi ? multi->GetGroupedName(full) : YString(); }
+    YString GetHelpText() const override { return multi ? multi->GetHelpText() : YString(); }
 
 private:
     YMultiParameterHook* multi;
