@@ -210,14 +210,6 @@ double YMultiParameter::GetValueNormalizedStepped() const {
     return x;
 }
 
-double YMultiParameter::SetValueFromText(const YString& text) {
-    return ClampToUnit(text.ToReal() * 0.01);
-}
-
-YString YMultiParameter::GetValueText(double x) const {
-    return FormatPercent(x);
-}
-
 // --- Dependents ---
 
 bool YMultiParameter::AddDependent(int32_t position) {

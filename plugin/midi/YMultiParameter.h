@@ -2,12 +2,14 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/YLabelRef.h"
 #include "core/YString.h"
 #include "plugin/midi/YLabelListValue.h"
 #include "plugin/midi/YParameterLinkOwner.h"
+#include "plugin/midi/YValueTextExpressions.h"
 #include "plugin/parameters/YLinkParameter.h"
 #include "plugin/parameters/YParameterKinds.h"
 #include "runtime/YEvent.h"
@@ -125,9 +127,31 @@ public:
     // reports when that is 3 or more.
     double GetValueNormalizedStepped() const;
 
-    // --- YMultiParameterHook (the plain percentage until the value modes exist) ---
-    double SetValueFromText(const YString& text) override;
+    // --- Value texts by "ValueMode". UI thread and the host's text thread ---
+    enum ValueMode : int32_t {
+        kPercents = 0,
+        kSignedPercents = 1,
+        kByFirstParameter = 2,
+        kByBankName = 3,
+        kByBankNamesWithPercents = 4,
+        kByBankNameInterpolated = 5,
+        kByBankNameInterpolatedLog = 6,
+        kByBankNumber = 7,
+        kByBankNumberAndName = 8,
+        kExpression = 9
+    };
+    // The text of the normalized value x; a text request that comes back to
+    // this multiparameter through a link gets the plain percentage.
     YString GetValueText(double x) const override;
+    // The normalized value of a typed text (not clamped except by a reverse
+    // expression or the bank modes); 0 when it comes back here through a link.
+    double TextToNormalized(const YString& text) const;
+    double SetValueFromText(const YString& text) override { return TextToNormalized(text); }
+    // x through the first link's shape and range, clamped (Banks: x); never
+    // its expression.
+    double MapByFirstLink(double x) const;
+    // The link's value at bank position x (0..1 over the bank span).
+    double GetBankValueAt(YParameterLink& link, double x) const;
     void CreateHelperPanel(YControl*) override {}
     // Switch and Trigger: 2; Banks shown as a list: the banks (one more
     // with CyclicMode); otherwise "Step count" from 3 on, else 0.
@@ -235,7 +259,20 @@ private:
     YRangedParameter speed;
     YRangedParameter switchTime;
     YIntOffParameter stepCount;
+    // The name of bank i (taken modulo the bank count).
+    YString GetBankName(int32_t bank) const;
+    int32_t GetBankSpan() const noexcept { return cyclicMode ? bankCount : bankCount - 1; }
+    YString GetBankText(double x, bool quantised) const;
+    double BankTextToNormalized(const YString& text, bool& found) const;
+    YValueTextExpressions& GetValueTextExpressions() const;
+
     std::atomic<int32_t> applyGuard{0};
+    // Set while a value text is made or read, to end loops through links.
+    mutable std::atomic<int32_t> formattingText{0};
+    mutable std::atomic<int32_t> parsingText{0};
+    // Made by the first text of the "Expression" mode, under its guard.
+    mutable std::unique_ptr<YValueTextExpressions> valueTextExpressions;
+    mutable std::mutex valueTextExpressionsGuard;
     std::atomic<bool> applyPending{false};
     int32_t bankCount = 4;
     std::vector<YString> bankNames;

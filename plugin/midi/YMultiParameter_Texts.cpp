@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/YValueText.h"
 #include "io/module/YGlobalRegistry.h"
+#include "plugin/core/YAudioPlugin.h"
 #include "plugin/midi/YMultiParameter.h"
 
 namespace {
@@ -107,4 +109,317 @@ YLabelListValue* YMultiParameter::BuildItemList(std::vector<YLabelRef>& labels,
     }
     listValue = std::make_unique<YLabelListValue>(&labels, currentIndex, defaultIndex);
     return listValue.get();
+}
+
+// --- Value texts ---
+
+namespace {
+
+constexpr double kTextEpsilon = 1e-10;
+
+// Sets a re-entrancy flag for a scope; Entered is false when it was set already.
+class TextGuard {
+public:
+    explicit TextGuard(std::atomic<int32_t>& flag) noexcept : flag(flag) {
+        int32_t expected = 0;
+        entered = flag.compare_exchange_strong(expected, 1);
+    }
+    TextGuard(const TextGuard&) = delete;
+    TextGuard& operator=(const TextGuard&) = delete;
+    ~TextGuard() {
+        if (entered) flag.store(0);
+    }
+    bool Entered() const noexcept { return entered; }
+
+private:
+    std::atomic<int32_t>& flag;
+    bool entered = false;
+};
+
+bool IsNumberStart(const YString& text) {
+    return text.Length() > 0 && ((text[0] >= u'0' && text[0] <= u'9') || text[0] == u'-' || text[0] == u'+');
+}
+
+bool IsAsciiWordChar(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+char16_t FoldUpper(char16_t c) {
+    return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+}
+
+// The length of the longest prefix of the word at start (length characters)
+// that occurs somewhere in text, letters folded to upper case.
+int32_t LongestPrefixInText(const YString& candidate, int32_t start, const YString& text, int32_t length) {
+    int32_t best = 0;
+    for (int32_t at = 0; at < text.Length(); ++at) {
+        int32_t k = 0;
+        while (k < length && at + k < text.Length() &&
+               FoldUpper(candidate[start + k]) == FoldUpper(text[at + k]))
+            ++k;
+        best = std::max(best, k);
+    }
+    return best;
+}
+
+int32_t CountOccurrences(const YString& haystack, const YString& needle) {
+    if (needle.IsEmpty()) return 0;
+    int32_t count = 0;
+    for (int32_t at = haystack.FindNoCase(needle, 0); at >= 0; at = haystack.FindNoCase(needle, at + 1))
+        ++count;
+    return count;
+}
+
+// How well a typed text matches a candidate (a bank name): whole
+// occurrences either way count most, else the prefixes of its words.
+int32_t ScoreTextMatch(const YString& candidate, const YString& text) {
+    const int32_t score = CountOccurrences(candidate, text) * text.Length() +
+                          CountOccurrences(text, candidate) * candidate.Length();
+    if (score > 0) return score * 1000 - (candidate.Length() + text.Length());
+    int32_t sum = 0;
+    for (int32_t i = 0; i < candidate.Length();) {
+        if (!IsAsciiWordChar(candidate[i])) {
+            ++i;
+            continue;
+        }
+        int32_t end = i;
+        while (end < candidate.Length() && IsAsciiWordChar(candidate[end])) ++end;
+        sum += LongestPrefixInText(candidate, i, text, end - i);
+        i = end;
+    }
+    return sum;
+}
+
+// The x in lo..hi with map(x) near y, for rising and falling maps.
+template <typename Map> double Bisect(Map&& map, double y, double lo, double hi) {
+    double mapLo = map(lo);
+    while (std::fabs(mapLo - y) > kTextEpsilon && lo < hi - kTextEpsilon) {
+        const double mid = (lo + hi) / 2;
+        const double m = map(mid);
+        if ((y < m) == (y <= mapLo)) {
+            lo = mid;
+            mapLo = m;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
+}
+
+YString Decimal(int64_t number) {
+    return YString::FromInteger(number, 10, 0, u' ');
+}
+
+} // namespace
+
+YString YMultiParameter::GetBankName(int32_t bank) const {
+    if (bankCount <= 0 || bankNames.empty()) return YString();
+    const int32_t count = std::min(bankCount, int32_t(bankNames.size()));
+    return bankNames[size_t(((bank % count) + count) % count)];
+}
+
+double YMultiParameter::MapByFirstLink(double x) const {
+    if (mode == kBanks) return x;
+    YParameterLink* first = GetParameterLink(0);
+    if (!first) return x;
+    const double shaped = first->ApplyShape(x);
+    return std::clamp(first->MapRange(2 * shaped - 1, first), 0.0, 1.0);
+}
+
+double YMultiParameter::GetBankValueAt(YParameterLink& link, double x) const {
+    const double o = x * GetBankSpan();
+    const int32_t lower = int32_t(o);
+    return GetBankValue(link, lower, o - lower, int32_t(std::rint(o)));
+}
+
+YValueTextExpressions& YMultiParameter::GetValueTextExpressions() const {
+    std::lock_guard<std::mutex> hold(valueTextExpressionsGuard);
+    if (!valueTextExpressions) valueTextExpressions = std::make_unique<YValueTextExpressions>();
+    return *valueTextExpressions;
+}
+
+YString YMultiParameter::GetBankText(double x, bool quantised) const {
+    const int32_t span = GetBankSpan();
+    const int32_t count = std::max(1, bankCount);
+    auto nearestName = [&] { return GetBankName(std::max(0, int32_t(std::rint(x * span)))); };
+    switch (valueMode) {
+    case kByBankName:
+        return nearestName();
+    case kByBankNamesWithPercents: {
+        const double o = x * span;
+        int32_t t = int32_t(o);
+        double f = o - t;
+        if (f > 0.999) {
+            ++t;
+            f = 0;
+        }
+        const YString first = t < 0 ? YString() : GetBankName(t);
+        if (f < 0.001) return first;
+        const YString second = t + 1 < 0 ? YString() : GetBankName(t + 1);
+        YString text = Decimal(std::lrint(100 - 100 * f));
+        text.Append(YString("% ")).Append(first).Append(YString(", ")).Append(Decimal(std::lrint(100 * f)));
+        return text.Append(YString("% ")).Append(second);
+    }
+    case kByBankNameInterpolated:
+    case kByBankNameInterpolatedLog: {
+        if (guiAllowSteppedContinuous && !quantised) return nearestName();
+        const double o = x * span;
+        const int32_t i = std::clamp(int32_t(o), 0, count - 1);
+        const double f = o - i;
+        const YString first = GetBankName(i), second = GetBankName(i + 1);
+        if (!IsNumberStart(first) || !IsNumberStart(second)) return nearestName();
+        const double a = first.ToReal(), b = second.ToReal();
+        double v;
+        if (valueMode == kByBankNameInterpolated) {
+            v = a + (b - a) * f;
+        } else {
+            const double la = std::max(a, kTextEpsilon), lb = std::max(b, kTextEpsilon);
+            v = la * std::pow(lb / la, f);
+        }
+        const double magnitude = std::fabs(v);
+        YString text;
+        if (v > 0.0001 && (first[0] == u'+' || second[0] == u'+')) text = YString("+");
+        text.Append(YString::FromReal(v, magnitude >= 1000 ? 0 : magnitude >= 100 ? 1 : 2));
+        int32_t unit = 0;
+        while (unit < first.Length() && ((first[unit] >= u'0' && first[unit] <= u'9') ||
+                                         first[unit] == u'+' || first[unit] == u'-' || first[unit] == u'.'))
+            ++unit;
+        return text.Append(first.Mid(unit, first.Length() - unit));
+    }
+    case kByBankNumber:
+        return YString::FromReal(x * span + 1, 2);
+    case kByBankNumberAndName: {
+        YString text = YString::FromReal(x * span + 1, 2);
+        return text.Append(YString(" ")).Append(nearestName());
+    }
+    default:
+        return FormatPercent(x);
+    }
+}
+
+YString YMultiParameter::GetValueText(double x) const {
+    const double origin = const_cast<YMultiValueParameter&>(value).Member().GetOrigin();
+    if ((minIsOff && x <= kTextEpsilon) || (maxIsOff && x + kTextEpsilon >= 1) ||
+        (originIsOff && std::fabs(origin - x) < kTextEpsilon))
+        return YString("Off");
+    TextGuard guard(formattingText);
+    if (!guard.Entered()) return FormatPercent(x);
+    const int32_t steps = const_cast<YIntOffParameter&>(stepCount).GetValue();
+    bool quantised = false;
+    if (steps >= 2) {
+        x = std::rint(x * (steps - 1)) / (steps - 1);
+        quantised = true;
+    }
+    switch (valueMode) {
+    case kSignedPercents:
+        return FormatPercentSigned(2 * x - 1);
+    case kByFirstParameter: {
+        YScopedLock hold(GetItemLock());
+        YParameterLink* first = GetParameterLink(0);
+        if (!first) return FormatPercent(x);
+        const double h = mode == kBanks ? GetBankValueAt(*first, x) : MapByFirstLink(x);
+        YAutomatable* target = first->GetTarget();
+        return target ? target->NormalizedToText(h) : YString();
+    }
+    case kExpression: {
+        YAudioPlugin* plugin = GetOwner();
+        return GetValueTextExpressions().FormatValue(vmExpression, x,
+                                                     plugin ? plugin->GetConfiguration().sampleRate : 0.0);
+    }
+    default:
+        return mode == kBanks ? GetBankText(x, quantised) : FormatPercent(x);
+    }
+}
+
+double YMultiParameter::BankTextToNormalized(const YString& text, bool& found) const {
+    found = true;
+    const int32_t span = GetBankSpan();
+    // One bank without CyclicMode has no span to divide.
+    auto position = [&](double banks) { return span > 0 ? std::clamp(banks / span, 0.0, 1.0) : 0.0; };
+    switch (valueMode) {
+    case kByFirstParameter: {
+        YScopedLock hold(GetItemLock());
+        YParameterLink* first = GetParameterLink(0);
+        if (!first) break;
+        YAutomatable* target = first->GetTarget();
+        double t = target ? target->TextToNormalized(text) : 0.0;
+        if (first->shapeEnabled) t = Bisect([&](double v) { return first->ApplyShape(v); }, t, 0, 1);
+        if (bankCount < 2) break;
+        for (int32_t c = 0; c < span; ++c) {
+            const double a = first->GetBankValue(c % bankCount), b = first->GetBankValue((c + 1) % bankCount);
+            if (std::min(a, b) <= t + kTextEpsilon && t <= std::max(a, b) + kTextEpsilon) {
+                const double f = std::fabs(a - b) < kTextEpsilon ? 0.0 : (t - a) / (b - a);
+                return position(c + f);
+            }
+        }
+        break;
+    }
+    case kByBankName: {
+        int32_t best = 0, bestScore = 0;
+        for (int32_t i = 0; i < bankCount; ++i) {
+            const int32_t score = ScoreTextMatch(GetBankName(i), text);
+            if (score > bestScore) {
+                bestScore = score;
+                best = i;
+            }
+        }
+        return position(best);
+    }
+    case kByBankNamesWithPercents:
+    case kByBankNumber:
+    case kByBankNumberAndName:
+        return position(text.ToReal() - 1);
+    case kByBankNameInterpolated:
+    case kByBankNameInterpolatedLog: {
+        const double t = text.ToReal();
+        for (int32_t c = 0; c + 1 < bankCount; ++c) {
+            const double a = GetBankName(c).ToReal(), b = GetBankName(c + 1).ToReal();
+            double f;
+            if (valueMode == kByBankNameInterpolated) {
+                // Two banks with the same number give no fraction: the pair is skipped.
+                if (std::fabs(b - a) < 1e-8) continue;
+                f = (t - a) / (b - a);
+            } else {
+                const double la = std::max(a, kTextEpsilon), lb = std::max(b, kTextEpsilon);
+                f = std::log(std::max(t, kTextEpsilon) / la) / std::log(lb / la);
+            }
+            if (f >= -kTextEpsilon && f <= 1.0000000001) return position(c + f);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    found = false;
+    return 0;
+}
+
+double YMultiParameter::TextToNormalized(const YString& text) const {
+    TextGuard guard(parsingText);
+    if (!guard.Entered()) return 0;
+    if (mode == kBanks) {
+        bool found = false;
+        const double x = BankTextToNormalized(text, found);
+        if (found) return x;
+    }
+    switch (valueMode) {
+    case kExpression: {
+        YAudioPlugin* plugin = GetOwner();
+        return GetValueTextExpressions().ParseValue(vmExpressionToValue, text,
+                                                    plugin ? plugin->GetConfiguration().sampleRate : 0.0);
+    }
+    case kByFirstParameter: {
+        YScopedLock hold(GetItemLock());
+        YParameterLink* first = GetParameterLink(0);
+        if (!first) break;
+        YAutomatable* target = first->GetTarget();
+        const double t = target ? target->TextToNormalized(text) : 0.0;
+        return Bisect([&](double v) { return MapByFirstLink(v); }, t, 0, 1);
+    }
+    case kSignedPercents:
+        return text.ToReal() * 0.005 + 0.5;
+    default:
+        break;
+    }
+    return text.ToReal() * 0.01;
 }

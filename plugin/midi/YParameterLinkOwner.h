@@ -30,7 +30,8 @@ public:
     virtual ~YParameterLinkOwner() = default;
 
     YAudioPlugin* GetOwner() const noexcept { return owner; }
-    YCriticalSection& GetItemLock() noexcept { return itemLock; }
+    // Mutable: text requests of a const owner take it too.
+    YCriticalSection& GetItemLock() const noexcept { return itemLock; }
 
     // --- The list (callers hold the item lock) ---
     int32_t GetLinkCount() const override { return int32_t(links.size()); }
@@ -81,6 +82,6 @@ protected:
 private:
     YAudioPlugin* owner;
     std::vector<std::unique_ptr<YParameterLink>> links;
-    YCriticalSection itemLock;
+    mutable YCriticalSection itemLock;
     YLinkTargetProxySet rangeParameters;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "plugin/midi/YMultiParameter.h"
@@ -155,4 +156,121 @@ TEST(YMultiParameterTextsTests, ItemListsHoldTheStepsOrTheBanks) {
     multi.valueMode = 7;
     labels.clear();
     EXPECT_EQ(multi.BuildItemList(labels, list)->GetTextAt(1), "3");
+}
+
+TEST(YMultiParameterTextsTests, ValueTextsByModeAndKind) {
+    using namespace YMultiParameterTextsTestsDetail;
+    struct Case {
+        int32_t mode, valueMode, steps;
+        const char *bank0, *bank1;
+        const char* vmExpression;
+        double x;
+        const char* text;
+    };
+    const Case cases[] = {
+        {YMultiParameter::kBanks, 6, 1, "100 Hz", "1000 Hz", "", 0.5, "316.2 Hz"},
+        {YMultiParameter::kBanks, 5, 1, "100 Hz", "1000 Hz", "", 0.5, "550.0 Hz"},
+        {YMultiParameter::kBanks, 5, 1, "+1", "+3", "", 0.5, "+2.00"},
+        {YMultiParameter::kBanks, 5, 1, "Soft", "1000 Hz", "", 0.25, "Soft"},
+        {YMultiParameter::kBanks, 4, 1, "A", "B", "", 0.25, "75% A, 25% B"},
+        {YMultiParameter::kBanks, 4, 1, "A", "B", "", 0.9995, "B"},
+        {YMultiParameter::kBanks, 3, 1, "A", "B", "", 0.6, "B"},
+        {YMultiParameter::kBanks, 7, 1, "A", "B", "", 0.5, "1.50"},
+        {YMultiParameter::kBanks, 8, 1, "A", "B", "", 0.25, "1.25 A"},
+        {YMultiParameter::kNormal, 3, 1, "A", "B", "", 0.25, "25.0%"},
+        {YMultiParameter::kNormal, 1, 1, "", "", "", 0.25, "-50.0%"},
+        {YMultiParameter::kNormal, 0, 3, "", "", "", 0.4, "50.0%"},
+        {YMultiParameter::kNormal, 9, 1, "", "", "{x*100;1}%", 0.5, "50.0%"},
+        {YMultiParameter::kNormal, 9, 1, "", "", "Rate {SR;0} Hz", 0.5, "Rate 48000 Hz"},
+        {YMultiParameter::kNormal, 9, 1, "", "", "{x;frequency} and {x*2;3}", 0.5, "0.5000 Hz and 1.000"},
+        {YMultiParameter::kNormal, 9, 1, "", "", "{x*100", 0.5, "Missing '}'"},
+    };
+    Plugin plugin;
+    plugin.GetConfiguration().sampleRate = 48000;
+    YMultiParameter& multi = plugin.Multi();
+    for (const Case& c : cases) {
+        multi.mode = c.mode;
+        multi.valueMode = c.valueMode;
+        multi.GetStepCountParameter().Member().SetValue(c.steps);
+        multi.SetBankCount(2);
+        multi.GetBankNames()[0] = YString::ConstructAnsi(c.bank0);
+        multi.GetBankNames()[1] = YString::ConstructAnsi(c.bank1);
+        multi.vmExpression = YString::ConstructAnsi(c.vmExpression);
+        EXPECT_EQ(multi.GetValueText(c.x), c.text) << c.valueMode << " " << c.x;
+    }
+    multi.mode = YMultiParameter::kNormal;
+    multi.valueMode = 0;
+    multi.minIsOff = true;
+    EXPECT_EQ(multi.GetValueText(0), "Off");
+}
+
+TEST(YMultiParameterTextsTests, TypedTextsByModeAndKind) {
+    using namespace YMultiParameterTextsTestsDetail;
+    struct Case {
+        int32_t mode, valueMode, banks;
+        const char* names;
+        const char* reverse;
+        const char* typed;
+        double x;
+    };
+    const Case cases[] = {
+        {YMultiParameter::kBanks, 7, 5, "", "", "2", 0.25},
+        {YMultiParameter::kBanks, 7, 5, "", "", "9", 1.0},
+        {YMultiParameter::kBanks, 3, 2, "Alpha|Beta", "", "b", 1.0},
+        {YMultiParameter::kBanks, 3, 3, "Soft|Medium|Hard", "", "med", 0.5},
+        {YMultiParameter::kBanks, 3, 2, "Alpha|Beta", "", "zzz", 0.0},
+        {YMultiParameter::kBanks, 5, 3, "100 Hz|200 Hz|400 Hz", "", "300", 0.75},
+        {YMultiParameter::kBanks, 6, 3, "100 Hz|1000 Hz|10000 Hz", "", "1000", 0.5},
+        {YMultiParameter::kBanks, 5, 2, "5|5", "", "70", 0.7},
+        {YMultiParameter::kBanks, 7, 1, "", "", "3", 0.0},
+        {YMultiParameter::kNormal, 1, 4, "", "", "-50", 0.25},
+        {YMultiParameter::kNormal, 0, 4, "", "", "50,5", 0.505},
+        {YMultiParameter::kNormal, 0, 4, "", "", "150", 1.5},
+        {YMultiParameter::kNormal, 9, 4, "", "x/100", "25", 0.25},
+        {YMultiParameter::kNormal, 9, 4, "", "x/100", "250", 1.0},
+        {YMultiParameter::kNormal, 9, 4, "", "x/(", "25", 25.0},
+    };
+    Plugin plugin;
+    YMultiParameter& multi = plugin.Multi();
+    for (const Case& c : cases) {
+        multi.mode = c.mode;
+        multi.valueMode = c.valueMode;
+        multi.SetBankCount(c.banks);
+        const std::string names = c.names;
+        size_t start = 0;
+        for (size_t i = 0; start < names.size() && i < multi.GetBankNames().size(); ++i) {
+            const size_t end = std::min(names.find('|', start), names.size());
+            multi.GetBankNames()[i] = YString::ConstructAnsi(names.substr(start, end - start).c_str());
+            start = end + 1;
+        }
+        multi.vmExpressionToValue = YString::ConstructAnsi(c.reverse);
+        EXPECT_NEAR(multi.TextToNormalized(YString::ConstructAnsi(c.typed)), c.x, 1e-9)
+            << c.valueMode << " " << c.typed;
+    }
+}
+
+TEST(YMultiParameterTextsTests, TheFirstParameterModeShowsAndReadsTheTargetsText) {
+    using namespace YMultiParameterTextsTestsDetail;
+    Plugin plugin;
+    plugin.Initialize();
+    YMultiParameter& multi = plugin.Multi();
+    multi.valueMode = YMultiParameter::kByFirstParameter;
+    EXPECT_EQ(multi.GetValueText(0.5), "50.0%") << "no link";
+    YParameterLink& link = multi.AddLink();
+    link.SetParameterName(YString("Alpha"));
+    ASSERT_TRUE(link.ResolveTarget());
+    link.SetValue(0.2);
+    link.SetMaxValue(0.6);
+    EXPECT_EQ(multi.GetValueText(0.5), plugin.alpha.NormalizedToText(0.4));
+    EXPECT_NEAR(multi.TextToNormalized(plugin.alpha.NormalizedToText(0.4)), 0.5, 1e-6);
+    // A falling mapping inverts as well.
+    link.SetValue(0.9);
+    link.SetMaxValue(0.1);
+    EXPECT_NEAR(multi.TextToNormalized(plugin.alpha.NormalizedToText(0.3)), 0.75, 1e-6);
+    // Banks: the position between the banks whose values hold the target's value.
+    multi.mode = YMultiParameter::kBanks;
+    multi.SetBankCount(3);
+    for (int32_t bank = 0; bank < 3; ++bank) link.SetBankValue(bank, 0.1 * (bank + 1));
+    EXPECT_EQ(multi.GetValueText(0.75), plugin.alpha.NormalizedToText(0.25));
+    EXPECT_NEAR(multi.TextToNormalized(plugin.alpha.NormalizedToText(0.25)), 0.75, 1e-6);
 }
