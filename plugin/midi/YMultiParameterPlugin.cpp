@@ -37,6 +37,7 @@ void YMultiParameterPlugin::RefreshNames() {
     rows.hasParent = GetParent() != nullptr;
     for (int32_t i = 0; i < multiParameters.GetCount(); ++i)
         multiParameters.Get(i)->AddHostParameters(GetHostTable(), rows);
+    midi.AddControllerParameters(GetHostTable());
 }
 
 bool YMultiParameterPlugin::ReinitializeParameters() {
@@ -55,8 +56,13 @@ void YMultiParameterPlugin::BeforeStateLoad() {
     loadReport = YString();
 }
 
-void YMultiParameterPlugin::ResetBeforeLoad(bool) {
+void YMultiParameterPlugin::ResetBeforeLoad(bool preset) {
     for (int32_t i = 0; i < multiParameters.GetCount(); ++i) multiParameters.Get(i)->ClearLinks();
+    midi.ResetForLoad(preset);
+}
+
+void YMultiParameterPlugin::StoreControllers(YXMLStore& store) {
+    GuardBorder("YAudioPlugin::StoreControllers", [&] { midi.StoreControllers(store); });
 }
 
 bool YMultiParameterPlugin::MultiParameterHasSettings(int32_t index) {

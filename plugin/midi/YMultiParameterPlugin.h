@@ -49,9 +49,13 @@ public:
     void RegisterMultiParameterControls() override;
     void GetMultiParameterValues(double* values) override;
     void ApplyCompactMultiParameterValues(const double* values, int32_t count, bool preset) override;
+    // The MIDI part's controllers; a fault ends the pass quietly and keeps
+    // what was loaded before it.
+    void StoreControllers(YXMLStore& store) override;
 
     // --- Table hooks ---
-    // After the plug-in's own rows: every multiparameter's rows, in order.
+    // After the plug-in's own rows: every multiparameter's rows, in order,
+    // then the controllers'.
     void RefreshNames() override;
     // Empties the table, then every multiparameter creates or destroys its
     // link range parameters; true when any did.

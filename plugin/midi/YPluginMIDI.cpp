@@ -1,8 +1,15 @@
 #include "plugin/midi/YPluginMIDI.h"
 
+#include <algorithm>
+
 #include "core/YException.h"
+#include "io/xml/YXMLItem.h"
 #include "plugin/core/YAudioPluginBase.h"
+#include "plugin/core/YHostParameterTable.h"
 #include "plugin/core/YPluginAutomation.h"
+#include "plugin/midi/YControllerStore.h"
+#include "plugin/midi/YValueStore.h"
+#include "plugin/parameters/YStore.h"
 #include "runtime/YEvent.h"
 
 YPluginMIDI::YPluginMIDI(YAudioPluginBase& owner) : plugin(owner) {
@@ -210,4 +217,95 @@ void YPluginMIDI::SendMIDI(int32_t offset, const uint8_t* message) {
     if (message[1] > 127 || message[2] > 127) return;
     if (YPluginHost* host = plugin.GetHostInterface())
         host->GenerateMIDIEvent(offset + plugin.GetTransport().GetSubBlockOffset(), message);
+}
+
+// --- State and table ---
+
+namespace {
+
+// The list of controllers under item: "prefix" + position per controller
+// with a target; reading resets the controllers without an item.
+template <typename List, typename StoreOne>
+void StoreControllerList(YXMLStore& store, List& list, const char* prefix, StoreOne&& storeOne) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        YString name = YString::ConstructAnsi(prefix);
+        name.Append(YString::FromInteger(int64_t(i), 10, 0, u' '));
+        if (store.IsWriting()) {
+            if (list[i]->parameterName.IsEmpty()) continue;
+            YXMLStore sub = MakeSubStore(store, store.item->GetOrAddSubItem(name));
+            storeOne(*list[i], sub);
+        } else if (store.item->HasSubItem(name)) {
+            YXMLStore sub = MakeSubStore(store, store.item->GetSubItem());
+            storeOne(*list[i], sub);
+        } else {
+            list[i]->Reset();
+        }
+    }
+}
+
+void DeleteIfEmptyItem(YXMLItem& item) {
+    if (item.GetAttributeCount() == 0 && item.GetSubItemCount() == 0) item.Delete();
+}
+
+} // namespace
+
+void YPluginMIDI::StoreControllers(YXMLStore& store) {
+    if (!store.item) return;
+    YHostParameterTable& table = plugin.GetHostTable();
+    StoreBoolValue(store, YString("NoteControllersEnabled"), noteControllersEnabled, false);
+    if (!store.IsWriting() && IsPresetStore(store) && doNotLoadFromPresets) {
+        for (const std::unique_ptr<YMIDIController>& c : controllers) {
+            YString current;
+            c->targetIndex =
+                c->parameterName.IsEmpty() ? -1 : table.FindReplacementParameter(c->parameterName, &current);
+            if (c->targetIndex >= 0 && !current.IsEmpty()) c->parameterName = current;
+        }
+    } else {
+        StoreBoolValue(store, YString("ControllersEnabled"), controllersEnabled, true);
+        if (!controllers.empty()) {
+            YXMLItem& item = store.item->GetOrAddSubItem(YString("Controllers"));
+            YXMLStore sub = MakeSubStore(store, item);
+            StoreControllerList(sub, controllers, "Controller", [&](YMIDIController& c, YXMLStore& one) {
+                StoreMIDIController(c, one, table);
+            });
+            StoreBoolValue(sub, YString("DoNotLoadFromPresets"), doNotLoadFromPresets, false);
+            StoreBoolValue(sub, YString("SingleChannel"), singleChannel, true);
+            DeleteIfEmptyItem(item);
+        }
+    }
+    if (!noteControllers.empty()) {
+        YXMLItem& item = store.item->GetOrAddSubItem(YString("NoteControllers"));
+        YXMLStore sub = MakeSubStore(store, item);
+        StoreControllerList(
+            sub, noteControllers, "NoteController",
+            [&](YMIDINoteController& c, YXMLStore& one) { StoreMIDINoteController(c, one, table); });
+        DeleteIfEmptyItem(item);
+    }
+}
+
+void YPluginMIDI::ResetForLoad(bool preset) {
+    if (!(preset && doNotLoadFromPresets))
+        for (const std::unique_ptr<YMIDIController>& c : controllers) c->Reset();
+    for (const std::unique_ptr<YMIDINoteController>& c : noteControllers) c->Reset();
+}
+
+void YPluginMIDI::AddControllerParameters(YHostParameterTable& table) {
+    constexpr int32_t kClear = 0;
+    const YString controllerGroup("MIDI controllers");
+    const int32_t count = std::min(kTableControllerCount, int32_t(controllers.size()));
+    for (int32_t i = 0; i < count; ++i) {
+        YMIDIController& c = *controllers[size_t(i)];
+        for (YAutomatable* p :
+             std::initializer_list<YAutomatable*>{&c.enabled, &c.value, &c.maxValue, &c.range, &c.invert})
+            table.RegisterParameter(p, controllerGroup, 73, kClear, true);
+        table.RegisterParameter(&c.controller, controllerGroup, 121100, kClear, true);
+    }
+    const YString noteGroup("MIDI note controllers");
+    const int32_t noteCount = std::min(kTableControllerCount, int32_t(noteControllers.size()));
+    for (int32_t i = 0; i < noteCount; ++i) {
+        YMIDINoteController& c = *noteControllers[size_t(i)];
+        for (YAutomatable* p : std::initializer_list<YAutomatable*>{&c.enabled, &c.value, &c.maxValue})
+            table.RegisterParameter(p, noteGroup, 73, kClear, true);
+        table.RegisterParameter(&c.shift, noteGroup, 110000, kClear, true);
+    }
 }

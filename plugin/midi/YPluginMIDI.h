@@ -8,7 +8,9 @@
 #include "plugin/midi/YMIDIProcessor.h"
 
 class YAudioPluginBase;
+class YHostParameterTable;
 struct YTransportInfo;
+struct YXMLStore;
 
 // The MIDI part of a plug-in: the root of its processor tree. It passes the
 // plug-in's MIDI to the registered receivers (modulators and other
@@ -82,7 +84,25 @@ public:
     bool ProcessMIDIController(int32_t offset, double beat, uint8_t channel, int32_t controller,
                                double value) override;
 
+    // --- State and table. UI thread, inside the plug-in's state store and table rebuilds ---
+    // The switches as attributes of the plug-in's settings item, the MIDI
+    // controllers under "Controllers" ("Controller" + position) and the
+    // note controllers under "NoteControllers" ("NoteController" +
+    // position); only controllers with a target are written. A preset load
+    // with DoNotLoadFromPresets on keeps the MIDI controllers and their
+    // settings and only looks their targets up again.
+    void StoreControllers(YXMLStore& store);
+    // Before a load: every MIDI controller is reset unless a preset is loaded
+    // while DoNotLoadFromPresets is on; every note controller is reset.
+    void ResetForLoad(bool preset);
+    // The parameters of the first 32 controllers under "MIDI controllers"
+    // and of the first 32 note controllers under "MIDI note controllers",
+    // none automatable.
+    void AddControllerParameters(YHostParameterTable& table);
+    static constexpr int32_t kTableControllerCount = 32;
+
     bool controllersEnabled = true;
+    bool doNotLoadFromPresets = false;
     bool noteControllersEnabled = false;
     bool singleChannel = true;
     int32_t mainControllers[kMainControllerCount] = {1,   2,   11,  135, 135, 135, 135, 135,
