@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/YString.h"
 #include "runtime/YLock.h"
 
 class YAutomatable;
@@ -29,6 +30,9 @@ public:
         double maximum = 1;
         bool valueSet = false;
         bool locked = true;
+        // The row's name, by which the target is found again after the
+        // table changes; kept when no row has it.
+        YString name;
     };
 
     explicit YParamLock(YHostParameterLookup& hostTable) : table(hostTable) {}

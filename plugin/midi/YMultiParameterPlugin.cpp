@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/YException.h"
+#include "io/xml/YXMLItem.h"
+#include "plugin/parameters/YStore.h"
 
 void YMultiParameterPlugin::SetupChannels() {
     YAudioPlugin::SetupChannels();
@@ -85,6 +87,66 @@ void YMultiParameterPlugin::StoreMultiParameterValues(int32_t index, YXMLStore& 
         if (!loadReport.IsEmpty()) loadReport.Append(YString("\n"));
         loadReport.Append(fault.GetMessage());
     }
+}
+
+void YMultiParameterPlugin::StoreParamLockEntries(YXMLStore& store) {
+    if (!store.item) return;
+    YParamLock& lock = GetHostTable().GetParamLock();
+    const YString key("Parameter");
+    if (store.IsWriting()) {
+        for (int32_t i = 0; i < lock.GetTargetCount(); ++i) {
+            const YParamLock::Target target = lock.GetTarget(i);
+            YParameterLink link(this);
+            link.SetParameterName(target.name);
+            link.SetEnabled(target.locked);
+            link.SetValue(target.value);
+            YXMLStore sub = MakeSubStore(store, store.item->AddSubItem(key));
+            link.Store(sub);
+        }
+        return;
+    }
+    lock.RemoveAllTargets();
+    YXMLSubItemIterator items(*store.item, key);
+    while (items.Next()) {
+        YParameterLink link(this);
+        YXMLStore sub = MakeSubStore(store, *items.Current());
+        // A fault (an expression that does not parse) keeps the entries read so far.
+        link.Store(sub);
+        YParamLock::Target target;
+        target.name = link.GetParameterName();
+        target.hostIndex = link.GetParameterName().IsEmpty() ? -1 : link.GetTargetRecord().targetIndex;
+        target.value = link.GetValue();
+        target.valueSet = true;
+        target.locked = link.IsEnabled();
+        lock.AddTarget(target);
+    }
+}
+
+void YMultiParameterPlugin::ResolveParamLockTargets() {
+    YParamLock& lock = GetHostTable().GetParamLock();
+    std::vector<YParamLock::Target> targets;
+    for (int32_t i = 0; i < lock.GetTargetCount(); ++i) targets.push_back(lock.GetTarget(i));
+    lock.RemoveAllTargets();
+    for (YParamLock::Target& target : targets) {
+        YString current;
+        target.hostIndex =
+            target.name.IsEmpty() ? -1 : GetHostTable().FindReplacementParameter(target.name, &current);
+        if (target.hostIndex >= 0 && !current.IsEmpty()) target.name = current;
+        lock.AddTarget(target);
+    }
+}
+
+void YMultiParameterPlugin::StoreParamLockPreset(YXMLStore& store) {
+    if (store.IsWriting()) {
+        StoreParamLockEntries(store);
+        return;
+    }
+    {
+        YScopedLock ramp(Locks().GetRampLock(), true, 1);
+        Context().replacementLog = YString();
+        GuardBorder("LoadPreset", [&] { StoreParamLockEntries(store); });
+    }
+    GetEditor().LogParameterReplacement(true);
 }
 
 void YMultiParameterPlugin::ResetMultiParameter(int32_t index) {

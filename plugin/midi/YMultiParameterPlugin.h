@@ -52,6 +52,16 @@ public:
     // The MIDI part's controllers; a fault ends the pass quietly and keeps
     // what was loaded before it.
     void StoreControllers(YXMLStore& store) override;
+    // The parameter lock's entries as "Parameter" elements in the stored
+    // form of parameter links: the row's name, the remembered value as
+    // "Value" and the lock switch as "ParameterEnabled". Reading replaces
+    // the list; a name that no row has stays, without a target.
+    void StoreParamLockEntries(YXMLStore& store) override;
+    // Every entry looks its row up again by name.
+    void ResolveParamLockTargets() override;
+    // The lock list's own preset: only the entries. Loading replaces the
+    // list under the ramp lock and logs the replaced names. UI thread.
+    void StoreParamLockPreset(YXMLStore& store);
 
     // --- Table hooks ---
     // After the plug-in's own rows: every multiparameter's rows, in order,
