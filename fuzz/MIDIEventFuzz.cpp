@@ -1,0 +1,115 @@
+// Loads a plug-in's MIDI controllers and note controllers from hostile
+// bytes, then plays hostile MIDI into it. The input is a two-byte length n,
+// n bytes of settings tree (text or YBX) and then events of four bytes each
+// (a sample offset and three message bytes). Whatever the bytes say, the
+// load keeps every setting in its range, the controlled parameters stay
+// finite and within 0..1, and once written and read back the controllers
+// write the same tree again.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/YException.h"
+#include "fuzz/FuzzTree.h"
+#include "io/xml/YXMLItem.h"
+#include "plugin/midi/YMultiParameterPlugin.h"
+
+namespace MIDIEventFuzzDetail {
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+struct Real : YRangedParameter {
+    Real(YParameterOwner* owner, const char* name) : YRangedParameter(YValueCell<double>(0), 0, 1) {
+        YParameter::SetupReal(*this, owner, YString::ConstructAnsi(name), YString::ConstructAnsi(name),
+                              YString());
+    }
+};
+
+// Eight controllers of each kind, two multiparameters and three targets
+// named as short fuzz texts can.
+struct Plugin : YMultiParameterPlugin {
+    Plugin() {
+        options.multiParameterCount = 2;
+        options.midiControllerCount = 8;
+        options.CreateMultiParameters(2);
+        Initialize();
+        SetupChannels();
+        RebuildParameterList(true);
+    }
+    Real a{this, "A"};
+    Real b{this, "B"};
+    Real c{this, "C"};
+};
+
+void Write(Plugin& plugin, YXMLItem& item) {
+    YXMLStore store{YXMLStore::kWriting, &item};
+    plugin.GetMIDI().StoreControllers(store);
+}
+
+bool Read(Plugin& plugin, YXMLItem& item) {
+    YXMLStore store{0, &item};
+    try {
+        plugin.GetMIDI().StoreControllers(store);
+    } catch (const YException&) {
+        return false;
+    } catch (...) {
+        std::abort();
+    }
+    return true;
+}
+
+void CheckRanges(Plugin& plugin) {
+    YPluginMIDI& midi = plugin.GetMIDI();
+    for (int32_t i = 0; i < midi.GetControllerCount(); ++i) {
+        const YMIDIController& c = *midi.GetController(i);
+        Check(c.controller.GetIndex() >= 0 && c.controller.GetIndex() < YMIDIController::kSourceCount);
+        Check(c.channel >= 0 && c.channel <= 16);
+        Check(c.fullRange >= 0 && c.fullRange <= YMIDIController::kValueToMaxValue);
+        for (double v : {c.value.GetValue(), c.maxValue.GetValue(), c.range.GetValue()})
+            Check(v >= 0 && v <= 1);
+        const YMIDINoteController& n = *midi.GetNoteController(i);
+        Check(n.mode >= 0 && n.mode < YMIDINoteController::kModeCount);
+        Check(n.channel >= 0 && n.channel <= 16);
+        for (int32_t key : {n.note, n.noteMin, n.noteMax}) Check(key >= 0 && key <= 127);
+        Check(n.shift.GetValue() >= -48 && n.shift.GetValue() <= 48);
+    }
+}
+
+} // namespace MIDIEventFuzzDetail
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace MIDIEventFuzzDetail;
+    if (size < 2) return 0;
+    const size_t treeSize = std::min(size - 2, size_t(data[0]) | size_t(data[1]) << 8);
+    YXMLItem tree;
+    LoadFuzzTree(data + 2, treeSize, tree);
+
+    Plugin plugin;
+    const bool complete = Read(plugin, tree);
+    CheckRanges(plugin);
+
+    YPluginMIDI& midi = plugin.GetMIDI();
+    midi.noteControllersEnabled = true;
+    for (size_t at = 2 + treeSize; at + 4 <= size; at += 4) {
+        const uint8_t message[3] = {data[at + 1], data[at + 2], data[at + 3]};
+        plugin.ProcessMIDIEvent(data[at] & 63, message);
+    }
+    midi.ResetAll();
+    for (Real* target : {&plugin.a, &plugin.b, &plugin.c}) {
+        Check(std::isfinite(target->GetValue()) && target->GetValue() >= 0 && target->GetValue() <= 1);
+        Check(std::isfinite(target->GetCurrentValue()));
+    }
+
+    if (complete) {
+        YXMLItem written(YString("Plugin"));
+        Write(plugin, written);
+        Plugin second;
+        Check(Read(second, written));
+        YXMLItem again(YString("Plugin"));
+        Write(second, again);
+        Check(written.Compare(again) == 0);
+    }
+    return 0;
+}
