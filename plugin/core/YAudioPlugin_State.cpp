@@ -37,13 +37,15 @@ bool YAudioPlugin::StoreLock(YXMLStore& store, YString* error) {
     bool ok = false;
     {
         // A load holds the owner's locks for its whole run, so that blocks
-        // pass the dry signal and host values are dropped meanwhile; a save
-        // takes none.
+        // pass the dry signal and host values are dropped meanwhile. A save
+        // holds the ramp lock only: values that blocks move (links, glides,
+        // MIDI controllers) stay still while they are read, and a block
+        // waits for the save instead of racing it.
         YAudioPlugin& owner = (treeFlags & TreeFlags::kModular) ? *top : *this;
         YScopedLock parameters = YScopedLock::IfAny(
             reading && (treeFlags & TreeFlags::kModular) ? &owner.Locks().GetParameterLock() : nullptr);
         YScopedLock processing = YScopedLock::IfAny(reading ? &owner.Locks().GetProcessingLock() : nullptr);
-        YScopedLock ramp = YScopedLock::IfAny(reading ? &owner.Locks().GetRampLock() : nullptr);
+        YScopedLock ramp = YScopedLock::IfAny(&owner.Locks().GetRampLock());
         ok = stateStore.RunLocked(*top, store, error);
     }
 
