@@ -167,6 +167,11 @@ public:
     void OnValueChecked(double x) override;
 
     // --- What the editor's controls show. UI thread ---
+    // The extra panel of the value-entry dialog that fits the unit of the
+    // value text: a time ("ms") gets note-length entry, a frequency ("kHz",
+    // or "Hz" from 20 on) a keyboard.
+    enum class ValueEntryPanel { kNone, kTime, kPiano };
+    ValueEntryPanel GetValueEntryPanel() const;
     // False for Switch and Trigger and for Banks shown as a list.
     bool IsContinuous() const;
     // Fills an empty label list with the items of a discrete control (the

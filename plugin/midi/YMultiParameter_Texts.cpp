@@ -69,6 +69,31 @@ void YMultiParameter::OnValueChecked(double x) {
     if (const_cast<YRangedParameter&>(switchTime).GetValue() <= 1e-10) switchPhase = std::clamp(x, 0.0, 1.0);
 }
 
+YMultiParameter::ValueEntryPanel YMultiParameter::GetValueEntryPanel() const {
+    const YString text = GetValueText(const_cast<YMultiValueParameter&>(value).GetValueNormalized());
+    int32_t space = -1;
+    for (int32_t i = 0; i < text.Length(); ++i)
+        if (text[i] == u' ') space = i;
+    if (space < 0) return ValueEntryPanel::kNone;
+    const YString unit = text.Mid(space + 1, text.Length() - space - 1);
+    auto is = [&](const char* word) {
+        const YString w = YString::ConstructAnsi(word);
+        return unit.Length() == w.Length() && unit.CompareNoCase(0, w, 0, w.Length()) == 0;
+    };
+    if (text.Length() > 3 && is("ms")) return ValueEntryPanel::kTime;
+    if (unit == YString("kHz")) return ValueEntryPanel::kPiano;
+    if (unit == YString("Hz")) {
+        // The integer at the start: an optional '-' and decimal digits.
+        int32_t i = 0, number = 0;
+        const bool negative = text.Length() > 0 && text[0] == u'-';
+        if (negative) i = 1;
+        for (; i < text.Length() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+            number = std::min(1000000, number * 10 + (text[i] - u'0'));
+        if ((negative ? -number : number) > 19) return ValueEntryPanel::kPiano;
+    }
+    return ValueEntryPanel::kNone;
+}
+
 bool YMultiParameter::IsContinuous() const {
     if (mode == kSwitch || mode == kTrigger) return false;
     const int32_t editorMode = presentation.editorMode;

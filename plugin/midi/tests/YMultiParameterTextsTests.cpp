@@ -274,3 +274,22 @@ TEST(YMultiParameterTextsTests, TheFirstParameterModeShowsAndReadsTheTargetsText
     EXPECT_EQ(multi.GetValueText(0.75), plugin.alpha.NormalizedToText(0.25));
     EXPECT_NEAR(multi.TextToNormalized(plugin.alpha.NormalizedToText(0.25)), 0.75, 1e-6);
 }
+
+TEST(YMultiParameterTextsTests, TheValueEntryPanelFitsTheUnitOfTheText) {
+    using namespace YMultiParameterTextsTestsDetail;
+    using Panel = YMultiParameter::ValueEntryPanel;
+    struct Case {
+        const char* text;
+        Panel panel;
+    };
+    Plugin plugin;
+    YMultiParameter& multi = plugin.Multi();
+    multi.valueMode = YMultiParameter::kExpression;
+    for (const Case& c :
+         {Case{"250 Hz", Panel::kPiano}, Case{"15 Hz", Panel::kNone}, Case{"2.5 kHz", Panel::kPiano},
+          Case{"120 ms", Panel::kTime}, Case{"1 MS", Panel::kTime}, Case{" ms", Panel::kNone},
+          Case{"50%", Panel::kNone}, Case{"-30 Hz", Panel::kNone}}) {
+        multi.vmExpression = YString::ConstructAnsi(c.text);
+        EXPECT_EQ(multi.GetValueEntryPanel(), c.panel) << c.text;
+    }
+}
