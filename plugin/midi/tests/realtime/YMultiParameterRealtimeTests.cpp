@@ -153,3 +153,38 @@ TEST(YMultiParameterRealtimeTests, GlidesSwitchesTriggersAndMetersAtEveryBlockSi
     EXPECT_EQ(waits, 0u);
     EXPECT_TRUE(multis.IsActive());
 }
+
+TEST(YMultiParameterRealtimeTests, ARangeParameterSetOnTheAudioThreadNeverWaitsForItsOwner) {
+    YMultiParameterRealtimeTestsDetail::Plugin plugin;
+    YMultiParameter& multi = *plugin.multis.Get(3);
+    multi.mode = YMultiParameter::kNormal;
+    YLinkTargetProxy& maxValue = *multi.GetRangeParameter(0, YLinkTargetProxy::kMaxValue);
+    uint64_t waits = 1;
+    int64_t allocations = -1;
+    {
+        YForeignLockHolder holder(multi.GetItemLock());
+        YMultiParameterRealtimeTestsDetail::RunAsAudio([&] {
+            YAllocationCounter::Watch watch;
+            maxValue.SetNormalizedChecked(0.5);
+            maxValue.SetNormalized(0.5);
+            waits = watch.Waits();
+        });
+    }
+    EXPECT_EQ(waits, 0u);
+    EXPECT_EQ(multi.GetParameterLink(0)->GetMaxValue(), 1.0) << "a busy owner leaves the range as it was";
+    multi.GetValueParameter().SetCurrentValue(1.0);
+    YMultiParameterRealtimeTestsDetail::RunAsAudio([&] {
+        YAllocationCounter::Watch watch;
+        for (int32_t step = 0; step < 62; ++step) {
+            const double x = (step % 9) / 8.0;
+            maxValue.SetNormalizedChecked(x);
+            maxValue.SetNormalized(x);
+        }
+        allocations = watch.Allocations();
+        waits = watch.Waits();
+    });
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(waits, 0u);
+    EXPECT_EQ(multi.GetParameterLink(0)->GetMaxValue(), 1.0 * 7 / 8);
+    EXPECT_NEAR(plugin.a.GetValue(), 7.0 / 8, 1e-12) << "the range change applied the links";
+}
