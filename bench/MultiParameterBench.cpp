@@ -1,7 +1,9 @@
 // The cost of multiparameters per 64-sample stereo block at 48 kHz through
 // the host interface: the do-nothing block driver, twelve multiparameters of
 // three links each at rest and all gliding, and a naive reference that
-// computes the same glides and sets the same targets directly.
+// computes the same glides and sets the same targets directly; 256 control
+// changes per block to 32 MIDI controllers against the same driver with 256
+// control changes that no controller takes.
 
 #include <benchmark/benchmark.h>
 
@@ -91,6 +93,37 @@ void Run(benchmark::State& state, Road& road) {
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
 
+constexpr int32_t kControllers = 32;
+constexpr int32_t kEventsPerBlock = 256;
+
+// 32 controllers, each on control change 32 + i onto target i; with mapped
+// off they listen to nothing that is played.
+void MapControllers(Road& road, bool mapped) {
+    YPluginMIDI& midi = road.plugin->GetMIDI();
+    for (int32_t i = 0; i < kControllers; ++i) {
+        YMIDIController& controller = *midi.GetController(i);
+        if (!mapped) continue;
+        controller.enabled.SetOn(true);
+        controller.parameterName = road.plugin->targets[size_t(i)]->GetName();
+        controller.targetIndex = road.plugin->GetHostTable().FindParameter(controller.parameterName);
+        controller.controller.Member().SelectStep(32 + i);
+    }
+}
+
+// 256 control changes spread over the block, cycling through the 32 numbers.
+void RunControlChanges(benchmark::State& state, Road& road) {
+    uint8_t value = 0;
+    for (auto _ : state) {
+        for (int32_t e = 0; e < kEventsPerBlock; ++e) {
+            const uint8_t message[4] = {0xB0, uint8_t(32 + e % kControllers), value, 0};
+            road.plugin->ScheduleMIDIEvent(e / 4, message);
+            value = uint8_t((value + 1) & 127);
+        }
+        road.adapter.Process(kBlock);
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+
 } // namespace MultiParameterBenchDetail
 
 using namespace MultiParameterBenchDetail;
@@ -117,7 +150,21 @@ static void NaiveGlidingReference(benchmark::State& state) {
     Run(state, road);
 }
 
+static void DoNothingWith256UnmappedControlChanges(benchmark::State& state) {
+    Road road(new BenchPlugin(0));
+    MapControllers(road, false);
+    RunControlChanges(state, road);
+}
+
+static void ControlChanges256To32Controllers(benchmark::State& state) {
+    Road road(new BenchPlugin(0));
+    MapControllers(road, true);
+    RunControlChanges(state, road);
+}
+
 BENCHMARK(DoNothingDriver);
 BENCHMARK(TwelveAtRest);
 BENCHMARK(TwelveGliding);
 BENCHMARK(NaiveGlidingReference);
+BENCHMARK(DoNothingWith256UnmappedControlChanges);
+BENCHMARK(ControlChanges256To32Controllers);
