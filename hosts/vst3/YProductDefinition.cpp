@@ -5,7 +5,6 @@
 
 #include "core/YException.h"
 #include "core/YFormatter.h"
-#include "hosts/vst3/YProductStandIn.h"
 #include "hosts/vst3/YVST3Factory.h"
 #include "hosts/vst3/YVST3Strings.h"
 #include "io/module/YWarningBox.h"
@@ -56,24 +55,6 @@ const vst3::PClassInfo2& ClassInfo() {
 }
 
 } // namespace YProductDefinitionDetail
-
-YAudioPlugin* CreateCustomPlugin(const YPluginCreationInfo& info) {
-    // The catalogue's rows make the real modules from the first product on.
-    static std::once_flag modulesRegistered;
-    std::call_once(modulesRegistered, [] {
-        RegisterDynamicsModules();
-        RegisterCompanionModules();
-    });
-    try {
-        return new YProductStandIn(info);
-    } catch (const YException& e) {
-        ShowWarningBoxRef(YFormatter(YString::ConstructAnsi("Could not create plugin {0}.\n\nError: {1}"))
-                              .AddText(info.productName)
-                              .AddText(e.GetMessage())
-                              .GetResult());
-        throw;
-    }
-}
 
 vst3::FUnknown* CreateVST3Instance(void* context) {
     if (!YVST3DispatchCreateInstance) return nullptr;

@@ -1,9 +1,7 @@
 #pragma once
 #include "core/YString.h"
 #include "hosts/vst3/YVST3Interfaces.h"
-
-class YAudioPlugin;
-class YModule;
+#include "product/CustomPlugin.h"
 
 // What makes the library the product OstrelCompressor: its identity as hosts
 // see it and the create-plugin function every host dispatcher calls.
@@ -23,24 +21,7 @@ constexpr const char* kClassVersion = "2.8";
 constexpr const char* kSdkVersion = "VST 3.6.5";
 constexpr int32_t kClassFlags = 0;
 constexpr int32_t kFactoryFlags = vst3::PFactoryInfo::kUnicode;
-// The catalogue kind the stand-in product places.
-constexpr const char* kDynamicsModule = "ZestraComp";
 } // namespace YProductIdentity
-
-// What a host dispatcher hands to CreateCustomPlugin: the product's module
-// object (found or made through the module registry), its name and category.
-struct YPluginCreationInfo {
-    YModule* module = nullptr;
-    YString productName;
-    YString category;
-};
-
-// The create-plugin function, the only way a product plug-in comes into
-// being. A YException of the construction is shown as "Could not create
-// plugin {0}.\n\nError: {1}" through the non-blocking warning box and passed
-// on to the dispatcher. Threads: the host's UI thread.
-// Stand-in: builds YProductStandIn until CustomPlugin exists.
-YAudioPlugin* CreateCustomPlugin(const YPluginCreationInfo& info);
 
 // The VST3 factory's create function: the dispatcher's component, or null.
 vst3::FUnknown* CreateVST3Instance(void* context);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "hosts/vst3/YProductDefinition.h"
-#include "hosts/vst3/YProductStandIn.h"
 #include "io/module/YWarningBox.h"
 #include "modules/dynamics/YZestraComp.h"
 #include "testing/YTestHostAdapter.h"
@@ -57,7 +56,7 @@ TEST(YProductDefinitionTests, ASecondCallSharesTheFactoryAndRegistersOnce) {
     EXPECT_EQ(again->release(), 0u);
 }
 
-TEST(YProductDefinitionTests, TheStandInProductRunsItsDynamicsModule) {
+TEST(YProductDefinitionTests, TheProductRunsItsDynamicsModule) {
     YPluginCreationInfo info;
     info.productName = YString::ConstructAnsi(YProductIdentity::kProductName);
     info.category = YString::ConstructAnsi(YProductIdentity::kCategory);
@@ -65,11 +64,13 @@ TEST(YProductDefinitionTests, TheStandInProductRunsItsDynamicsModule) {
     ASSERT_NE(plugin, nullptr);
     YTestHostAdapter host;
     ASSERT_TRUE(host.Start(plugin, 48000, 2, 2, 256));
-    auto& product = static_cast<YProductStandIn&>(*plugin);
+    auto& product = static_cast<CustomPlugin&>(*plugin);
     EXPECT_EQ(product.GetNames().displayName.ToUtf8(), "OstrelCompressor");
-    ASSERT_EQ(product.GetProcessorCount(), 1);
+    ASSERT_EQ(product.GetProcessorCount(), 5);
     // The catalogue's row makes the real engine, not a stand-in.
-    EXPECT_NE(dynamic_cast<YZestraComp*>(product.GetProcessor(0)->plugin.get()), nullptr);
+    EXPECT_NE(
+        dynamic_cast<YZestraComp*>(product.FindModule(YString::ConstructAnsi("ZestraComp 1")).plugin.get()),
+        nullptr);
     // Building the product is not a user's step: nothing to undo.
     EXPECT_FALSE(product.GetAutomation().GetUndo().GetHistory().CanUndo());
     for (int block = 0; block < 20; ++block) {
@@ -85,36 +86,4 @@ TEST(YProductDefinitionTests, TheStandInProductRunsItsDynamicsModule) {
             energy += double(sample) * sample;
         }
     EXPECT_GT(energy, 0.0);
-}
-
-namespace {
-std::vector<std::string> warnings;
-void CaptureWarning(const YString& text) {
-    warnings.push_back(text.ToUtf8());
-}
-} // namespace
-
-// A module that cannot be made leaves an instance that tells the user
-// without blocking and passes the host's audio through unchanged.
-TEST(YProductDefinitionTests, AProductWithoutItsModulePassesAudioThrough) {
-    warnings.clear();
-    const YWarningBoxHook previous = SetWarningBoxHook(&CaptureWarning);
-    YPluginCreationInfo info;
-    info.productName = YString::ConstructAnsi(YProductIdentity::kProductName);
-    YTestHostAdapter host;
-    const bool started = host.Start(new YProductStandIn(info, "NoSuchModule"), 48000, 2, 2, 256);
-    SetWarningBoxHook(previous);
-    ASSERT_TRUE(started);
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("The module NoSuchModule is missing"), std::string::npos) << warnings[0];
-    EXPECT_EQ(static_cast<YProductStandIn&>(*host.GetPlugin()).GetProcessorCount(), 0);
-    for (int block = 0; block < 4; ++block) {
-        for (int32_t c = 0; c < 2; ++c)
-            for (int32_t i = 0; i < 256; ++i)
-                host.Input(c)[size_t(i)] = 0.25f * std::sin(0.01f * float(block * 256 + i) + float(c));
-        host.Process(256);
-        for (int32_t c = 0; c < 2; ++c)
-            for (int32_t i = 0; i < 256; ++i)
-                ASSERT_NEAR(host.Output(c)[size_t(i)], host.Input(c)[size_t(i)], 1e-6f) << block << " " << c;
-    }
 }

@@ -1,0 +1,369 @@
+#include "product/CustomPlugin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+
+#include "core/YException.h"
+#include "core/YFormatter.h"
+#include "core/YHashedString.h"
+#include "io/module/YWarningBox.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLItem.h"
+#include "modules/companions/YCompanionModules.h"
+#include "modules/dynamics/YZestraComp.h"
+#include "plugin/parameters/YStore.h"
+#include "plugin/parameters/YValue.h"
+#include "product/YProductDescriptions.h"
+
+namespace CustomPluginDetail {
+
+YString Text(const char* text) {
+    return YString::ConstructAnsi(text);
+}
+
+YHashedString Key(const char* name) {
+    return YHashedString().Assign(Text(name));
+}
+
+// Reads an embedded description (zlib-compressed YBX) in place.
+void LoadEmbedded(YXMLItem& tree, const uint8_t* bytes, size_t size) {
+    YMemoryStream stream;
+    stream.AttachExternal(const_cast<uint8_t*>(bytes), int64_t(size));
+    tree.LoadStrict(stream);
+}
+
+// The text split at commas, each part trimmed of characters up to blank;
+// empty parts are dropped.
+std::vector<YString> SplitList(const YString& text) {
+    std::vector<YString> parts;
+    int32_t start = 0;
+    for (int32_t i = 0; i <= text.Length(); ++i) {
+        if (i < text.Length() && text[i] != u',') continue;
+        int32_t first = start, last = i;
+        while (first < last && text[first] <= u' ') ++first;
+        while (last > first && text[last - 1] <= u' ') --last;
+        if (last > first) parts.push_back(text.Mid(first, last - first));
+        start = i + 1;
+    }
+    return parts;
+}
+
+// An optional '-' and digits; parsing stops at the first other character.
+int32_t LeadingInteger(const YString& text) {
+    int32_t i = 0;
+    while (i < text.Length() && text[i] <= u' ') ++i;
+    const bool negative = i < text.Length() && text[i] == u'-';
+    if (negative) ++i;
+    int64_t value = 0;
+    for (; i < text.Length() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        value = std::min<int64_t>(value * 10 + (text[i] - u'0'), int64_t(1) << 32);
+    return int32_t(std::clamp<int64_t>(negative ? -value : value, INT32_MIN, INT32_MAX));
+}
+
+} // namespace CustomPluginDetail
+
+using namespace CustomPluginDetail;
+
+CustomPlugin::CustomPlugin(const YPluginCreationInfo& info)
+    : YXXX1Plugin(info), description(std::make_unique<YPluginDescription>()) {
+    SetNames(info.productName.IsEmpty() ? Text("OstrelCompressor") : info.productName, YString());
+    // The chain's meters drive the product's meter multiparameters.
+    SetFxOption(FxOptions::kMetersOn, true);
+    SyncABSwitches();
+    LoadEmbedded(description->GetTree(), kProductDescription, kProductDescriptionSize);
+}
+
+CustomPlugin::~CustomPlugin() = default;
+
+// --- Parameters ---
+
+void CustomPlugin::CreateParameters() {
+    YXXX1Plugin::CreateParameters();
+    const YPluginDescription& d = *description;
+    options.multiParameterCount = std::max(0, d.GetOption("multi", 0));
+    options.modulatorCount = std::max(0, d.GetOption("mod", 0));
+    options.midiControllerCount = std::max(0, d.GetOption("midi", 0));
+    // Hosts see the multiparameters only.
+    options.optionFlagsH |= YPluginOptions::H::kHostSeesMultiParameters | YPluginOptions::H::kProductShell;
+    inputBusCount = outputBusCount = d.GetOption("sidechain", 0) != 0 ? 2 : 1;
+    configuration.inputBusCount = inputBusCount;
+    description->ApplyOptions();
+    const int32_t blockSize = d.GetOption("smartinterpolation", 32);
+    Context().maxLFOBlockSize = blockSize;
+    Context().maxLFOBlockSizeOffline = blockSize;
+}
+
+void CustomPlugin::SetupChannels() {
+    YXXX1Plugin::SetupChannels();
+    const YXMLItem* ignored = description->GetTree().FindSubItem(Text("ignoremultiparameters"));
+    if (!ignored) return;
+    YMultiParameterList& list = GetMultiParameters();
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+        list.Get(i)->presentation.storable = true;
+        list.Get(i)->presentation.storableInPresets = true;
+    }
+    const YString text = ignored->GetValue().GetString();
+    int32_t start = 0;
+    for (int32_t i = 0; i <= text.Length(); ++i) {
+        if (i < text.Length() && text[i] != u',') continue;
+        const int32_t number = LeadingInteger(text.Mid(start, i - start));
+        start = i + 1;
+        if (number < 1 || number > list.GetCount())
+            ThrowYException(Text("Incorrect ignore multiparameters settings."));
+        list.Get(number - 1)->presentation.storable = false;
+        list.Get(number - 1)->presentation.storableInPresets = false;
+    }
+}
+
+void CustomPlugin::SelectAutomatableParameters() {
+    YXXX1Plugin::SelectAutomatableParameters();
+    YMultiParameterList& list = GetMultiParameters();
+    const int32_t publicCount = GetPublicMulti();
+    for (int32_t i = 0; i < list.GetCount(); ++i)
+        list.Get(i)->GetValueParameter().SetOption(YAutomatable::kAutomatable, i < publicCount);
+}
+
+void CustomPlugin::RefreshNames() {
+    YXXX1Plugin::RefreshNames();
+    YMultiParameterList& list = GetMultiParameters();
+    for (int32_t i = 0; i < list.GetCount(); ++i)
+        GetHostTable().AddParameter(&list.Get(i)->GetValueParameter(), Text("MultiParameters"));
+}
+
+// --- Initialisation ---
+
+void CustomPlugin::Initialize() {
+    YXXX1Plugin::Initialize();
+    YXMLItem contents;
+    LoadEmbedded(contents, kProductChain, kProductChainSize);
+    YXMLStore load{0, &contents};
+    storingContents = true;
+    YString error;
+    const bool loaded = StoreLock(load, &error);
+    storingContents = false;
+    if (!loaded) ThrowYException(error);
+    SetBypass(false);
+    if (description->HasOption("latencyreporting"))
+        builtIns.switches.latencyReporting.store(description->GetOption("latencyreporting", 1) != 0 ? 1 : 0);
+    LoadStoredModules();
+    LoadPresetScopes();
+}
+
+void CustomPlugin::LoadStoredModules() {
+    description->storedModules.clear();
+    for (YXMLItem* item = description->GetTree().GetFirstSubItem(); item; item = item->GetNext()) {
+        if (CompareTextNoCase(item->GetName(), Text("storemodule")) != 0) continue;
+        const YXMLAttribute* id = item->FindAttribute(Key("id"));
+        YStoredModule stored;
+        stored.id = id ? id->value.GetString() : item->GetValue().GetString();
+        stored.plugin = FindModule(stored.id).plugin.get();
+        const YXMLAttribute* presets = item->FindAttribute(Key("presets"));
+        stored.presets = presets ? presets->value.GetBool() : true;
+        description->storedModules.push_back(stored);
+    }
+}
+
+void CustomPlugin::LoadPresetScopes() {
+    for (YXMLItem* item = description->GetTree().GetFirstSubItem(); item; item = item->GetNext()) {
+        if (CompareTextNoCase(item->GetName(), Text("presetid")) != 0) continue;
+        YPresetScope& scope =
+            description->AddPresetScope(item->GetRequiredAttribute(Key("name")).GetString());
+        for (const YString& part : SplitList(item->GetValue().GetString()))
+            scope.multiParameters.push_back(LeadingInteger(part) - 1);
+        for (const YString& id : SplitList(item->GetAttributeText(Key("Modules"), YString())))
+            scope.modules.push_back({id, FindModule(id).plugin.get(), true});
+    }
+}
+
+// --- State ---
+
+void CustomPlugin::StoreContents(YXMLStore& store) {
+    YAudioPluginModular::Store(store);
+}
+
+void CustomPlugin::Store(YXMLStore& store) {
+    if (storingContents) {
+        StoreContents(store);
+        return;
+    }
+    YXMLItem& item = *store.item;
+    const bool writing = store.IsWriting();
+    YPluginDescription& d = *description;
+
+    // "Bypass", "Oversampling" and "AB": written only when not at their defaults.
+    static const YHashedString bypassKey = Key("Bypass"), oversamplingKey = Key("Oversampling"),
+                               abKey = Key("AB"), sizeKey = Key("EditorSize2");
+    if (writing) {
+        YVariant v;
+        if (builtIns.bypass.IsOn()) {
+            v.SetInt8(1);
+            item.SetAttribute(bypassKey, v);
+        }
+        if (d.oversamplingChoice != 0) {
+            v.SetInt(d.oversamplingChoice);
+            item.SetAttribute(oversamplingKey, v);
+        }
+        if (d.activeSnapshot != 0) {
+            v.SetInt8(1);
+            item.SetAttribute(abKey, v);
+        }
+        if (d.resizable) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%d,%d", int(editorWidth), int(editorHeight));
+            v.SetText(Text(text));
+            item.SetAttribute(sizeKey, v);
+        }
+    } else {
+        const YXMLAttribute* bypass = item.FindAttribute(bypassKey);
+        SetBypass(bypass && bypass->value.GetBool());
+        const YXMLAttribute* oversampling = item.FindAttribute(oversamplingKey);
+        // A stored choice outside the description's range is held to it.
+        d.oversamplingChoice =
+            std::clamp(oversampling ? oversampling->value.GetInt() : 0, 0, d.oversamplingChoiceMaximum);
+        ApplyOversamplingChoice();
+        const YXMLAttribute* ab = item.FindAttribute(abKey);
+        d.activeSnapshot = ab && ab->value.GetBool() ? 1 : 0;
+        SyncABSwitches();
+        if (const YXMLAttribute* size = d.resizable ? item.FindAttribute(sizeKey) : nullptr) {
+            const std::string text = size->value.GetString().ToUtf8();
+            int width = 0, height = 0;
+            if (std::sscanf(text.c_str(), "%d,%d", &width, &height) != 2) {
+                width = height = 0;
+                std::sscanf(text.c_str(), "%d;%d", &width, &height);
+            }
+            editorWidth = std::clamp(width, kMinEditorSize, kMaxEditorSize);
+            editorHeight = std::clamp(height, kMinEditorSize, kMaxEditorSize);
+        }
+    }
+
+    const bool folders = d.GetOption("presetfolders", 1) != 0;
+    for (YPresetScope& scope : d.scopes) {
+        auto text = [&](const char* base, YString& value, bool keep) {
+            YString key = Text(base);
+            key.Append(scope.name);
+            const YHashedString hashed = YHashedString().Assign(key);
+            if (writing) {
+                if (!keep || value.IsEmpty()) return;
+                YVariant v;
+                v.SetText(value);
+                item.SetAttribute(hashed, v);
+                return;
+            }
+            const YXMLAttribute* a = item.FindAttribute(hashed);
+            value = a ? a->value.GetString() : YString();
+        };
+        text("PresetFolderA", scope.folderA, folders);
+        text("PresetFolderB", scope.folderB, folders);
+        text("PresetNameA", scope.presetNameA, true);
+        text("PresetNameB", scope.presetNameB, true);
+    }
+
+    StoreModuleStates(store);
+    if (writing) CaptureSnapshot();
+    StoreSnapshot(store, "a", 0);
+    StoreSnapshot(store, "b", 1);
+    if (!writing) ApplySnapshot();
+    d.slotsInitialised = true;
+}
+
+void CustomPlugin::StoreModuleStates(YXMLStore& store) {
+    const bool preset = IsPresetStore(store);
+    for (const YStoredModule& stored : description->storedModules) {
+        if (!stored.presets && preset) continue;
+        YXMLItem& sub = store.item->GetOrAddSubItem(stored.id);
+        YXMLStore moduleStore = MakeSubStore(store, sub);
+        stored.plugin->Store(moduleStore);
+    }
+}
+
+void CustomPlugin::StoreSnapshot(YXMLStore& store, const char* name, int32_t slot) {
+    std::vector<double>& values = description->snapshots[slot];
+    if (store.IsWriting()) {
+        YXMLItem& sub = store.item->GetOrAddSubItem(Text(name));
+        sub.SetBinaryValue(values.data(), int64_t(values.size() * sizeof(double)), true);
+        return;
+    }
+    YMultiParameterList& list = GetMultiParameters();
+    const YXMLItem* sub = store.item->FindSubItem(Text(name));
+    // Fewer values than the slot holds (or none) leave the rest at the defaults.
+    const int64_t bytes =
+        sub ? sub->ReadValueBytes(values.data(), int64_t(values.size() * sizeof(double)), true, 0) : 0;
+    const size_t read = size_t(std::max<int64_t>(0, bytes)) / sizeof(double);
+    for (size_t i = 0; i < values.size(); ++i) {
+        YMultiParameter* multi = int32_t(i) < list.GetCount() ? list.Get(int32_t(i)) : nullptr;
+        const double fallback = multi ? multi->GetValueParameter().GetDefaultNormalized() : 0.0;
+        // A value that is not a number in range is not a value this product wrote.
+        if (i >= read || !std::isfinite(values[i])) values[i] = fallback;
+    }
+}
+
+// --- A/B comparison ---
+
+void CustomPlugin::CaptureSnapshot() {
+    YPluginDescription& d = *description;
+    YMultiParameterList& list = GetMultiParameters();
+    std::vector<double>& active = d.snapshots[d.activeSnapshot & 1];
+    for (size_t i = 0; i < active.size() && int32_t(i) < list.GetCount(); ++i)
+        active[i] = list.Get(int32_t(i))->GetValueParameter().GetNormalized();
+    if (!d.slotsInitialised) {
+        d.snapshots[(d.activeSnapshot & 1) ^ 1] = active;
+        d.slotsInitialised = true;
+    }
+}
+
+void CustomPlugin::ApplySnapshot() {
+    YPluginDescription& d = *description;
+    YMultiParameterList& list = GetMultiParameters();
+    const std::vector<double>& active = d.snapshots[d.activeSnapshot & 1];
+    for (size_t i = 0; i < active.size() && int32_t(i) < list.GetCount(); ++i) {
+        YMultiParameter& multi = *list.Get(int32_t(i));
+        if (!multi.presentation.storable) continue;
+        YMultiValueParameter& value = multi.GetValueParameter();
+        const double v = std::clamp(active[i], value.Member().GetMin(), value.Member().GetMax());
+        value.Member().SetValue(v);
+        value.SetCurrentValue(v);
+        multi.Refresh();
+        if (multi.mode == YMultiParameter::kTrigger || multi.presentation.controlsMPs) continue;
+        multi.ApplyToLinks(false, true);
+    }
+}
+
+void CustomPlugin::SyncABSwitches() {
+    description->switchA = description->activeSnapshot == 0;
+    description->switchB = description->activeSnapshot == 1;
+}
+
+void CustomPlugin::SelectSnapshot(int32_t slot) {
+    CaptureSnapshot();
+    description->activeSnapshot = uint8_t(slot != 0 ? 1 : 0);
+    SyncABSwitches();
+    ApplySnapshot();
+}
+
+void CustomPlugin::ApplyOversamplingChoice() {
+    builtIns.SetOversamplingFactor(1 << (description->oversamplingChoice % 32));
+}
+
+// --- Creation ---
+
+CustomPlugin* CreateCustomPlugin(const YPluginCreationInfo& info) {
+    RegisterProductResources();
+    // The catalogue's rows make the real modules from the first product on.
+    static std::once_flag modulesRegistered;
+    std::call_once(modulesRegistered, [] {
+        RegisterDynamicsModules();
+        RegisterCompanionModules();
+    });
+    try {
+        return new CustomPlugin(info);
+    } catch (const YException& e) {
+        ShowWarningBoxRef(YFormatter(Text("Could not create plugin {0}.\n\nError: {1}"))
+                              .AddText(info.productName)
+                              .AddText(e.GetMessage())
+                              .GetResult());
+        throw;
+    }
+}

@@ -1,0 +1,86 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "product/YPluginCreationInfo.h"
+#include "product/YPluginDescription.h"
+#include "product/YXXX1Plugin.h"
+
+class YXMLStore;
+
+// The product: a modular plug-in built from two embedded descriptions. The
+// first (options and editor layout) is read at construction; the second (the
+// module chain, the multiparameters and their links) is loaded as the
+// modular settings at initialisation. Its own state is small: bypass, the
+// oversampling choice, the A/B snapshots of the public multiparameters, the
+// editor size, preset names and the settings of the stored modules; the
+// chain itself comes from the description every time.
+// Threads: built, initialised, stored and destroyed on the host's UI thread;
+// the core takes its locks around state loads.
+class CustomPlugin : public YXXX1Plugin {
+public:
+    // Loads the first description; a damaged one throws.
+    explicit CustomPlugin(const YPluginCreationInfo& info);
+    ~CustomPlugin() override;
+
+    // The core's initialisation, then the module chain from the second
+    // description, bypass off, the stored modules and the preset scopes.
+    void Initialize() override;
+    // The product's state (see the class comment); while the contents are
+    // being loaded, the modular engine's whole state instead. A YException
+    // ends the store and reaches the caller, so that a failed load puts the
+    // previous state back.
+    void Store(YXMLStore& store) override;
+    // The modular engine's store of the complete contents (module chain,
+    // multiparameters, modulators), bypassing the product's own state.
+    void StoreContents(YXMLStore& store);
+    // The counts, buses and oversampling range from the description.
+    void CreateParameters() override;
+    // The multiparameters, then "ignoremultiparameters".
+    void SetupChannels() override;
+    // The first "publicmulti" multiparameters are automatable, no other
+    // parameter is.
+    void SelectAutomatableParameters() override;
+    // The chain's rows, then the multiparameters' values under
+    // "MultiParameters", which the host sees.
+    void RefreshNames() override;
+
+    YPluginDescription& GetDescription() noexcept { return *description; }
+    int32_t GetPublicMulti() const { return std::max(0, description->GetOption("publicmulti", 0)); }
+
+    // --- A/B comparison ---
+    // The public multiparameters' values into the active slot; the first
+    // capture also fills the other slot.
+    void CaptureSnapshot();
+    // The active slot's values, clamped, onto the public multiparameters.
+    void ApplySnapshot();
+    void SyncABSwitches();
+    // Saves the current values, switches to slot (0 = A, 1 = B) and applies it.
+    void SelectSnapshot(int32_t slot);
+
+    // The oversampling factor 2^choice to the plug-in core.
+    void ApplyOversamplingChoice();
+
+    // The editor's size as stored ("EditorSize2"), held to a usable range.
+    int32_t GetEditorWidth() const noexcept { return editorWidth; }
+    int32_t GetEditorHeight() const noexcept { return editorHeight; }
+    static constexpr int32_t kMinEditorSize = 100;
+    static constexpr int32_t kMaxEditorSize = 16384;
+
+private:
+    void StoreSnapshot(YXMLStore& store, const char* name, int32_t slot);
+    void StoreModuleStates(YXMLStore& store);
+    void LoadStoredModules();
+    void LoadPresetScopes();
+
+    std::unique_ptr<YPluginDescription> description;
+    bool storingContents = false;
+    int32_t editorWidth = 1800;
+    int32_t editorHeight = 380;
+};
+
+// The create-plugin function, the only way a product plug-in comes into
+// being. A YException of the construction is shown as "Could not create
+// plugin {0}.\n\nError: {1}" through the non-blocking warning box and passed
+// on. Threads: the host's UI thread.
+CustomPlugin* CreateCustomPlugin(const YPluginCreationInfo& info);

@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "io/module/YWarningBox.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLItem.h"
+#include "modules/companions/YRatio.h"
+#include "modules/companions/YSaturatorMB.h"
+#include "modules/companions/YUtility.h"
+#include "modules/dynamics/YZestraComp.h"
+#include "plugin/parameters/YValue.h"
+#include "product/CustomPlugin.h"
+#include "product/YProductDescriptions.h"
+#include "testing/YTestHostAdapter.h"
+
+namespace {
+
+std::vector<std::string> warnings;
+void CaptureWarning(const YString& text) {
+    warnings.push_back(text.ToUtf8());
+}
+
+YString Text(const char* text) {
+    return YString::ConstructAnsi(text);
+}
+
+// A started product on its own test host; warnings are collected.
+struct Product {
+    Product() {
+        warnings.clear();
+        const YWarningBoxHook previous = SetWarningBoxHook(&CaptureWarning);
+        YPluginCreationInfo info;
+        info.productName = Text("OstrelCompressor");
+        info.category = Text("Dynamics");
+        plugin = CreateCustomPlugin(info);
+        started = host.Start(plugin, 48000, 2, 2, 512);
+        SetWarningBoxHook(previous);
+    }
+    YMultiParameter& Multi(int32_t number) { return *plugin->GetMultiParameters().Get(number - 1); }
+    // A multiparameter moved as an edit moves it, its links applied.
+    void Set(int32_t number, double v) {
+        YMultiParameter& multi = Multi(number);
+        multi.GetValueParameter().Member().SetValue(v);
+        multi.GetValueParameter().SetCurrentValue(v);
+        multi.Refresh();
+        multi.ApplyToLinks(false, true);
+    }
+    YAutomatable& Row(const char* name) {
+        const int32_t row = plugin->GetHostTable().LookupParameterName(Text(name));
+        EXPECT_GE(row, 0) << name;
+        return *plugin->GetHostTable().GetParameter(row);
+    }
+    // The product's state as StoreLock writes it.
+    std::unique_ptr<YXMLItem> Save() {
+        auto state = std::make_unique<YXMLItem>(Text("State"));
+        YXMLStore store{YXMLStore::kWriting, state.get()};
+        EXPECT_TRUE(plugin->StoreLock(store));
+        return state;
+    }
+    bool Load(YXMLItem& state) {
+        YXMLStore store{0, &state};
+        return plugin->StoreLock(store);
+    }
+
+    YTestHostAdapter host;
+    CustomPlugin* plugin = nullptr;
+    bool started = false;
+};
+
+std::vector<uint8_t> YBXBytes(const YXMLItem& item) {
+    YMemoryStream stream;
+    item.Save(stream, false);
+    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
+}
+
+std::vector<uint8_t> XMLBytes(const YXMLItem& item) {
+    YMemoryStream stream;
+    item.WriteXMLText(stream, false, false);
+    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
+}
+
+} // namespace
+
+TEST(CustomPluginTests, InitialisationBuildsTheChainAndResolvesEveryLink) {
+    Product p;
+    ASSERT_TRUE(p.started);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    EXPECT_EQ(p.plugin->Context().replacementLog.ToUtf8(), "");
+    EXPECT_EQ(p.plugin->GetStateStore().GetErrorReport().ToUtf8(), "");
+
+    // The chain in processing order, each made by the catalogue's real module.
+    ASSERT_EQ(p.plugin->GetProcessorCount(), 5);
+    const char* names[] = {"Utility 2", "ZestraComp 1", "Ratio 1", "SaturatorMB 1", "Utility 1"};
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(p.plugin->GetProcessor(i)->name.ToUtf8(), names[i]);
+    EXPECT_NE(dynamic_cast<YUtility*>(p.plugin->GetProcessor(0)->plugin.get()), nullptr);
+    EXPECT_NE(dynamic_cast<YZestraComp*>(p.plugin->GetProcessor(1)->plugin.get()), nullptr);
+    EXPECT_NE(dynamic_cast<YRatio*>(p.plugin->GetProcessor(2)->plugin.get()), nullptr);
+    EXPECT_NE(dynamic_cast<YSaturatorMB*>(p.plugin->GetProcessor(3)->plugin.get()), nullptr);
+    EXPECT_NE(dynamic_cast<YUtility*>(p.plugin->GetProcessor(4)->plugin.get()), nullptr);
+
+    // Twelve multiparameters; every link found its target.
+    const char* multiNames[] = {"Gain in", "Gain out", "Saturation",   "Recovery", "Type",  "Auto-gain",
+                                "Dry/Wet", "Trim",     "Linear Phase", "GR",       "Input", "Output"};
+    ASSERT_EQ(p.plugin->GetMultiParameters().GetCount(), 12);
+    for (int32_t n = 1; n <= 12; ++n) {
+        YMultiParameter& multi = p.Multi(n);
+        EXPECT_EQ(multi.name.ToUtf8(), multiNames[n - 1]);
+        for (int32_t l = 0; l < multi.GetLinkCount(); ++l)
+            EXPECT_NE(multi.GetParameterLink(l)->GetTarget(), nullptr)
+                << multi.name.ToUtf8() << " link " << l;
+    }
+    EXPECT_GT(p.Multi(4).GetLinkCount(), 0);
+
+    // Hosts see the nine public multiparameters and nothing else.
+    const YHostParameterTable& table = p.plugin->GetHostTable();
+    ASSERT_EQ(table.GetHostParameterCount(), 9);
+    for (int32_t i = 0; i < 9; ++i)
+        EXPECT_EQ(table.GetParameter(i), &p.Multi(i + 1).GetValueParameter()) << i;
+    EXPECT_FALSE(p.plugin->GetBuiltIns().bypass.IsOn());
+}
+
+TEST(CustomPluginTests, BanksSetTheDynamicsModuleAsTheDescriptionSays) {
+    Product p;
+    ASSERT_TRUE(p.started);
+    struct Case {
+        int32_t multi;
+        double value;
+        const char* target;
+        double expected;
+    };
+    // Bank 0 of "Recovery" is "Hold"; "Type" at its middle bank is "Model B".
+    for (const Case& c : {Case{4, 0.0, "ZestraComp 1 - Follower 1 - Release min", 0.56234132519},
+                          Case{4, 0.0, "ZestraComp 1 - Follower 1 - Release", 0.622332977288},
+                          Case{4, 1.0, "ZestraComp 1 - Follower 1 - Release", 0.518004012822},
+                          Case{5, 0.5, "ZestraComp 1 - Follower 1 - Attack", 0.234034731932},
+                          Case{5, 1.0, "ZestraComp 1 - Follower 1 - Attack", 0.203054318487},
+                          Case{1, 0.4, "ZestraComp 1 - General parameters - Input gain", 0.44}}) {
+        p.Set(c.multi, c.value);
+        EXPECT_NEAR(p.Row(c.target).GetNormalized(), c.expected, 1e-6) << c.target << " at " << c.value;
+    }
+}
+
+TEST(CustomPluginTests, EmbeddedDescriptionsReadToTheirEnds) {
+    struct Case {
+        const uint8_t* bytes;
+        size_t size;
+        const char* root;
+    };
+    for (const Case& c : {Case{kProductDescription, kProductDescriptionSize, "plugin"},
+                          Case{kProductChain, kProductChainSize, "YXXXsettings"}}) {
+        ASSERT_GT(c.size, 2u);
+        // A zlib stream at the highest compression.
+        EXPECT_EQ(c.bytes[0], 0x78);
+        EXPECT_EQ(c.bytes[1], 0xDA);
+        YMemoryStream stream;
+        stream.AttachExternal(const_cast<uint8_t*>(c.bytes), int64_t(c.size));
+        YXMLItem tree;
+        tree.LoadStrict(stream);
+        EXPECT_EQ(tree.GetName().ToUtf8(), c.root);
+    }
+    // The first description holds every value as text, numbers included.
+    YMemoryStream stream;
+    stream.AttachExternal(const_cast<uint8_t*>(kProductDescription), int64_t(kProductDescriptionSize));
+    YXMLItem first;
+    first.LoadStrict(stream);
+    const YXMLAttribute* multi = first.FindAttribute(YHashedString("multi"));
+    ASSERT_NE(multi, nullptr);
+    EXPECT_EQ(multi->value.GetType(), YVariant::kText);
+    EXPECT_EQ(first.GetValue().GetString().ToUtf8(), "input output saturation recovery type agc drywet trim");
+}
+
+TEST(CustomPluginTests, OversamplingChoicesFollowTheLargestFactor) {
+    struct Case {
+        int32_t factor;
+        int32_t limit;
+    };
+    for (const Case& c : {Case{16, 4}, Case{31, 4}, Case{8, 3}, Case{6, 2}, Case{4, 2}, Case{3, 1},
+                          Case{2, 1}, Case{1, 0}, Case{0, 0}, Case{-8, 0}})
+        EXPECT_EQ(YPluginDescription::OversamplingChoiceLimit(c.factor), c.limit) << c.factor;
+}
+
+TEST(CustomPluginTests, AFreshStateHoldsNamesSizeAndIdenticalSnapshots) {
+    Product p;
+    ASSERT_TRUE(p.started);
+    std::unique_ptr<YXMLItem> saved = p.Save();
+    YXMLItem& state = *saved;
+    for (const char* absent : {"Bypass", "Oversampling", "AB", "PresetFolderA", "PresetFolderB"})
+        EXPECT_EQ(state.FindAttribute(YHashedString().Assign(Text(absent))), nullptr) << absent;
+    EXPECT_EQ(state.GetAttributeText(YHashedString("PresetNameA"), YString()).ToUtf8(), "INIT");
+    EXPECT_EQ(state.GetAttributeText(YHashedString("PresetNameB"), YString()).ToUtf8(), "INIT");
+    EXPECT_NE(state.FindAttribute(YHashedString("EditorSize2")), nullptr);
+    const YXMLItem* a = state.FindSubItem(Text("a"));
+    const YXMLItem* b = state.FindSubItem(Text("b"));
+    ASSERT_TRUE(a && b);
+    double va[9] = {}, vb[9] = {};
+    EXPECT_EQ(a->ReadValueBytes(va, sizeof va, true, 0), int64_t(sizeof va));
+    EXPECT_EQ(b->ReadValueBytes(vb, sizeof vb, true, 0), int64_t(sizeof vb));
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(va[i], vb[i]) << i;
+    EXPECT_DOUBLE_EQ(va[0], 0.4);
+}
+
+TEST(CustomPluginTests, TheStateRoundTripsExactlyAsXMLAndYBX) {
+    Product first;
+    ASSERT_TRUE(first.started);
+    // Move away from every default: values, slot B, oversampling, bypass.
+    first.Set(1, 0.7);
+    first.Set(7, 0.25);
+    first.plugin->SelectSnapshot(1);
+    first.Set(2, 0.125);
+    std::unique_ptr<YXMLItem> changed = first.Save();
+    YXMLItem& state = *changed;
+    state.SetAttribute(YHashedString("Oversampling"), [] {
+        YVariant v;
+        v.SetInt(2);
+        return v;
+    }());
+    ASSERT_TRUE(first.Load(state));
+    std::unique_ptr<YXMLItem> saved = first.Save();
+
+    Product second;
+    ASSERT_TRUE(second.started);
+    ASSERT_TRUE(second.Load(*saved));
+    std::unique_ptr<YXMLItem> again = second.Save();
+    EXPECT_EQ(YBXBytes(*again), YBXBytes(*saved));
+    EXPECT_EQ(XMLBytes(*again), XMLBytes(*saved));
+    EXPECT_EQ(second.plugin->GetDescription().activeSnapshot, 1);
+    EXPECT_TRUE(second.plugin->GetDescription().switchB);
+    EXPECT_EQ(second.plugin->GetDescription().oversamplingChoice, 2);
+    EXPECT_NEAR(second.Multi(2).GetValueParameter().GetNormalized(), 0.125, 1e-12);
+}
+
+TEST(CustomPluginTests, ValuesReadAreHeldToTheirRanges) {
+    Product p;
+    ASSERT_TRUE(p.started);
+    std::unique_ptr<YXMLItem> saved = p.Save();
+    YXMLItem& state = *saved;
+    YVariant v;
+    v.SetInt(99);
+    state.SetAttribute(YHashedString("Oversampling"), v);
+    v.SetText(Text("99999;-5"));
+    state.SetAttribute(YHashedString("EditorSize2"), v);
+    // Twenty values where the product keeps nine, the first not a number.
+    double values[20];
+    for (double& x : values) x = 0.75;
+    values[0] = std::nan("");
+    values[1] = 7.0;
+    state.GetOrAddSubItem(Text("a")).SetBinaryValue(values, sizeof values, true);
+    ASSERT_TRUE(p.Load(state));
+    YPluginDescription& d = p.plugin->GetDescription();
+    EXPECT_EQ(d.oversamplingChoice, 4);
+    EXPECT_EQ(p.plugin->GetEditorWidth(), CustomPlugin::kMaxEditorSize);
+    EXPECT_EQ(p.plugin->GetEditorHeight(), CustomPlugin::kMinEditorSize);
+    ASSERT_EQ(d.snapshots[0].size(), 9u);
+    EXPECT_DOUBLE_EQ(p.Multi(1).GetValueParameter().GetNormalized(), 0.4) << "default for a non-number";
+    EXPECT_DOUBLE_EQ(p.Multi(2).GetValueParameter().GetNormalized(), 1.0);
+    EXPECT_DOUBLE_EQ(p.Multi(3).GetValueParameter().GetNormalized(), 0.75);
+}
+
+TEST(CustomPluginTests, AStateWithoutSnapshotsTakesTheDefaults) {
+    Product p;
+    ASSERT_TRUE(p.started);
+    p.Set(3, 0.1);
+    YXMLItem state(Text("State"));
+    ASSERT_TRUE(p.Load(state));
+    for (int32_t n = 1; n <= 9; ++n)
+        EXPECT_DOUBLE_EQ(p.Multi(n).GetValueParameter().GetNormalized(),
+                         p.Multi(n).GetValueParameter().GetDefaultNormalized())
+            << n;
+}
+
+TEST(CustomPluginTests, ADamagedChunkKeepsTheState) {
+    Product p;
+    ASSERT_TRUE(p.started);
+    p.Set(7, 0.3);
+    YMemoryStream chunk;
+    ASSERT_TRUE(p.host.SaveSettingsChunk(chunk));
+    const std::unique_ptr<YXMLItem> before = p.Save();
+    std::vector<uint8_t> damaged(chunk.GetData(), chunk.GetData() + chunk.GetSize());
+    for (size_t i = damaged.size() / 3; i < damaged.size(); i += 7) damaged[i] ^= 0x5A;
+    EXPECT_FALSE(p.host.LoadSettingsChunk(damaged.data(), int64_t(damaged.size())));
+    EXPECT_EQ(YBXBytes(*p.Save()), YBXBytes(*before));
+    EXPECT_NEAR(p.Multi(7).GetValueParameter().GetNormalized(), 0.3, 1e-12);
+}
+
+TEST(CustomPluginTests, NonFiniteAndHugeInputLeavesFiniteOutputAndTheChainRecovers) {
+    Product p;
+    ASSERT_TRUE(p.started);
+    const float bad[] = {std::nanf(""), INFINITY, -INFINITY, 1e30f, -1e30f, 1e-40f};
+    for (float value : bad) {
+        for (int32_t c = 0; c < 2; ++c) std::fill(p.host.Input(c).begin(), p.host.Input(c).end(), value);
+        p.host.Process(512);
+        for (int32_t c = 0; c < 2; ++c)
+            for (float y : p.host.Output(c)) {
+                ASSERT_TRUE(std::isfinite(y)) << value;
+                ASSERT_LE(std::fabs(y), 100000.0f) << value;
+            }
+    }
+    // A quiet sine afterwards comes out as a finite, non-silent signal.
+    double energy = 0;
+    for (int block = 0; block < 200; ++block) {
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < 512; ++i)
+                p.host.Input(c)[size_t(i)] = 0.1f * std::sin(0.03f * float(block * 512 + i));
+        p.host.Process(512);
+        if (block < 190) continue;
+        for (int32_t c = 0; c < 2; ++c)
+            for (float y : p.host.Output(c)) {
+                ASSERT_TRUE(std::isfinite(y));
+                energy += double(y) * y;
+            }
+    }
+    EXPECT_GT(energy, 1e-3);
+}
+
+// Loud passages come out with less gain than quiet ones: the product compresses.
+TEST(CustomPluginTests, LoudPassagesAreReducedAndQuietOnesAreNot) {
+    auto gainAt = [](float amplitude) {
+        Product p;
+        EXPECT_TRUE(p.started);
+        double in = 0, out = 0;
+        for (int block = 0; block < 300; ++block) {
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t i = 0; i < 512; ++i)
+                    p.host.Input(c)[size_t(i)] = amplitude * std::sin(0.0628f * float(block * 512 + i));
+            p.host.Process(512);
+            if (block < 200) continue;
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t i = 0; i < 512; ++i) {
+                    in += double(p.host.Input(c)[size_t(i)]) * p.host.Input(c)[size_t(i)];
+                    out += double(p.host.Output(c)[size_t(i)]) * p.host.Output(c)[size_t(i)];
+                }
+        }
+        return 10.0 * std::log10(out / in);
+    };
+    const double quiet = gainAt(0.003f);
+    const double loud = gainAt(0.9f);
+    EXPECT_LT(loud, quiet - 6.0) << "quiet " << quiet << " dB, loud " << loud << " dB";
+}
