@@ -3,7 +3,10 @@
 // parameter changes and event lists, a playing transport), against the same
 // plug-in driven through YAudioPluginInterface::ProcessAudio directly, at
 // 48 kHz stereo for several block sizes. The ratio of the two at one block
-// size is the adapter's overhead.
+// size is the adapter's overhead. In the same run: the product at 2x and 4x
+// oversampling, a plug-in that does nothing behind the same adapter (the
+// floor), and the product with only one module of its chain switched on
+// (which module costs what). Items are stereo frames.
 
 #include <benchmark/benchmark.h>
 
@@ -82,24 +85,18 @@ void Direct(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * block);
 }
 
-void ThroughVST3(benchmark::State& state) {
-    const int32_t block = int32_t(state.range(0));
-    FUnknown* unknown =
-        YVST3DispatchCreateInstance(nullptr, YProductIdentity::kProductName, YProductIdentity::kCategory);
-    void* found = nullptr;
-    if (!unknown || unknown->queryInterface(IComponent::iid.data(), &found) != kResultOk) {
-        state.SkipWithError("no VST3 component");
-        if (unknown) unknown->release();
-        return;
-    }
-    auto* component = static_cast<IComponent*>(found);
-    unknown->queryInterface(IAudioProcessor::iid.data(), &found);
-    auto* processor = static_cast<IAudioProcessor*>(found);
-    component->initialize(nullptr);
+// Drives plugin through the VST3 adapter's process call for block samples
+// per call; the adapter owns the plug-in. prepare runs once the adapter has
+// initialised the plug-in, before processing is set up.
+template <typename Prepare>
+void RunThroughAdapter(benchmark::State& state, YAudioPlugin* plugin, int32_t block, Prepare prepare) {
+    auto* adapter = new YAudioPluginVST3Adapter(plugin);
+    adapter->initialize(nullptr);
+    prepare();
     ProcessSetup setup{kRealtime, kSample32, block, kRate};
-    processor->setupProcessing(setup);
-    component->setActive(true);
-    processor->setProcessing(true);
+    adapter->setupProcessing(setup);
+    adapter->setActive(true);
+    adapter->setProcessing(true);
 
     std::vector<std::vector<float>> in(kChannels, std::vector<float>(size_t(block)));
     std::vector<std::vector<float>> out(kChannels, std::vector<float>(size_t(block)));
@@ -139,24 +136,66 @@ void ThroughVST3(benchmark::State& state) {
     data.processContext = &context;
 
     for (auto _ : state) {
-        processor->process(data);
+        adapter->process(data);
         context.projectTimeSamples += block;
         benchmark::DoNotOptimize(outPointers[0]);
     }
     state.SetItemsProcessed(state.iterations() * block);
 
-    processor->setProcessing(false);
-    component->setActive(false);
-    component->terminate();
-    processor->release();
-    component->release();
-    unknown->release();
+    adapter->setProcessing(false);
+    adapter->setActive(false);
+    adapter->terminate();
+    adapter->release();
+}
+
+constexpr const char* kModuleNames[] = {"Utility 2", "ZestraComp 1", "Ratio 1", "SaturatorMB 1", "Utility 1"};
+
+// The product at 1x.
+void ThroughVST3(benchmark::State& state) {
+    RunThroughAdapter(state, MakeProduct(), int32_t(state.range(0)), [] {});
+}
+
+// The product at oversampling choice range(1) (1: 2x, 2: 4x).
+void OversampledThroughVST3(benchmark::State& state) {
+    auto* product = static_cast<CustomPlugin*>(MakeProduct());
+    const int32_t choice = int32_t(state.range(1));
+    RunThroughAdapter(state, product, int32_t(state.range(0)), [product, choice] {
+        product->GetDescription().oversamplingChoice = choice;
+        product->ApplyOversamplingChoice();
+    });
+}
+
+// A plug-in that passes its input through: the floor of the adapter and core.
+void NothingThroughVST3(benchmark::State& state) {
+    RunThroughAdapter(state, new YTestGainPlugin(kChannels), int32_t(state.range(0)), [] {});
+}
+
+// The product with every module but the one at chain position range(1)
+// bypassed (-1: all, the cost of the chain's frame). A bypassed module passes
+// its input on, so the module measured sees the signal it sees in the chain.
+void OneModuleThroughVST3(benchmark::State& state) {
+    auto* product = static_cast<CustomPlugin*>(MakeProduct());
+    const int32_t keep = int32_t(state.range(1));
+    RunThroughAdapter(state, product, int32_t(state.range(0)), [product, keep] {
+        for (int32_t i = 0; i < product->GetEntryCount(); ++i)
+            product->GetEntry(i).plugin->SetBypass(i != keep);
+    });
+    state.SetLabel(keep < 0 ? "no module" : kModuleNames[keep]);
 }
 
 } // namespace VST3ProcessBenchDetail
 
 BENCHMARK(VST3ProcessBenchDetail::Direct)->Arg(32)->Arg(64)->Arg(256)->Arg(1024);
 BENCHMARK(VST3ProcessBenchDetail::ThroughVST3)->Arg(32)->Arg(64)->Arg(256)->Arg(1024);
+BENCHMARK(VST3ProcessBenchDetail::OversampledThroughVST3)->Args({64, 1})->Args({64, 2});
+BENCHMARK(VST3ProcessBenchDetail::NothingThroughVST3)->Arg(64);
+BENCHMARK(VST3ProcessBenchDetail::OneModuleThroughVST3)
+    ->Args({64, -1})
+    ->Args({64, 0})
+    ->Args({64, 1})
+    ->Args({64, 2})
+    ->Args({64, 3})
+    ->Args({64, 4});
 
 // The adapter's own cost, without a plug-in's work: a plug-in that does
 // nothing with its audio or MIDI, 64-sample stereo blocks, with 0 or 16
