@@ -84,6 +84,9 @@ void CustomPlugin::CreateParameters() {
     YXXX1Plugin::CreateParameters();
     const YPluginDescription& d = *description;
     options.multiParameterCount = std::max(0, d.GetOption("multi", 0));
+    // Pending: the modulators of the plug-in layer do not exist yet, so the
+    // description's modulator ("LFOs" of the second description) is left out
+    // and this count makes none; wire it once YModulatorPlugin lands.
     options.modulatorCount = std::max(0, d.GetOption("mod", 0));
     options.midiControllerCount = std::max(0, d.GetOption("midi", 0));
     // Hosts see the multiparameters only.
@@ -290,7 +293,7 @@ void CustomPlugin::StoreSnapshot(YXMLStore& store, const char* name, int32_t slo
     const YXMLItem* sub = store.item->FindSubItem(Text(name));
     // Fewer values than the slot holds (or none) leave the rest at the defaults.
     const int64_t bytes =
-        sub ? sub->ReadValueBytes(values.data(), int64_t(values.size() * sizeof(double)), true, 0) : 0;
+        sub ? sub->ReadValueBytes(values.data(), int64_t(values.size() * sizeof(double)), true, 2) : 0;
     const size_t read = size_t(std::max<int64_t>(0, bytes)) / sizeof(double);
     for (size_t i = 0; i < values.size(); ++i) {
         YMultiParameter* multi = int32_t(i) < list.GetCount() ? list.Get(int32_t(i)) : nullptr;
