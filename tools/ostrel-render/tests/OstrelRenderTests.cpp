@@ -77,8 +77,25 @@ TEST(OstrelRenderTests, RendersTheDemoThroughTheBundleAlignedWithItsFigures) {
     ASSERT_EQ(rendered.ChannelCount(), 2);
     ASSERT_EQ(rendered.FrameCount(), demo.FrameCount());
     ExpectSane(rendered);
-    EXPECT_EQ(BestLag(demo, rendered, 48), 0);
     EXPECT_FALSE(folder.ReadFile("saved.state").empty());
+
+    // Aligned: the product's crossovers turn the demo's phase, which moves
+    // the best lag of the demo itself, so the alignment is read off an
+    // impulse, which must come out at its own frame.
+    AudioBuffer impulse;
+    impulse.sampleRate = 48000;
+    impulse.channels.assign(2, std::vector<float>(48000, 0.0f));
+    impulse.channels[0][24000] = impulse.channels[1][24000] = 0.5f;
+    WriteWaveFile(folder.PathOf("impulse.wav"), impulse);
+    outcome = Render({"--bundle", YLIB_VST3_BUNDLE, "-i", folder.PathOf("impulse.wav"), "-o",
+                      folder.PathOf("impulse-out.wav")});
+    ASSERT_EQ(outcome.status, 0) << outcome.text;
+    AudioBuffer response = ReadWaveFile(folder.PathOf("impulse-out.wav"));
+    ASSERT_EQ(response.FrameCount(), impulse.FrameCount());
+    size_t peak = 0;
+    for (size_t i = 0; i < response.FrameCount(); ++i)
+        if (std::fabs(response.channels[0][i]) > std::fabs(response.channels[0][peak])) peak = i;
+    EXPECT_EQ(peak, 24000u);
 }
 
 TEST(OstrelRenderTests, RendersAMonoFileWithASavedStateInOddBlocksTheSameEachTime) {
