@@ -129,13 +129,6 @@ void CustomPlugin::SelectAutomatableParameters() {
         list.Get(i)->GetValueParameter().SetOption(YAutomatable::kAutomatable, i < publicCount);
 }
 
-void CustomPlugin::RefreshNames() {
-    YXXX1Plugin::RefreshNames();
-    YMultiParameterList& list = GetMultiParameters();
-    for (int32_t i = 0; i < list.GetCount(); ++i)
-        GetHostTable().AddParameter(&list.Get(i)->GetValueParameter(), Text("MultiParameters"));
-}
-
 // --- Initialisation ---
 
 void CustomPlugin::Initialize() {

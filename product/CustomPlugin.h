@@ -41,9 +41,6 @@ public:
     // The first "publicmulti" multiparameters are automatable, no other
     // parameter is.
     void SelectAutomatableParameters() override;
-    // The chain's rows, then the multiparameters' values under
-    // "MultiParameters", which the host sees.
-    void RefreshNames() override;
 
     YPluginDescription& GetDescription() noexcept { return *description; }
     int32_t GetPublicMulti() const { return std::max(0, description->GetOption("publicmulti", 0)); }

@@ -37,28 +37,41 @@ bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// The lag (within +-range) at which output best matches input; 0 when aligned.
-int BestLag(const AudioBuffer& input, const AudioBuffer& output, int range) {
-    int best = 0;
-    double bestScore = -1.0;
-    const size_t frames = std::min(input.FrameCount(), output.FrameCount());
-    for (int lag = -range; lag <= range; ++lag) {
-        double score = 0.0;
-        for (size_t i = static_cast<size_t>(range); i + static_cast<size_t>(range) < frames; ++i)
-            score +=
-                static_cast<double>(input.channels[0][i]) * output.channels[0][i + static_cast<size_t>(lag)];
-        if (score > bestScore) {
-            bestScore = score;
-            best = lag;
-        }
-    }
-    return best;
-}
-
 void ExpectSane(const AudioBuffer& audio) {
     for (const auto& channel : audio.channels)
         for (float sample : channel)
             ASSERT_TRUE(std::isfinite(sample) && std::fabs(sample) <= 100000.0f) << sample;
+}
+
+// An impulse through the bundle comes out aligned: nothing before its own
+// frame (the latency is compensated, not overdone) and its peak within a few
+// frames after it (the analog crossovers spread it a little).
+void ExpectAlignedImpulse(YTemporaryFolder& folder, int32_t rate, size_t channels,
+                          const std::vector<std::string>& options) {
+    AudioBuffer impulse;
+    impulse.sampleRate = rate;
+    const size_t at = size_t(rate) / 2;
+    impulse.channels.assign(channels, std::vector<float>(size_t(rate), 0.0f));
+    for (auto& channel : impulse.channels) channel[at] = 0.5f;
+    WriteWaveFile(folder.PathOf("impulse.wav"), impulse);
+    std::vector<std::string> arguments = {"--bundle", YLIB_VST3_BUNDLE,
+                                          "-i",       folder.PathOf("impulse.wav"),
+                                          "-o",       folder.PathOf("impulse-out.wav"),
+                                          "-r",       std::to_string(rate)};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    Outcome outcome = Render(arguments);
+    ASSERT_EQ(outcome.status, 0) << outcome.text;
+    AudioBuffer response = ReadWaveFile(folder.PathOf("impulse-out.wav"));
+    ASSERT_EQ(response.FrameCount(), impulse.FrameCount());
+    size_t peak = 0;
+    float early = 0;
+    for (size_t i = 0; i < response.FrameCount(); ++i) {
+        if (std::fabs(response.channels[0][i]) > std::fabs(response.channels[0][peak])) peak = i;
+        if (i < at) early = std::max(early, std::fabs(response.channels[0][i]));
+    }
+    EXPECT_LT(early, 1e-4f) << rate;
+    EXPECT_GE(peak, at) << rate;
+    EXPECT_LE(peak, at + 4) << rate;
 }
 
 } // namespace
@@ -80,22 +93,8 @@ TEST(OstrelRenderTests, RendersTheDemoThroughTheBundleAlignedWithItsFigures) {
     EXPECT_FALSE(folder.ReadFile("saved.state").empty());
 
     // Aligned: the product's crossovers turn the demo's phase, which moves
-    // the best lag of the demo itself, so the alignment is read off an
-    // impulse, which must come out at its own frame.
-    AudioBuffer impulse;
-    impulse.sampleRate = 48000;
-    impulse.channels.assign(2, std::vector<float>(48000, 0.0f));
-    impulse.channels[0][24000] = impulse.channels[1][24000] = 0.5f;
-    WriteWaveFile(folder.PathOf("impulse.wav"), impulse);
-    outcome = Render({"--bundle", YLIB_VST3_BUNDLE, "-i", folder.PathOf("impulse.wav"), "-o",
-                      folder.PathOf("impulse-out.wav")});
-    ASSERT_EQ(outcome.status, 0) << outcome.text;
-    AudioBuffer response = ReadWaveFile(folder.PathOf("impulse-out.wav"));
-    ASSERT_EQ(response.FrameCount(), impulse.FrameCount());
-    size_t peak = 0;
-    for (size_t i = 0; i < response.FrameCount(); ++i)
-        if (std::fabs(response.channels[0][i]) > std::fabs(response.channels[0][peak])) peak = i;
-    EXPECT_EQ(peak, 24000u);
+    // the best lag of the demo itself, so the alignment is read off an impulse.
+    ExpectAlignedImpulse(folder, 48000, 2, {});
 }
 
 TEST(OstrelRenderTests, RendersAMonoFileWithASavedStateInOddBlocksTheSameEachTime) {
@@ -121,8 +120,8 @@ TEST(OstrelRenderTests, RendersAMonoFileWithASavedStateInOddBlocksTheSameEachTim
     ASSERT_EQ(renders[0].ChannelCount(), 1);
     ASSERT_EQ(renders[0].FrameCount(), mono.FrameCount());
     ExpectSane(renders[0]);
-    EXPECT_EQ(BestLag(mono, renders[0], 48), 0);
     EXPECT_EQ(renders[0].channels, renders[1].channels);
+    ExpectAlignedImpulse(folder, 44100, 1, {"-b", "37", "--load-state", folder.PathOf("saved.state")});
 }
 
 TEST(OstrelRenderTests, SetsParametersByTheirHostTitles) {
