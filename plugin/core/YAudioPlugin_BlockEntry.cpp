@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "core/YException.h"
 #include "dsp/kernels/YKernelDispatch.h"
@@ -205,14 +206,17 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
             // lock order: parameter lock, processing lock, ramp lock.
             p.Ramps().ApplyPendingHostValues();
             YBlockEntryDetail::TriedLock processing(p.Locks().GetProcessingLock(), 0);
-            if (!processing.Held()) {
+            // A state save holds the ramp lock alone while it reads the
+            // values blocks move: such a block passes dry rather than wait.
+            std::optional<YBlockEntryDetail::TriedLock> ramp;
+            if (processing.Held()) ramp.emplace(p.Locks().GetRampLock(), 0);
+            if (!ramp || !ramp->Held()) {
                 if (!outputs || !outputs[0]) return;
                 YBlockEntryDetail::CopyDry(inputs, outputs, layout, n);
                 // The host hears the dry block through the processed block's clamp.
                 YBlockEntryDetail::ClampAndFindSound(outputs, layout.outputBuses, layout.stride,
                                                      layout.routed, n);
             } else {
-                YScopedLock ramp(p.Locks().GetRampLock(), true, 0);
                 p.road.outputStage.ProcessOversampled(p, inputs, outputs, n, hostTransport);
                 // Under the lock the configuration is the layout of this block.
                 const bool outputSound = YBlockEntryDetail::ClampAndFindSound(
@@ -251,12 +255,14 @@ int32_t YAudioPlugin::ProcessLocked(YModularBlockContext* context, ProcessingSta
         YBlockEntryDetail::ZeroChannels(outputs, configuration.ReadBlockLayout(), sampleCount);
         return 0;
     }
-    if (countAsLockedCall) road.lockedModuleCalls.fetch_add(1);
-    int32_t result = 0;
-    {
-        YScopedLock ramp(Locks().GetRampLock(), true, 0);
-        result = ProcessWithBuffers(context, state, inputs, outputs, sampleCount);
+    YBlockEntryDetail::TriedLock ramp(Locks().GetRampLock(), 0);
+    if (!ramp.Held()) {
+        // A state save reads the values blocks move.
+        YBlockEntryDetail::ZeroChannels(outputs, configuration.ReadBlockLayout(), sampleCount);
+        return 0;
     }
+    if (countAsLockedCall) road.lockedModuleCalls.fetch_add(1);
+    const int32_t result = ProcessWithBuffers(context, state, inputs, outputs, sampleCount);
     if (countAsLockedCall) road.lockedModuleCalls.fetch_sub(1);
     return result;
 }
