@@ -144,6 +144,28 @@ TEST(CustomPluginTests, BanksSetTheDynamicsModuleAsTheDescriptionSays) {
     }
 }
 
+// Links with Value and MaxValue run their targets from one to the other; a
+// link loaded as a range around Value 0 would hold its target at 0.
+TEST(CustomPluginTests, RangeLinksRunTheirTargetsFromValueToMaxValue) {
+    Product p;
+    ASSERT_TRUE(p.started);
+    struct Case {
+        int32_t multi;
+        double value;
+        const char* target;
+        double expected;
+    };
+    for (const Case& c :
+         {Case{3, 0.5, "SaturatorMB 1 - Dry/Wet", 0.5},
+          Case{3, 1.0, "ZestraComp 1 - Input saturator - Dry/Wet", 0.036},
+          Case{7, 0.25, "Ratio 1 - Ratio", 0.25}, Case{8, 0.75, "Utility 2 - Basic - Volume", 0.75}}) {
+        p.Set(c.multi, c.value);
+        EXPECT_NEAR(p.Row(c.target).GetNormalized(), c.expected, 1e-6) << c.target << " at " << c.value;
+    }
+    // The texts follow the target: Saturation at two values reads two texts.
+    EXPECT_NE(p.Multi(3).GetValueText(0.25).ToUtf8(), p.Multi(3).GetValueText(0.75).ToUtf8());
+}
+
 TEST(CustomPluginTests, EmbeddedDescriptionsReadToTheirEnds) {
     struct Case {
         const uint8_t* bytes;
