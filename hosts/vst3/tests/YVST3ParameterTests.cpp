@@ -195,7 +195,13 @@ TEST(YVST3ParameterTests, ProductTextsAndValuesRoundTripWithinOneStep) {
             EXPECT_FALSE(text.empty()) << entry.title;
             double back = -1;
             ASSERT_EQ(ValueOf(*product, entry.id, text, back), vst3::kResultOk) << entry.title << " " << text;
-            EXPECT_LE(std::fabs(back - value), step + 1e-9) << entry.title << " " << value << " " << text;
+            // Banks may share a name ("Recovery" has five "Hold" banks): such a
+            // text reads back as an earlier bank of that name, which the text
+            // check below still holds to.
+            const bool sharedName = entry.steps > 0 && back + step < value - 1e-9;
+            if (!sharedName) {
+                EXPECT_LE(std::fabs(back - value), step + 1e-9) << entry.title << " " << value << " " << text;
+            }
             EXPECT_EQ(TextOf(*product, entry.id, back), text) << entry.title << " " << value;
             ++checked;
         }
