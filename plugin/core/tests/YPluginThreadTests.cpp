@@ -50,6 +50,9 @@ TEST(YPluginThreadTests, EditsAndStoresRaceFreeWithProcessing) {
         plugin->Store(store);
         adapter.OnTimer();
         ++stores;
+        // A block that meets a save passes dry; leave the audio thread room
+        // to process some blocks however the threads are scheduled.
+        std::this_thread::yield();
     }
     audio.join();
     EXPECT_EQ(blocks.load(), 2000);
