@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "dsp/YFFT.h"
 #include "plugin/generator/YWaveformTables.h"
+#include "plugin/midi/YGlobalRandom.h"
 #include "plugin/parameters/YValue.h"
 #include "runtime/YEvent.h"
 
@@ -39,6 +41,8 @@ struct YSignalGenerator::Scratch {
         customShape.Reserve(256);
         transform.Reserve(256);
         amplitude.Reserve(256);
+        fft.SetSize(YSignalGeneratorDetail::N);
+        fft.SetNormalizeInverse(true);
     }
     float s0[YSignalGeneratorDetail::N];
     float s1[YSignalGeneratorDetail::N];
@@ -47,6 +51,8 @@ struct YSignalGenerator::Scratch {
     YEnvelopeEvaluator customShape;
     YEnvelopeEvaluator transform;
     YEnvelopeEvaluator amplitude;
+    // Harmonics synthesis: planned once, so that a render neither plans nor allocates.
+    YFFT fft;
 };
 
 YSignalGenerator::YSignalGenerator() : scratch(std::make_unique<Scratch>()) {
@@ -99,6 +105,16 @@ void YSignalGenerator::ResetSettings(bool render) {
         ResetStepSequence();
         edited = YGeneratorSettings();
         active = YGeneratorSettings();
+        editedSpectrum = YHarmonicSpectrum();
+        activeSpectrum = YHarmonicSpectrum();
+        harmonicCount = 32;
+        seed = uint64_t(YGlobalRandom::Next() * 4294967296.0);
+        samplePosition = 0.2;
+        sampleAveraging = 1;
+        detectionMode = 2;
+        sampleAvailable = false;
+        std::fill(std::begin(sampleMagnitudes), std::end(sampleMagnitudes), 0.0f);
+        std::fill(std::begin(samplePhases), std::end(samplePhases), 0.0f);
     }
     if (render) {
         CommitPending();
@@ -109,6 +125,7 @@ void YSignalGenerator::ResetSettings(bool render) {
 void YSignalGenerator::CommitPending() {
     YScopedLock hold(lock);
     active = edited;
+    activeSpectrum = editedSpectrum;
 }
 
 bool YSignalGenerator::UpdateTable() {
@@ -119,6 +136,9 @@ bool YSignalGenerator::UpdateTable() {
     if (mode == kShapeMode) {
         spectrumDirty.store(false, std::memory_order_relaxed);
         RenderShape(t, active, *scratch);
+    } else if (mode == kHarmonicsMode) {
+        if (spectrumDirty.exchange(false, std::memory_order_relaxed)) GenerateSpectrum(activeSpectrum);
+        Synthesise(t, activeSpectrum, *scratch);
     }
     if (interpolate10) {
         t[-1] = t[kTableSize - 1];
@@ -136,6 +156,12 @@ bool YSignalGenerator::UpdateTable() {
 }
 
 void YSignalGenerator::RenderPreview(float* destination) {
+    if (mode == kHarmonicsMode) {
+        // The flag stays for UpdateTable, which regenerates the active copy.
+        if (spectrumDirty.load(std::memory_order_relaxed)) RenderHarmonicSpectrum(editedSpectrum);
+        RenderHarmonics(destination, editedSpectrum);
+        return;
+    }
     if (mode != kShapeMode) return;
     Scratch own;
     YGeneratorSettings settings = edited;
@@ -387,4 +413,46 @@ void YSignalGenerator::RenderShape(float* destination, YGeneratorSettings& s, Sc
         if (!std::isfinite(destination[i])) destination[i] = 0;
         if (invert) destination[i] = -destination[i];
     }
+}
+
+void YSignalGenerator::RenderHarmonics(float* destination, const YHarmonicSpectrum& spectrum) {
+    Scratch own;
+    Synthesise(destination, spectrum, own);
+}
+
+void YSignalGenerator::Synthesise(float* destination, const YHarmonicSpectrum& spectrum,
+                                  Scratch& work) const noexcept {
+    using namespace YSignalGeneratorDetail;
+    // The FFT's packed layout holds bin k at 2k, 2k + 1 for k = 1 .. N/2 - 1,
+    // which is where the harmonics go; bins 0 and N/2 stay zero.
+    float* bins = work.s0;
+    std::fill(bins, bins + N, 0.0f);
+    const int32_t count = std::clamp(harmonicCount, 0, YHarmonicSpectrum::kCount);
+    for (int32_t k = 0; k < count; ++k) {
+        const float m =
+            std::isnan(spectrum.magnitudes[k]) ? 0.0f : std::clamp(spectrum.magnitudes[k], 0.0f, 1.0f);
+        const float p = std::isfinite(spectrum.phases[k]) ? spectrum.phases[k] : 0.0f;
+        const float angle = float(2 * M_PI * double(p - std::floor(p)));
+        const float amplitude = m * m;
+        bins[2 * (k + 1)] = amplitude * std::sin(angle);
+        bins[2 * (k + 1) + 1] = -amplitude * std::cos(angle);
+    }
+    work.fft.Inverse(bins, destination);
+    if (std::fabs(work.fft.outputScale - 1) >= 1e-10f)
+        for (int32_t i = 0; i < N; ++i) destination[i] *= work.fft.outputScale;
+
+    float peak = 0;
+    for (int32_t i = 0; i < N; ++i) {
+        if (!std::isfinite(destination[i])) destination[i] = 0;
+        peak = std::max(peak, std::fabs(destination[i]));
+    }
+    float scale = 1;
+    if (normalize) {
+        if (peak > 1e-10f) scale = 1 / peak;
+    } else {
+        // One harmonic of magnitude 1 peaks at 1; the table never exceeds 1.
+        scale = peak * (N / 2) > 1 ? 1 / peak : float(N / 2);
+    }
+    if (invert) scale = -scale;
+    for (int32_t i = 0; i < N; ++i) destination[i] *= scale;
 }

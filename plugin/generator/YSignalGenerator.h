@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/YString.h"
 #include "dsp/envelope/YEnvelope.h"
 #include "dsp/envelope/YEnvelopeEvaluator.h"
 #include "plugin/parameters/YShapeParameter.h"
@@ -41,6 +42,32 @@ struct YGeneratorSettings {
     double postAdd = 0;
 };
 
+// The spectrum of harmonics mode: harmonic k + 1 at index k, magnitudes
+// 0..1, phases in turns, and the settings of the harmonics generator and
+// its post-processing. The generator keeps an edited and an active copy.
+struct YHarmonicSpectrum {
+    static constexpr int32_t kCount = 256;
+
+    float magnitudes[kCount] = {};
+    float phases[kCount] = {};
+    // -1..1: 1 favours octaves, 0 weighs all alike, -1 favours dissonance.
+    double harmonicity = 0.5;
+    // -1..1: negative falls towards the high harmonics.
+    double slope = -0.5;
+    // 0..1: how many harmonics are present.
+    double fullness = 0.5;
+    // 0..1: the least level of the fundamental.
+    double fundamentalMinimum = 0.75;
+    // 0..1: share of an analysed sample's harmonics.
+    double sampleRatio = 1;
+    // Post-processing: sharpen -1..1, the others 0..1; 0 is off.
+    double sharpen = 0;
+    double noise = 0;
+    double clean = 0;
+    double compress = 0;
+    double harmonize = 0;
+};
+
 // One period of a waveform as a table of 8192 floats with one guard point
 // before and two after, rendered in shape mode from a morph of two built-in
 // shapes, a custom shape curve, a step sequence and a custom sample, then
@@ -55,7 +82,8 @@ struct YGeneratorSettings {
 class YSignalGenerator : public YShapeGeneratorHook {
 public:
     static constexpr int32_t kTableSize = 8192;
-    // Mode 0: shape mode; mode 1 (harmonics) keeps the table as it is.
+    // Mode 0: shape mode; mode 1: harmonics mode, the table synthesised
+    // from the active spectrum.
     static constexpr int32_t kShapeMode = 0;
     static constexpr int32_t kHarmonicsMode = 1;
 
@@ -81,11 +109,28 @@ public:
     // The step sequence of settings, each level times level, into 8192 floats.
     void RenderSteps(const YGeneratorSettings& settings, float* destination, double level) const noexcept;
 
+    // Regenerates the magnitudes and phases of spectrum from its settings,
+    // the seed and the analysed sample, under the generator lock (waiting).
+    void RenderHarmonicSpectrum(YHarmonicSpectrum& spectrum);
+    // Synthesises 8192 points from the first harmonicCount harmonics of
+    // spectrum with an inverse FFT, then levels and inverts them. No lock.
+    void RenderHarmonics(float* destination, const YHarmonicSpectrum& spectrum);
+    // New harmonics generator settings in the edited spectrum from the
+    // process-wide random generator: amount 1 draws all ten and the seed,
+    // a smaller amount moves each by at most amount. Renders nothing; UI thread.
+    void Randomize(double amount);
+
     // Writes or reads the generator in the store's item; a read renders.
     void Store(YXMLStore& store);
     // The "Operations" and "CustomSample" sub-items of the store's item;
     // returns whether "Operations" was kept.
     bool StoreOperations(YXMLStore& store);
+    // "Count", "Magnitudes" and "Phases" of the edited spectrum on the
+    // store's item, then the edited spectrum over the active one.
+    void StoreSpectrum(YXMLStore& store);
+    // The harmonics generator, sample and post-processing settings on the
+    // store's item, then the edited spectrum over the active one.
+    void StoreHarmonicsGenerator(YXMLStore& store);
 
     // Point 0 of the table; t[-1] .. t[8193] are readable.
     const float* GetTable() const noexcept { return table + 1; }
@@ -113,6 +158,21 @@ public:
     bool interpolateShapeChanges = true;
     bool interpolate10 = true;
     bool assignable = true;
+    YHarmonicSpectrum activeSpectrum;
+    YHarmonicSpectrum editedSpectrum;
+    // Harmonics synthesised, 0..256.
+    int32_t harmonicCount = 32;
+    uint64_t seed = 0;
+    double samplePosition = 0.2;
+    double sampleAveraging = 1;
+    // 0 "Quick", 1 "Accurate by detection", 2 "Accurate by pitch".
+    int32_t detectionMode = 2;
+    YString sampleFilePath;
+    bool sampleAvailable = false;
+    float sampleMagnitudes[YHarmonicSpectrum::kCount] = {};
+    float samplePhases[YHarmonicSpectrum::kCount] = {};
+    // Set when the active spectrum must be regenerated from its settings
+    // before the next harmonics render.
     std::atomic<bool> spectrumDirty{false};
     // Posted by UpdateTable after every render, for the views of the table.
     YEvent<YShapeChangeRecord> tableUpdated;
@@ -124,6 +184,8 @@ private:
     struct Scratch;
 
     void RenderShape(float* destination, YGeneratorSettings& settings, Scratch& scratch) noexcept;
+    void GenerateSpectrum(YHarmonicSpectrum& spectrum) const noexcept;
+    void Synthesise(float* destination, const YHarmonicSpectrum& spectrum, Scratch& scratch) const noexcept;
 
     YCriticalSection lock;
     // 8192 points and the guard points.

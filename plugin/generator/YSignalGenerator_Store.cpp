@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/YException.h"
 #include "core/YKeywordTable.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/generator/YSignalGenerator.h"
@@ -89,7 +90,163 @@ bool KeepUnlessEmpty(YXMLItem& item, YXMLItem& sub) {
     return false;
 }
 
+const char* const kDetectionModes[] = {"Quick", "Accurate by detection", "Accurate by pitch"};
+YKeywordTable<3> detectionModes(kDetectionModes);
+
+// count floats as the compressed binary value of the sub-item key.
+void WriteFloats(YXMLItem& item, const char* key, const float* values, int32_t count) {
+    item.GetOrAddSubItem(YString::Static(key)).SetBinaryValue(values, int64_t(count) * 4, true);
+}
+
+// count floats from the binary value of the sub-item key (added when
+// missing); what is short, damaged or missing reads as zeros.
+void ReadFloats(YXMLItem& item, const char* key, float* values, int32_t count) {
+    YXMLItem& sub = item.GetOrAddSubItem(YString::Static(key));
+    try {
+        sub.ReadValueBytes(values, int64_t(count) * 4, true, 2);
+    } catch (const YException&) {
+        std::fill(values, values + count, 0.0f);
+    }
+}
+
+// Reads count elements of the numbered attributes prefix0, prefix1, ...;
+// an element given as a sub-item of that name is its "value" attribute.
+void ReadFloatArray(YXMLItem& item, float* values, int32_t count, const char* prefix) {
+    char key[32];
+    for (int32_t i = 0; i < count; ++i) {
+        const char* text = IndexedKey(key, sizeof key, prefix, i);
+        if (YXMLItem* sub = item.FindSubItem(YString::Static(text))) {
+            values[i] = float(sub->GetRequiredAttribute(YHashedString("value")).GetDouble());
+            continue;
+        }
+        const YHashedString name(text);
+        values[i] = item.HasAttribute(name) ? float(item.GetAttribute().GetDouble()) : 0.0f;
+    }
+}
+
+// Stored magnitudes are held to 0..1 and phases kept finite; NaN gives 0.
+void HoldSpectrum(float* magnitudes, float* phases, int32_t count) {
+    for (int32_t k = 0; k < count; ++k) {
+        magnitudes[k] = std::isnan(magnitudes[k]) ? 0.0f : std::clamp(magnitudes[k], 0.0f, 1.0f);
+        if (!std::isfinite(phases[k])) phases[k] = 0;
+    }
+}
+
 } // namespace YSignalGeneratorStoreDetail
+
+void YSignalGenerator::StoreSpectrum(YXMLStore& store) {
+    using namespace YSignalGeneratorStoreDetail;
+    if (!store.item) return;
+    YXMLItem& item = *store.item;
+    YHarmonicSpectrum& s = editedSpectrum;
+    if (store.IsWriting()) {
+        const int32_t count = std::clamp(harmonicCount, 0, YHarmonicSpectrum::kCount);
+        YVariant number;
+        number.SetInt(count);
+        item.SetAttribute(YHashedString("Count"), number);
+        WriteFloats(item, "Magnitudes", s.magnitudes, count);
+        WriteFloats(item, "Phases", s.phases, count);
+    } else {
+        int32_t count = std::clamp(harmonicCount, 0, YHarmonicSpectrum::kCount);
+        StoreInt(item, false, "Count", count, count, 0, YHarmonicSpectrum::kCount);
+        // Read aside, so that a damaged legacy form leaves the spectrum as it was.
+        float magnitudes[YHarmonicSpectrum::kCount] = {};
+        float phases[YHarmonicSpectrum::kCount] = {};
+        std::copy(s.magnitudes + count, std::end(s.magnitudes), magnitudes + count);
+        std::copy(s.phases + count, std::end(s.phases), phases + count);
+        if (item.FindSubItem(YString::Static("Magnitudes"))) {
+            ReadFloats(item, "Magnitudes", magnitudes, count);
+            ReadFloats(item, "Phases", phases, count);
+        } else {
+            ReadFloatArray(item, magnitudes, count, "X");
+            ReadFloatArray(item, phases, count, "Y");
+        }
+        HoldSpectrum(magnitudes, phases, count);
+        harmonicCount = count;
+        std::copy(std::begin(magnitudes), std::end(magnitudes), s.magnitudes);
+        std::copy(std::begin(phases), std::end(phases), s.phases);
+    }
+    YScopedLock hold(lock);
+    activeSpectrum = editedSpectrum;
+}
+
+void YSignalGenerator::StoreHarmonicsGenerator(YXMLStore& store) {
+    using namespace YSignalGeneratorStoreDetail;
+    if (!store.item) return;
+    YXMLItem& item = *store.item;
+    const bool writing = store.IsWriting();
+    YHarmonicSpectrum& s = editedSpectrum;
+    // Missing keys keep their values: the main store resets first, a panel
+    // preset keeps what the panel shows.
+    auto kept = [&](const char* key, double& value, double lo, double hi) {
+        const YHashedString name(key);
+        if (writing) {
+            YVariant number;
+            number.SetDouble(value);
+            item.SetAttribute(name, number);
+        } else if (item.HasAttribute(name)) {
+            const double read = item.GetAttribute().GetDouble();
+            if (!std::isnan(read)) value = std::clamp(read, lo, hi);
+        }
+    };
+    kept("Harmonicity", s.harmonicity, -1, 1);
+    kept("Slope", s.slope, -1, 1);
+    kept("Fullness", s.fullness, 0, 1);
+    kept("FundamentalMinimum", s.fundamentalMinimum, 0, 1);
+    kept("SampleRatio", s.sampleRatio, 0, 1);
+    const YHashedString seedKey("Seed");
+    if (writing) {
+        YVariant number;
+        number.SetInt64(int64_t(seed));
+        item.SetAttribute(seedKey, number);
+    } else if (item.HasAttribute(seedKey)) {
+        seed = uint64_t(item.GetAttribute().GetInt64());
+    }
+    kept("SamplePosition", samplePosition, 0, 1);
+    StoreReal(item, writing, "SampleAveraging", sampleAveraging, 1, 0, 1e6);
+
+    const YHashedString detectionKey("DetectionMode");
+    if (writing) {
+        if (detectionMode != 2) {
+            YVariant text;
+            text.SetText(YString::Static(kDetectionModes[std::clamp(detectionMode, 0, 2)]));
+            item.SetAttribute(detectionKey, text);
+        }
+    } else {
+        detectionMode = 2;
+        if (item.HasAttribute(detectionKey)) {
+            const int32_t found = detectionModes.Find(item.GetAttribute().GetString());
+            if (found >= 0) detectionMode = found;
+        }
+    }
+    const YHashedString pathKey("SampleFilePath");
+    if (writing) {
+        YVariant text;
+        text.SetText(sampleFilePath);
+        item.SetAttribute(pathKey, text);
+    } else if (item.HasAttribute(pathKey)) {
+        sampleFilePath = item.GetAttribute().GetString();
+    }
+    StoreBool(item, writing, "SampleAvailable", sampleAvailable, false);
+    if (sampleAvailable) {
+        const int32_t count = std::clamp(harmonicCount, 0, YHarmonicSpectrum::kCount);
+        if (writing) {
+            WriteFloats(item, "SampleMagnitudes", sampleMagnitudes, count);
+            WriteFloats(item, "SamplePhases", samplePhases, count);
+        } else {
+            ReadFloats(item, "SampleMagnitudes", sampleMagnitudes, count);
+            ReadFloats(item, "SamplePhases", samplePhases, count);
+            HoldSpectrum(sampleMagnitudes, samplePhases, count);
+        }
+    }
+    StoreReal(item, writing, "PostProcess.Sharpen", s.sharpen, 0, -1, 1);
+    StoreReal(item, writing, "PostProcess.Noise", s.noise, 0, 0, 1);
+    StoreReal(item, writing, "PostProcess.Clean", s.clean, 0, 0, 1);
+    StoreReal(item, writing, "PostProcess.Compress", s.compress, 0, 0, 1);
+    StoreReal(item, writing, "PostProcess.Harmonize", s.harmonize, 0, 0, 1);
+    YScopedLock hold(lock);
+    activeSpectrum = editedSpectrum;
+}
 
 bool YSignalGenerator::StoreOperations(YXMLStore& store) {
     using namespace YSignalGeneratorStoreDetail;
@@ -163,6 +320,15 @@ void YSignalGenerator::Store(YXMLStore& store) {
         StoreBool(item, writing, "ShowHighlightPosition", showHighlightPosition, true);
         StoreBool(item, writing, "Interpolate10", interpolate10, true);
         StoreBool(item, writing, "Assignable", assignable, true);
+        if (mode == kHarmonicsMode) {
+            const YString harmonicsKey = YString::Static("Harmonics");
+            YXMLItem* sub = writing ? &item.GetOrAddSubItem(harmonicsKey) : item.FindSubItem(harmonicsKey);
+            if (sub) {
+                YXMLStore harmonicsStore{uint8_t(store.flags & 0x03), sub};
+                StoreSpectrum(harmonicsStore);
+                StoreHarmonicsGenerator(harmonicsStore);
+            }
+        }
         if (mode == kShapeMode) {
             YGeneratorSettings& s = edited;
             StoreReal(item, writing, "value", s.shapePosition, 5, 0, 15);
@@ -211,9 +377,11 @@ void YSignalGenerator::Store(YXMLStore& store) {
             StoreOperations(store);
         }
         active = edited;
+        activeSpectrum = editedSpectrum;
     }
     if (!writing) {
-        spectrumDirty.store(true, std::memory_order_relaxed);
+        // The loaded spectrum is the one to render, not a regenerated one.
+        spectrumDirty.store(false, std::memory_order_relaxed);
         renderNeeded.store(1, std::memory_order_relaxed);
         UpdateTable();
     }
