@@ -176,7 +176,12 @@ void YSignalGenerator::Randomize(double amount) {
         s.slope = 2 * u * u - 1;
         s.fullness = unit();
         s.fundamentalMinimum = std::sqrt(unit());
-        seed = uint64_t(unit() * 4294967296.0);
+        const uint64_t drawn = uint64_t(unit() * 4294967296.0);
+        {
+            // A render regenerating the active spectrum reads the seed.
+            YScopedLock hold(lock);
+            seed = drawn;
+        }
         s.sharpen = unit() > 0.5 ? -1 : signedUnit();
         for (double* v : {&s.noise, &s.clean, &s.compress, &s.harmonize, &s.sampleRatio})
             *v = unit() > 0.5 ? 0 : unit();

@@ -138,6 +138,9 @@ void YSignalGenerator::StoreSpectrum(YXMLStore& store) {
     using namespace YSignalGeneratorStoreDetail;
     if (!store.item) return;
     YXMLItem& item = *store.item;
+    // The count and the copy are what a render reads; the audio thread only
+    // tries this lock, so a panel load never holds it up.
+    YScopedLock hold(lock);
     YHarmonicSpectrum& s = editedSpectrum;
     if (store.IsWriting()) {
         const int32_t count = std::clamp(harmonicCount, 0, YHarmonicSpectrum::kCount);
@@ -166,7 +169,6 @@ void YSignalGenerator::StoreSpectrum(YXMLStore& store) {
         std::copy(std::begin(magnitudes), std::end(magnitudes), s.magnitudes);
         std::copy(std::begin(phases), std::end(phases), s.phases);
     }
-    YScopedLock hold(lock);
     activeSpectrum = editedSpectrum;
 }
 
@@ -175,6 +177,8 @@ void YSignalGenerator::StoreHarmonicsGenerator(YXMLStore& store) {
     if (!store.item) return;
     YXMLItem& item = *store.item;
     const bool writing = store.IsWriting();
+    // The seed and the sample are read by a render that regenerates the spectrum.
+    YScopedLock hold(lock);
     YHarmonicSpectrum& s = editedSpectrum;
     // Missing keys keep their values: the main store resets first, a panel
     // preset keeps what the panel shows.
@@ -244,7 +248,6 @@ void YSignalGenerator::StoreHarmonicsGenerator(YXMLStore& store) {
     StoreReal(item, writing, "PostProcess.Clean", s.clean, 0, 0, 1);
     StoreReal(item, writing, "PostProcess.Compress", s.compress, 0, 0, 1);
     StoreReal(item, writing, "PostProcess.Harmonize", s.harmonize, 0, 0, 1);
-    YScopedLock hold(lock);
     activeSpectrum = editedSpectrum;
 }
 

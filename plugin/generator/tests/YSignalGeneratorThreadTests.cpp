@@ -57,3 +57,50 @@ TEST(YSignalGeneratorThreadTests, EditsAndLoadsWhileTheAudioThreadRenders) {
     EXPECT_EQ(badValues.load(), 0);
     EXPECT_EQ(generator.active.shapePosition, 11.5);
 }
+
+TEST(YSignalGeneratorThreadTests, HarmonicsEditsAndLoadsWhileTheAudioThreadRenders) {
+    YSignalGenerator generator;
+    YXMLItem saved("Generator");
+    {
+        YSignalGenerator source;
+        source.mode = YSignalGenerator::kHarmonicsMode;
+        source.harmonicCount = 64;
+        source.RenderHarmonicSpectrum(source.editedSpectrum);
+        YXMLStore store{YXMLStore::kWriting, &saved};
+        source.Store(store);
+    }
+    generator.mode = YSignalGenerator::kHarmonicsMode;
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> badValues{0};
+    std::thread audio([&] {
+        YRealtimeEventScope realtime;
+        while (!done.load()) {
+            if (generator.renderNeeded.load() || generator.spectrumDirty.load()) generator.UpdateTable();
+            if (generator.GetLock().Acquire(false, 1, false)) {
+                const float* t = generator.GetTable();
+                for (int32_t i = -1; i < YSignalGenerator::kTableSize + 2; i += 97)
+                    if (!std::isfinite(t[i]) || std::fabs(t[i]) > 1.0001f) badValues.fetch_add(1);
+                generator.GetLock().Release(1);
+            }
+        }
+    });
+    YXMLItem* harmonics = saved.FindSubItem(YString::Static("Harmonics"));
+    ASSERT_NE(harmonics, nullptr);
+    for (int32_t round = 0; round < 100; ++round) {
+        generator.Randomize(round % 3 == 0 ? 1 : 0.1);
+        generator.RenderHarmonicSpectrum(generator.editedSpectrum);
+        generator.CommitPending();
+        generator.spectrumDirty.store(true);
+        if (round % 10 == 0) {
+            // A panel preset and a whole state, loaded during playback.
+            YXMLStore panel{0, harmonics};
+            generator.StoreHarmonicsGenerator(panel);
+            YXMLStore store{0, &saved};
+            generator.Store(store);
+        }
+    }
+    done.store(true);
+    audio.join();
+    EXPECT_EQ(badValues.load(), 0);
+    EXPECT_EQ(generator.harmonicCount, 64);
+}

@@ -56,3 +56,30 @@ TEST(YSignalGeneratorRealtimeTests, ABusyLockKeepsTheTableAndTheMark) {
     EXPECT_TRUE(generator.UpdateTable());
     EXPECT_EQ(generator.renderNeeded.load(), 0);
 }
+
+TEST(YSignalGeneratorRealtimeTests, HarmonicsWithADirtySpectrumNeverAllocateOrWait) {
+    YSignalGenerator generator;
+    generator.mode = YSignalGenerator::kHarmonicsMode;
+    generator.harmonicCount = YHarmonicSpectrum::kCount;
+    generator.sampleAvailable = true;
+    generator.sampleMagnitudes[4] = 1;
+    YHarmonicSpectrum& s = generator.editedSpectrum;
+    s.sampleRatio = 0.5;
+    s.sharpen = 0.3;
+    s.noise = 0.2;
+    s.clean = 0.1;
+    s.compress = 0.4;
+    s.harmonize = 0.5;
+    generator.CommitPending();
+    generator.UpdateTable();
+    YRealtimeEventScope realtime;
+    for (bool normalize : {true, false}) {
+        generator.normalize = normalize;
+        generator.spectrumDirty.store(true);
+        YAllocationCounter::Watch watch;
+        EXPECT_TRUE(generator.UpdateTable());
+        ASSERT_EQ(watch.Allocations(), 0);
+        ASSERT_EQ(watch.Waits(), 0u);
+        EXPECT_FALSE(generator.spectrumDirty.load());
+    }
+}
