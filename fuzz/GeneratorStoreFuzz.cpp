@@ -1,5 +1,7 @@
 // Loads a signal generator and an ADSR envelope from a settings tree made of
-// hostile bytes, then renders the table and plays a note. Whatever the tree
+// hostile bytes, then renders the table and plays a note; a "Harmonics"
+// sub-item is also loaded alone, as a harmonics panel preset, and its
+// spectrum regenerated and previewed. Whatever the tree
 // says, a read that fails must fail with a YException, and afterwards the
 // table must be finite and the envelope's level within 0..1.
 #include <cmath>
@@ -40,6 +42,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     generator.UpdateTable();
     CheckTable(generator);
+    Check(generator.harmonicCount >= 0 && generator.harmonicCount <= YHarmonicSpectrum::kCount);
+    for (float m : generator.editedSpectrum.magnitudes) Check(m >= 0 && m <= 1);
+
+    if (YXMLItem* harmonics = tree.FindSubItem(YString::Static("Harmonics"))) {
+        YXMLStore panel{0, harmonics};
+        try {
+            generator.StoreSpectrum(panel);
+            generator.StoreHarmonicsGenerator(panel);
+        } catch (const YException&) {
+        }
+        const int32_t mode = generator.mode;
+        generator.mode = YSignalGenerator::kHarmonicsMode;
+        generator.spectrumDirty = true;
+        static float preview[YSignalGenerator::kTableSize];
+        generator.RenderPreview(preview);
+        for (float v : preview) Check(std::isfinite(v) && std::fabs(v) <= 1);
+        generator.UpdateTable();
+        CheckTable(generator);
+        generator.mode = mode;
+    }
 
     static YADSR envelope;
     envelope.SetSampleRate(48000);
