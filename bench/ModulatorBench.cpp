@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plugin/modulators/YModulatorPlugin.h"
+#include "product/CustomPlugin.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace ModulatorBenchDetail {
@@ -66,6 +67,25 @@ void BM_ProductModulator(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
 BENCHMARK(BM_ProductModulator);
+
+// The modulator step of the product itself, as its description sets it up:
+// a new modulation block, the follower on the stereo input and its link to
+// the "GR" multiparameter.
+void BM_ProductModulatorStep(benchmark::State& state) {
+    YTestHostAdapter host;
+    YPluginCreationInfo info;
+    info.productName = YString::ConstructAnsi("OstrelCompressor");
+    CustomPlugin& product = *CreateCustomPlugin(info);
+    if (!host.Start(&product, kRate, 2, 2, 1024) || product.GetModulatorCount() != 1) {
+        state.SkipWithError("the product or its modulator is missing");
+        return;
+    }
+    Signal signal;
+    for (auto _ : state) product.ProcessModulatorBlock(signal.Next(), kBlock);
+    benchmark::DoNotOptimize(product.GetModulator(0)->GetLastValue());
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_ProductModulatorStep);
 
 // The same job as plain scalar code: power of the two channels, attack 10 ms
 // and release 100 ms on the power, a -50..0 dB window, the link's range.

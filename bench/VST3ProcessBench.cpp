@@ -165,6 +165,15 @@ void OversampledThroughVST3(benchmark::State& state) {
     });
 }
 
+// The product at 1x with its modulator switched off: what the modulator costs.
+void ModulatorOffThroughVST3(benchmark::State& state) {
+    auto* product = static_cast<CustomPlugin*>(MakeProduct());
+    RunThroughAdapter(state, product, int32_t(state.range(0)), [product] {
+        for (int32_t i = 0; i < product->GetModulatorCount(); ++i)
+            product->GetModulator(i)->enabledParameter.SetOn(false);
+    });
+}
+
 // A plug-in that passes its input through: the floor of the adapter and core.
 void NothingThroughVST3(benchmark::State& state) {
     RunThroughAdapter(state, new YTestGainPlugin(kChannels), int32_t(state.range(0)), [] {});
@@ -188,6 +197,7 @@ void OneModuleThroughVST3(benchmark::State& state) {
 BENCHMARK(VST3ProcessBenchDetail::Direct)->Arg(32)->Arg(64)->Arg(256)->Arg(1024);
 BENCHMARK(VST3ProcessBenchDetail::ThroughVST3)->Arg(32)->Arg(64)->Arg(256)->Arg(1024);
 BENCHMARK(VST3ProcessBenchDetail::OversampledThroughVST3)->Args({64, 1})->Args({64, 2});
+BENCHMARK(VST3ProcessBenchDetail::ModulatorOffThroughVST3)->Arg(64);
 BENCHMARK(VST3ProcessBenchDetail::NothingThroughVST3)->Arg(64);
 BENCHMARK(VST3ProcessBenchDetail::OneModuleThroughVST3)
     ->Args({64, -1})

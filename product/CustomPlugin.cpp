@@ -84,14 +84,14 @@ void CustomPlugin::CreateParameters() {
     YXXX1Plugin::CreateParameters();
     const YPluginDescription& d = *description;
     options.multiParameterCount = std::max(0, d.GetOption("multi", 0));
-    // Pending: the modulators of the plug-in layer do not exist yet, so the
-    // description's modulator ("LFOs" of the second description) is left out
-    // and this count makes none; wire it once YModulatorPlugin lands.
+    // The modulators the second description's "LFOs" sets up.
     options.modulatorCount = std::max(0, d.GetOption("mod", 0));
     options.midiControllerCount = std::max(0, d.GetOption("midi", 0));
     // Hosts see the multiparameters only.
     options.optionFlagsH |= YPluginOptions::H::kHostSeesMultiParameters | YPluginOptions::H::kProductShell;
     inputBusCount = outputBusCount = d.GetOption("sidechain", 0) != 0 ? 2 : 1;
+    // Without a side-chain bus the modulators follow the main input only.
+    SetModulatorAudioAbility(inputBusCount > 1 ? 2 : 1);
     configuration.inputBusCount = inputBusCount;
     description->ApplyOptions();
     const int32_t blockSize = d.GetOption("smartinterpolation", 32);
@@ -136,11 +136,8 @@ void CustomPlugin::Initialize() {
     YXMLItem contents;
     LoadEmbedded(contents, kProductChain, kProductChainSize);
     YXMLStore load{0, &contents};
-    storingContents = true;
     YString error;
-    const bool loaded = StoreLock(load, &error);
-    storingContents = false;
-    if (!loaded) ThrowYException(error);
+    if (!StoreContentsLock(load, &error)) ThrowYException(error);
     SetBypass(false);
     if (description->HasOption("latencyreporting"))
         builtIns.switches.latencyReporting.store(description->GetOption("latencyreporting", 1) != 0 ? 1 : 0);
@@ -178,6 +175,19 @@ void CustomPlugin::LoadPresetScopes() {
 
 void CustomPlugin::StoreContents(YXMLStore& store) {
     YAudioPluginModular::Store(store);
+}
+
+bool CustomPlugin::StoreContentsLock(YXMLStore& store, YString* error) {
+    storingContents = true;
+    bool done = false;
+    try {
+        done = StoreLock(store, error);
+    } catch (...) {
+        storingContents = false;
+        throw;
+    }
+    storingContents = false;
+    return done;
 }
 
 void CustomPlugin::Store(YXMLStore& store) {

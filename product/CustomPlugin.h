@@ -34,6 +34,9 @@ public:
     // The modular engine's store of the complete contents (module chain,
     // multiparameters, modulators), bypassing the product's own state.
     void StoreContents(YXMLStore& store);
+    // StoreContents under the plug-in's locks, as StoreLock stores the
+    // product's state: how the second description is loaded. UI thread.
+    bool StoreContentsLock(YXMLStore& store, YString* error = nullptr);
     // The counts, buses and oversampling range from the description.
     void CreateParameters() override;
     // The multiparameters, then "ignoremultiparameters".

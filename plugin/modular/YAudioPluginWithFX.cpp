@@ -318,6 +318,9 @@ void YAudioPluginWithFX::Setup_Locked() {
     YModulatorPlugin::Setup_Locked();
     for (size_t i = 0; i < fx.size(); ++i) {
         fx[i]->plugin->GetMembership().SetFxIndex(int32_t(i));
+        // Members read their modulated parameters with this plug-in's context,
+        // which the modulator step starts before every sub-block.
+        fx[i]->plugin->GetBlockGain().SetModulationContext(&GetModulationContext());
         fx[i]->Setup();
     }
     // The members' block sizes are known only now; the sub-block length

@@ -8,6 +8,7 @@
 #include "plugin/modulators/YMIDIResetSettings.h"
 #include "plugin/modulators/YOwnedObject.h"
 #include "plugin/parameters/YADSRParameter.h"
+#include "plugin/parameters/YModulatorList.h"
 #include "plugin/parameters/YParameterKinds.h"
 #include "plugin/parameters/YUnitValue.h"
 #include "plugin/parameters/YValueScale.h"
@@ -34,7 +35,9 @@ struct YXMLStore;
 // ProcessNote and Retrigger on the audio thread, where the item lock is
 // only tried. The two changed-flags are written by parameter handlers and
 // taken by the processing.
-class YLFO : public YParameterLinkOwner, public YMIDIResetSettings, public YEventReceiver {
+// As a YModulator it is also a modulation source of the plug-in's modulated
+// parameters: it gives them its last block value, made unipolar.
+class YLFO : public YParameterLinkOwner, public YMIDIResetSettings, public YEventReceiver, public YModulator {
 public:
     enum Mode : int32_t {
         kNormal = 0,
@@ -272,7 +275,20 @@ public:
     // The plug-in's side-chain capability: 0 no audio, 1 main input, 2 also
     // the side-chain.
     int32_t GetAudioAbility() const noexcept;
-    bool IsSwitchedOn() const noexcept { return enabledParameter.IsOn(); }
+    bool IsSwitchedOn() const noexcept override { return enabledParameter.IsOn(); }
+
+    // --- Modulation source (the processing's own unit). Audio thread ---
+    // "LFO " and the index + 1; UI thread.
+    YString GetModulatorName() const override;
+    // The value of the last ProcessBlock mapped from -1..1 to 0..1; constant
+    // for the whole block, so every n gets the same value.
+    double GetValue(YModulationContext& context, YModulatorState* modulatorState, YParameter& parameter,
+                    int32_t n, bool forBlock) override;
+    void RenderBlock(YModulationContext& context, YModulatorState* modulatorState, YParameter& parameter,
+                     float* buffer, int32_t n) override;
+    bool IsConstantInBlock(YModulationContext& context, YModulatorState* modulatorState, int32_t n) override;
+    // The bipolar value the links were last given (0 before the first block).
+    double GetLastValue() const noexcept { return lastValue.load(std::memory_order_relaxed); }
 
     YBoolParameter enabledParameter;
     bool enabledSeen = false;
@@ -315,6 +331,9 @@ public:
     // size (new lengths, frame size or overlap); ProcessUpdate then does it
     // on the UI thread under the plug-in's processing lock.
     std::atomic<bool> detectionSetUpPending{false};
+    // Written by ProcessBlock, read by the modulated parameters (a render on
+    // another thread may read it too).
+    std::atomic<double> lastValue{0.0};
 
 protected:
     // "ValueBackup": the target's value saved while the modulator runs,

@@ -529,6 +529,7 @@ void YLFO::Setup() {
     hostSync->UpdateSyncRate();
     phase = 1.0;
     followerValue = 0;
+    lastValue.store(0.0, std::memory_order_relaxed);
     envelopeValue = 0;
     PrepareDetection(*this);
     detectionSetUpPending.store(false, std::memory_order_relaxed);
@@ -634,6 +635,7 @@ void YLFO::ProcessBlock(float* const* inputs, int32_t n, int32_t c) noexcept {
     // Far beyond any song the phase keeps only its fraction, so the position stays exact.
     if (phase >= 1e9) phase -= std::floor(phase);
     if (!std::isfinite(phase)) phase = 0;
+    lastValue.store(Sane(value), std::memory_order_relaxed);
     ApplyToLinks(*this, value, eachLink ? perLink : nullptr);
     if (detectionSetUpPending.load(std::memory_order_relaxed) && plugin)
         plugin->RaiseUpdateFlags(YPluginUpdateRequests::kUpdateSettings);

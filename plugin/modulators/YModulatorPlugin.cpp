@@ -2,8 +2,14 @@
 
 #include <algorithm>
 
+#include "plugin/core/YParameterLookup.h"
+#include "plugin/core/YPluginContext.h"
+
 YModulatorPlugin::YModulatorPlugin(const YModuleDescription* description)
-    : YMultiParameterPlugin(description) {}
+    : YMultiParameterPlugin(description) {
+    // The gain stages read modulated parameters with the plug-in's own context.
+    GetBlockGain().SetModulationContext(&modulationContext);
+}
 
 YModulatorPlugin::~YModulatorPlugin() {
     for (const std::unique_ptr<YLFO>& modulator : modulators) GetMIDI().RemoveReceiver(modulator.get());
@@ -29,6 +35,26 @@ void YModulatorPlugin::CreateModulators(int32_t count) {
         GetMIDI().AddReceiver(modulator.get());
         modulators.push_back(std::move(modulator));
     }
+    modulationSources.Clear();
+    for (const std::unique_ptr<YLFO>& modulator : modulators) modulationSources.Add(*modulator);
+}
+
+void YModulatorPlugin::PrepareModulation() {
+    YModulationDriftSettings& drift = modulationSources.Drift();
+    const YPluginContext& context = Context();
+    drift.inhibited = context.targetsInactive != 0;
+    drift.amount = YPluginStatics::DefaultModulationContext().analogDriftScale;
+    drift.sampleRate = configuration.processingSampleRate > 0 ? configuration.processingSampleRate : 44100.0;
+    modulationContext.Prepare(modulationSources, std::max(GetProcessingBlockLimit(), int32_t(1)));
+
+    modulatedParameters.clear();
+    for (const auto& entry : GetHostTable().GetEntries()) {
+        auto* parameter = dynamic_cast<YModulatableParameter*>(entry->parameter);
+        if (parameter && parameter->GetModulationTarget() &&
+            std::find(modulatedParameters.begin(), modulatedParameters.end(), parameter) ==
+                modulatedParameters.end())
+            modulatedParameters.push_back(parameter);
+    }
 }
 
 void YModulatorPlugin::UpdateModulatorsActive() {
@@ -52,6 +78,7 @@ void YModulatorPlugin::SetupChannels() {
 void YModulatorPlugin::Setup_Locked() {
     YMultiParameterPlugin::Setup_Locked();
     UpdateModulatorsActive();
+    PrepareModulation();
     for (const std::unique_ptr<YLFO>& modulator : modulators) {
         modulator->Setup();
         modulator->ProcessBlock(nullptr, 0, 0);
@@ -59,10 +86,16 @@ void YModulatorPlugin::Setup_Locked() {
 }
 
 void YModulatorPlugin::ProcessModulatorBlock(float* const* inputs, int32_t sampleCount) {
-    if (!AreModulatorsActive()) return;
+    modulationContext.BeginBlock();
+    const bool any = AreModulatorsActive();
     const int32_t channels = configuration.processingChannelCount;
-    for (const std::unique_ptr<YLFO>& modulator : modulators)
-        if (modulator->IsSwitchedOn()) modulator->ProcessBlock(inputs, sampleCount, channels);
+    for (int32_t i = 0; i < GetModulatorCount(); ++i) {
+        YLFO& modulator = *modulators[size_t(i)];
+        const bool on = any && modulator.IsSwitchedOn();
+        modulationContext.SetActive(i, on);
+        if (on) modulator.ProcessBlock(inputs, sampleCount, channels);
+    }
+    for (YModulatableParameter* parameter : modulatedParameters) parameter->UpdateBlockValues();
 }
 
 void YModulatorPlugin::ProcessUpdate() {

@@ -11,7 +11,9 @@
 // core's hooks with them: creation (options.modulatorCount), set-up, the
 // modulator step of every sub-block, the state rows of "LFOs" and the
 // modulators' links, the phase records of phase-sync groups and the link
-// owner table. The modular plug-ins derive from it.
+// owner table. It is also the modulator owner of its modulated parameters:
+// the modulators are the sources of their YModulationTargets, evaluated with
+// the plug-in's own modulation context. The modular plug-ins derive from it.
 // Threads: as YAudioPlugin; ProcessModulatorBlock, SyncModulatorPhase and
 // UpdateModulatorsActive's flag reads on the audio thread.
 class YModulatorPlugin : public YMultiParameterPlugin {
@@ -45,10 +47,20 @@ public:
     // or a group out of range. Audio thread, no lock.
     bool SyncModulatorPhase(int32_t group, double& phase, double& rate, int32_t samples) noexcept;
 
+    // The sources that modulated parameters of the plug-in refer to (the
+    // modulators in index order) and the context they are evaluated with.
+    YModulatorList& GetModulationSources() noexcept { return modulationSources; }
+    YModulationContext& GetModulationContext() noexcept { return modulationContext; }
+    // The parameters whose block values the modulator step records, found at
+    // set-up. Audio thread after set-up.
+    int32_t GetModulatedParameterCount() const noexcept { return int32_t(modulatedParameters.size()); }
+
     // --- Creation and set-up ---
     void SetupChannels() override;
     void Setup_Locked() override;
-    // Every active modulator on the sub-block's input. Audio thread.
+    // A new block of the modulation context, every active modulator on the
+    // sub-block's input, then the block values of the modulated parameters.
+    // Audio thread.
     void ProcessModulatorBlock(float* const* inputs, int32_t sampleCount) override;
     void ProcessUpdate() override;
     // The plug-in's names, then every modulator's parameters.
@@ -71,7 +83,15 @@ protected:
     void CreateModulators(int32_t count);
 
 private:
+    // The drift settings from the plug-in's context, the context sized for
+    // the processing's largest block and the modulated parameters collected.
+    // UI thread with processing kept out.
+    void PrepareModulation();
+
     std::vector<std::unique_ptr<YLFO>> modulators;
+    YModulatorList modulationSources;
+    YModulationContext modulationContext;
+    std::vector<YModulatableParameter*> modulatedParameters;
     std::atomic<bool> modulatorsActive{false};
     int32_t audioAbility = 2;
     bool feedbackChannelsAllowed = false;

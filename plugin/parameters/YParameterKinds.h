@@ -306,6 +306,9 @@ public:
     void EnableModulation(YModulatorList& sourceList);
     // The same with a modulation object made elsewhere (tests give their own).
     void AttachModulation(std::unique_ptr<YParameterModulationBase> object);
+    // Records the coming block's values; the ranged kinds do, others have
+    // none. Audio thread, by the modulator owner before the block.
+    virtual void UpdateBlockValues() noexcept {}
 
 protected:
     // Written by the owner's UpdateBlockValues on the audio thread.
@@ -375,7 +378,7 @@ public:
     // block's end (the current value at the first update), end the current
     // value; with the modulation's flags. The owner calls it once per block
     // for a parameter that has a modulation.
-    void UpdateBlockValues() noexcept;
+    void UpdateBlockValues() noexcept override;
     // The plain value for a block of n samples: the current value without a
     // context, a modulation or an active block; else the block's start value
     // modulated. A range whose ends are equal reads position 0.

@@ -12,6 +12,8 @@
 #include "modules/companions/YSaturatorMB.h"
 #include "modules/companions/YUtility.h"
 #include "modules/dynamics/YZestraComp.h"
+#include "plugin/midi/YParameterLink.h"
+#include "plugin/modulators/YLFO.h"
 #include "plugin/parameters/YValue.h"
 #include "product/CustomPlugin.h"
 #include "product/YProductDescriptions.h"
@@ -53,6 +55,17 @@ struct Product {
         const int32_t row = plugin->GetHostTable().LookupParameterName(Text(name));
         EXPECT_GE(row, 0) << name;
         return *plugin->GetHostTable().GetParameter(row);
+    }
+    // The modular engine's whole contents, the modulators among them.
+    std::unique_ptr<YXMLItem> SaveContents() {
+        auto contents = std::make_unique<YXMLItem>(Text("YXXXsettings"));
+        YXMLStore store{YXMLStore::kWriting, contents.get()};
+        EXPECT_TRUE(plugin->StoreContentsLock(store));
+        return contents;
+    }
+    bool LoadContents(YXMLItem& contents) {
+        YXMLStore store{0, &contents};
+        return plugin->StoreContentsLock(store);
     }
     // The product's state as StoreLock writes it.
     std::unique_ptr<YXMLItem> Save() {
@@ -361,4 +374,90 @@ TEST(CustomPluginTests, LoudPassagesAreReducedAndQuietOnesAreNot) {
     const double quiet = gainAt(0.003f);
     const double loud = gainAt(0.9f);
     EXPECT_LT(loud, quiet - 6.0) << "quiet " << quiet << " dB, loud " << loud << " dB";
+}
+
+// The description's modulator exists, reaches the "GR" multiparameter and,
+// following the input, moves it down while the signal is loud.
+TEST(CustomPluginTests, TheModulatorFollowsTheInputAndMovesTheGainReductionMeter) {
+    Product p;
+    ASSERT_TRUE(p.started);
+    ASSERT_EQ(p.plugin->GetModulatorCount(), 1);
+    YLFO& lfo = *p.plugin->GetModulator(0);
+    EXPECT_EQ(lfo.mode, YLFO::kEnvelope);
+    EXPECT_EQ(lfo.follower.followerMode, YLFO::kLogarithmic);
+    EXPECT_NEAR(lfo.follower.levelMin.GetValue(), -40.3960396039, 1e-9);
+    EXPECT_TRUE(lfo.IsSwitchedOn());
+    EXPECT_TRUE(p.plugin->AreModulatorsActive());
+    EXPECT_EQ(p.plugin->GetModulatorAudioAbility(), 1) << "no side-chain bus";
+    ASSERT_EQ(lfo.GetLinkCount(), 1);
+    EXPECT_EQ(lfo.GetParameterLink(0)->GetTarget(), &p.Multi(10).GetValueParameter());
+    EXPECT_EQ(p.plugin->GetModulationSources().Get(0), &lfo);
+
+    YMultiValueParameter& meter = p.Multi(10).GetValueParameter();
+    auto play = [&](float amplitude, int32_t blocks) {
+        for (int block = 0; block < blocks; ++block) {
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t i = 0; i < 512; ++i)
+                    p.host.Input(c)[size_t(i)] = amplitude * std::sin(0.0628f * float(block * 512 + i));
+            p.host.Process(512);
+        }
+    };
+    play(0.001f, 40);
+    const double quiet = meter.GetValueNormalized();
+    play(0.9f, 40);
+    const double loud = meter.GetValueNormalized();
+    EXPECT_GT(quiet, 0.9) << "a quiet input leaves the meter up";
+    EXPECT_LT(loud, 0.3) << "a loud input pulls it down";
+    EXPECT_LT(lfo.GetLastValue(), 1.0 + 1e-12);
+    EXPECT_GT(lfo.GetLastValue(), 0.5);
+}
+
+// The modulator's settings and link, in the product's whole contents,
+// survive a save and a load exactly.
+TEST(CustomPluginTests, TheModulatorsStateRoundTripsExactlyAsXMLAndYBX) {
+    Product first;
+    ASSERT_TRUE(first.started);
+    YLFO& lfo = *first.plugin->GetModulator(0);
+    lfo.follower.attack.Member().SetValue(0.0321);
+    lfo.follower.levelMax.Member().SetValue(-9.5);
+    std::unique_ptr<YXMLItem> saved = first.SaveContents();
+    const YXMLItem* list = saved->FindSubItem(Text("LFOs"));
+    ASSERT_NE(list, nullptr);
+    const YXMLItem* item = list->FindSubItem(Text("LFO0"));
+    ASSERT_NE(item, nullptr);
+    const YXMLAttribute* mode = item->FindAttribute(YHashedString("Mode"));
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->value.GetString().ToUtf8(), "Envelope");
+    const YXMLItem* link = item->FindSubItem(Text("Parameter"));
+    ASSERT_NE(link, nullptr);
+    const YXMLAttribute* name = link->FindAttribute(YHashedString("ParameterName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->value.GetString().ToUtf8(), "Param 10");
+
+    for (bool asYBX : {false, true}) {
+        Product second;
+        ASSERT_TRUE(second.started);
+        std::unique_ptr<YXMLItem> copy = std::make_unique<YXMLItem>(Text("YXXXsettings"));
+        {
+            YMemoryStream stream;
+            if (asYBX)
+                saved->Save(stream, false);
+            else
+                saved->WriteXMLText(stream, false, false);
+            stream.Seek(0, 0);
+            copy->Load(stream);
+        }
+        ASSERT_TRUE(second.LoadContents(*copy)) << asYBX;
+        std::unique_ptr<YXMLItem> again = second.SaveContents();
+        // XML text does not keep the value kinds of items passed through, so
+        // the text route is exact as text and the binary route as both.
+        if (asYBX) {
+            EXPECT_EQ(YBXBytes(*again), YBXBytes(*saved));
+        }
+        EXPECT_EQ(XMLBytes(*again), XMLBytes(*saved)) << asYBX;
+        YLFO& loaded = *second.plugin->GetModulator(0);
+        EXPECT_DOUBLE_EQ(loaded.follower.attack.GetValue(), 0.0321);
+        EXPECT_DOUBLE_EQ(loaded.follower.levelMax.GetValue(), -9.5);
+        EXPECT_EQ(loaded.GetParameterLink(0)->GetTarget(), &second.Multi(10).GetValueParameter());
+    }
 }

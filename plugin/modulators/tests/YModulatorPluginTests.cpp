@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "core/YHashedString.h"
 #include "io/xml/YXMLItem.h"
@@ -15,6 +16,12 @@ struct Plugin : YModulatorPlugin {
         options.defaultChannelCount = 2;
         options.modulatorCount = count;
     }
+};
+
+// With one parameter of its own, 0..1 at 0.5, that a modulator can move.
+struct PluginWithLevel : Plugin {
+    PluginWithLevel() : Plugin(2) {}
+    YRangedParameter level{YValueCell<double>(0.5), 0, 1, "{0.2}"};
 };
 
 } // namespace YModulatorPluginTestsDetail
@@ -118,4 +125,57 @@ TEST(YModulatorPluginTests, NotesRetriggerOnlyASwitchedOnModulator) {
     lfo.enabledParameter.SetNormalizedChecked(0);
     lfo.enabledParameter.SetNormalized(0);
     EXPECT_FALSE(plugin.AreModulatorsActive());
+}
+
+TEST(YModulatorPluginTests, AModulatedParameterFollowsItsModulatorBlockByBlock) {
+    using namespace YModulatorPluginTestsDetail;
+    YTestHostAdapter host;
+    PluginWithLevel& plugin = *new PluginWithLevel;
+    ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
+    // The modulators are the sources, by index and name.
+    YModulatorList& sources = plugin.GetModulationSources();
+    ASSERT_EQ(sources.GetCount(), 2);
+    EXPECT_EQ(sources.GetSourceName(1).ToUtf8(), "LFO 2");
+    EXPECT_EQ(sources.FindSource(YString("lfo 1")), 0);
+
+    // A parameter at 0.5 that the second modulator moves up by half its output.
+    YRangedParameter& level = plugin.level;
+    plugin.GetHostTable().AddParameter(&level, YString("Test"));
+    level.EnableModulation(sources);
+    YParameterModulation& target = *level.GetModulationTarget();
+    target.SetRowCount(1);
+    target.SetSourceCount(0, 1);
+    target.Slot(0, 0).SetSourceIndex(1);
+    target.Slot(0, 0).Amount().SetValueAndCurrent(1);
+    target.Depth().SetValueAndCurrent(0.5);
+    plugin.Setup();
+    ASSERT_EQ(plugin.GetModulatedParameterCount(), 1);
+    EXPECT_GE(plugin.GetModulationContext().GetMaxBlock(), 256);
+
+    YLFO& lfo = *plugin.GetModulator(1);
+    lfo.frequency.Member().SetValue(37);
+    lfo.frequency.SetCurrentValue(37);
+    std::vector<float> ramp(64);
+    // A silent input would be passed on dry, without the modulator step.
+    for (int32_t c = 0; c < 2; ++c) std::fill(host.Input(c).begin(), host.Input(c).end(), 0.1f);
+    // Switched off: the parameter keeps its value.
+    host.Process(64);
+    EXPECT_DOUBLE_EQ(level.GetModulatedValue(&plugin.GetModulationContext(), 64), 0.5);
+
+    lfo.enabledParameter.SetOn(true);
+    plugin.UpdateModulatorsActive();
+    ASSERT_TRUE(plugin.AreModulatorsActive());
+    double lowest = 1, highest = 0;
+    for (int32_t block = 0; block < 40; ++block) {
+        host.Process(64);
+        const double expected = 0.5 + 0.25 * (lfo.GetLastValue() + 1);
+        lowest = std::min(lowest, expected);
+        highest = std::max(highest, expected);
+        EXPECT_TRUE(level.GetBlockValues().active) << block;
+        EXPECT_NEAR(level.GetModulatedValue(&plugin.GetModulationContext(), 64), expected, 1e-12) << block;
+        // The block form gives the same value at every sample.
+        level.GetBlockRamp(&plugin.GetModulationContext(), 64, ramp.data());
+        for (float y : ramp) ASSERT_NEAR(y, expected, 1e-6) << block;
+    }
+    EXPECT_GT(highest - lowest, 0.2) << "the modulator moved the parameter";
 }

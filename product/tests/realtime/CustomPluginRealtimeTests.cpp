@@ -1,19 +1,21 @@
-// Proves that the whole product, its multiparameters moving every block,
-// neither allocates nor waits for a lock on the audio thread for blocks of
-// 1 to 4096 samples.
+// Proves that the whole product, its multiparameters moving every block and
+// its modulator following the input, neither allocates nor waits for a lock
+// on the audio thread for blocks of 1 to 4096 samples.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <thread>
 #include <vector>
 
 #include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "plugin/modulators/YLFO.h"
 #include "product/CustomPlugin.h"
 #include "testing/YTestHostAdapter.h"
 
-TEST(CustomPluginRealtimeTests, TheProductNeverAllocatesOrWaitsWithItsMultiParametersMoving) {
+TEST(CustomPluginRealtimeTests, TheProductNeverAllocatesOrWaitsWithItsMultiParametersAndModulatorMoving) {
     constexpr int32_t kMaxBlock = 4096;
     YPluginCreationInfo info;
     info.productName = YString::ConstructAnsi("OstrelCompressor");
@@ -25,10 +27,16 @@ TEST(CustomPluginRealtimeTests, TheProductNeverAllocatesOrWaitsWithItsMultiParam
             host.Input(c)[size_t(i)] = (i / 700 % 2 ? 0.9f : 0.01f) * std::sin(0.05f * float(i + c));
     YMultiParameterList& multis = product->GetMultiParameters();
     ASSERT_EQ(multis.GetCount(), 12);
+    ASSERT_EQ(product->GetModulatorCount(), 1);
+    const YLFO& modulator = *product->GetModulator(0);
+    ASSERT_TRUE(modulator.IsSwitchedOn());
+    ASSERT_EQ(modulator.mode, YLFO::kEnvelope);
 
     const std::vector<int32_t> sizes = YAllocationCounter::SparseBlockSizes();
     int64_t allocations = -1;
     uint64_t waits = 1;
+    int32_t inactiveBlocks = 0;
+    double lowest = 2, highest = -2;
     std::thread audio([&] {
         YAllocationCounter::Watch watch;
         int32_t step = 0;
@@ -42,6 +50,9 @@ TEST(CustomPluginRealtimeTests, TheProductNeverAllocatesOrWaitsWithItsMultiParam
             }
             ++step;
             host.Process(n);
+            if (!product->AreModulatorsActive()) ++inactiveBlocks;
+            lowest = std::min(lowest, modulator.GetLastValue());
+            highest = std::max(highest, modulator.GetLastValue());
         }
         allocations = watch.Allocations();
         waits = watch.Waits();
@@ -49,6 +60,8 @@ TEST(CustomPluginRealtimeTests, TheProductNeverAllocatesOrWaitsWithItsMultiParam
     audio.join();
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(waits, 0u);
+    EXPECT_EQ(inactiveBlocks, 0);
+    EXPECT_GT(highest - lowest, 0.5) << "the modulator followed the bursts";
     for (int32_t c = 0; c < 2; ++c)
         for (float y : host.Output(c)) ASSERT_TRUE(std::isfinite(y));
 }
