@@ -38,6 +38,9 @@ YAudioPluginAAXAdapter::YAudioPluginAAXAdapter(YAudioPlugin* newPlugin) {
         if (!Attach(newPlugin, YString::ConstructAnsi("AAX"))) return;
         EffectParameters::GetNumberOfChunks(&sdkChunkCount);
         hostProductName = YString::ConstructAnsi("ProTools");
+        // An AAX host never says how long its blocks get: the plug-in's
+        // scratch memory is sized for the longest block taken without allocating.
+        GetPlugin()->GetConfiguration().hostMaxBlockSize = kMaximumBlockSize;
         SetSampleRate(44100.0);
         ApplyChannelCounts(false);
         constructed = true;

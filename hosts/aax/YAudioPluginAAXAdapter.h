@@ -54,6 +54,9 @@ public:
     static constexpr aax::CTypeID kParameterChunk = aax::FourCC("elck");
     // Names handed to the host are cut to this many characters.
     static constexpr int32_t kNameLength = 32;
+    // The longest block the plug-in is set up for; a longer one is processed
+    // but may allocate.
+    static constexpr int32_t kMaximumBlockSize = 4096;
     // Channel slots (buses x channels per bus) Process can hand on.
     static constexpr int32_t kMaximumChannelSlots = 256;
 
