@@ -89,7 +89,7 @@ aax::Result YAudioPluginAAXAdapter::EffectInit() {
             ReadRow(i, [&](YAutomatable& a, const YHostParameterTable& table) {
                 name = table.GetParameterName(i, false);
                 defaultValue = a.GetDefaultNormalized();
-                current = a.GetNormalized();
+                current = a.GetValueNormalized();
                 steps = a.GetStepCount();
             });
             const YBuffer bytes = ToAnsiBuffer(name.Mid(0, std::min(name.Length(), kNameLength)), false);
@@ -236,7 +236,8 @@ aax::Result YAudioPluginAAXAdapter::GetParameterNormalizedValue(aax::ParamID id,
     if (!value) return aax::AAX_ERROR_NULL_OBJECT;
     *value = 0.0;
     GuardBorder("YAudioPluginAAXAdapter::GetParameterNormalizedValue", [&] {
-        ReadRow(RowOf(id), [&](YAutomatable& a, const YHostParameterTable&) { *value = a.GetNormalized(); });
+        ReadRow(RowOf(id),
+                [&](YAutomatable& a, const YHostParameterTable&) { *value = a.GetValueNormalized(); });
     });
     return aax::AAX_SUCCESS;
 }
@@ -267,7 +268,7 @@ aax::Result YAudioPluginAAXAdapter::SetParameterNormalizedRelative(aax::ParamID 
         YAudioPlugin* p = GetPlugin();
         if (!p || row < 0) return;
         double current = 0.0;
-        ReadRow(row, [&](YAutomatable& a, const YHostParameterTable&) { current = a.GetNormalized(); });
+        ReadRow(row, [&](YAutomatable& a, const YHostParameterTable&) { current = a.GetValueNormalized(); });
         const double value = std::clamp(current + change, 0.0, 1.0);
         p->SetParameterFromHost(kImmediateOffset, row, value);
         if (aax::Parameter* parameter = Parameters().Find(id)) parameter->SetNormalizedValue(value);

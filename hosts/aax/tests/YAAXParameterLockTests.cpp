@@ -1,5 +1,5 @@
 // Parameter operations while a state load holds the plug-in's parameter
-// lock: they answer at once and change nothing.
+// lock: they answer at once, and a value set meanwhile waits for the lock.
 
 #include <gtest/gtest.h>
 
@@ -36,6 +36,8 @@ TEST(YAAXParameterLockTests, ParameterCallsNeverWaitForAStateLoad) {
         adapter.SetParameterNormalizedValue("0", 0.75);
         adapter.UpdateParameterNormalizedValue("0", 0.75, aax::UpdateSource::kHost);
     }
-    block.Run(64);
-    EXPECT_NEAR(plugin->gain.GetNormalized(), 0.25, 1e-9) << "values set during the load are dropped";
+    EXPECT_NEAR(plugin->gain.GetValueNormalized(), 0.25, 1e-9) << "nothing changed under the load's lock";
+    // The host's value was kept for when the lock is free again.
+    plugin->Ramps().ApplyPendingHostValues();
+    EXPECT_NEAR(plugin->gain.GetValueNormalized(), 0.75, 1e-9);
 }

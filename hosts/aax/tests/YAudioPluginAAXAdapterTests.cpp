@@ -126,7 +126,7 @@ TEST(YAudioPluginAAXAdapterTests, EffectInitListsTheBypassAndEveryHostRow) {
         EXPECT_EQ(p.Id(), std::to_string(row));
         EXPECT_TRUE(p.Automatable());
         EXPECT_EQ(p.GetDefaultNormalizedValue(), a.GetDefaultNormalized());
-        EXPECT_EQ(p.GetNormalizedValue(), a.GetNormalized());
+        EXPECT_EQ(p.GetNormalizedValue(), a.GetValueNormalized());
         EXPECT_EQ(p.GetNumberOfSteps(), a.GetStepCount());
         EXPECT_EQ(p.Discrete(), a.GetStepCount() > 0);
         double reported = -1;
