@@ -148,6 +148,13 @@ int32_t YAudioPluginAAXAdapter::RowOf(aax::ParamID id) noexcept {
     return int32_t(row);
 }
 
+aax::Parameter* YAudioPluginAAXAdapter::FindParameter(aax::ParamID id) noexcept {
+    // Rows follow the bypass in the manager: a row's id is found without a search.
+    const int32_t row = RowOf(id);
+    if (aax::Parameter* p = row >= 0 ? Parameters().At(row + 1) : nullptr; p && p->Id() == id) return p;
+    return Parameters().Find(id);
+}
+
 bool YAudioPluginAAXAdapter::IsMasterBypass(aax::ParamID id) noexcept {
     return id && std::strcmp(id, kMasterBypassId) == 0;
 }
@@ -248,7 +255,7 @@ aax::Result YAudioPluginAAXAdapter::SetParameterNormalizedValue(aax::ParamID id,
                            // A host value that is not a number never reaches a parameter.
                            if (!std::isfinite(value)) return aax::AAX_SUCCESS;
                            YAudioPlugin* p = GetPlugin();
-                           aax::Parameter* parameter = Parameters().Find(id);
+                           aax::Parameter* parameter = FindParameter(id);
                            if (parameter) parameter->SetNormalizedValue(value);
                            if (IsMasterBypass(id)) {
                                if (p) p->SetBypass(value >= 0.5);
@@ -271,7 +278,7 @@ aax::Result YAudioPluginAAXAdapter::SetParameterNormalizedRelative(aax::ParamID 
         ReadRow(row, [&](YAutomatable& a, const YHostParameterTable&) { current = a.GetValueNormalized(); });
         const double value = std::clamp(current + change, 0.0, 1.0);
         p->SetParameterFromHost(kImmediateOffset, row, value);
-        if (aax::Parameter* parameter = Parameters().Find(id)) parameter->SetNormalizedValue(value);
+        if (aax::Parameter* parameter = FindParameter(id)) parameter->SetNormalizedValue(value);
     });
     return aax::AAX_SUCCESS;
 }

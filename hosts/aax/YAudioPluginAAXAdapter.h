@@ -114,6 +114,7 @@ private:
     // that are not decimal rows.
     static int32_t RowOf(aax::ParamID id) noexcept;
     static bool IsMasterBypass(aax::ParamID id) noexcept;
+    aax::Parameter* FindParameter(aax::ParamID id) noexcept;
     // A row's parameter read under a try-lock of the parameter lock; false
     // when the lock is busy or the row is not in the table.
     template <typename Read> bool ReadRow(int32_t row, Read&& read) const;
