@@ -72,9 +72,15 @@ aax::EffectParameters* YAAXDispatchCreateInstance(const char* productName, const
 
 aax::Result YAudioPluginAAXAdapter::EffectInit() {
     GuardBorder("YAudioPluginAAXAdapter::EffectInit", [&] {
+        if (!HostController()) return;
         double rate = 0;
         if (HostController()->GetSampleRate(&rate) == aax::AAX_SUCCESS) SetSampleRate(rate);
         ApplyChannelCounts(false);
+        // A second initialisation keeps the parameters the host already knows.
+        if (Parameters().Count() > 0) {
+            PreparePlugin();
+            return;
+        }
         Parameters().Add(std::make_unique<aax::Parameter>(kMasterBypassId, "Master Bypass", 0.0, true, true));
         YAudioPlugin* p = GetPlugin();
         int32_t count = 0;

@@ -139,6 +139,10 @@ TEST(YAudioPluginAAXAdapterTests, EffectInitListsTheBypassAndEveryHostRow) {
     EXPECT_GT(manager.At(modeRow + 1)->GetNumberOfSteps(), 0);
     EXPECT_NE(f.adapter->Parameters().Find("0")->GetDefaultNormalizedValue(), 0.8) << "not the current value";
 
+    // Initialised again, the host's parameter list stays as it was.
+    ASSERT_EQ(f.Init(), aax::AAX_SUCCESS);
+    EXPECT_EQ(manager.Count(), rows + 1);
+
     // The bypass packet reaches context field 4.
     f.adapter->DispatchPackets();
     ASSERT_EQ(f.controller.packets.size(), 1u);
