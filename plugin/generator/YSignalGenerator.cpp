@@ -1,6 +1,7 @@
 #include "plugin/generator/YSignalGenerator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -30,6 +31,28 @@ float ReadLinear(const float* old, double q) noexcept {
     const int32_t j = int32_t(q);
     const float a = old[j];
     return float(a + (q - j) * (old[(j + 1) % N] - a));
+}
+
+// Calls f with the same number of every record, for each number of a
+// settings record. Generator-bound parameters write the active numbers from
+// the audio thread without the lock, so they are read and written whole.
+template <typename F, typename... R> void ForEachNumber(F f, R&... r) {
+    f(r.shapePosition...);
+    f(r.customShapeDepth...);
+    f(r.stepDepth...);
+    f(r.smoothness...);
+    f(r.sampleDepth...);
+    f(r.phase...);
+    f(r.skew...);
+    f(r.fullSkew...);
+    f(r.halve...);
+    for (int32_t k = 0; k < YGeneratorSettings::kHarmonicCount; ++k) {
+        f(r.harmonics[k]...);
+        f(r.harmonicPhases[k]...);
+    }
+    for (int32_t k = 0; k < YGeneratorSettings::kStepCount; ++k) f(r.stepLevels[k]...);
+    f(r.postScale...);
+    f(r.postAdd...);
 }
 
 } // namespace YSignalGeneratorDetail
@@ -124,8 +147,12 @@ void YSignalGenerator::ResetSettings(bool render) {
 
 void YSignalGenerator::CommitPending() {
     YScopedLock hold(lock);
-    active = edited;
     activeSpectrum = editedSpectrum;
+    active.postEnable = edited.postEnable;
+    active.postWrap = edited.postWrap;
+    YSignalGeneratorDetail::ForEachNumber(
+        [](double& to, double& from) { std::atomic_ref<double>(to).store(from, std::memory_order_relaxed); },
+        active, edited);
 }
 
 bool YSignalGenerator::UpdateTable() {
@@ -135,7 +162,25 @@ bool YSignalGenerator::UpdateTable() {
     float* t = table + 1;
     if (mode == kShapeMode) {
         spectrumDirty.store(false, std::memory_order_relaxed);
-        RenderShape(t, active, *scratch);
+        // The render holds the settings to their ranges; a held number goes
+        // back unless a parameter wrote a new one meanwhile.
+        YGeneratorSettings seen;
+        seen.postEnable = active.postEnable;
+        seen.postWrap = active.postWrap;
+        YSignalGeneratorDetail::ForEachNumber(
+            [](double& to, double& from) {
+                to = std::atomic_ref<double>(from).load(std::memory_order_relaxed);
+            },
+            seen, active);
+        YGeneratorSettings held = seen;
+        RenderShape(t, held, *scratch);
+        YSignalGeneratorDetail::ForEachNumber(
+            [](double& target, double& read, double& kept) {
+                if (kept != read && !(std::isnan(kept) && std::isnan(read)))
+                    std::atomic_ref<double>(target).compare_exchange_strong(read, kept,
+                                                                            std::memory_order_relaxed);
+            },
+            active, seen, held);
     } else if (mode == kHarmonicsMode) {
         if (spectrumDirty.exchange(false, std::memory_order_relaxed)) GenerateSpectrum(activeSpectrum);
         Synthesise(t, activeSpectrum, *scratch);

@@ -1,0 +1,150 @@
+#include "plugin/modulators/YGeneratorParameters.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+
+#include "core/YValueText.h"
+#include "plugin/generator/YWaveformTables.h"
+
+namespace YGeneratorParametersDetail {
+
+const YString kGeneratorUnstored("~");
+
+// The names of the step types, for the choices' item lists.
+const char* const* StepTypeNames() noexcept {
+    static const char* names[YWaveformTables::kStepTypeCount] = {};
+    static std::once_flag once;
+    std::call_once(once, [] {
+        YWaveformTables::Build();
+        for (int32_t s = 0; s < YWaveformTables::kStepTypeCount; ++s)
+            names[s] = YWaveformTables::Name(YWaveformTables::kShapeCount + s);
+    });
+    return names;
+}
+
+const char* const* stepTypeNames = nullptr;
+
+} // namespace YGeneratorParametersDetail
+
+using namespace YGeneratorParametersDetail;
+
+void YMarkGenerator(YSignalGenerator& generator, bool spectrum) {
+    generator.renderNeeded.store(1, std::memory_order_relaxed);
+    generator.spectrumDirty.store(spectrum, std::memory_order_relaxed);
+    YShapeChangeRecord record;
+    record.generator = &generator;
+    generator.changeEvent.PostUnlessPending(record);
+}
+
+// --- YGeneratorParameter ---
+
+YGeneratorParameter::YGeneratorParameter() : YRangedParameter(YValueCell<double>(), 0, 1, "{0.1}") {}
+
+void YGeneratorParameter::Bind(YSignalGenerator& target, const char* name, double min, double max,
+                               double defaultValue, double& edited, double& active) {
+    YValue& member = Member();
+    member.SetRange(std::min(min, max), std::max(min, max));
+    const double span = member.GetMax() - member.GetMin();
+    member.SetIncrements(span * 0.00025, span * 0.0025);
+    member.SetDefault(defaultValue);
+    member.SetValue(defaultValue);
+    YParameter::SetupReal(*this, nullptr, YString::ConstructAnsi(name), kGeneratorUnstored, YString());
+    BindCells(target, edited, active);
+}
+
+void YGeneratorParameter::BindRanged(YSignalGenerator& target, const char* name, double min, double max,
+                                     double& edited, double& active) {
+    Bind(target, name, min, max, edited, edited, active);
+}
+
+void YGeneratorParameter::BindCells(YSignalGenerator& target, double& edited, double& active) noexcept {
+    generator = &target;
+    Member().ReferTo(edited);
+    current = YValueCell<double>::Refer(active);
+    current.MarkSet();
+}
+
+void YGeneratorParameter::SetNormalized(double x) {
+    const YValue& member = Member();
+    const double low = member.GetMin(), high = member.GetMax();
+    if (!std::isfinite(x)) x = 0;
+    const double number = low + (high - low) * member.ShapeFromNormalized(x);
+    std::atomic_ref<double>(*current.Pointer()).store(number, std::memory_order_relaxed);
+    NotifyChanged();
+    if (generator) YMarkGenerator(*generator, false);
+}
+
+void YGeneratorParameter::SyncCurrentValue() {
+    const double number = GetValue();
+    std::atomic_ref<double>(*current.Pointer()).store(number, std::memory_order_relaxed);
+    SetRampStart(number);
+    if (generator) generator->CommitPending();
+}
+
+YString YGeneratorParameter::NormalizedToText(double x) const {
+    return FormatPercent(Member().NormalizedToValue(x));
+}
+
+double YGeneratorParameter::TextToNormalized(const YString& text) const {
+    return Member().ValueToNormalized(text.ToReal() * 0.01);
+}
+
+// --- YGeneratorShapeParameter ---
+
+void YGeneratorShapeParameter::Bind(YSignalGenerator& target, const char* name) {
+    YGeneratorParameter::Bind(target, name, 0, 15, 5, target.edited.shapePosition,
+                              target.active.shapePosition);
+    Member().SetIncrements(0.01, 0.1);
+}
+
+YString YGeneratorShapeParameter::NormalizedToText(double x) const {
+    return YWaveformTables::GetShapeText(15 * std::clamp(std::isfinite(x) ? x : 0.0, 0.0, 1.0));
+}
+
+double YGeneratorShapeParameter::TextToNormalized(const YString& text) const {
+    return YRangedParameter::TextToNormalized(text);
+}
+
+// --- YGeneratorSwitchParameter ---
+
+void YGeneratorSwitchParameter::Bind(YSignalGenerator& target, const char* name, bool& flag, bool defaultOn) {
+    YParameter::SetupSwitch(*this, nullptr, YString::ConstructAnsi(name), kGeneratorUnstored, YString(), defaultOn, 0, 0);
+    generator = &target;
+    ReferTo(flag);
+}
+
+void YGeneratorSwitchParameter::SetNormalized(double) {
+    NotifyChanged();
+    if (generator) YMarkGenerator(*generator, false);
+}
+
+void YGeneratorSwitchParameter::SyncCurrentValue() {
+    if (generator) generator->CommitPending();
+}
+
+// --- YGeneratorStepTypeParameter ---
+
+YGeneratorStepTypeParameter::YGeneratorStepTypeParameter()
+    : YChoiceParameter(YValueCell<int32_t>(), &stepTypeNames, YWaveformTables::kStepTypeCount) {
+    stepTypeNames = StepTypeNames();
+}
+
+void YGeneratorStepTypeParameter::Bind(YSignalGenerator& target, const char* name, int32_t step) {
+    YParameter::SetupChoice(*this, nullptr, YString::ConstructAnsi(name), kGeneratorUnstored, YString(), 0);
+    generator = &target;
+    int32_t& cell = target.stepTypes[std::clamp(step, 0, YGeneratorSettings::kStepCount - 1)];
+    Member().ReferTo(cell);
+    cell = std::clamp(cell, 0, YWaveformTables::kStepTypeCount - 1);
+}
+
+bool YGeneratorStepTypeParameter::SetNormalizedChecked(double x) {
+    const bool changed = YChoiceParameter::SetNormalizedChecked(x);
+    if (generator) YMarkGenerator(*generator, false);
+    return changed;
+}
+
+void YGeneratorStepTypeParameter::SyncCurrentValue() {
+    if (generator) generator->CommitPending();
+}

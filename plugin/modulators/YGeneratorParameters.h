@@ -1,0 +1,81 @@
+#pragma once
+#include <cstdint>
+
+#include "plugin/generator/YSignalGenerator.h"
+#include "plugin/parameters/YParameterKinds.h"
+
+// The parameters of a modulator's waveform shape whose cells are settings
+// of its signal generator: the value is the setting in the edited copy, the
+// current value the same setting in the active copy. A ramp set (host ramps,
+// links, modulation) changes the active setting and marks the generator for
+// a render; a snap commits the edited copy.
+// Threads: the ramp set may run on the audio thread; it writes the active
+// setting atomically, so that a render on another thread reads whole values,
+// takes no lock and posts the generator's change event once per GUI tick.
+// Binding, the set with change report and the snap run on the UI thread.
+
+// Marks the generator changed (render before the next block), leaves or
+// sets its spectrum mark, and posts its change event unless one is pending.
+void YMarkGenerator(YSignalGenerator& generator, bool spectrum);
+
+// A ranged setting shown and typed as a percentage of its plain value.
+class YGeneratorParameter : public YRangedParameter {
+public:
+    YGeneratorParameter();
+
+    // Sets the parameter up under name with range min..max and default
+    // value, then points its cells at the generator's edited and active
+    // setting. The generator's cells are not written.
+    void Bind(YSignalGenerator& target, const char* name, double min, double max, double defaultValue,
+              double& edited, double& active);
+    // As Bind with the setting's present value as the default.
+    void BindRanged(YSignalGenerator& target, const char* name, double min, double max, double& edited,
+                    double& active);
+    YSignalGenerator* GetGenerator() const noexcept { return generator; }
+
+    // Audio or UI thread: the active setting at x, then the generator marked.
+    void SetNormalized(double x) override;
+    // The value into the active setting, then the edited copy committed.
+    void SyncCurrentValue() override;
+    YString NormalizedToText(double x) const override;
+    // A percentage: "50" is the plain value 0.5.
+    double TextToNormalized(const YString& text) const override;
+
+protected:
+    void BindCells(YSignalGenerator& target, double& edited, double& active) noexcept;
+
+    YSignalGenerator* generator = nullptr;
+};
+
+// The waveform position 0..15 (default 5, "Sine"), shown by shape name.
+class YGeneratorShapeParameter : public YGeneratorParameter {
+public:
+    void Bind(YSignalGenerator& target, const char* name);
+    YString NormalizedToText(double x) const override;
+    double TextToNormalized(const YString& text) const override;
+};
+
+// The generator's Invert flag. A ramp set only notifies and marks the
+// generator; the set with change report switches at 0.5.
+class YGeneratorSwitchParameter : public YBoolParameter {
+public:
+    void Bind(YSignalGenerator& target, const char* name, bool& flag, bool defaultOn);
+    void SetNormalized(double x) override;
+    void SyncCurrentValue() override;
+
+private:
+    YSignalGenerator* generator = nullptr;
+};
+
+// The type of one step of the step sequence: one of the 37 step shapes.
+class YGeneratorStepTypeParameter : public YChoiceParameter {
+public:
+    YGeneratorStepTypeParameter();
+    // Binds step's type cell and holds it to the list.
+    void Bind(YSignalGenerator& target, const char* name, int32_t step);
+    bool SetNormalizedChecked(double x) override;
+    void SyncCurrentValue() override;
+
+private:
+    YSignalGenerator* generator = nullptr;
+};
