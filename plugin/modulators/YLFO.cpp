@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "io/module/YGlobalRegistry.h"
+#include "plugin/core/YPluginConfiguration.h"
 #include "plugin/modulators/YModulatorPlugin.h"
+#include "plugin/modulators/YModulatorShape.h"
 
 const char* const YLFO::kModeTexts[kModeCount] = {"Normal", "Envelope", "MIDI Envelope", "Random", "Pitch"};
 const char* const YLFO::kReleaseTimeModeTexts[kReleaseTimeModeCount] = {
@@ -360,6 +362,11 @@ void YLFO::SetMode(int32_t newMode) {
 }
 
 void YLFO::CreateShapeAndEnvelopeParameters() {
+    // The shape's parameters are link targets of at least version 5, never host-automatable.
+    auto* made = new YModulatorShape;
+    shape.Reset(made);
+    made->version = std::max(5, versionBase);
+    made->Setup(generator, YString(), YPluginConfiguration::IsACMEnabled());
     envelope.envelopeParameters.SetFlags(YEnvelopeParameterSet::kFullEnvelope);
     DefineEnvelopeParameters();
 }

@@ -2,6 +2,7 @@
 
 #include "plugin/core/YHostParameterTable.h"
 #include "plugin/modulators/YLFO.h"
+#include "plugin/modulators/YModulatorShape.h"
 
 namespace {
 
@@ -27,6 +28,10 @@ void YLFO::RegisterParameters(YHostParameterTable& table) {
     table.RegisterParameter(&enabledParameter, base, b, kNotAutomatable, false);
     atLeast(frequency, base, 0);
     table.RegisterParameter(&midiResetParameter, base, 120000, kNotAutomatable, true);
+    if (shape) {
+        shape->SetName(JoinWithDash(base, YString("Shape")));
+        shape->RegisterParameters(table);
+    }
     if (ability >= 1) {
         atLeast(sideChain, base, 120000);
         const YString group = JoinWithDash(base, YString("Follower"));

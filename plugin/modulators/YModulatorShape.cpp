@@ -1,0 +1,162 @@
+#include "plugin/modulators/YModulatorShape.h"
+
+#include <algorithm>
+
+#include "plugin/core/YHostParameterTable.h"
+
+namespace YModulatorShapeDetail {
+
+// "Value 1", "Shape 32": a prefix and a number counted from 1.
+YString Numbered(const char* prefix, int32_t n) {
+    YString text = YString::ConstructAnsi(prefix);
+    text.Append(YString::FromInteger(n));
+    return text;
+}
+
+} // namespace YModulatorShapeDetail
+
+using namespace YModulatorShapeDetail;
+
+YModulatorShape::~YModulatorShape() {
+    block.reset();
+}
+
+void YModulatorShape::Setup(YSignalGenerator& target, const YString& groupName, bool acm) {
+    generator = &target;
+    name = groupName;
+    YGeneratorSettings& e = target.edited;
+    YGeneratorSettings& a = target.active;
+    shape.Bind(target, "Shape");
+    customMorph.Bind(target, "Custom morph", 0, 1, 0, e.customShapeDepth, a.customShapeDepth);
+    stepSequencer.Bind(target, "Step sequencer", 0, 1, 0, e.stepDepth, a.stepDepth);
+    smoothness.Bind(target, "Smoothness", 0, 1, 0, e.smoothness, a.smoothness);
+    for (YAutomatable* p : {(YAutomatable*)&shape, (YAutomatable*)&customMorph, (YAutomatable*)&stepSequencer,
+                            (YAutomatable*)&smoothness}) {
+        p->SetVersion(std::max(0, version));
+        p->SetOption(YAutomatable::kAutomatable, automatableOwn);
+    }
+    UpdateParameterBlock(acm);
+}
+
+bool YModulatorShape::UpdateParameterBlock(bool acm) {
+    if (!generator) return false;
+    if (!generator->assignable && !acm) {
+        if (!block) return false;
+        block.reset();
+        return true;
+    }
+    if (block) return true;
+    auto fresh = std::make_unique<YModulatorShapeParameters>();
+    SetupBlock(*fresh, acm);
+    block = std::move(fresh);
+    return true;
+}
+
+void YModulatorShape::SetupBlock(YModulatorShapeParameters& b, bool acm) {
+    YSignalGenerator& g = *generator;
+    YGeneratorSettings& e = g.edited;
+    YGeneratorSettings& a = g.active;
+    auto finish = [&](YAutomatable& p, int32_t least, bool automatable) {
+        p.SetVersion(std::max(least, version));
+        p.SetOption(YAutomatable::kAutomatable, automatable);
+    };
+    const bool harmonicsAutomatable = automatableBlock && (options & kAutomatableHarmonics);
+    if (features.stepSequencer) {
+        for (int32_t i = 0; i < YModulatorShapeParameters::kStepCount; ++i) {
+            b.stepValues[i].Bind(g, Numbered("Value ", i + 1).ToUtf8().c_str(), -1, 1, 0, e.stepLevels[i],
+                                 a.stepLevels[i]);
+            finish(b.stepValues[i], 78, automatableBlock);
+        }
+        for (int32_t i = 0; i < YModulatorShapeParameters::kStepCount; ++i) {
+            b.stepTypes[i].Bind(g, Numbered("Shape ", i + 1).ToUtf8().c_str(), i);
+            finish(b.stepTypes[i], 78, automatableBlock);
+        }
+    }
+    b.phase.BindRanged(g, "Phase", -1, 1, e.phase, a.phase);
+    b.skew.BindRanged(g, "Skew", -1, 1, e.skew, a.skew);
+    b.fullSkew.BindRanged(g, "Full skew", -1, 1, e.fullSkew, a.fullSkew);
+    b.halve.BindRanged(g, "Halve", -1, 1, e.halve, a.halve);
+    for (YAutomatable* p : {(YAutomatable*)&b.phase, (YAutomatable*)&b.skew, (YAutomatable*)&b.fullSkew,
+                            (YAutomatable*)&b.halve})
+        finish(*p, 78, automatableBlock);
+    b.invert.Bind(g, "Invert", g.invert, false);
+    finish(b.invert, 150000, automatableBlock);
+    b.customSample.BindRanged(g, "Custom sample", 0, 1, e.sampleDepth, a.sampleDepth);
+    finish(b.customSample, 130300, false);
+
+    // The curve groups keep their version as it is.
+    const bool pointsAutomatable = automatableBlock && (options & kAutomatableCurvePoints);
+    auto curve = [&](YGeneratorModulatorSlot& slot, YEnvelope& envelope) {
+        slot.generator = &g;
+        slot.version = 90000;
+        slot.automatable = pointsAutomatable;
+        slot.Setup(envelope, YString(), acm);
+    };
+    if (features.customShape) curve(b.customShapePoints, g.customShape);
+    if (features.shapeTransformations) {
+        curve(b.transformPoints, g.shapeTransform);
+        curve(b.amplitudeTransformPoints, g.amplitudeTransform);
+    }
+    if (features.shapeHarmonics) {
+        for (int32_t k = 0; k < YModulatorShapeParameters::kHarmonicCount; ++k) {
+            b.harmonicLevels[k].BindRanged(g, Numbered("Level ", k + 1).ToUtf8().c_str(), -1, 1,
+                                           e.harmonics[k], a.harmonics[k]);
+            finish(b.harmonicLevels[k], 78, harmonicsAutomatable);
+            b.harmonicPhases[k].Bind(g, Numbered("Phase ", k + 1).ToUtf8().c_str(), 0, 1, 0,
+                                     e.harmonicPhases[k], a.harmonicPhases[k]);
+            finish(b.harmonicPhases[k], 78, harmonicsAutomatable);
+        }
+    }
+    b.scale.BindRanged(g, "Scale", 0, 10, e.postScale, a.postScale);
+    b.offset.BindRanged(g, "Offset", -1, 1, e.postAdd, a.postAdd);
+    finish(b.scale, 110500, harmonicsAutomatable);
+    finish(b.offset, 110500, harmonicsAutomatable);
+}
+
+void YModulatorShape::RegisterParameters(YHostParameterTable& table) {
+    auto add = [&](YAutomatable& p, const YString& group) {
+        table.RegisterParameter(&p, group, p.GetVersion(), p.HasOption(YAutomatable::kAutomatable) ? 1 : 0,
+                                true);
+    };
+    add(shape, name);
+    add(customMorph, name);
+    add(stepSequencer, name);
+    add(smoothness, name);
+    if (!block) return;
+    YModulatorShapeParameters& b = *block;
+    add(b.customSample, name);
+    auto section = [&](const char* text) {
+        const YString part = YString::ConstructAnsi(text);
+        return name.IsEmpty() ? part : JoinWithDash(name, part);
+    };
+    if (features.stepSequencer) {
+        const YString group = section("Step sequencer");
+        for (auto& p : b.stepValues) add(p, group);
+        for (auto& p : b.stepTypes) add(p, group);
+    }
+    const YString transformations = section("Transformations");
+    for (YAutomatable* p : {(YAutomatable*)&b.phase, (YAutomatable*)&b.skew, (YAutomatable*)&b.fullSkew,
+                            (YAutomatable*)&b.halve, (YAutomatable*)&b.invert})
+        add(*p, transformations);
+    auto points = [&](YGeneratorModulatorSlot& slot, const char* text) {
+        slot.SetName(section(text));
+        slot.RegisterParameters(table);
+    };
+    if (options & kListCurvePoints) {
+        if (features.customShape) points(b.customShapePoints, "Custom shape");
+        if (features.shapeTransformations) {
+            points(b.transformPoints, "Shape transformation");
+            points(b.amplitudeTransformPoints, "Shape amplitude transformation");
+        }
+    }
+    if (features.shapeHarmonics) {
+        const YString group = section("Shape harmonics");
+        for (int32_t k = 0; k < YModulatorShapeParameters::kHarmonicCount; ++k) {
+            add(b.harmonicLevels[k], group);
+            add(b.harmonicPhases[k], group);
+        }
+    }
+    const YString post = section("Shape post-processing");
+    add(b.scale, post);
+    add(b.offset, post);
+}

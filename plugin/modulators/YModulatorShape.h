@@ -1,0 +1,140 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "core/YString.h"
+#include "plugin/modulators/YGeneratorParameters.h"
+#include "plugin/modulators/YModulatorSlot.h"
+
+class YHostParameterTable;
+
+// The parameters that only exist while a link may target them: step
+// sequence, transformations, the control points of three curves, shape
+// harmonics and post-processing of the modulator's generator.
+struct YModulatorShapeParameters {
+    static constexpr int32_t kStepCount = YGeneratorSettings::kStepCount;
+    static constexpr int32_t kHarmonicCount = YGeneratorSettings::kHarmonicCount;
+
+    YGeneratorParameter stepValues[kStepCount];
+    YGeneratorStepTypeParameter stepTypes[kStepCount];
+    YGeneratorParameter phase;
+    YGeneratorParameter skew;
+    YGeneratorParameter fullSkew;
+    YGeneratorParameter halve;
+    YGeneratorParameter customSample;
+    YGeneratorSwitchParameter invert;
+    YGeneratorModulatorSlot customShapePoints{32, 5};
+    YGeneratorModulatorSlot transformPoints{32, 5};
+    YGeneratorModulatorSlot amplitudeTransformPoints{32, 5};
+    YGeneratorParameter harmonicLevels[kHarmonicCount];
+    YGeneratorParameter harmonicPhases[kHarmonicCount];
+    YGeneratorParameter scale;
+    YGeneratorParameter offset;
+};
+
+// The settings of a modulator's signal generator as parameters, so that
+// links (and, where allowed, the host) drive its waveform: "Shape", "Custom
+// morph", "Step sequencer" and "Smoothness" always, the block of
+// YModulatorShapeParameters while the generator is assignable or the "ACM"
+// switch is on. A parameter's value is the setting in the generator's
+// edited copy, its current value the setting in the active copy.
+// Threads: set-up, the block, naming and CheckAssignable on the UI thread;
+// the parameters' ramp sets may come from the audio thread (see
+// YGeneratorParameter).
+class YModulatorShape : public YEventReceiver {
+public:
+    // Which parts of the generator are offered.
+    struct Features {
+        bool stepSequencer = true;
+        bool customShape = true;
+        bool shapeTransformations = true;
+        bool shapeHarmonics = true;
+    };
+    // Option bits.
+    // The curve-point groups are listed in the plug-in's table.
+    static constexpr uint8_t kListCurvePoints = 0x02;
+    // The curve points may be host-automatable (with automatableBlock).
+    static constexpr uint8_t kAutomatableCurvePoints = 0x04;
+    // The shape harmonics, "Scale" and "Offset" may be host-automatable (with automatableBlock).
+    static constexpr uint8_t kAutomatableHarmonics = 0x08;
+
+    YModulatorShape() = default;
+    ~YModulatorShape() override;
+    YModulatorShape(const YModulatorShape&) = delete;
+    YModulatorShape& operator=(const YModulatorShape&) = delete;
+
+    // Binds the four own parameters to target (not owned), then makes the
+    // block when it is wanted. acm: the "ACM" configuration switch.
+    void Setup(YSignalGenerator& target, const YString& groupName, bool acm);
+    // Makes the block while the generator is assignable or acm is on,
+    // deletes it otherwise; false only when there was none and is none.
+    bool UpdateParameterBlock(bool acm);
+    // Clears the generator's Assignable flag when no parameter of the block
+    // is a link target (isLinked tells), so that the next update drops it.
+    template <typename IsLinked> void CheckAssignable(IsLinked isLinked);
+    // Lists the parameters under the shape's name and its sections.
+    void RegisterParameters(YHostParameterTable& table);
+
+    const YString& GetName() const noexcept { return name; }
+    void SetName(const YString& newName) { name = newName; }
+    YModulatorShapeParameters* GetBlock() const noexcept { return block.get(); }
+    YSignalGenerator* GetGenerator() const noexcept { return generator; }
+
+    int32_t version = 0;
+    Features features;
+    bool automatableOwn = false;
+    bool automatableBlock = false;
+    uint8_t options = 0x0f & ~(0x01 | kAutomatableCurvePoints | kAutomatableHarmonics);
+
+    YGeneratorShapeParameter shape;
+    YGeneratorParameter customMorph;
+    YGeneratorParameter stepSequencer;
+    YGeneratorParameter smoothness;
+
+private:
+    void SetupBlock(YModulatorShapeParameters& b, bool acm);
+    // Calls f with every bound parameter of the block, in the table's
+    // order, until f returns true; the curve groups come as slots.
+    template <typename F, typename G> bool AnyOfBlock(F parameter, G slot) const;
+
+    YSignalGenerator* generator = nullptr;
+    YString name;
+    std::unique_ptr<YModulatorShapeParameters> block;
+};
+
+template <typename F, typename G> bool YModulatorShape::AnyOfBlock(F parameter, G slot) const {
+    YModulatorShapeParameters& b = *block;
+    if (features.stepSequencer) {
+        for (auto& p : b.stepValues)
+            if (parameter(p)) return true;
+        for (auto& p : b.stepTypes)
+            if (parameter(p)) return true;
+    }
+    for (YAutomatable* p :
+         {(YAutomatable*)&b.phase, (YAutomatable*)&b.skew, (YAutomatable*)&b.fullSkew,
+          (YAutomatable*)&b.halve, (YAutomatable*)&b.invert, (YAutomatable*)&b.customSample})
+        if (parameter(*p)) return true;
+    if (features.customShape && slot(b.customShapePoints)) return true;
+    if (features.shapeTransformations && (slot(b.transformPoints) || slot(b.amplitudeTransformPoints)))
+        return true;
+    if (features.shapeHarmonics) {
+        for (auto& p : b.harmonicLevels)
+            if (parameter(p)) return true;
+        for (auto& p : b.harmonicPhases)
+            if (parameter(p)) return true;
+    }
+    return parameter(b.scale) || parameter(b.offset);
+}
+
+template <typename IsLinked> void YModulatorShape::CheckAssignable(IsLinked isLinked) {
+    if (!generator || !generator->assignable || !block) return;
+    const bool linked = AnyOfBlock([&](YAutomatable& p) { return bool(isLinked(p)); },
+                                   [&](YModulatorSlot& s) {
+                                       if (!s.GetCurve() || !s.GetCurve()->assignable) return false;
+                                       for (int32_t k = 0; k < s.GetParameterCount(); ++k)
+                                           if (isLinked(static_cast<YAutomatable&>(s.GetParameter(k))))
+                                               return true;
+                                       return false;
+                                   });
+    if (!linked) generator->assignable = false;
+}

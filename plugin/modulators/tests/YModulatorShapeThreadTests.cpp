@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "plugin/modulators/YModulatorShape.h"
+#include "runtime/YEvent.h"
+
+// The audio thread ramps shape parameters while the UI thread edits,
+// commits and renders: every value the render sees is whole (TSan checks
+// that the writes and reads never race), and the table stays finite.
+TEST(YModulatorShapeThreadTests, RampSetsOnTheAudioThreadNeverRaceARenderOrACommit) {
+    YSignalGenerator generator;
+    YModulatorShape shape;
+    shape.Setup(generator, YString(), false);
+    YModulatorShapeParameters& b = *shape.GetBlock();
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        YRealtimeEventScope realtime;
+        double x = 0;
+        for (int32_t i = 0; i < 4000; ++i) {
+            x = x >= 1 ? 0 : x + 0.013;
+            shape.shape.SetNormalized(x);
+            b.phase.SetNormalized(x);
+            b.stepValues[1].SetNormalized(1 - x);
+            b.scale.SetNormalized(x);
+            b.customShapePoints.GetParameter(5).SetNormalized(x);
+            if (generator.renderNeeded.load(std::memory_order_relaxed)) generator.UpdateTable();
+        }
+        done = true;
+    });
+    int32_t rounds = 0;
+    while (!done || rounds < 20) {
+        generator.edited.skew = (rounds % 10) * 0.1;
+        b.halve.SyncCurrentValue();
+        generator.UpdateTable();
+        ++rounds;
+    }
+    audio.join();
+    generator.UpdateTable();
+    for (int32_t i = 0; i < YSignalGenerator::kTableSize; i += 64)
+        ASSERT_TRUE(std::isfinite(generator.GetTable()[i]));
+    EXPECT_GE(generator.active.shapePosition, 0);
+    EXPECT_LE(generator.active.shapePosition, 15);
+}
