@@ -6,6 +6,7 @@
 #include "core/YKeywordTable.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/midi/YGlobalRandom.h"
+#include "plugin/parameters/YModulatorList.h"
 #include "plugin/parameters/YValue.h"
 
 namespace YADSRDetail {
@@ -159,6 +160,8 @@ YADSR::YADSR() : tremoloShape(std::make_unique<YSignalGenerator>()) {
     YADSRVoice scratch;
     BuildEnvelope(scratch, shapeCurve, active.numbers);
     shapeCurve.RecyclePoints();
+    BuildEnvelope(scratch, noteCurve, active.numbers);
+    noteCurve.RecyclePoints();
 }
 
 YADSR::~YADSR() = default;
@@ -417,7 +420,10 @@ double YADSR::MatchAttack(YADSRVoice& voice, double level) noexcept {
 }
 
 void YADSR::NoteOn(YADSRVoice& voice, double offset) noexcept {
-    if (!std::isfinite(offset) || offset < 0) offset = 0;
+    NoteOn(voice, offset, nullptr, nullptr);
+}
+
+void YADSR::CopyTemplate(YADSRVoice& voice) noexcept {
     voice.delayEnd = templateVoice.delayEnd;
     voice.attackEnd = templateVoice.attackEnd;
     voice.holdEnd = templateVoice.holdEnd;
@@ -434,12 +440,12 @@ void YADSR::NoteOn(YADSRVoice& voice, double offset) noexcept {
     voice.noteTremolo = templateVoice.noteTremolo;
     voice.noteSustain = templateVoice.noteSustain;
     voice.noteTremoloFadeIn = templateVoice.noteTremoloFadeIn;
-    // An edited tremolo shape is rendered here; a busy generator keeps its table.
-    if (tremoloShape->renderNeeded.load(std::memory_order_relaxed)) tremoloShape->UpdateTable();
     // The same curve as the template's evaluator; on the audio thread a busy
     // lock keeps the voice's previous segments.
     voice.evaluator.Prepare(shapeCurve);
+}
 
+void YADSR::StartVoice(YADSRVoice& voice, double offset, YModulationContext* context) noexcept {
     double start = -offset;
     if (voice.delayEnd < 1 && !voice.finished) {
         const double position = voice.position;
@@ -454,22 +460,14 @@ void YADSR::NoteOn(YADSRVoice& voice, double offset) noexcept {
     voice.Reset();
     voice.position = start;
     if (tremoloRandomPhase)
-        voice.tremoloPhase = YGlobalRandom::Next();
+        voice.tremoloPhase = context ? context->NextReal() : YGlobalRandom::Next();
     else
         voice.tremoloPhase = voice.decayEnd < 1e-5 ? 0.5 : 0;
     voice.fadeGain = voice.fadeInRate > 0.5 ? 1 : 0;
 }
 
 void YADSR::NoteOff(YADSRVoice& voice, double offset, bool releaseNow) noexcept {
-    if (voice.inRelease || voice.released || voice.finished) return;
-    if (voice.position >= voice.releaseEnd || voice.position <= -1e10) {
-        voice.finished = true;
-        return;
-    }
-    if (!std::isfinite(offset) || offset < 0) offset = 0;
-    voice.released = true;
-    voice.releaseCountdown =
-        offset + (immediateRelease && releaseNow ? 0 : std::max(0.0, voice.decayEnd - voice.position));
+    NoteOff(voice, offset, releaseNow, nullptr, nullptr);
 }
 
 double YADSR::Advance(YADSRVoice& voice, double dt) noexcept {

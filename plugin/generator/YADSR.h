@@ -11,6 +11,7 @@
 #include "runtime/YLock.h"
 
 class YADSR;
+class YModulationContext;
 
 // The argument of YADSR's tempo-changed event.
 struct YADSRTempoRecord {
@@ -98,8 +99,19 @@ public:
 
     // Starts or restarts voice offset samples into the current step.
     void NoteOn(YADSRVoice& voice, double offset) noexcept;
+    // As NoteOn; with a context and the envelope's parameter set, the note
+    // takes each parameter's value modulated through its modulation target
+    // (once, at its start) and gets its own curve and tremolo values. On the
+    // audio thread a busy envelope lock, or custom curves (whose points
+    // could need allocating), start the note from the template instead.
+    void NoteOn(YADSRVoice& voice, double offset, YModulationContext* context,
+                YEnvelopeParameterSet* parameters) noexcept;
     // Releases voice (with releaseNow, at once when ImmediateRelease is set).
     void NoteOff(YADSRVoice& voice, double offset, bool releaseNow) noexcept;
+    // As NoteOff; with a context, a modulated Release or ReleaseShape is
+    // taken again and the voice's curve rebuilt from its per-note values.
+    void NoteOff(YADSRVoice& voice, double offset, bool releaseNow, YModulationContext* context,
+                 YEnvelopeParameterSet* parameters) noexcept;
     // Renders voice by dt samples; returns the level (0..1) at the start of the step.
     double Advance(YADSRVoice& voice, double dt) noexcept;
 
@@ -138,6 +150,14 @@ private:
     float TremoloAt(double phase) const noexcept;
     // The attack position at which the curve reaches level.
     double MatchAttack(YADSRVoice& voice, double level) noexcept;
+    // The voice's stage times, tremolo values and curve from its per-note
+    // values under the envelope's lock (tried on the audio thread); false
+    // when the lock was busy, or for custom curves on the audio thread.
+    bool BuildNoteCurve(YADSRVoice& voice) noexcept;
+    // The template's stage times, tremolo values and curve into voice.
+    void CopyTemplate(YADSRVoice& voice) noexcept;
+    // The start position, reset, tremolo phase and fade of a note-on.
+    void StartVoice(YADSRVoice& voice, double offset, YModulationContext* context) noexcept;
 
     YCriticalSection lock;
     YADSRVoice templateVoice;
@@ -146,6 +166,9 @@ private:
     YEnvelope customRelease;
     // Scratch for the custom release curve while building.
     YEnvelope releaseScratch;
+    // The curve of a note with its own values; its points are recycled
+    // from note to note.
+    YEnvelope noteCurve;
     // The most points the shape curve held, so that the audio thread knows
     // which custom rebuild would allocate.
     int32_t builtPoints = 0;
