@@ -2,7 +2,8 @@
 // 512-sample blocks. The analog split (4 bands, 24 dB/oct, as the product
 // runs it) is measured against a naive per-sample biquad loop over the same
 // sections in the same order, once on noise and once on the silence that
-// follows a loud burst (denormals would show there). One linear-phase band
+// follows a loud burst (denormals would show there), channel by channel and
+// with the two channels as a pair. One linear-phase band
 // stream (the 48 kHz kernel: 2048 taps, FFT size 4096) through Convolve is
 // measured against a direct FIR over the same taps and against a plain FFTW
 // overlap-add loop written here. Every row flushes denormals as the host
@@ -78,6 +79,30 @@ void BenchAnalogSplit(benchmark::State& state) {
             for (int32_t b = 0; b < kBands; ++b)
                 crossover.analog.ProcessBand(crossover.analogStates[c], b, input.data() + at,
                                              out.data() + std::size_t(b) * block, block);
+        benchmark::DoNotOptimize(out.data());
+        at = (at + block) % kLength;
+    }
+    Count(state, block);
+}
+
+// The same split with the two channels as a pair, as the module runs a
+// stereo bus: both channels through the filters in one pass.
+void BenchAnalogSplitPair(benchmark::State& state) {
+    const int32_t block = int32_t(state.range(0));
+    const bool burst = state.range(1) != 0;
+    YMultibandCrossover crossover;
+    crossover.Build(ProductSettings(block), true);
+    std::vector<float> out(std::size_t(block) * kBands * kChannels);
+    Prime(crossover, out, block, burst);
+    const std::vector<float> input =
+        burst ? std::vector<float>(std::size_t(kLength) + 4096, 0.0f) : Noise(0.5f);
+    int32_t at = 0;
+    FlushDenormalsScope flush;
+    for (auto _ : state) {
+        for (int32_t b = 0; b < kBands; ++b)
+            crossover.analog.ProcessBandPair(
+                crossover.analogStates[0], crossover.analogStates[1], b, input.data() + at, input.data() + at,
+                out.data() + std::size_t(b) * block, out.data() + std::size_t(kBands + b) * block, block);
         benchmark::DoNotOptimize(out.data());
         at = (at + block) % kLength;
     }
@@ -278,6 +303,12 @@ void BenchFFTWOverlapAdd(benchmark::State& state) {
 } // namespace MultibandCrossoverBenchDetail
 
 BENCHMARK(MultibandCrossoverBenchDetail::BenchAnalogSplit)
+    ->ArgNames({"block", "afterBurst"})
+    ->Args({64, 0})
+    ->Args({512, 0})
+    ->Args({64, 1})
+    ->Args({512, 1});
+BENCHMARK(MultibandCrossoverBenchDetail::BenchAnalogSplitPair)
     ->ArgNames({"block", "afterBurst"})
     ->Args({64, 0})
     ->Args({512, 0})

@@ -54,7 +54,15 @@
     X(VecIIRCascadeMulti, void,                                                                              \
       (YBiquad* const* sections, YBiquadState* const* states, int sectionCount, const float* in, float* out, \
        int count, bool allowMerge),                                                                          \
-      (sections, states, sectionCount, in, out, count, allowMerge))
+      (sections, states, sectionCount, in, out, count, allowMerge))                                          \
+    /* two channels through one chain of sections in one pass, never merged, each as by */                   \
+    /* VecIIRCascadeMulti but for the order of the double sums; leftStates[i] and rightStates[i] */          \
+    /* are section i's; each output may be its own channel's input */                                        \
+    X(VecIIRCascadeMultiStereo, void,                                                                        \
+      (YBiquad* const* sections, YBiquadState* const* leftStates, YBiquadState* const* rightStates,          \
+       int sectionCount, const float* leftIn, const float* rightIn, float* leftOut, float* rightOut,         \
+       int count),                                                                                           \
+      (sections, leftStates, rightStates, sectionCount, leftIn, rightIn, leftOut, rightOut, count))
 
 #define YVEC_IIR_DECLARE(name, R, params, args)                                                              \
     YKERNEL_DECLARE(name, R, params)                                                                         \

@@ -4,7 +4,8 @@
 // same way, so one processor level runs one build throughout.
 // The SSE2 build steps a section two samples at a time from its coefficients;
 // the AVX2 and AVX-512 builds advance four samples per step through the
-// section's block matrix, with fused multiply-adds.
+// section's block matrix, with fused multiply-adds; their stereo cascade
+// runs two channels side by side in the lanes of one register instead.
 // Threads: the thread that processes the filter; only the merged section's
 // lock is ever touched, and only tried.
 #include "dsp/kernels/VecIIR.h"
@@ -476,6 +477,181 @@ void Cascade(List list, int sectionCount, const float* in, float* out, int count
     CascadeCore(list, sectionCount, in, out, count, merge);
 }
 
+#if !YKERNEL_BUILD_Sse2
+// The stereo cascade runs both channels side by side in the two lanes of a
+// register, left in lane 0, through the direct form of each section: per
+// sample and section five multiply-adds serve both channels, against the
+// eighteen per four samples and channel of the block matrix. Each section's
+// feedback waits on a single multiply-add and the clamp, and the sections of
+// a group run in one pass over the samples, so the processor overlaps them.
+// Sections are taken in groups of up to four; between groups the samples
+// wait in a chunk of interleaved doubles.
+constexpr int kPairGroup = 4;
+
+struct PairCoefficients {
+    __m128d b0, b1, b2, A1, A2;
+};
+
+// Both channels' history of one section, lane 0 left.
+struct PairHistory {
+    __m128d x1, x2, y1, y2;
+};
+
+inline __m128d PairOf(double left, double right) {
+    return _mm_set_pd(right, left);
+}
+
+// One clamped step of one section on both channels. The feedback of y[n-1]
+// is added last, so that it alone waits on the previous output.
+inline __m128d PairStep(const PairCoefficients& c, __m128d x, __m128d x1, __m128d x2, __m128d y1,
+                        __m128d y2) {
+    __m128d t = _mm_fmadd_pd(c.b2, x2, _mm_mul_pd(c.A2, y2));
+    t = _mm_fmadd_pd(c.b1, x1, t);
+    t = _mm_fmadd_pd(c.b0, x, t);
+    return ClampHalf(_mm_fmadd_pd(c.A1, y1, t));
+}
+
+// Where a group reads its samples from and writes them to: the channels'
+// float arrays, or a chunk of interleaved doubles.
+struct PairFloats {
+    const float* left;
+    const float* right;
+    __m128d Load(int i) const { return _mm_cvtps_pd(_mm_setr_ps(left[i], right[i], 0.0f, 0.0f)); }
+};
+struct PairFloatsOut {
+    float* left;
+    float* right;
+    void Store(int i, __m128d v) const {
+        const __m128 f = _mm_cvtpd_ps(v);
+        _mm_store_ss(left + i, f);
+        _mm_store_ss(right + i, _mm_movehdup_ps(f));
+    }
+};
+struct PairChunk {
+    double* data;
+    __m128d Load(int i) const { return _mm_load_pd(data + 2 * i); }
+    void Store(int i, __m128d v) const { _mm_store_pd(data + 2 * i, v); }
+};
+
+// Sections first .. first + G - 1 over count samples. The first two samples
+// take each section's own input history from its state; after them a
+// section's input history is the output history of the section before it.
+template <int G, typename Source, typename Target>
+void PairGroup(YBiquad* const* sections, YBiquadState* const* leftStates, YBiquadState* const* rightStates,
+               Source source, Target target, int count) {
+    PairCoefficients c[G];
+    PairHistory h[G];
+    for (int k = 0; k < G; ++k) {
+        const YBiquad& s = *sections[k];
+        c[k] = {_mm_set1_pd(s.b0), _mm_set1_pd(s.b1), _mm_set1_pd(s.b2), _mm_set1_pd(s.A1),
+                _mm_set1_pd(s.A2)};
+        const YBiquadState& l = *leftStates[k];
+        const YBiquadState& r = *rightStates[k];
+        h[k] = {PairOf(l.x1, r.x1), PairOf(l.x2, r.x2), PairOf(l.y1, r.y1), PairOf(l.y2, r.y2)};
+    }
+    int i = 0;
+    for (; i < count && i < 2; ++i) {
+        __m128d v = source.Load(i);
+        for (int k = 0; k < G; ++k) {
+            const __m128d y = PairStep(c[k], v, h[k].x1, h[k].x2, h[k].y1, h[k].y2);
+            h[k] = {v, h[k].x1, y, h[k].y1};
+            v = y;
+        }
+        target.Store(i, v);
+    }
+    if (i < count) {
+        __m128d x1 = h[0].x1, x2 = h[0].x2;
+        __m128d y1[G], y2[G];
+        for (int k = 0; k < G; ++k) {
+            y1[k] = h[k].y1;
+            y2[k] = h[k].y2;
+        }
+        for (; i < count; ++i) {
+            const __m128d x = source.Load(i);
+            __m128d v = x, in1 = x1, in2 = x2;
+            for (int k = 0; k < G; ++k) {
+                const __m128d y = PairStep(c[k], v, in1, in2, y1[k], y2[k]);
+                in1 = y1[k];
+                in2 = y2[k];
+                y2[k] = y1[k];
+                y1[k] = y;
+                v = y;
+            }
+            x2 = x1;
+            x1 = x;
+            target.Store(i, v);
+        }
+        for (int k = 0; k < G; ++k) h[k] = {k == 0 ? x1 : y1[k - 1], k == 0 ? x2 : y2[k - 1], y1[k], y2[k]};
+    }
+    for (int k = 0; k < G; ++k) {
+        const auto lane = [](__m128d v, int which) {
+            return which == 0 ? _mm_cvtsd_f64(v) : _mm_cvtsd_f64(Second(v));
+        };
+        YBiquadState* st[2] = {leftStates[k], rightStates[k]};
+        for (int ch = 0; ch < 2; ++ch)
+            *st[ch] =
+                YBiquadState{lane(h[k].y1, ch), lane(h[k].x1, ch), lane(h[k].y2, ch), lane(h[k].x2, ch)};
+    }
+}
+
+template <typename Source, typename Target>
+void PairGroupOf(int size, YBiquad* const* sections, YBiquadState* const* leftStates,
+                 YBiquadState* const* rightStates, Source source, Target target, int count) {
+    switch (size) {
+    case 1:
+        PairGroup<1>(sections, leftStates, rightStates, source, target, count);
+        break;
+    case 2:
+        PairGroup<2>(sections, leftStates, rightStates, source, target, count);
+        break;
+    case 3:
+        PairGroup<3>(sections, leftStates, rightStates, source, target, count);
+        break;
+    default:
+        PairGroup<4>(sections, leftStates, rightStates, source, target, count);
+        break;
+    }
+}
+
+void StereoCascade(YBiquad* const* sections, YBiquadState* const* leftStates,
+                   YBiquadState* const* rightStates, int sectionCount, const float* leftIn,
+                   const float* rightIn, float* leftOut, float* rightOut, int count) {
+    // Group sizes: four at most, and no single section left at the end of
+    // a longer chain (five as three and two).
+    int sizes[64];
+    int groupCount = 0;
+    for (int left = sectionCount; left > 0 && groupCount < 64;) {
+        const int size = left > kPairGroup ? (left - kPairGroup == 1 ? 3 : kPairGroup) : left;
+        sizes[groupCount++] = size;
+        left -= size;
+    }
+    alignas(16) double chunk[2 * kChunk];
+    for (int done = 0; done < count; done += kChunk) {
+        const int n = count - done < kChunk ? count - done : kChunk;
+        const PairFloats in{leftIn + done, rightIn + done};
+        const PairFloatsOut out{leftOut + done, rightOut + done};
+        const PairChunk between{chunk};
+        int first = 0;
+        for (int g = 0; g < groupCount; ++g) {
+            const int size = sizes[g];
+            YBiquad* const* s = sections + first;
+            YBiquadState* const* l = leftStates + first;
+            YBiquadState* const* r = rightStates + first;
+            const bool last = g + 1 == groupCount;
+            if (g == 0 && last)
+                PairGroupOf(size, s, l, r, in, out, n);
+            else if (g == 0)
+                PairGroupOf(size, s, l, r, in, between, n);
+            else if (last)
+                PairGroupOf(size, s, l, r, between, out, n);
+            else
+                PairGroupOf(size, s, l, r, between, between, n);
+            first += size;
+        }
+    }
+}
+#endif
+
 } // namespace
 
 void VecBiquadStageEntry(YBiquad* section, YBiquadState* state, const double* in, double* out, int count) {
@@ -670,6 +846,22 @@ void VecIIRCascade(YBiquad* sections, YBiquadState* states, int sectionCount, co
 void VecIIRCascadeMulti(YBiquad* const* sections, YBiquadState* const* states, int sectionCount,
                         const float* in, float* out, int count, bool allowMerge) {
     Cascade(SectionList{sections, states}, sectionCount, in, out, count, allowMerge);
+}
+
+void VecIIRCascadeMultiStereo(YBiquad* const* sections, YBiquadState* const* leftStates,
+                              YBiquadState* const* rightStates, int sectionCount, const float* leftIn,
+                              const float* rightIn, float* leftOut, float* rightOut, int count) {
+    const SectionList left{sections, leftStates}, right{sections, rightStates};
+#if !YKERNEL_BUILD_Sse2
+    if (sectionCount > 0 && sectionCount <= 64 * kPairGroup) {
+        if (count > 0)
+            StereoCascade(sections, leftStates, rightStates, sectionCount, leftIn, rightIn, leftOut, rightOut,
+                          count);
+        return;
+    }
+#endif
+    Cascade(left, sectionCount, leftIn, leftOut, count, false);
+    Cascade(right, sectionCount, rightIn, rightOut, count, false);
 }
 
 } // namespace YKernels::YKERNEL_BUILD

@@ -17,6 +17,8 @@ constexpr int32_t kMaxBandSections = 2 * YBiquadChain::kMaxSections * 6;
 struct SectionList {
     YBiquad* sections[kMaxBandSections];
     YBiquadState* states[kMaxBandSections];
+    // The second channel's states when the list runs a pair.
+    YBiquadState* otherStates[kMaxBandSections];
     int32_t count = 0;
 
     void Add(YBiquadChain& chain, YCrossoverSectionStates& record) noexcept {
@@ -25,6 +27,27 @@ struct SectionList {
             states[count] = &record.sections[i];
             ++count;
         }
+    }
+
+    void AddPair(YBiquadChain& chain, YCrossoverSectionStates& record,
+                 YCrossoverSectionStates& otherRecord) noexcept {
+        for (int32_t i = 0; i < chain.count && count < kMaxBandSections; ++i) {
+            sections[count] = &chain.sections[i];
+            states[count] = &record.sections[i];
+            otherStates[count] = &otherRecord.sections[i];
+            ++count;
+        }
+    }
+
+    // Both channels in one pass, with the results of Run on each.
+    void RunPair(const float* leftIn, const float* rightIn, float* leftOut, float* rightOut,
+                 int32_t n) const noexcept {
+        if (count == 0) {
+            if (leftOut != leftIn) std::memmove(leftOut, leftIn, sizeof(float) * std::size_t(n));
+            if (rightOut != rightIn) std::memmove(rightOut, rightIn, sizeof(float) * std::size_t(n));
+            return;
+        }
+        VecIIRCascadeMultiStereo(sections, states, otherStates, count, leftIn, rightIn, leftOut, rightOut, n);
     }
 
     void Run(const float* input, float* output, int32_t n) const noexcept {
@@ -172,5 +195,64 @@ void YAnalogCrossover::ProcessAllpass(YCrossoverState& state, int32_t row, const
     if (!IsFinite(destination, count)) {
         std::memset(destination, 0, sizeof(float) * std::size_t(count));
         state.Silence();
+    }
+}
+
+void YAnalogCrossover::ProcessBandPair(YCrossoverState& left, YCrossoverState& right, int32_t band,
+                                       const float* leftSource, const float* rightSource,
+                                       float* leftDestination, float* rightDestination,
+                                       int32_t count) noexcept {
+    const int32_t n = bandCount;
+    if (count <= 0) return;
+    const auto laidOut = [n](const YCrossoverState& state) {
+        return state.BandCount() == n || 4 * n * n <= YCrossoverState::kInsideRecords;
+    };
+    // The pair path covers the Linkwitz-Riley slopes of a well-formed layout;
+    // everything else takes the one-channel path, which handles it.
+    if (&left == &right || slope <= 1 || n < 2 || band < 0 || band >= n || !laidOut(left) ||
+        !laidOut(right) ||
+        (band >= 2 && (left.ScratchCapacity() < count || right.ScratchCapacity() < count))) {
+        ProcessBand(left, band, leftSource, leftDestination, count);
+        ProcessBand(right, band, rightSource, rightDestination, count);
+        return;
+    }
+    left.SetBandCount(n);
+    right.SetBandCount(n);
+    const float* leftInput = leftSource;
+    const float* rightInput = rightSource;
+    if (band >= 2) {
+        SectionList prefix;
+        const int32_t record = (4 * band + 1) * n + band - 2;
+        prefix.AddPair(allPass[band - 2], left.Record(record), right.Record(record));
+        float* leftScratch = left.Scratch();
+        float* rightScratch = right.Scratch();
+        prefix.RunPair(band == 2 ? leftSource : leftScratch, band == 2 ? rightSource : rightScratch,
+                       leftScratch, rightScratch, count);
+        leftInput = leftScratch;
+        rightInput = rightScratch;
+    }
+    const bool twice = slope >= 3;
+    SectionList list;
+    const int32_t base = band * 4 * n;
+    if (band >= 1) {
+        list.AddPair(highPass[band - 1], left.Record(base), right.Record(base));
+        if (twice) list.AddPair(highPass[band - 1], left.Record(base + 1), right.Record(base + 1));
+    }
+    for (int32_t j = band; j <= n - 2; ++j) {
+        list.AddPair(lowPass[j], left.Record(base + 2 * n + j), right.Record(base + 2 * n + j));
+        if (twice) list.AddPair(lowPass[j], left.Record(base + 3 * n + j), right.Record(base + 3 * n + j));
+    }
+    list.RunPair(leftInput, rightInput, leftDestination, rightDestination, count);
+    if (slope == 2 && (band & 1)) {
+        VecNegate(leftDestination, count);
+        VecNegate(rightDestination, count);
+    }
+    if (!IsFinite(leftDestination, count)) {
+        std::memset(leftDestination, 0, sizeof(float) * std::size_t(count));
+        left.Silence();
+    }
+    if (!IsFinite(rightDestination, count)) {
+        std::memset(rightDestination, 0, sizeof(float) * std::size_t(count));
+        right.Silence();
     }
 }

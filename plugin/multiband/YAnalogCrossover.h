@@ -31,6 +31,12 @@ public:
     // the upper bands continue from the state's scratch.
     void ProcessBand(YCrossoverState& state, int32_t band, const float* source, float* destination,
                      int32_t count) noexcept;
+    // ProcessBand on two channels with their own states in one pass of the
+    // filters, equal to it within float rounding; left and right never share
+    // a state, a scratch or an array.
+    void ProcessBandPair(YCrossoverState& left, YCrossoverState& right, int32_t band, const float* leftSource,
+                         const float* rightSource, float* leftDestination, float* rightDestination,
+                         int32_t count) noexcept;
     // The all-pass chains of every edge (the phase of the band sum), for a
     // bypassed channel; row 0 or 1 picks states that band extraction never uses.
     void ProcessAllpass(YCrossoverState& state, int32_t row, const float* source, float* destination,

@@ -1173,6 +1173,17 @@ void YAudioPluginMB::SplitBus(int32_t band, int32_t bus, float* const* source, f
         return;
     }
 
+    // A stereo pair of the analog crossover runs through its filters in one
+    // pass; the loop below then only ramps it.
+    bool pairSplit = false;
+    if (mode == kAnalog && processed && channels >= 2 && src && src[0] && src[1] && in[0] && in[1] &&
+        in[0] != in[1] && in[0] != src[1] && in[1] != src[0] &&
+        bus * stride + 1 < crossover->analogStates.Count()) {
+        crossover->analog.ProcessBandPair(crossover->analogStates[bus * stride],
+                                          crossover->analogStates[bus * stride + 1], band, src[0], src[1],
+                                          in[0], in[1], n);
+        pairSplit = true;
+    }
     for (int32_t c = 0; c < channels; ++c) {
         float* dst = in[c];
         if (!dst) continue;
@@ -1182,7 +1193,8 @@ void YAudioPluginMB::SplitBus(int32_t band, int32_t bus, float* const* source, f
             std::memset(dst, 0, size_t(n) * sizeof(float));
         } else if (mode == kAnalog) {
             if (processed && slot < crossover->analogStates.Count()) {
-                crossover->analog.ProcessBand(crossover->analogStates[slot], band, x, dst, n);
+                if (!(pairSplit && c < 2))
+                    crossover->analog.ProcessBand(crossover->analogStates[slot], band, x, dst, n);
                 GainRamp(dst, dst, n, start, step);
             } else {
                 GainRamp(x, dst, n, start, step);

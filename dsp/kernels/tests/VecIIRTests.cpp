@@ -572,6 +572,60 @@ TEST(VecIIRTests, CascadeWithoutSectionsCopies) {
     });
 }
 
+TEST(VecIIRTests, StereoCascadeMatchesEachChannelAlone) {
+    // Block sizes across the per-sample path, whole chunks and their rests,
+    // run as consecutive blocks so that the states carry over; the right
+    // channel is loud enough for the clamp to act, and runs in place. The
+    // sums may round differently in double precision, never visibly in float.
+    ForEachKernelBuild([](Build) {
+        for (int sectionCount : {0, 1, 2, 3, 6}) {
+            for (int count : {1, 3, 7, 8, 10, 64, 301, 600}) {
+                SCOPED_TRACE(testing::Message() << sectionCount << " sections, count " << count);
+                const std::vector<float> left = Random<float>(2 * count, count + 3);
+                const std::vector<float> right = Random<float>(2 * count, count + 4, 3e4);
+                std::vector<YBiquad> shared = Chain(sectionCount, false);
+                std::vector<YBiquad> alone = Chain(sectionCount, false);
+                std::vector<YBiquadState> leftStates(sectionCount), rightStates(sectionCount);
+                std::vector<YBiquadState> leftAlone(sectionCount), rightAlone(sectionCount);
+                std::vector<YBiquad*> sections, aloneSections;
+                std::vector<YBiquadState*> leftList, rightList, leftAloneList, rightAloneList;
+                for (int k = 0; k < sectionCount; ++k) {
+                    sections.push_back(&shared[k]);
+                    aloneSections.push_back(&alone[k]);
+                    leftList.push_back(&leftStates[k]);
+                    rightList.push_back(&rightStates[k]);
+                    leftAloneList.push_back(&leftAlone[k]);
+                    rightAloneList.push_back(&rightAlone[k]);
+                }
+                Guarded<float> leftOut(std::vector<float>(2 * count, 0.0f)), rightInPlace(right);
+                std::vector<float> leftExpected(2 * count), rightExpected(2 * count);
+                for (int at = 0; at < 2 * count; at += count) {
+                    VecIIRCascadeMultiStereo(sections.data(), leftList.data(), rightList.data(), sectionCount,
+                                             left.data() + at, rightInPlace.data() + at, leftOut.data() + at,
+                                             rightInPlace.data() + at, count);
+                    VecIIRCascadeMulti(aloneSections.data(), leftAloneList.data(), sectionCount,
+                                       left.data() + at, leftExpected.data() + at, count, false);
+                    VecIIRCascadeMulti(aloneSections.data(), rightAloneList.data(), sectionCount,
+                                       right.data() + at, rightExpected.data() + at, count, false);
+                }
+                EXPECT_TRUE(leftOut.GuardsIntact());
+                EXPECT_TRUE(rightInPlace.GuardsIntact());
+                EXPECT_TRUE(Near(leftOut.Values(), Widen(leftExpected), 1e-6));
+                EXPECT_TRUE(Near(rightInPlace.Values(), Widen(rightExpected), 1e-6));
+                for (int k = 0; k < sectionCount; ++k) {
+                    const auto near = [](double a, double b) {
+                        return std::fabs(a - b) <= 1e-6 * (1.0 + std::fabs(b));
+                    };
+                    EXPECT_TRUE(near(leftStates[k].y1, leftAlone[k].y1));
+                    EXPECT_TRUE(near(leftStates[k].x1, leftAlone[k].x1));
+                    EXPECT_TRUE(near(rightStates[k].y2, rightAlone[k].y2));
+                    EXPECT_TRUE(near(rightStates[k].x2, rightAlone[k].x2));
+                }
+            }
+        }
+    });
+}
+
 TEST(VecIIRTests, CascadeMergesOnlyWhenAskedAndAllowed) {
     struct Case {
         int sectionCount, count;

@@ -225,3 +225,39 @@ TEST(YAnalogCrossoverTests, BlocksLongerThanTheScratchComeOutSilentWithoutAlloca
     EXPECT_EQ(state.ScratchCapacity(), 64);
     for (float v : out) ASSERT_EQ(v, 0.0f);
 }
+
+TEST(YAnalogCrossoverTests, PairSplitMatchesEachChannelAlone) {
+    // Every slope with two and six bands, in blocks across the per-sample
+    // path, whole chunks and their rests, within float rounding; a NaN in the
+    // right channel's second block silences that channel alone, as the
+    // one-channel path does.
+    for (int32_t slope = 0; slope < YAnalogCrossover::kSlopeCount; ++slope)
+        for (int32_t bands : {2, 6})
+            for (int32_t block : {3, 64, 301}) {
+                SCOPED_TRACE(testing::Message()
+                             << "slope " << slope << ", " << bands << " bands, block " << block);
+                YAnalogCrossover crossover;
+                crossover.Design(bands, kEdges, kRate, slope);
+                YCrossoverState left, right, leftAlone, rightAlone;
+                for (YCrossoverState* s : {&left, &right, &leftAlone, &rightAlone}) {
+                    s->SetBandCount(bands);
+                    s->ReserveScratch(block);
+                }
+                const std::vector<float> leftIn = Noise(4 * block, 11);
+                std::vector<float> rightIn = Noise(4 * block, 12);
+                rightIn[std::size_t(block) + 1] = std::numeric_limits<float>::quiet_NaN();
+                const std::size_t size = std::size_t(block);
+                std::vector<float> l(size), r(size), la(size), ra(size);
+                for (int32_t at = 0; at < 4 * block; at += block)
+                    for (int32_t b = 0; b < bands; ++b) {
+                        crossover.ProcessBandPair(left, right, b, leftIn.data() + at, rightIn.data() + at,
+                                                  l.data(), r.data(), block);
+                        crossover.ProcessBand(leftAlone, b, leftIn.data() + at, la.data(), block);
+                        crossover.ProcessBand(rightAlone, b, rightIn.data() + at, ra.data(), block);
+                        for (std::size_t i = 0; i < size; ++i) {
+                            ASSERT_NEAR(l[i], la[i], 1e-6) << "band " << b << " at " << at + int32_t(i);
+                            ASSERT_NEAR(r[i], ra[i], 1e-6) << "band " << b << " at " << at + int32_t(i);
+                        }
+                    }
+            }
+}
