@@ -14,6 +14,16 @@ void YMultiParameterPlugin::SetupChannels() {
     // A child has none (the core clears its count).
     const int32_t controllerCount = std::max(0, options.midiControllerCount);
     if (controllerCount != midi.GetControllerCount()) midi.CreateControllers(controllerCount);
+    midi.SetArpeggiator(nullptr);
+    arp.reset();
+    if (options.optionFlagsF & YPluginOptions::F::kCreatesArpeggiator) {
+        arp = std::make_unique<YArp>(midi);
+        arp->SetFirstStepHook(
+            [](void* plugin) { static_cast<YMultiParameterPlugin*>(plugin)->RestartArpeggiatorModulators(); },
+            this);
+        midi.SetArpeggiator(arp.get());
+        options.kindFlags1 |= YPluginOptions::Kind1::kHasArpeggiator | YPluginOptions::Kind1::kHandlesMIDI;
+    }
 }
 
 void YMultiParameterPlugin::Setup_Locked() {
@@ -27,10 +37,28 @@ void YMultiParameterPlugin::Setup_Locked() {
 }
 
 void YMultiParameterPlugin::PrepareSubBlock(int32_t sampleCount) {
-    if (multiParameters.GetCount() == 0) return;
-    const YMultiParameterList::Passes passes = multiParameters.BeginBlock();
-    if (passes.advance || passes.meter)
-        multiParameters.ProcessSubBlock(passes, sampleCount, configuration.processingSampleRate);
+    if (multiParameters.GetCount() != 0) {
+        const YMultiParameterList::Passes passes = multiParameters.BeginBlock();
+        if (passes.advance || passes.meter)
+            multiParameters.ProcessSubBlock(passes, sampleCount, configuration.processingSampleRate);
+    }
+    if (!arp) return;
+    const YTransportInfo& info = transport.GetInfo();
+    midi.SyncTransport(info, configuration.processingSampleRate);
+    YArp::Clock clock;
+    clock.sampleRate = midi.sampleRate;
+    clock.hostTempo = midi.tempo;
+    clock.hostPosition = info.position;
+    clock.hostPlaying = (info.flags & YTransportInfo::kPlaying) != 0;
+    arp->Process(sampleCount, clock);
+}
+
+void YMultiParameterPlugin::ResetArpeggiator() {
+    if (arp) arp->Reset();
+}
+
+void YMultiParameterPlugin::StoreArpeggiator(YXMLStore& store) {
+    if (arp) arp->Store(store);
 }
 
 void YMultiParameterPlugin::RefreshNames() {
@@ -39,6 +67,7 @@ void YMultiParameterPlugin::RefreshNames() {
     rows.hasParent = GetParent() != nullptr;
     for (int32_t i = 0; i < multiParameters.GetCount(); ++i)
         multiParameters.Get(i)->AddHostParameters(GetHostTable(), rows);
+    if (arp) arp->RegisterParameters(GetHostTable(), 0);
     midi.AddControllerParameters(GetHostTable());
 }
 

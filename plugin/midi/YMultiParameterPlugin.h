@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "core/YString.h"
 #include "plugin/core/YAudioPlugin.h"
+#include "plugin/midi/YArp.h"
 #include "plugin/midi/YMultiParameter.h"
 #include "plugin/midi/YPluginMIDI.h"
 
@@ -20,6 +22,9 @@ public:
     // The MIDI part; modulators and other MIDI-triggered objects join its
     // receivers on the UI thread.
     YPluginMIDI& GetMIDI() noexcept { return midi; }
+    // The arpeggiator, made by SetupChannels when the options' F flags ask
+    // for one; null otherwise.
+    YArp* GetArpeggiator() noexcept { return arp.get(); }
     // The faults of the last state load that the load itself could not
     // report (link expressions that did not parse), one per line; the links
     // stayed trivial. UI thread.
@@ -30,10 +35,14 @@ public:
 
     // --- Creation and set-up ---
     // Creates options.multiParameterCount multiparameters when the options
-    // mark them created.
+    // mark them created, and the arpeggiator (replacing one made before)
+    // when they ask for it.
     void SetupChannels() override;
     void Setup_Locked() override;
+    // The multiparameters move, then the arpeggiator plays the sub-block.
     void PrepareSubBlock(int32_t sampleCount) override;
+    // Clock, held keys and pending note-offs of the arpeggiator start over.
+    void ResetArpeggiator() override;
     // One due event into the MIDI part, at the current sub-block's transport.
     void ProcessMIDIEvent(int32_t offset, const uint8_t* event) override;
     void ResetMIDINotes() override { midi.ResetAll(); }
@@ -52,6 +61,8 @@ public:
     // The MIDI part's controllers; a fault ends the pass quietly and keeps
     // what was loaded before it.
     void StoreControllers(YXMLStore& store) override;
+    bool HasArpeggiator() const override { return arp != nullptr; }
+    void StoreArpeggiator(YXMLStore& store) override;
     // The parameter lock's entries as "Parameter" elements in the stored
     // form of parameter links: the row's name, the remembered value as
     // "Value" and the lock switch as "ParameterEnabled". Reading replaces
@@ -65,7 +76,7 @@ public:
 
     // --- Table hooks ---
     // After the plug-in's own rows: every multiparameter's rows, in order,
-    // then the controllers'.
+    // the arpeggiator's, then the controllers'.
     void RefreshNames() override;
     // Empties the table, then every multiparameter creates or destroys its
     // link range parameters; true when any did.
@@ -77,9 +88,16 @@ public:
     // A multiparameter that controls other multiparameters is left alone.
     void ReapplyMultiParameter(int32_t index) override;
 
+protected:
+    // The arpeggiator is about to play its first step: the modulators that
+    // follow it restart. Audio thread; nothing here.
+    virtual void RestartArpeggiatorModulators() noexcept {}
+
 private:
     YMultiParameterList multiParameters;
     YPluginMIDI midi{*this};
+    // After midi: it goes first, and midi's pointer to it with it.
+    std::unique_ptr<YArp> arp;
     YString loadReport;
     YMultiParameterHostOptions hostOptions;
 };

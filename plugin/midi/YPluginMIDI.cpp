@@ -7,6 +7,7 @@
 #include "plugin/core/YAudioPluginBase.h"
 #include "plugin/core/YHostParameterTable.h"
 #include "plugin/core/YPluginAutomation.h"
+#include "plugin/midi/YArp.h"
 #include "plugin/midi/YControllerStore.h"
 #include "plugin/midi/YValueStore.h"
 #include "plugin/parameters/YStore.h"
@@ -186,6 +187,42 @@ void YPluginMIDI::ProcessNote(const YMIDINoteEvent& event) {
             DriveNoteControllers(event);
         }
     });
+}
+
+YArp* YPluginMIDI::ActiveArpeggiator() const noexcept {
+    return arp && arp->enabled.IsOn() ? arp : nullptr;
+}
+
+void YPluginMIDI::ProcessNotePerform(YMIDINoteEvent& event, bool deliver) {
+    YArp* active = deliver ? ActiveArpeggiator() : nullptr;
+    if (!active) {
+        YMIDIProcessorBase::ProcessNotePerform(event, deliver);
+        return;
+    }
+    if (active->channel.GetValue() > 0) {
+        // The note state annotates the event: each path gets its own copy.
+        YMIDINoteEvent passed = event;
+        YMIDIProcessorBase::ProcessNotePerform(passed, deliver);
+    }
+    active->ProcessNotePerformCore(event, deliver);
+}
+
+void YPluginMIDI::PerformSustain(int32_t offset, double beat, uint8_t channel, bool down, double value) {
+    YArp* active = ActiveArpeggiator();
+    if (!active) {
+        YMIDIProcessorBase::PerformSustain(offset, beat, channel, down, value);
+        return;
+    }
+    if (active->channel.GetValue() > 0) {
+        YMIDIProcessorBase::PerformSustain(offset, beat, channel, down, value);
+        active->ProcessSustain(offset, beat, channel, down);
+        return;
+    }
+    LockScope scope(*this);
+    if (!scope) return;
+    ForwardSustain(offset, beat, channel, false, value);
+    active->ProcessSustain(offset, beat, channel, down);
+    ProcessSustain(offset, beat, channel, down);
 }
 
 bool YPluginMIDI::ProcessMIDIController(int32_t offset, double beat, uint8_t channel, int32_t controller,

@@ -7,6 +7,7 @@
 #include "plugin/midi/YMIDINoteController.h"
 #include "plugin/midi/YMIDIProcessor.h"
 
+class YArp;
 class YAudioPluginBase;
 class YHostParameterTable;
 struct YTransportInfo;
@@ -68,7 +69,20 @@ public:
     uint8_t GetLastNote() const noexcept { return lastNote; }
     int32_t GetHeldNoteCount() const noexcept { return heldNoteCount; }
 
+    // The arpeggiator that played notes go to while it is enabled (not
+    // owned; null for none). UI thread, blocks stopped.
+    void SetArpeggiator(YArp* newArp) noexcept { arp = newArp; }
+    YArp* GetArpeggiator() const noexcept { return arp; }
+
     // --- The plug-in's own operations ---
+    // With the arpeggiator enabled a played note goes to it; with its
+    // Channel at 1..16 the note also passes through the plug-in, with
+    // "Off" the plug-in only hears the arpeggiator's notes.
+    void ProcessNotePerform(YMIDINoteEvent& event, bool deliver) override;
+    // With the arpeggiator enabled it sees the real pedal; with its Channel
+    // "Off" the receivers only see the pedal released (the arpeggiator's
+    // notes are theirs to hold).
+    void PerformSustain(int32_t offset, double beat, uint8_t channel, bool down, double value) override;
     // Follows the note-on channel, drives the controllers of the note
     // sources 130..134 and, with note controllers on, counts held notes
     // (not held at 0: unbalanced note-offs drive it below) and drives the
@@ -121,7 +135,11 @@ private:
     // index outside the table. direct: at once, else ramped.
     void SetTarget(int32_t index, double y, bool direct);
 
+    // The enabled arpeggiator, or null.
+    YArp* ActiveArpeggiator() const noexcept;
+
     YAudioPluginBase& plugin;
+    YArp* arp = nullptr;
     std::vector<std::unique_ptr<YMIDIController>> controllers;
     std::vector<std::unique_ptr<YMIDINoteController>> noteControllers;
     int32_t lastNoteChannel = -1;

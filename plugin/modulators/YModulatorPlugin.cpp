@@ -139,3 +139,8 @@ void YModulatorPlugin::RefreshNames() {
     YMultiParameterPlugin::RefreshNames();
     for (const std::unique_ptr<YLFO>& modulator : modulators) modulator->RegisterParameters(GetHostTable());
 }
+
+void YModulatorPlugin::RestartArpeggiatorModulators() noexcept {
+    for (const std::unique_ptr<YLFO>& modulator : modulators)
+        if (modulator->arpReset) modulator->Retrigger();
+}

@@ -79,6 +79,8 @@ public:
     YTargetLinkOwner* GetLinkOwner(int32_t index) override;
 
 protected:
+    // Every modulator with "ArpReset" on starts its phase over.
+    void RestartArpeggiatorModulators() noexcept override;
     // Makes count modulators (count below 0 makes none); UI thread.
     void CreateModulators(int32_t count);
 
