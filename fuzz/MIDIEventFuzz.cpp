@@ -1,10 +1,11 @@
-// Loads a plug-in's MIDI controllers and note controllers from hostile
-// bytes, then plays hostile MIDI into it. The input is a two-byte length n,
+// Loads a plug-in's MIDI controllers, note controllers and arpeggiator from
+// hostile bytes, then plays hostile MIDI into it with the arpeggiator on. The input is a two-byte length n,
 // n bytes of settings tree (text or YBX) and then events of four bytes each
 // (a sample offset and three message bytes). Whatever the bytes say, the
 // load keeps every setting in its range, the controlled parameters stay
-// finite and within 0..1, and once written and read back the controllers
-// write the same tree again.
+// finite and within 0..1, every generated note ends, and once
+// written and read back the controllers and the arpeggiator write the same
+// trees again.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +34,7 @@ struct Plugin : YMultiParameterPlugin {
     Plugin() {
         options.multiParameterCount = 2;
         options.midiControllerCount = 8;
+        options.optionFlagsF |= YPluginOptions::F::kCreatesArpeggiator;
         options.CreateMultiParameters(2);
         Initialize();
         SetupChannels();
@@ -58,6 +60,30 @@ bool Read(Plugin& plugin, YXMLItem& item) {
         std::abort();
     }
     return true;
+}
+
+bool StoreArp(Plugin& plugin, YXMLItem& item, uint8_t flags) {
+    YXMLStore store{flags, &item};
+    try {
+        plugin.GetArpeggiator()->Store(store);
+    } catch (const YException&) {
+        return false;
+    } catch (...) {
+        std::abort();
+    }
+    return true;
+}
+
+void CheckArp(const YArp& arp) {
+    Check(arp.steps.GetValue() >= 1 && arp.steps.GetValue() <= 32);
+    Check(arp.octaves.GetValue() >= 1 && arp.octaves.GetValue() <= 5);
+    Check(arp.sequenceLength.GetValue() >= 1 && arp.sequenceLength.GetValue() <= 32);
+    Check(arp.bank.GetValue() >= 1 && arp.bank.GetValue() <= YArp::kBankCount);
+    Check(arp.channel.GetValue() >= 0 && arp.channel.GetValue() <= 16);
+    Check(arp.rate.GetIndex() >= 0 && arp.rate.GetIndex() < YArp::kRateCount);
+    for (double v :
+         {arp.noteLength.GetValue(), arp.shuffle.GetValue() / 2, (arp.tempo.GetValue() - 10) / 3190})
+        Check(v >= 0 && v <= 1);
 }
 
 void CheckRanges(Plugin& plugin) {
@@ -89,13 +115,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Plugin plugin;
     const bool complete = Read(plugin, tree);
     CheckRanges(plugin);
+    YArp& arp = *plugin.GetArpeggiator();
+    YXMLItem* arpItem = tree.FindSubItem(YString("Arp"));
+    const bool arpComplete = arpItem && StoreArp(plugin, *arpItem, 0);
+    CheckArp(arp);
+    arp.enabled.SetOn(true);
 
     YPluginMIDI& midi = plugin.GetMIDI();
     midi.noteControllersEnabled = true;
+    YArp::Clock clock;
+    int32_t count = 0;
     for (size_t at = 2 + treeSize; at + 4 <= size; at += 4) {
         const uint8_t message[3] = {data[at + 1], data[at + 2], data[at + 3]};
         plugin.ProcessMIDIEvent(data[at] & 63, message);
+        // Every fourth event a sub-block of the arpeggiator, the host
+        // playing or not, at a tempo from the bytes.
+        if (++count % 4 == 0) {
+            clock.hostPlaying = data[at] & 64;
+            clock.hostTempo = 20 + data[at + 3];
+            clock.hostPosition += 64 * clock.hostTempo / 60 / clock.sampleRate;
+            if (data[at] & 128) clock.hostPosition -= 2;
+            arp.Process(64, clock);
+        }
     }
+    // Long enough for the longest note (8 steps of 1/4 at 20 bpm) to end.
+    arp.hold.SetOn(true);
+    for (int32_t key = 0; key < 128; ++key)
+        if (arp.GetHeldCount(key) > 0) {
+            YMIDINoteEvent press;
+            press.key = int8_t(key);
+            press.kind = YMIDINoteEvent::kNoteOn;
+            arp.ProcessNote(press);
+        }
+    clock.hostPlaying = false;
+    for (int32_t i = 0; i < 400 && arp.GetPendingNoteOffCount() > 0; ++i) arp.Process(4096, clock);
+    Check(arp.GetPendingNoteOffCount() == 0);
     midi.ResetAll();
     for (Real* target : {&plugin.a, &plugin.b, &plugin.c}) {
         Check(std::isfinite(target->GetValue()) && target->GetValue() >= 0 && target->GetValue() <= 1);
@@ -109,6 +163,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(Read(second, written));
         YXMLItem again(YString("Plugin"));
         Write(second, again);
+        Check(written.Compare(again) == 0);
+    }
+    if (arpComplete) {
+        YXMLItem written(YString("Arp"));
+        StoreArp(plugin, written, YXMLStore::kWriting);
+        Plugin second;
+        Check(StoreArp(second, written, 0));
+        YXMLItem again(YString("Arp"));
+        StoreArp(second, again, YXMLStore::kWriting);
         Check(written.Compare(again) == 0);
     }
     return 0;
