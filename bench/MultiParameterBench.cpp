@@ -3,7 +3,8 @@
 // three links each at rest and all gliding, and a naive reference that
 // computes the same glides and sets the same targets directly; 256 control
 // changes per block to 32 MIDI controllers against the same driver with 256
-// control changes that no controller takes.
+// control changes that no controller takes; the arpeggiator playing four
+// held keys on the same driver.
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +38,12 @@ public:
         }
     }
     std::vector<std::unique_ptr<YRangedParameter>> targets;
+};
+
+// The driver with an arpeggiator.
+class ArpBenchPlugin : public BenchPlugin {
+public:
+    ArpBenchPlugin() : BenchPlugin(0) { options.optionFlagsF |= YPluginOptions::F::kCreatesArpeggiator; }
 };
 
 // The same glides computed in place and written straight to the targets.
@@ -162,9 +169,33 @@ static void ControlChanges256To32Controllers(benchmark::State& state) {
     RunControlChanges(state, road);
 }
 
+// Four held keys, up over two octaves at 1/16 with notes of half a step.
+static void ArpeggiatorFourHeldKeys(benchmark::State& state) {
+    Road road(new ArpBenchPlugin);
+    YArp& arp = *road.plugin->GetArpeggiator();
+    arp.octaves.Member().SetValue(2);
+    arp.rate.Member().SelectStep(4);
+    arp.noteLength.Member().SetValue(0.5);
+    arp.enabled.SetNormalizedChecked(1);
+    for (int8_t key : {60, 64, 67, 71}) {
+        YMIDINoteEvent press;
+        press.key = key;
+        press.kind = YMIDINoteEvent::kNoteOn;
+        press.value = 1;
+        arp.ProcessNote(press);
+    }
+    for (auto _ : state) {
+        road.adapter.Process(kBlock);
+        // The host's log of MIDI out stays within its capacity.
+        if (road.adapter.midiOut.Count() > 2048) road.adapter.midiOut.Clear();
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+
 BENCHMARK(DoNothingDriver);
 BENCHMARK(TwelveAtRest);
 BENCHMARK(TwelveGliding);
 BENCHMARK(NaiveGlidingReference);
 BENCHMARK(DoNothingWith256UnmappedControlChanges);
 BENCHMARK(ControlChanges256To32Controllers);
+BENCHMARK(ArpeggiatorFourHeldKeys);
