@@ -66,7 +66,7 @@ public:
         YPendingEventQueue* postedTo = nullptr;
     };
 
-    // owner: the plug-in's MIDI part, which generated notes go through.
+    // owner: the plug-in's MIDI processor, which generated notes go through.
     explicit YArp(YPluginMIDI& owner);
     ~YArp() override;
 
