@@ -1,9 +1,13 @@
 #include "plugin/modulators/YFollowerDetector.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <utility>
 
 #include "dsp/kernels/VecFloatArray.h"
+#include "io/xml/YXMLItem.h"
+#include "plugin/parameters/YStore.h"
 
 namespace {
 
@@ -43,19 +47,63 @@ void YFollowerDetector::Setup(double rate, int32_t channels, const YTransportInf
 }
 
 void YFollowerDetector::SetChannelCount(int32_t channels) {
-    const size_t count = size_t(std::max(channels, 0));
-    size_t capacity = count;
-    if (count > 2) {
-        capacity = 4;
-        while (capacity < count) capacity *= 2;
-    }
-    if (count < channelStates.size()) channelStates.resize(count);
-    if (capacity > channelStates.capacity()) channelStates.reserve(capacity);
-    if (count == 0) std::vector<YSideChainChannelState>().swap(channelStates);
-    channelStates.resize(count);
+    const int32_t count = std::max(channels, 0);
+    const int32_t wanted = count <= 2 ? count : int32_t(std::bit_ceil(uint32_t(count)));
+    const bool shrinking = count < channelStates.Count();
+    // Dropped records free their equaliser state with them.
+    while (channelStates.Count() > count) channelStates.RemoveAt(channelStates.Count() - 1, false);
+    const int32_t capacity = channelStates.Capacity();
+    if (shrinking ? capacity != wanted : capacity < wanted) channelStates.SetCapacity(wanted);
+    while (channelStates.Count() < count) channelStates.Add();
     for (YSideChainChannelState& state : channelStates) Reset(state);
-    filtered.Resize(int32_t(std::max<size_t>(count, 1) * kChunk));
-    filteredPointers.assign(std::max<size_t>(count, 1), nullptr);
+    filtered.Resize(std::max(count, 1) * kChunk);
+    filteredPointers.assign(size_t(std::max(count, 1)), nullptr);
+}
+
+void YFollowerDetector::StoreAdvanced(YXMLStore& store, const YFollowerSettings& modeTimes) {
+    const bool writing = store.IsWriting();
+    YXMLStore own = store;
+    if (writing) {
+        YFollowerSettings written = settings;
+        written.Attack = modeTimes.Attack;
+        written.Release = modeTimes.Release;
+        written.RMSLength = modeTimes.RMSLength;
+        written.PeakHold = modeTimes.PeakHold;
+        written.ReleaseTimeMode = modeTimes.ReleaseTimeMode;
+        written.Store(own);
+    } else {
+        settings.Store(own);
+    }
+    const std::pair<const char*, YEnvelope*> curves[] = {
+        {"CustomAttackShape", IsCustomShape(settings.AttackMode) ? &follower.GetAttackShapeCurve() : nullptr},
+        {"CustomReleaseShape",
+         IsCustomShape(settings.ReleaseMode) ? &follower.GetReleaseShapeCurve() : nullptr}};
+    for (const auto& [key, curve] : curves) {
+        if (!curve) continue;
+        const YString name = YString::Static(key);
+        // A read never adds the element to the tree it reads.
+        YXMLItem* item = writing ? &store.item->GetOrAddSubItem(name) : store.item->FindSubItem(name);
+        if (!item) continue;
+        YXMLStore sub = MakeSubStore(store, *item);
+        curve->Store(sub, !writing);
+    }
+    YSideChainFilter::Store(store, true);
+    if (writing) return;
+    // The times and modes read take effect at once; the sizes follow the new lengths.
+    Configure(settings, delay.GetRequestedLength(), GetChannelCount());
+    UpdateEq();
+}
+
+void YFollowerDetector::RestoreAdvancedDefaults() {
+    settings.SetDefaults();
+    follower.ResetShapes();
+    // An empty element reads every filter default, the equaliser's included.
+    YXMLItem empty(YString::Static("Advanced"));
+    YXMLStore read;
+    read.item = &empty;
+    YSideChainFilter::Store(read, true);
+    Configure(settings, delay.GetRequestedLength(), GetChannelCount());
+    UpdateEq();
 }
 
 void YFollowerDetector::Configure(const YFollowerSettings& newSettings, int32_t delaySamples,
@@ -117,7 +165,7 @@ const float* const* YFollowerDetector::FilterInputs(const float* const* inputs, 
             const float x = in[i];
             out[i] = x == x ? std::max(-kLargestSample, std::min(kLargestSample, x)) : 0.0f;
         }
-        Process(channelStates[size_t(ch)], out, out, n, true);
+        Process(channelStates[ch], out, out, n, true);
         filteredPointers[size_t(ch)] = out;
     }
     return filteredPointers.data();

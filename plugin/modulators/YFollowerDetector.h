@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/YArray.h"
 #include "dsp/YDelayLine.h"
 #include "dsp/YFollowerSettings.h"
 #include "dsp/YLevelDetector.h"
@@ -55,6 +56,20 @@ public:
     // nothing changed, when it needs the set-up path.
     bool ConfigureInPlace(const YFollowerSettings& newSettings, int32_t delaySamples) noexcept;
 
+    // The "Advanced" settings in the store's direction: the follower
+    // settings, the custom attack and release curves that their shapes ask
+    // for ("CustomAttackShape", "CustomReleaseShape"), then the side-chain
+    // filter with its filter keys. Values read are held to their ranges; a
+    // read takes effect at once. UI thread, the plug-in's processing lock
+    // held (the state store holds it).
+    // A write stores the attack, release, RMS length, hold and release-time
+    // mode of modeTimes: the unit takes those from the modulator's mode at
+    // every set-up, so the stored form follows the parameters.
+    void StoreAdvanced(YXMLStore& store, const YFollowerSettings& modeTimes);
+    // The follower settings, custom curves and side-chain filter back to
+    // their defaults. Same thread rule as StoreAdvanced.
+    void RestoreAdvancedDefaults();
+
     // Audio thread: redesigns the user band-pass when a setting moved by 1e-10 or more.
     void SetBandPass(double minimum, double maximum, double q) noexcept;
     // Audio thread: filters each channel (when the filter is active) and
@@ -81,8 +96,15 @@ public:
     const float* SanitizedCopy(const float* input, int32_t n) noexcept;
 
     float* LevelBlock() noexcept { return level.Data(); }
-    int32_t GetChannelCount() const noexcept { return int32_t(channelStates.size()); }
-    int32_t GetChannelCapacity() const noexcept { return int32_t(channelStates.capacity()); }
+    int32_t GetChannelCount() const noexcept { return channelStates.Count(); }
+    // Records the unit holds without allocating: the two inline places while
+    // they are used.
+    int32_t GetChannelCapacity() const noexcept {
+        return channelStates.IsInline() ? YArray<YSideChainChannelState, 2>::kInlineCount
+                                        : channelStates.Capacity();
+    }
+    // True while the channel records lie inside the unit (two or fewer).
+    bool ChannelRecordsInline() const noexcept { return channelStates.IsInline(); }
     const YFollowerSettings& GetSettings() const noexcept { return settings; }
     YLevelFollower& GetFollower() noexcept { return follower; }
     YLevelDetector& GetLevelDetector() noexcept { return detector; }
@@ -97,7 +119,9 @@ private:
     YFollowerSettings settings;
     YLevelFollower follower;
     YLevelDetector detector;
-    std::vector<YSideChainChannelState> channelStates;
+    // Room for two records inside the unit, the usual stereo case; sized
+    // only by SetChannelCount, so the audio thread never grows or frees it.
+    YArray<YSideChainChannelState, 2> channelStates;
     // kChunk values each.
     YSampleBuffer level;
     YSampleBuffer transientScratch;

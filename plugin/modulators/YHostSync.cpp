@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "io/xml/YXMLItem.h"
 #include "plugin/core/YTransportInfo.h"
@@ -147,5 +148,19 @@ void YHostSync::Store(YXMLStore& store) {
     // No glide follows a load.
     phase.SyncRampStart();
     modify.SyncRampStart();
+    UpdateSyncRate();
+}
+
+void YHostSync::RestoreDefaults() {
+    syncSection.SetOn(false);
+    length.Member().SelectStep(kDefaultLengthIndex);
+    type.Member().SelectStep(0);
+    count.Member().SetValue(1);
+    const std::pair<YRangedParameter*, double> reals[] = {{&phase, 0.25}, {&modify, 1.0}};
+    for (const auto& [real, value] : reals) {
+        real->Member().SetValue(value);
+        real->SetCurrentValue(value);
+        real->SyncRampStart();
+    }
     UpdateSyncRate();
 }

@@ -105,6 +105,9 @@ public:
     // "Modify"; loaded values are held to their ranges, then the rate is
     // recomputed.
     void Store(YXMLStore& store);
+    // Switch off and every parameter at its default, then the rate: the
+    // settings of a new modulator. UI thread.
+    void RestoreDefaults();
 
     uint8_t GetOptions() const noexcept { return options; }
     void SetOptions(uint8_t byte) noexcept { options = byte; }

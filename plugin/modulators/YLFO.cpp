@@ -4,6 +4,7 @@
 
 #include "io/module/YGlobalRegistry.h"
 #include "plugin/core/YPluginConfiguration.h"
+#include "plugin/modulators/YHostSync.h"
 #include "plugin/modulators/YModulatorPlugin.h"
 #include "plugin/modulators/YModulatorShape.h"
 
@@ -72,6 +73,13 @@ YLFO::YLFO(YModulatorPlugin* owner, int32_t position)
       pitchModulation(YValueCell<double>(0)), transientModulation(YValueCell<double>(0)), plugin(owner),
       index(position) {
     DefineParameters();
+    // Count with the early version tag; made here so that naming and the
+    // store find the synchronisation before the first set-up.
+    YHostSync* sync = new YHostSync();
+    hostSync.Reset(sync);
+    sync->SetOptions(uint8_t(sync->GetOptions() | YHostSync::kHasCount));
+    sync->Setup(nullptr);
+    sync->UpdateSyncRate();
     enabledParameter.changed.ConnectHandler(this, &YLFO::OnEnabledSwitchChanged);
     for (YRangedParameter* time :
          {static_cast<YRangedParameter*>(&follower.attack), static_cast<YRangedParameter*>(&follower.release),
@@ -156,6 +164,7 @@ void YLFO::DefineParameters() {
         YString("<name>Side-chain input</name> makes the modulator analyze the side-chain input instead "
                 "of the regular input."));
     feedbackChannel = 0;
+    if (hostSync) hostSync->RestoreDefaults();
     DefineSwitch(midiResetParameter, "MIDI reset parameter", YString());
     midiResetSeen = false;
     mode = kNormal;

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "plugin/core/YHostParameterTable.h"
+#include "plugin/modulators/YHostSync.h"
 #include "plugin/modulators/YLFO.h"
 #include "plugin/modulators/YModulatorShape.h"
 
@@ -27,6 +28,14 @@ void YLFO::RegisterParameters(YHostParameterTable& table) {
     };
     table.RegisterParameter(&enabledParameter, base, b, kNotAutomatable, false);
     atLeast(frequency, base, 0);
+    YHostSync& sync = *hostSync;
+    atLeast(sync.GetSyncSection(), base, 110000);
+    atLeast(sync.length, base, 75);
+    atLeast(sync.type, base, 75);
+    atLeast(sync.phase, base, 75);
+    // Forced: replaces whatever tag Count had.
+    table.RegisterParameter(&sync.count, base, std::max(b, 100200), kNotAutomatable, false);
+    // "Modify" is not listed.
     table.RegisterParameter(&midiResetParameter, base, 120000, kNotAutomatable, true);
     if (shape) {
         shape->SetName(JoinWithDash(base, YString("Shape")));

@@ -520,12 +520,6 @@ using namespace YLFOProcessingDetail;
 
 void YLFO::Setup() {
     const double rate = SampleRate(*this);
-    if (!hostSync) {
-        YHostSync* sync = new YHostSync();
-        hostSync.Reset(sync);
-        sync->SetOptions(uint8_t(sync->GetOptions() | YHostSync::kHasCount));
-        sync->Setup(nullptr);
-    }
     hostSync->UpdateSyncRate();
     phase = 1.0;
     followerValue = 0;
@@ -710,6 +704,5 @@ void YLFO::ApplyNoteRules(const YMIDINoteEvent& event) noexcept {
 }
 
 void YLFO::ResetDetectionSettings() {
-    // The detection unit takes its follower and filter from the parameters at
-    // every set-up, so there is nothing of its own to reset yet.
+    if (detector) detector->RestoreAdvancedDefaults();
 }

@@ -6,6 +6,8 @@
 #include "io/xml/YXMLItem.h"
 #include "plugin/midi/YParameterLink.h"
 #include "plugin/midi/YValueStore.h"
+#include "plugin/modulators/YFollowerDetector.h"
+#include "plugin/modulators/YHostSync.h"
 #include "plugin/modulators/YLFO.h"
 #include "plugin/modulators/YModulatorPlugin.h"
 
@@ -444,9 +446,22 @@ void YLFO::StoreLinkExtras(YParameterLink& link, YXMLStore& store) {
     link.savedTargetValue = std::isfinite(value) && value >= 0 && value <= 1 ? value : -1;
 }
 
-void YLFO::StoreDetectionSettings(YXMLStore&) {}
+void YLFO::StoreDetectionSettings(YXMLStore& store) {
+    // Saving a follower mode whose unit does not exist yet makes it.
+    if (!detector) detector.Reset(new YFollowerDetector(plugin));
+    YFollowerSettings times;
+    const bool midi = mode == kMIDIEnvelope;
+    times.Attack = (midi ? envelope.detectorAttack : follower.attack).GetValue();
+    times.Release = (midi ? envelope.detectorRelease : follower.release).GetValue();
+    times.RMSLength = (midi ? envelope.rmsLength : follower.rmsLength).GetValue();
+    times.PeakHold = (midi ? envelope.detectorHold : follower.hold).GetValue();
+    times.ReleaseTimeMode = midi ? envelope.releaseTimeMode : follower.releaseTimeMode;
+    detector->StoreAdvanced(store, times);
+}
 
-void YLFO::StoreHostSync(YXMLStore&) {}
+void YLFO::StoreHostSync(YXMLStore& store) {
+    hostSync->Store(store);
+}
 
 bool YLFO::HasEnabledLink() {
     YScopedLock lock(GetItemLock(), true, 1);

@@ -139,11 +139,15 @@ TEST_F(DetectorFixture, MaximizeCountsSamplesWhosePowerReachesTheThreshold) {
 TEST_F(DetectorFixture, ChannelRecordsGrowByPowersOfTwo) {
     struct Case {
         int32_t channels, capacity;
+        bool inlineRecords;
     };
-    for (const Case& c : {Case{1, 2}, Case{3, 4}, Case{5, 8}, Case{8, 8}, Case{2, 8}}) {
+    // Up to two records live inside the unit; going back to two leaves the heap.
+    for (const Case& c : {Case{1, 2, true}, Case{3, 4, false}, Case{5, 8, false}, Case{8, 8, false},
+                          Case{6, 8, false}, Case{3, 4, false}, Case{2, 2, true}}) {
         detector.SetChannelCount(c.channels);
         EXPECT_EQ(detector.GetChannelCount(), c.channels);
-        EXPECT_GE(detector.GetChannelCapacity(), c.capacity) << c.channels;
+        EXPECT_EQ(detector.GetChannelCapacity(), c.capacity) << c.channels;
+        EXPECT_EQ(detector.ChannelRecordsInline(), c.inlineRecords) << c.channels;
     }
     detector.SetChannelCount(0);
     EXPECT_EQ(detector.GetChannelCapacity(), 0);
