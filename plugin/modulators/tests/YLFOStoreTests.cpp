@@ -7,6 +7,8 @@
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/midi/YParameterLink.h"
+#include "plugin/modulators/YFollowerDetector.h"
+#include "plugin/modulators/YHostSync.h"
 #include "plugin/modulators/YModulatorPlugin.h"
 #include "testing/YTestHostAdapter.h"
 
@@ -43,6 +45,25 @@ void SetText(YXMLItem& item, const char* key, const char* text) {
     else
         value.SetText(Text(text));
     item.SetAttribute(YHashedString(key), value);
+}
+
+// Follower settings, a custom attack curve and side-chain filter switches
+// of the detection unit that differ from the defaults.
+void SetAdvanced(YLFO& lfo) {
+    if (!lfo.detector) lfo.detector.Reset(new YFollowerDetector(nullptr));
+    YXMLItem advanced(Text("Advanced"));
+    SetText(advanced, "ReleaseMin", "0.05");
+    SetText(advanced, "TrueRMS", "0");
+    SetText(advanced, "AttackMode", YFollowerSettings::ShapeKeyword(YFollowerSettings::kCustom));
+    SetText(advanced, "DynamicsPsychoAcousticPrefiltering", "1");
+    SetText(advanced, "SideChainGain", "2");
+    YXMLStore read{0, &advanced};
+    lfo.detector->StoreAdvanced(read, lfo.detector->GetSettings());
+    YEnvelope& curve = lfo.detector->GetFollower().GetAttackShapeCurve();
+    curve.RemoveAllPoints();
+    curve.AddPoint(0, 0.5);
+    curve.AddPoint(0.4, 3);
+    curve.AddPoint(1, 1.5);
 }
 
 // Links modulator 0 to Alpha and gives every group of mode settings that
@@ -83,6 +104,13 @@ void Configure(YLFO& lfo, int32_t mode) {
     lfo.pitch.shiftSemitones.Member().SetValue(-5);
     lfo.pitch.detectionMode.Member().SelectStep(2);
     lfo.pitch.autoTuneEnable = true;
+    YHostSync& sync = *lfo.hostSync;
+    sync.GetSyncSection().SetOn(true);
+    sync.length.Member().SelectStep(3);
+    sync.type.Member().SelectStep(2);
+    sync.phase.Member().SetValue(0.6);
+    sync.count.Member().SetValue(5);
+    SetAdvanced(lfo);
 }
 
 void Write(Plugin& plugin, YXMLItem& root) {
@@ -158,6 +186,24 @@ TEST(YLFOStoreTests, EveryModeRoundTripsThroughXMLAndYBX) {
                       mode == YLFO::kRandom ? YLFO::kChangeOnMIDINote : YLFO::kSmooth);
             EXPECT_EQ(back.pitch.shiftSemitones.GetValue(), mode == YLFO::kPitch ? -5 : 0) << mode;
             EXPECT_EQ(back.pitch.detectionMode.GetIndex(), mode == YLFO::kPitch ? 2 : 0) << mode;
+            const YHostSync& sync = *back.hostSync;
+            EXPECT_TRUE(sync.IsSyncOn()) << mode;
+            EXPECT_EQ(sync.length.GetIndex(), 3);
+            EXPECT_EQ(sync.type.GetIndex(), 2);
+            EXPECT_EQ(sync.phase.GetValue(), 0.6);
+            EXPECT_EQ(sync.count.GetValue(), 5);
+            if (envelopeModes) {
+                ASSERT_TRUE(back.detector);
+                const YFollowerSettings& advanced = back.detector->GetSettings();
+                EXPECT_EQ(advanced.ReleaseMin, 0.05) << mode;
+                EXPECT_FALSE(advanced.TrueRMS);
+                EXPECT_EQ(advanced.AttackMode, YFollowerSettings::kCustom);
+                EXPECT_TRUE(back.detector->psychoAcousticPrefiltering);
+                EXPECT_EQ(back.detector->sideChainGain, 2.0);
+                YEnvelope& curve = back.detector->GetFollower().GetAttackShapeCurve();
+                ASSERT_EQ(curve.GetPointCount(), 3);
+                EXPECT_EQ(curve.GetPoint(1).y, 3.0);
+            }
 
             // The modulator's own state saves as it was loaded; the value of
             // its link's target moves with the modulator's phase.
@@ -209,6 +255,21 @@ TEST(YLFOStoreTests, LoadedValuesAreBounded) {
          [](YLFO& l) { return double(l.envelope.midiNoteMin); }, 0},
         {YLFO::kMIDIEnvelope, "MIDIEnvelope", "ActionOn", "nonsense",
          [](YLFO& l) { return double(l.envelope.actionOn); }, YLFO::kStartSingle},
+        {YLFO::kNormal, "Sync", "Length", "30", [](YLFO& l) { return double(l.hostSync->length.GetIndex()); },
+         14},
+        {YLFO::kNormal, "Sync", "Length", "-30",
+         [](YLFO& l) { return double(l.hostSync->length.GetIndex()); }, 0},
+        {YLFO::kNormal, "Sync", "Count", "1000", [](YLFO& l) { return double(l.hostSync->count.GetValue()); },
+         64},
+        {YLFO::kNormal, "Sync", "Phase", "nan", [](YLFO& l) { return l.hostSync->phase.GetValue(); }, 1},
+        {YLFO::kEnvelope, "Envelope/Advanced", "SideChainGain", "1e9",
+         [](YLFO& l) { return l.detector->sideChainGain; }, 1000},
+        {YLFO::kEnvelope, "Envelope/Advanced", "SideChainMinF", "nan",
+         [](YLFO& l) { return l.detector->sideChainMinF; }, 20},
+        {YLFO::kMIDIEnvelope, "Envelope/Advanced", "ReleaseMin", "inf",
+         [](YLFO& l) { return l.detector->GetSettings().ReleaseMin; }, 0},
+        {YLFO::kEnvelope, "Envelope/Advanced", "AttackMode", "nonsense",
+         [](YLFO& l) { return double(l.detector->GetSettings().AttackMode); }, YFollowerSettings::kFast},
     };
     for (const Case& c : cases) {
         source.Lfo(0).ClearLinks();
@@ -217,8 +278,12 @@ TEST(YLFOStoreTests, LoadedValuesAreBounded) {
         Write(source, root);
         YXMLItem* element = ModulatorElement(root, 0);
         ASSERT_NE(element, nullptr);
-        if (c.element) {
-            ASSERT_TRUE(element->HasSubItem(Text(c.element))) << c.element;
+        // "A/B": the element B inside A.
+        for (std::string rest = c.element ? c.element : ""; !rest.empty();) {
+            const size_t slash = rest.find('/');
+            const std::string name = rest.substr(0, slash);
+            rest = slash == std::string::npos ? "" : rest.substr(slash + 1);
+            ASSERT_TRUE(element->HasSubItem(Text(name.c_str()))) << c.element;
             element = &element->GetSubItem();
         }
         SetText(*element, c.key, c.text);
@@ -228,4 +293,52 @@ TEST(YLFOStoreTests, LoadedValuesAreBounded) {
         Read(target, root);
         EXPECT_EQ(c.read(target.Lfo(0)), c.expected) << c.key << " " << c.text;
     }
+}
+
+TEST(YLFOStoreTests, AdvancedSettingsReturnToTheirDefaultsWhenALoadedModeLeavesThem) {
+    using namespace YLFOStoreTestsDetail;
+    YTestHostAdapter host;
+    Plugin& source = *new Plugin;
+    ASSERT_TRUE(host.Start(&source, 48000, 2, 2, 256));
+    Configure(source.Lfo(0), YLFO::kRandom);
+    YXMLItem root(Text("Plugin"));
+    Write(source, root);
+    YXMLItem* element = ModulatorElement(root, 0);
+    ASSERT_NE(element, nullptr);
+    ASSERT_TRUE(element->HasSubItem(Text("Envelope")));
+    EXPECT_FALSE(element->GetSubItem().HasSubItem(Text("Advanced"))) << "a random modulator has none";
+
+    YTestHostAdapter other;
+    Plugin& target = *new Plugin;
+    ASSERT_TRUE(other.Start(&target, 48000, 2, 2, 256));
+    YLFO& lfo = target.Lfo(0);
+    SetAdvanced(lfo);
+    Read(target, root);
+    ASSERT_TRUE(lfo.detector) << "the unit itself stays";
+    YFollowerSettings defaults;
+    defaults.SetDefaults();
+    const YFollowerSettings& settings = lfo.detector->GetSettings();
+    EXPECT_EQ(settings.ReleaseMin, defaults.ReleaseMin);
+    EXPECT_EQ(settings.TrueRMS, defaults.TrueRMS);
+    EXPECT_EQ(settings.AttackMode, defaults.AttackMode);
+    EXPECT_FALSE(lfo.detector->psychoAcousticPrefiltering);
+    EXPECT_EQ(lfo.detector->sideChainGain, 1.0);
+    EXPECT_NE(lfo.detector->GetFollower().GetAttackShapeCurve().GetPointCount(), 3);
+
+    // A follower modulator loaded without "Advanced" takes the defaults, and
+    // reading never adds the element to the tree it reads.
+    SetAdvanced(lfo);
+    source.Lfo(0).mode = YLFO::kEnvelope;
+    YXMLItem follower(Text("Plugin"));
+    Write(source, follower);
+    YXMLItem* written = ModulatorElement(follower, 0);
+    ASSERT_TRUE(written && written->HasSubItem(Text("Envelope")));
+    YXMLItem& envelope = written->GetSubItem();
+    ASSERT_TRUE(envelope.HasSubItem(Text("Advanced")));
+    ASSERT_TRUE(envelope.GetSubItem().HasSubItem(Text("CustomAttackShape")));
+    envelope.SubItems().Unlink(&envelope.GetSubItem(), false);
+    Read(target, follower);
+    EXPECT_EQ(lfo.detector->GetSettings().ReleaseMin, defaults.ReleaseMin);
+    EXPECT_FALSE(lfo.detector->psychoAcousticPrefiltering);
+    EXPECT_FALSE(envelope.HasSubItem(Text("Advanced")));
 }

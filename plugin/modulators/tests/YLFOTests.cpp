@@ -5,6 +5,7 @@
 
 #include "plugin/core/YHostParameterTable.h"
 #include "plugin/midi/YParameterLink.h"
+#include "plugin/modulators/YHostSync.h"
 #include "plugin/modulators/YModulatorPlugin.h"
 #include "testing/YTestHostAdapter.h"
 
@@ -88,7 +89,18 @@ TEST(YLFOTests, DefiningAgainDropsLinksModeAndEdits) {
     lfo.mode = YLFO::kPitch;
     lfo.follower.levelMax.Member().SetValue(-10);
     lfo.envelope.midiChannel = 3;
+    YHostSync& sync = *lfo.hostSync;
+    sync.GetSyncSection().SetOn(true);
+    sync.length.Member().SelectStep(2);
+    sync.phase.Member().SetValue(0.9);
+    sync.count.Member().SetValue(7);
+    sync.UpdateSyncRate();
     lfo.DefineParameters();
+    EXPECT_FALSE(sync.IsSyncOn());
+    EXPECT_EQ(sync.length.GetIndex(), YHostSync::kDefaultLengthIndex);
+    EXPECT_EQ(sync.phase.GetValue(), 0.25);
+    EXPECT_EQ(sync.count.GetValue(), 1);
+    EXPECT_EQ(sync.GetSyncRate(), 4.0) << "the rate follows the defaults";
     EXPECT_EQ(lfo.GetLinkCount(), 0);
     EXPECT_EQ(lfo.mode, YLFO::kNormal);
     EXPECT_EQ(lfo.follower.levelMax.GetValue(), 0.0);
@@ -150,5 +162,46 @@ TEST(YLFOTests, ParametersAreListedUnderTheirGroupsWithVersionTags) {
             EXPECT_FALSE(entry->parameter->GetOptions() & YAutomatable::kAutomatable)
                 << entry->idName.ToUtf8();
         }
+    }
+}
+
+TEST(YLFOTests, HostSynchronisationIsListedAfterFrequencyWithItsVersionTags) {
+    using namespace YLFOTestsDetail;
+    for (int32_t base : {0, 90000, 120000}) {
+        YTestHostAdapter host;
+        Plugin& plugin = *new Plugin(1);
+        ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
+        YLFO& lfo = plugin.Lfo();
+        ASSERT_TRUE(lfo.hostSync) << "made with the modulator";
+        YHostSync& sync = *lfo.hostSync;
+        EXPECT_TRUE(sync.HasCount());
+        lfo.SetVersionBase(base);
+        sync.count.SetVersion(300000);
+        plugin.ClearParameters();
+        plugin.RebuildParameterList(false);
+        const YHostParameterTable& table = plugin.GetHostTable();
+        struct Row {
+            const char* name;
+            const YParameter& parameter;
+            int32_t version;
+        };
+        const Row rows[] = {
+            {"Modulators - Mod 1 - Frequency", lfo.frequency, base},
+            {"Modulators - Mod 1 - Synchronization", sync.GetSyncSection(), std::max(base, 110000)},
+            {"Modulators - Mod 1 - Length", sync.length, std::max(base, 75)},
+            {"Modulators - Mod 1 - Type", sync.type, std::max(base, 75)},
+            {"Modulators - Mod 1 - Phase", sync.phase, std::max(base, 75)},
+            // Forced: the larger tag it had is replaced.
+            {"Modulators - Mod 1 - Count", sync.count, std::max(base, 100200)},
+            {"Modulators - Mod 1 - MIDI reset parameter", lfo.midiResetParameter, 120000},
+        };
+        int32_t previous = -1;
+        for (const Row& r : rows) {
+            const int32_t row = YLFOTestsDetail::Row(table, r.name);
+            EXPECT_GT(row, previous) << r.name << " base " << base;
+            previous = row;
+            EXPECT_EQ(r.parameter.GetVersion(), r.version) << r.name << " base " << base;
+        }
+        EXPECT_LT(YLFOTestsDetail::Row(table, "Modulators - Mod 1 - Modify"), 0) << "Modify is not listed";
     }
 }
