@@ -91,6 +91,16 @@ YLFO::YLFO(YModulatorPlugin* owner, int32_t position)
                                    static_cast<YRangedParameter*>(&envelope.detectorHold),
                                    static_cast<YRangedParameter*>(&envelope.rmsLength)})
         time->changed.ConnectHandler(this, &YLFO::OnDetectorTimeChanged);
+    YEnvelopeParameterSet& set = envelope.envelopeParameters;
+    for (YAutomatable* parameter :
+         {static_cast<YAutomatable*>(&set.delay), static_cast<YAutomatable*>(&set.attack),
+          static_cast<YAutomatable*>(&set.hold), static_cast<YAutomatable*>(&set.decay),
+          static_cast<YAutomatable*>(&set.release), static_cast<YAutomatable*>(&set.tremoloFadeIn),
+          static_cast<YAutomatable*>(&set.sustain), static_cast<YAutomatable*>(&set.smoothing),
+          static_cast<YAutomatable*>(&set.holdLevel), static_cast<YAutomatable*>(&set.tremolo),
+          static_cast<YAutomatable*>(&set.attackShape), static_cast<YAutomatable*>(&set.decayShape),
+          static_cast<YAutomatable*>(&set.releaseShape), static_cast<YAutomatable*>(&set.tremoloRate)})
+        parameter->changed.ConnectHandler(this, &YLFO::CommitEnvelopeSettings);
 }
 
 YLFO::~YLFO() {
@@ -113,6 +123,13 @@ void YLFO::OnFollowerTimeChanged(YParameterEventRecord*) {
 
 void YLFO::OnDetectorTimeChanged(YParameterEventRecord*) {
     detectorChanged.store(true, std::memory_order_relaxed);
+}
+
+void YLFO::CommitEnvelopeSettings(YParameterEventRecord*) {
+    YADSR& adsr = envelope.envelope;
+    for (int32_t setting = 0; setting < YADSR::kSettingCount; ++setting)
+        adsr.active.numbers[setting] = adsr.pending.numbers[setting];
+    adsr.MarkSettingsChanged();
 }
 
 namespace {

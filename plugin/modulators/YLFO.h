@@ -356,6 +356,9 @@ private:
     void OnEnabledSwitchChanged(YParameterEventRecord*);
     void OnFollowerTimeChanged(YParameterEventRecord*);
     void OnDetectorTimeChanged(YParameterEventRecord*);
+    // On the envelope's parameters: the envelope's stored settings become
+    // the ones in effect, and the envelope is rebuilt before its next use.
+    void CommitEnvelopeSettings(YParameterEventRecord*);
     void DefineEnvelopeParameters();
 
     YModulatorPlugin* plugin;

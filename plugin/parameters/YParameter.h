@@ -32,6 +32,16 @@ public:
     virtual void SetChecked(bool checked) = 0;
 };
 
+// The controller a bound parameter belongs to (a modulator's settings, for
+// example): the plug-in that becomes the parameter's owner, the version tag
+// the parameter copies, and the event that every change of the parameter is
+// forwarded to (none when null).
+struct YBindingController {
+    YParameterOwner* plugin = nullptr;
+    int32_t version = 0;
+    YEvent<YParameterEventRecord>* changed = nullptr;
+};
+
 // The base of every parameter kind: display names, a second group of option
 // flags, display options, attachment records, the bound control, the store
 // protocol and the standard set-ups. Parameters live inside the plug-in
@@ -149,6 +159,29 @@ public:
     static void SetupSwitchedSection(YSectionParameter& section, YParameterOwner* owner, const YString& name,
                                      const YString& shortName, const YString& helpText, int32_t flag,
                                      bool defaultOn);
+    // A real parameter over two variables of its controller: the value (what
+    // hosts, undo and stores see) in valueCell, the current value (what
+    // processing reads) in glideCell. The range is [minimum, maximum] in
+    // either order and the default is valueCell's number; then SetupReal
+    // without an owner, the key as short name, the controller's version and
+    // plug-in. A refreshEvent, when given, refreshes the parameter
+    // (ParameterRefreshCallback); every change goes on to the controller's
+    // event. Bounds that are not finite are refused with YException before
+    // anything changes.
+    static void SetupBound(YRangedParameter& parameter, const YBindingController& controller,
+                           const YString& name, const YString& key, double minimum, double maximum,
+                           double& valueCell, double& glideCell, YEvent<YParameterEventRecord>* refreshEvent);
+    // SetupBound that keeps the parameter's range and default.
+    static void SetupBoundKeepRange(YRangedParameter& parameter, const YBindingController& controller,
+                                    const YString& name, const YString& key, double& valueCell,
+                                    double& glideCell, YEvent<YParameterEventRecord>* refreshEvent);
+    // Only the names (SetupReal without an owner, the key as short name) and
+    // the controller's version.
+    static void SetupNamed(YRangedParameter& parameter, const YBindingController& controller,
+                           const YString& name, const YString& key);
+    // A handler: re-applies the parameter after its variable changed behind
+    // it (SetState with edit and post, without force).
+    void ParameterRefreshCallback(YParameterEventRecord*);
     // A section header without a switch: off, and left out of the host table.
     static void SetupSection(YSectionParameter& section, YParameterOwner* owner, const YString& name,
                              const YString& shortName, const YString& helpText, int32_t flag);

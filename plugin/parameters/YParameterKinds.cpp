@@ -503,6 +503,61 @@ void YParameter::SetupReal(YRangedParameter& parameter, YParameterOwner* owner, 
     parameter.StartAtDefault();
 }
 
+namespace YParameterKindsDetail {
+
+// The steps SetupBound and SetupBoundKeepRange share once range and default are set.
+void Bind(YRangedParameter& parameter, const YBindingController& controller, const YString& name,
+          const YString& key, double& valueCell, double& glideCell,
+          YEvent<YParameterEventRecord>* refreshEvent) {
+    // Moved first, so that the set-up never writes into a variable the
+    // parameter leaves; processing starts at the value.
+    parameter.ReferCurrent(glideCell);
+    YParameter::SetupReal(parameter, nullptr, name, key, YString());
+    parameter.SetOwner(controller.plugin);
+    parameter.SetVersion(controller.version);
+    parameter.Member().ReferTo(valueCell);
+    parameter.SetCurrentValue(valueCell);
+    parameter.SyncRampStart();
+    if (refreshEvent)
+        refreshEvent->ConnectHandler(static_cast<YParameter*>(&parameter),
+                                     &YParameter::ParameterRefreshCallback);
+    if (controller.changed) parameter.changed.ConnectEvent(controller.changed);
+}
+
+} // namespace YParameterKindsDetail
+
+void YParameter::SetupBound(YRangedParameter& parameter, const YBindingController& controller,
+                            const YString& name, const YString& key, double minimum, double maximum,
+                            double& valueCell, double& glideCell,
+                            YEvent<YParameterEventRecord>* refreshEvent) {
+    if (!std::isfinite(minimum) || !std::isfinite(maximum)) {
+        YFormatter message{YString("The range of parameter \"{0}\" is not finite.")};
+        message.AddText(name);
+        throw YException::FromFormatter(YString(), message, YException::kBadArgument);
+    }
+    YValue& member = parameter.Member();
+    member.SetRange(std::min(minimum, maximum), std::max(minimum, maximum));
+    member.SetDefault(valueCell);
+    member.SetValue(valueCell);
+    YParameterKindsDetail::Bind(parameter, controller, name, key, valueCell, glideCell, refreshEvent);
+}
+
+void YParameter::SetupBoundKeepRange(YRangedParameter& parameter, const YBindingController& controller,
+                                     const YString& name, const YString& key, double& valueCell,
+                                     double& glideCell, YEvent<YParameterEventRecord>* refreshEvent) {
+    YParameterKindsDetail::Bind(parameter, controller, name, key, valueCell, glideCell, refreshEvent);
+}
+
+void YParameter::SetupNamed(YRangedParameter& parameter, const YBindingController& controller,
+                            const YString& name, const YString& key) {
+    SetupReal(parameter, nullptr, name, key, YString());
+    parameter.SetVersion(controller.version);
+}
+
+void YParameter::ParameterRefreshCallback(YParameterEventRecord*) {
+    SetState(true, false, true);
+}
+
 void YParameter::SetupReal(YFloatPercentParameter& parameter, YParameterOwner* owner, const YString& name,
                            const YString& shortName, const YString& helpText) {
     YParameterKindsDetail::CheckRange(parameter.Member(),

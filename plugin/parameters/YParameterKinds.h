@@ -348,6 +348,13 @@ public:
     // the meters write the current value. Audio thread.
     void SetRampStart(double start) noexcept { rampStart = start; }
     void SetCurrentValue(Number number) noexcept { current.Set(number); }
+    // The current value lives in variable from now on (marked set when the
+    // cell moves); the variable keeps its number and must outlive the parameter.
+    void ReferCurrent(Number& variable) noexcept {
+        if (current.Pointer() == &variable) return;
+        current = YValueCell<Number>::Refer(variable);
+        current.MarkSet();
+    }
     uint8_t GetRangedOptions() const noexcept { return rangedOptions; }
     void SetRangedOptions(uint8_t byte) noexcept { rangedOptions = byte; }
 

@@ -205,3 +205,28 @@ TEST(YLFOTests, HostSynchronisationIsListedAfterFrequencyWithItsVersionTags) {
         EXPECT_LT(YLFOTestsDetail::Row(table, "Modulators - Mod 1 - Modify"), 0) << "Modify is not listed";
     }
 }
+
+TEST(YLFOTests, AnEnvelopeParameterChangePutsTheStoredSettingsInEffect) {
+    using namespace YLFOTestsDetail;
+    YTestHostAdapter host;
+    Plugin& plugin = *new Plugin(2);
+    ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
+    YLFO& lfo = plugin.Lfo();
+    YADSR& adsr = lfo.envelope.envelope;
+    YEnvelopeParameterSet& set = lfo.envelope.envelopeParameters;
+    struct Case {
+        YParameter& parameter;
+        int32_t setting;
+        double value;
+    };
+    for (const Case& c : {Case{set.decay, YADSR::kDecay, 1.5}, Case{set.sustain, YADSR::kSustain, 0.25},
+                          Case{set.tremoloRate, YADSR::kTremoloRate, 1.0}}) {
+        adsr.pending.numbers[c.setting] = c.value;
+        adsr.ClearSettingsChanged();
+        EXPECT_NE(adsr.GetInEffect(c.setting), c.value) << "stored only";
+        // The value moved behind the parameter; re-applying it fires its change.
+        c.parameter.SetState(false, true, false);
+        EXPECT_EQ(adsr.GetInEffect(c.setting), c.value) << c.setting;
+        EXPECT_TRUE(adsr.IsSettingsChanged()) << c.setting;
+    }
+}

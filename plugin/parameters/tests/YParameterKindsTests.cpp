@@ -584,3 +584,82 @@ TEST(YParameterKindsTests, RandomizeDrawsFromTheSharedStateOnlyWhenAllowed) {
 }
 
 } // namespace YParameterKindsTestsDetail
+
+TEST(YParameterKindsTests, BoundParametersLiveInTheirControllersVariables) {
+    using namespace YParameterKindsTestsDetail;
+    YParameterOwner plugin;
+    YEvent<YParameterEventRecord> controllerChanged;
+    YEvent<YParameterEventRecord> refresh;
+    Listener forwarded;
+    controllerChanged.ConnectMethod(&forwarded, &Listener::On);
+    const YBindingController controller{&plugin, 150000, &controllerChanged};
+
+    double value = 4, glide = -1;
+    YRangedParameter parameter(YValueCell<double>(0), 0, 1);
+    // Bounds in either order.
+    YParameter::SetupBound(parameter, controller, "Depth", "depth", 10, -10, value, glide, &refresh);
+    EXPECT_EQ(parameter.Member().GetMin(), -10);
+    EXPECT_EQ(parameter.Member().GetMax(), 10);
+    EXPECT_EQ(parameter.Member().GetDefault(), 4) << "the variable's number is the default";
+    EXPECT_EQ(parameter.GetName(), "Depth");
+    EXPECT_EQ(parameter.GetStoreKey(true, false), "#depth");
+    EXPECT_EQ(parameter.GetVersion(), 150000);
+    EXPECT_EQ(parameter.GetOwner(), &plugin);
+    EXPECT_TRUE(plugin.GetOwnParameters().empty()) << "set up without an owner plug-in";
+    EXPECT_EQ(glide, 4) << "processing starts at the value";
+
+    // The value goes to the value variable, the current value to the glide variable.
+    EXPECT_TRUE(parameter.SetNormalizedChecked(0.75));
+    EXPECT_EQ(value, 5);
+    parameter.SetNormalized(0.25);
+    EXPECT_EQ(glide, -5);
+    EXPECT_EQ(forwarded.count, 1) << "the change reached the controller";
+
+    // The controller writes its variable and refreshes the parameter.
+    value = 8;
+    Listener automated;
+    parameter.automate.ConnectMethod(&automated, &Listener::On);
+    YParameterEventRecord record;
+    refresh.ExecuteImmediately(record);
+    EXPECT_EQ(glide, 8);
+    EXPECT_EQ(automated.count, 1);
+    EXPECT_EQ(forwarded.count, 2);
+
+    // Keeping the range: range and default stay.
+    double otherValue = 0.25, otherGlide = 0;
+    YRangedParameter kept(YValueCell<double>(0), 0, 2);
+    kept.Member().SetDefault(1.5);
+    YParameter::SetupBoundKeepRange(kept, YBindingController{nullptr, 9, nullptr}, "Width", "width",
+                                    otherValue, otherGlide, nullptr);
+    EXPECT_EQ(kept.Member().GetMax(), 2);
+    EXPECT_EQ(kept.Member().GetDefault(), 1.5);
+    EXPECT_EQ(kept.GetValue(), 0.25);
+    EXPECT_EQ(otherGlide, 0.25);
+    EXPECT_EQ(kept.GetVersion(), 9);
+    kept.SetNormalized(1);
+    EXPECT_EQ(otherGlide, 2);
+    EXPECT_EQ(glide, 8) << "another parameter's variable is left alone";
+
+    // Naming only.
+    YRangedParameter named(YValueCell<double>(0.5), 0, 1);
+    YParameter::SetupNamed(named, controller, "Mix", "mix");
+    EXPECT_EQ(named.GetName(), "Mix");
+    EXPECT_EQ(named.GetVersion(), 150000);
+    EXPECT_EQ(named.GetOwner(), nullptr);
+    named.SetNormalized(1);
+    EXPECT_EQ(forwarded.count, 2) << "a named parameter forwards nothing";
+
+    // Bounds that are not finite change nothing.
+    double untouched = 2, untouchedGlide = 2;
+    YRangedParameter refused(YValueCell<double>(0), 0, 1);
+    for (double bad : {kNaN, std::numeric_limits<double>::infinity()}) {
+        ExpectThrows(
+            [&] {
+                YParameter::SetupBound(refused, controller, "Bad", "bad", 0, bad, untouched, untouchedGlide,
+                                       nullptr);
+            },
+            YException::kBadArgument);
+        EXPECT_EQ(refused.Member().GetMax(), 1);
+        EXPECT_EQ(refused.GetName(), "");
+    }
+}
