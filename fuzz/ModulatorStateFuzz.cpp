@@ -1,5 +1,6 @@
 // Reads a plug-in state with modulators ("LFOs": settings of every mode,
-// (re)trigger settings, waveform, links) from hostile bytes into a started
+// (re)trigger settings, waveform, host synchronisation, the follower's
+// advanced settings, links) from hostile bytes into a started
 // plug-in, then processes a block. Whatever the tree says, the load fails
 // only with a YException, the loaded settings stay within their ranges, the
 // block's output and the link target stay finite, and the state written
@@ -12,6 +13,8 @@
 #include "fuzz/FuzzTree.h"
 #include "io/module/YWarningBox.h"
 #include "io/xml/YXMLItem.h"
+#include "plugin/modulators/YFollowerDetector.h"
+#include "plugin/modulators/YHostSync.h"
 #include "plugin/modulators/YModulatorPlugin.h"
 #include "testing/YTestHostAdapter.h"
 
@@ -93,6 +96,21 @@ void CheckRanges(YLFO& lfo) {
                                               static_cast<const YRangedParameter*>(&lfo.pitch.minFrequency),
                                               static_cast<const YRangedParameter*>(&lfo.pitch.shiftCents)})
         CheckInRange(*parameter);
+    const YHostSync& sync = *lfo.hostSync;
+    Check(sync.length.GetIndex() >= 0 && sync.length.GetIndex() < YHostSync::kLengthCount);
+    Check(sync.type.GetIndex() >= 0 && sync.type.GetIndex() < YHostSync::kTypeCount);
+    Check(sync.count.GetValue() >= 1 && sync.count.GetValue() <= YHostSync::kMaxCount);
+    Check(std::isfinite(sync.GetSyncRate()) && sync.GetSyncRate() > 0);
+    CheckInRange(sync.phase);
+    if (const YFollowerDetector* unit = lfo.detector.Get()) {
+        const YFollowerSettings& s = unit->GetSettings();
+        for (double time : {s.Attack, s.Release, s.ReleaseMin, s.PeakHold, s.RMSLength})
+            Check(time >= 0 && time <= YFollowerSettings::kLongestTime);
+        Check(s.AttackMode >= 0 && s.AttackMode < YFollowerSettings::kShapeCount);
+        Check(s.ReleaseMode >= 0 && s.ReleaseMode < YFollowerSettings::kShapeCount);
+        Check(unit->sideChainMinF >= 20 && unit->sideChainMaxF <= 20000);
+        Check(unit->sideChainGain >= 0 && unit->sideChainGain <= 1000);
+    }
     for (int32_t i = 0; i < lfo.GetLinkCount(); ++i) {
         const double backup = lfo.GetParameterLink(i)->savedTargetValue;
         Check(backup == -1 || (backup >= 0 && backup <= 1));

@@ -1,6 +1,7 @@
 // Modulators across threads: the audio thread runs blocks with every
 // modulator switched on while the UI thread switches their modes, edits
-// their links and link shapes, loads modulator presets and plug-in states.
+// their links and link shapes, loads modulator presets and plug-in states
+// (with host synchronisation and the follower's detection settings).
 // Meant to run under ThreadSanitizer (label "threads").
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "io/xml/YXMLItem.h"
 #include "plugin/midi/YParameterLink.h"
+#include "plugin/modulators/YHostSync.h"
 #include "plugin/modulators/YModulatorPlugin.h"
 #include "testing/YTestHostAdapter.h"
 
@@ -51,6 +53,12 @@ TEST(YModulatorThreadTests, ModeSwitchesLinkEditsAndLoadsRaceFreeWithProcessing)
         lfo.enabledParameter.SetNormalizedChecked(1);
         lfo.enabledParameter.SetNormalized(1);
     }
+    // Modulator 0 follows the input in sync with the host, so the state
+    // holds its synchronisation and its detection unit's settings.
+    YLFO& first = *plugin.GetModulator(0);
+    first.hostSync->GetSyncSection().SetOn(true);
+    first.hostSync->length.Member().SelectStep(5);
+    first.SetMode(YLFO::kEnvelope);
     // A state and a preset of modulator 0 to load while blocks run.
     YXMLItem state(YString("Plugin"));
     YXMLStore writeState{YXMLStore::kWriting, &state};
