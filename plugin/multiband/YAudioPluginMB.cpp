@@ -376,9 +376,12 @@ void YAudioPluginMB::RebuildCrossover() {
     GuardBorder("YAudioPluginMB::RebuildCrossover", [&] {
         std::lock_guard<std::mutex> one(buildMutex);
         FreeSpareCrossovers(false);
-        crossoverBuildAsked.store(false);
+        // A block's request carries the settings it read; the values it
+        // follows move on the audio thread, so they are not read here then.
+        const YCrossoverSettings settings =
+            crossoverBuildAsked.load(std::memory_order_acquire) ? askedSettings : CurrentCrossoverSettings();
+        crossoverBuildAsked.store(false, std::memory_order_release);
         crossoverReinitPending.store(false);
-        const YCrossoverSettings settings = CurrentCrossoverSettings();
         auto next = std::make_unique<YMultibandCrossover>();
         next->Build(settings, false);
         ShowEdgesFor(next->Mode());
@@ -413,7 +416,9 @@ void YAudioPluginMB::FollowCrossoverParameters() noexcept {
     }
     // Designs and mode switches allocate: the UI thread builds them while
     // the blocks go on with the crossover in effect.
-    if (!crossoverBuildAsked.exchange(true)) {
+    if (!crossoverBuildAsked.load(std::memory_order_acquire)) {
+        askedSettings = wanted;
+        crossoverBuildAsked.store(true, std::memory_order_release);
         YRealtimeEventScope realtime;
         crossoverBuildRequest.PostUnlessPending(YCrossoverBuildEvent{});
     }
