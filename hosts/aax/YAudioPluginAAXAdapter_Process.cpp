@@ -74,16 +74,7 @@ void YAudioPluginAAXAdapter::Process(YAAXContext& context) noexcept {
 
 void YAudioPluginAAXAdapter::GetPlaybackInfo() noexcept {
     YTransportInfo& t = transport;
-    t.tempo = -1;
-    t.position = -1;
-    t.barStart = -1;
-    t.samplePosition = -1;
-    t.numerator = 4;
-    t.denominator = 4;
-    t.cycleStart = -1;
-    t.cycleEnd = -1;
-    t.flags = uint8_t(t.flags &
-                      ~(YTransportInfo::kPlaying | YTransportInfo::kJumped | YTransportInfo::kStateChanged));
+    t.ForgetHostFigures();
     const aax::ITransport* host = HostTransport();
     if (!host) return;
     constexpr double kTicksPerQuarter = 960000.0;

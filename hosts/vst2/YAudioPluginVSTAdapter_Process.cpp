@@ -24,16 +24,7 @@ void YAudioPluginVSTAdapter::processReplacing(float** inputs, float** outputs, i
 
 void YAudioPluginVSTAdapter::ReadTransport() noexcept {
     YTransportInfo& t = transport;
-    t.tempo = -1;
-    t.position = -1;
-    t.barStart = -1;
-    t.samplePosition = -1;
-    t.numerator = 4;
-    t.denominator = 4;
-    t.cycleStart = -1;
-    t.cycleEnd = -1;
-    t.flags = uint8_t(t.flags &
-                      ~(YTransportInfo::kPlaying | YTransportInfo::kJumped | YTransportInfo::kStateChanged));
+    t.ForgetHostFigures();
     const vst2::VstTimeInfo* info = GetTimeInfo(kTimeRequest);
     if (!info) return;
     const bool offline = GetPlugin()->GetConfiguration().IsRenderingOffline();

@@ -65,16 +65,7 @@ void YAudioPluginVST3Adapter::ReadParameterChanges(vst3::IParameterChanges* chan
 
 void YAudioPluginVST3Adapter::ReadTransport(const vst3::ProcessContext* context) noexcept {
     YTransportInfo& t = transport;
-    t.tempo = -1;
-    t.position = -1;
-    t.barStart = -1;
-    t.samplePosition = -1;
-    t.numerator = 4;
-    t.denominator = 4;
-    t.cycleStart = -1;
-    t.cycleEnd = -1;
-    t.flags = uint8_t(t.flags &
-                      ~(YTransportInfo::kPlaying | YTransportInfo::kJumped | YTransportInfo::kStateChanged));
+    t.ForgetHostFigures();
     if (!context) return;
     using Context = vst3::ProcessContext;
     const uint32_t state = context->state;

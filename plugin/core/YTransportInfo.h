@@ -20,4 +20,13 @@ struct YTransportInfo {
     double cycleStart = -1;
     double cycleEnd = -1;
     uint8_t flags = 0;
+
+    // Back to "not given" before a host interface reads the host's figures;
+    // the flags keep all but playing, jumped and state changed.
+    void ForgetHostFigures() noexcept {
+        tempo = position = barStart = cycleStart = cycleEnd = -1;
+        samplePosition = -1;
+        numerator = denominator = 4;
+        flags = uint8_t(flags & ~(kPlaying | kJumped | kStateChanged));
+    }
 };

@@ -48,7 +48,7 @@ YValueTextExpressions::YValueTextExpressions() {
 void YValueTextExpressions::Compile(const YString& templateText) {
     cachedTemplate = templateText;
     compiled = true;
-    pieces.clear();
+    fields.clear();
     YString work = templateText;
     try {
         int32_t from = 0;
@@ -63,29 +63,29 @@ void YValueTextExpressions::Compile(const YString& templateText) {
                 semicolon < 0 ? YString() : inside.Mid(semicolon + 1, inside.Length() - semicolon - 1);
             format.TrimLeft();
             format.TrimRight();
-            Piece piece;
-            piece.expression = YExpressionParser::Parse(expressionText, variables);
-            piece.position = open;
+            Field field;
+            field.expression = YExpressionParser::Parse(expressionText, variables);
+            field.position = open;
             const int32_t digits = ParseDigits(format);
             if (digits >= 0) {
-                piece.digits = digits;
+                field.digits = digits;
             } else {
                 for (int32_t k = 0; k < int32_t(std::size(kFormatKeywords)); ++k)
-                    if (SameText(format, YString::ConstructAnsi(kFormatKeywords[k]))) piece.kind = k + 1;
+                    if (SameText(format, YString::ConstructAnsi(kFormatKeywords[k]))) field.kind = k + 1;
             }
-            pieces.push_back(std::move(piece));
+            fields.push_back(std::move(field));
             from = open;
         }
-        std::reverse(pieces.begin(), pieces.end());
+        std::reverse(fields.begin(), fields.end());
         staticText = work;
     } catch (const YException& fault) {
         staticText = fault.GetMessage();
-        pieces.clear();
+        fields.clear();
     }
 }
 
-YString YValueTextExpressions::FormatPiece(const Piece& piece, double w) {
-    switch (piece.kind) {
+YString YValueTextExpressions::FormatField(const Field& field, double w) {
+    switch (field.kind) {
     case 1:
         return FormatPercent(w);
     case 2:
@@ -105,24 +105,24 @@ YString YValueTextExpressions::FormatPiece(const Piece& piece, double w) {
     case 9:
         return FormatFrequencyAsNoteCents(std::max(w, 1.0));
     default:
-        return YString::FromReal(w, piece.digits);
+        return YString::FromReal(w, field.digits);
     }
 }
 
 YString YValueTextExpressions::FormatValue(const YString& templateText, double value, double sampleRate) {
     std::lock_guard<std::mutex> hold(guard);
     if (!compiled || !SameText(templateText, cachedTemplate)) Compile(templateText);
-    if (pieces.empty()) return staticText;
+    if (fields.empty()) return staticText;
     *x = value;
     *sampleRateVariable = sampleRate;
     YString text = staticText;
-    for (const Piece& piece : pieces) {
-        const YString formatted = FormatPiece(piece, piece.expression->Evaluate(variables));
-        if (piece.position >= text.Length()) {
+    for (const Field& field : fields) {
+        const YString formatted = FormatField(field, field.expression->Evaluate(variables));
+        if (field.position >= text.Length()) {
             text.Append(formatted);
         } else {
-            YString joined = text.Mid(0, piece.position);
-            joined.Append(formatted).Append(text.Mid(piece.position, text.Length() - piece.position));
+            YString joined = text.Mid(0, field.position);
+            joined.Append(formatted).Append(text.Mid(field.position, text.Length() - field.position));
             text = joined;
         }
     }

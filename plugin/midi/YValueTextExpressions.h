@@ -8,7 +8,7 @@
 #include "plugin/parameters/YExpression.h"
 
 // The value texts of a multiparameter in the "Expression" value mode: a
-// template ("VMExpression") of plain text with braced pieces such as
+// template ("VMExpression") of plain text with braced fields such as
 // "{x*100;1}%" or "{SR;0}", each an expression of x (the normalized value)
 // and SR (the sample rate) with a format (decimals or a keyword such as
 // "frequency"), and a reverse expression ("VMExpressionToValue") that turns
@@ -31,7 +31,7 @@ public:
     double ParseValue(const YString& reverseText, const YString& text, double sampleRate);
 
 private:
-    struct Piece {
+    struct Field {
         std::unique_ptr<YExpressionNode> expression;
         // Where the formatted value goes in the static text.
         int32_t position = 0;
@@ -40,7 +40,7 @@ private:
     };
 
     void Compile(const YString& templateText);
-    static YString FormatPiece(const Piece& piece, double w);
+    static YString FormatField(const Field& field, double w);
 
     std::mutex guard;
     YExpressionContext variables;
@@ -50,7 +50,7 @@ private:
     YString cachedTemplate;
     YString staticText;
     // In reverse order of their places, so that inserting keeps positions valid.
-    std::vector<Piece> pieces;
+    std::vector<Field> fields;
     bool reverseCompiled = false;
     YString cachedReverse;
     std::unique_ptr<YExpressionNode> reverse;

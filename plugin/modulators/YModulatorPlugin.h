@@ -42,7 +42,7 @@ public:
     int32_t GetModulatorFeedbackChannelCount() const noexcept { return YFeedbackChannels::kChannelCount; }
     // Keeps the modulators of phase-sync group (1 .. 4) on one phase and
     // rate across the plug-ins sharing the context: the group's first caller
-    // of a piece keeps its phase, later ones adopt it. True when the caller's
+    // in a block keeps its phase, later ones adopt it. True when the caller's
     // rate differed from the group's. False and nothing changed for group 0
     // or a group out of range. Audio thread, no lock.
     bool SyncModulatorPhase(int32_t group, double& phase, double& rate, int32_t samples) noexcept;

@@ -107,11 +107,11 @@ int main(int argc, char** argv) {
         std::string source = "// Made by ostrel-describe from the XML descriptions; do not edit.\n"
                              "#include <cstddef>\n#include <cstdint>\n\n";
         for (int arg = 2; arg < argc; ++arg) {
-            std::string spec = argv[arg];
-            const size_t equals = spec.find('=');
-            if (equals == std::string::npos) throw std::runtime_error("missing NAME= in " + spec);
-            const std::string name = spec.substr(0, equals);
-            std::string path = spec.substr(equals + 1);
+            std::string assignment = argv[arg];
+            const size_t equals = assignment.find('=');
+            if (equals == std::string::npos) throw std::runtime_error("missing NAME= in " + assignment);
+            const std::string name = assignment.substr(0, equals);
+            std::string path = assignment.substr(equals + 1);
             bool textOnly = false;
             if (path.size() > 5 && path.compare(path.size() - 5, 5, ":text") == 0) {
                 textOnly = true;
@@ -129,18 +129,18 @@ int main(int argc, char** argv) {
             tree.Save(packed, true);
             const uint8_t* bytes = packed.GetData();
             const int64_t size = packed.GetSize();
-            // Appended piece by piece: g++ 12 warns falsely on chained
+            // Appended one string at a time: g++ 12 warns falsely on chained
             // string concatenation here.
-            for (const char* piece : {"extern const uint8_t ", name.c_str(), "[];\nextern const size_t ",
-                                      name.c_str(), "Size;\nconst uint8_t ", name.c_str(), "[] = {"})
-                source.append(piece);
+            for (const char* text : {"extern const uint8_t ", name.c_str(), "[];\nextern const size_t ",
+                                     name.c_str(), "Size;\nconst uint8_t ", name.c_str(), "[] = {"})
+                source.append(text);
             for (int64_t i = 0; i < size; ++i) {
                 if (i % 16 == 0) source.append("\n   ");
                 source.append(" ").append(std::to_string(unsigned(bytes[i]))).append(",");
             }
             const std::string count = std::to_string(size);
-            for (const char* piece : {"\n};\nconst size_t ", name.c_str(), "Size = ", count.c_str(), ";\n\n"})
-                source.append(piece);
+            for (const char* text : {"\n};\nconst size_t ", name.c_str(), "Size = ", count.c_str(), ";\n\n"})
+                source.append(text);
         }
         YFileStream output(YString::FromUtf8(argv[1]), YFileStream::kWrite | YFileStream::kCreate);
         output.Write(source.data(), int64_t(source.size()));
