@@ -72,6 +72,10 @@ TEST(YSpectrumAnalyzerThreadTests, SettingsApplyWhileTheAudioThreadFeeds) {
         }
         if (round % 4 == 0) std::this_thread::yield();
     }
+    // Blocks that met a settings change passed dry; after the last one the
+    // analyzer must take frames again.
+    const int settled = blocks.load() + 50;
+    while (blocks.load() < settled) std::this_thread::yield();
     stop.store(true);
     audio.join();
     EXPECT_GT(analyzer.GetInput(0).GetFrameCount(), 0u);
