@@ -71,8 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Made once: building the product for every input would leave little
     // time for the inputs. A refused input changes nothing, so the first
     // component only ever holds states that loaded.
-    static Component& first = *new Component;
-    static Component& second = *new Component;
+    // Released at exit: the description trees they hold live in the XML node
+    // pool, which the leak checker does not scan.
+    static Component first;
+    static Component second;
     const std::vector<uint8_t> before = first.Save();
     YVST3TestHost::MemoryStream stream(std::vector<uint8_t>(data, data + size));
     // Hosts hand the bytes out in reads of any length.
