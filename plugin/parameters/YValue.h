@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "core/YLabelRef.h"
@@ -85,20 +86,25 @@ public:
         return *this;
     }
 
-    T Get() const noexcept { return *value; }
+    // Relaxed atomic access: a host may read a value on its UI thread while
+    // the audio thread applies automation points to it; order comes from the
+    // locks around whole edits, each number only has to be read whole.
+    T Get() const noexcept { return std::atomic_ref<T>(*value).load(std::memory_order_relaxed); }
     // Writes and marks the cell set.
     void Set(T number) noexcept {
-        *value = number;
-        set = true;
+        Write(number);
+        MarkSet();
     }
     // Writes without touching the mark.
-    void Write(T number) noexcept { *value = number; }
+    void Write(T number) noexcept { std::atomic_ref<T>(*value).store(number, std::memory_order_relaxed); }
     T* Pointer() const noexcept { return value; }
     bool OwnsValue() const noexcept { return value == &inner; }
 
-    bool IsSet() const noexcept { return set; }
-    void MarkSet() noexcept { set = true; }
-    void ClearSet() noexcept { set = false; }
+    bool IsSet() const noexcept {
+        return std::atomic_ref<bool>(const_cast<bool&>(set)).load(std::memory_order_relaxed);
+    }
+    void MarkSet() noexcept { std::atomic_ref<bool>(set).store(true, std::memory_order_relaxed); }
+    void ClearSet() noexcept { std::atomic_ref<bool>(set).store(false, std::memory_order_relaxed); }
 
 private:
     T inner;
