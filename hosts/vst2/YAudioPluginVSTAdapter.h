@@ -71,6 +71,9 @@ public:
     void getParameterName(int32_t index, char* text) override;
     void getParameterDisplay(int32_t index, char* text) override;
     void getParameterLabel(int32_t index, char* text) override;
+    // The plug-in's own conversion of its value texts, set at once as
+    // setParameter does but at full precision.
+    bool string2parameter(int32_t index, char* text) override;
     void getProgramName(char* name) override;
     bool getEffectName(char* text) override;
     bool getVendorString(char* text) override;

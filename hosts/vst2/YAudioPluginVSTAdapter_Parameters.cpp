@@ -3,6 +3,7 @@
 // while a state load holds it they answer 0.0 or an empty text.
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "core/YException.h"
 #include "hosts/vst2/YAudioPluginVSTAdapter.h"
@@ -35,6 +36,9 @@ template <typename Read> bool ReadParameter(YAudioPlugin* p, int32_t index, Read
     lock.Release();
     return done;
 }
+
+// The longest value text read from a host.
+constexpr size_t kValueTextLimit = 256;
 
 // The can-do texts, compared exactly.
 constexpr const char* kReceiveTexts[] = {"receiveVstEvents", "receiveVstEvent", "receiveVstMidiEvents",
@@ -103,6 +107,25 @@ void YAudioPluginVSTAdapter::getParameterLabel(int32_t index, char* text) {
     // The parameter kinds carry their unit inside the value text: no label.
     GuardBorder("YAudioPluginVSTAdapter::getParameterLabel",
                 [&] { ReadParameter(GetPlugin(), index, [](const YAutomatable&) {}); });
+}
+
+bool YAudioPluginVSTAdapter::string2parameter(int32_t index, char* text) {
+    return GuardBorder("YAudioPluginVSTAdapter::string2parameter", false, [&] {
+        YAudioPlugin* p = GetPlugin();
+        if (!p || p->GetAutomation().EchoCounter().load() > 0) return false;
+        // The host's buffer has no announced size: read no further than a
+        // value text can sensibly be.
+        const YString entered =
+            YString::ConstructAnsi(std::string(text, strnlen(text, kValueTextLimit)).c_str());
+        double value = 0.0;
+        if (!ReadParameter(
+                p, index,
+                [&](const YAutomatable& parameter) { value = parameter.TextToNormalized(entered); }) ||
+            !std::isfinite(value))
+            return false;
+        p->SetParameterFromHost(0x7FFFFFFF, index, std::clamp(value, 0.0, 1.0));
+        return true;
+    });
 }
 
 void YAudioPluginVSTAdapter::getProgramName(char* name) {

@@ -105,6 +105,8 @@ intptr_t YVST2Effect::Dispatch(int32_t opcode, int32_t index, intptr_t value, vo
         return ptr ? processEvents(static_cast<vst2::VstEvents*>(ptr)) : 0;
     case vst2::effCanBeAutomated:
         return canParameterBeAutomated(index) ? 1 : 0;
+    case vst2::effString2Parameter:
+        return text && string2parameter(index, text) ? 1 : 0;
     case vst2::effGetInputProperties:
         return ptr && getInputProperties(index, static_cast<vst2::VstPinProperties*>(ptr)) ? 1 : 0;
     case vst2::effGetOutputProperties:

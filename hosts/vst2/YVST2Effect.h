@@ -45,6 +45,8 @@ public:
     virtual int32_t setChunk(void*, int32_t, bool) { return 0; }
     virtual int32_t processEvents(vst2::VstEvents*) { return 0; }
     virtual bool canParameterBeAutomated(int32_t) { return true; }
+    // Sets a parameter from a value text; false when the text is not taken.
+    virtual bool string2parameter(int32_t, char*) { return false; }
     virtual bool getInputProperties(int32_t, vst2::VstPinProperties*) { return false; }
     virtual bool getOutputProperties(int32_t, vst2::VstPinProperties*) { return false; }
     virtual intptr_t getPlugCategory();

@@ -94,6 +94,7 @@ enum EffectOpcode : int32_t {
     effSetChunk = 24,
     effProcessEvents = 25,
     effCanBeAutomated = 26,
+    effString2Parameter = 27,
     effGetInputProperties = 33,
     effGetOutputProperties = 34,
     effGetPlugCategory = 35,

@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 
 namespace {
@@ -87,7 +89,8 @@ std::string RenderUsage(const std::string& defaultBundle) {
            "  -b, --block-size N      samples per process call, 1 to 4096 (default 512)\n"
            "      --load-state FILE   state chunk to load before rendering\n"
            "      --save-state FILE   file to save the state chunk to after rendering\n"
-           "      --set NAME=VALUE    set the parameter with the host title NAME (case ignored) to\n"
+           "      --set NAME=VALUE    set the parameter with the host title or VST2 name NAME (case ignored) "
+           "to\n"
            "                          VALUE as the plug-in writes it (\"-6\", \"On\"); repeatable,\n"
            "                          applied after --load-state\n"
            "      --bundle PATH       the .vst3 bundle (default " +
@@ -96,4 +99,12 @@ std::string RenderUsage(const std::string& defaultBundle) {
            "      --api vst3|vst2     the interface to load the plug-in through (default vst3); vst2\n"
            "                          calls VSTPluginMain of the bundle's library\n"
            "  -h, --help              show this text\n";
+}
+
+bool SameParameterName(const std::string& shown, const std::string& asked) {
+    return shown.size() == asked.size() &&
+           std::equal(shown.begin(), shown.end(), asked.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
 }

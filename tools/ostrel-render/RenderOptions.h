@@ -38,5 +38,8 @@ struct RenderOptions {
 // offending option. defaultBundle is used when --bundle is not given.
 RenderOptions ParseRenderOptions(int argc, const char* const* argv, const std::string& defaultBundle);
 
+// Whether a parameter name a host shows is the one asked for: ASCII case ignored.
+bool SameParameterName(const std::string& shown, const std::string& asked);
+
 // The --help text.
 std::string RenderUsage(const std::string& defaultBundle);

@@ -94,9 +94,21 @@ void VST2Effect::LoadState(const std::vector<uint8_t>& chunk) {
         throw RenderError("the plug-in refused the chunk (effSetChunk)");
 }
 
-void VST2Effect::SetParameter(const std::string& name, const std::string&) {
-    throw RenderError("--set needs --api vst3: the VST2 interface reads no value texts (for \"" + name +
-                      "\")");
+void VST2Effect::SetParameter(const std::string& name, const std::string& text) {
+    std::string known;
+    for (int32_t i = 0; i < effect->numParams; ++i) {
+        // Hosts give name buffers of about this size; the effect caps its names below it.
+        char shown[256] = {};
+        Dispatch(vst2::effGetParamName, i, 0, shown);
+        if (!SameParameterName(shown, name)) {
+            known += (known.empty() ? "\"" : ", \"") + std::string(shown) + "\"";
+            continue;
+        }
+        settings.push_back({i, shown, text});
+        return;
+    }
+    throw RenderError("no parameter named \"" + name + "\"" +
+                      (known.empty() ? "" : " (the names: " + known + ")"));
 }
 
 std::vector<uint8_t> VST2Effect::SaveState() {
@@ -109,6 +121,11 @@ std::vector<uint8_t> VST2Effect::SaveState() {
 
 AudioBuffer VST2Effect::Render(const AudioBuffer& input, const std::function<void(double)>& progress) {
     Dispatch(vst2::effMainsChanged, 0, 1);
+    // As the VST3 host does: the settings reach the running effect before its first block.
+    for (Setting& setting : settings)
+        if (Dispatch(vst2::effString2Parameter, setting.index, 0, setting.text.data()) != 1)
+            throw RenderError("the plug-in cannot read \"" + setting.text + "\" as a value of \"" +
+                              setting.name + "\"");
     latency = static_cast<uint32_t>(std::max(effect->initialDelay, 0));
 
     const size_t block = static_cast<size_t>(blockSize);

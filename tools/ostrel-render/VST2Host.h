@@ -22,8 +22,9 @@ public:
 
     // The set-chunk opcode with the chunk's bytes; throws RenderError when refused.
     void LoadState(const std::vector<uint8_t>& chunk);
-    // Refuses with RenderError: the VST2 interface converts no value texts,
-    // so --set goes through the VST3 entry.
+    // Sets the parameter with the VST2 name (case ignored) from a value text
+    // through the effect's string-to-parameter opcode; throws RenderError
+    // for an unknown name or a text the effect does not take.
     void SetParameter(const std::string& name, const std::string& text);
     // The get-chunk opcode's bytes; throws RenderError when it gives none.
     std::vector<uint8_t> SaveState();
@@ -41,7 +42,14 @@ private:
     intptr_t Dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
                       float opt = 0);
 
+    struct Setting {
+        int32_t index;
+        std::string name;
+        std::string text;
+    };
+
     vst2::AEffect* effect = nullptr;
+    std::vector<Setting> settings;
     vst2::VstTimeInfo time{};
     int sampleRate;
     int blockSize;

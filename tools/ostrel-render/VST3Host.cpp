@@ -147,13 +147,6 @@ std::string TitleOf(const ParameterInfo& info) {
     return title;
 }
 
-bool SameTitle(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // Events of one block, with a fixed capacity so that process never makes
 // the host allocate; what does not fit is refused.
 class EventList : public HostObject<IEventList> {
@@ -387,7 +380,7 @@ void VST3Effect::SetParameter(const std::string& name, const std::string& text) 
         ParameterInfo info{};
         if (controller->getParameterInfo(i, info) != kResultOk) continue;
         const std::string title = TitleOf(info);
-        if (!SameTitle(title, name)) {
+        if (!SameParameterName(title, name)) {
             // The MIDI controller parameters are left out of the list shown.
             if (title.rfind("MIDI CC ", 0) != 0) known += (known.empty() ? "\"" : ", \"") + title + "\"";
             continue;

@@ -183,6 +183,26 @@ TEST(YAudioPluginVSTAdapterTests, SetParameterTakesOnlyFiniteValuesWithinRange) 
     host.effect->setParameter(host.effect, host.effect->numParams + 3, 0.5f);
 }
 
+TEST(YAudioPluginVSTAdapterTests, ValueTextsSetParametersThroughThePluginsOwnConversion) {
+    Host host;
+    auto* plugin = new YTestGainPlugin;
+    host.Create(plugin);
+    host.Start();
+    host.effect->setParameter(host.effect, 0, 0.3f);
+    std::string shown = host.Text(vst2::effGetParamDisplay, 0);
+    host.effect->setParameter(host.effect, 0, 0.9f);
+    const auto setFromText = [&](int32_t index, std::string text) {
+        return host.effect->dispatcher(host.effect, vst2::effString2Parameter, index, 0, text.data(), 0.0f);
+    };
+    ASSERT_EQ(setFromText(0, shown), 1) << shown;
+    EXPECT_EQ(host.Text(vst2::effGetParamDisplay, 0), shown);
+    // Full precision: what the plug-in reads from the text, not a float of it.
+    const YAutomatable* gain = plugin->GetHostTable().GetParameter(0);
+    EXPECT_EQ(gain->GetValueNormalized(), gain->TextToNormalized(YString::ConstructAnsi(shown.c_str())));
+    for (int32_t index : {-1, host.effect->numParams}) EXPECT_EQ(setFromText(index, shown), 0) << index;
+    EXPECT_EQ(host.effect->dispatcher(host.effect, vst2::effString2Parameter, 0, 0, nullptr, 0.0f), 0);
+}
+
 TEST(YAudioPluginVSTAdapterTests, AutomationFromThePluginReachesTheHostWithoutAnEcho) {
     Host host;
     host.Create(new YTestGainPlugin);

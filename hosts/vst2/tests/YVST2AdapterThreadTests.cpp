@@ -87,6 +87,9 @@ TEST(YVST2AdapterThreadTests, HeldParameterLockGivesNeutralAnswers) {
         for (int32_t opcode : {vst2::effGetParamName, vst2::effGetParamDisplay, vst2::effGetParamLabel})
             EXPECT_EQ(host.Text(opcode, 0), "") << opcode;
         host.effect->setParameter(host.effect, 0, 0.75f);
+        std::string text = "0.5";
+        EXPECT_EQ(host.effect->dispatcher(host.effect, vst2::effString2Parameter, 0, 0, text.data(), 0.0f),
+                  0);
     }
     EXPECT_FLOAT_EQ(host.effect->getParameter(host.effect, 0), 0.25f)
         << "the value set meanwhile was dropped";

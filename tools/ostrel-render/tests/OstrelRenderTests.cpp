@@ -167,6 +167,8 @@ TEST(OstrelRenderTests, VST2AndVST3GiveTheSameOutputForTheSameSettings) {
         {{}},
         {{"-b", "37", "-i", folder.PathOf("mono.wav"), "--load-state", folder.PathOf("vst2.state")}},
         {{"-b", "4096"}},
+        // Names are the same through both interfaces; the texts are the plug-in's own.
+        {{"-b", "64", "--set", "gain in=-6", "--set", "Dry/Wet=50", "--set", "Trim=-6"}},
     };
     for (const Case& c : cases) {
         std::vector<AudioBuffer> renders;
@@ -212,7 +214,8 @@ TEST(OstrelRenderTests, FailsWithAClearMessageAndNoOutput) {
          "effSetChunk"},
         {{"--bundle", folder.PathOf("junk.vst3"), "--api", "vst2"}, "cannot load"},
         {{"--bundle", bundle, "--api", "vst2", "-i", folder.PathOf("three.wav")}, "mono or stereo"},
-        {{"--bundle", bundle, "--api", "vst2", "--set", "Bypass=On"}, "--set needs --api vst3"},
+        // VST2 hosts bypass through their own call: no parameter of that name.
+        {{"--bundle", bundle, "--api", "vst2", "--set", "Bypass=On"}, "no parameter named \"Bypass\""},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = c.arguments;
