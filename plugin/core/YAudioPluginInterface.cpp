@@ -192,6 +192,10 @@ void YAudioPluginInterface::OnTimer() {
         if (!plugin) return;
         // Parameter changes that the audio thread queued join the undo history.
         plugin->GetAutomation().GetUndo().ProcessPendingChanges();
+        // An open editor runs the plug-in's updates from its own timer;
+        // without one this is the only idle a host gives, and host edits
+        // that need a rebuild off the audio thread would never take effect.
+        if (!plugin->FirstContext().editorShown.load()) plugin->ProcessUpdate();
         // The block entry only raises a request; the recompute, the rebuild
         // of the compensation under both locks and the report happen here.
         if (plugin->ServiceLatencyRequest()) RequestLatencyCheck(kLatencyCompare);

@@ -278,6 +278,26 @@ TEST(YAudioPluginInterfaceTests, LatencyChangesAreReportedByTheTimerNotTheAudioT
     EXPECT_EQ(host.adapter.latencyReports[host.adapter.latencyReports.Count() - 1], 0);
 }
 
+TEST(YAudioPluginInterfaceTests, TheTimerRunsThePluginsUpdatesOnlyWithoutAnEditor) {
+    using namespace YAudioPluginInterfaceTestsDetail;
+    struct CountingPlugin : YTestGainPlugin {
+        void ProcessUpdate() override {
+            ++updates;
+            YTestGainPlugin::ProcessUpdate();
+        }
+        int updates = 0;
+    };
+    auto* plugin = new CountingPlugin;
+    YTestHostAdapter adapter;
+    ASSERT_TRUE(adapter.Start(plugin, kRate, 2, 2, kMaxBlock));
+    const int before = plugin->updates;
+    adapter.OnTimer();
+    EXPECT_EQ(plugin->updates, before + 1);
+    plugin->FirstContext().editorShown.store(1);
+    adapter.OnTimer();
+    EXPECT_EQ(plugin->updates, before + 1) << "the editor's timer runs them";
+}
+
 TEST(YAudioPluginInterfaceTests, APlugInThatFailsToInitializeIsNotAttached) {
     using namespace YAudioPluginInterfaceTestsDetail;
     gWarnings = 0;
