@@ -162,6 +162,10 @@ YADSR::YADSR() : tremoloShape(std::make_unique<YSignalGenerator>()) {
     shapeCurve.RecyclePoints();
     BuildEnvelope(scratch, noteCurve, active.numbers);
     noteCurve.RecyclePoints();
+    // Settings that a host ramp or link moves on the audio thread can add
+    // stages (delay, hold, decay, a silent sustain): room for all of them.
+    shapeCurve.ReservePoints(kMostShapedPoints);
+    noteCurve.ReservePoints(kMostShapedPoints);
 }
 
 YADSR::~YADSR() = default;
@@ -251,6 +255,8 @@ void YADSR::Store(YXMLStore& store) {
     if (!writing) {
         MarkSettingsChanged();
         Update();
+        YParameterEventRecord record;
+        settingsLoaded.ExecuteImmediately(record);
     }
 }
 

@@ -58,6 +58,9 @@ public:
     };
     static constexpr int32_t kTempoSyncCount = 25;
     static constexpr int32_t kADSRTempoSyncCount = 8;
+    // Points of a curve built from the settings without custom curves: start,
+    // delay, attack, hold, decay, sustain end, silent-sustain step and release end.
+    static constexpr int32_t kMostShapedPoints = 8;
     // Points of the tremolo table, which has one guard point more.
     static constexpr int32_t kTremoloTableSize = 8192;
 
@@ -140,6 +143,9 @@ public:
     int32_t adsrTempoSync = 0;
 
     YEvent<YADSRTempoRecord> tempoChanged;
+    // Raised at once after a read of the settings, so that the parameters
+    // over them refresh (UI thread).
+    YEvent<YParameterEventRecord> settingsLoaded;
 
 protected:
     void StoreSettings(YXMLStore& store) override { Store(store); }

@@ -91,16 +91,7 @@ YLFO::YLFO(YModulatorPlugin* owner, int32_t position)
                                    static_cast<YRangedParameter*>(&envelope.detectorHold),
                                    static_cast<YRangedParameter*>(&envelope.rmsLength)})
         time->changed.ConnectHandler(this, &YLFO::OnDetectorTimeChanged);
-    YEnvelopeParameterSet& set = envelope.envelopeParameters;
-    for (YAutomatable* parameter :
-         {static_cast<YAutomatable*>(&set.delay), static_cast<YAutomatable*>(&set.attack),
-          static_cast<YAutomatable*>(&set.hold), static_cast<YAutomatable*>(&set.decay),
-          static_cast<YAutomatable*>(&set.release), static_cast<YAutomatable*>(&set.tremoloFadeIn),
-          static_cast<YAutomatable*>(&set.sustain), static_cast<YAutomatable*>(&set.smoothing),
-          static_cast<YAutomatable*>(&set.holdLevel), static_cast<YAutomatable*>(&set.tremolo),
-          static_cast<YAutomatable*>(&set.attackShape), static_cast<YAutomatable*>(&set.decayShape),
-          static_cast<YAutomatable*>(&set.releaseShape), static_cast<YAutomatable*>(&set.tremoloRate)})
-        parameter->changed.ConnectHandler(this, &YLFO::CommitEnvelopeSettings);
+    envelope.settingsChanged.ConnectHandler(this, &YLFO::OnEnvelopeSettingsChanged);
 }
 
 YLFO::~YLFO() {
@@ -125,11 +116,8 @@ void YLFO::OnDetectorTimeChanged(YParameterEventRecord*) {
     detectorChanged.store(true, std::memory_order_relaxed);
 }
 
-void YLFO::CommitEnvelopeSettings(YParameterEventRecord*) {
-    YADSR& adsr = envelope.envelope;
-    for (int32_t setting = 0; setting < YADSR::kSettingCount; ++setting)
-        adsr.active.numbers[setting] = adsr.pending.numbers[setting];
-    adsr.MarkSettingsChanged();
+void YLFO::OnEnvelopeSettingsChanged(YParameterEventRecord*) {
+    envelope.envelope.MarkSettingsChanged();
 }
 
 namespace {
@@ -406,7 +394,7 @@ void YLFO::DefineEnvelopeParameters() {
         int32_t setting;
         const char* name;
         const char* shortName;
-        // Levels keep the range they have.
+        // Levels keep the range they were made with.
         bool ranged;
         double min, max;
     };
@@ -426,15 +414,24 @@ void YLFO::DefineEnvelopeParameters() {
         {&set.releaseShape, YADSR::kReleaseShape, "Release shape", "ReleaseShape", true, -1, 1},
         {&set.tremoloRate, YADSR::kTremoloRate, "Tremolo rate", "TremoloRate", true, -2, 2},
     };
+    // The value is the envelope's stored setting, the current value the
+    // setting in effect, so that host ramps, links and modulation reach the
+    // envelope; an edit marks it for a rebuild, a load refreshes the parameters.
+    const YBindingController controller{nullptr, 0, &envelope.settingsChanged};
     for (const Row& row : rows) {
         YRangedParameter& parameter = *row.parameter;
-        const double value = adsr.GetStored(row.setting);
-        if (row.ranged) parameter.Member().SetRange(row.min, row.max);
-        parameter.Member().SetDefault(value);
-        parameter.Member().ReferTo(adsr.pending.numbers[row.setting]);
-        YParameter::SetupReal(parameter, nullptr, YString::ConstructAnsi(row.name),
-                              YString::ConstructAnsi(row.shortName), YString());
-        parameter.SetCurrentValue(value);
+        const YString name = YString::ConstructAnsi(row.name), key = YString::ConstructAnsi(row.shortName);
+        double& stored = adsr.pending.numbers[row.setting];
+        double& inEffect = adsr.active.numbers[row.setting];
+        if (row.ranged) {
+            YParameter::SetupBound(parameter, controller, name, key, row.min, row.max, stored, inEffect,
+                                   &adsr.settingsLoaded);
+        } else {
+            parameter.Member().SetDefault(stored);
+            parameter.Member().SetValue(stored);
+            YParameter::SetupBoundKeepRange(parameter, controller, name, key, stored, inEffect,
+                                            &adsr.settingsLoaded);
+        }
         parameter.SetOption(YAutomatable::kAutomatable, true);
     }
 }

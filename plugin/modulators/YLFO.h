@@ -122,6 +122,8 @@ public:
     struct EnvelopeGroup {
         explicit EnvelopeGroup(YEventReceiver* owner);
         YPercentParameter lfoModulation;
+        // Every envelope parameter's change goes on to it.
+        YEvent<YParameterEventRecord> settingsChanged;
         YADSR envelope;
         YEnvelopeParameterSet envelopeParameters;
         YPhaseParameter phase;
@@ -356,9 +358,9 @@ private:
     void OnEnabledSwitchChanged(YParameterEventRecord*);
     void OnFollowerTimeChanged(YParameterEventRecord*);
     void OnDetectorTimeChanged(YParameterEventRecord*);
-    // On the envelope's parameters: the envelope's stored settings become
-    // the ones in effect, and the envelope is rebuilt before its next use.
-    void CommitEnvelopeSettings(YParameterEventRecord*);
+    // On an edit of the envelope's parameters (any thread): the envelope is
+    // rebuilt before its next use.
+    void OnEnvelopeSettingsChanged(YParameterEventRecord*);
     void DefineEnvelopeParameters();
 
     YModulatorPlugin* plugin;

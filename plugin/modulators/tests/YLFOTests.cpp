@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "io/xml/YXMLItem.h"
 #include "plugin/core/YHostParameterTable.h"
 #include "plugin/midi/YParameterLink.h"
 #include "plugin/modulators/YHostSync.h"
@@ -229,4 +230,100 @@ TEST(YLFOTests, AnEnvelopeParameterChangePutsTheStoredSettingsInEffect) {
         EXPECT_EQ(adsr.GetInEffect(c.setting), c.value) << c.setting;
         EXPECT_TRUE(adsr.IsSettingsChanged()) << c.setting;
     }
+}
+
+TEST(YLFOTests, EnvelopeParametersEditTheEnvelopeSettingsWithTheirNamesRangesAndDefaults) {
+    using namespace YLFOTestsDetail;
+    YTestHostAdapter host;
+    Plugin& plugin = *new Plugin(2);
+    ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
+    YLFO& lfo = plugin.Lfo();
+    YADSR& adsr = lfo.envelope.envelope;
+    YEnvelopeParameterSet& set = lfo.envelope.envelopeParameters;
+    struct Case {
+        YRangedParameter& parameter;
+        int32_t setting;
+        const char* name;
+        const char* shortName;
+        double min, max, byDefault;
+    };
+    const Case cases[] = {
+        {set.delay, YADSR::kDelay, "Delay", "Delay", 0, 10, 0},
+        {set.attack, YADSR::kAttack, "Attack", "Attack", 0, 10, 0.02},
+        {set.hold, YADSR::kHold, "Hold", "Hold", 0, 10, 0},
+        {set.decay, YADSR::kDecay, "Decay", "Decay", 0, 10, 0.01},
+        {set.release, YADSR::kRelease, "Release", "Release", 0, 10, 0.2},
+        {set.tremoloFadeIn, YADSR::kTremoloFadeIn, "Tremolo fade-in", "TremoloFadeIn", 0, 10, 0},
+        {set.sustain, YADSR::kSustain, "Sustain", "Sustain", 0, 1, 1.0},
+        {set.smoothing, YADSR::kSmoothing, "Smoothing", "Smoothing", 0, 1, 0},
+        {set.holdLevel, YADSR::kHoldLevel, "Hold level", "HoldLevel", 0, 1, 1.0},
+        {set.tremolo, YADSR::kTremolo, "Tremolo", "Tremolo", 0, 1, 0},
+        {set.attackShape, YADSR::kAttackShape, "Attack shape", "AttackShape", -1, 1, 0},
+        {set.decayShape, YADSR::kDecayShape, "Decay shape", "DecayShape", -1, 1, 0},
+        {set.releaseShape, YADSR::kReleaseShape, "Release shape", "ReleaseShape", -1, 1, 0},
+        {set.tremoloRate, YADSR::kTremoloRate, "Tremolo rate", "TremoloRate", -2, 2, 0.7781512503836436},
+    };
+    for (const Case& c : cases) {
+        YRangedParameter& p = c.parameter;
+        EXPECT_EQ(p.GetName(), c.name);
+        EXPECT_EQ(p.GetShortName(), c.shortName) << c.name;
+        EXPECT_DOUBLE_EQ(p.Member().GetMin(), c.min) << c.name;
+        EXPECT_DOUBLE_EQ(p.Member().GetMax(), c.max) << c.name;
+        EXPECT_NEAR(p.Member().GetDefault(), c.byDefault, 1e-12) << c.name;
+        EXPECT_NEAR(p.GetValue(), c.byDefault, 1e-12) << c.name;
+        EXPECT_TRUE(p.GetHelpText().IsEmpty()) << c.name;
+
+        // A ramp set (host ramp, link, modulation) reaches the setting in
+        // effect and marks the envelope; the stored setting stays.
+        const double stored = adsr.GetStored(c.setting);
+        adsr.ClearSettingsChanged();
+        p.SetNormalized(0.75);
+        const double expected = c.min + (c.max - c.min) * p.Member().ShapeFromNormalized(0.75);
+        EXPECT_NEAR(adsr.GetInEffect(c.setting), expected, 1e-9) << c.name;
+        EXPECT_NEAR(p.GetCurrentValue(), expected, 1e-9) << c.name;
+        EXPECT_EQ(adsr.GetStored(c.setting), stored) << c.name;
+        EXPECT_TRUE(adsr.IsSettingsChanged()) << c.name;
+    }
+    // "Tremolo rate" spans 0.01 Hz to 100 Hz.
+    EXPECT_NEAR(std::pow(10.0, set.tremoloRate.Member().GetMin()), 0.01, 1e-12);
+    EXPECT_NEAR(std::pow(10.0, set.tremoloRate.Member().GetMax()), 100, 1e-9);
+}
+
+namespace YLFOTestsDetail {
+
+struct EditCounter : YEventReceiver {
+    int32_t edits = 0;
+    void OnEdit(YParameterEventRecord*) { ++edits; }
+};
+
+} // namespace YLFOTestsDetail
+
+TEST(YLFOTests, LoadingTheEnvelopeRefreshesItsParameters) {
+    using namespace YLFOTestsDetail;
+    YTestHostAdapter host;
+    Plugin& plugin = *new Plugin(2);
+    ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
+    YLFO& lfo = plugin.Lfo();
+    YADSR& adsr = lfo.envelope.envelope;
+    YEnvelopeParameterSet& set = lfo.envelope.envelopeParameters;
+    adsr.pending.numbers[YADSR::kAttack] = 1.5;
+    adsr.pending.numbers[YADSR::kSustain] = 0.25;
+    YXMLItem item;
+    YXMLStore write{YXMLStore::kWriting, &item};
+    adsr.Store(write);
+    adsr.pending.numbers[YADSR::kAttack] = 0.02;
+    adsr.pending.numbers[YADSR::kSustain] = 1.0;
+    adsr.CommitPendingSettings();
+
+    EditCounter attackEdits, sustainEdits;
+    set.attack.automate.ConnectHandler(&attackEdits, &EditCounter::OnEdit);
+    set.sustain.automate.ConnectHandler(&sustainEdits, &EditCounter::OnEdit);
+    YXMLStore read{0, &item};
+    adsr.Store(read);
+    EXPECT_EQ(attackEdits.edits, 1);
+    EXPECT_EQ(sustainEdits.edits, 1);
+    EXPECT_DOUBLE_EQ(set.attack.GetValue(), 1.5);
+    EXPECT_DOUBLE_EQ(set.sustain.GetValue(), 0.25);
+    EXPECT_DOUBLE_EQ(set.attack.GetCurrentValue(), 1.5);
+    EXPECT_DOUBLE_EQ(adsr.GetInEffect(YADSR::kAttack), 1.5);
 }

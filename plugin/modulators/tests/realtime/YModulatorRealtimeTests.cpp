@@ -164,3 +164,53 @@ TEST(YModulatorRealtimeTests, EveryModeRunsWithoutAllocatingOrWaiting) {
         EXPECT_TRUE(inRange) << c.name;
     }
 }
+
+// Host ramps, links and modulation write the envelope's settings in effect
+// through its parameters on the audio thread; the envelope rebuilds there.
+TEST(YModulatorRealtimeTests, EnvelopeParameterRampsRebuildTheEnvelopeWithoutAllocatingOrWaiting) {
+    using namespace YModulatorRealtimeTestsDetail;
+    YTestHostAdapter host;
+    Plugin& plugin = *new Plugin;
+    ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, kLargest));
+    YLFO& lfo = *plugin.GetModulator(0);
+    lfo.mode = YLFO::kMIDIEnvelope;
+    lfo.envelope.source = YLFO::kSourceMIDI;
+    lfo.Setup();
+    YEnvelopeParameterSet& set = lfo.envelope.envelopeParameters;
+    const std::vector<YAutomatable*> targets = {
+        &set.delay,   &set.attack,  &set.hold,        &set.decay,       &set.release,
+        &set.sustain, &set.tremolo, &set.attackShape, &set.tremoloRate, &set.holdLevel};
+    YADSR& adsr = lfo.envelope.envelope;
+    // Make every event post at least once before counting.
+    for (YAutomatable* p : targets) p->SetNormalized(0.5);
+    std::vector<float> left(kLargest, 0.25f), right(kLargest, -0.25f);
+    float* inputs[2] = {left.data(), right.data()};
+    const std::vector<int32_t> sizes = YAllocationCounter::SparseBlockSizes();
+    int64_t allocations = -1;
+    uint64_t waits = 1;
+    bool followed = true;
+    std::thread audio([&] {
+        YRealtimeEventScope realtime;
+        YAllocationCounter::Watch watch;
+        double x = 0;
+        int32_t counter = 0;
+        for (int32_t n : sizes) {
+            x = x > 1 ? 0 : x + 0.07;
+            for (YAutomatable* p : targets) p->SetNormalized(x);
+            YMIDINoteEvent note;
+            note.kind = (counter++ % 2) ? YMIDINoteEvent::kNoteOff : YMIDINoteEvent::kNoteOn;
+            note.key = 60;
+            note.channelCount = note.kind == YMIDINoteEvent::kNoteOn ? 1 : 0;
+            lfo.ApplyNoteRules(note);
+            lfo.ProcessBlock(inputs, n, 2);
+            followed = followed && adsr.GetInEffect(YADSR::kAttack) == set.attack.GetCurrentValue() &&
+                       !adsr.IsSettingsChanged();
+        }
+        allocations = watch.Allocations();
+        waits = watch.Waits();
+    });
+    audio.join();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(waits, 0u);
+    EXPECT_TRUE(followed) << "every block rebuilt the envelope from the ramped settings";
+}
