@@ -55,6 +55,28 @@ template <typename F, typename... R> void ForEachNumber(F f, R&... r) {
     f(r.postAdd...);
 }
 
+// Copies a spectrum number by number, each read and written whole: the
+// generator-bound parameters write the active spectrum's settings and table
+// entries from the audio thread without the lock.
+void CopySpectrumWhole(YHarmonicSpectrum& to, YHarmonicSpectrum& from) noexcept {
+    for (int32_t k = 0; k < YHarmonicSpectrum::kCount; ++k) {
+        std::atomic_ref<float>(to.magnitudes[k])
+            .store(std::atomic_ref<float>(from.magnitudes[k]).load(std::memory_order_relaxed),
+                   std::memory_order_relaxed);
+        std::atomic_ref<float>(to.phases[k])
+            .store(std::atomic_ref<float>(from.phases[k]).load(std::memory_order_relaxed),
+                   std::memory_order_relaxed);
+    }
+    for (double YHarmonicSpectrum::*setting :
+         {&YHarmonicSpectrum::harmonicity, &YHarmonicSpectrum::slope, &YHarmonicSpectrum::fullness,
+          &YHarmonicSpectrum::fundamentalMinimum, &YHarmonicSpectrum::sampleRatio,
+          &YHarmonicSpectrum::sharpen, &YHarmonicSpectrum::noise, &YHarmonicSpectrum::clean,
+          &YHarmonicSpectrum::compress, &YHarmonicSpectrum::harmonize})
+        std::atomic_ref<double>(to.*setting)
+            .store(std::atomic_ref<double>(from.*setting).load(std::memory_order_relaxed),
+                   std::memory_order_relaxed);
+}
+
 } // namespace YSignalGeneratorDetail
 
 // Per-caller working memory of a render, so that the audio thread's render
@@ -76,6 +98,8 @@ struct YSignalGenerator::Scratch {
     YEnvelopeEvaluator amplitude;
     // Harmonics synthesis: planned once, so that a render neither plans nor allocates.
     YFFT fft;
+    // The active spectrum as the render found it.
+    YHarmonicSpectrum spectrum;
 };
 
 YSignalGenerator::YSignalGenerator() : scratch(std::make_unique<Scratch>()) {
@@ -147,7 +171,7 @@ void YSignalGenerator::ResetSettings(bool render) {
 
 void YSignalGenerator::CommitPending() {
     YScopedLock hold(lock);
-    activeSpectrum = editedSpectrum;
+    YSignalGeneratorDetail::CopySpectrumWhole(activeSpectrum, editedSpectrum);
     active.postEnable = edited.postEnable;
     active.postWrap = edited.postWrap;
     YSignalGeneratorDetail::ForEachNumber(
@@ -182,8 +206,13 @@ bool YSignalGenerator::UpdateTable() {
             },
             active, seen, held);
     } else if (mode == kHarmonicsMode) {
-        if (spectrumDirty.exchange(false, std::memory_order_relaxed)) GenerateSpectrum(activeSpectrum);
-        Synthesise(t, activeSpectrum, *scratch);
+        YHarmonicSpectrum& seen = scratch->spectrum;
+        YSignalGeneratorDetail::CopySpectrumWhole(seen, activeSpectrum);
+        if (spectrumDirty.exchange(false, std::memory_order_relaxed)) {
+            GenerateSpectrum(seen);
+            YSignalGeneratorDetail::CopySpectrumWhole(activeSpectrum, seen);
+        }
+        Synthesise(t, seen, *scratch);
     }
     if (interpolate10) {
         t[-1] = t[kTableSize - 1];

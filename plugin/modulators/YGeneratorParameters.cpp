@@ -91,6 +91,61 @@ double YGeneratorParameter::TextToNormalized(const YString& text) const {
     return Member().ValueToNormalized(text.ToReal() * 0.01);
 }
 
+// --- YGeneratorSpectrumParameter ---
+
+void YGeneratorSpectrumParameter::SetNormalized(double x) {
+    const YValue& member = Member();
+    const double low = member.GetMin(), high = member.GetMax();
+    if (!std::isfinite(x)) x = 0;
+    const double number = low + (high - low) * member.ShapeFromNormalized(x);
+    std::atomic_ref<double>(*current.Pointer()).store(number, std::memory_order_relaxed);
+    NotifyChanged();
+    if (generator) YMarkGenerator(*generator, true);
+}
+
+bool YGeneratorSpectrumParameter::SetNormalizedChecked(double x) {
+    const bool changed = YGeneratorParameter::SetNormalizedChecked(x);
+    if (generator) generator->RenderHarmonicSpectrum(generator->editedSpectrum);
+    return changed;
+}
+
+// --- YGeneratorHarmonicParameter ---
+
+YGeneratorHarmonicParameter::YGeneratorHarmonicParameter()
+    : YFloatPercentParameter(YValueCell<float>(), 0, 1) {
+    Member().SetIncrements(0.00025f, 0.0025f);
+}
+
+void YGeneratorHarmonicParameter::Bind(YSignalGenerator& target, const char* name, float& edited,
+                                       float& active) {
+    YFloatValue& member = Member();
+    member.SetDefault(0);
+    member.SetValue(0);
+    YParameter::SetupReal(*this, nullptr, YString::ConstructAnsi(name), kGeneratorUnstored, YString());
+    generator = &target;
+    member.ReferTo(edited);
+    current = YValueCell<float>::Refer(active);
+    current.MarkSet();
+}
+
+void YGeneratorHarmonicParameter::SetNormalized(double x) {
+    const YFloatValue& member = Member();
+    const float low = member.GetMin(), high = member.GetMax();
+    if (!std::isfinite(x)) x = 0;
+    // The span in single precision, its product with the shape in double.
+    const float number = low + float(double(high - low) * member.ShapeFromNormalized(x));
+    std::atomic_ref<float>(*current.Pointer()).store(number, std::memory_order_relaxed);
+    NotifyChanged();
+    if (generator) YMarkGenerator(*generator, false);
+}
+
+void YGeneratorHarmonicParameter::SyncCurrentValue() {
+    const float number = GetValue();
+    std::atomic_ref<float>(*current.Pointer()).store(number, std::memory_order_relaxed);
+    SetRampStart(number);
+    if (generator) generator->CommitPending();
+}
+
 // --- YGeneratorShapeParameter ---
 
 void YGeneratorShapeParameter::Bind(YSignalGenerator& target, const char* name) {
@@ -110,7 +165,8 @@ double YGeneratorShapeParameter::TextToNormalized(const YString& text) const {
 // --- YGeneratorSwitchParameter ---
 
 void YGeneratorSwitchParameter::Bind(YSignalGenerator& target, const char* name, bool& flag, bool defaultOn) {
-    YParameter::SetupSwitch(*this, nullptr, YString::ConstructAnsi(name), kGeneratorUnstored, YString(), defaultOn, 0, 0);
+    YParameter::SetupSwitch(*this, nullptr, YString::ConstructAnsi(name), kGeneratorUnstored, YString(),
+                            defaultOn, 0, 0);
     generator = &target;
     ReferTo(flag);
 }

@@ -47,6 +47,38 @@ protected:
     YSignalGenerator* generator = nullptr;
 };
 
+// A setting of the harmonics generator or its post-processing in the
+// edited and active spectrum. A ramp set also marks the active spectrum for
+// regeneration; the set with change report renders the edited spectrum at
+// once, so that the editor's preview follows.
+class YGeneratorSpectrumParameter : public YGeneratorParameter {
+public:
+    void SetNormalized(double x) override;
+    // UI thread; waits for the generator's lock.
+    bool SetNormalizedChecked(double x) override;
+};
+
+// One entry (0..1) of the spectrum's level or phase table, edited and
+// active. A ramp set writes the active entry in single precision and
+// leaves the spectrum unmarked, so that a regeneration does not overwrite it.
+class YGeneratorHarmonicParameter : public YFloatPercentParameter {
+public:
+    YGeneratorHarmonicParameter();
+
+    // Sets the parameter up under name (default 0), then points its cells
+    // at the edited and the active entry. The entries are not written.
+    void Bind(YSignalGenerator& target, const char* name, float& edited, float& active);
+    YSignalGenerator* GetGenerator() const noexcept { return generator; }
+
+    // Audio or UI thread: the active entry at x, then the generator marked.
+    void SetNormalized(double x) override;
+    // The value into the active entry, then the edited spectrum committed.
+    void SyncCurrentValue() override;
+
+private:
+    YSignalGenerator* generator = nullptr;
+};
+
 // The waveform position 0..15 (default 5, "Sine"), shown by shape name.
 class YGeneratorShapeParameter : public YGeneratorParameter {
 public:

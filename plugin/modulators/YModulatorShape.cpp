@@ -111,6 +111,52 @@ void YModulatorShape::SetupBlock(YModulatorShapeParameters& b, bool acm) {
     b.offset.BindRanged(g, "Offset", -1, 1, e.postAdd, a.postAdd);
     finish(b.scale, 110500, harmonicsAutomatable);
     finish(b.offset, 110500, harmonicsAutomatable);
+
+    if (!(options & kHarmonicGenerator)) return;
+    const int32_t spectrumVersion = g.highFrequencyMode ? 78 : 90000;
+    YHarmonicSpectrum& es = g.editedSpectrum;
+    YHarmonicSpectrum& as = g.activeSpectrum;
+    // Harmonicity, slope and sharpen start at the generator's values, the
+    // others at 0.
+    struct Row {
+        YGeneratorSpectrumParameter& parameter;
+        const char* name;
+        double YHarmonicSpectrum::*setting;
+        bool bipolar;
+    };
+    const Row rows[] = {
+        {b.harmonicity, "Harmonicity", &YHarmonicSpectrum::harmonicity, true},
+        {b.slope, "Slope", &YHarmonicSpectrum::slope, true},
+        {b.fullness, "Fullness", &YHarmonicSpectrum::fullness, false},
+        {b.fundamentalMinimum, "Fundamental minimum", &YHarmonicSpectrum::fundamentalMinimum, false},
+        {b.sampleRatio, "Sample ratio", &YHarmonicSpectrum::sampleRatio, false},
+        {b.sharpen, "Sharpen", &YHarmonicSpectrum::sharpen, true},
+        {b.noise, "Noise", &YHarmonicSpectrum::noise, false},
+        {b.clean, "Clean", &YHarmonicSpectrum::clean, false},
+        {b.compress, "Compress", &YHarmonicSpectrum::compress, false},
+        {b.harmonize, "Harmonize", &YHarmonicSpectrum::harmonize, false},
+    };
+    for (const Row& row : rows) {
+        if (row.bipolar)
+            row.parameter.BindRanged(g, row.name, -1, 1, es.*row.setting, as.*row.setting);
+        else
+            row.parameter.Bind(g, row.name, 0, 1, 0, es.*row.setting, as.*row.setting);
+        finish(row.parameter, spectrumVersion, automatableBlock);
+    }
+    if (!features.harmonics) return;
+    for (int32_t k = 0; k < YModulatorShapeParameters::kSpectrumParameterCount; ++k) {
+        b.spectrumLevels[k].Bind(g, Numbered("Level ", k + 1).ToUtf8().c_str(), es.magnitudes[k],
+                                 as.magnitudes[k]);
+        finish(b.spectrumLevels[k], spectrumVersion, automatableBlock);
+        b.spectrumPhases[k].Bind(g, Numbered("Phase ", k + 1).ToUtf8().c_str(), es.phases[k], as.phases[k]);
+        finish(b.spectrumPhases[k], spectrumVersion, automatableBlock);
+    }
+}
+
+std::array<YGeneratorSpectrumParameter*, 10>
+YModulatorShape::SpectrumParameters(YModulatorShapeParameters& b) {
+    return {&b.harmonicity, &b.slope, &b.fullness, &b.fundamentalMinimum, &b.sampleRatio,
+            &b.sharpen,     &b.noise, &b.clean,    &b.compress,           &b.harmonize};
 }
 
 void YModulatorShape::RegisterParameters(YHostParameterTable& table) {
@@ -159,4 +205,16 @@ void YModulatorShape::RegisterParameters(YHostParameterTable& table) {
     const YString post = section("Shape post-processing");
     add(b.scale, post);
     add(b.offset, post);
+    if (!(options & kHarmonicGenerator)) return;
+    const auto spectrum = SpectrumParameters(b);
+    const YString generatorGroup = section("Generator");
+    for (int32_t i = 0; i < 5; ++i) add(*spectrum[size_t(i)], generatorGroup);
+    const YString postProcessor = section("Post-processor");
+    for (int32_t i = 5; i < 10; ++i) add(*spectrum[size_t(i)], postProcessor);
+    if (!features.harmonics) return;
+    const YString harmonics = section("Harmonics");
+    for (int32_t k = 0; k < YModulatorShapeParameters::kSpectrumParameterCount; ++k) {
+        add(b.spectrumLevels[k], harmonics);
+        add(b.spectrumPhases[k], harmonics);
+    }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -10,10 +11,12 @@ class YHostParameterTable;
 
 // The parameters that only exist while a link may target them: step
 // sequence, transformations, the control points of three curves, shape
-// harmonics and post-processing of the modulator's generator.
+// harmonics and post-processing of the modulator's generator, and (when
+// offered) the harmonics generator with the first 64 harmonics.
 struct YModulatorShapeParameters {
     static constexpr int32_t kStepCount = YGeneratorSettings::kStepCount;
     static constexpr int32_t kHarmonicCount = YGeneratorSettings::kHarmonicCount;
+    static constexpr int32_t kSpectrumParameterCount = 64;
 
     YGeneratorParameter stepValues[kStepCount];
     YGeneratorStepTypeParameter stepTypes[kStepCount];
@@ -30,6 +33,20 @@ struct YModulatorShapeParameters {
     YGeneratorParameter harmonicPhases[kHarmonicCount];
     YGeneratorParameter scale;
     YGeneratorParameter offset;
+    // The harmonics generator and its post-processing, in listing order.
+    YGeneratorSpectrumParameter harmonicity;
+    YGeneratorSpectrumParameter slope;
+    YGeneratorSpectrumParameter fullness;
+    YGeneratorSpectrumParameter fundamentalMinimum;
+    YGeneratorSpectrumParameter sampleRatio;
+    YGeneratorSpectrumParameter sharpen;
+    YGeneratorSpectrumParameter noise;
+    YGeneratorSpectrumParameter clean;
+    YGeneratorSpectrumParameter compress;
+    YGeneratorSpectrumParameter harmonize;
+    // Entries 0..63 of the spectrum's level and phase tables.
+    YGeneratorHarmonicParameter spectrumLevels[kSpectrumParameterCount];
+    YGeneratorHarmonicParameter spectrumPhases[kSpectrumParameterCount];
 };
 
 // The settings of a modulator's signal generator as parameters, so that
@@ -49,8 +66,13 @@ public:
         bool customShape = true;
         bool shapeTransformations = true;
         bool shapeHarmonics = true;
+        // The 64 harmonic levels and phases (with kHarmonicGenerator).
+        bool harmonics = true;
     };
     // Option bits.
+    // The harmonics generator's parameters exist (and, with the harmonics
+    // feature, the 64 harmonics); a modulator clears it.
+    static constexpr uint8_t kHarmonicGenerator = 0x01;
     // The curve-point groups are listed in the plug-in's table.
     static constexpr uint8_t kListCurvePoints = 0x02;
     // The curve points may be host-automatable (with automatableBlock).
@@ -84,7 +106,7 @@ public:
     Features features;
     bool automatableOwn = false;
     bool automatableBlock = false;
-    uint8_t options = 0x0f & ~(0x01 | kAutomatableCurvePoints | kAutomatableHarmonics);
+    uint8_t options = 0x0f & ~(kHarmonicGenerator | kAutomatableCurvePoints | kAutomatableHarmonics);
 
     YGeneratorShapeParameter shape;
     YGeneratorParameter customMorph;
@@ -92,6 +114,8 @@ public:
     YGeneratorParameter smoothness;
 
 private:
+    // The ten spectrum parameters in listing order.
+    static std::array<YGeneratorSpectrumParameter*, 10> SpectrumParameters(YModulatorShapeParameters& b);
     void SetupBlock(YModulatorShapeParameters& b, bool acm);
     // Calls f with every bound parameter of the block, in the table's
     // order, until f returns true; the curve groups come as slots.
@@ -123,7 +147,17 @@ template <typename F, typename G> bool YModulatorShape::AnyOfBlock(F parameter, 
         for (auto& p : b.harmonicPhases)
             if (parameter(p)) return true;
     }
-    return parameter(b.scale) || parameter(b.offset);
+    if (parameter(b.scale) || parameter(b.offset)) return true;
+    if (!(options & kHarmonicGenerator)) return false;
+    for (YGeneratorSpectrumParameter* p : SpectrumParameters(b))
+        if (parameter(*p)) return true;
+    if (features.harmonics) {
+        for (auto& p : b.spectrumLevels)
+            if (parameter(p)) return true;
+        for (auto& p : b.spectrumPhases)
+            if (parameter(p)) return true;
+    }
+    return false;
 }
 
 template <typename IsLinked> void YModulatorShape::CheckAssignable(IsLinked isLinked) {

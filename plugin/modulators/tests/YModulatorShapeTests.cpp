@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "plugin/core/YHostParameterTable.h"
 #include "plugin/generator/YWaveformTables.h"
@@ -192,4 +194,139 @@ TEST(YModulatorShapeTests, TheModulatorListsItsShapeUnderItsShapeGroup) {
     EXPECT_EQ(second.shape->GetBlock()->invert.GetVersion(), 150000);
     EXPECT_EQ(second.shape->GetBlock()->customShapePoints.GetParameter(0).GetVersion(), 90000);
     EXPECT_TRUE(second.generator.customShape.options & YEnvelope::kAutomatedPoints);
+}
+
+TEST(YModulatorShapeTests, TheHarmonicGeneratorParametersExistOnlyWithTheirOptionAndHoldTheirRanges) {
+    YSignalGenerator generator;
+    generator.editedSpectrum.harmonicity = 0.2;
+    generator.editedSpectrum.slope = -0.3;
+    generator.editedSpectrum.sharpen = 0.4;
+    generator.editedSpectrum.fullness = 0.6;
+    {
+        YModulatorShape shape;
+        shape.Setup(generator, YString(), false);
+        YModulatorShapeParameters& b = *shape.GetBlock();
+        EXPECT_EQ(b.harmonicity.GetGenerator(), nullptr) << "a modulator's shape leaves them unbound";
+        EXPECT_EQ(b.spectrumLevels[0].GetGenerator(), nullptr);
+    }
+    struct Version {
+        bool highFrequency;
+        int32_t version;
+    };
+    for (const Version& v : {Version{false, 90000}, Version{true, 78}}) {
+        generator.highFrequencyMode = v.highFrequency;
+        YModulatorShape shape;
+        shape.options |= YModulatorShape::kHarmonicGenerator;
+        shape.automatableBlock = true;
+        shape.Setup(generator, YString(), false);
+        YModulatorShapeParameters& b = *shape.GetBlock();
+        YHarmonicSpectrum& e = generator.editedSpectrum;
+        struct Case {
+            YGeneratorSpectrumParameter& parameter;
+            const char* name;
+            double min, byDefault;
+            double* cell;
+        };
+        // Harmonicity, slope and sharpen default to the generator's values, the others to 0.
+        for (const Case& c :
+             {Case{b.harmonicity, "Harmonicity", -1, 0.2, &e.harmonicity},
+              Case{b.slope, "Slope", -1, -0.3, &e.slope}, Case{b.fullness, "Fullness", 0, 0, &e.fullness},
+              Case{b.fundamentalMinimum, "Fundamental minimum", 0, 0, &e.fundamentalMinimum},
+              Case{b.sampleRatio, "Sample ratio", 0, 0, &e.sampleRatio},
+              Case{b.sharpen, "Sharpen", -1, 0.4, &e.sharpen}, Case{b.noise, "Noise", 0, 0, &e.noise},
+              Case{b.clean, "Clean", 0, 0, &e.clean}, Case{b.compress, "Compress", 0, 0, &e.compress},
+              Case{b.harmonize, "Harmonize", 0, 0, &e.harmonize}}) {
+            EXPECT_EQ(c.parameter.GetName(), c.name);
+            EXPECT_EQ(c.parameter.Member().GetMin(), c.min) << c.name;
+            EXPECT_EQ(c.parameter.Member().GetMax(), 1) << c.name;
+            EXPECT_DOUBLE_EQ(c.parameter.Member().GetDefault(), c.byDefault) << c.name;
+            EXPECT_EQ(c.parameter.Member().GetValuePointer(), c.cell) << c.name;
+            EXPECT_EQ(c.parameter.GetVersion(), v.version) << c.name;
+            EXPECT_TRUE(c.parameter.HasOption(YAutomatable::kAutomatable)) << c.name;
+        }
+        EXPECT_EQ(e.fullness, 0.6) << "binding writes no generator cell";
+        for (int32_t k : {0, 63}) {
+            const std::string number = std::to_string(k + 1);
+            YGeneratorHarmonicParameter& level = b.spectrumLevels[k];
+            YGeneratorHarmonicParameter& phase = b.spectrumPhases[k];
+            EXPECT_EQ(level.GetName(), ("Level " + number).c_str());
+            EXPECT_EQ(phase.GetName(), ("Phase " + number).c_str());
+            EXPECT_EQ(level.Member().GetValuePointer(), &e.magnitudes[k]);
+            EXPECT_EQ(phase.GetCurrentPointer(), &generator.activeSpectrum.phases[k]);
+            EXPECT_EQ(level.Member().GetMin(), 0.0f);
+            EXPECT_EQ(level.Member().GetMax(), 1.0f);
+            EXPECT_EQ(level.Member().GetDefault(), 0.0f);
+            EXPECT_EQ(level.Member().GetInc(), 0.00025f);
+            EXPECT_EQ(level.GetVersion(), v.version);
+        }
+        EXPECT_EQ(b.spectrumLevels[0].NormalizedToText(0.5).ToUtf8(), "50.0%");
+        EXPECT_NEAR(b.spectrumPhases[0].TextToNormalized(YString("25")), 0.25, 1e-6);
+
+        // A linked harmonic keeps the generator assignable.
+        YAutomatable* linked = &b.spectrumPhases[40];
+        shape.CheckAssignable([&](YAutomatable& p) { return &p == linked; });
+        EXPECT_TRUE(generator.assignable);
+    }
+}
+
+TEST(YModulatorShapeTests, BoundHarmonicParametersMoveTheSpectrumAndTheTable) {
+    using namespace YModulatorShapeTestsDetail;
+    YSignalGenerator generator;
+    generator.mode = YSignalGenerator::kHarmonicsMode;
+    YModulatorShape shape;
+    shape.options |= YModulatorShape::kHarmonicGenerator;
+    shape.Setup(generator, YString(), false);
+    YModulatorShapeParameters& b = *shape.GetBlock();
+    YHarmonicSpectrum& a = generator.activeSpectrum;
+    YHarmonicSpectrum& e = generator.editedSpectrum;
+    std::vector<float> before(YSignalGenerator::kTableSize);
+    auto render = [&] {
+        ASSERT_TRUE(generator.UpdateTable());
+        std::copy(generator.GetTable(), generator.GetTable() + YSignalGenerator::kTableSize, before.begin());
+    };
+    auto tableMoved = [&] {
+        EXPECT_TRUE(generator.UpdateTable());
+        double largest = 0;
+        for (int32_t i = 0; i < YSignalGenerator::kTableSize; ++i)
+            largest = std::max(largest, double(std::fabs(generator.GetTable()[i] - before[size_t(i)])));
+        return largest > 0.01;
+    };
+
+    // Level 3 through a ramp: the active entry, the generator marked, the
+    // spectrum left as it is so that no regeneration overwrites the entry.
+    std::fill(std::begin(a.magnitudes), std::end(a.magnitudes), 0.0f);
+    a.magnitudes[0] = 1;
+    render();
+    generator.renderNeeded.store(0);
+    b.spectrumLevels[2].SetNormalized(0.5);
+    EXPECT_EQ(a.magnitudes[2], 0.5f);
+    EXPECT_EQ(e.magnitudes[2], 0.0f) << "the edited entry waits for a snap";
+    EXPECT_NE(generator.renderNeeded.load(), 0);
+    EXPECT_FALSE(generator.spectrumDirty.load());
+    EXPECT_TRUE(tableMoved()) << "the third harmonic reaches the table";
+    EXPECT_EQ(a.magnitudes[2], 0.5f);
+
+    // A snap commits the edited spectrum over the active one.
+    e.magnitudes[2] = 0.25f;
+    b.spectrumLevels[2].SyncCurrentValue();
+    EXPECT_EQ(a.magnitudes[2], 0.25f);
+    EXPECT_EQ(b.spectrumLevels[2].GetCurrentValue(), 0.25f);
+
+    // "Harmonicity" through a ramp marks the spectrum for regeneration,
+    // which the next render does from the active settings.
+    render();
+    const std::vector<float> levels(std::begin(a.magnitudes), std::end(a.magnitudes));
+    b.harmonicity.SetNormalized(0);
+    EXPECT_EQ(a.harmonicity, -1);
+    EXPECT_NE(e.harmonicity, -1);
+    EXPECT_TRUE(generator.spectrumDirty.load());
+    EXPECT_TRUE(tableMoved());
+    EXPECT_FALSE(generator.spectrumDirty.load());
+    EXPECT_NE(std::vector<float>(std::begin(a.magnitudes), std::end(a.magnitudes)), levels);
+
+    // The set with change report renders the edited spectrum at once.
+    const std::vector<float> edited(std::begin(e.magnitudes), std::end(e.magnitudes));
+    EXPECT_TRUE(b.fullness.SetNormalizedChecked(1));
+    EXPECT_EQ(e.fullness, 1);
+    EXPECT_NE(std::vector<float>(std::begin(e.magnitudes), std::end(e.magnitudes)), edited);
 }

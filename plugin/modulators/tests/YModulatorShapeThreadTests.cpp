@@ -44,3 +44,41 @@ TEST(YModulatorShapeThreadTests, RampSetsOnTheAudioThreadNeverRaceARenderOrAComm
     EXPECT_GE(generator.active.shapePosition, 0);
     EXPECT_LE(generator.active.shapePosition, 15);
 }
+
+// The same in harmonics mode: spectrum settings and harmonic entries ramped
+// on the audio thread while the UI thread commits and renders.
+TEST(YModulatorShapeThreadTests, HarmonicRampsOnTheAudioThreadNeverRaceARenderOrACommit) {
+    YSignalGenerator generator;
+    generator.mode = YSignalGenerator::kHarmonicsMode;
+    YModulatorShape shape;
+    shape.options |= YModulatorShape::kHarmonicGenerator;
+    shape.Setup(generator, YString(), false);
+    YModulatorShapeParameters& b = *shape.GetBlock();
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        YRealtimeEventScope realtime;
+        double x = 0;
+        for (int32_t i = 0; i < 2000; ++i) {
+            x = x >= 1 ? 0 : x + 0.013;
+            b.harmonicity.SetNormalized(x);
+            b.noise.SetNormalized(1 - x);
+            b.spectrumLevels[2].SetNormalized(x);
+            b.spectrumPhases[5].SetNormalized(1 - x);
+            if (generator.renderNeeded.load(std::memory_order_relaxed)) generator.UpdateTable();
+        }
+        done = true;
+    });
+    int32_t rounds = 0;
+    while (!done || rounds < 20) {
+        generator.editedSpectrum.magnitudes[9] = float(rounds % 10) * 0.1f;
+        b.spectrumLevels[9].SyncCurrentValue();
+        generator.UpdateTable();
+        ++rounds;
+    }
+    audio.join();
+    generator.UpdateTable();
+    for (int32_t i = 0; i < YSignalGenerator::kTableSize; i += 64)
+        ASSERT_TRUE(std::isfinite(generator.GetTable()[i]));
+    EXPECT_GE(generator.activeSpectrum.harmonicity, -1);
+    EXPECT_LE(generator.activeSpectrum.harmonicity, 1);
+}

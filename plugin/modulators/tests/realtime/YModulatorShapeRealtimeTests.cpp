@@ -73,3 +73,48 @@ TEST(YModulatorShapeRealtimeTests, ShapeParametersRampOnTheAudioThreadWithoutAll
         EXPECT_EQ(lfo.generator.renderNeeded.load() != 0, busy) << "a busy lock leaves the render for later";
     }
 }
+
+// The harmonics generator's parameters and the 64 harmonics ramp on the
+// audio thread, which renders the harmonics table in the same block.
+TEST(YModulatorShapeRealtimeTests, HarmonicGeneratorParametersRampWithoutAllocatingOrWaiting) {
+    YSignalGenerator generator;
+    generator.mode = YSignalGenerator::kHarmonicsMode;
+    generator.harmonicCount = YHarmonicSpectrum::kCount;
+    YModulatorShape shape;
+    shape.options |= YModulatorShape::kHarmonicGenerator;
+    shape.Setup(generator, YString(), false);
+    YModulatorShapeParameters& b = *shape.GetBlock();
+    std::vector<YAutomatable*> targets = {&b.harmonicity, &b.slope,    &b.fullness, &b.fundamentalMinimum,
+                                          &b.sampleRatio, &b.sharpen,  &b.noise,    &b.clean,
+                                          &b.compress,    &b.harmonize};
+    for (int32_t k : {0, 7, 63}) {
+        targets.push_back(&b.spectrumLevels[k]);
+        targets.push_back(&b.spectrumPhases[k]);
+    }
+    for (YAutomatable* p : targets) p->SetNormalized(0.5);
+    generator.UpdateTable();
+
+    const std::vector<int32_t> sizes = YAllocationCounter::SparseBlockSizes();
+    for (bool busy : {false, true}) {
+        YForeignLockHolder* holder = busy ? new YForeignLockHolder(generator.GetLock()) : nullptr;
+        int64_t allocations = -1;
+        uint64_t waits = 1;
+        std::thread audio([&] {
+            YRealtimeEventScope realtime;
+            YAllocationCounter::Watch watch;
+            double x = 0;
+            for (size_t i = 0; i < sizes.size(); i += 8) {
+                x = x > 1 ? 0 : x + 0.07;
+                for (YAutomatable* p : targets) p->SetNormalized(x);
+                generator.UpdateTable();
+            }
+            allocations = watch.Allocations();
+            waits = watch.Waits();
+        });
+        audio.join();
+        delete holder;
+        EXPECT_EQ(allocations, 0) << "busy lock: " << busy;
+        EXPECT_EQ(waits, 0u) << "busy lock: " << busy;
+        EXPECT_EQ(generator.renderNeeded.load() != 0, busy) << "a busy lock leaves the render for later";
+    }
+}
