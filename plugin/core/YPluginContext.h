@@ -49,6 +49,10 @@ struct YPluginContext {
     std::atomic<uint8_t> editorShown{0};
     // While set every modulation target of the plug-in counts as inactive.
     uint8_t targetsInactive = 0;
+    // The analog-drift switch: while off no modulated parameter drifts,
+    // whatever its own drift amount. Written on the UI thread, read by the
+    // modulator step of every block.
+    std::atomic<bool> analogDrift{false};
     int32_t version = 0;
     YString secondText;
     YString thirdText;

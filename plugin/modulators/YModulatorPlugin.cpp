@@ -87,6 +87,7 @@ void YModulatorPlugin::Setup_Locked() {
 
 void YModulatorPlugin::ProcessModulatorBlock(float* const* inputs, int32_t sampleCount) {
     modulationContext.BeginBlock();
+    modulationSources.Drift().enabled = IsAnalogDriftOn();
     const bool any = AreModulatorsActive();
     const int32_t channels = configuration.processingChannelCount;
     for (int32_t i = 0; i < GetModulatorCount(); ++i) {

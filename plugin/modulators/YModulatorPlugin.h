@@ -47,6 +47,11 @@ public:
     // or a group out of range. Audio thread, no lock.
     bool SyncModulatorPhase(int32_t group, double& phase, double& rate, int32_t samples) noexcept;
 
+    // The analog-drift switch of the plug-in and its children (shared
+    // through the context). UI thread; it takes effect with the next block.
+    void SetAnalogDrift(bool on) noexcept { Context().analogDrift.store(on, std::memory_order_relaxed); }
+    bool IsAnalogDriftOn() noexcept { return Context().analogDrift.load(std::memory_order_relaxed); }
+
     // The sources that modulated parameters of the plug-in refer to (the
     // modulators in index order) and the context they are evaluated with.
     YModulatorList& GetModulationSources() noexcept { return modulationSources; }
@@ -58,8 +63,9 @@ public:
     // --- Creation and set-up ---
     void SetupChannels() override;
     void Setup_Locked() override;
-    // A new block of the modulation context, every active modulator on the
-    // sub-block's input, then the block values of the modulated parameters.
+    // A new block of the modulation context with the analog-drift switch as
+    // it stands, every active modulator on the sub-block's input, then the
+    // block values of the modulated parameters.
     // Audio thread.
     void ProcessModulatorBlock(float* const* inputs, int32_t sampleCount) override;
     void ProcessUpdate() override;

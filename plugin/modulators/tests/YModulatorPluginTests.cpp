@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "core/YHashedString.h"
@@ -178,4 +179,50 @@ TEST(YModulatorPluginTests, AModulatedParameterFollowsItsModulatorBlockByBlock) 
         for (float y : ramp) ASSERT_NEAR(y, expected, 1e-6) << block;
     }
     EXPECT_GT(highest - lowest, 0.2) << "the modulator moved the parameter";
+}
+
+TEST(YModulatorPluginTests, TheAnalogDriftSwitchTurnsEveryParametersDriftOnAndOff) {
+    using namespace YModulatorPluginTestsDetail;
+    YTestHostAdapter host;
+    PluginWithLevel& plugin = *new PluginWithLevel;
+    ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
+    // A parameter at 0.5 with a drift amount of its own and no modulator.
+    YRangedParameter& level = plugin.level;
+    plugin.GetHostTable().AddParameter(&level, YString("Test"));
+    level.EnableModulation(plugin.GetModulationSources());
+    level.GetModulationTarget()->SetDriftAmount(0.5);
+    plugin.Setup();
+    for (int32_t c = 0; c < 2; ++c) std::fill(host.Input(c).begin(), host.Input(c).end(), 0.1f);
+    EXPECT_FALSE(plugin.IsAnalogDriftOn()) << "off in a new plug-in";
+
+    YModulationContext& context = plugin.GetModulationContext();
+    std::vector<float> ramp(64);
+    // Largest distance of a block's values from the parameter's value.
+    auto blockDistance = [&] {
+        host.Process(64);
+        level.GetBlockRamp(&context, 64, ramp.data());
+        float distance = 0;
+        for (float y : ramp) distance = std::max(distance, std::fabs(y - 0.5f));
+        return distance;
+    };
+    struct Step {
+        bool on;
+        bool drifts;
+    };
+    for (const Step& step : {Step{false, false}, Step{true, true}, Step{false, false}}) {
+        plugin.SetAnalogDrift(step.on);
+        float largest = 0;
+        for (int32_t block = 0; block < 100; ++block) {
+            largest = std::max(largest, blockDistance());
+            EXPECT_EQ(level.GetBlockValues().active, step.drifts) << step.on << " block " << block;
+        }
+        if (step.drifts) {
+            EXPECT_GT(largest, 1e-4f) << "the drift moved the value";
+            // Within +- the parameter's amount x the global amount (0.5).
+            EXPECT_LE(largest, 0.25f + 1e-6f);
+        } else {
+            EXPECT_EQ(largest, 0.0f) << "no drift while the switch is off";
+            EXPECT_DOUBLE_EQ(level.GetModulatedValue(&context, 64), 0.5);
+        }
+    }
 }
