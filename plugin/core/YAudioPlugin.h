@@ -9,6 +9,8 @@
 #include "plugin/core/YBlockStageHooks.h"
 #include "plugin/core/YBuiltInParameters.h"
 #include "plugin/core/YGlobalSettings.h"
+#include "plugin/core/YMeterSignals.h"
+#include "plugin/core/YModulatedEntryHooks.h"
 #include "plugin/core/YParameterMenu.h"
 #include "plugin/core/YPluginBlockRoad.h"
 #include "plugin/core/YPluginChildren.h"
@@ -39,7 +41,8 @@ class YAudioPlugin : public YAudioPluginBase,
                      public YBlockRoadHooks,
                      public YBlockStageHooks,
                      public YPluginMemberHooks,
-                     public YPluginVoiceHooks {
+                     public YPluginVoiceHooks,
+                     public YModulatedEntryHooks {
 public:
     // The options record: what kind of plug-in this is. YPluginOptions names
     // the bits of each byte.
@@ -150,8 +153,15 @@ public:
     // Bypass, the oversampling choices, HQ oversampling and the global switches.
     YBuiltInParameters& GetBuiltIns() noexcept { return builtIns; }
 
+    // The meter-output buffers, sized at set-up (YAudioPlugin_MeterSignals).
+    YMeterSignals& GetMeterSignals() noexcept { return meterSignals; }
+    // Copies the block's per-channel signals (null: the constant 1) into the
+    // meter-output buffers and hands them on to the parent. Audio thread.
+    void SetMeterSignals(const float* const* arrays, int32_t n, int32_t channels) noexcept;
+
 protected:
     YBuiltInParameters builtIns{*this};
+    YMeterSignals meterSignals;
 
 public:
     // Requests ProcessUpdate on the UI thread (flags from

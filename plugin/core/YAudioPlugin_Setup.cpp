@@ -53,6 +53,7 @@ void YAudioPlugin::Setup_Locked() {
     UpdateActivity();
 
     YAudioPluginBase::Setup_Locked();
+    meterSignals.Setup(c.processingChannelCount, GetProcessingBlockLimit());
     if (TakeModifiedFlags(ModifiedFlags::kSettingsChanged)) Reset();
     road.outputStage.SetBypassSwitch(builtIns.bypass.IsOn());
     c.PublishBlockLayout();

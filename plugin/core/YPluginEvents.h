@@ -44,6 +44,10 @@ public:
     YEvent<YPluginEventRecord> controllerReport;
     YEvent<YPluginEventRecord> lastEvent;
     YEvent<YPluginEventRecord> setupEvent;
+    // A module's input level changed (the saturator's level marker); a
+    // display connects to it, and the module measures the level only while
+    // something listens.
+    YEvent<YPluginEventRecord> levelChanged;
     // A parameter was touched (OnParameterTouched); runs at once.
     YEvent<YPluginTouchRecord> parameterTouched;
     // What the next ProcessUpdate on the UI thread has to do.
