@@ -5,6 +5,7 @@
 
 #include "dsp/YSignalWindow.h"
 #include "dsp/kernels/VecFloatArray.h"
+#include "modules/companions/YModulationSources.h"
 #include "modules/companions/YSampleGuard.h"
 
 namespace YRatioDetail {
@@ -66,11 +67,69 @@ void YRatio::CreateParameters() {
                             Text("<name>Mode</name> defines how the 2 signals are merged. You can see the "
                                  "profile in the bottom of the plugin."),
                             2);
+    if (IsModulationMode())
+        if (YModulatorList* sources = FindModulationSources(*this))
+            for (YRangedParameter* p :
+                 {static_cast<YRangedParameter*>(&ratio), static_cast<YRangedParameter*>(&gain),
+                  static_cast<YRangedParameter*>(&volume), static_cast<YRangedParameter*>(&panorama)})
+                p->EnableModulation(*sources);
 }
 
 void YRatio::PrepareProcessing() {
     YAudioPlugin::PrepareProcessing();
     lastRatio = ratio.GetCurrentValue();
+    positions.assign(size_t(std::max(GetProcessingBlockLimit(), int32_t(1))), 0.0f);
+}
+
+void YRatio::ComputeCrossfadeArray(int32_t law, const float* x, int32_t n, float* a, float* b) {
+    for (int32_t k = 0; k < n; ++k) ComputeCrossfadeGains(law, double(x[k]), a[k], b[k]);
+}
+
+void YRatio::PrepareModulatedBlock() noexcept {
+    for (YRangedParameter* p :
+         {static_cast<YRangedParameter*>(&ratio), static_cast<YRangedParameter*>(&gain),
+          static_cast<YRangedParameter*>(&volume), static_cast<YRangedParameter*>(&panorama)})
+        if (p->GetModulationTarget()) p->UpdateBlockValues();
+}
+
+int32_t YRatio::ProcessWithBuffers(YModularBlockContext* context, ProcessingState*, float* const* inputs,
+                                   float* const* outputs, int32_t n) {
+    if (n <= 0) return 0;
+    YBlockGain& g = GetBlockGain();
+    YModulationContext* voice = context ? context->modulation : nullptr;
+    g.ApplyVolumeAndPan(voice, volume, panorama, inputs, outputs, n, false);
+    g.ApplyDecibelGain(voice, gain, outputs, outputs, n, 1.0f, 2147483647);
+    const int32_t channels = configuration.processingChannelCount;
+    const int32_t stride = configuration.channelStride;
+    const float* const* side = configuration.inputBusCount >= 2 && inputs ? inputs + stride : nullptr;
+    if (!side || !side[0] || side[0] == inputs[0]) return 0;
+
+    const int32_t law = std::clamp(mode.GetIndex(), int32_t(0), int32_t(7));
+    YModulationContext* reader = voice ? voice : g.GetModulationContext();
+    const YModulatableParameter::BlockValues& values = ratio.GetBlockValues();
+    const bool perSample = reader && ratio.GetModulationTarget() && values.active && !values.constant &&
+                           n <= int32_t(positions.size());
+    if (!perSample) {
+        const double x = std::clamp(ratio.GetModulatedValue(reader, n), 0.0, 1.0);
+        float a = 0, b = 1;
+        ComputeCrossfadeGains(law, double(float(x)), a, b);
+        for (int32_t c = 0; c < channels; ++c)
+            if (side[c]) VecMix2InPlace(outputs[c], side[c], n, b, a);
+    } else {
+        float* x = positions.data();
+        ratio.GetBlockRamp(reader, n, x);
+        VecClamp(x, x, n, 0.0f, 1.0f);
+        alignas(32) float a[kChunk];
+        alignas(32) float b[kChunk];
+        for (int32_t done = 0; done < n; done += kChunk) {
+            const int32_t count = std::min(kChunk, n - done);
+            ComputeCrossfadeArray(law, x + done, count, a, b);
+            for (int32_t c = 0; c < channels; ++c)
+                if (side[c]) VecMix2ByArrays(outputs[c] + done, side[c] + done, count, b, a);
+        }
+    }
+    for (int32_t c = 0; c < channels; ++c) ZeroNonFinite(outputs[c], n);
+    return 0;
 }
 
 void YRatio::ComputeCrossfadeRamp(int32_t law, double start, double step, int32_t n, float* a, float* b) {
@@ -79,6 +138,10 @@ void YRatio::ComputeCrossfadeRamp(int32_t law, double start, double step, int32_
 
 void YRatio::ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) {
     if (n <= 0) return;
+    if (IsModulationMode()) {
+        ProcessWithBuffers(nullptr, nullptr, inputs, outputs, n);
+        return;
+    }
     YBlockGain& g = GetBlockGain();
     g.ApplyVolumeAndPan(nullptr, volume, panorama, inputs, outputs, n, false);
     g.ApplyGain(gain, outputs, outputs, n, 1.0, false);

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "core/YHashedString.h"
 #include "dsp/YGainCurveBuilder.h"
 #include "dsp/kernels/VecFloatArray.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
+#include "modules/companions/YModulationSources.h"
 #include "modules/companions/YSampleGuard.h"
 #include "runtime/YLock.h"
 
@@ -86,6 +88,8 @@ YSaturator::YSaturator(const YModuleDescription* description)
     names.descriptionName = names.descriptionId = Text("YLimiter");
     drummer = creationName.FindNoCase(Text("YDrummer"), 0) >= 0;
     options.multiParameterCount = 0;
+    // The saturator makes gain-reduction meter signals.
+    meterSignals.SetMeterBit(true);
 }
 
 YAudioPlugin* YSaturator::Create(const YModuleDescription* description) {
@@ -219,8 +223,16 @@ void YSaturator::CreateParameters() {
         real(companderThreshold, 0.1, "Threshold", "CompanderThreshold", "D_Threshold");
         real(companderRatio, 20.0, "Ratio", "CompanderRatio", "D_Ratio");
         real(companderAttack, 0.01, "Attack", "CompanderAttack", "D_Attack");
+        // A new Attack rebuilds the compander before the next blocks.
+        companderAttack.changed.ConnectHandler(this, &YSaturator::OnCompanderAttackChanged);
         real(companderRelease, 0.1, "Release", "CompanderRelease", "D_Release");
     }
+    if (modulation)
+        if (YModulatorList* sources = FindModulationSources(*this))
+            for (YRangedParameter* p :
+                 {static_cast<YRangedParameter*>(&inputGain), static_cast<YRangedParameter*>(&outputGain),
+                  static_cast<YRangedParameter*>(&dryWet)})
+                p->EnableModulation(*sources);
     shapeEnabled.store(true, std::memory_order_relaxed);
 }
 
@@ -279,16 +291,42 @@ void YSaturator::RebuildCompander() {
     processor.range = 96;
     BuildGainCurveFromDb(&processor, 1, settings.Curve, 0, true);
     follower.Setup(settings);
-    for (int32_t c = 0; c < detectorCount; ++c) detectors[size_t(c)].Configure(follower);
+    for (int32_t c = 0; c < own.detectorCount; ++c) own.detectors[size_t(c)].Configure(follower);
+}
+
+void YSaturator::SizeState(State& state, int32_t channels) {
+    channels = std::max(channels, int32_t(1));
+    state.channels.assign(size_t(channels), WaveshaperChannelState{});
+    state.detectors = std::make_unique<YTransferChannel[]>(size_t(channels));
+    state.detectorCount = channels;
+    if (built.on)
+        for (int32_t c = 0; c < channels; ++c) state.detectors[size_t(c)].Configure(follower);
 }
 
 void YSaturator::PrepareProcessing() {
     YAudioPlugin::PrepareProcessing();
     const int32_t channels = std::max(configuration.processingChannelCount, int32_t(1));
-    channelStates.assign(size_t(channels), WaveshaperChannelState{});
-    detectors = std::make_unique<YTransferChannel[]>(size_t(channels));
-    detectorCount = channels;
+    blockLimit = std::max(GetProcessingBlockLimit(), int32_t(1));
+    SizeState(own, channels);
     RebuildCompander();
+    // The meter windows exist whenever the meter bit may be set, so that
+    // switching the meters on never allocates on the audio thread.
+    windowCount = IsModulationMode() ? 0 : channels;
+    inputWindows = windowCount ? std::make_unique<YRMSWindow[]>(size_t(windowCount)) : nullptr;
+    outputWindows = windowCount ? std::make_unique<YRMSWindow[]>(size_t(windowCount)) : nullptr;
+    const double length = 0.1 * configuration.processingSampleRate;
+    for (int32_t c = 0; c < windowCount; ++c) {
+        inputWindows[size_t(c)].SetLength(length);
+        outputWindows[size_t(c)].SetLength(length);
+    }
+    reduction.assign(size_t(windowCount) * size_t(blockLimit), 0.0f);
+    reductionPointers.assign(size_t(windowCount), nullptr);
+    for (int32_t c = 0; c < windowCount; ++c)
+        reductionPointers[size_t(c)] = reduction.data() + size_t(c) * size_t(blockLimit);
+    scratch.assign(size_t(channels) * size_t(blockLimit), 0.0f);
+    scratchPointers.assign(size_t(channels), nullptr);
+    for (int32_t c = 0; c < channels; ++c)
+        scratchPointers[size_t(c)] = scratch.data() + size_t(c) * size_t(blockLimit);
     lastMix = dryWet.GetCurrentValue();
     lastGain = inputGain.GetCurrentValue();
     lastGainLinear = YSaturatorDetail::Decibels(lastGain);
@@ -305,19 +343,25 @@ void YSaturator::ProcessUpdate() {
     if (!(CurrentCompanderKey() == built)) RebuildCompander();
 }
 
+void YSaturator::OnCompanderAttackChanged(YParameterEventRecord*) {
+    // The event may fire on the audio thread (host automation): only ask.
+    rebuildWanted.store(true, std::memory_order_release);
+    RaiseUpdateFlags(YPluginUpdateRequests::kUpdateSettings);
+}
+
 double YSaturator::GetOversampledClipLevel() {
     return normal ? -1.0 : YSaturatorDetail::Decibels(ceiling.GetCurrentValue());
 }
 
-float YSaturator::ProcessChunk(int32_t channel, const float* in, float* out, int32_t m,
-                               int32_t offset) noexcept {
+float YSaturator::ProcessChunk(State& state, int32_t channel, const float* in, float* out, int32_t m,
+                               int32_t offset, float* reductionOut) noexcept {
     alignas(32) float gain[kChunk];
     const Block& b = block;
     // The shaper's input: the compressed signal in out, or the input itself.
     const float* source = in;
     if (b.compander) {
         VecMultiply3(gain, in, in, m, 1.0f);
-        follower.ProcessChannel(detectors[size_t(channel)], gain, m);
+        follower.ProcessChannel(state.detectors[size_t(channel)], gain, m);
         // The undo divides by it: floored, and a gain that is not a number counts as the floor.
         for (int32_t i = 0; i < m; ++i)
             gain[i] = gain[i] >= kSmallestCompanderGain ? gain[i] : kSmallestCompanderGain;
@@ -329,7 +373,7 @@ float YSaturator::ProcessChunk(int32_t channel, const float* in, float* out, int
         const float* const sources[1] = {source};
         float* const channels[1] = {out};
         const double k = double(offset);
-        shaper.Process(&channelStates[size_t(channel)], sources, channels, m, 1, b.ramp,
+        shaper.Process(&state.channels[size_t(channel)], sources, channels, m, 1, b.ramp,
                        b.mixStart + k * b.mixStep, b.mixStep, b.gainStart + k * b.gainStep, b.gainStep,
                        b.evenStart + k * b.evenStep, b.evenStep);
         if (b.clamp) VecClamp(out, out, m, -1.0f, 1.0f);
@@ -339,31 +383,39 @@ float YSaturator::ProcessChunk(int32_t channel, const float* in, float* out, int
     if (b.harmonics) harmonicsShaper.Process(out, m);
     if (b.compander)
         for (int32_t i = 0; i < m; ++i) out[i] /= gain[i];
+    if (reductionOut) {
+        // Output level over input level, each a moving mean of the magnitude.
+        alignas(32) float level[kChunk];
+        const float inputGainStart = float(b.gainStart);
+        for (int32_t i = 0; i < m; ++i) level[i] = std::fabs(in[i]) * inputGainStart;
+        inputWindows[size_t(channel)].Process(level, level, m);
+        for (int32_t i = 0; i < m; ++i) reductionOut[i] = std::fabs(out[i]);
+        outputWindows[size_t(channel)].Process(reductionOut, reductionOut, m);
+        for (int32_t i = 0; i < m; ++i) {
+            const float a = std::max(level[i], 1e-8f), o = std::max(reductionOut[i], 1e-8f);
+            reductionOut[i] = std::clamp(o / a, 0.0f, 1.0f);
+        }
+    }
     if (b.clampAtEnd) VecClamp(out, out, m, -1.0f, 1.0f);
     return peak;
 }
 
-void YSaturator::ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) {
+void YSaturator::ProcessCore(State& state, const float* const* inputs, float* const* outputs, int32_t n,
+                             bool modulated) noexcept {
     using namespace YSaturatorDetail;
-    if (n <= 0) return;
-    YBlockGain& g = GetBlockGain();
-    const int32_t channels =
-        std::min({configuration.processingChannelCount, int32_t(channelStates.size()), detectorCount});
-    if (channels <= 0) {
-        g.CopyChannels(inputs, outputs, n);
-        return;
-    }
-    const bool modulation = (options.kindFlags1 & YPluginOptions::Kind1::kInherited) != 0;
     Block& b = block;
     b = Block();
+    const int32_t channels = std::min(configuration.processingChannelCount, state.Count());
 
     // The compander runs with the follower last built; changed values ask the UI thread for a new one.
     b.compander = built.on;
-    if (hasCompander && !(CurrentCompanderKey() == built))
+    if (hasCompander && !(CurrentCompanderKey() == built)) {
+        rebuildWanted.store(true, std::memory_order_release);
         RaiseUpdateFlags(YPluginUpdateRequests::kUpdateSettings);
+    }
 
     // Ramps of the values that moved since the last block.
-    if (!modulation) {
+    if (!modulated) {
         const double mix = dryWet.GetCurrentValue();
         b.mixStart = mix;
         if (std::fabs(mix - lastMix) >= kUnchanged) {
@@ -390,7 +442,9 @@ void YSaturator::ProcessBasicPlugin(float* const* inputs, float* const* outputs,
     const bool enabled = shape < kDisabledMode;
     shapeEnabled.store(enabled, std::memory_order_relaxed);
     b.shaping = !normal || enabled;
-    b.peak = ownDisplay;
+    const bool watched = ownDisplay && IsLevelWatched();
+    b.meters = !modulated && AreMeterSignalsOn() && channels <= windowCount && n <= blockLimit;
+    b.peak = watched || b.meters;
     if (b.shaping) {
         const double even = evenHarmonics.GetCurrentValue();
         b.evenStart = even;
@@ -407,7 +461,7 @@ void YSaturator::ProcessBasicPlugin(float* const* inputs, float* const* outputs,
         shaper.SetShape(shape, t * t, true, antialiased);
     }
     const bool clipOn = !clipParameters || clip.IsOn();
-    const bool atEnd = clipParameters && clipAtEnd.IsOn() && !modulation;
+    const bool atEnd = clipParameters && clipAtEnd.IsOn() && !modulated;
     b.clamp = !atEnd && clipOn && (std::fabs(b.mixStart - 1.0) >= kUnchanged || b.evenStart > 1e-5);
     b.clampAtEnd = atEnd && clipOn;
     b.harmonics = normal && harmonics.IsOn();
@@ -419,11 +473,12 @@ void YSaturator::ProcessBasicPlugin(float* const* inputs, float* const* outputs,
     }
 
     float peak = 0;
-    if (b.shaping && !b.compander) {
-        // Without the compander no stage needs scratch: the shaper takes every channel at once.
+    if (b.shaping && !b.compander && !b.meters) {
+        // Without the compander and the meters no stage needs scratch: the shaper takes every channel at
+        // once.
         if (b.peak)
             for (int32_t c = 0; c < channels; ++c) peak = std::max(peak, LargestMagnitude(inputs[c], n));
-        shaper.Process(channelStates.data(), inputs, outputs, n, channels, b.ramp, b.mixStart, b.mixStep,
+        shaper.Process(state.channels.data(), inputs, outputs, n, channels, b.ramp, b.mixStart, b.mixStep,
                        b.gainStart, b.gainStep, b.evenStart, b.evenStep);
         for (int32_t c = 0; c < channels; ++c) {
             if (b.clamp) VecClamp(outputs[c], outputs[c], n, -1.0f, 1.0f);
@@ -434,18 +489,89 @@ void YSaturator::ProcessBasicPlugin(float* const* inputs, float* const* outputs,
         for (int32_t c = 0; c < channels; ++c)
             for (int32_t done = 0; done < n; done += kChunk) {
                 const int32_t m = std::min(kChunk, n - done);
-                peak = std::max(peak, ProcessChunk(c, inputs[c] + done, outputs[c] + done, m, done));
+                float* r = b.meters ? reductionPointers[size_t(c)] + done : nullptr;
+                peak =
+                    std::max(peak, ProcessChunk(state, c, inputs[c] + done, outputs[c] + done, m, done, r));
             }
     }
-    if (ownDisplay) {
-        // Non-finite input shows as full scale on the marker.
-        const double u = b.gainStart * (std::isfinite(peak) ? double(peak) : 1.0);
+    // Non-finite input counts as full scale.
+    const double u = b.gainStart * (std::isfinite(peak) ? double(peak) : 1.0);
+    if (b.meters) {
+        // A peak above full scale limits every reduction value to 1/u.
+        if (u >= 1.0)
+            for (int32_t c = 0; c < channels; ++c) {
+                float* r = reductionPointers[size_t(c)];
+                const float limit = float(1.0 / u);
+                for (int32_t i = 0; i < n; ++i) r[i] = std::min(r[i], limit);
+            }
+        SetMeterSignals(reductionPointers.data(), n, channels);
+    }
+    if (watched) {
         double level = 0.8 * u + (1.0 - 0.8) * smoothedLevel.load(std::memory_order_relaxed);
         if (!std::isfinite(level)) level = 0;
         smoothedLevel.store(level, std::memory_order_relaxed);
     }
-    g.ApplyGainRamp(normal ? outputGain : ceiling, outputs, n, 1.0);
     // The shaper's output is finite and bounded; what bypasses it may not be.
     if (!b.shaping || b.compander)
         for (int32_t c = 0; c < channels; ++c) ZeroNonFinite(outputs[c], n);
+}
+
+void YSaturator::ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) {
+    if (n <= 0) return;
+    YBlockGain& g = GetBlockGain();
+    if (std::min(configuration.processingChannelCount, own.Count()) <= 0) {
+        g.CopyChannels(inputs, outputs, n);
+        return;
+    }
+    // In modulation mode gain and mix are applied per sample around the saturation.
+    if (IsModulationMode()) {
+        ProcessWithBuffers(nullptr, nullptr, inputs, outputs, n);
+        return;
+    }
+    ProcessCore(own, inputs, outputs, n, false);
+    g.ApplyGainRamp(normal ? outputGain : ceiling, outputs, n, 1.0);
+}
+
+size_t YSaturator::ConstructProcessingState(void* memory) {
+    if (memory) new (memory) State();
+    return sizeof(State);
+}
+
+void YSaturator::DestroyProcessingState(void* state) noexcept {
+    if (state) static_cast<State*>(state)->~State();
+}
+
+bool YSaturator::PrepareProcessingState(void* state) {
+    if (state) SizeState(*static_cast<State*>(state), configuration.processingChannelCount);
+    return true;
+}
+
+void YSaturator::PrepareModulatedBlock() noexcept {
+    for (YRangedParameter* p :
+         {static_cast<YRangedParameter*>(&inputGain), static_cast<YRangedParameter*>(&outputGain),
+          static_cast<YRangedParameter*>(&dryWet)})
+        if (p->GetModulationTarget()) p->UpdateBlockValues();
+}
+
+int32_t YSaturator::ProcessWithBuffers(YModularBlockContext* context, ProcessingState* state,
+                                       float* const* inputs, float* const* outputs, int32_t n) {
+    if (n <= 0) return 0;
+    YBlockGain& g = GetBlockGain();
+    State& s = state ? *static_cast<State*>(state) : own;
+    const int32_t channels = std::min(configuration.processingChannelCount, s.Count());
+    if (channels <= 0 || n > blockLimit || int32_t(scratchPointers.size()) < channels) {
+        g.CopyChannels(inputs, outputs, n);
+        return 0;
+    }
+    YModulationContext* voice = context ? context->modulation : nullptr;
+    constexpr int32_t kAll = 2147483647;
+    float* const* gained = scratchPointers.data();
+    if (normal)
+        g.ApplyDecibelGain(voice, inputGain, inputs, gained, n, 1.0f, kAll);
+    else
+        g.CopyChannels(inputs, gained, n);
+    ProcessCore(s, gained, outputs, n, true);
+    g.ApplyDecibelGain(voice, normal ? outputGain : ceiling, outputs, outputs, n, 1.0f, kAll);
+    g.ApplyDryWetMix(voice, dryWet, inputs, outputs, n, false);
+    return 0;
 }

@@ -32,6 +32,7 @@ public:
     // stage is given no voice context. Not owned; null reads current values.
     // Set on the UI thread while processing is kept out.
     void SetModulationContext(YModulationContext* context) noexcept { modulation = context; }
+    YModulationContext* GetModulationContext() const noexcept { return modulation; }
 
     int32_t GetProcessingChannelCount() const noexcept { return channelCount; }
     // exp(-1 / r), 0 when the rate r is 0.

@@ -8,11 +8,11 @@
 // memory gives the size, with memory aligned to kProcessingStateAlignment
 // builds it there), sizes it for the channel count (PrepareProcessingState),
 // then for every block records the modulated parameters' block values
-// (PrepareModulation) before ProcessWithBuffers. The bodies here are the
+// (PrepareModulatedBlock) before ProcessWithBuffers. The bodies here are the
 // plug-in core's: no state of its own and nothing modulated.
 // Threads: ConstructProcessingState, DestroyProcessingState and
 // PrepareProcessingState on the UI thread with processing kept out;
-// PrepareModulation on the audio thread (no allocation, wait or throw).
+// PrepareModulatedBlock on the audio thread (no allocation, wait or throw).
 class YModulatedEntryHooks {
 public:
     static constexpr size_t kProcessingStateAlignment = 64;
@@ -25,7 +25,7 @@ public:
     // Sizes a built state for the plug-in's processing channel count.
     virtual bool PrepareProcessingState(void* state) { return (void)state, true; }
     // Records the coming block's values of the module's modulated parameters.
-    virtual void PrepareModulation() noexcept {}
+    virtual void PrepareModulatedBlock() noexcept {}
 
 protected:
     ~YModulatedEntryHooks() = default;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plugin/core/YAudioPlugin.h"
+#include "plugin/core/YModularBlockContext.h"
 #include "testing/YTestHostAdapter.h"
 
 // A companion module attached to a stereo parent plug-in on the test host
@@ -69,6 +70,12 @@ public:
     }
     void Process(int32_t n) {
         YAudioPlugin::ProcessBlock(module.get(), inputPointers.data(), outputPointers.data(), n, transport);
+    }
+    // The modulated entry as the modular engine calls it, under the
+    // module's locks; state null is the module's own.
+    int32_t ProcessModulated(YModularBlockContext* context, void* state, int32_t n) {
+        module->PrepareModulatedBlock();
+        return module->ProcessLocked(context, state, inputPointers.data(), outputPointers.data(), n, false);
     }
 
     Module& M() { return *module; }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "modules/companions/YRatio.h"
+#include "modules/companions/tests/YCompanionModulation.h"
 #include "modules/companions/tests/YCompanionTestHost.h"
 
 namespace {
@@ -91,6 +92,37 @@ TEST(YRatioTests, NonFiniteInputGivesFiniteOutput) {
     for (int32_t ch = 0; ch < 2; ++ch)
         for (int32_t i = 0; i < 16; ++i)
             EXPECT_TRUE(std::isfinite(host.Out(ch)[size_t(i)])) << ch << " " << i;
+}
+
+// The modulated entry: the ratio follows its modulator sample by sample, and
+// volume and gain theirs, with main 1 and side-chain 0.001.
+TEST(YRatioTests, ModulatedRatioFollowsItsModulator) {
+    constexpr int32_t kN = 64;
+    RatioHost host(kN);
+    YRatio& r = host.M();
+    Choose(r.mode, 1);
+    YCompanionModulation::Modulation modulation(kN);
+    const std::vector<float> positions = {0.0f, 0.25f, 0.5f, 1.0f};
+    const std::vector<float> gains = {0.0f, -6.0f};
+    modulation.Modulate(r.ratio, positions);
+    modulation.Modulate(r.gain, gains);
+    YModularBlockContext context{&modulation.context};
+    FillInputs(host, kN);
+    for (int32_t block = 0; block < 2; ++block) {
+        modulation.Begin();
+        EXPECT_EQ(host.ProcessModulated(&context, nullptr, kN), 0);
+        for (int32_t k = 0; k < kN; ++k) {
+            const float x = positions[size_t(k) % 4];
+            const float g = std::pow(10.0f, gains[size_t(k) % 2] / 20.0f);
+            ASSERT_NEAR(host.Out(1)[size_t(k)], g * (1.0f - x) + 0.001f * x, 2e-4) << block << " " << k;
+        }
+    }
+
+    // Without a context the parameters read their plain values.
+    Set(r.gain, 0.0);
+    modulation.Begin();
+    host.ProcessModulated(nullptr, nullptr, kN);
+    EXPECT_NEAR(host.Out(0)[7], 0.5f + 0.0005f, 1e-6);
 }
 
 } // namespace

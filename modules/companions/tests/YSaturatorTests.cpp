@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
 #include "modules/companions/YSaturator.h"
+#include "modules/companions/tests/YCompanionModulation.h"
 #include "modules/companions/tests/YCompanionTestHost.h"
 
 namespace {
@@ -287,10 +290,20 @@ TEST(YSaturatorTests, HostileInputLeavesNoNonFiniteState) {
     }
 }
 
+// A display that listens to the plug-in core's level event.
+struct LevelDisplay : YEventReceiver {
+    void OnLevel(YPluginEventRecord*) {}
+};
+
 TEST(YSaturatorTests, LevelMarkerSmoothsTheInputPeak) {
     SaturatorHost host;
     YSaturator& s = host.M();
     Fill(host, 64, -0.5f);
+    // Nobody listens: the level is not measured.
+    host.Process(64);
+    EXPECT_EQ(s.GetSmoothedInputLevel(), 0.0);
+    LevelDisplay display;
+    s.Events().levelChanged.ConnectHandler(&display, &LevelDisplay::OnLevel);
     host.Process(64);
     EXPECT_NEAR(s.GetSmoothedInputLevel(), 0.4, 1e-9);
     host.Process(64);
@@ -377,6 +390,108 @@ TEST(YSaturatorTests, DrumIdentityDoublesAnOldInputGain) {
         EXPECT_EQ(s->inputGain.GetValue(), c.loaded) << c.stored << " " << (c.halfgain ? c.halfgain : "-");
     }
     EXPECT_FALSE(YSaturator().IsDrummer());
+}
+
+// The gain-reduction signals: output level over input level per channel,
+// limited to 1/u when the input peak u reaches full scale, handed to the
+// parent too; none with the meter bit clear.
+TEST(YSaturatorTests, MeterSignalsShowTheGainReduction) {
+    struct Case {
+        const char* name;
+        int32_t mode;
+        double inputGain;
+        float input;
+        float lowest, highest;
+    };
+    const Case cases[] = {
+        {"unchanged", 9, 0.0, 0.5f, 0.999f, 1.0f},
+        {"peak 2 limits to 1/2", 9, 0.0, 2.0f, 0.0f, 0.5f},
+        {"driven shaper", 0, 24.0, 0.5f, 0.01f, float(1.0 / (0.5 * std::pow(10.0, 24.0 / 20.0)))},
+    };
+    for (const Case& c : cases) {
+        SaturatorHost host(256);
+        YSaturator& s = host.M();
+        Choose(s.mode, c.mode);
+        Set(s.inputGain, c.inputGain);
+        s.PrepareProcessing();
+        Fill(host, 256, c.input);
+        ASSERT_TRUE(s.AreMeterSignalsOn()) << c.name;
+        for (int32_t block = 0; block < 4; ++block) host.Process(256);
+        for (YAudioPlugin* plugin : {static_cast<YAudioPlugin*>(&s), s.GetParent()}) {
+            const YMeterSignals& m = plugin->GetMeterSignals();
+            ASSERT_EQ(m.GetLength(), 256) << c.name;
+            for (int32_t ch = 0; ch < 2; ++ch)
+                for (int32_t i = 0; i < 256; ++i) {
+                    ASSERT_GE(m.Get(ch)[i], c.lowest) << c.name << " " << ch << " " << i;
+                    ASSERT_LE(m.Get(ch)[i], c.highest) << c.name << " " << ch << " " << i;
+                }
+        }
+    }
+
+    // The meter bit cleared: no signals are written.
+    SaturatorHost host(64);
+    host.M().GetMeterSignals().SetMeterBit(false);
+    Fill(host, 64, 0.5f);
+    host.Process(64);
+    EXPECT_EQ(host.M().GetMeterSignals().GetLength(), 0);
+}
+
+// The modulated entry applies input gain per sample around the saturation
+// (here disabled, so the signal only shows the gains), in a processing state
+// of its own that the module sizes.
+TEST(YSaturatorTests, ModulatedEntryAppliesGainsPerSampleInItsOwnState) {
+    constexpr int32_t kN = 64;
+    SaturatorHost host(kN);
+    YSaturator& s = host.M();
+    Choose(s.mode, 9);
+    s.PrepareProcessing();
+    YCompanionModulation::Modulation modulation(kN);
+    const std::vector<float> gains = {0.0f, -6.0f, 6.0f, -20.0f};
+    modulation.Modulate(s.inputGain, gains);
+    YModularBlockContext context{&modulation.context};
+
+    const size_t size = s.ConstructProcessingState(nullptr);
+    ASSERT_GT(size, 0u);
+    auto* memory = static_cast<std::byte*>(
+        ::operator new(size, std::align_val_t(YModulatedEntryHooks::kProcessingStateAlignment)));
+    ASSERT_EQ(s.ConstructProcessingState(memory), size);
+    ASSERT_TRUE(s.PrepareProcessingState(memory));
+    for (int32_t i = 0; i < kN; ++i) host.In(0)[size_t(i)] = host.In(1)[size_t(i)] = 0.25f * ((i % 5) - 2);
+    for (int32_t block = 0; block < 2; ++block) {
+        modulation.Begin();
+        EXPECT_EQ(host.ProcessModulated(&context, memory, kN), 0);
+        for (int32_t k = 0; k < kN; ++k) {
+            const float expected = host.In(0)[size_t(k)] * std::pow(10.0f, gains[size_t(k) % 4] / 20.0f);
+            ASSERT_NEAR(host.Out(1)[size_t(k)], expected, 1e-4) << block << " " << k;
+        }
+    }
+    // The modulated entry makes no meter signals.
+    EXPECT_EQ(s.GetMeterSignals().GetLength(), 0);
+    s.DestroyProcessingState(memory);
+    ::operator delete(memory, std::align_val_t(YModulatedEntryHooks::kProcessingStateAlignment));
+}
+
+// A new Attack asks for the compander's rebuild at once, so the UI thread's
+// next update rebuilds it before any block: the first block then sounds as
+// in a module set up with that Attack.
+TEST(YSaturatorTests, NewAttackRebuildsTheCompanderBeforeTheNextBlock) {
+    const auto run = [](bool changeAfterSetUp) {
+        SaturatorHost host(256);
+        YSaturator& s = host.M();
+        s.compander.SetOn(true);
+        if (!changeAfterSetUp) s.companderAttack.SetNormalized(0.9);
+        s.PrepareProcessing();
+        if (changeAfterSetUp) {
+            s.companderAttack.SetNormalized(0.9);
+            s.ProcessUpdate();
+        }
+        for (int32_t i = 0; i < 256; ++i)
+            host.In(0)[size_t(i)] = host.In(1)[size_t(i)] = i < 128 ? 0.0f : 0.9f;
+        host.Process(256);
+        return std::vector<float>(host.Out(0).begin(), host.Out(0).begin() + 256);
+    };
+    const std::vector<float> changed = run(true), prepared = run(false);
+    for (int32_t i = 0; i < 256; ++i) ASSERT_NEAR(changed[size_t(i)], prepared[size_t(i)], 1e-6) << i;
 }
 
 } // namespace
