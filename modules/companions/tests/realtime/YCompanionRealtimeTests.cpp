@@ -3,7 +3,9 @@
 // utility with every stage on, its expression and a delay that lengthens
 // between blocks; the ratio with jumps of its ratio and a steady one; the
 // saturator with compander, harmonics and both clippers while its mode,
-// mix and compander values move (the follower waits for the UI thread).
+// mix and compander values move (the follower waits for the UI thread) and
+// its meter signals switch on and off; and both modules' modulated entries
+// with per-sample modulation of the ratio, gains, volume and mix.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include "modules/companions/YRatio.h"
 #include "modules/companions/YSaturator.h"
 #include "modules/companions/YUtility.h"
+#include "modules/companions/tests/YCompanionModulation.h"
 #include "modules/companions/tests/YCompanionTestHost.h"
 #include "plugin/core/tests/realtime/YAllocationCounter.h"
 
@@ -44,6 +47,30 @@ TEST(YCompanionRealtimeTests, ModuleBlocksNeverAllocateOrWait) {
     for (int32_t i = 0; i < kMaxBlock; ++i)
         saturator.In(0)[size_t(i)] = saturator.In(1)[size_t(i)] = float((i % 70) * 0.03 - 1.0);
 
+    // The modulated entries, each module with a modulator of its own.
+    YCompanionTestHost::Host<YRatio> modulatedRatio(kMaxBlock);
+    YCompanionTestHost::Host<YSaturator> modulatedSaturator(kMaxBlock);
+    YCompanionModulation::Modulation ratioModulation(kMaxBlock), saturatorModulation(kMaxBlock);
+    YRatio& mr = modulatedRatio.M();
+    YSaturator& ms = modulatedSaturator.M();
+    ratioModulation.Modulate(mr.ratio, {0.0f, 0.3f, 0.9f, 1.0f, 0.5f});
+    ratioModulation.Modulate(mr.gain, {-3.0f, 6.0f});
+    ratioModulation.Modulate(mr.volume, {0.5f, 1.0f, 0.8f});
+    saturatorModulation.Modulate(ms.inputGain, {0.0f, 12.0f, -6.0f});
+    saturatorModulation.Modulate(ms.outputGain, {-3.0f, 0.0f});
+    saturatorModulation.Modulate(ms.dryWet, {0.2f, 1.0f, 0.6f});
+    ms.compander.SetOn(true);
+    ms.harmonics.SetOn(true);
+    ms.PrepareProcessing();
+    YModularBlockContext ratioContext{&ratioModulation.context},
+        saturatorContext{&saturatorModulation.context};
+    for (int32_t i = 0; i < kMaxBlock; ++i) {
+        modulatedRatio.In(0)[size_t(i)] = modulatedRatio.In(1)[size_t(i)] = float((i % 40) * 0.02 - 0.4);
+        modulatedRatio.SideChain(0)[size_t(i)] = modulatedRatio.SideChain(1)[size_t(i)] = 0.3f;
+        modulatedSaturator.In(0)[size_t(i)] = modulatedSaturator.In(1)[size_t(i)] =
+            float((i % 90) * 0.02 - 0.9);
+    }
+
     const std::vector<int32_t> sizes = YAllocationCounter::SparseBlockSizes();
     int64_t allocations = -1;
     uint64_t waits = 1;
@@ -63,7 +90,12 @@ TEST(YCompanionRealtimeTests, ModuleBlocksNeverAllocateOrWait) {
                 ++step;
                 utility.Process(n);
                 ratio.Process(n);
+                s.GetMeterSignals().SetMeterBit(step % 7 != 0);
                 saturator.Process(n);
+                ratioModulation.Begin();
+                modulatedRatio.ProcessModulated(&ratioContext, nullptr, n);
+                saturatorModulation.Begin();
+                modulatedSaturator.ProcessModulated(&saturatorContext, nullptr, n);
             }
         allocations = watch.Allocations();
         waits = watch.Waits();
