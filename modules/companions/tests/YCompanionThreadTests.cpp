@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <thread>
 
+#include "modules/companions/YRatio.h"
 #include "modules/companions/YSaturator.h"
 #include "modules/companions/YUtility.h"
+#include "modules/companions/tests/YCompanionModulation.h"
+#include "modules/companions/tests/YCompanionTestHost.h"
 #include "testing/YTestHostAdapter.h"
 
 // The UI thread edits the utility's expression and delay while the audio
@@ -81,6 +84,56 @@ TEST(YCompanionThreadTests, SaturatorEditsWhileAudioRuns) {
         const int32_t row = rows[round % 5];
         s->Ramps().SetParameterEdited(0, row, (round * 7 % 11) / 10.0);
         s->ProcessUpdate();
+    }
+    audio.join();
+    EXPECT_TRUE(finite.load());
+}
+
+// The UI thread switches the saturator's meter signals and changes the depth
+// of the ratio's and the saturator's modulations while the audio thread runs
+// the saturator's block and both modulated entries.
+TEST(YCompanionThreadTests, MeterSignalsAndModulationEditsWhileAudioRuns) {
+    constexpr int32_t kN = 256;
+    YCompanionTestHost::Host<YSaturator> saturator(kN);
+    YCompanionTestHost::Host<YRatio> ratio(kN);
+    YCompanionTestHost::Host<YSaturator> modulated(kN);
+    YCompanionModulation::Modulation ratioModulation(kN), saturatorModulation(kN);
+    ratioModulation.Modulate(ratio.M().ratio, {0.0f, 0.5f, 1.0f});
+    saturatorModulation.Modulate(modulated.M().dryWet, {0.3f, 1.0f});
+    YModularBlockContext ratioContext{&ratioModulation.context},
+        saturatorContext{&saturatorModulation.context};
+    for (int32_t i = 0; i < kN; ++i) {
+        const float x = 0.9f * std::sin(0.05f * i);
+        for (auto* host : {&saturator, &modulated}) host->In(0)[size_t(i)] = host->In(1)[size_t(i)] = x;
+        ratio.In(0)[size_t(i)] = ratio.In(1)[size_t(i)] = x;
+        ratio.SideChain(0)[size_t(i)] = ratio.SideChain(1)[size_t(i)] = -x;
+    }
+    YParameterModulation& ratioDepth = *ratio.M().ratio.GetModulationTarget();
+    YParameterModulation& mixDepth = *modulated.M().dryWet.GetModulationTarget();
+
+    std::atomic<bool> uiRunning{false};
+    std::atomic<bool> done{false};
+    std::atomic<bool> finite{true};
+    std::thread audio([&] {
+        while (!uiRunning.load()) std::this_thread::yield();
+        for (int32_t block = 0; block < 1000; ++block) {
+            saturator.Process(kN);
+            ratioModulation.Begin();
+            ratio.ProcessModulated(&ratioContext, nullptr, kN);
+            saturatorModulation.Begin();
+            modulated.ProcessModulated(&saturatorContext, nullptr, kN);
+            for (auto* out : {&saturator.Out(0), &ratio.Out(1), &modulated.Out(0)})
+                for (float sample : *out)
+                    if (!std::isfinite(sample)) finite.store(false);
+        }
+        done.store(true);
+    });
+    uiRunning.store(true);
+    for (int32_t round = 0; !done.load(); ++round) {
+        saturator.M().GetMeterSignals().SetMeterBit(round % 2 == 0);
+        ratioDepth.Depth().SetValueAndCurrent((round % 9) / 8.0);
+        mixDepth.Depth().SetValueAndCurrent((round % 5) / 4.0);
+        std::this_thread::yield();
     }
     audio.join();
     EXPECT_TRUE(finite.load());
