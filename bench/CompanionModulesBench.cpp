@@ -4,7 +4,10 @@
 // delay against a plain copy of the block; the ratio at a constant and at a
 // moving ratio against a scale plus VecMultiplyAdd per channel; the saturator
 // as a multiband band runs it (Soft 3, even harmonics, clip) and with its
-// compander against the bare YWaveshaper::Process of the same shape.
+// compander against the bare YWaveshaper::Process of the same shape, and
+// without its meter signals; the modulated entries of the ratio (ratio,
+// gain and volume moving per sample) and of the saturator (input gain,
+// output gain and dry/wet moving per sample) against their plain blocks.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +21,7 @@
 #include "modules/companions/YRatio.h"
 #include "modules/companions/YSaturator.h"
 #include "modules/companions/YUtility.h"
+#include "modules/companions/tests/YCompanionModulation.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace CompanionModulesBenchDetail {
@@ -142,6 +146,67 @@ void SaturatorBlock(benchmark::State& state, bool compander) {
     Report(state, n);
 }
 
+void SaturatorWithoutMeters(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    Started<YSaturator> s;
+    YSaturator& m = *s.module;
+    m.mode.SetNormalizedChecked((kShape + 0.5) / 10);
+    m.threshold.Member().SetValue(std::sqrt(kThreshold));
+    m.threshold.SyncCurrentValue();
+    m.clip.SetOn(true);
+    m.GetMeterSignals().SetMeterBit(false);
+    m.PrepareProcessing();
+    Buffers b;
+    for (auto _ : state) {
+        m.ProcessBasicPlugin(b.in, b.out, n);
+        benchmark::DoNotOptimize(b.outL.data());
+    }
+    Report(state, n);
+}
+
+void RatioModulated(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    Started<YRatio> s;
+    YRatio& r = *s.module;
+    YCompanionModulation::Modulation modulation(kMaxBlock);
+    modulation.Modulate(r.ratio, {0.1f, 0.4f, 0.7f, 0.9f});
+    modulation.Modulate(r.gain, {-3.0f, 0.0f, 3.0f});
+    modulation.Modulate(r.volume, {0.7f, 1.0f});
+    YModularBlockContext context{&modulation.context};
+    Buffers b;
+    for (auto _ : state) {
+        modulation.Begin();
+        r.PrepareModulatedBlock();
+        r.ProcessWithBuffers(&context, nullptr, b.in, b.out, n);
+        benchmark::DoNotOptimize(b.outL.data());
+    }
+    Report(state, n);
+}
+
+void SaturatorModulated(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    Started<YSaturator> s;
+    YSaturator& m = *s.module;
+    m.mode.SetNormalizedChecked((kShape + 0.5) / 10);
+    m.threshold.Member().SetValue(std::sqrt(kThreshold));
+    m.threshold.SyncCurrentValue();
+    m.clip.SetOn(true);
+    m.PrepareProcessing();
+    YCompanionModulation::Modulation modulation(kMaxBlock);
+    modulation.Modulate(m.inputGain, {0.0f, 3.0f, -3.0f});
+    modulation.Modulate(m.outputGain, {-1.0f, 0.0f});
+    modulation.Modulate(m.dryWet, {0.5f, 1.0f, 0.8f});
+    YModularBlockContext context{&modulation.context};
+    Buffers b;
+    for (auto _ : state) {
+        modulation.Begin();
+        m.PrepareModulatedBlock();
+        m.ProcessWithBuffers(&context, nullptr, b.in, b.out, n);
+        benchmark::DoNotOptimize(b.outL.data());
+    }
+    Report(state, n);
+}
+
 void WaveshaperReference(benchmark::State& state) {
     const int32_t n = int32_t(state.range(0));
     YWaveshaper shaper;
@@ -167,3 +232,6 @@ BENCHMARK_CAPTURE(RatioBlock, moving, true)->Arg(64)->Arg(1024);
 BENCHMARK(WaveshaperReference)->Arg(64)->Arg(1024);
 BENCHMARK_CAPTURE(SaturatorBlock, band, false)->Arg(64)->Arg(1024);
 BENCHMARK_CAPTURE(SaturatorBlock, compander, true)->Arg(64)->Arg(1024);
+BENCHMARK(SaturatorWithoutMeters)->Arg(64)->Arg(1024);
+BENCHMARK(RatioModulated)->Arg(64)->Arg(1024);
+BENCHMARK(SaturatorModulated)->Arg(64)->Arg(1024);

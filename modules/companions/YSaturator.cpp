@@ -335,6 +335,12 @@ void YSaturator::PrepareProcessing() {
 
 void YSaturator::ProcessUpdate() {
     YAudioPlugin::ProcessUpdate();
+    if (ownDisplay && IsLevelWatched()) {
+        // The level marker repaints with the level the blocks measured.
+        YPluginEventRecord record;
+        record.plugin = this;
+        Events().levelChanged.ExecuteImmediately(record);
+    }
     if (!rebuildWanted.exchange(false, std::memory_order_acq_rel)) return;
     // The values are read with the block held off: the audio thread writes them.
     YScopedLock parameters(GetTopLevel().Locks().GetParameterLock());

@@ -70,7 +70,8 @@ public:
     // The base store, then the drum identity's "halfgain" rule.
     void Store(YXMLStore& store) override;
     void PrepareProcessing() override;
-    // Rebuilds the compander when a block asked for it. UI thread.
+    // Tells a listening level display to repaint, and rebuilds the compander
+    // when a block or a new Attack asked for it. UI thread.
     void ProcessUpdate() override;
     void ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) override;
     int32_t GetTailLength() override { return 0; }

@@ -292,7 +292,8 @@ TEST(YSaturatorTests, HostileInputLeavesNoNonFiniteState) {
 
 // A display that listens to the plug-in core's level event.
 struct LevelDisplay : YEventReceiver {
-    void OnLevel(YPluginEventRecord*) {}
+    int32_t repaints = 0;
+    void OnLevel(YPluginEventRecord*) { ++repaints; }
 };
 
 TEST(YSaturatorTests, LevelMarkerSmoothsTheInputPeak) {
@@ -308,6 +309,9 @@ TEST(YSaturatorTests, LevelMarkerSmoothsTheInputPeak) {
     EXPECT_NEAR(s.GetSmoothedInputLevel(), 0.4, 1e-9);
     host.Process(64);
     EXPECT_NEAR(s.GetSmoothedInputLevel(), 0.48, 1e-9);
+    // The UI thread's update tells the display to repaint.
+    s.ProcessUpdate();
+    EXPECT_EQ(display.repaints, 1);
 }
 
 TEST(YSaturatorTests, StateRoundTripsWithSeparateClipKeysAndLoadsClamped) {
