@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "dsp/YGainCurveBuilder.h"
-#include "dsp/envelope/YEnvelope.h"
-#include "dsp/envelope/YEnvelopeEvaluator.h"
+#include "plugin/parameters/envelope/YEnvelope.h"
+#include "plugin/parameters/envelope/YEnvelopeEvaluator.h"
 
 namespace EnvelopeBenchDetail {
 

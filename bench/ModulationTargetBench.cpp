@@ -1,7 +1,9 @@
 // Modulated parameter reads on the audio path: GetBlockRamp of a parameter
 // that one LFO modulates against a naive per-sample loop of the same
 // formula, GetModulatedValue of a parameter without modulation, and
-// GetAmountBlock of four rows with analog drift against a scalar loop.
+// GetAmountBlock of four rows with analog drift against a scalar loop, and
+// the amount of four rows whose sources and sum go through curves, by
+// blocks and as one value.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -153,6 +155,56 @@ void AmountBlockScalar(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kAmountBlock);
 }
 
+// Eight points of a soft S over 0..1, added in x order, then the editors' update.
+void DrawCurve(YEnvelope& curve) {
+    curve.RemoveAllPoints();
+    for (int32_t i = 0; i < 8; ++i) {
+        const double x = i / 7.0;
+        curve.AddPoint(x, 0.9 * std::sin((x - 0.5) * 3));
+    }
+    curve.Update();
+}
+
+// Four rows, each source through its curve, the sum through the output curve.
+struct Curved : Modulated {
+    Curved() : Modulated(4, false) {
+        YParameterModulation& m = *parameter.GetModulationTarget();
+        for (int32_t r = 0; r < 4; ++r) {
+            YModulationSourceSlot& slot = m.Slot(r, 0);
+            slot.CreateTransformation();
+            slot.SetTransformationEnabled(true);
+            DrawCurve(*slot.GetTransformation());
+            slot.PrepareTransformation();
+        }
+        m.SetOutputTransformationEnabled(true);
+        DrawCurve(m.OutputTransformation());
+        m.PrepareOutputTransformation();
+    }
+};
+
+void AmountBlockCurves(benchmark::State& state) {
+    Curved modulated;
+    YParameterModulation& m = *modulated.parameter.GetModulationTarget();
+    std::vector<float> out(kAmountBlock);
+    for (auto _ : state) {
+        modulated.context.BeginBlock();
+        m.GetAmountBlock(modulated.context, out.data(), kAmountBlock);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kAmountBlock);
+}
+
+void AmountCurves(benchmark::State& state) {
+    Curved modulated;
+    YParameterModulation& m = *modulated.parameter.GetModulationTarget();
+    for (auto _ : state) {
+        modulated.context.BeginBlock();
+        double v = m.GetAmount(modulated.context, 64);
+        benchmark::DoNotOptimize(v);
+    }
+}
+
 } // namespace ModulationTargetBenchDetail
 
 BENCHMARK(ModulationTargetBenchDetail::BlockRamp)->Arg(64)->Arg(256)->Arg(1024);
@@ -160,3 +212,5 @@ BENCHMARK(ModulationTargetBenchDetail::BlockRampNaive)->Arg(64)->Arg(256)->Arg(1
 BENCHMARK(ModulationTargetBenchDetail::ModulatedValueUnmodulated);
 BENCHMARK(ModulationTargetBenchDetail::AmountBlock);
 BENCHMARK(ModulationTargetBenchDetail::AmountBlockScalar);
+BENCHMARK(ModulationTargetBenchDetail::AmountBlockCurves);
+BENCHMARK(ModulationTargetBenchDetail::AmountCurves);

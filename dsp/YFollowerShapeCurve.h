@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "dsp/envelope/YEnvelopeEvaluator.h"
+#include "plugin/parameters/envelope/YEnvelopeEvaluator.h"
 
 class YEnvelope;
 

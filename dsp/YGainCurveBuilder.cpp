@@ -5,7 +5,7 @@
 #include <memory_resource>
 #include <vector>
 
-#include "dsp/envelope/YEnvelope.h"
+#include "plugin/parameters/envelope/YEnvelope.h"
 
 namespace YGainCurveBuilderDetail {
 

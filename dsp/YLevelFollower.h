@@ -4,7 +4,7 @@
 
 #include "dsp/YFollowerSettings.h"
 #include "dsp/YFollowerShapeCurve.h"
-#include "dsp/envelope/YEnvelope.h"
+#include "plugin/parameters/envelope/YEnvelope.h"
 
 class YLevelDetector;
 

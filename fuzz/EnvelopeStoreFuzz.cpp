@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/YException.h"
-#include "dsp/envelope/YEnvelope.h"
-#include "dsp/envelope/YEnvelopeEvaluator.h"
 #include "fuzz/FuzzTree.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/parameters/YValue.h"
+#include "plugin/parameters/envelope/YEnvelope.h"
+#include "plugin/parameters/envelope/YEnvelopeEvaluator.h"
 
 namespace EnvelopeStoreFuzzDetail {
 

@@ -57,11 +57,12 @@ template <typename P> void CheckInRange(const P& parameter) {
     Check(parameter.GetCurrentValue() == parameter.GetValue());
 }
 
-void CheckCurve(const YModulationCurve& curve) {
+void CheckCurve(const YEnvelope& curve) {
     for (int32_t i = 0; i < curve.GetPointCount(); ++i) {
         const YEnvelopePoint& point = curve.GetPoint(i);
         Check(point.x >= 0 && point.x <= 1 && point.y >= curve.GetMinY() && point.y <= curve.GetMaxY());
         Check(i == 0 || curve.GetPoint(i - 1).x <= point.x);
+        Check(point.type >= 0 && point.type < kEnvelopePointTypeCount);
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "dsp/envelope/YEnvelope.h"
+#include "plugin/parameters/envelope/YEnvelope.h"
 
 TEST(YFollowerShapeCurveTests, InterpolatesBetweenPointsInAnyOrderOfCalls) {
     YEnvelope envelope;

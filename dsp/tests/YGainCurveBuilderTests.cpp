@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "dsp/envelope/YEnvelope.h"
-#include "dsp/envelope/YEnvelopeEvaluator.h"
+#include "plugin/parameters/envelope/YEnvelope.h"
+#include "plugin/parameters/envelope/YEnvelopeEvaluator.h"
 
 namespace YGainCurveBuilderTestsDetail {
 

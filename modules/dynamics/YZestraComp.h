@@ -12,8 +12,6 @@
 #include "dsp/YLevelDetector.h"
 #include "dsp/YLevelFollower.h"
 #include "dsp/YSideChainFilter.h"
-#include "dsp/envelope/YEnvelope.h"
-#include "dsp/envelope/YEnvelopeEvaluator.h"
 #include "dsp/kernels/Waveshaper.h"
 #include "dsp/kernels/YBiquad.h"
 #include "modules/dynamics/EqualizerProcessor.h"
@@ -23,6 +21,8 @@
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YMeters.h"
 #include "plugin/core/YSpectrumAnalyzer.h"
+#include "plugin/parameters/envelope/YEnvelope.h"
+#include "plugin/parameters/envelope/YEnvelopeEvaluator.h"
 
 struct YXMLStore;
 

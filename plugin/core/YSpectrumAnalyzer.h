@@ -6,7 +6,7 @@
 #include "dsp/YAnalyzerCurveStyle.h"
 #include "dsp/YSmoothingBank.h"
 #include "dsp/YSpectrumAnalyzerCore.h"
-#include "dsp/envelope/YEnvelope.h"
+#include "plugin/parameters/envelope/YEnvelope.h"
 #include "runtime/YLock.h"
 
 struct YXMLStore;

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "core/YString.h"
-#include "dsp/envelope/YEnvelope.h"
-#include "dsp/envelope/YEnvelopeEvaluator.h"
 #include "plugin/parameters/YShapeParameter.h"
+#include "plugin/parameters/envelope/YEnvelope.h"
+#include "plugin/parameters/envelope/YEnvelopeEvaluator.h"
 #include "runtime/YLock.h"
 
 struct YXMLStore;

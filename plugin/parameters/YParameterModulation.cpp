@@ -21,10 +21,19 @@ const char* const kAnalogDriftHelp =
     "directly from the main plugin, but each parameter has it's own depth as well. Note that this feature "
     "will require additional CPU power.";
 
-// A coordinate held to a range; one that is not a number counts as 0 first.
-double HoldTo(double number, double low, double high) noexcept {
-    if (std::isnan(number)) number = 0;
-    return std::max(low, std::min(high, number));
+// Every curve starts as the neutral line from (0, 0) to (1, 1) in the y range -1..1.
+void MakeNeutralCurve(YEnvelope& curve) {
+    curve.SetXRange(0, 1);
+    curve.SetYRange(-1, 1);
+    curve.SetLine(0, 1);
+}
+
+// Sizes the evaluator for the curve's points and rebuilds it; the caller
+// holds the curve's lock.
+void PrepareEvaluator(YEnvelopeEvaluator& evaluator, const YEnvelope& curve, uint32_t& preparedCounter) {
+    evaluator.Reserve(curve.GetPointCount());
+    evaluator.Prepare(curve, false, true);
+    preparedCounter = curve.GetChangeCounter();
 }
 
 // What the modulation's own parameters share: stored only inside the
@@ -37,81 +46,6 @@ void MarkOwnParameter(YParameter& parameter) {
 
 } // namespace YParameterModulationDetail
 
-// --- YModulationCurve ---
-
-void YModulationCurve::SetYRange(double newMinY, double newMaxY) {
-    YScopedLock hold = YScopedLock::IfAny(lock);
-    minY = newMinY;
-    maxY = newMaxY;
-}
-
-void YModulationCurve::SetLine(double y0, double y1) {
-    YScopedLock hold = YScopedLock::IfAny(lock);
-    points.clear();
-    points.emplace_back(minX, y0);
-    points.emplace_back(maxX, y1);
-}
-
-void YModulationCurve::RemoveAllPoints() {
-    YScopedLock hold = YScopedLock::IfAny(lock);
-    points.clear();
-}
-
-void YModulationCurve::AddPoint(double x, double y) {
-    YScopedLock hold = YScopedLock::IfAny(lock);
-    const YEnvelopePoint point(YParameterModulationDetail::HoldTo(x, minX, maxX),
-                               YParameterModulationDetail::HoldTo(y, minY, maxY));
-    const auto place = std::upper_bound(points.begin(), points.end(), point.x,
-                                        [](double at, const YEnvelopePoint& other) { return at < other.x; });
-    points.insert(place, point);
-}
-
-double YModulationCurve::GetValueAt(double x) const noexcept {
-    if (points.empty()) return 0;
-    if (!(x > points.front().x)) return points.front().y;
-    if (x >= points.back().x) return points.back().y;
-    const auto after = std::upper_bound(points.begin(), points.end(), x,
-                                        [](double at, const YEnvelopePoint& other) { return at < other.x; });
-    const YEnvelopePoint& b = *after;
-    const YEnvelopePoint& a = *(after - 1);
-    const double span = b.x - a.x;
-    if (!(span > 0)) return b.y;
-    return a.y + (b.y - a.y) * (x - a.x) / span;
-}
-
-void YModulationCurve::Store(YXMLStore& store) {
-    if (!store.item) return;
-    YScopedLock hold = YScopedLock::IfAny(lock);
-    static const YHashedString kX("x"), kY("y");
-    YXMLItem& item = *store.item;
-    if (store.IsWriting()) {
-        for (const YEnvelopePoint& point : points) {
-            YXMLItem& pointItem = item.AddSubItem(YString("Point"));
-            YVariant number;
-            if (std::fabs(point.x) >= 1e-10) {
-                number.SetDouble(point.x);
-                pointItem.SetAttribute(kX, number);
-            }
-            if (std::fabs(point.y) >= 1e-10) {
-                number.SetDouble(point.y);
-                pointItem.SetAttribute(kY, number);
-            }
-        }
-        return;
-    }
-    points.clear();
-    YXMLSubItemIterator walk(item, YString("Point"));
-    while (walk.Next()) {
-        YXMLItem& pointItem = *walk.Current();
-        const double x = pointItem.HasAttribute(kX) ? pointItem.GetAttribute().GetDouble() : 0;
-        const double y = pointItem.HasAttribute(kY) ? pointItem.GetAttribute().GetDouble() : 0;
-        points.emplace_back(YParameterModulationDetail::HoldTo(x, minX, maxX),
-                            YParameterModulationDetail::HoldTo(y, minY, maxY));
-    }
-    std::stable_sort(points.begin(), points.end(),
-                     [](const YEnvelopePoint& a, const YEnvelopePoint& b) { return a.x < b.x; });
-}
-
 // --- YModulationSourceSlot ---
 
 YModulationSourceSlot::YModulationSourceSlot() : amount(YValueCell<double>(0), 0, 1) {}
@@ -121,11 +55,26 @@ void YModulationSourceSlot::CreateTransformation() {
     // Checked under the lock, so that a curve another thread installed
     // meanwhile is kept.
     if (transformation) return;
-    auto curve = std::make_unique<YModulationCurve>();
-    curve->SetLock(&lock);
-    curve->SetYRange(-1, 1);
-    curve->SetLine(0, 1);
-    transformation = std::move(curve);
+    auto made = std::make_unique<Transformation>();
+    made->curve.SetLock(&lock);
+    YParameterModulationDetail::MakeNeutralCurve(made->curve);
+    YParameterModulationDetail::PrepareEvaluator(made->evaluator, made->curve, made->preparedCounter);
+    transformation = std::move(made);
+}
+
+void YModulationSourceSlot::PrepareTransformation() {
+    YScopedLock hold(lock);
+    if (transformation)
+        YParameterModulationDetail::PrepareEvaluator(transformation->evaluator, transformation->curve,
+                                                     transformation->preparedCounter);
+}
+
+void YModulationSourceSlot::StoreTransformation(YXMLStore& store) {
+    if (!transformation) return;
+    StoreModulationCurve(store, transformation->curve);
+    if (!store.IsWriting())
+        YParameterModulationDetail::PrepareEvaluator(transformation->evaluator, transformation->curve,
+                                                     transformation->preparedCounter);
 }
 
 void YModulationSourceSlot::DeleteTransformation() {
@@ -192,14 +141,20 @@ YParameterModulation::YParameterModulation(YModulatorList& sourceList, YParamete
     }
 
     outputTransformationEnabled = false;
-    outputTransformation.SetYRange(-1, 1);
-    outputTransformation.SetLine(0, 1);
     outputTransformation.SetLock(&lock);
+    MakeNeutralCurve(outputTransformation);
+    PrepareEvaluator(outputEvaluator, outputTransformation, outputPreparedCounter);
+}
+
+void YParameterModulation::PrepareOutputTransformation() {
+    YScopedLock hold(lock);
+    YParameterModulationDetail::PrepareEvaluator(outputEvaluator, outputTransformation,
+                                                 outputPreparedCounter);
 }
 
 YParameterModulation::~YParameterModulation() {
-    // The parameter block goes first; the output curve and its lock follow
-    // as members.
+    // The parameter block goes first; the output curve, its evaluator and
+    // its lock follow as members.
     data.reset();
 }
 

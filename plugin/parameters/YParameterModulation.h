@@ -4,11 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "core/YEnvelopePoint.h"
 #include "core/YString.h"
 #include "plugin/parameters/YModulationParameters.h"
 #include "plugin/parameters/YModulatorList.h"
 #include "plugin/parameters/YParameter.h"
+#include "plugin/parameters/envelope/YEnvelope.h"
+#include "plugin/parameters/envelope/YEnvelopeEvaluator.h"
 #include "runtime/YEvent.h"
 #include "runtime/YLock.h"
 
@@ -24,6 +25,10 @@ class YFormatter;
 // host's thread that saves or loads the state, under the plug-in's locks).
 // Processing reads counts, flags, indexes, operations and parameter values on
 // the audio thread without a lock; the curves only under their own locks.
+// The curves are envelopes: the slot's lock or the modulation's lock is the
+// curve's lock, and an editor changes a curve only while holding it, then
+// calls PrepareTransformation (PrepareOutputTransformation) so that the
+// audio thread's evaluator fits the new points without allocating.
 
 // What a parameter set adds its parameters to: the plug-in's host parameter
 // table, which appends a parameter under a group name. Implemented by the
@@ -36,49 +41,13 @@ protected:
     ~YParameterRegistry() = default;
 };
 
-// Stand-in: a modulation's transformation curve; the envelope model's YEnvelope replaces it.
-// Control points over x in 0..1 within a y range, evaluated as
-// straight segments, with the reference to the lock that guards them. Its
-// stored form is the point part of the curve's: one "Point" sub-item per
-// point with the attributes "x" and "y".
-// Threads: every operation takes the lock reference (re-entrant) when there
-// is one, except GetValueAt, whose caller holds it.
-class YModulationCurve {
-public:
-    YModulationCurve() = default;
-    YModulationCurve(const YModulationCurve&) = delete;
-    YModulationCurve& operator=(const YModulationCurve&) = delete;
-
-    // Not owned; null for none.
-    void SetLock(YCriticalSection* newLock) noexcept { lock = newLock; }
-    YCriticalSection* GetLock() const noexcept { return lock; }
-    void SetYRange(double newMinY, double newMaxY);
-    double GetMinY() const noexcept { return minY; }
-    double GetMaxY() const noexcept { return maxY; }
-
-    // Replaces the points by the line from (0, y0) to (1, y1).
-    void SetLine(double y0, double y1);
-    void RemoveAllPoints();
-    // Inserted in x order, after points with the same x; x and y held to the
-    // ranges (a coordinate that is not a number counts as 0).
-    void AddPoint(double x, double y);
-    int32_t GetPointCount() const noexcept { return int32_t(points.size()); }
-    const YEnvelopePoint& GetPoint(int32_t index) const { return points[size_t(index)]; }
-    // The straight segment through x; before the first point the first
-    // point's y, after the last the last's; 0 without points.
-    double GetValueAt(double x) const noexcept;
-
-    // Writes or reads the points in the store's item, holding the lock.
-    void Store(YXMLStore& store);
-
-private:
-    double minX = 0;
-    double maxX = 1;
-    double minY = 0;
-    double maxY = 1;
-    std::vector<YEnvelopePoint> points;
-    YCriticalSection* lock = nullptr;
-};
+// Writes or reads a modulation curve in the store's item, in the envelope's
+// stored form; the caller holds the curve's lock. Reading holds the points to
+// the curve's ranges (a coordinate that is not a number counts as 0) and
+// orders them by x, keeping the order of equal x, so that the older form
+// (points with only "x" and "y", evaluated as straight segments) loads as
+// it always did.
+void StoreModulationCurve(YXMLStore& store, YEnvelope& curve);
 
 // One source of a modulation row.
 class YModulationSourceSlot {
@@ -108,7 +77,10 @@ public:
     void SetTransformationEnabled(bool on) noexcept { transformationEnabled = on; }
     // Guards the transformation; processing holds it while it evaluates.
     YCriticalSection& GetLock() noexcept { return lock; }
-    YModulationCurve* GetTransformation() const noexcept { return transformation.get(); }
+    // The transformation curve (x 0..1, y -1..1), null when there is none.
+    YEnvelope* GetTransformation() const noexcept {
+        return transformation ? &transformation->curve : nullptr;
+    }
 
     // Gives the slot a transformation curve when it has none: the line from
     // (0, 0) to (1, 1) in the y range -1..1, guarded by the slot's lock.
@@ -121,6 +93,13 @@ public:
     void Reset();
     // Deletes the transformation under the slot's lock.
     void DeleteTransformation();
+    // Sizes the curve's evaluator for its points and rebuilds it, under the
+    // slot's lock (waiting for it). UI thread, after an edit of the curve.
+    void PrepareTransformation();
+    // Writes or reads the curve in the store's item; the caller holds the
+    // slot's lock. Reading takes the older form (points with only "x" and
+    // "y") as before: points held to the ranges and ordered by x.
+    void StoreTransformation(YXMLStore& store);
 
     // The source's output v as the modulation reads it: 1 - v when
     // inverted, then mapped through the transformation when it is on. The
@@ -133,6 +112,14 @@ public:
     bool Transforms() const noexcept { return invert || transformationEnabled; }
 
 private:
+    // A curve with the evaluator that the evaluating thread uses under the lock.
+    struct Transformation {
+        YEnvelope curve;
+        YEnvelopeEvaluator evaluator;
+        // The curve's change counter when the evaluator was last rebuilt.
+        uint32_t preparedCounter = 0;
+    };
+
     // The last value the transformation gave, for a busy lock.
     std::atomic<float> lastTransformed{0.0f};
     int32_t sourceIndex = -1;
@@ -141,7 +128,7 @@ private:
     YModulationAmountParameter amount;
     bool transformationEnabled = false;
     YCriticalSection lock;
-    std::unique_ptr<YModulationCurve> transformation;
+    std::unique_ptr<Transformation> transformation;
 };
 
 // The parameter block of one modulation.
@@ -204,7 +191,10 @@ public:
     void SetOutputTransformationEnabled(bool on) noexcept { outputTransformationEnabled = on; }
     // Guards the output transformation.
     YCriticalSection& GetLock() noexcept { return lock; }
-    YModulationCurve& OutputTransformation() noexcept { return outputTransformation; }
+    // The curve of the summed amount (x 0..1, y -1..1).
+    YEnvelope& OutputTransformation() noexcept { return outputTransformation; }
+    // As YModulationSourceSlot::PrepareTransformation, for the output curve.
+    void PrepareOutputTransformation();
     int32_t GetDomain() const noexcept { return domain; }
     // A domain other than the two counts as kDomainOff.
     void SetDomain(int32_t newDomain) noexcept {
@@ -273,7 +263,10 @@ private:
     int32_t sourceCounts[kRows] = {};
     bool outputTransformationEnabled = false;
     YCriticalSection lock;
-    YModulationCurve outputTransformation;
+    YEnvelope outputTransformation;
+    // Used under lock by the evaluating thread.
+    YEnvelopeEvaluator outputEvaluator;
+    uint32_t outputPreparedCounter = 0;
     int32_t domain = kDomainOff;
     // The last output the transformation gave, for a busy lock.
     std::atomic<float> lastOutput{0.0f};

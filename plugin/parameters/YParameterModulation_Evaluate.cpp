@@ -81,6 +81,21 @@ struct TryHold {
     const bool held;
 };
 
+// Brings the evaluator up to date with its curve; the caller holds the
+// curve's lock. An unchanged curve costs one counter read (a counter at 0
+// always rebuilds, as the evaluator does). When the rebuild cannot be made
+// (storage on the audio thread, a broken point type) the previous segments
+// serve on and the next call tries again.
+void Refresh(YEnvelopeEvaluator& evaluator, const YEnvelope& curve, uint32_t& preparedCounter) noexcept {
+    const uint32_t counter = curve.GetChangeCounter();
+    if (counter != 0 && counter == preparedCounter) return;
+    try {
+        if (evaluator.Prepare(curve)) preparedCounter = counter;
+    } catch (...) {
+        // Only off the audio thread; the previous segments serve on.
+    }
+}
+
 // Adds the drift noise to n amounts: between two control points the phase
 // rises linearly, so each stretch is a branch-free loop over the cubic.
 void AddDrift(YModulationContext& context, float* amount, int32_t n, float* p, double& t, double rate,
@@ -122,7 +137,9 @@ double YModulationSourceSlot::TransformValue(double v) noexcept {
     YModulationEvaluateDetail::TryHold hold(lock);
     if (!hold.held) return lastTransformed.load(std::memory_order_relaxed);
     if (!transformation) return v;
-    const double mapped = transformation->GetValueAt(v);
+    Transformation& curve = *transformation;
+    YModulationEvaluateDetail::Refresh(curve.evaluator, curve.curve, curve.preparedCounter);
+    const double mapped = curve.evaluator.GetValue(v);
     lastTransformed.store(float(mapped), std::memory_order_relaxed);
     return mapped;
 }
@@ -139,7 +156,9 @@ void YModulationSourceSlot::TransformBlock(float* dst, const float* src, int32_t
         return;
     }
     if (!transformation) return;
-    for (int32_t i = 0; i < n; ++i) dst[i] = float(transformation->GetValueAt(dst[i]));
+    Transformation& curve = *transformation;
+    YModulationEvaluateDetail::Refresh(curve.evaluator, curve.curve, curve.preparedCounter);
+    curve.evaluator.MapBlock(dst, dst, n);
     lastTransformed.store(dst[n - 1], std::memory_order_relaxed);
 }
 
@@ -174,7 +193,8 @@ void YParameterModulation::SetDriftAmount(double x) {
 double YParameterModulation::TransformOutput(double sum) noexcept {
     YModulationEvaluateDetail::TryHold hold(lock);
     if (!hold.held) return lastOutput.load(std::memory_order_relaxed);
-    const double mapped = outputTransformation.GetValueAt(sum);
+    YModulationEvaluateDetail::Refresh(outputEvaluator, outputTransformation, outputPreparedCounter);
+    const double mapped = outputEvaluator.GetValue(sum);
     lastOutput.store(float(mapped), std::memory_order_relaxed);
     return mapped;
 }
@@ -186,7 +206,8 @@ void YParameterModulation::TransformOutputBlock(float* values, int32_t n) noexce
         ippsSet_32f(lastOutput.load(std::memory_order_relaxed), values, n);
         return;
     }
-    for (int32_t i = 0; i < n; ++i) values[i] = float(outputTransformation.GetValueAt(values[i]));
+    YModulationEvaluateDetail::Refresh(outputEvaluator, outputTransformation, outputPreparedCounter);
+    outputEvaluator.MapBlock(values, values, n);
     lastOutput.store(values[n - 1], std::memory_order_relaxed);
 }
 

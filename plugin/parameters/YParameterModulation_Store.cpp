@@ -79,6 +79,32 @@ int32_t StoreCount(YXMLItem& item, int32_t count, bool writing) {
 
 } // namespace YParameterModulationStoreDetail
 
+void StoreModulationCurve(YXMLStore& store, YEnvelope& curve) {
+    if (!store.item) return;
+    if (store.IsWriting()) {
+        curve.Store(store, false);
+        return;
+    }
+    // The points are held and ordered first: the envelope's own validation
+    // pushes a point that is out of order up to its neighbour, where the
+    // older form sorted it. Then the envelope loads its own form of them,
+    // validated and without repeats, so that what is written loads the same.
+    curve.Store(store, false);
+    const double minX = curve.GetMinX(), maxX = curve.GetMaxX();
+    const double minY = curve.GetMinY(), maxY = curve.GetMaxY();
+    for (int32_t i = 0; i < curve.GetPointCount(); ++i) {
+        YEnvelopePoint& point = curve.GetPoint(i);
+        point.x = std::max(minX, std::min(maxX, point.x));
+        point.y = std::max(minY, std::min(maxY, point.y));
+    }
+    curve.Sort();
+    YXMLItem ordered(store.item->GetName());
+    YXMLStore writing{uint8_t(store.flags | YXMLStore::kWriting), &ordered};
+    curve.Store(writing, false);
+    YXMLStore reading{uint8_t(store.flags & ~YXMLStore::kWriting), &ordered};
+    curve.Store(reading, true);
+}
+
 void YParameterModulation::Store(YXMLStore& store) {
     using namespace YParameterModulationStoreDetail;
     if (!store.item) return;
@@ -104,12 +130,15 @@ void YParameterModulation::Store(YXMLStore& store) {
     StoreBool(item, kTransformationEnabled, outputTransformationEnabled, writing, false);
     if (outputTransformationEnabled) {
         YXMLStore curveStore = MakeSubStore(store, item.GetOrAddSubItem(YString("Transformation")));
-        outputTransformation.Store(curveStore);
+        YScopedLock hold(lock);
+        StoreModulationCurve(curveStore, outputTransformation);
         // A new or empty curve item gives the neutral line.
         if (!writing && outputTransformation.GetPointCount() == 0) outputTransformation.SetLine(0, 1);
     } else if (!writing) {
+        YScopedLock hold(lock);
         outputTransformation.SetLine(0, 1);
     }
+    if (!writing) PrepareOutputTransformation();
 
     if (writing) return;
     for (int32_t row = rowCount; row < kRows; ++row) {
@@ -192,8 +221,7 @@ void YParameterModulation::StoreSlotTransformation(YXMLItem& rowItem, const YXML
     // slot's flag comes back as it was. Older readers ignore it.
     const YHashedString slotEnabledKey = Key(Numbered("Enabled", slotIndex));
     if (store.IsWriting()) {
-        YModulationCurve* curve = slot.GetTransformation();
-        if (!curve) return;
+        if (!slot.GetTransformation()) return;
         YXMLItem& curveItem = rowItem.GetOrAddSubItem(curveName);
         YVariant flag;
         if (slot.IsTransformationEnabled()) {
@@ -204,7 +232,7 @@ void YParameterModulation::StoreSlotTransformation(YXMLItem& rowItem, const YXML
             rowItem.SetAttribute(slotEnabledKey, flag);
         }
         YXMLStore curveStore = MakeSubStore(store, curveItem);
-        curve->Store(curveStore);
+        slot.StoreTransformation(curveStore);
         return;
     }
     YXMLItem* curveItem = rowItem.FindSubItem(curveName);
@@ -218,7 +246,7 @@ void YParameterModulation::StoreSlotTransformation(YXMLItem& rowItem, const YXML
     slot.SetTransformationEnabled(on);
     slot.CreateTransformation();
     YXMLStore curveStore = MakeSubStore(store, *curveItem);
-    slot.GetTransformation()->Store(curveStore);
+    slot.StoreTransformation(curveStore);
 }
 
 int32_t YParameterModulation::TakeStoredCount(int32_t count, int32_t row) {

@@ -104,12 +104,47 @@ std::string Render(const YXMLItem& item) {
     return out.str();
 }
 
-std::string Points(const YModulationCurve& curve) {
+std::string Points(const YEnvelope& curve) {
     std::ostringstream out;
     out.precision(17);
     for (int32_t i = 0; i < curve.GetPointCount(); ++i)
         out << "(" << curve.GetPoint(i).x << "," << curve.GetPoint(i).y << ")";
     return out.str();
+}
+
+// Every stored field of a curve's points.
+std::string Shape(const YEnvelope& curve) {
+    std::ostringstream out;
+    out.precision(17);
+    for (int32_t i = 0; i < curve.GetPointCount(); ++i) {
+        const YEnvelopePoint& p = curve.GetPoint(i);
+        out << "(" << p.x << "," << p.y << " type=" << p.type << " c=" << p.c << " cx=" << p.cx
+            << " flags=" << (p.flags & 0xFF) << " smooth=" << p.smoothingType << "/" << p.smoothX1 << "/"
+            << p.smoothX2 << ")";
+    }
+    return out.str();
+}
+
+// Adds a point where it belongs, as the curve editors do.
+void AddPointInOrder(YEnvelope& curve, double x, double y) {
+    curve.AddPoint(x, y);
+    curve.Sort();
+    curve.Update();
+}
+
+// A curve through every segment kind, some points smoothed.
+void DrawEveryKind(YEnvelope& curve) {
+    curve.RemoveAllPoints();
+    for (int32_t type = 0; type < kEnvelopePointTypeCount; ++type) {
+        // Values that XML text keeps exactly.
+        YEnvelopePoint& point = curve.AddPoint(type / 16.0, type % 2 == 0 ? -0.5 + type / 16.0 : 0.75);
+        point.type = type;
+        point.c = type == 6 || type == 7 ? 0 : 0.3;
+        point.cx = type == 3 ? -0.4 : 0;
+        if (type == 5) point.smoothX1 = point.smoothX2 = 0.5;
+    }
+    curve.AddPoint(1, 0.25);
+    curve.Update();
 }
 
 // Every setting of the modulation, unused slots included.
@@ -120,7 +155,7 @@ std::string Snapshot(YParameterModulation& m) {
         << " depth=" << m.Depth().GetValue() << "/" << m.Depth().GetCurrentValue()
         << " drift=" << m.AnalogDrift().GetValue() << "/" << m.AnalogDrift().GetCurrentValue()
         << " rows=" << m.GetRowCount() << " out=" << m.IsOutputTransformationEnabled()
-        << Points(m.OutputTransformation());
+        << Shape(m.OutputTransformation());
     for (int32_t r = 0; r < YParameterModulation::kRows; ++r) {
         out << "\n  row " << r << " count=" << m.GetSourceCount(r) << " upAndDown=" << m.Data().upAndDown[r];
         for (int32_t j = 0; j < YParameterModulation::kSlotsPerRow; ++j) {
@@ -128,7 +163,7 @@ std::string Snapshot(YParameterModulation& m) {
             out << "\n    src=" << s.GetSourceIndex() << " invert=" << s.IsInverted()
                 << " op=" << s.GetOperation() << " amount=" << s.Amount().GetValue() << "/"
                 << s.Amount().GetCurrentValue() << " curveOn=" << s.IsTransformationEnabled()
-                << " curve=" << (s.GetTransformation() ? Points(*s.GetTransformation()) : "none");
+                << " curve=" << (s.GetTransformation() ? Shape(*s.GetTransformation()) : "none");
         }
     }
     return out.str();
@@ -225,11 +260,11 @@ TEST(YParameterModulationTests, CreatedObjectChangesNothing) {
             EXPECT_EQ(s.GetTransformation(), nullptr);
         }
     }
-    YModulationCurve& out = m->OutputTransformation();
+    YEnvelope& out = m->OutputTransformation();
     EXPECT_EQ(Points(out), "(0,0)(1,1)");
     EXPECT_EQ(out.GetMinY(), -1);
     EXPECT_EQ(out.GetLock(), &m->GetLock());
-    EXPECT_EQ(out.GetValueAt(0.3), 0.3);
+    EXPECT_DOUBLE_EQ(out.GetValueAt(0.3), 0.3);
 }
 
 TEST(YParameterModulationTests, EnablingTwiceKeepsTheFirstObject) {
@@ -266,7 +301,7 @@ TEST(YParameterModulationTests, SlotCurvesAreCreatedOnceAndResetRemovesThem) {
     Modulated m(sources);
     YModulationSourceSlot& s = m->Slot(1, 2);
     s.CreateTransformation();
-    YModulationCurve* curve = s.GetTransformation();
+    YEnvelope* curve = s.GetTransformation();
     ASSERT_NE(curve, nullptr);
     EXPECT_EQ(Points(*curve), "(0,0)(1,1)");
     EXPECT_EQ(curve->GetMinY(), -1);
@@ -306,22 +341,6 @@ TEST(YParameterModulationTests, IndexesOutsideTheBlockAreRefusedOrHeld) {
     EXPECT_EQ(m->Slot(0, 0).GetOperation(), YModulationSourceSlot::kMul);
     m->SetDomain(5);
     EXPECT_EQ(m->GetDomain(), YParameterModulation::kDomainOff);
-}
-
-TEST(YParameterModulationTests, CurveEvaluatesStraightSegmentsWithinItsRanges) {
-    YModulationCurve curve;
-    EXPECT_EQ(curve.GetValueAt(0.5), 0);
-    curve.SetYRange(-1, 1);
-    curve.AddPoint(1, -1);
-    curve.AddPoint(0, 0);
-    curve.AddPoint(0.5, 1);
-    curve.AddPoint(2, 7); // held to (1, 1), after the point with the same x
-    EXPECT_EQ(Points(curve), "(0,0)(0.5,1)(1,-1)(1,1)");
-    struct Case {
-        double x, y;
-    };
-    for (const Case& c : {Case{0.25, 0.5}, Case{0.75, 0}, Case{-1, 0}, Case{2, 1}, Case{NAN, 0}})
-        EXPECT_DOUBLE_EQ(curve.GetValueAt(c.x), c.y) << c.x;
 }
 
 TEST(YParameterModulationTests, CreatedStateLeavesNoTraceInTheParameterStore) {
@@ -368,7 +387,7 @@ TEST(YParameterModulationTests, StoredFormOfRowsAndSlots) {
     YXMLItem flags(YString("MOD#Cutoff"));
     Write(*m, flags);
     EXPECT_EQ(Render(flags), "MOD#Cutoff(Enabled=0 Circular=1 Domain=Linear frequency Analog=0.25 "
-                             "TransformationEnabled=1)[Transformation()[Point() Point(x=1 y=1)]]");
+                             "TransformationEnabled=1)[Transformation(ENVPRESET=9)]");
 }
 
 TEST(YParameterModulationTests, EverySettingRoundTrips) {
@@ -398,7 +417,7 @@ TEST(YParameterModulationTests, EverySettingRoundTrips) {
              m.Slot(0, 0).SetSourceIndex(0);
              m.Slot(0, 1).SetSourceIndex(4);
              m.Slot(0, 1).CreateTransformation();
-             m.Slot(0, 1).GetTransformation()->AddPoint(0.25, -0.5);
+             AddPointInOrder(*m.Slot(0, 1).GetTransformation(), 0.25, -0.5);
              m.Slot(0, 1).SetTransformationEnabled(true);
          }},
         {"slot curve off alone",
@@ -426,6 +445,19 @@ TEST(YParameterModulationTests, EverySettingRoundTrips) {
              m.OutputTransformation().AddPoint(0, -1);
              m.OutputTransformation().AddPoint(0.5, 0.25);
              m.OutputTransformation().AddPoint(1, 1);
+             m.OutputTransformation().Update();
+         }},
+        {"curves of every segment kind",
+         [](YParameterModulation& m) {
+             m.SetRowCount(1);
+             m.SetSourceCount(0, 1);
+             m.Slot(0, 0).SetSourceIndex(1);
+             m.Slot(0, 0).CreateTransformation();
+             m.Slot(0, 0).SetTransformationEnabled(true);
+             DrawEveryKind(*m.Slot(0, 0).GetTransformation());
+             m.SetOutputTransformationEnabled(true);
+             DrawEveryKind(m.OutputTransformation());
+             m.OutputTransformation().GetPoint(2).flags |= YEnvelopePointFlags::kLocked;
          }},
         {"output line", [](YParameterModulation& m) { m.SetOutputTransformationEnabled(true); }},
     };
@@ -604,8 +636,7 @@ TEST(YParameterModulationTests, SlotCurveFlagsOfTheOlderFormAndOfOurs) {
     YXMLItem item(YString("MOD#Cutoff"));
     Write(*m, item);
     EXPECT_EQ(Render(item), "MOD#Cutoff(Count=1)[R0(Count=2 src0= Enabled0=0 src1= Enabled=1)"
-                            "[Transformation0()[Point() Point(x=1 y=1)] "
-                            "Transformation1()[Point() Point(x=1 y=1)]]]");
+                            "[Transformation0(ENVPRESET=9) Transformation1(ENVPRESET=9)]]");
 
     // The older form has only the row's flag: every curve of the row takes it.
     YXMLItem& row = *item.FindSubItem(YString("R0"));
@@ -659,6 +690,101 @@ TEST(YParameterModulationTests, StoredCurvePointsAreHeldToTheRanges) {
     }
     Read(*m, item);
     EXPECT_EQ(Points(m->OutputTransformation()), "(0,-0.5)(0,0)(0.75,1)");
+}
+
+// The older form of a curve: points with only "x" and "y", evaluated as
+// straight segments and held at the ends. It loads to the same points and
+// evaluates as before, one value at a time and by blocks.
+TEST(YParameterModulationTests, OlderCurvesLoadAndEvaluateAsBefore) {
+    struct Point {
+        double x, y;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Point> stored;
+        const char* points;
+    };
+    const Case cases[] = {
+        {"ordered", {{0, 0}, {0.5, 1}, {1, -1}}, "(0,0)(0.5,1)(1,-1)"},
+        {"unordered, outside the ranges", {{1, -1}, {0, 0}, {0.5, 1}, {2, 7}}, "(0,0)(0.5,1)(1,-1)(1,1)"},
+        {"inner points", {{0.25, 0.5}, {0.75, -0.5}}, "(0.25,0.5)(0.75,-0.5)"},
+        {"a step", {{0, -1}, {0.5, -1}, {0.5, 1}, {1, 1}}, "(0,-1)(0.5,-1)(0.5,1)(1,1)"},
+        {"one point", {{0.3, 0.4}}, "(0.29999999999999999,0.40000000000000002)"},
+        {"no points", {}, ""},
+    };
+    // What the older curve gave at x: the straight segment through x, after
+    // a step its upper side, the end values beyond the ends, 0 without points.
+    auto older = [](const std::vector<Point>& points, double x) {
+        std::vector<Point> sorted;
+        for (Point p : points) sorted.push_back({std::clamp(p.x, 0.0, 1.0), std::clamp(p.y, -1.0, 1.0)});
+        std::stable_sort(sorted.begin(), sorted.end(), [](Point a, Point b) { return a.x < b.x; });
+        if (sorted.empty()) return 0.0;
+        if (!(x > sorted.front().x)) return sorted.front().y;
+        if (x >= sorted.back().x) return sorted.back().y;
+        size_t b = 0;
+        while (sorted[b].x <= x) ++b;
+        const Point& l = sorted[b - 1];
+        const Point& r = sorted[b];
+        return l.y + (r.y - l.y) * (x - l.x) / (r.x - l.x);
+    };
+    const std::vector<float> xs{-1.0f, 0.0f, 0.1f, 0.25f, 0.3f, 0.4f, 0.5f, 0.6f, 0.75f, 0.9f, 1.0f, 2.0f};
+    for (const Case& c : cases) {
+        Sources sources;
+        Modulated m(sources);
+        YXMLItem item(YString("MOD#Cutoff"));
+        SetText(item, "Count", "1");
+        YXMLItem& row = item.AddSubItem(YString("R0"));
+        SetText(row, "Count", "1");
+        SetText(row, "Enabled", "1");
+        YXMLItem& curve = row.AddSubItem(YString("Transformation0"));
+        for (const Point& p : c.stored) {
+            YXMLItem& point = curve.AddSubItem(YString("Point"));
+            SetReal(point, "x", p.x);
+            SetReal(point, "y", p.y);
+        }
+        Read(*m, item);
+        YModulationSourceSlot& slot = m->Slot(0, 0);
+        ASSERT_NE(slot.GetTransformation(), nullptr) << c.name;
+        EXPECT_EQ(Points(*slot.GetTransformation()), c.points) << c.name;
+        std::vector<float> block = xs;
+        slot.TransformBlock(block.data(), block.data(), int32_t(block.size()));
+        for (size_t i = 0; i < xs.size(); ++i) {
+            const double expected = older(c.stored, xs[i]);
+            EXPECT_NEAR(slot.TransformValue(xs[i]), expected, 1e-12) << c.name << " at " << xs[i];
+            EXPECT_NEAR(block[i], expected, 1e-6) << c.name << " block at " << xs[i];
+        }
+    }
+}
+
+// Slot and output curves evaluate every segment kind as the envelope does,
+// and follow an edit of their points.
+TEST(YParameterModulationTests, CurvesEvaluateEverySegmentKindAndFollowEdits) {
+    Sources sources;
+    Modulated m(sources);
+    YModulationSourceSlot& slot = m->Slot(0, 0);
+    slot.CreateTransformation();
+    slot.SetTransformationEnabled(true);
+    YEnvelope& curve = *slot.GetTransformation();
+    std::vector<float> xs(101), block(101);
+    for (size_t i = 0; i < xs.size(); ++i) xs[i] = float(i) / 100.0f;
+    for (int32_t edit = 0; edit < 2; ++edit) {
+        {
+            YScopedLock hold(slot.GetLock());
+            DrawEveryKind(curve);
+            if (edit == 1) {
+                curve.GetPoint(4).y = -1;
+                curve.GetPoint(8).c = -0.7;
+                curve.Update();
+            }
+        }
+        if (edit == 0) slot.PrepareTransformation(); // the second edit is found by its counter
+        slot.TransformBlock(block.data(), xs.data(), int32_t(xs.size()));
+        for (size_t i = 0; i < xs.size(); ++i) {
+            const double expected = curve.GetValueAt(xs[i]);
+            EXPECT_NEAR(slot.TransformValue(xs[i]), expected, 1e-9) << edit << " at " << xs[i];
+            EXPECT_NEAR(block[i], expected, 1e-5) << edit << " block at " << xs[i];
+        }
+    }
 }
 
 } // namespace YParameterModulationTestsDetail

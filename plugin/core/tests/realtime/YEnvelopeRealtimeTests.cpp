@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "dsp/envelope/YEnvelope.h"
-#include "dsp/envelope/YEnvelopeEvaluator.h"
 #include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "plugin/parameters/envelope/YEnvelope.h"
+#include "plugin/parameters/envelope/YEnvelopeEvaluator.h"
 #include "runtime/YEvent.h"
 #include "runtime/YLock.h"
 #include "testing/YForeignLockHolder.h"

@@ -1,7 +1,9 @@
 // Proves that modulated parameters read through GetBlockRamp and
 // GetModulatedValue, with source and output curves, every combine operation
 // and analog drift, never allocate and never wait at any block size from 1 to
-// 4096, and that a curve whose lock an editor holds keeps its last value.
+// 4096, that a curve whose lock an editor holds keeps its last value, and
+// that an edited curve of every segment kind is rebuilt on the audio thread
+// without allocating.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include "plugin/parameters/YModulatorList.h"
 #include "plugin/parameters/YParameterKinds.h"
 #include "plugin/parameters/YParameterModulation.h"
+#include "runtime/YEvent.h"
 #include "testing/YForeignLockHolder.h"
 
 namespace YModulationTargetRealtimeTestsDetail {
@@ -86,6 +89,21 @@ struct ModulatedSet : YModulatorList {
     }
 };
 
+// Redraws a curve with count points of every segment kind in turn, some
+// smoothed, lifted by lift. UI side, under the curve's lock.
+void Draw(YEnvelope& curve, YLock& lock, int32_t count, double lift) {
+    YScopedLock hold(lock);
+    curve.RemoveAllPoints();
+    for (int32_t i = 0; i < count; ++i) {
+        YEnvelopePoint& point = curve.AddPoint(double(i) / (count - 1), (i % 3) * 0.4 - 0.6 + lift);
+        point.type = i % kEnvelopePointTypeCount;
+        point.c = 0.4;
+        point.cx = -0.2;
+        if (i % 5 == 2) point.smoothX1 = point.smoothX2 = 0.5;
+    }
+    curve.Update();
+}
+
 } // namespace YModulationTargetRealtimeTestsDetail
 
 TEST(YModulationTargetRealtimeTests, BlockRampsWithCurvesAndDriftNeverAllocateOrWait) {
@@ -137,4 +155,50 @@ TEST(YModulationTargetRealtimeTests, ABusyCurveKeepsItsLastValueWithoutWaiting) 
     // at the last value of the block before.
     for (float v : during) EXPECT_NEAR(v, before.back(), 1e-3);
     EXPECT_NE(before.front(), before.back());
+}
+
+TEST(YModulationTargetRealtimeTests, EditedCurvesAreRebuiltOnTheAudioThreadWithoutAllocating) {
+    using namespace YModulationTargetRealtimeTestsDetail;
+    ModulatedSet setup;
+    YRangedParameter& p = setup.parameters[2];
+    YParameterModulation& m = *p.GetModulationTarget();
+    m.SetRowCount(1);
+    m.SetSourceCount(0, 1);
+    YModulationSourceSlot& slot = m.Slot(0, 0);
+    slot.CreateTransformation();
+    slot.SetTransformationEnabled(true);
+    m.SetOutputTransformationEnabled(true);
+    YEnvelope& curve = *slot.GetTransformation();
+    YEnvelope& output = m.OutputTransformation();
+    Draw(curve, slot.GetLock(), 26, 0);
+    Draw(output, m.GetLock(), 26, 0);
+    slot.PrepareTransformation();
+    m.PrepareOutputTransformation();
+
+    // An edit within the prepared size is rebuilt by the audio thread; one
+    // beyond it keeps the segments it has until the editor prepares again.
+    std::vector<float> out(kMaxBlock);
+    for (int32_t count : {26, 40}) {
+        const double lift = count == 26 ? 0.3 : -0.3;
+        const double before = slot.TransformValue(0.45);
+        Draw(curve, slot.GetLock(), count, lift);
+        Draw(output, m.GetLock(), count, lift);
+        double mapped = 0;
+        {
+            YRealtimeEventScope realtime;
+            YAllocationCounter::Watch watch;
+            for (int32_t n : {1, 64, kMaxBlock}) {
+                setup.context.BeginBlock();
+                p.UpdateBlockValues();
+                p.GetBlockRamp(&setup.context, n, out.data());
+                ASSERT_TRUE(std::isfinite(out[size_t(n - 1)] + p.GetModulatedValue(&setup.context, n)));
+            }
+            mapped = slot.TransformValue(0.45);
+            EXPECT_EQ(watch.Allocations(), 0) << count;
+            EXPECT_EQ(watch.Waits(), 0u) << count;
+        }
+        EXPECT_NEAR(mapped, count == 26 ? curve.GetValueAt(0.45) : before, 1e-9) << count;
+    }
+    slot.PrepareTransformation();
+    EXPECT_NEAR(slot.TransformValue(0.45), curve.GetValueAt(0.45), 1e-9);
 }

@@ -1,4 +1,4 @@
-#include "dsp/envelope/YEnvelope.h"
+#include "plugin/parameters/envelope/YEnvelope.h"
 
 #include <gtest/gtest.h>
 

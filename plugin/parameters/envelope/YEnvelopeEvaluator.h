@@ -3,7 +3,7 @@
 
 #include "core/YArray.h"
 #include "core/YEnvelopePoint.h"
-#include "dsp/envelope/YEnvelopeSegment.h"
+#include "plugin/parameters/envelope/YEnvelopeSegment.h"
 
 class YEnvelope;
 

@@ -1,4 +1,4 @@
-#include "dsp/envelope/YEnvelope.h"
+#include "plugin/parameters/envelope/YEnvelope.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "core/YException.h"
-#include "dsp/envelope/YEnvelopeEvaluator.h"
 #include "io/xml/YXMLItem.h"
+#include "plugin/parameters/envelope/YEnvelopeEvaluator.h"
 
 namespace YEnvelopeDetail {
 

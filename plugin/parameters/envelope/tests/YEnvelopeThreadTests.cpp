@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "dsp/envelope/YEnvelope.h"
-#include "dsp/envelope/YEnvelopeEvaluator.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/parameters/YValue.h"
+#include "plugin/parameters/envelope/YEnvelope.h"
+#include "plugin/parameters/envelope/YEnvelopeEvaluator.h"
 #include "runtime/YEvent.h"
 #include "runtime/YLock.h"
 

@@ -1,10 +1,10 @@
-#include "dsp/envelope/YEnvelopeSegment.h"
+#include "plugin/parameters/envelope/YEnvelopeSegment.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "dsp/envelope/YEnvelope.h"
+#include "plugin/parameters/envelope/YEnvelope.h"
 
 namespace YEnvelopeSegmentDetail {
 

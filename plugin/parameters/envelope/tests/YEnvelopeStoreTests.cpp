@@ -4,10 +4,10 @@
 #include <functional>
 #include <limits>
 
-#include "dsp/envelope/YEnvelope.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/parameters/YStore.h"
 #include "plugin/parameters/YValue.h"
+#include "plugin/parameters/envelope/YEnvelope.h"
 
 namespace YEnvelopeStoreTestsDetail {
 

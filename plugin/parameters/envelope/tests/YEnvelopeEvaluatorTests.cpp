@@ -1,11 +1,11 @@
-#include "dsp/envelope/YEnvelopeEvaluator.h"
+#include "plugin/parameters/envelope/YEnvelopeEvaluator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "dsp/envelope/YEnvelope.h"
+#include "plugin/parameters/envelope/YEnvelope.h"
 #include "testing/YExpectThrows.h"
 
 namespace YEnvelopeEvaluatorTestsDetail {

@@ -1,4 +1,4 @@
-#include "dsp/envelope/YEnvelopeEvaluator.h"
+#include "plugin/parameters/envelope/YEnvelopeEvaluator.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "core/YException.h"
-#include "dsp/envelope/YEnvelope.h"
+#include "plugin/parameters/envelope/YEnvelope.h"
 #include "runtime/YEvent.h"
 #include "runtime/YLock.h"
 

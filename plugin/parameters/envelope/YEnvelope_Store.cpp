@@ -2,10 +2,10 @@
 #include <cmath>
 
 #include "core/YTextCompare.h"
-#include "dsp/envelope/YEnvelope.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/parameters/YStore.h"
 #include "plugin/parameters/YValue.h"
+#include "plugin/parameters/envelope/YEnvelope.h"
 
 // The stored form of envelopes: attributes on the envelope's item and one
 // "Point" sub-item per point, or a single line code for a plain line.

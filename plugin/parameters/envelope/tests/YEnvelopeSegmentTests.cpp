@@ -1,4 +1,4 @@
-#include "dsp/envelope/YEnvelopeSegment.h"
+#include "plugin/parameters/envelope/YEnvelopeSegment.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "dsp/envelope/YEnvelope.h"
+#include "plugin/parameters/envelope/YEnvelope.h"
 
 namespace YEnvelopeSegmentTestsDetail {
 
