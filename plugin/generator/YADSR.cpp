@@ -67,8 +67,9 @@ void StoreNumber(YXMLItem& item, bool writing, const SettingInfo& info, double& 
     value = item.HasAttribute(name) ? Clamp(item.GetAttribute().GetDouble(), info) : info.byDefault;
 }
 
-void StoreBool(YXMLItem& item, bool writing, const char* key, bool& value, bool byDefault) {
+void StoreBool(YXMLItem& item, bool writing, const char* key, std::atomic<bool>& flag, bool byDefault) {
     const YHashedString name(key);
+    const bool value = flag.load(std::memory_order_relaxed);
     if (writing) {
         if (value != byDefault) {
             YVariant flag;
@@ -77,12 +78,15 @@ void StoreBool(YXMLItem& item, bool writing, const char* key, bool& value, bool 
         }
         return;
     }
-    value = item.HasAttribute(name) ? item.GetAttribute().GetBool() : byDefault;
+    flag.store(item.HasAttribute(name) ? item.GetAttribute().GetBool() : byDefault,
+               std::memory_order_relaxed);
 }
 
 template <int32_t N>
-void StoreChoice(YXMLItem& item, bool writing, const char* key, int32_t& value, YKeywordTable<N>& table) {
+void StoreChoice(YXMLItem& item, bool writing, const char* key, std::atomic<int32_t>& choice,
+                 YKeywordTable<N>& table) {
     const YHashedString name(key);
+    const int32_t value = choice.load(std::memory_order_relaxed);
     if (writing) {
         if (value > 0 && value < N) {
             YVariant text;
@@ -91,10 +95,8 @@ void StoreChoice(YXMLItem& item, bool writing, const char* key, int32_t& value, 
         }
         return;
     }
-    value = 0;
-    if (!item.HasAttribute(name)) return;
-    const YString text = item.GetAttribute().GetString();
-    value = std::max(table.Find(text), 0);
+    choice.store(item.HasAttribute(name) ? std::max(table.Find(item.GetAttribute().GetString()), 0) : 0,
+                 std::memory_order_relaxed);
 }
 
 // Halves d while t < d, then doubles it while t - eps > d: the shortest
@@ -149,8 +151,10 @@ double YADSRSustainSegment(int32_t m, double b) noexcept {
 // --- YADSR ---
 
 YADSR::YADSR() : tremoloShape(std::make_unique<YSignalGenerator>()) {
-    for (int32_t i = 0; i < kSettingCount; ++i)
-        pending.numbers[i] = active.numbers[i] = YADSRDetail::kSettings[i].byDefault;
+    for (int32_t i = 0; i < kSettingCount; ++i) {
+        pending.numbers[i] = YADSRDetail::kSettings[i].byDefault;
+        active.Put(i, pending.numbers[i]);
+    }
     shapeCurve.SetLock(&lock);
     customAttack.SetLock(&lock);
     customRelease.SetLock(&lock);
@@ -184,7 +188,8 @@ double YADSR::SettingMax(int32_t setting) noexcept {
 }
 
 void YADSR::SetValue(int32_t setting, double value) noexcept {
-    pending.numbers[setting] = active.numbers[setting] = value;
+    pending.numbers[setting] = value;
+    active.Put(setting, value);
     MarkSettingsChanged();
 }
 
@@ -263,7 +268,8 @@ void YADSR::Store(YXMLStore& store) {
 void YADSR::AfterRandomPreset() noexcept {
     const uint64_t raw = uint64_t(YGlobalRandom::Next() * 4294967296.0);
     if (raw % 3 == 0) return;
-    pending.numbers[kTremolo] = active.numbers[kTremolo] = 0;
+    pending.numbers[kTremolo] = 0;
+    active.Put(kTremolo, 0);
     templateVoice.tremoloOn = false;
 }
 
@@ -277,12 +283,14 @@ bool YADSR::Update() {
                         customRelease.GetPointCount() > builtReleasePoints);
     if (!(realtime && wouldGrow)) {
         ClearSettingsChanged();
-        BuildEnvelope(templateVoice, shapeCurve, active.numbers);
+        double values[kSettingCount];
+        for (int32_t i = 0; i < kSettingCount; ++i) values[i] = active.Load(i);
+        BuildEnvelope(templateVoice, shapeCurve, values);
         templateVoice.evaluator.Prepare(shapeCurve);
         rebuilt = true;
     }
+    if (rebuilt) ApplyTempo(templateVoice, tempo);
     lock.Release(1);
-    if (rebuilt) SetTempo(templateVoice, tempo);
     return rebuilt;
 }
 
@@ -361,6 +369,16 @@ void YADSR::BuildEnvelope(YADSRVoice& voice, YEnvelope& curve, const double* val
 }
 
 double YADSR::SetTempo(YADSRVoice& voice, double newTempo) noexcept {
+    if (&voice != &templateVoice) return ApplyTempo(voice, newTempo);
+    // Rebuilds on the UI thread write the template too: under the lock,
+    // tried on the audio thread, whose next block calls again when busy.
+    if (!lock.Acquire(!YIsRealtimeEventThread(), 1, false)) return 1;
+    const double fadeInRate = ApplyTempo(voice, newTempo);
+    lock.Release(1);
+    return fadeInRate;
+}
+
+double YADSR::ApplyTempo(YADSRVoice& voice, double newTempo) noexcept {
     using namespace YADSRDetail;
     if (std::fabs(newTempo - tempo) >= kEpsilon) {
         tempo = newTempo;
@@ -377,14 +395,15 @@ double YADSR::SetTempo(YADSRVoice& voice, double newTempo) noexcept {
         return 1;
     }
     const double r = sampleRate;
-    const double rateSetting = voice.perNote ? voice.noteTremoloRate : active.numbers[kTremoloRate];
-    const double depth = voice.perNote ? voice.noteTremolo : active.numbers[kTremolo];
-    const double sustain = voice.perNote ? voice.noteSustain : active.numbers[kSustain];
-    double fadeIn = voice.perNote ? voice.noteTremoloFadeIn : active.numbers[kTremoloFadeIn];
+    const double rateSetting = voice.perNote ? voice.noteTremoloRate : active.Load(kTremoloRate);
+    const double depth = voice.perNote ? voice.noteTremolo : active.Load(kTremolo);
+    const double sustain = voice.perNote ? voice.noteSustain : active.Load(kSustain);
+    double fadeIn = voice.perNote ? voice.noteTremoloFadeIn : active.Load(kTremoloFadeIn);
     double rate = 0;
     if (r > 0) {
-        if (newTempo >= 0 && tempoSync > 0 && tempoSync < kTempoSyncCount) {
-            const int32_t k = tempoSync - 1;
+        const int32_t sync = tempoSync;
+        if (newTempo >= 0 && sync > 0 && sync < kTempoSyncCount) {
+            const int32_t k = sync - 1;
             const double f = kNoteValues[k / 2] * (k % 2 == 1 ? 1.5 : 1);
             rate = f * newTempo / (240 * r);
         } else {
@@ -421,7 +440,7 @@ double YADSR::MatchAttack(YADSRVoice& voice, double level) noexcept {
     };
     if (customShape)
         return voice.evaluator.GetValue(0) < voice.evaluator.GetValue(voice.attackEnd) ? bisect(40) : 0;
-    if (std::fabs(active.numbers[kAttackShape]) >= YADSRDetail::kEpsilon) return bisect(20);
+    if (std::fabs(active.Load(kAttackShape)) >= YADSRDetail::kEpsilon) return bisect(20);
     return voice.delayEnd + level * (voice.attackEnd - voice.delayEnd);
 }
 
@@ -430,6 +449,9 @@ void YADSR::NoteOn(YADSRVoice& voice, double offset) noexcept {
 }
 
 void YADSR::CopyTemplate(YADSRVoice& voice) noexcept {
+    // A rebuild on the UI thread writes the template under the lock; on the
+    // audio thread a busy lock keeps the voice's previous stage times.
+    if (!lock.Acquire(!YIsRealtimeEventThread(), 1, false)) return;
     voice.delayEnd = templateVoice.delayEnd;
     voice.attackEnd = templateVoice.attackEnd;
     voice.holdEnd = templateVoice.holdEnd;
@@ -449,6 +471,7 @@ void YADSR::CopyTemplate(YADSRVoice& voice) noexcept {
     // The same curve as the template's evaluator; on the audio thread a busy
     // lock keeps the voice's previous segments.
     voice.evaluator.Prepare(shapeCurve);
+    lock.Release(1);
 }
 
 void YADSR::StartVoice(YADSRVoice& voice, double offset, YModulationContext* context) noexcept {

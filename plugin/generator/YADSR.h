@@ -74,7 +74,7 @@ public:
     static double SettingMax(int32_t setting) noexcept;
 
     double GetStored(int32_t setting) const noexcept { return pending.numbers[setting]; }
-    double GetInEffect(int32_t setting) const noexcept { return active.numbers[setting]; }
+    double GetInEffect(int32_t setting) const noexcept { return active.Load(setting); }
     // Sets the stored value and the value in effect and marks the envelope changed.
     void SetValue(int32_t setting, double value) noexcept;
 
@@ -132,15 +132,16 @@ public:
     // the first note on the audio thread allocates nothing.
     YSignalGenerator& GetTremoloShape() noexcept { return *tremoloShape; }
 
-    bool customShape = false;
-    bool immediateRelease = true;
-    bool tremoloInDecayStage = false;
-    bool tremoloInReleaseStage = false;
-    bool tremoloRandomPhase = false;
-    bool tremoloBySustain = false;
+    // Written by loads and editors, read by the audio thread: atomics.
+    std::atomic<bool> customShape{false};
+    std::atomic<bool> immediateRelease{true};
+    std::atomic<bool> tremoloInDecayStage{false};
+    std::atomic<bool> tremoloInReleaseStage{false};
+    std::atomic<bool> tremoloRandomPhase{false};
+    std::atomic<bool> tremoloBySustain{false};
     // 0..24 and 0..7; see the stored names.
-    int32_t tempoSync = 0;
-    int32_t adsrTempoSync = 0;
+    std::atomic<int32_t> tempoSync{0};
+    std::atomic<int32_t> adsrTempoSync{0};
 
     YEvent<YADSRTempoRecord> tempoChanged;
     // Raised at once after a read of the settings, so that the parameters
@@ -160,6 +161,8 @@ private:
     // values under the envelope's lock (tried on the audio thread); false
     // when the lock was busy, or for custom curves on the audio thread.
     bool BuildNoteCurve(YADSRVoice& voice) noexcept;
+    // SetTempo's work; the caller holds the lock when voice is the template.
+    double ApplyTempo(YADSRVoice& voice, double newTempo) noexcept;
     // The template's stage times, tremolo values and curve into voice.
     void CopyTemplate(YADSRVoice& voice) noexcept;
     // The start position, reset, tremolo phase and fade of a note-on.
@@ -180,6 +183,7 @@ private:
     int32_t builtPoints = 0;
     int32_t builtReleasePoints = 0;
     double sampleRate = 0;
-    double tempo = 120;
+    // Set by the audio thread, read by rebuilds on any thread.
+    std::atomic<double> tempo{120};
     std::unique_ptr<YSignalGenerator> tremoloShape;
 };

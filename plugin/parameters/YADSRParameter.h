@@ -28,6 +28,14 @@ public:
     // One number per parameter of the envelope's parameter set, in its order.
     struct Settings {
         double numbers[21] = {};
+        // Whole-number reads and writes: the audio thread reads the active
+        // record while a UI or host thread commits into it.
+        double Load(int32_t i) const noexcept {
+            return std::atomic_ref<double>(const_cast<double&>(numbers[i])).load(std::memory_order_relaxed);
+        }
+        void Put(int32_t i, double value) noexcept {
+            std::atomic_ref<double>(numbers[i]).store(value, std::memory_order_relaxed);
+        }
     };
 
     YADSRHook() = default;
@@ -39,8 +47,11 @@ public:
     void MarkSettingsChanged() noexcept { settingsChanged.store(1, std::memory_order_relaxed); }
     // Cleared by the envelope when it has taken the new settings.
     void ClearSettingsChanged() noexcept { settingsChanged.store(0, std::memory_order_relaxed); }
-    // The pending settings record over the active one; a plain copy, no lock.
-    void CommitPendingSettings() noexcept { active = pending; }
+    // The pending settings record over the active one, number by number
+    // (no lock: the audio thread reads each number whole).
+    void CommitPendingSettings() noexcept {
+        for (int32_t i = 0; i < 21; ++i) active.Put(i, pending.Load(i));
+    }
 
     // The preset client's save; on success the envelope's settings are
     // written into the same item. Returns the save's result.

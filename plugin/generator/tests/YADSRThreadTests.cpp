@@ -1,0 +1,68 @@
+// A UI thread commits edits to an envelope and loads its settings while an
+// audio thread follows the tempo, plays notes and advances them; run under
+// ThreadSanitizer in CI.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "io/xml/YXMLItem.h"
+#include "plugin/generator/YADSR.h"
+#include "plugin/parameters/YValue.h"
+#include "runtime/YEvent.h"
+
+TEST(YADSRThreadTests, EditsAndLoadsWhileTheAudioThreadPlays) {
+    // Two saved states: shaped stages with a tempo-synced tremolo, and
+    // custom curves with snapped stages.
+    YXMLItem shaped("ADSR"), custom("ADSR");
+    {
+        YADSR source;
+        source.SetValue(YADSR::kAttack, 0.002);
+        source.SetValue(YADSR::kTremolo, 0.6);
+        source.SetValue(YADSR::kAttackShape, 0.5);
+        source.tempoSync = 15;
+        source.tremoloInReleaseStage = true;
+        YXMLStore store{YXMLStore::kWriting, &shaped};
+        source.Store(store);
+        source.customShape = true;
+        source.adsrTempoSync = 3;
+        source.immediateRelease = false;
+        YXMLStore customStore{YXMLStore::kWriting, &custom};
+        source.Store(customStore);
+    }
+    YADSR adsr;
+    adsr.SetSampleRate(48000);
+    adsr.Update();
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> badLevels{0};
+    std::thread audio([&] {
+        YRealtimeEventScope realtime;
+        YADSRVoice voice;
+        for (int32_t block = 0; !done.load(); ++block) {
+            if (adsr.IsSettingsChanged()) adsr.Update();
+            adsr.SetTempo(adsr.GetTemplate(), block % 50 < 25 ? 120 : 93);
+            if (block % 8 == 0) adsr.NoteOn(voice, 3);
+            if (block % 8 == 5) adsr.NoteOff(voice, 7, true);
+            const double level = adsr.Advance(voice, 64);
+            if (!(level >= 0 && level <= 1)) badLevels.fetch_add(1);
+        }
+    });
+    for (int32_t round = 0; round < 300; ++round) {
+        adsr.pending.numbers[YADSR::kDecay] = 0.001 * (round % 17);
+        adsr.pending.numbers[YADSR::kSustain] = (round % 5) / 4.0;
+        adsr.CommitPendingSettings();
+        adsr.MarkSettingsChanged();
+        adsr.tremoloRandomPhase = round % 2 == 0;
+        if (round % 10 == 0) {
+            YXMLStore store{0, round % 20 == 0 ? &shaped : &custom};
+            adsr.Store(store);
+        }
+    }
+    done.store(true);
+    audio.join();
+    EXPECT_EQ(badLevels.load(), 0);
+    EXPECT_TRUE(adsr.customShape);
+    EXPECT_EQ(adsr.adsrTempoSync, 3);
+}
