@@ -1,9 +1,8 @@
-// Loads a signal generator and an ADSR envelope from a settings tree made of
-// hostile bytes, then renders the table and plays a note; a "Harmonics"
-// sub-item is also loaded alone, as a harmonics panel preset, and its
-// spectrum regenerated and previewed. Whatever the tree
-// says, a read that fails must fail with a YException, and afterwards the
-// table must be finite and the envelope's level within 0..1.
+// Loads a signal generator (its FLAC custom sample through libFLAC) and an
+// ADSR envelope from a settings tree made of hostile bytes, then renders the table and plays a note; a
+// "Harmonics" sub-item is also loaded alone, as a harmonics panel preset, and its spectrum regenerated and
+// previewed. Whatever the tree says, a read that fails must fail with a YException, and afterwards the table
+// must be finite and the envelope's level within 0..1.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include "core/YException.h"
 #include "fuzz/FuzzTree.h"
 #include "io/xml/YXMLItem.h"
+#include "media/YCustomSampleFLAC.h"
 #include "plugin/generator/YADSR.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "plugin/parameters/YValue.h"
@@ -31,6 +31,8 @@ void CheckTable(const YSignalGenerator& generator) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace GeneratorStoreFuzzDetail;
     YXMLItem tree;
+    static const bool installed = (InstallCustomSampleFLAC(), true);
+    (void)installed;
     LoadFuzzTree(data, size, tree);
     YXMLStore store;
     store.item = &tree;

@@ -122,6 +122,11 @@ public:
 
     // Writes or reads the generator in the store's item; a read renders.
     void Store(YXMLStore& store);
+    // The "CustomSample" sub-item of item: the table as FLAC through the
+    // installed YCustomSampleCodec (raw floats without one); a FLAC stream
+    // longer or shorter than the table gives silence.
+    void StoreCustomSample(YXMLItem& item, bool writing);
+
     // The "Operations" and "CustomSample" sub-items of the store's item;
     // returns whether "Operations" was kept.
     bool StoreOperations(YXMLStore& store);

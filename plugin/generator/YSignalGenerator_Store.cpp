@@ -1,10 +1,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "core/YException.h"
 #include "core/YKeywordTable.h"
+#include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
+#include "plugin/generator/YCustomSampleCodec.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "plugin/parameters/YValue.h"
 
@@ -251,6 +254,62 @@ void YSignalGenerator::StoreHarmonicsGenerator(YXMLStore& store) {
     activeSpectrum = editedSpectrum;
 }
 
+void YSignalGenerator::StoreCustomSample(YXMLItem& item, bool writing) {
+    using namespace YSignalGeneratorStoreDetail;
+    const YString key = YString::Static("CustomSample");
+    const YHashedString depthKey("Depth"), flacKey("flac");
+    const YCustomSampleCodec* codec = GetCustomSampleCodec();
+    if (writing) {
+        if (!customSamplePresent) return;
+        YXMLItem& sample = item.GetOrAddSubItem(key);
+        YVariant depth;
+        depth.SetDouble(edited.sampleDepth);
+        sample.SetAttribute(depthKey, depth);
+        if (!codec) {
+            // The older raw form, which every reader takes.
+            sample.SetBinaryValue(customSample, sizeof customSample, false);
+            return;
+        }
+        YMemoryStream stream;
+        codec->write(customSample, kTableSize, stream);
+        sample.SetBinaryValue(stream.GetData(), stream.GetSize(), false);
+        bool flac = true;
+        StoreBool(sample, true, "flac", flac, false);
+        return;
+    }
+    YXMLItem* sample = item.FindSubItem(key);
+    if (!sample) {
+        customSamplePresent = false;
+        edited.sampleDepth = 0;
+        return;
+    }
+    double depth = edited.sampleDepth;
+    StoreReal(*sample, false, "Depth", depth, depth, 0, 1);
+    // Decoded aside first: damaged data throws and the sample stays.
+    std::vector<float> decoded(size_t(kTableSize) + 1, 0.0f);
+    bool replace = true;
+    if (sample->HasAttribute(flacKey)) {
+        if (!codec) ThrowYException(YString::Static("Could not load FLAC file."), YException::kData);
+        YMemoryStream stream;
+        sample->ReadValueToStream(stream, false);
+        // One frame past the table tells a longer stream, which gives silence.
+        if (codec->read(stream, decoded.data(), kTableSize + 1) != kTableSize)
+            std::fill(decoded.begin(), decoded.end(), 0.0f);
+    } else {
+        replace = sample->ReadValueBytes(decoded.data(), sizeof customSample, true, 0) > 0;
+    }
+    // The render reads the sample under the lock (held already in Store).
+    YScopedLock hold(lock);
+    if (replace)
+        for (int32_t i = 0; i < kTableSize; ++i) {
+            const float v = decoded[size_t(i)];
+            // Raw floats may be anything; the FLAC form holds full scale.
+            customSample[i] = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+        }
+    customSamplePresent = true;
+    edited.sampleDepth = depth;
+}
+
 bool YSignalGenerator::StoreOperations(YXMLStore& store) {
     using namespace YSignalGeneratorStoreDetail;
     if (!store.item) return false;
@@ -288,12 +347,7 @@ bool YSignalGenerator::StoreOperations(YXMLStore& store) {
         YXMLStore curveStore{uint8_t(store.flags & 0x03), sub};
         curves[i]->Store(curveStore, true);
     }
-    // The custom sample's stored form needs the audio file layer; a read
-    // leaves no custom sample.
-    if (!writing) {
-        customSamplePresent = false;
-        s.sampleDepth = 0;
-    }
+    StoreCustomSample(item, writing);
     active = edited;
     return operations && KeepUnlessEmpty(item, *operations);
 }
@@ -303,7 +357,16 @@ void YSignalGenerator::Store(YXMLStore& store) {
     if (!store.item) return;
     YXMLItem& item = *store.item;
     const bool writing = store.IsWriting();
-    {
+    // A load that fails keeps the custom sample held before it.
+    std::vector<float> previousSample;
+    bool previousPresent = false;
+    double previousDepth = 0;
+    if (!writing && item.FindSubItem(YString::Static("CustomSample"))) {
+        previousSample.assign(customSample, customSample + kTableSize);
+        previousPresent = customSamplePresent;
+        previousDepth = edited.sampleDepth;
+    }
+    try {
         YScopedLock hold(lock);
         if (!writing) ResetSettings(false);
         const YHashedString modeKey("Mode");
@@ -381,6 +444,16 @@ void YSignalGenerator::Store(YXMLStore& store) {
         }
         active = edited;
         activeSpectrum = editedSpectrum;
+    } catch (const YException&) {
+        if (!previousSample.empty()) {
+            YScopedLock hold(lock);
+            std::copy(previousSample.begin(), previousSample.end(), customSample);
+            customSamplePresent = previousPresent;
+            edited.sampleDepth = previousDepth;
+            active = edited;
+            renderNeeded.store(1, std::memory_order_relaxed);
+        }
+        throw;
     }
     if (!writing) {
         // The loaded spectrum is the one to render, not a regenerated one.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "plugin/generator/YSignalGenerator.h"
 #include "plugin/generator/YWaveformTables.h"
 #include "plugin/parameters/YValue.h"
+#include "testing/YExpectThrows.h"
 
 namespace YSignalGeneratorTestsDetail {
 
@@ -298,4 +300,46 @@ TEST_F(Generator, ReadCountsAndTypesAreHeldInsideTheirArrays) {
     store.item = &big;
     generator.Store(store);
     EXPECT_EQ(generator.stepCount, 32);
+}
+
+TEST_F(Generator, WithoutACodecTheCustomSampleIsStoredAsRawFloats) {
+    generator.customSamplePresent = true;
+    for (int32_t i = 0; i < N; ++i) generator.customSample[i] = float(i % 100) / 128.0f;
+    generator.edited.sampleDepth = 0.5;
+    generator.CommitPending();
+    YXMLItem item("Generator");
+    Save(item);
+    YXMLItem* sample = item.FindSubItem(YString::Static("CustomSample"));
+    ASSERT_NE(sample, nullptr);
+    EXPECT_FALSE(sample->HasAttribute(YHashedString("flac")));
+    YSignalGenerator loaded;
+    YXMLStore load{0, &item};
+    loaded.Store(load);
+    EXPECT_TRUE(loaded.customSamplePresent);
+    EXPECT_EQ(loaded.active.sampleDepth, 0.5);
+    EXPECT_EQ(std::memcmp(loaded.customSample, generator.customSample, sizeof loaded.customSample), 0);
+
+    // Raw values are anything: held to full scale, non-finite as 0.
+    std::vector<float> raw(N, 0.25f);
+    raw[1] = std::numeric_limits<float>::quiet_NaN();
+    raw[2] = 1e30f;
+    raw[3] = -std::numeric_limits<float>::infinity();
+    sample->SetBinaryValue(raw.data(), int64_t(raw.size() * sizeof(float)), false);
+    loaded.Store(load);
+    EXPECT_EQ(loaded.customSample[0], 0.25f);
+    EXPECT_EQ(loaded.customSample[1], 0);
+    EXPECT_EQ(loaded.customSample[2], 1);
+    EXPECT_EQ(loaded.customSample[3], 0);
+    for (int32_t i = -1; i < N + 2; ++i) ASSERT_TRUE(std::isfinite(loaded.GetTable()[i])) << i;
+
+    // A short raw value, and a FLAC value that nothing can decode here.
+    sample->SetBinaryValue(raw.data(), 100, false);
+    ExpectThrows([&] { loaded.Store(load); }, "Value doesn't have correct format.");
+    EXPECT_EQ(loaded.customSample[2], 1) << "the sample held before the load stays";
+    sample->SetBinaryValue(raw.data(), int64_t(raw.size() * sizeof(float)), false);
+    YVariant flag;
+    flag.SetInt8(1);
+    sample->SetAttribute(YHashedString("flac"), flag);
+    ExpectThrows([&] { loaded.Store(load); }, "Could not load FLAC file.");
+    EXPECT_EQ(loaded.customSample[2], 1);
 }

@@ -1,0 +1,192 @@
+#include "media/YFLACStream.h"
+
+#include <FLAC/stream_decoder.h>
+#include <FLAC/stream_encoder.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/YException.h"
+#include "io/streams/YStream.h"
+#include "media/YAudioSampleBuffer.h"
+
+namespace YFLACStreamDetail {
+
+[[noreturn]] void Fail(const char* message) {
+    ThrowYException(YString::Static(message), YException::kData);
+}
+
+// Full scale of b-bit samples; the writer's factors for 16 and 24 bits.
+double FullScale(uint32_t bits) {
+    return double((int64_t(1) << (bits - 1)) - 3);
+}
+
+struct EncoderDeleter {
+    void operator()(FLAC__StreamEncoder* e) const { FLAC__stream_encoder_delete(e); }
+};
+struct DecoderDeleter {
+    void operator()(FLAC__StreamDecoder* d) const { FLAC__stream_decoder_delete(d); }
+};
+
+// The output stream and where the FLAC data starts in it.
+struct Output {
+    YStream* stream;
+    int64_t start;
+    bool failed = false;
+};
+
+FLAC__StreamEncoderWriteStatus Write(const FLAC__StreamEncoder*, const FLAC__byte data[], size_t bytes,
+                                     uint32_t, uint32_t, void* client) {
+    Output& out = *static_cast<Output*>(client);
+    try {
+        out.stream->Write(data, int64_t(bytes));
+    } catch (const YException&) {
+        out.failed = true;
+        return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
+    }
+    return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
+}
+
+FLAC__StreamEncoderSeekStatus Seek(const FLAC__StreamEncoder*, FLAC__uint64 offset, void* client) {
+    Output& out = *static_cast<Output*>(client);
+    try {
+        out.stream->Seek(out.start + int64_t(offset), 0);
+    } catch (const YException&) {
+        return FLAC__STREAM_ENCODER_SEEK_STATUS_UNSUPPORTED;
+    }
+    return FLAC__STREAM_ENCODER_SEEK_STATUS_OK;
+}
+
+FLAC__StreamEncoderTellStatus Tell(const FLAC__StreamEncoder*, FLAC__uint64* offset, void* client) {
+    Output& out = *static_cast<Output*>(client);
+    *offset = FLAC__uint64(out.stream->GetPosition() - out.start);
+    return FLAC__STREAM_ENCODER_TELL_STATUS_OK;
+}
+
+// What the decoder's callbacks fill.
+struct Input {
+    YStream* stream = nullptr;
+    YAudioSampleBuffer* buffer = nullptr;
+    int64_t maxLength = 0;
+    std::vector<std::vector<float>> channels;
+    uint32_t rate = 0;
+    uint32_t bits = 0;
+    bool damaged = false;
+    bool full = false;
+};
+
+FLAC__StreamDecoderReadStatus Read(const FLAC__StreamDecoder*, FLAC__byte data[], size_t* bytes,
+                                   void* client) {
+    Input& in = *static_cast<Input*>(client);
+    int64_t n = 0;
+    try {
+        n = *bytes > 0 ? in.stream->Read(data, int64_t(*bytes)) : 0;
+    } catch (const YException&) {
+        in.damaged = true;
+        return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+    }
+    *bytes = size_t(std::max<int64_t>(n, 0));
+    return *bytes == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM
+                       : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+}
+
+FLAC__StreamDecoderWriteStatus Decoded(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+                                       const FLAC__int32* const samples[], void* client) {
+    Input& in = *static_cast<Input*>(client);
+    const uint32_t count = frame->header.channels;
+    const uint32_t bits = frame->header.bits_per_sample;
+    if (count == 0 || bits < 4 || bits > 32 || (!in.channels.empty() && in.channels.size() != count)) {
+        in.damaged = true;
+        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    }
+    if (in.channels.empty()) in.channels.resize(count);
+    if (in.bits == 0) in.bits = bits;
+    if (in.rate == 0) in.rate = frame->header.sample_rate;
+    const double scale = 1 / FullScale(in.bits);
+    int64_t frames = frame->header.blocksize;
+    const int64_t have = int64_t(in.channels[0].size());
+    if (in.maxLength > 0 && have + frames >= in.maxLength) {
+        frames = in.maxLength - have;
+        in.full = true;
+    }
+    for (uint32_t c = 0; c < count; ++c)
+        for (int64_t i = 0; i < frames; ++i) in.channels[c].push_back(float(samples[c][i] * scale));
+    return in.full ? FLAC__STREAM_DECODER_WRITE_STATUS_ABORT : FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+}
+
+void Metadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, void* client) {
+    Input& in = *static_cast<Input*>(client);
+    if (block->type != FLAC__METADATA_TYPE_STREAMINFO) return;
+    in.rate = block->data.stream_info.sample_rate;
+    in.bits = block->data.stream_info.bits_per_sample;
+}
+
+void Error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* client) {
+    static_cast<Input*>(client)->damaged = true;
+}
+
+} // namespace YFLACStreamDetail
+
+void ReadFLACStream(YAudioSampleBuffer& buffer, YStream& stream, int64_t maxLength) {
+    using namespace YFLACStreamDetail;
+    buffer.Free();
+    std::unique_ptr<FLAC__StreamDecoder, DecoderDeleter> decoder(FLAC__stream_decoder_new());
+    if (!decoder) Fail("Error allocating FLAC decoder.");
+    Input in;
+    in.stream = &stream;
+    in.buffer = &buffer;
+    in.maxLength = maxLength;
+    if (FLAC__stream_decoder_init_stream(decoder.get(), Read, nullptr, nullptr, nullptr, nullptr, Decoded,
+                                         Metadata, Error, &in) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+        Fail("Error initializing FLAC decoder.");
+    const bool ended = FLAC__stream_decoder_process_until_end_of_stream(decoder.get());
+    // A stream cut at the length limit ends with an abort of its own.
+    if ((!ended && !in.full) || in.damaged || in.channels.empty() || in.bits < 4 || in.bits > 32)
+        Fail("Could not load FLAC file.");
+    const int32_t count = int32_t(in.channels.size());
+    buffer.SetFormat(count, in.rate, int64_t(in.channels[0].size()), false);
+    buffer.bitDepth = int32_t(in.bits);
+    for (int32_t c = 0; c < count; ++c)
+        std::copy(in.channels[size_t(c)].begin(), in.channels[size_t(c)].end(), buffer.GetChannel(c));
+}
+
+void WriteFLACStream(const YAudioSampleBuffer& buffer, YStream& stream) {
+    using namespace YFLACStreamDetail;
+    std::unique_ptr<FLAC__StreamEncoder, EncoderDeleter> encoder(FLAC__stream_encoder_new());
+    if (!encoder) Fail("Error allocating FLAC encoder.");
+    const uint32_t bits = buffer.bitDepth < 24 ? 16 : 24;
+    const int32_t count = buffer.GetChannelCount();
+    const int64_t length = buffer.GetLength();
+    FLAC__StreamEncoder* e = encoder.get();
+    const bool set = FLAC__stream_encoder_set_channels(e, uint32_t(count)) &&
+                     FLAC__stream_encoder_set_bits_per_sample(e, bits) &&
+                     FLAC__stream_encoder_set_sample_rate(e, uint32_t(std::lround(buffer.sampleRate))) &&
+                     FLAC__stream_encoder_set_compression_level(e, 8) &&
+                     FLAC__stream_encoder_set_total_samples_estimate(e, FLAC__uint64(length));
+    Output out{&stream, stream.GetPosition()};
+    if (!set || count <= 0 ||
+        FLAC__stream_encoder_init_stream(e, Write, Seek, Tell, nullptr, &out) !=
+            FLAC__STREAM_ENCODER_INIT_STATUS_OK)
+        Fail("Error initializing FLAC encoder.");
+    const double scale = FullScale(bits);
+    constexpr int64_t kBlock = 4096;
+    std::vector<FLAC__int32> block(size_t(kBlock * count));
+    for (int64_t at = 0; at < length; at += kBlock) {
+        const int64_t n = std::min(kBlock, length - at);
+        for (int32_t c = 0; c < count; ++c) {
+            const float* source = buffer.GetChannel(c) + at;
+            for (int64_t i = 0; i < n; ++i) {
+                const double v = std::isnan(source[i]) ? 0.0 : std::clamp(double(source[i]), -1.0, 1.0);
+                block[size_t(i * count + c)] = FLAC__int32(std::lround(v * scale));
+            }
+        }
+        if (!FLAC__stream_encoder_process_interleaved(e, block.data(), uint32_t(n)) || out.failed) {
+            FLAC__stream_encoder_finish(e);
+            Fail("Error encoding FLAC stream.");
+        }
+    }
+    if (!FLAC__stream_encoder_finish(e) || out.failed) Fail("Error finishing FLAC stream.");
+    stream.Seek(0, 2);
+}

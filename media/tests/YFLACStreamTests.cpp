@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "io/streams/YMemoryStream.h"
+#include "media/YAudioSampleBuffer.h"
+#include "media/YFLACStream.h"
+#include "testing/YExpectThrows.h"
+
+namespace YFLACStreamTestsDetail {
+
+// A buffer of channels x frames with a different sine per channel.
+void FillSines(YAudioSampleBuffer& buffer, int32_t channels, int64_t frames, int32_t depth) {
+    buffer.SetFormat(channels, 44100, frames, true);
+    buffer.bitDepth = depth;
+    for (int32_t c = 0; c < channels; ++c)
+        for (int64_t i = 0; i < frames; ++i)
+            buffer.GetChannel(c)[i] = float(0.9 * std::sin(0.01 * double(i) * (c + 1)));
+}
+
+} // namespace YFLACStreamTestsDetail
+
+using namespace YFLACStreamTestsDetail;
+
+TEST(YFLACStreamTests, RoundTripsAtTheDepthTheBufferAsksFor) {
+    struct Case {
+        int32_t channels;
+        int32_t depth;
+        int32_t bitsRead;
+        double step;
+    };
+    const Case cases[] = {{1, 32, 24, 1 / 8388605.0}, {2, 16, 16, 1 / 32765.0}, {1, 24, 24, 1 / 8388605.0}};
+    for (const Case& c : cases) {
+        YAudioSampleBuffer source;
+        FillSines(source, c.channels, 10000, c.depth);
+        YMemoryStream stream;
+        WriteFLACStream(source, stream);
+        EXPECT_EQ(std::memcmp(stream.GetData(), "fLaC", 4), 0);
+        stream.Seek(0, 0);
+        YAudioSampleBuffer read;
+        ReadFLACStream(read, stream, 0);
+        ASSERT_EQ(read.GetChannelCount(), c.channels) << c.depth;
+        ASSERT_EQ(read.GetLength(), 10000) << c.depth;
+        EXPECT_EQ(read.sampleRate, 44100);
+        EXPECT_EQ(read.bitDepth, c.bitsRead);
+        double worst = 0;
+        for (int32_t ch = 0; ch < c.channels; ++ch)
+            for (int64_t i = 0; i < 10000; ++i)
+                worst = std::max(worst, std::fabs(double(read.GetChannel(ch)[i]) - source.GetChannel(ch)[i]));
+        EXPECT_LE(worst, c.step) << c.depth;
+    }
+}
+
+TEST(YFLACStreamTests, HoldsValuesPastFullScaleAndWritesNaNAsZero) {
+    float values[] = {2.0f, -7.0f, std::numeric_limits<float>::quiet_NaN(), 1e30f, 0.5f};
+    float* channel = values;
+    YAudioSampleBuffer source;
+    source.AttachExternal(&channel, 1, 5, 0);
+    YMemoryStream stream;
+    WriteFLACStream(source, stream);
+    stream.Seek(0, 0);
+    YAudioSampleBuffer read;
+    ReadFLACStream(read, stream, 0);
+    ASSERT_EQ(read.GetLength(), 5);
+    const float expected[] = {1, -1, 0, 1, 0.5f};
+    for (int32_t i = 0; i < 5; ++i) EXPECT_NEAR(read.GetChannel(0)[i], expected[i], 1e-6) << i;
+}
+
+TEST(YFLACStreamTests, WritesAfterWhatTheStreamHoldsAndReadsFromItsPosition) {
+    YAudioSampleBuffer source;
+    FillSines(source, 1, 5000, 32);
+    YMemoryStream stream;
+    stream.Write("head", 4);
+    WriteFLACStream(source, stream);
+    EXPECT_EQ(stream.GetPosition(), stream.GetSize());
+    stream.Seek(4, 0);
+    YAudioSampleBuffer read;
+    ReadFLACStream(read, stream, 0);
+    EXPECT_EQ(read.GetLength(), 5000);
+}
+
+TEST(YFLACStreamTests, StopsAtTheLengthLimit) {
+    YAudioSampleBuffer source;
+    FillSines(source, 2, 20000, 16);
+    YMemoryStream stream;
+    WriteFLACStream(source, stream);
+    for (int64_t limit : {int64_t(1), int64_t(8193), int64_t(20000), int64_t(30000)}) {
+        stream.Seek(0, 0);
+        YAudioSampleBuffer read;
+        ReadFLACStream(read, stream, limit);
+        EXPECT_EQ(read.GetLength(), std::min<int64_t>(limit, 20000)) << limit;
+        EXPECT_EQ(read.GetChannelCount(), 2) << limit;
+        EXPECT_NEAR(read.GetChannel(1)[0], source.GetChannel(1)[0], 1e-4) << limit;
+    }
+}
+
+TEST(YFLACStreamTests, DamagedOrMissingDataThrowsAndLeavesTheBufferEmpty) {
+    YAudioSampleBuffer source;
+    FillSines(source, 1, 9000, 32);
+    YMemoryStream good;
+    WriteFLACStream(source, good);
+    const std::vector<uint8_t> bytes(good.GetData(), good.GetData() + good.GetSize());
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+    };
+    std::vector<Case> cases = {{"empty", {}},
+                               {"not FLAC", std::vector<uint8_t>(300, 0x41)},
+                               {"the header alone", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 42)}};
+    // A flipped byte in the first frame breaks its checksum.
+    std::vector<uint8_t> flipped = bytes;
+    flipped[bytes.size() / 2] ^= 0x5A;
+    cases.push_back({"a flipped byte", flipped});
+    for (Case& c : cases) {
+        YMemoryStream stream(c.data.data(), int64_t(c.data.size()));
+        YAudioSampleBuffer read;
+        read.SetFormat(1, 48000, 10, true);
+        ExpectThrows([&] { ReadFLACStream(read, stream, 0); }, "Could not load FLAC file.");
+        EXPECT_EQ(read.GetLength(), 0) << c.what;
+    }
+}
+
+TEST(YFLACStreamTests, AnEmptyBufferCannotBeEncoded) {
+    YAudioSampleBuffer empty;
+    YMemoryStream stream;
+    ExpectThrows([&] { WriteFLACStream(empty, stream); }, "Error initializing FLAC encoder.");
+}
