@@ -7,12 +7,6 @@
 
 namespace YPresetManagerPluginGroupBaseDetail {
 
-YHashedString CurrentPresetKey() {
-    YHashedString key;
-    key.Assign(YString("CurrentPresetID"));
-    return key;
-}
-
 YAudioPlugin* PluginOf(YSectionParameter& section) {
     YParameterOwner* owner = section.GetOwner();
     return owner ? dynamic_cast<YAudioPlugin*>(owner->GetPlugin()) : nullptr;
@@ -25,15 +19,7 @@ YPresetManagerPluginGroupBase::YPresetManagerPluginGroupBase(YSectionParameter& 
     : section(section), className(className) {}
 
 void YPresetManagerPluginGroupBase::StoreCurrentPreset(YXMLStore& store) {
-    const YHashedString key = YPresetManagerPluginGroupBaseDetail::CurrentPresetKey();
-    if (store.IsWriting()) {
-        if (currentPreset.IsEmpty()) return;
-        YVariant value;
-        value.SetText(currentPreset);
-        store.item->SetAttribute(key, value);
-    } else {
-        currentPreset = store.item->HasAttribute(key) ? store.item->GetAttribute().GetString() : YString();
-    }
+    ::StoreCurrentPreset(currentPreset, store);
 }
 
 bool YPresetManagerPluginGroupBase::SavePreset(YXMLItem& preset) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/YString.h"
+#include "plugin/parameters/YCurrentPreset.h"
 #include "plugin/parameters/YParameterKinds.h"
 
 class YXMLItem;
@@ -22,8 +23,8 @@ public:
 
     YSectionParameter& GetSection() const noexcept { return section; }
     const YString& GetClassName() const noexcept { return className; }
-    const YString& GetCurrentPreset() const noexcept { return currentPreset; }
-    void SetCurrentPreset(const YString& id) { currentPreset = id; }
+    const YString& GetCurrentPreset() const noexcept { return currentPreset.presetID; }
+    void SetCurrentPreset(const YString& id) { currentPreset.SetID(id); }
 
     // Writes the group into the preset's item; false when the section has
     // no plug-in or the store failed.
@@ -35,5 +36,5 @@ public:
 private:
     YSectionParameter& section;
     YString className;
-    YString currentPreset;
+    YCurrentPreset currentPreset;
 };
