@@ -1,7 +1,11 @@
 #include "dsp/YSmoothingBank.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+
+#include "dsp/kernels/VecFloatArray.h"
 
 void YGaussKernel::Set(double newWidth, double newShape) {
     if (std::fabs(width - newWidth) < 1e-10 && std::fabs(shape - newShape) < 1e-10) return;
@@ -27,6 +31,73 @@ void YGaussKernel::Set(double newWidth, double newShape) {
     tapSum = 2.0 * s + 1.0;
     const float scale = float(1.0 / tapSum);
     for (int32_t i = 0; i < 2 * l + 1; i++) taps[i] *= scale;
+}
+
+int32_t YGaussKernel::Prepare(int32_t a, bool fft) {
+    const int32_t n = halfLength;
+    const int32_t span = a + 2 * n;
+    const int32_t L = fft ? int32_t(std::bit_ceil(uint32_t(span))) : span;
+    if (work.Count() < L) work.SetCountZeroed(L);
+    if (fft && (fftSize != L || kernelSpectrum.Count() != L)) {
+        transform.SetSize(L);
+        transform.SetNormalizeInverse(true);
+        kernelSpectrum.SetCountZeroed(L);
+        std::memset(kernelSpectrum.Data(), 0, sizeof(float) * size_t(L));
+        std::memcpy(kernelSpectrum.Data(), taps.Data(), sizeof(float) * size_t(2 * n + 1));
+        transform.Forward(kernelSpectrum.Data(), kernelSpectrum.Data());
+        fftSize = L;
+    }
+    return L;
+}
+
+void YGaussKernel::FillPeriodicBuffer(const float* x, float* r, int32_t a, int32_t L) const noexcept {
+    // The last n values, the block, then its start up to L; the copies
+    // repeat the block where n or L - a - n exceeds it.
+    int32_t from = (a - halfLength % a) % a;
+    for (int32_t j = 0; j < L;) {
+        const int32_t m = std::min(a - from, L - j);
+        std::memcpy(r + j, x + from, sizeof(float) * size_t(m));
+        j += m;
+        from = 0;
+    }
+}
+
+void YGaussKernel::ConvolveDirect(float* y, const float* r, int32_t a) const noexcept {
+    const int32_t n = halfLength;
+    for (int32_t k = 0; k < a; ++k) y[k] = taps[0] * r[k];
+    for (int32_t i = 1; i <= 2 * n; ++i) VecMultiplyAdd(y, r + i, a, taps[i]);
+}
+
+void YGaussKernel::ConvolveFFT(float* y, float* r, int32_t a, int32_t N) noexcept {
+    const float* K = kernelSpectrum.Data();
+    transform.Forward(r, r);
+    r[0] *= K[0];
+    r[1] *= K[1];
+    for (int32_t k = 1; k < N / 2; ++k) {
+        const float re = r[2 * k], im = r[2 * k + 1];
+        r[2 * k] = re * K[2 * k] - im * K[2 * k + 1];
+        r[2 * k + 1] = im * K[2 * k] + re * K[2 * k + 1];
+    }
+    transform.Inverse(r, r);
+    const float g = transform.outputScale;
+    if (std::fabs(g - 1.0f) >= 1e-10f)
+        for (int32_t i = 0; i < N; ++i) r[i] *= g;
+    std::memmove(y, r + 2 * halfLength, sizeof(float) * size_t(a));
+}
+
+void YGaussKernel::Process(float* y, const float* x, int32_t a, bool fft) {
+    if (a <= 0) return;
+    if (halfLength <= 1) {
+        if (y != x) std::memmove(y, x, sizeof(float) * size_t(a));
+        return;
+    }
+    const bool viaFFT = fft && halfLength >= 31;
+    const int32_t L = Prepare(a, viaFFT);
+    FillPeriodicBuffer(x, work.Data(), a, L);
+    if (viaFFT)
+        ConvolveFFT(y, work.Data(), a, L);
+    else
+        ConvolveDirect(y, work.Data(), a);
 }
 
 void YSmoothingBank::Configure(double a, double b) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "dsp/YFFT.h"
 #include "dsp/YFloatArray.h"
 
 // A symmetric Gaussian kernel over display points, normalised to sum 1: the
@@ -12,8 +13,27 @@
 class YGaussKernel {
 public:
     explicit YGaussKernel(double width = 1.0) { Set(width, 0.0); }
+    YGaussKernel(const YGaussKernel&) = delete;
+    YGaussKernel& operator=(const YGaussKernel&) = delete;
 
     void Set(double width, double shape);
+
+    // Smooths a block of a values as one period of a periodic signal: the
+    // circular convolution with the taps, centred on the middle tap; y may
+    // be x. With fft asked, half-lengths from 31 on convolve through the
+    // FFT. A half-length of 1 or less copies. Allocates when the block needs
+    // more room than before, or a new transform size (not the audio thread).
+    void Process(float* y, const float* x, int32_t a, bool fft);
+    // Readies the work buffer (and on the FFT path the transform and the
+    // taps' spectrum) for a block of a; returns the buffer length L:
+    // a + 2 halfLength, on the FFT path the next power of two from there.
+    int32_t Prepare(int32_t a, bool fft);
+    // r[j] = x[(j - halfLength) mod a] for j in 0 .. L - 1.
+    void FillPeriodicBuffer(const float* x, float* r, int32_t a, int32_t L) const noexcept;
+    // y[k] = sum of taps[i] r[k + i], tap by tap over the whole block.
+    void ConvolveDirect(float* y, const float* r, int32_t a) const noexcept;
+    // The same through the transform of size N; overwrites r.
+    void ConvolveFFT(float* y, float* r, int32_t a, int32_t N) noexcept;
 
     int32_t halfLength = 0;
     double width = 0;
@@ -22,6 +42,12 @@ public:
     // Prepared size of the kernel's application; a new Set clears it.
     int32_t fftSize = 0;
     double tapSum = 0;
+    // The extended block of Process.
+    YFloatArray work;
+    // The transform of the FFT path (inverse divided by its size) and the
+    // unscaled spectrum of the taps at 0 .. 2 halfLength, zero-padded to fftSize.
+    YFFT transform;
+    YFloatArray kernelSpectrum;
 };
 
 // The analyzer's spectral smoothing: kernels from the narrowest to the widest,

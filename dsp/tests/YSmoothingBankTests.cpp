@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <vector>
 
 TEST(YSmoothingBankTests, ConfigureBuildsQuadraticWidths) {
@@ -49,4 +51,70 @@ TEST(YSmoothingBankTests, KernelTapsAreNormalisedGaussOrBox) {
     YGaussKernel huge(1.0);
     huge.Set(1e12, 0.0);
     EXPECT_LE(huge.taps.Count(), 2 * 4096 + 1);
+}
+
+namespace YSmoothingBankTestsDetail {
+
+// The circular convolution in double precision, centred on the middle tap.
+std::vector<double> Reference(const YGaussKernel& kernel, const std::vector<float>& x) {
+    const int32_t a = int32_t(x.size()), n = kernel.halfLength;
+    std::vector<double> y(x.size(), 0.0);
+    for (int32_t k = 0; k < a; ++k)
+        for (int32_t i = 0; i <= 2 * n; ++i)
+            y[size_t(k)] += kernel.taps[i] * double(x[size_t(((k + i - n) % a + a) % a)]);
+    return y;
+}
+
+} // namespace YSmoothingBankTestsDetail
+
+TEST(YSmoothingBankTests, ProcessIsTheCircularConvolutionOnBothPaths) {
+    struct Case {
+        double width;
+        int32_t a;
+        bool fft;
+    };
+    // Half-lengths 30 and 31 on either side of the switch to the FFT, the
+    // widest kernel on the generator's table, and blocks shorter than the kernel.
+    const Case cases[] = {{30, 8192, true}, {31, 8192, true}, {31, 8192, false}, {256, 8192, true},
+                          {5, 300, false},  {40, 100, true},  {40, 30, false},   {3, 1, true}};
+    for (const Case& c : cases) {
+        YGaussKernel kernel(c.width);
+        std::vector<float> x(size_t(c.a));
+        for (size_t i = 0; i < x.size(); ++i) x[i] = float(std::sin(0.37 * double(i)) + (i % 7 == 0 ? 1 : 0));
+        const std::vector<double> expected = YSmoothingBankTestsDetail::Reference(kernel, x);
+        std::vector<float> y(x.size());
+        kernel.Process(y.data(), x.data(), c.a, c.fft);
+        std::vector<float> inPlace = x;
+        kernel.Process(inPlace.data(), inPlace.data(), c.a, c.fft);
+        for (size_t k = 0; k < x.size(); ++k) {
+            ASSERT_NEAR(y[k], expected[k], 1e-5) << c.width << " " << c.a << " at " << k;
+            ASSERT_EQ(inPlace[k], y[k]) << c.width << " " << c.a << " at " << k;
+        }
+        if (c.fft && c.width >= 31) {
+            EXPECT_EQ(kernel.fftSize, int32_t(std::bit_ceil(uint32_t(c.a + 2 * kernel.halfLength))));
+        }
+    }
+}
+
+TEST(YSmoothingBankTests, AnImpulseWrapsAroundAndAConstantStays) {
+    for (bool fft : {false, true}) {
+        YGaussKernel kernel(40);
+        const int32_t a = 512, n = kernel.halfLength;
+        std::vector<float> x(size_t(a), 0.0f);
+        std::vector<float> y(size_t(a), 0.0f);
+        x[0] = 1;
+        kernel.Process(y.data(), x.data(), a, fft);
+        for (int32_t k = 0; k <= n; ++k)
+            EXPECT_NEAR(y[size_t(k)], kernel.taps[n - k], 1e-6) << fft << " " << k;
+        for (int32_t m = 1; m <= n; ++m)
+            EXPECT_NEAR(y[size_t(a - m)], kernel.taps[n + m], 1e-6) << fft << " " << m;
+        for (int32_t k = n + 1; k < a - n; ++k) EXPECT_NEAR(y[size_t(k)], 0, 1e-6) << fft << " " << k;
+        std::fill(x.begin(), x.end(), 0.75f);
+        kernel.Process(y.data(), x.data(), a, fft);
+        for (float v : y) EXPECT_NEAR(v, 0.75f, 1e-5) << fft;
+    }
+    YGaussKernel narrow(1.0);
+    float block[3] = {1, 2, 3}, out[3] = {};
+    narrow.Process(out, block, 3, true);
+    EXPECT_EQ(out[2], 3) << "a half-length of 1 copies";
 }
