@@ -33,9 +33,10 @@ double YADSRSustainSegment(int32_t m, double b) noexcept;
 // level. The stored values are the hook's pending record (the host
 // parameters write them), the values in effect its active record; both are
 // indexed by the constants below, in the order of the modulator's parameters.
-// Threads: settings are stored and loaded on the UI thread; NoteOn, NoteOff,
-// Advance and SetTempo run on the audio thread, allocate nothing and never
-// wait; Update waits for the envelope's lock off the audio thread and only
+// Threads: settings are stored and loaded on the UI thread (the numbers in
+// effect are read whole and the flags are atomics, so a load may run during
+// playback); NoteOn, NoteOff, Advance and SetTempo run on the audio thread,
+// allocate nothing and never wait; Update waits for the envelope's lock off the audio thread and only
 // tries it on the audio thread (YRealtimeEventScope).
 class YADSR : public YADSRHook {
 public:
