@@ -419,13 +419,17 @@ double YADSR::ApplyTempo(YADSRVoice& voice, double newTempo) noexcept {
     return voice.fadeInRate;
 }
 
-float YADSR::TremoloAt(double phase) const noexcept {
+float YADSR::TremoloAt(YADSRVoice& voice) noexcept {
+    YLock& shapeLock = tremoloShape->GetLock();
+    if (!shapeLock.Acquire(!YIsRealtimeEventThread(), 1, false)) return voice.tremoloValue;
     const float* tremoloTable = tremoloShape->GetTable();
-    const double p = phase * kTremoloTableSize;
+    const double p = voice.tremoloPhase * kTremoloTableSize;
     const double whole = std::floor(p);
     const float f = float(p - whole);
     const int32_t i = std::clamp(int32_t(whole), 0, kTremoloTableSize - 1);
-    return tremoloTable[i] + (tremoloTable[i + 1] - tremoloTable[i]) * f;
+    voice.tremoloValue = tremoloTable[i] + (tremoloTable[i + 1] - tremoloTable[i]) * f;
+    shapeLock.Release(1);
+    return voice.tremoloValue;
 }
 
 double YADSR::MatchAttack(YADSRVoice& voice, double level) noexcept {
@@ -516,7 +520,7 @@ double YADSR::Advance(YADSRVoice& voice, double dt) noexcept {
         voice.position += dt;
         double level = voice.releaseScale * y;
         if (!voice.tremoloOn || !tremoloInReleaseStage) return finish(level);
-        level -= voice.tremoloDepth * voice.fadeGain * TremoloAt(voice.tremoloPhase);
+        level -= voice.tremoloDepth * voice.fadeGain * TremoloAt(voice);
         stepPhase();
         if (voice.fadeInRunning) {
             voice.fadeGain += voice.fadeInRate * dt;
@@ -539,7 +543,7 @@ double YADSR::Advance(YADSRVoice& voice, double dt) noexcept {
     double m = 0;
     double level = y;
     if (tremolo) {
-        m = voice.tremoloDepth * voice.fadeGain * TremoloAt(voice.tremoloPhase);
+        m = voice.tremoloDepth * voice.fadeGain * TremoloAt(voice);
         level = y - m;
         stepPhase();
         voice.fadeGain = std::min(voice.fadeGain + voice.fadeInRate * dt, 1.0);

@@ -154,8 +154,10 @@ protected:
 
 private:
     void ResetCustomCurves();
-    // The tremolo waveform at phase (0 <= phase < 1).
-    float TremoloAt(double phase) const noexcept;
+    // The tremolo waveform at the voice's phase (0 <= phase < 1). A load
+    // renders the waveform under its generator's lock, which the audio
+    // thread only tries: when busy, the voice's last value.
+    float TremoloAt(YADSRVoice& voice) noexcept;
     // The attack position at which the curve reaches level.
     double MatchAttack(YADSRVoice& voice, double level) noexcept;
     // The voice's stage times, tremolo values and curve from its per-note

@@ -72,6 +72,8 @@ struct YADSRVoice {
     // Cycles, 0 <= phase < 1.
     double tremoloPhase = 0;
     double fadeGain = 0;
+    // The tremolo waveform's last value, kept while a load renders the waveform.
+    float tremoloValue = 0;
 
     // Indexed as YADSR's settings.
     double noteValues[kValueCount] = {};
