@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "dsp/YFFT.h"
 #include "plugin/generator/YWaveformTables.h"
@@ -18,6 +19,12 @@ constexpr double kOn = 1e-5;
 constexpr double kFull = 0.99999;
 constexpr double kAmountOn = 1e-10;
 constexpr int32_t kLongestRadius = 256;
+static_assert(N % 8 == 0, "the peak search reads the table in eights");
+
+// v when finite, else 0: a compare and a select, which vectorise.
+inline float Finite(float v) noexcept {
+    return std::fabs(v) <= std::numeric_limits<float>::max() ? v : 0.0f;
+}
 
 // A finite value held to lo..hi; NaN gives fallback, infinities the nearer end.
 double Held(double value, double lo, double hi, double fallback) noexcept {
@@ -449,13 +456,20 @@ void YSignalGenerator::RenderShape(float* destination, YGeneratorSettings& s, Sc
         }
     }
 
-    // Anything that went non-finite on the way counts as silence.
-    for (int32_t i = 0; i < N; ++i)
-        if (!std::isfinite(s0[i])) s0[i] = 0;
+    // Anything that went non-finite on the way counts as silence. The
+    // passes over the table are selects without branches, so that the
+    // compiler vectorises them: they run on every render.
+    for (int32_t i = 0; i < N; ++i) s0[i] = Finite(s0[i]);
 
     if (normalize) {
-        float peak = 0.1f;
-        for (int32_t i = 0; i < N; ++i) peak = std::max(peak, std::fabs(s0[i]));
+        // Eight running maxima, one per lane.
+        float peaks[8] = {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f};
+        for (int32_t i = 0; i < N; i += 8)
+            for (int32_t k = 0; k < 8; ++k) {
+                const float a = std::fabs(s0[i + k]);
+                peaks[k] = peaks[k] < a ? a : peaks[k];
+            }
+        const float peak = *std::max_element(std::begin(peaks), std::end(peaks));
         const float scale = 1 / peak;
         for (int32_t i = 0; i < N; ++i) destination[i] = s0[i] * scale;
     } else {
@@ -483,10 +497,8 @@ void YSignalGenerator::RenderShape(float* destination, YGeneratorSettings& s, Sc
         }
     }
 
-    for (int32_t i = 0; i < N; ++i) {
-        if (!std::isfinite(destination[i])) destination[i] = 0;
-        if (invert) destination[i] = -destination[i];
-    }
+    const float sign = invert ? -1.0f : 1.0f;
+    for (int32_t i = 0; i < N; ++i) destination[i] = Finite(destination[i]) * sign;
 }
 
 void YSignalGenerator::RenderHarmonics(float* destination, const YHarmonicSpectrum& spectrum) {
