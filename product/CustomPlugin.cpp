@@ -138,6 +138,10 @@ void CustomPlugin::Initialize() {
     YXMLStore load{0, &contents};
     YString error;
     if (!StoreContentsLock(load, &error)) ThrowYException(error);
+    // The description's module settings are not what its multiparameters
+    // make of them; a state load applies the multiparameters, so a fresh
+    // instance does too and sounds as one that loaded its state.
+    ApplyPublicValuesToLinks();
     SetBypass(false);
     if (description->HasOption("latencyreporting"))
         builtIns.switches.latencyReporting.store(description->GetOption("latencyreporting", 1) != 0 ? 1 : 0);
@@ -324,17 +328,28 @@ void CustomPlugin::ApplySnapshot() {
     YPluginDescription& d = *description;
     YMultiParameterList& list = GetMultiParameters();
     const std::vector<double>& active = d.snapshots[d.activeSnapshot & 1];
-    for (size_t i = 0; i < active.size() && int32_t(i) < list.GetCount(); ++i) {
-        YMultiParameter& multi = *list.Get(int32_t(i));
-        if (!multi.presentation.storable) continue;
-        YMultiValueParameter& value = multi.GetValueParameter();
-        const double v = std::clamp(active[i], value.Member().GetMin(), value.Member().GetMax());
-        value.Member().SetValue(v);
-        value.SetCurrentValue(v);
-        multi.Refresh();
-        if (multi.mode == YMultiParameter::kTrigger || multi.presentation.controlsMPs) continue;
-        multi.ApplyToLinks(false, true);
+    for (size_t i = 0; i < active.size() && int32_t(i) < list.GetCount(); ++i)
+        ApplyPublicValue(*list.Get(int32_t(i)), active[i]);
+}
+
+void CustomPlugin::ApplyPublicValuesToLinks() {
+    YMultiParameterList& list = GetMultiParameters();
+    const int32_t count = std::min(list.GetCount(), int32_t(description->snapshots[0].size()));
+    for (int32_t i = 0; i < count; ++i) {
+        YMultiParameter& multi = *list.Get(i);
+        ApplyPublicValue(multi, multi.GetValueParameter().GetNormalized());
     }
+}
+
+void CustomPlugin::ApplyPublicValue(YMultiParameter& multi, double v) {
+    if (!multi.presentation.storable) return;
+    YMultiValueParameter& value = multi.GetValueParameter();
+    v = std::clamp(v, value.Member().GetMin(), value.Member().GetMax());
+    value.Member().SetValue(v);
+    value.SetCurrentValue(v);
+    multi.Refresh();
+    if (multi.mode == YMultiParameter::kTrigger || multi.presentation.controlsMPs) return;
+    multi.ApplyToLinks(false, true);
 }
 
 void CustomPlugin::SyncABSwitches() {

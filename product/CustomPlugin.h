@@ -6,6 +6,7 @@
 #include "product/YPluginDescription.h"
 #include "product/YXXX1Plugin.h"
 
+class YMultiParameter;
 class YXMLStore;
 
 // The product: a modular plug-in built from two embedded descriptions. The
@@ -68,6 +69,12 @@ public:
     static constexpr int32_t kMaxEditorSize = 16384;
 
 private:
+    // The public multiparameters' present values onto their links, as a
+    // state load applies its snapshot.
+    void ApplyPublicValuesToLinks();
+    // v, clamped, onto one public multiparameter and, unless it is a trigger
+    // or drives other multiparameters, onto its links.
+    void ApplyPublicValue(YMultiParameter& multi, double v);
     void StoreSnapshot(YXMLStore& store, const char* name, int32_t slot);
     void StoreModuleStates(YXMLStore& store);
     void LoadStoredModules();

@@ -461,3 +461,57 @@ TEST(CustomPluginTests, TheModulatorsStateRoundTripsExactlyAsXMLAndYBX) {
         EXPECT_EQ(loaded.GetParameterLink(0)->GetTarget(), &second.Multi(10).GetValueParameter());
     }
 }
+
+// A fresh product and one that loaded the fresh one's chunk hold the same
+// values everywhere (the multiparameters and every module parameter they
+// drive) and sound the same; saving after the load gives the same chunk, and
+// loading that again moves nothing.
+TEST(CustomPluginTests, LoadingAFreshStateChangesNeitherValuesNorSound) {
+    Product fresh;
+    ASSERT_TRUE(fresh.started);
+    std::vector<uint8_t> freshChunk;
+    ASSERT_TRUE(fresh.host.SaveChunk(freshChunk));
+
+    Product loaded;
+    ASSERT_TRUE(loaded.started);
+    ASSERT_TRUE(loaded.host.LoadSettingsChunk(freshChunk.data(), int64_t(freshChunk.size())));
+    std::vector<uint8_t> loadedChunk;
+    ASSERT_TRUE(loaded.host.SaveChunk(loadedChunk));
+    EXPECT_EQ(loadedChunk, freshChunk);
+
+    Product reloaded;
+    ASSERT_TRUE(reloaded.started);
+    ASSERT_TRUE(reloaded.host.LoadSettingsChunk(loadedChunk.data(), int64_t(loadedChunk.size())));
+    ASSERT_TRUE(reloaded.host.LoadSettingsChunk(loadedChunk.data(), int64_t(loadedChunk.size())));
+
+    for (Product* other : {&loaded, &reloaded}) {
+        const YHostParameterTable& expected = fresh.plugin->GetHostTable();
+        const YHostParameterTable& actual = other->plugin->GetHostTable();
+        ASSERT_EQ(actual.GetParameterCount(), expected.GetParameterCount());
+        for (int32_t row = 0; row < expected.GetParameterCount(); ++row)
+            EXPECT_DOUBLE_EQ(actual.GetParameter(row)->GetNormalized(),
+                             expected.GetParameter(row)->GetNormalized())
+                << expected.GetParameterName(row, false).ToUtf8();
+    }
+
+    // Bursts of a loud tone between quiet passages, through all three.
+    double difference = 0, energy = 0;
+    for (int block = 0; block < 200; ++block) {
+        const float amplitude = (block / 20) % 2 ? 0.9f : 0.05f;
+        for (Product* p : {&fresh, &loaded, &reloaded}) {
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t i = 0; i < 512; ++i)
+                    p->host.Input(c)[size_t(i)] = amplitude * std::sin(0.0628f * float(block * 512 + i));
+            p->host.Process(512);
+        }
+        for (Product* p : {&loaded, &reloaded})
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t i = 0; i < 512; ++i) {
+                    const double y = fresh.host.Output(c)[size_t(i)];
+                    difference = std::max(difference, std::fabs(p->host.Output(c)[size_t(i)] - y));
+                    energy += y * y;
+                }
+    }
+    EXPECT_GT(energy, 1.0);
+    EXPECT_LT(difference, 1e-6);
+}
