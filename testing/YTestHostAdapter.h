@@ -185,6 +185,8 @@ public:
             const float* in = inputs ? inputs[c] : nullptr;
             for (int32_t i = 0; i < n; ++i) out[i] = in ? in[i] * g : 0.0f;
         }
+        // Its output is its tap signal while it passes one.
+        ForwardTapSignal(outputs, n, configuration.processingChannelCount);
         processedSamples.fetch_add(n, std::memory_order_relaxed);
         pieces.fetch_add(1, std::memory_order_relaxed);
     }

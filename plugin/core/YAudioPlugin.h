@@ -21,6 +21,7 @@
 #include "plugin/core/YPluginStateHooks.h"
 #include "plugin/core/YPluginStateStore.h"
 #include "plugin/core/YPluginVoiceHooks.h"
+#include "plugin/core/YTapSignal.h"
 #include "plugin/parameters/YParameterKinds.h"
 
 // The plug-in object from which every effect module, every band and the
@@ -223,10 +224,17 @@ public:
     int32_t GetReportedTailLength();
     // Set-up again and a fresh latency report. UI thread.
     void Restart() override;
+    // The oversampling-ready bit that ResetOversampling writes. Any thread.
+    bool IsOversamplingReady() const noexcept { return road.oversamplingStage.GetReadyBit(); }
+    void SetOversamplingReady(bool on) noexcept { road.oversamplingStage.SetReadyBit(on); }
+    // The tap signal the plug-in passes and the buffers it gathers its
+    // children's in; Setup_Locked sizes them for the largest block.
+    YTapSignal& GetTapSignal() noexcept { return tapSignal; }
 
 protected:
     // The parts of the block road that only YAudioPlugin has.
     YPluginBlockRoad road{*this};
+    YTapSignal tapSignal;
     // --- end of oversampling, latency and output stages ---
 
 public:

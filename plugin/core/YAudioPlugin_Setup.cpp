@@ -50,6 +50,7 @@ void YAudioPlugin::Setup_Locked() {
 
     UpdateMaxBlockSize();
     road.subBlockState.Size(c);
+    tapSignal.Size(GetProcessingBlockLimit());
     UpdateActivity();
 
     YAudioPluginBase::Setup_Locked();

@@ -96,6 +96,13 @@ void YBlockStageHooks::UpdateOversamplingFactor() {
     self.options.oversamplingFactor = kFactors[std::clamp(index, int32_t(0), kFactorCount - 1)];
 }
 
+void YBlockStageHooks::ResetOversampling() {
+    YAudioPlugin& self = Self();
+    YOversamplingStage& stage = self.road.oversamplingStage;
+    const bool oversampling = self.options.oversamplingFactor > 1;
+    stage.SetReadyBit(!oversampling || stage.Reset(self.configuration));
+}
+
 void YBlockStageHooks::UpdateSleepPermission() {
     YAudioPlugin& self = Self();
     YAudioPlugin::Options& options = self.options;

@@ -37,6 +37,11 @@ public:
     // The active factor from the oversampling choices (offline or not).
     // Set-up and state loads, UI thread.
     virtual void UpdateOversamplingFactor();
+    // Starts the oversampler's stages again from silence and records in the
+    // oversampling-ready bit whether they are ready for the configuration
+    // (always without oversampling). Between blocks on the audio thread, or
+    // on the set-up path with the locks held; never allocates.
+    virtual void ResetOversampling();
     // Sleep allowed follows sleep requested; a refusal wakes the plug-in.
     // Set-up, UI thread.
     virtual void UpdateSleepPermission();

@@ -36,6 +36,12 @@ void YOversamplingStage::Size(const YProcessingConfiguration& c, int32_t factor)
     oversampledOutputs.assign(size_t(c.channelStride) * size_t(widerBuses), nullptr);
 }
 
+bool YOversamplingStage::Reset(const YProcessingConfiguration& c) noexcept {
+    if (!oversampler) return false;
+    for (std::unique_ptr<YOversampler::Channel>& stage : stages) oversampler->ResetChannel(*stage);
+    return IsReady(c);
+}
+
 void YOversamplingStage::Up(const YProcessingConfiguration& c, float* const* inputs, int32_t n) {
     const int32_t routed = c.RoutedChannels();
     const int32_t widerBuses = std::max(c.inputBusCount, c.outputBusCount);

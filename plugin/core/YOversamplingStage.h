@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -45,6 +46,15 @@ public:
                stages.size() >= size_t(widerBuses) * size_t(configuration.RoutedChannels());
     }
 
+    // Starts every stage again from silence; whether the stages are ready
+    // for the configuration. Never allocates.
+    bool Reset(const YProcessingConfiguration& configuration) noexcept;
+    // The plug-in's oversampling-ready bit, which ResetOversampling writes:
+    // set while its last reset left the oversampling (and, for a plug-in
+    // with members, theirs) ready. Set until the first reset.
+    bool GetReadyBit() const noexcept { return readyBit.load(std::memory_order_relaxed); }
+    void SetReadyBit(bool on) noexcept { readyBit.store(on, std::memory_order_relaxed); }
+
     // Runs n host samples of every pair up into its stage (inputs may be
     // null, and are not read by a plug-in without input buses) and points
     // the arrays at the stages' buffers.
@@ -60,4 +70,5 @@ private:
     std::vector<float*> oversampledInputs;
     std::vector<float*> oversampledOutputs;
     bool sized = false;
+    std::atomic<bool> readyBit{true};
 };

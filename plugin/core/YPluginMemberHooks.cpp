@@ -31,3 +31,11 @@ void YPluginMemberHooks::PublishLevelDetector(YAudioPlugin*, const float* const*
     parent->PublishLevelDetector(&self, levels, sampleCount, channelCount);
     membership.UnlockPublishing();
 }
+
+void YPluginMemberHooks::ForwardTapSignal(const float* const* buffers, int32_t sampleCount,
+                                          int32_t channelCount) {
+    YAudioPlugin& self = Self();
+    if (!self.GetTapSignal().IsPassed()) return;
+    if (YAudioPlugin* parent = self.GetParent())
+        parent->AcceptTapSignal(&self, buffers, sampleCount, channelCount);
+}

@@ -6,11 +6,12 @@ class YAudioPlugin;
 
 // The operations through which an owner of member plug-ins (the FX chain,
 // the modular engine) passes calls on to its members, and through which a
-// member's meters reach its owner. The plug-in core's bodies do nothing or
-// stop at the plug-in itself; only the FX chain overrides the forwarding.
-// Threads: PublishGainReduction and PublishLevelDetector on the audio thread
-// inside the block (never allocate, wait or throw); the others on the UI
-// thread.
+// member's meters and tap signal reach its owner. The plug-in core's bodies
+// do nothing, stop at the plug-in itself or go on to the parent; the FX
+// chain overrides the forwarding, the multiband base the tap signal.
+// Threads: PublishGainReduction, PublishLevelDetector, AcceptTapSignal and
+// ForwardTapSignal on the audio thread inside the block (never allocate,
+// wait or throw); the others on the UI thread.
 class YPluginMemberHooks {
 public:
     // Appends the plug-in to the list.
@@ -30,6 +31,13 @@ public:
     // child, when the publishing lock is free; otherwise they are dropped.
     virtual void PublishLevelDetector(YAudioPlugin* child, const float* const* levels, int32_t sampleCount,
                                       int32_t channelCount);
+    // Takes a child's tap signal (buffers holds channelCount pointers, a
+    // null pointer for a channel without one); the core keeps nothing of it.
+    virtual void AcceptTapSignal(YAudioPlugin*, const float* const*, int32_t, int32_t) {}
+    // Hands the plug-in's tap signal to its parent's AcceptTapSignal, with
+    // this plug-in as child, while the plug-in passes a tap signal. A plug-in
+    // that passes one calls it after each block.
+    virtual void ForwardTapSignal(const float* const* buffers, int32_t sampleCount, int32_t channelCount);
 
 protected:
     ~YPluginMemberHooks() = default;
