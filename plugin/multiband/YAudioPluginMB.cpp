@@ -142,6 +142,7 @@ YAudioPluginMB::YAudioPluginMB(const YModuleDescription* description)
       analogModeParameter(YValueCell<int32_t>(3), &kSlopeList, 8),
       crossover(std::make_unique<YMultibandCrossover>()) {
     crossoverBuildRequest.ConnectHandler(this, &YAudioPluginMB::OnCrossoverBuildRequested);
+    tapSignal.SetChannelCount(2);
 }
 
 YAudioPluginMB::~YAudioPluginMB() {
@@ -232,6 +233,7 @@ void YAudioPluginMB::CreateParameters() {
     if (!bandPlugins.empty())
         configuration.inputBusCount =
             std::max(configuration.inputBusCount, bandPlugins[0]->GetConfiguration().inputBusCount);
+    if (!bandPlugins.empty() && bandPlugins[0]->GetTapSignal().IsPassed()) tapSignal.SetPassed(true);
     analyzer.source.store(configuration.inputBusCount >= 2 ? 3 : 2);
 }
 
@@ -557,7 +559,7 @@ int32_t YAudioPluginMB::GetTailLength() {
 
 void YAudioPluginMB::RefreshNames() {
     YAudioPlugin::RefreshNames();
-    if (masterPlugin) children.AddChildParameters(*masterPlugin, YString(), false);
+    if (masterPlugin) children.AddChildParameters(*masterPlugin, masterName, false);
     if (mbOptions & kFixedBands) return;
     for (int32_t i = 0; i < int32_t(bandPlugins.size()); ++i)
         children.AddChildParameters(*bandPlugins[size_t(i)], Numbered("Band ", i + 1), false);
@@ -606,6 +608,43 @@ void YAudioPluginMB::AutomateParameter(int32_t index, double value) {
         throw;
     }
     linking = false;
+}
+
+void YAudioPluginMB::ResetOversampling() {
+    YAudioPlugin::ResetOversampling();
+    auto reset = [&](YAudioPlugin& member) {
+        if (!IsOversamplingReady()) return;
+        member.ResetOversampling();
+        if (!member.IsOversamplingReady()) SetOversamplingReady(false);
+    };
+    for (int32_t i = 0; i < bandCount && i < int32_t(bandPlugins.size()); ++i) reset(*bandPlugins[size_t(i)]);
+    if (masterPlugin && masterEnabled) reset(*masterPlugin);
+}
+
+void YAudioPluginMB::AcceptTapSignal(YAudioPlugin* child, const float* const* buffers, int32_t sampleCount,
+                                     int32_t channelCount) {
+    int32_t band = -1;
+    for (int32_t i = 0; i < bandCount && i < int32_t(bandPlugins.size()); ++i)
+        if (bandPlugins[size_t(i)].get() == child) band = i;
+    if (band < 0 || band >= int32_t(bandMuteParameters.size()) || !tapSignal.IsPassed() || sampleCount <= 0)
+        return;
+    const int32_t m = std::min(tapSignal.GetChannelCount(), channelCount);
+    if (m <= 0 || tapSignal.GetBufferCount() < m) return;
+    const bool silent = bandMuteParameters[size_t(band)]->IsOn() || child->GetBuiltIns().bypass.IsOn();
+    for (int32_t c = 0; c < m; ++c) {
+        float* tap = tapSignal.GetBuffer(c);
+        // A buffer too short for the block ends the channels.
+        if (tapSignal.GetCapacity(c) < sampleCount) break;
+        const float* given = buffers ? buffers[c] : nullptr;
+        if (band == 0) {
+            if (given && !silent)
+                std::copy_n(given, sampleCount, tap);
+            else
+                std::fill_n(tap, sampleCount, 0.0f);
+        } else if (given && !silent) {
+            for (int32_t i = 0; i < sampleCount; ++i) tap[i] += given[i];
+        }
+    }
 }
 
 void YAudioPluginMB::CollectPlugins(std::vector<YAudioPlugin*>& list) {

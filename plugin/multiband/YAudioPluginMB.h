@@ -90,6 +90,17 @@ public:
     bool IsHostParameterActive(int32_t row) override;
     // The band sleep holds combined as the latencies are.
     int32_t GetSleepHoldLength() override;
+    // The module's own oversampling, then each active band's and an enabled
+    // master's while all stay ready; the first that does not clears the
+    // module's ready bit. Audio thread between blocks, or set-up.
+    void ResetOversampling() override;
+    // Gathers the active bands' tap signals in the module's tap buffers:
+    // band 1 writes them (silence while muted or bypassed), the others add
+    // theirs. Audio thread, inside the band's block.
+    void AcceptTapSignal(YAudioPlugin* child, const float* const* buffers, int32_t sampleCount,
+                         int32_t channelCount) override;
+    // The gathered tap signal ends here; it does not go on to the parent.
+    void ForwardTapSignal(const float* const*, int32_t, int32_t) override {}
     // The default edges of n bands, gains and panoramas at 0, nothing muted
     // or bypassed; n is held to 1 .. band plug-ins.
     void SetBandCount(int32_t n);
@@ -127,6 +138,8 @@ public:
     bool dryWet2PinnedDry = false, dryWet2PinnedWet = false;
     double tempGainFactor = 1.0;
     std::atomic<bool> linkBands{false};
+    // The prefix under which hosts see the master plug-in's parameters.
+    YString masterName;
 
     YPercentParameter dryWetParameter;
     YPercentParameter dryWet2Parameter;

@@ -15,23 +15,38 @@ YString Text(const char* text) {
     return YString::ConstructAnsi(text);
 }
 
+// A gain band with a settable sleep hold.
+class TestBand : public YTestGainPlugin {
+public:
+    TestBand() : YTestGainPlugin(2) {}
+    int32_t GetSleepHoldLength() override { return hold; }
+    int32_t hold = 0;
+};
+
 // A multiband module whose bands are plain gain plug-ins with a settable latency.
 class TestMB : public YAudioPluginMB {
 public:
-    explicit TestMB(uint8_t extraOptions = 0, uint8_t extraOptions2 = kBandLatencyDelays) {
+    // With tapBands every band passes its output on as its tap signal.
+    explicit TestMB(uint8_t extraOptions = 0, uint8_t extraOptions2 = kBandLatencyDelays,
+                    bool tapBands = false) {
         mbOptions |= extraOptions;
         mbOptions2 |= extraOptions2;
-        CreateBands(6, [] { return std::make_unique<YTestGainPlugin>(2); });
+        CreateBands(6, [&] {
+            auto band = std::make_unique<TestBand>();
+            band->GetTapSignal().SetPassed(tapBands);
+            return band;
+        });
     }
-    YTestGainPlugin& Band(int32_t b) { return static_cast<YTestGainPlugin&>(*GetBandPlugin(b)); }
+    TestBand& Band(int32_t b) { return static_cast<TestBand&>(*GetBandPlugin(b)); }
 };
 
 // The module attached to a stereo parent on the test host, driven block by block.
 class Host {
 public:
-    explicit Host(uint8_t extraOptions = 0, int32_t maxBlock = 512) : maxBlock(maxBlock) {
+    explicit Host(uint8_t extraOptions = 0, int32_t maxBlock = 512, bool tapBands = false)
+        : maxBlock(maxBlock) {
         EXPECT_TRUE(adapter.Start(parent, 48000.0, 2, 2, maxBlock));
-        module = std::make_unique<TestMB>(extraOptions);
+        module = std::make_unique<TestMB>(extraOptions, YAudioPluginMB::kBandLatencyDelays, tapBands);
         parent->AttachChild(module.get(), true);
         SetUp();
     }
@@ -70,6 +85,7 @@ public:
         return y;
     }
     TestMB& M() { return *module; }
+    YAudioPlugin& Parent() { return *parent; }
     int32_t Row(const char* name) { return module->GetHostTable().FindParameter(Text(name)); }
 
 private:
@@ -117,6 +133,27 @@ TEST(YAudioPluginMBTests, LatencyIsTheBandMaximumOrTheSerialSum) {
     EXPECT_EQ(m.GetProcessingLatency(), 64);
     m.Band(1).tail = -1;
     EXPECT_EQ(m.GetTailLength(), -1);
+}
+
+TEST(YAudioPluginMBTests, SleepHoldCombinesTheActiveBandsAsTheLatencies) {
+    Host host;
+    TestMB& m = host.M();
+    m.Band(0).hold = 100;
+    m.Band(1).hold = 300;
+    m.Band(2).hold = 5000;
+    m.SetBandCount(2);
+    EXPECT_EQ(m.GetSleepHoldLength(), 300);
+    Choose(m.crossoverTypeParameter, YAudioPluginMB::kSerial);
+    host.Process(16);
+    YPendingEventQueue::Global().ExecuteAll();
+    host.Process(16);
+    EXPECT_EQ(m.GetSleepHoldLength(), 400);
+    // The module and then every band, active or not, for the tree's walks.
+    std::vector<YAudioPlugin*> plugins;
+    m.CollectPlugins(plugins);
+    ASSERT_EQ(plugins.size(), 7u);
+    EXPECT_EQ(plugins[0], &m);
+    for (int32_t b = 0; b < 6; ++b) EXPECT_EQ(plugins[size_t(b) + 1], m.GetBandPlugin(b));
 }
 
 TEST(YAudioPluginMBTests, BandDelaysAlignTheBandsAndTheirDrySignals) {
@@ -217,6 +254,117 @@ TEST(YAudioPluginMBTests, LinkedBandsFollowAnAutomatedBandRow) {
     for (int32_t b = 0; b < 6; ++b) {
         const double expected = b < 4 && b != 1 ? 0.5 : 1.0;
         EXPECT_NEAR(m.Band(b).gain.Member().GetValue(), expected, 1e-9) << b;
+    }
+}
+
+// The module's tap buffers gather the active bands' tap signals; each band
+// here passes its output, so they hold the band sum the outputs hold, less
+// the muted bands, which the sum leaves out as well.
+TEST(YAudioPluginMBTests, TapSignalGathersTheActiveBandsOutputs) {
+    for (int32_t muted : {-1, 0, 1}) {
+        Host host(0, 512, true);
+        TestMB& m = host.M();
+        ASSERT_TRUE(m.GetTapSignal().IsPassed());
+        ASSERT_EQ(m.GetTapSignal().GetBufferCount(), 2);
+        if (muted >= 0) m.bandMuteParameters[size_t(muted)]->SetOn(true);
+        std::vector<float> x(256);
+        for (size_t i = 0; i < x.size(); ++i) x[i] = float(std::sin(0.3 * double(i)) * 0.5 + 0.1);
+        const std::vector<float> y = host.Run(x, 256);
+        float energy = 0;
+        for (int32_t i = 0; i < 256; ++i) {
+            EXPECT_NEAR(m.GetTapSignal().GetBuffer(0)[i], y[size_t(i)], 1e-6f) << muted << " " << i;
+            energy += std::fabs(m.GetTapSignal().GetBuffer(0)[i]);
+        }
+        EXPECT_GT(energy, 1.0f) << muted;
+    }
+    // Bands that pass no tap signal leave the module without one.
+    Host plain;
+    EXPECT_FALSE(plain.M().GetTapSignal().IsPassed());
+    EXPECT_EQ(plain.M().GetTapSignal().GetBufferCount(), 0);
+}
+
+// Step by step on a module with 3 active bands and tap buffers of 512
+// samples: band 1 writes, the others add; what is not an active band, a
+// block longer than the buffers, and a missing channel change nothing; band
+// 1 muted or bypassed writes silence.
+TEST(YAudioPluginMBTests, TapSignalEdgesOfTheBandsAndTheBuffers) {
+    Host host(0, 512, true);
+    TestMB& m = host.M();
+    ASSERT_EQ(m.GetBandCount(), 3);
+    ASSERT_EQ(m.GetTapSignal().GetCapacity(0), 512);
+    struct Step {
+        int32_t band; // -1: the parent, not a band
+        float value;
+        int32_t n;
+        bool leftMissing, bypassed, muted;
+        float left, right;
+    };
+    const Step steps[] = {
+        {0, 1.0f, 64, false, false, false, 1.0f, 1.0f},  {1, 2.0f, 64, false, false, false, 3.0f, 3.0f},
+        {3, 5.0f, 64, false, false, false, 3.0f, 3.0f},  {-1, 5.0f, 64, false, false, false, 3.0f, 3.0f},
+        {1, 5.0f, 513, false, false, false, 3.0f, 3.0f}, {2, 1.0f, 64, true, false, false, 3.0f, 4.0f},
+        {2, 1.0f, 64, false, true, false, 3.0f, 4.0f},   {1, 1.0f, 64, false, false, true, 3.0f, 4.0f},
+        {0, 1.0f, 64, false, true, false, 0.0f, 0.0f},   {0, 2.0f, 64, false, false, false, 2.0f, 2.0f},
+        {0, 2.0f, 64, false, false, true, 0.0f, 0.0f},   {0, 2.0f, 64, true, false, false, 0.0f, 2.0f},
+    };
+    std::vector<float> left(513), right(513);
+    for (const Step& s : steps) {
+        YAudioPlugin* child = s.band < 0 ? &host.Parent() : m.GetBandPlugin(s.band);
+        std::fill(left.begin(), left.end(), s.value);
+        std::fill(right.begin(), right.end(), s.value);
+        const float* buffers[2] = {s.leftMissing ? nullptr : left.data(), right.data()};
+        const int32_t band = std::max(s.band, int32_t(0));
+        child->GetBuiltIns().bypass.SetOn(s.bypassed);
+        m.bandMuteParameters[size_t(band)]->SetOn(s.muted);
+        m.AcceptTapSignal(child, buffers, s.n, 2);
+        child->GetBuiltIns().bypass.SetOn(false);
+        m.bandMuteParameters[size_t(band)]->SetOn(false);
+        const size_t index = size_t(&s - steps);
+        EXPECT_EQ(m.GetTapSignal().GetBuffer(0)[63], s.left) << index;
+        EXPECT_EQ(m.GetTapSignal().GetBuffer(1)[63], s.right) << index;
+    }
+}
+
+// The bands' oversamplers start again from silence, so a silent block after
+// a loud one gives silence at once; the module is ready only while every
+// active band is.
+TEST(YAudioPluginMBTests, ResettingOversamplingRestartsTheActiveBands) {
+    for (bool reset : {false, true}) {
+        Host host;
+        TestMB& m = host.M();
+        Choose(m.crossoverTypeParameter, YAudioPluginMB::kParallel);
+        m.SetBandCount(2);
+        for (int32_t b = 0; b < 2; ++b) m.Band(b).GetBuiltIns().SetOversamplingFactor(2);
+        host.SetUp();
+        ASSERT_GT(m.GetBandLatency(0), 0);
+        // Longer than the bands' latency, so that the loud signal is on its
+        // way out of the oversamplers.
+        host.Fill(0.9f, -0.9f, 256);
+        for (int32_t k = 0; k * 256 < m.GetBandLatency(0) + 256; ++k) host.Process(256);
+        host.Fill(0.0f, 0.0f, 256);
+        if (reset) m.ResetOversampling();
+        EXPECT_TRUE(m.IsOversamplingReady()) << reset;
+        host.Process(256);
+        float largest = 0;
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < 256; ++i) largest = std::max(largest, std::fabs(host.Out(c, i)));
+        if (reset)
+            EXPECT_EQ(largest, 0.0f);
+        else
+            EXPECT_GT(largest, 0.1f);
+
+        // A band whose factor has not been set up yet is not ready: it
+        // counts while it is active.
+        m.Band(2).GetOptions().oversamplingFactor = 2;
+        m.ResetOversampling();
+        EXPECT_TRUE(m.IsOversamplingReady());
+        m.SetBandCount(3);
+        m.ResetOversampling();
+        EXPECT_FALSE(m.IsOversamplingReady());
+        EXPECT_FALSE(m.Band(2).IsOversamplingReady());
+        m.Band(2).GetOptions().oversamplingFactor = 1;
+        m.ResetOversampling();
+        EXPECT_TRUE(m.IsOversamplingReady());
     }
 }
 

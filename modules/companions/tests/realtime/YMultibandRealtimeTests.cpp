@@ -3,18 +3,23 @@
 // "Analog" bands at "24dB/oct") at every block size from 1 to 4096, and every
 // crossover type with 2 and 6 bands while the type, slope, edges, dry/wet,
 // gains and panoramas move between blocks of sizes 1, 2, 3, 63, 64, 1000 and
-// 4096, while the UI thread builds the designs the blocks ask for.
+// 4096, while the UI thread builds the designs the blocks ask for; and the
+// hooks the audio thread runs between and inside blocks: the reset of the
+// bands' oversampling and the tap signals the bands pass.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "modules/companions/YSaturatorMB.h"
 #include "modules/companions/tests/YCompanionTestHost.h"
 #include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "plugin/multiband/YAudioPluginMB.h"
 #include "runtime/YEvent.h"
 
 namespace YMultibandRealtimeTestsDetail {
@@ -28,10 +33,46 @@ void FillNoise(YCompanionTestHost::Host<YSaturatorMB>& host) {
     }
 }
 
+// A multiband module whose gain bands pass their outputs as tap signals.
+class TapMB : public YAudioPluginMB {
+public:
+    explicit TapMB(const YModuleDescription* description) : YAudioPluginMB(description) {
+        CreateBands(6, [] {
+            auto band = std::make_unique<YTestGainPlugin>(2);
+            band->GetTapSignal().SetPassed(true);
+            return band;
+        });
+    }
+    static YAudioPlugin* Create(const YModuleDescription* description) { return new TapMB(description); }
+};
+
+// Every block size of the sparse set, the oversampling reset after each.
+template <typename Module> void ProcessAndResetOnTheAudioThread(YCompanionTestHost::Host<Module>& host) {
+    int64_t allocations = -1;
+    uint64_t waits = 1;
+    const std::vector<int32_t> sizes = YAllocationCounter::SparseBlockSizes();
+    std::thread audio([&] {
+        YAllocationCounter::Watch watch;
+        for (int32_t n : sizes) {
+            host.Process(n);
+            host.M().ResetOversampling();
+        }
+        allocations = watch.Allocations();
+        waits = watch.Waits();
+    });
+    audio.join();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(waits, 0u);
+    EXPECT_TRUE(host.M().IsOversamplingReady());
+    YPendingEventQueue::Global().ExecuteAll();
+}
+
 } // namespace YMultibandRealtimeTestsDetail
 
 using YMultibandRealtimeTestsDetail::FillNoise;
 using YMultibandRealtimeTestsDetail::kLongestBlock;
+using YMultibandRealtimeTestsDetail::ProcessAndResetOnTheAudioThread;
+using YMultibandRealtimeTestsDetail::TapMB;
 
 TEST(YMultibandRealtimeTests, TheProductConfigurationNeverAllocatesOrWaits) {
     YCompanionTestHost::Host<YSaturatorMB> host(kLongestBlock);
@@ -118,4 +159,27 @@ TEST(YMultibandRealtimeTests, EveryTypeWithMovingValuesNeverAllocatesOrWaits) {
         EXPECT_GT(m.GetBandLatency(1), 0) << bands;
         YPendingEventQueue::Global().ExecuteAll();
     }
+}
+
+TEST(YMultibandRealtimeTests, ResettingOversamplingAndGatheringTapSignalsNeverAllocateOrWait) {
+    YCompanionTestHost::Host<YSaturatorMB> product(kLongestBlock);
+    product.M().SetBandCount(4);
+    product.M().GetBandPlugin(1)->GetBuiltIns().SetOversamplingFactor(2);
+    product.SetUp();
+    FillNoise(product);
+    ProcessAndResetOnTheAudioThread(product);
+
+    YCompanionTestHost::Host<TapMB> tap(kLongestBlock);
+    tap.M().SetBandCount(4);
+    tap.M().GetBandPlugin(1)->GetBuiltIns().SetOversamplingFactor(2);
+    tap.SetUp();
+    ASSERT_TRUE(tap.M().GetTapSignal().IsPassed());
+    for (int32_t i = 0; i < kLongestBlock; ++i) {
+        tap.In(0)[size_t(i)] = float(std::sin(i * 0.05) * 0.8);
+        tap.In(1)[size_t(i)] = float(std::cos(i * 0.03) * 0.8);
+    }
+    ProcessAndResetOnTheAudioThread(tap);
+    float gathered = 0;
+    for (int32_t i = 0; i < 64; ++i) gathered += std::fabs(tap.M().GetTapSignal().GetBuffer(0)[i]);
+    EXPECT_GT(gathered, 0.0f);
 }
