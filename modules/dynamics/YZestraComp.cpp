@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/YGainReductionMeterSource.h"
+#include "dsp/YPeakMeterSource.h"
 #include "plugin/modular/YModuleCatalogue.h"
 
 namespace YZestraCompDetail {
@@ -38,6 +40,16 @@ YZestraComp::YZestraComp(const YModuleDescription* description)
     gainFollower.ChannelLink = 1.0;
     gainFollower.LookAheadSamples = 0;
     gainFollower.Bypassed = false;
+    // The module reports its gain reduction and its envelope to its owner.
+    membership.SetOption(YPluginMembership::Options::kGainReductionOutput |
+                             YPluginMembership::Options::kLevelDetectorOutput,
+                         true);
+    using YZestraCompDetail::Text;
+    gainReductionMeter.Register(meters, std::make_unique<YGainReductionMeterSource>(), Text("Gain reduction"),
+                                true);
+    inputMeter.Register(meters, std::make_unique<YPeakMeterSource>(), Text("Input"), false);
+    sideChainMeter.Register(meters, std::make_unique<YPeakMeterSource>(), Text("Side-chain"), false);
+    outputMeter.Register(meters, std::make_unique<YPeakMeterSource>(), Text("Output"), false);
 }
 
 YZestraComp::~YZestraComp() = default;
@@ -109,7 +121,11 @@ void YZestraComp::PrepareProcessing() {
     }
 
     PrepareSaturators();
+    // The meters are fed and reset under the editor lock.
+    meters.ownerLock = &locks.GetEditorLock();
     meters.Setup(c, rate);
+    for (DynamicsMeterSource* source : {&gainReductionMeter, &inputMeter, &sideChainMeter, &outputMeter})
+        source->Setup(meters.GetChannelCount(), kMeterTime);
     meters.Reset();
 
     accumulatorScratch.assign(size_t(c) * kChunk, 0.0f);

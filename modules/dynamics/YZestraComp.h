@@ -14,6 +14,7 @@
 #include "dsp/YSideChainFilter.h"
 #include "dsp/kernels/Waveshaper.h"
 #include "dsp/kernels/YBiquad.h"
+#include "modules/dynamics/DynamicsMeterSource.h"
 #include "modules/dynamics/EqualizerProcessor.h"
 #include "modules/dynamics/FollowerParameters.h"
 #include "modules/dynamics/ProcessorParameters.h"
@@ -33,7 +34,10 @@ struct YXMLStore;
 // Threads: built, set up, stored and edited on the UI thread (set-up with the
 // plug-in's locks held); UpdateProcessing and ProcessBasicPlugin on the audio
 // thread, where they never allocate, wait or throw. The per-channel lists and
-// every delay line are sized on the UI thread only.
+// every delay line are sized on the UI thread only. Blocks feed the meters and
+// hand the envelope to the owner only while one try of the editor lock (the
+// display lock) succeeds; the editor holds it while its graphs go away and
+// while it reads the meters, and the audio is the same either way.
 class YZestraComp : public YAudioPlugin {
 public:
     static constexpr int32_t kFollowerCount = 4;
@@ -136,6 +140,13 @@ public:
     // Whether the editor's shape panel is collapsed ("ShapeCollapsed").
     bool shapeCollapsed = false;
     YMeters meters;
+    // Fed under the editor lock; registered with the meters at construction.
+    DynamicsMeterSource gainReductionMeter;
+    DynamicsMeterSource inputMeter;
+    DynamicsMeterSource sideChainMeter;
+    DynamicsMeterSource outputMeter;
+    // Time constant of the meter units, in samples (YDSPUnit): the meters' usual release.
+    static constexpr double kMeterTime = 2560;
     // Stored with the engine's settings ("Analyzer").
     YSpectrumAnalyzer analyzer;
 
@@ -191,6 +202,9 @@ protected:
     // Steps from the input saturator to the output saturator over at most kChunk samples.
     void ProcessChunk(const float* const* side, float* const* outputs, int32_t n, float sideGain);
     void CombineFollower(int32_t operation, float depth, float* const* s, int32_t n);
+    // After a chunk's gain follower: the envelope to the owner, the gain
+    // reduction to its meter and to the owner, as the option bits ask. Audio thread.
+    void PublishChunk(int32_t n, int32_t channels);
     // Sizes every delay line for the parameters' lengths. Set-up path.
     void ReserveDelays(int32_t delaySamples, int32_t lookAheadSamples);
     // Sizes every active slot's detectors for its follower; set-up path, locks held.

@@ -22,6 +22,22 @@ void RaiseTo(float* x, int32_t n, float floor) noexcept {
     for (int32_t i = 0; i < n; ++i) x[i] = std::max(x[i], floor);
 }
 
+// The editor lock for a scope when one shared try got it; never waits.
+class TriedLock {
+public:
+    explicit TriedLock(YLock& lock) noexcept : lock(lock), held(lock.Acquire(false, 0, false)) {}
+    TriedLock(const TriedLock&) = delete;
+    TriedLock& operator=(const TriedLock&) = delete;
+    ~TriedLock() {
+        if (held) lock.Release(0);
+    }
+    bool Holds() const noexcept { return held; }
+
+private:
+    YLock& lock;
+    bool held;
+};
+
 } // namespace YZestraCompProcessingDetail
 
 void YZestraComp::CombineFollower(int32_t operation, float depth, float* const* s, int32_t n) {
@@ -133,6 +149,32 @@ void YZestraComp::ProcessChunk(const float* const* side, float* const* outputs, 
     ProcessSaturator(1, outputs, n);
 }
 
+void YZestraComp::PublishChunk(int32_t n, int32_t channels) {
+    using namespace YZestraCompProcessingDetail;
+    // Channel k shows the gain follower's block k mod H (one for all when linked).
+    const int32_t blocks = std::clamp(gainFollower.GainChannels, int32_t(1), channels);
+    const float* envelope[YFollowerStage::kMaxChannels];
+    const float* reduction[YFollowerStage::kMaxChannels];
+    for (int32_t c = 0; c < channels; ++c) {
+        YFollowerStageChannel& state = *gainChannelPointers[size_t(c % blocks)];
+        if (state.RawLevels.Count() < n || state.SecondGains.Count() < n) return;
+        envelope[c] = state.RawLevels.Data();
+        reduction[c] = state.SecondGains.Data();
+    }
+    const uint8_t options = membership.GetOptions();
+    YLock& display = locks.GetEditorLock();
+    if (options & YPluginMembership::Options::kLevelDetectorOutput) {
+        TriedLock held(display);
+        if (held.Holds()) PublishLevelDetector(this, envelope, n, channels);
+    }
+    {
+        TriedLock held(display);
+        if (held.Holds()) gainReductionMeter.FeedShown(meters, reduction, n, channels);
+    }
+    if (options & YPluginMembership::Options::kGainReductionOutput)
+        PublishGainReduction(this, reduction, n, channels);
+}
+
 void YZestraComp::ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) {
     using namespace YZestraCompProcessingDetail;
     const int32_t channels = std::min(configuration.processingChannelCount, preparedChannels);
@@ -145,27 +187,45 @@ void YZestraComp::ProcessBasicPlugin(float* const* inputs, float* const* outputs
     if (updateRequested.exchange(false, std::memory_order_acq_rel) || values != updatedValues)
         UpdateProcessing();
 
+    // The side-chain bus when one is connected; silence otherwise.
+    const float* side[YFollowerStage::kMaxChannels];
+    const float* sideBlock[YFollowerStage::kMaxChannels];
+    const int32_t stride = configuration.channelStride;
+    const bool hasSide = configuration.inputBusCount >= 2;
+    for (int32_t c = 0; c < channels; ++c) {
+        const float* from = hasSide ? inputs[stride + c] : nullptr;
+        sideBlock[c] = from && from != inputs[c] ? from : nullptr;
+    }
+
+    YLock& display = locks.GetEditorLock();
+    {
+        // The inputs as they come, before "Input gain"; a missing side-chain channel reads silent.
+        TriedLock held(display);
+        if (held.Holds()) {
+            inputMeter.Feed(meters, inputs, n, channels);
+            if (hasSide) sideChainMeter.Feed(meters, sideBlock, n, channels);
+        }
+    }
+
     YBlockGain& g = GetBlockGain();
     g.ApplyGain(gainIn, inputs, outputs, n, 1.0, false);
     for (int32_t c = 0; c < channels; ++c) HoldSamples(outputs[c], n);
     const float sideGain = float(std::pow(10.0, gainIn.GetCurrentValue() / 20.0));
-
-    // The side-chain bus when one is connected; silence otherwise.
-    const float* side[YFollowerStage::kMaxChannels];
-    const int32_t stride = configuration.channelStride;
-    const bool hasSide = configuration.inputBusCount >= 2;
     for (int32_t done = 0; done < n; done += kChunk) {
         const int32_t m = std::min(kChunk, n - done);
         float* out[YFollowerStage::kMaxChannels];
         for (int32_t c = 0; c < channels; ++c) {
-            const float* from = hasSide ? inputs[stride + c] : nullptr;
-            side[c] = from && from != inputs[c] ? from + done : silence.data();
+            side[c] = sideBlock[c] ? sideBlock[c] + done : silence.data();
             out[c] = outputs[c] + done;
         }
         ProcessChunk(side, out, m, sideGain);
+        PublishChunk(m, channels);
     }
 
     g.ApplyExponentialGainRamp(postSatGain, outputs, n, 1.0, equalizer.dryWet);
     g.ApplyGainRamp(finalGain, outputs, n, 1.0);
     for (int32_t c = 0; c < channels; ++c) HoldSamples(outputs[c], n);
+
+    TriedLock held(display);
+    if (held.Holds()) outputMeter.Feed(meters, outputs, n, channels);
 }

@@ -3,13 +3,13 @@
 
 #include "runtime/YLock.h"
 
-// The locks of a plug-in: the parameter lock, which guards the host table
-// and host value changes; the processing lock, held while a block is
-// processed and while the state changes; the ramp lock, which guards the
-// parameter ramps and the pending MIDI queue; and the editor lock, held
-// while the editor window is destroyed. The processing and ramp locks start
-// as critical sections, become reader/writer locks with owner re-entry when
-// the plug-in asks for them, and are its parent's in a child.
+// The locks of a plug-in: the parameter lock, which guards the host table and host value changes; the
+// processing lock, held while a block is processed and while the state changes; the ramp lock, which guards
+// the parameter ramps and the pending MIDI queue; and the editor lock (the display lock), held while the
+// editor window is destroyed or the editor reads meters, and only tried by a block, which feeds its meters
+// and outputs only when one try gets it. The processing and ramp locks start as critical sections, become
+// reader/writer locks with owner re-entry when the plug-in asks for them, and are its parent's in a child.
+// The editor lock is never waited for on the audio thread.
 // Lock order everywhere: parameter lock, processing lock, ramp lock.
 // Threads: made and rewired on the UI thread before blocks run; the locks
 // themselves are taken on any thread.

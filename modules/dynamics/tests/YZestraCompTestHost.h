@@ -54,7 +54,9 @@ inline void SetProcessor(ProcessorParameters& p, bool on, double threshold, doub
 
 class Host {
 public:
-    explicit Host(int32_t maxBlock = 4096, double rate = 48000.0) : maxBlock(maxBlock) {
+    // owner, when given, becomes the parent instead of a plain gain plug-in; the host owns it.
+    explicit Host(int32_t maxBlock = 4096, double rate = 48000.0, YTestGainPlugin* owner = nullptr)
+        : maxBlock(maxBlock), parent(owner ? owner : new YTestGainPlugin(2)) {
         EXPECT_TRUE(adapter.Start(parent, rate, 2, 2, maxBlock));
         module.reset(static_cast<YZestraComp*>(CreateYZestraComp(nullptr)));
         parent->AttachChild(module.get(), true);
@@ -110,7 +112,7 @@ public:
 private:
     int32_t maxBlock;
     YTestHostAdapter adapter;
-    YTestGainPlugin* parent = new YTestGainPlugin(2);
+    YTestGainPlugin* parent;
     std::unique_ptr<YZestraComp> module;
 };
 

@@ -2,7 +2,8 @@
 // for a lock for blocks of 1 to 64 samples and a sparse set up to 4096, with
 // all four followers delayed, look-ahead, both saturators with every stage
 // on, and processor 1's Threshold and follower 1's Attack automated, so that
-// the processing update runs on the audio thread between blocks.
+// the processing update runs on the audio thread between blocks; every meter
+// shown, so that the blocks feed them and report gain reduction and envelope.
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,11 @@ TEST(YDynamicsRealtimeTests, EngineBlocksNeverAllocateOrWait) {
     }
     host.ApplyChannelCounts(false);
     engine->ProcessUpdate();
+    engine->meters.SetActive(true);
+    for (DynamicsMeterSource* source :
+         {&engine->gainReductionMeter, &engine->inputMeter, &engine->sideChainMeter, &engine->outputMeter})
+        for (YMeterDisplayStandIn* graph : {source->GetGraph(), source->GetSecondGraph()})
+            if (graph) graph->SetVisibility(true);
     for (int32_t c = 0; c < 2; ++c)
         for (int32_t i = 0; i < kMaxBlock; ++i)
             host.Input(c)[size_t(i)] = float(0.8 * std::sin(0.01 * i + c) * (i % 1000 < 500 ? 1.0 : 0.05));
@@ -79,5 +85,8 @@ TEST(YDynamicsRealtimeTests, EngineBlocksNeverAllocateOrWait) {
     EXPECT_TRUE(finite);
     // The chain really ran: the output is not the input.
     EXPECT_TRUE(shaped);
+    // The meters were fed.
+    EXPECT_GT(engine->inputMeter.GetUnit()->GetMaximum(), 0.5);
+    EXPECT_GT(engine->outputMeter.GetUnit()->GetMaximum(), 0.0);
     YPendingEventQueue::Global().ExecuteAll();
 }
