@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -374,6 +375,34 @@ TEST(CustomPluginTests, LoudPassagesAreReducedAndQuietOnesAreNot) {
     const double quiet = gainAt(0.003f);
     const double loud = gainAt(0.9f);
     EXPECT_LT(loud, quiet - 6.0) << "quiet " << quiet << " dB, loud " << loud << " dB";
+}
+
+// The "GR" meter reads the dynamics module's gain-reduction meter, which the
+// module's blocks move: a loud input shows far more reduction than a quiet
+// one, on the module's meter and on the "GR" multiparameter.
+TEST(CustomPluginTests, TheGainReductionMeterReadsTheDynamicsModule) {
+    struct Reading {
+        double meter, multi;
+    };
+    auto readingAt = [](float amplitude) {
+        Product p;
+        EXPECT_TRUE(p.started);
+        YMultiParameter& gr = p.Multi(10);
+        EXPECT_EQ(gr.GetLinkCount(), 1);
+        YAutomatable& meter = p.Row("ZestraComp 1 - Meters - Gain reduction");
+        EXPECT_EQ(gr.GetLinkCount() > 0 ? gr.GetParameterLink(0)->GetTarget() : nullptr, &meter);
+        for (int block = 0; block < 60; ++block) {
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t i = 0; i < 512; ++i)
+                    p.host.Input(c)[size_t(i)] = amplitude * std::sin(0.0628f * float(block * 512 + i));
+            p.host.Process(512);
+        }
+        return Reading{meter.GetNormalized(), gr.GetValueParameter().GetValueNormalized()};
+    };
+    const Reading quiet = readingAt(0.003f), loud = readingAt(0.9f);
+    EXPECT_LT(loud.meter, quiet.meter - 0.3) << "quiet " << quiet.meter << ", loud " << loud.meter;
+    EXPECT_GT(quiet.multi, 0.9);
+    EXPECT_LT(loud.multi, 0.3);
 }
 
 // The description's modulator exists, reaches the "GR" multiparameter and,
