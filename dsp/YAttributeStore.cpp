@@ -20,7 +20,7 @@ YHashedString Key(const char* name) {
 
 const YVariant* Find(const YXMLItem& item, const char* name) {
     const YXMLAttribute* attribute = item.FindAttribute(Key(name));
-    return attribute ? &attribute->value : nullptr;
+    return attribute ? &attribute->GetValue() : nullptr;
 }
 
 YVariant IntValue(int32_t number) {

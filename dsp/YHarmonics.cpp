@@ -141,7 +141,7 @@ void StoreBoolArray16(YXMLStore& store, bool* flags, const YString& prefix, int3
         if (YXMLItem* sub = item.FindSubItem(name)) {
             flags[i] = TextIsOn(sub->GetRequiredAttribute(Key("value")).GetString());
         } else if (const YXMLAttribute* attribute = item.FindAttribute(key)) {
-            flags[i] = TextIsOn(attribute->value.GetString());
+            flags[i] = TextIsOn(attribute->GetValue().GetString());
         } else {
             flags[i] = defaultOn;
         }

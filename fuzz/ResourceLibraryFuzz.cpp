@@ -99,10 +99,10 @@ void ReadLarge(const uint8_t* data, int64_t size) {
         ++opened;
         try {
             YLargeResourceReader reader;
-            reader.Attach(data, stream, start->value.GetInt64(), length->value.GetInt64(), size, kind,
-                          (flags & kLargeLibraryScrambled) != 0);
+            reader.Attach(data, stream, start->GetValue().GetInt64(), length->GetValue().GetInt64(), size,
+                          kind, (flags & kLargeLibraryScrambled) != 0);
             Drain(reader.GetStream());
-            if (reader.GetStream().GetPosition() > length->value.GetInt64()) std::abort();
+            if (reader.GetStream().GetPosition() > length->GetValue().GetInt64()) std::abort();
         } catch (const YException&) {
         }
     }

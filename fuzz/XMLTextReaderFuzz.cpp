@@ -37,7 +37,7 @@ bool CanRoundTrip(YXMLItem& root) {
         const YXMLItem& item = *walk.Current();
         if (HasUnwritable(item.GetName()) || HasUnwritable(item.GetValue().GetString())) return false;
         for (const YXMLAttribute* node = item.GetAttributes().GetFirst(); node; node = node->next)
-            if (HasUnwritable(YString(node->name.Text())) || HasUnwritable(node->value.GetString()))
+            if (HasUnwritable(YString(node->GetName().Text())) || HasUnwritable(node->GetValue().GetString()))
                 return false;
     }
     return true;
@@ -53,7 +53,8 @@ bool SameTree(const YXMLItem& first, const YXMLItem& second) {
     const YXMLAttribute* a = first.GetAttributes().GetFirst();
     const YXMLAttribute* b = second.GetAttributes().GetFirst();
     for (; a && b; a = a->next, b = b->next)
-        if (!(a->name.Text() == b->name.Text()) || !(a->value.GetString() == b->value.GetString()))
+        if (!(a->GetName().Text() == b->GetName().Text()) ||
+            !(a->GetValue().GetString() == b->GetValue().GetString()))
             return false;
     const YXMLItem* x = first.GetFirstSubItem();
     const YXMLItem* y = second.GetFirstSubItem();

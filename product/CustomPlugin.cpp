@@ -155,10 +155,10 @@ void CustomPlugin::LoadStoredModules() {
         if (CompareTextNoCase(item->GetName(), Text("storemodule")) != 0) continue;
         const YXMLAttribute* id = item->FindAttribute(Key("id"));
         YStoredModule stored;
-        stored.id = id ? id->value.GetString() : item->GetValue().GetString();
+        stored.id = id ? id->GetValue().GetString() : item->GetValue().GetString();
         stored.plugin = FindModule(stored.id).plugin.get();
         const YXMLAttribute* presets = item->FindAttribute(Key("presets"));
-        stored.presets = presets ? presets->value.GetBool() : true;
+        stored.presets = presets ? presets->GetValue().GetBool() : true;
         description->storedModules.push_back(stored);
     }
 }
@@ -228,17 +228,17 @@ void CustomPlugin::Store(YXMLStore& store) {
         }
     } else {
         const YXMLAttribute* bypass = item.FindAttribute(bypassKey);
-        SetBypass(bypass && bypass->value.GetBool());
+        SetBypass(bypass && bypass->GetValue().GetBool());
         const YXMLAttribute* oversampling = item.FindAttribute(oversamplingKey);
         // A stored choice outside the description's range is held to it.
         d.oversamplingChoice =
-            std::clamp(oversampling ? oversampling->value.GetInt() : 0, 0, d.oversamplingChoiceMaximum);
+            std::clamp(oversampling ? oversampling->GetValue().GetInt() : 0, 0, d.oversamplingChoiceMaximum);
         ApplyOversamplingChoice();
         const YXMLAttribute* ab = item.FindAttribute(abKey);
-        d.activeSnapshot = ab && ab->value.GetBool() ? 1 : 0;
+        d.activeSnapshot = ab && ab->GetValue().GetBool() ? 1 : 0;
         SyncABSwitches();
         if (const YXMLAttribute* size = d.resizable ? item.FindAttribute(sizeKey) : nullptr) {
-            const std::string text = size->value.GetString().ToUtf8();
+            const std::string text = size->GetValue().GetString().ToUtf8();
             int width = 0, height = 0;
             if (std::sscanf(text.c_str(), "%d,%d", &width, &height) != 2) {
                 width = height = 0;
@@ -263,7 +263,7 @@ void CustomPlugin::Store(YXMLStore& store) {
                 return;
             }
             const YXMLAttribute* a = item.FindAttribute(hashed);
-            value = a ? a->value.GetString() : YString();
+            value = a ? a->GetValue().GetString() : YString();
         };
         text("PresetFolderA", scope.folderA, folders);
         text("PresetFolderB", scope.folderB, folders);

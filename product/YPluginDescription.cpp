@@ -14,7 +14,7 @@ YPluginDescription::YPluginDescription() {
 
 int32_t YPluginDescription::GetOption(const char* name, int32_t fallback) const {
     const YXMLAttribute* option = FindOption(tree, name);
-    return option ? option->value.GetInt() : fallback;
+    return option ? option->GetValue().GetInt() : fallback;
 }
 
 bool YPluginDescription::HasOption(const char* name) const {

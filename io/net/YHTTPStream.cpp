@@ -105,8 +105,8 @@ bool ReadHeaderLine(YStream& source, YString& line) {
 YXMLAttribute* YAttributeArray::Add(const YString& name, const YString& value) {
     YXMLAttribute* node = AllocateXMLAttribute();
     try {
-        node->name.Assign(name);
-        node->value.SetText(value);
+        node->SetName(YHashedString().Assign(name));
+        node->Value().SetText(value);
         Append(node);
     } catch (...) {
         ReleaseXMLAttribute(node);
@@ -211,9 +211,9 @@ void YHTTPStream::OpenPost(const YString& newHost, const YString& newPath, const
     for (int32_t i = 0; i < fields->GetCount(); ++i) {
         const YXMLAttribute* field = (*fields)[i];
         if (i > 0) text.Append(u'&');
-        text.Append(EncodeFormValue(YString(field->name.Text())));
+        text.Append(EncodeFormValue(YString(field->GetName().Text())));
         text.Append(u'=');
-        text.Append(EncodeFormValue(field->value.GetString()));
+        text.Append(EncodeFormValue(field->GetValue().GetString()));
     }
     // Only ASCII remains after the encoding.
     const std::string bytes = text.ToUtf8();
@@ -233,8 +233,8 @@ void YHTTPStream::WriteRequest() {
     YHTTPStreamDetail::CheckField(path);
     YHTTPStreamDetail::CheckField(query);
     for (int32_t i = 0; i < requestHeaders.GetCount(); ++i) {
-        YHTTPStreamDetail::CheckField(YString(requestHeaders[i]->name.Text()));
-        YHTTPStreamDetail::CheckField(requestHeaders[i]->value.GetString());
+        YHTTPStreamDetail::CheckField(YString(requestHeaders[i]->GetName().Text()));
+        YHTTPStreamDetail::CheckField(requestHeaders[i]->GetValue().GetString());
     }
     const YTextEncoding* utf8 = YTextEncoding::Find(YString("utf-8"));
     uint8_t block[1024];
@@ -260,7 +260,8 @@ void YHTTPStream::WriteRequest() {
     line("Host: {0}:{1}", host, YString::FromInteger(port));
     line("Connection: Close", YString());
     for (int32_t i = 0; i < requestHeaders.GetCount(); ++i)
-        line("{0}: {1}", YString(requestHeaders[i]->name.Text()), requestHeaders[i]->value.GetString());
+        line("{0}: {1}", YString(requestHeaders[i]->GetName().Text()),
+             requestHeaders[i]->GetValue().GetString());
     writer.Append("\r\n", 2);
     writer.Flush();
     if (body.GetSize() > 0) {
@@ -317,7 +318,7 @@ void YHTTPStream::ReadReplyHeader(YStream& source) {
     }
     std::stable_sort(replyHeaders.GetData(), replyHeaders.GetData() + replyHeaders.GetCount(),
                      [](const YXMLAttribute* a, const YXMLAttribute* b) {
-                         return YHTTPStreamDetail::CompareKeys(a->name, b->name) < 0;
+                         return YHTTPStreamDetail::CompareKeys(a->GetName(), b->GetName()) < 0;
                      });
 }
 
@@ -328,11 +329,11 @@ YString YHTTPStream::GetReplyHeader(const YString& name) const {
     YXMLAttribute* const* last = first + replyHeaders.GetCount();
     YXMLAttribute* const* found =
         std::lower_bound(first, last, key, [](const YXMLAttribute* node, const YHashedString& k) {
-            return YHTTPStreamDetail::CompareKeys(node->name, k) < 0;
+            return YHTTPStreamDetail::CompareKeys(node->GetName(), k) < 0;
         });
-    if (found == last || YHTTPStreamDetail::CompareKeys((*found)->name, key) != 0)
+    if (found == last || YHTTPStreamDetail::CompareKeys((*found)->GetName(), key) != 0)
         YHTTPStreamDetail::ThrowReply("Requested HTTP header not found.");
-    return (*found)->value.GetString();
+    return (*found)->GetValue().GetString();
 }
 
 bool YHTTPStream::TakeRedirect(const YString& location) {

@@ -254,7 +254,7 @@ void YResourceLibrary::BuildEntries() {
         auto entry = std::make_unique<YResourceEntry>();
         entry->name = item.GetRequiredAttribute(id).GetString();
         const YXMLAttribute* compressed = item.FindAttribute(compressedName);
-        entry->compressed = compressed ? compressed->value.GetInt64() : 0;
+        entry->compressed = compressed ? compressed->GetValue().GetInt64() : 0;
         const int64_t offset = item.GetRequiredAttribute(offsetName).GetInt64();
         const int64_t size = item.GetRequiredAttribute(sizeName).GetInt64();
         if (offset < 0 || size < 0 || offset > dataSize || size > dataSize - offset)
@@ -548,8 +548,8 @@ void WriteLargeResourceLibraryFile(const YString& basePath, YXMLItem& tree, cons
 std::unique_ptr<YStream> YFileSourceOpener::OpenSource(const YString& basePath, YXMLItem& item) {
     if (CompareTextNoCase(item.GetName(), YString::Static("file")) != 0) return nullptr;
     const YXMLAttribute* source = item.FindAttribute(YHashedString("srcpath"));
-    const YString path =
-        source ? source->value.GetString() : item.GetRequiredAttribute(YHashedString("path")).GetString();
+    const YString path = source ? source->GetValue().GetString()
+                                : item.GetRequiredAttribute(YHashedString("path")).GetString();
     return std::make_unique<YFileStream>(YFile::CombinePath(basePath, path), YFileStream::kRead);
 }
 

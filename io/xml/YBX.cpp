@@ -86,8 +86,8 @@ void AppendAttributeName(ByteWriteBuffer& output, const YShortString& name) {
 void AppendOwnRecords(ByteWriteBuffer& output, const YXMLItem& item) {
     AppendElementName(output, item.GetName());
     for (const YXMLAttribute* node = item.GetAttributes().GetFirst(); node; node = node->next) {
-        AppendAttributeName(output, node->name.Text());
-        node->value.SerializeBinary(output);
+        AppendAttributeName(output, node->GetName().Text());
+        node->GetValue().SerializeBinary(output);
     }
     if (!item.GetValue().IsEmptyText()) {
         const uint8_t command = 'V';
@@ -154,10 +154,10 @@ YString ElementName(const char* bytes, int64_t length) {
     return YString::FromUtf8(std::string_view(bytes, size_t(length)));
 }
 
-YHashedString AttributeName(const char* bytes, int64_t length) {
+YXMLSharedName<YHashedString> AttributeName(const char* bytes, int64_t length) {
     YShortString name = YShortString::ConstructAnsi(bytes);
     if (std::memchr(bytes, ' ', size_t(length))) name.RemoveWhitespace();
-    return YHashedString().Assign(name);
+    return YXMLSharedName<YHashedString>(YHashedString().Assign(name));
 }
 
 // The masks of the low 0 to 8 bytes of a word.
@@ -403,7 +403,7 @@ void YBXReader::Parse(YXMLItem& root, const YBuffer& document, YXMLLoadBudget& b
     YXMLItem* current = nullptr;
     int32_t depth = 0;
     NameCache<YString> elementNames;
-    NameCache<YHashedString> attributeNames;
+    NameCache<YXMLSharedName<YHashedString>> attributeNames;
     // The nodes of the tree, taken a few hundred at a time.
     YNodeSupply itemNodes(GetXMLItemPool());
     YNodeSupply attributeNodes(GetXMLAttributePool());
@@ -417,18 +417,11 @@ void YBXReader::Parse(YXMLItem& root, const YBuffer& document, YXMLLoadBudget& b
             // Most records are attributes: checked before the others.
             if (!current) ThrowOutsideElement();
             int64_t length;
-            const YHashedString& name = attributeNames.Get(
+            const YXMLSharedName<YHashedString>& name = attributeNames.Get(
                 document, offset, length, [&](int64_t) { budget.AddNode(); }, AttributeName);
-            void* memory = attributeNodes.Take();
-            YXMLAttribute* node;
-            try {
-                node = new (memory) YXMLAttribute(name);
-            } catch (...) {
-                attributeNodes.Give(memory);
-                throw;
-            }
+            YXMLAttribute* node = new (attributeNodes.Take()) YXMLAttribute(name);
             attributes.Append(node);
-            const int64_t end = node->value.DeserializeBinary(document, offset + length + 1);
+            const int64_t end = node->Value().DeserializeBinary(document, offset + length + 1);
             budget.AddText(end - offset);
             offset = end;
             continue;

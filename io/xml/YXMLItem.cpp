@@ -44,13 +44,14 @@ bool Related(const YXMLItem& first, const YXMLItem& second) noexcept {
     return IsAncestorOrSelf(&first, &second) || IsAncestorOrSelf(&second, &first);
 }
 
-// A new node with copies of name and value at the end of list; a node whose
-// filling fails goes back to the pool and the list stays as it was.
-YXMLAttribute* AppendAttributeCopy(YXMLAttributeList& list, const YHashedString& name,
-                                   const YVariant& value) {
+// A new node with name (copied or shared) and a copy of value at the end of
+// list; a node whose filling fails goes back to the pool and the list stays
+// as it was.
+template <typename Name>
+YXMLAttribute* AppendAttributeCopy(YXMLAttributeList& list, const Name& name, const YVariant& value) {
     YXMLAttribute* node = AllocateXMLAttribute(name);
     try {
-        node->value.Assign(value);
+        node->Value().Assign(value);
     } catch (...) {
         ReleaseXMLAttribute(node);
         throw;
@@ -82,19 +83,17 @@ YXMLAttribute* AllocateXMLAttribute() {
 }
 
 YXMLAttribute* AllocateXMLAttribute(const YHashedString& name) {
-    // The default name (which holds nothing) is replaced by a copy made in
-    // place, which is cheaper than assigning one; brace initialisation of the
-    // whole node would zero-fill it first.
-    YXMLAttribute* node = AllocateXMLAttribute();
-    node->name.~YHashedString();
+    void* memory = YXMLItemDetail::attributePool.Allocate();
     try {
-        new (&node->name) YHashedString(name);
+        return new (memory) YXMLAttribute(name);
     } catch (...) {
-        new (&node->name) YHashedString();
-        ReleaseXMLAttribute(node);
+        YXMLItemDetail::attributePool.Release(memory);
         throw;
     }
-    return node;
+}
+
+YXMLAttribute* AllocateXMLAttribute(const YXMLSharedName<YHashedString>& name) {
+    return new (YXMLItemDetail::attributePool.Allocate()) YXMLAttribute(name);
 }
 
 void ReleaseXMLAttribute(YXMLAttribute* node) noexcept {
@@ -170,7 +169,7 @@ void YXMLAttributeList::UnlinkAll() noexcept {
 
 YXMLAttribute* YXMLAttributeList::Find(const YHashedString& name) const noexcept {
     for (YXMLAttribute* node = first; node; node = node->next)
-        if (node->name.Compare(name) == 0) return node;
+        if (node->GetName().Compare(name) == 0) return node;
     return nullptr;
 }
 
@@ -295,8 +294,7 @@ void YXMLItem::ReleaseForList(YNodeReleaseBatch& attributeNodes) noexcept {
         __builtin_prefetch(ahead, 1);
         __builtin_prefetch(ahead + 64, 1);
         YXMLAttribute* following = node->next;
-        if (node->value.HoldsMemory() || node->name.Text().GetMode() == YShortString::kShared)
-            node->~YXMLAttribute();
+        if (node->HoldsMemory()) node->~YXMLAttribute();
         attributeNodes.Add(node);
         node = following;
     }
@@ -352,10 +350,10 @@ void YXMLItem::ClearAttributes(bool unlinkOnly) noexcept {
 
 YVariant& YXMLItem::SetAttribute(const YHashedString& attributeName, const YVariant& newValue) {
     if (YXMLAttribute* node = attributes.Find(attributeName)) {
-        node->value.Assign(newValue);
-        return node->value;
+        node->Value().Assign(newValue);
+        return node->Value();
     }
-    return YXMLItemDetail::AppendAttributeCopy(attributes, attributeName, newValue)->value;
+    return YXMLItemDetail::AppendAttributeCopy(attributes, attributeName, newValue)->Value();
 }
 
 YXMLAttribute* YXMLItem::AddAttribute(const YHashedString& attributeName) {
@@ -373,7 +371,7 @@ YVariant& YXMLItem::GetAttribute() {
     if (!attributeCache)
         ThrowYException(YString(
             "There is no attribute in the cache. Previous call to HasAttribute probably did not succeed."));
-    return attributeCache->value;
+    return attributeCache->Value();
 }
 
 YVariant& YXMLItem::GetRequiredAttribute(const YHashedString& attributeName) {
@@ -381,12 +379,12 @@ YVariant& YXMLItem::GetRequiredAttribute(const YHashedString& attributeName) {
     if (!node)
         YXMLItemDetail::ThrowWithName("Could not find required attribute ({0}).",
                                       YString(attributeName.Text()));
-    return node->value;
+    return node->Value();
 }
 
 YString YXMLItem::GetAttributeText(const YHashedString& attributeName, const YString& defaultText) const {
     const YXMLAttribute* node = attributes.Find(attributeName);
-    return node ? node->value.GetString() : defaultText;
+    return node ? node->GetValue().GetString() : defaultText;
 }
 
 YXMLAttribute* YXMLItem::FindAttribute(const YHashedString& attributeName) const noexcept {
@@ -405,7 +403,7 @@ void YXMLItem::CopyAttributesFrom(const YXMLItem& other) {
     if (&other == this) return;
     ClearAttributes(false);
     for (const YXMLAttribute* source = other.attributes.first; source; source = source->next)
-        YXMLItemDetail::AppendAttributeCopy(attributes, source->name, source->value);
+        YXMLItemDetail::AppendAttributeCopy(attributes, source->GetSharedName(), source->GetValue());
 }
 
 // ---------------------------------------------------------------------------
@@ -488,7 +486,8 @@ YXMLItem* YXMLItem::FindSubItemWithAttribute(const YString& itemName, const YHas
     for (YXMLItem* item = subItems.first; item; item = item->next) {
         if (!YXMLItemDetail::SameName(item->name, itemName)) continue;
         item->attributeCache = item->attributes.Find(attributeName);
-        if (item->attributeCache && item->attributeCache->value.Compare(attributeValue) == 0) return item;
+        if (item->attributeCache && item->attributeCache->GetValue().Compare(attributeValue) == 0)
+            return item;
     }
     return nullptr;
 }
@@ -631,7 +630,7 @@ void YXMLItem::CopyAttributesAndSubItems(const YXMLItem& other) {
         return;
     }
     for (const YXMLAttribute* source = other.attributes.first; source; source = source->next)
-        SetAttribute(source->name, source->value);
+        SetAttribute(source->GetName(), source->GetValue());
     CopySubItemsDeep(other);
 }
 
@@ -655,9 +654,9 @@ int32_t CompareOwnContents(const YXMLItem& first, const YXMLItem& second) {
     if (int32_t result = CompareTextNoCase(first.GetName(), second.GetName())) return result;
     if (int32_t result = first.GetValue().Compare(second.GetValue())) return result;
     for (const YXMLAttribute* node = second.GetAttributes().GetFirst(); node; node = node->next) {
-        const YXMLAttribute* own = first.FindAttribute(node->name);
+        const YXMLAttribute* own = first.FindAttribute(node->GetName());
         if (!own) return 1;
-        if (int32_t result = own->value.Compare(node->value)) return result;
+        if (int32_t result = own->GetValue().Compare(node->GetValue())) return result;
     }
     return 0;
 }

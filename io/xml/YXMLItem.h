@@ -7,6 +7,7 @@
 #include "core/YString.h"
 #include "core/YTextSearch.h"
 #include "io/xml/YVariant.h"
+#include "io/xml/YXMLSharedName.h"
 
 class ByteWriteBuffer;
 class YSearchQuery;
@@ -27,7 +28,7 @@ constexpr int32_t kMaxXMLDepth = 256;
 // kXMLNodePoolBlockSize (1 MiB) bytes, mapped from the system and given back
 // once all their nodes are free.
 constexpr size_t kXMLItemNodeSize = 336;
-constexpr size_t kXMLAttributeNodeSize = 160;
+constexpr size_t kXMLAttributeNodeSize = 112;
 // Freed blocks that each pool keeps in its reserve, pages offered to the
 // system: a load of a document like the last one (up to a settings file of
 // about 20 MB of text) then reuses them instead of faulting in new pages.
@@ -55,22 +56,37 @@ YXMLItemPool& GetXMLItemPool() noexcept;
 YXMLAttributePool& GetXMLAttributePool() noexcept;
 
 // One attribute of an item: a node of the attribute pool, linked into the
-// item's attribute list in insertion order.
-struct YXMLAttribute {
+// item's attribute list in insertion order. The key is shared with the other
+// nodes of that name (a reader makes one per distinct name).
+class YXMLAttribute {
+public:
     YXMLAttribute() noexcept = default;
     // An unlinked node with a copy of key and an empty text value.
     explicit YXMLAttribute(const YHashedString& key) : name(key) {}
+    // An unlinked node that shares key, with an empty text value.
+    explicit YXMLAttribute(const YXMLSharedName<YHashedString>& key) noexcept : name(key) {}
+
+    const YHashedString& GetName() const noexcept { return name.Get(); }
+    const YXMLSharedName<YHashedString>& GetSharedName() const noexcept { return name; }
+    void SetName(const YHashedString& key) { name = YXMLSharedName<YHashedString>(key); }
+    YVariant& Value() noexcept { return value; }
+    const YVariant& GetValue() const noexcept { return value; }
+    bool HoldsMemory() const noexcept { return name.HoldsMemory() || value.HoldsMemory(); }
 
     YXMLAttribute* previous = nullptr;
     YXMLAttribute* next = nullptr;
-    YHashedString name;
+
+private:
+    YXMLSharedName<YHashedString> name;
     YVariant value;
 };
 
 // A new unlinked attribute node (empty name, empty text value) from the pool.
 YXMLAttribute* AllocateXMLAttribute();
-// The same with a copy of name, made in place (the readers' way to add a node).
+// The same with a copy of name.
 YXMLAttribute* AllocateXMLAttribute(const YHashedString& name);
+// The same sharing name, which cannot fail once the node is taken.
+YXMLAttribute* AllocateXMLAttribute(const YXMLSharedName<YHashedString>& name);
 // Releases the node's name and value and returns it to the pool; the node
 // must be unlinked.
 void ReleaseXMLAttribute(YXMLAttribute* node) noexcept;

@@ -257,7 +257,12 @@ private:
     static const YString& Text(const YString& name) noexcept { return name; }
     static const YShortString& Text(const YHashedString& name) noexcept { return name.Text(); }
     static void Assign(YString& name, std::u16string_view text) { name = YString(text); }
-    static void Assign(YHashedString& name, std::u16string_view text) { name.Assign(YShortString(text)); }
+    static const YShortString& Text(const YXMLSharedName<YHashedString>& name) noexcept {
+        return name.Get().Text();
+    }
+    static void Assign(YXMLSharedName<YHashedString>& name, std::u16string_view text) {
+        name = YXMLSharedName<YHashedString>(YHashedString().Assign(YShortString(text)));
+    }
 
     Name slots[kSlots];
     Name empty;
@@ -288,7 +293,7 @@ private:
     YXMLLoadBudget& budget;
     // The attributes of the tag being read; emptied after each tag.
     YXMLAttributeList attributes;
-    RecentNames<YHashedString> keys;
+    RecentNames<YXMLSharedName<YHashedString>> keys;
     RecentNames<YString> names;
     // The attributes' nodes, taken a few hundred at a time.
     YNodeSupply attributeNodes{GetXMLAttributePool()};
@@ -685,15 +690,8 @@ void TextParser::ParseSpecial() {
 [[gnu::always_inline]] inline YXMLAttribute* TextParser::AddAttribute(std::u16string_view attributeName) {
     budget.AddNode();
     budget.AddText(int64_t(attributeName.size()));
-    const YHashedString& key = keys.Get(attributeName);
-    void* memory = attributeNodes.Take();
-    YXMLAttribute* node;
-    try {
-        node = new (memory) YXMLAttribute(key);
-    } catch (...) {
-        attributeNodes.Give(memory);
-        throw;
-    }
+    const YXMLSharedName<YHashedString>& key = keys.Get(attributeName);
+    YXMLAttribute* node = new (attributeNodes.Take()) YXMLAttribute(key);
     attributes.Append(node);
     return node;
 }
@@ -703,12 +701,12 @@ void TextParser::ParseSpecial() {
                                                                  std::u16string_view value, bool ampersand) {
     budget.AddText(int64_t(value.size()));
     if (!ampersand) {
-        node->value.SetText(value);
+        node->Value().SetText(value);
         return;
     }
     decoded.clear();
     XMLEntityTable::DecodeInto(value, decoded);
-    node->value.SetText(std::u16string_view(decoded));
+    node->Value().SetText(std::u16string_view(decoded));
 }
 
 // Reads one attribute, from the '=' after its name on, into a new node of the attributes.
@@ -738,8 +736,8 @@ void TextParser::ParseAttribute(std::u16string_view attributeName) {
 
 void TextParser::ApplyEncoding() {
     for (YXMLAttribute* node = attributes.GetFirst(); node; node = node->next) {
-        if (IsKeyword(node->name.Text(), "encoding")) {
-            tokenizer.GetSource().SetEncoding(YTextEncoding::Find(node->value.GetString()));
+        if (IsKeyword(node->GetName().Text(), "encoding")) {
+            tokenizer.GetSource().SetEncoding(YTextEncoding::Find(node->GetValue().GetString()));
             return;
         }
     }

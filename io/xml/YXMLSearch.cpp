@@ -131,6 +131,6 @@ void YXMLItem::RandomMerge(YXMLItem& source, bool recursive) {
 
     for (const YXMLAttribute* node = source.attributes.GetFirst(); node; node = node->next) {
         const uint32_t draw = uint32_t(DrawRandomState() >> 16);
-        if (draw % 3 == 0) SetAttribute(node->name, node->value);
+        if (draw % 3 == 0) SetAttribute(node->GetName(), node->GetValue());
     }
 }

@@ -171,9 +171,9 @@ private:
         PutText(item.GetName());
         for (const YXMLAttribute* node = item.GetAttributes().GetFirst(); node; node = node->next) {
             Put(" ");
-            PutText(node->name.Text());
+            PutText(node->GetName().Text());
             Put("=\"");
-            PutEscaped(ValueText(node->value), -1);
+            PutEscaped(ValueText(node->GetValue()), -1);
             Put("\"");
         }
         const bool hasSubItems = item.GetSubItemCount() > 0;

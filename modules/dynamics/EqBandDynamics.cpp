@@ -76,7 +76,7 @@ void StoreLinkGrid(YXMLStore& store, EqBandDynamics& dynamics) {
             // which grids of up to 10 channels always use.
             const YXMLAttribute* a = store.item->FindAttribute(LinkGridKey(int32_t(i), int32_t(j), true));
             if (!a) a = store.item->FindAttribute(LinkGridKey(int32_t(i), int32_t(j), false));
-            const double number = a ? a->value.GetDouble() : 1.0;
+            const double number = a ? a->GetValue().GetDouble() : 1.0;
             cell = std::isfinite(number) ? float(std::clamp(number, 0.0, 1.0)) : 1.0f;
         }
     }

@@ -109,7 +109,7 @@ void YAudioPlugin::Store(YXMLStore& store) {
             store.item->SetAttribute(YAudioPluginStateDetail::VersionKey(), version);
         } else {
             const YXMLAttribute* version = store.item->FindAttribute(YAudioPluginStateDetail::VersionKey());
-            Context().version = version ? version->value.GetInt() : 0;
+            Context().version = version ? version->GetValue().GetInt() : 0;
         }
     }
     if (!preset) StoreGlobal(store);

@@ -46,7 +46,7 @@ YVariant IntValue(int32_t number) {
 // The attribute's value when the item has it, else null.
 const YVariant* Find(const YXMLStore& store, const YHashedString& key) {
     const YXMLAttribute* attribute = store.item->FindAttribute(key);
-    return attribute ? &attribute->value : nullptr;
+    return attribute ? &attribute->GetValue() : nullptr;
 }
 
 // A switch written when it differs from its default and read as the key's

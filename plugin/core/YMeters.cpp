@@ -185,7 +185,7 @@ void StoreIndexedReals(YXMLStore& store, double* values, const char* name, int32
         if (YXMLItem* sub = store.item->FindSubItem(key))
             value = sub->GetRequiredAttribute(S::Key("value")).GetDouble();
         else if (const YXMLAttribute* attribute = store.item->FindAttribute(hashed))
-            value = attribute->value.GetDouble();
+            value = attribute->GetValue().GetDouble();
         values[i] = std::isfinite(value) ? value : defaultValue;
     }
 }

@@ -49,7 +49,7 @@ void StoreMarker(YXMLStore& store) {
         return;
     }
     const YXMLAttribute* marker = store.item->FindAttribute(StoreMarkerKey());
-    if (marker && (marker->value.GetInt() & 1))
+    if (marker && (marker->GetValue().GetInt() & 1))
         store.flags |= YXMLStore::kShortKeys;
     else
         store.flags &= uint8_t(~YXMLStore::kShortKeys);
@@ -140,7 +140,7 @@ void YPluginStateStore::ModulatorPass(YXMLStore& store, bool values) {
         if (!modulatorsEnabled) list.SetAttribute(EnabledKey(), BoolValue(false));
     } else {
         const YXMLAttribute* enabled = list.FindAttribute(EnabledKey());
-        modulatorsEnabled = !enabled || enabled->value.GetBool() ? 1 : 0;
+        modulatorsEnabled = !enabled || enabled->GetValue().GetBool() ? 1 : 0;
     }
     DeleteIfEmpty(list);
 }
@@ -191,7 +191,7 @@ void YPluginStateStore::StoreParamLock(YXMLStore& store) {
         if (list.IsEnabled()) element.SetAttribute(EnabledKey(), BoolValue(true));
     } else {
         const YXMLAttribute* enabled = element.FindAttribute(EnabledKey());
-        list.SetEnabled(enabled && enabled->value.GetBool());
+        list.SetEnabled(enabled && enabled->GetValue().GetBool());
     }
     plugin.StoreParamLockEntries(sub);
     DeleteIfEmpty(element);

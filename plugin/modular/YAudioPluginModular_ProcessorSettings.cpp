@@ -34,7 +34,7 @@ public:
             return;
         }
         const YXMLAttribute* a = item.FindAttribute(key);
-        value = a ? a->value.GetBool() : defaultValue;
+        value = a ? a->GetValue().GetBool() : defaultValue;
     }
     void Int(const YHashedString& key, int32_t& value, int32_t defaultValue) {
         if (writing) {
@@ -45,7 +45,7 @@ public:
             return;
         }
         const YXMLAttribute* a = item.FindAttribute(key);
-        value = a ? a->value.GetInt() : defaultValue;
+        value = a ? a->GetValue().GetInt() : defaultValue;
     }
     void Mask(const YHashedString& key, uint64_t& value, uint64_t defaultValue) {
         if (writing) {
@@ -56,7 +56,7 @@ public:
             return;
         }
         const YXMLAttribute* a = item.FindAttribute(key);
-        value = a ? uint64_t(a->value.GetInt64()) : defaultValue;
+        value = a ? uint64_t(a->GetValue().GetInt64()) : defaultValue;
     }
     // A value read that is not finite takes the default.
     void Real(const YHashedString& key, double& value, double defaultValue) {
@@ -68,7 +68,7 @@ public:
             return;
         }
         const YXMLAttribute* a = item.FindAttribute(key);
-        value = a ? a->value.GetDouble() : defaultValue;
+        value = a ? a->GetValue().GetDouble() : defaultValue;
         if (!std::isfinite(value)) value = defaultValue;
     }
     // keep: a missing key leaves the value as it is, and it is always written.
@@ -82,7 +82,7 @@ public:
         }
         const YXMLAttribute* a = item.FindAttribute(key);
         if (a)
-            value = a->value.GetString();
+            value = a->GetValue().GetString();
         else if (!keep)
             value = YString();
     }
@@ -113,7 +113,7 @@ void YAudioPluginModular::Processor::Store(YXMLStore& store) {
     // Older states keep the module's bypass here; it wins over the module's own.
     static const YHashedString bypassKey("Bypass");
     if (const YXMLAttribute* legacy = store.item->FindAttribute(bypassKey); legacy && plugin) {
-        plugin->GetBuiltIns().bypass.SetOn(legacy->value.GetBool());
+        plugin->GetBuiltIns().bypass.SetOn(legacy->GetValue().GetBool());
     }
 }
 
@@ -138,7 +138,7 @@ void YAudioPluginModular::Processor::StoreSettings(YXMLStore& store) {
     keys.Int(YHashedString("BankUpdateLevel"), bankUpdateLevel, 0);
     if (reading) {
         const YXMLAttribute* root = store.item->FindAttribute(YHashedString("BankUpdateRoot"));
-        if (root) bankUpdateLevel = root->value.GetBool() ? std::numeric_limits<int32_t>::max() : 0;
+        if (root) bankUpdateLevel = root->GetValue().GetBool() ? std::numeric_limits<int32_t>::max() : 0;
     }
     SyncBanks(true);
     int32_t selected = bank.GetValue();
@@ -219,7 +219,7 @@ void YAudioPluginModular::Processor::StoreSettings(YXMLStore& store) {
         return;
     }
     const YXMLAttribute* by = store.item->FindAttribute(byKey);
-    const YString word = by ? by->value.GetString() : YString();
+    const YString word = by ? by->GetValue().GetString() : YString();
     velocityBy = word.IsEmpty() ? kNoteOnVelocity : std::max(velocityByWords.Find(word), 0);
 }
 

@@ -132,7 +132,7 @@ void YAudioPluginModular::ReadGrid(YXMLStore& store, YXMLItem& holder) {
     for (int32_t bus = 0; bus < busCount; ++bus) {
         const YXMLItem* output = holder.FindSubItem(OutputName(bus));
         const YXMLAttribute* enabled = output ? output->FindAttribute(EnabledKey()) : nullptr;
-        SetOutputBus(bus, !enabled || enabled->value.GetInt() != 0);
+        SetOutputBus(bus, !enabled || enabled->GetValue().GetInt() != 0);
     }
     YXMLItem& plugins = *holder.FindSubItem(YString::Static("Plugins"));
     for (YXMLItem* element = plugins.GetFirstSubItem(); element; element = element->GetNext()) {

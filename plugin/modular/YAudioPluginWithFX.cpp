@@ -262,7 +262,7 @@ bool YAudioPluginWithFX::FX::Store(YXMLStore& store) {
         }
     } else {
         const YXMLAttribute* renamed = store.item->FindAttribute(renamedKey);
-        nameChanged = renamed ? renamed->value.GetBool() : false;
+        nameChanged = renamed ? renamed->GetValue().GetBool() : false;
     }
 
     const YString settingsName = YAudioPluginWithFXDetail::Text("PluginSettings");

@@ -74,7 +74,7 @@ void StoreReal(YXMLStore& store, const YString& key, YRangedParameter& p) {
         return;
     }
     double x = v.GetDefault();
-    if (const YXMLAttribute* a = Find(store, key)) x = a->value.GetDouble();
+    if (const YXMLAttribute* a = Find(store, key)) x = a->GetValue().GetDouble();
     if (!std::isfinite(x)) x = v.GetDefault();
     v.SetValue(std::clamp(x, v.GetMin(), v.GetMax()));
     p.SyncCurrentValue();
@@ -92,7 +92,7 @@ void StoreFlag(YXMLStore& store, const YString& key, bool& flag, bool fallback) 
         return;
     }
     const YXMLAttribute* a = Find(store, key);
-    flag = a ? a->value.GetBool() : fallback;
+    flag = a ? a->GetValue().GetBool() : fallback;
 }
 
 void StoreSwitch(YXMLStore& store, const YString& key, YBoolParameter& p) {
@@ -732,7 +732,7 @@ void YAudioPluginMB::Store(YXMLStore& store) {
             Write(store, key, v);
         } else {
             const YXMLAttribute* a = Find(store, key);
-            const int32_t index = a ? FindName(a->value.GetString(), kSlopeItems, 8) : -1;
+            const int32_t index = a ? FindName(a->GetValue().GetString(), kSlopeItems, 8) : -1;
             analogModeParameter.Member().SelectStep(index < 0 ? 3 : index);
         }
     }
@@ -744,14 +744,14 @@ void YAudioPluginMB::Store(YXMLStore& store) {
                 Text(kTypeItems[std::clamp(crossoverTypeParameter.GetIndex(), int32_t(0), int32_t(13))]));
             Write(store, key, v);
         } else if (const YXMLAttribute* a = Find(store, key)) {
-            const YString text = a->value.GetString();
+            const YString text = a->GetValue().GetString();
             int32_t index = FindName(text, kTypeItems, 14);
             if (FindName(text, kDisabledItems, 1) == 0) index = kParallel;
             crossoverTypeParameter.Member().SelectStep(index < 0 ? 0 : index);
         } else {
             auto flag = [&](const char* k) {
                 const YXMLAttribute* f = Find(store, Text(k));
-                return f && f->value.GetBool();
+                return f && f->GetValue().GetBool();
             };
             const bool linear = flag("LinearPhaseCrossover"), fixedQ = flag("LinearPhaseCrossoverFixedQ");
             int32_t index = kAnalog;
@@ -794,7 +794,7 @@ void YAudioPluginMB::Store(YXMLStore& store) {
             v.SetInt8(linkBands.load() ? 1 : 0);
             Write(store, key, v);
         } else if (const YXMLAttribute* a = Find(store, key)) {
-            linkBands.store(a->value.GetBool());
+            linkBands.store(a->GetValue().GetBool());
         }
         StoreBandCount(store);
     }
@@ -842,7 +842,7 @@ void YAudioPluginMB::StoreBandCount(YXMLStore& store) {
     } else {
         const YXMLAttribute* a = Find(store, key);
         const int32_t plugins = std::max(int32_t(bandPlugins.size()), int32_t(1));
-        bandCount = a ? std::clamp(a->value.GetInt(), int32_t(1), plugins) : 1;
+        bandCount = a ? std::clamp(a->GetValue().GetInt(), int32_t(1), plugins) : 1;
     }
     for (int32_t i = 0; i + 1 < bandCount && i < int32_t(bandEdgeParameters.size()); ++i)
         StoreReal(store, Numbered("Limit", i), *bandEdgeParameters[size_t(i)]);

@@ -205,7 +205,7 @@ TEST(CustomPluginTests, EmbeddedDescriptionsReadToTheirEnds) {
     first.LoadStrict(stream);
     const YXMLAttribute* multi = first.FindAttribute(YHashedString("multi"));
     ASSERT_NE(multi, nullptr);
-    EXPECT_EQ(multi->value.GetType(), YVariant::kText);
+    EXPECT_EQ(multi->GetValue().GetType(), YVariant::kText);
     EXPECT_EQ(first.GetValue().GetString().ToUtf8(), "input output saturation recovery type agc drywet trim");
 }
 
@@ -456,12 +456,12 @@ TEST(CustomPluginTests, TheModulatorsStateRoundTripsExactlyAsXMLAndYBX) {
     ASSERT_NE(item, nullptr);
     const YXMLAttribute* mode = item->FindAttribute(YHashedString("Mode"));
     ASSERT_NE(mode, nullptr);
-    EXPECT_EQ(mode->value.GetString().ToUtf8(), "Envelope");
+    EXPECT_EQ(mode->GetValue().GetString().ToUtf8(), "Envelope");
     const YXMLItem* link = item->FindSubItem(Text("Parameter"));
     ASSERT_NE(link, nullptr);
     const YXMLAttribute* name = link->FindAttribute(YHashedString("ParameterName"));
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->value.GetString().ToUtf8(), "Param 10");
+    EXPECT_EQ(name->GetValue().GetString().ToUtf8(), "Param 10");
 
     for (bool asYBX : {false, true}) {
         Product second;

@@ -68,17 +68,17 @@ void Type(YVariant& value) {
 
 void RenameHashKeys(YXMLItem& item) {
     for (YXMLAttribute* a = item.GetAttributes().GetFirst(); a; a = a->next) {
-        const YString name(a->name.Text());
+        const YString name(a->GetName().Text());
         if (name.IsEmpty() || name[0] != u'_') continue;
         YString renamed = YString::ConstructAnsi("#");
         renamed.Append(name.Mid(1, name.Length() - 1));
-        a->name = YHashedString().Assign(renamed);
+        a->SetName(YHashedString().Assign(renamed));
     }
     for (YXMLItem* sub = item.GetFirstSubItem(); sub; sub = sub->GetNext()) RenameHashKeys(*sub);
 }
 
 void TypeTree(YXMLItem& item) {
-    for (YXMLAttribute* a = item.GetAttributes().GetFirst(); a; a = a->next) Type(a->value);
+    for (YXMLAttribute* a = item.GetAttributes().GetFirst(); a; a = a->next) Type(a->Value());
     const std::string text =
         item.GetValue().GetType() == YVariant::kText ? item.GetValue().GetString().ToUtf8() : std::string();
     if (text.rfind("reals:", 0) == 0) {

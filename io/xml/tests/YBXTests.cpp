@@ -207,8 +207,8 @@ TEST(YBXTests, ReadsValuesBackWithTheKindOfTheirRecord) {
           Case{u"e", YVariant::kText, u"caf\u00e9"}, Case{u"f", YVariant::kText, u"\u20ac1"}}) {
         const YXMLAttribute* attribute = item.FindAttribute(Key(c.name));
         ASSERT_NE(attribute, nullptr) << YString(std::u16string_view(c.name)).ToUtf8();
-        EXPECT_EQ(attribute->value.GetType(), c.kind) << YString(std::u16string_view(c.name)).ToUtf8();
-        EXPECT_EQ(attribute->value.GetString(), YString(std::u16string_view(c.text)));
+        EXPECT_EQ(attribute->GetValue().GetType(), c.kind) << YString(std::u16string_view(c.name)).ToUtf8();
+        EXPECT_EQ(attribute->GetValue().GetString(), YString(std::u16string_view(c.text)));
     }
     // The compressed block comes back with its flag and its stored bytes, and writes the same record.
     EXPECT_EQ(item.GetValue().GetType(), YVariant::kBytes);
@@ -229,8 +229,8 @@ TEST(YBXTests, StateTreeSurvivesWritingAndReading) {
     EXPECT_EQ(again.GetName(), YString("OstrelCompressor"));
     // Reals and blocks keep their kinds; the block keeps its compressed bytes.
     const YXMLItem& parameter = *again.GetRequiredSubItem(YString("Parameters")).GetFirstSubItem();
-    EXPECT_EQ(parameter.FindAttribute(Key(u"value"))->value.GetType(), YVariant::kDouble);
-    EXPECT_EQ(parameter.FindAttribute(Key(u"display"))->value.GetType(), YVariant::kFloat);
+    EXPECT_EQ(parameter.FindAttribute(Key(u"value"))->GetValue().GetType(), YVariant::kDouble);
+    EXPECT_EQ(parameter.FindAttribute(Key(u"display"))->GetValue().GetType(), YVariant::kFloat);
     EXPECT_TRUE(again.GetRequiredSubItem(YString("Curve")).GetValue().IsCompressed());
     EXPECT_EQ(Hex(WriteYBX(again)), Hex(bytes));
 }
@@ -250,7 +250,7 @@ TEST(YBXTests, NamesAndTextsOfEveryLengthComeBackThroughTheNameCaches) {
                 // The value belongs to the name, so that repeated names compare alike.
                 std::u16string text;
                 for (size_t i = 0; i < cut; ++i) text.push_back(char16_t(0xC0 + i % 40));
-                item.AddAttribute(Key(letters.substr(0, cut).c_str()))->value.SetText(YString(text));
+                item.AddAttribute(Key(letters.substr(0, cut).c_str()))->Value().SetText(YString(text));
             }
         }
     }
@@ -314,11 +314,11 @@ TEST(YBXTests, AttributeNamesWithASpaceLoseAllWhitespace) {
             item);
     ASSERT_EQ(item.GetAttributeCount(), 3);
     const YXMLAttribute* first = item.GetAttributes().GetFirst();
-    EXPECT_EQ(first->name.Text(), YShortString("gain"));
+    EXPECT_EQ(first->GetName().Text(), YShortString("gain"));
     // Without a space the name is kept; a repeated name is kept as a second attribute.
-    EXPECT_EQ(first->next->name.Text(), YShortString(u"b\tc"));
-    EXPECT_EQ(first->next->next->value.GetInt(), 3);
-    EXPECT_EQ(item.FindAttribute(Key(u"GAIN"))->value.GetInt(), 1);
+    EXPECT_EQ(first->next->GetName().Text(), YShortString(u"b\tc"));
+    EXPECT_EQ(first->next->next->GetValue().GetInt(), 3);
+    EXPECT_EQ(item.FindAttribute(Key(u"GAIN"))->GetValue().GetInt(), 1);
 }
 
 TEST(YBXTests, TextWithAZeroCharacterKeepsTheDocumentIntact) {
@@ -331,7 +331,7 @@ TEST(YBXTests, TextWithAZeroCharacterKeepsTheDocumentIntact) {
     YXMLItem again;
     ReadYBX(WriteYBX(item), again);
     EXPECT_EQ(again.GetAttributeCount(), 2);
-    EXPECT_EQ(again.FindAttribute(Key(u"b"))->value.GetInt(), 7);
+    EXPECT_EQ(again.FindAttribute(Key(u"b"))->GetValue().GetInt(), 7);
 }
 
 TEST(YBXTests, DataAfterTheRootIsIgnored) {

@@ -76,8 +76,8 @@ TEST(YXMLItemTests, AttributesAreFoundWithoutCaseAndKeepTheirPlace) {
     item.SetAttribute(Key("GAIN"), Int(-6));
     EXPECT_EQ(item.GetAttributeCount(), 3);
     const YXMLAttribute* first = item.GetAttributes().GetFirst();
-    EXPECT_EQ(first->name.Text().ToUtf8(), "Gain");
-    EXPECT_EQ(first->value.GetInt(), -6);
+    EXPECT_EQ(first->GetName().Text().ToUtf8(), "Gain");
+    EXPECT_EQ(first->GetValue().GetInt(), -6);
 
     EXPECT_EQ(item.GetAttributeText(Key("q"), Name("x")).ToUtf8(), "0.7");
     EXPECT_EQ(item.GetAttributeText(Key("missing"), Name("x")).ToUtf8(), "x");
@@ -110,17 +110,17 @@ TEST(YXMLItemTests, ReadersAppendAttributesWithoutLookingForTheirNames) {
     YXMLAttributeList tag;
     for (const char* name : {"b", "a"}) {
         YXMLAttribute* node = AllocateXMLAttribute();
-        node->name = Key(name);
-        node->value = Text(name);
+        node->SetName(Key(name));
+        node->Value() = Text(name);
         tag.Append(node);
     }
     item.TakeAttributes(tag);
     EXPECT_EQ(tag.GetCount(), 0);
     EXPECT_EQ(tag.GetFirst(), nullptr);
-    item.AddAttribute(Key("b"))->value = Int(3);
+    item.AddAttribute(Key("b"))->Value() = Int(3);
     std::string order;
     for (const YXMLAttribute* node = item.GetAttributes().GetFirst(); node; node = node->next)
-        order += node->name.Text().ToUtf8() + "=" + node->value.GetString().ToUtf8() + " ";
+        order += node->GetName().Text().ToUtf8() + "=" + node->GetValue().GetString().ToUtf8() + " ";
     EXPECT_EQ(order, "a=1 b=b a=a b=3 ");
     EXPECT_EQ(item.GetAttributeCount(), 4);
     // The first of a repeated name wins.
@@ -229,11 +229,17 @@ TEST(YXMLItemTests, ReleasedNodesAreReusedLastInFirstOut) {
 TEST(YXMLItemTests, AFreedTreeGivesItsPoolBlocksBack) {
     const size_t itemBlocks = GetXMLItemPool().GetBlockCount();
     const size_t attributeBlocks = GetXMLAttributePool().GetBlockCount();
+    // Every node of the tree is in use, so the pools hold at least the blocks
+    // that so many nodes fill.
+    constexpr size_t kNodes = 100000;
     {
         YXMLItem root;
-        for (int i = 0; i < 100000; i++) root.AddSubItem(Name("p")).SetAttribute(Key("i"), Int(i));
-        EXPECT_GE(GetXMLItemPool().GetBlockCount(), itemBlocks + 30);
-        EXPECT_GE(GetXMLAttributePool().GetBlockCount(), attributeBlocks + 15);
+        for (size_t i = 0; i < kNodes; i++)
+            root.AddSubItem(Name("p")).SetAttribute(Key("i"), Int(int32_t(i)));
+        EXPECT_GE(GetXMLItemPool().GetBlockCount(),
+                  itemBlocks + kNodes * kXMLItemNodeSize / kXMLNodePoolBlockSize);
+        EXPECT_GE(GetXMLAttributePool().GetBlockCount(),
+                  attributeBlocks + kNodes * kXMLAttributeNodeSize / kXMLNodePoolBlockSize);
     }
     // Free blocks short of a trim stay.
     EXPECT_LE(GetXMLItemPool().GetBlockCount(), itemBlocks + YNodePool::kTrimBlocks + 1);
@@ -439,7 +445,7 @@ TEST(YXMLItemTests, CopyAttributesAndSubItemsMergesIntoExistingContent) {
 
     target.CopyAttributesFrom(other);
     EXPECT_EQ(target.GetAttributeCount(), 2);
-    EXPECT_EQ(target.GetAttributes().GetFirst()->name.Text().ToUtf8(), "B");
+    EXPECT_EQ(target.GetAttributes().GetFirst()->GetName().Text().ToUtf8(), "B");
 }
 
 TEST(YXMLItemTests, ClearKeepsTheNameAndTheUsersFlagBits) {
@@ -489,7 +495,7 @@ TEST(YXMLItemTests, AFreedListReleasesTheTextsAndBlocksOfItsNodes) {
             sub.Value().SetText(YString::FromUtf8(std::string(80, 'v')));
             sub.SetAttribute(YHashedString().Assign(longKey), Text(std::string(70, 'a').c_str()));
             values.push_back(sub.GetValue().GetString());
-            values.push_back(sub.FindAttribute(YHashedString().Assign(longKey))->value.GetString());
+            values.push_back(sub.FindAttribute(YHashedString().Assign(longKey))->GetValue().GetString());
             const uint8_t bytes[] = {1, 2, 3};
             sub.AddSubItem(Name("block")).SetBinaryValue(bytes, sizeof bytes, false);
         }

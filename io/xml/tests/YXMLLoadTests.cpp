@@ -161,7 +161,7 @@ TEST(YXMLLoadTests, YBXKeepsValueKindsAndTextGivesTexts) {
         Load(loaded, Save(state, true), false);
         const YXMLItem* parameter = loaded.GetRequiredSubItem(YString("Parameters")).GetFirstSubItem();
         ASSERT_NE(parameter, nullptr);
-        EXPECT_EQ(parameter->FindAttribute(Key("value"))->value.GetType(),
+        EXPECT_EQ(parameter->FindAttribute(Key("value"))->GetValue().GetType(),
                   disable ? YVariant::kText : YVariant::kDouble);
         const YVariant& curve = loaded.GetRequiredSubItem(YString("Curve")).GetValue();
         EXPECT_EQ(curve.GetType(), disable ? YVariant::kText : YVariant::kBytes);

@@ -28,7 +28,7 @@ std::string Describe(const YXMLItem& item) {
         text += '(';
         for (const YXMLAttribute* node = item.GetAttributes().GetFirst(); node; node = node->next) {
             if (node != item.GetAttributes().GetFirst()) text += ',';
-            text += YString(node->name.Text()).ToUtf8() + '=' + node->value.GetString().ToUtf8();
+            text += YString(node->GetName().Text()).ToUtf8() + '=' + node->GetValue().GetString().ToUtf8();
         }
         text += ')';
     }

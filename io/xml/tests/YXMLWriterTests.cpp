@@ -68,9 +68,9 @@ std::string Describe(const YXMLItem& item) {
     std::string text = item.GetName().ToUtf8();
     for (const YXMLAttribute* node = item.GetAttributes().GetFirst(); node; node = node->next)
         text.append(" ")
-            .append(YString(node->name.Text()).ToUtf8())
+            .append(YString(node->GetName().Text()).ToUtf8())
             .append("=")
-            .append(node->value.GetString().ToUtf8());
+            .append(node->GetValue().GetString().ToUtf8());
     text.append(" '").append(item.GetValue().GetString().ToUtf8()).append("'");
     if (item.GetSubItemCount() > 0) {
         text += " [";

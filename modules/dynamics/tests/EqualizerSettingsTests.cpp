@@ -39,7 +39,7 @@ void Read(EqBandItem& item, YXMLItem& element) {
 std::set<std::string> AttributeNames(const YXMLItem& element) {
     std::set<std::string> names;
     for (YXMLAttribute* a = element.GetAttributes().GetFirst(); a; a = a->next)
-        names.insert(YString(a->name.Text()).ToUtf8());
+        names.insert(YString(a->GetName().Text()).ToUtf8());
     return names;
 }
 

@@ -38,7 +38,7 @@ std::string Text(const YXMLItem& item, const std::string& key) {
 std::vector<std::string> AttributeNames(const YXMLItem& item) {
     std::vector<std::string> names;
     for (const YXMLAttribute* a = item.GetAttributes().GetFirst(); a; a = a->next)
-        names.push_back(a->name.Text().ToUtf8());
+        names.push_back(a->GetName().Text().ToUtf8());
     return names;
 }
 
@@ -256,7 +256,7 @@ TEST(YGlobalSettingsTests, ChangedSettingsAreWrittenInStoreOrderAndReadBack) {
     EXPECT_EQ(Text(root, "UpsamplingOffline"), "16");
     EXPECT_EQ(Text(root, "MC4"), "64");
     EXPECT_EQ(Text(root, "SampleAccurateEvents"), "0");
-    EXPECT_EQ(root.FindAttribute(Key("Bypass"))->value.GetType(), YVariant::kInt8);
+    EXPECT_EQ(root.FindAttribute(Key("Bypass"))->GetValue().GetType(), YVariant::kInt8);
 
     SettingsPlugin target;
     target.StoreEverything();

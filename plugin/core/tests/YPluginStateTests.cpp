@@ -71,7 +71,7 @@ public:
             return;
         }
         const YXMLAttribute* attribute = store.item->FindAttribute(Key(key));
-        value = attribute ? attribute->value.GetInt() : 0;
+        value = attribute ? attribute->GetValue().GetInt() : 0;
     }
     int32_t GetModulatorObjectCount() const override { return 4; }
     bool ModulatorHasSettings(int32_t i) override { return rates[i] != 0; }

@@ -260,7 +260,7 @@ TEST(YAudioPluginWithFXTests, StoreKeepsTheMembersStateAndDropsAnEmptyOne) {
                 return;
             }
             const YXMLAttribute* value = store.item->FindAttribute(YHashedString("G"));
-            gain.Member().SetValue(value ? value->value.GetDouble() : 1.0);
+            gain.Member().SetValue(value ? value->GetValue().GetDouble() : 1.0);
         }
         static YAudioPlugin* Make(const YModuleDescription*) { return new Quiet; }
     };

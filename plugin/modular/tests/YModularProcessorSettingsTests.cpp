@@ -51,7 +51,7 @@ void SetText(YXMLItem& element, const char* key, const char* value) {
 std::vector<std::string> AttributeNames(const YXMLItem& element) {
     std::vector<std::string> names;
     for (const YXMLAttribute* a = element.GetAttributes().GetFirst(); a; a = a->next)
-        names.push_back(a->name.Text().ToUtf8());
+        names.push_back(a->GetName().Text().ToUtf8());
     return names;
 }
 std::vector<std::string> SubItemNames(const YXMLItem& element) {
@@ -307,7 +307,7 @@ TEST(YModularProcessorSettingsTests, VelocityByIsStoredAsItsWord) {
         const YXMLAttribute* word = written.FindAttribute(YHashedString("TVOBy"));
         if (c.written) {
             ASSERT_NE(word, nullptr) << c.stored;
-            EXPECT_EQ(word->value.GetString().ToUtf8(), c.written);
+            EXPECT_EQ(word->GetValue().GetString().ToUtf8(), c.written);
         } else {
             EXPECT_EQ(word, nullptr) << c.stored;
         }

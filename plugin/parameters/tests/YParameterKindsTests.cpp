@@ -425,7 +425,7 @@ TEST(YParameterKindsTests, IntegersAndSwitchesStoreTypedAttributes) {
     integer->SetNormalizedChecked(0.7);
     Store(*integer, item, kWrite);
     EXPECT_EQ(AttributeText(item, "#Steps"), "7");
-    EXPECT_EQ(item.FindAttribute(Key("#Steps"))->value.GetType(), YVariant::kInt32);
+    EXPECT_EQ(item.FindAttribute(Key("#Steps"))->GetValue().GetType(), YVariant::kInt32);
     SetText(item, "#Steps", "50");
     integer->Member().ClearSet();
     Store(*integer, item, kShortKeys);

@@ -88,11 +88,11 @@ std::string Render(const YXMLItem& item) {
     out.precision(17);
     out << item.GetName().ToUtf8() << "(";
     for (YXMLAttribute* a = item.GetAttributes().GetFirst(); a; a = a->next) {
-        out << (a == item.GetAttributes().GetFirst() ? "" : " ") << a->name.Text().ToUtf8() << "=";
-        if (a->value.GetType() == YVariant::kDouble)
-            out << a->value.GetDouble();
+        out << (a == item.GetAttributes().GetFirst() ? "" : " ") << a->GetName().Text().ToUtf8() << "=";
+        if (a->GetValue().GetType() == YVariant::kDouble)
+            out << a->GetValue().GetDouble();
         else
-            out << a->value.GetString().ToUtf8();
+            out << a->GetValue().GetString().ToUtf8();
     }
     out << ")";
     if (item.GetSubItemCount() > 0) {

@@ -1,0 +1,48 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+// A name that many nodes of the document trees hold: one counted copy of the
+// text that every node with that name points to, so that a node keeps a
+// pointer rather than a text of its own. The readers make one per distinct
+// name they meet and hand it to each node they build. The text never changes
+// once made; the default name is the empty text and holds no memory.
+// Threads: copies may live and end on different threads (the count is atomic).
+template <typename Text> class YXMLSharedName {
+public:
+    YXMLSharedName() noexcept = default;
+    explicit YXMLSharedName(const Text& text) : entry(new Entry{{1}, text}) {}
+    YXMLSharedName(const YXMLSharedName& other) noexcept : entry(other.entry) {
+        if (entry) entry->references.fetch_add(1, std::memory_order_relaxed);
+    }
+    YXMLSharedName(YXMLSharedName&& other) noexcept : entry(std::exchange(other.entry, nullptr)) {}
+    YXMLSharedName& operator=(YXMLSharedName other) noexcept {
+        std::swap(entry, other.entry);
+        return *this;
+    }
+    ~YXMLSharedName() { Release(); }
+
+    const Text& Get() const noexcept { return entry ? entry->text : Empty(); }
+    bool HoldsMemory() const noexcept { return entry != nullptr; }
+    void Swap(YXMLSharedName& other) noexcept { std::swap(entry, other.entry); }
+
+private:
+    struct Entry {
+        std::atomic<int32_t> references;
+        const Text text;
+    };
+
+    void Release() noexcept {
+        if (entry && entry->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete entry;
+    }
+    // Never destroyed, so that trees held by static objects may still read
+    // their names while the library unloads.
+    static const Text& Empty() noexcept {
+        static const Text* const empty = new Text();
+        return *empty;
+    }
+
+    Entry* entry = nullptr;
+};
