@@ -154,6 +154,10 @@ YString ElementName(const char* bytes, int64_t length) {
     return YString::FromUtf8(std::string_view(bytes, size_t(length)));
 }
 
+YXMLSharedName<YString> SharedElementName(const char* bytes, int64_t length) {
+    return YXMLSharedName<YString>(ElementName(bytes, length));
+}
+
 YXMLSharedName<YHashedString> AttributeName(const char* bytes, int64_t length) {
     YShortString name = YShortString::ConstructAnsi(bytes);
     if (std::memchr(bytes, ' ', size_t(length))) name.RemoveWhitespace();
@@ -402,7 +406,7 @@ void YBXReader::Parse(YXMLItem& root, const YBuffer& document, YXMLLoadBudget& b
     int64_t offset = 0;
     YXMLItem* current = nullptr;
     int32_t depth = 0;
-    NameCache<YString> elementNames;
+    NameCache<YXMLSharedName<YString>> elementNames;
     NameCache<YXMLSharedName<YHashedString>> attributeNames;
     // The nodes of the tree, taken a few hundred at a time.
     YNodeSupply itemNodes(GetXMLItemPool());
@@ -430,13 +434,13 @@ void YBXReader::Parse(YXMLItem& root, const YBuffer& document, YXMLLoadBudget& b
         switch (command) {
         case 'X': {
             int64_t length;
-            const YString& name = elementNames.Get(
+            const YXMLSharedName<YString>& name = elementNames.Get(
                 document, offset, length,
                 [&](int64_t counted) {
                     budget.AddNode();
                     budget.AddText(counted);
                 },
-                ElementName);
+                SharedElementName);
             offset += length + 1;
             if (!current) {
                 root.SetName(name);

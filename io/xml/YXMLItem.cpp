@@ -299,7 +299,7 @@ void YXMLItem::ReleaseForList(YNodeReleaseBatch& attributeNodes) noexcept {
         node = following;
     }
     if (value.HoldsMemory()) value.~YVariant();
-    if (name.GetMode() == YString::kShared) name.~YString();
+    if (name.HoldsMemory()) name.~YXMLSharedName();
 }
 
 void YXMLItem::SetObject(int slot, YXMLItemObject* object, int32_t mode) noexcept {
@@ -320,7 +320,7 @@ void YXMLItem::ClearContents() noexcept {
     ReleaseObjects();
     ClearAttributes(false);
     value.Clear();
-    name = YString();
+    name = YXMLSharedName<YString>();
     subItems.Clear(false);
     ForgetCachedItemsUpwards();
     flags &= uint8_t(~kLowFlags);
@@ -425,7 +425,7 @@ bool YXMLItem::HasSubItemDeep(const YString& itemName) noexcept {
     subItemCache = nullptr;
     for (YXMLItem* item = YXMLItemDetail::NextInTree(this, this); item;
          item = YXMLItemDetail::NextInTree(this, item)) {
-        if (YXMLItemDetail::SameName(item->name, itemName)) {
+        if (YXMLItemDetail::SameName(item->GetName(), itemName)) {
             subItemCache = item;
             return true;
         }
@@ -435,7 +435,7 @@ bool YXMLItem::HasSubItemDeep(const YString& itemName) noexcept {
 
 YXMLItem* YXMLItem::FindSubItem(const YString& itemName) const noexcept {
     for (YXMLItem* item = subItems.first; item; item = item->next)
-        if (YXMLItemDetail::SameName(item->name, itemName)) return item;
+        if (YXMLItemDetail::SameName(item->GetName(), itemName)) return item;
     return nullptr;
 }
 
@@ -476,6 +476,12 @@ YXMLItem& YXMLItem::AddSubItem(const YString& itemName, YNodeSupply& nodes) {
     return *item;
 }
 
+YXMLItem& YXMLItem::AddSubItem(const YXMLSharedName<YString>& itemName, YNodeSupply& nodes) {
+    YXMLItem* item = new (nodes.Take()) YXMLItem(itemName);
+    AppendSubItem(item);
+    return *item;
+}
+
 void YXMLItem::AppendSubItem(YXMLItem* item) noexcept {
     item->parent = this;
     subItems.Append(item);
@@ -484,7 +490,7 @@ void YXMLItem::AppendSubItem(YXMLItem* item) noexcept {
 YXMLItem* YXMLItem::FindSubItemWithAttribute(const YString& itemName, const YHashedString& attributeName,
                                              const YVariant& attributeValue) {
     for (YXMLItem* item = subItems.first; item; item = item->next) {
-        if (!YXMLItemDetail::SameName(item->name, itemName)) continue;
+        if (!YXMLItemDetail::SameName(item->GetName(), itemName)) continue;
         item->attributeCache = item->attributes.Find(attributeName);
         if (item->attributeCache && item->attributeCache->GetValue().Compare(attributeValue) == 0)
             return item;
@@ -509,7 +515,7 @@ YXMLItem* YXMLItem::FindSubItemWithValue(const YString& itemName, const YString&
     YVariant textValue;
     textValue.SetText(text);
     for (YXMLItem* item = subItems.first; item; item = item->next)
-        if (YXMLItemDetail::SameName(item->name, itemName) && item->value.Compare(textValue) == 0)
+        if (YXMLItemDetail::SameName(item->GetName(), itemName) && item->value.Compare(textValue) == 0)
             return item;
     return nullptr;
 }
@@ -518,7 +524,7 @@ void YXMLItem::RemoveSubItems(const YString& itemName) noexcept {
     YXMLItem* item = subItems.first;
     while (item) {
         YXMLItem* following = item->next;
-        if (YXMLItemDetail::SameName(item->name, itemName)) subItems.Unlink(item, false);
+        if (YXMLItemDetail::SameName(item->GetName(), itemName)) subItems.Unlink(item, false);
         item = following;
     }
 }
@@ -527,7 +533,7 @@ int32_t YXMLItem::CountSubItems(const YString& itemName) const noexcept {
     int32_t found = 0;
     for (const YXMLItem* item = YXMLItemDetail::NextInTree(this, this); item;
          item = YXMLItemDetail::NextInTree(this, item))
-        if (YXMLItemDetail::SameName(item->name, itemName)) found++;
+        if (YXMLItemDetail::SameName(item->GetName(), itemName)) found++;
     return found;
 }
 
@@ -583,7 +589,7 @@ void YXMLItem::CopySubItemsDeep(const YXMLItem& other) {
     YXMLItem* target = this;
     const YXMLItem* source = other.subItems.first;
     while (source) {
-        YXMLItem& copy = target->AddSubItem(source->name);
+        YXMLItem& copy = target->AddSubItem(source->GetName());
         copy.value.Assign(source->value);
         copy.CopyAttributesFrom(*source);
         if (source->subItems.first) {
@@ -721,7 +727,7 @@ YXMLSubItemIterator::YXMLSubItemIterator(const YXMLItem& item, const YString& it
 template <typename Match> bool YXMLSubItemIterator::Advance(Match&& match) noexcept {
     YXMLItem* candidate = firstStep ? list->GetFirst() : following;
     firstStep = false;
-    while (candidate && !match(candidate->name)) candidate = candidate->next;
+    while (candidate && !match(candidate->GetName())) candidate = candidate->next;
     current = candidate;
     following = candidate ? candidate->next : nullptr;
     return candidate != nullptr;

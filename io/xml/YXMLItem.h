@@ -27,7 +27,7 @@ constexpr int32_t kMaxXMLDepth = 256;
 // Node sizes of the item and attribute pools; their blocks are
 // kXMLNodePoolBlockSize (1 MiB) bytes, mapped from the system and given back
 // once all their nodes are free.
-constexpr size_t kXMLItemNodeSize = 336;
+constexpr size_t kXMLItemNodeSize = 224;
 constexpr size_t kXMLAttributeNodeSize = 112;
 // Freed blocks that each pool keeps in its reserve, pages offered to the
 // system: a load of a document like the last one (up to a settings file of
@@ -183,7 +183,9 @@ public:
     static constexpr int kObjectSlots = 3;
 
     YXMLItem() noexcept = default;
-    explicit YXMLItem(const YString& itemName) : name(itemName) {}
+    explicit YXMLItem(const YString& itemName) : name(SharedName(itemName)) {}
+    // An item that shares itemName (the readers make one per distinct name).
+    explicit YXMLItem(const YXMLSharedName<YString>& itemName) noexcept : name(itemName) {}
     YXMLItem(const YXMLItem&) = delete;
     YXMLItem& operator=(const YXMLItem&) = delete;
     // Releases the whole subtree, without recursion.
@@ -205,8 +207,10 @@ public:
     void ClearAttributes(bool unlinkOnly) noexcept;
 
     // --- Name, value, flags, objects ---
-    const YString& GetName() const noexcept { return name; }
-    void SetName(const YString& newName) { name = newName; }
+    const YString& GetName() const noexcept { return name.Get(); }
+    const YXMLSharedName<YString>& GetSharedName() const noexcept { return name; }
+    void SetName(const YString& newName) { name = SharedName(newName); }
+    void SetName(const YXMLSharedName<YString>& newName) noexcept { name = newName; }
     YVariant& Value() noexcept { return value; }
     const YVariant& GetValue() const noexcept { return value; }
     uint8_t GetFlags() const noexcept { return flags; }
@@ -270,6 +274,8 @@ public:
     // The same with a node of the item pool that nodes hands out (a reader
     // building a whole tree).
     YXMLItem& AddSubItem(const YString& itemName, YNodeSupply& nodes);
+    // The same sharing itemName, which cannot fail once the node is taken.
+    YXMLItem& AddSubItem(const YXMLSharedName<YString>& itemName, YNodeSupply& nodes);
     // Appends an unlinked root item (from the pool) as the last subitem.
     void AppendSubItem(YXMLItem* item) noexcept;
     // Each examined subitem of the right name gets the found attribute (or
@@ -360,6 +366,10 @@ private:
     friend class YXMLSubItemIterator;
     friend class YXMLTreeIterator;
 
+    // A new counted copy of text; the empty text holds no memory.
+    static YXMLSharedName<YString> SharedName(const YString& text) {
+        return text.IsEmpty() ? YXMLSharedName<YString>() : YXMLSharedName<YString>(text);
+    }
     void ReleaseObjects() noexcept;
     // Releases what a subitem that is freed with its whole list holds, its
     // attribute nodes into attributeNodes; the node itself stays the caller's.
@@ -367,9 +377,9 @@ private:
     void CopySubItemsDeep(const YXMLItem& other);
     void ForgetCachedItemsUpwards() noexcept;
 
-    // The name's inline units come last: a short name leaves the end of the
-    // node untouched, so that building and freeing a tree moves fewer cache
-    // lines.
+    // The value's inline units come last: a number or a short text leaves the
+    // end of the node untouched, so that building and freeing a tree moves
+    // fewer cache lines. The name is shared with the other items of that name.
     YXMLItem* previous = nullptr;
     YXMLItem* next = nullptr;
     YXMLItem* parent = nullptr;
@@ -380,8 +390,8 @@ private:
     YXMLItemObject* objects[kObjectSlots] = {};
     int32_t objectModes[kObjectSlots] = {};
     uint8_t flags = 0;
+    YXMLSharedName<YString> name;
     YVariant value;
-    YString name;
 };
 
 // A new empty root item (no name, no parent) from the item pool.

@@ -83,7 +83,8 @@ class CompletionWatch final : public XMLHandler {
 public:
     explicit CompletionWatch(YXMLItem& root) noexcept : builder(root) {}
 
-    bool OnElement(const YString& name, YXMLAttributeList& attributes, bool closing) override {
+    bool OnElement(const YXMLSharedName<YString>& name, YXMLAttributeList& attributes,
+                   bool closing) override {
         const bool end = builder.OnElement(name, attributes, closing);
         if (end && closing) closed = true;
         return end;

@@ -263,6 +263,10 @@ private:
     static void Assign(YXMLSharedName<YHashedString>& name, std::u16string_view text) {
         name = YXMLSharedName<YHashedString>(YHashedString().Assign(YShortString(text)));
     }
+    static const YString& Text(const YXMLSharedName<YString>& name) noexcept { return name.Get(); }
+    static void Assign(YXMLSharedName<YString>& name, std::u16string_view text) {
+        name = YXMLSharedName<YString>(YString(text));
+    }
 
     Name slots[kSlots];
     Name empty;
@@ -294,7 +298,7 @@ private:
     // The attributes of the tag being read; emptied after each tag.
     YXMLAttributeList attributes;
     RecentNames<YXMLSharedName<YHashedString>> keys;
-    RecentNames<YString> names;
+    RecentNames<YXMLSharedName<YString>> names;
     // The attributes' nodes, taken a few hundred at a time.
     YNodeSupply attributeNodes{GetXMLAttributePool()};
     std::u16string decoded;
@@ -598,10 +602,11 @@ YString XMLTokenizer::ReadUntilSequence(std::u16string_view terminator) {
 
 XMLTreeBuilder::XMLTreeBuilder(YXMLItem& root) noexcept : root(root), itemNodes(GetXMLItemPool()) {}
 
-bool XMLTreeBuilder::OnElement(const YString& name, YXMLAttributeList& attributes, bool closing) {
+bool XMLTreeBuilder::OnElement(const YXMLSharedName<YString>& name, YXMLAttributeList& attributes,
+                               bool closing) {
     if (closing) {
         // An end tag without an open element is as wrong as one with another name.
-        if (!current || !YXMLReaderDetail::SameName(current->GetName(), name))
+        if (!current || !YXMLReaderDetail::SameName(current->GetName(), name.Get()))
             YXMLReaderDetail::ThrowInvalid("Invalid closing element name.");
         if (current == &root) {
             current = nullptr;
@@ -658,8 +663,8 @@ YString TextParser::DecodedText(std::u16string_view text) {
 }
 
 bool TextParser::ParseEndTag() {
-    const YString& name = names.Get(tokenizer.ReadTokenView());
-    if (tokenizer.ReadMarkupChar() != u'>') ThrowInvalid("Invalid closing element syntax. '{0}'", name);
+    const YXMLSharedName<YString>& name = names.Get(tokenizer.ReadTokenView());
+    if (tokenizer.ReadMarkupChar() != u'>') ThrowInvalid("Invalid closing element syntax. '{0}'", name.Get());
     return handler.OnElement(name, attributes, true);
 }
 
@@ -747,7 +752,8 @@ void TextParser::ApplyEncoding() {
 // empty-element tag or a processing instruction. True when the handler ends
 // the parse.
 bool TextParser::ParseStartTag() {
-    const YString& name = names.Get(tokenizer.ReadTokenView());
+    const YXMLSharedName<YString>& sharedName = names.Get(tokenizer.ReadTokenView());
+    const YString& name = sharedName.Get();
     if (name.IsEmpty()) ThrowInvalid("No element name found. '{0}'", YString(" "));
     const bool instruction = name[0] == u'?';
     if (!instruction) budget.AddNode();
@@ -782,7 +788,7 @@ bool TextParser::ParseStartTag() {
         const char16_t end = tokenizer.ReadMarkupChar();
         if (end != u'>') ThrowInvalid("Invalid element finishing sequence. '{0}'", CharacterArgument(end));
         if (!instruction) {
-            if (handler.OnElement(name, attributes, false)) return true;
+            if (handler.OnElement(sharedName, attributes, false)) return true;
             opened = true;
         }
         closedAtOnce = true;
@@ -795,8 +801,8 @@ bool TextParser::ParseStartTag() {
         ApplyEncoding();
     } else {
         // "?>" closing an ordinary tag makes it an empty element, as "/>" does.
-        if (closedAtOnce && !opened && handler.OnElement(name, attributes, false)) return true;
-        if (handler.OnElement(name, attributes, closedAtOnce)) return true;
+        if (closedAtOnce && !opened && handler.OnElement(sharedName, attributes, false)) return true;
+        if (handler.OnElement(sharedName, attributes, closedAtOnce)) return true;
     }
     attributes.Clear();
     return false;

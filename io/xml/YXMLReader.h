@@ -7,6 +7,7 @@
 #include "core/YString.h"
 #include "io/streams/YStream.h"
 #include "io/text/YTextEncoding.h"
+#include "io/xml/YXMLSharedName.h"
 
 class YXMLAttributeList;
 class YXMLItem;
@@ -171,7 +172,9 @@ public:
     virtual ~XMLHandler() = default;
     // attributes is the parser's temporary list; the handler may move the
     // nodes out, the parser releases whatever remains.
-    virtual bool OnElement(const YString& name, YXMLAttributeList& attributes, bool closing) = 0;
+    // name is shared with the parser's cache of recent names.
+    virtual bool OnElement(const YXMLSharedName<YString>& name, YXMLAttributeList& attributes,
+                           bool closing) = 0;
     virtual bool OnText(const YString& text) = 0;
 };
 
@@ -182,7 +185,7 @@ class XMLTreeBuilder final : public XMLHandler {
 public:
     explicit XMLTreeBuilder(YXMLItem& root) noexcept;
 
-    bool OnElement(const YString& name, YXMLAttributeList& attributes, bool closing) override;
+    bool OnElement(const YXMLSharedName<YString>& name, YXMLAttributeList& attributes, bool closing) override;
     bool OnText(const YString& text) override;
     // True once the root's start tag was met.
     bool HasRoot() const noexcept { return started; }

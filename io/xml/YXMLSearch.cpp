@@ -66,7 +66,7 @@ int32_t YXMLItem::CountMatching(const YString& itemName, const YHashedString& fi
     int32_t found = 0;
     const YXMLItem* item = subItems.first;
     while (item) {
-        if (YXMLSearchDetail::SameName(item->name, itemName)) {
+        if (YXMLSearchDetail::SameName(item->GetName(), itemName)) {
             YString text = item->GetAttributeText(firstAttribute, YString());
             text.Append(u' ');
             text.Append(item->GetAttributeText(secondAttribute, YString()));
@@ -97,7 +97,7 @@ void YXMLItem::RandomMerge(YXMLItem& source, bool recursive) {
 
     YXMLItem* target = subItems.first;
     while (target) {
-        YXMLItem* match = source.FindSubItem(target->name);
+        YXMLItem* match = source.FindSubItem(target->GetName());
         if (!match) {
             target = target->next;
             continue;
@@ -106,7 +106,7 @@ void YXMLItem::RandomMerge(YXMLItem& source, bool recursive) {
         if (choice == 1) {
             target->Assign(*match);
         } else if (choice == 2 && target->next &&
-                   YXMLSearchDetail::SameName(target->next->name, target->name)) {
+                   YXMLSearchDetail::SameName(target->next->GetName(), target->GetName())) {
             if (YXMLSearchDetail::RandomBit16()) {
                 YXMLItem* following = target->next;
                 subItems.Unlink(target, false);
@@ -114,7 +114,7 @@ void YXMLItem::RandomMerge(YXMLItem& source, bool recursive) {
                 target = following;
                 continue;
             }
-            AddSubItem(match->name).Assign(*match);
+            AddSubItem(match->GetName()).Assign(*match);
         } else if (choice >= 2 && recursive) {
             target->RandomMerge(*match, true);
         }
@@ -124,7 +124,7 @@ void YXMLItem::RandomMerge(YXMLItem& source, bool recursive) {
 
     for (const YXMLItem* rest = source.subItems.first; rest; rest = rest->next) {
         if (!YXMLSearchDetail::RandomBit16()) continue;
-        YXMLItem& added = AddSubItem(rest->name);
+        YXMLItem& added = AddSubItem(rest->GetName());
         added.value.Assign(rest->value);
         added.CopyAttributesFrom(*rest);
     }

@@ -427,6 +427,35 @@ TEST(YXMLItemTests, AssignMakesAnIndependentDeepCopy) {
     EXPECT_EQ(SubItemNames(*holder.GetFirstSubItem()), "a1,a2,a,b");
 }
 
+// The readers hand one name to every node of that name, and copies share it:
+// renaming one node must leave the others, and the source of a copy, alone.
+TEST(YXMLItemTests, RenamingANodeLeavesTheOthersOfItsNameAlone) {
+    YXMLItem source;
+    {
+        char document[] = "<r><p k=\"1\"/><p k=\"2\"/></r>";
+        YMemoryStream text(document, int64_t(std::strlen(document)));
+        source.ReadXMLText(text);
+    }
+    YXMLItem fromYBX;
+    {
+        YMemoryStream saved;
+        source.Save(saved, false);
+        saved.Seek(0, 0);
+        fromYBX.ReadYBX(saved);
+    }
+    YXMLItem copy;
+    copy.Assign(source);
+    for (YXMLItem* tree : {&source, &fromYBX, &copy}) {
+        YXMLItem* first = tree->GetFirstSubItem();
+        YXMLItem* second = first->GetNext();
+        first->SetName(Name("q"));
+        first->GetAttributes().GetFirst()->SetName(Key("j"));
+        EXPECT_EQ(SubItemNames(*tree), "q,p");
+        EXPECT_EQ(second->GetAttributes().GetFirst()->GetName().Text().ToUtf8(), "k");
+        EXPECT_EQ(second->GetAttributeText(Key("k"), YString()).ToUtf8(), "2");
+    }
+}
+
 TEST(YXMLItemTests, CopyAttributesAndSubItemsMergesIntoExistingContent) {
     YXMLItem target;
     target.SetAttribute(Key("a"), Int(1));
