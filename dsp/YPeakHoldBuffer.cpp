@@ -67,6 +67,8 @@ void YPeakHoldBuffer::Hold(float* block, int32_t n) noexcept {
     const int32_t capacity = indexCapacity;
     int32_t head = dequeHead, count = dequeCount, write = writePosition;
     float last = lastValue;
+    // head < capacity and count <= capacity: one subtraction wraps, with no division per sample.
+    const auto wrap = [capacity](int32_t at) { return at >= capacity ? at - capacity : at; };
     for (int32_t i = 0; i < n; ++i) {
         const float s = block[i];
         const int32_t j = write;
@@ -77,7 +79,7 @@ void YPeakHoldBuffer::Hold(float* block, int32_t n) noexcept {
         } else {
             // Every entry at the back that is not larger leaves: s outlives it.
             if (count > 0) --count;
-            while (count > 0 && values[indices[(head + count - 1) % capacity]] <= s) --count;
+            while (count > 0 && values[indices[wrap(head + count - 1)]] <= s) --count;
             last = s;
         }
         // The front's value has left the window when its slot was just written.
@@ -85,7 +87,7 @@ void YPeakHoldBuffer::Hold(float* block, int32_t n) noexcept {
             if (++head == capacity) head = 0;
             --count;
         }
-        indices[(head + count) % capacity] = j;
+        indices[wrap(head + count)] = j;
         ++count;
         block[i] = values[indices[head]];
     }
