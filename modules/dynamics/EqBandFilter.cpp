@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "dsp/kernels/VecIIR.h"
@@ -130,9 +131,13 @@ void EqBandFilter::AddSection(int32_t sectionType, double gain, double frequency
     const size_t index = size_t(sectionCount);
     if (sections.size() <= index) sections.resize(index + 1);
     if (weights.size() <= index) weights.resize(index + 1);
+    if (ramps.size() <= index) ramps.resize(index + 1);
     sections[index] = YBiquad();
     sections[index].Design(sectionType, gain, frequency, sampleRate, q);
     weights[index] = weight;
+    const YBiquad& d = sections[index];
+    ramps[index] = {{d.b0, d.b1, d.b2, d.A1, d.A2}, std::numeric_limits<double>::quiet_NaN()};
+    stepPhase = 0;
     ++sectionCount;
 }
 
@@ -327,6 +332,18 @@ void EqBandFilter::Process(EqSectionStateList& states, const float* input, float
     for (int32_t i = 1; i < count; ++i) VecBiquadStage(&s[i], &st[i], output, output, n);
 }
 
+int32_t EqBandFilter::AppendStereoRun(EqSectionStateList& left, EqSectionStateList& right,
+                                      YBiquad** runSections, YBiquadState** leftStates,
+                                      YBiquadState** rightStates) noexcept {
+    const int32_t count = std::min(ReadyStates(left, sectionCount), ReadyStates(right, sectionCount));
+    for (int32_t s = 0; s < count; ++s) {
+        runSections[s] = &sections[size_t(s)];
+        leftStates[s] = left.Data() + s;
+        rightStates[s] = right.Data() + s;
+    }
+    return std::max(count, 0);
+}
+
 void EqBandFilter::ProcessDynamic(EqSectionStateList* const* states, float* const* channels, int32_t n,
                                   int32_t m, const float* gainDb, float* factors) noexcept {
     if (n < 1 || m < 1) return;
@@ -364,4 +381,157 @@ void EqBandFilter::ProcessDynamic(EqSectionStateList* const* states, float* cons
             }
         }
     }
+}
+
+namespace {
+
+// Coefficients of a section, in the order b0, b1, b2, A1, A2.
+struct Coefficients {
+    double v[5];
+};
+
+Coefficients CoefficientsOf(const YBiquad& s) noexcept {
+    return {{s.b0, s.b1, s.b2, s.A1, s.A2}};
+}
+
+// Holds a run's samples to +-100000 (not-a-number to 0) after the recursion:
+// within one step a finite state cannot overflow a double, so the hold need
+// not sit on the recursion's path.
+void HoldRun(float* x, int32_t len) noexcept {
+    for (int32_t i = 0; i < len; ++i) {
+        const float v = x[i];
+        x[i] = v == v ? std::min(std::max(v, -100000.0f), 100000.0f) : 0.0f;
+    }
+}
+
+// Channel states after a run, held like the samples.
+YBiquadState HeldState(double y1, double x1, double y2, double x2) noexcept {
+    return {Held(y1), Held(x1), Held(y2), Held(x2)};
+}
+
+// The coefficients of the samples of one step, worked out once for all channels.
+struct RampTable {
+    double b0[EqBandFilter::kRetuneStep], b1[EqBandFilter::kRetuneStep], b2[EqBandFilter::kRetuneStep],
+        a1[EqBandFilter::kRetuneStep], a2[EqBandFilter::kRetuneStep];
+
+    // Samples p + 1 .. p + len of a step from start to the section's design to.
+    void Fill(const double* start, const Coefficients& to, int32_t p, int32_t len) noexcept {
+        constexpr double kInverse = 1.0 / double(EqBandFilter::kRetuneStep);
+        for (int32_t i = 0; i < len; ++i) {
+            const double t = double(p + i + 1) * kInverse;
+            b0[i] = start[0] + (to.v[0] - start[0]) * t;
+            b1[i] = start[1] + (to.v[1] - start[1]) * t;
+            b2[i] = start[2] + (to.v[2] - start[2]) * t;
+            a1[i] = start[3] + (to.v[3] - start[3]) * t;
+            a2[i] = start[4] + (to.v[4] - start[4]) * t;
+        }
+    }
+};
+
+// One channel over len samples with the table's coefficients.
+void RampedRun(const RampTable& c, YBiquadState& st, float* x, int32_t len) noexcept {
+    HoldRun(x, len);
+    double x1 = st.x1, x2 = st.x2, y1 = st.y1, y2 = st.y2;
+    for (int32_t i = 0; i < len; ++i) {
+        const double in = double(x[i]);
+        // Everything but the last output first: it alone waits on the sample before.
+        const double y = (c.b0[i] * in + c.b1[i] * x1 + c.b2[i] * x2 + c.a2[i] * y2) + c.a1[i] * y1;
+        x2 = x1;
+        x1 = in;
+        y2 = y1;
+        y1 = y;
+        x[i] = float(y);
+    }
+    HoldRun(x, len);
+    st = HeldState(y1, x1, y2, x2);
+}
+
+// Two channels interleaved, so that their recursions overlap.
+void RampedRunPair(const RampTable& c, YBiquadState& sa, YBiquadState& sb, float* a, float* b,
+                   int32_t len) noexcept {
+    HoldRun(a, len);
+    HoldRun(b, len);
+    double ax1 = sa.x1, ax2 = sa.x2, ay1 = sa.y1, ay2 = sa.y2;
+    double bx1 = sb.x1, bx2 = sb.x2, by1 = sb.y1, by2 = sb.y2;
+    for (int32_t i = 0; i < len; ++i) {
+        const double ain = double(a[i]), bin = double(b[i]);
+        const double ay = (c.b0[i] * ain + c.b1[i] * ax1 + c.b2[i] * ax2 + c.a2[i] * ay2) + c.a1[i] * ay1;
+        const double by = (c.b0[i] * bin + c.b1[i] * bx1 + c.b2[i] * bx2 + c.a2[i] * by2) + c.a1[i] * by1;
+        ax2 = ax1;
+        ax1 = ain;
+        ay2 = ay1;
+        ay1 = ay;
+        bx2 = bx1;
+        bx1 = bin;
+        by2 = by1;
+        by1 = by;
+        a[i] = float(ay);
+        b[i] = float(by);
+    }
+    HoldRun(a, len);
+    HoldRun(b, len);
+    sa = HeldState(ay1, ax1, ay2, ax2);
+    sb = HeldState(by1, bx1, by2, bx2);
+}
+
+} // namespace
+
+void EqBandFilter::ProcessDynamicInSteps(EqSectionStateList* const* states, float* const* channels, int32_t n,
+                                         int32_t m, const float* gainDb, float* factors) noexcept {
+    if (n < 1 || m < 1) return;
+    int32_t count = std::min({sectionCount, int32_t(ramps.size()), int32_t(sections.size())});
+    for (int32_t k = 0; k < m; ++k) count = std::min(count, ReadyStates(*states[k], sectionCount));
+    const int32_t phase = std::clamp(stepPhase, 0, kRetuneStep - 1);
+    // Steps that start in this block, at samples first + j kRetuneStep.
+    const int32_t first = phase == 0 ? 0 : kRetuneStep - phase;
+    const int32_t starts = first < n ? (n - first + kRetuneStep - 1) / kRetuneStep : 0;
+    bool haveFactors = false;
+    for (int32_t s = 0; s < count; ++s) {
+        YBiquad& section = sections[size_t(s)];
+        StepRamp& ramp = ramps[size_t(s)];
+        const double w = weights[size_t(s)];
+        // factors[j]: the factor the step starting at first + j kRetuneStep heads for.
+        if (w != 0.0) {
+            const double k = w / 2.0 * 0.11512925464970228;
+            for (int32_t j = 0; j < starts; ++j) {
+                const double now = double(gainDb[first + j * kRetuneStep]) * k;
+                double ahead = now;
+                if (std::isfinite(ramp.lastLog) && std::isfinite(now))
+                    ahead = now + (now - ramp.lastLog) * (double(kRetuneStep - 1) / double(kRetuneStep));
+                ramp.lastLog = now;
+                factors[j] = float(std::exp(ahead));
+            }
+            haveFactors = true;
+        } else if (!haveFactors) {
+            // No earlier section set factors in this block: the section keeps 0 dB of the run-time gain.
+            std::fill(factors, factors + starts, 1.0f);
+            haveFactors = true;
+        }
+        const bool retune = SectionHasGain(section.type);
+        int32_t at = 0, step = 0, p = phase;
+        while (at < n) {
+            if (p == 0) {
+                const YBiquad& d = section;
+                ramp.start[0] = d.b0;
+                ramp.start[1] = d.b1;
+                ramp.start[2] = d.b2;
+                ramp.start[3] = d.A1;
+                ramp.start[4] = d.A2;
+                if (retune) section.UpdateCoefficients(double(factors[step]));
+                ++step;
+            }
+            const int32_t len = std::min(kRetuneStep - p, n - at);
+            const Coefficients to = CoefficientsOf(section);
+            RampTable table;
+            table.Fill(ramp.start, to, p, len);
+            int32_t k = 0;
+            for (; k + 1 < m; k += 2)
+                RampedRunPair(table, states[k]->Data()[s], states[k + 1]->Data()[s], channels[k] + at,
+                              channels[k + 1] + at, len);
+            if (k < m) RampedRun(table, states[k]->Data()[s], channels[k] + at, len);
+            at += len;
+            p = 0;
+        }
+    }
+    stepPhase = (phase + n) % kRetuneStep;
 }

@@ -64,17 +64,43 @@ public:
 
     // Audio thread: all sections over one channel; input may be output.
     void Process(EqSectionStateList& states, const float* input, float* output, int32_t n) const noexcept;
+    // Audio thread: readies two channels' lists and appends the section and
+    // state pointers of all sections to the three lists, so that several
+    // filters run as one stereo cascade. Returns how many it appended.
+    int32_t AppendStereoRun(EqSectionStateList& left, EqSectionStateList& right, YBiquad** runSections,
+                            YBiquadState** leftStates, YBiquadState** rightStates) noexcept;
     // Audio thread: in place over m channels (list k for channel k), retuning
     // the gain sections every sample from gainDb; factors is n floats of
     // scratch.
     void ProcessDynamic(EqSectionStateList* const* states, float* const* channels, int32_t n, int32_t m,
                         const float* gainDb, float* factors) noexcept;
+    // Audio thread: as ProcessDynamic, but redesigns the gain sections once
+    // per kRetuneStep samples on a grid that runs on across blocks (so that
+    // the result does not depend on how the blocks are cut), and moves the
+    // coefficients in a straight line over each step, so that they never
+    // jump. A step starts at the last design and ends at the design for the
+    // gain at its first sample carried on by the last step's change, which
+    // takes the place of the gain at its end, still unknown.
+    void ProcessDynamicInSteps(EqSectionStateList* const* states, float* const* channels, int32_t n,
+                               int32_t m, const float* gainDb, float* factors) noexcept;
+    // 1/3 ms at 48 kHz: the level follower smooths the gain far more slowly.
+    static constexpr int32_t kRetuneStep = 16;
 
     int32_t kind = 0;
     // Capacity beyond sectionCount is kept between designs.
     std::vector<YBiquad> sections;
     int32_t sectionCount = 0;
     std::vector<double> weights;
+
+    // Per section: where the running coefficient step started (b0, b1, b2,
+    // A1, A2) and the log factor of the last step (not-a-number: none yet).
+    struct StepRamp {
+        double start[5];
+        double lastLog;
+    };
+    std::vector<StepRamp> ramps;
+    // Samples of the current step already run.
+    int32_t stepPhase = 0;
 };
 
 // Designs the band filter of a kind (0..17; others leave it empty).

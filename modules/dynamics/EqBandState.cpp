@@ -315,4 +315,11 @@ void BuildBandStates(DynamicsProcessorBase& processor, EqBandStateSet& set) {
     const size_t c = size_t(std::max(processor.channels, 1));
     set.bandGains.resize(size_t(set.count));
     for (std::vector<double>& gains : set.bandGains) gains.assign(c, 0.0);
+    size_t sections = 0;
+    for (int32_t b = 0; b < set.count; ++b)
+        if (!set.states[size_t(b)]->filters.empty())
+            sections += size_t(std::max(set.states[size_t(b)]->filters[0].sectionCount, 0));
+    set.runSections.assign(sections, nullptr);
+    set.runLeft.assign(sections, nullptr);
+    set.runRight.assign(sections, nullptr);
 }

@@ -18,4 +18,7 @@ void EqBandStateSet::Swap(EqBandStateSet& b) noexcept {
     std::swap(a.selectedBand, b.selectedBand);
     std::swap(a.dryInput, b.dryInput);
     std::swap(a.anyDynamic, b.anyDynamic);
+    a.runSections.swap(b.runSections);
+    a.runLeft.swap(b.runLeft);
+    a.runRight.swap(b.runRight);
 }

@@ -38,4 +38,9 @@ public:
     int32_t selectedBand = -1;
     bool dryInput = false;
     bool anyDynamic = false;
+    // Room for the pointers of every band section, so that the block runs
+    // neighbouring static bands of a stereo pair as one cascade.
+    std::vector<YBiquad*> runSections;
+    std::vector<YBiquadState*> runLeft;
+    std::vector<YBiquadState*> runRight;
 };

@@ -195,12 +195,31 @@ void EqualizerProcessor::ProcessBands(const float* const* inputs, const float* c
         return;
     }
 
+    // Neighbouring static bands of a stereo pair gather here and run as one cascade.
+    int32_t run = 0;
+    const size_t runRoom = std::min({set.runSections.size(), set.runLeft.size(), set.runRight.size()});
+    auto flushRun = [&] {
+        if (run > 0)
+            VecIIRCascadeMultiStereo(set.runSections.data(), set.runLeft.data(), set.runRight.data(), run,
+                                     outputs[0], outputs[1], outputs[0], outputs[1], n);
+        run = 0;
+    };
     for (int32_t b = 0; b < count; ++b) {
         EqBandState& t = *set.states[size_t(b)];
         if (t.filters.empty() || t.channelSections.size() < size_t(c)) continue;
         const YLevelFollower* follower = FollowerOf(set, b);
         const bool dynamic =
             !t.plainFilter && t.dynamicsActive && follower && t.channelDetectors.size() >= size_t(c);
+        if (!dynamic && c == 2 && t.channelEnabled[0] && t.channelEnabled[1] &&
+            size_t(run) + size_t(std::max(t.filters[0].sectionCount, 0)) <= runRoom) {
+            run += t.filters[0].AppendStereoRun(t.channelSections[0], t.channelSections[1],
+                                                set.runSections.data() + run, set.runLeft.data() + run,
+                                                set.runRight.data() + run);
+            if (b == set.selectedBand)
+                for (int32_t k = 0; k < 2; ++k) FeedGraphs(k, 0.0f, 0.0f, 0.0f, n);
+            continue;
+        }
+        flushRun();
         if (!dynamic) {
             for (int32_t k = 0; k < c; ++k)
                 if (t.channelEnabled[k % 2])
@@ -248,17 +267,17 @@ void EqualizerProcessor::ProcessBands(const float* const* inputs, const float* c
                 EqBandFilter& f = t.filters[size_t(k) < t.filters.size() ? size_t(k) : 0];
                 listPointers[0] = &t.channelSections[size_t(k)];
                 float* one[1] = {outputs[k]};
-                f.ProcessDynamic(listPointers.data(), one, n, 1, gain, factors);
+                f.ProcessDynamicInSteps(listPointers.data(), one, n, 1, gain, factors);
                 return;
             }
             if (c == 2 && t.channelEnabled[0] != t.channelEnabled[1]) {
                 const int32_t only = t.channelEnabled[0] ? 0 : 1;
                 listPointers[0] = &t.channelSections[size_t(only)];
                 float* one[1] = {outputs[only]};
-                t.filters[0].ProcessDynamic(listPointers.data(), one, n, 1, gain, factors);
+                t.filters[0].ProcessDynamicInSteps(listPointers.data(), one, n, 1, gain, factors);
             } else if (c != 2 || t.channelEnabled[0]) {
                 for (int32_t j = 0; j < c; ++j) listPointers[size_t(j)] = &t.channelSections[size_t(j)];
-                t.filters[0].ProcessDynamic(listPointers.data(), outputs, n, c, gain, factors);
+                t.filters[0].ProcessDynamicInSteps(listPointers.data(), outputs, n, c, gain, factors);
             }
         };
         float level = 0.0f, extreme = 0.0f;
@@ -297,4 +316,5 @@ void EqualizerProcessor::ProcessBands(const float* const* inputs, const float* c
             finish(k, false, level, extreme);
         }
     }
+    flushRun();
 }

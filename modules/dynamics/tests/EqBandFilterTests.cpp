@@ -255,3 +255,102 @@ TEST(EqBandFilterTests, DynamicRunStaysFiniteOnHostileInput) {
         EXPECT_TRUE(std::isfinite(st.x1) && std::isfinite(st.y1) && std::isfinite(st.x2) &&
                     std::isfinite(st.y2));
 }
+
+TEST(EqBandFilterTests, SteppedRetuningStaysCloseToPerSampleRetuning) {
+    // Two gains: a follower's (9 dB down in 2 ms on a 10 Hz gate, back in
+    // 50 ms) and an 18 dB swing at 30 Hz, far quicker than followers move.
+    const int32_t n = 4800;
+    std::vector<float> follower(static_cast<size_t>(n)), swing(static_cast<size_t>(n));
+    double level = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        const double target = (i / 2400) % 2 ? 0.0 : -9.0;
+        level += (target - level) * (target < level ? 1.0 / 96.0 : 1.0 / 2400.0);
+        follower[size_t(i)] = float(level);
+        swing[size_t(i)] = float(-9.0 + 9.0 * std::sin(2.0 * M_PI * 30.0 * i / 48000.0));
+    }
+    struct Case {
+        int32_t kind;
+        double gain, frequency, order;
+        int32_t channels, block;
+    };
+    const Case cases[] = {
+        {0, 0.0, 1000, 5, 2, 1024}, // peak, stereo pair
+        {0, 3.0, 150, 5, 1, 64},    // peak, one channel
+        {11, -2.0, 200, 5, 3, 100}, // low shelf, pair and one
+        {4, 0.0, 3000, 5, 2, 1},    // high-order low shelf: weighted and weight-0 sections
+        {2, 4.0, 800, 5, 2, 17},    // band shelf: a negative weight
+    };
+    for (const Case& t : cases) {
+        for (bool quick : {false, true}) {
+            const std::vector<float>& g = quick ? swing : follower;
+            EqBandFilter reference, stepped;
+            DesignBandFilter(reference, t.kind, t.gain, t.frequency, kDesignRate, 1.0, 0.5, t.order);
+            DesignBandFilter(stepped, t.kind, t.gain, t.frequency, kDesignRate, 1.0, 0.5, t.order);
+            std::vector<std::vector<float>> a(size_t(t.channels), std::vector<float>(size_t(n)));
+            for (int32_t k = 0; k < t.channels; ++k)
+                for (int32_t i = 0; i < n; ++i)
+                    a[size_t(k)][size_t(i)] = float(
+                        0.5 * std::sin(2.0 * M_PI * t.frequency * i / 48000.0 + k) + 0.3 * std::sin(0.9 * i));
+            std::vector<std::vector<float>> b = a;
+            std::vector<EqSectionStateList> sa(size_t(t.channels)), sb(size_t(t.channels));
+            std::vector<EqSectionStateList*> la, lb;
+            for (int32_t k = 0; k < t.channels; ++k) {
+                sa[size_t(k)].Prepare(reference.sectionCount);
+                sb[size_t(k)].Prepare(stepped.sectionCount);
+                la.push_back(&sa[size_t(k)]);
+                lb.push_back(&sb[size_t(k)]);
+            }
+            std::vector<float> factors(size_t(t.block));
+            for (int32_t at = 0; at < n; at += t.block) {
+                const int32_t m = std::min(t.block, n - at);
+                std::vector<float*> ca, cb;
+                for (int32_t k = 0; k < t.channels; ++k) {
+                    ca.push_back(a[size_t(k)].data() + at);
+                    cb.push_back(b[size_t(k)].data() + at);
+                }
+                reference.ProcessDynamic(la.data(), ca.data(), m, t.channels, g.data() + at, factors.data());
+                stepped.ProcessDynamicInSteps(lb.data(), cb.data(), m, t.channels, g.data() + at,
+                                              factors.data());
+            }
+            // Past the first steps, which start from the design, not the gain.
+            float worst = 0.0f;
+            for (int32_t k = 0; k < t.channels; ++k)
+                for (int32_t i = 480; i < n; ++i)
+                    worst = std::max(worst, std::fabs(a[size_t(k)][size_t(i)] - b[size_t(k)][size_t(i)]));
+            // The follower within -52 dB of full scale, the swing within -44 dB.
+            EXPECT_LT(worst, quick ? 6e-3f : 2.5e-3f)
+                << "kind " << t.kind << " quick " << quick << ": " << worst;
+        }
+    }
+}
+
+TEST(EqBandFilterTests, SteppedRetuningTakesFactorOneFirstAndStaysFinite) {
+    const int32_t n = 40;
+    std::vector<float> stale(n, 1e30f), g(n, -12.0f), x(n, 0.5f);
+    EqBandFilter lead;
+    lead.AddSection(YBiquad::kPeak, 0.0, 1000, kDesignRate, 1.0, 0.0);
+    EqSectionStateList sl;
+    sl.Prepare(1);
+    EqSectionStateList* leadLists[1] = {&sl};
+    float* leadChannels[1] = {x.data()};
+    lead.ProcessDynamicInSteps(leadLists, leadChannels, n, 1, g.data(), stale.data());
+    EXPECT_NEAR(x[size_t(n - 1)], 0.5f, 1e-4);
+
+    EqBandFilter f;
+    DesignBandFilter(f, 0, 0.0, 1000, kDesignRate, 1.0, 0.5, 5);
+    float l[8] = {NAN, INFINITY, -INFINITY, 1e30f, 1e-40f, 0.5f, NAN, 0.25f};
+    float r[8] = {0.5f, NAN, 1e30f, -1e30f, INFINITY, 0, 0, 0};
+    float hostile[8] = {0, NAN, INFINITY, -INFINITY, 1e30f, 0, 0, 0};
+    float factors[8];
+    EqSectionStateList s[2];
+    s[0].Prepare(1);
+    s[1].Prepare(1);
+    EqSectionStateList* lists[2] = {&s[0], &s[1]};
+    float* channels[2] = {l, r};
+    f.ProcessDynamicInSteps(lists, channels, 8, 2, hostile, factors);
+    for (int32_t i = 0; i < 8; ++i) EXPECT_TRUE(std::isfinite(l[i]) && std::isfinite(r[i])) << i;
+    for (const EqSectionStateList& list : s)
+        for (const YBiquadState& st : list.states)
+            EXPECT_TRUE(std::isfinite(st.x1) && std::isfinite(st.y1) && std::isfinite(st.x2) &&
+                        std::isfinite(st.y2));
+}

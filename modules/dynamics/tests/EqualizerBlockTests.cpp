@@ -221,3 +221,43 @@ TEST(EqualizerBlockTests, HostileInputLeavesFiniteOutputAndStates) {
         for (const auto& d : t.channelDetectors) ASSERT_TRUE(std::isfinite(d->detector.Output));
     }
 }
+
+TEST(EqualizerBlockTests, StaticBandsRunTogetherAsEachBandAlone) {
+    // Five static bands of a stereo pair run as one cascade; a band heard on
+    // one channel only breaks the run. Each must filter as its own design.
+    for (bool split : {false, true}) {
+        Bench b;
+        b.Place(0, EqBandItem::kLowShelf, 120, -4.0);
+        b.Place(1, EqBandItem::kPeak, 400, 5.0);
+        b.Place(2, EqBandItem::kHighShelfHO, 3000, 3.0);
+        b.Place(3, EqBandItem::kPeak, 6000, -6.0);
+        b.Place(4, EqBandItem::kHighShelf, 12000, 2.0);
+        if (split) b.eq.Band(2).L = false;
+        for (int32_t k = 0; k < 2; ++k)
+            for (size_t i = 0; i < b.in[size_t(k)].size(); ++i)
+                b.in[size_t(k)][i] =
+                    float(0.4 * std::sin(0.03 * double(i) + k) + 0.3 * std::sin(0.7 * double(i)));
+        b.Rebuild();
+        std::vector<float> joined[2];
+        for (int32_t done = 0; done < 4096; done += 512) {
+            b.Run(512, done);
+            for (int32_t k = 0; k < 2; ++k)
+                joined[k].insert(joined[k].end(), b.out[size_t(k)].begin(), b.out[size_t(k)].end());
+        }
+        const EqBandStateSet& set = b.eq.bandStates;
+        ASSERT_EQ(set.count, 5);
+        for (int32_t k = 0; k < 2; ++k) {
+            std::vector<float> x(b.in[size_t(k)].begin(), b.in[size_t(k)].begin() + 4096);
+            for (int32_t s = 0; s < set.count; ++s) {
+                if (!set.states[size_t(s)]->channelEnabled[k]) continue;
+                EqBandFilter f = set.states[size_t(s)]->filters[0];
+                EqSectionStateList list;
+                list.Prepare(f.sectionCount);
+                f.Process(list, x.data(), x.data(), 4096);
+            }
+            float worst = 0.0f;
+            for (size_t i = 0; i < x.size(); ++i) worst = std::max(worst, std::fabs(x[i] - joined[k][i]));
+            EXPECT_LT(worst, 1e-5f) << "channel " << k << (split ? " split" : " whole");
+        }
+    }
+}
