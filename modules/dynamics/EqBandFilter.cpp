@@ -138,6 +138,7 @@ void EqBandFilter::AddSection(int32_t sectionType, double gain, double frequency
     const YBiquad& d = sections[index];
     ramps[index] = {{d.b0, d.b1, d.b2, d.A1, d.A2}, std::numeric_limits<double>::quiet_NaN()};
     stepPhase = 0;
+    stepsStarted = false;
     ++sectionCount;
 }
 
@@ -518,6 +519,13 @@ void EqBandFilter::ProcessDynamicInSteps(EqSectionStateList* const* states, floa
                 ramp.start[3] = d.A1;
                 ramp.start[4] = d.A2;
                 if (retune) section.UpdateCoefficients(double(factors[step]));
+                if (!stepsStarted && at == 0) {
+                    ramp.start[0] = d.b0;
+                    ramp.start[1] = d.b1;
+                    ramp.start[2] = d.b2;
+                    ramp.start[3] = d.A1;
+                    ramp.start[4] = d.A2;
+                }
                 ++step;
             }
             const int32_t len = std::min(kRetuneStep - p, n - at);
@@ -534,4 +542,5 @@ void EqBandFilter::ProcessDynamicInSteps(EqSectionStateList* const* states, floa
         }
     }
     stepPhase = (phase + n) % kRetuneStep;
+    stepsStarted = true;
 }

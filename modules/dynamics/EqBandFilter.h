@@ -101,6 +101,10 @@ public:
     std::vector<StepRamp> ramps;
     // Samples of the current step already run.
     int32_t stepPhase = 0;
+    // False until the first step has run: a new design (a rebuild) takes
+    // the gain at once, as the per-sample form does, instead of moving from
+    // the static design towards it.
+    bool stepsStarted = false;
 };
 
 // Designs the band filter of a kind (0..17; others leave it empty).

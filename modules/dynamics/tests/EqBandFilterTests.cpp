@@ -327,6 +327,25 @@ TEST(EqBandFilterTests, SteppedRetuningStaysCloseToPerSampleRetuning) {
 TEST(EqBandFilterTests, SteppedRetuningTakesFactorOneFirstAndStaysFinite) {
     const int32_t n = 40;
     std::vector<float> stale(n, 1e30f), g(n, -12.0f), x(n, 0.5f);
+    // A new design (a rebuild) takes the gain from its first sample on.
+    {
+        EqBandFilter reference, stepped;
+        DesignBandFilter(reference, 0, 0.0, 1000, kDesignRate, 1.0, 0.5, 5);
+        DesignBandFilter(stepped, 0, 0.0, 1000, kDesignRate, 1.0, 0.5, 5);
+        std::vector<float> a(n), b(n);
+        for (int32_t i = 0; i < n; ++i) a[size_t(i)] = b[size_t(i)] = float(std::sin(0.3 * i));
+        EqSectionStateList sa, sb;
+        sa.Prepare(1);
+        sb.Prepare(1);
+        EqSectionStateList* la[1] = {&sa};
+        EqSectionStateList* lb[1] = {&sb};
+        float* ca[1] = {a.data()};
+        float* cb[1] = {b.data()};
+        reference.ProcessDynamic(la, ca, n, 1, g.data(), stale.data());
+        stepped.ProcessDynamicInSteps(lb, cb, n, 1, g.data(), stale.data());
+        for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(a[size_t(i)], b[size_t(i)], 1e-6) << i;
+        std::fill(stale.begin(), stale.end(), 1e30f);
+    }
     EqBandFilter lead;
     lead.AddSection(YBiquad::kPeak, 0.0, 1000, kDesignRate, 1.0, 0.0);
     EqSectionStateList sl;
