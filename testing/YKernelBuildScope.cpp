@@ -7,6 +7,7 @@
 #include "dsp/kernels/VecDoubleArray.h"
 #include "dsp/kernels/VecFloatArray.h"
 #include "dsp/kernels/VecIIR.h"
+#include "dsp/kernels/VecLevelRatio.h"
 #include "dsp/kernels/VecLogExp.h"
 #include "dsp/kernels/VecResample.h"
 #include "dsp/kernels/VecWaveform.h"
@@ -95,6 +96,9 @@ YKernelBuildScope::YKernelBuildScope(Build build, YKernelFamily family) {
     }
     if (in(YKernelFamily::LogExp)) {
         YVEC_LOG_EXP_KERNELS(YKERNEL_SCOPE_OWN, YKERNEL_SCOPE_CHOICE)
+    }
+    if (in(YKernelFamily::LevelRatio)) {
+        YVEC_LEVEL_RATIO_KERNELS(YKERNEL_SCOPE_OWN, YKERNEL_SCOPE_CHOICE)
     }
     if (testing::UnitTest::GetInstance()->current_test_info())
         trace.emplace(__FILE__, __LINE__, KernelBuildName(build));

@@ -18,7 +18,8 @@ enum class YKernelFamily {
     ScrambleBytes,
     Waveshaper,
     Waveform,
-    LogExp
+    LogExp,
+    LevelRatio
 };
 
 // The builds in the order of YKernels::Build; a build's index is int(build).

@@ -8,6 +8,7 @@
 
 #include "core/YHashedString.h"
 #include "dsp/YGainCurveBuilder.h"
+#include "dsp/YMeanLevelRatio.h"
 #include "dsp/kernels/VecFloatArray.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
@@ -389,19 +390,10 @@ float YSaturator::ProcessChunk(State& state, int32_t channel, const float* in, f
     if (b.harmonics) harmonicsShaper.Process(out, m);
     if (b.compander)
         for (int32_t i = 0; i < m; ++i) out[i] /= gain[i];
-    if (reductionOut) {
-        // Output level over input level, each a moving mean of the magnitude.
-        alignas(32) float level[kChunk];
-        const float inputGainStart = float(b.gainStart);
-        for (int32_t i = 0; i < m; ++i) level[i] = std::fabs(in[i]) * inputGainStart;
-        inputWindows[size_t(channel)].Process(level, level, m);
-        for (int32_t i = 0; i < m; ++i) reductionOut[i] = std::fabs(out[i]);
-        outputWindows[size_t(channel)].Process(reductionOut, reductionOut, m);
-        for (int32_t i = 0; i < m; ++i) {
-            const float a = std::max(level[i], 1e-8f), o = std::max(reductionOut[i], 1e-8f);
-            reductionOut[i] = std::clamp(o / a, 0.0f, 1.0f);
-        }
-    }
+    // Output level over input level, each a moving mean of the magnitude.
+    if (reductionOut)
+        YMeanLevelRatio::Process(inputWindows[size_t(channel)], outputWindows[size_t(channel)], in,
+                                 float(b.gainStart), out, reductionOut, m);
     if (b.clampAtEnd) VecClamp(out, out, m, -1.0f, 1.0f);
     return peak;
 }
