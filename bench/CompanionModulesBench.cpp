@@ -128,15 +128,23 @@ void MixReference(benchmark::State& state) {
 constexpr int32_t kShape = 2;
 constexpr double kThreshold = 0.5;
 
-void SaturatorBlock(benchmark::State& state, bool compander) {
-    const int32_t n = int32_t(state.range(0));
-    Started<YSaturator> s;
-    YSaturator& m = *s.module;
+// The shape, threshold and clipping a multiband band runs.
+void SetUpAsBand(YSaturator& m) {
     m.mode.SetNormalizedChecked((kShape + 0.5) / 10);
     m.threshold.Member().SetValue(std::sqrt(kThreshold));
     m.threshold.SyncCurrentValue();
     m.clip.SetOn(true);
+}
+
+// The saturator as a band runs it (shape, threshold, clip), with or without
+// its compander and its gain-reduction meter signals.
+void RunSaturator(benchmark::State& state, bool compander, bool meters) {
+    const int32_t n = int32_t(state.range(0));
+    Started<YSaturator> s;
+    YSaturator& m = *s.module;
+    SetUpAsBand(m);
     m.compander.SetOn(compander);
+    if (!meters) m.GetMeterSignals().SetMeterBit(false);
     m.PrepareProcessing();
     Buffers b;
     for (auto _ : state) {
@@ -146,65 +154,50 @@ void SaturatorBlock(benchmark::State& state, bool compander) {
     Report(state, n);
 }
 
+void SaturatorBlock(benchmark::State& state, bool compander) {
+    RunSaturator(state, compander, true);
+}
+
 void SaturatorWithoutMeters(benchmark::State& state) {
+    RunSaturator(state, false, false);
+}
+
+// Blocks through a module's modulated entry, the modulations moving per block.
+template <typename Module>
+void RunModulatedBlocks(benchmark::State& state, Module& module,
+                        YCompanionModulation::Modulation& modulation) {
     const int32_t n = int32_t(state.range(0));
-    Started<YSaturator> s;
-    YSaturator& m = *s.module;
-    m.mode.SetNormalizedChecked((kShape + 0.5) / 10);
-    m.threshold.Member().SetValue(std::sqrt(kThreshold));
-    m.threshold.SyncCurrentValue();
-    m.clip.SetOn(true);
-    m.GetMeterSignals().SetMeterBit(false);
-    m.PrepareProcessing();
+    YModularBlockContext context{&modulation.context};
     Buffers b;
     for (auto _ : state) {
-        m.ProcessBasicPlugin(b.in, b.out, n);
+        modulation.Begin();
+        module.PrepareModulatedBlock();
+        module.ProcessWithBuffers(&context, nullptr, b.in, b.out, n);
         benchmark::DoNotOptimize(b.outL.data());
     }
     Report(state, n);
 }
 
 void RatioModulated(benchmark::State& state) {
-    const int32_t n = int32_t(state.range(0));
     Started<YRatio> s;
     YRatio& r = *s.module;
     YCompanionModulation::Modulation modulation(kMaxBlock);
     modulation.Modulate(r.ratio, {0.1f, 0.4f, 0.7f, 0.9f});
     modulation.Modulate(r.gain, {-3.0f, 0.0f, 3.0f});
     modulation.Modulate(r.volume, {0.7f, 1.0f});
-    YModularBlockContext context{&modulation.context};
-    Buffers b;
-    for (auto _ : state) {
-        modulation.Begin();
-        r.PrepareModulatedBlock();
-        r.ProcessWithBuffers(&context, nullptr, b.in, b.out, n);
-        benchmark::DoNotOptimize(b.outL.data());
-    }
-    Report(state, n);
+    RunModulatedBlocks(state, r, modulation);
 }
 
 void SaturatorModulated(benchmark::State& state) {
-    const int32_t n = int32_t(state.range(0));
     Started<YSaturator> s;
     YSaturator& m = *s.module;
-    m.mode.SetNormalizedChecked((kShape + 0.5) / 10);
-    m.threshold.Member().SetValue(std::sqrt(kThreshold));
-    m.threshold.SyncCurrentValue();
-    m.clip.SetOn(true);
+    SetUpAsBand(m);
     m.PrepareProcessing();
     YCompanionModulation::Modulation modulation(kMaxBlock);
     modulation.Modulate(m.inputGain, {0.0f, 3.0f, -3.0f});
     modulation.Modulate(m.outputGain, {-1.0f, 0.0f});
     modulation.Modulate(m.dryWet, {0.5f, 1.0f, 0.8f});
-    YModularBlockContext context{&modulation.context};
-    Buffers b;
-    for (auto _ : state) {
-        modulation.Begin();
-        m.PrepareModulatedBlock();
-        m.ProcessWithBuffers(&context, nullptr, b.in, b.out, n);
-        benchmark::DoNotOptimize(b.outL.data());
-    }
-    Report(state, n);
+    RunModulatedBlocks(state, m, modulation);
 }
 
 void WaveshaperReference(benchmark::State& state) {

@@ -110,8 +110,8 @@ void ModulatedValueUnmodulated(benchmark::State& state) {
 
 constexpr int32_t kAmountBlock = 256;
 
-void AmountBlock(benchmark::State& state) {
-    Modulated modulated(4, true);
+// Blocks of amounts of one modulated parameter, each block a new one.
+void RunAmountBlocks(benchmark::State& state, Modulated& modulated) {
     YParameterModulation& m = *modulated.parameter.GetModulationTarget();
     std::vector<float> out(kAmountBlock);
     for (auto _ : state) {
@@ -121,6 +121,11 @@ void AmountBlock(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kAmountBlock);
+}
+
+void AmountBlock(benchmark::State& state) {
+    Modulated modulated(4, true);
+    RunAmountBlocks(state, modulated);
 }
 
 // Four rows and the drift curve, one sample at a time in double.
@@ -184,15 +189,7 @@ struct Curved : Modulated {
 
 void AmountBlockCurves(benchmark::State& state) {
     Curved modulated;
-    YParameterModulation& m = *modulated.parameter.GetModulationTarget();
-    std::vector<float> out(kAmountBlock);
-    for (auto _ : state) {
-        modulated.context.BeginBlock();
-        m.GetAmountBlock(modulated.context, out.data(), kAmountBlock);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kAmountBlock);
+    RunAmountBlocks(state, modulated);
 }
 
 void AmountCurves(benchmark::State& state) {
