@@ -326,7 +326,7 @@ bool YMultiParameter::ApplyLocked(double x) {
     return true;
 }
 
-bool YMultiParameter::ApplyToLinks(bool notify, bool forced) {
+bool YMultiParameter::ApplyToLinks(bool notify, bool forced, bool rampHeld) {
     int32_t expected = 0;
     if (!applyGuard.compare_exchange_strong(expected, 1)) return false;
     bool result = false;
@@ -352,7 +352,7 @@ bool YMultiParameter::ApplyToLinks(bool notify, bool forced) {
 
         bool applied = false;
         {
-            TryHold ramp(GetOwner() ? &GetOwner()->Locks().GetRampLock() : nullptr, 1);
+            TryHold ramp(GetOwner() && !rampHeld ? &GetOwner()->Locks().GetRampLock() : nullptr, 1);
             if (ramp.Ok()) {
                 TryHold item(&GetItemLock(), 1);
                 if (item.Ok()) applied = ApplyLocked(x);
@@ -414,7 +414,7 @@ bool YMultiParameter::NeedsAdvance() {
     return IsApplyPending();
 }
 
-void YMultiParameter::Advance(int32_t samples, double sampleRate) {
+void YMultiParameter::Advance(int32_t samples, double sampleRate, bool rampHeld) {
     if (mode == kMeter) return;
     if (switching) {
         TryHold item(&GetItemLock(), 1);
@@ -444,7 +444,7 @@ void YMultiParameter::Advance(int32_t samples, double sampleRate) {
             appliedValue += std::max(-step, std::min(step, v - appliedValue));
         }
     }
-    if (!ApplyToLinks(false, false)) value.PostChange();
+    if (!ApplyToLinks(false, false, rampHeld)) value.PostChange();
 }
 
 void YMultiParameter::UpdateMeter() {
@@ -527,7 +527,8 @@ void YMultiParameterList::ProcessSubBlock(const Passes& passes, int32_t samples,
     // applications below re-enter it instead of upgrading it one by one.
     YAudioPlugin* owner = items.front()->GetOwner();
     TryHold ramp(owner ? &owner->Locks().GetRampLock() : nullptr, 1);
-    for (const auto& item : items) item->Advance(samples, sampleRate);
+    const bool rampHeld = owner && ramp.Ok();
+    for (const auto& item : items) item->Advance(samples, sampleRate, rampHeld);
 }
 
 bool YMultiParameterList::AnyActive() const {

@@ -83,7 +83,10 @@ public:
     // Meter kind, disabled, applied already further up this chain or on
     // another thread, or a busy lock on the audio thread (then the
     // application is pending). forced applies Value at once instead of a glide.
-    bool ApplyToLinks(bool notify, bool forced);
+    bool ApplyToLinks(bool notify, bool forced) { return ApplyToLinks(notify, forced, false); }
+    // The same with rampHeld: the caller holds the owner's ramp lock
+    // exclusively (the per-sub-block pass), so it is not taken again.
+    bool ApplyToLinks(bool notify, bool forced, bool rampHeld);
     // A busy lock on the audio thread deferred an application.
     bool IsApplyPending() const noexcept { return applyPending.load(std::memory_order_relaxed); }
     // The value one link contributes between two banks (Banks kind).
@@ -96,7 +99,8 @@ public:
     // Moves the transition phase or the glide by samples at sampleRate and
     // applies the links; when they were not applied the host is told of the
     // value instead. A busy item lock leaves the phase for the next block.
-    void Advance(int32_t samples, double sampleRate);
+    // rampHeld: as for ApplyToLinks.
+    void Advance(int32_t samples, double sampleRate, bool rampHeld = false);
     // Meter kind: the Value parameter follows the first enabled link's
     // target, mapped back through the link's range (and its expression).
     void UpdateMeter();

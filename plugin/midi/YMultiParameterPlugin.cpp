@@ -37,10 +37,16 @@ void YMultiParameterPlugin::Setup_Locked() {
 }
 
 void YMultiParameterPlugin::PrepareSubBlock(int32_t sampleCount) {
+    // Links that may have moved a controller's setting reach the controllers
+    // before the next event; the first sub-block's mark also stands in for
+    // PreProcess's when a derived plug-in replaces it.
+    if (transport.GetSubBlockOffset() == 0) midi.MarkControllersChanged();
     if (multiParameters.GetCount() != 0) {
         const YMultiParameterList::Passes passes = multiParameters.BeginBlock();
-        if (passes.advance || passes.meter)
+        if (passes.advance || passes.meter) {
             multiParameters.ProcessSubBlock(passes, sampleCount, configuration.processingSampleRate);
+            midi.MarkControllersChanged();
+        }
     }
     if (!arp) return;
     const YTransportInfo& info = transport.GetInfo();
@@ -51,6 +57,10 @@ void YMultiParameterPlugin::PrepareSubBlock(int32_t sampleCount) {
     clock.hostPosition = info.position;
     clock.hostPlaying = (info.flags & YTransportInfo::kPlaying) != 0;
     arp->Process(sampleCount, clock);
+}
+
+void YMultiParameterPlugin::PreProcess(float* const*, float* const*, int32_t) {
+    midi.MarkControllersChanged();
 }
 
 void YMultiParameterPlugin::ResetArpeggiator() {

@@ -41,6 +41,9 @@ public:
     void Setup_Locked() override;
     // The multiparameters move, then the arpeggiator plays the sub-block.
     void PrepareSubBlock(int32_t sampleCount) override;
+    // Before the block's MIDI: controller settings edited since the last
+    // block apply from its first event.
+    void PreProcess(float* const* inputs, float* const* outputs, int32_t sampleCount) override;
     // Clock, held keys and pending note-offs of the arpeggiator start over.
     void ResetArpeggiator() override;
     // One due event into the MIDI part, at the current sub-block's transport.

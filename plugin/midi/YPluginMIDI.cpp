@@ -24,14 +24,47 @@ void YPluginMIDI::CreateControllers(int32_t count) {
     noteControllers.clear();
     for (int32_t i = 0; i < count; ++i)
         noteControllers.push_back(std::make_unique<YMIDINoteController>(&plugin.GetHostTable(), i));
+    listeners.clear();
+    listeners.reserve(controllers.size());
+    listeningSettings.clear();
+    for (const std::unique_ptr<YMIDIController>& c : controllers) {
+        listeningSettings.push_back(&c->enabled);
+        listeningSettings.push_back(&c->controller);
+    }
+    std::sort(listeningSettings.begin(), listeningSettings.end());
+    MarkControllersChanged();
+}
+
+void YPluginMIDI::RefreshListeners() noexcept {
+    if (!listenersStale.exchange(false, std::memory_order_relaxed) && YIsRealtimeEventThread()) return;
+    listeners.clear();
+    for (size_t i = 0; i < controllers.size(); ++i) {
+        YMIDIController& c = *controllers[i];
+        if (!c.enabled.IsOn()) continue;
+        const int32_t source = EffectiveSource(c.controller.GetIndex());
+        // Within the capacity reserved for every controller.
+        if (source >= 0) listeners.push_back(Listener{source, c.channel, int32_t(i), &c});
+    }
 }
 
 void YPluginMIDI::DriveControllers(int32_t source, double x, uint8_t channel) {
     if (!controllersEnabled) return;
-    for (const std::unique_ptr<YMIDIController>& c : controllers)
-        if (c->enabled.IsOn() && EffectiveSource(c->controller.GetIndex()) == source &&
-            ChannelListens(c->channel, channel, source))
-            ApplyMIDIController(*c, x, channel, source);
+    RefreshListeners();
+    for (size_t i = 0; i < listeners.size(); ++i) {
+        const Listener listener = listeners[i];
+        if (listener.source != source || !ChannelListens(listener.channel, channel, source)) continue;
+        ApplyMIDIController(*listener.controller, x, channel, source);
+        if (!listenersStale.load(std::memory_order_relaxed)) continue;
+        // The value went to a controller's own setting: the rest of the list
+        // reads the settings as they are now.
+        for (size_t k = size_t(listener.position) + 1; k < controllers.size(); ++k) {
+            YMIDIController& c = *controllers[k];
+            if (c.enabled.IsOn() && EffectiveSource(c.controller.GetIndex()) == source &&
+                ChannelListens(c.channel, channel, source))
+                ApplyMIDIController(c, x, channel, source);
+        }
+        return;
+    }
 }
 
 void YPluginMIDI::ApplyMIDIController(YMIDIController& c, double x, uint8_t channel, int32_t number) {
@@ -130,6 +163,8 @@ void YPluginMIDI::SetTarget(int32_t index, double y, bool direct) {
             plugin.GetAutomation().SetParameterByController(index, y);
         target->SetNormalizedChecked(y);
     }
+    if (std::binary_search(listeningSettings.begin(), listeningSettings.end(), target))
+        MarkControllersChanged();
     plugin.AutomateParameter(index, y);
 }
 
@@ -147,6 +182,7 @@ void YPluginMIDI::SyncTransport(const YTransportInfo& info, double processingRat
 }
 
 void YPluginMIDI::ResetForSetup() {
+    MarkControllersChanged();
     lastNoteChannel = -1;
     heldNoteCount = 0;
     ResetAll();
@@ -288,6 +324,7 @@ void DeleteIfEmptyItem(YXMLItem& item) {
 
 void YPluginMIDI::StoreControllers(YXMLStore& store) {
     if (!store.item) return;
+    MarkControllersChanged();
     YHostParameterTable& table = plugin.GetHostTable();
     StoreBoolValue(store, YString("NoteControllersEnabled"), noteControllersEnabled, false);
     if (!store.IsWriting() && IsPresetStore(store) && doNotLoadFromPresets) {
@@ -321,6 +358,7 @@ void YPluginMIDI::StoreControllers(YXMLStore& store) {
 }
 
 void YPluginMIDI::ResetForLoad(bool preset) {
+    MarkControllersChanged();
     if (!(preset && doNotLoadFromPresets))
         for (const std::unique_ptr<YMIDIController>& c : controllers) c->Reset();
     for (const std::unique_ptr<YMIDINoteController>& c : noteControllers) c->Reset();
@@ -345,4 +383,5 @@ void YPluginMIDI::AddControllerParameters(YHostParameterTable& table) {
             table.RegisterParameter(p, noteGroup, 73, kClear, true);
         table.RegisterParameter(&c.shift, noteGroup, 110000, kClear, true);
     }
+    MarkControllersChanged();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -55,6 +56,11 @@ public:
     void SyncTransport(const YTransportInfo& info, double processingRate) noexcept;
     // Forgets the note channel; with the note state it is part of set-up.
     void ResetForSetup();
+    // The controllers' Enabled or Controller settings or MainControllers may
+    // have changed: the audio thread reads them again before the next event.
+    // Any thread; the owner calls it at the first sub-block of every block
+    // and after sub-blocks in which multiparameters moved.
+    void MarkControllersChanged() noexcept { listenersStale.store(true, std::memory_order_relaxed); }
 
     // Whether a controller with channel setting (0 any, 1..16 one channel)
     // listens to an event of channel for source: 1..16 match only their
@@ -128,6 +134,9 @@ private:
 
     // Applies every listening controller of source to x.
     void DriveControllers(int32_t source, double x, uint8_t channel);
+    // Rebuilds listeners from the controllers when they are marked changed
+    // or the caller is not the audio thread. Never allocates.
+    void RefreshListeners() noexcept;
     // Note controllers: a note event by mode, or a bend for the key modes.
     void DriveNoteControllers(const YMIDINoteEvent& event);
     void BendNoteControllers(uint8_t channel, double bend);
@@ -141,6 +150,20 @@ private:
     YAudioPluginBase& plugin;
     YArp* arp = nullptr;
     std::vector<std::unique_ptr<YMIDIController>> controllers;
+    // The enabled controllers that match some source, side by side in list
+    // order with their effective source, so that the scan per event stays
+    // within a few cache lines. Capacity: every controller.
+    struct Listener {
+        int32_t source;
+        int32_t channel;
+        int32_t position;
+        YMIDIController* controller;
+    };
+    std::vector<Listener> listeners;
+    std::atomic<bool> listenersStale{true};
+    // Every controller's Enabled and Controller parameter, sorted: a value
+    // sent to one of them may change who listens.
+    std::vector<const YAutomatable*> listeningSettings;
     std::vector<std::unique_ptr<YMIDINoteController>> noteControllers;
     int32_t lastNoteChannel = -1;
     uint8_t lastNote = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "plugin/midi/YMultiParameterPlugin.h"
 #include "testing/YTestHostAdapter.h"
 
@@ -28,6 +30,12 @@ struct Rig {
     void Send(uint8_t status, uint8_t data1, uint8_t data2) {
         const uint8_t message[3] = {status, data1, data2};
         midi.ProcessMIDIEvent(0, message);
+    }
+    // The same through a 64-sample block, on the audio thread's road.
+    void Play(uint8_t status, uint8_t data1, uint8_t data2, int32_t offset = 0) {
+        const uint8_t message[4] = {status, data1, data2, 1};
+        plugin.ScheduleMIDIEvent(offset, message);
+        host.Process(64);
     }
     YTestHostAdapter host;
     Plugin& plugin = *new Plugin;
@@ -191,4 +199,60 @@ TEST(YMIDIControllerTests, AnyChannelControllersFollowTheLatestNoteOn) {
     EXPECT_EQ(rig.plugin.a.GetValue(), 1.0) << "setting 5 is channel index 4";
     rig.Send(0xB4, 1, 0);
     EXPECT_EQ(rig.plugin.a.GetValue(), 0.0);
+}
+
+TEST(YMIDIControllerTests, SettingsEditedBetweenBlocksApplyFromTheNextBlock) {
+    ControllerRig rig;
+    rig.controller.interpolated = false;
+    YMIDIController& c = rig.controller;
+    struct Case {
+        const char* edit;
+        uint8_t cc, value;
+        double a;
+    };
+    for (const Case& k :
+         {Case{"enabled", 1, 127, 1.0}, Case{"disabled", 1, 0, 1.0}, Case{"enabled", 1, 0, 0.0},
+          Case{"source 7", 1, 127, 0.0}, Case{"source 7", 7, 127, 1.0}, Case{"Main 2 for 2", 2, 0, 0.0},
+          Case{"Main 2 for 5", 2, 127, 0.0}, Case{"Main 2 for 5", 5, 127, 1.0},
+          Case{"controllers off", 5, 0, 1.0}}) {
+        const std::string edit = k.edit;
+        rig.midi.controllersEnabled = edit != "controllers off";
+        c.enabled.SetOn(edit != "disabled");
+        if (edit == "source 7") c.controller.Member().SelectStep(7);
+        if (edit.starts_with("Main")) {
+            c.controller.Member().SelectStep(136);
+            rig.midi.mainControllers[1] = edit == "Main 2 for 2" ? 2 : 5;
+        }
+        rig.Play(0xB0, k.cc, k.value);
+        EXPECT_EQ(rig.plugin.a.GetValue(), k.a) << k.edit << " cc " << int(k.cc);
+        // A block whose only event comes late: the edit of the next case
+        // still counts from the first sample of the block after it.
+        rig.Play(0xB0, 100, 0, 40);
+    }
+}
+
+TEST(YMIDIControllerTests, AControllerSwitchingAnotherActsWithinTheSameEvent) {
+    // The first controller drives the second's Enabled; both listen to CC 20.
+    ControllerRig rig;
+    YMIDIController& second = *rig.midi.GetController(1);
+    const int32_t switchIndex = rig.plugin.GetHostTable().GetParameterIndex(&second.enabled);
+    ASSERT_GE(switchIndex, 0);
+    rig.controller.targetIndex = switchIndex;
+    rig.controller.interpolated = false;
+    second.targetIndex = rig.plugin.GetHostTable().GetParameterIndex(&rig.plugin.a);
+    second.interpolated = false;
+    for (YMIDIController* c : {&rig.controller, &second}) c->controller.Member().SelectStep(20);
+    struct Case {
+        uint8_t value;
+        bool secondOn;
+        double a;
+    };
+    // Switched on, the second takes the same value; switched off, it leaves A.
+    for (const Case& k : {Case{127, true, 1.0}, Case{0, false, 0.5}, Case{127, true, 1.0}}) {
+        rig.plugin.a.SetNormalizedChecked(0.5);
+        rig.plugin.a.SetNormalized(0.5);
+        rig.Play(0xB0, 20, k.value, 7);
+        EXPECT_EQ(second.enabled.IsOn(), k.secondOn) << int(k.value);
+        EXPECT_EQ(rig.plugin.a.GetValue(), k.a) << int(k.value);
+    }
 }
