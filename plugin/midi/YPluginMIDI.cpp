@@ -1,6 +1,7 @@
 #include "plugin/midi/YPluginMIDI.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/YException.h"
 #include "io/xml/YXMLItem.h"
@@ -38,21 +39,31 @@ void YPluginMIDI::CreateControllers(int32_t count) {
 void YPluginMIDI::RefreshListeners() noexcept {
     if (!listenersStale.exchange(false, std::memory_order_relaxed) && YIsRealtimeEventThread()) return;
     listeners.clear();
+    std::fill(std::begin(firstListener), std::end(firstListener), -1);
+    int32_t lastListener[kFirstMainSource] = {};
     for (size_t i = 0; i < controllers.size(); ++i) {
         YMIDIController& c = *controllers[i];
         if (!c.enabled.IsOn()) continue;
         const int32_t source = EffectiveSource(c.controller.GetIndex());
+        if (source < 0) continue;
+        const int32_t place = int32_t(listeners.size());
+        if (firstListener[source] < 0)
+            firstListener[source] = place;
+        else
+            listeners[size_t(lastListener[source])].next = place;
+        lastListener[source] = place;
         // Within the capacity reserved for every controller.
-        if (source >= 0) listeners.push_back(Listener{source, c.channel, int32_t(i), &c});
+        listeners.push_back(Listener{c.channel, int32_t(i), -1, &c});
     }
 }
 
 void YPluginMIDI::DriveControllers(int32_t source, double x, uint8_t channel) {
-    if (!controllersEnabled) return;
+    if (!controllersEnabled || source < 0 || source >= kFirstMainSource) return;
     RefreshListeners();
-    for (size_t i = 0; i < listeners.size(); ++i) {
-        const Listener listener = listeners[i];
-        if (listener.source != source || !ChannelListens(listener.channel, channel, source)) continue;
+    for (int32_t i = firstListener[source]; i >= 0;) {
+        const Listener listener = listeners[size_t(i)];
+        i = listener.next;
+        if (!ChannelListens(listener.channel, channel, source)) continue;
         ApplyMIDIController(*listener.controller, x, channel, source);
         if (!listenersStale.load(std::memory_order_relaxed)) continue;
         // The value went to a controller's own setting: the rest of the list

@@ -150,16 +150,18 @@ private:
     YAudioPluginBase& plugin;
     YArp* arp = nullptr;
     std::vector<std::unique_ptr<YMIDIController>> controllers;
-    // The enabled controllers that match some source, side by side in list
-    // order with their effective source, so that the scan per event stays
-    // within a few cache lines. Capacity: every controller.
+    // The enabled controllers that match some source, chained per effective
+    // source in list order, so that an event visits only its own listeners.
+    // Capacity: every controller.
     struct Listener {
-        int32_t source;
         int32_t channel;
         int32_t position;
+        int32_t next;
         YMIDIController* controller;
     };
     std::vector<Listener> listeners;
+    // Per effective source, the first listener's place in listeners; -1 none.
+    int32_t firstListener[kFirstMainSource] = {};
     std::atomic<bool> listenersStale{true};
     // Every controller's Enabled and Controller parameter, sorted: a value
     // sent to one of them may change who listens.
