@@ -1,7 +1,6 @@
 #include "plugin/modulators/YGeneratorParameters.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -71,14 +70,14 @@ void YGeneratorParameter::SetNormalized(double x) {
     const double low = member.GetMin(), high = member.GetMax();
     if (!std::isfinite(x)) x = 0;
     const double number = low + (high - low) * member.ShapeFromNormalized(x);
-    std::atomic_ref<double>(*current.Pointer()).store(number, std::memory_order_relaxed);
+    current.Write(number);
     NotifyChanged();
     if (generator) YMarkGenerator(*generator, false);
 }
 
 void YGeneratorParameter::SyncCurrentValue() {
     const double number = GetValue();
-    std::atomic_ref<double>(*current.Pointer()).store(number, std::memory_order_relaxed);
+    current.Write(number);
     SetRampStart(number);
     if (generator) generator->CommitPending();
 }
@@ -98,7 +97,7 @@ void YGeneratorSpectrumParameter::SetNormalized(double x) {
     const double low = member.GetMin(), high = member.GetMax();
     if (!std::isfinite(x)) x = 0;
     const double number = low + (high - low) * member.ShapeFromNormalized(x);
-    std::atomic_ref<double>(*current.Pointer()).store(number, std::memory_order_relaxed);
+    current.Write(number);
     NotifyChanged();
     if (generator) YMarkGenerator(*generator, true);
 }
@@ -134,14 +133,14 @@ void YGeneratorHarmonicParameter::SetNormalized(double x) {
     if (!std::isfinite(x)) x = 0;
     // The span in single precision, its product with the shape in double.
     const float number = low + float(double(high - low) * member.ShapeFromNormalized(x));
-    std::atomic_ref<float>(*current.Pointer()).store(number, std::memory_order_relaxed);
+    current.Write(number);
     NotifyChanged();
     if (generator) YMarkGenerator(*generator, false);
 }
 
 void YGeneratorHarmonicParameter::SyncCurrentValue() {
     const float number = GetValue();
-    std::atomic_ref<float>(*current.Pointer()).store(number, std::memory_order_relaxed);
+    current.Write(number);
     SetRampStart(number);
     if (generator) generator->CommitPending();
 }
