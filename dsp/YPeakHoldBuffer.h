@@ -1,11 +1,10 @@
 #pragma once
 #include <cstdint>
 
-#include "dsp/YSampleBuffer.h"
-
-// The storage of a sliding-window maximum: a ring of the last `length`
-// values and a monotonic deque of ring indices whose front holds the index of
-// the window's largest value. The level detector runs it (Hold).
+// The storage of a sliding-window maximum over the last `length` values: a
+// monotonic deque of (value, slot) entries whose front holds the window's
+// largest value, a slot being the sample's place in a ring of `length`.
+// The level detector runs it (Hold).
 // Threads: SetLength and Free on the set-up path; Clear and Hold on the audio
 // thread, where they never allocate.
 class YPeakHoldBuffer {
@@ -21,15 +20,13 @@ public:
 
     // N = max(1, samples). The same N keeps the state unless reset is set,
     // which clears it with the write position back at 0; another N resizes,
-    // allocating only beyond the blocks already held.
+    // allocating only beyond the block already held.
     void SetLength(int32_t samples, bool reset);
     // Whether SetLength(samples, ...) would allocate nothing.
     bool FitsInPlace(int32_t samples) const noexcept;
-    // Ring zeroed, write position 0, the deque holding index 0.
+    // The window all zeros, write position 0, the deque holding slot 0.
     void Clear() noexcept;
     void Free() noexcept;
-    // Releases the ring only.
-    void FreeValues() noexcept;
 
     // Audio thread: replaces every sample by the largest of the last length
     // values, itself included, carried across blocks. The values must not be
@@ -42,12 +39,18 @@ public:
     float GetLastValue() const noexcept { return lastValue; }
 
 private:
+    // An entry keeps its value beside its slot, so that the deque's loop
+    // reads one array instead of going through the slot to a ring.
+    struct Entry {
+        float value;
+        int32_t slot;
+    };
+
     int32_t length = 0;
     int32_t writePosition = 0;
-    YSampleBuffer ring;
     float lastValue = kClearedValue;
     int32_t dequeCount = 0;
     int32_t dequeHead = 0;
-    int32_t* indices = nullptr;
-    int32_t indexCapacity = 0;
+    Entry* entries = nullptr;
+    int32_t entryCapacity = 0;
 };

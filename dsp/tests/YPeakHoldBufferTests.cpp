@@ -25,19 +25,38 @@ TEST(YPeakHoldBufferTests, SetLengthClearsOnANewLengthOrWhenAsked) {
 }
 
 // The deque against a brute-force window maximum, for windows below, at and
-// above the block size, over blocks of mixed sizes.
+// above the block size, over blocks of mixed sizes; also windows shrunk
+// inside a larger block (the deque wraps at its capacity, not the length)
+// and long falling runs, which fill the deque and wrap it.
 TEST(YPeakHoldBufferTests, HoldIsTheSlidingMaximum) {
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> level(0.0f, 1.0f);
-    for (int32_t length : {1, 2, 3, 5, 11, 64}) {
+    struct Case {
+        int32_t length;
+        int32_t first; // the length set before, 0 for none
+    };
+    const Case cases[] = {{1, 0}, {2, 0}, {3, 0}, {5, 0}, {11, 0}, {64, 0}, {100, 0}, {11, 64}, {3, 100}};
+    for (const Case& c : cases) {
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> level(0.0f, 1.0f);
+        const int32_t length = c.length;
         YPeakHoldBuffer hold;
+        if (c.first > 0) hold.SetLength(c.first, true);
         hold.SetLength(length, true);
         std::vector<float> history;
         int32_t block = 1;
-        for (int32_t round = 0; round < 40; ++round) {
+        float falling = 1.0f;
+        for (int32_t round = 0; round < 60; ++round) {
             block = block % 37 + 3;
             std::vector<float> samples(static_cast<size_t>(block));
-            for (float& s : samples) s = round % 5 == 0 ? 0.5f : level(random); // plateaus too
+            for (float& s : samples) {
+                if (round % 5 == 0) {
+                    s = 0.5f; // plateaus too
+                } else if (round % 3 == 0) {
+                    falling *= 0.99f;
+                    s = falling;
+                } else {
+                    s = level(random);
+                }
+            }
             std::vector<float> held = samples;
             hold.Hold(held.data(), block);
             for (int32_t i = 0; i < block; ++i) {
@@ -47,7 +66,7 @@ TEST(YPeakHoldBufferTests, HoldIsTheSlidingMaximum) {
                 const size_t begin = end > size_t(length) ? end - size_t(length) : 0;
                 float expected = *std::max_element(history.begin() + std::ptrdiff_t(begin), history.end());
                 if (end < size_t(length)) expected = std::max(expected, 0.0f);
-                ASSERT_EQ(held[size_t(i)], expected) << length << " " << end;
+                ASSERT_EQ(held[size_t(i)], expected) << length << " " << c.first << " " << end;
             }
         }
     }
