@@ -4,7 +4,9 @@
 // with its psychoacoustic and high-pass stages, against a naive scalar
 // compressor (per-sample peak, one-pole attack and release in double, dB
 // gain computer through log10 and pow) in the same run. "per_frame" is the
-// time per stereo frame, the figure to compare.
+// time per stereo frame, the figure to compare. Beside them the true hold
+// alone (the sliding maximum of the product's modulator, 0.2 s) on a smooth
+// level, per sample.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 
 #include "dsp/YFollowerStage.h"
 #include "dsp/YGainCurveBuilder.h"
+#include "dsp/YPeakHoldBuffer.h"
 
 namespace DetectionBenchDetail {
 
@@ -121,6 +124,32 @@ void DetectionNaive(benchmark::State& state) {
 
 using namespace DetectionBenchDetail;
 
+// A level that rises and falls as a detector's output does, so that the
+// deque both fills and empties.
+void DetectionPeakHold(benchmark::State& state) {
+    const int32_t block = int32_t(state.range(0));
+    const std::vector<float> tone = Tone(997, 0);
+    std::vector<float> level(tone.size());
+    double power = 0;
+    for (size_t i = 0; i < tone.size(); ++i) {
+        power = 0.998 * power + 0.002 * double(tone[i]) * tone[i];
+        level[i] = float(std::sqrt(power));
+    }
+    YPeakHoldBuffer hold;
+    hold.SetLength(int32_t(0.2 * kRate), true);
+    std::vector<float> buffer(static_cast<size_t>(block));
+    int32_t at = 0;
+    for (auto _ : state) {
+        if (at + block > kSignal) at = 0;
+        std::copy_n(level.data() + at, block, buffer.data());
+        hold.Hold(buffer.data(), block);
+        benchmark::DoNotOptimize(buffer.data());
+        at += block;
+    }
+    Report(state, block);
+}
+
 BENCHMARK(DetectionNaive)->Arg(64)->Arg(1024);
 BENCHMARK_CAPTURE(DetectionFollowerStage, SideChainOff, false)->Arg(64)->Arg(1024);
 BENCHMARK_CAPTURE(DetectionFollowerStage, PsychoacousticAndHighPass, true)->Arg(64)->Arg(1024);
+BENCHMARK(DetectionPeakHold)->Arg(64);
