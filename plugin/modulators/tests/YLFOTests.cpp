@@ -27,6 +27,22 @@ int32_t Row(const YHostParameterTable& table, const char* name) {
     return -1;
 }
 
+// A started plug-in's first modulator envelope and its parameter set.
+struct StartedEnvelope {
+    StartedEnvelope()
+        : plugin(StartOn(host)), adsr(plugin.Lfo().envelope.envelope),
+          set(plugin.Lfo().envelope.envelopeParameters) {}
+    static Plugin& StartOn(YTestHostAdapter& host) {
+        Plugin& plugin = *new Plugin(2);
+        EXPECT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
+        return plugin;
+    }
+    YTestHostAdapter host;
+    Plugin& plugin;
+    YADSR& adsr;
+    YEnvelopeParameterSet& set;
+};
+
 } // namespace YLFOTestsDetail
 
 TEST(YLFOTests, ANewModulatorHasTheDefinitionValues) {
@@ -209,12 +225,9 @@ TEST(YLFOTests, HostSynchronisationIsListedAfterFrequencyWithItsVersionTags) {
 
 TEST(YLFOTests, AnEnvelopeParameterChangePutsTheStoredSettingsInEffect) {
     using namespace YLFOTestsDetail;
-    YTestHostAdapter host;
-    Plugin& plugin = *new Plugin(2);
-    ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
-    YLFO& lfo = plugin.Lfo();
-    YADSR& adsr = lfo.envelope.envelope;
-    YEnvelopeParameterSet& set = lfo.envelope.envelopeParameters;
+    StartedEnvelope started;
+    YADSR& adsr = started.adsr;
+    YEnvelopeParameterSet& set = started.set;
     struct Case {
         YParameter& parameter;
         int32_t setting;
@@ -234,12 +247,9 @@ TEST(YLFOTests, AnEnvelopeParameterChangePutsTheStoredSettingsInEffect) {
 
 TEST(YLFOTests, EnvelopeParametersEditTheEnvelopeSettingsWithTheirNamesRangesAndDefaults) {
     using namespace YLFOTestsDetail;
-    YTestHostAdapter host;
-    Plugin& plugin = *new Plugin(2);
-    ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
-    YLFO& lfo = plugin.Lfo();
-    YADSR& adsr = lfo.envelope.envelope;
-    YEnvelopeParameterSet& set = lfo.envelope.envelopeParameters;
+    StartedEnvelope started;
+    YADSR& adsr = started.adsr;
+    YEnvelopeParameterSet& set = started.set;
     struct Case {
         YRangedParameter& parameter;
         int32_t setting;
@@ -300,12 +310,9 @@ struct EditCounter : YEventReceiver {
 
 TEST(YLFOTests, LoadingTheEnvelopeRefreshesItsParameters) {
     using namespace YLFOTestsDetail;
-    YTestHostAdapter host;
-    Plugin& plugin = *new Plugin(2);
-    ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
-    YLFO& lfo = plugin.Lfo();
-    YADSR& adsr = lfo.envelope.envelope;
-    YEnvelopeParameterSet& set = lfo.envelope.envelopeParameters;
+    StartedEnvelope started;
+    YADSR& adsr = started.adsr;
+    YEnvelopeParameterSet& set = started.set;
     adsr.pending.numbers[YADSR::kAttack] = 1.5;
     adsr.pending.numbers[YADSR::kSustain] = 0.25;
     YXMLItem item;
