@@ -11,7 +11,6 @@
 #include "core/YBuffer.h"
 #include "core/YException.h"
 #include "hosts/vst3/YProductDefinition.h"
-#include "io/module/YModule.h"
 #include "plugin/core/YAudioPlugin.h"
 
 namespace YAudioPluginAAXAdapterDetail {
@@ -54,13 +53,7 @@ aax::EffectParameters* YAAXDispatchCreateInstance(const char* productName, const
     // A YException was already shown to the user by the create function.
     return GuardBorder("AAX Plugin main", static_cast<aax::EffectParameters*>(nullptr),
                        [&]() -> aax::EffectParameters* {
-                           if (!productName) return nullptr;
-                           YPluginCreationInfo info;
-                           info.productName = YString::ConstructAnsi(productName);
-                           info.category = YString::ConstructAnsi(category ? category : "");
-                           YModuleRegistry::EnsureModule(info.productName);
-                           info.module = YModuleRegistry::Find(info.productName);
-                           std::unique_ptr<YAudioPlugin> plugin(CreateCustomPlugin(info));
+                           std::unique_ptr<YAudioPlugin> plugin = CreateProductPlugin(productName, category);
                            if (!plugin) return nullptr;
                            auto* adapter = new YAudioPluginAAXAdapter(plugin.get());
                            plugin.release();

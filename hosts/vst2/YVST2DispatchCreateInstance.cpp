@@ -5,20 +5,13 @@
 #include "core/YException.h"
 #include "hosts/vst2/YAudioPluginVSTAdapter.h"
 #include "hosts/vst3/YProductDefinition.h"
-#include "io/module/YModule.h"
 #include "plugin/core/YAudioPlugin.h"
 
 YVST2Effect* YVST2DispatchCreateInstance(const char* productName, const char* category, int32_t uniqueId,
                                          vst2::HostCallback host) {
     // A YException was already shown to the user by the create function.
     return GuardBorder("VST Plugin main", static_cast<YVST2Effect*>(nullptr), [&]() -> YVST2Effect* {
-        if (!productName) return nullptr;
-        YPluginCreationInfo info;
-        info.productName = YString::ConstructAnsi(productName);
-        info.category = YString::ConstructAnsi(category ? category : "");
-        YModuleRegistry::EnsureModule(info.productName);
-        info.module = YModuleRegistry::Find(info.productName);
-        std::unique_ptr<YAudioPlugin> plugin(CreateCustomPlugin(info));
+        std::unique_ptr<YAudioPlugin> plugin = CreateProductPlugin(productName, category);
         if (!plugin) return nullptr;
         auto* adapter = new YAudioPluginVSTAdapter(host, plugin.release(), uniqueId);
         return adapter;

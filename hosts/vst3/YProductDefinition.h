@@ -1,4 +1,6 @@
 #pragma once
+#include <memory>
+
 #include "core/YString.h"
 #include "hosts/vst3/YVST3Interfaces.h"
 #include "product/CustomPlugin.h"
@@ -22,6 +24,11 @@ constexpr const char* kSdkVersion = "VST 3.6.5";
 constexpr int32_t kClassFlags = 0;
 constexpr int32_t kFactoryFlags = vst3::PFactoryInfo::kUnicode;
 } // namespace YProductIdentity
+
+// The product plug-in every interface's dispatcher wraps: the product's
+// module made or found, then the plug-in; null without a name or when
+// creation fails (a YException from it has been shown already).
+std::unique_ptr<YAudioPlugin> CreateProductPlugin(const char* productName, const char* category);
 
 // The VST3 factory's create function: the dispatcher's component, or null.
 vst3::FUnknown* CreateVST3Instance(void* context);

@@ -8,16 +8,20 @@
 #include "io/module/YModule.h"
 #include "plugin/core/YAudioPlugin.h"
 
+std::unique_ptr<YAudioPlugin> CreateProductPlugin(const char* productName, const char* category) {
+    if (!productName) return nullptr;
+    YPluginCreationInfo info;
+    info.productName = YString::ConstructAnsi(productName);
+    info.category = YString::ConstructAnsi(category ? category : "");
+    YModuleRegistry::EnsureModule(info.productName);
+    info.module = YModuleRegistry::Find(info.productName);
+    return std::unique_ptr<YAudioPlugin>(CreateCustomPlugin(info));
+}
+
 vst3::FUnknown* YVST3DispatchCreateInstance(void*, const char* productName, const char* category) {
     // A YException was already shown to the user by the create function.
     return GuardBorder("VST3 Plugin main", static_cast<vst3::FUnknown*>(nullptr), [&]() -> vst3::FUnknown* {
-        if (!productName) return nullptr;
-        YPluginCreationInfo info;
-        info.productName = YString::ConstructAnsi(productName);
-        info.category = YString::ConstructAnsi(category ? category : "");
-        YModuleRegistry::EnsureModule(info.productName);
-        info.module = YModuleRegistry::Find(info.productName);
-        std::unique_ptr<YAudioPlugin> plugin(CreateCustomPlugin(info));
+        std::unique_ptr<YAudioPlugin> plugin = CreateProductPlugin(productName, category);
         if (!plugin) return nullptr;
         auto* adapter = new YAudioPluginVST3Adapter(plugin.get());
         plugin.release();
