@@ -118,12 +118,16 @@ class YNodePool {
 public:
     static constexpr uint32_t kCacheBatch = 32;
     static constexpr size_t kTrimBlocks = 4;
+    static constexpr size_t kCacheLine = 64;
 
     // nodeAlignment is at most 16 (what the heap's array allocation gives).
     constexpr YNodePool(size_t nodeSize, size_t nodeAlignment, size_t blockSize, bool threadCache = false,
                         bool returnBlocks = false, size_t reserveBlocks = 0) noexcept
         : nodeSize(RoundUp(nodeSize < sizeof(void*) ? sizeof(void*) : nodeSize, nodeAlignment)),
-          firstNodeOffset(RoundUp(returnBlocks ? sizeof(BlockHeader) : sizeof(void*), nodeAlignment)),
+          // Mapped blocks start on a page: their nodes start on a cache
+          // line, so that a node of a line's size takes one line.
+          firstNodeOffset(returnBlocks ? RoundUp(sizeof(BlockHeader), kCacheLine)
+                                       : RoundUp(sizeof(void*), nodeAlignment)),
           blockSize(blockSize), reserveLimit(returnBlocks ? reserveBlocks : 0), threadCache(threadCache),
           returnBlocks(returnBlocks) {}
     YNodePool(const YNodePool&) = delete;

@@ -18,7 +18,7 @@ int32_t RoundToInt32(double number) noexcept {
 
 // An optional '-', then the longest run of decimal digits, accumulated with
 // wrap-around in the width of Unsigned; no digit gives 0.
-template <typename Unsigned> Unsigned ReadInteger(const YShortString& text) noexcept {
+template <typename Unsigned, int C> Unsigned ReadInteger(const YBasicString<C>& text) noexcept {
     int32_t at = text.At(0) == u'-' ? 1 : 0;
     const bool negative = at == 1;
     Unsigned number = 0;
@@ -45,14 +45,20 @@ int32_t CompareTexts(const YBasicString<A>& first, const YBasicString<B>& second
 
 } // namespace YVariantDetail
 
-YVariant::YVariant(const YVariant& other) : type(kText) {
-    value.int64 = 0;
+YVariant::YVariant(const YVariant& other) : YVariant() {
     Assign(other);
 }
 
 YVariant& YVariant::Assign(const YVariant& other) {
     if (&other == this) return *this;
     // Copy what may fail first, so that a failure leaves this variant unchanged.
+    if (other.type == kText && other.form == kUnitText) {
+        YSmallString copy(other.units);
+        ReleaseContents();
+        new (&units) YSmallString(std::move(copy));
+        form = kUnitText;
+        return *this;
+    }
     YBuffer* copy = nullptr;
     if (other.type == kBytes && other.buffer) {
         copy = AllocateBuffer();
@@ -65,76 +71,160 @@ YVariant& YVariant::Assign(const YVariant& other) {
         if (copy->GetSize() > 0)
             std::memcpy(copy->GetData(), other.buffer->GetData(), size_t(copy->GetSize()));
     }
-    YShortString newText = other.type == kText ? other.text : YShortString();
-    Clear();
+    ReleaseContents();
     type = other.type;
-    value = other.value;
-    text = std::move(newText);
-    buffer = copy;
+    compressed = other.compressed;
+    form = other.form;
+    latin1Length = other.latin1Length;
+    if (type == kBytes)
+        buffer = copy;
+    else
+        std::memcpy(latin1, other.latin1, sizeof latin1);
     return *this;
 }
 
 YVariant::~YVariant() {
-    // The text's own destructor frees its block; only the block header is ours.
-    ReleaseBuffer(buffer);
+    if (type == kBytes)
+        ReleaseBuffer(buffer);
+    else if (type == kText && form == kUnitText)
+        units.~YSmallString();
+}
+
+void YVariant::ReleaseContents() noexcept {
+    if (type == kBytes)
+        ReleaseBuffer(buffer);
+    else if (type == kText && form == kUnitText)
+        units.~YSmallString();
+    SetEmptyText();
 }
 
 void YVariant::Clear() noexcept {
-    if (buffer) {
-        ReleaseBuffer(buffer);
-        buffer = nullptr;
-    }
-    type = kText;
-    value.int64 = 0;
-    // Values are cleared far more often than they hold a text; an empty
-    // static text is the empty text already.
-    if (text.GetMode() != YShortString::kStatic || !text.IsEmpty()) text = YShortString();
+    ReleaseContents();
 }
 
 void YVariant::SetInt64(int64_t number) noexcept {
-    Clear();
+    ReleaseContents();
     type = kInt64;
     value.int64 = number;
 }
 
 void YVariant::SetInt(int32_t number) noexcept {
-    Clear();
+    ReleaseContents();
     type = kInt32;
+    value.int64 = 0;
     value.int32 = number;
 }
 
 void YVariant::SetInt16(int16_t number) noexcept {
-    Clear();
+    ReleaseContents();
     type = kInt16;
+    value.int64 = 0;
     value.int16 = number;
 }
 
 void YVariant::SetInt8(int8_t number) noexcept {
-    Clear();
+    ReleaseContents();
     type = kInt8;
+    value.int64 = 0;
     value.int8 = number;
 }
 
 void YVariant::SetFloat(float number) noexcept {
-    Clear();
+    ReleaseContents();
     type = kFloat;
+    value.int64 = 0;
     value.real32 = number;
 }
 
 void YVariant::SetDouble(double number) noexcept {
-    Clear();
+    ReleaseContents();
     type = kDouble;
     value.real64 = number;
 }
 
-void YVariant::SetText(const YString& newText) {
-    if (type == kText) {
-        text.Append(YShortString(newText));
+namespace YVariantDetail {
+
+// Whether count UTF-16 units are all Latin-1 (up to 0xFF).
+bool AllLatin1(const char16_t* text, int32_t count) noexcept {
+    char16_t high = 0;
+    for (int32_t i = 0; i < count; ++i) high |= text[i];
+    return high <= 0xFF;
+}
+
+} // namespace YVariantDetail
+
+void YVariant::StoreText(const char* bytes, const char16_t* text, int32_t count) {
+    if (count <= kLatin1Capacity && (bytes || YVariantDetail::AllLatin1(text, count))) {
+        if (bytes)
+            std::memcpy(latin1, bytes, size_t(count));
+        else
+            for (int32_t i = 0; i < count; ++i) latin1[i] = char(uint8_t(text[i]));
+        latin1[count] = 0;
+        SetLatin1Kind(uint8_t(count));
         return;
     }
-    YShortString copy(newText);
-    Clear();
-    text = std::move(copy);
+    YSmallString made;
+    if (bytes)
+        made.AssignLatin1(bytes, count);
+    else
+        made = YSmallString(std::u16string_view(text, size_t(count)));
+    new (&units) YSmallString(std::move(made));
+    type = kText;
+    form = kUnitText;
+}
+
+void YVariant::AppendText(const char* bytes, const char16_t* text, int32_t count) {
+    if (count <= 0) return;
+    const int64_t total = int64_t(form == kLatin1Text ? latin1Length : units.Length()) + int64_t(count);
+    if (total > YSmallString::kMaxLength) YSmallString::CheckLength(total);
+    if (form == kLatin1Text) {
+        const int32_t old = latin1Length;
+        if (old + count <= kLatin1Capacity && (bytes || YVariantDetail::AllLatin1(text, count))) {
+            if (bytes)
+                std::memcpy(latin1 + old, bytes, size_t(count));
+            else
+                for (int32_t i = 0; i < count; ++i) latin1[old + i] = char(uint8_t(text[i]));
+            latin1[old + count] = 0;
+            latin1Length = uint8_t(old + count);
+            return;
+        }
+        // Grows out of the bytes: the text moves into a string first.
+        YSmallString moved;
+        moved.AssignLatin1(latin1, old);
+        new (&units) YSmallString(std::move(moved));
+        form = kUnitText;
+    }
+    const int32_t old = units.Length();
+    units.SetLength(int32_t(total));
+    char16_t* out = units.Buffer() + old;
+    if (bytes)
+        for (int32_t i = 0; i < count; ++i) out[i] = char16_t(uint8_t(bytes[i]));
+    else
+        std::memcpy(out, text, size_t(count) * sizeof(char16_t));
+    units.CommitLength(int32_t(total));
+}
+
+void YVariant::SetText(const YString& newText) {
+    if (type == kText && (form == kUnitText || latin1Length > 0)) {
+        if (const char* bytes = newText.StaticText())
+            AppendText(bytes, nullptr, newText.Length());
+        else
+            AppendText(nullptr, newText.Units(), newText.Length());
+        return;
+    }
+    const int32_t count = newText.Length();
+    const char* bytes = newText.StaticText();
+    if (count <= kLatin1Capacity && (bytes || YVariantDetail::AllLatin1(newText.Units(), count))) {
+        ReleaseContents();
+        StoreText(bytes, bytes ? nullptr : newText.Units(), count);
+        return;
+    }
+    // Shared as a string copy shares; made before the old value goes, so a
+    // failure changes nothing.
+    YSmallString copy(newText);
+    ReleaseContents();
+    new (&units) YSmallString(std::move(copy));
+    form = kUnitText;
 }
 
 void YVariant::SetText(std::u16string_view newText) {
@@ -142,27 +232,38 @@ void YVariant::SetText(std::u16string_view newText) {
         SetText(YString(newText));
         return;
     }
-    const int32_t old = text.Length();
     if (newText.empty()) return;
-    if (old == 0 && text.GetMode() == YShortString::kStatic &&
-        newText.size() < size_t(YShortString::kCapacity)) {
-        // A short text made in place: the empty text it replaces holds
-        // nothing to release, and one held inline takes no block and cannot fail.
-        new (&text) YShortString(newText);
-        return;
-    }
-    // Written straight into the text: no temporary copy to build and move.
-    const int64_t total = int64_t(old) + int64_t(newText.size());
-    if (total > YShortString::kMaxLength) YShortString::CheckLength(total);
-    text.SetLength(int32_t(total));
-    std::memcpy(text.Buffer() + old, newText.data(), newText.size() * sizeof(char16_t));
-    text.CommitLength(int32_t(total));
+    if (newText.size() > size_t(YSmallString::kMaxLength)) YSmallString::CheckLength(int64_t(newText.size()));
+    if (form == kLatin1Text && latin1Length == 0)
+        StoreText(nullptr, newText.data(), int32_t(newText.size()));
+    else
+        AppendText(nullptr, newText.data(), int32_t(newText.size()));
 }
 
-void YVariant::TakeBlock(YBuffer* block, bool compressed) noexcept {
-    Clear();
+void YVariant::TakeText(YSmallString&& made) noexcept {
+    const int32_t count = made.Length();
+    if (count <= kLatin1Capacity) {
+        if (const char* bytes = made.StaticText()) {
+            StoreLatin1(bytes, count);
+            return;
+        }
+        if (YVariantDetail::AllLatin1(made.Units(), count)) {
+            const char16_t* text = made.Units();
+            for (int32_t i = 0; i < count; ++i) latin1[i] = char(uint8_t(text[i]));
+            latin1[count] = 0;
+            SetLatin1Kind(uint8_t(count));
+            return;
+        }
+    }
+    new (&units) YSmallString(std::move(made));
+    type = kText;
+    form = kUnitText;
+}
+
+void YVariant::TakeBlock(YBuffer* block, bool compressedBlock) noexcept {
+    ReleaseContents();
     type = kBytes;
-    value.bytes[0] = compressed ? 1 : 0;
+    compressed = compressedBlock ? 1 : 0;
     buffer = block;
 }
 
@@ -181,7 +282,7 @@ bool YVariant::GetBool() const noexcept {
     case kDouble:
         return std::fabs(value.real64) >= 1e-10;
     case kText:
-        return YVariantDetail::ReadInteger<uint8_t>(text) != 0;
+        return WithText([](const auto& text) { return YVariantDetail::ReadInteger<uint8_t>(text); }) != 0;
     default:
         return false;
     }
@@ -202,7 +303,8 @@ uint16_t YVariant::GetWord() const noexcept {
     case kDouble:
         return uint16_t(YVariantDetail::RoundToInt32(value.real64));
     case kText:
-        return uint16_t(YVariantDetail::ReadInteger<uint32_t>(text));
+        return uint16_t(
+            WithText([](const auto& text) { return YVariantDetail::ReadInteger<uint32_t>(text); }));
     default:
         return 0;
     }
@@ -223,7 +325,8 @@ int32_t YVariant::GetInt() const noexcept {
     case kDouble:
         return YVariantDetail::RoundToInt32(value.real64);
     case kText:
-        return int32_t(YVariantDetail::ReadInteger<uint32_t>(text));
+        return int32_t(
+            WithText([](const auto& text) { return YVariantDetail::ReadInteger<uint32_t>(text); }));
     default:
         return 0;
     }
@@ -244,7 +347,8 @@ int64_t YVariant::GetInt64() const noexcept {
     case kDouble:
         return YVariantDetail::RoundToInt32(value.real64);
     case kText:
-        return int64_t(YVariantDetail::ReadInteger<uint64_t>(text));
+        return int64_t(
+            WithText([](const auto& text) { return YVariantDetail::ReadInteger<uint64_t>(text); }));
     default:
         return 0;
     }
@@ -265,7 +369,7 @@ float YVariant::GetFloat() const noexcept {
     case kDouble:
         return float(value.real64);
     case kText:
-        return float(text.ToReal());
+        return float(WithText([](const auto& text) { return text.ToReal(); }));
     default:
         return 0;
     }
@@ -286,7 +390,7 @@ double YVariant::GetDouble() const noexcept {
     case kDouble:
         return value.real64;
     case kText:
-        return text.ToReal();
+        return WithText([](const auto& text) { return text.ToReal(); });
     default:
         return 0;
     }
@@ -304,7 +408,13 @@ YString YVariant::GetString() const {
     case kDouble:
         return YString::FromReal(value.real64, 12);
     case kText:
-        return YString(text);
+        if (form == kUnitText) return YString(units);
+        if (latin1Length == 0) return YString();
+        {
+            YString result;
+            result.AssignLatin1(latin1, latin1Length);
+            return result;
+        }
     case kBytes:
         return BlockToText();
     default:
@@ -313,7 +423,7 @@ YString YVariant::GetString() const {
 }
 
 bool YVariant::IsEmptyText() const noexcept {
-    if (type == kText) return text.IsEmpty();
+    if (type == kText) return form == kLatin1Text ? latin1Length == 0 : units.IsEmpty();
     if (type == kBytes) return !buffer || buffer->GetSize() == 0;
     return false;
 }
@@ -335,7 +445,10 @@ int32_t YVariant::Compare(const YVariant& other) const {
         case kDouble:
             return CompareWithTolerance(value.real64 - other.value.real64);
         case kText:
-            return YVariantDetail::CompareTexts(text, other.text);
+            return WithText([&other](const auto& text) {
+                return other.WithText(
+                    [&text](const auto& otherText) { return YVariantDetail::CompareTexts(text, otherText); });
+            });
         case kBytes: {
             const int64_t size = buffer ? buffer->GetSize() : 0;
             const int64_t otherSize = other.buffer ? other.buffer->GetSize() : 0;
@@ -352,3 +465,4 @@ int32_t YVariant::Compare(const YVariant& other) const {
         return YVariantDetail::CompareTexts(GetString(), other.GetString());
     return CompareWithTolerance(GetDouble() - other.GetDouble());
 }
+static_assert(sizeof(YVariant) == 40, "a variant and its two links fill an attribute node of one cache line");

@@ -29,7 +29,7 @@ public:
         kBytes = 7,
     };
 
-    YVariant() noexcept : type(kText) { value.int64 = 0; }
+    YVariant() noexcept : type(kText), compressed(0), form(kLatin1Text), latin1Length(0) { latin1[0] = 0; }
     // A byte block is copied into a new header with its own bytes.
     YVariant(const YVariant& other);
     YVariant& operator=(const YVariant& other) { return Assign(other); }
@@ -55,11 +55,11 @@ public:
     // below 1 leaves the empty text. data may lie inside this variant's own block.
     void SetBuffer(const void* data, int64_t length, bool compress);
 
-    int32_t GetType() const noexcept { return type; }
+    int32_t GetType() const noexcept { return int32_t(type); }
     // Kind 7 only: the stored bytes are a zlib stream.
-    bool IsCompressed() const noexcept { return type == kBytes && value.bytes[0] != 0; }
+    bool IsCompressed() const noexcept { return type == kBytes && compressed != 0; }
     // The stored block of kind 7, else null.
-    const YBuffer* GetBuffer() const noexcept { return buffer; }
+    const YBuffer* GetBuffer() const noexcept { return type == kBytes ? buffer : nullptr; }
 
     // The conversions never fail: unreadable text reads as 0, a byte block
     // as 0 or false (its text is '$' and the base64 of the stored bytes).
@@ -75,7 +75,11 @@ public:
     bool IsEmptyText() const noexcept;
     // Whether the value holds memory of its own (a byte block or a shared
     // text), which only its destructor or Clear gives back.
-    bool HoldsMemory() const noexcept { return buffer || text.GetMode() == YShortString::kShared; }
+    bool HoldsMemory() const noexcept {
+        return type == kBytes
+                   ? buffer != nullptr
+                   : type == kText && form == kUnitText && units.GetMode() == YSmallString::kShared;
+    }
 
     // Below 0, 0 or above 0 as this orders before, with or after other.
     // Reals are equal within 1e-10; texts compare with accents folded and
@@ -98,16 +102,54 @@ public:
     int64_t DeserializeBinary(const YBuffer& document, int64_t offset);
 
 private:
+    // How a text is held: a short Latin-1 text as bytes in the variant
+    // itself (the usual attribute value), anything else as a string.
+    enum TextForm : uint8_t { kLatin1Text = 0, kUnitText = 1 };
+    static constexpr int32_t kLatin1Capacity = 31;
+
     // DeserializeBinary for every record.
     int64_t DeserializeRecord(const YBuffer& document, int64_t offset);
     void TakeBlock(YBuffer* block, bool compressed) noexcept;
     // '$' and the base64 of the stored bytes.
     YString BlockToText() const;
+    // Releases what the value holds and leaves the empty text.
+    void ReleaseContents() noexcept;
+    // The empty text, without releasing anything.
+    void SetEmptyText() noexcept {
+        type = kText;
+        compressed = 0;
+        form = kLatin1Text;
+        latin1Length = 0;
+        latin1[0] = 0;
+    }
+    // Replaces the empty text by count units, Latin-1 bytes when bytes is
+    // set, else UTF-16 units; throws (leaving the empty text) only when a
+    // long text's block cannot be made.
+    void StoreText(const char* bytes, const char16_t* text, int32_t count);
+    // Replaces the empty text by made (as bytes when they hold it).
+    void TakeText(YSmallString&& made) noexcept;
+    // Replaces the empty text by count Latin-1 bytes (count <= kLatin1Capacity).
+    void StoreLatin1(const char* bytes, int32_t count) noexcept {
+        std::memcpy(latin1, bytes, size_t(count));
+        latin1[count] = 0;
+        SetLatin1Kind(uint8_t(count));
+    }
+    // Appends count units to a text value (as StoreText gives them).
+    void AppendText(const char* bytes, const char16_t* text, int32_t count);
+    // Calls use with the text as a string: a Latin-1 text is lent as a
+    // static string over the variant's own bytes, valid during the call.
+    template <typename Use> decltype(auto) WithText(Use&& use) const {
+        if (form == kLatin1Text) return use(YSmallString::Static(latin1, latin1Length));
+        return use(units);
+    }
 
-    // The text's inline units come last: a number or a short text leaves
-    // the end of the variant untouched, which saves a cache line per
-    // attribute node when a tree is built or freed.
-    int32_t type;
+    void SetLatin1Kind(uint8_t length) noexcept {
+        type = kText;
+        compressed = 0;
+        form = kLatin1Text;
+        latin1Length = length;
+    }
+
     union Number {
         int64_t int64;
         int32_t int32;
@@ -115,10 +157,21 @@ private:
         int8_t int8;
         float real32;
         double real64;
-        uint8_t bytes[8]; // kind 7: bytes[0] is the compressed flag
-    } value;
-    YBuffer* buffer = nullptr;
-    YShortString text;
+    };
+
+    // One header word, then the one payload that the kind uses: 40 bytes,
+    // so that an attribute node fills one cache line.
+    uint8_t type;
+    uint8_t compressed; // kind 7: the bytes are a zlib stream
+    uint8_t form;       // kind 6: a TextForm
+    uint8_t latin1Length;
+    union {
+        Number value;
+        YBuffer* buffer;
+        // Terminated, so that a lent static string reads as a C text too.
+        char latin1[kLatin1Capacity + 1];
+        YSmallString units;
+    };
 };
 
 namespace YVariantDetail {
@@ -148,27 +201,27 @@ constexpr auto kNumberRecords = [] {
 } // namespace YVariantDetail
 
 inline int64_t YVariant::DeserializeBinary(const YBuffer& document, int64_t offset) {
-    // A number into a variant that holds no text, the most common record
+    // A number into a variant that holds no memory, the most common record
     // of a settings tree, is read here with one load and no branch on its
     // kind: its bytes, zeros after them, are the stored number.
-    if (offset >= 0 && document.GetSize() - offset >= 9 && !buffer && text.IsEmpty() &&
-        text.GetMode() == YShortString::kStatic) {
+    if (offset >= 0 && document.GetSize() - offset >= 1 + kLatin1Capacity + 1 && type != kBytes &&
+        (type != kText || form == kLatin1Text)) {
         const uint8_t* record = document.GetData() + offset;
-        const YVariantDetail::NumberRecord form = YVariantDetail::kNumberRecords[record[0]];
-        if (form.size > 0) {
+        const YVariantDetail::NumberRecord record0 = YVariantDetail::kNumberRecords[record[0]];
+        if (record0.size > 0) {
             uint64_t bytes;
             std::memcpy(&bytes, record + 1, sizeof bytes);
-            value.int64 = int64_t(bytes & form.mask);
-            type = form.kind;
-            return offset + 1 + form.size;
+            value.int64 = int64_t(bytes & record0.mask);
+            type = uint8_t(record0.kind);
+            return offset + 1 + record0.size;
         }
-        // An 8-bit text, the next most common record, widened in place.
+        // An 8-bit text, the next most common record, copied as it is.
         if (record[0] == 's') {
             const int64_t length = document.GetStringLength(offset + 1);
-            if (length <= YShortString::kMaxLength) {
-                text.AssignLatin1(reinterpret_cast<const char*>(record + 1), int32_t(length));
-                type = kText;
-                value.int64 = 0;
+            if (length <= kLatin1Capacity) {
+                std::memcpy(latin1, record + 1, sizeof latin1);
+                latin1[length] = 0;
+                SetLatin1Kind(uint8_t(length));
                 return offset + 2 + length;
             }
         }

@@ -238,7 +238,7 @@ int64_t YVariant::WriteToStream(YStream& output, bool tryInflate, bool dollar, i
     }
 
     YMemoryStream decoded;
-    Base64DecodeText(decoded, YString(text), dollar);
+    WithText([&](const auto& text) { return Base64DecodeText(decoded, YString(text), dollar); });
     decoded.Seek(0, 0);
     if (tryInflate) {
         YMemoryStream inflated;
@@ -283,30 +283,39 @@ void YVariant::SerializeBinary(ByteWriteBuffer& output) const {
     case kDouble:
         return AppendNumber(output, 'd', value.real64);
     case kText: {
-        const int32_t length = text.Length();
-        bool latin1 = true;
-        for (int32_t i = 0; i < length && latin1; ++i) latin1 = text[i] >= 1 && text[i] <= 255;
-        if (latin1) {
-            std::vector<uint8_t> record(size_t(length) + 2);
+        if (form == kLatin1Text && !std::memchr(latin1, 0, latin1Length)) {
+            uint8_t record[kLatin1Capacity + 2];
             record[0] = 's';
-            for (int32_t i = 0; i < length; ++i) record[size_t(i) + 1] = uint8_t(text[i]);
-            output.Append(record.data(), int64_t(record.size()));
+            std::memcpy(record + 1, latin1, latin1Length);
+            record[latin1Length + 1] = 0;
+            output.Append(record, int64_t(latin1Length) + 2);
             return;
         }
-        // Surrogate pairs become one four-byte sequence; the text's length
-        // limit keeps the count far below 2^31.
-        const std::string utf8 = text.ToUtf8();
-        AppendNumber(output, 'u', int32_t(utf8.size()));
-        output.Append(utf8.data(), int64_t(utf8.size()));
-        return;
+        return WithText([&output](const auto& text) {
+            const int32_t length = text.Length();
+            bool narrow = true;
+            for (int32_t i = 0; i < length && narrow; ++i) narrow = text[i] >= 1 && text[i] <= 255;
+            if (narrow) {
+                std::vector<uint8_t> record(size_t(length) + 2);
+                record[0] = 's';
+                for (int32_t i = 0; i < length; ++i) record[size_t(i) + 1] = uint8_t(text[i]);
+                output.Append(record.data(), int64_t(record.size()));
+                return;
+            }
+            // Surrogate pairs become one four-byte sequence; the text's length
+            // limit keeps the count far below 2^31.
+            const std::string utf8 = text.ToUtf8();
+            AppendNumber(output, 'u', int32_t(utf8.size()));
+            output.Append(utf8.data(), int64_t(utf8.size()));
+        });
     }
     case kBytes: {
         const int64_t size = buffer ? buffer->GetSize() : 0;
-        const bool compressed = IsCompressed();
+        const bool zlib = IsCompressed();
         if (size <= INT32_MAX)
-            AppendNumber(output, compressed ? 'z' : 'b', int32_t(size));
+            AppendNumber(output, zlib ? 'z' : 'b', int32_t(size));
         else
-            AppendNumber(output, compressed ? 'Z' : 'B', size);
+            AppendNumber(output, zlib ? 'Z' : 'B', size);
         if (size > 0) output.Append(buffer->GetData(), size);
         return;
     }
@@ -320,21 +329,23 @@ void YVariant::SerializeBinary(ByteWriteBuffer& output) const {
 
 int64_t YVariant::DeserializeRecord(const YBuffer& document, int64_t offset) {
     using YVariantRecordDetail::ReadNumber;
-    // A reader's fresh variant holds the empty text already.
-    if (type != kText || buffer || text.GetMode() != YShortString::kStatic || !text.IsEmpty()) Clear();
+    ReleaseContents();
     const uint8_t code = ReadNumber<uint8_t>(document, offset);
     const int64_t payload = offset + 1;
     // Numbers go straight into the cleared value (no second clear per value).
     switch (code) {
     case '1':
+        value.int64 = 0;
         value.int8 = ReadNumber<int8_t>(document, payload);
         type = kInt8;
         return payload + 1;
     case '2':
+        value.int64 = 0;
         value.int16 = ReadNumber<int16_t>(document, payload);
         type = kInt16;
         return payload + 2;
     case '4':
+        value.int64 = 0;
         value.int32 = ReadNumber<int32_t>(document, payload);
         type = kInt32;
         return payload + 4;
@@ -343,6 +354,7 @@ int64_t YVariant::DeserializeRecord(const YBuffer& document, int64_t offset) {
         type = kInt64;
         return payload + 8;
     case 'f':
+        value.int64 = 0;
         value.real32 = ReadNumber<float>(document, payload);
         type = kFloat;
         return payload + 4;
@@ -353,10 +365,16 @@ int64_t YVariant::DeserializeRecord(const YBuffer& document, int64_t offset) {
     case 's': {
         const int64_t length = document.GetStringLength(payload);
         const char* bytes = reinterpret_cast<const char*>(document.GetData() + payload);
-        if (length <= YShortString::kMaxLength)
-            text.AssignLatin1(bytes, int32_t(length));
-        else
-            text = YShortString::ConstructAnsi(bytes);
+        if (length <= kLatin1Capacity) {
+            StoreLatin1(bytes, int32_t(length));
+        } else {
+            YSmallString made;
+            if (length <= YSmallString::kMaxLength)
+                made.AssignLatin1(bytes, int32_t(length));
+            else
+                made = YSmallString::ConstructAnsi(bytes);
+            TakeText(std::move(made));
+        }
         return payload + length + 1;
     }
     case 'u': {
@@ -366,7 +384,7 @@ int64_t YVariant::DeserializeRecord(const YBuffer& document, int64_t offset) {
         // The UTF-8 decoding stops early at a zero byte.
         const void* zero = std::memchr(bytes, 0, size_t(count));
         const size_t used = zero ? size_t(static_cast<const char*>(zero) - bytes) : size_t(count);
-        text = YShortString::FromUtf8(std::string_view(bytes, used));
+        TakeText(YSmallString::FromUtf8(std::string_view(bytes, used)));
         return payload + 4 + count;
     }
     case 'b':

@@ -27,8 +27,8 @@ constexpr int32_t kMaxXMLDepth = 256;
 // Node sizes of the item and attribute pools; their blocks are
 // kXMLNodePoolBlockSize (1 MiB) bytes, mapped from the system and given back
 // once all their nodes are free.
-constexpr size_t kXMLItemNodeSize = 224;
-constexpr size_t kXMLAttributeNodeSize = 112;
+constexpr size_t kXMLItemNodeSize = 176;
+constexpr size_t kXMLAttributeNodeSize = 64;
 // Freed blocks that each pool keeps in its reserve, pages offered to the
 // system: a load of a document like the last one (up to a settings file of
 // about 20 MB of text) then reuses them instead of faulting in new pages.
@@ -377,7 +377,7 @@ private:
     void CopySubItemsDeep(const YXMLItem& other);
     void ForgetCachedItemsUpwards() noexcept;
 
-    // The value's inline units come last: a number or a short text leaves the
+    // The value comes last: a number or a short text leaves the
     // end of the node untouched, so that building and freeing a tree moves
     // fewer cache lines. The name is shared with the other items of that name.
     YXMLItem* previous = nullptr;

@@ -320,8 +320,9 @@ TEST(YVariantTests, SettersMoveBetweenKinds) {
 }
 
 TEST(YVariantTests, TextFromUnitsAppendsAsATextDoes) {
-    // Texts of 23 units and fewer are held inline, longer ones in a block.
-    const std::u16string twenty(20, u'x'), thirty(30, u'y');
+    // Latin-1 texts of up to 31 units are held as bytes, the others as a
+    // string (inline up to 3 units, else in a block): appends cross both.
+    const std::u16string twenty(20, u'x'), thirty(30, u'y'), wide = u"\u0416\u00E9\u20AC";
     struct Case {
         const char* label;
         YVariant start;
@@ -337,12 +338,29 @@ TEST(YVariantTests, TextFromUnitsAppendsAsATextDoes) {
         {"grows out of the inline room", Text(twenty), u"abcd", twenty + u"abcd"},
         {"long into empty", YVariant(), thirty, thirty},
         {"long appended to long", Text(thirty), thirty, thirty + thirty},
+        {"fills the byte room", Text(thirty), u"z", thirty + u"z"},
+        {"one past the byte room", Text(thirty), u"z\u00FF", thirty + u"z\u00FF"},
+        {"wide into empty", YVariant(), wide, wide},
+        {"wide appended to bytes", Text(u"a\u00E9"), wide, u"a\u00E9" + wide},
+        {"bytes appended to wide", Text(wide), u"\u00E9b", wide + u"\u00E9b"},
+        {"zero units kept", Text(std::u16string(u"a\0b", 3)), std::u16string(u"\0c", 2),
+         std::u16string(u"a\0b\0c", 5)},
     };
     for (const Case& c : cases) {
-        YVariant value(c.start);
+        // Through the view and through a string, and each result through
+        // its record and a copy.
+        YVariant value(c.start), fromString(c.start);
         value.SetText(std::u16string_view(c.units));
-        EXPECT_EQ(value.GetType(), YVariant::kText) << c.label;
-        EXPECT_EQ(value.GetString().ToU16(), c.text) << c.label;
+        fromString.SetText(YString(std::u16string_view(c.units)));
+        for (const YVariant* v : {&value, &fromString}) {
+            EXPECT_EQ(v->GetType(), YVariant::kText) << c.label;
+            EXPECT_EQ(v->GetString().ToU16(), c.text) << c.label;
+            // A record's text ends at its first zero unit.
+            YVariant read;
+            ReadRecord(Record(*v), read);
+            EXPECT_EQ(read.GetString().ToU16(), c.text.substr(0, c.text.find(u'\0'))) << c.label;
+            EXPECT_EQ(YVariant(*v).GetString().ToU16(), c.text) << c.label;
+        }
     }
     // A long text's string shares the variant's own units.
     const std::u16string seventy(70, u'z');
