@@ -12,6 +12,11 @@ constexpr XMLEntityTable::Entry kEntries[XMLEntityTable::kEntityCount] = {
     {u'\'', u"apos", 4, u"&apos;", 6}, {u'"', u"quot", 4, u"&quot;", 6}, {u'\n', u"#10", 3, u"&#10;", 5},
 };
 
+static_assert(kEntries[0].character == u'&' && kEntries[1].character == u'<' &&
+                  kEntries[2].character == u'>' && kEntries[3].character == u'\'' &&
+                  kEntries[4].character == u'"' && kEntries[5].character == u'\n',
+              "MatchExactEntity picks entries by their place");
+
 // Calls body(units, length) with the text's characters as 8-bit or UTF-16 units.
 template <typename Body> auto WithUnits(const YString& text, Body&& body) {
     if (const char* bytes = text.StaticText())
@@ -53,8 +58,39 @@ char16_t FoldNameCharacter(char16_t c) noexcept {
     return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
 }
 
+// The entry whose name, exactly as the table spells it, and ';' follow the
+// '&' at units[at], or -1.
+template <typename Unit> int32_t MatchExactEntity(const Unit* units, int32_t length, int32_t at) noexcept {
+    const auto spelled = [&](int32_t k) {
+        const XMLEntityTable::Entry& entry = kEntries[k];
+        const int32_t end = at + 1 + entry.nameLength;
+        if (end >= length || units[end] != ';') return false;
+        for (int32_t i = 0; i < entry.nameLength; ++i)
+            if (char16_t(units[at + 1 + i]) != entry.name[i]) return false;
+        return true;
+    };
+    if (at + 1 >= length) return -1;
+    switch (char16_t(units[at + 1])) {
+    case u'a':
+        return spelled(0) ? 0 : spelled(3) ? 3 : -1;
+    case u'l':
+        return spelled(1) ? 1 : -1;
+    case u'g':
+        return spelled(2) ? 2 : -1;
+    case u'q':
+        return spelled(4) ? 4 : -1;
+    case u'#':
+        return spelled(5) ? 5 : -1;
+    default:
+        return -1;
+    }
+}
+
 // The entry whose name and ';' follow the '&' at units[at], or -1.
 template <typename Unit> int32_t MatchEntity(const Unit* units, int32_t length, int32_t at) noexcept {
+    // The usual spelling first: a name spelled exactly is no other entry's
+    // name folded (the names are distinct and fold to themselves).
+    if (const int32_t exact = MatchExactEntity(units, length, at); exact >= 0) return exact;
     for (int32_t k = 0; k < XMLEntityTable::kEntityCount; ++k) {
         const XMLEntityTable::Entry& entry = kEntries[k];
         const int32_t end = at + 1 + entry.nameLength;

@@ -154,11 +154,8 @@ bool AllLatin1(const char16_t* text, int32_t count) noexcept {
 } // namespace YVariantDetail
 
 void YVariant::StoreText(const char* bytes, const char16_t* text, int32_t count) {
-    if (count <= kLatin1Capacity && (bytes || YVariantDetail::AllLatin1(text, count))) {
-        if (bytes)
-            std::memcpy(latin1, bytes, size_t(count));
-        else
-            for (int32_t i = 0; i < count; ++i) latin1[i] = char(uint8_t(text[i]));
+    if (count <= kLatin1Capacity && (bytes || YVariantDetail::NarrowLatin1(text, count, latin1))) {
+        if (bytes) std::memcpy(latin1, bytes, size_t(count));
         latin1[count] = 0;
         SetLatin1Kind(uint8_t(count));
         return;
@@ -179,11 +176,9 @@ void YVariant::AppendText(const char* bytes, const char16_t* text, int32_t count
     if (total > YSmallString::kMaxLength) YSmallString::CheckLength(total);
     if (form == kLatin1Text) {
         const int32_t old = latin1Length;
-        if (old + count <= kLatin1Capacity && (bytes || YVariantDetail::AllLatin1(text, count))) {
-            if (bytes)
-                std::memcpy(latin1 + old, bytes, size_t(count));
-            else
-                for (int32_t i = 0; i < count; ++i) latin1[old + i] = char(uint8_t(text[i]));
+        if (old + count <= kLatin1Capacity &&
+            (bytes || YVariantDetail::NarrowLatin1(text, count, latin1 + old))) {
+            if (bytes) std::memcpy(latin1 + old, bytes, size_t(count));
             latin1[old + count] = 0;
             latin1Length = uint8_t(old + count);
             return;
@@ -227,7 +222,7 @@ void YVariant::SetText(const YString& newText) {
     form = kUnitText;
 }
 
-void YVariant::SetText(std::u16string_view newText) {
+void YVariant::SetTextGeneral(std::u16string_view newText) {
     if (type != kText) {
         SetText(YString(newText));
         return;

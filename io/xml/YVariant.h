@@ -2,12 +2,43 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "core/YBuffer.h"
 #include "core/YString.h"
 
 class ByteWriteBuffer;
 class YStream;
+
+namespace YVariantDetail {
+
+// Writes count units (at most 31) as bytes to out when all are Latin-1 and
+// returns true; otherwise false, with out[0..count) overwritten. Eight units
+// a step, the last step overlapping the one before, so nothing past the
+// units is read.
+inline bool NarrowLatin1(const char16_t* text, int32_t count, char* out) noexcept {
+    if (count < 8) {
+        char16_t high = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            high |= text[i];
+            out[i] = char(uint8_t(text[i]));
+        }
+        return high <= 0xFF;
+    }
+    __m128i high = _mm_setzero_si128();
+    const auto step = [&](int32_t at) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        high = _mm_or_si128(high, units);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(units, units));
+    };
+    int32_t at = 0;
+    for (; at + 8 <= count; at += 8) step(at);
+    if (at < count) step(count - 8);
+    const __m128i wide = _mm_and_si128(high, _mm_set1_epi16(short(0xFF00)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(wide, _mm_setzero_si128())) == 0xFFFF;
+}
+
+} // namespace YVariantDetail
 
 // The value of the settings world: every XML attribute and item value, every
 // stored parameter, window state, style setting and preset value. Holds one
@@ -50,7 +81,17 @@ public:
     // appended (the XML reader gathers character data that arrives in pieces).
     void SetText(const YString& text);
     // The same with text copied once, straight into the variant.
-    void SetText(std::u16string_view text);
+    void SetText(std::u16string_view text) {
+        // The text readers' case, inline: a short Latin-1 text into the empty text.
+        if (type == kText && form == kLatin1Text && latin1Length == 0 &&
+            text.size() <= size_t(kLatin1Capacity) &&
+            YVariantDetail::NarrowLatin1(text.data(), int32_t(text.size()), latin1)) {
+            latin1[text.size()] = 0;
+            latin1Length = uint8_t(text.size());
+            return;
+        }
+        SetTextGeneral(text);
+    }
     // Stores length bytes, deflated at level 9 when compress is set; a length
     // below 1 leaves the empty text. data may lie inside this variant's own block.
     void SetBuffer(const void* data, int64_t length, bool compress);
@@ -126,6 +167,7 @@ private:
     // set, else UTF-16 units; throws (leaving the empty text) only when a
     // long text's block cannot be made.
     void StoreText(const char* bytes, const char16_t* text, int32_t count);
+    void SetTextGeneral(std::u16string_view text);
     // Replaces the empty text by made (as bytes when they hold it).
     void TakeText(YSmallString&& made) noexcept;
     // Replaces the empty text by count Latin-1 bytes (count <= kLatin1Capacity).

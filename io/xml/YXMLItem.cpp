@@ -223,6 +223,8 @@ void YXMLItemList::Clear(bool keepItems) noexcept {
     // go back to the pools by the block, a whole tree under a few locks.
     YNodeReleaseBatch itemNodes(YXMLItemDetail::itemPool);
     YNodeReleaseBatch attributeNodes(YXMLItemDetail::attributePool);
+    YXMLSharedName<YString>::ReleaseBatch itemNames;
+    YXMLSharedName<YHashedString>::ReleaseBatch attributeNames;
     while (item) {
         // Items of a tree that a reader built lie in runs of addresses too:
         // the lines that releasing reads, a few items on.
@@ -233,7 +235,7 @@ void YXMLItemList::Clear(bool keepItems) noexcept {
             item->subItems.last->next = following;
             following = item->subItems.first;
         }
-        item->ReleaseForList(attributeNodes);
+        item->ReleaseForList(attributeNodes, itemNames, attributeNames);
         itemNodes.Add(item);
         item = following;
     }
@@ -281,7 +283,9 @@ void YXMLItem::ReleaseObjects() noexcept {
     }
 }
 
-void YXMLItem::ReleaseForList(YNodeReleaseBatch& attributeNodes) noexcept {
+void YXMLItem::ReleaseForList(YNodeReleaseBatch& attributeNodes,
+                              YXMLSharedName<YString>::ReleaseBatch& itemNames,
+                              YXMLSharedName<YHashedString>::ReleaseBatch& attributeNames) noexcept {
     // Members that hold no memory of their own end without their
     // destructors: the node is reused as raw memory, and most names and
     // values of a settings tree are short texts held inline, or numbers.
@@ -294,12 +298,13 @@ void YXMLItem::ReleaseForList(YNodeReleaseBatch& attributeNodes) noexcept {
         __builtin_prefetch(ahead, 1);
         __builtin_prefetch(ahead + 64, 1);
         YXMLAttribute* following = node->next;
+        node->ReleaseName(attributeNames);
         if (node->HoldsMemory()) node->~YXMLAttribute();
         attributeNodes.Add(node);
         node = following;
     }
     if (value.HoldsMemory()) value.~YVariant();
-    if (name.HoldsMemory()) name.~YXMLSharedName();
+    itemNames.Add(name);
 }
 
 void YXMLItem::SetObject(int slot, YXMLItemObject* object, int32_t mode) noexcept {

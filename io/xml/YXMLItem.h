@@ -72,6 +72,8 @@ public:
     YVariant& Value() noexcept { return value; }
     const YVariant& GetValue() const noexcept { return value; }
     bool HoldsMemory() const noexcept { return name.HoldsMemory() || value.HoldsMemory(); }
+    // Hands the name's reference to names (a tree being freed); the name is left empty.
+    void ReleaseName(YXMLSharedName<YHashedString>::ReleaseBatch& names) noexcept { names.Add(name); }
 
     YXMLAttribute* previous = nullptr;
     YXMLAttribute* next = nullptr;
@@ -372,8 +374,10 @@ private:
     }
     void ReleaseObjects() noexcept;
     // Releases what a subitem that is freed with its whole list holds, its
-    // attribute nodes into attributeNodes; the node itself stays the caller's.
-    void ReleaseForList(YNodeReleaseBatch& attributeNodes) noexcept;
+    // attribute nodes into attributeNodes and the names' references into
+    // the name batches; the node itself stays the caller's.
+    void ReleaseForList(YNodeReleaseBatch& attributeNodes, YXMLSharedName<YString>::ReleaseBatch& itemNames,
+                        YXMLSharedName<YHashedString>::ReleaseBatch& attributeNames) noexcept;
     void CopySubItemsDeep(const YXMLItem& other);
     void ForgetCachedItemsUpwards() noexcept;
 

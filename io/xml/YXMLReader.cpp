@@ -194,7 +194,8 @@ constexpr size_t kShortName = 16;
 static_assert(YShortString::kCapacity >= int(kShortName) && YString::kCapacity >= int(kShortName),
               "a held short text's room holds a whole compare");
 
-bool SameUnits(const char16_t* first, const char16_t* second, size_t count) noexcept {
+[[gnu::always_inline]] inline bool SameUnits(const char16_t* first, const char16_t* second,
+                                             size_t count) noexcept {
     if (count > kShortName) return std::memcmp(first, second, count * sizeof(char16_t)) == 0;
     const auto* a = reinterpret_cast<const __m128i*>(first);
     const auto* b = reinterpret_cast<const __m128i*>(second);
@@ -239,24 +240,24 @@ template <typename Name> class RecentNames {
 public:
     // The name for text, a view into a line of the source: a kept one with
     // the same units, or a new one kept. Valid until the next call.
-    const Name& Get(std::u16string_view text) {
-        const size_t mix = text.empty() ? 0 : text.size() * 7 + text.front() + text.back();
-        Name& slot = slots[mix % kSlots];
-        const auto& kept = Text(slot);
-        if (kept.Length() != int32_t(text.size()) || !kept.Units() ||
-            !SameUnits(kept.Units(), text.data(), text.size())) {
-            if (text.empty()) return empty;
-            Assign(slot, text);
-        }
-        return slot;
+    [[gnu::always_inline]] const Name& Get(std::u16string_view text) {
+        if (text.empty()) return empty;
+        const size_t mix = text.size() * 7 + text.front() + text.back();
+        Slot& slot = slots[mix % kSlots];
+        if (slot.length != text.size() || !SameUnits(slot.units, text.data(), text.size())) Keep(slot, text);
+        return slot.name;
     }
 
 private:
     static constexpr size_t kSlots = 32;
 
-    static const YString& Text(const YString& name) noexcept { return name; }
-    static const YShortString& Text(const YHashedString& name) noexcept { return name.Text(); }
-    static void Assign(YString& name, std::u16string_view text) { name = YString(text); }
+    // The units of a kept name, beside it, so that a lookup reads one line.
+    struct Slot {
+        const char16_t* units = nullptr;
+        size_t length = 0;
+        Name name;
+    };
+
     static const YShortString& Text(const YXMLSharedName<YHashedString>& name) noexcept {
         return name.Get().Text();
     }
@@ -267,8 +268,15 @@ private:
     static void Assign(YXMLSharedName<YString>& name, std::u16string_view text) {
         name = YXMLSharedName<YString>(YString(text));
     }
+    void Keep(Slot& slot, std::u16string_view text) {
+        slot.length = 0;
+        Assign(slot.name, text);
+        // A name made from units holds them (inline or in a block), never as Latin-1 bytes.
+        slot.units = Text(slot.name).Units();
+        slot.length = text.size();
+    }
 
-    Name slots[kSlots];
+    Slot slots[kSlots];
     Name empty;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <utility>
@@ -45,4 +46,44 @@ private:
     }
 
     Entry* entry = nullptr;
+
+public:
+    // Gathers the references of names that a whole tree gives up as it is
+    // freed, and returns them when it ends: one atomic step per distinct
+    // name of a run instead of one per node.
+    // Threads: the freeing thread only.
+    class ReleaseBatch {
+    public:
+        ReleaseBatch() noexcept = default;
+        ReleaseBatch(const ReleaseBatch&) = delete;
+        ReleaseBatch& operator=(const ReleaseBatch&) = delete;
+        ~ReleaseBatch() {
+            for (Slot& slot : slots)
+                if (slot.entry) Drop(slot.entry, slot.count);
+        }
+
+        // Takes over name's reference; name is left the empty name.
+        void Add(YXMLSharedName& name) noexcept {
+            Entry* taken = std::exchange(name.entry, nullptr);
+            if (!taken) return;
+            Slot& slot = slots[(reinterpret_cast<uintptr_t>(taken) >> 4) % kSlots];
+            if (slot.entry == taken) {
+                ++slot.count;
+                return;
+            }
+            if (slot.entry) Drop(slot.entry, slot.count);
+            slot = Slot{taken, 1};
+        }
+
+    private:
+        static constexpr size_t kSlots = 16;
+        struct Slot {
+            Entry* entry = nullptr;
+            int32_t count = 0;
+        };
+        static void Drop(Entry* entry, int32_t count) noexcept {
+            if (entry->references.fetch_sub(count, std::memory_order_acq_rel) == count) delete entry;
+        }
+        Slot slots[kSlots];
+    };
 };
