@@ -243,25 +243,31 @@ constexpr auto kNumberRecords = [] {
 } // namespace YVariantDetail
 
 inline int64_t YVariant::DeserializeBinary(const YBuffer& document, int64_t offset) {
-    // A number into a variant that holds no memory, the most common record
-    // of a settings tree, is read here with one load and no branch on its
-    // kind: its bytes, zeros after them, are the stored number.
-    if (offset >= 0 && document.GetSize() - offset >= 1 + kLatin1Capacity + 1 && type != kBytes &&
-        (type != kText || form == kLatin1Text)) {
+    // A number into a variant that holds a number or the empty text, the
+    // most common record of a settings tree, is read here with one load and
+    // no branch on its kind: its bytes, zeros after them, are the stored
+    // number. A damaged record met here leaves the variant as it was; every
+    // other read clears it first.
+    const int64_t available = document.GetSize() - offset;
+    if (offset >= 0 && available >= 9 && type != kBytes &&
+        (type != kText || (form == kLatin1Text && latin1Length == 0))) {
         const uint8_t* record = document.GetData() + offset;
-        const YVariantDetail::NumberRecord record0 = YVariantDetail::kNumberRecords[record[0]];
-        if (record0.size > 0) {
+        const YVariantDetail::NumberRecord number = YVariantDetail::kNumberRecords[record[0]];
+        if (number.size > 0) {
             uint64_t bytes;
             std::memcpy(&bytes, record + 1, sizeof bytes);
-            value.int64 = int64_t(bytes & record0.mask);
-            type = uint8_t(record0.kind);
-            return offset + 1 + record0.size;
+            value.int64 = int64_t(bytes & number.mask);
+            type = uint8_t(number.kind);
+            return offset + 1 + number.size;
         }
         // An 8-bit text, the next most common record, copied as it is.
         if (record[0] == 's') {
             const int64_t length = document.GetStringLength(offset + 1);
             if (length <= kLatin1Capacity) {
-                std::memcpy(latin1, record + 1, sizeof latin1);
+                if (available > int64_t(sizeof latin1))
+                    std::memcpy(latin1, record + 1, sizeof latin1);
+                else
+                    std::memcpy(latin1, record + 1, size_t(length));
                 latin1[length] = 0;
                 SetLatin1Kind(uint8_t(length));
                 return offset + 2 + length;
