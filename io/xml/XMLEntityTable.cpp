@@ -110,20 +110,23 @@ template <typename Unit> int32_t MatchEntity(const Unit* units, int32_t length, 
 // replaced by its character; the runs between '&'s are copied whole.
 // Returns the count written.
 template <typename Unit> size_t DecodeUnits(const Unit* units, int32_t length, char16_t* out) noexcept {
+    // One pass, unit by unit: the runs between entities are short (names and values).
     char16_t* const start = out;
     int32_t i = 0;
     while (i < length) {
-        const Unit* run = std::find(units + i, units + length, Unit('&'));
-        out = std::copy(units + i, run, out);
-        if (run == units + length) break;
-        const int32_t at = int32_t(run - units);
-        const int32_t index = MatchEntity(units, length, at);
+        const char16_t c = char16_t(units[i]);
+        if (c != u'&') {
+            *out++ = c;
+            ++i;
+            continue;
+        }
+        const int32_t index = MatchEntity(units, length, i);
         if (index < 0) {
             *out++ = u'&';
-            i = at + 1;
+            ++i;
         } else {
             *out++ = kEntries[index].character;
-            i = at + 2 + kEntries[index].nameLength;
+            i += 2 + kEntries[index].nameLength;
         }
     }
     return size_t(out - start);

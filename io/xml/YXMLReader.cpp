@@ -68,7 +68,9 @@ const uint8_t* WidenAsciiRun(const uint8_t* start, const uint8_t* end, char16_t*
     const __m128i zero = _mm_setzero_si128();
     const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i carriageReturn = _mm_set1_epi8('\r');
-    while (at < end) {
+    // Whole steps while a whole step remains, then the last one masked;
+    // the count of bytes examined is added once, at the stop.
+    while (end - at > std::ptrdiff_t(kScanStep)) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
@@ -76,18 +78,29 @@ const uint8_t* WidenAsciiRun(const uint8_t* start, const uint8_t* end, char16_t*
         const __m128i stops = _mm_or_si128(
             _mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, zero)),
             _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn)));
-        uint32_t mask = uint32_t(_mm_movemask_epi8(stops));
-        const size_t available = size_t(end - at);
-        if (available < kScanStep) mask |= 1u << available;
+        const uint32_t mask = uint32_t(_mm_movemask_epi8(stops));
         if (mask != 0) {
             const uint32_t offset = uint32_t(__builtin_ctz(mask));
-            scanned += std::min<int64_t>(offset + 1, int64_t(available));
+            scanned += int64_t(at - start) + offset + 1;
             return at + offset;
         }
-        scanned += int64_t(kScanStep);
         at += kScanStep;
         out += kScanStep;
     }
+    if (at < end) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+        const __m128i stops = _mm_or_si128(
+            _mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, zero)),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn)));
+        const size_t available = size_t(end - at);
+        const uint32_t mask = uint32_t(_mm_movemask_epi8(stops)) | 1u << available;
+        const uint32_t offset = uint32_t(__builtin_ctz(mask));
+        scanned += int64_t(at - start) + std::min<int64_t>(offset + 1, int64_t(available));
+        return at + offset;
+    }
+    scanned += int64_t(at - start);
     return end;
 }
 
@@ -143,24 +156,6 @@ template <bool words>
     return end;
 }
 
-// The first unit from at on that is up to code 32 or equals stop, or end.
-// Reads as FindStop does.
-[[gnu::always_inline]] inline const char16_t* SkipWord(const char16_t* at, const char16_t* end,
-                                                       char16_t stop) noexcept {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i stops = _mm_set1_epi16(short(stop));
-    for (; at < end; at += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(units, _mm_set1_epi16(32)), zero),
-                                          _mm_cmpeq_epi16(units, stops));
-        uint32_t found = uint32_t(_mm_movemask_epi8(ends));
-        const size_t available = size_t(end - at);
-        if (available < 8) found |= 1u << (2 * available);
-        if (found != 0) return at + uint32_t(__builtin_ctz(found)) / 2;
-    }
-    return end;
-}
-
 // The first byte from at on that is neither a line feed nor a zero byte,
 // or end; a step at a time as WidenAsciiRun reads. Adds the bytes examined
 // to scanned.
@@ -209,6 +204,8 @@ static_assert(YShortString::kCapacity >= int(kShortName) && YString::kCapacity >
 // Whole names without regard to case or accents; equal units first, as end
 // tags mostly repeat their start tag's name.
 bool SameName(const YString& first, const YString& second) noexcept {
+    // An end tag's name is mostly the very text its start tag shares.
+    if (&first == &second) return true;
     if (first.Length() != second.Length()) return false;
     if (first.Units() && second.Units() && SameUnits(first.Units(), second.Units(), size_t(first.Length())))
         return true;
@@ -500,25 +497,34 @@ std::u16string_view XMLTokenizer::CollectWords(char16_t stop, bool requireStop) 
     }
     scratch.clear();
     for (;;) {
-        const char16_t* units = line;
-        while (position < length) {
-            const char16_t c = units[position];
-            if (c == stop) {
-                ++position;
-                if (space) scratch.push_back(u' ');
-                return scratch;
-            }
+        // The line up to stop, or all of it, with each run of whitespace
+        // written as one space before the word that follows it; a space
+        // still pending at stop is written too. At most one unit more than
+        // the line's come out: the space pending from before it.
+        bool ampersand = false;
+        const char16_t* end = line + length;
+        const char16_t* found = YXMLReaderDetail::FindStop(line + position, end, stop, ampersand);
+        const size_t old = scratch.size();
+        scratch.resize(old + size_t(found - (line + position)) + 2);
+        char16_t* out = scratch.data() + old;
+        for (const char16_t* at = line + position; at < found; ++at) {
+            const char16_t c = *at;
             if (c <= 32) {
                 space = true;
-                ++position;
                 continue;
             }
-            if (space) scratch.push_back(u' ');
+            if (space) *out++ = u' ';
             space = false;
-            const int32_t start = position;
-            position = int32_t(YXMLReaderDetail::SkipWord(units + position, units + length, stop) - units);
-            scratch.append(units + start, units + position);
+            *out++ = c;
         }
+        if (found != end) {
+            if (space) *out++ = u' ';
+            scratch.resize(size_t(out - scratch.data()));
+            position = int32_t(found - line) + 1;
+            return scratch;
+        }
+        scratch.resize(size_t(out - scratch.data()));
+        position = length;
         YXMLReaderDetail::CheckTextLength(scratch.size() + 1);
         const bool lineEnd = anyLine;
         if (!FetchLine()) {
