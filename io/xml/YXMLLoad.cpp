@@ -1,7 +1,9 @@
 // Load and save of item trees in every stored form: compressed or plain YBX,
 // compressed or plain XML text, and a "$" line holding base64 of one of them.
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <typeinfo>
 
 #include "core/YException.h"
 #include "core/YFormatter.h"
@@ -131,8 +133,30 @@ bool MayStartZlib(YStream& stream) {
     return got < 2 || ((header[0] & 0x0F) == 8 && (header[0] * 256 + header[1]) % 31 == 0);
 }
 
+// YBXReader::Read on a memory stream (a host's state chunk, a resource),
+// without copying the rest of its bytes: they are parsed where they lie,
+// and the stream ends up where reading them would leave it.
+void ReadYBXInPlace(YXMLItem& item, YMemoryStream& stream, YXMLLoadBudget& budget) {
+    item.Clear();
+    uint8_t signature[sizeof kYBXSignature];
+    if (stream.Read(signature, int64_t(sizeof signature)) < int64_t(sizeof signature) ||
+        std::memcmp(signature, kYBXSignature, sizeof signature) != 0)
+        ThrowYException("Not an YBX file.");
+    const int64_t start = stream.GetPosition();
+    const int64_t end = stream.GetSize();
+    YBuffer document;
+    document.AttachExternal(const_cast<uint8_t*>(stream.GetData()) + start, end - start);
+    stream.Seek(end, 0);
+    YBXReader::Parse(item, document, budget);
+}
+
 void ReadYBXForm(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget) {
     const auto read = [&](YStream& from) {
+        // A plain memory stream only: a derived one may read otherwise.
+        if (typeid(from) == typeid(YMemoryStream)) {
+            ReadYBXInPlace(item, static_cast<YMemoryStream&>(from), budget);
+            return;
+        }
         YBXReader reader;
         reader.Read(from, item, budget);
     };

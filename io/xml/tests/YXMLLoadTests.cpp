@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -150,6 +151,52 @@ TEST(YXMLLoadTests, EveryFormLoadsBackTheTree) {
             }
         }
     }
+}
+
+// A memory stream of a derived class, which the loads read through Read
+// like any stream rather than in place.
+class DerivedMemoryStream final : public YMemoryStream {
+public:
+    using YMemoryStream::YMemoryStream;
+};
+
+TEST(YXMLLoadTests, AMemoryStreamLoadsAsAnyStreamDoes) {
+    // Plain memory streams are parsed where their bytes lie: the tree, the
+    // error and where the stream is left must be those of a read.
+    YXMLItem state;
+    BuildState(state);
+    const Bytes saved = Save(state, false);
+    const Bytes shortened(saved.begin(), saved.begin() + std::ptrdiff_t(saved.size() / 2));
+    const Bytes notYBX = FromText("\x01YBX");
+    for (const Bytes& bytes : {saved, shortened, notYBX}) {
+        for (bool strict : {false, true}) {
+            const auto load = [&](YMemoryStream& stream, YXMLItem& item) {
+                try {
+                    strict ? item.LoadStrict(stream) : item.Load(stream);
+                } catch (const YException& e) {
+                    return e.GetMessage().ToUtf8();
+                }
+                return std::string();
+            };
+            YXMLItem inPlace, read;
+            BuildOld(inPlace);
+            BuildOld(read);
+            YMemoryStream plain(const_cast<uint8_t*>(bytes.data()), int64_t(bytes.size()));
+            DerivedMemoryStream derived(const_cast<uint8_t*>(bytes.data()), int64_t(bytes.size()));
+            EXPECT_EQ(load(plain, inPlace), load(derived, read)) << bytes.size() << strict;
+            EXPECT_EQ(inPlace.Compare(read), 0) << bytes.size() << strict;
+            EXPECT_EQ(plain.GetPosition(), derived.GetPosition()) << bytes.size() << strict;
+        }
+    }
+    // The tree owns its texts: the bytes may go once it is loaded.
+    YXMLItem loaded;
+    {
+        Bytes copy = saved;
+        YMemoryStream stream(copy.data(), int64_t(copy.size()));
+        loaded.LoadStrict(stream);
+        std::fill(copy.begin(), copy.end(), uint8_t(0xEE));
+    }
+    EXPECT_EQ(loaded.Compare(state), 0);
 }
 
 TEST(YXMLLoadTests, YBXKeepsValueKindsAndTextGivesTexts) {
