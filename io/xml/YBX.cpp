@@ -401,6 +401,7 @@ void YBXReader::Parse(YXMLItem& root, const YBuffer& document) {
 void YBXReader::Parse(YXMLItem& root, const YBuffer& document, YXMLLoadBudget& budget) {
     using namespace YBXDetail;
     budget.Restart();
+    YXMLLoadTally tally(budget);
     const uint8_t* data = document.GetData();
     const int64_t size = document.GetSize();
     int64_t offset = 0;
@@ -422,11 +423,11 @@ void YBXReader::Parse(YXMLItem& root, const YBuffer& document, YXMLLoadBudget& b
             if (!current) ThrowOutsideElement();
             int64_t length;
             const YXMLSharedName<YHashedString>& name = attributeNames.Get(
-                document, offset, length, [&](int64_t) { budget.AddNode(); }, AttributeName);
+                document, offset, length, [&](int64_t) { tally.AddNode(); }, AttributeName);
             YXMLAttribute* node = new (attributeNodes.Take()) YXMLAttribute(name);
             attributes.Append(node);
-            const int64_t end = node->Value().DeserializeBinary(document, offset + length + 1);
-            budget.AddText(end - offset);
+            const int64_t end = node->Value().DeserializeIntoEmpty(document, offset + length + 1);
+            tally.AddText(end - offset);
             offset = end;
             continue;
         }
@@ -437,8 +438,8 @@ void YBXReader::Parse(YXMLItem& root, const YBuffer& document, YXMLLoadBudget& b
             const YXMLSharedName<YString>& name = elementNames.Get(
                 document, offset, length,
                 [&](int64_t counted) {
-                    budget.AddNode();
-                    budget.AddText(counted);
+                    tally.AddNode();
+                    tally.AddText(counted);
                 },
                 SharedElementName);
             offset += length + 1;
@@ -455,7 +456,7 @@ void YBXReader::Parse(YXMLItem& root, const YBuffer& document, YXMLLoadBudget& b
         case 'V': {
             if (!current) ThrowOutsideElement();
             const int64_t end = current->Value().DeserializeBinary(document, offset);
-            budget.AddText(end - offset);
+            tally.AddText(end - offset);
             offset = end;
             break;
         }

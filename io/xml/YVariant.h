@@ -141,6 +141,9 @@ public:
     // this variant and returns the offset after it. Every read is checked
     // against the document's size; damaged records throw YException.
     int64_t DeserializeBinary(const YBuffer& document, int64_t offset);
+    // The same for a variant that holds the empty text (a reader's new
+    // node) or a number: nothing to release, so no look at what it held.
+    int64_t DeserializeIntoEmpty(const YBuffer& document, int64_t offset);
 
 private:
     // How a text is held: a short Latin-1 text as bytes in the variant
@@ -242,15 +245,12 @@ constexpr auto kNumberRecords = [] {
 
 } // namespace YVariantDetail
 
-inline int64_t YVariant::DeserializeBinary(const YBuffer& document, int64_t offset) {
-    // A number into a variant that holds a number or the empty text, the
-    // most common record of a settings tree, is read here with one load and
-    // no branch on its kind: its bytes, zeros after them, are the stored
-    // number. A damaged record met here leaves the variant as it was; every
-    // other read clears it first.
+inline int64_t YVariant::DeserializeIntoEmpty(const YBuffer& document, int64_t offset) {
+    // A number, the most common record of a settings tree, is read with one
+    // load and no branch on its kind: its bytes, zeros after them, are the
+    // stored number.
     const int64_t available = document.GetSize() - offset;
-    if (offset >= 0 && available >= 9 && type != kBytes &&
-        (type != kText || (form == kLatin1Text && latin1Length == 0))) {
+    if (offset >= 0 && available >= 9) {
         const uint8_t* record = document.GetData() + offset;
         const YVariantDetail::NumberRecord number = YVariantDetail::kNumberRecords[record[0]];
         if (number.size > 0) {
@@ -274,6 +274,15 @@ inline int64_t YVariant::DeserializeBinary(const YBuffer& document, int64_t offs
             }
         }
     }
+    return DeserializeRecord(document, offset);
+}
+
+inline int64_t YVariant::DeserializeBinary(const YBuffer& document, int64_t offset) {
+    // A variant that holds a number or the empty text is read as the empty
+    // text is; a damaged record met there leaves it as it was. Every other
+    // read clears the variant first.
+    if (type != kBytes && (type != kText || (form == kLatin1Text && latin1Length == 0)))
+        return DeserializeIntoEmpty(document, offset);
     return DeserializeRecord(document, offset);
 }
 

@@ -55,12 +55,37 @@ public:
     // Counts from 0 again for the next tree of the load; the mark stays.
     void Restart() noexcept { nodes = text = 0; }
     bool WasExceeded() const noexcept { return exceeded; }
-
-private:
+    const YXMLLoadLimits& GetLimits() const noexcept { return limits; }
+    // Marks the budget and throws as a count past a limit does.
     [[noreturn]] void Exceed(bool forText);
 
+private:
     YXMLLoadLimits limits;
     int64_t nodes = 0;
     int64_t text = 0;
     bool exceeded = false;
+};
+
+// The counts of one tree that a reader builds, kept in the reader's frame
+// (registers) instead of the budget, which the reader's stores into the tree
+// could change as far as the compiler can tell. Counts from 0 against the
+// budget's limits and refuses through it, as the budget's own counts would.
+// Threads: the reading thread.
+class YXMLLoadTally {
+public:
+    explicit YXMLLoadTally(YXMLLoadBudget& budget) noexcept
+        : budget(budget), nodesLeft(budget.GetLimits().nodes), textLeft(budget.GetLimits().text) {}
+
+    void AddNode() {
+        if (--nodesLeft < 0) budget.Exceed(false);
+    }
+    void AddText(int64_t length) {
+        textLeft -= length;
+        if (textLeft < 0) budget.Exceed(true);
+    }
+
+private:
+    YXMLLoadBudget& budget;
+    int64_t nodesLeft;
+    int64_t textLeft;
 };
