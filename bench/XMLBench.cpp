@@ -203,7 +203,9 @@ void SettingsLoadYBX(benchmark::State& state, SettingsSize size) {
 
 // pugixml's load_buffer with its default options (parse_default: CDATA,
 // entities, attribute whitespace conversion and line-end normalisation;
-// encoding found from the bytes); it copies the buffer as our readers do.
+// encoding found from the bytes); it copies the buffer, as our text reader
+// takes the stream's bytes into its line buffer. The YBX load parses a
+// memory stream's bytes where they lie, as it does for a host's chunk.
 void SettingsLoadPugixml(benchmark::State& state, SettingsSize size) {
     const SettingsDocument& document = Settings(size);
     {
