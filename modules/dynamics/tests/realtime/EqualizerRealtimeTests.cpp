@@ -34,6 +34,11 @@ TEST(EqualizerRealtimeTests, BlocksNeverAllocateWhileBandsAreEdited) {
 
     std::atomic<bool> running{true};
     std::atomic<int32_t> rebuilds{0};
+    // Published sets that a block took over. Only a block's take-over clears
+    // the published mark, so the editor counts them by waiting for it: a
+    // count made on the audio side would miss a take-over that the editor
+    // followed at once with its next set (as a loaded machine schedules it).
+    std::atomic<int32_t> takeOvers{0};
     std::thread editor([&] {
         for (int32_t step = 0; running.load(); ++step) {
             EqBandItem& peak = b.eq.Band(1);
@@ -47,13 +52,13 @@ TEST(EqualizerRealtimeTests, BlocksNeverAllocateWhileBandsAreEdited) {
             b.eq.Band(3).dynamics.DetectorDelay = 0.001 * (step % 3);
             b.Rebuild();
             rebuilds.fetch_add(1);
-            std::this_thread::yield();
+            while (running.load() && b.eq.pendingReady.load()) std::this_thread::yield();
+            if (!b.eq.pendingReady.load()) takeOvers.fetch_add(1);
         }
     });
     int64_t allocations = 0;
     uint64_t waits = 0;
     bool finite = true;
-    int32_t takeOvers = 0;
     std::thread audio([&] {
         YRealtimeEventScope realtime;
         std::vector<float*> in(2), sc(2), out(2);
@@ -66,12 +71,10 @@ TEST(EqualizerRealtimeTests, BlocksNeverAllocateWhileBandsAreEdited) {
             }
             // Wait for a published rebuild now and then, so that take-overs are measured.
             while (n % 16 == 0 && !b.eq.pendingReady.load()) std::this_thread::yield();
-            const bool published = b.eq.pendingReady.load();
             YAllocationCounter::Watch watch;
             b.eq.ProcessBlock(in.data(), sc.data(), out.data(), n, 2);
             allocations += watch.Allocations();
             waits += watch.Waits();
-            takeOvers += published && !b.eq.pendingReady.load();
             for (int32_t i = 0; i < n; ++i) finite = finite && std::isfinite(outputs[0][size_t(i)]);
         }
     });
@@ -79,7 +82,7 @@ TEST(EqualizerRealtimeTests, BlocksNeverAllocateWhileBandsAreEdited) {
     running.store(false);
     editor.join();
     EXPECT_GT(rebuilds.load(), 0);
-    EXPECT_GT(takeOvers, 0);
+    EXPECT_GT(takeOvers.load(), 0);
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(waits, 0u);
     EXPECT_TRUE(finite);
