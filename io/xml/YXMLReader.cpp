@@ -68,18 +68,21 @@ const uint8_t* WidenAsciiRun(const uint8_t* start, const uint8_t* end, char16_t*
     const __m128i zero = _mm_setzero_si128();
     const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i carriageReturn = _mm_set1_epi8('\r');
-    // Whole steps while a whole step remains, then the last one masked;
-    // the count of bytes examined is added once, at the stop.
-    while (end - at > std::ptrdiff_t(kScanStep)) {
+    // Widens one step at `at` into out; the mask of the bytes that stop the
+    // run: the sign bit of each byte, set from 0x80 up and by the compares.
+    const auto step = [&]() noexcept {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
-        // The sign bit of each byte: set from 0x80 up, and by the compares.
         const __m128i stops = _mm_or_si128(
             _mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, zero)),
             _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn)));
-        const uint32_t mask = uint32_t(_mm_movemask_epi8(stops));
-        if (mask != 0) {
+        return uint32_t(_mm_movemask_epi8(stops));
+    };
+    // Whole steps while a whole step remains, then the last one masked;
+    // the count of bytes examined is added once, at the stop.
+    while (end - at > std::ptrdiff_t(kScanStep)) {
+        if (const uint32_t mask = step(); mask != 0) {
             const uint32_t offset = uint32_t(__builtin_ctz(mask));
             scanned += int64_t(at - start) + offset + 1;
             return at + offset;
@@ -88,15 +91,8 @@ const uint8_t* WidenAsciiRun(const uint8_t* start, const uint8_t* end, char16_t*
         out += kScanStep;
     }
     if (at < end) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
-        const __m128i stops = _mm_or_si128(
-            _mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, zero)),
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn)));
         const size_t available = size_t(end - at);
-        const uint32_t mask = uint32_t(_mm_movemask_epi8(stops)) | 1u << available;
-        const uint32_t offset = uint32_t(__builtin_ctz(mask));
+        const uint32_t offset = uint32_t(__builtin_ctz(step() | 1u << available));
         scanned += int64_t(at - start) + std::min<int64_t>(offset + 1, int64_t(available));
         return at + offset;
     }
