@@ -124,3 +124,14 @@ void YFFT::Inverse(const float* input, float* output) noexcept {
         fftwf_execute_dft_c2r(static_cast<fftwf_plan>(inversePlan), complex, output);
     }
 }
+
+void MultiplyPacked(float* x, const float* y, int32_t n) noexcept {
+    x[0] *= y[0];
+    x[1] *= y[1];
+    for (int32_t k = 2; k < n; k += 2) {
+        const float re = x[k] * y[k] - x[k + 1] * y[k + 1];
+        const float im = x[k] * y[k + 1] + x[k + 1] * y[k];
+        x[k] = re;
+        x[k + 1] = im;
+    }
+}

@@ -54,3 +54,7 @@ private:
     float* staging = nullptr;
     int32_t planAlignment = 0;
 };
+
+// x *= y for two spectra of n floats in the packed layout above: elements 0
+// and 1 are real, then re, im pairs. No allocation; any thread.
+void MultiplyPacked(float* x, const float* y, int32_t n) noexcept;

@@ -7,23 +7,6 @@
 #include <numbers>
 #include <vector>
 
-namespace {
-
-// x *= y for two spectra in the transform's packed layout: bins 0 and 1 hold
-// the real values at 0 Hz and at half the rate, then re, im pairs.
-void MultiplyPacked(float* x, const float* y, int32_t n) noexcept {
-    x[0] *= y[0];
-    x[1] *= y[1];
-    for (int32_t k = 2; k < n; k += 2) {
-        const float re = x[k] * y[k] - x[k + 1] * y[k + 1];
-        const float im = x[k] * y[k + 1] + x[k + 1] * y[k];
-        x[k] = re;
-        x[k + 1] = im;
-    }
-}
-
-} // namespace
-
 YFFTBuffers::YFFTBuffers() {
     window.windowType = YSignalWindow::kHann;
     window.attenuation = 170.0;

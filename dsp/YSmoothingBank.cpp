@@ -71,13 +71,7 @@ void YGaussKernel::ConvolveDirect(float* y, const float* r, int32_t a) const noe
 void YGaussKernel::ConvolveFFT(float* y, float* r, int32_t a, int32_t N) noexcept {
     const float* K = kernelSpectrum.Data();
     transform.Forward(r, r);
-    r[0] *= K[0];
-    r[1] *= K[1];
-    for (int32_t k = 1; k < N / 2; ++k) {
-        const float re = r[2 * k], im = r[2 * k + 1];
-        r[2 * k] = re * K[2 * k] - im * K[2 * k + 1];
-        r[2 * k + 1] = im * K[2 * k] + re * K[2 * k + 1];
-    }
+    MultiplyPacked(r, K, N);
     transform.Inverse(r, r);
     const float g = transform.outputScale;
     if (std::fabs(g - 1.0f) >= 1e-10f)

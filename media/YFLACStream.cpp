@@ -68,8 +68,9 @@ FLAC__StreamEncoderTellStatus Tell(const FLAC__StreamEncoder*, FLAC__uint64* off
 // What the decoder's callbacks fill.
 struct Input {
     YStream* stream = nullptr;
-    YAudioSampleBuffer* buffer = nullptr;
     int64_t maxLength = 0;
+    // The frame count the stream's header gives, 0 when it gives none.
+    uint64_t totalFrames = 0;
     std::vector<std::vector<float>> channels;
     uint32_t rate = 0;
     uint32_t bits = 0;
@@ -121,6 +122,7 @@ void Metadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, voi
     if (block->type != FLAC__METADATA_TYPE_STREAMINFO) return;
     in.rate = block->data.stream_info.sample_rate;
     in.bits = block->data.stream_info.bits_per_sample;
+    in.totalFrames = block->data.stream_info.total_samples;
 }
 
 void Error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* client) {
@@ -136,7 +138,6 @@ void ReadFLACStream(YAudioSampleBuffer& buffer, YStream& stream, int64_t maxLeng
     if (!decoder) Fail("Error allocating FLAC decoder.");
     Input in;
     in.stream = &stream;
-    in.buffer = &buffer;
     in.maxLength = maxLength;
     if (FLAC__stream_decoder_init_stream(decoder.get(), Read, nullptr, nullptr, nullptr, nullptr, Decoded,
                                          Metadata, Error, &in) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
@@ -145,6 +146,11 @@ void ReadFLACStream(YAudioSampleBuffer& buffer, YStream& stream, int64_t maxLeng
     // A stream cut at the length limit ends with an abort of its own.
     if ((!ended && !in.full) || in.damaged || in.channels.empty() || in.bits < 4 || in.bits > 32)
         Fail("Could not load FLAC file.");
+    // A stream cut between two frames decodes cleanly, only shorter than
+    // its header says: that is damage too, not a shorter sound.
+    const uint64_t wanted =
+        in.maxLength > 0 && in.totalFrames > uint64_t(in.maxLength) ? uint64_t(in.maxLength) : in.totalFrames;
+    if (uint64_t(in.channels[0].size()) < wanted) Fail("Could not load FLAC file.");
     const int32_t count = int32_t(in.channels.size());
     buffer.SetFormat(count, in.rate, int64_t(in.channels[0].size()), false);
     buffer.bitDepth = int32_t(in.bits);

@@ -12,11 +12,6 @@ constexpr XMLEntityTable::Entry kEntries[XMLEntityTable::kEntityCount] = {
     {u'\'', u"apos", 4, u"&apos;", 6}, {u'"', u"quot", 4, u"&quot;", 6}, {u'\n', u"#10", 3, u"&#10;", 5},
 };
 
-static_assert(kEntries[0].character == u'&' && kEntries[1].character == u'<' &&
-                  kEntries[2].character == u'>' && kEntries[3].character == u'\'' &&
-                  kEntries[4].character == u'"' && kEntries[5].character == u'\n',
-              "MatchExactEntity picks entries by their place");
-
 // Calls body(units, length) with the text's characters as 8-bit or UTF-16 units.
 template <typename Body> auto WithUnits(const YString& text, Body&& body) {
     if (const char* bytes = text.StaticText())
@@ -59,31 +54,19 @@ char16_t FoldNameCharacter(char16_t c) noexcept {
 }
 
 // The entry whose name, exactly as the table spells it, and ';' follow the
-// '&' at units[at], or -1.
+// '&' at units[at], or -1. The first letter sorts out all but one or two.
 template <typename Unit> int32_t MatchExactEntity(const Unit* units, int32_t length, int32_t at) noexcept {
-    const auto spelled = [&](int32_t k) {
+    if (at + 1 >= length) return -1;
+    const char16_t first = char16_t(units[at + 1]);
+    for (int32_t k = 0; k < XMLEntityTable::kEntityCount; ++k) {
         const XMLEntityTable::Entry& entry = kEntries[k];
         const int32_t end = at + 1 + entry.nameLength;
-        if (end >= length || units[end] != ';') return false;
-        for (int32_t i = 0; i < entry.nameLength; ++i)
-            if (char16_t(units[at + 1 + i]) != entry.name[i]) return false;
-        return true;
-    };
-    if (at + 1 >= length) return -1;
-    switch (char16_t(units[at + 1])) {
-    case u'a':
-        return spelled(0) ? 0 : spelled(3) ? 3 : -1;
-    case u'l':
-        return spelled(1) ? 1 : -1;
-    case u'g':
-        return spelled(2) ? 2 : -1;
-    case u'q':
-        return spelled(4) ? 4 : -1;
-    case u'#':
-        return spelled(5) ? 5 : -1;
-    default:
-        return -1;
+        if (entry.name[0] != first || end >= length || units[end] != ';') continue;
+        if (std::equal(entry.name, entry.name + entry.nameLength, units + at + 1,
+                       [](char16_t a, Unit b) { return a == char16_t(b); }))
+            return k;
     }
+    return -1;
 }
 
 // The entry whose name and ';' follow the '&' at units[at], or -1.

@@ -54,7 +54,7 @@ YVariant& YVariant::Assign(const YVariant& other) {
     // Copy what may fail first, so that a failure leaves this variant unchanged.
     if (other.type == kText && other.form == kUnitText) {
         YSmallString copy(other.units);
-        ReleaseContents();
+        Clear();
         new (&units) YSmallString(std::move(copy));
         form = kUnitText;
         return *this;
@@ -71,7 +71,7 @@ YVariant& YVariant::Assign(const YVariant& other) {
         if (copy->GetSize() > 0)
             std::memcpy(copy->GetData(), other.buffer->GetData(), size_t(copy->GetSize()));
     }
-    ReleaseContents();
+    Clear();
     type = other.type;
     compressed = other.compressed;
     form = other.form;
@@ -90,7 +90,7 @@ YVariant::~YVariant() {
         units.~YSmallString();
 }
 
-void YVariant::ReleaseContents() noexcept {
+void YVariant::Clear() noexcept {
     if (type == kBytes)
         ReleaseBuffer(buffer);
     else if (type == kText && form == kUnitText)
@@ -98,46 +98,42 @@ void YVariant::ReleaseContents() noexcept {
     SetEmptyText();
 }
 
-void YVariant::Clear() noexcept {
-    ReleaseContents();
-}
-
 void YVariant::SetInt64(int64_t number) noexcept {
-    ReleaseContents();
+    Clear();
     type = kInt64;
     value.int64 = number;
 }
 
 void YVariant::SetInt(int32_t number) noexcept {
-    ReleaseContents();
+    Clear();
     type = kInt32;
     value.int64 = 0;
     value.int32 = number;
 }
 
 void YVariant::SetInt16(int16_t number) noexcept {
-    ReleaseContents();
+    Clear();
     type = kInt16;
     value.int64 = 0;
     value.int16 = number;
 }
 
 void YVariant::SetInt8(int8_t number) noexcept {
-    ReleaseContents();
+    Clear();
     type = kInt8;
     value.int64 = 0;
     value.int8 = number;
 }
 
 void YVariant::SetFloat(float number) noexcept {
-    ReleaseContents();
+    Clear();
     type = kFloat;
     value.int64 = 0;
     value.real32 = number;
 }
 
 void YVariant::SetDouble(double number) noexcept {
-    ReleaseContents();
+    Clear();
     type = kDouble;
     value.real64 = number;
 }
@@ -154,8 +150,11 @@ bool AllLatin1(const char16_t* text, int32_t count) noexcept {
 } // namespace YVariantDetail
 
 void YVariant::StoreText(const char* bytes, const char16_t* text, int32_t count) {
-    if (count <= kLatin1Capacity && (bytes || YVariantDetail::NarrowLatin1(text, count, latin1))) {
-        if (bytes) std::memcpy(latin1, bytes, size_t(count));
+    if (count <= kLatin1Capacity && bytes) {
+        StoreLatin1(bytes, count);
+        return;
+    }
+    if (count <= kLatin1Capacity && YVariantDetail::NarrowLatin1(text, count, latin1)) {
         latin1[count] = 0;
         SetLatin1Kind(uint8_t(count));
         return;
@@ -210,14 +209,14 @@ void YVariant::SetText(const YString& newText) {
     const int32_t count = newText.Length();
     const char* bytes = newText.StaticText();
     if (count <= kLatin1Capacity && (bytes || YVariantDetail::AllLatin1(newText.Units(), count))) {
-        ReleaseContents();
+        Clear();
         StoreText(bytes, bytes ? nullptr : newText.Units(), count);
         return;
     }
     // Shared as a string copy shares; made before the old value goes, so a
     // failure changes nothing.
     YSmallString copy(newText);
-    ReleaseContents();
+    Clear();
     new (&units) YSmallString(std::move(copy));
     form = kUnitText;
 }
@@ -242,9 +241,8 @@ void YVariant::TakeText(YSmallString&& made) noexcept {
             StoreLatin1(bytes, count);
             return;
         }
-        if (YVariantDetail::AllLatin1(made.Units(), count)) {
-            const char16_t* text = made.Units();
-            for (int32_t i = 0; i < count; ++i) latin1[i] = char(uint8_t(text[i]));
+        // The bytes are written over the empty text; a wide text overwrites them again.
+        if (YVariantDetail::NarrowLatin1(made.Units(), count, latin1)) {
             latin1[count] = 0;
             SetLatin1Kind(uint8_t(count));
             return;
@@ -256,7 +254,7 @@ void YVariant::TakeText(YSmallString&& made) noexcept {
 }
 
 void YVariant::TakeBlock(YBuffer* block, bool compressedBlock) noexcept {
-    ReleaseContents();
+    Clear();
     type = kBytes;
     compressed = compressedBlock ? 1 : 0;
     buffer = block;

@@ -156,8 +156,6 @@ private:
     void TakeBlock(YBuffer* block, bool compressed) noexcept;
     // '$' and the base64 of the stored bytes.
     YString BlockToText() const;
-    // Releases what the value holds and leaves the empty text.
-    void ReleaseContents() noexcept;
     // The empty text, without releasing anything.
     void SetEmptyText() noexcept {
         type = kText;

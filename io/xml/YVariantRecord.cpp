@@ -329,7 +329,7 @@ void YVariant::SerializeBinary(ByteWriteBuffer& output) const {
 
 int64_t YVariant::DeserializeRecord(const YBuffer& document, int64_t offset) {
     using YVariantRecordDetail::ReadNumber;
-    ReleaseContents();
+    Clear();
     const uint8_t code = ReadNumber<uint8_t>(document, offset);
     const int64_t payload = offset + 1;
     // Numbers go straight into the cleared value (no second clear per value).

@@ -101,12 +101,18 @@ TEST_F(CustomSample, DamagedDataThrowsAndKeepsThePreviousSample) {
     other.customSamplePresent = true;
     other.customSample[7] = 0.5f;
     other.edited.sampleDepth = 0.25;
+    other.edited.skew = 0.5;
+    other.normalize = false;
     ExpectThrows([&] { Load(other, item); }, "Could not load FLAC file.");
     EXPECT_TRUE(other.customSamplePresent);
     EXPECT_EQ(other.customSample[7], 0.5f);
     EXPECT_EQ(other.edited.sampleDepth, 0.25);
+    // Nothing else of the damaged item stays either.
+    EXPECT_EQ(other.edited.skew, 0.5);
+    EXPECT_FALSE(other.normalize);
     // The operations alone, as a panel preset loads them, too.
     YXMLStore operations{0, &item};
     ExpectThrows([&] { other.StoreOperations(operations); }, "Could not load FLAC file.");
     EXPECT_EQ(other.customSample[7], 0.5f);
+    EXPECT_EQ(other.edited.skew, 0.5);
 }

@@ -114,6 +114,13 @@ TEST(YFLACStreamTests, DamagedOrMissingDataThrowsAndLeavesTheBufferEmpty) {
     std::vector<uint8_t> flipped = bytes;
     flipped[bytes.size() / 2] ^= 0x5A;
     cases.push_back({"a flipped byte", flipped});
+    // Cut where the second frame's sync code starts: the first frame decodes
+    // whole, and only the header's frame count tells that the rest is gone.
+    std::vector<size_t> frames;
+    for (size_t at = 42; at + 1 < bytes.size(); ++at)
+        if (bytes[at] == 0xFF && (bytes[at + 1] & 0xFE) == 0xF8) frames.push_back(at);
+    ASSERT_GE(frames.size(), 2u);
+    cases.push_back({"cut between frames", std::vector<uint8_t>(bytes.begin(), bytes.begin() + frames[1])});
     for (Case& c : cases) {
         YMemoryStream stream(c.data.data(), int64_t(c.data.size()));
         YAudioSampleBuffer read;

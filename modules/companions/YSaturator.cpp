@@ -104,7 +104,7 @@ void YSaturator::CreateParameters() {
     YAudioPlugin::CreateParameters();
 
     // The variant: which parent the module serves decides its parameter set.
-    const bool modulation = (options.kindFlags1 & YPluginOptions::Kind1::kInherited) != 0;
+    const bool modulation = IsModulationMode();
     bool standalone = true, satMB = false, limMB = false, ceilingVariant = false;
     if (modulation) {
         ownDisplay = true;

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/YString.h"
 #include "plugin/parameters/YShapeParameter.h"
@@ -124,12 +125,19 @@ public:
     void Store(YXMLStore& store);
     // The "CustomSample" sub-item of item: the table as FLAC through the
     // installed YCustomSampleCodec (raw floats without one); a FLAC stream
-    // longer or shorter than the table gives silence.
-    void StoreCustomSample(YXMLItem& item, bool writing);
+    // longer or shorter than the table gives silence. A read takes the table
+    // decodedAhead holds, when given (see DecodeCustomSample).
+    void StoreCustomSample(YXMLItem& item, bool writing, const std::vector<float>* decodedAhead = nullptr);
+    // The table of item's custom sample, decoded aside so that a load finds
+    // damage before it changes anything (throws "Could not load FLAC file."
+    // or the value's error); empty when there is no table to take.
+    std::vector<float> DecodeCustomSample(YXMLItem& item) const;
 
     // The "Operations" and "CustomSample" sub-items of the store's item;
-    // returns whether "Operations" was kept.
-    bool StoreOperations(YXMLStore& store);
+    // returns whether "Operations" was kept. A read with damaged data throws
+    // before it changes anything; decodedSample is the custom sample when
+    // the caller decoded it already.
+    bool StoreOperations(YXMLStore& store, const std::vector<float>* decodedSample = nullptr);
     // "Count", "Magnitudes" and "Phases" of the edited spectrum on the
     // store's item, then the edited spectrum over the active one.
     void StoreSpectrum(YXMLStore& store);

@@ -254,7 +254,26 @@ void YSignalGenerator::StoreHarmonicsGenerator(YXMLStore& store) {
     activeSpectrum = editedSpectrum;
 }
 
-void YSignalGenerator::StoreCustomSample(YXMLItem& item, bool writing) {
+std::vector<float> YSignalGenerator::DecodeCustomSample(YXMLItem& item) const {
+    YXMLItem* sample = item.FindSubItem(YString::Static("CustomSample"));
+    if (!sample) return {};
+    const YCustomSampleCodec* codec = GetCustomSampleCodec();
+    std::vector<float> decoded(size_t(kTableSize) + 1, 0.0f);
+    if (sample->HasAttribute(YHashedString("flac"))) {
+        if (!codec) ThrowYException(YString::Static("Could not load FLAC file."), YException::kData);
+        YMemoryStream stream;
+        sample->ReadValueToStream(stream, false);
+        // One frame past the table tells a longer stream, which gives silence.
+        if (codec->read(stream, decoded.data(), kTableSize + 1) != kTableSize)
+            std::fill(decoded.begin(), decoded.end(), 0.0f);
+    } else if (sample->ReadValueBytes(decoded.data(), sizeof customSample, true, 0) <= 0) {
+        decoded.clear();
+    }
+    return decoded;
+}
+
+void YSignalGenerator::StoreCustomSample(YXMLItem& item, bool writing,
+                                         const std::vector<float>* decodedAhead) {
     using namespace YSignalGeneratorStoreDetail;
     const YString key = YString::Static("CustomSample");
     const YHashedString depthKey("Depth"), flacKey("flac");
@@ -285,19 +304,12 @@ void YSignalGenerator::StoreCustomSample(YXMLItem& item, bool writing) {
     }
     double depth = edited.sampleDepth;
     StoreReal(*sample, false, "Depth", depth, depth, 0, 1);
-    // Decoded aside first: damaged data throws and the sample stays.
-    std::vector<float> decoded(size_t(kTableSize) + 1, 0.0f);
-    bool replace = true;
-    if (sample->HasAttribute(flacKey)) {
-        if (!codec) ThrowYException(YString::Static("Could not load FLAC file."), YException::kData);
-        YMemoryStream stream;
-        sample->ReadValueToStream(stream, false);
-        // One frame past the table tells a longer stream, which gives silence.
-        if (codec->read(stream, decoded.data(), kTableSize + 1) != kTableSize)
-            std::fill(decoded.begin(), decoded.end(), 0.0f);
-    } else {
-        replace = sample->ReadValueBytes(decoded.data(), sizeof customSample, true, 0) > 0;
-    }
+    // Decoded before anything changes (by the caller, or here): damaged data
+    // throws and the generator stays as it was.
+    std::vector<float> own;
+    if (!decodedAhead) own = DecodeCustomSample(item);
+    const std::vector<float>& decoded = decodedAhead ? *decodedAhead : own;
+    const bool replace = !decoded.empty();
     // The render reads the sample under the lock (held already in Store).
     YScopedLock hold(lock);
     if (replace)
@@ -310,11 +322,16 @@ void YSignalGenerator::StoreCustomSample(YXMLItem& item, bool writing) {
     edited.sampleDepth = depth;
 }
 
-bool YSignalGenerator::StoreOperations(YXMLStore& store) {
+bool YSignalGenerator::StoreOperations(YXMLStore& store, const std::vector<float>* decodedSample) {
     using namespace YSignalGeneratorStoreDetail;
     if (!store.item) return false;
     YXMLItem& item = *store.item;
     const bool writing = store.IsWriting();
+    std::vector<float> own;
+    if (!writing && !decodedSample) {
+        own = DecodeCustomSample(item);
+        decodedSample = &own;
+    }
     YXMLItem* operations = writing ? &item.GetOrAddSubItem(YString::Static("Operations"))
                                    : item.FindSubItem(YString::Static("Operations"));
     YXMLItem empty;
@@ -347,7 +364,7 @@ bool YSignalGenerator::StoreOperations(YXMLStore& store) {
         YXMLStore curveStore{uint8_t(store.flags & 0x03), sub};
         curves[i]->Store(curveStore, true);
     }
-    StoreCustomSample(item, writing);
+    StoreCustomSample(item, writing, decodedSample);
     active = edited;
     return operations && KeepUnlessEmpty(item, *operations);
 }
@@ -357,16 +374,9 @@ void YSignalGenerator::Store(YXMLStore& store) {
     if (!store.item) return;
     YXMLItem& item = *store.item;
     const bool writing = store.IsWriting();
-    // A load that fails keeps the custom sample held before it.
-    std::vector<float> previousSample;
-    bool previousPresent = false;
-    double previousDepth = 0;
-    if (!writing && item.FindSubItem(YString::Static("CustomSample"))) {
-        previousSample.assign(customSample, customSample + kTableSize);
-        previousPresent = customSamplePresent;
-        previousDepth = edited.sampleDepth;
-    }
-    try {
+    // The one part of a load that can find damage, before anything changes.
+    const std::vector<float> decodedSample = writing ? std::vector<float>() : DecodeCustomSample(item);
+    {
         YScopedLock hold(lock);
         if (!writing) ResetSettings(false);
         const YHashedString modeKey("Mode");
@@ -440,20 +450,10 @@ void YSignalGenerator::Store(YXMLStore& store) {
             for (int32_t i = 0; i < stepCount; ++i)
                 StoreInt(st, writing, IndexedKey(key, sizeof key, "Types", i), stepTypes[i], 0, 0, 36);
             if (stepItem && writing) KeepUnlessEmpty(item, *stepItem);
-            StoreOperations(store);
+            StoreOperations(store, &decodedSample);
         }
         active = edited;
         activeSpectrum = editedSpectrum;
-    } catch (const YException&) {
-        if (!previousSample.empty()) {
-            YScopedLock hold(lock);
-            std::copy(previousSample.begin(), previousSample.end(), customSample);
-            customSamplePresent = previousPresent;
-            edited.sampleDepth = previousDepth;
-            active = edited;
-            renderNeeded.store(1, std::memory_order_relaxed);
-        }
-        throw;
     }
     if (!writing) {
         // The loaded spectrum is the one to render, not a regenerated one.

@@ -38,9 +38,7 @@ void YMultiParameterPlugin::Setup_Locked() {
 
 void YMultiParameterPlugin::PrepareSubBlock(int32_t sampleCount) {
     // Links that may have moved a controller's setting reach the controllers
-    // before the next event; the first sub-block's mark also stands in for
-    // PreProcess's when a derived plug-in replaces it.
-    if (transport.GetSubBlockOffset() == 0) midi.MarkControllersChanged();
+    // before the next event (PreProcess marks them once per block).
     if (multiParameters.GetCount() != 0) {
         const YMultiParameterList::Passes passes = multiParameters.BeginBlock();
         if (passes.advance || passes.meter) {

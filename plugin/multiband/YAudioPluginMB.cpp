@@ -1298,6 +1298,9 @@ void YAudioPluginMB::ProcessBand(const Gains& g, int32_t band, float* const* ban
     float* dryScratch =
         pointerScratch.empty() ? nullptr : scratch.data() + (scratch.size() - size_t(scratchBlock));
 
+    // The first band's tap signal starts the tap sum; when that band does
+    // not pass one (bypassed here, or asleep), the sum starts from silence.
+    if (band == 0) AcceptTapSignal(bandPlugins[0].get(), nullptr, n, channels);
     if (!bypassed) {
         YAudioPlugin::ProcessBlock(bandPlugins[size_t(band)].get(), bandInputs, bandOutputs, n,
                                    GetTransport().GetInfo());

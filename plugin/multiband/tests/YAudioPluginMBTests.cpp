@@ -277,6 +277,24 @@ TEST(YAudioPluginMBTests, TapSignalGathersTheActiveBandsOutputs) {
         }
         EXPECT_GT(energy, 1.0f) << muted;
     }
+    // With the first band bypassed the sum starts from silence each block:
+    // a steady tone in the top band keeps a steady tap signal instead of
+    // adding up block after block.
+    {
+        Host host(0, 512, true);
+        TestMB& m = host.M();
+        m.bandBypassParameters[0]->SetOn(true);
+        std::vector<float> x(256);
+        for (size_t i = 0; i < x.size(); ++i) x[i] = i % 2 ? 0.5f : -0.5f;
+        float peak = 0;
+        for (int32_t block = 0; block < 8; ++block) {
+            host.Run(x, 256);
+            for (int32_t i = 0; i < 256; ++i)
+                peak = std::max(peak, std::fabs(m.GetTapSignal().GetBuffer(0)[i]));
+        }
+        EXPECT_GT(peak, 0.1f);
+        EXPECT_LT(peak, 1.0f);
+    }
     // Bands that pass no tap signal leave the module without one.
     Host plain;
     EXPECT_FALSE(plain.M().GetTapSignal().IsPassed());
