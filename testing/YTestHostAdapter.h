@@ -151,7 +151,8 @@ private:
 
 // The plug-in that the adapter tests drive: a gain of 0 to 2 (default 1) on
 // every processed channel, with a processing latency, tail and channel
-// routing that tests set. It counts what reaches its own processing.
+// routing that tests set. It counts what reaches its own processing. While
+// it passes a tap signal, the block entry hands its outputs on as that.
 // Threads: the counters are written on the audio thread and read by tests
 // after the blocks.
 class YTestGainPlugin : public YAudioPlugin {
@@ -185,8 +186,6 @@ public:
             const float* in = inputs ? inputs[c] : nullptr;
             for (int32_t i = 0; i < n; ++i) out[i] = in ? in[i] * g : 0.0f;
         }
-        // Its output is its tap signal while it passes one.
-        ForwardTapSignal(outputs, n, configuration.processingChannelCount);
         processedSamples.fetch_add(n, std::memory_order_relaxed);
         pieces.fetch_add(1, std::memory_order_relaxed);
     }

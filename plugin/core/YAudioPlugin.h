@@ -156,13 +156,30 @@ public:
 
     // The meter-output buffers, sized at set-up (YAudioPlugin_MeterSignals).
     YMeterSignals& GetMeterSignals() noexcept { return meterSignals; }
-    // Copies the block's per-channel signals (null: the constant 1) into the
-    // meter-output buffers and hands them on to the parent. Audio thread.
+    // Copies the sub-block's per-channel signals (null: the constant 1) into
+    // the meter-output buffers at the sub-block's place; the block entry
+    // hands the whole block on to the parent after it. Audio thread.
     void SetMeterSignals(const float* const* arrays, int32_t n, int32_t channels) noexcept;
 
 protected:
+    // Where the current sub-block starts in the block, in processing
+    // samples, for the signals it writes and its children hand in: the tap
+    // and meter signals. The sub-block driver moves it through a block and
+    // back to 0; a plug-in that cuts a sub-block further moves it on inside
+    // the sub-block and back. Audio thread.
+    int32_t GetSubBlockPosition() const noexcept { return tapSignal.GetPosition(); }
+    void SetSubBlockPosition(int32_t samples) noexcept {
+        tapSignal.SetPosition(samples);
+        meterSignals.SetPosition(samples);
+    }
+
     YBuiltInParameters builtIns{*this};
     YMeterSignals meterSignals;
+
+private:
+    // The block's meter signals to the parent, one sample of every step
+    // (the oversampling the block ran with). Audio thread, after the block.
+    void HandMeterSignalsToParent(int32_t step) noexcept;
 
 public:
     // Requests ProcessUpdate on the UI thread (flags from

@@ -217,6 +217,7 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
                 YBlockEntryDetail::ClampAndFindSound(outputs, layout.outputBuses, layout.stride,
                                                      layout.routed, n);
             } else {
+                p.meterSignals.BeginBlock();
                 p.road.outputStage.ProcessOversampled(p, inputs, outputs, n, hostTransport);
                 // Under the lock the configuration is the layout of this block.
                 const bool outputSound = YBlockEntryDetail::ClampAndFindSound(
@@ -230,6 +231,11 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
                         YBlockEntryDetail::AnyAtLeast(inputs, c.inputBusCount, c.channelStride, routed, n);
                     p.sleep.UpdateSleepState(sound, c.sampleRate, n, p);
                 }
+                // The whole block at the host's rate, once: a block cut into
+                // sub-blocks or oversampled still reaches the parent whole.
+                p.ForwardTapSignal(outputs, n, std::min(c.processingChannelCount, c.channelStride));
+                const int32_t factor = p.options.oversamplingFactor;
+                p.HandMeterSignalsToParent(factor > 1 && p.road.oversamplingStage.IsReady(c) ? factor : 1);
             }
         }
 

@@ -1,7 +1,12 @@
 #include "plugin/core/YAudioPlugin.h"
 
 void YAudioPlugin::SetMeterSignals(const float* const* arrays, int32_t n, int32_t channels) noexcept {
-    // A chain of parents is short; each keeps its own copy for its meters.
-    for (YAudioPlugin* plugin = this; plugin; plugin = plugin->GetParent())
-        plugin->meterSignals.Write(arrays, n, channels, 1.0f);
+    meterSignals.Write(arrays, n, channels, 1.0f);
+}
+
+void YAudioPlugin::HandMeterSignalsToParent(int32_t step) noexcept {
+    // Each parent keeps its own copy for its meters and hands it on after
+    // its own block.
+    if (meterSignals.GetLength() <= 0) return;
+    if (YAudioPlugin* parent = GetParent()) parent->meterSignals.WriteEvery(meterSignals, step);
 }

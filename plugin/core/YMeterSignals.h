@@ -4,12 +4,16 @@
 #include <vector>
 
 // The per-channel meter-output buffers of a plug-in: a module writes one
-// signal per channel for every block (the saturator's gain reduction, say)
-// and the plug-in passes the same signals on to its parent, whose meters
-// show them. The meter bit says whether the module should compute them.
-// Threads: Setup on the UI thread with processing kept out; Write on the
-// audio thread (no allocation, no wait); the bit on any thread; the buffers
-// are read on the audio thread or while processing is kept out.
+// signal per channel for every sub-block (the saturator's gain reduction,
+// say), each at the sub-block's place, so that after the block the buffers
+// hold all of it at the plug-in's processing rate. The block entry
+// then hands the whole block on to the parent once, at the parent's rate,
+// whose meters show it. The meter bit says whether the module should
+// compute them.
+// Threads: Setup on the UI thread with processing kept out; the writes and
+// the position on the audio thread (no allocation, no wait); the bit on any
+// thread; the buffers are read on the audio thread or while processing is
+// kept out.
 class YMeterSignals {
 public:
     // Sizes channels buffers of maxBlock samples each, zero-filled.
@@ -20,13 +24,25 @@ public:
     void SetMeterBit(bool on) noexcept { meterBit.store(on, std::memory_order_relaxed); }
 
     // Copies n samples of each of the first channels arrays into the buffer
-    // of that channel; a null array (or null set) fills the channel with
-    // fill. Stops at the first buffer shorter than n and at the last buffer.
+    // of that channel from the position on; a null array (or null set) fills
+    // the channel with fill. Nothing is written when n samples do not fit
+    // there; stops at the last buffer.
     void Write(const float* const* arrays, int32_t n, int32_t channels, float fill) noexcept;
+    // Writes source's block, one sample of every step (the last of each
+    // step), from the position on: a block of a child that runs at step
+    // times this plug-in's rate.
+    void WriteEvery(const YMeterSignals& source, int32_t step) noexcept;
+    // A new block: nothing written yet.
+    void BeginBlock() noexcept { length = 0; }
+    // Where the current sub-block starts in the block, in processing
+    // samples; the sub-block driver moves it through a block and back to 0.
+    int32_t GetPosition() const noexcept { return position; }
+    void SetPosition(int32_t samples) noexcept { position = samples < 0 ? 0 : samples; }
 
     int32_t GetChannelCount() const noexcept { return int32_t(buffers.size()); }
     int32_t GetCapacity() const noexcept { return capacity; }
-    // Samples the last Write put into every channel it reached.
+    // Samples of the block up to the end of the last write, in every
+    // channel it reached.
     int32_t GetLength() const noexcept { return length; }
     // Null outside 0 .. channel count - 1.
     const float* Get(int32_t channel) const noexcept {
@@ -37,5 +53,7 @@ private:
     std::vector<std::vector<float>> buffers;
     int32_t capacity = 0;
     int32_t length = 0;
+    int32_t writtenChannels = 0;
+    int32_t position = 0;
     std::atomic<bool> meterBit{false};
 };

@@ -32,11 +32,13 @@ public:
     virtual void PublishLevelDetector(YAudioPlugin* child, const float* const* levels, int32_t sampleCount,
                                       int32_t channelCount);
     // Takes a child's tap signal (buffers holds channelCount pointers, a
-    // null pointer for a channel without one); the core keeps nothing of it.
+    // null pointer for a channel without one), one block of the child that
+    // belongs at the tap signal's position; the core keeps nothing of it.
     virtual void AcceptTapSignal(YAudioPlugin*, const float* const*, int32_t, int32_t) {}
     // Hands the plug-in's tap signal to its parent's AcceptTapSignal, with
-    // this plug-in as child, while the plug-in passes a tap signal. A plug-in
-    // that passes one calls it after each block.
+    // this plug-in as child, while the plug-in passes a tap signal. The block
+    // entry calls it once per block, after the whole block, with the outputs
+    // at the host's (the parent's processing) rate; never from a sub-block.
     virtual void ForwardTapSignal(const float* const* buffers, int32_t sampleCount, int32_t channelCount);
 
 protected:

@@ -61,6 +61,8 @@ void YSubBlockState::ProcessSubBlocks(float* const* inputs, float* const* output
         }
     plugin.transport.ResetSubBlockOffset();
 
+    // The tap and meter signals of each sub-block land at its place.
+    plugin.SetSubBlockPosition(0);
     const int32_t stride = c.channelStride;
     float* const* subBlockIn = c.inputBusCount > 0 ? blockInputs : nullptr;
     const int32_t firstSubBlock = std::min(subBlock, firstCut);
@@ -79,6 +81,7 @@ void YSubBlockState::ProcessSubBlocks(float* const* inputs, float* const* output
             int32_t h = std::max(std::min(next, remaining), 1);
             h = std::min(DispatchMIDI(h, true), remaining);
             next = plugin.ramps.InterpolationProcess(h, maxSubBlock);
+            plugin.SetSubBlockPosition(sampleCount - remaining);
             ProcessAudio(subBlockIn ? in : nullptr, out, h);
             remaining -= h;
             if (remaining <= 0) break;
@@ -95,6 +98,7 @@ void YSubBlockState::ProcessSubBlocks(float* const* inputs, float* const* output
         plugin.ramps.InterpolationProcess(sampleCount, sampleCount);
         ProcessAudio(subBlockIn, blockOutputs, sampleCount);
     }
+    plugin.SetSubBlockPosition(0);
     plugin.ramps.InterpolationFinish();
     plugin.ChannelModeOutputStage(blockInputs, blockOutputs, sampleCount);
 

@@ -3,15 +3,17 @@
 #include <cstdint>
 #include <vector>
 
-// The tap signal of a plug-in: a second per-channel signal besides its
-// outputs (a band's share of a multiband meter, say). A plug-in that passes
-// one hands it to its parent after each block (ForwardTapSignal); a parent
-// that gathers its children's gathers it into its own tap buffers here
-// (AcceptTapSignal).
+// The tap signal of a plug-in: its output block handed to its parent beside
+// the outputs themselves (a band's share of a multiband meter, say). The
+// block entry hands it over once per block, after the whole block, at the
+// parent's processing rate (ForwardTapSignal); a parent that gathers its
+// children's gathers them into its own tap buffers here (AcceptTapSignal),
+// each child's block at the place of the parent's current sub-block, so that
+// after the parent's block the buffers hold all of it.
 // Threads: the switch and the channel count are set on the UI thread before
 // blocks run; Size runs on the set-up path with the plug-in's locks held;
-// the buffers are written and read on the audio thread, which never resizes
-// them.
+// the buffers and the position are written and read on the audio thread,
+// which never resizes the buffers.
 class YTapSignal {
 public:
     // Whether the plug-in passes a tap signal; off by default.
@@ -37,8 +39,20 @@ public:
         return c >= 0 && c < GetBufferCount() ? int32_t(buffers[size_t(c)].size()) : 0;
     }
 
+    // Where the current sub-block of the plug-in's block starts in the
+    // buffers, in processing samples: the sub-block driver moves it through
+    // a block and puts it back to 0 after it. Audio thread.
+    int32_t GetPosition() const noexcept { return position; }
+    void SetPosition(int32_t samples) noexcept { position = samples < 0 ? 0 : samples; }
+    // Channel c's buffer from the position on when n samples fit there,
+    // null otherwise. Audio thread.
+    float* GetWindow(int32_t c, int32_t n) noexcept {
+        return n >= 0 && position <= GetCapacity(c) - n ? GetBuffer(c) + position : nullptr;
+    }
+
 private:
     std::atomic<bool> passed{false};
+    int32_t position = 0;
     int32_t channelCount = 0;
     std::vector<std::vector<float>> buffers;
 };

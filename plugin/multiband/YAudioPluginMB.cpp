@@ -632,9 +632,9 @@ void YAudioPluginMB::AcceptTapSignal(YAudioPlugin* child, const float* const* bu
     if (m <= 0 || tapSignal.GetBufferCount() < m) return;
     const bool silent = bandMuteParameters[size_t(band)]->IsOn() || child->GetBuiltIns().bypass.IsOn();
     for (int32_t c = 0; c < m; ++c) {
-        float* tap = tapSignal.GetBuffer(c);
-        // A buffer too short for the block ends the channels.
-        if (tapSignal.GetCapacity(c) < sampleCount) break;
+        // A buffer too short for the block at its place ends the channels.
+        float* tap = tapSignal.GetWindow(c, sampleCount);
+        if (!tap) break;
         const float* given = buffers ? buffers[c] : nullptr;
         if (band == 0) {
             if (given && !silent)
@@ -867,12 +867,16 @@ void YAudioPluginMB::ProcessBasicPlugin(float* const* inputs, float* const* outp
         float* in[64];
         float* out[64];
         if (inSlots > 64 || outSlots > 64) return;
+        // The bands' tap and meter signals of each chunk land at the chunk's place.
+        const int32_t start = GetSubBlockPosition();
         for (int32_t done = 0; done < n; done += scratchBlock) {
             const int32_t m = std::min(scratchBlock, n - done);
             for (int32_t i = 0; i < inSlots; ++i) in[i] = inputs && inputs[i] ? inputs[i] + done : nullptr;
             for (int32_t i = 0; i < outSlots; ++i) out[i] = outputs[i] ? outputs[i] + done : nullptr;
+            SetSubBlockPosition(start + done);
             ProcessChunk(inputs ? in : nullptr, out, m);
         }
+        SetSubBlockPosition(start);
     });
 }
 

@@ -94,9 +94,10 @@ public:
     // master's while all stay ready; the first that does not clears the
     // module's ready bit. Audio thread between blocks, or set-up.
     void ResetOversampling() override;
-    // Gathers the active bands' tap signals in the module's tap buffers:
-    // band 1 writes them (silence while muted or bypassed), the others add
-    // theirs. Audio thread, inside the band's block.
+    // Gathers the active bands' tap signals in the module's tap buffers at
+    // the place of the current chunk: band 1 writes them (silence while
+    // muted or bypassed), the others add theirs. Audio thread, at the end of
+    // the band's block.
     void AcceptTapSignal(YAudioPlugin* child, const float* const* buffers, int32_t sampleCount,
                          int32_t channelCount) override;
     // The gathered tap signal ends here; it does not go on to the parent.

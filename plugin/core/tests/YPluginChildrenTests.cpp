@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -300,4 +301,98 @@ TEST(YPluginChildrenTests, ModulatorsOfAPhaseGroupFollowTheFirstCallerOfEachPiec
     EXPECT_EQ(context.phases[0].rate, 0);
     double phase = 0.5, rate = 0.1;
     EXPECT_FALSE(context.SyncModulatorPhase(4, phase, rate, 10));
+}
+
+namespace YPluginChildrenTestsDetail {
+
+// A parent that keeps every tap signal its children hand it.
+struct TapParent : YTestGainPlugin {
+    struct Handed {
+        int32_t sampleCount, channelCount;
+        std::vector<float> left;
+    };
+    void AcceptTapSignal(YAudioPlugin*, const float* const* buffers, int32_t sampleCount,
+                         int32_t channelCount) override {
+        handed.push_back({sampleCount, channelCount, {buffers[0], buffers[0] + sampleCount}});
+    }
+    std::vector<Handed> handed;
+};
+
+// A gain plug-in whose outputs are its meter signals as well; it counts
+// its sub-blocks.
+struct MeteringChild : YTestGainPlugin {
+    void ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) override {
+        YTestGainPlugin::ProcessBasicPlugin(inputs, outputs, n);
+        SetMeterSignals(outputs, n, 2);
+        ++subBlocks;
+    }
+    int32_t subBlocks = 0;
+};
+
+} // namespace YPluginChildrenTestsDetail
+
+// However the child's block is cut (host values, MIDI) and whatever its
+// oversampling, the parent gets its tap signal (the child's outputs) and
+// its meter signals once, after the whole block, at the parent's processing
+// rate; the child keeps its whole block of meter signals at its own rate.
+TEST(YPluginChildrenTests, AChildHandsItsTapAndMeterSignalsOncePerBlockAtTheParentsRate) {
+    using namespace YPluginChildrenTestsDetail;
+    struct Case {
+        const char* name;
+        int32_t factor;         // oversampling, 1 to 8
+        int32_t rampAt, midiAt; // -1: none
+    };
+    const Case cases[] = {{"whole", 1, -1, -1},
+                          {"cut by a host value", 1, 100, -1},
+                          {"cut by MIDI", 1, -1, 37},
+                          {"oversampled", 2, -1, -1},
+                          {"oversampled and cut", 4, 200, 61}};
+    constexpr int32_t kBlock = 256;
+    for (const Case& c : cases) {
+        YTestHostAdapter adapter;
+        auto* parent = new TapParent;
+        ASSERT_TRUE(adapter.Start(parent, 48000.0, 2, 2, kBlock));
+        MeteringChild child;
+        child.GetTapSignal().SetPassed(true);
+        parent->AttachChild(&child, true);
+        child.GetBuiltIns().oversamplingNormal.SetNormalizedChecked((c.factor - 1) / 14.0);
+        child.GetConfiguration().hostMaxBlockSize = parent->GetProcessingBlockLimit();
+        parent->CopyProcessingSetup(child, true);
+
+        std::vector<float> left(kBlock), right(kBlock), outLeft(kBlock), outRight(kBlock);
+        for (int32_t i = 0; i < kBlock; ++i) left[size_t(i)] = right[size_t(i)] = float(std::sin(0.05 * i));
+        float* inputs[2] = {left.data(), right.data()};
+        float* outputs[2] = {outLeft.data(), outRight.data()};
+        // Host values ramp only once a block ran.
+        YAudioPlugin::ProcessBlock(&child, inputs, outputs, kBlock, YTransportInfo());
+        parent->handed.clear();
+        child.subBlocks = 0;
+        const uint8_t note[4] = {0x90, 60, 100, 0};
+        if (c.midiAt >= 0) child.ScheduleMIDIEvent(c.midiAt, note);
+        if (c.rampAt >= 0)
+            child.SetParameterFromHost(c.rampAt, child.GetHostTable().GetParameterIndex(&child.gain), 0.25);
+        YAudioPlugin::ProcessBlock(&child, inputs, outputs, kBlock, YTransportInfo());
+
+        EXPECT_EQ(child.GetOptions().oversamplingFactor, c.factor) << c.name;
+        if (c.rampAt >= 0 || c.midiAt >= 0) {
+            EXPECT_GT(child.subBlocks, 1) << c.name;
+        }
+        EXPECT_EQ(parent->handed.size(), 1u) << c.name;
+        ASSERT_FALSE(parent->handed.empty()) << c.name;
+        EXPECT_EQ(parent->handed[0].sampleCount, kBlock) << c.name;
+        EXPECT_EQ(parent->handed[0].channelCount, 2) << c.name;
+        EXPECT_EQ(parent->handed[0].left, outLeft) << c.name;
+
+        const YMeterSignals& own = child.GetMeterSignals();
+        const YMeterSignals& handedOn = parent->GetMeterSignals();
+        ASSERT_EQ(own.GetLength(), c.factor * kBlock) << c.name;
+        ASSERT_EQ(handedOn.GetLength(), kBlock) << c.name;
+        for (int32_t i = 0; i < kBlock; ++i) {
+            // One value per host sample: the last of its oversampled ones.
+            const float expected =
+                c.factor == 1 ? outLeft[size_t(i)] : own.Get(0)[i * c.factor + c.factor - 1];
+            ASSERT_EQ(handedOn.Get(0)[i], expected) << c.name << " " << i;
+        }
+        child.GetChildren().DetachMIDIFromParent();
+    }
 }

@@ -15,12 +15,18 @@ YString Text(const char* text) {
     return YString::ConstructAnsi(text);
 }
 
-// A gain band with a settable sleep hold.
+// A gain band with a settable sleep hold; with meters on its outputs are
+// its meter signals too.
 class TestBand : public YTestGainPlugin {
 public:
     TestBand() : YTestGainPlugin(2) {}
     int32_t GetSleepHoldLength() override { return hold; }
+    void ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) override {
+        YTestGainPlugin::ProcessBasicPlugin(inputs, outputs, n);
+        if (meters) SetMeterSignals(outputs, n, 2);
+    }
     int32_t hold = 0;
+    bool meters = false;
 };
 
 // A multiband module whose bands are plain gain plug-ins with a settable latency.
@@ -299,6 +305,63 @@ TEST(YAudioPluginMBTests, TapSignalGathersTheActiveBandsOutputs) {
     Host plain;
     EXPECT_FALSE(plain.M().GetTapSignal().IsPassed());
     EXPECT_EQ(plain.M().GetTapSignal().GetBufferCount(), 0);
+}
+
+// However the block is cut (host values or MIDI for a band, MIDI for the
+// module) and whether the bands oversample, the tap buffers hold the whole
+// block's band sum, as the outputs do, and the meter signals the whole
+// block, the top band's last block at its place.
+TEST(YAudioPluginMBTests, TapAndMeterSignalsHoldTheWholeBlockHoweverItIsCut) {
+    struct Case {
+        const char* name;
+        int32_t factor;     // every band's oversampling, 1 to 8
+        int32_t bandRampAt; // band 1, -1: none
+        int32_t bandMIDIAt; // band 0
+        int32_t moduleMIDIAt;
+    };
+    const Case cases[] = {{"whole", 1, -1, -1, -1},
+                          {"a band cut by a host value", 1, 100, -1, -1},
+                          {"a band cut by MIDI", 1, -1, 37, -1},
+                          {"the module cut by MIDI", 1, -1, -1, 300},
+                          {"oversampled bands", 2, -1, -1, -1},
+                          {"oversampled bands, all cut", 4, 100, 37, 300}};
+    constexpr int32_t kBlock = 512;
+    const uint8_t note[4] = {0x90, 60, 100, 0};
+    for (const Case& c : cases) {
+        Host host(0, kBlock, true);
+        TestMB& m = host.M();
+        for (int32_t b = 0; b < m.GetBandCount(); ++b)
+            m.Band(b).GetBuiltIns().oversamplingNormal.SetNormalizedChecked((c.factor - 1) / 14.0);
+        m.Band(2).meters = true;
+        host.SetUp();
+        ASSERT_EQ(m.Band(0).GetOptions().oversamplingFactor, c.factor) << c.name;
+        std::vector<float> x(kBlock);
+        for (size_t i = 0; i < x.size(); ++i) x[i] = float(std::sin(0.3 * double(i)) * 0.5 + 0.1);
+        // Host values ramp only once a block ran.
+        host.Run(x, kBlock);
+        if (c.bandRampAt >= 0)
+            m.Band(1).SetParameterFromHost(c.bandRampAt,
+                                           m.Band(1).GetHostTable().GetParameterIndex(&m.Band(1).gain), 0.25);
+        if (c.bandMIDIAt >= 0) m.Band(0).ScheduleMIDIEvent(c.bandMIDIAt, note);
+        if (c.moduleMIDIAt >= 0) m.ScheduleMIDIEvent(c.moduleMIDIAt, note);
+        const std::vector<float> y = host.Run(x, kBlock);
+        float energy = 0, worst = 0;
+        for (int32_t i = 0; i < kBlock; ++i) {
+            worst = std::max(worst, std::fabs(m.GetTapSignal().GetBuffer(0)[i] - y[size_t(i)]));
+            energy += std::fabs(y[size_t(i)]);
+        }
+        EXPECT_LE(worst, 1e-6f) << c.name;
+        EXPECT_GT(energy, 10.0f) << c.name;
+
+        const YMeterSignals& own = m.Band(2).GetMeterSignals();
+        const YMeterSignals& gathered = m.GetMeterSignals();
+        ASSERT_EQ(gathered.GetLength(), kBlock) << c.name;
+        const int32_t last = own.GetLength() / c.factor;
+        ASSERT_GT(last, 0) << c.name;
+        for (int32_t i = 0; i < last; ++i)
+            ASSERT_EQ(gathered.Get(0)[kBlock - last + i], own.Get(0)[i * c.factor + c.factor - 1])
+                << c.name << " " << i;
+    }
 }
 
 // Step by step on a module with 3 active bands and tap buffers of 512
