@@ -63,23 +63,17 @@ void YRMSWindow::Push(const float* block, int32_t n) noexcept {
     if (!std::isfinite(sum)) Reset();
 }
 
-void YRMSWindow::Process(const float* input, float* output, int32_t n) noexcept {
+// The one pass behind both Process forms: x becomes the window's mean
+// after each sample.
+template <typename Step> void YRMSWindow::Advance(float* x, int32_t n, Step step) noexcept {
     if (n < 1 || count < 1) return;
     float* ring = Ring();
     double running = sum;
     int32_t at = position;
-    // In runs up to the ring's end; the difference of the entering and the
-    // leaving sample is taken off the sum's dependency chain.
+    // In runs up to the ring's end.
     for (int32_t i = 0; i < n;) {
         const int32_t run = std::min(n - i, count - at);
-        float* slot = ring + at;
-        for (int32_t k = 0; k < run; ++k) {
-            const float x = input[i + k];
-            const double step = double(x) - double(slot[k]);
-            slot[k] = x;
-            running += step;
-            output[i + k] = float(running);
-        }
+        running = step(ring + at, x + i, run, running);
         i += run;
         at += run;
         if (at == count) at = 0;
@@ -87,11 +81,32 @@ void YRMSWindow::Process(const float* input, float* output, int32_t n) noexcept 
     sum = running;
     position = at;
     const float scale = float(inverseLength);
-    for (int32_t i = 0; i < n; ++i) output[i] = std::max(output[i] * scale, 0.0f);
+    for (int32_t i = 0; i < n; ++i) x[i] = std::max(x[i] * scale, 0.0f);
     if (!std::isfinite(running)) {
         // A NaN or an infinity would stay in the running sum for good.
         Reset();
         for (int32_t i = 0; i < n; ++i)
-            if (!std::isfinite(output[i])) output[i] = 0;
+            if (!std::isfinite(x[i])) x[i] = 0;
     }
+}
+
+void YRMSWindow::Process(const float* input, float* output, int32_t n) noexcept {
+    if (n < 1 || count < 1) return;
+    if (output != input) std::memmove(output, input, sizeof(float) * size_t(n));
+    // Sample by sample; the difference of the entering and the leaving sample
+    // is taken off the sum's dependency chain.
+    Advance(output, n, [](float* slot, float* x, int run, double running) noexcept {
+        for (int k = 0; k < run; ++k) {
+            const float entering = x[k];
+            const double step = double(entering) - double(slot[k]);
+            slot[k] = entering;
+            running += step;
+            x[k] = float(running);
+        }
+        return running;
+    });
+}
+
+void YRMSWindow::ProcessInPlace(float* x, int32_t n, SumStep step) noexcept {
+    Advance(x, n, step);
 }

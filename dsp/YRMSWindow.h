@@ -34,6 +34,15 @@ public:
     // the window, and the samples it touched read 0.
     void Process(const float* input, float* output, int32_t n) noexcept;
 
+    // Moves the ring slots [0, n) to the entering values x, replacing each x
+    // by the running sum (which starts at sum) after it, rounded to float;
+    // returns the sum in full. VecMovingSumStep is one.
+    using SumStep = double (*)(float* ring, float* x, int n, double sum);
+    // Audio thread: Process in place, with the running sum advanced by step.
+    // A step that adds in vector groups gives means that may differ from
+    // Process's in the double sum's last bits.
+    void ProcessInPlace(float* x, int32_t n, SumStep step) noexcept;
+
     double GetSum() const noexcept { return sum; }
     double GetMean() const noexcept { return sum * inverseLength; }
     double GetInverseLength() const noexcept { return inverseLength; }
@@ -45,6 +54,8 @@ public:
     double& Sum() noexcept { return sum; }
 
 private:
+    template <typename Step> void Advance(float* x, int32_t n, Step step) noexcept;
+
     int32_t position = 0;
     double sum = 0;
     double inverseLength = 1;
