@@ -329,27 +329,24 @@ void CustomPlugin::ApplySnapshot() {
     YMultiParameterList& list = GetMultiParameters();
     const std::vector<double>& active = d.snapshots[d.activeSnapshot & 1];
     for (size_t i = 0; i < active.size() && int32_t(i) < list.GetCount(); ++i)
-        ApplyPublicValue(*list.Get(int32_t(i)), active[i]);
+        ApplyPublicValue(int32_t(i), active[i]);
 }
 
 void CustomPlugin::ApplyPublicValuesToLinks() {
     YMultiParameterList& list = GetMultiParameters();
     const int32_t count = std::min(list.GetCount(), int32_t(description->snapshots[0].size()));
-    for (int32_t i = 0; i < count; ++i) {
-        YMultiParameter& multi = *list.Get(i);
-        ApplyPublicValue(multi, multi.GetValueParameter().GetNormalized());
-    }
+    for (int32_t i = 0; i < count; ++i) ApplyPublicValue(i, list.Get(i)->GetValueParameter().GetNormalized());
 }
 
-void CustomPlugin::ApplyPublicValue(YMultiParameter& multi, double v) {
+void CustomPlugin::ApplyPublicValue(int32_t index, double v) {
+    YMultiParameter& multi = *GetMultiParameters().Get(index);
     if (!multi.presentation.storable) return;
     YMultiValueParameter& value = multi.GetValueParameter();
     v = std::clamp(v, value.Member().GetMin(), value.Member().GetMax());
     value.Member().SetValue(v);
     value.SetCurrentValue(v);
     multi.Refresh();
-    if (multi.mode == YMultiParameter::kTrigger || multi.presentation.controlsMPs) return;
-    multi.ApplyToLinks(false, true);
+    if (multi.mode != YMultiParameter::kTrigger) ReapplyMultiParameter(index);
 }
 
 void CustomPlugin::SyncABSwitches() {

@@ -6,7 +6,6 @@
 #include "product/YPluginDescription.h"
 #include "product/YXXX1Plugin.h"
 
-class YMultiParameter;
 class YXMLStore;
 
 // The product: a modular plug-in built from two embedded descriptions. The
@@ -72,9 +71,9 @@ private:
     // The public multiparameters' present values onto their links, as a
     // state load applies its snapshot.
     void ApplyPublicValuesToLinks();
-    // v, clamped, onto one public multiparameter and, unless it is a trigger
-    // or drives other multiparameters, onto its links.
-    void ApplyPublicValue(YMultiParameter& multi, double v);
+    // v, clamped, onto the public multiparameter at index and, unless it is
+    // a trigger, reapplied to its links as ReapplyMultiParameter does.
+    void ApplyPublicValue(int32_t index, double v);
     void StoreSnapshot(YXMLStore& store, const char* name, int32_t slot);
     void StoreModuleStates(YXMLStore& store);
     void LoadStoredModules();
