@@ -69,10 +69,7 @@ void YRatio::CreateParameters() {
                             2);
     if (IsModulationMode())
         if (YModulatorList* sources = FindModulationSources(*this))
-            for (YRangedParameter* p :
-                 {static_cast<YRangedParameter*>(&ratio), static_cast<YRangedParameter*>(&gain),
-                  static_cast<YRangedParameter*>(&volume), static_cast<YRangedParameter*>(&panorama)})
-                p->EnableModulation(*sources);
+            for (YRangedParameter* p : ModulatedParameters()) p->EnableModulation(*sources);
 }
 
 void YRatio::PrepareProcessing() {
@@ -86,9 +83,7 @@ void YRatio::ComputeCrossfadeArray(int32_t law, const float* x, int32_t n, float
 }
 
 void YRatio::PrepareModulatedBlock() noexcept {
-    for (YRangedParameter* p :
-         {static_cast<YRangedParameter*>(&ratio), static_cast<YRangedParameter*>(&gain),
-          static_cast<YRangedParameter*>(&volume), static_cast<YRangedParameter*>(&panorama)})
+    for (YRangedParameter* p : ModulatedParameters())
         if (p->GetModulationTarget()) p->UpdateBlockValues();
 }
 

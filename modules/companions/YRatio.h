@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -57,6 +58,11 @@ public:
     YChoiceParameter mode;
 
 private:
+    // The parameters that follow modulators in modulation mode.
+    std::array<YRangedParameter*, 4> ModulatedParameters() noexcept {
+        return {&ratio, &gain, &volume, &panorama};
+    }
+
     // The ratio of the last block, from which a moved ratio ramps.
     double lastRatio = 0.5;
     // The modulated ratio's per-sample positions (processing block limit).

@@ -230,10 +230,7 @@ void YSaturator::CreateParameters() {
     }
     if (modulation)
         if (YModulatorList* sources = FindModulationSources(*this))
-            for (YRangedParameter* p :
-                 {static_cast<YRangedParameter*>(&inputGain), static_cast<YRangedParameter*>(&outputGain),
-                  static_cast<YRangedParameter*>(&dryWet)})
-                p->EnableModulation(*sources);
+            for (YRangedParameter* p : ModulatedParameters()) p->EnableModulation(*sources);
     shapeEnabled.store(true, std::memory_order_relaxed);
 }
 
@@ -545,9 +542,7 @@ bool YSaturator::PrepareProcessingState(void* state) {
 }
 
 void YSaturator::PrepareModulatedBlock() noexcept {
-    for (YRangedParameter* p :
-         {static_cast<YRangedParameter*>(&inputGain), static_cast<YRangedParameter*>(&outputGain),
-          static_cast<YRangedParameter*>(&dryWet)})
+    for (YRangedParameter* p : ModulatedParameters())
         if (p->GetModulationTarget()) p->UpdateBlockValues();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -138,6 +139,11 @@ public:
     YTimeParameter companderRelease;
 
 private:
+    // The parameters that follow modulators in modulation mode.
+    std::array<YRangedParameter*, 3> ModulatedParameters() noexcept {
+        return {&inputGain, &outputGain, &dryWet};
+    }
+
     // The compander values a follower was built from.
     struct CompanderKey {
         bool on = false;
