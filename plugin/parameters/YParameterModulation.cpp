@@ -30,10 +30,9 @@ void MakeNeutralCurve(YEnvelope& curve) {
 
 // Sizes the evaluator for the curve's points and rebuilds it; the caller
 // holds the curve's lock.
-void PrepareEvaluator(YEnvelopeEvaluator& evaluator, const YEnvelope& curve, uint32_t& preparedCounter) {
+void PrepareEvaluator(YEnvelopeEvaluator& evaluator, const YEnvelope& curve) {
     evaluator.Reserve(curve.GetPointCount());
     evaluator.Prepare(curve, false, true);
-    preparedCounter = curve.GetChangeCounter();
 }
 
 // What the modulation's own parameters share: stored only inside the
@@ -58,23 +57,21 @@ void YModulationSourceSlot::CreateTransformation() {
     auto made = std::make_unique<Transformation>();
     made->curve.SetLock(&lock);
     YParameterModulationDetail::MakeNeutralCurve(made->curve);
-    YParameterModulationDetail::PrepareEvaluator(made->evaluator, made->curve, made->preparedCounter);
+    YParameterModulationDetail::PrepareEvaluator(made->evaluator, made->curve);
     transformation = std::move(made);
 }
 
 void YModulationSourceSlot::PrepareTransformation() {
     YScopedLock hold(lock);
     if (transformation)
-        YParameterModulationDetail::PrepareEvaluator(transformation->evaluator, transformation->curve,
-                                                     transformation->preparedCounter);
+        YParameterModulationDetail::PrepareEvaluator(transformation->evaluator, transformation->curve);
 }
 
 void YModulationSourceSlot::StoreTransformation(YXMLStore& store) {
     if (!transformation) return;
     StoreModulationCurve(store, transformation->curve);
     if (!store.IsWriting())
-        YParameterModulationDetail::PrepareEvaluator(transformation->evaluator, transformation->curve,
-                                                     transformation->preparedCounter);
+        YParameterModulationDetail::PrepareEvaluator(transformation->evaluator, transformation->curve);
 }
 
 void YModulationSourceSlot::DeleteTransformation() {
@@ -143,13 +140,12 @@ YParameterModulation::YParameterModulation(YModulatorList& sourceList, YParamete
     outputTransformationEnabled = false;
     outputTransformation.SetLock(&lock);
     MakeNeutralCurve(outputTransformation);
-    PrepareEvaluator(outputEvaluator, outputTransformation, outputPreparedCounter);
+    PrepareEvaluator(outputEvaluator, outputTransformation);
 }
 
 void YParameterModulation::PrepareOutputTransformation() {
     YScopedLock hold(lock);
-    YParameterModulationDetail::PrepareEvaluator(outputEvaluator, outputTransformation,
-                                                 outputPreparedCounter);
+    YParameterModulationDetail::PrepareEvaluator(outputEvaluator, outputTransformation);
 }
 
 YParameterModulation::~YParameterModulation() {

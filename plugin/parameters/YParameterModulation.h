@@ -116,8 +116,6 @@ private:
     struct Transformation {
         YEnvelope curve;
         YEnvelopeEvaluator evaluator;
-        // The curve's change counter when the evaluator was last rebuilt.
-        uint32_t preparedCounter = 0;
     };
 
     // The last value the transformation gave, for a busy lock.
@@ -266,7 +264,6 @@ private:
     YEnvelope outputTransformation;
     // Used under lock by the evaluating thread.
     YEnvelopeEvaluator outputEvaluator;
-    uint32_t outputPreparedCounter = 0;
     int32_t domain = kDomainOff;
     // The last output the transformation gave, for a busy lock.
     std::atomic<float> lastOutput{0.0f};

@@ -82,15 +82,13 @@ struct TryHold {
 };
 
 // Brings the evaluator up to date with its curve; the caller holds the
-// curve's lock. An unchanged curve costs one counter read (a counter at 0
-// always rebuilds, as the evaluator does). When the rebuild cannot be made
-// (storage on the audio thread, a broken point type) the previous segments
-// serve on and the next call tries again.
-void Refresh(YEnvelopeEvaluator& evaluator, const YEnvelope& curve, uint32_t& preparedCounter) noexcept {
-    const uint32_t counter = curve.GetChangeCounter();
-    if (counter != 0 && counter == preparedCounter) return;
+// curve's lock. An unchanged curve costs one counter read. When the rebuild
+// cannot be made (storage on the audio thread, a broken point type) the
+// previous segments serve on and the next call tries again.
+void Refresh(YEnvelopeEvaluator& evaluator, const YEnvelope& curve) noexcept {
+    if (evaluator.IsCurrent(curve)) return;
     try {
-        if (evaluator.Prepare(curve)) preparedCounter = counter;
+        evaluator.Prepare(curve);
     } catch (...) {
         // Only off the audio thread; the previous segments serve on.
     }
@@ -138,7 +136,7 @@ double YModulationSourceSlot::TransformValue(double v) noexcept {
     if (!hold.held) return lastTransformed.load(std::memory_order_relaxed);
     if (!transformation) return v;
     Transformation& curve = *transformation;
-    YModulationEvaluateDetail::Refresh(curve.evaluator, curve.curve, curve.preparedCounter);
+    YModulationEvaluateDetail::Refresh(curve.evaluator, curve.curve);
     const double mapped = curve.evaluator.GetValue(v);
     lastTransformed.store(float(mapped), std::memory_order_relaxed);
     return mapped;
@@ -157,7 +155,7 @@ void YModulationSourceSlot::TransformBlock(float* dst, const float* src, int32_t
     }
     if (!transformation) return;
     Transformation& curve = *transformation;
-    YModulationEvaluateDetail::Refresh(curve.evaluator, curve.curve, curve.preparedCounter);
+    YModulationEvaluateDetail::Refresh(curve.evaluator, curve.curve);
     curve.evaluator.MapBlock(dst, dst, n);
     lastTransformed.store(dst[n - 1], std::memory_order_relaxed);
 }
@@ -193,7 +191,7 @@ void YParameterModulation::SetDriftAmount(double x) {
 double YParameterModulation::TransformOutput(double sum) noexcept {
     YModulationEvaluateDetail::TryHold hold(lock);
     if (!hold.held) return lastOutput.load(std::memory_order_relaxed);
-    YModulationEvaluateDetail::Refresh(outputEvaluator, outputTransformation, outputPreparedCounter);
+    YModulationEvaluateDetail::Refresh(outputEvaluator, outputTransformation);
     const double mapped = outputEvaluator.GetValue(sum);
     lastOutput.store(float(mapped), std::memory_order_relaxed);
     return mapped;
@@ -206,7 +204,7 @@ void YParameterModulation::TransformOutputBlock(float* values, int32_t n) noexce
         ippsSet_32f(lastOutput.load(std::memory_order_relaxed), values, n);
         return;
     }
-    YModulationEvaluateDetail::Refresh(outputEvaluator, outputTransformation, outputPreparedCounter);
+    YModulationEvaluateDetail::Refresh(outputEvaluator, outputTransformation);
     outputEvaluator.MapBlock(values, values, n);
     lastOutput.store(values[n - 1], std::memory_order_relaxed);
 }

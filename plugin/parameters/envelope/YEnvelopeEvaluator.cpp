@@ -105,7 +105,7 @@ bool YEnvelopeEvaluator::Prepare(const YEnvelope& source, bool livePoints, bool 
     minX = source.GetMinX();
     maxX = source.GetMaxX();
     const uint32_t counter = source.GetChangeCounter();
-    if (!force && counter != 0 && counter == counterSnapshot && &source == envelope) return false;
+    if (!force && IsCurrentAt(source, counter)) return false;
 
     const int32_t n = source.GetPointCount();
     const bool fromCache = !livePoints && (source.options & YEnvelope::kAutomatedPoints);

@@ -3,9 +3,8 @@
 
 #include "core/YArray.h"
 #include "core/YEnvelopePoint.h"
+#include "plugin/parameters/envelope/YEnvelope.h"
 #include "plugin/parameters/envelope/YEnvelopeSegment.h"
-
-class YEnvelope;
 
 // The prepared form of one envelope for one user and thread: a row of
 // segments ordered by x, rebuilt by Prepare only when the envelope's change
@@ -35,6 +34,12 @@ public:
     // type outside 0..12 throws YException "Invalid control point type." and
     // leaves the previous segments.
     bool Prepare(const YEnvelope& envelope, bool livePoints = false, bool force = false);
+    // True when Prepare would keep the segments: they were built from this
+    // envelope at its present change counter (a counter at 0 never is).
+    // Takes no lock and leaves the lookup state alone.
+    bool IsCurrent(const YEnvelope& source) const noexcept {
+        return IsCurrentAt(source, source.GetChangeCounter());
+    }
 
     // The value at x; moves the cached segment index. 0 without segments.
     double GetValue(double x) noexcept;
@@ -76,6 +81,9 @@ private:
     // False when the storage cannot take the points and segments without an
     // allocation that the calling thread may not make.
     bool MakeRoom(int32_t pointCount, int32_t segmentCount, bool mayAllocate);
+    bool IsCurrentAt(const YEnvelope& source, uint32_t counter) const noexcept {
+        return counter != 0 && counter == counterSnapshot && &source == envelope;
+    }
     void CopyPoints(const YEnvelope& envelope, bool livePoints);
     void SortCopies();
     void BuildSegments();
