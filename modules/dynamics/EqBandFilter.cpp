@@ -345,45 +345,6 @@ int32_t EqBandFilter::AppendStereoRun(EqSectionStateList& left, EqSectionStateLi
     return std::max(count, 0);
 }
 
-void EqBandFilter::ProcessDynamic(EqSectionStateList* const* states, float* const* channels, int32_t n,
-                                  int32_t m, const float* gainDb, float* factors) noexcept {
-    if (n < 1 || m < 1) return;
-    int32_t count = sectionCount;
-    for (int32_t k = 0; k < m; ++k) count = std::min(count, ReadyStates(*states[k], sectionCount));
-    bool haveFactors = false;
-    for (int32_t s = 0; s < count; ++s) {
-        YBiquad& section = sections[size_t(s)];
-        const double w = weights[size_t(s)];
-        if (w != 0.0) {
-            const float k = float(float(w / 2.0) * 0.11512925464970228);
-            for (int32_t i = 0; i < n; ++i) factors[i] = std::exp(gainDb[i] * k);
-            haveFactors = true;
-        } else if (!haveFactors) {
-            // No earlier section set factors in this block: the section keeps 0 dB of the run-time gain.
-            std::fill(factors, factors + n, 1.0f);
-            haveFactors = true;
-        }
-        const bool retune = SectionHasGain(section.type);
-        for (int32_t i = 0; i < n; ++i) {
-            // An unchanged factor gives the same coefficients: a settled gain costs no redesign.
-            if (retune && (i == 0 || factors[i] != factors[i - 1]))
-                section.UpdateCoefficients(double(factors[i]));
-            const double b0 = section.b0, b1 = section.b1, b2 = section.b2, c1 = section.A1, c2 = section.A2;
-            for (int32_t k = 0; k < m; ++k) {
-                YBiquadState& st = states[k]->Data()[s];
-                float& sample = channels[k][i];
-                const double x = Held(double(sample));
-                const double y = Held(b0 * x + b1 * st.x1 + b2 * st.x2 + c1 * st.y1 + c2 * st.y2);
-                st.y2 = st.y1;
-                st.x2 = st.x1;
-                st.y1 = y;
-                st.x1 = x;
-                sample = float(y);
-            }
-        }
-    }
-}
-
 namespace {
 
 // Coefficients of a section, in the order b0, b1, b2, A1, A2.

@@ -70,17 +70,13 @@ public:
     int32_t AppendStereoRun(EqSectionStateList& left, EqSectionStateList& right, YBiquad** runSections,
                             YBiquadState** leftStates, YBiquadState** rightStates) noexcept;
     // Audio thread: in place over m channels (list k for channel k), retuning
-    // the gain sections every sample from gainDb; factors is n floats of
-    // scratch.
-    void ProcessDynamic(EqSectionStateList* const* states, float* const* channels, int32_t n, int32_t m,
-                        const float* gainDb, float* factors) noexcept;
-    // Audio thread: as ProcessDynamic, but redesigns the gain sections once
-    // per kRetuneStep samples on a grid that runs on across blocks (so that
-    // the result does not depend on how the blocks are cut), and moves the
-    // coefficients in a straight line over each step, so that they never
-    // jump. A step starts at the last design and ends at the design for the
-    // gain at its first sample carried on by the last step's change, which
-    // takes the place of the gain at its end, still unknown.
+    // the gain sections from gainDb (dB per sample); factors is n floats of
+    // scratch. Redesigns the gain sections once per kRetuneStep samples on a
+    // grid that runs on across blocks (so that the result does not depend on
+    // how the blocks are cut), and moves the coefficients in a straight line
+    // over each step, so that they never jump. A step starts at the last design and ends at the design for
+    // the gain at its first sample carried on by the last step's change, which takes the place of the gain at
+    // its end, still unknown.
     void ProcessDynamicInSteps(EqSectionStateList* const* states, float* const* channels, int32_t n,
                                int32_t m, const float* gainDb, float* factors) noexcept;
     // 1/3 ms at 48 kHz: the level follower smooths the gain far more slowly.
@@ -102,8 +98,7 @@ public:
     // Samples of the current step already run.
     int32_t stepPhase = 0;
     // False until the first step has run: a new design (a rebuild) takes
-    // the gain at once, as the per-sample form does, instead of moving from
-    // the static design towards it.
+    // the gain at once instead of moving from the static design towards it.
     bool stepsStarted = false;
 };
 

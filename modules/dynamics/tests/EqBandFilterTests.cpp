@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -28,6 +29,67 @@ double SineGain(EqBandFilter& f, double hz) {
     for (size_t i = x.size() / 2; i < x.size(); ++i) peak = std::max(peak, std::fabs(x[i]));
     return peak;
 }
+
+// The reference of the stepped retuning: the gain sections redesigned at
+// every sample where the factor moves, in place over m channels, samples and
+// states held to +-100000 (not-a-number to 0).
+void RetuneEverySample(EqBandFilter& f, EqSectionStateList* const* states, float* const* channels, int32_t n,
+                       int32_t m, const float* gainDb, float* factors) {
+    auto held = [](double v) { return v >= -1e5 && v <= 1e5 ? v : (v > 0 ? 1e5 : (v < 0 ? -1e5 : 0.0)); };
+    if (n < 1 || m < 1) return;
+    int32_t count = f.sectionCount;
+    for (int32_t k = 0; k < m; ++k) {
+        EqSectionStateList& list = *states[k];
+        count = std::min(count, list.Count());
+        if (list.preparedCount != f.sectionCount) {
+            std::fill(list.states.begin(), list.states.end(), YBiquadState{});
+            list.preparedCount = f.sectionCount;
+        }
+    }
+    bool haveFactors = false;
+    for (int32_t s = 0; s < count; ++s) {
+        YBiquad& section = f.sections[size_t(s)];
+        const double w = f.weights[size_t(s)];
+        if (w != 0.0) {
+            const float k = float(float(w / 2.0) * 0.11512925464970228);
+            for (int32_t i = 0; i < n; ++i) factors[i] = std::exp(gainDb[i] * k);
+            haveFactors = true;
+        } else if (!haveFactors) {
+            std::fill(factors, factors + n, 1.0f);
+            haveFactors = true;
+        }
+        const bool retune = section.type >= YBiquad::kPeak && section.type <= YBiquad::kHighShelf;
+        for (int32_t i = 0; i < n; ++i) {
+            if (retune && (i == 0 || factors[i] != factors[i - 1]))
+                section.UpdateCoefficients(double(factors[i]));
+            for (int32_t k = 0; k < m; ++k) {
+                YBiquadState& st = states[k]->Data()[s];
+                float& sample = channels[k][i];
+                const double x = held(double(sample));
+                const double y = held(section.b0 * x + section.b1 * st.x1 + section.b2 * st.x2 +
+                                      section.A1 * st.y1 + section.A2 * st.y2);
+                st.y2 = st.y1;
+                st.x2 = st.x1;
+                st.y1 = y;
+                st.x1 = x;
+                sample = float(y);
+            }
+        }
+    }
+}
+
+void RetuneInSteps(EqBandFilter& f, EqSectionStateList* const* states, float* const* channels, int32_t n,
+                   int32_t m, const float* gainDb, float* factors) {
+    f.ProcessDynamicInSteps(states, channels, n, m, gainDb, factors);
+}
+
+// The two dynamic runs: the reference and the one the equaliser runs.
+struct DynamicRun {
+    const char* name;
+    void (*run)(EqBandFilter&, EqSectionStateList* const*, float* const*, int32_t, int32_t, const float*,
+                float*);
+};
+const DynamicRun kDynamicRuns[] = {{"every sample", RetuneEverySample}, {"in steps", RetuneInSteps}};
 
 } // namespace
 
@@ -193,67 +255,73 @@ TEST(EqBandFilterTests, StaticRunMatchesTheResponse) {
 }
 
 TEST(EqBandFilterTests, DynamicRunRetunesEverySampleAndFollowsEarlierFactors) {
-    // A peak run dynamically at a constant G equals the static design at G.
-    EqBandFilter dynamic, fixed;
-    DesignBandFilter(dynamic, 0, 0.0, 1000, kDesignRate, 1.0, 0.5, 5);
-    DesignBandFilter(fixed, 0, -9.0, 1000, kDesignRate, 1.0, 0.5, 5);
-    const int32_t n = 4096;
-    std::vector<float> a(n), b(n), g(n, -9.0f), factors(n);
-    for (int32_t i = 0; i < n; ++i) a[size_t(i)] = b[size_t(i)] = float(std::sin(0.13 * i));
-    EqSectionStateList sa, sb;
-    sa.Prepare(1);
-    sb.Prepare(1);
-    EqSectionStateList* lists[1] = {&sa};
-    float* channels[1] = {a.data()};
-    dynamic.ProcessDynamic(lists, channels, n, 1, g.data(), factors.data());
-    fixed.Process(sb, b.data(), b.data(), n);
-    for (int32_t i = 0; i < n; i += 97) EXPECT_NEAR(a[size_t(i)], b[size_t(i)], 1e-4) << i;
+    for (const DynamicRun& form : kDynamicRuns) {
+        // A peak run dynamically at a constant G equals the static design at G.
+        EqBandFilter dynamic, fixed;
+        DesignBandFilter(dynamic, 0, 0.0, 1000, kDesignRate, 1.0, 0.5, 5);
+        DesignBandFilter(fixed, 0, -9.0, 1000, kDesignRate, 1.0, 0.5, 5);
+        const int32_t n = 4096;
+        std::vector<float> a(n), b(n), g(n, -9.0f), factors(n);
+        for (int32_t i = 0; i < n; ++i) a[size_t(i)] = b[size_t(i)] = float(std::sin(0.13 * i));
+        EqSectionStateList sa, sb;
+        sa.Prepare(1);
+        sb.Prepare(1);
+        EqSectionStateList* lists[1] = {&sa};
+        float* channels[1] = {a.data()};
+        form.run(dynamic, lists, channels, n, 1, g.data(), factors.data());
+        fixed.Process(sb, b.data(), b.data(), n);
+        for (int32_t i = 0; i < n; i += 97)
+            EXPECT_NEAR(a[size_t(i)], b[size_t(i)], 1e-4) << form.name << " " << i;
 
-    // A weight-0 section first in its filter takes factor 1, never stale scratch.
-    EqBandFilter lead;
-    lead.AddSection(YBiquad::kPeak, 0.0, 1000, kDesignRate, 1.0, 0.0);
-    std::vector<float> stale(n, 1e30f), x(n, 0.5f);
-    EqSectionStateList sl;
-    sl.Prepare(1);
-    EqSectionStateList* leadLists[1] = {&sl};
-    float* leadChannels[1] = {x.data()};
-    lead.ProcessDynamic(leadLists, leadChannels, n, 1, g.data(), stale.data());
-    EXPECT_NEAR(x[size_t(n - 1)], 0.5f, 1e-4);
+        // A weight-0 section first in its filter takes factor 1, never stale scratch.
+        EqBandFilter lead;
+        lead.AddSection(YBiquad::kPeak, 0.0, 1000, kDesignRate, 1.0, 0.0);
+        std::vector<float> stale(n, 1e30f), x(n, 0.5f);
+        EqSectionStateList sl;
+        sl.Prepare(1);
+        EqSectionStateList* leadLists[1] = {&sl};
+        float* leadChannels[1] = {x.data()};
+        form.run(lead, leadLists, leadChannels, n, 1, g.data(), stale.data());
+        EXPECT_NEAR(x[size_t(n - 1)], 0.5f, 1e-4) << form.name;
 
-    // A weight-0 section after one with weight w takes the same factors.
-    EqBandFilter pair;
-    pair.AddSection(YBiquad::kPeak, 0.0, 1000, kDesignRate, 1.0, 0.5);
-    pair.AddSection(YBiquad::kPeak, 0.0, 1000, kDesignRate, 1.0, 0.0);
-    EqSectionStateList sp;
-    sp.Prepare(2);
-    EqSectionStateList* pairLists[1] = {&sp};
-    std::vector<float> y(n);
-    for (int32_t i = 0; i < n; ++i) y[size_t(i)] = float(std::sin(2.0 * M_PI * 1000.0 * i / kDesignRate));
-    float* pairChannels[1] = {y.data()};
-    std::vector<float> g12(n, -12.0f);
-    pair.ProcessDynamic(pairLists, pairChannels, n, 1, g12.data(), factors.data());
-    float peak = 0;
-    for (int32_t i = n / 2; i < n; ++i) peak = std::max(peak, std::fabs(y[size_t(i)]));
-    // Each section at 0.5 x -12 dB: -12 dB together at the centre.
-    EXPECT_NEAR(peak, std::pow(10.0, -12.0 / 20.0), 3e-3);
+        // A weight-0 section after one with weight w takes the same factors.
+        EqBandFilter pair;
+        pair.AddSection(YBiquad::kPeak, 0.0, 1000, kDesignRate, 1.0, 0.5);
+        pair.AddSection(YBiquad::kPeak, 0.0, 1000, kDesignRate, 1.0, 0.0);
+        EqSectionStateList sp;
+        sp.Prepare(2);
+        EqSectionStateList* pairLists[1] = {&sp};
+        std::vector<float> y(n);
+        for (int32_t i = 0; i < n; ++i) y[size_t(i)] = float(std::sin(2.0 * M_PI * 1000.0 * i / kDesignRate));
+        float* pairChannels[1] = {y.data()};
+        std::vector<float> g12(n, -12.0f);
+        form.run(pair, pairLists, pairChannels, n, 1, g12.data(), factors.data());
+        float peak = 0;
+        for (int32_t i = n / 2; i < n; ++i) peak = std::max(peak, std::fabs(y[size_t(i)]));
+        // Each section at 0.5 x -12 dB: -12 dB together at the centre.
+        EXPECT_NEAR(peak, std::pow(10.0, -12.0 / 20.0), 3e-3) << form.name;
+    }
 }
 
 TEST(EqBandFilterTests, DynamicRunStaysFiniteOnHostileInput) {
-    EqBandFilter f;
-    DesignBandFilter(f, 0, 0.0, 1000, kDesignRate, 1.0, 0.5, 5);
-    const int32_t n = 8;
-    float x[n] = {NAN, INFINITY, -INFINITY, 1e30f, 1e-40f, 0.5f, NAN, 0.25f};
-    float g[n] = {0, NAN, INFINITY, -INFINITY, 1e30f, 0, 0, 0};
-    float factors[n];
-    EqSectionStateList s;
-    s.Prepare(1);
-    EqSectionStateList* lists[1] = {&s};
-    float* channels[1] = {x};
-    f.ProcessDynamic(lists, channels, n, 1, g, factors);
-    for (float v : x) EXPECT_TRUE(std::isfinite(v));
-    for (const YBiquadState& st : s.states)
-        EXPECT_TRUE(std::isfinite(st.x1) && std::isfinite(st.y1) && std::isfinite(st.x2) &&
-                    std::isfinite(st.y2));
+    for (const DynamicRun& form : kDynamicRuns) {
+        EqBandFilter f;
+        DesignBandFilter(f, 0, 0.0, 1000, kDesignRate, 1.0, 0.5, 5);
+        const int32_t n = 8;
+        float x[n] = {NAN, INFINITY, -INFINITY, 1e30f, 1e-40f, 0.5f, NAN, 0.25f};
+        float g[n] = {0, NAN, INFINITY, -INFINITY, 1e30f, 0, 0, 0};
+        float factors[n];
+        EqSectionStateList s;
+        s.Prepare(1);
+        EqSectionStateList* lists[1] = {&s};
+        float* channels[1] = {x};
+        form.run(f, lists, channels, n, 1, g, factors);
+        for (float v : x) EXPECT_TRUE(std::isfinite(v)) << form.name;
+        for (const YBiquadState& st : s.states)
+            EXPECT_TRUE(std::isfinite(st.x1) && std::isfinite(st.y1) && std::isfinite(st.x2) &&
+                        std::isfinite(st.y2))
+                << form.name;
+    }
 }
 
 TEST(EqBandFilterTests, SteppedRetuningStaysCloseToPerSampleRetuning) {
@@ -308,7 +376,8 @@ TEST(EqBandFilterTests, SteppedRetuningStaysCloseToPerSampleRetuning) {
                     ca.push_back(a[size_t(k)].data() + at);
                     cb.push_back(b[size_t(k)].data() + at);
                 }
-                reference.ProcessDynamic(la.data(), ca.data(), m, t.channels, g.data() + at, factors.data());
+                RetuneEverySample(reference, la.data(), ca.data(), m, t.channels, g.data() + at,
+                                  factors.data());
                 stepped.ProcessDynamicInSteps(lb.data(), cb.data(), m, t.channels, g.data() + at,
                                               factors.data());
             }
@@ -341,7 +410,7 @@ TEST(EqBandFilterTests, SteppedRetuningTakesFactorOneFirstAndStaysFinite) {
         EqSectionStateList* lb[1] = {&sb};
         float* ca[1] = {a.data()};
         float* cb[1] = {b.data()};
-        reference.ProcessDynamic(la, ca, n, 1, g.data(), stale.data());
+        RetuneEverySample(reference, la, ca, n, 1, g.data(), stale.data());
         stepped.ProcessDynamicInSteps(lb, cb, n, 1, g.data(), stale.data());
         for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(a[size_t(i)], b[size_t(i)], 1e-6) << i;
         std::fill(stale.begin(), stale.end(), 1e30f);
