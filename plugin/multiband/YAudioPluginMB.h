@@ -139,8 +139,6 @@ public:
     bool dryWet2PinnedDry = false, dryWet2PinnedWet = false;
     double tempGainFactor = 1.0;
     std::atomic<bool> linkBands{false};
-    // The prefix under which hosts see the master plug-in's parameters.
-    YString masterName;
 
     YPercentParameter dryWetParameter;
     YPercentParameter dryWet2Parameter;
@@ -180,6 +178,9 @@ protected:
     std::vector<std::unique_ptr<YAudioPlugin>> bandPlugins;
     // Never made by the modules of this product; kept for derived modules.
     std::unique_ptr<YAudioPlugin> masterPlugin;
+    // The prefix under which hosts see the master plug-in's parameters; a
+    // derived module that makes a master sets it with it (empty otherwise).
+    YString masterName;
 
 private:
     // The block's gains, computed once per block.
