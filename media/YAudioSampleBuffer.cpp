@@ -1,5 +1,7 @@
 #include "media/YAudioSampleBuffer.h"
 
+#include <utility>
+
 void YAudioSampleBuffer::Free() noexcept {
     owned.clear();
     pointers.clear();
@@ -20,6 +22,18 @@ void YAudioSampleBuffer::SetFormat(int32_t channels, double rate, int64_t newLen
     }
     if (clear)
         for (std::vector<float>& channel : owned) channel.assign(channel.size(), 0.0f);
+}
+
+void YAudioSampleBuffer::TakeChannels(std::vector<std::vector<float>>&& channels, double rate) {
+    // The only allocation comes first; moving the channels keeps their storage.
+    std::vector<float*> taken;
+    taken.reserve(channels.size());
+    for (std::vector<float>& channel : channels) taken.push_back(channel.data());
+    Free();
+    owned = std::move(channels);
+    pointers = std::move(taken);
+    length = owned.empty() ? 0 : int64_t(owned[0].size());
+    sampleRate = rate;
 }
 
 void YAudioSampleBuffer::AttachExternal(float* const* channels, int32_t count, int64_t newLength,

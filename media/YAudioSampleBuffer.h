@@ -19,6 +19,10 @@ public:
     // Owned channels of length frames; reallocates when the channel count
     // or the length changes, and zeroes the channels when asked.
     void SetFormat(int32_t channels, double rate, int64_t length, bool clear);
+    // Owns channels (all as long as the first) at rate without copying
+    // them: for decoders that collect frames of a length not known before.
+    // A failure leaves the buffer and channels as they were.
+    void TakeChannels(std::vector<std::vector<float>>&& channels, double rate);
     // Refers to channel pointers (each offset by offset frames) without
     // owning them.
     void AttachExternal(float* const* channels, int32_t count, int64_t length, int64_t offset);

@@ -151,11 +151,8 @@ void ReadFLACStream(YAudioSampleBuffer& buffer, YStream& stream, int64_t maxLeng
     const uint64_t wanted =
         in.maxLength > 0 && in.totalFrames > uint64_t(in.maxLength) ? uint64_t(in.maxLength) : in.totalFrames;
     if (uint64_t(in.channels[0].size()) < wanted) Fail("Could not load FLAC file.");
-    const int32_t count = int32_t(in.channels.size());
-    buffer.SetFormat(count, in.rate, int64_t(in.channels[0].size()), false);
+    buffer.TakeChannels(std::move(in.channels), in.rate);
     buffer.bitDepth = int32_t(in.bits);
-    for (int32_t c = 0; c < count; ++c)
-        std::copy(in.channels[size_t(c)].begin(), in.channels[size_t(c)].end(), buffer.GetChannel(c));
 }
 
 void WriteFLACStream(const YAudioSampleBuffer& buffer, YStream& stream) {
