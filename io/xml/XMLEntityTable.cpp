@@ -1,6 +1,7 @@
 #include "io/xml/XMLEntityTable.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -159,4 +160,31 @@ void XMLEntityTable::DecodeInto(std::u16string_view text, std::u16string& out) {
     const size_t old = out.size();
     out.resize(old + text.size());
     out.resize(old + XMLEntityTableDetail::DecodeUnits(text.data(), int32_t(text.size()), out.data() + old));
+}
+
+void XMLEntityTable::DecodeAsciiInto(std::string_view text, std::string& out) {
+    const auto* units = reinterpret_cast<const unsigned char*>(text.data());
+    const int32_t length = int32_t(text.size());
+    const size_t old = out.size();
+    out.resize(old + text.size());
+    char* written = out.data() + old;
+    int32_t i = 0;
+    while (i < length) {
+        // The runs between '&'s are copied whole.
+        const void* mark = std::memchr(units + i, '&', size_t(length - i));
+        const int32_t next = mark ? int32_t(static_cast<const unsigned char*>(mark) - units) : length;
+        std::memcpy(written, units + i, size_t(next - i));
+        written += next - i;
+        i = next;
+        if (i == length) break;
+        const int32_t index = XMLEntityTableDetail::MatchEntity(units, length, i);
+        if (index < 0) {
+            *written++ = '&';
+            ++i;
+        } else {
+            *written++ = char(XMLEntityTableDetail::kEntries[index].character);
+            i += 2 + XMLEntityTableDetail::kEntries[index].nameLength;
+        }
+    }
+    out.resize(size_t(written - out.data()));
 }

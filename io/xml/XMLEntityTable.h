@@ -52,6 +52,8 @@ public:
     static YString Decode(const YString& text);
     // Appends text to out with its entities decoded as Decode does.
     static void DecodeInto(std::u16string_view text, std::u16string& out);
+    // The same for ASCII text, whose decoded text is ASCII too.
+    static void DecodeAsciiInto(std::string_view text, std::string& out);
 
 private:
     std::unique_ptr<uint8_t[]> lookup;

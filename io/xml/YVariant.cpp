@@ -234,6 +234,21 @@ void YVariant::SetTextGeneral(std::u16string_view newText) {
         AppendText(nullptr, newText.data(), int32_t(newText.size()));
 }
 
+void YVariant::SetLatin1General(const char* bytes, int32_t count) {
+    if (type != kText) {
+        YString text;
+        text.AssignLatin1(bytes, count);
+        SetText(text);
+        return;
+    }
+    if (count <= 0) return;
+    if (count > YSmallString::kMaxLength) YSmallString::CheckLength(count);
+    if (form == kLatin1Text && latin1Length == 0)
+        StoreText(bytes, nullptr, count);
+    else
+        AppendText(bytes, nullptr, count);
+}
+
 void YVariant::TakeText(YSmallString&& made) noexcept {
     const int32_t count = made.Length();
     if (count <= kLatin1Capacity) {

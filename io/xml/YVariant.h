@@ -92,6 +92,14 @@ public:
         }
         SetTextGeneral(text);
     }
+    // The same for count Latin-1 bytes (the text reader's ASCII values).
+    void SetLatin1Text(const char* bytes, int32_t count) {
+        if (type == kText && form == kLatin1Text && latin1Length == 0 && count <= kLatin1Capacity) {
+            StoreLatin1(bytes, count);
+            return;
+        }
+        SetLatin1General(bytes, count);
+    }
     // Stores length bytes, deflated at level 9 when compress is set; a length
     // below 1 leaves the empty text. data may lie inside this variant's own block.
     void SetBuffer(const void* data, int64_t length, bool compress);
@@ -169,11 +177,13 @@ private:
     // long text's block cannot be made.
     void StoreText(const char* bytes, const char16_t* text, int32_t count);
     void SetTextGeneral(std::u16string_view text);
+    void SetLatin1General(const char* bytes, int32_t count);
     // Replaces the empty text by made (as bytes when they hold it).
     void TakeText(YSmallString&& made) noexcept;
     // Replaces the empty text by count Latin-1 bytes (count <= kLatin1Capacity).
     void StoreLatin1(const char* bytes, int32_t count) noexcept {
-        std::memcpy(latin1, bytes, size_t(count));
+        // An empty view may come without bytes.
+        if (count > 0) std::memcpy(latin1, bytes, size_t(count));
         latin1[count] = 0;
         SetLatin1Kind(uint8_t(count));
     }

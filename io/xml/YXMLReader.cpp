@@ -24,6 +24,12 @@ constexpr std::array<uint8_t, 256> kClassTable = [] {
     return table;
 }();
 
+// The class of a line's byte: a byte from 0x80 up belongs to a unit beyond
+// ASCII, a word character.
+[[gnu::always_inline]] inline XMLTokenizer::CharClass ByteClass(uint8_t c) noexcept {
+    return XMLTokenizer::CharClass(kClassTable[c]);
+}
+
 // Throws the markup error "Invalid file contents. " + message (code 256),
 // with argument as {0} when the message has one.
 [[noreturn]] void ThrowInvalid(const char* message, const YString& argument = YString()) {
@@ -50,30 +56,89 @@ void CheckTextLength(size_t length) {
     if (length > kMaxTextLength) ThrowInvalid("Text is too long.");
 }
 
+// The units that a line's bytes stand for: one per byte that starts a form.
+size_t UnitCount(std::string_view bytes) noexcept {
+    size_t count = 0;
+    for (const char c : bytes) count += (uint8_t(c) & 0xC0) != 0x80;
+    return count;
+}
+
+// CheckTextLength for a run of a line's bytes and extra units; the bytes
+// are never fewer than their units, so they are counted only past the bound.
+void CheckBytesLength(std::string_view bytes, size_t extra = 0) {
+    if (bytes.size() + extra > kMaxTextLength) CheckTextLength(UnitCount(bytes) + extra);
+}
+
+bool IsAscii(std::string_view bytes) noexcept {
+    const char* at = bytes.data();
+    const char* end = at + bytes.size();
+    __m128i high = _mm_setzero_si128();
+    for (; end - at >= 16; at += 16)
+        high = _mm_or_si128(high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+    uint8_t rest = 0;
+    for (; at < end; ++at) rest |= uint8_t(*at);
+    return _mm_movemask_epi8(high) == 0 && rest < 0x80;
+}
+
+// Appends the units that a line's bytes stand for to out.
+void AppendUnits(std::string_view bytes, std::u16string& out) {
+    const auto* at = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto* end = at + bytes.size();
+    const size_t old = out.size();
+    out.resize(old + bytes.size());
+    char16_t* written = out.data() + old;
+    while (at < end) {
+        const uint8_t lead = *at;
+        if (lead < 0x80) {
+            *written++ = lead;
+            ++at;
+        } else if (lead < 0xE0) {
+            *written++ = char16_t((lead & 0x1F) << 6 | (at[1] & 0x3F));
+            at += 2;
+        } else {
+            *written++ = char16_t((lead & 0x0F) << 12 | (at[1] & 0x3F) << 6 | (at[2] & 0x3F));
+            at += 3;
+        }
+    }
+    out.resize(size_t(written - out.data()));
+}
+
+// The string that a line's bytes stand for.
+YString TextOf(std::string_view bytes) {
+    if (IsAscii(bytes)) {
+        YString text;
+        text.AssignLatin1(bytes.data(), int32_t(bytes.size()));
+        return text;
+    }
+    std::u16string units;
+    AppendUnits(bytes, units);
+    return YString(std::u16string_view(units));
+}
+
 // Bytes looked at per step when searching a line's end: a vector's width.
 // The search ends with the step that holds the end, so a line costs work in
 // proportion to its length, whatever follows it in the buffer.
 constexpr size_t kScanStep = 16;
+static_assert(XMLLineSource::kPadding >= int32_t(kScanStep), "a step from inside a line stays in its buffer");
 
-// Widens the bytes from start up to the first byte that ends a run of plain
-// ASCII, or up to end, into out and returns that byte's address (or end):
+// Copies the bytes from start up to the first byte that ends a run of plain
+// ASCII, or up to end, to out and returns that byte's address (or end):
 // line feeds and zero bytes end the line, carriage returns and bytes from
 // 0x80 up are the decoder's. Works a step at a time: out needs room for
-// kScanStep units more than the bytes before the stop, and the bytes from
+// kScanStep bytes more than the bytes before the stop, and the bytes from
 // start up to kScanStep beyond end must be readable (they are not used).
 // Adds the bytes examined to scanned.
-const uint8_t* WidenAsciiRun(const uint8_t* start, const uint8_t* end, char16_t* out,
-                             int64_t& scanned) noexcept {
+const uint8_t* CopyAsciiRun(const uint8_t* start, const uint8_t* end, uint8_t* out,
+                            int64_t& scanned) noexcept {
     const uint8_t* at = start;
     const __m128i zero = _mm_setzero_si128();
     const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i carriageReturn = _mm_set1_epi8('\r');
-    // Widens one step at `at` into out; the mask of the bytes that stop the
+    // Copies one step at `at` to out; the mask of the bytes that stop the
     // run: the sign bit of each byte, set from 0x80 up and by the compares.
     const auto step = [&]() noexcept {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
         const __m128i stops = _mm_or_si128(
             _mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, zero)),
             _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn)));
@@ -100,24 +165,24 @@ const uint8_t* WidenAsciiRun(const uint8_t* start, const uint8_t* end, char16_t*
     return end;
 }
 
-// The first unit from at on that equals stop, or end; sets ampersand when
-// an '&' comes before it. Units up to a vector's width beyond end must be
+// The first byte from at on that equals stop, or end; sets ampersand when
+// an '&' comes before it. Bytes up to a vector's width beyond end must be
 // readable (a line of the source has them); they are not used.
-[[gnu::always_inline]] inline const char16_t* FindStop(const char16_t* at, const char16_t* end, char16_t stop,
-                                                       bool& ampersand) noexcept {
-    const __m128i stops = _mm_set1_epi16(short(stop));
-    const __m128i ampersands = _mm_set1_epi16(short(u'&'));
+[[gnu::always_inline]] inline const uint8_t* FindStop(const uint8_t* at, const uint8_t* end, char stop,
+                                                      bool& ampersand) noexcept {
+    const __m128i stops = _mm_set1_epi8(stop);
+    const __m128i ampersands = _mm_set1_epi8('&');
     uint32_t seen = 0;
-    for (; at < end; at += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        uint32_t found = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(units, stops)));
-        const uint32_t marks = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(units, ampersands)));
+    for (; at < end; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        uint32_t found = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, stops)));
+        const uint32_t marks = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, ampersands)));
         const size_t available = size_t(end - at);
-        if (available < 8) found |= 1u << (2 * available);
+        if (available < 16) found |= 1u << available;
         if (found != 0) {
             const uint32_t offset = uint32_t(__builtin_ctz(found));
             ampersand = ampersand || (seen | (marks & ((1u << offset) - 1))) != 0;
-            return at + offset / 2;
+            return at + offset;
         }
         seen |= marks;
     }
@@ -125,35 +190,35 @@ const uint8_t* WidenAsciiRun(const uint8_t* start, const uint8_t* end, char16_t*
     return end;
 }
 
-// The first unit from at on that is above code 32 (words = false) or that
+// The first byte from at on that is above code 32 (words = false) or that
 // is no word character (words = true), or end. Reads as FindStop does.
 template <bool words>
-[[gnu::always_inline]] inline const char16_t* SkipUnits(const char16_t* at, const char16_t* end) noexcept {
+[[gnu::always_inline]] inline const uint8_t* SkipBytes(const uint8_t* at, const uint8_t* end) noexcept {
     const __m128i zero = _mm_setzero_si128();
-    for (; at < end; at += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    for (; at < end; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         uint32_t stops;
         if constexpr (words) {
             // Codes up to 32, '!' and '"' (up to 0x22), '/', and '<' '=' '>' (0x3C to 0x3E).
-            const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(units, _mm_set1_epi16(0x22)), zero);
-            const __m128i slash = _mm_cmpeq_epi16(units, _mm_set1_epi16(0x2F));
-            const __m128i angles = _mm_cmpeq_epi16(
-                _mm_subs_epu16(_mm_sub_epi16(units, _mm_set1_epi16(0x3C)), _mm_set1_epi16(2)), zero);
+            const __m128i low = _mm_cmpeq_epi8(_mm_subs_epu8(bytes, _mm_set1_epi8(0x22)), zero);
+            const __m128i slash = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x2F));
+            const __m128i angles = _mm_cmpeq_epi8(
+                _mm_subs_epu8(_mm_sub_epi8(bytes, _mm_set1_epi8(0x3C)), _mm_set1_epi8(2)), zero);
             stops = uint32_t(_mm_movemask_epi8(_mm_or_si128(low, _mm_or_si128(slash, angles))));
         } else {
-            stops = uint32_t(
-                        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(units, _mm_set1_epi16(32)), zero))) ^
-                    0xFFFFu;
+            stops =
+                uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(bytes, _mm_set1_epi8(32)), zero))) ^
+                0xFFFFu;
         }
         const size_t available = size_t(end - at);
-        if (available < 8) stops |= 1u << (2 * available);
-        if (stops != 0) return at + uint32_t(__builtin_ctz(stops)) / 2;
+        if (available < 16) stops |= 1u << available;
+        if (stops != 0) return at + uint32_t(__builtin_ctz(stops));
     }
     return end;
 }
 
 // The first byte from at on that is neither a line feed nor a zero byte,
-// or end; a step at a time as WidenAsciiRun reads. Adds the bytes examined
+// or end; a step at a time as CopyAsciiRun reads. Adds the bytes examined
 // to scanned.
 const uint8_t* SkipLineEnds(const uint8_t* at, const uint8_t* end, int64_t& scanned) noexcept {
     const __m128i zero = _mm_setzero_si128();
@@ -178,22 +243,21 @@ const uint8_t* SkipLineEnds(const uint8_t* at, const uint8_t* end, int64_t& scan
     ThrowInvalid("No ending delimiter found.");
 }
 
-// Names are short: up to kShortName units are compared in two vector
-// steps. Both texts need that many readable units (a string holds a short
-// text in its inline room, a line has 16 units after its end).
-constexpr size_t kShortName = 16;
-static_assert(YShortString::kCapacity >= int(kShortName) && YString::kCapacity >= int(kShortName),
-              "a held short text's room holds a whole compare");
+// Names are short: up to kShortName bytes are compared in two vector
+// steps. Both sides need that many readable bytes (a name cache's slot
+// holds them, a line has its padding after its end).
+constexpr size_t kShortName = 32;
+static_assert(XMLLineSource::kPadding >= int32_t(kShortName),
+              "a compare from inside a line stays in its buffer");
 
-[[gnu::always_inline]] inline bool SameUnits(const char16_t* first, const char16_t* second,
-                                             size_t count) noexcept {
-    if (count > kShortName) return std::memcmp(first, second, count * sizeof(char16_t)) == 0;
+[[gnu::always_inline]] inline bool SameShortBytes(const uint8_t* first, const char* second,
+                                                  size_t count) noexcept {
     const auto* a = reinterpret_cast<const __m128i*>(first);
     const auto* b = reinterpret_cast<const __m128i*>(second);
     const uint32_t equal =
-        uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(a), _mm_loadu_si128(b)))) |
-        uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(a + 1), _mm_loadu_si128(b + 1)))) << 16;
-    const uint32_t wanted = count == kShortName ? ~0u : (1u << (2 * count)) - 1;
+        uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(a), _mm_loadu_si128(b)))) |
+        uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(a + 1), _mm_loadu_si128(b + 1)))) << 16;
+    const uint32_t wanted = count == kShortName ? ~0u : (1u << count) - 1;
     return (equal & wanted) == wanted;
 }
 
@@ -203,7 +267,8 @@ bool SameName(const YString& first, const YString& second) noexcept {
     // An end tag's name is mostly the very text its start tag shares.
     if (&first == &second) return true;
     if (first.Length() != second.Length()) return false;
-    if (first.Units() && second.Units() && SameUnits(first.Units(), second.Units(), size_t(first.Length())))
+    if (first.Units() && second.Units() &&
+        std::memcmp(first.Units(), second.Units(), size_t(first.Length()) * sizeof(char16_t)) == 0)
         return true;
     return CompareTextNoCase(first, second) == 0;
 }
@@ -221,9 +286,9 @@ YString Trimmed(const YString& text) {
     return text.Mid(first, end - first);
 }
 
-bool HoldsOnlyWhitespace(std::u16string_view text) noexcept {
-    for (char16_t c : text)
-        if (c > 32) return false;
+bool HoldsOnlyWhitespace(std::string_view text) noexcept {
+    for (char c : text)
+        if (uint8_t(c) > 32) return false;
     return true;
 }
 
@@ -232,40 +297,49 @@ bool HoldsOnlyWhitespace(std::u16string_view text) noexcept {
 template <typename Name> class RecentNames {
 public:
     // The name for text, a view into a line of the source: a kept one with
-    // the same units, or a new one kept. Valid until the next call.
-    [[gnu::always_inline]] const Name& Get(std::u16string_view text) {
+    // the same bytes, or a new one kept. Valid until the next call.
+    [[gnu::always_inline]] const Name& Get(std::string_view text) {
         if (text.empty()) return empty;
-        const size_t mix = text.size() * 7 + text.front() + text.back();
+        const size_t mix = text.size() * 7 + uint8_t(text.front()) + uint8_t(text.back());
         Slot& slot = slots[mix % kSlots];
-        if (slot.length != text.size() || !SameUnits(slot.units, text.data(), text.size())) Keep(slot, text);
+        if (slot.length != text.size() || !Same(slot, text)) Keep(slot, text);
         return slot.name;
     }
 
 private:
     static constexpr size_t kSlots = 32;
 
-    // The units of a kept name, beside it, so that a lookup reads one line.
+    // The bytes of a kept name, beside it, so that a lookup reads one line;
+    // a longer name's bytes in a string.
     struct Slot {
-        const char16_t* units = nullptr;
         size_t length = 0;
+        std::array<uint8_t, kShortName> bytes{};
+        std::string longBytes;
         Name name;
     };
 
-    static const YShortString& Text(const YXMLSharedName<YHashedString>& name) noexcept {
-        return name.Get().Text();
+    static bool Same(const Slot& slot, std::string_view text) noexcept {
+        if (text.size() <= kShortName) return SameShortBytes(slot.bytes.data(), text.data(), text.size());
+        return std::memcmp(slot.longBytes.data(), text.data(), text.size()) == 0;
     }
-    static void Assign(YXMLSharedName<YHashedString>& name, std::u16string_view text) {
-        name = YXMLSharedName<YHashedString>(YHashedString().Assign(YShortString(text)));
+    static void Assign(YXMLSharedName<YHashedString>& name, std::string_view text) {
+        YShortString made;
+        if (IsAscii(text))
+            made.AssignLatin1(text.data(), int32_t(text.size()));
+        else
+            made = YShortString(TextOf(text));
+        name = YXMLSharedName<YHashedString>(YHashedString().Assign(made));
     }
-    static const YString& Text(const YXMLSharedName<YString>& name) noexcept { return name.Get(); }
-    static void Assign(YXMLSharedName<YString>& name, std::u16string_view text) {
-        name = YXMLSharedName<YString>(YString(text));
+    static void Assign(YXMLSharedName<YString>& name, std::string_view text) {
+        name = YXMLSharedName<YString>(TextOf(text));
     }
-    void Keep(Slot& slot, std::u16string_view text) {
+    void Keep(Slot& slot, std::string_view text) {
         slot.length = 0;
         Assign(slot.name, text);
-        // A name made from units holds them (inline or in a block), never as Latin-1 bytes.
-        slot.units = Text(slot.name).Units();
+        if (text.size() <= kShortName)
+            std::memcpy(slot.bytes.data(), text.data(), text.size());
+        else
+            slot.longBytes.assign(text);
         slot.length = text.size();
     }
 
@@ -286,12 +360,13 @@ private:
     bool ParseEndTag();
     void ParseSpecial();
     bool ParseStartTag();
-    YXMLAttribute* AddAttribute(std::u16string_view attributeName);
-    void SetAttributeValue(YXMLAttribute* node, std::u16string_view value, bool ampersand);
-    void ParseAttribute(std::u16string_view attributeName);
+    YXMLAttribute* AddAttribute(std::string_view attributeName);
+    void SetAttributeValue(YXMLAttribute* node, std::string_view value, bool ampersand, bool ascii);
+    void ParseAttribute(std::string_view attributeName);
     void ApplyEncoding();
-    // The text of a view with its entities decoded.
-    YString DecodedText(std::u16string_view text);
+    // The text of a line's bytes with its entities decoded; units gets the
+    // count of units before decoding.
+    YString DecodedText(std::string_view text, int64_t& units);
 
     XMLHandler& handler;
     XMLTokenizer& tokenizer;
@@ -302,6 +377,9 @@ private:
     RecentNames<YXMLSharedName<YString>> names;
     // The attributes' nodes, taken a few hundred at a time.
     YNodeSupply attributeNodes{GetXMLAttributePool()};
+    // Scratch texts for decoding values: ASCII, and units beyond it.
+    std::string narrow;
+    std::u16string wide;
     std::u16string decoded;
 };
 
@@ -319,25 +397,25 @@ XMLLineSource::XMLLineSource(YStream& source)
     encoding->ReadHeader(stream);
 }
 
-char16_t* XMLLineSource::RoomFor(size_t count) {
-    const size_t needed = size_t(length) + count + YXMLReaderDetail::kScanStep;
+uint8_t* XMLLineSource::RoomFor(size_t count) {
+    const size_t needed = size_t(length) + count + size_t(kPadding);
     if (needed > capacity) {
-        const size_t grown = std::max(needed, 2 * capacity + 64);
-        // Zeroed, so that vector reads past the line's end see known units.
-        std::unique_ptr<char16_t[]> larger(new char16_t[grown]());
-        if (length > 0) std::memcpy(larger.get(), units.get(), size_t(length) * sizeof(char16_t));
-        units = std::move(larger);
+        const size_t grown = std::max(needed, 2 * capacity + 128);
+        // Zeroed, so that vector reads past the line's end see known bytes.
+        std::unique_ptr<uint8_t[]> larger(new uint8_t[grown]());
+        if (length > 0) std::memcpy(larger.get(), bytes.get(), size_t(length));
+        bytes = std::move(larger);
         capacity = grown;
     }
-    return units.get() + length;
+    return bytes.get() + length;
 }
 
 bool XMLLineSource::ReadAsciiLine() {
     for (;;) {
         const uint8_t* start = input.data + input.position;
         const uint8_t* end = input.data + input.filled;
-        char16_t* out = RoomFor(size_t(end - start));
-        const uint8_t* stop = YXMLReaderDetail::WidenAsciiRun(start, end, out, scanned);
+        uint8_t* out = RoomFor(size_t(end - start));
+        const uint8_t* stop = YXMLReaderDetail::CopyAsciiRun(start, end, out, scanned);
         const int32_t count = int32_t(stop - start);
         YXMLReaderDetail::CheckTextLength(size_t(length) + size_t(count));
         length += count;
@@ -355,8 +433,35 @@ bool XMLLineSource::ReadAsciiLine() {
     }
 }
 
+void XMLLineSource::AppendDecoded(const YString& piece) {
+    const int32_t count = piece.Length();
+    // At most three bytes a unit.
+    uint8_t* out = RoomFor(3 * size_t(count));
+    uint8_t* const first = out;
+    uint32_t high = 0;
+    const char* latin1 = piece.StaticText();
+    const char16_t* units = piece.Units();
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t c = latin1 ? uint8_t(latin1[i]) : units[i];
+        high |= c;
+        if (c < 0x80) {
+            *out++ = uint8_t(c);
+        } else if (c < 0x800) {
+            *out++ = uint8_t(0xC0 | c >> 6);
+            *out++ = uint8_t(0x80 | (c & 0x3F));
+        } else {
+            *out++ = uint8_t(0xE0 | c >> 12);
+            *out++ = uint8_t(0x80 | (c >> 6 & 0x3F));
+            *out++ = uint8_t(0x80 | (c & 0x3F));
+        }
+    }
+    length += int32_t(out - first);
+    ascii = ascii && high < 0x80;
+}
+
 bool XMLLineSource::NextLine() {
     length = 0;
+    ascii = true;
     if (encoding == utf8) {
         // An empty line costs one step: a run of zero bytes is a run of them.
         if (input.position < input.filled) {
@@ -372,13 +477,9 @@ bool XMLLineSource::NextLine() {
         if (ReadAsciiLine()) return true;
     }
     if (!encoding->ReadLine(input, decoded)) return length > 0;
+    // The bytes so far are ASCII, one unit each.
     YXMLReaderDetail::CheckTextLength(size_t(length) + size_t(decoded.Length()));
-    char16_t* out = RoomFor(size_t(decoded.Length()));
-    if (const char* bytes = decoded.StaticText())
-        for (int32_t i = 0; i < decoded.Length(); ++i) out[i] = uint8_t(bytes[i]);
-    else
-        std::memcpy(out, decoded.Units(), size_t(decoded.Length()) * sizeof(char16_t));
-    length += decoded.Length();
+    AppendDecoded(decoded);
     return true;
 }
 
@@ -397,11 +498,10 @@ bool XMLLineSource::SkipLineEnds() {
 }
 
 bool XMLLineSource::ReadLine(std::u16string& line) {
-    if (!NextLine()) {
-        line.clear();
-        return false;
-    }
-    line.assign(units.get(), size_t(length));
+    line.clear();
+    if (!NextLine()) return false;
+    YXMLReaderDetail::AppendUnits(
+        std::string_view(reinterpret_cast<const char*>(bytes.get()), size_t(length)), line);
     return true;
 }
 
@@ -433,8 +533,9 @@ bool XMLTokenizer::FetchLine() {
         return false;
     }
     anyLine = true;
-    line = source.GetUnits();
+    line = source.GetBytes();
     length = source.GetLength();
+    lineAscii = source.IsAscii();
     return true;
 }
 
@@ -447,42 +548,54 @@ bool XMLTokenizer::HasInput() {
 bool XMLTokenizer::SkipWhitespace() {
     for (;;) {
         if (position < length && line[position] > 32) return true;
-        position = int32_t(YXMLReaderDetail::SkipUnits<false>(line + position, line + length) - line);
+        position = int32_t(YXMLReaderDetail::SkipBytes<false>(line + position, line + length) - line);
         if (position < length) return true;
         if (!FetchLine()) return false;
     }
 }
 
-std::u16string_view XMLTokenizer::ReadTokenView() {
+YString XMLTokenizer::ReadToken() {
+    return YXMLReaderDetail::TextOf(ReadTokenView());
+}
+
+std::string_view XMLTokenizer::ReadTokenView() {
     if (!SkipWhitespace()) return {};
     const int32_t start = position;
-    if (ClassOf(line[position]) == kMarkup) return std::u16string_view(line + start, 1);
-    position = int32_t(YXMLReaderDetail::SkipUnits<true>(line + position, line + length) - line);
-    return std::u16string_view(line + start, size_t(position - start));
+    if (YXMLReaderDetail::ByteClass(line[position]) == kMarkup) return View(line + start, 1);
+    position = int32_t(YXMLReaderDetail::SkipBytes<true>(line + position, line + length) - line);
+    return View(line + start, size_t(position - start));
 }
 
 char16_t XMLTokenizer::ReadMarkupChar() {
     if (!SkipWhitespace()) return 0;
-    const char16_t c = line[position];
-    if (ClassOf(c) != kMarkup) return 0;
+    const uint8_t c = line[position];
+    if (YXMLReaderDetail::ByteClass(c) != kMarkup) return 0;
     ++position;
     return c;
 }
 
-std::u16string_view XMLTokenizer::CollectWords(char16_t stop, bool requireStop) {
-    static constexpr char16_t kSpace[] = u" ";
+YString XMLTokenizer::ReadTextUntil(char stop) {
+    return YXMLReaderDetail::TextOf(CollectWords(stop, false));
+}
+
+YString XMLTokenizer::ReadDelimited(char stop, bool collapse) {
+    return YXMLReaderDetail::TextOf(ReadDelimitedView(stop, collapse));
+}
+
+std::string_view XMLTokenizer::CollectWords(char stop, bool requireStop) {
+    static constexpr char kSpace[] = " ";
     // Mostly only whitespace and line ends come before stop: they give at
     // most one space, and nothing needs collecting.
     bool space = false;
     for (;;) {
-        const char16_t* end = line + length;
-        const char16_t* at = YXMLReaderDetail::SkipUnits<false>(line + position, end);
+        const uint8_t* end = line + length;
+        const uint8_t* at = YXMLReaderDetail::SkipBytes<false>(line + position, end);
         space = space || at != line + position;
         position = int32_t(at - line);
         if (at < end) {
-            if (*at != stop) break;
+            if (*at != uint8_t(stop)) break;
             ++position;
-            return std::u16string_view(kSpace, space ? 1 : 0);
+            return std::string_view(kSpace, space ? 1 : 0);
         }
         const bool lineEnd = anyLine;
         if (!FetchLine()) {
@@ -495,33 +608,33 @@ std::u16string_view XMLTokenizer::CollectWords(char16_t stop, bool requireStop) 
     for (;;) {
         // The line up to stop, or all of it, with each run of whitespace
         // written as one space before the word that follows it; a space
-        // still pending at stop is written too. At most one unit more than
+        // still pending at stop is written too. At most one byte more than
         // the line's come out: the space pending from before it.
         bool ampersand = false;
-        const char16_t* end = line + length;
-        const char16_t* found = YXMLReaderDetail::FindStop(line + position, end, stop, ampersand);
+        const uint8_t* end = line + length;
+        const uint8_t* found = YXMLReaderDetail::FindStop(line + position, end, stop, ampersand);
         const size_t old = scratch.size();
         scratch.resize(old + size_t(found - (line + position)) + 2);
-        char16_t* out = scratch.data() + old;
-        for (const char16_t* at = line + position; at < found; ++at) {
-            const char16_t c = *at;
+        char* out = scratch.data() + old;
+        for (const uint8_t* at = line + position; at < found; ++at) {
+            const uint8_t c = *at;
             if (c <= 32) {
                 space = true;
                 continue;
             }
-            if (space) *out++ = u' ';
+            if (space) *out++ = ' ';
             space = false;
-            *out++ = c;
+            *out++ = char(c);
         }
         if (found != end) {
-            if (space) *out++ = u' ';
+            if (space) *out++ = ' ';
             scratch.resize(size_t(out - scratch.data()));
             position = int32_t(found - line) + 1;
             return scratch;
         }
         scratch.resize(size_t(out - scratch.data()));
         position = length;
-        YXMLReaderDetail::CheckTextLength(scratch.size() + 1);
+        YXMLReaderDetail::CheckBytesLength(scratch, 1);
         const bool lineEnd = anyLine;
         if (!FetchLine()) {
             if (requireStop) YXMLReaderDetail::ThrowNoEndingDelimiter();
@@ -534,51 +647,51 @@ std::u16string_view XMLTokenizer::CollectWords(char16_t stop, bool requireStop) 
 // Made part of the start tag's attribute loop, its only caller: the call
 // cost as much as the reading.
 [[gnu::always_inline]] inline bool
-XMLTokenizer::ReadPlainAttribute(std::u16string_view& name, std::u16string_view& value, bool& ampersand) {
-    const char16_t* end = line + length;
+XMLTokenizer::ReadPlainAttribute(std::string_view& name, std::string_view& value, bool& ampersand) {
+    const uint8_t* end = line + length;
     // Mostly one space comes first.
-    const char16_t* start = line + position;
+    const uint8_t* start = line + position;
     if (start < end && *start <= 32 && ++start < end && *start <= 32)
-        start = YXMLReaderDetail::SkipUnits<false>(start, end);
-    if (start == end || ClassOf(*start) != kWord) return false;
-    const char16_t* equals = YXMLReaderDetail::SkipUnits<true>(start, end);
-    if (end - equals < 2 || equals[0] != u'=' || equals[1] != u'"') return false;
-    if (equals - start == 1 && *start == u'?') return false;
+        start = YXMLReaderDetail::SkipBytes<false>(start, end);
+    if (start == end || YXMLReaderDetail::ByteClass(*start) != kWord) return false;
+    const uint8_t* equals = YXMLReaderDetail::SkipBytes<true>(start, end);
+    if (end - equals < 2 || equals[0] != '=' || equals[1] != '"') return false;
+    if (equals - start == 1 && *start == '?') return false;
     bool marks = false;
-    const char16_t* close = YXMLReaderDetail::FindStop(equals + 2, end, u'"', marks);
+    const uint8_t* close = YXMLReaderDetail::FindStop(equals + 2, end, '"', marks);
     if (close == end) return false;
-    name = std::u16string_view(start, size_t(equals - start));
-    value = std::u16string_view(equals + 2, size_t(close - equals - 2));
+    name = View(start, size_t(equals - start));
+    value = View(equals + 2, size_t(close - equals - 2));
     ampersand = marks;
     position = int32_t(close - line) + 1;
     return true;
 }
 
-std::u16string_view XMLTokenizer::ReadDelimitedView(char16_t stop, bool collapse) {
+std::string_view XMLTokenizer::ReadDelimitedView(char stop, bool collapse) {
     bool ampersand = false;
     if (!collapse) return ReadRawView(stop, ampersand);
     if (!HasInput()) return {};
     return CollectWords(stop, true);
 }
 
-std::u16string_view XMLTokenizer::ReadRawView(char16_t stop, bool& ampersand) {
+std::string_view XMLTokenizer::ReadRawView(char stop, bool& ampersand) {
     ampersand = false;
     if (!HasInput()) return {};
     // Usually the value ends on its own line and is returned in place.
-    const char16_t* start = line + position;
-    const char16_t* end = line + length;
-    const char16_t* found = YXMLReaderDetail::FindStop(start, end, stop, ampersand);
+    const uint8_t* start = line + position;
+    const uint8_t* end = line + length;
+    const uint8_t* found = YXMLReaderDetail::FindStop(start, end, stop, ampersand);
     if (found != end) {
         position = int32_t(found - line) + 1;
-        return std::u16string_view(start, size_t(found - start));
+        return View(start, size_t(found - start));
     }
-    scratch.assign(start, end);
+    scratch.assign(View(start, size_t(end - start)));
     for (;;) {
         if (!FetchLine()) YXMLReaderDetail::ThrowNoEndingDelimiter();
         end = line + length;
         found = YXMLReaderDetail::FindStop(line, end, stop, ampersand);
-        scratch.append(line, found);
-        YXMLReaderDetail::CheckTextLength(scratch.size());
+        scratch.append(View(line, size_t(found - line)));
+        YXMLReaderDetail::CheckBytesLength(scratch);
         if (found != end) {
             position = int32_t(found - line) + 1;
             return scratch;
@@ -586,23 +699,23 @@ std::u16string_view XMLTokenizer::ReadRawView(char16_t stop, bool& ampersand) {
     }
 }
 
-YString XMLTokenizer::ReadUntilSequence(std::u16string_view terminator) {
+YString XMLTokenizer::ReadUntilSequence(std::string_view terminator) {
     scratch.clear();
     for (;;) {
         if (!SkipWhitespace()) YXMLReaderDetail::ThrowNoEndingDelimiter();
         const int32_t start = position;
         while (position < length && line[position] > 32) ++position;
-        const std::u16string_view word(line + start, size_t(position - start));
+        const std::string_view word = View(line + start, size_t(position - start));
         const size_t found = word.find(terminator);
-        const std::u16string_view piece = found == std::u16string_view::npos ? word : word.substr(0, found);
+        const std::string_view piece = found == std::string_view::npos ? word : word.substr(0, found);
         if (!piece.empty()) {
-            if (!scratch.empty()) scratch.push_back(u' ');
+            if (!scratch.empty()) scratch.push_back(' ');
             scratch.append(piece);
-            YXMLReaderDetail::CheckTextLength(scratch.size());
+            YXMLReaderDetail::CheckBytesLength(scratch);
         }
-        if (found != std::u16string_view::npos) {
+        if (found != std::string_view::npos) {
             position = start + int32_t(found + terminator.size());
-            return YString(std::u16string_view(scratch));
+            return YXMLReaderDetail::TextOf(scratch);
         }
     }
 }
@@ -665,10 +778,25 @@ bool XMLTreeBuilder::OnText(const YString& text) {
 
 namespace YXMLReaderDetail {
 
-YString TextParser::DecodedText(std::u16string_view text) {
-    if (text.find(u'&') == std::u16string_view::npos) return YString(text);
+YString TextParser::DecodedText(std::string_view text, int64_t& units) {
+    const bool ampersand = text.find('&') != std::string_view::npos;
+    if (IsAscii(text)) {
+        units = int64_t(text.size());
+        if (ampersand) {
+            narrow.clear();
+            XMLEntityTable::DecodeAsciiInto(text, narrow);
+            text = narrow;
+        }
+        YString made;
+        made.AssignLatin1(text.data(), int32_t(text.size()));
+        return made;
+    }
+    wide.clear();
+    AppendUnits(text, wide);
+    units = int64_t(wide.size());
+    if (!ampersand) return YString(std::u16string_view(wide));
     decoded.clear();
-    XMLEntityTable::DecodeInto(text, decoded);
+    XMLEntityTable::DecodeInto(wide, decoded);
     return YString(std::u16string_view(decoded));
 }
 
@@ -684,69 +812,82 @@ void TextParser::ParseSpecial() {
     const char16_t kind = tokenizer.Peek();
     tokenizer.Skip();
     if (kind == u'[') {
-        const YString keyword = tokenizer.ReadTextUntil(u'[');
-        const YString content = tokenizer.ReadUntilSequence(u"]]>");
+        const YString keyword = tokenizer.ReadTextUntil('[');
+        const YString content = tokenizer.ReadUntilSequence("]]>");
         if (IsKeyword(keyword, "CDATA")) {
             const YString text = Trimmed(content);
             if (!text.IsEmpty()) handler.OnText(text);
             budget.AddText(text.Length());
         }
     } else if (kind == u'-') {
-        tokenizer.ReadUntilSequence(u"-->");
+        tokenizer.ReadUntilSequence("-->");
     } else if (kind != u'>') {
         // A declaration ends at its first '>'; "<!>" has already ended.
-        tokenizer.ReadDelimited(u'>', true);
+        tokenizer.ReadDelimitedView('>', true);
     }
 }
 
 // An attribute's node with the name's key, appended to the attributes,
 // after the name is counted; the value comes with SetAttributeValue. Both
 // are made part of the start tag's attribute loop.
-[[gnu::always_inline]] inline YXMLAttribute* TextParser::AddAttribute(std::u16string_view attributeName) {
+[[gnu::always_inline]] inline YXMLAttribute* TextParser::AddAttribute(std::string_view attributeName) {
     budget.AddNode();
-    budget.AddText(int64_t(attributeName.size()));
     const YXMLSharedName<YHashedString>& key = keys.Get(attributeName);
+    budget.AddText(key.Get().Text().Length());
     YXMLAttribute* node = new (attributeNodes.Take()) YXMLAttribute(key);
     attributes.Append(node);
     return node;
 }
 
-// Counts the value and stores it, its entities decoded when it holds an '&'.
-[[gnu::always_inline]] inline void TextParser::SetAttributeValue(YXMLAttribute* node,
-                                                                 std::u16string_view value, bool ampersand) {
-    budget.AddText(int64_t(value.size()));
+// Counts the value and stores it, its entities decoded when it holds an
+// '&'; ascii tells that every byte is one unit.
+[[gnu::always_inline]] inline void TextParser::SetAttributeValue(YXMLAttribute* node, std::string_view value,
+                                                                 bool ampersand, bool ascii) {
+    if (ascii) {
+        budget.AddText(int64_t(value.size()));
+        if (ampersand) {
+            narrow.clear();
+            XMLEntityTable::DecodeAsciiInto(value, narrow);
+            value = narrow;
+        }
+        node->Value().SetLatin1Text(value.data(), int32_t(value.size()));
+        return;
+    }
+    wide.clear();
+    AppendUnits(value, wide);
+    budget.AddText(int64_t(wide.size()));
     if (!ampersand) {
-        node->Value().SetText(value);
+        node->Value().SetText(std::u16string_view(wide));
         return;
     }
     decoded.clear();
-    XMLEntityTable::DecodeInto(value, decoded);
+    XMLEntityTable::DecodeInto(wide, decoded);
     node->Value().SetText(std::u16string_view(decoded));
 }
 
 // Reads one attribute, from the '=' after its name on, into a new node of the attributes.
-void TextParser::ParseAttribute(std::u16string_view attributeName) {
+void TextParser::ParseAttribute(std::string_view attributeName) {
     // The name is a view into the current line: it is copied before the value is read.
     YXMLAttribute* node = AddAttribute(attributeName);
     const char16_t equals = tokenizer.ReadMarkupChar();
     if (equals != u'=')
         ThrowInvalid("Invalid character found where attribute was expected. '{0}'",
                      CharacterArgument(equals));
-    std::u16string_view value;
+    std::string_view value;
     bool ampersand = false;
     if (tokenizer.SkipWhitespace()) {
         const char16_t c = tokenizer.Peek();
         if (c == u'"') {
             tokenizer.Skip();
-            value = tokenizer.ReadRawView(u'"', ampersand);
+            value = tokenizer.ReadRawView('"', ampersand);
         } else {
             // A markup character other than the quote is skipped; single quotes are word characters.
             if (XMLTokenizer::ClassOf(c) == XMLTokenizer::kMarkup) tokenizer.Skip();
             value = tokenizer.ReadTokenView();
-            ampersand = value.find(u'&') != std::u16string_view::npos;
+            ampersand = value.find('&') != std::string_view::npos;
         }
     }
-    SetAttributeValue(node, value, ampersand);
+    SetAttributeValue(node, value, ampersand, IsAscii(value));
 }
 
 void TextParser::ApplyEncoding() {
@@ -771,10 +912,11 @@ bool TextParser::ParseStartTag() {
     bool closedAtOnce = false, opened = false;
     char16_t closer = 0;
     for (;;) {
-        std::u16string_view attributeName, value;
+        std::string_view attributeName, value;
         bool ampersand = false;
         if (tokenizer.ReadPlainAttribute(attributeName, value, ampersand)) {
-            SetAttributeValue(AddAttribute(attributeName), value, ampersand);
+            SetAttributeValue(AddAttribute(attributeName), value, ampersand,
+                              tokenizer.IsLineAscii() || IsAscii(value));
             continue;
         }
         if (!tokenizer.SkipWhitespace())
@@ -786,7 +928,7 @@ bool TextParser::ParseStartTag() {
             break;
         }
         attributeName = tokenizer.ReadTokenView();
-        if (attributeName == u"?") {
+        if (attributeName == "?") {
             const char16_t end = tokenizer.ReadMarkupChar();
             if (end != u'>') ThrowInvalid("Invalid special element sequence. '{0}'", CharacterArgument(end));
             closedAtOnce = true;
@@ -822,12 +964,13 @@ bool TextParser::Parse() {
     budget.Restart();
     int64_t markupCount = 0;
     for (;;) {
-        const std::u16string_view text = tokenizer.ReadTextUntilView(u'<');
+        const std::string_view text = tokenizer.ReadTextUntilView('<');
         if (!HoldsOnlyWhitespace(text)) {
             // Counted once the handler took it: text outside of any element,
             // as a "$" line read as XML text has, is damage, not size.
-            const bool end = handler.OnText(DecodedText(text));
-            budget.AddText(int64_t(text.size()));
+            int64_t units = 0;
+            const bool end = handler.OnText(DecodedText(text, units));
+            budget.AddText(units);
             if (end) break;
         }
         if (tokenizer.IsAtEnd()) break;

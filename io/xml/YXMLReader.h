@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/YBuffer.h"
 #include "core/YString.h"
@@ -19,25 +20,35 @@ class YXMLLoadBudget;
 // attribute switches it for the lines fetched afterwards. A failure of the
 // stream counts as the end of the input, so a document damaged part-way
 // reads as a shortened one.
+//
+// A line is delivered as bytes: an ASCII unit as itself, any other unit as
+// its two- or three-byte UTF-8 form (a surrogate on its own, so that every
+// unit comes back as it was). Every byte of a longer form is from 0x80 up,
+// so whitespace, markup and words are found in the bytes where they are in
+// the units, and a plain ASCII line, the usual one, is never widened.
 // Threads: the reading thread only.
 class XMLLineSource {
 public:
     static constexpr int32_t kBufferSize = 1024;
+    // Bytes readable after a line's end, so that vector reads and name
+    // compares starting inside the line stay inside the buffer.
+    static constexpr int32_t kPadding = 32;
 
     explicit XMLLineSource(YStream& stream);
     XMLLineSource(const XMLLineSource&) = delete;
     XMLLineSource& operator=(const XMLLineSource&) = delete;
 
-    // Replaces line by the next line without its line end; false at the end
-    // of the input.
+    // Replaces line by the next line's units without its line end; false at
+    // the end of the input.
     bool ReadLine(std::u16string& line);
-    // Reads the next line into the source's own buffer (GetUnits,
+    // Reads the next line into the source's own buffer (GetBytes,
     // GetLength), valid until the next read; false at the end of the input.
-    // The buffer holds 16 more units after the line, so that a vector read
-    // starting inside the line stays inside the buffer.
     bool NextLine();
-    const char16_t* GetUnits() const noexcept { return units.get(); }
+    const uint8_t* GetBytes() const noexcept { return bytes.get(); }
+    // In bytes.
     int32_t GetLength() const noexcept { return length; }
+    // Whether every byte of the line is below 0x80: each byte is then one unit.
+    bool IsAscii() const noexcept { return ascii; }
     // Passes over the empty lines that come next, as NextLine would read
     // them one by one, but a vector's width of their ends at a step (UTF-8
     // only: runs of line feeds and zero bytes). True when it passed any.
@@ -66,12 +77,13 @@ private:
         bool failed = false;
     };
 
-    // UTF-8 only: widens the plain ASCII bytes at the start of the line;
+    // UTF-8 only: copies the plain ASCII bytes at the start of the line;
     // true when that was the whole line (its line feed or zero byte consumed).
     bool ReadAsciiLine();
-    // Room for count more units after the line (and a vector's width beyond
-    // them), the length check included.
-    char16_t* RoomFor(size_t count);
+    // Room for count more bytes after the line (and the padding beyond them).
+    uint8_t* RoomFor(size_t count);
+    // Appends a decoded piece of the line in the line's byte form.
+    void AppendDecoded(const YString& piece);
     // The rest of SkipEmptyLines once a line end comes next; true.
     bool SkipLineEnds();
 
@@ -81,18 +93,19 @@ private:
     const YTextEncoding* utf8;
     const YTextEncoding* encoding;
     YString decoded;
-    std::unique_ptr<char16_t[]> units;
+    std::unique_ptr<uint8_t[]> bytes;
     size_t capacity = 0;
     int32_t length = 0;
+    bool ascii = true;
     int64_t scanned = 0;
 };
 
-// Splits the decoded lines of a line source into the reader's tokens:
-// words, the six markup characters (! " / < = >) and delimited runs of text
-// across line boundaries. Codes 0 to 32 are whitespace, and a line end
-// counts as whitespace wherever whitespace separates words. The ...View
-// forms return views into the current line or a scratch buffer, valid until
-// the next read.
+// Splits the lines of a line source into the reader's tokens: words, the
+// six markup characters (! " / < = >) and delimited runs of text across line
+// boundaries. Codes 0 to 32 are whitespace, and a line end counts as
+// whitespace wherever whitespace separates words. The ...View forms return
+// views of the line's bytes (see XMLLineSource), in the current line or a
+// scratch buffer, valid until the next read; stops and terminators are ASCII.
 // Threads: the reading thread only.
 class XMLTokenizer {
 public:
@@ -104,41 +117,44 @@ public:
 
     // Skips whitespace; a markup character comes back alone and stays in the
     // input; otherwise the word starting here, consumed. Empty at the end.
-    YString ReadToken() { return YString(ReadTokenView()); }
-    std::u16string_view ReadTokenView();
+    YString ReadToken();
+    std::string_view ReadTokenView();
     // Skips whitespace; a markup character is consumed and returned; 0 when a
     // word character follows (not consumed) or the input has ended.
     char16_t ReadMarkupChar();
     // The words up to stop, joined by single spaces, with one space in front
     // when whitespace came first and one behind when whitespace came before
     // stop; stop is consumed. At the end of the input, what was collected.
-    YString ReadTextUntil(char16_t stop) { return YString(CollectWords(stop, false)); }
-    std::u16string_view ReadTextUntilView(char16_t stop) { return CollectWords(stop, false); }
+    YString ReadTextUntil(char stop);
+    std::string_view ReadTextUntilView(char stop) { return CollectWords(stop, false); }
     // collapse: as ReadTextUntil; otherwise every character up to stop as it
     // is, the pieces of several lines joined directly. stop is consumed.
     // Empty when no input is left on entry; throws "No ending delimiter
     // found." when the input ends before stop.
-    YString ReadDelimited(char16_t stop, bool collapse) { return YString(ReadDelimitedView(stop, collapse)); }
-    std::u16string_view ReadDelimitedView(char16_t stop, bool collapse);
+    YString ReadDelimited(char stop, bool collapse);
+    std::string_view ReadDelimitedView(char stop, bool collapse);
     // ReadDelimitedView without collapse; ampersand tells whether the text
     // holds an '&' (entities to decode).
-    std::u16string_view ReadRawView(char16_t stop, bool& ampersand);
+    std::string_view ReadRawView(char stop, bool& ampersand);
     // The words up to the terminator (sought inside each word), joined by
     // single spaces; everything through the terminator is consumed. Throws
     // "No ending delimiter found." when the input ends first.
-    YString ReadUntilSequence(std::u16string_view terminator);
+    YString ReadUntilSequence(std::string_view terminator);
 
     // The common attribute on the current line alone: whitespace, a word,
     // '=', '"', the value and its closing '"', all consumed, with ampersand
     // telling whether the value holds an '&'. False, and nothing consumed,
     // for any other input (the general reads then take it).
-    bool ReadPlainAttribute(std::u16string_view& name, std::u16string_view& value, bool& ampersand);
+    bool ReadPlainAttribute(std::string_view& name, std::string_view& value, bool& ampersand);
     // Skips whitespace; false when the input has ended.
     bool SkipWhitespace();
-    // The next character; only after SkipWhitespace returned true.
+    // The next byte; only after SkipWhitespace returned true. A unit beyond
+    // ASCII shows as the first byte of its form (a word character).
     char16_t Peek() const noexcept { return line[position]; }
     void Skip() noexcept { ++position; }
     bool IsAtEnd() const noexcept { return atEnd; }
+    // Whether the current line is plain ASCII (see XMLLineSource::IsAscii).
+    bool IsLineAscii() const noexcept { return lineAscii; }
     XMLLineSource& GetSource() noexcept { return source; }
 
 private:
@@ -150,19 +166,23 @@ private:
     // Fetches lines until one has a character left; false at the end.
     bool HasInput();
     // The shared body of ReadTextUntil and ReadDelimited with collapse.
-    std::u16string_view CollectWords(char16_t stop, bool requireStop);
+    std::string_view CollectWords(char stop, bool requireStop);
+    std::string_view View(const uint8_t* start, size_t count) const noexcept {
+        return std::string_view(reinterpret_cast<const char*>(start), count);
+    }
 
     XMLLineSource& source;
     // The current line, owned by the source.
-    const char16_t* line = nullptr;
+    const uint8_t* line = nullptr;
     int32_t length = 0;
     int32_t position = 0;
     bool atEnd = false;
+    bool lineAscii = true;
     // Set by the first fetched line; no line end comes before that one.
     bool anyLine = false;
     // Whether the last FetchLine passed empty lines, and with them a line end.
     bool passedEmpty = false;
-    std::u16string scratch;
+    std::string scratch;
 };
 
 // The parser's client: called for each start and end tag and each run of

@@ -308,7 +308,7 @@ TEST(YXMLReaderTests, TokenizerFindsATerminatorInsideAWord) {
     YMemoryStream stream(input.data(), int64_t(input.size()));
     XMLLineSource source(stream);
     XMLTokenizer tokenizer(source);
-    EXPECT_EQ(tokenizer.ReadUntilSequence(u"-->").ToUtf8(), "one two");
+    EXPECT_EQ(tokenizer.ReadUntilSequence("-->").ToUtf8(), "one two");
     EXPECT_EQ(tokenizer.ReadToken().ToUtf8(), "three");
     EXPECT_EQ(tokenizer.ReadToken().ToUtf8(), "");
     EXPECT_TRUE(tokenizer.IsAtEnd());
