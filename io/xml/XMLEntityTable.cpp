@@ -90,6 +90,43 @@ template <typename Unit> int32_t MatchEntity(const Unit* units, int32_t length, 
     return -1;
 }
 
+constexpr bool Names(int32_t index, std::u16string_view name) {
+    return std::u16string_view(kEntries[index].name, size_t(kEntries[index].nameLength)) == name;
+}
+static_assert(Names(0, u"amp") && Names(1, u"lt") && Names(2, u"gt") && Names(3, u"apos") &&
+                  Names(4, u"quot") && Names(5, u"#10"),
+              "MatchAsciiEntity spells the table's names");
+
+// MatchEntity for ASCII units: the names as the table spells them by their
+// first letter, then the folded compare.
+inline int32_t MatchAsciiEntity(const unsigned char* units, int32_t length, int32_t at) noexcept {
+    const auto spelled = [&](const char* name, int32_t size) {
+        return at + 1 + size < length && std::memcmp(units + at + 1, name, size_t(size)) == 0 &&
+               units[at + 1 + size] == ';';
+    };
+    switch (at + 1 < length ? units[at + 1] : 0) {
+    case 'a':
+        if (spelled("amp", 3)) return 0;
+        if (spelled("apos", 4)) return 3;
+        break;
+    case 'l':
+        if (spelled("lt", 2)) return 1;
+        break;
+    case 'g':
+        if (spelled("gt", 2)) return 2;
+        break;
+    case 'q':
+        if (spelled("quot", 4)) return 4;
+        break;
+    case '#':
+        if (spelled("#10", 3)) return 5;
+        break;
+    default:
+        break;
+    }
+    return MatchEntity(units, length, at);
+}
+
 // Writes the units to out (room for length units) with each matched entity
 // replaced by its character; the runs between '&'s are copied whole.
 // Returns the count written.
@@ -177,7 +214,7 @@ void XMLEntityTable::DecodeAsciiInto(std::string_view text, std::string& out) {
         written += next - i;
         i = next;
         if (i == length) break;
-        const int32_t index = XMLEntityTableDetail::MatchEntity(units, length, i);
+        const int32_t index = XMLEntityTableDetail::MatchAsciiEntity(units, length, i);
         if (index < 0) {
             *written++ = '&';
             ++i;

@@ -100,6 +100,17 @@ public:
         }
         SetLatin1General(bytes, count);
     }
+    // SetLatin1Text for bytes followed by at least 32 readable bytes (a
+    // reader's buffer): a short text is copied in one step.
+    void SetLatin1TextPadded(const char* bytes, int32_t count) {
+        if (type == kText && form == kLatin1Text && latin1Length == 0 && count <= kLatin1Capacity) {
+            std::memcpy(latin1, bytes, sizeof latin1);
+            latin1[count] = 0;
+            latin1Length = uint8_t(count);
+            return;
+        }
+        SetLatin1General(bytes, count);
+    }
     // Stores length bytes, deflated at level 9 when compress is set; a length
     // below 1 leaves the empty text. data may lie inside this variant's own block.
     void SetBuffer(const void* data, int64_t length, bool compress);

@@ -168,6 +168,8 @@ const uint8_t* CopyAsciiRun(const uint8_t* start, const uint8_t* end, uint8_t* o
 // The first byte from at on that equals stop, or end; sets ampersand when
 // an '&' comes before it. Bytes up to a vector's width beyond end must be
 // readable (a line of the source has them); they are not used.
+// With lineEnds, a line feed stops the search as well.
+template <bool lineEnds = false>
 [[gnu::always_inline]] inline const uint8_t* FindStop(const uint8_t* at, const uint8_t* end, char stop,
                                                       bool& ampersand) noexcept {
     const __m128i stops = _mm_set1_epi8(stop);
@@ -175,7 +177,9 @@ const uint8_t* CopyAsciiRun(const uint8_t* start, const uint8_t* end, uint8_t* o
     uint32_t seen = 0;
     for (; at < end; at += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        uint32_t found = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, stops)));
+        __m128i hits = _mm_cmpeq_epi8(bytes, stops);
+        if constexpr (lineEnds) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+        uint32_t found = uint32_t(_mm_movemask_epi8(hits));
         const uint32_t marks = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, ampersands)));
         const size_t available = size_t(end - at);
         if (available < 16) found |= 1u << available;
@@ -361,7 +365,9 @@ private:
     void ParseSpecial();
     bool ParseStartTag();
     YXMLAttribute* AddAttribute(std::string_view attributeName);
-    void SetAttributeValue(YXMLAttribute* node, std::string_view value, bool ampersand, bool ascii);
+    // padded: value lies in a line, with the line's padding after it.
+    void SetAttributeValue(YXMLAttribute* node, std::string_view value, bool ampersand, bool ascii,
+                           bool padded);
     void ParseAttribute(std::string_view attributeName);
     void ApplyEncoding();
     // The text of a line's bytes with its entities decoded; units gets the
@@ -389,7 +395,7 @@ private:
 // Line source
 
 XMLLineSource::XMLLineSource(YStream& source)
-    : stream(source), data(new uint8_t[size_t(kBufferSize) + YXMLReaderDetail::kScanStep]()),
+    : stream(source), data(new uint8_t[size_t(kBufferSize) + size_t(kPadding)]()),
       utf8(YTextEncoding::Find(YString("utf-8"))), encoding(utf8) {
     input.stream = &stream;
     input.data = data.get();
@@ -459,9 +465,79 @@ void XMLLineSource::AppendDecoded(const YString& piece) {
     ascii = ascii && high < 0x80;
 }
 
+bool XMLLineSource::ReadAsciiLines() {
+    uint8_t* const start = input.data + input.position;
+    const uint8_t* const end = input.data + input.filled;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    // The last line end before the first byte that is the decoder's (a
+    // carriage return or a byte from 0x80 up).
+    const uint8_t* lastEnd = nullptr;
+    const uint8_t* at = start;
+    for (; at < end; at += YXMLReaderDetail::kScanStep) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i nulls = _mm_cmpeq_epi8(bytes, zero);
+        uint32_t ends = uint32_t(_mm_movemask_epi8(_mm_or_si128(nulls, _mm_cmpeq_epi8(bytes, lineFeed))));
+        uint32_t others =
+            uint32_t(_mm_movemask_epi8(_mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, carriageReturn))));
+        // The bytes of this step that belong to the lines; the last step
+        // ends at the fill's end, before a decoder's byte or after a zero byte.
+        uint32_t valid = 0xFFFFu;
+        const size_t available = size_t(end - at);
+        bool last = available < YXMLReaderDetail::kScanStep;
+        if (last) valid = (1u << available) - 1;
+        if ((others & valid) != 0) {
+            valid &= (1u << __builtin_ctz(others & valid)) - 1;
+            last = true;
+        }
+        // A zero byte ends the lines too: they stay as they lie, so that
+        // what follows can be read again in another encoding.
+        if (const uint32_t zeros = uint32_t(_mm_movemask_epi8(nulls)) & valid; zeros != 0) {
+            valid &= (2u << __builtin_ctz(zeros)) - 1;
+            last = true;
+        }
+        ends &= valid;
+        if (ends != 0) lastEnd = at + (31 - __builtin_clz(ends));
+        if (last) {
+            at += __builtin_popcount(valid);
+            break;
+        }
+    }
+    scanned += std::min<int64_t>(at - start, end - start);
+    if (!lastEnd) return false;
+    const int32_t count = int32_t(lastEnd - start);
+    inPlace = start;
+    length = count;
+    ascii = true;
+    input.position += count + 1;
+    return true;
+}
+
+bool XMLLineSource::NextLines() {
+    if (encoding == utf8) {
+        if (input.position >= input.filled) {
+            const int64_t read = stream.Read(input.data, input.capacity);
+            if (read > 0) {
+                input.filled = int32_t(read);
+                input.position = 0;
+            }
+        }
+        if (input.position < input.filled && ReadAsciiLines()) return true;
+    }
+    return NextLine();
+}
+
+void XMLLineSource::EndLinesAt(int32_t end) noexcept {
+    if (!inPlace) return;
+    input.position = int32_t(inPlace - input.data) + end + 1;
+    length = end;
+}
+
 bool XMLLineSource::NextLine() {
     length = 0;
     ascii = true;
+    inPlace = nullptr;
     if (encoding == utf8) {
         // An empty line costs one step: a run of zero bytes is a run of them.
         if (input.position < input.filled) {
@@ -527,7 +603,7 @@ bool XMLTokenizer::FetchLine() {
     if (atEnd) return false;
     position = 0;
     passedEmpty = source.SkipEmptyLines();
-    if (!source.NextLine()) {
+    if (!source.NextLines()) {
         atEnd = true;
         length = 0;
         return false;
@@ -537,6 +613,17 @@ bool XMLTokenizer::FetchLine() {
     length = source.GetLength();
     lineAscii = source.IsAscii();
     return true;
+}
+
+void XMLTokenizer::SetEncoding(const YTextEncoding* encoding) noexcept {
+    // The rest of the current line is read as it was; the lines after it,
+    // which this fetch may hold already, are read again.
+    if (position < length)
+        if (const void* lineEnd = std::memchr(line + position, '\n', size_t(length - position))) {
+            length = int32_t(static_cast<const uint8_t*>(lineEnd) - line);
+            source.EndLinesAt(length);
+        }
+    source.SetEncoding(encoding);
 }
 
 bool XMLTokenizer::HasInput() {
@@ -658,8 +745,8 @@ XMLTokenizer::ReadPlainAttribute(std::string_view& name, std::string_view& value
     if (end - equals < 2 || equals[0] != '=' || equals[1] != '"') return false;
     if (equals - start == 1 && *start == '?') return false;
     bool marks = false;
-    const uint8_t* close = YXMLReaderDetail::FindStop(equals + 2, end, '"', marks);
-    if (close == end) return false;
+    const uint8_t* close = YXMLReaderDetail::FindStop<true>(equals + 2, end, '"', marks);
+    if (close == end || *close != '"') return false;
     name = View(start, size_t(equals - start));
     value = View(equals + 2, size_t(close - equals - 2));
     ampersand = marks;
@@ -680,19 +767,25 @@ std::string_view XMLTokenizer::ReadRawView(char stop, bool& ampersand) {
     // Usually the value ends on its own line and is returned in place.
     const uint8_t* start = line + position;
     const uint8_t* end = line + length;
-    const uint8_t* found = YXMLReaderDetail::FindStop(start, end, stop, ampersand);
-    if (found != end) {
+    const uint8_t* found = YXMLReaderDetail::FindStop<true>(start, end, stop, ampersand);
+    if (found != end && *found == uint8_t(stop)) {
         position = int32_t(found - line) + 1;
         return View(start, size_t(found - start));
     }
-    scratch.assign(View(start, size_t(end - start)));
+    // Otherwise its lines are joined without their line ends.
+    scratch.assign(View(start, size_t(found - start)));
     for (;;) {
-        if (!FetchLine()) YXMLReaderDetail::ThrowNoEndingDelimiter();
-        end = line + length;
-        found = YXMLReaderDetail::FindStop(line, end, stop, ampersand);
-        scratch.append(View(line, size_t(found - line)));
-        YXMLReaderDetail::CheckBytesLength(scratch);
         if (found != end) {
+            start = found + 1;
+        } else {
+            if (!FetchLine()) YXMLReaderDetail::ThrowNoEndingDelimiter();
+            start = line;
+            end = line + length;
+        }
+        found = YXMLReaderDetail::FindStop<true>(start, end, stop, ampersand);
+        scratch.append(View(start, size_t(found - start)));
+        YXMLReaderDetail::CheckBytesLength(scratch);
+        if (found != end && *found == uint8_t(stop)) {
             position = int32_t(found - line) + 1;
             return scratch;
         }
@@ -842,15 +935,19 @@ void TextParser::ParseSpecial() {
 // Counts the value and stores it, its entities decoded when it holds an
 // '&'; ascii tells that every byte is one unit.
 [[gnu::always_inline]] inline void TextParser::SetAttributeValue(YXMLAttribute* node, std::string_view value,
-                                                                 bool ampersand, bool ascii) {
+                                                                 bool ampersand, bool ascii, bool padded) {
     if (ascii) {
         budget.AddText(int64_t(value.size()));
-        if (ampersand) {
-            narrow.clear();
-            XMLEntityTable::DecodeAsciiInto(value, narrow);
-            value = narrow;
+        if (!ampersand) {
+            if (padded)
+                node->Value().SetLatin1TextPadded(value.data(), int32_t(value.size()));
+            else
+                node->Value().SetLatin1Text(value.data(), int32_t(value.size()));
+            return;
         }
-        node->Value().SetLatin1Text(value.data(), int32_t(value.size()));
+        narrow.clear();
+        XMLEntityTable::DecodeAsciiInto(value, narrow);
+        node->Value().SetLatin1Text(narrow.data(), int32_t(narrow.size()));
         return;
     }
     wide.clear();
@@ -887,13 +984,13 @@ void TextParser::ParseAttribute(std::string_view attributeName) {
             ampersand = value.find('&') != std::string_view::npos;
         }
     }
-    SetAttributeValue(node, value, ampersand, IsAscii(value));
+    SetAttributeValue(node, value, ampersand, IsAscii(value), false);
 }
 
 void TextParser::ApplyEncoding() {
     for (YXMLAttribute* node = attributes.GetFirst(); node; node = node->next) {
         if (IsKeyword(node->GetName().Text(), "encoding")) {
-            tokenizer.GetSource().SetEncoding(YTextEncoding::Find(node->GetValue().GetString()));
+            tokenizer.SetEncoding(YTextEncoding::Find(node->GetValue().GetString()));
             return;
         }
     }
@@ -916,7 +1013,7 @@ bool TextParser::ParseStartTag() {
         bool ampersand = false;
         if (tokenizer.ReadPlainAttribute(attributeName, value, ampersand)) {
             SetAttributeValue(AddAttribute(attributeName), value, ampersand,
-                              tokenizer.IsLineAscii() || IsAscii(value));
+                              tokenizer.IsLineAscii() || IsAscii(value), true);
             continue;
         }
         if (!tokenizer.SkipWhitespace())

@@ -44,7 +44,15 @@ public:
     // Reads the next line into the source's own buffer (GetBytes,
     // GetLength), valid until the next read; false at the end of the input.
     bool NextLine();
-    const uint8_t* GetBytes() const noexcept { return bytes.get(); }
+    // NextLine, or in UTF-8 as many whole plain ASCII lines as the input
+    // buffer holds, where they lie, joined by their line feeds (up to a zero
+    // byte, which ends a line too).
+    bool NextLines();
+    // After NextLines: the lines end at the line feed at byte end of
+    // GetBytes, and the input goes on after it (to read what follows in
+    // another encoding).
+    void EndLinesAt(int32_t end) noexcept;
+    const uint8_t* GetBytes() const noexcept { return inPlace ? inPlace : bytes.get(); }
     // In bytes.
     int32_t GetLength() const noexcept { return length; }
     // Whether every byte of the line is below 0x80: each byte is then one unit.
@@ -77,6 +85,9 @@ private:
         bool failed = false;
     };
 
+    // UTF-8 only: NextLines' whole lines in the input buffer; false when not
+    // one whole plain line is there.
+    bool ReadAsciiLines();
     // UTF-8 only: copies the plain ASCII bytes at the start of the line;
     // true when that was the whole line (its line feed or zero byte consumed).
     bool ReadAsciiLine();
@@ -94,6 +105,8 @@ private:
     const YTextEncoding* encoding;
     YString decoded;
     std::unique_ptr<uint8_t[]> bytes;
+    // The lines that NextLines left in the input buffer, else null (bytes holds the line).
+    const uint8_t* inPlace = nullptr;
     size_t capacity = 0;
     int32_t length = 0;
     bool ascii = true;
@@ -103,9 +116,11 @@ private:
 // Splits the lines of a line source into the reader's tokens: words, the
 // six markup characters (! " / < = >) and delimited runs of text across line
 // boundaries. Codes 0 to 32 are whitespace, and a line end counts as
-// whitespace wherever whitespace separates words. The ...View forms return
-// views of the line's bytes (see XMLLineSource), in the current line or a
-// scratch buffer, valid until the next read; stops and terminators are ASCII.
+// whitespace wherever whitespace separates words. Lines are fetched with
+// NextLines, so a line feed inside a fetch is a line end as the end of the
+// fetch is. The ...View forms return views of the line's bytes (see
+// XMLLineSource), in the current fetch or a scratch buffer, valid until the
+// next read; stops and terminators are ASCII.
 // Threads: the reading thread only.
 class XMLTokenizer {
 public:
@@ -155,6 +170,8 @@ public:
     bool IsAtEnd() const noexcept { return atEnd; }
     // Whether the current line is plain ASCII (see XMLLineSource::IsAscii).
     bool IsLineAscii() const noexcept { return lineAscii; }
+    // Switches the source's encoding for the lines after the current one.
+    void SetEncoding(const YTextEncoding* encoding) noexcept;
     XMLLineSource& GetSource() noexcept { return source; }
 
 private:

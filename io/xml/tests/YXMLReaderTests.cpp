@@ -224,6 +224,11 @@ TEST(YXMLReaderTests, PrologEncodingDecodesTheFollowingLines) {
     EXPECT_EQ(ReadAndDescribe("<?xml encoding=\"windows-1252\"?>\n<caf\xE9 n=\"\xC4\"/>"), "café(n=Ä)");
     // The rest of the prolog's own line was decoded before the switch.
     EXPECT_EQ(ReadAndDescribe("<?xml encoding=\"windows-1252\"?><a n=\"\xC3\xA9\"/>"), "a(n=é)");
+    // Lines after the prolog that were read with it are read again: here
+    // UTF-16, whose zero bytes would end lines of 8-bit text.
+    std::string wide = "<?xml encoding=\"utf-16\"?>\n";
+    for (char c : std::string("<a n=\"x\">\n<b/>\n</a>\n")) wide += {c, '\0'};
+    EXPECT_EQ(ReadAndDescribe(wide), "a(n=x)[b]");
 }
 
 TEST(YXMLReaderTests, AFailingStreamEndsTheInput) {
