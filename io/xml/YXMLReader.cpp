@@ -243,6 +243,53 @@ const uint8_t* SkipLineEnds(const uint8_t* at, const uint8_t* end, int64_t& scan
     return end;
 }
 
+// Writes the bytes from at to end to out with each run of whitespace as
+// one space before the word that follows it; space tells whether a run is
+// pending, before and after. Returns the end of what was written: at most
+// one byte more than the input (a pending space). Mostly words are
+// separated by single spaces, which a step copies as they are.
+char* CollapseWhitespace(const uint8_t* at, const uint8_t* end, char* out, bool& space) noexcept {
+    const __m128i spaces = _mm_set1_epi8(' ');
+    const __m128i low = _mm_set1_epi8(32);
+    for (; end - at >= 16; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const uint32_t blanks =
+            uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(bytes, low), _mm_setzero_si128())));
+        // Single spaces, none at the step's end (a run may go on there): the
+        // step comes out as it is, after the pending space unless it starts
+        // with the space that ends that run.
+        if ((blanks & 0x8000u) == 0 && (blanks & blanks << 1) == 0 &&
+            uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, spaces))) == blanks) {
+            if (space && (blanks & 1u) == 0) *out++ = ' ';
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+            out += 16;
+            space = false;
+            continue;
+        }
+        for (int32_t i = 0; i < 16; ++i) {
+            const uint8_t c = at[i];
+            if (c <= 32) {
+                space = true;
+                continue;
+            }
+            if (space) *out++ = ' ';
+            space = false;
+            *out++ = char(c);
+        }
+    }
+    for (; at < end; ++at) {
+        const uint8_t c = *at;
+        if (c <= 32) {
+            space = true;
+            continue;
+        }
+        if (space) *out++ = ' ';
+        space = false;
+        *out++ = char(c);
+    }
+    return out;
+}
+
 [[noreturn]] void ThrowNoEndingDelimiter() {
     ThrowInvalid("No ending delimiter found.");
 }
@@ -258,11 +305,15 @@ static_assert(XMLLineSource::kPadding >= int32_t(kShortName),
                                                   size_t count) noexcept {
     const auto* a = reinterpret_cast<const __m128i*>(first);
     const auto* b = reinterpret_cast<const __m128i*>(second);
-    const uint32_t equal =
-        uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(a), _mm_loadu_si128(b)))) |
-        uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(a + 1), _mm_loadu_si128(b + 1)))) << 16;
-    const uint32_t wanted = count == kShortName ? ~0u : (1u << count) - 1;
-    return (equal & wanted) == wanted;
+    // The bytes that differ; only the first count of them matter.
+    uint32_t differ =
+        uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(a), _mm_loadu_si128(b)))) ^ 0xFFFFu;
+    if (count > 16)
+        differ |=
+            (uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(a + 1), _mm_loadu_si128(b + 1)))) ^
+             0xFFFFu)
+            << 16;
+    return (uint64_t(differ) << (64 - count)) == 0;
 }
 
 // Whole names without regard to case or accents; equal units first, as end
@@ -364,7 +415,8 @@ private:
     bool ParseEndTag();
     void ParseSpecial();
     bool ParseStartTag();
-    YXMLAttribute* AddAttribute(std::string_view attributeName);
+    // ascii: the name's line is plain ASCII.
+    YXMLAttribute* AddAttribute(std::string_view attributeName, bool ascii);
     // padded: value lies in a line, with the line's padding after it.
     void SetAttributeValue(YXMLAttribute* node, std::string_view value, bool ampersand, bool ascii,
                            bool padded);
@@ -466,46 +518,32 @@ void XMLLineSource::AppendDecoded(const YString& piece) {
 }
 
 bool XMLLineSource::ReadAsciiLines() {
-    uint8_t* const start = input.data + input.position;
+    const uint8_t* const start = input.data + input.position;
     const uint8_t* const end = input.data + input.filled;
+    // The first byte that ends the lines: a zero byte (a line end after
+    // which they stay as they lie, so that what follows can be read again
+    // in another encoding) or a byte that is the decoder's (a carriage
+    // return or a byte from 0x80 up); else the fill's end.
     const __m128i zero = _mm_setzero_si128();
-    const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i carriageReturn = _mm_set1_epi8('\r');
-    // The last line end before the first byte that is the decoder's (a
-    // carriage return or a byte from 0x80 up).
-    const uint8_t* lastEnd = nullptr;
-    const uint8_t* at = start;
-    for (; at < end; at += YXMLReaderDetail::kScanStep) {
+    const uint8_t* stop = end;
+    for (const uint8_t* at = start; at < end; at += YXMLReaderDetail::kScanStep) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i nulls = _mm_cmpeq_epi8(bytes, zero);
-        uint32_t ends = uint32_t(_mm_movemask_epi8(_mm_or_si128(nulls, _mm_cmpeq_epi8(bytes, lineFeed))));
-        uint32_t others =
-            uint32_t(_mm_movemask_epi8(_mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, carriageReturn))));
-        // The bytes of this step that belong to the lines; the last step
-        // ends at the fill's end, before a decoder's byte or after a zero byte.
-        uint32_t valid = 0xFFFFu;
-        const size_t available = size_t(end - at);
-        bool last = available < YXMLReaderDetail::kScanStep;
-        if (last) valid = (1u << available) - 1;
-        if ((others & valid) != 0) {
-            valid &= (1u << __builtin_ctz(others & valid)) - 1;
-            last = true;
-        }
-        // A zero byte ends the lines too: they stay as they lie, so that
-        // what follows can be read again in another encoding.
-        if (const uint32_t zeros = uint32_t(_mm_movemask_epi8(nulls)) & valid; zeros != 0) {
-            valid &= (2u << __builtin_ctz(zeros)) - 1;
-            last = true;
-        }
-        ends &= valid;
-        if (ends != 0) lastEnd = at + (31 - __builtin_clz(ends));
-        if (last) {
-            at += __builtin_popcount(valid);
+        const __m128i marks = _mm_or_si128(
+            bytes, _mm_or_si128(_mm_cmpeq_epi8(bytes, zero), _mm_cmpeq_epi8(bytes, carriageReturn)));
+        if (const uint32_t found = uint32_t(_mm_movemask_epi8(marks)); found != 0) {
+            stop = std::min(at + __builtin_ctz(found), end);
             break;
         }
     }
-    scanned += std::min<int64_t>(at - start, end - start);
-    if (!lastEnd) return false;
+    scanned += std::min<int64_t>(stop - start + 1, end - start);
+    // The lines end at the zero byte, or at the last line feed before the stop.
+    const uint8_t* lastEnd = stop;
+    if (stop == end || *stop != 0) {
+        lastEnd = static_cast<const uint8_t*>(memrchr(start, '\n', size_t(stop - start)));
+        if (!lastEnd) return false;
+        scanned += stop - lastEnd;
+    }
     const int32_t count = int32_t(lastEnd - start);
     inPlace = start;
     length = count;
@@ -703,16 +741,7 @@ std::string_view XMLTokenizer::CollectWords(char stop, bool requireStop) {
         const size_t old = scratch.size();
         scratch.resize(old + size_t(found - (line + position)) + 2);
         char* out = scratch.data() + old;
-        for (const uint8_t* at = line + position; at < found; ++at) {
-            const uint8_t c = *at;
-            if (c <= 32) {
-                space = true;
-                continue;
-            }
-            if (space) *out++ = ' ';
-            space = false;
-            *out++ = char(c);
-        }
+        out = YXMLReaderDetail::CollapseWhitespace(line + position, found, out, space);
         if (found != end) {
             if (space) *out++ = ' ';
             scratch.resize(size_t(out - scratch.data()));
@@ -731,27 +760,27 @@ std::string_view XMLTokenizer::CollectWords(char stop, bool requireStop) {
     }
 }
 
-// Made part of the start tag's attribute loop, its only caller: the call
-// cost as much as the reading.
-[[gnu::always_inline]] inline bool
-XMLTokenizer::ReadPlainAttribute(std::string_view& name, std::string_view& value, bool& ampersand) {
-    const uint8_t* end = line + length;
-    // Mostly one space comes first.
-    const uint8_t* start = line + position;
-    if (start < end && *start <= 32 && ++start < end && *start <= 32)
-        start = YXMLReaderDetail::SkipBytes<false>(start, end);
-    if (start == end || YXMLReaderDetail::ByteClass(*start) != kWord) return false;
-    const uint8_t* equals = YXMLReaderDetail::SkipBytes<true>(start, end);
-    if (end - equals < 2 || equals[0] != '=' || equals[1] != '"') return false;
-    if (equals - start == 1 && *start == '?') return false;
-    bool marks = false;
-    const uint8_t* close = YXMLReaderDetail::FindStop<true>(equals + 2, end, '"', marks);
-    if (close == end || *close != '"') return false;
-    name = View(start, size_t(equals - start));
-    value = View(equals + 2, size_t(close - equals - 2));
-    ampersand = marks;
-    position = int32_t(close - line) + 1;
-    return true;
+// Made part of the start tag's attribute loop, its only caller. The line
+// is read through locals, which the nodes that take() writes cannot change.
+template <typename Take> [[gnu::always_inline]] inline void XMLTokenizer::ReadPlainAttributes(Take&& take) {
+    const uint8_t* const end = line + length;
+    const uint8_t* at = line + position;
+    for (;;) {
+        // Mostly one space comes first.
+        const uint8_t* start = at;
+        if (start < end && *start <= 32 && ++start < end && *start <= 32)
+            start = YXMLReaderDetail::SkipBytes<false>(start, end);
+        if (start == end || YXMLReaderDetail::ByteClass(*start) != kWord) break;
+        const uint8_t* equals = YXMLReaderDetail::SkipBytes<true>(start, end);
+        if (end - equals < 2 || equals[0] != '=' || equals[1] != '"') break;
+        if (equals - start == 1 && *start == '?') break;
+        bool ampersand = false;
+        const uint8_t* close = YXMLReaderDetail::FindStop<true>(equals + 2, end, '"', ampersand);
+        if (close == end || *close != '"') break;
+        at = close + 1;
+        take(View(start, size_t(equals - start)), View(equals + 2, size_t(close - equals - 2)), ampersand);
+    }
+    position = int32_t(at - line);
 }
 
 std::string_view XMLTokenizer::ReadDelimitedView(char stop, bool collapse) {
@@ -859,7 +888,9 @@ bool XMLTreeBuilder::OnText(const YString& text) {
     }
     YVariant& value = current->Value();
     if (!value.IsEmptyText()) value.SetText(YString(" "));
-    if (const char16_t* units = text.Units())
+    if (first == 0 && end == text.Length())
+        value.SetText(text); // a long text's block is shared, not copied
+    else if (const char16_t* units = text.Units())
         value.SetText(std::u16string_view(units + first, size_t(end - first)));
     else
         value.SetText(text.Mid(first, end - first));
@@ -923,10 +954,11 @@ void TextParser::ParseSpecial() {
 // An attribute's node with the name's key, appended to the attributes,
 // after the name is counted; the value comes with SetAttributeValue. Both
 // are made part of the start tag's attribute loop.
-[[gnu::always_inline]] inline YXMLAttribute* TextParser::AddAttribute(std::string_view attributeName) {
+[[gnu::always_inline]] inline YXMLAttribute* TextParser::AddAttribute(std::string_view attributeName,
+                                                                      bool ascii) {
     budget.AddNode();
+    budget.AddText(int64_t(ascii ? attributeName.size() : UnitCount(attributeName)));
     const YXMLSharedName<YHashedString>& key = keys.Get(attributeName);
-    budget.AddText(key.Get().Text().Length());
     YXMLAttribute* node = new (attributeNodes.Take()) YXMLAttribute(key);
     attributes.Append(node);
     return node;
@@ -965,7 +997,7 @@ void TextParser::ParseSpecial() {
 // Reads one attribute, from the '=' after its name on, into a new node of the attributes.
 void TextParser::ParseAttribute(std::string_view attributeName) {
     // The name is a view into the current line: it is copied before the value is read.
-    YXMLAttribute* node = AddAttribute(attributeName);
+    YXMLAttribute* node = AddAttribute(attributeName, tokenizer.IsLineAscii());
     const char16_t equals = tokenizer.ReadMarkupChar();
     if (equals != u'=')
         ThrowInvalid("Invalid character found where attribute was expected. '{0}'",
@@ -1009,13 +1041,12 @@ bool TextParser::ParseStartTag() {
     bool closedAtOnce = false, opened = false;
     char16_t closer = 0;
     for (;;) {
-        std::string_view attributeName, value;
-        bool ampersand = false;
-        if (tokenizer.ReadPlainAttribute(attributeName, value, ampersand)) {
-            SetAttributeValue(AddAttribute(attributeName), value, ampersand,
-                              tokenizer.IsLineAscii() || IsAscii(value), true);
-            continue;
-        }
+        const bool ascii = tokenizer.IsLineAscii();
+        tokenizer.ReadPlainAttributes(
+            [&](std::string_view attributeName, std::string_view value, bool ampersand) {
+                SetAttributeValue(AddAttribute(attributeName, ascii), value, ampersand,
+                                  ascii || IsAscii(value), true);
+            });
         if (!tokenizer.SkipWhitespace())
             ThrowInvalid("Invalid character found where attribute was expected. '{0}'", YString(" "));
         const char16_t c = tokenizer.Peek();
@@ -1024,7 +1055,7 @@ bool TextParser::ParseStartTag() {
             closer = c;
             break;
         }
-        attributeName = tokenizer.ReadTokenView();
+        const std::string_view attributeName = tokenizer.ReadTokenView();
         if (attributeName == "?") {
             const char16_t end = tokenizer.ReadMarkupChar();
             if (end != u'>') ThrowInvalid("Invalid special element sequence. '{0}'", CharacterArgument(end));
@@ -1065,9 +1096,14 @@ bool TextParser::Parse() {
         if (!HoldsOnlyWhitespace(text)) {
             // Counted once the handler took it: text outside of any element,
             // as a "$" line read as XML text has, is damage, not size.
+            // Handed over without the whitespace at its ends, which the
+            // handler drops, so that it can take the text whole.
+            size_t first = 0, last = text.size();
+            while (uint8_t(text[first]) <= 32) ++first;
+            while (uint8_t(text[last - 1]) <= 32) --last;
             int64_t units = 0;
-            const bool end = handler.OnText(DecodedText(text, units));
-            budget.AddText(units);
+            const bool end = handler.OnText(DecodedText(text.substr(first, last - first), units));
+            budget.AddText(units + int64_t(first + text.size() - last));
             if (end) break;
         }
         if (tokenizer.IsAtEnd()) break;

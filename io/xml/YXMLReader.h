@@ -156,11 +156,12 @@ public:
     // "No ending delimiter found." when the input ends first.
     YString ReadUntilSequence(std::string_view terminator);
 
-    // The common attribute on the current line alone: whitespace, a word,
-    // '=', '"', the value and its closing '"', all consumed, with ampersand
-    // telling whether the value holds an '&'. False, and nothing consumed,
-    // for any other input (the general reads then take it).
-    bool ReadPlainAttribute(std::string_view& name, std::string_view& value, bool& ampersand);
+    // The common attributes on the current line alone, one after the other:
+    // whitespace, a word, '=', '"', the value and its closing '"', each
+    // consumed and handed to take(name, value, ampersand), ampersand telling
+    // whether the value holds an '&'. Stops before any other input (the
+    // general reads then take it).
+    template <typename Take> void ReadPlainAttributes(Take&& take);
     // Skips whitespace; false when the input has ended.
     bool SkipWhitespace();
     // The next byte; only after SkipWhitespace returned true. A unit beyond
