@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <emmintrin.h>
 #include <string>
 #include <string_view>
 
@@ -203,17 +204,29 @@ void XMLEntityTable::DecodeAsciiInto(std::string_view text, std::string& out) {
     const auto* units = reinterpret_cast<const unsigned char*>(text.data());
     const int32_t length = int32_t(text.size());
     const size_t old = out.size();
-    out.resize(old + text.size());
+    // Room for a whole step written past the last unit.
+    out.resize(old + text.size() + 16);
     char* written = out.data() + old;
+    const __m128i marks = _mm_set1_epi8('&');
     int32_t i = 0;
     while (i < length) {
-        // The runs between '&'s are copied whole.
-        const void* mark = std::memchr(units + i, '&', size_t(length - i));
-        const int32_t next = mark ? int32_t(static_cast<const unsigned char*>(mark) - units) : length;
-        std::memcpy(written, units + i, size_t(next - i));
-        written += next - i;
-        i = next;
-        if (i == length) break;
+        // The runs between '&'s are short: a step at a time, copied whole.
+        if (length - i >= 16) {
+            const __m128i step = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(written), step);
+            const uint32_t found = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(step, marks)));
+            const int32_t run = found ? int32_t(__builtin_ctz(found)) : 16;
+            written += run;
+            i += run;
+            if (run == 16) continue;
+        } else {
+            const void* mark = std::memchr(units + i, '&', size_t(length - i));
+            const int32_t next = mark ? int32_t(static_cast<const unsigned char*>(mark) - units) : length;
+            std::memcpy(written, units + i, size_t(next - i));
+            written += next - i;
+            i = next;
+            if (i == length) break;
+        }
         const int32_t index = XMLEntityTableDetail::MatchAsciiEntity(units, length, i);
         if (index < 0) {
             *written++ = '&';

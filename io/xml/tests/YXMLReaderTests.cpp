@@ -154,6 +154,13 @@ TEST(YXMLReaderTests, DecodesTheSixEntitiesOnce) {
         const std::string bytes = c.text;
         if (std::all_of(bytes.begin(), bytes.end(), [](char b) { return uint8_t(b) < 128; })) {
             EXPECT_EQ(XMLEntityTable::Decode(YString::Static(c.text)).ToUtf8(), decoded.ToUtf8()) << c.text;
+            // And so does the reader's ASCII form, the text at every place of a step.
+            for (size_t place = 0; place < 20; ++place) {
+                const std::string padding(place, 'p');
+                std::string out = "kept";
+                XMLEntityTable::DecodeAsciiInto(padding + bytes + padding, out);
+                EXPECT_EQ(out, "kept" + padding + c.decoded + padding) << c.text << ' ' << place;
+            }
         }
     }
 }
@@ -231,7 +238,8 @@ TEST(YXMLReaderTests, MarkupReadsTheSameWhereverTheInputBufferEnds) {
     for (const Case& c : {Case{"<a v=\"x\ny\" w=\n\"1&amp;2\"\n>t\n\n u &lt;</a>", "a(v=xy,w=1&2)'t u <'"},
                           Case{"<a v=\"x\r\ny\">\r\n<b/></a>", "a(v=xy)[b]"},
                           Case{std::string("<a v=\"x\0y\">t\0u</a>", 20), "a(v=xy)'t u'"},
-                          Case{"<a v=\"\xC3\xA9\n1\"><b\nw=\"2\"/></a>", "a(v=\xC3\xA9" "1)[b(w=2)]"}}) {
+                          Case{"<a v=\"\xC3\xA9\n1\"><b\nw=\"2\"/></a>", "a(v=\xC3\xA9"
+                                                                         "1)[b(w=2)]"}}) {
         for (int32_t place = 990; place < 1030; ++place) {
             const std::string document = std::string(size_t(place), ' ') + "\n" + c.tail;
             EXPECT_EQ(ReadAndDescribe(document), c.tree) << place << ' ' << c.tail;
