@@ -491,14 +491,14 @@ bool XMLLineSource::ReadAsciiLine() {
     }
 }
 
-void XMLLineSource::AppendDecoded(const YString& piece) {
-    const int32_t count = piece.Length();
+void XMLLineSource::AppendDecoded(const YString& text) {
+    const int32_t count = text.Length();
     // At most three bytes a unit.
     uint8_t* out = RoomFor(3 * size_t(count));
     uint8_t* const first = out;
     uint32_t high = 0;
-    const char* latin1 = piece.StaticText();
-    const char16_t* units = piece.Units();
+    const char* latin1 = text.StaticText();
+    const char16_t* units = text.Units();
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t c = latin1 ? uint8_t(latin1[i]) : units[i];
         high |= c;
@@ -670,7 +670,7 @@ bool XMLTokenizer::HasInput() {
     return true;
 }
 
-bool XMLTokenizer::SkipWhitespace() {
+bool XMLTokenizer::SkipWhitespaceRun() {
     for (;;) {
         if (position < length && line[position] > 32) return true;
         position = int32_t(YXMLReaderDetail::SkipBytes<false>(line + position, line + length) - line);

@@ -93,8 +93,8 @@ private:
     bool ReadAsciiLine();
     // Room for count more bytes after the line (and the padding beyond them).
     uint8_t* RoomFor(size_t count);
-    // Appends a decoded piece of the line in the line's byte form.
-    void AppendDecoded(const YString& piece);
+    // Appends decoded text of the line in the line's byte form.
+    void AppendDecoded(const YString& text);
     // The rest of SkipEmptyLines once a line end comes next; true.
     bool SkipLineEnds();
 
@@ -163,7 +163,10 @@ public:
     // general reads then take it).
     template <typename Take> void ReadPlainAttributes(Take&& take);
     // Skips whitespace; false when the input has ended.
-    bool SkipWhitespace();
+    bool SkipWhitespace() {
+        // Mostly a word or markup comes next.
+        return (position < length && line[position] > 32) || SkipWhitespaceRun();
+    }
     // The next byte; only after SkipWhitespace returned true. A unit beyond
     // ASCII shows as the first byte of its form (a word character).
     char16_t Peek() const noexcept { return line[position]; }
@@ -183,6 +186,8 @@ private:
     bool FetchLine();
     // Fetches lines until one has a character left; false at the end.
     bool HasInput();
+    // The rest of SkipWhitespace when whitespace or the line's end comes next.
+    bool SkipWhitespaceRun();
     // The shared body of ReadTextUntil and ReadDelimited with collapse.
     std::string_view CollectWords(char stop, bool requireStop);
     std::string_view View(const uint8_t* start, size_t count) const noexcept {
