@@ -227,6 +227,7 @@ TEST(YXMLReaderTests, LimitsTheNestingDepth) {
 }
 
 TEST(YXMLReaderTests, MarkupReadsTheSameWhereverTheInputBufferEnds) {
+    using namespace std::string_literals;
     // Lines are taken as many as the 1024-byte input buffer holds; a value,
     // a text or a tag that runs over line ends reads the same at every place
     // of the buffer's end, and so do the bytes that end a run of plain lines
@@ -235,11 +236,11 @@ TEST(YXMLReaderTests, MarkupReadsTheSameWhereverTheInputBufferEnds) {
         std::string tail;
         const char* tree;
     };
-    for (const Case& c : {Case{"<a v=\"x\ny\" w=\n\"1&amp;2\"\n>t\n\n u &lt;</a>", "a(v=xy,w=1&2)'t u <'"},
-                          Case{"<a v=\"x\r\ny\">\r\n<b/></a>", "a(v=xy)[b]"},
-                          Case{std::string("<a v=\"x\0y\">t\0u</a>", 20), "a(v=xy)'t u'"},
-                          Case{"<a v=\"\xC3\xA9\n1\"><b\nw=\"2\"/></a>", "a(v=\xC3\xA9"
-                                                                         "1)[b(w=2)]"}}) {
+    for (const Case& c :
+         {Case{"<a v=\"x\ny\" w=\n\"1&amp;2\"\n>t\n\n u &lt;</a>", "a(v=xy,w=1&2)'t u <'"},
+          Case{"<a v=\"x\r\ny\">\r\n<b/></a>", "a(v=xy)[b]"}, Case{"<a v=\"x\0y\">t\0u</a>"s, "a(v=xy)'t u'"},
+          Case{"<a v=\"\xC3\xA9\n1\"><b\nw=\"2\"/></a>", "a(v=\xC3\xA9"
+                                                         "1)[b(w=2)]"}}) {
         for (int32_t place = 990; place < 1030; ++place) {
             const std::string document = std::string(size_t(place), ' ') + "\n" + c.tail;
             EXPECT_EQ(ReadAndDescribe(document), c.tree) << place << ' ' << c.tail;
