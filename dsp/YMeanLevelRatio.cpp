@@ -12,8 +12,8 @@ void YMeanLevelRatio::Process(YRMSWindow& inputWindow, YRMSWindow& outputWindow,
         float* out = ratio + done;
         VecMagnitudeScale(in, input + done, m, inputGain);
         VecMagnitudeScale(out, output + done, m, 1.0f);
-        inputWindow.ProcessInPlace(in, m, VecMovingSumStep.Get());
-        outputWindow.ProcessInPlace(out, m, VecMovingSumStep.Get());
+        inputWindow.ProcessGrouped(in, m);
+        outputWindow.ProcessGrouped(out, m);
         // Not NaN once the windows have dealt with non-finite sums.
         VecFlooredRatio(out, in, out, m, kFloor);
     }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "dsp/kernels/VecLevelRatio.h"
+
 namespace YRMSWindowDetail {
 
 // Far beyond any window in use; keeps the conversion to int32 defined.
@@ -107,6 +109,6 @@ void YRMSWindow::Process(const float* input, float* output, int32_t n) noexcept 
     });
 }
 
-void YRMSWindow::ProcessInPlace(float* x, int32_t n, SumStep step) noexcept {
-    Advance(x, n, step);
+void YRMSWindow::ProcessGrouped(float* x, int32_t n) noexcept {
+    Advance(x, n, VecMovingSumStep.Get());
 }

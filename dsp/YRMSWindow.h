@@ -34,14 +34,10 @@ public:
     // the window, and the samples it touched read 0.
     void Process(const float* input, float* output, int32_t n) noexcept;
 
-    // Moves the ring slots [0, n) to the entering values x, replacing each x
-    // by the running sum (which starts at sum) after it, rounded to float;
-    // returns the sum in full. VecMovingSumStep is one.
-    using SumStep = double (*)(float* ring, float* x, int n, double sum);
-    // Audio thread: Process in place, with the running sum advanced by step.
-    // A step that adds in vector groups gives means that may differ from
-    // Process's in the double sum's last bits.
-    void ProcessInPlace(float* x, int32_t n, SumStep step) noexcept;
+    // Audio thread: Process in place, with the running sum added in vector
+    // groups (VecMovingSumStep); the means may differ from Process's in the
+    // double sum's last bits.
+    void ProcessGrouped(float* x, int32_t n) noexcept;
 
     double GetSum() const noexcept { return sum; }
     double GetMean() const noexcept { return sum * inverseLength; }

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/YException.h"
+
 void YAudioSampleBuffer::Free() noexcept {
     owned.clear();
     pointers.clear();
@@ -25,6 +27,8 @@ void YAudioSampleBuffer::SetFormat(int32_t channels, double rate, int64_t newLen
 }
 
 void YAudioSampleBuffer::TakeChannels(std::vector<std::vector<float>>&& channels, double rate) {
+    for (const std::vector<float>& channel : channels)
+        if (channel.size() != channels[0].size()) ThrowYException(YString("Channels of unequal length."));
     // The only allocation comes first; moving the channels keeps their storage.
     std::vector<float*> taken;
     taken.reserve(channels.size());

@@ -104,12 +104,14 @@ void AppendUnits(std::string_view bytes, std::u16string& out) {
 }
 
 // The string that a line's bytes stand for.
+YString Latin1Text(std::string_view bytes) {
+    YString text;
+    text.AssignLatin1(bytes.data(), int32_t(bytes.size()));
+    return text;
+}
+
 YString TextOf(std::string_view bytes) {
-    if (IsAscii(bytes)) {
-        YString text;
-        text.AssignLatin1(bytes.data(), int32_t(bytes.size()));
-        return text;
-    }
+    if (IsAscii(bytes)) return Latin1Text(bytes);
     std::u16string units;
     AppendUnits(bytes, units);
     return YString(std::u16string_view(units));
@@ -911,9 +913,7 @@ YString TextParser::DecodedText(std::string_view text, int64_t& units) {
             XMLEntityTable::DecodeAsciiInto(text, narrow);
             text = narrow;
         }
-        YString made;
-        made.AssignLatin1(text.data(), int32_t(text.size()));
-        return made;
+        return Latin1Text(text);
     }
     wide.clear();
     AppendUnits(text, wide);

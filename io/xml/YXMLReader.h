@@ -176,7 +176,6 @@ public:
     bool IsLineAscii() const noexcept { return lineAscii; }
     // Switches the source's encoding for the lines after the current one.
     void SetEncoding(const YTextEncoding* encoding) noexcept;
-    XMLLineSource& GetSource() noexcept { return source; }
 
 private:
     // Moves to the next line, first over the runs of empty lines that the

@@ -126,8 +126,8 @@ public:
     // The "CustomSample" sub-item of item: the table as FLAC through the
     // installed YCustomSampleCodec (raw floats without one); a FLAC stream
     // longer or shorter than the table gives silence. A read takes the table
-    // decodedAhead holds, when given (see DecodeCustomSample).
-    void StoreCustomSample(YXMLItem& item, bool writing, const std::vector<float>* decodedAhead = nullptr);
+    // decoded ahead (see DecodeCustomSample); a write ignores it.
+    void StoreCustomSample(YXMLItem& item, bool writing, const std::vector<float>& decoded);
     // The table of item's custom sample, decoded aside so that a load finds
     // damage before it changes anything (throws "Could not load FLAC file."
     // or the value's error); empty when there is no table to take.

@@ -272,8 +272,7 @@ std::vector<float> YSignalGenerator::DecodeCustomSample(YXMLItem& item) const {
     return decoded;
 }
 
-void YSignalGenerator::StoreCustomSample(YXMLItem& item, bool writing,
-                                         const std::vector<float>* decodedAhead) {
+void YSignalGenerator::StoreCustomSample(YXMLItem& item, bool writing, const std::vector<float>& decoded) {
     using namespace YSignalGeneratorStoreDetail;
     const YString key = YString::Static("CustomSample");
     const YHashedString depthKey("Depth"), flacKey("flac");
@@ -304,11 +303,6 @@ void YSignalGenerator::StoreCustomSample(YXMLItem& item, bool writing,
     }
     double depth = edited.sampleDepth;
     StoreReal(*sample, false, "Depth", depth, depth, 0, 1);
-    // Decoded before anything changes (by the caller, or here): damaged data
-    // throws and the generator stays as it was.
-    std::vector<float> own;
-    if (!decodedAhead) own = DecodeCustomSample(item);
-    const std::vector<float>& decoded = decodedAhead ? *decodedAhead : own;
     const bool replace = !decoded.empty();
     // The render reads the sample under the lock (held already in Store).
     YScopedLock hold(lock);
@@ -327,9 +321,11 @@ bool YSignalGenerator::StoreOperations(YXMLStore& store, const std::vector<float
     if (!store.item) return false;
     YXMLItem& item = *store.item;
     const bool writing = store.IsWriting();
+    // Decoded before anything changes: a damaged sample throws and the
+    // generator stays as it was. A write reads none.
     std::vector<float> own;
-    if (!writing && !decodedSample) {
-        own = DecodeCustomSample(item);
+    if (!decodedSample) {
+        if (!writing) own = DecodeCustomSample(item);
         decodedSample = &own;
     }
     YXMLItem* operations = writing ? &item.GetOrAddSubItem(YString::Static("Operations"))
@@ -364,7 +360,7 @@ bool YSignalGenerator::StoreOperations(YXMLStore& store, const std::vector<float
         YXMLStore curveStore{uint8_t(store.flags & 0x03), sub};
         curves[i]->Store(curveStore, true);
     }
-    StoreCustomSample(item, writing, decodedSample);
+    StoreCustomSample(item, writing, *decodedSample);
     active = edited;
     return operations && KeepUnlessEmpty(item, *operations);
 }
@@ -374,7 +370,8 @@ void YSignalGenerator::Store(YXMLStore& store) {
     if (!store.item) return;
     YXMLItem& item = *store.item;
     const bool writing = store.IsWriting();
-    // The one part of a load that can find damage, before anything changes.
+    // The custom sample is decoded before anything changes: a damaged one
+    // throws and the generator stays as it was.
     const std::vector<float> decodedSample = writing ? std::vector<float>() : DecodeCustomSample(item);
     {
         YScopedLock hold(lock);
