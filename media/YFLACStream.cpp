@@ -30,39 +30,72 @@ struct DecoderDeleter {
     void operator()(FLAC__StreamDecoder* d) const { FLAC__stream_decoder_delete(d); }
 };
 
+// Whether a callback failed. Nothing may unwind through libFLAC's C frames,
+// so a callback catches everything and returns libFLAC's abort status; the
+// caller throws once libFLAC has returned.
+struct Failure {
+    bool failed = false;
+
+    // Runs body; false when it threw.
+    template <typename Body> bool Guard(Body&& body) noexcept {
+        try {
+            body();
+            return true;
+        } catch (...) {
+            failed = true;
+            return false;
+        }
+    }
+    // A failure of the stream or of memory reads as the step's own failure,
+    // as every damaged or unreadable stream does.
+    void Rethrow(const char* message) const {
+        if (failed) Fail(message);
+    }
+};
+
 // The output stream and where the FLAC data starts in it.
 struct Output {
     YStream* stream;
     int64_t start;
-    bool failed = false;
+    Failure failure;
 };
 
 FLAC__StreamEncoderWriteStatus Write(const FLAC__StreamEncoder*, const FLAC__byte data[], size_t bytes,
                                      uint32_t, uint32_t, void* client) {
     Output& out = *static_cast<Output*>(client);
-    try {
-        out.stream->Write(data, int64_t(bytes));
-    } catch (const YException&) {
-        out.failed = true;
-        return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
-    }
-    return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
+    return out.failure.Guard([&] { out.stream->Write(data, int64_t(bytes)); })
+               ? FLAC__STREAM_ENCODER_WRITE_STATUS_OK
+               : FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
 }
 
+// A stream that refuses to seek or tell (a YException) only keeps the
+// encoder from rewriting the header; anything else thrown is a failure.
 FLAC__StreamEncoderSeekStatus Seek(const FLAC__StreamEncoder*, FLAC__uint64 offset, void* client) {
     Output& out = *static_cast<Output*>(client);
-    try {
-        out.stream->Seek(out.start + int64_t(offset), 0);
-    } catch (const YException&) {
-        return FLAC__STREAM_ENCODER_SEEK_STATUS_UNSUPPORTED;
-    }
-    return FLAC__STREAM_ENCODER_SEEK_STATUS_OK;
+    bool refused = false;
+    const bool done = out.failure.Guard([&] {
+        try {
+            out.stream->Seek(out.start + int64_t(offset), 0);
+        } catch (const YException&) {
+            refused = true;
+        }
+    });
+    if (!done) return FLAC__STREAM_ENCODER_SEEK_STATUS_ERROR;
+    return refused ? FLAC__STREAM_ENCODER_SEEK_STATUS_UNSUPPORTED : FLAC__STREAM_ENCODER_SEEK_STATUS_OK;
 }
 
 FLAC__StreamEncoderTellStatus Tell(const FLAC__StreamEncoder*, FLAC__uint64* offset, void* client) {
     Output& out = *static_cast<Output*>(client);
-    *offset = FLAC__uint64(out.stream->GetPosition() - out.start);
-    return FLAC__STREAM_ENCODER_TELL_STATUS_OK;
+    bool refused = false;
+    const bool done = out.failure.Guard([&] {
+        try {
+            *offset = FLAC__uint64(out.stream->GetPosition() - out.start);
+        } catch (const YException&) {
+            refused = true;
+        }
+    });
+    if (!done) return FLAC__STREAM_ENCODER_TELL_STATUS_ERROR;
+    return refused ? FLAC__STREAM_ENCODER_TELL_STATUS_UNSUPPORTED : FLAC__STREAM_ENCODER_TELL_STATUS_OK;
 }
 
 // What the decoder's callbacks fill.
@@ -76,18 +109,15 @@ struct Input {
     uint32_t bits = 0;
     bool damaged = false;
     bool full = false;
+    Failure failure;
 };
 
 FLAC__StreamDecoderReadStatus Read(const FLAC__StreamDecoder*, FLAC__byte data[], size_t* bytes,
                                    void* client) {
     Input& in = *static_cast<Input*>(client);
     int64_t n = 0;
-    try {
-        n = *bytes > 0 ? in.stream->Read(data, int64_t(*bytes)) : 0;
-    } catch (const YException&) {
-        in.damaged = true;
+    if (!in.failure.Guard([&] { n = *bytes > 0 ? in.stream->Read(data, int64_t(*bytes)) : 0; }))
         return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
-    }
     *bytes = size_t(std::max<int64_t>(n, 0));
     return *bytes == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM
                        : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
@@ -102,22 +132,26 @@ FLAC__StreamDecoderWriteStatus Decoded(const FLAC__StreamDecoder*, const FLAC__F
         in.damaged = true;
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
-    if (in.channels.empty()) in.channels.resize(count);
-    if (in.bits == 0) in.bits = bits;
-    if (in.rate == 0) in.rate = frame->header.sample_rate;
-    const double scale = 1 / FullScale(in.bits);
-    int64_t frames = frame->header.blocksize;
-    const int64_t have = int64_t(in.channels[0].size());
-    if (in.maxLength > 0 && have + frames >= in.maxLength) {
-        frames = in.maxLength - have;
-        in.full = true;
-    }
-    for (uint32_t c = 0; c < count; ++c)
-        for (int64_t i = 0; i < frames; ++i) in.channels[c].push_back(float(samples[c][i] * scale));
+    const bool taken = in.failure.Guard([&] {
+        if (in.channels.empty()) in.channels.resize(count);
+        if (in.bits == 0) in.bits = bits;
+        if (in.rate == 0) in.rate = frame->header.sample_rate;
+        const double scale = 1 / FullScale(in.bits);
+        int64_t frames = frame->header.blocksize;
+        const int64_t have = int64_t(in.channels[0].size());
+        if (in.maxLength > 0 && have + frames >= in.maxLength) {
+            frames = in.maxLength - have;
+            in.full = true;
+        }
+        for (uint32_t c = 0; c < count; ++c)
+            for (int64_t i = 0; i < frames; ++i) in.channels[c].push_back(float(samples[c][i] * scale));
+    });
+    if (!taken) return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     return in.full ? FLAC__STREAM_DECODER_WRITE_STATUS_ABORT : FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 }
 
-void Metadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, void* client) {
+// The metadata and error callbacks only copy fields and cannot throw.
+void Metadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, void* client) noexcept {
     Input& in = *static_cast<Input*>(client);
     if (block->type != FLAC__METADATA_TYPE_STREAMINFO) return;
     in.rate = block->data.stream_info.sample_rate;
@@ -125,7 +159,7 @@ void Metadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, voi
     in.totalFrames = block->data.stream_info.total_samples;
 }
 
-void Error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* client) {
+void Error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* client) noexcept {
     static_cast<Input*>(client)->damaged = true;
 }
 
@@ -143,6 +177,7 @@ void ReadFLACStream(YAudioSampleBuffer& buffer, YStream& stream, int64_t maxLeng
                                          Metadata, Error, &in) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
         Fail("Error initializing FLAC decoder.");
     const bool ended = FLAC__stream_decoder_process_until_end_of_stream(decoder.get());
+    in.failure.Rethrow("Could not load FLAC file.");
     // A stream cut at the length limit ends with an abort of its own.
     if ((!ended && !in.full) || in.damaged || in.channels.empty() || in.bits < 4 || in.bits > 32)
         Fail("Could not load FLAC file.");
@@ -168,11 +203,13 @@ void WriteFLACStream(const YAudioSampleBuffer& buffer, YStream& stream) {
                      FLAC__stream_encoder_set_sample_rate(e, uint32_t(std::lround(buffer.sampleRate))) &&
                      FLAC__stream_encoder_set_compression_level(e, 8) &&
                      FLAC__stream_encoder_set_total_samples_estimate(e, FLAC__uint64(length));
-    Output out{&stream, stream.GetPosition()};
+    Output out{&stream, stream.GetPosition(), {}};
     if (!set || count <= 0 ||
         FLAC__stream_encoder_init_stream(e, Write, Seek, Tell, nullptr, &out) !=
-            FLAC__STREAM_ENCODER_INIT_STATUS_OK)
+            FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
+        out.failure.Rethrow("Error initializing FLAC encoder.");
         Fail("Error initializing FLAC encoder.");
+    }
     const double scale = FullScale(bits);
     constexpr int64_t kBlock = 4096;
     std::vector<FLAC__int32> block(size_t(kBlock * count));
@@ -185,11 +222,14 @@ void WriteFLACStream(const YAudioSampleBuffer& buffer, YStream& stream) {
                 block[size_t(i * count + c)] = FLAC__int32(std::lround(v * scale));
             }
         }
-        if (!FLAC__stream_encoder_process_interleaved(e, block.data(), uint32_t(n)) || out.failed) {
+        if (!FLAC__stream_encoder_process_interleaved(e, block.data(), uint32_t(n)) || out.failure.failed) {
             FLAC__stream_encoder_finish(e);
+            out.failure.Rethrow("Error encoding FLAC stream.");
             Fail("Error encoding FLAC stream.");
         }
     }
-    if (!FLAC__stream_encoder_finish(e) || out.failed) Fail("Error finishing FLAC stream.");
+    const bool finished = FLAC__stream_encoder_finish(e);
+    out.failure.Rethrow("Error finishing FLAC stream.");
+    if (!finished) Fail("Error finishing FLAC stream.");
     stream.Seek(0, 2);
 }

@@ -9,8 +9,9 @@ class YStream;
 // (none when maxLength <= 0; a longer stream is cut there). Samples of b
 // bits come back divided by 2^(b-1) - 3, the inverse of WriteFLACStream.
 // Throws "Error allocating FLAC decoder.", "Error initializing FLAC
-// decoder." or "Could not load FLAC file." (damaged or no FLAC data); the
-// buffer then holds nothing.
+// decoder." or "Could not load FLAC file." (damaged or no FLAC data, a
+// failing stream, or no memory for the samples); the buffer then holds
+// nothing.
 void ReadFLACStream(YAudioSampleBuffer& buffer, YStream& stream, int64_t maxLength);
 
 // Encodes buffer as a FLAC stream at compression level 8 with its channels
@@ -18,5 +19,5 @@ void ReadFLACStream(YAudioSampleBuffer& buffer, YStream& stream, int64_t maxLeng
 // else 24-bit samples (values x 8388605); values past full scale are held
 // there and NaN is written as 0. Throws "Error allocating FLAC encoder.",
 // "Error initializing FLAC encoder.", "Error encoding FLAC stream." or
-// "Error finishing FLAC stream.".
+// "Error finishing FLAC stream." (a failing stream fails its step).
 void WriteFLACStream(const YAudioSampleBuffer& buffer, YStream& stream);

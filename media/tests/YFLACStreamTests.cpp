@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
+#include "core/YException.h"
 #include "io/streams/YMemoryStream.h"
 #include "media/YAudioSampleBuffer.h"
 #include "media/YFLACStream.h"
@@ -20,6 +23,42 @@ void FillSines(YAudioSampleBuffer& buffer, int32_t channels, int64_t frames, int
         for (int64_t i = 0; i < frames; ++i)
             buffer.GetChannel(c)[i] = float(0.9 * std::sin(0.01 * double(i) * (c + 1)));
 }
+
+// A memory stream that gives out after limit bytes, as a file does when the
+// disk fails or a decompressing stream when memory runs out: reads stop
+// short at the limit and the next one throws, a write past it throws.
+class FailingStream : public YMemoryStream {
+public:
+    FailingStream(const std::vector<uint8_t>& data, int64_t limit, bool ownException)
+        : limit(limit), ownException(ownException) {
+        if (!data.empty()) YMemoryStream::Write(data.data(), int64_t(data.size()));
+        Seek(0, 0);
+    }
+    int64_t Read(void* buffer, int64_t size) override {
+        if (GetPosition() >= limit) GiveOut();
+        return YMemoryStream::Read(buffer, std::min(size, limit - GetPosition()));
+    }
+    void Write(const void* data, int64_t size) override {
+        if (GetPosition() + size > limit) GiveOut();
+        YMemoryStream::Write(data, size);
+    }
+
+private:
+    void GiveOut() {
+        if (ownException) ThrowYException(YString::Static("The disk gave out."), YException::kOpen);
+        throw std::bad_alloc();
+    }
+    int64_t limit;
+    bool ownException;
+};
+
+// What a stream's failure inside a FLAC callback must come out as.
+struct StreamFailure {
+    const char* what;
+    int64_t limit;
+    bool ownException;
+    const char* message;
+};
 
 } // namespace YFLACStreamTestsDetail
 
@@ -134,4 +173,40 @@ TEST(YFLACStreamTests, AnEmptyBufferCannotBeEncoded) {
     YAudioSampleBuffer empty;
     YMemoryStream stream;
     ExpectThrows([&] { WriteFLACStream(empty, stream); }, "Error initializing FLAC encoder.");
+}
+
+TEST(YFLACStreamTests, AStreamFailingInsideTheDecoderThrowsAYExceptionAndLeavesTheBufferEmpty) {
+    YAudioSampleBuffer source;
+    FillSines(source, 2, 20000, 16);
+    YMemoryStream good;
+    WriteFLACStream(source, good);
+    const std::vector<uint8_t> bytes(good.GetData(), good.GetData() + good.GetSize());
+    const int64_t middle = int64_t(bytes.size()) / 2;
+    for (const StreamFailure& c :
+         {StreamFailure{"out of memory at once", 0, false, "Could not load FLAC file."},
+          StreamFailure{"out of memory mid frame", middle, false, "Could not load FLAC file."},
+          StreamFailure{"its own failure mid frame", middle, true, "Could not load FLAC file."}}) {
+        FailingStream stream(bytes, c.limit, c.ownException);
+        YAudioSampleBuffer read;
+        read.SetFormat(1, 48000, 10, true);
+        ExpectThrows([&] { ReadFLACStream(read, stream, 0); }, c.message);
+        EXPECT_EQ(read.GetLength(), 0) << c.what;
+        EXPECT_EQ(read.GetChannelCount(), 0) << c.what;
+    }
+}
+
+TEST(YFLACStreamTests, AStreamFailingInsideTheEncoderThrowsAYException) {
+    YAudioSampleBuffer source;
+    FillSines(source, 2, 20000, 16);
+    for (const StreamFailure& c :
+         {StreamFailure{"out of memory at the header", 0, false, "Error initializing FLAC encoder."},
+          StreamFailure{"out of memory at a frame", 2000, false, "Error encoding FLAC stream."},
+          StreamFailure{"its own failure at a frame", 2000, true, "Error encoding FLAC stream."}}) {
+        FailingStream stream({}, c.limit, c.ownException);
+        ExpectThrows([&] { WriteFLACStream(source, stream); }, c.message);
+    }
+    // Memory attached by the caller that the stream cannot outgrow.
+    std::vector<uint8_t> room(1000);
+    YMemoryStream fixed(room.data(), int64_t(room.size()));
+    ExpectThrows([&] { WriteFLACStream(source, fixed); }, "Error encoding FLAC stream.");
 }
