@@ -149,7 +149,7 @@ TEST(EqBandFilterTests, FractionalCascadeBlendsTwoWholeCascades) {
     }
 }
 
-TEST(EqBandFilterTests, DesignsPerKind) {
+TEST(EqBandFilterTests, DesignGivesEachKindItsSectionsAndAnUnknownKindNone) {
     struct Case {
         int32_t kind;
         double frequency, shape, order;
@@ -180,7 +180,7 @@ TEST(EqBandFilterTests, DesignsPerKind) {
     EXPECT_NEAR(lp.sections[0].q, kButterworthQ * q, 1e-12);
 }
 
-TEST(EqBandFilterTests, ResponsesInDecibels) {
+TEST(EqBandFilterTests, DesignedResponsesReachTheirGainsAndKeepTheEdgesBelowHalfTheRate) {
     EqBandFilter peak;
     DesignBandFilter(peak, 0, 7.5, 1000, kDesignRate, 1.5, 0.5, 5);
     EXPECT_NEAR(DesignDb(peak, 1000), 7.5, 1e-9);
@@ -254,7 +254,7 @@ TEST(EqBandFilterTests, StaticRunMatchesTheResponse) {
     EXPECT_NEAR(SineGain(peak, 1000), std::pow(10.0, -6.0 / 20.0), 2e-3);
 }
 
-TEST(EqBandFilterTests, DynamicRunRetunesEverySampleAndFollowsEarlierFactors) {
+TEST(EqBandFilterTests, DynamicRunsMatchTheStaticDesignAndFollowEarlierFactors) {
     for (const DynamicRun& form : kDynamicRuns) {
         // A peak run dynamically at a constant G equals the static design at G.
         EqBandFilter dynamic, fixed;
@@ -303,7 +303,7 @@ TEST(EqBandFilterTests, DynamicRunRetunesEverySampleAndFollowsEarlierFactors) {
     }
 }
 
-TEST(EqBandFilterTests, DynamicRunStaysFiniteOnHostileInput) {
+TEST(EqBandFilterTests, DynamicRunsStayFiniteOnHostileInput) {
     for (const DynamicRun& form : kDynamicRuns) {
         EqBandFilter f;
         DesignBandFilter(f, 0, 0.0, 1000, kDesignRate, 1.0, 0.5, 5);
