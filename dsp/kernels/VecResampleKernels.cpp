@@ -7,6 +7,7 @@
 #include "dsp/kernels/VecResample.h"
 #include "platform/Ipp.h"
 
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <math.h>
@@ -57,14 +58,23 @@ inline void ReadGroup(const float* base, bool consecutive, float* out, const int
     // registers: the compiler's own picking for eight crosses the halves of
     // a 256-bit register, which costs several times as much where 256-bit
     // operations are split in two.
-    I low;
+    // The halves are joined in registers: two 16-byte stores read back as one
+    // 32-byte vector would miss store forwarding, which costs more than the
+    // whole group where 256-bit operations are not split.
+    __m128 words[N / 4];
     for (int k = 0; k < N; k += 4) {
         __m128 a, b;
         __builtin_memcpy(&a, positions + k, sizeof a);
         __builtin_memcpy(&b, positions + k + 2, sizeof b);
-        const __m128 words = _mm_shuffle_ps(a, b, 0x88);
-        __builtin_memcpy(reinterpret_cast<char*>(&low) + k * sizeof(int32_t), &words, sizeof words);
+        words[k / 4] = _mm_shuffle_ps(a, b, 0x88);
     }
+    I low;
+#if YKERNEL_BUILD_Avx2 || YKERNEL_BUILD_Avx512
+    if constexpr (N == 8)
+        low = std::bit_cast<I>(_mm256_set_m128(words[1], words[0]));
+    else
+#endif
+        low = std::bit_cast<I>(words[0]);
     F f = __builtin_convertvector(low & 0x7FFFFFFF, F);
     f += low < 0 ? Splat<F>(kTwoTo31) : Splat<F>(0.0f);
     const F half = f * (0.5f * kTwoToMinus32);
