@@ -260,6 +260,22 @@ inline double RampAt(double start, double step, int m) {
     return FmaDouble(double(m), step, start);
 }
 
+// RampAt for m = first, first + 1, ... in the lanes, computed in one vector:
+// lanes written one at a time would be stored and read back whole, which
+// misses store forwarding and costs more than a short block.
+inline VD RampLanes(double start, double step, int first) {
+    VD m;
+    for (int j = 0; j < int(sizeof(VD) / sizeof(double)); ++j) m[j] = double(first + j);
+    const VD s = VD{} + step, c = VD{} + start;
+#if YKERNEL_BUILD_Avx512
+    return VD(_mm512_fmadd_pd(__m512d(m), __m512d(s), __m512d(c)));
+#elif YKERNEL_BUILD_Avx2
+    return VD(_mm256_fmadd_pd(__m256d(m), __m256d(s), __m256d(c)));
+#else
+    return m * s + c;
+#endif
+}
+
 // Runs `count` ramps g_r(i) = start[r] + i x step[r] in double precision
 // beside the elements: vector(i, g) for whole vectors (g holds the values
 // rounded to float), then one(i, g) per remaining element. Returns in next
@@ -276,11 +292,9 @@ inline void RunRamps(int n, const double (&start)[count], const double (&step)[c
         constexpr int half = lanes / 2;
         VD low[count], high[count], advance[count];
         for (int r = 0; r < count; ++r) {
-            for (int j = 0; j < half; ++j) {
-                low[r][j] = RampAt(start[r], step[r], j);
-                high[r][j] = RampAt(start[r], step[r], half + j);
-                advance[r][j] = double(lanes) * step[r];
-            }
+            low[r] = RampLanes(start[r], step[r], 0);
+            high[r] = RampLanes(start[r], step[r], half);
+            advance[r] = VD{} + double(lanes) * step[r];
         }
         for (; i <= n - lanes; i += lanes) {
             VF values[count];
