@@ -464,10 +464,37 @@ template <typename T> inline T SumSquares(const float* const* ch, int channelCou
 
 } // namespace
 
-bool VecAnyAbsAtLeast(const float* s, int n, float t) {
-    for (int i = 0; i < n; ++i)
+// Stops after the first group of vectors of W that holds a magnitude of t or
+// more, so a loud block is decided near its start. A NaN fails the
+// comparison, so it never counts.
+template <typename W> inline bool AnyAbsAtLeast(const float* s, int n, float t) {
+    constexpr int width = LanesOf<W>;
+    const W limit = Splat<W>(t);
+    const auto at = [&](int i) { return Abs(Load<W>(s + i)) >= limit; };
+    int i = 0;
+    for (; i <= n - 4 * width; i += 4 * width)
+        if (!AllLanes(~(at(i) | at(i + width) | at(i + 2 * width) | at(i + 3 * width)))) return true;
+    for (; i <= n - width; i += width)
+        if (!AllLanes(~at(i))) return true;
+    for (; i < n; ++i)
         if (__builtin_fabsf(s[i]) >= t) return true;
     return false;
+}
+
+#if YKERNEL_BUILD_Avx2
+static __attribute__((noinline)) bool WideAnyAbsAtLeast(const float* s, int n, float t) {
+    return AnyAbsAtLeast<VF>(s, n, t);
+}
+#endif
+
+// A light kernel, run as RunLight runs its bodies.
+bool VecAnyAbsAtLeast(const float* s, int n, float t) {
+#if YKERNEL_BUILD_Avx2
+    if (n >= kNarrowBelow) return WideAnyAbsAtLeast(s, n, t);
+    return AnyAbsAtLeast<VF4>(s, n, t);
+#else
+    return AnyAbsAtLeast<VF>(s, n, t);
+#endif
 }
 
 // No early exit: arrays that pass, the usual case, are read whole anyway,

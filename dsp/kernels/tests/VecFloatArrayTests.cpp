@@ -280,9 +280,23 @@ TEST(VecFloatArrayTests, AnyAbsAtLeastStopsAtTheFirstElementThatPasses) {
         for (const Case& c : cases)
             EXPECT_EQ(FLOAT_ARRAY_BUILDS(VecAnyAbsAtLeast)[b](c.values.data(), c.n, c.t), c.result)
                 << c.n << " " << c.t;
-        std::vector<float> values(40, 0.0f);
-        values[20] = -3.0f;
-        EXPECT_TRUE(FLOAT_ARRAY_BUILDS(VecAnyAbsAtLeast)[b](values.data(), 40, 3.0f));
+        // One element at or just below the bound, at every place of the vector
+        // groups and their tails; the elements past n are loud, so a read past
+        // the end would pass.
+        const auto kernel = FLOAT_ARRAY_BUILDS(VecAnyAbsAtLeast)[b];
+        for (int n : counts) {
+            if (n <= 0) continue;
+            std::vector<float> values(size_t(n) + 16, 9.0f);
+            std::fill_n(values.begin(), n, 0.5f);
+            for (int p = 0; p < n; ++p) {
+                for (const float v : {-3.0f, 3.0f, std::nextafter(-3.0f, 0.0f), nan}) {
+                    values[size_t(p)] = v;
+                    EXPECT_EQ(kernel(values.data(), n, 3.0f), std::fabs(v) >= 3.0f)
+                        << n << " " << p << " " << v;
+                }
+                values[size_t(p)] = 0.5f;
+            }
+        }
     });
 }
 
