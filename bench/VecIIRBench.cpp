@@ -121,8 +121,9 @@ void BenchBiquadStage(benchmark::State& state, int b) {
 }
 
 void BenchBiquadFloat(benchmark::State& state, int b) {
+    // The AVX-512 level runs the AVX2 build.
     constexpr std::array builds = {&YKernels::Sse2::VecBiquadFloat, &YKernels::Avx2::VecBiquadFloat,
-                                   &YKernels::Avx512::VecBiquadFloat};
+                                   &YKernels::Avx2::VecBiquadFloat};
     BenchSection(state, b, [&](YBiquad* s, YBiquadState* st, const float* in, float* out, int count) {
         benchmark::DoNotOptimize(builds[b](s, st, in, out, count, 0.5));
     });

@@ -25,10 +25,12 @@
       (YBiquad * section, YBiquadState * state, const float* in, float* out, int count),                     \
       (section, state, in, out, count))                                                                      \
     /* one section whose feedback passes through a soft saturation blended by amount (0 none, 1 full); */    \
-    /* the output carries the unsaturated value; returns count */                                            \
-    X(VecBiquadFloat, int,                                                                                   \
+    /* the output carries the unsaturated value; returns count. One sample at a time, so no AVX-512 */       \
+    /* build: its scalar code only ran slower, and the AVX2 build serves that level */                       \
+    C(VecBiquadFloat, int,                                                                                   \
       (YBiquad * section, YBiquadState * state, const float* in, float* out, int count, double amount),      \
-      (section, state, in, out, count, amount))                                                              \
+      (section, state, in, out, count, amount), Sse2::VecBiquadFloat, Avx2::VecBiquadFloat,                  \
+      Avx2::VecBiquadFloat)                                                                                  \
     /* y[n] = gain x[n] + feedback y[n-1] from y[-1] = state; returns the last output */                     \
     X(VecOnePoleStage, double,                                                                               \
       (float* out, const float* in, int count, double gain, double feedback, double state),                  \
@@ -76,7 +78,11 @@ YVEC_IIR_KERNELS(YVEC_IIR_DECLARE, YVEC_IIR_DECLARE_CHOICE)
 
 namespace YKernels::Sse2 {
 void VecBiquadBlockMatrix(YBiquad* section);
-}
+int VecBiquadFloat(YBiquad* section, YBiquadState* state, const float* in, float* out, int count,
+                   double amount);
+} // namespace YKernels::Sse2
 namespace YKernels::Avx2 {
 void VecBiquadBlockMatrix(YBiquad* section);
-}
+int VecBiquadFloat(YBiquad* section, YBiquadState* state, const float* in, float* out, int count,
+                   double amount);
+} // namespace YKernels::Avx2

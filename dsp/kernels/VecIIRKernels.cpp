@@ -683,6 +683,7 @@ void VecBiquadStage(YBiquad* section, YBiquadState* state, const float* in, floa
 #endif
 }
 
+#if !YKERNEL_BUILD_Avx512
 int VecBiquadFloat(YBiquad* section, YBiquadState* state, const float* in, float* out, int count,
                    double amount) {
     if (count <= 0) return count;
@@ -692,18 +693,16 @@ int VecBiquadFloat(YBiquad* section, YBiquadState* state, const float* in, float
         const double x = in[i];
         const double y = Clamp(Fma(s.b0, x, Fma(s.A1, st.y1, s.A2 * st.y2) + Fma(s.b1, st.x1, s.b2 * st.x2)));
         out[i] = float(y);
-        // Close to tanh up to 2.65, continued as a shallow line.
+        // Close to tanh up to 2.65, continued as a shallow line. Both are
+        // computed and one is picked: a branch on the level mispredicts on
+        // noisy signals near the knee, which costs more than the polynomial.
         const double t = std::fabs(y);
-        double saturated;
-        if (t >= 2.65) {
-            saturated = Fma(0.016643047382363805, t, 0.9461024711289657);
-        } else {
-            const double t2 = t * t;
-            const double high =
-                Fma(0.006991251452063807, t2, Fma(-0.07531478194505326, t, 0.3059115174837643));
-            const double low = Fma(-0.5168815521901706, t, 0.04239076087833382);
-            saturated = Fma(0.9987566805102688, t, t2 * Fma(t2, high, low));
-        }
+        const double t2 = t * t;
+        const double high = Fma(0.006991251452063807, t2, Fma(-0.07531478194505326, t, 0.3059115174837643));
+        const double low = Fma(-0.5168815521901706, t, 0.04239076087833382);
+        const double curve = Fma(0.9987566805102688, t, t2 * Fma(t2, high, low));
+        const double line = Fma(0.016643047382363805, t, 0.9461024711289657);
+        double saturated = t >= 2.65 ? line : curve;
         if (y < 0.0) saturated = -saturated;
         st.y2 = st.y1;
         st.y1 = Fma(amount, saturated - y, y);
@@ -713,6 +712,7 @@ int VecBiquadFloat(YBiquad* section, YBiquadState* state, const float* in, float
     *state = st;
     return count;
 }
+#endif
 
 double VecOnePoleStage(float* out, const float* in, int count, double gain, double feedback, double state) {
     if (count <= 0) return state;
