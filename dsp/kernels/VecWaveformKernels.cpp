@@ -212,6 +212,24 @@ YVEC_INLINE V Interpolate(const float* t, typename VecInfo<V>::Int32 j, V f) {
         else
             return Fma(t[j + 1] - t[j], f, t[j]);
     } else {
+#if defined(__AVX512F__)
+        if constexpr (!Cubic && sizeof(V) == 64) {
+            // Each entry with its neighbour in one 64-bit lane: two gathers
+            // of eight lanes cost less than two of sixteen. The neighbour of
+            // the last entry is the guard entry, which holds the first.
+            const __m256i lowIndex = (__m256i)__builtin_shufflevector(j, j, 0, 1, 2, 3, 4, 5, 6, 7);
+            const __m256i highIndex = (__m256i)__builtin_shufflevector(j, j, 8, 9, 10, 11, 12, 13, 14, 15);
+            const __m512 low = _mm512_castpd_ps(
+                _mm512_mask_i32gather_pd(_mm512_setzero_pd(), __mmask8(0xFF), lowIndex, t, 4));
+            const __m512 high = _mm512_castpd_ps(
+                _mm512_mask_i32gather_pd(_mm512_setzero_pd(), __mmask8(0xFF), highIndex, t, 4));
+            const __m512i evens =
+                _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+            const V p0 = (V)_mm512_permutex2var_ps(low, evens, high);
+            const V p1 = (V)_mm512_permutex2var_ps(low, _mm512_add_epi32(evens, _mm512_set1_epi32(1)), high);
+            return Fma(p1 - p0, f, p0);
+        }
+#endif
         const V p0 = Gather<V>(t, j);
         const V p1 = Gather<V>(t, (j + 1) & kTableMask);
         if constexpr (Cubic)
