@@ -177,14 +177,11 @@ template <int k> inline __m256d Lane(__m256d v) {
     return _mm256_permute4x64_pd(v, k * 0x55);
 }
 
-// Limits four outputs to the clamp range; NaN stays NaN.
+// Limits four outputs to the clamp range; NaN stays NaN (min and max pass
+// on their second operand when either is NaN). Not vrangepd: processors
+// differ in what it makes of a NaN, and some return the limit.
 inline __m256d ClampLanes(__m256d v) {
-#if YKERNEL_BUILD_Avx512
-    // The smaller magnitude of v and the limit, with v's sign: one instruction.
-    return _mm256_range_pd(v, _mm256_set1_pd(kOutputLimit), 0x02);
-#else
     return _mm256_max_pd(_mm256_set1_pd(-kOutputLimit), _mm256_min_pd(_mm256_set1_pd(kOutputLimit), v));
-#endif
 }
 
 // Four samples as two halves of doubles, samples 0 and 1 and samples 2 and 3.
@@ -217,11 +214,7 @@ inline __m128d Second(__m128d v) {
 
 // ClampLanes for two lanes.
 inline __m128d ClampHalf(__m128d v) {
-#if YKERNEL_BUILD_Avx512
-    return _mm_range_pd(v, _mm_set1_pd(kOutputLimit), 0x02);
-#else
     return _mm_max_pd(_mm_set1_pd(-kOutputLimit), _mm_min_pd(_mm_set1_pd(kOutputLimit), v));
-#endif
 }
 
 // The part of a group's four outputs that does not depend on the outputs

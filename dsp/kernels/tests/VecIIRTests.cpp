@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <future>
+#include <limits>
 #include <random>
 #include <thread>
 #include <vector>
@@ -146,7 +147,7 @@ TEST(VecIIRTests, StageEntryMatchesTheDirectFormAcrossCalls) {
     });
 }
 
-TEST(VecIIRTests, ClampsActWhereEachBuildSays) {
+TEST(VecIIRTests, ClampsActWhereEachBuildSaysAndKeepNaN) {
     // b0 = 1 passes 1e6 straight on: the block forms and every one-sample step
     // clamp it, the SSE2 pair steps do not.
     ForEachKernelBuild([](Build build) {
@@ -172,6 +173,30 @@ TEST(VecIIRTests, ClampsActWhereEachBuildSays) {
             std::vector<float> shortBlock(3, float(level));
             VecIIRCascade(chain.data(), states.data(), 2, shortBlock.data(), shortBlock.data(), 3, false);
             for (float y : shortBlock) EXPECT_EQ(y, float(clamped));
+        }
+        // A NaN passes every clamp, so that callers can find it in the output
+        // and start afresh; a clamp to the limit would hide it in the state.
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        YBiquad section = PassThrough();
+        YBiquadState state;
+        std::vector<double> in(5, nan), out(5, 0.0);
+        VecBiquadStageEntry(&section, &state, in.data(), out.data(), 5);
+        for (double y : out) EXPECT_TRUE(std::isnan(y));
+        std::vector<float> samples(9, float(nan));
+        YBiquadState floatState;
+        VecBiquadStage(&section, &floatState, samples.data(), samples.data(), 9);
+        for (float y : samples) EXPECT_TRUE(std::isnan(y));
+        std::vector<YBiquad> chain = {PassThrough(), PassThrough()};
+        std::vector<YBiquadState> leftStates(2), rightStates(2);
+        std::vector<float> left(16, float(nan)), right(16, 0.5f);
+        std::vector<YBiquad*> sections = {&chain[0], &chain[1]};
+        std::vector<YBiquadState*> lefts = {&leftStates[0], &leftStates[1]},
+                                   rights = {&rightStates[0], &rightStates[1]};
+        VecIIRCascadeMultiStereo(sections.data(), lefts.data(), rights.data(), 2, left.data(), right.data(),
+                                 left.data(), right.data(), 16);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_TRUE(std::isnan(left[i])) << i;
+            EXPECT_EQ(right[i], 0.5f) << i;
         }
     });
 }
