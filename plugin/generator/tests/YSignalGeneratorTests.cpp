@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
+#include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "plugin/generator/YWaveformTables.h"
@@ -31,10 +33,17 @@ struct Generator : ::testing::Test {
     YSignalGenerator generator;
 };
 
+std::string XMLText(const YXMLItem& item) {
+    YMemoryStream stream;
+    item.WriteXMLText(stream, false, false);
+    return std::string(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
+}
+
 } // namespace YSignalGeneratorTestsDetail
 
 using YSignalGeneratorTestsDetail::Generator;
 using YSignalGeneratorTestsDetail::N;
+using YSignalGeneratorTestsDetail::XMLText;
 
 TEST_F(Generator, ANewGeneratorHoldsANormalisedSine) {
     const float* t = generator.GetTable();
@@ -269,6 +278,21 @@ TEST_F(Generator, SettingsRoundTripAndDefaultsStayShort) {
     EXPECT_TRUE(loaded.shapeTransformEnable);
     EXPECT_EQ(loaded.customShape.GetPointCount(), 5);
     for (int32_t i = -1; i < N + 2; ++i) ASSERT_EQ(loaded.GetTable()[i], generator.GetTable()[i]) << i;
+}
+
+TEST_F(Generator, NumberedKeysKeepTheirNamesAfterTheWrite) {
+    generator.edited.stepLevels[3] = 0.5;
+    generator.stepTypes[5] = 22;
+    generator.edited.harmonics[1] = 0.5;
+    generator.edited.harmonicPhases[1] = 0.25;
+    YXMLItem item("Generator");
+    Save(item);
+    // A render reuses the stack that the write built its keys on.
+    generator.ResetSettings(true);
+    const std::string text = XMLText(item);
+    for (const char* written :
+         {R"(Item3="0.5")", R"(Types5="22")", R"(Harmonic3="0.5")", R"(HarmonicPhase3="0.25")"})
+        EXPECT_NE(text.find(written), std::string::npos) << written;
 }
 
 TEST_F(Generator, ReadCountsAndTypesAreHeldInsideTheirArrays) {
