@@ -161,7 +161,7 @@ void YSignalGenerator::ResetSettings(bool render) {
         active = YGeneratorSettings();
         editedSpectrum = YHarmonicSpectrum();
         activeSpectrum = YHarmonicSpectrum();
-        harmonicCount = 32;
+        harmonicCount = kDefaultHarmonicCount;
         seed = uint64_t(YGlobalRandom::Next() * 4294967296.0);
         samplePosition = 0.2;
         sampleAveraging = 1;

@@ -121,7 +121,8 @@ public:
     // a smaller amount moves each by at most amount. Renders nothing; UI thread.
     void Randomize(double amount);
 
-    // Writes or reads the generator in the store's item; a read renders.
+    // Writes or reads the generator in the store's item; a read renders,
+    // and one that throws leaves every setting as it was.
     void Store(YXMLStore& store);
     // The "CustomSample" sub-item of item: the table as FLAC through the
     // installed YCustomSampleCodec (raw floats without one); a FLAC stream
@@ -173,8 +174,9 @@ public:
     bool assignable = true;
     YHarmonicSpectrum activeSpectrum;
     YHarmonicSpectrum editedSpectrum;
+    static constexpr int32_t kDefaultHarmonicCount = 32;
     // Harmonics synthesised, 0..256.
-    int32_t harmonicCount = 32;
+    int32_t harmonicCount = kDefaultHarmonicCount;
     uint64_t seed = 0;
     double samplePosition = 0.2;
     double sampleAveraging = 1;

@@ -143,6 +143,46 @@ void HoldSpectrum(float* magnitudes, float* phases, int32_t count) {
     }
 }
 
+// The mode a load takes from item; shape mode when it names none it knows.
+int32_t ReadMode(YXMLItem& item) {
+    const YHashedString modeKey("Mode");
+    if (!item.HasAttribute(modeKey)) return YSignalGenerator::kShapeMode;
+    return std::max(modes.Find(item.GetAttribute().GetString()), 0);
+}
+
+// The stored spectrum's "Count" held to 0..256; current when it is missing.
+int32_t ReadSpectrumCount(YXMLItem& item, int32_t current) {
+    int32_t count = std::clamp(current, 0, YHarmonicSpectrum::kCount);
+    StoreInt(item, false, "Count", count, count, 0, YHarmonicSpectrum::kCount);
+    return count;
+}
+
+// count magnitudes and phases of the stored spectrum. The older form, with
+// numbered X and Y elements instead of "Magnitudes", throws on an element
+// sub-item without its value.
+void ReadSpectrum(YXMLItem& item, float* magnitudes, float* phases, int32_t count) {
+    if (item.FindSubItem(YString::Static("Magnitudes"))) {
+        ReadFloats(item, "Magnitudes", magnitudes, count);
+        ReadFloats(item, "Phases", phases, count);
+    } else {
+        ReadFloatArray(item, magnitudes, count, "X");
+        ReadFloatArray(item, phases, count, "Y");
+    }
+}
+
+// Reads aside what a load of item would throw on after its reset, so that
+// the load throws before it changes anything: only the older spectrum form
+// can. The count is the one the reset leaves when "Count" is missing.
+void CheckSpectrum(YXMLItem& item) {
+    if (ReadMode(item) != YSignalGenerator::kHarmonicsMode) return;
+    YXMLItem* sub = item.FindSubItem(YString::Static("Harmonics"));
+    // Left to the load: the newer form cannot throw and adds "Phases" when missing.
+    if (!sub || sub->FindSubItem(YString::Static("Magnitudes"))) return;
+    float magnitudes[YHarmonicSpectrum::kCount];
+    float phases[YHarmonicSpectrum::kCount];
+    ReadSpectrum(*sub, magnitudes, phases, ReadSpectrumCount(*sub, YSignalGenerator::kDefaultHarmonicCount));
+}
+
 } // namespace YSignalGeneratorStoreDetail
 
 void YSignalGenerator::StoreSpectrum(YXMLStore& store) {
@@ -161,20 +201,13 @@ void YSignalGenerator::StoreSpectrum(YXMLStore& store) {
         WriteFloats(item, "Magnitudes", s.magnitudes, count);
         WriteFloats(item, "Phases", s.phases, count);
     } else {
-        int32_t count = std::clamp(harmonicCount, 0, YHarmonicSpectrum::kCount);
-        StoreInt(item, false, "Count", count, count, 0, YHarmonicSpectrum::kCount);
+        const int32_t count = ReadSpectrumCount(item, harmonicCount);
         // Read aside, so that a damaged legacy form leaves the spectrum as it was.
         float magnitudes[YHarmonicSpectrum::kCount] = {};
         float phases[YHarmonicSpectrum::kCount] = {};
         std::copy(s.magnitudes + count, std::end(s.magnitudes), magnitudes + count);
         std::copy(s.phases + count, std::end(s.phases), phases + count);
-        if (item.FindSubItem(YString::Static("Magnitudes"))) {
-            ReadFloats(item, "Magnitudes", magnitudes, count);
-            ReadFloats(item, "Phases", phases, count);
-        } else {
-            ReadFloatArray(item, magnitudes, count, "X");
-            ReadFloatArray(item, phases, count, "Y");
-        }
+        ReadSpectrum(item, magnitudes, phases, count);
         HoldSpectrum(magnitudes, phases, count);
         harmonicCount = count;
         std::copy(std::begin(magnitudes), std::end(magnitudes), s.magnitudes);
@@ -378,9 +411,11 @@ void YSignalGenerator::Store(YXMLStore& store) {
     if (!store.item) return;
     YXMLItem& item = *store.item;
     const bool writing = store.IsWriting();
-    // The custom sample is decoded before anything changes: a damaged one
-    // throws and the generator stays as it was.
+    // Damage a load would meet after its reset is found before it: a
+    // damaged custom sample or older spectrum throws and the generator
+    // stays as it was.
     const std::vector<float> decodedSample = writing ? std::vector<float>() : DecodeCustomSample(item);
+    if (!writing) CheckSpectrum(item);
     {
         YScopedLock hold(lock);
         if (!writing) ResetSettings(false);
@@ -392,8 +427,7 @@ void YSignalGenerator::Store(YXMLStore& store) {
                 item.SetAttribute(modeKey, text);
             }
         } else {
-            mode = kShapeMode;
-            if (item.HasAttribute(modeKey)) mode = std::max(modes.Find(item.GetAttribute().GetString()), 0);
+            mode = ReadMode(item);
         }
         StoreBool(item, writing, "Normalize", normalize, true);
         StoreBool(item, writing, "Invert", invert, false);

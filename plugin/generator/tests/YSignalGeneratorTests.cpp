@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "core/YException.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/generator/YSignalGenerator.h"
@@ -39,9 +41,20 @@ std::string XMLText(const YXMLItem& item) {
     return std::string(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
 }
 
+void LoadText(YSignalGenerator& generator, const char* text) {
+    YMemoryStream stream;
+    stream.Write(text, int64_t(std::strlen(text)));
+    stream.Seek(0, 0);
+    YXMLItem item;
+    item.Load(stream);
+    YXMLStore store{0, &item};
+    generator.Store(store);
+}
+
 } // namespace YSignalGeneratorTestsDetail
 
 using YSignalGeneratorTestsDetail::Generator;
+using YSignalGeneratorTestsDetail::LoadText;
 using YSignalGeneratorTestsDetail::N;
 using YSignalGeneratorTestsDetail::XMLText;
 
@@ -366,4 +379,99 @@ TEST_F(Generator, WithoutACodecTheCustomSampleIsStoredAsRawFloats) {
     sample->SetAttribute(YHashedString("flac"), flag);
     ExpectThrows([&] { loaded.Store(load); }, "Could not load FLAC file.");
     EXPECT_EQ(loaded.customSample[2], 1);
+}
+
+TEST_F(Generator, ARefusedLoadLeavesEverySettingAsItWas) {
+    // Every setting a load replaces away from its default; the shared
+    // highlight flag is set by a load only.
+    LoadText(generator, R"(<Generator ShowHighlightPosition="0"/>)");
+    YGeneratorSettings& s = generator.edited;
+    s.shapePosition = 7.25;
+    s.customShapeDepth = 0.5;
+    s.stepDepth = 0.25;
+    s.stepLevels[3] = 0.5;
+    s.sampleDepth = 0.25;
+    s.harmonics[1] = 0.5;
+    generator.stepCount = 12;
+    generator.stepTypes[5] = 22;
+    generator.fundamental = 0.5;
+    generator.normalize = false;
+    generator.invert = true;
+    generator.interpolateShapeChanges = false;
+    generator.interpolate10 = false;
+    generator.assignable = false;
+    generator.customShape.AddPoint(0.5, 0.5);
+    generator.customShape.Update();
+    generator.shapeTransformEnable = true;
+    generator.shapeTransform.AddPoint(0.5, 0.25);
+    generator.shapeTransform.Update();
+    generator.customSamplePresent = true;
+    for (int32_t i = 0; i < N; ++i) generator.customSample[i] = float(i % 64) / 64;
+    YHarmonicSpectrum& h = generator.editedSpectrum;
+    for (int32_t k = 0; k < 40; ++k) h.magnitudes[k] = h.phases[k] = float(k) / 40;
+    h.slope = 0.125;
+    generator.harmonicCount = 40;
+    generator.seed = 12345;
+    generator.samplePosition = 0.6;
+    generator.detectionMode = 0;
+    generator.sampleFilePath = YString::Static("/samples/voice.flac");
+    generator.sampleAvailable = true;
+    generator.sampleMagnitudes[39] = 0.5f;
+
+    const struct {
+        const char* text;
+        const char* error;
+    } damaged[] = {
+        {R"(<Generator Mode="Harmonics"><Harmonics Count="4" X1="0.5"><X0/></Harmonics></Generator>)",
+         "Could not find required attribute (value)."},
+        {R"(<Generator Mode="Harmonics"><Harmonics Count="2" X0="1" X1="1"><Y1 Y="0"/></Harmonics></Generator>)",
+         "Could not find required attribute (value)."},
+        {R"(<Generator><CustomSample Depth="1">$AAAAAA==</CustomSample></Generator>)",
+         "Value doesn't have correct format."},
+    };
+    // Each mode writes and renders its own share of the settings. A write
+    // commits the edited settings; the table shows the active ones.
+    const int32_t modes[] = {YSignalGenerator::kShapeMode, YSignalGenerator::kHarmonicsMode};
+    std::string texts[2];
+    std::vector<float> tables[2];
+    for (int32_t mode : modes) {
+        generator.mode = mode;
+        YXMLItem written("Generator");
+        Save(written);
+        texts[mode] = XMLText(written);
+        ASSERT_TRUE(generator.UpdateTable());
+        tables[mode].assign(generator.GetTable() - 1, generator.GetTable() + N + 2);
+    }
+    for (const auto& c : damaged)
+        for (int32_t mode : modes) {
+            generator.mode = mode;
+            ExpectThrows([&] { LoadText(generator, c.text); }, c.error);
+            ASSERT_TRUE(generator.UpdateTable());
+            EXPECT_TRUE(std::equal(tables[mode].begin(), tables[mode].end(), generator.GetTable() - 1))
+                << mode << c.text;
+            YXMLItem written("Generator");
+            Save(written);
+            EXPECT_EQ(XMLText(written), texts[mode]) << mode << c.text;
+        }
+    LoadText(generator, "<Generator/>"); // the shared flag back for the other tests
+}
+
+TEST_F(Generator, ALoadRefusesOnlyTheOlderElementsItWouldRead) {
+    // A valueless element the count leaves out, or a mode that reads no
+    // harmonics, loads as before. The count is the stored one held to
+    // 0..256, else the reset's 32, not the count held before the load.
+    const struct {
+        const char* text;
+        int32_t count;
+    } loads[] = {
+        {R"(<Generator Mode="Harmonics"><Harmonics Count="2" X0="0.5"><X2/></Harmonics></Generator>)", 2},
+        {R"(<Generator Mode="Harmonics"><Harmonics><X0 value="0.5"/><Y32/></Harmonics></Generator>)", 32},
+        {R"(<Generator Mode="Harmonics"><Harmonics Count="1e9"><X256/></Harmonics></Generator>)", 256},
+        {R"(<Generator><Harmonics Count="2"><X0/></Harmonics></Generator>)", 32},
+    };
+    for (const auto& c : loads) {
+        generator.harmonicCount = 40;
+        LoadText(generator, c.text);
+        EXPECT_EQ(generator.harmonicCount, c.count) << c.text;
+    }
 }
