@@ -218,7 +218,8 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
                                                      layout.routed, n);
             } else {
                 p.meterSignals.BeginBlock();
-                p.road.outputStage.ProcessOversampled(p, inputs, outputs, n, hostTransport);
+                const int32_t factor =
+                    p.road.outputStage.ProcessOversampled(p, inputs, outputs, n, hostTransport);
                 // Under the lock the configuration is the layout of this block.
                 const bool outputSound = YBlockEntryDetail::ClampAndFindSound(
                     outputs, c.outputBusCount, c.channelStride, c.RoutedChannels(), n);
@@ -234,8 +235,7 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
                 // The whole block at the host's rate, once: a block cut into
                 // sub-blocks or oversampled still reaches the parent whole.
                 p.ForwardTapSignal(outputs, n, std::min(c.processingChannelCount, c.channelStride));
-                const int32_t factor = p.options.oversamplingFactor;
-                p.HandMeterSignalsToParent(factor > 1 && p.road.oversamplingStage.IsReady(c) ? factor : 1);
+                p.HandMeterSignalsToParent(factor);
             }
         }
 

@@ -108,10 +108,12 @@ public:
 
     // The stage between the block entry and the sub-block driver: transport,
     // bypass and its crossfade, extra channels, auto-gain, oversampling, clip
-    // level and the safety limiter. Audio thread, both locks held shared;
-    // never allocates for blocks up to the host's maximum size.
-    void ProcessOversampled(YAudioPlugin& plugin, float* const* inputs, float* const* outputs,
-                            int32_t sampleCount, const YTransportInfo& hostTransport);
+    // level and the safety limiter. Returns the factor the sub-blocks ran
+    // at: 1 when the block passed dry or the oversampling is not ready.
+    // Audio thread, both locks held shared; never allocates for blocks up
+    // to the host's maximum size.
+    int32_t ProcessOversampled(YAudioPlugin& plugin, float* const* inputs, float* const* outputs,
+                               int32_t sampleCount, const YTransportInfo& hostTransport);
     // The plug-in's dry pass: the dry signal, or the bypass crossfade towards
     // it, then the side inputs. Audio thread.
     void DryPass(YAudioPlugin& plugin, float* const* inputs, float* const* outputs, int32_t sampleCount,

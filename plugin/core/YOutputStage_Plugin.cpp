@@ -9,8 +9,8 @@
 #include "dsp/kernels/VecFloatArray.h"
 #include "plugin/core/YAudioPlugin.h"
 
-void YOutputStage::ProcessOversampled(YAudioPlugin& plugin, float* const* inputs, float* const* outputs,
-                                      int32_t sampleCount, const YTransportInfo& hostTransport) {
+int32_t YOutputStage::ProcessOversampled(YAudioPlugin& plugin, float* const* inputs, float* const* outputs,
+                                         int32_t sampleCount, const YTransportInfo& hostTransport) {
     const YProcessingConfiguration& c = plugin.configuration;
     const int32_t n = sampleCount;
     plugin.transport.Update(hostTransport, c.sampleRate);
@@ -21,7 +21,7 @@ void YOutputStage::ProcessOversampled(YAudioPlugin& plugin, float* const* inputs
     PassExtraChannels(c, inputs, outputs, n);
     if (PassesDryOnly(smartBypass)) {
         DryPass(plugin, inputs, outputs, n, true);
-        return;
+        return 1;
     }
 
     plugin.UpdateActivity();
@@ -30,8 +30,9 @@ void YOutputStage::ProcessOversampled(YAudioPlugin& plugin, float* const* inputs
     if (agc) MeasureAutoGain(c, inputs, n);
     inputs = CopyInputs(c, inputs, outputs, n);
 
-    const int32_t factor = plugin.options.oversamplingFactor;
-    if (factor > 1 && plugin.road.oversamplingStage.IsReady(c)) {
+    const int32_t optionFactor = plugin.options.oversamplingFactor;
+    const int32_t factor = optionFactor > 1 && plugin.road.oversamplingStage.IsReady(c) ? optionFactor : 1;
+    if (factor > 1) {
         plugin.road.oversamplingStage.Up(c, inputs, n);
         plugin.road.subBlockState.ProcessSubBlocks(
             c.inputBusCount > 0 ? plugin.road.oversamplingStage.GetInputs() : nullptr,
@@ -52,6 +53,7 @@ void YOutputStage::ProcessOversampled(YAudioPlugin& plugin, float* const* inputs
         DryPass(plugin, inputs, outputs, n, true);
     else
         FeedDryDelayLines(c, inputs, n);
+    return factor;
 }
 
 void YOutputStage::DryPass(YAudioPlugin& plugin, float* const* inputs, float* const* outputs,
