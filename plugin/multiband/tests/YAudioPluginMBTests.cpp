@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "plugin/core/YChannelModes.h"
 #include "plugin/multiband/YAudioPluginMB.h"
 #include "runtime/YEvent.h"
 #include "testing/YTestHostAdapter.h"
@@ -305,6 +306,45 @@ TEST(YAudioPluginMBTests, TapSignalGathersTheActiveBandsOutputs) {
     Host plain;
     EXPECT_FALSE(plain.M().GetTapSignal().IsPassed());
     EXPECT_EQ(plain.M().GetTapSignal().GetBufferCount(), 0);
+}
+
+// Wherever the first band leaves a tap channel of the module unwritten
+// (bypassed in the module after it passed, no longer passing a tap signal,
+// or processing the left channel only), the sum starts there from silence
+// each block: a steady tone in the top band keeps a steady tap signal.
+TEST(YAudioPluginMBTests, TapSumStartsFromSilenceWhereTheFirstBandPassesNothing) {
+    struct Case {
+        const char* name;
+        bool bypassed, stopsPassing, leftOnly;
+    };
+    const Case cases[] = {{"bypassed", true, false, false},
+                          {"stops passing", false, true, false},
+                          {"left only", false, false, true}};
+    for (const Case& c : cases) {
+        Host host(0, 512, true);
+        TestMB& m = host.M();
+        if (c.leftOnly) {
+            m.Band(0).GetConfiguration().channelMode = YChannelModes::kLeft;
+            host.SetUp();
+            ASSERT_EQ(m.Band(0).GetConfiguration().processingChannelCount, 1) << c.name;
+        }
+        std::vector<float> x(256);
+        for (size_t i = 0; i < x.size(); ++i) x[i] = i % 2 ? 0.5f : -0.5f;
+        host.Run(x, 256);
+        m.bandBypassParameters[0]->SetOn(c.bypassed);
+        if (c.stopsPassing) m.Band(0).GetTapSignal().SetPassed(false);
+        float peak[2] = {};
+        for (int32_t block = 0; block < 8; ++block) {
+            host.Run(x, 256);
+            for (int32_t ch = 0; ch < 2; ++ch)
+                for (int32_t i = 0; i < 256; ++i)
+                    peak[ch] = std::max(peak[ch], std::fabs(m.GetTapSignal().GetBuffer(ch)[i]));
+        }
+        for (int32_t ch = 0; ch < 2; ++ch) {
+            EXPECT_GT(peak[ch], 0.1f) << c.name << " " << ch;
+            EXPECT_LT(peak[ch], 1.0f) << c.name << " " << ch;
+        }
+    }
 }
 
 // However the block is cut (host values or MIDI for a band, MIDI for the
