@@ -167,11 +167,8 @@ protected:
     // and meter signals. The sub-block driver moves it through a block and
     // back to 0; a plug-in that cuts a sub-block further moves it on inside
     // the sub-block and back. Audio thread.
-    int32_t GetSubBlockPosition() const noexcept { return tapSignal.GetPosition(); }
-    void SetSubBlockPosition(int32_t samples) noexcept {
-        tapSignal.SetPosition(samples);
-        meterSignals.SetPosition(samples);
-    }
+    int32_t GetSubBlockPosition() const noexcept { return subBlockPosition; }
+    void SetSubBlockPosition(int32_t samples) noexcept { subBlockPosition = samples < 0 ? 0 : samples; }
 
     YBuiltInParameters builtIns{*this};
     YMeterSignals meterSignals;
@@ -180,6 +177,8 @@ private:
     // The block's meter signals to the parent, one sample of every step
     // (the oversampling the block ran with). Audio thread, after the block.
     void HandMeterSignalsToParent(int32_t step) noexcept;
+
+    int32_t subBlockPosition = 0;
 
 public:
     // Requests ProcessUpdate on the UI thread (flags from

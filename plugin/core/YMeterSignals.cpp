@@ -8,11 +8,11 @@ void YMeterSignals::Setup(int32_t channels, int32_t maxBlock) {
     buffers.assign(size_t(std::max(channels, int32_t(0))), std::vector<float>(size_t(capacity), 0.0f));
     length = 0;
     writtenChannels = 0;
-    position = 0;
 }
 
-void YMeterSignals::Write(const float* const* arrays, int32_t n, int32_t channels, float fill) noexcept {
-    if (n <= 0 || n > capacity - position) return;
+void YMeterSignals::Write(int32_t position, const float* const* arrays, int32_t n, int32_t channels,
+                          float fill) noexcept {
+    if (n <= 0 || position < 0 || n > capacity - position) return;
     const int32_t count = std::max(std::min(channels, GetChannelCount()), int32_t(0));
     for (int32_t c = 0; c < count; ++c) {
         float* buffer = buffers[size_t(c)].data() + position;
@@ -26,10 +26,10 @@ void YMeterSignals::Write(const float* const* arrays, int32_t n, int32_t channel
     writtenChannels = count;
 }
 
-void YMeterSignals::WriteEvery(const YMeterSignals& source, int32_t step) noexcept {
+void YMeterSignals::WriteEvery(int32_t position, const YMeterSignals& source, int32_t step) noexcept {
     step = std::max(step, int32_t(1));
     const int32_t n = source.length / step;
-    if (n <= 0 || n > capacity - position) return;
+    if (n <= 0 || position < 0 || n > capacity - position) return;
     const int32_t count = std::min(source.writtenChannels, GetChannelCount());
     for (int32_t c = 0; c < count; ++c) {
         const float* from = source.buffers[size_t(c)].data() + (step - 1);

@@ -10,10 +10,9 @@
 // then hands the whole block on to the parent once, at the parent's rate,
 // whose meters show it. The meter bit says whether the module should
 // compute them.
-// Threads: Setup on the UI thread with processing kept out; the writes and
-// the position on the audio thread (no allocation, no wait); the bit on any
-// thread; the buffers are read on the audio thread or while processing is
-// kept out.
+// Threads: Setup on the UI thread with processing kept out; the writes on
+// the audio thread (no allocation, no wait); the bit on any thread; the
+// buffers are read on the audio thread or while processing is kept out.
 class YMeterSignals {
 public:
     // Sizes channels buffers of maxBlock samples each, zero-filled.
@@ -24,20 +23,18 @@ public:
     void SetMeterBit(bool on) noexcept { meterBit.store(on, std::memory_order_relaxed); }
 
     // Copies n samples of each of the first channels arrays into the buffer
-    // of that channel from the position on; a null array (or null set) fills
+    // of that channel from position (where the current sub-block starts in
+    // the block, in processing samples) on; a null array (or null set) fills
     // the channel with fill. Nothing is written when n samples do not fit
     // there; stops at the last buffer.
-    void Write(const float* const* arrays, int32_t n, int32_t channels, float fill) noexcept;
+    void Write(int32_t position, const float* const* arrays, int32_t n, int32_t channels,
+               float fill) noexcept;
     // Writes source's block, one sample of every step (the last of each
-    // step), from the position on: a block of a child that runs at step
-    // times this plug-in's rate.
-    void WriteEvery(const YMeterSignals& source, int32_t step) noexcept;
+    // step), from position on: a block of a child that runs at step times
+    // this plug-in's rate.
+    void WriteEvery(int32_t position, const YMeterSignals& source, int32_t step) noexcept;
     // A new block: nothing written yet.
     void BeginBlock() noexcept { length = 0; }
-    // Where the current sub-block starts in the block, in processing
-    // samples; the sub-block driver moves it through a block and back to 0.
-    int32_t GetPosition() const noexcept { return position; }
-    void SetPosition(int32_t samples) noexcept { position = samples < 0 ? 0 : samples; }
 
     int32_t GetChannelCount() const noexcept { return int32_t(buffers.size()); }
     int32_t GetCapacity() const noexcept { return capacity; }
@@ -54,6 +51,5 @@ private:
     int32_t capacity = 0;
     int32_t length = 0;
     int32_t writtenChannels = 0;
-    int32_t position = 0;
     std::atomic<bool> meterBit{false};
 };

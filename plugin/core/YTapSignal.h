@@ -12,8 +12,8 @@
 // after the parent's block the buffers hold all of it.
 // Threads: the switch and the channel count are set on the UI thread before
 // blocks run; Size runs on the set-up path with the plug-in's locks held;
-// the buffers and the position are written and read on the audio thread,
-// which never resizes the buffers.
+// the buffers are written and read on the audio thread, which never resizes
+// them.
 class YTapSignal {
 public:
     // Whether the plug-in passes a tap signal; off by default.
@@ -39,20 +39,15 @@ public:
         return c >= 0 && c < GetBufferCount() ? int32_t(buffers[size_t(c)].size()) : 0;
     }
 
-    // Where the current sub-block of the plug-in's block starts in the
-    // buffers, in processing samples: the sub-block driver moves it through
-    // a block and puts it back to 0 after it. Audio thread.
-    int32_t GetPosition() const noexcept { return position; }
-    void SetPosition(int32_t samples) noexcept { position = samples < 0 ? 0 : samples; }
-    // Channel c's buffer from the position on when n samples fit there,
-    // null otherwise. Audio thread.
-    float* GetWindow(int32_t c, int32_t n) noexcept {
-        return n >= 0 && position <= GetCapacity(c) - n ? GetBuffer(c) + position : nullptr;
+    // Channel c's buffer from position (where the current sub-block starts
+    // in the block, in processing samples) on when n samples fit there, null
+    // otherwise. Audio thread.
+    float* GetWindow(int32_t c, int32_t position, int32_t n) noexcept {
+        return n >= 0 && position >= 0 && position <= GetCapacity(c) - n ? GetBuffer(c) + position : nullptr;
     }
 
 private:
     std::atomic<bool> passed{false};
-    int32_t position = 0;
     int32_t channelCount = 0;
     std::vector<std::vector<float>> buffers;
 };
