@@ -470,12 +470,27 @@ template <typename T> inline T SumSquares(const float* const* ch, int channelCou
 template <typename W> inline bool AnyAbsAtLeast(const float* s, int n, float t) {
     constexpr int width = LanesOf<W>;
     const W limit = Splat<W>(t);
+#if YKERNEL_BUILD_Avx512
+    // Compares into mask registers, which a vector mask would only be made from.
+    const auto at = [&](int i) {
+        if constexpr (width == 16)
+            return _mm512_cmp_ps_mask(__m512(Abs(Load<W>(s + i))), __m512(limit), _CMP_GE_OQ) != 0;
+        else
+            return !AllLanes(~(Abs(Load<W>(s + i)) >= limit));
+    };
+    int i = 0;
+    for (; i <= n - 4 * width; i += 4 * width)
+        if (at(i) | at(i + width) | at(i + 2 * width) | at(i + 3 * width)) return true;
+    for (; i <= n - width; i += width)
+        if (at(i)) return true;
+#else
     const auto at = [&](int i) { return Abs(Load<W>(s + i)) >= limit; };
     int i = 0;
     for (; i <= n - 4 * width; i += 4 * width)
         if (!AllLanes(~(at(i) | at(i + width) | at(i + 2 * width) | at(i + 3 * width)))) return true;
     for (; i <= n - width; i += width)
         if (!AllLanes(~at(i))) return true;
+#endif
     for (; i < n; ++i)
         if (__builtin_fabsf(s[i]) >= t) return true;
     return false;
