@@ -10,6 +10,7 @@
 #include "dsp/kernels/VecLevelRatio.h"
 #include "dsp/kernels/VecLogExp.h"
 #include "dsp/kernels/VecResample.h"
+#include "dsp/kernels/VecTextRun.h"
 #include "dsp/kernels/VecWaveform.h"
 #include "dsp/kernels/Waveshaper.h"
 
@@ -99,6 +100,9 @@ YKernelBuildScope::YKernelBuildScope(Build build, YKernelFamily family) {
     }
     if (in(YKernelFamily::LevelRatio)) {
         YVEC_LEVEL_RATIO_KERNELS(YKERNEL_SCOPE_OWN, YKERNEL_SCOPE_CHOICE)
+    }
+    if (in(YKernelFamily::TextRun)) {
+        YVEC_TEXT_RUN_KERNELS(YKERNEL_SCOPE_OWN, YKERNEL_SCOPE_CHOICE)
     }
     if (testing::UnitTest::GetInstance()->current_test_info())
         trace.emplace(__FILE__, __LINE__, KernelBuildName(build));

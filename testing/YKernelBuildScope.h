@@ -19,7 +19,8 @@ enum class YKernelFamily {
     Waveshaper,
     Waveform,
     LogExp,
-    LevelRatio
+    LevelRatio,
+    TextRun
 };
 
 // The builds in the order of YKernels::Build; a build's index is int(build).
