@@ -206,13 +206,22 @@ using YTextRunInline::LowerAsciiCode;
 // the widest vectors the processor has; shorter ones take fewer steps inline.
 constexpr int32_t kKernelRun = 64;
 
+// The kernel call, out of line and cold: a call inside the comparison would
+// make every short comparison save registers for it.
+template <bool kLower, typename A, typename B>
+__attribute__((noinline, cold)) int32_t LongRunLength(const A* first, const B* second,
+                                                      int32_t limit) noexcept {
+    return VecTextRun(first, second, limit, kLower);
+}
+
 // The number of leading units within limit (>= 0) where both texts agree
 // (after lowering 'A' to 'Z' in both when kLower) and the first holds no
 // terminator. Inlined in each comparison.
 template <bool kLower, typename A, typename B>
 inline __attribute__((always_inline)) int32_t RunLength(const A* first, const B* second,
                                                         int32_t limit) noexcept {
-    if (limit >= kKernelRun) return VecTextRun(first, second, limit, kLower);
+    if (limit >= kKernelRun) [[unlikely]]
+        return LongRunLength<kLower>(first, second, limit);
     return YTextRunInline::RunLength<kLower>(first, second, limit);
 }
 
