@@ -9,7 +9,11 @@
 // text ordering runs it directly on short texts, which one or two vectors
 // mostly decide in fewer steps than a kernel call takes.
 // Threads: any.
+// Each source that includes this gets its own copies (internal linkage): the
+// kernel builds compile it with different instruction sets, and one shared
+// copy of a helper that is not inlined could run AVX2 code in the SSE2 build.
 namespace YTextRunInline {
+namespace {
 
 inline uint16_t Unit(char c) noexcept {
     return uint8_t(c);
@@ -157,4 +161,5 @@ inline __attribute__((always_inline)) int32_t RunLength(const A* first, const B*
     return i;
 }
 
+} // namespace
 } // namespace YTextRunInline
