@@ -215,8 +215,9 @@ YVEC_INLINE V Interpolate(const float* t, typename VecInfo<V>::Int32 j, V f) {
 #if defined(__AVX512F__)
         if constexpr (!Cubic && sizeof(V) == 64) {
             // Each entry with its neighbour in one 64-bit lane: two gathers
-            // of eight lanes cost less than two of sixteen. The neighbour of
-            // the last entry is the guard entry, which holds the first.
+            // of eight lanes cost less than two of sixteen. The last entry's
+            // neighbour is the first, as in the other builds, not the guard
+            // entry beside it, which an owner may hold at the last value.
             const __m256i lowIndex = (__m256i)__builtin_shufflevector(j, j, 0, 1, 2, 3, 4, 5, 6, 7);
             const __m256i highIndex = (__m256i)__builtin_shufflevector(j, j, 8, 9, 10, 11, 12, 13, 14, 15);
             const __m512 low = _mm512_castpd_ps(
@@ -226,7 +227,10 @@ YVEC_INLINE V Interpolate(const float* t, typename VecInfo<V>::Int32 j, V f) {
             const __m512i evens =
                 _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
             const V p0 = (V)_mm512_permutex2var_ps(low, evens, high);
-            const V p1 = (V)_mm512_permutex2var_ps(low, _mm512_add_epi32(evens, _mm512_set1_epi32(1)), high);
+            const __m512 next =
+                _mm512_permutex2var_ps(low, _mm512_add_epi32(evens, _mm512_set1_epi32(1)), high);
+            const __mmask16 last = _mm512_cmpeq_epi32_mask((__m512i)j, _mm512_set1_epi32(kTableMask));
+            const V p1 = (V)_mm512_mask_mov_ps(next, last, _mm512_set1_ps(t[0]));
             return Fma(p1 - p0, f, p0);
         }
 #endif

@@ -35,6 +35,12 @@ public:
     }
     const float* const* Holder() const { return &pointer; }
     double At(int i) const { return storage[size_t(i) + 1]; }
+    // Guard entries held at the edge values instead of the periodic ones, as
+    // an owner that does not interpolate across the period writes them.
+    void HoldEdges() {
+        storage[0] = storage[1];
+        storage[kTableSize + 1] = storage[kTableSize + 2] = storage[kTableSize];
+    }
 
     double Read(double phase, bool cubic) const {
         const double s = phase * kTableSize;
@@ -443,6 +449,26 @@ TEST(VecWaveformTests, ReadsWrapPhasesAndStayInsideTheTable) {
                         EXPECT_NEAR(out[i], expected, 1e-5)
                             << "phase " << x[size_t(i)] << (cubic ? " cubic" : "");
                 }
+            }
+        },
+        YKernelFamily::Waveform);
+}
+
+TEST(VecWaveformTests, VectorReadsOfTheLastEntryWrapToTheFirstWhateverTheGuards) {
+    WaveTable table = SmoothWave();
+    table.HoldEdges();
+    // 32 phases in the last interval: every build reads them in whole vectors.
+    std::vector<float> x(32);
+    for (int i = 0; i < 32; ++i) x[size_t(i)] = float((kTableSize - 1 + (i + 0.5) / 32) / kTableSize);
+    ForEachKernelBuild(
+        [&](YKernels::Build) {
+            Guarded out(32);
+            SelectWaveShapeKernel(table.Holder(), 0, out.data(), x.data(), nullptr, 0, 32, false);
+            for (int i = 0; i < 32; ++i) {
+                const double f = double(x[size_t(i)]) * kTableSize - (kTableSize - 1);
+                const double expected =
+                    table.At(kTableSize - 1) + f * (table.At(0) - table.At(kTableSize - 1));
+                EXPECT_NEAR(out[i], expected, 1e-5) << i;
             }
         },
         YKernelFamily::Waveform);
