@@ -52,6 +52,26 @@ private:
     bool ownException;
 };
 
+// A memory stream whose seeks, or whose position queries after the first,
+// run out of memory: the encoder seeks and asks the position only from its
+// callbacks, to rewrite the header.
+class UnplaceableStream : public YMemoryStream {
+public:
+    explicit UnplaceableStream(bool failTell) : failTell(failTell) {}
+    int64_t Seek(int64_t offset, int32_t origin) override {
+        if (!failTell) throw std::bad_alloc();
+        return YMemoryStream::Seek(offset, origin);
+    }
+    int64_t GetPosition() override {
+        if (failTell && ++positions > 1) throw std::bad_alloc();
+        return YMemoryStream::GetPosition();
+    }
+
+private:
+    bool failTell;
+    int positions = 0;
+};
+
 // What a stream's failure inside a FLAC callback must come out as.
 struct StreamFailure {
     const char* what;
@@ -209,4 +229,13 @@ TEST(YFLACStreamTests, AStreamFailingInsideTheEncoderThrowsAYException) {
     std::vector<uint8_t> room(1000);
     YMemoryStream fixed(room.data(), int64_t(room.size()));
     ExpectThrows([&] { WriteFLACStream(source, fixed); }, "Error encoding FLAC stream.");
+}
+
+TEST(YFLACStreamTests, AStreamFailingToSeekOrTellInsideTheEncoderThrowsAYException) {
+    YAudioSampleBuffer source;
+    FillSines(source, 2, 20000, 16);
+    for (bool failTell : {false, true}) {
+        UnplaceableStream stream(failTell);
+        EXPECT_THROW(WriteFLACStream(source, stream), YException) << (failTell ? "tell" : "seek");
+    }
 }
