@@ -5,6 +5,7 @@
 
 #include "core/YException.h"
 #include "core/YKeywordTable.h"
+#include "dsp/YAttributeStore.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/generator/YCustomSampleCodec.h"
@@ -22,9 +23,7 @@ bool showHighlightPosition = true;
 // key as an attribute name that owns its text: the numbered keys are built
 // in the caller's buffer, which a written attribute must not point into.
 YHashedString Key(const char* key) {
-    YHashedString name;
-    name.Assign(YString::ConstructAnsi(key));
-    return name;
+    return YAttributeStore::Key(YString::ConstructAnsi(key));
 }
 
 // A real: written when it differs from its default by 1e-10 or more; read
