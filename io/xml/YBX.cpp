@@ -176,7 +176,7 @@ constexpr uint64_t kLowBytes[9] = {0,
                                    0xFFFFFFFFFFFFFFFF};
 
 // The names met last: a settings tree repeats a few element and attribute
-// names many times, and a remembered name is copied instead of being decoded
+// names many times, and a remembered name is lent instead of being decoded
 // and hashed again. A name shorter than 16 bytes, with 16 bytes of the
 // document from its start, is known by its key: its bytes and terminator,
 // zeros after them, in two words (no name holds a zero byte, so the key
@@ -193,14 +193,13 @@ public:
     // counted, goes to length. count(length) runs once the name's end is
     // known and before it is decoded, as the load budget wants it.
     template <typename Count, typename Decode>
-    const Name& Get(const YBuffer& document, int64_t offset, int64_t& length, Count&& count,
-                    Decode&& decode) {
+    Name& Get(const YBuffer& document, int64_t offset, int64_t& length, Count&& count, Decode&& decode) {
         if (document.GetSize() - offset >= 16) {
             const uint8_t* at = document.GetData() + offset;
             uint64_t low, high;
             std::memcpy(&low, at, 8);
             std::memcpy(&high, at + 8, 8);
-            const KeyedSlot& guess = keyed[keyed[last].successor];
+            KeyedSlot& guess = keyed[keyed[last].successor];
             if ((low & guess.lowMask) == guess.low && (high & guess.highMask) == guess.high) {
                 last = keyed[last].successor;
                 length = guess.length;
@@ -257,7 +256,7 @@ private:
         return uint8_t(index);
     }
 
-    template <typename Decode> const Name& GetLong(const char* bytes, int64_t length, Decode&& decode) {
+    template <typename Decode> Name& GetLong(const char* bytes, int64_t length, Decode&& decode) {
         for (LongSlot& slot : longNames)
             if (slot.length == length && std::memcmp(slot.bytes, bytes, size_t(length)) == 0)
                 return slot.name;
@@ -407,8 +406,8 @@ void YBXReader::Parse(YXMLItem& root, const YBuffer& document, YXMLLoadBudget& b
     int64_t offset = 0;
     YXMLItem* current = nullptr;
     int32_t depth = 0;
-    NameCache<YXMLSharedName<YString>> elementNames;
-    NameCache<YXMLSharedName<YHashedString>> attributeNames;
+    NameCache<YXMLSharedName<YString>::Lender> elementNames;
+    NameCache<YXMLSharedName<YHashedString>::Lender> attributeNames;
     // The nodes of the tree, taken a few hundred at a time.
     YNodeSupply itemNodes(GetXMLItemPool());
     YNodeSupply attributeNodes(GetXMLAttributePool());
@@ -422,9 +421,9 @@ void YBXReader::Parse(YXMLItem& root, const YBuffer& document, YXMLLoadBudget& b
             // Most records are attributes: checked before the others.
             if (!current) ThrowOutsideElement();
             int64_t length;
-            const YXMLSharedName<YHashedString>& name = attributeNames.Get(
+            YXMLSharedName<YHashedString>::Lender& name = attributeNames.Get(
                 document, offset, length, [&](int64_t) { tally.AddNode(); }, AttributeName);
-            YXMLAttribute* node = new (attributeNodes.Take()) YXMLAttribute(name);
+            YXMLAttribute* node = new (attributeNodes.Take()) YXMLAttribute(name.Lend());
             attributes.Append(node);
             const int64_t end = node->Value().DeserializeIntoEmpty(document, offset + length + 1);
             tally.AddText(end - offset);
@@ -435,7 +434,7 @@ void YBXReader::Parse(YXMLItem& root, const YBuffer& document, YXMLLoadBudget& b
         switch (command) {
         case 'X': {
             int64_t length;
-            const YXMLSharedName<YString>& name = elementNames.Get(
+            YXMLSharedName<YString>::Lender& name = elementNames.Get(
                 document, offset, length,
                 [&](int64_t counted) {
                     tally.AddNode();
@@ -444,11 +443,11 @@ void YBXReader::Parse(YXMLItem& root, const YBuffer& document, YXMLLoadBudget& b
                 SharedElementName);
             offset += length + 1;
             if (!current) {
-                root.SetName(name);
+                root.SetName(name.Lend());
                 current = &root;
             } else {
                 if (depth >= kMaxXMLDepth) ThrowYException("YBX nesting is too deep.");
-                current = &current->AddSubItem(name, itemNodes);
+                current = &current->AddSubItem(name.Lend(), itemNodes);
                 ++depth;
             }
             break;

@@ -92,8 +92,8 @@ YXMLAttribute* AllocateXMLAttribute(const YHashedString& name) {
     }
 }
 
-YXMLAttribute* AllocateXMLAttribute(const YXMLSharedName<YHashedString>& name) {
-    return new (YXMLItemDetail::attributePool.Allocate()) YXMLAttribute(name);
+YXMLAttribute* AllocateXMLAttribute(YXMLSharedName<YHashedString> name) {
+    return new (YXMLItemDetail::attributePool.Allocate()) YXMLAttribute(std::move(name));
 }
 
 void ReleaseXMLAttribute(YXMLAttribute* node) noexcept {
@@ -481,8 +481,8 @@ YXMLItem& YXMLItem::AddSubItem(const YString& itemName, YNodeSupply& nodes) {
     return *item;
 }
 
-YXMLItem& YXMLItem::AddSubItem(const YXMLSharedName<YString>& itemName, YNodeSupply& nodes) {
-    YXMLItem* item = new (nodes.Take()) YXMLItem(itemName);
+YXMLItem& YXMLItem::AddSubItem(YXMLSharedName<YString> itemName, YNodeSupply& nodes) {
+    YXMLItem* item = new (nodes.Take()) YXMLItem(std::move(itemName));
     AppendSubItem(item);
     return *item;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/YBuffer.h"
@@ -64,7 +65,7 @@ public:
     // An unlinked node with a copy of key and an empty text value.
     explicit YXMLAttribute(const YHashedString& key) : name(key) {}
     // An unlinked node that shares key, with an empty text value.
-    explicit YXMLAttribute(const YXMLSharedName<YHashedString>& key) noexcept : name(key) {}
+    explicit YXMLAttribute(YXMLSharedName<YHashedString> key) noexcept : name(std::move(key)) {}
 
     const YHashedString& GetName() const noexcept { return name.Get(); }
     const YXMLSharedName<YHashedString>& GetSharedName() const noexcept { return name; }
@@ -88,7 +89,7 @@ YXMLAttribute* AllocateXMLAttribute();
 // The same with a copy of name.
 YXMLAttribute* AllocateXMLAttribute(const YHashedString& name);
 // The same sharing name, which cannot fail once the node is taken.
-YXMLAttribute* AllocateXMLAttribute(const YXMLSharedName<YHashedString>& name);
+YXMLAttribute* AllocateXMLAttribute(YXMLSharedName<YHashedString> name);
 // Releases the node's name and value and returns it to the pool; the node
 // must be unlinked.
 void ReleaseXMLAttribute(YXMLAttribute* node) noexcept;
@@ -187,7 +188,7 @@ public:
     YXMLItem() noexcept = default;
     explicit YXMLItem(const YString& itemName) : name(SharedName(itemName)) {}
     // An item that shares itemName (the readers make one per distinct name).
-    explicit YXMLItem(const YXMLSharedName<YString>& itemName) noexcept : name(itemName) {}
+    explicit YXMLItem(YXMLSharedName<YString> itemName) noexcept : name(std::move(itemName)) {}
     YXMLItem(const YXMLItem&) = delete;
     YXMLItem& operator=(const YXMLItem&) = delete;
     // Releases the whole subtree, without recursion.
@@ -212,7 +213,7 @@ public:
     const YString& GetName() const noexcept { return name.Get(); }
     const YXMLSharedName<YString>& GetSharedName() const noexcept { return name; }
     void SetName(const YString& newName) { name = SharedName(newName); }
-    void SetName(const YXMLSharedName<YString>& newName) noexcept { name = newName; }
+    void SetName(YXMLSharedName<YString> newName) noexcept { name = std::move(newName); }
     YVariant& Value() noexcept { return value; }
     const YVariant& GetValue() const noexcept { return value; }
     uint8_t GetFlags() const noexcept { return flags; }
@@ -277,7 +278,7 @@ public:
     // building a whole tree).
     YXMLItem& AddSubItem(const YString& itemName, YNodeSupply& nodes);
     // The same sharing itemName, which cannot fail once the node is taken.
-    YXMLItem& AddSubItem(const YXMLSharedName<YString>& itemName, YNodeSupply& nodes);
+    YXMLItem& AddSubItem(YXMLSharedName<YString> itemName, YNodeSupply& nodes);
     // Appends an unlinked root item (from the pool) as the last subitem.
     void AppendSubItem(YXMLItem* item) noexcept;
     // Each examined subitem of the right name gets the found attribute (or

@@ -85,7 +85,7 @@ class CompletionWatch final : public XMLHandler {
 public:
     explicit CompletionWatch(YXMLItem& root) noexcept : builder(root) {}
 
-    bool OnElement(const YXMLSharedName<YString>& name, YXMLAttributeList& attributes,
+    bool OnElement(YXMLSharedName<YString>::Lender& name, YXMLAttributeList& attributes,
                    bool closing) override {
         const bool end = builder.OnElement(name, attributes, closing);
         if (end && closing) closed = true;

@@ -355,7 +355,7 @@ template <typename Name> class RecentNames {
 public:
     // The name for text, a view into a line of the source: a kept one with
     // the same bytes, or a new one kept. Valid until the next call.
-    [[gnu::always_inline]] const Name& Get(std::string_view text) {
+    [[gnu::always_inline]] Name& Get(std::string_view text) {
         if (text.empty()) return empty;
         const size_t mix = text.size() * 7 + uint8_t(text.front()) + uint8_t(text.back());
         Slot& slot = slots[mix % kSlots];
@@ -379,7 +379,7 @@ private:
         if (text.size() <= kShortName) return SameShortBytes(slot.bytes.data(), text.data(), text.size());
         return std::memcmp(slot.longBytes.data(), text.data(), text.size()) == 0;
     }
-    static void Assign(YXMLSharedName<YHashedString>& name, std::string_view text) {
+    static void Assign(YXMLSharedName<YHashedString>::Lender& name, std::string_view text) {
         YShortString made;
         if (IsAscii(text))
             made.AssignLatin1(text.data(), int32_t(text.size()));
@@ -387,7 +387,7 @@ private:
             made = YShortString(TextOf(text));
         name = YXMLSharedName<YHashedString>(YHashedString().Assign(made));
     }
-    static void Assign(YXMLSharedName<YString>& name, std::string_view text) {
+    static void Assign(YXMLSharedName<YString>::Lender& name, std::string_view text) {
         name = YXMLSharedName<YString>(TextOf(text));
     }
     void Keep(Slot& slot, std::string_view text) {
@@ -433,8 +433,8 @@ private:
     YXMLLoadBudget& budget;
     // The attributes of the tag being read; emptied after each tag.
     YXMLAttributeList attributes;
-    RecentNames<YXMLSharedName<YHashedString>> keys;
-    RecentNames<YXMLSharedName<YString>> names;
+    RecentNames<YXMLSharedName<YHashedString>::Lender> keys;
+    RecentNames<YXMLSharedName<YString>::Lender> names;
     // The attributes' nodes, taken a few hundred at a time.
     YNodeSupply attributeNodes{GetXMLAttributePool()};
     // Scratch texts for decoding values: ASCII, and units beyond it.
@@ -849,7 +849,7 @@ YString XMLTokenizer::ReadUntilSequence(std::string_view terminator) {
 
 XMLTreeBuilder::XMLTreeBuilder(YXMLItem& root) noexcept : root(root), itemNodes(GetXMLItemPool()) {}
 
-bool XMLTreeBuilder::OnElement(const YXMLSharedName<YString>& name, YXMLAttributeList& attributes,
+bool XMLTreeBuilder::OnElement(YXMLSharedName<YString>::Lender& name, YXMLAttributeList& attributes,
                                bool closing) {
     if (closing) {
         // An end tag without an open element is as wrong as one with another name.
@@ -865,12 +865,12 @@ bool XMLTreeBuilder::OnElement(const YXMLSharedName<YString>& name, YXMLAttribut
     }
     if (!current) {
         if (started) return true; // the root was closed already
-        root.SetName(name);
+        root.SetName(name.Lend());
         current = &root;
         started = true;
     } else {
         if (depth >= kMaxXMLDepth) YXMLReaderDetail::ThrowInvalid("Elements are nested too deeply.");
-        current = &current->AddSubItem(name, itemNodes);
+        current = &current->AddSubItem(name.Lend(), itemNodes);
         ++depth;
     }
     current->TakeAttributes(attributes);
@@ -925,7 +925,7 @@ YString TextParser::DecodedText(std::string_view text, int64_t& units) {
 }
 
 bool TextParser::ParseEndTag() {
-    const YXMLSharedName<YString>& name = names.Get(tokenizer.ReadTokenView());
+    YXMLSharedName<YString>::Lender& name = names.Get(tokenizer.ReadTokenView());
     if (tokenizer.ReadMarkupChar() != u'>') ThrowInvalid("Invalid closing element syntax. '{0}'", name.Get());
     return handler.OnElement(name, attributes, true);
 }
@@ -958,8 +958,7 @@ void TextParser::ParseSpecial() {
                                                                       bool ascii) {
     budget.AddNode();
     budget.AddText(int64_t(ascii ? attributeName.size() : UnitCount(attributeName)));
-    const YXMLSharedName<YHashedString>& key = keys.Get(attributeName);
-    YXMLAttribute* node = new (attributeNodes.Take()) YXMLAttribute(key);
+    YXMLAttribute* node = new (attributeNodes.Take()) YXMLAttribute(keys.Get(attributeName).Lend());
     attributes.Append(node);
     return node;
 }
@@ -1032,7 +1031,7 @@ void TextParser::ApplyEncoding() {
 // empty-element tag or a processing instruction. True when the handler ends
 // the parse.
 bool TextParser::ParseStartTag() {
-    const YXMLSharedName<YString>& sharedName = names.Get(tokenizer.ReadTokenView());
+    YXMLSharedName<YString>::Lender& sharedName = names.Get(tokenizer.ReadTokenView());
     const YString& name = sharedName.Get();
     if (name.IsEmpty()) ThrowInvalid("No element name found. '{0}'", YString(" "));
     const bool instruction = name[0] == u'?';

@@ -214,8 +214,9 @@ public:
     virtual ~XMLHandler() = default;
     // attributes is the parser's temporary list; the handler may move the
     // nodes out, the parser releases whatever remains.
-    // name is shared with the parser's cache of recent names.
-    virtual bool OnElement(const YXMLSharedName<YString>& name, YXMLAttributeList& attributes,
+    // name is the entry of the parser's cache of recent names: a node that
+    // keeps the name takes a reference with Lend().
+    virtual bool OnElement(YXMLSharedName<YString>::Lender& name, YXMLAttributeList& attributes,
                            bool closing) = 0;
     virtual bool OnText(const YString& text) = 0;
 };
@@ -227,7 +228,8 @@ class XMLTreeBuilder final : public XMLHandler {
 public:
     explicit XMLTreeBuilder(YXMLItem& root) noexcept;
 
-    bool OnElement(const YXMLSharedName<YString>& name, YXMLAttributeList& attributes, bool closing) override;
+    bool OnElement(YXMLSharedName<YString>::Lender& name, YXMLAttributeList& attributes,
+                   bool closing) override;
     bool OnText(const YString& text) override;
     // True once the root's start tag was met.
     bool HasRoot() const noexcept { return started; }

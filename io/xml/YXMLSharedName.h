@@ -27,6 +27,11 @@ public:
 
     const Text& Get() const noexcept { return entry ? entry->text : Empty(); }
     bool HoldsMemory() const noexcept { return entry != nullptr; }
+    // The references the text's count holds (0 for the empty name), for
+    // tests of the counting.
+    int32_t GetReferenceCount() const noexcept {
+        return entry ? entry->references.load(std::memory_order_relaxed) : 0;
+    }
     void Swap(YXMLSharedName& other) noexcept { std::swap(entry, other.entry); }
 
 private:
@@ -45,9 +50,57 @@ private:
         return *empty;
     }
 
+    // Takes over a reference that the caller has already counted.
+    struct Adopt {};
+    YXMLSharedName(Entry* counted, Adopt) noexcept : entry(counted) {}
+
     Entry* entry = nullptr;
 
 public:
+    // Hands out references to one name for the many nodes a reader builds
+    // with it. They are taken from the name's count kLendBatch at a time,
+    // one atomic step per batch instead of one per node (a locked step costs
+    // about as much as building a small node). The count never falls below
+    // the references really held, so a lent one may end at any time; the
+    // rest of a batch goes back when the lender takes another name or ends.
+    // Threads: the reading thread only.
+    class Lender {
+    public:
+        Lender() noexcept = default;
+        Lender(const Lender&) = delete;
+        Lender& operator=(const Lender&) = delete;
+        ~Lender() { GiveBackUnlent(); }
+
+        Lender& operator=(YXMLSharedName made) noexcept {
+            GiveBackUnlent();
+            name.Swap(made);
+            return *this;
+        }
+        const YXMLSharedName& Shared() const noexcept { return name; }
+        const Text& Get() const noexcept { return name.Get(); }
+        YXMLSharedName Lend() noexcept {
+            if (!name.entry) return YXMLSharedName();
+            if (unlent == 0) {
+                name.entry->references.fetch_add(kLendBatch, std::memory_order_relaxed);
+                unlent = kLendBatch;
+            }
+            --unlent;
+            return YXMLSharedName(name.entry, Adopt{});
+        }
+
+    private:
+        static constexpr int32_t kLendBatch = 256;
+
+        // The lender's own reference keeps the count above zero here.
+        void GiveBackUnlent() noexcept {
+            if (unlent > 0) name.entry->references.fetch_sub(unlent, std::memory_order_relaxed);
+            unlent = 0;
+        }
+
+        YXMLSharedName name;
+        int32_t unlent = 0;
+    };
+
     // Gathers the references of names that a whole tree gives up as it is
     // freed, and returns them when it ends: one atomic step per distinct
     // name of a run instead of one per node.
