@@ -337,6 +337,25 @@ public:
         group->last = node;
         group->count++;
     }
+    // Nodes that are already linked through their first words, from first
+    // to last, added together. They must lie in one block: spread, the
+    // bits in which any of their addresses differs from first's, tells it.
+    static uintptr_t Spread(const void* node, const void* first) noexcept {
+        return reinterpret_cast<uintptr_t>(node) ^ reinterpret_cast<uintptr_t>(first);
+    }
+    bool InOneBlock(uintptr_t spread) const noexcept { return (spread & blockMask) == 0; }
+    void AddChain(void* first, void* last, size_t count) noexcept {
+        const uintptr_t block = reinterpret_cast<uintptr_t>(first) & blockMask;
+        YNodePool::Gathered* group = current;
+        if (!group || reinterpret_cast<uintptr_t>(group->block) != block)
+            group = GroupFor(reinterpret_cast<std::byte*>(block));
+        if (group->first)
+            *static_cast<void**>(group->last) = first;
+        else
+            group->first = first;
+        group->last = last;
+        group->count += count;
+    }
     void Flush() noexcept;
 
 private:

@@ -279,17 +279,31 @@ inline int64_t YVariant::DeserializeIntoEmpty(const YBuffer& document, int64_t o
             type = uint8_t(number.kind);
             return offset + 1 + number.size;
         }
-        // An 8-bit text, the next most common record, copied as it is.
+        // An 8-bit text, the next most common record, copied as it is. With
+        // 32 bytes of the document after the code, a short text's end is
+        // found in them at once and the bytes copied whole.
         if (record[0] == 's') {
-            const int64_t length = document.GetStringLength(offset + 1);
-            if (length <= kLatin1Capacity) {
-                if (available > int64_t(sizeof latin1))
-                    std::memcpy(latin1, record + 1, sizeof latin1);
-                else
+            if (available > int64_t(sizeof latin1)) {
+                const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + 1));
+                const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + 17));
+                const __m128i zero = _mm_setzero_si128();
+                const uint32_t zeros = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(first, zero))) |
+                                       uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(second, zero))) << 16;
+                if (zeros != 0) {
+                    const int32_t length = __builtin_ctz(zeros);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(latin1), first);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(latin1 + 16), second);
+                    SetLatin1Kind(uint8_t(length));
+                    return offset + 2 + length;
+                }
+            } else {
+                const int64_t length = document.GetStringLength(offset + 1);
+                if (length <= kLatin1Capacity) {
                     std::memcpy(latin1, record + 1, size_t(length));
-                latin1[length] = 0;
-                SetLatin1Kind(uint8_t(length));
-                return offset + 2 + length;
+                    latin1[length] = 0;
+                    SetLatin1Kind(uint8_t(length));
+                    return offset + 2 + length;
+                }
             }
         }
     }

@@ -291,6 +291,7 @@ void YXMLItem::ReleaseForList(YNodeReleaseBatch& attributeNodes,
     // values of a settings tree are short texts held inline, or numbers.
     for (int slot = 0; slot < kObjectSlots; ++slot)
         if (objectModes[slot] == kObjectOwned) delete objects[slot];
+    uintptr_t spread = 0;
     for (YXMLAttribute* node = attributes.first; node;) {
         // A reader takes a tree's attribute nodes in runs of addresses: the
         // nodes a few places on are likely the next ones, and cold.
@@ -298,10 +299,22 @@ void YXMLItem::ReleaseForList(YNodeReleaseBatch& attributeNodes,
         __builtin_prefetch(ahead, 1);
         __builtin_prefetch(ahead + 64, 1);
         YXMLAttribute* following = node->next;
-        node->ReleaseName(attributeNames);
-        if (node->HoldsMemory()) node->~YXMLAttribute();
-        attributeNodes.Add(node);
+        node->EndAsRawNode(attributeNames);
+        spread |= YNodeReleaseBatch::Spread(node, attributes.first);
         node = following;
+    }
+    // The list links its nodes through their first words, as the pool
+    // does: one block's worth goes back whole.
+    if (attributes.first) {
+        if (attributeNodes.InOneBlock(spread)) {
+            attributeNodes.AddChain(attributes.first, attributes.last, size_t(attributes.count));
+        } else {
+            for (YXMLAttribute* node = attributes.first; node;) {
+                YXMLAttribute* following = node->next;
+                attributeNodes.Add(node);
+                node = following;
+            }
+        }
     }
     if (value.HoldsMemory()) value.~YVariant();
     itemNames.Add(name);

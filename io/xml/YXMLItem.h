@@ -72,12 +72,17 @@ public:
     void SetName(const YHashedString& key) { name = YXMLSharedName<YHashedString>(key); }
     YVariant& Value() noexcept { return value; }
     const YVariant& GetValue() const noexcept { return value; }
-    bool HoldsMemory() const noexcept { return name.HoldsMemory() || value.HoldsMemory(); }
-    // Hands the name's reference to names (a tree being freed); the name is left empty.
-    void ReleaseName(YXMLSharedName<YHashedString>::ReleaseBatch& names) noexcept { names.Add(name); }
+    // Ends the node as raw memory for its pool (a tree being freed): the
+    // name's reference goes to names, a value's own memory is released.
+    void EndAsRawNode(YXMLSharedName<YHashedString>::ReleaseBatch& names) noexcept {
+        names.Add(name);
+        if (value.HoldsMemory()) value.~YVariant();
+    }
 
-    YXMLAttribute* previous = nullptr;
+    // next is the first word, the word a free node links through, so that
+    // the attributes of an item are freed as the chain they already form.
     YXMLAttribute* next = nullptr;
+    YXMLAttribute* previous = nullptr;
 
 private:
     YXMLSharedName<YHashedString> name;

@@ -115,9 +115,10 @@ public:
                 if (slot.entry) Drop(slot.entry, slot.count);
         }
 
-        // Takes over name's reference; name is left the empty name.
-        void Add(YXMLSharedName& name) noexcept {
-            Entry* taken = std::exchange(name.entry, nullptr);
+        // Takes over the reference of a name whose holder ends as raw
+        // memory, without its destructor; the name itself is not touched.
+        void Add(const YXMLSharedName& name) noexcept {
+            Entry* taken = name.entry;
             if (!taken) return;
             Slot& slot = slots[(reinterpret_cast<uintptr_t>(taken) >> 4) % kSlots];
             if (slot.entry == taken) {

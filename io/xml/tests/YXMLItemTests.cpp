@@ -246,6 +246,33 @@ TEST(YXMLItemTests, AFreedTreeGivesItsPoolBlocksBack) {
     EXPECT_LE(GetXMLAttributePool().GetBlockCount(), attributeBlocks + YNodePool::kTrimBlocks + 1);
 }
 
+TEST(YXMLItemTests, AttributesSpreadOverSeveralBlocksGoBackWithTheirTree) {
+    // Items' attributes go back to the pool as the chains they form; one
+    // item here gets an attribute in each of a dozen blocks, so its chain
+    // crosses them and must go back node by node: a block credited with
+    // another's node would never count as free again and stay mapped.
+    const size_t attributeBlocks = GetXMLAttributePool().GetBlockCount();
+    constexpr int32_t kPerBlock = int32_t(kXMLNodePoolBlockSize / kXMLAttributeNodeSize);
+    {
+        YXMLItem root;
+        YXMLItem& spread = root.AddSubItem(Name("spread"));
+        for (int32_t i = 0; i < 6 * kPerBlock; i++) {
+            YXMLItem& item = root.AddSubItem(Name("p"));
+            item.SetAttribute(Key("a"), Int(i));
+            item.SetAttribute(Key("b"), Int(-i));
+            if (i % (kPerBlock / 2) == 0) spread.AddAttribute(Key("s"))->Value() = Int(i);
+        }
+        EXPECT_EQ(spread.GetAttributeCount(), 12);
+        EXPECT_EQ(root.GetSubItems().GetLast()->GetAttributeText(Key("b"), YString()),
+                  YString::FromInteger(1 - 6 * kPerBlock));
+    }
+    EXPECT_LE(GetXMLAttributePool().GetBlockCount(), attributeBlocks + YNodePool::kTrimBlocks + 1);
+    // The blocks' counts stayed right: a new tree of the same size fills them again.
+    YXMLItem again;
+    for (int32_t i = 0; i < 2 * kPerBlock; i++) again.AddSubItem(Name("q")).SetAttribute(Key("c"), Int(i));
+    EXPECT_EQ(again.GetSubItemCount(), 2 * kPerBlock);
+}
+
 TEST(YXMLItemTests, ThreadsBuildAndFreeTreesAtTheSameTime) {
     constexpr int kThreads = 4;
     std::vector<int32_t> counts(kThreads);
