@@ -136,9 +136,10 @@ public:
     // Whether the value holds memory of its own (a byte block or a shared
     // text), which only its destructor or Clear gives back.
     bool HoldsMemory() const noexcept {
-        return type == kBytes
-                   ? buffer != nullptr
-                   : type == kText && form == kUnitText && units.GetMode() == YSmallString::kShared;
+        // Numbers first: a freed tree asks this of every value.
+        if (type < kText) return false;
+        return type == kBytes ? buffer != nullptr
+                              : form == kUnitText && units.GetMode() == YSmallString::kShared;
     }
 
     // Below 0, 0 or above 0 as this orders before, with or after other.

@@ -203,6 +203,44 @@ void YXMLItemList::Unlink(YXMLItem* item, bool keepItem) noexcept {
     if (!keepItem) item->Delete();
 }
 
+// Inlined into the list's loop: a call per item cost a fifth of freeing a tree.
+[[gnu::always_inline]] inline void
+YXMLItem::ReleaseForList(YNodeReleaseBatch& attributeNodes, YXMLSharedName<YString>::ReleaseBatch& itemNames,
+                         YXMLSharedName<YHashedString>::ReleaseBatch& attributeNames) noexcept {
+    // Members that hold no memory of their own end without their
+    // destructors: the node is reused as raw memory, and most names and
+    // values of a settings tree are short texts held inline, or numbers.
+    for (int slot = 0; slot < kObjectSlots; ++slot)
+        if (objectModes[slot] == kObjectOwned) delete objects[slot];
+    uintptr_t spread = 0;
+    for (YXMLAttribute* node = attributes.first; node;) {
+        // A reader takes a tree's attribute nodes in runs of addresses: the
+        // nodes a few places on are likely the next ones, and cold.
+        const char* ahead = reinterpret_cast<const char*>(node) + 4 * kXMLAttributeNodeSize;
+        __builtin_prefetch(ahead, 1);
+        __builtin_prefetch(ahead + 64, 1);
+        YXMLAttribute* following = node->next;
+        node->EndAsRawNode(attributeNames);
+        spread |= YNodeReleaseBatch::Spread(node, attributes.first);
+        node = following;
+    }
+    // The list links its nodes through their first words, as the pool
+    // does: one block's worth goes back whole.
+    if (attributes.first) {
+        if (attributeNodes.InOneBlock(spread)) {
+            attributeNodes.AddChain(attributes.first, attributes.last, size_t(attributes.count));
+        } else {
+            for (YXMLAttribute* node = attributes.first; node;) {
+                YXMLAttribute* following = node->next;
+                attributeNodes.Add(node);
+                node = following;
+            }
+        }
+    }
+    if (value.HoldsMemory()) value.~YVariant();
+    itemNames.Add(name);
+}
+
 void YXMLItemList::Clear(bool keepItems) noexcept {
     YXMLItem* item = first;
     if (item && item->parent) item->parent->ForgetCachedItemsUpwards();
@@ -281,43 +319,6 @@ void YXMLItem::ReleaseObjects() noexcept {
         objectModes[slot] = 0;
         objects[slot] = nullptr;
     }
-}
-
-void YXMLItem::ReleaseForList(YNodeReleaseBatch& attributeNodes,
-                              YXMLSharedName<YString>::ReleaseBatch& itemNames,
-                              YXMLSharedName<YHashedString>::ReleaseBatch& attributeNames) noexcept {
-    // Members that hold no memory of their own end without their
-    // destructors: the node is reused as raw memory, and most names and
-    // values of a settings tree are short texts held inline, or numbers.
-    for (int slot = 0; slot < kObjectSlots; ++slot)
-        if (objectModes[slot] == kObjectOwned) delete objects[slot];
-    uintptr_t spread = 0;
-    for (YXMLAttribute* node = attributes.first; node;) {
-        // A reader takes a tree's attribute nodes in runs of addresses: the
-        // nodes a few places on are likely the next ones, and cold.
-        const char* ahead = reinterpret_cast<const char*>(node) + 4 * kXMLAttributeNodeSize;
-        __builtin_prefetch(ahead, 1);
-        __builtin_prefetch(ahead + 64, 1);
-        YXMLAttribute* following = node->next;
-        node->EndAsRawNode(attributeNames);
-        spread |= YNodeReleaseBatch::Spread(node, attributes.first);
-        node = following;
-    }
-    // The list links its nodes through their first words, as the pool
-    // does: one block's worth goes back whole.
-    if (attributes.first) {
-        if (attributeNodes.InOneBlock(spread)) {
-            attributeNodes.AddChain(attributes.first, attributes.last, size_t(attributes.count));
-        } else {
-            for (YXMLAttribute* node = attributes.first; node;) {
-                YXMLAttribute* following = node->next;
-                attributeNodes.Add(node);
-                node = following;
-            }
-        }
-    }
-    if (value.HoldsMemory()) value.~YVariant();
-    itemNames.Add(name);
 }
 
 void YXMLItem::SetObject(int slot, YXMLItemObject* object, int32_t mode) noexcept {

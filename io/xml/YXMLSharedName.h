@@ -79,8 +79,9 @@ public:
         const YXMLSharedName& Shared() const noexcept { return name; }
         const Text& Get() const noexcept { return name.Get(); }
         YXMLSharedName Lend() noexcept {
-            if (!name.entry) return YXMLSharedName();
+            // The empty name never takes a batch, so it always comes here.
             if (unlent == 0) {
+                if (!name.entry) return YXMLSharedName();
                 name.entry->references.fetch_add(kLendBatch, std::memory_order_relaxed);
                 unlent = kLendBatch;
             }
