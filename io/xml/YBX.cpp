@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <emmintrin.h>
 #include <new>
 #include <string>
 #include <string_view>
@@ -164,31 +165,26 @@ YXMLSharedName<YHashedString> AttributeName(const char* bytes, int64_t length) {
     return YXMLSharedName<YHashedString>(YHashedString().Assign(name));
 }
 
-// The masks of the low 0 to 8 bytes of a word.
-constexpr uint64_t kLowBytes[9] = {0,
-                                   0xFF,
-                                   0xFFFF,
-                                   0xFFFFFF,
-                                   0xFFFFFFFF,
-                                   0xFFFFFFFFFF,
-                                   0xFFFFFFFFFFFF,
-                                   0xFFFFFFFFFFFFFF,
-                                   0xFFFFFFFFFFFFFFFF};
-
 // The names met last: a settings tree repeats a few element and attribute
 // names many times, and a remembered name is lent instead of being decoded
 // and hashed again. A name shorter than 16 bytes, with 16 bytes of the
 // document from its start, is known by its key: its bytes and terminator,
-// zeros after them, in two words (no name holds a zero byte, so the key
-// tells every short name apart). The names of an element come in the same
-// order in every element of its kind, so each slot remembers the slot of
-// the name that came after it, which is tried first by one masked compare
-// of the document's next 16 bytes. Else the key is found in sets of two
-// slots, so that two names of one element that share a set do not push each
-// other out on every item; a new name replaces the one of the two not found
-// last. Longer names are compared byte by byte in a few slots of their own.
+// zeros after them, in one 16-byte vector (no name holds a zero byte, so the
+// key tells every short name apart). The names of an element come in the
+// same order in every element of its kind, so each slot remembers the slot
+// of the name that came after it, which is tried first by one masked
+// compare of the document's next 16 bytes. Else the key is found in sets of
+// two slots, so that two names of one element that share a set do not push
+// each other out on every item; a new name replaces the one of the two not
+// found last. Longer names are compared byte by byte in a few slots of their own.
 template <typename Name> class NameCache {
 public:
+    NameCache() noexcept {
+        for (KeyedSlot& slot : keyed) slot.successor = &slot;
+    }
+    NameCache(const NameCache&) = delete;
+    NameCache& operator=(const NameCache&) = delete;
+
     // The name at offset (after a command byte); its length, terminator not
     // counted, goes to length. count(length) runs once the name's end is
     // known and before it is decoded, as the load budget wants it.
@@ -196,27 +192,27 @@ public:
     Name& Get(const YBuffer& document, int64_t offset, int64_t& length, Count&& count, Decode&& decode) {
         if (document.GetSize() - offset >= 16) {
             const uint8_t* at = document.GetData() + offset;
-            uint64_t low, high;
-            std::memcpy(&low, at, 8);
-            std::memcpy(&high, at + 8, 8);
-            KeyedSlot& guess = keyed[keyed[last].successor];
-            if ((low & guess.lowMask) == guess.low && (high & guess.highMask) == guess.high) {
-                last = keyed[last].successor;
-                length = guess.length;
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            KeyedSlot* guess = last->successor;
+            if (Matches(*guess, bytes)) {
+                last = guess;
+                length = guess->length;
                 count(length);
-                return guess.name;
+                return guess->name;
             }
-            // Where the name ends, without a branch on it.
-            const int lowLength = int(YBuffer::BytesBeforeZero(low));
-            const int inHigh = int(YBuffer::BytesBeforeZero(high)) & -(lowLength >> 3);
-            if (lowLength + inHigh < 16) {
-                length = lowLength + inHigh;
+            const uint32_t zeros = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+            if (zeros != 0) {
+                const int32_t found = __builtin_ctz(zeros);
+                length = found;
                 count(length);
-                const uint8_t index = Find(reinterpret_cast<const char*>(at), int(length),
-                                           low & kLowBytes[lowLength], high & kLowBytes[inHigh], decode);
-                keyed[last].successor = index;
-                last = index;
-                return keyed[index].name;
+                // The name and its terminator; the bytes after them are cleared.
+                const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+                const __m128i mask = _mm_cmpgt_epi8(_mm_set1_epi8(char(found + 1)), index);
+                KeyedSlot* slot =
+                    Find(reinterpret_cast<const char*>(at), found, _mm_and_si128(bytes, mask), mask, decode);
+                last->successor = slot;
+                last = slot;
+                return slot->name;
             }
         }
         const char* bytes = NameAt(document, offset, length);
@@ -228,32 +224,48 @@ private:
     static constexpr size_t kSets = 16;
     static constexpr size_t kLongSlots = 4;
 
-    // Two independent multiplies of the key's words.
-    static size_t SetOf(uint64_t low, uint64_t high) noexcept {
+    // An empty slot's zero mask and non-zero key match no bytes.
+    struct KeyedSlot {
+        __m128i key = _mm_set1_epi8(1);
+        __m128i mask = _mm_setzero_si128();
+        KeyedSlot* successor = nullptr;
+        int32_t length = 0;
+        Name name;
+    };
+    struct LongSlot {
+        const char* bytes = nullptr;
+        int64_t length = -1;
+        Name name;
+    };
+
+    static bool Matches(const KeyedSlot& slot, __m128i bytes) noexcept {
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(bytes, slot.mask), slot.key)) == 0xFFFF;
+    }
+    // Two independent multiplies of the key's halves.
+    static size_t SetOf(__m128i key) noexcept {
+        const uint64_t low = uint64_t(_mm_cvtsi128_si64(key));
+        const uint64_t high = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key)));
         return size_t((low * 0x9E3779B97F4A7C15u ^ high * 0xC2B2AE3D27D4EB4Fu) >> 60);
     }
 
     // The slot that holds the short name, filled first when none does.
     template <typename Decode>
-    uint8_t Find(const char* bytes, int length, uint64_t low, uint64_t high, Decode&& decode) {
-        const size_t set = SetOf(low, high);
+    KeyedSlot* Find(const char* bytes, int32_t length, __m128i key, __m128i mask, Decode&& decode) {
+        const size_t set = SetOf(key);
         for (const size_t index : {2 * set, 2 * set + 1}) {
-            if (keyed[index].low == low && keyed[index].high == high && keyed[index].lowMask != 0) {
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(keyed[index].key, key)) == 0xFFFF) {
                 lastFound[set] = uint8_t(index & 1);
-                return uint8_t(index);
+                return &keyed[index];
             }
         }
         const size_t index = 2 * set + (lastFound[set] ^ 1u);
         KeyedSlot& slot = keyed[index];
         slot.name = decode(bytes, int64_t(length));
-        slot.low = low;
-        slot.high = high;
-        // The name and its terminator.
-        slot.lowMask = kLowBytes[length + 1 < 8 ? length + 1 : 8];
-        slot.highMask = kLowBytes[length + 1 < 8 ? 0 : length + 1 - 8];
+        slot.key = key;
+        slot.mask = mask;
         slot.length = length;
         lastFound[set] = uint8_t(index & 1);
-        return uint8_t(index);
+        return &slot;
     }
 
     template <typename Decode> Name& GetLong(const char* bytes, int64_t length, Decode&& decode) {
@@ -268,24 +280,9 @@ private:
         return slot.name;
     }
 
-    // An empty slot's zero masks and non-zero key match no bytes.
-    struct KeyedSlot {
-        uint64_t low = 1;
-        uint64_t high = 0;
-        uint64_t lowMask = 0;
-        uint64_t highMask = 0;
-        int32_t length = 0;
-        uint8_t successor = 0;
-        Name name;
-    };
-    struct LongSlot {
-        const char* bytes = nullptr;
-        int64_t length = -1;
-        Name name;
-    };
     KeyedSlot keyed[2 * kSets];
     // The slot of the short name met last.
-    uint8_t last = 0;
+    KeyedSlot* last = &keyed[0];
     // Per set, which of its two slots was found or filled last.
     uint8_t lastFound[kSets] = {};
     LongSlot longNames[kLongSlots];
