@@ -323,20 +323,7 @@ public:
     YNodeReleaseBatch& operator=(const YNodeReleaseBatch&) = delete;
     ~YNodeReleaseBatch() { Flush(); }
 
-    void Add(void* node) noexcept {
-        // Neighbours in a tree mostly share a block: the group of the last
-        // node is tried first. A pool that keeps its blocks has one group.
-        const uintptr_t block = reinterpret_cast<uintptr_t>(node) & blockMask;
-        YNodePool::Gathered* group = current;
-        if (!group || reinterpret_cast<uintptr_t>(group->block) != block)
-            group = GroupFor(reinterpret_cast<std::byte*>(block));
-        if (group->first)
-            *static_cast<void**>(group->last) = node;
-        else
-            group->first = node;
-        group->last = node;
-        group->count++;
-    }
+    void Add(void* node) noexcept { AddChain(node, node, 1); }
     // Nodes that are already linked through their first words, from first
     // to last, added together. They must lie in one block: spread, the
     // bits in which any of their addresses differs from first's, tells it.
@@ -345,6 +332,8 @@ public:
     }
     bool InOneBlock(uintptr_t spread) const noexcept { return (spread & blockMask) == 0; }
     void AddChain(void* first, void* last, size_t count) noexcept {
+        // Neighbours in a tree mostly share a block: the group of the last
+        // node is tried first. A pool that keeps its blocks has one group.
         const uintptr_t block = reinterpret_cast<uintptr_t>(first) & blockMask;
         YNodePool::Gathered* group = current;
         if (!group || reinterpret_cast<uintptr_t>(group->block) != block)
