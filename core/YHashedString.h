@@ -48,6 +48,15 @@ public:
         hash = YNameHash(text);
         return *this;
     }
+    // The key of name, as Assign makes it.
+    static YHashedString Of(const YString& name) {
+        YHashedString key;
+        key.Assign(name);
+        return key;
+    }
+    // The key of an 8-bit name copied into the key, so that it may outlive
+    // the caller's buffer (a numbered name built on the stack, above all).
+    static YHashedString Copied(const char* name) { return Of(YString::ConstructAnsi(name)); }
 
     // Zero when the keys are equal: the hashes decide first (their wrapping
     // difference), then the names compared without case or accents. The sign

@@ -9,9 +9,7 @@
 namespace YAttributeStore {
 
 YHashedString Key(const YString& name) {
-    YHashedString key;
-    key.Assign(name);
-    return key;
+    return YHashedString::Of(name);
 }
 
 YHashedString Key(const char* name) {

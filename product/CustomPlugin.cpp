@@ -24,10 +24,6 @@ YString Text(const char* text) {
     return YString::ConstructAnsi(text);
 }
 
-YHashedString Key(const char* name) {
-    return YHashedString().Assign(Text(name));
-}
-
 // Reads an embedded description (zlib-compressed YBX) in place.
 void LoadEmbedded(YXMLItem& tree, const uint8_t* bytes, size_t size) {
     YMemoryStream stream;
@@ -153,11 +149,11 @@ void CustomPlugin::LoadStoredModules() {
     description->storedModules.clear();
     for (YXMLItem* item = description->GetTree().GetFirstSubItem(); item; item = item->GetNext()) {
         if (CompareTextNoCase(item->GetName(), Text("storemodule")) != 0) continue;
-        const YXMLAttribute* id = item->FindAttribute(Key("id"));
+        const YXMLAttribute* id = item->FindAttribute(YHashedString::Copied("id"));
         YStoredModule stored;
         stored.id = id ? id->GetValue().GetString() : item->GetValue().GetString();
         stored.plugin = FindModule(stored.id).plugin.get();
-        const YXMLAttribute* presets = item->FindAttribute(Key("presets"));
+        const YXMLAttribute* presets = item->FindAttribute(YHashedString::Copied("presets"));
         stored.presets = presets ? presets->GetValue().GetBool() : true;
         description->storedModules.push_back(stored);
     }
@@ -166,11 +162,12 @@ void CustomPlugin::LoadStoredModules() {
 void CustomPlugin::LoadPresetScopes() {
     for (YXMLItem* item = description->GetTree().GetFirstSubItem(); item; item = item->GetNext()) {
         if (CompareTextNoCase(item->GetName(), Text("presetid")) != 0) continue;
-        YPresetScope& scope =
-            description->AddPresetScope(item->GetRequiredAttribute(Key("name")).GetString());
+        YPresetScope& scope = description->AddPresetScope(
+            item->GetRequiredAttribute(YHashedString::Copied("name")).GetString());
         for (const YString& part : SplitList(item->GetValue().GetString()))
             scope.multiParameters.push_back(LeadingInteger(part) - 1);
-        for (const YString& id : SplitList(item->GetAttributeText(Key("Modules"), YString())))
+        for (const YString& id :
+             SplitList(item->GetAttributeText(YHashedString::Copied("Modules"), YString())))
             scope.modules.push_back({id, FindModule(id).plugin.get(), true});
     }
 }
@@ -204,8 +201,10 @@ void CustomPlugin::Store(YXMLStore& store) {
     YPluginDescription& d = *description;
 
     // "Bypass", "Oversampling" and "AB": written only when not at their defaults.
-    static const YHashedString bypassKey = Key("Bypass"), oversamplingKey = Key("Oversampling"),
-                               abKey = Key("AB"), sizeKey = Key("EditorSize2");
+    static const YHashedString bypassKey = YHashedString::Copied("Bypass"),
+                               oversamplingKey = YHashedString::Copied("Oversampling"),
+                               abKey = YHashedString::Copied("AB"),
+                               sizeKey = YHashedString::Copied("EditorSize2");
     if (writing) {
         YVariant v;
         if (builtIns.bypass.IsOn()) {

@@ -12,12 +12,6 @@
 
 namespace YSurroundSettingsDetail {
 
-YHashedString Key(const YString& text) {
-    YHashedString key;
-    key.Assign(text);
-    return key;
-}
-
 void WriteInt(YXMLItem& item, const YHashedString& key, int32_t number) {
     YVariant value;
     value.SetInt(number);
@@ -116,7 +110,7 @@ void StoreRealArray(YXMLStore& store, double* values, int32_t count, const YStri
     for (int32_t i = 0; i < count; i++) {
         YString name = prefix;
         name.Append(YString::FromInteger(int64_t(first) + i));
-        const YHashedString key = YSurroundSettingsDetail::Key(name);
+        const YHashedString key = YHashedString::Of(name);
         if (store.IsWriting()) {
             if (std::fabs(values[i] - defaultValue) < 1e-10) continue;
             YVariant value;

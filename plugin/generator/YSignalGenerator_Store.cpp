@@ -20,17 +20,11 @@ YKeywordTable<2> modes(kModes);
 // Shared by every generator: whether editors mark the owner's position.
 bool showHighlightPosition = true;
 
-// key as an attribute name that owns its text: the numbered keys are built
-// in the caller's buffer, which a written attribute must not point into.
-YHashedString Key(const char* key) {
-    return YAttributeStore::Key(YString::ConstructAnsi(key));
-}
-
 // A real: written when it differs from its default by 1e-10 or more; read
 // held to lo..hi, NaN as the default.
 void StoreReal(YXMLItem& item, bool writing, const char* key, double& value, double byDefault,
                double lo = -1e300, double hi = 1e300) {
-    const YHashedString name = Key(key);
+    const YHashedString name = YHashedString::Copied(key);
     if (writing) {
         if (std::fabs(value - byDefault) >= 1e-10) {
             YVariant number;
@@ -45,7 +39,7 @@ void StoreReal(YXMLItem& item, bool writing, const char* key, double& value, dou
 
 void StoreInt(YXMLItem& item, bool writing, const char* key, int32_t& value, int32_t byDefault, int32_t lo,
               int32_t hi) {
-    const YHashedString name = Key(key);
+    const YHashedString name = YHashedString::Copied(key);
     if (writing) {
         if (value != byDefault) {
             YVariant number;
@@ -63,7 +57,7 @@ void StoreInt(YXMLItem& item, bool writing, const char* key, int32_t& value, int
 }
 
 void StoreBool(YXMLItem& item, bool writing, const char* key, bool& value, bool byDefault) {
-    const YHashedString name = Key(key);
+    const YHashedString name = YHashedString::Copied(key);
     if (writing) {
         if (value != byDefault) {
             YVariant flag;

@@ -68,12 +68,6 @@ YKeywordTable<10> valueModeTable(kValueModeNames);
 YKeywordTable<33> editorModeTable(kEditorModeNames);
 YKeywordTable<19> panelTypeTable(kPanelTypeNames);
 
-YHashedString Key(const YString& name) {
-    YHashedString hashed;
-    hashed.Assign(name);
-    return hashed;
-}
-
 void Text(YXMLStore& store, const char* key, YString& text, bool trim) {
     YXMLItem& item = *store.item;
     if (store.IsWriting()) {
@@ -274,11 +268,11 @@ void YMultiParameter::StoreSettings(YXMLStore& store, bool compactDefault) {
                     if (!text->IsEmpty()) {
                         YVariant stored;
                         stored.SetText(*text);
-                        item.SetAttribute(Key(*key), stored);
+                        item.SetAttribute(YHashedString::Of(*key), stored);
                     }
             } else {
-                bankName = item.GetAttributeText(Key(nameKey), YString());
-                check = item.GetAttributeText(Key(checkKey), YString());
+                bankName = item.GetAttributeText(YHashedString::Of(nameKey), YString());
+                check = item.GetAttributeText(YHashedString::Of(checkKey), YString());
             }
         }
     } else if (!writing) {

@@ -7,19 +7,9 @@
 #include "io/xml/YXMLItem.h"
 #include "plugin/parameters/YParameterKinds.h"
 
-namespace {
-
-YHashedString HashKey(const YString& key) {
-    YHashedString hashed;
-    hashed.Assign(key);
-    return hashed;
-}
-
-} // namespace
-
 void StoreBoolValue(YXMLStore& store, const YString& key, bool& value, bool defaultValue) {
     if (!store.item) return;
-    const YHashedString hashed = HashKey(key);
+    const YHashedString hashed = YHashedString::Of(key);
     if (store.IsWriting()) {
         if (value == defaultValue) return;
         YVariant stored;
@@ -32,7 +22,7 @@ void StoreBoolValue(YXMLStore& store, const YString& key, bool& value, bool defa
 
 void StoreIntValue(YXMLStore& store, const YString& key, int32_t& value, int32_t defaultValue) {
     if (!store.item) return;
-    const YHashedString hashed = HashKey(key);
+    const YHashedString hashed = YHashedString::Of(key);
     if (store.IsWriting()) {
         if (value == defaultValue) return;
         YVariant stored;
@@ -45,7 +35,7 @@ void StoreIntValue(YXMLStore& store, const YString& key, int32_t& value, int32_t
 
 void StoreRealValue(YXMLStore& store, const YString& key, YRangedParameter& parameter, double defaultValue) {
     if (!store.item) return;
-    const YHashedString hashed = HashKey(key);
+    const YHashedString hashed = YHashedString::Of(key);
     YValue& member = parameter.Member();
     if (store.IsWriting()) {
         if (std::fabs(member.GetValue() - defaultValue) < 1e-10) return;

@@ -13,12 +13,6 @@
 
 namespace {
 
-YHashedString Key(const char* key) {
-    YHashedString hashed;
-    hashed.Assign(YString::ConstructAnsi(key));
-    return hashed;
-}
-
 // Removes an element that ended up without attributes and sub-elements.
 void DropIfEmpty(YXMLStore& parent, YXMLStore& child) {
     if (child.item && child.item->GetAttributeCount() == 0 && child.item->GetSubItemCount() == 0) {
@@ -65,7 +59,7 @@ bool SameText(const YString& text, const char* keyword) {
 // unknown text reads 0, an absent key the given value.
 void StoreEnum(YXMLStore& store, const char* key, int32_t& value, const char* const* texts, int32_t count,
                int32_t absent) {
-    const YHashedString hashed = Key(key);
+    const YHashedString hashed = YHashedString::Copied(key);
     if (store.IsWriting()) {
         YVariant text;
         text.SetText(YString::ConstructAnsi(texts[std::clamp(value, 0, count - 1)]));
@@ -119,7 +113,7 @@ void StoreInteger(YXMLStore& store, const char* key, YIntValueParameter& paramet
 // 1e-4 of it (in the stored form) and held to the range.
 void StoreLogFrequency(YXMLStore& store, const char* key, YRangedParameter& parameter) {
     YValue& member = parameter.Member();
-    const YHashedString hashed = Key(key);
+    const YHashedString hashed = YHashedString::Copied(key);
     if (store.IsWriting()) {
         if (std::fabs(member.GetValue() - member.GetDefault()) < 1e-10) return;
         YVariant stored;
@@ -146,7 +140,7 @@ void StoreLogFrequency(YXMLStore& store, const char* key, YRangedParameter& para
 void StoreChoice(YXMLStore& store, const char* key, YChoiceParameter& parameter, const char* const* texts,
                  int32_t count) {
     YChoiceValue& member = parameter.Member();
-    const YHashedString hashed = Key(key);
+    const YHashedString hashed = YHashedString::Copied(key);
     const int32_t defaultIndex = member.GetDefaultIndex();
     if (store.IsWriting()) {
         const int32_t index = member.GetIndex();
@@ -267,7 +261,7 @@ void YLFO::StoreSettings(YXMLStore& store) {
     // a value that is not finite loads that default.
     {
         YValue& member = frequency.Member();
-        const YHashedString key = Key("Frequency");
+        const YHashedString key = YHashedString::Copied("Frequency");
         if (writing) {
             if (std::fabs(member.GetValue() - 0.1) >= 1e-10) {
                 YVariant stored;
@@ -297,7 +291,7 @@ void YLFO::StoreSettings(YXMLStore& store) {
     if (ability >= 1) {
         SubStore env(store, "Envelope");
         if (!writing) {
-            const YHashedString enabled = Key("Enabled");
+            const YHashedString enabled = YHashedString::Copied("Enabled");
             if (env.item->HasAttribute(enabled))
                 mode = env.item->GetAttribute().GetBool() ? kEnvelope : kNormal;
         }
@@ -433,7 +427,7 @@ void YLFO::StoreSettings(YXMLStore& store) {
 }
 
 void YLFO::StoreLinkExtras(YParameterLink& link, YXMLStore& store) {
-    const YHashedString key = Key("ValueBackup");
+    const YHashedString key = YHashedString::Copied("ValueBackup");
     if (store.IsWriting()) {
         if (std::fabs(link.savedTargetValue + 1) < 1e-10) return;
         YVariant stored;

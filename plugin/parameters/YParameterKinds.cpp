@@ -17,12 +17,6 @@
 
 namespace YParameterKindsDetail {
 
-YHashedString HashedKey(const YString& key) {
-    YHashedString hashed;
-    hashed.Assign(key);
-    return hashed;
-}
-
 // Position x held to 0..1; a position that is not a number gives 0.
 double ClampUnit(double x) noexcept {
     if (!(x > 0)) return 0;
@@ -92,7 +86,7 @@ void YIntValueParameter::Randomize() {
 
 void YIntValueParameter::StoreSettings(YXMLStore& store, bool force) {
     if (!JoinsStore(store)) return;
-    const YHashedString key = YParameterKindsDetail::HashedKey(GetStoreKeyFor(store, force));
+    const YHashedString key = YHashedString::Of(GetStoreKeyFor(store, force));
     if (store.IsWriting()) {
         if (!force && value->GetValue() == value->GetDefault()) return;
         YVariant number;
@@ -139,14 +133,14 @@ void YChoiceParameter::StoreSettings(YXMLStore& store, bool force) {
             stored.SetText(value.GetText());
         else
             stored.SetInt(value.GetIndex());
-        item.SetAttribute(YParameterKindsDetail::HashedKey(GetStoreKey(true, force)), stored);
+        item.SetAttribute(YHashedString::Of(GetStoreKey(true, force)), stored);
         return;
     }
     // A name that no longer exists gives -1, which the clamp turns into the
     // first item.
     int32_t index = value.GetDefaultIndex();
     if (store.HasShortKeys()) {
-        if (item.HasAttribute(YParameterKindsDetail::HashedKey(GetStoreKey(true, force))))
+        if (item.HasAttribute(YHashedString::Of(GetStoreKey(true, force))))
             index = byName ? value.FindItem(item.GetAttribute().GetString()) : item.GetAttribute().GetInt();
     } else {
         // States written before the short keys: the name under the "Enum"
@@ -154,9 +148,9 @@ void YChoiceParameter::StoreSettings(YXMLStore& store, bool force) {
         const YString key = GetStoreKey(false, force);
         YString enumKey = key;
         enumKey.Append(YString("Enum"));
-        if (byName && item.HasAttribute(YParameterKindsDetail::HashedKey(enumKey)))
+        if (byName && item.HasAttribute(YHashedString::Of(enumKey)))
             index = value.FindItem(item.GetAttribute().GetString());
-        else if (item.HasAttribute(YParameterKindsDetail::HashedKey(key)))
+        else if (item.HasAttribute(YHashedString::Of(key)))
             index = item.GetAttribute().GetInt();
     }
     value.SelectStep(index);
@@ -195,7 +189,7 @@ double YBoolParameter::TextToNormalized(const YString& text) const {
 
 void YBoolParameter::StoreSettings(YXMLStore& store, bool force) {
     if (!JoinsStore(store)) return;
-    const YHashedString key = YParameterKindsDetail::HashedKey(GetStoreKeyFor(store, force));
+    const YHashedString key = YHashedString::Of(GetStoreKeyFor(store, force));
     if (store.IsWriting()) {
         if (!force && cell.Get() == defaultOn) return;
         store.item->SetAttribute(key, YParameterKindsDetail::BoolVariant(cell.Get()));
@@ -241,19 +235,17 @@ void YSectionParameter::StoreSettings(YXMLStore& store, bool force) {
     collapseKey.Append(YString("Collapse"));
     if (store.IsWriting()) {
         if (switchable && (force || cell.Get() != defaultOn))
-            item.SetAttribute(YParameterKindsDetail::HashedKey(key),
-                              YParameterKindsDetail::BoolVariant(cell.Get()));
+            item.SetAttribute(YHashedString::Of(key), YParameterKindsDetail::BoolVariant(cell.Get()));
         if (collapsible && (collapsed || (flags1 & kCollapsedByDefault)))
-            item.SetAttribute(YParameterKindsDetail::HashedKey(collapseKey),
-                              YParameterKindsDetail::BoolVariant(collapsed));
+            item.SetAttribute(YHashedString::Of(collapseKey), YParameterKindsDetail::BoolVariant(collapsed));
     } else {
         if (switchable) {
-            const YHashedString hashed = YParameterKindsDetail::HashedKey(key);
+            const YHashedString hashed = YHashedString::Of(key);
             cell.Set(item.HasAttribute(hashed) ? item.GetAttribute().GetInt() != 0 : defaultOn);
         }
         // A preset leaves the editor's layout alone.
         if (collapsible && !IsPresetStore(store)) {
-            const YHashedString hashed = YParameterKindsDetail::HashedKey(collapseKey);
+            const YHashedString hashed = YHashedString::Of(collapseKey);
             collapsed = item.HasAttribute(hashed) ? item.GetAttribute().GetInt() != 0
                                                   : (flags1 & kCollapsedByDefault) != 0;
         }
@@ -357,7 +349,7 @@ template <typename V> double YRangedNumberParameter<V>::GetDefaultNormalized() c
 
 template <typename V> void YRangedNumberParameter<V>::StoreSettings(YXMLStore& store, bool force) {
     if (!JoinsStore(store)) return;
-    const YHashedString key = YParameterKindsDetail::HashedKey(GetStoreKeyFor(store, force));
+    const YHashedString key = YHashedString::Of(GetStoreKeyFor(store, force));
     const Number low = value->GetMin(), high = value->GetMax();
     if (store.IsWriting()) {
         if (force || !(std::fabs(double(value->GetValue()) - double(value->GetDefault())) < 1e-10)) {

@@ -19,12 +19,6 @@ YKeywordTable<5> operationNames(kOperationNames);
 // The source a slot reads when its entry is missing.
 const char* const kDefaultSourceName = "Env 1";
 
-YHashedString Key(const YString& text) {
-    YHashedString hashed;
-    hashed.Assign(text);
-    return hashed;
-}
-
 // A name followed by a row or slot number: "R0", "src3", "Transformation1".
 YString Numbered(const char* prefix, int32_t number) {
     YString text = YString::Static(prefix);
@@ -164,7 +158,7 @@ void YParameterModulation::StoreRow(YXMLStore& store, int32_t row) {
     const bool rowCurveOn = writing && HasCurveOn(row);
     for (int32_t j = 0; j < count; ++j) {
         YModulationSourceSlot& slot = data->rows[row][j];
-        const YHashedString sourceKey = Key(Numbered("src", j));
+        const YHashedString sourceKey = YHashedString::Of(Numbered("src", j));
         if (writing) {
             // A slot without a valid source writes an empty name, which
             // reads back as no source.
@@ -191,10 +185,10 @@ void YParameterModulation::StoreRow(YXMLStore& store, int32_t row) {
             StoreSlotTransformation(rowItem, store, row, j, rowCurveOn);
         }
         slot.Amount().StoreValue(store, Numbered("x", j), 1);
-        slot.SetOperation(
-            StoreKeyword(rowItem, Key(Numbered("op", j)), slot.GetOperation(), writing, operationNames));
+        slot.SetOperation(StoreKeyword(rowItem, YHashedString::Of(Numbered("op", j)), slot.GetOperation(),
+                                       writing, operationNames));
         bool invert = slot.IsInverted();
-        StoreBool(rowItem, Key(Numbered("invert", j)), invert, writing, false);
+        StoreBool(rowItem, YHashedString::Of(Numbered("invert", j)), invert, writing, false);
         slot.SetInverted(invert);
     }
     if (writing) return;
@@ -219,7 +213,7 @@ void YParameterModulation::StoreSlotTransformation(YXMLItem& rowItem, const YXML
     // The row's "Enabled" is one flag for all its curves; "Enabled" + slot
     // false marks a curve that is off in a row whose flag is on, so that each
     // slot's flag comes back as it was. Older readers ignore it.
-    const YHashedString slotEnabledKey = Key(Numbered("Enabled", slotIndex));
+    const YHashedString slotEnabledKey = YHashedString::Of(Numbered("Enabled", slotIndex));
     if (store.IsWriting()) {
         if (!slot.GetTransformation()) return;
         YXMLItem& curveItem = rowItem.GetOrAddSubItem(curveName);
