@@ -350,31 +350,53 @@ bool HoldsOnlyWhitespace(std::string_view text) noexcept {
 }
 
 // Keeps the last name read for each of a few slots, so that the names a
-// document repeats are made once and then only compared.
+// document repeats are made once and then only compared. Each slot also
+// notes which slot was asked for right after it: the attributes of a tag
+// mostly follow one another as in the tag of that name before, so the next
+// key is first compared with that one's bytes, without finding its end or
+// its slot.
 template <typename Name> class RecentNames {
 public:
-    // The name for text, a view into a line of the source: a kept one with
-    // the same bytes, or a new one kept. Valid until the next call.
-    [[gnu::always_inline]] Name& Get(std::string_view text) {
-        if (text.empty()) return empty;
-        const size_t mix = text.size() * 7 + uint8_t(text.front()) + uint8_t(text.back());
-        Slot& slot = slots[mix % kSlots];
-        if (slot.length != text.size() || !Same(slot, text)) Keep(slot, text);
-        return slot.name;
-    }
+    static constexpr uint32_t kSlots = 32;
 
-private:
-    static constexpr size_t kSlots = 32;
-
-    // The bytes of a kept name, beside it, so that a lookup reads one line;
-    // a longer name's bytes in a string.
     struct Slot {
         size_t length = 0;
         std::array<uint8_t, kShortName> bytes{};
         std::string longBytes;
         Name name;
+        // The slot asked for after this one (kSlots for none).
+        uint32_t following = kSlots;
     };
 
+    // The slot of the name for text, a view into a line of the source: a
+    // kept one with the same bytes, or a new one kept. Valid until the next
+    // call. The empty text has a slot of its own.
+    [[gnu::always_inline]] Slot& GetSlot(std::string_view text) {
+        if (text.empty()) return slots[kSlots];
+        Slot& slot = slots[SlotIndex(text)];
+        if (slot.length != text.size() || !Same(slot, text)) Keep(slot, text);
+        return slot;
+    }
+    [[gnu::always_inline]] Name& Get(std::string_view text) { return GetSlot(text).name; }
+    // Slot index (kSlots for none, whose length is 0): its short name's
+    // bytes; length 0 for a long one. Bytes up to kShortName are readable.
+    [[gnu::always_inline]] std::string_view ShortBytes(uint32_t index) const noexcept {
+        const Slot& slot = slots[index];
+        return std::string_view(reinterpret_cast<const char*>(slot.bytes.data()),
+                                slot.length <= kShortName ? slot.length : 0);
+    }
+    // The slot at index; for an index whose bytes were just found in the
+    // input, the slot GetSlot would give for them (a slot holds only names
+    // that lead to it).
+    [[gnu::always_inline]] Slot& At(uint32_t index) noexcept { return slots[index]; }
+    [[gnu::always_inline]] uint32_t IndexOf(const Slot& slot) const noexcept {
+        return uint32_t(&slot - slots);
+    }
+
+private:
+    static size_t SlotIndex(std::string_view text) noexcept {
+        return (text.size() * 7 + uint8_t(text.front()) + uint8_t(text.back())) % kSlots;
+    }
     static bool Same(const Slot& slot, std::string_view text) noexcept {
         if (text.size() <= kShortName) return SameShortBytes(slot.bytes.data(), text.data(), text.size());
         return std::memcmp(slot.longBytes.data(), text.data(), text.size()) == 0;
@@ -400,15 +422,33 @@ private:
         slot.length = text.size();
     }
 
-    Slot slots[kSlots];
-    Name empty;
+    // One more, never kept into: the empty text's and none's.
+    Slot slots[kSlots + 1];
+};
+
+// The load budget's counts of one parse, as what is left below its limits:
+// the parser keeps them in its own frame while it reads a start tag, where
+// the stores into the new nodes cannot change them as far as the compiler
+// can tell, and refuses through the budget as the budget's counts would.
+struct BudgetLeft {
+    int64_t nodes;
+    int64_t text;
+
+    [[gnu::always_inline]] void AddNode(YXMLLoadBudget& budget) {
+        if (--nodes < 0) budget.Exceed(false);
+    }
+    [[gnu::always_inline]] void AddText(YXMLLoadBudget& budget, int64_t length) {
+        text -= length;
+        if (text < 0) budget.Exceed(true);
+    }
 };
 
 // One parse: the tokenizer, the handler, the load budget and what the reads
-// reuse from tag to tag.
-class TextParser {
+// reuse from tag to tag. Handler is XMLHandler, or the tree builder itself
+// so that its calls are direct.
+template <typename Handler> class TextParser {
 public:
-    TextParser(XMLHandler& handler, XMLTokenizer& tokenizer, YXMLLoadBudget& budget) noexcept
+    TextParser(Handler& handler, XMLTokenizer& tokenizer, YXMLLoadBudget& budget) noexcept
         : handler(handler), tokenizer(tokenizer), budget(budget) {}
 
     bool Parse();
@@ -417,24 +457,33 @@ private:
     bool ParseEndTag();
     void ParseSpecial();
     bool ParseStartTag();
-    // ascii: the name's line is plain ASCII.
-    YXMLAttribute* AddAttribute(std::string_view attributeName, bool ascii);
+    using KeySlot = typename RecentNames<YXMLSharedName<YHashedString>::Lender>::Slot;
+    // ascii: the name's line is plain ASCII. known: the name's slot when
+    // the name was found as expected, else null (looked up).
+    YXMLAttribute* AddAttribute(std::string_view attributeName, bool ascii, BudgetLeft& counts,
+                                KeySlot* known = nullptr);
     // padded: value lies in a line, with the line's padding after it.
     void SetAttributeValue(YXMLAttribute* node, std::string_view value, bool ampersand, bool ascii,
-                           bool padded);
-    void ParseAttribute(std::string_view attributeName);
+                           bool padded, BudgetLeft& counts);
+    // Takes and gives back the counts by value, so that the start tag's
+    // own copy never leaves its frame.
+    BudgetLeft ParseAttribute(std::string_view attributeName, BudgetLeft counts);
     void ApplyEncoding();
     // The text of a line's bytes with its entities decoded; units gets the
     // count of units before decoding.
     YString DecodedText(std::string_view text, int64_t& units);
 
-    XMLHandler& handler;
+    Handler& handler;
     XMLTokenizer& tokenizer;
     YXMLLoadBudget& budget;
+    BudgetLeft left{budget.GetLimits().nodes, budget.GetLimits().text};
     // The attributes of the tag being read; emptied after each tag.
     YXMLAttributeList attributes;
     RecentNames<YXMLSharedName<YHashedString>::Lender> keys;
     RecentNames<YXMLSharedName<YString>::Lender> names;
+    // Where the slot of the next attribute's key is noted: in the slot of
+    // the tag's name, then in that of each key read.
+    uint32_t* lastFollowing = nullptr;
     // The attributes' nodes, taken a few hundred at a time.
     YNodeSupply attributeNodes{GetXMLAttributePool()};
     // Scratch texts for decoding values: ASCII, and units beyond it.
@@ -764,7 +813,8 @@ std::string_view XMLTokenizer::CollectWords(char stop, bool requireStop) {
 
 // Made part of the start tag's attribute loop, its only caller. The line
 // is read through locals, which the nodes that take() writes cannot change.
-template <typename Take> [[gnu::always_inline]] inline void XMLTokenizer::ReadPlainAttributes(Take&& take) {
+template <typename Expect, typename Take>
+[[gnu::always_inline]] inline void XMLTokenizer::ReadPlainAttributes(Expect&& expect, Take&& take) {
     const uint8_t* const end = line + length;
     const uint8_t* at = line + position;
     for (;;) {
@@ -773,14 +823,24 @@ template <typename Take> [[gnu::always_inline]] inline void XMLTokenizer::ReadPl
         if (start < end && *start <= 32 && ++start < end && *start <= 32)
             start = YXMLReaderDetail::SkipBytes<false>(start, end);
         if (start == end || YXMLReaderDetail::ByteClass(*start) != kWord) break;
-        const uint8_t* equals = YXMLReaderDetail::SkipBytes<true>(start, end);
-        if (end - equals < 2 || equals[0] != '=' || equals[1] != '"') break;
-        if (equals - start == 1 && *start == '?') break;
+        // The expected name is a word: followed by '=' it is the whole word.
+        const std::string_view expected = expect();
+        const size_t count = expected.size();
+        const uint8_t* equals = start + count;
+        const bool asExpected = count != 0 && size_t(end - start) >= count + 2 && equals[0] == '=' &&
+                                equals[1] == '"' &&
+                                YXMLReaderDetail::SameShortBytes(start, expected.data(), count);
+        if (!asExpected) {
+            equals = YXMLReaderDetail::SkipBytes<true>(start, end);
+            if (end - equals < 2 || equals[0] != '=' || equals[1] != '"') break;
+            if (equals - start == 1 && *start == '?') break;
+        }
         bool ampersand = false;
         const uint8_t* close = YXMLReaderDetail::FindStop<true>(equals + 2, end, '"', ampersand);
         if (close == end || *close != '"') break;
         at = close + 1;
-        take(View(start, size_t(equals - start)), View(equals + 2, size_t(close - equals - 2)), ampersand);
+        take(View(start, size_t(equals - start)), View(equals + 2, size_t(close - equals - 2)), ampersand,
+             asExpected);
     }
     position = int32_t(at - line);
 }
@@ -904,7 +964,7 @@ bool XMLTreeBuilder::OnText(const YString& text) {
 
 namespace YXMLReaderDetail {
 
-YString TextParser::DecodedText(std::string_view text, int64_t& units) {
+template <typename Handler> YString TextParser<Handler>::DecodedText(std::string_view text, int64_t& units) {
     const bool ampersand = text.find('&') != std::string_view::npos;
     if (IsAscii(text)) {
         units = int64_t(text.size());
@@ -924,14 +984,14 @@ YString TextParser::DecodedText(std::string_view text, int64_t& units) {
     return YString(std::u16string_view(decoded));
 }
 
-bool TextParser::ParseEndTag() {
+template <typename Handler> bool TextParser<Handler>::ParseEndTag() {
     YXMLSharedName<YString>::Lender& name = names.Get(tokenizer.ReadTokenView());
     if (tokenizer.ReadMarkupChar() != u'>') ThrowInvalid("Invalid closing element syntax. '{0}'", name.Get());
     return handler.OnElement(name, attributes, true);
 }
 
 // After "<!": a CDATA section, a comment or a declaration.
-void TextParser::ParseSpecial() {
+template <typename Handler> void TextParser<Handler>::ParseSpecial() {
     if (!tokenizer.SkipWhitespace()) return; // an empty declaration at the end of the input
     const char16_t kind = tokenizer.Peek();
     tokenizer.Skip();
@@ -941,7 +1001,7 @@ void TextParser::ParseSpecial() {
         if (IsKeyword(keyword, "CDATA")) {
             const YString text = Trimmed(content);
             if (!text.IsEmpty()) handler.OnText(text);
-            budget.AddText(text.Length());
+            left.AddText(budget, text.Length());
         }
     } else if (kind == u'-') {
         tokenizer.ReadUntilSequence("-->");
@@ -954,21 +1014,30 @@ void TextParser::ParseSpecial() {
 // An attribute's node with the name's key, appended to the attributes,
 // after the name is counted; the value comes with SetAttributeValue. Both
 // are made part of the start tag's attribute loop.
-[[gnu::always_inline]] inline YXMLAttribute* TextParser::AddAttribute(std::string_view attributeName,
-                                                                      bool ascii) {
-    budget.AddNode();
-    budget.AddText(int64_t(ascii ? attributeName.size() : UnitCount(attributeName)));
-    YXMLAttribute* node = new (attributeNodes.Take()) YXMLAttribute(keys.Get(attributeName).Lend());
+template <typename Handler>
+[[gnu::always_inline]] inline YXMLAttribute* TextParser<Handler>::AddAttribute(std::string_view attributeName,
+                                                                               bool ascii, BudgetLeft& counts,
+                                                                               KeySlot* known) {
+    counts.AddNode(budget);
+    counts.AddText(budget, int64_t(ascii ? attributeName.size() : UnitCount(attributeName)));
+    void* memory = attributeNodes.Take();
+    KeySlot& key = known ? *known : keys.GetSlot(attributeName);
+    // The next attribute is expected to be the one that followed this one before.
+    *lastFollowing = keys.IndexOf(key);
+    lastFollowing = &key.following;
+    YXMLAttribute* node = new (memory) YXMLAttribute(key.name.Lend());
     attributes.Append(node);
     return node;
 }
 
 // Counts the value and stores it, its entities decoded when it holds an
 // '&'; ascii tells that every byte is one unit.
-[[gnu::always_inline]] inline void TextParser::SetAttributeValue(YXMLAttribute* node, std::string_view value,
-                                                                 bool ampersand, bool ascii, bool padded) {
+template <typename Handler>
+[[gnu::always_inline]] inline void
+TextParser<Handler>::SetAttributeValue(YXMLAttribute* node, std::string_view value, bool ampersand,
+                                       bool ascii, bool padded, BudgetLeft& counts) {
     if (ascii) {
-        budget.AddText(int64_t(value.size()));
+        counts.AddText(budget, int64_t(value.size()));
         if (!ampersand) {
             if (padded)
                 node->Value().SetLatin1TextPadded(value.data(), int32_t(value.size()));
@@ -983,7 +1052,7 @@ void TextParser::ParseSpecial() {
     }
     wide.clear();
     AppendUnits(value, wide);
-    budget.AddText(int64_t(wide.size()));
+    counts.AddText(budget, int64_t(wide.size()));
     if (!ampersand) {
         node->Value().SetText(std::u16string_view(wide));
         return;
@@ -994,9 +1063,10 @@ void TextParser::ParseSpecial() {
 }
 
 // Reads one attribute, from the '=' after its name on, into a new node of the attributes.
-void TextParser::ParseAttribute(std::string_view attributeName) {
+template <typename Handler>
+BudgetLeft TextParser<Handler>::ParseAttribute(std::string_view attributeName, BudgetLeft counts) {
     // The name is a view into the current line: it is copied before the value is read.
-    YXMLAttribute* node = AddAttribute(attributeName, tokenizer.IsLineAscii());
+    YXMLAttribute* node = AddAttribute(attributeName, tokenizer.IsLineAscii(), counts);
     const char16_t equals = tokenizer.ReadMarkupChar();
     if (equals != u'=')
         ThrowInvalid("Invalid character found where attribute was expected. '{0}'",
@@ -1015,10 +1085,11 @@ void TextParser::ParseAttribute(std::string_view attributeName) {
             ampersand = value.find('&') != std::string_view::npos;
         }
     }
-    SetAttributeValue(node, value, ampersand, IsAscii(value), false);
+    SetAttributeValue(node, value, ampersand, IsAscii(value), false, counts);
+    return counts;
 }
 
-void TextParser::ApplyEncoding() {
+template <typename Handler> void TextParser<Handler>::ApplyEncoding() {
     for (YXMLAttribute* node = attributes.GetFirst(); node; node = node->next) {
         if (IsKeyword(node->GetName().Text(), "encoding")) {
             tokenizer.SetEncoding(YTextEncoding::Find(node->GetValue().GetString()));
@@ -1030,21 +1101,28 @@ void TextParser::ApplyEncoding() {
 // After "<" and a word character (or the end of the input): a start tag, an
 // empty-element tag or a processing instruction. True when the handler ends
 // the parse.
-bool TextParser::ParseStartTag() {
-    YXMLSharedName<YString>::Lender& sharedName = names.Get(tokenizer.ReadTokenView());
+template <typename Handler> bool TextParser<Handler>::ParseStartTag() {
+    auto& element = names.GetSlot(tokenizer.ReadTokenView());
+    YXMLSharedName<YString>::Lender& sharedName = element.name;
     const YString& name = sharedName.Get();
     if (name.IsEmpty()) ThrowInvalid("No element name found. '{0}'", YString(" "));
     const bool instruction = name[0] == u'?';
-    if (!instruction) budget.AddNode();
-    budget.AddText(name.Length());
+    BudgetLeft counts = left;
+    // The first attribute is expected to be the one that came first in the
+    // last tag of this name.
+    lastFollowing = &element.following;
+    if (!instruction) counts.AddNode(budget);
+    counts.AddText(budget, name.Length());
     bool closedAtOnce = false, opened = false;
     char16_t closer = 0;
     for (;;) {
         const bool ascii = tokenizer.IsLineAscii();
         tokenizer.ReadPlainAttributes(
-            [&](std::string_view attributeName, std::string_view value, bool ampersand) {
-                SetAttributeValue(AddAttribute(attributeName, ascii), value, ampersand,
-                                  ascii || IsAscii(value), true);
+            [&]() noexcept { return keys.ShortBytes(*lastFollowing); },
+            [&](std::string_view attributeName, std::string_view value, bool ampersand, bool asExpected) {
+                KeySlot* known = asExpected ? &keys.At(*lastFollowing) : nullptr;
+                SetAttributeValue(AddAttribute(attributeName, ascii, counts, known), value, ampersand,
+                                  ascii || IsAscii(value), true, counts);
             });
         if (!tokenizer.SkipWhitespace())
             ThrowInvalid("Invalid character found where attribute was expected. '{0}'", YString(" "));
@@ -1061,8 +1139,9 @@ bool TextParser::ParseStartTag() {
             closedAtOnce = true;
             break;
         }
-        ParseAttribute(attributeName);
+        counts = ParseAttribute(attributeName, counts);
     }
+    left = counts;
     if (closer == u'/') {
         const char16_t end = tokenizer.ReadMarkupChar();
         if (end != u'>') ThrowInvalid("Invalid element finishing sequence. '{0}'", CharacterArgument(end));
@@ -1087,8 +1166,9 @@ bool TextParser::ParseStartTag() {
     return false;
 }
 
-bool TextParser::Parse() {
+template <typename Handler> bool TextParser<Handler>::Parse() {
     budget.Restart();
+    left = BudgetLeft{budget.GetLimits().nodes, budget.GetLimits().text};
     int64_t markupCount = 0;
     for (;;) {
         const std::string_view text = tokenizer.ReadTextUntilView('<');
@@ -1102,7 +1182,7 @@ bool TextParser::Parse() {
             while (uint8_t(text[last - 1]) <= 32) --last;
             int64_t units = 0;
             const bool end = handler.OnText(DecodedText(text.substr(first, last - first), units));
-            budget.AddText(units + int64_t(first + text.size() - last));
+            left.AddText(budget, units + int64_t(first + text.size() - last));
             if (end) break;
         }
         if (tokenizer.IsAtEnd()) break;
@@ -1132,7 +1212,7 @@ bool ParseXMLText(XMLHandler& handler, XMLTokenizer& tokenizer) {
 }
 
 bool ParseXMLText(XMLHandler& handler, XMLTokenizer& tokenizer, YXMLLoadBudget& budget) {
-    YXMLReaderDetail::TextParser parser(handler, tokenizer, budget);
+    YXMLReaderDetail::TextParser<XMLHandler> parser(handler, tokenizer, budget);
     return parser.Parse();
 }
 
@@ -1143,7 +1223,8 @@ void ReadXMLTextTree(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget) {
     XMLTreeBuilder builder(item);
     XMLLineSource source(stream);
     XMLTokenizer tokenizer(source);
-    if (!ParseXMLText(builder, tokenizer, budget)) ThrowYException(YString("Error parsing a XML file."));
+    YXMLReaderDetail::TextParser<XMLTreeBuilder> parser(builder, tokenizer, budget);
+    if (!parser.Parse()) ThrowYException(YString("Error parsing a XML file."));
     if (!builder.HasRoot()) ThrowYException(YString("The XML does not contain any elements."));
 }
 

@@ -158,10 +158,12 @@ public:
 
     // The common attributes on the current line alone, one after the other:
     // whitespace, a word, '=', '"', the value and its closing '"', each
-    // consumed and handed to take(name, value, ampersand), ampersand telling
-    // whether the value holds an '&'. Stops before any other input (the
+    // consumed and handed to take(name, value, ampersand, asExpected),
+    // ampersand telling whether the value holds an '&'. expect() gives the
+    // bytes the name is likely to have (up to 32, or none); asExpected tells
+    // that the name is those bytes. Stops before any other input (the
     // general reads then take it).
-    template <typename Take> void ReadPlainAttributes(Take&& take);
+    template <typename Expect, typename Take> void ReadPlainAttributes(Expect&& expect, Take&& take);
     // Skips whitespace; false when the input has ended.
     bool SkipWhitespace() {
         // Mostly a word or markup comes next.

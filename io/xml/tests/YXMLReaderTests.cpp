@@ -308,6 +308,41 @@ TEST(YXMLReaderTests, NamesAndValuesOfEveryLengthAndPlaceReadWhole) {
     }
 }
 
+TEST(YXMLReaderTests, AttributeNamesReadTheSameWhateverTheLastTagOfTheirElementHeld) {
+    // The first tag of each document sets which names the second one's are
+    // expected to be; the second's differ from them in every way a name can.
+    const std::string name20(20, 'n'), name40(40, 'm');
+    struct Case {
+        std::string document;
+        std::string tree;
+    };
+    for (const Case& c : {
+             Case{"<r><a id=\"1\" name=\"x\"/><a id=\"2\" idx=\"3\" nam=\"4\" name2=\"5\"/></r>",
+                  "r[a(id=1,name=x),a(id=2,idx=3,nam=4,name2=5)]"},
+             Case{"<r><a k=\"1\" j=\"2\"/><a j=\"3\" k=\"4\" k=\"5\"/></r>", "r[a(k=1,j=2),a(j=3,k=4,k=5)]"},
+             // the expected name followed by anything but '="'
+             Case{"<r><a k=\"1\"/><a k =\"2\"/><a k=3/></r>", "r[a(k=1),a(k=2),a(k=3)]"},
+             Case{"<r><a Name=\"1\"/><a name=\"2\"/></r>", "r[a(Name=1),a(name=2)]"},
+             Case{"<r><a " + name20 + "a=\"1\"/><a " + name20 + "b=\"2\"/><a " + name20 + "=\"3\"/></r>",
+                  "r[a(" + name20 + "a=1),a(" + name20 + "b=2),a(" + name20 + "=3)]"},
+             Case{"<r><a " + name40 + "=\"1\"/><a " + name40 + "=\"2\" " + name40 + "x=\"3\"/></r>",
+                  "r[a(" + name40 + "=1),a(" + name40 + "=2," + name40 + "x=3)]"},
+             Case{"<r><a ключ=\"1\"/><a ключи=\"2\" клю=\"3\"/></r>", "r[a(ключ=1),a(ключи=2,клю=3)]"},
+             // the same names on another element, and across lines
+             Case{"<r><a k=\"1\" j=\"2\"/><b k=\"3\"\n j=\"4\"/></r>", "r[a(k=1,j=2),b(k=3,j=4)]"},
+             Case{"<r><a k=\"1\"/><a k=\"2/></r>",
+                  "error: Invalid file contents. No ending delimiter found."},
+         }) {
+        std::string tree;
+        try {
+            tree = ReadAndDescribe(c.document);
+        } catch (const YException& e) {
+            tree = "error: " + e.GetMessage().ToUtf8();
+        }
+        EXPECT_EQ(tree, c.tree) << c.document;
+    }
+}
+
 TEST(YXMLReaderTests, WordsEndOnlyAtWhitespaceAndMarkup) {
     struct Case {
         const char* document;
