@@ -6,6 +6,7 @@
 #include <cstring>
 #include <emmintrin.h>
 #include <new>
+#include <type_traits>
 
 #include "core/YException.h"
 #include "core/YFormatter.h"
@@ -937,6 +938,14 @@ bool XMLTreeBuilder::OnElement(YXMLSharedName<YString>::Lender& name, YXMLAttrib
     return false;
 }
 
+bool XMLTreeBuilder::OnEmptyElement(YXMLSharedName<YString>::Lender& name, YXMLAttributeList& attributes) {
+    // The root's own tag ends the document.
+    if (!current) return OnElement(name, attributes, false) || OnElement(name, attributes, true);
+    if (depth >= kMaxXMLDepth) YXMLReaderDetail::ThrowInvalid("Elements are nested too deeply.");
+    current->AddSubItem(name.Lend(), itemNodes).TakeAttributes(attributes);
+    return false;
+}
+
 bool XMLTreeBuilder::OnText(const YString& text) {
     // The text without the characters up to code 32 at both ends, copied once, into the value.
     int32_t first = 0, end = text.Length();
@@ -1146,6 +1155,11 @@ template <typename Handler> bool TextParser<Handler>::ParseStartTag() {
         const char16_t end = tokenizer.ReadMarkupChar();
         if (end != u'>') ThrowInvalid("Invalid element finishing sequence. '{0}'", CharacterArgument(end));
         if (!instruction) {
+            if constexpr (std::is_same_v<Handler, XMLTreeBuilder>) {
+                if (handler.OnEmptyElement(sharedName, attributes)) return true;
+                attributes.Clear();
+                return false;
+            }
             if (handler.OnElement(sharedName, attributes, false)) return true;
             opened = true;
         }

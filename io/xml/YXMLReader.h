@@ -233,6 +233,9 @@ public:
     bool OnElement(YXMLSharedName<YString>::Lender& name, YXMLAttributeList& attributes,
                    bool closing) override;
     bool OnText(const YString& text) override;
+    // OnElement opening and then closing the element of a tag that ends
+    // with "/>", in one step.
+    bool OnEmptyElement(YXMLSharedName<YString>::Lender& name, YXMLAttributeList& attributes);
     // True once the root's start tag was met.
     bool HasRoot() const noexcept { return started; }
 
