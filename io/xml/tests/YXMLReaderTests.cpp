@@ -224,6 +224,17 @@ TEST(YXMLReaderTests, LimitsTheNestingDepth) {
         EXPECT_EQ(message, "Invalid file contents. Elements are nested too deeply.") << levels;
         EXPECT_EQ(code, 256) << levels;
     }
+    // An empty-element tag nests as a start tag does: inside the deepest
+    // elements allowed it is one level too deep.
+    const auto withEmpty = [](int32_t levels) {
+        const std::string document = Nested(levels);
+        const size_t inside = size_t(levels) * 3;
+        return document.substr(0, inside) + "<e/>" + document.substr(inside);
+    };
+    EXPECT_EQ(ReadError(withEmpty(kMaxXMLDepth)).first, "no exception");
+    EXPECT_EQ(ReadError(withEmpty(kMaxXMLDepth + 1)).first,
+              "Invalid file contents. Elements are nested too deeply.");
+    EXPECT_EQ(ReadAndDescribe("<e/><f/>"), "e");
 }
 
 TEST(YXMLReaderTests, MarkupReadsTheSameWhereverTheInputBufferEnds) {
