@@ -201,12 +201,15 @@ void XMLEntityTable::DecodeInto(std::u16string_view text, std::u16string& out) {
 }
 
 void XMLEntityTable::DecodeAsciiInto(std::string_view text, std::string& out) {
+    const size_t old = out.size();
+    out.resize(old + text.size() + kDecodeRoom);
+    out.resize(old + DecodeAscii(text, out.data() + old));
+}
+
+size_t XMLEntityTable::DecodeAscii(std::string_view text, char* out) noexcept {
     const auto* units = reinterpret_cast<const unsigned char*>(text.data());
     const int32_t length = int32_t(text.size());
-    const size_t old = out.size();
-    // Room for a whole step written past the last unit.
-    out.resize(old + text.size() + 16);
-    char* written = out.data() + old;
+    char* written = out;
     const __m128i marks = _mm_set1_epi8('&');
     int32_t i = 0;
     while (i < length) {
@@ -236,5 +239,5 @@ void XMLEntityTable::DecodeAsciiInto(std::string_view text, std::string& out) {
             i += 2 + XMLEntityTableDetail::kEntries[index].nameLength;
         }
     }
-    out.resize(size_t(written - out.data()));
+    return size_t(written - out);
 }

@@ -54,6 +54,11 @@ public:
     static void DecodeInto(std::u16string_view text, std::u16string& out);
     // The same for ASCII text, whose decoded text is ASCII too.
     static void DecodeAsciiInto(std::string_view text, std::string& out);
+    // Bytes that DecodeAscii may write past the decoded text: a vector step.
+    static constexpr size_t kDecodeRoom = 16;
+    // Writes ASCII text decoded to out, which has room for the text's size
+    // plus kDecodeRoom bytes, and returns the count of decoded bytes.
+    static size_t DecodeAscii(std::string_view text, char* out) noexcept;
 
 private:
     std::unique_ptr<uint8_t[]> lookup;

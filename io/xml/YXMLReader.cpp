@@ -466,6 +466,8 @@ private:
     // padded: value lies in a line, with the line's padding after it.
     void SetAttributeValue(YXMLAttribute* node, std::string_view value, bool ampersand, bool ascii,
                            bool padded, BudgetLeft& counts);
+    // An ASCII value with entities, decoded into target (an empty text).
+    void SetDecodedValue(YVariant& target, std::string_view value);
     // Takes and gives back the counts by value, so that the start tag's
     // own copy never leaves its frame.
     BudgetLeft ParseAttribute(std::string_view attributeName, BudgetLeft counts);
@@ -487,6 +489,8 @@ private:
     uint32_t* lastFollowing = nullptr;
     // The attributes' nodes, taken a few hundred at a time.
     YNodeSupply attributeNodes{GetXMLAttributePool()};
+    // ASCII values and texts up to this size are decoded on the stack.
+    static constexpr size_t kShortDecoded = 240;
     // Scratch texts for decoding values: ASCII, and units beyond it.
     std::string narrow;
     std::u16string wide;
@@ -978,6 +982,9 @@ template <typename Handler> YString TextParser<Handler>::DecodedText(std::string
     if (IsAscii(text)) {
         units = int64_t(text.size());
         if (ampersand) {
+            char shortText[kShortDecoded + XMLEntityTable::kDecodeRoom];
+            if (text.size() <= kShortDecoded)
+                return Latin1Text(std::string_view(shortText, XMLEntityTable::DecodeAscii(text, shortText)));
             narrow.clear();
             XMLEntityTable::DecodeAsciiInto(text, narrow);
             text = narrow;
@@ -1054,9 +1061,7 @@ TextParser<Handler>::SetAttributeValue(YXMLAttribute* node, std::string_view val
                 node->Value().SetLatin1Text(value.data(), int32_t(value.size()));
             return;
         }
-        narrow.clear();
-        XMLEntityTable::DecodeAsciiInto(value, narrow);
-        node->Value().SetLatin1Text(narrow.data(), int32_t(narrow.size()));
+        SetDecodedValue(node->Value(), value);
         return;
     }
     wide.clear();
@@ -1072,6 +1077,19 @@ TextParser<Handler>::SetAttributeValue(YXMLAttribute* node, std::string_view val
 }
 
 // Reads one attribute, from the '=' after its name on, into a new node of the attributes.
+template <typename Handler>
+[[gnu::noinline]] void TextParser<Handler>::SetDecodedValue(YVariant& target, std::string_view value) {
+    // Mostly a short value, decoded on the stack.
+    if (value.size() <= kShortDecoded) {
+        char shortValue[kShortDecoded + XMLEntityTable::kDecodeRoom];
+        target.SetLatin1Text(shortValue, int32_t(XMLEntityTable::DecodeAscii(value, shortValue)));
+        return;
+    }
+    narrow.clear();
+    XMLEntityTable::DecodeAsciiInto(value, narrow);
+    target.SetLatin1Text(narrow.data(), int32_t(narrow.size()));
+}
+
 template <typename Handler>
 BudgetLeft TextParser<Handler>::ParseAttribute(std::string_view attributeName, BudgetLeft counts) {
     // The name is a view into the current line: it is copied before the value is read.
