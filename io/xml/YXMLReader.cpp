@@ -582,12 +582,22 @@ bool XMLLineSource::ReadAsciiLines() {
     // return or a byte from 0x80 up); else the fill's end.
     const __m128i zero = _mm_setzero_si128();
     const __m128i carriageReturn = _mm_set1_epi8('\r');
-    const uint8_t* stop = end;
-    for (const uint8_t* at = start; at < end; at += YXMLReaderDetail::kScanStep) {
+    // The sign bit of each byte that stops the lines.
+    const auto marksAt = [&](const uint8_t* at) noexcept {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i marks = _mm_or_si128(
-            bytes, _mm_or_si128(_mm_cmpeq_epi8(bytes, zero), _mm_cmpeq_epi8(bytes, carriageReturn)));
-        if (const uint32_t found = uint32_t(_mm_movemask_epi8(marks)); found != 0) {
+        return _mm_or_si128(bytes,
+                            _mm_or_si128(_mm_cmpeq_epi8(bytes, zero), _mm_cmpeq_epi8(bytes, carriageReturn)));
+    };
+    const uint8_t* at = start;
+    // Mostly the whole fill is plain: four steps are tested at once.
+    constexpr size_t kWideStep = 4 * YXMLReaderDetail::kScanStep;
+    while (size_t(end - at) >= kWideStep &&
+           _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(marksAt(at), marksAt(at + 16)),
+                                          _mm_or_si128(marksAt(at + 32), marksAt(at + 48)))) == 0)
+        at += kWideStep;
+    const uint8_t* stop = end;
+    for (; at < end; at += YXMLReaderDetail::kScanStep) {
+        if (const uint32_t found = uint32_t(_mm_movemask_epi8(marksAt(at))); found != 0) {
             stop = std::min(at + __builtin_ctz(found), end);
             break;
         }
