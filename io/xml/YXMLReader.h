@@ -14,7 +14,7 @@ class YXMLAttributeList;
 class YXMLItem;
 class YXMLLoadBudget;
 
-// The input side of the XML text reader: the stream, a 1024-byte input
+// The input side of the XML text reader: the stream, a 4096-byte input
 // buffer and the current text encoding, delivering one decoded line at a
 // time. It starts with UTF-8; a processing instruction's "encoding"
 // attribute switches it for the lines fetched afterwards. A failure of the
@@ -29,7 +29,7 @@ class YXMLLoadBudget;
 // Threads: the reading thread only.
 class XMLLineSource {
 public:
-    static constexpr int32_t kBufferSize = 1024;
+    static constexpr int32_t kBufferSize = 4096;
     // Bytes readable after a line's end, so that vector reads and name
     // compares starting inside the line stay inside the buffer.
     static constexpr int32_t kPadding = 32;

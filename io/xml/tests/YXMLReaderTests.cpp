@@ -239,7 +239,7 @@ TEST(YXMLReaderTests, LimitsTheNestingDepth) {
 
 TEST(YXMLReaderTests, MarkupReadsTheSameWhereverTheInputBufferEnds) {
     using namespace std::string_literals;
-    // Lines are taken as many as the 1024-byte input buffer holds; a value,
+    // Lines are taken as many as the input buffer holds; a value,
     // a text or a tag that runs over line ends reads the same at every place
     // of the buffer's end, and so do the bytes that end a run of plain lines
     // (a carriage return, a zero byte, a byte beyond ASCII).
@@ -252,7 +252,8 @@ TEST(YXMLReaderTests, MarkupReadsTheSameWhereverTheInputBufferEnds) {
           Case{"<a v=\"x\r\ny\">\r\n<b/></a>", "a(v=xy)[b]"}, Case{"<a v=\"x\0y\">t\0u</a>"s, "a(v=xy)'t u'"},
           Case{"<a v=\"\xC3\xA9\n1\"><b\nw=\"2\"/></a>", "a(v=\xC3\xA9"
                                                          "1)[b(w=2)]"}}) {
-        for (int32_t place = 990; place < 1030; ++place) {
+        constexpr int32_t kEnd = XMLLineSource::kBufferSize;
+        for (int32_t place = kEnd - 34; place < kEnd + 6; ++place) {
             const std::string document = std::string(size_t(place), ' ') + "\n" + c.tail;
             EXPECT_EQ(ReadAndDescribe(document), c.tree) << place << ' ' << c.tail;
         }
@@ -279,10 +280,10 @@ TEST(YXMLReaderTests, AFailingStreamEndsTheInput) {
 }
 
 TEST(YXMLReaderTests, ReadsAcrossTheInputBuffer) {
-    // Long lines and many lines cross the 1024-byte input buffer in every place.
+    // Long lines and many lines cross the input buffer in every place.
     std::string document = "<root>\n";
     std::string expected = "root[";
-    for (int32_t i = 0; i < 300; ++i) {
+    for (int32_t i = 0; i < 300 * XMLLineSource::kBufferSize / 1024; ++i) {
         const std::string name = "item" + std::to_string(i);
         const std::string value(size_t(i % 37), char('a' + i % 26));
         document += "\t<" + name + " v=\"" + value + "\" n=\"" + std::to_string(i) + "\">" + value + "</" +
