@@ -765,6 +765,16 @@ char16_t XMLTokenizer::ReadMarkupChar() {
     return c;
 }
 
+// Inlined into the parser's loop, its only caller.
+[[gnu::always_inline]] inline bool XMLTokenizer::SkipToTagOnLine() noexcept {
+    const uint8_t* const end = line + length;
+    const uint8_t* at = line + position;
+    if (at < end && *at <= 32) at = YXMLReaderDetail::SkipBytes<false>(at, end);
+    if (at == end || *at != '<') return false;
+    position = int32_t(at + 1 - line);
+    return true;
+}
+
 YString XMLTokenizer::ReadTextUntil(char stop) {
     return YXMLReaderDetail::TextOf(CollectWords(stop, false));
 }
@@ -1213,21 +1223,24 @@ template <typename Handler> bool TextParser<Handler>::Parse() {
     left = BudgetLeft{budget.GetLimits().nodes, budget.GetLimits().text};
     int64_t markupCount = 0;
     for (;;) {
-        const std::string_view text = tokenizer.ReadTextUntilView('<');
-        if (!HoldsOnlyWhitespace(text)) {
-            // Counted once the handler took it: text outside of any element,
-            // as a "$" line read as XML text has, is damage, not size.
-            // Handed over without the whitespace at its ends, which the
-            // handler drops, so that it can take the text whole.
-            size_t first = 0, last = text.size();
-            while (uint8_t(text[first]) <= 32) ++first;
-            while (uint8_t(text[last - 1]) <= 32) --last;
-            int64_t units = 0;
-            const bool end = handler.OnText(DecodedText(text.substr(first, last - first), units));
-            left.AddText(budget, units + int64_t(first + text.size() - last));
-            if (end) break;
+        // Mostly only whitespace comes before the next tag, on the same line.
+        if (!tokenizer.SkipToTagOnLine()) {
+            const std::string_view text = tokenizer.ReadTextUntilView('<');
+            if (!HoldsOnlyWhitespace(text)) {
+                // Counted once the handler took it: text outside of any element,
+                // as a "$" line read as XML text has, is damage, not size.
+                // Handed over without the whitespace at its ends, which the
+                // handler drops, so that it can take the text whole.
+                size_t first = 0, last = text.size();
+                while (uint8_t(text[first]) <= 32) ++first;
+                while (uint8_t(text[last - 1]) <= 32) --last;
+                int64_t units = 0;
+                const bool end = handler.OnText(DecodedText(text.substr(first, last - first), units));
+                left.AddText(budget, units + int64_t(first + text.size() - last));
+                if (end) break;
+            }
+            if (tokenizer.IsAtEnd()) break;
         }
-        if (tokenizer.IsAtEnd()) break;
         switch (tokenizer.ReadMarkupChar()) {
         case u'/':
             if (ParseEndTag()) return true;

@@ -137,6 +137,11 @@ public:
     // Skips whitespace; a markup character is consumed and returned; 0 when a
     // word character follows (not consumed) or the input has ended.
     char16_t ReadMarkupChar();
+    // Passes over whitespace and the '<' after it when both are on the
+    // current line, the usual way from one tag to the next: true when it did
+    // (ReadTextUntilView('<') would have found only whitespace there);
+    // otherwise nothing is consumed.
+    inline bool SkipToTagOnLine() noexcept;
     // The words up to stop, joined by single spaces, with one space in front
     // when whitespace came first and one behind when whitespace came before
     // stop; stop is consumed. At the end of the input, what was collected.
