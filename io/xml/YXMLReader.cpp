@@ -750,6 +750,11 @@ YString XMLTokenizer::ReadToken() {
 }
 
 std::string_view XMLTokenizer::ReadTokenView() {
+    return ReadNameView();
+}
+
+// Inlined into the parser's tag reads, its only callers.
+[[gnu::always_inline]] inline std::string_view XMLTokenizer::ReadNameView() {
     if (!SkipWhitespace()) return {};
     const int32_t start = position;
     if (YXMLReaderDetail::ByteClass(line[position]) == kMarkup) return View(line + start, 1);
@@ -1021,7 +1026,7 @@ template <typename Handler> YString TextParser<Handler>::DecodedText(std::string
 }
 
 template <typename Handler> bool TextParser<Handler>::ParseEndTag() {
-    YXMLSharedName<YString>::Lender& name = names.Get(tokenizer.ReadTokenView());
+    YXMLSharedName<YString>::Lender& name = names.Get(tokenizer.ReadNameView());
     if (tokenizer.ReadMarkupChar() != u'>') ThrowInvalid("Invalid closing element syntax. '{0}'", name.Get());
     return handler.OnElement(name, attributes, true);
 }
@@ -1149,7 +1154,7 @@ template <typename Handler> void TextParser<Handler>::ApplyEncoding() {
 // empty-element tag or a processing instruction. True when the handler ends
 // the parse.
 template <typename Handler> bool TextParser<Handler>::ParseStartTag() {
-    auto& element = names.GetSlot(tokenizer.ReadTokenView());
+    auto& element = names.GetSlot(tokenizer.ReadNameView());
     YXMLSharedName<YString>::Lender& sharedName = element.name;
     const YString& name = sharedName.Get();
     if (name.IsEmpty()) ThrowInvalid("No element name found. '{0}'", YString(" "));

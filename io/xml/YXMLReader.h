@@ -134,6 +134,8 @@ public:
     // input; otherwise the word starting here, consumed. Empty at the end.
     YString ReadToken();
     std::string_view ReadTokenView();
+    // ReadTokenView for the parser's element names.
+    inline std::string_view ReadNameView();
     // Skips whitespace; a markup character is consumed and returned; 0 when a
     // word character follows (not consumed) or the input has ended.
     char16_t ReadMarkupChar();
