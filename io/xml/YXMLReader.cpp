@@ -367,7 +367,15 @@ public:
         Name name;
         // The slot asked for after this one (kSlots for none).
         uint32_t following = kSlots;
+        // Element names only: the slot of the next start tag's name after
+        // this one's.
+        uint32_t nextElement = kSlots;
+        uint32_t index = 0;
     };
+
+    RecentNames() noexcept {
+        for (uint32_t i = 0; i <= kSlots; ++i) slots[i].index = i;
+    }
 
     // The slot of the name for text, a view into a line of the source: a
     // kept one with the same bytes, or a new one kept. Valid until the next
@@ -390,9 +398,7 @@ public:
     // input, the slot GetSlot would give for them (a slot holds only names
     // that lead to it).
     [[gnu::always_inline]] Slot& At(uint32_t index) noexcept { return slots[index]; }
-    [[gnu::always_inline]] uint32_t IndexOf(const Slot& slot) const noexcept {
-        return uint32_t(&slot - slots);
-    }
+    [[gnu::always_inline]] static uint32_t IndexOf(const Slot& slot) noexcept { return slot.index; }
 
 private:
     static size_t SlotIndex(std::string_view text) noexcept {
@@ -487,6 +493,8 @@ private:
     // Where the slot of the next attribute's key is noted: in the slot of
     // the tag's name, then in that of each key read.
     uint32_t* lastFollowing = nullptr;
+    // The slot of the last start tag's name (none at first).
+    uint32_t lastElement = RecentNames<YXMLSharedName<YString>::Lender>::kSlots;
     // The attributes' nodes, taken a few hundred at a time.
     YNodeSupply attributeNodes{GetXMLAttributePool()};
     // ASCII values and texts up to this size are decoded on the stack.
@@ -768,6 +776,18 @@ char16_t XMLTokenizer::ReadMarkupChar() {
     if (YXMLReaderDetail::ByteClass(c) != kMarkup) return 0;
     ++position;
     return c;
+}
+
+// Inlined into the start tag's read, its only caller.
+[[gnu::always_inline]] inline bool XMLTokenizer::ReadExpectedWord(std::string_view expected) noexcept {
+    const size_t count = expected.size();
+    if (count == 0 || size_t(length - position) <= count) return false;
+    const uint8_t* at = line + position;
+    if (YXMLReaderDetail::ByteClass(at[count]) == kWord ||
+        !YXMLReaderDetail::SameShortBytes(at, expected.data(), count))
+        return false;
+    position += int32_t(count);
+    return true;
 }
 
 // Inlined into the parser's loop, its only caller.
@@ -1154,7 +1174,13 @@ template <typename Handler> void TextParser<Handler>::ApplyEncoding() {
 // empty-element tag or a processing instruction. True when the handler ends
 // the parse.
 template <typename Handler> bool TextParser<Handler>::ParseStartTag() {
-    auto& element = names.GetSlot(tokenizer.ReadNameView());
+    // Mostly the name that came after the last start tag's name before.
+    auto& last = names.At(lastElement);
+    auto& element = tokenizer.ReadExpectedWord(names.ShortBytes(last.nextElement))
+                        ? names.At(last.nextElement)
+                        : names.GetSlot(tokenizer.ReadNameView());
+    last.nextElement = element.index;
+    lastElement = element.index;
     YXMLSharedName<YString>::Lender& sharedName = element.name;
     const YString& name = sharedName.Get();
     if (name.IsEmpty()) ThrowInvalid("No element name found. '{0}'", YString(" "));

@@ -136,6 +136,10 @@ public:
     std::string_view ReadTokenView();
     // ReadTokenView for the parser's element names.
     inline std::string_view ReadNameView();
+    // Consumes expected (word characters, up to 32 bytes) when the current
+    // line goes on with it as a whole word, what ReadTokenView would read;
+    // false, and nothing consumed, otherwise.
+    inline bool ReadExpectedWord(std::string_view expected) noexcept;
     // Skips whitespace; a markup character is consumed and returned; 0 when a
     // word character follows (not consumed) or the input has ended.
     char16_t ReadMarkupChar();

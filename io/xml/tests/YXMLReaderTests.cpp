@@ -355,6 +355,35 @@ TEST(YXMLReaderTests, AttributeNamesReadTheSameWhateverTheLastTagOfTheirElementH
     }
 }
 
+TEST(YXMLReaderTests, ElementNamesReadTheSameWhateverTheStartTagsBeforeThem) {
+    // Each start tag's name is first compared with the one that followed the
+    // name before it last time; these differ from that one in every way.
+    const std::string long40(40, 'x');
+    struct Case {
+        std::string document;
+        std::string tree;
+    };
+    for (const Case& c : {
+             Case{"<r><a/><a/><ab/><a/><a\tb=\"1\"/><a\n/><a>t</a></r>", "r[a,a,ab,a,a(b=1),a,a't']"},
+             Case{"<r><ab/><a/><ab/><abc/><a\xC3\xA9/><a/></r>", "r[ab,a,ab,abc,a\xC3\xA9,a]"},
+             Case{"<r><a/><r/><a/><A/><a/></r>", "r[a,r,a,A,a]"},
+             Case{"<r><" + long40 + "/><" + long40 + "/><" + long40 + "y/></r>",
+                  "r[" + long40 + "," + long40 + "," + long40 + "y]"},
+             // the expected name at the end of the input
+             Case{"<r><a/><a/><a",
+                  "error: Invalid file contents. Invalid character found where attribute was "
+                  "expected. ' '"},
+         }) {
+        std::string tree;
+        try {
+            tree = ReadAndDescribe(c.document);
+        } catch (const YException& e) {
+            tree = "error: " + e.GetMessage().ToUtf8();
+        }
+        EXPECT_EQ(tree, c.tree) << c.document;
+    }
+}
+
 TEST(YXMLReaderTests, WordsEndOnlyAtWhitespaceAndMarkup) {
     struct Case {
         const char* document;
