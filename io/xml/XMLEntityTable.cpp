@@ -206,7 +206,11 @@ void XMLEntityTable::DecodeAsciiInto(std::string_view text, std::string& out) {
     out.resize(old + DecodeAscii(text, out.data() + old));
 }
 
-size_t XMLEntityTable::DecodeAscii(std::string_view text, char* out) noexcept {
+namespace XMLEntityTableDetail {
+
+// XMLEntityTable::DecodeAscii; padded: a vector step may be read from
+// anywhere in the text, so that the last run is found and copied as the others.
+template <bool padded> size_t DecodeAsciiUnits(std::string_view text, char* out) noexcept {
     const auto* units = reinterpret_cast<const unsigned char*>(text.data());
     const int32_t length = int32_t(text.size());
     char* written = out;
@@ -214,14 +218,15 @@ size_t XMLEntityTable::DecodeAscii(std::string_view text, char* out) noexcept {
     int32_t i = 0;
     while (i < length) {
         // The runs between '&'s are short: a step at a time, copied whole.
-        if (length - i >= 16) {
+        if (padded || length - i >= 16) {
             const __m128i step = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(written), step);
-            const uint32_t found = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(step, marks)));
+            uint32_t found = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(step, marks)));
+            if (padded && length - i < 16) found |= 1u << (length - i);
             const int32_t run = found ? int32_t(__builtin_ctz(found)) : 16;
             written += run;
             i += run;
-            if (run == 16) continue;
+            if (run == 16 || i == length) continue;
         } else {
             const void* mark = std::memchr(units + i, '&', size_t(length - i));
             const int32_t next = mark ? int32_t(static_cast<const unsigned char*>(mark) - units) : length;
@@ -230,14 +235,24 @@ size_t XMLEntityTable::DecodeAscii(std::string_view text, char* out) noexcept {
             i = next;
             if (i == length) break;
         }
-        const int32_t index = XMLEntityTableDetail::MatchAsciiEntity(units, length, i);
+        const int32_t index = MatchAsciiEntity(units, length, i);
         if (index < 0) {
             *written++ = '&';
             ++i;
         } else {
-            *written++ = char(XMLEntityTableDetail::kEntries[index].character);
-            i += 2 + XMLEntityTableDetail::kEntries[index].nameLength;
+            *written++ = char(kEntries[index].character);
+            i += 2 + kEntries[index].nameLength;
         }
     }
     return size_t(written - out);
+}
+
+} // namespace XMLEntityTableDetail
+
+size_t XMLEntityTable::DecodeAscii(std::string_view text, char* out) noexcept {
+    return XMLEntityTableDetail::DecodeAsciiUnits<false>(text, out);
+}
+
+size_t XMLEntityTable::DecodeAsciiPadded(std::string_view text, char* out) noexcept {
+    return XMLEntityTableDetail::DecodeAsciiUnits<true>(text, out);
 }

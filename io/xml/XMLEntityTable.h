@@ -59,6 +59,8 @@ public:
     // Writes ASCII text decoded to out, which has room for the text's size
     // plus kDecodeRoom bytes, and returns the count of decoded bytes.
     static size_t DecodeAscii(std::string_view text, char* out) noexcept;
+    // The same for text followed by at least kDecodeRoom readable bytes.
+    static size_t DecodeAsciiPadded(std::string_view text, char* out) noexcept;
 
 private:
     std::unique_ptr<uint8_t[]> lookup;

@@ -472,8 +472,9 @@ private:
     // padded: value lies in a line, with the line's padding after it.
     void SetAttributeValue(YXMLAttribute* node, std::string_view value, bool ampersand, bool ascii,
                            bool padded, BudgetLeft& counts);
-    // An ASCII value with entities, decoded into target (an empty text).
-    void SetDecodedValue(YVariant& target, std::string_view value);
+    // An ASCII value with entities, decoded into target (an empty text);
+    // padded as for SetAttributeValue.
+    void SetDecodedValue(YVariant& target, std::string_view value, bool padded);
     // Takes and gives back the counts by value, so that the start tag's
     // own copy never leaves its frame.
     BudgetLeft ParseAttribute(std::string_view attributeName, BudgetLeft counts);
@@ -1106,7 +1107,7 @@ TextParser<Handler>::SetAttributeValue(YXMLAttribute* node, std::string_view val
                 node->Value().SetLatin1Text(value.data(), int32_t(value.size()));
             return;
         }
-        SetDecodedValue(node->Value(), value);
+        SetDecodedValue(node->Value(), value, padded);
         return;
     }
     wide.clear();
@@ -1121,13 +1122,15 @@ TextParser<Handler>::SetAttributeValue(YXMLAttribute* node, std::string_view val
     node->Value().SetText(std::u16string_view(decoded));
 }
 
-// Reads one attribute, from the '=' after its name on, into a new node of the attributes.
 template <typename Handler>
-[[gnu::noinline]] void TextParser<Handler>::SetDecodedValue(YVariant& target, std::string_view value) {
+[[gnu::noinline]] void TextParser<Handler>::SetDecodedValue(YVariant& target, std::string_view value,
+                                                            bool padded) {
     // Mostly a short value, decoded on the stack.
     if (value.size() <= kShortDecoded) {
         char shortValue[kShortDecoded + XMLEntityTable::kDecodeRoom];
-        target.SetLatin1Text(shortValue, int32_t(XMLEntityTable::DecodeAscii(value, shortValue)));
+        const size_t count = padded ? XMLEntityTable::DecodeAsciiPadded(value, shortValue)
+                                    : XMLEntityTable::DecodeAscii(value, shortValue);
+        target.SetLatin1Text(shortValue, int32_t(count));
         return;
     }
     narrow.clear();
@@ -1135,6 +1138,7 @@ template <typename Handler>
     target.SetLatin1Text(narrow.data(), int32_t(narrow.size()));
 }
 
+// Reads one attribute, from the '=' after its name on, into a new node of the attributes.
 template <typename Handler>
 BudgetLeft TextParser<Handler>::ParseAttribute(std::string_view attributeName, BudgetLeft counts) {
     // The name is a view into the current line: it is copied before the value is read.

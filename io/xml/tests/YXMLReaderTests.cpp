@@ -160,6 +160,13 @@ TEST(YXMLReaderTests, DecodesTheSixEntitiesOnce) {
                 std::string out = "kept";
                 XMLEntityTable::DecodeAsciiInto(padding + bytes + padding, out);
                 EXPECT_EQ(out, "kept" + padding + c.decoded + padding) << c.text << ' ' << place;
+                // The bytes read past a padded text's end are never decoded.
+                const std::string text = padding + bytes + padding;
+                const std::string line = text + ";&amp;&lt;&gt;&#10;";
+                std::string padded(text.size() + XMLEntityTable::kDecodeRoom, '\0');
+                padded.resize(XMLEntityTable::DecodeAsciiPadded(std::string_view(line).substr(0, text.size()),
+                                                                padded.data()));
+                EXPECT_EQ(padded, padding + c.decoded + padding) << c.text << ' ' << place;
             }
         }
     }
