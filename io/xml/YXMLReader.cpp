@@ -371,6 +371,8 @@ public:
         // this one's.
         uint32_t nextElement = kSlots;
         uint32_t index = 0;
+        // Attribute names only: how the name starts an attribute.
+        XMLTokenizer::AttributeStart start;
     };
 
     RecentNames() noexcept {
@@ -389,6 +391,9 @@ public:
     [[gnu::always_inline]] Name& Get(std::string_view text) { return GetSlot(text).name; }
     // Slot index (kSlots for none, whose length is 0): its short name's
     // bytes; length 0 for a long one. Bytes up to kShortName are readable.
+    [[gnu::always_inline]] const XMLTokenizer::AttributeStart& StartAt(uint32_t index) const noexcept {
+        return slots[index].start;
+    }
     [[gnu::always_inline]] std::string_view ShortBytes(uint32_t index) const noexcept {
         const Slot& slot = slots[index];
         return std::string_view(reinterpret_cast<const char*>(slot.bytes.data()),
@@ -421,7 +426,15 @@ private:
     }
     void Keep(Slot& slot, std::string_view text) {
         slot.length = 0;
+        slot.start.mask = 0;
         Assign(slot.name, text);
+        if (text.size() + 2 <= slot.start.bytes.size()) {
+            std::memcpy(slot.start.bytes.data(), text.data(), text.size());
+            slot.start.bytes[text.size()] = '=';
+            slot.start.bytes[text.size() + 1] = '"';
+            slot.start.nameLength = uint32_t(text.size());
+            slot.start.mask = (1u << (text.size() + 2)) - 1;
+        }
         if (text.size() <= kShortName)
             std::memcpy(slot.bytes.data(), text.data(), text.size());
         else
@@ -875,12 +888,14 @@ template <typename Expect, typename Take>
             start = YXMLReaderDetail::SkipBytes<false>(start, end);
         if (start == end || YXMLReaderDetail::ByteClass(*start) != kWord) break;
         // The expected name is a word: followed by '=' it is the whole word.
-        const std::string_view expected = expect();
-        const size_t count = expected.size();
-        const uint8_t* equals = start + count;
-        const bool asExpected = count != 0 && size_t(end - start) >= count + 2 && equals[0] == '=' &&
-                                equals[1] == '"' &&
-                                YXMLReaderDetail::SameShortBytes(start, expected.data(), count);
+        const AttributeStart& expected = expect();
+        const uint8_t* equals = start + expected.nameLength;
+        const bool asExpected =
+            expected.mask != 0 && end - equals >= 2 &&
+            (uint32_t(_mm_movemask_epi8(
+                 _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(start)),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(expected.bytes.data()))))) &
+             expected.mask) == expected.mask;
         if (!asExpected) {
             equals = YXMLReaderDetail::SkipBytes<true>(start, end);
             if (end - equals < 2 || equals[0] != '=' || equals[1] != '"') break;
@@ -1200,7 +1215,7 @@ template <typename Handler> bool TextParser<Handler>::ParseStartTag() {
     for (;;) {
         const bool ascii = tokenizer.IsLineAscii();
         tokenizer.ReadPlainAttributes(
-            [&]() noexcept { return keys.ShortBytes(*lastFollowing); },
+            [&]() noexcept -> const XMLTokenizer::AttributeStart& { return keys.StartAt(*lastFollowing); },
             [&](std::string_view attributeName, std::string_view value, bool ampersand, bool asExpected) {
                 KeySlot* known = asExpected ? &keys.At(*lastFollowing) : nullptr;
                 SetAttributeValue(AddAttribute(attributeName, ascii, counts, known), value, ampersand,

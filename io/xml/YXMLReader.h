@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -167,13 +168,22 @@ public:
     // "No ending delimiter found." when the input ends first.
     YString ReadUntilSequence(std::string_view terminator);
 
+    // The bytes that start an attribute with a given name: the name, '=' and
+    // '"', for names up to 14 bytes; mask has a bit for each of them, or is
+    // 0 for none.
+    struct AttributeStart {
+        std::array<uint8_t, 16> bytes{};
+        uint32_t mask = 0;
+        uint32_t nameLength = 0;
+    };
+
     // The common attributes on the current line alone, one after the other:
     // whitespace, a word, '=', '"', the value and its closing '"', each
     // consumed and handed to take(name, value, ampersand, asExpected),
     // ampersand telling whether the value holds an '&'. expect() gives the
-    // bytes the name is likely to have (up to 32, or none); asExpected tells
-    // that the name is those bytes. Stops before any other input (the
-    // general reads then take it).
+    // AttributeStart of the name likely to come; asExpected tells that the
+    // name is that one. Stops before any other input (the general reads then
+    // take it).
     template <typename Expect, typename Take> void ReadPlainAttributes(Expect&& expect, Take&& take);
     // Skips whitespace; false when the input has ended.
     bool SkipWhitespace() {

@@ -330,7 +330,7 @@ TEST(YXMLReaderTests, NamesAndValuesOfEveryLengthAndPlaceReadWhole) {
 TEST(YXMLReaderTests, AttributeNamesReadTheSameWhateverTheLastTagOfTheirElementHeld) {
     // The first tag of each document sets which names the second one's are
     // expected to be; the second's differ from them in every way a name can.
-    const std::string name20(20, 'n'), name40(40, 'm');
+    const std::string name14(14, 'k'), name15(15, 'l'), name20(20, 'n'), name40(40, 'm');
     struct Case {
         std::string document;
         std::string tree;
@@ -344,6 +344,10 @@ TEST(YXMLReaderTests, AttributeNamesReadTheSameWhateverTheLastTagOfTheirElementH
              Case{"<r><a Name=\"1\"/><a name=\"2\"/></r>", "r[a(Name=1),a(name=2)]"},
              Case{"<r><a " + name20 + "a=\"1\"/><a " + name20 + "b=\"2\"/><a " + name20 + "=\"3\"/></r>",
                   "r[a(" + name20 + "a=1),a(" + name20 + "b=2),a(" + name20 + "=3)]"},
+             Case{"<r><a " + name14 + "=\"1\" " + name15 + "=\"2\"/><a " + name14 + "=\"3\" " + name15 +
+                      "=\"4\"/><a " + name14 + "x=\"5\" " + name14 + "=6/></r>",
+                  "r[a(" + name14 + "=1," + name15 + "=2),a(" + name14 + "=3," + name15 + "=4),a(" + name14 +
+                      "x=5," + name14 + "=6)]"},
              Case{"<r><a " + name40 + "=\"1\"/><a " + name40 + "=\"2\" " + name40 + "x=\"3\"/></r>",
                   "r[a(" + name40 + "=1),a(" + name40 + "=2," + name40 + "x=3)]"},
              Case{"<r><a ключ=\"1\"/><a ключи=\"2\" клю=\"3\"/></r>", "r[a(ключ=1),a(ключи=2,клю=3)]"},
