@@ -547,21 +547,26 @@ uint8_t* XMLLineSource::RoomFor(size_t count) {
 }
 
 bool XMLLineSource::ReadAsciiLine() {
+    // Copied 256 bytes at a time, so that the line's buffer grows with the
+    // line rather than with the input that follows it.
+    constexpr std::ptrdiff_t kCopyStep = 256;
     for (;;) {
         const uint8_t* start = input.data + input.position;
         const uint8_t* end = input.data + input.filled;
-        uint8_t* out = RoomFor(size_t(end - start));
-        const uint8_t* stop = YXMLReaderDetail::CopyAsciiRun(start, end, out, scanned);
+        const uint8_t* stepEnd = end - start > kCopyStep ? start + kCopyStep : end;
+        uint8_t* out = RoomFor(size_t(stepEnd - start));
+        const uint8_t* stop = YXMLReaderDetail::CopyAsciiRun(start, stepEnd, out, scanned);
         const int32_t count = int32_t(stop - start);
         YXMLReaderDetail::CheckTextLength(size_t(length) + size_t(count));
         length += count;
         input.position += count;
-        if (stop < end) {
+        if (stop < stepEnd) {
             // A zero byte ends the line as the decoder would end it.
             if (*stop != '\n' && *stop != 0) return false;
             ++input.position;
             return true;
         }
+        if (stepEnd < end) continue;
         const int64_t read = stream.Read(input.data, input.capacity);
         if (read <= 0) return false;
         input.filled = int32_t(read);
