@@ -1068,7 +1068,8 @@ template <typename Handler> YString TextParser<Handler>::DecodedText(std::string
 
 template <typename Handler> bool TextParser<Handler>::ParseEndTag() {
     YXMLSharedName<YString>::Lender& name = names.Get(tokenizer.ReadNameView());
-    if (tokenizer.ReadMarkupChar() != u'>') ThrowInvalid("Invalid closing element syntax. '{0}'", name.Get());
+    if (!tokenizer.SkipIfNext('>') && tokenizer.ReadMarkupChar() != u'>')
+        ThrowInvalid("Invalid closing element syntax. '{0}'", name.Get());
     return handler.OnElement(name, attributes, true);
 }
 
@@ -1245,7 +1246,8 @@ template <typename Handler> bool TextParser<Handler>::ParseStartTag() {
     }
     left = counts;
     if (closer == u'/') {
-        const char16_t end = tokenizer.ReadMarkupChar();
+        // Mostly the '>' follows at once.
+        const char16_t end = tokenizer.SkipIfNext('>') ? u'>' : tokenizer.ReadMarkupChar();
         if (end != u'>') ThrowInvalid("Invalid element finishing sequence. '{0}'", CharacterArgument(end));
         if (!instruction) {
             if constexpr (std::is_same_v<Handler, XMLTreeBuilder>) {

@@ -144,6 +144,12 @@ public:
     // Skips whitespace; a markup character is consumed and returned; 0 when a
     // word character follows (not consumed) or the input has ended.
     char16_t ReadMarkupChar();
+    // Consumes c when it comes next on the current line (no whitespace before it).
+    bool SkipIfNext(char c) noexcept {
+        if (position >= length || line[position] != uint8_t(c)) return false;
+        ++position;
+        return true;
+    }
     // Passes over whitespace and the '<' after it when both are on the
     // current line, the usual way from one tag to the next: true when it did
     // (ReadTextUntilView('<') would have found only whitespace there);
