@@ -41,6 +41,15 @@ template <typename V> inline V Load(const float* p) {
     }
 }
 
+// A vector that several operations read, loaded once: left alone, the
+// compiler folds a load into each of them, and in the AVX-512 build three
+// loads of the same element cost more than the wider vectors gain.
+template <typename V> inline V LoadOnce(const float* p) {
+    V v = Load<V>(p);
+    if constexpr (!std::is_same_v<V, float>) asm("" : "+v"(v));
+    return v;
+}
+
 template <typename V> inline void Store(float* p, V v) {
     if constexpr (std::is_same_v<V, float>)
         *p = v;
@@ -472,7 +481,7 @@ void VecSoftMax(float* x, int count, float c, float k) {
     if (count <= 0) return;
     ForEach<kBlendUnroll, true>(count, [&]<int N>(int i) {
         using V = Vec<N>;
-        const V v = Load<V>(x + i);
+        const V v = LoadOnce<V>(x + i);
         Store(x + i, Fma(Splat<V>(k), Max(Splat<V>(c), v) - v, v));
     });
 }
@@ -481,7 +490,7 @@ void VecSoftMin(float* x, int count, float c, float k) {
     if (count <= 0) return;
     ForEach<kBlendUnroll, true>(count, [&]<int N>(int i) {
         using V = Vec<N>;
-        const V v = Load<V>(x + i);
+        const V v = LoadOnce<V>(x + i);
         Store(x + i, Fma(Splat<V>(k), Min(Splat<V>(c), v) - v, v));
     });
 }
@@ -517,7 +526,7 @@ void VecBlendMax(float* x, const float* y, int count, float k) {
     if (count <= 0) return;
     ForEach<kBlendUnroll, true>(count, [&]<int N>(int i) {
         using V = Vec<N>;
-        const V v = Load<V>(x + i);
+        const V v = LoadOnce<V>(x + i);
         Store(x + i, Fma(Splat<V>(k), Max(Load<V>(y + i), v) - v, v));
     });
 }
@@ -526,7 +535,7 @@ void VecBlendMin(float* x, const float* y, int count, float k) {
     if (count <= 0) return;
     ForEach<kBlendUnroll, true>(count, [&]<int N>(int i) {
         using V = Vec<N>;
-        const V v = Load<V>(x + i);
+        const V v = LoadOnce<V>(x + i);
         Store(x + i, Fma(Splat<V>(k), Min(Load<V>(y + i), v) - v, v));
     });
 }
