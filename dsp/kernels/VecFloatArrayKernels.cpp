@@ -204,7 +204,11 @@ inline VF16 Floor(VF16 x) {
 
 // Calls body(T{}, i) for every index from 0 to n - 1 in groups of the lanes
 // of T: vectors of type W (the build's widest unless given), then narrower
-// ones, then single floats.
+// ones, then at most three single floats. Those run in a loop of known bound:
+// the compiler would vectorise an open one, and for kernels of several arrays
+// its overlap checks need so many registers that the AVX-512 build saved
+// them on a stack frame on every call, slower than the AVX2 build on short
+// arrays.
 template <typename W = VF, typename Body> inline void Run(int n, Body body) {
     constexpr int width = LanesOf<W>;
     int i = 0;
@@ -222,7 +226,7 @@ template <typename W = VF, typename Body> inline void Run(int n, Body body) {
             i += 4;
         }
     }
-    for (; i < n; ++i) body(float{}, i);
+    for (int k = 0; k < 3 && i < n; ++k, ++i) body(float{}, i);
 }
 
 // The loop of a light kernel: Body::Apply(T{}, i, args...) for every group
