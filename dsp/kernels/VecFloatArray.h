@@ -77,7 +77,10 @@
 // The stereo panorama, moving average, gain ramp, swap and modulation blend
 // kernels, dispatched in VecStereo.cpp. Gains may be null. VecMultiplyAddB,
 // which computes the same as VecMultiplyAdd, runs the AVX2 and AVX-512 builds
-// of VecMultiplyAdd (its baseline build is its own).
+// of VecMultiplyAdd (its baseline build is its own). VecMultiplyGeometricRamp
+// is one scalar recursion, the same code in every build, so AVX-512
+// processors run its AVX2 build: where the builds' code lands alone made the
+// AVX-512 one the slower.
 #define YVEC_STEREO_KERNELS(X, C)                                                                            \
     X(VecStereoMix, void,                                                                                    \
       (float* outL, float* outR, const float* inL, const float* inR, int count, float level, float pan,      \
@@ -105,8 +108,9 @@
     /* dst and src must be two different arrays */                                                           \
     X(VecMovingAverage, void, (float* dst, const float* src, int count, int window, bool clamp),             \
       (dst, src, count, window, clamp))                                                                      \
-    X(VecMultiplyGeometricRamp, void, (float* dst, const float* src, int count, double ratio),               \
-      (dst, src, count, ratio))                                                                              \
+    C(VecMultiplyGeometricRamp, void, (float* dst, const float* src, int count, double ratio),               \
+      (dst, src, count, ratio), Sse2::VecMultiplyGeometricRamp, Avx2::VecMultiplyGeometricRamp,              \
+      Avx2::VecMultiplyGeometricRamp)                                                                        \
     X(VecAddProduct, void, (float* x, int count, float a, float b), (x, count, a, b))                        \
     X(VecSubtractProduct, void, (float* x, int count, float a, float b), (x, count, a, b))                   \
     X(VecSoftMax, void, (float* x, int count, float c, float k), (x, count, c, k))                           \
