@@ -41,6 +41,14 @@ template <int N> using Width = std::integral_constant<int, N>;
 
 template <typename T, int N> using Vec = typename VecOf<T, N>::type;
 
+// A vector of sources kept in a register: the formulas read x several times,
+// and the compiler would load it again for each read, which made the AVX-512
+// build slower than the AVX2 build once the arrays left the L1 cache.
+template <typename V> YVEC_INLINE V InRegister(V v) {
+    asm("" : "+v"(v));
+    return v;
+}
+
 // Array form: dst[i] = f(src[i]) computed in Calc (float or double) and
 // stored as T; blocks of four vectors, then short blocks, then elements.
 template <typename Calc, typename T, typename F>
@@ -48,7 +56,8 @@ YVEC_INLINE void ArrayLoop(T* dst, const T* src, int count, F f) {
     auto block = [&](int i, auto width) {
         constexpr int n = decltype(width)::value;
         for (int j = 0; j < n; j += kLanes<Calc>) {
-            const auto x = Convert<Vec<Calc, kLanes<Calc>>>(Load<Vec<T, kLanes<Calc>>>(src + i + j));
+            const auto x =
+                Convert<Vec<Calc, kLanes<Calc>>>(InRegister(Load<Vec<T, kLanes<Calc>>>(src + i + j)));
             Store(dst + i + j, Convert<Vec<T, kLanes<Calc>>>(f(x)));
         }
     };
@@ -56,7 +65,7 @@ YVEC_INLINE void ArrayLoop(T* dst, const T* src, int count, F f) {
     for (; count - i >= 4 * kLanes<Calc>; i += 4 * kLanes<Calc>) block(i, Width<4 * kLanes<Calc>>{});
     constexpr int s = kShortBlock<Calc>;
     for (; count - i >= s; i += s)
-        Store(dst + i, Convert<Vec<T, s>>(f(Convert<Vec<Calc, s>>(Load<Vec<T, s>>(src + i)))));
+        Store(dst + i, Convert<Vec<T, s>>(f(Convert<Vec<Calc, s>>(InRegister(Load<Vec<T, s>>(src + i))))));
     for (; i < count; ++i) dst[i] = T(f(Calc(src[i])));
 }
 
