@@ -45,7 +45,7 @@ template <typename T, int N> using Vec = typename VecOf<T, N>::type;
 // and the compiler would load it again for each read, which made the AVX-512
 // build slower than the AVX2 build once the arrays left the L1 cache.
 template <typename V> YVEC_INLINE V InRegister(V v) {
-    asm("" : "+v"(v));
+    KeepInRegister(v);
     return v;
 }
 

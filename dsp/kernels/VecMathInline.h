@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <immintrin.h>
 #include <type_traits>
@@ -61,6 +62,29 @@ template <> struct VecInfo<double> {
 };
 
 template <typename V> constexpr bool kIsScalar = std::is_arithmetic_v<V>;
+
+// Bytes of the build's widest vector register.
+#if defined(__AVX512F__)
+inline constexpr size_t kRegisterBytes = 64;
+#elif defined(__AVX__)
+inline constexpr size_t kRegisterBytes = 32;
+#else
+inline constexpr size_t kRegisterBytes = 16;
+#endif
+
+// Keeps a vector that fills one register (16 bytes at least) in a
+// register, so that a value several operations read is loaded once where
+// the compiler would fold a load into each of them. Registers 16 to 31
+// ("v") exist only with AVX-512, and clang takes "x" only for 16 bytes or more.
+template <typename V> YVEC_INLINE void KeepInRegister(V& v) {
+    if constexpr (!kIsScalar<V> && sizeof(V) >= 16 && sizeof(V) <= kRegisterBytes) {
+#if defined(__AVX512F__)
+        asm("" : "+v"(v));
+#else
+        asm("" : "+x"(v));
+#endif
+    }
+}
 
 template <typename V, typename E> YVEC_INLINE V Load(const E* p) {
     V v;

@@ -46,7 +46,14 @@ template <typename V> inline V Load(const float* p) {
 // loads of the same element cost more than the wider vectors gain.
 template <typename V> inline V LoadOnce(const float* p) {
     V v = Load<V>(p);
-    if constexpr (!std::is_same_v<V, float>) asm("" : "+v"(v));
+    if constexpr (!std::is_same_v<V, float>) {
+        // Registers 16 to 31 ("v") exist only with AVX-512; clang refuses "v" without it.
+#if defined(__AVX512F__)
+        asm("" : "+v"(v));
+#else
+        asm("" : "+x"(v));
+#endif
+    }
     return v;
 }
 
