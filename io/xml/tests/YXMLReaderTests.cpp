@@ -50,6 +50,16 @@ std::string ReadAndDescribe(const std::string& document) {
     return Describe(item);
 }
 
+// The tree as ReadAndDescribe gives it, or "error: " and the message of the
+// YException that reading throws.
+std::string ReadAndDescribeOrError(const std::string& document) {
+    try {
+        return ReadAndDescribe(document);
+    } catch (const YException& e) {
+        return "error: " + e.GetMessage().ToUtf8();
+    }
+}
+
 // Message and code of the YException that reading document throws.
 std::pair<std::string, int32_t> ReadError(const std::string& document) {
     YXMLItem item;
@@ -356,13 +366,7 @@ TEST(YXMLReaderTests, AttributeNamesReadTheSameWhateverTheLastTagOfTheirElementH
              Case{"<r><a k=\"1\"/><a k=\"2/></r>",
                   "error: Invalid file contents. No ending delimiter found."},
          }) {
-        std::string tree;
-        try {
-            tree = ReadAndDescribe(c.document);
-        } catch (const YException& e) {
-            tree = "error: " + e.GetMessage().ToUtf8();
-        }
-        EXPECT_EQ(tree, c.tree) << c.document;
+        EXPECT_EQ(ReadAndDescribeOrError(c.document), c.tree) << c.document;
     }
 }
 
@@ -385,13 +389,7 @@ TEST(YXMLReaderTests, ElementNamesReadTheSameWhateverTheStartTagsBeforeThem) {
                   "error: Invalid file contents. Invalid character found where attribute was "
                   "expected. ' '"},
          }) {
-        std::string tree;
-        try {
-            tree = ReadAndDescribe(c.document);
-        } catch (const YException& e) {
-            tree = "error: " + e.GetMessage().ToUtf8();
-        }
-        EXPECT_EQ(tree, c.tree) << c.document;
+        EXPECT_EQ(ReadAndDescribeOrError(c.document), c.tree) << c.document;
     }
 }
 
@@ -414,13 +412,7 @@ TEST(YXMLReaderTests, WordsEndOnlyAtWhitespaceAndMarkup) {
              Case{"<a ?=\"1\"/>", "error: Invalid file contents. Invalid special element sequence. '='"},
              Case{"<a b=\"1\"c=\"2\"/>", "a(b=1,c=2)"},
          }) {
-        std::string tree;
-        try {
-            tree = ReadAndDescribe(c.document);
-        } catch (const YException& e) {
-            tree = "error: " + e.GetMessage().ToUtf8();
-        }
-        EXPECT_EQ(tree, c.tree) << c.document;
+        EXPECT_EQ(ReadAndDescribeOrError(c.document), c.tree) << c.document;
     }
 }
 
