@@ -72,6 +72,16 @@ template <bool kLower> inline __m128i AgreeingUnits(__m128i a, __m128i b) noexce
     return _mm_and_si128(a, _mm_cmpeq_epi16(a, b));
 }
 
+// Sixteen bytes of each text: a's byte where the bytes agree, else 0, so
+// 0 exactly where the run ends.
+template <bool kLower> inline __m128i AgreeingBytes(__m128i a, __m128i b) noexcept {
+    if constexpr (kLower) {
+        a = LowerBytes(a);
+        b = LowerBytes(b);
+    }
+    return _mm_min_epu8(a, _mm_cmpeq_epi8(a, b));
+}
+
 // Eight units at p as 16-bit lanes.
 inline __m128i EightUnits(const char* p) noexcept {
     return _mm_unpacklo_epi8(LoadHalfVector(p), _mm_setzero_si128());
@@ -84,13 +94,7 @@ inline __m128i EightUnits(const char16_t* p) noexcept {
 template <bool kLower, typename A, typename B>
 inline __m128i RunBytes16(const A* first, const B* second) noexcept {
     if constexpr (std::is_same_v<A, char> && std::is_same_v<B, char>) {
-        __m128i a = LoadVectorOnce(first), b = LoadVector(second);
-        if constexpr (kLower) {
-            a = LowerBytes(a);
-            b = LowerBytes(b);
-        }
-        // The byte where they agree, 0 where not: 0 exactly where the run ends.
-        return _mm_min_epu8(a, _mm_cmpeq_epi8(a, b));
+        return AgreeingBytes<kLower>(LoadVectorOnce(first), LoadVector(second));
     } else {
         // Packing with signed saturation keeps every non-zero unit non-zero.
         return _mm_packs_epi16(AgreeingUnits<kLower>(EightUnits(first), EightUnits(second)),
@@ -102,12 +106,7 @@ inline __m128i RunBytes16(const A* first, const B* second) noexcept {
 template <bool kLower, typename A, typename B>
 inline __m128i RunBytes8(const A* first, const B* second) noexcept {
     if constexpr (std::is_same_v<A, char> && std::is_same_v<B, char>) {
-        __m128i a = LoadHalfVector(first), b = LoadHalfVector(second);
-        if constexpr (kLower) {
-            a = LowerBytes(a);
-            b = LowerBytes(b);
-        }
-        return _mm_min_epu8(a, _mm_cmpeq_epi8(a, b));
+        return AgreeingBytes<kLower>(LoadHalfVector(first), LoadHalfVector(second));
     } else {
         const __m128i agreeing = AgreeingUnits<kLower>(EightUnits(first), EightUnits(second));
         return _mm_packs_epi16(agreeing, agreeing);
