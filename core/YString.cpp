@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
 #include <new>
 #include <ostream>
 
@@ -60,7 +61,29 @@ void ReleaseBlock(char16_t* text) noexcept {
 }
 
 void WidenInto(char16_t* destination, const char* bytes, int32_t count) noexcept {
-    for (int32_t i = 0; i < count; ++i) destination[i] = char16_t(uint8_t(bytes[i]));
+    // 16 or 8 bytes a step, each paired with a zero byte, the last step
+    // overlapping the one before it; the compiler's own vector loop checks
+    // for overlap and ends in a unit loop, which costs more than it saves on
+    // the texts of a few dozen units that are most common.
+    const __m128i zero = _mm_setzero_si128();
+    const auto widen16 = [&](int32_t at) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + at), _mm_unpacklo_epi8(chunk, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + at + 8), _mm_unpackhi_epi8(chunk, zero));
+    };
+    const auto widen8 = [&](int32_t at) {
+        const __m128i chunk = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + at), _mm_unpacklo_epi8(chunk, zero));
+    };
+    if (count >= 16) {
+        for (int32_t i = 0; i + 16 < count; i += 16) widen16(i);
+        widen16(count - 16);
+    } else if (count >= 8) {
+        widen8(0);
+        widen8(count - 8);
+    } else {
+        for (int32_t i = 0; i < count; ++i) destination[i] = char16_t(uint8_t(bytes[i]));
+    }
 }
 
 // Units compared at once: a fixed-size inner loop without an early exit,
