@@ -176,17 +176,6 @@ YXMLAttribute* YXMLAttributeList::Find(const YHashedString& name) const noexcept
 // ---------------------------------------------------------------------------
 // Subitem list
 
-void YXMLItemList::Append(YXMLItem* item) noexcept {
-    item->previous = last;
-    item->next = nullptr;
-    if (last)
-        last->next = item;
-    else
-        first = item;
-    last = item;
-    count++;
-}
-
 void YXMLItemList::Unlink(YXMLItem* item, bool keepItem) noexcept {
     if (item->previous)
         item->previous->next = item->next;
@@ -493,17 +482,6 @@ YXMLItem& YXMLItem::AddSubItem(const YString& itemName, YNodeSupply& nodes) {
     }
     AppendSubItem(item);
     return *item;
-}
-
-YXMLItem& YXMLItem::AddSubItem(YXMLSharedName<YString> itemName, YNodeSupply& nodes) {
-    YXMLItem* item = new (nodes.Take()) YXMLItem(std::move(itemName));
-    AppendSubItem(item);
-    return *item;
-}
-
-void YXMLItem::AppendSubItem(YXMLItem* item) noexcept {
-    item->parent = this;
-    subItems.Append(item);
 }
 
 YXMLItem* YXMLItem::FindSubItemWithAttribute(const YString& itemName, const YHashedString& attributeName,

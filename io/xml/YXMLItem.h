@@ -404,6 +404,30 @@ private:
     YVariant value;
 };
 
+// The readers add every item of a tree through these: inline, so that the
+// name handed over needs no release of its moved-from holder.
+inline void YXMLItemList::Append(YXMLItem* item) noexcept {
+    item->previous = last;
+    item->next = nullptr;
+    if (last)
+        last->next = item;
+    else
+        first = item;
+    last = item;
+    count++;
+}
+
+inline void YXMLItem::AppendSubItem(YXMLItem* item) noexcept {
+    item->parent = this;
+    subItems.Append(item);
+}
+
+inline YXMLItem& YXMLItem::AddSubItem(YXMLSharedName<YString> itemName, YNodeSupply& nodes) {
+    YXMLItem* item = new (nodes.Take()) YXMLItem(std::move(itemName));
+    AppendSubItem(item);
+    return *item;
+}
+
 // A new empty root item (no name, no parent) from the item pool.
 YXMLItem* AllocateXMLItem();
 // Unlinks a pool item from its parent (when it has one), releases everything
