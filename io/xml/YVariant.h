@@ -1,5 +1,4 @@
 #pragma once
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <emmintrin.h>
@@ -239,51 +238,40 @@ private:
     };
 };
 
-namespace YVariantDetail {
-
-// The number records of YBX by their type byte: payload size (0 for the
-// other records), the mask of its bytes in a 64-bit word, the kind read.
-struct NumberRecord {
-    int32_t size;
-    int32_t kind;
-    uint64_t mask;
-};
-
-constexpr auto kNumberRecords = [] {
-    std::array<NumberRecord, 256> forms{};
-    const auto set = [&forms](char code, int32_t size, int32_t kind) {
-        forms[uint8_t(code)] = NumberRecord{size, kind, ~uint64_t(0) >> (64 - 8 * size)};
-    };
-    set('8', 8, YVariant::kInt64);
-    set('4', 4, YVariant::kInt32);
-    set('2', 2, YVariant::kInt16);
-    set('1', 1, YVariant::kInt8);
-    set('f', 4, YVariant::kFloat);
-    set('d', 8, YVariant::kDouble);
-    return forms;
-}();
-
-} // namespace YVariantDetail
-
-inline int64_t YVariant::DeserializeIntoEmpty(const YBuffer& document, int64_t offset) {
-    // A number, the most common record of a settings tree, is read with one
-    // load and no branch on its kind: its bytes, zeros after them, are the
-    // stored number.
+[[gnu::always_inline]] inline int64_t YVariant::DeserializeIntoEmpty(const YBuffer& document,
+                                                                     int64_t offset) {
     const int64_t available = document.GetSize() - offset;
     if (offset >= 0 && available >= 9) {
         const uint8_t* record = document.GetData() + offset;
-        const YVariantDetail::NumberRecord number = YVariantDetail::kNumberRecords[record[0]];
-        if (number.size > 0) {
-            uint64_t bytes;
-            std::memcpy(&bytes, record + 1, sizeof bytes);
-            value.int64 = int64_t(bytes & number.mask);
-            type = uint8_t(number.kind);
-            return offset + 1 + number.size;
-        }
-        // An 8-bit text, the next most common record, copied as it is. With
-        // 32 bytes of the document after the code, a short text's end is
-        // found in them at once and the bytes copied whole.
-        if (record[0] == 's') {
+        // A number, the most common record of a settings tree, is read with
+        // one load: its bytes, zeros after them, are the stored number. Its
+        // kind is told by branches, not a table: the kinds of a tree repeat,
+        // so they are predicted, and each record's size is then a constant,
+        // so the next record's offset need not wait for this record's bytes.
+        uint64_t bytes;
+        std::memcpy(&bytes, record + 1, sizeof bytes);
+        const auto number = [&](Kind kind, uint64_t mask, int64_t size) {
+            value.int64 = int64_t(bytes & mask);
+            type = uint8_t(kind);
+            return offset + 1 + size;
+        };
+        switch (record[0]) {
+        case '1':
+            return number(kInt8, 0xFF, 1);
+        case '2':
+            return number(kInt16, 0xFFFF, 2);
+        case '4':
+            return number(kInt32, 0xFFFFFFFF, 4);
+        case 'f':
+            return number(kFloat, 0xFFFFFFFF, 4);
+        case '8':
+            return number(kInt64, ~uint64_t(0), 8);
+        case 'd':
+            return number(kDouble, ~uint64_t(0), 8);
+        case 's':
+            // An 8-bit text, the next most common record, copied as it is.
+            // With 32 bytes of the document after the code, a short text's
+            // end is found in them at once and the bytes copied whole.
             if (available > int64_t(sizeof latin1)) {
                 const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + 1));
                 const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + 17));
@@ -306,6 +294,9 @@ inline int64_t YVariant::DeserializeIntoEmpty(const YBuffer& document, int64_t o
                     return offset + 2 + length;
                 }
             }
+            break;
+        default:
+            break;
         }
     }
     return DeserializeRecord(document, offset);
