@@ -401,6 +401,10 @@ void YBXReader::Parse(YXMLItem& root, const YBuffer& document, YXMLLoadBudget& b
     const uint8_t* data = document.GetData();
     const int64_t size = document.GetSize();
     int64_t offset = 0;
+    // A node's record takes two bytes or more (its command and its name's
+    // terminator) and each byte counts as text once at most, so a document
+    // within the limits' size cannot pass them and is not counted.
+    const bool counting = !tally.Bounds(size, 2);
     YXMLItem* current = nullptr;
     int32_t depth = 0;
     NameCache<YXMLSharedName<YString>::Lender> elementNames;
@@ -419,11 +423,15 @@ void YBXReader::Parse(YXMLItem& root, const YBuffer& document, YXMLLoadBudget& b
             if (!current) ThrowOutsideElement();
             int64_t length;
             YXMLSharedName<YHashedString>::Lender& name = attributeNames.Get(
-                document, offset, length, [&](int64_t) { tally.AddNode(); }, AttributeName);
+                document, offset, length,
+                [&](int64_t) {
+                    if (counting) tally.AddNode();
+                },
+                AttributeName);
             YXMLAttribute* node = new (attributeNodes.Take()) YXMLAttribute(name.Lend());
             attributes.Append(node);
             const int64_t end = node->Value().DeserializeIntoEmpty(document, offset + length + 1);
-            tally.AddText(end - offset);
+            if (counting) tally.AddText(end - offset);
             offset = end;
             continue;
         }
@@ -434,6 +442,7 @@ void YBXReader::Parse(YXMLItem& root, const YBuffer& document, YXMLLoadBudget& b
             YXMLSharedName<YString>::Lender& name = elementNames.Get(
                 document, offset, length,
                 [&](int64_t counted) {
+                    if (!counting) return;
                     tally.AddNode();
                     tally.AddText(counted);
                 },
@@ -452,7 +461,7 @@ void YBXReader::Parse(YXMLItem& root, const YBuffer& document, YXMLLoadBudget& b
         case 'V': {
             if (!current) ThrowOutsideElement();
             const int64_t end = current->Value().DeserializeBinary(document, offset);
-            tally.AddText(end - offset);
+            if (counting) tally.AddText(end - offset);
             offset = end;
             break;
         }

@@ -83,6 +83,12 @@ public:
         textLeft -= length;
         if (textLeft < 0) budget.Exceed(true);
     }
+    // Whether a source of this many bytes stays within the limits whatever
+    // it holds, when each node takes bytesPerNode of its bytes or more and
+    // each byte counts once as text at most: its reader need not count.
+    bool Bounds(int64_t bytes, int64_t bytesPerNode) const noexcept {
+        return bytes <= textLeft && bytes / bytesPerNode <= nodesLeft;
+    }
 
 private:
     YXMLLoadBudget& budget;
