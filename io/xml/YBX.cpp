@@ -7,8 +7,10 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "core/YException.h"
+#include "core/YKeptForReuse.h"
 #include "core/YString.h"
 #include "io/streams/YStream.h"
 #include "io/xml/YXMLItem.h"
@@ -185,6 +187,16 @@ public:
     NameCache(const NameCache&) = delete;
     NameCache& operator=(const NameCache&) = delete;
 
+    // Long names are known by where they lie in the document: they are
+    // forgotten, texts and all, when the document's load ends.
+    void ForgetLongNames() noexcept {
+        for (LongSlot& slot : longNames) {
+            slot.bytes = nullptr;
+            slot.length = -1;
+            slot.name = std::remove_cvref_t<decltype(slot.name.Shared())>();
+        }
+    }
+
     // The name at offset (after a command byte); its length, terminator not
     // counted, goes to length. count(length) runs once the name's end is
     // known and before it is decoded, as the load budget wants it.
@@ -288,6 +300,28 @@ private:
     LongSlot longNames[kLongSlots];
     size_t nextLong = 0;
 };
+
+// The name caches of one load. The last load's short names are kept for the
+// next one: a plug-in's states and presets repeat the same names, which are
+// then neither decoded nor hashed again.
+struct NameCaches {
+    NameCache<YXMLSharedName<YString>::Lender> elements;
+    NameCache<YXMLSharedName<YHashedString>::Lender> attributes;
+
+    // Forgets the long names of a document when its load ends.
+    struct DocumentScope {
+        NameCaches& caches;
+        ~DocumentScope() {
+            caches.elements.ForgetLongNames();
+            caches.attributes.ForgetLongNames();
+        }
+    };
+};
+
+YKeptForReuse<NameCaches>& KeptNameCaches() {
+    static YKeptForReuse<NameCaches> kept;
+    return kept;
+}
 
 [[noreturn]] void ThrowOutsideElement() {
     ThrowYException("YBX record outside of any element.");
@@ -407,8 +441,11 @@ void YBXReader::Parse(YXMLItem& root, const YBuffer& document, YXMLLoadBudget& b
     const bool counting = !tally.Bounds(size, 2);
     YXMLItem* current = nullptr;
     int32_t depth = 0;
-    NameCache<YXMLSharedName<YString>::Lender> elementNames;
-    NameCache<YXMLSharedName<YHashedString>::Lender> attributeNames;
+    YKeptForReuse<NameCaches>::Lease lease(KeptNameCaches());
+    NameCaches& caches = *lease;
+    const NameCaches::DocumentScope scope{caches};
+    auto& elementNames = caches.elements;
+    auto& attributeNames = caches.attributes;
     // The nodes of the tree, taken a few hundred at a time.
     YNodeSupply itemNodes(GetXMLItemPool());
     YNodeSupply attributeNodes(GetXMLAttributePool());

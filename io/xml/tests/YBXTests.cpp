@@ -261,6 +261,29 @@ TEST(YBXTests, NamesAndTextsOfEveryLengthComeBackThroughTheNameCaches) {
     EXPECT_EQ(Hex(WriteYBX(again)), Hex(bytes));
 }
 
+TEST(YBXTests, NamesOfOneDocumentNeverStandForTheNextOnes) {
+    // The readers remember short names from one load to the next, and know
+    // long ones by where they lie in their document. Documents whose names
+    // differ only in their last byte are read in place from one block, so
+    // that each name lies where the last document's did.
+    Bytes block;
+    for (const char16_t last : {u'a', u'b', u'a'}) {
+        YXMLItem written;
+        written.SetName(YString("r"));
+        for (const std::u16string stem : {u"gai", u"attribute_named_at_length_"}) {
+            YXMLItem& item = written.AddSubItem(YString(stem + u"_item" + last));
+            item.AddAttribute(Key((stem + last).c_str()))->Value().SetText(YString(u"v"));
+        }
+        const Bytes bytes = WriteYBX(written);
+        block.resize(bytes.size());
+        std::memcpy(block.data(), bytes.data(), bytes.size());
+        YMemoryStream stream(block.data(), int64_t(block.size()));
+        YXMLItem read;
+        read.Load(stream);
+        EXPECT_EQ(read.Compare(written), 0) << char(last);
+    }
+}
+
 TEST(YBXTests, AStreamsSizeIsOnlyAHintForTheDocumentBlock) {
     // A memory stream that tells another size than it holds, or none.
     class ToldSizeStream : public YMemoryStream {
