@@ -10,6 +10,7 @@
 
 #include "core/YException.h"
 #include "core/YFormatter.h"
+#include "core/YKeptForReuse.h"
 #include "core/YTextCompare.h"
 #include "io/streams/YStream.h"
 #include "io/xml/XMLEntityTable.h"
@@ -404,6 +405,17 @@ public:
     // that lead to it).
     [[gnu::always_inline]] Slot& At(uint32_t index) noexcept { return slots[index]; }
     [[gnu::always_inline]] static uint32_t IndexOf(const Slot& slot) noexcept { return slot.index; }
+    // Empties the slots of names longer than kShortName, which are not kept
+    // from one parse to the next; an empty slot is no one's guess.
+    void ForgetLongNames() noexcept {
+        for (Slot& slot : slots) {
+            if (slot.length <= kShortName) continue;
+            slot.length = 0;
+            slot.start.mask = 0;
+            std::string().swap(slot.longBytes);
+            slot.name = std::remove_cvref_t<decltype(slot.name.Shared())>();
+        }
+    }
 
 private:
     static size_t SlotIndex(std::string_view text) noexcept {
@@ -446,6 +458,28 @@ private:
     Slot slots[kSlots + 1];
 };
 
+// The names of one parse. The last parse's short names are kept for the next
+// one: the documents a plug-in reads repeat the same names, which are then
+// neither decoded nor hashed again.
+struct ParserNames {
+    RecentNames<YXMLSharedName<YHashedString>::Lender> keys;
+    RecentNames<YXMLSharedName<YString>::Lender> elements;
+
+    // Forgets the long names of a parse when it ends.
+    struct ParseScope {
+        ParserNames& names;
+        ~ParseScope() {
+            names.keys.ForgetLongNames();
+            names.elements.ForgetLongNames();
+        }
+    };
+};
+
+YKeptForReuse<ParserNames>& KeptParserNames() {
+    static YKeptForReuse<ParserNames> kept;
+    return kept;
+}
+
 // The load budget's counts of one parse, as what is left below its limits:
 // the parser keeps them in its own frame while it reads a start tag, where
 // the stores into the new nodes cannot change them as far as the compiler
@@ -468,8 +502,10 @@ struct BudgetLeft {
 // so that its calls are direct.
 template <typename Handler> class TextParser {
 public:
-    TextParser(Handler& handler, XMLTokenizer& tokenizer, YXMLLoadBudget& budget) noexcept
-        : handler(handler), tokenizer(tokenizer), budget(budget) {}
+    TextParser(Handler& handler, XMLTokenizer& tokenizer, YXMLLoadBudget& budget,
+               ParserNames& parserNames) noexcept
+        : handler(handler), tokenizer(tokenizer), budget(budget), keys(parserNames.keys),
+          names(parserNames.elements) {}
 
     bool Parse();
 
@@ -502,8 +538,8 @@ private:
     BudgetLeft left{budget.GetLimits().nodes, budget.GetLimits().text};
     // The attributes of the tag being read; emptied after each tag.
     YXMLAttributeList attributes;
-    RecentNames<YXMLSharedName<YHashedString>::Lender> keys;
-    RecentNames<YXMLSharedName<YString>::Lender> names;
+    RecentNames<YXMLSharedName<YHashedString>::Lender>& keys;
+    RecentNames<YXMLSharedName<YString>::Lender>& names;
     // Where the slot of the next attribute's key is noted: in the slot of
     // the tag's name, then in that of each key read.
     uint32_t* lastFollowing = nullptr;
@@ -1324,7 +1360,9 @@ bool ParseXMLText(XMLHandler& handler, XMLTokenizer& tokenizer) {
 }
 
 bool ParseXMLText(XMLHandler& handler, XMLTokenizer& tokenizer, YXMLLoadBudget& budget) {
-    YXMLReaderDetail::TextParser<XMLHandler> parser(handler, tokenizer, budget);
+    YKeptForReuse<YXMLReaderDetail::ParserNames>::Lease names(YXMLReaderDetail::KeptParserNames());
+    const YXMLReaderDetail::ParserNames::ParseScope scope{*names};
+    YXMLReaderDetail::TextParser<XMLHandler> parser(handler, tokenizer, budget, *names);
     return parser.Parse();
 }
 
@@ -1335,7 +1373,9 @@ void ReadXMLTextTree(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget) {
     XMLTreeBuilder builder(item);
     XMLLineSource source(stream);
     XMLTokenizer tokenizer(source);
-    YXMLReaderDetail::TextParser<XMLTreeBuilder> parser(builder, tokenizer, budget);
+    YKeptForReuse<YXMLReaderDetail::ParserNames>::Lease names(YXMLReaderDetail::KeptParserNames());
+    const YXMLReaderDetail::ParserNames::ParseScope scope{*names};
+    YXMLReaderDetail::TextParser<XMLTreeBuilder> parser(builder, tokenizer, budget, *names);
     if (!parser.Parse()) ThrowYException(YString("Error parsing a XML file."));
     if (!builder.HasRoot()) ThrowYException(YString("The XML does not contain any elements."));
 }

@@ -393,6 +393,21 @@ TEST(YXMLReaderTests, ElementNamesReadTheSameWhateverTheStartTagsBeforeThem) {
     }
 }
 
+TEST(YXMLReaderTests, NamesOfOneDocumentNeverStandForTheNextOnes) {
+    // The reader keeps the names of one document for the next: documents
+    // whose element and attribute names, short and long, differ only in
+    // their last byte, one after another.
+    const std::string stem(40, 'n');
+    for (const char last : {'a', 'b', 'a', 'c'}) {
+        const std::string shortName = std::string("ga") + last, longName = stem + last;
+        const std::string document = "<r><" + shortName + " " + shortName + "=\"1\" " + longName +
+                                     "=\"2\"/><" + longName + " " + shortName + "=\"3\"/></r>";
+        EXPECT_EQ(ReadAndDescribe(document), "r[" + shortName + "(" + shortName + "=1," + longName + "=2)," +
+                                                 longName + "(" + shortName + "=3)]")
+            << document;
+    }
+}
+
 TEST(YXMLReaderTests, WordsEndOnlyAtWhitespaceAndMarkup) {
     struct Case {
         const char* document;
