@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "hosts/aax/YAudioPluginAAXAdapter.h"
-#include "plugin/parameters/YParameter.h"
-#include "plugin/parameters/YParameterKinds.h"
+#include "parameters/YParameter.h"
+#include "parameters/YParameterKinds.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace AAXProcessBenchDetail {

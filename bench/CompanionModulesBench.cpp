@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "dsp/YWaveshaper.h"
-#include "dsp/kernels/VecFloatArray.h"
+#include "kernels/VecFloatArray.h"
 #include "modules/companions/YRatio.h"
 #include "modules/companions/YSaturator.h"
 #include "modules/companions/YUtility.h"
-#include "modules/companions/tests/YCompanionModulation.h"
+#include "testing/YCompanionModulation.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace CompanionModulesBenchDetail {

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <vector>
 
-#include "dsp/kernels/VecIIR.h"
+#include "kernels/VecIIR.h"
 #include "modules/dynamics/EqualizerProcessor.h"
 
 namespace DynamicEqualiserBenchDetail {

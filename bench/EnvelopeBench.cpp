@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "dsp/YGainCurveBuilder.h"
-#include "plugin/parameters/envelope/YEnvelope.h"
-#include "plugin/parameters/envelope/YEnvelopeEvaluator.h"
+#include "parameters/envelope/YEnvelope.h"
+#include "parameters/envelope/YEnvelopeEvaluator.h"
 
 namespace EnvelopeBenchDetail {
 

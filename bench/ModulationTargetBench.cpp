@@ -11,9 +11,9 @@
 #include <cstring>
 #include <vector>
 
-#include "plugin/parameters/YModulatorList.h"
-#include "plugin/parameters/YParameterKinds.h"
-#include "plugin/parameters/YParameterModulation.h"
+#include "parameters/YModulatorList.h"
+#include "parameters/YParameterKinds.h"
+#include "parameters/YParameterModulation.h"
 
 namespace ModulationTargetBenchDetail {
 

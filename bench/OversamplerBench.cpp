@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dsp/YOversampler.h"
-#include "dsp/kernels/VecIIR.h"
+#include "kernels/VecIIR.h"
 
 namespace OversamplerBenchDetail {
 

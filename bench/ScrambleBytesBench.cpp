@@ -1,4 +1,4 @@
-#include "dsp/kernels/ScrambleBytes.h"
+#include "kernels/ScrambleBytes.h"
 
 #include <array>
 #include <benchmark/benchmark.h>

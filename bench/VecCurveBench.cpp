@@ -1,4 +1,4 @@
-#include "dsp/kernels/VecCurve.h"
+#include "kernels/VecCurve.h"
 
 #include <algorithm>
 #include <array>

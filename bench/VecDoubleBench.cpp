@@ -1,5 +1,5 @@
-#include "dsp/kernels/VecDoubleArray.h"
-#include "dsp/kernels/VecResample.h"
+#include "kernels/VecDoubleArray.h"
+#include "kernels/VecResample.h"
 
 #include <array>
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-#include "dsp/kernels/VecFloatArray.h"
+#include "kernels/VecFloatArray.h"
 
 #include <array>
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Speed of the IIR cascade per processor build, for 1 to 8 sections, plain
 // and with pairs merged into fourth-order sections, against a plain
 // direct-form loop; and of the one-section kernels the filters call directly.
-#include "dsp/kernels/VecIIR.h"
+#include "kernels/VecIIR.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <xmmintrin.h>
 
-#include "dsp/kernels/VecFloatArray.h"
+#include "kernels/VecFloatArray.h"
 #include "testing/YKernelBuildScope.h"
 
 // The stereo panorama, swap, moving average, geometric ramp and modulation

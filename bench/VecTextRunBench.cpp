@@ -1,4 +1,4 @@
-#include "dsp/kernels/VecTextRun.h"
+#include "kernels/VecTextRun.h"
 
 #include <array>
 #include <benchmark/benchmark.h>

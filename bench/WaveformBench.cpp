@@ -1,4 +1,4 @@
-#include "dsp/kernels/VecWaveform.h"
+#include "kernels/VecWaveform.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

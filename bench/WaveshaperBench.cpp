@@ -1,4 +1,4 @@
-#include "dsp/kernels/Waveshaper.h"
+#include "kernels/Waveshaper.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

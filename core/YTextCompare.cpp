@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <iterator>
 
-#include "dsp/kernels/VecTextRun.h"
-#include "dsp/kernels/VecTextRunInline.h"
+#include "kernels/VecTextRun.h"
+#include "kernels/VecTextRunInline.h"
 
 namespace YTextCompareDetail {
 

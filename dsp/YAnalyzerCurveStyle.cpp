@@ -9,7 +9,7 @@
 #include "dsp/YAttributeStore.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
-#include "plugin/parameters/YValue.h"
+#include "parameters/YValue.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "dsp/YFloatArray.h"
 #include "dsp/YSpectrumAccumulator.h"
-#include "dsp/kernels/YBiquad.h"
+#include "kernels/YBiquad.h"
 #include "runtime/YLock.h"
 
 class YAnalyzerInput;

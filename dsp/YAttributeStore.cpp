@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "io/xml/YXMLItem.h"
-#include "plugin/parameters/YValue.h"
+#include "parameters/YValue.h"
 
 namespace YAttributeStore {
 

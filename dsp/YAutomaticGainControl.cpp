@@ -1,11 +1,12 @@
 #include "dsp/YAutomaticGainControl.h"
+#include "dsp/YBiquadDesign.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "dsp/YFilterBandGraph.h"
-#include "dsp/kernels/VecFloatArray.h"
-#include "dsp/kernels/VecIIR.h"
+#include "kernels/VecFloatArray.h"
+#include "kernels/VecIIR.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ void YAutomaticGainControl::Setup(int32_t channelCount, double rate) {
     outputWindow.Reset();
     inputReference = false;
 
-    sections[0].Design(YBiquad::kHighShelf, 4.0, 1501.5, rate, 0.7072);
-    sections[1].Design(YBiquad::kHighPass, 0.0, 38.05, rate, 0.5);
+    YBiquadDesign::Design(sections[0], YBiquad::kHighShelf, 4.0, 1501.5, rate, 0.7072);
+    YBiquadDesign::Design(sections[1], YBiquad::kHighPass, 0.0, 38.05, rate, 0.5);
     sections[1].b0 *= kKWeightingScale;
     sections[1].b1 *= kKWeightingScale;
     sections[1].b2 *= kKWeightingScale;

@@ -4,7 +4,7 @@
 
 #include "dsp/YDelayLine.h"
 #include "dsp/YRMSWindow.h"
-#include "dsp/kernels/YBiquad.h"
+#include "kernels/YBiquad.h"
 
 // The plug-in's automatic gain control ("AGC"): rescales the output so that
 // its loudness matches the input's. Loudness is the K-weighted mean square

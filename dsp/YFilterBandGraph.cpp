@@ -1,12 +1,13 @@
 #include "dsp/YFilterBandGraph.h"
+#include "dsp/YBiquadDesign.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "core/YKeywordTable.h"
-#include "dsp/kernels/VecIIR.h"
-#include "plugin/parameters/YParameterKinds.h"
+#include "kernels/VecIIR.h"
+#include "parameters/YParameterKinds.h"
 #include "runtime/YLock.h"
 
 namespace YFilterBandGraphDetail {
@@ -30,12 +31,13 @@ int32_t DesignCut(std::array<YBiquad, YFilterBandGraph::kCascadeSize>& cascade, 
     n = std::clamp(n, 0, YFilterBandGraph::kCutTypeCount - 1);
     if (n == 0) return 0;
     if (n == 1) {
-        cascade[0].Design(firstOrderType, 0.0, f, fs, kSqrtHalf);
+        YBiquadDesign::Design(cascade[0], firstOrderType, 0.0, f, fs, kSqrtHalf);
         return 1;
     }
     const int32_t k = n - 1;
     for (int32_t j = 0; j < k; j++)
-        cascade[size_t(j)].Design(secondOrderType, 0.0, f, fs, YFilterBandGraph::ButterworthQ(j, k));
+        YBiquadDesign::Design(cascade[size_t(j)], secondOrderType, 0.0, f, fs,
+                              YFilterBandGraph::ButterworthQ(j, k));
     return k;
 }
 

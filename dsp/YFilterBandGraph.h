@@ -9,7 +9,7 @@
 #include "dsp/YGraphAreas.h"
 #include "dsp/YGraphPointList.h"
 #include "dsp/YHarmonics.h"
-#include "dsp/kernels/YBiquad.h"
+#include "kernels/YBiquad.h"
 #include "runtime/YEvent.h"
 
 class YChoiceParameter;

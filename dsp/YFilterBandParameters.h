@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/YString.h"
-#include "plugin/parameters/YParameterKinds.h"
+#include "parameters/YParameterKinds.h"
 #include "runtime/YEvent.h"
 
 class YFilterBandGraph;

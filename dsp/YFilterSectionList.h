@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "dsp/kernels/YBiquad.h"
+#include "kernels/YBiquad.h"
 
 class YHarmonics;
 

@@ -5,7 +5,7 @@
 
 #include "core/YKeywordTable.h"
 #include "io/xml/YXMLItem.h"
-#include "plugin/parameters/YValue.h"
+#include "parameters/YValue.h"
 
 namespace YFollowerSettingsDetail {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "plugin/parameters/envelope/YEnvelope.h"
+#include "parameters/envelope/YEnvelope.h"
 
 void YFollowerShapeCurve::Prepare(const YEnvelope& envelope, bool force) {
     evaluator.Prepare(envelope, true, force);

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "plugin/parameters/envelope/YEnvelopeEvaluator.h"
+#include "parameters/envelope/YEnvelopeEvaluator.h"
 
 class YEnvelope;
 

@@ -5,7 +5,7 @@
 #include <memory_resource>
 #include <vector>
 
-#include "plugin/parameters/envelope/YEnvelope.h"
+#include "parameters/envelope/YEnvelope.h"
 
 namespace YGainCurveBuilderDetail {
 

@@ -7,7 +7,7 @@
 #include "dsp/YAttributeStore.h"
 #include "dsp/YHarmonics.h"
 #include "io/xml/YXMLItem.h"
-#include "plugin/parameters/YStore.h"
+#include "parameters/YStore.h"
 
 namespace YGraphAreasDetail {
 

@@ -5,7 +5,7 @@
 
 #include "core/YLabelRef.h"
 #include "core/YString.h"
-#include "plugin/parameters/YValue.h"
+#include "parameters/YValue.h"
 #include "runtime/YLock.h"
 
 // A named frequency band shown over a frequency graph: low and high

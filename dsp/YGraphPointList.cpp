@@ -5,7 +5,7 @@
 
 #include "dsp/YHarmonics.h"
 #include "io/xml/YXMLItem.h"
-#include "plugin/parameters/YStore.h"
+#include "parameters/YStore.h"
 
 int32_t StorePointItems(YXMLStore& store, std::vector<YEqPoint*>& points, const YString& itemName) {
     YXMLItem& item = *store.item;

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "dsp/YLevelDetector.h"
-#include "dsp/kernels/VecLogExp.h"
+#include "kernels/VecLogExp.h"
 
 namespace YLevelFollowerDetail {
 

@@ -4,7 +4,7 @@
 
 #include "dsp/YFollowerSettings.h"
 #include "dsp/YFollowerShapeCurve.h"
-#include "plugin/parameters/envelope/YEnvelope.h"
+#include "parameters/envelope/YEnvelope.h"
 
 class YLevelDetector;
 

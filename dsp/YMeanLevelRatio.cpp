@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dsp/kernels/VecLevelRatio.h"
+#include "kernels/VecLevelRatio.h"
 
 void YMeanLevelRatio::Process(YRMSWindow& inputWindow, YRMSWindow& outputWindow, const float* input,
                               float inputGain, const float* output, float* ratio, int32_t n) noexcept {

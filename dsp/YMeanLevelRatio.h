@@ -9,7 +9,7 @@
 // as YRMSWindow::Process would take them, in runs of at most kRun samples (a
 // run that leaves a window's sum non-finite resets that window, and its
 // non-finite means read as the floor). The running sums add their differences
-// in vector groups (dsp/kernels/VecLevelRatio.h), so a mean may differ from
+// in vector groups (kernels/VecLevelRatio.h), so a mean may differ from
 // YRMSWindow::Process's by the double sum's rounding: a few 1e-16 of the
 // window's recent sums, beneath float resolution but for an odd last bit.
 // Threads: the audio thread; never allocates, waits or throws.

@@ -1,4 +1,5 @@
 #include "dsp/YOversampler.h"
+#include "dsp/YBiquadDesign.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,8 +8,8 @@
 #include <cstring>
 #include <numbers>
 
-#include "dsp/kernels/VecFloatArray.h"
-#include "dsp/kernels/VecIIR.h"
+#include "kernels/VecFloatArray.h"
+#include "kernels/VecIIR.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ void YOversampler::DesignFilters() {
     }
     for (int32_t k = 1; k <= kSectionCount; ++k) {
         const double q = 1.0 / (2.0 * std::sin(double(2 * k - 1) * std::numbers::pi / 40.0));
-        sections[k - 1].Design(YBiquad::kLowPass, 0.0, kIIRCorner * sampleRate, highRate, q);
+        YBiquadDesign::Design(sections[k - 1], YBiquad::kLowPass, 0.0, kIIRCorner * sampleRate, highRate, q);
     }
     sectionCount = kSectionCount;
     sections[0].mergeAllowed = 1;

@@ -4,7 +4,7 @@
 
 #include "dsp/YFFTBuffers.h"
 #include "dsp/YFloatArray.h"
-#include "dsp/kernels/YBiquad.h"
+#include "kernels/YBiquad.h"
 
 // The filter pair that lets a plug-in run its processing at factor times the
 // host rate: each channel goes up (zero-stuffed, then an anti-imaging

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "dsp/kernels/VecFloatArray.h"
+#include "kernels/VecFloatArray.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "dsp/kernels/VecLevelRatio.h"
+#include "kernels/VecLevelRatio.h"
 
 namespace YRMSWindowDetail {
 

@@ -1,4 +1,5 @@
 #include "dsp/YSideChainEq.h"
+#include "dsp/YBiquadDesign.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,7 @@ void YSideChainEq::AppendSection(YHarmonics& band, YFilterSectionList& list, int
     list.SetCount(inUse + 1, true);
     YFilterSection& section = list[inUse];
     section.band = &band;
-    section.filter.Design(type, gain, frequency, sampleRate, q);
+    YBiquadDesign::Design(section.filter, type, gain, frequency, sampleRate, q);
     section.left = band.left;
     section.right = band.right;
     inUse++;
@@ -108,8 +109,8 @@ void YSideChainEq::UpdateFilters() {
             sections.SetCount(1, true);
             YFilterSection& section = sections[0];
             section.band = nullptr;
-            section.filter.Design(YBiquad::kBandPass, 0.0, std::min(0.499 * sampleRate, listenFrequency),
-                                  sampleRate, q);
+            YBiquadDesign::Design(section.filter, YBiquad::kBandPass, 0.0,
+                                  std::min(0.499 * sampleRate, listenFrequency), sampleRate, q);
             section.left = section.right = true;
             sectionCount = 1;
         } else if (gainScale > 1e-10f) {

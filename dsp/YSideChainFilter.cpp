@@ -1,14 +1,15 @@
 #include "dsp/YSideChainFilter.h"
+#include "dsp/YBiquadDesign.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "dsp/YAttributeStore.h"
-#include "dsp/kernels/VecIIR.h"
 #include "io/xml/YXMLItem.h"
-#include "plugin/parameters/YParameterKinds.h"
-#include "plugin/parameters/YStore.h"
+#include "kernels/VecIIR.h"
+#include "parameters/YParameterKinds.h"
+#include "parameters/YStore.h"
 
 namespace YSideChainFilterDetail {
 
@@ -184,11 +185,11 @@ void YSideChainFilter::DesignUserFilters() {
     if (!enabledSideChain) return;
     if (std::fabs(sideChainMaxF - 20000.0) >= 1.0 && sideChainMaxF <= 0.499 * sampleRate) {
         lowPassActive = true;
-        lowPass.Design(YBiquad::kLowPass, 0.0, sideChainMaxF, sampleRate, sideChainResonance);
+        YBiquadDesign::Design(lowPass, YBiquad::kLowPass, 0.0, sideChainMaxF, sampleRate, sideChainResonance);
     }
     if (std::fabs(20.0 - sideChainMinF) >= 1.0 && sideChainMinF <= 0.499 * sampleRate) {
         highPassActive = true;
-        highPass.Design(YBiquad::kHighPass, 0.0, sideChainMinF, sampleRate, sideChainMaxQ);
+        YBiquadDesign::Design(highPass, YBiquad::kHighPass, 0.0, sideChainMinF, sampleRate, sideChainMaxQ);
     }
 }
 
@@ -201,18 +202,18 @@ void YSideChainFilter::Prepare(double rate) {
         if (f > rate / 2.0)
             psychoBands[i].SetPassThrough();
         else
-            psychoBands[i].Design(d.type, d.gain, f, rate, d.q);
+            YBiquadDesign::Design(psychoBands[i], d.type, d.gain, f, rate, d.q);
     }
-    ituSections[0].Design(YBiquad::kHighShelf, 4.0, 1501.5, rate, 0.7072);
-    ituSections[1].Design(YBiquad::kHighPass, 0.0, 38.05, rate, 0.5);
+    YBiquadDesign::Design(ituSections[0], YBiquad::kHighShelf, 4.0, 1501.5, rate, 0.7072);
+    YBiquadDesign::Design(ituSections[1], YBiquad::kHighPass, 0.0, 38.05, rate, 0.5);
     ituSections[1].b0 *= kKWeightingScale;
     ituSections[1].b1 *= kKWeightingScale;
     ituSections[1].b2 *= kKWeightingScale;
     for (size_t row = 0; row < 4; row++) {
-        quadraturePair[2 * row].Design(YBiquad::kAllPass, 0.0, kQuadrature[row][0], kQuadratureRate,
-                                       kQuadrature[row][1]);
-        quadraturePair[2 * row + 1].Design(YBiquad::kAllPass, 0.0, kQuadrature[row][2], kQuadratureRate,
-                                           kQuadrature[row][3]);
+        YBiquadDesign::Design(quadraturePair[2 * row], YBiquad::kAllPass, 0.0, kQuadrature[row][0],
+                              kQuadratureRate, kQuadrature[row][1]);
+        YBiquadDesign::Design(quadraturePair[2 * row + 1], YBiquad::kAllPass, 0.0, kQuadrature[row][2],
+                              kQuadratureRate, kQuadrature[row][3]);
     }
     eq.Setup(1, rate);
     DesignUserFilters();

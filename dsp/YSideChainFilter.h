@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "dsp/YSideChainEq.h"
-#include "dsp/kernels/YBiquad.h"
+#include "kernels/YBiquad.h"
 #include "runtime/YEvent.h"
 
 class YLock;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "dsp/kernels/VecFloatArray.h"
+#include "kernels/VecFloatArray.h"
 
 void YGaussKernel::Set(double newWidth, double newShape) {
     if (std::fabs(width - newWidth) < 1e-10 && std::fabs(shape - newShape) < 1e-10) return;

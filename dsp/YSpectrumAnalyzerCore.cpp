@@ -1,10 +1,11 @@
 #include "dsp/YSpectrumAnalyzerCore.h"
+#include "dsp/YBiquadDesign.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "dsp/kernels/VecIIR.h"
+#include "kernels/VecIIR.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ void YSpectrumAnalyzerCore::SetupAnalysis(double rate, int32_t fftSize, int32_t 
         }
         decimation = rate / d >= 50000.0 ? d : d / 2;
         for (int32_t s = 0; s < YAnalyzerInput::kFilterSections; s++)
-            preFilter[s].Design(YBiquad::kLowPass, 0.0, 24900.0, double(float(rate)), ButterworthQ(s));
+            YBiquadDesign::Design(preFilter[s], YBiquad::kLowPass, 0.0, 24900.0, double(float(rate)),
+                                  ButterworthQ(s));
         preFilterStages = 4;
         analysis = rate / decimation;
     } else {
@@ -69,7 +71,7 @@ void YSpectrumAnalyzerCore::SetupAnalysis(double rate, int32_t fftSize, int32_t 
     }
     std::copy(kBandFades, kBandFades + 6, bandFade);
     for (int32_t s = 0; s < YAnalyzerInput::kFilterSections; s++)
-        halfBandFilter[s].Design(YBiquad::kLowPass, 0.0, 1.0, 4.0, ButterworthQ(s));
+        YBiquadDesign::Design(halfBandFilter[s], YBiquad::kLowPass, 0.0, 1.0, 4.0, ButterworthQ(s));
     halfBandStages = 4;
     const YFloatArray& points = binMaps[0].grid.frequencies;
     for (int32_t b = 0; b < kBandCount; b++)

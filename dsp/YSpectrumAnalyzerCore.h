@@ -7,7 +7,7 @@
 #include "dsp/YFloatArray.h"
 #include "dsp/YSignalWindow.h"
 #include "dsp/YSpectrumBinMap.h"
-#include "dsp/kernels/YBiquad.h"
+#include "kernels/YBiquad.h"
 
 // The signal path of a spectrum analyzer: blocks of samples are cut into
 // overlapping frames per input, windowed, transformed and condensed by the

@@ -5,8 +5,8 @@
 #include "dsp/YFollowerSettings.h"
 #include "dsp/YLevelDetector.h"
 #include "dsp/YLevelFollower.h"
-#include "plugin/parameters/envelope/YEnvelope.h"
-#include "plugin/parameters/envelope/YEnvelopeEvaluator.h"
+#include "parameters/envelope/YEnvelope.h"
+#include "parameters/envelope/YEnvelopeEvaluator.h"
 
 // The settings of a transfer follower: the follower settings, the transfer
 // curve (filled by the owner, usually with BuildGainCurveFromDb) and how its

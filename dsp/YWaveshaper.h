@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "dsp/kernels/Waveshaper.h"
+#include "kernels/Waveshaper.h"
 
 // The saturation unit of the input and output stages and the saturator
 // modules: an odd-symmetric transfer curve of nine shapes with an optional

@@ -11,9 +11,9 @@
 #include "core/YException.h"
 #include "fuzz/FuzzTree.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YValue.h"
 #include "plugin/core/YMeters.h"
 #include "plugin/core/YSpectrumAnalyzer.h"
-#include "plugin/parameters/YValue.h"
 
 namespace AnalyzerStoreFuzzDetail {
 

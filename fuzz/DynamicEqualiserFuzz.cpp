@@ -12,7 +12,7 @@
 #include "fuzz/FuzzTree.h"
 #include "io/xml/YXMLItem.h"
 #include "modules/dynamics/EqualizerProcessor.h"
-#include "plugin/parameters/YParameterKinds.h"
+#include "parameters/YParameterKinds.h"
 
 namespace DynamicEqualiserFuzzDetail {
 

@@ -12,9 +12,9 @@
 #include "core/YException.h"
 #include "fuzz/FuzzTree.h"
 #include "io/xml/YXMLItem.h"
-#include "plugin/parameters/YValue.h"
-#include "plugin/parameters/envelope/YEnvelope.h"
-#include "plugin/parameters/envelope/YEnvelopeEvaluator.h"
+#include "parameters/YValue.h"
+#include "parameters/envelope/YEnvelope.h"
+#include "parameters/envelope/YEnvelopeEvaluator.h"
 
 namespace EnvelopeStoreFuzzDetail {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/YException.h"
-#include "plugin/parameters/YExpression.h"
+#include "parameters/YExpression.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every byte is one Latin-1 character, so blanks, control codes and

@@ -13,7 +13,7 @@
 #include "dsp/YLevelFollower.h"
 #include "fuzz/FuzzTree.h"
 #include "io/xml/YXMLItem.h"
-#include "plugin/parameters/YValue.h"
+#include "parameters/YValue.h"
 
 namespace FollowerSettingsStoreFuzzDetail {
 

@@ -11,9 +11,9 @@
 #include "fuzz/FuzzTree.h"
 #include "io/xml/YXMLItem.h"
 #include "media/YCustomSampleFLAC.h"
+#include "parameters/YValue.h"
 #include "plugin/generator/YADSR.h"
 #include "plugin/generator/YSignalGenerator.h"
-#include "plugin/parameters/YValue.h"
 
 namespace GeneratorStoreFuzzDetail {
 

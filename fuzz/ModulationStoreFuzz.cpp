@@ -11,8 +11,8 @@
 #include "core/YException.h"
 #include "fuzz/FuzzTree.h"
 #include "io/xml/YXMLItem.h"
-#include "plugin/parameters/YParameterModulation.h"
-#include "plugin/parameters/YStore.h"
+#include "parameters/YParameterModulation.h"
+#include "parameters/YStore.h"
 
 namespace ModulationStoreFuzzDetail {
 

@@ -17,7 +17,7 @@
 #include "dsp/YSideChainFilter.h"
 #include "fuzz/FuzzTree.h"
 #include "io/xml/YXMLItem.h"
-#include "plugin/parameters/YStore.h"
+#include "parameters/YStore.h"
 
 namespace SideChainFilterStoreFuzzDetail {
 

@@ -10,11 +10,11 @@
 
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/vst3/YProductDefinition.h"
-#include "hosts/vst3/tests/YVST3TestHost.h"
 #include "io/module/YWarningBox.h"
 #include "io/streams/YZlibStream.h"
 #include "io/xml/YXMLLoadBudget.h"
 #include "testing/YTestHostAdapter.h"
+#include "testing/YVST3TestHost.h"
 
 namespace VST3SetStateFuzzDetail {
 

@@ -14,8 +14,8 @@
 #include "io/xml/YXMLItem.h"
 #include "modules/companions/YCompanionModules.h"
 #include "modules/dynamics/YZestraComp.h"
-#include "plugin/parameters/YStore.h"
-#include "plugin/parameters/YValue.h"
+#include "parameters/YStore.h"
+#include "parameters/YValue.h"
 #include "product/YProductDescriptions.h"
 
 namespace CustomPluginDetail {

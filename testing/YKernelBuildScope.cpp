@@ -2,17 +2,17 @@
 
 #include <cstdio>
 
-#include "dsp/kernels/ScrambleBytes.h"
-#include "dsp/kernels/VecCurve.h"
-#include "dsp/kernels/VecDoubleArray.h"
-#include "dsp/kernels/VecFloatArray.h"
-#include "dsp/kernels/VecIIR.h"
-#include "dsp/kernels/VecLevelRatio.h"
-#include "dsp/kernels/VecLogExp.h"
-#include "dsp/kernels/VecResample.h"
-#include "dsp/kernels/VecTextRun.h"
-#include "dsp/kernels/VecWaveform.h"
-#include "dsp/kernels/Waveshaper.h"
+#include "kernels/ScrambleBytes.h"
+#include "kernels/VecCurve.h"
+#include "kernels/VecDoubleArray.h"
+#include "kernels/VecFloatArray.h"
+#include "kernels/VecIIR.h"
+#include "kernels/VecLevelRatio.h"
+#include "kernels/VecLogExp.h"
+#include "kernels/VecResample.h"
+#include "kernels/VecTextRun.h"
+#include "kernels/VecWaveform.h"
+#include "kernels/Waveshaper.h"
 
 using YKernels::Build;
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "dsp/kernels/YKernelDispatch.h"
+#include "kernels/YKernelDispatch.h"
 
-// The kernel families, each with its list in its header under dsp/kernels/.
+// The kernel families, each with its list in its header under kernels/.
 enum class YKernelFamily {
     All,
     FloatArray,

@@ -7,10 +7,10 @@
 
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YParameter.h"
+#include "parameters/YParameterKinds.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YAudioPluginInterface.h"
-#include "plugin/parameters/YParameter.h"
-#include "plugin/parameters/YParameterKinds.h"
 
 // The host side of YAudioPluginInterface for tests, standing in for the
 // VST3, VST2 and AAX adapters: it attaches and sets up a plug-in as a host

@@ -1,4 +1,5 @@
-#include "dsp/kernels/YBiquad.h"
+#include "dsp/YBiquadDesign.h"
+#include "kernels/YBiquad.h"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +64,8 @@ TEST(YBiquadTests, DesignsMeetTheirAnalyticMagnitudes) {
     };
     for (const Case& c : cases) {
         YBiquad section;
-        section.Design(c.type, c.gain, c.f, kFs, c.q);
-        EXPECT_NEAR(section.Magnitude(Omega(c.at)), c.expected, 1e-6)
+        YBiquadDesign::Design(section, c.type, c.gain, c.f, kFs, c.q);
+        EXPECT_NEAR(YBiquadDesign::Magnitude(section, Omega(c.at)), c.expected, 1e-6)
             << "type " << c.type << " at " << c.at << " Hz";
         EXPECT_EQ(section.dirty, 1);
     }
@@ -76,12 +77,12 @@ TEST(YBiquadTests, ComplementTypesAddUpToOne) {
     for (const auto& pair : {std::pair{YBiquad::kLowPassZero, YBiquad::kHighPassZero},
                              std::pair{YBiquad::kLowPassBilinear, YBiquad::kHighPassBilinear}}) {
         YBiquad low, high;
-        low.Design(pair.first, 0, 700, kFs, 0.7);
-        high.Design(pair.second, 0, 700, kFs, 0.7);
+        YBiquadDesign::Design(low, pair.first, 0, 700, kFs, 0.7);
+        YBiquadDesign::Design(high, pair.second, 0, 700, kFs, 0.7);
         for (double f : {0.0, 100.0, 700.0, 5000.0, 20000.0}) {
             double lr, li, hr, hi;
-            low.Response(Omega(f), lr, li);
-            high.Response(Omega(f), hr, hi);
+            YBiquadDesign::Response(low, Omega(f), lr, li);
+            YBiquadDesign::Response(high, Omega(f), hr, hi);
             EXPECT_NEAR(lr + hr, 1.0, 1e-9) << pair.second << " at " << f;
             EXPECT_NEAR(li + hi, 0.0, 1e-9) << pair.second << " at " << f;
         }
@@ -92,15 +93,15 @@ TEST(YBiquadTests, ZeroGainBoostsAreTheIdentity) {
     using namespace YBiquadTestsDetail;
     for (int32_t type : {YBiquad::kPeak, YBiquad::kPeakAnalog, YBiquad::kLowShelf, YBiquad::kHighShelf}) {
         YBiquad section;
-        section.Design(type, 0, 1500, kFs, 3);
+        YBiquadDesign::Design(section, type, 0, 1500, kFs, 3);
         EXPECT_NEAR(section.b0, 1.0, 1e-12) << type;
         EXPECT_NEAR(section.b1, -section.A1, 1e-12) << type;
         EXPECT_NEAR(section.b2, -section.A2, 1e-12) << type;
     }
     // Within 1e-5 of A = 1 the analog-matched peak is the plain peak.
     YBiquad peak, analog;
-    peak.Design(YBiquad::kPeak, 1e-5, 1500, kFs, 3);
-    analog.Design(YBiquad::kPeakAnalog, 1e-5, 1500, kFs, 3);
+    YBiquadDesign::Design(peak, YBiquad::kPeak, 1e-5, 1500, kFs, 3);
+    YBiquadDesign::Design(analog, YBiquad::kPeakAnalog, 1e-5, 1500, kFs, 3);
     EXPECT_EQ(peak.b0, analog.b0);
     EXPECT_EQ(peak.A1, analog.A1);
     EXPECT_EQ(peak.b2, analog.b2);
@@ -125,7 +126,7 @@ TEST(YBiquadTests, UnusableValuesDesignAPassThrough) {
           Case{YBiquad::kHighPass6, 0, 100, -kFs, 1}, Case{YBiquad::kLowPassBilinear, 0, inf, kFs, 1}}) {
         YBiquad section;
         section.b0 = 0.5;
-        section.Design(c.type, c.gain, c.f, c.fs, c.q);
+        YBiquadDesign::Design(section, c.type, c.gain, c.f, c.fs, c.q);
         EXPECT_EQ(section.b0, 1.0) << c.type << " " << c.f << " " << c.fs << " " << c.q;
         EXPECT_EQ(section.b1, 0.0);
         EXPECT_EQ(section.b2, 0.0);
@@ -137,9 +138,9 @@ TEST(YBiquadTests, UnusableValuesDesignAPassThrough) {
 TEST(YBiquadTests, FirstOrderDesignsKeepTheLastTwoPoleValues) {
     using namespace YBiquadTestsDetail;
     YBiquad section;
-    section.Design(YBiquad::kPeak, 5, 1000, kFs, 2);
+    YBiquadDesign::Design(section, YBiquad::kPeak, 5, 1000, kFs, 2);
     const double cosW = section.cosW, alpha = section.alpha;
-    section.Design(YBiquad::kLowPass6, 0, 300, kFs, 1);
+    YBiquadDesign::Design(section, YBiquad::kLowPass6, 0, 300, kFs, 1);
     EXPECT_EQ(section.gain, 5);
     EXPECT_EQ(section.cosW, cosW);
     EXPECT_EQ(section.alpha, alpha);
@@ -147,10 +148,20 @@ TEST(YBiquadTests, FirstOrderDesignsKeepTheLastTwoPoleValues) {
     EXPECT_EQ(section.A2, 0.0);
     // Gain updates are for two-pole types only; the coefficients stay.
     const double b0 = section.b0;
-    ExpectThrows([&] { section.UpdateCoefficients(2.0); }, "Invalid filter type.", 2);
+    ExpectThrows([&] { YBiquadDesign::UpdateCoefficients(section, 2.0); }, "Invalid filter type.", 2);
     EXPECT_EQ(section.b0, b0);
-    ExpectThrows([&] { YBiquad().Design(16, 0, 100, kFs, 1); }, "Invalid filter type.", 2);
-    ExpectThrows([&] { YBiquad().Design(-1, 0, 100, kFs, 1); }, "Invalid filter type.", 2);
+    ExpectThrows(
+        [&] {
+            YBiquad fresh;
+            YBiquadDesign::Design(fresh, 16, 0, 100, kFs, 1);
+        },
+        "Invalid filter type.", 2);
+    ExpectThrows(
+        [&] {
+            YBiquad fresh;
+            YBiquadDesign::Design(fresh, -1, 0, 100, kFs, 1);
+        },
+        "Invalid filter type.", 2);
 }
 
 // UpdateCoefficients moves the gain of a designed section: the same result as
@@ -159,10 +170,12 @@ TEST(YBiquadTests, GainUpdateMatchesAFreshDesign) {
     using namespace YBiquadTestsDetail;
     for (int32_t type : {YBiquad::kPeak, YBiquad::kPeakAnalog, YBiquad::kLowShelf, YBiquad::kHighShelf}) {
         YBiquad moved, fresh;
-        moved.Design(type, 0, 800, kFs, 1.5);
-        moved.UpdateCoefficients(std::exp(-7.5 * 0.05756462732485114));
-        fresh.Design(type, -7.5, 800, kFs, 1.5);
-        EXPECT_NEAR(Db(moved.Magnitude(Omega(800))), Db(fresh.Magnitude(Omega(800))), 1e-9) << type;
+        YBiquadDesign::Design(moved, type, 0, 800, kFs, 1.5);
+        YBiquadDesign::UpdateCoefficients(moved, std::exp(-7.5 * 0.05756462732485114));
+        YBiquadDesign::Design(fresh, type, -7.5, 800, kFs, 1.5);
+        EXPECT_NEAR(Db(YBiquadDesign::Magnitude(moved, Omega(800))),
+                    Db(YBiquadDesign::Magnitude(fresh, Omega(800))), 1e-9)
+            << type;
         EXPECT_NEAR(moved.b1, fresh.b1, 1e-12) << type;
     }
 }

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "io/xml/YXMLItem.h"
-#include "plugin/parameters/YValue.h"
+#include "parameters/YValue.h"
 
 namespace YFollowerSettingsTestsDetail {
 

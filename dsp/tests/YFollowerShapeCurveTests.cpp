@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "plugin/parameters/envelope/YEnvelope.h"
+#include "parameters/envelope/YEnvelope.h"
 
 TEST(YFollowerShapeCurveTests, InterpolatesBetweenPointsInAnyOrderOfCalls) {
     YEnvelope envelope;

@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "plugin/parameters/envelope/YEnvelope.h"
-#include "plugin/parameters/envelope/YEnvelopeEvaluator.h"
+#include "parameters/envelope/YEnvelope.h"
+#include "parameters/envelope/YEnvelopeEvaluator.h"
 
 namespace YGainCurveBuilderTestsDetail {
 

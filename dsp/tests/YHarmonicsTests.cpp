@@ -7,7 +7,7 @@
 
 #include "core/YHashedString.h"
 #include "io/xml/YXMLItem.h"
-#include "plugin/parameters/YValue.h"
+#include "parameters/YValue.h"
 #include "testing/YExpectThrows.h"
 
 namespace YHarmonicsTestsDetail {

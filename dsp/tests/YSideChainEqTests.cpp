@@ -1,3 +1,4 @@
+#include "dsp/YBiquadDesign.h"
 #include "dsp/YSideChainEq.h"
 
 #include <gtest/gtest.h>
@@ -5,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "plugin/parameters/YParameterKinds.h"
+#include "parameters/YParameterKinds.h"
 
 namespace YSideChainEqTestsDetail {
 
@@ -135,8 +136,8 @@ TEST(YSideChainEqTests, OrderListenAndFrequencyLimits) {
     ASSERT_EQ(fixture.eq.SectionCount(), 1);
     const YBiquad& listen = fixture.eq.Section(0).filter;
     EXPECT_NEAR(listen.gain, 20 * std::log10(2.0), 1e-12);
-    EXPECT_NEAR(listen.Magnitude(0.0), 0.0, 1e-9);
-    EXPECT_NEAR(listen.Magnitude(2 * 3.141592653589793 * 1000 / 48000), 1.0, 1e-6);
+    EXPECT_NEAR(YBiquadDesign::Magnitude(listen, 0.0), 0.0, 1e-9);
+    EXPECT_NEAR(YBiquadDesign::Magnitude(listen, 2 * 3.141592653589793 * 1000 / 48000), 1.0, 1e-6);
     fixture.eq.autoListen = false;
 
     struct Case {

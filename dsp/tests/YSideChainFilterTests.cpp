@@ -7,7 +7,7 @@
 
 #include "dsp/YAttributeStore.h"
 #include "io/xml/YXMLItem.h"
-#include "plugin/parameters/YParameterKinds.h"
+#include "parameters/YParameterKinds.h"
 
 namespace YSideChainFilterTestsDetail {
 

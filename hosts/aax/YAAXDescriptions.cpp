@@ -5,9 +5,9 @@
 
 #include "core/YException.h"
 #include "hosts/aax/YAudioPluginAAXAdapter.h"
-#include "hosts/vst3/YProductDefinition.h"
 #include "io/module/YModule.h"
 #include "plugin/core/YAudioPlugin.h"
+#include "product/YProductIdentity.h"
 
 namespace YAAXDescriptionsDetail {
 

@@ -10,8 +10,8 @@
 
 #include "core/YBuffer.h"
 #include "core/YException.h"
-#include "hosts/vst3/YProductDefinition.h"
 #include "plugin/core/YAudioPlugin.h"
+#include "product/YProductIdentity.h"
 
 namespace YAudioPluginAAXAdapterDetail {
 

@@ -4,9 +4,9 @@
 #include <thread>
 
 #include "hosts/aax/YAAXInterfaces.h"
-#include "hosts/vst3/YOutgoingMIDIQueue.h"
 #include "io/streams/YMemoryStream.h"
 #include "plugin/core/YAudioPluginInterface.h"
+#include "plugin/core/YOutgoingMIDIQueue.h"
 
 class YAudioPlugin;
 class YAudioPluginAAXAdapter;

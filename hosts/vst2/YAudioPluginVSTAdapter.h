@@ -8,8 +8,8 @@
 #include "core/YString.h"
 #include "hosts/vst2/YVST2Effect.h"
 #include "hosts/vst2/YVST2MIDIInput.h"
-#include "hosts/vst3/YOutgoingMIDIQueue.h"
 #include "plugin/core/YAudioPluginInterface.h"
+#include "plugin/core/YOutgoingMIDIQueue.h"
 
 class YAudioPlugin;
 class YMemoryStream;

@@ -7,8 +7,8 @@
 
 #include "core/YException.h"
 #include "hosts/vst2/YAudioPluginVSTAdapter.h"
-#include "hosts/vst3/YProductDefinition.h"
 #include "plugin/core/YAudioPlugin.h"
+#include "product/YProductIdentity.h"
 
 namespace YAudioPluginVSTAdapterDetail {
 

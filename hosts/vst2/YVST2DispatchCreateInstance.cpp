@@ -4,8 +4,8 @@
 
 #include "core/YException.h"
 #include "hosts/vst2/YAudioPluginVSTAdapter.h"
-#include "hosts/vst3/YProductDefinition.h"
 #include "plugin/core/YAudioPlugin.h"
+#include "product/YProductIdentity.h"
 
 YVST2Effect* YVST2DispatchCreateInstance(const char* productName, const char* category, int32_t uniqueId,
                                          vst2::HostCallback host) {

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "core/YString.h"
-#include "hosts/vst3/YOutgoingMIDIQueue.h"
 #include "hosts/vst3/YVST3Buses.h"
 #include "hosts/vst3/YVST3EditController.h"
 #include "hosts/vst3/YVST3Interfaces.h"
 #include "plugin/core/YAudioPluginInterface.h"
+#include "plugin/core/YOutgoingMIDIQueue.h"
 #include "runtime/YLock.h"
 
 class YAudioPlugin;

@@ -5,18 +5,7 @@
 #include "core/YException.h"
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/vst3/YProductDefinition.h"
-#include "io/module/YModule.h"
 #include "plugin/core/YAudioPlugin.h"
-
-std::unique_ptr<YAudioPlugin> CreateProductPlugin(const char* productName, const char* category) {
-    if (!productName) return nullptr;
-    YPluginCreationInfo info;
-    info.productName = YString::ConstructAnsi(productName);
-    info.category = YString::ConstructAnsi(category ? category : "");
-    YModuleRegistry::EnsureModule(info.productName);
-    info.module = YModuleRegistry::Find(info.productName);
-    return std::unique_ptr<YAudioPlugin>(CreateCustomPlugin(info));
-}
 
 vst3::FUnknown* YVST3DispatchCreateInstance(void*, const char* productName, const char* category) {
     // A YException was already shown to the user by the create function.

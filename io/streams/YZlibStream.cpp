@@ -6,7 +6,7 @@
 #include <zlib.h>
 
 #include "core/YException.h"
-#include "dsp/kernels/ScrambleBytes.h"
+#include "kernels/ScrambleBytes.h"
 
 namespace YZlibStreamDetail {
 

@@ -9,9 +9,9 @@
 #include "media/YAudioSampleBuffer.h"
 #include "media/YCustomSampleFLAC.h"
 #include "media/YFLACStream.h"
+#include "parameters/YValue.h"
 #include "plugin/generator/YCustomSampleCodec.h"
 #include "plugin/generator/YSignalGenerator.h"
-#include "plugin/parameters/YValue.h"
 #include "testing/YExpectThrows.h"
 
 namespace YCustomSampleFLACTestsDetail {

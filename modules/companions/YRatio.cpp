@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "dsp/YSignalWindow.h"
-#include "dsp/kernels/VecFloatArray.h"
+#include "kernels/VecFloatArray.h"
 #include "modules/companions/YModulationSources.h"
 #include "modules/companions/YSampleGuard.h"
 

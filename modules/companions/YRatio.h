@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "parameters/YParameterKinds.h"
+#include "parameters/YUnitValue.h"
+#include "parameters/YValueScale.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YModularBlockContext.h"
-#include "plugin/parameters/YParameterKinds.h"
-#include "plugin/parameters/YUnitValue.h"
-#include "plugin/parameters/YValueScale.h"
 
 // Mixes the main input, after its volume, panorama and gain, with the
 // side-chain input in the ratio "Ratio" by one of eight crossfade laws

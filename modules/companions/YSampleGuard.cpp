@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "dsp/kernels/VecFloatArray.h"
+#include "kernels/VecFloatArray.h"
 
 void ZeroNonFinite(float* x, int32_t n) noexcept {
     if (n <= 0 || VecAllAbsWithin(x, n, std::numeric_limits<float>::max())) return;

@@ -10,10 +10,10 @@
 #include "dsp/YRMSWindow.h"
 #include "dsp/YTransferFollower.h"
 #include "dsp/YWaveshaper.h"
+#include "parameters/YParameterKinds.h"
+#include "parameters/YValueScale.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YModularBlockContext.h"
-#include "plugin/parameters/YParameterKinds.h"
-#include "plugin/parameters/YValueScale.h"
 
 // A compression ratio on the quartic curve: "r : 1", "1 : r" for the
 // expansion side and "Infinity" at 20.

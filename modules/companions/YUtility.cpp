@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "core/YException.h"
-#include "dsp/kernels/VecFloatArray.h"
+#include "kernels/VecFloatArray.h"
 #include "modules/companions/YSampleGuard.h"
 #include "runtime/YLock.h"
 

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "dsp/YDelayLine.h"
+#include "parameters/YExpression.h"
+#include "parameters/YParameterKinds.h"
+#include "parameters/YTextParameter.h"
+#include "parameters/YUnitValue.h"
+#include "parameters/YValueScale.h"
 #include "plugin/core/YAudioPlugin.h"
-#include "plugin/parameters/YExpression.h"
-#include "plugin/parameters/YParameterKinds.h"
-#include "plugin/parameters/YTextParameter.h"
-#include "plugin/parameters/YUnitValue.h"
-#include "plugin/parameters/YValueScale.h"
 
 // The expression text of the utility: hosts see the file-name form of the
 // text (after the last '\' or '/', cut before the last '.').

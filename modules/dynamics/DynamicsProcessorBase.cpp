@@ -1,10 +1,11 @@
 #include "modules/dynamics/DynamicsProcessorBase.h"
+#include "dsp/YBiquadDesign.h"
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 
-#include "plugin/parameters/YParameterKinds.h"
+#include "parameters/YParameterKinds.h"
 
 DynamicsProcessorBase::DynamicsProcessorBase() {
     bandGraph.xMin = kMinFrequencyLog;
@@ -102,13 +103,13 @@ int32_t DesignCut(std::array<YBiquad, EqBandStateSet::kCascadeSize>& sections, i
     n = std::clamp(n, 0, EqBandStateSet::kCascadeSize + 1);
     if (n == 0) return 0;
     if (n == 1) {
-        sections[0].Design(firstOrderType, 0.0, frequency, rate, 0.7071067811865476);
+        YBiquadDesign::Design(sections[0], firstOrderType, 0.0, frequency, rate, 0.7071067811865476);
         return 1;
     }
     const int32_t m = n - 1;
     for (int32_t k = 1; k <= m; k++) {
         const double q = 1.0 / (2.0 * std::sin((2.0 * k - 1.0) * M_PI / (4.0 * m)));
-        sections[size_t(k - 1)].Design(secondOrderType, 0.0, frequency, rate, q);
+        YBiquadDesign::Design(sections[size_t(k - 1)], secondOrderType, 0.0, frequency, rate, q);
     }
     return m;
 }

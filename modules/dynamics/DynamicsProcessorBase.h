@@ -10,7 +10,7 @@
 #include "dsp/YGraphPointList.h"
 #include "dsp/YHarmonics.h"
 #include "dsp/YLevelFollower.h"
-#include "dsp/kernels/YBiquad.h"
+#include "kernels/YBiquad.h"
 #include "modules/dynamics/EqBandItem.h"
 #include "modules/dynamics/EqBandParameterSet.h"
 #include "modules/dynamics/EqBandState.h"

@@ -7,7 +7,7 @@
 #include "core/YKeywordTable.h"
 #include "dsp/YAttributeStore.h"
 #include "io/xml/YXMLItem.h"
-#include "plugin/parameters/YStore.h"
+#include "parameters/YStore.h"
 
 namespace EqBandDynamicsDetail {
 

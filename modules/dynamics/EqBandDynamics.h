@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/YString.h"
-#include "plugin/parameters/envelope/YEnvelope.h"
+#include "parameters/envelope/YEnvelope.h"
 
 class EqBandItem;
 struct YXMLStore;

@@ -1,11 +1,12 @@
 #include "modules/dynamics/EqBandFilter.h"
+#include "dsp/YBiquadDesign.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
-#include "dsp/kernels/VecIIR.h"
+#include "kernels/VecIIR.h"
 #include "modules/dynamics/EqFilterResponse.h"
 #include "modules/dynamics/EqSectionStateList.h"
 
@@ -133,7 +134,7 @@ void EqBandFilter::AddSection(int32_t sectionType, double gain, double frequency
     if (weights.size() <= index) weights.resize(index + 1);
     if (ramps.size() <= index) ramps.resize(index + 1);
     sections[index] = YBiquad();
-    sections[index].Design(sectionType, gain, frequency, sampleRate, q);
+    YBiquadDesign::Design(sections[index], sectionType, gain, frequency, sampleRate, q);
     weights[index] = weight;
     const YBiquad& d = sections[index];
     ramps[index] = {{d.b0, d.b1, d.b2, d.A1, d.A2}, std::numeric_limits<double>::quiet_NaN()};
@@ -479,7 +480,7 @@ void EqBandFilter::ProcessDynamicInSteps(EqSectionStateList* const* states, floa
                 ramp.start[2] = d.b2;
                 ramp.start[3] = d.A1;
                 ramp.start[4] = d.A2;
-                if (retune) section.UpdateCoefficients(double(factors[step]));
+                if (retune) YBiquadDesign::UpdateCoefficients(section, double(factors[step]));
                 if (!stepsStarted && at == 0) {
                     ramp.start[0] = d.b0;
                     ramp.start[1] = d.b1;

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "dsp/kernels/YBiquad.h"
+#include "kernels/YBiquad.h"
 
 class EqSectionStateList;
 

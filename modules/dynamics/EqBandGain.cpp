@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "dsp/kernels/VecFloatArray.h"
+#include "kernels/VecFloatArray.h"
 #include "modules/dynamics/EqBandState.h"
 #include "modules/dynamics/EqDetectorState.h"
 

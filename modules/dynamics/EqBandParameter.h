@@ -2,8 +2,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "plugin/parameters/YParameterKinds.h"
-#include "plugin/parameters/YValueScale.h"
+#include "parameters/YParameterKinds.h"
+#include "parameters/YValueScale.h"
 
 class EqualizerProcessor;
 

@@ -1,7 +1,7 @@
 #include "modules/dynamics/EqBandParameterSet.h"
 
 #include "modules/dynamics/EqualizerProcessor.h"
-#include "plugin/parameters/YParameterModulation.h"
+#include "parameters/YParameterModulation.h"
 
 EqBandParameterSet::EqBandParameterSet() = default;
 EqBandParameterSet::~EqBandParameterSet() = default;

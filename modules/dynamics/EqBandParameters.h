@@ -4,9 +4,9 @@
 
 #include "modules/dynamics/EqBandParameter.h"
 #include "modules/dynamics/EqBandQParameter.h"
-#include "plugin/parameters/YADSRParameter.h"
-#include "plugin/parameters/YParameterKinds.h"
-#include "plugin/parameters/YValueScale.h"
+#include "parameters/YADSRParameter.h"
+#include "parameters/YParameterKinds.h"
+#include "parameters/YValueScale.h"
 
 class EqualizerProcessor;
 class EqBandItem;

@@ -1,5 +1,5 @@
 #pragma once
-#include "plugin/parameters/YValueScale.h"
+#include "parameters/YValueScale.h"
 
 class EqBandItem;
 

@@ -1,4 +1,5 @@
 #include "modules/dynamics/EqBandState.h"
+#include "dsp/YBiquadDesign.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,14 +139,16 @@ void SetupDynamicBandState(EqBandState& t, const EqBandItem& item, double f, dou
         const double half = sampleRate / 2.0 - 1.0;
         if (d.HighPass > kLog20 + 1e-10) {
             t.sideChainHighPassOn = true;
-            t.sideChainHighPass.Design(YBiquad::kHighPass, 0.0, std::min(std::pow(10.0, d.HighPass), half),
-                                       sampleRate, WidthToQ(d.HighPassQ));
+            YBiquadDesign::Design(t.sideChainHighPass, YBiquad::kHighPass, 0.0,
+                                  std::min(std::pow(10.0, d.HighPass), half), sampleRate,
+                                  WidthToQ(d.HighPassQ));
             t.detectorDepth *= 0.45 * d.HighPass + 0.4145365019512084;
         }
         if (d.LowPass < 4.301029995563981) {
             t.sideChainLowPassOn = true;
-            t.sideChainLowPass.Design(YBiquad::kLowPass, 0.0, std::min(std::pow(10.0, d.LowPass), half),
-                                      sampleRate, WidthToQ(d.LowPassQ));
+            YBiquadDesign::Design(t.sideChainLowPass, YBiquad::kLowPass, 0.0,
+                                  std::min(std::pow(10.0, d.LowPass), half), sampleRate,
+                                  WidthToQ(d.LowPassQ));
             t.detectorDepth *= 2.290308998699194 - 0.3 * d.LowPass;
         }
     }

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "dsp/YRMSWindow.h"
-#include "dsp/kernels/YBiquad.h"
+#include "kernels/YBiquad.h"
 #include "modules/dynamics/EqBandFilter.h"
 #include "modules/dynamics/EqDetectorState.h"
 #include "modules/dynamics/EqSectionStateList.h"
-#include "plugin/parameters/envelope/YEnvelopeEvaluator.h"
+#include "parameters/envelope/YEnvelopeEvaluator.h"
 
 class EqBandItem;
 

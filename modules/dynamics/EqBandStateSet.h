@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dsp/YLevelFollower.h"
-#include "dsp/kernels/YBiquad.h"
+#include "kernels/YBiquad.h"
 #include "modules/dynamics/EqBandState.h"
 
 // What one band rebuild makes: the cut cascades, the band states with their

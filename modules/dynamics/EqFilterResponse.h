@@ -1,6 +1,6 @@
 #pragma once
 #include "dsp/YDSPHelpers.h"
-#include "dsp/kernels/YBiquad.h"
+#include "kernels/YBiquad.h"
 
 class EqBandFilter;
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "plugin/parameters/YUnitValue.h"
-#include "plugin/parameters/YValueScale.h"
+#include "parameters/YUnitValue.h"
+#include "parameters/YValueScale.h"
 
 // The frequency of one of the equaliser's pass filters (log10 of Hz), shown
 // and typed in Hz or kHz, with a word ("Off") at the end of the range where

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "dsp/kernels/YBiquad.h"
+#include "kernels/YBiquad.h"
 
 // The running states of one channel of one filter cascade, one per section.
 // Threads: sized off the audio thread (when band states are built or at

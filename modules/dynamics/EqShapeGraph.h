@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "dsp/kernels/YBiquad.h"
+#include "kernels/YBiquad.h"
 #include "modules/dynamics/EqBandFilter.h"
 
 class DynamicsProcessorBase;

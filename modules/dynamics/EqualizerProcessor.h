@@ -7,8 +7,8 @@
 #include "core/YString.h"
 #include "modules/dynamics/DynamicsProcessorBase.h"
 #include "modules/dynamics/EqPassFrequencyParameter.h"
-#include "plugin/parameters/YUnitValue.h"
-#include "plugin/parameters/YValueScale.h"
+#include "parameters/YUnitValue.h"
+#include "parameters/YValueScale.h"
 
 class YZestraComp;
 struct YXMLStore;

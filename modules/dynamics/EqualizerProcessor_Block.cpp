@@ -3,8 +3,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "dsp/kernels/VecFloatArray.h"
-#include "dsp/kernels/VecIIR.h"
+#include "kernels/VecFloatArray.h"
+#include "kernels/VecIIR.h"
 #include "modules/dynamics/EqBandGain.h"
 #include "modules/dynamics/EqualizerProcessor.h"
 

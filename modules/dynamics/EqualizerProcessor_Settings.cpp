@@ -5,8 +5,8 @@
 #include "dsp/YAttributeStore.h"
 #include "io/xml/YXMLItem.h"
 #include "modules/dynamics/EqualizerProcessor.h"
-#include "plugin/parameters/YParameterKinds.h"
-#include "plugin/parameters/YStore.h"
+#include "parameters/YParameterKinds.h"
+#include "parameters/YStore.h"
 
 namespace EqualizerProcessorSettingsDetail {
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "plugin/parameters/YParameterKinds.h"
-#include "plugin/parameters/YUnitValue.h"
-#include "plugin/parameters/YValueScale.h"
+#include "parameters/YParameterKinds.h"
+#include "parameters/YUnitValue.h"
+#include "parameters/YValueScale.h"
 
 class YAudioPlugin;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "plugin/parameters/YParameterKinds.h"
-#include "plugin/parameters/YUnitValue.h"
-#include "plugin/parameters/YValueScale.h"
+#include "parameters/YParameterKinds.h"
+#include "parameters/YUnitValue.h"
+#include "parameters/YValueScale.h"
 
 // The parameters of the engine's input (0) or output (1) saturator. Built
 // with placeholder ranges; YZestraComp::CreateParameters sets them up.

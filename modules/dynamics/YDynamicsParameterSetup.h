@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "core/YString.h"
-#include "plugin/parameters/YParameterKinds.h"
+#include "parameters/YParameterKinds.h"
 
 // The steps that every panel of the dynamics engine repeats when its
 // parameters are set up: texts, numbered ids and help texts, and a ranged

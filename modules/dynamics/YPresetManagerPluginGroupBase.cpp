@@ -2,8 +2,8 @@
 
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YStore.h"
 #include "plugin/core/YAudioPlugin.h"
-#include "plugin/parameters/YStore.h"
 
 namespace YPresetManagerPluginGroupBaseDetail {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/YString.h"
-#include "plugin/parameters/YCurrentPreset.h"
-#include "plugin/parameters/YParameterKinds.h"
+#include "parameters/YCurrentPreset.h"
+#include "parameters/YParameterKinds.h"
 
 class YXMLItem;
 

@@ -12,18 +12,18 @@
 #include "dsp/YLevelDetector.h"
 #include "dsp/YLevelFollower.h"
 #include "dsp/YSideChainFilter.h"
-#include "dsp/kernels/Waveshaper.h"
-#include "dsp/kernels/YBiquad.h"
+#include "kernels/Waveshaper.h"
+#include "kernels/YBiquad.h"
 #include "modules/dynamics/DynamicsMeterSource.h"
 #include "modules/dynamics/EqualizerProcessor.h"
 #include "modules/dynamics/FollowerParameters.h"
 #include "modules/dynamics/ProcessorParameters.h"
 #include "modules/dynamics/SaturatorParameters.h"
+#include "parameters/envelope/YEnvelope.h"
+#include "parameters/envelope/YEnvelopeEvaluator.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YMeters.h"
 #include "plugin/core/YSpectrumAnalyzer.h"
-#include "plugin/parameters/envelope/YEnvelope.h"
-#include "plugin/parameters/envelope/YEnvelopeEvaluator.h"
 
 struct YXMLStore;
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dsp/kernels/VecFloatArray.h"
+#include "kernels/VecFloatArray.h"
 #include "modules/dynamics/YZestraComp.h"
 
 namespace YZestraCompProcessingDetail {

@@ -1,12 +1,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/YBiquadDesign.h"
 #include "modules/dynamics/YZestraComp.h"
 
 #include "dsp/YHarmonicsShaper.h"
 #include "dsp/YWaveshaper.h"
-#include "dsp/kernels/VecFloatArray.h"
-#include "dsp/kernels/VecIIR.h"
+#include "kernels/VecFloatArray.h"
+#include "kernels/VecIIR.h"
 
 namespace YZestraCompSaturatorDetail {
 
@@ -45,8 +46,8 @@ bool Ramp(YRangedParameter& p, int32_t n, double& start, double& step) {
 } // namespace YZestraCompSaturatorDetail
 
 void YZestraComp::PrepareSaturators() {
-    saturatorDCBlocker.Design(YBiquad::kHighPass, 0.0, 10.0, configuration.processingSampleRate,
-                              0.7071067811865476);
+    YBiquadDesign::Design(saturatorDCBlocker, YBiquad::kHighPass, 0.0, 10.0,
+                          configuration.processingSampleRate, 0.7071067811865476);
     for (std::vector<SaturatorChannel>& states : saturatorChannels)
         states.assign(size_t(std::max(configuration.processingChannelCount, int32_t(0))), SaturatorChannel{});
     // The output saturator reports the level its clipper sets; none until it clips.

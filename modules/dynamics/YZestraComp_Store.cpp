@@ -2,7 +2,7 @@
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
 #include "modules/dynamics/YZestraComp.h"
-#include "plugin/parameters/YStore.h"
+#include "parameters/YStore.h"
 
 namespace YZestraCompStoreDetail {
 

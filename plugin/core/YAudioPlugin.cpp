@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "parameters/YParameter.h"
 #include "plugin/core/YPluginConfiguration.h"
-#include "plugin/parameters/YParameter.h"
 
 YAudioPlugin::YAudioPlugin(const YModuleDescription* descriptionRecord)
     : YAudioPluginBase(descriptionRecord) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "parameters/YParameterKinds.h"
 #include "plugin/core/YAudioPluginBase.h"
 #include "plugin/core/YBlockRoadHooks.h"
 #include "plugin/core/YBlockStageHooks.h"
@@ -22,7 +23,6 @@
 #include "plugin/core/YPluginStateStore.h"
 #include "plugin/core/YPluginVoiceHooks.h"
 #include "plugin/core/YTapSignal.h"
-#include "plugin/parameters/YParameterKinds.h"
 
 // The plug-in object from which every effect module, every band and the
 // product's plug-in derive: the options record, the built-in oversampling and

@@ -6,9 +6,9 @@
 #include "core/YException.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
-#include "plugin/parameters/YParameter.h"
-#include "plugin/parameters/YParameterKinds.h"
-#include "plugin/parameters/YStore.h"
+#include "parameters/YParameter.h"
+#include "parameters/YParameterKinds.h"
+#include "parameters/YStore.h"
 
 namespace YAudioPluginBaseDetail {
 

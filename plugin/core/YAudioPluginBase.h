@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/YString.h"
+#include "parameters/YAutomatable.h"
 #include "plugin/core/YBlockGain.h"
 #include "plugin/core/YHostParameterTable.h"
 #include "plugin/core/YMIDIQueue.h"
@@ -24,7 +25,6 @@
 #include "plugin/core/YSignalCapture.h"
 #include "plugin/core/YSleepTracker.h"
 #include "plugin/core/YUndoHistory.h"
-#include "plugin/parameters/YAutomatable.h"
 #include "runtime/YEvent.h"
 #include "runtime/YLock.h"
 

@@ -8,9 +8,9 @@
 #include "io/module/YWarningBox.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YStore.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YAudioPluginInterface.h"
-#include "plugin/parameters/YStore.h"
 
 namespace YAudioPluginInterfaceChunkDetail {
 

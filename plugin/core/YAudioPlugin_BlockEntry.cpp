@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "core/YException.h"
-#include "dsp/kernels/YKernelDispatch.h"
+#include "kernels/YKernelDispatch.h"
 #include "plugin/core/YAudioPlugin.h"
 
 namespace YBlockEntryDetail {

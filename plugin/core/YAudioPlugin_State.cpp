@@ -7,8 +7,8 @@
 #include "core/YException.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YStore.h"
 #include "plugin/core/YAudioPlugin.h"
-#include "plugin/parameters/YStore.h"
 
 namespace YAudioPluginStateDetail {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dsp/kernels/VecFloatArray.h"
+#include "kernels/VecFloatArray.h"
+#include "parameters/YParameterKinds.h"
 #include "platform/Ipp.h"
-#include "plugin/parameters/YParameterKinds.h"
 #include "runtime/YEvent.h"
 #include "runtime/YLock.h"
 

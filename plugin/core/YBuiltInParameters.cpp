@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "parameters/YParameter.h"
 #include "plugin/core/YAudioPlugin.h"
-#include "plugin/parameters/YParameter.h"
 
 namespace YBuiltInParametersDetail {
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "parameters/YParameterKinds.h"
 #include "plugin/core/YGlobalSettings.h"
-#include "plugin/parameters/YParameterKinds.h"
 #include "runtime/YEvent.h"
 
 class YAudioPlugin;

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/YKeywordTable.h"
-#include "dsp/kernels/VecFloatArray.h"
+#include "kernels/VecFloatArray.h"
 #include "platform/Ipp.h"
 #include "plugin/core/YSurroundSettings.h"
 

@@ -4,10 +4,10 @@
 
 #include "core/YHashedString.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YParameterKinds.h"
+#include "parameters/YStore.h"
 #include "plugin/core/YChannelModes.h"
 #include "plugin/core/YSurroundSettings.h"
-#include "plugin/parameters/YParameterKinds.h"
-#include "plugin/parameters/YStore.h"
 
 namespace YGlobalSettingsDetail {
 

@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "core/YString.h"
+#include "parameters/YValue.h"
 #include "plugin/core/YPluginOptions.h"
-#include "plugin/parameters/YValue.h"
 
 class YBoolParameter;
 class YChoiceParameter;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "dsp/kernels/VecFloatArray.h"
+#include "kernels/VecFloatArray.h"
 #include "plugin/core/YProcessingConfiguration.h"
 
 // The host's channel counts and what makes a host block whole for the

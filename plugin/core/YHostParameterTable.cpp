@@ -9,10 +9,10 @@
 #include "io/module/YWarningBox.h"
 #include "io/streams/YHashStream.h"
 #include "io/streams/YMemoryStream.h"
+#include "parameters/YParameter.h"
+#include "parameters/YParameterKinds.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YAudioPluginBase.h"
-#include "plugin/parameters/YParameter.h"
-#include "plugin/parameters/YParameterKinds.h"
 
 namespace YHostParameterTableDetail {
 

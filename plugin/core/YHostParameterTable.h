@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "core/YString.h"
+#include "parameters/YAutomatable.h"
+#include "parameters/YLinkParameter.h"
+#include "parameters/YParameterModulation.h"
 #include "plugin/core/YParamLock.h"
 #include "plugin/core/YParameterLookup.h"
 #include "plugin/core/YParameterNameResolver.h"
-#include "plugin/parameters/YAutomatable.h"
-#include "plugin/parameters/YLinkParameter.h"
-#include "plugin/parameters/YParameterModulation.h"
 
 class YAudioPlugin;
 class YAudioPluginBase;

@@ -5,7 +5,7 @@
 
 #include "dsp/YAttributeStore.h"
 #include "dsp/YPitchDetector.h"
-#include "plugin/parameters/YValue.h"
+#include "parameters/YValue.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "dsp/kernels/VecFloatArray.h"
+#include "kernels/VecFloatArray.h"
 #include "plugin/core/YAudioPlugin.h"
 
 int32_t YOutputStage::ProcessOversampled(YAudioPlugin& plugin, float* const* inputs, float* const* outputs,

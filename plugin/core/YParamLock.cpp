@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "plugin/parameters/YAutomatable.h"
-#include "plugin/parameters/YLinkParameter.h"
+#include "parameters/YAutomatable.h"
+#include "parameters/YLinkParameter.h"
 
 void YParamLock::AddTarget(const Target& target) {
     YScopedLock guard(lock);

@@ -1,8 +1,8 @@
 #include "plugin/core/YParameterMenu.h"
 
 #include "io/module/YWarningBox.h"
-#include "plugin/parameters/YAutomatable.h"
-#include "plugin/parameters/YParameter.h"
+#include "parameters/YAutomatable.h"
+#include "parameters/YParameter.h"
 
 #include <algorithm>
 #include <cmath>

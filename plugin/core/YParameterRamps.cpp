@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "plugin/parameters/YLinkParameter.h"
+#include "parameters/YLinkParameter.h"
 
 // --- YParameterRamp ---
 

@@ -2,13 +2,13 @@
 #include <atomic>
 #include <cstdint>
 
+#include "parameters/YAutomatable.h"
 #include "plugin/core/YLatencyTracker.h"
 #include "plugin/core/YOutputStage.h"
 #include "plugin/core/YOversamplingStage.h"
 #include "plugin/core/YPluginChannelModes.h"
 #include "plugin/core/YPluginEvents.h"
 #include "plugin/core/YSubBlockState.h"
-#include "plugin/parameters/YAutomatable.h"
 #include "runtime/YEvent.h"
 
 class YAudioPlugin;

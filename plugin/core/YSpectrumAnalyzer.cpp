@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "plugin/parameters/envelope/YEnvelopeEvaluator.h"
+#include "parameters/envelope/YEnvelopeEvaluator.h"
 
 namespace {
 

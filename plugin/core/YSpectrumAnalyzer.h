@@ -6,7 +6,7 @@
 #include "dsp/YAnalyzerCurveStyle.h"
 #include "dsp/YSmoothingBank.h"
 #include "dsp/YSpectrumAnalyzerCore.h"
-#include "plugin/parameters/envelope/YEnvelope.h"
+#include "parameters/envelope/YEnvelope.h"
 #include "runtime/YLock.h"
 
 struct YXMLStore;

@@ -5,8 +5,8 @@
 #include "core/YKeywordTable.h"
 #include "dsp/YAttributeStore.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YValue.h"
 #include "plugin/core/YSpectrumAnalyzer.h"
-#include "plugin/parameters/YValue.h"
 
 namespace {
 

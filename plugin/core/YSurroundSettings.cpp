@@ -7,8 +7,8 @@
 #include "core/YHashedString.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
-#include "plugin/parameters/YStore.h"
-#include "plugin/parameters/YValue.h"
+#include "parameters/YStore.h"
+#include "parameters/YValue.h"
 
 namespace YSurroundSettingsDetail {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "core/YException.h"
+#include "parameters/YAutomatable.h"
+#include "parameters/YStore.h"
+#include "parameters/YValue.h"
 #include "plugin/core/YParameterLookup.h"
-#include "plugin/parameters/YAutomatable.h"
-#include "plugin/parameters/YStore.h"
-#include "plugin/parameters/YValue.h"
 
 // --- YUndoRecord ---
 

@@ -5,9 +5,9 @@
 
 #include "core/YKeywordTable.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YModulatorList.h"
+#include "parameters/YValue.h"
 #include "plugin/midi/YGlobalRandom.h"
-#include "plugin/parameters/YModulatorList.h"
-#include "plugin/parameters/YValue.h"
 
 namespace YADSRDetail {
 

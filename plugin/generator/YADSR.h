@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "parameters/YADSRParameter.h"
+#include "parameters/envelope/YEnvelope.h"
 #include "plugin/generator/YADSRVoice.h"
 #include "plugin/generator/YSignalGenerator.h"
-#include "plugin/parameters/YADSRParameter.h"
-#include "plugin/parameters/envelope/YEnvelope.h"
 #include "runtime/YEvent.h"
 #include "runtime/YLock.h"
 

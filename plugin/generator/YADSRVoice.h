@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "plugin/parameters/envelope/YEnvelopeEvaluator.h"
+#include "parameters/envelope/YEnvelopeEvaluator.h"
 
 // One sounding ADSR envelope: stage end times and tremolo values computed by
 // YADSR, the evaluator of its curve and its running state. YADSR keeps one as

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "parameters/YModulatorList.h"
+#include "parameters/YParameterModulation.h"
 #include "plugin/generator/YADSR.h"
-#include "plugin/parameters/YModulatorList.h"
-#include "plugin/parameters/YParameterModulation.h"
 
 namespace YADSRModulationDetail {
 

@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "dsp/YFFT.h"
+#include "parameters/YValue.h"
 #include "plugin/generator/YWaveformTables.h"
 #include "plugin/midi/YGlobalRandom.h"
-#include "plugin/parameters/YValue.h"
 #include "runtime/YEvent.h"
 
 namespace YSignalGeneratorDetail {

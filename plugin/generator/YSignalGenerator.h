@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/YString.h"
-#include "plugin/parameters/YShapeParameter.h"
-#include "plugin/parameters/envelope/YEnvelope.h"
-#include "plugin/parameters/envelope/YEnvelopeEvaluator.h"
+#include "parameters/YShapeParameter.h"
+#include "parameters/envelope/YEnvelope.h"
+#include "parameters/envelope/YEnvelopeEvaluator.h"
 #include "runtime/YLock.h"
 
 struct YXMLStore;

@@ -8,9 +8,9 @@
 #include "dsp/YAttributeStore.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YValue.h"
 #include "plugin/generator/YCustomSampleCodec.h"
 #include "plugin/generator/YSignalGenerator.h"
-#include "plugin/parameters/YValue.h"
 
 namespace YSignalGeneratorStoreDetail {
 

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <numbers>
 
-#include "plugin/parameters/YShapeParameter.h"
-#include "plugin/parameters/YValue.h"
+#include "parameters/YShapeParameter.h"
+#include "parameters/YValue.h"
 
 namespace YWaveformTablesDetail {
 

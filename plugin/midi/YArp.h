@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "parameters/YLinkParameter.h"
+#include "parameters/YParameterKinds.h"
+#include "parameters/YUnitValue.h"
 #include "plugin/midi/YArpMatrix.h"
 #include "plugin/midi/YMIDIProcessor.h"
-#include "plugin/parameters/YLinkParameter.h"
-#include "plugin/parameters/YParameterKinds.h"
-#include "plugin/parameters/YUnitValue.h"
 #include "runtime/YEvent.h"
 
 class YHostParameterTable;

@@ -2,7 +2,7 @@
 
 #include "core/YString.h"
 #include "io/xml/YXMLItem.h"
-#include "plugin/parameters/YValue.h"
+#include "parameters/YValue.h"
 
 void YArpMatrix::SetGridDefault(int32_t first, int32_t count, int32_t defaultRow) noexcept {
     for (int32_t row = first; row < first + count; ++row)

@@ -2,9 +2,9 @@
 #include <string>
 
 #include "io/xml/YXMLItem.h"
+#include "parameters/YStore.h"
 #include "plugin/midi/YArp.h"
 #include "plugin/midi/YValueStore.h"
-#include "plugin/parameters/YStore.h"
 
 namespace YArpStoreDetail {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "io/xml/YXMLItem.h"
+#include "parameters/YStore.h"
 #include "plugin/core/YHostParameterTable.h"
 #include "plugin/midi/YMIDIController.h"
 #include "plugin/midi/YMIDINoteController.h"
 #include "plugin/midi/YValueStore.h"
-#include "plugin/parameters/YStore.h"
 
 namespace {
 

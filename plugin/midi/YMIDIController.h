@@ -2,8 +2,8 @@
 #include <cstdint>
 
 #include "core/YString.h"
-#include "plugin/parameters/YLinkParameter.h"
-#include "plugin/parameters/YParameterKinds.h"
+#include "parameters/YLinkParameter.h"
+#include "parameters/YParameterKinds.h"
 
 // One MIDI source (a control change, pressure, pitch bend or a property of
 // note events) steering one parameter of the plug-in's host table: mapped

@@ -2,8 +2,8 @@
 #include <cstdint>
 
 #include "core/YString.h"
-#include "plugin/parameters/YLinkParameter.h"
-#include "plugin/parameters/YParameterKinds.h"
+#include "parameters/YLinkParameter.h"
+#include "parameters/YParameterKinds.h"
 
 // Played keys steering one parameter of the plug-in's host table: the key
 // mapped onto a key range or a frequency scale, one key (or pitch class) as

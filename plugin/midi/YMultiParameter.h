@@ -7,11 +7,11 @@
 
 #include "core/YLabelRef.h"
 #include "core/YString.h"
+#include "parameters/YLinkParameter.h"
+#include "parameters/YParameterKinds.h"
 #include "plugin/midi/YLabelListValue.h"
 #include "plugin/midi/YParameterLinkOwner.h"
 #include "plugin/midi/YValueTextExpressions.h"
-#include "plugin/parameters/YLinkParameter.h"
-#include "plugin/parameters/YParameterKinds.h"
 #include "runtime/YEvent.h"
 #include "runtime/YLock.h"
 

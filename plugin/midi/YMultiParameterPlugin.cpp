@@ -4,7 +4,7 @@
 
 #include "core/YException.h"
 #include "io/xml/YXMLItem.h"
-#include "plugin/parameters/YStore.h"
+#include "parameters/YStore.h"
 
 void YMultiParameterPlugin::SetupChannels() {
     YAudioPlugin::SetupChannels();

@@ -7,9 +7,9 @@
 #include "core/YHashedString.h"
 #include "core/YKeywordTable.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YStore.h"
 #include "plugin/midi/YMultiParameter.h"
 #include "plugin/midi/YValueStore.h"
-#include "plugin/parameters/YStore.h"
 
 namespace YMultiParameterStoreDetail {
 

@@ -6,10 +6,10 @@
 #include "core/YException.h"
 #include "core/YHashedString.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YStore.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/midi/YExclusiveHold.h"
 #include "plugin/midi/YValueStore.h"
-#include "plugin/parameters/YStore.h"
 #include "runtime/YEvent.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "core/YString.h"
+#include "parameters/YExpression.h"
+#include "parameters/YLinkParameter.h"
+#include "parameters/envelope/YEnvelope.h"
+#include "parameters/envelope/YEnvelopeEvaluator.h"
 #include "plugin/core/YTargetLinkOwner.h"
-#include "plugin/parameters/YExpression.h"
-#include "plugin/parameters/YLinkParameter.h"
-#include "plugin/parameters/envelope/YEnvelope.h"
-#include "plugin/parameters/envelope/YEnvelopeEvaluator.h"
 #include "runtime/YLock.h"
 
 class YAudioPlugin;

@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "io/xml/YXMLItem.h"
+#include "parameters/YStore.h"
 #include "plugin/core/YPluginConfiguration.h"
-#include "plugin/parameters/YStore.h"
 
 YParameterLinkOwner::YParameterLinkOwner(YAudioPlugin* ownerPlugin) : owner(ownerPlugin) {
     UpdateRangeParameters();

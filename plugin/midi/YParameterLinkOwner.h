@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/YString.h"
+#include "parameters/YParameterProxy.h"
 #include "plugin/core/YTargetLinkOwner.h"
 #include "plugin/midi/YParameterLink.h"
-#include "plugin/parameters/YParameterProxy.h"
 #include "runtime/YLock.h"
 
 class YAudioPlugin;

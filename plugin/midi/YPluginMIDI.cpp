@@ -5,13 +5,13 @@
 
 #include "core/YException.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YStore.h"
 #include "plugin/core/YAudioPluginBase.h"
 #include "plugin/core/YHostParameterTable.h"
 #include "plugin/core/YPluginAutomation.h"
 #include "plugin/midi/YArp.h"
 #include "plugin/midi/YControllerStore.h"
 #include "plugin/midi/YValueStore.h"
-#include "plugin/parameters/YStore.h"
 #include "runtime/YEvent.h"
 
 YPluginMIDI::YPluginMIDI(YAudioPluginBase& owner) : plugin(owner) {

@@ -5,7 +5,7 @@
 
 #include "core/YHashedString.h"
 #include "io/xml/YXMLItem.h"
-#include "plugin/parameters/YParameterKinds.h"
+#include "parameters/YParameterKinds.h"
 
 void StoreBoolValue(YXMLStore& store, const YString& key, bool& value, bool defaultValue) {
     if (!store.item) return;

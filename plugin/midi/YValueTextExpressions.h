@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/YString.h"
-#include "plugin/parameters/YExpression.h"
+#include "parameters/YExpression.h"
 
 // The value texts of a multiparameter in the "Expression" value mode: a
 // template ("VMExpression") of plain text with braced fields such as

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "core/YException.h"
-#include "dsp/kernels/VecFloatArray.h"
+#include "kernels/VecFloatArray.h"
 #include "platform/Ipp.h"
 #include "plugin/core/YFeedbackChannels.h"
 #include "plugin/modular/YAudioPluginModular.h"

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "io/xml/YXMLItem.h"
+#include "parameters/YLinkParameter.h"
+#include "parameters/YParameter.h"
 #include "plugin/modular/YAudioPluginModular.h"
-#include "plugin/parameters/YLinkParameter.h"
-#include "plugin/parameters/YParameter.h"
 
 namespace YAudioPluginModularProcessorDetail {
 

@@ -5,8 +5,8 @@
 #include "core/YHashedString.h"
 #include "core/YKeywordTable.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YValue.h"
 #include "plugin/modular/YAudioPluginModular.h"
-#include "plugin/parameters/YValue.h"
 
 namespace YAudioPluginModularSettingsDetail {
 

@@ -8,8 +8,8 @@
 #include "core/YTextCompare.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YStore.h"
 #include "plugin/modular/YAudioPluginModular.h"
-#include "plugin/parameters/YStore.h"
 
 namespace YAudioPluginModularStateDetail {
 

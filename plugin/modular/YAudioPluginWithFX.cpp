@@ -8,9 +8,9 @@
 #include <limits>
 
 #include "core/YException.h"
-#include "dsp/kernels/YKernelDispatch.h"
+#include "kernels/YKernelDispatch.h"
+#include "parameters/YParameter.h"
 #include "platform/Ipp.h"
-#include "plugin/parameters/YParameter.h"
 
 namespace YAudioPluginWithFXDetail {
 

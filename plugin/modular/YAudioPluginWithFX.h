@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/YString.h"
+#include "parameters/YParameterKinds.h"
 #include "plugin/modulators/YModulatorPlugin.h"
-#include "plugin/parameters/YParameterKinds.h"
 
 // A plug-in that owns an ordered list of member plug-ins, each wrapped in an
 // FX entry with its names, an on/off switch and six meter parameters, and

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "plugin/parameters/YParameter.h"
+#include "parameters/YParameter.h"
 #include "runtime/YLock.h"
 
 namespace YModuleStandInDetail {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/YString.h"
+#include "parameters/YParameterKinds.h"
 #include "plugin/core/YAudioPlugin.h"
-#include "plugin/parameters/YParameterKinds.h"
 
 // Stand-in: the module that each catalogue factory makes until the dynamics
 // engine and the companion modules exist. It has its kind's bus counts, id

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <utility>
 
-#include "dsp/kernels/VecFloatArray.h"
 #include "io/xml/YXMLItem.h"
-#include "plugin/parameters/YStore.h"
+#include "kernels/VecFloatArray.h"
+#include "parameters/YStore.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "parameters/YParameterKinds.h"
 #include "plugin/generator/YSignalGenerator.h"
-#include "plugin/parameters/YParameterKinds.h"
 
 // The parameters of a modulator's waveform shape whose cells are settings
 // of its signal generator: the value is the setting in the edited copy, the

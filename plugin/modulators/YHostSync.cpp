@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "io/xml/YXMLItem.h"
+#include "parameters/YLinkParameter.h"
 #include "plugin/core/YTransportInfo.h"
 #include "plugin/midi/YValueStore.h"
-#include "plugin/parameters/YLinkParameter.h"
 
 YHostSyncBase::YHostSyncBase() = default;
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/YString.h"
-#include "plugin/parameters/YAutomatable.h"
-#include "plugin/parameters/YParameterKinds.h"
+#include "parameters/YAutomatable.h"
+#include "parameters/YParameterKinds.h"
 #include "runtime/YEvent.h"
 
 // The base of a modulator's host synchronisation settings (YHostSync): the

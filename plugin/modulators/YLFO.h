@@ -2,16 +2,16 @@
 #include <atomic>
 #include <cstdint>
 
+#include "parameters/YADSRParameter.h"
+#include "parameters/YModulatorList.h"
+#include "parameters/YParameterKinds.h"
+#include "parameters/YUnitValue.h"
+#include "parameters/YValueScale.h"
 #include "plugin/generator/YADSR.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "plugin/midi/YParameterLinkOwner.h"
 #include "plugin/modulators/YMIDIResetSettings.h"
 #include "plugin/modulators/YOwnedObject.h"
-#include "plugin/parameters/YADSRParameter.h"
-#include "plugin/parameters/YModulatorList.h"
-#include "plugin/parameters/YParameterKinds.h"
-#include "plugin/parameters/YUnitValue.h"
-#include "plugin/parameters/YValueScale.h"
 
 class YHostParameterTable;
 class YModulatorPlugin;

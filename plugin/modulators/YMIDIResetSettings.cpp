@@ -5,8 +5,8 @@
 
 #include "core/YHashedString.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YValue.h"
 #include "plugin/midi/YValueStore.h"
-#include "plugin/parameters/YValue.h"
 
 namespace {
 

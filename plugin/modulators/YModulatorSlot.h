@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/YString.h"
-#include "plugin/parameters/YParameter.h"
-#include "plugin/parameters/envelope/YEnvelope.h"
+#include "parameters/YParameter.h"
+#include "parameters/envelope/YEnvelope.h"
 
 class YHostParameterTable;
 class YModulatorSlot;

@@ -1,4 +1,5 @@
 #include "plugin/multiband/YAnalogCrossover.h"
+#include "dsp/YBiquadDesign.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -6,8 +7,8 @@
 #include <cstring>
 #include <numbers>
 
-#include "dsp/kernels/VecFloatArray.h"
-#include "dsp/kernels/VecIIR.h"
+#include "kernels/VecFloatArray.h"
+#include "kernels/VecIIR.h"
 
 namespace {
 
@@ -93,9 +94,9 @@ void YAnalogCrossover::Design(int32_t newBandCount, const double* edges, double 
             const double q = slope >= 3 ? 1.0 / (2.0 * std::cos((2.0 * (sections - i) + 1.0) *
                                                                 std::numbers::pi / (4.0 * sections)))
                                         : 0.5;
-            hp.sections[i - 1].Design(hpType, 0.0, edges[j], sampleRate, q);
-            lp.sections[i - 1].Design(lpType, 0.0, edges[j], sampleRate, q);
-            if (slope >= 2) ap.sections[i - 1].Design(apType, 0.0, edges[j], sampleRate, q);
+            YBiquadDesign::Design(hp.sections[i - 1], hpType, 0.0, edges[j], sampleRate, q);
+            YBiquadDesign::Design(lp.sections[i - 1], lpType, 0.0, edges[j], sampleRate, q);
+            if (slope >= 2) YBiquadDesign::Design(ap.sections[i - 1], apType, 0.0, edges[j], sampleRate, q);
         }
         hp.count = sections;
         lp.count = sections;

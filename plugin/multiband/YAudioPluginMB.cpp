@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "core/YException.h"
-#include "dsp/kernels/VecFloatArray.h"
 #include "io/xml/YXMLItem.h"
+#include "kernels/VecFloatArray.h"
 
 namespace YAudioPluginMBDetail {
 

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "dsp/YDelayLine.h"
+#include "parameters/YParameterKinds.h"
+#include "parameters/YUnitValue.h"
+#include "parameters/YValueScale.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YSpectrumAnalyzer.h"
 #include "plugin/multiband/YCrossoverLimitParameter.h"
 #include "plugin/multiband/YMultibandCrossover.h"
-#include "plugin/parameters/YParameterKinds.h"
-#include "plugin/parameters/YUnitValue.h"
-#include "plugin/parameters/YValueScale.h"
 #include "runtime/YEvent.h"
 
 // The argument of the request to build the crossover off the audio thread.

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "dsp/kernels/YBiquad.h"
+#include "kernels/YBiquad.h"
 
 // One filter of a crossover edge: up to five biquad sections run in series.
 // A new chain has undesigned sections and the count 5.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/parameters/YUnitValue.h"
-#include "plugin/parameters/YValueScale.h"
+#include "parameters/YUnitValue.h"
+#include "parameters/YValueScale.h"
 #include "runtime/YLock.h"
 
 // A band edge of a multiband plug-in: the decimal logarithm of a frequency in

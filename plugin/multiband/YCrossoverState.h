@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "dsp/YFloatArray.h"
-#include "dsp/kernels/YBiquad.h"
+#include "kernels/YBiquad.h"
 
 // The filter memories of one chain: one state per section.
 struct YCrossoverSectionStates {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "dsp/kernels/VecFloatArray.h"
+#include "kernels/VecFloatArray.h"
 #include "plugin/multiband/YAnalogCrossover.h"
 
 YFIRCrossover::YFIRCrossover() {

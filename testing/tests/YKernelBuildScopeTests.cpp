@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "dsp/kernels/ScrambleBytes.h"
-#include "dsp/kernels/VecCurve.h"
-#include "dsp/kernels/VecDoubleArray.h"
-#include "dsp/kernels/VecFloatArray.h"
-#include "dsp/kernels/VecIIR.h"
-#include "dsp/kernels/VecResample.h"
+#include "kernels/ScrambleBytes.h"
+#include "kernels/VecCurve.h"
+#include "kernels/VecDoubleArray.h"
+#include "kernels/VecFloatArray.h"
+#include "kernels/VecIIR.h"
+#include "kernels/VecResample.h"
 #include "testing/YKernelBuildScope.h"
 
 namespace YKernelBuildScopeTestsDetail {

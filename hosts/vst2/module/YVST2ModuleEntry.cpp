@@ -1,5 +1,5 @@
 #include "hosts/vst2/YAudioPluginVSTAdapter.h"
-#include "hosts/vst3/YProductDefinition.h"
+#include "product/YProductIdentity.h"
 
 // The entry points a VST2 host looks up in the product's shared library:
 // VSTPluginMain, and the older names MAIN and main for the same function.

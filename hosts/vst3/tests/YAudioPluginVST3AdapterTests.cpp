@@ -8,9 +8,9 @@
 
 #include "core/YException.h"
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
-#include "hosts/vst3/tests/YVST3TestHost.h"
 #include "io/module/YWarningBox.h"
 #include "testing/YTestHostAdapter.h"
+#include "testing/YVST3TestHost.h"
 
 namespace YAudioPluginVST3AdapterTestsDetail {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
-#include "hosts/vst3/tests/YVST3TestHost.h"
 #include "testing/YTestHostAdapter.h"
+#include "testing/YVST3TestHost.h"
 
 TEST(YVST3AdapterThreadTests, StateAndActivationOnTheUIThreadWhileBlocksRun) {
     using namespace YVST3TestHost;

@@ -8,8 +8,8 @@
 
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/vst3/YProductDefinition.h"
-#include "hosts/vst3/tests/YVST3TestHost.h"
 #include "io/module/YWarningBox.h"
+#include "testing/YVST3TestHost.h"
 
 namespace YVST3ComponentTestsDetail {
 

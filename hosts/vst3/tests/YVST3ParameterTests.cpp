@@ -12,8 +12,8 @@
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/vst3/YProductDefinition.h"
 #include "hosts/vst3/YVST3Strings.h"
-#include "hosts/vst3/tests/YVST3TestHost.h"
 #include "testing/YTestHostAdapter.h"
+#include "testing/YVST3TestHost.h"
 
 namespace YVST3ParameterTestsDetail {
 

@@ -11,9 +11,9 @@
 
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/vst3/YVST3Strings.h"
-#include "hosts/vst3/tests/YVST3TestHost.h"
 #include "testing/YForeignLockHolder.h"
 #include "testing/YTestHostAdapter.h"
+#include "testing/YVST3TestHost.h"
 
 namespace YVST3ParameterThreadTestsDetail {
 

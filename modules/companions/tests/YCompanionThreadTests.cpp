@@ -8,8 +8,8 @@
 #include "modules/companions/YRatio.h"
 #include "modules/companions/YSaturator.h"
 #include "modules/companions/YUtility.h"
-#include "modules/companions/tests/YCompanionModulation.h"
 #include "modules/companions/tests/YCompanionTestHost.h"
+#include "testing/YCompanionModulation.h"
 #include "testing/YTestHostAdapter.h"
 
 // The UI thread edits the utility's expression and delay while the audio

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "modules/companions/YRatio.h"
-#include "modules/companions/tests/YCompanionModulation.h"
 #include "modules/companions/tests/YCompanionTestHost.h"
+#include "testing/YCompanionModulation.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
 #include "modules/companions/YSaturator.h"
-#include "modules/companions/tests/YCompanionModulation.h"
 #include "modules/companions/tests/YCompanionTestHost.h"
+#include "testing/YCompanionModulation.h"
 
 namespace {
 

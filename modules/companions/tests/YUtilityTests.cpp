@@ -11,7 +11,7 @@
 #include "io/xml/YXMLItem.h"
 #include "modules/companions/YUtility.h"
 #include "modules/companions/tests/YCompanionTestHost.h"
-#include "plugin/parameters/YStore.h"
+#include "parameters/YStore.h"
 
 namespace {
 

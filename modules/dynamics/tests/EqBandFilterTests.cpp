@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dsp/YBiquadDesign.h"
 #include "modules/dynamics/EqBandFilter.h"
 #include "modules/dynamics/EqFilterResponse.h"
 #include "modules/dynamics/EqSectionStateList.h"
@@ -61,7 +62,7 @@ void RetuneEverySample(EqBandFilter& f, EqSectionStateList* const* states, float
         const bool retune = section.type >= YBiquad::kPeak && section.type <= YBiquad::kHighShelf;
         for (int32_t i = 0; i < n; ++i) {
             if (retune && (i == 0 || factors[i] != factors[i - 1]))
-                section.UpdateCoefficients(double(factors[i]));
+                YBiquadDesign::UpdateCoefficients(section, double(factors[i]));
             for (int32_t k = 0; k < m; ++k) {
                 YBiquadState& st = states[k]->Data()[s];
                 float& sample = channels[k][i];

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "dsp/YBiquadDesign.h"
 #include "modules/dynamics/EqBandFilter.h"
 #include "modules/dynamics/EqShapeGraph.h"
 #include "modules/dynamics/tests/EqualizerTestBands.h"
@@ -55,7 +56,7 @@ TEST(EqShapeGraphTests, CurveInDecibels) {
     EqResponseSource cut;
     cut.top = std::log10(24000.0);
     cut.highPassOn = cut.passFiltersPresent = true;
-    cut.highPass[0].Design(YBiquad::kHighPass, 0, 1000, 48000, 0.7071067811865476);
+    YBiquadDesign::Design(cut.highPass[0], YBiquad::kHighPass, 0, 1000, 48000, 0.7071067811865476);
     cut.highPassCount = 1;
     EXPECT_NEAR(EqBandResponseDb(cut, 3.0), -3.0103, 1e-3);
 }

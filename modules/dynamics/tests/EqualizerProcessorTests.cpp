@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "modules/dynamics/EqualizerProcessor.h"
-#include "plugin/parameters/YParameterKinds.h"
+#include "parameters/YParameterKinds.h"
 
 namespace EqualizerProcessorTestsDetail {
 

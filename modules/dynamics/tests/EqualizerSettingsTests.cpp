@@ -11,9 +11,9 @@
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
 #include "modules/dynamics/EqualizerProcessor.h"
-#include "plugin/parameters/YParameterKinds.h"
-#include "plugin/parameters/YParameterModulation.h"
-#include "plugin/parameters/YStore.h"
+#include "parameters/YParameterKinds.h"
+#include "parameters/YParameterModulation.h"
+#include "parameters/YStore.h"
 
 namespace EqualizerSettingsTestsDetail {
 

@@ -7,7 +7,7 @@
 
 #include "io/xml/YXMLItem.h"
 #include "modules/dynamics/tests/EqualizerTestBands.h"
-#include "plugin/parameters/YStore.h"
+#include "parameters/YStore.h"
 
 // The UI thread retypes bands, switches their dynamics and loads stored
 // "Eq" states while the audio thread runs blocks: under ThreadSanitizer

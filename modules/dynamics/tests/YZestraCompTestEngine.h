@@ -5,7 +5,7 @@
 
 #include "io/xml/YXMLItem.h"
 #include "modules/dynamics/YZestraComp.h"
-#include "plugin/parameters/YStore.h"
+#include "parameters/YStore.h"
 #include "testing/YTestHostAdapter.h"
 
 // A dynamics engine made by its catalogue factory and set up by the test host

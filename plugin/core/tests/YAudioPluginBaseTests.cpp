@@ -7,11 +7,11 @@
 #include "core/YHashedString.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YParameter.h"
+#include "parameters/YParameterKinds.h"
+#include "parameters/YStore.h"
 #include "plugin/core/YAudioPluginBase.h"
 #include "plugin/core/YPluginTransport.h"
-#include "plugin/parameters/YParameter.h"
-#include "plugin/parameters/YParameterKinds.h"
-#include "plugin/parameters/YStore.h"
 
 namespace YAudioPluginBaseTestsDetail {
 

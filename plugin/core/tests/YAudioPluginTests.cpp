@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "parameters/YParameter.h"
 #include "plugin/core/YAudioPlugin.h"
-#include "plugin/parameters/YParameter.h"
 
 namespace YAudioPluginTestsDetail {
 

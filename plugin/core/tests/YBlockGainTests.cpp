@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
+#include "parameters/YParameterKinds.h"
+#include "parameters/YParameterModulation.h"
+#include "parameters/YUnitValue.h"
+#include "parameters/YValueScale.h"
 #include "plugin/core/YBlockGain.h"
-#include "plugin/parameters/YParameterKinds.h"
-#include "plugin/parameters/YParameterModulation.h"
-#include "plugin/parameters/YUnitValue.h"
-#include "plugin/parameters/YValueScale.h"
 
 namespace YBlockGainTestsDetail {
 

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "parameters/YParameter.h"
 #include "plugin/core/YAudioPlugin.h"
-#include "plugin/parameters/YParameter.h"
 #include "testing/YForeignLockHolder.h"
 
 namespace YBlockRoadTestsDetail {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "io/xml/YXMLItem.h"
+#include "parameters/YParameterKinds.h"
+#include "parameters/YStore.h"
 #include "plugin/core/YAudioPluginBase.h"
 #include "plugin/core/YGlobalSettings.h"
 #include "plugin/core/YSurroundSettings.h"
-#include "plugin/parameters/YParameterKinds.h"
-#include "plugin/parameters/YStore.h"
 
 namespace YGlobalSettingsTestsDetail {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "io/module/YWarningBox.h"
+#include "parameters/YParameter.h"
+#include "parameters/YParameterKinds.h"
 #include "plugin/core/YAudioPluginBase.h"
-#include "plugin/parameters/YParameter.h"
-#include "plugin/parameters/YParameterKinds.h"
 
 namespace YHostParameterTableTestsDetail {
 

@@ -6,8 +6,8 @@
 #include "core/YException.h"
 #include "dsp/YAttributeStore.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YValue.h"
 #include "plugin/core/YMeters.h"
-#include "plugin/parameters/YValue.h"
 
 namespace YMetersTestsDetail {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
+#include "parameters/YLinkParameter.h"
+#include "parameters/YParameterKinds.h"
 #include "plugin/core/YParamLock.h"
-#include "plugin/parameters/YLinkParameter.h"
-#include "plugin/parameters/YParameterKinds.h"
 
 namespace YParamLockTestsDetail {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "parameters/YParameter.h"
+#include "parameters/YParameterKinds.h"
 #include "plugin/core/YParameterMenu.h"
-#include "plugin/parameters/YParameter.h"
-#include "plugin/parameters/YParameterKinds.h"
 
 namespace YParameterMenuTestsDetail {
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "parameters/YLinkParameter.h"
+#include "parameters/YParameter.h"
+#include "parameters/YParameterKinds.h"
 #include "plugin/core/YParameterRamps.h"
-#include "plugin/parameters/YLinkParameter.h"
-#include "plugin/parameters/YParameter.h"
-#include "plugin/parameters/YParameterKinds.h"
 
 namespace YParameterRampsTestsDetail {
 

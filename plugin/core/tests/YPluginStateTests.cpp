@@ -12,9 +12,9 @@
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
 #include "io/xml/YXMLLoadBudget.h"
+#include "parameters/YStore.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YChannelModes.h"
-#include "plugin/parameters/YStore.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace YPluginStateTestsDetail {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "io/xml/YXMLItem.h"
+#include "parameters/YStore.h"
 #include "plugin/core/YChannelModes.h"
-#include "plugin/parameters/YStore.h"
 #include "testing/YTestHostAdapter.h"
 
 TEST(YPluginThreadTests, EditsAndStoresRaceFreeWithProcessing) {

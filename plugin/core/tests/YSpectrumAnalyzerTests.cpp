@@ -6,8 +6,8 @@
 
 #include "dsp/YAttributeStore.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YValue.h"
 #include "plugin/core/YSpectrumAnalyzer.h"
-#include "plugin/parameters/YValue.h"
 
 namespace YSpectrumAnalyzerTestsDetail {
 

@@ -5,8 +5,8 @@
 #include "core/YHashedString.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YValue.h"
 #include "plugin/core/YSurroundSettings.h"
-#include "plugin/parameters/YValue.h"
 
 namespace YSurroundSettingsTestsDetail {
 

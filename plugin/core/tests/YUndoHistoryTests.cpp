@@ -11,10 +11,10 @@
 
 #include "core/YException.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YParameterKinds.h"
+#include "parameters/YStore.h"
 #include "plugin/core/YParameterLookup.h"
 #include "plugin/core/YUndoHistory.h"
-#include "plugin/parameters/YParameterKinds.h"
-#include "plugin/parameters/YStore.h"
 
 namespace YUndoHistoryTestsDetail {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "parameters/YModulatorList.h"
+#include "parameters/YParameterModulation.h"
 #include "plugin/generator/YADSR.h"
-#include "plugin/parameters/YModulatorList.h"
-#include "plugin/parameters/YParameterModulation.h"
 
 namespace YADSRModulationTestsDetail {
 

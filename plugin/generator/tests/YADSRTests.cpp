@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "io/xml/YXMLItem.h"
+#include "parameters/YValue.h"
 #include "plugin/generator/YADSR.h"
-#include "plugin/parameters/YValue.h"
 
 namespace YADSRTestsDetail {
 

@@ -7,9 +7,9 @@
 #include "core/YException.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YValue.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "plugin/midi/YGlobalRandom.h"
-#include "plugin/parameters/YValue.h"
 
 namespace YSignalGeneratorHarmonicsTestsDetail {
 

@@ -10,9 +10,9 @@
 #include "core/YException.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YValue.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "plugin/generator/YWaveformTables.h"
-#include "plugin/parameters/YValue.h"
 #include "testing/YExpectThrows.h"
 
 namespace YSignalGeneratorTestsDetail {

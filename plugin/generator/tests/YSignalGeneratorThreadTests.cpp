@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "io/xml/YXMLItem.h"
+#include "parameters/YValue.h"
 #include "plugin/generator/YSignalGenerator.h"
-#include "plugin/parameters/YValue.h"
 #include "runtime/YEvent.h"
 
 TEST(YSignalGeneratorThreadTests, EditsAndLoadsWhileTheAudioThreadRenders) {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "parameters/YShapeParameter.h"
 #include "plugin/generator/YWaveformTables.h"
-#include "plugin/parameters/YShapeParameter.h"
 
 namespace YWaveformTablesTestsDetail {
 

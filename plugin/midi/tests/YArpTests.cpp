@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "io/xml/YXMLItem.h"
+#include "parameters/YStore.h"
 #include "plugin/core/YHostParameterTable.h"
 #include "plugin/midi/YMultiParameterPlugin.h"
-#include "plugin/parameters/YStore.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace YArpTestsDetail {

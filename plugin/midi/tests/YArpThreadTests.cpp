@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "io/xml/YXMLItem.h"
+#include "parameters/YStore.h"
 #include "plugin/midi/YMultiParameterPlugin.h"
-#include "plugin/parameters/YStore.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace YArpThreadTestsDetail {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "io/xml/YXMLItem.h"
+#include "parameters/YStore.h"
 #include "plugin/core/YHostParameterTable.h"
 #include "plugin/midi/YControllerStore.h"
 #include "plugin/midi/YMultiParameterPlugin.h"
-#include "plugin/parameters/YStore.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace YControllerStoreTestsDetail {

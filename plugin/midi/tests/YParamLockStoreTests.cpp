@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "io/xml/YXMLItem.h"
+#include "parameters/YStore.h"
 #include "plugin/midi/YMultiParameterPlugin.h"
-#include "plugin/parameters/YStore.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace YParamLockStoreTestsDetail {

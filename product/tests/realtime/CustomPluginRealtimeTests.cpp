@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
 #include "plugin/modulators/YLFO.h"
 #include "product/CustomPlugin.h"
+#include "testing/YAllocationCounter.h"
 #include "testing/YTestHostAdapter.h"
 
 TEST(CustomPluginRealtimeTests, TheProductNeverAllocatesOrWaitsWithItsMultiParametersAndModulatorMoving) {

@@ -11,7 +11,7 @@
 
 #include "hosts/aax/YAudioPluginAAXAdapter.h"
 #include "hosts/aax/tests/YAAXTestHost.h"
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "testing/YAllocationCounter.h"
 #include "testing/YTestHostAdapter.h"
 
 TEST(YAAXAdapterRealtimeTests, ProcessCallbackWithMIDIAndTransportNeverAllocatesOrWaits) {

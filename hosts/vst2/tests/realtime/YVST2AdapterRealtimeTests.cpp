@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "hosts/vst2/tests/YVST2TestHost.h"
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "testing/YAllocationCounter.h"
 #include "testing/YTestHostAdapter.h"
 
 TEST(YVST2AdapterRealtimeTests, BlocksWithValuesEventsAndOutgoingMIDINeverAllocateOrWait) {

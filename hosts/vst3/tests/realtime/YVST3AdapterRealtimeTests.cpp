@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
-#include "hosts/vst3/tests/YVST3TestHost.h"
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "testing/YAllocationCounter.h"
 #include "testing/YTestHostAdapter.h"
+#include "testing/YVST3TestHost.h"
 
 TEST(YVST3AdapterRealtimeTests, ProcessWithPointsEventsAndOutgoingMIDINeverAllocatesOrWaits) {
     using namespace YVST3TestHost;

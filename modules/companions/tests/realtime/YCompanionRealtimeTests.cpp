@@ -16,9 +16,9 @@
 #include "modules/companions/YRatio.h"
 #include "modules/companions/YSaturator.h"
 #include "modules/companions/YUtility.h"
-#include "modules/companions/tests/YCompanionModulation.h"
 #include "modules/companions/tests/YCompanionTestHost.h"
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "testing/YAllocationCounter.h"
+#include "testing/YCompanionModulation.h"
 
 TEST(YCompanionRealtimeTests, ModuleBlocksNeverAllocateOrWait) {
     constexpr int32_t kMaxBlock = 4096;

@@ -18,9 +18,9 @@
 
 #include "modules/companions/YSaturatorMB.h"
 #include "modules/companions/tests/YCompanionTestHost.h"
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
 #include "plugin/multiband/YAudioPluginMB.h"
 #include "runtime/YEvent.h"
+#include "testing/YAllocationCounter.h"
 
 namespace YMultibandRealtimeTestsDetail {
 

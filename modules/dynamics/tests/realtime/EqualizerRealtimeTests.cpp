@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "modules/dynamics/tests/EqualizerTestBands.h"
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
 #include "runtime/YEvent.h"
+#include "testing/YAllocationCounter.h"
 
 TEST(EqualizerRealtimeTests, BlocksNeverAllocateWhileBandsAreEdited) {
     EqualizerTestBands::Bench b;

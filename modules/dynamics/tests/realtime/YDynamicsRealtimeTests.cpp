@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "modules/dynamics/YZestraComp.h"
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "testing/YAllocationCounter.h"
 #include "testing/YTestHostAdapter.h"
 
 TEST(YDynamicsRealtimeTests, EngineBlocksNeverAllocateOrWait) {

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "modules/dynamics/tests/YZestraCompTestHost.h"
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
 #include "runtime/YEvent.h"
+#include "testing/YAllocationCounter.h"
 
 TEST(YZestraCompUpdateRealtimeTests, AutomatedThresholdAndAttackNeverAllocate) {
     using namespace YZestraCompTestHost;

@@ -11,7 +11,7 @@
 
 #include "core/YArray.h"
 #include "dsp/YFloatArray.h"
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "testing/YAllocationCounter.h"
 
 namespace YAllocationCounterTestsDetail {
 

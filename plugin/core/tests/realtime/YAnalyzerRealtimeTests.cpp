@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "plugin/core/YSpectrumAnalyzer.h"
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
 #include "runtime/YLock.h"
+#include "testing/YAllocationCounter.h"
 #include "testing/YForeignLockHolder.h"
 #include "testing/YTestHostAdapter.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dsp/YAutomaticGainControl.h"
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "testing/YAllocationCounter.h"
 #include "testing/YTestHostAdapter.h"
 
 TEST(YAutomaticGainRealtimeTests, TheGainControlNeverAllocatesOrWaits) {

@@ -19,7 +19,7 @@
 #include "dsp/YLevelFollower.h"
 #include "dsp/YPeakMeterSource.h"
 #include "dsp/YRMSWindow.h"
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "testing/YAllocationCounter.h"
 
 namespace YDetectionRealtimeTestsDetail {
 

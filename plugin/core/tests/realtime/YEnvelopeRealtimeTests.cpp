@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
-#include "plugin/parameters/envelope/YEnvelope.h"
-#include "plugin/parameters/envelope/YEnvelopeEvaluator.h"
+#include "parameters/envelope/YEnvelope.h"
+#include "parameters/envelope/YEnvelopeEvaluator.h"
 #include "runtime/YEvent.h"
 #include "runtime/YLock.h"
+#include "testing/YAllocationCounter.h"
 #include "testing/YForeignLockHolder.h"
 
 namespace YEnvelopeRealtimeTestsDetail {

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <thread>
 
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
 #include "runtime/YEvent.h"
+#include "testing/YAllocationCounter.h"
 
 namespace YEventRealtimeTestsDetail {
 

@@ -14,7 +14,7 @@
 
 #include "dsp/YFollowerStage.h"
 #include "dsp/YGainCurveBuilder.h"
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "testing/YAllocationCounter.h"
 
 namespace YFollowerStageRealtimeTestsDetail {
 

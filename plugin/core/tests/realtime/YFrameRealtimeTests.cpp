@@ -13,7 +13,7 @@
 #include "dsp/YOverlapAddProcessor.h"
 #include "dsp/YPitchDetector.h"
 #include "dsp/YSpectralSplitter.h"
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "testing/YAllocationCounter.h"
 
 namespace YFrameRealtimeTestsDetail {
 

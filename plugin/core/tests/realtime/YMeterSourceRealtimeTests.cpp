@@ -12,7 +12,7 @@
 #include "plugin/core/YMeterDisplayHooks.h"
 #include "plugin/core/YMeterSource.h"
 #include "plugin/core/YMeters.h"
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "testing/YAllocationCounter.h"
 
 namespace YMeterSourceRealtimeTestsDetail {
 

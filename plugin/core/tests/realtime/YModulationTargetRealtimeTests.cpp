@@ -10,11 +10,11 @@
 #include <cmath>
 #include <vector>
 
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
-#include "plugin/parameters/YModulatorList.h"
-#include "plugin/parameters/YParameterKinds.h"
-#include "plugin/parameters/YParameterModulation.h"
+#include "parameters/YModulatorList.h"
+#include "parameters/YParameterKinds.h"
+#include "parameters/YParameterModulation.h"
 #include "runtime/YEvent.h"
+#include "testing/YAllocationCounter.h"
 #include "testing/YForeignLockHolder.h"
 
 namespace YModulationTargetRealtimeTestsDetail {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "testing/YAllocationCounter.h"
 #include "testing/YTestHostAdapter.h"
 
 TEST(YOversamplerRealtimeTests, EveryOversamplingModeRunsWithoutAllocatingOrWaiting) {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "plugin/core/YSignalCapture.h"
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
 #include "runtime/YLock.h"
+#include "testing/YAllocationCounter.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace YRealtimeTestsDetail {

@@ -12,7 +12,7 @@
 
 #include "dsp/YHarmonicsShaper.h"
 #include "dsp/YWaveshaper.h"
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "testing/YAllocationCounter.h"
 
 TEST(YShaperRealtimeTests, ShapersNeverAllocateOrWaitAndStayFinite) {
     constexpr int32_t kMaxBlock = 4096;

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "dsp/YSideChainFilter.h"
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
-#include "plugin/parameters/YParameterKinds.h"
+#include "parameters/YParameterKinds.h"
 #include "runtime/YEvent.h"
 #include "runtime/YLock.h"
+#include "testing/YAllocationCounter.h"
 #include "testing/YForeignLockHolder.h"
 
 namespace YSideChainFilterRealtimeTestsDetail {

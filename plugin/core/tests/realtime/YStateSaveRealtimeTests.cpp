@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "testing/YAllocationCounter.h"
 #include "testing/YForeignLockHolder.h"
 #include "testing/YTestHostAdapter.h"
 

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "parameters/YAutomatable.h"
 #include "plugin/core/YSignalCapture.h"
 #include "plugin/core/YUndoHistory.h"
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
-#include "plugin/parameters/YAutomatable.h"
+#include "testing/YAllocationCounter.h"
 
 namespace YUndoRealtimeTestsDetail {
 

@@ -7,11 +7,11 @@
 
 #include <vector>
 
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
+#include "parameters/YModulatorList.h"
+#include "parameters/YParameterModulation.h"
 #include "plugin/generator/YADSR.h"
-#include "plugin/parameters/YModulatorList.h"
-#include "plugin/parameters/YParameterModulation.h"
 #include "runtime/YEvent.h"
+#include "testing/YAllocationCounter.h"
 #include "testing/YForeignLockHolder.h"
 
 namespace YADSRModulationRealtimeTestsDetail {

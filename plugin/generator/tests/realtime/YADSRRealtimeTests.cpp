@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
 #include "plugin/generator/YADSR.h"
 #include "runtime/YEvent.h"
+#include "testing/YAllocationCounter.h"
 #include "testing/YForeignLockHolder.h"
 
 TEST(YADSRRealtimeTests, NotesStepsAndTempoChangesNeverAllocateOrWait) {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "runtime/YEvent.h"
+#include "testing/YAllocationCounter.h"
 #include "testing/YForeignLockHolder.h"
 
 TEST(YSignalGeneratorRealtimeTests, UpdateTableWithEveryTransformationNeverAllocatesOrWaits) {

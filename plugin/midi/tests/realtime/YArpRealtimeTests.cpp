@@ -8,8 +8,8 @@
 
 #include <thread>
 
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
 #include "plugin/midi/YMultiParameterPlugin.h"
+#include "testing/YAllocationCounter.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace YArpRealtimeTestsDetail {

@@ -8,10 +8,10 @@
 
 #include <thread>
 
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
 #include "plugin/midi/YGlobalRandom.h"
 #include "plugin/midi/YMultiParameter.h"
 #include "runtime/YEvent.h"
+#include "testing/YAllocationCounter.h"
 #include "testing/YForeignLockHolder.h"
 #include "testing/YTestHostAdapter.h"
 

@@ -9,9 +9,9 @@
 
 #include <thread>
 
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
 #include "plugin/midi/YMultiParameterPlugin.h"
 #include "runtime/YEvent.h"
+#include "testing/YAllocationCounter.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace YPluginMIDIRealtimeTestsDetail {

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
 #include "plugin/modular/tests/YFXTestPlugins.h"
+#include "testing/YAllocationCounter.h"
 
 namespace YFXChainRealtimeTestsDetail {
 

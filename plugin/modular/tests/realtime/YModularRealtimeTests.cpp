@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
 #include "plugin/modular/tests/YModularTestPlugins.h"
 #include "plugin/modular/tests/YModularVoiceModules.h"
+#include "testing/YAllocationCounter.h"
 
 namespace YModularRealtimeTestsDetail {
 

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
 #include "plugin/modular/tests/YModuleTestHost.h"
+#include "testing/YAllocationCounter.h"
 
 TEST(YModuleStandInRealtimeTests, ModuleBlocksNeverAllocateOrWait) {
     using Mode = YModuleStandIn::Mode;

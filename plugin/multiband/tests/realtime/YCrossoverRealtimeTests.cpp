@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/core/tests/realtime/YAllocationCounter.h"
 #include "plugin/multiband/YMultibandCrossover.h"
+#include "testing/YAllocationCounter.h"
 
 namespace YCrossoverRealtimeTestsDetail {
 
@@ -58,7 +58,8 @@ TEST(YCrossoverRealtimeTests, EveryModeSplitsWithoutAllocatingOrWaiting) {
     using YCrossoverRealtimeTestsDetail::kLongestCrossoverBlock;
     using YCrossoverRealtimeTestsDetail::SplitBlock;
     std::vector<float> tone(kLongestCrossoverBlock);
-    for (int32_t i = 0; i < kLongestCrossoverBlock; ++i) tone[std::size_t(i)] = float(0.5 * std::sin(0.05 * i));
+    for (int32_t i = 0; i < kLongestCrossoverBlock; ++i)
+        tone[std::size_t(i)] = float(0.5 * std::sin(0.05 * i));
     std::vector<std::vector<float>> out(2, std::vector<float>(kLongestCrossoverBlock));
     const float* in[2] = {tone.data(), tone.data()};
     float* outs[2] = {out[0].data(), out[1].data()};

@@ -1,0 +1,114 @@
+#include "parameters/YParameter.h"
+
+#include "io/xml/YXMLItem.h"
+#include "parameters/YParameterModulation.h"
+#include "parameters/YStore.h"
+
+YParameter::~YParameter() {
+    for (int slot = 0; slot < kAttachmentCount; ++slot) SetAttachment(slot, -1, nullptr, 0);
+}
+
+void YParameter::SetAttachment(int slot, int32_t index, YValueAttachment* object, int32_t mode) noexcept {
+    Attachment& record = attachments[slot];
+    if (record.object && record.mode == kAttachmentOwned && record.object != object) delete record.object;
+    record.index = index;
+    record.object = object;
+    record.mode = mode;
+}
+
+YString YParameter::GetNameText(bool shortForm) const {
+    if (shortForm && (options & kShortDisplayUnprefixed)) return YString(unprefixedName);
+    return YString(name);
+}
+
+void YParameter::UpdateControl() {
+    if (!control) return;
+    control->SetEnabled((options & kEnabled) != 0);
+    control->SetVisible((options2 & kVisible) != 0);
+}
+
+void YParameter::BindControl(YBoundControl* newControl) {
+    control = newControl;
+}
+
+void YParameter::SetNames(YParameterOwner* newOwner, const YString& newName, const YString& newShortName,
+                          const YString& newHelpText) {
+    if (newShortName == "~") {
+        name = newName;
+        options &= ~kStored;
+    } else if (!newName.IsEmpty()) {
+        name = newName;
+        shortName = newShortName.IsEmpty() ? newName : newShortName;
+    }
+    helpText = newHelpText;
+    if (newOwner) {
+        owner = newOwner;
+        newOwner->AddOwnParameter(this);
+    }
+}
+
+void YParameter::SetState(bool edit, bool force, bool post) {
+    if (!force && (options & (kInHostTable | kImmediate)) == kInHostTable) {
+        // The host table moves the current value through a ramp.
+        YParameterEventRecord record;
+        record.parameter = this;
+        applyEdit.ExecuteImmediately(record);
+    } else {
+        SetNormalized(GetValueNormalized());
+    }
+    if (edit) {
+        YParameterEventRecord record;
+        record.parameter = this;
+        automate.ExecuteImmediately(record);
+    }
+    if (post) PostChange();
+}
+
+YString YParameter::GetStoreKey(bool shortForm, bool strip) const {
+    YString key = shortForm ? YString("#") : YString("parameter");
+    key.Append(YString(shortName));
+    if (!strip || !(options2 & kStripKeyDigits)) return key;
+    const int32_t length = key.Length();
+    const bool keepLast = (options & kKeepLastCharacter) && length >= 1;
+    const bool keepSecondLast = (options & kKeepSecondLastCharacter) && length >= 2;
+    const char16_t last = keepLast ? key[length - 1] : u'\0';
+    const char16_t secondLast = keepSecondLast ? key[length - 2] : u'\0';
+    int32_t end = length;
+    while (end > 0 && (key[end - 1] <= 32 || (key[end - 1] >= u'0' && key[end - 1] <= u'9'))) --end;
+    key.Delete(end, length - end);
+    if (keepSecondLast) key.Append(secondLast);
+    if (keepLast) key.Append(last);
+    return key;
+}
+
+void YParameter::RegisterWithModulation(YParameterRegistry& registry, const YString& groupName) {
+    registry.AddParameter(*this, groupName);
+    if (auto* modulation = dynamic_cast<YParameterModulation*>(GetModulation()))
+        modulation->RegisterParameters(registry, groupName);
+}
+
+void YParameter::AddNamePrefix(const YString& prefix) {
+    if (unprefixedName.IsEmpty()) unprefixedName = name;
+    name = JoinWithDash(prefix, YString(name));
+}
+
+void YParameter::StoreModulationSettings(YXMLStore& store, const YString& key) {
+    YParameterModulationBase* modulation = GetModulation();
+    if (!modulation || !store.item) return;
+    YString subName("MOD");
+    subName.Append(key);
+    YXMLItem& subItem = store.item->GetOrAddSubItem(subName);
+    YXMLStore subStore = MakeSubStore(store, subItem);
+    modulation->Store(subStore);
+    // An unmodulated parameter leaves no trace.
+    if (subItem.GetAttributeCount() == 0 && subItem.GetSubItemCount() == 0) subItem.Delete();
+}
+
+bool YParameter::JoinsStore(const YXMLStore& store) const {
+    if (!(options & kStored) || !store.item) return false;
+    return (options & kInPresets) || !IsPresetStore(store);
+}
+
+YString YParameter::GetStoreKeyFor(const YXMLStore& store, bool force) const {
+    return GetStoreKey(store.IsWriting() || store.HasShortKeys(), force);
+}

@@ -1,0 +1,793 @@
+#include "parameters/YValue.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/YException.h"
+#include "core/YFormatter.h"
+#include "core/YHashedString.h"
+#include "core/YTextCompare.h"
+#include "core/YTextScanner.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLItem.h"
+#include "kernels/VecDoubleArray.h"
+#include "kernels/VecFloatArray.h"
+
+namespace YValueDetail {
+
+class AnyTextFilter final : public YInputFilter {
+public:
+    bool Accepts(char16_t) const override { return true; }
+    uint8_t GetInputKind() const override { return 23; }
+};
+
+class AlphanumericFilter final : public YInputFilter {
+public:
+    bool Accepts(char16_t c) const override {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+    }
+    uint8_t GetInputKind() const override { return 3; }
+};
+
+class IntegerFilter final : public YInputFilter {
+public:
+    bool Accepts(char16_t c) const override { return (c >= u'0' && c <= u'9') || c == u'-'; }
+    uint8_t GetInputKind() const override { return 2; }
+};
+
+class RealFilter final : public YInputFilter {
+public:
+    bool Accepts(char16_t c) const override {
+        return (c >= u'0' && c <= u'9') || c == u',' || c == u'-' || c == u'.';
+    }
+    uint8_t GetInputKind() const override { return 6; }
+};
+
+const AnyTextFilter anyTextFilter;
+const AlphanumericFilter alphanumericFilter;
+const IntegerFilter integerFilter;
+const RealFilter realFilter;
+
+// The attribute names of the description form.
+const YHashedString& Key(int which) {
+    static const YHashedString keys[] = {
+        YHashedString("id"),    YHashedString("min"), YHashedString("max"),    YHashedString("default"),
+        YHashedString("value"), YHashedString("inc"), YHashedString("maxinc"), YHashedString("format")};
+    return keys[which];
+}
+enum KeyIndex { kId, kMin, kMax, kDefault, kValue, kInc, kMaxInc, kFormat };
+
+// A 64-bit integer held to the 32-bit range.
+int32_t Saturate32(int64_t number) noexcept {
+    return int32_t(std::clamp<int64_t>(number, std::numeric_limits<int32_t>::min(),
+                                       std::numeric_limits<int32_t>::max()));
+}
+
+// A real held to the 32-bit integer range (NaN gives 0) and converted.
+int32_t RealTo32(double number) noexcept {
+    if (std::isnan(number)) return 0;
+    return int32_t(std::clamp(number, double(std::numeric_limits<int32_t>::min()),
+                              double(std::numeric_limits<int32_t>::max())));
+}
+
+// The attributes that LoadAttributes reads, in the kind's number type.
+template <typename T> struct DescriptionAttributes {
+    bool hasMin = false, hasMax = false, hasDefault = false, hasValue = false, hasInc = false,
+         hasMaxInc = false;
+    T min{}, max{}, defaultValue{}, value{}, inc{}, maxinc{};
+};
+
+template <typename T> T ReadNumberAttribute(YXMLItem& item) {
+    const YVariant& value = item.GetAttribute();
+    if constexpr (std::is_same_v<T, double>) return value.GetDouble();
+    if constexpr (std::is_same_v<T, float>) return value.GetFloat();
+    if constexpr (std::is_same_v<T, int32_t>) return value.GetInt();
+}
+
+template <typename T> DescriptionAttributes<T> ReadDescription(YXMLItem& item) {
+    DescriptionAttributes<T> a;
+    auto read = [&item](KeyIndex key, bool& has, T& number) {
+        has = item.HasAttribute(Key(key));
+        if (has) number = ReadNumberAttribute<T>(item);
+    };
+    read(kMin, a.hasMin, a.min);
+    read(kMax, a.hasMax, a.max);
+    read(kDefault, a.hasDefault, a.defaultValue);
+    read(kValue, a.hasValue, a.value);
+    read(kInc, a.hasInc, a.inc);
+    read(kMaxInc, a.hasMaxInc, a.maxinc);
+    return a;
+}
+
+template <typename T> bool ScanNumber(const YSmallString& format, const YString& text, T& number) {
+    YTextScanner scanner{YString(format), text};
+    if (scanner.GetFieldCount() < 1) return false;
+    if constexpr (std::is_same_v<T, double>) scanner.ReadDouble(number);
+    if constexpr (std::is_same_v<T, float>) scanner.ReadFloat(number);
+    if constexpr (std::is_same_v<T, int32_t>) scanner.ReadInt(number);
+    return scanner.GetFieldCount() >= 1;
+}
+
+// The text without the plus signs that stand right before a digit.
+YString WithoutPlusSigns(const YString& text) {
+    YString result;
+    for (int32_t i = 0; i < text.Length(); ++i)
+        if (!(text[i] == u'+' && text.At(i + 1) >= u'0' && text.At(i + 1) <= u'9')) result.Append(text[i]);
+    return result;
+}
+
+template <typename T> bool ParseWithFormat(const YSmallString& format, const YString& text, T& number) {
+    try {
+        if (ScanNumber(format, text, number)) return true;
+        // The scanner's integers take no plus sign, but formats such as
+        // "{+0}" write one; the text shown must read back.
+        if constexpr (std::is_same_v<T, int32_t>) {
+            number = 0;
+            return ScanNumber(format, WithoutPlusSigns(text), number);
+        }
+        return false;
+    } catch (const YException&) {
+        return false; // a malformed format fits no text
+    }
+}
+
+} // namespace YValueDetail
+
+double RoundHalfToEven(double value) noexcept {
+    const double lower = std::floor(value);
+    const double fraction = value - lower;
+    if (fraction > 0.5) return lower + 1;
+    if (fraction < 0.5) return lower;
+    return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
+}
+
+// --- YInputFilter ---
+
+const YInputFilter& YInputFilter::AnyText() noexcept {
+    return YValueDetail::anyTextFilter;
+}
+const YInputFilter& YInputFilter::Alphanumeric() noexcept {
+    return YValueDetail::alphanumericFilter;
+}
+const YInputFilter& YInputFilter::Integer() noexcept {
+    return YValueDetail::integerFilter;
+}
+const YInputFilter& YInputFilter::Real() noexcept {
+    return YValueDetail::realFilter;
+}
+
+// --- YValueBase ---
+
+YValueBase::~YValueBase() {
+    SetAttachment(nullptr, 0);
+}
+
+void YValueBase::SetAttachment(YValueAttachment* object, int32_t mode) noexcept {
+    if (attachment && attachmentMode == kAttachmentOwned && attachment != object) delete attachment;
+    attachment = object;
+    attachmentMode = object ? mode : 0;
+}
+
+void YValueBase::Store(YXMLStore& store) {
+    YHashedString key;
+    key.Assign(id);
+    if (store.IsWriting()) {
+        if (!IsDefault()) {
+            YVariant text;
+            text.SetText(GetText());
+            store.item->SetAttribute(key, text);
+        }
+    } else if (store.item->HasAttribute(key)) {
+        SetText(store.item->GetAttribute().GetString());
+    } else {
+        ResetToDefault();
+    }
+    Clamp();
+}
+
+// --- YNumberValue ---
+
+template <typename T>
+YNumberValue<T>::YNumberValue(const YValueCell<T>& source, T newMin, T newMax, const YSmallString& newFormat)
+    : cell(source), min(newMin), max(newMax), defaultValue(source.Get()), format(newFormat) {}
+
+template <typename T> void YNumberValue<T>::CheckRange(T, T) const {}
+
+template <typename T> void YNumberValue<T>::SetRange(T newMin, T newMax) {
+    CheckRange(newMin, newMax);
+    min = newMin;
+    max = newMax;
+    RangeChanged();
+}
+
+template <typename T> bool YNumberValue<T>::Assign(T number) noexcept {
+    const T old = cell.Get();
+    cell.Set(number);
+    return !(old == number);
+}
+
+template <typename T> bool YNumberValue<T>::ResetToDefault() {
+    cell.MarkSet();
+    bool changed = false;
+    if (!(cell.Get() == defaultValue)) {
+        cell.Write(defaultValue);
+        changed = true;
+    }
+    Clamp();
+    return changed;
+}
+
+template <typename T> void YNumberValue<T>::Clamp() {
+    T number = cell.Get();
+    if (number > max) {
+        number = max;
+        cell.Set(number);
+    }
+    // Written so that a value that is not a number also ends at min.
+    if (!(number >= min)) cell.Set(min);
+}
+
+template <typename T> YLabelRef YNumberValue<T>::GetLabel() const {
+    return YLabelRef(GetLabelText(), kValueLabelFormat);
+}
+
+template <typename T> double YNumberValue<T>::ValueToNormalized(double number) const {
+    const double low = double(min), high = double(max);
+    double y;
+    if (high == low) {
+        y = number >= low ? 1 : 0;
+    } else {
+        y = (number - low) / (high - low);
+        if (!(y > 0))
+            y = 0;
+        else if (y > 1)
+            y = 1;
+    }
+    return ShapeToNormalized(y);
+}
+
+template <typename T> double YNumberValue<T>::GetNormalized() const {
+    if (max == min) return 0;
+    return ValueToNormalized(double(cell.Get()));
+}
+
+template <typename T> bool YNumberValue<T>::SetNormalized(double x) {
+    const T number = NormalizedToValue(x);
+    cell.MarkSet();
+    bool changed = false;
+    if (!(cell.Get() == number)) {
+        cell.Write(number);
+        changed = true;
+    }
+    Clamp();
+    return changed;
+}
+
+template <typename T> YLabelRef YNumberValue<T>::NormalizedToLabel(double x) const {
+    return YLabelRef(NormalizedToDisplayText(x), kValueLabelFormat);
+}
+
+template <typename T> double YNumberValue<T>::StepPosition(int32_t index, int32_t count) noexcept {
+    return count < 2 ? 0.0 : double(index) / double(count - 1);
+}
+
+template <typename T> YLabelRef YNumberValue<T>::GetStepLabel(int32_t index) const {
+    return NormalizedToLabel(StepPosition(index, GetStepCount()));
+}
+
+template <typename T> bool YNumberValue<T>::SelectStep(int32_t index) {
+    return SetNormalized(StepPosition(index, GetStepCount()));
+}
+
+template <typename T> void YNumberValue<T>::LoadDescription(YXMLItem& item) {
+    using namespace YValueDetail;
+    if (item.HasAttribute(Key(kId))) id = item.GetAttribute().GetString();
+    const DescriptionAttributes<T> a = ReadDescription<T>(item);
+    const T newMin = a.hasMin ? a.min : min, newMax = a.hasMax ? a.max : max;
+    CheckRange(newMin, newMax);
+    min = newMin;
+    max = newMax;
+    if (a.hasDefault) {
+        defaultValue = a.defaultValue;
+        cell.Set(a.defaultValue);
+    }
+    if (a.hasValue) {
+        cell.Set(a.value);
+        if (!a.hasDefault) defaultValue = a.value;
+    }
+    if (item.HasAttribute(Key(kFormat))) format = item.GetAttribute().GetString();
+    RangeChanged();
+    // Steps the description gives win over the range's own.
+    if (a.hasInc) inc = a.inc;
+    if (a.hasMaxInc)
+        maxinc = a.maxinc;
+    else if (a.hasInc)
+        maxinc = std::max(maxinc, inc);
+}
+
+template class YNumberValue<double>;
+template class YNumberValue<float>;
+template class YNumberValue<int32_t>;
+
+// --- YValue ---
+
+YValue::YValue(const YValueCell<double>& source, double newMin, double newMax, const YSmallString& newFormat)
+    : YNumberValue<double>(source, newMin, newMax, newFormat) {
+    YValue::RangeChanged();
+}
+
+YString YValue::GetText() const {
+    return YString::FromReal(GetValue(), 10);
+}
+
+void YValue::SetText(const YString& text) {
+    cell.Write(text.ToReal());
+    Clamp();
+}
+
+bool YValue::IsDefault() const {
+    return !(std::fabs(GetValue() - defaultValue) >= 1e-10);
+}
+
+void YValue::LoadAttributes(YXMLItem& item) {
+    LoadDescription(item);
+}
+
+YString YValue::FormatNumber(double number) const {
+    if (format.IsEmpty()) return YString::FromReal(number, 4);
+    try {
+        YFormatter formatter{YString(format)};
+        return formatter.AddReal(number).GetResult();
+    } catch (const YException&) {
+        return YString::FromReal(number, 4); // a malformed format shows the plain number
+    }
+}
+
+bool YValue::ReadNumber(const YString& text, double& number) const {
+    if (format.IsEmpty()) {
+        number = text.ToReal();
+        return true;
+    }
+    return YValueDetail::ParseWithFormat(format, text, number);
+}
+
+bool YValue::TakeNumber(double number) {
+    const double old = GetValue();
+    cell.Set(number);
+    Clamp();
+    return !(GetValue() == old);
+}
+
+bool YValue::StepNormalized(int32_t count) {
+    const double x = std::clamp(GetNormalized() + count * 0.00025, 0.0, 1.0);
+    return TakeNumber(NormalizedToValue(x));
+}
+
+YString YValue::GetDisplayText() const {
+    return FormatNumber(GetValue());
+}
+
+bool YValue::ParseDisplayText(const YString& text) {
+    double number = 0;
+    if (!ReadNumber(text, number)) return false;
+    return TakeNumber(number);
+}
+
+bool YValue::Increment(int32_t count, int32_t shift) {
+    const double step = std::min(std::ldexp(inc, shift), maxinc);
+    return TakeNumber(GetValue() + count * step);
+}
+
+bool YValue::StepBy(int32_t count) {
+    return TakeNumber(GetValue() + count * inc);
+}
+
+double YValue::GetSteppedNormalized() const {
+    const double x = GetNormalized();
+    if (steps < 2) return x;
+    return RoundHalfToEven(x * (steps - 1)) / (steps - 1);
+}
+
+YString YValue::NormalizedToDisplayText(double x) const {
+    return FormatNumber(NormalizedToValue(x));
+}
+
+double YValue::DisplayTextToNormalized(const YString& text) const {
+    double number = 0;
+    if (!ReadNumber(text, number)) return 0;
+    return ValueToNormalized(number);
+}
+
+void YValue::RangeChanged() {
+    Clamp();
+    inc = 0.00025 * (max - min);
+    if (!(inc > 0)) inc = 1;
+    maxinc = 10 * inc;
+}
+
+double YValue::NormalizedToValue(double x) const {
+    return ShapeFromNormalized(x) * (max - min) + min;
+}
+
+void YValue::NormalizedToValueArray(double* positions, int count) const {
+    ShapeFromNormalizedArray(positions, count);
+    VecScaleOffsetDouble(positions, positions, count, max - min, min);
+}
+
+void YValue::NormalizedToValueArrayFloat(float* positions, int count) const {
+    ShapeFromNormalizedArrayFloat(positions, count);
+    VecScaleOffset(positions, positions, count, float(max - min), float(min));
+}
+
+// --- YFloatValue ---
+
+YFloatValue::YFloatValue(const YValueCell<float>& source, float newMin, float newMax,
+                         const YSmallString& newFormat)
+    : YNumberValue<float>(source, newMin, newMax, newFormat) {
+    YFloatValue::RangeChanged();
+}
+
+YString YFloatValue::GetText() const {
+    return YString::FromReal(GetValue(), 8);
+}
+
+void YFloatValue::SetText(const YString& text) {
+    cell.Write(float(text.ToReal()));
+    Clamp();
+}
+
+bool YFloatValue::IsDefault() const {
+    return std::fabs(GetValue() - defaultValue) < 1e-10f;
+}
+
+void YFloatValue::LoadAttributes(YXMLItem& item) {
+    LoadDescription(item);
+}
+
+YString YFloatValue::FormatNumber(float number) const {
+    if (format.IsEmpty()) return YString::FromReal(number, 4);
+    try {
+        YFormatter formatter{YString(format)};
+        return formatter.AddReal(number).GetResult();
+    } catch (const YException&) {
+        return YString::FromReal(number, 4);
+    }
+}
+
+bool YFloatValue::ReadNumber(const YString& text, float& number) const {
+    if (format.IsEmpty()) {
+        number = float(text.ToReal());
+        return true;
+    }
+    return YValueDetail::ParseWithFormat(format, text, number);
+}
+
+YString YFloatValue::GetDisplayText() const {
+    return FormatNumber(GetValue());
+}
+
+bool YFloatValue::ParseDisplayText(const YString& text) {
+    float number = 0;
+    if (!ReadNumber(text, number)) return false;
+    const float old = GetValue();
+    cell.Set(number);
+    Clamp();
+    return !(GetValue() == old);
+}
+
+bool YFloatValue::Increment(int32_t count, int32_t shift) {
+    const float step = std::min(std::ldexp(inc, shift), maxinc);
+    const float old = GetValue();
+    cell.Set(old + float(count) * step);
+    Clamp();
+    return !(GetValue() == old);
+}
+
+bool YFloatValue::StepBy(int32_t count) {
+    const float old = GetValue();
+    cell.Set(old + float(count) * inc);
+    Clamp();
+    return !(GetValue() == old);
+}
+
+double YFloatValue::GetSteppedNormalized() const {
+    const double x = GetNormalized();
+    if (steps < 2) return x;
+    return RoundHalfToEven(x * (steps - 1)) / (steps - 1);
+}
+
+YString YFloatValue::NormalizedToDisplayText(double x) const {
+    return FormatNumber(NormalizedToValue(x));
+}
+
+double YFloatValue::DisplayTextToNormalized(const YString& text) const {
+    float number = 0;
+    if (!ReadNumber(text, number)) return 0;
+    return ValueToNormalized(number);
+}
+
+void YFloatValue::RangeChanged() {
+    Clamp();
+    inc = 0.00025f * (max - min);
+    if (!(inc > 0)) inc = 1;
+    maxinc = 10 * inc;
+}
+
+float YFloatValue::NormalizedToValue(double x) const {
+    return min + float(double(max - min) * ShapeFromNormalized(x));
+}
+
+void YFloatValue::NormalizedToValueArray(double* positions, int count) const {
+    ShapeFromNormalizedArray(positions, count);
+    VecScaleOffsetDouble(positions, positions, count, double(max - min), double(min));
+}
+
+void YFloatValue::NormalizedToValueArrayFloat(float* positions, int count) const {
+    ShapeFromNormalizedArrayFloat(positions, count);
+    VecScaleOffset(positions, positions, count, max - min, min);
+}
+
+// --- YIntValue ---
+
+YIntValue::YIntValue(const YValueCell<int32_t>& source, int32_t newMin, int32_t newMax,
+                     const YSmallString& newFormat)
+    : YNumberValue<int32_t>(source, newMin, newMax, newFormat) {
+    YIntValue::RangeChanged();
+}
+
+int32_t YIntValue::ReadDecimalPrefix(const YString& text) noexcept {
+    int32_t i = 0;
+    const bool negative = text.Length() > 0 && text[0] == u'-';
+    if (negative) ++i;
+    int64_t magnitude = 0;
+    for (; i < text.Length() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        magnitude = std::min<int64_t>(magnitude * 10 + (text[i] - u'0'), int64_t(1) << 32);
+    return YValueDetail::Saturate32(negative ? -magnitude : magnitude);
+}
+
+YString YIntValue::GetText() const {
+    return YString::FromInteger(GetValue());
+}
+
+void YIntValue::SetText(const YString& text) {
+    cell.Write(ReadDecimalPrefix(text));
+    Clamp();
+}
+
+bool YIntValue::IsDefault() const {
+    return GetValue() == defaultValue;
+}
+
+void YIntValue::LoadAttributes(YXMLItem& item) {
+    LoadDescription(item);
+}
+
+YString YIntValue::FormatNumber(int64_t number) const {
+    if (format.IsEmpty()) return YString::FromInteger(number);
+    try {
+        YFormatter formatter{YString(format)};
+        return formatter.AddInt(number).GetResult();
+    } catch (const YException&) {
+        return YString::FromInteger(number);
+    }
+}
+
+bool YIntValue::ReadNumber(const YString& text, int32_t& number) const {
+    if (format.IsEmpty()) {
+        number = ReadDecimalPrefix(text);
+        return true;
+    }
+    return YValueDetail::ParseWithFormat(format, text, number);
+}
+
+bool YIntValue::TakeNumber(int64_t number) {
+    const int32_t old = GetValue();
+    cell.Set(YValueDetail::Saturate32(number));
+    Clamp();
+    return GetValue() != old;
+}
+
+YString YIntValue::GetDisplayText() const {
+    return FormatNumber(GetValue());
+}
+
+bool YIntValue::ParseDisplayText(const YString& text) {
+    int32_t number = 0;
+    if (!ReadNumber(text, number)) return false;
+    return TakeNumber(number);
+}
+
+bool YIntValue::Increment(int32_t count, int32_t shift) {
+    // The shift is held to what a 64-bit step can take; a negative one halves.
+    const int64_t fine =
+        shift >= 0 ? int64_t(inc) << std::min(shift, 31) : int64_t(inc) >> std::min(-shift, 31);
+    const int64_t step = std::min<int64_t>(fine, maxinc);
+    return TakeNumber(int64_t(GetValue()) + int64_t(count) * step);
+}
+
+bool YIntValue::StepBy(int32_t count) {
+    if (count == 0) return false;
+    const int64_t magnitude = std::max<int64_t>(std::llabs(int64_t(count)) / 4, 1);
+    return TakeNumber(int64_t(GetValue()) + (count > 0 ? magnitude : -magnitude) * inc);
+}
+
+YString YIntValue::NormalizedToDisplayText(double x) const {
+    return FormatNumber(NormalizedToValue(x));
+}
+
+double YIntValue::DisplayTextToNormalized(const YString& text) const {
+    int32_t number = 0;
+    if (!ReadNumber(text, number)) return 0;
+    return ValueToNormalized(number);
+}
+
+int32_t YIntValue::GetStepCount() const {
+    return YValueDetail::Saturate32(int64_t(max) - min + 1);
+}
+
+void YIntValue::RangeChanged() {
+    Clamp();
+    inc = YValueDetail::RealTo32(std::trunc(0.00025 * (double(max) - double(min))));
+    if (inc < 2) inc = 1;
+    maxinc = YValueDetail::Saturate32(int64_t(10) * inc);
+}
+
+int32_t YIntValue::NormalizedToValue(double x) const {
+    const double number = RoundHalfToEven(double(min) + (double(max) - double(min)) * ShapeFromNormalized(x));
+    return std::isnan(number) ? min : YValueDetail::RealTo32(number);
+}
+
+void YIntValue::NormalizedToValueArray(double* positions, int count) const {
+    ShapeFromNormalizedArray(positions, count);
+    VecScaleOffsetDouble(positions, positions, count, double(max) - double(min), double(min));
+}
+
+void YIntValue::NormalizedToValueArrayFloat(float* positions, int count) const {
+    ShapeFromNormalizedArrayFloat(positions, count);
+    VecScaleOffset(positions, positions, count, float(double(max) - double(min)), float(min));
+}
+
+// --- YChoiceValue ---
+
+YChoiceValue::YChoiceValue(const YValueCell<int32_t>& source, const char* const* const* newItems,
+                           int32_t newCount)
+    : count(std::max(newCount, 0)), defaultIndex(source.Get()), cell(source), items(newItems) {}
+
+void YChoiceValue::SetItems(const char* const* const* newItems, int32_t newCount) {
+    items = newItems;
+    count = std::max(newCount, 0);
+    Clamp();
+}
+
+YString YChoiceValue::GetItemName(int32_t index) const {
+    if (index < 0 || index >= count || !items || !*items || !(*items)[index]) return YString();
+    return YString::ConstructAnsi((*items)[index]);
+}
+
+int32_t YChoiceValue::FindItem(const YString& text) const {
+    if (!items || !*items) return -1;
+    const char* const* names = *items;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!names[i]) continue;
+        const int32_t difference = text.StaticText()
+                                       ? CompareTextNoCase(names[i], text.StaticText(), kCompareWholeText)
+                                       : CompareTextNoCase(names[i], text.Units(), kCompareWholeText);
+        if (difference == 0) return i;
+    }
+    return -1;
+}
+
+bool YChoiceValue::AssignIndex(int32_t index) noexcept {
+    const int32_t old = cell.Get();
+    cell.Set(index);
+    return old != index;
+}
+
+YString YChoiceValue::GetText() const {
+    return GetItemName(cell.Get());
+}
+
+void YChoiceValue::SetText(const YString& text) {
+    ParseDisplayText(text);
+    Clamp();
+}
+
+bool YChoiceValue::ResetToDefault() {
+    cell.MarkSet();
+    bool changed = false;
+    if (cell.Get() != defaultIndex) {
+        cell.Write(defaultIndex);
+        changed = true;
+    }
+    Clamp();
+    return changed;
+}
+
+bool YChoiceValue::IsDefault() const {
+    return cell.Get() == defaultIndex;
+}
+
+void YChoiceValue::LoadAttributes(YXMLItem& item) {
+    if (item.HasAttribute(YValueDetail::Key(YValueDetail::kId))) id = item.GetAttribute().GetString();
+}
+
+YLabelRef YChoiceValue::GetLabel() const {
+    return YLabelRef(GetLabelText(), kValueLabelFormat);
+}
+
+bool YChoiceValue::ParseDisplayText(const YString& text) {
+    const int32_t index = FindItem(text);
+    if (index < 0) return false;
+    return AssignIndex(index);
+}
+
+void YChoiceValue::Clamp() {
+    const int32_t index = cell.Get();
+    if (count == 0 || index < 0)
+        cell.Set(0);
+    else if (index >= count)
+        cell.Set(count - 1);
+}
+
+bool YChoiceValue::Increment(int32_t steps, int32_t) {
+    const int32_t old = cell.Get();
+    cell.Set(YValueDetail::Saturate32(int64_t(old) + steps));
+    Clamp();
+    return cell.Get() != old;
+}
+
+bool YChoiceValue::StepBy(int32_t steps) {
+    const int32_t old = cell.Get();
+    cell.MarkSet();
+    if (steps != 0) {
+        const int64_t magnitude = std::max<int64_t>(std::llabs(int64_t(steps)) / 4, 1);
+        cell.Write(YValueDetail::Saturate32(int64_t(old) + (steps > 0 ? magnitude : -magnitude)));
+    }
+    Clamp();
+    return cell.Get() != old;
+}
+
+double YChoiceValue::GetNormalized() const {
+    if (count < 2) return 0;
+    const int32_t index = std::min(cell.Get(), count - 1);
+    return index <= 0 ? 0.0 : double(index) / double(count - 1);
+}
+
+int32_t YChoiceValue::NormalizedToIndex(double x) const noexcept {
+    const double position = RoundHalfToEven(double(count) * x - 0.5);
+    if (!(position >= 1)) return 0;
+    return position > double(count - 1) ? std::max(count - 1, 0) : int32_t(position);
+}
+
+bool YChoiceValue::SetNormalized(double x) {
+    const bool changed = AssignIndex(NormalizedToIndex(x));
+    Clamp();
+    return changed;
+}
+
+YString YChoiceValue::NormalizedToDisplayText(double x) const {
+    return GetItemName(NormalizedToIndex(x));
+}
+
+YLabelRef YChoiceValue::NormalizedToLabel(double x) const {
+    return YLabelRef(NormalizedToDisplayText(x), kValueLabelFormat);
+}
+
+double YChoiceValue::DisplayTextToNormalized(const YString& text) const {
+    const int32_t index = FindItem(text);
+    if (index <= 0 || count < 2) return 0;
+    return double(index) / double(count - 1);
+}
+
+YLabelRef YChoiceValue::GetStepLabel(int32_t index) const {
+    return YLabelRef(GetItemName(index), kValueLabelFormat);
+}
+
+bool YChoiceValue::SelectStep(int32_t index) {
+    const int32_t old = cell.Get();
+    cell.Set(index);
+    // Clamped, so that an index outside the list never reaches the name lookups.
+    Clamp();
+    return cell.Get() != old;
+}

@@ -1,5 +1,0 @@
-#include "plugin/parameters/YWritingStore.h"
-
-YWritingStore::YWritingStore(const YString& rootName) : YXMLStore{kWriting, nullptr}, root(rootName) {
-    item = &root;
-}
