@@ -19,12 +19,12 @@ class YXMLItem;
 // Threads: parameters change on the GUI or host threads; the envelope reads
 // its active settings on the audio thread.
 
-// Stand-in: the envelope processor; the signal generator's YADSR replaces it.
-// The settings-changed mark, the double-buffered settings record, and the
-// two preset operations with the two operations they call.
+// What envelope parameters need of their envelope processor, which lives
+// higher in the library order (YADSR implements it): the settings-changed mark, the double-buffered settings
+// record, and the two preset operations with the two operations they call.
 class YADSRHook {
 public:
-    // Stand-in: the envelope's settings record; YADSR's own replaces it.
+    // The envelope's settings record.
     // One number per parameter of the envelope's parameter set, in its order.
     struct Settings {
         double numbers[21] = {};
@@ -67,7 +67,7 @@ public:
 protected:
     // Stand-in: the preset client's own save; YPresetClient's replaces it.
     virtual bool SaveClientPreset(YXMLItem&) { return true; }
-    // Stand-in: the envelope's settings store, in the store's direction; YADSR's replaces it.
+    // The envelope's settings store, in the store's direction (YADSR's own).
     virtual void StoreSettings(YXMLStore&) {}
 
 private:

@@ -31,8 +31,9 @@ public:
     virtual YAutomatable* GetParameter(int32_t index) const = 0;
 };
 
-// Stand-in: the multiparameter; the multiparameters' YMultiParameter replaces it.
-// The texts that it supplies to its value parameter.
+// What a value parameter needs of its multiparameter, which lives higher in
+// the library order (YMultiParameter implements it): the texts that it
+// supplies to its value parameter.
 class YMultiParameterHook {
 public:
     virtual ~YMultiParameterHook() = default;

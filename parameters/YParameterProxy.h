@@ -97,8 +97,9 @@ private:
 
 class YParameterLinkStandIn;
 
-// Stand-in: the link owner (multiparameter, modulator link set, parameter list); YLinkOwner replaces it.
-// Its list of links.
+// What proxies need of their link owner (multiparameter, modulator link set,
+// parameter list), which lives higher in the library order
+// (YParameterLinkOwner implements it): its list of links.
 // Threads: the list changes under the owner's critical section, which the
 // owner also gives its proxies as their lock.
 class YLinkOwnerHook {

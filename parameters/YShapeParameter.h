@@ -53,9 +53,9 @@ struct YShapeChangeRecord {
     YShapeGeneratorHook* generator = nullptr;
 };
 
-// Stand-in: the signal generator; the generator's YSignalGenerator replaces it.
-// The marks and the event that shape parameters touch, and the commit of its
-// YShapeState.
+// What shape parameters need of their signal generator, which lives higher in
+// the library order (YSignalGenerator implements it): the marks and the event that shape parameters touch,
+// and the commit of its YShapeState.
 class YShapeGeneratorHook {
 public:
     virtual ~YShapeGeneratorHook() = default;
@@ -71,7 +71,6 @@ public:
     YEvent<YShapeChangeRecord> changeEvent;
 };
 
-// Stand-in: the generator's FormatShapePosition, which replaces it.
 // The text of a waveform position 0..15 of its list of 16 waveform names.
 // The generator installs it once when the library loads; until then the
 // texts are empty.

@@ -103,8 +103,8 @@ private:
 // Threads: any.
 class YModuleRegistry {
 public:
-    // Stand-in: the product's module factory; YProductModule::Create replaces it.
-    // Makes the product's module object for a name; the module's name must
+    // The product's module factory (YProductModule::Create, installed when the
+    // library loads). Makes the product's module object for a name; the module's name must
     // be that name.
     using Factory = YModule* (*)(const YString& name);
 

@@ -40,7 +40,8 @@ struct Kind {
     YModuleFactory factory;
 };
 
-// Stand-in: the factories make YModuleStandIn until the modules exist.
+// Each row makes a YModuleStandIn until its module library installs its own
+// factory (SetModuleFactory, when the library loads).
 constexpr Kind kKinds[] = {
     {"ZestraComp", "", "Dynamics", 2, 1, &YModuleStandIn::CreateZestraComp},
     {"Saturator", "", "Distortion", 1, 1, &YModuleStandIn::CreateSaturator},

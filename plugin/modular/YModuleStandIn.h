@@ -7,8 +7,9 @@
 #include "parameters/YParameterKinds.h"
 #include "plugin/core/YAudioPlugin.h"
 
-// Stand-in: the module that each catalogue factory makes until the dynamics
-// engine and the companion modules exist. It has its kind's bus counts, id
+// The module that a catalogue row makes when no module library installed its
+// own factory (SetModuleFactory): the modular engine's tests and fuzz
+// targets run on it without the dynamics engine or the companions. It has its kind's bus counts, id
 // and category, a "Gain" parameter (0 to 2, default 1) and a latency and a
 // tail that callers set; it runs through the plug-in core's block entry like
 // any module, so bypass, sleep on silence and oversampling apply to it. Each
