@@ -107,6 +107,8 @@ struct Input {
     std::vector<std::vector<float>> channels;
     uint32_t rate = 0;
     uint32_t bits = 0;
+    // Channels of STREAMINFO; every frame must have as many.
+    uint32_t infoChannels = 0;
     bool damaged = false;
     bool full = false;
     Failure failure;
@@ -128,7 +130,8 @@ FLAC__StreamDecoderWriteStatus Decoded(const FLAC__StreamDecoder*, const FLAC__F
     Input& in = *static_cast<Input*>(client);
     const uint32_t count = frame->header.channels;
     const uint32_t bits = frame->header.bits_per_sample;
-    if (count == 0 || bits < 4 || bits > 32 || (!in.channels.empty() && in.channels.size() != count)) {
+    if (count == 0 || count != in.infoChannels || bits < 4 || bits > 32 ||
+        (!in.channels.empty() && in.channels.size() != count)) {
         in.damaged = true;
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
@@ -157,6 +160,7 @@ void Metadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, voi
     in.rate = block->data.stream_info.sample_rate;
     in.bits = block->data.stream_info.bits_per_sample;
     in.totalFrames = block->data.stream_info.total_samples;
+    in.infoChannels = block->data.stream_info.channels;
 }
 
 void Error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* client) noexcept {
