@@ -15,7 +15,7 @@ using namespace AudioFileFixtures;
 
 namespace YAudioFileWAVTestsDetail {
 
-void ReadBytes(YAudioSampleBuffer& buffer, const std::string& bytes) {
+void ReadWAVBytes(YAudioSampleBuffer& buffer, const std::string& bytes) {
     ByteStream source(bytes);
     YAudioFile::ReadWAV(buffer, source.stream);
 }
@@ -23,7 +23,7 @@ void ReadBytes(YAudioSampleBuffer& buffer, const std::string& bytes) {
 // Our samples against libsndfile's, within tolerance.
 void ExpectLikeSndfile(const std::string& file, double tolerance, const std::string& what) {
     YAudioSampleBuffer buffer;
-    ReadBytes(buffer, file);
+    ReadWAVBytes(buffer, file);
     const Reference reference = ReadWithSndfile(file);
     ASSERT_EQ(buffer.GetChannelCount(), reference.channels) << what;
     ASSERT_EQ(buffer.GetLength() * reference.channels, int64_t(reference.samples.size())) << what;
@@ -86,7 +86,7 @@ TEST(YAudioFileWAVTests, EveryDepthAndLayoutReadsLikeLibsndfile) {
 
 TEST(YAudioFileWAVTests, EightBitAndSixtyFourBitIntegersUseTheirOwnScales) {
     YAudioSampleBuffer buffer;
-    ReadBytes(buffer, Wave(1, 1, 8000, 8, std::string("\x00\x7f\x80\xff", 4)));
+    ReadWAVBytes(buffer, Wave(1, 1, 8000, 8, std::string("\x00\x7f\x80\xff", 4)));
     EXPECT_FALSE(buffer.isFloat);
     EXPECT_EQ(buffer.bitDepth, 8);
     EXPECT_FLOAT_EQ(buffer.GetChannel(0)[0], -1.0f);
@@ -96,8 +96,8 @@ TEST(YAudioFileWAVTests, EightBitAndSixtyFourBitIntegersUseTheirOwnScales) {
     // libsndfile centres bytes on 128 and scales by 1/128: two steps apart at most.
     ExpectLikeSndfile(Wave(1, 2, 8000, 8, NoiseBytes(2000, 3)), 2.0 / 127, "8 bits");
 
-    ReadBytes(buffer, Wave(1, 2, 48000, 64,
-                           Bytes().LE(uint64_t(1) << 62, 8).LE(uint64_t(-(int64_t(1) << 62)), 8).data));
+    ReadWAVBytes(buffer, Wave(1, 2, 48000, 64,
+                              Bytes().LE(uint64_t(1) << 62, 8).LE(uint64_t(-(int64_t(1) << 62)), 8).data));
     EXPECT_EQ(buffer.GetChannel(0)[0], 0.5f);
     EXPECT_EQ(buffer.GetChannel(1)[0], -0.5f);
 }
@@ -105,7 +105,7 @@ TEST(YAudioFileWAVTests, EightBitAndSixtyFourBitIntegersUseTheirOwnScales) {
 TEST(YAudioFileWAVTests, ReadsWholeFramesAndSkipsPaddedChunks) {
     YAudioSampleBuffer buffer;
     // Ten bytes of 16-bit stereo hold two whole frames.
-    ReadBytes(buffer, Wave(1, 2, 22050, 16, NoiseBytes(10, 1)));
+    ReadWAVBytes(buffer, Wave(1, 2, 22050, 16, NoiseBytes(10, 1)));
     EXPECT_EQ(buffer.GetLength(), 2);
     EXPECT_EQ(buffer.sampleRate, 22050.0);
     // An odd private chunk before the data goes with its pad byte.
@@ -114,18 +114,18 @@ TEST(YAudioFileWAVTests, ReadsWholeFramesAndSkipsPaddedChunks) {
                                       .Chunk("priv", "abc")
                                       .Chunk("data", Bytes().LE(16384, 2).LE(uint64_t(-16384), 2).data)
                                       .data);
-    ReadBytes(buffer, file);
+    ReadWAVBytes(buffer, file);
     ASSERT_EQ(buffer.GetLength(), 2);
     EXPECT_FLOAT_EQ(buffer.GetChannel(0)[1], -16384.0f / 32767);
     // A longer format chunk is skipped past its extra bytes.
     std::string format = Format(1, 1, 44100, 16) + std::string(6, '\0');
-    ReadBytes(buffer, Wave(Bytes().Chunk("fmt ", format).Chunk("data", Bytes().LE(32767, 2).data).data));
+    ReadWAVBytes(buffer, Wave(Bytes().Chunk("fmt ", format).Chunk("data", Bytes().LE(32767, 2).data).data));
     EXPECT_EQ(buffer.GetChannel(0)[0], 1.0f);
     // Guards around the data read as silence.
     EXPECT_EQ(buffer.GetChannel(0)[-1], 0.0f);
     EXPECT_EQ(buffer.GetChannel(0)[1], 0.0f);
     // A stream ending before any data chunk gives an empty buffer.
-    ReadBytes(buffer, Wave(Bytes().Chunk("fmt ", Format(1, 1, 44100, 16)).data));
+    ReadWAVBytes(buffer, Wave(Bytes().Chunk("fmt ", Format(1, 1, 44100, 16)).data));
     EXPECT_EQ(buffer.GetLength(), 0);
 }
 
@@ -166,9 +166,9 @@ TEST(YAudioFileWAVTests, MalformedHeadersThrowTheirMessageAndLeaveTheBufferEmpty
     };
     for (const Case& c : cases) {
         YAudioSampleBuffer buffer;
-        ReadBytes(buffer, Wave(1, 1, 44100, 16, NoiseBytes(8, 1)));
-        ExpectThrows([&] { ReadBytes(buffer, c.file); }, std::string("Invalid file contents. ") + c.message,
-                     YException::kData);
+        ReadWAVBytes(buffer, Wave(1, 1, 44100, 16, NoiseBytes(8, 1)));
+        ExpectThrows([&] { ReadWAVBytes(buffer, c.file); },
+                     std::string("Invalid file contents. ") + c.message, YException::kData);
         EXPECT_EQ(buffer.GetChannelCount(), 0) << c.message;
         EXPECT_EQ(buffer.GetLength(), 0) << c.message;
     }
