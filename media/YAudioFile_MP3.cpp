@@ -78,6 +78,10 @@ void YAudioFile::ReadMP3(YAudioSampleBuffer& buffer, YStream& stream) {
         stream.CopyTo(memory, kLargestStream);
         if (memory.GetSize() == kLargestStream && !stream.IsEnd())
             Invalid("Invalid file contents. The MP3 stream is too large.");
+        // libmad decodes a frame only when the next one's first bytes are
+        // there: zero guard bytes let it decode the last frame too.
+        memory.Seek(0, 2);
+        memory.WriteZeros(MAD_BUFFER_GUARD);
         YMP3DecodeState state;
         state.input = memory.GetData();
         state.remaining = memory.GetSize();

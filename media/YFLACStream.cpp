@@ -182,6 +182,9 @@ void ReadFLACStream(YAudioSampleBuffer& buffer, YStream& stream, int64_t maxLeng
         Fail("Error initializing FLAC decoder.");
     const bool ended = FLAC__stream_decoder_process_until_end_of_stream(decoder.get());
     in.failure.Rethrow("Could not load FLAC file.");
+    // A stream of no frames still has its channels.
+    if (ended && in.channels.empty() && in.infoChannels > 0 && in.totalFrames == 0)
+        in.channels.resize(in.infoChannels);
     // A stream cut at the length limit ends with an abort of its own.
     if ((!ended && !in.full) || in.damaged || in.channels.empty() || in.bits < 4 || in.bits > 32)
         Fail("Could not load FLAC file.");
