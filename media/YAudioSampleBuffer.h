@@ -15,6 +15,8 @@
 // interpolators may read one sample back and three ahead. It owns its
 // blocks, or refers to a caller's memory or another buffer's blocks.
 // Threads: one thread at a time.
+class YEnvelopeEvaluator;
+
 class YAudioSampleBuffer {
 public:
     YAudioSampleBuffer() = default;
@@ -47,6 +49,24 @@ public:
     // custom chunks go and the name becomes from's. Rate, bit depth and
     // float flag stay this buffer's.
     void TakeBlocks(YAudioSampleBuffer& from);
+
+    // Every channel to newLength samples: a 37-tap windowed sinc with
+    // highQuality, else Render's cubic reading. keepSum scales by the length
+    // ratio so the sum of the samples stays. The buffer must hold samples
+    // and newLength be above 0, else it throws (code 2) and changes nothing.
+    // The custom chunks go; rate, bit depth and float flag stay.
+    void Resample(int64_t newLength, bool highQuality, bool keepSum);
+    // Renders count samples of source into destination from
+    // destinationOffset on, reading from position in steps of step (source
+    // samples), times gain and the envelope's value at each position (when
+    // given), panned onto two destination channels by pan and spread, added
+    // or replacing. Returns the position after the last sample. Positions
+    // before the source give silence, and so do positions past it. Throws
+    // (code 2) for a step that is not positive and finite or a range outside
+    // the destination. Works in pieces of 1024 without allocating.
+    static double Render(YAudioSampleBuffer& destination, int64_t destinationOffset, int32_t count,
+                         const YAudioSampleBuffer& source, double position, double step, float gain,
+                         float pan, float spread, YEnvelopeEvaluator* envelope, bool add);
 
     int32_t GetChannelCount() const noexcept { return int32_t(data.size()); }
     int64_t GetLength() const noexcept { return length; }
