@@ -109,6 +109,8 @@ struct Input {
     uint32_t bits = 0;
     // Channels of STREAMINFO; every frame must have as many.
     uint32_t infoChannels = 0;
+    // Bytes the stream holds after the decode's start; 0 when it cannot tell.
+    int64_t streamBytes = 0;
     bool damaged = false;
     bool full = false;
     Failure failure;
@@ -136,7 +138,14 @@ FLAC__StreamDecoderWriteStatus Decoded(const FLAC__StreamDecoder*, const FLAC__F
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
     const bool taken = in.failure.Guard([&] {
-        if (in.channels.empty()) in.channels.resize(count);
+        if (in.channels.empty()) {
+            in.channels.resize(count);
+            // Room for the frames the header announces, as far as the
+            // stream's size makes them likely, so the channels grow once.
+            const uint64_t likely = std::min<uint64_t>(in.totalFrames, uint64_t(in.streamBytes) * 8);
+            const uint64_t limit = in.maxLength > 0 ? uint64_t(in.maxLength) : likely;
+            for (std::vector<float>& channel : in.channels) channel.reserve(size_t(std::min(likely, limit)));
+        }
         if (in.bits == 0) in.bits = bits;
         if (in.rate == 0) in.rate = frame->header.sample_rate;
         const double scale = 1 / FullScale(in.bits);
@@ -146,8 +155,12 @@ FLAC__StreamDecoderWriteStatus Decoded(const FLAC__StreamDecoder*, const FLAC__F
             frames = in.maxLength - have;
             in.full = true;
         }
-        for (uint32_t c = 0; c < count; ++c)
-            for (int64_t i = 0; i < frames; ++i) in.channels[c].push_back(float(samples[c][i] * scale));
+        for (uint32_t c = 0; c < count; ++c) {
+            std::vector<float>& channel = in.channels[c];
+            channel.resize(size_t(have + frames));
+            float* out = channel.data() + have;
+            for (int64_t i = 0; i < frames; ++i) out[i] = float(samples[c][i] * scale);
+        }
     });
     if (!taken) return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     return in.full ? FLAC__STREAM_DECODER_WRITE_STATUS_ABORT : FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
@@ -177,6 +190,11 @@ void ReadFLACStream(YAudioSampleBuffer& buffer, YStream& stream, int64_t maxLeng
     Input in;
     in.stream = &stream;
     in.maxLength = maxLength;
+    try {
+        in.streamBytes = std::max<int64_t>(stream.GetSize() - stream.GetPosition(), 0);
+    } catch (const YException&) {
+        in.streamBytes = 0;
+    }
     if (FLAC__stream_decoder_init_stream(decoder.get(), Read, nullptr, nullptr, nullptr, nullptr, Decoded,
                                          Metadata, Error, &in) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
         Fail("Error initializing FLAC decoder.");
