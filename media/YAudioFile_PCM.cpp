@@ -41,7 +41,10 @@ struct Int32 {
 };
 struct Float64 {
     static constexpr int kBytes = 8;
-    float operator()(const uint8_t* p) const noexcept { return float(Load<double>(p)); }
+    // Held to +-100 before narrowing, which also keeps huge values finite.
+    float operator()(const uint8_t* p) const noexcept {
+        return float(std::clamp(Load<double>(p), -100.0, 100.0));
+    }
 };
 struct Int64 {
     static constexpr int kBytes = 8;
@@ -115,10 +118,6 @@ void YAudioFile::ConvertPCMInto(YAudioSampleBuffer& buffer, const uint8_t* data,
             break;
         }
         Convert<Float64>(buffer, data, frames, channels, stride, frame);
-        for (int32_t c = 0; c < channels; ++c) {
-            float* out = buffer.GetChannel(c) + frame;
-            for (int64_t f = 0; f < frames; ++f) out[f] = std::clamp(out[f], -100.0f, 100.0f);
-        }
         break;
     }
 }

@@ -60,7 +60,9 @@ void YGeneratorSample::StretchPeriodLinear(float* p, int32_t n) {
 
 void YGeneratorSample::ResamplePeriodCubic(const float* s, int32_t n, float* d, double step) {
     for (int32_t i = 0; i < kTableSize; ++i) {
-        const double x = i * step;
+        // The period is cyclic; reducing first is exact and keeps k in range.
+        double x = std::fmod(i * step, double(n));
+        if (!(x >= 0)) x = 0;
         const int64_t k = int64_t(x);
         const double t = x - double(k);
         const double y0 = s[k % n], y1 = s[(k + 1) % n], ym = s[(k + n - 1) % n], y2 = s[(k + 2) % n];
@@ -102,11 +104,11 @@ void YGeneratorSample::AnalyzeSample(YSignalGenerator& generator, const YAudioSa
     YPitchTracker tracker;
     tracker.overlap = 0.5;
     tracker.detector.minFrequency = 20;
-    if (rate >= 1) {
+    if (rate >= 1 && rate <= 1e7) {
         tracker.frameSize = FrameSizeFor(rate);
         tracker.Setup(rate);
     }
-    const int64_t n = std::min<int64_t>(std::llround(rate), r);
+    const int64_t n = tracker.frameSize > 0 ? std::min<int64_t>(std::llround(rate), r) : 0;
     const int64_t fed = std::min<int64_t>(std::max<int64_t>(n, kTableSize), r);
     for (int64_t at = 0; at < fed; at += 65536)
         tracker.Process(x + at, int32_t(std::min<int64_t>(65536, fed - at)));
