@@ -4,6 +4,8 @@
 
 #include "core/YException.h"
 #include "media/YAudioSampleBuffer.h"
+#include "plugin/parameters/envelope/YEnvelope.h"
+#include "plugin/parameters/envelope/YEnvelopeEvaluator.h"
 #include "testing/YExpectThrows.h"
 
 namespace YAudioSampleBufferResampleTestsDetail {
@@ -104,4 +106,27 @@ TEST(YAudioSampleBufferResampleTests, RenderLeadsInWithSilenceAndWorksInPieces) 
     YAudioSampleBuffer::Render(out, 0, 100, source, 4950.0, 1.0, 1.0f, 0, 1, nullptr, false);
     EXPECT_NEAR(out.GetChannel(2)[10], 4.96f, 1e-4);
     EXPECT_EQ(out.GetChannel(2)[99], 0.0f);
+}
+
+TEST(YAudioSampleBufferResampleTests, RenderAppliesTheEnvelopeAtTheSourcePositionsAndPans) {
+    YAudioSampleBuffer source;
+    Fill(source, 1, 10000, 1.0f);
+    YEnvelope envelope;
+    envelope.SetXRange(0, 10000);
+    envelope.SetYRange(0, 1);
+    envelope.SetLine(0, 1);
+    envelope.Update();
+    YEnvelopeEvaluator evaluator;
+    evaluator.Prepare(envelope);
+    YAudioSampleBuffer out;
+    Fill(out, 2, 2000, 0.0f);
+    YAudioSampleBuffer::Render(out, 0, 2000, source, 1000.0, 2.0, 0.5f, 0, 1, &evaluator, false);
+    for (int64_t k : {0, 500, 1024, 1999})
+        for (int c = 0; c < 2; ++c)
+            EXPECT_NEAR(out.GetChannel(c)[k], 0.5 * (1000.0 + 2.0 * k) / 10000, 1e-4) << k << " " << c;
+
+    // Panned to the right, the right channel is the louder.
+    YAudioSampleBuffer::Render(out, 0, 2000, source, 0.0, 1.0, 1.0f, 0.5f, 1, nullptr, false);
+    EXPECT_GT(out.GetChannel(1)[100], out.GetChannel(0)[100]);
+    EXPECT_GT(out.GetChannel(0)[100], 0.0f);
 }
