@@ -88,6 +88,25 @@ TEST(YAudioFileFLACTests, RatesChannelsAndLengthsOutsideTheLimitsFail) {
     std::string fewer = bytes;
     fewer[20] = char(uint8_t(fewer[20]) & ~0x0E);
     ExpectThrows([&] { Decode(read, fewer); }, "Could not load FLAC file.", YException::kData);
+    // A header that announces fewer frames than follow, or none, still reads them all.
+    source.Setup(2, 48000, 5000, false);
+    for (int64_t i = 0; i < 5000; ++i)
+        source.GetChannel(0)[i] = source.GetChannel(1)[i] = float(i % 100) / 200;
+    const std::string full = Encode(source);
+    YAudioSampleBuffer expected;
+    Decode(expected, full);
+    for (uint64_t total : {1000u, 0u}) {
+        std::string patched = full;
+        // The low 36 bits of STREAMINFO's bytes 13 to 17 hold the total.
+        patched[25] = char(total & 0xFF);
+        patched[24] = char((total >> 8) & 0xFF);
+        patched[23] = patched[22] = 0;
+        patched[21] = char(uint8_t(patched[21]) & 0xF0);
+        Decode(read, patched);
+        ASSERT_EQ(read.GetLength(), 5000) << total;
+        for (int64_t i = 0; i < 5000; i += 7)
+            ASSERT_EQ(read.GetChannel(1)[i], expected.GetChannel(1)[i]) << total;
+    }
     // An empty buffer still makes a valid stream.
     source.Setup(1, 48000, 0, true);
     Decode(read, Encode(source));
