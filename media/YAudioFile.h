@@ -54,7 +54,7 @@ public:
                            int32_t startFrame);
 
     // ConvertPCM into the frames from frame on, never reallocating: for
-    // readers that convert in pieces. The buffer must hold the frames.
+    // readers that convert in blocks. The buffer must hold the frames.
     static void ConvertPCMInto(YAudioSampleBuffer& buffer, const uint8_t* data, int64_t byteCount,
                                int32_t bitsPerSample, int32_t channels, bool isFloat, int32_t extraChannels,
                                int64_t frame);

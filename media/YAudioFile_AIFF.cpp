@@ -39,7 +39,7 @@ struct Format {
     bool isFloat = false;
 };
 
-// Puts the piece's samples into native (little-endian) order.
+// Puts the block's samples into native (little-endian) order.
 void Swap(uint8_t* bytes, int64_t count, int32_t width) {
     for (int64_t at = 0; at + width <= count; at += width) std::reverse(bytes + at, bytes + at + width);
 }
@@ -128,10 +128,10 @@ void YAudioFile::ReadAIFF(YAudioSampleBuffer& buffer, YStream& stream) {
         const int64_t frameSize = int64_t(format.channels) * width;
         const int64_t frames = bytes / frameSize;
         buffer.Allocate(format.channels, frames);
-        const int64_t piece = std::max<int64_t>(1, 65536 / frameSize);
-        std::vector<uint8_t> scratch(size_t(std::min(piece, frames) * frameSize));
-        for (int64_t at = 0; at < frames; at += piece) {
-            const int64_t n = std::min(piece, frames - at);
+        const int64_t block = std::max<int64_t>(1, 65536 / frameSize);
+        std::vector<uint8_t> scratch(size_t(std::min(block, frames) * frameSize));
+        for (int64_t at = 0; at < frames; at += block) {
+            const int64_t n = std::min(block, frames - at);
             const int64_t count = n * frameSize;
             if (stream.Read(scratch.data(), count) < count)
                 Invalid("Invalid file contents. Could not load AIFF samples.");

@@ -86,11 +86,11 @@ void YWaveReader::ReadHeader(YStream& source) {
 void YWaveReader::ReadSamples(YAudioSampleBuffer& buffer) const {
     const int64_t frameSize = int64_t(channels) * (bitsPerSample / 8);
     const int64_t frames = buffer.GetLength();
-    // Pieces of about 64 KiB keep the scratch small and in the cache.
-    const int64_t piece = std::max<int64_t>(1, 65536 / frameSize);
-    std::vector<uint8_t> scratch(size_t(std::min(piece, frames) * frameSize));
-    for (int64_t at = 0; at < frames; at += piece) {
-        const int64_t bytes = std::min(piece, frames - at) * frameSize;
+    // Blocks of about 64 KiB keep the scratch small and in the cache.
+    const int64_t block = std::max<int64_t>(1, 65536 / frameSize);
+    std::vector<uint8_t> scratch(size_t(std::min(block, frames) * frameSize));
+    for (int64_t at = 0; at < frames; at += block) {
+        const int64_t bytes = std::min(block, frames - at) * frameSize;
         if (stream->Read(scratch.data(), bytes) < bytes)
             Invalid("Invalid file contents. Could not load WAV samples.");
         YAudioFile::ConvertPCMInto(buffer, scratch.data(), bytes, bitsPerSample, buffer.GetChannelCount(),

@@ -40,12 +40,12 @@ void YAudioFile::ReadYAF(YAudioSampleBuffer& buffer, YStream& stream) {
         buffer.bitDepth = 32;
         buffer.Allocate(channels, frames);
         const double factor = double(scale) * (1.0 / 2147483647.0);
-        constexpr int64_t kPiece = 16384;
-        std::vector<uint8_t> scratch(size_t(std::min<int64_t>(kPiece, frames) * 4));
+        constexpr int64_t kBlock = 16384;
+        std::vector<uint8_t> scratch(size_t(std::min<int64_t>(kBlock, frames) * 4));
         for (int32_t c = 0; c < channels; ++c) {
             float* out = buffer.GetChannel(c);
-            for (int64_t at = 0; at < frames; at += kPiece) {
-                const int64_t n = std::min<int64_t>(kPiece, frames - at);
+            for (int64_t at = 0; at < frames; at += kBlock) {
+                const int64_t n = std::min<int64_t>(kBlock, frames - at);
                 if (stream.Read(scratch.data(), n * 4) < n * 4)
                     Invalid("Invalid file contents. Could not load samples.");
                 for (int64_t i = 0; i < n; ++i)

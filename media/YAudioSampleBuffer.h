@@ -63,7 +63,7 @@ public:
     // or replacing. Returns the position after the last sample. Positions
     // before the source give silence, and so do positions past it. Throws
     // (code 2) for a step that is not positive and finite or a range outside
-    // the destination. Works in pieces of 1024 without allocating.
+    // the destination. Works in blocks of 1024 without allocating.
     static double Render(YAudioSampleBuffer& destination, int64_t destinationOffset, int32_t count,
                          const YAudioSampleBuffer& source, double position, double step, float gain,
                          float pan, float spread, YEnvelopeEvaluator* envelope, bool add);

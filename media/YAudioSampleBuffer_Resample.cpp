@@ -10,7 +10,7 @@
 
 namespace YAudioSampleBufferResampleDetail {
 
-constexpr int32_t kPiece = 1024;
+constexpr int32_t kBlock = 1024;
 // Taps either side of the centre, and the kernel's points per sample distance.
 constexpr int32_t kTaps = 18;
 constexpr int32_t kPointsPerSample = 128;
@@ -49,16 +49,16 @@ inline double Weight(const std::array<double, kTableSize>& table, double x) noex
 void SincResample(const float* source, int64_t sourceLength, float* output, int64_t outputLength,
                   double ratio) {
     const std::array<double, kTableSize>& table = KernelTable();
-    constexpr int32_t kWork = kPiece + kTaps + 1;
+    constexpr int32_t kWork = kBlock + kTaps + 1;
     // The history of 18 samples stands right before the working area, so
     // every tap reads without a bounds test.
     float area[kTaps + kWork] = {};
     const float* a = area + kTaps;
     int64_t i = 0;
     double p = 0.0;
-    for (int64_t j = 0; j < sourceLength && i < outputLength; j += kPiece) {
+    for (int64_t j = 0; j < sourceLength && i < outputLength; j += kBlock) {
         for (int32_t k = 0; k < kWork; ++k) area[kTaps + k] = j + k < sourceLength ? source[j + k] : 0.0f;
-        const double limit = double(j + std::min<int64_t>(sourceLength - j, kPiece));
+        const double limit = double(j + std::min<int64_t>(sourceLength - j, kBlock));
         while (p < limit && i < outputLength) {
             const int64_t k = int64_t(p);
             const double f = p - double(k);
@@ -72,7 +72,7 @@ void SincResample(const float* source, int64_t sourceLength, float* output, int6
             output[i++] = float(sum);
             p += ratio;
         }
-        std::copy(area + kTaps + kPiece - kTaps, area + kTaps + kPiece, area);
+        std::copy(area + kTaps + kBlock - kTaps, area + kTaps + kBlock, area);
     }
 }
 
@@ -102,8 +102,8 @@ void ApplyBlock(float* destination, const float* source, const float* envelope, 
         ApplyGainBlock(destination, source, count, gain, add);
 }
 
-// Renders at most one piece; the arguments are checked.
-double RenderPiece(YAudioSampleBuffer& destination, int64_t offset, int32_t count,
+// Renders at most one block; the arguments are checked.
+double RenderBlock(YAudioSampleBuffer& destination, int64_t offset, int32_t count,
                    const YAudioSampleBuffer& source, double position, double step, float gain, float pan,
                    float spread, YEnvelopeEvaluator* envelope, bool add) {
     const int32_t outputs = destination.GetChannelCount();
@@ -124,7 +124,7 @@ double RenderPiece(YAudioSampleBuffer& destination, int64_t offset, int32_t coun
     const int32_t n = inputs == 0 ? 0 : int32_t(std::clamp(reach, 0.0, double(count)));
     if (n >= 1) {
         const bool panning = outputs == 2 && (std::abs(pan) > 1e-10f || std::abs(spread - 1.0f) > 1e-10f);
-        float envelopeValues[kPiece];
+        float envelopeValues[kBlock];
         const float* values = nullptr;
         if (envelope) {
             envelope->FillRamp(envelopeValues, position, step, n);
@@ -135,7 +135,7 @@ double RenderPiece(YAudioSampleBuffer& destination, int64_t offset, int32_t coun
         // With length - 2 as the last index the cubic's neighbours stay
         // inside the source, but for the one guard sample before it.
         const int32_t last = int32_t(std::clamp<int64_t>(length - 2, 0, INT32_MAX));
-        float first[kPiece], second[kPiece];
+        float first[kBlock], second[kBlock];
         auto read = [&](float* out, int32_t channel) {
             VecResampleRead(out, n, source.GetChannel(channel), last, position, step);
         };
@@ -187,11 +187,11 @@ double YAudioSampleBuffer::Render(YAudioSampleBuffer& destination, int64_t desti
         destinationOffset < 0 || destinationOffset + count > destination.GetLength())
         BadArgument();
     while (count > 0) {
-        const int32_t piece = std::min(count, kPiece);
-        position = RenderPiece(destination, destinationOffset, piece, source, position, step, gain, pan,
+        const int32_t block = std::min(count, kBlock);
+        position = RenderBlock(destination, destinationOffset, block, source, position, step, gain, pan,
                                spread, envelope, add);
-        destinationOffset += piece;
-        count -= piece;
+        destinationOffset += block;
+        count -= block;
     }
     return position;
 }

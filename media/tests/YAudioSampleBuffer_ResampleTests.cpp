@@ -93,7 +93,7 @@ TEST(YAudioSampleBufferResampleTests, RenderLeadsInWithSilenceAndWorksInPieces) 
     EXPECT_NEAR(out.GetChannel(0)[3], 0.0005, 1e-4);
     for (int k = 4; k < 10; ++k) EXPECT_NEAR(out.GetChannel(0)[k], (0.5 + (k - 3)) * 0.001, 1e-6) << k;
 
-    // Stereo from mono over many pieces, added onto what is there.
+    // Stereo from mono over many blocks, added onto what is there.
     Fill(out, 2, 3000, 1.0f);
     const double after =
         YAudioSampleBuffer::Render(out, 0, 3000, source, 10.0, 1.25, 2.0f, 0, 1, nullptr, true);
