@@ -107,6 +107,25 @@ struct Input {
     std::vector<std::vector<float>> channels;
     uint32_t rate = 0;
     uint32_t bits = 0;
+    // Channels of STREAMINFO; every frame must have as many.
+    uint32_t infoChannels = 0;
+    // Bytes the stream holds after the decode's start; 0 when it cannot tell.
+    int64_t streamBytes = 0;
+    // While the header's length is believable the frames go straight into
+    // the blocks of the result, else into the channels above.
+    YAudioSampleBuffer direct;
+    int64_t directFrames = 0;
+    bool useDirect = false;
+    bool started = false;
+
+    int64_t Decoded() const noexcept { return useDirect ? directFrames : int64_t(channels[0].size()); }
+    // Leaves the direct blocks for the growable channels.
+    void Spill() {
+        for (size_t c = 0; c < channels.size(); ++c)
+            channels[c].assign(direct.GetChannel(int32_t(c)), direct.GetChannel(int32_t(c)) + directFrames);
+        direct.Free();
+        useDirect = false;
+    }
     bool damaged = false;
     bool full = false;
     Failure failure;
@@ -128,23 +147,46 @@ FLAC__StreamDecoderWriteStatus Decoded(const FLAC__StreamDecoder*, const FLAC__F
     Input& in = *static_cast<Input*>(client);
     const uint32_t count = frame->header.channels;
     const uint32_t bits = frame->header.bits_per_sample;
-    if (count == 0 || bits < 4 || bits > 32 || (!in.channels.empty() && in.channels.size() != count)) {
+    if (count == 0 || count != in.infoChannels || bits < 4 || bits > 32 ||
+        (in.started && in.channels.size() != count)) {
         in.damaged = true;
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
     const bool taken = in.failure.Guard([&] {
-        if (in.channels.empty()) in.channels.resize(count);
+        if (!in.started) {
+            in.started = true;
+            in.channels.resize(count);
+            // The frames the header announces, as far as the stream's size
+            // makes them likely: allocated once, in the result's blocks.
+            const uint64_t likely = std::min<uint64_t>(in.totalFrames, uint64_t(in.streamBytes) * 8);
+            const uint64_t limit = in.maxLength > 0 ? std::min(likely, uint64_t(in.maxLength)) : likely;
+            if (limit > 0) {
+                in.direct.Allocate(int32_t(count), int64_t(limit));
+                in.useDirect = true;
+            }
+        }
         if (in.bits == 0) in.bits = bits;
         if (in.rate == 0) in.rate = frame->header.sample_rate;
         const double scale = 1 / FullScale(in.bits);
         int64_t frames = frame->header.blocksize;
-        const int64_t have = int64_t(in.channels[0].size());
+        const int64_t have = in.Decoded();
         if (in.maxLength > 0 && have + frames >= in.maxLength) {
             frames = in.maxLength - have;
             in.full = true;
         }
-        for (uint32_t c = 0; c < count; ++c)
-            for (int64_t i = 0; i < frames; ++i) in.channels[c].push_back(float(samples[c][i] * scale));
+        if (in.useDirect && have + frames > in.direct.GetLength()) in.Spill();
+        for (uint32_t c = 0; c < count; ++c) {
+            float* out;
+            if (in.useDirect) {
+                out = in.direct.GetChannel(int32_t(c)) + have;
+            } else {
+                std::vector<float>& channel = in.channels[c];
+                channel.resize(size_t(have + frames));
+                out = channel.data() + have;
+            }
+            for (int64_t i = 0; i < frames; ++i) out[i] = float(samples[c][i] * scale);
+        }
+        if (in.useDirect) in.directFrames += frames;
     });
     if (!taken) return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     return in.full ? FLAC__STREAM_DECODER_WRITE_STATUS_ABORT : FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
@@ -157,6 +199,7 @@ void Metadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, voi
     in.rate = block->data.stream_info.sample_rate;
     in.bits = block->data.stream_info.bits_per_sample;
     in.totalFrames = block->data.stream_info.total_samples;
+    in.infoChannels = block->data.stream_info.channels;
 }
 
 void Error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* client) noexcept {
@@ -173,20 +216,36 @@ void ReadFLACStream(YAudioSampleBuffer& buffer, YStream& stream, int64_t maxLeng
     Input in;
     in.stream = &stream;
     in.maxLength = maxLength;
+    try {
+        in.streamBytes = std::max<int64_t>(stream.GetSize() - stream.GetPosition(), 0);
+    } catch (const YException&) {
+        in.streamBytes = 0;
+    }
     if (FLAC__stream_decoder_init_stream(decoder.get(), Read, nullptr, nullptr, nullptr, nullptr, Decoded,
                                          Metadata, Error, &in) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
         Fail("Error initializing FLAC decoder.");
     const bool ended = FLAC__stream_decoder_process_until_end_of_stream(decoder.get());
     in.failure.Rethrow("Could not load FLAC file.");
+    // A stream of no frames still has its channels.
+    if (ended && !in.started && in.infoChannels > 0 && in.totalFrames == 0) {
+        in.channels.resize(in.infoChannels);
+        in.started = true;
+    }
     // A stream cut at the length limit ends with an abort of its own.
-    if ((!ended && !in.full) || in.damaged || in.channels.empty() || in.bits < 4 || in.bits > 32)
+    if ((!ended && !in.full) || in.damaged || !in.started || in.bits < 4 || in.bits > 32)
         Fail("Could not load FLAC file.");
     // A stream cut between two frames decodes cleanly, only shorter than
     // its header says: that is damage too, not a shorter sound.
     const uint64_t wanted =
         in.maxLength > 0 && in.totalFrames > uint64_t(in.maxLength) ? uint64_t(in.maxLength) : in.totalFrames;
-    if (uint64_t(in.channels[0].size()) < wanted) Fail("Could not load FLAC file.");
-    buffer.TakeChannels(std::move(in.channels), in.rate);
+    if (uint64_t(in.Decoded()) < wanted) Fail("Could not load FLAC file.");
+    if (in.useDirect && in.directFrames == in.direct.GetLength()) {
+        buffer.TakeBlocks(in.direct);
+        buffer.sampleRate = in.rate;
+    } else {
+        if (in.useDirect) in.Spill();
+        buffer.TakeChannels(std::move(in.channels), in.rate);
+    }
     buffer.bitDepth = int32_t(in.bits);
 }
 

@@ -17,7 +17,7 @@ namespace YFLACStreamTestsDetail {
 
 // A buffer of channels x frames with a different sine per channel.
 void FillSines(YAudioSampleBuffer& buffer, int32_t channels, int64_t frames, int32_t depth) {
-    buffer.SetFormat(channels, 44100, frames, true);
+    buffer.Setup(channels, 44100, frames, true);
     buffer.bitDepth = depth;
     for (int32_t c = 0; c < channels; ++c)
         for (int64_t i = 0; i < frames; ++i)
@@ -183,7 +183,7 @@ TEST(YFLACStreamTests, DamagedOrMissingDataThrowsAndLeavesTheBufferEmpty) {
     for (Case& c : cases) {
         YMemoryStream stream(c.data.data(), int64_t(c.data.size()));
         YAudioSampleBuffer read;
-        read.SetFormat(1, 48000, 10, true);
+        read.Setup(1, 48000, 10, true);
         ExpectThrows([&] { ReadFLACStream(read, stream, 0); }, "Could not load FLAC file.");
         EXPECT_EQ(read.GetLength(), 0) << c.what;
     }
@@ -208,7 +208,7 @@ TEST(YFLACStreamTests, AStreamFailingInsideTheDecoderThrowsAYExceptionAndLeavesT
           StreamFailure{"its own failure mid frame", middle, true, "Could not load FLAC file."}}) {
         FailingStream stream(bytes, c.limit, c.ownException);
         YAudioSampleBuffer read;
-        read.SetFormat(1, 48000, 10, true);
+        read.Setup(1, 48000, 10, true);
         ExpectThrows([&] { ReadFLACStream(read, stream, 0); }, c.message);
         EXPECT_EQ(read.GetLength(), 0) << c.what;
         EXPECT_EQ(read.GetChannelCount(), 0) << c.what;

@@ -146,6 +146,21 @@ public:
     // store's item, then the edited spectrum over the active one.
     void StoreHarmonicsGenerator(YXMLStore& store);
 
+    // The custom sample table from 8192 samples, copied under the lock held
+    // exclusively; marks the generator changed and posts its change event.
+    // Does not commit or render. UI thread.
+    void SetCustomSample(const float* samples);
+    // Takes the custom sample out of the rendering; its table stays. UI thread.
+    void ClearCustomSample();
+    // The 256 harmonics of one 8192-point period into magnitudes (square
+    // roots of 0..1) and phases (turns); then harmonics mode with 256
+    // harmonics, committed and rendered. The lock is held for the copy of
+    // source with the transform and for the copy of the results. UI thread.
+    void AnalyzeToHarmonics(const float* source, float* magnitudes, float* phases);
+    // In shape mode: the current table into the edited spectrum by
+    // AnalyzeToHarmonics; nothing in harmonics mode. UI thread.
+    void ConvertToHarmonics();
+
     // Point 0 of the table; t[-1] .. t[8193] are readable.
     const float* GetTable() const noexcept { return table + 1; }
     double GetMorphFraction() const noexcept { return morphFraction; }
@@ -186,6 +201,8 @@ public:
     bool sampleAvailable = false;
     float sampleMagnitudes[YHarmonicSpectrum::kCount] = {};
     float samplePhases[YHarmonicSpectrum::kCount] = {};
+    // The sample analyzer's last message for its panel.
+    YString sampleAnalyzerStatus;
     // Set when the active spectrum must be regenerated from its settings
     // before the next harmonics render.
     std::atomic<bool> spectrumDirty{false};

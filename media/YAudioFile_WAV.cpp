@@ -1,0 +1,169 @@
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "core/YException.h"
+#include "io/streams/YStream.h"
+#include "media/YAudioFile.h"
+#include "media/YAudioFileInput.h"
+#include "media/YAudioSampleBuffer.h"
+#include "media/YWaveChunks.h"
+
+namespace YAudioFileWAVDetail {
+
+using namespace YAudioFileInput;
+
+// Chunks this long or longer end the custom-chunk pass.
+constexpr int64_t kLongestCustomChunk = 1048576;
+
+// The state of one sample read.
+struct YWaveReader {
+    bool isFloat = false;
+    bool haveFormat = false;
+    YStream* stream = nullptr;
+    int32_t channels = 0;
+    int32_t bitsPerSample = 0;
+    int32_t dataLength = 0;
+    int32_t sampleRate = 0;
+
+    void ReadHeader(YStream& source);
+    void ReadSamples(YAudioSampleBuffer& buffer) const;
+};
+
+void CheckRIFFHeader(YStream& stream) {
+    uint8_t header[12];
+    if (stream.Read(header, 12) < 12) Invalid("Invalid file contents. No WAVe header found.");
+    if (std::memcmp(header, "RIFF", 4) != 0)
+        Invalid("Invalid file contents. The stream is not a RIFF standard file.");
+    if (std::memcmp(header + 8, "WAVE", 4) != 0) Invalid("Invalid file contents. Note a WAVe file.");
+}
+
+void YWaveReader::ReadHeader(YStream& source) {
+    CheckRIFFHeader(source);
+    if (source.IsEnd()) return;
+    uint8_t id[4];
+    while (source.Read(id, 4) == 4) {
+        if (std::memcmp(id, "fmt ", 4) == 0) {
+            uint8_t format[20];
+            if (source.Read(format, 20) < 20) Invalid("Invalid file contents. No format chunk found.");
+            const int32_t length = LittleInt32(format);
+            const uint16_t tag = LittleUInt16(format + 4);
+            if (tag != 1 && tag != 3 && tag != 0xFFFE)
+                Invalid("Invalid file contents. Invalid WAVe file format tag contents.");
+            // A shorter chunk would make the skip below go backwards.
+            if (length < 16) Invalid("Invalid file contents. Invalid format chunk length.");
+            isFloat = tag == 3;
+            channels = int16_t(LittleUInt16(format + 6));
+            sampleRate = LittleInt32(format + 8);
+            bitsPerSample = int16_t(LittleUInt16(format + 18));
+            const bool depth = bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 ||
+                               bitsPerSample == 32 || bitsPerSample == 64;
+            if (channels < 1 || sampleRate <= 0 || !depth || (isFloat && bitsPerSample < 32))
+                Invalid("Invalid file contents. Invalid WAVe file format.");
+            haveFormat = true;
+            source.Seek((int64_t(length) + 1) / 2 * 2 - 16, 1);
+        } else if (std::memcmp(id, "data", 4) == 0) {
+            uint8_t length[4];
+            if (source.Read(length, 4) < 4) Invalid("Invalid file contents. No data chunk length found.");
+            dataLength = LittleInt32(length);
+            if (dataLength <= 0) Invalid("Invalid file contents. Invalid data chunk length.");
+            if (!haveFormat) Invalid("Invalid file contents. No format chunk found.");
+            stream = &source;
+            return;
+        } else {
+            uint8_t length[4];
+            if (source.Read(length, 4) < 4) Invalid("Invalid file contents. No unknown chunk length found.");
+            const int64_t padded = (int64_t(LittleInt32(length)) + 1) / 2 * 2;
+            if (padded < 0) Invalid("Invalid file contents. Invalid unknown chunk length.");
+            source.Seek(padded, 1);
+        }
+        if (source.IsEnd()) return;
+    }
+    Invalid("Invalid file contents. No chunk identifier found.");
+}
+
+void YWaveReader::ReadSamples(YAudioSampleBuffer& buffer) const {
+    const int64_t frameSize = int64_t(channels) * (bitsPerSample / 8);
+    const int64_t frames = buffer.GetLength();
+    // Blocks of about 64 KiB keep the scratch small and in the cache.
+    const int64_t block = std::max<int64_t>(1, 65536 / frameSize);
+    std::vector<uint8_t> scratch(size_t(std::min(block, frames) * frameSize));
+    for (int64_t at = 0; at < frames; at += block) {
+        const int64_t bytes = std::min(block, frames - at) * frameSize;
+        if (stream->Read(scratch.data(), bytes) < bytes)
+            Invalid("Invalid file contents. Could not load WAV samples.");
+        YAudioFile::ConvertPCMInto(buffer, scratch.data(), bytes, bitsPerSample, buffer.GetChannelCount(),
+                                   isFloat, channels - buffer.GetChannelCount(), at);
+    }
+}
+
+} // namespace YAudioFileWAVDetail
+
+void YAudioFile::ReadWAV(YAudioSampleBuffer& buffer, YStream& stream) {
+    using namespace YAudioFileWAVDetail;
+    buffer.Free();
+    GuardRead(buffer, [&] {
+        YWaveReader reader;
+        reader.ReadHeader(stream);
+        if (!reader.stream) return;
+        buffer.bitDepth = reader.bitsPerSample;
+        buffer.isFloat = reader.isFloat;
+        const int64_t frameSize = int64_t(reader.channels) * (reader.bitsPerSample / 8);
+        const int64_t frames = reader.dataLength / frameSize;
+        // The declared length must be there before it sizes anything.
+        if (frames * frameSize > BytesLeft(stream))
+            Invalid("Invalid file contents. Could not load WAV samples.");
+        buffer.sampleRate = reader.sampleRate;
+        buffer.Allocate(reader.channels, frames);
+        reader.ReadSamples(buffer);
+    });
+}
+
+void YAudioFile::ReadWAVChunks(YWaveChunks& chunks, YStream& stream) {
+    using namespace YAudioFileWAVDetail;
+    chunks.Clear();
+    CheckRIFFHeader(stream);
+    if (stream.IsEnd()) return;
+    int64_t dataPosition = -1;
+    do {
+        uint8_t id[4];
+        if (stream.Read(id, 4) < 4) Invalid("Invalid file contents. No chunk identifier found.");
+        const bool data = std::memcmp(id, "data", 4) == 0;
+        if (data) dataPosition = stream.GetPosition();
+        uint8_t lengthBytes[4];
+        if (stream.Read(lengthBytes, 4) < 4) Invalid("Invalid file contents. No unknown chunk length found.");
+        int64_t length = LittleInt32(lengthBytes);
+        if (length < 0) Invalid("Invalid file contents. The file format seems to be broken.");
+        if (!data) length = (length + 1) / 2 * 2;
+        if (data || std::memcmp(id, "fmt ", 4) == 0) {
+            stream.Seek(length, 1);
+            continue;
+        }
+        if (length > kLongestCustomChunk) break;
+        if (length > BytesLeft(stream)) Invalid("Invalid file contents. The file format seems to be broken.");
+        YBuffer chunk;
+        chunk.Resize(length + 8);
+        std::memcpy(chunk.GetData(), id, 4);
+        const uint32_t stored = uint32_t(length);
+        const uint8_t storedBytes[4] = {uint8_t(stored), uint8_t(stored >> 8), uint8_t(stored >> 16),
+                                        uint8_t(stored >> 24)};
+        std::memcpy(chunk.GetData() + 4, storedBytes, 4);
+        stream.ReadRequired(chunk.GetData() + 8, length);
+        const uint8_t* bytes = chunk.GetData() + 8;
+        if (std::memcmp(id, "smpl", 4) == 0) {
+            std::memcpy(chunks.smplHeader, bytes, size_t(std::min<int64_t>(length, 36)));
+            chunks.smplPresent = true;
+            if (LittleInt32(chunks.smplHeader + 28) != 0) {
+                chunks.loopPresent = true;
+                if (length > 36)
+                    std::memcpy(chunks.firstLoop, bytes + 36, size_t(std::min<int64_t>(length, 60) - 36));
+            }
+        } else if (std::memcmp(id, "inst", 4) == 0) {
+            std::memcpy(chunks.inst, bytes, size_t(std::min<int64_t>(length, 7)));
+            chunks.instPresent = true;
+        }
+        chunks.chunks.push_back(std::move(chunk));
+    } while (!stream.IsEnd());
+    if (dataPosition >= 0) stream.Seek(dataPosition, 0);
+}

@@ -1,0 +1,107 @@
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "dsp/YFFT.h"
+#include "plugin/generator/YSignalGenerator.h"
+#include "runtime/YEvent.h"
+
+namespace YSignalGeneratorSampleDetail {
+
+constexpr int32_t N = YSignalGenerator::kTableSize;
+constexpr int32_t kCount = YHarmonicSpectrum::kCount;
+
+// The process-wide forward transform of the analyses, planned once.
+struct AnalysisFFT {
+    YCriticalSection lock;
+    YFFT fft;
+};
+
+AnalysisFFT& GetAnalysisFFT() {
+    static AnalysisFFT shared;
+    return shared;
+}
+
+// Loading or clearing the custom sample: render again, and the views follow.
+void MarkSampleChanged(YSignalGenerator& generator) {
+    generator.renderNeeded.store(1, std::memory_order_relaxed);
+    generator.spectrumDirty.store(false, std::memory_order_relaxed);
+    YShapeChangeRecord record;
+    record.generator = &generator;
+    generator.changeEvent.PostUnlessPending(record);
+}
+
+} // namespace YSignalGeneratorSampleDetail
+
+void YSignalGenerator::SetCustomSample(const float* samples) {
+    using namespace YSignalGeneratorSampleDetail;
+    {
+        // A render never sees half a table.
+        YScopedLock hold(lock);
+        std::copy(samples, samples + N, customSample);
+        customSamplePresent = true;
+    }
+    MarkSampleChanged(*this);
+}
+
+void YSignalGenerator::ClearCustomSample() {
+    using namespace YSignalGeneratorSampleDetail;
+    {
+        YScopedLock hold(lock);
+        customSamplePresent = false;
+    }
+    MarkSampleChanged(*this);
+}
+
+void YSignalGenerator::AnalyzeToHarmonics(const float* source, float* magnitudesOut, float* phasesOut) {
+    using namespace YSignalGeneratorSampleDetail;
+    std::vector<float> bins(N);
+    {
+        // source may be this generator's own table.
+        YScopedLock hold(lock);
+        AnalysisFFT& shared = GetAnalysisFFT();
+        YScopedLock holdFFT(shared.lock);
+        shared.fft.SetSize(N);
+        shared.fft.Forward(source, bins.data());
+    }
+    float magnitudes[kCount];
+    float phases[kCount];
+    for (int32_t k = 1; k <= kCount; ++k) {
+        const double re = bins[size_t(2 * k)];
+        const double im = bins[size_t(2 * k + 1)];
+        magnitudes[k - 1] = float(std::hypot(re, im));
+        phases[k - 1] = float(std::atan2(im, re));
+    }
+    if (normalize) {
+        const auto [lo, hi] = std::minmax_element(magnitudes, magnitudes + kCount);
+        const float min = *lo, max = *hi;
+        if (std::abs(max - min) >= 1e-10f)
+            for (float& m : magnitudes) m = (m - min) * (1.0f / (max - min));
+    } else {
+        // A full-scale sine gives 1.
+        for (float& m : magnitudes) m = std::clamp(m * (1.0f / 4096.0f), 0.0f, 1.0f);
+    }
+    for (int32_t i = 0; i < kCount; ++i) {
+        magnitudes[i] = std::sqrt(magnitudes[i]);
+        double p = 0;
+        if (double(magnitudes[i]) > 0.001) {
+            p = std::fmod(double(phases[i]) + 2.5 * M_PI, 2 * M_PI) / (2 * M_PI);
+            if (p >= 0.99999) p = 0;
+        }
+        phases[i] = float(p);
+    }
+    {
+        YScopedLock hold(lock);
+        std::copy(magnitudes, magnitudes + kCount, magnitudesOut);
+        std::copy(phases, phases + kCount, phasesOut);
+        mode = kHarmonicsMode;
+        harmonicCount = kCount;
+    }
+    CommitPending();
+    UpdateTable();
+}
+
+void YSignalGenerator::ConvertToHarmonics() {
+    if (mode != kShapeMode) return;
+    AnalyzeToHarmonics(GetTable(), editedSpectrum.magnitudes, editedSpectrum.phases);
+}
