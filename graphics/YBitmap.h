@@ -1,0 +1,84 @@
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+
+#include "graphics/YImage.h"
+
+// A 32-bit image (one word per pixel: blue in the lowest byte, then green,
+// red and straight, not premultiplied, alpha) or an indexed one (a palette
+// of 256 such words and one index byte per pixel). Rows run top to bottom
+// with a pitch of exactly the width. The back buffer of software windows,
+// every loaded image and the source and target of every blit.
+// A bitmap may carry a size without pixels: a named image announces its
+// size that way before it is loaded; it is never drawn.
+// Threads: one thread at a time, like every image.
+class YBitmap : public YImage {
+public:
+    YBitmap() noexcept = default;
+    // Throws when the size is refused; nothing is kept then.
+    YBitmap(int32_t width, int32_t height);
+    YBitmap(const YBitmap& other);
+    YBitmap& operator=(const YBitmap& other) { return Assign(other); }
+    ~YBitmap() override;
+
+    // 32-bit pixels; keeps the pixels (sets only the changed flag) when the
+    // size is the current 32-bit size, else frees and allocates opaque white.
+    // A width or height of 0 or less leaves the bitmap empty. Sizes above
+    // kMaxPixels throw "The image is too large." and leave it empty.
+    void Create(int32_t newWidth, int32_t newHeight);
+    // Indexed pixels: palette and index data not initialised.
+    void CreateIndexed(int32_t newWidth, int32_t newHeight);
+    // Back to the empty state; service data and flags stay.
+    void Free() noexcept;
+    // Takes a copy of the source's size, kind and pixels into a freed bitmap.
+    virtual void CopyFrom(const YBitmap& source);
+    YBitmap& Assign(const YBitmap& source);
+    // An indexed bitmap becomes a 32-bit one with the palette's words.
+    void ExpandIndexed();
+    // Only the size fields: an image announced before it is loaded.
+    void SetPendingSize(int32_t newWidth, int32_t newHeight) noexcept;
+
+    bool IsIndexed() const noexcept { return indexed; }
+    bool HasPixels() const noexcept { return pixels != nullptr || block != nullptr; }
+    uint32_t* GetPixels() noexcept { return pixels; }
+    const uint32_t* GetPixels() const noexcept { return pixels; }
+    // Pixel (x, y) of a 32-bit bitmap; no bounds test.
+    uint32_t& At(int32_t x, int32_t y) noexcept { return pixels[int64_t(y) * width + x]; }
+    const uint32_t& At(int32_t x, int32_t y) const noexcept { return pixels[int64_t(y) * width + x]; }
+    uint32_t* GetPalette() noexcept { return reinterpret_cast<uint32_t*>(block); }
+    const uint32_t* GetPalette() const noexcept { return reinterpret_cast<const uint32_t*>(block); }
+    uint8_t* GetIndexData() noexcept { return indexData; }
+    const uint8_t* GetIndexData() const noexcept { return indexData; }
+
+    // Clip rectangle cut to the bitmap.
+    void SetClipRect(const YRect& r) noexcept;
+    // Cuts r to the clip rectangle; true when nothing remains.
+    bool ClipRect(YRect& r) const noexcept;
+    // Cuts a blit's destination and moves the source position with it; true
+    // when nothing remains. 64-bit arithmetic: far end points cannot wrap.
+    bool ClipBlit(YRect& r, const YBitmap& source, YPoint& position) const noexcept;
+    // Copies source pixels unblended, alpha included (the Copy mode of the blit).
+    void CopyRect(YRect& r, const YBitmap& source, YPoint position) noexcept;
+    // Sets the pixels of r to the colour word (the Copy mode of the fill).
+    void FillRect(YRect& r, const uint32_t* colour) noexcept;
+    // Every pixel, or every palette entry of an indexed bitmap.
+    void Fill(const uint32_t* colour) noexcept;
+    void SetAlpha(uint8_t value) noexcept;
+    // Reverses the row order (the index rows of an indexed bitmap).
+    void FlipVertical() noexcept;
+
+    // End of the last connected line or waveform segment.
+    YPoint penPosition;
+    YPointF realPenPosition;
+
+private:
+    bool indexed = false;
+    uint32_t* pixels = nullptr;
+    // Indexed: 1024 bytes of palette, then the index data.
+    uint8_t* block = nullptr;
+    uint8_t* indexData = nullptr;
+};
+
+// Readable failure output in tests.
+void PrintTo(const YRect& r, std::ostream* os);
+void PrintTo(const YPoint& p, std::ostream* os);
