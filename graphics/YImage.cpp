@@ -1,6 +1,14 @@
 #include "graphics/YImage.h"
 
+#include <atomic>
+
 #include "core/YException.h"
+
+namespace {
+
+std::atomic<int64_t> pixelLimit{YImage::kMaxPixels};
+
+} // namespace
 
 YImage::YImage() noexcept = default;
 
@@ -19,7 +27,8 @@ void YImage::ClearServiceEntry(int32_t index) noexcept {
 }
 
 void YImage::CheckSize(int64_t w, int64_t h) {
-    if (w > 0 && h > 0 && w * h > kMaxPixels) ThrowYException(YString::Static("The image is too large."), 0);
+    if (w > 0 && h > 0 && w * h > GetPixelLimit())
+        ThrowYException(YString::Static("The image is too large."), 0);
 }
 
 void YImage::SetSizeAndWholeClip(int32_t newWidth, int32_t newHeight) noexcept {
@@ -36,4 +45,12 @@ void YImage::DeleteTexture() noexcept {
 void YImage::SetTexture(ServiceObject* descriptor) noexcept {
     if (descriptor != texture) delete texture;
     texture = descriptor;
+}
+
+void YImage::SetPixelLimit(int64_t pixels) noexcept {
+    pixelLimit.store(pixels, std::memory_order_relaxed);
+}
+
+int64_t YImage::GetPixelLimit() noexcept {
+    return pixelLimit.load(std::memory_order_relaxed);
 }

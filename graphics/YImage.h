@@ -21,6 +21,10 @@ public:
     // Images above this many pixels are refused before anything is
     // allocated: 32-bit products of outside sizes must never wrap.
     static constexpr int64_t kMaxPixels = int64_t(1) << 26;
+    // The limit in force: kMaxPixels unless lowered (fuzz targets lower it to
+    // keep each run short). Process-wide; any thread may read or set it.
+    static void SetPixelLimit(int64_t pixels) noexcept;
+    static int64_t GetPixelLimit() noexcept;
 
     // Deletes an owned service object; the drawer that attaches one gives it
     // a virtual destructor by deriving from this.
@@ -60,7 +64,7 @@ public:
     ServiceObject* GetTexture() const noexcept { return texture; }
     void SetTexture(ServiceObject* descriptor) noexcept;
 
-    // Throws "The image is too large." when width x height exceeds kMaxPixels.
+    // Throws "The image is too large." when width x height exceeds the limit.
     static void CheckSize(int64_t width, int64_t height);
 
 protected:

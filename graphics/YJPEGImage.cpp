@@ -134,7 +134,7 @@ private:
             ERREXIT(&info, JERR_CONVERSION_NOTIMPL);
         info.out_color_space = JCS_RGB;
         jpeg_calc_output_dimensions(&info);
-        if (int64_t(info.output_width) * info.output_height > YImage::kMaxPixels) {
+        if (int64_t(info.output_width) * info.output_height > YImage::GetPixelLimit()) {
             std::snprintf(error.message, sizeof error.message, "The image is too large.");
             return false;
         }
