@@ -107,3 +107,33 @@ void YAlphaMask::LoadFromMemory(YAlphaMask& mask, const void* data, int64_t size
     YMemoryStream block(const_cast<void*>(data), size);
     mask.ReadFromStream(block);
 }
+
+void YAlphaMask::AddMask(YRect d, const YAlphaMask& source, YPoint p, uint8_t value) noexcept {
+    if (d.IsEmpty() || !bytes || !source.bytes) return;
+    int64_t x1 = d.x1, y1 = d.y1, x2 = d.x2, y2 = d.y2, sx = p.x, sy = p.y;
+    if (x1 < clip.x1) {
+        sx += clip.x1 - x1;
+        x1 = clip.x1;
+    }
+    if (y1 < clip.y1) {
+        sy += clip.y1 - y1;
+        y1 = clip.y1;
+    }
+    if (sx < 0) {
+        x1 -= sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        y1 -= sy;
+        sy = 0;
+    }
+    x2 = std::min<int64_t>({x2, clip.x2, x1 + source.width - sx - 1});
+    y2 = std::min<int64_t>({y2, clip.y2, y1 + source.height - sy - 1});
+    const uint32_t k = uint32_t(value) + 1;
+    for (int64_t y = y1; y <= y2; ++y) {
+        uint8_t* out = &At(0, int32_t(y));
+        const uint8_t* in = &source.bytes[size_t((sy + y - y1) * source.width + sx)];
+        for (int64_t x = x1; x <= x2; ++x)
+            out[x] = uint8_t(std::min<uint32_t>(255, out[x] + ((k * in[x - x1]) >> 8)));
+    }
+}

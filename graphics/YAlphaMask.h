@@ -6,6 +6,7 @@
 #include "graphics/YImage.h"
 
 class YStream;
+class YTextLayout;
 
 // The 8-bit coverage image: rendered glyphs and text, the styles' icon
 // masks painted in a colour, the round shapes of the OpenGL drawer. One
@@ -37,6 +38,12 @@ public:
     void ReadFromStream(YStream& stream);
     // Tries the block as zlib data when compressed is set, then as stored.
     static void LoadFromMemory(YAlphaMask& mask, const void* data, int64_t size, bool compressed);
+
+    // Adds a source mask (coverage scaled by value, saturating at 255) into
+    // d cut to the clip rectangle and to the source.
+    void AddMask(YRect d, const YAlphaMask& source, YPoint position, uint8_t value) noexcept;
+    // Adds every remaining glyph of a copy of the layout.
+    void AddTextLayout(const YTextLayout& layout, uint8_t value);
 
     uint8_t* GetBytes() noexcept { return bytes.get(); }
     const uint8_t* GetBytes() const noexcept { return bytes.get(); }

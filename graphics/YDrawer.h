@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/YArray.h"
 #include "core/YString.h"
-#include "graphics/YAlignedArray.h"
 #include "graphics/YGeometry.h"
 #include "graphics/YMixingMode.h"
 
@@ -109,19 +109,20 @@ public:
     virtual void FillCircle(YPoint centre, int32_t radius, const uint32_t& colour, YMixingMode mode) = 0;
     virtual void FillTriangle(YPoint a, YPoint b, YPoint c, const uint32_t& colour, YMixingMode mode) = 0;
     virtual void PolyLine(const YPoint* points, int32_t count, const YLinePen& pen, const YPoint& origin) = 0;
-    virtual void PolyLineF(const YAlignedArray<YPointF>& points, const YLinePen& pen,
+    virtual void PolyLineF(const YAlignedArray<YPointF, 32>& points, const YLinePen& pen,
                            const YPoint& origin) = 0;
     virtual void FillPolygon(const YPoint* points, int32_t count, const uint32_t& colour, YMixingMode mode,
                              const YPoint& origin) = 0;
-    virtual void FillPolygonF(const YAlignedArray<YPointF>& points, const uint32_t& colour, YMixingMode mode,
-                              const YPoint& origin) = 0;
-    virtual void PaintHorizontalPolyLine(const YAlignedArray<YPointF>& points, const YLinePen& pen,
+    virtual void FillPolygonF(const YAlignedArray<YPointF, 32>& points, const uint32_t& colour,
+                              YMixingMode mode, const YPoint& origin) = 0;
+    virtual void PaintHorizontalPolyLine(const YAlignedArray<YPointF, 32>& points, const YLinePen& pen,
                                          const YPoint& origin) = 0;
-    virtual void PaintHorizontalGraph(const YAlignedArray<YPointF>& curve, int32_t baseline,
+    virtual void PaintHorizontalGraph(const YAlignedArray<YPointF, 32>& curve, int32_t baseline,
                                       YGraphColorSource* colours, YMixingMode mode, const YPoint& origin) = 0;
-    virtual void PaintHorizontalIntervalGraph(const YAlignedArray<YPointF>& first,
-                                              const YAlignedArray<YPointF>& second, const uint32_t& colour,
-                                              YMixingMode mode, const YPoint& origin) = 0;
+    virtual void PaintHorizontalIntervalGraph(const YAlignedArray<YPointF, 32>& first,
+                                              const YAlignedArray<YPointF, 32>& second,
+                                              const uint32_t& colour, YMixingMode mode,
+                                              const YPoint& origin) = 0;
     // The colour word unchanged, no blending, inside the clip rectangle only.
     virtual void SetPixel(const YPoint& point, const uint32_t& colour) = 0;
 

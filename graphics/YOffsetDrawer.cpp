@@ -158,7 +158,7 @@ void YOffsetDrawer::FillTriangle(YPoint a, YPoint b, YPoint c, const uint32_t& c
 void YOffsetDrawer::PolyLine(const YPoint* points, int32_t count, const YLinePen& pen, const YPoint& origin) {
     inner->PolyLine(points, count, pen, Moved(origin));
 }
-void YOffsetDrawer::PolyLineF(const YAlignedArray<YPointF>& points, const YLinePen& pen,
+void YOffsetDrawer::PolyLineF(const YAlignedArray<YPointF, 32>& points, const YLinePen& pen,
                               const YPoint& origin) {
     inner->PolyLineF(points, pen, Moved(origin));
 }
@@ -167,22 +167,23 @@ void YOffsetDrawer::FillPolygon(const YPoint* points, int32_t count, const uint3
     const uint32_t copy = colour;
     inner->FillPolygon(points, count, copy, mode, Moved(origin));
 }
-void YOffsetDrawer::FillPolygonF(const YAlignedArray<YPointF>& points, const uint32_t& colour,
+void YOffsetDrawer::FillPolygonF(const YAlignedArray<YPointF, 32>& points, const uint32_t& colour,
                                  YMixingMode mode, const YPoint& origin) {
     const uint32_t copy = colour;
     inner->FillPolygonF(points, copy, mode, Moved(origin));
 }
-void YOffsetDrawer::PaintHorizontalPolyLine(const YAlignedArray<YPointF>& points, const YLinePen& pen,
+void YOffsetDrawer::PaintHorizontalPolyLine(const YAlignedArray<YPointF, 32>& points, const YLinePen& pen,
                                             const YPoint& origin) {
     inner->PaintHorizontalPolyLine(points, pen, Moved(origin));
 }
-void YOffsetDrawer::PaintHorizontalGraph(const YAlignedArray<YPointF>& curve, int32_t baseline,
+void YOffsetDrawer::PaintHorizontalGraph(const YAlignedArray<YPointF, 32>& curve, int32_t baseline,
                                          YGraphColorSource* colours, YMixingMode mode, const YPoint& origin) {
     inner->PaintHorizontalGraph(curve, baseline, colours, mode, Moved(origin));
 }
-void YOffsetDrawer::PaintHorizontalIntervalGraph(const YAlignedArray<YPointF>& first,
-                                                 const YAlignedArray<YPointF>& second, const uint32_t& colour,
-                                                 YMixingMode mode, const YPoint& origin) {
+void YOffsetDrawer::PaintHorizontalIntervalGraph(const YAlignedArray<YPointF, 32>& first,
+                                                 const YAlignedArray<YPointF, 32>& second,
+                                                 const uint32_t& colour, YMixingMode mode,
+                                                 const YPoint& origin) {
     const uint32_t copy = colour;
     inner->PaintHorizontalIntervalGraph(first, second, copy, mode, Moved(origin));
 }

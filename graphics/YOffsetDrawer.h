@@ -59,17 +59,18 @@ public:
     void FillCircle(YPoint centre, int32_t radius, const uint32_t& colour, YMixingMode mode) override;
     void FillTriangle(YPoint a, YPoint b, YPoint c, const uint32_t& colour, YMixingMode mode) override;
     void PolyLine(const YPoint* points, int32_t count, const YLinePen& pen, const YPoint& origin) override;
-    void PolyLineF(const YAlignedArray<YPointF>& points, const YLinePen& pen, const YPoint& origin) override;
+    void PolyLineF(const YAlignedArray<YPointF, 32>& points, const YLinePen& pen,
+                   const YPoint& origin) override;
     void FillPolygon(const YPoint* points, int32_t count, const uint32_t& colour, YMixingMode mode,
                      const YPoint& origin) override;
-    void FillPolygonF(const YAlignedArray<YPointF>& points, const uint32_t& colour, YMixingMode mode,
+    void FillPolygonF(const YAlignedArray<YPointF, 32>& points, const uint32_t& colour, YMixingMode mode,
                       const YPoint& origin) override;
-    void PaintHorizontalPolyLine(const YAlignedArray<YPointF>& points, const YLinePen& pen,
+    void PaintHorizontalPolyLine(const YAlignedArray<YPointF, 32>& points, const YLinePen& pen,
                                  const YPoint& origin) override;
-    void PaintHorizontalGraph(const YAlignedArray<YPointF>& curve, int32_t baseline,
+    void PaintHorizontalGraph(const YAlignedArray<YPointF, 32>& curve, int32_t baseline,
                               YGraphColorSource* colours, YMixingMode mode, const YPoint& origin) override;
-    void PaintHorizontalIntervalGraph(const YAlignedArray<YPointF>& first,
-                                      const YAlignedArray<YPointF>& second, const uint32_t& colour,
+    void PaintHorizontalIntervalGraph(const YAlignedArray<YPointF, 32>& first,
+                                      const YAlignedArray<YPointF, 32>& second, const uint32_t& colour,
                                       YMixingMode mode, const YPoint& origin) override;
     void SetPixel(const YPoint& point, const uint32_t& colour) override;
 

@@ -413,21 +413,6 @@ TEST(YDrawerToYBitmapTests, RealStretchDestinationRoundsHalvesToEven) {
     EXPECT_EQ(recorder.seen, (YRect{0, 2, 2, 3}));
 }
 
-TEST(YDrawerToYBitmapTests, AlignedArrayKeepsSmallArraysInline) {
-    YAlignedArray<YPoint> points;
-    EXPECT_EQ(points.GetData(), nullptr);
-    for (int i = 0; i < 40; ++i) points.Append(YPoint{i, -i});
-    EXPECT_FALSE(points.IsInline());
-    EXPECT_EQ(points.GetCapacity(), 64);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(points.GetData()) % 32, 0u);
-    points.count = 10;
-    points.SetCapacity(10);
-    EXPECT_TRUE(points.IsInline());
-    EXPECT_EQ(points[9], (YPoint{9, -9}));
-    points.SetCapacity(0);
-    EXPECT_EQ(points.GetData(), nullptr);
-}
-
 TEST(YDrawerToYBitmapTests, ModeNamesAreAKeywordTable) {
     EXPECT_EQ(FindMixingMode(YString::Static("alphablend")), 1);
     EXPECT_EQ(FindMixingMode(YString::Static("DarkenByContrast")), 26);
