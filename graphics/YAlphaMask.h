@@ -39,6 +39,13 @@ public:
     // Tries the block as zlib data when compressed is set, then as stored.
     static void LoadFromMemory(YAlphaMask& mask, const void* data, int64_t size, bool compressed);
 
+    // Resized copies (changed flag set); a stretched copy of a source
+    // rectangle written (not added) with coverage scaled by value.
+    void Resample(int32_t newWidth, int32_t newHeight, int32_t quality);
+    void ResampleFrom(const YAlphaMask& source, int32_t newWidth, int32_t newHeight, int32_t quality);
+    void StretchCopy(YRect d, const YAlphaMask& source, float x0, float y0, float x1, float y1, uint8_t value,
+                     int32_t quality) noexcept;
+
     // Adds a source mask (coverage scaled by value, saturating at 255) into
     // d cut to the clip rectangle and to the source.
     void AddMask(YRect d, const YAlphaMask& source, YPoint position, uint8_t value) noexcept;

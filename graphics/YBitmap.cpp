@@ -189,6 +189,7 @@ void YBitmap::SetAlpha(uint8_t value) noexcept {
 }
 
 void YBitmap::FlipVertical() noexcept {
+    SetChanged();
     if (!HasPixels() || height < 2) return;
     const size_t rowBytes = indexed ? size_t(width) : size_t(width) * 4;
     uint8_t* base = indexed ? indexData : reinterpret_cast<uint8_t*>(pixels);
@@ -200,7 +201,6 @@ void YBitmap::FlipVertical() noexcept {
         std::memcpy(a, b, rowBytes);
         std::memcpy(b, row.data(), rowBytes);
     }
-    SetChanged();
 }
 
 void PrintTo(const YRect& r, std::ostream* os) {

@@ -67,11 +67,36 @@ public:
     // Reverses the row order (the index rows of an indexed bitmap).
     void FlipVertical() noexcept;
 
+    // Samplers at real positions in pixel units ((0, 0) is the top-left
+    // pixel's centre); callers keep positions inside the image. Every channel
+    // is interpolated alike; the weight ends are exact.
+    uint32_t& GetPixelBilinear(uint32_t& out, float x, float y) const noexcept;
+    uint32_t& GetPixelBicubic(uint32_t& out, float x, float y) const noexcept;
+    // The Copy mode of the stretched blit: a source rectangle of reals onto r
+    // (cut in place), quality 0 nearest, 1 bilinear, 2 bicubic, others draw
+    // nothing; alpha scaled by the colour's alpha, nothing blended.
+    void StretchCopy(YRect& r, const YBitmap& source, float sx1, float sy1, float sx2, float sy2,
+                     const uint32_t* colour, int32_t quality) noexcept;
+    // The Copy mode of the turned blit: the source rectangle turned by angle
+    // (radians) about its centre, sampled bilinearly.
+    void RotatedCopy(YRect& r, const YBitmap& source, float sx1, float sy1, float sx2, float sy2, float angle,
+                     const uint32_t* colour) noexcept;
+    // Resized copies; exact halves take HalveFrom, enlarging never samples
+    // the nearest pixel. Indexed sources are expanded first.
+    void Resample(int32_t newWidth, int32_t newHeight, int32_t quality);
+    void ResampleFrom(const YBitmap& source, int32_t newWidth, int32_t newHeight, int32_t quality);
+    // Half size; transparent pixels do not colour the result.
+    void HalveFrom(const YBitmap& source);
+    void RotateClockwise();
+
     // End of the last connected line or waveform segment.
     YPoint penPosition;
     YPointF realPenPosition;
 
 private:
+    // Takes the other's contents over and leaves it empty.
+    void TakeOver(YBitmap& other) noexcept;
+
     bool indexed = false;
     uint32_t* pixels = nullptr;
     // Indexed: 1024 bytes of palette, then the index data.
