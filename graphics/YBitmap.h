@@ -4,6 +4,8 @@
 
 #include "graphics/YImage.h"
 
+struct YImageAdjustments;
+
 // A 32-bit image (one word per pixel: blue in the lowest byte, then green,
 // red and straight, not premultiplied, alpha) or an indexed one (a palette
 // of 256 such words and one index byte per pixel). Rows run top to bottom
@@ -88,6 +90,15 @@ public:
     // Half size; transparent pixels do not colour the result.
     void HalveFrom(const YBitmap& source);
     void RotateClockwise();
+
+    // Recolouring of the pixels (or of the palette); alpha stays, the
+    // changed flag is set. ApplyAdjustments does nothing for an inactive record.
+    void ApplyAdjustments(const YImageAdjustments& adjustments);
+    void AdjustBrightnessContrast(double contrast, double brightness);
+    void AdjustHSV(double hue, double saturation, double value);
+    void AdjustSaturation(int32_t offset, float factor);
+    void InvertValue();
+    void Invert();
 
     // End of the last connected line or waveform segment.
     YPoint penPosition;
