@@ -25,6 +25,19 @@ public:
     virtual uint32_t GetColorAt(int32_t position) = 0;
 };
 
+// How a source rectangle fills a destination: the words of the keyword
+// table FindBitmapLayout reads ("Stretch", "HPattern", "VPattern",
+// "Pattern", "Disabled").
+namespace YBitmapLayout {
+constexpr uint8_t Stretch = 0;
+constexpr uint8_t HPattern = 1;
+constexpr uint8_t VPattern = 2;
+constexpr uint8_t Pattern = 3;
+constexpr uint8_t Disabled = 4;
+} // namespace YBitmapLayout
+// The layout of a word, case ignored; -1 for an unknown one.
+int32_t FindBitmapLayout(const YString& word);
+
 // Alignment flags of every AlignedTextOut and of the text layout.
 namespace YTextAlign {
 constexpr uint8_t kCentre = 0x01;
@@ -125,6 +138,25 @@ public:
                                               const YPoint& origin) = 0;
     // The colour word unchanged, no blending, inside the clip rectangle only.
     virtual void SetPixel(const YPoint& point, const uint32_t& colour) = 0;
+
+    // Painting helpers over the virtual operations, for every drawer.
+    // The whole bitmap stretched to a size about a centre.
+    void StretchBltCentered(YPoint centre, const YBitmap* bitmap, int32_t width, int32_t height,
+                            uint8_t opacity, YMixingMode mode);
+    // The bitmap fitted to the width; its last extensionRows rows (or, with
+    // none, a fill in colour) cover the rest of the rectangle below it. An
+    // empty bitmap draws nothing.
+    void PaintBitmapExtended(YRect r, const YBitmap* bitmap, int32_t extensionRows, const uint32_t& colour,
+                             uint8_t opacity, YMixingMode mode);
+    // Stretched or tiled by a YBitmapLayout; layouts with bit 2 draw nothing,
+    // others above 3 throw "Invalid bitmap layout flags specified for processing.".
+    void PaintBitmapByLayout(YRect r, const YBitmap* bitmap, YRect source, uint8_t layout, uint8_t opacity,
+                             YMixingMode mode);
+    // A nine-slice image whose borders keep their size or scale (limited so
+    // both fit); returns the scale used.
+    double PaintBitmapBorderScaled(YRect r, const YBitmap* bitmap, YRect source, YPoint borders,
+                                   uint8_t centre, uint8_t topBottom, uint8_t leftRight, uint8_t opacity,
+                                   YMixingMode mode, double scale);
 
     // The drawer that a forwarding implementation passes operations to.
     YDrawer* inner = nullptr;
