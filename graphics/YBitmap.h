@@ -5,6 +5,9 @@
 #include "graphics/YImage.h"
 
 struct YImageAdjustments;
+struct YSampleChannels;
+struct YGraphLineStyle;
+enum class YWaveformScale : int32_t;
 
 // A 32-bit image (one word per pixel: blue in the lowest byte, then green,
 // red and straight, not premultiplied, alpha) or an indexed one (a palette
@@ -99,6 +102,17 @@ public:
     void AdjustSaturation(int32_t offset, float factor);
     void InvertValue();
     void Invert();
+
+    // Draws the channels' samples first to last: one bar per pixel line
+    // from its slice's minimum and maximum when the samples outnumber the
+    // pixels, connected anti-aliased lines otherwise; channels alternate
+    // between the two colours and average with what is drawn. Throws
+    // "Bitmap is not initialized." for an empty bitmap.
+    void PaintWaveform(const YSampleChannels& samples, bool vertical, int32_t first, int32_t last, double lo,
+                       double hi, const uint32_t* firstColour, const uint32_t* secondColour,
+                       YWaveformScale scale);
+    // An anti-aliased line between two points, cut to the clip rectangle.
+    void DrawGraphLine(YPoint from, YPoint to, const YGraphLineStyle* style) noexcept;
 
     // End of the last connected line or waveform segment.
     YPoint penPosition;
