@@ -38,6 +38,27 @@ constexpr uint8_t Disabled = 4;
 // The layout of a word, case ignored; -1 for an unknown one.
 int32_t FindBitmapLayout(const YString& word);
 
+// A control's background and border: fill (plain or a two-colour
+// gradient), border width, corner shape. An alpha of 0 means no border or
+// no fill; a gradient colour equal to the fill colour means a plain fill.
+struct YFrameDescription {
+    YRect rect;
+    YMixingMode borderMode = YMixingMode::AlphaBlend;
+    YMixingMode fillMode = YMixingMode::AlphaBlend;
+    int32_t borderWidth = 1;
+    int32_t cornerSize = 0;
+    uint32_t borderColor = 0;
+    uint32_t fillColor = 0;
+    uint32_t gradientColor = 0;
+    int32_t gradientType = 0;
+    int32_t cornerType = 0;
+};
+// The words of "cornertype" (0 "Normal" to 10 "Triangle exterior") and
+// "gradienttype" (0 "Vertical" to 7 "Horizontal double inverted"); -1 for
+// an unknown word.
+int32_t FindFrameCornerType(const YString& word);
+int32_t FindGradientType(const YString& word);
+
 // Alignment flags of every AlignedTextOut and of the text layout.
 namespace YTextAlign {
 constexpr uint8_t kCentre = 0x01;
@@ -157,6 +178,16 @@ public:
     double PaintBitmapBorderScaled(YRect r, const YBitmap* bitmap, YRect source, YPoint borders,
                                    uint8_t centre, uint8_t topBottom, uint8_t leftRight, uint8_t opacity,
                                    YMixingMode mode, double scale);
+
+    // Frames from their description, over the virtual operations.
+    void PaintFrame(const YFrameDescription& frame);
+    void FillGradient(YRect r, const uint32_t& first, const uint32_t& second, int32_t gradientType,
+                      YMixingMode mode);
+    // Two mirrored halves: direction 2 splits top and bottom, others left and right.
+    void FillSplitGradient(YRect r, const uint32_t& first, const uint32_t& second, int32_t direction,
+                           YMixingMode mode);
+    void PaintFrameSideBars(const YFrameDescription& frame, int32_t inset, bool left, bool right);
+    void PaintFrameTopBottomBars(const YFrameDescription& frame, int32_t inset, bool top, bool bottom);
 
     // The drawer that a forwarding implementation passes operations to.
     YDrawer* inner = nullptr;

@@ -41,8 +41,50 @@ public:
         out << "Fill " << Text(d) << " " << std::hex << colour;
         calls.push_back(out.str());
     }
+    void Rectangle(YRect d, const uint32_t&, YMixingMode) override { calls.push_back("Outline " + Text(d)); }
+    void FillRectangleGradient(YRect d, const uint32_t& a, const uint32_t& b, int32_t direction,
+                               YMixingMode) override {
+        std::ostringstream out;
+        out << "Gradient " << Text(d) << " " << std::hex << a << " " << b << " " << direction;
+        calls.push_back(out.str());
+    }
+    void FillCircle(YPoint c, int32_t radius, const uint32_t&, YMixingMode) override {
+        const YRect clip = GetClipRect();
+        calls.push_back("Circle " + std::to_string(c.x) + "," + std::to_string(c.y) + " r" +
+                        std::to_string(radius) + " in " + Text(clip));
+    }
+    void FillRoundRectangle(YRect d, int32_t corner, const uint32_t&, YMixingMode) override {
+        calls.push_back("FillRound " + Text(d) + " " + std::to_string(corner));
+    }
+    void RoundRectangle(YRect d, int32_t corner, const uint32_t&, YMixingMode) override {
+        calls.push_back("Round " + Text(d) + " " + std::to_string(corner));
+    }
+    void PolyLine(const YPoint* points, int32_t count, const YLinePen&, const YPoint&) override {
+        std::string line = "PolyLine";
+        for (int32_t i = 0; i < count; ++i)
+            line += " " + std::to_string(points[i].x) + "," + std::to_string(points[i].y);
+        calls.push_back(line);
+    }
+    void FillPolygon(const YPoint* points, int32_t count, const uint32_t&, YMixingMode,
+                     const YPoint&) override {
+        std::string line = "Polygon";
+        for (int32_t i = 0; i < count; ++i)
+            line += " " + std::to_string(points[i].x) + "," + std::to_string(points[i].y);
+        calls.push_back(line);
+    }
     std::vector<std::string> calls;
 };
+
+YFrameDescription Frame(YRect r, int32_t type, int32_t width, int32_t corner = 0) {
+    YFrameDescription f;
+    f.rect = r;
+    f.cornerType = type;
+    f.borderWidth = width;
+    f.cornerSize = corner;
+    f.borderColor = 0xFF000000u;
+    f.fillColor = f.gradientColor = 0xFFFFFFFFu;
+    return f;
+}
 
 } // namespace YDrawerPaintingTestsDetail
 
@@ -115,4 +157,58 @@ TEST(YDrawerPaintingTests, NineSliceBordersKeepOrScale) {
                                                    "Pattern 8,0,51,59 <- 8,0,21,29"};
         EXPECT_EQ(drawer.calls, expected);
     }
+}
+
+TEST(YDrawerPaintingTests, FramesByCornerType) {
+    struct Case {
+        YFrameDescription frame;
+        std::vector<std::string> calls;
+    };
+    YFrameDescription none = Frame(YRect{0, 0, 9, 9}, 0, 1);
+    none.borderColor = none.fillColor = 0x00FFFFFFu;
+    YFrameDescription gradient = Frame(YRect{0, 0, 9, 9}, 0, 0);
+    gradient.gradientColor = 0x00FFFFFFu;
+    gradient.gradientType = 6;
+    for (const Case& c :
+         {Case{none, {}}, Case{Frame(YRect{0, 0, 9, 9}, 0, 1), {"Fill 1,1,8,8 ffffffff", "Outline 0,0,9,9"}},
+          Case{Frame(YRect{0, 0, 9, 9}, 0, 3),
+               {"Fill 3,3,6,6 ffffffff", "Fill 0,0,2,9 ff000000", "Fill 7,0,9,9 ff000000",
+                "Fill 3,0,6,2 ff000000", "Fill 3,7,6,9 ff000000"}},
+          Case{Frame(YRect{0, 0, 99, 19}, 3, 2), {"Fill 2,2,97,17 ffffffff", "Fill 0,2,1,17 ff000000"}},
+          Case{Frame(YRect{0, 0, 99, 19}, 1, 2, 0),
+               {"Fill 2,2,97,17 ffffffff", "Fill 0,0,1,19 ff000000", "Fill 98,0,99,19 ff000000",
+                "Fill 2,0,97,1 ff000000", "Fill 2,18,97,19 ff000000"}},
+          Case{Frame(YRect{0, 0, 9, 9}, 1, 2, 3), {"FillRound 0,0,9,9 3", "Round 0,0,9,9 3"}},
+          Case{Frame(YRect{0, 0, 20, 10}, 9, 1, 4),
+               {"Polygon 0,4 0,6 4,10 16,10 20,6 20,4 16,0 4,0",
+                "PolyLine 0,4 0,6 4,10 16,10 20,6 20,4 16,0 4,0 0,4"}},
+          Case{Frame(YRect{0, 0, 20, 10}, 9, 4, 4), {"Fill 4,4,16,6 ffffffff"}},
+          Case{Frame(YRect{0, 0, 20, 20}, 10, 3),
+               {"Fill 3,3,17,17 ffffffff", "Fill 2,0,18,0 ff000000", "Fill 2,20,18,20 ff000000",
+                "Fill 1,1,19,1 ff000000", "Fill 1,19,19,19 ff000000", "Fill 0,2,20,2 ff000000",
+                "Fill 0,18,20,18 ff000000", "Fill 0,3,2,17 ff000000", "Fill 18,3,20,17 ff000000"}},
+          Case{gradient,
+               {"Gradient 0,0,4,9 ffffffff ffffff 1", "Gradient 5,0,9,9 ffffff ffffffff 1",
+                "Outline 0,0,9,9"}}}) {
+        Recorder drawer;
+        drawer.PaintFrame(c.frame);
+        EXPECT_EQ(drawer.calls, c.calls) << c.frame.cornerType << " " << c.frame.borderWidth;
+    }
+}
+
+TEST(YDrawerPaintingTests, RoundExteriorCornersClipToTheirSquares) {
+    YBitmap target(40, 40);
+    struct ClipRecorder : Recorder {
+        explicit ClipRecorder(YBitmap* t) { target = t; }
+        YBitmap* target;
+        YRect GetClipRect() override { return target->GetClipRect(); }
+        void SetClipRect(YRect r) override { target->SetClipRect(r); }
+    } clipped(&target);
+    clipped.PaintFrame(Frame(YRect{0, 0, 39, 39}, 2, 4));
+    ASSERT_GE(clipped.calls.size(), 5u);
+    EXPECT_EQ(clipped.calls[1], "Circle 4,4 r4 in 0,0,3,3");
+    EXPECT_EQ(clipped.calls[4], "Circle 35,4 r4 in 36,0,39,3");
+    EXPECT_EQ(target.GetClipRect(), (YRect{0, 0, 39, 39}));
+    EXPECT_EQ(FindFrameCornerType(YString::Static("round left & right line")), 5);
+    EXPECT_EQ(FindGradientType(YString::Static("Horizontal double inverted")), 7);
 }
