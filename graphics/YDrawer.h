@@ -160,6 +160,14 @@ public:
     // The colour word unchanged, no blending, inside the clip rectangle only.
     virtual void SetPixel(const YPoint& point, const uint32_t& colour) = 0;
 
+    // The text helper of painters: moves r (the caller's rectangle) by the
+    // drawer's offset, draws an inverted contrast shadow one pixel right and
+    // down for fonts of 11 pixels and more when the drawer has a shadow
+    // strength, then the text, through the virtual AlignedTextOut. Exceptions
+    // stop here.
+    void AlignedTextOut(const YFont& font, YRect& r, const YString& text, uint8_t alignment,
+                        const uint32_t& colour, YMixingMode mode) noexcept;
+
     // Painting helpers over the virtual operations, for every drawer.
     // The whole bitmap stretched to a size about a centre.
     void StretchBltCentered(YPoint centre, const YBitmap* bitmap, int32_t width, int32_t height,

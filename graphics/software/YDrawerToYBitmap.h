@@ -85,6 +85,7 @@ public:
                     YMixingMode mode) override;
     void StretchBltArc(YRect destination, const YBitmap* source, YRect sourceRect, double firstAngle,
                        double secondAngle, uint8_t opacity, YMixingMode mode) override;
+    using YDrawer::AlignedTextOut;
     void AlignedTextOut(YFont* font, YRect r, const YString& text, uint8_t alignment, const uint32_t& colour,
                         YMixingMode mode) override;
     void LineTo(const YPoint& point, const YLinePen& pen) override;

@@ -7,6 +7,7 @@
 #include "core/YException.h"
 #include "graphics/YFont.h"
 #include "graphics/YTextLayout.h"
+#include "graphics/software/YDrawerToYBitmap.h"
 #include "io/streams/YFileStream.h"
 #include "testing/YExpectThrows.h"
 #include "testing/YTemporaryFolder.h"
@@ -267,4 +268,36 @@ TEST_F(FontTest, VerticalCaptionsTurnTheText) {
     ASSERT_EQ(up.GetHeight(), w);
     for (int32_t y = 0; y < w; ++y)
         for (int32_t x = 0; x < h; ++x) ASSERT_EQ(up.At(x, y), down.At(h - 1 - x, w - 1 - y));
+}
+
+TEST_F(FontTest, TextHelperAddsTheOffsetAndAContrastShadow) {
+    struct Recorder : YDrawerToYBitmap {
+        using YDrawer::AlignedTextOut;
+        void AlignedTextOut(YFont*, YRect r, const YString&, uint8_t, const uint32_t& colour,
+                            YMixingMode) override {
+            calls.push_back({r, colour});
+        }
+        std::vector<std::pair<YRect, uint32_t>> calls;
+    } drawer;
+    drawer.offset = YPoint{5, 7};
+    drawer.textShadowStrength = 255;
+    YFont small, large;
+    Load(small, "DejaVuSans.ttf", -8);
+    Load(large, "DejaVuSans.ttf", -12);
+    ASSERT_LT(small.GetFace()->GetLineHeight(), 11);
+    ASSERT_GE(large.GetFace()->GetLineHeight(), 11);
+    YRect r{0, 0, 99, 19};
+    drawer.AlignedTextOut(small, r, YString::Static("x"), 0, 0xFF102030u, YMixingMode::AlphaBlend);
+    EXPECT_EQ(r, (YRect{5, 7, 104, 26}));
+    ASSERT_EQ(drawer.calls.size(), 1u);
+    drawer.calls.clear();
+    YRect second{0, 0, 9, 9};
+    drawer.AlignedTextOut(large, second, YString::Static("x"), 0, 0xFF102030u, YMixingMode::AlphaBlend);
+    ASSERT_EQ(drawer.calls.size(), 2u);
+    EXPECT_EQ(drawer.calls[0].first, (YRect{6, 8, 15, 17}));
+    EXPECT_EQ(drawer.calls[0].second, 0xFFEFDFCFu);
+    EXPECT_EQ(drawer.calls[1].second, 0xFF102030u);
+    drawer.calls.clear();
+    drawer.AlignedTextOut(large, second, YString::Static("x"), 0, 0x00102030u, YMixingMode::AlphaBlend);
+    EXPECT_TRUE(drawer.calls.empty());
 }
