@@ -14,6 +14,32 @@ using YPixelBlend::EffectiveAlpha;
 template <int Mode> void FillInstance(YBitmap& bitmap, YRect r, const uint32_t& colour) {
     if (bitmap.ClipRect(r)) return;
     const uint32_t a = colour >> 24;
+    if constexpr (Mode == 1) {
+        // One opacity for the whole fill: each byte becomes (d x f + c) >> 8
+        // in 16 bits, f = 255 - a and c = s x a for the colour bytes, f = 256
+        // and c = 0 for alpha, which keeps it. SSE2 multiplies such lanes.
+        if (a == 0) return;
+        if (a == 255) {
+            for (int32_t y = r.y1; y <= r.y2; ++y) {
+                uint32_t* row = &bitmap.At(0, y);
+                for (int32_t x = r.x1; x <= r.x2; ++x)
+                    row[x] = (row[x] & 0xFF000000u) | (colour & 0x00FFFFFFu);
+            }
+            return;
+        }
+        const uint16_t inverse = uint16_t(255 - a);
+        const uint16_t factor[4] = {inverse, inverse, inverse, 256};
+        const uint16_t term[4] = {uint16_t((colour & 255) * a), uint16_t(((colour >> 8) & 255) * a),
+                                  uint16_t(((colour >> 16) & 255) * a), 0};
+        const int32_t count = int32_t(r.Width()) * 4;
+        for (int32_t y = r.y1; y <= r.y2; ++y) {
+            uint8_t* bytes = reinterpret_cast<uint8_t*>(&bitmap.At(r.x1, y));
+            for (int32_t i = 0; i < count; i += 4)
+                for (int k = 0; k < 4; ++k)
+                    bytes[i + k] = uint8_t((uint16_t(bytes[i + k] * factor[k]) + term[k]) >> 8);
+        }
+        return;
+    }
     for (int32_t y = r.y1; y <= r.y2; ++y) {
         uint32_t* row = &bitmap.At(0, y);
         for (int32_t x = r.x1; x <= r.x2; ++x) Blend<Mode>(row[x], colour, a);

@@ -103,7 +103,8 @@ public:
     void FillCircle(YPoint centre, int32_t radius, const uint32_t& colour, YMixingMode mode) override;
     void FillTriangle(YPoint a, YPoint b, YPoint c, const uint32_t& colour, YMixingMode mode) override;
     void PolyLine(const YPoint* points, int32_t count, const YLinePen& pen, const YPoint& origin) override;
-    void PolyLineF(const YAlignedArray<YPointF, 32>& points, const YLinePen& pen, const YPoint& origin) override;
+    void PolyLineF(const YAlignedArray<YPointF, 32>& points, const YLinePen& pen,
+                   const YPoint& origin) override;
     void FillPolygon(const YPoint* points, int32_t count, const uint32_t& colour, YMixingMode mode,
                      const YPoint& origin) override;
     void FillPolygonF(const YAlignedArray<YPointF, 32>& points, const uint32_t& colour, YMixingMode mode,

@@ -134,9 +134,23 @@ inline void MixColour(uint32_t& pixel, uint32_t c, uint32_t a) noexcept {
     pixel = out;
 }
 
+// AlphaBlend on the whole word at once: blue and red in two 16-bit lanes,
+// green in a third (no lane exceeds 255 x 255), and the two ends selected,
+// so the loops that call it vectorise. Equal to mix(d, s, a) per channel.
+inline uint32_t AlphaBlendWord(uint32_t d, uint32_t s, uint32_t a) noexcept {
+    const uint32_t inverse = 255 - a;
+    const uint32_t rb = (((d & 0x00FF00FFu) * inverse + (s & 0x00FF00FFu) * a) >> 8) & 0x00FF00FFu;
+    const uint32_t g = (((d & 0x0000FF00u) * inverse + (s & 0x0000FF00u) * a) >> 8) & 0x0000FF00u;
+    const uint32_t mixed = (d & 0xFF000000u) | rb | g;
+    const uint32_t replaced = (d & 0xFF000000u) | (s & 0x00FFFFFFu);
+    return a == 255 ? replaced : a == 0 ? d : mixed;
+}
+
 template <int Mode> inline void Blend(uint32_t& pixel, uint32_t s, uint32_t a) noexcept {
     static_assert(Mode >= 1 && Mode <= 26);
-    if constexpr (Mode == 12) {
+    if constexpr (Mode == 1) {
+        pixel = AlphaBlendWord(pixel, s, a);
+    } else if constexpr (Mode == 12) {
         pixel = (s & 0x00FFFFFFu) | a << 24;
     } else if constexpr (Mode == 13 || Mode == 17) {
         // A transparent pixel is replaced outright, even at a = 0.
