@@ -37,7 +37,10 @@ X11BackBuffer::X11BackBuffer(void* xDisplay, unsigned long xWindow) : display(xD
     gc = XCreateGC(d, window, 0, nullptr);
     int major = 0, minor = 0;
     Bool pixmaps = False;
-    shmAvailable = XShmQueryVersion(d, &major, &minor, &pixmaps) == True;
+    int opcode = 0, event = 0, error = 0;
+    // Asked first, so that Xlib prints nothing on servers without it.
+    shmAvailable = XQueryExtension(d, "MIT-SHM", &opcode, &event, &error) &&
+                   XShmQueryVersion(d, &major, &minor, &pixmaps) == True;
 }
 
 X11BackBuffer::~X11BackBuffer() {
