@@ -313,6 +313,24 @@ TEST(YImageFilesTests, TGAKindsAndStorageOrders) {
     EXPECT_FALSE(ReadTGA(TGAHeader(0, 0, 2, 0, 0, 0, 5, 24, 0)).HasPixels());
 }
 
+TEST(YImageFilesTests, EncodedTGAsOfEveryDepthDecode) {
+    struct Case {
+        int type, depth;
+        std::string packets;
+        uint32_t first, last;
+    };
+    for (const Case& c :
+         {Case{10, 24, std::string("\x81\x01\x02\x03\x00\x04\x05\x06", 8), 0xFF030201, 0xFF060504},
+          Case{10, 16, std::string("\x01\xFF\xFF\xFF\x7F\x80\x00\x00", 8), 0x80F8F8F8, 0x00000000},
+          Case{11, 8, std::string("\x82\x42", 2), 0xFF424242, 0xFF424242},
+          Case{10, 32, std::string("\x02\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C", 13), 0x04030201,
+               0x0C0B0A09}}) {
+        const YBitmap bitmap = ReadTGA(TGAHeader(0, 0, c.type, 0, 0, 3, 1, c.depth, 0x20) + c.packets);
+        EXPECT_EQ(bitmap.At(0, 0), c.first) << c.type << " " << c.depth;
+        EXPECT_EQ(bitmap.At(2, 0), c.last) << c.type << " " << c.depth;
+    }
+}
+
 TEST(YImageFilesTests, TGAPacketsNeverRunPastTheImage) {
     // A run of 128 and a raw packet of 128 on a 3-pixel image.
     const YBitmap run =
