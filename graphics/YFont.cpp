@@ -116,8 +116,8 @@ void YFontFace::Release() {
 void YFontFace::LoadFile(const YString& filePath) {
     YFileStream file(filePath, YFileStream::kRead);
     std::vector<uint8_t> bytes;
-    uint8_t piece[65536];
-    for (int64_t n; (n = file.Read(piece, sizeof piece)) > 0;) bytes.insert(bytes.end(), piece, piece + n);
+    uint8_t chunk[65536];
+    for (int64_t n; (n = file.Read(chunk, sizeof chunk)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
     LoadFromMemory(std::move(bytes));
     path = filePath;
 }
@@ -309,8 +309,8 @@ void YFont::LoadFromStream(YStream& stream, bool wantBold, bool wantItalic, doub
     Clear();
     face = new YFontFace();
     std::vector<uint8_t> bytes;
-    uint8_t piece[65536];
-    for (int64_t n; (n = stream.Read(piece, sizeof piece)) > 0;) bytes.insert(bytes.end(), piece, piece + n);
+    uint8_t chunk[65536];
+    for (int64_t n; (n = stream.Read(chunk, sizeof chunk)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
     face->LoadFromMemory(std::move(bytes));
     face->SynthesiseStyle(wantBold, wantItalic);
     face->SetSize(newHeight, newWidth);

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int32_t kMaxSide = 262144;
-constexpr int64_t kPiece = 4096;
+constexpr int64_t kChunk = 4096;
 
 struct Header {
     int32_t width, height, alphaFrameHeight, type, firstLength, secondLength;
@@ -61,14 +61,14 @@ private:
 
 // Alpha bytes from a stream, in pieces of at most 4096, each required whole.
 void ReadAlphaPlane(YBitmap& bitmap, YStream& stream) {
-    uint8_t piece[kPiece];
+    uint8_t chunk[kChunk];
     uint32_t* pixels = bitmap.GetPixels();
     const int64_t total = bitmap.GetPixelCount();
     for (int64_t done = 0; done < total;) {
-        const int64_t n = std::min(kPiece, total - done);
-        stream.ReadRequired(piece, n);
+        const int64_t n = std::min(kChunk, total - done);
+        stream.ReadRequired(chunk, n);
         for (int64_t k = 0; k < n; ++k)
-            pixels[done + k] = (pixels[done + k] & 0x00FFFFFFu) | uint32_t(piece[k]) << 24;
+            pixels[done + k] = (pixels[done + k] & 0x00FFFFFFu) | uint32_t(chunk[k]) << 24;
         done += n;
     }
 }
@@ -103,18 +103,18 @@ void ReadYIMGImage(YBitmap& bitmap, YStream& stream) {
         return;
     case 2: {
         {
-            YStreamSection jpegPart(stream, h.firstLength);
-            ReadJPEGImage(bitmap, jpegPart);
-            // Skip what the decoder left of its part, so the alpha part follows.
-            uint8_t rest[kPiece];
-            while (jpegPart.Read(rest, kPiece) > 0) {
+            YStreamSection jpegSection(stream, h.firstLength);
+            ReadJPEGImage(bitmap, jpegSection);
+            // Skip what the decoder left of its section, so the alpha section follows.
+            uint8_t rest[kChunk];
+            while (jpegSection.Read(rest, kChunk) > 0) {
             }
         }
         // The alpha plane and its frames are laid out by the header's size.
         if (bitmap.GetWidth() != h.width || bitmap.GetHeight() != h.height) CorruptYIMG();
-        YStreamSection alphaPart(stream, h.secondLength);
+        YStreamSection alphaSection(stream, h.secondLength);
         YZlibStream inflater;
-        inflater.Init(&alphaPart, false, 100);
+        inflater.Init(&alphaSection, false, 100);
         ReadAlphaPlane(bitmap, inflater);
         const int64_t frame = int64_t(h.alphaFrameHeight) * h.width, total = int64_t(h.width) * h.height;
         if (h.alphaFrameHeight > 0 && frame < total) {

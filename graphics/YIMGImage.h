@@ -7,9 +7,9 @@ class YBitmap;
 class YStream;
 
 // The framework's image container: a 36-byte header ("YIMG", width, height,
-// alpha frame height, type, two part lengths, two reserved words), then
+// alpha frame height, type, two section lengths, two reserved words), then
 // type 0: zlib-compressed pixel words; type 1: a JPEG file; type 2: a JPEG
-// part followed by a zlib-compressed alpha plane, optionally stored as
+// section followed by a zlib-compressed alpha plane, optionally stored as
 // differences against its first frame. The product's embedded images are
 // such containers.
 // Threads: any; each call works on what it is given.
@@ -17,7 +17,7 @@ class YStream;
 // Reads a container into a 32-bit bitmap. Throws "YIMG file is corrupt.",
 // "Unknown YIMG file type. Please update the software.", the stream's
 // short-read error, the zlib stream's and the JPEG reader's errors. A type 2
-// JPEG part of another size than the header's is refused as corrupt.
+// JPEG section of another size than the header's is refused as corrupt.
 void ReadYIMGImage(YBitmap& bitmap, YStream& stream);
 // Reads and checks only the header; sets the size fields, no pixels.
 void ReadYIMGSize(YBitmap& bitmap, YStream& stream);
