@@ -59,7 +59,7 @@ private:
     int64_t left;
 };
 
-// Alpha bytes from a stream, in pieces of at most 4096, each required whole.
+// Alpha bytes from a stream, in chunks of at most 4096, each required whole.
 void ReadAlphaPlane(YBitmap& bitmap, YStream& stream) {
     uint8_t chunk[kChunk];
     uint32_t* pixels = bitmap.GetPixels();

@@ -8,7 +8,7 @@
 // The drawer over one YBitmap, for windows that draw without OpenGL and for
 // off-screen pictures. Every primitive is a dispatcher: argument checks, the
 // mode check, then one instance per mode with the whole pixel loop, inside
-// an exception border. This first part holds the per-mode pixel kernels
+// an exception border. So far it holds the per-mode pixel kernels
 // that every primitive shares and the rectangle fill, the blit and the
 // rectangle outline; the other primitives (pattern, stretched and turned
 // blits, masks, text, lines and shapes) draw nothing until the renderer

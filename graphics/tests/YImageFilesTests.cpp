@@ -393,7 +393,7 @@ TEST(YImageFilesTests, YIMGTypesLoad) {
         YIMGHeader(8, 6, 0, 2, int32_t(jpeg.size()), int32_t(alphaPacked.size())) + jpeg + alphaPacked);
     EXPECT_EQ(stored.GetPixels()[20] >> 24, 0x82u);
 
-    // A JPEG part of another size than the header's is refused.
+    // A JPEG section of another size than the header's is refused.
     ExpectThrows(
         [&] {
             ReadYIMG(YIMGHeader(16, 6, 0, 2, int32_t(jpeg.size()), int32_t(alphaPacked.size())) + jpeg +
