@@ -168,6 +168,16 @@ public:
     void AlignedTextOut(const YFont& font, YRect& r, const YString& text, uint8_t alignment,
                         const uint32_t& colour, YMixingMode mode) noexcept;
 
+    // An image at its display size scaled down (never up, aspect kept) to
+    // fit r, placed by flags: 4 fill the width, else 1 left, 2 right, else
+    // centred; 0x20 fill the height, else 8 top, 0x10 bottom, else centred.
+    // A display width below 0 means the source's size. Returns the rectangle
+    // drawn into, or the empty rectangle when nothing fits.
+    YRect PaintBitmapToFit(YRect r, const YBitmap* bitmap, YRect source, uint8_t flags, uint8_t opacity,
+                           YMixingMode mode, YPoint displaySize);
+    YRect PaintMaskToFit(YRect r, YAlphaMask* mask, YRect source, uint8_t flags, const uint32_t& colour,
+                         YMixingMode mode, YPoint displaySize);
+
     // Painting helpers over the virtual operations, for every drawer.
     // The whole bitmap stretched to a size about a centre.
     void StretchBltCentered(YPoint centre, const YBitmap* bitmap, int32_t width, int32_t height,

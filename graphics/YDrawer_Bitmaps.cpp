@@ -3,6 +3,7 @@
 
 #include "core/YException.h"
 #include "core/YKeywordTable.h"
+#include "graphics/YAlphaMask.h"
 #include "graphics/YBitmap.h"
 #include "graphics/YDrawer.h"
 
@@ -11,7 +12,60 @@ namespace {
 const char* const kLayouts[] = {"Stretch", "HPattern", "VPattern", "Pattern", "Disabled"};
 YKeywordTable<5> layoutTable(kLayouts);
 
+// Where a display size lands inside r, scaled down to fit; empty when it
+// cannot.
+YRect FitInto(const YRect& r, YPoint size, const YRect& source, uint8_t flags) {
+    int64_t w = size.x < 0 ? source.Width() : size.x, h = size.x < 0 ? source.Height() : size.y;
+    const int64_t roomW = r.Width(), roomH = r.Height();
+    if (w <= 0 || h <= 0 || roomW <= 0 || roomH <= 0) return YRect{};
+    if (w > roomW) {
+        h = h * roomW / w;
+        w = roomW;
+    }
+    if (h > roomH) {
+        w = w * roomH / h;
+        h = roomH;
+    }
+    if (w <= 0 || h <= 0) return YRect{};
+    int64_t x1, y1;
+    if (flags & 4) {
+        x1 = r.x1;
+        w = roomW;
+    } else {
+        x1 = flags & 1 ? r.x1 : flags & 2 ? r.x2 - w + 1 : r.x1 + (roomW - w + 1) / 2;
+    }
+    if (flags & 0x20) {
+        y1 = r.y1;
+        h = roomH;
+    } else {
+        y1 = flags & 8 ? r.y1 : flags & 0x10 ? r.y2 - h + 1 : r.y1 + (roomH - h + 1) / 2;
+    }
+    return YRect{int32_t(x1), int32_t(y1), int32_t(x1 + w - 1), int32_t(y1 + h - 1)};
+}
+
 } // namespace
+
+YRect YDrawer::PaintBitmapToFit(YRect r, const YBitmap* bitmap, YRect source, uint8_t flags, uint8_t opacity,
+                                YMixingMode mode, YPoint displaySize) {
+    const YRect to = FitInto(r, displaySize, source, flags);
+    if (to.IsEmpty()) return to;
+    if (to.Width() == source.Width() && to.Height() == source.Height())
+        BitBltCopying(to, bitmap, YPoint{source.x1, source.y1}, opacity, mode);
+    else
+        StretchBlt(to, bitmap, source, opacity, mode);
+    return to;
+}
+
+YRect YDrawer::PaintMaskToFit(YRect r, YAlphaMask* mask, YRect source, uint8_t flags, const uint32_t& colour,
+                              YMixingMode mode, YPoint displaySize) {
+    const YRect to = FitInto(r, displaySize, source, flags);
+    if (to.IsEmpty()) return to;
+    if (to.Width() == source.Width() && to.Height() == source.Height())
+        AlphaMaskCopying(to, mask, YPoint{source.x1, source.y1}, colour, mode);
+    else
+        StretchBlt(to, mask->GetColoredBitmap(&colour), source, 255, mode);
+    return to;
+}
 
 int32_t FindBitmapLayout(const YString& word) {
     return layoutTable.Find(word);
