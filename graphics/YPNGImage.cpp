@@ -97,16 +97,25 @@ private:
     bool ReadHeader() {
         int interlace = 0;
         png_get_IHDR(png, info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
-        if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+        // Grey with a transparent level cannot be one index byte per pixel:
+        // it becomes 32-bit with the transparency as alpha.
+        const bool greyWithAlpha =
+            colourType == PNG_COLOR_TYPE_GRAY && png_get_valid(png, info, PNG_INFO_tRNS);
+        if (greyWithAlpha)
+            png_set_expand(png);
+        else if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8)
+            png_set_expand_gray_1_2_4_to_8(png);
         if (depth == 16) png_set_scale_16(png);
         if (colourType == PNG_COLOR_TYPE_PALETTE && depth < 8) png_set_packing(png);
-        if (colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+        if (colourType == PNG_COLOR_TYPE_GRAY_ALPHA || greyWithAlpha) png_set_gray_to_rgb(png);
         trueColour = colourType == PNG_COLOR_TYPE_RGB || colourType == PNG_COLOR_TYPE_RGB_ALPHA ||
-                     colourType == PNG_COLOR_TYPE_GRAY_ALPHA;
+                     colourType == PNG_COLOR_TYPE_GRAY_ALPHA || greyWithAlpha;
         if (trueColour) {
             // Rows arrive as blue, green, red, alpha: the bitmap's words.
             png_set_bgr(png);
-            if (!(colourType & PNG_COLOR_MASK_ALPHA)) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+            if (!(colourType & PNG_COLOR_MASK_ALPHA) && !greyWithAlpha)
+                png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+            // An RGB image's transparent colour stays opaque, as without tRNS.
         }
         passes = png_set_interlace_handling(png);
         png_read_update_info(png, info);

@@ -6,12 +6,13 @@ class YStream;
 
 // PNG images through libpng, on any stream. Reading replaces the bitmap:
 // true colour and grey with alpha give a 32-bit bitmap, palette and grey an
-// indexed one (grey as the 256-level ramp; a grey image's tRNS is not
-// applied). Writing gives 8-bit RGBA, or a palette image for an indexed
+// indexed one (grey as the 256-level ramp). Writing gives 8-bit RGBA, or a palette image for an indexed
 // bitmap (with tRNS only when an entry is not opaque). Failures throw
 // YException: "Error loading a PNG file." for damaged data; an exception of
 // the stream itself passes on unchanged. The library's structures are
 // destroyed on every path.
+// A grey image with a transparent level (tRNS) gives a 32-bit bitmap with
+// that level transparent.
 // Threads: any; each call keeps its own state.
 void ReadPNGImage(YBitmap& bitmap, YStream& stream);
 void WritePNGImage(const YBitmap& bitmap, YStream& stream);

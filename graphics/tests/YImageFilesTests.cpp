@@ -156,7 +156,7 @@ TEST(YImageFilesTests, PNGKindsLoadIntoTheirBitmapForms) {
     EXPECT_EQ(pal.GetPalette()[1], 0x64010203u);
     EXPECT_EQ(pal.GetPalette()[3], 0xFF030609u);
     EXPECT_EQ(pal.GetPalette()[16], 0xFFFFFFFFu);
-    // 2-bit grey with a tRNS colour still gives one index byte per pixel.
+    // 2-bit grey with a transparent level gives 32-bit pixels, that level transparent.
     PNGSpec greyTrns{5, 2, PNG_COLOR_TYPE_GRAY, 2, false, {0x1B, 0x00, 0xE4, 0xC0}};
     greyTrns.alphas = {};
     std::string greyTrnsBytes;
@@ -183,10 +183,10 @@ TEST(YImageFilesTests, PNGKindsLoadIntoTheirBitmapForms) {
         greyTrnsBytes = out;
     }
     const YBitmap greyT = ReadPNG(greyTrnsBytes);
-    ASSERT_TRUE(greyT.IsIndexed());
-    const uint8_t expectedGrey[] = {0, 85, 170, 255, 0, 255, 170, 85, 0, 255};
-    EXPECT_EQ(std::memcmp(greyT.GetIndexData(), expectedGrey, 10), 0);
-    EXPECT_EQ(greyT.GetPalette()[85], 0xFF555555u);
+    ASSERT_FALSE(greyT.IsIndexed());
+    const uint32_t expectedGrey[] = {0xFF000000, 0x00555555, 0xFFAAAAAA, 0xFFFFFFFF, 0xFF000000,
+                                     0xFFFFFFFF, 0xFFAAAAAA, 0x00555555, 0xFF000000, 0xFFFFFFFF};
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(greyT.GetPixels()[i], expectedGrey[i]) << i;
 }
 
 TEST(YImageFilesTests, InterlacedPNGLoadsLikeThePlainOne) {
