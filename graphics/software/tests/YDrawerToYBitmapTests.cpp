@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "core/YColor.h"
 #include "graphics/YMixingMode.h"
 #include "graphics/YOffsetDrawer.h"
+#include "graphics/YPNGImage.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 
 namespace YDrawerToYBitmapTestsDetail {
@@ -166,9 +168,10 @@ TEST(YDrawerToYBitmapTests, PixelKernelsMatchTheBlendTable) {
         YPixelBlend::Blend<M>(pixel, s, uint32_t(a));                                                        \
         break;
                         CASE(1)
-                        CASE(2) CASE(3) CASE(4) CASE(5) CASE(6) CASE(7) CASE(8) CASE(9) CASE(10) CASE(11)
-                            CASE(12) CASE(13) CASE(14) CASE(15) CASE(16) CASE(17) CASE(18) CASE(19) CASE(20)
-                                CASE(21) CASE(22) CASE(23) CASE(24) CASE(25) CASE(26)
+                        CASE(2)
+                        CASE(3) CASE(4) CASE(5) CASE(6) CASE(7) CASE(8) CASE(9) CASE(10) CASE(11) CASE(12)
+                            CASE(13) CASE(14) CASE(15) CASE(16) CASE(17) CASE(18) CASE(19) CASE(20) CASE(21)
+                                CASE(22) CASE(23) CASE(24) CASE(25) CASE(26)
 #undef CASE
                     }
                     ASSERT_EQ(pixel, Reference(mode, d, s, a))
@@ -309,6 +312,8 @@ TEST(YDrawerToYBitmapTests, TestCardOfAllModesEqualsTheFormulas) {
                 p = mode == 12 ? outline : Reference(mode, p, outline, int(outline >> 24));
             }
     }
+    std::filesystem::create_directories(YLIB_SCREENSHOTS);
+    SaveBitmapAsPNG(card, YString::Static(YLIB_SCREENSHOTS "/TestCard.png"));
     for (int y = 0; y < card.GetHeight(); ++y)
         for (int x = 0; x < card.GetWidth(); ++x)
             ASSERT_EQ(card.At(x, y), expected.At(x, y))
