@@ -143,4 +143,5 @@ template class YKeywordTable<14>;
 template class YKeywordTable<15>;
 template class YKeywordTable<19>;
 template class YKeywordTable<25>;
+template class YKeywordTable<27>;
 template class YKeywordTable<33>;

@@ -72,4 +72,5 @@ extern template class YKeywordTable<14>;
 extern template class YKeywordTable<15>;
 extern template class YKeywordTable<19>;
 extern template class YKeywordTable<25>;
+extern template class YKeywordTable<27>;
 extern template class YKeywordTable<33>;

@@ -1,0 +1,358 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "graphics/YAlphaMask.h"
+#include "graphics/YBitmap.h"
+
+namespace {
+
+// Low 8 bits of the weight, rounded to nearest even.
+uint32_t Weight(float fraction) noexcept {
+    return uint32_t(int64_t(std::nearbyint(255.0f * fraction))) & 255;
+}
+
+uint32_t MixSamples(uint32_t a, uint32_t b, uint32_t w) noexcept {
+    if (w == 255) return b;
+    if (w == 0) return a;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= ((((b >> shift) & 255) * w + ((a >> shift) & 255) * (255 - w)) >> 8) << shift;
+    return out;
+}
+
+// Truncation toward zero; values outside the int32 range count as negative.
+int32_t Truncated(float v) noexcept {
+    return v >= -2147483648.0f && v < 2147483648.0f ? int32_t(v) : -1;
+}
+
+uint32_t Clamped(float q) noexcept {
+    return q <= 0 ? 0 : q >= 255 ? 255 : uint32_t(q);
+}
+
+uint32_t ScaledAlpha(uint32_t sample, uint32_t opacity) noexcept {
+    return (sample & 0x00FFFFFFu) | ((((sample >> 24) + 1) * opacity) >> 8) << 24;
+}
+
+} // namespace
+
+uint32_t& YBitmap::GetPixelBilinear(uint32_t& out, float x, float y) const noexcept {
+    int32_t ix = Truncated(x), iy = Truncated(y);
+    if (ix < 0)
+        ix = 0;
+    else if (width >= 2 && ix > width - 2)
+        ix = width - 2;
+    if (iy < 0)
+        iy = 0;
+    else if (height >= 2 && iy > height - 2)
+        iy = height - 2;
+    const uint32_t fx = Weight(x - float(ix)), fy = Weight(y - float(iy));
+    const uint32_t top = width >= 2 ? MixSamples(At(ix, iy), At(ix + 1, iy), fx) : At(ix, iy);
+    uint32_t bottom = At(ix, iy);
+    if (height >= 2)
+        bottom = width >= 2 ? MixSamples(At(ix, iy + 1), At(ix + 1, iy + 1), fx) : At(ix, iy + 1);
+    out = MixSamples(top, bottom, fy);
+    return out;
+}
+
+uint32_t& YBitmap::GetPixelBicubic(uint32_t& out, float x, float y) const noexcept {
+    const int32_t ix = Truncated(x), iy = Truncated(y);
+    int32_t columns[4], rows[4];
+    for (int k = 0; k < 4; ++k) {
+        columns[k] = std::clamp(ix - 1 + k, 0, width - 1);
+        rows[k] = std::clamp(iy - 1 + k, 0, height - 1);
+    }
+    const float t = std::clamp(x - float(ix), 0.0f, 1.0f), s = std::clamp(y - float(iy), 0.0f, 1.0f);
+    out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        float rowValues[4];
+        for (int k = 0; k < 4; ++k) {
+            float p[4];
+            for (int c = 0; c < 4; ++c) p[c] = float((At(columns[c], rows[k]) >> shift) & 255);
+            const float q =
+                (((2 * p[2] + p[0]) + 0.5f * ((-5 * p[1] - p[3]) + ((p[3] - p[0]) + 3 * (p[1] - p[2])) * t)) *
+                     t +
+                 0.5f * (p[2] - p[0])) *
+                    t +
+                p[1];
+            rowValues[k] = float(Clamped(q));
+        }
+        const float* p = rowValues;
+        const float q =
+            (((2 * p[2] + p[0]) + 0.5f * ((-5 * p[1] - p[3]) + ((3 * (p[1] - p[2]) - p[0]) + p[3]) * s)) * s +
+             0.5f * (p[2] - p[0])) *
+                s +
+            p[1];
+        out |= Clamped(q) << shift;
+    }
+    return out;
+}
+
+void YBitmap::StretchCopy(YRect& r, const YBitmap& source, float sx1, float sy1, float sx2, float sy2,
+                          const uint32_t* colour, int32_t quality) noexcept {
+    if (r.x2 < r.x1 || r.y2 < r.y1 || sx1 > sx2 || sy1 > sy2 || !pixels || !source.pixels) return;
+    if (quality < 0 || quality > 2) return;
+    const float stepX = r.x1 == r.x2 ? 0 : (sx2 - sx1) / float(r.x2 - r.x1);
+    const float stepY = r.y1 == r.y2 ? 0 : (sy2 - sy1) / float(r.y2 - r.y1);
+    const float invX = stepX == 0 ? 0 : 1 / stepX, invY = stepY == 0 ? 0 : 1 / stepY;
+    if (r.x1 < clip.x1) {
+        sx1 += float(clip.x1 - r.x1) * stepX;
+        r.x1 = clip.x1;
+    }
+    if (r.y1 < clip.y1) {
+        sy1 += float(clip.y1 - r.y1) * stepY;
+        r.y1 = clip.y1;
+    }
+    if (!(sx1 >= 0)) {
+        r.x1 -= Truncated(sx1 * invX);
+        sx1 = 0;
+    }
+    if (!(sy1 >= 0)) {
+        r.y1 -= Truncated(sy1 * invY);
+        sy1 = 0;
+    }
+    if (r.x2 > clip.x2) {
+        sx2 -= float(r.x2 - clip.x2) * stepX;
+        r.x2 = clip.x2;
+    }
+    if (r.y2 > clip.y2) {
+        sy2 -= float(r.y2 - clip.y2) * stepY;
+        r.y2 = clip.y2;
+    }
+    if (sx2 >= float(source.width)) r.x2 = r.x1 + Truncated((float(source.width - 1) - sx1) * invX);
+    if (sy2 >= float(source.height)) r.y2 = r.y1 + Truncated((float(source.height - 1) - sy1) * invY);
+    if (r.x2 < r.x1 || r.y2 < r.y1) return;
+    const uint32_t opacity = *colour >> 24;
+    const bool nearest = quality == 0 || source.width < 2 || source.height < 2;
+    for (int32_t y = r.y1; y <= r.y2; ++y)
+        for (int32_t x = r.x1; x <= r.x2; ++x) {
+            const float px = float(x - r.x1) * stepX + sx1, py = float(y - r.y1) * stepY + sy1;
+            uint32_t sample;
+            if (nearest) {
+                const int32_t nx = std::clamp(Truncated(std::nearbyint(px)), 0, source.width - 1);
+                const int32_t ny = std::clamp(Truncated(std::nearbyint(py)), 0, source.height - 1);
+                sample = source.At(nx, ny);
+            } else if (quality == 1) {
+                source.GetPixelBilinear(sample, px, py);
+            } else {
+                source.GetPixelBicubic(sample, px, py);
+            }
+            At(x, y) = ScaledAlpha(sample, opacity);
+        }
+}
+
+void YBitmap::RotatedCopy(YRect& r, const YBitmap& source, float sx1, float sy1, float sx2, float sy2,
+                          float angle, const uint32_t* colour) noexcept {
+    if (!pixels || !source.pixels) return;
+    const float sn = std::sin(angle), cs = std::cos(angle);
+    const YRect passed = r;
+    if (ClipRect(r)) return;
+    const float cx = (sx1 + sx2) * 0.5f, cy = (sy1 + sy2) * 0.5f;
+    const float scaleX = (sx2 - sx1) * (1 / float(passed.x2 - passed.x1));
+    const float scaleY = (sy2 - sy1) * (1 / float(passed.y2 - passed.y1));
+    const uint32_t opacity = *colour >> 24;
+    for (int32_t y = r.y1; y <= r.y2; ++y)
+        for (int32_t x = r.x1; x <= r.x2; ++x) {
+            const float u = float(x - passed.x1) * scaleX + (sx1 - cx);
+            const float v = float(y - passed.y1) * scaleY + (sy1 - cy);
+            const float qx = u * cs + cx - v * sn, qy = v * cs + (u * sn + cy);
+            // Also false for a rectangle one pixel wide or high (no number).
+            if (!(qx >= sx1 && qx <= sx2 && qy >= sy1 && qy <= sy2)) continue;
+            uint32_t sample;
+            source.GetPixelBilinear(sample, std::clamp(qx, 0.0f, float(source.width - 1)),
+                                    std::clamp(qy, 0.0f, float(source.height - 1)));
+            At(x, y) = ScaledAlpha(sample, opacity);
+        }
+}
+
+void YBitmap::TakeOver(YBitmap& other) noexcept {
+    Free();
+    indexed = other.indexed;
+    pixels = other.pixels;
+    block = other.block;
+    indexData = other.indexData;
+    texture = other.texture;
+    SetSizeAndWholeClip(other.width, other.height);
+    other.pixels = nullptr;
+    other.block = nullptr;
+    other.indexData = nullptr;
+    other.texture = nullptr;
+    other.indexed = false;
+    other.width = other.height = 0;
+    other.clip = YRect{};
+    SetChanged();
+}
+
+void YBitmap::ResampleFrom(const YBitmap& source, int32_t newWidth, int32_t newHeight, int32_t quality) {
+    if (newWidth == source.width && newHeight == source.height) {
+        if (&source != this) {
+            Free();
+            CopyFrom(source);
+        }
+    } else if (newWidth == source.width / 2 && newHeight == source.height / 2) {
+        HalveFrom(source);
+    } else if (source.indexed) {
+        YBitmap expanded(source);
+        expanded.ExpandIndexed();
+        ResampleFrom(expanded, newWidth, newHeight, quality);
+    } else {
+        Create(newWidth, newHeight);
+        YRect r{0, 0, width - 1, height - 1};
+        const uint32_t opaque = 0xFFFFFFFFu;
+        StretchCopy(r, source, 0, 0, float(source.width - 1), float(source.height - 1), &opaque,
+                    newWidth > source.width && quality < 2 ? 1 : quality);
+    }
+    SetChanged();
+}
+
+void YBitmap::Resample(int32_t newWidth, int32_t newHeight, int32_t quality) {
+    if (newWidth == width && newHeight == height) return;
+    YBitmap temporary;
+    temporary.ResampleFrom(*this, newWidth, newHeight, quality);
+    TakeOver(temporary);
+}
+
+void YBitmap::HalveFrom(const YBitmap& source) {
+    const int32_t w = source.width / 2, h = source.height / 2;
+    if (&source == this) {
+        YBitmap copy(source);
+        HalveFrom(copy);
+        return;
+    }
+    if (source.indexed) {
+        CreateIndexed(w, h);
+        if (block) {
+            std::memcpy(block, source.block, 1024);
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    indexData[size_t(y) * size_t(w) + size_t(x)] =
+                        source.indexData[size_t(2 * y) * size_t(source.width) + size_t(2 * x)];
+        }
+    } else {
+        Create(w, h);
+        for (int32_t y = 0; y < h && pixels; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const uint32_t p[4] = {source.At(2 * x, 2 * y), source.At(2 * x + 1, 2 * y),
+                                       source.At(2 * x, 2 * y + 1), source.At(2 * x + 1, 2 * y + 1)};
+                uint32_t alphaSum = 0;
+                bool opaque = true;
+                for (uint32_t word : p) {
+                    alphaSum += word >> 24;
+                    opaque = opaque && word >> 24 == 255;
+                }
+                uint32_t out = (alphaSum >> 2) << 24;
+                if (alphaSum == 0) {
+                    out = p[0] & 0x00FFFFFFu;
+                } else {
+                    for (int shift = 0; shift < 24; shift += 8) {
+                        uint32_t sum = 0;
+                        for (uint32_t word : p) sum += ((word >> shift) & 255) * (opaque ? 1 : word >> 24);
+                        out |= (opaque ? sum >> 2 : sum / alphaSum) << shift;
+                    }
+                }
+                At(x, y) = out;
+            }
+    }
+    SetChanged();
+}
+
+void YBitmap::RotateClockwise() {
+    if (!HasPixels()) return;
+    YBitmap turned;
+    if (indexed) {
+        turned.CreateIndexed(height, width);
+        std::memcpy(turned.block, block, 1024);
+        for (int32_t y = 0; y < width; ++y)
+            for (int32_t x = 0; x < height; ++x)
+                turned.indexData[size_t(y) * size_t(height) + size_t(x)] =
+                    indexData[size_t(height - 1 - x) * size_t(width) + size_t(y)];
+    } else {
+        turned.Create(height, width);
+        for (int32_t y = 0; y < width; ++y)
+            for (int32_t x = 0; x < height; ++x) turned.At(x, y) = At(y, height - 1 - x);
+    }
+    TakeOver(turned);
+}
+
+// --- alpha masks ---
+
+void YAlphaMask::StretchCopy(YRect d, const YAlphaMask& source, float x0, float y0, float x1, float y1,
+                             uint8_t value, int32_t quality) noexcept {
+    if (d.IsEmpty() || x0 > x1 || y0 > y1 || !bytes || !source.bytes || quality < 0 || quality > 2) return;
+    const float tx = d.x1 == d.x2 ? 0 : (x1 - x0) / float(d.x2 - d.x1);
+    const float ty = d.y1 == d.y2 ? 0 : (y1 - y0) / float(d.y2 - d.y1);
+    const float ix = tx == 0 ? 0 : 1 / tx, iy = ty == 0 ? 0 : 1 / ty;
+    if (d.x1 < clip.x1) {
+        x0 += float(clip.x1 - d.x1) * tx;
+        d.x1 = clip.x1;
+    }
+    if (d.y1 < clip.y1) {
+        y0 += float(clip.y1 - d.y1) * ty;
+        d.y1 = clip.y1;
+    }
+    if (d.x2 > clip.x2) {
+        x1 -= float(d.x2 - clip.x2) * tx;
+        d.x2 = clip.x2;
+    }
+    if (d.y2 > clip.y2) {
+        y1 -= float(d.y2 - clip.y2) * ty;
+        d.y2 = clip.y2;
+    }
+    if (!(x0 >= 0)) {
+        d.x1 += Truncated(-x0 * ix);
+        x0 = 0;
+    }
+    if (!(y0 >= 0)) {
+        d.y1 += Truncated(-y0 * iy);
+        y0 = 0;
+    }
+    if (float(source.width) <= x1) d.x2 = d.x1 + Truncated((float(source.width - 1) - x0) * ix);
+    if (float(source.height) <= y1) d.y2 = d.y1 + Truncated((float(source.height - 1) - y0) * iy);
+    if (d.IsEmpty()) return;
+    const uint32_t v = value;
+    const bool nearest = quality == 0 || source.width <= 1 || source.height <= 1;
+    for (int32_t y = d.y1; y <= d.y2; ++y)
+        for (int32_t x = d.x1; x <= d.x2; ++x) {
+            const float fx = float(x - d.x1) * tx + x0, fy = float(y - d.y1) * ty + y0;
+            uint32_t s;
+            if (nearest) {
+                s = source.At(std::clamp(Truncated(std::nearbyint(fx)), 0, source.width - 1),
+                              std::clamp(Truncated(std::nearbyint(fy)), 0, source.height - 1));
+            } else {
+                const int32_t sx = std::clamp(Truncated(fx), 0, source.width - 2);
+                const int32_t sy = std::clamp(Truncated(fy), 0, source.height - 2);
+                const float wx = fx - float(sx), wy = fy - float(sy);
+                const float top =
+                    std::trunc(float(source.At(sx, sy)) * (1 - wx) + float(source.At(sx + 1, sy)) * wx);
+                const float bottom = std::trunc(float(source.At(sx, sy + 1)) * (1 - wx) +
+                                                float(source.At(sx + 1, sy + 1)) * wx);
+                s = uint32_t(std::clamp(std::trunc(top + (bottom - top) * wy), 0.0f, 255.0f));
+            }
+            At(x, y) = uint8_t((v * (s + 1)) >> 8);
+        }
+}
+
+void YAlphaMask::ResampleFrom(const YAlphaMask& source, int32_t newWidth, int32_t newHeight,
+                              int32_t quality) {
+    if (newWidth == source.width && newHeight == source.height) {
+        if (&source != this) {
+            Create(source.width, source.height);
+            if (bytes) std::memcpy(bytes.get(), source.bytes.get(), size_t(GetPixelCount()));
+        }
+    } else {
+        Create(newWidth, newHeight);
+        StretchCopy(YRect{0, 0, width - 1, height - 1}, source, 0, 0, float(source.width - 1),
+                    float(source.height - 1), 255, newWidth > source.width && quality < 2 ? 1 : quality);
+    }
+    SetChanged();
+}
+
+void YAlphaMask::Resample(int32_t newWidth, int32_t newHeight, int32_t quality) {
+    if (newWidth == width && newHeight == height) return;
+    YAlphaMask temporary;
+    temporary.ResampleFrom(*this, newWidth, newHeight, quality);
+    Free();
+    bytes = std::move(temporary.bytes);
+    SetSizeAndWholeClip(temporary.width, temporary.height);
+    SetChanged();
+}

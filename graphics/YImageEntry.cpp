@@ -1,0 +1,179 @@
+#include "graphics/YImageEntry.h"
+
+#include "core/YException.h"
+#include "core/YFormatter.h"
+#include "graphics/YIMGImage.h"
+#include "io/streams/YFileStream.h"
+#include "io/streams/YMemoryStream.h"
+#include "runtime/YFile.h"
+
+namespace {
+
+bool SameText(const YString& a, const char* b) {
+    return a.CompareNoCase(0, YString::Static(b), 0, 2147483647) == 0;
+}
+
+// Description names stay inside their folder: no absolute paths and no "..".
+bool IsSafeName(const YString& name) {
+    if (name.IsEmpty() || name[0] == u'/' || name[0] == u'\\') return false;
+    int32_t start = 0;
+    for (int32_t i = 0; i <= name.Length(); ++i) {
+        if (i < name.Length() && name[i] != u'/' && name[i] != u'\\') continue;
+        if (i - start == 2 && name[start] == u'.' && name[start + 1] == u'.') return false;
+        start = i + 1;
+    }
+    return true;
+}
+
+YImageEntry* FindEntry(const YString& name, YImageRegistry* registry) {
+    if (registry)
+        if (YImageEntry* found = registry->Find(name)) return found;
+    return GetGlobalImageRegistry().Find(name);
+}
+
+} // namespace
+
+YImageRegistry& GetGlobalImageRegistry() {
+    static YImageRegistry registry;
+    return registry;
+}
+
+void YImageEntry::InitFromPath(const YString& filePath, const YImageAdjustments& imageAdjustments) {
+    const YString extension = YFile::GetExtension(filePath);
+    if (!extension.IsEmpty() && !SameText(extension, "yimg")) {
+        LoadImageFile(bitmap, filePath);
+        bitmap.ApplyAdjustments(imageAdjustments);
+        loaded = true;
+        return;
+    }
+    adjustments = imageAdjustments;
+    path = filePath;
+    if (extension.IsEmpty()) path.Append(YString::Static(".yimg"));
+    if (YFile::Exists(path)) {
+        YFileStream file(path, YFileStream::kRead);
+        ReadYIMGSize(bitmap, file);
+        return;
+    }
+    path = YFile::ChangeExtension(path, YString::Static("png"));
+    LoadImageFile(bitmap, path);
+    bitmap.ApplyAdjustments(adjustments);
+    loaded = true;
+}
+
+YBitmap& YImageEntry::GetBitmap() {
+    if (loaded) return bitmap;
+    loaded = true;
+    bitmap.Free();
+    try {
+        if (sourceEntry) {
+            const YBitmap& source = sourceEntry->GetBitmap();
+            bitmap.Free();
+            bitmap.CopyFrom(source);
+        } else if (data) {
+            YMemoryStream stream(const_cast<uint8_t*>(data), dataSize);
+            ReadYIMGImage(bitmap, stream);
+        } else {
+            YFileStream file(path, YFileStream::kRead);
+            ReadYIMGImage(bitmap, file);
+        }
+    } catch (const YException&) {
+        if (sourceEntry) ThrowYException(YString::Static("Error loading image from a copy."), 0);
+        if (data) ThrowYException(YString::Static("Error loading image from a data storage."), 0);
+        YFormatter formatter(YString::Static("Error loading image {0}."));
+        formatter.AddText(path);
+        throw YException::FromFormatter(YString(), formatter, 0);
+    }
+    bitmap.ApplyAdjustments(adjustments);
+    return bitmap;
+}
+
+void YImageVariantList::Insert(int32_t index, YImageEntry* entry, bool owned) {
+    index = std::clamp(index, int32_t(0), Count());
+    variants.insert(variants.begin() + index, entry);
+    if (owned) ownedEntries.emplace_back(entry);
+}
+
+void RegisterImageResource(YImageRegistry& registry, const YString& name, const uint8_t* data, int32_t size) {
+    auto entry = std::make_unique<YImageEntry>();
+    entry->data = data;
+    entry->dataSize = size;
+    YMemoryStream stream(const_cast<uint8_t*>(data), size);
+    ReadYIMGSize(entry->bitmap, stream);
+    registry.Set(name, entry.release());
+}
+
+bool FindOrCreateImageEntry(YImageVariantList& list, const YString& name, YImageRegistry* registry,
+                            const YImageAdjustments& adjustments, const YString& folder) {
+    YImageEntry* entry = FindEntry(name, registry);
+    if (!entry) {
+        if (!registry || folder.IsEmpty() || !IsSafeName(name)) return false;
+        auto made = std::make_unique<YImageEntry>();
+        try {
+            made->InitFromPath(YFile::CombinePath(folder, name), YImageAdjustments());
+        } catch (const YException&) {
+            return false;
+        }
+        entry = made.get();
+        registry->Set(name, made.release());
+    }
+    if (adjustments.IsActive() && registry) {
+        YString derived = name;
+        derived.Append(YString::Static("#"));
+        derived.Append(adjustments.GetKeyText());
+        YImageEntry* copy = FindEntry(derived, registry);
+        if (!copy) {
+            auto made = std::make_unique<YImageEntry>();
+            made->sourceEntry = entry;
+            made->adjustments = adjustments;
+            made->bitmap.SetPendingSize(entry->bitmap.GetWidth(), entry->bitmap.GetHeight());
+            copy = made.get();
+            registry->Set(derived, made.release());
+        }
+        entry = copy;
+    }
+    list.Insert(0, entry, false);
+    return true;
+}
+
+void LoadImageVariants(YImageVariantList& list, const YString& name, YImageRegistry* registry,
+                       const YImageAdjustments& adjustments, const YString& folder) {
+    if (name.IsEmpty()) return;
+    if (!FindOrCreateImageEntry(list, name, registry, adjustments, folder)) return;
+    int32_t end = name.Length();
+    while (end > 1 && name[end - 1] >= u'0' && name[end - 1] <= u'9') --end;
+    const YString base = name.Mid(0, end);
+    // A numbered name continues after its own number.
+    int32_t first = 2;
+    if (end < name.Length()) {
+        int32_t number = 0;
+        for (int32_t i = end; i < name.Length() && number <= 63; ++i) number = number * 10 + (name[i] - u'0');
+        first = number + 1;
+    }
+    for (int32_t number = first; number <= 63; ++number) {
+        YString variant = base;
+        variant.Append(YString::FromInteger(number));
+        if (!FindOrCreateImageEntry(list, variant, registry, adjustments, folder)) break;
+    }
+}
+
+YBitmap& SelectImageVariant(YImageVariantList& list, int32_t requestedWidth, bool allowHalving) {
+    int32_t chosen = list.Count() - 1;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        const int32_t width = list[i]->bitmap.GetWidth();
+        if (width < 8) continue;
+        if (width + 2 < requestedWidth && i != list.Count() - 1) continue;
+        chosen = i;
+        break;
+    }
+    if (allowHalving && chosen == 0) {
+        const YBitmap& bitmap = list[0]->bitmap;
+        if (bitmap.GetWidth() % 2 == 0 && bitmap.GetWidth() / 2 + 2 >= requestedWidth &&
+            bitmap.GetHeight() % 2 == 0) {
+            auto half = std::make_unique<YImageEntry>();
+            half->loaded = true;
+            half->bitmap.HalveFrom(list[0]->GetBitmap());
+            list.Insert(0, half.release(), true);
+        }
+    }
+    return list[chosen]->GetBitmap();
+}

@@ -1,0 +1,118 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "core/YString.h"
+#include "graphics/YDrawer.h"
+
+class YAlphaMask;
+class YBitmap;
+class YImage;
+class YXMLItem;
+
+// Owner-drawn label content drawn by an object; the content adds its
+// borders to what it measures.
+class YLabelPainter {
+public:
+    virtual ~YLabelPainter() = default;
+    virtual std::unique_ptr<YLabelPainter> Clone() const = 0;
+    virtual void Paint(YDrawer& drawer, const YRect& r, uint8_t alpha) = 0;
+    virtual void Measure(YDrawer& drawer, int32_t& width, int32_t& height) = 0;
+    virtual bool CanWrap(int32_t argument) = 0;
+    virtual int32_t GetWidthForHeight(YDrawer& drawer, int32_t height) = 0;
+    virtual int32_t GetHeightForWidth(YDrawer& drawer, int32_t width, int32_t* widest) = 0;
+    virtual int32_t GetMinimalWidth(YDrawer& drawer) = 0;
+    virtual int32_t GetMinimalHeight(YDrawer& drawer) = 0;
+};
+
+// What a label, button, menu item or list entry shows: a text, an image, a
+// text beside an image, or something its owner draws; it measures itself
+// for the layouts and paints itself with a drawer, taking its font and
+// colours from the drawer by index unless it carries its own.
+// Rich-text content (flag 0x08) belongs to the GUI's rich text and is not
+// held here.
+// Threads: the GUI thread.
+class YLabelContent {
+public:
+    static constexpr uint16_t kText = 0x01, kImage = 0x02, kOwnerDrawn = 0x04, kRichText = 0x08,
+                              kOwnsPainter = 0x10, kBorderX = 0x20, kBorderY = 0x40;
+    enum ImageKind : int32_t { kBitmap = 0, kMask = 1, kIcon = 2, kMessageIcon = 3, kCallback = 4 };
+    enum ImagePosition : int32_t { kRight = 0, kLeft = 1, kBelow = 2, kAbove = 3 };
+
+    YLabelContent() { Reset(); }
+    // Copies every field; an owned painter is cloned, and an owned image is
+    // shared with the copy (counted), so neither deletes it twice.
+    YLabelContent(const YLabelContent& other) { CopyFrom(other); }
+    YLabelContent& operator=(const YLabelContent& other);
+    virtual ~YLabelContent() = default;
+
+    // Everything but the colour, the borders and the alignment to defaults.
+    void Reset();
+    void CopyFrom(const YLabelContent& other);
+    void SetText(const YString& newText);
+    void SetBitmap(const YBitmap* bitmap);
+    void SetAlphaMask(YAlphaMask* mask, int32_t colourIndex);
+    void SetIcon(int32_t index);
+    void SetMessageIcon(int32_t kind);
+    void SetImageCallback(std::function<const YImage*()> callback);
+    // An image made for this content, shown as its image and owned by it.
+    void SetOwnedImage(std::shared_ptr<YBitmap> bitmap);
+    void SetPainter(std::unique_ptr<YLabelPainter> newPainter);
+    void SetBorders(int16_t x, int16_t y);
+    int32_t GetBorderX(YDrawer& drawer) const;
+    int32_t GetBorderY(YDrawer& drawer) const;
+    // The provider's text when set, else the text.
+    YString GetText() const;
+    // The image by kind; null when there is none.
+    const YImage* GetImage(YDrawer& drawer) const;
+
+    void Measure(YDrawer& drawer, int32_t& width, int32_t& height);
+    int32_t GetHeightForWidth(YDrawer& drawer, int32_t width, int32_t* widest);
+    int32_t GetWidthForHeight(YDrawer& drawer, int32_t height);
+    int32_t GetMinimalWidth(YDrawer& drawer);
+    int32_t GetMinimalHeight(YDrawer& drawer);
+    bool CanWrap(int32_t argument);
+    // Paints into r; alignment, when given, replaces the content's.
+    void Paint(YDrawer& drawer, YRect r, const uint8_t* alignment, uint8_t alpha);
+    void PaintImage(YDrawer& drawer, const YRect& r, const YImage* image, uint8_t flags, uint8_t alpha,
+                    YMixingMode mode);
+    // The description attributes "text", "bitmap", "font", "alignment",
+    // "borderx", "bordery" and "spacebetweentextandbitmap". "icon" names a
+    // standard icon, which the GUI resolves: iconLookup gives its index (0
+    // when absent). "stml" (rich text) is the GUI's.
+    void ReadAttributes(const YXMLItem& item, const std::function<int32_t(const YString&)>& iconLookup);
+
+    uint16_t contentFlags = 0;
+    YString text;
+    uint8_t formatFlags = 8;
+    uint8_t opacity = 255;
+    int32_t colourIndex = 0;
+    uint32_t colour = 0xFFFFFFFFu;
+    std::function<YString()> textProvider;
+    int32_t fontIndex = -1;
+    uint8_t imageAlignment = 0;
+    uint8_t imageOpacity = 255;
+    int32_t maskColourIndex = 1;
+    int32_t imageKind = kBitmap;
+    const void* image = nullptr;
+    int32_t imageIndex = 0;
+    std::function<const YImage*()> imageCallback;
+    int32_t imagePosition = kLeft;
+    int32_t imageSpace = 0;
+    std::function<void(YDrawer&, const YRect&, uint8_t)> paintCallback;
+    std::unique_ptr<YLabelPainter> painter;
+    int16_t borderX = 0, borderY = 0;
+    uint8_t alignment = 5;
+    std::shared_ptr<YBitmap> ownedImage;
+
+private:
+    bool HasText() const { return (contentFlags & kText) != 0; }
+    bool HasImage() const { return (contentFlags & kImage) != 0; }
+    bool IsOwnerDrawn() const { return (contentFlags & kOwnerDrawn) != 0; }
+    YPoint DisplaySize(YDrawer& drawer, const YImage* shown) const;
+    int32_t Gap(YDrawer& drawer) const;
+};
+
+// Replaces every " # " of a text by one blank; labels show texts so.
+void CollapseHashMarkers(YString& text);

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "core/YException.h"
+#include "graphics/YImageEntry.h"
+#include "graphics/YPNGImage.h"
+#include "graphics/tests/YImageFixtures.h"
+#include "testing/YExpectThrows.h"
+#include "testing/YTemporaryFolder.h"
+
+using namespace YImageFixtures;
+
+namespace YImageEntryTestsDetail {
+
+// A type 0 container of one colour.
+std::string Container(int32_t width, int32_t height, uint32_t colour) {
+    std::string pixels;
+    for (int32_t i = 0; i < width * height; ++i)
+        for (int k = 0; k < 4; ++k) pixels.push_back(char(colour >> (8 * k)));
+    const std::string packed = Deflate(pixels);
+    return YIMGHeader(width, height, 0, 0, int32_t(packed.size()), 0) + packed;
+}
+
+} // namespace YImageEntryTestsDetail
+
+using namespace YImageEntryTestsDetail;
+
+TEST(YImageEntryTests, VariantsRunFromSmallestToLargestAndSelectByWidth) {
+    YTemporaryFolder folder;
+    folder.WriteFile("plugin.yimg", Container(1812, 4, 0xFF112233));
+    folder.WriteFile("plugin2.yimg", Container(906, 2, 0xFF445566));
+    YImageRegistry registry;
+    YImageVariantList list;
+    LoadImageVariants(list, YString::Static("plugin"), &registry, YImageAdjustments(), folder.Text());
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list[0]->bitmap.GetWidth(), 906);
+    EXPECT_FALSE(list[0]->loaded);
+    EXPECT_FALSE(list[1]->bitmap.HasPixels());
+    EXPECT_EQ(SelectImageVariant(list, 900, false).At(0, 0), 0xFF445566u);
+    EXPECT_FALSE(list[1]->loaded);
+    EXPECT_EQ(SelectImageVariant(list, 1000, false).At(0, 0), 0xFF112233u);
+}
+
+TEST(YImageEntryTests, HalvingMakesOwnedCopiesAtTheFront) {
+    YTemporaryFolder folder;
+    folder.WriteFile("knob.yimg", Container(200, 100, 0xFF808080));
+    YImageRegistry registry;
+    YImageVariantList list;
+    LoadImageVariants(list, YString::Static("knob"), &registry, YImageAdjustments(), folder.Text());
+    ASSERT_EQ(list.Count(), 1);
+    const YBitmap& half = SelectImageVariant(list, 90, true);
+    EXPECT_EQ(half.GetWidth(), 100);
+    EXPECT_EQ(half.GetHeight(), 50);
+    EXPECT_EQ(list.Count(), 2);
+    const YBitmap& quarter = SelectImageVariant(list, 40, true);
+    EXPECT_EQ(quarter.GetWidth(), 50);
+    EXPECT_EQ(quarter.GetHeight(), 25);
+}
+
+TEST(YImageEntryTests, MissingYIMGFallsBackToPNGAndNamesStayInTheFolder) {
+    YTemporaryFolder folder;
+    YBitmap png(3, 2);
+    SaveBitmapAsPNG(png, folder.TextOf("knob.png"));
+    YImageEntry entry;
+    entry.InitFromPath(folder.TextOf("knob"), YImageAdjustments());
+    EXPECT_TRUE(entry.loaded);
+    EXPECT_EQ(entry.bitmap.GetWidth(), 3);
+
+    folder.WriteFile("inner/outside.yimg", Container(8, 8, 0));
+    YImageRegistry registry;
+    YImageVariantList list;
+    for (const char* name : {"../knob", "/etc/passwd", "a/../../knob", "..\\knob", "missing"})
+        EXPECT_FALSE(FindOrCreateImageEntry(list, YString::Static(name), &registry, YImageAdjustments(),
+                                            folder.TextOf("inner")))
+            << name;
+    EXPECT_FALSE(FindOrCreateImageEntry(list, YString::Static("outside"), nullptr, YImageAdjustments(),
+                                        folder.TextOf("inner")));
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(FindOrCreateImageEntry(list, YString::Static("outside"), &registry, YImageAdjustments(),
+                                       folder.TextOf("inner")));
+}
+
+TEST(YImageEntryTests, AdjustedCopiesAreSharedByKey) {
+    YTemporaryFolder folder;
+    folder.WriteFile("icon.yimg", Container(8, 8, 0xFF00FF00));
+    YImageRegistry registry;
+    YImageAdjustments red;
+    red.colorizeEnable = true;
+    YImageVariantList a, b, c;
+    ASSERT_TRUE(FindOrCreateImageEntry(a, YString::Static("icon"), &registry, red, folder.Text()));
+    ASSERT_TRUE(FindOrCreateImageEntry(b, YString::Static("icon"), &registry, red, folder.Text()));
+    EXPECT_EQ(a[0], b[0]);
+    EXPECT_NE(registry.Find(YString::Static("icon#800000FF")), nullptr);
+    EXPECT_EQ(a[0]->bitmap.GetWidth(), 8);
+    // Saturation and value stay, the hue becomes the tint's.
+    EXPECT_EQ(a[0]->GetBitmap().At(0, 0), 0xFFFF0000u);
+    YImageAdjustments linear = red;
+    linear.colorizeAlgorithm = YColorizeAlgorithm::LinearBrightness;
+    ASSERT_TRUE(FindOrCreateImageEntry(c, YString::Static("icon"), &registry, linear, folder.Text()));
+    EXPECT_NE(c[0], a[0]);
+}
+
+TEST(YImageEntryTests, CorruptEmbeddedDataFailsOnce) {
+    std::string data = Container(4, 4, 0xFF000000);
+    data.resize(40);
+    YImageRegistry registry;
+    RegisterImageResource(registry, YString::Static("broken"), reinterpret_cast<const uint8_t*>(data.data()),
+                          int32_t(data.size()));
+    YImageEntry* entry = registry.Find(YString::Static("BROKEN"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->bitmap.GetWidth(), 4);
+    ExpectThrows([&] { entry->GetBitmap(); }, "Error loading image from a data storage.", 0);
+    EXPECT_NO_THROW(entry->GetBitmap());
+    const std::string bad = "YIMX";
+    ExpectThrows(
+        [&] {
+            RegisterImageResource(registry, YString::Static("bad"),
+                                  reinterpret_cast<const uint8_t*>(bad.data()), 4);
+        },
+        256);
+    EXPECT_EQ(registry.Find(YString::Static("bad")), nullptr);
+}
+
+TEST(YImageEntryTests, AdjustmentsFollowTheirFormulas) {
+    YImageAdjustments off;
+    off.brightness = 0.5;
+    YBitmap bitmap(1, 1);
+    bitmap.At(0, 0) = 0xFF102030;
+    bitmap.ApplyAdjustments(off);
+    EXPECT_EQ(bitmap.At(0, 0), 0xFF102030u);
+
+    struct Case {
+        double contrast, brightness;
+        uint32_t in, out;
+    };
+    for (const Case& c : {Case{1, 0, 0x80102030, 0x80102030}, Case{1, 0.2, 0x8010F030, 0x8043FF63},
+                          Case{0, 0, 0x80102030, 0x807F7F7F}, Case{0.5, 0, 0x80000000, 0x80404040}}) {
+        bitmap.At(0, 0) = c.in;
+        bitmap.AdjustBrightnessContrast(c.contrast, c.brightness);
+        EXPECT_EQ(bitmap.At(0, 0), c.out) << c.contrast << " " << c.brightness;
+    }
+    bitmap.At(0, 0) = 0xFFFF0000;
+    bitmap.InvertValue();
+    EXPECT_EQ(bitmap.At(0, 0), 0xFF000000u);
+    bitmap.InvertValue();
+    EXPECT_EQ(bitmap.At(0, 0), 0xFFFFFFFFu);
+    bitmap.Invert();
+    EXPECT_EQ(bitmap.At(0, 0), 0xFF000000u);
+
+    YImageAdjustments bright;
+    bright.colorizeEnable = true;
+    bright.brightness = 0.25;
+    EXPECT_EQ(bright.GetKeyText(), "800000FF0.25001.00000.00000.0000");
+}
