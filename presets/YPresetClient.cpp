@@ -43,11 +43,12 @@ bool YPresetClient::SavePreset(YXMLItem& preset, int32_t presetCount, bool quiet
             if (!prompt->AskName(newName, info)) return false;
         } while (newName.IsEmpty());
     }
-    YVariant value;
-    value.SetText(newName);
-    preset.SetAttribute(nameKey, value);
-    value.SetText(info);
-    preset.SetAttribute(infoKey, value);
+    // SetText appends to a text variant: each attribute gets a fresh one.
+    YVariant nameValue, infoValue;
+    nameValue.SetText(newName);
+    preset.SetAttribute(nameKey, nameValue);
+    infoValue.SetText(info);
+    preset.SetAttribute(infoKey, infoValue);
     return true;
 }
 

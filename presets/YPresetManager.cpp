@@ -325,19 +325,20 @@ int32_t YPresetManager::CompressPresets(YXMLItem& tree) {
                 YMemoryStream saved;
                 item->Save(saved, false);
                 item->Clear();
-                YVariant value;
-                value.SetText(name);
-                item->SetAttribute(YPresetKeys::Name(), value);
+                // SetText appends to a text variant: each text gets a fresh one.
+                YVariant nameValue, infoValue, flag, zero;
+                nameValue.SetText(name);
+                item->SetAttribute(YPresetKeys::Name(), nameValue);
                 if (!info.IsEmpty()) {
-                    value.SetText(info);
-                    item->SetAttribute(YPresetKeys::Info(), value);
+                    infoValue.SetText(info);
+                    item->SetAttribute(YPresetKeys::Info(), infoValue);
                 }
-                value.SetInt8(1);
-                item->SetAttribute(YPresetKeys::Compressed(), value);
-                if (favourite) item->SetAttribute(YPresetKeys::Favourite(), value);
+                flag.SetInt8(1);
+                item->SetAttribute(YPresetKeys::Compressed(), flag);
+                if (favourite) item->SetAttribute(YPresetKeys::Favourite(), flag);
                 if (exchanged) {
-                    value.SetInt(0);
-                    item->SetAttribute(YPresetKeys::ExchangeIndex(), value);
+                    zero.SetInt(0);
+                    item->SetAttribute(YPresetKeys::ExchangeIndex(), zero);
                 }
                 item->SetBinaryValue(saved.GetData(), saved.GetSize(), true);
                 count++;

@@ -207,6 +207,7 @@ void CustomPlugin::SavePresetTree(YXMLItem& tree, const YString& id) {
         YXMLItem& item =
             others.GetOrAddSubItem(CustomPluginPresetsDetail::KeepLettersAndDigits(d.scopes[i].name));
         const bool a = d.activeSnapshot == 0;
+        item.Value().Clear();
         item.Value().SetText(a ? d.scopes[i].folderA : d.scopes[i].folderB);
         YVariant name;
         name.SetText(a ? d.scopes[i].presetNameA : d.scopes[i].presetNameB);

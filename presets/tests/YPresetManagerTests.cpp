@@ -91,11 +91,16 @@ TEST(YPresetManagerTests, CompressKeepsTheListedAttributesAndExpandsBackExactly)
     preset.AddSubItem(T("b"));
     YXMLItem original;
     original.Assign(preset);
+    YXMLItem& described = AddPreset(root, "D");
+    YVariant notes, seven;
+    notes.SetText(T("notes"));
+    described.SetAttribute(Key("info"), notes);
     YXMLItem& exchanged = AddPreset(root, "X");
-    v.SetText(T("7"));
-    exchanged.SetAttribute(Key("ExchangeIndex"), v);
+    seven.SetText(T("7"));
+    exchanged.SetAttribute(Key("ExchangeIndex"), seven);
 
-    EXPECT_EQ(YPresetManager::CompressPresets(root), 2);
+    EXPECT_EQ(YPresetManager::CompressPresets(root), 3);
+    EXPECT_EQ(described.GetAttributeText(Key("info"), YString()), "notes");
     YXMLItem& compact = *root.GetFirstSubItem();
     std::vector<std::string> attributes;
     for (const YXMLAttribute* a = compact.GetAttributes().GetFirst(); a; a = a->next)
@@ -106,9 +111,9 @@ TEST(YPresetManagerTests, CompressKeepsTheListedAttributesAndExpandsBackExactly)
     YPresetManager::ExpandPresetItem(compact, expanded);
     EXPECT_EQ(expanded.Compare(original), 0);
     // The text "7" becomes the number 0.
-    EXPECT_NE(compact.GetNext()->FindAttribute(Key("ExchangeIndex"))->GetValue().GetType(),
+    EXPECT_NE(compact.GetNext()->GetNext()->FindAttribute(Key("ExchangeIndex"))->GetValue().GetType(),
               YVariant().GetType());
-    EXPECT_EQ(compact.GetNext()->FindAttribute(Key("ExchangeIndex"))->GetValue().GetInt(), 0);
+    EXPECT_EQ(compact.GetNext()->GetNext()->FindAttribute(Key("ExchangeIndex"))->GetValue().GetInt(), 0);
     // Compressed presets are left alone.
     EXPECT_EQ(YPresetManager::CompressPresets(root), 0);
 }
