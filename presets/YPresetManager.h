@@ -98,6 +98,21 @@ public:
     // The folder of a path A~B below root, or null; the empty path is root.
     static YXMLItem* FindFolder(YXMLItem& root, const YString& folderPath);
 
+    // --- Merging trees (restore, import) ---
+    // Merges source's presets (matched by key, case ignored; mode 0 keeps,
+    // 1 replaces, 2 adds) and folders (matched by name, recursively) into
+    // destination; the number of presets added or replaced. A non-negative
+    // exchange index marks them. With categories, source folder names become
+    // instrument categories by keyword.
+    static int32_t MergePresetTrees(YXMLItem& destination, YXMLItem& source, int32_t exchangeIndex,
+                                    int32_t mode, bool categories);
+    static YString GetPresetKey(const YXMLItem& preset);
+    // Throws "Cannot merge presets without names." for an item with sub-items.
+    static YString GetPresetContentKey(const YXMLItem& preset);
+    static int32_t MarkExchangeIndex(YXMLItem& tree, const YString& text);
+    // The category of a folder name, or the name itself.
+    static YString GetFolderCategory(const YString& name);
+
     // --- Presets by position among the root's own presets ---
     YXMLItem* FindPresetByPosition(int32_t position);
     void GetPresetByPosition(int32_t position, YXMLItem& target);
