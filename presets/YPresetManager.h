@@ -113,6 +113,15 @@ public:
     // The category of a folder name, or the name itself.
     static YString GetFolderCategory(const YString& name);
 
+    // --- Random names ---
+    // One word of "WORDLIST<list>.txt" in the user data folder (the shipped
+    // lists are installed there when missing); the word after a random byte
+    // position, so the first line is never drawn. Throws for an empty list.
+    static YString PickRandomWord(int32_t list);
+    // A word of list 1, a blank and a word of list 2 (drawn first), lower
+    // case with a capital first letter.
+    static YString MakeRandomPresetName();
+
     // --- Presets by position among the root's own presets ---
     YXMLItem* FindPresetByPosition(int32_t position);
     void GetPresetByPosition(int32_t position, YXMLItem& target);
