@@ -15,6 +15,15 @@ class YPresetClipboard;
 constexpr int64_t kMaxPresetBytes = int64_t(64) << 20;
 constexpr int64_t kMaxPresetFileBytes = int64_t(256) << 20;
 
+// One entry of the compact presets menu: a top-level preset (value = its
+// position), or "Add" (100000), "Presets" (100001), "Edit" (100002).
+struct YPresetMenuEntry {
+    YString text;
+    YString help;
+    int32_t icon = -1;
+    int32_t value = 0;
+};
+
 // What a collection knew of its index file when it last read or wrote it:
 // size, last write (nanoseconds) and the file's identity, so that a rename
 // over it by another instance shows even within the same second.
@@ -127,6 +136,19 @@ public:
     void GetPresetByPosition(int32_t position, YXMLItem& target);
     // Labels of the root's own presets, in order, up to maximum entries.
     void CollectPresetLabels(std::vector<YString>& labels, int32_t maximum);
+
+    // --- The presets menu (its drawing belongs to the GUI) ---
+    static constexpr int32_t kMenuAdd = 100000;
+    static constexpr int32_t kMenuPresets = 100001;
+    static constexpr int32_t kMenuEdit = 100002;
+    // At most 100 top-level presets, then "Add", "Presets" and, when asked, "Edit".
+    std::vector<YPresetMenuEntry> GetPresetsMenuEntries(bool withEdit);
+    // Carries out a chosen value (negative: dismissed): loads a preset or
+    // adds one and returns 0; 1 for "Presets" (open the window), -1 for "Edit".
+    int32_t ChoosePresetsMenuEntry(int32_t value);
+    // Opens the folder of the index file in the desktop's file manager
+    // (xdg-open with an argument vector, never a shell).
+    void OpenPresetsFolder();
 
     // --- Current preset ---
     YCurrentPreset& GetCurrentPreset() noexcept { return *currentPreset; }

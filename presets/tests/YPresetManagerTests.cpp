@@ -377,3 +377,33 @@ TEST(YPresetManagerTests, AnOversizedPresetIsRefused) {
     ExpectThrows([&] { YPresetManager::ExpandPresetItem(item, target); },
                  "The preset is larger than 64 MiB and is not loaded.");
 }
+
+TEST(YPresetManagerTests, TheMenuListsAHundredPresetsAndCarriesOutTheChoice) {
+    YPresetTestFolders folders;
+    Collection collection(T("menu"));
+    collection.manager.ChangeIndex([](YXMLItem& root) {
+        for (int i = 0; i < 150; i++) {
+            YXMLItem& item = AddPreset(root, i == 3 ? "" : "p");
+            item.SetAttribute(Key("value"), YVariant());
+        }
+        return true;
+    });
+    const std::vector<YPresetMenuEntry> entries = collection.manager.GetPresetsMenuEntries(true);
+    ASSERT_EQ(entries.size(), 103u);
+    EXPECT_EQ(entries[3].text, "Unnamed preset");
+    EXPECT_EQ(entries[99].value, 99);
+    EXPECT_EQ(entries[100].text, "Add");
+    EXPECT_EQ(entries[101].value, YPresetManager::kMenuPresets);
+    EXPECT_EQ(entries[102].text, "Edit");
+    EXPECT_EQ(collection.manager.GetPresetsMenuEntries(false).size(), 102u);
+
+    EXPECT_EQ(collection.manager.ChoosePresetsMenuEntry(YPresetManager::kMenuPresets), 1);
+    EXPECT_EQ(collection.manager.ChoosePresetsMenuEntry(YPresetManager::kMenuEdit), -1);
+    EXPECT_EQ(collection.manager.ChoosePresetsMenuEntry(-1), 0);
+    EXPECT_EQ(collection.manager.ChoosePresetsMenuEntry(YPresetManager::kMenuAdd), 0);
+    EXPECT_EQ(collection.manager.FindPresetByPosition(150)->GetAttributeText(Key("name"), YString()),
+              "Preset 1");
+    collection.client.value = 0;
+    collection.manager.ChoosePresetsMenuEntry(150);
+    EXPECT_EQ(collection.manager.GetCurrentPreset().presetID, "Preset 1");
+}
