@@ -1,40 +1,50 @@
 #pragma once
+#include <memory>
+
 #include "core/YString.h"
 #include "plugin/parameters/YCurrentPreset.h"
 #include "plugin/parameters/YParameterKinds.h"
 
 class YXMLItem;
 
-// Stand-in: a panel's own presets (the presets' group manager replaces it).
-// The section that owns it heads the panel, and its presets hold the group
-// of parameters that begins at the section with whatever else the section's
-// plug-in keeps for that panel (YAudioPlugin::StoreGroup). The class name
-// says which panels share presets; the identity of the preset chosen last is
-// kept with the section's settings under "CurrentPresetID".
+// A panel's own presets: the section that heads the panel owns a preset
+// collection of a type that says which panels share presets, and its presets
+// hold the group of parameters that begins at the section with whatever else
+// the section's plug-in keeps for that panel (YAudioPlugin::StoreGroup).
+
+// Makes the collection of a section's group (the presets library installs
+// the real one, YPresetManagerPluginGroupBase); the default keeps only the
+// identity of the current preset.
+using YGroupPresetsMaker = std::unique_ptr<YPresetManagerHook> (*)(YSectionParameter& section,
+                                                                   const YString& typeName);
+// Returns the maker before. Threads: set once before plug-ins are built.
+YGroupPresetsMaker SetGroupPresetsMaker(YGroupPresetsMaker maker) noexcept;
+// Gives the section the collection of its group.
+void AttachGroupPresets(YSectionParameter& section, const YString& typeName);
+
+// Writes the group into a preset item or reads it from one, through the
+// section plug-in's group store under its locks; false when the section has
+// no plug-in or the store failed. UI thread.
+bool StoreGroupPreset(YSectionParameter& section, YXMLItem& preset, bool writing);
+
+// The default collection: the type name and the identity of the preset chosen
+// last, kept with the section's settings under "CurrentPresetID".
 // Threads: the UI thread.
-class YPresetManagerPluginGroupBase : public YPresetManagerHook {
+class YGroupPresetIdentity : public YPresetManagerHook {
 public:
-    // The section is registered with its plug-in already.
-    YPresetManagerPluginGroupBase(YSectionParameter& section, const YString& className);
+    YGroupPresetIdentity(YSectionParameter& section, const YString& typeName)
+        : section(section), typeName(typeName) {}
 
     void RefreshCurrentPreset() override {}
     void UpdatePresetCaption() override {}
     void StoreCurrentPreset(YXMLStore& store) override;
 
     YSectionParameter& GetSection() const noexcept { return section; }
-    const YString& GetClassName() const noexcept { return className; }
-    const YString& GetCurrentPreset() const noexcept { return currentPreset.presetID; }
-    void SetCurrentPreset(const YString& id) { currentPreset.SetID(id); }
-
-    // Writes the group into the preset's item; false when the section has
-    // no plug-in or the store failed.
-    bool SavePreset(YXMLItem& preset);
-    // Reads the group from the preset's item; false, with the group as it
-    // was, when the preset could not be loaded.
-    bool LoadPreset(YXMLItem& preset);
+    const YString& GetTypeName() const noexcept { return typeName; }
+    YCurrentPreset& GetCurrentPreset() noexcept { return currentPreset; }
 
 private:
     YSectionParameter& section;
-    YString className;
+    YString typeName;
     YCurrentPreset currentPreset;
 };

@@ -8,6 +8,9 @@
 #include "core/YException.h"
 #include "io/module/YWarningBox.h"
 #include "io/xml/YXMLItem.h"
+#include "modules/dynamics/YZestraComp.h"
+#include "plugin/parameters/YStore.h"
+#include "presets/YPresetManagerPluginGroupBase.h"
 #include "product/CustomPlugin.h"
 #include "runtime/YFile.h"
 #include "testing/YExpectThrows.h"
@@ -189,4 +192,34 @@ TEST(CustomPluginPresetsTests, ToggleAndCopyMoveBetweenTheSlots) {
     EXPECT_EQ(p.plugin->GetDescription().activeSnapshot, 1);
     EXPECT_DOUBLE_EQ(p.Multi(1).GetValueParameter().GetNormalized(), 0.9);
     EXPECT_EQ(p.plugin->GetCurrentPresetName(YString()), "Mine");
+}
+
+// The dynamics module's followers keep group presets of their own type: a
+// preset saved from one follower loads into another, whose host hears it.
+TEST(CustomPluginPresetsTests, FollowerGroupPresetsMoveBetweenFollowers) {
+    Home home;
+    PresetProduct p;
+    auto* module = dynamic_cast<YZestraComp*>(p.plugin->GetProcessor(1)->plugin.get());
+    ASSERT_NE(module, nullptr);
+    auto* from = dynamic_cast<YPresetManagerPluginGroupBase*>(
+        module->followerParameters[0].section.GetPresetManager());
+    auto* to = dynamic_cast<YPresetManagerPluginGroupBase*>(
+        module->followerParameters[2].section.GetPresetManager());
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    EXPECT_EQ(from->GetPresetType(), "YFluxmorphFollower");
+    EXPECT_EQ(YFile::GetFileName(from->GetIndexFilePath(false)), "YFluxmorphFollower.presets");
+    module->followerParameters[0].attack.SetNormalizedChecked(0.3);
+    ASSERT_TRUE(from->AddPreset(T("Slow attack")));
+    ASSERT_TRUE(to->LoadRelativePreset(1));
+    EXPECT_EQ(module->followerParameters[2].attack.GetValue(),
+              module->followerParameters[0].attack.GetValue());
+    EXPECT_EQ(to->GetCurrentPreset().presetID, "Slow attack");
+    // The identity goes with the section's settings.
+    YXMLItem state(T("State"));
+    YXMLStore store{YXMLStore::kWriting, &state};
+    to->StoreCurrentPreset(store);
+    EXPECT_EQ(state.GetAttributeText(YHashedString::Copied("CurrentPresetID"), YString()), "Slow attack");
+    YXMLItem empty(T("preset"));
+    EXPECT_EQ(to->LoadPreset(empty), 1);
 }
