@@ -223,3 +223,32 @@ TEST(CustomPluginPresetsTests, FollowerGroupPresetsMoveBetweenFollowers) {
     YXMLItem empty(T("preset"));
     EXPECT_EQ(to->LoadPreset(empty), 1);
 }
+
+// A preset ID whose list names multiparameters that do not exist (0 in the
+// description becomes -1, and numbers past the count) leaves them out.
+TEST(CustomPluginPresetsTests, PresetIDsSkipMultiparametersThatDoNotExist) {
+    Home home;
+    PresetProduct p;
+    YPresetScope& scope = p.plugin->GetDescription().AddPresetScope(T("Comp 1"));
+    scope.multiParameters = {-1, 1000, 1};
+    EXPECT_EQ(p.plugin->FindPresetID(T("comp 1")), 1u);
+    EXPECT_EQ(p.plugin->GetCurrentPresetName(T("Comp 1")), "INIT");
+    p.Set(2, 0.25);
+    p.plugin->SavePresetFile(T("sub"), T("Second only"), T("Comp 1"));
+    const std::string text =
+        home.folder.ReadFile("docs/QuorvaneDigital/OstrelCompressor/@Comp 1/sub/Second only.preset");
+    EXPECT_NE(text.find("2=\"0.25\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("1=\""), std::string::npos) << text;
+    p.Set(2, 0.75);
+    p.plugin->LoadPreset(T("sub"), T("Second only"), T("Comp 1"));
+    EXPECT_DOUBLE_EQ(p.Multi(2).GetValueParameter().GetNormalized(), 0.25);
+    p.plugin->RandomizePresetID(T("Comp 1"), true);
+    // The main preset names the other ID's current preset under "Presets".
+    p.plugin->SavePresetFile(YString(), T("Main"), YString());
+    const std::string main = home.folder.ReadFile("docs/QuorvaneDigital/OstrelCompressor/Main.preset");
+    EXPECT_NE(main.find("<Comp1 name=\"Second only\">"), std::string::npos) << main;
+    p.plugin->GetCurrentPresetName(T("Comp 1")) = T("Other");
+    p.plugin->LoadPreset(YString(), T("Main"), YString());
+    EXPECT_EQ(p.plugin->GetCurrentPresetName(T("Comp 1")), "Second only");
+    EXPECT_EQ(p.plugin->GetCurrentPresetFolder(T("Comp 1")), "sub");
+}
