@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
 
 #include "core/YException.h"
 #include "core/YTextCompare.h"
@@ -183,9 +184,15 @@ void YPresetManager::LoadPresetIndex() {
         TakeTree(scratch);
         damagedIndex = false;
         if (CompressPresets(indexRoot) != 0) {
+            // The compact form goes back only over the file that was read,
+            // never over one that another instance wrote meanwhile.
+            std::optional<YPresetManagerDetail::IndexFileLock> lock;
+            if (!holdingLock) lock.emplace(indexFilePath);
             try {
-                indexRoot.SetFlags(indexRoot.GetFlags() | kStoreRootPreset);
-                indexRoot.SaveToFile(indexFilePath, false);
+                if (YIndexFileStamp::Of(indexFilePath) == now) {
+                    indexRoot.SetFlags(indexRoot.GetFlags() | kStoreRootPreset);
+                    indexRoot.SaveToFile(indexFilePath, false);
+                }
             } catch (const YException&) {
             }
         }
@@ -250,6 +257,7 @@ void YPresetManager::SavePresetIndex() {
     if (!IsInUse()) return;
     indexFilePath = GetIndexFilePath(false);
     YPresetManagerDetail::IndexFileLock lock(indexFilePath);
+    HeldLock held(holdingLock);
     const YIndexFileStamp now = YIndexFileStamp::Of(indexFilePath);
     if (now.size >= 0 && !(now == stamp)) {
         ReloadPresetTree();
@@ -263,6 +271,7 @@ void YPresetManager::ChangeIndex(const std::function<bool(YXMLItem& root)>& chan
     if (!IsInUse()) return;
     indexFilePath = GetIndexFilePath(false);
     YPresetManagerDetail::IndexFileLock lock(indexFilePath);
+    HeldLock held(holdingLock);
     LoadPresetIndex();
     try {
         if (change(indexRoot)) WriteIndex();

@@ -208,4 +208,14 @@ private:
     // The file at indexFilePath could not be read; it is copied aside before
     // anything is written over it.
     bool damagedIndex = false;
+    // This collection holds the index file's lock (a second flock from the
+    // same process would wait for itself).
+    bool holdingLock = false;
+    struct HeldLock {
+        bool& flag;
+        explicit HeldLock(bool& held) : flag(held) { flag = true; }
+        ~HeldLock() { flag = false; }
+        HeldLock(const HeldLock&) = delete;
+        HeldLock& operator=(const HeldLock&) = delete;
+    };
 };

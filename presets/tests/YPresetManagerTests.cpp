@@ -407,3 +407,18 @@ TEST(YPresetManagerTests, TheMenuListsAHundredPresetsAndCarriesOutTheChoice) {
     collection.manager.ChoosePresetsMenuEntry(150);
     EXPECT_EQ(collection.manager.GetCurrentPreset().presetID, "Preset 1");
 }
+
+TEST(YPresetManagerTests, AnOlderIndexIsWrittenBackInCompactForm) {
+    YPresetTestFolders folders;
+    folders.folder.WriteFile("old.presets",
+                             "<oldpresets><preset name=\"a\" value=\"1\"><x/></preset></oldpresets>");
+    Collection collection(T("old"), folders.folder.TextOf("old.presets"));
+    collection.manager.LoadPresetIndex();
+    YXMLItem tree;
+    tree.LoadFileStrict(folders.folder.TextOf("old.presets"));
+    ASSERT_NE(tree.GetFirstSubItem(), nullptr);
+    EXPECT_NE(tree.GetFirstSubItem()->FindAttribute(Key("compressed")), nullptr);
+    EXPECT_EQ(tree.GetFirstSubItem()->GetSubItemCount(), 0);
+    EXPECT_TRUE(collection.manager.LoadRelativePreset(1));
+    EXPECT_EQ(collection.client.value, 1.0);
+}
