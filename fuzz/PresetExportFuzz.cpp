@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     YPresetManager manager;
     manager.SetPresetType(&client, YString("fuzz"), YString::FromUtf8(index));
     try {
-        YPresetBackup::ImportFolder(manager, YString(), YString::FromUtf8(input), size % 2 == 0, YString("x "));
+        YPresetBackup::ImportFolder(manager, YString(), YString::FromUtf8(input), size % 2 == 0,
+                                    YString("x "));
     } catch (const YException&) {
         Check(ReadFile(index).empty());
         return 0;
