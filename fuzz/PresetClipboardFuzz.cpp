@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "core/YTextCompare.h"
 #include "io/streams/YZlibStream.h"
 #include "io/xml/YXMLLoadBudget.h"
 #include "presets/YPresetClient.h"
@@ -20,7 +21,8 @@ void Check(bool condition) {
 class CheckingClient : public YPresetClient {
 public:
     bool LoadPreset(YXMLItem& preset) override {
-        Check(preset.GetName() == "ycolor");
+        // Element names compare without regard to case.
+        Check(CompareTextNoCase(preset.GetName(), YString("ycolor")) == 0);
         return preset.GetSubItemCount() % 2 == 0;
     }
 };
