@@ -291,6 +291,33 @@ std::string XdgFolder(const char* variable, const char* belowHome) {
     return home + belowHome;
 }
 
+std::string XdgUserFolder(const char* variable, const char* belowHome) {
+    std::string value = EnvironmentText(variable);
+    if (!value.empty() && value[0] == '/') return value;
+    std::string home = HomeFolder();
+    const std::string dirs = XdgFolder("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs";
+    if (std::FILE* file = std::fopen(dirs.c_str(), "r")) {
+        const std::string key = std::string(variable) + "=";
+        char line[4096];
+        std::string found;
+        while (std::fgets(line, sizeof line, file)) {
+            std::string text = line;
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+            if (text.compare(0, key.size(), key) != 0) continue;
+            text = text.substr(key.size());
+            if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+                text = text.substr(1, text.size() - 2);
+            if (text.compare(0, 6, "$HOME/") == 0 && !home.empty())
+                found = (home.back() == '/' ? home : home + '/') + text.substr(6);
+            else if (!text.empty() && text[0] == '/')
+                found = text;
+        }
+        std::fclose(file);
+        if (!found.empty()) return found;
+    }
+    return XdgFolder(variable, belowHome);
+}
+
 std::string SystemTemporaryFolder() {
     std::string value = EnvironmentText("TMPDIR");
     return !value.empty() && value[0] == '/' ? value : std::string("/tmp");

@@ -112,5 +112,10 @@ std::string HomeFolder();
 // relative values are ignored), else belowHome inside HomeFolder; empty
 // without a home folder.
 std::string XdgFolder(const char* variable, const char* belowHome);
+// A user folder as xdg-user-dir finds it: the variable when it holds an
+// absolute path, else its line in user-dirs.dirs of the XDG config folder
+// (a value starting with "$HOME/" is taken below the home folder, other
+// values must be absolute), else belowHome inside HomeFolder.
+std::string XdgUserFolder(const char* variable, const char* belowHome);
 // $TMPDIR when it names an absolute path, else "/tmp".
 std::string SystemTemporaryFolder();

@@ -16,6 +16,7 @@
 #include "modules/dynamics/YZestraComp.h"
 #include "parameters/YStore.h"
 #include "parameters/YValue.h"
+#include "presets/YPresetManagerPluginGroupBase.h"
 #include "product/YProductDescriptions.h"
 
 namespace CustomPluginDetail {
@@ -373,6 +374,7 @@ CustomPlugin* CreateCustomPlugin(const YPluginCreationInfo& info) {
     std::call_once(modulesRegistered, [] {
         RegisterDynamicsModules();
         RegisterCompanionModules();
+        YPresetManagerPluginGroupBase::Install();
     });
     try {
         return new CustomPlugin(info);

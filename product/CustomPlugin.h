@@ -61,6 +61,41 @@ public:
     // The oversampling factor 2^choice to the plug-in core.
     void ApplyOversamplingChoice();
 
+    // --- Preset IDs (scopes) and the A/B slots' current presets ---
+    // The index of a preset ID, case and accents ignored; throws "Unknown preset ID.".
+    uint32_t FindPresetID(const YString& id) const;
+    // The current preset's name and subfolder of an ID in the active slot.
+    YString& GetCurrentPresetName(const YString& id);
+    YString& GetCurrentPresetFolder(const YString& id);
+    // Both the "a" and the "b" button toggle, whichever slot is active.
+    void ToggleCompareSlot();
+    // The active slot's values and current presets into the other slot.
+    void CopyCompareSlot();
+    // An undo step, then random values for the ID's multiparameters.
+    void RandomizePresetID(const YString& id, bool smallSteps);
+
+    // --- Preset files (".preset", text XML) ---
+    // documents/<company>/<name>[/@<id>]; the user's folder is seeded from
+    // the machine-wide one the first time and created. UI thread.
+    YString GetPresetFolder(const YString& id, bool machineWide);
+    // Refuses names and subfolders that could leave the preset folder.
+    YString GetPresetFilePath(const YString& subfolder, const YString& name, const YString& id);
+    void SavePresetTree(YXMLItem& tree, const YString& id);
+    void LoadPresetTree(YXMLItem& tree, const YString& id);
+    // Writes the file, then makes it the ID's current preset.
+    void SavePresetFile(const YString& subfolder, const YString& name, const YString& id);
+    // Reads a preset file from any path and applies it; nothing changes when
+    // the file cannot be read.
+    void LoadPresetFile(const YString& path, const YString& id);
+    // Loads a file of the ID's folder and only then makes it current.
+    void LoadPreset(const YString& subfolder, const YString& name, const YString& id);
+    void LoadCurrentPreset(const YString& id);
+    // -1 or +1 through the ID's preset files, wrapping.
+    void StepPreset(int32_t step, const YString& id);
+    // Where machine-wide preset folders lie (<install prefix>/share); tests
+    // point it elsewhere.
+    static void SetMachinePresetRoot(const YString& root);
+
     // The editor's size as stored ("EditorSize2"), held to a usable range.
     int32_t GetEditorWidth() const noexcept { return editorWidth; }
     int32_t GetEditorHeight() const noexcept { return editorHeight; }
@@ -78,6 +113,7 @@ private:
     void StoreModuleStates(YXMLStore& store);
     void LoadStoredModules();
     void LoadPresetScopes();
+    YPresetScope& ScopeOf(const YString& id);
 
     std::unique_ptr<YPluginDescription> description;
     bool storingContents = false;

@@ -51,7 +51,7 @@ void FillSystemFolders(YString (&folders)[YFile::kSystemFolderCount]) {
     const YString vendor(kVendorFolder);
     const YString machineData = Canonical("/etc/xdg");
     const YString userData = Canonical(XdgFolder("XDG_CONFIG_HOME", ".config"));
-    const YString documents = Canonical(XdgFolder("XDG_DOCUMENTS_DIR", "Documents"));
+    const YString documents = Canonical(XdgUserFolder("XDG_DOCUMENTS_DIR", "Documents"));
     const YString dataHome = Canonical(XdgFolder("XDG_DATA_HOME", ".local/share"));
     const YString profile = YFile::GetDirectory(documents);
 

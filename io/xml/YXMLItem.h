@@ -484,6 +484,12 @@ public:
     using Alternative = std::vector<YTextSearch>;
     std::vector<Alternative> alternatives;
 
+    // Replaces the query by the parse of text: '|' separates alternatives and
+    // '&' the terms of one (the preset window turns spaces into '&'); an empty
+    // part gives no alternative, an empty term matches every text. Terms
+    // ignore letter case.
+    void Parse(const YString& text);
+    void Clear() noexcept { alternatives.clear(); }
     bool Matches(const YString& text) const;
 };
 

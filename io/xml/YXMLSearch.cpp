@@ -45,6 +45,21 @@ void SetRandomState(uint64_t state) noexcept {
     YXMLSearchDetail::randomState.store(state & YXMLSearchDetail::kRandomMask, std::memory_order_relaxed);
 }
 
+void YSearchQuery::Parse(const YString& text) {
+    Clear();
+    if (text.IsEmpty()) return;
+    YStringArray parts;
+    text.Split(u'|', parts, YString());
+    for (int32_t i = 0; i < parts.Count(); i++) {
+        if (parts[i].IsEmpty()) continue;
+        YStringArray terms;
+        parts[i].Split(u'&', terms, YString());
+        Alternative alternative;
+        for (int32_t t = 0; t < terms.Count(); t++) alternative.emplace_back(terms[t], false);
+        alternatives.push_back(std::move(alternative));
+    }
+}
+
 bool YSearchQuery::Matches(const YString& text) const {
     if (alternatives.empty()) return true;
     for (const Alternative& alternative : alternatives) {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "modules/dynamics/YDynamicsParameterSetup.h"
-#include "modules/dynamics/YPresetManagerPluginGroupBase.h"
+#include "modules/dynamics/YGroupPresets.h"
 #include "plugin/core/YAudioPlugin.h"
 
 namespace FollowerParametersDetail {
@@ -59,8 +59,7 @@ void FollowerParameters::Setup(YAudioPlugin& owner, int32_t number) {
     section.SetFlags1(uint8_t(section.GetFlags1() | YSectionParameter::kCollapsible |
                               (collapsed ? YSectionParameter::kCollapsedByDefault : 0)));
     section.SetCollapsed(collapsed);
-    section.SetPresetManager(
-        std::make_unique<YPresetManagerPluginGroupBase>(section, Text("YFluxmorphFollower")));
+    AttachGroupPresets(section, Text("YFluxmorphFollower"));
 
     SetupRanged(attack, &owner, Text("Attack"), Numbered("Attack", number), Help("D_Attack"), 0, 10, 0.01);
     SetupRanged(releaseMin, &owner, Text("Release min"), Numbered("ReleaseMin", number), Help("D_ReleaseMin"),

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "modules/dynamics/YDynamicsParameterSetup.h"
-#include "modules/dynamics/YPresetManagerPluginGroupBase.h"
+#include "modules/dynamics/YGroupPresets.h"
 
 namespace SaturatorParametersDetail {
 
@@ -44,8 +44,7 @@ void SaturatorParameters::Setup(YParameterOwner* owner, int32_t index) {
         section, owner, Text(index == 0 ? "Input saturator" : "Output saturator"),
         Numbered("Saturator", index),
         Text("<name>Saturator panel</name> contains parameters of the saturator."), 0, false);
-    section.SetPresetManager(
-        std::make_unique<YPresetManagerPluginGroupBase>(section, Text("YFluxmorphSaturator")));
+    AttachGroupPresets(section, Text("YFluxmorphSaturator"));
 
     Real(dryWet, owner, 0.0, 1.0, 0.2, 0.0, "Dry/Wet", Numbered("SDryWet", index),
          "<name>Dry/Wet</name> defines ratio between dry and wet signals. 100% means fully processed, 0% "

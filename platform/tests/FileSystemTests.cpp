@@ -162,6 +162,21 @@ TEST_F(FileSystemTests, FileTimesAreSecondsSince1970) {
     EXPECT_TRUE(openFailed);
 }
 
+TEST_F(FileSystemTests, UserFoldersComeFromTheVariableThenUserDirsThenTheHomeFolder) {
+    YScopedEnvironment home("HOME", "/home/tester");
+    YScopedEnvironment config("XDG_CONFIG_HOME", PathOf(""));
+    YScopedEnvironment documents("XDG_DOCUMENTS_DIR", std::nullopt);
+    EXPECT_EQ(XdgUserFolder("XDG_DOCUMENTS_DIR", "Documents"), "/home/tester/Documents");
+    WriteFile("user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desk\"\n"
+                                "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+    EXPECT_EQ(XdgUserFolder("XDG_DOCUMENTS_DIR", "Documents"), "/home/tester/Papers");
+    WriteFile("user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/data/docs\"\nXDG_MUSIC_DIR=\"relative\"\n");
+    EXPECT_EQ(XdgUserFolder("XDG_DOCUMENTS_DIR", "Documents"), "/data/docs");
+    EXPECT_EQ(XdgUserFolder("XDG_MUSIC_DIR", "Music"), "/home/tester/Music");
+    YScopedEnvironment set("XDG_DOCUMENTS_DIR", "/srv/documents");
+    EXPECT_EQ(XdgUserFolder("XDG_DOCUMENTS_DIR", "Documents"), "/srv/documents");
+}
+
 TEST_F(FileSystemTests, XdgFoldersTakeAbsoluteVariablesElseTheHomeFolder) {
     YScopedEnvironment home("HOME", "/home/tester");
     {

@@ -47,6 +47,10 @@ RenderOptions ParseRenderOptions(int argc, const char* const* argv, const std::s
             target = &options.loadStatePath;
         else if (name == "--save-state")
             target = &options.saveStatePath;
+        else if (name == "--preset")
+            target = &options.presetPath;
+        else if (name == "--save-preset")
+            target = &options.savePresetPath;
         else if (name == "--api")
             target = &options.api;
         else if (name != "-r" && name != "--sample-rate" && name != "-b" && name != "--block-size" &&
@@ -89,6 +93,8 @@ std::string RenderUsage(const std::string& defaultBundle) {
            "  -b, --block-size N      samples per process call, 1 to 4096 (default 512)\n"
            "      --load-state FILE   state chunk to load before rendering\n"
            "      --save-state FILE   file to save the state chunk to after rendering\n"
+           "      --preset FILE       product preset (.preset) to apply after --load-state\n"
+           "      --save-preset FILE  file to save the product preset to after rendering\n"
            "      --set NAME=VALUE    set the parameter with the host title or VST2 name NAME (case ignored) "
            "to\n"
            "                          VALUE as the plug-in writes it (\"-6\", \"On\"); repeatable,\n"

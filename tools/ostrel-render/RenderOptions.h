@@ -23,6 +23,9 @@ struct RenderOptions {
     std::string outputPath;
     std::string loadStatePath;
     std::string saveStatePath;
+    // A ".preset" file applied after the state, and where to save one after rendering.
+    std::string presetPath;
+    std::string savePresetPath;
     // 0 when not given: the file's rate, or the default for the demo.
     int sampleRate = 0;
     int blockSize = defaultBlockSize;

@@ -8,6 +8,7 @@
 #include "AudioFile.h"
 #include "DemoSignal.h"
 #include "LevelFigures.h"
+#include "PresetFiles.h"
 #include "RenderOptions.h"
 #include "VST2Host.h"
 #include "VST3Host.h"
@@ -52,6 +53,8 @@ AudioBuffer RenderThrough(Effect& effect, const RenderOptions& options, const Au
             throw RenderError("cannot load the state in \"" + options.loadStatePath + "\": " + error.what());
         }
     }
+    if (!options.presetPath.empty())
+        effect.LoadState(ApplyPresetFile(effect.SaveState(), options.presetPath));
     for (const auto& [name, value] : options.parameterSettings) effect.SetParameter(name, value);
 
     const bool showProgress = isatty(STDERR_FILENO) && static_cast<double>(input.FrameCount()) >
@@ -67,6 +70,7 @@ AudioBuffer RenderThrough(Effect& effect, const RenderOptions& options, const Au
     if (showProgress) std::fputs("\r               \r", stderr);
 
     if (!options.saveStatePath.empty()) WriteBytes(options.saveStatePath, effect.SaveState());
+    if (!options.savePresetPath.empty()) SavePresetFile(effect.SaveState(), options.savePresetPath);
     std::printf("rendered %s: %zu frames, %d channel(s), %d Hz, blocks of %d, latency %u samples\n",
                 options.inputPath.empty() ? "the demo signal" : options.inputPath.c_str(), input.FrameCount(),
                 input.ChannelCount(), input.sampleRate, options.blockSize, effect.LatencySamples());

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "modules/dynamics/YPresetManagerPluginGroupBase.h"
+#include "modules/dynamics/YGroupPresets.h"
 #include "modules/dynamics/YZestraComp.h"
 #include "testing/YTestHostAdapter.h"
 
@@ -84,9 +84,9 @@ TEST(YSaturatorParametersTests, IdsCarryTheDigitAndTheTabComesOnce) {
                 EXPECT_EQ(position(members[k]), position(members[k - 1]) + 1) << stems[k];
             }
         }
-        auto* presets = dynamic_cast<YPresetManagerPluginGroupBase*>(s.section.GetPresetManager());
+        auto* presets = dynamic_cast<YGroupPresetIdentity*>(s.section.GetPresetManager());
         ASSERT_NE(presets, nullptr);
-        EXPECT_EQ(Utf8(presets->GetClassName()), "YFluxmorphSaturator");
+        EXPECT_EQ(Utf8(presets->GetTypeName()), "YFluxmorphSaturator");
     }
 }
 

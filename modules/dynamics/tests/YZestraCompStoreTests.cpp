@@ -8,7 +8,7 @@
 
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YVariant.h"
-#include "modules/dynamics/YPresetManagerPluginGroupBase.h"
+#include "modules/dynamics/YGroupPresets.h"
 #include "modules/dynamics/tests/YZestraCompTestEngine.h"
 
 namespace YZestraCompStoreTestsDetail {
@@ -312,18 +312,17 @@ TEST(YZestraCompStoreTests, FollowerPresetsMoveBetweenSlots) {
     engine->slots[1].settings.PeakHold = 0.25;
     engine->slots[1].transformInEnabled = true;
     engine->slots[1].transformIn.SetLine(0.2, 0.4);
-    auto* presets = static_cast<YPresetManagerPluginGroupBase*>(from.section.GetPresetManager());
+    auto* presets = dynamic_cast<YGroupPresetIdentity*>(from.section.GetPresetManager());
     ASSERT_NE(presets, nullptr);
-    EXPECT_EQ(presets->GetClassName().ToUtf8(), "YFluxmorphFollower");
+    EXPECT_EQ(presets->GetTypeName().ToUtf8(), "YFluxmorphFollower");
     YXMLItem preset(Text("Preset"));
-    ASSERT_TRUE(presets->SavePreset(preset));
+    ASSERT_TRUE(StoreGroupPreset(from.section, preset, true));
     for (const char* name : {"Follower", "Preprocessor", "TransformationIn", "Transformation"})
         EXPECT_TRUE(HasSection(preset, name)) << name;
     EXPECT_FALSE(HasSection(preset, "Follower2"));
 
     FollowerParameters& to = engine->followerParameters[3];
-    auto* target = static_cast<YPresetManagerPluginGroupBase*>(to.section.GetPresetManager());
-    ASSERT_TRUE(target->LoadPreset(preset));
+    ASSERT_TRUE(StoreGroupPreset(to.section, preset, false));
     EXPECT_EQ(to.attack.GetValue(), from.attack.GetValue());
     EXPECT_EQ(to.operation.GetIndex(), from.operation.GetIndex());
     EXPECT_EQ(engine->slots[3].settings.PeakHold, 0.25);

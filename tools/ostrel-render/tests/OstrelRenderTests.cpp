@@ -226,3 +226,40 @@ TEST(OstrelRenderTests, FailsWithAClearMessageAndNoOutput) {
         EXPECT_TRUE(folder.ReadFile("out.wav").empty()) << c.message;
     }
 }
+
+// A preset saved after one render loads into a fresh instance (VST3 or VST2)
+// that renders the same and saves the same file again; a missing or damaged
+// preset stops the render with the product's message.
+TEST(OstrelRenderTests, SavedPresetsLoadAndRenderTheSameInAnotherInstance) {
+    YTemporaryFolder folder;
+    folder.WriteFile("start.preset", "<preset 1=\"0.9\" 2=\"0.2\"><Presets/></preset>");
+    const std::string bundle = YLIB_VST3_BUNDLE;
+    Outcome first = Render({"--bundle", bundle, "-o", folder.PathOf("first.wav"), "--preset",
+                            folder.PathOf("start.preset"), "--save-preset", folder.PathOf("saved.preset")});
+    ASSERT_EQ(first.status, 0) << first.text;
+    const std::string saved = folder.ReadFile("saved.preset");
+    EXPECT_TRUE(Contains(saved, "1=\"0.9\"")) << saved;
+    for (const char* api : {"vst3", "vst2"}) {
+        Outcome again =
+            Render({"--bundle", bundle, "--api", api, "-o", folder.PathOf("again.wav"), "--preset",
+                    folder.PathOf("saved.preset"), "--save-preset", folder.PathOf("again.preset")});
+        ASSERT_EQ(again.status, 0) << again.text;
+        EXPECT_EQ(ReadWaveFile(folder.PathOf("again.wav")).channels,
+                  ReadWaveFile(folder.PathOf("first.wav")).channels)
+            << api;
+        EXPECT_EQ(folder.ReadFile("again.preset"), saved) << api;
+    }
+    Outcome plain = Render({"--bundle", bundle, "-o", folder.PathOf("plain.wav")});
+    ASSERT_EQ(plain.status, 0) << plain.text;
+    EXPECT_NE(ReadWaveFile(folder.PathOf("plain.wav")).channels,
+              ReadWaveFile(folder.PathOf("first.wav")).channels);
+
+    folder.WriteFile("damaged.preset", "<preset 1=\"0.5\"");
+    for (const char* name : {"damaged.preset", "missing.preset"}) {
+        Outcome outcome =
+            Render({"--bundle", bundle, "-o", folder.PathOf("out.wav"), "--preset", folder.PathOf(name)});
+        EXPECT_NE(outcome.status, 0) << name;
+        EXPECT_TRUE(Contains(outcome.text, "cannot load the preset")) << outcome.text;
+        EXPECT_TRUE(folder.ReadFile("out.wav").empty()) << name;
+    }
+}

@@ -1,0 +1,87 @@
+#include "presets/YFavouriteDirectories.h"
+
+#include "core/YException.h"
+#include "core/YTextCompare.h"
+#include "io/module/YModule.h"
+#include "io/xml/YXMLItem.h"
+#include "presets/YPresetManager.h"
+#include "runtime/YFile.h"
+
+YFavouriteDirectories::YFavouriteDirectories(const YString& filePath) : path(filePath) {}
+
+YString YFavouriteDirectories::GetDefaultPath() {
+    return YModule::GetDataPath_File_User(YString("FavoriteDirectories.xml"), false);
+}
+
+void YFavouriteDirectories::Load() {
+    entries.clear();
+    YXMLItem tree(YString("FavoriteDirectories"));
+    try {
+        if (YFile::GetSize(path) > kMaxPresetFileBytes) return;
+        tree.LoadFile(path);
+    } catch (const YException&) {
+    }
+    static const YHashedString pathKey = YHashedString::Copied("Path"),
+                               globalKey = YHashedString::Copied("Global");
+    YXMLSubItemIterator dirs(tree, YString("Dir"));
+    while (dirs.Next()) {
+        const YXMLItem& dir = *dirs.Current();
+        Entry entry;
+        const YXMLAttribute* stored = dir.FindAttribute(pathKey);
+        entry.path = stored ? stored->GetValue().GetString() : dir.GetValue().GetString();
+        const YXMLAttribute* global = dir.FindAttribute(globalKey);
+        entry.global = global && global->GetValue().GetInt() != 0;
+        entries.push_back(entry);
+    }
+}
+
+void YFavouriteDirectories::Save() const {
+    static const YHashedString pathKey = YHashedString::Copied("Path"),
+                               globalKey = YHashedString::Copied("Global");
+    YXMLItem tree(YString("FavoriteDirectories"));
+    for (const Entry& entry : entries) {
+        YXMLItem& dir = tree.AddSubItem(YString("Dir"));
+        YVariant text, flag;
+        text.SetText(entry.path);
+        dir.SetAttribute(pathKey, text);
+        flag.SetInt(entry.global ? 1 : 0);
+        dir.SetAttribute(globalKey, flag);
+    }
+    YFile::CreatePath(YFile::GetDirectory(path));
+    tree.SaveToTextFile(path, false);
+}
+
+int32_t YFavouriteDirectories::FindCurrent(const YString& value) const {
+    int32_t current = -1;
+    for (size_t i = 0; i < entries.size(); i++)
+        if (CompareTextNoCase(entries[i].path, value) == 0) current = int32_t(i);
+    return current;
+}
+
+std::vector<YFavouriteDirectories::MenuEntry>
+YFavouriteDirectories::GetMenuEntries(const YString& value) const {
+    std::vector<MenuEntry> menu;
+    for (size_t i = 0; i < entries.size(); i++)
+        menu.push_back({entries[i].path.IsEmpty() ? YString("default") : entries[i].path, int32_t(i), false});
+    if (!entries.empty()) menu.push_back({YString(), -1, true});
+    menu.push_back({FindCurrent(value) < 0 ? YString("Create new favorite") : YString("Delete this favorite"),
+                    kMenuAction, false});
+    return menu;
+}
+
+bool YFavouriteDirectories::Choose(int32_t result, YString& value, bool& global) {
+    if (result < 0) return false;
+    if (result < int32_t(entries.size())) {
+        global = entries[size_t(result)].global;
+        value = entries[size_t(result)].path;
+        return true;
+    }
+    if (result != kMenuAction) return false;
+    const int32_t current = FindCurrent(value);
+    if (current < 0)
+        entries.push_back({value, global});
+    else
+        entries.erase(entries.begin() + current);
+    Save();
+    return false;
+}

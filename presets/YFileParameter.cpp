@@ -1,0 +1,115 @@
+#include "presets/YFileParameter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/YHashedString.h"
+#include "core/YTextCompare.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLItem.h"
+#include "parameters/YStore.h"
+#include "runtime/YFile.h"
+
+void YFileParameter::Setup(YFileParameter& parameter, YParameterOwner* owner, const YString& name,
+                           const YString& shortName, const YString& helpText, const YString& value,
+                           int32_t mode, const YFileNameFilter* filter) {
+    parameter.SetNames(owner, name, shortName, helpText);
+    parameter.value = value;
+    parameter.mode = mode;
+    parameter.customPath = false;
+    parameter.filter = filter;
+    parameter.currentIndex = -1;
+    parameter.listValue = 8;
+    parameter.minimalControlWidth = 0;
+}
+
+YString YFileParameter::GetAbsolutePath() const {
+    return YFile::GetAbsolutePath(YFile::CombinePath(customPath ? YString() : baseFolder, value));
+}
+
+void YFileParameter::RefreshLocked() const {
+    const YString path = GetAbsolutePath();
+    if (currentIndex >= 0 && CompareTextNoCase(path, cachedPath) == 0) return;
+    cachedPath = path;
+    const YString name = YFile::GetFileName(path);
+    const YString folder = YFile::GetDirectory(path);
+    YStringArray list;
+    if (YFile::IsDirectory(folder))
+        YFile::GetFileList(false, true, YString(), folder, false, list, filter, nullptr);
+    files = YStringArray();
+    for (int32_t i = 0; i < list.Count(); i++) files.Add(YFile::GetFileName(list[i]));
+    files.Sort();
+    const int32_t found =
+        files.Count() > 0 ? YStringArray::FindSorted(0, files.Count() - 1, files, name) : -1;
+    currentIndex = found >= 0 ? found : 0;
+}
+
+void YFileParameter::RefreshFileList() {
+    if (GetMode() != kFileSelector) return;
+    std::lock_guard<std::mutex> guard(lock);
+    RefreshLocked();
+}
+
+double YFileParameter::GetNormalized() const {
+    if (GetMode() != kFileSelector) return 0;
+    std::lock_guard<std::mutex> guard(lock);
+    RefreshLocked();
+    const int32_t n = files.Count();
+    return n < 2 ? 0.0 : double(currentIndex) / double(n - 1);
+}
+
+bool YFileParameter::SetNormalizedChecked(double x) {
+    if (GetMode() != kFileSelector || !std::isfinite(x)) return false;
+    std::lock_guard<std::mutex> guard(lock);
+    RefreshLocked();
+    const int32_t n = files.Count();
+    if (n == 0) return false;
+    const int32_t i = std::clamp(int32_t(std::rint(double(n - 1) * x)), 0, n - 1);
+    if (i == currentIndex) return false;
+    currentIndex = i;
+    value = YFile::CombinePath(YFile::GetDirectory(value), files[i]);
+    cachedPath = GetAbsolutePath();
+    return true;
+}
+
+YString YFileParameter::NormalizedToText(double x) const {
+    if (GetMode() != kFileSelector) return YString();
+    std::lock_guard<std::mutex> guard(lock);
+    RefreshLocked();
+    const int32_t n = files.Count();
+    if (n == 0) return YString("Undefined");
+    const int32_t i = std::clamp(int32_t(std::rint(double(n - 1) * (std::isfinite(x) ? x : 0))), 0, n - 1);
+    return YFile::GetFileNameWithoutExtension(files[i]);
+}
+
+YString YFileParameter::GetText() const {
+    return YFile::GetFileNameWithoutExtension(value);
+}
+
+void YFileParameter::StoreSettings(YXMLStore& store, bool force) {
+    if (!JoinsStore(store)) return;
+    YString keyText = GetStoreKeyFor(store, force);
+    YHashedString key;
+    key.Assign(keyText);
+    YString customText = keyText;
+    customText.Append(YString("CustomPath"));
+    YHashedString customKey;
+    customKey.Assign(customText);
+    if (store.IsWriting()) {
+        YVariant text;
+        text.SetText(value);
+        store.item->SetAttribute(key, text);
+        if (GetMode() == kFileSelector && customPath) {
+            YVariant flag;
+            flag.SetInt8(1);
+            store.item->SetAttribute(customKey, flag);
+        }
+        return;
+    }
+    const YXMLAttribute* stored = store.item->FindAttribute(key);
+    value = stored ? stored->GetValue().GetString() : YString();
+    if (GetMode() == kFileSelector) {
+        const YXMLAttribute* custom = store.item->FindAttribute(customKey);
+        customPath = custom && custom->GetValue().GetInt() != 0;
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+#include <cstdint>
+#include <mutex>
+
+#include "core/YArray.h"
+#include "core/YString.h"
+#include "parameters/YParameter.h"
+
+class YFileNameFilter;
+
+// A parameter whose value is a text (kind 6): a file chosen from a library
+// folder, a typed path, or free text. In file mode its normalized value steps
+// through the files of the current file's folder, so hosts and generic
+// controls can pick another file of that folder. Stored with the state and in
+// presets under its key (and key + "CustomPath" for an absolute path). Its
+// controls come with the GUI.
+// Threads: the value is set and stored on the UI thread; the normalized
+// operations may come from a host thread and take the parameter's lock.
+class YFileParameter : public YParameter {
+public:
+    static constexpr int32_t kKindFile = 6;
+    static constexpr int32_t kTextEdit = 0;
+    static constexpr int32_t kPathEdit = 1;
+    static constexpr int32_t kFileSelector = 2;
+    // Set by owners in text edit mode: the edit fills the parent's client area.
+    static constexpr int32_t kClientArea = 0x04;
+
+    YFileParameter() = default;
+
+    // Names and registers the parameter; filter (not owned, may be null)
+    // chooses the files that file mode steps through.
+    static void Setup(YFileParameter& parameter, YParameterOwner* owner, const YString& name,
+                      const YString& shortName, const YString& helpText, const YString& value, int32_t mode,
+                      const YFileNameFilter* filter);
+
+    const YString& GetValue() const noexcept { return value; }
+    void SetValue(const YString& newValue) { value = newValue; }
+    int32_t GetMode() const noexcept { return mode & 3; }
+    const YString& GetBaseFolder() const noexcept { return baseFolder; }
+    void SetBaseFolder(const YString& folder) { baseFolder = folder; }
+    bool IsCustomPath() const noexcept { return customPath; }
+    void SetCustomPath(bool custom) noexcept { customPath = custom; }
+
+    // The value joined to the base folder (or alone with a custom path).
+    YString GetAbsolutePath() const;
+    // Reads the folder's file list again when the value's path changed.
+    void RefreshFileList();
+
+    int32_t GetKind() const override { return kKindFile; }
+    // File mode: the current file's place among the folder's files (0 with
+    // fewer than two); 0 in the other modes.
+    double GetNormalized() const override;
+    double GetValueNormalized() const override { return GetNormalized(); }
+    void SetNormalized(double x) override { SetNormalizedChecked(x); }
+    // File mode: picks the file at rint((n - 1) x); true when it changed.
+    bool SetNormalizedChecked(double x) override;
+    YString NormalizedToText(double x) const override;
+    // The value's file name without its extension, in every mode.
+    YString GetText() const override;
+    double GetDefaultNormalized() const override { return 0; }
+    void StoreSettings(YXMLStore& store, bool force) override;
+
+private:
+    void RefreshLocked() const;
+
+    YString value;
+    int32_t mode = kTextEdit;
+    YString baseFolder;
+    bool customPath = false;
+    const YFileNameFilter* filter = nullptr;
+    int32_t listValue = 8;
+    int32_t minimalControlWidth = 0;
+    // Guards the file list, the cached path and the current index.
+    mutable std::mutex lock;
+    mutable YString cachedPath;
+    mutable YStringArray files;
+    mutable int32_t currentIndex = -1;
+};

@@ -1,0 +1,75 @@
+#include "presets/YFileParameter.h"
+
+#include <gtest/gtest.h>
+
+#include "io/xml/YXMLItem.h"
+#include "parameters/YStore.h"
+#include "testing/YTemporaryFolder.h"
+
+namespace YFileParameterTestsDetail {
+
+YString F(const char* text) {
+    return YString::ConstructAnsi(text);
+}
+
+} // namespace YFileParameterTestsDetail
+
+using YFileParameterTestsDetail::F;
+
+TEST(YFileParameterTests, FileModeStepsThroughTheFolderOfTheValue) {
+    YTemporaryFolder folder;
+    for (const char* name : {"kit/c.wav", "kit/a.wav", "kit/b.wav", "one/Deep Kit.take.wav"})
+        folder.WriteFile(name, "x");
+    YFileParameter parameter;
+    YFileParameter::Setup(parameter, nullptr, F("Sample"), F("Sample"), YString(), F("kit/b.wav"),
+                          YFileParameter::kFileSelector, nullptr);
+    parameter.SetBaseFolder(folder.Text());
+    EXPECT_EQ(parameter.GetKind(), 6);
+    EXPECT_DOUBLE_EQ(parameter.GetNormalized(), 0.5);
+    EXPECT_TRUE(parameter.SetNormalizedChecked(1.0));
+    EXPECT_EQ(parameter.GetValue(), "kit/c.wav");
+    EXPECT_FALSE(parameter.SetNormalizedChecked(1.0));
+    EXPECT_EQ(parameter.NormalizedToText(0.0), "a");
+    EXPECT_EQ(parameter.GetText(), "c");
+
+    parameter.SetValue(F("one/Deep Kit.take.wav"));
+    EXPECT_EQ(parameter.GetNormalized(), 0.0);
+    EXPECT_EQ(parameter.NormalizedToText(0.7), "Deep Kit.take");
+    EXPECT_FALSE(parameter.SetNormalizedChecked(0.9));
+    parameter.SetValue(F("missing/x.wav"));
+    EXPECT_EQ(parameter.NormalizedToText(0.5), "Undefined");
+    EXPECT_FALSE(parameter.SetNormalizedChecked(0.5));
+
+    YFileParameter text;
+    YFileParameter::Setup(text, nullptr, F("Expression"), F("Expr"), YString(), F("a/b"),
+                          YFileParameter::kTextEdit, nullptr);
+    EXPECT_FALSE(text.SetNormalizedChecked(1.0));
+    EXPECT_EQ(text.GetNormalized(), 0.0);
+}
+
+TEST(YFileParameterTests, TheValueAndTheCustomPathFlagAreStored) {
+    YFileParameter parameter;
+    YFileParameter::Setup(parameter, nullptr, F("Sample"), F("Sample"), YString(), F("/abs/x.wav"),
+                          YFileParameter::kFileSelector, nullptr);
+    parameter.SetCustomPath(true);
+    YXMLItem state(F("State"));
+    YXMLStore writing{YXMLStore::kWriting, &state};
+    parameter.StoreSettings(writing, false);
+    EXPECT_EQ(state.GetAttributeCount(), 2);
+
+    YFileParameter reader;
+    YFileParameter::Setup(reader, nullptr, F("Sample"), F("Sample"), YString(), YString(),
+                          YFileParameter::kFileSelector, nullptr);
+    YXMLStore reading{YXMLStore::kShortKeys, &state};
+    reader.StoreSettings(reading, false);
+    EXPECT_EQ(reader.GetValue(), "/abs/x.wav");
+    EXPECT_TRUE(reader.IsCustomPath());
+    parameter.SetCustomPath(false);
+    YXMLItem plain(F("State"));
+    YXMLStore writingPlain{YXMLStore::kWriting, &plain};
+    parameter.StoreSettings(writingPlain, false);
+    EXPECT_EQ(plain.GetAttributeCount(), 1);
+    YXMLStore readingPlain{YXMLStore::kShortKeys, &plain};
+    reader.StoreSettings(readingPlain, false);
+    EXPECT_FALSE(reader.IsCustomPath());
+}

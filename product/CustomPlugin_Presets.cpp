@@ -1,0 +1,339 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+
+#include "core/YException.h"
+#include "core/YHashedString.h"
+#include "core/YTextCompare.h"
+#include "io/module/YWarningBox.h"
+#include "io/streams/YFileStream.h"
+#include "io/xml/YXMLItem.h"
+#include "plugin/core/YAudioPluginInterface.h"
+#include "parameters/YStore.h"
+#include "presets/YPresetManager.h"
+#include "presets/YPresetNames.h"
+#include "product/CustomPlugin.h"
+#include "runtime/YFile.h"
+
+namespace CustomPluginPresetsDetail {
+
+YString Text(const char* text) {
+    return YString::ConstructAnsi(text);
+}
+
+std::mutex machineRootLock;
+YString& MachineRoot() {
+    static YString root(YLIB_INSTALL_SHARE_DIR);
+    return root;
+}
+
+YString KeepLettersAndDigits(const YString& text) {
+    YString result;
+    for (int32_t i = 0; i < text.Length(); i++) {
+        const char16_t c = text[i];
+        if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
+            result.Append(c);
+    }
+    return result;
+}
+
+YString AttributeText(const YXMLItem& tree, const char* name, const YString& fallback) {
+    const YXMLAttribute* attribute = tree.FindAttribute(YHashedString::Copied(name));
+    return attribute ? attribute->GetValue().GetString() : fallback;
+}
+
+class PresetFileFilter final : public YFileNameFilter {
+public:
+    bool Accept(const YString& name) const override {
+        return CompareTextNoCase(YFile::GetExtension(name), YString("preset")) == 0;
+    }
+};
+
+} // namespace CustomPluginPresetsDetail
+
+void CustomPlugin::SetMachinePresetRoot(const YString& root) {
+    std::lock_guard<std::mutex> lock(CustomPluginPresetsDetail::machineRootLock);
+    CustomPluginPresetsDetail::MachineRoot() = root;
+}
+
+// --- Preset IDs and the A/B slots ---
+
+uint32_t CustomPlugin::FindPresetID(const YString& id) const {
+    const std::vector<YPresetScope>& scopes = description->scopes;
+    for (size_t i = 0; i < scopes.size(); i++)
+        if (CompareTextNoCase(scopes[i].name, id) == 0) return uint32_t(i);
+    ThrowYException(YString("Unknown preset ID."));
+}
+
+YPresetScope& CustomPlugin::ScopeOf(const YString& id) {
+    const uint32_t index = FindPresetID(id);
+    if (index >= description->scopes.size()) ThrowYException(YString("Internal preset system failure."));
+    return description->scopes[index];
+}
+
+YString& CustomPlugin::GetCurrentPresetName(const YString& id) {
+    YPresetScope& scope = ScopeOf(id);
+    return description->activeSnapshot == 0 ? scope.presetNameA : scope.presetNameB;
+}
+
+YString& CustomPlugin::GetCurrentPresetFolder(const YString& id) {
+    YPresetScope& scope = ScopeOf(id);
+    return description->activeSnapshot == 0 ? scope.folderA : scope.folderB;
+}
+
+void CustomPlugin::ToggleCompareSlot() {
+    SelectSnapshot(description->activeSnapshot == 0 ? 1 : 0);
+}
+
+void CustomPlugin::CopyCompareSlot() {
+    CaptureSnapshot();
+    YPluginDescription& d = *description;
+    const bool fromA = d.activeSnapshot == 0;
+    d.snapshots[fromA ? 1 : 0] = d.snapshots[fromA ? 0 : 1];
+    for (YPresetScope& scope : d.scopes) {
+        if (fromA) {
+            scope.folderB = scope.folderA;
+            scope.presetNameB = scope.presetNameA;
+        } else {
+            scope.folderA = scope.folderB;
+            scope.presetNameA = scope.presetNameB;
+        }
+    }
+}
+
+void CustomPlugin::RandomizePresetID(const YString& id, bool smallSteps) {
+    GetAutomation().GetUndo().UndoStoreSettings(false);
+    const uint32_t k = FindPresetID(id);
+    YMultiParameterList& list = GetMultiParameters();
+    if (k > 0) {
+        // Numbers that name no multiparameter (0 or past the count) are skipped.
+        for (int32_t index : description->scopes[k].multiParameters)
+            if (index >= 0 && index < list.GetCount()) list.Get(index)->Randomize(smallSteps);
+        return;
+    }
+    for (int32_t i = 0; i < std::min(GetPublicMulti(), list.GetCount()); i++)
+        list.Get(i)->Randomize(smallSteps);
+}
+
+// --- Preset folders and files ---
+
+YString CustomPlugin::GetPresetFolder(const YString& id, bool machineWide) {
+    using CustomPluginPresetsDetail::AttributeText;
+    const YXMLItem& tree = description->GetTree();
+    YString company = AttributeText(tree, "company", CustomPluginPresetsDetail::Text("QuorvaneDigital"));
+    company.RemoveWhitespace();
+    const YString name = AttributeText(tree, "name", GetNames().displayName);
+    YString base;
+    if (machineWide) {
+        std::lock_guard<std::mutex> lock(CustomPluginPresetsDetail::machineRootLock);
+        base = CustomPluginPresetsDetail::MachineRoot();
+    } else {
+        base = YFile::GetSystemFolder(YFile::kDocumentsFolder);
+    }
+    if (base.IsEmpty()) ThrowYException(YString("There is no documents folder for the presets."));
+    CheckFileName(company);
+    CheckFileName(name);
+    YString folder = YFile::CombinePath(YFile::CombinePath(base, company), name);
+    if (!id.IsEmpty()) {
+        YString sub("@");
+        sub.Append(id);
+        CheckFileName(sub);
+        folder = YFile::CombinePath(folder, sub);
+    }
+    if (machineWide) return folder;
+    // The first use seeds the user's folder from the machine-wide one, which
+    // the plug-in only reads.
+    if (!YFile::IsDirectory(folder)) {
+        try {
+            const YString machine = GetPresetFolder(id, true);
+            YFile::CreatePath(folder);
+            if (YFile::IsDirectory(machine)) YFile::CopyTree(machine, folder);
+        } catch (const YException& e) {
+            ShowWarningBoxRef(e.GetMessage());
+        }
+    }
+    YFile::CreatePath(folder);
+    return folder;
+}
+
+YString CustomPlugin::GetPresetFilePath(const YString& subfolder, const YString& name, const YString& id) {
+    CheckRelativeFolder(subfolder);
+    CheckFileName(name);
+    const YString folder = GetPresetFolder(id, false);
+    YString fileName = name;
+    fileName.Append(YString(".preset"));
+    const YString path = YFile::CombinePath(YFile::CombinePath(folder, subfolder), fileName);
+    // The checks above keep the path below the folder; the canonical form confirms it.
+    YString root = YFile::GetAbsolutePath(folder);
+    root.Append(u'/');
+    const YString absolute = YFile::GetAbsolutePath(path);
+    if (absolute.Length() <= root.Length() || CompareTextNoCase(absolute.Mid(0, root.Length()), root) != 0)
+        ThrowYException(YString("The preset path leaves the preset folder."), YException::kBadArgument);
+    return path;
+}
+
+void CustomPlugin::SavePresetTree(YXMLItem& tree, const YString& id) {
+    const uint32_t k = FindPresetID(id);
+    YPluginDescription& d = *description;
+    YMultiParameterList& list = GetMultiParameters();
+    auto writeValue = [&](int32_t index) {
+        if (index < 0 || index >= list.GetCount()) return;
+        YMultiParameter& multi = *list.Get(index);
+        if (!multi.presentation.storableInPresets) return;
+        char number[16], value[32];
+        std::snprintf(number, sizeof number, "%d", int(index + 1));
+        std::snprintf(value, sizeof value, "%.10g", multi.GetValueNormalizedStepped());
+        YVariant text;
+        text.SetText(YString::ConstructAnsi(value));
+        tree.SetAttribute(YHashedString::Copied(number), text);
+    };
+    YXMLStore store{YXMLStore::kWriting, &tree};
+    const bool preset = IsPresetStore(store);
+    auto storeEntry = [&](const YStoredModule& entry) {
+        if (!entry.plugin || (!entry.presets && preset)) return;
+        YXMLStore sub = MakeSubStore(store, tree.GetOrAddSubItem(entry.id));
+        entry.plugin->StoreLock(sub);
+    };
+    if (k > 0) {
+        for (int32_t index : d.scopes[k].multiParameters) writeValue(index);
+        for (const YStoredModule& entry : d.scopes[k].modules) storeEntry(entry);
+        return;
+    }
+    for (int32_t i = 0; i < GetPublicMulti(); i++) writeValue(i);
+    for (const YStoredModule& entry : d.storedModules) storeEntry(entry);
+    YXMLItem& others = tree.GetOrAddSubItem(YString("Presets"));
+    for (size_t i = 1; i < d.scopes.size(); i++) {
+        YXMLItem& item =
+            others.GetOrAddSubItem(CustomPluginPresetsDetail::KeepLettersAndDigits(d.scopes[i].name));
+        const bool a = d.activeSnapshot == 0;
+        item.Value().Clear();
+        item.Value().SetText(a ? d.scopes[i].folderA : d.scopes[i].folderB);
+        YVariant name;
+        name.SetText(a ? d.scopes[i].presetNameA : d.scopes[i].presetNameB);
+        item.SetAttribute(YHashedString::Copied("name"), name);
+    }
+}
+
+void CustomPlugin::LoadPresetTree(YXMLItem& tree, const YString& id) {
+    GetAutomation().GetUndo().UndoStoreSettings(false);
+    const uint32_t k = FindPresetID(id);
+    YPluginDescription& d = *description;
+    YMultiParameterList& list = GetMultiParameters();
+    YXMLStore store{0, &tree};
+    const bool preset = IsPresetStore(store);
+    auto loadEntry = [&](const YStoredModule& entry) {
+        if (!entry.plugin || (!entry.presets && preset)) return;
+        YXMLStore sub = MakeSubStore(store, tree.GetOrAddSubItem(entry.id));
+        entry.plugin->StoreLock(sub);
+    };
+    std::vector<double>& slot = d.snapshots[d.activeSnapshot & 1];
+    auto readValue = [&](int32_t index) {
+        if (index < 0 || index >= list.GetCount()) return;
+        YMultiParameter& multi = *list.Get(index);
+        if (!multi.presentation.storableInPresets) return;
+        char number[16];
+        std::snprintf(number, sizeof number, "%d", int(index + 1));
+        const YXMLAttribute* stored = tree.FindAttribute(YHashedString::Copied(number));
+        double v = multi.GetValueParameter().GetDefaultNormalized();
+        if (stored) {
+            const double read = stored->GetValue().GetString().ToReal();
+            if (std::isfinite(read)) v = std::clamp(read, 0.0, 1.0);
+        }
+        ApplyPublicValue(index, v);
+        if (size_t(index) < slot.size()) slot[size_t(index)] = multi.GetValueParameter().GetNormalized();
+    };
+    if (k > 0) {
+        for (const YStoredModule& entry : d.scopes[k].modules) loadEntry(entry);
+        for (int32_t index : d.scopes[k].multiParameters) readValue(index);
+    } else {
+        for (const YStoredModule& entry : d.storedModules) loadEntry(entry);
+        for (int32_t i = 0; i < GetPublicMulti(); i++) readValue(i);
+    }
+    SendAllAutomationToHost();
+    if (!GetParent())
+        if (auto* host = dynamic_cast<YAudioPluginInterface*>(GetHostInterface()))
+            host->NotifyPresetChanged();
+}
+
+void CustomPlugin::SavePresetFile(const YString& subfolder, const YString& name, const YString& id) {
+    const YString path = GetPresetFilePath(subfolder, name, id);
+    YXMLItem tree(YString("preset"));
+    tree.SetFlags(uint8_t(tree.GetFlags() | kStoreRootPreset));
+    SavePresetTree(tree, id);
+    YFile::CreatePath(YFile::GetDirectory(path));
+    tree.SaveToTextFile(path, false);
+    GetCurrentPresetFolder(id) = subfolder;
+    GetCurrentPresetName(id) = name;
+}
+
+void CustomPlugin::LoadPresetFile(const YString& path, const YString& id) {
+    FindPresetID(id);
+    if (YFile::GetSize(path) > kMaxPresetFileBytes)
+        ThrowYException(YString("The preset file is too large."), YException::kData);
+    YXMLItem tree;
+    {
+        YFileStream stream(path, YFileStream::kRead);
+        tree.LoadStrict(stream);
+    }
+    tree.SetFlags(uint8_t(tree.GetFlags() | kStoreRootPreset));
+    LoadPresetTree(tree, id);
+    if (FindPresetID(id) != 0) return;
+    // The main preset names the current presets of the other IDs.
+    YPluginDescription& d = *description;
+    const YXMLItem* others = tree.FindSubItem(YString("Presets"));
+    for (size_t i = 1; i < d.scopes.size(); i++) {
+        const YXMLItem* item =
+            others ? others->FindSubItem(CustomPluginPresetsDetail::KeepLettersAndDigits(d.scopes[i].name))
+                   : nullptr;
+        YString folder = item ? item->GetValue().GetString() : YString();
+        YString name = item ? CustomPluginPresetsDetail::AttributeText(*item, "name", YString()) : YString();
+        if (name.IsEmpty()) name = YString("INIT");
+        // A name or folder that could leave the preset folder is not taken over.
+        try {
+            CheckRelativeFolder(folder);
+            CheckFileName(name);
+        } catch (const YException&) {
+            folder = YString();
+            name = YString("INIT");
+        }
+        (d.activeSnapshot == 0 ? d.scopes[i].folderA : d.scopes[i].folderB) = folder;
+        (d.activeSnapshot == 0 ? d.scopes[i].presetNameA : d.scopes[i].presetNameB) = name;
+    }
+}
+
+void CustomPlugin::LoadPreset(const YString& subfolder, const YString& name, const YString& id) {
+    LoadPresetFile(GetPresetFilePath(subfolder, name, id), id);
+    GetCurrentPresetFolder(id) = subfolder;
+    GetCurrentPresetName(id) = name;
+}
+
+void CustomPlugin::LoadCurrentPreset(const YString& id) {
+    const YString folder = GetCurrentPresetFolder(id), name = GetCurrentPresetName(id);
+    LoadPreset(folder, name, id);
+}
+
+void CustomPlugin::StepPreset(int32_t step, const YString& id) {
+    const YString folder = GetPresetFolder(id, false);
+    YStringArray files;
+    CustomPluginPresetsDetail::PresetFileFilter filter;
+    YFile::GetFileList(false, true, folder, folder, true, files, &filter, nullptr);
+    files.SortWith(&ComparePresetPaths);
+    YStringArray list;
+    const bool main = FindPresetID(id) == 0;
+    for (int32_t i = 0; i < files.Count(); i++) {
+        bool other = false;
+        for (int32_t j = 0; j < files[i].Length() && !other; j++) other = files[i][j] == u'@';
+        if (!(main && other)) list.Add(files[i]);
+    }
+    const int32_t count = list.Count();
+    if (count == 0) return;
+    YString current = GetCurrentPresetName(id);
+    current.Append(YString(".preset"));
+    current = YFile::CombinePath(GetCurrentPresetFolder(id), current);
+    int32_t at = -1;
+    for (int32_t i = 0; i < count && at < 0; i++)
+        if (CompareTextNoCase(list[i], current) == 0) at = i;
+    const int32_t next = at < 0 ? 0 : ((at + step) % count + count) % count;
+    LoadPreset(YFile::GetDirectory(list[next]), YFile::GetFileNameWithoutExtension(list[next]), id);
+}

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/YException.h"
+#include "io/module/YWarningBox.h"
+#include "io/xml/YXMLItem.h"
+#include "modules/dynamics/YZestraComp.h"
+#include "parameters/YStore.h"
+#include "presets/YPresetManagerPluginGroupBase.h"
+#include "product/CustomPlugin.h"
+#include "runtime/YFile.h"
+#include "testing/YExpectThrows.h"
+#include "testing/YScopedUserFolders.h"
+#include "testing/YTemporaryFolder.h"
+#include "testing/YTestHostAdapter.h"
+
+namespace CustomPluginPresetsTestsDetail {
+
+YString T(const char* text) {
+    return YString::ConstructAnsi(text);
+}
+
+void DropWarning(const YString&) {}
+
+// A started product with its documents folder in a temporary home.
+struct PresetProduct {
+    PresetProduct() {
+        const YWarningBoxHook previous = SetWarningBoxHook(&DropWarning);
+        YPluginCreationInfo info;
+        info.productName = T("OstrelCompressor");
+        info.category = T("Dynamics");
+        plugin = CreateCustomPlugin(info);
+        started = host.Start(plugin, 48000, 2, 2, 512);
+        SetWarningBoxHook(previous);
+    }
+    YMultiParameter& Multi(int32_t number) { return *plugin->GetMultiParameters().Get(number - 1); }
+    void Set(int32_t number, double v) {
+        YMultiParameter& multi = Multi(number);
+        multi.GetValueParameter().Member().SetValue(v);
+        multi.GetValueParameter().SetCurrentValue(v);
+        multi.Refresh();
+        multi.ApplyToLinks(false, true);
+    }
+    std::vector<double> Values() {
+        std::vector<double> values;
+        for (int32_t i = 1; i <= plugin->GetPublicMulti(); i++)
+            values.push_back(Multi(i).GetValueParameter().GetNormalized());
+        return values;
+    }
+    // 40 blocks of a loud tone; the output samples.
+    std::vector<float> Render() {
+        std::vector<float> output;
+        for (int block = 0; block < 40; ++block) {
+            for (int32_t c = 0; c < 2; ++c)
+                for (int32_t i = 0; i < 512; ++i)
+                    host.Input(c)[size_t(i)] = 0.8f * std::sin(0.05f * float(block * 512 + i));
+            host.Process(512);
+            for (int32_t i = 0; i < 512; ++i) output.push_back(host.Output(0)[size_t(i)]);
+        }
+        return output;
+    }
+
+    YTestHostAdapter host;
+    CustomPlugin* plugin = nullptr;
+    bool started = false;
+};
+
+struct Home {
+    YTemporaryFolder folder;
+    YScopedUserFolders user{folder};
+    Home() {
+        user.Set("XDG_DOCUMENTS_DIR", folder.PathOf("docs"));
+        CustomPlugin::SetMachinePresetRoot(folder.TextOf("share"));
+    }
+    ~Home() { CustomPlugin::SetMachinePresetRoot(T("/usr/local/share")); }
+    YString PresetFolder() const { return folder.TextOf("docs/QuorvaneDigital/OstrelCompressor"); }
+};
+
+} // namespace CustomPluginPresetsTestsDetail
+
+using CustomPluginPresetsTestsDetail::Home;
+using CustomPluginPresetsTestsDetail::PresetProduct;
+using CustomPluginPresetsTestsDetail::T;
+
+TEST(CustomPluginPresetsTests, APresetSavedByOneInstanceLoadsAndRendersIdenticallyInAnother) {
+    Home home;
+    PresetProduct first, second;
+    ASSERT_TRUE(first.started && second.started);
+    first.Set(1, 0.8);
+    first.Set(2, 0.3);
+    first.plugin->SavePresetFile(T("Drums"), T("Punch"), YString());
+    EXPECT_EQ(first.plugin->GetCurrentPresetName(YString()), "Punch");
+    EXPECT_EQ(first.plugin->GetCurrentPresetFolder(YString()), "Drums");
+    const std::string path = home.folder.PathOf("docs/QuorvaneDigital/OstrelCompressor/Drums/Punch.preset");
+    const std::string text = home.folder.ReadFile("docs/QuorvaneDigital/OstrelCompressor/Drums/Punch.preset");
+    EXPECT_NE(text.find("<preset"), std::string::npos) << text;
+    EXPECT_NE(text.find("<Presets"), std::string::npos) << text;
+
+    second.plugin->LoadPreset(T("Drums"), T("Punch"), YString());
+    // A load applies every stored value in order, as a state load does: the
+    // saving instance, loaded the same way, sounds the same.
+    first.plugin->LoadPreset(T("Drums"), T("Punch"), YString());
+    // Stepped multiparameters are stored on their step grid; the others exactly.
+    EXPECT_EQ(second.Values()[0], 0.8);
+    EXPECT_EQ(second.Values()[1], 0.3);
+    EXPECT_EQ(second.Render(), first.Render());
+    // Saving what was loaded gives the same file.
+    second.plugin->SavePresetFile(T("Drums"), T("Punch"), YString());
+    EXPECT_EQ(home.folder.ReadFile("docs/QuorvaneDigital/OstrelCompressor/Drums/Punch.preset"), text);
+}
+
+TEST(CustomPluginPresetsTests, UnsafeNamesAndFoldersAreRefused) {
+    Home home;
+    PresetProduct p;
+    struct Case {
+        const char* folder;
+        const char* name;
+    };
+    for (const Case& c : {Case{"", "../escape"}, Case{"..", "x"}, Case{"a/../..", "x"}, Case{"/etc", "x"},
+                          Case{"", "a\\b"}, Case{"", "."}, Case{"", ""}, Case{"sub", "tab\there"}}) {
+        EXPECT_THROW(p.plugin->SavePresetFile(T(c.folder), T(c.name), YString()), YException)
+            << c.folder << c.name;
+        EXPECT_THROW(p.plugin->LoadPreset(T(c.folder), T(c.name), YString()), YException)
+            << c.folder << c.name;
+    }
+    EXPECT_EQ(p.plugin->GetCurrentPresetName(YString()), "INIT");
+    ExpectThrows([&] { p.plugin->FindPresetID(T("nothing")); }, "Unknown preset ID.");
+    EXPECT_EQ(p.plugin->FindPresetID(YString()), 0u);
+}
+
+TEST(CustomPluginPresetsTests, AFailedLoadKeepsValuesAndTheCurrentPreset) {
+    Home home;
+    PresetProduct p;
+    p.Set(1, 0.7);
+    p.plugin->SavePresetFile(YString(), T("Good"), YString());
+    home.folder.WriteFile("docs/QuorvaneDigital/OstrelCompressor/Bad.preset", "<preset 1=\"0.1\"");
+    p.Set(1, 0.2);
+    const std::vector<double> before = p.Values();
+    EXPECT_THROW(p.plugin->LoadPreset(YString(), T("Bad"), YString()), YException);
+    EXPECT_THROW(p.plugin->LoadPreset(YString(), T("Missing"), YString()), YException);
+    EXPECT_EQ(p.Values(), before);
+    EXPECT_EQ(p.plugin->GetCurrentPresetName(YString()), "Good");
+}
+
+TEST(CustomPluginPresetsTests, StepsGoThroughFilesInNaturalOrderAndWrap) {
+    Home home;
+    PresetProduct p;
+    const std::string base = "docs/QuorvaneDigital/OstrelCompressor/";
+    for (const char* name : {"10", "9", "sub/1", "@Other/x"})
+        home.folder.WriteFile(base + name + ".preset", "<preset 1=\"0.5\"/>");
+    std::vector<std::string> seen;
+    for (int i = 0; i < 4; i++) {
+        p.plugin->StepPreset(1, YString());
+        YString id = p.plugin->GetCurrentPresetFolder(YString());
+        id.Append(u'|');
+        id.Append(p.plugin->GetCurrentPresetName(YString()));
+        seen.push_back(id.ToUtf8());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"|9", "|10", "sub|1", "|9"}));
+    p.plugin->StepPreset(-1, YString());
+    EXPECT_EQ(p.plugin->GetCurrentPresetFolder(YString()), "sub");
+}
+
+TEST(CustomPluginPresetsTests, TheUserFolderIsSeededOnceFromTheMachineFolder) {
+    Home home;
+    home.folder.WriteFile("share/QuorvaneDigital/OstrelCompressor/Factory.preset", "<preset 1=\"0.5\"/>");
+    PresetProduct p;
+    const YString folder = p.plugin->GetPresetFolder(YString(), false);
+    EXPECT_EQ(folder, home.PresetFolder());
+    EXPECT_TRUE(YFile::IsFile(YFile::CombinePath(folder, T("Factory.preset"))));
+    home.folder.WriteFile("share/QuorvaneDigital/OstrelCompressor/Later.preset", "<preset/>");
+    p.plugin->GetPresetFolder(YString(), false);
+    EXPECT_FALSE(YFile::IsFile(YFile::CombinePath(folder, T("Later.preset"))));
+}
+
+TEST(CustomPluginPresetsTests, ToggleAndCopyMoveBetweenTheSlots) {
+    Home home;
+    PresetProduct p;
+    const std::vector<double> start = p.Values();
+    p.plugin->ToggleCompareSlot();
+    p.plugin->ToggleCompareSlot();
+    EXPECT_EQ(p.Values(), start);
+    p.Set(1, 0.9);
+    p.plugin->GetCurrentPresetName(YString()) = T("Mine");
+    p.plugin->CopyCompareSlot();
+    EXPECT_EQ(p.plugin->GetDescription().activeSnapshot, 0);
+    p.plugin->ToggleCompareSlot();
+    EXPECT_EQ(p.plugin->GetDescription().activeSnapshot, 1);
+    EXPECT_DOUBLE_EQ(p.Multi(1).GetValueParameter().GetNormalized(), 0.9);
+    EXPECT_EQ(p.plugin->GetCurrentPresetName(YString()), "Mine");
+}
+
+// The dynamics module's followers keep group presets of their own type: a
+// preset saved from one follower loads into another, whose host hears it.
+TEST(CustomPluginPresetsTests, FollowerGroupPresetsMoveBetweenFollowers) {
+    Home home;
+    PresetProduct p;
+    auto* module = dynamic_cast<YZestraComp*>(p.plugin->GetProcessor(1)->plugin.get());
+    ASSERT_NE(module, nullptr);
+    auto* from = dynamic_cast<YPresetManagerPluginGroupBase*>(
+        module->followerParameters[0].section.GetPresetManager());
+    auto* to = dynamic_cast<YPresetManagerPluginGroupBase*>(
+        module->followerParameters[2].section.GetPresetManager());
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    EXPECT_EQ(from->GetPresetType(), "YFluxmorphFollower");
+    EXPECT_EQ(YFile::GetFileName(from->GetIndexFilePath(false)), "YFluxmorphFollower.presets");
+    module->followerParameters[0].attack.SetNormalizedChecked(0.3);
+    ASSERT_TRUE(from->AddPreset(T("Slow attack")));
+    ASSERT_TRUE(to->LoadRelativePreset(1));
+    EXPECT_EQ(module->followerParameters[2].attack.GetValue(),
+              module->followerParameters[0].attack.GetValue());
+    EXPECT_EQ(to->GetCurrentPreset().presetID, "Slow attack");
+    // The identity goes with the section's settings.
+    YXMLItem state(T("State"));
+    YXMLStore store{YXMLStore::kWriting, &state};
+    to->StoreCurrentPreset(store);
+    EXPECT_EQ(state.GetAttributeText(YHashedString::Copied("CurrentPresetID"), YString()), "Slow attack");
+    YXMLItem empty(T("preset"));
+    EXPECT_EQ(to->LoadPreset(empty), 1);
+}
+
+// A preset ID whose list names multiparameters that do not exist (0 in the
+// description becomes -1, and numbers past the count) leaves them out.
+TEST(CustomPluginPresetsTests, PresetIDsSkipMultiparametersThatDoNotExist) {
+    Home home;
+    PresetProduct p;
+    YPresetScope& scope = p.plugin->GetDescription().AddPresetScope(T("Comp 1"));
+    scope.multiParameters = {-1, 1000, 1};
+    EXPECT_EQ(p.plugin->FindPresetID(T("comp 1")), 1u);
+    EXPECT_EQ(p.plugin->GetCurrentPresetName(T("Comp 1")), "INIT");
+    p.Set(2, 0.25);
+    p.plugin->SavePresetFile(T("sub"), T("Second only"), T("Comp 1"));
+    const std::string text =
+        home.folder.ReadFile("docs/QuorvaneDigital/OstrelCompressor/@Comp 1/sub/Second only.preset");
+    EXPECT_NE(text.find("2=\"0.25\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("1=\""), std::string::npos) << text;
+    p.Set(2, 0.75);
+    p.plugin->LoadPreset(T("sub"), T("Second only"), T("Comp 1"));
+    EXPECT_DOUBLE_EQ(p.Multi(2).GetValueParameter().GetNormalized(), 0.25);
+    p.plugin->RandomizePresetID(T("Comp 1"), true);
+    // The main preset names the other ID's current preset under "Presets".
+    p.plugin->SavePresetFile(YString(), T("Main"), YString());
+    const std::string main = home.folder.ReadFile("docs/QuorvaneDigital/OstrelCompressor/Main.preset");
+    EXPECT_NE(main.find("<Comp1 name=\"Second only\">"), std::string::npos) << main;
+    p.plugin->GetCurrentPresetName(T("Comp 1")) = T("Other");
+    p.plugin->LoadPreset(YString(), T("Main"), YString());
+    EXPECT_EQ(p.plugin->GetCurrentPresetName(T("Comp 1")), "Second only");
+    EXPECT_EQ(p.plugin->GetCurrentPresetFolder(T("Comp 1")), "sub");
+}
