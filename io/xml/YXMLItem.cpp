@@ -577,6 +577,11 @@ int64_t YXMLItem::ReadValueBytes(void* buffer, int64_t length, bool tryInflate, 
     }
 }
 
+int64_t YXMLItem::ReadInflatedValue(YStream& output, int64_t maximum) const {
+    if (value.IsEmptyText()) return 0;
+    return value.InflateToStream(output, true, maximum);
+}
+
 // ---------------------------------------------------------------------------
 // Copies and comparison
 
