@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/YLibraryGlobal.h"
 #include "core/YString.h"
 #include "plugin/core/YAudioPluginBase.h"
 #include "plugin/core/YHostChannels.h"
@@ -30,7 +31,7 @@ extern std::atomic<bool> gHostIsBitwig;
 // Attach, the setters and ApplyChannelCounts on the host's UI or set-up
 // thread; SendAutomation, BeginTouch and EndTouch on whichever thread sends
 // automation (on the audio thread BeginTouch never waits: see there).
-class YAudioPluginInterface : public YEventReceiver, public YPluginHost {
+class YAudioPluginInterface : private YLibraryUser, public YEventReceiver, public YPluginHost {
 public:
     // The interval at which the adapter's UI timer calls OnTimer.
     static constexpr int32_t kTimerInterval = 100;
