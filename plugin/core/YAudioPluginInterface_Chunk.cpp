@@ -8,6 +8,8 @@
 #include "io/module/YWarningBox.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
+#include "io/xml/YXMLLoadBudget.h"
+#include "platform/Memory.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YAudioPluginInterface.h"
 #include "plugin/parameters/YStore.h"
@@ -71,9 +73,22 @@ bool YAudioPluginInterface::LoadSettingsChunk(const void* data, int64_t size) {
         name = plugin->GetDisplayName();
         // The whole chunk is parsed before anything of the plug-in changes;
         // the root's name is not checked.
+        if (size > kMaximumChunkBytes) {
+            YFormatter formatter(YString::Static("The settings are larger than {0} bytes."));
+            formatter.AddInt(kMaximumChunkBytes);
+            throw YException::FromFormatter(YString(), formatter, YException::kData);
+        }
         YXMLItem root;
-        YMemoryStream input(const_cast<void*>(data), data ? size : 0);
-        root.LoadStrict(input);
+        try {
+            YXMLLoadLimitsScope limits(kChunkLoadLimits);
+            YMemoryStream input(const_cast<void*>(data), data ? size : 0);
+            root.LoadStrict(input);
+        } catch (...) {
+            // What a refused chunk made the heap hold goes back to the system.
+            root.Clear();
+            TrimHeap();
+            throw;
+        }
         // A host chunk is a complete state.
         root.SetFlags(uint8_t(root.GetFlags() & ~(kStoreRootPreset | kStoreRootRandomization)));
         YXMLStore store{0, &root};
