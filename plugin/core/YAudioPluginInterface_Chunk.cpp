@@ -1,6 +1,7 @@
 // The host's state chunk: the plug-in's whole state as one settings tree,
 // saved into the stream that hosts keep in their projects and loaded back
 // from its bytes.
+#include <algorithm>
 #include <exception>
 
 #include "core/YException.h"
@@ -80,7 +81,11 @@ bool YAudioPluginInterface::LoadSettingsChunk(const void* data, int64_t size) {
         }
         YXMLItem root;
         try {
-            YXMLLoadLimitsScope limits(kChunkLoadLimits);
+            // The chunk's limits, or tighter ones a caller set.
+            const YXMLLoadLimits current = YXMLLoadLimitsScope::Current();
+            YXMLLoadLimitsScope limits({.nodes = std::min(current.nodes, kChunkLoadLimits.nodes),
+                                        .text = std::min(current.text, kChunkLoadLimits.text),
+                                        .inflated = std::min(current.inflated, kChunkLoadLimits.inflated)});
             YMemoryStream input(const_cast<void*>(data), data ? size : 0);
             root.LoadStrict(input);
         } catch (...) {
