@@ -5,6 +5,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/Threads.h"
+
 namespace YDryBlockFadeDetail {
 
 int64_t Now() noexcept {
@@ -73,6 +75,7 @@ void YDryBlockFade::MarkBlockEnd() noexcept {
     const int64_t now = YDryBlockFadeDetail::Now();
     const int64_t previous = lastEnd.exchange(now, std::memory_order_relaxed);
     if (previous > 0) period.store(now - previous, std::memory_order_relaxed);
+    blockThread.store(CurrentThreadId(), std::memory_order_relaxed);
     blockEnds.fetch_add(1, std::memory_order_release);
 }
 
@@ -82,8 +85,11 @@ void YDryBlockFade::WaitForBlockEnd() const {
     const int64_t last = lastEnd.load(std::memory_order_relaxed);
     const int64_t blockPeriod = period.load(std::memory_order_relaxed);
     const int64_t longest = int64_t(kLongestWait) * 1000000;
-    // No block for two periods: the host is not processing.
-    if (last <= 0 || blockPeriod <= 0 || blockPeriod > longest || start - last > 2 * blockPeriod) return;
+    // No block for two periods: the host is not processing. A host that
+    // loads on the thread that runs its blocks has none running now.
+    if (last <= 0 || blockPeriod <= 0 || blockPeriod > longest || start - last > 2 * blockPeriod ||
+        blockThread.load(std::memory_order_relaxed) == CurrentThreadId())
+        return;
     const uint64_t ends = blockEnds.load(std::memory_order_acquire);
     const int64_t deadline = start + std::min(2 * blockPeriod, longest);
     while (blockEnds.load(std::memory_order_acquire) == ends && YDryBlockFadeDetail::Now() < deadline)

@@ -30,7 +30,8 @@ public:
     // Waits until the block that runs now (or the next one) has ended, so
     // that a lock taken at once leaves the audio thread a whole block
     // period; returns at once when no blocks are running. At most about
-    // two block periods, never more than kLongestWait milliseconds.
+    // two block periods, never more than kLongestWait milliseconds; at once
+    // on the thread that runs the blocks.
     void WaitForBlockEnd() const;
     static constexpr int32_t kLongestWait = 200;
 
@@ -52,4 +53,6 @@ private:
     std::atomic<int64_t> lastEnd{0};
     std::atomic<int64_t> period{0};
     std::atomic<int64_t> dryBlocks{0};
+    // The thread that ran the last block.
+    std::atomic<uint64_t> blockThread{0};
 };
