@@ -57,6 +57,8 @@ struct StateBlockLog {
     // The largest step between one block's end and the next block's start
     // where either block passed unprocessed.
     float largestEdgeStep = 0;
+    // The blocks so far, for the other thread.
+    std::atomic<int32_t> running{0};
 
     void Add(const std::vector<float>& output) {
         const bool dry = output[kStateBlock - 1] == kStateInput;
@@ -68,6 +70,7 @@ struct StateBlockLog {
         lastDry = dry;
         last = output[kStateBlock - 1];
         ++blocks;
+        running.fetch_add(1);
     }
 
 private:
@@ -107,7 +110,7 @@ TEST(YPluginStateThreadTests, SavesLeaveEveryBlockProcessed) {
     while (!started.load()) std::this_thread::yield();
     int32_t saves = 0;
     // Back-to-back saves, as a host's autosave and undo snapshots make them.
-    for (; saves < 300 || log.blocks < 1000; ++saves) {
+    for (; saves < 300 || log.running.load() < 1000; ++saves) {
         YMemoryStream chunk;
         ASSERT_TRUE(host.adapter.SaveSettingsChunk(chunk));
     }
