@@ -26,7 +26,7 @@ void PrefaultPages(void* address, size_t size) noexcept;
 void OfferPages(void* address, size_t size) noexcept;
 void ReleasePages(void* address) noexcept;
 // Gives the free memory that the heap holds back to the system, as after a
-// large piece of work that failed (the heap keeps freed large blocks for
+// large job that failed (the heap keeps freed large blocks for
 // reuse otherwise).
 void TrimHeap() noexcept;
 

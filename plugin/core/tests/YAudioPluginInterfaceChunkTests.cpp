@@ -46,7 +46,7 @@ bool ResetPeak() {
     return bool(clear);
 }
 
-// A zlib stream of what write produces piece by piece, without the whole
+// A zlib stream of what write produces bit by bit, without the whole
 // uncompressed document ever in memory.
 std::vector<uint8_t> Deflated(const std::function<void(YStream&)>& write) {
     YMemoryStream deflated;
@@ -59,11 +59,11 @@ std::vector<uint8_t> Deflated(const std::function<void(YStream&)>& write) {
     return std::vector<uint8_t>(deflated.GetData(), deflated.GetData() + deflated.GetSize());
 }
 
-void Repeat(YStream& out, const std::string& piece, int64_t times) {
+void Repeat(YStream& out, const std::string& unit, int64_t times) {
     std::string run;
-    for (int i = 0; i < 4096; ++i) run += piece;
+    for (int i = 0; i < 4096; ++i) run += unit;
     for (int64_t done = 0; done < times; done += 4096)
-        out.Write(run.data(), int64_t(piece.size()) * std::min<int64_t>(4096, times - done));
+        out.Write(run.data(), int64_t(unit.size()) * std::min<int64_t>(4096, times - done));
 }
 
 void WriteText(YStream& out, const char* text) {
