@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/YException.h"
+#include "core/YLibraryGlobal.h"
 #include "platform/Memory.h"
 
 YBuffer::YBuffer(const YBuffer& other) {
@@ -568,7 +569,8 @@ void YNodeReleaseBatch::Flush() noexcept {
 
 namespace YBufferDetail {
 
-constinit YBufferPool bufferPool;
+constinit YLibraryGlobal<YBufferPool> bufferPoolHolder;
+constinit YBufferPool& bufferPool = bufferPoolHolder.Get();
 
 } // namespace YBufferDetail
 

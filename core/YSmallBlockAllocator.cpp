@@ -1,4 +1,5 @@
 #include "core/YSmallBlockAllocator.h"
+#include "core/YLibraryGlobal.h"
 
 #include <bit>
 #include <cstdlib>
@@ -64,8 +65,10 @@ struct BlockList {
 
 // Constant-initialised, so the lists exist before any static initialiser
 // asks for a block and are torn down after every dynamically built object.
-constinit BlockList classLists[kSmallBlockClassCount];
-constinit BlockList largeList;
+constinit YLibraryGlobal<BlockList[kSmallBlockClassCount]> classListsHolder;
+constinit BlockList (&classLists)[kSmallBlockClassCount] = classListsHolder.Get();
+constinit YLibraryGlobal<BlockList> largeListHolder;
+constinit BlockList& largeList = largeListHolder.Get();
 
 void* AllocateBuffer(std::size_t bytes) {
     std::size_t rounded = (bytes + kBlockAlignment - 1) & ~(kBlockAlignment - 1);

@@ -1,5 +1,6 @@
 #include "platform/Memory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -72,4 +73,8 @@ std::string LastSystemErrorText() {
     // The GNU strerror_r returns the text, which need not be in the buffer.
     const char* text = strerror_r(error, buffer, sizeof buffer);
     return text && *text ? std::string(text) : std::string("No error description available.");
+}
+
+void TrimHeap() noexcept {
+    malloc_trim(0);
 }

@@ -25,6 +25,10 @@ void PrefaultPages(void* address, size_t size) noexcept;
 // Where the system cannot defer it, the pages are given back at once.
 void OfferPages(void* address, size_t size) noexcept;
 void ReleasePages(void* address) noexcept;
+// Gives the free memory that the heap holds back to the system, as after a
+// large job that failed (the heap keeps freed large blocks for
+// reuse otherwise).
+void TrimHeap() noexcept;
 
 // The text of the calling thread's last system error (errno).
 std::string LastSystemErrorText();

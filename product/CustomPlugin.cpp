@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "core/YException.h"
@@ -200,6 +201,12 @@ void CustomPlugin::Store(YXMLStore& store) {
     YXMLItem& item = *store.item;
     const bool writing = store.IsWriting();
     YPluginDescription& d = *description;
+    // Both snapshots are checked before the load changes anything.
+    std::vector<double> readA, readB;
+    if (!writing) {
+        readA = ReadSnapshot(item, "a");
+        readB = ReadSnapshot(item, "b");
+    }
 
     // "Bypass", "Oversampling" and "AB": written only when not at their defaults.
     static const YHashedString bypassKey = YHashedString::Copied("Bypass"),
@@ -273,8 +280,8 @@ void CustomPlugin::Store(YXMLStore& store) {
 
     StoreModuleStates(store);
     if (writing) CaptureSnapshot();
-    StoreSnapshot(store, "a", 0);
-    StoreSnapshot(store, "b", 1);
+    StoreSnapshot(store, "a", 0, &readA);
+    StoreSnapshot(store, "b", 1, &readB);
     if (!writing) ApplySnapshot();
     d.slotsInitialised = true;
 }
@@ -289,25 +296,35 @@ void CustomPlugin::StoreModuleStates(YXMLStore& store) {
     }
 }
 
-void CustomPlugin::StoreSnapshot(YXMLStore& store, const char* name, int32_t slot) {
+void CustomPlugin::StoreSnapshot(YXMLStore& store, const char* name, int32_t slot,
+                                 std::vector<double>* read) {
     std::vector<double>& values = description->snapshots[slot];
     if (store.IsWriting()) {
         YXMLItem& sub = store.item->GetOrAddSubItem(Text(name));
         sub.SetBinaryValue(values.data(), int64_t(values.size() * sizeof(double)), true);
         return;
     }
-    YMultiParameterList& list = GetMultiParameters();
-    const YXMLItem* sub = store.item->FindSubItem(Text(name));
+    values.swap(*read);
+}
+
+std::vector<double> CustomPlugin::ReadSnapshot(const YXMLItem& item, const char* name) {
+    // Far above what any number of public multiparameters stores.
+    constexpr int64_t kMaximumSnapshotBytes = int64_t(1) << 20;
+    std::vector<double> values(description->snapshots[0].size());
+    YMemoryStream inflated;
+    if (const YXMLItem* sub = item.FindSubItem(Text(name)))
+        sub->ReadInflatedValue(inflated, kMaximumSnapshotBytes);
     // Fewer values than the slot holds (or none) leave the rest at the defaults.
-    const int64_t bytes =
-        sub ? sub->ReadValueBytes(values.data(), int64_t(values.size() * sizeof(double)), true, 2) : 0;
-    const size_t read = size_t(std::max<int64_t>(0, bytes)) / sizeof(double);
+    const size_t read = std::min(values.size(), size_t(inflated.GetSize()) / sizeof(double));
+    if (read > 0) std::memcpy(values.data(), inflated.GetData(), read * sizeof(double));
+    YMultiParameterList& list = GetMultiParameters();
     for (size_t i = 0; i < values.size(); ++i) {
         YMultiParameter* multi = int32_t(i) < list.GetCount() ? list.Get(int32_t(i)) : nullptr;
         const double fallback = multi ? multi->GetValueParameter().GetDefaultNormalized() : 0.0;
         // A value that is not a number in range is not a value this product wrote.
         if (i >= read || !std::isfinite(values[i])) values[i] = fallback;
     }
+    return values;
 }
 
 // --- A/B comparison ---

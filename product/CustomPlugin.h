@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "product/YPluginCreationInfo.h"
 #include "product/YPluginDescription.h"
 #include "product/YXXX1Plugin.h"
 
+class YXMLItem;
 class YXMLStore;
 
 // The product: a modular plug-in built from two embedded descriptions. The
@@ -109,7 +111,13 @@ private:
     // v, clamped, onto the public multiparameter at index and, unless it is
     // a trigger, reapplied to its links as ReapplyMultiParameter does.
     void ApplyPublicValue(int32_t index, double v);
-    void StoreSnapshot(YXMLStore& store, const char* name, int32_t slot);
+    // Writes a slot's snapshot, or takes the values read before the load
+    // changed anything.
+    void StoreSnapshot(YXMLStore& store, const char* name, int32_t slot, std::vector<double>* read);
+    // The snapshot sub-item name of item read whole: its values, with the
+    // multiparameters' defaults for those it lacks. A damaged value throws,
+    // so that the load is refused before it changes anything.
+    std::vector<double> ReadSnapshot(const YXMLItem& item, const char* name);
     void StoreModuleStates(YXMLStore& store);
     void LoadStoredModules();
     void LoadPresetScopes();

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/YException.h"
+#include "core/YLibraryGlobal.h"
 #include "platform/Threads.h"
 
 YCriticalSection& YEventLock() {
@@ -451,8 +452,8 @@ YPendingEventQueue::~YPendingEventQueue() {
 }
 
 YPendingEventQueue& YPendingEventQueue::Global() {
-    static YPendingEventQueue queue;
-    return queue;
+    static YLibraryGlobal<YPendingEventQueue> queue;
+    return queue.Get();
 }
 
 void YPendingEventQueue::Add(YEventBase* event) {

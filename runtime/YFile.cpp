@@ -8,6 +8,7 @@
 #include "core/YDateTime.h"
 #include "core/YException.h"
 #include "core/YFormatter.h"
+#include "core/YLibraryGlobal.h"
 #include "core/YTextCompare.h"
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
@@ -30,8 +31,8 @@ struct SystemFolderTable {
 };
 
 SystemFolderTable& SystemFolders() {
-    static SystemFolderTable table;
-    return table;
+    static YLibraryGlobal<SystemFolderTable> table;
+    return table.Get();
 }
 
 YString Canonical(const std::string& folder) {

@@ -44,8 +44,9 @@ public:
     static constexpr vst3::ParamID kBypassId = 32767;
 
     // The largest state chunk setState reads; a longer stream is refused
-    // rather than read into memory without end.
-    static constexpr int64_t kMaximumStateSize = int64_t(64) << 20;
+    // rather than read into memory without end, one that says it is longer
+    // before a byte of it is read.
+    static constexpr int64_t kMaximumStateSize = kMaximumChunkBytes;
     // The largest block a set-up may promise: a larger promise is clamped
     // (the plug-in sizes its scratch memory by it).
     static constexpr int32_t kMaximumBlockSize = 65536;

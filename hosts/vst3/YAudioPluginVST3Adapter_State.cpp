@@ -29,6 +29,16 @@ vst3::tresult YAudioPluginVST3Adapter::setState(vst3::IBStream* state) {
         if (!state) return vst3::kInvalidArgument;
         constexpr int32_t kReadSize = 4096;
         std::vector<uint8_t> bytes;
+        // A stream that can tell its size is refused before it is read; the
+        // size is no promise, so reading still stops where the stream ends.
+        int64_t here = 0, end = 0;
+        if (state->tell(&here) == vst3::kResultOk &&
+            state->seek(0, vst3::IBStream::kIBSeekEnd, &end) == vst3::kResultOk) {
+            if (state->seek(here, vst3::IBStream::kIBSeekSet, nullptr) != vst3::kResultOk)
+                return vst3::kInternalError;
+            if (end - here > kMaximumStateSize) return vst3::kInternalError;
+            if (end > here) bytes.reserve(size_t(end - here) + kReadSize);
+        }
         // Until the stream ends or fails; a chunk beyond the limit is not
         // read on, and is refused whole.
         for (;;) {

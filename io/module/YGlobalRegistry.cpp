@@ -1,6 +1,7 @@
 #include "io/module/YGlobalRegistry.h"
 
 #include "core/YException.h"
+#include "core/YLibraryGlobal.h"
 #include "io/text/YTextEncoding.h"
 #include "runtime/YEvent.h"
 
@@ -25,8 +26,8 @@ YEmbeddedData& GetEmbeddedData() noexcept {
 }
 
 YGlobalRegistry& YGlobalRegistry::Get() {
-    static YGlobalRegistry registry;
-    return registry;
+    static YLibraryGlobal<YGlobalRegistry> registry;
+    return registry.Get();
 }
 
 YGlobalRegistry::YGlobalRegistry() {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/YLibraryGlobal.h"
 #include "core/YStringHashMap.h"
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YMemoryStream.h"
@@ -110,6 +111,7 @@ public:
 private:
     struct Expansion;
 
+    friend class YLibraryGlobal<YGlobalRegistry>;
     YGlobalRegistry();
     ~YGlobalRegistry();
     YString Expand(const YString& name, Expansion& expansion) const;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/YException.h"
+#include "core/YLibraryGlobal.h"
 #include "core/YSmallBlockAllocator.h"
 #include "core/YStringHashMap.h"
 #include "io/module/YGlobalRegistry.h"
@@ -24,8 +25,8 @@ struct ModuleMap {
 };
 
 ModuleMap& GetModuleMap() {
-    static ModuleMap map;
-    return map;
+    static YLibraryGlobal<ModuleMap> map;
+    return map.Get();
 }
 
 [[maybe_unused]] const bool builtAtLoad = (GetModuleMap(), true);

@@ -65,6 +65,8 @@ void YZlibStream::Init(YStream* newInner, bool compress, int32_t quality) {
     inner = newInner;
     total = 0;
     ended = false;
+    limit = -1;
+    overLimit = false;
     scrambleKey = kScrambleInitialKey;
     if (!inner) return;
 
@@ -143,7 +145,8 @@ int64_t YZlibStream::Read(void* buffer, int64_t size) {
 
     // Room for one byte past the limit, so that an overrun shows before the
     // caller sees a single byte of it.
-    const int64_t allowed = std::max<int64_t>(GetInflateLimit() - total, 0);
+    const int64_t most = limit >= 0 ? std::min(limit, GetInflateLimit()) : GetInflateLimit();
+    const int64_t allowed = std::max<int64_t>(most - total, 0);
     const int64_t wanted = size > allowed ? allowed + 1 : size;
     uint8_t* out = static_cast<uint8_t*>(buffer);
     int64_t produced = 0;
@@ -166,7 +169,10 @@ int64_t YZlibStream::Read(void* buffer, int64_t size) {
         const int result = inflate(state, Z_SYNC_FLUSH);
         const uInt made = room - state->avail_out;
         produced += made;
-        if (produced > allowed) ThrowZlib("Decompressed data exceeds the size limit.", YException::kData);
+        if (produced > allowed) {
+            overLimit = true;
+            ThrowZlib("Decompressed data exceeds the size limit.", YException::kData);
+        }
         if (result == Z_STREAM_END) {
             total += produced;
             ended = true;

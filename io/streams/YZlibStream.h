@@ -51,6 +51,11 @@ public:
     // Set after Init: compressed bytes pass through the byte scrambler.
     void SetScramble(bool on) { scramble = on; }
     bool GetScramble() const { return scramble; }
+    // Set after Init: this run delivers at most bytes (and never more than
+    // the process-wide limit); a negative count sets no limit of its own.
+    void SetLimit(int64_t bytes) { limit = bytes; }
+    // The last read refused for the limit.
+    bool IsOverLimit() const { return overLimit; }
     // Set after Init: the destructor deletes the inner stream.
     void SetOwnsInner(bool owns) { ownsInner = owns; }
     bool GetOwnsInner() const { return ownsInner; }
@@ -69,6 +74,8 @@ private:
     z_stream_s* state = nullptr;
     int64_t total = 0;
     bool ended = false;
+    int64_t limit = -1;
+    bool overLimit = false;
     uint8_t scrambleKey = 0;
     bool scramble = false;
     uint8_t inputBuffer[kBufferSize];

@@ -10,6 +10,7 @@
 #include "core/YArray.h"
 #include "core/YException.h"
 #include "core/YFormatter.h"
+#include "core/YLibraryGlobal.h"
 #include "core/YStringHashMap.h"
 #include "core/YTextCompare.h"
 #include "io/streams/ByteWriteBuffer.h"
@@ -575,8 +576,8 @@ struct Encodings {
 };
 
 Encodings& GetEncodings() {
-    static Encodings encodings;
-    return encodings;
+    static YLibraryGlobal<Encodings> encodings;
+    return encodings.Get();
 }
 
 bool IsName(const YString& name, const YString& fixedName) noexcept {

@@ -11,6 +11,7 @@
 
 #include "core/YException.h"
 #include "core/YKeptForReuse.h"
+#include "core/YLibraryGlobal.h"
 #include "core/YString.h"
 #include "io/streams/YStream.h"
 #include "io/xml/YXMLItem.h"
@@ -319,8 +320,8 @@ struct NameCaches {
 };
 
 YKeptForReuse<NameCaches>& KeptNameCaches() {
-    static YKeptForReuse<NameCaches> kept;
-    return kept;
+    static YLibraryGlobal<YKeptForReuse<NameCaches>> kept;
+    return kept.Get();
 }
 
 [[noreturn]] void ThrowOutsideElement() {

@@ -152,6 +152,11 @@ public:
     // inflated when tryInflate is set and they are a zlib stream. Returns the
     // count written; numbers throw "Not a buffer variant.".
     int64_t WriteToStream(YStream& output, bool tryInflate, bool dollar, int64_t maximum) const;
+    // Writes the value as one whole zlib stream (a block, or the bytes of a
+    // text as WriteToStream reads them) inflated to its end, so that its
+    // checksum is checked; throws "Value doesn't have correct format." when
+    // it is no complete, intact zlib stream or inflates past maximum bytes.
+    int64_t InflateToStream(YStream& output, bool dollar, int64_t maximum) const;
 
     // Appends the YBX value record: a code byte and the value in the smallest
     // form that holds it.

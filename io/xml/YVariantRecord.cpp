@@ -264,6 +264,29 @@ int64_t YVariant::WriteToStream(YStream& output, bool tryInflate, bool dollar, i
     return CopyPieces(decoded, output, maximum);
 }
 
+int64_t YVariant::InflateToStream(YStream& output, bool dollar, int64_t maximum) const {
+    using namespace YVariantRecordDetail;
+    if (type != kText && type != kBytes) ThrowYException("Not a buffer variant.");
+    YMemoryStream source;
+    if (type == kBytes) {
+        if (buffer) source.AttachBuffer(*buffer);
+    } else {
+        WithText([&](const auto& text) { return Base64DecodeText(source, YString(text), dollar); });
+        source.Seek(0, 0);
+    }
+    maximum = std::max<int64_t>(maximum, 0);
+    try {
+        YZlibStream inflater;
+        inflater.Init(&source, false, 100);
+        // One byte past the maximum shows an overrun; the stream must end within it.
+        const int64_t count = CopyPieces(inflater, output, maximum + 1);
+        if (count > maximum || !inflater.IsEnd()) ThrowYException("Value doesn't have correct format.");
+        return count;
+    } catch (const YException&) {
+        ThrowYException("Value doesn't have correct format.");
+    }
+}
+
 void YVariant::SerializeBinary(ByteWriteBuffer& output) const {
     using YVariantRecordDetail::AppendNumber;
     switch (type) {

@@ -7,6 +7,7 @@
 
 #include "core/YException.h"
 #include "core/YFormatter.h"
+#include "core/YLibraryGlobal.h"
 #include "core/YTextCompare.h"
 #include "io/streams/YMemoryStream.h"
 
@@ -15,8 +16,10 @@ static_assert(sizeof(YXMLAttribute) <= kXMLAttributeNodeSize, "an attribute must
 
 namespace YXMLItemDetail {
 
-constinit YXMLItemPool itemPool;
-constinit YXMLAttributePool attributePool;
+constinit YLibraryGlobal<YXMLItemPool> itemPoolHolder;
+constinit YXMLItemPool& itemPool = itemPoolHolder.Get();
+constinit YLibraryGlobal<YXMLAttributePool> attributePoolHolder;
+constinit YXMLAttributePool& attributePool = attributePoolHolder.Get();
 
 bool SameName(const YString& first, const YString& second) noexcept {
     return first.Length() == second.Length() && CompareTextNoCase(first, second) == 0;
@@ -575,6 +578,11 @@ int64_t YXMLItem::ReadValueBytes(void* buffer, int64_t length, bool tryInflate, 
         std::memset(bytes, 0, size_t(length));
         return 0;
     }
+}
+
+int64_t YXMLItem::ReadInflatedValue(YStream& output, int64_t maximum) const {
+    if (value.IsEmptyText()) return 0;
+    return value.InflateToStream(output, true, maximum);
 }
 
 // ---------------------------------------------------------------------------

@@ -310,6 +310,11 @@ public:
     // shorter is fine; other: the rest is zero-filled. With strictness other
     // than 0 a failure gives 0 and an emptied buffer.
     int64_t ReadValueBytes(void* buffer, int64_t length, bool tryInflate, int32_t strictness) const;
+    // The value as one whole zlib stream, inflated into output and checked to
+    // its end and checksum (YVariant::InflateToStream with the dollar flag);
+    // an empty value writes nothing. Throws "Value doesn't have correct
+    // format." for a damaged stream or one that inflates past maximum bytes.
+    int64_t ReadInflatedValue(YStream& output, int64_t maximum) const;
 
     // --- Copies and comparison ---
     // Clear, then other's name, value, attributes and deep copies of its

@@ -56,7 +56,14 @@ template <typename Read> void ReadCompressedOrPlain(YStream& stream, YXMLLoadBud
     const bool inflated = TryForm(budget, [&] {
         YZlibStream zlib;
         zlib.Init(&stream, false, 100);
-        read(static_cast<YStream&>(zlib));
+        zlib.SetLimit(budget.GetLimits().inflated);
+        try {
+            read(static_cast<YStream&>(zlib));
+        } catch (const YException&) {
+            // Too large, not damaged: no other form is tried on these bytes.
+            if (zlib.IsOverLimit()) budget.ExceedInflated();
+            throw;
+        }
         zlib.Terminate();
     });
     if (inflated) return;

@@ -30,3 +30,10 @@ void YXMLLoadBudget::Exceed(bool forText) {
     formatter.AddInt(forText ? limits.text : limits.nodes);
     throw YException::FromFormatter(YString(), formatter, YException::kData);
 }
+
+void YXMLLoadBudget::ExceedInflated() {
+    exceeded = true;
+    YFormatter formatter(YString::Static("The document inflates to more than {0} bytes."));
+    formatter.AddInt(limits.inflated);
+    throw YException::FromFormatter(YString(), formatter, YException::kData);
+}

@@ -13,6 +13,9 @@ struct YXMLLoadLimits {
     // XML text: characters of names, values and text. YBX: bytes of names
     // and of value records, which binary values dominate.
     int64_t text = int64_t(256) << 20;
+    // Bytes that a compressed document may inflate to (the process-wide
+    // inflate limit applies too).
+    int64_t inflated = int64_t(256) << 20;
 };
 
 // Sets the limits of the tree loads on the calling thread while it lives and
@@ -36,7 +39,8 @@ private:
 // The count of the tree that a reader is building, against the calling
 // thread's limits when the budget was made. Passing a limit throws
 // YException code 256 ("The document holds more than {0} elements and
-// attributes." or "... characters of text.") and marks the budget, so that a
+// attributes.", "... characters of text." or "The document inflates to more
+// than {0} bytes.") and marks the budget, so that a
 // loader that tries several forms stops at a refusal for size instead of
 // reading the same bytes as another form.
 // Threads: one load on one thread.
@@ -58,6 +62,9 @@ public:
     const YXMLLoadLimits& GetLimits() const noexcept { return limits; }
     // Marks the budget and throws as a count past a limit does.
     [[noreturn]] void Exceed(bool forText);
+    // The same for a compressed document that inflates past its limit:
+    // "The document inflates to more than {0} bytes.".
+    [[noreturn]] void ExceedInflated();
 
 private:
     YXMLLoadLimits limits;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/YLibraryGlobal.h"
 #include "core/YString.h"
 #include "parameters/YAutomatable.h"
 #include "plugin/core/YBlockGain.h"
@@ -73,7 +74,8 @@ protected:
 // Threads: built, set up and destroyed on the UI thread; the block road runs
 // on the audio thread under the processing lock (shared) and the ramp lock
 // (shared). Lock order everywhere: parameter lock, processing lock, ramp lock.
-class YAudioPluginBase : public YParameterOwner,
+class YAudioPluginBase : private YLibraryUser,
+                         public YParameterOwner,
                          public YPluginModuleHooks,
                          public YPluginTableHooks,
                          public YPluginProcessingHooks,

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/YLibraryGlobal.h"
 #include "core/YString.h"
+#include "io/xml/YXMLLoadBudget.h"
 #include "plugin/core/YAudioPluginBase.h"
 #include "plugin/core/YHostChannels.h"
 #include "plugin/core/YTouchList.h"
@@ -30,7 +32,7 @@ extern std::atomic<bool> gHostIsBitwig;
 // Attach, the setters and ApplyChannelCounts on the host's UI or set-up
 // thread; SendAutomation, BeginTouch and EndTouch on whichever thread sends
 // automation (on the audio thread BeginTouch never waits: see there).
-class YAudioPluginInterface : public YEventReceiver, public YPluginHost {
+class YAudioPluginInterface : private YLibraryUser, public YEventReceiver, public YPluginHost {
 public:
     // The interval at which the adapter's UI timer calls OnTimer.
     static constexpr int32_t kTimerInterval = 100;
@@ -118,6 +120,14 @@ public:
     // as it was. UI thread.
     bool SaveSettingsChunk(YStream& stream);
     bool LoadSettingsChunk(const void* data, int64_t size);
+    // What a state chunk may be: a plug-in's state is some hundred bytes to
+    // some kilobytes and at most a few hundred elements and attributes (the
+    // product's whole modular contents), so these refuse a hostile chunk (a
+    // small one that inflates or multiplies without end, or a huge one)
+    // within a fraction of a second and a few megabytes.
+    static constexpr int64_t kMaximumChunkBytes = int64_t(4) << 20;
+    static constexpr YXMLLoadLimits kChunkLoadLimits{
+        .nodes = 20000, .text = int64_t(4) << 20, .inflated = int64_t(4) << 20};
 
     YAudioPlugin* GetPlugin() const noexcept { return plugin.get(); }
     YTransportInfo& Transport() noexcept { return transport; }

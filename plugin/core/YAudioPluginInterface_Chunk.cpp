@@ -1,6 +1,7 @@
 // The host's state chunk: the plug-in's whole state as one settings tree,
 // saved into the stream that hosts keep in their projects and loaded back
 // from its bytes.
+#include <algorithm>
 #include <exception>
 
 #include "core/YException.h"
@@ -8,7 +9,9 @@
 #include "io/module/YWarningBox.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
+#include "io/xml/YXMLLoadBudget.h"
 #include "parameters/YStore.h"
+#include "platform/Memory.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YAudioPluginInterface.h"
 
@@ -71,9 +74,26 @@ bool YAudioPluginInterface::LoadSettingsChunk(const void* data, int64_t size) {
         name = plugin->GetDisplayName();
         // The whole chunk is parsed before anything of the plug-in changes;
         // the root's name is not checked.
+        if (size > kMaximumChunkBytes) {
+            YFormatter formatter(YString::Static("The settings are larger than {0} bytes."));
+            formatter.AddInt(kMaximumChunkBytes);
+            throw YException::FromFormatter(YString(), formatter, YException::kData);
+        }
         YXMLItem root;
-        YMemoryStream input(const_cast<void*>(data), data ? size : 0);
-        root.LoadStrict(input);
+        try {
+            // The chunk's limits, or tighter ones a caller set.
+            const YXMLLoadLimits current = YXMLLoadLimitsScope::Current();
+            YXMLLoadLimitsScope limits({.nodes = std::min(current.nodes, kChunkLoadLimits.nodes),
+                                        .text = std::min(current.text, kChunkLoadLimits.text),
+                                        .inflated = std::min(current.inflated, kChunkLoadLimits.inflated)});
+            YMemoryStream input(const_cast<void*>(data), data ? size : 0);
+            root.LoadStrict(input);
+        } catch (...) {
+            // What a refused chunk made the heap hold goes back to the system.
+            root.Clear();
+            TrimHeap();
+            throw;
+        }
         // A host chunk is a complete state.
         root.SetFlags(uint8_t(root.GetFlags() & ~(kStoreRootPreset | kStoreRootRandomization)));
         YXMLStore store{0, &root};

@@ -1,5 +1,6 @@
 // The block entry of YAudioPlugin: sleep on silence, the dry pass while a
-// reconfiguration holds the processing lock, the processed block with its
+// reconfiguration holds the processing lock (its edges smoothed by
+// YDryBlockFade), the processed block with its
 // output clamp, the plug-in's transport and the latency countdown. Audio
 // thread: nothing here allocates or waits, except the shared ramp lock that
 // the processed block takes behind the processing lock.
@@ -206,20 +207,25 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
             // lock order: parameter lock, processing lock, ramp lock.
             p.Ramps().ApplyPendingHostValues();
             YBlockEntryDetail::TriedLock processing(p.Locks().GetProcessingLock(), 0);
-            // A state save holds the ramp lock alone while it reads the
-            // values blocks move: such a block passes dry rather than wait.
+            // An edit of the ramps holds the ramp lock alone for a moment:
+            // such a block passes dry rather than wait.
             std::optional<YBlockEntryDetail::TriedLock> ramp;
             if (processing.Held()) ramp.emplace(p.Locks().GetRampLock(), 0);
             if (!ramp || !ramp->Held()) {
                 if (!outputs || !outputs[0]) return;
                 YBlockEntryDetail::CopyDry(inputs, outputs, layout, n);
+                p.road.dryBlockFade.AfterDry(outputs, layout, n);
                 // The host hears the dry block through the processed block's clamp.
                 YBlockEntryDetail::ClampAndFindSound(outputs, layout.outputBuses, layout.stride,
                                                      layout.routed, n);
             } else {
                 p.meterSignals.BeginBlock();
+                const YBlockEntryDetail::Layout locked{c.RoutedChannels(), c.channelStride, c.inputBusCount,
+                                                       c.outputBusCount};
+                if (outputs && outputs[0]) p.road.dryBlockFade.BeforeProcessed(inputs, locked, n);
                 const int32_t factor =
                     p.road.outputStage.ProcessOversampled(p, inputs, outputs, n, hostTransport);
+                if (outputs && outputs[0]) p.road.dryBlockFade.AfterProcessed(outputs, locked, n);
                 // Under the lock the configuration is the layout of this block.
                 const bool outputSound = YBlockEntryDetail::ClampAndFindSound(
                     outputs, c.outputBusCount, c.channelStride, c.RoutedChannels(), n);
@@ -263,7 +269,7 @@ int32_t YAudioPlugin::ProcessLocked(YModularBlockContext* context, ProcessingSta
     }
     YBlockEntryDetail::TriedLock ramp(Locks().GetRampLock(), 0);
     if (!ramp.Held()) {
-        // A state save reads the values blocks move.
+        // An edit of the ramps holds it alone for a moment.
         YBlockEntryDetail::ZeroChannels(outputs, configuration.ReadBlockLayout(), sampleCount);
         return 0;
     }

@@ -34,19 +34,25 @@ bool YAudioPlugin::StoreLock(YXMLStore& store, YString* error) {
     const bool wasStoring = (options.kindFlags2 & YPluginOptions::Kind2::kStoreRunning) != 0;
     options.kindFlags2 |= YPluginOptions::Kind2::kStoreRunning;
 
+    // A load builds what it can before it takes the locks, and takes them
+    // just after a block ended, so that the next block finds them free
+    // unless the load runs longer than a block period.
+    std::optional<YXMLItem> rollback;
+    if (reading) stateStore.CaptureRollback(rollback);
     bool ok = false;
     {
         // A load holds the owner's locks for its whole run, so that blocks
         // pass the dry signal and host values are dropped meanwhile. A save
-        // holds the ramp lock only: values that blocks move (links, glides,
-        // MIDI controllers) stay still while they are read, and a block
-        // waits for the save instead of racing it.
+        // shares the ramp lock with the blocks, which keep running: it keeps
+        // out the edits of other threads while it reads, and the values that
+        // blocks move are read whole (they are atomic).
         YAudioPlugin& owner = (treeFlags & TreeFlags::kModular) ? *top : *this;
+        if (reading) owner.road.dryBlockFade.WaitForBlockEnd();
         YScopedLock parameters = YScopedLock::IfAny(
             reading && (treeFlags & TreeFlags::kModular) ? &owner.Locks().GetParameterLock() : nullptr);
         YScopedLock processing = YScopedLock::IfAny(reading ? &owner.Locks().GetProcessingLock() : nullptr);
-        YScopedLock ramp = YScopedLock::IfAny(&owner.Locks().GetRampLock());
-        ok = stateStore.RunLocked(*top, store, error);
+        YScopedLock ramp = YScopedLock::IfAny(&owner.Locks().GetRampLock(), true, reading ? 1 : 0);
+        ok = stateStore.RunLocked(*top, store, error, rollback);
     }
 
     if (!wasStoring) options.kindFlags2 &= uint8_t(~YPluginOptions::Kind2::kStoreRunning);

@@ -1,5 +1,6 @@
 #include "plugin/core/YParameterMenu.h"
 
+#include "core/YLibraryGlobal.h"
 #include "io/module/YWarningBox.h"
 #include "parameters/YAutomatable.h"
 #include "parameters/YParameter.h"
@@ -28,7 +29,8 @@ public:
     }
 };
 
-StandInDialogs standInDialogs;
+YLibraryGlobal<StandInDialogs> standInDialogsHolder;
+StandInDialogs& standInDialogs = standInDialogsHolder.Get();
 std::atomic<YPluginDialogs*> dialogs{&standInDialogs};
 
 bool InTable(const YParameterMenuTable& table, int32_t index) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "parameters/YAutomatable.h"
+#include "plugin/core/YDryBlockFade.h"
 #include "plugin/core/YLatencyTracker.h"
 #include "plugin/core/YOutputStage.h"
 #include "plugin/core/YOversamplingStage.h"
@@ -16,7 +17,8 @@ class YAudioPlugin;
 // The parts of the block road that only YAudioPlugin has, kept together so
 // that the block entry finds them side by side: the latency tracker, the
 // oversampling stage, the output stage, the sub-block driver, the
-// channel-mode staging, and the count of locked module calls running. It
+// channel-mode staging, the edges of dry blocks, and the count of locked
+// module calls running. It
 // answers the plug-in's events that change the road: the third plug-in
 // event (the largest block changed) and latency-changed (arms the latency
 // countdown).
@@ -33,6 +35,7 @@ struct YPluginBlockRoad : public YEventReceiver {
     YOutputStage outputStage;
     YSubBlockState subBlockState;
     YPluginChannelModes channelModes;
+    YDryBlockFade dryBlockFade;
     // ProcessLocked calls that count as locked module calls while they run.
     std::atomic<int32_t> lockedModuleCalls{0};
 

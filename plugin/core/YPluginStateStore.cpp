@@ -235,7 +235,18 @@ bool YPluginStateStore::IsOutermostStore(const YAudioPlugin& top) const {
     return true;
 }
 
-bool YPluginStateStore::RunLocked(YAudioPlugin& top, YXMLStore& store, YString* error) {
+void YPluginStateStore::CaptureRollback(std::optional<YXMLItem>& snapshot) {
+    snapshot.emplace(YString::Static("Snapshot"));
+    YXMLStore write{YXMLStore::kWriting, &*snapshot};
+    if (!GuardBorder("YAudioPlugin::StoreLock", false, [&] {
+            plugin.Store(write);
+            return true;
+        }))
+        snapshot.reset();
+}
+
+bool YPluginStateStore::RunLocked(YAudioPlugin& top, YXMLStore& store, YString* error,
+                                  std::optional<YXMLItem>& snapshot) {
     YAudioPlugin& p = plugin;
     YHostParameterTable& table = p.GetHostTable();
     std::atomic<int32_t>& echoCounter = p.GetAutomation().EchoCounter();
@@ -246,18 +257,7 @@ bool YPluginStateStore::RunLocked(YAudioPlugin& top, YXMLStore& store, YString* 
     p.GetHostTable().GetParamLock().BeginStateLoad();
     if (&top != &p) top.GetHostTable().GetParamLock().BeginStateLoad();
 
-    // A load that fails half-way puts this back.
-    std::optional<YXMLItem> snapshot;
     const int32_t versionBefore = p.Context().version;
-    if (reading) {
-        snapshot.emplace(YString::Static("Snapshot"));
-        YXMLStore write{YXMLStore::kWriting, &*snapshot};
-        if (!GuardBorder("YAudioPlugin::StoreLock", false, [&] {
-                p.Store(write);
-                return true;
-            }))
-            snapshot.reset();
-    }
 
     bool ok = false;
     try {

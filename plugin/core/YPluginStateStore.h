@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "core/YString.h"
+#include "io/xml/YXMLItem.h"
 #include "plugin/core/YGlobalSettings.h"
 
 class YAudioPlugin;
@@ -25,9 +27,13 @@ public:
     YPluginStateStore(const YPluginStateStore&) = delete;
     YPluginStateStore& operator=(const YPluginStateStore&) = delete;
 
+    // The state as it is, which a load that fails half-way puts back; none
+    // when it cannot be written. Taken before the load takes its locks.
+    void CaptureRollback(std::optional<YXMLItem>& snapshot);
     // StoreLock's steps with the locks of a load held (top is the top-level
-    // plug-in); the restoring steps run whatever the store did.
-    bool RunLocked(YAudioPlugin& top, YXMLStore& store, YString* error);
+    // plug-in); the restoring steps run whatever the store did, and a failed
+    // load puts snapshot back.
+    bool RunLocked(YAudioPlugin& top, YXMLStore& store, YString* error, std::optional<YXMLItem>& snapshot);
     // Store's step for the modulation state: the multiparameters and
     // modulators in two passes, the controllers, the arpeggiator and the
     // locked-parameter list.

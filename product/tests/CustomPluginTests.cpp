@@ -8,6 +8,7 @@
 
 #include "io/module/YWarningBox.h"
 #include "io/streams/YMemoryStream.h"
+#include "io/streams/YZlibStream.h"
 #include "io/xml/YXMLItem.h"
 #include "modules/companions/YRatio.h"
 #include "modules/companions/YSaturatorMB.h"
@@ -319,6 +320,60 @@ TEST(CustomPluginTests, ADamagedChunkKeepsTheState) {
     for (size_t i = damaged.size() / 3; i < damaged.size(); i += 7) damaged[i] ^= 0x5A;
     EXPECT_FALSE(p.host.LoadSettingsChunk(damaged.data(), int64_t(damaged.size())));
     EXPECT_EQ(YBXBytes(*p.Save()), YBXBytes(*before));
+    EXPECT_NEAR(p.Multi(7).GetValueParameter().GetNormalized(), 0.3, 1e-12);
+}
+
+TEST(CustomPluginTests, ADamagedSnapshotRefusesTheLoadAndKeepsTheState) {
+    Product p;
+    ASSERT_TRUE(p.started);
+    p.Set(7, 0.3);
+    p.plugin->SelectSnapshot(1);
+    p.Set(2, 0.125);
+    const std::unique_ptr<YXMLItem> before = p.Save();
+    const std::vector<uint8_t> plain = YBXBytes(*before);
+    for (const char* name : {"a", "b"}) {
+        // The compressed bytes of the snapshot as the state holds them.
+        YXMLItem& sub = *before->FindSubItem(Text(name));
+        std::vector<double> values(9);
+        ASSERT_EQ(sub.ReadValueBytes(values.data(), 72, true, 0), 72);
+        YMemoryStream deflated;
+        {
+            YZlibStream zlib;
+            zlib.Init(&deflated, true, 100);
+            zlib.Write(values.data(), 72);
+            zlib.Finish();
+        }
+        const std::vector<uint8_t> stream(deflated.GetData(), deflated.GetData() + deflated.GetSize());
+        const auto at = std::search(plain.begin(), plain.end(), stream.begin(), stream.end());
+        size_t refused = 0;
+        ASSERT_NE(at, plain.end()) << name;
+        for (size_t i = 0; i < stream.size(); ++i) {
+            const uint8_t bit = uint8_t(1u << (i % 8));
+            // The YBX form: one bit flipped inside the stored stream.
+            std::vector<uint8_t> document = plain;
+            document[size_t(at - plain.begin()) + i] ^= bit;
+            YMemoryStream input(document.data(), int64_t(document.size()));
+            YXMLItem damaged;
+            damaged.LoadStrict(input);
+            refused += p.Load(damaged) ? 0 : 1;
+            // The XML form: the same stream as base64 text.
+            std::vector<uint8_t> bytes = stream;
+            bytes[i] ^= bit;
+            YMemoryStream source(bytes.data(), int64_t(bytes.size()));
+            YXMLItem text;
+            text.Assign(*before);
+            YVariant v;
+            v.SetText(Base64EncodeStream(source, true, true));
+            text.FindSubItem(Text(name))->Value().Assign(v);
+            refused += p.Load(text) ? 0 : 1;
+            // Refused, or the flip lay in bits that inflate ignores (the last
+            // block's padding): nothing may change either way.
+            ASSERT_EQ(YBXBytes(*p.Save()), plain) << name << " byte " << i;
+        }
+        EXPECT_GE(refused, 2 * stream.size() - 4) << name;
+    }
+    EXPECT_EQ(p.plugin->GetDescription().activeSnapshot, 1);
+    EXPECT_NEAR(p.Multi(2).GetValueParameter().GetNormalized(), 0.125, 1e-12);
     EXPECT_NEAR(p.Multi(7).GetValueParameter().GetNormalized(), 0.3, 1e-12);
 }
 

@@ -354,6 +354,31 @@ TEST(YAudioPluginVST3AdapterTests, EndlessStateStreamIsRefusedAtTheLimit) {
     SetWarningBoxHook(previous);
 }
 
+TEST(YAudioPluginVST3AdapterTests, AStateStreamLongerThanTheLimitIsRefusedBeforeItIsRead) {
+    YWarningBoxHook previous = SetWarningBoxHook(&Quiet);
+    Instance instance;
+    const std::vector<uint8_t> before = SaveState(*instance.adapter);
+    // A file of 100 MB as a host's stream: its end tells its size.
+    struct DeclaredStream : MemoryStream {
+        vst3::tresult seek(int64_t pos, int32_t mode, int64_t* result) override {
+            const int64_t base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? position : declared;
+            position = base + pos;
+            if (result) *result = position;
+            return vst3::kResultOk;
+        }
+        int64_t declared = int64_t(100) << 20;
+    } file;
+    file.endless = true;
+    EXPECT_EQ(instance.adapter->setState(&file), vst3::kInternalError);
+    EXPECT_EQ(file.reads, 0);
+    EXPECT_EQ(file.position, 0) << "the stream is left where it was";
+    // A stream within the limit loads.
+    MemoryStream whole(before);
+    EXPECT_EQ(instance.adapter->setState(&whole), vst3::kResultOk);
+    EXPECT_EQ(SaveState(*instance.adapter), before);
+    SetWarningBoxHook(previous);
+}
+
 TEST(YAudioPluginVST3AdapterTests, InstanceWhoseInitialisationFailedPassesAudioThrough) {
     YWarningBoxHook previous = SetWarningBoxHook(&Quiet);
     Instance instance(new FailingPlugin);

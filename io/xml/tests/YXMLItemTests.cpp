@@ -7,6 +7,7 @@
 
 #include "core/YException.h"
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
 #include "testing/YExpectThrows.h"
 
@@ -584,6 +585,47 @@ TEST(YXMLItemTests, LookupsWithAttributesAndValues) {
     EXPECT_EQ(root.FindSubItemWithValue(Name("param"), Name("text")),
               root.GetFirstSubItem()->GetNext()->GetNext());
     EXPECT_EQ(root.FindSubItemWithValue(Name("param"), Name("TEXT")), nullptr); // values keep their case
+}
+
+TEST(YXMLItemTests, ReadInflatedValueChecksTheWholeStream) {
+    std::vector<uint8_t> data(4000);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 % 251);
+    YXMLItem compressed;
+    compressed.SetBinaryValue(data.data(), int64_t(data.size()), true);
+    YMemoryStream out;
+    EXPECT_EQ(compressed.ReadInflatedValue(out, 4000), 4000);
+    EXPECT_EQ(std::memcmp(out.GetData(), data.data(), data.size()), 0);
+
+    // The deflated bytes themselves, damaged in the ways a stored value can be.
+    YMemoryStream deflated;
+    compressed.ReadValueToStream(deflated, false);
+    const std::vector<uint8_t> stream(deflated.GetData(), deflated.GetData() + deflated.GetSize());
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int64_t maximum;
+    };
+    std::vector<uint8_t> checksum = stream, cut(stream.begin(), stream.end() - 5);
+    checksum.back() ^= 1;
+    const Case cases[] = {{"checksum", checksum, 4000},
+                          {"cut short", cut, 4000},
+                          {"not zlib", data, 4000},
+                          {"past the maximum", stream, 3999}};
+    for (const Case& c : cases)
+        for (bool asText : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (asText ? " as text" : " as block"));
+            YXMLItem item;
+            item.SetBinaryValue(c.bytes.data(), int64_t(c.bytes.size()), false);
+            if (asText) {
+                YMemoryStream source(const_cast<uint8_t*>(c.bytes.data()), int64_t(c.bytes.size()));
+                item.Value().SetText(Base64EncodeStream(source, true, true));
+            }
+            YMemoryStream target;
+            ExpectThrows([&] { item.ReadInflatedValue(target, c.maximum); },
+                         "Value doesn't have correct format.", 0);
+        }
+    YXMLItem empty;
+    EXPECT_EQ(empty.ReadInflatedValue(out, 10), 0);
 }
 
 TEST(YXMLItemTests, ReadValueBytesFollowsTheStrictness) {

@@ -174,13 +174,19 @@ TEST(YBlockRoadTests, ABlockDuringAReconfigurationPassesTheInputAndNothingElse) 
         Block block(64, 0.25f);
         block.Run(plugin);
         EXPECT_EQ(plugin.subBlocks.size(), subBlocks);
-        // The outputs held 7 before: none of it is mixed in.
-        EXPECT_EQ(block.outLeft[0], 0.25f);
+        // The outputs held 7 before: none of it is mixed in. The block glides
+        // into the input from where the processed road left it (gain 0.5, so
+        // the input's drop from 0.5 to 0.25 starts it at 0).
+        for (int32_t i = 0; i < 64; ++i)
+            EXPECT_TRUE(block.outLeft[i] >= 0.0f && block.outLeft[i] <= 0.25f) << i;
+        EXPECT_EQ(block.outLeft[63], 0.25f);
         EXPECT_EQ(block.outRight[63], 0.25f);
     }
     loud.Run(plugin);
     EXPECT_EQ(plugin.subBlocks.size(), subBlocks + 1);
-    EXPECT_EQ(loud.outLeft[0], 0.25f);
+    // Crossfaded from the dry input (0.5) into the processed signal.
+    EXPECT_GT(loud.outLeft[0], 0.25f);
+    EXPECT_EQ(loud.outLeft[63], 0.25f);
 }
 
 TEST(YBlockRoadTests, ADryBlockIsClampedAsAProcessedBlockIs) {
@@ -200,6 +206,8 @@ TEST(YBlockRoadTests, ADryBlockIsClampedAsAProcessedBlockIs) {
             processed.Run(plugin);
 
             YForeignLockHolder hold(plugin.Locks().GetProcessingLock());
+            // The first dry block glides from the processed one; the next is dry alone.
+            Block(64, 0.5f).Run(plugin);
             Block dry(64, 0.5f);
             dry.left[5] = c.input;
             dry.right[63] = c.input;

@@ -222,7 +222,10 @@ TEST(YPluginStateTests, LoadPassesBlocksDryAndEchoesNothingThenSendsChangesOnce)
         // The host's audio thread meets the load's locks.
         std::thread audio([&] { host.Process(64); });
         audio.join();
-        duringLoad = host.Output(0)[10];
+        // The block glides from where the processed signal ended into the dry one.
+        duringLoad = host.Output(0)[63];
+        EXPECT_GT(host.Output(0)[10], processed);
+        EXPECT_LT(host.Output(0)[10], 0.5f);
         echoed = host.automation.Count();
     };
     ASSERT_TRUE(target.Load(chunk));

@@ -1,0 +1,58 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "plugin/core/YProcessingConfiguration.h"
+
+// The edges of a block that passes dry because a state load or set-up holds
+// the processing lock, and the block boundary that a load waits for before
+// it takes that lock. Into the dry block the output glides from where the
+// processed signal ended; the first processed block after it crossfades
+// from the dry signal, so that neither edge steps. Only the main bus's
+// first kChannels channels are smoothed.
+// Threads: BeforeProcessed, AfterProcessed and AfterDry on the audio thread
+// (fixed storage, no allocation, no lock); WaitForBlockEnd on the UI thread.
+class YDryBlockFade {
+public:
+    static constexpr int32_t kFadeLength = 128;
+    static constexpr int32_t kChannels = 8;
+
+    // A processed block, before it runs (its inputs may be overwritten) and
+    // after its outputs are final.
+    void BeforeProcessed(float* const* inputs, const YProcessingConfiguration::BlockLayout& layout,
+                         int32_t n) noexcept;
+    void AfterProcessed(float* const* outputs, const YProcessingConfiguration::BlockLayout& layout,
+                        int32_t n) noexcept;
+    // A block whose outputs hold the dry signal.
+    void AfterDry(float* const* outputs, const YProcessingConfiguration::BlockLayout& layout,
+                  int32_t n) noexcept;
+
+    // Waits until the block that runs now (or the next one) has ended, so
+    // that a lock taken at once leaves the audio thread a whole block
+    // period; returns at once when no blocks are running. At most about
+    // two block periods, never more than kLongestWait milliseconds; at once
+    // on the thread that runs the blocks.
+    void WaitForBlockEnd() const;
+    static constexpr int32_t kLongestWait = 200;
+
+    // Blocks that passed dry since the plug-in was made; for tests.
+    int64_t GetDryBlockCount() const noexcept { return dryBlocks.load(std::memory_order_relaxed); }
+
+private:
+    // Channels of the main bus smoothed for this layout.
+    static int32_t Channels(const YProcessingConfiguration::BlockLayout& layout) noexcept;
+    void MarkBlockEnd() noexcept;
+
+    bool lastDry = false;
+    bool fadeIn = false;
+    float lastInput[kChannels] = {};
+    float lastOutput[kChannels] = {};
+    float dryStart[kChannels][kFadeLength] = {};
+    std::atomic<uint64_t> blockEnds{0};
+    // Steady-clock nanoseconds of the last block end and between the last two.
+    std::atomic<int64_t> lastEnd{0};
+    std::atomic<int64_t> period{0};
+    std::atomic<int64_t> dryBlocks{0};
+    // The thread that ran the last block.
+    std::atomic<uint64_t> blockThread{0};
+};

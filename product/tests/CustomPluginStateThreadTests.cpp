@@ -1,0 +1,111 @@
+// The product's state saved and loaded on the UI thread while a host's audio
+// thread runs blocks at the pace of 48 kHz, measured by the blocks that pass
+// unprocessed (label "threads": they also run under ThreadSanitizer).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "io/module/YWarningBox.h"
+#include "io/streams/YMemoryStream.h"
+#include "plugin/midi/YMultiParameter.h"
+#include "product/CustomPlugin.h"
+#include "testing/YTestHostAdapter.h"
+
+namespace CustomPluginStateThreadTestsDetail {
+
+constexpr int32_t kProductBlock = 512;
+
+void Quiet(const YString&) {}
+
+struct ProductHost {
+    ProductHost() {
+        previous = SetWarningBoxHook(&Quiet);
+        YPluginCreationInfo info;
+        info.productName = YString::ConstructAnsi("OstrelCompressor");
+        info.category = YString::ConstructAnsi("Dynamics");
+        plugin = CreateCustomPlugin(info);
+        EXPECT_TRUE(host.Start(plugin, 48000, 2, 2, kProductBlock));
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < kProductBlock; ++i)
+                host.Input(c)[size_t(i)] = 0.3f * float(std::sin(0.05 * i + c));
+    }
+    ~ProductHost() { SetWarningBoxHook(previous); }
+    std::vector<uint8_t> SaveChunk() {
+        YMemoryStream chunk;
+        EXPECT_TRUE(host.SaveSettingsChunk(chunk));
+        return std::vector<uint8_t>(chunk.GetData(), chunk.GetData() + chunk.GetSize());
+    }
+    int64_t DryBlocks() { return plugin->GetBlockRoad().dryBlockFade.GetDryBlockCount(); }
+
+    YWarningBoxHook previous = nullptr;
+    YTestHostAdapter host;
+    CustomPlugin* plugin = nullptr;
+};
+
+// Blocks at the host's pace until done; the longest run of unprocessed
+// blocks one after another.
+void RunPaced(ProductHost& p, std::atomic<bool>& started, const std::atomic<bool>& done, int32_t& longestRun,
+              int32_t& blocks) {
+    const auto period = std::chrono::microseconds(kProductBlock * 1000000 / 48000);
+    auto next = std::chrono::steady_clock::now();
+    int32_t run = 0;
+    while (!done.load()) {
+        const int64_t before = p.DryBlocks();
+        p.host.Process(kProductBlock);
+        run = p.DryBlocks() != before ? run + 1 : 0;
+        longestRun = std::max(longestRun, run);
+        ++blocks;
+        started.store(true);
+        next += period;
+        std::this_thread::sleep_until(next);
+    }
+}
+
+} // namespace CustomPluginStateThreadTestsDetail
+
+using namespace CustomPluginStateThreadTestsDetail;
+
+TEST(CustomPluginStateThreadTests, SavesAndLoadsLeaveTheAudioProcessed) {
+    ProductHost p;
+    const std::vector<uint8_t> first = p.SaveChunk();
+    YMultiParameter& gainIn = *p.plugin->GetMultiParameters().Get(0);
+    gainIn.GetValueParameter().Member().SetValue(0.7);
+    gainIn.GetValueParameter().SetCurrentValue(0.7);
+    gainIn.Refresh();
+    gainIn.ApplyToLinks(false, true);
+    const std::vector<uint8_t> second = p.SaveChunk();
+
+    std::atomic<bool> started{false}, done{false};
+    int32_t longestRun = 0, blocks = 0;
+    std::thread audio([&] { RunPaced(p, started, done, longestRun, blocks); });
+    while (!started.load()) std::this_thread::yield();
+
+    // Back-to-back saves, as autosave and a host's undo snapshots make them.
+    const auto savesEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    int32_t saves = 0;
+    for (; std::chrono::steady_clock::now() < savesEnd; ++saves) p.SaveChunk();
+    const int64_t dryAfterSaves = p.DryBlocks();
+
+    // Loads between two ordinary states.
+    constexpr int32_t kLoads = 30;
+    for (int32_t i = 0; i < kLoads; ++i) {
+        const std::vector<uint8_t>& chunk = i % 2 ? first : second;
+        EXPECT_TRUE(p.host.LoadSettingsChunk(chunk.data(), int64_t(chunk.size())));
+        std::this_thread::sleep_for(std::chrono::milliseconds(7 + 5 * (i % 4)));
+    }
+    done.store(true);
+    audio.join();
+    EXPECT_EQ(dryAfterSaves, 0) << "during " << saves << " saves";
+    EXPECT_GT(saves, 10);
+#if !defined(__SANITIZE_THREAD__)
+    // Under ThreadSanitizer a load runs far slower than a block period.
+    EXPECT_LE(p.DryBlocks(), kLoads) << "of " << blocks << " blocks";
+    EXPECT_LE(longestRun, 1);
+#endif
+}
