@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "hosts/vst3/YVST3Interfaces.h"
-#include "hosts/vst3/tests/YVST3TestHost.h"
+#include "testing/YVST3TestHost.h"
 
 // Hosts that quit with plug-ins loaded release them from their own exit
 // handlers, after the library's static objects are gone.
