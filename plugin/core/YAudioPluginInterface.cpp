@@ -168,7 +168,8 @@ void YAudioPluginInterface::ApplyChannelCounts(bool onlyIfChanged) {
     if (onlyIfChanged && count == previous) return;
     if (configuration.channelCount != count) configuration.channelCount = count;
     // The audio thread maps missing channels to these; size them now.
-    hostChannels.Reserve(std::max(configuration.hostMaxBlockSize, int32_t(1)));
+    hostChannels.Reserve(std::max(configuration.hostMaxBlockSize, int32_t(1)),
+                         std::max(configuration.inputBusCount, int32_t(0)) * hostChannels.GetInputs());
     plugin->Setup();
     const int32_t latency = plugin->GetLatency();
     plugin->GetBlockRoad().latencyTracker.SetValue(latency);
