@@ -99,7 +99,7 @@ void YAudioPluginVST3Adapter::BuildParameterList() {
         }
     YScopedLock hold(pendingLock);
     pendingValues.clear();
-    pendingValues.reserve(size_t(count));
+    pendingValues.reserve(size_t(count) + 1); // and bypass
 }
 
 void YAudioPluginVST3Adapter::UpdateParameterNames() {
@@ -136,15 +136,18 @@ vst3::ParamValue YAudioPluginVST3Adapter::getParamNormalized(vst3::ParamID id) {
         YAudioPlugin* p = GetPlugin();
         if (!p) return 0.0;
         if (id >= kFirstControllerId && id != kBypassId) return 0.0;
-        if (id == kBypassId) {
-            // Bypass points write the switch behind this lock.
-            TryLock hold(p->Locks().GetParameterLock());
-            return hold.Holds() && p->GetBuiltIns().bypass.IsOn() ? 1.0 : 0.0;
-        }
         {
             YScopedLock hold(pendingLock);
             for (const PendingValue& pending : pendingValues)
                 if (pending.id == id) return pending.value;
+        }
+        if (id == kBypassId) {
+            // A switch that a busy plug-in has yet to take reads as taken.
+            if (const int8_t kept = pendingBypass.load(std::memory_order_relaxed); kept >= 0)
+                return kept != 0 ? 1.0 : 0.0;
+            // Bypass points write the switch behind this lock.
+            TryLock hold(p->Locks().GetParameterLock());
+            return hold.Holds() && p->GetBuiltIns().bypass.IsOn() ? 1.0 : 0.0;
         }
         TryLock hold(p->Locks().GetParameterLock());
         if (!hold.Holds()) return 0.0;
@@ -155,11 +158,13 @@ vst3::ParamValue YAudioPluginVST3Adapter::getParamNormalized(vst3::ParamID id) {
 
 vst3::tresult YAudioPluginVST3Adapter::setParamNormalized(vst3::ParamID id, vst3::ParamValue value) {
     const vst3::tresult result = YVST3EditController::setParamNormalized(id, value);
-    // Only the plug-in's own parameters read the pending values back; room
-    // for each of them is reserved, so the list never grows past it.
-    if (result != vst3::kResultOk || id >= kFirstControllerId || !std::isfinite(value)) return result;
+    // Only the plug-in's own parameters and bypass read the pending values
+    // back; room for each of them is reserved, so the list never grows past it.
+    if (result != vst3::kResultOk || (id >= kFirstControllerId && id != kBypassId) || !std::isfinite(value))
+        return result;
     YScopedLock hold(pendingLock);
-    const double clamped = std::clamp(value, 0.0, 1.0);
+    // Bypass is a switch: the host reads back the state it set.
+    const double clamped = id == kBypassId ? (value > 0.5 ? 1.0 : 0.0) : std::clamp(value, 0.0, 1.0);
     for (PendingValue& pending : pendingValues)
         if (pending.id == id) {
             pending.value = clamped;
