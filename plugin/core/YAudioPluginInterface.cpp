@@ -7,6 +7,7 @@
 #include "io/module/YWarningBox.h"
 #include "platform/Ipp.h"
 #include "plugin/core/YAudioPlugin.h"
+#include "runtime/YEvent.h"
 
 std::atomic<bool> gHostIsBitwig{false};
 
@@ -196,7 +197,12 @@ void YAudioPluginInterface::OnTimer() {
         // An open editor runs the plug-in's updates from its own timer;
         // without one this is the only idle a host gives, and host edits
         // that need a rebuild off the audio thread would never take effect.
-        if (!plugin->FirstContext().editorShown.load()) plugin->ProcessUpdate();
+        // The same stands in for the GUI tick's delivery of posted events
+        // (crossover designs that a host value asked for on the audio thread).
+        if (!plugin->FirstContext().editorShown.load()) {
+            plugin->ProcessUpdate();
+            YPendingEventQueue::Global().ExecuteAll();
+        }
         // The block entry only raises a request; the recompute, the rebuild
         // of the compensation under both locks and the report happen here.
         if (plugin->ServiceLatencyRequest()) RequestLatencyCheck(kLatencyCompare);
