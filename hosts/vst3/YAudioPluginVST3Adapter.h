@@ -169,6 +169,9 @@ private:
     // host run loop without a view, so the host's UI-thread calls run it
     // when it is due.
     void RunTimerIfDue() noexcept;
+    // After a state load: reports a latency that differs from the one the
+    // host was told, through restartComponent, at once.
+    void ReportLoadedLatency() noexcept;
     // The host's parameter list from the plug-in's (initialize).
     void BuildParameterList();
     // The parts of process, on the audio thread.
@@ -190,6 +193,9 @@ private:
     bool active = false;
     bool processing = false;
     std::atomic<int32_t> busy{0};
+    // The latency the host last heard: from getLatencySamples or with a
+    // latency restart.
+    std::atomic<int32_t> hostLatency{0};
     uint32_t lastTimerTick = 0;
     YVST3BusList audioInputs{vst3::kAudio, vst3::kInput};
     YVST3BusList audioOutputs{vst3::kAudio, vst3::kOutput};

@@ -181,7 +181,12 @@ vst3::tresult YAudioPluginVST3Adapter::getParamStringByValue(vst3::ParamID id,
     if (!string) return vst3::kResultFalse;
     return GuardBorder("YAudioPluginVST3Adapter::getParamStringByValue", vst3::kResultFalse, [&] {
         // A value from outside 0..1 (or no number) is never handed on.
-        const double value = std::isfinite(valueNormalized) ? std::clamp(valueNormalized, 0.0, 1.0) : 0.0;
+        double value = std::isfinite(valueNormalized) ? std::clamp(valueNormalized, 0.0, 1.0) : 0.0;
+        // A toggle has the two texts of its two states, whatever a linked
+        // parameter would show between them.
+        if (const vst3::ParameterInfo* info = Parameters().Find(id);
+            info && id < kFirstControllerId && info->stepCount == 1)
+            value = value >= 0.5 ? 1.0 : 0.0;
         YString text;
         if (id == kBypassId)
             text = YString::ConstructAnsi(value > 0.5 ? "On" : "Off");
