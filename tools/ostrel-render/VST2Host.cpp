@@ -120,12 +120,16 @@ std::vector<uint8_t> VST2Effect::SaveState() {
 }
 
 AudioBuffer VST2Effect::Render(const AudioBuffer& input, const std::function<void(double)>& progress) {
-    Dispatch(vst2::effMainsChanged, 0, 1);
-    // As the VST3 host does: the settings reach the running effect before its first block.
+    // The settings reach the effect before it is resumed, and are applied as a
+    // host applies a preset, as the VST3 host does: the chunk that holds the
+    // values is loaded, so nothing glides towards them and the latency they
+    // bring is the one the effect starts with.
     for (Setting& setting : settings)
         if (Dispatch(vst2::effString2Parameter, setting.index, 0, setting.text.data()) != 1)
             throw RenderError("the plug-in cannot read \"" + setting.text + "\" as a value of \"" +
                               setting.name + "\"");
+    if (!settings.empty()) LoadState(SaveState());
+    Dispatch(vst2::effMainsChanged, 0, 1);
     latency = static_cast<uint32_t>(std::max(effect->initialDelay, 0));
 
     const size_t block = static_cast<size_t>(blockSize);

@@ -59,7 +59,13 @@ public:
     // then a point at the start of the first block Render runs. Throws
     // RenderError naming the known titles for an unknown name, and for a
     // text the plug-in refuses.
-    void SetParameter(const std::string& name, const std::string& text);
+    // A parameter with steps (a switch or choice) takes only one of its value
+    // texts. Returns the plug-in's own text of the value it set.
+    std::string SetParameter(const std::string& name, const std::string& text);
+    // One line per parameter (the MIDI controllers left out): title, the
+    // texts of its lowest and highest value, its default, its current value
+    // and, for one with steps, every value text.
+    std::string ListParameters();
 
     // The output for input (which has the effect's rate and channel count),
     // the same length and aligned by the latency the component reports once
@@ -69,6 +75,9 @@ public:
     AudioBuffer Render(const AudioBuffer& input, const std::function<void(double)>& progress);
 
     uint32_t LatencySamples() const { return latency; }
+    // The plug-in's own text of the deepest reading of its gain-reduction
+    // meter during the last Render ("-7.12 dB"); empty when it has none.
+    const std::string& GainReductionText() const { return gainReductionText; }
 
 private:
     void Close();
@@ -82,6 +91,7 @@ private:
     int blockSize;
     int channels;
     uint32_t latency = 0;
+    std::string gainReductionText;
     int32_t inputBuses = 0;
     int32_t outputBuses = 0;
     int32_t eventInputs = 0;
