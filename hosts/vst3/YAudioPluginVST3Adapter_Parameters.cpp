@@ -149,9 +149,6 @@ vst3::ParamValue YAudioPluginVST3Adapter::getParamNormalized(vst3::ParamID id) {
                 if (pending.id == id) return pending.value;
         }
         if (id == kBypassId) {
-            // A switch that a busy plug-in has yet to take reads as taken.
-            if (const int8_t kept = pendingBypass.load(std::memory_order_relaxed); kept >= 0)
-                return kept != 0 ? 1.0 : 0.0;
             // Bypass points write the switch behind this lock.
             TryLock hold(p->Locks().GetParameterLock());
             return hold.Holds() && p->GetBuiltIns().bypass.IsOn() ? 1.0 : 0.0;
