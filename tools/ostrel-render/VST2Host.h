@@ -23,8 +23,10 @@ public:
     // The set-chunk opcode with the chunk's bytes; throws RenderError when refused.
     void LoadState(const std::vector<uint8_t>& chunk);
     // Sets the parameter with the VST2 name (case ignored) from a value text
-    // through the effect's string-to-parameter opcode; throws RenderError
-    // for an unknown name or a text the effect does not take.
+    // through the effect's string-to-parameter opcode when Render starts,
+    // before the effect is resumed, then loads the chunk that holds the
+    // values (as a preset is applied); throws RenderError for an unknown name
+    // or a text the effect does not take.
     void SetParameter(const std::string& name, const std::string& text);
     // The get-chunk opcode's bytes; throws RenderError when it gives none.
     std::vector<uint8_t> SaveState();
