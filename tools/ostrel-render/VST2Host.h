@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AudioFile.h"
@@ -37,6 +38,8 @@ public:
     AudioBuffer Render(const AudioBuffer& input, const std::function<void(double)>& progress);
 
     uint32_t LatencySamples() const { return latency; }
+    // After Render: each --set as "NAME" and the effect's own text of what it set.
+    std::vector<std::pair<std::string, std::string>> AppliedSettings() const;
 
 private:
     static intptr_t HostCallback(vst2::AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
@@ -48,6 +51,8 @@ private:
         int32_t index;
         std::string name;
         std::string text;
+        // The effect's display of the value it set, once Render applied it.
+        std::string shown;
     };
 
     vst2::AEffect* effect = nullptr;

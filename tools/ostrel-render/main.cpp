@@ -127,6 +127,9 @@ int Run(int argc, char** argv) {
     if (options.api == "vst2") {
         VST2Effect effect(options.bundlePath, input.sampleRate, options.blockSize, input.ChannelCount());
         output = RenderThrough(effect, options, input, state);
+        // VST2 effects take the values when the render starts.
+        for (const auto& [name, shown] : effect.AppliedSettings())
+            std::printf("set \"%s\" to %s\n", name.c_str(), shown.c_str());
     } else {
         VST3Module module(options.bundlePath);
         VST3Effect effect(module, input.sampleRate, options.blockSize, input.ChannelCount());

@@ -155,12 +155,20 @@ TEST(OstrelRenderTests, SetTellsTheValueItSetAndTakesOnlyTheTextsOfASwitch) {
     YTemporaryFolder folder;
     const std::string bundle = YLIB_VST3_BUNDLE;
     // A text that matches no choice would otherwise pick the first one.
-    for (const char* setting : {"Linear Phase=On", "Auto-gain=On", "Type=Model Z", "Bypass=1"}) {
-        Outcome outcome = Render({"--bundle", bundle, "--set", setting, "-o", folder.PathOf("out.wav")});
-        EXPECT_NE(outcome.status, 0) << setting;
-        EXPECT_TRUE(Contains(outcome.text, "is none of the values of")) << outcome.text;
-        EXPECT_TRUE(folder.ReadFile("out.wav").empty()) << setting;
-    }
+    for (const char* api : {"vst3", "vst2"})
+        for (const char* setting : {"Linear Phase=On", "Auto-gain=On", "Type=Model Z", "Bypass=1"}) {
+            if (std::string(api) == "vst2" && std::string(setting) == "Bypass=1") continue;
+            Outcome outcome =
+                Render({"--bundle", bundle, "--api", api, "--set", setting, "-o", folder.PathOf("out.wav")});
+            EXPECT_NE(outcome.status, 0) << api << " " << setting;
+            EXPECT_TRUE(Contains(outcome.text, "is none of the values of")) << outcome.text;
+            EXPECT_TRUE(folder.ReadFile("out.wav").empty()) << api << " " << setting;
+        }
+    Outcome vst2 = Render({"--bundle", bundle, "--api", "vst2", "--set", "Linear Phase=linear-phase", "-o",
+                           folder.PathOf("out.wav")});
+    ASSERT_EQ(vst2.status, 0) << vst2.text;
+    for (const char* line : {"set \"Linear Phase\" to Linear-phase", "latency 3072 samples"})
+        EXPECT_TRUE(Contains(vst2.text, line)) << line << " missing from:\n" << vst2.text;
     Outcome outcome = Render({"--bundle", bundle, "--set", "linear phase= linear-PHASE ", "--set",
                               "Type=model b", "--set", "Gain in=7", "-o", folder.PathOf("out.wav")});
     ASSERT_EQ(outcome.status, 0) << outcome.text;
