@@ -8,10 +8,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "core/YException.h"
 #include "fuzz/FuzzTree.h"
 #include "io/module/YWarningBox.h"
+#include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/modulators/YFollowerDetector.h"
 #include "plugin/modulators/YHostSync.h"
@@ -117,6 +119,33 @@ void CheckRanges(YLFO& lfo) {
     }
 }
 
+// Two instances made once and reused: making and destroying a plug-in costs
+// far more than a load. Each input first loads the state a fresh instance
+// writes, so that nothing of the previous input is left.
+struct Shared {
+    Shared() {
+        YXMLItem tree(YString("Plugin"));
+        Write(*first.plugin, tree);
+        YMemoryStream bytes;
+        tree.Save(bytes, true);
+        fresh.assign(bytes.GetData(), bytes.GetData() + bytes.GetSize());
+    }
+    void Reset(Instance& instance) {
+        YXMLItem tree;
+        LoadFuzzTree(fresh.data(), fresh.size(), tree);
+        Check(Read(*instance.plugin, tree));
+    }
+    Instance first, second;
+    // Kept as bytes: the process ends without destroying this.
+    std::vector<uint8_t> fresh;
+};
+
+Shared& Instances() {
+    // Never destroyed: the process ends with it.
+    static Shared* shared = new Shared;
+    return *shared;
+}
+
 } // namespace ModulatorStateFuzzDetail
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -125,7 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     YXMLItem tree;
     LoadFuzzTree(data, size, tree);
 
-    Instance first;
+    Shared& shared = Instances();
+    Instance& first = shared.first;
+    shared.Reset(first);
     const bool loaded = Read(*first.plugin, tree);
     for (int32_t i = 0; i < first.plugin->GetModulatorCount(); ++i)
         CheckRanges(*first.plugin->GetModulator(i));
@@ -139,7 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     YXMLItem written(YString("Plugin"));
     Write(*first.plugin, written);
-    Instance second;
+    Instance& second = shared.second;
+    shared.Reset(second);
     Check(Read(*second.plugin, written));
     YXMLItem again(YString("Plugin"));
     Write(*second.plugin, again);

@@ -42,6 +42,9 @@ public:
     // other waits for a slot.
     ActiveDispatch* Begin(const YEventBase* event, bool realtime) {
         const uint64_t self = CurrentThreadId();
+        // Counted before a slot is taken and until it is given back, so that
+        // a count of 0 means no slot is in use.
+        active.fetch_add(1);
         for (;;) {
             for (ActiveDispatch& slot : slots) {
                 bool expected = false;
@@ -54,7 +57,10 @@ public:
                 slot.eventGone.store(false);
                 return &slot;
             }
-            if (realtime) return nullptr;
+            if (realtime) {
+                active.fetch_sub(1);
+                return nullptr;
+            }
             const uint32_t seen = generation.load();
             generation.wait(seen);
         }
@@ -64,6 +70,7 @@ public:
         dispatch->event.store(nullptr);
         dispatch->receiver.store(nullptr);
         dispatch->used.store(false);
+        active.fetch_sub(1);
         Changed();
     }
 
@@ -83,6 +90,7 @@ public:
     // Marks this thread's dispatches of event as orphaned and waits for other
     // threads' dispatches of it to end.
     void EventDestroyed(const YEventBase* event) {
+        if (active.load() == 0) return;
         const uint64_t self = CurrentThreadId();
         for (ActiveDispatch& d : slots)
             if (d.used.load() && d.event.load() == event && d.thread.load() == self) d.eventGone.store(true);
@@ -102,6 +110,8 @@ private:
     }
 
     template <typename Busy> void WaitWhile(Busy busy) {
+        // Most objects go while nothing is being delivered: no slot to look at.
+        if (active.load() == 0) return;
         for (;;) {
             const uint32_t seen = generation.load();
             bool any = false;
@@ -117,6 +127,7 @@ private:
 
     ActiveDispatch slots[kSlots];
     std::atomic<uint32_t> generation{0};
+    std::atomic<int32_t> active{0};
 };
 
 // Calls made on a real-time thread that could not be made there: a bounded
@@ -250,8 +261,11 @@ YEventReceiver::~YEventReceiver() {
 
 void YEventReceiver::AddEvent(YEventBase* event) {
     YScopedLock hold(YEventLock());
-    for (YEventBase* e : ConnectedEvents())
-        if (e == event) return;
+    // Looked up in place: a plug-in connects to thousands of events.
+    if (std::find(inlineEvents, inlineEvents + std::min(eventCount, int32_t(5)), event) !=
+            inlineEvents + std::min(eventCount, int32_t(5)) ||
+        std::find(moreEvents.begin(), moreEvents.end(), event) != moreEvents.end())
+        return;
     if (eventCount < 5)
         inlineEvents[eventCount] = event;
     else
@@ -261,20 +275,25 @@ void YEventReceiver::AddEvent(YEventBase* event) {
 
 void YEventReceiver::RemoveEvent(YEventBase* event) {
     YScopedLock hold(YEventLock());
-    std::vector<YEventBase*> events = ConnectedEvents();
-    const auto at = std::find(events.begin(), events.end(), event);
-    if (at == events.end()) return;
-    events.erase(at);
-    std::fill(std::begin(inlineEvents), std::end(inlineEvents), nullptr);
-    moreEvents.clear();
-    eventCount = 0;
-    for (YEventBase* e : events) {
-        if (eventCount < 5)
-            inlineEvents[eventCount] = e;
-        else
-            moreEvents.push_back(e);
-        ++eventCount;
+    // In place, keeping the order: a receiver of many events (a plug-in)
+    // loses them one by one when it goes.
+    const int32_t inlineCount = std::min(eventCount, int32_t(5));
+    int32_t at = 0;
+    while (at < inlineCount && inlineEvents[at] != event) ++at;
+    if (at < inlineCount) {
+        for (int32_t i = at; i + 1 < inlineCount; ++i) inlineEvents[i] = inlineEvents[i + 1];
+        if (!moreEvents.empty()) {
+            inlineEvents[inlineCount - 1] = moreEvents.front();
+            moreEvents.erase(moreEvents.begin());
+        } else {
+            inlineEvents[inlineCount - 1] = nullptr;
+        }
+    } else {
+        const auto found = std::find(moreEvents.begin(), moreEvents.end(), event);
+        if (found == moreEvents.end()) return;
+        moreEvents.erase(found);
     }
+    --eventCount;
 }
 
 std::vector<YEventBase*> YEventReceiver::ConnectedEvents() const {

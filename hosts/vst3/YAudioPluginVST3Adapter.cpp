@@ -287,7 +287,9 @@ uint32_t YAudioPluginVST3Adapter::getLatencySamples() {
     RunTimerIfDue();
     return GuardBorder("YAudioPluginVST3Adapter::getLatencySamples", uint32_t(0), [&] {
         YAudioPlugin* p = GetPlugin();
-        return p ? uint32_t(std::max(p->GetReportedLatency(), int32_t(0))) : uint32_t(0);
+        const int32_t latency = p ? std::max(p->GetReportedLatency(), int32_t(0)) : 0;
+        hostLatency.store(latency, std::memory_order_relaxed);
+        return uint32_t(latency);
     });
 }
 
@@ -319,7 +321,11 @@ void YAudioPluginVST3Adapter::ReportLatency(int32_t samples) {
     YAudioPluginInterface::ReportLatency(samples);
     // A busy flag means a set-up call is running; the 100 ms tick reports again.
     vst3::IComponentHandler* handler = GetComponentHandler();
-    if (!handler || !TakeBusy()) return;
+    // A host is told only what it does not know already.
+    if (!handler || std::max(samples, int32_t(0)) == hostLatency.load(std::memory_order_relaxed) ||
+        !TakeBusy())
+        return;
+    hostLatency.store(std::max(samples, int32_t(0)), std::memory_order_relaxed);
     handler->restartComponent(vst3::kLatencyChanged);
     busy.store(0);
 }

@@ -42,6 +42,9 @@ public:
     static constexpr int32_t kControllersPerChannel = 130;
     static constexpr vst3::ParamID kProgramId = 32766;
     static constexpr vst3::ParamID kBypassId = 32767;
+    // The plug-in's gain-reduction meter, read-only: listed only for a
+    // plug-in that has one, its value handed out after every block.
+    static constexpr vst3::ParamID kGainReductionId = 32765;
 
     // The largest state chunk setState reads; a longer stream is refused
     // rather than read into memory without end, one that says it is longer
@@ -170,6 +173,9 @@ private:
     // host run loop without a view, so the host's UI-thread calls run it
     // when it is due.
     void RunTimerIfDue() noexcept;
+    // After a state load: reports a latency that differs from the one the
+    // host was told, through restartComponent, at once.
+    void ReportLoadedLatency() noexcept;
     // The host's parameter list from the plug-in's (initialize).
     void BuildParameterList();
     // The parts of process, on the audio thread.
@@ -185,12 +191,17 @@ private:
     void ProcessBuses(vst3::ProcessData& data) noexcept;
     void PassThrough(vst3::ProcessData& data) noexcept;
     void FlushMIDI(vst3::IEventList* events) noexcept;
+    // The gain-reduction meter's value as a point of the block's output changes.
+    void SendGainReduction(vst3::IParameterChanges* changes, int32_t sampleCount) noexcept;
 
     vst3::SpeakerArrangement inputArrangement = vst3::kSpeakerArrStereo;
     vst3::SpeakerArrangement outputArrangement = vst3::kSpeakerArrStereo;
     bool active = false;
     bool processing = false;
     std::atomic<int32_t> busy{0};
+    // The latency the host last heard: from getLatencySamples or with a
+    // latency restart.
+    std::atomic<int32_t> hostLatency{0};
     uint32_t lastTimerTick = 0;
     YVST3BusList audioInputs{vst3::kAudio, vst3::kInput};
     YVST3BusList audioOutputs{vst3::kAudio, vst3::kOutput};

@@ -88,6 +88,9 @@ void YAudioPluginVST3Adapter::BuildParameterList() {
                  vst3::ParameterInfo::kCanAutomate);
     }
     list.Add(kBypassId, u"Bypass", 1, 0, vst3::ParameterInfo::kCanAutomate | vst3::ParameterInfo::kIsBypass);
+    if (const YAutomatable* meter = p ? p->GetGainReductionMeter() : nullptr)
+        list.Add(kGainReductionId, u"Gain reduction", 0, double(float(meter->GetDefaultNormalized())),
+                 vst3::ParameterInfo::kIsReadOnly);
     controllerChannels = p && p->GetConfiguration().inputBusCount <= 0 ? kMIDIChannels : 1;
     for (int32_t c = 0; c < kControllersPerChannel; ++c)
         for (int32_t ch = 0; ch < controllerChannels; ++ch) {
@@ -99,7 +102,7 @@ void YAudioPluginVST3Adapter::BuildParameterList() {
         }
     YScopedLock hold(pendingLock);
     pendingValues.clear();
-    pendingValues.reserve(size_t(count));
+    pendingValues.reserve(size_t(count) + 1); // and bypass
 }
 
 void YAudioPluginVST3Adapter::UpdateParameterNames() {
@@ -135,16 +138,20 @@ vst3::ParamValue YAudioPluginVST3Adapter::getParamNormalized(vst3::ParamID id) {
     return GuardBorder("YAudioPluginVST3Adapter::getParamNormalized", 0.0, [&] {
         YAudioPlugin* p = GetPlugin();
         if (!p) return 0.0;
-        if (id >= kFirstControllerId && id != kBypassId) return 0.0;
-        if (id == kBypassId) {
-            // Bypass points write the switch behind this lock.
-            TryLock hold(p->Locks().GetParameterLock());
-            return hold.Holds() && p->GetBuiltIns().bypass.IsOn() ? 1.0 : 0.0;
+        if (id == kGainReductionId) {
+            const YAutomatable* meter = p->GetGainReductionMeter();
+            return meter ? meter->GetNormalized() : 0.0;
         }
+        if (id >= kFirstControllerId && id != kBypassId) return 0.0;
         {
             YScopedLock hold(pendingLock);
             for (const PendingValue& pending : pendingValues)
                 if (pending.id == id) return pending.value;
+        }
+        if (id == kBypassId) {
+            // Bypass points write the switch behind this lock.
+            TryLock hold(p->Locks().GetParameterLock());
+            return hold.Holds() && p->GetBuiltIns().bypass.IsOn() ? 1.0 : 0.0;
         }
         TryLock hold(p->Locks().GetParameterLock());
         if (!hold.Holds()) return 0.0;
@@ -155,11 +162,13 @@ vst3::ParamValue YAudioPluginVST3Adapter::getParamNormalized(vst3::ParamID id) {
 
 vst3::tresult YAudioPluginVST3Adapter::setParamNormalized(vst3::ParamID id, vst3::ParamValue value) {
     const vst3::tresult result = YVST3EditController::setParamNormalized(id, value);
-    // Only the plug-in's own parameters read the pending values back; room
-    // for each of them is reserved, so the list never grows past it.
-    if (result != vst3::kResultOk || id >= kFirstControllerId || !std::isfinite(value)) return result;
+    // Only the plug-in's own parameters and bypass read the pending values
+    // back; room for each of them is reserved, so the list never grows past it.
+    if (result != vst3::kResultOk || (id >= kFirstControllerId && id != kBypassId) || !std::isfinite(value))
+        return result;
     YScopedLock hold(pendingLock);
-    const double clamped = std::clamp(value, 0.0, 1.0);
+    // Bypass is a switch: the host reads back the state it set.
+    const double clamped = id == kBypassId ? (value > 0.5 ? 1.0 : 0.0) : std::clamp(value, 0.0, 1.0);
     for (PendingValue& pending : pendingValues)
         if (pending.id == id) {
             pending.value = clamped;
@@ -176,13 +185,22 @@ vst3::tresult YAudioPluginVST3Adapter::getParamStringByValue(vst3::ParamID id,
     if (!string) return vst3::kResultFalse;
     return GuardBorder("YAudioPluginVST3Adapter::getParamStringByValue", vst3::kResultFalse, [&] {
         // A value from outside 0..1 (or no number) is never handed on.
-        const double value = std::isfinite(valueNormalized) ? std::clamp(valueNormalized, 0.0, 1.0) : 0.0;
+        double value = std::isfinite(valueNormalized) ? std::clamp(valueNormalized, 0.0, 1.0) : 0.0;
+        // A toggle has the two texts of its two states, whatever a linked
+        // parameter would show between them.
+        if (const vst3::ParameterInfo* info = Parameters().Find(id);
+            info && id < kFirstControllerId && info->stepCount == 1)
+            value = value >= 0.5 ? 1.0 : 0.0;
         YString text;
-        if (id == kBypassId)
+        if (id == kBypassId) {
             text = YString::ConstructAnsi(value > 0.5 ? "On" : "Off");
-        else if (id >= kFirstControllerId)
+        } else if (YAudioPlugin* p = GetPlugin(); p && id == kGainReductionId) {
+            TryLock hold(p->Locks().GetParameterLock());
+            if (const YAutomatable* meter = p->GetGainReductionMeter(); meter && hold.Holds())
+                text = meter->NormalizedToText(value);
+        } else if (id >= kFirstControllerId) {
             text = YString::FromReal(value, 4);
-        else if (YAudioPlugin* p = GetPlugin()) {
+        } else if (YAudioPlugin* p = GetPlugin()) {
             TryLock hold(p->Locks().GetParameterLock());
             if (hold.Holds())
                 if (const YAutomatable* parameter = HostParameter(*p, id))
@@ -230,6 +248,8 @@ void YAudioPluginVST3Adapter::ApplyParameterPoint(vst3::ParamID id, int32_t offs
             p->ScheduleMIDIEvent(offset, message);
         } else if (id == kBypassId) {
             ApplyBypass(value > 0.5);
+        } else if (id == kGainReductionId) {
+            // Read-only: a host's point for it changes nothing.
         } else if (id >= kFirstControllerId) {
             const int32_t c = int32_t(id - kFirstControllerId) % kControllersPerChannel;
             const uint8_t ch = uint8_t((int32_t(id - kFirstControllerId) / kControllersPerChannel) & 0x0F);
@@ -397,4 +417,16 @@ vst3::tresult YAudioPluginVST3Adapter::setChannelContextInfos(vst3::IAttributeLi
         if (list->getInt("channel color", colour) == vst3::kResultOk) channelColour = uint32_t(colour);
         return vst3::kResultOk;
     });
+}
+
+// --- The gain-reduction meter (audio thread) ---
+
+void YAudioPluginVST3Adapter::SendGainReduction(vst3::IParameterChanges* changes,
+                                                int32_t sampleCount) noexcept {
+    YAudioPlugin* p = GetPlugin();
+    const YAutomatable* meter = p ? p->GetGainReductionMeter() : nullptr;
+    if (!changes || !meter || sampleCount <= 0) return;
+    int32_t index = 0;
+    vst3::IParamValueQueue* queue = changes->addParameterData(kGainReductionId, index);
+    if (queue) queue->addPoint(sampleCount - 1, meter->GetNormalized(), index);
 }

@@ -6,6 +6,7 @@
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "io/streams/YMemoryStream.h"
 #include "plugin/core/YAudioPlugin.h"
+#include "plugin/core/YAudioPluginBase.h"
 #include "runtime/YLock.h"
 
 vst3::tresult YAudioPluginVST3Adapter::getState(vst3::IBStream* state) {
@@ -51,7 +52,17 @@ vst3::tresult YAudioPluginVST3Adapter::setState(vst3::IBStream* state) {
             bytes.resize(at + size_t(got));
             if (result != vst3::kResultOk || got == 0) break;
         }
-        return LoadSettingsChunk(bytes.data(), int64_t(bytes.size())) ? vst3::kResultOk
-                                                                      : vst3::kInternalError;
+        if (!LoadSettingsChunk(bytes.data(), int64_t(bytes.size()))) return vst3::kInternalError;
+        ReportLoadedLatency();
+        return vst3::kResultOk;
     });
+}
+
+void YAudioPluginVST3Adapter::ReportLoadedLatency() noexcept {
+    // The interface's 100 ms work compares and reports the latency; a host
+    // learns a state's latency before setState returns, not at some later call.
+    lastTimerTick = YAudioPluginBase::Now();
+    lastTimerLatency = GetReportedLatency();
+    RequestLatencyCheck(kLatencyCompare);
+    OnTimer();
 }

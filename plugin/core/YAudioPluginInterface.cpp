@@ -7,6 +7,7 @@
 #include "io/module/YWarningBox.h"
 #include "platform/Ipp.h"
 #include "plugin/core/YAudioPlugin.h"
+#include "runtime/YEvent.h"
 
 std::atomic<bool> gHostIsBitwig{false};
 
@@ -168,7 +169,8 @@ void YAudioPluginInterface::ApplyChannelCounts(bool onlyIfChanged) {
     if (onlyIfChanged && count == previous) return;
     if (configuration.channelCount != count) configuration.channelCount = count;
     // The audio thread maps missing channels to these; size them now.
-    hostChannels.Reserve(std::max(configuration.hostMaxBlockSize, int32_t(1)));
+    hostChannels.Reserve(std::max(configuration.hostMaxBlockSize, int32_t(1)),
+                         std::max(configuration.inputBusCount, int32_t(0)) * hostChannels.GetInputs());
     plugin->Setup();
     const int32_t latency = plugin->GetLatency();
     plugin->GetBlockRoad().latencyTracker.SetValue(latency);
@@ -195,7 +197,12 @@ void YAudioPluginInterface::OnTimer() {
         // An open editor runs the plug-in's updates from its own timer;
         // without one this is the only idle a host gives, and host edits
         // that need a rebuild off the audio thread would never take effect.
-        if (!plugin->FirstContext().editorShown.load()) plugin->ProcessUpdate();
+        // The same stands in for the GUI tick's delivery of posted events
+        // (crossover designs that a host value asked for on the audio thread).
+        if (!plugin->FirstContext().editorShown.load()) {
+            plugin->ProcessUpdate();
+            YPendingEventQueue::Global().ExecuteAll();
+        }
         // The block entry only raises a request; the recompute, the rebuild
         // of the compensation under both locks and the report happen here.
         if (plugin->ServiceLatencyRequest()) RequestLatencyCheck(kLatencyCompare);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -37,9 +38,40 @@ bool YHostChannels::Set(int32_t inputCount, int32_t outputCount) noexcept {
     return true;
 }
 
-void YHostChannels::Reserve(int32_t samples) {
+void YHostChannels::Reserve(int32_t samples, int32_t inputChannels) {
     inputFallback.Reserve(samples);
     outputFallback.Reserve(samples);
+    const int32_t slice = std::max(samples, copySlice);
+    inputCopy.Reserve(std::max(inputChannels, int32_t(1)) * slice);
+    copySlice = slice;
+}
+
+void YHostChannels::GuardInputs(const YProcessingConfiguration& c, float** pointers, int32_t sampleCount) {
+    const int32_t stride = c.ReadBlockLayout().stride;
+    const int32_t channels = std::min(inputs, stride);
+    const int32_t total = c.inputBusCount * stride;
+    // Only a host that breaks its largest block size or channel count makes
+    // this allocate; it happens before any copy is handed out.
+    const int32_t needed = c.inputBusCount * channels;
+    if (sampleCount > copySlice || needed * std::max(sampleCount, copySlice) > inputCopy.capacity) {
+        copySlice = std::max(sampleCount, copySlice);
+        inputCopy.Reserve(needed * copySlice);
+    }
+    int32_t copies = 0;
+    for (int32_t bus = 0; bus < c.inputBusCount; ++bus)
+        for (int32_t ch = 0; ch < channels; ++ch) {
+            const int32_t position = bus * stride + ch;
+            float* channel = pointers[position];
+            if (!channel || VecAllAbsWithin(channel, sampleCount, kInputLimit)) continue;
+            float* copy = inputCopy.samples.get() + size_t(copies++) * size_t(copySlice);
+            for (int32_t i = 0; i < sampleCount; ++i) {
+                const float x = channel[i];
+                // Written so that a NaN fails the test too.
+                copy[i] = std::fabs(x) <= kInputLimit ? x : 0.0f;
+            }
+            for (int32_t later = position; later < total; ++later)
+                if (pointers[later] == channel) pointers[later] = copy;
+        }
 }
 
 void YHostChannels::MapChannels(const YProcessingConfiguration& c, float** pointers, int32_t busCount,

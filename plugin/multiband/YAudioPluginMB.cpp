@@ -289,6 +289,19 @@ void YAudioPluginMB::OnCrossoverShapeChanged(YParameterEventRecord*) {
 
 void YAudioPluginMB::OnCrossoverBuildRequested(YCrossoverBuildEvent*) {
     RebuildCrossover();
+    // A host value that changes the crossover's latency (a change of type
+    // inside a block) changes the whole plug-in's: as on the UI thread, the
+    // plug-in is set up again and reports it, with this crossover in effect.
+    int32_t latency = -1;
+    {
+        std::lock_guard<std::mutex> one(buildMutex);
+        if (const YMultibandCrossover* next = preparedCrossover.load()) latency = next->Latency();
+    }
+    if (latency < 0 || latency == crossoverLatency.load()) return;
+    GuardBorder("YAudioPluginMB::OnCrossoverBuildRequested", [&] {
+        YAudioPlugin& top = GetTopLevel();
+        top.GetBlockRoad().latencyTracker.UpdateLatency(top);
+    });
 }
 
 void YAudioPluginMB::OnBandBypassChanged(YParameterEventRecord*) {

@@ -28,6 +28,10 @@ RenderOptions ParseRenderOptions(int argc, const char* const* argv, const std::s
             options.help = true;
             continue;
         }
+        if (argument == "--list-parameters") {
+            options.listParameters = true;
+            continue;
+        }
         // Every other option takes a value, either as "--name=value" or as the next argument.
         std::string name = argument, value;
         bool hasValue = false;
@@ -76,7 +80,7 @@ RenderOptions ParseRenderOptions(int argc, const char* const* argv, const std::s
     }
     if (options.api != "vst3" && options.api != "vst2")
         throw RenderError("--api is vst3 or vst2, not \"" + options.api + "\"");
-    if (!options.help && options.outputPath.empty())
+    if (!options.help && !options.listParameters && options.outputPath.empty())
         throw RenderError("no output file: give one with --output (see --help)");
     return options;
 }
@@ -97,8 +101,10 @@ std::string RenderUsage(const std::string& defaultBundle) {
            "      --save-preset FILE  file to save the product preset to after rendering\n"
            "      --set NAME=VALUE    set the parameter with the host title or VST2 name NAME (case ignored) "
            "to\n"
-           "                          VALUE as the plug-in writes it (\"-6\", \"On\"); repeatable,\n"
-           "                          applied after --load-state\n"
+           "                          VALUE as the plug-in writes it (\"-6\", \"On\"); a switch takes\n"
+           "                          one of its value texts only; repeatable, applied after --load-state\n"
+           "      --list-parameters   print every parameter with its range, default, value and value\n"
+           "                          texts (after --load-state and --set), and render nothing\n"
            "      --bundle PATH       the .vst3 bundle (default " +
            defaultBundle +
            ")\n"

@@ -35,6 +35,9 @@ struct RenderOptions {
     // The interface the plug-in is loaded through: "vst3" or "vst2".
     std::string api = "vst3";
     bool help = false;
+    // Print every parameter with its range, default, value and value texts,
+    // and render nothing.
+    bool listParameters = false;
 };
 
 // Reads the arguments after the program name; throws RenderError naming the

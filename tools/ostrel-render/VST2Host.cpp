@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "RenderOptions.h"
@@ -94,6 +95,16 @@ void VST2Effect::LoadState(const std::vector<uint8_t>& chunk) {
         throw RenderError("the plug-in refused the chunk (effSetChunk)");
 }
 
+namespace {
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+} // namespace
+
 void VST2Effect::SetParameter(const std::string& name, const std::string& text) {
     std::string known;
     for (int32_t i = 0; i < effect->numParams; ++i) {
@@ -104,7 +115,7 @@ void VST2Effect::SetParameter(const std::string& name, const std::string& text) 
             known += (known.empty() ? "\"" : ", \"") + std::string(shown) + "\"";
             continue;
         }
-        settings.push_back({i, shown, text});
+        settings.push_back({i, shown, text, std::string()});
         return;
     }
     throw RenderError("no parameter named \"" + name + "\"" +
@@ -120,12 +131,30 @@ std::vector<uint8_t> VST2Effect::SaveState() {
 }
 
 AudioBuffer VST2Effect::Render(const AudioBuffer& input, const std::function<void(double)>& progress) {
-    Dispatch(vst2::effMainsChanged, 0, 1);
-    // As the VST3 host does: the settings reach the running effect before its first block.
-    for (Setting& setting : settings)
+    // The settings reach the effect before it is resumed, and are applied as a
+    // host applies a preset, as the VST3 host does: the chunk that holds the
+    // values is loaded, so nothing glides towards them and the latency they
+    // bring is the one the effect starts with.
+    for (Setting& setting : settings) {
         if (Dispatch(vst2::effString2Parameter, setting.index, 0, setting.text.data()) != 1)
             throw RenderError("the plug-in cannot read \"" + setting.text + "\" as a value of \"" +
                               setting.name + "\"");
+        // VST2 tells no steps: a text that is no number must be the text of
+        // the value it set, or it named no choice (and gave the first one).
+        char shown[256] = {};
+        Dispatch(vst2::effGetParamDisplay, setting.index, 0, shown);
+        const std::string display = Trimmed(shown);
+        char* end = nullptr;
+        std::strtod(setting.text.c_str(), &end);
+        if (end == setting.text.c_str() && !SameParameterName(display, Trimmed(setting.text)))
+            throw RenderError("\"" + setting.text + "\" is none of the values of \"" + setting.name +
+                              "\" (it reads as \"" + display + "\")");
+        char label[256] = {};
+        Dispatch(vst2::effGetParamLabel, setting.index, 0, label);
+        setting.shown = label[0] ? display + " " + Trimmed(label) : display;
+    }
+    if (!settings.empty()) LoadState(SaveState());
+    Dispatch(vst2::effMainsChanged, 0, 1);
     latency = static_cast<uint32_t>(std::max(effect->initialDelay, 0));
 
     const size_t block = static_cast<size_t>(blockSize);
@@ -175,4 +204,10 @@ AudioBuffer VST2Effect::Render(const AudioBuffer& input, const std::function<voi
     }
     Dispatch(vst2::effMainsChanged, 0, 0);
     return output;
+}
+
+std::vector<std::pair<std::string, std::string>> VST2Effect::AppliedSettings() const {
+    std::vector<std::pair<std::string, std::string>> applied;
+    for (const Setting& setting : settings) applied.emplace_back(setting.name, setting.shown);
+    return applied;
 }

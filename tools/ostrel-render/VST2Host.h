@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AudioFile.h"
@@ -23,8 +24,10 @@ public:
     // The set-chunk opcode with the chunk's bytes; throws RenderError when refused.
     void LoadState(const std::vector<uint8_t>& chunk);
     // Sets the parameter with the VST2 name (case ignored) from a value text
-    // through the effect's string-to-parameter opcode; throws RenderError
-    // for an unknown name or a text the effect does not take.
+    // through the effect's string-to-parameter opcode when Render starts,
+    // before the effect is resumed, then loads the chunk that holds the
+    // values (as a preset is applied); throws RenderError for an unknown name
+    // or a text the effect does not take.
     void SetParameter(const std::string& name, const std::string& text);
     // The get-chunk opcode's bytes; throws RenderError when it gives none.
     std::vector<uint8_t> SaveState();
@@ -35,6 +38,8 @@ public:
     AudioBuffer Render(const AudioBuffer& input, const std::function<void(double)>& progress);
 
     uint32_t LatencySamples() const { return latency; }
+    // After Render: each --set as "NAME" and the effect's own text of what it set.
+    std::vector<std::pair<std::string, std::string>> AppliedSettings() const;
 
 private:
     static intptr_t HostCallback(vst2::AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
@@ -46,6 +51,8 @@ private:
         int32_t index;
         std::string name;
         std::string text;
+        // The effect's display of the value it set, once Render applied it.
+        std::string shown;
     };
 
     vst2::AEffect* effect = nullptr;

@@ -100,6 +100,38 @@ public:
     }
 };
 
+// What the plug-in hands back with its blocks: of one read-only parameter
+// (its gain-reduction meter), the lowest value seen; the rest is refused.
+class LowestOutputValue : public HostObject<IParameterChanges> {
+public:
+    class Queue : public HostObject<IParamValueQueue> {
+    public:
+        ParamID getParameterId() override { return id; }
+        int32_t getPointCount() override { return 0; }
+        tresult getPoint(int32_t, int32_t&, ParamValue&) override { return kResultFalse; }
+        tresult addPoint(int32_t, ParamValue value, int32_t& index) override {
+            index = 0;
+            if (std::isfinite(value)) {
+                lowest = std::min(lowest, value);
+                seen = true;
+            }
+            return kResultOk;
+        }
+        ParamID id = 0;
+        double lowest = 1.0;
+        bool seen = false;
+    };
+
+    explicit LowestOutputValue(ParamID id) { queue.id = id; }
+    int32_t getParameterCount() override { return 0; }
+    IParamValueQueue* getParameterData(int32_t) override { return nullptr; }
+    IParamValueQueue* addParameterData(const ParamID& id, int32_t& index) override {
+        index = id == queue.id ? 0 : -1;
+        return id == queue.id ? &queue : nullptr;
+    }
+    Queue queue;
+};
+
 // The points of one block: one queue per parameter, each point at offset 0.
 class StartPoints : public HostObject<IParameterChanges> {
 public:
@@ -373,7 +405,31 @@ std::vector<uint8_t> VST3Effect::SaveState() {
     return std::move(stream.bytes);
 }
 
-void VST3Effect::SetParameter(const std::string& name, const std::string& text) {
+namespace {
+
+std::string ValueText(IEditController& controller, ParamID id, ParamValue value) {
+    String128 text = {};
+    if (controller.getParamStringByValue(id, value, text) != kResultOk) return std::string();
+    std::string out;
+    for (size_t i = 0; i < std::size(text) && text[i]; ++i)
+        out.push_back(text[i] < 0x80 ? static_cast<char>(text[i]) : '?');
+    return out;
+}
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The value of each step of a parameter with steps, in order.
+ParamValue StepValue(const ParameterInfo& info, int32_t step) {
+    return static_cast<ParamValue>(step) / static_cast<ParamValue>(info.stepCount);
+}
+
+} // namespace
+
+std::string VST3Effect::SetParameter(const std::string& name, const std::string& text) {
     const int32_t count = controller ? controller->getParameterCount() : 0;
     std::string known;
     for (int32_t i = 0; i < count; ++i) {
@@ -385,27 +441,85 @@ void VST3Effect::SetParameter(const std::string& name, const std::string& text) 
             if (title.rfind("MIDI CC ", 0) != 0) known += (known.empty() ? "\"" : ", \"") + title + "\"";
             continue;
         }
-        String128 units = {};
-        for (size_t c = 0; c < text.size() && c < 127; ++c) units[c] = static_cast<unsigned char>(text[c]);
         ParamValue value = 0;
-        if (controller->getParamValueByString(info.id, units, value) != kResultOk || !std::isfinite(value))
-            throw RenderError("the plug-in cannot read \"" + text + "\" as a value of \"" + title + "\"");
+        if (info.stepCount > 0) {
+            // A switch or choice: one of its texts, or nothing (a text that
+            // reads as no number would otherwise pick the first choice).
+            std::string choices;
+            bool found = false;
+            for (int32_t step = 0; step <= info.stepCount && !found; ++step) {
+                const std::string choice = ValueText(*controller, info.id, StepValue(info, step));
+                if (SameParameterName(Trimmed(choice), Trimmed(text))) {
+                    value = StepValue(info, step);
+                    found = true;
+                }
+                if (choices.find("\"" + choice + "\"") == std::string::npos)
+                    choices += (choices.empty() ? "\"" : ", \"") + choice + "\"";
+            }
+            if (!found)
+                throw RenderError("\"" + text + "\" is none of the values of \"" + title + "\" (" + choices +
+                                  ")");
+        } else {
+            String128 units = {};
+            for (size_t c = 0; c < text.size() && c < 127; ++c)
+                units[c] = static_cast<unsigned char>(text[c]);
+            if (controller->getParamValueByString(info.id, units, value) != kResultOk ||
+                !std::isfinite(value))
+                throw RenderError("the plug-in cannot read \"" + text + "\" as a value of \"" + title + "\"");
+        }
         controller->setParamNormalized(info.id, value);
         settings.emplace_back(info.id, value);
-        return;
+        return ValueText(*controller, info.id, value);
     }
     throw RenderError("no parameter titled \"" + name + "\"" +
                       (known.empty() ? "" : " (the titles: " + known + ")"));
 }
 
+std::string VST3Effect::ListParameters() {
+    std::string list;
+    const int32_t count = controller ? controller->getParameterCount() : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        ParameterInfo info{};
+        if (controller->getParameterInfo(i, info) != kResultOk) continue;
+        const std::string title = TitleOf(info);
+        if (title.rfind("MIDI CC ", 0) == 0) continue;
+        list += "\"" + title + "\": " + ValueText(*controller, info.id, 0.0) + " to " +
+                ValueText(*controller, info.id, 1.0) + ", default " +
+                ValueText(*controller, info.id, info.defaultNormalizedValue) + ", value " +
+                ValueText(*controller, info.id, controller->getParamNormalized(info.id));
+        if (info.stepCount > 0) {
+            std::string choices;
+            for (int32_t step = 0; step <= info.stepCount; ++step) {
+                const std::string choice = ValueText(*controller, info.id, StepValue(info, step));
+                if (choices.find("\"" + choice + "\"") == std::string::npos)
+                    choices += (choices.empty() ? "\"" : ", \"") + choice + "\"";
+            }
+            list += "; values " + choices;
+        }
+        list += "\n";
+    }
+    return list;
+}
+
 AudioBuffer VST3Effect::Render(const AudioBuffer& input, const std::function<void(double)>& progress) {
     Require(component->setActive(true), "setActive(true)");
-    latency = processor->getLatencySamples();
     Require(processor->setProcessing(true), "setProcessing(true)");
 
     BusBuffers ins(inputBuses, channels, blockSize);
     BusBuffers outs(outputBuses, channels, blockSize);
-    NoParameterChanges parameterChanges, parameterEcho;
+    NoParameterChanges parameterChanges;
+    // The plug-in's gain-reduction meter, when it lists one.
+    ParamID meterId = 0;
+    bool hasMeter = false;
+    for (int32_t i = 0; controller && i < controller->getParameterCount(); ++i) {
+        ParameterInfo info{};
+        if (controller->getParameterInfo(i, info) == kResultOk && (info.flags & ParameterInfo::kIsReadOnly) &&
+            TitleOf(info) == "Gain reduction") {
+            meterId = info.id;
+            hasMeter = true;
+        }
+    }
+    LowestOutputValue parameterEcho(meterId);
     StartPoints startPoints(settings);
     EventList eventsIn, eventsOut;
     ProcessContext context{};
@@ -422,6 +536,21 @@ AudioBuffer VST3Effect::Render(const AudioBuffer& input, const std::function<voi
     data.inputEvents = eventInputs ? &eventsIn : nullptr;
     data.outputEvents = eventOutputs ? &eventsOut : nullptr;
     data.processContext = &context;
+
+    if (!settings.empty()) {
+        // The values reach the plug-in with a block of no samples, as hosts
+        // flush them; then they are applied as a host applies a preset: the
+        // state that holds them is loaded, so nothing glides towards them in
+        // the first block and a switch that changes the latency is in effect.
+        data.numSamples = 0;
+        data.inputParameterChanges = &startPoints;
+        Require(processor->process(data), "process");
+        MemoryStream preset;
+        Require(component->getState(&preset), "getState");
+        preset.seek(0, IBStream::kIBSeekSet, nullptr);
+        Require(component->setState(&preset), "setState");
+    }
+    latency = processor->getLatencySamples();
 
     AudioBuffer output;
     output.sampleRate = input.sampleRate;
@@ -458,8 +587,7 @@ AudioBuffer VST3Effect::Render(const AudioBuffer& input, const std::function<voi
         context.timeSigDenominator = 4;
 
         eventsOut.Clear();
-        data.inputParameterChanges =
-            start == 0 ? static_cast<IParameterChanges*>(&startPoints) : &parameterChanges;
+        data.inputParameterChanges = &parameterChanges;
         data.numSamples = static_cast<int32_t>(count);
         Require(processor->process(data), "process");
         // Drop the first latency samples: the output lines up with the input.
@@ -474,5 +602,8 @@ AudioBuffer VST3Effect::Render(const AudioBuffer& input, const std::function<voi
 
     Require(processor->setProcessing(false), "setProcessing(false)");
     Require(component->setActive(false), "setActive(false)");
+    gainReductionText.clear();
+    if (hasMeter && parameterEcho.queue.seen)
+        gainReductionText = ValueText(*controller, meterId, parameterEcho.queue.lowest);
     return output;
 }

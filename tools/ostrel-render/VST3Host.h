@@ -56,19 +56,29 @@ public:
     std::vector<uint8_t> SaveState();
     // Sets the parameter whose host title is name (ASCII case ignored) to the
     // value the plug-in reads from text, as a host does: setParamNormalized,
-    // then a point at the start of the first block Render runs. Throws
-    // RenderError naming the known titles for an unknown name, and for a
-    // text the plug-in refuses.
-    void SetParameter(const std::string& name, const std::string& text);
+    // then, once Render has activated the component, a point in a block of no
+    // samples and a load of the state that holds it (as a preset is applied).
+    // A parameter with steps (a switch or choice) takes only one of its value
+    // texts. Throws RenderError naming the known titles for an unknown name,
+    // and for a text the plug-in refuses or that is none of the choices.
+    // Returns the plug-in's own text of the value it set.
+    std::string SetParameter(const std::string& name, const std::string& text);
+    // One line per parameter (the MIDI controllers left out): title, the
+    // texts of its lowest and highest value, its default, its current value
+    // and, for one with steps, every value text.
+    std::string ListParameters();
 
     // The output for input (which has the effect's rate and channel count),
     // the same length and aligned by the latency the component reports once
-    // active: the input is followed by that many silent samples, and as many
+    // active and set: the input is followed by that many silent samples, and as many
     // output samples are dropped from the start. progress is told the share
     // done after each block.
     AudioBuffer Render(const AudioBuffer& input, const std::function<void(double)>& progress);
 
     uint32_t LatencySamples() const { return latency; }
+    // The plug-in's own text of the deepest reading of its gain-reduction
+    // meter during the last Render ("-7.12 dB"); empty when it has none.
+    const std::string& GainReductionText() const { return gainReductionText; }
 
 private:
     void Close();
@@ -76,12 +86,13 @@ private:
     vst3::IComponent* component = nullptr;
     vst3::IAudioProcessor* processor = nullptr;
     vst3::IEditController* controller = nullptr;
-    // The values SetParameter chose, for the first block.
+    // The values SetParameter chose, applied before the first block.
     std::vector<std::pair<vst3::ParamID, double>> settings;
     int sampleRate;
     int blockSize;
     int channels;
     uint32_t latency = 0;
+    std::string gainReductionText;
     int32_t inputBuses = 0;
     int32_t outputBuses = 0;
     int32_t eventInputs = 0;

@@ -1,9 +1,14 @@
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <type_traits>
 
 #include "AudioFile.h"
 #include "DemoSignal.h"
@@ -36,6 +41,13 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (!file) throw RenderError("cannot write the state file \"" + path + "\"");
 }
 
+void CheckOutputFolder(const std::string& path) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+        throw RenderError("cannot write \"" + path + "\": no folder \"" + folder.string() + "\"");
+}
+
 void PrintLevels(const char* name, const LevelFigures& levels) {
     std::printf("%-7s peak %7.2f dBFS   RMS %7.2f dBFS\n", name, levels.peakDecibels, levels.rmsDecibels);
 }
@@ -55,7 +67,20 @@ AudioBuffer RenderThrough(Effect& effect, const RenderOptions& options, const Au
     }
     if (!options.presetPath.empty())
         effect.LoadState(ApplyPresetFile(effect.SaveState(), options.presetPath));
-    for (const auto& [name, value] : options.parameterSettings) effect.SetParameter(name, value);
+    for (const auto& [name, value] : options.parameterSettings) {
+        if constexpr (std::is_same_v<Effect, VST3Effect>) {
+            const std::string shown = effect.SetParameter(name, value);
+            std::printf("set \"%s\" to %s\n", name.c_str(), shown.c_str());
+        } else {
+            effect.SetParameter(name, value);
+        }
+    }
+    if constexpr (std::is_same_v<Effect, VST3Effect>) {
+        if (options.listParameters) {
+            std::fputs(effect.ListParameters().c_str(), stdout);
+            return output;
+        }
+    }
 
     const bool showProgress = isatty(STDERR_FILENO) && static_cast<double>(input.FrameCount()) >
                                                            progressFromSeconds * input.sampleRate;
@@ -96,21 +121,45 @@ int Run(int argc, char** argv) {
     }
     std::vector<uint8_t> state;
     if (!options.loadStatePath.empty()) state = ReadBytes(options.loadStatePath);
+    if (options.listParameters && options.api != "vst3")
+        throw RenderError("--list-parameters lists the VST3 parameters: leave out --api vst2");
+    // A render that could not be written is found out before it is made.
+    if (!options.listParameters) CheckOutputFolder(options.outputPath);
 
     AudioBuffer output;
+    std::string gainReduction;
     if (options.api == "vst2") {
         VST2Effect effect(options.bundlePath, input.sampleRate, options.blockSize, input.ChannelCount());
         output = RenderThrough(effect, options, input, state);
+        // VST2 effects take the values when the render starts.
+        for (const auto& [name, shown] : effect.AppliedSettings())
+            std::printf("set \"%s\" to %s\n", name.c_str(), shown.c_str());
     } else {
         VST3Module module(options.bundlePath);
         VST3Effect effect(module, input.sampleRate, options.blockSize, input.ChannelCount());
         output = RenderThrough(effect, options, input, state);
+        gainReduction = effect.GainReductionText();
     }
+    if (options.listParameters) return 0;
     WriteWaveFile(options.outputPath, output);
 
     PrintLevels("input", MeasureLevels(input));
-    PrintLevels("output", MeasureLevels(output));
-    std::printf("largest gain reduction %.2f dB\n", LargestGainReduction(input, output));
+    const LevelFigures levels = MeasureLevels(output);
+    PrintLevels("output", levels);
+    // What the plug-in's own meter read at its deepest: the level difference
+    // of input and output would hide the reduction behind the make-up gain.
+    char* end = nullptr;
+    const double reading = std::strtod(gainReduction.c_str(), &end);
+    if (gainReduction.empty())
+        std::printf("largest gain reduction: not reported through %s\n", options.api.c_str());
+    else if (end != gainReduction.c_str() && std::isfinite(reading))
+        std::printf("largest gain reduction %.2f dB (the plug-in's meter)\n", reading < 0 ? -reading : 0.0);
+    else
+        std::printf("largest gain reduction %s (the plug-in's meter)\n", gainReduction.c_str());
+    if (levels.peakDecibels > 0.0)
+        std::printf(
+            "the output goes over full scale: peak %+.2f dBFS (the WAV file keeps it as 32-bit float)\n",
+            levels.peakDecibels);
     std::printf("wrote %s\n", options.outputPath.c_str());
     return 0;
 }

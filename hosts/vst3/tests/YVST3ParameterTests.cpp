@@ -164,6 +164,36 @@ TEST(YVST3ParameterTests, TheListHoldsThePluginsParametersBypassAndControllersIn
     }
 }
 
+TEST(YVST3ParameterTests, BypassSetByTheHostReadsBackOnAndReachesThePlugin) {
+    GainInstance instance;
+    Adapter& adapter = *instance.adapter;
+    ASSERT_EQ(adapter.setParamNormalized(Adapter::kBypassId, 1.0), vst3::kResultOk);
+    EXPECT_EQ(adapter.getParamNormalized(Adapter::kBypassId), 1.0) << "before any block";
+    // The host sends the same value with the next block, which switches the plug-in.
+    ValueQueue queue(Adapter::kBypassId, 1);
+    queue.points.push_back({0, 1.0});
+    Block block(1, 1, 2, kLargestBlock);
+    block.changes.queues.push_back(&queue);
+    block.Run(adapter, 32);
+    EXPECT_TRUE(instance.plugin->GetBuiltIns().bypass.IsOn());
+    EXPECT_EQ(adapter.getParamNormalized(Adapter::kBypassId), 1.0) << "after the block";
+}
+
+TEST(YVST3ParameterTests, ProductDefaultsAreTheValuesANewInstanceHolds) {
+    OwnedAdapter product = MakeProduct();
+    int32_t checked = 0;
+    for (int32_t i = 0; i < product->getParameterCount(); ++i) {
+        vst3::ParameterInfo info{};
+        ASSERT_EQ(product->getParameterInfo(i, info), vst3::kResultOk);
+        if (info.id >= Adapter::kFirstControllerId) continue;
+        // The list holds the default as a 32-bit float.
+        EXPECT_EQ(info.defaultNormalizedValue, double(float(product->getParamNormalized(info.id))))
+            << Narrow(info.title);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 9);
+}
+
 TEST(YVST3ParameterTests, ProductIdsAreStableAcrossInstancesAndStateLoads) {
     OwnedAdapter first = MakeProduct();
     OwnedAdapter second = MakeProduct();
@@ -228,8 +258,15 @@ TEST(YVST3ParameterTests, ReadingAValueAfterTheHostSetItGivesItUntilABlockDelive
     adapter.setParamNormalized(gain, std::numeric_limits<double>::quiet_NaN());
     EXPECT_DOUBLE_EQ(adapter.getParamNormalized(gain), 0.75);
 
-    // Bypass follows the plug-in's switch; controllers and programs read 0.
+    // Bypass reads back as the host set it until a block delivered it, then
+    // follows the plug-in's switch; controllers and programs read 0.
     adapter.setParamNormalized(Adapter::kBypassId, 1.0);
+    EXPECT_EQ(adapter.getParamNormalized(Adapter::kBypassId), 1.0);
+    adapter.setParamNormalized(Adapter::kBypassId, 0.0);
+    EXPECT_EQ(adapter.getParamNormalized(Adapter::kBypassId), 0.0);
+    adapter.setParamNormalized(Adapter::kBypassId, 0.75);
+    EXPECT_EQ(adapter.getParamNormalized(Adapter::kBypassId), 1.0);
+    block.Run(adapter, 32);
     EXPECT_EQ(adapter.getParamNormalized(Adapter::kBypassId), 0.0);
     instance.plugin->SetBypass(true);
     EXPECT_EQ(adapter.getParamNormalized(Adapter::kBypassId), 1.0);

@@ -66,24 +66,37 @@ struct ModePlugin : YTestGainPlugin {
 
 } // namespace YAudioPluginInterfaceTestsDetail
 
-TEST(YAudioPluginInterfaceTests, InputGuardSilencesAChannelWithAnySampleOutOfRange) {
+TEST(YAudioPluginInterfaceTests, InputGuardReadsOnlyTheBadSamplesAsZeroAndLeavesTheHostBufferAlone) {
     using namespace YAudioPluginInterfaceTestsDetail;
     struct Case {
         float value;
         bool kept;
     };
     const float inf = std::numeric_limits<float>::infinity();
-    for (const Case& c : {Case{100000.0f, true}, Case{-100000.0f, true}, Case{100000.01f, false},
-                          Case{-2e5f, false}, Case{std::nanf(""), false}, Case{inf, false}})
-        for (int32_t at : {0, 5, 63}) {
-            Host host;
-            std::fill(host.adapter.Input(0).begin(), host.adapter.Input(0).end(), 0.5f);
-            host.adapter.Input(0)[size_t(at)] = c.value;
-            std::fill(host.adapter.Input(1).begin(), host.adapter.Input(1).end(), 0.25f);
-            host.adapter.Process(64);
-            EXPECT_EQ(host.adapter.Output(0)[10], c.kept ? 0.5f : 0.0f) << c.value << " at " << at;
-            EXPECT_EQ(host.adapter.Output(1)[10], 0.25f) << c.value << " at " << at;
-        }
+    for (int32_t hostInputs : {2, 1})
+        for (const Case& c : {Case{100000.0f, true}, Case{-100000.0f, true}, Case{100000.01f, false},
+                              Case{-2e5f, false}, Case{std::nanf(""), false}, Case{inf, false}})
+            for (int32_t at : {0, 5, 63}) {
+                Host host(hostInputs, 2);
+                std::fill(host.adapter.Input(0).begin(), host.adapter.Input(0).end(), 0.5f);
+                host.adapter.Input(0)[size_t(at)] = c.value;
+                if (hostInputs == 2)
+                    std::fill(host.adapter.Input(1).begin(), host.adapter.Input(1).end(), 0.25f);
+                host.adapter.Process(64);
+                const float other = hostInputs == 2 ? 0.25f : 0.5f;
+                for (int32_t i = 0; i < 64; ++i) {
+                    const float expected = i != at ? 0.5f : c.kept ? c.value : 0.0f;
+                    ASSERT_EQ(host.adapter.Output(0)[size_t(i)], expected)
+                        << hostInputs << " inputs, " << c.value << " at " << at << ", sample " << i;
+                    ASSERT_EQ(host.adapter.Output(1)[size_t(i)],
+                              hostInputs == 2 || i != at ? other : expected)
+                        << hostInputs << " inputs, " << c.value << " at " << at << ", sample " << i;
+                }
+                // The host's buffer still holds what the host wrote.
+                const float held = host.adapter.Input(0)[size_t(at)];
+                EXPECT_TRUE(held == c.value || (std::isnan(held) && std::isnan(c.value))) << c.value;
+                EXPECT_EQ(host.adapter.Input(0)[size_t(at == 0 ? 1 : 0)], 0.5f) << c.value;
+            }
 }
 
 TEST(YAudioPluginInterfaceTests, MissingHostChannelsReadSilenceOrRepeatTheMonoInput) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -81,7 +82,8 @@ TEST(OstrelRenderTests, RendersTheDemoThroughTheBundleAlignedWithItsFigures) {
     Outcome outcome = Render({"--bundle", YLIB_VST3_BUNDLE, "-o", folder.PathOf("out.wav"), "--save-state",
                               folder.PathOf("saved.state")});
     ASSERT_EQ(outcome.status, 0) << outcome.text;
-    for (const char* figure : {"input ", "output ", "peak", "RMS", "dBFS", "largest gain reduction"})
+    for (const char* figure : {"input ", "output ", "peak", "RMS", "dBFS", "largest gain reduction",
+                               "(the plug-in's meter)", "the output goes over full scale: peak +"})
         EXPECT_TRUE(Contains(outcome.text, figure)) << figure << " missing from:\n" << outcome.text;
 
     AudioBuffer demo = MakeDemoSignal(48000);
@@ -147,6 +149,70 @@ TEST(OstrelRenderTests, SetsParametersByTheirHostTitles) {
     EXPECT_EQ(renders[1].channels, renders[0].channels) << "the default, named in any case";
     // Bypassed, the output stays far closer to the input than compressed.
     EXPECT_LT(distance(renders[2]) * 10.0, distance(renders[0]));
+}
+
+TEST(OstrelRenderTests, SetTellsTheValueItSetAndTakesOnlyTheTextsOfASwitch) {
+    YTemporaryFolder folder;
+    const std::string bundle = YLIB_VST3_BUNDLE;
+    // A text that matches no choice would otherwise pick the first one.
+    for (const char* api : {"vst3", "vst2"})
+        for (const char* setting : {"Linear Phase=On", "Auto-gain=On", "Type=Model Z", "Bypass=1"}) {
+            if (std::string(api) == "vst2" && std::string(setting) == "Bypass=1") continue;
+            Outcome outcome =
+                Render({"--bundle", bundle, "--api", api, "--set", setting, "-o", folder.PathOf("out.wav")});
+            EXPECT_NE(outcome.status, 0) << api << " " << setting;
+            EXPECT_TRUE(Contains(outcome.text, "is none of the values of")) << outcome.text;
+            EXPECT_TRUE(folder.ReadFile("out.wav").empty()) << api << " " << setting;
+        }
+    Outcome vst2 = Render({"--bundle", bundle, "--api", "vst2", "--set", "Linear Phase=linear-phase", "-o",
+                           folder.PathOf("out.wav")});
+    ASSERT_EQ(vst2.status, 0) << vst2.text;
+    for (const char* line : {"set \"Linear Phase\" to Linear-phase", "latency 3072 samples"})
+        EXPECT_TRUE(Contains(vst2.text, line)) << line << " missing from:\n" << vst2.text;
+    Outcome outcome = Render({"--bundle", bundle, "--set", "linear phase= linear-PHASE ", "--set",
+                              "Type=model b", "--set", "Gain in=7", "-o", folder.PathOf("out.wav")});
+    ASSERT_EQ(outcome.status, 0) << outcome.text;
+    for (const char* line : {"set \"linear phase\" to Linear-phase", "set \"Type\" to Model B",
+                             "set \"Gain in\" to 7.00", "latency 3072 samples"})
+        EXPECT_TRUE(Contains(outcome.text, line)) << line << " missing from:\n" << outcome.text;
+}
+
+TEST(OstrelRenderTests, ListsEveryParameterWithItsRangeDefaultValueAndTexts) {
+    Outcome outcome = Render({"--bundle", YLIB_VST3_BUNDLE, "--list-parameters", "--set", "Type=Model C"});
+    ASSERT_EQ(outcome.status, 0) << outcome.text;
+    for (const char* line :
+         {"\"Gain in\": 0.00 to 10.00, default 4.00, value 4.00\n",
+          "\"Gain out\": -10.00 to 0.00, default -5.05",
+          "\"Type\": Model A to Model C, default Model A, value Model C; values \"Model A\", \"Model B\", "
+          "\"Model C\"\n",
+          "\"Linear Phase\": Analog to Linear-phase, default Analog, value Analog; values \"Analog\", "
+          "\"Linear-phase\"\n",
+          "\"Bypass\": Off to On, default Off, value Off; values \"Off\", \"On\"\n"})
+        EXPECT_TRUE(Contains(outcome.text, line)) << line << " missing from:\n" << outcome.text;
+    EXPECT_FALSE(Contains(outcome.text, "MIDI CC")) << outcome.text;
+    EXPECT_FALSE(Contains(outcome.text, "rendered")) << outcome.text;
+}
+
+TEST(OstrelRenderTests, SetValuesSoundAsTheSameValuesLoadedAsAState) {
+    YTemporaryFolder folder;
+    const std::string bundle = YLIB_VST3_BUNDLE;
+    for (const char* api : {"vst3", "vst2"}) {
+        // "Gain in" glides over 0.19 s when a host moves it during a block.
+        ASSERT_EQ(Render({"--bundle", bundle, "--api", api, "--set", "Gain in=7", "-o",
+                          folder.PathOf("set.wav"), "--save-state", folder.PathOf("set.state")})
+                      .status,
+                  0);
+        ASSERT_EQ(Render({"--bundle", bundle, "--api", api, "--load-state", folder.PathOf("set.state"), "-o",
+                          folder.PathOf("loaded.wav")})
+                      .status,
+                  0);
+        const AudioBuffer set = ReadWaveFile(folder.PathOf("set.wav"));
+        const AudioBuffer loaded = ReadWaveFile(folder.PathOf("loaded.wav"));
+        ASSERT_EQ(set.FrameCount(), loaded.FrameCount());
+        for (size_t c = 0; c < set.channels.size(); ++c)
+            for (size_t i = 0; i < set.FrameCount(); ++i)
+                ASSERT_EQ(set.channels[c][i], loaded.channels[c][i]) << api << " frame " << i;
+    }
 }
 
 TEST(OstrelRenderTests, VST2AndVST3GiveTheSameOutputForTheSameSettings) {
@@ -217,6 +283,13 @@ TEST(OstrelRenderTests, FailsWithAClearMessageAndNoOutput) {
         // VST2 hosts bypass through their own call: no parameter of that name.
         {{"--bundle", bundle, "--api", "vst2", "--set", "Bypass=On"}, "no parameter named \"Bypass\""},
     };
+    // An output in a missing folder is refused before anything is rendered.
+    const auto started = std::chrono::steady_clock::now();
+    Outcome missing = Render({"--bundle", bundle, "-o", folder.PathOf("no such folder/out.wav")});
+    EXPECT_NE(missing.status, 0);
+    EXPECT_TRUE(Contains(missing.text, "no folder")) << missing.text;
+    EXPECT_FALSE(Contains(missing.text, "rendered")) << missing.text;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     for (const Case& c : cases) {
         std::vector<std::string> arguments = c.arguments;
         arguments.insert(arguments.end(), {"-o", folder.PathOf("out.wav")});

@@ -44,7 +44,9 @@ TEST(ProductRenderTests, TheDemoIsCompressedWhereItIsLoudAndLeftAloneWhereItIsQu
     ASSERT_EQ(pclose(pipe), 0) << text;
     const size_t at = text.find("largest gain reduction ");
     ASSERT_NE(at, std::string::npos) << text;
-    EXPECT_GE(std::atof(text.c_str() + at + 23), 0.0) << text;
+    // The plug-in's own meter, not input minus output (make-up gain hides it there).
+    EXPECT_GT(std::atof(text.c_str() + at + 23), 3.0) << text;
+    EXPECT_NE(text.find("(the plug-in's meter)", at), std::string::npos) << text;
 
     const AudioBuffer demo = MakeDemoSignal(48000);
     const AudioBuffer rendered = ReadWaveFile(folder.PathOf("out.wav"));

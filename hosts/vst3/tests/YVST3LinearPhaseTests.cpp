@@ -1,0 +1,220 @@
+// The product as a VST3 host meets it beyond its plain parameters: the
+// "Linear Phase" switch (its texts, a change through a block's points, the
+// latency a state load brings, heard through a component handler that
+// records every restart) and the gain-reduction meter it hands out.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hosts/vst3/YAudioPluginVST3Adapter.h"
+#include "hosts/vst3/YProductDefinition.h"
+#include "hosts/vst3/YVST3Strings.h"
+#include "hosts/vst3/tests/YVST3TestHost.h"
+#include "plugin/core/YAudioPluginBase.h"
+
+namespace YVST3LinearPhaseTestsDetail {
+
+using namespace YVST3TestHost;
+using Adapter = YAudioPluginVST3Adapter;
+
+constexpr int32_t kPhaseBlock = 256;
+constexpr double kPhaseRate = 48000.0;
+// "Linear-phase" at 48 kHz: 3 x 1024 samples.
+constexpr uint32_t kLinearPhaseLatency = 3072;
+
+std::atomic<uint32_t> gPhaseNow{1000};
+uint32_t PhaseClock() {
+    return gPhaseNow.load();
+}
+
+struct ReleasePhaseAdapter {
+    void operator()(Adapter* adapter) const { adapter->release(); }
+};
+
+// The component handler of a host: records the restarts and, for each, the
+// latency the component answers at that moment.
+class LatencyRecorder : public Unowned<vst3::IComponentHandler> {
+public:
+    vst3::tresult beginEdit(vst3::ParamID) override { return vst3::kResultOk; }
+    vst3::tresult performEdit(vst3::ParamID, vst3::ParamValue) override { return vst3::kResultOk; }
+    vst3::tresult endEdit(vst3::ParamID) override { return vst3::kResultOk; }
+    vst3::tresult restartComponent(int32_t flags) override {
+        if (flags & vst3::kLatencyChanged) latencies.push_back(adapter ? adapter->getLatencySamples() : 0);
+        return vst3::kResultOk;
+    }
+    Adapter* adapter = nullptr;
+    std::vector<uint32_t> latencies;
+};
+
+// The product as a host loads it, processing stereo blocks of 256 at 48 kHz.
+struct PhaseProduct {
+    PhaseProduct() {
+        YAudioPluginBase::SetClock(&PhaseClock);
+        vst3::FUnknown* made =
+            YVST3DispatchCreateInstance(nullptr, YProductIdentity::kProductName, YProductIdentity::kCategory);
+        adapter.reset(static_cast<Adapter*>(static_cast<vst3::IAudioProcessor*>(made)));
+        adapter->initialize(nullptr);
+        recorder.adapter = adapter.get();
+        adapter->setComponentHandler(&recorder);
+        vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, kPhaseBlock, kPhaseRate};
+        adapter->setupProcessing(setup);
+        adapter->setActive(1);
+        adapter->setProcessing(1);
+        recorder.latencies.clear();
+    }
+    ~PhaseProduct() {
+        adapter->setProcessing(0);
+        adapter->setActive(0);
+        adapter->setComponentHandler(nullptr);
+    }
+    vst3::ParamID LinearPhaseId() {
+        for (int32_t i = 0; i < adapter->getParameterCount(); ++i) {
+            vst3::ParameterInfo info{};
+            adapter->getParameterInfo(i, info);
+            std::string title;
+            for (char16_t unit : ReadVST3Text(info.title, 128)) title.push_back(char(unit));
+            if (title == "Linear Phase") return info.id;
+        }
+        ADD_FAILURE() << "no Linear Phase parameter";
+        return 0;
+    }
+    std::string Text(vst3::ParamID id, double value) {
+        vst3::String128 text = {};
+        adapter->getParamStringByValue(id, value, text);
+        std::string out;
+        for (char16_t unit : ReadVST3Text(text, 128)) out.push_back(char(unit));
+        return out;
+    }
+    // A block of a tone, with the given points.
+    void Run(ValueQueue* points = nullptr) {
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < kPhaseBlock; ++i)
+                block.In(c)[size_t(i)] = float(0.3 * std::sin(0.05 * double(position + i) + c));
+        position += kPhaseBlock;
+        block.changes.queues.clear();
+        if (points) block.changes.queues.push_back(points);
+        block.Run(*adapter, kPhaseBlock);
+    }
+    // Moves the host's clock on and makes the UI-thread call that hosts make
+    // now and then.
+    void Idle(uint32_t milliseconds) {
+        gPhaseNow.fetch_add(milliseconds);
+        adapter->getLatencySamples();
+    }
+    std::unique_ptr<Adapter, ReleasePhaseAdapter> adapter;
+    LatencyRecorder recorder;
+    Block block{1, 1, 2, kPhaseBlock};
+    int64_t position = 0;
+};
+
+} // namespace YVST3LinearPhaseTestsDetail
+
+using namespace YVST3LinearPhaseTestsDetail;
+
+TEST(YVST3LinearPhaseTests, TheSwitchHasTheTextsOfItsTwoSteps) {
+    PhaseProduct product;
+    const vst3::ParamID id = product.LinearPhaseId();
+    const vst3::ParameterInfo* info = product.adapter->Parameters().Find(id);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->stepCount, 1);
+    for (double value : {0.0, 0.2, 0.49}) EXPECT_EQ(product.Text(id, value), "Analog") << value;
+    for (double value : {0.5, 0.51, 0.8, 1.0}) EXPECT_EQ(product.Text(id, value), "Linear-phase") << value;
+}
+
+TEST(YVST3LinearPhaseTests, AStateLoadReportsItsLatencyBeforeSetStateReturns) {
+    PhaseProduct source;
+    ValueQueue on(source.LinearPhaseId(), 1);
+    on.points.push_back({0, 1.0});
+    source.Run(&on);
+    MemoryStream saved;
+    ASSERT_EQ(source.adapter->getState(&saved), vst3::kResultOk);
+
+    PhaseProduct loaded;
+    EXPECT_EQ(loaded.adapter->getLatencySamples(), 0u);
+    saved.position = 0;
+    ASSERT_EQ(loaded.adapter->setState(&saved), vst3::kResultOk);
+    ASSERT_EQ(loaded.recorder.latencies.size(), 1u) << "one latency restart during setState";
+    EXPECT_EQ(loaded.recorder.latencies[0], kLinearPhaseLatency);
+
+    // Loading the same state again changes no latency and restarts nothing.
+    saved.position = 0;
+    ASSERT_EQ(loaded.adapter->setState(&saved), vst3::kResultOk);
+    EXPECT_EQ(loaded.recorder.latencies.size(), 1u);
+}
+
+TEST(YVST3LinearPhaseTests, AHostChangeTakesEffectAndReportsItsLatency) {
+    PhaseProduct analog, switched;
+    ValueQueue on(switched.LinearPhaseId(), 1);
+    on.points.push_back({0, 1.0});
+    for (int32_t b = 0; b < 8; ++b) {
+        analog.Run();
+        switched.Run(b == 0 ? &on : nullptr);
+        // The host's UI thread calls now and then, as hosts do between blocks.
+        switched.Idle(60);
+    }
+    ASSERT_FALSE(switched.recorder.latencies.empty()) << "no latency restart";
+    EXPECT_EQ(switched.recorder.latencies.back(), kLinearPhaseLatency);
+    EXPECT_EQ(switched.adapter->getLatencySamples(), kLinearPhaseLatency);
+    // The crossover is another one: the output is no longer the analog one.
+    double difference = 0;
+    for (int32_t i = 0; i < kPhaseBlock; ++i)
+        difference = std::max(
+            difference, double(std::fabs(analog.block.Out(0)[size_t(i)] - switched.block.Out(0)[size_t(i)])));
+    EXPECT_GT(difference, 1e-4);
+}
+
+namespace YVST3LinearPhaseTestsDetail {
+
+// Output changes that keep the points of one parameter.
+class MeterChanges : public Unowned<vst3::IParameterChanges> {
+public:
+    explicit MeterChanges(vst3::ParamID id) : queue(id, 16) {}
+    int32_t getParameterCount() override { return 0; }
+    vst3::IParamValueQueue* getParameterData(int32_t) override { return nullptr; }
+    vst3::IParamValueQueue* addParameterData(const vst3::ParamID& id, int32_t& index) override {
+        index = id == queue.id ? 0 : -1;
+        return id == queue.id ? &queue : nullptr;
+    }
+    ValueQueue queue;
+};
+
+} // namespace YVST3LinearPhaseTestsDetail
+
+TEST(YVST3LinearPhaseTests, TheGainReductionMeterIsReadOnlyAndHandedOutWithEveryBlock) {
+    PhaseProduct product;
+    const vst3::ParameterInfo* info = product.adapter->Parameters().Find(Adapter::kGainReductionId);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->flags, vst3::ParameterInfo::kIsReadOnly);
+    MeterChanges changes(Adapter::kGainReductionId);
+    product.block.data.outputParameterChanges = &changes;
+    double lowest = 1.0;
+    for (int32_t b = 0; b < 40; ++b) {
+        changes.queue.points.clear();
+        // Loud enough to be compressed.
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < kPhaseBlock; ++i)
+                product.block.In(c)[size_t(i)] = (i / 8) % 2 ? 0.9f : -0.9f;
+        product.block.Run(*product.adapter, kPhaseBlock);
+        ASSERT_EQ(changes.queue.points.size(), 1u) << b;
+        EXPECT_EQ(changes.queue.points[0].offset, kPhaseBlock - 1);
+        lowest = std::min(lowest, changes.queue.points[0].value);
+    }
+    EXPECT_LT(lowest, 1.0) << "no reduction shown";
+    EXPECT_EQ(product.adapter->getParamNormalized(Adapter::kGainReductionId), changes.queue.points[0].value);
+    const std::string text = product.Text(Adapter::kGainReductionId, lowest);
+    EXPECT_NE(text.find(" dB"), std::string::npos) << text;
+    EXPECT_LT(std::atof(text.c_str()), 0.0) << text;
+    // A host's point for it becomes no MIDI (a block without buses keeps
+    // what was queued for the plug-in to read here).
+    ValueQueue point(Adapter::kGainReductionId, 1);
+    point.points.push_back({0, 0.0});
+    Block pointsOnly(0, 0, 2, kPhaseBlock);
+    pointsOnly.changes.queues.push_back(&point);
+    pointsOnly.Run(*product.adapter, 64);
+    EXPECT_TRUE(product.adapter->GetPlugin()->GetMIDIQueue().IsEmpty());
+}
