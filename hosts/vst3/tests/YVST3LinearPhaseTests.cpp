@@ -14,7 +14,7 @@
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/vst3/YProductDefinition.h"
 #include "hosts/vst3/YVST3Strings.h"
-#include "hosts/vst3/tests/YVST3TestHost.h"
+#include "testing/YVST3TestHost.h"
 #include "plugin/core/YAudioPluginBase.h"
 
 namespace YVST3LinearPhaseTestsDetail {
