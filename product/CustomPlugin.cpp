@@ -145,18 +145,6 @@ void CustomPlugin::Initialize() {
         builtIns.switches.latencyReporting.store(description->GetOption("latencyreporting", 1) != 0 ? 1 : 0);
     LoadStoredModules();
     LoadPresetScopes();
-    FindGainReductionMeter();
-}
-
-void CustomPlugin::FindGainReductionMeter() {
-    gainReductionMeter = nullptr;
-    YMultiParameterList& list = GetMultiParameters();
-    for (int32_t i = 0; i < list.GetCount(); ++i) {
-        YMultiParameter* multi = list.Get(i);
-        if (!multi || multi->mode != YMultiParameter::kMeter || multi->name != Text("GR")) continue;
-        if (YParameterLink* link = multi->GetParameterLink(0)) gainReductionMeter = link->GetTarget();
-        return;
-    }
 }
 
 void CustomPlugin::LoadStoredModules() {

@@ -48,8 +48,6 @@ public:
     void SelectAutomatableParameters() override;
 
     YPluginDescription& GetDescription() noexcept { return *description; }
-    // The dynamics module's gain-reduction meter that the "GR" meter shows.
-    YAutomatable* GetGainReductionMeter() noexcept override { return gainReductionMeter; }
     int32_t GetPublicMulti() const { return std::max(0, description->GetOption("publicmulti", 0)); }
 
     // --- A/B comparison ---
@@ -122,13 +120,10 @@ private:
     std::vector<double> ReadSnapshot(const YXMLItem& item, const char* name);
     void StoreModuleStates(YXMLStore& store);
     void LoadStoredModules();
-    void FindGainReductionMeter();
     void LoadPresetScopes();
     YPresetScope& ScopeOf(const YString& id);
 
     std::unique_ptr<YPluginDescription> description;
-    // Found once the chain is loaded; the chain lives as long as the plug-in.
-    YAutomatable* gainReductionMeter = nullptr;
     bool storingContents = false;
     int32_t editorWidth = 1800;
     int32_t editorHeight = 380;

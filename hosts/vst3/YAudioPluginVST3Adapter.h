@@ -42,9 +42,6 @@ public:
     static constexpr int32_t kControllersPerChannel = 130;
     static constexpr vst3::ParamID kProgramId = 32766;
     static constexpr vst3::ParamID kBypassId = 32767;
-    // The plug-in's gain-reduction meter, read-only: listed only for a
-    // plug-in that has one, its value handed out after every block.
-    static constexpr vst3::ParamID kGainReductionId = 32765;
 
     // The largest state chunk setState reads; a longer stream is refused
     // rather than read into memory without end, one that says it is longer
@@ -191,8 +188,6 @@ private:
     void ProcessBuses(vst3::ProcessData& data) noexcept;
     void PassThrough(vst3::ProcessData& data) noexcept;
     void FlushMIDI(vst3::IEventList* events) noexcept;
-    // The gain-reduction meter's value as a point of the block's output changes.
-    void SendGainReduction(vst3::IParameterChanges* changes, int32_t sampleCount) noexcept;
 
     vst3::SpeakerArrangement inputArrangement = vst3::kSpeakerArrStereo;
     vst3::SpeakerArrangement outputArrangement = vst3::kSpeakerArrStereo;

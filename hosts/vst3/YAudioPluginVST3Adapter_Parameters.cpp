@@ -88,9 +88,6 @@ void YAudioPluginVST3Adapter::BuildParameterList() {
                  vst3::ParameterInfo::kCanAutomate);
     }
     list.Add(kBypassId, u"Bypass", 1, 0, vst3::ParameterInfo::kCanAutomate | vst3::ParameterInfo::kIsBypass);
-    if (const YAutomatable* meter = p ? p->GetGainReductionMeter() : nullptr)
-        list.Add(kGainReductionId, u"Gain reduction", 0, double(float(meter->GetDefaultNormalized())),
-                 vst3::ParameterInfo::kIsReadOnly);
     controllerChannels = p && p->GetConfiguration().inputBusCount <= 0 ? kMIDIChannels : 1;
     for (int32_t c = 0; c < kControllersPerChannel; ++c)
         for (int32_t ch = 0; ch < controllerChannels; ++ch) {
@@ -138,10 +135,6 @@ vst3::ParamValue YAudioPluginVST3Adapter::getParamNormalized(vst3::ParamID id) {
     return GuardBorder("YAudioPluginVST3Adapter::getParamNormalized", 0.0, [&] {
         YAudioPlugin* p = GetPlugin();
         if (!p) return 0.0;
-        if (id == kGainReductionId) {
-            const YAutomatable* meter = p->GetGainReductionMeter();
-            return meter ? meter->GetNormalized() : 0.0;
-        }
         if (id >= kFirstControllerId && id != kBypassId) return 0.0;
         {
             YScopedLock hold(pendingLock);
@@ -192,15 +185,11 @@ vst3::tresult YAudioPluginVST3Adapter::getParamStringByValue(vst3::ParamID id,
             info && id < kFirstControllerId && info->stepCount == 1)
             value = value >= 0.5 ? 1.0 : 0.0;
         YString text;
-        if (id == kBypassId) {
+        if (id == kBypassId)
             text = YString::ConstructAnsi(value > 0.5 ? "On" : "Off");
-        } else if (YAudioPlugin* p = GetPlugin(); p && id == kGainReductionId) {
-            TryLock hold(p->Locks().GetParameterLock());
-            if (const YAutomatable* meter = p->GetGainReductionMeter(); meter && hold.Holds())
-                text = meter->NormalizedToText(value);
-        } else if (id >= kFirstControllerId) {
+        else if (id >= kFirstControllerId)
             text = YString::FromReal(value, 4);
-        } else if (YAudioPlugin* p = GetPlugin()) {
+        else if (YAudioPlugin* p = GetPlugin()) {
             TryLock hold(p->Locks().GetParameterLock());
             if (hold.Holds())
                 if (const YAutomatable* parameter = HostParameter(*p, id))
@@ -248,8 +237,6 @@ void YAudioPluginVST3Adapter::ApplyParameterPoint(vst3::ParamID id, int32_t offs
             p->ScheduleMIDIEvent(offset, message);
         } else if (id == kBypassId) {
             ApplyBypass(value > 0.5);
-        } else if (id == kGainReductionId) {
-            // Read-only: a host's point for it changes nothing.
         } else if (id >= kFirstControllerId) {
             const int32_t c = int32_t(id - kFirstControllerId) % kControllersPerChannel;
             const uint8_t ch = uint8_t((int32_t(id - kFirstControllerId) / kControllersPerChannel) & 0x0F);
@@ -417,16 +404,4 @@ vst3::tresult YAudioPluginVST3Adapter::setChannelContextInfos(vst3::IAttributeLi
         if (list->getInt("channel color", colour) == vst3::kResultOk) channelColour = uint32_t(colour);
         return vst3::kResultOk;
     });
-}
-
-// --- The gain-reduction meter (audio thread) ---
-
-void YAudioPluginVST3Adapter::SendGainReduction(vst3::IParameterChanges* changes,
-                                                int32_t sampleCount) noexcept {
-    YAudioPlugin* p = GetPlugin();
-    const YAutomatable* meter = p ? p->GetGainReductionMeter() : nullptr;
-    if (!changes || !meter || sampleCount <= 0) return;
-    int32_t index = 0;
-    vst3::IParamValueQueue* queue = changes->addParameterData(kGainReductionId, index);
-    if (queue) queue->addPoint(sampleCount - 1, meter->GetNormalized(), index);
 }

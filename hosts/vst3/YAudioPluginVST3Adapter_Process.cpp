@@ -20,12 +20,10 @@ vst3::tresult YAudioPluginVST3Adapter::process(vst3::ProcessData& data) {
         ReadTransport(data.processContext);
         // Without buses the outgoing MIDI waits for a block that has them.
         if (data.numInputs <= 0 && data.numOutputs <= 0) return;
-        if (GetPlugin()) {
+        if (GetPlugin())
             ProcessBuses(data);
-            SendGainReduction(data.outputParameterChanges, n);
-        } else {
+        else
             PassThrough(data);
-        }
         // The host's silence flags are not read: the plug-in detects silence
         // itself. The outputs are never claimed silent.
         if (data.outputs)

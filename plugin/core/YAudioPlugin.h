@@ -240,11 +240,6 @@ public:
     int32_t GetReportedTailLength();
     // Set-up again and a fresh latency report. UI thread.
     void Restart() override;
-    // The meter of the gain reduction the plug-in applies (0 dB: none), for
-    // hosts that show or read it; null when the plug-in has none. The meter
-    // is written on the audio thread after each block and lives as long as
-    // the plug-in.
-    virtual YAutomatable* GetGainReductionMeter() noexcept { return nullptr; }
     // The oversampling-ready bit that ResetOversampling writes. Any thread.
     bool IsOversamplingReady() const noexcept { return road.oversamplingStage.GetReadyBit(); }
     void SetOversamplingReady(bool on) noexcept { road.oversamplingStage.SetReadyBit(on); }

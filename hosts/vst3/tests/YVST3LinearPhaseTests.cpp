@@ -1,12 +1,10 @@
-// The product as a VST3 host meets it beyond its plain parameters: the
-// "Linear Phase" switch (its texts, a change through a block's points, the
-// latency a state load brings, heard through a component handler that
-// records every restart) and the gain-reduction meter it hands out.
+// The product's "Linear Phase" switch as a VST3 host meets it: its texts, a
+// change through a block's points, and the latency a state load brings,
+// heard through a component handler that records every restart.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,55 +164,4 @@ TEST(YVST3LinearPhaseTests, AHostChangeTakesEffectAndReportsItsLatency) {
         difference = std::max(
             difference, double(std::fabs(analog.block.Out(0)[size_t(i)] - switched.block.Out(0)[size_t(i)])));
     EXPECT_GT(difference, 1e-4);
-}
-
-namespace YVST3LinearPhaseTestsDetail {
-
-// Output changes that keep the points of one parameter.
-class MeterChanges : public Unowned<vst3::IParameterChanges> {
-public:
-    explicit MeterChanges(vst3::ParamID id) : queue(id, 16) {}
-    int32_t getParameterCount() override { return 0; }
-    vst3::IParamValueQueue* getParameterData(int32_t) override { return nullptr; }
-    vst3::IParamValueQueue* addParameterData(const vst3::ParamID& id, int32_t& index) override {
-        index = id == queue.id ? 0 : -1;
-        return id == queue.id ? &queue : nullptr;
-    }
-    ValueQueue queue;
-};
-
-} // namespace YVST3LinearPhaseTestsDetail
-
-TEST(YVST3LinearPhaseTests, TheGainReductionMeterIsReadOnlyAndHandedOutWithEveryBlock) {
-    PhaseProduct product;
-    const vst3::ParameterInfo* info = product.adapter->Parameters().Find(Adapter::kGainReductionId);
-    ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info->flags, vst3::ParameterInfo::kIsReadOnly);
-    MeterChanges changes(Adapter::kGainReductionId);
-    product.block.data.outputParameterChanges = &changes;
-    double lowest = 1.0;
-    for (int32_t b = 0; b < 40; ++b) {
-        changes.queue.points.clear();
-        // Loud enough to be compressed.
-        for (int32_t c = 0; c < 2; ++c)
-            for (int32_t i = 0; i < kPhaseBlock; ++i)
-                product.block.In(c)[size_t(i)] = (i / 8) % 2 ? 0.9f : -0.9f;
-        product.block.Run(*product.adapter, kPhaseBlock);
-        ASSERT_EQ(changes.queue.points.size(), 1u) << b;
-        EXPECT_EQ(changes.queue.points[0].offset, kPhaseBlock - 1);
-        lowest = std::min(lowest, changes.queue.points[0].value);
-    }
-    EXPECT_LT(lowest, 1.0) << "no reduction shown";
-    EXPECT_EQ(product.adapter->getParamNormalized(Adapter::kGainReductionId), changes.queue.points[0].value);
-    const std::string text = product.Text(Adapter::kGainReductionId, lowest);
-    EXPECT_NE(text.find(" dB"), std::string::npos) << text;
-    EXPECT_LT(std::atof(text.c_str()), 0.0) << text;
-    // A host's point for it becomes no MIDI (a block without buses keeps
-    // what was queued for the plug-in to read here).
-    ValueQueue point(Adapter::kGainReductionId, 1);
-    point.points.push_back({0, 0.0});
-    Block pointsOnly(0, 0, 2, kPhaseBlock);
-    pointsOnly.changes.queues.push_back(&point);
-    pointsOnly.Run(*product.adapter, 64);
-    EXPECT_TRUE(product.adapter->GetPlugin()->GetMIDIQueue().IsEmpty());
 }
