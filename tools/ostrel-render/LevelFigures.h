@@ -10,9 +10,3 @@ struct LevelFigures {
 };
 
 LevelFigures MeasureLevels(const AudioBuffer& audio);
-
-// The largest gain reduction in dB between an input and its output aligned
-// to it: the largest drop in level over 10 ms windows in which the input is
-// above -70 dBFS; 0 when the output is nowhere quieter than the input.
-// Frames beyond the shorter signal and channels beyond the fewer are ignored.
-double LargestGainReduction(const AudioBuffer& input, const AudioBuffer& output);

@@ -146,16 +146,18 @@ int Run(int argc, char** argv) {
     PrintLevels("input", MeasureLevels(input));
     const LevelFigures levels = MeasureLevels(output);
     PrintLevels("output", levels);
-    // What the plug-in's own meter read at its deepest: the level difference
-    // of input and output would hide the reduction behind the make-up gain.
-    char* end = nullptr;
-    const double reading = std::strtod(gainReduction.c_str(), &end);
-    if (gainReduction.empty())
-        std::printf("largest gain reduction: not reported through %s\n", options.api.c_str());
-    else if (end != gainReduction.c_str() && std::isfinite(reading))
-        std::printf("largest gain reduction %.2f dB (the plug-in's meter)\n", reading < 0 ? -reading : 0.0);
-    else
-        std::printf("largest gain reduction %s (the plug-in's meter)\n", gainReduction.c_str());
+    // What the plug-in's own meter read at its deepest, when it lists one as a
+    // read-only parameter: the level difference of input and output would
+    // hide the reduction behind the make-up gain, so nothing else is printed.
+    if (!gainReduction.empty()) {
+        char* end = nullptr;
+        const double reading = std::strtod(gainReduction.c_str(), &end);
+        if (end != gainReduction.c_str() && std::isfinite(reading))
+            std::printf("largest gain reduction %.2f dB (the plug-in's meter)\n",
+                        reading < 0 ? -reading : 0.0);
+        else
+            std::printf("largest gain reduction %s (the plug-in's meter)\n", gainReduction.c_str());
+    }
     if (levels.peakDecibels > 0.0)
         std::printf(
             "the output goes over full scale: peak %+.2f dBFS (the WAV file keeps it as 32-bit float)\n",

@@ -82,8 +82,8 @@ TEST(OstrelRenderTests, RendersTheDemoThroughTheBundleAlignedWithItsFigures) {
     Outcome outcome = Render({"--bundle", YLIB_VST3_BUNDLE, "-o", folder.PathOf("out.wav"), "--save-state",
                               folder.PathOf("saved.state")});
     ASSERT_EQ(outcome.status, 0) << outcome.text;
-    for (const char* figure : {"input ", "output ", "peak", "RMS", "dBFS", "largest gain reduction",
-                               "(the plug-in's meter)", "the output goes over full scale: peak +"})
+    for (const char* figure :
+         {"input ", "output ", "peak", "RMS", "dBFS", "the output goes over full scale: peak +"})
         EXPECT_TRUE(Contains(outcome.text, figure)) << figure << " missing from:\n" << outcome.text;
 
     AudioBuffer demo = MakeDemoSignal(48000);

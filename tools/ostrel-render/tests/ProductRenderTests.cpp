@@ -42,11 +42,9 @@ TEST(ProductRenderTests, TheDemoIsCompressedWhereItIsLoudAndLeftAloneWhereItIsQu
     char chunk[4096];
     for (size_t got; (got = fread(chunk, 1, sizeof(chunk), pipe)) > 0;) text.append(chunk, got);
     ASSERT_EQ(pclose(pipe), 0) << text;
-    const size_t at = text.find("largest gain reduction ");
-    ASSERT_NE(at, std::string::npos) << text;
-    // The plug-in's own meter, not input minus output (make-up gain hides it there).
-    EXPECT_GT(std::atof(text.c_str() + at + 23), 3.0) << text;
-    EXPECT_NE(text.find("(the plug-in's meter)", at), std::string::npos) << text;
+    // The product lists no gain-reduction meter for hosts, and input minus
+    // output would hide the reduction behind the make-up gain: no figure.
+    EXPECT_EQ(text.find("gain reduction"), std::string::npos) << text;
 
     const AudioBuffer demo = MakeDemoSignal(48000);
     const AudioBuffer rendered = ReadWaveFile(folder.PathOf("out.wav"));

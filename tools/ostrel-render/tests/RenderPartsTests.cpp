@@ -97,30 +97,6 @@ TEST(LevelFiguresTests, MeasuresPeakAndRmsInDecibels) {
     EXPECT_EQ(MeasureLevels(AudioBuffer{}).rmsDecibels, LevelFigures::silenceDecibels);
 }
 
-TEST(LevelFiguresTests, GainReductionIsTheLargestDropWhereTheInputIsAudible) {
-    AudioBuffer input = Sine(48000, 48000, 0.5);
-    AudioBuffer output = input;
-    EXPECT_NEAR(LargestGainReduction(input, output), 0.0, 1e-9);
-
-    // A quarter of a second at half level: 6 dB; a louder output elsewhere is no reduction.
-    for (auto& channel : output.channels) {
-        for (size_t i = 12000; i < 24000; ++i) channel[i] *= 0.5f;
-        for (size_t i = 30000; i < 40000; ++i) channel[i] *= 2.0f;
-    }
-    EXPECT_NEAR(LargestGainReduction(input, output), 6.02, 0.01);
-
-    // Below -70 dBFS the input does not count, however much quieter the output is.
-    AudioBuffer faint = Sine(48000, 48000, 1e-4);
-    EXPECT_NEAR(LargestGainReduction(faint, Sine(48000, 48000, 0.0)), 0.0, 1e-9);
-    // A silenced audible input is a large, finite reduction.
-    double silenced = LargestGainReduction(input, Sine(48000, 48000, 0.0));
-    EXPECT_TRUE(std::isfinite(silenced));
-    EXPECT_GT(silenced, 100.0);
-    // Mismatched shapes are measured over what both have.
-    EXPECT_NEAR(LargestGainReduction(input, Sine(48000, 4800, 0.25, 1)), 6.02, 0.01);
-    EXPECT_EQ(LargestGainReduction(input, AudioBuffer{}), 0.0);
-}
-
 TEST(AudioFileTests, WaveFilesRoundTripAsFloatsAboveFullScale) {
     YTemporaryFolder folder;
     AudioBuffer audio = Sine(44100, 20000, 1.5, 1);
