@@ -149,46 +149,74 @@ void YMultiParameter::StoreSettings(YXMLStore& store, bool compactDefault) {
     if (!store.item) return;
     YXMLItem& item = *store.item;
     const bool writing = store.IsWriting();
+    YBoolParameter& enabled = controls.GetEnabledParameter();
+    YBoolParameter& visible = controls.GetVisibleParameter();
+    YMultiValueParameter& value = controls.GetValueParameter();
+    YIntOffParameter& stepCount = controls.GetStepCountParameter();
+    // Settings behind accessors: read, stored (which may trim a text) and set back.
+    auto text = [&](const char* key, const YString& current, auto set, bool trim) {
+        YString field = current;
+        Text(store, key, field, trim);
+        set(field);
+    };
+    auto flag = [&](const char* key, bool on, auto set, bool defaultValue) {
+        Flag(store, key, on, defaultValue);
+        set(on);
+    };
+    auto real = [&](const char* key, double number, auto set, double defaultValue) {
+        Real(store, key, number, defaultValue);
+        set(number);
+    };
 
-    Text(store, "Name", name, true);
+    text(
+        "Name", texts.GetName(), [&](const YString& v) { texts.SetName(v); }, true);
     bool on = enabled.IsOn();
     Flag(store, "GUIEnabled", on, true);
     if (!writing) enabled.SetOn(on);
-    Text(store, "Group", group, true);
-    Text(store, "Info", info, true);
+    text(
+        "Group", texts.GetGroup(), [&](const YString& v) { texts.SetGroup(v); }, true);
+    text(
+        "Info", texts.GetInfo(), [&](const YString& v) { texts.SetInfo(v); }, true);
     Enumeration(store, "Mode", mode, modeTable, true);
     if (mode != kTrigger) randomizer = actLikeRandomizer = false;
-    if (mode != kBanks) {
-        xyPad4Banks = false;
-        xyRatioPower = 3.0;
-        bankValuePower = 1.0;
-    }
+    if (mode != kBanks) banks.ResetCurve();
     if (mode == kTrigger) {
         Flag(store, "Randomizer", randomizer, false);
         Flag(store, "ActLikeRandomizer", actLikeRandomizer, false);
     }
     if (mode == kBanks) {
-        Flag(store, "XYPad4Banks", xyPad4Banks, false);
-        Real(store, "BankValuePower", bankValuePower, 1.0);
-        Real(store, "XYRatioPower", xyRatioPower, 3.0);
+        flag(
+            "XYPad4Banks", banks.IsXYPad(), [&](bool v) { banks.SetXYPad(v); }, false);
+        real(
+            "BankValuePower", banks.GetValuePower(), [&](double v) { banks.SetValuePower(v); }, 1.0);
+        real(
+            "XYRatioPower", banks.GetXYRatioPower(), [&](double v) { banks.SetXYRatioPower(v); }, 3.0);
     }
+    int32_t valueMode = texts.GetValueMode();
     Enumeration(store, "ValueMode", valueMode, valueModeTable, true);
-    Flag(store, "MinIsOff", minIsOff, false);
-    Flag(store, "MaxIsOff", maxIsOff, false);
-    Flag(store, "OriginIsOff", originIsOff, false);
-    constexpr int32_t kExpressionMode = 9;
-    if (valueMode != kExpressionMode) {
-        vmExpression = vmExpressionToValue = YString();
+    texts.SetValueMode(valueMode);
+    flag(
+        "MinIsOff", texts.IsMinOff(), [&](bool v) { texts.SetMinIsOff(v); }, false);
+    flag(
+        "MaxIsOff", texts.IsMaxOff(), [&](bool v) { texts.SetMaxIsOff(v); }, false);
+    flag(
+        "OriginIsOff", texts.IsOriginOff(), [&](bool v) { texts.SetOriginIsOff(v); }, false);
+    if (valueMode != YMultiParameterTexts::kExpression) {
+        texts.SetExpression(YString());
+        texts.SetExpressionToValue(YString());
     } else {
-        Text(store, "VMExpression", vmExpression, false);
-        Text(store, "VMExpressionToValue", vmExpressionToValue, false);
+        text(
+            "VMExpression", texts.GetExpression(), [&](const YString& v) { texts.SetExpression(v); }, false);
+        text(
+            "VMExpressionToValue", texts.GetExpressionToValue(),
+            [&](const YString& v) { texts.SetExpressionToValue(v); }, false);
     }
 
-    StoreRealValue(store, YString("SwitchTime"), switchTime, 0.0);
+    StoreRealValue(store, YString("SwitchTime"), controls.GetSwitchTimeParameter(), 0.0);
     int32_t steps = stepCount.GetValue();
     StoreIntValue(store, YString("StepCount"), steps, 1);
     if (!writing) stepCount.Member().SetValue(std::max(1, std::min(1000, steps)));
-    StoreRealValue(store, YString("Speed"), speed, 0.2);
+    StoreRealValue(store, YString("Speed"), controls.GetSpeedParameter(), 0.2);
     double defaultValue = value.Member().GetDefault();
     Real(store, "DefaultValue", defaultValue, 0.5);
     double origin = value.Member().GetOrigin();
@@ -204,14 +232,14 @@ void YMultiParameter::StoreSettings(YXMLStore& store, bool compactDefault) {
     } else if (item.HasAttribute(YHashedString("GUIEditorMode2"))) {
         Enumeration(store, "GUIEditorMode2", presentation.editorMode, editorModeTable, true);
     } else if (item.HasAttribute(YHashedString("GUIEditorMode"))) {
-        const YString text = item.GetAttribute().GetString();
-        if (text.IsEmpty()) {
+        const YString editorMode = item.GetAttribute().GetString();
+        if (editorMode.IsEmpty()) {
             presentation.editorMode = 0;
-        } else if (text.Length() >= 2 && text.At(0) == u'X' && text.At(1) == u'Y') {
-            const int32_t n = std::min(text.Length(), int32_t(10));
-            presentation.editorMode = text.CompareNoCase(0, YString("XY-pad big"), 0, n) == 0 ? 20 : 18;
+        } else if (editorMode.Length() >= 2 && editorMode.At(0) == u'X' && editorMode.At(1) == u'Y') {
+            const int32_t n = std::min(editorMode.Length(), int32_t(10));
+            presentation.editorMode = editorMode.CompareNoCase(0, YString("XY-pad big"), 0, n) == 0 ? 20 : 18;
         } else {
-            presentation.editorMode = std::max(0, editorModeTable.Find(text));
+            presentation.editorMode = std::max(0, editorModeTable.Find(editorMode));
         }
     } else {
         bool big = !compactDefault, checkBoxes = false;
@@ -235,12 +263,17 @@ void YMultiParameter::StoreSettings(YXMLStore& store, bool compactDefault) {
     Flag(store, "GUIResizable", presentation.resizable, true);
     Flag(store, "GUIResizableY", presentation.resizableY, false);
     Flag(store, "GUIShowName", presentation.showName, true);
-    Flag(store, "GUIAllowSteppedContinous", guiAllowSteppedContinuous, false);
-    Flag(store, "GUIFineControl", guiFineControl, false);
+    flag(
+        "GUIAllowSteppedContinous", banks.AllowsSteppedContinuous(),
+        [&](bool v) { banks.SetAllowSteppedContinuous(v); }, false);
+    flag(
+        "GUIFineControl", controls.IsFineControl(), [&](bool v) { controls.SetFineControl(v); }, false);
     Flag(store, "GUIAdvanced", presentation.advanced, false);
-    RecomputeSteps();
+    controls.RecomputeSteps();
     Flag(store, "GUIRandomizable", randomizable, true);
-    Flag(store, "GUIFuncDisabled", guiFuncDisabled, false);
+    flag(
+        "GUIFuncDisabled", controls.IsFunctionDisabled(), [&](bool v) { controls.SetFunctionDisabled(v); },
+        false);
     Flag(store, "MachineLearningEnable", presentation.machineLearning, true);
     Flag(store, "Storable", presentation.storable, true);
     Flag(store, "StorableInPresets", presentation.storableInPresets, true);
@@ -248,26 +281,27 @@ void YMultiParameter::StoreSettings(YXMLStore& store, bool compactDefault) {
     Flag(store, "GenerateDoc", presentation.generateDoc, true);
     Color(store, "GUIColor", presentation.color);
     Color(store, "GUIGroupColor", presentation.groupColor);
-    const int32_t hash = group.FindNoCase(YString("#"), 0);
+    const int32_t hash = texts.GetGroup().FindNoCase(YString("#"), 0);
     if (hash >= 1) StoreIntValue(store, YString("GUISelectedTab"), presentation.selectedTab, 0);
     Enumeration(store, "GUIPanelType", presentation.panelType, panelTypeTable, false);
 
     if (mode == kBanks || mode == kMeter) {
-        int32_t count = bankCount;
+        int32_t count = banks.GetCount();
         StoreIntValue(store, YString("BankCount"), count, 4);
-        // At most kMaxBankCount: a link keeps one bank value more than that.
-        SetBankCount(count);
-        Flag(store, "CyclicMode", cyclicMode, false);
-        for (int32_t bank = 0; bank < bankCount; ++bank) {
-            YString& bankName = bankNames[size_t(bank)];
-            YString& check = bankNameChecks[size_t(bank)];
+        // At most kMaxCount: a link keeps one bank value more than that.
+        banks.SetCount(count);
+        flag(
+            "CyclicMode", banks.IsCyclic(), [&](bool v) { banks.SetCyclic(v); }, false);
+        for (int32_t bank = 0; bank < banks.GetCount(); ++bank) {
+            YString& bankName = banks.GetNames()[size_t(bank)];
+            YString& check = banks.GetNameChecks()[size_t(bank)];
             const YString nameKey = Numbered("BankName", bank);
             const YString checkKey = Numbered("BankNameCheck", bank);
             if (writing) {
-                for (auto [key, text] : {std::pair{&nameKey, &bankName}, std::pair{&checkKey, &check}})
-                    if (!text->IsEmpty()) {
+                for (auto [key, name] : {std::pair{&nameKey, &bankName}, std::pair{&checkKey, &check}})
+                    if (!name->IsEmpty()) {
                         YVariant stored;
-                        stored.SetText(*text);
+                        stored.SetText(*name);
                         item.SetAttribute(YHashedString::Of(*key), stored);
                     }
             } else {
@@ -276,7 +310,7 @@ void YMultiParameter::StoreSettings(YXMLStore& store, bool compactDefault) {
             }
         }
     } else if (!writing) {
-        ResetBankNames();
+        banks.Reset();
     }
 
     Flag(store, "ParameterRangesEnabled", parameterRangesEnabled, true);
@@ -291,7 +325,7 @@ void YMultiParameter::StoreLinkExtras(YParameterLink& link, YXMLStore& store) {
         return;
     }
     YXMLItem& item = *store.item;
-    const int32_t count = std::max(1, std::min(kMaxBankCount, bankCount));
+    const int32_t count = std::max(1, std::min(YMultiParameterBanks::kMaxCount, banks.GetCount()));
     double values[YParameterLinkStandIn::kBankCount];
     if (store.IsWriting()) {
         if (!link.GetInterpolate()) {
