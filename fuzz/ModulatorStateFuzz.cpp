@@ -85,8 +85,8 @@ void CheckRanges(YLFO& lfo) {
     Check(lfo.envelope.midiChannel >= 0 && lfo.envelope.midiChannel <= 16);
     Check(lfo.envelope.midiNoteMin >= 0 && lfo.envelope.midiNoteMax <= 127);
     Check(lfo.envelope.actionOn >= 0 && lfo.envelope.actionOn < YLFO::kGateActionCount);
-    Check(lfo.pitch.fftSize.GetValue() >= YLFO::kMinFFTSize &&
-          lfo.pitch.fftSize.GetValue() <= YLFO::kMaxFFTSize);
+    Check(lfo.pitch.fftSize.GetValue() >= YLFO::PitchGroup::kMinFFTSize &&
+          lfo.pitch.fftSize.GetValue() <= YLFO::PitchGroup::kMaxFFTSize);
     for (const YRangedParameter* parameter : {static_cast<const YRangedParameter*>(&lfo.follower.attack),
                                               static_cast<const YRangedParameter*>(&lfo.follower.levelMin),
                                               static_cast<const YRangedParameter*>(&lfo.follower.bandpassMin),

@@ -8,22 +8,24 @@
 #include "plugin/modulators/YModulatorPlugin.h"
 #include "plugin/modulators/YModulatorShape.h"
 
-const char* const YLFO::kModeTexts[kModeCount] = {"Normal", "Envelope", "MIDI Envelope", "Random", "Pitch"};
-const char* const YLFO::kReleaseTimeModeTexts[kReleaseTimeModeCount] = {
+const char* const YLFOTexts::kModeTexts[YLFO::kModeCount] = {"Normal", "Envelope", "MIDI Envelope", "Random",
+                                                             "Pitch"};
+const char* const YLFOTexts::kReleaseTimeModeTexts[YLFO::kReleaseTimeModeCount] = {
     "Manual", "Automatic", "Automatic fast", "Linear 1", "Linear 2", "Opto"};
-const char* const YLFO::kFollowerModeTexts[kFollowerModeCount] = {"Linear", "Squared", "Logarithmic",
-                                                                  "Direct"};
-const char* const YLFO::kTransientModeTexts[kTransientModeCount] = {
+const char* const YLFOTexts::kFollowerModeTexts[YLFO::kFollowerModeCount] = {"Linear", "Squared",
+                                                                             "Logarithmic", "Direct"};
+const char* const YLFOTexts::kTransientModeTexts[YLFO::kTransientModeCount] = {
     "Enhanced", "Basic", "Enhanced (attack only)", "Basic (attack only)"};
-const char* const YLFO::kGateActionTexts[kGateActionCount] = {
+const char* const YLFOTexts::kGateActionTexts[YLFO::kGateActionCount] = {
     "Start single", "Start", "Start forced", "Start legato", "Stop single", "Stop", "Ignore"};
-const char* const YLFO::kEnvelopeSourceTexts[kEnvelopeSourceCount] = {"MIDI", "Audio"};
-const char* const YLFO::kRandomModeTexts[kRandomModeCount] = {"Smooth", "Steps", "Change on MIDI note"};
-const char* const YLFO::kPitchDetectionModeTexts[3] = {"Robust", "Spectrum", "Loudest frequency"};
+const char* const YLFOTexts::kEnvelopeSourceTexts[YLFO::kEnvelopeSourceCount] = {"MIDI", "Audio"};
+const char* const YLFOTexts::kRandomModeTexts[YLFO::kRandomModeCount] = {"Smooth", "Steps",
+                                                                         "Change on MIDI note"};
+const char* const YLFOTexts::kPitchDetectionModeTexts[3] = {"Robust", "Spectrum", "Loudest frequency"};
 
 namespace {
 
-const char* const* pitchDetectionModeItems = YLFO::kPitchDetectionModeTexts;
+const char* const* pitchDetectionModeItems = YLFOTexts::kPitchDetectionModeTexts;
 
 // log10 of 20 Hz, 20 kHz, 50 Hz: the pitch group's frequency range and defaults.
 constexpr double kLog20Hz = 1.3010299956639813;
@@ -63,9 +65,9 @@ YLFO::PitchGroup::PitchGroup()
       detectionMode(YValueCell<int32_t>::Refer(detectionModeIndex), &pitchDetectionModeItems, 3),
       stabilization(YValueCell<double>(0.01)), speed(YValueCell<double>(0.75)),
       threshold(YValueCell<double>(0.1)), accuracy(YValueCell<double>(0.8)),
-      fftSize(YValueCell<int32_t>(12), kMinFFTSize, kMaxFFTSize), autoTuneSpeed(YValueCell<double>(0.5)),
-      autoTuneDepth(YValueCell<double>(0.5)), shiftOctaves(YValueCell<int32_t>(0), -10, 10),
-      shiftSemitones(YValueCell<int32_t>(0), -24, 24),
+      fftSize(YValueCell<int32_t>(12), PitchGroup::kMinFFTSize, PitchGroup::kMaxFFTSize),
+      autoTuneSpeed(YValueCell<double>(0.5)), autoTuneDepth(YValueCell<double>(0.5)),
+      shiftOctaves(YValueCell<int32_t>(0), -10, 10), shiftSemitones(YValueCell<int32_t>(0), -24, 24),
       shiftCents(YValueCell<double>(0), -100, 100, "{+0.1}") {}
 
 YLFO::YLFO(YModulatorPlugin* owner, int32_t position)
@@ -353,7 +355,7 @@ void YLFO::DefineParameters() {
             p.fftSize, "FFT size",
             YString("<name>FFT size</name> defines the resolution of the pitch detector (for 44/48kHz "
                     "sampling rates, automatically converted when needed)."),
-            kMinFFTSize, kMaxFFTSize, 12);
+            PitchGroup::kMinFFTSize, PitchGroup::kMaxFFTSize, 12);
         p.autoTuneEnable = false;
         DefineReal(
             p.autoTuneSpeed, "Auto-tune speed",

@@ -78,25 +78,14 @@ public:
     enum EnvelopeSource : int32_t { kSourceMIDI = 0, kSourceAudio = 1, kEnvelopeSourceCount };
     enum RandomMode : int32_t { kSmooth = 0, kSteps, kChangeOnMIDINote, kRandomModeCount };
 
-    // The stored texts of the enumerations, in value order.
-    static const char* const kModeTexts[kModeCount];
-    static const char* const kReleaseTimeModeTexts[kReleaseTimeModeCount];
-    static const char* const kFollowerModeTexts[kFollowerModeCount];
-    static const char* const kTransientModeTexts[kTransientModeCount];
-    static const char* const kGateActionTexts[kGateActionCount];
-    static const char* const kEnvelopeSourceTexts[kEnvelopeSourceCount];
-    static const char* const kRandomModeTexts[kRandomModeCount];
-    static const char* const kPitchDetectionModeTexts[3];
-
     // The version base of modulators at or beyond the plug-in's kept count.
     static constexpr int32_t kLateVersionBase = 90000;
-    // Loaded "FFTSize" is held to these (base-2 logarithm of the frame).
-    static constexpr int32_t kMinFFTSize = 8;
-    static constexpr int32_t kMaxFFTSize = 14;
 
     // Members of the level follower mode ("Envelope").
     struct FollowerGroup {
         FollowerGroup();
+        // Every setting at its definition value (a load whose mode does not use them).
+        void Reset();
         YPercentParameter lfoModulation;
         YTimeParameter attack;
         YTimeParameter release;
@@ -121,6 +110,10 @@ public:
     // what starts and stops it (MIDI notes, an audio level gate, Trigger).
     struct EnvelopeGroup {
         explicit EnvelopeGroup(YEventReceiver* owner);
+        // The actions, the Trigger switch, the phase and the settings at
+        // their definition values; with audio, the gate's settings too and
+        // the source becomes Audio.
+        void Reset(bool audio);
         YPercentParameter lfoModulation;
         // Every envelope parameter's change goes on to it.
         YEvent<YParameterEventRecord> settingsChanged;
@@ -151,6 +144,7 @@ public:
 
     struct RandomGroup {
         RandomGroup();
+        void Reset();
         YPercentParameter lfoModulation;
         // Base-2 logarithm of the rate factor.
         YRangedParameter speed;
@@ -166,7 +160,11 @@ public:
 
     // Members of the pitch follower mode; frequencies are log10 of Hz.
     struct PitchGroup {
+        // Loaded "FFTSize" is held to these (base-2 logarithm of the frame).
+        static constexpr int32_t kMinFFTSize = 8;
+        static constexpr int32_t kMaxFFTSize = 14;
         PitchGroup();
+        void Reset();
         YPercentParameter lfoModulation;
         YLogFrequencyParameter minFrequency;
         YLogFrequencyParameter maxFrequency;
@@ -343,11 +341,6 @@ protected:
     void StoreLinkExtras(YParameterLink& link, YXMLStore& store) override;
 
 private:
-    // The resets of a load whose mode leaves a group unused.
-    void ResetFollowerGroup();
-    void ResetEnvelopeGroup();
-    void ResetRandomGroup();
-    void ResetPitchGroup();
     // The detection unit's follower, custom shapes and side-chain filter
     // under "Advanced"; the unit is made first when there is none.
     void StoreDetectionSettings(YXMLStore& store);
@@ -367,4 +360,16 @@ private:
     int32_t index;
     int32_t versionBase = 0;
     YString groupName;
+};
+
+// The stored texts of the modulator's enumerations, in value order.
+struct YLFOTexts {
+    static const char* const kModeTexts[YLFO::kModeCount];
+    static const char* const kReleaseTimeModeTexts[YLFO::kReleaseTimeModeCount];
+    static const char* const kFollowerModeTexts[YLFO::kFollowerModeCount];
+    static const char* const kTransientModeTexts[YLFO::kTransientModeCount];
+    static const char* const kGateActionTexts[YLFO::kGateActionCount];
+    static const char* const kEnvelopeSourceTexts[YLFO::kEnvelopeSourceCount];
+    static const char* const kRandomModeTexts[YLFO::kRandomModeCount];
+    static const char* const kPitchDetectionModeTexts[3];
 };

@@ -90,7 +90,8 @@ double PitchOverlap(double accuracy) noexcept {
 }
 
 int32_t FFTSizeOf(const YLFO& lfo) noexcept {
-    return std::clamp(lfo.pitch.fftSize.GetValue(), YLFO::kMinFFTSize, YLFO::kMaxFFTSize);
+    return std::clamp(lfo.pitch.fftSize.GetValue(), YLFO::PitchGroup::kMinFFTSize,
+                      YLFO::PitchGroup::kMaxFFTSize);
 }
 
 bool UsesDetection(int32_t mode) noexcept {
