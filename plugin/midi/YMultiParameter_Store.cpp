@@ -142,76 +142,32 @@ YString Numbered(const char* prefix, int32_t number) {
     return text;
 }
 
-} // namespace YMultiParameterStoreDetail
+// Settings behind accessors: read, stored (which may trim a text) and set
+// back through set.
+template <typename Set>
+void TextThrough(YXMLStore& store, const char* key, bool trim, YString text, Set&& set) {
+    Text(store, key, text, trim);
+    set(text);
+}
 
-void YMultiParameter::StoreSettings(YXMLStore& store, bool compactDefault) {
-    using namespace YMultiParameterStoreDetail;
-    if (!store.item) return;
-    YXMLItem& item = *store.item;
+template <typename Set>
+void FlagThrough(YXMLStore& store, const char* key, bool defaultValue, bool on, Set&& set) {
+    Flag(store, key, on, defaultValue);
+    set(on);
+}
+
+template <typename Set>
+void RealThrough(YXMLStore& store, const char* key, double defaultValue, double number, Set&& set) {
+    Real(store, key, number, defaultValue);
+    set(number);
+}
+
+// The switch time, steps, speed, default, origin and value of the
+// controls' parameters; reading holds the step count to 1 .. 1000.
+void StoreControls(YXMLStore& store, YMultiParameterControls& controls) {
     const bool writing = store.IsWriting();
-    YBoolParameter& enabled = controls.GetEnabledParameter();
-    YBoolParameter& visible = controls.GetVisibleParameter();
     YMultiValueParameter& value = controls.GetValueParameter();
     YIntOffParameter& stepCount = controls.GetStepCountParameter();
-    // Settings behind accessors: read, stored (which may trim a text) and set back.
-    auto text = [&](const char* key, const YString& current, auto set, bool trim) {
-        YString field = current;
-        Text(store, key, field, trim);
-        set(field);
-    };
-    auto flag = [&](const char* key, bool on, auto set, bool defaultValue) {
-        Flag(store, key, on, defaultValue);
-        set(on);
-    };
-    auto real = [&](const char* key, double number, auto set, double defaultValue) {
-        Real(store, key, number, defaultValue);
-        set(number);
-    };
-
-    text(
-        "Name", texts.GetName(), [&](const YString& v) { texts.SetName(v); }, true);
-    bool on = enabled.IsOn();
-    Flag(store, "GUIEnabled", on, true);
-    if (!writing) enabled.SetOn(on);
-    text(
-        "Group", texts.GetGroup(), [&](const YString& v) { texts.SetGroup(v); }, true);
-    text(
-        "Info", texts.GetInfo(), [&](const YString& v) { texts.SetInfo(v); }, true);
-    Enumeration(store, "Mode", mode, modeTable, true);
-    if (mode != kTrigger) randomizer = actLikeRandomizer = false;
-    if (mode != kBanks) banks.ResetCurve();
-    if (mode == kTrigger) {
-        Flag(store, "Randomizer", randomizer, false);
-        Flag(store, "ActLikeRandomizer", actLikeRandomizer, false);
-    }
-    if (mode == kBanks) {
-        flag(
-            "XYPad4Banks", banks.IsXYPad(), [&](bool v) { banks.SetXYPad(v); }, false);
-        real(
-            "BankValuePower", banks.GetValuePower(), [&](double v) { banks.SetValuePower(v); }, 1.0);
-        real(
-            "XYRatioPower", banks.GetXYRatioPower(), [&](double v) { banks.SetXYRatioPower(v); }, 3.0);
-    }
-    int32_t valueMode = texts.GetValueMode();
-    Enumeration(store, "ValueMode", valueMode, valueModeTable, true);
-    texts.SetValueMode(valueMode);
-    flag(
-        "MinIsOff", texts.IsMinOff(), [&](bool v) { texts.SetMinIsOff(v); }, false);
-    flag(
-        "MaxIsOff", texts.IsMaxOff(), [&](bool v) { texts.SetMaxIsOff(v); }, false);
-    flag(
-        "OriginIsOff", texts.IsOriginOff(), [&](bool v) { texts.SetOriginIsOff(v); }, false);
-    if (valueMode != YMultiParameterTexts::kExpression) {
-        texts.SetExpression(YString());
-        texts.SetExpressionToValue(YString());
-    } else {
-        text(
-            "VMExpression", texts.GetExpression(), [&](const YString& v) { texts.SetExpression(v); }, false);
-        text(
-            "VMExpressionToValue", texts.GetExpressionToValue(),
-            [&](const YString& v) { texts.SetExpressionToValue(v); }, false);
-    }
-
     StoreRealValue(store, YString("SwitchTime"), controls.GetSwitchTimeParameter(), 0.0);
     int32_t steps = stepCount.GetValue();
     StoreIntValue(store, YString("StepCount"), steps, 1);
@@ -226,27 +182,112 @@ void YMultiParameter::StoreSettings(YXMLStore& store, bool compactDefault) {
         value.Member().SetOrigin(origin);
     }
     StoreRealValue(store, YString("Value"), value, defaultValue);
+}
 
+// The editor mode: "GUIEditorMode2", or read from the older
+// "GUIEditorMode" text or size and check-box flags.
+void StoreEditorMode(YXMLStore& store, int32_t& editorMode, bool compactDefault) {
+    const bool writing = store.IsWriting();
+    YXMLItem& item = *store.item;
     if (writing) {
-        Enumeration(store, "GUIEditorMode2", presentation.editorMode, editorModeTable, true);
+        Enumeration(store, "GUIEditorMode2", editorMode, editorModeTable, true);
     } else if (item.HasAttribute(YHashedString("GUIEditorMode2"))) {
-        Enumeration(store, "GUIEditorMode2", presentation.editorMode, editorModeTable, true);
+        Enumeration(store, "GUIEditorMode2", editorMode, editorModeTable, true);
     } else if (item.HasAttribute(YHashedString("GUIEditorMode"))) {
-        const YString editorMode = item.GetAttribute().GetString();
-        if (editorMode.IsEmpty()) {
-            presentation.editorMode = 0;
-        } else if (editorMode.Length() >= 2 && editorMode.At(0) == u'X' && editorMode.At(1) == u'Y') {
-            const int32_t n = std::min(editorMode.Length(), int32_t(10));
-            presentation.editorMode = editorMode.CompareNoCase(0, YString("XY-pad big"), 0, n) == 0 ? 20 : 18;
+        const YString text = item.GetAttribute().GetString();
+        if (text.IsEmpty()) {
+            editorMode = 0;
+        } else if (text.Length() >= 2 && text.At(0) == u'X' && text.At(1) == u'Y') {
+            const int32_t n = std::min(text.Length(), int32_t(10));
+            editorMode = text.CompareNoCase(0, YString("XY-pad big"), 0, n) == 0 ? 20 : 18;
         } else {
-            presentation.editorMode = std::max(0, editorModeTable.Find(editorMode));
+            editorMode = std::max(0, editorModeTable.Find(text));
         }
     } else {
         bool big = !compactDefault, checkBoxes = false;
         Flag(store, "GUISize", big, !compactDefault);
         Flag(store, "GUICheckBoxes", checkBoxes, false);
-        presentation.editorMode = checkBoxes ? 9 : big ? 1 : 0;
+        editorMode = checkBoxes ? 9 : big ? 1 : 0;
     }
+}
+
+// The bank count (held to 1 .. the most banks), cyclic mode and the names.
+void StoreBanks(YXMLStore& store, YMultiParameterBanks& banks) {
+    const bool writing = store.IsWriting();
+    YXMLItem& item = *store.item;
+    int32_t count = banks.GetCount();
+    StoreIntValue(store, YString("BankCount"), count, 4);
+    // At most kMaxCount: a link keeps one bank value more than that.
+    banks.SetCount(count);
+    FlagThrough(store, "CyclicMode", false, banks.IsCyclic(), [&](bool v) { banks.SetCyclic(v); });
+    for (int32_t bank = 0; bank < banks.GetCount(); ++bank) {
+        YString& bankName = banks.GetNames()[size_t(bank)];
+        YString& check = banks.GetNameChecks()[size_t(bank)];
+        const YString nameKey = Numbered("BankName", bank);
+        const YString checkKey = Numbered("BankNameCheck", bank);
+        if (writing) {
+            for (auto [key, name] : {std::pair{&nameKey, &bankName}, std::pair{&checkKey, &check}})
+                if (!name->IsEmpty()) {
+                    YVariant stored;
+                    stored.SetText(*name);
+                    item.SetAttribute(YHashedString::Of(*key), stored);
+                }
+        } else {
+            bankName = item.GetAttributeText(YHashedString::Of(nameKey), YString());
+            check = item.GetAttributeText(YHashedString::Of(checkKey), YString());
+        }
+    }
+}
+
+} // namespace YMultiParameterStoreDetail
+
+void YMultiParameter::StoreSettings(YXMLStore& store, bool compactDefault) {
+    using namespace YMultiParameterStoreDetail;
+    if (!store.item) return;
+    YXMLItem& item = *store.item;
+    const bool writing = store.IsWriting();
+    YBoolParameter& enabled = controls.GetEnabledParameter();
+    YBoolParameter& visible = controls.GetVisibleParameter();
+
+    TextThrough(store, "Name", true, texts.GetName(), [&](const YString& v) { texts.SetName(v); });
+    bool on = enabled.IsOn();
+    Flag(store, "GUIEnabled", on, true);
+    if (!writing) enabled.SetOn(on);
+    TextThrough(store, "Group", true, texts.GetGroup(), [&](const YString& v) { texts.SetGroup(v); });
+    TextThrough(store, "Info", true, texts.GetInfo(), [&](const YString& v) { texts.SetInfo(v); });
+    Enumeration(store, "Mode", mode, modeTable, true);
+    if (mode != kTrigger) randomizer = actLikeRandomizer = false;
+    if (mode != kBanks) banks.ResetCurve();
+    if (mode == kTrigger) {
+        Flag(store, "Randomizer", randomizer, false);
+        Flag(store, "ActLikeRandomizer", actLikeRandomizer, false);
+    }
+    if (mode == kBanks) {
+        FlagThrough(store, "XYPad4Banks", false, banks.IsXYPad(), [&](bool v) { banks.SetXYPad(v); });
+        RealThrough(store, "BankValuePower", 1.0, banks.GetValuePower(),
+                    [&](double v) { banks.SetValuePower(v); });
+        RealThrough(store, "XYRatioPower", 3.0, banks.GetXYRatioPower(),
+                    [&](double v) { banks.SetXYRatioPower(v); });
+    }
+    int32_t valueMode = texts.GetValueMode();
+    Enumeration(store, "ValueMode", valueMode, valueModeTable, true);
+    texts.SetValueMode(valueMode);
+    FlagThrough(store, "MinIsOff", false, texts.IsMinOff(), [&](bool v) { texts.SetMinIsOff(v); });
+    FlagThrough(store, "MaxIsOff", false, texts.IsMaxOff(), [&](bool v) { texts.SetMaxIsOff(v); });
+    FlagThrough(store, "OriginIsOff", false, texts.IsOriginOff(), [&](bool v) { texts.SetOriginIsOff(v); });
+    if (valueMode != YMultiParameterTexts::kExpression) {
+        texts.SetExpression(YString());
+        texts.SetExpressionToValue(YString());
+    } else {
+        TextThrough(store, "VMExpression", false, texts.GetExpression(),
+                    [&](const YString& v) { texts.SetExpression(v); });
+        TextThrough(store, "VMExpressionToValue", false, texts.GetExpressionToValue(),
+                    [&](const YString& v) { texts.SetExpressionToValue(v); });
+    }
+
+    StoreControls(store, controls);
+
+    StoreEditorMode(store, presentation.editorMode, compactDefault);
 
     if (writing) {
         YVariant sameRow;
@@ -263,17 +304,15 @@ void YMultiParameter::StoreSettings(YXMLStore& store, bool compactDefault) {
     Flag(store, "GUIResizable", presentation.resizable, true);
     Flag(store, "GUIResizableY", presentation.resizableY, false);
     Flag(store, "GUIShowName", presentation.showName, true);
-    flag(
-        "GUIAllowSteppedContinous", banks.AllowsSteppedContinuous(),
-        [&](bool v) { banks.SetAllowSteppedContinuous(v); }, false);
-    flag(
-        "GUIFineControl", controls.IsFineControl(), [&](bool v) { controls.SetFineControl(v); }, false);
+    FlagThrough(store, "GUIAllowSteppedContinous", false, banks.AllowsSteppedContinuous(),
+                [&](bool v) { banks.SetAllowSteppedContinuous(v); });
+    FlagThrough(store, "GUIFineControl", false, controls.IsFineControl(),
+                [&](bool v) { controls.SetFineControl(v); });
     Flag(store, "GUIAdvanced", presentation.advanced, false);
     controls.RecomputeSteps();
     Flag(store, "GUIRandomizable", randomizable, true);
-    flag(
-        "GUIFuncDisabled", controls.IsFunctionDisabled(), [&](bool v) { controls.SetFunctionDisabled(v); },
-        false);
+    FlagThrough(store, "GUIFuncDisabled", false, controls.IsFunctionDisabled(),
+                [&](bool v) { controls.SetFunctionDisabled(v); });
     Flag(store, "MachineLearningEnable", presentation.machineLearning, true);
     Flag(store, "Storable", presentation.storable, true);
     Flag(store, "StorableInPresets", presentation.storableInPresets, true);
@@ -285,33 +324,10 @@ void YMultiParameter::StoreSettings(YXMLStore& store, bool compactDefault) {
     if (hash >= 1) StoreIntValue(store, YString("GUISelectedTab"), presentation.selectedTab, 0);
     Enumeration(store, "GUIPanelType", presentation.panelType, panelTypeTable, false);
 
-    if (mode == kBanks || mode == kMeter) {
-        int32_t count = banks.GetCount();
-        StoreIntValue(store, YString("BankCount"), count, 4);
-        // At most kMaxCount: a link keeps one bank value more than that.
-        banks.SetCount(count);
-        flag(
-            "CyclicMode", banks.IsCyclic(), [&](bool v) { banks.SetCyclic(v); }, false);
-        for (int32_t bank = 0; bank < banks.GetCount(); ++bank) {
-            YString& bankName = banks.GetNames()[size_t(bank)];
-            YString& check = banks.GetNameChecks()[size_t(bank)];
-            const YString nameKey = Numbered("BankName", bank);
-            const YString checkKey = Numbered("BankNameCheck", bank);
-            if (writing) {
-                for (auto [key, name] : {std::pair{&nameKey, &bankName}, std::pair{&checkKey, &check}})
-                    if (!name->IsEmpty()) {
-                        YVariant stored;
-                        stored.SetText(*name);
-                        item.SetAttribute(YHashedString::Of(*key), stored);
-                    }
-            } else {
-                bankName = item.GetAttributeText(YHashedString::Of(nameKey), YString());
-                check = item.GetAttributeText(YHashedString::Of(checkKey), YString());
-            }
-        }
-    } else if (!writing) {
+    if (mode == kBanks || mode == kMeter)
+        StoreBanks(store, banks);
+    else if (!writing)
         banks.Reset();
-    }
 
     Flag(store, "ParameterRangesEnabled", parameterRangesEnabled, true);
     if (!writing && parameterRangesEnabled && !item.HasSubItem(YString("Parameter")))
