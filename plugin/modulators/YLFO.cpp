@@ -70,15 +70,18 @@ YLFO::PitchGroup::PitchGroup()
       shiftOctaves(YValueCell<int32_t>(0), -10, 10), shiftSemitones(YValueCell<int32_t>(0), -24, 24),
       shiftCents(YValueCell<double>(0), -100, 100, "{+0.1}") {}
 
+YLFO::OscillatorGroup::OscillatorGroup() : frequency(YValueCell<double>(1.0), 0.001, 100) {}
+
+YLFO::DetectionGroup::DetectionGroup()
+    : pitchModulation(YValueCell<double>(0)), transientModulation(YValueCell<double>(0)) {}
+
 YLFO::YLFO(YModulatorPlugin* owner, int32_t position)
-    : YParameterLinkOwner(owner), frequency(YValueCell<double>(1.0), 0.001, 100), envelope(this),
-      pitchModulation(YValueCell<double>(0)), transientModulation(YValueCell<double>(0)), plugin(owner),
-      index(position) {
+    : YParameterLinkOwner(owner), envelope(this), plugin(owner), index(position) {
     DefineParameters();
     // Count with the early version tag; made here so that naming and the
     // store find the synchronisation before the first set-up.
     YHostSync* sync = new YHostSync();
-    hostSync.Reset(sync);
+    oscillator.hostSync.Reset(sync);
     sync->SetOptions(uint8_t(sync->GetOptions() | YHostSync::kHasCount));
     sync->Setup(nullptr);
     sync->UpdateSyncRate();
@@ -111,11 +114,11 @@ void YLFO::OnEnabledSwitchChanged(YParameterEventRecord*) {
 }
 
 void YLFO::OnFollowerTimeChanged(YParameterEventRecord*) {
-    followerChanged.store(true, std::memory_order_relaxed);
+    state.followerChanged.store(true, std::memory_order_relaxed);
 }
 
 void YLFO::OnDetectorTimeChanged(YParameterEventRecord*) {
-    detectorChanged.store(true, std::memory_order_relaxed);
+    state.detectorChanged.store(true, std::memory_order_relaxed);
 }
 
 void YLFO::OnEnvelopeSettingsChanged(YParameterEventRecord*) {
@@ -159,23 +162,23 @@ void YLFO::DefineParameters() {
     const int32_t ability = GetAudioAbility();
 
     DefineSwitch(enabledParameter, "Enabled", YString());
-    enabledSeen = false;
+    state.enabledSeen = false;
     restoreWhenDisabled = false;
-    phaseSyncGroup = 0;
-    DefineReal(frequency, "Frequency", YString("<name>Frequency</name> defines the modulation speed."), 0.001,
-               100, 1.0);
+    oscillator.phaseSyncGroup = 0;
+    DefineReal(oscillator.frequency, "Frequency",
+               YString("<name>Frequency</name> defines the modulation speed."), 0.001, 100, 1.0);
     phase = 1.0;
-    followerValue = envelopeValue = 0;
+    state.followerValue = state.envelopeValue = 0;
     DefineSwitch(
         sideChain, "Side-chain",
         YString("<name>Side-chain input</name> makes the modulator analyze the side-chain input instead "
                 "of the regular input."));
     feedbackChannel = 0;
-    if (hostSync) hostSync->RestoreDefaults();
+    if (oscillator.hostSync) oscillator.hostSync->RestoreDefaults();
     DefineSwitch(midiResetParameter, "MIDI reset parameter", YString());
-    midiResetSeen = false;
+    state.midiResetSeen = false;
     mode = kNormal;
-    transientMode = kEnhanced;
+    detection.transientMode = kEnhanced;
 
     const YString attackHelp = RegistryText("D_Attack");
     const YString releaseHelp = RegistryText("D_Release");
@@ -188,7 +191,7 @@ void YLFO::DefineParameters() {
     const YString qHelp("<name>Q</name> defines the bandwidth for the high-pass and low-pass filters.");
 
     if (ability > 0) {
-        ResetDetectionSettings();
+        detection.ResetSettings();
         FollowerGroup& f = follower;
         DefineReal(
             f.lfoModulation, "LFO modulation",
@@ -226,12 +229,12 @@ void YLFO::DefineParameters() {
                    20000);
         DefineReal(f.bandpassQ, "Bandpass Q", qHelp, 0.05, 10, 0.7071067811865476);
         DefineReal(
-            pitchModulation, "Pitch modulation",
+            detection.pitchModulation, "Pitch modulation",
             YString("<name>Pitch modulation</name> lets you employ the pitch detector (configurable from "
                     "the <reference>Pitch tab</reference>) in the detector."),
             0, 1, 0);
         DefineReal(
-            transientModulation, "Transient modulation",
+            detection.transientModulation, "Transient modulation",
             YString("<name>Transient modulation</name> lets you detect transients and blend that detection "
                     "with the control signal."),
             0, 1, 0);
@@ -365,8 +368,8 @@ void YLFO::DefineParameters() {
         DefineReal(p.autoTuneDepth, "Auto-tune depth",
                    YString("<name>Depth</name> defines how accurate the output should be."), 0, 1, 0.5);
     }
-    followerChanged.store(false, std::memory_order_relaxed);
-    detectorChanged.store(false, std::memory_order_relaxed);
+    state.followerChanged.store(false, std::memory_order_relaxed);
+    state.detectorChanged.store(false, std::memory_order_relaxed);
 }
 
 void YLFO::SetMode(int32_t newMode) {
@@ -380,9 +383,9 @@ void YLFO::SetMode(int32_t newMode) {
 void YLFO::CreateShapeAndEnvelopeParameters() {
     // The shape's parameters are link targets of at least version 5, never host-automatable.
     auto* made = new YModulatorShape;
-    shape.Reset(made);
+    oscillator.shape.Reset(made);
     made->version = std::max(5, versionBase);
-    made->Setup(generator, YString(), YPluginConfiguration::IsACMEnabled());
+    made->Setup(oscillator.generator, YString(), YPluginConfiguration::IsACMEnabled());
     envelope.envelopeParameters.SetFlags(YEnvelopeParameterSet::kFullEnvelope);
     DefineEnvelopeParameters();
 }

@@ -176,6 +176,20 @@ void ResetInteger(YIntValueParameter& parameter) {
     member.SetValue(std::clamp(member.GetDefault(), member.GetMin(), member.GetMax()));
 }
 
+// The times of the mode's detector: the gate's in "MIDI Envelope", else the follower's.
+YFollowerSettings DetectionTimes(YLFO& lfo) {
+    YFollowerSettings times;
+    const bool midi = lfo.mode == YLFO::kMIDIEnvelope;
+    YLFO::EnvelopeGroup& envelope = lfo.envelope;
+    YLFO::FollowerGroup& follower = lfo.follower;
+    times.Attack = (midi ? envelope.detectorAttack : follower.attack).GetValue();
+    times.Release = (midi ? envelope.detectorRelease : follower.release).GetValue();
+    times.RMSLength = (midi ? envelope.rmsLength : follower.rmsLength).GetValue();
+    times.PeakHold = (midi ? envelope.detectorHold : follower.hold).GetValue();
+    times.ReleaseTimeMode = midi ? envelope.releaseTimeMode : follower.releaseTimeMode;
+    return times;
+}
+
 } // namespace
 
 void YLFO::FollowerGroup::Reset() {
@@ -260,7 +274,7 @@ void YLFO::StoreSettings(YXMLStore& store) {
     // The stored default is 0.1, not the parameter's 1.0; read unclamped, but
     // a value that is not finite loads that default.
     {
-        YValue& member = frequency.Member();
+        YValue& member = oscillator.frequency.Member();
         const YHashedString key = YHashedString::Copied("Frequency");
         if (writing) {
             if (std::fabs(member.GetValue() - 0.1) >= 1e-10) {
@@ -273,11 +287,11 @@ void YLFO::StoreSettings(YXMLStore& store) {
             if (!std::isfinite(value)) value = 0.1;
             member.SetValue(value);
         }
-        frequency.SetCurrentValue(member.GetValue());
-        frequency.SyncRampStart();
+        oscillator.frequency.SetCurrentValue(member.GetValue());
+        oscillator.frequency.SyncRampStart();
     }
     StoreBool(store, "RestoreWhenDisabled", restoreWhenDisabled, false);
-    StoreInt(store, "PhaseSyncGroup", phaseSyncGroup, 0, 0, 4);
+    StoreInt(store, "PhaseSyncGroup", oscillator.phaseSyncGroup, 0, 0, 4);
     StoreEnum(store, "Mode", mode, YLFOTexts::kModeTexts, kModeCount, kNormal);
     if (ability == 2) StoreSwitch(store, "SideChain", sideChain);
 
@@ -321,18 +335,18 @@ void YLFO::StoreSettings(YXMLStore& store) {
             follower.Reset();
         }
         if (mode == kEnvelope || mode == kMIDIEnvelope) {
-            StoreReal(store, "PitchModulation", pitchModulation, 0);
-            StoreReal(store, "TransientModulation", transientModulation, 0);
-            StoreEnum(store, "TransientMode", transientMode, YLFOTexts::kTransientModeTexts,
+            StoreReal(store, "PitchModulation", detection.pitchModulation, 0);
+            StoreReal(store, "TransientModulation", detection.transientModulation, 0);
+            StoreEnum(store, "TransientMode", detection.transientMode, YLFOTexts::kTransientModeTexts,
                       kTransientModeCount, kEnhanced);
             SubStore advanced(env, "Advanced");
-            StoreDetectionSettings(advanced);
+            detection.StoreSettings(advanced, plugin, DetectionTimes(*this));
         } else if (!writing) {
-            ResetReal(pitchModulation);
-            ResetReal(transientModulation);
-            transientMode = kEnhanced;
+            ResetReal(detection.pitchModulation);
+            ResetReal(detection.transientModulation);
+            detection.transientMode = kEnhanced;
             if (mode == kPitch) feedbackChannel = 0;
-            ResetDetectionSettings();
+            detection.ResetSettings();
         }
         if (plugin && plugin->HasModulatorFeedbackChannels())
             StoreInt(env, "FeedbackChannel", feedbackChannel, 0, 0,
@@ -420,9 +434,9 @@ void YLFO::StoreSettings(YXMLStore& store) {
 
     {
         SubStore signal(store, "Signal");
-        generator.Store(signal);
+        oscillator.generator.Store(signal);
         SubStore sync(store, "Sync");
-        StoreHostSync(sync);
+        oscillator.hostSync->Store(sync);
     }
 
     StoreBool(store, "ParameterRangesEnabled", parameterRangesEnabled, true);
@@ -444,21 +458,11 @@ void YLFO::StoreLinkExtras(YParameterLink& link, YXMLStore& store) {
     link.savedTargetValue = std::isfinite(value) && value >= 0 && value <= 1 ? value : -1;
 }
 
-void YLFO::StoreDetectionSettings(YXMLStore& store) {
+void YLFO::DetectionGroup::StoreSettings(YXMLStore& store, YModulatorPlugin* plugin,
+                                         const YFollowerSettings& times) {
     // Saving a follower mode whose unit does not exist yet makes it.
     if (!detector) detector.Reset(new YFollowerDetector(plugin));
-    YFollowerSettings times;
-    const bool midi = mode == kMIDIEnvelope;
-    times.Attack = (midi ? envelope.detectorAttack : follower.attack).GetValue();
-    times.Release = (midi ? envelope.detectorRelease : follower.release).GetValue();
-    times.RMSLength = (midi ? envelope.rmsLength : follower.rmsLength).GetValue();
-    times.PeakHold = (midi ? envelope.detectorHold : follower.hold).GetValue();
-    times.ReleaseTimeMode = midi ? envelope.releaseTimeMode : follower.releaseTimeMode;
     detector->StoreAdvanced(store, times);
-}
-
-void YLFO::StoreHostSync(YXMLStore& store) {
-    hostSync->Store(store);
 }
 
 bool YLFO::HasEnabledLink() {
