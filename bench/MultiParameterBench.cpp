@@ -84,7 +84,7 @@ struct Road {
                 link.SetValue(0.1);
                 link.SetMaxValue(0.9);
             }
-            multi.GetSpeedParameter().Member().SetValue(speed);
+            multi.Controls().GetSpeedParameter().Member().SetValue(speed);
             multi.PrepareForProcessing();
             multi.GetValueParameter().SetNormalizedChecked(value);
             multi.GetValueParameter().SetNormalized(value);

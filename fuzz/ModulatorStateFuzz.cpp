@@ -78,8 +78,8 @@ void CheckInRange(const YRangedParameter& parameter) {
 
 void CheckRanges(YLFO& lfo) {
     Check(lfo.mode >= 0 && lfo.mode < YLFO::kModeCount);
-    Check(std::isfinite(lfo.frequency.GetValue()));
-    Check(lfo.phaseSyncGroup >= 0 && lfo.phaseSyncGroup <= 4);
+    Check(std::isfinite(lfo.oscillator.frequency.GetValue()));
+    Check(lfo.oscillator.phaseSyncGroup >= 0 && lfo.oscillator.phaseSyncGroup <= 4);
     Check(lfo.feedbackChannel >= 0 && lfo.feedbackChannel <= YFeedbackChannels::kChannelCount);
     Check(lfo.channel >= 0 && lfo.channel <= 16);
     Check(lfo.minNote >= 0 && lfo.maxNote <= 127);
@@ -87,8 +87,8 @@ void CheckRanges(YLFO& lfo) {
     Check(lfo.envelope.midiChannel >= 0 && lfo.envelope.midiChannel <= 16);
     Check(lfo.envelope.midiNoteMin >= 0 && lfo.envelope.midiNoteMax <= 127);
     Check(lfo.envelope.actionOn >= 0 && lfo.envelope.actionOn < YLFO::kGateActionCount);
-    Check(lfo.pitch.fftSize.GetValue() >= YLFO::kMinFFTSize &&
-          lfo.pitch.fftSize.GetValue() <= YLFO::kMaxFFTSize);
+    Check(lfo.pitch.fftSize.GetValue() >= YLFO::PitchGroup::kMinFFTSize &&
+          lfo.pitch.fftSize.GetValue() <= YLFO::PitchGroup::kMaxFFTSize);
     for (const YRangedParameter* parameter : {static_cast<const YRangedParameter*>(&lfo.follower.attack),
                                               static_cast<const YRangedParameter*>(&lfo.follower.levelMin),
                                               static_cast<const YRangedParameter*>(&lfo.follower.bandpassMin),
@@ -98,13 +98,13 @@ void CheckRanges(YLFO& lfo) {
                                               static_cast<const YRangedParameter*>(&lfo.pitch.minFrequency),
                                               static_cast<const YRangedParameter*>(&lfo.pitch.shiftCents)})
         CheckInRange(*parameter);
-    const YHostSync& sync = *lfo.hostSync;
+    const YHostSync& sync = *lfo.oscillator.hostSync;
     Check(sync.length.GetIndex() >= 0 && sync.length.GetIndex() < YHostSync::kLengthCount);
     Check(sync.type.GetIndex() >= 0 && sync.type.GetIndex() < YHostSync::kTypeCount);
     Check(sync.count.GetValue() >= 1 && sync.count.GetValue() <= YHostSync::kMaxCount);
     Check(std::isfinite(sync.GetSyncRate()) && sync.GetSyncRate() > 0);
     CheckInRange(sync.phase);
-    if (const YFollowerDetector* unit = lfo.detector.Get()) {
+    if (const YFollowerDetector* unit = lfo.detection.detector.Get()) {
         const YFollowerSettings& s = unit->GetSettings();
         for (double time : {s.Attack, s.Release, s.ReleaseMin, s.PeakHold, s.RMSLength})
             Check(time >= 0 && time <= YFollowerSettings::kLongestTime);

@@ -58,12 +58,12 @@ void CheckRanges(Plugin& plugin) {
     YMultiParameterList& list = plugin.GetMultiParameters();
     for (int32_t i = 0; i < list.GetCount(); ++i) {
         YMultiParameter& multi = *list.Get(i);
-        Check(multi.GetBankCount() >= 1 && multi.GetBankCount() <= YMultiParameter::kMaxBankCount);
-        Check(int32_t(multi.GetBankNames().size()) == multi.GetBankCount());
-        Check(multi.mode >= 0 && multi.mode <= YMultiParameter::kMeter);
+        Check(multi.Banks().GetCount() >= 1 && multi.Banks().GetCount() <= YMultiParameterBanks::kMaxCount);
+        Check(int32_t(multi.Banks().GetNames().size()) == multi.Banks().GetCount());
+        Check(multi.GetMode() >= 0 && multi.GetMode() <= YMultiParameter::kMeter);
         const double v = multi.GetValueParameter().GetValue();
         Check(v >= 0 && v <= 1);
-        Check(multi.GetStepCountParameter().GetValue() >= 1);
+        Check(multi.Controls().GetStepCountParameter().GetValue() >= 1);
         for (int32_t k = 0; k < multi.GetLinkCount(); ++k) {
             YParameterLink& link = *multi.GetParameterLink(k);
             for (int32_t bank = 0; bank < YParameterLinkStandIn::kBankCount; ++bank)

@@ -125,6 +125,241 @@ void AddDrift(YModulationContext& context, float* amount, int32_t n, float* p, d
     }
 }
 
+// The steps of EvaluateBlock, local to this file so that they inline into it.
+namespace {
+
+// What each source in use gives for the whole block: a rendered block, or
+// one value when the modulator is constant over it (or the context cannot
+// hold the block).
+struct BlockSource {
+    const float* block = nullptr;
+    float value = 0;
+    bool skip = false;
+};
+
+struct BlockSources {
+    BlockSource at[YParameterModulation::kRows][YParameterModulation::kSlotsPerRow];
+    // Sources in use per row: a missing further source ends the row there.
+    int32_t counts[YParameterModulation::kRows] = {};
+};
+
+// Values wrapped into 0..1 when circular, else clamped.
+void WrapOrClamp(float* values, int32_t m, bool circular) noexcept {
+    if (circular) {
+        VecScaleOffset(values, values, m, 1.0f, 10.0f);
+        VecFrac(values, values, m);
+    } else {
+        VecClamp(values, values, m, 0.0f, 1.0f);
+    }
+}
+
+// The amount added to m values (in hertz on the linear frequency scale),
+// then wrapped or clamped.
+void ApplyAmount(float* values, const float* amount, int32_t m, int32_t domain, bool circular) noexcept {
+    if (domain == YParameterModulation::kDomainLinearFrequency) {
+        for (int32_t k = 0; k < m; ++k) values[k] = float(LinearFrequency(values[k], amount[k]));
+    } else {
+        VecAdd(values, amount, m);
+    }
+    WrapOrClamp(values, m, circular);
+}
+
+// The drift noise carried from block to block: the four control points, the
+// phase between the middle two and its step per sample.
+struct DriftWalk {
+    YDriftState* state = nullptr;
+    float p[4] = {};
+    double t = 0, rate = 0;
+    float scale = 0;
+};
+
+DriftWalk BeginDrift(YDriftState& state, const YModulationDriftSettings& settings,
+                     double driftAmount) noexcept {
+    DriftWalk walk;
+    walk.state = &state;
+    for (int32_t k = 0; k < 4; ++k) walk.p[k] = state.p[k];
+    walk.t = std::clamp(state.phase == state.phase ? state.phase : 0.0, 0.0, 1.0);
+    walk.scale = float(driftAmount * settings.amount) * 2;
+    const double rateHz = std::exp2(4 * settings.speed - 1) * 2;
+    walk.rate = settings.sampleRate > 0 ? rateHz / settings.sampleRate : 0;
+    return walk;
+}
+
+void EndDrift(const DriftWalk& walk) noexcept {
+    if (!walk.state) return;
+    for (int32_t k = 0; k < 4; ++k) walk.state->p[k] = walk.p[k];
+    walk.state->phase = walk.t;
+}
+
+// A row with one source: its scaled block or value goes straight into the
+// amount (written: an earlier row wrote it, so this one adds).
+void MixSingleSource(float* amount, const BlockSource& first, float c0, bool upAndDown, int32_t off,
+                     int32_t m, bool written) noexcept {
+    const bool bipolar = first.block && upAndDown;
+    const float k = bipolar ? 2 * c0 : c0, offset = bipolar ? -c0 : 0.0f;
+    if (!first.block && !written)
+        ippsSet_32f(first.value * c0, amount, m);
+    else if (!first.block)
+        VecScaleOffset(amount, amount, m, 1.0f, first.value * c0);
+    else if (!written)
+        VecScaleOffset(amount, first.block + off, m, k, offset);
+    else {
+        VecMultiplyAddB(amount, first.block + off, m, k);
+        if (offset != 0) VecScaleOffset(amount, amount, m, 1.0f, offset);
+    }
+}
+
+// A further source constant over the block, value w at depth c, combined into d.
+void CombineValue(float* d, int32_t m, int32_t operation, float w, float c) noexcept {
+    switch (operation) {
+    case YModulationSourceSlot::kMul:
+        VecScaleOffset(d, d, m, w * c + 1 - c, 0.0f);
+        break;
+    case YModulationSourceSlot::kAdd:
+        VecAddProduct(d, m, w, c);
+        break;
+    case YModulationSourceSlot::kSub:
+        VecSubtractProduct(d, m, w, c);
+        break;
+    case YModulationSourceSlot::kMax:
+        VecSoftMax(d, m, w, c);
+        break;
+    case YModulationSourceSlot::kMin:
+        VecSoftMin(d, m, w, c);
+        break;
+    default:
+        break;
+    }
+}
+
+// A further source's block b at depth c combined into d.
+void CombineBlock(float* d, const float* b, int32_t m, int32_t operation, float c) noexcept {
+    switch (operation) {
+    case YModulationSourceSlot::kMul:
+        VecScaleAroundOne(d, b, m, c);
+        break;
+    case YModulationSourceSlot::kAdd:
+        VecMultiplyAddB(d, b, m, c);
+        break;
+    case YModulationSourceSlot::kSub:
+        VecSubtractScaled(d, b, m, c);
+        break;
+    case YModulationSourceSlot::kMax:
+        VecBlendMax(d, b, m, c);
+        break;
+    case YModulationSourceSlot::kMin:
+        VecBlendMin(d, b, m, c);
+        break;
+    default:
+        break;
+    }
+}
+
+// A row with further sources into d: the first source scaled (bipolar when
+// upAndDown), then each further one combined by its operation.
+void MixRow(float* d, YModulationSourceSlot* slots, const BlockSource* rowSources, int32_t count, float c0,
+            bool upAndDown, int32_t off, int32_t m, float* sourceChunk) noexcept {
+    const BlockSource& first = rowSources[0];
+    if (!first.block) {
+        ippsSet_32f(first.value * c0, d, m);
+    } else {
+        slots[0].TransformBlock(d, first.block + off, m);
+        if (upAndDown)
+            VecScaleOffset(d, d, m, 2 * c0, -c0);
+        else if (std::fabs(c0 - 1) >= kTolerance)
+            VecScaleOffset(d, d, m, c0, 0.0f);
+    }
+    for (int32_t j = 1; j < count; ++j) {
+        const BlockSource& source = rowSources[j];
+        if (source.skip) continue;
+        YModulationSourceSlot& slot = slots[j];
+        const float c = float(slot.Amount().GetCurrentValue());
+        if (!source.block) {
+            CombineValue(d, m, slot.GetOperation(), source.value, c);
+            continue;
+        }
+        const float* b = source.block + off;
+        if (slot.Transforms()) {
+            slot.TransformBlock(sourceChunk, b, m);
+            b = sourceChunk;
+        }
+        CombineBlock(d, b, m, slot.GetOperation(), c);
+    }
+}
+
+// The rows of one evaluation; count is 0 while the rows are off.
+struct Rows {
+    YModulationData& data;
+    const int32_t* sourceCounts;
+    int32_t count;
+    YModulatorList& sources;
+    YParameter& target;
+};
+
+// What each source gives for the block; false when a missing first source
+// makes the whole amount 0.
+bool GatherBlockSources(const Rows& rows, YModulationContext& context, int32_t n,
+                        BlockSources& blockSources) noexcept {
+    for (int32_t row = 0; row < rows.count; ++row) {
+        YModulationSourceSlot* slots = rows.data.rows[row];
+        const int32_t count = std::max(rows.sourceCounts[row], int32_t(1));
+        blockSources.counts[row] = count;
+        for (int32_t j = 0; j < count; ++j) {
+            BlockSource& source = blockSources.at[row][j];
+            const int32_t index = slots[j].GetSourceIndex();
+            YModulator* modulator = rows.sources.Get(index);
+            if (!modulator) {
+                // A missing first source silences the whole amount; a
+                // missing further source ends the row's further sources.
+                if (j == 0) return false;
+                blockSources.counts[row] = j;
+                break;
+            }
+            if (!modulator->IsSwitchedOn()) {
+                source.skip = true;
+                continue;
+            }
+            YModulatorState* state = context.GetState(index);
+            if (!modulator->IsConstantInBlock(context, state, n))
+                source.block = rows.sources.RenderModulator(context, rows.target, index, n);
+            if (!source.block) {
+                double v = slots[j].TransformValue(
+                    SaneOutput(modulator->GetValue(context, state, rows.target, n, true)));
+                if (j == 0 && rows.data.upAndDown[row]) v = 2 * v - 1;
+                source.value = float(v);
+            }
+        }
+    }
+    return true;
+}
+
+// The rows summed into the amount of one chunk; false when no row wrote it.
+bool MixRows(const Rows& rows, const BlockSources& blockSources, float* amount, int32_t off,
+             int32_t m) noexcept {
+    alignas(32) float rowChunk[YParameterModulation::kChunk];
+    alignas(32) float sourceChunk[YParameterModulation::kChunk];
+    // Rows write the amount's first row; later rows add into it.
+    bool written = false;
+    for (int32_t row = 0; row < rows.count; ++row) {
+        YModulationSourceSlot* slots = rows.data.rows[row];
+        const BlockSource& first = blockSources.at[row][0];
+        if (first.skip) continue;
+        const float c0 = float(slots[0].Amount().GetCurrentValue());
+        const int32_t count = blockSources.counts[row];
+        if (count == 1 && !(first.block && slots[0].Transforms())) {
+            MixSingleSource(amount, first, c0, rows.data.upAndDown[row], off, m, written);
+        } else {
+            float* d = written ? rowChunk : amount;
+            MixRow(d, slots, blockSources.at[row], count, c0, rows.data.upAndDown[row], off, m, sourceChunk);
+            if (written) VecAdd(amount, rowChunk, m);
+        }
+        written = true;
+    }
+    return written;
+}
+
+} // namespace
+
 } // namespace YModulationEvaluateDetail
 
 // --- YModulationSourceSlot ---
@@ -269,203 +504,37 @@ void YParameterModulation::EvaluateBlock(YModulationContext& context, float* dat
     using namespace YModulationEvaluateDetail;
     if (n <= 0) return;
 
-    // What each source in use gives for the whole block: a rendered block,
-    // or one value when the modulator is constant over it (or the context
-    // cannot hold the block).
-    struct Source {
-        const float* block = nullptr;
-        float value = 0;
-        bool skip = false;
-    };
-    Source rowSources[kRows][kSlotsPerRow];
-    int32_t rowSourceCounts[kRows] = {};
-    bool rowsOn = enabled && rowCount > 0;
-    bool zero = false;
-    for (int32_t row = 0; rowsOn && row < rowCount; ++row) {
-        YModulationSourceSlot* slots = data->rows[row];
-        const int32_t count = std::max(sourceCounts[row], int32_t(1));
-        rowSourceCounts[row] = count;
-        for (int32_t j = 0; j < count; ++j) {
-            Source& source = rowSources[row][j];
-            const int32_t index = slots[j].GetSourceIndex();
-            YModulator* modulator = sources.Get(index);
-            if (!modulator) {
-                // A missing first source silences the whole amount; a
-                // missing further source ends the row's further sources.
-                if (j == 0) zero = true;
-                rowSourceCounts[row] = j;
-                break;
-            }
-            if (!modulator->IsSwitchedOn()) {
-                source.skip = true;
-                continue;
-            }
-            YModulatorState* state = context.GetState(index);
-            if (!modulator->IsConstantInBlock(context, state, n))
-                source.block = sources.RenderModulator(context, target, index, n);
-            if (!source.block) {
-                double v =
-                    slots[j].TransformValue(SaneOutput(modulator->GetValue(context, state, target, n, true)));
-                if (j == 0 && data->upAndDown[row]) v = 2 * v - 1;
-                source.value = float(v);
-            }
-        }
-        if (zero) break;
-    }
-    if (zero) {
+    const Rows rows{*data, sourceCounts, enabled && rowCount > 0 ? rowCount : 0, sources, target};
+    BlockSources blockSources;
+    if (!GatherBlockSources(rows, context, n, blockSources)) {
         // The amount is 0, drift included, as for one value.
         if (!apply)
             ippsZero_32f(data_, n);
         else
-            for (int32_t off = 0; off < n; off += kChunk) {
-                const int32_t m = std::min(kChunk, n - off);
-                float* values = data_ + off;
-                if (circular) {
-                    VecScaleOffset(values, values, m, 1.0f, 10.0f);
-                    VecFrac(values, values, m);
-                } else {
-                    VecClamp(values, values, m, 0.0f, 1.0f);
-                }
-            }
+            for (int32_t off = 0; off < n; off += kChunk)
+                WrapOrClamp(data_ + off, std::min(kChunk, n - off), circular);
         return;
     }
 
-    const bool drift = IsActive();
-    YDriftState* driftState = drift ? context.TakeDriftState() : nullptr;
-    float p[4] = {};
-    double t = 0, rate = 0;
-    float driftScale = 0;
-    if (driftState) {
-        for (int32_t k = 0; k < 4; ++k) p[k] = driftState->p[k];
-        t = std::clamp(driftState->phase == driftState->phase ? driftState->phase : 0.0, 0.0, 1.0);
-        const YModulationDriftSettings& settings = sources.Drift();
-        driftScale = float(data->analogDrift.GetCurrentValue() * settings.amount) * 2;
-        const double rateHz = std::exp2(4 * settings.speed - 1) * 2;
-        rate = settings.sampleRate > 0 ? rateHz / settings.sampleRate : 0;
-    }
+    YDriftState* driftState = IsActive() ? context.TakeDriftState() : nullptr;
+    DriftWalk drift = driftState
+                          ? BeginDrift(*driftState, sources.Drift(), data->analogDrift.GetCurrentValue())
+                          : DriftWalk{};
     const float depth = float(data->depth.GetCurrentValue());
 
     alignas(32) float amountChunk[kChunk];
-    alignas(32) float rowChunk[kChunk];
-    alignas(32) float sourceChunk[kChunk];
     for (int32_t off = 0; off < n; off += kChunk) {
         const int32_t m = std::min(kChunk, n - off);
         float* amount = apply ? amountChunk : data_ + off;
-        // Rows write the amount's first row; later rows add into it.
-        bool written = false;
-        for (int32_t row = 0; rowsOn && row < rowCount; ++row) {
-            YModulationSourceSlot* slots = data->rows[row];
-            const Source& first = rowSources[row][0];
-            if (first.skip) continue;
-            const float c0 = float(slots[0].Amount().GetCurrentValue());
-            if (rowSourceCounts[row] == 1 && !(first.block && slots[0].Transforms())) {
-                // One source: its scaled block goes straight into the amount.
-                const bool bipolar = first.block && data->upAndDown[row];
-                const float k = bipolar ? 2 * c0 : c0, offset = bipolar ? -c0 : 0.0f;
-                if (!first.block && !written)
-                    ippsSet_32f(first.value * c0, amount, m);
-                else if (!first.block)
-                    VecScaleOffset(amount, amount, m, 1.0f, first.value * c0);
-                else if (!written)
-                    VecScaleOffset(amount, first.block + off, m, k, offset);
-                else {
-                    VecMultiplyAddB(amount, first.block + off, m, k);
-                    if (offset != 0) VecScaleOffset(amount, amount, m, 1.0f, offset);
-                }
-                written = true;
-                continue;
-            }
-            float* d = written ? rowChunk : amount;
-            if (!first.block) {
-                ippsSet_32f(first.value * c0, d, m);
-            } else {
-                slots[0].TransformBlock(d, first.block + off, m);
-                if (data->upAndDown[row])
-                    VecScaleOffset(d, d, m, 2 * c0, -c0);
-                else if (std::fabs(c0 - 1) >= kTolerance)
-                    VecScaleOffset(d, d, m, c0, 0.0f);
-            }
-            for (int32_t j = 1; j < rowSourceCounts[row]; ++j) {
-                const Source& source = rowSources[row][j];
-                if (source.skip) continue;
-                YModulationSourceSlot& slot = slots[j];
-                const float c = float(slot.Amount().GetCurrentValue());
-                if (!source.block) {
-                    const float w = source.value;
-                    switch (slot.GetOperation()) {
-                    case YModulationSourceSlot::kMul:
-                        VecScaleOffset(d, d, m, w * c + 1 - c, 0.0f);
-                        break;
-                    case YModulationSourceSlot::kAdd:
-                        VecAddProduct(d, m, w, c);
-                        break;
-                    case YModulationSourceSlot::kSub:
-                        VecSubtractProduct(d, m, w, c);
-                        break;
-                    case YModulationSourceSlot::kMax:
-                        VecSoftMax(d, m, w, c);
-                        break;
-                    case YModulationSourceSlot::kMin:
-                        VecSoftMin(d, m, w, c);
-                        break;
-                    default:
-                        break;
-                    }
-                    continue;
-                }
-                const float* b = source.block + off;
-                if (slot.Transforms()) {
-                    slot.TransformBlock(sourceChunk, b, m);
-                    b = sourceChunk;
-                }
-                switch (slot.GetOperation()) {
-                case YModulationSourceSlot::kMul:
-                    VecScaleAroundOne(d, b, m, c);
-                    break;
-                case YModulationSourceSlot::kAdd:
-                    VecMultiplyAddB(d, b, m, c);
-                    break;
-                case YModulationSourceSlot::kSub:
-                    VecSubtractScaled(d, b, m, c);
-                    break;
-                case YModulationSourceSlot::kMax:
-                    VecBlendMax(d, b, m, c);
-                    break;
-                case YModulationSourceSlot::kMin:
-                    VecBlendMin(d, b, m, c);
-                    break;
-                default:
-                    break;
-                }
-            }
-            if (written) VecAdd(amount, rowChunk, m);
-            written = true;
-        }
-        if (!written) {
+        if (!MixRows(rows, blockSources, amount, off, m)) {
             ippsZero_32f(amount, m);
         } else {
             if (outputTransformationEnabled) TransformOutputBlock(amount, m);
             VecScaleOffset(amount, amount, m, depth, 0.0f);
         }
-        if (driftState) AddDrift(context, amount, m, p, t, rate, driftScale);
+        if (drift.state) AddDrift(context, amount, m, drift.p, drift.t, drift.rate, drift.scale);
         MakeFinite(amount, m, kAmountLimit);
-        if (!apply) continue;
-
-        float* values = data_ + off;
-        if (domain == kDomainLinearFrequency) {
-            for (int32_t k = 0; k < m; ++k) values[k] = float(LinearFrequency(values[k], amount[k]));
-        } else {
-            VecAdd(values, amount, m);
-        }
-        if (circular) {
-            VecScaleOffset(values, values, m, 1.0f, 10.0f);
-            VecFrac(values, values, m);
-        } else {
-            VecClamp(values, values, m, 0.0f, 1.0f);
-        }
+        if (apply) ApplyAmount(data_ + off, amount, m, domain, circular);
     }
-    if (driftState) {
-        for (int32_t k = 0; k < 4; ++k) driftState->p[k] = p[k];
-        driftState->phase = t;
-    }
+    EndDrift(drift);
 }

@@ -43,13 +43,9 @@ private:
 // --- Life cycle ---
 
 YMultiParameter::YMultiParameter(YAudioPlugin* ownerPlugin, YMultiParameterList* owningList, int32_t position)
-    : YParameterLinkOwner(ownerPlugin), list(owningList), index(position), enabled(YValueCell<bool>(true)),
-      visible(YValueCell<bool>(true)), value(YValueCell<double>(0.5), this),
-      speed(YValueCell<double>(0), 0, 10), switchTime(YValueCell<double>(0), 0, 60),
-      stepCount(YValueCell<int32_t>(1), 1, 1000) {
-    dependents.reserve(16);
+    : YParameterLinkOwner(ownerPlugin), list(owningList), index(position), controls(this), texts(*this) {
     DefineParameters();
-    value.changed.ConnectHandler(this, &YMultiParameter::OnValueChanged);
+    controls.GetValueParameter().changed.ConnectHandler(this, &YMultiParameter::OnValueChanged);
     // The link owner made its range parameters before this object existed.
     ConnectRangeParameters();
 }
@@ -60,6 +56,12 @@ YMultiParameter::~YMultiParameter() {
 }
 
 void YMultiParameter::DefineParameters() {
+    YBoolParameter& enabled = controls.GetEnabledParameter();
+    YBoolParameter& visible = controls.GetVisibleParameter();
+    YMultiValueParameter& value = controls.GetValueParameter();
+    YRangedParameter& speed = controls.GetSpeedParameter();
+    YRangedParameter& switchTime = controls.GetSwitchTimeParameter();
+    YIntOffParameter& stepCount = controls.GetStepCountParameter();
     ClearLinks();
     enabled.SetNames(nullptr, YString("Enabled"), YString("~"), YString());
     enabled.SetDefault(true);
@@ -67,11 +69,11 @@ void YMultiParameter::DefineParameters() {
     visible.SetNames(nullptr, YString("Visible"), YString("~"), YString());
     visible.SetDefault(true);
     visible.SetOn(true);
-    appliedValue = 0.5;
+    motion.SetAppliedValue(0.5);
     value.Member().SetDefault(0.5);
     value.Member().SetValue(0.5);
     value.SetCurrentValue(0.5);
-    NameValueParameter();
+    controls.NameValueParameter(index);
     speed.SetNames(nullptr, YString("Speed"), YString("~"), YString());
     speed.Member().SetValue(0);
     speed.SetCurrentValue(0);
@@ -84,28 +86,19 @@ void YMultiParameter::DefineParameters() {
     stepCount.Member().SetValue(1);
 
     mode = kNormal;
-    randomizer = actLikeRandomizer = xyPad4Banks = false;
-    xyRatioPower = 3.0;
-    bankValuePower = 1.0;
-    switching = false;
-    switchPhase = switchDirection = lastTriggerValue = 0;
-    ResetBankNames();
-    name = group = info = YString();
-    guiFuncDisabled = guiFineControl = guiAllowSteppedContinuous = false;
+    randomizer = actLikeRandomizer = false;
+    banks.ResetCurve();
+    motion.ClearTransition();
+    banks.Reset();
+    texts.Reset();
+    controls.SetFunctionDisabled(false);
+    controls.SetFineControl(false);
+    banks.SetAllowSteppedContinuous(false);
     randomizable = true;
-    valueMode = 0;
-    minIsOff = maxIsOff = originIsOff = false;
-    vmExpression = vmExpressionToValue = YString();
     presentation = Presentation();
     parameterRangesEnabled = true;
     value.Member().SetOrigin(0);
     value.Member().SetIncrements(0.00025, 0.0025);
-}
-
-void YMultiParameter::NameValueParameter() {
-    YString text("Param ");
-    text.Append(YString::FromInteger(index + 1, 10, 0, u' '));
-    value.SetNames(nullptr, text, text, YString());
 }
 
 bool YMultiParameter::Initialize() {
@@ -123,9 +116,10 @@ void YMultiParameter::ConnectRangeParameters() {
 
 void YMultiParameter::AddHostParameters(YHostParameterTable& table,
                                         const YMultiParameterHostOptions& hostOptions) {
+    YMultiValueParameter& value = controls.GetValueParameter();
     const int32_t late =
         hostOptions.lateVersion > 0 && index >= hostOptions.lateFrom ? hostOptions.lateVersion : 0;
-    NameValueParameter();
+    controls.NameValueParameter(index);
     if (index < hostOptions.publicCount)
         value.SetVersion(hostOptions.hasParent ? -1 : -2);
     else
@@ -134,8 +128,8 @@ void YMultiParameter::AddHostParameters(YHostParameterTable& table,
     const YString groupName = JoinWithDash(YString("MultiParameters"), value.GetNameText(true));
     const int32_t tag = std::max(late, hostOptions.raisedTags ? 30 : 3);
     constexpr int32_t kClear = 0, kKeep = -1;
-    table.RegisterParameter(&enabled, groupName, std::max(tag, 100500), kClear, true);
-    table.RegisterParameter(&visible, groupName, 0, kKeep, true);
+    table.RegisterParameter(&controls.GetEnabledParameter(), groupName, std::max(tag, 100500), kClear, true);
+    table.RegisterParameter(&controls.GetVisibleParameter(), groupName, 0, kKeep, true);
     if (!hostOptions.details) return;
     auto addRanges = [&](int32_t from, int32_t to, int32_t version) {
         for (int32_t link = from; link < to; ++link)
@@ -144,21 +138,21 @@ void YMultiParameter::AddHostParameters(YHostParameterTable& table,
                     table.RegisterParameter(range, groupName, version, kClear, true);
     };
     addRanges(0, 1, tag);
-    table.RegisterParameter(&switchTime, groupName, tag, kClear, true);
-    table.RegisterParameter(&speed, groupName, std::max(late, 80501), kClear, true);
-    table.RegisterParameter(&stepCount, groupName, std::max(late, 100400), kClear, true);
+    table.RegisterParameter(&controls.GetSwitchTimeParameter(), groupName, tag, kClear, true);
+    table.RegisterParameter(&controls.GetSpeedParameter(), groupName, std::max(late, 80501), kClear, true);
+    table.RegisterParameter(&controls.GetStepCountParameter(), groupName, std::max(late, 100400), kClear,
+                            true);
     addRanges(1, YLinkTargetProxySet::kSlots, std::max(late, 71));
 }
 
 void YMultiParameter::PrepareForProcessing() {
-    appliedValue = value.GetCurrentValue();
-    switching = false;
-    switchPhase = appliedValue >= 0.5 ? 1 : 0;
-    RecomputeSteps();
+    motion.Settle(controls.GetValueParameter().GetCurrentValue());
+    controls.RecomputeSteps();
 }
 
 void YMultiParameter::BindLinks() {
     YScopedLock hold(GetItemLock());
+    YMultiValueParameter& value = controls.GetValueParameter();
     uint32_t options = value.GetOptions();
     if (mode == kTrigger && randomizer) {
         options = (options | YAutomatable::kImmediate) & ~YAutomatable::kFineStep;
@@ -178,73 +172,11 @@ void YMultiParameter::BindLinks() {
 }
 
 bool YMultiParameter::IsUsed() const {
-    if (presentation.editorMode == Presentation::kSpacer || mode == kMeter || !name.IsEmpty()) return true;
-    if (!dependents.empty()) return true;
+    if (presentation.editorMode == Presentation::kSpacer || mode == kMeter || HasName()) return true;
+    if (!const_cast<YMultiParameterDependents&>(dependents).IsEmpty()) return true;
     for (int32_t i = 0; i < GetLinkCount(); ++i)
         if (GetParameterLink(i)->IsEnabled()) return true;
     return false;
-}
-
-void YMultiParameter::SetBankCount(int32_t count) {
-    bankCount = std::max(1, std::min(kMaxBankCount, count));
-    ResizeBankNames();
-}
-
-void YMultiParameter::ResetBankNames() {
-    bankNames.clear();
-    bankNameChecks.clear();
-    bankCount = 4;
-    ResizeBankNames();
-    cyclicMode = false;
-}
-
-void YMultiParameter::ResizeBankNames() {
-    bankNames.resize(size_t(bankCount));
-    bankNameChecks.resize(size_t(bankCount));
-}
-
-double YMultiParameter::GetValueNormalizedStepped() const {
-    double x = const_cast<YMultiValueParameter&>(value).GetNormalized();
-    const int32_t steps = const_cast<YIntOffParameter&>(stepCount).GetValue();
-    if (steps >= 3) x = std::rint(x * (steps - 1)) / (steps - 1);
-    return x;
-}
-
-// --- Dependents ---
-
-bool YMultiParameter::AddDependent(int32_t position) {
-    YSRWLockExclusiveGuard hold(dependentsLock);
-    if (std::find(dependents.begin(), dependents.end(), position) != dependents.end()) return false;
-    dependents.push_back(position);
-    dependentCount.store(int32_t(dependents.size()), std::memory_order_relaxed);
-    return true;
-}
-
-void YMultiParameter::ClearDependents() {
-    YSRWLockExclusiveGuard hold(dependentsLock);
-    dependents.clear();
-    dependentCount.store(0, std::memory_order_relaxed);
-}
-
-std::vector<int32_t> YMultiParameter::GetDependents() {
-    YSRWLockExclusiveGuard hold(dependentsLock);
-    return dependents;
-}
-
-void YMultiParameter::RegisterExpressionDependencies() {
-    if (!list) return;
-    YScopedLock hold(GetItemLock());
-    for (int32_t i = 0; i < GetLinkCount(); ++i) {
-        YParameterLink& link = *GetParameterLink(i);
-        if (!link.expressionEnabled) continue;
-        YSRWLockExclusiveGuard linkHold(link.GetExpressionLock());
-        if (!link.HasLiveExpression()) continue;
-        for (const YLinkExpressionReference& reference : link.GetExpression()->references)
-            if (reference.multiParameter)
-                if (YMultiParameter* source = list->Get(reference.index)) source->AddDependent(index);
-        // A link that targets a multiparameter's row by position.
-        if (YMultiParameter* target = list->Get(link.GetTargetIndex())) target->AddDependent(index);
-    }
 }
 
 // --- Application ---
@@ -253,19 +185,8 @@ void YMultiParameter::OnValueChanged(YParameterEventRecord*) {
     ApplyToLinks(false, false);
 }
 
-double YMultiParameter::GetBankValue(YParameterLink& link, int32_t lower, double fraction,
-                                     int32_t nearest) const noexcept {
-    const int32_t count = std::max(1, bankCount);
-    auto at = [&](int32_t bank) {
-        if (cyclicMode) bank = ((bank % count) + count) % count;
-        bank = std::max(0, std::min(YParameterLinkStandIn::kBankCount - 1, bank));
-        return link.GetBankValue(bank);
-    };
-    const int32_t steps = const_cast<YIntOffParameter&>(stepCount).GetValue();
-    const bool interpolate = link.GetInterpolate() && !(guiAllowSteppedContinuous && steps < 2);
-    double v = interpolate ? at(lower) + (at(lower + 1) - at(lower)) * fraction : at(nearest);
-    if (bankValuePower != 1) v = std::pow(v, bankValuePower);
-    return link.ApplyShape(v);
+void YMultiParameter::OnValueChecked(double x) {
+    if (controls.GetSwitchTimeParameter().GetValue() <= 1e-10) motion.SetSwitchPhase(std::clamp(x, 0.0, 1.0));
 }
 
 void YMultiParameter::FillReferences(YParameterLink& link) {
@@ -283,24 +204,19 @@ void YMultiParameter::FillReferences(YParameterLink& link) {
 
 bool YMultiParameter::ApplyLocked(double x) {
     if (mode == kBanks) {
-        const int32_t n = cyclicMode ? bankCount : bankCount - 1;
-        const double p = x * n;
+        const double p = x * banks.GetSpan();
         const int32_t lower = int32_t(p);
         const double fraction = p - lower;
         const int32_t nearest = int32_t(std::rint(p));
+        const int32_t steps = controls.GetStepCountParameter().GetValue();
         for (int32_t i = 0; i < GetLinkCount(); ++i) {
             YParameterLink& link = *GetParameterLink(i);
-            if (link.IsEnabled()) link.SetTarget(GetBankValue(link, lower, fraction, nearest));
+            if (link.IsEnabled()) link.SetTarget(banks.GetValue(link, lower, fraction, nearest, steps));
         }
         return true;
     }
     const bool randomTrigger = mode == kTrigger && randomizer;
-    if (randomTrigger) {
-        const double old = lastTriggerValue;
-        lastTriggerValue = x;
-        // Fires once per rising edge through 0.5.
-        if (old > 0.5 || x <= 0.5) return true;
-    }
+    if (randomTrigger && !motion.TakeRisingEdge(x)) return true;
     const YParameterLink* first = GetFirstLink();
     for (int32_t i = 0; i < GetLinkCount(); ++i) {
         YParameterLink& link = *GetParameterLink(i);
@@ -330,24 +246,28 @@ bool YMultiParameter::ApplyToLinks(bool notify, bool forced, bool rampHeld) {
     int32_t expected = 0;
     if (!applyGuard.compare_exchange_strong(expected, 1)) return false;
     bool result = false;
-    if (mode != kMeter && (guiFuncDisabled || enabled.IsOn())) {
+    if (mode != kMeter && controls.AppliesLinks()) {
+        YMultiValueParameter& value = controls.GetValueParameter();
         double x;
         if (mode == kTrigger) {
-            x = switchPhase;
+            x = motion.GetSwitchPhase();
         } else if (mode == kSwitch) {
-            x = switchTime.GetValue() > kEpsilon ? switchPhase : value.GetCurrentValue();
+            x = controls.GetSwitchTimeParameter().GetValue() > kEpsilon ? motion.GetSwitchPhase()
+                                                                        : value.GetCurrentValue();
         } else {
             // The current value: what automation and edits set last (the
             // changed event follows SetNormalized).
             const double v = value.GetCurrentValue();
-            if (!forced && std::fabs(appliedValue - v) >= kEpsilon && speed.GetValue() > kEpsilon) {
-                x = appliedValue;
+            const double applied = motion.GetAppliedValue();
+            if (!forced && std::fabs(applied - v) >= kEpsilon &&
+                controls.GetSpeedParameter().GetValue() > kEpsilon) {
+                x = applied;
             } else {
-                appliedValue = v;
+                motion.SetAppliedValue(v);
                 x = v;
             }
         }
-        const int32_t steps = stepCount.GetValue();
+        const int32_t steps = controls.GetStepCountParameter().GetValue();
         if (steps >= 2) x = std::rint(x * (steps - 1)) / (steps - 1);
 
         bool applied = false;
@@ -370,78 +290,45 @@ bool YMultiParameter::ApplyToLinks(bool notify, bool forced, bool rampHeld) {
 }
 
 void YMultiParameter::ApplyDependents() {
-    if (!list || dependentCount.load(std::memory_order_relaxed) == 0) return;
-    YExclusiveHold hold(dependentsLock);
-    if (!hold.Holds()) return;
-    for (int32_t position : dependents)
+    if (!list) return;
+    dependents.TryForEach([this](int32_t position) {
         if (YMultiParameter* dependent = list->Get(position)) dependent->ApplyToLinks(false, false);
+    });
 }
 
 // --- Per-block movement ---
 
-void YMultiParameter::AssignValue(double v) {
-    YValue& member = value.Member();
-    v = std::max(member.GetMin(), std::min(member.GetMax(), v));
-    member.SetValue(v);
-    if (value.GetCurrentValue() != v) value.SetCurrentValue(v);
-}
-
-void YMultiParameter::RecomputeSteps() {
-    const double width = value.Member().GetMax() - value.Member().GetMin();
-    double inc = width * (guiFineControl ? 0.000025 : 0.00025);
-    if (!(inc > 0)) inc = 1;
-    value.Member().SetIncrements(inc, inc * 10);
-}
-
 bool YMultiParameter::NeedsAdvance() {
     // The value that glides and switches is the one SetNormalized writes.
+    YMultiValueParameter& value = controls.GetValueParameter();
     const double v = value.GetCurrentValue();
     if (mode == kSwitch || mode == kTrigger) {
-        const bool upper = switching ? switchDirection > 0 : switchPhase >= 0.5;
-        if ((v < 0.5) == upper) {
-            switching = true;
-            if (value.GetValue() >= 0.5) {
-                switchDirection = 1;
-                AssignValue(1);
-            } else {
-                switchDirection = -1;
-                AssignValue(0);
-            }
-        }
-        return switching || IsApplyPending();
+        const bool on = value.GetValue() >= 0.5;
+        if (motion.StartSwitchIfCrossed(v, on)) controls.AssignValue(on ? 1 : 0);
+        return motion.IsSwitching() || IsApplyPending();
     }
-    if (mode == kNormal || mode == kBanks) return std::fabs(appliedValue - v) >= kEpsilon || IsApplyPending();
+    if (mode == kNormal || mode == kBanks)
+        return std::fabs(motion.GetAppliedValue() - v) >= kEpsilon || IsApplyPending();
     return IsApplyPending();
 }
 
 void YMultiParameter::Advance(int32_t samples, double sampleRate, bool rampHeld) {
     if (mode == kMeter) return;
-    if (switching) {
+    YMultiValueParameter& value = controls.GetValueParameter();
+    if (motion.IsSwitching()) {
         TryHold item(&GetItemLock(), 1);
         if (!item.Ok()) return;
-        const double duration = std::max(sampleRate * switchTime.GetValue(), kEpsilon);
-        switchPhase += samples * switchDirection / duration;
-        if (switchPhase < 0) {
-            switchPhase = 0;
-            switching = false;
-        } else if (switchPhase > 1) {
-            switchPhase = 1;
-            if (mode == kTrigger) {
-                // The trigger releases itself.
-                switchDirection = -switchDirection;
-                AssignValue(0);
-            } else {
-                switching = false;
-            }
-        }
+        const double duration = std::max(sampleRate * controls.GetSwitchTimeParameter().GetValue(), kEpsilon);
+        // The trigger releases itself.
+        if (motion.StepSwitch(samples, duration, mode == kTrigger)) controls.AssignValue(0);
     } else {
         if (mode != kNormal && mode != kBanks) return;
         const double v = value.GetCurrentValue();
-        if (std::fabs(appliedValue - v) < kEpsilon) {
+        const double speed = controls.GetSpeedParameter().GetValue();
+        if (std::fabs(motion.GetAppliedValue() - v) < kEpsilon) {
             if (!IsApplyPending()) return;
-        } else if (speed.GetValue() > kEpsilon && sampleRate > 0) {
-            const double step = samples / (speed.GetValue() * sampleRate);
-            appliedValue += std::max(-step, std::min(step, v - appliedValue));
+        } else if (speed > kEpsilon && sampleRate > 0) {
+            motion.StepGlide(v, samples / (speed * sampleRate));
         }
     }
     if (!ApplyToLinks(false, false, rampHeld)) value.PostChange();
@@ -466,22 +353,21 @@ void YMultiParameter::UpdateMeter() {
     // A range of no width reads as its low end rather than dividing by 0.
     double v = hi != lo ? ClampToUnit((m - lo) / (hi - lo)) : (m >= lo ? 1.0 : 0.0);
     if (usable && link->expressionPostProcess) v = ClampToUnit(link->EvaluateExpressionLocked(v));
-    AssignValue(v);
-    value.PostChange();
+    controls.AssignValue(v);
+    controls.GetValueParameter().PostChange();
 }
 
 void YMultiParameter::Refresh() {
-    appliedValue = value.GetCurrentValue();
-    switching = false;
-    switchPhase = appliedValue >= 0.5 ? 1 : 0;
-    RecomputeSteps();
+    motion.Settle(controls.GetValueParameter().GetCurrentValue());
+    controls.RecomputeSteps();
 }
 
 void YMultiParameter::Randomize(bool small) {
     if (!randomizable) return;
     const double r = YGlobalRandom::Next();
+    YMultiValueParameter& value = controls.GetValueParameter();
     const double v = small ? ClampToUnit(value.GetCurrentValue() + r * 0.2 - 0.1) : r;
-    AssignValue(v);
+    controls.AssignValue(v);
     Refresh();
     value.PostChange();
     ApplyToLinks(true, true);
@@ -500,8 +386,23 @@ YMultiParameter* YMultiParameterList::Get(int32_t position) const noexcept {
 }
 
 void YMultiParameterList::RegisterDependencies() {
-    for (const auto& item : items) item->ClearDependents();
-    for (const auto& item : items) item->RegisterExpressionDependencies();
+    for (const auto& item : items) item->Dependents().Clear();
+    for (const auto& item : items) {
+        YMultiParameter& multi = *item;
+        const int32_t index = multi.GetIndex();
+        YScopedLock hold(multi.GetItemLock());
+        for (int32_t i = 0; i < multi.GetLinkCount(); ++i) {
+            YParameterLink& link = *multi.GetParameterLink(i);
+            if (!link.expressionEnabled) continue;
+            YSRWLockExclusiveGuard linkHold(link.GetExpressionLock());
+            if (!link.HasLiveExpression()) continue;
+            for (const YLinkExpressionReference& reference : link.GetExpression()->references)
+                if (reference.multiParameter)
+                    if (YMultiParameter* source = Get(reference.index)) source->Dependents().Add(index);
+            // A link that targets a multiparameter's row by position.
+            if (YMultiParameter* target = Get(link.GetTargetIndex())) target->Dependents().Add(index);
+        }
+    }
 }
 
 YMultiParameterList::Passes YMultiParameterList::BeginBlock() {
@@ -514,7 +415,7 @@ YMultiParameterList::Passes YMultiParameterList::BeginBlock() {
     }
     for (const auto& item : items) {
         if (item->NeedsAdvance()) passes.advance = passes.meter = true;
-        if (item->mode == YMultiParameter::kMeter) passes.meter = true;
+        if (item->GetMode() == YMultiParameter::kMeter) passes.meter = true;
     }
     return passes;
 }
@@ -534,14 +435,14 @@ void YMultiParameterList::ProcessSubBlock(const Passes& passes, int32_t samples,
 bool YMultiParameterList::AnyActive() const {
     for (const auto& item : items) {
         YMultiParameter& multi = *item;
-        if (multi.GetLinkCount() == 0 || multi.mode > YMultiParameter::kMeter) continue;
-        switch (multi.mode) {
+        if (multi.GetLinkCount() == 0 || multi.GetMode() > YMultiParameter::kMeter) continue;
+        switch (multi.GetMode()) {
         case YMultiParameter::kNormal:
         case YMultiParameter::kBanks:
-            if (multi.GetSpeedParameter().GetValue() > kEpsilon) return true;
+            if (multi.Controls().GetSpeedParameter().GetValue() > kEpsilon) return true;
             break;
         case YMultiParameter::kSwitch:
-            if (multi.GetSwitchTimeParameter().GetValue() > kEpsilon) return true;
+            if (multi.Controls().GetSwitchTimeParameter().GetValue() > kEpsilon) return true;
             break;
         default:
             return true;

@@ -208,7 +208,8 @@ void YMultiParameterPlugin::ApplyCompactMultiParameterValues(const double* value
         value.Member().SetValue(v);
         value.SetCurrentValue(v);
         multi.Refresh();
-        if (!(multi.mode == YMultiParameter::kTrigger && multi.randomizer)) multi.ApplyToLinks(false, true);
+        if (!(multi.GetMode() == YMultiParameter::kTrigger && multi.IsRandomizer()))
+            multi.ApplyToLinks(false, true);
     }
 }
 
@@ -219,5 +220,5 @@ YAutomatable* YMultiParameterPlugin::GetMultiParameterValue(int32_t index) {
 
 void YMultiParameterPlugin::ReapplyMultiParameter(int32_t index) {
     YMultiParameter* multi = multiParameters.Get(index);
-    if (multi && !multi->presentation.controlsMPs) multi->ApplyToLinks(false, true);
+    if (multi && !multi->GetPresentation().controlsMPs) multi->ApplyToLinks(false, true);
 }

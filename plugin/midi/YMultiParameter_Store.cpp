@@ -142,53 +142,37 @@ YString Numbered(const char* prefix, int32_t number) {
     return text;
 }
 
-} // namespace YMultiParameterStoreDetail
+// Settings behind accessors: read, stored (which may trim a text) and set
+// back through set.
+template <typename Set>
+void TextThrough(YXMLStore& store, const char* key, bool trim, YString text, Set&& set) {
+    Text(store, key, text, trim);
+    set(text);
+}
 
-void YMultiParameter::StoreSettings(YXMLStore& store, bool compactDefault) {
-    using namespace YMultiParameterStoreDetail;
-    if (!store.item) return;
-    YXMLItem& item = *store.item;
+template <typename Set>
+void FlagThrough(YXMLStore& store, const char* key, bool defaultValue, bool on, Set&& set) {
+    Flag(store, key, on, defaultValue);
+    set(on);
+}
+
+template <typename Set>
+void RealThrough(YXMLStore& store, const char* key, double defaultValue, double number, Set&& set) {
+    Real(store, key, number, defaultValue);
+    set(number);
+}
+
+// The switch time, steps, speed, default, origin and value of the
+// controls' parameters; reading holds the step count to 1 .. 1000.
+void StoreControls(YXMLStore& store, YMultiParameterControls& controls) {
     const bool writing = store.IsWriting();
-
-    Text(store, "Name", name, true);
-    bool on = enabled.IsOn();
-    Flag(store, "GUIEnabled", on, true);
-    if (!writing) enabled.SetOn(on);
-    Text(store, "Group", group, true);
-    Text(store, "Info", info, true);
-    Enumeration(store, "Mode", mode, modeTable, true);
-    if (mode != kTrigger) randomizer = actLikeRandomizer = false;
-    if (mode != kBanks) {
-        xyPad4Banks = false;
-        xyRatioPower = 3.0;
-        bankValuePower = 1.0;
-    }
-    if (mode == kTrigger) {
-        Flag(store, "Randomizer", randomizer, false);
-        Flag(store, "ActLikeRandomizer", actLikeRandomizer, false);
-    }
-    if (mode == kBanks) {
-        Flag(store, "XYPad4Banks", xyPad4Banks, false);
-        Real(store, "BankValuePower", bankValuePower, 1.0);
-        Real(store, "XYRatioPower", xyRatioPower, 3.0);
-    }
-    Enumeration(store, "ValueMode", valueMode, valueModeTable, true);
-    Flag(store, "MinIsOff", minIsOff, false);
-    Flag(store, "MaxIsOff", maxIsOff, false);
-    Flag(store, "OriginIsOff", originIsOff, false);
-    constexpr int32_t kExpressionMode = 9;
-    if (valueMode != kExpressionMode) {
-        vmExpression = vmExpressionToValue = YString();
-    } else {
-        Text(store, "VMExpression", vmExpression, false);
-        Text(store, "VMExpressionToValue", vmExpressionToValue, false);
-    }
-
-    StoreRealValue(store, YString("SwitchTime"), switchTime, 0.0);
+    YMultiValueParameter& value = controls.GetValueParameter();
+    YIntOffParameter& stepCount = controls.GetStepCountParameter();
+    StoreRealValue(store, YString("SwitchTime"), controls.GetSwitchTimeParameter(), 0.0);
     int32_t steps = stepCount.GetValue();
     StoreIntValue(store, YString("StepCount"), steps, 1);
     if (!writing) stepCount.Member().SetValue(std::max(1, std::min(1000, steps)));
-    StoreRealValue(store, YString("Speed"), speed, 0.2);
+    StoreRealValue(store, YString("Speed"), controls.GetSpeedParameter(), 0.2);
     double defaultValue = value.Member().GetDefault();
     Real(store, "DefaultValue", defaultValue, 0.5);
     double origin = value.Member().GetOrigin();
@@ -198,27 +182,112 @@ void YMultiParameter::StoreSettings(YXMLStore& store, bool compactDefault) {
         value.Member().SetOrigin(origin);
     }
     StoreRealValue(store, YString("Value"), value, defaultValue);
+}
 
+// The editor mode: "GUIEditorMode2", or read from the older
+// "GUIEditorMode" text or size and check-box flags.
+void StoreEditorMode(YXMLStore& store, int32_t& editorMode, bool compactDefault) {
+    const bool writing = store.IsWriting();
+    YXMLItem& item = *store.item;
     if (writing) {
-        Enumeration(store, "GUIEditorMode2", presentation.editorMode, editorModeTable, true);
+        Enumeration(store, "GUIEditorMode2", editorMode, editorModeTable, true);
     } else if (item.HasAttribute(YHashedString("GUIEditorMode2"))) {
-        Enumeration(store, "GUIEditorMode2", presentation.editorMode, editorModeTable, true);
+        Enumeration(store, "GUIEditorMode2", editorMode, editorModeTable, true);
     } else if (item.HasAttribute(YHashedString("GUIEditorMode"))) {
         const YString text = item.GetAttribute().GetString();
         if (text.IsEmpty()) {
-            presentation.editorMode = 0;
+            editorMode = 0;
         } else if (text.Length() >= 2 && text.At(0) == u'X' && text.At(1) == u'Y') {
             const int32_t n = std::min(text.Length(), int32_t(10));
-            presentation.editorMode = text.CompareNoCase(0, YString("XY-pad big"), 0, n) == 0 ? 20 : 18;
+            editorMode = text.CompareNoCase(0, YString("XY-pad big"), 0, n) == 0 ? 20 : 18;
         } else {
-            presentation.editorMode = std::max(0, editorModeTable.Find(text));
+            editorMode = std::max(0, editorModeTable.Find(text));
         }
     } else {
         bool big = !compactDefault, checkBoxes = false;
         Flag(store, "GUISize", big, !compactDefault);
         Flag(store, "GUICheckBoxes", checkBoxes, false);
-        presentation.editorMode = checkBoxes ? 9 : big ? 1 : 0;
+        editorMode = checkBoxes ? 9 : big ? 1 : 0;
     }
+}
+
+// The bank count (held to 1 .. the most banks), cyclic mode and the names.
+void StoreBanks(YXMLStore& store, YMultiParameterBanks& banks) {
+    const bool writing = store.IsWriting();
+    YXMLItem& item = *store.item;
+    int32_t count = banks.GetCount();
+    StoreIntValue(store, YString("BankCount"), count, 4);
+    // At most kMaxCount: a link keeps one bank value more than that.
+    banks.SetCount(count);
+    FlagThrough(store, "CyclicMode", false, banks.IsCyclic(), [&](bool v) { banks.SetCyclic(v); });
+    for (int32_t bank = 0; bank < banks.GetCount(); ++bank) {
+        YString& bankName = banks.GetNames()[size_t(bank)];
+        YString& check = banks.GetNameChecks()[size_t(bank)];
+        const YString nameKey = Numbered("BankName", bank);
+        const YString checkKey = Numbered("BankNameCheck", bank);
+        if (writing) {
+            for (auto [key, name] : {std::pair{&nameKey, &bankName}, std::pair{&checkKey, &check}})
+                if (!name->IsEmpty()) {
+                    YVariant stored;
+                    stored.SetText(*name);
+                    item.SetAttribute(YHashedString::Of(*key), stored);
+                }
+        } else {
+            bankName = item.GetAttributeText(YHashedString::Of(nameKey), YString());
+            check = item.GetAttributeText(YHashedString::Of(checkKey), YString());
+        }
+    }
+}
+
+} // namespace YMultiParameterStoreDetail
+
+void YMultiParameter::StoreSettings(YXMLStore& store, bool compactDefault) {
+    using namespace YMultiParameterStoreDetail;
+    if (!store.item) return;
+    YXMLItem& item = *store.item;
+    const bool writing = store.IsWriting();
+    YBoolParameter& enabled = controls.GetEnabledParameter();
+    YBoolParameter& visible = controls.GetVisibleParameter();
+
+    TextThrough(store, "Name", true, texts.GetName(), [&](const YString& v) { texts.SetName(v); });
+    bool on = enabled.IsOn();
+    Flag(store, "GUIEnabled", on, true);
+    if (!writing) enabled.SetOn(on);
+    TextThrough(store, "Group", true, texts.GetGroup(), [&](const YString& v) { texts.SetGroup(v); });
+    TextThrough(store, "Info", true, texts.GetInfo(), [&](const YString& v) { texts.SetInfo(v); });
+    Enumeration(store, "Mode", mode, modeTable, true);
+    if (mode != kTrigger) randomizer = actLikeRandomizer = false;
+    if (mode != kBanks) banks.ResetCurve();
+    if (mode == kTrigger) {
+        Flag(store, "Randomizer", randomizer, false);
+        Flag(store, "ActLikeRandomizer", actLikeRandomizer, false);
+    }
+    if (mode == kBanks) {
+        FlagThrough(store, "XYPad4Banks", false, banks.IsXYPad(), [&](bool v) { banks.SetXYPad(v); });
+        RealThrough(store, "BankValuePower", 1.0, banks.GetValuePower(),
+                    [&](double v) { banks.SetValuePower(v); });
+        RealThrough(store, "XYRatioPower", 3.0, banks.GetXYRatioPower(),
+                    [&](double v) { banks.SetXYRatioPower(v); });
+    }
+    int32_t valueMode = texts.GetValueMode();
+    Enumeration(store, "ValueMode", valueMode, valueModeTable, true);
+    texts.SetValueMode(valueMode);
+    FlagThrough(store, "MinIsOff", false, texts.IsMinOff(), [&](bool v) { texts.SetMinIsOff(v); });
+    FlagThrough(store, "MaxIsOff", false, texts.IsMaxOff(), [&](bool v) { texts.SetMaxIsOff(v); });
+    FlagThrough(store, "OriginIsOff", false, texts.IsOriginOff(), [&](bool v) { texts.SetOriginIsOff(v); });
+    if (valueMode != YMultiParameterTexts::kExpression) {
+        texts.SetExpression(YString());
+        texts.SetExpressionToValue(YString());
+    } else {
+        TextThrough(store, "VMExpression", false, texts.GetExpression(),
+                    [&](const YString& v) { texts.SetExpression(v); });
+        TextThrough(store, "VMExpressionToValue", false, texts.GetExpressionToValue(),
+                    [&](const YString& v) { texts.SetExpressionToValue(v); });
+    }
+
+    StoreControls(store, controls);
+
+    StoreEditorMode(store, presentation.editorMode, compactDefault);
 
     if (writing) {
         YVariant sameRow;
@@ -235,12 +304,15 @@ void YMultiParameter::StoreSettings(YXMLStore& store, bool compactDefault) {
     Flag(store, "GUIResizable", presentation.resizable, true);
     Flag(store, "GUIResizableY", presentation.resizableY, false);
     Flag(store, "GUIShowName", presentation.showName, true);
-    Flag(store, "GUIAllowSteppedContinous", guiAllowSteppedContinuous, false);
-    Flag(store, "GUIFineControl", guiFineControl, false);
+    FlagThrough(store, "GUIAllowSteppedContinous", false, banks.AllowsSteppedContinuous(),
+                [&](bool v) { banks.SetAllowSteppedContinuous(v); });
+    FlagThrough(store, "GUIFineControl", false, controls.IsFineControl(),
+                [&](bool v) { controls.SetFineControl(v); });
     Flag(store, "GUIAdvanced", presentation.advanced, false);
-    RecomputeSteps();
+    controls.RecomputeSteps();
     Flag(store, "GUIRandomizable", randomizable, true);
-    Flag(store, "GUIFuncDisabled", guiFuncDisabled, false);
+    FlagThrough(store, "GUIFuncDisabled", false, controls.IsFunctionDisabled(),
+                [&](bool v) { controls.SetFunctionDisabled(v); });
     Flag(store, "MachineLearningEnable", presentation.machineLearning, true);
     Flag(store, "Storable", presentation.storable, true);
     Flag(store, "StorableInPresets", presentation.storableInPresets, true);
@@ -248,36 +320,14 @@ void YMultiParameter::StoreSettings(YXMLStore& store, bool compactDefault) {
     Flag(store, "GenerateDoc", presentation.generateDoc, true);
     Color(store, "GUIColor", presentation.color);
     Color(store, "GUIGroupColor", presentation.groupColor);
-    const int32_t hash = group.FindNoCase(YString("#"), 0);
+    const int32_t hash = texts.GetGroup().FindNoCase(YString("#"), 0);
     if (hash >= 1) StoreIntValue(store, YString("GUISelectedTab"), presentation.selectedTab, 0);
     Enumeration(store, "GUIPanelType", presentation.panelType, panelTypeTable, false);
 
-    if (mode == kBanks || mode == kMeter) {
-        int32_t count = bankCount;
-        StoreIntValue(store, YString("BankCount"), count, 4);
-        // At most kMaxBankCount: a link keeps one bank value more than that.
-        SetBankCount(count);
-        Flag(store, "CyclicMode", cyclicMode, false);
-        for (int32_t bank = 0; bank < bankCount; ++bank) {
-            YString& bankName = bankNames[size_t(bank)];
-            YString& check = bankNameChecks[size_t(bank)];
-            const YString nameKey = Numbered("BankName", bank);
-            const YString checkKey = Numbered("BankNameCheck", bank);
-            if (writing) {
-                for (auto [key, text] : {std::pair{&nameKey, &bankName}, std::pair{&checkKey, &check}})
-                    if (!text->IsEmpty()) {
-                        YVariant stored;
-                        stored.SetText(*text);
-                        item.SetAttribute(YHashedString::Of(*key), stored);
-                    }
-            } else {
-                bankName = item.GetAttributeText(YHashedString::Of(nameKey), YString());
-                check = item.GetAttributeText(YHashedString::Of(checkKey), YString());
-            }
-        }
-    } else if (!writing) {
-        ResetBankNames();
-    }
+    if (mode == kBanks || mode == kMeter)
+        StoreBanks(store, banks);
+    else if (!writing)
+        banks.Reset();
 
     Flag(store, "ParameterRangesEnabled", parameterRangesEnabled, true);
     if (!writing && parameterRangesEnabled && !item.HasSubItem(YString("Parameter")))
@@ -291,7 +341,7 @@ void YMultiParameter::StoreLinkExtras(YParameterLink& link, YXMLStore& store) {
         return;
     }
     YXMLItem& item = *store.item;
-    const int32_t count = std::max(1, std::min(kMaxBankCount, bankCount));
+    const int32_t count = std::max(1, std::min(YMultiParameterBanks::kMaxCount, banks.GetCount()));
     double values[YParameterLinkStandIn::kBankCount];
     if (store.IsWriting()) {
         if (!link.GetInterpolate()) {

@@ -338,12 +338,8 @@ void YParameterLink::StoreRead(YXMLStore& store) {
     YXMLItem& item = *store.item;
     target.inUse = ReadBool(item, "ParameterEnabled", true);
     target.targetName = item.GetAttributeText(Key("ParameterName"), YString());
-    if (target.targetName.IsEmpty()) {
-        target.inUse = false;
-        target.targetIndex = 0;
-        return;
-    }
-    ResolveTarget();
+    // An empty name disables the link and leaves the other fields as they are.
+    if (!ResolveTarget()) return;
     name = item.GetAttributeText(Key("Name"), YString());
     StoreRealValue(store, YString("Value"), GetValueParameter(), 0.5);
     StoreRealValue(store, YString("MaxValue"), GetMaxValueParameter(), 1.0);

@@ -8,22 +8,24 @@
 #include "plugin/modulators/YModulatorPlugin.h"
 #include "plugin/modulators/YModulatorShape.h"
 
-const char* const YLFO::kModeTexts[kModeCount] = {"Normal", "Envelope", "MIDI Envelope", "Random", "Pitch"};
-const char* const YLFO::kReleaseTimeModeTexts[kReleaseTimeModeCount] = {
+const char* const YLFOTexts::kModeTexts[YLFO::kModeCount] = {"Normal", "Envelope", "MIDI Envelope", "Random",
+                                                             "Pitch"};
+const char* const YLFOTexts::kReleaseTimeModeTexts[YLFO::kReleaseTimeModeCount] = {
     "Manual", "Automatic", "Automatic fast", "Linear 1", "Linear 2", "Opto"};
-const char* const YLFO::kFollowerModeTexts[kFollowerModeCount] = {"Linear", "Squared", "Logarithmic",
-                                                                  "Direct"};
-const char* const YLFO::kTransientModeTexts[kTransientModeCount] = {
+const char* const YLFOTexts::kFollowerModeTexts[YLFO::kFollowerModeCount] = {"Linear", "Squared",
+                                                                             "Logarithmic", "Direct"};
+const char* const YLFOTexts::kTransientModeTexts[YLFO::kTransientModeCount] = {
     "Enhanced", "Basic", "Enhanced (attack only)", "Basic (attack only)"};
-const char* const YLFO::kGateActionTexts[kGateActionCount] = {
+const char* const YLFOTexts::kGateActionTexts[YLFO::kGateActionCount] = {
     "Start single", "Start", "Start forced", "Start legato", "Stop single", "Stop", "Ignore"};
-const char* const YLFO::kEnvelopeSourceTexts[kEnvelopeSourceCount] = {"MIDI", "Audio"};
-const char* const YLFO::kRandomModeTexts[kRandomModeCount] = {"Smooth", "Steps", "Change on MIDI note"};
-const char* const YLFO::kPitchDetectionModeTexts[3] = {"Robust", "Spectrum", "Loudest frequency"};
+const char* const YLFOTexts::kEnvelopeSourceTexts[YLFO::kEnvelopeSourceCount] = {"MIDI", "Audio"};
+const char* const YLFOTexts::kRandomModeTexts[YLFO::kRandomModeCount] = {"Smooth", "Steps",
+                                                                         "Change on MIDI note"};
+const char* const YLFOTexts::kPitchDetectionModeTexts[3] = {"Robust", "Spectrum", "Loudest frequency"};
 
 namespace {
 
-const char* const* pitchDetectionModeItems = YLFO::kPitchDetectionModeTexts;
+const char* const* pitchDetectionModeItems = YLFOTexts::kPitchDetectionModeTexts;
 
 // log10 of 20 Hz, 20 kHz, 50 Hz: the pitch group's frequency range and defaults.
 constexpr double kLog20Hz = 1.3010299956639813;
@@ -63,20 +65,23 @@ YLFO::PitchGroup::PitchGroup()
       detectionMode(YValueCell<int32_t>::Refer(detectionModeIndex), &pitchDetectionModeItems, 3),
       stabilization(YValueCell<double>(0.01)), speed(YValueCell<double>(0.75)),
       threshold(YValueCell<double>(0.1)), accuracy(YValueCell<double>(0.8)),
-      fftSize(YValueCell<int32_t>(12), kMinFFTSize, kMaxFFTSize), autoTuneSpeed(YValueCell<double>(0.5)),
-      autoTuneDepth(YValueCell<double>(0.5)), shiftOctaves(YValueCell<int32_t>(0), -10, 10),
-      shiftSemitones(YValueCell<int32_t>(0), -24, 24),
+      fftSize(YValueCell<int32_t>(12), PitchGroup::kMinFFTSize, PitchGroup::kMaxFFTSize),
+      autoTuneSpeed(YValueCell<double>(0.5)), autoTuneDepth(YValueCell<double>(0.5)),
+      shiftOctaves(YValueCell<int32_t>(0), -10, 10), shiftSemitones(YValueCell<int32_t>(0), -24, 24),
       shiftCents(YValueCell<double>(0), -100, 100, "{+0.1}") {}
 
+YLFO::OscillatorGroup::OscillatorGroup() : frequency(YValueCell<double>(1.0), 0.001, 100) {}
+
+YLFO::DetectionGroup::DetectionGroup()
+    : pitchModulation(YValueCell<double>(0)), transientModulation(YValueCell<double>(0)) {}
+
 YLFO::YLFO(YModulatorPlugin* owner, int32_t position)
-    : YParameterLinkOwner(owner), frequency(YValueCell<double>(1.0), 0.001, 100), envelope(this),
-      pitchModulation(YValueCell<double>(0)), transientModulation(YValueCell<double>(0)), plugin(owner),
-      index(position) {
+    : YParameterLinkOwner(owner), envelope(this), plugin(owner), index(position) {
     DefineParameters();
     // Count with the early version tag; made here so that naming and the
     // store find the synchronisation before the first set-up.
     YHostSync* sync = new YHostSync();
-    hostSync.Reset(sync);
+    oscillator.hostSync.Reset(sync);
     sync->SetOptions(uint8_t(sync->GetOptions() | YHostSync::kHasCount));
     sync->Setup(nullptr);
     sync->UpdateSyncRate();
@@ -109,11 +114,11 @@ void YLFO::OnEnabledSwitchChanged(YParameterEventRecord*) {
 }
 
 void YLFO::OnFollowerTimeChanged(YParameterEventRecord*) {
-    followerChanged.store(true, std::memory_order_relaxed);
+    state.followerChanged.store(true, std::memory_order_relaxed);
 }
 
 void YLFO::OnDetectorTimeChanged(YParameterEventRecord*) {
-    detectorChanged.store(true, std::memory_order_relaxed);
+    state.detectorChanged.store(true, std::memory_order_relaxed);
 }
 
 void YLFO::OnEnvelopeSettingsChanged(YParameterEventRecord*) {
@@ -157,23 +162,23 @@ void YLFO::DefineParameters() {
     const int32_t ability = GetAudioAbility();
 
     DefineSwitch(enabledParameter, "Enabled", YString());
-    enabledSeen = false;
+    state.enabledSeen = false;
     restoreWhenDisabled = false;
-    phaseSyncGroup = 0;
-    DefineReal(frequency, "Frequency", YString("<name>Frequency</name> defines the modulation speed."), 0.001,
-               100, 1.0);
+    oscillator.phaseSyncGroup = 0;
+    DefineReal(oscillator.frequency, "Frequency",
+               YString("<name>Frequency</name> defines the modulation speed."), 0.001, 100, 1.0);
     phase = 1.0;
-    followerValue = envelopeValue = 0;
+    state.followerValue = state.envelopeValue = 0;
     DefineSwitch(
         sideChain, "Side-chain",
         YString("<name>Side-chain input</name> makes the modulator analyze the side-chain input instead "
                 "of the regular input."));
     feedbackChannel = 0;
-    if (hostSync) hostSync->RestoreDefaults();
+    if (oscillator.hostSync) oscillator.hostSync->RestoreDefaults();
     DefineSwitch(midiResetParameter, "MIDI reset parameter", YString());
-    midiResetSeen = false;
+    state.midiResetSeen = false;
     mode = kNormal;
-    transientMode = kEnhanced;
+    detection.transientMode = kEnhanced;
 
     const YString attackHelp = RegistryText("D_Attack");
     const YString releaseHelp = RegistryText("D_Release");
@@ -186,7 +191,7 @@ void YLFO::DefineParameters() {
     const YString qHelp("<name>Q</name> defines the bandwidth for the high-pass and low-pass filters.");
 
     if (ability > 0) {
-        ResetDetectionSettings();
+        detection.ResetSettings();
         FollowerGroup& f = follower;
         DefineReal(
             f.lfoModulation, "LFO modulation",
@@ -224,12 +229,12 @@ void YLFO::DefineParameters() {
                    20000);
         DefineReal(f.bandpassQ, "Bandpass Q", qHelp, 0.05, 10, 0.7071067811865476);
         DefineReal(
-            pitchModulation, "Pitch modulation",
+            detection.pitchModulation, "Pitch modulation",
             YString("<name>Pitch modulation</name> lets you employ the pitch detector (configurable from "
                     "the <reference>Pitch tab</reference>) in the detector."),
             0, 1, 0);
         DefineReal(
-            transientModulation, "Transient modulation",
+            detection.transientModulation, "Transient modulation",
             YString("<name>Transient modulation</name> lets you detect transients and blend that detection "
                     "with the control signal."),
             0, 1, 0);
@@ -353,7 +358,7 @@ void YLFO::DefineParameters() {
             p.fftSize, "FFT size",
             YString("<name>FFT size</name> defines the resolution of the pitch detector (for 44/48kHz "
                     "sampling rates, automatically converted when needed)."),
-            kMinFFTSize, kMaxFFTSize, 12);
+            PitchGroup::kMinFFTSize, PitchGroup::kMaxFFTSize, 12);
         p.autoTuneEnable = false;
         DefineReal(
             p.autoTuneSpeed, "Auto-tune speed",
@@ -363,8 +368,8 @@ void YLFO::DefineParameters() {
         DefineReal(p.autoTuneDepth, "Auto-tune depth",
                    YString("<name>Depth</name> defines how accurate the output should be."), 0, 1, 0.5);
     }
-    followerChanged.store(false, std::memory_order_relaxed);
-    detectorChanged.store(false, std::memory_order_relaxed);
+    state.followerChanged.store(false, std::memory_order_relaxed);
+    state.detectorChanged.store(false, std::memory_order_relaxed);
 }
 
 void YLFO::SetMode(int32_t newMode) {
@@ -378,9 +383,9 @@ void YLFO::SetMode(int32_t newMode) {
 void YLFO::CreateShapeAndEnvelopeParameters() {
     // The shape's parameters are link targets of at least version 5, never host-automatable.
     auto* made = new YModulatorShape;
-    shape.Reset(made);
+    oscillator.shape.Reset(made);
     made->version = std::max(5, versionBase);
-    made->Setup(generator, YString(), YPluginConfiguration::IsACMEnabled());
+    made->Setup(oscillator.generator, YString(), YPluginConfiguration::IsACMEnabled());
     envelope.envelopeParameters.SetFlags(YEnvelopeParameterSet::kFullEnvelope);
     DefineEnvelopeParameters();
 }

@@ -18,6 +18,7 @@ class YModulatorPlugin;
 class YHostSync;
 class YModulatorShape;
 class YFollowerDetector;
+struct YFollowerSettings;
 class YPitchTracker;
 class YNoteCorrector;
 struct YXMLStore;
@@ -78,25 +79,11 @@ public:
     enum EnvelopeSource : int32_t { kSourceMIDI = 0, kSourceAudio = 1, kEnvelopeSourceCount };
     enum RandomMode : int32_t { kSmooth = 0, kSteps, kChangeOnMIDINote, kRandomModeCount };
 
-    // The stored texts of the enumerations, in value order.
-    static const char* const kModeTexts[kModeCount];
-    static const char* const kReleaseTimeModeTexts[kReleaseTimeModeCount];
-    static const char* const kFollowerModeTexts[kFollowerModeCount];
-    static const char* const kTransientModeTexts[kTransientModeCount];
-    static const char* const kGateActionTexts[kGateActionCount];
-    static const char* const kEnvelopeSourceTexts[kEnvelopeSourceCount];
-    static const char* const kRandomModeTexts[kRandomModeCount];
-    static const char* const kPitchDetectionModeTexts[3];
-
-    // The version base of modulators at or beyond the plug-in's kept count.
-    static constexpr int32_t kLateVersionBase = 90000;
-    // Loaded "FFTSize" is held to these (base-2 logarithm of the frame).
-    static constexpr int32_t kMinFFTSize = 8;
-    static constexpr int32_t kMaxFFTSize = 14;
-
     // Members of the level follower mode ("Envelope").
     struct FollowerGroup {
         FollowerGroup();
+        // Every setting at its definition value (a load whose mode does not use them).
+        void Reset();
         YPercentParameter lfoModulation;
         YTimeParameter attack;
         YTimeParameter release;
@@ -121,6 +108,10 @@ public:
     // what starts and stops it (MIDI notes, an audio level gate, Trigger).
     struct EnvelopeGroup {
         explicit EnvelopeGroup(YEventReceiver* owner);
+        // The actions, the Trigger switch, the phase and the settings at
+        // their definition values; with audio, the gate's settings too and
+        // the source becomes Audio.
+        void Reset(bool audio);
         YPercentParameter lfoModulation;
         // Every envelope parameter's change goes on to it.
         YEvent<YParameterEventRecord> settingsChanged;
@@ -151,6 +142,7 @@ public:
 
     struct RandomGroup {
         RandomGroup();
+        void Reset();
         YPercentParameter lfoModulation;
         // Base-2 logarithm of the rate factor.
         YRangedParameter speed;
@@ -166,7 +158,11 @@ public:
 
     // Members of the pitch follower mode; frequencies are log10 of Hz.
     struct PitchGroup {
+        // Loaded "FFTSize" is held to these (base-2 logarithm of the frame).
+        static constexpr int32_t kMinFFTSize = 8;
+        static constexpr int32_t kMaxFFTSize = 14;
         PitchGroup();
+        void Reset();
         YPercentParameter lfoModulation;
         YLogFrequencyParameter minFrequency;
         YLogFrequencyParameter maxFrequency;
@@ -188,9 +184,64 @@ public:
         int32_t detectionModeIndex = 0;
     };
 
+    // The oscillator of the Normal mode, whose shape the other modes mix in
+    // (their "LFO modulation"): its waveform table, the editable shape, its
+    // frequency, the host synchronisation and the phase sync group.
+    struct OscillatorGroup {
+        OscillatorGroup();
+        YSignalGenerator generator;
+        // Made once the shape's class exists in the modulator's set-up.
+        YOwnedObject<YModulatorShape> shape;
+        YFrequencyParameter frequency;
+        // Made by the modulator's constructor.
+        YOwnedObject<YHostSync> hostSync;
+        // 0: none; 1 .. 4: modulators of one group share their phase.
+        int32_t phaseSyncGroup = 0;
+        // The shape table at x >= 0, interpolated. Audio thread.
+        double LookupShape(double x) const noexcept;
+    };
+
+    // What the Envelope and MIDI Envelope modes share, and the audio
+    // analysis units of the modes that listen (made when a mode first
+    // needs them, on the UI thread).
+    struct DetectionGroup {
+        DetectionGroup();
+        // How much the detected pitch and transients move the value.
+        YPercentParameter pitchModulation;
+        YPercentParameter transientModulation;
+        int32_t transientMode = kEnhanced;
+        YOwnedObject<YFollowerDetector> detector;
+        YOwnedObject<YPitchTracker> pitchTracker;
+        YOwnedObject<YNoteCorrector> noteCorrector;
+        // The follower unit's custom shapes and side-chain filter under
+        // "Advanced" with the mode's times; the unit (of plugin) is made
+        // first when there is none. UI thread.
+        void StoreSettings(YXMLStore& store, YModulatorPlugin* plugin, const YFollowerSettings& times);
+        // The follower unit's custom shapes and side-chain filter back to
+        // their defaults; nothing without a unit.
+        void ResetSettings();
+    };
+
     // What the processing keeps between blocks (values after Setup in the
     // processing's own unit).
     struct ProcessingState {
+        // The phase's step per sample in the last block.
+        double phaseIncrement = 0;
+        double followerValue = 0;
+        double envelopeValue = 0;
+        // The sounding envelope of the "MIDI Envelope" mode.
+        YADSRVoice envelopeVoice;
+        // Set by the follower's and the gate detector's time parameters;
+        // the processing takes them.
+        std::atomic<bool> followerChanged{false};
+        std::atomic<bool> detectorChanged{false};
+        // Raised on the audio thread when a detection buffer has to change
+        // its size (new lengths, frame size or overlap); ProcessUpdate then
+        // does it on the UI thread under the plug-in's processing lock.
+        std::atomic<bool> detectionSetUpPending{false};
+        // The last state of the MIDI reset switch and of Enabled.
+        bool midiResetSeen = false;
+        bool enabledSeen = false;
         double shapePosition = 0;
         int32_t noteCounter = 0;
         bool previousTrigger = false;
@@ -253,8 +304,6 @@ public:
     void ProcessUpdate() noexcept;
     // The Enabled switch changed: backs up or restores the link targets.
     void OnEnabledChanged();
-    // The shape table at x >= 0, interpolated.
-    double LookupShape(double x) const noexcept;
 
     // --- MIDI part ---
     // Nothing while disabled; the (re)trigger rule, then the envelope's and
@@ -264,14 +313,10 @@ public:
     void Retrigger() override;
     // The envelope's and random mode's note rules (the processing's unit).
     void ApplyNoteRules(const YMIDINoteEvent& event) noexcept;
-    // The detection unit's follower, custom shapes and side-chain filter
-    // back to their defaults; nothing without a unit.
-    void ResetDetectionSettings();
 
     // --- Fields ---
     YModulatorPlugin* GetPlugin() const noexcept { return plugin; }
     int32_t GetIndex() const noexcept { return index; }
-    void SetIndex(int32_t position) noexcept { index = position; }
     int32_t GetVersionBase() const noexcept { return versionBase; }
     void SetVersionBase(int32_t base) noexcept { versionBase = base; }
     // The plug-in's side-chain capability: 0 no audio, 1 main input, 2 also
@@ -293,46 +338,23 @@ public:
     double GetLastValue() const noexcept { return lastValue.load(std::memory_order_relaxed); }
 
     YBoolParameter enabledParameter;
-    bool enabledSeen = false;
-    YSignalGenerator generator;
-    // Made once the shape's class exists in the modulator's set-up.
-    YOwnedObject<YModulatorShape> shape;
-    YFrequencyParameter frequency;
+    OscillatorGroup oscillator;
     YBoolParameter sideChain;
     FollowerGroup follower;
     EnvelopeGroup envelope;
     RandomGroup random;
     PitchGroup pitch;
-    YPercentParameter pitchModulation;
-    YPercentParameter transientModulation;
-    int32_t transientMode = kEnhanced;
-    YOwnedObject<YFollowerDetector> detector;
-    YOwnedObject<YPitchTracker> pitchTracker;
-    YOwnedObject<YNoteCorrector> noteCorrector;
+    DetectionGroup detection;
     bool restoreWhenDisabled = false;
     double phase = 1.0;
-    double followerValue = 0;
-    double envelopeValue = 0;
-    int32_t phaseSyncGroup = 0;
     // 0: none; k: the modular engine's feedback channel k.
     int32_t feedbackChannel = 0;
-    YOwnedObject<YHostSync> hostSync;
-    double phaseIncrement = 0;
     YBoolParameter midiResetParameter;
-    bool midiResetSeen = false;
     bool arpReset = false;
     int32_t mode = kNormal;
     // Whether the 24 link range parameters exist.
     bool parameterRangesEnabled = true;
     ProcessingState state;
-    std::atomic<bool> followerChanged{false};
-    std::atomic<bool> detectorChanged{false};
-    // The sounding envelope of the "MIDI Envelope" mode.
-    YADSRVoice envelopeVoice;
-    // Raised on the audio thread when a detection buffer has to change its
-    // size (new lengths, frame size or overlap); ProcessUpdate then does it
-    // on the UI thread under the plug-in's processing lock.
-    std::atomic<bool> detectionSetUpPending{false};
     // Written by ProcessBlock, read by the modulated parameters (a render on
     // another thread may read it too).
     std::atomic<double> lastValue{0.0};
@@ -343,17 +365,6 @@ protected:
     void StoreLinkExtras(YParameterLink& link, YXMLStore& store) override;
 
 private:
-    // The resets of a load whose mode leaves a group unused.
-    void ResetFollowerGroup();
-    void ResetEnvelopeGroup();
-    void ResetRandomGroup();
-    void ResetPitchGroup();
-    // The detection unit's follower, custom shapes and side-chain filter
-    // under "Advanced"; the unit is made first when there is none.
-    void StoreDetectionSettings(YXMLStore& store);
-    // The host synchronisation under "Sync".
-    void StoreHostSync(YXMLStore& store);
-
     // The plug-in recounts its active modulators, then OnEnabledChanged.
     void OnEnabledSwitchChanged(YParameterEventRecord*);
     void OnFollowerTimeChanged(YParameterEventRecord*);
@@ -367,4 +378,16 @@ private:
     int32_t index;
     int32_t versionBase = 0;
     YString groupName;
+};
+
+// The stored texts of the modulator's enumerations, in value order.
+struct YLFOTexts {
+    static const char* const kModeTexts[YLFO::kModeCount];
+    static const char* const kReleaseTimeModeTexts[YLFO::kReleaseTimeModeCount];
+    static const char* const kFollowerModeTexts[YLFO::kFollowerModeCount];
+    static const char* const kTransientModeTexts[YLFO::kTransientModeCount];
+    static const char* const kGateActionTexts[YLFO::kGateActionCount];
+    static const char* const kEnvelopeSourceTexts[YLFO::kEnvelopeSourceCount];
+    static const char* const kRandomModeTexts[YLFO::kRandomModeCount];
+    static const char* const kPitchDetectionModeTexts[3];
 };

@@ -27,8 +27,8 @@ void YLFO::RegisterParameters(YHostParameterTable& table) {
         table.RegisterParameter(&parameter, group, std::max(b, k), kNotAutomatable, true);
     };
     table.RegisterParameter(&enabledParameter, base, b, kNotAutomatable, false);
-    atLeast(frequency, base, 0);
-    YHostSync& sync = *hostSync;
+    atLeast(oscillator.frequency, base, 0);
+    YHostSync& sync = *oscillator.hostSync;
     atLeast(sync.GetSyncSection(), base, 110000);
     atLeast(sync.length, base, 75);
     atLeast(sync.type, base, 75);
@@ -37,9 +37,9 @@ void YLFO::RegisterParameters(YHostParameterTable& table) {
     table.RegisterParameter(&sync.count, base, std::max(b, 100200), kNotAutomatable, false);
     // "Modify" is not listed.
     table.RegisterParameter(&midiResetParameter, base, 120000, kNotAutomatable, true);
-    if (shape) {
-        shape->SetName(JoinWithDash(base, YString("Shape")));
-        shape->RegisterParameters(table);
+    if (oscillator.shape) {
+        oscillator.shape->SetName(JoinWithDash(base, YString("Shape")));
+        oscillator.shape->RegisterParameters(table);
     }
     if (ability >= 1) {
         atLeast(sideChain, base, 120000);
@@ -59,8 +59,8 @@ void YLFO::RegisterParameters(YHostParameterTable& table) {
         atLeast(f.bandpassMin, group, 6);
         atLeast(f.bandpassMax, group, 6);
         atLeast(f.bandpassQ, group, 6);
-        atLeast(pitchModulation, base, 90000);
-        atLeast(transientModulation, base, 90000);
+        atLeast(detection.pitchModulation, base, 90000);
+        atLeast(detection.transientModulation, base, 90000);
     }
     const YString envelopeGroup = JoinWithDash(base, YString("Envelope"));
     EnvelopeGroup& e = envelope;

@@ -90,7 +90,8 @@ double PitchOverlap(double accuracy) noexcept {
 }
 
 int32_t FFTSizeOf(const YLFO& lfo) noexcept {
-    return std::clamp(lfo.pitch.fftSize.GetValue(), YLFO::kMinFFTSize, YLFO::kMaxFFTSize);
+    return std::clamp(lfo.pitch.fftSize.GetValue(), YLFO::PitchGroup::kMinFFTSize,
+                      YLFO::PitchGroup::kMaxFFTSize);
 }
 
 bool UsesDetection(int32_t mode) noexcept {
@@ -125,21 +126,22 @@ YFollowerSettings DetectorSettings(const YLFO& lfo, const YFollowerDetector& uni
 // path: Setup, or ProcessUpdate under the plug-in's processing lock.
 void PrepareDetection(YLFO& lfo) {
     // Made when a mode first needs them, kept from then on.
-    if (lfo.GetAudioAbility() == 0 || !(lfo.detector || UsesDetection(lfo.mode))) return;
+    if (lfo.GetAudioAbility() == 0 || !(lfo.detection.detector || UsesDetection(lfo.mode))) return;
     const double rate = SampleRate(lfo);
     const int32_t channels = ChannelCount(lfo);
-    if (!lfo.detector) lfo.detector.Reset(new YFollowerDetector(lfo.GetPlugin()));
-    YFollowerDetector& unit = *lfo.detector;
+    if (!lfo.detection.detector) lfo.detection.detector.Reset(new YFollowerDetector(lfo.GetPlugin()));
+    YFollowerDetector& unit = *lfo.detection.detector;
     if (unit.SampleRate() != rate || unit.GetChannelCount() != channels)
         unit.Setup(rate, channels, lfo.GetPlugin() ? &lfo.GetPlugin()->GetTransport().GetInfo() : nullptr);
     int32_t delaySamples = 0;
     const YFollowerSettings settings = DetectorSettings(lfo, unit, rate, delaySamples);
     unit.Configure(settings, delaySamples, channels);
 
-    const bool pitchUsed = lfo.mode == YLFO::kPitch || std::fabs(Current(lfo.pitchModulation)) >= 1e-10;
-    if (!lfo.pitchTracker && !pitchUsed) return;
-    if (!lfo.pitchTracker) lfo.pitchTracker.Reset(new YPitchTracker());
-    YPitchTracker& tracker = *lfo.pitchTracker;
+    const bool pitchUsed =
+        lfo.mode == YLFO::kPitch || std::fabs(Current(lfo.detection.pitchModulation)) >= 1e-10;
+    if (!lfo.detection.pitchTracker && !pitchUsed) return;
+    if (!lfo.detection.pitchTracker) lfo.detection.pitchTracker.Reset(new YPitchTracker());
+    YPitchTracker& tracker = *lfo.detection.pitchTracker;
     const int32_t frame = PitchFrameSize(rate, FFTSizeOf(lfo));
     const double overlap = PitchOverlap(Current(lfo.pitch.accuracy));
     if (rate >= 1 && (frame != tracker.frameSize || std::fabs(overlap - tracker.overlap) >= 1e-10 ||
@@ -148,22 +150,23 @@ void PrepareDetection(YLFO& lfo) {
         tracker.overlap = overlap;
         tracker.Setup(rate);
     }
-    if (!lfo.noteCorrector) lfo.noteCorrector.Reset(new YNoteCorrector());
-    lfo.noteCorrector->scale = rate;
-    lfo.noteCorrector->UpdateCoefficients();
+    if (!lfo.detection.noteCorrector) lfo.detection.noteCorrector.Reset(new YNoteCorrector());
+    lfo.detection.noteCorrector->scale = rate;
+    lfo.detection.noteCorrector->UpdateCoefficients();
 }
 
 // Audio thread: the new follower or detector times, when no buffer changes
 // its size; otherwise the UI thread is asked to do it.
 void UpdateDetectorInBlock(YLFO& lfo) noexcept {
-    if (!lfo.detector) {
-        lfo.detectionSetUpPending.store(true, std::memory_order_relaxed);
+    if (!lfo.detection.detector) {
+        lfo.state.detectionSetUpPending.store(true, std::memory_order_relaxed);
         return;
     }
     int32_t delaySamples = 0;
-    const YFollowerSettings settings = DetectorSettings(lfo, *lfo.detector, SampleRate(lfo), delaySamples);
-    if (!lfo.detector->ConfigureInPlace(settings, delaySamples))
-        lfo.detectionSetUpPending.store(true, std::memory_order_relaxed);
+    const YFollowerSettings settings =
+        DetectorSettings(lfo, *lfo.detection.detector, SampleRate(lfo), delaySamples);
+    if (!lfo.detection.detector->ConfigureInPlace(settings, delaySamples))
+        lfo.state.detectionSetUpPending.store(true, std::memory_order_relaxed);
 }
 
 // The channels the detection reads this block: the input, the side-chain
@@ -212,18 +215,18 @@ DetectionInput ChooseInput(YLFO& lfo, float* const* inputs, int32_t n, int32_t c
 // Pitch of the first channel: 0..1 (linear) or -1..1; the last value while
 // no pitch of 20 Hz or more is found.
 double DetectPitch(YLFO& lfo, const float* channel0, int32_t n, bool linear) noexcept {
-    YPitchTracker* tracker = lfo.pitchTracker.Get();
+    YPitchTracker* tracker = lfo.detection.pitchTracker.Get();
     YLFO::PitchGroup& g = lfo.pitch;
     const double r = SampleRate(lfo);
-    if (!tracker || !lfo.detector) {
-        lfo.detectionSetUpPending.store(true, std::memory_order_relaxed);
+    if (!tracker || !lfo.detection.detector) {
+        lfo.state.detectionSetUpPending.store(true, std::memory_order_relaxed);
         return lfo.state.pitchValue;
     }
     // A new frame size or overlap needs new frames: the UI thread makes them.
     if (tracker->frameSize != PitchFrameSize(r, FFTSizeOf(lfo)) ||
         std::fabs(tracker->detector.sampleRate - r) >= 1e-10 ||
         std::fabs(PitchOverlap(Current(g.accuracy)) - tracker->overlap) >= 1e-10)
-        lfo.detectionSetUpPending.store(true, std::memory_order_relaxed);
+        lfo.state.detectionSetUpPending.store(true, std::memory_order_relaxed);
     YPitchDetector& d = tracker->detector;
     const double threshold = Current(g.threshold);
     d.threshold = threshold * threshold;
@@ -242,12 +245,12 @@ double DetectPitch(YLFO& lfo, const float* channel0, int32_t n, bool linear) noe
         d.UpdateSmoothing();
     }
     if (n > 0 && channel0 && tracker->frameSize >= 2)
-        tracker->Process(lfo.detector->SanitizedCopy(channel0, n), n);
+        tracker->Process(lfo.detection.detector->SanitizedCopy(channel0, n), n);
 
     double f = d.pitch;
     if (!(f >= 20) || !std::isfinite(f)) return lfo.state.pitchValue;
-    if (g.autoTuneEnable && lfo.noteCorrector) {
-        YNoteCorrector& corrector = *lfo.noteCorrector;
+    if (g.autoTuneEnable && lfo.detection.noteCorrector) {
+        YNoteCorrector& corrector = *lfo.detection.noteCorrector;
         const double depth = Current(g.autoTuneDepth), tuneSpeed = Current(g.autoTuneSpeed);
         if (std::fabs(depth - corrector.depth) >= 1e-10 || std::fabs(tuneSpeed - corrector.speed) >= 1e-10) {
             corrector.depth = depth;
@@ -286,7 +289,7 @@ struct LevelRequest {
 
 const float* DetectLevelChunk(YLFO& lfo, const DetectionInput& in, int32_t offset, int32_t n,
                               const LevelRequest& request) noexcept {
-    YFollowerDetector& unit = *lfo.detector;
+    YFollowerDetector& unit = *lfo.detection.detector;
     std::array<const float*, kMaxDetectChannels> channels{};
     for (int32_t ch = 0; ch < in.count; ++ch)
         channels[size_t(ch)] = in.channels[size_t(ch)] ? in.channels[size_t(ch)] + offset : kSilence;
@@ -294,28 +297,29 @@ const float* DetectLevelChunk(YLFO& lfo, const DetectionInput& in, int32_t offse
     unit.SetBandPass(request.minimum, request.maximum, request.q);
     const float* const* filtered = unit.FilterInputs(channels.data(), n, c);
     if (request.direct) {
-        lfo.followerValue = unit.DirectLevel(filtered, n, c);
+        lfo.state.followerValue = unit.DirectLevel(filtered, n, c);
         return unit.LevelBlock();
     }
     unit.ChannelEnergy(filtered, n, c, request.maximize, Current(lfo.follower.threshold));
     bool transients = false;
     if (request.blend) {
-        const double p = Current(lfo.pitchModulation);
+        const double p = Current(lfo.detection.pitchModulation);
         if (std::fabs(p) >= 1e-10) {
             const double v = DetectPitch(lfo, channels[0], n, true);
             if (v >= 0) YFollowerDetector::BlendPitch(unit.LevelBlock(), n, v * v, p);
         }
-        transients = unit.BlendTransients(n, Current(lfo.transientModulation), lfo.transientMode);
+        transients =
+            unit.BlendTransients(n, Current(lfo.detection.transientModulation), lfo.detection.transientMode);
     }
     const float* block = unit.Follow(n, transients);
-    lfo.followerValue = double(block[n - 1]);
+    lfo.state.followerValue = double(block[n - 1]);
     return block;
 }
 
 // Runs the detection over the block in chunks; perChunk sees each level chunk.
 template <typename F>
 void DetectLevel(YLFO& lfo, const DetectionInput& in, const LevelRequest& request, F&& perChunk) noexcept {
-    if (!lfo.detector || in.samples < 1) return;
+    if (!lfo.detection.detector || in.samples < 1) return;
     for (int32_t done = 0; done < in.samples; done += kChunk) {
         const int32_t n = std::min(kChunk, in.samples - done);
         perChunk(DetectLevelChunk(lfo, in, done, n, request), n);
@@ -328,15 +332,15 @@ void ApplyAction(YLFO& lfo, int32_t action, double offset) noexcept {
     case YLFO::kStartSingle:
     case YLFO::kStart:
     case YLFO::kStartLegato:
-        adsr.NoteOn(lfo.envelopeVoice, offset);
+        adsr.NoteOn(lfo.state.envelopeVoice, offset);
         break;
     case YLFO::kStartForced:
-        lfo.envelopeVoice.Reset();
-        adsr.NoteOn(lfo.envelopeVoice, offset);
+        lfo.state.envelopeVoice.Reset();
+        adsr.NoteOn(lfo.state.envelopeVoice, offset);
         break;
     case YLFO::kStopSingle:
     case YLFO::kStop:
-        adsr.NoteOff(lfo.envelopeVoice, offset, true);
+        adsr.NoteOff(lfo.state.envelopeVoice, offset, true);
         break;
     default:
         break;
@@ -349,11 +353,12 @@ void ApplyGateAction(YLFO& lfo, bool open) noexcept {
 
 double FollowerModeValue(YLFO& lfo, const DetectionInput& in, double lfoValue) noexcept {
     YLFO::FollowerGroup& g = lfo.follower;
-    const double previous = Clamp(lfo.followerValue, 0, 1);
-    const double t = g.project ? lfo.LookupShape(previous * Current(g.intervalSize) + Current(g.phase))
-                               : Bipolar(previous);
+    const double previous = Clamp(lfo.state.followerValue, 0, 1);
+    const double t = g.project
+                         ? lfo.oscillator.LookupShape(previous * Current(g.intervalSize) + Current(g.phase))
+                         : Bipolar(previous);
     const double value = t + (lfoValue - t) * Current(g.lfoModulation);
-    if (lfo.followerChanged.exchange(false, std::memory_order_relaxed)) UpdateDetectorInBlock(lfo);
+    if (lfo.state.followerChanged.exchange(false, std::memory_order_relaxed)) UpdateDetectorInBlock(lfo);
     if (in.samples >= 1) {
         const LevelRequest request{Current(g.bandpassMin),
                                    Current(g.bandpassMax),
@@ -364,7 +369,7 @@ double FollowerModeValue(YLFO& lfo, const DetectionInput& in, double lfoValue) n
         DetectLevel(lfo, in, request, [](const float*, int32_t) {});
     }
     // The level window in dB, mapped to 0..1 for the next block.
-    double x = lfo.followerValue;
+    double x = lfo.state.followerValue;
     if (!std::isfinite(x)) x = 0;
     const double lo = Current(g.levelMin);
     const double hi = std::max(lo + 1, Current(g.levelMax));
@@ -385,7 +390,7 @@ double FollowerModeValue(YLFO& lfo, const DetectionInput& in, double lfoValue) n
     default:
         break;
     }
-    lfo.followerValue = std::isfinite(x) ? x : 0.0;
+    lfo.state.followerValue = std::isfinite(x) ? x : 0.0;
     return value;
 }
 
@@ -393,7 +398,7 @@ double EnvelopeModeValue(YLFO& lfo, const DetectionInput& in, double lfoValue, i
     YLFO::EnvelopeGroup& g = lfo.envelope;
     YADSR& adsr = g.envelope;
     if (adsr.IsSettingsChanged()) adsr.Update();
-    if (lfo.detectorChanged.exchange(false, std::memory_order_relaxed)) {
+    if (lfo.state.detectorChanged.exchange(false, std::memory_order_relaxed)) {
         adsr.Update();
         UpdateDetectorInBlock(lfo);
     }
@@ -422,9 +427,10 @@ double EnvelopeModeValue(YLFO& lfo, const DetectionInput& in, double lfoValue, i
     const double tempo = plugin ? plugin->GetTransport().GetInfo().tempo : -1;
     if (tempo > 0 && std::isfinite(tempo)) adsr.SetTempo(adsr.GetTemplate(), tempo);
     if (adsr.IsSettingsChanged()) adsr.Update();
-    const double e = Clamp(adsr.Advance(lfo.envelopeVoice, double(n)), 0, 1);
-    lfo.envelopeValue = e;
-    const double v = g.project ? lfo.LookupShape(e * Current(g.intervalSize) + Current(g.phase)) : Bipolar(e);
+    const double e = Clamp(adsr.Advance(lfo.state.envelopeVoice, double(n)), 0, 1);
+    lfo.state.envelopeValue = e;
+    const double v =
+        g.project ? lfo.oscillator.LookupShape(e * Current(g.intervalSize) + Current(g.phase)) : Bipolar(e);
     return v + (lfoValue - v) * Current(g.lfoModulation);
 }
 
@@ -488,7 +494,7 @@ int32_t RandomModeValues(YLFO& lfo, double lfoValue, int32_t n, double* values) 
     const double modulation = Current(g.lfoModulation);
     for (int32_t j = 0; j < count; ++j) {
         double x = values[j];
-        x = g.project ? lfo.LookupShape(x * Current(g.intervalSize) + Current(g.phase))
+        x = g.project ? lfo.oscillator.LookupShape(x * Current(g.intervalSize) + Current(g.phase))
                       : std::min(2 * x - 1, 1.0);
         values[j] = x + (lfoValue - x) * modulation;
     }
@@ -520,22 +526,22 @@ using namespace YLFOProcessingDetail;
 
 void YLFO::Setup() {
     const double rate = SampleRate(*this);
-    hostSync->UpdateSyncRate();
+    oscillator.hostSync->UpdateSyncRate();
     phase = 1.0;
-    followerValue = 0;
+    state.followerValue = 0;
     lastValue.store(0.0, std::memory_order_relaxed);
-    envelopeValue = 0;
+    state.envelopeValue = 0;
     PrepareDetection(*this);
-    detectionSetUpPending.store(false, std::memory_order_relaxed);
+    state.detectionSetUpPending.store(false, std::memory_order_relaxed);
 
     YADSR& adsr = envelope.envelope;
     adsr.SetSampleRate(rate);
-    envelopeVoice.Reset();
+    state.envelopeVoice.Reset();
     state.noteCounter = 0;
     state.previousTrigger = envelope.trigger.IsOn();
     adsr.Update();
-    followerChanged.store(false, std::memory_order_relaxed);
-    detectorChanged.store(false, std::memory_order_relaxed);
+    state.followerChanged.store(false, std::memory_order_relaxed);
+    state.detectorChanged.store(false, std::memory_order_relaxed);
     state.freeRandomClock = 0;
 
     const uint64_t key = DrawKey();
@@ -544,7 +550,7 @@ void YLFO::Setup() {
     state.pitchValue = 0;
 }
 
-double YLFO::LookupShape(double x) const noexcept {
+double YLFO::OscillatorGroup::LookupShape(double x) const noexcept {
     // A position that is not finite reads the first point.
     if (!(x >= 0) || !std::isfinite(x)) x = 0;
     if (x >= 1e12) x -= std::floor(x);
@@ -559,37 +565,37 @@ double YLFO::LookupShape(double x) const noexcept {
 void YLFO::ProcessBlock(float* const* inputs, int32_t n, int32_t c) noexcept {
     n = std::max(n, 0);
     const double rate = SampleRate(*this);
-    double increment = rate > 0 ? Current(frequency) / rate : 0.0;
-    YHostSync* sync = hostSync.Get();
+    double increment = rate > 0 ? Current(oscillator.frequency) / rate : 0.0;
+    YHostSync* sync = oscillator.hostSync.Get();
     if (sync) sync->UpdateSyncRate();
-    if (phaseSyncGroup >= 1 && plugin && !(sync && sync->IsSyncOn()))
-        plugin->SyncModulatorPhase(phaseSyncGroup, phase, increment, n);
+    if (oscillator.phaseSyncGroup >= 1 && plugin && !(sync && sync->IsSyncOn()))
+        plugin->SyncModulatorPhase(oscillator.phaseSyncGroup, phase, increment, n);
     static const YTransportInfo kNoTransport;
     const YTransportInfo& transport = plugin ? plugin->GetTransport().GetInfo() : kNoTransport;
     if (midiResetEnabled) {
         double discarded = phase;
         if (sync) sync->GetSyncedRateAndPhase(transport, discarded, increment, rate);
         const bool reset = midiResetParameter.IsOn();
-        if (reset && !midiResetSeen) phase = YMIDIResetSettings::phase;
-        midiResetSeen = reset;
+        if (reset && !state.midiResetSeen) phase = YMIDIResetSettings::phase;
+        state.midiResetSeen = reset;
     } else if (sync) {
         sync->GetSyncedRateAndPhase(transport, phase, increment, rate);
     }
     if (!std::isfinite(phase)) phase = 0;
     if (!std::isfinite(increment)) increment = 0;
-    phaseIncrement = increment;
-    if (generator.renderNeeded.load(std::memory_order_relaxed)) generator.UpdateTable();
+    state.phaseIncrement = increment;
+    if (oscillator.generator.renderNeeded.load(std::memory_order_relaxed)) oscillator.generator.UpdateTable();
 
     const double position =
         (midiResetEnabled && singleShot) ? Clamp(phase, 0, GetSingleShotLimit()) : phase - std::floor(phase);
     state.shapePosition = position;
-    const double lfoValue = LookupShape(position);
+    const double lfoValue = oscillator.LookupShape(position);
 
     const int32_t ability = GetAudioAbility();
     if (ability == 0 && (mode == kEnvelope || mode == kPitch)) mode = kNormal;
     DetectionInput in;
     if (ability != 0 && UsesDetection(mode)) {
-        if (!detector) detectionSetUpPending.store(true, std::memory_order_relaxed);
+        if (!detection.detector) state.detectionSetUpPending.store(true, std::memory_order_relaxed);
         in = ChooseInput(*this, inputs, n, c);
     }
 
@@ -631,25 +637,25 @@ void YLFO::ProcessBlock(float* const* inputs, int32_t n, int32_t c) noexcept {
     if (!std::isfinite(phase)) phase = 0;
     lastValue.store(Sane(value), std::memory_order_relaxed);
     ApplyToLinks(*this, value, eachLink ? perLink : nullptr);
-    if (detectionSetUpPending.load(std::memory_order_relaxed) && plugin)
+    if (state.detectionSetUpPending.load(std::memory_order_relaxed) && plugin)
         plugin->RaiseUpdateFlags(YPluginUpdateRequests::kUpdateSettings);
 }
 
 void YLFO::ProcessUpdate() noexcept {
-    if (!detectionSetUpPending.exchange(false, std::memory_order_relaxed) || !plugin) return;
+    if (!state.detectionSetUpPending.exchange(false, std::memory_order_relaxed) || !plugin) return;
     try {
         YScopedLock hold(plugin->Locks().GetProcessingLock(), true, 1);
         PrepareDetection(*this);
     } catch (...) {
         // Memory ran out: the modes keep their old buffers and ask again.
-        detectionSetUpPending.store(true, std::memory_order_relaxed);
+        state.detectionSetUpPending.store(true, std::memory_order_relaxed);
     }
 }
 
 void YLFO::OnEnabledChanged() {
     const bool on = IsSwitchedOn();
-    if (on == enabledSeen) return;
-    enabledSeen = on;
+    if (on == state.enabledSeen) return;
+    state.enabledSeen = on;
     if (!restoreWhenDisabled) return;
     YScopedLock hold(GetItemLock());
     for (int32_t i = 0; i < GetLinkCount(); ++i) {
@@ -703,6 +709,6 @@ void YLFO::ApplyNoteRules(const YMIDINoteEvent& event) noexcept {
     }
 }
 
-void YLFO::ResetDetectionSettings() {
+void YLFO::DetectionGroup::ResetSettings() {
     if (detector) detector->RestoreAdvancedDefaults();
 }

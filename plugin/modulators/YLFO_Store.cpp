@@ -176,10 +176,24 @@ void ResetInteger(YIntValueParameter& parameter) {
     member.SetValue(std::clamp(member.GetDefault(), member.GetMin(), member.GetMax()));
 }
 
+// The times of the mode's detector: the gate's in "MIDI Envelope", else the follower's.
+YFollowerSettings DetectionTimes(YLFO& lfo) {
+    YFollowerSettings times;
+    const bool midi = lfo.mode == YLFO::kMIDIEnvelope;
+    YLFO::EnvelopeGroup& envelope = lfo.envelope;
+    YLFO::FollowerGroup& follower = lfo.follower;
+    times.Attack = (midi ? envelope.detectorAttack : follower.attack).GetValue();
+    times.Release = (midi ? envelope.detectorRelease : follower.release).GetValue();
+    times.RMSLength = (midi ? envelope.rmsLength : follower.rmsLength).GetValue();
+    times.PeakHold = (midi ? envelope.detectorHold : follower.hold).GetValue();
+    times.ReleaseTimeMode = midi ? envelope.releaseTimeMode : follower.releaseTimeMode;
+    return times;
+}
+
 } // namespace
 
-void YLFO::ResetFollowerGroup() {
-    FollowerGroup& f = follower;
+void YLFO::FollowerGroup::Reset() {
+    FollowerGroup& f = *this;
     for (YRangedParameter* p :
          {static_cast<YRangedParameter*>(&f.lfoModulation), static_cast<YRangedParameter*>(&f.attack),
           static_cast<YRangedParameter*>(&f.release), static_cast<YRangedParameter*>(&f.hold),
@@ -195,13 +209,13 @@ void YLFO::ResetFollowerGroup() {
     f.followerMode = kLinear;
 }
 
-void YLFO::ResetEnvelopeGroup() {
-    EnvelopeGroup& e = envelope;
+void YLFO::EnvelopeGroup::Reset(bool audio) {
+    EnvelopeGroup& e = *this;
     e.actionOn = kStartSingle;
     e.actionOff = kStopSingle;
     ResetReal(e.lfoModulation);
     e.trigger.SetOn(e.trigger.GetDefault());
-    if (GetAudioAbility() > 0) {
+    if (audio) {
         e.source = kSourceAudio;
         for (YRangedParameter* p :
              {static_cast<YRangedParameter*>(&e.thresholdOn), static_cast<YRangedParameter*>(&e.thresholdOff),
@@ -218,8 +232,8 @@ void YLFO::ResetEnvelopeGroup() {
     ResetReal(e.intervalSize);
 }
 
-void YLFO::ResetRandomGroup() {
-    RandomGroup& r = random;
+void YLFO::RandomGroup::Reset() {
+    RandomGroup& r = *this;
     for (YRangedParameter* p : {static_cast<YRangedParameter*>(&r.lfoModulation), &r.speed,
                                 static_cast<YRangedParameter*>(&r.smoothness)})
         ResetReal(*p);
@@ -231,8 +245,8 @@ void YLFO::ResetRandomGroup() {
     r.trueRandom = false;
 }
 
-void YLFO::ResetPitchGroup() {
-    PitchGroup& p = pitch;
+void YLFO::PitchGroup::Reset() {
+    PitchGroup& p = *this;
     ResetReal(p.lfoModulation);
     ResetInteger(p.shiftOctaves);
     ResetInteger(p.shiftSemitones);
@@ -260,7 +274,7 @@ void YLFO::StoreSettings(YXMLStore& store) {
     // The stored default is 0.1, not the parameter's 1.0; read unclamped, but
     // a value that is not finite loads that default.
     {
-        YValue& member = frequency.Member();
+        YValue& member = oscillator.frequency.Member();
         const YHashedString key = YHashedString::Copied("Frequency");
         if (writing) {
             if (std::fabs(member.GetValue() - 0.1) >= 1e-10) {
@@ -273,12 +287,12 @@ void YLFO::StoreSettings(YXMLStore& store) {
             if (!std::isfinite(value)) value = 0.1;
             member.SetValue(value);
         }
-        frequency.SetCurrentValue(member.GetValue());
-        frequency.SyncRampStart();
+        oscillator.frequency.SetCurrentValue(member.GetValue());
+        oscillator.frequency.SyncRampStart();
     }
     StoreBool(store, "RestoreWhenDisabled", restoreWhenDisabled, false);
-    StoreInt(store, "PhaseSyncGroup", phaseSyncGroup, 0, 0, 4);
-    StoreEnum(store, "Mode", mode, kModeTexts, kModeCount, kNormal);
+    StoreInt(store, "PhaseSyncGroup", oscillator.phaseSyncGroup, 0, 0, 4);
+    StoreEnum(store, "Mode", mode, YLFOTexts::kModeTexts, kModeCount, kNormal);
     if (ability == 2) StoreSwitch(store, "SideChain", sideChain);
 
     {
@@ -300,8 +314,8 @@ void YLFO::StoreSettings(YXMLStore& store) {
             StoreReal(env, "LFOModulation", f.lfoModulation, 0);
             StoreReal(env, "Attack", f.attack, 0.01);
             StoreReal(env, "Release", f.release, 0.1);
-            StoreEnum(env, "ReleaseTimeMode", f.releaseTimeMode, kReleaseTimeModeTexts, kReleaseTimeModeCount,
-                      kManual);
+            StoreEnum(env, "ReleaseTimeMode", f.releaseTimeMode, YLFOTexts::kReleaseTimeModeTexts,
+                      kReleaseTimeModeCount, kManual);
             StoreReal(env, "Hold", f.hold, 0);
             StoreReal(env, "RMSLength", f.rmsLength, 0.01);
             StoreReal(env, "Delay", f.delay, 0);
@@ -309,7 +323,8 @@ void YLFO::StoreSettings(YXMLStore& store) {
             StoreReal(env, "PhaseShift", f.phase, 0.75);
             StoreReal(env, "IntervalSize", f.intervalSize, 0.5);
             StoreBool(env, "Maximize", f.maximize, false);
-            StoreEnum(env, "FollowerMode", f.followerMode, kFollowerModeTexts, kFollowerModeCount, kLinear);
+            StoreEnum(env, "FollowerMode", f.followerMode, YLFOTexts::kFollowerModeTexts, kFollowerModeCount,
+                      kLinear);
             StoreReal(env, "LevelMin", f.levelMin, -50);
             StoreReal(env, "LevelMax", f.levelMax, 0);
             StoreReal(env, "Threshold", f.threshold, 0.025);
@@ -317,21 +332,21 @@ void YLFO::StoreSettings(YXMLStore& store) {
             StoreLogFrequency(env, "BandPassMax", f.bandpassMax);
             StoreReal(env, "BandPassQ", f.bandpassQ, 0.7071067811865476);
         } else if (!writing) {
-            ResetFollowerGroup();
+            follower.Reset();
         }
         if (mode == kEnvelope || mode == kMIDIEnvelope) {
-            StoreReal(store, "PitchModulation", pitchModulation, 0);
-            StoreReal(store, "TransientModulation", transientModulation, 0);
-            StoreEnum(store, "TransientMode", transientMode, kTransientModeTexts, kTransientModeCount,
-                      kEnhanced);
+            StoreReal(store, "PitchModulation", detection.pitchModulation, 0);
+            StoreReal(store, "TransientModulation", detection.transientModulation, 0);
+            StoreEnum(store, "TransientMode", detection.transientMode, YLFOTexts::kTransientModeTexts,
+                      kTransientModeCount, kEnhanced);
             SubStore advanced(env, "Advanced");
-            StoreDetectionSettings(advanced);
+            detection.StoreSettings(advanced, plugin, DetectionTimes(*this));
         } else if (!writing) {
-            ResetReal(pitchModulation);
-            ResetReal(transientModulation);
-            transientMode = kEnhanced;
+            ResetReal(detection.pitchModulation);
+            ResetReal(detection.transientModulation);
+            detection.transientMode = kEnhanced;
             if (mode == kPitch) feedbackChannel = 0;
-            ResetDetectionSettings();
+            detection.ResetSettings();
         }
         if (plugin && plugin->HasModulatorFeedbackChannels())
             StoreInt(env, "FeedbackChannel", feedbackChannel, 0, 0,
@@ -342,8 +357,10 @@ void YLFO::StoreSettings(YXMLStore& store) {
         EnvelopeGroup& e = envelope;
         SubStore midiEnvelope(store, "MIDIEnvelope");
         e.envelope.Store(midiEnvelope);
-        StoreEnum(midiEnvelope, "ActionOn", e.actionOn, kGateActionTexts, kGateActionCount, kStartSingle);
-        StoreEnum(midiEnvelope, "ActionOff", e.actionOff, kGateActionTexts, kGateActionCount, kStopSingle);
+        StoreEnum(midiEnvelope, "ActionOn", e.actionOn, YLFOTexts::kGateActionTexts, kGateActionCount,
+                  kStartSingle);
+        StoreEnum(midiEnvelope, "ActionOff", e.actionOff, YLFOTexts::kGateActionTexts, kGateActionCount,
+                  kStopSingle);
         StoreInt(midiEnvelope, "MIDIChannel", e.midiChannel, 0, 0, 16);
         StoreInt(midiEnvelope, "MIDINoteMin", e.midiNoteMin, 0, 0, 127);
         StoreInt(midiEnvelope, "MIDINoteMax", e.midiNoteMax, 127, 0, 127);
@@ -351,12 +368,13 @@ void YLFO::StoreSettings(YXMLStore& store) {
         StoreReal(audio, "LFOModulation", e.lfoModulation, 0);
         StoreSwitch(audio, "Trigger", e.trigger);
         if (ability >= 1) {
-            StoreEnum(audio, "Threshold", e.source, kEnvelopeSourceTexts, kEnvelopeSourceCount, kSourceAudio);
+            StoreEnum(audio, "Threshold", e.source, YLFOTexts::kEnvelopeSourceTexts, kEnvelopeSourceCount,
+                      kSourceAudio);
             StoreReal(audio, "ThresholdOn", e.thresholdOn);
             StoreReal(audio, "ThresholdOff", e.thresholdOff);
             StoreReal(audio, "Attack", e.detectorAttack);
             StoreReal(audio, "Release", e.detectorRelease);
-            StoreEnum(audio, "ReleaseTimeMode", e.releaseTimeMode, kReleaseTimeModeTexts,
+            StoreEnum(audio, "ReleaseTimeMode", e.releaseTimeMode, YLFOTexts::kReleaseTimeModeTexts,
                       kReleaseTimeModeCount, kManual);
             StoreReal(audio, "Hold", e.detectorHold);
             StoreReal(audio, "RMSLength", e.rmsLength);
@@ -368,7 +386,7 @@ void YLFO::StoreSettings(YXMLStore& store) {
         StoreReal(audio, "PhaseShift", e.phase, 0.75);
         StoreReal(audio, "IntervalSize", e.intervalSize, 0.5);
     } else if (!writing) {
-        ResetEnvelopeGroup();
+        envelope.Reset(GetAudioAbility() > 0);
     }
 
     if (mode == kRandom) {
@@ -377,7 +395,7 @@ void YLFO::StoreSettings(YXMLStore& store) {
         StoreReal(rnd, "LFOModulation", r.lfoModulation, 0);
         StoreReal(rnd, "Speed", r.speed, 0);
         StoreReal(rnd, "Smoothness", r.smoothness, 1);
-        StoreEnum(rnd, "Mode", r.randomMode, kRandomModeTexts, kRandomModeCount, kSmooth);
+        StoreEnum(rnd, "Mode", r.randomMode, YLFOTexts::kRandomModeTexts, kRandomModeCount, kSmooth);
         StoreBool(rnd, "SyncToLFO", r.syncToLFO, false);
         StoreBool(rnd, "EachTargetDifferent", r.eachTargetDifferent, false);
         StoreBool(rnd, "Project", r.project, true);
@@ -385,7 +403,7 @@ void YLFO::StoreSettings(YXMLStore& store) {
         StoreReal(rnd, "IntervalSize", r.intervalSize, 0.5);
         StoreBool(rnd, "TrueRandom", r.trueRandom, false);
     } else if (!writing) {
-        ResetRandomGroup();
+        random.Reset();
     }
 
     if (ability >= 1) {
@@ -400,7 +418,7 @@ void YLFO::StoreSettings(YXMLStore& store) {
             StoreReal(pt, "MaxFrequency", p.maxFrequency, 4.301029995663981);
             StoreReal(pt, "MinFrequencyRec", p.minRecognizedFrequency, 1.6989700043360187);
             StoreReal(pt, "MaxFrequencyRec", p.maxRecognizedFrequency, 4.301029995663981);
-            StoreChoice(pt, "PitchDetectionMode", p.detectionMode, kPitchDetectionModeTexts, 3);
+            StoreChoice(pt, "PitchDetectionMode", p.detectionMode, YLFOTexts::kPitchDetectionModeTexts, 3);
             StoreReal(pt, "Stabilization", p.stabilization, 0);
             StoreReal(pt, "Speed", p.speed, 1);
             StoreReal(pt, "Threshold", p.threshold, 0);
@@ -410,15 +428,15 @@ void YLFO::StoreSettings(YXMLStore& store) {
             StoreReal(pt, "AutoTuneSpeed", p.autoTuneSpeed, 0.5);
             StoreReal(pt, "AutoTuneDepth", p.autoTuneDepth, 0.5);
         } else if (!writing) {
-            ResetPitchGroup();
+            pitch.Reset();
         }
     }
 
     {
         SubStore signal(store, "Signal");
-        generator.Store(signal);
+        oscillator.generator.Store(signal);
         SubStore sync(store, "Sync");
-        StoreHostSync(sync);
+        oscillator.hostSync->Store(sync);
     }
 
     StoreBool(store, "ParameterRangesEnabled", parameterRangesEnabled, true);
@@ -440,21 +458,11 @@ void YLFO::StoreLinkExtras(YParameterLink& link, YXMLStore& store) {
     link.savedTargetValue = std::isfinite(value) && value >= 0 && value <= 1 ? value : -1;
 }
 
-void YLFO::StoreDetectionSettings(YXMLStore& store) {
+void YLFO::DetectionGroup::StoreSettings(YXMLStore& store, YModulatorPlugin* plugin,
+                                         const YFollowerSettings& times) {
     // Saving a follower mode whose unit does not exist yet makes it.
     if (!detector) detector.Reset(new YFollowerDetector(plugin));
-    YFollowerSettings times;
-    const bool midi = mode == kMIDIEnvelope;
-    times.Attack = (midi ? envelope.detectorAttack : follower.attack).GetValue();
-    times.Release = (midi ? envelope.detectorRelease : follower.release).GetValue();
-    times.RMSLength = (midi ? envelope.rmsLength : follower.rmsLength).GetValue();
-    times.PeakHold = (midi ? envelope.detectorHold : follower.hold).GetValue();
-    times.ReleaseTimeMode = midi ? envelope.releaseTimeMode : follower.releaseTimeMode;
     detector->StoreAdvanced(store, times);
-}
-
-void YLFO::StoreHostSync(YXMLStore& store) {
-    hostSync->Store(store);
 }
 
 bool YLFO::HasEnabledLink() {

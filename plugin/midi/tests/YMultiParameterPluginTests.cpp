@@ -44,7 +44,7 @@ TEST(YMultiParameterPluginTests, BlocksGlideTheLinksAndTheStateCarriesThem) {
     link.SetParameterName(YString("A"));
     source.GetChildren().ResolveLinkTargets(multi);
     ASSERT_EQ(link.GetTarget(), &source.a);
-    multi.GetSpeedParameter().Member().SetValue(0.01);
+    multi.Controls().GetSpeedParameter().Member().SetValue(0.01);
     source.GetMultiParameters().UpdateActivity();
     multi.GetValueParameter().SetNormalizedChecked(1.0);
     multi.GetValueParameter().SetNormalized(1.0);
@@ -69,7 +69,7 @@ TEST(YMultiParameterPluginTests, BlocksGlideTheLinksAndTheStateCarriesThem) {
     ASSERT_EQ(back.GetLinkCount(), 1);
     EXPECT_EQ(back.GetParameterLink(0)->GetTarget(), &target.a);
     EXPECT_EQ(back.GetValueParameter().GetValue(), 1.0);
-    EXPECT_EQ(back.GetSpeedParameter().GetValue(), 0.01);
+    EXPECT_EQ(back.Controls().GetSpeedParameter().GetValue(), 0.01);
     EXPECT_TRUE(target.GetLoadReport().IsEmpty());
 }
 
@@ -82,7 +82,7 @@ TEST(YMultiParameterPluginTests, ASleepingPluginStillMovesItsMultiParameters) {
     YParameterLink& link = multi.AddLink();
     link.SetParameterName(YString("B"));
     plugin.GetChildren().ResolveLinkTargets(multi);
-    multi.GetSpeedParameter().Member().SetValue(0.01);
+    multi.Controls().GetSpeedParameter().Member().SetValue(0.01);
     plugin.GetMultiParameters().UpdateActivity();
     host.Process(128);
     ASSERT_TRUE(plugin.GetSleepTracker().IsAsleep());

@@ -63,16 +63,16 @@ TEST(YMultiParameterStoreTests, EverySettingAndBankValueRoundTripsThroughXMLAndY
     using namespace YMultiParameterStoreTestsDetail;
     Plugin source;
     YMultiParameter& banks = *source.multis.Get(1);
-    banks.name = Text("  Drive ");
-    banks.mode = YMultiParameter::kBanks;
-    banks.SetBankCount(3);
-    banks.GetBankNames()[1] = Text("Mid");
-    banks.xyPad4Banks = true;
-    banks.bankValuePower = 2;
-    banks.GetSpeedParameter().Member().SetValue(0);
-    banks.GetStepCountParameter().Member().SetValue(7);
-    banks.presentation.editorMode = 14;
-    banks.presentation.color = 0xFF102030;
+    banks.Texts().SetName(Text("  Drive "));
+    banks.SetMode(YMultiParameter::kBanks);
+    banks.Banks().SetCount(3);
+    banks.Banks().GetNames()[1] = Text("Mid");
+    banks.Banks().SetXYPad(true);
+    banks.Banks().SetValuePower(2);
+    banks.Controls().GetSpeedParameter().Member().SetValue(0);
+    banks.Controls().GetStepCountParameter().Member().SetValue(7);
+    banks.GetPresentation().editorMode = 14;
+    banks.GetPresentation().color = 0xFF102030;
     banks.GetValueParameter().Member().SetValue(0.25);
     YParameterLink& link = banks.AddLink();
     link.SetParameterName(Text("Alpha"));
@@ -86,7 +86,7 @@ TEST(YMultiParameterStoreTests, EverySettingAndBankValueRoundTripsThroughXMLAndY
 
     YXMLItem first(Text("Plugin"));
     Save(source.multis, first);
-    EXPECT_EQ(banks.name, "Drive") << "trimmed after the store";
+    EXPECT_EQ(banks.Texts().GetName(), "Drive") << "trimmed after the store";
     YXMLItem written(Text("Plugin"));
     Save(source.multis, written);
     ASSERT_TRUE(written.HasSubItem(Text("MultiParameters")));
@@ -103,28 +103,28 @@ TEST(YMultiParameterStoreTests, EverySettingAndBankValueRoundTripsThroughXMLAndY
         loaded.Load(stream);
 
         Plugin target;
-        target.multis.Get(0)->name = Text("to be reset");
+        target.multis.Get(0)->Texts().SetName(Text("to be reset"));
         Load(target.multis, loaded);
         YMultiParameter& back = *target.multis.Get(1);
-        EXPECT_EQ(target.multis.Get(0)->name, "") << ybx;
-        EXPECT_EQ(back.name, "Drive") << ybx;
-        EXPECT_EQ(back.mode, YMultiParameter::kBanks);
-        EXPECT_EQ(back.GetBankCount(), 3);
-        EXPECT_EQ(back.GetBankNames()[1], "Mid");
-        EXPECT_TRUE(back.xyPad4Banks);
-        EXPECT_EQ(back.bankValuePower, 2);
-        EXPECT_EQ(back.GetSpeedParameter().GetValue(), 0.0) << "0 differs from the stored default 0.2";
-        EXPECT_EQ(back.GetStepCountParameter().GetValue(), 7);
-        EXPECT_EQ(back.presentation.editorMode, 14);
-        EXPECT_EQ(back.presentation.color, 0xFF102030u);
+        EXPECT_EQ(target.multis.Get(0)->Texts().GetName(), "") << ybx;
+        EXPECT_EQ(back.Texts().GetName(), "Drive") << ybx;
+        EXPECT_EQ(back.GetMode(), YMultiParameter::kBanks);
+        EXPECT_EQ(back.Banks().GetCount(), 3);
+        EXPECT_EQ(back.Banks().GetNames()[1], "Mid");
+        EXPECT_TRUE(back.Banks().IsXYPad());
+        EXPECT_EQ(back.Banks().GetValuePower(), 2);
+        EXPECT_EQ(back.Controls().GetSpeedParameter().GetValue(), 0.0) << "0 differs from the stored default 0.2";
+        EXPECT_EQ(back.Controls().GetStepCountParameter().GetValue(), 7);
+        EXPECT_EQ(back.GetPresentation().editorMode, 14);
+        EXPECT_EQ(back.GetPresentation().color, 0xFF102030u);
         EXPECT_EQ(back.GetValueParameter().GetValue(), 0.25);
-        EXPECT_EQ(back.GetAppliedValue(), 0.25) << "refreshed after the links";
+        EXPECT_EQ(back.Motion().GetAppliedValue(), 0.25) << "refreshed after the links";
         ASSERT_EQ(back.GetLinkCount(), 1);
         EXPECT_FALSE(back.GetParameterLink(0)->GetInterpolate());
         for (int32_t bank = 0; bank < 3; ++bank)
             EXPECT_EQ(back.GetParameterLink(0)->GetBankValue(bank), 0.1 + 0.3 * bank) << bank;
         EXPECT_EQ(back.GetParameterLink(0)->GetTarget(), &target.alpha);
-        EXPECT_EQ(back.GetDependents(), std::vector<int32_t>{2}) << "registered after the load";
+        EXPECT_EQ(back.Dependents().Get(), std::vector<int32_t>{2}) << "registered after the load";
 
         YXMLItem again(Text("Plugin"));
         Save(target.multis, again);
@@ -137,9 +137,9 @@ TEST(YMultiParameterStoreTests, ANamedDefaultMultiParameterWritesOnlyItsFixedKey
     for (int32_t mode : {YMultiParameter::kNormal, YMultiParameter::kBanks, YMultiParameter::kMeter}) {
         Plugin plugin;
         YMultiParameter& multi = *plugin.multis.Get(0);
-        multi.name = Text("Gain");
-        multi.mode = mode;
-        multi.GetSpeedParameter().Member().SetValue(0.2);
+        multi.Texts().SetName(Text("Gain"));
+        multi.SetMode(mode);
+        multi.Controls().GetSpeedParameter().Member().SetValue(0.2);
         YXMLItem root(Text("Plugin"));
         Save(plugin.multis, root);
         YXMLItem& element = Element(root, "MultiParameter0");
@@ -167,7 +167,7 @@ TEST(YMultiParameterStoreTests, OlderEditorModeKeysLoadTheirModes) {
         SetText(element, c.key, c.text);
         if (std::string(c.key) == "GUICheckBoxes") SetText(element, "GUISize", "0");
         Load(plugin.multis, root);
-        EXPECT_EQ(plugin.multis.Get(0)->presentation.editorMode, c.mode) << c.key << " " << c.text;
+        EXPECT_EQ(plugin.multis.Get(0)->GetPresentation().editorMode, c.mode) << c.key << " " << c.text;
     }
 }
 
@@ -194,9 +194,9 @@ TEST(YMultiParameterStoreTests, LoadedCountsAndBankValuesAreBounded) {
         parameter.SetBinaryValue(narrow, sizeof narrow, false);
         Load(plugin.multis, root);
         YMultiParameter& multi = *plugin.multis.Get(0);
-        EXPECT_EQ(multi.bankValuePower, 1.0) << "not a number loads the default";
-        EXPECT_EQ(multi.GetBankCount(), c.expected) << c.bankCount;
-        EXPECT_EQ(int32_t(multi.GetBankNames().size()), c.expected);
+        EXPECT_EQ(multi.Banks().GetValuePower(), 1.0) << "not a number loads the default";
+        EXPECT_EQ(multi.Banks().GetCount(), c.expected) << c.bankCount;
+        EXPECT_EQ(int32_t(multi.Banks().GetNames().size()), c.expected);
         YParameterLink& link = *multi.GetParameterLink(0);
         EXPECT_EQ(link.GetBankValue(0), 0.25) << c.bankCount;
         if (c.expected >= 3) {
@@ -218,7 +218,7 @@ TEST(YMultiParameterStoreTests, AnExpressionThatDoesNotParseIsReportedAndLosesNo
         link.SetParameterName(Text("Alpha"));
         link.expressionEnabled = k == 0;
         link.parameterExpression = Text("(x+");
-        source.multis.Get(k)->name = Text("M");
+        source.multis.Get(k)->Texts().SetName(Text("M"));
     }
     YXMLItem root(Text("Plugin"));
     Save(source.multis, root);
@@ -227,7 +227,7 @@ TEST(YMultiParameterStoreTests, AnExpressionThatDoesNotParseIsReportedAndLosesNo
     EXPECT_THROW(target.multis.Store(store), YException);
     for (int32_t k = 0; k < 3; ++k) {
         ASSERT_EQ(target.multis.Get(k)->GetLinkCount(), 1) << k;
-        EXPECT_EQ(target.multis.Get(k)->name, "M") << k;
+        EXPECT_EQ(target.multis.Get(k)->Texts().GetName(), "M") << k;
     }
     EXPECT_EQ(target.multis.Get(0)->GetParameterLink(0)->EvaluateExpression(0.3), 0.3) << "trivial";
 }

@@ -46,12 +46,12 @@ TEST(YMultiParameterTests, ANewMultiParameterIsANeutralNormalControl) {
     Plugin plugin;
     YMultiParameter& multi = plugin.Multi(1);
     EXPECT_EQ(multi.GetValueParameter().GetValue(), 0.5);
-    EXPECT_EQ(multi.GetAppliedValue(), 0.5);
-    EXPECT_TRUE(multi.GetEnabledParameter().IsOn());
-    EXPECT_TRUE(multi.GetVisibleParameter().IsOn());
-    EXPECT_EQ(multi.mode, YMultiParameter::kNormal);
-    EXPECT_EQ(multi.GetBankCount(), 4);
-    EXPECT_EQ(multi.GetBankNames().size(), 4u);
+    EXPECT_EQ(multi.Motion().GetAppliedValue(), 0.5);
+    EXPECT_TRUE(multi.Controls().GetEnabledParameter().IsOn());
+    EXPECT_TRUE(multi.Controls().GetVisibleParameter().IsOn());
+    EXPECT_EQ(multi.GetMode(), YMultiParameter::kNormal);
+    EXPECT_EQ(multi.Banks().GetCount(), 4);
+    EXPECT_EQ(multi.Banks().GetNames().size(), 4u);
     EXPECT_EQ(multi.GetLinkCount(), 0);
     EXPECT_EQ(multi.GetValueParameter().GetName(), "Param 2");
     EXPECT_FALSE(multi.IsUsed());
@@ -70,7 +70,7 @@ TEST(YMultiParameterTests, TheStepCountQuantisesTheAppliedValue) {
         plugin.Initialize();
         YMultiParameter& multi = plugin.Multi(0);
         plugin.Link(0, "Alpha");
-        multi.GetStepCountParameter().Member().SetValue(c.steps);
+        multi.Controls().GetStepCountParameter().Member().SetValue(c.steps);
         Move(multi, c.value);
         EXPECT_NEAR(plugin.alpha.GetValue(), c.applied, 1e-12) << c.steps << " " << c.value;
     }
@@ -82,13 +82,13 @@ TEST(YMultiParameterTests, AGlideAppliesTheGlidePositionUnlessForced) {
     plugin.Initialize();
     YMultiParameter& multi = plugin.Multi(0);
     plugin.Link(0, "Alpha");
-    multi.GetSpeedParameter().Member().SetValue(2);
+    multi.Controls().GetSpeedParameter().Member().SetValue(2);
     Move(multi, 0.8);
     EXPECT_NEAR(plugin.alpha.GetValue(), 0.5, 1e-12) << "the glide starts where it was";
-    EXPECT_EQ(multi.GetAppliedValue(), 0.5);
+    EXPECT_EQ(multi.Motion().GetAppliedValue(), 0.5);
     EXPECT_TRUE(multi.ApplyToLinks(false, true));
     EXPECT_NEAR(plugin.alpha.GetValue(), 0.8, 1e-12);
-    EXPECT_EQ(multi.GetAppliedValue(), 0.8);
+    EXPECT_EQ(multi.Motion().GetAppliedValue(), 0.8);
 }
 
 TEST(YMultiParameterTests, ADisabledOrMeterMultiParameterAppliesNothing) {
@@ -97,14 +97,14 @@ TEST(YMultiParameterTests, ADisabledOrMeterMultiParameterAppliesNothing) {
     plugin.Initialize();
     YMultiParameter& multi = plugin.Multi(0);
     plugin.Link(0, "Alpha");
-    multi.GetEnabledParameter().SetOn(false);
+    multi.Controls().GetEnabledParameter().SetOn(false);
     Move(multi, 0.7);
     EXPECT_FALSE(multi.ApplyToLinks(false, true));
     EXPECT_EQ(plugin.alpha.GetValue(), 0.0);
-    multi.guiFuncDisabled = true;
+    multi.Controls().SetFunctionDisabled(true);
     EXPECT_TRUE(multi.ApplyToLinks(false, true));
     EXPECT_NEAR(plugin.alpha.GetValue(), 0.7, 1e-12);
-    multi.mode = YMultiParameter::kMeter;
+    multi.SetMode(YMultiParameter::kMeter);
     EXPECT_FALSE(multi.ApplyToLinks(false, true));
 }
 
@@ -122,8 +122,8 @@ TEST(YMultiParameterTests, BanksBlendNeighboursOrPickTheNearestAndWrapWhenCyclic
         Plugin plugin;
         plugin.Initialize();
         YMultiParameter& multi = plugin.Multi(0);
-        multi.mode = YMultiParameter::kBanks;
-        multi.cyclicMode = c.cyclic;
+        multi.SetMode(YMultiParameter::kBanks);
+        multi.Banks().SetCyclic(c.cyclic);
         YParameterLink& link = plugin.Link(0, "Alpha");
         link.SetInterpolate(c.interpolate);
         for (int32_t bank = 0; bank < 4; ++bank) link.SetBankValue(bank, 0.1 * (bank + 1));
@@ -138,15 +138,15 @@ TEST(YMultiParameterTests, ARandomTriggerFiresOncePerRisingEdgeWithAValuePerLink
     Plugin plugin;
     plugin.Initialize();
     YMultiParameter& multi = plugin.Multi(0);
-    multi.mode = YMultiParameter::kTrigger;
-    multi.randomizer = true;
+    multi.SetMode(YMultiParameter::kTrigger);
+    multi.SetRandomizer(true);
     plugin.Link(0, "Alpha");
     plugin.Link(0, "Beta");
     YGlobalRandom::Seed(12345);
     int32_t fired = 0;
     double lastAlpha = plugin.alpha.GetValue();
     for (double phase : {0.0, 1.0, 1.0, 0.0, 1.0}) {
-        multi.switchPhase = phase;
+        multi.Motion().SetSwitchPhase(phase);
         multi.ApplyToLinks(false, false);
         if (plugin.alpha.GetValue() != lastAlpha) ++fired;
         lastAlpha = plugin.alpha.GetValue();
@@ -168,9 +168,9 @@ TEST(YMultiParameterTests, ExpressionDependentsApplyAgainAndCyclesEnd) {
     back.parameterExpression = YString("x+0*mp4");
     back.CompileExpression();
     plugin.multis.RegisterDependencies();
-    EXPECT_EQ(plugin.Multi(0).GetDependents(), std::vector<int32_t>{3});
-    EXPECT_EQ(plugin.Multi(3).GetDependents(), std::vector<int32_t>{0});
-    EXPECT_FALSE(plugin.Multi(0).AddDependent(3)) << "already listed";
+    EXPECT_EQ(plugin.Multi(0).Dependents().Get(), std::vector<int32_t>{3});
+    EXPECT_EQ(plugin.Multi(3).Dependents().Get(), std::vector<int32_t>{0});
+    EXPECT_FALSE(plugin.Multi(0).Dependents().Add(3)) << "already listed";
 
     Move(plugin.Multi(0), 0.6);
     EXPECT_NEAR(plugin.alpha.GetValue(), 0.6, 1e-12);
@@ -198,20 +198,20 @@ TEST(YMultiParameterTests, SteppedValueAndBindingFollowTheSettings) {
     plugin.Initialize();
     YMultiParameter& multi = plugin.Multi(0);
     multi.GetValueParameter().SetCurrentValue(0.3);
-    multi.GetStepCountParameter().Member().SetValue(2);
-    EXPECT_NEAR(multi.GetValueNormalizedStepped(), 0.3, 1e-12);
-    multi.GetStepCountParameter().Member().SetValue(3);
-    EXPECT_NEAR(multi.GetValueNormalizedStepped(), 0.5, 1e-12);
+    multi.Controls().GetStepCountParameter().Member().SetValue(2);
+    EXPECT_NEAR(multi.Controls().GetValueNormalizedStepped(), 0.3, 1e-12);
+    multi.Controls().GetStepCountParameter().Member().SetValue(3);
+    EXPECT_NEAR(multi.Controls().GetValueNormalizedStepped(), 0.5, 1e-12);
     multi.GetValueParameter().SetCurrentValue(0.2);
-    EXPECT_NEAR(multi.GetValueNormalizedStepped(), 0.0, 1e-12);
+    EXPECT_NEAR(multi.Controls().GetValueNormalizedStepped(), 0.0, 1e-12);
 
     YAutomatable& value = multi.GetValueParameter();
     value.SetOption(YAutomatable::kImmediate, false);
-    multi.mode = YMultiParameter::kTrigger;
-    multi.randomizer = true;
+    multi.SetMode(YMultiParameter::kTrigger);
+    multi.SetRandomizer(true);
     multi.BindLinks();
     EXPECT_TRUE(value.HasOption(YAutomatable::kImmediate)) << "even without links";
-    multi.mode = YMultiParameter::kNormal;
+    multi.SetMode(YMultiParameter::kNormal);
     multi.BindLinks();
     EXPECT_FALSE(value.HasOption(YAutomatable::kImmediate));
     plugin.Link(0, "Alpha");
@@ -225,22 +225,22 @@ TEST(YMultiParameterTests, AGlideMovesAtItsSpeedAndLandsWithoutOvershoot) {
     plugin.Initialize();
     YMultiParameter& multi = plugin.Multi(0);
     plugin.Link(0, "Alpha");
-    multi.GetSpeedParameter().Member().SetValue(1);
+    multi.Controls().GetSpeedParameter().Member().SetValue(1);
     plugin.multis.UpdateActivity();
     Move(multi, 0.6);
     int32_t blocks = 0;
-    double last = multi.GetAppliedValue();
+    double last = multi.Motion().GetAppliedValue();
     for (;;) {
         const YMultiParameterList::Passes passes = plugin.multis.BeginBlock();
         if (!passes.advance) break;
         plugin.multis.ProcessSubBlock(passes, 512, 48000);
-        EXPECT_LE(multi.GetAppliedValue() - last, 512.0 / 48000 + 1e-12);
-        EXPECT_LE(multi.GetAppliedValue(), 0.6);
-        last = multi.GetAppliedValue();
+        EXPECT_LE(multi.Motion().GetAppliedValue() - last, 512.0 / 48000 + 1e-12);
+        EXPECT_LE(multi.Motion().GetAppliedValue(), 0.6);
+        last = multi.Motion().GetAppliedValue();
         ASSERT_LT(++blocks, 100);
     }
     EXPECT_EQ(blocks, 10) << "0.1 at 512 / 48000 per block";
-    EXPECT_EQ(multi.GetAppliedValue(), 0.6);
+    EXPECT_EQ(multi.Motion().GetAppliedValue(), 0.6);
     EXPECT_NEAR(plugin.alpha.GetValue(), 0.6, 1e-12);
 }
 
@@ -249,18 +249,18 @@ TEST(YMultiParameterTests, ATriggerRisesReleasesItselfAndFallsOverItsSwitchTime)
     Plugin plugin;
     plugin.Initialize();
     YMultiParameter& multi = plugin.Multi(0);
-    multi.mode = YMultiParameter::kTrigger;
-    multi.GetSwitchTimeParameter().Member().SetValue(0.1);
+    multi.SetMode(YMultiParameter::kTrigger);
+    multi.Controls().GetSwitchTimeParameter().Member().SetValue(0.1);
     plugin.Link(0, "Alpha");
     plugin.multis.UpdateActivity();
     multi.PrepareForProcessing();
-    multi.switchPhase = 0;
+    multi.Motion().SetSwitchPhase(0);
     Move(multi, 1);
     std::vector<double> phases;
     for (int32_t block = 0; block < 25; ++block) {
         const YMultiParameterList::Passes passes = plugin.multis.BeginBlock();
         if (passes.advance) plugin.multis.ProcessSubBlock(passes, 480, 48000);
-        phases.push_back(multi.switchPhase);
+        phases.push_back(multi.Motion().GetSwitchPhase());
     }
     // 480 samples are a tenth of the rise.
     EXPECT_NEAR(phases[4], 0.5, 1e-9);
@@ -268,7 +268,7 @@ TEST(YMultiParameterTests, ATriggerRisesReleasesItselfAndFallsOverItsSwitchTime)
     EXPECT_EQ(multi.GetValueParameter().GetCurrentValue(), 0.0) << "released by itself";
     EXPECT_NEAR(phases[15], 0.5, 1e-9);
     EXPECT_EQ(phases[21], 0.0);
-    EXPECT_FALSE(multi.switching) << "idle again";
+    EXPECT_FALSE(multi.Motion().IsSwitching()) << "idle again";
     EXPECT_NEAR(plugin.alpha.GetValue(), 0.0, 1e-12);
 }
 
@@ -277,8 +277,8 @@ TEST(YMultiParameterTests, ASwitchFlippedBackReversesWithoutAJump) {
     Plugin plugin;
     plugin.Initialize();
     YMultiParameter& multi = plugin.Multi(0);
-    multi.mode = YMultiParameter::kSwitch;
-    multi.GetSwitchTimeParameter().Member().SetValue(0.1);
+    multi.SetMode(YMultiParameter::kSwitch);
+    multi.Controls().GetSwitchTimeParameter().Member().SetValue(0.1);
     plugin.Link(0, "Alpha");
     plugin.multis.UpdateActivity();
     Move(multi, 0);
@@ -286,11 +286,11 @@ TEST(YMultiParameterTests, ASwitchFlippedBackReversesWithoutAJump) {
     Move(multi, 1);
     for (int32_t block = 0; block < 3; ++block)
         plugin.multis.ProcessSubBlock(plugin.multis.BeginBlock(), 480, 48000);
-    const double before = multi.switchPhase;
+    const double before = multi.Motion().GetSwitchPhase();
     EXPECT_NEAR(before, 0.3, 1e-9);
     Move(multi, 0);
     plugin.multis.ProcessSubBlock(plugin.multis.BeginBlock(), 480, 48000);
-    EXPECT_NEAR(multi.switchPhase, 0.2, 1e-9);
+    EXPECT_NEAR(multi.Motion().GetSwitchPhase(), 0.2, 1e-9);
     EXPECT_NEAR(plugin.alpha.GetValue(), 0.2, 1e-9) << "the switch applies its phase";
 }
 
@@ -299,7 +299,7 @@ TEST(YMultiParameterTests, AMeterFollowsItsTargetThroughTheLinkRange) {
     Plugin plugin;
     plugin.Initialize();
     YMultiParameter& multi = plugin.Multi(0);
-    multi.mode = YMultiParameter::kMeter;
+    multi.SetMode(YMultiParameter::kMeter);
     YParameterLink& link = plugin.Link(0, "Beta");
     link.SetValue(0.2);
     link.SetMaxValue(0.6);
@@ -319,14 +319,14 @@ TEST(YMultiParameterTests, RandomizeStaysInRangeAndDrawsNothingWhenNotRandomizab
     plugin.Initialize();
     YMultiParameter& multi = plugin.Multi(0);
     plugin.Link(0, "Alpha");
-    multi.randomizable = false;
+    multi.SetRandomizable(false);
     YGlobalRandom::Seed(99);
     multi.Randomize(false);
     const double first = YGlobalRandom::Next();
     YGlobalRandom::Seed(99);
     EXPECT_EQ(YGlobalRandom::Next(), first) << "the state did not move";
 
-    multi.randomizable = true;
+    multi.SetRandomizable(true);
     for (int32_t i = 0; i < 50; ++i) {
         Move(multi, 0.95);
         multi.Randomize(true);

@@ -50,13 +50,13 @@ TEST(YMultiParameterTextsTests, StepCountAndContinuityFollowTheKindAndTheEditorM
     Plugin plugin;
     YMultiParameter& multi = plugin.Multi();
     for (const Case& c : cases) {
-        multi.mode = c.mode;
-        multi.presentation.editorMode = c.editorMode;
-        multi.SetBankCount(c.banks);
-        multi.cyclicMode = c.cyclic;
-        multi.GetStepCountParameter().Member().SetValue(c.steps);
+        multi.SetMode(c.mode);
+        multi.GetPresentation().editorMode = c.editorMode;
+        multi.Banks().SetCount(c.banks);
+        multi.Banks().SetCyclic(c.cyclic);
+        multi.Controls().GetStepCountParameter().Member().SetValue(c.steps);
         EXPECT_EQ(multi.GetValueParameter().GetStepCount(), c.expected) << c.mode << " " << c.editorMode;
-        EXPECT_EQ(multi.IsContinuous(), c.continuous) << c.mode << " " << c.editorMode;
+        EXPECT_EQ(multi.Texts().IsContinuous(), c.continuous) << c.mode << " " << c.editorMode;
     }
 }
 
@@ -73,8 +73,8 @@ TEST(YMultiParameterTextsTests, NamesAndHelpTexts) {
     for (const Case& c :
          {Case{"Drive", "", "Drive", "Drive"}, Case{"Drive", "Tone", "Tone -> Drive", "Drive (Tone)"},
           Case{"*Hidden", "Tone", "Tone -> *Hidden", ""}}) {
-        multi.name = YString::ConstructAnsi(c.name);
-        multi.group = YString::ConstructAnsi(c.group);
+        multi.Texts().SetName(YString::ConstructAnsi(c.name));
+        multi.Texts().SetGroup(YString::ConstructAnsi(c.group));
         EXPECT_TRUE(value.HasHostName());
         EXPECT_EQ(value.GetHostName(true), c.full) << c.name;
         EXPECT_EQ(value.GetHostName(false), c.brief) << c.name;
@@ -86,8 +86,8 @@ TEST(YMultiParameterTextsTests, NamesAndHelpTexts) {
     for (const Help& c : {Help{0, "One\nTwo", "One<p>Two"}, Help{0, "<b>One</b>\nTwo", "<b>One</b>\nTwo"},
                           Help{31, "A|B|C<i>Order</i>", "<i>Order</i>"}, Help{32, "A|B|C", ""},
                           Help{0, "#NoSuchRegistryText", ""}}) {
-        multi.presentation.editorMode = c.editorMode;
-        multi.info = YString::ConstructAnsi(c.info);
+        multi.GetPresentation().editorMode = c.editorMode;
+        multi.Texts().SetInfo(YString::ConstructAnsi(c.info));
         EXPECT_EQ(value.GetHelpText(), c.help) << c.info;
     }
 }
@@ -105,10 +105,10 @@ TEST(YMultiParameterTextsTests, ACheckedSetIgnoresTinyMovesAndASwitchWithoutTime
     YParameterLink& link = multi.AddLink();
     link.SetParameterName(YString("Alpha"));
     ASSERT_TRUE(link.ResolveTarget());
-    multi.mode = YMultiParameter::kSwitch;
+    multi.SetMode(YMultiParameter::kSwitch);
     multi.PrepareForProcessing();
     value.SetNormalizedChecked(1.0);
-    EXPECT_EQ(multi.switchPhase, 1.0);
+    EXPECT_EQ(multi.Motion().GetSwitchPhase(), 1.0);
     value.SetNormalized(1.0);
     EXPECT_EQ(plugin.alpha.GetValue(), 1.0) << "the link follows at once";
 }
@@ -120,26 +120,26 @@ TEST(YMultiParameterTextsTests, ItemListsHoldTheStepsOrTheBanks) {
     {
         std::vector<YLabelRef> labels;
         std::unique_ptr<YLabelListValue> list;
-        YLabelListValue* made = multi.BuildItemList(labels, list);
+        YLabelListValue* made = multi.Texts().BuildItemList(labels, list);
         ASSERT_EQ(made, list.get());
         ASSERT_EQ(labels.size(), 2u) << "step count 1 gives the two ends";
         EXPECT_EQ(labels[0].GetText(), multi.GetValueText(0));
         EXPECT_EQ(labels[1].GetText(), multi.GetValueText(1));
         EXPECT_EQ(made->GetIndex(), 0) << "0.5 of one step rounds to even";
         // A list that exists is kept.
-        EXPECT_EQ(multi.BuildItemList(labels, list), made);
+        EXPECT_EQ(multi.Texts().BuildItemList(labels, list), made);
         EXPECT_EQ(labels.size(), 2u);
     }
-    multi.mode = YMultiParameter::kBanks;
-    multi.presentation.editorMode = kSelector;
-    multi.SetBankCount(3);
-    multi.GetBankNames()[0] = YString("Soft");
-    multi.GetBankNames()[1] = YString("~Medium");
-    multi.GetBankNames()[2] = YString("Hard");
+    multi.SetMode(YMultiParameter::kBanks);
+    multi.GetPresentation().editorMode = kSelector;
+    multi.Banks().SetCount(3);
+    multi.Banks().GetNames()[0] = YString("Soft");
+    multi.Banks().GetNames()[1] = YString("~Medium");
+    multi.Banks().GetNames()[2] = YString("Hard");
     multi.GetValueParameter().Member().SetValue(1.0);
     std::vector<YLabelRef> labels;
     std::unique_ptr<YLabelListValue> list;
-    YLabelListValue& banks = *multi.BuildItemList(labels, list);
+    YLabelListValue& banks = *multi.Texts().BuildItemList(labels, list);
     ASSERT_EQ(banks.GetItemCount(), 3);
     EXPECT_EQ(banks.GetText(), "Hard");
     EXPECT_EQ(banks.GetDefaultIndex(), 1);
@@ -153,9 +153,9 @@ TEST(YMultiParameterTextsTests, ItemListsHoldTheStepsOrTheBanks) {
     EXPECT_FALSE(banks.SetText(YString("soft")));
     EXPECT_FALSE(banks.SetText(YString("none")));
     EXPECT_THROW(banks.GetLabelAtIndex(3), YException);
-    multi.valueMode = 7;
+    multi.Texts().SetValueMode(7);
     labels.clear();
-    EXPECT_EQ(multi.BuildItemList(labels, list)->GetTextAt(1), "3");
+    EXPECT_EQ(multi.Texts().BuildItemList(labels, list)->GetTextAt(1), "3");
 }
 
 TEST(YMultiParameterTextsTests, ValueTextsByModeAndKind) {
@@ -189,18 +189,18 @@ TEST(YMultiParameterTextsTests, ValueTextsByModeAndKind) {
     plugin.GetConfiguration().sampleRate = 48000;
     YMultiParameter& multi = plugin.Multi();
     for (const Case& c : cases) {
-        multi.mode = c.mode;
-        multi.valueMode = c.valueMode;
-        multi.GetStepCountParameter().Member().SetValue(c.steps);
-        multi.SetBankCount(2);
-        multi.GetBankNames()[0] = YString::ConstructAnsi(c.bank0);
-        multi.GetBankNames()[1] = YString::ConstructAnsi(c.bank1);
-        multi.vmExpression = YString::ConstructAnsi(c.vmExpression);
+        multi.SetMode(c.mode);
+        multi.Texts().SetValueMode(c.valueMode);
+        multi.Controls().GetStepCountParameter().Member().SetValue(c.steps);
+        multi.Banks().SetCount(2);
+        multi.Banks().GetNames()[0] = YString::ConstructAnsi(c.bank0);
+        multi.Banks().GetNames()[1] = YString::ConstructAnsi(c.bank1);
+        multi.Texts().SetExpression(YString::ConstructAnsi(c.vmExpression));
         EXPECT_EQ(multi.GetValueText(c.x), c.text) << c.valueMode << " " << c.x;
     }
-    multi.mode = YMultiParameter::kNormal;
-    multi.valueMode = 0;
-    multi.minIsOff = true;
+    multi.SetMode(YMultiParameter::kNormal);
+    multi.Texts().SetValueMode(0);
+    multi.Texts().SetMinIsOff(true);
     EXPECT_EQ(multi.GetValueText(0), "Off");
 }
 
@@ -233,18 +233,18 @@ TEST(YMultiParameterTextsTests, TypedTextsByModeAndKind) {
     Plugin plugin;
     YMultiParameter& multi = plugin.Multi();
     for (const Case& c : cases) {
-        multi.mode = c.mode;
-        multi.valueMode = c.valueMode;
-        multi.SetBankCount(c.banks);
+        multi.SetMode(c.mode);
+        multi.Texts().SetValueMode(c.valueMode);
+        multi.Banks().SetCount(c.banks);
         const std::string names = c.names;
         size_t start = 0;
-        for (size_t i = 0; start < names.size() && i < multi.GetBankNames().size(); ++i) {
+        for (size_t i = 0; start < names.size() && i < multi.Banks().GetNames().size(); ++i) {
             const size_t end = std::min(names.find('|', start), names.size());
-            multi.GetBankNames()[i] = YString::ConstructAnsi(names.substr(start, end - start).c_str());
+            multi.Banks().GetNames()[i] = YString::ConstructAnsi(names.substr(start, end - start).c_str());
             start = end + 1;
         }
-        multi.vmExpressionToValue = YString::ConstructAnsi(c.reverse);
-        EXPECT_NEAR(multi.TextToNormalized(YString::ConstructAnsi(c.typed)), c.x, 1e-9)
+        multi.Texts().SetExpressionToValue(YString::ConstructAnsi(c.reverse));
+        EXPECT_NEAR(multi.Texts().TextToNormalized(YString::ConstructAnsi(c.typed)), c.x, 1e-9)
             << c.valueMode << " " << c.typed;
     }
 }
@@ -254,7 +254,7 @@ TEST(YMultiParameterTextsTests, TheFirstParameterModeShowsAndReadsTheTargetsText
     Plugin plugin;
     plugin.Initialize();
     YMultiParameter& multi = plugin.Multi();
-    multi.valueMode = YMultiParameter::kByFirstParameter;
+    multi.Texts().SetValueMode(YMultiParameterTexts::kByFirstParameter);
     EXPECT_EQ(multi.GetValueText(0.5), "50.0%") << "no link";
     YParameterLink& link = multi.AddLink();
     link.SetParameterName(YString("Alpha"));
@@ -262,17 +262,17 @@ TEST(YMultiParameterTextsTests, TheFirstParameterModeShowsAndReadsTheTargetsText
     link.SetValue(0.2);
     link.SetMaxValue(0.6);
     EXPECT_EQ(multi.GetValueText(0.5), plugin.alpha.NormalizedToText(0.4));
-    EXPECT_NEAR(multi.TextToNormalized(plugin.alpha.NormalizedToText(0.4)), 0.5, 1e-6);
+    EXPECT_NEAR(multi.Texts().TextToNormalized(plugin.alpha.NormalizedToText(0.4)), 0.5, 1e-6);
     // A falling mapping inverts as well.
     link.SetValue(0.9);
     link.SetMaxValue(0.1);
-    EXPECT_NEAR(multi.TextToNormalized(plugin.alpha.NormalizedToText(0.3)), 0.75, 1e-6);
+    EXPECT_NEAR(multi.Texts().TextToNormalized(plugin.alpha.NormalizedToText(0.3)), 0.75, 1e-6);
     // Banks: the position between the banks whose values hold the target's value.
-    multi.mode = YMultiParameter::kBanks;
-    multi.SetBankCount(3);
+    multi.SetMode(YMultiParameter::kBanks);
+    multi.Banks().SetCount(3);
     for (int32_t bank = 0; bank < 3; ++bank) link.SetBankValue(bank, 0.1 * (bank + 1));
     EXPECT_EQ(multi.GetValueText(0.75), plugin.alpha.NormalizedToText(0.25));
-    EXPECT_NEAR(multi.TextToNormalized(plugin.alpha.NormalizedToText(0.25)), 0.75, 1e-6);
+    EXPECT_NEAR(multi.Texts().TextToNormalized(plugin.alpha.NormalizedToText(0.25)), 0.75, 1e-6);
 }
 
 TEST(YMultiParameterTextsTests, TheValueEntryPanelFitsTheUnitOfTheText) {
@@ -284,12 +284,12 @@ TEST(YMultiParameterTextsTests, TheValueEntryPanelFitsTheUnitOfTheText) {
     };
     Plugin plugin;
     YMultiParameter& multi = plugin.Multi();
-    multi.valueMode = YMultiParameter::kExpression;
+    multi.Texts().SetValueMode(YMultiParameterTexts::kExpression);
     for (const Case& c :
          {Case{"250 Hz", Panel::kPiano}, Case{"15 Hz", Panel::kNone}, Case{"2.5 kHz", Panel::kPiano},
           Case{"120 ms", Panel::kTime}, Case{"1 MS", Panel::kTime}, Case{" ms", Panel::kNone},
           Case{"50%", Panel::kNone}, Case{"-30 Hz", Panel::kNone}}) {
-        multi.vmExpression = YString::ConstructAnsi(c.text);
-        EXPECT_EQ(multi.GetValueEntryPanel(), c.panel) << c.text;
+        multi.Texts().SetExpression(YString::ConstructAnsi(c.text));
+        EXPECT_EQ(multi.Texts().GetValueEntryPanel(), c.panel) << c.text;
     }
 }

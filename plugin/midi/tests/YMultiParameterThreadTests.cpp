@@ -47,7 +47,7 @@ TEST(YMultiParameterThreadTests, LinkEditsAndLoadsRaceFreeWithMovingMultiParamet
     glide.GetSpeedParameter().Member().SetValue(5);
     glide.AddLink().SetParameterName(YString("B"));
     YMultiParameter& meter = *multis.Get(1);
-    meter.mode = YMultiParameter::kMeter;
+    meter.SetMode(YMultiParameter::kMeter);
     meter.AddLink().SetParameterName(YString("A"));
     YXMLItem state(YString("Plugin"));
     YXMLStore write{YXMLStore::kWriting, &state};

@@ -67,12 +67,12 @@ struct LFOFixture : ::testing::Test {
 
 TEST_F(LFOFixture, NormalModeReadsTheShapeOncePerBlockAndThenAdvances) {
     Start();
-    Set(lfo->frequency, 1.0);
+    Set(lfo->oscillator.frequency, 1.0);
     SetUpMode(YLFO::kNormal);
     for (int32_t k = 0; k < 5; ++k) {
         Run(0, 480, 1);
         EXPECT_NEAR(lfo->state.shapePosition, 0.01 * k, 1e-12) << k;
-        EXPECT_NEAR(Value(), lfo->LookupShape(0.01 * k), 1e-6) << k;
+        EXPECT_NEAR(Value(), lfo->oscillator.LookupShape(0.01 * k), 1e-6) << k;
     }
     // An empty block takes the value without moving the phase.
     const double phase = lfo->phase;
@@ -82,7 +82,7 @@ TEST_F(LFOFixture, NormalModeReadsTheShapeOncePerBlockAndThenAdvances) {
 
 TEST_F(LFOFixture, ASingleShotStopsAtTheLastPointOrAtTheFirst) {
     Start();
-    const float* table = lfo->generator.GetTable();
+    const float* table = lfo->oscillator.generator.GetTable();
     struct Case {
         bool reset;
         double position, value;
@@ -98,8 +98,9 @@ TEST_F(LFOFixture, ASingleShotStopsAtTheLastPointOrAtTheFirst) {
         EXPECT_NEAR(Value(), c.value, 1e-6) << c.reset;
     }
     // Positions that are not finite read the first point.
-    for (double x : {double(NAN), double(INFINITY), -1.0}) EXPECT_EQ(lfo->LookupShape(x), table[0]) << x;
-    EXPECT_TRUE(std::isfinite(lfo->LookupShape(1e300)));
+    for (double x : {double(NAN), double(INFINITY), -1.0})
+        EXPECT_EQ(lfo->oscillator.LookupShape(x), table[0]) << x;
+    EXPECT_TRUE(std::isfinite(lfo->oscillator.LookupShape(1e300)));
 }
 
 TEST_F(LFOFixture, EnvelopeModeMapsTheLevelThroughItsDecibelWindow) {
@@ -108,28 +109,28 @@ TEST_F(LFOFixture, EnvelopeModeMapsTheLevelThroughItsDecibelWindow) {
     Set(lfo->follower.levelMax, -20);
     lfo->follower.followerMode = YLFO::kLogarithmic;
     SetUpMode(YLFO::kEnvelope);
-    ASSERT_TRUE(lfo->detector);
+    ASSERT_TRUE(lfo->detection.detector);
     struct Case {
         double decibels, mapped;
     };
     for (const Case& c : {Case{-35, 0.5}, Case{-60, 0}, Case{0, 1}, Case{-44, 0.2}}) {
         Run(float(std::pow(10.0, c.decibels / 20)), 256, 400);
-        EXPECT_NEAR(lfo->followerValue, c.mapped, 2e-3) << c.decibels;
+        EXPECT_NEAR(lfo->state.followerValue, c.mapped, 2e-3) << c.decibels;
         // 0% LFO modulation: the value is 2F - 1 of the level of the block before.
         EXPECT_NEAR(Value(), 2 * c.mapped - 1, 5e-3) << c.decibels;
     }
     // A window at or below its minimum spans one dB.
     Set(lfo->follower.levelMax, -60);
     Run(float(std::pow(10.0, -49.5 / 20)), 256, 400);
-    EXPECT_NEAR(lfo->followerValue, 0.5, 2e-3);
+    EXPECT_NEAR(lfo->state.followerValue, 0.5, 2e-3);
 }
 
 TEST_F(LFOFixture, BadInputNeverReachesTheLinksAndTheFollowerRecovers) {
     Start();
     Set(lfo->follower.levelMin, -50);
     Set(lfo->follower.levelMax, -20);
-    Set(lfo->pitchModulation, 0.5);
-    Set(lfo->transientModulation, 0.5);
+    Set(lfo->detection.pitchModulation, 0.5);
+    Set(lfo->detection.transientModulation, 0.5);
     Set(lfo->follower.bandpassMin, 100);
     for (int32_t mode : {YLFO::kEnvelope, YLFO::kMIDIEnvelope, YLFO::kPitch}) {
         lfo->envelope.source = YLFO::kSourceAudio;
@@ -137,17 +138,17 @@ TEST_F(LFOFixture, BadInputNeverReachesTheLinksAndTheFollowerRecovers) {
         for (float bad : {NAN, INFINITY, -INFINITY, 1e30f}) {
             const double target = Run(bad, 256, 20);
             ASSERT_TRUE(target >= 0 && target <= 1) << mode << " " << bad;
-            ASSERT_TRUE(std::isfinite(lfo->followerValue)) << mode << " " << bad;
+            ASSERT_TRUE(std::isfinite(lfo->state.followerValue)) << mode << " " << bad;
             ASSERT_TRUE(std::fabs(lfo->state.pitchValue) <= 1) << mode << " " << bad;
         }
     }
-    Set(lfo->pitchModulation, 0);
-    Set(lfo->transientModulation, 0);
+    Set(lfo->detection.pitchModulation, 0);
+    Set(lfo->detection.transientModulation, 0);
     Set(lfo->follower.bandpassMin, 20);
     SetUpMode(YLFO::kEnvelope);
     Run(NAN, 256, 20);
     Run(float(std::pow(10.0, -35.0 / 20)), 256, 200);
-    EXPECT_NEAR(lfo->followerValue, 0.5, 2e-3);
+    EXPECT_NEAR(lfo->state.followerValue, 0.5, 2e-3);
 }
 
 TEST_F(LFOFixture, TheAudioGateOpensAboveOneThresholdAndClosesBelowTheOther) {
@@ -193,7 +194,7 @@ TEST_F(LFOFixture, SingleActionsStartOnTheFirstNoteAndStopAfterTheLast) {
         note(s.on, s.key, s.channel, s.sounding);
         EXPECT_EQ(lfo->state.noteCounter, s.counter) << int(s.key) << " " << s.on;
     }
-    EXPECT_TRUE(lfo->envelopeVoice.inRelease || lfo->envelopeVoice.released);
+    EXPECT_TRUE(lfo->state.envelopeVoice.inRelease || lfo->state.envelopeVoice.released);
 }
 
 TEST_F(LFOFixture, RandomStepsAreQuantisedBySmoothness) {
@@ -214,8 +215,8 @@ TEST_F(LFOFixture, PitchModeMapsTheDetectedFrequencyLogarithmically) {
     Set(lfo->pitch.maxFrequency, 3.0);
     Set(lfo->pitch.maxRecognizedFrequency, 3.5);
     SetUpMode(YLFO::kPitch);
-    ASSERT_TRUE(lfo->pitchTracker);
-    EXPECT_EQ(lfo->pitchTracker->frameSize, 4096);
+    ASSERT_TRUE(lfo->detection.pitchTracker);
+    EXPECT_EQ(lfo->detection.pitchTracker->frameSize, 4096);
     struct Case {
         double frequency, value;
     };
@@ -245,8 +246,8 @@ TEST(YLFOProcessingTests, ThePitchFrameFollowsTheRate) {
         YLFO& lfo = *plugin.GetModulator(0);
         lfo.mode = YLFO::kPitch;
         lfo.Setup();
-        ASSERT_TRUE(lfo.pitchTracker);
-        EXPECT_EQ(lfo.pitchTracker->frameSize, c.frame) << c.rate;
+        ASSERT_TRUE(lfo.detection.pitchTracker);
+        EXPECT_EQ(lfo.detection.pitchTracker->frameSize, c.frame) << c.rate;
     }
 }
 

@@ -50,7 +50,7 @@ void SetText(YXMLItem& item, const char* key, const char* text) {
 // Follower settings, a custom attack curve and side-chain filter switches
 // of the detection unit that differ from the defaults.
 void SetAdvanced(YLFO& lfo) {
-    if (!lfo.detector) lfo.detector.Reset(new YFollowerDetector(nullptr));
+    if (!lfo.detection.detector) lfo.detection.detector.Reset(new YFollowerDetector(nullptr));
     YXMLItem advanced(Text("Advanced"));
     SetText(advanced, "ReleaseMin", "0.05");
     SetText(advanced, "TrueRMS", "0");
@@ -58,8 +58,8 @@ void SetAdvanced(YLFO& lfo) {
     SetText(advanced, "DynamicsPsychoAcousticPrefiltering", "1");
     SetText(advanced, "SideChainGain", "2");
     YXMLStore read{0, &advanced};
-    lfo.detector->StoreAdvanced(read, lfo.detector->GetSettings());
-    YEnvelope& curve = lfo.detector->GetFollower().GetAttackShapeCurve();
+    lfo.detection.detector->StoreAdvanced(read, lfo.detection.detector->GetSettings());
+    YEnvelope& curve = lfo.detection.detector->GetFollower().GetAttackShapeCurve();
     curve.RemoveAllPoints();
     curve.AddPoint(0, 0.5);
     curve.AddPoint(0.4, 3);
@@ -75,9 +75,9 @@ void Configure(YLFO& lfo, int32_t mode) {
     link.savedTargetValue = 0.3;
     lfo.enabledParameter.SetOn(true);
     lfo.mode = mode;
-    lfo.frequency.Member().SetValue(250);
+    lfo.oscillator.frequency.Member().SetValue(250);
     lfo.restoreWhenDisabled = true;
-    lfo.phaseSyncGroup = 2;
+    lfo.oscillator.phaseSyncGroup = 2;
     lfo.sideChain.SetOn(true);
     lfo.midiResetEnabled = true;
     lfo.channel = 4;
@@ -87,8 +87,8 @@ void Configure(YLFO& lfo, int32_t mode) {
     lfo.follower.releaseTimeMode = YLFO::kOpto;
     lfo.follower.bandpassMin.Member().SetValue(200);
     lfo.follower.project = false;
-    lfo.transientMode = YLFO::kBasicAttackOnly;
-    lfo.pitchModulation.Member().SetValue(0.4);
+    lfo.detection.transientMode = YLFO::kBasicAttackOnly;
+    lfo.detection.pitchModulation.Member().SetValue(0.4);
     lfo.envelope.actionOn = YLFO::kStartForced;
     lfo.envelope.actionOff = YLFO::kIgnore;
     lfo.envelope.midiChannel = 7;
@@ -104,7 +104,7 @@ void Configure(YLFO& lfo, int32_t mode) {
     lfo.pitch.shiftSemitones.Member().SetValue(-5);
     lfo.pitch.detectionMode.Member().SelectStep(2);
     lfo.pitch.autoTuneEnable = true;
-    YHostSync& sync = *lfo.hostSync;
+    YHostSync& sync = *lfo.oscillator.hostSync;
     sync.GetSyncSection().SetOn(true);
     sync.length.Member().SelectStep(3);
     sync.type.Member().SelectStep(2);
@@ -165,8 +165,8 @@ TEST(YLFOStoreTests, EveryModeRoundTripsThroughXMLAndYBX) {
             EXPECT_EQ(back.mode, mode) << ybx;
             EXPECT_EQ(target.Lfo(1).mode, YLFO::kNormal) << "reset: no element";
             EXPECT_TRUE(back.IsSwitchedOn());
-            EXPECT_EQ(back.frequency.GetValue(), 250.0);
-            EXPECT_EQ(back.phaseSyncGroup, 2);
+            EXPECT_EQ(back.oscillator.frequency.GetValue(), 250.0);
+            EXPECT_EQ(back.oscillator.phaseSyncGroup, 2);
             EXPECT_EQ(back.channel, 4);
             ASSERT_EQ(back.GetLinkCount(), 1);
             EXPECT_EQ(back.GetParameterLink(0)->savedTargetValue, 0.3);
@@ -177,7 +177,8 @@ TEST(YLFOStoreTests, EveryModeRoundTripsThroughXMLAndYBX) {
             // Stored as log10 of Hz in the text of a real.
             EXPECT_NEAR(back.follower.bandpassMin.GetValue(), mode == YLFO::kEnvelope ? 200 : 20, 1e-6)
                 << mode;
-            EXPECT_EQ(back.transientMode, envelopeModes ? YLFO::kBasicAttackOnly : YLFO::kEnhanced) << mode;
+            EXPECT_EQ(back.detection.transientMode, envelopeModes ? YLFO::kBasicAttackOnly : YLFO::kEnhanced)
+                << mode;
             EXPECT_EQ(back.envelope.actionOn,
                       mode == YLFO::kMIDIEnvelope ? YLFO::kStartForced : YLFO::kStartSingle);
             EXPECT_NEAR(back.envelope.bandpassMax.GetValue(), mode == YLFO::kMIDIEnvelope ? 5000 : 20000,
@@ -186,21 +187,21 @@ TEST(YLFOStoreTests, EveryModeRoundTripsThroughXMLAndYBX) {
                       mode == YLFO::kRandom ? YLFO::kChangeOnMIDINote : YLFO::kSmooth);
             EXPECT_EQ(back.pitch.shiftSemitones.GetValue(), mode == YLFO::kPitch ? -5 : 0) << mode;
             EXPECT_EQ(back.pitch.detectionMode.GetIndex(), mode == YLFO::kPitch ? 2 : 0) << mode;
-            const YHostSync& sync = *back.hostSync;
+            const YHostSync& sync = *back.oscillator.hostSync;
             EXPECT_TRUE(sync.IsSyncOn()) << mode;
             EXPECT_EQ(sync.length.GetIndex(), 3);
             EXPECT_EQ(sync.type.GetIndex(), 2);
             EXPECT_EQ(sync.phase.GetValue(), 0.6);
             EXPECT_EQ(sync.count.GetValue(), 5);
             if (envelopeModes) {
-                ASSERT_TRUE(back.detector);
-                const YFollowerSettings& advanced = back.detector->GetSettings();
+                ASSERT_TRUE(back.detection.detector);
+                const YFollowerSettings& advanced = back.detection.detector->GetSettings();
                 EXPECT_EQ(advanced.ReleaseMin, 0.05) << mode;
                 EXPECT_FALSE(advanced.TrueRMS);
                 EXPECT_EQ(advanced.AttackMode, YFollowerSettings::kCustom);
-                EXPECT_TRUE(back.detector->psychoAcousticPrefiltering);
-                EXPECT_EQ(back.detector->sideChainGain, 2.0);
-                YEnvelope& curve = back.detector->GetFollower().GetAttackShapeCurve();
+                EXPECT_TRUE(back.detection.detector->psychoAcousticPrefiltering);
+                EXPECT_EQ(back.detection.detector->sideChainGain, 2.0);
+                YEnvelope& curve = back.detection.detector->GetFollower().GetAttackShapeCurve();
                 ASSERT_EQ(curve.GetPointCount(), 3);
                 EXPECT_EQ(curve.GetPoint(1).y, 3.0);
             }
@@ -230,10 +231,14 @@ TEST(YLFOStoreTests, LoadedValuesAreBounded) {
         double expected;
     };
     const Case cases[] = {
-        {YLFO::kNormal, nullptr, "Frequency", "nan", [](YLFO& l) { return l.frequency.GetValue(); }, 0.1},
-        {YLFO::kNormal, nullptr, "Frequency", "inf", [](YLFO& l) { return l.frequency.GetValue(); }, 0.1},
-        {YLFO::kNormal, nullptr, "Frequency", "500", [](YLFO& l) { return l.frequency.GetValue(); }, 500},
-        {YLFO::kNormal, nullptr, "PhaseSyncGroup", "9", [](YLFO& l) { return double(l.phaseSyncGroup); }, 4},
+        {YLFO::kNormal, nullptr, "Frequency", "nan",
+         [](YLFO& l) { return l.oscillator.frequency.GetValue(); }, 0.1},
+        {YLFO::kNormal, nullptr, "Frequency", "inf",
+         [](YLFO& l) { return l.oscillator.frequency.GetValue(); }, 0.1},
+        {YLFO::kNormal, nullptr, "Frequency", "500",
+         [](YLFO& l) { return l.oscillator.frequency.GetValue(); }, 500},
+        {YLFO::kNormal, nullptr, "PhaseSyncGroup", "9",
+         [](YLFO& l) { return double(l.oscillator.phaseSyncGroup); }, 4},
         {YLFO::kPitch, "Pitch", "FFTSize", "30", [](YLFO& l) { return double(l.pitch.fftSize.GetValue()); },
          14},
         {YLFO::kPitch, "Pitch", "FFTSize", "-3", [](YLFO& l) { return double(l.pitch.fftSize.GetValue()); },
@@ -255,21 +260,23 @@ TEST(YLFOStoreTests, LoadedValuesAreBounded) {
          [](YLFO& l) { return double(l.envelope.midiNoteMin); }, 0},
         {YLFO::kMIDIEnvelope, "MIDIEnvelope", "ActionOn", "nonsense",
          [](YLFO& l) { return double(l.envelope.actionOn); }, YLFO::kStartSingle},
-        {YLFO::kNormal, "Sync", "Length", "30", [](YLFO& l) { return double(l.hostSync->length.GetIndex()); },
-         14},
+        {YLFO::kNormal, "Sync", "Length", "30",
+         [](YLFO& l) { return double(l.oscillator.hostSync->length.GetIndex()); }, 14},
         {YLFO::kNormal, "Sync", "Length", "-30",
-         [](YLFO& l) { return double(l.hostSync->length.GetIndex()); }, 0},
-        {YLFO::kNormal, "Sync", "Count", "1000", [](YLFO& l) { return double(l.hostSync->count.GetValue()); },
-         64},
-        {YLFO::kNormal, "Sync", "Phase", "nan", [](YLFO& l) { return l.hostSync->phase.GetValue(); }, 1},
+         [](YLFO& l) { return double(l.oscillator.hostSync->length.GetIndex()); }, 0},
+        {YLFO::kNormal, "Sync", "Count", "1000",
+         [](YLFO& l) { return double(l.oscillator.hostSync->count.GetValue()); }, 64},
+        {YLFO::kNormal, "Sync", "Phase", "nan",
+         [](YLFO& l) { return l.oscillator.hostSync->phase.GetValue(); }, 1},
         {YLFO::kEnvelope, "Envelope/Advanced", "SideChainGain", "1e9",
-         [](YLFO& l) { return l.detector->sideChainGain; }, 1000},
+         [](YLFO& l) { return l.detection.detector->sideChainGain; }, 1000},
         {YLFO::kEnvelope, "Envelope/Advanced", "SideChainMinF", "nan",
-         [](YLFO& l) { return l.detector->sideChainMinF; }, 20},
+         [](YLFO& l) { return l.detection.detector->sideChainMinF; }, 20},
         {YLFO::kMIDIEnvelope, "Envelope/Advanced", "ReleaseMin", "inf",
-         [](YLFO& l) { return l.detector->GetSettings().ReleaseMin; }, 0},
+         [](YLFO& l) { return l.detection.detector->GetSettings().ReleaseMin; }, 0},
         {YLFO::kEnvelope, "Envelope/Advanced", "AttackMode", "nonsense",
-         [](YLFO& l) { return double(l.detector->GetSettings().AttackMode); }, YFollowerSettings::kFast},
+         [](YLFO& l) { return double(l.detection.detector->GetSettings().AttackMode); },
+         YFollowerSettings::kFast},
     };
     for (const Case& c : cases) {
         source.Lfo(0).ClearLinks();
@@ -314,16 +321,16 @@ TEST(YLFOStoreTests, AdvancedSettingsReturnToTheirDefaultsWhenALoadedModeLeavesT
     YLFO& lfo = target.Lfo(0);
     SetAdvanced(lfo);
     Read(target, root);
-    ASSERT_TRUE(lfo.detector) << "the unit itself stays";
+    ASSERT_TRUE(lfo.detection.detector) << "the unit itself stays";
     YFollowerSettings defaults;
     defaults.SetDefaults();
-    const YFollowerSettings& settings = lfo.detector->GetSettings();
+    const YFollowerSettings& settings = lfo.detection.detector->GetSettings();
     EXPECT_EQ(settings.ReleaseMin, defaults.ReleaseMin);
     EXPECT_EQ(settings.TrueRMS, defaults.TrueRMS);
     EXPECT_EQ(settings.AttackMode, defaults.AttackMode);
-    EXPECT_FALSE(lfo.detector->psychoAcousticPrefiltering);
-    EXPECT_EQ(lfo.detector->sideChainGain, 1.0);
-    EXPECT_NE(lfo.detector->GetFollower().GetAttackShapeCurve().GetPointCount(), 3);
+    EXPECT_FALSE(lfo.detection.detector->psychoAcousticPrefiltering);
+    EXPECT_EQ(lfo.detection.detector->sideChainGain, 1.0);
+    EXPECT_NE(lfo.detection.detector->GetFollower().GetAttackShapeCurve().GetPointCount(), 3);
 
     // A follower modulator loaded without "Advanced" takes the defaults, and
     // reading never adds the element to the tree it reads.
@@ -338,7 +345,7 @@ TEST(YLFOStoreTests, AdvancedSettingsReturnToTheirDefaultsWhenALoadedModeLeavesT
     ASSERT_TRUE(envelope.GetSubItem().HasSubItem(Text("CustomAttackShape")));
     envelope.SubItems().Unlink(&envelope.GetSubItem(), false);
     Read(target, follower);
-    EXPECT_EQ(lfo.detector->GetSettings().ReleaseMin, defaults.ReleaseMin);
-    EXPECT_FALSE(lfo.detector->psychoAcousticPrefiltering);
+    EXPECT_EQ(lfo.detection.detector->GetSettings().ReleaseMin, defaults.ReleaseMin);
+    EXPECT_FALSE(lfo.detection.detector->psychoAcousticPrefiltering);
     EXPECT_FALSE(envelope.HasSubItem(Text("Advanced")));
 }

@@ -57,7 +57,7 @@ TEST(YLFOTests, ANewModulatorHasTheDefinitionValues) {
         double value, min, max;
     };
     const Case cases[] = {
-        {"Frequency", lfo.frequency, 1.0, 0.001, 100},
+        {"Frequency", lfo.oscillator.frequency, 1.0, 0.001, 100},
         {"follower Release", lfo.follower.release, 0.1, 0, 10},
         {"Detector Release", lfo.envelope.detectorRelease, 0.01, 0, 10},
         {"Level min", lfo.follower.levelMin, -50, -120, 0},
@@ -106,7 +106,7 @@ TEST(YLFOTests, DefiningAgainDropsLinksModeAndEdits) {
     lfo.mode = YLFO::kPitch;
     lfo.follower.levelMax.Member().SetValue(-10);
     lfo.envelope.midiChannel = 3;
-    YHostSync& sync = *lfo.hostSync;
+    YHostSync& sync = *lfo.oscillator.hostSync;
     sync.GetSyncSection().SetOn(true);
     sync.length.Member().SelectStep(2);
     sync.phase.Member().SetValue(0.9);
@@ -131,11 +131,11 @@ TEST(YLFOTests, TimeEditsMarkOnlyTheirOwnDetector) {
     ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
     YLFO& lfo = plugin.Lfo();
     lfo.follower.delay.SetNormalized(0.5);
-    EXPECT_TRUE(lfo.followerChanged.exchange(false));
-    EXPECT_FALSE(lfo.detectorChanged.load());
+    EXPECT_TRUE(lfo.state.followerChanged.exchange(false));
+    EXPECT_FALSE(lfo.state.detectorChanged.load());
     lfo.envelope.rmsLength.SetNormalized(0.5);
-    EXPECT_TRUE(lfo.detectorChanged.load());
-    EXPECT_FALSE(lfo.followerChanged.load());
+    EXPECT_TRUE(lfo.state.detectorChanged.load());
+    EXPECT_FALSE(lfo.state.followerChanged.load());
 }
 
 TEST(YLFOTests, ParametersAreListedUnderTheirGroupsWithVersionTags) {
@@ -189,8 +189,8 @@ TEST(YLFOTests, HostSynchronisationIsListedAfterFrequencyWithItsVersionTags) {
         Plugin& plugin = *new Plugin(1);
         ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
         YLFO& lfo = plugin.Lfo();
-        ASSERT_TRUE(lfo.hostSync) << "made with the modulator";
-        YHostSync& sync = *lfo.hostSync;
+        ASSERT_TRUE(lfo.oscillator.hostSync) << "made with the modulator";
+        YHostSync& sync = *lfo.oscillator.hostSync;
         EXPECT_TRUE(sync.HasCount());
         lfo.SetVersionBase(base);
         sync.count.SetVersion(300000);
@@ -203,7 +203,7 @@ TEST(YLFOTests, HostSynchronisationIsListedAfterFrequencyWithItsVersionTags) {
             int32_t version;
         };
         const Row rows[] = {
-            {"Modulators - Mod 1 - Frequency", lfo.frequency, base},
+            {"Modulators - Mod 1 - Frequency", lfo.oscillator.frequency, base},
             {"Modulators - Mod 1 - Synchronization", sync.GetSyncSection(), std::max(base, 110000)},
             {"Modulators - Mod 1 - Length", sync.length, std::max(base, 75)},
             {"Modulators - Mod 1 - Type", sync.type, std::max(base, 75)},

@@ -38,9 +38,9 @@ TEST(YModulatorPluginTests, ModulatorsAreMadeAsNewAndJoinTheMIDIProcessorOnce) {
         YLFO& lfo = *plugin.GetModulator(i);
         EXPECT_EQ(lfo.GetIndex(), i);
         EXPECT_EQ(lfo.GetLinkCount(), 0);
-        EXPECT_FALSE(lfo.detector);
-        EXPECT_FALSE(lfo.followerChanged);
-        EXPECT_FALSE(lfo.detectorChanged);
+        EXPECT_FALSE(lfo.detection.detector);
+        EXPECT_FALSE(lfo.state.followerChanged);
+        EXPECT_FALSE(lfo.state.detectorChanged);
         EXPECT_EQ(lfo.mode, YLFO::kNormal);
     }
     EXPECT_EQ(plugin.GetModulator(3), nullptr);
@@ -154,8 +154,8 @@ TEST(YModulatorPluginTests, AModulatedParameterFollowsItsModulatorBlockByBlock) 
     EXPECT_GE(plugin.GetModulationContext().GetMaxBlock(), 256);
 
     YLFO& lfo = *plugin.GetModulator(1);
-    lfo.frequency.Member().SetValue(37);
-    lfo.frequency.SetCurrentValue(37);
+    lfo.oscillator.frequency.Member().SetValue(37);
+    lfo.oscillator.frequency.SetCurrentValue(37);
     std::vector<float> ramp(64);
     // A silent input would be passed on dry, without the modulator step.
     for (int32_t c = 0; c < 2; ++c) std::fill(host.Input(c).begin(), host.Input(c).end(), 0.1f);

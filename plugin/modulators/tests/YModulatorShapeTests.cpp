@@ -188,12 +188,12 @@ TEST(YModulatorShapeTests, TheModulatorListsItsShapeUnderItsShapeGroup) {
         EXPECT_GE(Row(table, group + name), 0) << name;
     EXPECT_GE(Row(table, "Modulators - Mod 1 - Shape - Shape"), 0);
     EXPECT_LT(Row(table, group + " - Harmonics - Level 1"), 0) << "no harmonic generator in a modulator";
-    ASSERT_NE(second.shape.Get(), nullptr);
-    EXPECT_EQ(second.shape->shape.GetVersion(), 5);
-    EXPECT_EQ(second.shape->GetBlock()->stepValues[0].GetVersion(), 78);
-    EXPECT_EQ(second.shape->GetBlock()->invert.GetVersion(), 150000);
-    EXPECT_EQ(second.shape->GetBlock()->customShapePoints.GetParameter(0).GetVersion(), 90000);
-    EXPECT_TRUE(second.generator.customShape.options & YEnvelope::kAutomatedPoints);
+    ASSERT_NE(second.oscillator.shape.Get(), nullptr);
+    EXPECT_EQ(second.oscillator.shape->shape.GetVersion(), 5);
+    EXPECT_EQ(second.oscillator.shape->GetBlock()->stepValues[0].GetVersion(), 78);
+    EXPECT_EQ(second.oscillator.shape->GetBlock()->invert.GetVersion(), 150000);
+    EXPECT_EQ(second.oscillator.shape->GetBlock()->customShapePoints.GetParameter(0).GetVersion(), 90000);
+    EXPECT_TRUE(second.oscillator.generator.customShape.options & YEnvelope::kAutomatedPoints);
 }
 
 TEST(YModulatorShapeTests, TheHarmonicGeneratorParametersExistOnlyWithTheirOptionAndHoldTheirRanges) {

@@ -44,10 +44,10 @@ struct Plugin : YTestGainPlugin {
         expression.parameterExpression = YString("x*0.5+p1*0.25+mp2*0.25");
         expression.CompileExpression();
         multis.Get(0)->GetParameterLink(2)->shapeEnabled = true;
-        multis.Get(1)->mode = YMultiParameter::kBanks;
-        multis.Get(2)->mode = YMultiParameter::kTrigger;
-        multis.Get(2)->randomizer = true;
-        multis.Get(3)->mode = YMultiParameter::kSwitch;
+        multis.Get(1)->SetMode(YMultiParameter::kBanks);
+        multis.Get(2)->SetMode(YMultiParameter::kTrigger);
+        multis.Get(2)->SetRandomizer(true);
+        multis.Get(3)->SetMode(YMultiParameter::kSwitch);
         multis.RegisterDependencies();
     }
     Real a{this, "A"};
@@ -76,7 +76,7 @@ TEST(YMultiParameterRealtimeTests, ApplyingEveryKindNeverAllocatesOrWaits) {
             const double x = (step % 17) / 16.0;
             for (int32_t m = 0; m < 4; ++m) {
                 YMultiParameter& multi = *plugin.multis.Get(m);
-                multi.switchPhase = x;
+                multi.Motion().SetSwitchPhase(x);
                 multi.GetValueParameter().SetNormalizedChecked(x);
                 multi.GetValueParameter().SetNormalized(x);
                 multi.ApplyToLinks(false, step % 2 == 0);
@@ -92,7 +92,7 @@ TEST(YMultiParameterRealtimeTests, ApplyingEveryKindNeverAllocatesOrWaits) {
 TEST(YMultiParameterRealtimeTests, ABusyItemLockDefersTheApplicationWithoutWaiting) {
     YMultiParameterRealtimeTestsDetail::Plugin plugin;
     YMultiParameter& multi = *plugin.multis.Get(3);
-    multi.mode = YMultiParameter::kNormal;
+    multi.SetMode(YMultiParameter::kNormal);
     multi.GetValueParameter().SetCurrentValue(0.75);
     bool applied = true;
     uint64_t waits = 1;
@@ -117,12 +117,12 @@ TEST(YMultiParameterRealtimeTests, ABusyItemLockDefersTheApplicationWithoutWaiti
 TEST(YMultiParameterRealtimeTests, GlidesSwitchesTriggersAndMetersAtEveryBlockSizeNeverAllocate) {
     YMultiParameterRealtimeTestsDetail::Plugin plugin;
     YMultiParameterList& multis = plugin.multis;
-    multis.Get(0)->GetSpeedParameter().Member().SetValue(0.05);
-    multis.Get(1)->GetSpeedParameter().Member().SetValue(0.02);
-    multis.Get(2)->GetSwitchTimeParameter().Member().SetValue(0.01);
-    multis.Get(3)->GetSwitchTimeParameter().Member().SetValue(0.02);
+    multis.Get(0)->Controls().GetSpeedParameter().Member().SetValue(0.05);
+    multis.Get(1)->Controls().GetSpeedParameter().Member().SetValue(0.02);
+    multis.Get(2)->Controls().GetSwitchTimeParameter().Member().SetValue(0.01);
+    multis.Get(3)->Controls().GetSwitchTimeParameter().Member().SetValue(0.02);
     YMultiParameter meter(&plugin, &multis, 4);
-    meter.mode = YMultiParameter::kMeter;
+    meter.SetMode(YMultiParameter::kMeter);
     YParameterLink& link = meter.AddLink();
     link.SetParameterName(YString("C"));
     link.ResolveTarget();
@@ -157,7 +157,7 @@ TEST(YMultiParameterRealtimeTests, GlidesSwitchesTriggersAndMetersAtEveryBlockSi
 TEST(YMultiParameterRealtimeTests, ARangeParameterSetOnTheAudioThreadNeverWaitsForItsOwner) {
     YMultiParameterRealtimeTestsDetail::Plugin plugin;
     YMultiParameter& multi = *plugin.multis.Get(3);
-    multi.mode = YMultiParameter::kNormal;
+    multi.SetMode(YMultiParameter::kNormal);
     YLinkTargetProxy& maxValue = *multi.GetRangeParameter(0, YLinkTargetProxy::kMaxValue);
     uint64_t waits = 1;
     int64_t allocations = -1;

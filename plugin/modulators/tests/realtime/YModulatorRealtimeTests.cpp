@@ -71,7 +71,7 @@ TEST(YModulatorRealtimeTests, EveryModeRunsWithoutAllocatingOrWaiting) {
          [](YLFO& m) {
              m.mode = YLFO::kNormal;
              m.Setup();
-             m.hostSync->GetSyncSection().SetOn(true);
+             m.oscillator.hostSync->GetSyncSection().SetOn(true);
          }},
         {"Random smooth, true random, each target",
          [](YLFO& m) {
@@ -91,8 +91,8 @@ TEST(YModulatorRealtimeTests, EveryModeRunsWithoutAllocatingOrWaiting) {
         {"Envelope on the input with blends",
          [](YLFO& m) {
              m.mode = YLFO::kEnvelope;
-             Set(m.pitchModulation, 0.5);
-             Set(m.transientModulation, 0.5);
+             Set(m.detection.pitchModulation, 0.5);
+             Set(m.detection.transientModulation, 0.5);
              Set(m.follower.bandpassMin, 200);
              Set(m.follower.delay, 0.005);
              m.follower.maximize = true;
@@ -102,7 +102,7 @@ TEST(YModulatorRealtimeTests, EveryModeRunsWithoutAllocatingOrWaiting) {
              m.mode = YLFO::kEnvelope;
              m.sideChain.SetNormalizedChecked(1);
              m.follower.followerMode = YLFO::kDirect;
-             Set(m.transientModulation, 1);
+             Set(m.detection.transientModulation, 1);
          }},
         {"MIDI Envelope from the gate",
          [](YLFO& m) {
@@ -135,7 +135,7 @@ TEST(YModulatorRealtimeTests, EveryModeRunsWithoutAllocatingOrWaiting) {
     for (const Case& c : cases) {
         c.configure(lfo);
         lfo.Setup();
-        if (c.configure && lfo.mode == YLFO::kNormal) lfo.hostSync->GetSyncSection().SetOn(true);
+        if (c.configure && lfo.mode == YLFO::kNormal) lfo.oscillator.hostSync->GetSyncSection().SetOn(true);
         int64_t allocations = -1;
         uint64_t waits = 1;
         bool inRange = true;

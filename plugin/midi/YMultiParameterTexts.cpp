@@ -7,6 +7,7 @@
 #include "io/module/YGlobalRegistry.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/midi/YMultiParameter.h"
+#include "plugin/midi/YMultiParameterTexts.h"
 
 namespace {
 
@@ -29,16 +30,19 @@ int32_t FindChar(const YString& text, char16_t c) {
 
 } // namespace
 
-int32_t YMultiParameter::GetValueStepCount() const {
-    if (mode == kSwitch || mode == kTrigger) return 2;
-    const int32_t editorMode = presentation.editorMode;
-    if (mode == kBanks && editorMode >= kFirstListMode && editorMode <= kLastListMode)
-        return cyclicMode ? bankCount + 1 : bankCount;
-    const int32_t steps = const_cast<YIntOffParameter&>(stepCount).GetValue();
+int32_t YMultiParameterTexts::GetValueStepCount() const {
+    const int32_t mode = multi.GetMode();
+    const YMultiParameterBanks& banks = multi.Banks();
+    if (mode == YMultiParameter::kSwitch || mode == YMultiParameter::kTrigger) return 2;
+    const int32_t editorMode = multi.GetPresentation().editorMode;
+    if (mode == YMultiParameter::kBanks && editorMode >= kFirstListMode && editorMode <= kLastListMode)
+        return banks.IsCyclic() ? banks.GetCount() + 1 : banks.GetCount();
+    const int32_t steps = multi.Controls().GetStepCountParameter().GetValue();
     return steps >= 3 ? steps : 0;
 }
 
-YString YMultiParameter::GetGroupedName(bool full) const {
+YString YMultiParameterTexts::GetGroupedName(bool full) const {
+    const YString& name = multi.name;
     if (name.IsEmpty()) return YString();
     if (full) {
         if (group.IsEmpty()) return name;
@@ -51,9 +55,10 @@ YString YMultiParameter::GetGroupedName(bool full) const {
     return text;
 }
 
-YString YMultiParameter::GetHelpText() const {
+YString YMultiParameterTexts::GetHelpText() const {
     YString text = info;
-    if (presentation.editorMode == kOrderMode || presentation.editorMode == kOrderBigMode) {
+    if (multi.GetPresentation().editorMode == kOrderMode ||
+        multi.GetPresentation().editorMode == kOrderBigMode) {
         const int32_t at = FindChar(text, u'<');
         if (at < 0) return YString();
         text = text.Mid(at, text.Length() - at);
@@ -65,12 +70,8 @@ YString YMultiParameter::GetHelpText() const {
     return text;
 }
 
-void YMultiParameter::OnValueChecked(double x) {
-    if (const_cast<YRangedParameter&>(switchTime).GetValue() <= 1e-10) switchPhase = std::clamp(x, 0.0, 1.0);
-}
-
-YMultiParameter::ValueEntryPanel YMultiParameter::GetValueEntryPanel() const {
-    const YString text = GetValueText(const_cast<YMultiValueParameter&>(value).GetValueNormalized());
+YMultiParameterTexts::ValueEntryPanel YMultiParameterTexts::GetValueEntryPanel() const {
+    const YString text = GetValueText(multi.GetValueParameter().GetValueNormalized());
     int32_t space = -1;
     for (int32_t i = 0; i < text.Length(); ++i)
         if (text[i] == u' ') space = i;
@@ -94,43 +95,46 @@ YMultiParameter::ValueEntryPanel YMultiParameter::GetValueEntryPanel() const {
     return ValueEntryPanel::kNone;
 }
 
-bool YMultiParameter::IsContinuous() const {
-    if (mode == kSwitch || mode == kTrigger) return false;
-    const int32_t editorMode = presentation.editorMode;
-    return !(mode == kBanks && editorMode >= kFirstListMode && editorMode <= kLastListMode);
+bool YMultiParameterTexts::IsContinuous() const {
+    const int32_t mode = multi.GetMode();
+    if (mode == YMultiParameter::kSwitch || mode == YMultiParameter::kTrigger) return false;
+    const int32_t editorMode = multi.GetPresentation().editorMode;
+    return !(mode == YMultiParameter::kBanks && editorMode >= kFirstListMode && editorMode <= kLastListMode);
 }
 
-YLabelListValue* YMultiParameter::BuildItemList(std::vector<YLabelRef>& labels,
-                                                std::unique_ptr<YLabelListValue>& listValue) const {
+YLabelListValue* YMultiParameterTexts::BuildItemList(std::vector<YLabelRef>& labels,
+                                                     std::unique_ptr<YLabelListValue>& listValue) const {
+    const YMultiParameterBanks& banks = multi.Banks();
     if (!labels.empty()) return listValue.get();
-    YMultiValueParameter& parameter = const_cast<YMultiValueParameter&>(value);
+    YMultiValueParameter& parameter = multi.GetValueParameter();
     double current = parameter.GetValueNormalized();
     const int32_t valueSteps = GetValueStepCount();
     if (valueSteps >= 3) current = std::rint(current * (valueSteps - 1)) / (valueSteps - 1);
     const double defaultValue = parameter.Member().GetDefault();
     int32_t currentIndex = 0, defaultIndex = 0;
-    if (mode != kBanks) {
-        int32_t n = const_cast<YIntOffParameter&>(stepCount).GetValue();
+    if (multi.GetMode() != YMultiParameter::kBanks) {
+        int32_t n = multi.Controls().GetStepCountParameter().GetValue();
         if (n < 3) n = 2;
         for (int32_t i = 0; i < n; ++i) labels.emplace_back(GetValueText(double(i) / (n - 1)), kPlainLabel);
         currentIndex = int32_t(std::rint(current * (n - 1)));
         defaultIndex = int32_t(std::rint((n - 1) * defaultValue));
     } else {
-        for (int32_t i = 0; i < bankCount; ++i) {
+        for (int32_t i = 0; i < banks.GetCount(); ++i) {
             YString text;
             if (valueMode == kBankNumberValueMode) {
                 text = YString::FromInteger(i + 1, 10, 0, u' ');
             } else {
-                text = size_t(i) < bankNameChecks.size() ? bankNameChecks[size_t(i)] : YString();
-                if (text.IsEmpty() && size_t(i) < bankNames.size()) text = bankNames[size_t(i)];
+                text =
+                    size_t(i) < banks.GetNameChecks().size() ? banks.GetNameChecks()[size_t(i)] : YString();
+                if (text.IsEmpty() && size_t(i) < banks.GetNames().size()) text = banks.GetNames()[size_t(i)];
                 // Markup is shown as its text until the editor draws rich text.
                 if (text.Length() > 0 && text[0] == u'~') text = text.Mid(1, text.Length() - 1);
             }
             labels.emplace_back(text, kPlainLabel);
         }
-        const int32_t span = cyclicMode ? bankCount : bankCount - 1;
-        currentIndex = bankCount > 0 ? int32_t(std::lrint(span * current)) % bankCount : 0;
-        defaultIndex = int32_t(std::rint((bankCount - 1) * defaultValue));
+        const int32_t span = banks.IsCyclic() ? banks.GetCount() : banks.GetCount() - 1;
+        currentIndex = banks.GetCount() > 0 ? int32_t(std::lrint(span * current)) % banks.GetCount() : 0;
+        defaultIndex = int32_t(std::rint((banks.GetCount() - 1) * defaultValue));
     }
     listValue = std::make_unique<YLabelListValue>(&labels, currentIndex, defaultIndex);
     return listValue.get();
@@ -237,36 +241,25 @@ YString Decimal(int64_t number) {
 
 } // namespace
 
-YString YMultiParameter::GetBankName(int32_t bank) const {
-    if (bankCount <= 0 || bankNames.empty()) return YString();
-    const int32_t count = std::min(bankCount, int32_t(bankNames.size()));
-    return bankNames[size_t(((bank % count) + count) % count)];
-}
-
-double YMultiParameter::MapByFirstLink(double x) const {
-    if (mode == kBanks) return x;
-    YParameterLink* first = GetParameterLink(0);
+double YMultiParameterTexts::MapByFirstLink(double x) const {
+    if (multi.GetMode() == YMultiParameter::kBanks) return x;
+    YParameterLink* first = multi.GetParameterLink(0);
     if (!first) return x;
     const double shaped = first->ApplyShape(x);
     return std::clamp(first->MapRange(2 * shaped - 1, first), 0.0, 1.0);
 }
 
-double YMultiParameter::GetBankValueAt(YParameterLink& link, double x) const {
-    const double o = x * GetBankSpan();
-    const int32_t lower = int32_t(o);
-    return GetBankValue(link, lower, o - lower, int32_t(std::rint(o)));
-}
-
-YValueTextExpressions& YMultiParameter::GetValueTextExpressions() const {
+YValueTextExpressions& YMultiParameterTexts::GetValueTextExpressions() const {
     std::lock_guard<std::mutex> hold(valueTextExpressionsGuard);
     if (!valueTextExpressions) valueTextExpressions = std::make_unique<YValueTextExpressions>();
     return *valueTextExpressions;
 }
 
-YString YMultiParameter::GetBankText(double x, bool quantised) const {
-    const int32_t span = GetBankSpan();
-    const int32_t count = std::max(1, bankCount);
-    auto nearestName = [&] { return GetBankName(std::max(0, int32_t(std::rint(x * span)))); };
+YString YMultiParameterTexts::GetBankText(double x, bool quantised) const {
+    const YMultiParameterBanks& banks = multi.Banks();
+    const int32_t span = banks.GetSpan();
+    const int32_t count = std::max(1, banks.GetCount());
+    auto nearestName = [&] { return banks.GetName(std::max(0, int32_t(std::rint(x * span)))); };
     switch (valueMode) {
     case kByBankName:
         return nearestName();
@@ -278,20 +271,20 @@ YString YMultiParameter::GetBankText(double x, bool quantised) const {
             ++t;
             f = 0;
         }
-        const YString first = t < 0 ? YString() : GetBankName(t);
+        const YString first = t < 0 ? YString() : banks.GetName(t);
         if (f < 0.001) return first;
-        const YString second = t + 1 < 0 ? YString() : GetBankName(t + 1);
+        const YString second = t + 1 < 0 ? YString() : banks.GetName(t + 1);
         YString text = Decimal(std::lrint(100 - 100 * f));
         text.Append(YString("% ")).Append(first).Append(YString(", ")).Append(Decimal(std::lrint(100 * f)));
         return text.Append(YString("% ")).Append(second);
     }
     case kByBankNameInterpolated:
     case kByBankNameInterpolatedLog: {
-        if (guiAllowSteppedContinuous && !quantised) return nearestName();
+        if (banks.AllowsSteppedContinuous() && !quantised) return nearestName();
         const double o = x * span;
         const int32_t i = std::clamp(int32_t(o), 0, count - 1);
         const double f = o - i;
-        const YString first = GetBankName(i), second = GetBankName(i + 1);
+        const YString first = banks.GetName(i), second = banks.GetName(i + 1);
         if (!IsNumberStart(first) || !IsNumberStart(second)) return nearestName();
         const double a = first.ToReal(), b = second.ToReal();
         double v;
@@ -322,14 +315,15 @@ YString YMultiParameter::GetBankText(double x, bool quantised) const {
     }
 }
 
-YString YMultiParameter::GetValueText(double x) const {
-    const double origin = const_cast<YMultiValueParameter&>(value).Member().GetOrigin();
+YString YMultiParameterTexts::GetValueText(double x) const {
+    const int32_t mode = multi.GetMode();
+    const double origin = multi.GetValueParameter().Member().GetOrigin();
     if ((minIsOff && x <= kTextEpsilon) || (maxIsOff && x + kTextEpsilon >= 1) ||
         (originIsOff && std::fabs(origin - x) < kTextEpsilon))
         return YString("Off");
     TextGuard guard(formattingText);
     if (!guard.Entered()) return FormatPercent(x);
-    const int32_t steps = const_cast<YIntOffParameter&>(stepCount).GetValue();
+    const int32_t steps = multi.Controls().GetStepCountParameter().GetValue();
     bool quantised = false;
     if (steps >= 2) {
         x = std::rint(x * (steps - 1)) / (steps - 1);
@@ -339,39 +333,42 @@ YString YMultiParameter::GetValueText(double x) const {
     case kSignedPercents:
         return FormatPercentSigned(2 * x - 1);
     case kByFirstParameter: {
-        YScopedLock hold(GetItemLock());
-        YParameterLink* first = GetParameterLink(0);
+        YScopedLock hold(multi.GetItemLock());
+        YParameterLink* first = multi.GetParameterLink(0);
         if (!first) return FormatPercent(x);
-        const double h = mode == kBanks ? GetBankValueAt(*first, x) : MapByFirstLink(x);
+        const double h =
+            mode == YMultiParameter::kBanks ? multi.Banks().GetValueAt(*first, x, steps) : MapByFirstLink(x);
         YAutomatable* target = first->GetTarget();
         return target ? target->NormalizedToText(h) : YString();
     }
     case kExpression: {
-        YAudioPlugin* plugin = GetOwner();
+        YAudioPlugin* plugin = multi.GetOwner();
         return GetValueTextExpressions().FormatValue(vmExpression, x,
                                                      plugin ? plugin->GetConfiguration().sampleRate : 0.0);
     }
     default:
-        return mode == kBanks ? GetBankText(x, quantised) : FormatPercent(x);
+        return mode == YMultiParameter::kBanks ? GetBankText(x, quantised) : FormatPercent(x);
     }
 }
 
-double YMultiParameter::BankTextToNormalized(const YString& text, bool& found) const {
+double YMultiParameterTexts::BankTextToNormalized(const YString& text, bool& found) const {
+    const YMultiParameterBanks& banks = multi.Banks();
     found = true;
-    const int32_t span = GetBankSpan();
+    const int32_t span = banks.GetSpan();
     // One bank without CyclicMode has no span to divide.
     auto position = [&](double banks) { return span > 0 ? std::clamp(banks / span, 0.0, 1.0) : 0.0; };
     switch (valueMode) {
     case kByFirstParameter: {
-        YScopedLock hold(GetItemLock());
-        YParameterLink* first = GetParameterLink(0);
+        YScopedLock hold(multi.GetItemLock());
+        YParameterLink* first = multi.GetParameterLink(0);
         if (!first) break;
         YAutomatable* target = first->GetTarget();
         double t = target ? target->TextToNormalized(text) : 0.0;
         if (first->shapeEnabled) t = Bisect([&](double v) { return first->ApplyShape(v); }, t, 0, 1);
-        if (bankCount < 2) break;
+        if (banks.GetCount() < 2) break;
         for (int32_t c = 0; c < span; ++c) {
-            const double a = first->GetBankValue(c % bankCount), b = first->GetBankValue((c + 1) % bankCount);
+            const double a = first->GetBankValue(c % banks.GetCount()),
+                         b = first->GetBankValue((c + 1) % banks.GetCount());
             if (std::min(a, b) <= t + kTextEpsilon && t <= std::max(a, b) + kTextEpsilon) {
                 const double f = std::fabs(a - b) < kTextEpsilon ? 0.0 : (t - a) / (b - a);
                 return position(c + f);
@@ -381,8 +378,8 @@ double YMultiParameter::BankTextToNormalized(const YString& text, bool& found) c
     }
     case kByBankName: {
         int32_t best = 0, bestScore = 0;
-        for (int32_t i = 0; i < bankCount; ++i) {
-            const int32_t score = ScoreTextMatch(GetBankName(i), text);
+        for (int32_t i = 0; i < banks.GetCount(); ++i) {
+            const int32_t score = ScoreTextMatch(banks.GetName(i), text);
             if (score > bestScore) {
                 bestScore = score;
                 best = i;
@@ -397,8 +394,8 @@ double YMultiParameter::BankTextToNormalized(const YString& text, bool& found) c
     case kByBankNameInterpolated:
     case kByBankNameInterpolatedLog: {
         const double t = text.ToReal();
-        for (int32_t c = 0; c + 1 < bankCount; ++c) {
-            const double a = GetBankName(c).ToReal(), b = GetBankName(c + 1).ToReal();
+        for (int32_t c = 0; c + 1 < banks.GetCount(); ++c) {
+            const double a = banks.GetName(c).ToReal(), b = banks.GetName(c + 1).ToReal();
             double f;
             if (valueMode == kByBankNameInterpolated) {
                 // Two banks with the same number give no fraction: the pair is skipped.
@@ -419,23 +416,23 @@ double YMultiParameter::BankTextToNormalized(const YString& text, bool& found) c
     return 0;
 }
 
-double YMultiParameter::TextToNormalized(const YString& text) const {
+double YMultiParameterTexts::TextToNormalized(const YString& text) const {
     TextGuard guard(parsingText);
     if (!guard.Entered()) return 0;
-    if (mode == kBanks) {
+    if (multi.GetMode() == YMultiParameter::kBanks) {
         bool found = false;
         const double x = BankTextToNormalized(text, found);
         if (found) return x;
     }
     switch (valueMode) {
     case kExpression: {
-        YAudioPlugin* plugin = GetOwner();
+        YAudioPlugin* plugin = multi.GetOwner();
         return GetValueTextExpressions().ParseValue(vmExpressionToValue, text,
                                                     plugin ? plugin->GetConfiguration().sampleRate : 0.0);
     }
     case kByFirstParameter: {
-        YScopedLock hold(GetItemLock());
-        YParameterLink* first = GetParameterLink(0);
+        YScopedLock hold(multi.GetItemLock());
+        YParameterLink* first = multi.GetParameterLink(0);
         if (!first) break;
         YAutomatable* target = first->GetTarget();
         const double t = target ? target->TextToNormalized(text) : 0.0;
@@ -447,4 +444,19 @@ double YMultiParameter::TextToNormalized(const YString& text) const {
         break;
     }
     return text.ToReal() * 0.01;
+}
+
+const YString& YMultiParameterTexts::GetName() const noexcept {
+    return multi.name;
+}
+
+void YMultiParameterTexts::SetName(const YString& text) {
+    multi.name = text;
+}
+
+void YMultiParameterTexts::Reset() {
+    multi.name = group = info = YString();
+    valueMode = kPercents;
+    minIsOff = maxIsOff = originIsOff = false;
+    vmExpression = vmExpressionToValue = YString();
 }
