@@ -183,7 +183,7 @@ void CustomPlugin::SavePresetTree(YXMLItem& tree, const YString& id) {
         if (!multi.presentation.storableInPresets) return;
         char number[16], value[32];
         std::snprintf(number, sizeof number, "%d", int(index + 1));
-        std::snprintf(value, sizeof value, "%.10g", multi.GetValueNormalizedStepped());
+        std::snprintf(value, sizeof value, "%.10g", multi.Controls().GetValueNormalizedStepped());
         YVariant text;
         text.SetText(YString::ConstructAnsi(value));
         tree.SetAttribute(YHashedString::Copied(number), text);

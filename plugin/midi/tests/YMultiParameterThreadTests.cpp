@@ -44,7 +44,7 @@ TEST(YMultiParameterThreadTests, LinkEditsAndLoadsRaceFreeWithMovingMultiParamet
     // A state with a slow glide of multiparameter 0 onto B and a meter on A.
     YMultiParameterList& multis = plugin.GetMultiParameters();
     YMultiParameter& glide = *multis.Get(0);
-    glide.GetSpeedParameter().Member().SetValue(5);
+    glide.Controls().GetSpeedParameter().Member().SetValue(5);
     glide.AddLink().SetParameterName(YString("B"));
     YMultiParameter& meter = *multis.Get(1);
     meter.SetMode(YMultiParameter::kMeter);

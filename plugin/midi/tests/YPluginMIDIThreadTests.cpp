@@ -74,7 +74,7 @@ TEST(YPluginMIDIThreadTests, ControllerLoadsAndLinkEditsRaceFreeWithMIDIAndAutom
     keys.parameterName = YString("C");
     keys.mode = YMIDINoteController::kLinear;
     YMultiParameter& glide = *plugin.GetMultiParameters().Get(0);
-    glide.GetSpeedParameter().Member().SetValue(5);
+    glide.Controls().GetSpeedParameter().Member().SetValue(5);
     glide.AddLink().SetParameterName(YString("B"));
     YXMLItem state(YString("Plugin"));
     {

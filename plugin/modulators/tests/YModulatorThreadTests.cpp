@@ -56,8 +56,8 @@ TEST(YModulatorThreadTests, ModeSwitchesLinkEditsAndLoadsRaceFreeWithProcessing)
     // Modulator 0 follows the input in sync with the host, so the state
     // holds its synchronisation and its detection unit's settings.
     YLFO& first = *plugin.GetModulator(0);
-    first.hostSync->GetSyncSection().SetOn(true);
-    first.hostSync->length.Member().SelectStep(5);
+    first.oscillator.hostSync->GetSyncSection().SetOn(true);
+    first.oscillator.hostSync->length.Member().SelectStep(5);
     first.SetMode(YLFO::kEnvelope);
     // A state and a preset of modulator 0 to load while blocks run.
     YXMLItem state(YString("Plugin"));
