@@ -21,33 +21,27 @@ template <bool Lower, bool Fold, typename Unit> inline char16_t Transform(Unit u
 
 } // namespace YTextSearchDetail
 
-YTextSearch::YTextSearch(const YString& text, bool caseSensitive) : caseSensitive(caseSensitive) {
-    YString prepared = text;
-    prepared.FoldAccents();
-    if (!caseSensitive) prepared.MakeLower();
-    const int32_t n = prepared.Length();
-    pattern.Resize(n);
-    uint8_t* bytes = pattern.GetData();
-    for (int32_t i = 0; i < n; ++i) {
-        const char16_t c = prepared[i];
-        // FoldAccents has already given every unit its base letter where it has one.
-        if (c > 0xFF) neverMatches = true;
-        bytes[i] = uint8_t(c);
-    }
+YTextSearch::YTextSearch(const YString& text, bool caseSensitive)
+    : caseSensitive(caseSensitive), pattern(text) {
+    pattern.FoldAccents();
+    if (!caseSensitive) pattern.MakeLower();
+    const int32_t n = pattern.Length();
+    // Widened here, so that Scan reads units and never widens (it allocates nothing).
+    const char16_t* units = pattern.c_str();
     for (int32_t& entry : shift) entry = n + 1;
-    for (int32_t i = 0; i < n; ++i) shift[bytes[i]] = n - i;
+    for (int32_t i = 0; i < n; ++i) shift[uint8_t(units[i])] = n - i;
 }
 
 template <bool Lower, bool Fold, typename Unit>
 int32_t YTextSearch::Scan(const Unit* text, int32_t length, int32_t start) const noexcept {
     using YTextSearchDetail::Transform;
-    const uint8_t* bytes = pattern.GetData();
-    const int32_t n = int32_t(pattern.GetSize());
+    const char16_t* units = pattern.Units();
+    const int32_t n = pattern.Length();
     const int32_t last = length - n;
     int32_t index = start;
     while (index <= last) {
         int32_t i = 0;
-        while (i < n && char16_t(bytes[i]) == Transform<Lower, Fold>(text[index + i])) ++i;
+        while (i < n && units[i] == Transform<Lower, Fold>(text[index + i])) ++i;
         if (i == n) return index;
         // The character just after the window; the terminating zero at the end.
         const int32_t next = index + n;
@@ -59,10 +53,9 @@ int32_t YTextSearch::Scan(const Unit* text, int32_t length, int32_t start) const
 
 int32_t YTextSearch::FindInWide(const char16_t* units, int32_t length, int32_t start) const noexcept {
     if (start < 0) start = 0;
-    const int32_t n = int32_t(pattern.GetSize());
+    const int32_t n = pattern.Length();
     if (start > length - n) return -1;
     if (n == 0) return start;
-    if (neverMatches) return -1;
     return caseSensitive ? Scan<false, true>(units, length, start) : Scan<true, true>(units, length, start);
 }
 
@@ -70,9 +63,8 @@ int32_t YTextSearch::Find(const YString& text, int32_t start) const noexcept {
     const char* bytes = text.StaticText();
     if (bytes == nullptr) return FindInWide(text.Units(), text.Length(), start);
     if (start < 0) start = 0;
-    const int32_t length = text.Length(), n = int32_t(pattern.GetSize());
+    const int32_t length = text.Length(), n = pattern.Length();
     if (start > length - n) return -1;
     if (n == 0) return start;
-    if (neverMatches) return -1;
     return caseSensitive ? Scan<false, false>(bytes, length, start) : Scan<true, false>(bytes, length, start);
 }

@@ -1,14 +1,15 @@
 #pragma once
 #include <cstdint>
 
-#include "core/YBuffer.h"
 #include "core/YString.h"
 
 // A substring search prepared once for one pattern and then run over many
 // texts (each term of a preset search query is one). Accents are always
 // folded; letter case ('A' to 'Z') is ignored unless caseSensitive. The
-// pattern is held as 8-bit codes with Sunday's quick-search shift table, so
-// a Find allocates nothing and skips up to n + 1 characters per step.
+// pattern keeps its 16-bit units, with Sunday's quick-search shift table
+// indexed by a unit's low byte (units that share one take the smaller shift,
+// which never skips a match), so a Find allocates nothing and skips up to
+// n + 1 characters per step.
 // Threads: a prepared search is only read; several threads may run Find at once.
 class YTextSearch {
 public:
@@ -26,10 +27,7 @@ private:
     int32_t Scan(const Unit* text, int32_t length, int32_t start) const noexcept;
 
     bool caseSensitive;
-    // True when the pattern holds a character that 8 bits cannot carry (above
-    // U+00FF and without a base letter): its low byte would match unrelated
-    // characters, so the pattern matches nothing.
-    bool neverMatches = false;
-    YBuffer pattern;
+    // The folded pattern, its units as they compare.
+    YString pattern;
     int32_t shift[256];
 };

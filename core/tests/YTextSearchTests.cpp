@@ -50,8 +50,9 @@ TEST(YTextSearchTests, FoldsAccentsAndOptionallyCase) {
              Case{u"ab", false, u"xxABxxab", 7, -1}, Case{u"abc", false, u"ab", 0, -1},
              Case{u"", false, u"abc", 3, 3}, Case{u"", false, u"abc", 4, -1},
              Case{u"b", false, u"abc", -5, 1},
-             Case{u"\u0434", false, u"\u0434a4\u0014", 0, -1}, // no base letter: never matches
-             Case{u"a\u0434", true, u"a4", 0, -1},
+             // Units beyond 8 bits compare whole: a shared low byte is no match.
+             Case{u"\u0434", false, u"\u0434a4\u0014", 0, 0}, Case{u"\u0434", false, u"a4\u0014\u0434", 0, 3},
+             Case{u"a\u0434", true, u"a4", 0, -1}, Case{u"\u0434\u0435", false, u"4\u0435\u0434\u0435", 0, 2},
              Case{u"a", true, u"\u0461a", 0, 1}, // a text unit keeps its high byte
          }) {
         YTextSearch search(Wide(c.pattern), c.caseSensitive);
