@@ -103,8 +103,8 @@ void CustomPlugin::SetupChannels() {
     if (!ignored) return;
     YMultiParameterList& list = GetMultiParameters();
     for (int32_t i = 0; i < list.GetCount(); ++i) {
-        list.Get(i)->presentation.storable = true;
-        list.Get(i)->presentation.storableInPresets = true;
+        list.Get(i)->GetPresentation().storable = true;
+        list.Get(i)->GetPresentation().storableInPresets = true;
     }
     const YString text = ignored->GetValue().GetString();
     int32_t start = 0;
@@ -114,8 +114,8 @@ void CustomPlugin::SetupChannels() {
         start = i + 1;
         if (number < 1 || number > list.GetCount())
             ThrowYException(Text("Incorrect ignore multiparameters settings."));
-        list.Get(number - 1)->presentation.storable = false;
-        list.Get(number - 1)->presentation.storableInPresets = false;
+        list.Get(number - 1)->GetPresentation().storable = false;
+        list.Get(number - 1)->GetPresentation().storableInPresets = false;
     }
 }
 
@@ -357,13 +357,13 @@ void CustomPlugin::ApplyPublicValuesToLinks() {
 
 void CustomPlugin::ApplyPublicValue(int32_t index, double v) {
     YMultiParameter& multi = *GetMultiParameters().Get(index);
-    if (!multi.presentation.storable) return;
+    if (!multi.GetPresentation().storable) return;
     YMultiValueParameter& value = multi.GetValueParameter();
     v = std::clamp(v, value.Member().GetMin(), value.Member().GetMax());
     value.Member().SetValue(v);
     value.SetCurrentValue(v);
     multi.Refresh();
-    if (multi.mode != YMultiParameter::kTrigger) ReapplyMultiParameter(index);
+    if (multi.GetMode() != YMultiParameter::kTrigger) ReapplyMultiParameter(index);
 }
 
 void CustomPlugin::SyncABSwitches() {

@@ -180,7 +180,7 @@ void CustomPlugin::SavePresetTree(YXMLItem& tree, const YString& id) {
     auto writeValue = [&](int32_t index) {
         if (index < 0 || index >= list.GetCount()) return;
         YMultiParameter& multi = *list.Get(index);
-        if (!multi.presentation.storableInPresets) return;
+        if (!multi.GetPresentation().storableInPresets) return;
         char number[16], value[32];
         std::snprintf(number, sizeof number, "%d", int(index + 1));
         std::snprintf(value, sizeof value, "%.10g", multi.Controls().GetValueNormalizedStepped());
@@ -231,7 +231,7 @@ void CustomPlugin::LoadPresetTree(YXMLItem& tree, const YString& id) {
     auto readValue = [&](int32_t index) {
         if (index < 0 || index >= list.GetCount()) return;
         YMultiParameter& multi = *list.Get(index);
-        if (!multi.presentation.storableInPresets) return;
+        if (!multi.GetPresentation().storableInPresets) return;
         char number[16];
         std::snprintf(number, sizeof number, "%d", int(index + 1));
         const YXMLAttribute* stored = tree.FindAttribute(YHashedString::Copied(number));

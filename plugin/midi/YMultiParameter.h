@@ -163,14 +163,9 @@ public:
     // rethrown after every link is read.
     void StoreParameters(YXMLStore& store);
 
-    // Public while product/ still reads them: mode and presentation become
-    // private, and name moves into YMultiParameterTexts, once it reads
-    // GetMode, GetPresentation and Texts().GetName.
-    int32_t mode = kNormal;
-    Presentation presentation;
-    YString name;
-
 private:
+    friend class YMultiParameterTexts;
+
     void StoreLinkExtras(YParameterLink& link, YXMLStore& store) override;
     void OnValueChanged(YParameterEventRecord*);
     // A change of a link range parameter applies the links.
@@ -190,6 +185,10 @@ private:
     bool randomizer = false;
     bool actLikeRandomizer = false;
     bool randomizable = true;
+    int32_t mode = kNormal;
+    Presentation presentation;
+    // Read and written through Texts().
+    YString name;
     std::atomic<int32_t> applyGuard{0};
     std::atomic<bool> applyPending{false};
 };

@@ -123,10 +123,10 @@ TEST(CustomPluginTests, InitialisationBuildsTheChainAndResolvesEveryLink) {
     ASSERT_EQ(p.plugin->GetMultiParameters().GetCount(), 12);
     for (int32_t n = 1; n <= 12; ++n) {
         YMultiParameter& multi = p.Multi(n);
-        EXPECT_EQ(multi.name.ToUtf8(), multiNames[n - 1]);
+        EXPECT_EQ(multi.Texts().GetName().ToUtf8(), multiNames[n - 1]);
         for (int32_t l = 0; l < multi.GetLinkCount(); ++l)
             EXPECT_NE(multi.GetParameterLink(l)->GetTarget(), nullptr)
-                << multi.name.ToUtf8() << " link " << l;
+                << multi.Texts().GetName().ToUtf8() << " link " << l;
     }
     EXPECT_GT(p.Multi(4).GetLinkCount(), 0);
 
