@@ -199,6 +199,19 @@ protected:
     void CreateEqualizerParameters();
     // Every value that UpdateProcessing reads, in a fixed order.
     void CollectUpdateValues(std::array<double, kUpdateValueCount>& values) const;
+    // The steps of UpdateProcessing, in its order (audio thread or set-up).
+    // The processor records and the transfer curve with its amplitude copy;
+    // returns the threshold the followers work from.
+    double BuildTransferCurve();
+    // The part of "Temp gain" in dB that the output takes back.
+    double TempGainTakenBack(double threshold);
+    // The gain follower's settings from the gains, dry/wet and shape; the
+    // followers' input gain and the equaliser's dry/wet with them.
+    void SetupGainSettings(double rate, double threshold, double takenBack);
+    // The gain follower with the look-ahead the lines have room for.
+    void SetupGainFollower(double rate, int32_t channels);
+    // One follower slot's coefficients, detectors and delay lines.
+    void UpdateFollowerSlot(int32_t k, double rate, int32_t channels, double threshold);
     // Steps from the input saturator to the output saturator over at most kChunk samples.
     void ProcessChunk(const float* const* side, float* const* outputs, int32_t n, float sideGain);
     void CombineFollower(int32_t operation, float depth, float* const* s, int32_t n);

@@ -47,28 +47,28 @@ void YZestraComp::CombineFollower(int32_t operation, float depth, float* const* 
         float* a = accumulatorScratch.data() + size_t(c) * kChunk;
         const float* f = s[c];
         switch (operation) {
-        case 0: // Ratio
+        case FollowerParameters::kRatio:
             VecMix2InPlace(a, f, n, keep, depth);
             break;
-        case 1: // Add
+        case FollowerParameters::kAdd:
             VecMultiplyAdd(a, f, n, depth);
             break;
-        case 2: // Add (log)
+        case FollowerParameters::kAddLog:
             for (int32_t i = 0; i < n; ++i) a[i] *= keep + depth * f[i];
             break;
-        case 3: // Subtract
+        case FollowerParameters::kSubtract:
             for (int32_t i = 0; i < n; ++i) a[i] = std::max(a[i] - f[i] * depth, kAccumulatorFloor);
             break;
-        case 4: // Subtract (log)
+        case FollowerParameters::kSubtractLog:
             for (int32_t i = 0; i < n; ++i) {
                 const float q = std::min(std::max(a[i] / std::max(f[i], 1e-10f), 0.0f), 1.0f);
                 a[i] += depth * (q - a[i]);
             }
             break;
-        case 5: // Maximize
+        case FollowerParameters::kMaximize:
             for (int32_t i = 0; i < n; ++i) a[i] += depth * (std::max(a[i], f[i]) - a[i]);
             break;
-        case 6: // Minimize
+        case FollowerParameters::kMinimize:
             for (int32_t i = 0; i < n; ++i) a[i] += depth * (std::min(a[i], f[i]) - a[i]);
             break;
         default:
