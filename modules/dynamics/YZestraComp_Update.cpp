@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 #include "modules/dynamics/YZestraComp.h"
 #include "plugin/core/YPluginUpdateRequests.h"
@@ -20,40 +19,11 @@ int32_t Samples(double seconds, double rate) {
 
 } // namespace YZestraCompUpdateDetail
 
-void YZestraComp::CollectUpdateValues(std::array<double, kUpdateValueCount>& values) const {
-    int32_t i = 0;
-    for (const YRangedParameter* p : std::initializer_list<const YRangedParameter*>{
-             &drive, &postGain, &tempGain, &outputGain, &outputGain2, &dryWet,
-             static_cast<const YRangedParameter*>(&lookAhead), &maximize})
-        values[size_t(i++)] = p->GetCurrentValue();
-    values[size_t(i++)] = shapeMode.GetIndex();
-    values[size_t(i++)] = superFastAttack.IsOn();
-    values[size_t(i++)] = sideChainCompensation.IsOn();
-    values[size_t(i++)] = configuration.processingSampleRate;
-    for (const FollowerParameters& f : followerParameters) {
-        values[size_t(i++)] = f.section.IsOn();
-        for (const YRangedParameter* p : std::initializer_list<const YRangedParameter*>{
-                 static_cast<const YRangedParameter*>(&f.attack), &f.releaseMin, &f.release, &f.autoSpeed,
-                 &f.peakHold, &f.rmsLength, &f.delay})
-            values[size_t(i++)] = p->GetCurrentValue();
-        values[size_t(i++)] = f.releaseMode.GetIndex();
-    }
-    for (const ProcessorParameters& p : processorParameters) {
-        values[size_t(i++)] = p.section.IsOn();
-        values[size_t(i++)] = p.threshold.GetCurrentValue();
-        values[size_t(i++)] = p.ratio.GetCurrentValue();
-        values[size_t(i++)] = p.knee.GetCurrentValue();
-        values[size_t(i++)] = p.range.GetCurrentValue();
-        values[size_t(i++)] = p.expander.IsOn();
-        values[size_t(i++)] = p.inverse.IsOn();
-    }
-}
-
 double YZestraComp::BuildTransferCurve() {
     YTransferFollowerSettings& s = gainSettings;
     // Processor records, enabled ones in order.
     int32_t count = 0;
-    for (const ProcessorParameters& p : processorParameters) {
+    for (const ProcessorParameters& p : parameters.processorParameters) {
         if (!p.section.IsOn()) continue;
         const double t = p.threshold.GetCurrentValue();
         YGainCurveProcessor& r = processorRecords[size_t(count++)];
@@ -82,7 +52,7 @@ double YZestraComp::BuildTransferCurve() {
 }
 
 double YZestraComp::TempGainTakenBack(double threshold) {
-    const double temp = tempGain.GetCurrentValue();
+    const double temp = parameters.tempGain.GetCurrentValue();
     double d = temp;
     if (temp > 1e-10) {
         // Read only here: a block with a moving parameter runs this update.
@@ -100,9 +70,10 @@ double YZestraComp::TempGainTakenBack(double threshold) {
 void YZestraComp::SetupGainSettings(double rate, double threshold, double takenBack) {
     using namespace YZestraCompUpdateDetail;
     YTransferFollowerSettings& s = gainSettings;
-    const bool compensation = sideChainCompensation.IsOn();
-    const double o2 = compensation ? 0.0 : outputGain2.GetCurrentValue();
-    const double inputGain = DecibelsToGain(tempGain.GetCurrentValue() + drive.GetCurrentValue());
+    const bool compensation = parameters.sideChainCompensation.IsOn();
+    const double o2 = compensation ? 0.0 : parameters.outputGain2.GetCurrentValue();
+    const double inputGain =
+        DecibelsToGain(parameters.tempGain.GetCurrentValue() + parameters.drive.GetCurrentValue());
     followerInputGain = float(inputGain);
 
     static_cast<YFollowerSettings&>(s).SetDefaults();
@@ -119,22 +90,22 @@ void YZestraComp::SetupGainSettings(double rate, double threshold, double takenB
     s.ReleaseMode = YFollowerSettings::kFast;
     // The level is the accumulator times the post gain; the wet part of the
     // audio is scaled by input x post x output gain (and the make-up).
-    s.Depth = std::clamp(dryWet.GetCurrentValue(), 0.0, 1.0);
-    s.InputGain = DecibelsToGain(postGain.GetCurrentValue());
+    s.Depth = std::clamp(parameters.dryWet.GetCurrentValue(), 0.0, 1.0);
+    s.InputGain = DecibelsToGain(parameters.postGain.GetCurrentValue());
     s.GainFactor = inputGain;
     // The make-up of "Maximize" is applied here from the curve read above,
     // so that the follower's set-up reads no curve itself.
-    const double makeUp = compensation ? 0.0 : std::clamp(maximize.GetCurrentValue(), 0.0, 1.0);
+    const double makeUp = compensation ? 0.0 : std::clamp(parameters.maximize.GetCurrentValue(), 0.0, 1.0);
     double full = 1.0;
     if (makeUp > 1e-8) {
         curveReader.Prepare(s.Curve, true, true);
         full = curveReader.GetValue(1.0);
     }
-    s.OutputGain = DecibelsToGain(outputGain.GetCurrentValue() - takenBack + o2) *
+    s.OutputGain = DecibelsToGain(parameters.outputGain.GetCurrentValue() - takenBack + o2) *
                    (makeUp > 1e-8 ? makeUp / std::max(full, 1e-5) + (1 - makeUp) : 1.0);
     s.Normalize = 0.0;
     s.Invert = false;
-    s.Domain = std::clamp(shapeMode.GetIndex(), int32_t(0), int32_t(2));
+    s.Domain = std::clamp(parameters.shapeMode.GetIndex(), int32_t(0), int32_t(2));
     s.UseSecondCurve = true;
     equalizer.dryWet = s.Depth;
     equalizer.updatePending.store(true, std::memory_order_relaxed);
@@ -143,7 +114,7 @@ void YZestraComp::SetupGainSettings(double rate, double threshold, double takenB
 void YZestraComp::SetupGainFollower(double rate, int32_t channels) {
     using namespace YZestraCompUpdateDetail;
     // The gain follower: the accumulator is its level, every channel on its own.
-    int32_t lookAheadSamples = Samples(lookAhead.GetCurrentValue(), rate);
+    int32_t lookAheadSamples = Samples(parameters.lookAhead.GetCurrentValue(), rate);
     const int32_t lookAheadRoom = channels > 0 ? gainChannelPointers[0]->LookAhead.GetReservedLength() : 0;
     if (lookAheadSamples > lookAheadRoom) {
         wantedLookAhead.store(lookAheadSamples, std::memory_order_relaxed);
@@ -171,14 +142,14 @@ void YZestraComp::SetupGainFollower(double rate, int32_t channels) {
 void YZestraComp::UpdateFollowerSlot(int32_t k, double rate, int32_t channels, double threshold) {
     using namespace YZestraCompUpdateDetail;
     FollowerSlot& slot = slots[size_t(k)];
-    const FollowerParameters& f = followerParameters[size_t(k)];
+    const FollowerParameters& f = parameters.followerParameters[size_t(k)];
     slot.active = f.section.IsOn();
     if (!slot.active) return;
     slot.working = slot.settings;
     YFollowerSettings& fs = slot.working;
     fs.SampleRate = rate;
     fs.Attack = f.attack.GetCurrentValue();
-    fs.LevelFloor = superFastAttack.IsOn() ? threshold : 0.0;
+    fs.LevelFloor = parameters.superFastAttack.IsOn() ? threshold : 0.0;
     fs.Release = f.release.GetCurrentValue();
     fs.ReleaseMin = f.releaseMin.GetCurrentValue();
     fs.AutoReleaseSpeed = f.autoSpeed.GetCurrentValue();
@@ -216,5 +187,5 @@ void YZestraComp::UpdateProcessing() {
     SetupGainFollower(rate, channels);
     // An inactive slot keeps its state.
     for (int32_t k = 0; k < kFollowerCount; ++k) UpdateFollowerSlot(k, rate, channels, threshold);
-    CollectUpdateValues(updatedValues);
+    parameters.CollectUpdateValues(updatedValues, rate);
 }
