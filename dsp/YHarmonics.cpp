@@ -119,10 +119,10 @@ void StoreEqBandRecord(YXMLStore& store, YEqBandRecord& r, const YEqBandRecordRu
         r.type = typeText ? std::max(rules.findType(typeText->GetString()), 0) : 0;
     }
     WholeNumber(store, "Order", r.order, rules.defaultOrder, 0, rules.maxOrder, rules.cutWholeNumbers);
-    Real(store, "Harmonics.Depth", r.harmonicsDepth, 0.0);
+    Real(store, "Harmonics.Depth", r.harmonicsDepth, 0.0, -1.0, 1.0);
     WholeNumber(store, "Harmonics.MaxCount", r.harmonicsMaxCount, YHarmonics::kHarmonicCount, 0,
                 YHarmonics::kHarmonicCount, rules.cutWholeNumbers);
-    Real(store, "Harmonics.Semitones", r.harmonicsSemitones, 12.0);
+    Real(store, "Harmonics.Semitones", r.harmonicsSemitones, 12.0, 1.0, 48.0);
     Bool(store, "Harmonics.Linear", r.harmonicsLinear, false);
     Bool(store, "L", r.left, true);
     Bool(store, "R", r.right, true);
@@ -134,8 +134,6 @@ void StoreEqBandRecord(YXMLStore& store, YEqBandRecord& r, const YEqBandRecordRu
         if (harmonics.GetAttributeCount() == 0 && harmonics.GetSubItemCount() == 0) harmonics.Delete();
         return;
     }
-    r.harmonicsDepth = std::clamp(r.harmonicsDepth, -1.0, 1.0);
-    r.harmonicsSemitones = std::clamp(r.harmonicsSemitones, 1.0, 48.0);
     if (YXMLItem* harmonics = store.item->FindSubItem(kHarmonicsItem)) {
         YXMLStore sub = MakeSubStore(store, *harmonics);
         StoreBoolArray16(sub, r.harmonicEnabled.data(), kItemPrefix, 0, true);
