@@ -9,6 +9,8 @@
 #include "parameters/YUnitValue.h"
 #include "parameters/YValueScale.h"
 
+class YAudioPlugin;
+
 // The dynamics engine's parameters: the General panel, the four follower
 // and processor panels, the Equalizer tab's switches and the two saturator
 // panels. Built with placeholder ranges; YZestraComp::CreateParameters gives
@@ -25,6 +27,11 @@ public:
     DynamicsEngineParameters(const DynamicsEngineParameters&) = delete;
     DynamicsEngineParameters& operator=(const DynamicsEngineParameters&) = delete;
 
+    // Names, ranges and defaults of the General panel's parameters,
+    // registered with the owner; the look-ahead reaches longestLookAhead
+    // seconds and tells the owner of its latency. Once, in the owner's
+    // parameter set-up.
+    void SetupGeneral(YAudioPlugin& owner, double longestLookAhead);
     // Every value that the engine's processing update reads, in a fixed
     // order, with the processing rate. Audio thread or set-up.
     void CollectUpdateValues(std::array<double, kUpdateValueCount>& values, double rate) const;
