@@ -55,22 +55,24 @@ void Processor(ProcessorParameters& p, bool on, double threshold, double ratio, 
 }
 
 void Configure(YZestraComp& m, Setting setting) {
-    for (YDecibelParameter* g : {&m.gainIn, &m.drive, &m.postGain, &m.tempGain, &m.outputGain, &m.outputGain2,
-                                 &m.postSatGain, &m.finalGain, &m.grOffset})
+    for (YDecibelParameter* g :
+         {&m.Parameters().gainIn, &m.Parameters().drive, &m.Parameters().postGain, &m.Parameters().tempGain,
+          &m.Parameters().outputGain, &m.Parameters().outputGain2, &m.Parameters().postSatGain,
+          &m.Parameters().finalGain, &m.Parameters().grOffset})
         Set(*g, 0.0);
-    Set(m.dryWet, 1);
-    Set(m.lookAhead, 0);
-    Set(m.maximize, 0);
-    Choose(m.shapeMode, 1);
+    Set(m.Parameters().dryWet, 1);
+    Set(m.Parameters().lookAhead, 0);
+    Set(m.Parameters().maximize, 0);
+    Choose(m.Parameters().shapeMode, 1);
     for (int32_t k = 0; k < 4; ++k) {
-        Follower(m.followerParameters[size_t(k)], k == 0, 0.001, 0, 0.1, 0, 0.1);
-        Processor(m.processorParameters[size_t(k)], k == 0, 0.5, 4, 0, 96);
+        Follower(m.Parameters().followerParameters[size_t(k)], k == 0, 0.001, 0, 0.1, 0, 0.1);
+        Processor(m.Parameters().processorParameters[size_t(k)], k == 0, 0.5, 4, 0, 96);
     }
     if (setting == kPlain) return;
     if (setting == kEverything) {
-        Set(m.lookAhead, 0.005);
+        Set(m.Parameters().lookAhead, 0.005);
         for (int32_t k = 0; k < 4; ++k) {
-            FollowerParameters& f = m.followerParameters[size_t(k)];
+            FollowerParameters& f = m.Parameters().followerParameters[size_t(k)];
             Follower(f, true, 0.002 * (k + 1), 0.01, 0.2, k, 1.0);
             Set(f.rmsLength, k == 1 ? 0.01 : 0.0);
             Set(f.peakHold, k == 2 ? 0.005 : 0.0);
@@ -78,28 +80,31 @@ void Configure(YZestraComp& m, Setting setting) {
             Set(f.linkChannels, 0.5);
             Choose(f.operation, k + 1);
             Set(f.depth, 0.7);
-            Processor(m.processorParameters[size_t(k)], true, 0.3 + 0.15 * k, 2 + 3 * k, 0.5, 60);
+            Processor(m.Parameters().processorParameters[size_t(k)], true, 0.3 + 0.15 * k, 2 + 3 * k, 0.5,
+                      60);
         }
-        m.saturatorParameters[0].section.SetOn(true);
-        m.saturatorParameters[1].section.SetOn(true);
+        m.Parameters().saturatorParameters[0].section.SetOn(true);
+        m.Parameters().saturatorParameters[1].section.SetOn(true);
         return;
     }
     // The product's "ZestraComp 1".
-    Set(m.gainIn, -4.80000000224);
-    Set(m.drive, -5.47325093269);
-    Set(m.postGain, 12.0068844986);
-    Set(m.outputGain2, 24.4389994717);
-    Choose(m.shapeMode, 0);
-    m.superFastAttack.SetOn(true);
-    Follower(m.followerParameters[0], true, 0.07, 0.038, 1.0, 3, 6.70313497653);
-    YFollowerSettings& s = m.slots[0].settings;
+    Set(m.Parameters().gainIn, -4.80000000224);
+    Set(m.Parameters().drive, -5.47325093269);
+    Set(m.Parameters().postGain, 12.0068844986);
+    Set(m.Parameters().outputGain2, 24.4389994717);
+    Choose(m.Parameters().shapeMode, 0);
+    m.Parameters().superFastAttack.SetOn(true);
+    Follower(m.Parameters().followerParameters[0], true, 0.07, 0.038, 1.0, 3, 6.70313497653);
+    YFollowerSettings& s = m.Slot(0).settings;
     s.AttackMode = YFollowerSettings::kSlow;
     s.ReleaseMode = YFollowerSettings::kExtreme;
     s.LimitLevel = true;
-    Processor(m.processorParameters[0], true, 0.0601530284557, 4.18100416365, 1.0, 63.2990630307);
-    Processor(m.processorParameters[1], true, 0.707521147896, 87.9973818013, 0.744597381452, 42.3175306212);
-    m.saturatorParameters[0].section.SetOn(true);
-    m.saturatorParameters[1].section.SetOn(true);
+    Processor(m.Parameters().processorParameters[0], true, 0.0601530284557, 4.18100416365, 1.0,
+              63.2990630307);
+    Processor(m.Parameters().processorParameters[1], true, 0.707521147896, 87.9973818013, 0.744597381452,
+              42.3175306212);
+    m.Parameters().saturatorParameters[0].section.SetOn(true);
+    m.Parameters().saturatorParameters[1].section.SetOn(true);
 }
 
 struct Engine {
@@ -155,7 +160,7 @@ void EngineBlock(benchmark::State& state, Setting setting) {
     int32_t step = 0;
     for (auto _ : state) {
         if (setting == kProductAutomated)
-            Set(m.processorParameters[0].threshold, 0.05 + 0.0005 * (++step % 64));
+            Set(m.Parameters().processorParameters[0].threshold, 0.05 + 0.0005 * (++step % 64));
         m.ProcessBasicPlugin(e.in, e.out, n);
         benchmark::DoNotOptimize(e.outL.data());
     }

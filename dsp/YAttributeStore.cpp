@@ -59,6 +59,16 @@ void Real(YXMLStore& store, const char* name, double& value, double defaultValue
     value = std::isfinite(number) ? number : defaultValue;
 }
 
+void Real(YXMLStore& store, const char* name, double& value, double defaultValue, double low, double high) {
+    if (store.IsWriting()) {
+        Real(store, name, value, defaultValue);
+        return;
+    }
+    const YVariant* stored = Find(*store.item, name);
+    const double number = stored ? stored->GetDouble() : defaultValue;
+    value = std::isfinite(number) ? std::clamp(number, low, high) : defaultValue;
+}
+
 void Bool(YXMLStore& store, const char* name, bool& value, bool defaultValue) {
     if (store.IsWriting()) {
         if (value != defaultValue) Set(*store.item, name, BoolValue(value));

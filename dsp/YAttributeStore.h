@@ -27,6 +27,8 @@ void Set(YXMLItem& item, const char* name, const YVariant& value);
 
 // Written when 1e-10 or more away from the default.
 void Real(YXMLStore& store, const char* name, double& value, double defaultValue);
+// Written when 1e-10 or more away from the default; read held to low..high.
+void Real(YXMLStore& store, const char* name, double& value, double defaultValue, double low, double high);
 // Written when it differs from the default.
 void Bool(YXMLStore& store, const char* name, bool& value, bool defaultValue);
 // Written when it differs from the default; read held to low..high.

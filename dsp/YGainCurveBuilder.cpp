@@ -11,7 +11,6 @@ namespace YGainCurveBuilderDetail {
 
 constexpr double kFloorDb = -140;
 constexpr double kUnlimitedSpan = 96;
-constexpr double kInfiniteRatio = 1.7e308;
 constexpr double kSmallestRatio = 0.01;
 // Highest level a point may get, far above any use, so that no value is infinite.
 constexpr double kCeilingDb = 600;

@@ -4,6 +4,9 @@
 class YEnvelope;
 
 // One dynamics processor of a static transfer curve.
+// The ratio that stands for an unbounded one (a flat line above the threshold).
+constexpr double kInfiniteRatio = 1.7e308;
+
 struct YGainCurveProcessor {
     // Linear level (> 0) at which the processor acts.
     double threshold = 1;
@@ -18,7 +21,7 @@ struct YGainCurveProcessor {
     // multiplies the slope below it (expansion).
     bool compressor = true;
     // Clear for owners whose ratios reach past 20 and mark an unbounded
-    // ratio themselves (1.7e308): 20 is then a 20:1 slope.
+    // ratio themselves (kInfiniteRatio): 20 is then a 20:1 slope.
     bool twentyIsUnbounded = true;
 };
 

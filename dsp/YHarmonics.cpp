@@ -16,23 +16,22 @@ const char* const kTypeNames[YHarmonics::kTypeCount] = {"Peak",     "PeakAnalog"
 
 using namespace YAttributeStore;
 
-// The stored real, or fallback when missing or not finite.
-double ReadDouble(const YXMLStore& store, const char* key, double fallback) {
+// A whole number written when it differs from the default; read held to
+// low..high, cut from a real when cut is set (see YEqBandRecordRules).
+void WholeNumber(YXMLStore& store, const char* key, int32_t& value, int32_t defaultValue, int32_t low,
+                 int32_t high, bool cut) {
+    if (store.IsWriting() || !cut) {
+        Int(store, key, value, defaultValue, low, high);
+        return;
+    }
     const YVariant* v = Find(*store.item, key);
-    if (!v) return fallback;
-    const double number = v->GetDouble();
-    return std::isfinite(number) ? number : fallback;
+    const double number = v ? v->GetDouble() : 0.0;
+    value = v && std::isfinite(number) ? int32_t(std::clamp(std::trunc(number), double(low), double(high)))
+                                       : defaultValue;
 }
 
-bool ReadBool(const YXMLStore& store, const char* key, bool fallback) {
-    const YVariant* v = Find(*store.item, key);
-    return v ? v->GetBool() : fallback;
-}
-
-int32_t ReadInt(const YXMLStore& store, const char* key, int32_t fallback) {
-    const YVariant* v = Find(*store.item, key);
-    return v ? v->GetInt() : fallback;
-}
+const YEqBandRecordRules kRules = {
+    &YHarmonics::TypeName, &YHarmonics::FindType, &EqQToWidth, 0, YHarmonics::kMaxOrder, false};
 
 bool TextIsOn(const YString& text) {
     return !text.IsEmpty() && text[0] != u'0';
@@ -55,15 +54,9 @@ double EqQToWidth(double q) noexcept {
 }
 
 void YEqPoint::Store(YXMLStore& store) {
-    if (store.IsWriting()) {
-        if (std::fabs(x) >= 1e-10) Set(*store.item, "X", RealValue(x));
-        if (std::fabs(y) >= 1e-10) Set(*store.item, "Y", RealValue(y));
-        if (!enabled) Set(*store.item, "Enabled", BoolValue(false));
-        return;
-    }
-    x = ReadDouble(store, "X", 0.0);
-    y = ReadDouble(store, "Y", 0.0);
-    enabled = ReadBool(store, "Enabled", true);
+    Real(store, "X", x, 0.0);
+    Real(store, "Y", y, 0.0);
+    Bool(store, "Enabled", enabled, true);
 }
 
 const char* YHarmonics::TypeName(int32_t index) noexcept {
@@ -84,48 +77,67 @@ void YHarmonics::TakeOverAppliedValues() noexcept {
 
 void YHarmonics::Store(YXMLStore& store) {
     YEqPoint::Store(store);
+    YEqBandRecord record{width,
+                         type,
+                         order,
+                         left,
+                         right,
+                         mute,
+                         harmonicsDepth,
+                         harmonicsMaxCount,
+                         harmonicsSemitones,
+                         harmonicsLinear,
+                         harmonicEnabled};
+    StoreEqBandRecord(store, record, kRules);
+    if (store.IsWriting()) return;
+    width = record.width;
+    type = record.type;
+    order = record.order;
+    left = record.left;
+    right = record.right;
+    mute = record.mute;
+    harmonicsDepth = record.harmonicsDepth;
+    harmonicsMaxCount = record.harmonicsMaxCount;
+    harmonicsSemitones = record.harmonicsSemitones;
+    harmonicsLinear = record.harmonicsLinear;
+    harmonicEnabled = record.harmonicEnabled;
+    TakeOverAppliedValues();
+}
+
+void StoreEqBandRecord(YXMLStore& store, YEqBandRecord& r, const YEqBandRecordRules& rules) {
     static const YString kHarmonicsItem = YString::Static("Harmonics");
     static const YString kItemPrefix = YString::Static("Item");
-    if (store.IsWriting()) {
-        if (std::fabs(19.292893218813454 - 19.95 * std::pow(std::max(width, 0.0), 0.25)) > 1e-5)
-            Set(*store.item, "q", RealValue(GetQ()));
-        if (type != 0) {
-            Set(*store.item, "type", TextValue(YString::Static(TypeName(type))));
-        }
-        if (order != 0) Set(*store.item, "Order", IntValue(order));
-        if (std::fabs(harmonicsDepth) >= 1e-10)
-            Set(*store.item, "Harmonics.Depth", RealValue(harmonicsDepth));
-        if (harmonicsMaxCount != kHarmonicCount)
-            Set(*store.item, "Harmonics.MaxCount", IntValue(harmonicsMaxCount));
-        if (std::fabs(harmonicsSemitones - 12.0) >= 1e-10)
-            Set(*store.item, "Harmonics.Semitones", RealValue(harmonicsSemitones));
-        if (harmonicsLinear) Set(*store.item, "Harmonics.Linear", BoolValue(true));
-        if (!left) Set(*store.item, "L", BoolValue(false));
-        if (!right) Set(*store.item, "R", BoolValue(false));
-        if (mute) Set(*store.item, "Mute", BoolValue(true));
+    const bool writing = store.IsWriting();
+    if (writing) {
+        if (std::fabs(19.292893218813454 - 19.95 * std::pow(std::max(r.width, 0.0), 0.25)) > 1e-5)
+            Set(*store.item, "q", RealValue(EqWidthToQ(r.width)));
+        if (r.type != 0) Set(*store.item, "type", TextValue(YString::Static(rules.typeName(r.type))));
+    } else {
+        const YVariant* q = Find(*store.item, "q");
+        r.width = q ? rules.widthOfQ(q->GetDouble()) : kEqDefaultWidth;
+        const YVariant* typeText = Find(*store.item, "type");
+        r.type = typeText ? std::max(rules.findType(typeText->GetString()), 0) : 0;
+    }
+    WholeNumber(store, "Order", r.order, rules.defaultOrder, 0, rules.maxOrder, rules.cutWholeNumbers);
+    Real(store, "Harmonics.Depth", r.harmonicsDepth, 0.0, -1.0, 1.0);
+    WholeNumber(store, "Harmonics.MaxCount", r.harmonicsMaxCount, YHarmonics::kHarmonicCount, 0,
+                YHarmonics::kHarmonicCount, rules.cutWholeNumbers);
+    Real(store, "Harmonics.Semitones", r.harmonicsSemitones, 12.0, 1.0, 48.0);
+    Bool(store, "Harmonics.Linear", r.harmonicsLinear, false);
+    Bool(store, "L", r.left, true);
+    Bool(store, "R", r.right, true);
+    Bool(store, "Mute", r.mute, false);
+    if (writing) {
         YXMLItem& harmonics = store.item->GetOrAddSubItem(kHarmonicsItem);
         YXMLStore sub = MakeSubStore(store, harmonics);
-        StoreBoolArray16(sub, harmonicEnabled.data(), kItemPrefix, 0, true);
+        StoreBoolArray16(sub, r.harmonicEnabled.data(), kItemPrefix, 0, true);
         if (harmonics.GetAttributeCount() == 0 && harmonics.GetSubItemCount() == 0) harmonics.Delete();
         return;
     }
-    const YVariant* q = Find(*store.item, "q");
-    width = q ? EqQToWidth(q->GetDouble()) : kEqDefaultWidth;
-    const YVariant* typeText = Find(*store.item, "type");
-    type = typeText ? std::max(FindType(typeText->GetString()), 0) : 0;
-    order = std::clamp(ReadInt(store, "Order", 0), 0, kMaxOrder);
-    harmonicsDepth = std::clamp(ReadDouble(store, "Harmonics.Depth", 0.0), -1.0, 1.0);
-    harmonicsMaxCount = std::clamp(ReadInt(store, "Harmonics.MaxCount", kHarmonicCount), 0, kHarmonicCount);
-    harmonicsSemitones = std::clamp(ReadDouble(store, "Harmonics.Semitones", 12.0), 1.0, 48.0);
-    harmonicsLinear = ReadBool(store, "Harmonics.Linear", false);
-    left = ReadBool(store, "L", true);
-    right = ReadBool(store, "R", true);
-    mute = ReadBool(store, "Mute", false);
     if (YXMLItem* harmonics = store.item->FindSubItem(kHarmonicsItem)) {
         YXMLStore sub = MakeSubStore(store, *harmonics);
-        StoreBoolArray16(sub, harmonicEnabled.data(), kItemPrefix, 0, true);
+        StoreBoolArray16(sub, r.harmonicEnabled.data(), kItemPrefix, 0, true);
     }
-    TakeOverAppliedValues();
 }
 
 void StoreBoolArray16(YXMLStore& store, bool* flags, const YString& prefix, int32_t first, bool defaultOn) {

@@ -90,6 +90,43 @@ public:
     double dynamicGain = 0.0;
 };
 
+// The stored record of an equaliser band beside its point: "q" (the filter
+// Q of the width), "type", "Order", the "Harmonics.*" keys, "L", "R",
+// "Mute" and the "Harmonics" sub-item of the sixteen harmonic switches, each
+// written only when it differs from its default. Read values are held to
+// their ranges; a missing key or a value that is not finite reads the default.
+struct YEqBandRecord {
+    double width = kEqDefaultWidth;
+    int32_t type = 0;
+    int32_t order = 0;
+    bool left = true;
+    bool right = true;
+    bool mute = false;
+    double harmonicsDepth = 0.0;
+    int32_t harmonicsMaxCount = YHarmonics::kHarmonicCount;
+    double harmonicsSemitones = 12.0;
+    bool harmonicsLinear = false;
+    std::array<bool, YHarmonics::kHarmonicCount> harmonicEnabled{
+        true, true, true, true, true, true, true, true, true, true, true, true, true, true, true, true};
+};
+
+// What differs between the equalisers that store the record: their type
+// keywords, orders, how a stored Q becomes a width and how whole numbers
+// read ("Order", "Harmonics.MaxCount").
+struct YEqBandRecordRules {
+    const char* (*typeName)(int32_t index) noexcept;
+    int32_t (*findType)(const YString& name);
+    double (*widthOfQ)(double q) noexcept;
+    int32_t defaultOrder;
+    int32_t maxOrder;
+    // True: a whole number reads as a real cut towards zero (not finite:
+    // the default); false: as the variant's integer, rounded.
+    bool cutWholeNumbers;
+};
+
+// Writes or reads the band record in the store's item. Throws what the XML layer throws.
+void StoreEqBandRecord(YXMLStore& store, YEqBandRecord& record, const YEqBandRecordRules& rules);
+
 // Sixteen switches as attributes prefix + number (first .. first + 15),
 // written only when they differ from the default. A read takes a sub-item of
 // that name (its required "value"), else the attribute, else the default; a

@@ -27,8 +27,8 @@ void Quiet(const YString&) {}
 
 // Panels that a state without their key leaves on.
 void SwitchAllOn(YZestraComp& engine) {
-    for (FollowerParameters& f : engine.followerParameters) f.section.SetDefault(true);
-    for (SaturatorParameters& s : engine.saturatorParameters) {
+    for (FollowerParameters& f : engine.Parameters().followerParameters) f.section.SetDefault(true);
+    for (SaturatorParameters& s : engine.Parameters().saturatorParameters) {
         s.section.SetDefault(true);
         s.harmonicsSection.SetDefault(true);
         s.clip.SetDefault(true);

@@ -17,29 +17,6 @@ const char* const kShapeNames[EqBandDynamics::kShapeCount] = {"Linear", "Squared
 
 using namespace YAttributeStore;
 
-// A real written when 1e-10 or more away from the default; read held to
-// low..high, missing or not finite reads the default.
-void StoreReal(YXMLStore& store, const char* key, double& value, double defaultValue, double low,
-               double high) {
-    if (store.IsWriting()) {
-        if (std::fabs(value - defaultValue) >= 1e-10) Set(*store.item, key, RealValue(value));
-        return;
-    }
-    const YVariant* v = Find(*store.item, key);
-    const double number = v ? v->GetDouble() : defaultValue;
-    value = std::isfinite(number) ? std::clamp(number, low, high) : defaultValue;
-}
-
-// A switch written only when it differs from the default.
-void StoreBool(YXMLStore& store, const char* key, bool& value, bool defaultValue) {
-    if (store.IsWriting()) {
-        if (value != defaultValue) Set(*store.item, key, BoolValue(value));
-        return;
-    }
-    const YVariant* v = Find(*store.item, key);
-    value = v ? v->GetBool() : defaultValue;
-}
-
 // The link grid cell's attribute: joined indices up to 10 channels, else
 // separated by '_' so that names stay unique.
 YHashedString LinkGridKey(int32_t row, int32_t column, bool separated) {
@@ -153,17 +130,17 @@ int32_t EqBandDynamics::FindShape(const YString& text) {
 
 void BandDynamicsSettingsIO(EqBandDynamics& d, YXMLStore& store, double defaultQ) {
     const bool writing = store.IsWriting();
-    StoreBool(store, "Dynamics.Enabled", d.Enabled, true);
-    StoreReal(store, "Dynamics.Depth", d.Depth, 0.0, -24.0, 24.0);
-    StoreReal(store, "Dynamics.Attack", d.Attack, 0.0, 0.0, 1.0);
-    StoreReal(store, "Dynamics.Release", d.Release, 0.0, 0.0, 10.0);
-    StoreReal(store, "Dynamics.RMSLength", d.RMSLength, 0.002, 0.0, 1.0);
-    StoreReal(store, "Dynamics.PeakHold", d.PeakHold, 0.002, 0.0, 1.0);
-    StoreReal(store, "Dynamics.Threshold", d.Threshold, 0.0, 0.0, 1.0);
-    StoreReal(store, "Dynamics.LevelGain", d.LevelGain, 0.0, -24.0, 24.0);
-    StoreReal(store, "Dynamics.LinkChannels", d.LinkChannels, 1.0, 0.0, 1.0);
-    StoreReal(store, "Dynamics.DetectorDelay", d.DetectorDelay, 0.0, 0.0, 1.0);
-    StoreReal(store, "Dynamics.Transient", d.Transient, 0.0, 0.0, 1.0);
+    Bool(store, "Dynamics.Enabled", d.Enabled, true);
+    Real(store, "Dynamics.Depth", d.Depth, 0.0, -24.0, 24.0);
+    Real(store, "Dynamics.Attack", d.Attack, 0.0, 0.0, 1.0);
+    Real(store, "Dynamics.Release", d.Release, 0.0, 0.0, 10.0);
+    Real(store, "Dynamics.RMSLength", d.RMSLength, 0.002, 0.0, 1.0);
+    Real(store, "Dynamics.PeakHold", d.PeakHold, 0.002, 0.0, 1.0);
+    Real(store, "Dynamics.Threshold", d.Threshold, 0.0, 0.0, 1.0);
+    Real(store, "Dynamics.LevelGain", d.LevelGain, 0.0, -24.0, 24.0);
+    Real(store, "Dynamics.LinkChannels", d.LinkChannels, 1.0, 0.0, 1.0);
+    Real(store, "Dynamics.DetectorDelay", d.DetectorDelay, 0.0, 0.0, 1.0);
+    Real(store, "Dynamics.Transient", d.Transient, 0.0, 0.0, 1.0);
     if (writing) {
         if (d.Mode != 0)
             Set(*store.item, "Dynamics.Mode", TextValue(YString::Static(EqBandDynamics::ModeName(d.Mode))));
@@ -181,15 +158,14 @@ void BandDynamicsSettingsIO(EqBandDynamics& d, YXMLStore& store, double defaultQ
             d.Shape = found >= 0 ? found : EqBandDynamics::kSquared;
         }
     }
-    StoreBool(store, "Dynamics.InputMeasurement", d.InputMeasurement, false);
-    StoreBool(store, "Dynamics.SideChain", d.SideChain, false);
-    StoreBool(store, "Dynamics.BandPassEnabled", d.BandPassEnabled, false);
-    StoreReal(store, "Dynamics.HighPass", d.HighPass, 1.3010299956639813, 1.3010299956639813,
-              4.301029995663981);
-    StoreReal(store, "Dynamics.HighPassQ", d.HighPassQ, defaultQ, 0.0, 1.0);
-    StoreReal(store, "Dynamics.LowPass", d.LowPass, 4.301029995663981, 1.3010299956639813, 4.301029995663981);
-    StoreReal(store, "Dynamics.LowPassQ", d.LowPassQ, defaultQ, 0.0, 1.0);
-    StoreBool(store, "Dynamics.GainShapeEnabled", d.GainShapeEnabled, false);
+    Bool(store, "Dynamics.InputMeasurement", d.InputMeasurement, false);
+    Bool(store, "Dynamics.SideChain", d.SideChain, false);
+    Bool(store, "Dynamics.BandPassEnabled", d.BandPassEnabled, false);
+    Real(store, "Dynamics.HighPass", d.HighPass, 1.3010299956639813, 1.3010299956639813, 4.301029995663981);
+    Real(store, "Dynamics.HighPassQ", d.HighPassQ, defaultQ, 0.0, 1.0);
+    Real(store, "Dynamics.LowPass", d.LowPass, 4.301029995663981, 1.3010299956639813, 4.301029995663981);
+    Real(store, "Dynamics.LowPassQ", d.LowPassQ, defaultQ, 0.0, 1.0);
+    Bool(store, "Dynamics.GainShapeEnabled", d.GainShapeEnabled, false);
 
     // The curve and its shift and scale are written whenever they differ
     // from their defaults, so a band saved with the curve switched off keeps
@@ -197,8 +173,8 @@ void BandDynamicsSettingsIO(EqBandDynamics& d, YXMLStore& store, double defaultQ
     const bool shapeIsDefault = std::fabs(d.GainShapeShift) < 1e-10 &&
                                 std::fabs(d.GainShapeScale - 1.0) < 1e-10 && IsRisingLine(d.GainShape);
     if (!writing || d.GainShapeEnabled || !shapeIsDefault) {
-        StoreReal(store, "Dynamics.GainShapeShift", d.GainShapeShift, 0.0, -1.0, 1.0);
-        StoreReal(store, "Dynamics.GainShapeScale", d.GainShapeScale, 1.0, -10.0, 10.0);
+        Real(store, "Dynamics.GainShapeShift", d.GainShapeShift, 0.0, -1.0, 1.0);
+        Real(store, "Dynamics.GainShapeScale", d.GainShapeScale, 1.0, -10.0, 10.0);
         static const YString kShapeItem = YString::Static("DynamicGainShape");
         YXMLItem* shapeItem =
             writing ? &store.item->GetOrAddSubItem(kShapeItem) : store.item->FindSubItem(kShapeItem);
@@ -211,9 +187,9 @@ void BandDynamicsSettingsIO(EqBandDynamics& d, YXMLStore& store, double defaultQ
         if (!writing && d.GainShape.GetPointCount() == 0) d.GainShape.SetLine(0.0, 1.0);
     }
 
-    StoreBool(store, "Dynamics.LinkGridEnabled", d.LinkGridEnabled, false);
+    Bool(store, "Dynamics.LinkGridEnabled", d.LinkGridEnabled, false);
     // The grid is written whenever a cell differs from 1 and read whether
     // or not it is switched on: absent cells read 1.
     StoreLinkGrid(store, d);
-    StoreBool(store, "Dynamics.HarmonicsByFundamental", d.HarmonicsByFundamental, false);
+    Bool(store, "Dynamics.HarmonicsByFundamental", d.HarmonicsByFundamental, false);
 }

@@ -4,8 +4,6 @@
 #include <cmath>
 
 #include "core/YKeywordTable.h"
-#include "dsp/YAttributeStore.h"
-#include "io/xml/YXMLItem.h"
 #include "parameters/YStore.h"
 
 namespace EqBandItemDetail {
@@ -15,34 +13,16 @@ const char* const kTypeNames[EqBandItem::kTypeCount] = {
     "HighShelfHO", "LowShelf",   "HighShelf",   "LowSlope",         "HighSlope",
     "BandPass",    "Notch",      "LowPass",     "HighPass",         "AllPass"};
 
-using namespace YAttributeStore;
-
-double ReadReal(const YXMLStore& store, const char* key, double fallback, double low, double high) {
-    const YVariant* v = Find(*store.item, key);
-    const double number = v ? v->GetDouble() : fallback;
-    return std::isfinite(number) ? std::clamp(number, low, high) : fallback;
-}
-
-int32_t ReadInt(const YXMLStore& store, const char* key, int32_t fallback, int32_t low, int32_t high) {
-    const YVariant* v = Find(*store.item, key);
-    if (!v) return fallback;
-    const double number = v->GetDouble();
-    if (!std::isfinite(number)) return fallback;
-    return int32_t(std::clamp(std::trunc(number), double(low), double(high)));
-}
-
-bool ReadBool(const YXMLStore& store, const char* key, bool fallback) {
-    const YVariant* v = Find(*store.item, key);
-    return v ? v->GetBool() : fallback;
-}
-
 // The normalized q of a stored filter Q: ((Q - 20) / 19.95)^4 held to 0..1.
-double WidthOfStoredQ(double q) {
+double WidthOfStoredQ(double q) noexcept {
     if (std::isnan(q)) return kEqDefaultWidth;
     const double r = q * 0.050125313283208024 - 1.0025062656641606;
     const double x = r * r * r * r;
     return std::isfinite(x) ? std::clamp(x, 0.0, 1.0) : 1.0;
 }
+
+const YEqBandRecordRules kRules = {&EqBandItem::TypeName,     &EqBandItem::FindType, &WidthOfStoredQ,
+                                   EqBandItem::kDefaultOrder, EqBandItem::kMaxOrder, true};
 
 } // namespace EqBandItemDetail
 
@@ -88,50 +68,35 @@ int32_t EqBandItem::FindType(const YString& text) {
 
 void EqBandItem::Store(YXMLStore& store) {
     YEqPoint::Store(store);
-    static const YString kHarmonicsItem = YString::Static("Harmonics");
-    static const YString kItemPrefix = YString::Static("Item");
-    if (store.IsWriting()) {
-        if (std::fabs(19.292893218813454 - 19.95 * std::pow(std::max(q, 0.0), 0.25)) > 1e-5)
-            Set(*store.item, "q", RealValue(GetQ()));
-        if (type != kPeak) Set(*store.item, "type", TextValue(YString::Static(TypeName(type))));
-        if (Order != kDefaultOrder) Set(*store.item, "Order", IntValue(Order));
-        if (std::fabs(harmonicsDepth) >= 1e-10)
-            Set(*store.item, "Harmonics.Depth", RealValue(harmonicsDepth));
-        if (harmonicsMaxCount != kHarmonicCount)
-            Set(*store.item, "Harmonics.MaxCount", IntValue(harmonicsMaxCount));
-        if (std::fabs(harmonicsSemitones - 12.0) >= 1e-10)
-            Set(*store.item, "Harmonics.Semitones", RealValue(harmonicsSemitones));
-        if (harmonicsLinear) Set(*store.item, "Harmonics.Linear", BoolValue(true));
-        if (!L) Set(*store.item, "L", BoolValue(false));
-        if (!R) Set(*store.item, "R", BoolValue(false));
-        if (Mute) Set(*store.item, "Mute", BoolValue(true));
-        YXMLItem& harmonics = store.item->GetOrAddSubItem(kHarmonicsItem);
-        YXMLStore sub = MakeSubStore(store, harmonics);
-        StoreBoolArray16(sub, harmonicEnabled.data(), kItemPrefix, 0, true);
-        if (harmonics.GetAttributeCount() == 0 && harmonics.GetSubItemCount() == 0) harmonics.Delete();
-        BandDynamicsSettingsIO(dynamics, store, kEqDefaultWidth);
-        return;
-    }
-    // The graph store holds x and y to the graph's ranges; a lone item keeps
-    // them finite at least.
-    if (!std::isfinite(x)) x = 0.0;
-    if (!std::isfinite(y)) y = 0.0;
-    const YVariant* storedQ = Find(*store.item, "q");
-    q = storedQ ? WidthOfStoredQ(storedQ->GetDouble()) : kEqDefaultWidth;
-    const YVariant* typeText = Find(*store.item, "type");
-    type = typeText ? std::max(FindType(typeText->GetString()), 0) : kPeak;
-    Order = ReadInt(store, "Order", kDefaultOrder, kMinOrder, kMaxOrder);
-    harmonicsDepth = ReadReal(store, "Harmonics.Depth", 0.0, -1.0, 1.0);
-    harmonicsMaxCount = ReadInt(store, "Harmonics.MaxCount", kHarmonicCount, 0, kHarmonicCount);
-    harmonicsSemitones = ReadReal(store, "Harmonics.Semitones", 12.0, 1.0, 48.0);
-    harmonicsLinear = ReadBool(store, "Harmonics.Linear", false);
-    L = ReadBool(store, "L", true);
-    R = ReadBool(store, "R", true);
-    Mute = ReadBool(store, "Mute", false);
-    if (YXMLItem* harmonics = store.item->FindSubItem(kHarmonicsItem)) {
-        YXMLStore sub = MakeSubStore(store, *harmonics);
-        StoreBoolArray16(sub, harmonicEnabled.data(), kItemPrefix, 0, true);
+    YEqBandRecord record{q,
+                         type,
+                         Order,
+                         L,
+                         R,
+                         Mute,
+                         harmonicsDepth,
+                         harmonicsMaxCount,
+                         harmonicsSemitones,
+                         harmonicsLinear,
+                         harmonicEnabled};
+    StoreEqBandRecord(store, record, kRules);
+    if (!store.IsWriting()) {
+        // The graph store holds x and y to the graph's ranges; a lone item keeps
+        // them finite at least.
+        if (!std::isfinite(x)) x = 0.0;
+        if (!std::isfinite(y)) y = 0.0;
+        q = record.width;
+        type = record.type;
+        Order = record.order;
+        L = record.left;
+        R = record.right;
+        Mute = record.mute;
+        harmonicsDepth = record.harmonicsDepth;
+        harmonicsMaxCount = record.harmonicsMaxCount;
+        harmonicsSemitones = record.harmonicsSemitones;
+        harmonicsLinear = record.harmonicsLinear;
+        harmonicEnabled = record.harmonicEnabled;
     }
     BandDynamicsSettingsIO(dynamics, store, kEqDefaultWidth);
-    RefreshCopies();
+    if (!store.IsWriting()) RefreshCopies();
 }

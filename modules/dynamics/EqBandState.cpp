@@ -72,6 +72,71 @@ void PrepareRunData(EqBandState& state, const YLevelFollower* follower, int32_t 
     }
 }
 
+// The detector's isolation filter and, measuring the filtered band with
+// compensation, the depth scaled for the band's type.
+void SetupBandDetector(EqBandState& t, const EqBandItem& item, int32_t kind, double sampleRate,
+                       double detectorFrequency, double detectorQ, double detectorX) {
+    if (t.detectorMode == 2) {
+        t.detectorFilter.sectionCount = 0;
+        return;
+    }
+    DesignBandIsolationFilter(t.detectorFilter, kind, 0.0, detectorFrequency, sampleRate, detectorQ,
+                              detectorX, item.Order, false);
+    if (t.detectorMode != 0) return;
+    switch (item.type) {
+    case EqBandItem::kPeak:
+    case EqBandItem::kPeakAnalog:
+        t.detectorDepth *= 2.0 * std::sqrt(std::max(detectorQ, 0.25));
+        break;
+    case EqBandItem::kLowShelfHO:
+    case EqBandItem::kLowShelf:
+    case EqBandItem::kLowSlope:
+        t.detectorDepth *= 2.290308998699194 - 0.3 * std::log10(detectorFrequency);
+        break;
+    case EqBandItem::kHighShelfHO:
+    case EqBandItem::kHighShelf:
+    case EqBandItem::kHighSlope:
+        t.detectorDepth *= 0.4145365019512084 + 0.45 * std::log10(detectorFrequency);
+        break;
+    default:
+        break;
+    }
+}
+
+// The side-chain's high- and low-pass before the detector, each scaling the depth.
+void SetupSideChainBandPass(EqBandState& t, const EqBandDynamics& d, double sampleRate) {
+    t.sideChainHighPassOn = t.sideChainLowPassOn = false;
+    if (!d.BandPassEnabled) return;
+    const double half = sampleRate / 2.0 - 1.0;
+    if (d.HighPass > kLog20 + 1e-10) {
+        t.sideChainHighPassOn = true;
+        YBiquadDesign::Design(t.sideChainHighPass, YBiquad::kHighPass, 0.0,
+                              std::min(std::pow(10.0, d.HighPass), half), sampleRate, WidthToQ(d.HighPassQ));
+        t.detectorDepth *= 0.45 * d.HighPass + 0.4145365019512084;
+    }
+    if (d.LowPass < 4.301029995563981) {
+        t.sideChainLowPassOn = true;
+        YBiquadDesign::Design(t.sideChainLowPass, YBiquad::kLowPass, 0.0,
+                              std::min(std::pow(10.0, d.LowPass), half), sampleRate, WidthToQ(d.LowPassQ));
+        t.detectorDepth *= 2.290308998699194 - 0.3 * d.LowPass;
+    }
+}
+
+// The gain shape curve, moved and scaled as the band asks.
+void SetupGainShape(EqBandState& t, const EqBandDynamics& d) {
+    t.gainShapeOn = d.GainShapeEnabled;
+    if (!t.gainShapeOn) return;
+    if (std::fabs(d.GainShapeShift) >= 1e-10 || std::fabs(d.GainShapeScale - 1.0) >= 1e-10) {
+        YEnvelope moved;
+        moved.CopyFrom(d.GainShape);
+        moved.Offset(0.0, d.GainShapeShift, true);
+        moved.ScaleY(d.GainShapeScale, true);
+        t.gainShape.Prepare(moved, true, true);
+    } else {
+        t.gainShape.Prepare(d.GainShape, true, true);
+    }
+}
+
 void SetupDynamicBandState(EqBandState& t, const EqBandItem& item, double f, double g, double frequency,
                            int32_t channels, double sampleRate, double q, double x, double detectorFrequency,
                            double detectorQ, double detectorX) {
@@ -108,65 +173,12 @@ void SetupDynamicBandState(EqBandState& t, const EqBandItem& item, double f, dou
     if (!t.dynamicsActive) return;
     t.levelGainOn = std::fabs(d.LevelGain) >= 1e-10;
     if (t.levelGainOn) t.levelGainFactor = float(std::pow(10.0, d.LevelGain / 20.0));
-    if (t.detectorMode != 2) {
-        DesignBandIsolationFilter(t.detectorFilter, kind, 0.0, detectorFrequency, sampleRate, detectorQ,
-                                  detectorX, item.Order, false);
-        if (t.detectorMode == 0) {
-            switch (item.type) {
-            case EqBandItem::kPeak:
-            case EqBandItem::kPeakAnalog:
-                t.detectorDepth *= 2.0 * std::sqrt(std::max(detectorQ, 0.25));
-                break;
-            case EqBandItem::kLowShelfHO:
-            case EqBandItem::kLowShelf:
-            case EqBandItem::kLowSlope:
-                t.detectorDepth *= 2.290308998699194 - 0.3 * std::log10(detectorFrequency);
-                break;
-            case EqBandItem::kHighShelfHO:
-            case EqBandItem::kHighShelf:
-            case EqBandItem::kHighSlope:
-                t.detectorDepth *= 0.4145365019512084 + 0.45 * std::log10(detectorFrequency);
-                break;
-            default:
-                break;
-            }
-        }
-    } else {
-        t.detectorFilter.sectionCount = 0;
-    }
-    t.sideChainHighPassOn = t.sideChainLowPassOn = false;
-    if (d.BandPassEnabled) {
-        const double half = sampleRate / 2.0 - 1.0;
-        if (d.HighPass > kLog20 + 1e-10) {
-            t.sideChainHighPassOn = true;
-            YBiquadDesign::Design(t.sideChainHighPass, YBiquad::kHighPass, 0.0,
-                                  std::min(std::pow(10.0, d.HighPass), half), sampleRate,
-                                  WidthToQ(d.HighPassQ));
-            t.detectorDepth *= 0.45 * d.HighPass + 0.4145365019512084;
-        }
-        if (d.LowPass < 4.301029995563981) {
-            t.sideChainLowPassOn = true;
-            YBiquadDesign::Design(t.sideChainLowPass, YBiquad::kLowPass, 0.0,
-                                  std::min(std::pow(10.0, d.LowPass), half), sampleRate,
-                                  WidthToQ(d.LowPassQ));
-            t.detectorDepth *= 2.290308998699194 - 0.3 * d.LowPass;
-        }
-    }
+    SetupBandDetector(t, item, kind, sampleRate, detectorFrequency, detectorQ, detectorX);
+    SetupSideChainBandPass(t, d, sampleRate);
     // Transient blending is not built: the detector hears the level alone.
     t.transientOn = false;
     t.transientAmount = 0.0f;
-    t.gainShapeOn = d.GainShapeEnabled;
-    if (t.gainShapeOn) {
-        if (std::fabs(d.GainShapeShift) >= 1e-10 || std::fabs(d.GainShapeScale - 1.0) >= 1e-10) {
-            YEnvelope moved;
-            moved.CopyFrom(d.GainShape);
-            moved.Offset(0.0, d.GainShapeShift, true);
-            moved.ScaleY(d.GainShapeScale, true);
-            t.gainShape.Prepare(moved, true, true);
-        } else {
-            t.gainShape.Prepare(d.GainShape, true, true);
-        }
-    }
+    SetupGainShape(t, d);
 }
 
 } // namespace

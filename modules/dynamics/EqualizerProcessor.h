@@ -107,11 +107,41 @@ public:
     std::vector<std::unique_ptr<EqChannelState>> channelStates;
 
 private:
+    // One chunk of a block as the band steps see it: the input as it
+    // entered (held), the side-chain (may be null) at offset, the outputs.
+    struct Chunk {
+        const float* const* dry;
+        const float* const* sideChain;
+        int32_t offset;
+        float* const* outputs;
+        int32_t n;
+        int32_t c;
+    };
+    // Audio thread, the steps of ProcessBlock over one chunk: the held
+    // copies and cut filters, then the listened band alone or every band,
+    // static neighbours of a stereo pair gathered into one cascade.
     void ProcessBands(const float* const* inputs, const float* const* sideChain, int32_t offset,
                       float* const* outputs, int32_t n, int32_t c) noexcept;
     const float* ApplySideChainBandPass(EqBandState& band, EqChannelState& channel, const float* x,
                                         int32_t n) noexcept;
     void FeedGraphs(int32_t channel, float level, float low, float high, int32_t n) noexcept;
+    // Held copies of the inputs into the outputs (and the dry copies when a
+    // band measures the input), through the cut filters; returns the dry input.
+    const float* const* PrepareChunk(const float* const* inputs, float* const* outputs, int32_t n,
+                                     int32_t c) noexcept;
+    // What band t detects on channel k: the held side-chain, the dry input or the output.
+    const float* SourceOf(const EqBandState& t, const Chunk& chunk, int32_t k) noexcept;
+    void ProcessListenedBand(const Chunk& chunk, int32_t count) noexcept;
+    // Runs the gathered static sections of a stereo pair, if any.
+    void FlushStereoRun(int32_t& run, const Chunk& chunk) noexcept;
+    // Detector energies per channel into the detector buffers.
+    void DetectBandLevels(EqBandState& t, const Chunk& chunk) noexcept;
+    void ProcessDynamicBand(EqBandState& t, int32_t b, const YLevelFollower& follower,
+                            const Chunk& chunk) noexcept;
+    // Reports the gains of band b, adds its static gain and filters channel k
+    // (or every channel when linked) with the gain buffer.
+    void FinishDynamicBand(EqBandState& t, int32_t b, const Chunk& chunk, int32_t k, bool linked, float level,
+                           float extreme) noexcept;
 
     // Gain and factor buffers, then per channel a detector buffer and a dry
     // copy, kChunk floats each; sized by SizeBlockScratch.

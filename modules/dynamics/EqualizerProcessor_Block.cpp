@@ -138,11 +138,9 @@ void EqualizerProcessor::FeedGraphs(int32_t channel, float level, float low, flo
     }
 }
 
-void EqualizerProcessor::ProcessBands(const float* const* inputs, const float* const* sideChain,
-                                      int32_t offset, float* const* outputs, int32_t n, int32_t c) noexcept {
+const float* const* EqualizerProcessor::PrepareChunk(const float* const* inputs, float* const* outputs,
+                                                     int32_t n, int32_t c) noexcept {
     EqBandStateSet& set = bandStates;
-    float* gain = blockScratch.data();
-    float* factors = gain + kChunk;
     // The block as it entered, for bands that measure the input.
     const float* const* dry = inputs;
     if (set.dryInput) {
@@ -162,48 +160,168 @@ void EqualizerProcessor::ProcessBands(const float* const* inputs, const float* c
             VecIIRCascade(set.lowPass.data(), ch.lowPass.data(), set.lowPassCount, source, outputs[k], n,
                           false);
     }
+    return dry;
+}
+
+const float* EqualizerProcessor::SourceOf(const EqBandState& t, const Chunk& chunk, int32_t k) noexcept {
+    if (t.sideChain && chunk.sideChain && chunk.sideChain[k]) {
+        float* sideChainCopy = blockScratch.data() + kChunk;
+        HeldCopy(sideChainCopy, chunk.sideChain[k] + chunk.offset, chunk.n);
+        return sideChainCopy;
+    }
+    if (t.inputMeasurement) return chunk.dry[k];
+    return chunk.outputs[k];
+}
+
+void EqualizerProcessor::ProcessListenedBand(const Chunk& chunk, int32_t count) noexcept {
+    EqBandStateSet& set = bandStates;
+    if (set.listenedBand >= count) return;
+    const int32_t n = chunk.n;
+    float* const* outputs = chunk.outputs;
+    EqBandState& t = *set.states[size_t(set.listenedBand)];
+    for (int32_t k = 0; k < chunk.c && size_t(k) < t.channelSections.size(); ++k) {
+        const float* x = ApplySideChainBandPass(t, *channelStates[size_t(k)], SourceOf(t, chunk, k), n);
+        if (t.detectorMode == 2 || t.detectorFilter.sectionCount == 0) {
+            if (x != outputs[k]) std::memmove(outputs[k], x, size_t(n) * sizeof(float));
+        } else {
+            t.detectorFilter.Process(t.channelSections[size_t(k)], x, outputs[k], n);
+        }
+    }
+    if (set.selectedBand == set.listenedBand) {
+        const float peak = PeakOf(outputs, chunk.c, n);
+        for (int32_t k = 0; k < 2; ++k) FeedGraphs(k, peak, 0.0f, 0.0f, n);
+    }
+}
+
+void EqualizerProcessor::FlushStereoRun(int32_t& run, const Chunk& chunk) noexcept {
+    EqBandStateSet& set = bandStates;
+    if (run > 0)
+        VecIIRCascadeMultiStereo(set.runSections.data(), set.runLeft.data(), set.runRight.data(), run,
+                                 chunk.outputs[0], chunk.outputs[1], chunk.outputs[0], chunk.outputs[1],
+                                 chunk.n);
+    run = 0;
+}
+
+void EqualizerProcessor::DetectBandLevels(EqBandState& t, const Chunk& chunk) noexcept {
+    float* const* detector = detectorPointers.data();
+    const int32_t n = chunk.n;
+    for (int32_t k = 0; k < chunk.c; ++k) {
+        const float* x = ApplySideChainBandPass(t, *channelStates[size_t(k)], SourceOf(t, chunk, k), n);
+        if (t.detectorMode == 2 || t.detectorFilter.sectionCount == 0) {
+            for (int32_t i = 0; i < n; ++i) detector[k][i] = x[i] * x[i];
+        } else {
+            t.detectorFilter.Process(t.channelDetectors[size_t(k)]->filterStates, x, detector[k], n);
+            for (int32_t i = 0; i < n; ++i) detector[k][i] *= detector[k][i];
+        }
+    }
+}
+
+void EqualizerProcessor::FinishDynamicBand(EqBandState& t, int32_t b, const Chunk& chunk, int32_t k,
+                                           bool linked, float level, float extreme) noexcept {
+    EqBandStateSet& set = bandStates;
+    const int32_t n = chunk.n, c = chunk.c;
+    float* const* outputs = chunk.outputs;
+    float* gain = blockScratch.data();
+    float* factors = gain + kChunk;
+    std::vector<double>* gains = size_t(b) < set.bandGains.size() ? &set.bandGains[size_t(b)] : nullptr;
+    if (b == set.selectedBand) {
+        float low = gain[0], high = gain[0];
+        for (int32_t i = 1; i < n; ++i) {
+            low = std::min(low, gain[i]);
+            high = std::max(high, gain[i]);
+        }
+        if (linked)
+            for (int32_t j = 0; j < 2; ++j) FeedGraphs(j, level, low, high, n);
+        else
+            FeedGraphs(k, level, low, high, n);
+    }
+    const double total = double(extreme) + t.staticGain;
+    if (gains) {
+        if (linked)
+            std::fill(gains->begin(), gains->end(), total);
+        else if (size_t(k) < gains->size())
+            (*gains)[size_t(k)] = total;
+    }
+    const float staticGain = float(t.staticGain);
+    for (int32_t i = 0; i < n; ++i) gain[i] += staticGain;
+    if (!linked) {
+        EqBandFilter& f = t.filters[size_t(k) < t.filters.size() ? size_t(k) : 0];
+        listPointers[0] = &t.channelSections[size_t(k)];
+        float* one[1] = {outputs[k]};
+        f.ProcessDynamicInSteps(listPointers.data(), one, n, 1, gain, factors);
+        return;
+    }
+    if (c == 2 && t.channelEnabled[0] != t.channelEnabled[1]) {
+        const int32_t only = t.channelEnabled[0] ? 0 : 1;
+        listPointers[0] = &t.channelSections[size_t(only)];
+        float* one[1] = {outputs[only]};
+        t.filters[0].ProcessDynamicInSteps(listPointers.data(), one, n, 1, gain, factors);
+    } else if (c != 2 || t.channelEnabled[0]) {
+        for (int32_t j = 0; j < c; ++j) listPointers[size_t(j)] = &t.channelSections[size_t(j)];
+        t.filters[0].ProcessDynamicInSteps(listPointers.data(), outputs, n, c, gain, factors);
+    }
+}
+
+void EqualizerProcessor::ProcessDynamicBand(EqBandState& t, int32_t b, const YLevelFollower& follower,
+                                            const Chunk& chunk) noexcept {
+    const int32_t n = chunk.n, c = chunk.c;
+    float* const* detector = detectorPointers.data();
+    float* gain = blockScratch.data();
+    DetectBandLevels(t, chunk);
+    const bool selected = b == bandStates.selectedBand;
+    const double l = t.linkAmount;
+    float level = 0.0f, extreme = 0.0f;
+    if (c < 2 || (!t.linkGridOn && std::fabs(l - 1.0) < 1e-10)) {
+        std::memcpy(gain, detector[0], size_t(n) * sizeof(float));
+        for (int32_t k = 1; k < c; ++k) VecAdd(gain, detector[k], n);
+        if (c != 2) {
+            const float scale = 2.0f / float(c);
+            for (int32_t i = 0; i < n; ++i) gain[i] *= scale;
+        }
+        ComputeBandGain(t, *t.channelDetectors[0], follower, gain, n, selected, level, extreme);
+        FinishDynamicBand(t, b, chunk, 0, true, level, extreme);
+        return;
+    }
+    const bool unlinked = std::fabs(l) < 1e-10;
+    const float own = 2.0f * float((1.0 - l) + l / double(c));
+    const float other = 2.0f * float(l / double(c));
+    for (int32_t k = 0; k < c; ++k) {
+        if (c == 2 && !t.channelEnabled[k]) continue;
+        if (unlinked) {
+            for (int32_t i = 0; i < n; ++i) gain[i] = 2.0f * detector[k][i];
+        } else {
+            const auto weight = [&](int32_t j) {
+                if (!t.linkGridOn || size_t(k) >= t.linkGrid.size() ||
+                    size_t(j) >= t.linkGrid[size_t(k)].size())
+                    return 1.0f;
+                const float g = t.linkGrid[size_t(k)][size_t(j)];
+                return g * g;
+            };
+            const float w = own * weight(k);
+            for (int32_t i = 0; i < n; ++i) gain[i] = detector[k][i] * w;
+            for (int32_t j = 0; j < c; ++j)
+                if (j != k) VecMultiplyAdd(gain, detector[j], n, other * weight(j));
+        }
+        ComputeBandGain(t, *t.channelDetectors[size_t(k)], follower, gain, n, selected, level, extreme);
+        FinishDynamicBand(t, b, chunk, k, false, level, extreme);
+    }
+}
+
+void EqualizerProcessor::ProcessBands(const float* const* inputs, const float* const* sideChain,
+                                      int32_t offset, float* const* outputs, int32_t n, int32_t c) noexcept {
+    EqBandStateSet& set = bandStates;
+    const Chunk chunk{PrepareChunk(inputs, outputs, n, c), sideChain, offset, outputs, n, c};
     const int32_t count = std::min(set.count, int32_t(set.states.size()));
     if (count <= 0) return;
-    float* const* detector = detectorPointers.data();
-    float* sideChainCopy = factors;
-    for (int32_t k = 0; k < c; ++k) channelStates[size_t(k)]->detectorBuffer = detector[k];
-    auto sourceOf = [&](const EqBandState& t, int32_t k) -> const float* {
-        if (t.sideChain && sideChain && sideChain[k]) {
-            HeldCopy(sideChainCopy, sideChain[k] + offset, n);
-            return sideChainCopy;
-        }
-        if (t.inputMeasurement) return dry[k];
-        return outputs[k];
-    };
-
+    for (int32_t k = 0; k < c; ++k) channelStates[size_t(k)]->detectorBuffer = detectorPointers[size_t(k)];
     if (set.listenedBand >= 0) {
-        if (set.listenedBand < count) {
-            EqBandState& t = *set.states[size_t(set.listenedBand)];
-            for (int32_t k = 0; k < c && size_t(k) < t.channelSections.size(); ++k) {
-                const float* x = ApplySideChainBandPass(t, *channelStates[size_t(k)], sourceOf(t, k), n);
-                if (t.detectorMode == 2 || t.detectorFilter.sectionCount == 0) {
-                    if (x != outputs[k]) std::memmove(outputs[k], x, size_t(n) * sizeof(float));
-                } else {
-                    t.detectorFilter.Process(t.channelSections[size_t(k)], x, outputs[k], n);
-                }
-            }
-            if (set.selectedBand == set.listenedBand) {
-                const float peak = PeakOf(outputs, c, n);
-                for (int32_t k = 0; k < 2; ++k) FeedGraphs(k, peak, 0.0f, 0.0f, n);
-            }
-        }
+        ProcessListenedBand(chunk, count);
         return;
     }
 
     // Neighbouring static bands of a stereo pair gather here and run as one cascade.
     int32_t run = 0;
     const size_t runRoom = std::min({set.runSections.size(), set.runLeft.size(), set.runRight.size()});
-    auto flushRun = [&] {
-        if (run > 0)
-            VecIIRCascadeMultiStereo(set.runSections.data(), set.runLeft.data(), set.runRight.data(), run,
-                                     outputs[0], outputs[1], outputs[0], outputs[1], n);
-        run = 0;
-    };
     for (int32_t b = 0; b < count; ++b) {
         EqBandState& t = *set.states[size_t(b)];
         if (t.filters.empty() || t.channelSections.size() < size_t(c)) continue;
@@ -219,102 +337,16 @@ void EqualizerProcessor::ProcessBands(const float* const* inputs, const float* c
                 for (int32_t k = 0; k < 2; ++k) FeedGraphs(k, 0.0f, 0.0f, 0.0f, n);
             continue;
         }
-        flushRun();
-        if (!dynamic) {
-            for (int32_t k = 0; k < c; ++k)
-                if (t.channelEnabled[k % 2])
-                    t.filters[0].Process(t.channelSections[size_t(k)], outputs[k], outputs[k], n);
-            if (b == set.selectedBand)
-                for (int32_t k = 0; k < 2; ++k) FeedGraphs(k, 0.0f, 0.0f, 0.0f, n);
+        FlushStereoRun(run, chunk);
+        if (dynamic) {
+            ProcessDynamicBand(t, b, *follower, chunk);
             continue;
         }
-        // Detector energies per channel.
-        for (int32_t k = 0; k < c; ++k) {
-            const float* x = ApplySideChainBandPass(t, *channelStates[size_t(k)], sourceOf(t, k), n);
-            if (t.detectorMode == 2 || t.detectorFilter.sectionCount == 0) {
-                for (int32_t i = 0; i < n; ++i) detector[k][i] = x[i] * x[i];
-            } else {
-                t.detectorFilter.Process(t.channelDetectors[size_t(k)]->filterStates, x, detector[k], n);
-                for (int32_t i = 0; i < n; ++i) detector[k][i] *= detector[k][i];
-            }
-        }
-        std::vector<double>* gains = size_t(b) < set.bandGains.size() ? &set.bandGains[size_t(b)] : nullptr;
-        const bool selected = b == set.selectedBand;
-        const double l = t.linkAmount;
-        // Reports, adds the static gain and filters the given channels.
-        auto finish = [&](int32_t k, bool linked, float level, float extreme) {
-            if (selected) {
-                float low = gain[0], high = gain[0];
-                for (int32_t i = 1; i < n; ++i) {
-                    low = std::min(low, gain[i]);
-                    high = std::max(high, gain[i]);
-                }
-                if (linked)
-                    for (int32_t j = 0; j < 2; ++j) FeedGraphs(j, level, low, high, n);
-                else
-                    FeedGraphs(k, level, low, high, n);
-            }
-            const double total = double(extreme) + t.staticGain;
-            if (gains) {
-                if (linked)
-                    std::fill(gains->begin(), gains->end(), total);
-                else if (size_t(k) < gains->size())
-                    (*gains)[size_t(k)] = total;
-            }
-            const float staticGain = float(t.staticGain);
-            for (int32_t i = 0; i < n; ++i) gain[i] += staticGain;
-            if (!linked) {
-                EqBandFilter& f = t.filters[size_t(k) < t.filters.size() ? size_t(k) : 0];
-                listPointers[0] = &t.channelSections[size_t(k)];
-                float* one[1] = {outputs[k]};
-                f.ProcessDynamicInSteps(listPointers.data(), one, n, 1, gain, factors);
-                return;
-            }
-            if (c == 2 && t.channelEnabled[0] != t.channelEnabled[1]) {
-                const int32_t only = t.channelEnabled[0] ? 0 : 1;
-                listPointers[0] = &t.channelSections[size_t(only)];
-                float* one[1] = {outputs[only]};
-                t.filters[0].ProcessDynamicInSteps(listPointers.data(), one, n, 1, gain, factors);
-            } else if (c != 2 || t.channelEnabled[0]) {
-                for (int32_t j = 0; j < c; ++j) listPointers[size_t(j)] = &t.channelSections[size_t(j)];
-                t.filters[0].ProcessDynamicInSteps(listPointers.data(), outputs, n, c, gain, factors);
-            }
-        };
-        float level = 0.0f, extreme = 0.0f;
-        if (c < 2 || (!t.linkGridOn && std::fabs(l - 1.0) < 1e-10)) {
-            std::memcpy(gain, detector[0], size_t(n) * sizeof(float));
-            for (int32_t k = 1; k < c; ++k) VecAdd(gain, detector[k], n);
-            if (c != 2) {
-                const float scale = 2.0f / float(c);
-                for (int32_t i = 0; i < n; ++i) gain[i] *= scale;
-            }
-            ComputeBandGain(t, *t.channelDetectors[0], *follower, gain, n, selected, level, extreme);
-            finish(0, true, level, extreme);
-            continue;
-        }
-        const bool unlinked = std::fabs(l) < 1e-10;
-        const float own = 2.0f * float((1.0 - l) + l / double(c));
-        const float other = 2.0f * float(l / double(c));
-        for (int32_t k = 0; k < c; ++k) {
-            if (c == 2 && !t.channelEnabled[k]) continue;
-            if (unlinked) {
-                for (int32_t i = 0; i < n; ++i) gain[i] = 2.0f * detector[k][i];
-            } else {
-                const auto weight = [&](int32_t j) {
-                    if (!t.linkGridOn || size_t(k) >= t.linkGrid.size() ||
-                        size_t(j) >= t.linkGrid[size_t(k)].size())
-                        return 1.0f;
-                    const float g = t.linkGrid[size_t(k)][size_t(j)];
-                    return g * g;
-                };
-                const float w = own * weight(k);
-                for (int32_t i = 0; i < n; ++i) gain[i] = detector[k][i] * w;
-                for (int32_t j = 0; j < c; ++j)
-                    if (j != k) VecMultiplyAdd(gain, detector[j], n, other * weight(j));
-            }
-            ComputeBandGain(t, *t.channelDetectors[size_t(k)], *follower, gain, n, selected, level, extreme);
-            finish(k, false, level, extreme);
-        }
+        for (int32_t k = 0; k < c; ++k)
+            if (t.channelEnabled[k % 2])
+                t.filters[0].Process(t.channelSections[size_t(k)], outputs[k], outputs[k], n);
+        if (b == set.selectedBand)
+            for (int32_t k = 0; k < 2; ++k) FeedGraphs(k, 0.0f, 0.0f, 0.0f, n);
     }
-    flushRun();
+    FlushStereoRun(run, chunk);
 }

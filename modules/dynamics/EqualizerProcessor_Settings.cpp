@@ -31,15 +31,12 @@ YXMLStore Section(const YXMLStore& store, const char* name) {
 void StoreCut(YXMLStore& store, const char* frequencyKey, const char* typeKey, YRangedParameter& frequency,
               YChoiceParameter* type, double defaultLog, const char* (*name)(int32_t),
               int32_t (*find)(const YString&)) {
+    double value = frequency.GetValue();
+    Real(store, frequencyKey, value, defaultLog, kEqMinFrequencyLog, kEqMaxFrequencyLog);
     if (store.IsWriting()) {
-        const double value = frequency.GetValue();
-        if (std::fabs(value - defaultLog) >= 1e-10) Set(*store.item, frequencyKey, RealValue(value));
         if (type) Set(*store.item, typeKey, TextValue(YString::Static(name(type->GetIndex()))));
         return;
     }
-    const YVariant* stored = Find(*store.item, frequencyKey);
-    double value = stored ? stored->GetDouble() : defaultLog;
-    value = std::isfinite(value) ? std::clamp(value, kEqMinFrequencyLog, kEqMaxFrequencyLog) : defaultLog;
     frequency.Member().SetValue(value);
     frequency.SetCurrentValue(value);
     if (!type) return;
@@ -133,12 +130,7 @@ void EqualizerProcessor::StoreSettings(YXMLStore& store) {
     YXMLStore areasStore = Section(store, "Areas");
     areas.Store(areasStore);
     UpdateBandList(false);
-    if (writing) {
-        if (autoListen) Set(*store.item, "AutoListenEnabled", BoolValue(true));
-    } else {
-        const YVariant* v = Find(*store.item, "AutoListenEnabled");
-        autoListen = v && v->GetBool();
-    }
+    Bool(store, "AutoListenEnabled", autoListen, false);
     if (highPassFrequency)
         StoreCut(store, "HighPassF", "HighPassType", *highPassFrequency, highPassType, kMinFrequencyLog,
                  &HighPassSlopeName, &FindHighPassSlope);

@@ -36,7 +36,7 @@ FollowerParameters::FollowerParameters()
       autoSpeed(YValueCell<double>(0.0), 0.0, 1.0), peakHold(YValueCell<double>(0.0), 0.0, 1.0),
       rmsLength(YValueCell<double>(0.0), 0.0, 1.0), delay(YValueCell<double>(0.0), 0.0, 1.0),
       linkChannels(YValueCell<double>(0.0), 0.0, 1.0),
-      operation(YValueCell<int32_t>(0), &FollowerParametersDetail::kOperationList, 7),
+      operation(YValueCell<int32_t>(0), &FollowerParametersDetail::kOperationList, kOperationCount),
       depth(YValueCell<double>(0.0), 0.0, 1.0) {
     rmsLength.Member().SetOffText(YString("Peak"));
 }

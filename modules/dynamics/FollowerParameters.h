@@ -14,6 +14,18 @@ class YAudioPlugin;
 // Threads: built, set up and edited on the UI thread; the audio thread reads values.
 class FollowerParameters {
 public:
+    // How a slot's output joins the envelope of the slots before it ("Operation").
+    enum Operation : int32_t {
+        kRatio = 0,
+        kAdd = 1,
+        kAddLog = 2,
+        kSubtract = 3,
+        kSubtractLog = 4,
+        kMaximize = 5,
+        kMinimize = 6,
+    };
+    static constexpr int32_t kOperationCount = 7;
+
     FollowerParameters();
     FollowerParameters(const FollowerParameters&) = delete;
     FollowerParameters& operator=(const FollowerParameters&) = delete;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dsp/YGainReductionMeterSource.h"
-#include "dsp/YPeakMeterSource.h"
 #include "plugin/modular/YModuleCatalogue.h"
 
 namespace YZestraCompDetail {
@@ -13,20 +11,9 @@ YString Text(const char* text) {
     return YString::ConstructAnsi(text);
 }
 
-const char* const kShapeModeItems[] = {"Linear", "Squared", "Logarithmic"};
-const char* const* const kShapeModeList = kShapeModeItems;
-
 } // namespace YZestraCompDetail
 
-YZestraComp::YZestraComp(const YModuleDescription* description)
-    : YAudioPlugin(description), gainIn(YValueCell<double>(0.0), -24.0, 24.0),
-      drive(YValueCell<double>(0.0), -24.0, 24.0), postGain(YValueCell<double>(0.0), -24.0, 24.0),
-      tempGain(YValueCell<double>(0.0), -24.0, 24.0), outputGain(YValueCell<double>(0.0), -24.0, 24.0),
-      outputGain2(YValueCell<double>(0.0), -24.0, 24.0), postSatGain(YValueCell<double>(0.0), -24.0, 24.0),
-      finalGain(YValueCell<double>(0.0), -24.0, 24.0), dryWet(YValueCell<double>(1.0), 0.0, 1.0),
-      lookAhead(YValueCell<double>(0.0), 0.0, 1.0),
-      shapeMode(YValueCell<int32_t>(1), &YZestraCompDetail::kShapeModeList, 3),
-      maximize(YValueCell<double>(0.0), 0.0, 1.0), grOffset(YValueCell<double>(0.0), -24.0, 24.0) {
+YZestraComp::YZestraComp(const YModuleDescription* description) : YAudioPlugin(description) {
     SetNames(YZestraCompDetail::Text("YZestraComp"), YZestraCompDetail::Text("Dynamics"));
     options.multiParameterCount = 0;
     // Main input and side-chain.
@@ -44,12 +31,6 @@ YZestraComp::YZestraComp(const YModuleDescription* description)
     membership.SetOption(YPluginMembership::Options::kGainReductionOutput |
                              YPluginMembership::Options::kLevelDetectorOutput,
                          true);
-    using YZestraCompDetail::Text;
-    gainReductionMeter.Register(meters, std::make_unique<YGainReductionMeterSource>(), Text("Gain reduction"),
-                                true);
-    inputMeter.Register(meters, std::make_unique<YPeakMeterSource>(), Text("Input"), false);
-    sideChainMeter.Register(meters, std::make_unique<YPeakMeterSource>(), Text("Side-chain"), false);
-    outputMeter.Register(meters, std::make_unique<YPeakMeterSource>(), Text("Output"), false);
 }
 
 YZestraComp::~YZestraComp() = default;
@@ -120,13 +101,11 @@ void YZestraComp::PrepareProcessing() {
         for (YDelayLine& line : slot.delays) line.Clear();
     }
 
-    PrepareSaturators();
-    // The meters are fed and reset under the editor lock.
-    meters.ownerLock = &locks.GetEditorLock();
-    meters.Setup(c, rate);
-    for (DynamicsMeterSource* source : {&gainReductionMeter, &inputMeter, &sideChainMeter, &outputMeter})
-        source->Setup(meters.GetChannelCount(), kMeterTime);
-    meters.Reset();
+    saturators.Prepare(rate, configuration.processingChannelCount);
+    // The output saturator reports the level its clipper sets; none until it clips.
+    options.optionFlagsI |= YPluginOptions::I::kClipLevelValid;
+    road.outputStage.SetClipLevel(-1.0);
+    meters.Prepare(locks.GetEditorLock(), c, rate);
 
     accumulatorScratch.assign(size_t(c) * kChunk, 0.0f);
     slotScratch.assign(size_t(c) * kChunk, 0.0f);
@@ -134,7 +113,7 @@ void YZestraComp::PrepareProcessing() {
     preparedChannels = c;
 
     double longestDelay = 0;
-    for (const FollowerParameters& f : followerParameters)
+    for (const FollowerParameters& f : parameters.followerParameters)
         longestDelay = std::max(longestDelay, f.delay.GetValue());
     ReserveDelays(std::max(int32_t(std::rint(std::clamp(longestDelay, 0.0, kLongestDelay) * rate)),
                            wantedDelay.exchange(0)),
@@ -161,7 +140,7 @@ void YZestraComp::ProcessUpdate() {
     const bool detectorRoom = detectorRoomWanted.load(std::memory_order_relaxed);
     if (delay <= 0 && ahead <= 0 && !detectorRoom) return;
     {
-        YScopedLock parameters(GetTopLevel().Locks().GetParameterLock());
+        YScopedLock parameterLock(GetTopLevel().Locks().GetParameterLock());
         YScopedLock processing(locks.GetProcessingLock(), true, 1);
         YScopedLock ramp(locks.GetRampLock(), true, 1);
         ReserveDelays(wantedDelay.exchange(0), wantedLookAhead.exchange(0));

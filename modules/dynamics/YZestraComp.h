@@ -12,17 +12,14 @@
 #include "dsp/YLevelDetector.h"
 #include "dsp/YLevelFollower.h"
 #include "dsp/YSideChainFilter.h"
-#include "kernels/Waveshaper.h"
 #include "kernels/YBiquad.h"
-#include "modules/dynamics/DynamicsMeterSource.h"
+#include "modules/dynamics/DynamicsEngineParameters.h"
+#include "modules/dynamics/DynamicsMeters.h"
+#include "modules/dynamics/DynamicsSaturators.h"
 #include "modules/dynamics/EqualizerProcessor.h"
-#include "modules/dynamics/FollowerParameters.h"
-#include "modules/dynamics/ProcessorParameters.h"
-#include "modules/dynamics/SaturatorParameters.h"
 #include "parameters/envelope/YEnvelope.h"
 #include "parameters/envelope/YEnvelopeEvaluator.h"
 #include "plugin/core/YAudioPlugin.h"
-#include "plugin/core/YMeters.h"
 #include "plugin/core/YSpectrumAnalyzer.h"
 
 struct YXMLStore;
@@ -40,8 +37,8 @@ struct YXMLStore;
 // while it reads the meters, and the audio is the same either way.
 class YZestraComp : public YAudioPlugin {
 public:
-    static constexpr int32_t kFollowerCount = 4;
-    static constexpr int32_t kProcessorCount = 4;
+    static constexpr int32_t kFollowerCount = DynamicsEngineParameters::kFollowerCount;
+    static constexpr int32_t kProcessorCount = DynamicsEngineParameters::kProcessorCount;
     // Blocks are worked in chunks of at most this many samples (scratch sized at set-up).
     static constexpr int32_t kChunk = 1024;
     // Longest look-ahead and follower delay the lines are sized for, in seconds.
@@ -68,13 +65,6 @@ public:
         std::unique_ptr<YLevelDetector[]> detectors;
         std::unique_ptr<YSideChainChannelState[]> preprocessorStates;
         std::vector<YDelayLine> delays;
-    };
-
-    // Per-channel states of one saturator.
-    struct SaturatorChannel {
-        YBiquadState dcBlocker;
-        // What the waveshaper keeps between blocks.
-        WaveshaperChannelState shaper{};
     };
 
     explicit YZestraComp(const YModuleDescription* description = nullptr);
@@ -104,49 +94,27 @@ public:
     // Saturator index 0 (input) or 1 (output) over the channels in place.
     // Audio thread. The output saturator publishes the output ceiling.
     void ProcessSaturator(int32_t index, float* const* channels, int32_t n);
-    // Designs the saturators' DC blocker for the rate, clears their
-    // per-channel states for the channel count and starts the output ceiling
-    // off. Set-up, UI thread.
-    void PrepareSaturators();
 
-    // --- General panel ---
-    YSectionParameter general;
-    YDecibelParameter gainIn;
-    YDecibelParameter drive;
-    YDecibelParameter postGain;
-    YDecibelParameter tempGain;
-    YDecibelParameter outputGain;
-    YDecibelParameter outputGain2;
-    YDecibelParameter postSatGain;
-    YDecibelParameter finalGain;
-    YPercentParameter dryWet;
-    YTimeOffParameter lookAhead;
-    YChoiceParameter shapeMode;
-    YBoolParameter superFastAttack;
-    YBoolParameter sideChainCompensation;
-    YPercentParameter maximize;
-    YDecibelParameter grOffset;
-
-    std::array<FollowerParameters, kFollowerCount> followerParameters;
-    std::array<ProcessorParameters, kProcessorCount> processorParameters;
-
-    // --- Equalizer panel ---
-    YTabParameter eqTab;
-    YSectionParameter eqSection;
-    YBoolParameter eqPre;
-
-    std::array<SaturatorParameters, 2> saturatorParameters;
-
+    // The panels' parameters; the UI thread edits them, blocks read them.
+    DynamicsEngineParameters& Parameters() noexcept { return parameters; }
+    DynamicsMeters& Meters() noexcept { return meters; }
+    EqualizerProcessor& Equalizer() noexcept { return equalizer; }
+    // Follower slot k (0 to 3); its stored record and curves are edited on
+    // the UI thread with the plug-in's locks held.
+    FollowerSlot& Slot(int32_t k) noexcept { return slots[size_t(k)]; }
     // Whether the editor's shape panel is collapsed ("ShapeCollapsed").
+    bool IsShapeCollapsed() const noexcept { return shapeCollapsed; }
+    void SetShapeCollapsed(bool collapsed) noexcept { shapeCollapsed = collapsed; }
+    // The gain follower's state of channel c (as prepared), read between blocks.
+    const YFollowerStageChannel& GainChannel(int32_t c) const noexcept {
+        return *gainChannelPointers[size_t(c)];
+    }
+
+private:
+    DynamicsEngineParameters parameters;
     bool shapeCollapsed = false;
-    YMeters meters;
-    // Fed under the editor lock; registered with the meters at construction.
-    DynamicsMeterSource gainReductionMeter;
-    DynamicsMeterSource inputMeter;
-    DynamicsMeterSource sideChainMeter;
-    DynamicsMeterSource outputMeter;
-    // Time constant of the meter units, in samples (YDSPUnit): the meters' usual release.
-    static constexpr double kMeterTime = 2560;
+    // Fed under the editor lock; registered at construction.
+    DynamicsMeters meters;
     // Stored with the engine's settings ("Analyzer").
     YSpectrumAnalyzer analyzer;
 
@@ -160,13 +128,9 @@ public:
     std::vector<YFollowerStageChannel*> gainChannelPointers;
 
     std::array<FollowerSlot, kFollowerCount> slots;
-
-    // The DC blocker both saturators share and their per-channel states.
-    YBiquad saturatorDCBlocker;
-    std::array<std::vector<SaturatorChannel>, 2> saturatorChannels;
+    DynamicsSaturators saturators;
     EqualizerProcessor equalizer;
 
-protected:
     // What the processing update builds, kept so that it allocates nothing
     // after the first run.
     YTransferFollowerSettings gainSettings;
@@ -175,7 +139,7 @@ protected:
     YEnvelopeEvaluator curveReader;
     YEnvelopeEvaluator amplitudeReader;
     // Parameter values of the last update; a difference runs it again.
-    static constexpr int32_t kUpdateValueCount = 12 + kFollowerCount * 9 + kProcessorCount * 7;
+    static constexpr int32_t kUpdateValueCount = DynamicsEngineParameters::kUpdateValueCount;
     std::array<double, kUpdateValueCount> updatedValues{};
     // Set by set-up, state loads and reserved delay room: the next block updates.
     std::atomic<bool> updateRequested{true};
@@ -197,10 +161,22 @@ protected:
     // The Equalizer tab: its panel, the "Pre" switch, the band parameters and
     // the equaliser's own parameters. Part of CreateParameters.
     void CreateEqualizerParameters();
-    // Every value that UpdateProcessing reads, in a fixed order.
-    void CollectUpdateValues(std::array<double, kUpdateValueCount>& values) const;
+    // The steps of UpdateProcessing, in its order (audio thread or set-up).
+    // The processor records and the transfer curve with its amplitude copy;
+    // returns the threshold the followers work from.
+    double BuildTransferCurve();
+    // The part of "Temp gain" in dB that the output takes back.
+    double TempGainTakenBack(double threshold);
+    // The gain follower's settings from the gains, dry/wet and shape; the
+    // followers' input gain and the equaliser's dry/wet with them.
+    void SetupGainSettings(double rate, double threshold, double takenBack);
+    // The gain follower with the look-ahead the lines have room for.
+    void SetupGainFollower(double rate, int32_t channels);
+    // One follower slot's coefficients, detectors and delay lines.
+    void UpdateFollowerSlot(int32_t k, double rate, int32_t channels, double threshold);
     // Steps from the input saturator to the output saturator over at most kChunk samples.
     void ProcessChunk(const float* const* side, float* const* outputs, int32_t n, float sideGain);
+    // Joins a slot's signal s into the envelope accumulator (FollowerParameters::Operation).
     void CombineFollower(int32_t operation, float depth, float* const* s, int32_t n);
     // After a chunk's gain follower: the envelope to the owner, the gain
     // reduction to its meter and to the owner, as the option bits ask. Audio thread.

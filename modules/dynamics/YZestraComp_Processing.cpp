@@ -47,28 +47,28 @@ void YZestraComp::CombineFollower(int32_t operation, float depth, float* const* 
         float* a = accumulatorScratch.data() + size_t(c) * kChunk;
         const float* f = s[c];
         switch (operation) {
-        case 0: // Ratio
+        case FollowerParameters::kRatio:
             VecMix2InPlace(a, f, n, keep, depth);
             break;
-        case 1: // Add
+        case FollowerParameters::kAdd:
             VecMultiplyAdd(a, f, n, depth);
             break;
-        case 2: // Add (log)
+        case FollowerParameters::kAddLog:
             for (int32_t i = 0; i < n; ++i) a[i] *= keep + depth * f[i];
             break;
-        case 3: // Subtract
+        case FollowerParameters::kSubtract:
             for (int32_t i = 0; i < n; ++i) a[i] = std::max(a[i] - f[i] * depth, kAccumulatorFloor);
             break;
-        case 4: // Subtract (log)
+        case FollowerParameters::kSubtractLog:
             for (int32_t i = 0; i < n; ++i) {
                 const float q = std::min(std::max(a[i] / std::max(f[i], 1e-10f), 0.0f), 1.0f);
                 a[i] += depth * (q - a[i]);
             }
             break;
-        case 5: // Maximize
+        case FollowerParameters::kMaximize:
             for (int32_t i = 0; i < n; ++i) a[i] += depth * (std::max(a[i], f[i]) - a[i]);
             break;
-        case 6: // Minimize
+        case FollowerParameters::kMinimize:
             for (int32_t i = 0; i < n; ++i) a[i] += depth * (std::min(a[i], f[i]) - a[i]);
             break;
         default:
@@ -88,14 +88,15 @@ void YZestraComp::ProcessChunk(const float* const* side, float* const* outputs, 
     }
 
     // The panel's switch turns the equaliser on; "Pre" puts it before the input saturator.
-    if (eqSection.IsOn() && eqPre.IsOn()) equalizer.ProcessBlock(outputs, side, outputs, n, channels);
+    if (parameters.eqSection.IsOn() && parameters.eqPre.IsOn())
+        equalizer.ProcessBlock(outputs, side, outputs, n, channels);
     ProcessSaturator(0, outputs, n);
 
     int32_t handled = 0;
     for (int32_t k = 0; k < kFollowerCount; ++k) {
         FollowerSlot& slot = slots[size_t(k)];
         if (!slot.active) continue;
-        FollowerParameters& f = followerParameters[size_t(k)];
+        FollowerParameters& f = parameters.followerParameters[size_t(k)];
         const bool fromSide = f.sideChain.IsOn();
         const float gain = fromSide ? followerInputGain * sideGain : followerInputGain;
         for (int32_t c = 0; c < channels; ++c) {
@@ -135,7 +136,7 @@ void YZestraComp::ProcessChunk(const float* const* side, float* const* outputs, 
     gainFollower.Process(outputs, outputs, a, n, channels, gainChannelPointers.data(), false);
 
     // "GR offset" scales the gain-reduction blocks once each.
-    const float offset = float(std::pow(10.0, grOffset.GetCurrentValue() / 20.0));
+    const float offset = float(std::pow(10.0, parameters.grOffset.GetCurrentValue() / 20.0));
     if (std::fabs(offset - 1.0f) >= 1e-10f) {
         const int32_t blocks = std::min(gainFollower.GainChannels, channels);
         for (int32_t c = 0; c < blocks; ++c) {
@@ -145,7 +146,8 @@ void YZestraComp::ProcessChunk(const float* const* side, float* const* outputs, 
         }
     }
 
-    if (eqSection.IsOn() && !eqPre.IsOn()) equalizer.ProcessBlock(outputs, side, outputs, n, channels);
+    if (parameters.eqSection.IsOn() && !parameters.eqPre.IsOn())
+        equalizer.ProcessBlock(outputs, side, outputs, n, channels);
     ProcessSaturator(1, outputs, n);
 }
 
@@ -169,7 +171,7 @@ void YZestraComp::PublishChunk(int32_t n, int32_t channels) {
     }
     {
         TriedLock held(display);
-        if (held.Holds()) gainReductionMeter.FeedShown(meters, reduction, n, channels);
+        if (held.Holds()) meters.GainReduction().FeedShown(meters.Meters(), reduction, n, channels);
     }
     if (options & YPluginMembership::Options::kGainReductionOutput)
         PublishGainReduction(this, reduction, n, channels);
@@ -183,7 +185,7 @@ void YZestraComp::ProcessBasicPlugin(float* const* inputs, float* const* outputs
 
     // A changed value, a state load or new delay room: the update runs first.
     std::array<double, kUpdateValueCount> values;
-    CollectUpdateValues(values);
+    parameters.CollectUpdateValues(values, configuration.processingSampleRate);
     if (updateRequested.exchange(false, std::memory_order_acq_rel) || values != updatedValues)
         UpdateProcessing();
 
@@ -202,15 +204,15 @@ void YZestraComp::ProcessBasicPlugin(float* const* inputs, float* const* outputs
         // The inputs as they come, before "Input gain"; a missing side-chain channel reads silent.
         TriedLock held(display);
         if (held.Holds()) {
-            inputMeter.Feed(meters, inputs, n, channels);
-            if (hasSide) sideChainMeter.Feed(meters, sideBlock, n, channels);
+            meters.Input().Feed(meters.Meters(), inputs, n, channels);
+            if (hasSide) meters.SideChain().Feed(meters.Meters(), sideBlock, n, channels);
         }
     }
 
     YBlockGain& g = GetBlockGain();
-    g.ApplyGain(gainIn, inputs, outputs, n, 1.0, false);
+    g.ApplyGain(parameters.gainIn, inputs, outputs, n, 1.0, false);
     for (int32_t c = 0; c < channels; ++c) HoldSamples(outputs[c], n);
-    const float sideGain = float(std::pow(10.0, gainIn.GetCurrentValue() / 20.0));
+    const float sideGain = float(std::pow(10.0, parameters.gainIn.GetCurrentValue() / 20.0));
     for (int32_t done = 0; done < n; done += kChunk) {
         const int32_t m = std::min(kChunk, n - done);
         float* out[YFollowerStage::kMaxChannels];
@@ -222,10 +224,10 @@ void YZestraComp::ProcessBasicPlugin(float* const* inputs, float* const* outputs
         PublishChunk(m, channels);
     }
 
-    g.ApplyExponentialGainRamp(postSatGain, outputs, n, 1.0, equalizer.dryWet);
-    g.ApplyGainRamp(finalGain, outputs, n, 1.0);
+    g.ApplyExponentialGainRamp(parameters.postSatGain, outputs, n, 1.0, equalizer.dryWet);
+    g.ApplyGainRamp(parameters.finalGain, outputs, n, 1.0);
     for (int32_t c = 0; c < channels; ++c) HoldSamples(outputs[c], n);
 
     TriedLock held(display);
-    if (held.Holds()) outputMeter.Feed(meters, outputs, n, channels);
+    if (held.Holds()) meters.Output().Feed(meters.Meters(), outputs, n, channels);
 }

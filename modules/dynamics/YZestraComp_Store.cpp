@@ -74,7 +74,7 @@ void YZestraComp::Store(YXMLStore& store) {
     if (writing || !IsPresetStore(store)) StoreFlag(store, ShapeCollapsedKey(), shapeCollapsed);
     {
         YXMLStore section = Section(store, YString("YDynamicsMeters2"));
-        meters.Store(section);
+        meters.Meters().Store(section);
     }
     for (int32_t k = 1; k <= kFollowerCount; ++k) {
         FollowerSlot& slot = slots[size_t(k - 1)];
@@ -107,7 +107,7 @@ bool YZestraComp::StoreGroup(YSectionParameter& group, YXMLStore& store) {
     using namespace YZestraCompStoreDetail;
     const bool result = YAudioPlugin::StoreGroup(group, store);
     int32_t k = 0;
-    while (k < kFollowerCount && &followerParameters[size_t(k)].section != &group) ++k;
+    while (k < kFollowerCount && &parameters.followerParameters[size_t(k)].section != &group) ++k;
     if (k == kFollowerCount) return result;
     FollowerSlot& slot = slots[size_t(k)];
     StoreFollower(Section(store, YString("Follower")), slot);

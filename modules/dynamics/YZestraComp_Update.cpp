@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 #include "modules/dynamics/YZestraComp.h"
 #include "plugin/core/YPluginUpdateRequests.h"
@@ -20,50 +19,17 @@ int32_t Samples(double seconds, double rate) {
 
 } // namespace YZestraCompUpdateDetail
 
-void YZestraComp::CollectUpdateValues(std::array<double, kUpdateValueCount>& values) const {
-    int32_t i = 0;
-    for (const YRangedParameter* p : std::initializer_list<const YRangedParameter*>{
-             &drive, &postGain, &tempGain, &outputGain, &outputGain2, &dryWet,
-             static_cast<const YRangedParameter*>(&lookAhead), &maximize})
-        values[size_t(i++)] = p->GetCurrentValue();
-    values[size_t(i++)] = shapeMode.GetIndex();
-    values[size_t(i++)] = superFastAttack.IsOn();
-    values[size_t(i++)] = sideChainCompensation.IsOn();
-    values[size_t(i++)] = configuration.processingSampleRate;
-    for (const FollowerParameters& f : followerParameters) {
-        values[size_t(i++)] = f.section.IsOn();
-        for (const YRangedParameter* p : std::initializer_list<const YRangedParameter*>{
-                 static_cast<const YRangedParameter*>(&f.attack), &f.releaseMin, &f.release, &f.autoSpeed,
-                 &f.peakHold, &f.rmsLength, &f.delay})
-            values[size_t(i++)] = p->GetCurrentValue();
-        values[size_t(i++)] = f.releaseMode.GetIndex();
-    }
-    for (const ProcessorParameters& p : processorParameters) {
-        values[size_t(i++)] = p.section.IsOn();
-        values[size_t(i++)] = p.threshold.GetCurrentValue();
-        values[size_t(i++)] = p.ratio.GetCurrentValue();
-        values[size_t(i++)] = p.knee.GetCurrentValue();
-        values[size_t(i++)] = p.range.GetCurrentValue();
-        values[size_t(i++)] = p.expander.IsOn();
-        values[size_t(i++)] = p.inverse.IsOn();
-    }
-}
-
-void YZestraComp::UpdateProcessing() {
-    using namespace YZestraCompUpdateDetail;
-    const double rate = configuration.processingSampleRate;
-    const int32_t channels = std::min(preparedChannels, int32_t(gainChannelPointers.size()));
+double YZestraComp::BuildTransferCurve() {
     YTransferFollowerSettings& s = gainSettings;
-
     // Processor records, enabled ones in order.
     int32_t count = 0;
-    for (const ProcessorParameters& p : processorParameters) {
+    for (const ProcessorParameters& p : parameters.processorParameters) {
         if (!p.section.IsOn()) continue;
         const double t = p.threshold.GetCurrentValue();
         YGainCurveProcessor& r = processorRecords[size_t(count++)];
         r.threshold = t * t;
         const double ratio = p.ratio.GetCurrentValue();
-        r.ratio = p.inverse.IsOn() ? -ratio : (std::fabs(ratio - 100) < 1e-10 ? 1.7e308 : ratio);
+        r.ratio = p.inverse.IsOn() ? -ratio : (std::fabs(ratio - 100) < 1e-10 ? kInfiniteRatio : ratio);
         r.knee = std::fabs(r.threshold - 1) < 1e-10 ? 0.0 : p.knee.GetCurrentValue();
         r.range = p.range.GetCurrentValue();
         r.compressor = !p.expander.IsOn();
@@ -82,32 +48,39 @@ void YZestraComp::UpdateProcessing() {
         point.y = std::sqrt(std::max(point.y, 0.0));
     }
     transferCurveAmplitude.BumpChangeCounter();
-    const double v = e > 1 ? 0.2 : e;
+    return e > 1 ? 0.2 : e;
+}
 
-    // The part of "Temp gain" that the output takes back.
-    const double temp = tempGain.GetCurrentValue();
+double YZestraComp::TempGainTakenBack(double threshold) {
+    const double temp = parameters.tempGain.GetCurrentValue();
     double d = temp;
     if (temp > 1e-10) {
         // Read only here: a block with a moving parameter runs this update.
         amplitudeReader.Prepare(transferCurveAmplitude, true, true);
         const double u = amplitudeReader.GetValue(1.0);
-        const double w = 20 * std::log10(v);
+        const double w = 20 * std::log10(threshold);
         double a = w - 20 * std::log10(std::max(u * u, 1e-10));
         a = std::max(std::min(a, -1e-10), w);
         const double r = std::fabs(a) > 1e-4 ? std::fabs(w / a) : 1.0;
         d = temp / r;
     }
-    const bool compensation = sideChainCompensation.IsOn();
-    const double o2 = compensation ? 0.0 : outputGain2.GetCurrentValue();
-    const double inputGain = DecibelsToGain(temp + drive.GetCurrentValue());
+    return d;
+}
+
+void YZestraComp::SetupGainSettings(double rate, double threshold, double takenBack) {
+    using namespace YZestraCompUpdateDetail;
+    YTransferFollowerSettings& s = gainSettings;
+    const bool compensation = parameters.sideChainCompensation.IsOn();
+    const double o2 = compensation ? 0.0 : parameters.outputGain2.GetCurrentValue();
+    const double inputGain =
+        DecibelsToGain(parameters.tempGain.GetCurrentValue() + parameters.drive.GetCurrentValue());
     followerInputGain = float(inputGain);
-    const bool superFast = superFastAttack.IsOn();
 
     static_cast<YFollowerSettings&>(s).SetDefaults();
     s.SampleRate = rate;
     s.Attack = 0;
     s.Release = 0;
-    s.Threshold = v;
+    s.Threshold = threshold;
     s.RMSLength = 0;
     s.PeakHold = 0;
     s.TrueRMS = true;
@@ -117,28 +90,31 @@ void YZestraComp::UpdateProcessing() {
     s.ReleaseMode = YFollowerSettings::kFast;
     // The level is the accumulator times the post gain; the wet part of the
     // audio is scaled by input x post x output gain (and the make-up).
-    s.Depth = std::clamp(dryWet.GetCurrentValue(), 0.0, 1.0);
-    s.InputGain = DecibelsToGain(postGain.GetCurrentValue());
+    s.Depth = std::clamp(parameters.dryWet.GetCurrentValue(), 0.0, 1.0);
+    s.InputGain = DecibelsToGain(parameters.postGain.GetCurrentValue());
     s.GainFactor = inputGain;
     // The make-up of "Maximize" is applied here from the curve read above,
     // so that the follower's set-up reads no curve itself.
-    const double makeUp = compensation ? 0.0 : std::clamp(maximize.GetCurrentValue(), 0.0, 1.0);
+    const double makeUp = compensation ? 0.0 : std::clamp(parameters.maximize.GetCurrentValue(), 0.0, 1.0);
     double full = 1.0;
     if (makeUp > 1e-8) {
         curveReader.Prepare(s.Curve, true, true);
         full = curveReader.GetValue(1.0);
     }
-    s.OutputGain = DecibelsToGain(outputGain.GetCurrentValue() - d + o2) *
+    s.OutputGain = DecibelsToGain(parameters.outputGain.GetCurrentValue() - takenBack + o2) *
                    (makeUp > 1e-8 ? makeUp / std::max(full, 1e-5) + (1 - makeUp) : 1.0);
     s.Normalize = 0.0;
     s.Invert = false;
-    s.Domain = std::clamp(shapeMode.GetIndex(), int32_t(0), int32_t(2));
+    s.Domain = std::clamp(parameters.shapeMode.GetIndex(), int32_t(0), int32_t(2));
     s.UseSecondCurve = true;
     equalizer.dryWet = s.Depth;
     equalizer.updatePending.store(true, std::memory_order_relaxed);
+}
 
+void YZestraComp::SetupGainFollower(double rate, int32_t channels) {
+    using namespace YZestraCompUpdateDetail;
     // The gain follower: the accumulator is its level, every channel on its own.
-    int32_t lookAheadSamples = Samples(lookAhead.GetCurrentValue(), rate);
+    int32_t lookAheadSamples = Samples(parameters.lookAhead.GetCurrentValue(), rate);
     const int32_t lookAheadRoom = channels > 0 ? gainChannelPointers[0]->LookAhead.GetReservedLength() : 0;
     if (lookAheadSamples > lookAheadRoom) {
         wantedLookAhead.store(lookAheadSamples, std::memory_order_relaxed);
@@ -153,7 +129,7 @@ void YZestraComp::UpdateProcessing() {
     gainFollower.KeepRawLevels = true;
     gainFollower.SecondOutput = true;
     gainFollower.MaximumBlockLength = kChunk;
-    gainFollower.Setup(s);
+    gainFollower.Setup(gainSettings);
     // The channels read the follower's new coefficients and curves by
     // themselves; they are configured again only for a new look-ahead, as
     // that clears or re-spaces a line of up to a second.
@@ -161,44 +137,55 @@ void YZestraComp::UpdateProcessing() {
         for (int32_t c = 0; c < channels; ++c) gainFollower.ConfigureChannel(*gainChannelPointers[size_t(c)]);
         configuredLookAhead = lookAheadSamples;
     }
+}
 
-    // The follower slots; an inactive slot keeps its state.
-    for (int32_t k = 0; k < kFollowerCount; ++k) {
-        FollowerSlot& slot = slots[size_t(k)];
-        const FollowerParameters& f = followerParameters[size_t(k)];
-        slot.active = f.section.IsOn();
-        if (!slot.active) continue;
-        slot.working = slot.settings;
-        YFollowerSettings& fs = slot.working;
-        fs.SampleRate = rate;
-        fs.Attack = f.attack.GetCurrentValue();
-        fs.LevelFloor = superFast ? v : 0.0;
-        fs.Release = f.release.GetCurrentValue();
-        fs.ReleaseMin = f.releaseMin.GetCurrentValue();
-        fs.AutoReleaseSpeed = f.autoSpeed.GetCurrentValue();
-        fs.Threshold = v;
-        fs.RMSLength = f.rmsLength.GetCurrentValue();
-        fs.PeakHold = f.peakHold.GetCurrentValue();
-        fs.ReleaseTimeMode = std::clamp(f.releaseMode.GetIndex(), int32_t(0), int32_t(5));
-        slot.follower.SetupCoefficients(fs);
-        if (int32_t(slot.delays.size()) < channels) continue;
-        // A longer RMS window or hold ring than the detector holds is grown
-        // by the next ProcessUpdate; until then the detector keeps its sizes.
-        for (int32_t c = 0; c < channels; ++c)
-            if (!slot.detectors[size_t(c)].ConfigureInPlace(slot.follower)) {
-                detectorRoomWanted.store(true, std::memory_order_relaxed);
-                RaiseUpdateFlags(YPluginUpdateRequests::kUpdateSettings);
-            }
-        slot.preprocessor.SetSampleRate(rate);
-        int32_t delaySamples = Samples(f.delay.GetCurrentValue(), rate);
-        const int32_t room = channels > 0 ? slot.delays[0].GetReservedLength() : 0;
-        if (delaySamples > room) {
-            wantedDelay.store(std::max(wantedDelay.load(std::memory_order_relaxed), delaySamples),
-                              std::memory_order_relaxed);
+void YZestraComp::UpdateFollowerSlot(int32_t k, double rate, int32_t channels, double threshold) {
+    using namespace YZestraCompUpdateDetail;
+    FollowerSlot& slot = slots[size_t(k)];
+    const FollowerParameters& f = parameters.followerParameters[size_t(k)];
+    slot.active = f.section.IsOn();
+    if (!slot.active) return;
+    slot.working = slot.settings;
+    YFollowerSettings& fs = slot.working;
+    fs.SampleRate = rate;
+    fs.Attack = f.attack.GetCurrentValue();
+    fs.LevelFloor = parameters.superFastAttack.IsOn() ? threshold : 0.0;
+    fs.Release = f.release.GetCurrentValue();
+    fs.ReleaseMin = f.releaseMin.GetCurrentValue();
+    fs.AutoReleaseSpeed = f.autoSpeed.GetCurrentValue();
+    fs.Threshold = threshold;
+    fs.RMSLength = f.rmsLength.GetCurrentValue();
+    fs.PeakHold = f.peakHold.GetCurrentValue();
+    fs.ReleaseTimeMode = std::clamp(f.releaseMode.GetIndex(), int32_t(0), int32_t(5));
+    slot.follower.SetupCoefficients(fs);
+    if (int32_t(slot.delays.size()) < channels) return;
+    // A longer RMS window or hold ring than the detector holds is grown
+    // by the next ProcessUpdate; until then the detector keeps its sizes.
+    for (int32_t c = 0; c < channels; ++c)
+        if (!slot.detectors[size_t(c)].ConfigureInPlace(slot.follower)) {
+            detectorRoomWanted.store(true, std::memory_order_relaxed);
             RaiseUpdateFlags(YPluginUpdateRequests::kUpdateSettings);
-            delaySamples = room;
         }
-        for (int32_t c = 0; c < channels; ++c) slot.delays[size_t(c)].SetLength(delaySamples);
+    slot.preprocessor.SetSampleRate(rate);
+    int32_t delaySamples = Samples(f.delay.GetCurrentValue(), rate);
+    const int32_t room = channels > 0 ? slot.delays[0].GetReservedLength() : 0;
+    if (delaySamples > room) {
+        wantedDelay.store(std::max(wantedDelay.load(std::memory_order_relaxed), delaySamples),
+                          std::memory_order_relaxed);
+        RaiseUpdateFlags(YPluginUpdateRequests::kUpdateSettings);
+        delaySamples = room;
     }
-    CollectUpdateValues(updatedValues);
+    for (int32_t c = 0; c < channels; ++c) slot.delays[size_t(c)].SetLength(delaySamples);
+}
+
+void YZestraComp::UpdateProcessing() {
+    const double rate = configuration.processingSampleRate;
+    const int32_t channels = std::min(preparedChannels, int32_t(gainChannelPointers.size()));
+    // The smallest threshold of the curve: the followers' and the gain follower's.
+    const double threshold = BuildTransferCurve();
+    SetupGainSettings(rate, threshold, TempGainTakenBack(threshold));
+    SetupGainFollower(rate, channels);
+    // An inactive slot keeps its state.
+    for (int32_t k = 0; k < kFollowerCount; ++k) UpdateFollowerSlot(k, rate, channels, threshold);
+    parameters.CollectUpdateValues(updatedValues, rate);
 }

@@ -29,7 +29,9 @@ TEST(YPresetSearchTests, QueriesMatchAnyAlternativeWithAllItsTerms) {
         {"warm&", "cold", false},
         {"cafe", "Caf\xc3\xa9 noir", true},
         {"caf\xc3\xa9", "CAFE", true},
-        {"\xe4\xb8\xad", "\xe4\xb8\xad", false}, // no 8-bit form: the term matches nothing
+        // Letters beyond Latin-1 compare as whole 16-bit units.
+        {"\xe4\xb8\xad", "\xe4\xb8\xad", true},
+        {"\xe4\xb8\xad", "\xe4\xbc\xad", false}, // the same low byte is no match
         {"longer than the text", "short", false},
     };
     for (const Case& c : cases) {

@@ -202,18 +202,18 @@ TEST(CustomPluginPresetsTests, FollowerGroupPresetsMoveBetweenFollowers) {
     auto* module = dynamic_cast<YZestraComp*>(p.plugin->GetProcessor(1)->plugin.get());
     ASSERT_NE(module, nullptr);
     auto* from = dynamic_cast<YPresetManagerPluginGroupBase*>(
-        module->followerParameters[0].section.GetPresetManager());
+        module->Parameters().followerParameters[0].section.GetPresetManager());
     auto* to = dynamic_cast<YPresetManagerPluginGroupBase*>(
-        module->followerParameters[2].section.GetPresetManager());
+        module->Parameters().followerParameters[2].section.GetPresetManager());
     ASSERT_NE(from, nullptr);
     ASSERT_NE(to, nullptr);
     EXPECT_EQ(from->GetPresetType(), "YFluxmorphFollower");
     EXPECT_EQ(YFile::GetFileName(from->GetIndexFilePath(false)), "YFluxmorphFollower.presets");
-    module->followerParameters[0].attack.SetNormalizedChecked(0.3);
+    module->Parameters().followerParameters[0].attack.SetNormalizedChecked(0.3);
     ASSERT_TRUE(from->AddPreset(T("Slow attack")));
     ASSERT_TRUE(to->LoadRelativePreset(1));
-    EXPECT_EQ(module->followerParameters[2].attack.GetValue(),
-              module->followerParameters[0].attack.GetValue());
+    EXPECT_EQ(module->Parameters().followerParameters[2].attack.GetValue(),
+              module->Parameters().followerParameters[0].attack.GetValue());
     EXPECT_EQ(to->GetCurrentPreset().presetID, "Slow attack");
     // The identity goes with the section's settings.
     YXMLItem state(T("State"));

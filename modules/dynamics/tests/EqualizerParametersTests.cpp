@@ -27,7 +27,7 @@ YString Text(const char* text) {
 
 TEST(EqualizerParametersTests, BandParametersTakeTheirNamesRangesDefaultsAndMarks) {
     Engine engine;
-    EqBandParameterSet& set = engine->equalizer.bandParameters;
+    EqBandParameterSet& set = engine->Equalizer().bandParameters;
     ASSERT_EQ(set.groups.size(), 5u);
     EXPECT_EQ(Utf8(set.name), "Eq");
     struct Case {
@@ -155,7 +155,7 @@ TEST(EqualizerParametersTests, WidthReadsAndParsesAsQOrPercentByBandType) {
 
 TEST(EqualizerParametersTests, TypedTextWithoutANumberLeavesTheValue) {
     Engine engine;
-    EqualizerProcessor& eq = engine->equalizer;
+    EqualizerProcessor& eq = engine->Equalizer();
     EqBandParameters& g = *eq.bandParameters.groups[0];
     EqBandItem item;
     g.Bind(item);
@@ -200,7 +200,7 @@ TEST(EqualizerParametersTests, TypedTextWithoutANumberLeavesTheValue) {
 
 TEST(EqualizerParametersTests, PassFrequenciesShowTheWordAtTheirOffEnd) {
     Engine engine;
-    EqualizerProcessor& eq = engine->equalizer;
+    EqualizerProcessor& eq = engine->Equalizer();
     EqHighPassParameter& high = *eq.highPassParameter;
     EqLowPassParameter& low = *eq.lowPassParameter;
     EXPECT_EQ(Utf8(high.GetText()), "Off");
@@ -220,7 +220,7 @@ TEST(EqualizerParametersTests, PassFrequenciesShowTheWordAtTheirOffEnd) {
 
 TEST(EqualizerParametersTests, OwnParametersStartOffAndEveryChangeAsksForARebuild) {
     Engine engine;
-    EqualizerProcessor& eq = engine->equalizer;
+    EqualizerProcessor& eq = engine->Equalizer();
     struct Case {
         YParameter* parameter;
         const char* key;
@@ -262,7 +262,7 @@ TEST(EqualizerParametersTests, OwnParametersStartOffAndEveryChangeAsksForARebuil
 
 TEST(EqualizerParametersTests, ASecondPassFilterSetUpReplacesTheFirstInTheEngineList) {
     Engine engine;
-    EqualizerProcessor& eq = engine->equalizer;
+    EqualizerProcessor& eq = engine->Equalizer();
     const size_t count = engine->GetOwnParameters().size();
     eq.SetupHighPass(*engine, eq.idSuffix);
     eq.SetupLowPass(*engine, eq.idSuffix);
@@ -329,7 +329,7 @@ TEST(EqualizerParametersTests, BoundBandParametersEditTheBandItem) {
 
 TEST(EqualizerParametersTests, EngineBandParametersShowTheBandLayoutAndResetToTheirOwnDefaults) {
     Engine engine;
-    EqualizerProcessor& eq = engine->equalizer;
+    EqualizerProcessor& eq = engine->Equalizer();
     ASSERT_EQ(eq.BandItemCount(), 5);
     EqBandParameters& first = *eq.bandParameters.groups[0];
     EXPECT_EQ(first.item, &eq.Band(0));
@@ -348,9 +348,9 @@ TEST(EqualizerParametersTests, EngineBandParametersShowTheBandLayoutAndResetToTh
 // lifts 12 dB, with the panel switch and "Pre" as given.
 double ToneEnergy(bool on, bool pre) {
     Engine engine;
-    engine->eqSection.SetOn(on);
-    engine->eqPre.SetOn(pre);
-    EqualizerProcessor& eq = engine->equalizer;
+    engine->Parameters().eqSection.SetOn(on);
+    engine->Parameters().eqPre.SetOn(pre);
+    EqualizerProcessor& eq = engine->Equalizer();
     EqBandParameters& middle = *eq.bandParameters.groups[2];
     middle.enable->SetNormalizedChecked(1);
     middle.gain->SetNormalizedChecked(0.75);
@@ -387,7 +387,7 @@ TEST(EqualizerParametersTests, BandParametersJoinTheHostTableByBand) {
     YHostParameterTable& table = engine->GetHostTable();
     table.Clear();
     table.AddSetParameters();
-    EqBandParameterSet& set = engine->equalizer.bandParameters;
+    EqBandParameterSet& set = engine->Equalizer().bandParameters;
     ASSERT_EQ(table.GetTableSize(), 85);
     for (int32_t row = 0; row < table.GetTableSize(); row++) {
         YAutomatable* p = table.GetParameter(row);
@@ -400,35 +400,35 @@ TEST(EqualizerParametersTests, BandParametersJoinTheHostTableByBand) {
 
 TEST(EqualizerParametersTests, SlopesComeBackThroughTheSettingsOnly) {
     Engine first;
-    first->equalizer.highPassTypeParameter->Member().SelectStep(7);
-    first->equalizer.lowPassTypeParameter->Member().SelectStep(11);
+    first->Equalizer().highPassTypeParameter->Member().SelectStep(7);
+    first->Equalizer().lowPassTypeParameter->Member().SelectStep(11);
     YXMLItem tree(Text("State"));
     first.Save(tree);
     Engine second;
     ASSERT_TRUE(second.Load(tree));
-    EXPECT_EQ(second->equalizer.highPassTypeParameter->GetIndex(), 7);
-    EXPECT_EQ(second->equalizer.lowPassTypeParameter->GetIndex(), 11);
+    EXPECT_EQ(second->Equalizer().highPassTypeParameter->GetIndex(), 7);
+    EXPECT_EQ(second->Equalizer().lowPassTypeParameter->GetIndex(), 11);
 }
 
 TEST(EqualizerParametersTests, PanelStartsOffBehindTheDynamicsAndKeepsNoTab) {
     Engine engine;
-    EXPECT_FALSE(engine->eqSection.IsOn());
-    EXPECT_FALSE(engine->eqPre.IsOn());
-    EXPECT_EQ(Utf8(KeyOf(&engine->eqSection)), "#Eq");
-    EXPECT_EQ(Utf8(KeyOf(&engine->eqPre)), "#EqPre");
-    EXPECT_FALSE(engine->eqTab.HasOption(YAutomatable::kStored));
-    EXPECT_TRUE(engine->eqTab.HasOption(YAutomatable::kUnlisted));
-    EXPECT_EQ(Utf8(YString(engine->eqTab.GetName())), "Equalizer");
+    EXPECT_FALSE(engine->Parameters().eqSection.IsOn());
+    EXPECT_FALSE(engine->Parameters().eqPre.IsOn());
+    EXPECT_EQ(Utf8(KeyOf(&engine->Parameters().eqSection)), "#Eq");
+    EXPECT_EQ(Utf8(KeyOf(&engine->Parameters().eqPre)), "#EqPre");
+    EXPECT_FALSE(engine->Parameters().eqTab.HasOption(YAutomatable::kStored));
+    EXPECT_TRUE(engine->Parameters().eqTab.HasOption(YAutomatable::kUnlisted));
+    EXPECT_EQ(Utf8(YString(engine->Parameters().eqTab.GetName())), "Equalizer");
     // Panel order: section, Pre, then the equaliser's own parameters.
     const std::vector<YAutomatable*> list = engine.Parameters();
     size_t at = 0;
-    while (at < list.size() && list[at] != &engine->eqSection) ++at;
+    while (at < list.size() && list[at] != &engine->Parameters().eqSection) ++at;
     ASSERT_LT(at + 7, list.size());
-    EXPECT_EQ(list[at + 1], &engine->eqPre);
-    EXPECT_EQ(list[at + 2], &engine->equalizer.dryWetParameter);
-    EXPECT_EQ(list[at + 3], &engine->equalizer.shiftParameter);
-    EXPECT_EQ(list[at + 4], engine->equalizer.highPassParameter.get());
-    EXPECT_EQ(list[at + 7], engine->equalizer.lowPassTypeParameter.get());
+    EXPECT_EQ(list[at + 1], &engine->Parameters().eqPre);
+    EXPECT_EQ(list[at + 2], &engine->Equalizer().dryWetParameter);
+    EXPECT_EQ(list[at + 3], &engine->Equalizer().shiftParameter);
+    EXPECT_EQ(list[at + 4], engine->Equalizer().highPassParameter.get());
+    EXPECT_EQ(list[at + 7], engine->Equalizer().lowPassTypeParameter.get());
 }
 
 } // namespace EqualizerParametersTestsDetail

@@ -25,18 +25,18 @@ TEST(YDynamicsThreadTests, StateLoadsAndEditsWhileAudioRuns) {
     // saturator on with a look-ahead.
     std::vector<uint8_t> plain, busy;
     ASSERT_TRUE(host.SaveChunk(plain));
-    for (FollowerParameters& f : engine->followerParameters) f.section.SetOn(true);
-    for (SaturatorParameters& s : engine->saturatorParameters) {
+    for (FollowerParameters& f : engine->Parameters().followerParameters) f.section.SetOn(true);
+    for (SaturatorParameters& s : engine->Parameters().saturatorParameters) {
         s.section.SetOn(true);
         s.harmonicsSection.SetOn(true);
     }
-    engine->lookAhead.SetNormalizedChecked(0.3);
+    engine->Parameters().lookAhead.SetNormalizedChecked(0.3);
     ASSERT_TRUE(host.SaveChunk(busy));
 
     YHostParameterTable& table = engine->GetHostTable();
-    const int32_t rows[] = {table.GetParameterIndex(&engine->processorParameters[0].threshold),
-                            table.GetParameterIndex(&engine->followerParameters[0].attack),
-                            table.GetParameterIndex(&engine->lookAhead)};
+    const int32_t rows[] = {table.GetParameterIndex(&engine->Parameters().processorParameters[0].threshold),
+                            table.GetParameterIndex(&engine->Parameters().followerParameters[0].attack),
+                            table.GetParameterIndex(&engine->Parameters().lookAhead)};
     for (int32_t row : rows) ASSERT_GE(row, 0);
 
     std::atomic<bool> uiRunning{false};

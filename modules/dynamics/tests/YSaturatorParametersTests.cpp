@@ -31,7 +31,7 @@ struct Engine {
 TEST(YSaturatorParametersTests, DefaultsShowTheirTextsAndLeaveBothSaturatorsOff) {
     using namespace YSaturatorParametersTestsDetail;
     Engine e;
-    for (SaturatorParameters& s : e.engine->saturatorParameters) {
+    for (SaturatorParameters& s : e.engine->Parameters().saturatorParameters) {
         EXPECT_FALSE(s.section.IsOn());
         EXPECT_FALSE(s.harmonicsSection.IsOn());
         EXPECT_TRUE(s.dcBlocker.IsOn());
@@ -62,8 +62,8 @@ TEST(YSaturatorParametersTests, IdsCarryTheDigitAndTheTabComesOnce) {
     Engine e;
     const std::vector<YAutomatable*>& own = e.engine->GetOwnParameters();
     auto position = [&](const YAutomatable* p) { return std::find(own.begin(), own.end(), p) - own.begin(); };
-    SaturatorParameters& input = e.engine->saturatorParameters[0];
-    SaturatorParameters& output = e.engine->saturatorParameters[1];
+    SaturatorParameters& input = e.engine->Parameters().saturatorParameters[0];
+    SaturatorParameters& output = e.engine->Parameters().saturatorParameters[1];
     EXPECT_EQ(position(&output.tab), std::ptrdiff_t(own.size()));
     ASSERT_LT(position(&input.tab), std::ptrdiff_t(own.size()));
     EXPECT_EQ(position(&input.section), position(&input.tab) + 1);
@@ -73,7 +73,7 @@ TEST(YSaturatorParametersTests, IdsCarryTheDigitAndTheTabComesOnce) {
                                  "SEvenHarmonics", "SMode",   "SDCBlocker", "SClip",    "SHarmonics",
                                  "SH2L",           "SH3L",    "SH4L",       "SH5L"};
     for (int32_t i = 0; i < 2; ++i) {
-        SaturatorParameters& s = e.engine->saturatorParameters[size_t(i)];
+        SaturatorParameters& s = e.engine->Parameters().saturatorParameters[size_t(i)];
         const YAutomatable* members[] = {&s.section,   &s.dryWet,           &s.gainIn,    &s.gainOut,
                                          &s.threshold, &s.evenHarmonics,    &s.mode,      &s.dcBlocker,
                                          &s.clip,      &s.harmonicsSection, &s.harmonic2, &s.harmonic3,
@@ -94,7 +94,7 @@ TEST(YSaturatorParametersTests, HarmonicsPanelIsNestedInItsSaturator) {
     using namespace YSaturatorParametersTestsDetail;
     Engine e;
     YHostParameterTable& table = e.engine->GetHostTable();
-    SaturatorParameters& output = e.engine->saturatorParameters[1];
+    SaturatorParameters& output = e.engine->Parameters().saturatorParameters[1];
     const int32_t row = table.GetParameterIndex(&output.harmonic2);
     ASSERT_GE(row, 0);
     EXPECT_EQ(Utf8(table.GetParameterName(row, false)), "2nd (Output saturator - Harmonics)");

@@ -45,9 +45,9 @@ public:
 
 // The engine's meters as an open editor has them: active, every graph shown.
 void ShowMeters(YZestraComp& m) {
-    m.meters.SetActive(true);
+    m.Meters().Meters().SetActive(true);
     for (DynamicsMeterSource* source :
-         {&m.gainReductionMeter, &m.inputMeter, &m.sideChainMeter, &m.outputMeter})
+         {&m.Meters().GainReduction(), &m.Meters().Input(), &m.Meters().SideChain(), &m.Meters().Output()})
         for (YMeterDisplayStandIn* graph : {source->GetGraph(), source->GetSecondGraph()})
             if (graph) graph->SetVisibility(true);
 }
@@ -82,20 +82,20 @@ TEST(YZestraCompMetersTests, MetersAndOwnerSeeTheBlockAtTheirPoints) {
     auto* owner = new RecordingOwner();
     Host h(4096, 48000.0, owner);
     YZestraComp& m = h.M();
-    Set(m.gainIn, 6.0);
-    Set(m.finalGain, -3.0);
+    Set(m.Parameters().gainIn, 6.0);
+    Set(m.Parameters().finalGain, -3.0);
     ShowMeters(m);
     constexpr int32_t n = 512;
     Feed(h, n);
     h.Process(n);
 
     for (int32_t c = 0; c < 2; ++c) {
-        EXPECT_NEAR(Peak(m.inputMeter, c), LargestMagnitude(h.in[size_t(c)], n), 1e-6) << c;
-        EXPECT_NEAR(Peak(m.sideChainMeter, c), 0.25, 1e-6) << c;
-        EXPECT_NEAR(Peak(m.outputMeter, c), LargestMagnitude(h.out[size_t(c)], n), 1e-6) << c;
+        EXPECT_NEAR(Peak(m.Meters().Input(), c), LargestMagnitude(h.in[size_t(c)], n), 1e-6) << c;
+        EXPECT_NEAR(Peak(m.Meters().SideChain(), c), 0.25, 1e-6) << c;
+        EXPECT_NEAR(Peak(m.Meters().Output(), c), LargestMagnitude(h.out[size_t(c)], n), 1e-6) << c;
     }
     // A 0.9 peak raised by 6 dB against a 0.5 threshold at 4:1 is reduced.
-    const double reduction = m.gainReductionMeter.GetUnit()->GetChannelCurrent(0);
+    const double reduction = m.Meters().GainReduction().GetUnit()->GetChannelCurrent(0);
     EXPECT_LT(reduction, 0.8);
     EXPECT_GT(reduction, 0.1);
     EXPECT_EQ(owner->reductionCalls, 1);
@@ -136,8 +136,8 @@ TEST(YZestraCompMetersTests, OptionBitsAndHiddenMetersSilenceTheirOutputs) {
         h.Process(256);
         EXPECT_EQ(owner->reductionCalls, c.reductionCalls) << c.name;
         EXPECT_EQ(owner->levelCalls, c.levelCalls) << c.name;
-        EXPECT_EQ(Peak(m.inputMeter, 0) > 0.5, c.shown) << c.name;
-        EXPECT_EQ(m.gainReductionMeter.GetUnit()->GetChannelCurrent(0) < 0.99, c.shown) << c.name;
+        EXPECT_EQ(Peak(m.Meters().Input(), 0) > 0.5, c.shown) << c.name;
+        EXPECT_EQ(m.Meters().GainReduction().GetUnit()->GetChannelCurrent(0) < 0.99, c.shown) << c.name;
     }
 }
 
@@ -173,11 +173,11 @@ TEST(YZestraCompMetersTests, ABusyEditorLockSkipsOnlyTheMeters) {
     release.store(true);
     editor.join();
 
-    EXPECT_GT(Peak(free.M().inputMeter, 0), 0.5);
+    EXPECT_GT(Peak(free.M().Meters().Input(), 0), 0.5);
     for (DynamicsMeterSource* source :
-         {&locked.M().inputMeter, &locked.M().sideChainMeter, &locked.M().outputMeter})
+         {&locked.M().Meters().Input(), &locked.M().Meters().SideChain(), &locked.M().Meters().Output()})
         EXPECT_EQ(Peak(*source, 0), 0.0);
-    EXPECT_EQ(locked.M().gainReductionMeter.GetUnit()->GetChannelCurrent(0), 1.0);
+    EXPECT_EQ(locked.M().Meters().GainReduction().GetUnit()->GetChannelCurrent(0), 1.0);
     EXPECT_EQ(lockedOwner->levelCalls, 0);
     EXPECT_EQ(lockedOwner->reductionCalls, 4);
     EXPECT_EQ(lockedOwner->smallestGain, freeOwner->smallestGain);
@@ -185,7 +185,7 @@ TEST(YZestraCompMetersTests, ABusyEditorLockSkipsOnlyTheMeters) {
     // Free again: the next block feeds the meters.
     Feed(locked, 300);
     locked.Process(300);
-    EXPECT_GT(Peak(locked.M().inputMeter, 0), 0.5);
+    EXPECT_GT(Peak(locked.M().Meters().Input(), 0), 0.5);
     EXPECT_EQ(lockedOwner->levelCalls, 1);
 }
 
@@ -195,9 +195,9 @@ TEST(YZestraCompMetersTests, ReleasedGraphsAreNoLongerFed) {
     Host h(1024);
     YZestraComp& m = h.M();
     ShowMeters(m);
-    m.meters.ReleaseAll();
+    m.Meters().Meters().ReleaseAll();
     for (DynamicsMeterSource* source :
-         {&m.gainReductionMeter, &m.inputMeter, &m.sideChainMeter, &m.outputMeter}) {
+         {&m.Meters().GainReduction(), &m.Meters().Input(), &m.Meters().SideChain(), &m.Meters().Output()}) {
         EXPECT_EQ(source->GetUnit(), nullptr);
         EXPECT_EQ(source->GetGraph(), nullptr);
         EXPECT_EQ(source->GetSecondGraph(), nullptr);
@@ -232,19 +232,19 @@ TEST(YZestraCompMetersTests, TheEditorReadsMetersWhileBlocksRun) {
     for (int32_t round = 0; !done.load(); ++round) {
         lock.Acquire(true, 1, false);
         for (DynamicsMeterSource* source :
-             {&engine->gainReductionMeter, &engine->inputMeter, &engine->outputMeter})
+             {&engine->Meters().GainReduction(), &engine->Meters().Input(), &engine->Meters().Output()})
             for (int32_t c = 0; c < 2; ++c) {
                 const double v = source->GetUnit()->GetChannelCurrent(c);
                 finite = finite && std::isfinite(v) && std::isfinite(source->GetUnit()->GetMaximum());
             }
-        loudest = std::max(loudest, engine->inputMeter.GetUnit()->GetChannelCurrent(0));
+        loudest = std::max(loudest, engine->Meters().Input().GetUnit()->GetChannelCurrent(0));
         lock.Release(1);
-        if (round % 50 == 49) engine->meters.Reset();
+        if (round % 50 == 49) engine->Meters().Meters().Reset();
         std::this_thread::yield();
     }
     audio.join();
     EXPECT_TRUE(finite);
     // Read again after the last block: the meters were fed.
-    loudest = std::max(loudest, engine->inputMeter.GetUnit()->GetChannelCurrent(0));
+    loudest = std::max(loudest, engine->Meters().Input().GetUnit()->GetChannelCurrent(0));
     EXPECT_GT(loudest, 0.5);
 }

@@ -45,28 +45,28 @@ TEST(YZestraCompParametersTests, GeneralPanelStartsAtItsDefaultsUnderItsIds) {
             EXPECT_EQ(Utf8(list[i]->GetText()), cases[i].text) << cases[i].id;
         }
     }
-    EXPECT_TRUE(engine->general.HasOption(YAutomatable::kUnlisted));
-    EXPECT_FALSE(engine->grOffset.HasOption(YAutomatable::kAutomatable));
-    EXPECT_TRUE(engine->gainIn.HasOption(YAutomatable::kAutomatable));
-    EXPECT_EQ(engine->postSatGain.GetVersion(), 110000);
-    EXPECT_EQ(engine->gainIn.Member().GetMin(), -40);
-    EXPECT_EQ(engine->grOffset.Member().GetMax(), 20);
+    EXPECT_TRUE(engine->Parameters().general.HasOption(YAutomatable::kUnlisted));
+    EXPECT_FALSE(engine->Parameters().grOffset.HasOption(YAutomatable::kAutomatable));
+    EXPECT_TRUE(engine->Parameters().gainIn.HasOption(YAutomatable::kAutomatable));
+    EXPECT_EQ(engine->Parameters().postSatGain.GetVersion(), 110000);
+    EXPECT_EQ(engine->Parameters().gainIn.Member().GetMin(), -40);
+    EXPECT_EQ(engine->Parameters().grOffset.Member().GetMax(), 20);
     // Look-ahead is typed in milliseconds.
-    EXPECT_NEAR(
-        engine->lookAhead.Member().NormalizedToValue(engine->lookAhead.TextToNormalized(YString("5"))), 0.005,
-        1e-12);
+    EXPECT_NEAR(engine->Parameters().lookAhead.Member().NormalizedToValue(
+                    engine->Parameters().lookAhead.TextToNormalized(YString("5"))),
+                0.005, 1e-12);
 }
 
 TEST(YZestraCompParametersTests, FollowerAndProcessorPanelsAreNumberedAndStartWithTheFirstOn) {
     Engine engine;
     for (int32_t k = 0; k < YZestraComp::kFollowerCount; ++k) {
-        const FollowerParameters& f = engine->followerParameters[size_t(k)];
+        const FollowerParameters& f = engine->Parameters().followerParameters[size_t(k)];
         const std::string n = std::to_string(k + 1);
         EXPECT_EQ(Utf8(KeyOf(const_cast<YSectionParameter*>(&f.section))), "#Follower" + n);
         EXPECT_EQ(Utf8(KeyOf(const_cast<YTimeParameter*>(&f.attack))), "#Attack" + n);
         EXPECT_EQ(Utf8(KeyOf(const_cast<YTimeParameter*>(&f.autoSpeed))), "#Speed" + n);
         EXPECT_EQ(f.section.IsOn(), k == 0) << n;
-        EXPECT_EQ(engine->slots[size_t(k)].active, k == 0) << n;
+        EXPECT_EQ(engine->Slot(size_t(k)).active, k == 0) << n;
         EXPECT_EQ(f.section.IsCollapsed(), k >= 2) << n;
         EXPECT_NE(f.section.GetPresetManager(), nullptr) << n;
         EXPECT_EQ(Utf8(f.attack.GetText()), "10 ms") << n;
@@ -78,13 +78,13 @@ TEST(YZestraCompParametersTests, FollowerAndProcessorPanelsAreNumberedAndStartWi
         EXPECT_EQ(Utf8(f.depth.GetText()), "100.0%") << n;
         // Both transformation curves are the rising line.
         for (const YEnvelope* curve :
-             {&engine->slots[size_t(k)].transformIn, &engine->slots[size_t(k)].transformOut}) {
+             {&engine->Slot(size_t(k)).transformIn, &engine->Slot(size_t(k)).transformOut}) {
             ASSERT_EQ(curve->GetPointCount(), 2) << n;
             EXPECT_EQ(curve->GetPoint(0).y, 0) << n;
             EXPECT_EQ(curve->GetPoint(1).y, 1) << n;
         }
 
-        ProcessorParameters& p = engine->processorParameters[size_t(k)];
+        ProcessorParameters& p = engine->Parameters().processorParameters[size_t(k)];
         EXPECT_EQ(Utf8(KeyOf(&p.section)), "#Processor" + n);
         EXPECT_EQ(Utf8(KeyOf(&p.ratio)), "#Ratio" + n);
         EXPECT_EQ(p.section.IsOn(), k == 0) << n;
@@ -97,14 +97,14 @@ TEST(YZestraCompParametersTests, FollowerAndProcessorPanelsAreNumberedAndStartWi
         EXPECT_FALSE(p.inverse.IsOn());
     }
     // One tab per tab kind; the processors' page is not stored.
-    EXPECT_EQ(Utf8(engine->followerParameters[0].tab.GetShortName()), "FollowerTab");
-    EXPECT_FALSE(engine->processorParameters[0].tab.HasOption(YAutomatable::kStored));
-    EXPECT_EQ(engine->processorParameters[1].tab.GetOwner(), nullptr);
+    EXPECT_EQ(Utf8(engine->Parameters().followerParameters[0].tab.GetShortName()), "FollowerTab");
+    EXPECT_FALSE(engine->Parameters().processorParameters[0].tab.HasOption(YAutomatable::kStored));
+    EXPECT_EQ(engine->Parameters().processorParameters[1].tab.GetOwner(), nullptr);
 }
 
 TEST(YZestraCompParametersTests, RatioTextsOfTheEngineReadBack) {
     Engine engine;
-    YProcessorRatioParameter& ratio = engine->processorParameters[0].ratio;
+    YProcessorRatioParameter& ratio = engine->Parameters().processorParameters[0].ratio;
     EXPECT_EQ(Utf8(ratio.NormalizedToText(1)), "Infinity");
     EXPECT_EQ(ratio.TextToNormalized(YString("Infinity")), 1);
     EXPECT_EQ(ratio.Member().NormalizedToValue(ratio.TextToNormalized(YString("1 : 3"))), 1);
@@ -120,7 +120,7 @@ TEST(YZestraCompParametersTests, MovingLookAheadAsksForALatencyReport) {
     Engine engine;
     LatencyListener listener;
     engine->latencyChanged.ConnectMethod(&listener, &LatencyListener::On);
-    engine->lookAhead.SetNormalized(0.5);
+    engine->Parameters().lookAhead.SetNormalized(0.5);
     EXPECT_EQ(listener.flags, (std::vector<int32_t>{1}));
 }
 

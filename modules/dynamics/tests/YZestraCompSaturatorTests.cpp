@@ -42,7 +42,7 @@ struct Engine {
         Sat().section.SetOn(true);
         Sat().dcBlocker.SetOn(false);
     }
-    SaturatorParameters& Sat() { return engine->saturatorParameters[size_t(index)]; }
+    SaturatorParameters& Sat() { return engine->Parameters().saturatorParameters[size_t(index)]; }
     void Fill(float (*signal)(int32_t)) {
         for (int32_t i = 0; i < kBlock; ++i) left[size_t(i)] = right[size_t(i)] = signal(i);
     }
@@ -100,7 +100,7 @@ TEST(YZestraCompSaturatorTests, WaveshaperBlendsInputGainAndShapeByTheEffectiveM
         SCOPED_TRACE(testing::Message()
                      << "mode " << c.mode << " mix " << c.dryWet << " c " << c.engineDryWet);
         Engine e;
-        e.engine->equalizer.dryWet = c.engineDryWet;
+        e.engine->Equalizer().dryWet = c.engineDryWet;
         e.Sat().mode.SetNormalizedChecked((c.mode + 0.5) / 9);
         Set(e.Sat().dryWet, c.dryWet);
         Set(e.Sat().gainIn, c.gainInDb);
@@ -203,11 +203,11 @@ TEST(YZestraCompSaturatorTests, ClipperAndOutputGainSetThePeakAndTheCeilingFollo
                           Case{0.0, -12.0, 6.0, 1.5}}) {
         SCOPED_TRACE(testing::Message() << c.engineDryWet << " " << c.gainOutDb);
         Engine e;
-        e.engine->equalizer.dryWet = c.engineDryWet;
+        e.engine->Equalizer().dryWet = c.engineDryWet;
         Set(e.Sat().dryWet, 0.0);
         Set(e.Sat().gainOut, c.gainOutDb);
-        Set(e.engine->postSatGain, c.postSatDb);
-        Set(e.engine->finalGain, c.finalDb);
+        Set(e.engine->Parameters().postSatGain, c.postSatDb);
+        Set(e.engine->Parameters().finalGain, c.finalDb);
         e.Sat().clip.SetOn(true);
         e.Fill([](int32_t i) { return i % 2 ? 3.0f : -5.0f; });
         e.Run();
@@ -243,8 +243,8 @@ TEST(YZestraCompSaturatorTests, CeilingCoversAFallingGainRamp) {
     Engine e;
     Set(e.Sat().dryWet, 0.0);
     e.Sat().clip.SetOn(true);
-    Set(e.engine->finalGain, 6.0);
-    e.engine->finalGain.SetCurrentValue(0.0);
+    Set(e.engine->Parameters().finalGain, 6.0);
+    e.engine->Parameters().finalGain.SetCurrentValue(0.0);
     e.Run();
     EXPECT_NEAR(e.Ceiling(), Gain(6.0), 1e-9);
 }
@@ -253,7 +253,7 @@ TEST(YZestraCompSaturatorTests, OutputGainRampsLinearlyToItsPowerOfTheEngineDryW
     using namespace YZestraCompSaturatorTestsDetail;
     for (double c : {1.0, 0.5}) {
         Engine e;
-        e.engine->equalizer.dryWet = c;
+        e.engine->Equalizer().dryWet = c;
         Set(e.Sat().dryWet, 0.0);
         e.Fill([](int32_t) { return 0.5f; });
         e.Sat().gainOut.SetCurrentValue(-6.0);

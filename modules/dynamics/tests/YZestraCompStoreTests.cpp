@@ -47,9 +47,9 @@ void MoveEverything(Engine& engine) {
         }
         parameter->SyncCurrentValue();
     }
-    engine->shapeCollapsed = true;
+    engine->SetShapeCollapsed(true);
     for (int32_t k = 0; k < YZestraComp::kFollowerCount; ++k) {
-        YZestraComp::FollowerSlot& slot = engine->slots[size_t(k)];
+        YZestraComp::FollowerSlot& slot = engine->Slot(size_t(k));
         slot.settings.Attack = 0.0123 + k;
         slot.settings.RMSLength = 0.0071 * (k + 1);
         slot.settings.ReleaseTimeMode = k + 1;
@@ -103,8 +103,8 @@ TEST(YZestraCompStoreTests, StateRoundTripsExactlyThroughXMLAndYBX) {
                 EXPECT_EQ(a[i]->GetValueNormalized(), b[i]->GetValueNormalized()) << KeyOf(a[i]).ToUtf8();
         }
         for (int32_t k = 0; k < YZestraComp::kFollowerCount; ++k) {
-            const YZestraComp::FollowerSlot& x = first->slots[size_t(k)];
-            YZestraComp::FollowerSlot& y = second->slots[size_t(k)];
+            const YZestraComp::FollowerSlot& x = first->Slot(size_t(k));
+            YZestraComp::FollowerSlot& y = second->Slot(size_t(k));
             EXPECT_EQ(x.settings.Attack, y.settings.Attack) << k;
             EXPECT_EQ(x.settings.RMSLength, y.settings.RMSLength) << k;
             EXPECT_EQ(x.settings.AttackMode, y.settings.AttackMode) << k;
@@ -117,7 +117,7 @@ TEST(YZestraCompStoreTests, StateRoundTripsExactlyThroughXMLAndYBX) {
             EXPECT_EQ(y.transformOut.GetPoint(1).y, 0.3) << k;
             EXPECT_EQ(y.follower.GetReleaseShapeCurve().GetPoint(0).y, 0.9) << k;
         }
-        EXPECT_TRUE(second->shapeCollapsed);
+        EXPECT_TRUE(second->IsShapeCollapsed());
         // Whatever else the engine keeps comes back too: it writes the same
         // tree again, and a text document the same text.
         YXMLItem again(Text("State"));
@@ -177,19 +177,19 @@ TEST(YZestraCompStoreTests, LoadedValuesAreClampedAndNaNLoadsTheDefault) {
     put(settings, "Release", -4);
 
     Engine second;
-    second->followerParameters[1].delay.SetNormalizedChecked(0.5);
+    second->Parameters().followerParameters[1].delay.SetNormalizedChecked(0.5);
     ASSERT_TRUE(second.Load(tree));
-    EXPECT_EQ(second->followerParameters[0].attack.GetValue(), 10);
-    EXPECT_EQ(second->followerParameters[1].delay.GetValue(), 0);
-    EXPECT_EQ(second->followerParameters[2].rmsLength.GetValue(), 0);
-    EXPECT_EQ(second->lookAhead.GetValue(), 1);
-    EXPECT_EQ(second->processorParameters[0].ratio.GetValue(), 1);
-    EXPECT_EQ(second->processorParameters[1].threshold.GetValue(), 1);
-    EXPECT_EQ(second->processorParameters[0].knee.GetValue(), 0);
+    EXPECT_EQ(second->Parameters().followerParameters[0].attack.GetValue(), 10);
+    EXPECT_EQ(second->Parameters().followerParameters[1].delay.GetValue(), 0);
+    EXPECT_EQ(second->Parameters().followerParameters[2].rmsLength.GetValue(), 0);
+    EXPECT_EQ(second->Parameters().lookAhead.GetValue(), 1);
+    EXPECT_EQ(second->Parameters().processorParameters[0].ratio.GetValue(), 1);
+    EXPECT_EQ(second->Parameters().processorParameters[1].threshold.GetValue(), 1);
+    EXPECT_EQ(second->Parameters().processorParameters[0].knee.GetValue(), 0);
     for (YAutomatable* parameter : second.Parameters()) {
         EXPECT_TRUE(std::isfinite(parameter->GetValueNormalized())) << KeyOf(parameter).ToUtf8();
     }
-    const YFollowerSettings& loaded = second->slots[0].settings;
+    const YFollowerSettings& loaded = second->Slot(0).settings;
     EXPECT_EQ(loaded.Attack, YFollowerSettings().Attack);
     EXPECT_LE(loaded.RMSLength, YFollowerSettings::kLongestWindow);
     EXPECT_EQ(loaded.Release, 0);
@@ -201,9 +201,9 @@ TEST(YZestraCompStoreTests, DamagedStateLeavesThePreviousState) {
     std::vector<uint8_t> chunk;
     ASSERT_TRUE(source.Host().SaveChunk(chunk));
     Engine target;
-    target->followerParameters[0].attack.SetNormalizedChecked(0.625);
-    target->slots[1].settings.Attack = 0.5;
-    target->processorParameters[2].section.SetNormalizedChecked(1);
+    target->Parameters().followerParameters[0].attack.SetNormalizedChecked(0.625);
+    target->Slot(1).settings.Attack = 0.5;
+    target->Parameters().processorParameters[2].section.SetNormalizedChecked(1);
     YXMLItem before(Text("State"));
     target.Save(before);
     for (size_t cut : {chunk.size() / 4, chunk.size() / 2, chunk.size() - 3}) {
@@ -212,16 +212,16 @@ TEST(YZestraCompStoreTests, DamagedStateLeavesThePreviousState) {
         target.Save(after);
         EXPECT_EQ(after.Compare(before), 0) << cut;
     }
-    EXPECT_EQ(target->slots[1].settings.Attack, 0.5);
+    EXPECT_EQ(target->Slot(1).settings.Attack, 0.5);
     ASSERT_TRUE(target.Host().LoadSettingsChunk(chunk.data(), int64_t(chunk.size())));
-    EXPECT_EQ(target->slots[1].settings.Attack, source->slots[1].settings.Attack);
+    EXPECT_EQ(target->Slot(1).settings.Attack, source->Slot(1).settings.Attack);
 }
 
 TEST(YZestraCompStoreTests, SwitchedOffFollowersKeepTheirSectionsInAProductShell) {
     Engine first;
     first->GetOptions().optionFlagsH |= YPluginOptions::H::kProductShell;
-    YZestraComp::FollowerSlot& slot = first->slots[2];
-    ASSERT_FALSE(first->followerParameters[2].section.IsOn());
+    YZestraComp::FollowerSlot& slot = first->Slot(2);
+    ASSERT_FALSE(first->Parameters().followerParameters[2].section.IsOn());
     slot.settings.Attack = 0.042;
     slot.transformIn.SetLine(0.3, 0.6);
     YXMLItem tree(Text("State"));
@@ -233,14 +233,14 @@ TEST(YZestraCompStoreTests, SwitchedOffFollowersKeepTheirSectionsInAProductShell
     Engine second;
     second->GetOptions().optionFlagsH |= YPluginOptions::H::kProductShell;
     ASSERT_TRUE(second.Load(tree));
-    EXPECT_EQ(second->slots[2].settings.Attack, 0.042);
-    EXPECT_EQ(second->slots[2].transformIn.GetPoint(0).y, 0.3);
+    EXPECT_EQ(second->Slot(2).settings.Attack, 0.042);
+    EXPECT_EQ(second->Slot(2).transformIn.GetPoint(0).y, 0.3);
 
     // A compact state without the slot leaves it as it is.
     tree.RemoveSubItems(Text("Follower3"));
-    second->slots[2].settings.Attack = 0.07;
+    second->Slot(2).settings.Attack = 0.07;
     ASSERT_TRUE(second.Load(tree));
-    EXPECT_EQ(second->slots[2].settings.Attack, 0.07);
+    EXPECT_EQ(second->Slot(2).settings.Attack, 0.07);
 }
 
 TEST(YZestraCompStoreTests, CustomShapesAreStoredOnlyForCustomModes) {
@@ -251,8 +251,8 @@ TEST(YZestraCompStoreTests, CustomShapesAreStoredOnlyForCustomModes) {
     for (const Case& c : {Case{YFollowerSettings::kFastest, false}, Case{YFollowerSettings::kCustom, true},
                           Case{YFollowerSettings::kCustomLogarithmic, true}}) {
         Engine first;
-        first->slots[0].settings.AttackMode = c.mode;
-        first->slots[0].follower.GetAttackShapeCurve().SetLine(0.4, 0.6);
+        first->Slot(0).settings.AttackMode = c.mode;
+        first->Slot(0).follower.GetAttackShapeCurve().SetLine(0.4, 0.6);
         YXMLItem tree(Text("State"));
         first.Save(tree);
         YXMLItem* follower = tree.FindSubItem(Text("Follower1"));
@@ -261,8 +261,8 @@ TEST(YZestraCompStoreTests, CustomShapesAreStoredOnlyForCustomModes) {
         // Even a tree that holds a shape is read only for a custom mode.
         if (!c.stored) {
             Engine holder;
-            holder->slots[0].settings.AttackMode = YFollowerSettings::kCustom;
-            holder->slots[0].follower.GetAttackShapeCurve().SetLine(0.4, 0.6);
+            holder->Slot(0).settings.AttackMode = YFollowerSettings::kCustom;
+            holder->Slot(0).follower.GetAttackShapeCurve().SetLine(0.4, 0.6);
             YXMLItem withShape(Text("State"));
             holder.Save(withShape);
             YVariant mode;
@@ -270,8 +270,8 @@ TEST(YZestraCompStoreTests, CustomShapesAreStoredOnlyForCustomModes) {
             withShape.FindSubItem(Text("Follower1"))->SetAttribute(YHashedString("AttackMode"), mode);
             Engine second;
             ASSERT_TRUE(second.Load(withShape));
-            EXPECT_EQ(second->slots[0].settings.AttackMode, c.mode);
-            EXPECT_NE(second->slots[0].follower.GetAttackShapeCurve().GetPoint(0).y, 0.4);
+            EXPECT_EQ(second->Slot(0).settings.AttackMode, c.mode);
+            EXPECT_NE(second->Slot(0).follower.GetAttackShapeCurve().GetPoint(0).y, 0.4);
         }
     }
 }
@@ -281,10 +281,10 @@ TEST(YZestraCompStoreTests, ShapeViewStaysForPresetsAndFollowsHostStates) {
         Engine engine;
         YXMLItem tree(Text("State"));
         engine.Save(tree);
-        engine->shapeCollapsed = true;
+        engine->SetShapeCollapsed(true);
         if (preset) tree.SetFlags(uint8_t(tree.GetFlags() | kStoreRootPreset));
         ASSERT_TRUE(engine.Load(tree));
-        EXPECT_EQ(engine->shapeCollapsed, preset) << preset;
+        EXPECT_EQ(engine->IsShapeCollapsed(), preset) << preset;
     }
 }
 
@@ -295,9 +295,9 @@ TEST(YZestraCompStoreTests, EmptyTransformationCurvesReadAsTheRisingLine) {
     YXMLItem& section = *tree.FindSubItem(Text("Transformation2"));
     section.RemoveSubItems(Text("Point"));
     Engine second;
-    second->slots[1].transformOut.SetLine(0.7, 0.2);
+    second->Slot(1).transformOut.SetLine(0.7, 0.2);
     ASSERT_TRUE(second.Load(tree));
-    const YEnvelope& curve = second->slots[1].transformOut;
+    const YEnvelope& curve = second->Slot(1).transformOut;
     ASSERT_EQ(curve.GetPointCount(), 2);
     EXPECT_EQ(curve.GetPoint(0).x, curve.GetMinX());
     EXPECT_EQ(curve.GetPoint(0).y, 0);
@@ -306,12 +306,12 @@ TEST(YZestraCompStoreTests, EmptyTransformationCurvesReadAsTheRisingLine) {
 
 TEST(YZestraCompStoreTests, FollowerPresetsMoveBetweenSlots) {
     Engine engine;
-    FollowerParameters& from = engine->followerParameters[1];
+    FollowerParameters& from = engine->Parameters().followerParameters[1];
     from.attack.SetNormalizedChecked(0.3);
     from.operation.SetNormalizedChecked(0.9);
-    engine->slots[1].settings.PeakHold = 0.25;
-    engine->slots[1].transformInEnabled = true;
-    engine->slots[1].transformIn.SetLine(0.2, 0.4);
+    engine->Slot(1).settings.PeakHold = 0.25;
+    engine->Slot(1).transformInEnabled = true;
+    engine->Slot(1).transformIn.SetLine(0.2, 0.4);
     auto* presets = dynamic_cast<YGroupPresetIdentity*>(from.section.GetPresetManager());
     ASSERT_NE(presets, nullptr);
     EXPECT_EQ(presets->GetTypeName().ToUtf8(), "YFluxmorphFollower");
@@ -321,15 +321,15 @@ TEST(YZestraCompStoreTests, FollowerPresetsMoveBetweenSlots) {
         EXPECT_TRUE(HasSection(preset, name)) << name;
     EXPECT_FALSE(HasSection(preset, "Follower2"));
 
-    FollowerParameters& to = engine->followerParameters[3];
+    FollowerParameters& to = engine->Parameters().followerParameters[3];
     ASSERT_TRUE(StoreGroupPreset(to.section, preset, false));
     EXPECT_EQ(to.attack.GetValue(), from.attack.GetValue());
     EXPECT_EQ(to.operation.GetIndex(), from.operation.GetIndex());
-    EXPECT_EQ(engine->slots[3].settings.PeakHold, 0.25);
-    EXPECT_TRUE(engine->slots[3].transformInEnabled);
-    EXPECT_EQ(engine->slots[3].transformIn.GetPoint(0).y, 0.2);
+    EXPECT_EQ(engine->Slot(3).settings.PeakHold, 0.25);
+    EXPECT_TRUE(engine->Slot(3).transformInEnabled);
+    EXPECT_EQ(engine->Slot(3).transformIn.GetPoint(0).y, 0.2);
     // The slot that saved it is untouched by the load.
-    EXPECT_EQ(engine->followerParameters[2].attack.GetValue(), 0.01);
+    EXPECT_EQ(engine->Parameters().followerParameters[2].attack.GetValue(), 0.01);
 }
 
 } // namespace YZestraCompStoreTestsDetail

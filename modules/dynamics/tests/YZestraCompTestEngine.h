@@ -39,7 +39,7 @@ public:
     std::vector<YAutomatable*> Parameters() {
         const std::vector<YAutomatable*>& own = engine->GetOwnParameters();
         size_t at = 0;
-        while (at < own.size() && own[at] != &engine->general) ++at;
+        while (at < own.size() && own[at] != &engine->Parameters().general) ++at;
         return std::vector<YAutomatable*>(own.begin() + std::ptrdiff_t(at), own.end());
     }
 

@@ -61,16 +61,18 @@ public:
         module.reset(static_cast<YZestraComp*>(CreateYZestraComp(nullptr)));
         parent->AttachChild(module.get(), true);
         YZestraComp& m = *module;
-        for (YDecibelParameter* g : {&m.gainIn, &m.drive, &m.postGain, &m.tempGain, &m.outputGain,
-                                     &m.outputGain2, &m.postSatGain, &m.finalGain, &m.grOffset})
+        for (YDecibelParameter* g :
+             {&m.Parameters().gainIn, &m.Parameters().drive, &m.Parameters().postGain,
+              &m.Parameters().tempGain, &m.Parameters().outputGain, &m.Parameters().outputGain2,
+              &m.Parameters().postSatGain, &m.Parameters().finalGain, &m.Parameters().grOffset})
             Set(*g, 0.0);
-        Set(m.dryWet, 1.0);
-        Set(m.lookAhead, 0.0);
-        Set(m.maximize, 0.0);
-        Choose(m.shapeMode, 1);
+        Set(m.Parameters().dryWet, 1.0);
+        Set(m.Parameters().lookAhead, 0.0);
+        Set(m.Parameters().maximize, 0.0);
+        Choose(m.Parameters().shapeMode, 1);
         for (int32_t k = 0; k < 4; ++k) {
-            SetFollower(m.followerParameters[size_t(k)], k == 0);
-            SetProcessor(m.processorParameters[size_t(k)], k == 0, 0.5, 4.0);
+            SetFollower(m.Parameters().followerParameters[size_t(k)], k == 0);
+            SetProcessor(m.Parameters().processorParameters[size_t(k)], k == 0, 0.5, 4.0);
         }
         SetUp();
     }
@@ -101,9 +103,7 @@ public:
         for (auto& channel : set) std::fill_n(channel.begin(), n, value);
     }
     // The level the gain follower saw at sample i of the last chunk.
-    float Level(int32_t channel, int32_t i) {
-        return module->gainChannelPointers[size_t(channel)]->RawLevels[i];
-    }
+    float Level(int32_t channel, int32_t i) { return module->GainChannel(channel).RawLevels[i]; }
 
     YZestraComp& M() { return *module; }
     std::vector<std::vector<float>> in, side, out;

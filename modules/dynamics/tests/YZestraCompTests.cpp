@@ -53,8 +53,8 @@ TEST(YZestraCompTests, StaticCurveFollowsTheProcessorFormula) {
     };
     for (const Case& c : cases) {
         Host host;
-        Choose(host.M().shapeMode, c.mode);
-        Set(host.M().processorParameters[0].ratio, c.ratio);
+        Choose(host.M().Parameters().shapeMode, c.mode);
+        Set(host.M().Parameters().processorParameters[0].ratio, c.ratio);
         FillSquare(host, 512, float(c.amplitude));
         host.Process(512);
         const double expected = c.ratio == 100.0 ? 0.25 : c.amplitude * CurveGain(c.amplitude, 0.5, c.ratio);
@@ -66,7 +66,7 @@ TEST(YZestraCompTests, StaticCurveFollowsTheProcessorFormula) {
 
 TEST(YZestraCompTests, FollowerOneAttacksAndReleasesAsOnePoles) {
     Host host;
-    FollowerParameters& f = host.M().followerParameters[0];
+    FollowerParameters& f = host.M().Parameters().followerParameters[0];
     Set(f.attack, 0.01);
     Set(f.release, 0.1);
     const double attack = std::exp(-1 / (0.01 * kRate)), release = std::exp(-1 / (0.1 * kRate));
@@ -86,7 +86,7 @@ TEST(YZestraCompTests, FollowerOneAttacksAndReleasesAsOnePoles) {
 
 TEST(YZestraCompTests, LookAheadDelaysTheAudioAndTheReductionArrivesWithIt) {
     Host host;
-    Set(host.M().lookAhead, 0.001);
+    Set(host.M().Parameters().lookAhead, 0.001);
     const int32_t transient = 100, ahead = 48;
     Host::Fill(host.in, 1024, 0.0f);
     for (auto& channel : host.in) std::fill(channel.begin() + transient, channel.begin() + 1024, 1.0f);
@@ -103,7 +103,7 @@ TEST(YZestraCompTests, LookAheadDelaysTheAudioAndTheReductionArrivesWithIt) {
 TEST(YZestraCompTests, ChannelLinkMixesTheChannelsLevels) {
     for (double link : {0.0, 0.5, 1.0}) {
         Host host;
-        Set(host.M().followerParameters[0].linkChannels, link);
+        Set(host.M().Parameters().followerParameters[0].linkChannels, link);
         std::fill_n(host.in[0].begin(), 256, 1.0f);
         std::fill_n(host.in[1].begin(), 256, 0.0f);
         host.Process(256);
@@ -135,7 +135,7 @@ TEST(YZestraCompTests, OperationsCombineTheSecondFollowerIntoTheEnvelope) {
     };
     for (const Case& c : cases) {
         Host host;
-        FollowerParameters& second = host.M().followerParameters[1];
+        FollowerParameters& second = host.M().Parameters().followerParameters[1];
         YZestraCompTestHost::SetFollower(second, true);
         second.sideChain.SetOn(true);
         Choose(second.operation, c.operation);
@@ -153,12 +153,12 @@ TEST(YZestraCompTests, BadInputLeavesNoTraceAfterASecond) {
     Host hit, clean;
     for (Host* host : {&hit, &clean}) {
         YZestraComp& m = host->M();
-        Set(m.lookAhead, 0.005);
-        Set(m.followerParameters[0].linkChannels, 0.5);
-        YZestraCompTestHost::SetFollower(m.followerParameters[1], true);
-        Set(m.followerParameters[1].rmsLength, 0.01);
-        Set(m.followerParameters[1].delay, 0.002);
-        Choose(m.followerParameters[1].operation, 5);
+        Set(m.Parameters().lookAhead, 0.005);
+        Set(m.Parameters().followerParameters[0].linkChannels, 0.5);
+        YZestraCompTestHost::SetFollower(m.Parameters().followerParameters[1], true);
+        Set(m.Parameters().followerParameters[1].rmsLength, 0.01);
+        Set(m.Parameters().followerParameters[1].delay, 0.002);
+        Choose(m.Parameters().followerParameters[1].operation, 5);
     }
     const int32_t n = 480;
     int32_t position = 0;
@@ -193,7 +193,7 @@ TEST(YZestraCompTests, BadInputLeavesNoTraceAfterASecond) {
 
 TEST(YZestraCompTests, IsIdleWaitsForTheReleaseToFinish) {
     Host host;
-    Set(host.M().followerParameters[0].release, 0.5);
+    Set(host.M().Parameters().followerParameters[0].release, 0.5);
     EXPECT_TRUE(host.M().IsIdle());
     Host::Fill(host.in, 480, 1.0f);
     host.Process(480);
@@ -211,10 +211,10 @@ TEST(YZestraCompTests, IsIdleWaitsForTheReleaseToFinish) {
 // room, then the whole delay.
 TEST(YZestraCompTests, FollowerDelayGrowsOnlyOnTheUIThread) {
     Host host;
-    Set(host.M().followerParameters[0].delay, 0.5);
+    Set(host.M().Parameters().followerParameters[0].delay, 0.5);
     Host::Fill(host.in, 256, 0.0f);
     host.Process(256);
-    const YDelayLine& line = host.M().slots[0].delays[0];
+    const YDelayLine& line = host.M().Slot(0).delays[0];
     EXPECT_LT(line.GetReservedLength(), 24000);
     EXPECT_LE(line.GetLength(), std::max(line.GetReservedLength(), 1));
     host.M().ProcessUpdate();

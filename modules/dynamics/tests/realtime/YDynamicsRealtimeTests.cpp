@@ -23,15 +23,15 @@ TEST(YDynamicsRealtimeTests, EngineBlocksNeverAllocateOrWait) {
     ASSERT_TRUE(host.Start(engine, 48000.0, 2, 2, kMaxBlock));
     // Every storage-sized value is chosen before the set-up that sizes it.
     for (int32_t k = 0; k < YZestraComp::kFollowerCount; ++k) {
-        FollowerParameters& f = engine->followerParameters[size_t(k)];
+        FollowerParameters& f = engine->Parameters().followerParameters[size_t(k)];
         f.section.SetOn(true);
         f.delay.Member().SetValue(0.002 * (k + 1));
         f.delay.SyncCurrentValue();
         f.operation.SetNormalizedChecked((k + 0.5) / f.operation.GetStepCount());
     }
-    engine->lookAhead.Member().SetValue(0.005);
-    engine->lookAhead.SyncCurrentValue();
-    for (SaturatorParameters& s : engine->saturatorParameters) {
+    engine->Parameters().lookAhead.Member().SetValue(0.005);
+    engine->Parameters().lookAhead.SyncCurrentValue();
+    for (SaturatorParameters& s : engine->Parameters().saturatorParameters) {
         s.section.SetOn(true);
         s.harmonicsSection.SetOn(true);
         s.clip.SetOn(true);
@@ -40,17 +40,17 @@ TEST(YDynamicsRealtimeTests, EngineBlocksNeverAllocateOrWait) {
     }
     host.ApplyChannelCounts(false);
     engine->ProcessUpdate();
-    engine->meters.SetActive(true);
-    for (DynamicsMeterSource* source :
-         {&engine->gainReductionMeter, &engine->inputMeter, &engine->sideChainMeter, &engine->outputMeter})
+    engine->Meters().Meters().SetActive(true);
+    for (DynamicsMeterSource* source : {&engine->Meters().GainReduction(), &engine->Meters().Input(),
+                                        &engine->Meters().SideChain(), &engine->Meters().Output()})
         for (YMeterDisplayStandIn* graph : {source->GetGraph(), source->GetSecondGraph()})
             if (graph) graph->SetVisibility(true);
     for (int32_t c = 0; c < 2; ++c)
         for (int32_t i = 0; i < kMaxBlock; ++i)
             host.Input(c)[size_t(i)] = float(0.8 * std::sin(0.01 * i + c) * (i % 1000 < 500 ? 1.0 : 0.05));
 
-    YRangedParameter& threshold = engine->processorParameters[0].threshold;
-    YRangedParameter& attack = engine->followerParameters[0].attack;
+    YRangedParameter& threshold = engine->Parameters().processorParameters[0].threshold;
+    YRangedParameter& attack = engine->Parameters().followerParameters[0].attack;
     const double thresholds[] = {threshold.GetCurrentValue(), 0.5, 0.1};
     const double attacks[] = {attack.GetCurrentValue(), 0.001, 0.05};
     const std::vector<int32_t> sizes = YAllocationCounter::SparseBlockSizes();
@@ -66,8 +66,8 @@ TEST(YDynamicsRealtimeTests, EngineBlocksNeverAllocateOrWait) {
                 threshold.SetCurrentValue(thresholds[step % 3]);
                 attack.SetCurrentValue(attacks[step % 2 + 1]);
                 // Saturator ramps: mix and even harmonics force per-sample shaping.
-                engine->saturatorParameters[1].dryWet.SetCurrentValue(step % 2 ? 0.4 : 0.9);
-                engine->saturatorParameters[0].evenHarmonics.SetCurrentValue(step % 3 * 0.5);
+                engine->Parameters().saturatorParameters[1].dryWet.SetCurrentValue(step % 2 ? 0.4 : 0.9);
+                engine->Parameters().saturatorParameters[0].evenHarmonics.SetCurrentValue(step % 3 * 0.5);
                 ++step;
                 host.Process(n);
                 for (int32_t i = 0; i < n; ++i) {
@@ -86,7 +86,7 @@ TEST(YDynamicsRealtimeTests, EngineBlocksNeverAllocateOrWait) {
     // The chain really ran: the output is not the input.
     EXPECT_TRUE(shaped);
     // The meters were fed.
-    EXPECT_GT(engine->inputMeter.GetUnit()->GetMaximum(), 0.5);
-    EXPECT_GT(engine->outputMeter.GetUnit()->GetMaximum(), 0.0);
+    EXPECT_GT(engine->Meters().Input().GetUnit()->GetMaximum(), 0.5);
+    EXPECT_GT(engine->Meters().Output().GetUnit()->GetMaximum(), 0.0);
     YPendingEventQueue::Global().ExecuteAll();
 }

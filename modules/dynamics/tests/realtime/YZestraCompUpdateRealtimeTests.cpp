@@ -18,15 +18,15 @@ TEST(YZestraCompUpdateRealtimeTests, AutomatedThresholdAndAttackNeverAllocate) {
     for (int32_t mode = 0; mode < 3; ++mode) {
         Host host;
         YZestraComp& m = host.M();
-        Choose(m.shapeMode, mode);
-        Set(m.lookAhead, 0.01);
+        Choose(m.Parameters().shapeMode, mode);
+        Set(m.Parameters().lookAhead, 0.01);
         for (int32_t k = 0; k < 4; ++k) {
-            SetFollower(m.followerParameters[size_t(k)], true);
-            Choose(m.followerParameters[size_t(k)].operation, k + 1);
-            Set(m.followerParameters[size_t(k)].delay, 0.002 * k);
-            m.followerParameters[size_t(k)].sideChain.SetOn(k == 3);
-            SetProcessor(m.processorParameters[size_t(k)], true, 0.3 + 0.1 * k, 2.0 + 6 * k);
-            Set(m.processorParameters[size_t(k)].knee, 0.5);
+            SetFollower(m.Parameters().followerParameters[size_t(k)], true);
+            Choose(m.Parameters().followerParameters[size_t(k)].operation, k + 1);
+            Set(m.Parameters().followerParameters[size_t(k)].delay, 0.002 * k);
+            m.Parameters().followerParameters[size_t(k)].sideChain.SetOn(k == 3);
+            SetProcessor(m.Parameters().processorParameters[size_t(k)], true, 0.3 + 0.1 * k, 2.0 + 6 * k);
+            Set(m.Parameters().processorParameters[size_t(k)].knee, 0.5);
         }
         // Set-up again: the delays are reserved for these lengths.
         host.SetUp();
@@ -43,8 +43,8 @@ TEST(YZestraCompUpdateRealtimeTests, AutomatedThresholdAndAttackNeverAllocate) {
                         host.side[size_t(ch)][size_t(i)] = float(0.5 * std::sin(0.011 * (step + i)));
                     }
                 YAllocationCounter::Watch watch;
-                Set(m.processorParameters[0].threshold, 0.2 + 0.5 * ((step / 7) % 10) / 10.0);
-                Set(m.followerParameters[0].attack, 0.001 * (1 + (step / 5) % 20));
+                Set(m.Parameters().processorParameters[0].threshold, 0.2 + 0.5 * ((step / 7) % 10) / 10.0);
+                Set(m.Parameters().followerParameters[0].attack, 0.001 * (1 + (step / 5) % 20));
                 host.Process(n);
                 allocations += watch.Allocations();
                 waits += watch.Waits();
@@ -66,7 +66,7 @@ TEST(YZestraCompUpdateRealtimeTests, AutomatedWindowLengthsGrowOffTheAudioThread
     using namespace YZestraCompTestHost;
     Host host;
     YZestraComp& m = host.M();
-    FollowerParameters& f = m.followerParameters[0];
+    FollowerParameters& f = m.Parameters().followerParameters[0];
     Choose(f.operation, 1);
     int64_t allocations = 0;
     bool finite = true;
@@ -95,7 +95,7 @@ TEST(YZestraCompUpdateRealtimeTests, AutomatedWindowLengthsGrowOffTheAudioThread
     host.Process(64);
     m.ProcessUpdate();
     host.Process(64);
-    const YLevelDetector& d = m.slots[0].detectors[0];
-    EXPECT_EQ(d.RMSWindow.GetLength(), int32_t(m.slots[0].follower.RMSSamples));
-    EXPECT_EQ(d.HoldBuffer.GetLength(), m.slots[0].follower.HoldSamples + 1);
+    const YLevelDetector& d = m.Slot(0).detectors[0];
+    EXPECT_EQ(d.RMSWindow.GetLength(), int32_t(m.Slot(0).follower.RMSSamples));
+    EXPECT_EQ(d.HoldBuffer.GetLength(), m.Slot(0).follower.HoldSamples + 1);
 }

@@ -1,0 +1,32 @@
+#include "modules/dynamics/DynamicsMeters.h"
+
+#include <memory>
+
+#include "dsp/YGainReductionMeterSource.h"
+#include "dsp/YPeakMeterSource.h"
+
+namespace DynamicsMetersDetail {
+
+YString Text(const char* text) {
+    return YString::ConstructAnsi(text);
+}
+
+} // namespace DynamicsMetersDetail
+
+DynamicsMeters::DynamicsMeters() {
+    using DynamicsMetersDetail::Text;
+    gainReduction.Register(meters, std::make_unique<YGainReductionMeterSource>(), Text("Gain reduction"),
+                           true);
+    input.Register(meters, std::make_unique<YPeakMeterSource>(), Text("Input"), false);
+    sideChain.Register(meters, std::make_unique<YPeakMeterSource>(), Text("Side-chain"), false);
+    output.Register(meters, std::make_unique<YPeakMeterSource>(), Text("Output"), false);
+}
+
+void DynamicsMeters::Prepare(YLock& editorLock, int32_t channels, double rate) {
+    // The meters are fed and reset under the editor lock.
+    meters.ownerLock = &editorLock;
+    meters.Setup(channels, rate);
+    for (DynamicsMeterSource* source : {&gainReduction, &input, &sideChain, &output})
+        source->Setup(meters.GetChannelCount(), kMeterTime);
+    meters.Reset();
+}
