@@ -285,7 +285,8 @@ void YSaturator::RebuildCompander() {
     settings.GainFactor = 0.5;
     YGainCurveProcessor processor;
     processor.threshold = built.threshold;
-    processor.ratio = std::fabs(built.ratio - 20.0) < YSaturatorDetail::kUnchanged ? 1.7e308 : built.ratio;
+    processor.ratio =
+        std::fabs(built.ratio - 20.0) < YSaturatorDetail::kUnchanged ? kInfiniteRatio : built.ratio;
     processor.range = 96;
     BuildGainCurveFromDb(&processor, 1, settings.Curve, 0, true);
     follower.Setup(settings);
