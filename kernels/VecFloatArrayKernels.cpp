@@ -534,10 +534,7 @@ template <typename W> inline bool AllAbsWithin(const float* s, int n, float t) {
             rest = rest & AllLanes(passes);
         }
     };
-    if constexpr (LanesOf<W> < lanes)
-        RunNarrow(n, body);
-    else
-        Run<W>(n, body);
+    Run<W>(n, body);
     return rest & AllLanes(within);
 }
 
@@ -547,11 +544,17 @@ static __attribute__((noinline)) bool WideAllAbsWithin(const float* s, int n, fl
 }
 #endif
 
-// A light kernel, run as RunLight runs its bodies.
+// Not a light kernel: the input guard calls it on every block, and the AVX2
+// build's 128-bit loop ran short blocks slower than the SSE2 build (1.7x at
+// 64 on Zen 5), while its 256-bit loop beats both at every length. The
+// AVX-512 build folds 512-bit masks only on long arrays: below 512 elements
+// its 256-bit loop is the faster one.
 bool VecAllAbsWithin(const float* s, int n, float t) {
 #if YKERNEL_BUILD_Avx2
-    if (n >= kNarrowBelow) return WideAllAbsWithin(s, n, t);
-    return AllAbsWithin<VF4>(s, n, t);
+    return WideAllAbsWithin(s, n, t);
+#elif YKERNEL_BUILD_Avx512
+    if (n < 512) return AllAbsWithin<VF8>(s, n, t);
+    return AllAbsWithin<VF>(s, n, t);
 #else
     return AllAbsWithin<VF>(s, n, t);
 #endif
