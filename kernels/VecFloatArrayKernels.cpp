@@ -738,10 +738,16 @@ void VecMix2(float* d, const float* a, const float* b, int n, float ka, float kb
 }
 
 void VecMix2InPlace(float* d, const float* s, int n, float kd, float ks) {
-    Run(n, [=](auto z, int i) {
+    const auto body = [=](auto z, int i) {
         using T = decltype(z);
         Store(d + i, Fma(Load<T>(s + i), Splat<T>(ks), Load<T>(d + i) * Splat<T>(kd)));
-    });
+    };
+#if YKERNEL_BUILD_Avx512
+    // Short blocks in 256-bit vectors: at 64 elements the 512-bit loop ran
+    // slower than the AVX2 build (the same elements in each lane either way).
+    if (n < 256) return Run<VF8>(n, body);
+#endif
+    Run(n, body);
 }
 
 void VecMix2ByArrays(float* d, const float* s, int n, const float* wd, const float* ws) {
