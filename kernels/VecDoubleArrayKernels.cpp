@@ -197,12 +197,17 @@ double VecFillRampDouble(double* dst, int count, double start, double step) {
     const int whole = count - count % groupSize;
     if (whole > 0) {
         if constexpr (kFused) {
-            // Each register continues from the one before it.
-            const VD advance = Splat<VD>(kLanes * step);
+            // Two registers, each continuing from its own last one: one
+            // chain of additions left the AVX2 build no faster than the SSE2
+            // build's pair of stores per addition.
+            const VD advance = Splat<VD>(2 * kLanes * step);
             VD v = Fma(LaneIndices(), Splat<VD>(step), Splat<VD>(start));
-            for (int i = 0; i < whole; i += kLanes) {
+            VD w = Fma(LaneIndices() + double(kLanes), Splat<VD>(step), Splat<VD>(start));
+            for (int i = 0; i < whole; i += 2 * kLanes) {
                 Store(dst + i, v);
+                Store(dst + i + kLanes, w);
                 v += advance;
+                w += advance;
             }
         } else {
             // The pair (start, start + step) advances by 4 steps per pass; the
