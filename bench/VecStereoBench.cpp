@@ -87,9 +87,9 @@ const Kernel kKernels[] = {
      }},
     {"VecMultiplyGeometricRamp",
      [](int b, Arrays& x, int n) {
-         // The builds each level runs: AVX-512 processors run the AVX2 one.
-         std::array{&YKernels::Sse2::VecMultiplyGeometricRamp, &YKernels::Avx2::VecMultiplyGeometricRamp,
-                    &YKernels::Avx2::VecMultiplyGeometricRamp}[b](x.c.data(), x.a.data(), n, 0.999);
+         // The build each level runs: the SSE2 one on every processor.
+         std::array{&YKernels::Sse2::VecMultiplyGeometricRamp, &YKernels::Sse2::VecMultiplyGeometricRamp,
+                    &YKernels::Sse2::VecMultiplyGeometricRamp}[b](x.c.data(), x.a.data(), n, 0.999);
      }},
     {"VecAddProduct",
      [](int b, Arrays& x, int n) {

@@ -13,9 +13,10 @@
 // Settings-like trees (nested items, integer, real and text attributes, text
 // values with characters that XML text writes as entities) loaded by our XML
 // text reader, by our YBX reader and by pugixml from the same tree's text, at
-// three sizes, registered back to back per size so that the ratios come from
-// one run. Then the XML text writer against pugixml's, and every stored form
-// through Load and Save on the smallest tree.
+// six sizes from 25 KB to 20 MB (with 2, 4 and 8 MB so that a step in the
+// cost per byte cannot hide between 1 and 20 MB), registered back to back per size so that the ratios come
+// from one run. Then the XML text writer against pugixml's, and every stored form through Load and Save on
+// the smallest tree.
 
 namespace XMLBenchDetail {
 
@@ -118,15 +119,17 @@ struct SettingsDocument {
     std::string ybx;
 };
 
-enum class SettingsSize { Small, Medium, Large };
+enum class SettingsSize { Small, Medium, TwoMB, FourMB, EightMB, Large };
+constexpr int kSettingsSizes = 6;
 
 const SettingsDocument& Settings(SettingsSize size) {
     static const int64_t smallText =
         int64_t(XMLText(*std::unique_ptr<YXMLItem>(BuildSettingsTree(1))).size());
-    static SettingsDocument documents[3] = {};
+    static SettingsDocument documents[kSettingsSizes] = {};
     SettingsDocument& document = documents[int(size)];
     if (!document.tree) {
-        static constexpr int64_t kTargets[3] = {25 << 10, 1 << 20, 20 << 20};
+        static constexpr int64_t kTargets[kSettingsSizes] = {25 << 10, 1 << 20, 2 << 20,
+                                                             4 << 20,  8 << 20, 20 << 20};
         const int64_t scale = std::max<int64_t>(1, (kTargets[int(size)] + smallText / 2) / smallText);
         const YXMLItem* tree = BuildSettingsTree(int32_t(scale));
         document.text = XMLText(*tree);
@@ -230,7 +233,8 @@ const bool settingsLoadsRegistered = [] {
         const char* label;
     };
     for (const Size& size : {Size{SettingsSize::Small, "25KB"}, Size{SettingsSize::Medium, "1MB"},
-                             Size{SettingsSize::Large, "20MB"}}) {
+                             Size{SettingsSize::TwoMB, "2MB"}, Size{SettingsSize::FourMB, "4MB"},
+                             Size{SettingsSize::EightMB, "8MB"}, Size{SettingsSize::Large, "20MB"}}) {
         const std::string prefix = std::string("SettingsLoad/") + size.label;
         benchmark::RegisterBenchmark((prefix + "/XMLText").c_str(), SettingsLoadXMLText, size.size)
             ->Unit(benchmark::kMicrosecond);

@@ -178,10 +178,12 @@ YNodePool::~YNodePool() {
         FreeBlock(blocks);
         blocks = previous;
     }
-    while (reserve) {
-        std::byte* following = HeaderOf(reserve)->nextListed;
-        FreeBlock(reserve);
-        reserve = following;
+    for (std::byte* list : {reserve, offered}) {
+        while (list) {
+            std::byte* following = HeaderOf(list)->nextListed;
+            FreeBlock(list);
+            list = following;
+        }
     }
 }
 
@@ -204,6 +206,11 @@ size_t YNodePool::GetReserveCount() noexcept {
     return reserveCount;
 }
 
+size_t YNodePool::GetOfferedCount() noexcept {
+    std::lock_guard<std::mutex> guard(lock);
+    return offeredCount;
+}
+
 void YNodePool::AddListed(std::byte*& list, std::byte* block) noexcept {
     BlockHeader* header = HeaderOf(block);
     header->previousListed = nullptr;
@@ -222,23 +229,35 @@ void YNodePool::RemoveListed(std::byte*& list, std::byte* block) noexcept {
     header->nextListed = header->previousListed = nullptr;
 }
 
-void YNodePool::StartCarvingLocked() {
+bool YNodePool::StartCarvingLocked() {
     std::byte* block;
+    bool fresh = false;
     if (emptyBlocks) {
         block = emptyBlocks;
         RemoveListed(emptyBlocks, block);
         emptyCount--;
     } else if (returnBlocks) {
-        // A reserve block first: its pages are mostly still present.
+        // A reserve block first, one that kept its pages before an offered
+        // one (whose pages are mostly still present).
         void* reservation;
         if (reserve) {
             block = reserve;
             RemoveListed(reserve, block);
             reserveCount--;
+            residentCount--;
             reservation = HeaderOf(block)->reservation;
+        } else if (offered) {
+            block = offered;
+            RemoveListed(offered, block);
+            reserveCount--;
+            offeredCount--;
+            reservation = HeaderOf(block)->reservation;
+            fresh = true;
         } else {
             block = YBufferDetail::MapBlock(blockSize, reservation);
+            fresh = true;
         }
+        grown++;
         BlockHeader* header = HeaderOf(block);
         *header = BlockHeader{};
         header->reservation = reservation;
@@ -254,6 +273,7 @@ void YNodePool::StartCarvingLocked() {
     next = block + firstNodeOffset;
     // A node may start only where the whole node still fits.
     end = block + blockSize - nodeSize + 1;
+    return fresh;
 }
 
 void* YNodePool::TakeLocked() {
@@ -315,32 +335,55 @@ void YNodePool::FreeDropped(std::byte* dropped) noexcept {
     if (!dropped) return;
     // The reserve's free places are claimed first, so that a block is offered
     // only when it will be kept; no other thread sees it before it is listed.
-    std::byte* offered = nullptr;
+    std::byte* toOffer = nullptr;
+    size_t offering = 0;
     if (reserveLimit > 0) {
         std::lock_guard<std::mutex> guard(lock);
+        if (grown > 0) {
+            lastGrowth = grown;
+            grown = 0;
+        }
         while (dropped && reserveCount < reserveLimit) {
             std::byte* following = HeaderOf(dropped)->nextListed;
-            HeaderOf(dropped)->nextListed = offered;
-            offered = dropped;
+            if (residentCount < lastGrowth) {
+                AddListed(reserve, dropped);
+                residentCount++;
+            } else {
+                HeaderOf(dropped)->nextListed = toOffer;
+                toOffer = dropped;
+                offering++;
+            }
             reserveCount++;
             dropped = following;
         }
+        // A smaller tree than the one before: the surplus gives its pages up.
+        while (residentCount > lastGrowth) {
+            std::byte* block = reserve;
+            RemoveListed(reserve, block);
+            residentCount--;
+            HeaderOf(block)->nextListed = toOffer;
+            toOffer = block;
+            offering++;
+        }
+        // Counted as offered from here, so that the counts add up while
+        // the pages are offered outside the lock.
+        offeredCount += offering;
     }
     while (dropped) {
         std::byte* following = HeaderOf(dropped)->nextListed;
         FreeBlock(dropped);
         dropped = following;
     }
-    if (!offered) return;
+    if (!toOffer) return;
     // The header's page stays, so that the block keeps its links and its reservation.
     const size_t kept = PageSize() < blockSize ? PageSize() : blockSize;
-    for (std::byte* block = offered; block; block = HeaderOf(block)->nextListed)
+    for (std::byte* block = toOffer; block; block = HeaderOf(block)->nextListed)
         OfferPages(block + kept, blockSize - kept);
     std::lock_guard<std::mutex> guard(lock);
-    while (offered) {
-        std::byte* following = HeaderOf(offered)->nextListed;
-        AddListed(reserve, offered);
-        offered = following;
+    while (toOffer) {
+        std::byte* following = HeaderOf(toOffer)->nextListed;
+        AddListed(offered, toOffer);
+        toOffer = following;
     }
 }
 
@@ -410,10 +453,10 @@ void* YNodePool::TakeBatch(uint32_t wanted, void*& last, uint32_t& count) {
 }
 
 void YNodePool::FillSupply(YNodeSupply& supply) {
-    // A block mapped or taken from the reserve for a supply is about to be
-    // filled by a reader: its pages are made present in one request, outside
-    // the lock, rather than by a fault each (of a reserve block, only those
-    // the system took back). The run just handed out keeps the block mapped.
+    // A block mapped or taken from the offered reserve for a supply is about
+    // to be filled by a reader: its pages are made present in one request,
+    // outside the lock, rather than by a fault each (of an offered block,
+    // only those the system took back). The run just handed out keeps the block mapped.
     if (std::byte* mapped = FillSupplyLocked(supply)) PrefaultPages(mapped, blockSize);
 }
 
@@ -444,11 +487,7 @@ std::byte* YNodePool::FillSupplyLocked(YNodeSupply& supply) {
         return nullptr;
     }
     std::byte* mapped = nullptr;
-    if (next >= end) {
-        const std::byte* newest = blocks;
-        StartCarvingLocked();
-        if (returnBlocks && blocks != newest) mapped = blocks;
-    }
+    if (next >= end && StartCarvingLocked()) mapped = carving;
     const size_t room = size_t(end - next + std::ptrdiff_t(nodeSize) - 1) / nodeSize;
     const size_t count = room < YNodeSupply::kSupplyBatch ? room : YNodeSupply::kSupplyBatch;
     supply.runStart = supply.run = next;

@@ -99,11 +99,15 @@ class YNodeSupply;
 // usual sizes never maps or unmaps. Nodes of blocks that still hold others
 // in use are taken before new ones are carved.
 // A pool that returns its blocks may also keep a reserve of up to
-// reserveBlocks blocks past the kept ones: their pages (all but the header's)
-// are offered to the system (OfferPages), which takes them when it needs
-// memory, and the block is taken again before a new one is mapped. A tree as
-// large as the last one is then built again without a page fault, while its
-// memory remains the system's to reclaim. Reserve blocks are not counted by
+// reserveBlocks blocks past the kept ones, taken again before a new block is
+// mapped. As many reserve blocks as the last growth of the pool took (blocks
+// taken from the reserve or mapped since blocks were last dropped) keep their
+// pages, so that a tree as large as the last one is built again without
+// touching a page the system must fault in or mark dirty again (which costs
+// more than building the tree where pages are handed out by a hypervisor).
+// The pages of the others (all but the header's) are offered to the system
+// (OfferPages), which takes them when it needs memory; a smaller tree's cycle
+// offers the surplus of a larger one's. Reserve blocks are not counted by
 // GetBlockCount.
 // A pool made with threadCache set lets each thread keep a few free nodes of
 // its own (up to 2 * kCacheBatch), taken from and given back to the pool
@@ -145,6 +149,8 @@ public:
     // Blocks the pool holds now, and blocks in its reserve; for tests of their return.
     size_t GetBlockCount() noexcept;
     size_t GetReserveCount() noexcept;
+    // Reserve blocks whose pages were offered to the system.
+    size_t GetOfferedCount() noexcept;
 
     // Gives the calling thread's cached nodes of every pool back to their
     // pools and stops caching on this thread; runs when a thread ends.
@@ -190,8 +196,10 @@ private:
 
     // Allocate's step on the shared lists; the caller holds the lock.
     void* TakeLocked();
-    // Makes the next carved nodes come from a waiting empty block or a new one.
-    void StartCarvingLocked();
+    // Makes the next carved nodes come from a waiting empty block or a new
+    // one; true when the block's pages may not be present (a mapped or
+    // offered one).
+    bool StartCarvingLocked();
     // Puts count nodes, linked from first to last, back into block; blocks
     // that this leaves without nodes in use and that are not kept are
     // unlinked and chained onto dropped for FreeDropped.
@@ -202,8 +210,10 @@ private:
     void GiveBack(void* first, void* last, size_t count) noexcept;
     void GiveBackLocked(void* first, void* last, size_t count, std::byte*& dropped) noexcept;
     void GiveBackGathered(const Gathered* groups, size_t count) noexcept;
-    // Unmaps blocks chained by GiveToBlockLocked, outside the lock, or
-    // offers their pages and puts them in the reserve while it has room.
+    // Puts blocks chained by GiveToBlockLocked in the reserve while it has
+    // room, keeping the pages of as many as the last growth took and offering
+    // those of the others (and of resident ones past that count) outside the
+    // lock; unmaps the rest.
     void FreeDropped(std::byte* dropped) noexcept;
     void AddListed(std::byte*& list, std::byte* block) noexcept;
     void RemoveListed(std::byte*& list, std::byte* block) noexcept;
@@ -235,10 +245,18 @@ private:
     std::byte* withFree = nullptr;
     std::byte* emptyBlocks = nullptr;
     size_t emptyCount = 0;
-    // Blocks whose pages were offered to the system, linked through their
-    // headers (outside the list of blocks), and their count.
+    // Reserve blocks, linked through their headers (outside the list of
+    // blocks): those that keep their pages, those whose pages were offered,
+    // and the count of both.
     std::byte* reserve = nullptr;
+    std::byte* offered = nullptr;
     size_t reserveCount = 0;
+    size_t residentCount = 0;
+    size_t offeredCount = 0;
+    // Blocks taken from the reserve or mapped since blocks were last dropped,
+    // and that count at the last drop: how many reserve blocks keep their pages.
+    size_t grown = 0;
+    size_t lastGrowth = 0;
     // A plain mutex (the pool may not depend on the runtime's locks); it is
     // held only for the pointer moves and the counts, never while calling out.
     std::mutex lock;

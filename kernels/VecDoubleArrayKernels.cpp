@@ -86,7 +86,10 @@ template <typename V> inline V Fma(V a, V b, V c) {
         return __builtin_fma(a, b, c);
     } else {
 #if YKERNEL_BUILD_Avx512
-        return _mm512_fmadd_pd(a, b, c);
+        if constexpr (sizeof(V) == 64)
+            return _mm512_fmadd_pd(a, b, c);
+        else
+            return _mm256_fmadd_pd(a, b, c);
 #elif YKERNEL_BUILD_Avx2
         return _mm256_fmadd_pd(a, b, c);
 #else
@@ -129,15 +132,30 @@ template <typename V> inline V Clamp(V x, V lo, V hi) {
 
 // dst[i] = f(src[i]) in steps of kStepVectors registers, then one by one.
 // Each step loads all its registers before it stores, so dst may be src.
-template <typename F> inline void Map(double* dst, const double* src, int count, F f) {
-    constexpr int step = kLanes * kStepVectors;
+template <typename V = VD, typename F> inline void MapIn(double* dst, const double* src, int count, F f) {
+    constexpr int lanes = int(sizeof(V) / sizeof(double));
+    constexpr int step = lanes * kStepVectors;
     int i = 0;
     for (; i + step <= count; i += step) {
-        VD v[kStepVectors];
-        for (int j = 0; j < kStepVectors; ++j) v[j] = Load<VD>(src + i + j * kLanes);
-        for (int j = 0; j < kStepVectors; ++j) Store(dst + i + j * kLanes, f(v[j]));
+        V v[kStepVectors];
+        for (int j = 0; j < kStepVectors; ++j) v[j] = Load<V>(src + i + j * lanes);
+        for (int j = 0; j < kStepVectors; ++j) Store(dst + i + j * lanes, f(v[j]));
     }
     for (; i < count; ++i) dst[i] = f(src[i]);
+}
+
+// The AVX-512 build runs arrays of kWideFrom doubles or more in 256-bit
+// registers: once source and destination no longer fit the level 1 cache
+// together, the 512-bit loop ran up to a sixth slower than the AVX2 build.
+#if YKERNEL_BUILD_Avx512
+constexpr int kWideFrom = 2048;
+#endif
+
+template <typename F> inline void Map(double* dst, const double* src, int count, F f) {
+#if YKERNEL_BUILD_Avx512
+    if (count >= kWideFrom) return MapIn<__m256d>(dst, src, count, f);
+#endif
+    MapIn(dst, src, count, f);
 }
 
 #if YKERNEL_BUILD_Avx2
@@ -179,12 +197,17 @@ double VecFillRampDouble(double* dst, int count, double start, double step) {
     const int whole = count - count % groupSize;
     if (whole > 0) {
         if constexpr (kFused) {
-            // Each register continues from the one before it.
-            const VD advance = Splat<VD>(kLanes * step);
+            // Two registers, each continuing from its own last one: one
+            // chain of additions left the AVX2 build no faster than the SSE2
+            // build's pair of stores per addition.
+            const VD advance = Splat<VD>(2 * kLanes * step);
             VD v = Fma(LaneIndices(), Splat<VD>(step), Splat<VD>(start));
-            for (int i = 0; i < whole; i += kLanes) {
+            VD w = Fma(LaneIndices() + double(kLanes), Splat<VD>(step), Splat<VD>(start));
+            for (int i = 0; i < whole; i += 2 * kLanes) {
                 Store(dst + i, v);
+                Store(dst + i + kLanes, w);
                 v += advance;
+                w += advance;
             }
         } else {
             // The pair (start, start + step) advances by 4 steps per pass; the

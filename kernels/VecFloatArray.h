@@ -78,9 +78,9 @@
 // kernels, dispatched in VecStereo.cpp. Gains may be null. VecMultiplyAddB,
 // which computes the same as VecMultiplyAdd, runs the AVX2 and AVX-512 builds
 // of VecMultiplyAdd (its baseline build is its own). VecMultiplyGeometricRamp
-// is one scalar recursion, the same code in every build, so AVX-512
-// processors run its AVX2 build: where the builds' code lands alone made the
-// AVX-512 one the slower.
+// is one scalar recursion, the same code in every build, so every processor
+// runs its SSE2 build: where the builds' code lands alone made the AVX-512
+// one slower than the AVX2 one, and the AVX2 one slower than the SSE2 one.
 #define YVEC_STEREO_KERNELS(X, C)                                                                            \
     X(VecStereoMix, void,                                                                                    \
       (float* outL, float* outR, const float* inL, const float* inR, int count, float level, float pan,      \
@@ -109,8 +109,8 @@
     X(VecMovingAverage, void, (float* dst, const float* src, int count, int window, bool clamp),             \
       (dst, src, count, window, clamp))                                                                      \
     C(VecMultiplyGeometricRamp, void, (float* dst, const float* src, int count, double ratio),               \
-      (dst, src, count, ratio), Sse2::VecMultiplyGeometricRamp, Avx2::VecMultiplyGeometricRamp,              \
-      Avx2::VecMultiplyGeometricRamp)                                                                        \
+      (dst, src, count, ratio), Sse2::VecMultiplyGeometricRamp, Sse2::VecMultiplyGeometricRamp,              \
+      Sse2::VecMultiplyGeometricRamp)                                                                        \
     X(VecAddProduct, void, (float* x, int count, float a, float b), (x, count, a, b))                        \
     X(VecSubtractProduct, void, (float* x, int count, float a, float b), (x, count, a, b))                   \
     X(VecSoftMax, void, (float* x, int count, float c, float k), (x, count, c, k))                           \

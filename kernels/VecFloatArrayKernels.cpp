@@ -534,10 +534,7 @@ template <typename W> inline bool AllAbsWithin(const float* s, int n, float t) {
             rest = rest & AllLanes(passes);
         }
     };
-    if constexpr (LanesOf<W> < lanes)
-        RunNarrow(n, body);
-    else
-        Run<W>(n, body);
+    Run<W>(n, body);
     return rest & AllLanes(within);
 }
 
@@ -547,11 +544,17 @@ static __attribute__((noinline)) bool WideAllAbsWithin(const float* s, int n, fl
 }
 #endif
 
-// A light kernel, run as RunLight runs its bodies.
+// Not a light kernel: the input guard calls it on every block, and the AVX2
+// build's 128-bit loop ran short blocks slower than the SSE2 build (1.7x at
+// 64 on Zen 5), while its 256-bit loop beats both at every length. The
+// AVX-512 build folds 512-bit masks only on long arrays: below 512 elements
+// its 256-bit loop is the faster one.
 bool VecAllAbsWithin(const float* s, int n, float t) {
 #if YKERNEL_BUILD_Avx2
-    if (n >= kNarrowBelow) return WideAllAbsWithin(s, n, t);
-    return AllAbsWithin<VF4>(s, n, t);
+    return WideAllAbsWithin(s, n, t);
+#elif YKERNEL_BUILD_Avx512
+    if (n < 512) return AllAbsWithin<VF8>(s, n, t);
+    return AllAbsWithin<VF>(s, n, t);
 #else
     return AllAbsWithin<VF>(s, n, t);
 #endif
@@ -735,10 +738,16 @@ void VecMix2(float* d, const float* a, const float* b, int n, float ka, float kb
 }
 
 void VecMix2InPlace(float* d, const float* s, int n, float kd, float ks) {
-    Run(n, [=](auto z, int i) {
+    const auto body = [=](auto z, int i) {
         using T = decltype(z);
         Store(d + i, Fma(Load<T>(s + i), Splat<T>(ks), Load<T>(d + i) * Splat<T>(kd)));
-    });
+    };
+#if YKERNEL_BUILD_Avx512
+    // Short blocks in 256-bit vectors: at 64 elements the 512-bit loop ran
+    // slower than the AVX2 build (the same elements in each lane either way).
+    if (n < 256) return Run<VF8>(n, body);
+#endif
+    Run(n, body);
 }
 
 void VecMix2ByArrays(float* d, const float* s, int n, const float* wd, const float* ws) {

@@ -410,9 +410,11 @@ TEST(YBufferTests, APoolWithAReserveKeepsFreedBlocksUpToItsLimitAndReusesThem) {
         take(first, 12 * perBlock, 0x5A);
         for (size_t i = 1; i < first.size(); ++i) pool.Release(first[i]);
         // The block of the node in use and the kept empty ones hold memory;
-        // of the others, kReserve wait in the reserve and the rest are unmapped.
+        // of the others, kReserve wait in the reserve, keeping their pages
+        // for a tree as large, and the rest are unmapped.
         EXPECT_LE(pool.GetBlockCount(), 1 + YNodePool::kTrimBlocks) << supplied;
         EXPECT_EQ(pool.GetReserveCount(), kReserve) << supplied;
+        EXPECT_EQ(pool.GetOfferedCount(), 0u) << supplied;
 
         std::vector<void*> again;
         take(again, 12 * perBlock, 0x3C);
@@ -424,6 +426,22 @@ TEST(YBufferTests, APoolWithAReserveKeepsFreedBlocksUpToItsLimitAndReusesThem) {
         }
         EXPECT_EQ(static_cast<uint8_t*>(kept)[kNode - 1], 0x77) << supplied;
         for (void* node : again) pool.Release(node);
+        EXPECT_EQ(pool.GetReserveCount(), kReserve) << supplied;
+        EXPECT_EQ(pool.GetOfferedCount(), 0u) << supplied;
+
+        // A tree that needs one block past the kept ones leaves one reserve
+        // block its pages; the others offer theirs, and are still taken again.
+        std::vector<void*> small;
+        take(small, (YNodePool::kTrimBlocks + 1) * perBlock, 0x21);
+        for (void* node : small) pool.Release(node);
+        EXPECT_EQ(pool.GetReserveCount(), kReserve) << supplied;
+        EXPECT_GE(pool.GetOfferedCount(), kReserve - 2) << supplied;
+        std::vector<void*> third;
+        take(third, 12 * perBlock, 0x4B);
+        EXPECT_EQ(pool.GetReserveCount(), 0u) << supplied;
+        EXPECT_EQ(pool.GetOfferedCount(), 0u) << supplied;
+        for (void* node : third) ASSERT_EQ(static_cast<uint8_t*>(node)[0], 0x4B) << supplied;
+        for (void* node : third) pool.Release(node);
         pool.Release(kept);
         EXPECT_LE(pool.GetReserveCount(), kReserve) << supplied;
     }

@@ -31,9 +31,10 @@ constexpr int32_t kMaxXMLDepth = 256;
 // once all their nodes are free.
 constexpr size_t kXMLItemNodeSize = 176;
 constexpr size_t kXMLAttributeNodeSize = 64;
-// Freed blocks that each pool keeps in its reserve, pages offered to the
-// system: a load of a document like the last one (up to a settings file of
-// about 20 MB of text) then reuses them instead of faulting in new pages.
+// Freed blocks that each pool keeps in its reserve: a load of a document like
+// the last one (up to a settings file of about 20 MB of text) reuses them with
+// their pages still present; only blocks past what the last load took offer
+// their pages to the system.
 constexpr size_t kXMLNodePoolReserveBlocks = 256;
 
 // The process-wide pool of item nodes, with per-thread caches of free nodes.

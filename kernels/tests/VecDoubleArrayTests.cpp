@@ -53,8 +53,9 @@ template <typename Body> void ForEachBuild(Body body) {
 // 2, 4, 8 and 16 pairs).
 const int kCounts[] = {1, 2, 3, 4, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40, 67, 100};
 // Both sides of the length from which the light kernels of the AVX2 build use
-// 256-bit registers.
-const int kNarrowEdgeCounts[] = {511, 512, 519};
+// 256-bit registers, and of the one from which the AVX-512 build's
+// element-wise kernels go back to 256-bit registers.
+const int kNarrowEdgeCounts[] = {511, 512, 519, 2047, 2048, 2063};
 
 constexpr double kGuard = -123456.75;
 constexpr int kGuardCount = 8;
