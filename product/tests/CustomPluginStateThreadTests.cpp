@@ -103,8 +103,8 @@ TEST(CustomPluginStateThreadTests, SavesAndLoadsLeaveTheAudioProcessed) {
     audio.join();
     EXPECT_EQ(dryAfterSaves, 0) << "during " << saves << " saves";
     EXPECT_GT(saves, 10);
-#if !defined(__SANITIZE_THREAD__)
-    // Under ThreadSanitizer a load runs far slower than a block period.
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers a load runs far slower than a block period.
     EXPECT_LE(p.DryBlocks(), kLoads) << "of " << blocks << " blocks";
     EXPECT_LE(longestRun, 1);
 #endif

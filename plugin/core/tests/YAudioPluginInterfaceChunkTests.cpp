@@ -32,6 +32,12 @@ int64_t ReportKB(const char* report, const char* field) {
 int64_t StatusKB(const char* field) {
     return ReportKB("/proc/self/status", field);
 }
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHeapGivesMemoryBack = false;
+#else
+constexpr bool kHeapGivesMemoryBack = true;
+#endif
+
 // Resident memory less the pages offered back to the system, which it takes
 // when it needs them.
 int64_t KeptKB() {
@@ -127,11 +133,12 @@ TEST(YAudioPluginInterfaceChunkTests, HostileChunksAreRefusedWithinTheirBudgetAn
         const int64_t peak = StatusKB("VmHWM:");
         EXPECT_LT(peak - resident, 64 * 1024) << c.name << ": peak kB above the resident size before";
         // The pools keep a few empty blocks for the next tree (some megabytes
-        // at most); a second refusal keeps nothing more.
+        // at most); a second refusal keeps nothing more. AddressSanitizer's
+        // allocator holds freed memory in its quarantine, so it is not measured there.
         const int64_t keptAfter = KeptKB();
-        EXPECT_LT(keptAfter - kept, 16 * 1024) << c.name;
+        if (kHeapGivesMemoryBack) EXPECT_LT(keptAfter - kept, 16 * 1024) << c.name;
         EXPECT_FALSE(host.LoadSettingsChunk(c.chunk.data(), int64_t(c.chunk.size()))) << c.name;
-        EXPECT_LT(KeptKB() - keptAfter, 1024) << c.name;
+        if (kHeapGivesMemoryBack) EXPECT_LT(KeptKB() - keptAfter, 1024) << c.name;
         ASSERT_EQ(warnings.size(), 2u) << c.name;
         EXPECT_NE(warnings[0].find("Error loading plugin settings for"), std::string::npos) << warnings[0];
         EXPECT_NEAR(plugin->gain.GetValueNormalized(), 0.3, 1e-12) << c.name;
