@@ -136,9 +136,13 @@ TEST(YAudioPluginInterfaceChunkTests, HostileChunksAreRefusedWithinTheirBudgetAn
         // at most); a second refusal keeps nothing more. AddressSanitizer's
         // allocator holds freed memory in its quarantine, so it is not measured there.
         const int64_t keptAfter = KeptKB();
-        if (kHeapGivesMemoryBack) EXPECT_LT(keptAfter - kept, 16 * 1024) << c.name;
+        if (kHeapGivesMemoryBack) {
+            EXPECT_LT(keptAfter - kept, 16 * 1024) << c.name;
+        }
         EXPECT_FALSE(host.LoadSettingsChunk(c.chunk.data(), int64_t(c.chunk.size()))) << c.name;
-        if (kHeapGivesMemoryBack) EXPECT_LT(KeptKB() - keptAfter, 1024) << c.name;
+        if (kHeapGivesMemoryBack) {
+            EXPECT_LT(KeptKB() - keptAfter, 1024) << c.name;
+        }
         ASSERT_EQ(warnings.size(), 2u) << c.name;
         EXPECT_NE(warnings[0].find("Error loading plugin settings for"), std::string::npos) << warnings[0];
         EXPECT_NEAR(plugin->gain.GetValueNormalized(), 0.3, 1e-12) << c.name;
