@@ -43,7 +43,9 @@ void YHostChannels::Reserve(int32_t samples, int32_t inputChannels) {
     outputFallback.Reserve(samples);
     const int32_t slice = std::max(samples, copySlice);
     inputCopy.Reserve(std::max(inputChannels, int32_t(1)) * slice);
-    copySlice = slice;
+    // Written only when it grows: a host may repeat its set-up calls while
+    // blocks run, and the audio thread reads the slice.
+    if (slice != copySlice) copySlice = slice;
 }
 
 void YHostChannels::GuardInputs(const YProcessingConfiguration& c, float** pointers, int32_t sampleCount) {

@@ -143,7 +143,8 @@ YString Numbered(const char* prefix, int32_t number) {
 }
 
 // Settings behind accessors: read, stored (which may trim a text) and set
-// back through set.
+// back through set. A flag is set only when reading: a save leaves it as it
+// was, and blocks that run beside a save read it.
 template <typename Set>
 void TextThrough(YXMLStore& store, const char* key, bool trim, YString text, Set&& set) {
     Text(store, key, text, trim);
@@ -153,7 +154,7 @@ void TextThrough(YXMLStore& store, const char* key, bool trim, YString text, Set
 template <typename Set>
 void FlagThrough(YXMLStore& store, const char* key, bool defaultValue, bool on, Set&& set) {
     Flag(store, key, on, defaultValue);
-    set(on);
+    if (!store.IsWriting()) set(on);
 }
 
 template <typename Set>

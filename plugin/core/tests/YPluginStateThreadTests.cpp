@@ -136,8 +136,11 @@ TEST(YPluginStateThreadTests, LoadsPassAtMostOneBlockUnprocessedWithoutSteps) {
     done.store(true);
     audio.join();
     SetWarningBoxHook(previous);
+#if !defined(__SANITIZE_THREAD__)
+    // Under ThreadSanitizer a load can outlast a block period.
     EXPECT_LE(log.longestRun, 1) << log.unprocessed << " unprocessed of " << log.blocks;
     EXPECT_LE(log.unprocessed, kLoads);
+#endif
     EXPECT_LT(log.largestEdgeStep, 0.01f);
 }
 
