@@ -60,16 +60,23 @@ double YFileParameter::GetNormalized() const {
 
 bool YFileParameter::SetNormalizedChecked(double x) {
     if (GetMode() != kFileSelector || !std::isfinite(x)) return false;
-    std::lock_guard<std::mutex> guard(lock);
-    RefreshLocked();
-    const int32_t n = files.Count();
-    if (n == 0) return false;
-    const int32_t i = std::clamp(int32_t(std::rint(double(n - 1) * x)), 0, n - 1);
-    if (i == currentIndex) return false;
-    currentIndex = i;
-    value = YFile::CombinePath(YFile::GetDirectory(value), files[i]);
-    cachedPath = GetAbsolutePath();
-    return true;
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        RefreshLocked();
+        const int32_t n = files.Count();
+        const int32_t i = n == 0 ? -1 : std::clamp(int32_t(std::rint(double(n - 1) * x)), 0, n - 1);
+        if (i >= 0 && i != currentIndex) {
+            currentIndex = i;
+            value = YFile::CombinePath(YFile::GetDirectory(value), files[i]);
+            cachedPath = GetAbsolutePath();
+            changed = true;
+        }
+    }
+    // Changed or not, the controls showing the file hear of it on the next
+    // GUI tick, as after a host's change; posted outside the lock.
+    PostChange();
+    return changed;
 }
 
 YString YFileParameter::NormalizedToText(double x) const {

@@ -4,6 +4,7 @@
 
 #include "io/xml/YXMLItem.h"
 #include "parameters/YStore.h"
+#include "runtime/YEvent.h"
 #include "testing/YTemporaryFolder.h"
 
 namespace YFileParameterTestsDetail {
@@ -11,6 +12,11 @@ namespace YFileParameterTestsDetail {
 YString F(const char* text) {
     return YString::ConstructAnsi(text);
 }
+
+struct Listener : YEventReceiver {
+    int count = 0;
+    void On(YParameterEventRecord*) { ++count; }
+};
 
 } // namespace YFileParameterTestsDetail
 
@@ -45,6 +51,25 @@ TEST(YFileParameterTests, FileModeStepsThroughTheFolderOfTheValue) {
                           YFileParameter::kTextEdit, nullptr);
     EXPECT_FALSE(text.SetNormalizedChecked(1.0));
     EXPECT_EQ(text.GetNormalized(), 0.0);
+}
+
+TEST(YFileParameterTests, SettingTheNormalizedValuePostsOneNotificationEvenWithoutAChange) {
+    YTemporaryFolder folder;
+    for (const char* name : {"kit/a.wav", "kit/b.wav", "kit/c.wav"}) folder.WriteFile(name, "x");
+    YFileParameter parameter;
+    YFileParameter::Setup(parameter, nullptr, F("Sample"), F("Sample"), YString(), F("kit/b.wav"),
+                          YFileParameter::kFileSelector, nullptr);
+    parameter.SetBaseFolder(folder.Text());
+    YFileParameterTestsDetail::Listener listener;
+    parameter.changePosted.ConnectMethod(&listener, &YFileParameterTestsDetail::Listener::On);
+    EXPECT_TRUE(parameter.SetNormalizedChecked(1.0));
+    EXPECT_FALSE(parameter.SetNormalizedChecked(1.0));
+    EXPECT_EQ(parameter.changePosted.PendingCount(), 1);
+    YPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(listener.count, 1);
+    EXPECT_FALSE(parameter.SetNormalizedChecked(1.0));
+    YPendingEventQueue::Global().ExecuteAll();
+    EXPECT_EQ(listener.count, 2);
 }
 
 TEST(YFileParameterTests, TheValueAndTheCustomPathFlagAreStored) {
