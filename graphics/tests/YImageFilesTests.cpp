@@ -145,7 +145,7 @@ TEST(YImageFilesTests, PNGKindsLoadIntoTheirBitmapForms) {
     EXPECT_EQ(std::memcmp(mono.GetIndexData(), expectedMono, 9), 0);
     EXPECT_EQ(mono.GetPalette()[128], 0xFF808080u);
     // 4-bit palette of 16 entries with a tRNS of 3: the rest opaque white.
-    PNGSpec paletted{4, 1, PNG_COLOR_TYPE_PALETTE, 4, false, {0x01, 0xF2}};
+    PNGLayout paletted{4, 1, PNG_COLOR_TYPE_PALETTE, 4, false, {0x01, 0xF2}};
     for (int i = 0; i < 16; ++i)
         paletted.palette.insert(paletted.palette.end(), {uint8_t(i), uint8_t(i * 2), uint8_t(i * 3)});
     paletted.alphas = {0, 100, 200};
@@ -157,7 +157,7 @@ TEST(YImageFilesTests, PNGKindsLoadIntoTheirBitmapForms) {
     EXPECT_EQ(pal.GetPalette()[3], 0xFF030609u);
     EXPECT_EQ(pal.GetPalette()[16], 0xFFFFFFFFu);
     // 2-bit grey with a transparent level gives 32-bit pixels, that level transparent.
-    PNGSpec greyTrns{5, 2, PNG_COLOR_TYPE_GRAY, 2, false, {0x1B, 0x00, 0xE4, 0xC0}};
+    PNGLayout greyTrns{5, 2, PNG_COLOR_TYPE_GRAY, 2, false, {0x1B, 0x00, 0xE4, 0xC0}};
     greyTrns.alphas = {};
     std::string greyTrnsBytes;
     {
@@ -190,17 +190,17 @@ TEST(YImageFilesTests, PNGKindsLoadIntoTheirBitmapForms) {
 }
 
 TEST(YImageFilesTests, InterlacedPNGLoadsLikeThePlainOne) {
-    PNGSpec spec{13, 9, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {}};
-    for (int i = 0; i < 13 * 9 * 4; ++i) spec.rows.push_back(uint8_t(i * 7 + i / 13));
-    const YBitmap plain = ReadPNG(MakePNG(spec));
-    spec.interlaced = true;
-    const YBitmap interlaced = ReadPNG(MakePNG(spec));
+    PNGLayout layout{13, 9, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {}};
+    for (int i = 0; i < 13 * 9 * 4; ++i) layout.rows.push_back(uint8_t(i * 7 + i / 13));
+    const YBitmap plain = ReadPNG(MakePNG(layout));
+    layout.interlaced = true;
+    const YBitmap interlaced = ReadPNG(MakePNG(layout));
     EXPECT_EQ(std::memcmp(plain.GetPixels(), interlaced.GetPixels(), 13 * 9 * 4), 0);
 }
 
 TEST(YImageFilesTests, DamagedPNGsThrowAndLeaveNoImage) {
-    PNGSpec spec{8, 8, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, std::vector<uint8_t>(256, 77)};
-    const std::string good = MakePNG(spec);
+    PNGLayout layout{8, 8, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, std::vector<uint8_t>(256, 77)};
+    const std::string good = MakePNG(layout);
     std::string badCRC = good;
     badCRC[30] ^= 1;
     for (const std::string& bytes :

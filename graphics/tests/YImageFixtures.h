@@ -9,8 +9,10 @@
 // for the readers' tests and the fuzz seeds.
 namespace YImageFixtures {
 
-struct PNGSpec {
-    PNGSpec(int width, int height, int colourType, int depth, bool interlaced, std::vector<uint8_t> rows)
+// What MakePNG writes: the header fields, the packed rows and the optional
+// palette and transparency chunks.
+struct PNGLayout {
+    PNGLayout(int width, int height, int colourType, int depth, bool interlaced, std::vector<uint8_t> rows)
         : width(width), height(height), colourType(colourType), depth(depth), interlaced(interlaced),
           rows(std::move(rows)) {}
     int width = 1, height = 1, colourType = 6, depth = 8;
@@ -19,7 +21,7 @@ struct PNGSpec {
     std::vector<uint8_t> palette; // r, g, b triples
     std::vector<uint8_t> alphas;  // tRNS
 };
-std::string MakePNG(const PNGSpec& spec);
+std::string MakePNG(const PNGLayout& layout);
 
 // components 1 (grey), 3 (colour) or 4 (CMYK); pixels hold width x height x components bytes.
 std::string MakeJPEG(int width, int height, int components, const std::vector<uint8_t>& pixels,
