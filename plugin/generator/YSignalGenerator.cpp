@@ -93,9 +93,13 @@ struct YSignalGenerator::Scratch {
         customShape.Reserve(256);
         transform.Reserve(256);
         amplitude.Reserve(256);
-        fft.SetSize(YSignalGeneratorDetail::N);
         fft.SetNormalizeInverse(true);
     }
+    // Plans the harmonics synthesis the first time it is needed: shape mode,
+    // where most generators stay, never plans. Off the audio thread.
+    void PlanHarmonics() { fft.SetSize(YSignalGeneratorDetail::N); }
+    bool HarmonicsPlanned() const noexcept { return fft.Size() == YSignalGeneratorDetail::N; }
+
     float s0[YSignalGeneratorDetail::N];
     float s1[YSignalGeneratorDetail::N];
     float s2[YSignalGeneratorDetail::N];
@@ -189,6 +193,20 @@ void YSignalGenerator::CommitPending() {
 bool YSignalGenerator::UpdateTable() {
     const bool realtime = YIsRealtimeEventThread();
     if (!lock.Acquire(!realtime, 1, false)) return false;
+    if (mode == kHarmonicsMode && !scratch->HarmonicsPlanned()) {
+        // The audio thread cannot plan: the old table and the mark stay
+        // until a render off it (the load or edit that chose the mode).
+        if (realtime) {
+            lock.Release(1);
+            return false;
+        }
+        try {
+            scratch->PlanHarmonics();
+        } catch (...) {
+            lock.Release(1);
+            throw;
+        }
+    }
     renderNeeded.store(0, std::memory_order_relaxed);
     float* t = table + 1;
     if (mode == kShapeMode) {
@@ -503,6 +521,7 @@ void YSignalGenerator::RenderShape(float* destination, YGeneratorSettings& s, Sc
 
 void YSignalGenerator::RenderHarmonics(float* destination, const YHarmonicSpectrum& spectrum) {
     Scratch own;
+    own.PlanHarmonics();
     Synthesise(destination, spectrum, own);
 }
 
