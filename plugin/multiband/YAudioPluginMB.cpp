@@ -235,6 +235,7 @@ void YAudioPluginMB::CreateParameters() {
             std::max(configuration.inputBusCount, bandPlugins[0]->GetConfiguration().inputBusCount);
     if (!bandPlugins.empty() && bandPlugins[0]->GetTapSignal().IsPassed()) tapSignal.SetPassed(true);
     analyzer.source.store(configuration.inputBusCount >= 2 ? 3 : 2);
+    analyzer.setUpWhenWatched = true;
 }
 
 void YAudioPluginMB::SetBandCount(int32_t n) {
