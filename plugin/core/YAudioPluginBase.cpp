@@ -1,5 +1,6 @@
 #include "plugin/core/YAudioPluginBase.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -123,7 +124,7 @@ void YAudioPluginBase::Setup_Locked() {
     // The table changes only on this (the UI) thread; the set-up holds the
     // processing and ramp locks, so the parameter lock is not taken here.
     hostTable.SyncCurrentValues();
-    ramps.Reserve(hostTable.GetTableSize());
+    ramps.Reserve(CountRampRows());
     for (YAutomatable* parameter : GetOwnParameters()) parameter->SyncRampStart();
     ramps.ClearRamps();
     MarkSettingsChanged();
@@ -142,6 +143,11 @@ void YAudioPluginBase::SetupGUI() {
 
 // --- The host parameter table (UI thread) ---
 
+int32_t YAudioPluginBase::CountRampRows() const noexcept {
+    if (!hostInterface && !IsChild()) return hostTable.GetTableSize();
+    return std::max(hostTable.GetHostParameterCount(), int32_t(1));
+}
+
 void YAudioPluginBase::RefreshNames() {
     hostTable.AddOwnParameters(GetOwnParameters(), YString());
     hostTable.AddSetParameters();
@@ -157,7 +163,7 @@ void YAudioPluginBase::RebuildParameterList(bool update) {
     ramps.ClearRamps();
     hostTable.ConnectEntries(hostInterface != nullptr);
     hostTable.SyncLastValues();
-    ramps.Reserve(hostTable.GetTableSize());
+    ramps.Reserve(CountRampRows());
     ramps.ResizePendingHostValues(hostTable.GetTableSize());
     // Host values for a module's parameters look their row up on the audio
     // thread; the map is filled here so that they never fill it there.
