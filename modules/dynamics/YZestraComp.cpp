@@ -80,10 +80,10 @@ void YZestraComp::PrepareProcessing() {
     gainFollower.MaximumBlockLength = kChunk;
     for (YFollowerStageChannel* channel : gainChannelPointers) gainFollower.ResetChannel(*channel);
     configuredLookAhead = -1;
-    gainFollower.CurveEvaluator.Reserve(256);
-    gainFollower.SecondCurveEvaluator.Reserve(256);
-    curveReader.Reserve(256);
-    amplitudeReader.Reserve(256);
+    // Their curves are the transfer curves: no more points than those hold.
+    for (YEnvelopeEvaluator* evaluator :
+         {&gainFollower.CurveEvaluator, &gainFollower.SecondCurveEvaluator, &curveReader, &amplitudeReader})
+        evaluator->Reserve(kMaxTransferCurvePoints);
 
     for (FollowerSlot& slot : slots) {
         if (preparedChannels != c || !slot.detectors) {

@@ -89,11 +89,13 @@ void CopySpectrumWhole(YHarmonicSpectrum& to, YHarmonicSpectrum& from) noexcept 
 // Per-caller working memory of a render, so that the audio thread's render
 // and an editor's preview never share it.
 struct YSignalGenerator::Scratch {
-    Scratch() {
-        customShape.Reserve(256);
-        transform.Reserve(256);
-        amplitude.Reserve(256);
-        fft.SetNormalizeInverse(true);
+    Scratch() { fft.SetNormalizeInverse(true); }
+    // Room for the curves as they are, so that a render on the audio thread
+    // rebuilds their segments without allocating. Off the audio thread.
+    void ReserveCurves(const YSignalGenerator& g) {
+        customShape.Reserve(g.customShape.GetPointCount());
+        transform.Reserve(g.shapeTransform.GetPointCount());
+        amplitude.Reserve(g.amplitudeTransform.GetPointCount());
     }
     // Plans the harmonics synthesis the first time it is needed: shape mode,
     // where most generators stay, never plans. Off the audio thread.
@@ -182,6 +184,7 @@ void YSignalGenerator::ResetSettings(bool render) {
 
 void YSignalGenerator::CommitPending() {
     YScopedLock hold(lock);
+    scratch->ReserveCurves(*this);
     YSignalGeneratorDetail::CopySpectrumWhole(activeSpectrum, editedSpectrum);
     active.postEnable = edited.postEnable;
     active.postWrap = edited.postWrap;

@@ -97,7 +97,8 @@ public:
     // The custom shape, custom sample, step sequence, fundamental level and
     // transformation curves back to their defaults.
     void ResetStepSequence();
-    // The edited settings over the active ones, under the generator lock.
+    // The edited settings over the active ones, under the generator lock,
+    // and room in the audio thread's render for the curves' points.
     void CommitPending() override;
 
     // Renders the active settings into the table and fills the guard points.
