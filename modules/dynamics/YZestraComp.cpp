@@ -112,13 +112,15 @@ void YZestraComp::PrepareProcessing() {
     silence.assign(size_t(kChunk), 0.0f);
     preparedChannels = c;
 
+    // Room for the delays and the look-ahead the settings ask for; a longer
+    // one set later is made room for by the next ProcessUpdate.
     double longestDelay = 0;
     for (const FollowerParameters& f : parameters.followerParameters)
         longestDelay = std::max(longestDelay, f.delay.GetValue());
+    const double lookAhead = std::clamp(parameters.lookAhead.GetValue(), 0.0, kLongestLookAhead);
     ReserveDelays(std::max(int32_t(std::rint(std::clamp(longestDelay, 0.0, kLongestDelay) * rate)),
                            wantedDelay.exchange(0)),
-                  int32_t(std::rint(kLongestLookAhead * rate)));
-    wantedLookAhead.store(0);
+                  std::max(int32_t(std::rint(lookAhead * rate)), wantedLookAhead.exchange(0)));
     equalizer.Prepare(c, rate);
     UpdateProcessing();
     ConfigureDetectors();
