@@ -47,7 +47,10 @@ bool YAudioPlugin::StoreLock(YXMLStore& store, YString* error) {
         // out the edits of other threads while it reads, and the values that
         // blocks move are read whole (they are atomic).
         YAudioPlugin& owner = (treeFlags & TreeFlags::kModular) ? *top : *this;
-        if (reading) owner.road.dryBlockFade.WaitForBlockEnd();
+        // A load inside another (a module's state in its parent's) finds the
+        // locks held and no block to wait for.
+        const bool nested = top->GetHostTable().GetParamLock().GetLoadNesting() > 0;
+        if (reading && !nested) owner.road.dryBlockFade.WaitForBlockEnd();
         YScopedLock parameters = YScopedLock::IfAny(
             reading && (treeFlags & TreeFlags::kModular) ? &owner.Locks().GetParameterLock() : nullptr);
         YScopedLock processing = YScopedLock::IfAny(reading ? &owner.Locks().GetProcessingLock() : nullptr);

@@ -253,7 +253,8 @@ private:
     // Raised by the audio thread when it asked for a build; cleared by the build.
     std::atomic<bool> crossoverBuildAsked{false};
     // What the block that raised crossoverBuildAsked wanted; written by the
-    // audio thread only while the flag is down, read by the UI while it is up.
+    // audio thread (or the set-up, which keeps it out) only while the flag is
+    // down, read by the UI while it is up.
     YCrossoverSettings askedSettings;
     YEvent<YCrossoverBuildEvent> crossoverBuildRequest;
     // The block's level curve in dB ("Level" mode).
