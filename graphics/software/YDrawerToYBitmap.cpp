@@ -216,10 +216,6 @@ void YDrawerToYBitmap::Line(const YPoint&, const YPoint&, const YLinePen&) {}
 void YDrawerToYBitmap::LineToF(const YPointF&, const YLinePen&) {}
 void YDrawerToYBitmap::LineF(const YPointF&, const YPointF&, const YLinePen&) {}
 void YDrawerToYBitmap::FillRectangleGradient(YRect, const uint32_t&, const uint32_t&, int32_t, YMixingMode) {}
-void YDrawerToYBitmap::RoundRectangle(YRect, int32_t, const uint32_t&, YMixingMode) {}
-void YDrawerToYBitmap::FillRoundRectangle(YRect, int32_t, const uint32_t&, YMixingMode) {}
-void YDrawerToYBitmap::Circle(YPoint, int32_t, const uint32_t&, YMixingMode) {}
-void YDrawerToYBitmap::FillCircle(YPoint, int32_t, const uint32_t&, YMixingMode) {}
 void YDrawerToYBitmap::FillTriangle(YPoint, YPoint, YPoint, const uint32_t&, YMixingMode) {}
 void YDrawerToYBitmap::PolyLine(const YPoint*, int32_t, const YLinePen&, const YPoint&) {}
 void YDrawerToYBitmap::PolyLineF(const YAlignedArray<YPointF, 32>&, const YLinePen&, const YPoint&) {}
