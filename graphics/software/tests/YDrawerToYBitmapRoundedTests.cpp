@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -277,4 +278,32 @@ TEST(YDrawerToYBitmapRoundedTests, ModesOutsideTheTableDrawNothing) {
             draw(drawer, YMixingMode(mode), 0xFF000000u);
             for (int i = 0; i < 80; ++i) ASSERT_EQ(bitmap.GetPixels()[i], 0xFFFFFFFFu) << "mode " << mode;
         }
+}
+
+// Rectangles across the whole 32-bit plane: widths beyond 32 bits, radii
+// whose squares leave 32 bits, and only the clip's pixels visited.
+TEST(YDrawerToYBitmapRoundedTests, HugeRectanglesDrawTheirClippedPart) {
+    const YRect plane{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+    for (int radius : {0, -5, 1 << 30, INT_MAX}) {
+        // The bitmap lies inside the fill's middle band or its plain rectangle.
+        const CoverageMap fill = Coverage(20, 16, Fill(plane, radius));
+        EXPECT_EQ(fill.Touched(), 20 * 16) << radius;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 20; ++x) ASSERT_EQ(fill.At(x, y), 255);
+        // The outline's sides and corners all lie far outside.
+        EXPECT_EQ(Coverage(20, 16, Outline(plane, radius)).Touched(), 0) << radius;
+    }
+    // A side through the bitmap: the left side of a rectangle reaching far right and down.
+    const CoverageMap side = Coverage(20, 16, Outline({5, INT_MIN, INT_MAX, INT_MAX}, 100000));
+    EXPECT_EQ(side.Touched(), 16);
+    for (int y = 0; y < 16; ++y) EXPECT_EQ(side.At(5, y), 255);
+    // A corner of radius 100000 whose arc crosses the bitmap: one pixel or an
+    // outer and inner pair per column, as on a circle of that radius.
+    const CoverageMap corner = Coverage(20, 16, Outline({-99990, 8, 99990, 400000}, 100000));
+    EXPECT_EQ(corner.At(10, 8), 255);
+    for (int x = 0; x < 20; ++x) {
+        int inColumn = 0;
+        for (int y = 0; y < 16; ++y) inColumn += corner.At(x, y) >= 0;
+        EXPECT_TRUE(inColumn >= 1 && inColumn <= 2) << "column " << x;
+    }
 }
