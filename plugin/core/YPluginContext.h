@@ -59,6 +59,10 @@ struct YPluginContext {
     YString replacementLog;
     int32_t maxLFOBlockSize = 32;
     int32_t maxLFOBlockSizeOffline = 2048;
+    // Whether the dynamics engine offers its followers' side-chain filter
+    // curves and transformation curves as automation targets.
+    bool sideChainCurveTargets = true;
+    bool transformationCurveTargets = true;
     // The signal modules capture for the editor's analyzers and tuners; made
     // by the first set-up of a plug-in that uses the context, with buffers
     // only while an analyzer or tuner is registered.

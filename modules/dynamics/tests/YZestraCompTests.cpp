@@ -223,3 +223,25 @@ TEST(YZestraCompTests, FollowerDelayGrowsOnlyOnTheUIThread) {
 }
 
 } // namespace
+
+// A point parameter of a follower's transformation moves the curve the
+// follower runs through: flattening the output transformation at full
+// scale takes the compression away.
+TEST(YZestraCompTests, TransformationPointParametersMoveTheCurveTheFollowerUses) {
+    Host host;
+    host.M().Slot(0).transformOutEnabled = true;
+    YHostParameterTable& table = host.M().GetHostTable();
+    table.Clear();
+    table.AddSetParameters();
+    YAutomatable* pointY = nullptr;
+    for (int32_t row = 0; row < table.GetTableSize(); row++)
+        if (table.GetEntry(row)->idName.ToUtf8() == "Follower 1 - Transformation - Point 2 Y")
+            pointY = table.GetParameter(row);
+    ASSERT_NE(pointY, nullptr);
+    FillSquare(host, 512, 1.0f);
+    host.Process(512);
+    EXPECT_NEAR(std::fabs(host.out[0][511]), CurveGain(1.0, 0.5, 4.0), 1e-4);
+    pointY->SetNormalized(0.0);
+    host.Process(512);
+    EXPECT_NEAR(std::fabs(host.out[0][511]), 1.0, 1e-4);
+}
