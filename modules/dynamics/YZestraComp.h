@@ -99,6 +99,8 @@ public:
     // The panels' parameters; the UI thread edits them, blocks read them.
     DynamicsEngineParameters& Parameters() noexcept { return parameters; }
     DynamicsMeters& Meters() noexcept { return meters; }
+    // Set up with the engine; blocks feed it while an editor shows it.
+    YSpectrumAnalyzer& Analyzer() noexcept { return analyzer; }
     EqualizerProcessor& Equalizer() noexcept { return equalizer; }
     // Follower slot k (0 to 3); its stored record and curves are edited on
     // the UI thread with the plug-in's locks held.

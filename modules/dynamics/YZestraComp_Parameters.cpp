@@ -4,8 +4,6 @@
 void YZestraComp::CreateParameters() {
     YAudioPlugin::CreateParameters();
     gainFollower.Initialize(this);
-    // The engine's analyzer listens to the input and to the side-chain.
-    analyzer.flags.fetch_or(YSpectrumAnalyzer::kInputSource | YSpectrumAnalyzer::kSideChainSource);
     for (FollowerSlot& slot : slots) slot.preprocessor.Initialize(this);
 
     parameters.SetupGeneral(*this, kLongestLookAhead);

@@ -1033,50 +1033,16 @@ void YAudioPluginMB::ProcessChunk(float* const* inputs, float* const* outputs, i
 }
 
 void YAudioPluginMB::FeedAnalyzerInput(float* const* inputs, int32_t n) noexcept {
-    if ((mbOptions & kFixedBands) || !inputs || configuration.inputBusCount < 1 || !analyzer.IsFeedWanted())
-        return;
+    if ((mbOptions & kFixedBands) || !inputs || configuration.inputBusCount < 1) return;
     const int32_t channels = std::min(configuration.processingChannelCount, configuration.channelStride);
-    const int32_t route = analyzer.GetSignalRoute();
-    if (route == 1 || route > 5 || channels < 1) return;
     float* const* side = configuration.inputBusCount == 2 ? inputs + configuration.channelStride : inputs;
-    YCriticalSection& lock = analyzer.GetFeedLock();
-    if (!lock.Acquire(false, 1)) return;
-    switch (route) {
-    case 0:
-        analyzer.FeedInput(inputs, n, channels, -1);
-        break;
-    case 2:
-        analyzer.FeedInput(side, n, channels, -1);
-        break;
-    case 3:
-        analyzer.FeedInput(inputs, n, channels, 0);
-        break;
-    case 4:
-        analyzer.FeedInput(inputs, n, channels, 0);
-        analyzer.FeedInput(side, n, channels, 1);
-        break;
-    default:
-        analyzer.FeedInput(side, n, channels, 1);
-        break;
-    }
-    lock.Release(1);
+    analyzer.FeedBeforeProcessing(inputs, side, n, channels);
 }
 
 void YAudioPluginMB::FeedAnalyzerOutput(float* const* outputs, int32_t n) noexcept {
     if ((mbOptions & kFixedBands) || configuration.inputBusCount < 1) return;
-    // Unlike the input feed, showing while hidden alone does not feed the output.
-    const bool wanted = analyzer.active.load(std::memory_order_relaxed) ||
-                        analyzer.sonogramActive.load(std::memory_order_relaxed);
-    const bool running = analyzer.editorCount.load(std::memory_order_relaxed) > 0 &&
-                         !analyzer.freeze.load(std::memory_order_relaxed);
-    if (!wanted || !(analyzer.enableWhenHidden.load(std::memory_order_relaxed) || running)) return;
     const int32_t channels = std::min(configuration.processingChannelCount, configuration.channelStride);
-    const int32_t route = analyzer.GetSignalRoute();
-    if (channels < 1 || (route != 1 && route != 3 && route != 5)) return;
-    YCriticalSection& lock = analyzer.GetFeedLock();
-    if (!lock.Acquire(false, 1)) return;
-    analyzer.FeedInput(outputs, n, channels, route == 1 ? -1 : (route == 3 ? 1 : 0));
-    lock.Release(1);
+    analyzer.FeedAfterProcessing(outputs, n, channels);
 }
 
 void YAudioPluginMB::SplitBand(const Gains& g, int32_t band, float* const* source, float* const* bandInputs,
