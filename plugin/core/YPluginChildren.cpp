@@ -98,9 +98,12 @@ void YPluginChildren::ResolveLinkTargets(YTargetLinkOwner& owner) {
             if (!controller) link.inUse = false;
             continue;
         }
-        link.targetIndex = plugin.GetHostTable().FindReplacementParameter(link.targetName);
-        // A name that matches nothing leaves the link without a target.
-        if (link.targetIndex < 0 && !controller) link.inUse = false;
+        // A name that matches nothing leaves the link without a target but
+        // switched on, so that it applies again once the row returns; one
+        // found under a former name takes today's, which the next save writes.
+        YString current;
+        link.targetIndex = plugin.GetHostTable().FindReplacementParameter(link.targetName, &current);
+        if (link.targetIndex >= 0 && !current.IsEmpty()) link.targetName = current;
     }
 }
 

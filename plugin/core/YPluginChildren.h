@@ -34,7 +34,10 @@ public:
     // (Children::kParametersInTable); with hide none of them stays automatable.
     // Called by the parents' RefreshNames.
     void AddChildParameters(YAudioPlugin& child, const YString& prefix, bool hide);
-    // Looks every named link of owner up again under the owner's lock.
+    // Looks every named link of owner up again under the owner's lock: a
+    // name found in another form takes the row's, a link without a name goes
+    // out of use, and a name that no row has leaves the link as it was,
+    // without a target.
     void ResolveLinkTargets(YTargetLinkOwner& owner);
     // 1 when a link in use, a controller or the locked-parameter list
     // targets the parameter (IsModulationTarget of the plug-in).

@@ -242,7 +242,7 @@ TEST(YPluginChildrenTests, LinkTargetsAreLookedUpAgainByName) {
     EXPECT_EQ(links.links[1].targetIndex, 0);
     EXPECT_FALSE(links.links[1].inUse);
     EXPECT_EQ(links.links[2].targetIndex, -1);
-    EXPECT_FALSE(links.links[2].inUse);
+    EXPECT_TRUE(links.links[2].inUse) << "a missing row leaves the link on, waiting for it";
 
     EXPECT_EQ(plugin.IsModulationTarget(&plugin.gain), 1);
     EXPECT_EQ(plugin.IsModulationTarget(&plugin.GetBuiltIns().bypass), 1);
@@ -252,6 +252,17 @@ TEST(YPluginChildrenTests, LinkTargetsAreLookedUpAgainByName) {
     plugin.UpdateChildren();
     EXPECT_EQ(controller.links[0].targetIndex, -1);
     EXPECT_EQ(plugin.IsModulationTarget(&plugin.gain), 0);
+    // A link whose row went away targets it again once it is back, and a
+    // name found under a former form takes the row's.
+    links.links[0].targetName = YString::ConstructAnsi("Gone");
+    plugin.UpdateChildren();
+    EXPECT_EQ(links.links[0].targetIndex, -1);
+    EXPECT_EQ(plugin.IsModulationTarget(&plugin.GetBuiltIns().bypass), 0);
+    links.links[0].targetName = YString::ConstructAnsi("Band 1 - Bypass");
+    plugin.UpdateChildren();
+    EXPECT_TRUE(links.links[0].inUse);
+    EXPECT_EQ(links.links[0].targetName, YString::ConstructAnsi("Bypass"));
+    EXPECT_EQ(plugin.IsModulationTarget(&plugin.GetBuiltIns().bypass), 1);
     // The locked-parameter list counts too.
     YParamLock::Target locked;
     locked.hostIndex = 0;
