@@ -46,6 +46,11 @@ YMultiParameter::YMultiParameter(YAudioPlugin* ownerPlugin, YMultiParameterList*
     : YParameterLinkOwner(ownerPlugin), list(owningList), index(position), controls(this), texts(*this) {
     DefineParameters();
     controls.GetValueParameter().changed.ConnectHandler(this, &YMultiParameter::OnValueChanged);
+    // Whether the plug-in runs the per-block movement follows these three
+    // at once, on the thread that changes them.
+    controls.GetEnabledParameter().changed.ConnectHandler(this, &YMultiParameter::UpdateAnyActive);
+    controls.GetSpeedParameter().changed.ConnectHandler(this, &YMultiParameter::UpdateAnyActive);
+    controls.GetSwitchTimeParameter().changed.ConnectHandler(this, &YMultiParameter::UpdateAnyActive);
     // The link owner made its range parameters before this object existed.
     ConnectRangeParameters();
 }
@@ -183,6 +188,10 @@ bool YMultiParameter::IsUsed() const {
 
 void YMultiParameter::OnValueChanged(YParameterEventRecord*) {
     ApplyToLinks(false, false);
+}
+
+void YMultiParameter::UpdateAnyActive(YParameterEventRecord*) {
+    if (list) list->UpdateActivity();
 }
 
 void YMultiParameter::OnValueChecked(double x) {
