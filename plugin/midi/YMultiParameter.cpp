@@ -289,7 +289,8 @@ bool YMultiParameter::ApplyToLinks(bool notify, bool forced, bool rampHeld) {
         }
         applyPending.store(!applied, std::memory_order_relaxed);
         if (applied) {
-            if (notify) value.SetNormalizedChecked(value.GetValue());
+            // The host and the editor hear the value again, changed or not.
+            if (notify) value.SetState(true, false, true);
             ApplyDependents();
             result = true;
         }

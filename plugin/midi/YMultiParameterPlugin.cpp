@@ -220,5 +220,5 @@ YAutomatable* YMultiParameterPlugin::GetMultiParameterValue(int32_t index) {
 
 void YMultiParameterPlugin::ReapplyMultiParameter(int32_t index) {
     YMultiParameter* multi = multiParameters.Get(index);
-    if (multi && !multi->GetPresentation().controlsMPs) multi->ApplyToLinks(false, true);
+    if (multi && !multi->GetPresentation().controlsMPs) multi->ApplyToLinks(true, true);
 }

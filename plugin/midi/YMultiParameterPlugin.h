@@ -88,7 +88,8 @@ public:
     YTargetLinkOwner* GetLinkOwner(int32_t index) override { return multiParameters.Get(index); }
     int32_t GetMultiParameterValueCount() override { return multiParameters.GetCount(); }
     YAutomatable* GetMultiParameterValue(int32_t index) override;
-    // A multiparameter that controls other multiparameters is left alone.
+    // Applies it forced, and the host is told its value again; a
+    // multiparameter that controls other multiparameters is left alone.
     void ReapplyMultiParameter(int32_t index) override;
 
 protected:

@@ -259,3 +259,29 @@ TEST(YMultiParameterPluginTests, SpeedAndSwitchTimeSetWhileBlocksRunMoveTheLinks
         EXPECT_FALSE(plugin.GetMultiParameters().IsActive()) << c.what;
     }
 }
+
+TEST(YMultiParameterPluginTests, AReappliedMultiParameterTellsTheHostItsValueAgain) {
+    using namespace YMultiParameterPluginTestsDetail;
+    YTestHostAdapter host;
+    Plugin& plugin = *new Plugin;
+    ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
+    YMultiParameter& multi = plugin.Multi(1);
+    YParameterLink& link = multi.AddLink();
+    link.SetParameterName(YString("B"));
+    plugin.GetChildren().ResolveLinkTargets(multi);
+    multi.GetValueParameter().SetNormalizedChecked(0.25);
+    multi.GetValueParameter().SetNormalized(0.25);
+    const int32_t row = plugin.GetHostTable().LookupParameterName(YString("Param 2"));
+    ASSERT_GE(row, 0);
+    // The value and its target are as they were: only the host hears of it.
+    plugin.b.SetNormalized(0.0);
+    host.automation.Clear();
+    plugin.ReapplyMultiParameter(1);
+    EXPECT_EQ(plugin.b.GetValue(), 0.25);
+    bool told = false;
+    for (int32_t i = 0; i < host.automation.Count(); ++i)
+        if (host.automation[i].kind == YTestHostAdapter::Automation::kValue &&
+            host.automation[i].index == row)
+            told = host.automation[i].value == 0.25;
+    EXPECT_TRUE(told);
+}
