@@ -477,3 +477,17 @@ TEST_F(Harmonics, ReadsOlderAndPartialFormsAndHoldsWhatItReads) {
         EXPECT_EQ(generator.editedSpectrum.slope, -1);
     }
 }
+
+TEST_F(Harmonics, HarmonicsModeWithoutItsSpectrumLoadsSilentLevels) {
+    generator.editedSpectrum.magnitudes[0] = 1;
+    YXMLItem item("Generator");
+    YVariant mode;
+    mode.SetText(YString::Static("Harmonics"));
+    item.SetAttribute(YHashedString("Mode"), mode);
+    YSignalGenerator loaded;
+    Load(loaded, item);
+    EXPECT_EQ(loaded.mode, YSignalGenerator::kHarmonicsMode);
+    EXPECT_EQ(loaded.harmonicCount, YSignalGenerator::kDefaultHarmonicCount);
+    for (int32_t k = 0; k < kSlots; ++k) ASSERT_EQ(loaded.activeSpectrum.magnitudes[k], 0) << k;
+    EXPECT_NE(item.FindSubItem(YString::Static("Harmonics")), nullptr) << "read as an empty element";
+}
