@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/YRandom.h"
 #include "core/YValueText.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YHostParameterTable.h"
 #include "plugin/midi/YExclusiveHold.h"
-#include "plugin/midi/YGlobalRandom.h"
 
 namespace {
 
@@ -230,7 +230,7 @@ bool YMultiParameter::ApplyLocked(double x) {
     for (int32_t i = 0; i < GetLinkCount(); ++i) {
         YParameterLink& link = *GetParameterLink(i);
         if (!link.IsEnabled()) continue;
-        double v = randomTrigger ? YGlobalRandom::Next() : x;
+        double v = randomTrigger ? GlobalRandom.NextReal() : x;
         v = link.ApplyShape(v);
         // The expression switch changes only under the item lock, which is
         // held: a link without an expression needs no lock of its own.
@@ -374,9 +374,11 @@ void YMultiParameter::Refresh() {
 
 void YMultiParameter::Randomize(bool small) {
     if (!randomizable) return;
-    const double r = YGlobalRandom::Next();
+    // One draw: a step of -0.1 <= s < 0.1, or a value 0 <= v < 1.
+    const double r = double(GlobalRandom.NextUInt());
     YMultiValueParameter& value = controls.GetValueParameter();
-    const double v = small ? ClampToUnit(value.GetCurrentValue() + r * 0.2 - 0.1) : r;
+    const double v = small ? ClampToUnit(value.GetCurrentValue() + r * 4.656612874161595e-11 - 0.1)
+                           : r * 2.3283064370807974e-10;
     controls.AssignValue(v);
     Refresh();
     value.PostChange();

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "core/YRandom.h"
 #include "io/xml/YXMLItem.h"
-#include "plugin/midi/YGlobalRandom.h"
 #include "plugin/midi/YMultiParameter.h"
 #include "testing/YTestHostAdapter.h"
 
@@ -142,7 +142,7 @@ TEST(YMultiParameterTests, ARandomTriggerFiresOncePerRisingEdgeWithAValuePerLink
     multi.SetRandomizer(true);
     plugin.Link(0, "Alpha");
     plugin.Link(0, "Beta");
-    YGlobalRandom::Seed(12345);
+    GlobalRandom.Seed(12345);
     int32_t fired = 0;
     double lastAlpha = plugin.alpha.GetValue();
     for (double phase : {0.0, 1.0, 1.0, 0.0, 1.0}) {
@@ -320,11 +320,11 @@ TEST(YMultiParameterTests, RandomizeStaysInRangeAndDrawsNothingWhenNotRandomizab
     YMultiParameter& multi = plugin.Multi(0);
     plugin.Link(0, "Alpha");
     multi.SetRandomizable(false);
-    YGlobalRandom::Seed(99);
+    GlobalRandom.Seed(99);
     multi.Randomize(false);
-    const double first = YGlobalRandom::Next();
-    YGlobalRandom::Seed(99);
-    EXPECT_EQ(YGlobalRandom::Next(), first) << "the state did not move";
+    const double first = GlobalRandom.NextReal();
+    GlobalRandom.Seed(99);
+    EXPECT_EQ(GlobalRandom.NextReal(), first) << "the state did not move";
 
     multi.SetRandomizable(true);
     for (int32_t i = 0; i < 50; ++i) {
