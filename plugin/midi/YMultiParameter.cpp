@@ -7,6 +7,7 @@
 #include "core/YValueText.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YHostParameterTable.h"
+#include "plugin/core/YParameterLookup.h"
 #include "plugin/midi/YExclusiveHold.h"
 
 namespace {
@@ -225,7 +226,10 @@ bool YMultiParameter::ApplyLocked(double x) {
         return true;
     }
     const bool randomTrigger = mode == kTrigger && randomizer;
-    if (randomTrigger && !motion.TakeRisingEdge(x)) return true;
+    // The edge is followed while an undo record is applied, but fires nothing.
+    if (randomTrigger && (!motion.TakeRisingEdge(x) ||
+                          YPluginStatics::UndoSuspensionCounter().load(std::memory_order_relaxed) > 0))
+        return true;
     const YParameterLink* first = GetFirstLink();
     for (int32_t i = 0; i < GetLinkCount(); ++i) {
         YParameterLink& link = *GetParameterLink(i);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <vector>
 
 #include "core/YRandom.h"
 #include "io/xml/YXMLItem.h"
+#include "plugin/core/YParameterLookup.h"
 #include "plugin/midi/YMultiParameter.h"
 #include "testing/YTestHostAdapter.h"
 
@@ -153,6 +155,33 @@ TEST(YMultiParameterTests, ARandomTriggerFiresOncePerRisingEdgeWithAValuePerLink
     }
     EXPECT_EQ(fired, 2);
     EXPECT_NE(plugin.alpha.GetValue(), plugin.beta.GetValue()) << "each link draws its own value";
+}
+
+TEST(YMultiParameterTests, ARandomTriggerFollowsItsEdgeButFiresNothingWhileAnUndoIsApplied) {
+    using namespace YMultiParameterTestsDetail;
+    Plugin plugin;
+    plugin.Initialize();
+    YMultiParameter& multi = plugin.Multi(0);
+    multi.SetMode(YMultiParameter::kTrigger);
+    multi.SetRandomizer(true);
+    plugin.Link(0, "Alpha");
+    plugin.alpha.SetNormalized(0.0);
+    std::atomic<int32_t>& restoring = YPluginStatics::UndoSuspensionCounter();
+    struct Step {
+        double phase;
+        bool undo, fires;
+    };
+    // The rising edge met during the undo is used up: the next fires only
+    // after the input has fallen again.
+    for (const Step& step : {Step{0, false, false}, Step{1, true, false}, Step{1, false, false},
+                             Step{0, false, false}, Step{1, false, true}}) {
+        const double before = plugin.alpha.GetValue();
+        multi.Motion().SetSwitchPhase(step.phase);
+        if (step.undo) restoring.fetch_add(1);
+        multi.ApplyToLinks(false, false);
+        if (step.undo) restoring.fetch_sub(1);
+        EXPECT_EQ(plugin.alpha.GetValue() != before, step.fires) << step.phase << " " << step.undo;
+    }
 }
 
 TEST(YMultiParameterTests, ExpressionDependentsApplyAgainAndCyclesEnd) {
