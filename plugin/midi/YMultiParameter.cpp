@@ -5,6 +5,7 @@
 
 #include "core/YRandom.h"
 #include "core/YValueText.h"
+#include "parameters/YMorphWeights.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YHostParameterTable.h"
 #include "plugin/core/YParameterLookup.h"
@@ -212,8 +213,39 @@ void YMultiParameter::FillReferences(YParameterLink& link) {
     }
 }
 
+bool YMultiParameter::IsXYPad() const noexcept {
+    return mode == kBanks && banks.IsXYPad() && banks.GetCount() >= 3;
+}
+
+YMultiParameter* YMultiParameter::GetXYPadOfSecondAxis() const noexcept {
+    YMultiParameter* pad = list ? list->Get(index - 1) : nullptr;
+    return pad && pad->IsXYPad() ? pad : nullptr;
+}
+
+void YMultiParameter::ApplyXYPad(const YMultiParameter& yAxis) {
+    // The weights of at most every bank, on the stack.
+    double weights[YMultiParameterBanks::kMaxCount];
+    const int32_t count = std::min(banks.GetCount(), YMultiParameterBanks::kMaxCount);
+    const double x = controls.GetValueParameter().GetCurrentValue();
+    const double y = 1 - const_cast<YMultiParameter&>(yAxis).controls.GetValueParameter().GetCurrentValue();
+    ComputeMorphWeights(count, x, y, weights, nullptr, banks.GetXYRatioPower());
+    const double power = banks.GetValuePower();
+    for (int32_t i = 0; i < GetLinkCount(); ++i) {
+        YParameterLink& link = *GetParameterLink(i);
+        if (!link.IsEnabled()) continue;
+        double w = 0;
+        for (int32_t k = 0; k < count; ++k) w += link.GetBankValue(k) * weights[k];
+        if (power != 1) w = std::pow(w, power);
+        link.SetTarget(link.ApplyShape(w));
+    }
+}
+
 bool YMultiParameter::ApplyLocked(double x) {
     if (mode == kBanks) {
+        if (YMultiParameter* yAxis = IsXYPad() && list ? list->Get(index + 1) : nullptr) {
+            ApplyXYPad(*yAxis);
+            return true;
+        }
         const double p = x * banks.GetSpan();
         const int32_t lower = int32_t(p);
         const double fraction = p - lower;
@@ -261,6 +293,16 @@ bool YMultiParameter::ApplyToLinks(bool notify, bool forced, bool rampHeld) {
     bool result = false;
     if (mode != kMeter && controls.AppliesLinks()) {
         YMultiValueParameter& value = controls.GetValueParameter();
+        if (YMultiParameter* pad = GetXYPadOfSecondAxis()) {
+            // The second axis of an XY pad: the pad applies both values.
+            pad->ApplyToLinks(false, forced, rampHeld);
+            motion.SetAppliedValue(value.GetCurrentValue());
+            applyPending.store(pad->IsApplyPending(), std::memory_order_relaxed);
+            if (notify) value.SetState(true, false, true);
+            ApplyDependents();
+            applyGuard.store(0);
+            return true;
+        }
         double x;
         if (mode == kTrigger) {
             x = motion.GetSwitchPhase();

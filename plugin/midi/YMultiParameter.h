@@ -178,6 +178,14 @@ private:
     // Fills the link's expression references. Under the link's expression lock.
     void FillReferences(YParameterLink& link);
     bool ApplyLocked(double x);
+    // A Banks multiparameter of at least three banks shown as an XY pad with
+    // the next multiparameter as its second axis.
+    bool IsXYPad() const noexcept;
+    // The XY pad this multiparameter is the second axis of, or null.
+    YMultiParameter* GetXYPadOfSecondAxis() const noexcept;
+    // Each enabled link takes its banks mixed by the pad's weights at
+    // (this value, 1 - yAxis's value). Under the locks of ApplyLocked.
+    void ApplyXYPad(const YMultiParameter& yAxis);
     void ApplyDependents();
 
     YMultiParameterList* list;

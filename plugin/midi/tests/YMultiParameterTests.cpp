@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <vector>
 
 #include "core/YRandom.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YMorphWeights.h"
 #include "plugin/core/YParameterLookup.h"
 #include "plugin/midi/YMultiParameter.h"
 #include "testing/YTestHostAdapter.h"
@@ -181,6 +183,47 @@ TEST(YMultiParameterTests, ARandomTriggerFollowsItsEdgeButFiresNothingWhileAnUnd
         multi.ApplyToLinks(false, false);
         if (step.undo) restoring.fetch_sub(1);
         EXPECT_EQ(plugin.alpha.GetValue() != before, step.fires) << step.phase << " " << step.undo;
+    }
+}
+
+TEST(YMultiParameterTests, AnXYPadMixesItsBanksAtBothValuesWhicheverAxisMoves) {
+    using namespace YMultiParameterTestsDetail;
+    struct Case {
+        int32_t banks;
+        double power;
+        double x, yValue;
+        // Below 0: the pad's own weighting gives it.
+        double expected;
+    };
+    // Bank values 0.9, 0.75, 0.6, ...; four banks mix by the corner weights
+    // at (x, 1 - y): (0.375, 0.125, 0.375, 0.125) and (0, 0, 0.75, 0.25).
+    for (const Case& c : {Case{4, 1, 0.25, 0.5, 0.7125}, Case{4, 2, 0.25, 0.0, 0.5625 * 0.5625},
+                          Case{3, 1, 0.7, 0.2, -1}, Case{6, 1, 0.5, 0.5, -1}}) {
+        Plugin plugin;
+        plugin.Initialize();
+        YMultiParameter& pad = plugin.Multi(1);
+        pad.SetMode(YMultiParameter::kBanks);
+        pad.Banks().SetCount(c.banks);
+        pad.Banks().SetXYPad(true);
+        pad.Banks().SetValuePower(c.power);
+        YParameterLink& link = plugin.Link(1, "Alpha");
+        for (int32_t bank = 0; bank < c.banks; ++bank) link.SetBankValue(bank, 0.9 - 0.15 * bank);
+        plugin.Link(2, "Beta");
+        plugin.beta.SetNormalized(0.0);
+        Move(pad, c.x);
+        // The second axis moves the pad; its own link stays untouched.
+        Move(plugin.Multi(2), c.yValue);
+        double expected = c.expected;
+        if (expected < 0) {
+            double weights[8];
+            ComputeMorphWeights(c.banks, c.x, 1 - c.yValue, weights, nullptr, pad.Banks().GetXYRatioPower());
+            expected = 0;
+            for (int32_t bank = 0; bank < c.banks; ++bank)
+                expected += link.GetBankValue(bank) * weights[bank];
+        }
+        EXPECT_NEAR(plugin.alpha.GetValue(), expected, 1e-12) << c.banks << " " << c.x;
+        EXPECT_EQ(plugin.beta.GetValue(), 0.0) << c.banks;
+        EXPECT_EQ(plugin.Multi(2).Motion().GetAppliedValue(), c.yValue);
     }
 }
 
