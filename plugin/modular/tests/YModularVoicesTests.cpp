@@ -103,7 +103,7 @@ TEST(YModularVoicesTests, ProcessorsAcceptNotesByChannelRangeVelocityPedalAndByp
         p.noteMin = c.noteMin;
         p.layerVelocityOn = c.velocityOn;
         p.layerSustainOn = c.sustainOn;
-        grid.modular->SetSustainPedal(c.pedalDown);
+        grid.modular->GetMIDI().ProcessSustain(0, 0, 0, c.pedalDown);
         p.plugin->GetBuiltIns().bypass.SetOn(c.bypassed);
         EXPECT_EQ(grid.modular->ProcessorAcceptsEvent(0, YNoteEvent{1, 60, 0.5}), c.accepted) << c.what;
     }
