@@ -91,13 +91,15 @@ int32_t X11KeyCodeFromKeySym(unsigned long keySym) noexcept {
 }
 
 X11Display* X11Display::Open() {
-    if (current) return current;
-    auto* connection = new X11Display;
-    if (!connection->Connect()) {
-        delete connection;
-        return nullptr;
+    if (!current) {
+        auto* connection = new X11Display;
+        if (!connection->Connect()) {
+            delete connection;
+            return nullptr;
+        }
+        current = connection;
     }
-    current = connection;
+    ++current->references;
     return current;
 }
 
@@ -106,6 +108,7 @@ X11Display* X11Display::Current() noexcept {
 }
 
 void X11Display::Close() noexcept {
+    if (!current || --current->references > 0) return;
     delete current;
     current = nullptr;
 }

@@ -51,12 +51,14 @@ struct X11Rect {
 
 class X11Display {
 public:
-    // The open connection, opening it on first use; null when DISPLAY is not
-    // set or the server cannot be reached (tried again on the next call).
+    // The connection with one more reference, opening it on first use; null
+    // when DISPLAY is not set or the server cannot be reached (tried again on
+    // the next call).
     static X11Display* Open();
     // The open connection or null; opens nothing.
     static X11Display* Current() noexcept;
-    // Closes the connection; every window must be gone.
+    // Gives back a reference of Open; the last closes the connection, when
+    // every window of its users must be gone.
     static void Close() noexcept;
 
     // The Xlib Display*.
@@ -121,6 +123,7 @@ private:
     bool Translate(void* xEvent, X11Event& event);
 
     void* display = nullptr;
+    int32_t references = 0;
     int wakeFd = -1;
     int context = 0;
     int inputContextKey = 0;
