@@ -10,8 +10,9 @@
 #include "runtime/YLock.h"
 
 YCriticalSection& YPaintLock() noexcept {
-    static YCriticalSection lock;
-    return lock;
+    // Never destroyed, as the timer hub.
+    static YCriticalSection* const lock = new YCriticalSection;
+    return *lock;
 }
 
 bool YControl::IsShown() const {

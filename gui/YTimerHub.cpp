@@ -17,8 +17,10 @@ std::atomic<YTimerHub::Clock> clockSource{&MonotonicMilliseconds};
 } // namespace
 
 YTimerHub& YTimerHub::Get() noexcept {
-    static YTimerHub hub;
-    return hub;
+    // Never destroyed: hosts release plug-ins from their exit handlers, after
+    // static objects are gone.
+    static YTimerHub* const hub = new YTimerHub;
+    return *hub;
 }
 
 int64_t YTimerHub::Now() noexcept {

@@ -76,8 +76,9 @@ YWindows* YWindows::Get() noexcept {
 }
 
 YGlobalGUISettings& YWindows::GetGlobalSettings() noexcept {
-    static YGlobalGUISettings settings;
-    return settings;
+    // Never destroyed, as the timer hub.
+    static YGlobalGUISettings* const settings = new YGlobalGUISettings;
+    return *settings;
 }
 
 std::atomic<int32_t>& YWindows::MessagePumpPermission() noexcept {

@@ -125,6 +125,8 @@ bool X11Display::Connect() {
     Bool supported = False;
     XkbSetDetectableAutoRepeat(D(display), True, &supported);
     inputMethod = XOpenIM(D(display), nullptr, nullptr, nullptr);
+    // Interned at once: embedders look the XEmbed atoms up only if they exist.
+    for (const char* name : {"_XEMBED_INFO", "_XEMBED", "WM_DELETE_WINDOW", "UTF8_STRING"}) AtomOf(name);
     return true;
 }
 

@@ -151,6 +151,12 @@ void Raise(X11Display& display, unsigned long window) noexcept {
     XRaiseWindow(D(display), window);
 }
 
+void SetBackgroundColour(X11Display& display, unsigned long window, uint32_t rgb) noexcept {
+    X11ErrorTrap trap;
+    XSetWindowBackground(D(display), window, rgb);
+    XClearWindow(D(display), window);
+}
+
 bool Focus(X11Display& display, unsigned long window) noexcept {
     X11ErrorTrap trap;
     XWindowAttributes attributes{};

@@ -45,6 +45,9 @@ bool GetGeometry(X11Display& display, unsigned long window, Geometry& geometry) 
 void SetSizeLimits(X11Display& display, unsigned long window, int32_t minWidth, int32_t minHeight,
                    int32_t maxWidth, int32_t maxHeight) noexcept;
 void Raise(X11Display& display, unsigned long window) noexcept;
+// Gives the window a background colour (0xRRGGBB) that the server paints
+// where nothing covers it, and clears the window to it.
+void SetBackgroundColour(X11Display& display, unsigned long window, uint32_t rgb) noexcept;
 // Gives the window the keyboard focus; false when it is not viewable.
 bool Focus(X11Display& display, unsigned long window) noexcept;
 

@@ -18,6 +18,8 @@ YX11TestHost::YX11TestHost(int32_t width, int32_t height) {
     if (!display) return;
     window = X11Window::Create(*display, 0, 0, width, height, X11Window::Type::Normal, 0, "test host");
     X11Window::Map(*display, window);
+    // Where no editor covers it, the host's window shows its own colour.
+    X11Window::SetBackgroundColour(*display, window, kBackground & 0xFFFFFF);
     display->Sync();
 }
 

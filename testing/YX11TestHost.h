@@ -16,6 +16,9 @@ class X11Display;
 // Threads: the test's thread, which is the GUI thread.
 class YX11TestHost {
 public:
+    // The colour of the host's window where nothing covers it.
+    static constexpr uint32_t kBackground = 0xFF101820;
+
     YX11TestHost(int32_t width, int32_t height);
     ~YX11TestHost();
     YX11TestHost(const YX11TestHost&) = delete;
