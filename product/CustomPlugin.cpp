@@ -87,6 +87,8 @@ void CustomPlugin::CreateParameters() {
     options.midiControllerCount = std::max(0, d.GetOption("midi", 0));
     // Hosts see the multiparameters only.
     options.optionFlagsH |= YPluginOptions::H::kHostSeesMultiParameters | YPluginOptions::H::kProductShell;
+    // The chain's modules, attached after this, take the short ids over.
+    options.optionFlagsA |= YPluginOptions::A::kShortIds;
     inputBusCount = outputBusCount = d.GetOption("sidechain", 0) != 0 ? 2 : 1;
     // Without a side-chain bus the modulators follow the main input only.
     SetModulatorAudioAbility(inputBusCount > 1 ? 2 : 1);

@@ -119,10 +119,12 @@ void YSaturator::CreateParameters() {
         standalone = !(satMB || ceilingVariant) && SameName(names.displayName, "YSaturator");
         ownDisplay = standalone || SameName(creationName, "YSaturatorMB");
     }
+    // Inherited from the parent: inside the product the ids are the short ones.
+    const bool shortIdOption = (options.optionFlagsA & YPluginOptions::A::kShortIds) != 0;
     normal = !ceilingVariant;
-    clipParameters = satMB || standalone;
+    clipParameters = satMB || standalone || shortIdOption;
     hasCompander = (satMB || standalone) && !limMB;
-    const bool shortIds = standalone;
+    const bool shortIds = standalone || shortIdOption;
 
     auto real = [this](YRangedParameter& p, double def, const char* name, const char* id, const char* help) {
         p.Member().SetDefault(def);

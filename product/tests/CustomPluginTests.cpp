@@ -11,6 +11,7 @@
 #include "io/streams/YZlibStream.h"
 #include "io/xml/YXMLItem.h"
 #include "modules/companions/YRatio.h"
+#include "modules/companions/YSaturator.h"
 #include "modules/companions/YSaturatorMB.h"
 #include "modules/companions/YUtility.h"
 #include "modules/dynamics/YZestraComp.h"
@@ -179,6 +180,28 @@ TEST(CustomPluginTests, RangeLinksRunTheirTargetsFromValueToMaxValue) {
     }
     // The texts follow the target: Saturation at two values reads two texts.
     EXPECT_NE(p.Multi(3).GetValueText(0.25).ToUtf8(), p.Multi(3).GetValueText(0.75).ToUtf8());
+}
+
+// The description's band settings reach the multiband saturator's four
+// bands under the short ids the product gives its modules; its two unused
+// bands keep the module defaults.
+TEST(CustomPluginTests, TheSaturatorBandsTakeTheDescriptionsSettings) {
+    Product p;
+    ASSERT_TRUE(p.started);
+    auto& mb = dynamic_cast<YSaturatorMB&>(*p.plugin->FindModule(Text("SaturatorMB 1")).plugin);
+    ASSERT_EQ(mb.GetBandCount(), 4);
+    for (int32_t b = 0; b < YSaturatorMB::kBands; ++b) {
+        const auto& band = dynamic_cast<const YSaturator&>(*mb.GetBandPlugin(b));
+        const bool used = b < 4;
+        EXPECT_NEAR(band.inputGain.GetValue(), used ? -23.424 : 0.0, 1e-9) << b;
+        EXPECT_NEAR(band.outputGain.GetValue(), used ? 23.424 : 0.0, 1e-9) << b;
+        EXPECT_NEAR(band.dryWet.GetValue(), used ? 0.9903562981612879 : 1.0, 1e-9) << b;
+        EXPECT_EQ(band.clip.IsOn(), !used) << b;
+        // The harmonics gain is a key of its own, which the input gain's value does not reach.
+        EXPECT_EQ(band.harmonicsGain.GetValue(), 0.0) << b;
+        EXPECT_EQ(band.inputGain.GetShortName(), "Gain");
+        EXPECT_EQ(band.harmonicsGain.GetShortName(), "HGain");
+    }
 }
 
 TEST(CustomPluginTests, EmbeddedDescriptionsReadToTheirEnds) {

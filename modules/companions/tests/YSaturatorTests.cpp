@@ -46,22 +46,28 @@ TEST(YSaturatorTests, ParentAndCreationNameDecideTheVariant) {
     struct Case {
         const char* parent;
         const char* creationName;
+        // The short-id option raised in the parent (the product raises it).
+        bool shortIds;
         bool normal, clip, compander, display;
         const char* inputId;
         const char* harmonicsId;
     };
     const Case cases[] = {
-        {nullptr, "Saturator", true, true, true, true, "Gain", "HGain"},
-        {"YSaturatorMB", "YSaturatorMB", true, true, true, true, "GainIn", "Gain"},
-        {"YSaturatorMB", "Band", true, true, true, false, "GainIn", "Gain"},
-        {"YLimiterMB", "Band", false, false, false, false, nullptr, nullptr},
-        {"YPeakforge", "Band", false, false, false, false, nullptr, nullptr},
+        {nullptr, "Saturator", false, true, true, true, true, "Gain", "HGain"},
+        {"YSaturatorMB", "YSaturatorMB", false, true, true, true, true, "GainIn", "Gain"},
+        {"YSaturatorMB", "YSaturatorMB", true, true, true, true, true, "Gain", "HGain"},
+        {"YSaturatorMB", "Band", false, true, true, true, false, "GainIn", "Gain"},
+        {"YLimiterMB", "Band", false, false, false, false, false, nullptr, nullptr},
+        {"YLimiterMB", "Band", true, false, true, false, false, nullptr, nullptr},
+        {"YPeakforge", "Band", false, false, false, false, false, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         YModuleDescription description{YString::ConstructAnsi(c.creationName), YString()};
-        SaturatorHost host(512, 48000.0, c.parent, &description);
+        SaturatorHost host(512, 48000.0, c.parent, &description,
+                           c.shortIds ? YPluginOptions::A::kShortIds : 0);
         YSaturator& s = host.M();
-        const std::string where = std::string(c.parent ? c.parent : "-") + " " + c.creationName;
+        const std::string where =
+            std::string(c.parent ? c.parent : "-") + " " + c.creationName + (c.shortIds ? " short ids" : "");
         EXPECT_EQ(s.IsNormal(), c.normal) << where;
         EXPECT_EQ(s.HasClipParameters(), c.clip) << where;
         EXPECT_EQ(s.HasCompander(), c.compander) << where;
