@@ -70,6 +70,12 @@ public:
     void UnplugSideChain() {
         for (size_t ch = size_t(Stride()); ch < inputPointers.size(); ++ch) inputPointers[ch] = nullptr;
     }
+    // The side-chain pointers made the main input's, as a host passes one
+    // buffer for both when no side-chain is connected.
+    void SideChainIsTheMainInput() {
+        for (size_t ch = size_t(Stride()); ch < inputPointers.size(); ++ch)
+            inputPointers[ch] = inputPointers[ch - size_t(Stride())];
+    }
     void Process(int32_t n) {
         YAudioPlugin::ProcessBlock(module.get(), inputPointers.data(), outputPointers.data(), n, transport);
     }
