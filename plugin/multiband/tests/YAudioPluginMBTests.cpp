@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plugin/core/YChannelModes.h"
+#include "plugin/modulators/YLFO.h"
 #include "plugin/multiband/YAudioPluginMB.h"
 #include "runtime/YEvent.h"
 #include "testing/YTestHostAdapter.h"
@@ -515,6 +516,36 @@ TEST(YAudioPluginMBTests, TheAnalyzerIsFedOnlyWhenSomeoneLooks) {
 } // namespace YAudioPluginMBFeedTests
 
 namespace YAudioPluginMBEdgeTests {
+
+// A module with two modulators of its own splits its side-chain into bands
+// while an enabled one of them follows the side-chain.
+TEST(YAudioPluginMBTests, AModulatorOnTheSideChainMakesTheModuleSplitIt) {
+    struct Case {
+        int32_t inputBuses;
+        bool firstOn, firstSideChain, secondOn;
+        bool split;
+    };
+    for (const Case& c : {Case{2, false, false, false, false}, Case{2, true, false, false, false},
+                          Case{2, true, true, false, true}, Case{2, false, true, true, false},
+                          Case{1, true, true, false, false}}) {
+        YTestHostAdapter adapter;
+        auto* parent = new YTestGainPlugin(2);
+        ASSERT_TRUE(adapter.Start(parent, 48000.0, 2, 2, 256));
+        TestMB module;
+        module.GetOptions().modulatorCount = 2;
+        module.GetConfiguration().inputBusCount = c.inputBuses;
+        parent->AttachChild(&module, true);
+        ASSERT_EQ(module.GetModulatorCount(), 2);
+        module.GetModulator(0)->enabledParameter.SetOn(c.firstOn);
+        module.GetModulator(0)->sideChain.SetOn(c.firstSideChain);
+        module.GetModulator(1)->enabledParameter.SetOn(c.secondOn);
+        module.UpdateModulatorsActive();
+        module.UpdateActivity();
+        EXPECT_EQ(module.IsSideChainActive(), c.split)
+            << c.inputBuses << " " << c.firstOn << c.firstSideChain << c.secondOn;
+        module.GetChildren().DetachMIDIFromParent();
+    }
+}
 
 TEST(YAudioPluginMBTests, BandEdgesReadAndShowByTheCrossoverMode) {
     Host host;
