@@ -335,14 +335,19 @@ void YSaturator::PrepareProcessing() {
     RebuildCompander();
     // The meter windows exist whenever the meter bit may be set, so that
     // switching the meters on never allocates on the audio thread.
-    windowCount = IsModulationMode() ? 0 : channels;
-    inputWindows = windowCount ? std::make_unique<YRMSWindow[]>(size_t(windowCount)) : nullptr;
-    outputWindows = windowCount ? std::make_unique<YRMSWindow[]>(size_t(windowCount)) : nullptr;
-    const double length = 0.1 * configuration.processingSampleRate;
-    for (int32_t c = 0; c < windowCount; ++c) {
-        inputWindows[size_t(c)].SetLength(length);
-        outputWindows[size_t(c)].SetLength(length);
+    // Every set-up starts them empty; the same count keeps their memory.
+    const int32_t windows = IsModulationMode() ? 0 : channels;
+    if (windows != windowCount) {
+        windowCount = windows;
+        inputWindows = windowCount ? std::make_unique<YRMSWindow[]>(size_t(windowCount)) : nullptr;
+        outputWindows = windowCount ? std::make_unique<YRMSWindow[]>(size_t(windowCount)) : nullptr;
     }
+    const double length = 0.1 * configuration.processingSampleRate;
+    for (int32_t c = 0; c < windowCount; ++c)
+        for (YRMSWindow* window : {&inputWindows[size_t(c)], &outputWindows[size_t(c)]}) {
+            window->SetLength(length);
+            window->Reset();
+        }
     reduction.assign(size_t(windowCount) * size_t(blockLimit), 0.0f);
     reductionPointers.assign(size_t(windowCount), nullptr);
     for (int32_t c = 0; c < windowCount; ++c)

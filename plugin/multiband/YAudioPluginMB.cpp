@@ -293,6 +293,7 @@ void YAudioPluginMB::CreateParameters() {
     if (sideChain) flags |= YSpectrumAnalyzer::kSideChainSource;
     analyzer.flags.store(flags);
     analyzer.alpha = analyzer.defaultAlpha = 0.3f;
+    analyzer.setUpWhenWatched = true;
 }
 
 void YAudioPluginMB::SetBandCount(int32_t n) {

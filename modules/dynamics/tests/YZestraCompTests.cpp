@@ -89,6 +89,10 @@ TEST(YZestraCompTests, LookAheadDelaysTheAudioAndTheReductionArrivesWithIt) {
     Host host;
     Set(host.M().Parameters().lookAhead, 0.001);
     const int32_t transient = 100, ahead = 48;
+    // The look-ahead set after set-up gets its room from the UI thread's update.
+    Host::Fill(host.in, 1024, 0.0f);
+    host.Process(64);
+    host.M().ProcessUpdate();
     Host::Fill(host.in, 1024, 0.0f);
     for (auto& channel : host.in) std::fill(channel.begin() + transient, channel.begin() + 1024, 1.0f);
     host.Process(1024);
@@ -205,6 +209,23 @@ TEST(YZestraCompTests, IsIdleWaitsForTheReleaseToFinish) {
     EXPECT_FALSE(host.M().IsIdle());
     for (int32_t b = 0; b < 2000; ++b) host.Process(480);
     EXPECT_TRUE(host.M().IsIdle());
+}
+
+// Set-up reserves the look-ahead the settings ask for; a longer one never
+// grows the lines on the audio thread: blocks use the reserved room (and
+// report it as the latency) until the UI thread's update makes room.
+TEST(YZestraCompTests, LookAheadGrowsOnlyOnTheUIThread) {
+    Host host;
+    EXPECT_EQ(host.M().GetProcessingLatency(), 0);
+    Set(host.M().Parameters().lookAhead, 0.01);
+    Host::Fill(host.in, 256, 0.0f);
+    host.Process(256);
+    EXPECT_LE(host.M().GetProcessingLatency(), 1);
+    host.M().ProcessUpdate();
+    host.Process(256);
+    EXPECT_EQ(host.M().GetProcessingLatency(), 480);
+    host.M().Setup();
+    EXPECT_EQ(host.M().GetProcessingLatency(), 480) << "a set-up reserves what the setting asks";
 }
 
 // A delay longer than set-up reserved never grows its line on the audio

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "dsp/YAttributeStore.h"
+#include "io/xml/YXMLItem.h"
 #include "plugin/core/YChannelModes.h"
 #include "plugin/modulators/YLFO.h"
 #include "plugin/multiband/YAudioPluginMB.h"
@@ -499,7 +501,9 @@ uint64_t FramesAfterBlocks(bool hidden, bool freeze, int32_t editors) {
     YSpectrumAnalyzer& a = host.M().analyzer;
     a.enableWhenHidden = hidden;
     a.freeze = freeze;
-    a.editorCount = editors;
+    for (int32_t i = 0; i < editors; ++i) a.AttachEditor();
+    // The settings as a set-up after a load finds them.
+    host.SetUp();
     a.active = true;
     host.Fill(0.5f, -0.5f, 512);
     for (int32_t i = 0; i < 64; ++i) host.Process(512);
@@ -511,6 +515,32 @@ TEST(YAudioPluginMBTests, TheAnalyzerIsFedOnlyWhenSomeoneLooks) {
     EXPECT_GT(FramesAfterBlocks(false, false, 1), 0u);
     EXPECT_EQ(FramesAfterBlocks(false, true, 1), 0u);
     EXPECT_EQ(FramesAfterBlocks(false, false, 0), 0u);
+}
+
+// Nobody can look at the analyzer of a plug-in without an editor: it plans
+// and sizes nothing until an editor attaches or a load asks for analysis
+// while hidden, and then at the owner's rate.
+TEST(YAudioPluginMBTests, TheAnalyzerIsSizedOnlyOnceSomeoneCanLook) {
+    {
+        Host host;
+        YSpectrumAnalyzer& a = host.M().analyzer;
+        EXPECT_EQ(a.GetFFTSize(), 0);
+        EXPECT_FALSE(a.GetInput(0).IsConfigured());
+        a.AttachEditor();
+        EXPECT_EQ(a.GetFFTSize(), 4096);
+        EXPECT_EQ(a.sampleRate, 48000.0);
+        EXPECT_TRUE(a.GetInput(0).IsConfigured());
+    }
+    Host host;
+    YSpectrumAnalyzer& a = host.M().analyzer;
+    YXMLItem item(YString("Analyzer"));
+    YAttributeStore::Set(item, "EnableWhenHidden", YAttributeStore::BoolValue(true));
+    YXMLStore store{0, &item};
+    a.Store(store);
+    EXPECT_EQ(a.GetFFTSize(), 4096);
+    host.Fill(0.5f, -0.5f, 512);
+    for (int32_t i = 0; i < 16; ++i) host.Process(512);
+    EXPECT_GT(a.GetInput(0).GetFrameCount(), 0u);
 }
 
 } // namespace YAudioPluginMBFeedTests
