@@ -1,24 +1,29 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 
 #include "graphics/YAlphaMask.h"
 #include "graphics/YBitmap.h"
 
 namespace {
 
-// Low 8 bits of the weight, rounded to nearest even.
+// Low 8 bits of the weight, rounded to nearest even: the conversion rounds
+// by the current mode, which painting leaves at its default, as nearbyint
+// does (without the library call).
 uint32_t Weight(float fraction) noexcept {
-    return uint32_t(int64_t(std::nearbyint(255.0f * fraction))) & 255;
+    return uint32_t(_mm_cvtss_si64(_mm_set_ss(255.0f * fraction))) & 255;
 }
 
+// Each byte (b x w + a x (255 - w)) >> 8, two bytes a multiply: no product
+// of one byte reaches the next 16-bit field.
 uint32_t MixSamples(uint32_t a, uint32_t b, uint32_t w) noexcept {
     if (w == 255) return b;
     if (w == 0) return a;
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        out |= ((((b >> shift) & 255) * w + ((a >> shift) & 255) * (255 - w)) >> 8) << shift;
-    return out;
+    const uint32_t v = 255 - w;
+    const uint32_t low = (((b & 0x00FF00FFu) * w + (a & 0x00FF00FFu) * v) >> 8) & 0x00FF00FFu;
+    const uint32_t high = ((((b >> 8) & 0x00FF00FFu) * w + ((a >> 8) & 0x00FF00FFu) * v) >> 8) & 0x00FF00FFu;
+    return low | high << 8;
 }
 
 // Truncation toward zero; values outside the int32 range count as negative.
