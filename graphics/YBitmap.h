@@ -79,6 +79,12 @@ public:
     // is interpolated alike; the weight ends are exact.
     uint32_t& GetPixelBilinear(uint32_t& out, float x, float y) const noexcept;
     uint32_t& GetPixelBicubic(uint32_t& out, float x, float y) const noexcept;
+    // GetPixelBilinear along a row of positions: out[k] at x = (first + k) x
+    // step + start (a single-precision product, then the sum), all at y,
+    // each position held inside the bitmap first. For the stretched blits,
+    // which sample a row at a time.
+    void GetRowBilinear(uint32_t* out, int32_t first, int32_t count, float step, float start,
+                        float y) const noexcept;
     // One axis of the stretch mapping: destination pixels d1 to d2 onto source
     // positions s1 to s2 of a source size pixels long, step = (s2 - s1) /
     // (d2 - d1) per pixel (0 for one pixel). Cuts d1 and d2 to clip1..clip2

@@ -66,6 +66,28 @@ uint32_t& YBitmap::GetPixelBilinear(uint32_t& out, float x, float y) const noexc
     return out;
 }
 
+void YBitmap::GetRowBilinear(uint32_t* out, int32_t first, int32_t count, float step, float start,
+                             float y) const noexcept {
+    const float lastX = float(width - 1);
+    y = y >= 0 ? std::min(y, float(height - 1)) : 0;
+    const int32_t iy = height >= 2 ? std::min(int32_t(y), height - 2) : 0;
+    const uint32_t fy = Weight(y - float(iy));
+    const uint32_t* top = &At(0, iy);
+    const uint32_t* bottom = height >= 2 ? top + width : top;
+    for (int32_t k = 0; k < count; ++k) {
+        float x = float(first + k) * step + start;
+        x = x >= 0 ? std::min(x, lastX) : 0;
+        if (width < 2) {
+            out[k] = MixSamples(top[0], bottom[0], fy);
+            continue;
+        }
+        const int32_t ix = std::min(int32_t(x), width - 2);
+        const uint32_t fx = Weight(x - float(ix));
+        out[k] =
+            MixSamples(MixSamples(top[ix], top[ix + 1], fx), MixSamples(bottom[ix], bottom[ix + 1], fx), fy);
+    }
+}
+
 uint32_t& YBitmap::GetPixelBicubic(uint32_t& out, float x, float y) const noexcept {
     const int32_t ix = Truncated(x), iy = Truncated(y);
     int32_t columns[4], rows[4];

@@ -10,6 +10,7 @@
 #include "core/YException.h"
 #include "graphics/software/YDrawerModes.h"
 #include "graphics/software/YDrawerToYBitmap.h"
+#include "kernels/VecPixelBlend.h"
 
 namespace {
 
@@ -39,9 +40,6 @@ struct NearestSampler {
         return s.At(NearestIndex(x, s.GetWidth() - 1), NearestIndex(y, s.GetHeight() - 1));
     }
 };
-struct BilinearSampler {
-    uint32_t operator()(const YBitmap& s, float x, float y) const noexcept { return Bilinear(s, x, y); }
-};
 struct BicubicSampler {
     uint32_t operator()(const YBitmap& s, float x, float y) const noexcept {
         uint32_t sample;
@@ -67,6 +65,35 @@ void StretchLoop(YBitmap& bitmap, const YRect& r, const YBitmap& source, float s
     }
 }
 
+// Blends a run of samples; AlphaBlend through the kernel.
+template <int Mode>
+void BlendRow(uint32_t* row, const uint32_t* samples, int32_t count, uint32_t opacity) noexcept {
+    if constexpr (Mode == 1) {
+        VecAlphaBlendBlit(row, 0, samples, 0, count, 1, opacity);
+    } else {
+        for (int32_t k = 0; k < count; ++k) BlendSampleInto<Mode>(row[k], samples[k], opacity);
+    }
+}
+
+// Bilinear rows are sampled a chunk at a time, then blended.
+constexpr int32_t kRowChunk = 256;
+
+// The bilinear stretch: StretchLoop's positions, sampled a row at a time.
+template <int Mode>
+void BilinearStretchLoop(YBitmap& bitmap, const YRect& r, const YBitmap& source, float sx1, float sy1,
+                         float stepX, float stepY, uint32_t opacity) noexcept {
+    uint32_t samples[kRowChunk];
+    for (int32_t y = r.y1; y <= r.y2; ++y) {
+        uint32_t* row = &bitmap.At(0, y);
+        const float py = float(y - r.y1) * stepY + sy1;
+        for (int32_t x = r.x1; x <= r.x2; x += kRowChunk) {
+            const int32_t count = std::min(kRowChunk, r.x2 - x + 1);
+            source.GetRowBilinear(samples, x - r.x1, count, stepX, sx1, py);
+            BlendRow<Mode>(row + x, samples, count, opacity);
+        }
+    }
+}
+
 // Quality 0 nearest, 1 bilinear, 2 bicubic; a source under 2 pixels wide
 // or high is always sampled nearest, and any other quality draws nothing.
 template <int Mode>
@@ -83,7 +110,7 @@ void StretchInstance(YBitmap& bitmap, YRect r, const YBitmap& source, float sx1,
     if (small || quality == 0)
         StretchLoop<Mode, NearestSampler>(bitmap, r, source, sx1, sy1, stepX, stepY, opacity);
     else if (quality == 1)
-        StretchLoop<Mode, BilinearSampler>(bitmap, r, source, sx1, sy1, stepX, stepY, opacity);
+        BilinearStretchLoop<Mode>(bitmap, r, source, sx1, sy1, stepX, stepY, opacity);
     else
         StretchLoop<Mode, BicubicSampler>(bitmap, r, source, sx1, sy1, stepX, stepY, opacity);
 }
@@ -103,15 +130,20 @@ void StretchHInstance(YBitmap& bitmap, YRect r, const YBitmap& source, float sx1
     if (bottom < top || rows <= 0) return;
     const uint32_t opacity = colour >> 24;
     const bool nearest = source.GetWidth() < 2 || source.GetHeight() < 2;
+    uint32_t samples[kRowChunk];
     for (int32_t y = top; y <= bottom; ++y) {
         uint32_t* row = &bitmap.At(0, y);
         const int32_t sourceRow = firstRow + int32_t((int64_t(y) - phaseTop) % rows);
         const uint32_t* line = &source.At(0, sourceRow);
-        for (int32_t x = r.x1; x <= r.x2; ++x) {
-            const float px = float(x - r.x1) * step + sx1;
-            const uint32_t sample = nearest ? line[NearestIndex(px, source.GetWidth() - 1)]
-                                            : Bilinear(source, px, float(sourceRow));
-            BlendSampleInto<Mode>(row[x], sample, opacity);
+        for (int32_t x = r.x1; x <= r.x2; x += kRowChunk) {
+            const int32_t count = std::min(kRowChunk, r.x2 - x + 1);
+            if (nearest) {
+                for (int32_t k = 0; k < count; ++k)
+                    samples[k] = line[NearestIndex(float(x - r.x1 + k) * step + sx1, source.GetWidth() - 1)];
+            } else {
+                source.GetRowBilinear(samples, x - r.x1, count, step, sx1, float(sourceRow));
+            }
+            BlendRow<Mode>(row + x, samples, count, opacity);
         }
     }
 }
