@@ -22,11 +22,11 @@ template <template <int> class Entry> constexpr auto MakeModeTable() {
 
 // X(1) to X(26): the explicit instantiations of the instances that other
 // sources of the drawer call.
-#define YDRAWER_EACH_MODE(X)                                                                                 \
-    X(1)                                                                                                     \
-    X(2)                                                                                                     \
-    X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) X(16) X(17) X(18) X(19) X(20)     \
-        X(21) X(22) X(23) X(24) X(25) X(26)
+// clang-format off
+#define YDRAWER_EACH_MODE(X) \
+    X(1) X(2) X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) \
+    X(14) X(15) X(16) X(17) X(18) X(19) X(20) X(21) X(22) X(23) X(24) X(25) X(26)
+// clang-format on
 
 // True for a bitmap that primitives may read or write: 32-bit pixels that
 // exist (not indexed, not a size announced before loading).
