@@ -30,7 +30,7 @@ inline uint32_t MixPixel(uint32_t d, uint32_t s, uint32_t a) noexcept {
     return (d & kAlphaBits) | rb | g;
 }
 
-inline uint32_t ScaledAlpha(uint32_t alpha, uint32_t factor) noexcept {
+[[maybe_unused]] inline uint32_t ScaledAlpha(uint32_t alpha, uint32_t factor) noexcept {
     return ((alpha + 1) * factor) >> 8;
 }
 

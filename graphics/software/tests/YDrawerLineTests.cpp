@@ -101,9 +101,11 @@ TEST(YDrawerLineTests, IntegerLinesShareEachStepBetweenTwoPixels) {
     for (const Case& c : cases) {
         const Footprint expected = FromPlots(c.plots);
         // Either direction gives the same pixels.
-        for (auto [p, q] : {std::pair{c.from, c.to}, std::pair{c.to, c.from}})
+        for (const auto& ends : {std::pair{c.from, c.to}, std::pair{c.to, c.from}}) {
+            const YPoint p = ends.first, q = ends.second;
             EXPECT_EQ(Trace(12, 12, [&](YDrawer& d, const YLinePen& pen) { d.Line(p, q, pen); }), expected)
                 << p.x << "," << p.y << " to " << q.x << "," << q.y;
+        }
     }
 }
 

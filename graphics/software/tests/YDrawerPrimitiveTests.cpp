@@ -176,7 +176,7 @@ public:
                                      [this, r, colour](YDrawer& d, YMixingMode m) {
                                          d.AlphaMask(r, &mask, YPoint{1, 2}, colour, m);
                                      },
-                                     [this, r, colour](int x, int y, uint32_t& c, int& coverage) {
+                                     [this, r](int x, int y, uint32_t& c, int& coverage) {
                                          const int mx = 1 + x - r.x1, my = 2 + y - r.y1;
                                          if (!Within(r, x, y) || mx >= 12 || my >= 9) return false;
                                          c = colour;

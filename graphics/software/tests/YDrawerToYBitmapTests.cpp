@@ -45,8 +45,9 @@ TEST(YDrawerToYBitmapTests, PixelKernelsMatchTheBlendTable) {
                         CASE(12)
                         CASE(13)
                         CASE(14)
-                        CASE(15) CASE(16) CASE(17) CASE(18) CASE(19) CASE(20) CASE(21) CASE(22) CASE(23)
-                            CASE(24) CASE(25) CASE(26)
+                        CASE(15)
+                        CASE(16) CASE(17) CASE(18) CASE(19) CASE(20) CASE(21) CASE(22) CASE(23) CASE(24)
+                            CASE(25) CASE(26)
 #undef CASE
                     }
                     ASSERT_EQ(pixel, Reference(mode, d, s, a))
