@@ -11,6 +11,7 @@
 
 #include "graphics/YBitmap.h"
 #include "graphics/software/YDrawerToYBitmap.h"
+#include "graphics/software/tests/YDrawerFixtures.h"
 
 // What the shape tests share: coverage maps read back from the Copy mode,
 // the pixel plot of a mode chosen at run time, and a background with every
@@ -127,17 +128,6 @@ inline void PaintBackground(YBitmap& bitmap) {
         }
 }
 
-// Where two bitmaps first differ, or "" when they are equal.
-inline std::string FirstDifference(const YBitmap& actual, const YBitmap& expected) {
-    for (int32_t y = 0; y < actual.GetHeight(); ++y)
-        for (int32_t x = 0; x < actual.GetWidth(); ++x)
-            if (actual.At(x, y) != expected.At(x, y)) {
-                std::ostringstream out;
-                out << "(" << x << ", " << y << "): " << std::hex << actual.At(x, y) << " instead of "
-                    << expected.At(x, y);
-                return out.str();
-            }
-    return {};
-}
+using YDrawerFixtures::FirstDifference;
 
 } // namespace ShapeTestSupport

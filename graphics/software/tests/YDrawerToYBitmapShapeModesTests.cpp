@@ -24,13 +24,13 @@ YAlignedArray<YPointF, 32> Sine(double base, double amplitude, int count) {
     return points;
 }
 
-struct Primitive {
+struct ShapePrimitive {
     const char* name;
     Draw draw;
 };
 
 // Shapes that cover full and graded pixels, touching spans and crossings.
-std::vector<Primitive> Primitives() {
+std::vector<ShapePrimitive> ShapePrimitives() {
     return {
         {"rounded outline",
          [](YDrawer& d, YMixingMode m, const uint32_t& c) {
@@ -93,7 +93,7 @@ using namespace YDrawerToYBitmapShapeModesTestsDetail;
 TEST(YDrawerToYBitmapShapeModesTests, EveryModeBlendsEachPixelOnceAtItsCoverage) {
     constexpr int kW = 24, kH = 20;
     const YRect clips[] = {{0, 0, kW - 1, kH - 1}, {5, 4, 15, 12}};
-    for (const Primitive& primitive : Primitives()) {
+    for (const ShapePrimitive& primitive : ShapePrimitives()) {
         const CoverageMap coverage = Coverage(kW, kH, primitive.draw);
         ASSERT_GT(coverage.Touched(), 0) << primitive.name;
         for (const uint32_t colour : {0xA03C8CDCu, 0x00FF8040u, 0xFF10F0A0u})
