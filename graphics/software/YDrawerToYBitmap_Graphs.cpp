@@ -1,5 +1,5 @@
 // The polylines and the horizontal graph painters of the software drawer.
-// A polyline hands each segment to the drawer's line of the pen's mode and
+// A polyline hands each segment to the line instance of the pen's mode and
 // leaves the bitmap's pen position at its last point. The graph painters
 // close the caller's curve into an outline and fill it through the drawer's
 // own FillPolygonF; the curve comes by const reference, so the outline is
@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/YException.h"
+#include "graphics/software/YDrawerModes.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 
 // Named: the library builds its sources in unity batches.
@@ -20,6 +21,19 @@ bool IsFinite(const YPointF& p) noexcept {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
+template <int Mode> struct PolylineSegment {
+    static void Run(YBitmap& b, YPoint p, YPoint q, const uint32_t* c) noexcept {
+        YDrawerToYBitmap::Line<Mode>(b, p, q, c);
+    }
+};
+template <int Mode> struct PolylineSegmentF {
+    static void Run(YBitmap& b, YPointF p, YPointF q, const uint32_t& c) noexcept {
+        YDrawerToYBitmap::LineF<Mode>(b, p, q, c);
+    }
+};
+constexpr auto kSegment = MakeModeTable<PolylineSegment>();
+constexpr auto kSegmentF = MakeModeTable<PolylineSegmentF>();
+
 // 32-bit additions that wrap, as the integer points' offsets are given.
 YPoint Moved(const YPoint& p, const YPoint& offset) noexcept {
     return {int32_t(uint32_t(p.x) + uint32_t(offset.x)), int32_t(uint32_t(p.y) + uint32_t(offset.y))};
@@ -30,13 +44,15 @@ YPoint Moved(const YPoint& p, const YPoint& offset) noexcept {
 void YDrawerToYBitmap::PolyLine(const YPoint* points, int32_t count, const YLinePen& pen,
                                 const YPoint& origin) {
     GuardBorder("YDrawerToYBitmap::PolyLine", [&] {
-        if (!IsDrawingMode(pen.mode) || !target || !points || count < 2) return;
+        if (!IsDrawingMode(pen.mode) || !HasDrawablePixels(target) || !points || count < 2) return;
+        const auto segment = GraphShapes::kSegment[size_t(pen.mode) - 1];
+        const uint32_t colour = pen.colour;
         YPoint previous = GraphShapes::Moved(points[0], origin);
         target->penPosition = previous;
         for (int32_t i = 1; i < count; ++i) {
             const YPoint point = GraphShapes::Moved(points[i], origin);
             if (point == previous) continue;
-            YDrawerToYBitmap::Line(previous, point, pen);
+            segment(*target, previous, point, &colour);
             target->penPosition = point;
             previous = point;
         }
@@ -48,7 +64,9 @@ void YDrawerToYBitmap::PolyLineF(const YAlignedArray<YPointF, 32>& points, const
                                  const YPoint& origin) {
     GuardBorder("YDrawerToYBitmap::PolyLine", [&] {
         const int32_t count = points.Count();
-        if (!IsDrawingMode(pen.mode) || !target || count < 2) return;
+        if (!IsDrawingMode(pen.mode) || !HasDrawablePixels(target) || count < 2) return;
+        const auto segment = GraphShapes::kSegmentF[size_t(pen.mode) - 1];
+        const uint32_t colour = pen.colour;
         const auto moved = [&](const YPointF& p) { return YPointF{p.x + origin.x, p.y + origin.y}; };
         int32_t i = 0;
         while (i < count && !GraphShapes::IsFinite(moved(points[i]))) ++i;
@@ -59,7 +77,7 @@ void YDrawerToYBitmap::PolyLineF(const YAlignedArray<YPointF, 32>& points, const
             const YPointF point = moved(points[i]);
             if (!GraphShapes::IsFinite(point)) continue;
             if (std::fabs(previous.x - point.x) < 1e-10 && std::fabs(previous.y - point.y) < 1e-10) continue;
-            YDrawerToYBitmap::LineF(previous, point, pen);
+            segment(*target, previous, point, colour);
             target->realPenPosition = point;
             previous = point;
         }
