@@ -1,9 +1,7 @@
 #pragma once
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
-#include <utility>
 
 #include "graphics/YBitmap.h"
 #include "graphics/software/YDrawerToYBitmap.h"
@@ -11,7 +9,7 @@
 
 // What the shape primitives of the software drawer (rounded rectangles,
 // circles, polygons) share: the pixel write at a coverage, runs at full
-// coverage, the clip test in 64 bits, and the table of per-mode instances.
+// coverage and the clip test in 64 bits.
 // Shape geometry is computed in 64-bit integers so that far coordinates and
 // huge radii can neither wrap nor reach outside the clip rectangle.
 // Threads: the GUI thread that paints.
@@ -87,15 +85,6 @@ inline uint32_t DiscCoverage(int64_t r, int64_t dx, int64_t dy) noexcept {
     const float d = std::sqrt(float(ux * ux + uy * uy));
     const float t = std::max(std::min(float(r) - d + 1.0f, 1.0f), 0.0f);
     return uint32_t(std::nearbyint(t * 255.0f));
-}
-
-// The per-mode instances of a primitive, modes 1 to 26 at indices 0 to 25:
-// Instance holds a static member template Run<Mode>.
-template <typename Instance, std::size_t... I> constexpr auto ModeTable(std::index_sequence<I...>) noexcept {
-    return std::array{&Instance::template Run<int(I) + 1>...};
-}
-template <typename Instance> constexpr auto ModeTable() noexcept {
-    return ModeTable<Instance>(std::make_index_sequence<26>());
 }
 
 } // namespace YShapePlot
