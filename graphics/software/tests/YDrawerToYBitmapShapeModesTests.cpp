@@ -100,8 +100,8 @@ TEST(YDrawerToYBitmapShapeModesTests, EveryModeBlendsEachPixelOnceAtItsCoverage)
             for (int mode = 1; mode <= 26; ++mode)
                 for (const YRect& clip : clips) {
                     YBitmap actual(kW, kH), expected(kW, kH);
-                    PaintBackground(actual);
-                    PaintBackground(expected);
+                    PaintGradient(actual);
+                    PaintGradient(expected);
                     actual.SetClipRect(clip);
                     YDrawerToYBitmap drawer(&actual);
                     primitive.draw(drawer, YMixingMode(mode), colour);
