@@ -11,6 +11,7 @@
 #include "core/YException.h"
 #include "graphics/software/YDrawerModes.h"
 #include "graphics/software/YDrawerToYBitmap.h"
+#include "graphics/software/YLineInstances.h"
 
 // Named: the library builds its sources in unity batches.
 namespace GraphShapes {
@@ -20,19 +21,6 @@ using PointList = YAlignedArray<YPointF, 32>;
 bool IsFinite(const YPointF& p) noexcept {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
-
-template <int Mode> struct PolylineSegment {
-    static void Run(YBitmap& b, YPoint p, YPoint q, const uint32_t* c) noexcept {
-        YDrawerToYBitmap::Line<Mode>(b, p, q, c);
-    }
-};
-template <int Mode> struct PolylineSegmentF {
-    static void Run(YBitmap& b, YPointF p, YPointF q, const uint32_t& c) noexcept {
-        YDrawerToYBitmap::LineF<Mode>(b, p, q, c);
-    }
-};
-constexpr auto kSegment = MakeModeTable<PolylineSegment>();
-constexpr auto kSegmentF = MakeModeTable<PolylineSegmentF>();
 
 // 32-bit additions that wrap, as the integer points' offsets are given.
 YPoint Moved(const YPoint& p, const YPoint& offset) noexcept {
@@ -45,7 +33,7 @@ void YDrawerToYBitmap::PolyLine(const YPoint* points, int32_t count, const YLine
                                 const YPoint& origin) {
     GuardBorder("YDrawerToYBitmap::PolyLine", [&] {
         if (!IsDrawingMode(pen.mode) || !HasDrawablePixels(target) || !points || count < 2) return;
-        const auto segment = GraphShapes::kSegment[size_t(pen.mode) - 1];
+        const auto segment = YLineInstances::kInteger[size_t(pen.mode) - 1];
         const uint32_t colour = pen.colour;
         YPoint previous = GraphShapes::Moved(points[0], origin);
         target->penPosition = previous;
@@ -65,7 +53,7 @@ void YDrawerToYBitmap::PolyLineF(const YAlignedArray<YPointF, 32>& points, const
     GuardBorder("YDrawerToYBitmap::PolyLine", [&] {
         const int32_t count = points.Count();
         if (!IsDrawingMode(pen.mode) || !HasDrawablePixels(target) || count < 2) return;
-        const auto segment = GraphShapes::kSegmentF[size_t(pen.mode) - 1];
+        const auto segment = YLineInstances::kReal[size_t(pen.mode) - 1];
         const uint32_t colour = pen.colour;
         const auto moved = [&](const YPointF& p) { return YPointF{p.x + origin.x, p.y + origin.y}; };
         int32_t i = 0;
