@@ -80,6 +80,10 @@ void YMultiParameterPlugin::RefreshNames() {
     midi.AddControllerParameters(GetHostTable());
 }
 
+void YMultiParameterPlugin::ShutdownLinkOwners() {
+    for (int32_t i = 0; i < multiParameters.GetCount(); ++i) multiParameters.Get(i)->Shutdown();
+}
+
 bool YMultiParameterPlugin::ReinitializeParameters() {
     bool changed = YAudioPlugin::ReinitializeParameters();
     for (int32_t i = 0; i < multiParameters.GetCount(); ++i)

@@ -87,6 +87,8 @@ public:
     // Empties the table, then every multiparameter creates or destroys its
     // link range parameters; true when any did.
     bool ReinitializeParameters() override;
+    // Every multiparameter's Shutdown.
+    void ShutdownLinkOwners() override;
     int32_t GetLinkOwnerCount() override { return multiParameters.GetCount(); }
     YTargetLinkOwner* GetLinkOwner(int32_t index) override { return multiParameters.Get(index); }
     int32_t GetMultiParameterValueCount() override { return multiParameters.GetCount(); }

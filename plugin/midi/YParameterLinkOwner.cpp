@@ -4,10 +4,24 @@
 
 #include "io/xml/YXMLItem.h"
 #include "parameters/YStore.h"
+#include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YPluginConfiguration.h"
 
 YParameterLinkOwner::YParameterLinkOwner(YAudioPlugin* ownerPlugin) : owner(ownerPlugin) {
     UpdateRangeParameters();
+}
+
+void YParameterLinkOwner::Shutdown() {
+    if (!parameterRangesEnabled || !HasRangeParameters()) return;
+    parameterRangesEnabled = false;
+    if (!owner) return;
+    YAudioPlugin& outermost = owner->GetTopLevel();
+    for (int32_t link = 0; link < YLinkTargetProxySet::kSlots; ++link)
+        for (int32_t kind = 0; kind < YLinkTargetProxySet::kKinds; ++kind)
+            if (outermost.IsModulationTarget(GetRangeParameter(link, kind))) {
+                parameterRangesEnabled = true;
+                return;
+            }
 }
 
 bool YParameterLinkOwner::UpdateRangeParameters() {

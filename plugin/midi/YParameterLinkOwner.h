@@ -61,6 +61,11 @@ public:
     // exist, destroys them when not wanted; true when it did either.
     bool UpdateRangeParameters();
     bool HasRangeParameters() const noexcept { return !rangeParameters.IsEmpty(); }
+    // Before the plug-in's reinitialisation: parameterRangesEnabled stays on
+    // only when the outermost plug-in finds one of the range parameters
+    // controlled, so that the next UpdateRangeParameters drops unused ones.
+    // Nothing without range parameters. UI thread, with the table intact.
+    virtual void Shutdown();
     // Link 0 .. 7, kind YLinkTargetProxy::kValue, kMaxValue or kRange; null
     // when the range parameters do not exist.
     YLinkTargetProxy* GetRangeParameter(int32_t link, int32_t kind) const noexcept {

@@ -269,6 +269,14 @@ public:
     void RegisterParameters(YHostParameterTable& table);
     // "Modulators - Mod " and the index + 1.
     YString GetGroupName() const;
+    // The plug-in's reinitialisation: the link range parameters and the
+    // shape's parameter block are made or dropped as their switches say;
+    // true when either changed.
+    bool Initialize();
+    // Before the reinitialisation: the range parameters (as for every link
+    // owner), then the shape's generator stays assignable only while a link
+    // or controller of the outermost plug-in targets its parameter block.
+    void Shutdown() override;
 
     // Switches to mode (held to the modes) under the plug-in's processing
     // lock and prepares the modulator for it there, so that what the mode
@@ -352,8 +360,6 @@ public:
     YBoolParameter midiResetParameter;
     bool arpReset = false;
     int32_t mode = kNormal;
-    // Whether the 24 link range parameters exist.
-    bool parameterRangesEnabled = true;
     ProcessingState state;
     // Written by ProcessBlock, read by the modulated parameters (a render on
     // another thread may read it too).

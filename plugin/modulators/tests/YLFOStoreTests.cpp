@@ -141,6 +141,9 @@ TEST(YLFOStoreTests, EveryModeRoundTripsThroughXMLAndYBX) {
         Plugin& source = *new Plugin;
         ASSERT_TRUE(host.Start(&source, 48000, 2, 2, 256));
         Configure(source.Lfo(0), mode);
+        // As a load does, a table rebuild lets the shape's parameters go
+        // while no link targets them (the generator saves Assignable off).
+        source.UpdateParameterTable();
         YXMLItem written(Text("Plugin"));
         Write(source, written);
         ASSERT_NE(ModulatorElement(written, 0), nullptr) << mode;
