@@ -7,6 +7,7 @@
 #include "parameters/YParameterKinds.h"
 #include "parameters/YUnitValue.h"
 #include "parameters/YValueScale.h"
+#include "plugin/core/YMeters.h"
 #include "plugin/generator/YADSR.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "plugin/midi/YParameterLinkOwner.h"
@@ -102,6 +103,9 @@ public:
         bool project = false;
         bool maximize = false;
         int32_t followerMode = kLogarithmic;
+        // The follower's meter and time-graph settings ("Meters2"); a reset
+        // leaves them.
+        YMeters meters;
     };
 
     // Members of the envelope mode ("MIDI Envelope"): the ADSR envelope and
@@ -138,6 +142,8 @@ public:
         YRangedParameter bandpassQ;
         int32_t releaseTimeMode = kManual;
         bool project = false;
+        // The envelope's meter settings ("Meters2"); a reset leaves them.
+        YMeters meters;
     };
 
     struct RandomGroup {
