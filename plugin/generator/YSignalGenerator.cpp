@@ -8,6 +8,7 @@
 
 #include "core/YRandom.h"
 #include "dsp/YFFT.h"
+#include "dsp/YSmoothingBank.h"
 #include "parameters/YValue.h"
 #include "plugin/generator/YWaveformTables.h"
 #include "runtime/YEvent.h"
@@ -95,16 +96,22 @@ struct YSignalGenerator::Scratch {
         amplitude.Reserve(256);
         fft.SetSize(YSignalGeneratorDetail::N);
         fft.SetNormalizeInverse(true);
+        // Sized for the widest kernel through the FFT, so that no later
+        // width allocates or plans.
+        smoothing.Set(YSignalGeneratorDetail::kLongestRadius, 0);
+        smoothing.Prepare(YSignalGeneratorDetail::N, true);
     }
     float s0[YSignalGeneratorDetail::N];
     float s1[YSignalGeneratorDetail::N];
     float s2[YSignalGeneratorDetail::N];
-    float kernel[2 * YSignalGeneratorDetail::kLongestRadius + 1];
     YEnvelopeEvaluator customShape;
     YEnvelopeEvaluator transform;
     YEnvelopeEvaluator amplitude;
     // Harmonics synthesis: planned once, so that a render neither plans nor allocates.
     YFFT fft;
+    // The table's smoothing: a circular convolution, through the FFT from a
+    // half-length of 31 on.
+    YGaussKernel smoothing;
     // The active spectrum as the render found it.
     YHarmonicSpectrum spectrum;
 };
@@ -437,23 +444,9 @@ void YSignalGenerator::RenderShape(float* destination, YGeneratorSettings& s, Sc
     }
 
     if (m > kAmountOn) {
-        const double radius = std::clamp(m * kLongestRadius, 1.0, double(kLongestRadius));
-        const int32_t n = int32_t(std::ceil(radius));
-        if (n > 1) {
-            double sum = 0;
-            for (int32_t k = -n; k <= n; ++k) {
-                const double w = std::exp(-(2.0 * k / radius) * (2.0 * k / radius));
-                work.kernel[k + n] = float(w);
-                sum += w;
-            }
-            for (int32_t k = 0; k <= 2 * n; ++k) work.kernel[k] = float(work.kernel[k] / sum);
-            std::memcpy(s1, s0, sizeof(float) * N);
-            for (int32_t i = 0; i < N; ++i) {
-                float acc = 0;
-                for (int32_t k = -n; k <= n; ++k) acc += work.kernel[k + n] * s1[(i + k + N) % N];
-                s0[i] = acc;
-            }
-        }
+        // A half-length of 1 or less leaves the table as it is.
+        work.smoothing.Set(std::clamp(m * kLongestRadius, 1.0, double(kLongestRadius)), 0);
+        work.smoothing.Process(s0, s0, N, true);
     }
 
     // Anything that went non-finite on the way counts as silence. The

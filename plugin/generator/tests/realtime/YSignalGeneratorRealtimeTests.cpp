@@ -28,7 +28,9 @@ TEST(YSignalGeneratorRealtimeTests, UpdateTableWithEveryTransformationNeverAlloc
     generator.CommitPending();
     generator.UpdateTable();
     YRealtimeEventScope realtime;
-    for (int32_t round = 0; round < 3; ++round) {
+    // Smoothness through the direct kernel, both ends of the FFT path and none.
+    for (double smoothness : {0.05, 0.12, 1.0, 0.002, 0.5}) {
+        generator.active.smoothness = smoothness;
         // A curve edit since the last render makes the evaluators rebuild.
         generator.customShape.BumpChangeCounter();
         YAllocationCounter::Watch watch;
