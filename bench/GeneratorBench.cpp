@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plugin/generator/YSignalGenerator.h"
+#include "runtime/YEvent.h"
 
 // The signal generator's table renders, each right after its yardstick: a
 // plain morph against a naive mix of two 8192-float tables, and harmonics
@@ -96,6 +97,20 @@ void UpdateTableSmoothed(benchmark::State& state) {
     }
 }
 
+// The same on the audio thread before any render off it planned the FFT:
+// the direct convolution, the longest a render there takes.
+void UpdateTableSmoothedUnplanned(benchmark::State& state) {
+    YSignalGenerator generator;
+    generator.edited.shapePosition = 7.25;
+    generator.CommitPending();
+    YRealtimeEventScope realtime;
+    generator.active.smoothness = double(state.range(0)) / 1000;
+    for (auto _ : state) {
+        generator.UpdateTable();
+        benchmark::DoNotOptimize(generator.GetTable());
+    }
+}
+
 } // namespace GeneratorBenchDetail
 
 BENCHMARK(GeneratorBenchDetail::NaiveMix);
@@ -104,6 +119,10 @@ BENCHMARK(GeneratorBenchDetail::FFTWInverseWithBins);
 BENCHMARK(GeneratorBenchDetail::UpdateTableHarmonics);
 BENCHMARK(GeneratorBenchDetail::UpdateTableSmoothed)
     ->Arg(50)
+    ->Arg(120)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(GeneratorBenchDetail::UpdateTableSmoothedUnplanned)
     ->Arg(120)
     ->Arg(1000)
     ->Unit(benchmark::kMicrosecond);

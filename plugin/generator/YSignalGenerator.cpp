@@ -20,6 +20,18 @@ constexpr double kOn = 1e-5;
 constexpr double kFull = 0.99999;
 constexpr double kAmountOn = 1e-10;
 constexpr int32_t kLongestRadius = 256;
+// The smoothing kernels from this half-length on convolve through the FFT.
+constexpr int32_t kFirstFFTHalfLength = 31;
+
+// The smoothing kernel's radius of smoothness m (0..1).
+double SmoothingRadius(double m) noexcept {
+    return std::clamp(m * kLongestRadius, 1.0, double(kLongestRadius));
+}
+
+// Whether smoothness m smooths through the FFT once it is planned.
+bool SmoothsThroughFFT(double m) noexcept {
+    return m > kAmountOn && std::ceil(SmoothingRadius(m)) >= kFirstFFTHalfLength;
+}
 static_assert(N % 8 == 0, "the peak search reads the table in eights");
 
 // v when finite, else 0: a compare and a select, which vectorise.
@@ -91,27 +103,43 @@ void CopySpectrumWhole(YHarmonicSpectrum& to, YHarmonicSpectrum& from) noexcept 
 // and an editor's preview never share it.
 struct YSignalGenerator::Scratch {
     Scratch() {
-        customShape.Reserve(256);
-        transform.Reserve(256);
-        amplitude.Reserve(256);
-        fft.SetSize(YSignalGeneratorDetail::N);
         fft.SetNormalizeInverse(true);
-        // Sized for the widest kernel through the FFT, so that no later
-        // width allocates or plans.
+        // Taps for the widest kernel: narrower ones reuse them.
         smoothing.Set(YSignalGeneratorDetail::kLongestRadius, 0);
-        smoothing.Prepare(YSignalGeneratorDetail::N, true);
     }
+    // Room for the curves as they are, so that a render on the audio thread
+    // rebuilds their segments without allocating. Off the audio thread.
+    void ReserveCurves(const YSignalGenerator& g) {
+        customShape.Reserve(g.customShape.GetPointCount());
+        transform.Reserve(g.shapeTransform.GetPointCount());
+        amplitude.Reserve(g.amplitudeTransform.GetPointCount());
+    }
+    // Plans the harmonics synthesis the first time it is needed: shape mode,
+    // where most generators stay, never plans. Off the audio thread.
+    void PlanHarmonics() { fft.SetSize(YSignalGeneratorDetail::N); }
+    bool HarmonicsPlanned() const noexcept { return fft.Size() == YSignalGeneratorDetail::N; }
+    // Plans the smoothing's FFT path (its transform, its work buffer and the
+    // taps' spectrum) the first time a kernel from half-length 31 is asked
+    // for off the audio thread; until then the audio thread convolves
+    // directly. Off the audio thread.
+    void PlanSmoothing() {
+        smoothing.Prepare(YSignalGeneratorDetail::N, true);
+        smoothingPlanned = true;
+    }
+
     float s0[YSignalGeneratorDetail::N];
-    float s1[YSignalGeneratorDetail::N];
-    float s2[YSignalGeneratorDetail::N];
+    // s1 and s2 of a render, one after the other: together the periodic
+    // extension of the table that the direct smoothing convolves.
+    float s12[2 * YSignalGeneratorDetail::N];
     YEnvelopeEvaluator customShape;
     YEnvelopeEvaluator transform;
     YEnvelopeEvaluator amplitude;
     // Harmonics synthesis: planned once, so that a render neither plans nor allocates.
     YFFT fft;
-    // The table's smoothing: a circular convolution, through the FFT from a
-    // half-length of 31 on.
+    // The table's smoothing: a circular convolution of the table, through the
+    // FFT from half-length 31 on once planned.
     YGaussKernel smoothing;
+    bool smoothingPlanned = false;
     // The active spectrum as the render found it.
     YHarmonicSpectrum spectrum;
 };
@@ -185,6 +213,9 @@ void YSignalGenerator::ResetSettings(bool render) {
 
 void YSignalGenerator::CommitPending() {
     YScopedLock hold(lock);
+    scratch->ReserveCurves(*this);
+    if (!scratch->smoothingPlanned && YSignalGeneratorDetail::SmoothsThroughFFT(edited.smoothness))
+        scratch->PlanSmoothing();
     YSignalGeneratorDetail::CopySpectrumWhole(activeSpectrum, editedSpectrum);
     active.postEnable = edited.postEnable;
     active.postWrap = edited.postWrap;
@@ -196,6 +227,31 @@ void YSignalGenerator::CommitPending() {
 bool YSignalGenerator::UpdateTable() {
     const bool realtime = YIsRealtimeEventThread();
     if (!lock.Acquire(!realtime, 1, false)) return false;
+    if (mode == kHarmonicsMode && !scratch->HarmonicsPlanned()) {
+        // The audio thread cannot plan: the old table and the mark stay
+        // until a render off it (the load or edit that chose the mode).
+        if (realtime) {
+            lock.Release(1);
+            return false;
+        }
+        try {
+            scratch->PlanHarmonics();
+        } catch (...) {
+            lock.Release(1);
+            throw;
+        }
+    }
+    // A smoothness that a link moved on the audio thread is planned for at
+    // the next render off it.
+    if (!realtime && mode == kShapeMode && !scratch->smoothingPlanned &&
+        YSignalGeneratorDetail::SmoothsThroughFFT(std::atomic_ref<double>(active.smoothness).load())) {
+        try {
+            scratch->PlanSmoothing();
+        } catch (...) {
+            lock.Release(1);
+            throw;
+        }
+    }
     renderNeeded.store(0, std::memory_order_relaxed);
     float* t = table + 1;
     if (mode == kShapeMode) {
@@ -282,8 +338,8 @@ void YSignalGenerator::RenderSteps(const YGeneratorSettings& settings, float* de
 void YSignalGenerator::RenderShape(float* destination, YGeneratorSettings& s, Scratch& work) noexcept {
     using namespace YSignalGeneratorDetail;
     float* s0 = work.s0;
-    float* s1 = work.s1;
-    float* s2 = work.s2;
+    float* s1 = work.s12;
+    float* s2 = work.s12 + N;
 
     // Settings from parameters and stored state may be anything: hold them
     // to ranges that keep every index inside the tables.
@@ -444,9 +500,17 @@ void YSignalGenerator::RenderShape(float* destination, YGeneratorSettings& s, Sc
     }
 
     if (m > kAmountOn) {
+        YGaussKernel& kernel = work.smoothing;
+        kernel.Set(SmoothingRadius(m), 0);
         // A half-length of 1 or less leaves the table as it is.
-        work.smoothing.Set(std::clamp(m * kLongestRadius, 1.0, double(kLongestRadius)), 0);
-        work.smoothing.Process(s0, s0, N, true);
+        if (kernel.halfLength > 1) {
+            if (kernel.halfLength >= kFirstFFTHalfLength && work.smoothingPlanned) {
+                kernel.Process(s0, s0, N, true);
+            } else {
+                kernel.FillPeriodicBuffer(s0, work.s12, N, N + 2 * kernel.halfLength);
+                kernel.ConvolveDirect(s0, work.s12, N);
+            }
+        }
     }
 
     // Anything that went non-finite on the way counts as silence. The
@@ -496,6 +560,7 @@ void YSignalGenerator::RenderShape(float* destination, YGeneratorSettings& s, Sc
 
 void YSignalGenerator::RenderHarmonics(float* destination, const YHarmonicSpectrum& spectrum) {
     Scratch own;
+    own.PlanHarmonics();
     Synthesise(destination, spectrum, own);
 }
 

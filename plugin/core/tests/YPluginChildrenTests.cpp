@@ -179,6 +179,43 @@ TEST(YPluginChildrenTests, ChildParametersJoinTheParentsTableAndFollowItsRebuild
     }
 }
 
+// A host value for a child's parameter ramps in the child's store, which
+// the top-level plug-in sizes for the host rows the child owns: all of them
+// ramp in one block.
+TEST(YPluginChildrenTests, TheHostRowsOfAChildRampTogetherInTheChild) {
+    using namespace YPluginChildrenTestsDetail;
+    YTestHostAdapter adapter;
+    auto* parent = new Plugin;
+    Plugin first, second;
+    Real a(&first, "A"), b(&first, "B"), c(&second, "C");
+    parent->Adopt(first);
+    parent->Adopt(second);
+    ASSERT_TRUE(adapter.Start(parent, 48000.0, 2, 2, 256));
+    std::vector<float> left(256, 0.5f), right(256, 0.5f), outLeft(256), outRight(256);
+    float* inputs[2] = {left.data(), right.data()};
+    float* outputs[2] = {outLeft.data(), outRight.data()};
+    for (Plugin* child : {&first, &second}) {
+        child->GetConfiguration().hostMaxBlockSize = parent->GetProcessingBlockLimit();
+        parent->CopyProcessingSetup(*child, true);
+        // Host values ramp only once a block ran.
+        YAudioPlugin::ProcessBlock(child, inputs, outputs, 256, YTransportInfo());
+    }
+    const YHostParameterTable& table = parent->GetHostTable();
+    int32_t childRows = 0;
+    for (int32_t row = 0; row < table.GetHostParameterCount(); ++row) {
+        YAutomatable* parameter = table.GetParameter(row);
+        parent->SetParameterFromHost(32, row, parameter->GetValueNormalized() < 0.5 ? 0.75 : 0.25);
+        auto* owner = static_cast<Plugin*>(parameter->GetOwner()->GetPlugin());
+        if (owner == parent) continue;
+        ++childRows;
+        const int32_t index = owner->GetHostTable().GetParameterIndex(parameter);
+        EXPECT_NE(owner->Ramps().GetStore().Find(index), nullptr) << table.GetParameterRowName(row).ToUtf8();
+    }
+    EXPECT_EQ(childRows, 5);
+    first.Shutdown();
+    second.Shutdown();
+}
+
 TEST(YPluginChildrenTests, HostsCanBeShownTheMultiparametersOnly) {
     using namespace YPluginChildrenTestsDetail;
     Plugin plugin;
