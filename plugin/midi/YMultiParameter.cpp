@@ -471,25 +471,6 @@ void YMultiParameter::LoadPresetValue(YXMLItem& item, double* values, bool prese
     if (!(mode == kTrigger && randomizer)) ApplyToLinks(false, true);
 }
 
-bool YMultiParameter::SavePreset(YXMLStore& store) {
-    StoreLinks(store);
-    return true;
-}
-
-bool YMultiParameter::LoadPreset(YXMLStore& store) {
-    YAudioPlugin* plugin = GetOwner();
-    {
-        YScopedLock hold = YScopedLock::IfAny(plugin ? &plugin->Locks().GetRampLock() : nullptr);
-        if (plugin) plugin->Context().replacementLog = YString();
-        GuardBorder("LoadPreset", [&] {
-            StoreLinks(store);
-            BindLinks();
-        });
-    }
-    if (plugin) plugin->GetEditor().LogParameterReplacement(true);
-    return true;
-}
-
 // --- YMultiParameterList ---
 
 void YMultiParameterList::Create(YAudioPlugin* owner, int32_t count) {

@@ -79,7 +79,7 @@ public:
     void PrepareForProcessing();
     // Gives the links the owner and derives the Value parameter's stepped
     // options from the targets of the enabled links.
-    void BindLinks();
+    void BindLinks() override;
     // A spacer, a meter, a name, dependents or an enabled link.
     bool IsUsed() const;
     // Creates or destroys the link range parameters (UpdateRangeParameters)
@@ -168,12 +168,6 @@ public:
     // A flag (another multiparameter's lock, which an editor control
     // toggles) that keeps presets from changing this one; null for none.
     void SetPresetLock(const bool* flag) noexcept { presetLock = flag; }
-    // The multiparameter's own presets: its links. Saving writes them into
-    // the preset's element; loading replaces them under the owner's ramp
-    // lock, binds them and logs the names it had to replace, and keeps the
-    // links read before a fault. True when done.
-    bool SavePreset(YXMLStore& store);
-    bool LoadPreset(YXMLStore& store);
 
     // --- Stored form. UI thread ---
     // The settings as attributes of the multiparameter's element; reading

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/YException.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YStore.h"
 #include "plugin/core/YAudioPlugin.h"
@@ -79,6 +80,25 @@ void YParameterLinkOwner::StoreLinks(YXMLStore& store) {
         links.push_back(std::move(link));
     }
     if (firstFault) std::rethrow_exception(firstFault);
+}
+
+bool YParameterLinkOwner::SavePreset(YXMLStore& store) {
+    StoreLinks(store);
+    return true;
+}
+
+bool YParameterLinkOwner::LoadPreset(YXMLStore& store) {
+    {
+        YScopedLock parameters = YScopedLock::IfAny(owner ? &owner->Locks().GetParameterLock() : nullptr);
+        YScopedLock ramp = YScopedLock::IfAny(owner ? &owner->Locks().GetRampLock() : nullptr);
+        if (owner) owner->Context().replacementLog = YString();
+        GuardBorder("LoadPreset", [&] {
+            StoreLinks(store);
+            BindLinks();
+        });
+    }
+    if (owner) owner->GetEditor().LogParameterReplacement(true);
+    return true;
 }
 
 void YParameterLinkOwner::ResolveTargets() {

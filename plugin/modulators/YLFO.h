@@ -302,12 +302,6 @@ public:
     // True when a link is enabled (only then is the modulator written).
     bool HasEnabledLink();
 
-    // --- Presets of the modulator itself: its links. UI thread ---
-    bool SavePreset(YXMLStore& store);
-    // Reads the links under the plug-in's ramp lock; a fault keeps what was
-    // read before it and is dropped, never thrown. Returns true.
-    bool LoadPreset(YXMLStore& store);
-
     // --- Processing (the processing's own unit). Audio thread unless said ---
     // Prepares for the plug-in's sample rate and channel count; UI thread
     // under the plug-in's locks.

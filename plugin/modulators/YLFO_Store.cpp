@@ -492,18 +492,3 @@ void YLFO::StoreParameters(YXMLStore& store) {
 void YLFO::StoreLinks(YXMLStore& store) {
     YParameterLinkOwner::StoreLinks(store);
 }
-
-bool YLFO::SavePreset(YXMLStore& store) {
-    StoreLinks(store);
-    return true;
-}
-
-bool YLFO::LoadPreset(YXMLStore& store) {
-    try {
-        YScopedLock hold = YScopedLock::IfAny(plugin ? &plugin->Locks().GetRampLock() : nullptr);
-        StoreLinks(store);
-    } catch (const YException&) {
-        // The links read before the fault stay.
-    }
-    return true;
-}

@@ -2,10 +2,10 @@
 
 #include "io/xml/YXMLItem.h"
 #include "plugin/midi/YMultiParameterPlugin.h"
-#include "presets/YMultiParameterPresetClient.h"
+#include "presets/YLinkOwnerPresetClient.h"
 #include "testing/YTestHostAdapter.h"
 
-namespace YMultiParameterPresetClientTestsDetail {
+namespace YLinkOwnerPresetClientTestsDetail {
 
 struct Real : YRangedParameter {
     Real(YParameterOwner* owner, const char* name) : YRangedParameter(YValueCell<double>(0), 0, 1) {
@@ -30,10 +30,10 @@ struct Cancel : YPresetNamePrompt {
     bool AskName(YString&, YString&) override { return false; }
 };
 
-} // namespace YMultiParameterPresetClientTestsDetail
+} // namespace YLinkOwnerPresetClientTestsDetail
 
-TEST(YMultiParameterPresetClientTests, APresetCarriesTheLinksAndLoadsThemBound) {
-    using namespace YMultiParameterPresetClientTestsDetail;
+TEST(YLinkOwnerPresetClientTests, APresetCarriesTheLinksAndLoadsThemBound) {
+    using namespace YLinkOwnerPresetClientTestsDetail;
     YTestHostAdapter host;
     Plugin& plugin = *new Plugin;
     ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
@@ -42,7 +42,7 @@ TEST(YMultiParameterPresetClientTests, APresetCarriesTheLinksAndLoadsThemBound) 
         multi.AddLink().SetParameterName(YString::ConstructAnsi(name));
     plugin.GetChildren().ResolveLinkTargets(multi);
     multi.GetParameterLink(1)->SetMaxValue(0.5);
-    YMultiParameterPresetClient client(multi);
+    YLinkOwnerPresetClient client(multi);
 
     YXMLItem preset(YString("Preset"));
     ASSERT_TRUE(client.SavePreset(preset, 0, true, YString("Wide")));
