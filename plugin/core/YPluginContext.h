@@ -59,6 +59,9 @@ struct YPluginContext {
     YString replacementLog;
     int32_t maxLFOBlockSize = 32;
     int32_t maxLFOBlockSizeOffline = 2048;
+    // How many modulators the dynamics modules of the plug-in and its
+    // children make ("ZestraCompModulators" of the product's description).
+    int32_t dynamicsModulatorCount = 8;
     // The signal modules capture for the editor's analyzers and tuners; made
     // by the first set-up of a plug-in that uses the context, with buffers
     // only while an analyzer or tuner is registered.
