@@ -27,6 +27,15 @@ YZestraComp::YZestraComp(const YModuleDescription* description) : YModulatorPlug
     gainFollower.ChannelLink = 1.0;
     gainFollower.LookAheadSamples = 0;
     gainFollower.Bypassed = false;
+    // The analyzer offers the input, the output and the side-chain, shows
+    // input and output together and draws its level scale on the second axis.
+    analyzer.flags.store((analyzer.flags.load() &
+                          ~(YSpectrumAnalyzer::kSideChainSource | YSpectrumAnalyzer::kInputSource |
+                            YSpectrumAnalyzer::kLevelScaleFirst | YSpectrumAnalyzer::kLevelScaleSecond)) |
+                         YSpectrumAnalyzer::kInputSource | YSpectrumAnalyzer::kLevelScaleSecond |
+                         YSpectrumAnalyzer::kSideChainSource);
+    analyzer.source.store(3);
+    analyzer.alpha = analyzer.defaultAlpha = 0.4f;
     // The module reports its gain reduction and its envelope to its owner.
     membership.SetOption(YPluginMembership::Options::kGainReductionOutput |
                              YPluginMembership::Options::kLevelDetectorOutput,
@@ -119,6 +128,8 @@ void YZestraComp::PrepareProcessing() {
                   int32_t(std::rint(kLongestLookAhead * rate)));
     wantedLookAhead.store(0);
     equalizer.Prepare(c, rate);
+    analyzer.ownerLock = &locks.GetRampLock();
+    analyzer.Setup(rate, true);
     UpdateProcessing();
     ConfigureDetectors();
     detectorRoomWanted.store(false);

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#include "core/YRandom.h"
 #include "dsp/YFFT.h"
 #include "parameters/YValue.h"
 #include "plugin/generator/YWaveformTables.h"
-#include "plugin/midi/YGlobalRandom.h"
 #include "runtime/YEvent.h"
 
 namespace YSignalGeneratorDetail {
@@ -162,7 +162,7 @@ void YSignalGenerator::ResetSettings(bool render) {
         editedSpectrum = YHarmonicSpectrum();
         activeSpectrum = YHarmonicSpectrum();
         harmonicCount = kDefaultHarmonicCount;
-        seed = uint64_t(YGlobalRandom::Next() * 4294967296.0);
+        seed = GlobalRandom.NextUInt();
         samplePosition = 0.2;
         sampleAveraging = 1;
         detectionMode = 2;

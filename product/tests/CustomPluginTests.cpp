@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -34,15 +35,17 @@ YString Text(const char* text) {
     return YString::ConstructAnsi(text);
 }
 
-// A started product on its own test host; warnings are collected.
+// A started product on its own test host; warnings are collected. describe,
+// when given, changes the first description before the product starts.
 struct Product {
-    Product() {
+    explicit Product(const std::function<void(YXMLItem&)>& describe = {}) {
         warnings.clear();
         const YWarningBoxHook previous = SetWarningBoxHook(&CaptureWarning);
         YPluginCreationInfo info;
         info.productName = Text("OstrelCompressor");
         info.category = Text("Dynamics");
         plugin = CreateCustomPlugin(info);
+        if (describe) describe(plugin->GetDescription().GetTree());
         started = host.Start(plugin, 48000, 2, 2, 512);
         SetWarningBoxHook(previous);
     }
@@ -87,6 +90,12 @@ struct Product {
     CustomPlugin* plugin = nullptr;
     bool started = false;
 };
+
+void SetOption(YXMLItem& description, const char* name, const char* text) {
+    YVariant value;
+    value.SetText(Text(text));
+    description.SetAttribute(YHashedString().Assign(Text(name)), value);
+}
 
 std::vector<uint8_t> YBXBytes(const YXMLItem& item) {
     YMemoryStream stream;
@@ -396,7 +405,8 @@ TEST(CustomPluginTests, TheStateRoundTripsExactlyAsXMLAndYBX) {
     EXPECT_EQ(YBXBytes(*again), YBXBytes(*saved));
     EXPECT_EQ(XMLBytes(*again), XMLBytes(*saved));
     EXPECT_EQ(second.plugin->GetDescription().activeSnapshot, 1);
-    EXPECT_TRUE(second.plugin->GetDescription().switchB);
+    EXPECT_EQ(second.plugin->GetDescription().switchB.GetValue(), 1);
+    EXPECT_EQ(second.plugin->GetDescription().switchA.GetValue(), 0);
     EXPECT_EQ(second.plugin->GetDescription().oversamplingChoice, 2);
     EXPECT_NEAR(second.Multi(2).GetValueParameter().GetNormalized(), 0.125, 1e-12);
 }
@@ -729,4 +739,158 @@ TEST(CustomPluginTests, LoadingAFreshStateChangesNeitherValuesNorSound) {
     }
     EXPECT_GT(energy, 1.0);
     EXPECT_LT(difference, 1e-6);
+}
+
+// "ignoremultiparameters" keeps the listed multiparameters out of the
+// snapshots a state carries, also though the chain's multiparameters come
+// with their own flags; a number outside the multiparameters is refused.
+TEST(CustomPluginTests, IgnoredMultiparametersStayOutOfTheState) {
+    Product p([](YXMLItem& d) { d.AddSubItem(Text("ignoremultiparameters")).Value().SetText(Text("2,5")); });
+    ASSERT_TRUE(p.started);
+    EXPECT_TRUE(warnings.empty());
+    for (int32_t n = 1; n <= 12; ++n) {
+        const bool ignored = n == 2 || n == 5;
+        EXPECT_EQ(p.Multi(n).GetPresentation().storable, !ignored) << n;
+        if (ignored) {
+            EXPECT_FALSE(p.Multi(n).GetPresentation().storableInPresets) << n;
+        }
+    }
+    p.Set(1, 0.25);
+    p.Set(2, 0.25);
+    std::unique_ptr<YXMLItem> state = p.Save();
+    p.Set(1, 0.75);
+    p.Set(2, 0.75);
+    ASSERT_TRUE(p.Load(*state));
+    EXPECT_DOUBLE_EQ(p.Multi(1).GetValueParameter().GetNormalized(), 0.25);
+    EXPECT_DOUBLE_EQ(p.Multi(2).GetValueParameter().GetNormalized(), 0.75);
+
+    for (const char* list : {"0", "13", "3,-1"}) {
+        Product bad(
+            [&](YXMLItem& d) { d.AddSubItem(Text("ignoremultiparameters")).Value().SetText(Text(list)); });
+        ASSERT_FALSE(warnings.empty()) << list;
+        EXPECT_NE(warnings.front().find("Incorrect ignore multiparameters settings."), std::string::npos)
+            << list;
+    }
+}
+
+// A state load re-applies each public multiparameter to its links, but
+// neither a randomizing trigger (a load must not fire it) nor one that
+// controls other multiparameters.
+TEST(CustomPluginTests, LoadedSnapshotsReapplyAllButRandomizersAndControllers) {
+    struct Case {
+        int32_t mode;
+        bool randomizer, controls, reapplied;
+    };
+    for (const Case& c : {Case{YMultiParameter::kNormal, false, false, true},
+                          Case{YMultiParameter::kTrigger, false, false, true},
+                          Case{YMultiParameter::kTrigger, true, false, false},
+                          Case{YMultiParameter::kNormal, false, true, false}}) {
+        Product p;
+        // "Dry/Wet", a plain multiparameter with one link.
+        YMultiParameter& multi = p.Multi(7);
+        ASSERT_GT(multi.GetLinkCount(), 0);
+        YAutomatable& target = *multi.GetParameterLink(0)->GetTarget();
+        multi.SetMode(c.mode);
+        multi.SetRandomizer(c.randomizer);
+        multi.GetPresentation().controlsMPs = c.controls;
+        p.Set(7, 0.3);
+        const double linked = target.GetNormalized();
+        std::unique_ptr<YXMLItem> state = p.Save();
+        // Moved behind the multiparameter's back, as an edit of the module would.
+        auto& ranged = dynamic_cast<YRangedParameter&>(target);
+        ranged.Member().SetNormalized(linked < 0.5 ? 0.9 : 0.1);
+        ranged.SyncCurrentValue();
+        ranged.SyncRampStart();
+        const double moved = target.GetNormalized();
+        ASSERT_TRUE(p.Load(*state));
+        EXPECT_DOUBLE_EQ(target.GetNormalized(), c.reapplied ? linked : moved)
+            << c.mode << " " << c.randomizer << " " << c.controls;
+    }
+}
+
+// "CeilingParam" caps the output after oversampling at the named level;
+// a name that no parameter has is refused.
+TEST(CustomPluginTests, TheCeilingParameterGivesTheOutputCeiling) {
+    Product plain;
+    EXPECT_LT(plain.plugin->GetOversampledClipLevel(), 0.0);
+    const char* name = "ZestraComp 1 - General parameters - Post gain";
+    Product p([&](YXMLItem& d) { SetOption(d, "CeilingParam", name); });
+    ASSERT_TRUE(warnings.empty()) << warnings.front();
+    auto& level = dynamic_cast<YRangedParameter&>(p.Row(name));
+    level.Member().SetValue(-6.0);
+    level.SyncCurrentValue();
+    level.SyncRampStart();
+    EXPECT_NEAR(p.plugin->GetOversampledClipLevel(), std::pow(10.0, -6.0 / 20.0), 1e-9);
+    // At 2x oversampling a full-scale square comes out at the ceiling.
+    ASSERT_TRUE(p.Load(*p.Save()));
+    p.plugin->GetDescription().oversamplingChoice = 1;
+    p.plugin->ApplyOversamplingChoice();
+    p.plugin->Restart();
+    float peak = 0.0f;
+    for (int32_t block = 0; block < 8; ++block) {
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < 512; ++i) p.host.Input(c)[size_t(i)] = i % 2 ? 1.0f : -1.0f;
+        p.host.Process(512);
+        for (int32_t c = 0; c < 2; ++c)
+            for (float y : p.host.Output(c)) peak = std::max(peak, std::fabs(y));
+    }
+    EXPECT_LE(peak, float(std::pow(10.0, -6.0 / 20.0)) + 1e-6f);
+
+    // The table's lookup says so first, then the product.
+    Product missing([](YXMLItem& d) { SetOption(d, "CeilingParam", "No such parameter"); });
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings.back().find("Ceiling parameter has not been found."), std::string::npos)
+        << warnings.back();
+}
+
+// With "resetonpreset" a preset applies behind the processing lock and the
+// plug-in is set up afresh with it (which reports its latency again).
+TEST(CustomPluginTests, ResetOnPresetRestartsThePlugInWithThePreset) {
+    for (bool reset : {false, true}) {
+        Product p([&](YXMLItem& d) {
+            if (reset) SetOption(d, "resetonpreset", "1");
+        });
+        ASSERT_TRUE(p.started);
+        YXMLItem tree(Text("preset"));
+        tree.SetFlags(uint8_t(tree.GetFlags() | kStoreRootPreset));
+        p.plugin->SavePresetTree(tree, YString());
+        const int32_t before = p.host.latencyReports.Count();
+        p.plugin->LoadPresetTree(tree, YString());
+        EXPECT_EQ(p.host.latencyReports.Count() - before, reset ? 1 : 0) << reset;
+        EXPECT_TRUE(p.plugin->Locks().GetProcessingLock().Acquire(false, 1, false)) << reset;
+        p.plugin->Locks().GetProcessingLock().Release(1);
+    }
+}
+
+// The product line stores "AuditionDifference" with its global settings and
+// "Sinc" with its processing settings (each written while on), as its
+// modular contents show.
+TEST(CustomPluginTests, TheContentsCarryAuditionDifferenceAndSinc) {
+    Product p;
+    p.plugin->GetBuiltIns().switches.auditionDifference.store(1);
+    p.plugin->Context().sincSwitch = 1;
+    std::unique_ptr<YXMLItem> contents = p.SaveContents();
+    std::string text;
+    {
+        YMemoryStream stream;
+        contents->WriteXMLText(stream, false, false);
+        text.assign(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
+    }
+    EXPECT_NE(text.find("AuditionDifference"), std::string::npos);
+    EXPECT_NE(text.find("Sinc"), std::string::npos);
+    EXPECT_EQ(text.find("SynchronizePhase"), std::string::npos);
+    Product other;
+    ASSERT_TRUE(other.LoadContents(*contents));
+    EXPECT_EQ(other.plugin->GetBuiltIns().switches.auditionDifference.load(), 1);
+    EXPECT_EQ(other.plugin->Context().sincSwitch, 1);
+}
+
+// The product's shared context takes the automation-group options of its
+// description; the product's own description leaves them at their defaults.
+TEST(CustomPluginTests, AutomationGroupOptionsComeFromTheDescription) {
+    Product plain;
+    EXPECT_EQ(plain.plugin->Context().automationGroups.modularExMods, 1);
+    EXPECT_EQ(plain.plugin->Context().automationGroups.zestraCompAutomateFollowerEq, 0);
+    EXPECT_EQ(plain.plugin->GetDescription().switchA.GetValue(), 1);
+    EXPECT_TRUE(plain.plugin->GetDescription().switchA.IsSet());
 }

@@ -780,3 +780,51 @@ TEST(YAudioPluginMBCrossoverTests, ABypassedChannelKeepsThePhaseOfTheBandSum) {
 }
 
 } // namespace
+
+// The crossover's parameters: captions for the editor, version codes, which
+// reach the crossover at once, and which hosts may automate.
+TEST(YAudioPluginMBTests, ParametersCarryTheirCaptionsVersionsAndOptions) {
+    Host host(YAudioPluginMB::kHasInputGain | YAudioPluginMB::kHasOutputGain);
+    YAudioPluginMB& m = host.M();
+    struct Case {
+        YParameter* parameter;
+        const char* caption;
+        int32_t version;
+        bool immediate, automatable;
+    };
+    const Case cases[] = {
+        {&m.inputGainParameter, "Input", 0, false, true},
+        {&m.outputGainParameter, "Output", 0, false, true},
+        {&m.crossoverTypeParameter, "Crossover type", 110000, true, true},
+        {&m.analogModeParameter, "Crossover analog mode", 110000, true, true},
+        {&m.levelSlopeParameter, "Level slope", 92000, false, true},
+        {&m.levelValueParameter, "Level", 92000, false, true},
+        {&m.toneParameter, "Tone", 110000, true, true},
+        {&m.smoothingParameter, "Smoothing", 110000, true, true},
+        {&m.transientReleaseParameter, "Transient release", 110000, true, true},
+        {&m.transientResolutionParameter, "Transient resolution", 110000, true, true},
+        {&m.spectralResolutionParameter, "Spectral resolution", 110000, true, true},
+        {m.bandGainParameters[0].get(), "Band gain 1", 0, false, true},
+        {m.bandEdgeParameters[4].get(), "Band limit 5", 0, false, true},
+        {m.bandMuteParameters[2].get(), "Band mute 3", 0, true, false},
+        {m.bandBypassParameters[5].get(), "Band bypass 6", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.parameter->GetName().ToUtf8();
+        EXPECT_EQ(c.parameter->GetCaption().ToUtf8(), c.caption) << name;
+        EXPECT_EQ(c.parameter->GetVersion(), c.version) << name;
+        EXPECT_EQ(c.parameter->HasOption(YAutomatable::kImmediate), c.immediate) << name;
+        EXPECT_EQ(c.parameter->HasOption(YAutomatable::kAutomatable), c.automatable) << name;
+    }
+    EXPECT_NE(m.inputGainParameter.GetHelpText().ToUtf8().find("before it is split into bands"),
+              std::string::npos);
+    EXPECT_TRUE(m.bandEdgeParameters[0]->HasOption(YAutomatable::kFineStep));
+    // A module without a side-chain offers its input and output to its analyzer.
+    EXPECT_EQ(m.analyzer.GetSignalRoute(), 3);
+    EXPECT_FLOAT_EQ(m.analyzer.alpha, 0.3f);
+    EXPECT_FLOAT_EQ(m.analyzer.defaultAlpha, 0.3f);
+
+    Host fixed(YAudioPluginMB::kFixedBands);
+    EXPECT_FALSE(fixed.M().bandGainParameters[0]->HasOption(YAutomatable::kAutomatable));
+    EXPECT_FALSE(fixed.M().bandEdgeParameters[0]->HasOption(YAutomatable::kAutomatable));
+}
