@@ -347,15 +347,12 @@ void YAudioPluginMB::OnCrossoverShapeChanged(YParameterEventRecord*) {
 }
 
 void YAudioPluginMB::OnCrossoverBuildRequested(YCrossoverBuildEvent*) {
-    RebuildCrossover();
     // A host value that changes the crossover's latency (a change of type
     // inside a block) changes the whole plug-in's: as on the UI thread, the
     // plug-in is set up again and reports it, with this crossover in effect.
-    int32_t latency = -1;
-    {
-        std::lock_guard<std::mutex> one(buildMutex);
-        if (const YMultibandCrossover* next = preparedCrossover.load()) latency = next->Latency();
-    }
+    // The latency is the built one's: once handed over, the audio thread may
+    // take the crossover and rebuild it in place at any time.
+    const int32_t latency = BuildCrossoverAside();
     if (latency < 0 || latency == crossoverLatency.load()) return;
     GuardBorder("YAudioPluginMB::OnCrossoverBuildRequested", [&] {
         YAudioPlugin& top = GetTopLevel();
@@ -447,6 +444,11 @@ void YAudioPluginMB::FreeSpareCrossovers(bool prepared) noexcept {
 }
 
 void YAudioPluginMB::RebuildCrossover() {
+    BuildCrossoverAside();
+}
+
+int32_t YAudioPluginMB::BuildCrossoverAside() {
+    int32_t latency = -1;
     GuardBorder("YAudioPluginMB::RebuildCrossover", [&] {
         std::lock_guard<std::mutex> one(buildMutex);
         FreeSpareCrossovers(false);
@@ -459,9 +461,11 @@ void YAudioPluginMB::RebuildCrossover() {
         auto next = std::make_unique<YMultibandCrossover>();
         next->Build(settings, false);
         ShowEdgesFor(next->Mode());
+        latency = next->Latency();
         // One the audio thread has not taken yet is outdated by this one.
         delete preparedCrossover.exchange(next.release());
     });
+    return latency;
 }
 
 void YAudioPluginMB::FollowCrossoverParameters() noexcept {
