@@ -11,6 +11,7 @@
 #include "io/module/YWarningBox.h"
 #include "platform/Threads.h"
 #include "platform/X11BackBuffer.h"
+#include "platform/X11Clipboard.h"
 #include "platform/X11Display.h"
 #include "platform/X11Window.h"
 
@@ -28,7 +29,14 @@ YWindowSystem::YWindowSystem() = default;
 
 YWindowSystem::~YWindowSystem() {
     // Every window is gone by now; the connection goes with the system.
+    clipboard.reset();
     if (display) X11Display::Close();
+}
+
+X11Clipboard* YWindowSystem::GetClipboard() {
+    if (!display) return nullptr;
+    if (!clipboard) clipboard = std::make_unique<X11Clipboard>(*display);
+    return clipboard->IsReady() ? clipboard.get() : nullptr;
 }
 
 YString YWindowSystem::GetDescription() {

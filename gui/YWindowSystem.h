@@ -13,6 +13,7 @@
 #include "runtime/YLock.h"
 
 class X11BackBuffer;
+class X11Clipboard;
 class X11Display;
 struct X11Event;
 class YWindows;
@@ -164,6 +165,10 @@ public:
     // The host's content scale for a window (0: none), then UpdateDPI.
     void SetHostScale(YControl& control, double factor);
 
+    // The CLIPBOARD selection's owner of the process, made on first use;
+    // null without a connection.
+    X11Clipboard* GetClipboard();
+
     // The connection's file descriptor for the host's run loop, -1 when not
     // connected.
     int GetConnectionFd() const noexcept;
@@ -195,4 +200,5 @@ private:
     YCriticalSection windowPaintLock;
     std::mutex queueLock;
     std::vector<QueuedRequest> queued;
+    std::unique_ptr<X11Clipboard> clipboard;
 };
