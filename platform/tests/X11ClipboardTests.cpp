@@ -42,6 +42,18 @@ protected:
         }
     }
 
+    // Waits until a program of its own holds the selection (xclip takes it
+    // in a child it leaves running).
+    bool WaitForOtherOwner() {
+        Display* d = static_cast<Display*>(display->Handle());
+        for (int i = 0; i < 400; ++i) {
+            Serve(5);
+            const Window owner = XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False));
+            if (owner != None && !clipboard->Owns()) return true;
+        }
+        return false;
+    }
+
     X11Display* display = nullptr;
     std::unique_ptr<X11Clipboard> clipboard;
 };
@@ -186,6 +198,7 @@ TEST_F(X11ClipboardTests, XclipReadsOurTextAndWeReadItsTextIncrementally) {
     std::string ignored;
     const std::string theirs(3 << 20, 'z');
     ASSERT_EQ(RunProgram({"xclip", "-selection", "clipboard", "-i"}, theirs, ignored, [] {}), 0);
+    ASSERT_TRUE(WaitForOtherOwner());
     std::string got;
     EXPECT_EQ(clipboard->GetText(got, 5000), X11Clipboard::Result::Text);
     EXPECT_EQ(got.size(), theirs.size());
@@ -198,6 +211,7 @@ TEST_F(X11ClipboardTests, ATextBeyondTheCapIsRefused) {
     std::string ignored;
     const std::string huge(X11Clipboard::kMaxBytes + 4096, 'q');
     ASSERT_EQ(RunProgram({"xclip", "-selection", "clipboard", "-i"}, huge, ignored, [] {}), 0);
+    ASSERT_TRUE(WaitForOtherOwner());
     std::string got;
     EXPECT_EQ(clipboard->GetText(got, 10000), X11Clipboard::Result::TooLarge);
     EXPECT_LE(got.size(), X11Clipboard::kMaxBytes);
