@@ -285,6 +285,8 @@ void YControl::Relayout() {
     ArrangeTree();
     Set(YControlFlag::LaidOut);
     Clear(YControlFlag::Relayouting);
+    if (Has(YControlFlag::HasNativeWindow))
+        if (YWindowSystem* system = YGUIBasics::InstalledWindowSystem()) system->PublishSizeLimits(*this);
     InvalidateControl();
 }
 

@@ -242,6 +242,22 @@ void YWindowSystem::SetSize(YControl& control, const YRect& r) {
     UpdateDPI(control);
 }
 
+void YWindowSystem::PublishSizeLimits(YControl& control) {
+    YX11WindowData* record = GetRecord(control);
+    if (!record || !display || !record->window) return;
+    const YPoint minimal = control.minimalSize;
+    const double scale = GetScaleFactor(control);
+    auto maximal = [&](int32_t bound, int32_t least, bool resizable) {
+        if (!resizable) return least;
+        return bound == YControl::kNoBound ? 0 : std::max(least, int32_t(double(bound) * scale));
+    };
+    const int32_t maxWidth = maximal(control.maximalSize.x, minimal.x, control.Has(YControlFlag::ResizableX));
+    const int32_t maxHeight =
+        maximal(control.maximalSize.y, minimal.y, control.Has(YControlFlag::ResizableY));
+    X11Window::SetSizeLimits(*display, record->window, minimal.x, minimal.y, maxWidth,
+                             maxWidth > 0 && maxHeight == 0 ? YControl::kNoBound : maxHeight);
+}
+
 YRect YWindowSystem::GetWindowRect(const YControl& control) {
     YX11WindowData* record = GetRecord(control);
     if (!record || !display || !record->window) return YRect{};

@@ -153,6 +153,11 @@ public:
     // screen (the WM_PAINT of Win32).
     void PaintWindow(YControl& control);
 
+    // Publishes the window's smallest and largest size to the window
+    // manager (WM normal hints): the minimal size, and the maximal size in a
+    // resizable direction, the minimal one in another.
+    void PublishSizeLimits(YControl& control);
+
     // The record of a root control, or null.
     static YX11WindowData* GetRecord(const YControl& control) noexcept;
     // The scale of a root through the installed window system, 1.0 without.
