@@ -216,22 +216,3 @@ void YDrawerToYBitmap::Line(const YPoint&, const YPoint&, const YLinePen&) {}
 void YDrawerToYBitmap::LineToF(const YPointF&, const YLinePen&) {}
 void YDrawerToYBitmap::LineF(const YPointF&, const YPointF&, const YLinePen&) {}
 void YDrawerToYBitmap::FillRectangleGradient(YRect, const uint32_t&, const uint32_t&, int32_t, YMixingMode) {}
-void YDrawerToYBitmap::RoundRectangle(YRect, int32_t, const uint32_t&, YMixingMode) {}
-void YDrawerToYBitmap::FillRoundRectangle(YRect, int32_t, const uint32_t&, YMixingMode) {}
-void YDrawerToYBitmap::Circle(YPoint, int32_t, const uint32_t&, YMixingMode) {}
-void YDrawerToYBitmap::FillCircle(YPoint, int32_t, const uint32_t&, YMixingMode) {}
-void YDrawerToYBitmap::FillTriangle(YPoint, YPoint, YPoint, const uint32_t&, YMixingMode) {}
-void YDrawerToYBitmap::PolyLine(const YPoint*, int32_t, const YLinePen&, const YPoint&) {}
-void YDrawerToYBitmap::PolyLineF(const YAlignedArray<YPointF, 32>&, const YLinePen&, const YPoint&) {}
-void YDrawerToYBitmap::FillPolygon(const YPoint*, int32_t, const uint32_t&, YMixingMode, const YPoint&) {}
-void YDrawerToYBitmap::FillPolygonF(const YAlignedArray<YPointF, 32>&, const uint32_t&, YMixingMode,
-                                    const YPoint&) {}
-void YDrawerToYBitmap::PaintHorizontalPolyLine(const YAlignedArray<YPointF, 32>& points, const YLinePen& pen,
-                                               const YPoint& origin) {
-    PolyLineF(points, pen, origin);
-}
-void YDrawerToYBitmap::PaintHorizontalGraph(const YAlignedArray<YPointF, 32>&, int32_t, YGraphColorSource*,
-                                            YMixingMode, const YPoint&) {}
-void YDrawerToYBitmap::PaintHorizontalIntervalGraph(const YAlignedArray<YPointF, 32>&,
-                                                    const YAlignedArray<YPointF, 32>&, const uint32_t&,
-                                                    YMixingMode, const YPoint&) {}

@@ -9,11 +9,12 @@
 // off-screen pictures. Every primitive is a dispatcher: argument checks, the
 // mode check, then one instance per mode with the whole pixel loop, inside
 // an exception border. So far it holds the per-mode pixel kernels
-// that every primitive shares and the rectangle fill, the blit and the
-// rectangle outline; the other primitives (pattern, stretched and turned
-// blits, masks, text, lines and shapes) draw nothing until the renderer
-// brings them. The style access returns neutral results until the GUI
-// styles exist.
+// that every primitive shares, the rectangle fill, the blit, the rectangle
+// outline and the shapes (rounded rectangles, circles, polygons, polylines
+// and graphs, in YDrawerToYBitmap_*.cpp); the other primitives (pattern,
+// stretched and turned blits, masks, text and lines) draw nothing until the
+// renderer brings them. The style access returns neutral results until the
+// GUI styles exist.
 // Threads: the GUI thread that paints; the drawer lives on its stack.
 class YDrawerToYBitmap : public YDrawer {
 public:
