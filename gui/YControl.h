@@ -399,6 +399,9 @@ private:
         void* object = nullptr;
     };
     void ClearInputPaths() noexcept;
+    // What a control becomes as a window: its own root, moved by dragging,
+    // no tab stop, of control type "window".
+    void PrepareAsWindow();
     // Clears captureChild on this control and its ancestors and releases the
     // window's pointer grab.
     void ReleaseCaptureUpwards();

@@ -18,12 +18,7 @@ YWindowSystem& RequireSystem() {
 
 } // namespace
 
-void YControl::OpenWindow(YControl* owner, const YString& title, bool applicationWindow, YPoint at,
-                          YPoint windowSize, bool embedded) {
-    YControl* ownerRoot = nullptr;
-    if (owner && owner->root && owner->root->Has(YControlFlag::HasNativeWindow) &&
-        !owner->root->Has(YControlFlag::ContextRecord))
-        ownerRoot = owner->root;
+void YControl::PrepareAsWindow() {
     root = this;
     Set(YControlFlag::DragMovesWindow);
     if (Has(YControlFlag::AskResizable)) {
@@ -32,7 +27,17 @@ void YControl::OpenWindow(YControl* owner, const YString& title, bool applicatio
     }
     Clear(YControlFlag::TabStop);
     Clear(YControlFlag::ShownAsWindow);
+    // Menus and controls without a background keep their type.
     if (controlType != 0 && controlType != 1 && controlType != 23) controlType = 2;
+}
+
+void YControl::OpenWindow(YControl* owner, const YString& title, bool applicationWindow, YPoint at,
+                          YPoint windowSize, bool embedded) {
+    YControl* ownerRoot = nullptr;
+    if (owner && owner->root && owner->root->Has(YControlFlag::HasNativeWindow) &&
+        !owner->root->Has(YControlFlag::ContextRecord))
+        ownerRoot = owner->root;
+    PrepareAsWindow();
     if (captionType == 0) captionType = 3;
     if (at.x > 0 || at.y > 0) {
         position = at;
@@ -66,15 +71,7 @@ void YControl::CreateNativeWindow(const YString& title, bool applicationWindow, 
 
 bool YControl::RecreateNativeWindow(bool applicationWindow, bool embedded) {
     if (Has(YControlFlag::HasNativeWindow)) return false;
-    root = this;
-    Set(YControlFlag::DragMovesWindow);
-    if (Has(YControlFlag::AskResizable)) {
-        Set(YControlFlag::ResizableX);
-        Set(YControlFlag::ResizableY);
-    }
-    Clear(YControlFlag::TabStop);
-    Clear(YControlFlag::ShownAsWindow);
-    if (controlType != 0 && controlType != 1 && controlType != 23) controlType = 2;
+    PrepareAsWindow();
     CreateNativeWindow(caption, applicationWindow, position, size, nullptr, embedded);
     return true;
 }

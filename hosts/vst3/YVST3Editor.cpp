@@ -157,18 +157,6 @@ void YVST3RunLoopHandler::onFDIsSet(vst3::Linux::FileDescriptor) {
 
 // --- The editor ---
 
-struct YVST3Editor::Busy {
-    explicit Busy(std::atomic<int32_t>& flag) noexcept : flag(flag) {
-        int32_t expected = 0;
-        taken = flag.compare_exchange_strong(expected, 1);
-    }
-    ~Busy() {
-        if (taken) flag.store(0);
-    }
-    std::atomic<int32_t>& flag;
-    bool taken;
-};
-
 YVST3Editor::YVST3Editor(YAudioPluginVST3Adapter& owner) : adapter(owner), window(ProductModule()) {}
 
 YVST3Editor::~YVST3Editor() {
@@ -207,7 +195,7 @@ vst3::tresult YVST3Editor::Attach(void* parent, vst3::FIDString type) {
     if (!type || std::strcmp(type, vst3::kPlatformTypeX11EmbedWindowID) != 0 || !parent)
         return vst3::kResultFalse;
     if (!window.Create()) return vst3::kResultFalse;
-    Busy busy(guiBusy);
+    YBusyFlagGuard busy(guiBusy);
     if (!window.Attach(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(parent))))
         return vst3::kResultFalse;
     adapter.RequestLatencyReport();
@@ -258,8 +246,8 @@ vst3::tresult YVST3Editor::FindParameter(int32_t x, int32_t y, vst3::ParamID& id
 bool YVST3Editor::ChangeEditorSize(int32_t width, int32_t height) {
     if (hostResizeInProgress) return true;
     if (!window.Exists()) return false;
-    Busy busy(guiBusy);
-    if (!busy.taken || !frame || !view) return false;
+    YBusyFlagGuard busy(guiBusy);
+    if (!busy.Taken() || !frame || !view) return false;
     hostResizeInProgress = true;
     if (hostResizeEnabled) {
         vst3::ViewRect rect{0, 0, width, height};

@@ -108,8 +108,6 @@ private:
     // frame's; a run loop that refuses it is reported.
     void RegisterOnRunLoop();
     void UnregisterFromRunLoop() noexcept;
-    // One compare-and-swap; the flag is released on every exit by Busy.
-    struct Busy;
 
     YAudioPluginVST3Adapter& adapter;
     YPluginEditorWindow window;
