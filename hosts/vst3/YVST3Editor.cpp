@@ -155,6 +155,43 @@ void YVST3RunLoopHandler::onFDIsSet(vst3::Linux::FileDescriptor) {
     YPluginEditorWindow::RunGUI();
 }
 
+// --- The factory context's run loop ---
+
+namespace {
+vst3::Linux::IRunLoop* contextLoop = nullptr;
+YVST3RunLoopHandler* contextHandler = nullptr;
+} // namespace
+
+void YVST3ContextRunLoop::Attach(vst3::FUnknown* context) {
+    Detach();
+    vst3::Linux::IRunLoop* loop = QueryRunLoop(context);
+    if (!loop) return;
+    auto* made = new YVST3RunLoopHandler;
+    if (loop->registerTimer(made, kTimerInterval) != vst3::kResultOk) {
+        ShowWarningBox(YString::Static(
+            "The host's run loop refused the GUI's timer: the GUI runs only while an editor is open."));
+        made->release();
+        loop->release();
+        return;
+    }
+    contextLoop = loop;
+    contextHandler = made;
+}
+
+void YVST3ContextRunLoop::Detach() noexcept {
+    if (!contextLoop) return;
+    contextLoop->unregisterTimer(contextHandler);
+    contextHandler->release();
+    contextHandler = nullptr;
+    contextLoop->release();
+    contextLoop = nullptr;
+}
+
+vst3::Linux::IRunLoop* YVST3ContextRunLoop::Acquire() noexcept {
+    if (contextLoop) contextLoop->addRef();
+    return contextLoop;
+}
+
 // --- The editor ---
 
 YVST3Editor::YVST3Editor(YAudioPluginVST3Adapter& owner) : adapter(owner), window(ProductModule()) {}
@@ -259,8 +296,9 @@ bool YVST3Editor::ChangeEditorSize(int32_t width, int32_t height) {
 
 void YVST3Editor::RegisterOnRunLoop() {
     if (runLoop) return;
-    // The host context's run loop keeps running while no editor is open.
-    vst3::Linux::IRunLoop* loop = QueryRunLoop(adapter.GetHostContext());
+    // A host context's run loop keeps running while no editor is open.
+    vst3::Linux::IRunLoop* loop = YVST3ContextRunLoop::Acquire();
+    if (!loop) loop = QueryRunLoop(adapter.GetHostContext());
     if (!loop) loop = QueryRunLoop(frame);
     if (!loop) return;
     auto* made = new YVST3RunLoopHandler;
