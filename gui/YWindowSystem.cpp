@@ -437,6 +437,10 @@ void YWindowSystem::Quit() {
     if (display) display->Wake();
 }
 
+void YWindowSystem::DrawDragFrame(YControl&, int32_t x, int32_t y, int32_t width, int32_t height, bool) {
+    if (display) X11Window::InvertFrame(*display, x, y, width, height);
+}
+
 void YWindowSystem::InvalidateRect(YControl& control, const YRect* rectangle) {
     YX11WindowData* record = GetRecord(control);
     if (!record) return;

@@ -124,7 +124,10 @@ public:
     virtual void PostUserMessage(YControl& control, int32_t result);
     virtual void RunMessageLoop();
     virtual void Quit();
-    virtual void DrawDragFrame(YControl&, int32_t, int32_t, int32_t, int32_t, bool) {}
+    // Inverts a frame on the screen (screen coordinates); the same frame
+    // drawn again goes, so the draw flag is not needed.
+    virtual void DrawDragFrame(YControl& control, int32_t x, int32_t y, int32_t width, int32_t height,
+                               bool draw);
     // Adds the rectangle (right and bottom exclusive; null: the whole
     // window) to the window's update region.
     virtual void InvalidateRect(YControl& control, const YRect* rectangle);
@@ -186,6 +189,9 @@ private:
     void HandleEvent(YControl& control, YX11WindowData& record, const X11Event& event);
     void DeliverPointer(YControl& control, YX11WindowData& record, const X11Event& event);
     void DeliverKey(YControl& control, const X11Event& event);
+    // A key no control took, passed on to the host's top-level window while
+    // "ForwardPluginKeyboardInput" is on.
+    void ForwardKey(const X11Event& event);
     int32_t DispatchMouse(YControl& control, int32_t type, YPoint position, uint8_t modifiers, int32_t wheel,
                           bool press);
     void RunQueuedRequests();

@@ -1,8 +1,9 @@
 #include "platform/X11Clipboard.h"
 
+#include <gtest/gtest.h>
+// After GoogleTest: Xlib defines None and Bool as macros.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
