@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/ControlTimer.h"
 #include "gui/YGUIBasics.h"
 #include "gui/YWindows.h"
 #include "gui/tests/YGUITestControls.h"
@@ -196,6 +197,38 @@ TEST(YWindowSystemTests, RecordlessControlsGiveNeutralAnswers) {
     system->Show(loose);
     system->InvalidateRect(loose, nullptr);
     EXPECT_FALSE(system->GetWorkAreaAtPoint(nullptr).IsEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Ends a modal window from its timer, as a dialog's button would.
+class ClosingTimer : public ControlTimer {
+public:
+    explicit ClosingTimer(YControl& window) : window(window) {}
+    void OnTimer() override {
+        if (++ticks < 2) return;
+        YGUIBasics::InstalledWindowSystem()->PostUserMessage(window, 7);
+        YGUIBasics::InstalledWindowSystem()->PostUserMessage(window, 9);
+    }
+    YControl& window;
+    int ticks = 0;
+};
+
+TEST(YWindowSystemTests, AModalLoopRunsTimersUntilTheFirstResultArrives) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YGUIModuleFixture gui;
+    auto* dialog = new YColourControl(gui.module.GetContextControl(), "dialog", 0xFF808080, {}, {120, 80});
+    dialog->OpenWindow(nullptr, YString::Static("Dialog"), true, {40, 40}, {120, 80}, false);
+    ClosingTimer timer(*dialog);
+    ASSERT_TRUE(timer.Start(5));
+    EXPECT_EQ(dialog->ShowModal(), 7);
+    EXPECT_GE(timer.ticks, 2);
+    EXPECT_FALSE(dialog->Has(YControlFlag::ShownAsWindow));
+    EXPECT_FALSE(YGUIBasics::InstalledWindowSystem()->IsVisible(*dialog));
+    delete dialog;
 }
 
 } // namespace
