@@ -400,6 +400,18 @@ public:
     void ShowWindow();
     virtual int32_t ShowModal();
     virtual void ShowModeless();
+    // Moves the window to the point, pulled into the work area of the
+    // monitor there.
+    void SetPositionInWorkArea(YPoint point);
+    // Places the window centred on control, at its top edge or below it,
+    // inside the monitor's work area; the size stays.
+    void PlaceNearControl(YControl& control, bool below);
+    // Places the window at the pointer, inside the work area, and shows it
+    // modal; its result.
+    int32_t PlaceAtCursor();
+    // Whether the window's caption offers collapsing and minimizing.
+    bool CanCollapse() const noexcept;
+    bool CanMinimize() const noexcept;
 
     // --- Paint dispatch ---
     void PerformPaintDispatch();

@@ -4,6 +4,7 @@
 
 #include "gui/ControlTimer.h"
 #include "gui/YGUIBasics.h"
+#include "gui/YPopupWindow.h"
 #include "gui/YWindows.h"
 #include "gui/tests/YGUITestControls.h"
 #include "testing/YX11TestHost.h"
@@ -229,6 +230,48 @@ TEST(YWindowSystemTests, AModalLoopRunsTimersUntilTheFirstResultArrives) {
     EXPECT_FALSE(dialog->Has(YControlFlag::ShownAsWindow));
     EXPECT_FALSE(YGUIBasics::InstalledWindowSystem()->IsVisible(*dialog));
     delete dialog;
+}
+
+} // namespace
+
+namespace {
+
+TEST(YWindowSystemTests, PopupsStayInsideTheWorkAreaAndKeepTheirSize) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YGUIModuleFixture gui;
+    auto* owner = new YColourControl(gui.module.GetContextControl(), "owner", 0xFF000000, {}, {200, 100});
+    owner->OpenWindow(nullptr, YString::Static("Owner"), true, {}, {200, 100}, false);
+    auto* popup = new YPopupWindow(owner, YString::Static("menu"));
+    EXPECT_EQ(popup->controlType, 23);
+    EXPECT_EQ(popup->captionType, 0);
+    EXPECT_EQ(popup->ownerWindow, owner);
+    EXPECT_TRUE(popup->Has(YControlFlag::CloseOnDeactivate));
+    popup->size = {300, 200};
+    popup->Clear(YControlFlag::GrowToMinimal);
+    YWindowSystem& system = *YGUIBasics::InstalledWindowSystem();
+    const YRect area = system.GetWorkAreaAtPoint(nullptr);
+    struct Case {
+        YPoint at, placed;
+    };
+    // Near the right and bottom edges the popup moves in; far off to the
+    // left and top it starts at the area's edge.
+    for (const Case& c :
+         {Case{{100, 100}, {100, 100}}, Case{{area.x2 - 10, 50}, {area.x2 - 299, 50}},
+          Case{{60, area.y2 - 5}, {60, area.y2 - 199}}, Case{{-500, -500}, {area.x1, area.y1}}}) {
+        popup->SetPositionInWorkArea(c.at);
+        EXPECT_EQ(popup->position, c.placed) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(popup->size, (YPoint{300, 200}));
+    }
+    // A dialog shown by a window inside a host cannot minimize; a free one can.
+    EXPECT_TRUE(popup->CanMinimize());
+    popup->Set(YControlFlag::ShownAsWindow);
+    owner->Set(YControlFlag::HostAttached);
+    EXPECT_FALSE(popup->CanMinimize());
+    owner->Clear(YControlFlag::HostAttached);
+    EXPECT_TRUE(popup->CanMinimize());
+    delete owner;
+    delete popup;
 }
 
 } // namespace
