@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/ControlTimer.h"
+#include "gui/YControlTransfer.h"
 #include "gui/YGUIBasics.h"
 #include "gui/YPopupWindow.h"
 #include "gui/YWindows.h"
@@ -272,6 +273,43 @@ TEST(YWindowSystemTests, PopupsStayInsideTheWorkAreaAndKeepTheirSize) {
     EXPECT_TRUE(popup->CanMinimize());
     delete owner;
     delete popup;
+}
+
+} // namespace
+
+namespace {
+
+TEST(YWindowSystemTests, AControlMovedIntoAWindowComesBackAsItWas) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YGUIModuleFixture gui;
+    auto* window = new YColourControl(gui.module.GetContextControl(), "window", 0xFF000000, {}, {300, 200});
+    window->OpenWindow(nullptr, YString::Static("Window"), true, {}, {300, 200}, false);
+    window->ShowWindow();
+    auto* panel = new YColourControl(window, "panel", 0xFF00FF00, {}, {120, 80});
+    panel->controlType = 3;
+    window->SetClientLayoutControl(panel);
+    YControlTransfer transfer;
+    transfer.Detach(*panel, window, YString::Static("Panel"));
+    EXPECT_TRUE(panel->IsRoot());
+    EXPECT_TRUE(panel->Has(YControlFlag::HasNativeWindow));
+    EXPECT_EQ(panel->controlType, 2);
+    EXPECT_EQ(panel->ownerWindow, window);
+    EXPECT_EQ(window->clientLayoutControl, nullptr);
+    EXPECT_EQ(window->GetChildCount(), 0);
+
+    transfer.Apply();
+    EXPECT_EQ(panel->GetParent(), window);
+    EXPECT_EQ(panel->GetRoot(), window);
+    EXPECT_FALSE(panel->Has(YControlFlag::HasNativeWindow));
+    EXPECT_EQ(panel->controlType, 3);
+    EXPECT_EQ(window->clientLayoutControl, panel);
+    EXPECT_TRUE(transfer.hasWindowRect);
+    EXPECT_EQ(transfer.control, nullptr);
+    // Applied again, nothing is out: nothing changes.
+    transfer.Apply();
+    EXPECT_EQ(panel->GetParent(), window);
+    delete window;
 }
 
 } // namespace
