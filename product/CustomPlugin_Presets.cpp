@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 
 #include "core/YException.h"
 #include "core/YHashedString.h"
@@ -9,8 +10,8 @@
 #include "io/module/YWarningBox.h"
 #include "io/streams/YFileStream.h"
 #include "io/xml/YXMLItem.h"
-#include "plugin/core/YAudioPluginInterface.h"
 #include "parameters/YStore.h"
+#include "plugin/core/YAudioPluginInterface.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetNames.h"
 #include "product/CustomPlugin.h"
@@ -217,6 +218,14 @@ void CustomPlugin::SavePresetTree(YXMLItem& tree, const YString& id) {
 
 void CustomPlugin::LoadPresetTree(YXMLItem& tree, const YString& id) {
     GetAutomation().GetUndo().UndoStoreSettings(false);
+    // With "resetonpreset" the blocks pass dry while the preset applies (they
+    // only try the processing lock), and the plug-in starts afresh with it.
+    // The parameter lock comes first, in the order every load takes them.
+    std::optional<YScopedLock> parameterHold, processingHold;
+    if (resetOnPreset) {
+        parameterHold.emplace(Locks().GetParameterLock());
+        processingHold.emplace(Locks().GetProcessingLock(), true, 1);
+    }
     const uint32_t k = FindPresetID(id);
     YPluginDescription& d = *description;
     YMultiParameterList& list = GetMultiParameters();
@@ -249,6 +258,11 @@ void CustomPlugin::LoadPresetTree(YXMLItem& tree, const YString& id) {
     } else {
         for (const YStoredModule& entry : d.storedModules) loadEntry(entry);
         for (int32_t i = 0; i < GetPublicMulti(); i++) readValue(i);
+    }
+    if (resetOnPreset) {
+        Restart();
+        processingHold.reset();
+        parameterHold.reset();
     }
     SendAllAutomationToHost();
     if (!GetParent())

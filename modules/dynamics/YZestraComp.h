@@ -17,6 +17,7 @@
 #include "modules/dynamics/DynamicsMeters.h"
 #include "modules/dynamics/DynamicsSaturators.h"
 #include "modules/dynamics/EqualizerProcessor.h"
+#include "modules/dynamics/FollowerCurveTargets.h"
 #include "parameters/envelope/YEnvelope.h"
 #include "parameters/envelope/YEnvelopeEvaluator.h"
 #include "plugin/core/YAudioPlugin.h"
@@ -98,10 +99,14 @@ public:
     // The panels' parameters; the UI thread edits them, blocks read them.
     DynamicsEngineParameters& Parameters() noexcept { return parameters; }
     DynamicsMeters& Meters() noexcept { return meters; }
+    // Set up with the engine; blocks feed it while an editor shows it.
+    YSpectrumAnalyzer& Analyzer() noexcept { return analyzer; }
     EqualizerProcessor& Equalizer() noexcept { return equalizer; }
     // Follower slot k (0 to 3); its stored record and curves are edited on
     // the UI thread with the plug-in's locks held.
     FollowerSlot& Slot(int32_t k) noexcept { return slots[size_t(k)]; }
+    // The slots' curves offered to links and modulators.
+    FollowerCurveTargets& CurveTargets() noexcept { return curveTargets; }
     // Whether the editor's shape panel is collapsed ("ShapeCollapsed").
     bool IsShapeCollapsed() const noexcept { return shapeCollapsed; }
     void SetShapeCollapsed(bool collapsed) noexcept { shapeCollapsed = collapsed; }
@@ -128,6 +133,8 @@ private:
     std::vector<YFollowerStageChannel*> gainChannelPointers;
 
     std::array<FollowerSlot, kFollowerCount> slots;
+    // Over the slots' curves, so it goes before them.
+    FollowerCurveTargets curveTargets;
     DynamicsSaturators saturators;
     EqualizerProcessor equalizer;
 

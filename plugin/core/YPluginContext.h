@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/YString.h"
+#include "plugin/core/YAutomationGroupOptions.h"
 #include "plugin/core/YFeedbackChannels.h"
 #include "plugin/core/YSignalCapture.h"
 
@@ -59,6 +60,12 @@ struct YPluginContext {
     YString replacementLog;
     int32_t maxLFOBlockSize = 32;
     int32_t maxLFOBlockSizeOffline = 2048;
+    // Whether the dynamics engine offers its followers' side-chain filter
+    // curves and transformation curves as automation targets.
+    bool sideChainCurveTargets = true;
+    bool transformationCurveTargets = true;
+    // What a product's description says its modules offer hosts.
+    YAutomationGroupOptions automationGroups;
     // The signal modules capture for the editor's analyzers and tuners; made
     // by the first set-up of a plug-in that uses the context, with buffers
     // only while an analyzer or tuner is registered.

@@ -47,8 +47,15 @@ public:
     YSpectrumAnalyzer();
     ~YSpectrumAnalyzer() override = default;
 
-    // A rate below 1 or not a number changes nothing.
+    // A rate below 1 or not a number changes nothing. With setUpWhenWatched
+    // and nobody watching (no editor attached, "EnableWhenHidden" off) it
+    // only keeps the rate: the set-up runs when an editor attaches or a load
+    // turns "EnableWhenHidden" on.
     void Setup(double sampleRate, bool reconfigure);
+    // An editor's graph shows the analyzer from now on, or no longer; the
+    // first attach runs a set-up that waited for a watcher. UI thread.
+    void AttachEditor();
+    void DetachEditor() noexcept;
     void ApplySettings(bool reconfigure);
     // The editor side of the graphs: level range of the attached editors.
     void UpdateGraphs();
@@ -68,6 +75,15 @@ public:
     // block was taken.
     bool FeedSignals(const float* const* a, const float* const* b, const float* const* c, int32_t count,
                      int32_t channelCount) noexcept;
+    // Audio thread, for an owner whose output may overwrite its input: the
+    // input (a) and side-chain (c; null when there is none, and then no
+    // side-chain is fed) before the block, what the route takes of them;
+    // the output after it. Both only
+    // try the feed lock. The output is fed only while the analyzer or its
+    // sonogram is active.
+    void FeedBeforeProcessing(const float* const* a, const float* const* c, int32_t count,
+                              int32_t channelCount) noexcept;
+    void FeedAfterProcessing(const float* const* b, int32_t count, int32_t channelCount) noexcept;
     // Audio thread, under the feed lock: one signal to input inputIndex, or
     // with -1 to input 0 (both inputs in mode "Left and right").
     virtual void FeedInput(const float* const* channels, int32_t count, int32_t channelCount,
@@ -136,6 +152,9 @@ public:
     bool comparisonEnable = false;
     // Graph editors showing the analyzer; the editor's attach code counts them.
     std::atomic<int32_t> editorCount{0};
+    // Set by owners whose analyzer nobody may ever look at: its FFT plans
+    // and accumulators cost every instance time and memory.
+    bool setUpWhenWatched = false;
     double zoomX[2] = {0, 1};
     double zoomY[2] = {0, 1};
     YEnvelope smoothnessEnv;
@@ -146,6 +165,12 @@ private:
     void StoreDisplayKeys(YXMLStore& store);
     void ComputePrefilterGains();
     void FeedOne(int32_t inputIndex, const float* samples, int32_t count) noexcept;
+    bool IsWatched() const noexcept {
+        return enableWhenHidden.load(std::memory_order_relaxed) ||
+               editorCount.load(std::memory_order_relaxed) > 0;
+    }
+    // The set-up that waited for a watcher, once there is one.
+    void RunWaitingSetup();
 
     float prefilterGains[kDisplayPoints] = {};
     bool sourceGraphVisible[2 * kSourceCount] = {};
@@ -155,4 +180,6 @@ private:
     YSmoothingBank smoothingBank;
     YCriticalSection feedLock;
     std::atomic<uint64_t> missedBlocks{0};
+    // The rate of a set-up that waits for a watcher; 0 when none waits.
+    double waitingRate = 0;
 };
