@@ -242,6 +242,10 @@ private:
     // modes (the block's start gain and step applied).
     void SplitBus(int32_t band, int32_t bus, float* const* source, float* const* bandInputs, int32_t n,
                   float start, float step) noexcept;
+    // The analog crossover's bands of the main pair, all at once into
+    // bandPairs, when its filters can run side by side; SplitBus then takes
+    // them from there. False leaves SplitBus to filter band by band.
+    bool SplitMainPair(float* const* inputs, float* const* bandInputs, int32_t n) noexcept;
     // The display value of the band edges in a mode; null for the frequency.
     const YValue* EdgeDisplayOf(int32_t mode) const noexcept;
     int32_t BusSlots(int32_t buses) const noexcept;
@@ -285,6 +289,11 @@ private:
     std::vector<float> scratch;
     int32_t scratchBlock = 0;
     std::vector<float*> pointerScratch;
+    // Each band's left and right main channel of the block, while
+    // bandPairsReady says SplitMainPair filled them.
+    std::vector<float> bandPairScratch;
+    float* bandPairs[2 * kMaxBands] = {};
+    bool bandPairsReady = false;
     // The module's inputs of the block being processed (audio thread only):
     // the serial bands take their side-chain from here.
     float* const* blockInputs = nullptr;
