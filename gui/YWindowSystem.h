@@ -14,6 +14,7 @@
 
 class X11BackBuffer;
 class X11Display;
+class YDrawerOpenGL;
 struct X11Event;
 class YWindows;
 
@@ -41,6 +42,8 @@ public:
     YBitmap backBuffer;
     YDrawerToYBitmap softwareDrawer{&backBuffer};
     std::unique_ptr<X11BackBuffer> presenter;
+    // The OpenGL drawer of a window set up for OpenGL (YOpenGLWindow.h).
+    std::unique_ptr<YDrawerOpenGL> openGLDrawer;
     // Inclusive, window coordinates.
     YRect updateRegion;
     bool updatePending = false;
