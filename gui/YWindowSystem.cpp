@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "core/YException.h"
+#include "graphics/opengl/YDrawerOpenGL.h"
+#include "gui/YOpenGLWindow.h"
 #include "gui/YTimerHub.h"
 #include "gui/YWindowPainter.h"
 #include "gui/YWindows.h"
@@ -118,7 +120,8 @@ void YWindowSystem::CreateNativeWindow(YControl& control, const YString& title, 
         if (YX11WindowData* ownerRecord = GetRecord(*control.ownerWindow)) ownerWindow = ownerRecord->window;
     const YPoint at = embedded ? YPoint{} : position;
     const std::string utf8 = title.ToUtf8();
-    record->window = X11Window::Create(*display, at.x, at.y, size.x, size.y, type, ownerWindow, utf8.c_str());
+    record->window = X11Window::Create(*display, at.x, at.y, size.x, size.y, type, ownerWindow, utf8.c_str(),
+                                       OpenGLVisualForNewWindow(*display));
     if (!record->window) {
         control.RemoveService(YX11WindowData::kTag);
         const YString message = YString::Static(
@@ -131,6 +134,7 @@ void YWindowSystem::CreateNativeWindow(YControl& control, const YString& title, 
     display->SetRecord(record->window, &control);
     display->CreateInputContext(record->window);
     record->presenter = std::make_unique<X11BackBuffer>(display->Handle(), record->window);
+    OpenGLAttachWindow(control, *record);
 }
 
 void YWindowSystem::DestroyNativeWindow(YControl& control) {
@@ -145,6 +149,7 @@ void YWindowSystem::DestroyNativeWindow(YControl& control) {
         display->SetRecord(record->window, nullptr);
         display->DestroyInputContext(record->window);
         record->presenter.reset();
+        OpenGLReleaseWindow(*record);
         if (record->customCursor) X11Window::FreeCursor(*display, record->customCursor);
         X11Window::Destroy(*display, record->window);
         display->Flush();
@@ -471,6 +476,12 @@ void YWindowSystem::PaintWindow(YControl& control) {
         record->updatePending = false;
         return;
     }
+    if (OpenGLDrawerOf(*record)) {
+        record->updatePending = false;
+        record->updateRegion = YRect{};
+        OpenGLPaintWindow(control, *record);
+        return;
+    }
     YRect r = record->updateRegion;
     if (record->backBuffer.GetWidth() != shown.x || record->backBuffer.GetHeight() != shown.y) {
         record->backBuffer.Create(shown.x, shown.y);
@@ -494,6 +505,7 @@ void YWindowSystem::PaintWindow(YControl& control) {
 YDrawer* YWindowSystem::GetDrawer(YControl& control) {
     YX11WindowData* record = GetRecord(control);
     if (!record) return nullptr;
+    if (YDrawer* gl = OpenGLDrawerOf(*record)) return gl;
     YDrawer& drawer = record->softwareDrawer;
     drawer.SetClipRect({0, 0, drawer.GetWidth() - 1, drawer.GetHeight() - 1});
     return &drawer;
@@ -502,6 +514,7 @@ YDrawer* YWindowSystem::GetDrawer(YControl& control) {
 bool YWindowSystem::GetScreenShot(YControl& control, YBitmap& bitmap) {
     YX11WindowData* record = GetRecord(control);
     if (!record) return false;
+    if (OpenGLDrawerOf(*record)) return OpenGLScreenShot(*this, control, *record, bitmap);
     control.InvalidateControl();
     control.FlushPendingRepaint();
     UpdateWindow(control);

@@ -15,6 +15,7 @@
 class X11BackBuffer;
 class X11Clipboard;
 class X11Display;
+class YDrawerOpenGL;
 struct X11Event;
 class YWindows;
 
@@ -42,6 +43,8 @@ public:
     YBitmap backBuffer;
     YDrawerToYBitmap softwareDrawer{&backBuffer};
     std::unique_ptr<X11BackBuffer> presenter;
+    // The OpenGL drawer of a window set up for OpenGL (YOpenGLWindow.h).
+    std::unique_ptr<YDrawerOpenGL> openGLDrawer;
     // Inclusive, window coordinates.
     YRect updateRegion;
     bool updatePending = false;

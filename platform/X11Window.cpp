@@ -23,15 +23,24 @@ constexpr long kEventMask = ExposureMask | StructureNotifyMask | FocusChangeMask
 namespace X11Window {
 
 unsigned long Create(X11Display& display, int32_t x, int32_t y, int32_t width, int32_t height, Type type,
-                     unsigned long owner, const char* title) {
+                     unsigned long owner, const char* title, const Visual* visual) {
     Display* d = D(display);
     XSetWindowAttributes attributes{};
     attributes.event_mask = kEventMask;
     attributes.background_pixmap = None;
     attributes.bit_gravity = NorthWestGravity;
-    Window window = XCreateWindow(d, display.Root(), x, y, unsigned(std::max(width, 1)),
-                                  unsigned(std::max(height, 1)), 0, CopyFromParent, InputOutput,
-                                  CopyFromParent, CWEventMask | CWBackPixmap | CWBitGravity, &attributes);
+    unsigned long mask = CWEventMask | CWBackPixmap | CWBitGravity;
+    // A visual other than the parent's needs a colormap and a border pixel of
+    // its own, or the server answers BadMatch.
+    if (visual && visual->visual) {
+        attributes.colormap = visual->colormap ? visual->colormap : DefaultColormap(d, DefaultScreen(d));
+        attributes.border_pixel = 0;
+        mask |= CWColormap | CWBorderPixel;
+    }
+    Window window = XCreateWindow(
+        d, display.Root(), x, y, unsigned(std::max(width, 1)), unsigned(std::max(height, 1)), 0,
+        visual && visual->visual ? visual->depth : CopyFromParent, InputOutput,
+        visual && visual->visual ? static_cast<::Visual*>(visual->visual) : nullptr, mask, &attributes);
     if (!window) return 0;
     Atom protocols[] = {display.AtomOf("WM_DELETE_WINDOW")};
     XSetWMProtocols(d, window, protocols, 1);

@@ -19,12 +19,20 @@ struct Geometry {
     int32_t x = 0, y = 0, width = 0, height = 0;
 };
 
+// The visual, depth and colormap a window is created with when it is not
+// the parent's (the OpenGL drawer's windows); the caller keeps the colormap.
+struct Visual {
+    void* visual = nullptr;
+    int32_t depth = 0;
+    unsigned long colormap = 0;
+};
+
 // A new unmapped top-level window of the size at the position, with the
 // event mask of the GUI, WM_DELETE_WINDOW, Motif hints without decorations,
-// the window type, transient for owner when given (0: none) and the title
-// (UTF-8). 0 when the server refuses it.
+// the window type, transient for owner when given (0: none), the title
+// (UTF-8) and the visual (null: the parent's). 0 when the server refuses it.
 unsigned long Create(X11Display& display, int32_t x, int32_t y, int32_t width, int32_t height, Type type,
-                     unsigned long owner, const char* title);
+                     unsigned long owner, const char* title, const Visual* visual = nullptr);
 void Destroy(X11Display& display, unsigned long window) noexcept;
 
 // Makes the window a child of parent at (0, 0), or (parent 0) a top-level
