@@ -49,6 +49,8 @@ struct Editor {
     bool Open() {
         if (!host.IsReady()) return false;
         module = std::make_unique<YWindowsModule>();
+        // The software path: no OpenGL drawer for the window.
+        YWindows::GetGlobalSettings().enable = 0;
         module->InitializeGUI();
         root = new Panel(module->GetContextControl(), 0xFF2B2F36, {}, {800, 600});
         for (int32_t i = 0; i < 12; ++i)
@@ -63,6 +65,7 @@ struct Editor {
     ~Editor() {
         delete root;
         module.reset();
+        YWindows::GetGlobalSettings().Reset();
     }
 };
 
