@@ -25,7 +25,7 @@ YLevelDetector::YLevelDetector() {
 
 void YLevelDetector::Reset() noexcept {
     Value = Output = 0;
-    LowestOutput = kNoOutputYet;
+    FellSinceAsked = false;
     Counter = 0;
     BlockMaximum = AttackCoefficient = ReleaseCoefficient = AutoReleaseTime = 0;
     RMSWindow.Reset();
@@ -149,6 +149,7 @@ void YLevelDetector::ProcessChunk(const YLevelFollower& f, float* block, int32_t
         for (int32_t i = 0; i < n; ++i)
             if (!std::isfinite(block[i])) block[i] = 0;
     }
+    if (out < Output - 1e-8) FellSinceAsked = true;
     Output = out;
     if (!std::isfinite(Value)) Value = 0;
 }
@@ -205,13 +206,11 @@ void YLevelDetector::ProcessLinked(const YLevelFollower& f, const float* const* 
 }
 
 bool YLevelDetector::FollowersSettled(int32_t count, YLevelDetector* detectors) noexcept {
-    // Every output is recorded, rises too: a release that follows a rise
-    // after a settled check is a fall from the risen level.
     bool settled = true;
     for (int32_t i = 0; i < count; ++i) {
         YLevelDetector& d = detectors[i];
-        if (d.Output < d.LowestOutput - 1e-8 && d.Output >= 1e-5) settled = false;
-        d.LowestOutput = d.Output;
+        if (d.FellSinceAsked && d.Output >= 1e-5) settled = false;
+        d.FellSinceAsked = false;
     }
     return settled;
 }

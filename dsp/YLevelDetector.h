@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <limits>
 
 #include "dsp/YPeakHoldBuffer.h"
 #include "dsp/YRMSWindow.h"
@@ -20,9 +19,6 @@ class YLevelFollower;
 // one channel of one owner.
 class YLevelDetector {
 public:
-    // What LowestOutput (the output the last FollowersSettled saw) reads
-    // after construction and reset: any output is lower.
-    static constexpr double kNoOutputYet = std::numeric_limits<double>::max();
     // Largest squared input the detector takes (+100 dB).
     static constexpr float kLargestPower = 1e10f;
     // Blocks are worked in chunks of this many samples (stack scratch).
@@ -51,13 +47,17 @@ public:
     static void ProcessLinked(const YLevelFollower& follower, const float* const* inputs,
                               float* const* outputs, int32_t count, int32_t channels,
                               YLevelDetector* detectors, double link) noexcept;
-    // Audio thread: true when no detector's output fell since the last call
-    // and is still above 1e-5; each call records every detector's output.
+    // Audio thread: true unless a detector's output fell since the last call
+    // (or its reset) and is still at least 1e-5; rising and steady outputs
+    // count as settled. Each call starts the next watch for falls.
     static bool FollowersSettled(int32_t count, YLevelDetector* detectors) noexcept;
 
     double Value = 0;
     double Output = 0;
-    double LowestOutput = kNoOutputYet;
+    // Set by Process whenever the output falls by more than 1e-8 over a
+    // chunk, so that a rise between two questions cannot hide the release
+    // after it; FollowersSettled clears it.
+    bool FellSinceAsked = false;
     double BlockMaximum = 0;
     double AttackCoefficient = 0;
     double ReleaseCoefficient = 0;

@@ -123,6 +123,10 @@ public:
 
     const YSmallString& GetName() const noexcept { return name; }
     const YSmallString& GetUnprefixedName() const noexcept { return unprefixedName; }
+    // What a control shows when it asks for the short form of the name; the
+    // name when no caption was given. Host names never use it.
+    YString GetCaption() const { return caption.IsEmpty() ? YString(name) : YString(caption); }
+    void SetCaption(const YString& text) { caption = text; }
     uint16_t GetOptions2() const noexcept { return options2; }
     void SetOptions2(uint16_t newOptions) noexcept { options2 = newOptions; }
     void SetOption2(uint16_t mask, bool on) noexcept {
@@ -198,6 +202,7 @@ protected:
     uint16_t options2 = kInitialOptions2;
     YSmallString name;
     YSmallString unprefixedName;
+    YSmallString caption;
     Attachment attachments[kAttachmentCount];
     DisplayOptions display;
     YBoundControl* control = nullptr;

@@ -83,6 +83,7 @@ template <typename T> T ReadNumberAttribute(YXMLItem& item) {
     if constexpr (std::is_same_v<T, double>) return value.GetDouble();
     if constexpr (std::is_same_v<T, float>) return value.GetFloat();
     if constexpr (std::is_same_v<T, int32_t>) return value.GetInt();
+    if constexpr (std::is_same_v<T, uint8_t>) return uint8_t(value.GetInt());
 }
 
 template <typename T> DescriptionAttributes<T> ReadDescription(YXMLItem& item) {
@@ -130,6 +131,32 @@ template <typename T> bool ParseWithFormat(const YSmallString& format, const YSt
     } catch (const YException&) {
         return false; // a malformed format fits no text
     }
+}
+
+// The text of an integer through a format (the plain number without one,
+// or when the format does not work).
+YString FormatInteger(const YSmallString& format, int64_t number) {
+    if (format.IsEmpty()) return YString::FromInteger(number);
+    try {
+        YFormatter formatter{YString(format)};
+        return formatter.AddInt(number).GetResult();
+    } catch (const YException&) {
+        return YString::FromInteger(number);
+    }
+}
+
+// The keyboard step of the integer kinds: the fine step doubled shift times
+// (halved for a negative shift), never more than the largest step.
+int64_t IntegerIncrement(int64_t inc, int64_t maxinc, int32_t shift) noexcept {
+    const int64_t fine = shift >= 0 ? inc << std::min(shift, 31) : inc >> std::min(-shift, 31);
+    return std::min<int64_t>(fine, maxinc);
+}
+
+// The wheel step of the integer kinds: count / 4 fine steps (at least one)
+// in the count's direction.
+int64_t IntegerStepBy(int64_t inc, int32_t count) noexcept {
+    const int64_t magnitude = std::max<int64_t>(std::llabs(int64_t(count)) / 4, 1);
+    return (count > 0 ? magnitude : -magnitude) * inc;
 }
 
 } // namespace YValueDetail
@@ -309,6 +336,7 @@ template <typename T> void YNumberValue<T>::LoadDescription(YXMLItem& item) {
 template class YNumberValue<double>;
 template class YNumberValue<float>;
 template class YNumberValue<int32_t>;
+template class YNumberValue<uint8_t>;
 
 // --- YValue ---
 
@@ -564,13 +592,7 @@ void YIntValue::LoadAttributes(YXMLItem& item) {
 }
 
 YString YIntValue::FormatNumber(int64_t number) const {
-    if (format.IsEmpty()) return YString::FromInteger(number);
-    try {
-        YFormatter formatter{YString(format)};
-        return formatter.AddInt(number).GetResult();
-    } catch (const YException&) {
-        return YString::FromInteger(number);
-    }
+    return YValueDetail::FormatInteger(format, number);
 }
 
 bool YIntValue::ReadNumber(const YString& text, int32_t& number) const {
@@ -599,17 +621,13 @@ bool YIntValue::ParseDisplayText(const YString& text) {
 }
 
 bool YIntValue::Increment(int32_t count, int32_t shift) {
-    // The shift is held to what a 64-bit step can take; a negative one halves.
-    const int64_t fine =
-        shift >= 0 ? int64_t(inc) << std::min(shift, 31) : int64_t(inc) >> std::min(-shift, 31);
-    const int64_t step = std::min<int64_t>(fine, maxinc);
-    return TakeNumber(int64_t(GetValue()) + int64_t(count) * step);
+    return TakeNumber(int64_t(GetValue()) +
+                      int64_t(count) * YValueDetail::IntegerIncrement(inc, maxinc, shift));
 }
 
 bool YIntValue::StepBy(int32_t count) {
     if (count == 0) return false;
-    const int64_t magnitude = std::max<int64_t>(std::llabs(int64_t(count)) / 4, 1);
-    return TakeNumber(int64_t(GetValue()) + (count > 0 ? magnitude : -magnitude) * inc);
+    return TakeNumber(int64_t(GetValue()) + YValueDetail::IntegerStepBy(inc, count));
 }
 
 YString YIntValue::NormalizedToDisplayText(double x) const {
@@ -644,6 +662,114 @@ void YIntValue::NormalizedToValueArray(double* positions, int count) const {
 }
 
 void YIntValue::NormalizedToValueArrayFloat(float* positions, int count) const {
+    ShapeFromNormalizedArrayFloat(positions, count);
+    VecScaleOffset(positions, positions, count, float(double(max) - double(min)), float(min));
+}
+
+// --- YBoolValue ---
+
+YBoolValue::YBoolValue(const YValueCell<uint8_t>& source, uint8_t newMin, uint8_t newMax,
+                       const YSmallString& newFormat)
+    : YNumberValue<uint8_t>(source, newMin, newMax, newFormat) {
+    YBoolValue::RangeChanged();
+}
+
+YString YBoolValue::GetText() const {
+    return YString::FromInteger(GetValue());
+}
+
+bool YBoolValue::ReadNumber(const YString& text, int32_t& number) const {
+    if (format.IsEmpty()) {
+        number = text.Length() > 0 && text[0] != u'0' ? 1 : 0;
+        return true;
+    }
+    try {
+        YTextScanner scanner{YString(format), text};
+        if (scanner.GetFieldCount() != 1) return false;
+        scanner.ReadInt(number);
+        return true;
+    } catch (const YException&) {
+        return false; // a malformed format fits no text
+    }
+}
+
+void YBoolValue::SetText(const YString& text) {
+    int32_t number = 0;
+    if (!ReadNumber(text, number)) return;
+    cell.Write(uint8_t(std::clamp(number, 0, 255)));
+    Clamp();
+}
+
+bool YBoolValue::IsDefault() const {
+    return GetValue() == defaultValue;
+}
+
+void YBoolValue::LoadAttributes(YXMLItem& item) {
+    LoadDescription(item);
+}
+
+YString YBoolValue::FormatNumber(int32_t number) const {
+    return YValueDetail::FormatInteger(format, number);
+}
+
+bool YBoolValue::TakeNumber(int64_t number) {
+    const uint8_t old = GetValue();
+    cell.Set(uint8_t(std::clamp<int64_t>(number, 0, 255)));
+    Clamp();
+    return GetValue() != old;
+}
+
+YString YBoolValue::GetDisplayText() const {
+    return FormatNumber(GetValue());
+}
+
+bool YBoolValue::ParseDisplayText(const YString& text) {
+    int32_t number = 0;
+    if (!ReadNumber(text, number)) return false;
+    return TakeNumber(number);
+}
+
+bool YBoolValue::Increment(int32_t count, int32_t shift) {
+    return TakeNumber(int64_t(GetValue()) +
+                      int64_t(count) * YValueDetail::IntegerIncrement(inc, maxinc, shift));
+}
+
+bool YBoolValue::StepBy(int32_t count) {
+    if (count == 0) return false;
+    return TakeNumber(int64_t(GetValue()) + YValueDetail::IntegerStepBy(inc, count));
+}
+
+YString YBoolValue::NormalizedToDisplayText(double x) const {
+    return FormatNumber(NormalizedToValue(x));
+}
+
+double YBoolValue::DisplayTextToNormalized(const YString& text) const {
+    int32_t number = 0;
+    if (!ReadNumber(text, number)) return 0;
+    return ValueToNormalized(number);
+}
+
+int32_t YBoolValue::GetStepCount() const {
+    return int32_t(max) - int32_t(min) + 1;
+}
+
+void YBoolValue::RangeChanged() {
+    Clamp();
+    inc = uint8_t(std::max(1.0, std::trunc((double(max) - double(min)) * 0.00025)));
+    maxinc = uint8_t(std::min(10 * int32_t(inc), 255));
+}
+
+uint8_t YBoolValue::NormalizedToValue(double x) const {
+    const double number = RoundHalfToEven(double(min) + (double(max) - double(min)) * ShapeFromNormalized(x));
+    return std::isnan(number) ? min : uint8_t(std::clamp(number, 0.0, 255.0));
+}
+
+void YBoolValue::NormalizedToValueArray(double* positions, int count) const {
+    ShapeFromNormalizedArray(positions, count);
+    VecScaleOffsetDouble(positions, positions, count, double(max) - double(min), double(min));
+}
+
+void YBoolValue::NormalizedToValueArrayFloat(float* positions, int count) const {
     ShapeFromNormalizedArrayFloat(positions, count);
     VecScaleOffset(positions, positions, count, float(double(max) - double(min)), float(min));
 }

@@ -293,6 +293,7 @@ protected:
 extern template class YNumberValue<double>;
 extern template class YNumberValue<float>;
 extern template class YNumberValue<int32_t>;
+extern template class YNumberValue<uint8_t>;
 
 // A real value (double): the value member of the ranged parameters and of
 // most controls.
@@ -421,6 +422,45 @@ protected:
     YString FormatNumber(int64_t number) const;
     // Assigns a parsed number (held to the 32-bit range): marked set,
     // clamped; returns whether the value changed.
+    bool TakeNumber(int64_t number);
+};
+
+// A one-byte value (a switch, or a small count): every position of its
+// range is a step, as for YIntValue, with its own text reading.
+class YBoolValue : public YNumberValue<uint8_t> {
+public:
+    YBoolValue(const YValueCell<uint8_t>& source, uint8_t newMin, uint8_t newMax,
+               const YSmallString& newFormat = YSmallString());
+
+    // The decimal integer.
+    YString GetText() const override;
+    // Without a format: 1 unless the text is empty or starts with '0';
+    // with one, the number the format reads, kept only when it reads
+    // exactly one. Then Clamp.
+    void SetText(const YString& text) override;
+    bool IsDefault() const override;
+    void LoadAttributes(YXMLItem& item) override;
+    const YInputFilter& GetInputFilter() const override { return YInputFilter::Integer(); }
+    // Through the format, or the decimal integer.
+    YString GetDisplayText() const override;
+    bool ParseDisplayText(const YString& text) override;
+    bool Increment(int32_t count, int32_t shift) override;
+    bool StepBy(int32_t count) override;
+    double GetSteppedNormalized() const override { return GetNormalized(); }
+    YString NormalizedToDisplayText(double x) const override;
+    double DisplayTextToNormalized(const YString& text) const override;
+    // max - min + 1.
+    int32_t GetStepCount() const override;
+    // Clamps; the fine step is max(1, (max - min) x 0.00025), the largest ten of them.
+    void RangeChanged() override;
+    uint8_t NormalizedToValue(double x) const override;
+    void NormalizedToValueArray(double* positions, int count) const override;
+    void NormalizedToValueArrayFloat(float* positions, int count) const override;
+
+private:
+    // false when a format is given and the text does not give one number.
+    bool ReadNumber(const YString& text, int32_t& number) const;
+    YString FormatNumber(int32_t number) const;
     bool TakeNumber(int64_t number);
 };
 

@@ -1,4 +1,5 @@
 #include "presets/YPresetWindowModel.h"
+#include "core/YRandom.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -328,7 +329,7 @@ bool YPresetWindowModel::LoadRow(int32_t row) {
 
 int32_t YPresetWindowModel::LoadRandomRow() {
     if (rows.empty()) return -1;
-    const int32_t row = int32_t(uint32_t(DrawRandomState() >> 16) % uint32_t(rows.size()));
+    const int32_t row = int32_t(GlobalRandom.NextBelow(uint32_t(rows.size())));
     return LoadRow(row) ? row : -1;
 }
 
@@ -414,6 +415,17 @@ void YPresetWindowModel::DeletePreset(int32_t row) {
         Resolve(index, selected).Delete();
         return true;
     });
+    Refresh();
+}
+
+void YPresetWindowModel::SubmitPreset(int32_t row) {
+    if (row < 0 || row >= int32_t(rows.size())) return;
+    Resolve(collection.GetIndexRoot(), rows[size_t(row)]);
+    DownloadPresets();
+}
+
+void YPresetWindowModel::DownloadPresets() {
+    currentFolder = YString();
     Refresh();
 }
 

@@ -72,6 +72,7 @@ CustomPlugin::CustomPlugin(const YPluginCreationInfo& info)
     SetFxOption(FxOptions::kMetersOn, true);
     SyncABSwitches();
     LoadEmbedded(description->GetTree(), kProductDescription, kProductDescriptionSize);
+    ReadAutomationGroupOptions(Context().automationGroups, description->GetTree());
 }
 
 CustomPlugin::~CustomPlugin() = default;
@@ -87,6 +88,9 @@ void CustomPlugin::CreateParameters() {
     options.midiControllerCount = std::max(0, d.GetOption("midi", 0));
     // Hosts see the multiparameters only.
     options.optionFlagsH |= YPluginOptions::H::kHostSeesMultiParameters | YPluginOptions::H::kProductShell;
+    resetOnPreset = d.GetOption("resetonpreset", 0) != 0;
+    // The chain's modules, attached after this, take the short ids over.
+    options.optionFlagsA |= YPluginOptions::A::kShortIds;
     inputBusCount = outputBusCount = d.GetOption("sidechain", 0) != 0 ? 2 : 1;
     // Without a side-chain bus the modulators follow the main input only.
     SetModulatorAudioAbility(inputBusCount > 1 ? 2 : 1);
@@ -95,17 +99,19 @@ void CustomPlugin::CreateParameters() {
     const int32_t blockSize = d.GetOption("smartinterpolation", 32);
     Context().maxLFOBlockSize = blockSize;
     Context().maxLFOBlockSizeOffline = blockSize;
+    Context().dynamicsModulatorCount = std::max(0, Context().automationGroups.zestraCompModulators);
 }
 
 void CustomPlugin::SetupChannels() {
     YXXX1Plugin::SetupChannels();
+    ApplyIgnoredMultiParameters();
+}
+
+void CustomPlugin::ApplyIgnoredMultiParameters() {
     const YXMLItem* ignored = description->GetTree().FindSubItem(Text("ignoremultiparameters"));
     if (!ignored) return;
     YMultiParameterList& list = GetMultiParameters();
-    for (int32_t i = 0; i < list.GetCount(); ++i) {
-        list.Get(i)->GetPresentation().storable = true;
-        list.Get(i)->GetPresentation().storableInPresets = true;
-    }
+    for (int32_t i = 0; i < list.GetCount(); ++i) list.Get(i)->GetPresentation().storable = true;
     const YString text = ignored->GetValue().GetString();
     int32_t start = 0;
     for (int32_t i = 0; i <= text.Length(); ++i) {
@@ -117,6 +123,26 @@ void CustomPlugin::SetupChannels() {
         list.Get(number - 1)->GetPresentation().storable = false;
         list.Get(number - 1)->GetPresentation().storableInPresets = false;
     }
+}
+
+double CustomPlugin::GetOversampledClipLevel() {
+    if (!ceilingParameter) return YXXX1Plugin::GetOversampledClipLevel();
+    auto* ranged = dynamic_cast<YRangedParameter*>(ceilingParameter);
+    double start = 0.0, step = 0.0;
+    // Kinds without a gain ramp answer 0, as the level of a gain kind at silence.
+    if (ranged) ranged->GetGainRamp(1, start, step, 1.0);
+    return start;
+}
+
+void CustomPlugin::FindCeilingParameter() {
+    ceilingParameter = nullptr;
+    const YXMLAttribute* name = description->GetTree().FindAttribute(YHashedString::Copied("CeilingParam"));
+    if (!name) return;
+    YHostParameterTable& table = GetHostTable();
+    const int32_t row = table.FindParameter(name->GetValue().GetString());
+    if (row < 0 || row >= table.GetTableSize())
+        ThrowYException(Text("Ceiling parameter has not been found."));
+    ceilingParameter = table.GetParameter(row);
 }
 
 void CustomPlugin::SelectAutomatableParameters() {
@@ -140,10 +166,13 @@ void CustomPlugin::Initialize() {
     // make of them; a state load applies the multiparameters, so a fresh
     // instance does too and sounds as one that loaded its state.
     ApplyPublicValuesToLinks();
+    // The chain's multiparameters came with their own flags.
+    ApplyIgnoredMultiParameters();
     SetBypass(false);
     if (description->HasOption("latencyreporting"))
         builtIns.switches.latencyReporting.store(description->GetOption("latencyreporting", 1) != 0 ? 1 : 0);
     LoadStoredModules();
+    FindCeilingParameter();
     LoadPresetScopes();
 }
 
@@ -363,12 +392,16 @@ void CustomPlugin::ApplyPublicValue(int32_t index, double v) {
     value.Member().SetValue(v);
     value.SetCurrentValue(v);
     multi.Refresh();
-    if (multi.GetMode() != YMultiParameter::kTrigger) ReapplyMultiParameter(index);
+    if ((multi.GetMode() == YMultiParameter::kTrigger && multi.IsRandomizer()) ||
+        multi.GetPresentation().controlsMPs)
+        return;
+    value.SetState(false, false, true);
+    multi.ApplyToLinks(false, true);
 }
 
 void CustomPlugin::SyncABSwitches() {
-    description->switchA = description->activeSnapshot == 0;
-    description->switchB = description->activeSnapshot == 1;
+    description->switchA.SetValue(description->activeSnapshot == 0 ? 1 : 0);
+    description->switchB.SetValue(description->activeSnapshot == 1 ? 1 : 0);
 }
 
 void CustomPlugin::SelectSnapshot(int32_t slot) {

@@ -46,6 +46,10 @@ public:
     // The first "publicmulti" multiparameters are automatable, no other
     // parameter is.
     void SelectAutomatableParameters() override;
+    // With "CeilingParam", the linear gain of that parameter's level (the
+    // start of its one-sample gain ramp); otherwise the core's rule. Audio
+    // thread.
+    double GetOversampledClipLevel() override;
 
     YPluginDescription& GetDescription() noexcept { return *description; }
     int32_t GetPublicMulti() const { return std::max(0, description->GetOption("publicmulti", 0)); }
@@ -108,9 +112,18 @@ private:
     // The public multiparameters' present values onto their links, as a
     // state load applies its snapshot.
     void ApplyPublicValuesToLinks();
-    // v, clamped, onto the public multiparameter at index and, unless it is
-    // a trigger, reapplied to its links as ReapplyMultiParameter does.
+    // v, clamped, onto the storable public multiparameter at index and,
+    // unless it is a randomizing trigger (which a load never fires) or it
+    // controls other multiparameters, refreshed and applied to its links.
     void ApplyPublicValue(int32_t index, double v);
+    // "ignoremultiparameters": every multiparameter is storable but those
+    // listed (1-based), which are kept out of state and presets. Throws
+    // "Incorrect ignore multiparameters settings." for a number outside the
+    // multiparameters.
+    void ApplyIgnoredMultiParameters();
+    // "CeilingParam": the named host parameter caps the output after
+    // oversampling; throws "Ceiling parameter has not been found.".
+    void FindCeilingParameter();
     // Writes a slot's snapshot, or takes the values read before the load
     // changed anything.
     void StoreSnapshot(YXMLStore& store, const char* name, int32_t slot, std::vector<double>* read);
@@ -125,6 +138,11 @@ private:
 
     std::unique_ptr<YPluginDescription> description;
     bool storingContents = false;
+    // "resetonpreset": a preset applies with the blocks kept out, and the
+    // plug-in starts afresh with it.
+    bool resetOnPreset = false;
+    // The parameter "CeilingParam" names, or null.
+    YAutomatable* ceilingParameter = nullptr;
     int32_t editorWidth = 1800;
     int32_t editorHeight = 380;
 };

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 
 #include "core/YException.h"
 #include "core/YHashedString.h"
@@ -9,8 +10,8 @@
 #include "io/module/YWarningBox.h"
 #include "io/streams/YFileStream.h"
 #include "io/xml/YXMLItem.h"
-#include "plugin/core/YAudioPluginInterface.h"
 #include "parameters/YStore.h"
+#include "plugin/core/YAudioPluginInterface.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetNames.h"
 #include "product/CustomPlugin.h"
@@ -178,15 +179,7 @@ void CustomPlugin::SavePresetTree(YXMLItem& tree, const YString& id) {
     YPluginDescription& d = *description;
     YMultiParameterList& list = GetMultiParameters();
     auto writeValue = [&](int32_t index) {
-        if (index < 0 || index >= list.GetCount()) return;
-        YMultiParameter& multi = *list.Get(index);
-        if (!multi.GetPresentation().storableInPresets) return;
-        char number[16], value[32];
-        std::snprintf(number, sizeof number, "%d", int(index + 1));
-        std::snprintf(value, sizeof value, "%.10g", multi.Controls().GetValueNormalizedStepped());
-        YVariant text;
-        text.SetText(YString::ConstructAnsi(value));
-        tree.SetAttribute(YHashedString::Copied(number), text);
+        if (YMultiParameter* multi = list.Get(index)) multi->SavePresetValue(tree, true);
     };
     YXMLStore store{YXMLStore::kWriting, &tree};
     const bool preset = IsPresetStore(store);
@@ -217,6 +210,14 @@ void CustomPlugin::SavePresetTree(YXMLItem& tree, const YString& id) {
 
 void CustomPlugin::LoadPresetTree(YXMLItem& tree, const YString& id) {
     GetAutomation().GetUndo().UndoStoreSettings(false);
+    // With "resetonpreset" the blocks pass dry while the preset applies (they
+    // only try the processing lock), and the plug-in starts afresh with it.
+    // The parameter lock comes first, in the order every load takes them.
+    std::optional<YScopedLock> parameterHold, processingHold;
+    if (resetOnPreset) {
+        parameterHold.emplace(Locks().GetParameterLock());
+        processingHold.emplace(Locks().GetProcessingLock(), true, 1);
+    }
     const uint32_t k = FindPresetID(id);
     YPluginDescription& d = *description;
     YMultiParameterList& list = GetMultiParameters();
@@ -229,19 +230,8 @@ void CustomPlugin::LoadPresetTree(YXMLItem& tree, const YString& id) {
     };
     std::vector<double>& slot = d.snapshots[d.activeSnapshot & 1];
     auto readValue = [&](int32_t index) {
-        if (index < 0 || index >= list.GetCount()) return;
-        YMultiParameter& multi = *list.Get(index);
-        if (!multi.GetPresentation().storableInPresets) return;
-        char number[16];
-        std::snprintf(number, sizeof number, "%d", int(index + 1));
-        const YXMLAttribute* stored = tree.FindAttribute(YHashedString::Copied(number));
-        double v = multi.GetValueParameter().GetDefaultNormalized();
-        if (stored) {
-            const double read = stored->GetValue().GetString().ToReal();
-            if (std::isfinite(read)) v = std::clamp(read, 0.0, 1.0);
-        }
-        ApplyPublicValue(index, v);
-        if (size_t(index) < slot.size()) slot[size_t(index)] = multi.GetValueParameter().GetNormalized();
+        if (YMultiParameter* multi = list.Get(index))
+            multi->LoadPresetValue(tree, size_t(index) < slot.size() ? slot.data() : nullptr, true);
     };
     if (k > 0) {
         for (const YStoredModule& entry : d.scopes[k].modules) loadEntry(entry);
@@ -249,6 +239,11 @@ void CustomPlugin::LoadPresetTree(YXMLItem& tree, const YString& id) {
     } else {
         for (const YStoredModule& entry : d.storedModules) loadEntry(entry);
         for (int32_t i = 0; i < GetPublicMulti(); i++) readValue(i);
+    }
+    if (resetOnPreset) {
+        Restart();
+        processingHold.reset();
+        parameterHold.reset();
     }
     SendAllAutomationToHost();
     if (!GetParent())

@@ -9,6 +9,8 @@ const YXMLAttribute* FindOption(const YXMLItem& tree, const char* name) {
 } // namespace
 
 YPluginDescription::YPluginDescription() {
+    switchA.SetValue(0);
+    switchB.SetValue(0);
     AddPresetScope(YString());
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/YString.h"
 #include "io/xml/YXMLItem.h"
+#include "parameters/YValue.h"
 
 class YAudioPlugin;
 
@@ -59,9 +60,9 @@ public:
     // 0 = slot A, 1 = slot B.
     uint8_t activeSnapshot = 0;
     std::vector<double> snapshots[2];
-    // Mirror the active slot for the editor's A and B buttons.
-    bool switchA = true;
-    bool switchB = false;
+    // Mirror the active slot for the editor's A and B buttons (0 or 1).
+    YBoolValue switchA{YValueCell<uint8_t>(0), 0, 1};
+    YBoolValue switchB{YValueCell<uint8_t>(0), 0, 1};
     // 0 .. oversamplingChoiceMaximum: the factor is 2 to this power.
     int32_t oversamplingChoice = 0;
     int32_t oversamplingChoiceMaximum = 3;

@@ -181,8 +181,9 @@ TEST(YLevelDetectorTests, CustomShapesWithoutACurveBehaveLikeFast) {
     for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], 1e-6f) << i;
 }
 
-// Settled means: no output still falling above 1e-5. A falling tail is not
-// settled, so sleep on silence does not cut it.
+// Settled means: no output fell since the last question and is still at
+// least 1e-5. A falling tail is not settled, so sleep on silence does not
+// cut it; a rising or steady output is.
 TEST(YLevelDetectorTests, FollowersSettledSeesAFallingTail) {
     using namespace YLevelDetectorTestsDetail;
     YFollowerSettings s = Settings();
@@ -190,7 +191,7 @@ TEST(YLevelDetectorTests, FollowersSettledSeesAFallingTail) {
     s.Release = 0.05;
     Chain chain(s);
     chain.Run(std::vector<float>(10, 1.0f));
-    EXPECT_FALSE(YLevelDetector::FollowersSettled(2, chain.detectors));
+    EXPECT_TRUE(YLevelDetector::FollowersSettled(2, chain.detectors));
     chain.Run(std::vector<float>(10, 0.0f));
     EXPECT_FALSE(YLevelDetector::FollowersSettled(2, chain.detectors));
     // Held steady: settled.
@@ -198,26 +199,35 @@ TEST(YLevelDetectorTests, FollowersSettledSeesAFallingTail) {
     chain.Run(std::vector<float>(5000, 0.0f));
     EXPECT_TRUE(YLevelDetector::FollowersSettled(2, chain.detectors));
     EXPECT_TRUE(YLevelDetector::FollowersSettled(0, chain.detectors));
-    // A reset forgets the outputs seen.
-    chain.detectors[0].Reset();
+    // A reset forgets a fall that no question saw.
     chain.Run(std::vector<float>(10, 1.0f));
-    EXPECT_FALSE(YLevelDetector::FollowersSettled(1, chain.detectors));
+    chain.Run(std::vector<float>(10, 0.0f));
+    chain.detectors[0].Reset();
+    chain.detectors[1].Reset();
+    EXPECT_TRUE(YLevelDetector::FollowersSettled(2, chain.detectors));
 }
 
-// A rise after a settled check is recorded, so the release that follows is
-// a fall, not a state that looks settled because it is above an old low.
-TEST(YLevelDetectorTests, FollowersSettledSeesAReleaseAfterASettledSilence) {
+// The fall is tracked as it happens: a rise between two questions must not
+// hide the release after it, whether the release ends above the level of
+// the last question or below it.
+TEST(YLevelDetectorTests, FollowersSettledSeesAReleaseAfterARise) {
     using namespace YLevelDetectorTestsDetail;
     YFollowerSettings s = Settings();
     s.Attack = 0;
-    s.Release = 0.05;
-    Chain chain(s);
-    chain.Run(std::vector<float>(10, 0.0f));
-    EXPECT_TRUE(YLevelDetector::FollowersSettled(2, chain.detectors));
-    chain.Run(std::vector<float>(10, 1.0f));
-    EXPECT_TRUE(YLevelDetector::FollowersSettled(2, chain.detectors));
-    chain.Run(std::vector<float>(10, 0.0f));
-    EXPECT_FALSE(YLevelDetector::FollowersSettled(2, chain.detectors));
+    s.Release = 5;
+    struct Case {
+        float asked, peak;
+        int32_t releaseSamples;
+    };
+    for (const Case& c : {Case{0.0f, 1.0f, 10}, Case{0.3f, 0.8f, 10}, Case{0.3f, 0.8f, 300}}) {
+        Chain chain(s);
+        chain.Run(std::vector<float>(2000, c.asked));
+        EXPECT_TRUE(YLevelDetector::FollowersSettled(2, chain.detectors)) << c.asked;
+        chain.Run(std::vector<float>(10, c.peak));
+        chain.Run(std::vector<float>(size_t(c.releaseSamples), 0.0f));
+        EXPECT_FALSE(YLevelDetector::FollowersSettled(2, chain.detectors))
+            << c.asked << " " << c.releaseSamples;
+    }
 }
 
 // NaN, infinities, huge values and denormals give finite, bounded output,

@@ -38,8 +38,14 @@ void DynamicsProcessorBase::Update() {
     // Builders take turns; the set is built outside the lock that the audio
     // thread tries, which is held only to hand the finished set over.
     std::lock_guard<std::mutex> building(rebuildLock);
+    const bool reported = gainsReported.load(std::memory_order_acquire);
+    if (reported) {
+        // The audio thread swaps sets only under the build lock.
+        std::lock_guard<std::mutex> hold(buildLock);
+        bandStates.CopyGainsTo(designGains);
+    }
     BuildCascades(buildingStates);
-    BuildBandStates(*this, buildingStates);
+    BuildBandStates(*this, buildingStates, reported ? &designGains : nullptr);
     {
         std::lock_guard<std::mutex> hold(buildLock);
         buildingStates.Swap(pendingStates);

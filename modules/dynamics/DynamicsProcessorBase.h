@@ -97,6 +97,9 @@ public:
     std::mutex buildLock;
     std::mutex rebuildLock;
     EqBandStateSet buildingStates;
+    // The running gains (dB per state and channel) a rebuild designs its
+    // dynamic bands with, copied from the running set; the rebuild's own.
+    std::vector<std::vector<double>> designGains;
 
     // The cut filters' parameters (log10 of Hz; slope choice), set by the
     // engine's parameter set-up; null when the equaliser has none.
@@ -117,7 +120,8 @@ public:
     double singleFilterFrequency = 0.0;
     double singleFilterWidth = 0.0;
 
-    bool gainsReported = false;
+    // Set once a block has reported the running gains; cleared at set-up.
+    std::atomic<bool> gainsReported{false};
     EqBandParameterSet bandParameters;
     // The display areas of the second graph ("Areas").
     YGraphAreas areas;

@@ -8,12 +8,37 @@
 #include "modules/dynamics/EqBandState.h"
 #include "modules/dynamics/EqDetectorState.h"
 
+namespace {
+
+// The transient measure of a piece is held on the stack.
+constexpr int32_t kPiece = 1024;
+
+void ComputePiece(const EqBandState& band, EqDetectorState& detector, const YLevelFollower& follower,
+                  float* samples, int32_t n, bool report, float& level, float& extreme) noexcept;
+
+} // namespace
+
 void ComputeBandGain(const EqBandState& band, EqDetectorState& detector, const YLevelFollower& follower,
                      float* samples, int32_t n, bool report, float& level, float& extreme) noexcept {
     if (n < 1) {
         extreme = 0.0f;
         return;
     }
+    ComputePiece(band, detector, follower, samples, std::min(n, kPiece), report, level, extreme);
+    for (int32_t done = kPiece; done < n; done += kPiece) {
+        float pieceLevel = 0.0f, pieceExtreme = 0.0f;
+        ComputePiece(band, detector, follower, samples + done, std::min(kPiece, n - done), report, pieceLevel,
+                     pieceExtreme);
+        if (report) level = std::max(level, pieceLevel);
+        extreme =
+            band.detectorDepth < 0.0 ? std::min(extreme, pieceExtreme) : std::max(extreme, pieceExtreme);
+    }
+}
+
+namespace {
+
+void ComputePiece(const EqBandState& band, EqDetectorState& detector, const YLevelFollower& follower,
+                  float* samples, int32_t n, bool report, float& level, float& extreme) noexcept {
     const int32_t delay = band.detectorDelay;
     if (delay >= 1) {
         // A changed delay starts from silence; one beyond the reserved room
@@ -24,9 +49,17 @@ void ComputeBandGain(const EqBandState& band, EqDetectorState& detector, const Y
         }
         if (detector.delay.GetRequestedLength() == delay) detector.delay.ProcessInPlace(samples, n);
     }
+    // The rises of the detector signal, weighted by the signal itself.
+    float rises[kPiece];
+    if (band.transientOn) detector.transients.ProcessAttack(samples, rises, n, true);
     detector.detector.Process(follower, samples, n);
     if (band.levelGainOn)
         for (int32_t i = 0; i < n; ++i) samples[i] *= band.levelGainFactor;
+    // The rises take the share "Transient" of the level, unscaled by the level gain.
+    if (band.transientOn) {
+        const float a = band.transientAmount;
+        VecMix2InPlace(samples, rises, n, 1.0f - a, a);
+    }
     if (report) {
         float peak = 0.0f;
         for (int32_t i = 0; i < n; ++i) peak = std::max(peak, std::fabs(samples[i]));
@@ -68,3 +101,5 @@ void ComputeBandGain(const EqBandState& band, EqDetectorState& detector, const Y
     }
     extreme = most;
 }
+
+} // namespace

@@ -7,7 +7,8 @@ class YLevelFollower;
 
 // Turns a dynamic band's detector signal into its dynamic gain in dB per
 // sample: detector delay, level detection with the band's follower, level
-// gain, detector shape and threshold, gain curve, depth and depth limit.
+// gain, the blend of the input's rises ("Transient"), detector shape and
+// threshold, gain curve, depth and depth limit.
 // samples holds n squared detector values on entry and the gain on return.
 // level is written only when report is set (the largest detected level);
 // extreme always (the block's most extreme gain, 0 for an empty block).

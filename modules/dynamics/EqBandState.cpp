@@ -52,7 +52,7 @@ void FillFollowerSettings(YFollowerSettings& settings, const EqBandDynamics& d, 
 
 // Sizes the running data of a state for its filters and channels, so that
 // the block never allocates, and configures its detectors.
-void PrepareRunData(EqBandState& state, const YLevelFollower* follower, int32_t channels) {
+void PrepareRunData(EqBandState& state, const YLevelFollower* follower, int32_t channels, double sampleRate) {
     const size_t c = size_t(std::max(channels, 1));
     state.channelSections.resize(c);
     for (size_t k = 0; k < c; ++k) {
@@ -69,6 +69,9 @@ void PrepareRunData(EqBandState& state, const YLevelFollower* follower, int32_t 
         d.delay.Reserve(std::max(state.detectorDelay, 1));
         d.delay.Clear();
         d.filterStates.Prepare(state.detectorFilter.sectionCount);
+        // Sized whether or not the band listens for rises, so that switching
+        // "Transient" keeps the running detection.
+        d.transients.Setup(sampleRate, EqBandState::kTransientTime);
     }
 }
 
@@ -137,9 +140,12 @@ void SetupGainShape(EqBandState& t, const EqBandDynamics& d) {
     }
 }
 
-void SetupDynamicBandState(EqBandState& t, const EqBandItem& item, double f, double g, double frequency,
-                           int32_t channels, double sampleRate, double q, double x, double detectorFrequency,
-                           double detectorQ, double detectorX) {
+// One state of a band item. designGain and channelGains (null: none) are the
+// running gains the filters start from while the state is dynamic.
+void SetupDynamicBandState(EqBandState& t, const EqBandItem& item, double f, double g, double designGain,
+                           const std::vector<double>* channelGains, double frequency, int32_t channels,
+                           double sampleRate, double q, double x, double detectorFrequency, double detectorQ,
+                           double detectorX) {
     const EqBandDynamics& d = item.dynamics;
     t.detectorMode = std::clamp(d.Mode, 0, 2);
     t.detectorShape = std::clamp(d.Shape, 0, 2);
@@ -166,25 +172,33 @@ void SetupDynamicBandState(EqBandState& t, const EqBandItem& item, double f, dou
     t.inputMeasurement = d.InputMeasurement;
     const size_t filterCount = t.perChannel ? size_t(std::max(channels, 1)) : 1;
     t.filters.resize(filterCount);
-    // The design gain is the static gain: a dynamic band's gain sections are
-    // retuned every sample from the first block on.
-    DesignBandFilter(t.filters[0], kind, f, frequency, sampleRate, q, x, item.Order);
-    for (size_t k = 1; k < filterCount; ++k) t.filters[k] = t.filters[0];
+    // A dynamic band starts from where it ran, so that the graph (and the
+    // slope designs that depend on the gain) follow it across a rebuild.
+    if (!t.dynamicsActive || !std::isfinite(designGain)) {
+        designGain = f;
+        channelGains = nullptr;
+    }
+    DesignBandFilter(t.filters[0], kind, designGain, frequency, sampleRate, q, x, item.Order);
+    for (size_t k = 1; k < filterCount; ++k) {
+        if (channelGains && k < channelGains->size() && std::isfinite((*channelGains)[k]))
+            DesignBandFilter(t.filters[k], kind, (*channelGains)[k], frequency, sampleRate, q, x, item.Order);
+        else
+            t.filters[k] = t.filters[0];
+    }
     if (!t.dynamicsActive) return;
     t.levelGainOn = std::fabs(d.LevelGain) >= 1e-10;
     if (t.levelGainOn) t.levelGainFactor = float(std::pow(10.0, d.LevelGain / 20.0));
     SetupBandDetector(t, item, kind, sampleRate, detectorFrequency, detectorQ, detectorX);
     SetupSideChainBandPass(t, d, sampleRate);
-    // Transient blending is not built: the detector hears the level alone.
-    t.transientOn = false;
-    t.transientAmount = 0.0f;
+    t.transientAmount = std::isfinite(d.Transient) ? float(std::clamp(d.Transient, 0.0, 1.0)) : 0.0f;
+    t.transientOn = t.transientAmount >= 1e-8f;
     SetupGainShape(t, d);
 }
 
 } // namespace
 
 bool SetupBandItem(DynamicsProcessorBase& processor, EqBandStateSet& set, const EqBandItem& item,
-                   float gainScale) {
+                   float gainScale, EqDesignGains* gains) {
     const EqBandDynamics& d = item.dynamics;
     double f = item.yCopy * double(gainScale);
     double g = d.Enabled ? item.depthCopy * double(gainScale) : 0.0;
@@ -210,7 +224,7 @@ bool SetupBandItem(DynamicsProcessorBase& processor, EqBandStateSet& set, const 
     if (listening) {
         EqBandState& t = NextState(set);
         SetupListenBandState(t, item, f, f0, fs, q0, x0);
-        PrepareRunData(t, nullptr, channels);
+        PrepareRunData(t, nullptr, channels, fs);
         ++set.count;
         return result;
     }
@@ -223,11 +237,24 @@ bool SetupBandItem(DynamicsProcessorBase& processor, EqBandStateSet& set, const 
     for (int32_t i = 0; i <= harmonics; ++i) {
         if (i == 0 || item.harmonicEnabled[size_t(i - 1)]) {
             EqBandState& t = NextState(set);
-            SetupDynamicBandState(t, item, f, g, frequency, channels, fs, q, x, detectorFrequency, detectorQ,
-                                  detectorX);
+            double designGain = f;
+            const std::vector<double>* channelGains = nullptr;
+            if (gains) {
+                const size_t c = size_t(std::max(channels, 1));
+                EqDesignGains& stored = *gains;
+                if (size_t(set.count) >= stored.size() || stored[0].size() != c) {
+                    // Gains for a layout that grew belong to other bands: all start over.
+                    stored.resize(size_t(set.count) + 1);
+                    for (std::vector<double>& row : stored) row.assign(c, 0.0);
+                }
+                channelGains = &stored[size_t(set.count)];
+                designGain = (*channelGains)[0];
+            }
+            SetupDynamicBandState(t, item, f, g, designGain, channelGains, frequency, channels, fs, q, x,
+                                  detectorFrequency, detectorQ, detectorX);
             YLevelFollower& follower = NextFollower(set);
             if (hasGain) follower.SetupCoefficients(settings);
-            PrepareRunData(t, hasGain ? &follower : nullptr, channels);
+            PrepareRunData(t, hasGain ? &follower : nullptr, channels, fs);
             ++set.count;
         }
         f *= depth;
@@ -297,7 +324,7 @@ void SetupSimpleBandState(EqBandState& t, bool sideChain, int32_t kind, double g
     t.gainShapeOn = false;
 }
 
-void BuildBandStates(DynamicsProcessorBase& processor, EqBandStateSet& set) {
+void BuildBandStates(DynamicsProcessorBase& processor, EqBandStateSet& set, EqDesignGains* gains) {
     set.count = 0;
     set.listenedBand = -1;
     set.selectedBand = -1;
@@ -310,7 +337,7 @@ void BuildBandStates(DynamicsProcessorBase& processor, EqBandStateSet& set) {
         SetupSimpleBandState(t, false, kEqKindBandPass, 0.0, f, processor.sampleRate,
                              WidthToQ(processor.singleFilterWidth), processor.singleFilterWidth, 1.0);
         t.plainFilter = true;
-        PrepareRunData(t, nullptr, processor.channels);
+        PrepareRunData(t, nullptr, processor.channels, processor.sampleRate);
         ++set.count;
     } else if (processor.dryWetAmount > 1e-10f) {
         const bool listening = processor.Listening();
@@ -321,7 +348,7 @@ void BuildBandStates(DynamicsProcessorBase& processor, EqBandStateSet& set) {
             const int32_t first = set.count;
             if (listening) set.listenedBand = first;
             if (i == processor.selectedItem) set.selectedBand = first;
-            if (SetupBandItem(processor, set, item, processor.dryWetAmount)) set.anyDynamic = true;
+            if (SetupBandItem(processor, set, item, processor.dryWetAmount, gains)) set.anyDynamic = true;
             if (set.count > first && item.dynamics.InputMeasurement && item.dynamics.Enabled)
                 set.dryInput = true;
         }
@@ -329,7 +356,13 @@ void BuildBandStates(DynamicsProcessorBase& processor, EqBandStateSet& set) {
     // Gains per state and channel, reported by the block.
     const size_t c = size_t(std::max(processor.channels, 1));
     set.bandGains.resize(size_t(set.count));
-    for (std::vector<double>& gains : set.bandGains) gains.assign(c, 0.0);
+    for (size_t b = 0; b < set.bandGains.size(); ++b) {
+        std::vector<double>& row = set.bandGains[b];
+        if (gains && b < gains->size() && (*gains)[b].size() == c)
+            row = (*gains)[b];
+        else
+            row.assign(c, 0.0);
+    }
     size_t sections = 0;
     for (int32_t b = 0; b < set.count; ++b)
         if (!set.states[size_t(b)]->filters.empty())

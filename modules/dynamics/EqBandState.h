@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "dsp/YRMSWindow.h"
 #include "kernels/YBiquad.h"
 #include "modules/dynamics/EqBandFilter.h"
 #include "modules/dynamics/EqDetectorState.h"
@@ -40,13 +39,9 @@ public:
     float threshold = 0.0f;
     float levelGainFactor = 1.0f;
     bool levelGainOn = false;
-    // Transient detector: time constant (s), rate, rate ratio to 44.1 kHz,
-    // coefficient and its two windows.
-    double transientTime = 0.01;
-    double transientRate = 0.0;
-    double transientRateRatio = 0.0;
-    double transientCoefficient = 0.0;
-    YRMSWindow transientWindows[2];
+    // The detector hears the rises of its input ("Transient") by this share;
+    // the windows that find them run per channel (EqDetectorState).
+    static constexpr double kTransientTime = 0.01;
     bool transientOn = false;
     float transientAmount = 0.0f;
     double linkAmount = 1.0;
@@ -76,10 +71,17 @@ public:
 class DynamicsProcessorBase;
 class EqBandStateSet;
 
+// The running gains a rebuild designs its dynamic bands with: dB per band
+// state (in build order) and channel, as the blocks last reported them.
+using EqDesignGains = std::vector<std::vector<double>>;
+
 // Builds the states of a band item and its harmonic copies into the set;
-// true when the item's dynamics are in use. Off the audio thread.
+// true when the item's dynamics are in use. With gains, a dynamic state is
+// designed with its running gain (the state at the same place of the last
+// build) instead of its static gain; gains grown for a state beyond them
+// restart at 0 dB. Off the audio thread.
 bool SetupBandItem(DynamicsProcessorBase& processor, EqBandStateSet& set, const EqBandItem& item,
-                   float gainScale);
+                   float gainScale, EqDesignGains* gains = nullptr);
 // One plain filter that passes what the item's band changes (listening).
 void SetupListenBandState(EqBandState& state, const EqBandItem& item, double gain, double frequency,
                           double sampleRate, double q, double shape);
@@ -88,6 +90,7 @@ void SetupSimpleBandState(EqBandState& state, bool sideChain, int32_t kind, doub
                           double sampleRate, double q, double shape, double order);
 // Builds every band state of the processor's items into the set: the single
 // filter, the listened item alone, or every enabled item that is not muted
-// while the gain scale is above 0; then sizes the gain arrays. Off the audio
-// thread; the set must not be the one the audio thread runs.
-void BuildBandStates(DynamicsProcessorBase& processor, EqBandStateSet& set);
+// while the gain scale is above 0; then sizes the gain arrays, which start
+// from the design gains. Off the audio thread; the set must not be the one
+// the audio thread runs.
+void BuildBandStates(DynamicsProcessorBase& processor, EqBandStateSet& set, EqDesignGains* gains = nullptr);

@@ -1,5 +1,6 @@
 #include "modules/dynamics/EqBandStateSet.h"
 
+#include <atomic>
 #include <utility>
 
 void EqBandStateSet::Swap(EqBandStateSet& b) noexcept {
@@ -21,4 +22,19 @@ void EqBandStateSet::Swap(EqBandStateSet& b) noexcept {
     a.runSections.swap(b.runSections);
     a.runLeft.swap(b.runLeft);
     a.runRight.swap(b.runRight);
+}
+
+void EqBandStateSet::StoreGain(double& cell, double gain) noexcept {
+    std::atomic_ref<double>(cell).store(gain, std::memory_order_relaxed);
+}
+
+void EqBandStateSet::CopyGainsTo(std::vector<std::vector<double>>& destination) const {
+    destination.resize(bandGains.size());
+    for (size_t b = 0; b < bandGains.size(); ++b) {
+        const std::vector<double>& gains = bandGains[b];
+        destination[b].resize(gains.size());
+        for (size_t k = 0; k < gains.size(); ++k)
+            destination[b][k] =
+                std::atomic_ref<double>(const_cast<double&>(gains[k])).load(std::memory_order_relaxed);
+    }
 }

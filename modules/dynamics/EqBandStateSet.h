@@ -31,8 +31,14 @@ public:
     std::vector<std::unique_ptr<EqBandState>> states;
     int32_t count = 0;
     std::vector<std::unique_ptr<YLevelFollower>> followers;
-    // Per state, per channel: the band's current total gain in dB.
+    // Per state, per channel: the band's current total gain in dB. The
+    // audio thread writes the values with StoreGain while a rebuild may read
+    // them with CopyGainsTo; sizes change only off the audio thread.
     std::vector<std::vector<double>> bandGains;
+    // Audio thread.
+    static void StoreGain(double& cell, double gain) noexcept;
+    // Any thread; the set must not be swapped meanwhile.
+    void CopyGainsTo(std::vector<std::vector<double>>& destination) const;
     // The listened and the selected band state (-1 none).
     int32_t listenedBand = -1;
     int32_t selectedBand = -1;

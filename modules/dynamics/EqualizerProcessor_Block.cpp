@@ -112,7 +112,7 @@ void EqualizerProcessor::ProcessBlock(const float* const* inputs, const float* c
         ProcessBands(dryPointers.data(), sideChain && sideChain[0] ? sideChain : nullptr, done,
                      sourcePointers.data(), m, c);
     }
-    gainsReported = true;
+    gainsReported.store(true, std::memory_order_release);
 }
 
 const float* EqualizerProcessor::ApplySideChainBandPass(EqBandState& band, EqChannelState& channel,
@@ -238,9 +238,9 @@ void EqualizerProcessor::FinishDynamicBand(EqBandState& t, int32_t b, const Chun
     const double total = double(extreme) + t.staticGain;
     if (gains) {
         if (linked)
-            std::fill(gains->begin(), gains->end(), total);
+            for (double& cell : *gains) EqBandStateSet::StoreGain(cell, total);
         else if (size_t(k) < gains->size())
-            (*gains)[size_t(k)] = total;
+            EqBandStateSet::StoreGain((*gains)[size_t(k)], total);
     }
     const float staticGain = float(t.staticGain);
     for (int32_t i = 0; i < n; ++i) gain[i] += staticGain;

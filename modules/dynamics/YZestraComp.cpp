@@ -13,7 +13,7 @@ YString Text(const char* text) {
 
 } // namespace YZestraCompDetail
 
-YZestraComp::YZestraComp(const YModuleDescription* description) : YAudioPlugin(description) {
+YZestraComp::YZestraComp(const YModuleDescription* description) : YModulatorPlugin(description) {
     SetNames(YZestraCompDetail::Text("YZestraComp"), YZestraCompDetail::Text("Dynamics"));
     options.multiParameterCount = 0;
     // Main input and side-chain.
@@ -27,6 +27,15 @@ YZestraComp::YZestraComp(const YModuleDescription* description) : YAudioPlugin(d
     gainFollower.ChannelLink = 1.0;
     gainFollower.LookAheadSamples = 0;
     gainFollower.Bypassed = false;
+    // The analyzer offers the input, the output and the side-chain, shows
+    // input and output together and draws its level scale on the second axis.
+    analyzer.flags.store((analyzer.flags.load() &
+                          ~(YSpectrumAnalyzer::kSideChainSource | YSpectrumAnalyzer::kInputSource |
+                            YSpectrumAnalyzer::kLevelScaleFirst | YSpectrumAnalyzer::kLevelScaleSecond)) |
+                         YSpectrumAnalyzer::kInputSource | YSpectrumAnalyzer::kLevelScaleSecond |
+                         YSpectrumAnalyzer::kSideChainSource);
+    analyzer.source.store(3);
+    analyzer.alpha = analyzer.defaultAlpha = 0.4f;
     // The module reports its gain reduction and its envelope to its owner.
     membership.SetOption(YPluginMembership::Options::kGainReductionOutput |
                              YPluginMembership::Options::kLevelDetectorOutput,
@@ -36,9 +45,8 @@ YZestraComp::YZestraComp(const YModuleDescription* description) : YAudioPlugin(d
 YZestraComp::~YZestraComp() = default;
 
 YAudioPlugin* CreateYZestraComp(const YModuleDescription* description) {
-    auto* module = new YZestraComp(description);
-    module->GetOptions().kindFlags1 |= YPluginOptions::Kind1::kModule;
-    return module;
+    // Not marked as a module: it makes the modulators the shared settings ask for.
+    return new YZestraComp(description);
 }
 
 void RegisterDynamicsModules() {
@@ -59,7 +67,7 @@ void YZestraComp::ReserveDelays(int32_t delaySamples, int32_t lookAheadSamples) 
 }
 
 void YZestraComp::PrepareProcessing() {
-    YAudioPlugin::PrepareProcessing();
+    YModulatorPlugin::PrepareProcessing();
     const int32_t c =
         std::clamp(configuration.processingChannelCount, int32_t(1), YFollowerStage::kMaxChannels);
     const double rate = configuration.processingSampleRate;
@@ -122,6 +130,8 @@ void YZestraComp::PrepareProcessing() {
                            wantedDelay.exchange(0)),
                   std::max(int32_t(std::rint(lookAhead * rate)), wantedLookAhead.exchange(0)));
     equalizer.Prepare(c, rate);
+    analyzer.ownerLock = &locks.GetRampLock();
+    analyzer.Setup(rate, true);
     UpdateProcessing();
     ConfigureDetectors();
     detectorRoomWanted.store(false);
@@ -133,7 +143,7 @@ void YZestraComp::PrepareProcessing() {
 }
 
 void YZestraComp::ProcessUpdate() {
-    YAudioPlugin::ProcessUpdate();
+    YModulatorPlugin::ProcessUpdate();
     // Band edits are built here, off the audio thread, which takes the new
     // set over at a block start.
     equalizer.RebuildIfPending();

@@ -17,17 +17,19 @@
 #include "modules/dynamics/DynamicsMeters.h"
 #include "modules/dynamics/DynamicsSaturators.h"
 #include "modules/dynamics/EqualizerProcessor.h"
+#include "modules/dynamics/FollowerCurveTargets.h"
 #include "parameters/envelope/YEnvelope.h"
 #include "parameters/envelope/YEnvelopeEvaluator.h"
-#include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YSpectrumAnalyzer.h"
+#include "plugin/modulators/YModulatorPlugin.h"
 
 struct YXMLStore;
 
 // The dynamics engine: up to four level followers combined into one
 // envelope, a transfer curve from up to four processors applied by a gain
 // follower with look-ahead, an input and an output saturator, gains, meters
-// and settings.
+// and settings. It makes as many modulators of its own as the settings
+// shared with its owner ask for (none inside the product).
 // Threads: built, set up, stored and edited on the UI thread (set-up with the
 // plug-in's locks held); UpdateProcessing and ProcessBasicPlugin on the audio
 // thread, where they never allocate, wait or throw. The per-channel lists and
@@ -35,7 +37,7 @@ struct YXMLStore;
 // hand the envelope to the owner only while one try of the editor lock (the
 // display lock) succeeds; the editor holds it while its graphs go away and
 // while it reads the meters, and the audio is the same either way.
-class YZestraComp : public YAudioPlugin {
+class YZestraComp : public YModulatorPlugin {
 public:
     static constexpr int32_t kFollowerCount = DynamicsEngineParameters::kFollowerCount;
     static constexpr int32_t kProcessorCount = DynamicsEngineParameters::kProcessorCount;
@@ -98,10 +100,14 @@ public:
     // The panels' parameters; the UI thread edits them, blocks read them.
     DynamicsEngineParameters& Parameters() noexcept { return parameters; }
     DynamicsMeters& Meters() noexcept { return meters; }
+    // Set up with the engine; blocks feed it while an editor shows it.
+    YSpectrumAnalyzer& Analyzer() noexcept { return analyzer; }
     EqualizerProcessor& Equalizer() noexcept { return equalizer; }
     // Follower slot k (0 to 3); its stored record and curves are edited on
     // the UI thread with the plug-in's locks held.
     FollowerSlot& Slot(int32_t k) noexcept { return slots[size_t(k)]; }
+    // The slots' curves offered to links and modulators.
+    FollowerCurveTargets& CurveTargets() noexcept { return curveTargets; }
     // Whether the editor's shape panel is collapsed ("ShapeCollapsed").
     bool IsShapeCollapsed() const noexcept { return shapeCollapsed; }
     void SetShapeCollapsed(bool collapsed) noexcept { shapeCollapsed = collapsed; }
@@ -128,6 +134,8 @@ private:
     std::vector<YFollowerStageChannel*> gainChannelPointers;
 
     std::array<FollowerSlot, kFollowerCount> slots;
+    // Over the slots' curves, so it goes before them.
+    FollowerCurveTargets curveTargets;
     DynamicsSaturators saturators;
     EqualizerProcessor equalizer;
 

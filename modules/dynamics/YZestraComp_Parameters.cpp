@@ -1,11 +1,13 @@
+#include <algorithm>
+
 #include "modules/dynamics/YDynamicsParameterSetup.h"
 #include "modules/dynamics/YZestraComp.h"
 
 void YZestraComp::CreateParameters() {
-    YAudioPlugin::CreateParameters();
+    YModulatorPlugin::CreateParameters();
+    // The set-up of the channels, next, makes them.
+    options.modulatorCount = std::max(0, Context().dynamicsModulatorCount);
     gainFollower.Initialize(this);
-    // The engine's analyzer listens to the input and to the side-chain.
-    analyzer.flags.fetch_or(YSpectrumAnalyzer::kInputSource | YSpectrumAnalyzer::kSideChainSource);
     for (FollowerSlot& slot : slots) slot.preprocessor.Initialize(this);
 
     parameters.SetupGeneral(*this, kLongestLookAhead);
@@ -13,9 +15,13 @@ void YZestraComp::CreateParameters() {
     for (int32_t k = 0; k < kFollowerCount; ++k) {
         FollowerSlot& slot = slots[size_t(k)];
         slot.active = k == 0;
-        parameters.followerParameters[size_t(k)].Setup(*this, k + 1);
+        FollowerParameters& group = parameters.followerParameters[size_t(k)];
+        group.Setup(*this, k + 1);
         slot.transformOut.SetLine(0, 1);
         slot.transformIn.SetLine(0, 1);
+        curveTargets.Bind(*this, k, group.section.GetName(), slot.preprocessor.Eq().BandParameters(),
+                          Context().sideChainCurveTargets, slot.transformOut, slot.transformIn,
+                          Context().transformationCurveTargets);
     }
     for (int32_t k = 0; k < kProcessorCount; ++k)
         parameters.processorParameters[size_t(k)].Setup(*this, k + 1);

@@ -209,6 +209,11 @@ void YZestraComp::ProcessBasicPlugin(float* const* inputs, float* const* outputs
         }
     }
 
+    // The analyzer takes the input before the outputs (which may be the inputs) change.
+    bool everySide = hasSide;
+    for (int32_t c = 0; c < channels; ++c) everySide = everySide && sideBlock[c];
+    analyzer.FeedBeforeProcessing(inputs, everySide ? sideBlock : nullptr, n, channels);
+
     YBlockGain& g = GetBlockGain();
     g.ApplyGain(parameters.gainIn, inputs, outputs, n, 1.0, false);
     for (int32_t c = 0; c < channels; ++c) HoldSamples(outputs[c], n);
@@ -230,4 +235,5 @@ void YZestraComp::ProcessBasicPlugin(float* const* inputs, float* const* outputs
 
     TriedLock held(display);
     if (held.Holds()) meters.Output().Feed(meters.Meters(), outputs, n, channels);
+    analyzer.FeedAfterProcessing(outputs, n, channels);
 }

@@ -638,3 +638,32 @@ TEST(YValueTests, ChoiceStepsClampAndShortListsNeverDivide) {
 }
 
 } // namespace YValueTestsDetail
+
+// A one-byte switch value reads a text by its first character, or through
+// its format only when that reads exactly one number; it stays in its range.
+TEST(YValueTests, OneByteValuesReadTextsAndStayInTheirRange) {
+    struct Case {
+        const char* format;
+        const char* text;
+        uint8_t from, expected;
+    };
+    for (const Case& c : {Case{"", "", 1, 0}, Case{"", "0", 1, 0}, Case{"", "01", 1, 0}, Case{"", "1", 0, 1},
+                          Case{"", "yes", 0, 1}, Case{"", "7", 0, 1}, Case{"{0} on", "1 on", 0, 1},
+                          Case{"{0} on", "5 on", 0, 1}, Case{"{0} on", "", 1, 1},
+                          Case{"{0} on", "0 on", 1, 0}, Case{"{0}-{1}", "1-1", 0, 0}}) {
+        YBoolValue value(YValueCell<uint8_t>(c.from), 0, 1, YSmallString::Static(c.format));
+        value.SetText(YString::ConstructAnsi(c.text));
+        EXPECT_EQ(value.GetValue(), c.expected) << c.format << " '" << c.text << "'";
+    }
+    YBoolValue value(YValueCell<uint8_t>(0), 0, 1);
+    EXPECT_EQ(value.GetStepCount(), 2);
+    EXPECT_EQ(value.GetInc(), 1);
+    EXPECT_EQ(value.GetMaxInc(), 10);
+    EXPECT_TRUE(value.SetNormalized(0.6));
+    EXPECT_EQ(value.GetValue(), 1);
+    EXPECT_EQ(value.GetNormalized(), 1.0);
+    EXPECT_EQ(value.GetText().ToUtf8(), "1");
+    EXPECT_FALSE(value.IsDefault());
+    EXPECT_TRUE(value.Increment(-3, 0));
+    EXPECT_EQ(value.GetValue(), 0);
+}

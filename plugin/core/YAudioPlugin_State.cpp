@@ -50,7 +50,12 @@ bool YAudioPlugin::StoreLock(YXMLStore& store, YString* error) {
         // A load inside another (a module's state in its parent's) finds the
         // locks held and no block to wait for.
         const bool nested = top->GetHostTable().GetParamLock().GetLoadNesting() > 0;
-        if (reading && !nested) owner.road.dryBlockFade.WaitForBlockEnd();
+        if (reading && !nested) {
+            // The host's plug-in times the blocks; the owner's end within them.
+            const YAudioPlugin* host = &owner;
+            while (host->GetParent()) host = host->GetParent();
+            host->road.dryBlockFade.WaitForBlockEnd();
+        }
         YScopedLock parameters = YScopedLock::IfAny(
             reading && (treeFlags & TreeFlags::kModular) ? &owner.Locks().GetParameterLock() : nullptr);
         YScopedLock processing = YScopedLock::IfAny(reading ? &owner.Locks().GetProcessingLock() : nullptr);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/YString.h"
+#include "plugin/core/YAutomationGroupOptions.h"
 #include "plugin/core/YFeedbackChannels.h"
 #include "plugin/core/YSignalCapture.h"
 
@@ -59,6 +60,15 @@ struct YPluginContext {
     YString replacementLog;
     int32_t maxLFOBlockSize = 32;
     int32_t maxLFOBlockSizeOffline = 2048;
+    // Whether the dynamics engine offers its followers' side-chain filter
+    // curves and transformation curves as automation targets, and how many
+    // modulators it makes (a product takes the count from its description's
+    // "ZestraCompModulators").
+    bool sideChainCurveTargets = true;
+    bool transformationCurveTargets = true;
+    int32_t dynamicsModulatorCount = 8;
+    // What a product's description says its modules offer hosts.
+    YAutomationGroupOptions automationGroups;
     // The signal modules capture for the editor's analyzers and tuners; made
     // by the first set-up of a plug-in that uses the context, with buffers
     // only while an analyzer or tuner is registered.

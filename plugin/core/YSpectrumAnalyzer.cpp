@@ -205,6 +205,54 @@ bool YSpectrumAnalyzer::FeedSignals(const float* const* a, const float* const* b
     return true;
 }
 
+void YSpectrumAnalyzer::FeedBeforeProcessing(const float* const* a, const float* const* c, int32_t count,
+                                             int32_t channelCount) noexcept {
+    if (!IsFeedWanted() || count <= 0 || channelCount < 1) return;
+    const int32_t route = GetSignalRoute();
+    if (route == 1 || route > 5 || (!c && (route == 2 || route == 5))) return;
+    if (!feedLock.Acquire(false, 1)) {
+        missedBlocks.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    switch (route) {
+    case 0:
+        FeedInput(a, count, channelCount, -1);
+        break;
+    case 2:
+        FeedInput(c, count, channelCount, -1);
+        break;
+    case 3:
+        FeedInput(a, count, channelCount, 0);
+        break;
+    case 4:
+        FeedInput(a, count, channelCount, 0);
+        if (c) FeedInput(c, count, channelCount, 1);
+        break;
+    default:
+        FeedInput(c, count, channelCount, 1);
+        break;
+    }
+    feedLock.Release(1);
+}
+
+void YSpectrumAnalyzer::FeedAfterProcessing(const float* const* b, int32_t count,
+                                            int32_t channelCount) noexcept {
+    // Unlike the input feed, analysing while hidden alone does not feed the output.
+    const bool wanted =
+        active.load(std::memory_order_relaxed) || sonogramActive.load(std::memory_order_relaxed);
+    const bool running =
+        editorCount.load(std::memory_order_relaxed) > 0 && !freeze.load(std::memory_order_relaxed);
+    if (!wanted || !(enableWhenHidden.load(std::memory_order_relaxed) || running)) return;
+    const int32_t route = GetSignalRoute();
+    if (count <= 0 || channelCount < 1 || (route != 1 && route != 3 && route != 5)) return;
+    if (!feedLock.Acquire(false, 1)) {
+        missedBlocks.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    FeedInput(b, count, channelCount, route == 1 ? -1 : (route == 3 ? 1 : 0));
+    feedLock.Release(1);
+}
+
 void YSpectrumAnalyzer::FeedOne(int32_t inputIndex, const float* samples, int32_t count) noexcept {
     if (samples != nullptr) FeedInputSamples(inputs[inputIndex], samples, count);
 }

@@ -75,6 +75,15 @@ public:
     // block was taken.
     bool FeedSignals(const float* const* a, const float* const* b, const float* const* c, int32_t count,
                      int32_t channelCount) noexcept;
+    // Audio thread, for an owner whose output may overwrite its input: the
+    // input (a) and side-chain (c; null when there is none, and then no
+    // side-chain is fed) before the block, what the route takes of them;
+    // the output after it. Both only
+    // try the feed lock. The output is fed only while the analyzer or its
+    // sonogram is active.
+    void FeedBeforeProcessing(const float* const* a, const float* const* c, int32_t count,
+                              int32_t channelCount) noexcept;
+    void FeedAfterProcessing(const float* const* b, int32_t count, int32_t channelCount) noexcept;
     // Audio thread, under the feed lock: one signal to input inputIndex, or
     // with -1 to input 0 (both inputs in mode "Left and right").
     virtual void FeedInput(const float* const* channels, int32_t count, int32_t channelCount,

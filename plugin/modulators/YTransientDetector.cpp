@@ -17,8 +17,8 @@ constexpr float kLargestInput = 1e10f;
 
 } // namespace
 
-void YTransientDetector::Setup(double rate) {
-    windowTime = kWindowTime;
+void YTransientDetector::Setup(double rate, double time) {
+    windowTime = time;
     sampleRate = rate;
     sensitivity = rate * 2.2675736961451248e-05;
     input.SetLength(std::max(windowTime, 0.01) * rate);

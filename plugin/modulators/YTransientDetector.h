@@ -14,8 +14,10 @@ public:
     // The window time every set-up uses, in seconds.
     static constexpr double kWindowTime = 0.05;
 
-    // Sizes and clears both windows for the rate.
-    void Setup(double rate);
+    // Sizes and clears both windows for the rate, with the window time the
+    // modulators use or another one (seconds; the input window is never
+    // shorter than 0.01 s).
+    void Setup(double rate, double time = kWindowTime);
     // Clears both windows.
     void Reset() noexcept;
     // Rises and falls. With enhanced the output is multiplied by the input.

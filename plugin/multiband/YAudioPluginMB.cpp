@@ -127,7 +127,7 @@ void Sanitize(float* x, int32_t n) noexcept {
 using namespace YAudioPluginMBDetail;
 
 YAudioPluginMB::YAudioPluginMB(const YModuleDescription* description)
-    : YAudioPlugin(description), dryWetParameter(YValueCell<double>(1.0), 0.0, 1.0),
+    : YModulatorPlugin(description), dryWetParameter(YValueCell<double>(1.0), 0.0, 1.0),
       dryWet2Parameter(YValueCell<double>(1.0), 0.0, 1.0),
       inputGainParameter(YValueCell<double>(0.0), -24.0, 24.0),
       outputGainParameter(YValueCell<double>(0.0), -24.0, 24.0),
@@ -154,29 +154,62 @@ YAudioPluginMB::~YAudioPluginMB() {
 }
 
 void YAudioPluginMB::CreateParameters() {
-    YAudioPlugin::CreateParameters();
+    YModulatorPlugin::CreateParameters();
     const YString none;
     const YString out = Text("~");
-    auto real = [&](YRangedParameter& p, double def, const char* name) {
+    // Every value is stored by Store under its own key, so none is stored as
+    // a parameter value.
+    auto real = [&](YRangedParameter& p, double def, const char* name, const char* caption = nullptr,
+                    const char* help = nullptr) {
         p.Member().SetDefault(def);
-        YParameter::SetupReal(p, this, Text(name), out, none);
+        YParameter::SetupReal(p, this, Text(name), out, help ? Text(help) : none);
+        if (caption) p.SetCaption(Text(caption));
     };
+    // Host and editor values of these reach the crossover at once.
+    auto immediate = [](YAutomatable& p) { p.SetOption(YAutomatable::kImmediate, true); };
     if (mbOptions & kHasDryWet) real(dryWetParameter, 1.0, (mbOptions & kHasDryWet2) ? "Wet" : "Dry/Wet");
     if (mbOptions & kHasDryWet2) real(dryWet2Parameter, IsChild() ? 0.0 : 1.0, "Dry");
-    if (mbOptions & kHasInputGain) real(inputGainParameter, 0.0, "Input gain");
-    if (mbOptions & kHasOutputGain) real(outputGainParameter, 0.0, "Output gain");
-    if (mbOptions & kHasTempGain) real(tempGainParameter, 0.0, "Temporary gain");
+    if (mbOptions & kHasInputGain)
+        real(inputGainParameter, 0.0, "Input gain", "Input",
+             "<name>Input gain</name> defines the power modification applied to the incoming signal, before "
+             "it "
+             "is split into bands.");
+    if (mbOptions & kHasOutputGain)
+        real(outputGainParameter, 0.0, "Output gain", "Output",
+             "<name>Output gain</name> defines the power modification applied to the output signal, right "
+             "after "
+             "it is summed from the bands.");
+    if (mbOptions & kHasTempGain)
+        real(tempGainParameter, 0.0, "Temporary gain", nullptr,
+             "<name>Temp gain</name> defines a temporary power modification applied to the input signal and "
+             "then "
+             "reversed on the output. You can achieve the same effect by setting <reference>Input "
+             "gain</reference> to a value <value>G</value> and <reference>Output gain</reference> to value "
+             "<value>-G</value>.");
     YParameter::SetupChoice(crossoverTypeParameter, this, Text("Crossover type"), out, none, 0);
     YParameter::SetupChoice(analogModeParameter, this, Text("Crossover analog mode"), out, none, 3);
     crossoverTypeParameter.changed.ConnectHandler(this, &YAudioPluginMB::OnCrossoverTypeChanged);
     analogModeParameter.changed.ConnectHandler(this, &YAudioPluginMB::OnCrossoverTypeChanged);
-    real(levelSlopeParameter, 0.5, "Level crossover slope");
-    real(levelValueParameter, 0.0, "Level crossover value");
-    real(toneParameter, 0.0, "Crossover tone");
-    real(smoothingParameter, 0.0, "Crossover smoothing");
-    real(transientReleaseParameter, 0.05, "Crossover transient release");
-    real(transientResolutionParameter, 0.05, "Crossover transient resolution");
-    real(spectralResolutionParameter, 0.5, "Crossover spectral resolution");
+    real(levelSlopeParameter, 0.5, "Level crossover slope", "Level slope");
+    real(levelValueParameter, 0.0, "Level crossover value", "Level");
+    real(toneParameter, 0.0, "Crossover tone", "Tone");
+    real(smoothingParameter, 0.0, "Crossover smoothing", "Smoothing");
+    real(transientReleaseParameter, 0.05, "Crossover transient release", "Transient release");
+    real(transientResolutionParameter, 0.05, "Crossover transient resolution", "Transient resolution");
+    real(spectralResolutionParameter, 0.5, "Crossover spectral resolution", "Spectral resolution");
+    levelSlopeParameter.SetVersion(92000);
+    levelValueParameter.SetVersion(92000);
+    for (YAutomatable* p : {static_cast<YAutomatable*>(&crossoverTypeParameter),
+                            static_cast<YAutomatable*>(&analogModeParameter)})
+        p->SetVersion(110000);
+    for (YRangedParameter* p :
+         {static_cast<YRangedParameter*>(&toneParameter), static_cast<YRangedParameter*>(&smoothingParameter),
+          static_cast<YRangedParameter*>(&transientReleaseParameter),
+          static_cast<YRangedParameter*>(&transientResolutionParameter),
+          static_cast<YRangedParameter*>(&spectralResolutionParameter)}) {
+        p->SetVersion(110000);
+        immediate(*p);
+    }
     for (YRangedParameter* p :
          {static_cast<YRangedParameter*>(&levelSlopeParameter),
           static_cast<YRangedParameter*>(&toneParameter), static_cast<YRangedParameter*>(&smoothingParameter),
@@ -205,21 +238,36 @@ void YAudioPluginMB::CreateParameters() {
     for (int32_t i = 0; i < n; ++i)
         real(*bandGainParameters[size_t(i)], 0.0, Numbered("Band gain ", i + 1).ToUtf8().c_str());
     for (int32_t i = 0; i + 1 < n; ++i) {
-        real(*bandEdgeParameters[size_t(i)], std::log10(440.0),
-             Numbered("Band limit ", i + 1).ToUtf8().c_str());
-        bandEdgeParameters[size_t(i)]->changed.ConnectHandler(this, &YAudioPluginMB::OnCrossoverShapeChanged);
+        YCrossoverLimitParameter& edge = *bandEdgeParameters[size_t(i)];
+        real(edge, std::log10(440.0), Numbered("Band limit ", i + 1).ToUtf8().c_str());
+        edge.SetOption(YAutomatable::kFineStep, true);
+        edge.changed.ConnectHandler(this, &YAudioPluginMB::OnCrossoverShapeChanged);
     }
-    for (int32_t i = 0; i < n; ++i)
-        real(*bandPanoramaParameters[size_t(i)], 0.0, Numbered("Band panorama ", i + 1).ToUtf8().c_str());
     for (int32_t i = 0; i < n; ++i) {
-        YParameter::SetupSwitch(*bandMuteParameters[size_t(i)], this, Numbered("Band mute ", i + 1), out,
-                                none, false, 0, 0);
-        YParameter::SetupSwitch(*bandBypassParameters[size_t(i)], this, Numbered("Band bypass ", i + 1), out,
-                                none, false, 0, 0);
-        bandBypassParameters[size_t(i)]->changed.ConnectHandler(this, &YAudioPluginMB::OnBandBypassChanged);
+        YPanningParameter& pan = *bandPanoramaParameters[size_t(i)];
+        real(pan, 0.0, Numbered("Band panorama ", i + 1).ToUtf8().c_str());
+        pan.SetOption(YAutomatable::kOptionBit7, false);
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        YBoolParameter& mute = *bandMuteParameters[size_t(i)];
+        YBoolParameter& bypass = *bandBypassParameters[size_t(i)];
+        YParameter::SetupSwitch(mute, this, Numbered("Band mute ", i + 1), out, none, false, 0, 0);
+        YParameter::SetupSwitch(bypass, this, Numbered("Band bypass ", i + 1), out, none, false, 0, 0);
+        // Band switches are the editor's, not the host's.
+        for (YBoolParameter* p : {&mute, &bypass}) {
+            p->SetOption(YAutomatable::kAutomatable, false);
+            p->SetOption(YAutomatable::kOptionBit7, false);
+        }
+        bypass.changed.ConnectHandler(this, &YAudioPluginMB::OnBandBypassChanged);
     }
 
     if (mbOptions & kFixedBands) {
+        // Fixed bands are the module's own: hosts automate none of them.
+        for (int32_t i = 0; i < n; ++i) {
+            bandGainParameters[size_t(i)]->SetOption(YAutomatable::kAutomatable, false);
+            bandPanoramaParameters[size_t(i)]->SetOption(YAutomatable::kAutomatable, false);
+            if (i + 1 < n) bandEdgeParameters[size_t(i)]->SetOption(YAutomatable::kAutomatable, false);
+        }
         SetBandCount(n);
         for (int32_t i = 1; i < n; ++i) {
             YValue& v = bandEdgeParameters[size_t(i - 1)]->Member();
@@ -235,7 +283,17 @@ void YAudioPluginMB::CreateParameters() {
         configuration.inputBusCount =
             std::max(configuration.inputBusCount, bandPlugins[0]->GetConfiguration().inputBusCount);
     if (!bandPlugins.empty() && bandPlugins[0]->GetTapSignal().IsPassed()) tapSignal.SetPassed(true);
-    analyzer.source.store(configuration.inputBusCount >= 2 ? 3 : 2);
+    // The analyzer offers the input (and the side-chain when there is one)
+    // and draws its level scale on the second axis.
+    const bool sideChain = configuration.inputBusCount >= 2;
+    analyzer.source.store(sideChain ? 3 : 2);
+    uint8_t flags = analyzer.flags.load();
+    flags &= uint8_t(~(YSpectrumAnalyzer::kSideChainSource | YSpectrumAnalyzer::kInputSource |
+                       YSpectrumAnalyzer::kLevelScaleFirst | YSpectrumAnalyzer::kLevelScaleSecond));
+    flags |= YSpectrumAnalyzer::kInputSource | YSpectrumAnalyzer::kLevelScaleSecond;
+    if (sideChain) flags |= YSpectrumAnalyzer::kSideChainSource;
+    analyzer.flags.store(flags);
+    analyzer.alpha = analyzer.defaultAlpha = 0.3f;
     analyzer.setUpWhenWatched = true;
 }
 
@@ -260,7 +318,7 @@ void YAudioPluginMB::SetBandCount(int32_t n) {
 }
 
 void YAudioPluginMB::Shutdown() {
-    YAudioPlugin::Shutdown();
+    YModulatorPlugin::Shutdown();
     if (masterPlugin) masterPlugin->Shutdown();
     for (auto& band : bandPlugins) band->Shutdown();
 }
@@ -292,15 +350,12 @@ void YAudioPluginMB::OnCrossoverShapeChanged(YParameterEventRecord*) {
 void YAudioPluginMB::OnCrossoverBuildRequested(YCrossoverBuildEvent*) {
     // A set-up since the request built what it asked for.
     if (!crossoverBuildAsked.load(std::memory_order_acquire)) return;
-    RebuildCrossover();
     // A host value that changes the crossover's latency (a change of type
     // inside a block) changes the whole plug-in's: as on the UI thread, the
     // plug-in is set up again and reports it, with this crossover in effect.
-    int32_t latency = -1;
-    {
-        std::lock_guard<std::mutex> one(buildMutex);
-        if (const YMultibandCrossover* next = preparedCrossover.load()) latency = next->Latency();
-    }
+    // The latency is the built one's: once handed over, the audio thread may
+    // take the crossover and rebuild it in place at any time.
+    const int32_t latency = BuildCrossoverAside();
     if (latency < 0 || latency == crossoverLatency.load()) return;
     GuardBorder("YAudioPluginMB::OnCrossoverBuildRequested", [&] {
         YAudioPlugin& top = GetTopLevel();
@@ -407,6 +462,11 @@ void YAudioPluginMB::FreeSpareCrossovers(bool prepared) noexcept {
 }
 
 void YAudioPluginMB::RebuildCrossover() {
+    BuildCrossoverAside();
+}
+
+int32_t YAudioPluginMB::BuildCrossoverAside() {
+    int32_t latency = -1;
     GuardBorder("YAudioPluginMB::RebuildCrossover", [&] {
         std::lock_guard<std::mutex> one(buildMutex);
         FreeSpareCrossovers(false);
@@ -419,9 +479,11 @@ void YAudioPluginMB::RebuildCrossover() {
         auto next = std::make_unique<YMultibandCrossover>();
         next->Build(settings, false);
         ShowEdgesFor(next->Mode());
+        latency = next->Latency();
         // One the audio thread has not taken yet is outdated by this one.
         delete preparedCrossover.exchange(next.release());
     });
+    return latency;
 }
 
 void YAudioPluginMB::FollowCrossoverParameters() noexcept {
@@ -464,7 +526,7 @@ int32_t YAudioPluginMB::BusSlots(int32_t buses) const noexcept {
 
 void YAudioPluginMB::Setup_Locked() {
     GuardBorder("YAudioPluginMB::Setup_Locked", [&] {
-        YAudioPlugin::Setup_Locked();
+        YModulatorPlugin::Setup_Locked();
         sideChainActive = false;
         crossoverReinitPending.store(false);
         for (auto& band : bandPlugins) {
@@ -480,6 +542,13 @@ void YAudioPluginMB::Setup_Locked() {
             BusSlots(configuration.inputBusCount) + 2 * BusSlots(configuration.outputBusCount) + 2;
         scratch.assign(size_t(slots) * size_t(scratchBlock), 0.0f);
         pointerScratch.assign(size_t(slots), nullptr);
+        const size_t pairBands = std::min(bandPlugins.size(), size_t(kMaxBands));
+        bandPairScratch.assign(pairBands >= 2 ? 2 * pairBands * size_t(scratchBlock) : 0, 0.0f);
+        for (size_t k = 0; k < 2 * size_t(kMaxBands); ++k)
+            bandPairs[k] = k < 2 * pairBands && !bandPairScratch.empty()
+                               ? bandPairScratch.data() + k * size_t(scratchBlock)
+                               : nullptr;
+        bandPairsReady = false;
         // The set-up path may allocate: the crossover is built here, silent,
         // unless one was built for these settings aside. A design that the
         // set-ups of a state load ask for is built off the load's locks
@@ -528,7 +597,7 @@ void YAudioPluginMB::Setup_Locked() {
 
 void YAudioPluginMB::UpdateMaxBlockSize() {
     GuardBorder("YAudioPluginMB::UpdateMaxBlockSize", [&] {
-        YAudioPlugin::UpdateMaxBlockSize();
+        YModulatorPlugin::UpdateMaxBlockSize();
         int32_t size = configuration.internalMaxBlockSize;
         if (masterPlugin) size = std::min(size, masterPlugin->GetConfiguration().hostMaxBlockSize);
         for (int32_t i = 0; i < bandCount && i < int32_t(bandPlugins.size()); ++i)
@@ -538,7 +607,7 @@ void YAudioPluginMB::UpdateMaxBlockSize() {
 }
 
 void YAudioPluginMB::UpdateActivity() {
-    YAudioPlugin::UpdateActivity();
+    YModulatorPlugin::UpdateActivity();
     InitMultiBandLatencyCompensation();
     bool side = false;
     if (configuration.inputBusCount >= 2) {
@@ -546,6 +615,12 @@ void YAudioPluginMB::UpdateActivity() {
             side = masterPlugin->GetConfiguration().inputBusCount >= 2;
         for (int32_t i = 0; i < bandCount && i < int32_t(bandPlugins.size()); ++i)
             side = side || bandPlugins[size_t(i)]->GetConfiguration().inputBusCount >= 2;
+        // A modulator that listens to the side-chain needs it split as well.
+        if (AreModulatorsActive())
+            for (int32_t i = 0; i < GetModulatorCount() && !side; ++i) {
+                const YLFO& modulator = *GetModulator(i);
+                side = modulator.IsSwitchedOn() && modulator.sideChain.IsOn();
+            }
     }
     sideChainActive = side;
 }
@@ -609,7 +684,7 @@ int32_t YAudioPluginMB::GetTailLength() {
 }
 
 void YAudioPluginMB::RefreshNames() {
-    YAudioPlugin::RefreshNames();
+    YModulatorPlugin::RefreshNames();
     if (masterPlugin) children.AddChildParameters(*masterPlugin, masterName, false);
     if (mbOptions & kFixedBands) return;
     for (int32_t i = 0; i < int32_t(bandPlugins.size()); ++i)
@@ -633,7 +708,7 @@ bool YAudioPluginMB::IsHostParameterActive(int32_t row) {
 }
 
 void YAudioPluginMB::AutomateParameter(int32_t index, double value) {
-    YAudioPlugin::AutomateParameter(index, value);
+    YModulatorPlugin::AutomateParameter(index, value);
     // Stops the re-entry of the linked rows below on this thread only; a
     // linking pass on another thread runs on its own.
     thread_local bool linking = false;
@@ -662,7 +737,7 @@ void YAudioPluginMB::AutomateParameter(int32_t index, double value) {
 }
 
 void YAudioPluginMB::ResetOversampling() {
-    YAudioPlugin::ResetOversampling();
+    YModulatorPlugin::ResetOversampling();
     auto reset = [&](YAudioPlugin& member) {
         if (!IsOversamplingReady()) return;
         member.ResetOversampling();
@@ -879,7 +954,7 @@ void YAudioPluginMB::Store(YXMLStore& store) {
         YXMLStore sub{subFlags, store.item};
         bandPlugins[0]->GetStateStore().StoreChildState(sub);
     }
-    YAudioPlugin::Store(store);
+    YModulatorPlugin::Store(store);
 }
 
 void YAudioPluginMB::StoreBandCount(YXMLStore& store) {
@@ -1042,10 +1117,12 @@ void YAudioPluginMB::ProcessChunk(float* const* inputs, float* const* outputs, i
         }
         result = outputs;
     } else {
+        bandPairsReady = SplitMainPair(inputs, bandIn, n);
         for (int32_t b = 0; b < bands; ++b) {
             SplitBand(g, b, inputs, bandIn, n, true);
             ProcessBand(g, b, bandIn, bandOut, sum, n);
         }
+        bandPairsReady = false;
     }
 
     // Output gain, fading to unity as the mix goes dry.
@@ -1071,50 +1148,16 @@ void YAudioPluginMB::ProcessChunk(float* const* inputs, float* const* outputs, i
 }
 
 void YAudioPluginMB::FeedAnalyzerInput(float* const* inputs, int32_t n) noexcept {
-    if ((mbOptions & kFixedBands) || !inputs || configuration.inputBusCount < 1 || !analyzer.IsFeedWanted())
-        return;
+    if ((mbOptions & kFixedBands) || !inputs || configuration.inputBusCount < 1) return;
     const int32_t channels = std::min(configuration.processingChannelCount, configuration.channelStride);
-    const int32_t route = analyzer.GetSignalRoute();
-    if (route == 1 || route > 5 || channels < 1) return;
     float* const* side = configuration.inputBusCount == 2 ? inputs + configuration.channelStride : inputs;
-    YCriticalSection& lock = analyzer.GetFeedLock();
-    if (!lock.Acquire(false, 1)) return;
-    switch (route) {
-    case 0:
-        analyzer.FeedInput(inputs, n, channels, -1);
-        break;
-    case 2:
-        analyzer.FeedInput(side, n, channels, -1);
-        break;
-    case 3:
-        analyzer.FeedInput(inputs, n, channels, 0);
-        break;
-    case 4:
-        analyzer.FeedInput(inputs, n, channels, 0);
-        analyzer.FeedInput(side, n, channels, 1);
-        break;
-    default:
-        analyzer.FeedInput(side, n, channels, 1);
-        break;
-    }
-    lock.Release(1);
+    analyzer.FeedBeforeProcessing(inputs, side, n, channels);
 }
 
 void YAudioPluginMB::FeedAnalyzerOutput(float* const* outputs, int32_t n) noexcept {
     if ((mbOptions & kFixedBands) || configuration.inputBusCount < 1) return;
-    // Unlike the input feed, showing while hidden alone does not feed the output.
-    const bool wanted = analyzer.active.load(std::memory_order_relaxed) ||
-                        analyzer.sonogramActive.load(std::memory_order_relaxed);
-    const bool running = analyzer.editorCount.load(std::memory_order_relaxed) > 0 &&
-                         !analyzer.freeze.load(std::memory_order_relaxed);
-    if (!wanted || !(analyzer.enableWhenHidden.load(std::memory_order_relaxed) || running)) return;
     const int32_t channels = std::min(configuration.processingChannelCount, configuration.channelStride);
-    const int32_t route = analyzer.GetSignalRoute();
-    if (channels < 1 || (route != 1 && route != 3 && route != 5)) return;
-    YCriticalSection& lock = analyzer.GetFeedLock();
-    if (!lock.Acquire(false, 1)) return;
-    analyzer.FeedInput(outputs, n, channels, route == 1 ? -1 : (route == 3 ? 1 : 0));
-    lock.Release(1);
+    analyzer.FeedAfterProcessing(outputs, n, channels);
 }
 
 void YAudioPluginMB::SplitBand(const Gains& g, int32_t band, float* const* source, float* const* bandInputs,
@@ -1231,6 +1274,21 @@ void YAudioPluginMB::SplitBand(const Gains& g, int32_t band, float* const* sourc
     }
 }
 
+bool YAudioPluginMB::SplitMainPair(float* const* inputs, float* const* bandInputs, int32_t n) noexcept {
+    const int32_t stride = std::max(configuration.channelStride, int32_t(1));
+    const int32_t channels = std::min(configuration.processingChannelCount, stride);
+    const int32_t bands = std::min(bandCount, int32_t(bandPlugins.size()));
+    // SplitBus's conditions for running the main pair through the filters together.
+    if (GetCrossoverMode() != kAnalog || crossover->Mode() != kAnalog || bands < 2 ||
+        crossover->BandCount() != bands || channels < 2 || configuration.inputBusCount < 1 || !inputs ||
+        !inputs[0] || !inputs[1] || !bandInputs[0] || !bandInputs[1] || bandInputs[0] == bandInputs[1] ||
+        bandInputs[0] == inputs[1] || bandInputs[1] == inputs[0] || crossover->analogStates.Count() < 2 ||
+        bandPairScratch.empty() || n > scratchBlock || 2 * bands > 2 * kMaxBands || !bandPairs[2 * bands - 1])
+        return false;
+    return crossover->analog.ProcessBandsPair(crossover->analogStates[0], crossover->analogStates[1],
+                                              inputs[0], inputs[1], bandPairs, n);
+}
+
 void YAudioPluginMB::SplitBus(int32_t band, int32_t bus, float* const* source, float* const* bandInputs,
                               int32_t n, float start, float step) noexcept {
     const int32_t stride = std::max(configuration.channelStride, int32_t(1));
@@ -1278,9 +1336,14 @@ void YAudioPluginMB::SplitBus(int32_t band, int32_t bus, float* const* source, f
     if (mode == kAnalog && processed && channels >= 2 && src && src[0] && src[1] && in[0] && in[1] &&
         in[0] != in[1] && in[0] != src[1] && in[1] != src[0] &&
         bus * stride + 1 < crossover->analogStates.Count()) {
-        crossover->analog.ProcessBandPair(crossover->analogStates[bus * stride],
-                                          crossover->analogStates[bus * stride + 1], band, src[0], src[1],
-                                          in[0], in[1], n);
+        if (bus == 0 && bandPairsReady) {
+            std::memcpy(in[0], bandPairs[2 * band], size_t(n) * sizeof(float));
+            std::memcpy(in[1], bandPairs[2 * band + 1], size_t(n) * sizeof(float));
+        } else {
+            crossover->analog.ProcessBandPair(crossover->analogStates[bus * stride],
+                                              crossover->analogStates[bus * stride + 1], band, src[0], src[1],
+                                              in[0], in[1], n);
+        }
         pairSplit = true;
     }
     for (int32_t c = 0; c < channels; ++c) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/module/YWarningBox.h"
@@ -11,6 +13,7 @@
 #include "io/streams/YZlibStream.h"
 #include "io/xml/YXMLItem.h"
 #include "modules/companions/YRatio.h"
+#include "modules/companions/YSaturator.h"
 #include "modules/companions/YSaturatorMB.h"
 #include "modules/companions/YUtility.h"
 #include "modules/dynamics/YZestraComp.h"
@@ -32,15 +35,17 @@ YString Text(const char* text) {
     return YString::ConstructAnsi(text);
 }
 
-// A started product on its own test host; warnings are collected.
+// A started product on its own test host; warnings are collected. describe,
+// when given, changes the first description before the product starts.
 struct Product {
-    Product() {
+    explicit Product(const std::function<void(YXMLItem&)>& describe = {}) {
         warnings.clear();
         const YWarningBoxHook previous = SetWarningBoxHook(&CaptureWarning);
         YPluginCreationInfo info;
         info.productName = Text("OstrelCompressor");
         info.category = Text("Dynamics");
         plugin = CreateCustomPlugin(info);
+        if (describe) describe(plugin->GetDescription().GetTree());
         started = host.Start(plugin, 48000, 2, 2, 512);
         SetWarningBoxHook(previous);
     }
@@ -86,6 +91,12 @@ struct Product {
     bool started = false;
 };
 
+void SetOption(YXMLItem& description, const char* name, const char* text) {
+    YVariant value;
+    value.SetText(Text(text));
+    description.SetAttribute(YHashedString().Assign(Text(name)), value);
+}
+
 std::vector<uint8_t> YBXBytes(const YXMLItem& item) {
     YMemoryStream stream;
     item.Save(stream, false);
@@ -116,6 +127,12 @@ TEST(CustomPluginTests, InitialisationBuildsTheChainAndResolvesEveryLink) {
     EXPECT_NE(dynamic_cast<YRatio*>(p.plugin->GetProcessor(2)->plugin.get()), nullptr);
     EXPECT_NE(dynamic_cast<YSaturatorMB*>(p.plugin->GetProcessor(3)->plugin.get()), nullptr);
     EXPECT_NE(dynamic_cast<YUtility*>(p.plugin->GetProcessor(4)->plugin.get()), nullptr);
+    // The saturator has multiparameters and modulators of its own; the
+    // dynamics module makes no modulators in the product.
+    auto& mb = static_cast<YSaturatorMB&>(*p.plugin->GetProcessor(3)->plugin);
+    EXPECT_EQ(mb.GetMultiParameters().GetCount(), 32);
+    EXPECT_EQ(mb.GetModulatorCount(), 4);
+    EXPECT_EQ(static_cast<YZestraComp&>(*p.plugin->GetProcessor(1)->plugin).GetModulatorCount(), 0);
 
     // Twelve multiparameters; every link found its target.
     const char* multiNames[] = {"Gain in", "Gain out", "Saturation",   "Recovery", "Type",  "Auto-gain",
@@ -179,6 +196,129 @@ TEST(CustomPluginTests, RangeLinksRunTheirTargetsFromValueToMaxValue) {
     }
     // The texts follow the target: Saturation at two values reads two texts.
     EXPECT_NE(p.Multi(3).GetValueText(0.25).ToUtf8(), p.Multi(3).GetValueText(0.75).ToUtf8());
+}
+
+// The description's band settings reach the multiband saturator's four
+// bands under the short ids the product gives its modules, through the
+// module's own "Drive" multiparameter too; its two unused bands keep the
+// module defaults.
+TEST(CustomPluginTests, TheSaturatorBandsTakeTheDescriptionsSettings) {
+    Product p;
+    ASSERT_TRUE(p.started);
+    auto& mb = dynamic_cast<YSaturatorMB&>(*p.plugin->FindModule(Text("SaturatorMB 1")).plugin);
+    ASSERT_EQ(mb.GetBandCount(), 4);
+    for (int32_t b = 0; b < YSaturatorMB::kBands; ++b) {
+        const auto& band = dynamic_cast<const YSaturator&>(*mb.GetBandPlugin(b));
+        const bool used = b < 4;
+        EXPECT_NEAR(band.inputGain.GetValue(), used ? -23.424 : 0.0, 1e-9) << b;
+        EXPECT_NEAR(band.outputGain.GetValue(), used ? 23.424 : 0.0, 1e-9) << b;
+        // The used bands' mixes are their modulators', in the window below full wet.
+        if (used) {
+            EXPECT_GE(band.dryWet.GetValue(), 0.75) << b;
+            EXPECT_LE(band.dryWet.GetValue(), 1.0) << b;
+        } else {
+            EXPECT_EQ(band.dryWet.GetValue(), 1.0) << b;
+        }
+        EXPECT_EQ(band.clip.IsOn(), !used) << b;
+        // The harmonics gain is a key of its own, which the input gain's value does not reach.
+        EXPECT_EQ(band.harmonicsGain.GetValue(), 0.0) << b;
+        EXPECT_EQ(band.inputGain.GetShortName(), "Gain");
+        EXPECT_EQ(band.harmonicsGain.GetShortName(), "HGain");
+    }
+}
+
+// The multiband saturator's own multiparameters, which the product's
+// "Gain out", "Saturation" and "Linear Phase" drive.
+TEST(CustomPluginTests, TheProductReachesTheSaturatorThroughItsOwnMultiparameters) {
+    Product p;
+    ASSERT_TRUE(p.started);
+    auto& mb = dynamic_cast<YSaturatorMB&>(*p.plugin->FindModule(Text("SaturatorMB 1")).plugin);
+    struct Named {
+        int32_t number;
+        const char* name;
+    };
+    for (const Named& n :
+         {Named{1, "Input gain"}, Named{2, "Output gain"}, Named{3, "Drive"}, Named{4, "Dry/wet"},
+          Named{5, "Tube"}, Named{6, "Mode"}, Named{7, "Amount"}, Named{8, "Speed"},
+          Named{9, "Slope (dB/oct)"}, Named{26, "Linear-phase"}, Named{27, "Focus"}})
+        EXPECT_EQ(mb.GetMultiParameters().Get(n.number - 1)->Texts().GetName().ToUtf8(), n.name) << n.number;
+    EXPECT_EQ(p.Multi(2).GetParameterLink(0)->GetTarget(),
+              &mb.GetMultiParameters().Get(1)->GetValueParameter());
+
+    // "Gain out" runs the module's output gain over its whole range.
+    for (const auto& [value, decibels] :
+         {std::pair{0.0, -24.0}, std::pair{0.495, -0.24}, std::pair{1.0, 24.0}}) {
+        p.Set(2, value);
+        EXPECT_NEAR(mb.outputGainParameter.GetValue(), decibels, 1e-6) << value;
+    }
+    p.Set(3, 0.25);
+    EXPECT_NEAR(mb.dryWetParameter.GetValue(), 0.25, 1e-9);
+    for (const auto& [on, type] : {std::pair{1.0, int32_t(YAudioPluginMB::kLinearPhase)},
+                                   std::pair{0.0, int32_t(YAudioPluginMB::kAnalog)}}) {
+        p.Set(9, on);
+        EXPECT_EQ(mb.crossoverTypeParameter.GetIndex(), type) << on;
+    }
+}
+
+// The saturator's four modulators move each used band's mix within the
+// window below full wet while audio runs, each band its own way.
+TEST(CustomPluginTests, TheSaturatorsModulatorsMoveTheBandMixes) {
+    Product p;
+    ASSERT_TRUE(p.started);
+    auto& mb = dynamic_cast<YSaturatorMB&>(*p.plugin->FindModule(Text("SaturatorMB 1")).plugin);
+    double lowest[4] = {1, 1, 1, 1}, highest[4] = {0, 0, 0, 0};
+    std::vector<double> trace[4];
+    // Ten seconds.
+    for (int32_t block = 0; block < 940; ++block) {
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < 512; ++i)
+                p.host.Input(c)[size_t(i)] = 0.1f * std::sin(0.0628f * float(block * 512 + i));
+        p.host.Process(512);
+        for (int32_t b = 0; b < 4; ++b) {
+            const double mix = dynamic_cast<const YSaturator&>(*mb.GetBandPlugin(b)).dryWet.GetValue();
+            lowest[b] = std::min(lowest[b], mix);
+            highest[b] = std::max(highest[b], mix);
+            trace[b].push_back(mix);
+        }
+    }
+    for (int32_t b = 0; b < 4; ++b) {
+        EXPECT_GE(lowest[b], 0.75 - 1e-9) << b;
+        EXPECT_LE(highest[b], 1.0 + 1e-9) << b;
+        EXPECT_GT(highest[b] - lowest[b], 0.05) << b;
+    }
+    for (int32_t b = 1; b < 4; ++b) EXPECT_NE(trace[b], trace[0]) << b;
+    EXPECT_EQ(dynamic_cast<const YSaturator&>(*mb.GetBandPlugin(4)).dryWet.GetValue(), 1.0);
+}
+
+// A host chunk that a build saved whose multiband saturator had neither
+// multiparameters nor modulators of its own, after "Gain out" -3, "Saturation"
+// 60 % and "Linear Phase" on: it loads, its values reach the saturator
+// through the saturator's multiparameters, and the saturator keeps its
+// modulators.
+TEST(CustomPluginTests, AChunkOfAnEarlierBuildLoadsAndReachesTheSaturator) {
+    static const uint8_t chunk[] = {
+        0x78, 0xda, 0x63, 0x88, 0x74, 0x8a, 0x88, 0xf0, 0x2f, 0x2e, 0x29, 0x4a, 0xcd, 0x71, 0xce, 0xcf, 0x2d,
+        0x28, 0x4a, 0x2d, 0x2e, 0xce, 0x2f, 0x2a, 0x4e, 0x2d, 0x29, 0xc9, 0xcc, 0x4b, 0x2f, 0x66, 0x70, 0x74,
+        0x4d, 0xc9, 0x2c, 0xc9, 0x2f, 0x0a, 0xce, 0xac, 0x4a, 0x35, 0x62, 0x28, 0x36, 0xb4, 0x30, 0x30, 0xd0,
+        0x31, 0xb6, 0x30, 0x60, 0x70, 0x0c, 0x00, 0xaa, 0x4b, 0x2d, 0xf1, 0x4b, 0xcc, 0x4d, 0x75, 0x64, 0x28,
+        0xf6, 0xf4, 0xf3, 0x0c, 0x41, 0x16, 0x72, 0x82, 0x0a, 0x45, 0x24, 0x32, 0x84, 0x55, 0x19, 0x32, 0x30,
+        0x30, 0x54, 0xdc, 0x9a, 0x6d, 0x2a, 0xcc, 0x92, 0x77, 0x6b, 0x79, 0xe3, 0x41, 0xe3, 0x6a, 0x36, 0x36,
+        0xe6, 0xe4, 0xe4, 0xc7, 0xc7, 0xbf, 0x5d, 0x55, 0x7a, 0x7d, 0x47, 0x3e, 0x2c, 0x97, 0xf1, 0x53, 0xe0,
+        0xc1, 0xaf, 0x47, 0x59, 0xb7, 0xc5, 0x5c, 0xbf, 0xef, 0x7c, 0xd4, 0xfe, 0x40, 0x26, 0x43, 0xdb, 0x69,
+        0x91, 0x2e, 0xfd, 0x88, 0x24, 0xb2, 0xb5, 0xd6, 0x01, 0x00, 0x63, 0xc7, 0x52, 0x97,
+    };
+    Product p;
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(p.host.LoadSettingsChunk(chunk, int64_t(sizeof(chunk))));
+    EXPECT_EQ(p.plugin->Context().replacementLog.ToUtf8(), "");
+    EXPECT_EQ(p.Multi(2).GetValueParameter().GetText().ToUtf8(), "-3.00");
+    EXPECT_EQ(p.Multi(3).GetValueParameter().GetText().ToUtf8(), "60.0%");
+    EXPECT_EQ(p.Multi(9).GetValueParameter().GetText().ToUtf8(), "Linear-phase");
+    auto& mb = dynamic_cast<YSaturatorMB&>(*p.plugin->FindModule(Text("SaturatorMB 1")).plugin);
+    EXPECT_NEAR(mb.dryWetParameter.GetValue(), 0.6, 1e-6);
+    EXPECT_EQ(mb.crossoverTypeParameter.GetIndex(), YAudioPluginMB::kLinearPhase);
+    for (int32_t m = 0; m < YSaturatorMB::kModulators; ++m)
+        EXPECT_TRUE(mb.GetModulator(m)->IsSwitchedOn()) << m;
 }
 
 TEST(CustomPluginTests, EmbeddedDescriptionsReadToTheirEnds) {
@@ -265,7 +405,8 @@ TEST(CustomPluginTests, TheStateRoundTripsExactlyAsXMLAndYBX) {
     EXPECT_EQ(YBXBytes(*again), YBXBytes(*saved));
     EXPECT_EQ(XMLBytes(*again), XMLBytes(*saved));
     EXPECT_EQ(second.plugin->GetDescription().activeSnapshot, 1);
-    EXPECT_TRUE(second.plugin->GetDescription().switchB);
+    EXPECT_EQ(second.plugin->GetDescription().switchB.GetValue(), 1);
+    EXPECT_EQ(second.plugin->GetDescription().switchA.GetValue(), 0);
     EXPECT_EQ(second.plugin->GetDescription().oversamplingChoice, 2);
     EXPECT_NEAR(second.Multi(2).GetValueParameter().GetNormalized(), 0.125, 1e-12);
 }
@@ -598,4 +739,158 @@ TEST(CustomPluginTests, LoadingAFreshStateChangesNeitherValuesNorSound) {
     }
     EXPECT_GT(energy, 1.0);
     EXPECT_LT(difference, 1e-6);
+}
+
+// "ignoremultiparameters" keeps the listed multiparameters out of the
+// snapshots a state carries, also though the chain's multiparameters come
+// with their own flags; a number outside the multiparameters is refused.
+TEST(CustomPluginTests, IgnoredMultiparametersStayOutOfTheState) {
+    Product p([](YXMLItem& d) { d.AddSubItem(Text("ignoremultiparameters")).Value().SetText(Text("2,5")); });
+    ASSERT_TRUE(p.started);
+    EXPECT_TRUE(warnings.empty());
+    for (int32_t n = 1; n <= 12; ++n) {
+        const bool ignored = n == 2 || n == 5;
+        EXPECT_EQ(p.Multi(n).GetPresentation().storable, !ignored) << n;
+        if (ignored) {
+            EXPECT_FALSE(p.Multi(n).GetPresentation().storableInPresets) << n;
+        }
+    }
+    p.Set(1, 0.25);
+    p.Set(2, 0.25);
+    std::unique_ptr<YXMLItem> state = p.Save();
+    p.Set(1, 0.75);
+    p.Set(2, 0.75);
+    ASSERT_TRUE(p.Load(*state));
+    EXPECT_DOUBLE_EQ(p.Multi(1).GetValueParameter().GetNormalized(), 0.25);
+    EXPECT_DOUBLE_EQ(p.Multi(2).GetValueParameter().GetNormalized(), 0.75);
+
+    for (const char* list : {"0", "13", "3,-1"}) {
+        Product bad(
+            [&](YXMLItem& d) { d.AddSubItem(Text("ignoremultiparameters")).Value().SetText(Text(list)); });
+        ASSERT_FALSE(warnings.empty()) << list;
+        EXPECT_NE(warnings.front().find("Incorrect ignore multiparameters settings."), std::string::npos)
+            << list;
+    }
+}
+
+// A state load re-applies each public multiparameter to its links, but
+// neither a randomizing trigger (a load must not fire it) nor one that
+// controls other multiparameters.
+TEST(CustomPluginTests, LoadedSnapshotsReapplyAllButRandomizersAndControllers) {
+    struct Case {
+        int32_t mode;
+        bool randomizer, controls, reapplied;
+    };
+    for (const Case& c : {Case{YMultiParameter::kNormal, false, false, true},
+                          Case{YMultiParameter::kTrigger, false, false, true},
+                          Case{YMultiParameter::kTrigger, true, false, false},
+                          Case{YMultiParameter::kNormal, false, true, false}}) {
+        Product p;
+        // "Dry/Wet", a plain multiparameter with one link.
+        YMultiParameter& multi = p.Multi(7);
+        ASSERT_GT(multi.GetLinkCount(), 0);
+        YAutomatable& target = *multi.GetParameterLink(0)->GetTarget();
+        multi.SetMode(c.mode);
+        multi.SetRandomizer(c.randomizer);
+        multi.GetPresentation().controlsMPs = c.controls;
+        p.Set(7, 0.3);
+        const double linked = target.GetNormalized();
+        std::unique_ptr<YXMLItem> state = p.Save();
+        // Moved behind the multiparameter's back, as an edit of the module would.
+        auto& ranged = dynamic_cast<YRangedParameter&>(target);
+        ranged.Member().SetNormalized(linked < 0.5 ? 0.9 : 0.1);
+        ranged.SyncCurrentValue();
+        ranged.SyncRampStart();
+        const double moved = target.GetNormalized();
+        ASSERT_TRUE(p.Load(*state));
+        EXPECT_DOUBLE_EQ(target.GetNormalized(), c.reapplied ? linked : moved)
+            << c.mode << " " << c.randomizer << " " << c.controls;
+    }
+}
+
+// "CeilingParam" caps the output after oversampling at the named level;
+// a name that no parameter has is refused.
+TEST(CustomPluginTests, TheCeilingParameterGivesTheOutputCeiling) {
+    Product plain;
+    EXPECT_LT(plain.plugin->GetOversampledClipLevel(), 0.0);
+    const char* name = "ZestraComp 1 - General parameters - Post gain";
+    Product p([&](YXMLItem& d) { SetOption(d, "CeilingParam", name); });
+    ASSERT_TRUE(warnings.empty()) << warnings.front();
+    auto& level = dynamic_cast<YRangedParameter&>(p.Row(name));
+    level.Member().SetValue(-6.0);
+    level.SyncCurrentValue();
+    level.SyncRampStart();
+    EXPECT_NEAR(p.plugin->GetOversampledClipLevel(), std::pow(10.0, -6.0 / 20.0), 1e-9);
+    // At 2x oversampling a full-scale square comes out at the ceiling.
+    ASSERT_TRUE(p.Load(*p.Save()));
+    p.plugin->GetDescription().oversamplingChoice = 1;
+    p.plugin->ApplyOversamplingChoice();
+    p.plugin->Restart();
+    float peak = 0.0f;
+    for (int32_t block = 0; block < 8; ++block) {
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < 512; ++i) p.host.Input(c)[size_t(i)] = i % 2 ? 1.0f : -1.0f;
+        p.host.Process(512);
+        for (int32_t c = 0; c < 2; ++c)
+            for (float y : p.host.Output(c)) peak = std::max(peak, std::fabs(y));
+    }
+    EXPECT_LE(peak, float(std::pow(10.0, -6.0 / 20.0)) + 1e-6f);
+
+    // The table's lookup says so first, then the product.
+    Product missing([](YXMLItem& d) { SetOption(d, "CeilingParam", "No such parameter"); });
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings.back().find("Ceiling parameter has not been found."), std::string::npos)
+        << warnings.back();
+}
+
+// With "resetonpreset" a preset applies behind the processing lock and the
+// plug-in is set up afresh with it (which reports its latency again).
+TEST(CustomPluginTests, ResetOnPresetRestartsThePlugInWithThePreset) {
+    for (bool reset : {false, true}) {
+        Product p([&](YXMLItem& d) {
+            if (reset) SetOption(d, "resetonpreset", "1");
+        });
+        ASSERT_TRUE(p.started);
+        YXMLItem tree(Text("preset"));
+        tree.SetFlags(uint8_t(tree.GetFlags() | kStoreRootPreset));
+        p.plugin->SavePresetTree(tree, YString());
+        const int32_t before = p.host.latencyReports.Count();
+        p.plugin->LoadPresetTree(tree, YString());
+        EXPECT_EQ(p.host.latencyReports.Count() - before, reset ? 1 : 0) << reset;
+        EXPECT_TRUE(p.plugin->Locks().GetProcessingLock().Acquire(false, 1, false)) << reset;
+        p.plugin->Locks().GetProcessingLock().Release(1);
+    }
+}
+
+// The product line stores "AuditionDifference" with its global settings and
+// "Sinc" with its processing settings (each written while on), as its
+// modular contents show.
+TEST(CustomPluginTests, TheContentsCarryAuditionDifferenceAndSinc) {
+    Product p;
+    p.plugin->GetBuiltIns().switches.auditionDifference.store(1);
+    p.plugin->Context().sincSwitch = 1;
+    std::unique_ptr<YXMLItem> contents = p.SaveContents();
+    std::string text;
+    {
+        YMemoryStream stream;
+        contents->WriteXMLText(stream, false, false);
+        text.assign(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
+    }
+    EXPECT_NE(text.find("AuditionDifference"), std::string::npos);
+    EXPECT_NE(text.find("Sinc"), std::string::npos);
+    EXPECT_EQ(text.find("SynchronizePhase"), std::string::npos);
+    Product other;
+    ASSERT_TRUE(other.LoadContents(*contents));
+    EXPECT_EQ(other.plugin->GetBuiltIns().switches.auditionDifference.load(), 1);
+    EXPECT_EQ(other.plugin->Context().sincSwitch, 1);
+}
+
+// The product's shared context takes the automation-group options of its
+// description; the product's own description leaves them at their defaults.
+TEST(CustomPluginTests, AutomationGroupOptionsComeFromTheDescription) {
+    Product plain;
+    EXPECT_EQ(plain.plugin->Context().automationGroups.modularExMods, 1);
+    EXPECT_EQ(plain.plugin->Context().automationGroups.zestraCompAutomateFollowerEq, 0);
+    EXPECT_EQ(plain.plugin->GetDescription().switchA.GetValue(), 1);
+    EXPECT_TRUE(plain.plugin->GetDescription().switchA.IsSet());
 }

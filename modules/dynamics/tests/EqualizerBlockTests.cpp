@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "modules/dynamics/EqBandStateSet.h"
+#include "modules/dynamics/EqFilterResponse.h"
 #include "modules/dynamics/tests/EqualizerTestBands.h"
 
 using EqualizerTestBands::Bench;
@@ -260,4 +261,68 @@ TEST(EqualizerBlockTests, StaticBandsRunTogetherAsEachBandAlone) {
             EXPECT_LT(worst, 1e-5f) << "channel " << k << (split ? " split" : " whole");
         }
     }
+}
+
+TEST(EqualizerBlockTests, TransientHearsTheRisesOfATone) {
+    // A 1 kHz tone at 0.5 through a band at 1 kHz cutting 12 dB per unit of
+    // level: the level alone holds it at -6 dB; at Transient 1 the band
+    // answers only the tone's onset and lets the steady tone through.
+    struct Case {
+        double transient;
+        double steadyDb;
+        float onsetBelow;
+    };
+    for (const Case& c : {Case{0.0, -6.0, 1.0f}, Case{0.5, -3.0, 1.0f}, Case{1.0, 0.0, 0.42f}}) {
+        Bench b;
+        EqBandItem& item = b.PlaceDynamic(0, 1000, -12.0, 1.0);
+        item.dynamics.Attack = 0.001;
+        item.dynamics.Release = 0.01;
+        item.dynamics.RMSLength = 0.01;
+        item.dynamics.Transient = c.transient;
+        item.RefreshCopies();
+        for (int32_t k = 0; k < 2; ++k) b.Sine(k, 0.5, 1000);
+        b.Rebuild();
+        b.Run(8192);
+        float onset = 0.0f;
+        // The first retune step runs at the gain the band starts with.
+        for (size_t i = 24; i < 96; ++i) onset = std::max(onset, std::fabs(b.out[0][i]));
+        EXPECT_LT(onset, c.onsetBelow) << c.transient;
+        EXPECT_NEAR(20.0 * std::log10(SteadyPeak(b.out[0]) / 0.5), c.steadyDb, 0.1) << c.transient;
+    }
+}
+
+TEST(EqualizerBandStateTests, RebuildsDesignDynamicBandsWithTheirRunningGain) {
+    // A constant level through an instant detector holds each band at a
+    // known gain; a rebuild must design its filters there, not at the
+    // static 0 dB, and a band state beyond the last build starts at 0 dB.
+    Bench b;
+    b.PlaceDynamic(0, 1000, -12.0, 0.0);
+    b.Constant(0, 0.5f);
+    b.Constant(1, 0.25f);
+    b.Rebuild();
+    b.Run(256);
+    const double gain0 = -12.0 * std::sqrt(2 * 0.25), gain1 = -12.0 * std::sqrt(2 * 0.0625);
+    ASSERT_NEAR(b.eq.bandStates.bandGains.at(0)[0], gain0, 1e-3);
+    ASSERT_NEAR(b.eq.bandStates.bandGains.at(0)[1], gain1, 1e-3);
+
+    b.eq.Band(0).x = std::log10(1100.0);
+    b.eq.Band(0).RefreshCopies();
+    b.Rebuild();
+    const EqBandState& moved = *b.eq.pendingStates.states[0];
+    ASSERT_EQ(moved.filters.size(), 2u);
+    EXPECT_NEAR(EqFilterResponseDb(moved.filters[0], 1100.0, 48000.0), gain0, 1e-3);
+    EXPECT_NEAR(EqFilterResponseDb(moved.filters[1], 1100.0, 48000.0), gain1, 1e-3);
+    EXPECT_NEAR(b.eq.pendingStates.bandGains.at(0)[0], gain0, 1e-3);
+
+    b.PlaceDynamic(1, 3000, -12.0, 1.0);
+    b.Rebuild();
+    const EqBandStateSet& grown = b.eq.pendingStates;
+    ASSERT_EQ(grown.count, 2);
+    EXPECT_NEAR(EqFilterResponseDb(grown.states[0]->filters[0], 1100.0, 48000.0), gain0, 1e-3);
+    EXPECT_NEAR(EqFilterResponseDb(grown.states[1]->filters[0], 3000.0, 48000.0), 0.0, 1e-9);
+
+    // Static bands keep their static design.
+    b.Place(1, EqBandItem::kPeak, 3000, 4.0);
+    b.Rebuild();
+    EXPECT_NEAR(EqFilterResponseDb(b.eq.pendingStates.states[1]->filters[0], 3000.0, 48000.0), 4.0, 1e-6);
 }

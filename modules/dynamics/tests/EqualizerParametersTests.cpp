@@ -68,7 +68,8 @@ TEST(EqualizerParametersTests, BandParametersTakeTheirNamesRangesDefaultsAndMark
             const std::string name = std::string(c.name) + " " + std::to_string(band + 1);
             SCOPED_TRACE(name);
             EXPECT_EQ(Utf8(YString(p->GetName())), name);
-            EXPECT_EQ(p->GetOwner(), nullptr);
+            // The set-up gives them no owner; the engine's host table makes them the engine's.
+            EXPECT_EQ(p->GetOwner(), static_cast<YParameterOwner*>(&*engine));
             EXPECT_FALSE(p->HasOption(YAutomatable::kStored));
             EXPECT_FALSE(p->HasOption(YAutomatable::kAutomatable));
             EXPECT_TRUE(p->HasOption(c.option));
@@ -388,14 +389,16 @@ TEST(EqualizerParametersTests, BandParametersJoinTheHostTableByBand) {
     table.Clear();
     table.AddSetParameters();
     EqBandParameterSet& set = engine->Equalizer().bandParameters;
-    ASSERT_EQ(table.GetTableSize(), 85);
-    for (int32_t row = 0; row < table.GetTableSize(); row++) {
-        YAutomatable* p = table.GetParameter(row);
+    // The followers' curve targets come first; the bands are the last 85 rows.
+    const int32_t first = table.GetTableSize() - 85;
+    ASSERT_GE(first, 0);
+    for (int32_t row = 0; row < 85; row++) {
+        YAutomatable* p = table.GetParameter(first + row);
         EXPECT_EQ(p, set.groups[size_t(row / 17)]->Member(row % 17)) << row;
         EXPECT_EQ(p->GetOwner(), static_cast<YParameterOwner*>(&*engine)) << row;
     }
-    EXPECT_EQ(table.GetEntry(23)->idName.ToUtf8(), "Eq - EQ 2 - Harmonics semitones 2");
-    EXPECT_EQ(table.GetEntry(84)->idName.ToUtf8(), "Eq - EQ 5 - Transient 5");
+    EXPECT_EQ(table.GetEntry(first + 23)->idName.ToUtf8(), "Eq - EQ 2 - Harmonics semitones 2");
+    EXPECT_EQ(table.GetEntry(first + 84)->idName.ToUtf8(), "Eq - EQ 5 - Transient 5");
 }
 
 TEST(EqualizerParametersTests, SlopesComeBackThroughTheSettingsOnly) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,23 @@ TEST(YZestraCompParametersTests, FollowerAndProcessorPanelsAreNumberedAndStartWi
     EXPECT_EQ(engine->Parameters().processorParameters[1].tab.GetOwner(), nullptr);
 }
 
+// The engine makes as many modulators as the settings its owner shares ask
+// for (the product asks for none); a plug-in's own settings ask for eight.
+TEST(YZestraCompParametersTests, TheEngineMakesTheModulatorsItsOwnerShares) {
+    for (int32_t count : {0, 3}) {
+        YTestHostAdapter adapter;
+        auto* owner = new YTestGainPlugin(2);
+        ASSERT_TRUE(adapter.Start(owner, 48000, 2, 2, 256));
+        owner->Context().dynamicsModulatorCount = count;
+        std::unique_ptr<YZestraComp> engine(static_cast<YZestraComp*>(CreateYZestraComp(nullptr)));
+        owner->AttachChild(engine.get(), true);
+        EXPECT_EQ(engine->GetModulatorCount(), count);
+        engine->GetChildren().DetachMIDIFromParent();
+    }
+    Engine standalone;
+    EXPECT_EQ(standalone->GetModulatorCount(), 8);
+}
+
 TEST(YZestraCompParametersTests, RatioTextsOfTheEngineReadBack) {
     Engine engine;
     YProcessorRatioParameter& ratio = engine->Parameters().processorParameters[0].ratio;
@@ -122,6 +140,54 @@ TEST(YZestraCompParametersTests, MovingLookAheadAsksForALatencyReport) {
     engine->latencyChanged.ConnectMethod(&listener, &LatencyListener::On);
     engine->Parameters().lookAhead.SetNormalized(0.5);
     EXPECT_EQ(listener.flags, (std::vector<int32_t>{1}));
+}
+
+// Each follower offers its side-chain equaliser and its two transformation
+// curves to links and modulators: three targets per slot, in slot order,
+// listed with the engine's parameters.
+TEST(YZestraCompParametersTests, FollowerCurvesJoinTheTableAsTargetsInSlotOrder) {
+    Engine engine;
+    EXPECT_EQ(engine->CurveTargets().GetTargetCount(), 12);
+    YHostParameterTable& table = engine->GetHostTable();
+    table.Clear();
+    table.AddSetParameters();
+    std::vector<std::string> groups;
+    for (int32_t row = 0; row < table.GetTableSize(); row++) {
+        const std::string name = Utf8(table.GetEntry(row)->idName);
+        if (name.rfind("Follower", 0) != 0) continue;
+        const std::string group = name.substr(0, name.rfind(" - "));
+        if (groups.empty() || groups.back() != group) groups.push_back(group);
+    }
+    const int32_t bands = engine->Slot(0).preprocessor.Eq().BandParameters().SetCount();
+    ASSERT_GT(bands, 0);
+    std::vector<std::string> expected;
+    for (int32_t k = 1; k <= 4; ++k) {
+        const std::string panel = "Follower " + std::to_string(k);
+        for (int32_t b = 1; b <= bands; ++b) expected.push_back(panel + " - EQ " + std::to_string(b));
+        expected.push_back(panel + " - Transformation");
+        expected.push_back(panel + " - Input transformation");
+    }
+    EXPECT_EQ(groups, expected);
+    // Each transformation offers the four attributes of each of its points.
+    int32_t points = 0;
+    for (int32_t row = 0; row < table.GetTableSize(); row++)
+        if (Utf8(table.GetEntry(row)->idName).rfind("Follower 2 - Input transformation - Point 1 ", 0) == 0)
+            ++points;
+    EXPECT_EQ(points, 4);
+}
+
+TEST(YZestraCompParametersTests, WithBothCurveOptionsOffNoFollowerCurveIsATarget) {
+    YZestraComp* raw = static_cast<YZestraComp*>(CreateYZestraComp(nullptr));
+    raw->Context().sideChainCurveTargets = false;
+    raw->Context().transformationCurveTargets = false;
+    YTestHostAdapter adapter;
+    ASSERT_TRUE(adapter.Start(raw, 48000, 2, 2, 256));
+    EXPECT_EQ(raw->CurveTargets().GetTargetCount(), 0);
+    YHostParameterTable& table = raw->GetHostTable();
+    table.Clear();
+    table.AddSetParameters();
+    for (int32_t row = 0; row < table.GetTableSize(); row++)
+        EXPECT_NE(Utf8(table.GetEntry(row)->idName).rfind("Follower", 0), 0u) << row;
 }
 
 } // namespace YZestraCompParametersTestsDetail

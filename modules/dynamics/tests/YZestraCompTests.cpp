@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -244,3 +245,57 @@ TEST(YZestraCompTests, FollowerDelayGrowsOnlyOnTheUIThread) {
 }
 
 } // namespace
+
+// A point parameter of a follower's transformation moves the curve the
+// follower runs through: flattening the output transformation at full
+// scale takes the compression away.
+TEST(YZestraCompTests, TransformationPointParametersMoveTheCurveTheFollowerUses) {
+    Host host;
+    host.M().Slot(0).transformOutEnabled = true;
+    YHostParameterTable& table = host.M().GetHostTable();
+    table.Clear();
+    table.AddSetParameters();
+    YAutomatable* pointY = nullptr;
+    for (int32_t row = 0; row < table.GetTableSize(); row++)
+        if (table.GetEntry(row)->idName.ToUtf8() == "Follower 1 - Transformation - Point 2 Y")
+            pointY = table.GetParameter(row);
+    ASSERT_NE(pointY, nullptr);
+    FillSquare(host, 512, 1.0f);
+    host.Process(512);
+    EXPECT_NEAR(std::fabs(host.out[0][511]), CurveGain(1.0, 0.5, 4.0), 1e-4);
+    pointY->SetNormalized(0.0);
+    host.Process(512);
+    EXPECT_NEAR(std::fabs(host.out[0][511]), 1.0, 1e-4);
+}
+
+// The engine's analyzer is set up with the engine and hears the input on
+// its first input and the output on its second, but only while an editor
+// shows it: without one the blocks feed nothing.
+TEST(YZestraCompTests, AnalyzerHearsInputAndOutputWhileShown) {
+    for (int32_t editors : {0, 1}) {
+        Host host;
+        YSpectrumAnalyzer& analyzer = host.M().Analyzer();
+        EXPECT_EQ(analyzer.GetFFTSize(), 4096);
+        EXPECT_EQ(analyzer.GetSignalRoute(), 3);
+        analyzer.editorCount.store(editors);
+        for (int32_t block = 0; block < 24; ++block) {
+            for (auto& channel : host.in)
+                for (int32_t i = 0; i < 2048; ++i)
+                    channel[size_t(i)] =
+                        float(0.5 * std::sin(2 * M_PI * 1000.0 * (block * 2048 + i) / kRate));
+            host.Process(2048);
+        }
+        for (int32_t input = 0; input < 2; ++input) {
+            YAnalyzerInput& in = analyzer.GetInput(input);
+            if (editors == 0) {
+                EXPECT_EQ(in.GetFrameCount(), 0u) << input;
+                continue;
+            }
+            ASSERT_GT(in.GetFrameCount(), 10u) << input;
+            std::vector<float> spectrum(2048);
+            in.GetAccumulator(0, 0)->Output(spectrum.data());
+            const size_t peak = size_t(std::max_element(spectrum.begin(), spectrum.end()) - spectrum.begin());
+            EXPECT_NEAR(double(peak), 1000.0 * 4096 / kRate, 1.0) << input;
+        }
+    }
+}

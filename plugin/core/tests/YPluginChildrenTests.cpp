@@ -48,6 +48,9 @@ struct Plugin : YTestGainPlugin {
     int32_t GetMultiParameterValueCount() override { return int32_t(multi.size()); }
     YAutomatable* GetMultiParameterValue(int32_t index) override { return multi[size_t(index)]; }
 
+    void OnMIDIReceiversChanged() override { ++midiReceiverChanges; }
+    int32_t midiReceiverChanges = 0;
+
     void Adopt(Plugin& child) {
         AttachChild(&child, false);
         children.push_back(&child);
@@ -106,13 +109,13 @@ TEST(YPluginChildrenTests, AChildSharesContextLocksAndMIDIAndRecordsNoUndo) {
     EXPECT_NE(first.GetOptions().kindFlags2 & YPluginOptions::Kind2::kInitialized, 0);
 
     EXPECT_EQ(parent.GetChildren().GetMIDIReceivers(), (std::vector<YAudioPlugin*>{&first, &second}));
-    const uint8_t note[4] = {0x90, 60, 100, 0};
-    parent.GetChildren().ForwardMIDIToReceivers(5, note);
-    EXPECT_EQ(first.GetMIDIQueue().Count(), 1);
-    EXPECT_EQ(second.GetMIDIQueue().Count(), 1);
+    EXPECT_EQ(parent.midiReceiverChanges, 2) << "the parent hears of each";
     // Shutting a child down takes exactly its own MIDI part off the list.
     first.Shutdown();
     EXPECT_EQ(parent.GetChildren().GetMIDIReceivers(), std::vector<YAudioPlugin*>{&second});
+    EXPECT_EQ(parent.midiReceiverChanges, 3);
+    first.Shutdown();
+    EXPECT_EQ(parent.midiReceiverChanges, 3) << "a child already off the list changes nothing";
     second.Shutdown();
     parent.Shutdown();
 
@@ -279,7 +282,7 @@ TEST(YPluginChildrenTests, LinkTargetsAreLookedUpAgainByName) {
     EXPECT_EQ(links.links[1].targetIndex, 0);
     EXPECT_FALSE(links.links[1].inUse);
     EXPECT_EQ(links.links[2].targetIndex, -1);
-    EXPECT_FALSE(links.links[2].inUse);
+    EXPECT_TRUE(links.links[2].inUse) << "a missing row leaves the link on, waiting for it";
 
     EXPECT_EQ(plugin.IsModulationTarget(&plugin.gain), 1);
     EXPECT_EQ(plugin.IsModulationTarget(&plugin.GetBuiltIns().bypass), 1);
@@ -289,6 +292,17 @@ TEST(YPluginChildrenTests, LinkTargetsAreLookedUpAgainByName) {
     plugin.UpdateChildren();
     EXPECT_EQ(controller.links[0].targetIndex, -1);
     EXPECT_EQ(plugin.IsModulationTarget(&plugin.gain), 0);
+    // A link whose row went away targets it again once it is back, and a
+    // name found under a former form takes the row's.
+    links.links[0].targetName = YString::ConstructAnsi("Gone");
+    plugin.UpdateChildren();
+    EXPECT_EQ(links.links[0].targetIndex, -1);
+    EXPECT_EQ(plugin.IsModulationTarget(&plugin.GetBuiltIns().bypass), 0);
+    links.links[0].targetName = YString::ConstructAnsi("Band 1 - Bypass");
+    plugin.UpdateChildren();
+    EXPECT_TRUE(links.links[0].inUse);
+    EXPECT_EQ(links.links[0].targetName, YString::ConstructAnsi("Bypass"));
+    EXPECT_EQ(plugin.IsModulationTarget(&plugin.GetBuiltIns().bypass), 1);
     // The locked-parameter list counts too.
     YParamLock::Target locked;
     locked.hostIndex = 0;

@@ -8,6 +8,7 @@
 #include "dsp/YAttributeStore.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/core/YChannelModes.h"
+#include "plugin/modulators/YLFO.h"
 #include "plugin/multiband/YAudioPluginMB.h"
 #include "runtime/YEvent.h"
 #include "testing/YTestHostAdapter.h"
@@ -546,6 +547,36 @@ TEST(YAudioPluginMBTests, TheAnalyzerIsSizedOnlyOnceSomeoneCanLook) {
 
 namespace YAudioPluginMBEdgeTests {
 
+// A module with two modulators of its own splits its side-chain into bands
+// while an enabled one of them follows the side-chain.
+TEST(YAudioPluginMBTests, AModulatorOnTheSideChainMakesTheModuleSplitIt) {
+    struct Case {
+        int32_t inputBuses;
+        bool firstOn, firstSideChain, secondOn;
+        bool split;
+    };
+    for (const Case& c : {Case{2, false, false, false, false}, Case{2, true, false, false, false},
+                          Case{2, true, true, false, true}, Case{2, false, true, true, false},
+                          Case{1, true, true, false, false}}) {
+        YTestHostAdapter adapter;
+        auto* parent = new YTestGainPlugin(2);
+        ASSERT_TRUE(adapter.Start(parent, 48000.0, 2, 2, 256));
+        TestMB module;
+        module.GetOptions().modulatorCount = 2;
+        module.GetConfiguration().inputBusCount = c.inputBuses;
+        parent->AttachChild(&module, true);
+        ASSERT_EQ(module.GetModulatorCount(), 2);
+        module.GetModulator(0)->enabledParameter.SetOn(c.firstOn);
+        module.GetModulator(0)->sideChain.SetOn(c.firstSideChain);
+        module.GetModulator(1)->enabledParameter.SetOn(c.secondOn);
+        module.UpdateModulatorsActive();
+        module.UpdateActivity();
+        EXPECT_EQ(module.IsSideChainActive(), c.split)
+            << c.inputBuses << " " << c.firstOn << c.firstSideChain << c.secondOn;
+        module.GetChildren().DetachMIDIFromParent();
+    }
+}
+
 TEST(YAudioPluginMBTests, BandEdgesReadAndShowByTheCrossoverMode) {
     Host host;
     TestMB& m = host.M();
@@ -779,3 +810,51 @@ TEST(YAudioPluginMBCrossoverTests, ABypassedChannelKeepsThePhaseOfTheBandSum) {
 }
 
 } // namespace
+
+// The crossover's parameters: captions for the editor, version codes, which
+// reach the crossover at once, and which hosts may automate.
+TEST(YAudioPluginMBTests, ParametersCarryTheirCaptionsVersionsAndOptions) {
+    Host host(YAudioPluginMB::kHasInputGain | YAudioPluginMB::kHasOutputGain);
+    YAudioPluginMB& m = host.M();
+    struct Case {
+        YParameter* parameter;
+        const char* caption;
+        int32_t version;
+        bool immediate, automatable;
+    };
+    const Case cases[] = {
+        {&m.inputGainParameter, "Input", 0, false, true},
+        {&m.outputGainParameter, "Output", 0, false, true},
+        {&m.crossoverTypeParameter, "Crossover type", 110000, true, true},
+        {&m.analogModeParameter, "Crossover analog mode", 110000, true, true},
+        {&m.levelSlopeParameter, "Level slope", 92000, false, true},
+        {&m.levelValueParameter, "Level", 92000, false, true},
+        {&m.toneParameter, "Tone", 110000, true, true},
+        {&m.smoothingParameter, "Smoothing", 110000, true, true},
+        {&m.transientReleaseParameter, "Transient release", 110000, true, true},
+        {&m.transientResolutionParameter, "Transient resolution", 110000, true, true},
+        {&m.spectralResolutionParameter, "Spectral resolution", 110000, true, true},
+        {m.bandGainParameters[0].get(), "Band gain 1", 0, false, true},
+        {m.bandEdgeParameters[4].get(), "Band limit 5", 0, false, true},
+        {m.bandMuteParameters[2].get(), "Band mute 3", 0, true, false},
+        {m.bandBypassParameters[5].get(), "Band bypass 6", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.parameter->GetName().ToUtf8();
+        EXPECT_EQ(c.parameter->GetCaption().ToUtf8(), c.caption) << name;
+        EXPECT_EQ(c.parameter->GetVersion(), c.version) << name;
+        EXPECT_EQ(c.parameter->HasOption(YAutomatable::kImmediate), c.immediate) << name;
+        EXPECT_EQ(c.parameter->HasOption(YAutomatable::kAutomatable), c.automatable) << name;
+    }
+    EXPECT_NE(m.inputGainParameter.GetHelpText().ToUtf8().find("before it is split into bands"),
+              std::string::npos);
+    EXPECT_TRUE(m.bandEdgeParameters[0]->HasOption(YAutomatable::kFineStep));
+    // A module without a side-chain offers its input and output to its analyzer.
+    EXPECT_EQ(m.analyzer.GetSignalRoute(), 3);
+    EXPECT_FLOAT_EQ(m.analyzer.alpha, 0.3f);
+    EXPECT_FLOAT_EQ(m.analyzer.defaultAlpha, 0.3f);
+
+    Host fixed(YAudioPluginMB::kFixedBands);
+    EXPECT_FALSE(fixed.M().bandGainParameters[0]->HasOption(YAutomatable::kAutomatable));
+    EXPECT_FALSE(fixed.M().bandEdgeParameters[0]->HasOption(YAutomatable::kAutomatable));
+}

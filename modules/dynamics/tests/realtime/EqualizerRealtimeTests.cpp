@@ -45,6 +45,7 @@ TEST(EqualizerRealtimeTests, BlocksNeverAllocateWhileBandsAreEdited) {
             peak.y = -3.0 + (step % 7);
             peak.x = std::log10(500.0 + 100.0 * (step % 11));
             peak.dynamics.Depth = -12.0 + (step % 5);
+            peak.dynamics.Transient = (step % 3) * 0.5;
             peak.RefreshCopies();
             b.eq.Band(2).type = step % 2 ? EqBandItem::kPeak : EqBandItem::kHighShelf;
             b.eq.Band(2).harmonicsDepth = (step % 3) * 0.4;
