@@ -359,6 +359,9 @@ void YAudioPluginMB::OnCrossoverBuildRequested(YCrossoverBuildEvent*) {
     if (latency < 0 || latency == crossoverLatency.load()) return;
     GuardBorder("YAudioPluginMB::OnCrossoverBuildRequested", [&] {
         YAudioPlugin& top = GetTopLevel();
+        // As a load does, the set-up starts just after a block ended, so
+        // that the next block finds the locks free.
+        top.GetBlockRoad().dryBlockFade.WaitForBlockEnd();
         top.GetBlockRoad().latencyTracker.UpdateLatency(top);
     });
 }
