@@ -12,6 +12,7 @@
 #include <cmath>
 #include <vector>
 
+#include "DynamicsSettings.h"
 #include "modules/dynamics/YZestraComp.h"
 #include "testing/YTestHostAdapter.h"
 
@@ -21,53 +22,10 @@ constexpr int32_t kMaxBlock = 1024;
 
 enum Setting { kPlain, kProduct, kEverything, kProductAutomated, kSilenceAfterBurst };
 
-void Set(YRangedParameter& p, double plain) {
-    p.Member().SetValue(plain);
-    p.SyncCurrentValue();
-    p.SyncRampStart();
-}
-void Choose(YChoiceParameter& p, int32_t index) {
-    p.SetNormalizedChecked((index + 0.5) / p.GetStepCount());
-}
-
-void Follower(FollowerParameters& f, bool on, double attack, double releaseMin, double release, int32_t mode,
-              double speed) {
-    f.section.SetOn(on);
-    Set(f.attack, attack);
-    Set(f.releaseMin, releaseMin);
-    Set(f.release, release);
-    Choose(f.releaseMode, mode);
-    Set(f.autoSpeed, speed);
-    Set(f.peakHold, 0);
-    Set(f.rmsLength, 0);
-    Set(f.delay, 0);
-    Set(f.linkChannels, 1);
-    Choose(f.operation, 0);
-    Set(f.depth, 1);
-}
-
-void Processor(ProcessorParameters& p, bool on, double threshold, double ratio, double knee, double range) {
-    p.section.SetOn(on);
-    Set(p.threshold, threshold);
-    Set(p.ratio, ratio);
-    Set(p.knee, knee);
-    Set(p.range, range);
-}
+using namespace DynamicsSettings;
 
 void Configure(YZestraComp& m, Setting setting) {
-    for (YDecibelParameter* g :
-         {&m.Parameters().gainIn, &m.Parameters().drive, &m.Parameters().postGain, &m.Parameters().tempGain,
-          &m.Parameters().outputGain, &m.Parameters().outputGain2, &m.Parameters().postSatGain,
-          &m.Parameters().finalGain, &m.Parameters().grOffset})
-        Set(*g, 0.0);
-    Set(m.Parameters().dryWet, 1);
-    Set(m.Parameters().lookAhead, 0);
-    Set(m.Parameters().maximize, 0);
-    Choose(m.Parameters().shapeMode, 1);
-    for (int32_t k = 0; k < 4; ++k) {
-        Follower(m.Parameters().followerParameters[size_t(k)], k == 0, 0.001, 0, 0.1, 0, 0.1);
-        Processor(m.Parameters().processorParameters[size_t(k)], k == 0, 0.5, 4, 0, 96);
-    }
+    PlainCompressor(m, 0.5, 4, 0.001, 0.1);
     if (setting == kPlain) return;
     if (setting == kEverything) {
         Set(m.Parameters().lookAhead, 0.005);

@@ -21,8 +21,13 @@ endfunction()
 set(YLIB_THREAD_PATTERN "std::thread|std::jthread|std::async|YThread[ (<:]|pthread_create|YForeignLockHolder")
 
 function(ylib_test_binary name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "DISPLAY" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    if(ARG_DISPLAY)
+        # Each test process gets an X server of its own (Xvfb).
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+                              ${PROJECT_SOURCE_DIR}/testing/xvfb-run-test)
+    endif()
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} ylib_testing GTest::gtest GTest::gtest_main pthread)
     # Tests check behaviour, not speed: -O1 builds them much faster (the
     # libraries and kernels keep their own flags).
@@ -34,15 +39,20 @@ function(ylib_test_binary name)
     endif()
 endfunction()
 
-# ylib_tests(<name> SOURCES ... [DEPENDS ...] [ONE_BINARY])
+# ylib_tests(<name> SOURCES ... [DEPENDS ...] [ONE_BINARY] [DISPLAY])
 # One GoogleTest binary per folder; each test case becomes a CTest test. The
 # sources that start threads form <name without _tests>_thread_tests, labelled
 # "threads"; with ONE_BINARY they stay in <name>, labelled "threads" if any does.
+# With DISPLAY every test runs on an X server of its own.
 function(ylib_tests name)
     if(NOT YLIB_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "ONE_BINARY" "" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "ONE_BINARY;DISPLAY" "" "SOURCES;DEPENDS" ${ARGN})
+    set(display)
+    if(ARG_DISPLAY)
+        set(display DISPLAY)
+    endif()
     set(plain)
     set(threaded)
     foreach(source IN LISTS ARG_SOURCES)
@@ -58,15 +68,15 @@ function(ylib_tests name)
         if(threaded)
             set(labels threads)
         endif()
-        ylib_test_binary(${name} SOURCES ${ARG_SOURCES} DEPENDS ${ARG_DEPENDS} LABELS ${labels})
+        ylib_test_binary(${name} SOURCES ${ARG_SOURCES} DEPENDS ${ARG_DEPENDS} LABELS ${labels} ${display})
         return()
     endif()
     if(plain)
-        ylib_test_binary(${name} SOURCES ${plain} DEPENDS ${ARG_DEPENDS})
+        ylib_test_binary(${name} SOURCES ${plain} DEPENDS ${ARG_DEPENDS} ${display})
     endif()
     if(threaded)
         string(REGEX REPLACE "_tests$" "_thread_tests" threadName ${name})
-        ylib_test_binary(${threadName} SOURCES ${threaded} DEPENDS ${ARG_DEPENDS} LABELS threads)
+        ylib_test_binary(${threadName} SOURCES ${threaded} DEPENDS ${ARG_DEPENDS} LABELS threads ${display})
     endif()
 endfunction()
 

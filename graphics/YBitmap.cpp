@@ -126,7 +126,7 @@ bool YBitmap::ClipRect(YRect& r) const noexcept {
     return r.y2 < r.y1 || r.x2 < r.x1;
 }
 
-bool YBitmap::ClipBlit(YRect& r, const YBitmap& source, YPoint& position) const noexcept {
+bool YBitmap::ClipBlit(YRect& r, const YImage& source, YPoint& position) const noexcept {
     if (r.x2 < r.x1 || r.y2 < r.y1) return true;
     int64_t x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2, px = position.x, py = position.y;
     if (x1 < clip.x1) {
@@ -147,8 +147,8 @@ bool YBitmap::ClipBlit(YRect& r, const YBitmap& source, YPoint& position) const 
     }
     x2 = std::min<int64_t>(x2, clip.x2);
     y2 = std::min<int64_t>(y2, clip.y2);
-    if (x2 + px - x1 >= source.width) x2 = x1 + source.width - px - 1;
-    if (y2 + py - y1 >= source.height) y2 = y1 + source.height - py - 1;
+    if (x2 + px - x1 >= source.GetWidth()) x2 = x1 + source.GetWidth() - px - 1;
+    if (y2 + py - y1 >= source.GetHeight()) y2 = y1 + source.GetHeight() - py - 1;
     r = YRect{Saturate(x1), Saturate(y1), Saturate(x2), Saturate(y2)};
     position = YPoint{Saturate(px), Saturate(py)};
     return x2 < x1 || y2 < y1;

@@ -59,9 +59,11 @@ public:
     void SetClipRect(const YRect& r) noexcept;
     // Cuts r to the clip rectangle; true when nothing remains.
     bool ClipRect(YRect& r) const noexcept;
-    // Cuts a blit's destination and moves the source position with it; true
-    // when nothing remains. 64-bit arithmetic: far end points cannot wrap.
-    bool ClipBlit(YRect& r, const YBitmap& source, YPoint& position) const noexcept;
+    // Cuts a blit's destination and moves the source position with it, so
+    // that every pixel left has a source pixel (of a bitmap or a mask: only
+    // its size is read); true when nothing remains. 64-bit arithmetic: far
+    // end points cannot wrap.
+    bool ClipBlit(YRect& r, const YImage& source, YPoint& position) const noexcept;
     // Copies source pixels unblended, alpha included (the Copy mode of the blit).
     void CopyRect(YRect& r, const YBitmap& source, YPoint position) noexcept;
     // Sets the pixels of r to the colour word (the Copy mode of the fill).
@@ -77,6 +79,21 @@ public:
     // is interpolated alike; the weight ends are exact.
     uint32_t& GetPixelBilinear(uint32_t& out, float x, float y) const noexcept;
     uint32_t& GetPixelBicubic(uint32_t& out, float x, float y) const noexcept;
+    // GetPixelBilinear along a row of positions: out[k] at x = (first + k) x
+    // step + start (a single-precision product, then the sum), all at y,
+    // each position held inside the bitmap first. For the stretched blits,
+    // which sample a row at a time.
+    void GetRowBilinear(uint32_t* out, int32_t first, int32_t count, float step, float start,
+                        float y) const noexcept;
+    // One axis of the stretch mapping: destination pixels d1 to d2 onto source
+    // positions s1 to s2 of a source size pixels long, step = (s2 - s1) /
+    // (d2 - d1) per pixel (0 for one pixel). Cuts d1 and d2 to clip1..clip2
+    // and to the source (a negative start moves d1 on to the pixel that
+    // samples 0; an end at or past size pulls d2 back, never forward), with
+    // s1 and s2 following the cuts. False when nothing remains; the
+    // arguments may be changed then.
+    static bool FitStretchAxis(int32_t& d1, int32_t& d2, float& s1, float& s2, float& step, int32_t clip1,
+                               int32_t clip2, int32_t size) noexcept;
     // The Copy mode of the stretched blit: a source rectangle of reals onto r
     // (cut in place), quality 0 nearest, 1 bilinear, 2 bicubic, others draw
     // nothing; alpha scaled by the colour's alpha, nothing blended.

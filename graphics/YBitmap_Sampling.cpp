@@ -1,29 +1,40 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 
 #include "graphics/YAlphaMask.h"
 #include "graphics/YBitmap.h"
 
 namespace {
 
-// Low 8 bits of the weight, rounded to nearest even.
+// Low 8 bits of the weight, rounded to nearest even: the conversion rounds
+// by the current mode, which painting leaves at its default, as nearbyint
+// does (without the library call).
 uint32_t Weight(float fraction) noexcept {
-    return uint32_t(int64_t(std::nearbyint(255.0f * fraction))) & 255;
+    return uint32_t(_mm_cvtss_si64(_mm_set_ss(255.0f * fraction))) & 255;
 }
 
+// Each byte (b x w + a x (255 - w)) >> 8, two bytes a multiply: no product
+// of one byte reaches the next 16-bit field.
 uint32_t MixSamples(uint32_t a, uint32_t b, uint32_t w) noexcept {
     if (w == 255) return b;
     if (w == 0) return a;
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        out |= ((((b >> shift) & 255) * w + ((a >> shift) & 255) * (255 - w)) >> 8) << shift;
-    return out;
+    const uint32_t v = 255 - w;
+    const uint32_t low = (((b & 0x00FF00FFu) * w + (a & 0x00FF00FFu) * v) >> 8) & 0x00FF00FFu;
+    const uint32_t high = ((((b >> 8) & 0x00FF00FFu) * w + ((a >> 8) & 0x00FF00FFu) * v) >> 8) & 0x00FF00FFu;
+    return low | high << 8;
 }
 
 // Truncation toward zero; values outside the int32 range count as negative.
 int32_t Truncated(float v) noexcept {
     return v >= -2147483648.0f && v < 2147483648.0f ? int32_t(v) : -1;
+}
+
+// Truncation toward zero, held within +-2^62 (NaN gives 0).
+int64_t Truncated64(float v) noexcept {
+    constexpr float kLimit = 4611686018427387904.0f;
+    return v >= -kLimit && v <= kLimit ? int64_t(v) : v < 0 ? -int64_t(kLimit) : v > 0 ? int64_t(kLimit) : 0;
 }
 
 uint32_t Clamped(float q) noexcept {
@@ -53,6 +64,28 @@ uint32_t& YBitmap::GetPixelBilinear(uint32_t& out, float x, float y) const noexc
         bottom = width >= 2 ? MixSamples(At(ix, iy + 1), At(ix + 1, iy + 1), fx) : At(ix, iy + 1);
     out = MixSamples(top, bottom, fy);
     return out;
+}
+
+void YBitmap::GetRowBilinear(uint32_t* out, int32_t first, int32_t count, float step, float start,
+                             float y) const noexcept {
+    const float lastX = float(width - 1);
+    y = y >= 0 ? std::min(y, float(height - 1)) : 0;
+    const int32_t iy = height >= 2 ? std::min(int32_t(y), height - 2) : 0;
+    const uint32_t fy = Weight(y - float(iy));
+    const uint32_t* top = &At(0, iy);
+    const uint32_t* bottom = height >= 2 ? top + width : top;
+    for (int32_t k = 0; k < count; ++k) {
+        float x = float(first + k) * step + start;
+        x = x >= 0 ? std::min(x, lastX) : 0;
+        if (width < 2) {
+            out[k] = MixSamples(top[0], bottom[0], fy);
+            continue;
+        }
+        const int32_t ix = std::min(int32_t(x), width - 2);
+        const uint32_t fx = Weight(x - float(ix));
+        out[k] =
+            MixSamples(MixSamples(top[ix], top[ix + 1], fx), MixSamples(bottom[ix], bottom[ix + 1], fx), fy);
+    }
 }
 
 uint32_t& YBitmap::GetPixelBicubic(uint32_t& out, float x, float y) const noexcept {
@@ -88,42 +121,42 @@ uint32_t& YBitmap::GetPixelBicubic(uint32_t& out, float x, float y) const noexce
     return out;
 }
 
+bool YBitmap::FitStretchAxis(int32_t& d1, int32_t& d2, float& s1, float& s2, float& step, int32_t clip1,
+                             int32_t clip2, int32_t size) noexcept {
+    if (d2 < d1 || s1 > s2) return false;
+    step = d1 == d2 ? 0 : (s2 - s1) / float(int64_t(d2) - d1);
+    const float inverse = step == 0 ? 0 : 1 / step;
+    int64_t first = d1, last = d2;
+    if (first < clip1) {
+        s1 += float(clip1 - first) * step;
+        first = clip1;
+    }
+    if (!(s1 >= 0)) {
+        first -= Truncated64(s1 * inverse);
+        s1 = 0;
+    }
+    if (last > clip2) {
+        s2 -= float(last - clip2) * step;
+        last = clip2;
+    }
+    if (s2 >= float(size)) last = std::min(last, first + Truncated64((float(size - 1) - s1) * inverse));
+    if (last < first) return false;
+    d1 = int32_t(first);
+    d2 = int32_t(last);
+    return true;
+}
+
 void YBitmap::StretchCopy(YRect& r, const YBitmap& source, float sx1, float sy1, float sx2, float sy2,
                           const uint32_t* colour, int32_t quality) noexcept {
-    if (r.x2 < r.x1 || r.y2 < r.y1 || sx1 > sx2 || sy1 > sy2 || !pixels || !source.pixels) return;
-    if (quality < 0 || quality > 2) return;
-    const float stepX = r.x1 == r.x2 ? 0 : (sx2 - sx1) / float(r.x2 - r.x1);
-    const float stepY = r.y1 == r.y2 ? 0 : (sy2 - sy1) / float(r.y2 - r.y1);
-    const float invX = stepX == 0 ? 0 : 1 / stepX, invY = stepY == 0 ? 0 : 1 / stepY;
-    if (r.x1 < clip.x1) {
-        sx1 += float(clip.x1 - r.x1) * stepX;
-        r.x1 = clip.x1;
-    }
-    if (r.y1 < clip.y1) {
-        sy1 += float(clip.y1 - r.y1) * stepY;
-        r.y1 = clip.y1;
-    }
-    if (!(sx1 >= 0)) {
-        r.x1 -= Truncated(sx1 * invX);
-        sx1 = 0;
-    }
-    if (!(sy1 >= 0)) {
-        r.y1 -= Truncated(sy1 * invY);
-        sy1 = 0;
-    }
-    if (r.x2 > clip.x2) {
-        sx2 -= float(r.x2 - clip.x2) * stepX;
-        r.x2 = clip.x2;
-    }
-    if (r.y2 > clip.y2) {
-        sy2 -= float(r.y2 - clip.y2) * stepY;
-        r.y2 = clip.y2;
-    }
-    if (sx2 >= float(source.width)) r.x2 = r.x1 + Truncated((float(source.width - 1) - sx1) * invX);
-    if (sy2 >= float(source.height)) r.y2 = r.y1 + Truncated((float(source.height - 1) - sy1) * invY);
-    if (r.x2 < r.x1 || r.y2 < r.y1) return;
+    if (!pixels || !source.pixels || quality < 0 || quality > 2) return;
+    float stepX = 0, stepY = 0;
+    if (!FitStretchAxis(r.x1, r.x2, sx1, sx2, stepX, clip.x1, clip.x2, source.width) ||
+        !FitStretchAxis(r.y1, r.y2, sy1, sy2, stepY, clip.y1, clip.y2, source.height))
+        return;
     const uint32_t opacity = *colour >> 24;
     const bool nearest = quality == 0 || source.width < 2 || source.height < 2;
+    // The cut leaves positions from 0 to the last pixel, up to rounding.
+    const float lastX = float(source.width - 1), lastY = float(source.height - 1);
     for (int32_t y = r.y1; y <= r.y2; ++y)
         for (int32_t x = r.x1; x <= r.x2; ++x) {
             const float px = float(x - r.x1) * stepX + sx1, py = float(y - r.y1) * stepY + sy1;
@@ -133,9 +166,9 @@ void YBitmap::StretchCopy(YRect& r, const YBitmap& source, float sx1, float sy1,
                 const int32_t ny = std::clamp(Truncated(std::nearbyint(py)), 0, source.height - 1);
                 sample = source.At(nx, ny);
             } else if (quality == 1) {
-                source.GetPixelBilinear(sample, px, py);
+                source.GetPixelBilinear(sample, std::min(px, lastX), std::min(py, lastY));
             } else {
-                source.GetPixelBicubic(sample, px, py);
+                source.GetPixelBicubic(sample, std::min(px, lastX), std::min(py, lastY));
             }
             At(x, y) = ScaledAlpha(sample, opacity);
         }
@@ -148,13 +181,13 @@ void YBitmap::RotatedCopy(YRect& r, const YBitmap& source, float sx1, float sy1,
     const YRect passed = r;
     if (ClipRect(r)) return;
     const float cx = (sx1 + sx2) * 0.5f, cy = (sy1 + sy2) * 0.5f;
-    const float scaleX = (sx2 - sx1) * (1 / float(passed.x2 - passed.x1));
-    const float scaleY = (sy2 - sy1) * (1 / float(passed.y2 - passed.y1));
+    const float scaleX = (sx2 - sx1) * (1 / float(int64_t(passed.x2) - passed.x1));
+    const float scaleY = (sy2 - sy1) * (1 / float(int64_t(passed.y2) - passed.y1));
     const uint32_t opacity = *colour >> 24;
     for (int32_t y = r.y1; y <= r.y2; ++y)
         for (int32_t x = r.x1; x <= r.x2; ++x) {
-            const float u = float(x - passed.x1) * scaleX + (sx1 - cx);
-            const float v = float(y - passed.y1) * scaleY + (sy1 - cy);
+            const float u = float(int64_t(x) - passed.x1) * scaleX + (sx1 - cx);
+            const float v = float(int64_t(y) - passed.y1) * scaleY + (sy1 - cy);
             const float qx = u * cs + cx - v * sn, qy = v * cs + (u * sn + cy);
             // Also false for a rectangle one pixel wide or high (no number).
             if (!(qx >= sx1 && qx <= sx2 && qy >= sy1 && qy <= sy2)) continue;

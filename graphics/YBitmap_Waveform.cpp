@@ -4,6 +4,7 @@
 
 #include "core/YException.h"
 #include "graphics/YBitmap.h"
+#include "graphics/YLineClipping.h"
 #include "graphics/YWaveform.h"
 
 namespace {
@@ -21,51 +22,6 @@ double Transform(double v, YWaveformScale scale) noexcept {
     default:
         return v;
     }
-}
-
-// Clips a segment to an inclusive rectangle; the first point ends up left.
-// Products in 64 bits, so far end points cannot wrap.
-bool ClipLine(const YRect& r, int64_t& x1, int64_t& y1, int64_t& x2, int64_t& y2) noexcept {
-    if (r.x2 < r.x1 || r.y2 < r.y1) return false;
-    if (x1 > x2) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-    }
-    const auto code = [&](int64_t x, int64_t y) {
-        return (x < r.x1 ? 1 : 0) | (x > r.x2 ? 2 : 0) | (y < r.y1 ? 4 : 0) | (y > r.y2 ? 8 : 0);
-    };
-    int c1 = code(x1, y1), c2 = code(x2, y2);
-    if (c1 & c2) return false;
-    if ((c1 | c2) & 1) {
-        y1 = y1 + (y2 - y1) * (r.x1 - x1) / (x2 - x1);
-        x1 = r.x1;
-    }
-    if ((c1 | c2) & 2) {
-        y2 = y2 - (y2 - y1) * (x2 - r.x2) / (x2 - x1);
-        x2 = r.x2;
-    }
-    c1 = code(x1, y1);
-    c2 = code(x2, y2);
-    if (c1 & c2) return false;
-    if ((c1 | c2) & 4) {
-        if (y1 < r.y1) {
-            x1 = x1 + (r.y1 - y1) * (x2 - x1) / (y2 - y1);
-            y1 = r.y1;
-        } else {
-            x2 = x2 + (x2 - x1) * (r.y1 - y2) / (y2 - y1);
-            y2 = r.y1;
-        }
-    }
-    if ((c1 | c2) & 8) {
-        if (y1 > r.y2) {
-            x1 = x1 - (x2 - x1) * (y1 - r.y2) / (y2 - y1);
-            y1 = r.y2;
-        } else {
-            x2 = x2 - (x2 - x1) * (y2 - r.y2) / (y2 - y1);
-            y2 = r.y2;
-        }
-    }
-    return true;
 }
 
 // The bar rule: the colour averaged with what is there, alpha at least 240.
@@ -88,8 +44,8 @@ void PaintBarPixel(uint32_t& p, uint32_t c) noexcept {
 
 void YBitmap::DrawGraphLine(YPoint from, YPoint to, const YGraphLineStyle* style) noexcept {
     if (!pixels) return;
-    int64_t x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
-    if (!ClipLine(clip, x0, y0, x1, y1)) return;
+    if (!ClipLineToRect(clip, from, to)) return;
+    const int64_t x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
     const uint32_t colour = style->colour, alpha = colour >> 24, floor = style->alphaFloor;
     const auto inside = [&](int64_t x, int64_t y) {
         return x >= clip.x1 && x <= clip.x2 && y >= clip.y1 && y <= clip.y2;

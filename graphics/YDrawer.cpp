@@ -8,17 +8,24 @@
 
 namespace {
 
-// The processor's default conversion: nearest, halves to even.
-int32_t NearestEven(double v) noexcept {
-    return int32_t(std::nearbyint(v));
+// The processor's default conversion: nearest, halves to even. False for a
+// value that is not a number or rounds outside 32 bits.
+bool NearestEven(double v, int32_t& out) noexcept {
+    const double rounded = std::nearbyint(v);
+    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) return false;
+    out = int32_t(rounded);
+    return true;
 }
 
 } // namespace
 
+// A corner that is not finite or lies beyond 32 bits draws nothing.
 void YDrawer::StretchBlt(YRectF destination, const YBitmap* source, YRect sourceRect, uint8_t opacity,
                          YMixingMode mode) {
-    const YRect r{NearestEven(destination.x1), NearestEven(destination.y1), NearestEven(destination.x2),
-                  NearestEven(destination.y2)};
+    YRect r;
+    if (!NearestEven(destination.x1, r.x1) || !NearestEven(destination.y1, r.y1) ||
+        !NearestEven(destination.x2, r.x2) || !NearestEven(destination.y2, r.y2))
+        return;
     StretchBlt(r, source, sourceRect, opacity, mode);
 }
 

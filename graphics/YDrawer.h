@@ -106,7 +106,8 @@ public:
     virtual void StretchBlt(YRect destination, const YBitmap* source, YRect sourceRect, uint8_t opacity,
                             YMixingMode mode) = 0;
     // The real destination: each corner to the nearest integer, halves to
-    // even, then the first StretchBlt.
+    // even, then the first StretchBlt. A corner that is not finite or
+    // rounds beyond 32 bits draws nothing.
     virtual void StretchBlt(YRectF destination, const YBitmap* source, YRect sourceRect, uint8_t opacity,
                             YMixingMode mode);
     // The second forms of AlphaMask and BitBlt: the first forms with copies

@@ -41,7 +41,7 @@ constexpr int32_t kMixingModeCount = 27;
 
 // True for the modes that draw (1 to 26).
 constexpr bool IsDrawingMode(YMixingMode mode) noexcept {
-    return uint32_t(int32_t(mode) - 1) <= 25u;
+    return uint32_t(int32_t(mode)) - 1u <= 25u;
 }
 
 // The mode named by a description's "op" word, compared without regard to

@@ -1,4 +1,5 @@
 #include "parameters/YExpression.h"
+#include "core/YRandom.h"
 
 #include <algorithm>
 #include <bit>
@@ -39,7 +40,7 @@ double To01(double a, double b, double c) noexcept {
 }
 
 double Random(double a) noexcept {
-    const uint32_t bits = uint32_t(DrawRandomState() >> 16);
+    const uint32_t bits = GlobalRandom.NextRaw();
     const double unit = bits == 0xFFFFFFFFu ? 0.0 : double(bits) * kRandomScale;
     return a * unit;
 }

@@ -119,8 +119,5 @@ YDriftState* YModulationContext::TakeDriftState() noexcept {
 }
 
 double YModulationContext::NextReal() noexcept {
-    randomState = (randomState * 25214903917ull + 11ull) & kRandomMask;
-    uint32_t raw = uint32_t(randomState >> 16);
-    if (raw == 0xFFFFFFFFu) raw = 0;
-    return double(raw) * 2.3283064370807974e-10;
+    return random.NextReal();
 }

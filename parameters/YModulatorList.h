@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/YRandom.h"
 #include "core/YString.h"
 
 class YModulationContext;
@@ -164,7 +165,7 @@ public:
     // drift states made so far. UI thread.
     void Prepare(const YModulatorList& list, int32_t maxBlock, int32_t driftStates = kDefaultDriftStates);
     // Seeds the random generator that drift draws from.
-    void Seed(uint64_t seed) noexcept { randomState = seed & kRandomMask; }
+    void Seed(uint64_t seed) noexcept { random.Seed(seed); }
     int32_t GetMaxBlock() const noexcept { return maxBlock; }
 
     // A new block: nothing is rendered yet, drift states are handed out from
@@ -187,7 +188,6 @@ public:
 
 private:
     friend class YModulatorList;
-    static constexpr uint64_t kRandomMask = 0xFFFFFFFFFFFFull;
 
     struct CacheEntry {
         // maxBlock floats.
@@ -204,5 +204,5 @@ private:
     std::vector<YDriftState> drift;
     int32_t driftCount = 0;
     int32_t driftTaken = 0;
-    uint64_t randomState = 0;
+    YRandom random;
 };

@@ -1,4 +1,5 @@
 #include "parameters/YParameterKinds.h"
+#include "core/YRandom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +80,7 @@ double YIntValueParameter::GetDefaultNormalized() const {
 
 void YIntValueParameter::Randomize() {
     if (!(optionByte & kRandomizable)) return;
-    const uint32_t draw = uint32_t(DrawRandomState() >> 16);
+    const uint32_t draw = GlobalRandom.NextRaw();
     const int64_t span = int64_t(value->GetMax()) - value->GetMin() + 1;
     value->SetValue(span > 0 ? int32_t(value->GetMin() + int64_t(draw % uint64_t(span))) : value->GetMin());
 }

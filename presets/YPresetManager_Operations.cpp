@@ -1,6 +1,7 @@
 #include <string>
 
 #include "core/YException.h"
+#include "core/YRandom.h"
 #include "core/YTextCompare.h"
 #include "io/streams/YMemoryStream.h"
 #include "parameters/YStore.h"
@@ -123,7 +124,7 @@ bool YPresetManager::LoadRandomPreset() {
     std::vector<YXMLItem*> noList;
     size_t candidate = 0;
     for (int32_t draw = 0; draw < 10; draw++) {
-        const uint32_t number = uint32_t(DrawRandomState() >> 16);
+        const uint32_t number = GlobalRandom.NextRaw();
         candidate = number % list.size();
         if (CompareTextNoCase(GetPresetPath(*list[candidate], list), currentPreset->presetID) != 0) break;
     }

@@ -1,4 +1,5 @@
 #include "presets/YPresetWindowModel.h"
+#include "core/YRandom.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -328,7 +329,7 @@ bool YPresetWindowModel::LoadRow(int32_t row) {
 
 int32_t YPresetWindowModel::LoadRandomRow() {
     if (rows.empty()) return -1;
-    const int32_t row = int32_t(uint32_t(DrawRandomState() >> 16) % uint32_t(rows.size()));
+    const int32_t row = int32_t(GlobalRandom.NextBelow(uint32_t(rows.size())));
     return LoadRow(row) ? row : -1;
 }
 

@@ -4,6 +4,7 @@
 #include "YPresetWordLists.inc"
 #include "core/YException.h"
 #include "core/YFormatter.h"
+#include "core/YRandom.h"
 #include "io/module/YModule.h"
 #include "presets/YPresetBackup.h"
 #include "presets/YPresetManager.h"
@@ -52,7 +53,7 @@ YString YPresetManager::PickRandomWord(int32_t list) {
         if (!bytes.empty()) bytes.resize(size_t(stream.Read(bytes.data(), int64_t(bytes.size()))));
     }
     if (bytes.empty()) ThrowYException(YString("The word list is empty."), YException::kData);
-    const uint32_t number = uint32_t(DrawRandomState() >> 16);
+    const uint32_t number = GlobalRandom.NextRaw();
     const size_t position = number < bytes.size() ? number : number % uint32_t(bytes.size());
     int64_t next = 0;
     LineAt(bytes, position, next);

@@ -89,6 +89,8 @@ void CustomPlugin::CreateParameters() {
     // Hosts see the multiparameters only.
     options.optionFlagsH |= YPluginOptions::H::kHostSeesMultiParameters | YPluginOptions::H::kProductShell;
     resetOnPreset = d.GetOption("resetonpreset", 0) != 0;
+    // The chain's modules, attached after this, take the short ids over.
+    options.optionFlagsA |= YPluginOptions::A::kShortIds;
     inputBusCount = outputBusCount = d.GetOption("sidechain", 0) != 0 ? 2 : 1;
     // Without a side-chain bus the modulators follow the main input only.
     SetModulatorAudioAbility(inputBusCount > 1 ? 2 : 1);

@@ -1,10 +1,10 @@
 #pragma once
-#include "io/module/YModule.h"
+#include "gui/YWindowsModule.h"
 
-// The product's module object: a module that knows the product's data
+// The product's module object: a GUI module that knows the product's data
 // folder name. The module registry makes it for the product's name.
 // Threads: as YModule.
-class YProductModule : public YModule {
+class YProductModule : public YWindowsModule {
 public:
     // The module registry's factory.
     static YModule* Create(const YString& name);

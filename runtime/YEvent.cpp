@@ -350,6 +350,7 @@ void YEventBase::Connect(const YEventHandler& handler) {
     YScopedLock hold(YEventLock());
     YEventHandler entry = handler;
     entry.id = nextHandlerId.fetch_add(1);
+    ReservePostRoomLocked();
     handlers.push_back(entry);
     handlerCount.store(uint32_t(handlers.size()), std::memory_order_release);
     entry.receiver->AddEvent(this);

@@ -114,6 +114,9 @@ protected:
     // Removes the event from its queue and its receivers, and waits until no
     // other thread is delivering it; safe to call more than once.
     void Detach();
+    // Under the event lock, before a handler joins: room for one post, so
+    // that an event with handlers takes its first post without allocating.
+    virtual void ReservePostRoomLocked() {}
     // Under the event lock.
     void Enqueue(YPendingEventQueue* to);
     void Dequeue();
@@ -160,7 +163,7 @@ template <typename Record> class YEvent : public YEventBase {
     static_assert(std::is_trivially_copyable_v<Record>, "event records are plain records");
 
 public:
-    YEvent() { pending.reserve(1); } // the first post then needs no allocation
+    YEvent() = default;
     // Leaves every queue and receiver, and waits for deliveries on other
     // threads, before the records go.
     ~YEvent() override { Detach(); }
@@ -256,6 +259,13 @@ public:
     int32_t PendingCount() const {
         YScopedLock hold(YEventLock());
         return int32_t(pending.size());
+    }
+
+protected:
+    // Most events never get a handler (a parameter has six): the room for
+    // their first post comes with the first one.
+    void ReservePostRoomLocked() override {
+        if (pending.capacity() == 0) pending.reserve(1);
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "kernels/VecIIR.h"
 #include "kernels/VecLevelRatio.h"
 #include "kernels/VecLogExp.h"
+#include "kernels/VecPixelBlend.h"
 #include "kernels/VecResample.h"
 #include "kernels/VecTextRun.h"
 #include "kernels/VecWaveform.h"
@@ -103,6 +104,9 @@ YKernelBuildScope::YKernelBuildScope(Build build, YKernelFamily family) {
     }
     if (in(YKernelFamily::TextRun)) {
         YVEC_TEXT_RUN_KERNELS(YKERNEL_SCOPE_OWN, YKERNEL_SCOPE_CHOICE)
+    }
+    if (in(YKernelFamily::PixelBlend)) {
+        YVEC_PIXEL_BLEND_KERNELS(YKERNEL_SCOPE_OWN, YKERNEL_SCOPE_CHOICE)
     }
     if (testing::UnitTest::GetInstance()->current_test_info())
         trace.emplace(__FILE__, __LINE__, KernelBuildName(build));

@@ -20,7 +20,8 @@ enum class YKernelFamily {
     Waveform,
     LogExp,
     LevelRatio,
-    TextRun
+    TextRun,
+    PixelBlend
 };
 
 // The builds in the order of YKernels::Build; a build's index is int(build).

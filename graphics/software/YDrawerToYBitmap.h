@@ -8,12 +8,12 @@
 // The drawer over one YBitmap, for windows that draw without OpenGL and for
 // off-screen pictures. Every primitive is a dispatcher: argument checks, the
 // mode check, then one instance per mode with the whole pixel loop, inside
-// an exception border. So far it holds the per-mode pixel kernels
-// that every primitive shares and the rectangle fill, the blit and the
-// rectangle outline; the other primitives (pattern, stretched and turned
-// blits, masks, text, lines and shapes) draw nothing until the renderer
-// brings them. The style access returns neutral results until the GUI
-// styles exist.
+// an exception border. A target without 32-bit pixels, and sources without
+// them (indexed, or a size announced before loading), draw nothing. The
+// blits, fills, outlines, text and lines, and the shapes (rounded
+// rectangles, circles, polygons, polylines and graphs), each have a source
+// of their own (YDrawerToYBitmap_*.cpp). The style access returns neutral
+// results until the GUI styles exist.
 // Threads: the GUI thread that paints; the drawer lives on its stack.
 class YDrawerToYBitmap : public YDrawer {
 public:
@@ -53,6 +53,18 @@ public:
         colour = (colour & 0xFF000000u) | YPixelBlend::Recolour<Mode>(*pixel, colour);
         YPixelBlend::MixColour(*pixel, colour, colour >> 24);
     }
+
+    // The instances other primitives share (text draws each glyph through
+    // AlphaMask<Mode>, polylines each segment through Line<Mode> and
+    // LineF<Mode>), for modes 1 to 26. Each cuts its work to the bitmap's clip
+    // rectangle; LineF<Mode> draws nothing for a point that is not finite.
+    template <int Mode>
+    static void AlphaMask(YBitmap& bitmap, YRect r, const YAlphaMask& mask, YPoint position,
+                          const uint32_t& colour) noexcept;
+    template <int Mode>
+    static void Line(YBitmap& bitmap, YPoint from, YPoint to, const uint32_t* colour) noexcept;
+    template <int Mode>
+    static void LineF(YBitmap& bitmap, YPointF from, YPointF to, const uint32_t& colour) noexcept;
 
     int32_t GetWidth() override;
     int32_t GetHeight() override;

@@ -102,23 +102,40 @@ template <int Mode> inline void MixEachChannel(uint32_t& pixel, uint32_t s, uint
     pixel = out;
 }
 
-// The recoloured word of the HSV modes 7 to 11 (blue, green, red only).
-template <int Mode> inline uint32_t Recolour(uint32_t d, uint32_t s) noexcept {
-    uint8_t hd, sd, vd, hs, ss, vs;
-    YColor(d).ToHSV(hd, sd, vd);
-    YColor(s).ToHSV(hs, ss, vs);
+// Hue, saturation and value bytes of a word (YColor::ToHSV).
+struct HSV {
+    uint8_t hue = 0, saturation = 0, value = 0;
+};
+inline HSV ToHSV(uint32_t word) noexcept {
+    HSV c;
+    YColor(word).ToHSV(c.hue, c.saturation, c.value);
+    return c;
+}
+
+// The recoloured word of the HSV modes 7 to 11 (blue, green, red only) from
+// the destination word and the source's hue, saturation and value, which a
+// fill or mask converts once per call.
+template <int Mode> inline uint32_t Recolour(uint32_t d, const HSV& source) noexcept {
     YColor c;
-    if constexpr (Mode == 7)
-        c.FromHSV(hs, sd, vd);
-    else if constexpr (Mode == 8)
-        c.FromHSV(hs, ss, vd);
-    else if constexpr (Mode == 9)
-        c.FromHSV(hs, uint8_t(((ss + 1) * sd) >> 8), vd);
-    else if constexpr (Mode == 10)
-        c.FromHSV(hd, ss, vd);
-    else
-        c.FromHSV(hd, sd, vs);
+    if constexpr (Mode == 8) {
+        // Only the destination's value, its largest channel.
+        const uint8_t vd = uint8_t(std::max({Channel(d, 0), Channel(d, 8), Channel(d, 16)}));
+        c.FromHSV(source.hue, source.saturation, vd);
+    } else {
+        const HSV dest = ToHSV(d);
+        if constexpr (Mode == 7)
+            c.FromHSV(source.hue, dest.saturation, dest.value);
+        else if constexpr (Mode == 9)
+            c.FromHSV(source.hue, uint8_t(((source.saturation + 1) * dest.saturation) >> 8), dest.value);
+        else if constexpr (Mode == 10)
+            c.FromHSV(dest.hue, source.saturation, dest.value);
+        else
+            c.FromHSV(dest.hue, dest.saturation, source.value);
+    }
     return c.GetValue() & 0x00FFFFFFu;
+}
+template <int Mode> inline uint32_t Recolour(uint32_t d, uint32_t s) noexcept {
+    return Recolour<Mode>(d, ToHSV(s));
 }
 
 // Mixes the colour channels of c into the pixel with a; alpha stays.

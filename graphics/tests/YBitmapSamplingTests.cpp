@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "graphics/YAlphaMask.h"
@@ -130,4 +131,27 @@ TEST(YBitmapSamplingTests, MaskStretchWritesScaledCoverage) {
     grown.Fill(255);
     grown.Resample(4, 4, 1);
     EXPECT_EQ(grown.At(3, 3), 255);
+}
+
+TEST(YBitmapSamplingTests, RowSamplesEqualSinglePixelSamples) {
+    // Random words in every byte, so each weight of each channel shows.
+    YBitmap noisy(7, 5);
+    uint32_t state = 12345;
+    for (int i = 0; i < 35; ++i) noisy.GetPixels()[i] = state = state * 1664525u + 1013904223u;
+    const YBitmap narrow = Pattern(1, 5), flat = Pattern(7, 1);
+    for (const YBitmap* source : {static_cast<const YBitmap*>(&noisy), &narrow, &flat})
+        for (float y : {0.0f, 0.37f, 1.5f, 3.99f, 4.0f, 9.0f, -2.0f})
+            for (float step : {0.0f, 0.13f, 0.5f, 1.0f, 2.7f}) {
+                uint32_t row[40];
+                source->GetRowBilinear(row, 3, 40, step, -0.6f, y);
+                const float lastX = float(source->GetWidth() - 1), lastY = float(source->GetHeight() - 1);
+                for (int k = 0; k < 40; ++k) {
+                    // Positions beyond the bitmap are held at its edge.
+                    const float x = std::clamp(float(3 + k) * step + -0.6f, 0.0f, lastX);
+                    uint32_t single = 0;
+                    source->GetPixelBilinear(single, x, std::clamp(y, 0.0f, lastY));
+                    ASSERT_EQ(row[k], single)
+                        << "width " << source->GetWidth() << " y " << y << " step " << step << " k " << k;
+                }
+            }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -211,4 +212,17 @@ TEST(YDrawerPaintingTests, RoundExteriorCornersClipToTheirSquares) {
     EXPECT_EQ(target.GetClipRect(), (YRect{0, 0, 39, 39}));
     EXPECT_EQ(FindFrameCornerType(YString::Static("round left & right line")), 5);
     EXPECT_EQ(FindGradientType(YString::Static("Horizontal double inverted")), 7);
+}
+
+TEST(YDrawerPaintingTests, RealStretchCornersBeyondThirtyTwoBitsDrawNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
+    Recorder drawer;
+    for (const YRectF& r : {YRectF{nan, 0, 4, 4}, YRectF{0, inf, 4, 4}, YRectF{0, 0, 2147483647.5, 4},
+                            YRectF{0, 0, 4, -2147483649.0}})
+        drawer.StretchBlt(r, nullptr, YRect{}, 255, YMixingMode::AlphaBlend);
+    EXPECT_TRUE(drawer.calls.empty());
+    drawer.StretchBlt(YRectF{-2147483648.4, 0, 2147483647.4, 4}, nullptr, YRect{0, 0, 1, 1}, 255,
+                      YMixingMode::AlphaBlend);
+    EXPECT_EQ(drawer.calls, std::vector<std::string>{"Stretch -2147483648,0,2147483647,4 <- 0,0,1,1"});
 }

@@ -9,6 +9,7 @@
 #include "graphics/YTextLayout.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "io/streams/YFileStream.h"
+#include "io/streams/YMemoryStream.h"
 #include "testing/YExpectThrows.h"
 #include "testing/YTemporaryFolder.h"
 

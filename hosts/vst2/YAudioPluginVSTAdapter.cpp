@@ -58,6 +58,10 @@ YAudioPluginVSTAdapter::~YAudioPluginVSTAdapter() {
     // its way out still finds the queues and the host callback.
     constexpr const char* kContext = "YAudioPluginVSTAdapter::~YAudioPluginVSTAdapter";
     GuardBorder(kContext, [&] {
+        SetEditor(nullptr);
+        editor.reset();
+    });
+    GuardBorder(kContext, [&] {
         if (plugin) plugin->Shutdown();
     });
     GuardBorder(kContext, [&] {
@@ -69,6 +73,8 @@ YAudioPluginVSTAdapter::~YAudioPluginVSTAdapter() {
 void YAudioPluginVSTAdapter::Construct(int32_t uniqueId) {
     YAudioPlugin* p = GetPlugin();
     if (!p) return;
+    editor = std::make_unique<YVST2Editor>(*this);
+    if (editor->GetWindow().CanOpen()) SetEditor(editor.get());
     effect.numParams = p->GetHostTable().GetHostParameterCount();
     hostVersion = GetHostVersion();
     char product[256] = {};
@@ -307,4 +313,9 @@ void YAudioPluginVSTAdapter::CopyText(const YString& text, char* target, int32_t
     const int64_t count = std::min<int64_t>(bytes.GetSize(), maximum);
     if (count > 0) std::memcpy(target, bytes.GetData(), size_t(count));
     target[count > 0 ? count : 0] = 0;
+}
+
+bool YAudioPluginVSTAdapter::ChangeEditorSize(int32_t width, int32_t height) {
+    return GuardBorder("YAudioPluginVSTAdapter::ChangeEditorSize", false,
+                       [&] { return editor && editor->ChangeEditorSize(width, height) == 1; });
 }

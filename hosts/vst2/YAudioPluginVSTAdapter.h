@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/YString.h"
+#include "hosts/vst2/YVST2Editor.h"
 #include "hosts/vst2/YVST2Effect.h"
 #include "hosts/vst2/YVST2MIDIInput.h"
 #include "plugin/core/YAudioPluginInterface.h"
@@ -16,8 +17,9 @@ class YMemoryStream;
 
 // Makes one plug-in object available to a VST2 host as an effect record. The
 // adapter answers the host's opcodes (YVST2Effect) and is the plug-in's host
-// interface (YAudioPluginInterface); it owns the plug-in. The editor is not
-// offered yet: the has-editor flag stays off and the editor opcodes answer 0.
+// interface (YAudioPluginInterface); it owns the plug-in and its editor
+// (YVST2Editor), offered with the has-editor flag while the product's GUI
+// module exists.
 // Host channels are copied into the adapter's scratch memory for every
 // block that fits it, so the plug-in never writes a host input, and
 // plug-in outputs that the host does not give go to scratch channels of
@@ -98,6 +100,8 @@ public:
     void ReportLatency(int32_t samples) override;
     void UpdateParameterNames() override;
     void NotifyPresetChanged() override;
+    // Through the host's audioMasterSizeWindow only.
+    bool ChangeEditorSize(int32_t width, int32_t height) override;
 
     // The host's channel counts as the adapter accepts them.
     int32_t HostInputCount() const noexcept { return hostInputs; }
@@ -155,6 +159,7 @@ private:
     std::vector<float> outputScratch;
     int32_t scratchBlock = 0;
     uint32_t lastTimerTick = 0;
+    std::unique_ptr<YVST2Editor> editor;
 };
 
 // The framework's VST2 creation entry: the product's module object, the

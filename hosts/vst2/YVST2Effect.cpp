@@ -57,12 +57,35 @@ YVST2Effect::YVST2Effect(vst2::HostCallback hostCallback, int32_t numPrograms, i
     effect.processReplacing = &ProcessReplacing;
 }
 
+void YVST2Effect::SetEditor(YVST2EditorOperations* newEditor) noexcept {
+    editor = newEditor;
+    if (editor)
+        effect.flags |= vst2::kFlagHasEditor;
+    else
+        effect.flags &= ~vst2::kFlagHasEditor;
+}
+
 intptr_t YVST2Effect::Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
     char* text = static_cast<char*>(ptr);
     switch (opcode) {
     case vst2::effOpen:
         open();
         return 0;
+    case vst2::effEditGetRect:
+        return editor && editor->GetRect(static_cast<vst2::ERect**>(ptr)) ? 1 : 0;
+    case vst2::effEditOpen:
+        return editor && editor->Open(ptr) ? 1 : 0;
+    case vst2::effEditClose:
+        if (editor) editor->Close();
+        return 0;
+    case vst2::effEditIdle:
+        if (editor) editor->Idle();
+        return 0;
+    case vst2::effEditKeyDown:
+    case vst2::effEditKeyUp:
+        return editor && editor->Key(char16_t(uint8_t(index)), int32_t(value), opcode == vst2::effEditKeyDown)
+                   ? 1
+                   : 0;
     case vst2::effSetProgram:
         setProgram(int32_t(value));
         return 0;

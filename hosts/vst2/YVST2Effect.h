@@ -3,6 +3,18 @@
 
 #include "hosts/vst2/YVST2Interfaces.h"
 
+// What the editor opcodes reach (13 rectangle, 14 open, 15 close, 19 idle, 59
+// and 60 keys); an effect without one answers them 0.
+class YVST2EditorOperations {
+public:
+    virtual ~YVST2EditorOperations() = default;
+    virtual bool GetRect(vst2::ERect** rect) = 0;
+    virtual bool Open(void* window) = 0;
+    virtual void Close() = 0;
+    virtual void Idle() = 0;
+    virtual bool Key(char16_t character, int32_t virtualKey, bool down) = 0;
+};
+
 // The effect side of the VST 2.4 interface as an object: it owns the effect
 // record a host holds, turns the record's C entry points and every
 // dispatcher opcode into virtual operations with neutral defaults, and wraps
@@ -79,12 +91,17 @@ public:
     }
     intptr_t GetCurrentProcessLevel() { return CallHost(vst2::audioMasterGetCurrentProcessLevel); }
 
+    // The editor the editor opcodes go to (null: none); sets or clears the
+    // has-editor flag. Not owned.
+    void SetEditor(YVST2EditorOperations* newEditor) noexcept;
+
     float GetSampleRate() const noexcept { return sampleRate; }
     int32_t GetBlockSize() const noexcept { return blockSize; }
 
 protected:
     vst2::AEffect effect{};
     vst2::HostCallback host;
+    YVST2EditorOperations* editor = nullptr;
     float sampleRate = 44100.0f;
     int32_t blockSize = 1024;
 };

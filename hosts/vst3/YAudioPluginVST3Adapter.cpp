@@ -29,6 +29,20 @@ YAudioPluginVST3Adapter::YAudioPluginVST3Adapter(YAudioPlugin* newPlugin) {
     Attach(newPlugin, YString::ConstructAnsi("VST3"));
 }
 
+// --- The editor ---
+
+vst3::IPlugView* YAudioPluginVST3Adapter::createView(vst3::FIDString name) {
+    return GuardBorder("YAudioPluginVST3Adapter::createView", static_cast<vst3::IPlugView*>(nullptr), [&] {
+        if (!editor) editor = std::make_unique<YVST3Editor>(*this);
+        return editor->CreateView(name);
+    });
+}
+
+bool YAudioPluginVST3Adapter::ChangeEditorSize(int32_t width, int32_t height) {
+    return GuardBorder("YAudioPluginVST3Adapter::ChangeEditorSize", false,
+                       [&] { return editor && editor->ChangeEditorSize(width, height); });
+}
+
 // --- FUnknown ---
 
 vst3::tresult YAudioPluginVST3Adapter::queryInterface(const vst3::TUID iid, void** object) {

@@ -1,12 +1,14 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "core/YString.h"
 #include "hosts/vst3/YVST3Buses.h"
 #include "hosts/vst3/YVST3EditController.h"
+#include "hosts/vst3/YVST3Editor.h"
 #include "hosts/vst3/YVST3Interfaces.h"
 #include "plugin/core/YAudioPluginInterface.h"
 #include "plugin/core/YOutgoingMIDIQueue.h"
@@ -107,6 +109,11 @@ public:
                                         vst3::String128 string) override;
     vst3::tresult getParamValueByString(vst3::ParamID id, vst3::TChar* string,
                                         vst3::ParamValue& valueNormalized) override;
+
+    // --- The editor (YVST3Editor) ---
+    // A view for "editor" while the GUI can start, else null.
+    vst3::IPlugView* createView(vst3::FIDString name) override;
+    bool ChangeEditorSize(int32_t width, int32_t height) override;
 
     // --- IMidiMapping ---
     // Controllers 0-129 on channels 0-15; anything else has no parameter.
@@ -230,4 +237,6 @@ private:
     // for a plug-in without audio inputs (fixed when the list is built).
     int32_t controllerChannels = 1;
     vst3::UnitID selectedUnit = vst3::kRootUnitId;
+    // The view, its frame and the editor window; made on the first request.
+    std::unique_ptr<YVST3Editor> editor;
 };

@@ -498,9 +498,3 @@ public:
     void Clear() noexcept { alternatives.clear(); }
     bool Matches(const YString& text) const;
 };
-
-// The process-wide random state of the randomizers: 48 bits advanced as
-// x = (x * 25214903917 + 11) mod 2^48 (the drand48 recurrence).
-// Threads: any thread; each draw is one atomic step.
-uint64_t DrawRandomState() noexcept;
-void SetRandomState(uint64_t state) noexcept;

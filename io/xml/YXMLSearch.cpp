@@ -1,22 +1,11 @@
-#include <atomic>
-#include <chrono>
-
+#include "core/YRandom.h"
 #include "core/YTextCompare.h"
 #include "io/xml/YXMLItem.h"
 
 namespace YXMLSearchDetail {
 
-constexpr uint64_t kRandomMask = (uint64_t(1) << 48) - 1;
-constexpr uint64_t kRandomMultiplier = 0x5DEECE66DULL;
-
-// Seeded from a millisecond clock when the library loads.
-std::atomic<uint64_t> randomState{uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               std::chrono::steady_clock::now().time_since_epoch())
-                                               .count()) &
-                                  kRandomMask};
-
 bool RandomBit16() noexcept {
-    return (DrawRandomState() >> 16) & 1;
+    return GlobalRandom.NextBit() != 0;
 }
 
 bool SameName(const YString& first, const YString& second) noexcept {
@@ -30,20 +19,6 @@ bool IsAncestorOrSelf(const YXMLItem* ancestor, const YXMLItem* item) noexcept {
 }
 
 } // namespace YXMLSearchDetail
-
-uint64_t DrawRandomState() noexcept {
-    uint64_t state = YXMLSearchDetail::randomState.load(std::memory_order_relaxed);
-    uint64_t advanced;
-    do {
-        advanced = (state * YXMLSearchDetail::kRandomMultiplier + 11) & YXMLSearchDetail::kRandomMask;
-    } while (
-        !YXMLSearchDetail::randomState.compare_exchange_weak(state, advanced, std::memory_order_relaxed));
-    return advanced;
-}
-
-void SetRandomState(uint64_t state) noexcept {
-    YXMLSearchDetail::randomState.store(state & YXMLSearchDetail::kRandomMask, std::memory_order_relaxed);
-}
 
 void YSearchQuery::Parse(const YString& text) {
     Clear();
@@ -117,7 +92,7 @@ void YXMLItem::RandomMerge(YXMLItem& source, bool recursive) {
             target = target->next;
             continue;
         }
-        const uint32_t choice = uint32_t(DrawRandomState() >> 16) & 7;
+        const uint32_t choice = GlobalRandom.NextRaw() & 7;
         if (choice == 1) {
             target->Assign(*match);
         } else if (choice == 2 && target->next &&
@@ -145,7 +120,7 @@ void YXMLItem::RandomMerge(YXMLItem& source, bool recursive) {
     }
 
     for (const YXMLAttribute* node = source.attributes.GetFirst(); node; node = node->next) {
-        const uint32_t draw = uint32_t(DrawRandomState() >> 16);
+        const uint32_t draw = GlobalRandom.NextRaw();
         if (draw % 3 == 0) SetAttribute(node->GetName(), node->GetValue());
     }
 }

@@ -12,7 +12,6 @@ YRatioMB::YRatioMB(const YModuleDescription* description) : YAudioPluginMB(descr
 }
 
 YAudioPlugin* YRatioMB::Create(const YModuleDescription* description) {
-    auto* module = new YRatioMB(description);
-    module->GetOptions().kindFlags1 |= YPluginOptions::Kind1::kModule;
-    return module;
+    // Not marked as a module, as the multiband saturator.
+    return new YRatioMB(description);
 }

@@ -9,6 +9,7 @@
 #include "core/YHashedString.h"
 #include "dsp/YGainCurveBuilder.h"
 #include "dsp/YMeanLevelRatio.h"
+#include "io/module/YGlobalRegistry.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
 #include "kernels/VecFloatArray.h"
@@ -22,6 +23,11 @@ YString Text(const char* text) {
     return YString::ConstructAnsi(text);
 }
 
+// A help text kept in the global text registry under name.
+YString Named(const char* name) {
+    return YGlobalRegistry::Get().GetExpandedText(Text(name));
+}
+
 const char* const kModeItems[] = {"Soft 1", "Soft 2", "Soft 3",   "Soft 4",   "Clip 1",
                                   "Clip 2", "Clip 3", "Folder 1", "Folder 2", "Disabled"};
 const char* const* const kModeList = kModeItems;
@@ -33,6 +39,9 @@ constexpr uint32_t kCompanderColour = 0xff7f5d00;
 constexpr int32_t kClipTagBand = 712;
 constexpr int32_t kClipTagStandalone = 110000;
 constexpr int32_t kClipAtEndTag = 140400;
+constexpr int32_t kInputGainTagBand = 90000;
+constexpr int32_t kHarmonicsTag = 6;
+constexpr int32_t kCompanderTag = 140500;
 
 // 10^(v / 20).
 double Decibels(double v) {
@@ -119,15 +128,18 @@ void YSaturator::CreateParameters() {
         standalone = !(satMB || ceilingVariant) && SameName(names.displayName, "YSaturator");
         ownDisplay = standalone || SameName(creationName, "YSaturatorMB");
     }
+    // Inherited from the parent: inside the product the ids are the short ones.
+    const bool shortIdOption = (options.optionFlagsA & YPluginOptions::A::kShortIds) != 0;
     normal = !ceilingVariant;
-    clipParameters = satMB || standalone;
+    clipParameters = satMB || standalone || shortIdOption;
     hasCompander = (satMB || standalone) && !limMB;
-    const bool shortIds = standalone;
+    const bool shortIds = standalone || shortIdOption;
 
-    auto real = [this](YRangedParameter& p, double def, const char* name, const char* id, const char* help) {
+    auto real = [this](YRangedParameter& p, double def, const char* name, const char* id,
+                       const YString& help) {
         p.Member().SetDefault(def);
         p.Member().SetValue(def);
-        YParameter::SetupReal(p, this, Text(name), Text(id), Text(help));
+        YParameter::SetupReal(p, this, Text(name), Text(id), help);
     };
     auto section = [this](YSectionParameter& s, const char* name, const char* id, const char* help) {
         YParameter::SetupSwitchedSection(s, this, Text(name), Text(id), Text(help), 0, false);
@@ -141,6 +153,7 @@ void YSaturator::CreateParameters() {
     } else {
         real(inputGain, 0.0, "Gain", shortIds ? "Gain" : "GainIn",
              "<name>Input gain</name> defines the input gain.");
+        if (satMB) inputGain.SetVersion(kInputGainTagBand);
         real(outputGain, 0.0, "Output gain", "OutputGain",
              "<name>Output gain</name> defines the gain applied to the output.");
     }
@@ -171,12 +184,14 @@ void YSaturator::CreateParameters() {
                                 Text("<name>Enable clipping</name> activates the clipper performed after the "
                                      "saturation and before the harmonics generator."),
                                 true, clipTag, 0);
+        clip.SetVersion(clipTag);
         // A key of its own: sharing "Clip" with the switch above made their stored values collide.
         YParameter::SetupSwitch(
             clipAtEnd, this, Text("Clipping at the end"), Text("ClipAtEnd"),
             Text("<name>Clipping at the end</name> makes the optional clipping performed at "
                  "the end of the signal chain as opposed to after saturation."),
             false, kClipAtEndTag, 0);
+        clipAtEnd.SetVersion(kClipAtEndTag);
     }
     if (normal) {
         YParameter::SetupSwitch(
@@ -205,6 +220,10 @@ void YSaturator::CreateParameters() {
              "<name>4th</name> controls the amount of 4th harmonic typical for tubes.");
         real(fifth, 0.0, "5th", "H5",
              "<name>5th</name> controls the amount of 5th harmonic typical for transistors.");
+        for (YParameter* p : {static_cast<YParameter*>(&harmonics), static_cast<YParameter*>(&harmonicsGain),
+                              static_cast<YParameter*>(&second), static_cast<YParameter*>(&third),
+                              static_cast<YParameter*>(&fourth), static_cast<YParameter*>(&fifth)})
+            p->SetVersion(kHarmonicsTag);
     }
     if (hasCompander) {
         section(
@@ -215,18 +234,24 @@ void YSaturator::CreateParameters() {
             "improves the saturation stability and produces sort of analogue behaviour, which is generally "
             "dynamic.");
         compander.Display().color = kCompanderColour;
-        real(companderDryWet, 1.0, "Dry/Wet", "CompanderDryWet", "Comp_DryWet");
+        real(companderDryWet, 1.0, "Dry/Wet", "CompanderDryWet", Named("Comp_DryWet"));
         real(companderOutput, 0.0, "Output", "CompanderOutput",
              "<name>Output gain</name> defines the power modification applied to the output signal. The "
              "compressor generally lowers the level, it is reasonable to amplify the output, so that the "
              "saturator can produce the desired effect. Since the gain is undone by the compander output, it "
              "mostly controls the amount of saturation actually.");
-        real(companderThreshold, 0.1, "Threshold", "CompanderThreshold", "D_Threshold");
-        real(companderRatio, 20.0, "Ratio", "CompanderRatio", "D_Ratio");
-        real(companderAttack, 0.01, "Attack", "CompanderAttack", "D_Attack");
+        real(companderThreshold, 0.1, "Threshold", "CompanderThreshold", Named("D_Threshold"));
+        real(companderRatio, 20.0, "Ratio", "CompanderRatio", Named("D_Ratio"));
+        real(companderAttack, 0.01, "Attack", "CompanderAttack", Named("D_Attack"));
         // A new Attack rebuilds the compander before the next blocks.
         companderAttack.changed.ConnectHandler(this, &YSaturator::OnCompanderAttackChanged);
-        real(companderRelease, 0.1, "Release", "CompanderRelease", "D_Release");
+        real(companderRelease, 0.1, "Release", "CompanderRelease", Named("D_Release"));
+        for (YParameter* p :
+             {static_cast<YParameter*>(&compander), static_cast<YParameter*>(&companderDryWet),
+              static_cast<YParameter*>(&companderOutput), static_cast<YParameter*>(&companderThreshold),
+              static_cast<YParameter*>(&companderRatio), static_cast<YParameter*>(&companderAttack),
+              static_cast<YParameter*>(&companderRelease)})
+            p->SetVersion(kCompanderTag);
     }
     if (modulation)
         if (YModulatorList* sources = FindModulationSources(*this))
@@ -310,14 +335,19 @@ void YSaturator::PrepareProcessing() {
     RebuildCompander();
     // The meter windows exist whenever the meter bit may be set, so that
     // switching the meters on never allocates on the audio thread.
-    windowCount = IsModulationMode() ? 0 : channels;
-    inputWindows = windowCount ? std::make_unique<YRMSWindow[]>(size_t(windowCount)) : nullptr;
-    outputWindows = windowCount ? std::make_unique<YRMSWindow[]>(size_t(windowCount)) : nullptr;
-    const double length = 0.1 * configuration.processingSampleRate;
-    for (int32_t c = 0; c < windowCount; ++c) {
-        inputWindows[size_t(c)].SetLength(length);
-        outputWindows[size_t(c)].SetLength(length);
+    // Every set-up starts them empty; the same count keeps their memory.
+    const int32_t windows = IsModulationMode() ? 0 : channels;
+    if (windows != windowCount) {
+        windowCount = windows;
+        inputWindows = windowCount ? std::make_unique<YRMSWindow[]>(size_t(windowCount)) : nullptr;
+        outputWindows = windowCount ? std::make_unique<YRMSWindow[]>(size_t(windowCount)) : nullptr;
     }
+    const double length = 0.1 * configuration.processingSampleRate;
+    for (int32_t c = 0; c < windowCount; ++c)
+        for (YRMSWindow* window : {&inputWindows[size_t(c)], &outputWindows[size_t(c)]}) {
+            window->SetLength(length);
+            window->Reset();
+        }
     reduction.assign(size_t(windowCount) * size_t(blockLimit), 0.0f);
     reductionPointers.assign(size_t(windowCount), nullptr);
     for (int32_t c = 0; c < windowCount; ++c)

@@ -4,13 +4,15 @@
 
 YSaturatorMB::YSaturatorMB(const YModuleDescription* description) : YAudioPluginMB(description) {
     SetNames(YString::ConstructAnsi("YSaturatorMB"), YString::ConstructAnsi("Distortion"));
-    options.multiParameterCount = 0;
+    // Its own controls: the product's description drives the bands through
+    // them and moves the four band mixes with the modulators.
+    options.multiParameterCount = kMultiParameters;
+    options.modulatorCount = kModulators;
     // Each band is created under the owner's creation record.
     CreateBands(kBands, [&] { return std::make_unique<YSaturator>(description); });
 }
 
 YAudioPlugin* YSaturatorMB::Create(const YModuleDescription* description) {
-    auto* module = new YSaturatorMB(description);
-    module->GetOptions().kindFlags1 |= YPluginOptions::Kind1::kModule;
-    return module;
+    // Not marked as a module: it makes its multiparameters and modulators.
+    return new YSaturatorMB(description);
 }

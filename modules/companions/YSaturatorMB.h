@@ -2,12 +2,16 @@
 
 #include "plugin/multiband/YAudioPluginMB.h"
 
-// The multiband saturator: six YSaturator bands on the multiband base (the
-// product's chain holds one with four "Analog" bands at "24dB/oct").
+// The multiband saturator: six YSaturator bands on the multiband base, with
+// multiparameters and modulators of its own (the product's chain holds one
+// with four "Analog" bands at "24dB/oct" whose mixes four random modulators
+// move).
 // Threads: as YAudioPluginMB.
 class YSaturatorMB : public YAudioPluginMB {
 public:
     static constexpr int32_t kBands = 6;
+    static constexpr int32_t kMultiParameters = 32;
+    static constexpr int32_t kModulators = 4;
 
     explicit YSaturatorMB(const YModuleDescription* description = nullptr);
 

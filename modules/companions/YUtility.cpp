@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/YException.h"
+#include "io/module/YGlobalRegistry.h"
 #include "kernels/VecFloatArray.h"
 #include "modules/companions/YSampleGuard.h"
 #include "runtime/YLock.h"
@@ -13,6 +14,11 @@ namespace YUtilityDetail {
 
 YString Text(const char* text) {
     return YString::ConstructAnsi(text);
+}
+
+// A help text kept in the global text registry under name.
+YString Named(const char* name) {
+    return YGlobalRegistry::Get().GetExpandedText(Text(name));
 }
 
 const char* const kAttenuationItems[] = {"-6dB / octave",  "-12dB / octave", "-18dB / octave",
@@ -95,34 +101,38 @@ YAudioPlugin* YUtility::Create(const YModuleDescription* description) {
 }
 
 void YUtility::CreateParameters() {
+    using YUtilityDetail::Named;
     using YUtilityDetail::Text;
     YAudioPlugin::CreateParameters();
-    auto real = [this](YRangedParameter& p, double def, const char* name, const char* id, const char* help) {
+    auto real = [this](YRangedParameter& p, double def, const char* name, const char* id,
+                       const YString& help) {
         p.Member().SetDefault(def);
-        YParameter::SetupReal(p, this, Text(name), Text(id), Text(help));
+        YParameter::SetupReal(p, this, Text(name), Text(id), help);
     };
-    auto section = [this](YSectionParameter& s, const char* name, const char* id, const char* help) {
-        YParameter::SetupSwitchedSection(s, this, Text(name), Text(id), Text(help), 0, false);
+    auto section = [this](YSectionParameter& s, const char* name, const char* id, const YString& help) {
+        YParameter::SetupSwitchedSection(s, this, Text(name), Text(id), help, 0, false);
         s.SetFlags1(uint8_t(s.GetFlags1() | YSectionParameter::kCollapsible |
                             YSectionParameter::kCollapsedByDefault));
         s.SetCollapsed(true);
     };
-    auto toggle = [this](YBoolParameter& b, const char* name, const char* id, const char* help, int32_t tag) {
-        YParameter::SetupSwitch(b, this, Text(name), Text(id), Text(help), false, tag, 0);
+    auto toggle = [this](YBoolParameter& b, const char* name, const char* id, const YString& help,
+                         int32_t tag) {
+        YParameter::SetupSwitch(b, this, Text(name), Text(id), help, false, tag, 0);
+        b.SetVersion(tag);
     };
-    auto choice = [this](YChoiceParameter& c, const char* name, const char* id, const char* help) {
-        YParameter::SetupChoice(c, this, Text(name), Text(id), Text(help), 0);
+    auto choice = [this](YChoiceParameter& c, const char* name, const char* id, const YString& help) {
+        YParameter::SetupChoice(c, this, Text(name), Text(id), help, 0);
     };
 
     YParameter::SetupSection(basic, this, Text("Basic"), Text("Basic"),
                              Text("<name>Basic panel</name> contains basic audio processing features."), 0);
     real(volume, 1.0, "Volume", "Volume",
-         "<name>Volume</name> defines the input volume adjustment, which is an alternative to gain with a "
-         "different range.");
+         "<name>Volume</name> defines the input volume adjustment, which is an alternative to gain "
+         "with a different range.");
     real(gain, 0.0, "Gain", "Gain", "<name>Input gain</name> defines the input gain.");
     real(panorama, 0.0, "Panorama", "panorama",
          "<name>Panorama</name> defines the panorama applied to the input.");
-    real(panLaw, 6.0, "Panorama law", "panlaw2", "P_PanLaw");
+    real(panLaw, 6.0, "Panorama law", "panlaw2", Named("P_PanLaw"));
     real(panoramaLeft, -1.0, "Panorama left", "panoramaleft",
          "<name>Panorama left</name> defines the panorama applied to the left channel only.");
     real(panoramaRight, 1.0, "Panorama right", "panoramaright",
@@ -134,75 +144,139 @@ void YUtility::CreateParameters() {
          "<name>Volume left</name> defines the input volume adjustment for the left channel.");
     real(volumeRight, 1.0, "Volume right", "VolumeRight",
          "<name>Volume right</name> defines the input volume adjustment for the right channel.");
+    panLaw.SetVersion(800);
+    for (YParameter* p : {static_cast<YParameter*>(&panoramaLeft), static_cast<YParameter*>(&panoramaRight)})
+        p->SetVersion(62);
+    for (YParameter* p : {static_cast<YParameter*>(&volumeLeft), static_cast<YParameter*>(&volumeRight)})
+        p->SetVersion(90700);
     toggle(invertLeft, "Invert left channel", "InvertLeft",
-           "<name>Invert left channel</name> inverts the sign of all samples in the left channel.", 0);
+           "<name>Invert left channel</name> inverts the sign of all samples in the left channel. It is "
+           "useful when processing recordings, that are out-of-phase. It should not be used as a form "
+           "of stereo-expansion.",
+           0);
     toggle(invertRight, "Invert right channel", "InvertRight",
-           "<name>Invert right channel</name> inverts the sign of all samples in the right channel.", 0);
+           "<name>Invert right channel</name> inverts the sign of all samples in the right channel. It "
+           "is useful when processing recordings, that are out-of-phase. It should not be used as a "
+           "form of stereo-expansion.",
+           0);
     toggle(swapLeftRight, "Swap left and right", "SwapLeftRight",
            "<name>Swap left and right</name> swaps samples between the left and right channels.", 0);
     toggle(silencePlaybackOn, "Silence when playback is ON", "SilencePlaybackOn",
-           "<name>Silence when playback is ON</name> makes the output of the plugin silent when the playback "
-           "is enabled.",
+           "<name>Silence when playback is ON</name> makes the output of the plugin silent when the "
+           "playback is enabled and can be useful for creating narrated videos for example.",
            81000);
-    toggle(
-        silencePlaybackOff, "Silence when playback is OFF", "SilencePlaybackOff",
-        "<name>Silence when playback is OFF</name> makes the output of the plugin silent when the playback "
-        "is disabled.",
-        81000);
-    toggle(
-        silenceOnline, "Silence when REALTIME", "SilenceOnline",
-        "<name>Silence when REALTIME</name> makes the output of the plugin silent when the playback mode is "
-        "'realtime'.",
-        150000);
-    toggle(
-        silenceOffline, "Silence when OFFLINE", "SilenceOffline",
-        "<name>Silence when OFFLINE</name> makes the output of the plugin silent when the playback mode is "
-        "'offline'.",
-        150000);
-    section(dcBlocker, "DC blocker", "DCBlocker", "<name>DC blocker</name> activates a DC blocking filter.");
+    toggle(silencePlaybackOff, "Silence when playback is OFF", "SilencePlaybackOff",
+           "<name>Silence when playback is OFF</name> makes the output of the plugin silent when the "
+           "playback is disabled and can be useful for creating narrated videos for example.",
+           81000);
+    toggle(silenceOnline, "Silence when REALTIME", "SilenceOnline",
+           "<name>Silence when REALTIME</name> makes the output of the plugin silent when the playback "
+           "mode is 'realtime'. Professional hosts do NOT set this flag when rendering the final output "
+           "in higher than realtime speed.",
+           150000);
+    toggle(silenceOffline, "Silence when OFFLINE", "SilenceOffline",
+           "<name>Silence when OFFLINE</name> makes the output of the plugin silent when the playback "
+           "mode is 'offline'. Professional hosts set this flag when rendering the final output in "
+           "higher than realtime speed.",
+           150000);
+    section(dcBlocker, "DC blocker", "DCBlocker",
+            "<name>DC blocker</name> activates a DC blocking filter. DC is a zero-frequency usually "
+            "caused by analog to digital converters, tube simulations etc. and you can picture it by "
+            "simply moving the waveform up or down. It can be considered an , because, although it "
+            "cannot be heard, it lowers the available bit-space, so it may be necessary to remove it. "
+            "However since it is a filter and you should minimize filtering of the audio, you should use "
+            "it only when needed, not as a general precaution.");
     real(dcQuality, 0.5, "Quality", "DCBlockerQuality",
-         "<name>Quality</name> defines the cut-off frequency of the DC blocker filter.");
+         "<name>Quality</name> defines the cut-off frequency of the DC blocker filter. There is no "
+         "difference in CPU requirements, however higher quality causes a longer filter tail. This "
+         "means, that after the audio signal finishes, the filter will decay for a longer time, which "
+         "may be perceived as post-ringing.");
     choice(dcAttenuation, "Attenuation", "DCBlockerAttenuation",
-           "<name>Attenuation</name> defines the attenuation for the DC component.");
+           "<name>Attenuation</name> defines the attenuation for the DC component. Higher attenuation "
+           "causes a longer filter tail, a higher effect on the frequencies above DC and a higher CPU "
+           "cost.");
     section(delayEnabled, "Delay", "DelayEnabled",
-            "<name>Delay panel</name> contains multiple ways of delaying the input signal.");
+            "<name>Delay panel</name> contains multiple ways of delaying the input signal. You may use "
+            "it to fix phase problems, compensate for latency etc.");
     delaySamples.SetNames(
         this, Text("Samples"), Text("DelaySamples"),
         Text("<name>Samples</name> defines the number of samples by which to delay the signal."));
     real(delayTime, 0.0, "Milliseconds", "DelayMilliseconds",
          "<name>Milliseconds</name> defines the time by which to delay the signal.");
-    toggle(
-        delayReportLatency, "Report as latency", "DelayReportLatency",
-        "<name>Report as latency</name> switches the delay into \"negative delay\": the plugin reports the "
-        "requested delay as latency instead of delaying.",
-        110000);
-    section(rmsEnabled, "RMS", "RMSEnabled", "<name>RMS panel</name> contains RMS detection parameters.");
+    toggle(delayReportLatency, "Report as latency", "DelayReportLatency",
+           "<name>Report as latency</name> switches the delay into \"negative delay\", which means that "
+           "the plugin will not actually perform any kind of delay processing, instead it will report "
+           "the requested delay as latency assuming the host will compensate for it by delaying all "
+           "other tracks, hence in a way shifting this track forward in time.",
+           110000);
+    section(rmsEnabled, "RMS", "RMSEnabled",
+            "<name>RMS panel</name> contains RMS (root-mean-square) detection parameters. RMS is usually "
+            "used as the input for envelope detector for dynamic processors.");
     real(rmsLength, 0.01, "Length", "RMSLength",
-         "<name>Length</name> defines length of the RMS measurement period.");
-    real(rmsHold, 0.0, "Hold", "RMSHold", "D_PeakHold");
+         "<name>Length</name> defines length of the RMS measurement period. A higher value provides "
+         "smoother results, but a slower response to transients.");
+    real(rmsHold, 0.0, "Hold", "RMSHold", Named("D_PeakHold"));
     section(envelopeEnabled, "Envelope", "EnvelopeEnabled",
-            "<name>Envelope panel</name> provides a simplified envelope detector.");
-    real(attack, 0.01, "Attack", "Attack", "D_Attack");
-    real(release, 0.1, "Release", "Release", "D_Release");
-    section(mathEnabled, "Math", "MathEnabled", "<name>Math panel</name> contains mathematical operations.");
-    real(add, 0.0, "Add", "Add", "<name>Add</name> increases every sample by the specified value.");
+            "<name>Envelope panel</name> provides a simplified envelope detector. It doesn't make sense "
+            "on its own, but you can use it to prepare a secondary input for a side-chain compressor for "
+            "example.");
+    real(attack, 0.01, "Attack", "Attack", Named("D_Attack"));
+    real(release, 0.1, "Release", "Release", Named("D_Release"));
+    section(mathEnabled, "Math", "MathEnabled",
+            "<name>Math panel</name> contains mathematical operations which may come handy for some "
+            "audio processing.");
+    real(add, 0.0, "Add", "Add",
+         "<name>Add</name> increases every sample by the specified value. Note that this basically "
+         "adds a DC component.");
     real(exponent, 0.0, "Exp", "Exp",
-         "<name>Exp</name> makes every sample y = x ^ base and mixes it with the original value.");
+         "<name>Exp</name> makes every sample y = x ^ base and mixes it with the original value. This "
+         "operation inverts logarithm, however please note that these operations can be completely "
+         "inverted only for positive input values.");
     real(logarithm, 0.0, "Log", "Log",
-         "<name>Log</name> makes every sample y = log_base(x) and mixes it with the original value.");
+         "<name>Log</name> makes every sample y = log_base(x) and mixes it with the original value. "
+         "This operation inverts exponential, however note that these operations can be completely "
+         "inverted only for positive input values. Logarithm returns correct values when used for "
+         "samples above zero only. For samples lower than or equal to 1E-20, it returns the same "
+         "value as for 1E-20.");
     choice(base, "Base", "Base",
            "<name>Base</name> defines the base for the logarithm and exponential functions.");
     section(expressionEnabled, "Expression", "ExpressionEnabled",
-            "<name>Expression panel</name> lets you perform processing based on mathematical expressions.");
-    YTextParameter::SetupText(expression, this, Text("Expression"), Text("Expression"),
-                              Text("<name>Expression</name> defines the mathematical expression to use."),
+            "<name>Expression panel</name> lets you perform processing based on mathematical "
+            "expressions. Please note that this processing is much slower than using standard components "
+            "and also the audio quality may be worse. However it may be useful for specific purposes or "
+            "testing new ideas.");
+    YString expressionHelp =
+        Text("<name>Expression</name> defines the mathematical expression to use. The expression is "
+             "calculated on every sample and the output is limited to a range of -1 ... +1 to avoid "
+             "problems with invalid formulas. Some hosts do not let keyboard events pass in which case "
+             "you may need to edit the formula in a text editor and then copy & paste it into the plugin. "
+             "The following variables are provided: <p><value>x</value> equals the current input "
+             "sample.<p><value>x1,x2,x3,x4</value> are the previous input "
+             "samples.<p><value>y1,y2,y3,y4</value> are the previous output "
+             "samples.<p><value>p1,p2</value> equal parameter values.<p><value>sr</value> equals the "
+             "current sampling rate.<p><value>n</value> equals the index of current sample starting from "
+             "the initialization.<p><p>");
+    expressionHelp.Append(Named("F_Expressions"));
+    expressionHelp.Append(
+        Text("<p><p><example>Example 1: the following expression implements a special case of a biquad "
+             "filter:<p>0.3*x + 0.2*x1 - 0.3*x2 - 0.1*y1 + 0.4*y2</example><p><p><example>Example 2: the "
+             "following expression implements a 1000Hz sine wave generator:<p>sin(1000 * 2 * pi * n / "
+             "sr)</example>"));
+    YTextParameter::SetupText(expression, this, Text("Expression"), Text("Expression"), expressionHelp,
                               YString());
     real(parameter1, 0.0, "Parameter 1", "Param1",
-         "<name>Parameter 1</name> defines the variable <value>p1</value> (0..1).");
+         "<name>Parameter 1</name> defines the variable <value>p1</value> (0..1), which may be used "
+         "in the expression.");
     real(parameter2, 0.0, "Parameter 2", "Param2",
-         "<name>Parameter 2</name> defines the variable <value>p2</value> (0..1).");
-    section(coder, "Coder", "Coder", "<name>Coder panel</name> contains mid/side encoding and decoding.");
-    choice(coderMode, "Mode", "CoderMode", "<name>Mode</name> defines type of the encoding to perform.");
+         "<name>Parameter 2</name> defines the variable <value>p2</value> (0..1), which may be used "
+         "in the expression.");
+    section(coder, "Coder", "Coder",
+            "<name>Coder panel</name> contains operations for encoding and decoding the audio signal "
+            "between different representations.");
+    choice(coderMode, "Mode", "CoderMode",
+           "<name>Mode</name> defines type of the encoding to perform. It lets you convert the input "
+           "into mid/side representation, so that you can use it in other plugins for example. It also "
+           "lets you audition the mid, side, left or right channels.");
 
     for (YAutomatable* p :
          {static_cast<YAutomatable*>(&delayEnabled), static_cast<YAutomatable*>(&delaySamples),

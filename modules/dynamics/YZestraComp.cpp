@@ -36,6 +36,8 @@ YZestraComp::YZestraComp(const YModuleDescription* description) : YAudioPlugin(d
                          YSpectrumAnalyzer::kSideChainSource);
     analyzer.source.store(3);
     analyzer.alpha = analyzer.defaultAlpha = 0.4f;
+    // Nothing shows it before an editor does: its set-up waits for one.
+    analyzer.setUpWhenWatched = true;
     // The module reports its gain reduction and its envelope to its owner.
     membership.SetOption(YPluginMembership::Options::kGainReductionOutput |
                              YPluginMembership::Options::kLevelDetectorOutput,
@@ -89,10 +91,10 @@ void YZestraComp::PrepareProcessing() {
     gainFollower.MaximumBlockLength = kChunk;
     for (YFollowerStageChannel* channel : gainChannelPointers) gainFollower.ResetChannel(*channel);
     configuredLookAhead = -1;
-    gainFollower.CurveEvaluator.Reserve(256);
-    gainFollower.SecondCurveEvaluator.Reserve(256);
-    curveReader.Reserve(256);
-    amplitudeReader.Reserve(256);
+    // Their curves are the transfer curves: no more points than those hold.
+    for (YEnvelopeEvaluator* evaluator :
+         {&gainFollower.CurveEvaluator, &gainFollower.SecondCurveEvaluator, &curveReader, &amplitudeReader})
+        evaluator->Reserve(kMaxTransferCurvePoints);
 
     for (FollowerSlot& slot : slots) {
         if (preparedChannels != c || !slot.detectors) {
@@ -121,13 +123,15 @@ void YZestraComp::PrepareProcessing() {
     silence.assign(size_t(kChunk), 0.0f);
     preparedChannels = c;
 
+    // Room for the delays and the look-ahead the settings ask for; a longer
+    // one set later is made room for by the next ProcessUpdate.
     double longestDelay = 0;
     for (const FollowerParameters& f : parameters.followerParameters)
         longestDelay = std::max(longestDelay, f.delay.GetValue());
+    const double lookAhead = std::clamp(parameters.lookAhead.GetValue(), 0.0, kLongestLookAhead);
     ReserveDelays(std::max(int32_t(std::rint(std::clamp(longestDelay, 0.0, kLongestDelay) * rate)),
                            wantedDelay.exchange(0)),
-                  int32_t(std::rint(kLongestLookAhead * rate)));
-    wantedLookAhead.store(0);
+                  std::max(int32_t(std::rint(lookAhead * rate)), wantedLookAhead.exchange(0)));
     equalizer.Prepare(c, rate);
     analyzer.ownerLock = &locks.GetRampLock();
     analyzer.Setup(rate, true);

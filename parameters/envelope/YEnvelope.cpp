@@ -1,4 +1,5 @@
 #include "parameters/envelope/YEnvelope.h"
+#include "core/YRandom.h"
 
 #include <algorithm>
 #include <bit>
@@ -124,7 +125,7 @@ YEnvelope::~YEnvelope() {
 void YEnvelope::SeedChangeCounter() noexcept {
     // Seeds stay in 1 .. 0x7FFFFFFF: an advance sends the upper half to 0,
     // and a counter at 0 makes every Prepare rebuild, on every audio block.
-    const uint32_t seed = uint32_t(DrawRandomState() >> 16) & 0x7FFFFFFFu;
+    const uint32_t seed = GlobalRandom.NextRaw() & 0x7FFFFFFFu;
     changeCounter.store(seed == 0 ? 1 : seed, std::memory_order_release);
 }
 

@@ -74,19 +74,20 @@ using namespace YEnvelopeEvaluatorDetail;
 void YEnvelopeEvaluator::Reserve(int32_t pointCount) {
     pointCount = std::max(pointCount, 0);
     // Smoothing can add one segment per point to the n + 1 of the intervals.
-    MakeRoom(pointCount, 2 * pointCount + 1, true);
+    // Exactly that: owners reserve once for the most their curves hold.
+    MakeRoom(pointCount, 2 * pointCount + 1, true, false);
 }
 
-bool YEnvelopeEvaluator::MakeRoom(int32_t pointCount, int32_t segmentCount, bool mayAllocate) {
+bool YEnvelopeEvaluator::MakeRoom(int32_t pointCount, int32_t segmentCount, bool mayAllocate, bool roundUp) {
     // Up to 8 records live inside the object and never allocate.
     auto heapNeeded = [](const auto& array, int32_t need) { return need > std::max(array.Capacity(), 8); };
     if (!mayAllocate && (heapNeeded(pointCopies, pointCount) || heapNeeded(sortScratch, pointCount) ||
                          heapNeeded(smoothRequests, pointCount) || heapNeeded(segments, segmentCount)))
         return false;
-    auto grow = [](auto& array, int32_t need) {
+    auto grow = [roundUp](auto& array, int32_t need) {
         need = std::max(need, 8);
         if (array.Capacity() < need)
-            array.SetCapacity(need > 8 ? int32_t(std::bit_ceil(uint32_t(need))) : need);
+            array.SetCapacity(need > 8 && roundUp ? int32_t(std::bit_ceil(uint32_t(need))) : need);
     };
     grow(pointCopies, pointCount);
     grow(sortScratch, pointCount);
@@ -120,7 +121,7 @@ bool YEnvelopeEvaluator::Prepare(const YEnvelope& source, bool livePoints, bool 
             ThrowYException(YString("Invalid control point type."), YException::kData);
         }
     }
-    if (!MakeRoom(n, n + 1 + smoothed, !realtime)) return false;
+    if (!MakeRoom(n, n + 1 + smoothed, !realtime, true)) return false;
 
     counterSnapshot = counter;
     envelope = &source;

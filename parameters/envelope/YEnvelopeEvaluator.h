@@ -79,8 +79,9 @@ private:
     };
 
     // False when the storage cannot take the points and segments without an
-    // allocation that the calling thread may not make.
-    bool MakeRoom(int32_t pointCount, int32_t segmentCount, bool mayAllocate);
+    // allocation that the calling thread may not make. roundUp grows to the
+    // next power of two, for envelopes that keep gaining points.
+    bool MakeRoom(int32_t pointCount, int32_t segmentCount, bool mayAllocate, bool roundUp);
     bool IsCurrentAt(const YEnvelope& source, uint32_t counter) const noexcept {
         return counter != 0 && counter == counterSnapshot && &source == envelope;
     }

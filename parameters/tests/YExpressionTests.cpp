@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/YException.h"
+#include "core/YRandom.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YExpression.h"
 
@@ -271,19 +272,19 @@ TEST(YExpressionTests, RandDrawsFromTheSharedStateOnEveryEvaluation) {
     const YExpressionContext context;
     const std::unique_ptr<YExpressionNode> root = YExpressionParser::Parse(YString("rand(1)"), context);
     const uint64_t seed = 0x123456789ABCULL;
-    SetRandomState(seed);
+    GlobalRandom.Seed(seed);
     const uint64_t first = NextRandomState(seed), second = NextRandomState(first);
     EXPECT_DOUBLE_EQ(root->Evaluate(context), double(first >> 16) * 2.3283064370807974e-10);
     EXPECT_DOUBLE_EQ(root->Evaluate(context), double(second >> 16) * 2.3283064370807974e-10);
 
     // Both branches of a choice draw.
-    SetRandomState(seed);
+    GlobalRandom.Seed(seed);
     EXPECT_DOUBLE_EQ(Evaluate("0?rand(1):rand(4)"), 4 * double(second >> 16) * 2.3283064370807974e-10);
 
     // The largest draw gives 0, so the result stays below a.
-    SetRandomState(PreviousRandomState(0xFFFFFFFF0000ULL | 0x1234));
+    GlobalRandom.Seed(PreviousRandomState(0xFFFFFFFF0000ULL | 0x1234));
     EXPECT_EQ(root->Evaluate(context), 0);
-    SetRandomState(PreviousRandomState(0xFFFFFFFE0000ULL));
+    GlobalRandom.Seed(PreviousRandomState(0xFFFFFFFE0000ULL));
     EXPECT_LT(root->Evaluate(context), 1);
     EXPECT_GT(root->Evaluate(context), -1);
 }

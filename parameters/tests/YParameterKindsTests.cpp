@@ -10,6 +10,7 @@
 
 #include "core/YException.h"
 #include "core/YHashedString.h"
+#include "core/YRandom.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YParameterKinds.h"
@@ -574,7 +575,7 @@ TEST(YParameterKindsTests, RandomizeDrawsFromTheSharedStateOnlyWhenAllowed) {
 
     parameter.SetOptionByte(YIntValueParameter::kRandomizable);
     for (uint64_t seed : {uint64_t(12345), uint64_t(0xfedcba987654)}) {
-        SetRandomState(seed);
+        GlobalRandom.Seed(seed);
         const uint64_t next = (seed * 25214903917ull + 11) & ((uint64_t(1) << 48) - 1);
         parameter.Randomize();
         EXPECT_EQ(parameter.GetValue(), 3 + int32_t(uint32_t(next >> 16) % 7)) << seed;

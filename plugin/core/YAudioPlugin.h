@@ -275,6 +275,10 @@ public:
     void UpdateChildren() override;
     int32_t IsModulationTarget(YAutomatable* parameter) override;
     YPluginChildren& GetChildren() noexcept { return children; }
+    // The children whose MIDI part receives this plug-in's MIDI changed: a
+    // plug-in with a MIDI part of its own makes theirs its receivers. Runs
+    // with the processing lock held. UI thread.
+    virtual void OnMIDIReceiversChanged() {}
 
 protected:
     YPluginChildren children{*this};

@@ -136,7 +136,7 @@ public:
     // --- Host parameter table ---
     // Fills the table once after construction or a clear: the entries, the
     // automatable ones first (not in a child), their handlers, the host
-    // count, the ramps and host value slots for every row; with update the
+    // count, the ramps (ReserveRamps) and host value slots for every row; with update the
     // links look their rows up again. UI thread; takes the parameter lock.
     void RebuildParameterList(bool update);
     // Empties the table, the ramps and the kept host values. UI thread;
@@ -212,6 +212,14 @@ protected:
     YPluginEvents events{*this};
 
 private:
+    // The rows whose ramps the audio thread may start: host values reach
+    // only the host-visible rows of a plug-in behind a host interface, and a
+    // child's through its top-level plug-in; without either, any.
+    int32_t CountRampRows() const noexcept;
+    // Ramp records for those rows, and for the modules' rows among a
+    // top-level plug-in's host rows in the modules' stores. UI thread.
+    void ReserveRamps();
+
     // The ramps read the processing configuration and the sleep tracker.
     friend class YPluginRamps;
     friend class YPluginVoiceHooks;

@@ -98,10 +98,19 @@ float* const* YOutputStage::FillInputCopy(const YProcessingConfiguration& c, flo
     const int32_t routed = c.RoutedChannels();
     for (int32_t bus = 0; bus < c.inputBusCount; ++bus)
         for (int32_t ch = 0; ch < stride; ++ch) {
-            float*& copy = copyPointers[size_t(bus * stride + ch)];
-            const float* source = inputs[bus * stride + ch];
+            const int32_t slot = bus * stride + ch;
+            float*& copy = copyPointers[size_t(slot)];
+            const float* source = inputs[slot];
             if (ch >= routed || !source) {
                 copy = const_cast<float*>(source);
+                continue;
+            }
+            // A channel passed again (a side-chain that is the main input)
+            // stays the same channel in the copy: equal pointers mean no
+            // side-chain to the modules.
+            const int32_t earlier = FindEarlierChannel(inputs, slot, source);
+            if (earlier >= 0) {
+                copy = copyPointers[size_t(earlier)];
                 continue;
             }
             copy = copySamples.data() + (size_t(bus) * size_t(routed) + size_t(ch)) * size_t(n);

@@ -52,7 +52,10 @@ void YOversamplingStage::Up(const YProcessingConfiguration& c, float* const* inp
             if (c.inputBusCount > 0) {
                 const float* source = inputs && bus < c.inputBusCount ? inputs[slot] : nullptr;
                 oversampler->Upsample(stage, source, n);
-                oversampledInputs[slot] = stage.up.Data();
+                // A channel passed twice stays one channel at the higher rate.
+                const int32_t earlier = source ? FindEarlierChannel(inputs, int32_t(slot), source) : -1;
+                const bool shared = earlier >= 0 && earlier % c.channelStride < routed;
+                oversampledInputs[slot] = shared ? oversampledInputs[size_t(earlier)] : stage.up.Data();
             } else {
                 oversampler->PrepareOutput(stage, n);
                 oversampledInputs[slot] = nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "parameters/YLinkParameter.h"
+#include "runtime/YEvent.h"
 
 // --- YParameterRamp ---
 
@@ -26,11 +27,13 @@ YParameterRamps::YParameterRamps(const YHostParameterLookup& hostTable) : table(
 
 YParameterRamps::~YParameterRamps() = default;
 
+void YParameterRamps::AddRecord() {
+    records.push_back(std::make_unique<YParameterRamp>());
+    free.PushFront(records.back().get());
+}
+
 void YParameterRamps::Reserve(int32_t count) {
-    while (int32_t(records.size()) < count) {
-        records.push_back(std::make_unique<YParameterRamp>());
-        free.PushFront(records.back().get());
-    }
+    while (int32_t(records.size()) < count) AddRecord();
 }
 
 void YParameterRamps::SetParameter(const YParameterRamp& ramp, double value) const {
@@ -93,6 +96,7 @@ bool YParameterRamps::Schedule(int32_t position, int32_t index, double value) {
         return true;
     }
     if (std::fabs(parameter->GetNormalized() - value) < 1e-8) return true;
+    if (!free.head && !YIsRealtimeEventThread()) AddRecord();
     YParameterRamp* ramp = free.PopFront();
     if (!ramp) {
         // No record left: the value applies at once rather than being lost.

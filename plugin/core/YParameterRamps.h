@@ -33,9 +33,11 @@ struct YParameterRamp {
     bool fineStep = false;
 };
 
-// The ramp store of a plug-in: the active ramps and a free pool of records
-// that is sized while the plug-in is set up, so that scheduling and
-// interpolating never allocate.
+// The ramp store of a plug-in: the active ramps and a free pool of records.
+// The pool is sized while the plug-in is set up for the ramps the audio
+// thread can start (one per row a host reaches), so that scheduling and
+// interpolating there never allocate; a ramp scheduled off the audio thread
+// (an edit) that finds the pool empty makes a new record.
 // Threads: the interpolation steps run on the audio thread with the ramp lock
 // held shared; scheduling runs with the ramp lock held exclusively; Reserve
 // and Clear run with it held exclusively (or on the only shared holder).
@@ -49,13 +51,13 @@ public:
     YParameterRamps& operator=(const YParameterRamps&) = delete;
     ~YParameterRamps();
 
-    // Makes sure that at least count records exist (one per table entry is
-    // enough: a parameter has at most one ramp). UI thread.
+    // Makes sure that at least count records exist (one per row that may
+    // ramp at once is enough: a parameter has at most one ramp). UI thread.
     void Reserve(int32_t count);
 
     // Inserts a point for host-table row index (ScheduleAutomationEvent).
-    // When no record is free the value is applied at once instead of being
-    // lost; returns false then.
+    // When no record is free on the audio thread the value is applied at
+    // once instead of being lost; returns false then.
     bool Schedule(int32_t position, int32_t index, double value);
     // Marks that a point with the end-of-block position is pending.
     void MarkEndOfBlock() noexcept { endOfBlock = true; }
@@ -90,6 +92,8 @@ private:
     };
 
     void SetParameter(const YParameterRamp& ramp, double value) const;
+    // A new record for the free pool.
+    void AddRecord();
     // Moves an active ramp back to the pool.
     void Release(YParameterRamp* ramp) noexcept;
 

@@ -40,8 +40,10 @@ void YPluginChildren::ConnectChild(YAudioPlugin& child, bool passLatencyEvents) 
     if (plugin.GetOptions().childOptions & YPluginOptions::Children::kReceiveMIDI) {
         // The audio thread walks the list under the processing lock.
         YScopedLock hold(plugin.Locks().GetProcessingLock(), true, 1);
-        if (std::find(midiReceivers.begin(), midiReceivers.end(), &child) == midiReceivers.end())
+        if (std::find(midiReceivers.begin(), midiReceivers.end(), &child) == midiReceivers.end()) {
             midiReceivers.push_back(&child);
+            plugin.OnMIDIReceiversChanged();
+        }
     }
 }
 
@@ -57,11 +59,10 @@ void YPluginChildren::DetachMIDIFromParent() {
     if (!parent) return;
     YScopedLock hold(parent->Locks().GetProcessingLock(), true, 1);
     std::vector<YAudioPlugin*>& list = parent->GetChildren().midiReceivers;
-    list.erase(std::remove(list.begin(), list.end(), &plugin), list.end());
-}
-
-void YPluginChildren::ForwardMIDIToReceivers(int32_t offset, const uint8_t* event) {
-    for (YAudioPlugin* receiver : midiReceivers) receiver->ScheduleMIDIEvent(offset, event);
+    const auto end = std::remove(list.begin(), list.end(), &plugin);
+    if (end == list.end()) return;
+    list.erase(end, list.end());
+    parent->OnMIDIReceiversChanged();
 }
 
 // --- The host tables of a tree (UI thread) ---
@@ -98,9 +99,12 @@ void YPluginChildren::ResolveLinkTargets(YTargetLinkOwner& owner) {
             if (!controller) link.inUse = false;
             continue;
         }
-        link.targetIndex = plugin.GetHostTable().FindReplacementParameter(link.targetName);
-        // A name that matches nothing leaves the link without a target.
-        if (link.targetIndex < 0 && !controller) link.inUse = false;
+        // A name that matches nothing leaves the link without a target but
+        // switched on, so that it applies again once the row returns; one
+        // found under a former name takes today's, which the next save writes.
+        YString current;
+        link.targetIndex = plugin.GetHostTable().FindReplacementParameter(link.targetName, &current);
+        if (link.targetIndex >= 0 && !current.IsEmpty()) link.targetName = current;
     }
 }
 

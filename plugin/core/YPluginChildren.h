@@ -15,9 +15,9 @@ class YTargetLinkOwner;
 // parent's MIDI, the child parameters the parent's table takes, the link
 // targets looked up again by name, and the reset of the shared phase
 // records around each piece of audio.
-// Threads: the UI thread, except ForwardMIDIToReceivers and
-// ResetOwnPhaseRecords on the audio thread; the receiver list changes under
-// the processing lock, which the audio thread holds while it walks it.
+// Threads: the UI thread, except ResetOwnPhaseRecords on the audio thread;
+// the receiver list changes under the processing lock, and the plug-in's
+// OnMIDIReceiversChanged runs with that lock held.
 class YPluginChildren : public YEventReceiver {
 public:
     // The channel mode of every child.
@@ -34,7 +34,10 @@ public:
     // (Children::kParametersInTable); with hide none of them stays automatable.
     // Called by the parents' RefreshNames.
     void AddChildParameters(YAudioPlugin& child, const YString& prefix, bool hide);
-    // Looks every named link of owner up again under the owner's lock.
+    // Looks every named link of owner up again under the owner's lock: a
+    // name found in another form takes the row's, a link without a name goes
+    // out of use, and a name that no row has leaves the link as it was,
+    // without a target.
     void ResolveLinkTargets(YTargetLinkOwner& owner);
     // 1 when a link in use, a controller or the locked-parameter list
     // targets the parameter (IsModulationTarget of the plug-in).
@@ -46,9 +49,6 @@ public:
     void ResetOwnPhaseRecords(bool afterPiece) noexcept;
     // The children whose MIDI part receives this plug-in's MIDI.
     const std::vector<YAudioPlugin*>& GetMIDIReceivers() const noexcept { return midiReceivers; }
-    // Queues an event for every MIDI receiver. Audio thread, processing
-    // lock held; never allocates.
-    void ForwardMIDIToReceivers(int32_t offset, const uint8_t* event);
     // Removes this plug-in from its parent's MIDI receivers; Shutdown runs it.
     void DetachMIDIFromParent();
     // The plug-in this one is attached to, none for a top-level plug-in; the

@@ -59,12 +59,14 @@ inline constexpr uint8_t kNoBeforeLoadCall = 0x02;
 inline constexpr uint8_t kNoSynchronizePhase = 0x08;
 // A child keeps this bit only when its parent has it too.
 inline constexpr uint8_t kOtherShared = 0x10;
-// A child takes this bit from its parent.
-inline constexpr uint8_t kOtherInherited = 0x20;
+// The companion modules store and name their parameters by their short ids
+// (the saturator's input gain as "Gain", its harmonics gain as "HGain"). A
+// child takes this bit from its parent; the product raises it.
+inline constexpr uint8_t kShortIds = 0x20;
 // Set by CreateParameters on a plug-in that is not a module.
 inline constexpr uint8_t kNotModule = 0x80;
 // The bits that a child takes from its parent.
-inline constexpr uint8_t kInheritedByChildren = kNoSynchronizePhase | kOtherInherited | kNotModule;
+inline constexpr uint8_t kInheritedByChildren = kNoSynchronizePhase | kShortIds | kNotModule;
 inline constexpr uint8_t kOtherDefaults = 0x04;
 inline constexpr uint8_t kDefault = kOtherShared | kOtherDefaults;
 } // namespace A

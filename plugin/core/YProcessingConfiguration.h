@@ -119,3 +119,14 @@ private:
     // Routed channels, stride, input and output buses, 16 bits each.
     std::atomic<uint64_t> blockLayout{0};
 };
+
+// The first of pointers[0 .. slot - 1] that equals source, or -1. The block
+// road keeps a channel that a host passes twice (a side-chain that is the
+// main input) one channel in every copy it makes, so that modules still see
+// equal pointers: the side-chain's absence. Audio thread; channel lists are
+// a few dozen entries.
+inline int32_t FindEarlierChannel(const float* const* pointers, int32_t slot, const float* source) noexcept {
+    for (int32_t i = 0; i < slot; ++i)
+        if (pointers[i] == source) return i;
+    return -1;
+}

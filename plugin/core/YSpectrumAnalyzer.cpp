@@ -48,11 +48,29 @@ YSpectrumAnalyzer::YSpectrumAnalyzer() {
 
 void YSpectrumAnalyzer::Setup(double rate, bool reconfigure) {
     if (!(rate >= 1.0) || !std::isfinite(rate)) return;
+    if (setUpWhenWatched && !IsWatched()) {
+        waitingRate = rate;
+        return;
+    }
+    waitingRate = 0;
     YScopedLock hold = YScopedLock::IfAny(ownerLock, true, 1);
     const int32_t n = superResolution ? 2048 : 1 << std::clamp(fftSizePow & 31, 3, 16);
     SetWindowType(windowType);
     SetupAnalysis(rate, n, 20000, timeResolution);
     ApplySettings(reconfigure);
+}
+
+void YSpectrumAnalyzer::RunWaitingSetup() {
+    if (waitingRate > 0 && IsWatched()) Setup(waitingRate, true);
+}
+
+void YSpectrumAnalyzer::AttachEditor() {
+    editorCount.fetch_add(1, std::memory_order_relaxed);
+    RunWaitingSetup();
+}
+
+void YSpectrumAnalyzer::DetachEditor() noexcept {
+    if (editorCount.load(std::memory_order_relaxed) > 0) editorCount.fetch_sub(1, std::memory_order_relaxed);
 }
 
 int32_t YSpectrumAnalyzer::GetSignalRoute() const noexcept {

@@ -47,8 +47,15 @@ public:
     YSpectrumAnalyzer();
     ~YSpectrumAnalyzer() override = default;
 
-    // A rate below 1 or not a number changes nothing.
+    // A rate below 1 or not a number changes nothing. With setUpWhenWatched
+    // and nobody watching (no editor attached, "EnableWhenHidden" off) it
+    // only keeps the rate: the set-up runs when an editor attaches or a load
+    // turns "EnableWhenHidden" on.
     void Setup(double sampleRate, bool reconfigure);
+    // An editor's graph shows the analyzer from now on, or no longer; the
+    // first attach runs a set-up that waited for a watcher. UI thread.
+    void AttachEditor();
+    void DetachEditor() noexcept;
     void ApplySettings(bool reconfigure);
     // The editor side of the graphs: level range of the attached editors.
     void UpdateGraphs();
@@ -145,6 +152,9 @@ public:
     bool comparisonEnable = false;
     // Graph editors showing the analyzer; the editor's attach code counts them.
     std::atomic<int32_t> editorCount{0};
+    // Set by owners whose analyzer nobody may ever look at: its FFT plans
+    // and accumulators cost every instance time and memory.
+    bool setUpWhenWatched = false;
     double zoomX[2] = {0, 1};
     double zoomY[2] = {0, 1};
     YEnvelope smoothnessEnv;
@@ -161,6 +171,12 @@ private:
                     int32_t channelCount) noexcept;
     bool TryFeedRouted(const float* const* a, const float* const* b, const float* const* c, int32_t count,
                        int32_t channelCount) noexcept;
+    bool IsWatched() const noexcept {
+        return enableWhenHidden.load(std::memory_order_relaxed) ||
+               editorCount.load(std::memory_order_relaxed) > 0;
+    }
+    // The set-up that waited for a watcher, once there is one.
+    void RunWaitingSetup();
 
     float prefilterGains[kDisplayPoints] = {};
     bool sourceGraphVisible[2 * kSourceCount] = {};
@@ -170,4 +186,6 @@ private:
     YSmoothingBank smoothingBank;
     YCriticalSection feedLock;
     std::atomic<uint64_t> missedBlocks{0};
+    // The rate of a set-up that waits for a watcher; 0 when none waits.
+    double waitingRate = 0;
 };

@@ -85,6 +85,9 @@ int32_t Halvings(int32_t v) {
 void YSpectrumAnalyzer::Store(YXMLStore& store) {
     StoreAnalysisKeys(store);
     StoreDisplayKeys(store);
+    // A loaded "EnableWhenHidden" makes a waiting analyzer analyse at once,
+    // as one set up before the load does.
+    if (!store.IsWriting()) RunWaitingSetup();
 }
 
 void YSpectrumAnalyzer::StoreAnalysisKeys(YXMLStore& store) {

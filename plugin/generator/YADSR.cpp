@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "core/YKeywordTable.h"
+#include "core/YRandom.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YModulatorList.h"
 #include "parameters/YValue.h"
-#include "plugin/midi/YGlobalRandom.h"
 
 namespace YADSRDetail {
 
@@ -266,7 +266,7 @@ void YADSR::Store(YXMLStore& store) {
 }
 
 void YADSR::AfterRandomPreset() noexcept {
-    const uint64_t raw = uint64_t(YGlobalRandom::Next() * 4294967296.0);
+    const uint64_t raw = GlobalRandom.NextUInt();
     if (raw % 3 == 0) return;
     pending.numbers[kTremolo] = 0;
     active.Put(kTremolo, 0);
@@ -493,7 +493,7 @@ void YADSR::StartVoice(YADSRVoice& voice, double offset, YModulationContext* con
     voice.Reset();
     voice.position = start;
     if (tremoloRandomPhase)
-        voice.tremoloPhase = context ? context->NextReal() : YGlobalRandom::Next();
+        voice.tremoloPhase = context ? context->NextReal() : GlobalRandom.NextReal();
     else
         voice.tremoloPhase = voice.decayEnd < 1e-5 ? 0.5 : 0;
     voice.fadeGain = voice.fadeInRate > 0.5 ? 1 : 0;

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#include "core/YRandom.h"
 #include "dsp/YFFT.h"
 #include "parameters/YValue.h"
 #include "plugin/generator/YWaveformTables.h"
-#include "plugin/midi/YGlobalRandom.h"
 #include "runtime/YEvent.h"
 
 namespace YSignalGeneratorDetail {
@@ -89,13 +89,19 @@ void CopySpectrumWhole(YHarmonicSpectrum& to, YHarmonicSpectrum& from) noexcept 
 // Per-caller working memory of a render, so that the audio thread's render
 // and an editor's preview never share it.
 struct YSignalGenerator::Scratch {
-    Scratch() {
-        customShape.Reserve(256);
-        transform.Reserve(256);
-        amplitude.Reserve(256);
-        fft.SetSize(YSignalGeneratorDetail::N);
-        fft.SetNormalizeInverse(true);
+    Scratch() { fft.SetNormalizeInverse(true); }
+    // Room for the curves as they are, so that a render on the audio thread
+    // rebuilds their segments without allocating. Off the audio thread.
+    void ReserveCurves(const YSignalGenerator& g) {
+        customShape.Reserve(g.customShape.GetPointCount());
+        transform.Reserve(g.shapeTransform.GetPointCount());
+        amplitude.Reserve(g.amplitudeTransform.GetPointCount());
     }
+    // Plans the harmonics synthesis the first time it is needed: shape mode,
+    // where most generators stay, never plans. Off the audio thread.
+    void PlanHarmonics() { fft.SetSize(YSignalGeneratorDetail::N); }
+    bool HarmonicsPlanned() const noexcept { return fft.Size() == YSignalGeneratorDetail::N; }
+
     float s0[YSignalGeneratorDetail::N];
     float s1[YSignalGeneratorDetail::N];
     float s2[YSignalGeneratorDetail::N];
@@ -162,7 +168,7 @@ void YSignalGenerator::ResetSettings(bool render) {
         editedSpectrum = YHarmonicSpectrum();
         activeSpectrum = YHarmonicSpectrum();
         harmonicCount = kDefaultHarmonicCount;
-        seed = uint64_t(YGlobalRandom::Next() * 4294967296.0);
+        seed = GlobalRandom.NextUInt();
         samplePosition = 0.2;
         sampleAveraging = 1;
         detectionMode = 2;
@@ -178,6 +184,7 @@ void YSignalGenerator::ResetSettings(bool render) {
 
 void YSignalGenerator::CommitPending() {
     YScopedLock hold(lock);
+    scratch->ReserveCurves(*this);
     YSignalGeneratorDetail::CopySpectrumWhole(activeSpectrum, editedSpectrum);
     active.postEnable = edited.postEnable;
     active.postWrap = edited.postWrap;
@@ -189,6 +196,20 @@ void YSignalGenerator::CommitPending() {
 bool YSignalGenerator::UpdateTable() {
     const bool realtime = YIsRealtimeEventThread();
     if (!lock.Acquire(!realtime, 1, false)) return false;
+    if (mode == kHarmonicsMode && !scratch->HarmonicsPlanned()) {
+        // The audio thread cannot plan: the old table and the mark stay
+        // until a render off it (the load or edit that chose the mode).
+        if (realtime) {
+            lock.Release(1);
+            return false;
+        }
+        try {
+            scratch->PlanHarmonics();
+        } catch (...) {
+            lock.Release(1);
+            throw;
+        }
+    }
     renderNeeded.store(0, std::memory_order_relaxed);
     float* t = table + 1;
     if (mode == kShapeMode) {
@@ -503,6 +524,7 @@ void YSignalGenerator::RenderShape(float* destination, YGeneratorSettings& s, Sc
 
 void YSignalGenerator::RenderHarmonics(float* destination, const YHarmonicSpectrum& spectrum) {
     Scratch own;
+    own.PlanHarmonics();
     Synthesise(destination, spectrum, own);
 }
 

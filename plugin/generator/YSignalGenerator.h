@@ -97,12 +97,14 @@ public:
     // The custom shape, custom sample, step sequence, fundamental level and
     // transformation curves back to their defaults.
     void ResetStepSequence();
-    // The edited settings over the active ones, under the generator lock.
+    // The edited settings over the active ones, under the generator lock,
+    // and room in the audio thread's render for the curves' points.
     void CommitPending() override;
 
     // Renders the active settings into the table and fills the guard points.
-    // Returns false when the audio thread found the lock busy (the render
-    // mark stays set for the next block).
+    // Returns false when the audio thread found the lock busy, or found
+    // harmonics mode before any render off it planned the synthesis (the
+    // render mark stays set for the next block).
     bool UpdateTable();
     // Renders the edited settings into destination (8192 floats) without a
     // lock; UI thread.

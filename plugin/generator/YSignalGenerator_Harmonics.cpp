@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/YRandom.h"
 #include "plugin/generator/YSignalGenerator.h"
-#include "plugin/midi/YGlobalRandom.h"
 
 namespace YSignalGeneratorHarmonicsDetail {
 
@@ -168,8 +168,8 @@ void YSignalGenerator::GenerateSpectrum(YHarmonicSpectrum& spectrum) const noexc
 void YSignalGenerator::Randomize(double amount) {
     using namespace YSignalGeneratorHarmonicsDetail;
     YHarmonicSpectrum& s = editedSpectrum;
-    auto unit = [] { return YGlobalRandom::Next(); };
-    auto signedUnit = [] { return 2 * YGlobalRandom::Next() - 1; };
+    auto unit = [] { return GlobalRandom.NextReal(); };
+    auto signedUnit = [] { return GlobalRandom.NextSigned(); };
     if (amount >= 0.9999999999) {
         s.harmonicity = 2 * std::sqrt(unit()) - 1;
         const double u = unit();

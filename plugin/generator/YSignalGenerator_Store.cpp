@@ -430,12 +430,11 @@ void YSignalGenerator::Store(YXMLStore& store) {
         StoreBool(item, writing, "Assignable", assignable, true);
         if (mode == kHarmonicsMode) {
             const YString harmonicsKey = YString::Static("Harmonics");
-            YXMLItem* sub = writing ? &item.GetOrAddSubItem(harmonicsKey) : item.FindSubItem(harmonicsKey);
-            if (sub) {
-                YXMLStore harmonicsStore{uint8_t(store.flags & 0x03), sub};
-                StoreSpectrum(harmonicsStore);
-                StoreHarmonicsGenerator(harmonicsStore);
-            }
+            // A load without the sub-item reads an empty one: the older
+            // spectrum form without its elements, all levels 0.
+            YXMLStore harmonicsStore{uint8_t(store.flags & 0x03), &item.GetOrAddSubItem(harmonicsKey)};
+            StoreSpectrum(harmonicsStore);
+            StoreHarmonicsGenerator(harmonicsStore);
         }
         if (mode == kShapeMode) {
             YGeneratorSettings& s = edited;

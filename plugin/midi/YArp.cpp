@@ -145,7 +145,7 @@ void YArp::Reset() {
     notesChanged = false;
     ResetNoteState();
     queueCount = 0;
-    random = kRandomSeed;
+    random.Seed(kRandomSeed);
 }
 
 void YArp::OnEnabledChanged(YParameterEventRecord*) {
@@ -195,8 +195,7 @@ YArp::Settings YArp::ReadSettings() const noexcept {
 }
 
 uint32_t YArp::NextRandom() noexcept {
-    random = (random * 25214903917ull + 11) & ((uint64_t(1) << 48) - 1);
-    return uint32_t(random >> 16);
+    return random.NextRaw();
 }
 
 void YArp::ProcessNote(const YMIDINoteEvent& event) {

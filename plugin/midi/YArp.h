@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/YRandom.h"
 #include "parameters/YLinkParameter.h"
 #include "parameters/YParameterKinds.h"
 #include "parameters/YUnitValue.h"
@@ -163,7 +164,7 @@ private:
     std::atomic<bool> bankUsed[kBankCount] = {};
     int32_t heldCounts[kKeys] = {};
     double keyVelocities[kKeys] = {};
-    uint64_t random = kRandomSeed;
+    YRandom random{kRandomSeed};
     // The held keys of the current call, ascending.
     int8_t heldKeys[kKeys] = {};
     int32_t heldKeyCount = 0;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/YRandom.h"
 #include "core/YValueText.h"
+#include "parameters/YMorphWeights.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YHostParameterTable.h"
+#include "plugin/core/YParameterLookup.h"
 #include "plugin/midi/YExclusiveHold.h"
-#include "plugin/midi/YGlobalRandom.h"
 
 namespace {
 
@@ -46,6 +48,11 @@ YMultiParameter::YMultiParameter(YAudioPlugin* ownerPlugin, YMultiParameterList*
     : YParameterLinkOwner(ownerPlugin), list(owningList), index(position), controls(this), texts(*this) {
     DefineParameters();
     controls.GetValueParameter().changed.ConnectHandler(this, &YMultiParameter::OnValueChanged);
+    // Whether the plug-in runs the per-block movement follows these three
+    // at once, on the thread that changes them.
+    controls.GetEnabledParameter().changed.ConnectHandler(this, &YMultiParameter::UpdateAnyActive);
+    controls.GetSpeedParameter().changed.ConnectHandler(this, &YMultiParameter::UpdateAnyActive);
+    controls.GetSwitchTimeParameter().changed.ConnectHandler(this, &YMultiParameter::UpdateAnyActive);
     // The link owner made its range parameters before this object existed.
     ConnectRangeParameters();
 }
@@ -185,6 +192,10 @@ void YMultiParameter::OnValueChanged(YParameterEventRecord*) {
     ApplyToLinks(false, false);
 }
 
+void YMultiParameter::UpdateAnyActive(YParameterEventRecord*) {
+    if (list) list->UpdateActivity();
+}
+
 void YMultiParameter::OnValueChecked(double x) {
     if (controls.GetSwitchTimeParameter().GetValue() <= 1e-10) motion.SetSwitchPhase(std::clamp(x, 0.0, 1.0));
 }
@@ -202,8 +213,39 @@ void YMultiParameter::FillReferences(YParameterLink& link) {
     }
 }
 
+bool YMultiParameter::IsXYPad() const noexcept {
+    return mode == kBanks && banks.IsXYPad() && banks.GetCount() >= 3;
+}
+
+YMultiParameter* YMultiParameter::GetXYPadOfSecondAxis() const noexcept {
+    YMultiParameter* pad = list ? list->Get(index - 1) : nullptr;
+    return pad && pad->IsXYPad() ? pad : nullptr;
+}
+
+void YMultiParameter::ApplyXYPad(const YMultiParameter& yAxis) {
+    // The weights of at most every bank, on the stack.
+    double weights[YMultiParameterBanks::kMaxCount];
+    const int32_t count = std::min(banks.GetCount(), YMultiParameterBanks::kMaxCount);
+    const double x = controls.GetValueParameter().GetCurrentValue();
+    const double y = 1 - const_cast<YMultiParameter&>(yAxis).controls.GetValueParameter().GetCurrentValue();
+    ComputeMorphWeights(count, x, y, weights, nullptr, banks.GetXYRatioPower());
+    const double power = banks.GetValuePower();
+    for (int32_t i = 0; i < GetLinkCount(); ++i) {
+        YParameterLink& link = *GetParameterLink(i);
+        if (!link.IsEnabled()) continue;
+        double w = 0;
+        for (int32_t k = 0; k < count; ++k) w += link.GetBankValue(k) * weights[k];
+        if (power != 1) w = std::pow(w, power);
+        link.SetTarget(link.ApplyShape(w));
+    }
+}
+
 bool YMultiParameter::ApplyLocked(double x) {
     if (mode == kBanks) {
+        if (YMultiParameter* yAxis = IsXYPad() && list ? list->Get(index + 1) : nullptr) {
+            ApplyXYPad(*yAxis);
+            return true;
+        }
         const double p = x * banks.GetSpan();
         const int32_t lower = int32_t(p);
         const double fraction = p - lower;
@@ -216,12 +258,15 @@ bool YMultiParameter::ApplyLocked(double x) {
         return true;
     }
     const bool randomTrigger = mode == kTrigger && randomizer;
-    if (randomTrigger && !motion.TakeRisingEdge(x)) return true;
+    // The edge is followed while an undo record is applied, but fires nothing.
+    if (randomTrigger && (!motion.TakeRisingEdge(x) ||
+                          YPluginStatics::UndoSuspensionCounter().load(std::memory_order_relaxed) > 0))
+        return true;
     const YParameterLink* first = GetFirstLink();
     for (int32_t i = 0; i < GetLinkCount(); ++i) {
         YParameterLink& link = *GetParameterLink(i);
         if (!link.IsEnabled()) continue;
-        double v = randomTrigger ? YGlobalRandom::Next() : x;
+        double v = randomTrigger ? GlobalRandom.NextReal() : x;
         v = link.ApplyShape(v);
         // The expression switch changes only under the item lock, which is
         // held: a link without an expression needs no lock of its own.
@@ -248,6 +293,16 @@ bool YMultiParameter::ApplyToLinks(bool notify, bool forced, bool rampHeld) {
     bool result = false;
     if (mode != kMeter && controls.AppliesLinks()) {
         YMultiValueParameter& value = controls.GetValueParameter();
+        if (YMultiParameter* pad = GetXYPadOfSecondAxis()) {
+            // The second axis of an XY pad: the pad applies both values.
+            pad->ApplyToLinks(false, forced, rampHeld);
+            motion.SetAppliedValue(value.GetCurrentValue());
+            applyPending.store(pad->IsApplyPending(), std::memory_order_relaxed);
+            if (notify) value.SetState(true, false, true);
+            ApplyDependents();
+            applyGuard.store(0);
+            return true;
+        }
         double x;
         if (mode == kTrigger) {
             x = motion.GetSwitchPhase();
@@ -280,7 +335,8 @@ bool YMultiParameter::ApplyToLinks(bool notify, bool forced, bool rampHeld) {
         }
         applyPending.store(!applied, std::memory_order_relaxed);
         if (applied) {
-            if (notify) value.SetNormalizedChecked(value.GetValue());
+            // The host and the editor hear the value again, changed or not.
+            if (notify) value.SetState(true, false, true);
             ApplyDependents();
             result = true;
         }
@@ -364,9 +420,11 @@ void YMultiParameter::Refresh() {
 
 void YMultiParameter::Randomize(bool small) {
     if (!randomizable) return;
-    const double r = YGlobalRandom::Next();
+    // One draw: a step of -0.1 <= s < 0.1, or a value 0 <= v < 1.
+    const double r = double(GlobalRandom.NextUInt());
     YMultiValueParameter& value = controls.GetValueParameter();
-    const double v = small ? ClampToUnit(value.GetCurrentValue() + r * 0.2 - 0.1) : r;
+    const double v = small ? ClampToUnit(value.GetCurrentValue() + r * 4.656612874161595e-11 - 0.1)
+                           : r * 2.3283064370807974e-10;
     controls.AssignValue(v);
     Refresh();
     value.PostChange();

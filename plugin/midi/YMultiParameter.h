@@ -97,7 +97,9 @@ public:
     // and then re-applies the dependents. False when nothing was applied:
     // Meter kind, disabled, applied already further up this chain or on
     // another thread, or a busy lock on the audio thread (then the
-    // application is pending). forced applies Value at once instead of a glide.
+    // application is pending). forced applies Value at once instead of a
+    // glide; notify tells the host and the editor the value afterwards
+    // (UI thread only).
     // rampHeld: the caller holds the owner's ramp lock exclusively (the
     // per-sub-block pass), so it is not taken again.
     bool ApplyToLinks(bool notify, bool forced, bool rampHeld = false);
@@ -168,11 +170,22 @@ private:
 
     void StoreLinkExtras(YParameterLink& link, YXMLStore& store) override;
     void OnValueChanged(YParameterEventRecord*);
+    // Enabled, Speed or Switch time changed: the list's activity flag is
+    // recomputed.
+    void UpdateAnyActive(YParameterEventRecord*);
     // A change of a link range parameter applies the links.
     void ConnectRangeParameters();
     // Fills the link's expression references. Under the link's expression lock.
     void FillReferences(YParameterLink& link);
     bool ApplyLocked(double x);
+    // A Banks multiparameter of at least three banks shown as an XY pad with
+    // the next multiparameter as its second axis.
+    bool IsXYPad() const noexcept;
+    // The XY pad this multiparameter is the second axis of, or null.
+    YMultiParameter* GetXYPadOfSecondAxis() const noexcept;
+    // Each enabled link takes its banks mixed by the pad's weights at
+    // (this value, 1 - yAxis's value). Under the locks of ApplyLocked.
+    void ApplyXYPad(const YMultiParameter& yAxis);
     void ApplyDependents();
 
     YMultiParameterList* list;

@@ -43,7 +43,9 @@ public:
     // Bank values are raised to this power before the link's shape.
     double GetValuePower() const noexcept { return valuePower; }
     void SetValuePower(double power) noexcept { valuePower = power; }
-    // The editor shows the banks on an XY pad; stored, not used here.
+    // With three banks or more the banks form an XY pad with the next
+    // multiparameter as its second axis, mixed by the pad's weights raised
+    // to the ratio power.
     bool IsXYPad() const noexcept { return xyPad; }
     void SetXYPad(bool on) noexcept { xyPad = on; }
     double GetXYRatioPower() const noexcept { return xyRatioPower; }

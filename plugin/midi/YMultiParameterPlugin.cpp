@@ -5,6 +5,7 @@
 #include "core/YException.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YStore.h"
+#include "plugin/core/YProcessorTriggers.h"
 
 void YMultiParameterPlugin::SetupChannels() {
     YAudioPlugin::SetupChannels();
@@ -89,6 +90,34 @@ bool YMultiParameterPlugin::ReinitializeParameters() {
 void YMultiParameterPlugin::ProcessMIDIEvent(int32_t offset, const uint8_t* event) {
     midi.SyncTransport(transport.GetInfo(), configuration.processingSampleRate);
     midi.ProcessMIDIEvent(offset, event);
+}
+
+void YMultiParameterPlugin::OnMIDIReceiversChanged() {
+    for (YMIDIProcessorBase* part : childMIDI) midi.RemoveReceiver(part);
+    childMIDI.clear();
+    for (YAudioPlugin* child : GetChildren().GetMIDIReceivers())
+        if (auto* receiver = dynamic_cast<YMultiParameterPlugin*>(child)) {
+            midi.AddReceiver(&receiver->midi);
+            childMIDI.push_back(&receiver->midi);
+        }
+}
+
+bool YMultiParameterPlugin::TriggerFilter::AcceptNote(const YMIDINoteEvent& event) {
+    YProcessorTriggers* triggers = plugin.GetMembership().GetTriggers();
+    return !triggers ||
+           triggers->FilterNote(event.channel, event.key, event.value, event.kind == YMIDINoteEvent::kNoteOn);
+}
+
+bool YMultiParameterPlugin::TriggerFilter::AcceptController(int32_t, double, uint8_t channel,
+                                                            int32_t controller, double value) {
+    YProcessorTriggers* triggers = plugin.GetMembership().GetTriggers();
+    return !triggers || triggers->FilterController(channel, controller, value);
+}
+
+bool YMultiParameterPlugin::TriggerFilter::AcceptSustain(int32_t, double, uint8_t channel, bool down,
+                                                         double) {
+    YProcessorTriggers* triggers = plugin.GetMembership().GetTriggers();
+    return !triggers || triggers->FilterSustain(channel, down);
 }
 
 void YMultiParameterPlugin::BeforeStateLoad() {
@@ -220,5 +249,5 @@ YAutomatable* YMultiParameterPlugin::GetMultiParameterValue(int32_t index) {
 
 void YMultiParameterPlugin::ReapplyMultiParameter(int32_t index) {
     YMultiParameter* multi = multiParameters.Get(index);
-    if (multi && !multi->GetPresentation().controlsMPs) multi->ApplyToLinks(false, true);
+    if (multi && !multi->GetPresentation().controlsMPs) multi->ApplyToLinks(true, true);
 }

@@ -16,12 +16,15 @@
 class YMultiParameterPlugin : public YAudioPlugin {
 public:
     explicit YMultiParameterPlugin(const YModuleDescription* description = nullptr)
-        : YAudioPlugin(description) {}
+        : YAudioPlugin(description) {
+        midi.SetFilter(&triggerFilter);
+    }
 
     YMultiParameterList& GetMultiParameters() noexcept { return multiParameters; }
     // The MIDI part; modulators and other MIDI-triggered objects join its
     // receivers on the UI thread.
     YPluginMIDI& GetMIDI() noexcept { return midi; }
+    const YPluginMIDI& GetMIDI() const noexcept { return midi; }
     // The arpeggiator, made by SetupChannels when the options' F flags ask
     // for one; null otherwise.
     YArp* GetArpeggiator() noexcept { return arp.get(); }
@@ -88,8 +91,14 @@ public:
     YTargetLinkOwner* GetLinkOwner(int32_t index) override { return multiParameters.Get(index); }
     int32_t GetMultiParameterValueCount() override { return multiParameters.GetCount(); }
     YAutomatable* GetMultiParameterValue(int32_t index) override;
-    // A multiparameter that controls other multiparameters is left alone.
+    // Applies it forced, and the host is told its value again; a
+    // multiparameter that controls other multiparameters is left alone.
     void ReapplyMultiParameter(int32_t index) override;
+
+    // The MIDI parts of the children that receive this plug-in's MIDI join
+    // the receivers of its own, after its modulators. UI thread, the
+    // processing lock held.
+    void OnMIDIReceiversChanged() override;
 
 protected:
     // The arpeggiator is about to play its first step: the modulators that
@@ -97,8 +106,26 @@ protected:
     virtual void RestartArpeggiatorModulators() noexcept {}
 
 private:
+    // What the owner's MIDI part asks before an event reaches this plug-in's:
+    // the triggers of the processor that holds it as a module, when there
+    // is one. Audio thread.
+    class TriggerFilter final : public YMIDIFilter {
+    public:
+        explicit TriggerFilter(YAudioPlugin& owner) : plugin(owner) {}
+        bool AcceptNote(const YMIDINoteEvent& event) override;
+        bool AcceptController(int32_t offset, double beat, uint8_t channel, int32_t controller,
+                              double value) override;
+        bool AcceptSustain(int32_t offset, double beat, uint8_t channel, bool down, double value) override;
+
+    private:
+        YAudioPlugin& plugin;
+    };
+
     YMultiParameterList multiParameters;
     YPluginMIDI midi{*this};
+    TriggerFilter triggerFilter{*this};
+    // The children's MIDI parts among midi's receivers.
+    std::vector<YMIDIProcessorBase*> childMIDI;
     // After midi: it goes first, and midi's pointer to it with it.
     std::unique_ptr<YArp> arp;
     YString loadReport;

@@ -213,10 +213,9 @@ public:
     // Passes value to UpdateBlockState of every processing state's module,
     // in plan order, each under its locks; a busy module is skipped.
     int32_t ForwardToModules(int32_t value) noexcept;
-    // Stand-in: the owner's MIDI part keeps the sustain pedal once it
-    // exists; until then its input sets it here. Any thread.
-    void SetSustainPedal(bool down) noexcept { sustainPedal.store(down, std::memory_order_relaxed); }
-    bool IsSustainPedalDown() const noexcept { return sustainPedal.load(std::memory_order_relaxed); }
+    // Whether this plug-in's MIDI part holds the sustain pedal down. Audio
+    // thread.
+    bool IsSustainPedalDown() const noexcept { return GetMIDI().IsSustainHeld(); }
     // The velocity (0..1) and clock time (ms) of note's last note-on that a
     // processor's triggers saw. Audio thread.
     float GetNoteVelocity(int32_t note) const noexcept { return noteVelocity[size_t(note & 0x7F)]; }
@@ -278,7 +277,6 @@ private:
     // Voices and note tables.
     template <typename Call> void ForwardVoiceEvent(YVoiceState* state, Call call) noexcept;
     bool IsCurrent(const YVoiceState* state) const noexcept;
-    std::atomic<bool> sustainPedal{false};
     float noteVelocity[128] = {};
     uint32_t noteTime[128] = {};
     // The processing plan's own state.
@@ -353,6 +351,10 @@ public:
     // the input lists from the masks; outputs take consecutive buses from
     // column on, wrapping. Inside the plan rebuild.
     void UpdateRouting(int32_t column);
+    // The module's MIDI part takes the processor's MIDI selection: with
+    // "EnableMIDIInput" on the channel ("MIDIChannel", 0 for all) and the
+    // note range, and its input switch. Inside the plan rebuild.
+    void ApplyMIDISelection() noexcept;
 
     YAudioPluginModular& GetOwner() const noexcept { return *static_cast<YAudioPluginModular*>(owner); }
     const YModuleFactoryRecord& GetRecord() const noexcept { return *record; }

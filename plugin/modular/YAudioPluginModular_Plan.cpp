@@ -233,6 +233,7 @@ void YAudioPluginModular::BuildPlan(bool setupModules) {
                 w.written = true;
             }
             p->planOutputCount = outputs;
+            p->ApplyMIDISelection();
             states.push_back(std::move(state));
         }
         for (int32_t b = 0; b < buses; ++b) {

@@ -124,6 +124,18 @@ void YAudioPluginModular::Processor::OnBankChanged(YParameterEventRecord*) {
 
 // --- Routing (inside the plan rebuild) ---
 
+void YAudioPluginModular::Processor::ApplyMIDISelection() noexcept {
+    auto* module = dynamic_cast<YMultiParameterPlugin*>(plugin.get());
+    if (!module) return;
+    YPluginMIDI& midi = module->GetMIDI();
+    if (enableMIDIInput) {
+        midi.channelMask = midiChannel == 0 ? 0xFFFFFFFFu : uint32_t(1) << uint32_t((midiChannel - 1) & 15);
+        midi.lowestKey = int8_t(std::clamp(noteMin, int32_t(0), int32_t(127)));
+        midi.highestKey = int8_t(std::clamp(noteMax, int32_t(0), int32_t(127)));
+    }
+    midi.enabled = enableMIDIInput;
+}
+
 void YAudioPluginModular::Processor::UpdateRouting(int32_t column) {
     using YAudioPluginModularProcessorDetail::Bit;
     SizeLists();

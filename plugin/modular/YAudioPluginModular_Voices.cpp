@@ -9,7 +9,7 @@
 #include <new>
 
 #include "core/YException.h"
-#include "io/xml/YXMLItem.h"
+#include "core/YRandom.h"
 #include "plugin/modular/YAudioPluginModular.h"
 #include "runtime/YLock.h"
 
@@ -45,13 +45,6 @@ constexpr int32_t kVoiceChannelSlots = 256;
 // The room a part takes: the module's own state, at least an empty one.
 size_t PartSize(size_t own) noexcept {
     return std::max(AlignVoiceStateSize(own), sizeof(YVoiceState));
-}
-
-// A uniform number in [0, 1) from the process-wide 48-bit generator.
-double DrawUniform() noexcept {
-    const uint64_t high = DrawRandomState() >> 16;
-    if (high == 0xFFFFFFFFull) return 0.0;
-    return double(high) / 4294967296.0;
 }
 
 void Clear(float* channel, int32_t sampleCount) noexcept {
@@ -339,7 +332,7 @@ bool YAudioPluginModular::Processor::FilterNote(int32_t channel, int32_t note, d
     if (on) {
         // Only note-ons are drawn: a note-off always reaches the module, so
         // a note that sounded is never left hanging.
-        if (triggerProbability < 0.9999999999 && triggerProbability < DrawUniform()) return false;
+        if (triggerProbability < 0.9999999999 && triggerProbability < GlobalRandom.NextReal()) return false;
         owner.noteVelocity[size_t(note)] = float(velocity);
         owner.noteTime[size_t(note)] = YAudioPluginBase::Now();
         return triggerNoteOn;

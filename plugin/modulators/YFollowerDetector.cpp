@@ -30,7 +30,6 @@ YFollowerDetector::YFollowerDetector(void* ownerData) {
     level.Resize(kChunk);
     transientScratch.Resize(kChunk);
     sanitized.Resize(kChunk);
-    delay.Reserve(kReservedDelay);
     Setup(0.0, 0, nullptr);
 }
 
@@ -41,6 +40,8 @@ void YFollowerDetector::Setup(double rate, int32_t channels, const YTransportInf
     transport = newTransport;
     settings.SampleRate = rate;
     enabledSideChain = true;
+    if (rate > 0 && std::isfinite(rate))
+        delay.Reserve(int32_t(std::ceil(std::min(rate, 1e7) * kReservedDelaySeconds)));
     Prepare(rate);
     SetChannelCount(channels);
     transients.Setup(rate);

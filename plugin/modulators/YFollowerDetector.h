@@ -28,8 +28,9 @@ class YFollowerDetector : public YSideChainFilter {
 public:
     // Most samples one block operation takes; the modulator splits longer blocks.
     static constexpr int32_t kChunk = 1024;
-    // Largest delay the follower's "Delay" reaches without allocating (1 s at 192 kHz).
-    static constexpr int32_t kReservedDelay = 192000;
+    // Largest delay the follower's "Delay" reaches without allocating: this
+    // long at the rate of the set-up, which reserves it.
+    static constexpr double kReservedDelaySeconds = 1.0;
     // Samples beyond this magnitude (+100 dB) count as this magnitude, and
     // NaN as silence, before the filter sees them.
     static constexpr float kLargestSample = 1e5f;
@@ -41,8 +42,8 @@ public:
     ~YFollowerDetector() override;
 
     // Resets the level detector; gives the transport to the follower; enables
-    // and prepares the filter for the rate; sizes the channel records and the
-    // scratch; sets the transient windows for the rate.
+    // and prepares the filter for the rate; sizes the channel records, the
+    // scratch and the delay's reserve; sets the transient windows for the rate.
     void Setup(double rate, int32_t channels, const YTransportInfo* transport);
     // Channel records: capacity the count up to 2, else the next power of
     // two; new records are zero, dropped ones free what they own; every

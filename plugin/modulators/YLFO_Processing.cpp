@@ -2,11 +2,11 @@
 #include <array>
 #include <cmath>
 
+#include "core/YRandom.h"
 #include "dsp/YPitchDetector.h"
 #include "plugin/core/YFeedbackChannels.h"
 #include "plugin/core/YPluginContext.h"
 #include "plugin/core/YPluginUpdateRequests.h"
-#include "plugin/midi/YGlobalRandom.h"
 #include "plugin/modulators/YFollowerDetector.h"
 #include "plugin/modulators/YHostSync.h"
 #include "plugin/modulators/YLFO.h"
@@ -59,7 +59,7 @@ double Hash(uint64_t x) noexcept {
 
 // Bits 16..47 of a new state of the shared generator (0 for all ones).
 uint64_t DrawKey() noexcept {
-    return uint64_t(YGlobalRandom::Next() * 4294967296.0);
+    return GlobalRandom.NextUInt();
 }
 
 double SampleRate(const YLFO& lfo) noexcept {
@@ -546,7 +546,7 @@ void YLFO::Setup() {
 
     const uint64_t key = DrawKey();
     std::fill(state.randomKeys, state.randomKeys + 4, key);
-    state.currentRandomValue = YGlobalRandom::Next();
+    state.currentRandomValue = GlobalRandom.NextReal();
     state.pitchValue = 0;
 }
 
@@ -674,7 +674,7 @@ void YLFO::ApplyNoteRules(const YMIDINoteEvent& event) noexcept {
     const bool noteOn = event.kind == YMIDINoteEvent::kNoteOn;
     if (event.kind != YMIDINoteEvent::kNoteOn && event.kind != YMIDINoteEvent::kNoteOff) return;
     if (mode == kRandom && random.randomMode == kChangeOnMIDINote) {
-        if (noteOn) state.currentRandomValue = YGlobalRandom::Next();
+        if (noteOn) state.currentRandomValue = GlobalRandom.NextReal();
         return;
     }
     if (mode != kMIDIEnvelope || envelope.source != kSourceMIDI) return;

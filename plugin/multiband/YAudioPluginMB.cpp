@@ -126,7 +126,7 @@ void Sanitize(float* x, int32_t n) noexcept {
 using namespace YAudioPluginMBDetail;
 
 YAudioPluginMB::YAudioPluginMB(const YModuleDescription* description)
-    : YAudioPlugin(description), dryWetParameter(YValueCell<double>(1.0), 0.0, 1.0),
+    : YModulatorPlugin(description), dryWetParameter(YValueCell<double>(1.0), 0.0, 1.0),
       dryWet2Parameter(YValueCell<double>(1.0), 0.0, 1.0),
       inputGainParameter(YValueCell<double>(0.0), -24.0, 24.0),
       outputGainParameter(YValueCell<double>(0.0), -24.0, 24.0),
@@ -153,7 +153,7 @@ YAudioPluginMB::~YAudioPluginMB() {
 }
 
 void YAudioPluginMB::CreateParameters() {
-    YAudioPlugin::CreateParameters();
+    YModulatorPlugin::CreateParameters();
     const YString none;
     const YString out = Text("~");
     // Every value is stored by Store under its own key, so none is stored as
@@ -293,6 +293,7 @@ void YAudioPluginMB::CreateParameters() {
     if (sideChain) flags |= YSpectrumAnalyzer::kSideChainSource;
     analyzer.flags.store(flags);
     analyzer.alpha = analyzer.defaultAlpha = 0.3f;
+    analyzer.setUpWhenWatched = true;
 }
 
 void YAudioPluginMB::SetBandCount(int32_t n) {
@@ -316,7 +317,7 @@ void YAudioPluginMB::SetBandCount(int32_t n) {
 }
 
 void YAudioPluginMB::Shutdown() {
-    YAudioPlugin::Shutdown();
+    YModulatorPlugin::Shutdown();
     if (masterPlugin) masterPlugin->Shutdown();
     for (auto& band : bandPlugins) band->Shutdown();
 }
@@ -503,7 +504,7 @@ int32_t YAudioPluginMB::BusSlots(int32_t buses) const noexcept {
 
 void YAudioPluginMB::Setup_Locked() {
     GuardBorder("YAudioPluginMB::Setup_Locked", [&] {
-        YAudioPlugin::Setup_Locked();
+        YModulatorPlugin::Setup_Locked();
         sideChainActive = false;
         crossoverReinitPending.store(false);
         for (auto& band : bandPlugins) {
@@ -548,7 +549,7 @@ void YAudioPluginMB::Setup_Locked() {
 
 void YAudioPluginMB::UpdateMaxBlockSize() {
     GuardBorder("YAudioPluginMB::UpdateMaxBlockSize", [&] {
-        YAudioPlugin::UpdateMaxBlockSize();
+        YModulatorPlugin::UpdateMaxBlockSize();
         int32_t size = configuration.internalMaxBlockSize;
         if (masterPlugin) size = std::min(size, masterPlugin->GetConfiguration().hostMaxBlockSize);
         for (int32_t i = 0; i < bandCount && i < int32_t(bandPlugins.size()); ++i)
@@ -558,7 +559,7 @@ void YAudioPluginMB::UpdateMaxBlockSize() {
 }
 
 void YAudioPluginMB::UpdateActivity() {
-    YAudioPlugin::UpdateActivity();
+    YModulatorPlugin::UpdateActivity();
     InitMultiBandLatencyCompensation();
     bool side = false;
     if (configuration.inputBusCount >= 2) {
@@ -566,6 +567,12 @@ void YAudioPluginMB::UpdateActivity() {
             side = masterPlugin->GetConfiguration().inputBusCount >= 2;
         for (int32_t i = 0; i < bandCount && i < int32_t(bandPlugins.size()); ++i)
             side = side || bandPlugins[size_t(i)]->GetConfiguration().inputBusCount >= 2;
+        // A modulator that listens to the side-chain needs it split as well.
+        if (AreModulatorsActive())
+            for (int32_t i = 0; i < GetModulatorCount() && !side; ++i) {
+                const YLFO& modulator = *GetModulator(i);
+                side = modulator.IsSwitchedOn() && modulator.sideChain.IsOn();
+            }
     }
     sideChainActive = side;
 }
@@ -629,7 +636,7 @@ int32_t YAudioPluginMB::GetTailLength() {
 }
 
 void YAudioPluginMB::RefreshNames() {
-    YAudioPlugin::RefreshNames();
+    YModulatorPlugin::RefreshNames();
     if (masterPlugin) children.AddChildParameters(*masterPlugin, masterName, false);
     if (mbOptions & kFixedBands) return;
     for (int32_t i = 0; i < int32_t(bandPlugins.size()); ++i)
@@ -653,7 +660,7 @@ bool YAudioPluginMB::IsHostParameterActive(int32_t row) {
 }
 
 void YAudioPluginMB::AutomateParameter(int32_t index, double value) {
-    YAudioPlugin::AutomateParameter(index, value);
+    YModulatorPlugin::AutomateParameter(index, value);
     // Stops the re-entry of the linked rows below on this thread only; a
     // linking pass on another thread runs on its own.
     thread_local bool linking = false;
@@ -682,7 +689,7 @@ void YAudioPluginMB::AutomateParameter(int32_t index, double value) {
 }
 
 void YAudioPluginMB::ResetOversampling() {
-    YAudioPlugin::ResetOversampling();
+    YModulatorPlugin::ResetOversampling();
     auto reset = [&](YAudioPlugin& member) {
         if (!IsOversamplingReady()) return;
         member.ResetOversampling();
@@ -899,7 +906,7 @@ void YAudioPluginMB::Store(YXMLStore& store) {
         YXMLStore sub{subFlags, store.item};
         bandPlugins[0]->GetStateStore().StoreChildState(sub);
     }
-    YAudioPlugin::Store(store);
+    YModulatorPlugin::Store(store);
 }
 
 void YAudioPluginMB::StoreBandCount(YXMLStore& store) {

@@ -9,9 +9,9 @@
 #include "parameters/YParameterKinds.h"
 #include "parameters/YUnitValue.h"
 #include "parameters/YValueScale.h"
-#include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YSpectrumAnalyzer.h"
 #include "plugin/multiband/YCrossoverLimitParameter.h"
+#include "plugin/modulators/YModulatorPlugin.h"
 #include "plugin/multiband/YMultibandCrossover.h"
 #include "runtime/YEvent.h"
 
@@ -24,7 +24,10 @@ struct YCrossoverBuildEvent {
 // runs one complete band plug-in per band, and sums the bands with per-band
 // gain, panorama, mute, bypass, dry/wet and latency alignment, framed by an
 // input, output and temporary gain and a module dry/wet. A derived module only
-// appends its band plug-ins in its constructor (CreateBands).
+// appends its band plug-ins in its constructor (CreateBands). Like every
+// plug-in that is no factory-made module it holds multiparameters and
+// modulators of its own (YModulatorPlugin), whose links reach its bands'
+// parameters under the bands' prefixes.
 // Threads: built, set up, stored and edited on the UI thread (set-up and
 // loads with the plug-in's locks held); ProcessBasicPlugin and UpdateActivity
 // on the audio thread, where they never allocate, wait or throw: the scratch
@@ -32,7 +35,7 @@ struct YCrossoverBuildEvent {
 // designs a crossover: it rebuilds in place only what allocates nothing and
 // asks the UI thread (a posted event) for every other design, which is built
 // aside and swapped in under the ramp lock held exclusively.
-class YAudioPluginMB : public YAudioPlugin {
+class YAudioPluginMB : public YModulatorPlugin {
 public:
     static constexpr int32_t kMaxBands = 6;
     // Samples per pass through the scratch; longer blocks are worked in pieces.
@@ -106,6 +109,10 @@ public:
     // or bypassed; n is held to 1 .. band plug-ins.
     void SetBandCount(int32_t n);
     int32_t GetBandCount() const noexcept { return bandCount; }
+    // Whether the side-chain input is split into bands as well: with two or
+    // more input buses, when a band, an enabled master or an enabled
+    // modulator that follows the side-chain listens to it (UpdateActivity).
+    bool IsSideChainActive() const noexcept { return sideChainActive; }
     int32_t GetCrossoverMode() const noexcept { return crossoverMode.load(std::memory_order_relaxed); }
     // Samples of delay the crossover in effect adds to every band.
     int32_t GetCrossoverLatency() const noexcept { return crossoverLatency.load(std::memory_order_relaxed); }

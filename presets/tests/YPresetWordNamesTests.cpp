@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/YException.h"
+#include "core/YRandom.h"
 #include "io/module/YModule.h"
 #include "presets/YPresetManager.h"
 #include "presets/tests/YPresetTestClient.h"
@@ -24,7 +25,7 @@ void NextDrawGives(uint32_t r) {
     constexpr uint64_t a = 25214903917ULL, c = 11;
     uint64_t inverse = 1;
     for (int i = 0; i < 6; i++) inverse = (inverse * (2 - a * inverse)) & kMask;
-    SetRandomState(((wanted - c) * inverse) & kMask);
+    GlobalRandom.Seed(((wanted - c) * inverse) & kMask);
 }
 
 } // namespace YPresetWordNamesTestsDetail

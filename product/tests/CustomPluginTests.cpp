@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/module/YWarningBox.h"
@@ -12,6 +13,7 @@
 #include "io/streams/YZlibStream.h"
 #include "io/xml/YXMLItem.h"
 #include "modules/companions/YRatio.h"
+#include "modules/companions/YSaturator.h"
 #include "modules/companions/YSaturatorMB.h"
 #include "modules/companions/YUtility.h"
 #include "modules/dynamics/YZestraComp.h"
@@ -188,6 +190,129 @@ TEST(CustomPluginTests, RangeLinksRunTheirTargetsFromValueToMaxValue) {
     }
     // The texts follow the target: Saturation at two values reads two texts.
     EXPECT_NE(p.Multi(3).GetValueText(0.25).ToUtf8(), p.Multi(3).GetValueText(0.75).ToUtf8());
+}
+
+// The description's band settings reach the multiband saturator's four
+// bands under the short ids the product gives its modules, through the
+// module's own "Drive" multiparameter too; its two unused bands keep the
+// module defaults.
+TEST(CustomPluginTests, TheSaturatorBandsTakeTheDescriptionsSettings) {
+    Product p;
+    ASSERT_TRUE(p.started);
+    auto& mb = dynamic_cast<YSaturatorMB&>(*p.plugin->FindModule(Text("SaturatorMB 1")).plugin);
+    ASSERT_EQ(mb.GetBandCount(), 4);
+    for (int32_t b = 0; b < YSaturatorMB::kBands; ++b) {
+        const auto& band = dynamic_cast<const YSaturator&>(*mb.GetBandPlugin(b));
+        const bool used = b < 4;
+        EXPECT_NEAR(band.inputGain.GetValue(), used ? -23.424 : 0.0, 1e-9) << b;
+        EXPECT_NEAR(band.outputGain.GetValue(), used ? 23.424 : 0.0, 1e-9) << b;
+        // The used bands' mixes are their modulators', in the window below full wet.
+        if (used) {
+            EXPECT_GE(band.dryWet.GetValue(), 0.75) << b;
+            EXPECT_LE(band.dryWet.GetValue(), 1.0) << b;
+        } else {
+            EXPECT_EQ(band.dryWet.GetValue(), 1.0) << b;
+        }
+        EXPECT_EQ(band.clip.IsOn(), !used) << b;
+        // The harmonics gain is a key of its own, which the input gain's value does not reach.
+        EXPECT_EQ(band.harmonicsGain.GetValue(), 0.0) << b;
+        EXPECT_EQ(band.inputGain.GetShortName(), "Gain");
+        EXPECT_EQ(band.harmonicsGain.GetShortName(), "HGain");
+    }
+}
+
+// The multiband saturator's own multiparameters, which the product's
+// "Gain out", "Saturation" and "Linear Phase" drive.
+TEST(CustomPluginTests, TheProductReachesTheSaturatorThroughItsOwnMultiparameters) {
+    Product p;
+    ASSERT_TRUE(p.started);
+    auto& mb = dynamic_cast<YSaturatorMB&>(*p.plugin->FindModule(Text("SaturatorMB 1")).plugin);
+    struct Named {
+        int32_t number;
+        const char* name;
+    };
+    for (const Named& n :
+         {Named{1, "Input gain"}, Named{2, "Output gain"}, Named{3, "Drive"}, Named{4, "Dry/wet"},
+          Named{5, "Tube"}, Named{6, "Mode"}, Named{7, "Amount"}, Named{8, "Speed"},
+          Named{9, "Slope (dB/oct)"}, Named{26, "Linear-phase"}, Named{27, "Focus"}})
+        EXPECT_EQ(mb.GetMultiParameters().Get(n.number - 1)->Texts().GetName().ToUtf8(), n.name) << n.number;
+    EXPECT_EQ(p.Multi(2).GetParameterLink(0)->GetTarget(),
+              &mb.GetMultiParameters().Get(1)->GetValueParameter());
+
+    // "Gain out" runs the module's output gain over its whole range.
+    for (const auto& [value, decibels] :
+         {std::pair{0.0, -24.0}, std::pair{0.495, -0.24}, std::pair{1.0, 24.0}}) {
+        p.Set(2, value);
+        EXPECT_NEAR(mb.outputGainParameter.GetValue(), decibels, 1e-6) << value;
+    }
+    p.Set(3, 0.25);
+    EXPECT_NEAR(mb.dryWetParameter.GetValue(), 0.25, 1e-9);
+    for (const auto& [on, type] : {std::pair{1.0, int32_t(YAudioPluginMB::kLinearPhase)},
+                                   std::pair{0.0, int32_t(YAudioPluginMB::kAnalog)}}) {
+        p.Set(9, on);
+        EXPECT_EQ(mb.crossoverTypeParameter.GetIndex(), type) << on;
+    }
+}
+
+// The saturator's four modulators move each used band's mix within the
+// window below full wet while audio runs, each band its own way.
+TEST(CustomPluginTests, TheSaturatorsModulatorsMoveTheBandMixes) {
+    Product p;
+    ASSERT_TRUE(p.started);
+    auto& mb = dynamic_cast<YSaturatorMB&>(*p.plugin->FindModule(Text("SaturatorMB 1")).plugin);
+    double lowest[4] = {1, 1, 1, 1}, highest[4] = {0, 0, 0, 0};
+    std::vector<double> trace[4];
+    // Ten seconds.
+    for (int32_t block = 0; block < 940; ++block) {
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < 512; ++i)
+                p.host.Input(c)[size_t(i)] = 0.1f * std::sin(0.0628f * float(block * 512 + i));
+        p.host.Process(512);
+        for (int32_t b = 0; b < 4; ++b) {
+            const double mix = dynamic_cast<const YSaturator&>(*mb.GetBandPlugin(b)).dryWet.GetValue();
+            lowest[b] = std::min(lowest[b], mix);
+            highest[b] = std::max(highest[b], mix);
+            trace[b].push_back(mix);
+        }
+    }
+    for (int32_t b = 0; b < 4; ++b) {
+        EXPECT_GE(lowest[b], 0.75 - 1e-9) << b;
+        EXPECT_LE(highest[b], 1.0 + 1e-9) << b;
+        EXPECT_GT(highest[b] - lowest[b], 0.05) << b;
+    }
+    for (int32_t b = 1; b < 4; ++b) EXPECT_NE(trace[b], trace[0]) << b;
+    EXPECT_EQ(dynamic_cast<const YSaturator&>(*mb.GetBandPlugin(4)).dryWet.GetValue(), 1.0);
+}
+
+// A host chunk that a build saved whose multiband saturator had neither
+// multiparameters nor modulators of its own, after "Gain out" -3, "Saturation"
+// 60 % and "Linear Phase" on: it loads, its values reach the saturator
+// through the saturator's multiparameters, and the saturator keeps its
+// modulators.
+TEST(CustomPluginTests, AChunkOfAnEarlierBuildLoadsAndReachesTheSaturator) {
+    static const uint8_t chunk[] = {
+        0x78, 0xda, 0x63, 0x88, 0x74, 0x8a, 0x88, 0xf0, 0x2f, 0x2e, 0x29, 0x4a, 0xcd, 0x71, 0xce, 0xcf, 0x2d,
+        0x28, 0x4a, 0x2d, 0x2e, 0xce, 0x2f, 0x2a, 0x4e, 0x2d, 0x29, 0xc9, 0xcc, 0x4b, 0x2f, 0x66, 0x70, 0x74,
+        0x4d, 0xc9, 0x2c, 0xc9, 0x2f, 0x0a, 0xce, 0xac, 0x4a, 0x35, 0x62, 0x28, 0x36, 0xb4, 0x30, 0x30, 0xd0,
+        0x31, 0xb6, 0x30, 0x60, 0x70, 0x0c, 0x00, 0xaa, 0x4b, 0x2d, 0xf1, 0x4b, 0xcc, 0x4d, 0x75, 0x64, 0x28,
+        0xf6, 0xf4, 0xf3, 0x0c, 0x41, 0x16, 0x72, 0x82, 0x0a, 0x45, 0x24, 0x32, 0x84, 0x55, 0x19, 0x32, 0x30,
+        0x30, 0x54, 0xdc, 0x9a, 0x6d, 0x2a, 0xcc, 0x92, 0x77, 0x6b, 0x79, 0xe3, 0x41, 0xe3, 0x6a, 0x36, 0x36,
+        0xe6, 0xe4, 0xe4, 0xc7, 0xc7, 0xbf, 0x5d, 0x55, 0x7a, 0x7d, 0x47, 0x3e, 0x2c, 0x97, 0xf1, 0x53, 0xe0,
+        0xc1, 0xaf, 0x47, 0x59, 0xb7, 0xc5, 0x5c, 0xbf, 0xef, 0x7c, 0xd4, 0xfe, 0x40, 0x26, 0x43, 0xdb, 0x69,
+        0x91, 0x2e, 0xfd, 0x88, 0x24, 0xb2, 0xb5, 0xd6, 0x01, 0x00, 0x63, 0xc7, 0x52, 0x97,
+    };
+    Product p;
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(p.host.LoadSettingsChunk(chunk, int64_t(sizeof(chunk))));
+    EXPECT_EQ(p.plugin->Context().replacementLog.ToUtf8(), "");
+    EXPECT_EQ(p.Multi(2).GetValueParameter().GetText().ToUtf8(), "-3.00");
+    EXPECT_EQ(p.Multi(3).GetValueParameter().GetText().ToUtf8(), "60.0%");
+    EXPECT_EQ(p.Multi(9).GetValueParameter().GetText().ToUtf8(), "Linear-phase");
+    auto& mb = dynamic_cast<YSaturatorMB&>(*p.plugin->FindModule(Text("SaturatorMB 1")).plugin);
+    EXPECT_NEAR(mb.dryWetParameter.GetValue(), 0.6, 1e-6);
+    EXPECT_EQ(mb.crossoverTypeParameter.GetIndex(), YAudioPluginMB::kLinearPhase);
+    for (int32_t m = 0; m < YSaturatorMB::kModulators; ++m)
+        EXPECT_TRUE(mb.GetModulator(m)->IsSwitchedOn()) << m;
 }
 
 TEST(CustomPluginTests, EmbeddedDescriptionsReadToTheirEnds) {

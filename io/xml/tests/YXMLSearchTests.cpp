@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/YRandom.h"
 #include "io/xml/YXMLItem.h"
 
 namespace YXMLSearchTestsDetail {
@@ -139,15 +140,6 @@ TEST(YXMLSearchTests, PrefixIteratorAcceptsEveryNameThatBeginsWithIt) {
     }
 }
 
-TEST(YXMLSearchTests, RandomStateFollowsTheDrand48Recurrence) {
-    SetRandomState(0x1234);
-    const uint64_t first = DrawRandomState();
-    EXPECT_EQ(first, Step(0x1234));
-    EXPECT_EQ(DrawRandomState(), Step(first));
-    SetRandomState(uint64_t(1) << 50); // only 48 bits are kept
-    EXPECT_EQ(DrawRandomState(), 11u);
-}
-
 TEST(YXMLSearchTests, RandomMergeFollowsTheDraws) {
     // Target: value "t", subitem "a" (with child "keep"); source: value "s",
     // two subitems "a" (each with child "src"), one "new" with a child, and
@@ -181,7 +173,7 @@ TEST(YXMLSearchTests, RandomMergeFollowsTheDraws) {
             // The second "a" appended, "new" not, "k" set.
             draws.insert(draws.end(), {set, clear, third});
             const uint64_t seed = FindSeed(draws);
-            SetRandomState(seed);
+            GlobalRandom.Seed(seed);
             YXMLItem target, source;
             build(target, source);
             target.RandomMerge(source, recursive);
@@ -228,7 +220,7 @@ TEST(YXMLSearchTests, RandomMergeWithASiblingOfTheSameNameRemovesOrAppends) {
     // Removal: the first "p" goes, the walk continues with the second, which
     // finds no source "p" any more.
     {
-        SetRandomState(FindSeed({clear, isTwo, set}));
+        GlobalRandom.Seed(FindSeed({clear, isTwo, set}));
         YXMLItem target, source;
         build(target, source);
         target.RandomMerge(source, false);
@@ -239,7 +231,7 @@ TEST(YXMLSearchTests, RandomMergeWithASiblingOfTheSameNameRemovesOrAppends) {
     // Append: a deep copy of the source "p" goes to the end; the walk reaches
     // the second "p" and the copy, which no longer find a source "p".
     {
-        SetRandomState(FindSeed({clear, isTwo, clear}));
+        GlobalRandom.Seed(FindSeed({clear, isTwo, clear}));
         YXMLItem target, source;
         build(target, source);
         target.RandomMerge(source, false);
@@ -270,7 +262,7 @@ TEST(YXMLSearchTests, NonRecursiveMergeOnlyReplacesWholeDirectSubItems) {
     mixBefore.Assign(*target.FindSubItem(Name("mix")));
     mixSource.Assign(*source.FindSubItem(Name("mix")));
     for (uint64_t seed = 1; seed <= 200; seed++) {
-        SetRandomState(seed);
+        GlobalRandom.Seed(seed);
         YXMLItem t, s;
         t.Assign(target);
         s.Assign(source);

@@ -30,11 +30,13 @@ inline void Choose(YChoiceParameter& p, int32_t index) {
 template <typename Module> class Host {
 public:
     // A parent name stands the test parent in for a plug-in of that name; a
-    // description is the module's creation record.
+    // description is the module's creation record; parentOptionsA are raised
+    // in the parent's option flags A before the module is attached.
     explicit Host(int32_t maxBlock = 512, double rate = 48000.0, const char* parentName = nullptr,
-                  const YModuleDescription* description = nullptr)
+                  const YModuleDescription* description = nullptr, uint8_t parentOptionsA = 0)
         : maxBlock(maxBlock) {
         if (parentName) parent->SetNames(YString::ConstructAnsi(parentName), YString::ConstructAnsi("Tools"));
+        parent->GetOptions().optionFlagsA |= parentOptionsA;
         EXPECT_TRUE(adapter.Start(parent, rate, 2, 2, maxBlock));
         module.reset(static_cast<Module*>(Module::Create(description)));
         parent->AttachChild(module.get(), true);
@@ -67,6 +69,12 @@ public:
     // The side-chain pointers made null, as when nothing is connected to it.
     void UnplugSideChain() {
         for (size_t ch = size_t(Stride()); ch < inputPointers.size(); ++ch) inputPointers[ch] = nullptr;
+    }
+    // The side-chain pointers made the main input's, as a host passes one
+    // buffer for both when no side-chain is connected.
+    void SideChainIsTheMainInput() {
+        for (size_t ch = size_t(Stride()); ch < inputPointers.size(); ++ch)
+            inputPointers[ch] = inputPointers[ch - size_t(Stride())];
     }
     void Process(int32_t n) {
         YAudioPlugin::ProcessBlock(module.get(), inputPointers.data(), outputPointers.data(), n, transport);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
+#include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
 #include "modules/companions/YRatio.h"
 #include "modules/companions/YRatioMB.h"
+#include "modules/companions/YSaturator.h"
 #include "modules/companions/YSaturatorMB.h"
 #include "modules/companions/tests/YCompanionTestHost.h"
 
@@ -120,6 +123,62 @@ TEST(YMultibandModulesTests, StateRoundTripsAndOldNamesLoad) {
         // Without "band0" one band reads the whole tree.
         EXPECT_EQ(o.GetBandCount(), 1) << c.key;
     }
+}
+
+// The multiband saturator is no factory-made module: it holds multiparameters
+// and modulators of its own, which reach its bands by their rows ("Band 2 -
+// Gain"), move them (a multiparameter at once, a modulator block by block)
+// and come back when the module is saved.
+TEST(YMultibandModulesTests, OwnMultiparametersAndModulatorsDriveTheBandsAndRoundTrip) {
+    MBHost host;
+    YSaturatorMB& m = host.M();
+    EXPECT_EQ(m.GetOptions().kindFlags1 & YPluginOptions::Kind1::kModule, 0);
+    ASSERT_EQ(m.GetMultiParameters().GetCount(), YSaturatorMB::kMultiParameters);
+    ASSERT_EQ(m.GetModulatorCount(), YSaturatorMB::kModulators);
+    const char xml[] = R"(<SaturatorMB BandCount="2"><band0/><band1/>
+        <MultiParameters><MultiParameter3 Name="Drive" Value="0.75" Speed="0">
+            <Parameter ParameterName="Band 2 - Gain" Value="0.25" MaxValue="0.75" FullRange="4"/>
+        </MultiParameter3></MultiParameters>
+        <LFOs><LFO1 Mode="Random" Enabled="1"><Random Speed="3"/>
+            <Parameter ParameterName="Band 1 - Dry/Wet" Value="0.5" Range="0.5" FullRange="1"/>
+        </LFO1></LFOs></SaturatorMB>)";
+    YMemoryStream text;
+    text.AttachExternal(reinterpret_cast<uint8_t*>(const_cast<char*>(xml)), int64_t(sizeof(xml) - 1));
+    YXMLItem state;
+    state.LoadXMLText(text);
+    YXMLStore load{0, &state};
+    ASSERT_TRUE(m.StoreLock(load));
+    const auto& band1 = static_cast<const YSaturator&>(*m.GetBandPlugin(0));
+    const auto& band2 = static_cast<const YSaturator&>(*m.GetBandPlugin(1));
+    YMultiParameter& drive = *m.GetMultiParameters().Get(3);
+    EXPECT_EQ(drive.GetParameterLink(0)->GetTarget(), &band2.inputGain);
+    // Moved as a host moves it: 0.25 + 0.75 x 0.5 of -48 .. 48 dB.
+    drive.GetValueParameter().SetNormalized(0.75);
+    EXPECT_NEAR(band2.inputGain.GetValue(), 12.0, 1e-9);
+
+    // The modulator keeps the mix in its window, and the mix moves.
+    double lowest = 1, highest = 0;
+    for (int32_t block = 0; block < 200; ++block) {
+        std::fill_n(host.In(0).begin(), 256, 0.1f);
+        host.Process(256);
+        lowest = std::min(lowest, band1.dryWet.GetValue());
+        highest = std::max(highest, band1.dryWet.GetValue());
+    }
+    EXPECT_GE(lowest, 0.25 - 1e-9);
+    EXPECT_LE(highest, 0.75 + 1e-9);
+    EXPECT_GT(highest - lowest, 0.05);
+    EXPECT_EQ(band2.dryWet.GetValue(), 1.0);
+
+    YXMLItem saved;
+    YXMLStore save{YXMLStore::kWriting, &saved};
+    ASSERT_TRUE(m.StoreLock(save));
+    const YXMLItem* multi = saved.FindSubItem(Text("MultiParameters"));
+    ASSERT_NE(multi, nullptr);
+    EXPECT_NE(multi->FindSubItem(Text("MultiParameter3")), nullptr);
+    const YXMLItem* modulators = saved.FindSubItem(Text("LFOs"));
+    ASSERT_NE(modulators, nullptr);
+    EXPECT_NE(modulators->FindSubItem(Text("LFO1")), nullptr);
+    EXPECT_EQ(modulators->FindSubItem(Text("LFO0")), nullptr);
 }
 
 TEST(YMultibandModulesTests, LoadedValuesAreHeldToTheirRanges) {

@@ -83,6 +83,28 @@ TEST(YRatioTests, WithoutSideChainTheMainPassesWithItsGains) {
     EXPECT_EQ(host.M().volume.GetText(), YString("-12.0 dB"));
 }
 
+// Side-chain pointers equal to the main ones mean no side-chain, also after
+// the block entry's input copy, plain and oversampled: the main input passes
+// with its gains whatever the ratio.
+TEST(YRatioTests, ASideChainThatIsTheMainInputIsNone) {
+    for (int32_t factor : {1, 2}) {
+        RatioHost host;
+        if (factor > 1) {
+            host.M().GetBuiltIns().SetOversamplingFactor(factor);
+            host.SetUp();
+        }
+        host.SideChainIsTheMainInput();
+        Set(host.M().ratio, 0.7);
+        constexpr int32_t kN = 256;
+        for (int32_t round = 0; round < 4; ++round) {
+            for (int32_t ch = 0; ch < 2; ++ch) std::fill_n(host.In(ch).begin(), kN, 0.8f);
+            host.Process(kN);
+        }
+        EXPECT_NEAR(host.Out(0)[kN - 1], 0.8f, 1e-3) << factor;
+        EXPECT_NEAR(host.Out(1)[kN / 2], 0.8f, 1e-3) << factor;
+    }
+}
+
 TEST(YRatioTests, NonFiniteInputGivesFiniteOutput) {
     RatioHost host;
     FillInputs(host, 16);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/YHashedString.h"
+#include "io/module/YGlobalRegistry.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
 #include "modules/companions/YSaturator.h"
@@ -46,22 +47,28 @@ TEST(YSaturatorTests, ParentAndCreationNameDecideTheVariant) {
     struct Case {
         const char* parent;
         const char* creationName;
+        // The short-id option raised in the parent (the product raises it).
+        bool shortIds;
         bool normal, clip, compander, display;
         const char* inputId;
         const char* harmonicsId;
     };
     const Case cases[] = {
-        {nullptr, "Saturator", true, true, true, true, "Gain", "HGain"},
-        {"YSaturatorMB", "YSaturatorMB", true, true, true, true, "GainIn", "Gain"},
-        {"YSaturatorMB", "Band", true, true, true, false, "GainIn", "Gain"},
-        {"YLimiterMB", "Band", false, false, false, false, nullptr, nullptr},
-        {"YPeakforge", "Band", false, false, false, false, nullptr, nullptr},
+        {nullptr, "Saturator", false, true, true, true, true, "Gain", "HGain"},
+        {"YSaturatorMB", "YSaturatorMB", false, true, true, true, true, "GainIn", "Gain"},
+        {"YSaturatorMB", "YSaturatorMB", true, true, true, true, true, "Gain", "HGain"},
+        {"YSaturatorMB", "Band", false, true, true, true, false, "GainIn", "Gain"},
+        {"YLimiterMB", "Band", false, false, false, false, false, nullptr, nullptr},
+        {"YLimiterMB", "Band", true, false, true, false, false, nullptr, nullptr},
+        {"YPeakforge", "Band", false, false, false, false, false, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         YModuleDescription description{YString::ConstructAnsi(c.creationName), YString()};
-        SaturatorHost host(512, 48000.0, c.parent, &description);
+        SaturatorHost host(512, 48000.0, c.parent, &description,
+                           c.shortIds ? YPluginOptions::A::kShortIds : 0);
         YSaturator& s = host.M();
-        const std::string where = std::string(c.parent ? c.parent : "-") + " " + c.creationName;
+        const std::string where =
+            std::string(c.parent ? c.parent : "-") + " " + c.creationName + (c.shortIds ? " short ids" : "");
         EXPECT_EQ(s.IsNormal(), c.normal) << where;
         EXPECT_EQ(s.HasClipParameters(), c.clip) << where;
         EXPECT_EQ(s.HasCompander(), c.compander) << where;
@@ -86,6 +93,48 @@ TEST(YSaturatorTests, ParentAndCreationNameDecideTheVariant) {
             EXPECT_NEAR(s.GetOversampledClipLevel(), 0.50119, 1e-5) << where;
         }
     }
+}
+
+// The tags by the module's place: a band of the multiband saturator marks its
+// input gain and its clip switch, a standalone module its clip switch only.
+TEST(YSaturatorTests, ParametersCarryTheirTagsAndRegistryHelpTexts) {
+    struct Case {
+        const char* parent;
+        int32_t inputGainTag, clipTag;
+    };
+    for (const Case& c : {Case{"YSaturatorMB", 90000, 712}, Case{nullptr, 0, 110000}}) {
+        SaturatorHost host(512, 48000.0, c.parent);
+        YSaturator& s = host.M();
+        const std::string where = c.parent ? c.parent : "standalone";
+        EXPECT_EQ(s.inputGain.GetVersion(), c.inputGainTag) << where;
+        EXPECT_EQ(s.clip.GetVersion(), c.clipTag) << where;
+        EXPECT_EQ(s.clipAtEnd.GetVersion(), 140400) << where;
+        for (const YParameter* p :
+             {static_cast<const YParameter*>(&s.outputGain), static_cast<const YParameter*>(&s.dryWet),
+              static_cast<const YParameter*>(&s.mode)})
+            EXPECT_EQ(p->GetVersion(), 0) << where << " " << p->GetName().ToUtf8();
+        for (const YParameter* p :
+             {static_cast<const YParameter*>(&s.harmonics), static_cast<const YParameter*>(&s.harmonicsGain),
+              static_cast<const YParameter*>(&s.fifth)})
+            EXPECT_EQ(p->GetVersion(), 6) << where << " " << p->GetName().ToUtf8();
+        for (const YParameter* p :
+             {static_cast<const YParameter*>(&s.compander), static_cast<const YParameter*>(&s.companderRatio),
+              static_cast<const YParameter*>(&s.companderRelease)})
+            EXPECT_EQ(p->GetVersion(), 140500) << where << " " << p->GetName().ToUtf8();
+    }
+    // The compander's help texts are the registry's, never their names.
+    SaturatorHost host;
+    const YGlobalRegistry& registry = YGlobalRegistry::Get();
+    struct Named {
+        const YAutomatable* parameter;
+        const char* name;
+    };
+    YSaturator& s = host.M();
+    for (const Named& n : {Named{&s.companderDryWet, "Comp_DryWet"},
+                           Named{&s.companderThreshold, "D_Threshold"}, Named{&s.companderRatio, "D_Ratio"},
+                           Named{&s.companderAttack, "D_Attack"}, Named{&s.companderRelease, "D_Release"}})
+        EXPECT_EQ(n.parameter->GetHelpText(), registry.GetExpandedText(YString::ConstructAnsi(n.name)))
+            << n.name;
 }
 
 TEST(YSaturatorTests, ValueTexts) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/YHashedString.h"
+#include "io/module/YGlobalRegistry.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
 #include "modules/companions/YUtility.h"
@@ -43,55 +44,103 @@ TEST(YUtilityTests, DefaultsPassStereoBitExactly) {
     EXPECT_EQ(host.M().release.GetValue(), 0.1);
 }
 
-TEST(YUtilityTests, ParametersJoinInTableOrderWithTheirIds) {
+TEST(YUtilityTests, ParametersJoinInTableOrderWithTheirIdsAndTags) {
     UtilityHost host;
-    const char* ids[] = {"Basic",
-                         "Volume",
-                         "Gain",
-                         "panorama",
-                         "panlaw2",
-                         "panoramaleft",
-                         "panoramaright",
-                         "VolumeLeft",
-                         "VolumeRight",
-                         "InvertLeft",
-                         "InvertRight",
-                         "SwapLeftRight",
-                         "SilencePlaybackOn",
-                         "SilencePlaybackOff",
-                         "SilenceOnline",
-                         "SilenceOffline",
-                         "DCBlocker",
-                         "DCBlockerQuality",
-                         "DCBlockerAttenuation",
-                         "DelayEnabled",
-                         "DelaySamples",
-                         "DelayMilliseconds",
-                         "DelayReportLatency",
-                         "RMSEnabled",
-                         "RMSLength",
-                         "RMSHold",
-                         "EnvelopeEnabled",
-                         "Attack",
-                         "Release",
-                         "MathEnabled",
-                         "Add",
-                         "Exp",
-                         "Log",
-                         "Base",
-                         "ExpressionEnabled",
-                         "Expression",
-                         "Param1",
-                         "Param2",
-                         "Coder",
-                         "CoderMode"};
+    struct Row {
+        const char* id;
+        int32_t tag;
+    };
+    const Row rows[] = {
+        {"Basic", 0},
+        {"Volume", 0},
+        {"Gain", 0},
+        {"panorama", 0},
+        {"panlaw2", 800},
+        {"panoramaleft", 62},
+        {"panoramaright", 62},
+        {"VolumeLeft", 90700},
+        {"VolumeRight", 90700},
+        {"InvertLeft", 0},
+        {"InvertRight", 0},
+        {"SwapLeftRight", 0},
+        {"SilencePlaybackOn", 81000},
+        {"SilencePlaybackOff", 81000},
+        {"SilenceOnline", 150000},
+        {"SilenceOffline", 150000},
+        {"DCBlocker", 0},
+        {"DCBlockerQuality", 0},
+        {"DCBlockerAttenuation", 0},
+        {"DelayEnabled", 0},
+        {"DelaySamples", 0},
+        {"DelayMilliseconds", 0},
+        {"DelayReportLatency", 110000},
+        {"RMSEnabled", 0},
+        {"RMSLength", 0},
+        {"RMSHold", 0},
+        {"EnvelopeEnabled", 0},
+        {"Attack", 0},
+        {"Release", 0},
+        {"MathEnabled", 0},
+        {"Add", 0},
+        {"Exp", 0},
+        {"Log", 0},
+        {"Base", 0},
+        {"ExpressionEnabled", 0},
+        {"Expression", 0},
+        {"Param1", 0},
+        {"Param2", 0},
+        {"Coder", 0},
+        {"CoderMode", 0},
+    };
     const auto& own = host.M().GetOwnParameters();
-    ASSERT_GE(own.size(), std::size(ids));
-    const size_t first = own.size() - std::size(ids);
-    for (size_t i = 0; i < std::size(ids); ++i)
-        EXPECT_EQ(static_cast<YParameter*>(own[first + i])->GetStoreKey(true, false),
-                  YString::ConstructAnsi((std::string("#") + ids[i]).c_str()))
+    ASSERT_GE(own.size(), std::size(rows));
+    const size_t first = own.size() - std::size(rows);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const auto* p = static_cast<YParameter*>(own[first + i]);
+        EXPECT_EQ(p->GetStoreKey(true, false),
+                  YString::ConstructAnsi((std::string("#") + rows[i].id).c_str()))
             << i;
+        EXPECT_EQ(p->GetVersion(), rows[i].tag) << rows[i].id;
+    }
+}
+
+// Help texts are the whole texts; those kept in the global text registry
+// are its texts (empty without one), never their names.
+TEST(YUtilityTests, HelpTextsAreWholeAndNamedOnesComeFromTheRegistry) {
+    UtilityHost host;
+    YUtility& u = host.M();
+    const YGlobalRegistry& registry = YGlobalRegistry::Get();
+    auto named = [&](const char* name) { return registry.GetExpandedText(YString::ConstructAnsi(name)); };
+    struct Case {
+        const YAutomatable* parameter;
+        YString help;
+    };
+    const Case cases[] = {
+        {&u.panLaw, named("P_PanLaw")},
+        {&u.rmsHold, named("D_PeakHold")},
+        {&u.attack, named("D_Attack")},
+        {&u.release, named("D_Release")},
+        {&u.silenceOnline,
+         YString(
+             "<name>Silence when REALTIME</name> makes the output of the plugin silent when the playback "
+             "mode is 'realtime'. Professional hosts do NOT set this flag when rendering the final output "
+             "in higher than realtime speed.")},
+        {&u.delayReportLatency,
+         YString(
+             "<name>Report as latency</name> switches the delay into \"negative delay\", which means that "
+             "the plugin will not actually perform any kind of delay processing, instead it will report the "
+             "requested delay as latency assuming the host will compensate for it by delaying all other "
+             "tracks, hence in a way shifting this track forward in time.")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.parameter->GetHelpText(), c.help) << c.help.ToUtf8();
+    // The expression's help wraps the registry's text in its own two pieces.
+    const std::string expression = u.expression.GetHelpText().ToUtf8();
+    const std::string middle = named("F_Expressions").ToUtf8();
+    const std::string head = "<p><value>n</value> equals the index of current sample starting from the "
+                             "initialization.<p><p>";
+    EXPECT_NE(expression.find(head + middle + "<p><p><example>Example 1:"), std::string::npos) << expression;
+    EXPECT_EQ(expression.rfind("<p>sin(1000 * 2 * pi * n / sr)</example>"),
+              expression.size() - std::string("<p>sin(1000 * 2 * pi * n / sr)</example>").size());
 }
 
 TEST(YUtilityTests, PanoramaFollowsThePanLaw) {

@@ -89,6 +89,10 @@ TEST(YZestraCompTests, LookAheadDelaysTheAudioAndTheReductionArrivesWithIt) {
     Host host;
     Set(host.M().Parameters().lookAhead, 0.001);
     const int32_t transient = 100, ahead = 48;
+    // The look-ahead set after set-up gets its room from the UI thread's update.
+    Host::Fill(host.in, 1024, 0.0f);
+    host.Process(64);
+    host.M().ProcessUpdate();
     Host::Fill(host.in, 1024, 0.0f);
     for (auto& channel : host.in) std::fill(channel.begin() + transient, channel.begin() + 1024, 1.0f);
     host.Process(1024);
@@ -207,6 +211,23 @@ TEST(YZestraCompTests, IsIdleWaitsForTheReleaseToFinish) {
     EXPECT_TRUE(host.M().IsIdle());
 }
 
+// Set-up reserves the look-ahead the settings ask for; a longer one never
+// grows the lines on the audio thread: blocks use the reserved room (and
+// report it as the latency) until the UI thread's update makes room.
+TEST(YZestraCompTests, LookAheadGrowsOnlyOnTheUIThread) {
+    Host host;
+    EXPECT_EQ(host.M().GetProcessingLatency(), 0);
+    Set(host.M().Parameters().lookAhead, 0.01);
+    Host::Fill(host.in, 256, 0.0f);
+    host.Process(256);
+    EXPECT_LE(host.M().GetProcessingLatency(), 1);
+    host.M().ProcessUpdate();
+    host.Process(256);
+    EXPECT_EQ(host.M().GetProcessingLatency(), 480);
+    host.M().Setup();
+    EXPECT_EQ(host.M().GetProcessingLatency(), 480) << "a set-up reserves what the setting asks";
+}
+
 // A delay longer than set-up reserved never grows its line on the audio
 // thread: blocks use the reserved room until the UI thread's update makes
 // room, then the whole delay.
@@ -247,16 +268,16 @@ TEST(YZestraCompTests, TransformationPointParametersMoveTheCurveTheFollowerUses)
     EXPECT_NEAR(std::fabs(host.out[0][511]), 1.0, 1e-4);
 }
 
-// The engine's analyzer is set up with the engine and hears the input on
-// its first input and the output on its second, but only while an editor
-// shows it: without one the blocks feed nothing.
+// The engine's analyzer is set up for the engine's rate once an editor
+// shows it, and then hears the input on its first input and the output on
+// its second; without an editor the blocks feed nothing.
 TEST(YZestraCompTests, AnalyzerHearsInputAndOutputWhileShown) {
     for (int32_t editors : {0, 1}) {
         Host host;
         YSpectrumAnalyzer& analyzer = host.M().Analyzer();
-        EXPECT_EQ(analyzer.GetFFTSize(), 4096);
         EXPECT_EQ(analyzer.GetSignalRoute(), 3);
-        analyzer.editorCount.store(editors);
+        if (editors) analyzer.AttachEditor();
+        EXPECT_EQ(analyzer.GetFFTSize(), editors ? 4096 : 0);
         for (int32_t block = 0; block < 24; ++block) {
             for (auto& channel : host.in)
                 for (int32_t i = 0; i < 2048; ++i)

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 #include <xmmintrin.h>
@@ -391,4 +393,44 @@ TEST(YAudioPluginInterfaceTests, EachSentValueKeepsItsGestureOpenForAnotherSecon
     EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kBegin), 1);
     EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kValue), 2);
     EXPECT_EQ(host.Count(YTestHostAdapter::Automation::kEnd), 1);
+}
+
+// Behind a host, ramp records are kept for the rows a host reaches, not for
+// every row: host values for all of them ramp in one block, and an edit of a
+// row no host reaches makes the record it needs off the audio thread.
+TEST(YAudioPluginInterfaceTests, RampRecordsCoverTheHostRowsAndEditsMakeTheirOwn) {
+    using namespace YAudioPluginInterfaceTestsDetail;
+    struct Plugin : YTestGainPlugin {
+        Plugin() {
+            for (int32_t i = 0; i < 32; ++i) {
+                hidden.push_back(std::make_unique<YRangedParameter>(YValueCell<double>(0.5), 0.0, 1.0));
+                const YString name = YString::ConstructAnsi(("Hidden " + std::to_string(i)).c_str());
+                YParameter::SetupReal(*hidden.back(), this, name, name, YString());
+                hidden.back()->SetOption(YAutomatable::kAutomatable, false);
+            }
+        }
+        std::vector<std::unique_ptr<YRangedParameter>> hidden;
+    };
+    YTestHostAdapter adapter;
+    auto* plugin = new Plugin;
+    ASSERT_TRUE(adapter.Start(plugin, kRate, 2, 2, kMaxBlock));
+    // A signal, so that the plug-in stays awake and values ramp.
+    for (int32_t c = 0; c < 2; ++c) std::fill(adapter.Input(c).begin(), adapter.Input(c).end(), 0.5f);
+    adapter.Process(64);
+    const YHostParameterTable& table = plugin->GetHostTable();
+    const YParameterRamps& store = plugin->Ramps().GetStore();
+    ASSERT_GT(table.GetHostParameterCount(), 0);
+    for (int32_t row = 0; row < table.GetHostParameterCount(); ++row) {
+        const double now = table.GetParameter(row)->GetValueNormalized();
+        plugin->SetParameterFromHost(32, row, now < 0.5 ? 0.75 : 0.25);
+        EXPECT_NE(store.Find(row), nullptr) << row;
+    }
+    EXPECT_LT(store.GetActiveCount() + store.GetFreeCount(), table.GetTableSize());
+
+    const int32_t hiddenRow = table.GetParameterIndex(plugin->hidden[31].get());
+    ASSERT_GE(hiddenRow, table.GetHostParameterCount());
+    plugin->Ramps().SetParameterEdited(32, hiddenRow, 0.9);
+    EXPECT_NE(store.Find(hiddenRow), nullptr);
+    adapter.Process(64);
+    EXPECT_DOUBLE_EQ(plugin->hidden[31]->GetCurrentValue(), 0.9);
 }

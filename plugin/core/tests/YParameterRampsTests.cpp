@@ -8,6 +8,7 @@
 #include "parameters/YParameter.h"
 #include "parameters/YParameterKinds.h"
 #include "plugin/core/YParameterRamps.h"
+#include "runtime/YEvent.h"
 
 namespace YParameterRampsTestsDetail {
 
@@ -122,10 +123,20 @@ TEST(YParameterRampsTests, AnUnchangedValueCreatesNoRampAndAnEmptyPoolAppliesAtO
     EXPECT_EQ(ramps.GetActiveCount(), 0);
 
     EXPECT_TRUE(ramps.Schedule(10, 0, 0.5));
-    // No record left for the second parameter: its value is not lost.
-    EXPECT_FALSE(ramps.Schedule(10, 1, 0.75));
+    {
+        // No record left on the audio thread for the second parameter: its
+        // value is not lost.
+        YRealtimeEventScope audioThread;
+        EXPECT_FALSE(ramps.Schedule(10, 1, 0.75));
+    }
     EXPECT_DOUBLE_EQ(table.Current(1), 0.75);
     EXPECT_EQ(ramps.GetActiveCount(), 1);
+
+    // Off the audio thread an edit makes the record it needs.
+    EXPECT_TRUE(ramps.Schedule(10, 1, 0.25));
+    EXPECT_EQ(ramps.GetActiveCount(), 2);
+    EXPECT_DOUBLE_EQ(table.Current(1), 0.75);
+    EXPECT_EQ(Positions(ramps, 1), (std::vector<int32_t>{0, 10}));
 }
 
 TEST(YParameterRampsTests, PrepareHandlesFineStepsTheEndOfBlockAndFlushes) {

@@ -48,6 +48,9 @@ struct Plugin : YTestGainPlugin {
     int32_t GetMultiParameterValueCount() override { return int32_t(multi.size()); }
     YAutomatable* GetMultiParameterValue(int32_t index) override { return multi[size_t(index)]; }
 
+    void OnMIDIReceiversChanged() override { ++midiReceiverChanges; }
+    int32_t midiReceiverChanges = 0;
+
     void Adopt(Plugin& child) {
         AttachChild(&child, false);
         children.push_back(&child);
@@ -106,13 +109,13 @@ TEST(YPluginChildrenTests, AChildSharesContextLocksAndMIDIAndRecordsNoUndo) {
     EXPECT_NE(first.GetOptions().kindFlags2 & YPluginOptions::Kind2::kInitialized, 0);
 
     EXPECT_EQ(parent.GetChildren().GetMIDIReceivers(), (std::vector<YAudioPlugin*>{&first, &second}));
-    const uint8_t note[4] = {0x90, 60, 100, 0};
-    parent.GetChildren().ForwardMIDIToReceivers(5, note);
-    EXPECT_EQ(first.GetMIDIQueue().Count(), 1);
-    EXPECT_EQ(second.GetMIDIQueue().Count(), 1);
+    EXPECT_EQ(parent.midiReceiverChanges, 2) << "the parent hears of each";
     // Shutting a child down takes exactly its own MIDI part off the list.
     first.Shutdown();
     EXPECT_EQ(parent.GetChildren().GetMIDIReceivers(), std::vector<YAudioPlugin*>{&second});
+    EXPECT_EQ(parent.midiReceiverChanges, 3);
+    first.Shutdown();
+    EXPECT_EQ(parent.midiReceiverChanges, 3) << "a child already off the list changes nothing";
     second.Shutdown();
     parent.Shutdown();
 
@@ -174,6 +177,43 @@ TEST(YPluginChildrenTests, ChildParametersJoinTheParentsTableAndFollowItsRebuild
         child.Shutdown();
         parent.Shutdown();
     }
+}
+
+// A host value for a child's parameter ramps in the child's store, which
+// the top-level plug-in sizes for the host rows the child owns: all of them
+// ramp in one block.
+TEST(YPluginChildrenTests, TheHostRowsOfAChildRampTogetherInTheChild) {
+    using namespace YPluginChildrenTestsDetail;
+    YTestHostAdapter adapter;
+    auto* parent = new Plugin;
+    Plugin first, second;
+    Real a(&first, "A"), b(&first, "B"), c(&second, "C");
+    parent->Adopt(first);
+    parent->Adopt(second);
+    ASSERT_TRUE(adapter.Start(parent, 48000.0, 2, 2, 256));
+    std::vector<float> left(256, 0.5f), right(256, 0.5f), outLeft(256), outRight(256);
+    float* inputs[2] = {left.data(), right.data()};
+    float* outputs[2] = {outLeft.data(), outRight.data()};
+    for (Plugin* child : {&first, &second}) {
+        child->GetConfiguration().hostMaxBlockSize = parent->GetProcessingBlockLimit();
+        parent->CopyProcessingSetup(*child, true);
+        // Host values ramp only once a block ran.
+        YAudioPlugin::ProcessBlock(child, inputs, outputs, 256, YTransportInfo());
+    }
+    const YHostParameterTable& table = parent->GetHostTable();
+    int32_t childRows = 0;
+    for (int32_t row = 0; row < table.GetHostParameterCount(); ++row) {
+        YAutomatable* parameter = table.GetParameter(row);
+        parent->SetParameterFromHost(32, row, parameter->GetValueNormalized() < 0.5 ? 0.75 : 0.25);
+        auto* owner = static_cast<Plugin*>(parameter->GetOwner()->GetPlugin());
+        if (owner == parent) continue;
+        ++childRows;
+        const int32_t index = owner->GetHostTable().GetParameterIndex(parameter);
+        EXPECT_NE(owner->Ramps().GetStore().Find(index), nullptr) << table.GetParameterRowName(row).ToUtf8();
+    }
+    EXPECT_EQ(childRows, 5);
+    first.Shutdown();
+    second.Shutdown();
 }
 
 TEST(YPluginChildrenTests, HostsCanBeShownTheMultiparametersOnly) {
@@ -242,7 +282,7 @@ TEST(YPluginChildrenTests, LinkTargetsAreLookedUpAgainByName) {
     EXPECT_EQ(links.links[1].targetIndex, 0);
     EXPECT_FALSE(links.links[1].inUse);
     EXPECT_EQ(links.links[2].targetIndex, -1);
-    EXPECT_FALSE(links.links[2].inUse);
+    EXPECT_TRUE(links.links[2].inUse) << "a missing row leaves the link on, waiting for it";
 
     EXPECT_EQ(plugin.IsModulationTarget(&plugin.gain), 1);
     EXPECT_EQ(plugin.IsModulationTarget(&plugin.GetBuiltIns().bypass), 1);
@@ -252,6 +292,17 @@ TEST(YPluginChildrenTests, LinkTargetsAreLookedUpAgainByName) {
     plugin.UpdateChildren();
     EXPECT_EQ(controller.links[0].targetIndex, -1);
     EXPECT_EQ(plugin.IsModulationTarget(&plugin.gain), 0);
+    // A link whose row went away targets it again once it is back, and a
+    // name found under a former form takes the row's.
+    links.links[0].targetName = YString::ConstructAnsi("Gone");
+    plugin.UpdateChildren();
+    EXPECT_EQ(links.links[0].targetIndex, -1);
+    EXPECT_EQ(plugin.IsModulationTarget(&plugin.GetBuiltIns().bypass), 0);
+    links.links[0].targetName = YString::ConstructAnsi("Band 1 - Bypass");
+    plugin.UpdateChildren();
+    EXPECT_TRUE(links.links[0].inUse);
+    EXPECT_EQ(links.links[0].targetName, YString::ConstructAnsi("Bypass"));
+    EXPECT_EQ(plugin.IsModulationTarget(&plugin.GetBuiltIns().bypass), 1);
     // The locked-parameter list counts too.
     YParamLock::Target locked;
     locked.hostIndex = 0;

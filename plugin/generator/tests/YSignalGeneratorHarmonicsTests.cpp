@@ -5,11 +5,11 @@
 #include <limits>
 
 #include "core/YException.h"
+#include "core/YRandom.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
 #include "plugin/generator/YSignalGenerator.h"
-#include "plugin/midi/YGlobalRandom.h"
 
 namespace YSignalGeneratorHarmonicsTestsDetail {
 
@@ -294,12 +294,12 @@ TEST_F(Harmonics, PartialRandomizationStepsWithinRangesAndKeepsTheSeed) {
     YHarmonicSpectrum& s = generator.editedSpectrum;
     const YHarmonicSpectrum before = s;
     const uint64_t seed = generator.seed;
-    YGlobalRandom::Seed(12345);
-    for (int32_t i = 0; i < 10; ++i) YGlobalRandom::Next();
-    const double eleventh = YGlobalRandom::Next();
-    YGlobalRandom::Seed(12345);
+    GlobalRandom.Seed(12345);
+    for (int32_t i = 0; i < 10; ++i) GlobalRandom.NextReal();
+    const double eleventh = GlobalRandom.NextReal();
+    GlobalRandom.Seed(12345);
     generator.Randomize(0);
-    EXPECT_EQ(YGlobalRandom::Next(), eleventh) << "ten draws";
+    EXPECT_EQ(GlobalRandom.NextReal(), eleventh) << "ten draws";
     EXPECT_EQ(s.harmonicity, before.harmonicity);
     EXPECT_EQ(s.sampleRatio, before.sampleRatio);
 
@@ -476,4 +476,18 @@ TEST_F(Harmonics, ReadsOlderAndPartialFormsAndHoldsWhatItReads) {
         EXPECT_EQ(generator.editedSpectrum.harmonicity, 0.25) << "NaN keeps the value";
         EXPECT_EQ(generator.editedSpectrum.slope, -1);
     }
+}
+
+TEST_F(Harmonics, HarmonicsModeWithoutItsSpectrumLoadsSilentLevels) {
+    generator.editedSpectrum.magnitudes[0] = 1;
+    YXMLItem item("Generator");
+    YVariant mode;
+    mode.SetText(YString::Static("Harmonics"));
+    item.SetAttribute(YHashedString("Mode"), mode);
+    YSignalGenerator loaded;
+    Load(loaded, item);
+    EXPECT_EQ(loaded.mode, YSignalGenerator::kHarmonicsMode);
+    EXPECT_EQ(loaded.harmonicCount, YSignalGenerator::kDefaultHarmonicCount);
+    for (int32_t k = 0; k < kSlots; ++k) ASSERT_EQ(loaded.activeSpectrum.magnitudes[k], 0) << k;
+    EXPECT_NE(item.FindSubItem(YString::Static("Harmonics")), nullptr) << "read as an empty element";
 }

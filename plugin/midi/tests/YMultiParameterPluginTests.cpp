@@ -214,3 +214,74 @@ TEST(YMultiParameterPluginTests, RangeParametersComeAndGoWithTheirSwitch) {
     EXPECT_FALSE(multi.GetRangeParameter(7, YLinkTargetProxy::kRange)->HasOption(YAutomatable::kAutomatable));
     EXPECT_TRUE(multi.GetRangeParameter(3, YLinkTargetProxy::kRange)->HasOption(YAutomatable::kAutomatable));
 }
+
+TEST(YMultiParameterPluginTests, SpeedAndSwitchTimeSetWhileBlocksRunMoveTheLinksFromTheNextBlock) {
+    using namespace YMultiParameterPluginTestsDetail;
+    struct Case {
+        const char* what;
+        int32_t mode;
+        bool speed;
+        double quarter;
+    };
+    // 0.01 s is 480 samples here: a glide from 0.5 and a switch from 0 are
+    // a quarter of the way after 120.
+    for (const Case& c : {Case{"Speed", YMultiParameter::kNormal, true, 0.75},
+                          Case{"Switch time", YMultiParameter::kSwitch, false, 0.25}}) {
+        YTestHostAdapter host;
+        Plugin& plugin = *new Plugin;
+        ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
+        std::fill(host.Input(0).begin(), host.Input(0).end(), 0.5f);
+        YMultiParameter& multi = plugin.Multi(0);
+        multi.SetMode(c.mode);
+        YParameterLink& link = multi.AddLink();
+        link.SetParameterName(YString("A"));
+        plugin.GetChildren().ResolveLinkTargets(multi);
+        if (c.mode == YMultiParameter::kSwitch) multi.Controls().AssignValue(0.0);
+        multi.PrepareForProcessing();
+        host.Process(64);
+        ASSERT_FALSE(plugin.GetMultiParameters().IsActive()) << c.what;
+        YRangedParameter& time =
+            c.speed ? multi.Controls().GetSpeedParameter() : multi.Controls().GetSwitchTimeParameter();
+        // As the host's value arrives: the value, then the ramp's position.
+        const double position = time.Member().ValueToNormalized(0.01);
+        time.SetNormalizedChecked(position);
+        time.SetNormalized(position);
+        EXPECT_TRUE(plugin.GetMultiParameters().IsActive()) << c.what;
+        multi.GetValueParameter().SetNormalizedChecked(1.0);
+        multi.GetValueParameter().SetNormalized(1.0);
+        host.Process(120);
+        EXPECT_NEAR(plugin.a.GetValue(), c.quarter, 1e-9) << c.what;
+        host.Process(256);
+        host.Process(256);
+        EXPECT_EQ(plugin.a.GetValue(), 1.0) << c.what;
+        time.SetNormalizedChecked(0.0);
+        time.SetNormalized(0.0);
+        EXPECT_FALSE(plugin.GetMultiParameters().IsActive()) << c.what;
+    }
+}
+
+TEST(YMultiParameterPluginTests, AReappliedMultiParameterTellsTheHostItsValueAgain) {
+    using namespace YMultiParameterPluginTestsDetail;
+    YTestHostAdapter host;
+    Plugin& plugin = *new Plugin;
+    ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
+    YMultiParameter& multi = plugin.Multi(1);
+    YParameterLink& link = multi.AddLink();
+    link.SetParameterName(YString("B"));
+    plugin.GetChildren().ResolveLinkTargets(multi);
+    multi.GetValueParameter().SetNormalizedChecked(0.25);
+    multi.GetValueParameter().SetNormalized(0.25);
+    const int32_t row = plugin.GetHostTable().LookupParameterName(YString("Param 2"));
+    ASSERT_GE(row, 0);
+    // The value and its target are as they were: only the host hears of it.
+    plugin.b.SetNormalized(0.0);
+    host.automation.Clear();
+    plugin.ReapplyMultiParameter(1);
+    EXPECT_EQ(plugin.b.GetValue(), 0.25);
+    bool told = false;
+    for (int32_t i = 0; i < host.automation.Count(); ++i)
+        if (host.automation[i].kind == YTestHostAdapter::Automation::kValue &&
+            host.automation[i].index == row)
+            told = host.automation[i].value == 0.25;
+    EXPECT_TRUE(told);
+}

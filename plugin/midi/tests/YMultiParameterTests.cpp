@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <vector>
 
+#include "core/YRandom.h"
 #include "io/xml/YXMLItem.h"
-#include "plugin/midi/YGlobalRandom.h"
+#include "parameters/YMorphWeights.h"
+#include "plugin/core/YParameterLookup.h"
 #include "plugin/midi/YMultiParameter.h"
 #include "testing/YTestHostAdapter.h"
 
@@ -142,7 +146,7 @@ TEST(YMultiParameterTests, ARandomTriggerFiresOncePerRisingEdgeWithAValuePerLink
     multi.SetRandomizer(true);
     plugin.Link(0, "Alpha");
     plugin.Link(0, "Beta");
-    YGlobalRandom::Seed(12345);
+    GlobalRandom.Seed(12345);
     int32_t fired = 0;
     double lastAlpha = plugin.alpha.GetValue();
     for (double phase : {0.0, 1.0, 1.0, 0.0, 1.0}) {
@@ -153,6 +157,74 @@ TEST(YMultiParameterTests, ARandomTriggerFiresOncePerRisingEdgeWithAValuePerLink
     }
     EXPECT_EQ(fired, 2);
     EXPECT_NE(plugin.alpha.GetValue(), plugin.beta.GetValue()) << "each link draws its own value";
+}
+
+TEST(YMultiParameterTests, ARandomTriggerFollowsItsEdgeButFiresNothingWhileAnUndoIsApplied) {
+    using namespace YMultiParameterTestsDetail;
+    Plugin plugin;
+    plugin.Initialize();
+    YMultiParameter& multi = plugin.Multi(0);
+    multi.SetMode(YMultiParameter::kTrigger);
+    multi.SetRandomizer(true);
+    plugin.Link(0, "Alpha");
+    plugin.alpha.SetNormalized(0.0);
+    std::atomic<int32_t>& restoring = YPluginStatics::UndoSuspensionCounter();
+    struct Step {
+        double phase;
+        bool undo, fires;
+    };
+    // The rising edge met during the undo is used up: the next fires only
+    // after the input has fallen again.
+    for (const Step& step : {Step{0, false, false}, Step{1, true, false}, Step{1, false, false},
+                             Step{0, false, false}, Step{1, false, true}}) {
+        const double before = plugin.alpha.GetValue();
+        multi.Motion().SetSwitchPhase(step.phase);
+        if (step.undo) restoring.fetch_add(1);
+        multi.ApplyToLinks(false, false);
+        if (step.undo) restoring.fetch_sub(1);
+        EXPECT_EQ(plugin.alpha.GetValue() != before, step.fires) << step.phase << " " << step.undo;
+    }
+}
+
+TEST(YMultiParameterTests, AnXYPadMixesItsBanksAtBothValuesWhicheverAxisMoves) {
+    using namespace YMultiParameterTestsDetail;
+    struct Case {
+        int32_t banks;
+        double power;
+        double x, yValue;
+        // Below 0: the pad's own weighting gives it.
+        double expected;
+    };
+    // Bank values 0.9, 0.75, 0.6, ...; four banks mix by the corner weights
+    // at (x, 1 - y): (0.375, 0.125, 0.375, 0.125) and (0, 0, 0.75, 0.25).
+    for (const Case& c : {Case{4, 1, 0.25, 0.5, 0.7125}, Case{4, 2, 0.25, 0.0, 0.5625 * 0.5625},
+                          Case{3, 1, 0.7, 0.2, -1}, Case{6, 1, 0.5, 0.5, -1}}) {
+        Plugin plugin;
+        plugin.Initialize();
+        YMultiParameter& pad = plugin.Multi(1);
+        pad.SetMode(YMultiParameter::kBanks);
+        pad.Banks().SetCount(c.banks);
+        pad.Banks().SetXYPad(true);
+        pad.Banks().SetValuePower(c.power);
+        YParameterLink& link = plugin.Link(1, "Alpha");
+        for (int32_t bank = 0; bank < c.banks; ++bank) link.SetBankValue(bank, 0.9 - 0.15 * bank);
+        plugin.Link(2, "Beta");
+        plugin.beta.SetNormalized(0.0);
+        Move(pad, c.x);
+        // The second axis moves the pad; its own link stays untouched.
+        Move(plugin.Multi(2), c.yValue);
+        double expected = c.expected;
+        if (expected < 0) {
+            double weights[8];
+            ComputeMorphWeights(c.banks, c.x, 1 - c.yValue, weights, nullptr, pad.Banks().GetXYRatioPower());
+            expected = 0;
+            for (int32_t bank = 0; bank < c.banks; ++bank)
+                expected += link.GetBankValue(bank) * weights[bank];
+        }
+        EXPECT_NEAR(plugin.alpha.GetValue(), expected, 1e-12) << c.banks << " " << c.x;
+        EXPECT_EQ(plugin.beta.GetValue(), 0.0) << c.banks;
+        EXPECT_EQ(plugin.Multi(2).Motion().GetAppliedValue(), c.yValue);
+    }
 }
 
 TEST(YMultiParameterTests, ExpressionDependentsApplyAgainAndCyclesEnd) {
@@ -320,11 +392,11 @@ TEST(YMultiParameterTests, RandomizeStaysInRangeAndDrawsNothingWhenNotRandomizab
     YMultiParameter& multi = plugin.Multi(0);
     plugin.Link(0, "Alpha");
     multi.SetRandomizable(false);
-    YGlobalRandom::Seed(99);
+    GlobalRandom.Seed(99);
     multi.Randomize(false);
-    const double first = YGlobalRandom::Next();
-    YGlobalRandom::Seed(99);
-    EXPECT_EQ(YGlobalRandom::Next(), first) << "the state did not move";
+    const double first = GlobalRandom.NextReal();
+    GlobalRandom.Seed(99);
+    EXPECT_EQ(GlobalRandom.NextReal(), first) << "the state did not move";
 
     multi.SetRandomizable(true);
     for (int32_t i = 0; i < 50; ++i) {

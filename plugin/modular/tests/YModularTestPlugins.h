@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -10,7 +11,7 @@
 // kinds with two fixed inputs, a variable input count, no input and one
 // input, all made as the catalogue's stand-in modules, and a modular
 // plug-in that reports a number of multiparameters and records which of
-// them a bank recall applies again.
+// them a bank recall applies again; and a module with a MIDI part.
 namespace YModularTestPlugins {
 
 template <int32_t Inputs, int32_t Outputs> YAudioPlugin* MakeStandIn(const YModuleDescription* description) {
@@ -31,6 +32,34 @@ struct Kinds {
     YModuleFactoryRecord generator = MakeRecord("Generator", &MakeStandIn<0, 1>, 0, 1, true);
     YModuleFactoryRecord single = MakeRecord("Single", &MakeStandIn<1, 1>, 1, 1);
 };
+
+// A module with a MIDI part of its own (kind "MIDIModule", MIDI input on by
+// default): one stereo bus in and out, passed through.
+class MIDIModule : public YMultiParameterPlugin {
+public:
+    explicit MIDIModule(const YModuleDescription* description) : YMultiParameterPlugin(description) {
+        configuration.inputBusCount = 1;
+        configuration.reservedCount = 1;
+        configuration.outputBusCount = 1;
+        options.multiParameterCount = 0;
+        options.kindFlags1 |= YPluginOptions::Kind1::kModule;
+    }
+    void ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) override {
+        for (int32_t c = 0; c < 2; ++c)
+            if (outputs[c] && inputs && inputs[c]) std::copy(inputs[c], inputs[c] + n, outputs[c]);
+    }
+    // Instances of key sounding on channel (0-based).
+    int32_t Sounding(int32_t channel, int32_t key) { return GetMIDI().ActiveCount(channel, key); }
+};
+
+inline YAudioPlugin* MakeMIDIModule(const YModuleDescription* description) {
+    return new MIDIModule(description);
+}
+
+inline const YModuleFactoryRecord& MIDIKind() {
+    static const YModuleFactoryRecord kind = MakeRecord("MIDIModule", &MakeMIDIModule, 1, 1, true);
+    return kind;
+}
 
 inline Kinds& TestKinds() {
     static Kinds kinds;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "core/YRandom.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/modular/tests/YModularVoiceModules.h"
 #include "testing/YForeignLockHolder.h"
@@ -102,7 +103,7 @@ TEST(YModularVoicesTests, ProcessorsAcceptNotesByChannelRangeVelocityPedalAndByp
         p.noteMin = c.noteMin;
         p.layerVelocityOn = c.velocityOn;
         p.layerSustainOn = c.sustainOn;
-        grid.modular->SetSustainPedal(c.pedalDown);
+        grid.modular->GetMIDI().ProcessSustain(0, 0, 0, c.pedalDown);
         p.plugin->GetBuiltIns().bypass.SetOn(c.bypassed);
         EXPECT_EQ(grid.modular->ProcessorAcceptsEvent(0, YNoteEvent{1, 60, 0.5}), c.accepted) << c.what;
     }
@@ -378,16 +379,16 @@ TEST(YModularVoicesTests, ProbabilityDrawsOnlyNoteOnsAndANoteOffAlwaysPasses) {
     Processor& p = *grid.processors[0];
     p.triggerProbability = 0.0;
     // A draw of exactly 0 (the top value counts as 0) lets a note-on through.
-    SetRandomState(StateBefore(0xFFFFFFFFull));
+    GlobalRandom.Seed(StateBefore(0xFFFFFFFFull));
     EXPECT_TRUE(p.FilterNote(0, 60, 0.7, true));
-    SetRandomState(StateBefore(1));
+    GlobalRandom.Seed(StateBefore(1));
     EXPECT_FALSE(p.FilterNote(0, 60, 0.7, true));
     EXPECT_TRUE(p.FilterNote(0, 60, 0.0, false));
     EXPECT_TRUE(p.FilterNote(0, 60, 0.0, false));
     p.triggerProbability = 0.5;
-    SetRandomState(StateBefore(0x7FFFFFFFull));
+    GlobalRandom.Seed(StateBefore(0x7FFFFFFFull));
     EXPECT_TRUE(p.FilterNote(0, 61, 0.7, true));
-    SetRandomState(StateBefore(0x80000001ull));
+    GlobalRandom.Seed(StateBefore(0x80000001ull));
     EXPECT_FALSE(p.FilterNote(0, 61, 0.7, true));
     // Controller and pedal triggers are not drawn.
     p.triggerCCOn = true;

@@ -173,7 +173,9 @@ TEST_F(DetectorFixture, InPlaceReconfigurationRefusesWhatWouldResizeARing) {
     longer.RMSLength = 0.05;
     EXPECT_FALSE(detector.ConfigureInPlace(longer, 100));
     EXPECT_EQ(detector.GetSettings().RMSLength, settings.RMSLength);
-    EXPECT_FALSE(detector.ConfigureInPlace(settings, YFollowerDetector::kReservedDelay + 1));
+    // The set-up reserved one second of delay at its rate.
+    EXPECT_TRUE(detector.ConfigureInPlace(settings, int32_t(kRate)));
+    EXPECT_FALSE(detector.ConfigureInPlace(settings, int32_t(kRate) + 1));
     detector.Configure(longer, 100, 2);
     EXPECT_TRUE(detector.ConfigureInPlace(longer, 200));
 }

@@ -5,7 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "dsp/YAttributeStore.h"
+#include "io/xml/YXMLItem.h"
 #include "plugin/core/YChannelModes.h"
+#include "plugin/modulators/YLFO.h"
 #include "plugin/multiband/YAudioPluginMB.h"
 #include "runtime/YEvent.h"
 #include "testing/YTestHostAdapter.h"
@@ -498,7 +501,9 @@ uint64_t FramesAfterBlocks(bool hidden, bool freeze, int32_t editors) {
     YSpectrumAnalyzer& a = host.M().analyzer;
     a.enableWhenHidden = hidden;
     a.freeze = freeze;
-    a.editorCount = editors;
+    for (int32_t i = 0; i < editors; ++i) a.AttachEditor();
+    // The settings as a set-up after a load finds them.
+    host.SetUp();
     a.active = true;
     host.Fill(0.5f, -0.5f, 512);
     for (int32_t i = 0; i < 64; ++i) host.Process(512);
@@ -512,9 +517,65 @@ TEST(YAudioPluginMBTests, TheAnalyzerIsFedOnlyWhenSomeoneLooks) {
     EXPECT_EQ(FramesAfterBlocks(false, false, 0), 0u);
 }
 
+// Nobody can look at the analyzer of a plug-in without an editor: it plans
+// and sizes nothing until an editor attaches or a load asks for analysis
+// while hidden, and then at the owner's rate.
+TEST(YAudioPluginMBTests, TheAnalyzerIsSizedOnlyOnceSomeoneCanLook) {
+    {
+        Host host;
+        YSpectrumAnalyzer& a = host.M().analyzer;
+        EXPECT_EQ(a.GetFFTSize(), 0);
+        EXPECT_FALSE(a.GetInput(0).IsConfigured());
+        a.AttachEditor();
+        EXPECT_EQ(a.GetFFTSize(), 4096);
+        EXPECT_EQ(a.sampleRate, 48000.0);
+        EXPECT_TRUE(a.GetInput(0).IsConfigured());
+    }
+    Host host;
+    YSpectrumAnalyzer& a = host.M().analyzer;
+    YXMLItem item(YString("Analyzer"));
+    YAttributeStore::Set(item, "EnableWhenHidden", YAttributeStore::BoolValue(true));
+    YXMLStore store{0, &item};
+    a.Store(store);
+    EXPECT_EQ(a.GetFFTSize(), 4096);
+    host.Fill(0.5f, -0.5f, 512);
+    for (int32_t i = 0; i < 16; ++i) host.Process(512);
+    EXPECT_GT(a.GetInput(0).GetFrameCount(), 0u);
+}
+
 } // namespace YAudioPluginMBFeedTests
 
 namespace YAudioPluginMBEdgeTests {
+
+// A module with two modulators of its own splits its side-chain into bands
+// while an enabled one of them follows the side-chain.
+TEST(YAudioPluginMBTests, AModulatorOnTheSideChainMakesTheModuleSplitIt) {
+    struct Case {
+        int32_t inputBuses;
+        bool firstOn, firstSideChain, secondOn;
+        bool split;
+    };
+    for (const Case& c : {Case{2, false, false, false, false}, Case{2, true, false, false, false},
+                          Case{2, true, true, false, true}, Case{2, false, true, true, false},
+                          Case{1, true, true, false, false}}) {
+        YTestHostAdapter adapter;
+        auto* parent = new YTestGainPlugin(2);
+        ASSERT_TRUE(adapter.Start(parent, 48000.0, 2, 2, 256));
+        TestMB module;
+        module.GetOptions().modulatorCount = 2;
+        module.GetConfiguration().inputBusCount = c.inputBuses;
+        parent->AttachChild(&module, true);
+        ASSERT_EQ(module.GetModulatorCount(), 2);
+        module.GetModulator(0)->enabledParameter.SetOn(c.firstOn);
+        module.GetModulator(0)->sideChain.SetOn(c.firstSideChain);
+        module.GetModulator(1)->enabledParameter.SetOn(c.secondOn);
+        module.UpdateModulatorsActive();
+        module.UpdateActivity();
+        EXPECT_EQ(module.IsSideChainActive(), c.split)
+            << c.inputBuses << " " << c.firstOn << c.firstSideChain << c.secondOn;
+        module.GetChildren().DetachMIDIFromParent();
+    }
+}
 
 TEST(YAudioPluginMBTests, BandEdgesReadAndShowByTheCrossoverMode) {
     Host host;

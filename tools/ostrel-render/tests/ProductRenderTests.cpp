@@ -30,6 +30,56 @@ double Median(std::vector<double> values) {
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
+// The output of the product for input, rendered by ostrel-render as the
+// README's main command renders; empty when the render failed.
+AudioBuffer RenderThroughTheProduct(YTemporaryFolder& folder, const AudioBuffer& input) {
+    WriteWaveFile(folder.PathOf("in.wav"), input);
+    const std::string command = std::string("'") + OSTREL_RENDER_PROGRAM + "' --bundle '" + YLIB_VST3_BUNDLE +
+                                "' -i '" + folder.PathOf("in.wav") + "' -o '" + folder.PathOf("out.wav") +
+                                "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return AudioBuffer();
+    return ReadWaveFile(folder.PathOf("out.wav"));
+}
+
+// Four seconds of a 100 Hz sine at -1 dBFS peak on both channels: all of it
+// in the multiband saturator's lowest band.
+AudioBuffer LowSine() {
+    AudioBuffer sine;
+    sine.sampleRate = 48000;
+    sine.channels.assign(2, std::vector<float>(4 * 48000));
+    for (size_t i = 0; i < sine.channels[0].size(); ++i)
+        sine.channels[0][i] = sine.channels[1][i] =
+            0.9f * float(std::sin(2.0 * M_PI * 100.0 * double(i) / 48000.0));
+    return sine;
+}
+
+// What is left of each 100 ms window of the left channel besides its 100 Hz
+// sine, in dB below that sine, from the second second on (a least-squares
+// fit of the sine's two phases in each window).
+std::vector<double> ResidualBelowTheSine(const AudioBuffer& audio) {
+    std::vector<double> residuals;
+    const std::vector<float>& x = audio.channels[0];
+    constexpr size_t kWindow = 4800;
+    const double w = 2.0 * M_PI * 100.0 / 48000.0;
+    for (size_t first = 48000; first + kWindow <= x.size(); first += kWindow) {
+        double ss = 0, cc = 0, sc = 0, xs = 0, xc = 0;
+        for (size_t i = first; i < first + kWindow; ++i) {
+            const double s = std::sin(w * double(i)), c = std::cos(w * double(i));
+            ss += s * s, cc += c * c, sc += s * c, xs += x[i] * s, xc += x[i] * c;
+        }
+        const double det = ss * cc - sc * sc;
+        const double a = (xs * cc - xc * sc) / det, b = (xc * ss - xs * sc) / det;
+        double rest = 0;
+        for (size_t i = first; i < first + kWindow; ++i) {
+            const double e = x[i] - a * std::sin(w * double(i)) - b * std::cos(w * double(i));
+            rest += e * e;
+        }
+        const double sine = (a * a + b * b) / 2, left = rest / double(kWindow);
+        residuals.push_back(10.0 * std::log10(std::max(left, 1e-30) / std::max(sine, 1e-30)));
+    }
+    return residuals;
+}
+
 } // namespace
 
 TEST(ProductRenderTests, TheDemoIsCompressedWhereItIsLoudAndLeftAloneWhereItIsQuiet) {
@@ -65,4 +115,28 @@ TEST(ProductRenderTests, TheDemoIsCompressedWhereItIsLoudAndLeftAloneWhereItIsQu
     ASSERT_GT(quietGains.size(), 20u);
     EXPECT_LT(Median(loudGains), Median(quietGains) - 4.0)
         << "loud " << Median(loudGains) << " dB, quiet " << Median(quietGains) << " dB";
+}
+
+// The multiband saturator's bands take -23.4 dB in and +23.4 dB out without
+// clipping, as the product's description sets them: a loud low sine comes
+// out with its distortion well below it (at 0 dB in and clipping it was
+// about 31 dB below).
+TEST(ProductRenderTests, ALoudLowSineLeavesTheSaturatorBandsCleanly) {
+    YTemporaryFolder folder;
+    const AudioBuffer rendered = RenderThroughTheProduct(folder, LowSine());
+    ASSERT_EQ(rendered.FrameCount(), size_t(4 * 48000));
+    const std::vector<double> residuals = ResidualBelowTheSine(rendered);
+    EXPECT_LT(Median(residuals), -38.0);
+}
+
+// The saturator's modulators move its band mixes: a steady sine comes out
+// with a distortion that changes from window to window, where a chain that
+// holds still keeps it to a hundredth of a dB.
+TEST(ProductRenderTests, TheSaturatorsBandMixMovesUnderASteadySine) {
+    YTemporaryFolder folder;
+    const AudioBuffer rendered = RenderThroughTheProduct(folder, LowSine());
+    ASSERT_EQ(rendered.FrameCount(), size_t(4 * 48000));
+    const std::vector<double> residuals = ResidualBelowTheSine(rendered);
+    const auto [low, high] = std::minmax_element(residuals.begin(), residuals.end());
+    EXPECT_GT(*high - *low, 1.5) << *low << " .. " << *high << " dB";
 }

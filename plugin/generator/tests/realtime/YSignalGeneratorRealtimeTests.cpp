@@ -1,8 +1,12 @@
 // Proves that rendering a generator's table on the audio thread, with every
 // shape-mode transformation on, never allocates and never waits, and that a
-// busy generator lock keeps the old table and the render mark.
+// busy generator lock keeps the old table and the render mark, as does a
+// harmonics render before the synthesis was planned off the audio thread.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "plugin/generator/YSignalGenerator.h"
 #include "runtime/YEvent.h"
@@ -82,4 +86,31 @@ TEST(YSignalGeneratorRealtimeTests, HarmonicsWithADirtySpectrumNeverAllocateOrWa
         ASSERT_EQ(watch.Waits(), 0u);
         EXPECT_FALSE(generator.spectrumDirty.load());
     }
+}
+
+// The synthesis is planned by the first render off the audio thread; one on
+// it that comes first keeps the old table and the mark instead of planning.
+TEST(YSignalGeneratorRealtimeTests, HarmonicsRenderedFirstOnTheAudioThreadWaitForARenderOffIt) {
+    YSignalGenerator generator;
+    generator.mode = YSignalGenerator::kHarmonicsMode;
+    generator.CommitPending();
+    const std::vector<float> shape(generator.GetTable(), generator.GetTable() + YSignalGenerator::kTableSize);
+    generator.renderNeeded.store(1);
+    {
+        YRealtimeEventScope realtime;
+        YAllocationCounter::Watch watch;
+        EXPECT_FALSE(generator.UpdateTable());
+        EXPECT_EQ(watch.Allocations(), 0);
+        EXPECT_EQ(watch.Waits(), 0u);
+    }
+    EXPECT_EQ(generator.renderNeeded.load(), 1);
+    EXPECT_TRUE(std::equal(shape.begin(), shape.end(), generator.GetTable()));
+
+    EXPECT_TRUE(generator.UpdateTable());
+    EXPECT_EQ(generator.renderNeeded.load(), 0);
+    EXPECT_FALSE(std::equal(shape.begin(), shape.end(), generator.GetTable()));
+    YRealtimeEventScope realtime;
+    YAllocationCounter::Watch watch;
+    EXPECT_TRUE(generator.UpdateTable());
+    EXPECT_EQ(watch.Allocations(), 0);
 }

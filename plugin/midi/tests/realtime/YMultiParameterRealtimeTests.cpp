@@ -8,7 +8,7 @@
 
 #include <thread>
 
-#include "plugin/midi/YGlobalRandom.h"
+#include "core/YRandom.h"
 #include "plugin/midi/YMultiParameter.h"
 #include "runtime/YEvent.h"
 #include "testing/YAllocationCounter.h"

@@ -180,3 +180,44 @@ TEST(YModularRealtimeTests, PlannedGridBlocksNeverAllocateOrWait) {
     }
     YPendingEventQueue::Global().ExecuteAll();
 }
+
+TEST(YModularRealtimeTests, MIDIThroughTheTriggersToAModuleNeverAllocatesOrWaits) {
+    YTestHostAdapter host;
+    auto* modular = new Modular;
+    ASSERT_TRUE(host.Start(modular, 48000, 2, 2, kModularMaxBlock));
+    YAudioPluginModular::Processor& played = modular->Place(0, 0, YModularTestPlugins::MIDIKind(), true);
+    played.midiChannel = 1;
+    played.noteMax = 100;
+    played.triggerNoteOff = true;
+    played.triggerCCOn = true;
+    played.triggerSustainOn = true;
+    modular->RebuildRouting();
+    auto& module = static_cast<YModularTestPlugins::MIDIModule&>(*played.plugin);
+
+    const std::vector<int32_t> sizes = SparseBlockSizes();
+    int64_t allocations = -1;
+    uint64_t waits = 1;
+    std::thread audio([&] {
+        host.Process(64);
+        Watch watch;
+        for (int32_t pass = 0; pass < 2; ++pass)
+            for (int32_t n : sizes) {
+                // Notes on both channels, the trigger controller and the pedal.
+                const uint8_t note = uint8_t(40 + n % 80), velocity = uint8_t(1 + n % 127);
+                const uint8_t events[][4] = {{0x90, note, velocity, 0},
+                                             {0x91, note, velocity, 0},
+                                             {0x80, note, 0, 0},
+                                             {0xB0, 66, uint8_t(n % 2 * 127), 0},
+                                             {0xB0, 64, uint8_t(n % 3 == 0 ? 127 : 0), 0}};
+                for (int32_t e = 0; e < 5; ++e) modular->ScheduleMIDIEvent((e * n) / 5, events[e]);
+                host.Process(n);
+            }
+        allocations = watch.Allocations();
+        waits = watch.Waits();
+    });
+    audio.join();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(waits, 0u);
+    EXPECT_GT(module.GetMIDI().SoundingTotal() + module.GetMIDIQueue().Count(), 0)
+        << "MIDI reached the module";
+}

@@ -1,0 +1,373 @@
+// The product against the Linux compressors that Debian ships as LV2
+// plug-ins, in CPU time per stereo frame of one thread pinned to one core:
+// 30 s of the demo signal (stereo drum bursts over a quiet chord, three
+// times) at 48 kHz, in blocks of 32, 64 and 512 samples. Ours run through
+// the VST3 adapter (the product) or the plug-in core's block road (the
+// dynamics module alone); the peers through lilv, as black boxes. Every
+// instance of one block size is made first; each round then runs all of
+// them over the whole signal one after the other, starting one further on
+// each round, and every figure is the median over the rounds of a value
+// within one round, so that a machine that slows down or speeds up between
+// rounds moves numerator and denominator alike.
+//
+//     ostrel-peer-bench [--core N] [--rounds N] [--blocks 32,64,512] [--ours-only]
+//
+// bench/compare-peers installs the peers, builds this program and runs it.
+
+#include <sched.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "DemoSignal.h"
+#include "DynamicsSettings.h"
+#include "LV2Peer.h"
+#include "hosts/vst3/YAudioPluginVST3Adapter.h"
+#include "modules/dynamics/YZestraComp.h"
+#include "product/YProductIdentity.h"
+#include "testing/YTestHostAdapter.h"
+#include "testing/YVST3TestHost.h"
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr int32_t kRepeats = 3;
+// The settings every compressor is compared at.
+constexpr double kThresholdDb = -20, kRatio = 4, kAttackSeconds = 0.010, kReleaseSeconds = 0.100;
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+class Contestant {
+public:
+    explicit Contestant(std::string name) : name(std::move(name)) {}
+    virtual ~Contestant() = default;
+    // One host block; the output stays in the contestant's buffers.
+    virtual void Process(const float* left, const float* right, int32_t n) = 0;
+    const std::string name;
+};
+
+// A plug-in of ours as a VST3 host runs it: initialised, the buses set up,
+// processing set up for the block size, then process calls with a playing
+// transport. prepare runs after initialisation (the parameters exist).
+class ThroughVST3 : public Contestant {
+public:
+    ThroughVST3(std::string name, YAudioPlugin* plugin, int32_t block,
+                const std::function<void(YAudioPlugin&)>& prepare)
+        : Contestant(std::move(name)), adapter(new YAudioPluginVST3Adapter(plugin)), host(1, 1, 2, block) {
+        adapter->initialize(nullptr);
+        prepare(*plugin);
+        vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, block, kRate};
+        adapter->setupProcessing(setup);
+        adapter->setActive(true);
+        adapter->setProcessing(true);
+        host.context.state |= vst3::ProcessContext::kTimeSigValid;
+        host.context.timeSigNumerator = 4;
+        host.context.timeSigDenominator = 4;
+    }
+    ~ThroughVST3() override {
+        adapter->setProcessing(false);
+        adapter->setActive(false);
+        adapter->terminate();
+        adapter->release();
+    }
+    void Process(const float* left, const float* right, int32_t n) override {
+        std::memcpy(host.In(0).data(), left, sizeof(float) * size_t(n));
+        std::memcpy(host.In(1).data(), right, sizeof(float) * size_t(n));
+        host.Run(*adapter, n);
+    }
+
+private:
+    YAudioPluginVST3Adapter* adapter;
+    YVST3TestHost::Block host;
+};
+
+// The dynamics module alone behind the plug-in core's block road.
+class DynamicsModule : public Contestant {
+public:
+    DynamicsModule(int32_t block)
+        : Contestant("dynamics module (matched)"),
+          module(static_cast<YZestraComp*>(CreateYZestraComp(nullptr))) {
+        host.Start(module, kRate, 2, 2, block);
+        // The plain value is the square root of the linear gain.
+        const double threshold = std::pow(10.0, kThresholdDb / 40.0);
+        DynamicsSettings::PlainCompressor(*module, threshold, kRatio, kAttackSeconds, kReleaseSeconds);
+        // The first block asks for the follower delays' room, which the UI
+        // thread then gives, as it does once after a host loads the module.
+        host.Process(1);
+        module->ProcessUpdate();
+    }
+    void Process(const float* left, const float* right, int32_t n) override {
+        std::memcpy(host.Input(0).data(), left, sizeof(float) * size_t(n));
+        std::memcpy(host.Input(1).data(), right, sizeof(float) * size_t(n));
+        host.Process(n);
+    }
+
+private:
+    YTestHostAdapter host;
+    YZestraComp* module;
+};
+
+class Peer : public Contestant {
+public:
+    Peer(std::string name, LV2World& world, const std::string& uri,
+         const std::vector<std::pair<std::string, float>>& settings = {})
+        : Contestant(std::move(name)), plugin(world, uri, settings) {}
+    void Process(const float* left, const float* right, int32_t n) override {
+        plugin.Process(left, right, n);
+    }
+
+private:
+    LV2Peer plugin;
+};
+
+YAudioPlugin* Product() {
+    return CreateProductPlugin(YProductIdentity::kProductName, YProductIdentity::kCategory).release();
+}
+
+// Every module of the product's chain bypassed but the one at keep (-1: all).
+std::function<void(YAudioPlugin&)> KeepOnly(int32_t keep) {
+    return [keep](YAudioPlugin& plugin) {
+        auto& product = static_cast<CustomPlugin&>(plugin);
+        for (int32_t i = 0; i < product.GetEntryCount(); ++i)
+            product.GetEntry(i).plugin->SetBypass(i != keep);
+    };
+}
+
+constexpr int32_t kSaturatorEntry = 3;
+
+struct Contestants {
+    std::vector<std::unique_ptr<Contestant>> list;
+    int32_t Index(const std::string& name) const {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i]->name == name) return int32_t(i);
+        return -1;
+    }
+};
+
+const char* const kProduct = "product (defaults)";
+const char* const kBypassed = "product, every module bypassed";
+const char* const kSaturatorOnly = "product, only the multiband saturator";
+const char* const kModule = "dynamics module (matched)";
+
+struct PeerRow {
+    const char* name;
+    const char* uri;
+    std::vector<std::pair<std::string, float>> matched;
+};
+
+// The matched settings by port symbol: threshold -20 dB, ratio 4, attack
+// 10 ms, release 100 ms in each plug-in's own units. x42-darc's ratio port
+// runs from 0 (none) to 1 ("Lim"), read here as the slope 1 - 1/ratio.
+std::vector<PeerRow> PeerRows() {
+    const float db = float(kThresholdDb), ratio = float(kRatio);
+    const float attackMs = float(kAttackSeconds * 1000), releaseMs = float(kReleaseSeconds * 1000);
+    return {
+        {"x42-darc",
+         "http://gareus.org/oss/lv2/darc#stereo",
+         {{"threshold", db},
+          {"Ratio", 1 - 1 / ratio},
+          {"attack", float(kAttackSeconds)},
+          {"release", float(kReleaseSeconds)}}},
+        {"ZamCompX2",
+         "urn:zamaudio:ZamCompX2",
+         {{"thr", db}, {"rat", ratio}, {"att", attackMs}, {"rel", releaseMs}}},
+        {"LSP Compressor Stereo",
+         "http://lsp-plug.in/plugins/lv2/compressor_stereo",
+         {{"al", float(std::pow(10.0, kThresholdDb / 20))},
+          {"cr", ratio},
+          {"at", attackMs},
+          {"rt", releaseMs}}},
+        {"LSP Multiband Compressor Stereo", "http://lsp-plug.in/plugins/lv2/mb_compressor_stereo", {}},
+    };
+}
+
+Contestants Make(int32_t block, LV2World* world) {
+    Contestants c;
+    c.list.push_back(std::make_unique<ThroughVST3>(kProduct, Product(), block, [](YAudioPlugin&) {}));
+    c.list.push_back(std::make_unique<ThroughVST3>(kBypassed, Product(), block, KeepOnly(-1)));
+    c.list.push_back(
+        std::make_unique<ThroughVST3>(kSaturatorOnly, Product(), block, KeepOnly(kSaturatorEntry)));
+    c.list.push_back(std::make_unique<DynamicsModule>(block));
+    if (!world) return c;
+    for (const PeerRow& row : PeerRows()) {
+        c.list.push_back(std::make_unique<Peer>(std::string(row.name) + " (defaults)", *world, row.uri));
+        if (!row.matched.empty())
+            c.list.push_back(
+                std::make_unique<Peer>(std::string(row.name) + " (matched)", *world, row.uri, row.matched));
+    }
+    return c;
+}
+
+// CPU ns per frame of one pass over the signal in blocks of block samples.
+double Pass(Contestant& c, const AudioBuffer& signal, int32_t block) {
+    const size_t frames = signal.FrameCount();
+    const float* left = signal.channels[0].data();
+    const float* right = signal.channels[1].data();
+    const double start = ThreadSeconds();
+    for (size_t at = 0; at < frames; at += size_t(block))
+        c.Process(left + at, right + at, int32_t(std::min(size_t(block), frames - at)));
+    return (ThreadSeconds() - start) * 1e9 / double(frames);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+struct Options {
+    int32_t core = -1;
+    int32_t rounds = 7;
+    std::vector<int32_t> blocks = {32, 64, 512};
+    bool oursOnly = false;
+};
+
+Options Parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--core" && hasValue) {
+            o.core = std::atoi(argv[++i]);
+        } else if (arg == "--rounds" && hasValue) {
+            o.rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--blocks" && hasValue) {
+            o.blocks.clear();
+            for (char* p = argv[++i]; *p;) {
+                const long b = std::strtol(p, &p, 10);
+                if (b < 1 || b > 4096) throw std::runtime_error("a block size is 1 to 4096 samples");
+                o.blocks.push_back(int32_t(b));
+                if (*p == ',') ++p;
+            }
+        } else if (arg == "--ours-only") {
+            o.oursOnly = true;
+        } else {
+            throw std::runtime_error("usage: ostrel-peer-bench [--core N] [--rounds N] [--blocks 32,64,512] "
+                                     "[--ours-only]");
+        }
+    }
+    return o;
+}
+
+void Pin(int32_t core) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(core, &set);
+    if (sched_setaffinity(0, sizeof(set), &set) != 0)
+        throw std::runtime_error("cannot pin to core " + std::to_string(core));
+}
+
+AudioBuffer Signal() {
+    const AudioBuffer demo = MakeDemoSignal(int(kRate));
+    AudioBuffer signal;
+    signal.sampleRate = demo.sampleRate;
+    signal.channels.resize(2);
+    for (int32_t r = 0; r < kRepeats; ++r)
+        for (size_t c = 0; c < 2; ++c)
+            signal.channels[c].insert(signal.channels[c].end(), demo.channels[c].begin(),
+                                      demo.channels[c].end());
+    return signal;
+}
+
+const char* Verdict(bool met) {
+    return met ? "met" : "MISSED";
+}
+
+void RunBlock(int32_t block, const Options& o, const AudioBuffer& signal, LV2World* world) {
+    Contestants c = Make(block, world);
+    const size_t n = c.list.size();
+    // One warm-up pass each: caches, lazily built tables, the first blocks' set-up.
+    for (auto& contestant : c.list) Pass(*contestant, signal, block);
+    std::vector<std::vector<double>> times(n);
+    for (int32_t round = 0; round < o.rounds; ++round)
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = (k + size_t(round)) % n;
+            times[i].push_back(Pass(*c.list[i], signal, block));
+        }
+    // Of two contestants: the median of the rounds' ratios, or of differences.
+    auto ratio = [&](int32_t a, int32_t b) {
+        std::vector<double> r;
+        for (int32_t k = 0; k < o.rounds; ++k)
+            r.push_back(times[size_t(a)][size_t(k)] / times[size_t(b)][size_t(k)]);
+        return Median(r);
+    };
+    auto difference = [&](int32_t a, int32_t b) {
+        std::vector<double> d;
+        for (int32_t k = 0; k < o.rounds; ++k)
+            d.push_back(times[size_t(a)][size_t(k)] - times[size_t(b)][size_t(k)]);
+        return Median(d);
+    };
+
+    std::printf("\nblocks of %d samples: CPU ns per stereo frame, median of %d rounds\n", block, o.rounds);
+    for (size_t i = 0; i < n; ++i) std::printf("  %-44s %9.1f\n", c.list[i]->name.c_str(), Median(times[i]));
+    const int32_t product = c.Index(kProduct), bypassed = c.Index(kBypassed);
+    const int32_t saturator = c.Index(kSaturatorOnly), module = c.Index(kModule);
+    const double perCall = Median(times[size_t(bypassed)]) * block;
+    const double saturatorCost = difference(saturator, bypassed);
+    std::printf("  %-44s %9.1f ns per call\n", "fixed cost (every module bypassed)", perCall);
+    std::printf("  %-44s %9.1f\n", "multiband saturator (only it on - bypassed)", saturatorCost);
+
+    if (world) {
+        std::printf("  ratios (ours / peer, median of the rounds' ratios)\n");
+        for (const PeerRow& row : PeerRows()) {
+            const int32_t defaults = c.Index(std::string(row.name) + " (defaults)");
+            const int32_t matched = c.Index(std::string(row.name) + " (matched)");
+            std::printf("    product / %-38s %7.2f\n", (std::string(row.name) + " (defaults)").c_str(),
+                        ratio(product, defaults));
+            if (matched >= 0) {
+                std::printf("    product / %-38s %7.2f\n", (std::string(row.name) + " (matched)").c_str(),
+                            ratio(product, matched));
+                std::printf("    dynamics module / %-30s %7.2f\n",
+                            (std::string(row.name) + " (matched)").c_str(), ratio(module, matched));
+            }
+        }
+    }
+
+    std::printf("  targets\n");
+    const double productTarget = block <= 32 ? 90 : block >= 512 ? 45 : 60;
+    const double productCost = Median(times[size_t(product)]);
+    std::printf("    %-46s %7.1f < %5.1f  %s\n", "product at its defaults (ns/frame)", productCost,
+                productTarget, Verdict(productCost < productTarget));
+    std::printf("    %-46s %7.0f < %5.0f  %s\n", "fixed cost of one call (ns)", perCall, 500.0,
+                Verdict(perCall < 500));
+    if (block == 64)
+        std::printf("    %-46s %7.1f < %5.1f  %s\n", "multiband saturator (ns/frame)", saturatorCost, 25.0,
+                    Verdict(saturatorCost < 25));
+    if (world && (block == 64 || block == 512)) {
+        const double r = ratio(module, c.Index("x42-darc (matched)"));
+        std::printf("    %-46s %7.2f <= %4.2f  %s\n", "dynamics module / x42-darc (matched)", r, 1.0,
+                    Verdict(r <= 1));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const Options o = Parse(argc, argv);
+        if (o.core >= 0) Pin(o.core);
+        const AudioBuffer signal = Signal();
+        const int32_t largest = *std::max_element(o.blocks.begin(), o.blocks.end());
+        std::unique_ptr<LV2World> world = o.oursOnly ? nullptr : std::make_unique<LV2World>(kRate, largest);
+        std::printf("%.0f s of stereo at %.0f Hz; %s\n", double(signal.FrameCount()) / kRate, kRate,
+                    o.core >= 0 ? ("pinned to core " + std::to_string(o.core)).c_str() : "not pinned");
+        for (int32_t block : o.blocks) RunBlock(block, o, signal, world.get());
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ostrel-peer-bench: %s\n", e.what());
+        return 1;
+    }
+}

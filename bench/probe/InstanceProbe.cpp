@@ -1,0 +1,50 @@
+// Loads the plug-in bundle as a host does and measures, in CPU seconds of
+// this fresh process, the module's load (dlopen, ModuleEntry, the factory),
+// the first instance's cycle (create, set up, one block, release) and the
+// second's. Prints "load S first S second S" on one line. The instance
+// benchmark starts it once per round: only a new process shows what the
+// first instance of a session costs.
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "bench/InstanceCycle.h"
+
+int main(int argc, char** argv) {
+    using namespace InstanceCycle;
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s BUNDLE.so\n", argv[0]);
+        return 2;
+    }
+    const double start = ProcessSeconds();
+    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        std::fprintf(stderr, "cannot load %s: %s\n", argv[1], dlerror());
+        return 1;
+    }
+    auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(library, "ModuleEntry"));
+    auto getFactory = reinterpret_cast<vst3::IPluginFactory* (*)()>(dlsym(library, "GetPluginFactory"));
+    auto moduleExit = reinterpret_cast<bool (*)()>(dlsym(library, "ModuleExit"));
+    vst3::IPluginFactory* factory =
+        entry && getFactory && moduleExit && entry(library) ? getFactory() : nullptr;
+    vst3::PClassInfo info{};
+    if (!factory || factory->getClassInfo(0, &info) != vst3::kResultOk) {
+        std::fprintf(stderr, "%s is not a VST3 module with a class\n", argv[1]);
+        return 1;
+    }
+    const double loaded = ProcessSeconds();
+    HostBlock block;
+    bool ok = Instance(*factory, info.cid, block).Ok();
+    const double first = ProcessSeconds();
+    ok = Instance(*factory, info.cid, block).Ok() && ok;
+    const double second = ProcessSeconds();
+    factory->release();
+    moduleExit();
+    if (!ok) {
+        std::fprintf(stderr, "an instance failed to set up or process\n");
+        return 1;
+    }
+    std::printf("load %.6f first %.6f second %.6f\n", loaded - start, first - loaded, second - first);
+    return 0;
+}

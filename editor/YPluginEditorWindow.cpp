@@ -1,0 +1,211 @@
+#include "editor/YPluginEditorWindow.h"
+
+#include <algorithm>
+
+#include "core/YException.h"
+#include "graphics/YDrawer.h"
+#include "gui/YControl.h"
+#include "gui/YGUIBasics.h"
+#include "gui/YInputEvent.h"
+#include "gui/YTimerHub.h"
+#include "gui/YWindowSystem.h"
+#include "gui/YWindowsModule.h"
+
+namespace {
+
+// Stand-in: the product's root control from its GUI description replaces
+// it; until then the editor is a plain background painted through the
+// software path.
+class YEditorRootStandIn : public YControl {
+public:
+    static constexpr uint32_t kBackground = 0xFF2B2F36;
+
+    using YControl::YControl;
+    void Paint(YDrawer& drawer) override {
+        const YPoint shown = GetEffectiveSize();
+        drawer.FillRectangle({0, 0, shown.x - 1, shown.y - 1}, kBackground, YMixingMode::Copy);
+    }
+    void AdjustMinimalSize(YPoint& size) override {
+        size = {std::max(size.x, YPluginEditorWindow::kMinimalWidth),
+                std::max(size.y, YPluginEditorWindow::kMinimalHeight)};
+    }
+};
+
+} // namespace
+
+YPluginEditorWindow::~YPluginEditorWindow() {
+    GuardBorder("YPluginEditorWindow::~YPluginEditorWindow", [&] {
+        if (attached) Detach();
+        root.reset();
+    });
+}
+
+bool YPluginEditorWindow::Create() {
+    if (root) return true;
+    if (!module) return false;
+    return GuardBorder("YPluginEditorWindow::Create", false, [&] {
+        module->InitializeGUI();
+        auto made =
+            std::make_unique<YEditorRootStandIn>(module->GetContextControl(), YString::Static("Editor"));
+        made->size = {kStandInWidth, kStandInHeight};
+        made->Clear(YControlFlag::GrowToMinimal);
+        made->RecreateNativeWindow(false, true);
+        root = std::move(made);
+        return true;
+    });
+}
+
+bool YPluginEditorWindow::Attach(unsigned long hostWindow) {
+    if (!root) return false;
+    root->HideWindow();
+    if (!root->SetHostParent(hostWindow)) return false;
+    attached = true;
+    root->ShowWindow();
+    RunGUI();
+    return true;
+}
+
+void YPluginEditorWindow::Detach() {
+    if (!root) return;
+    attached = false;
+    root->HideWindow();
+    root->SetHostParent(0);
+    RunGUI();
+}
+
+YPoint YPluginEditorWindow::GetHostSize() const noexcept {
+    return root ? root->GetEffectiveSize() : YPoint{};
+}
+
+YPoint YPluginEditorWindow::GetMinimalSize() const noexcept {
+    if (!root) return {};
+    return {std::max(root->minimalSize.x, kMinimalWidth), std::max(root->minimalSize.y, kMinimalHeight)};
+}
+
+YPoint YPluginEditorWindow::ConstrainSize(YPoint proposed) const noexcept {
+    const YPoint minimal = GetMinimalSize();
+    return {std::max(proposed.x, minimal.x), std::max(proposed.y, minimal.y)};
+}
+
+void YPluginEditorWindow::SetSize(int32_t width, int32_t height) {
+    if (!root) return;
+    const YPoint size = ConstrainSize({width, height});
+    root->SetSize(size.x, size.y);
+    if (YWindowSystem* system = YGUIBasics::InstalledWindowSystem())
+        system->SetSize(*root, {0, 0, size.x - 1, size.y - 1});
+    root->InvalidateControl();
+}
+
+void YPluginEditorWindow::SetContentScale(double factor) {
+    if (!root) return;
+    if (YWindowSystem* system = YGUIBasics::InstalledWindowSystem()) system->SetHostScale(*root, factor);
+}
+
+int32_t YPluginEditorWindow::KeyCodeOfVirtualKey(int32_t virtualKey) noexcept {
+    switch (virtualKey) {
+    case 1:
+        return 8;
+    case 2:
+        return 9;
+    case 4:
+    case 19:
+        return 13;
+    case 6:
+        return 27;
+    case 7:
+        return 32;
+    case 8:
+    case 16:
+        return 34;
+    case 9:
+        return 35;
+    case 10:
+        return 36;
+    case 11:
+        return 37;
+    case 12:
+        return 38;
+    case 13:
+        return 39;
+    case 14:
+        return 40;
+    case 15:
+        return 33;
+    case 18:
+        return 42;
+    case 21:
+        return 45;
+    case 22:
+        return 46;
+    case 23:
+        return 47;
+    default:
+        return 0;
+    }
+}
+
+bool YPluginEditorWindow::SendHostKey(char16_t character, int32_t virtualKey, bool down) {
+    if (!root) return false;
+    return GuardBorder("ProcessVSTKeyDown", false, [&] {
+        YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+        const uint8_t modifiers = system ? system->GetModifierKeys() : 0;
+        const YPoint at = system ? system->GetCursorClientPos(*root) : YPoint{};
+        int32_t keyCode = 0;
+        bool used = false;
+        if (character == 13 || character == 8) {
+            keyCode = character;
+        } else {
+            if (character == 0) {
+                keyCode = KeyCodeOfVirtualKey(virtualKey);
+                if (keyCode == 0) return false;
+                if (keyCode == 32) character = 32;
+            }
+            if (character != 0) {
+                static constexpr char16_t kShiftedDigits[] = u")!@#$%^&*(";
+                const bool shift = (modifiers & kModifierShift) != 0;
+                if (shift && character >= u'a' && character <= u'z')
+                    character = char16_t(character - 32);
+                else if (shift && character >= u'0' && character <= u'9')
+                    character = kShiftedDigits[character - u'0'];
+                else if (!shift && character >= u'A' && character <= u'Z')
+                    character = char16_t(character + 32);
+                if (down) {
+                    YInputEvent input;
+                    input.Control = root.get();
+                    input.Type = kChar;
+                    input.X = at.x;
+                    input.Y = at.y;
+                    input.Modifiers = modifiers;
+                    input.Character = character;
+                    used = root->DispatchEvent(input) != 0;
+                }
+                char16_t upper =
+                    character >= u'a' && character <= u'z' ? char16_t(character - 32) : character;
+                if (!((upper >= u'A' && upper <= u'Z') || (upper >= u'0' && upper <= u'9'))) return used;
+                keyCode = upper;
+            }
+        }
+        YInputEvent key;
+        key.Control = root.get();
+        key.Type = down ? kKeyDown : kKeyUp;
+        key.X = at.x;
+        key.Y = at.y;
+        key.Modifiers = modifiers;
+        key.KeyCode = keyCode;
+        return root->DispatchEvent(key) != 0 || used;
+    });
+}
+
+void YPluginEditorWindow::RunGUI() {
+    GuardBorder("YPluginEditorWindow::RunGUI", [] {
+        YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+        if (system) system->ProcessMessages();
+        YTimerHub::Get().Run();
+        if (system) system->ProcessMessages();
+    });
+}
+
+int YPluginEditorWindow::GetConnectionFd() {
+    YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+    return system ? system->GetConnectionFd() : -1;
+}

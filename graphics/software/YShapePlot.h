@@ -1,0 +1,101 @@
+#pragma once
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "graphics/YBitmap.h"
+#include "graphics/software/YDrawerToYBitmap.h"
+#include "graphics/software/YPixelBlend.h"
+
+// What the shape primitives of the software drawer (rounded rectangles,
+// circles, polygons) share: the pixel write at a coverage, runs at full
+// coverage, the clip test in 64 bits, and the table of per-mode instances.
+// Shape geometry is computed in 64-bit integers so that far coordinates and
+// huge radii can neither wrap nor reach outside the clip rectangle.
+// Threads: the GUI thread that paints.
+namespace YShapePlot {
+
+// The clip rectangle widened to 64 bits.
+struct Clip {
+    int64_t x1, y1, x2, y2;
+    explicit Clip(const YRect& r) noexcept : x1(r.x1), y1(r.y1), x2(r.x2), y2(r.y2) {}
+    bool IsEmpty() const noexcept { return x2 < x1 || y2 < y1; }
+    bool Contains(int64_t x, int64_t y) const noexcept { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
+    bool HasRow(int64_t y) const noexcept { return y >= y1 && y <= y2; }
+    bool HasColumn(int64_t x) const noexcept { return x >= x1 && x <= x2; }
+};
+
+// One pixel at a coverage: the mode's pixel plot, or for Copy the colour
+// word with its alpha scaled by the coverage (the old pixel is not read).
+template <int Mode>
+inline void Plot(const uint32_t& colour, YBitmap& bitmap, int64_t x, int64_t y, uint32_t coverage) noexcept {
+    if constexpr (Mode == 12)
+        bitmap.At(int32_t(x), int32_t(y)) =
+            (colour & 0x00FFFFFFu) | YPixelBlend::EffectiveAlpha(colour >> 24, coverage) << 24;
+    else
+        YDrawerToYBitmap::PlotPixel<Mode>(colour, bitmap, int32_t(x), int32_t(y), int32_t(coverage));
+}
+
+// Plot behind the clip test.
+template <int Mode>
+inline void PlotClipped(const Clip& clip, const uint32_t& colour, YBitmap& bitmap, int64_t x, int64_t y,
+                        uint32_t coverage) noexcept {
+    if (clip.Contains(x, y)) Plot<Mode>(colour, bitmap, x, y, coverage);
+}
+
+// Pixels x1..x2 of row y at full coverage, cut to the clip first. At
+// coverage 255 the effective alpha is the colour's own, so every mode is
+// its blend with that alpha (Copy stores the colour word itself).
+template <int Mode>
+inline void Run(const Clip& clip, const uint32_t& colour, YBitmap& bitmap, int64_t y, int64_t x1,
+                int64_t x2) noexcept {
+    if (!clip.HasRow(y)) return;
+    x1 = std::max(x1, clip.x1);
+    x2 = std::min(x2, clip.x2);
+    if (x1 > x2) return;
+    uint32_t* row = &bitmap.At(0, int32_t(y));
+    const uint32_t s = colour, a = colour >> 24;
+    for (int64_t x = x1; x <= x2; ++x) YPixelBlend::Blend<Mode>(row[x], s, a);
+}
+
+// Rows y1..y2 of columns x1..x2 at full coverage, cut to the clip.
+template <int Mode>
+inline void Block(const Clip& clip, const uint32_t& colour, YBitmap& bitmap, int64_t x1, int64_t y1,
+                  int64_t x2, int64_t y2) noexcept {
+    for (int64_t y = std::max(y1, clip.y1), end = std::min(y2, clip.y2); y <= end; ++y)
+        Run<Mode>(clip, colour, bitmap, y, x1, x2);
+}
+
+// Column x, rows y1..y2 at full coverage, cut to the clip.
+template <int Mode>
+inline void Column(const Clip& clip, const uint32_t& colour, YBitmap& bitmap, int64_t x, int64_t y1,
+                   int64_t y2) noexcept {
+    if (!clip.HasColumn(x)) return;
+    const uint32_t s = colour, a = colour >> 24;
+    for (int64_t y = std::max(y1, clip.y1), end = std::min(y2, clip.y2); y <= end; ++y)
+        YPixelBlend::Blend<Mode>(bitmap.At(int32_t(x), int32_t(y)), s, a);
+}
+
+// The anti-aliased coverage of a pixel at offset (dx, dy) from the centre of
+// a disc of radius r: 255 within r, falling to 0 at r + 1, in single
+// precision and rounded to nearest, ties to even. Offsets up to 2^31 in
+// magnitude: the sum of squares is unsigned.
+inline uint32_t DiscCoverage(int64_t r, int64_t dx, int64_t dy) noexcept {
+    const uint64_t ux = uint64_t(dx < 0 ? -dx : dx), uy = uint64_t(dy < 0 ? -dy : dy);
+    const float d = std::sqrt(float(ux * ux + uy * uy));
+    const float t = std::max(std::min(float(r) - d + 1.0f, 1.0f), 0.0f);
+    return uint32_t(std::nearbyint(t * 255.0f));
+}
+
+// The per-mode instances of a primitive, modes 1 to 26 at indices 0 to 25:
+// Instance holds a static member template Run<Mode>.
+template <typename Instance, std::size_t... I> constexpr auto ModeTable(std::index_sequence<I...>) noexcept {
+    return std::array{&Instance::template Run<int(I) + 1>...};
+}
+template <typename Instance> constexpr auto ModeTable() noexcept {
+    return ModeTable<Instance>(std::make_index_sequence<26>());
+}
+
+} // namespace YShapePlot

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <numbers>
+#include <vector>
+
+#include "graphics/YMixingMode.h"
+#include "graphics/YPNGImage.h"
+#include "graphics/software/YDrawerToYBitmap.h"
+
+namespace YDrawerToYBitmapSheetTestsDetail {
+
+constexpr int kCell = 44;
+
+// One primitive drawn into the cell whose top-left corner is (x, y).
+using Paint = std::function<void(YDrawer& d, int x, int y, YMixingMode mode)>;
+
+struct Solid : YGraphColorSource {
+    explicit Solid(uint32_t colour) : colour(colour) {}
+    uint32_t GetColorAt(int32_t) override { return colour; }
+    uint32_t colour;
+};
+
+YAlignedArray<YPointF, 32> Wave(int x, int y, double base, double amplitude, double phase) {
+    YAlignedArray<YPointF, 32> points;
+    for (int i = 0; i <= 36; ++i)
+        points.Add(YPointF{x + 4.0 + i, y + base + amplitude * std::sin(i * 0.3 + phase)});
+    return points;
+}
+
+YBitmap Source() {
+    YBitmap source(30, 30);
+    for (int j = 0; j < 30; ++j)
+        for (int i = 0; i < 30; ++i)
+            source.At(i, j) =
+                uint32_t(i * 8) << 24 | uint32_t(255 - j * 8) << 16 | uint32_t(j * 8) << 8 | 0x40;
+    return source;
+}
+
+// The primitives of the sheet, one column each, left to right.
+std::vector<Paint> Columns(const YBitmap& source) {
+    return {
+        [](YDrawer& d, int x, int y, YMixingMode m) {
+            d.FillRectangle({x + 6, y + 6, x + 37, y + 37}, 0xC8E03C28u, m);
+        },
+        [](YDrawer& d, int x, int y, YMixingMode m) {
+            d.Rectangle({x + 6, y + 6, x + 37, y + 37}, 0xFF2850E0u, m);
+        },
+        [&source](YDrawer& d, int x, int y, YMixingMode m) {
+            d.BitBlt({x + 7, y + 7, x + 36, y + 36}, &source, YPoint{}, 230, m);
+        },
+        [](YDrawer& d, int x, int y, YMixingMode m) {
+            d.RoundRectangle({x + 5, y + 8, x + 38, y + 35}, 9, 0xFFF0F0F0u, m);
+        },
+        [](YDrawer& d, int x, int y, YMixingMode m) {
+            d.FillRoundRectangle({x + 5, y + 8, x + 38, y + 35}, 11, 0xC828B45Au, m);
+        },
+        [](YDrawer& d, int x, int y, YMixingMode m) {
+            d.Circle({x + 22, y + 22}, 16, 0xFFFFD020u, m);
+        },
+        [](YDrawer& d, int x, int y, YMixingMode m) {
+            d.FillCircle({x + 22, y + 22}, 16, 0xC8A028D0u, m);
+        },
+        [](YDrawer& d, int x, int y, YMixingMode m) {
+            d.FillTriangle({x + 4, y + 38}, {x + 22, y + 4}, {x + 40, y + 30}, 0xC8E08020u, m);
+        },
+        [](YDrawer& d, int x, int y, YMixingMode m) {
+            YPoint star[5];
+            for (int i = 0; i < 5; ++i) {
+                const double a = -std::numbers::pi / 2 + i * 4 * std::numbers::pi / 5;
+                star[i] = {x + 22 + int(std::lround(18 * std::cos(a))),
+                           y + 23 + int(std::lround(18 * std::sin(a)))};
+            }
+            d.FillPolygon(star, 5, 0xC820C8E0u, m, YPoint{});
+        },
+        [](YDrawer& d, int x, int y, YMixingMode m) {
+            YAlignedArray<YPointF, 32> tie;
+            for (const YPointF p : {YPointF{4.5, 6.5}, {39.5, 37.5}, {39.5, 6.5}, {4.5, 37.5}}) tie.Add(p);
+            d.FillPolygonF(tie, 0xC8F04090u, m, YPoint{x, y});
+        },
+        [](YDrawer& d, int x, int y, YMixingMode m) {
+            Solid colour(0xC83C8CDCu);
+            d.PaintHorizontalGraph(Wave(x, y, 18, 10, 0), y + 38, &colour, m, YPoint{});
+        },
+        [](YDrawer& d, int x, int y, YMixingMode m) {
+            d.PaintHorizontalIntervalGraph(Wave(x, y, 14, 8, 0), Wave(x, y, 30, 8, 1.2), 0xC8DCB43Cu, m,
+                                           YPoint{});
+        },
+        [](YDrawer& d, int x, int y, YMixingMode m) {
+            const YPoint zigzag[] = {
+                {x + 4, y + 36}, {x + 12, y + 8}, {x + 22, y + 36}, {x + 30, y + 8}, {x + 40, y + 36}};
+            YLinePen pen;
+            pen.colour = 0xFFFFFFFFu;
+            pen.mode = m;
+            d.PolyLine(zigzag, 5, pen, YPoint{});
+        },
+        [](YDrawer& d, int x, int y, YMixingMode m) {
+            YLinePen pen;
+            pen.colour = 0xFF101010u;
+            pen.mode = m;
+            d.PolyLineF(Wave(x, y, 22, 14, 0.5), pen, YPoint{});
+        },
+    };
+}
+
+} // namespace YDrawerToYBitmapSheetTestsDetail
+
+using namespace YDrawerToYBitmapSheetTestsDetail;
+
+// The sheet a person looks at: one row per mode (AlphaBlend at the top to
+// DarkenByContrast at the bottom), one column per primitive, over an
+// opaque colour ramp. Written to the screenshots; every primitive that is
+// built changes its cell in AlphaBlend.
+TEST(YDrawerToYBitmapSheetTests, SheetOfEveryPrimitiveInEveryMode) {
+    const YBitmap source = Source();
+    const std::vector<Paint> columns = Columns(source);
+    YBitmap sheet(int32_t(columns.size()) * kCell, 26 * kCell);
+    for (int y = 0; y < sheet.GetHeight(); ++y)
+        for (int x = 0; x < sheet.GetWidth(); ++x)
+            sheet.At(x, y) = 0xFF000000u | uint32_t((x * 255) / sheet.GetWidth()) << 16 |
+                             uint32_t(96 + (y % kCell) * 3) << 8 | uint32_t(255 - (x % kCell) * 5);
+    const YBitmap background(sheet);
+    YDrawerToYBitmap drawer(&sheet);
+    for (int mode = 1; mode <= 26; ++mode)
+        for (size_t column = 0; column < columns.size(); ++column) {
+            const int x = int(column) * kCell, y = (mode - 1) * kCell;
+            // Each cell clips its primitive, so shapes never run into their neighbours.
+            drawer.SetClipRect({x, y, x + kCell - 1, y + kCell - 1});
+            columns[column](drawer, x, y, YMixingMode(mode));
+        }
+    std::filesystem::create_directories(YLIB_SCREENSHOTS);
+    SaveBitmapAsPNG(sheet, YString::Static(YLIB_SCREENSHOTS "/SoftwareRendererSheet.png"));
+
+    // Lines are not drawn yet: the two polyline columns stay as they were.
+    const size_t built = columns.size() - 2;
+    for (size_t column = 0; column < built; ++column) {
+        bool changed = false;
+        for (int y = 0; y < kCell && !changed; ++y)
+            for (int x = int(column) * kCell; x < int(column + 1) * kCell; ++x)
+                changed |= sheet.At(x, y) != background.At(x, y);
+        EXPECT_TRUE(changed) << "column " << column;
+    }
+}

@@ -1,0 +1,195 @@
+#include <cstdlib>
+
+#include "core/YException.h"
+#include "gui/YTimerHub.h"
+#include "gui/YWindowSystem.h"
+#include "gui/YWindows.h"
+#include "io/module/YGlobalRegistry.h"
+#include "platform/X11Display.h"
+
+namespace {
+
+// The event type of an X button: 1 left, 2 middle, 3 right.
+int32_t ButtonIndex(int32_t xButton) noexcept {
+    return xButton == 1 ? 0 : xButton == 3 ? 1 : xButton == 2 ? 2 : -1;
+}
+
+} // namespace
+
+bool YWindowSystem::DispatchXEvent(const X11Event& event) {
+    if (!display) return false;
+    auto* control = static_cast<YControl*>(display->FindRecord(event.window));
+    if (!control) return false;
+    YControl* exclusive = ExclusiveWindow();
+    if (exclusive && exclusive != control) return false;
+    YX11WindowData* record = GetRecord(*control);
+    if (!record) return false;
+    YGlobalRegistry& globals = YGlobalRegistry::Get();
+    YScopedLock guiLock(globals.GetGUILock());
+    try {
+        YMessageLoopCounter check(loopState, true);
+    } catch (const YException&) {
+        // Another thread is inside a window-system operation: a paint is
+        // asked for again so that nothing stays unpainted.
+        if (event.kind == X11Event::Exposed) InvalidateRect(*control, nullptr);
+        return false;
+    }
+    GuardBorder("YWindowProc (messages)", [&] { HandleEvent(*control, *record, event); });
+    return true;
+}
+
+void YWindowSystem::HandleEvent(YControl& control, YX11WindowData& record, const X11Event& event) {
+    switch (event.kind) {
+    case X11Event::Exposed: {
+        const YRect r{event.x, event.y, event.x + event.width, event.y + event.height};
+        InvalidateRect(control, &r);
+        break;
+    }
+    case X11Event::Configured: {
+        if (!record.embedded) control.position = {event.x, event.y};
+        if (event.width != control.size.x || event.height != control.size.y) {
+            const YPoint before = control.GetEffectiveSize();
+            control.size = {event.width, event.height};
+            control.OnSizeChanged(before, control.GetEffectiveSize());
+            if (control.Has(YControlFlag::LaidOut)) control.Relayout();
+            InvalidateRect(control, nullptr);
+        }
+        UpdateDPI(control);
+        break;
+    }
+    case X11Event::FocusGained:
+    case X11Event::FocusLost: {
+        const bool gained = event.kind == X11Event::FocusGained;
+        control.Set(YControlFlag::WindowFocused, gained);
+        YInputEvent focus;
+        focus.Control = &control;
+        focus.Type = kFocusChange;
+        focus.FocusGained = gained;
+        control.DispatchEvent(focus);
+        break;
+    }
+    case X11Event::CloseRequest:
+        if (control.Has(YControlFlag::ShownAsWindow))
+            modalEndRequested = true;
+        else
+            control.CloseNativeWindows();
+        break;
+    case X11Event::KeyDown:
+    case X11Event::KeyUp:
+        DeliverKey(control, event);
+        break;
+    case X11Event::ButtonDown:
+    case X11Event::ButtonUp:
+    case X11Event::Motion:
+        DeliverPointer(control, record, event);
+        break;
+    case X11Event::PointerLeft:
+        if (mouseInputEnabled) control.EndHover();
+        break;
+    case X11Event::Mapped:
+        record.mapped = true;
+        break;
+    case X11Event::Unmapped:
+        record.mapped = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void YWindowSystem::DeliverPointer(YControl& control, YX11WindowData& record, const X11Event& event) {
+    const YPoint position{event.x, event.y};
+    if (event.kind == X11Event::Motion) {
+        DispatchMouse(control, kMouseMove, position, event.modifiers, 0, false);
+        return;
+    }
+    if (event.button == 4 || event.button == 5) {
+        // The wheel: a press is one notch, the release nothing.
+        if (event.kind == X11Event::ButtonDown)
+            DispatchMouse(control, kMouseWheel, position, event.modifiers,
+                          event.button == 4 ? kWheelStep : -kWheelStep, false);
+        return;
+    }
+    const int32_t button = ButtonIndex(event.button);
+    if (button < 0) return;
+    if (event.kind == X11Event::ButtonUp) {
+        DispatchMouse(control, kLeftUp + button, position, event.modifiers, 0, false);
+        return;
+    }
+    // A second press of the same button, soon and near, is a double click.
+    const bool doubleClick = !record.pressWasDoubleClick && record.lastPressButton == button &&
+                             event.time - record.lastPressTime <= kDoubleClickMilliseconds &&
+                             std::abs(position.x - record.lastPressPosition.x) <= kDoubleClickPixels &&
+                             std::abs(position.y - record.lastPressPosition.y) <= kDoubleClickPixels;
+    record.lastPressButton = button;
+    record.lastPressTime = event.time;
+    record.lastPressPosition = position;
+    record.pressWasDoubleClick = doubleClick;
+    if (doubleClick &&
+        DispatchMouse(control, kLeftDoubleClick + button, position, event.modifiers, 0, true) != 0)
+        return;
+    DispatchMouse(control, kLeftDown + button, position, event.modifiers, 0, true);
+}
+
+int32_t YWindowSystem::DispatchMouse(YControl& control, int32_t type, YPoint position, uint8_t modifiers,
+                                     int32_t wheel, bool press) {
+    return GuardBorder("WndProcMouse", 0, [&]() -> int32_t {
+        if (!mouseInputEnabled) return 0;
+        const YGlobalGUISettings& settings = YWindows::GetGlobalSettings();
+        if (!control.Has(YControlFlag::WindowFocused) &&
+            (settings.enablePluginKeyboardInput || !control.Has(YControlFlag::NoActivate))) {
+            YControl* under = control.FindControlAt(position);
+            if (!under || !under->Has(YControlFlag::WorksWithoutFocus)) {
+                if (!press && !control.Has(YControlFlag::ActivateOnMouse)) return 0;
+                // Activation is synchronous on other systems: the events queued
+                // behind this one must not wait for the focus event.
+                if (Focus(control)) control.Set(YControlFlag::WindowFocused);
+            }
+        }
+        if (type != kMouseMove && owner && owner->inputSuppressionUntil != 0) {
+            const int64_t now = YTimerHub::Now();
+            if (now < owner->inputSuppressionUntil && now >= owner->inputSuppressionFrom) return 1;
+            owner->inputSuppressionUntil = 0;
+        }
+        YInputEvent input;
+        input.Control = &control;
+        input.Type = type;
+        input.X = position.x;
+        input.Y = position.y;
+        input.Modifiers = modifiers;
+        input.WheelDelta = wheel;
+        return control.DispatchEvent(input);
+    });
+}
+
+void YWindowSystem::DeliverKey(YControl& control, const X11Event& event) {
+    if (!keyboardInputEnabled) return;
+    const bool down = event.kind == X11Event::KeyDown;
+    GuardBorder(down ? "Processing keyboard event KeyDown" : "Processing keyboard event KeyUp", [&] {
+        YInputEvent input;
+        input.Control = &control;
+        input.Type = down ? kKeyDown : kKeyUp;
+        input.X = event.x;
+        input.Y = event.y;
+        input.Modifiers = event.modifiers;
+        input.KeyCode = event.keyCode;
+        if (event.keyCode) control.DispatchEvent(input);
+    });
+    if (!down || !event.text[0]) return;
+    // The text of the key, one character event per UTF-16 unit, after the key.
+    const YString text = YString::FromUtf8(event.text);
+    for (int32_t i = 0; i < text.Length(); ++i) {
+        const char16_t unit = text[i];
+        if (unit < 32 && unit != 8 && unit != 9 && unit != 13 && unit != 27) continue;
+        GuardBorder("Processing keyboard event Char", [&] {
+            YInputEvent input;
+            input.Control = &control;
+            input.Type = kChar;
+            input.X = event.x;
+            input.Y = event.y;
+            input.Modifiers = event.modifiers;
+            input.Character = unit;
+            control.DispatchEvent(input);
+        });
+    }
+}

@@ -1,0 +1,124 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "core/YArray.h"
+#include "core/YString.h"
+#include "gui/ControlTimer.h"
+#include "runtime/YEvent.h"
+#include "runtime/YLock.h"
+
+class YControl;
+class YWindowSystem;
+class YXMLItem;
+
+// The global GUI settings of "GPU.xml" (root "GPU", one attribute per
+// setting). They hold their initial values until a file is read; a file
+// that lacks a key sets the key's default.
+struct YGlobalGUISettings {
+    // GPU drawing: 0 software, 1 and 2 OpenGL (initial 2, default 1).
+    int32_t enable = 2;
+    bool hdpi = true;
+    // The GUI frame rate, held to kMinFPS..kMaxFPS when read.
+    int32_t fps = 40;
+    bool enablePluginKeyboardInput = true;
+    bool forwardPluginKeyboardInput = true;
+    // Read by the audio thread.
+    std::atomic<bool> pluginSleepOnSilence{true};
+    bool checkForUpdates = true;
+    bool saturationAntialiasing = true;
+    int32_t samplePreloadingLength = 1;
+    int32_t sampleMaxMemory = 10000;
+    bool sampleMinimizeSize = true;
+    bool disableYBX = false;
+    int32_t parallelLoadingThreads = 4;
+    YString sampleRoot;
+    // The default of "SampleRoot": the default sample folder, set by the
+    // code that knows it (empty: none, and any stored folder is kept).
+    YString defaultSampleRoot;
+    bool tabletMode = false;
+    // Whether new controls close on deactivation.
+    bool closeOnDeactivateDefault = false;
+
+    // Puts every initial value back (tests).
+    void Reset() noexcept;
+
+    static constexpr int32_t kMinFPS = 1;
+    static constexpr int32_t kMaxFPS = 1000;
+    // 1000 / FPS, integer division.
+    int32_t TickInterval() const noexcept { return 1000 / fps; }
+};
+
+// The process-wide GUI singleton: the window system, the list of windows
+// with a native window, the pending whole-control invalidations, the input
+// suppression after a hide, the cursor override and the GUI tick (its timer
+// part). It exists while a YWindowsModule does; creating it reads "GPU.xml"
+// and starts the tick, and creates no window.
+// Threads: creation and destruction under the YWindows lock of the library
+// globals (any host thread); the pending-invalidation list under its own
+// lock from any thread; everything else on the GUI thread.
+class YWindows : public YEventReceiver, public ControlTimer {
+public:
+    // The singleton, or null while no GUI module exists.
+    static YWindows* Get() noexcept;
+    // One reference per YWindowsModule: the first creates the singleton,
+    // the last deletes it.
+    static void AddModuleReference();
+    static void ReleaseModuleReference() noexcept;
+    static YGlobalGUISettings& GetGlobalSettings() noexcept;
+    // While 0, the window system pumps no messages.
+    static std::atomic<int32_t>& MessagePumpPermission() noexcept;
+
+    int32_t GetReferenceCount() const noexcept { return referenceCount.load(); }
+    YWindowSystem* GetWindowSystem() const noexcept { return windowSystem.get(); }
+    // Installs the window system once: the given one, or a new one when
+    // null; Initialize runs at once. A failing Initialize leaves none
+    // installed and throws again.
+    void SetWindowSystem(YWindowSystem* system);
+
+    YArray<YControl*>& Windows() noexcept { return windows; }
+    void AddWindow(YControl* window);
+    void RemoveWindow(YControl* window) noexcept;
+    bool AnyWindowVisible();
+    int32_t GetCursorOverride() const noexcept { return cursorOverride; }
+    void SetCursorOverride(int32_t kind) noexcept { cursorOverride = kind; }
+
+    // Queues the control's whole area for invalidation at the next tick.
+    void QueueInvalidation(YControl* control);
+    void CancelPendingInvalidation(YControl* control);
+    int32_t PendingInvalidationCount();
+
+    // The GUI tick.
+    void OnTimer() override;
+
+    // Reads (write false) or writes every setting from or into the item's
+    // attributes.
+    static void StoreGlobalSettings(YXMLItem& item, bool write);
+    // Writes "GPU.xml" and restarts the tick. Throws when the save fails.
+    void WriteGPUSettings();
+    // The path of "GPU.xml" in the per-user data folder.
+    static YString GetGPUSettingsPath();
+
+    int64_t inputSuppressionFrom = 0;
+    int64_t inputSuppressionUntil = 0;
+    int64_t modalLoopStart = 0;
+    int32_t windowSizeStep = 1;
+    bool runsOwnMessageLoop = false;
+
+private:
+    YWindows();
+    ~YWindows() override;
+    void ReadGPUSettings();
+
+    std::atomic<int32_t> referenceCount{0};
+    std::unique_ptr<YWindowSystem> windowSystem;
+    YArray<YControl*> windows;
+    int32_t cursorOverride = -1;
+    YArray<YControl*> pendingInvalidations;
+    YCriticalSection listLock;
+};
+
+// Sets the wait cursor over every control until EndWaitCursor.
+void BeginWaitCursor();
+void EndWaitCursor();

@@ -1,0 +1,201 @@
+#include "gui/YWindowSystem.h"
+
+#include <gtest/gtest.h>
+
+#include "gui/YGUIBasics.h"
+#include "gui/YWindows.h"
+#include "gui/tests/YGUITestControls.h"
+#include "testing/YX11TestHost.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kGrey = 0xFF404040;
+
+// A root with three coloured controls, embedded in a plain host window.
+class EmbeddedWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+        gui = std::make_unique<YGUIModuleFixture>();
+        root = new YColourControl(gui->module.GetContextControl(), "root", kGrey, {}, {300, 120});
+        red = new YColourControl(root, "red", kRed, {10, 10}, {80, 100});
+        green = new YColourControl(root, "green", kGreen, {110, 10}, {80, 100});
+        blue = new YColourControl(root, "blue", kBlue, {210, 10}, {80, 100});
+        root->CreateNativeWindow(YString::Static("editor"), false, {}, root->size, nullptr, true);
+        ASSERT_TRUE(root->SetHostParent(host.Window()));
+        root->ShowWindow();
+        host.Pump(2000, [&] { return blue->paints > 0 && Capture().At(250, 60) == kBlue; });
+    }
+    void TearDown() override {
+        delete root;
+        gui.reset();
+    }
+    YBitmap Capture() { return host.Capture(); }
+
+    YX11TestHost host{400, 200};
+    std::unique_ptr<YGUIModuleFixture> gui;
+    YColourControl* root = nullptr;
+    YColourControl *red = nullptr, *green = nullptr, *blue = nullptr;
+};
+
+TEST_F(EmbeddedWindowTest, HostWindowShowsEachControlInItsRectangle) {
+    const YBitmap shot = Capture();
+    host.SaveScreenshot(shot, "EmbeddedControls");
+    struct Case {
+        int32_t x, y;
+        uint32_t colour;
+    };
+    for (const Case& c :
+         {Case{50, 60, kRed}, Case{10, 10, kRed}, Case{89, 109, kRed}, Case{150, 60, kGreen},
+          Case{250, 60, kBlue}, Case{5, 5, kGrey}, Case{100, 60, kGrey}, Case{299, 119, kGrey}})
+        EXPECT_EQ(shot.At(c.x, c.y), c.colour) << c.x << "," << c.y;
+}
+
+TEST_F(EmbeddedWindowTest, InvalidatingOneChildRepaintsOnlyIt) {
+    const int32_t before[3] = {red->paints, green->paints, blue->paints};
+    const int32_t rootBefore = root->paints;
+    green->colour = kBlue;
+    green->InvalidateControl();
+    root->FlushPendingRepaint();
+    host.Pump(2000, [&] { return Capture().At(150, 60) == kBlue; });
+    EXPECT_EQ(Capture().At(150, 60), kBlue);
+    EXPECT_EQ(green->paints, before[1] + 1);
+    EXPECT_EQ(red->paints, before[0]);
+    EXPECT_EQ(blue->paints, before[2]);
+    EXPECT_EQ(root->paints, rootBefore);
+}
+
+TEST_F(EmbeddedWindowTest, ClickReachesTheControlUnderThePointer) {
+    host.Click(150, 60);
+    host.Pump(1000, [&] { return green->Saw(kLeftUp); });
+    ASSERT_TRUE(green->Saw(kLeftDown));
+    EXPECT_TRUE(green->Saw(kLeftUp));
+    EXPECT_FALSE(red->Saw(kLeftDown));
+    EXPECT_FALSE(blue->Saw(kLeftDown));
+    // In the control's own coordinates.
+    EXPECT_EQ(green->events.front().X, 40);
+    EXPECT_EQ(green->events.front().Y, 50);
+}
+
+TEST_F(EmbeddedWindowTest, DragOutsideKeepsTheCaptureUntilRelease) {
+    host.MoveTo(50, 60);
+    host.Button(1, true);
+    host.Pump(300, [&] { return red->Saw(kLeftDown); });
+    host.MoveTo(260, 60);
+    host.Pump(300, [&] { return red->Saw(kMouseMove); });
+    host.Button(1, false);
+    host.Pump(1000, [&] { return red->Saw(kLeftUp); });
+    EXPECT_TRUE(red->Saw(kLeftUp));
+    EXPECT_FALSE(blue->Saw(kLeftUp));
+    EXPECT_FALSE(blue->Saw(kMouseMove));
+    // The release outside arrives in the pressed control's coordinates.
+    EXPECT_EQ(red->events.back().X, 250);
+    EXPECT_EQ(root->captureChild, nullptr);
+    // After the release the pointer goes to whatever is under it again.
+    host.MoveTo(255, 65);
+    host.Pump(500, [&] { return blue->Saw(kMouseMove); });
+    EXPECT_TRUE(blue->Saw(kMouseMove));
+}
+
+TEST_F(EmbeddedWindowTest, KeysReachTheFocusedControl) {
+    root->focusControl = green;
+    host.Click(150, 60);
+    host.Pump(500, [&] { return root->Has(YControlFlag::WindowFocused); });
+    green->events.clear();
+    host.Key(0xff09); // Tab
+    host.Key(0xff1b); // Escape
+    host.Key(0x61);   // a
+    host.Pump(1000, [&] {
+        int keys = 0;
+        for (const YInputEvent& e : green->events) keys += e.Type == kKeyUp;
+        return keys >= 3;
+    });
+    std::vector<int32_t> downs, chars;
+    for (const YInputEvent& e : green->events) {
+        if (e.Type == kKeyDown) downs.push_back(e.KeyCode);
+        if (e.Type == kChar) chars.push_back(e.Character);
+    }
+    EXPECT_EQ(downs, (std::vector<int32_t>{9, 27, 'A'}));
+    EXPECT_EQ(chars, (std::vector<int32_t>{9, 27, 'a'}));
+}
+
+TEST_F(EmbeddedWindowTest, WheelAndDoubleClicksArriveAsTheyShould) {
+    // Over a window without the focus the wheel reaches nothing.
+    host.MoveTo(150, 60);
+    host.Button(4, true);
+    host.Button(4, false);
+    host.Pump(200);
+    EXPECT_FALSE(green->Saw(kMouseWheel));
+    host.Click(50, 60);
+    host.Pump(300, [&] { return red->Saw(kLeftUp); });
+    host.MoveTo(150, 60);
+    host.Button(4, true);
+    host.Button(4, false);
+    host.Button(5, true);
+    host.Button(5, false);
+    host.Pump(500, [&] {
+        int wheels = 0;
+        for (const YInputEvent& e : green->events) wheels += e.Type == kMouseWheel;
+        return wheels == 2;
+    });
+    std::vector<int32_t> deltas;
+    for (const YInputEvent& e : green->events)
+        if (e.Type == kMouseWheel) deltas.push_back(e.WheelDelta);
+    EXPECT_EQ(deltas, (std::vector<int32_t>{120, -120}));
+
+    host.Pump(600);
+    host.Click(150, 60);
+    host.Click(151, 61);
+    host.Pump(500, [&] { return green->Saw(kLeftDoubleClick); });
+    EXPECT_TRUE(green->Saw(kLeftDoubleClick));
+
+    // A control that ignores double clicks gets a second press instead.
+    blue->ignoreDoubleClicks = true;
+    root->ignoreDoubleClicks = true;
+    host.Click(250, 60);
+    host.Click(250, 60);
+    host.Pump(500, [&] {
+        int presses = 0;
+        for (const YInputEvent& e : blue->events) presses += e.Type == kLeftDown;
+        return presses == 2;
+    });
+    int presses = 0;
+    for (const YInputEvent& e : blue->events) presses += e.Type == kLeftDown;
+    EXPECT_EQ(presses, 2);
+    EXPECT_TRUE(blue->Saw(kLeftDoubleClick));
+}
+
+TEST_F(EmbeddedWindowTest, HideAndShowChangeTheWindowsVisibility) {
+    YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+    ASSERT_NE(system, nullptr);
+    EXPECT_TRUE(system->IsVisible(*root));
+    system->Hide(*root);
+    system->ProcessMessages();
+    EXPECT_FALSE(system->IsVisible(*root));
+    system->Show(*root);
+    system->ProcessMessages();
+    EXPECT_TRUE(system->IsVisible(*root));
+}
+
+TEST_F(EmbeddedWindowTest, AVanishedHostWindowDetachesQuietly) {
+    YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+    EXPECT_TRUE(root->SetHostParent(0));
+    EXPECT_FALSE(root->SetHostParent(0x7ffffff0));
+    EXPECT_EQ(system->GetWindowRect(*root).x2 - system->GetWindowRect(*root).x1 + 1, 300);
+}
+
+TEST(YWindowSystemTests, RecordlessControlsGiveNeutralAnswers) {
+    YGUIModuleFixture gui;
+    YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+    ASSERT_NE(system, nullptr);
+    YControl loose(nullptr, YString::Static("loose"));
+    EXPECT_TRUE(system->GetWindowRect(loose).IsEmpty());
+    EXPECT_FALSE(system->IsVisible(loose));
+    EXPECT_EQ(system->GetHandle(loose), 0u);
+    EXPECT_EQ(system->GetCursorClientPos(loose), (YPoint{}));
+    system->Show(loose);
+    system->InvalidateRect(loose, nullptr);
+    EXPECT_FALSE(system->GetWorkAreaAtPoint(nullptr).IsEmpty());
+}
+
+} // namespace

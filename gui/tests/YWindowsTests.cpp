@@ -1,0 +1,233 @@
+#include "gui/YWindows.h"
+
+#include <gtest/gtest.h>
+
+#include "core/YException.h"
+#include "gui/YTimerHub.h"
+#include "gui/YWindowSystem.h"
+#include "gui/tests/YGUITestControls.h"
+#include "io/module/YWarningBox.h"
+#include "io/xml/YXMLItem.h"
+
+namespace {
+
+int64_t fakeNow = 1000;
+int64_t FakeClock() {
+    return fakeNow;
+}
+
+// The GUI clock under the test's hand, and the settings put back afterwards.
+class ManualClock {
+public:
+    ManualClock() : previous(YTimerHub::SetClock(&FakeClock)) {}
+    ~ManualClock() {
+        YTimerHub::SetClock(previous);
+        YWindows::GetGlobalSettings().Reset();
+    }
+    void Advance(int64_t ms) { fakeNow += ms; }
+
+private:
+    YTimerHub::Clock previous;
+};
+
+class CountingTimer : public ControlTimer {
+public:
+    void OnTimer() override { ++calls; }
+    int calls = 0;
+};
+
+void ReadSettingsFrom(YXMLItem& item, const char* xml, YTemporaryFolder& folder) {
+    folder.WriteFile("gpu.xml", xml);
+    item.LoadFile(folder.TextOf("gpu.xml"));
+}
+
+TEST(YWindowsTests, ModulesShareOneSingletonThatTheLastOneDeletes) {
+    YTemporaryFolder folder;
+    YScopedUserFolders users(folder);
+    {
+        YWindowsModule first;
+        YWindows* windows = YWindows::Get();
+        ASSERT_NE(windows, nullptr);
+        {
+            YWindowsModule second;
+            EXPECT_EQ(YWindows::Get(), windows);
+            EXPECT_EQ(windows->GetReferenceCount(), 2);
+        }
+        EXPECT_EQ(windows->GetReferenceCount(), 1);
+        // Without "GPU.xml" the tick runs every 25 ms and "Enable" holds 2.
+        EXPECT_EQ(YWindows::GetGlobalSettings().TickInterval(), 25);
+        EXPECT_EQ(YWindows::GetGlobalSettings().enable, 2);
+        EXPECT_TRUE(windows->IsRunning());
+        // Initialising twice keeps the first window system and context.
+        first.InitializeGUI();
+        YWindowSystem* system = windows->GetWindowSystem();
+        YControl* context = first.GetContextControl();
+        first.InitializeGUI();
+        EXPECT_EQ(windows->GetWindowSystem(), system);
+        EXPECT_EQ(first.GetContextControl(), context);
+    }
+    EXPECT_EQ(YWindows::Get(), nullptr);
+}
+
+TEST(YWindowsTests, SettingsFileKeysAndDefaults) {
+    ManualClock clock;
+    YTemporaryFolder folder;
+    YGlobalGUISettings& s = YWindows::GetGlobalSettings();
+    // A root without attributes gives the defaults, which differ from the
+    // initial values for two keys.
+    YXMLItem empty;
+    ReadSettingsFrom(empty, "<GPU/>", folder);
+    YWindows::StoreGlobalSettings(empty, false);
+    EXPECT_EQ(s.enable, 1);
+    EXPECT_EQ(s.sampleMaxMemory, 4000);
+    EXPECT_TRUE(s.hdpi);
+
+    struct Case {
+        const char* xml;
+        int32_t interval;
+    };
+    // An FPS below 1 or a huge one is held to 1..1000 when read.
+    for (const Case& c :
+         {Case{"<GPU FPS=\"50\"/>", 20}, Case{"<GPU FPS=\"30\"/>", 33}, Case{"<GPU FPS=\"0\"/>", 1000},
+          Case{"<GPU FPS=\"-7\"/>", 1000}, Case{"<GPU FPS=\"100000\"/>", 1}}) {
+        YXMLItem item;
+        ReadSettingsFrom(item, c.xml, folder);
+        YWindows::StoreGlobalSettings(item, false);
+        EXPECT_EQ(s.TickInterval(), c.interval) << c.xml;
+    }
+    // Only numbers are understood.
+    YXMLItem text;
+    ReadSettingsFrom(text, "<GPU HDPI=\"true\" TabletMode=\"1\"/>", folder);
+    YWindows::StoreGlobalSettings(text, false);
+    EXPECT_FALSE(s.hdpi);
+    EXPECT_TRUE(s.tabletMode);
+
+    // Writing every setting at its default leaves no attribute.
+    YXMLItem written;
+    ReadSettingsFrom(written, "<GPU HDPI=\"0\" Other=\"kept\"/>", folder);
+    YXMLItem defaults;
+    ReadSettingsFrom(defaults, "<GPU/>", folder);
+    YWindows::StoreGlobalSettings(defaults, false);
+    YWindows::StoreGlobalSettings(written, true);
+    EXPECT_EQ(written.GetAttributeCount(), 1);
+}
+
+TEST(YWindowsTests, FirstWriteWithoutAFileKeepsTheInitialValuesThatDifferFromTheDefaults) {
+    ManualClock clock;
+    YTemporaryFolder folder;
+    YScopedUserFolders users(folder);
+    YWindowsModule module;
+    YWindows::GetGlobalSettings().pluginSleepOnSilence = false;
+    YWindows::Get()->WriteGPUSettings();
+    YXMLItem item;
+    item.LoadFile(YWindows::GetGPUSettingsPath());
+    EXPECT_EQ(item.GetAttributeText(YHashedString("Enable"), YString()).ToUtf8(), "2");
+    EXPECT_EQ(item.GetAttributeText(YHashedString("SampleMaxMemory"), YString()).ToUtf8(), "10000");
+    EXPECT_EQ(item.GetAttributeText(YHashedString("PluginSleepOnSilence"), YString()).ToUtf8(), "0");
+    EXPECT_EQ(item.GetAttributeCount(), 3);
+}
+
+TEST(YTimerTests, TimersFireIndependentlyAndRestartFromNow) {
+    ManualClock clock;
+    CountingTimer a, b;
+    ASSERT_TRUE(a.Start(10));
+    ASSERT_TRUE(b.Start(10));
+    clock.Advance(10);
+    YTimerHub::Get().Run();
+    EXPECT_EQ(a.calls, 1);
+    EXPECT_EQ(b.calls, 1);
+    clock.Advance(5);
+    a.Start(10);
+    clock.Advance(5);
+    YTimerHub::Get().Run();
+    EXPECT_EQ(a.calls, 1);
+    EXPECT_EQ(b.calls, 2);
+    clock.Advance(5);
+    YTimerHub::Get().Run();
+    EXPECT_EQ(a.calls, 2);
+    // A late hub fires a timer once, not once per missed interval.
+    clock.Advance(100);
+    YTimerHub::Get().Run();
+    EXPECT_EQ(a.calls, 3);
+    b.Stop();
+    b.Stop();
+    EXPECT_FALSE(b.IsRunning());
+    {
+        CountingTimer gone;
+        gone.Start(1);
+    }
+    clock.Advance(50);
+    EXPECT_EQ(YTimerHub::Get().Run(), 1);
+}
+
+TEST(YTimerTests, ATimerThatCannotBeRegisteredIsReportedAndNotRunning) {
+    static int reports = 0;
+    reports = 0;
+    const YWarningBoxHook previous = SetWarningBoxHook([](const YString&) { ++reports; });
+    CountingTimer timer;
+    EXPECT_FALSE(timer.Start(0));
+    EXPECT_FALSE(timer.IsRunning());
+    EXPECT_EQ(reports, 1);
+    SetWarningBoxHook(previous);
+}
+
+// A control whose whole-area invalidation fails.
+class FailingControl : public YControl {
+public:
+    using YControl::YControl;
+    void InvalidateControl() override {
+        ++calls;
+        if (fail) ThrowYException(YString::Static("failed"));
+    }
+    int calls = 0;
+    bool fail = false;
+};
+
+TEST(YWindowsTests, TickRunsPostedEventsAndQueuedInvalidationsAndKeepsThoseAnErrorSkipped) {
+    ManualClock clock;
+    YTemporaryFolder folder;
+    YScopedUserFolders users(folder);
+    YWindowsModule module;
+    YWindows& windows = *YWindows::Get();
+    FailingControl first(nullptr, YString::Static("first")), second(nullptr, YString::Static("second")),
+        third(nullptr, YString::Static("third"));
+    windows.QueueInvalidation(&first);
+    windows.QueueInvalidation(&second);
+    windows.QueueInvalidation(&third);
+    EXPECT_EQ(windows.PendingInvalidationCount(), 3);
+    second.fail = true;
+    windows.OnTimer();
+    EXPECT_EQ(first.calls, 1);
+    EXPECT_EQ(second.calls, 1);
+    EXPECT_EQ(third.calls, 0);
+    // The one the error kept from its turn waits for the next tick.
+    EXPECT_EQ(windows.PendingInvalidationCount(), 1);
+    windows.OnTimer();
+    EXPECT_EQ(third.calls, 1);
+    EXPECT_EQ(windows.PendingInvalidationCount(), 0);
+
+    // A control destroyed while queued leaves the list.
+    auto* doomed = new FailingControl(nullptr, YString::Static("doomed"));
+    windows.QueueInvalidation(doomed);
+    delete doomed;
+    EXPECT_EQ(windows.PendingInvalidationCount(), 0);
+}
+
+TEST(YWindowsTests, NoTickRunsWhileTheWarningBoxIsOpen) {
+    ManualClock clock;
+    YTemporaryFolder folder;
+    YScopedUserFolders users(folder);
+    YWindowsModule module;
+    static FailingControl* queued = nullptr;
+    FailingControl control(nullptr, YString::Static("c"));
+    queued = &control;
+    YWindows::Get()->QueueInvalidation(&control);
+    const YWarningBoxHook previous = SetWarningBoxHook([](const YString&) { YWindows::Get()->OnTimer(); });
+    ShowWarningBox(YString::Static("box"));
+    SetWarningBoxHook(previous);
+    EXPECT_EQ(queued->calls, 0);
+    YWindows::Get()->OnTimer();
+    EXPECT_EQ(queued->calls, 1);
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+#include "hosts/vst2/YVST2Editor.h"
+
+#include <algorithm>
+
+#include "core/YException.h"
+#include "gui/YWindowsModule.h"
+#include "io/module/YModule.h"
+#include "product/YProductIdentity.h"
+
+namespace {
+
+YWindowsModule* ProductModule() {
+    return dynamic_cast<YWindowsModule*>(
+        YModuleRegistry::Find(YString::Static(YProductIdentity::kProductName)));
+}
+
+int16_t HostSide(int32_t pixels) noexcept {
+    return pixels <= 4 ? int16_t(0) : int16_t(std::min(pixels, 32767));
+}
+
+} // namespace
+
+// Takes the guard with one compare-and-swap and gives it back on every exit.
+struct YVST2Editor::Guard {
+    explicit Guard(std::atomic<int32_t>& flag) noexcept : flag(flag) {
+        int32_t expected = 0;
+        taken = flag.compare_exchange_strong(expected, 1);
+    }
+    ~Guard() {
+        if (taken) flag.store(0);
+    }
+    std::atomic<int32_t>& flag;
+    bool taken;
+};
+
+YVST2Editor::YVST2Editor(YVST2Effect& owner) : effect(owner), window(ProductModule()) {}
+
+bool YVST2Editor::GetRect(vst2::ERect** out) {
+    if (!out) return false;
+    return GuardBorder("YAudioPluginVSTAdapter::YEditor::getRect", false, [&] {
+        if (!window.Create()) return false;
+        const YPoint size = window.GetHostSize();
+        rect = {0, 0, HostSide(size.y), HostSide(size.x)};
+        *out = &rect;
+        return true;
+    });
+}
+
+bool YVST2Editor::Open(void* parent) {
+    return GuardBorder("YAudioPluginVSTAdapter::YEditor::open", false, [&] {
+        hostWindow = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(parent));
+        if (!hostWindow || !window.Create()) return false;
+        Guard guard(resizeGuard);
+        return window.Attach(hostWindow);
+    });
+}
+
+void YVST2Editor::Close() {
+    GuardBorder("YAudioPluginVSTAdapter::YEditor::close", [&] {
+        if (window.Exists()) window.Detach();
+    });
+}
+
+void YVST2Editor::Idle() {
+    GuardBorder("YAudioPluginVSTAdapter::YEditor::idle", [] { YPluginEditorWindow::RunGUI(); });
+}
+
+bool YVST2Editor::Key(char16_t character, int32_t virtualKey, bool down) {
+    if (!window.Exists()) return false;
+    return window.SendHostKey(character, virtualKey, down);
+}
+
+int32_t YVST2Editor::ChangeEditorSize(int32_t width, int32_t height) {
+    if (!window.Exists() || !window.IsAttached()) return 0;
+    Guard guard(resizeGuard);
+    if (!guard.taken) return 0;
+    // Only the host resizes its windows; one that refuses keeps its size.
+    if (effect.CallHost(vst2::audioMasterSizeWindow, width, height) == 0) return 0;
+    window.SetSize(width, height);
+    return 1;
+}

@@ -1,0 +1,164 @@
+#include "hosts/vst3/YVST3Editor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "hosts/vst3/YAudioPluginVST3Adapter.h"
+#include "hosts/vst3/YVST3Interfaces.h"
+#include "io/module/YWarningBox.h"
+#include "product/YProductIdentity.h"
+#include "testing/YScopedEnvironment.h"
+#include "testing/YScopedUserFolders.h"
+#include "testing/YTemporaryFolder.h"
+#include "testing/YVST3TestFrame.h"
+#include "testing/YX11TestHost.h"
+
+namespace {
+
+constexpr uint32_t kBackground = 0xFF2B2F36;
+
+std::vector<std::string> warnings;
+void RecordWarning(const YString& text) {
+    warnings.push_back(text.ToUtf8());
+}
+
+// The product's controller as a host gets it, in temporary user folders.
+struct Controller {
+    explicit Controller(vst3::FUnknown* hostContext = nullptr) : context(hostContext) {
+        previousHook = SetWarningBoxHook(&RecordWarning);
+        warnings.clear();
+        vst3::FUnknown* made =
+            YVST3DispatchCreateInstance(nullptr, YProductIdentity::kProductName, YProductIdentity::kCategory);
+        void* found = nullptr;
+        made->queryInterface(vst3::IEditController::iid.data(), &found);
+        made->release();
+        controller = static_cast<vst3::IEditController*>(found);
+        controller->initialize(context);
+    }
+    ~Controller() {
+        controller->terminate();
+        controller->release();
+        SetWarningBoxHook(previousHook);
+    }
+    vst3::IPlugView* CreateView() { return controller->createView("editor"); }
+
+    YTemporaryFolder folder;
+    YScopedUserFolders users{folder};
+    YWarningBoxHook previousHook;
+    vst3::FUnknown* context;
+    vst3::IEditController* controller = nullptr;
+};
+
+TEST(YVST3EditorTests, ViewEmbedsSizesAndLeavesTheHostsWindow) {
+    YX11TestHost host(1000, 700);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    Controller c;
+    EXPECT_EQ(c.controller->createView("other"), nullptr);
+    EXPECT_EQ(c.controller->createView(nullptr), nullptr);
+    vst3::IPlugView* view = c.CreateView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->isPlatformTypeSupported("X11EmbedWindowID"), vst3::kResultTrue);
+    EXPECT_EQ(view->isPlatformTypeSupported("HWND"), vst3::kResultFalse);
+    EXPECT_EQ(view->canResize(), vst3::kResultOk);
+
+    YVST3TestFrame frame;
+    EXPECT_EQ(view->setFrame(&frame), vst3::kResultOk);
+    vst3::ViewRect size;
+    ASSERT_EQ(view->getSize(&size), vst3::kResultOk);
+    EXPECT_EQ(size.right - size.left, 800);
+    EXPECT_EQ(size.bottom - size.top, 600);
+    EXPECT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "HWND"), vst3::kResultFalse);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "X11EmbedWindowID"),
+              vst3::kResultOk);
+    // The GUI runs on the host's run loop: a timer and the X connection.
+    ASSERT_EQ(frame.timers.size(), 1u);
+    EXPECT_EQ(frame.fdHandlers.size(), 1u);
+    host.Pump(2000, [&] {
+        frame.Pump();
+        return host.Capture().At(400, 300) == kBackground;
+    });
+    const YBitmap shot = host.Capture();
+    host.SaveScreenshot(shot, "VST3EditorView");
+    EXPECT_EQ(shot.At(400, 300), kBackground);
+    EXPECT_EQ(shot.At(799, 599), kBackground);
+    EXPECT_NE(shot.At(850, 300), kBackground);
+
+    vst3::ViewRect bigger{0, 0, 900, 650};
+    EXPECT_EQ(view->onSize(&bigger), vst3::kResultOk);
+    host.Pump(2000, [&] {
+        frame.Pump();
+        return host.Capture().At(850, 620) == kBackground;
+    });
+    EXPECT_EQ(host.Capture().At(850, 620), kBackground);
+    ASSERT_EQ(view->getSize(&size), vst3::kResultOk);
+    EXPECT_EQ(size.right, 900);
+    EXPECT_EQ(size.bottom, 650);
+    vst3::ViewRect tiny{10, 20, 15, 25};
+    EXPECT_EQ(view->checkSizeConstraint(&tiny), vst3::kResultOk);
+    EXPECT_EQ(tiny.right - tiny.left, YPluginEditorWindow::kMinimalWidth);
+    EXPECT_EQ(tiny.bottom - tiny.top, YPluginEditorWindow::kMinimalHeight);
+    EXPECT_EQ(tiny.left, 10);
+
+    void* found = nullptr;
+    ASSERT_EQ(view->queryInterface(vst3::IPlugViewContentScaleSupport::iid.data(), &found), vst3::kResultOk);
+    auto* scale = static_cast<vst3::IPlugViewContentScaleSupport*>(found);
+    EXPECT_EQ(scale->setContentScaleFactor(1.0f), vst3::kResultOk);
+    EXPECT_FALSE(frame.resizes.empty());
+    scale->release();
+
+    EXPECT_EQ(view->removed(), vst3::kResultOk);
+    EXPECT_TRUE(frame.timers.empty());
+    EXPECT_TRUE(frame.fdHandlers.empty());
+    // Opened again, the same window comes back.
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "X11EmbedWindowID"),
+              vst3::kResultOk);
+    EXPECT_EQ(frame.timers.size(), 1u);
+    view->release();
+    // Releasing the view takes the handlers off the run loop too.
+    EXPECT_TRUE(frame.timers.empty());
+    EXPECT_TRUE(frame.fdHandlers.empty());
+    EXPECT_TRUE(warnings.empty());
+}
+
+// A host context that offers the run loop, as hosts do for plug-ins without
+// an open editor.
+struct RunLoopContext : YVST3TestFrame {
+    using YVST3TestFrame::YVST3TestFrame;
+};
+
+TEST(YVST3EditorTests, TheHostContextsRunLoopIsPreferredAndARefusedTimerIsReported) {
+    YX11TestHost host(900, 700);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    RunLoopContext context;
+    Controller c(static_cast<vst3::IPlugFrame*>(&context));
+    vst3::IPlugView* view = c.CreateView();
+    ASSERT_NE(view, nullptr);
+    YVST3TestFrame frame;
+    view->setFrame(&frame);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "X11EmbedWindowID"),
+              vst3::kResultOk);
+    EXPECT_EQ(context.timers.size(), 1u);
+    EXPECT_TRUE(frame.timers.empty());
+    view->removed();
+    EXPECT_TRUE(context.timers.empty());
+
+    context.refuseTimers = true;
+    view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "X11EmbedWindowID");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("run loop refused"), std::string::npos);
+    view->removed();
+    view->release();
+}
+
+TEST(YVST3EditorTests, WithoutAnXServerNoViewIsOfferedAndTheFailureIsToldOnce) {
+    YScopedEnvironment environment("DISPLAY", std::nullopt);
+    Controller c;
+    EXPECT_EQ(c.CreateView(), nullptr);
+    EXPECT_EQ(c.CreateView(), nullptr);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("Could not initialize the GUI subsystem.", 0), 0u);
+}
+
+} // namespace

@@ -1,0 +1,42 @@
+#pragma once
+#include "kernels/YKernelDispatch.h"
+
+#include <cstdint>
+
+// The AlphaBlend loops of the software drawer over a rectangle of 32-bit
+// pixels (blue in the lowest byte, then green, red and straight alpha), one
+// row after another with each buffer's own pitch in elements. Each pixel's
+// blue, green and red become mix(d, s, a): s exactly at a = 255, d unchanged
+// at a = 0, else (d * (255 - a) + s * a) >> 8; its alpha byte is never
+// written. The result is the same bit for bit in every build and equal to
+// the drawer's one-pixel formula.
+//
+// - Fill: s and a are the colour's channels and alpha.
+// - Blit: s is the source pixel, a = ((source alpha + 1) * opacity) >> 8.
+// - Mask: s is the colour, a = ((colour alpha + 1) * coverage) >> 8 with the
+//   coverage byte under the pixel.
+//
+// A width or height of 0 or less changes nothing. The pixels may be the
+// source's own only where every row of the rectangle lies wholly before or
+// wholly after the row it reads (the wide builds read a vector ahead).
+// Threads: any; the kernels keep no state, allocate nothing and take no lock.
+#define YVEC_PIXEL_BLEND_KERNELS(X, C)                                                                       \
+    X(VecAlphaBlendFill, void,                                                                               \
+      (uint32_t * pixels, int32_t pitch, int32_t width, int32_t height, uint32_t colour),                    \
+      (pixels, pitch, width, height, colour))                                                                \
+    X(VecAlphaBlendBlit, void,                                                                               \
+      (uint32_t * pixels, int32_t pitch, const uint32_t* source, int32_t sourcePitch, int32_t width,         \
+       int32_t height, uint32_t opacity),                                                                    \
+      (pixels, pitch, source, sourcePitch, width, height, opacity))                                          \
+    X(VecAlphaBlendMask, void,                                                                               \
+      (uint32_t * pixels, int32_t pitch, const uint8_t* coverage, int32_t coveragePitch, int32_t width,      \
+       int32_t height, uint32_t colour),                                                                     \
+      (pixels, pitch, coverage, coveragePitch, width, height, colour))
+
+#define YVEC_PIXEL_BLEND_DECLARE(name, R, params, args)                                                      \
+    YKERNEL_DECLARE(name, R, params)                                                                         \
+    YKERNEL_DECLARE_BUILDS(name, R, params)
+
+YVEC_PIXEL_BLEND_KERNELS(YVEC_PIXEL_BLEND_DECLARE, YVEC_PIXEL_BLEND_DECLARE)
+
+#undef YVEC_PIXEL_BLEND_DECLARE

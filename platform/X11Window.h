@@ -1,0 +1,78 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/X11Display.h"
+
+// The native windows of the GUI on X11: creation (unmapped, without
+// decorations, of a window type), destruction, embedding into another
+// program's window with XEmbed, geometry, mapping, title, size limits,
+// focus, pointer grab, cursors and pointer queries. Replaces the Win32
+// window calls of the window system. Calls on a window that is not ours (a
+// host's parent) run under an X11ErrorTrap, so a host window that vanished
+// gives false, never an exit.
+// Threads: the GUI thread that owns the X11Display.
+namespace X11Window {
+
+enum class Type : int32_t { Normal, Utility, PopupMenu };
+
+struct Geometry {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// A new unmapped top-level window of the size at the position, with the
+// event mask of the GUI, WM_DELETE_WINDOW, Motif hints without decorations,
+// the window type, transient for owner when given (0: none) and the title
+// (UTF-8). 0 when the server refuses it.
+unsigned long Create(X11Display& display, int32_t x, int32_t y, int32_t width, int32_t height, Type type,
+                     unsigned long owner, const char* title);
+void Destroy(X11Display& display, unsigned long window) noexcept;
+
+// Makes the window a child of parent at (0, 0), or (parent 0) a top-level
+// window again, and publishes _XEMBED_INFO. False when the parent is gone.
+bool Reparent(X11Display& display, unsigned long window, unsigned long parent) noexcept;
+void Map(X11Display& display, unsigned long window) noexcept;
+void Unmap(X11Display& display, unsigned long window) noexcept;
+bool IsMapped(X11Display& display, unsigned long window) noexcept;
+void SetTitle(X11Display& display, unsigned long window, const char* title) noexcept;
+void Move(X11Display& display, unsigned long window, int32_t x, int32_t y) noexcept;
+void Resize(X11Display& display, unsigned long window, int32_t width, int32_t height) noexcept;
+// Resizes a window that is not ours (a host's parent); false when it is gone.
+bool ResizeForeign(X11Display& display, unsigned long window, int32_t width, int32_t height) noexcept;
+// Size and position in root coordinates; false when the window is gone.
+bool GetGeometry(X11Display& display, unsigned long window, Geometry& geometry) noexcept;
+// The minimal and maximal size as WM normal hints (a maximum of 0 or less:
+// no limit).
+void SetSizeLimits(X11Display& display, unsigned long window, int32_t minWidth, int32_t minHeight,
+                   int32_t maxWidth, int32_t maxHeight) noexcept;
+void Raise(X11Display& display, unsigned long window) noexcept;
+// Gives the window a background colour (0xRRGGBB) that the server paints
+// where nothing covers it, and clears the window to it.
+void SetBackgroundColour(X11Display& display, unsigned long window, uint32_t rgb) noexcept;
+// Gives the window the keyboard focus; false when it is not viewable.
+bool Focus(X11Display& display, unsigned long window) noexcept;
+
+// Grabs the pointer for the window (true) or releases a grab (false).
+bool GrabPointer(X11Display& display, unsigned long window, bool grab) noexcept;
+// The pointer in root and in window coordinates and the modifier byte of
+// X11Event; false when the window is gone.
+bool QueryPointer(X11Display& display, unsigned long window, int32_t& rootX, int32_t& rootY, int32_t& x,
+                  int32_t& y, uint8_t& modifiers) noexcept;
+void WarpPointer(X11Display& display, unsigned long window, int32_t x, int32_t y) noexcept;
+
+// The cursors of the framework's kinds 0 to 15 from the X cursor font (kind
+// 13 hides the pointer); other kinds show the arrow.
+void SetStandardCursor(X11Display& display, unsigned long window, int32_t kind) noexcept;
+// A cursor from 32-bit pixels (blue, green, red, alpha); pixels whose alpha is
+// below threshold are transparent. 0 when the server refuses it. Freed with
+// FreeCursor.
+unsigned long CreateImageCursor(X11Display& display, const uint32_t* pixels, int32_t width, int32_t height,
+                                int32_t hotX, int32_t hotY, uint8_t threshold) noexcept;
+void SetCursor(X11Display& display, unsigned long window, unsigned long cursor) noexcept;
+void FreeCursor(X11Display& display, unsigned long cursor) noexcept;
+
+// Reads a window's pixels (for tests and screenshots) into 32-bit words in
+// memory order blue, green, red, 255; false when the window is gone.
+bool ReadPixels(X11Display& display, unsigned long window, int32_t x, int32_t y, int32_t width,
+                int32_t height, uint32_t* pixels) noexcept;
+
+} // namespace X11Window
