@@ -36,6 +36,8 @@ YZestraComp::YZestraComp(const YModuleDescription* description) : YModulatorPlug
                          YSpectrumAnalyzer::kSideChainSource);
     analyzer.source.store(3);
     analyzer.alpha = analyzer.defaultAlpha = 0.4f;
+    // Nothing shows it before an editor does: its set-up waits for one.
+    analyzer.setUpWhenWatched = true;
     // The module reports its gain reduction and its envelope to its owner.
     membership.SetOption(YPluginMembership::Options::kGainReductionOutput |
                              YPluginMembership::Options::kLevelDetectorOutput,
