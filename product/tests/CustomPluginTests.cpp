@@ -11,6 +11,8 @@
 #include "io/module/YWarningBox.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YZlibStream.h"
+#include "io/xml/YXMLBinaryValue.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "modules/companions/YRatio.h"
 #include "modules/companions/YSaturator.h"
@@ -100,13 +102,13 @@ void SetOption(YXMLItem& description, const char* name, const char* text) {
 
 std::vector<uint8_t> YBXBytes(const YXMLItem& item) {
     YMemoryStream stream;
-    item.Save(stream, false);
+    YXMLDocument::Save(item, stream, false);
     return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
 }
 
 std::vector<uint8_t> XMLBytes(const YXMLItem& item) {
     YMemoryStream stream;
-    item.WriteXMLText(stream, false, false);
+    YXMLDocument::WriteXMLText(item, stream, false, false);
     return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
 }
 
@@ -423,14 +425,14 @@ TEST(CustomPluginTests, EmbeddedDescriptionsReadToTheirEnds) {
         YMemoryStream stream;
         stream.AttachExternal(const_cast<uint8_t*>(c.bytes), int64_t(c.size));
         YXMLItem tree;
-        tree.LoadStrict(stream);
+        YXMLDocument::LoadStrict(tree, stream);
         EXPECT_EQ(tree.GetName().ToUtf8(), c.root);
     }
     // The first description holds every value as text, numbers included.
     YMemoryStream stream;
     stream.AttachExternal(const_cast<uint8_t*>(kProductDescription), int64_t(kProductDescriptionSize));
     YXMLItem first;
-    first.LoadStrict(stream);
+    YXMLDocument::LoadStrict(first, stream);
     const YXMLAttribute* multi = first.FindAttribute(YHashedString("multi"));
     ASSERT_NE(multi, nullptr);
     EXPECT_EQ(multi->GetValue().GetType(), YVariant::kText);
@@ -461,8 +463,8 @@ TEST(CustomPluginTests, AFreshStateHoldsNamesSizeAndIdenticalSnapshots) {
     const YXMLItem* b = state.FindSubItem(Text("b"));
     ASSERT_TRUE(a && b);
     double va[9] = {}, vb[9] = {};
-    EXPECT_EQ(a->ReadValueBytes(va, sizeof va, true, 0), int64_t(sizeof va));
-    EXPECT_EQ(b->ReadValueBytes(vb, sizeof vb, true, 0), int64_t(sizeof vb));
+    EXPECT_EQ(YXMLBinaryValue::ReadBytes(*a, va, sizeof va, true, 0), int64_t(sizeof va));
+    EXPECT_EQ(YXMLBinaryValue::ReadBytes(*b, vb, sizeof vb, true, 0), int64_t(sizeof vb));
     for (int i = 0; i < 9; ++i) EXPECT_EQ(va[i], vb[i]) << i;
     EXPECT_DOUBLE_EQ(va[0], 0.4);
 }
@@ -513,7 +515,7 @@ TEST(CustomPluginTests, ValuesReadAreHeldToTheirRanges) {
     for (double& x : values) x = 0.75;
     values[0] = std::nan("");
     values[1] = 7.0;
-    state.GetOrAddSubItem(Text("a")).SetBinaryValue(values, sizeof values, true);
+    YXMLBinaryValue::Set(state.GetOrAddSubItem(Text("a")), values, sizeof values, true);
     ASSERT_TRUE(p.Load(state));
     YPluginDescription& d = p.plugin->GetDescription();
     EXPECT_EQ(d.oversamplingChoice, 4);
@@ -563,7 +565,7 @@ TEST(CustomPluginTests, ADamagedSnapshotRefusesTheLoadAndKeepsTheState) {
         // The compressed bytes of the snapshot as the state holds them.
         YXMLItem& sub = *before->FindSubItem(Text(name));
         std::vector<double> values(9);
-        ASSERT_EQ(sub.ReadValueBytes(values.data(), 72, true, 0), 72);
+        ASSERT_EQ(YXMLBinaryValue::ReadBytes(sub, values.data(), 72, true, 0), 72);
         YMemoryStream deflated;
         {
             YZlibStream zlib;
@@ -582,7 +584,7 @@ TEST(CustomPluginTests, ADamagedSnapshotRefusesTheLoadAndKeepsTheState) {
             document[size_t(at - plain.begin()) + i] ^= bit;
             YMemoryStream input(document.data(), int64_t(document.size()));
             YXMLItem damaged;
-            damaged.LoadStrict(input);
+            YXMLDocument::LoadStrict(damaged, input);
             refused += p.Load(damaged) ? 0 : 1;
             // The XML form: the same stream as base64 text.
             std::vector<uint8_t> bytes = stream;
@@ -753,11 +755,11 @@ TEST(CustomPluginTests, TheModulatorsStateRoundTripsExactlyAsXMLAndYBX) {
         {
             YMemoryStream stream;
             if (asYBX)
-                saved->Save(stream, false);
+                YXMLDocument::Save(*saved, stream, false);
             else
-                saved->WriteXMLText(stream, false, false);
+                YXMLDocument::WriteXMLText(*saved, stream, false, false);
             stream.Seek(0, 0);
-            copy->Load(stream);
+            YXMLDocument::Load(*copy, stream);
         }
         ASSERT_TRUE(second.LoadContents(*copy)) << asYBX;
         std::unique_ptr<YXMLItem> again = second.SaveContents();
@@ -960,7 +962,7 @@ TEST(CustomPluginTests, TheContentsCarryAuditionDifferenceAndSinc) {
     std::string text;
     {
         YMemoryStream stream;
-        contents->WriteXMLText(stream, false, false);
+        YXMLDocument::WriteXMLText(*contents, stream, false, false);
         text.assign(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
     }
     EXPECT_NE(text.find("AuditionDifference"), std::string::npos);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "modules/companions/YRatio.h"
 #include "modules/companions/YRatioMB.h"
@@ -145,7 +146,7 @@ TEST(YMultibandModulesTests, OwnMultiparametersAndModulatorsDriveTheBandsAndRoun
     YMemoryStream text;
     text.AttachExternal(reinterpret_cast<uint8_t*>(const_cast<char*>(xml)), int64_t(sizeof(xml) - 1));
     YXMLItem state;
-    state.LoadXMLText(text);
+    YXMLDocument::LoadXMLText(state, text);
     YXMLStore load{0, &state};
     ASSERT_TRUE(m.StoreLock(load));
     const auto& band1 = static_cast<const YSaturator&>(*m.GetBandPlugin(0));
