@@ -449,6 +449,37 @@ TEST(CustomPluginTests, OversamplingChoicesFollowTheLargestFactor) {
         EXPECT_EQ(YPluginDescription::OversamplingChoiceLimit(c.factor), c.limit) << c.factor;
 }
 
+// The editor's oversampling switch edits the description's choice as a
+// value member: its range is the description's, and what it sets is what
+// the state keeps.
+TEST(CustomPluginTests, TheOversamplingChoiceIsAValueOverTheDescriptionsRange) {
+    struct Case {
+        const char* maximum;
+        int32_t limit;
+    };
+    for (const Case& c : {Case{nullptr, 3}, Case{"16", 4}, Case{"6", 2}, Case{"1", 0}}) {
+        Product p([&](YXMLItem& d) {
+            if (c.maximum)
+                SetOption(d, "maxoversampling", c.maximum);
+            else
+                d.RemoveAttribute(YHashedString("maxoversampling"));
+        });
+        ASSERT_TRUE(p.started);
+        YIntValue& choice = p.plugin->GetDescription().oversamplingChoice;
+        const std::string what = c.maximum ? c.maximum : "absent";
+        EXPECT_EQ(choice.GetMin(), 0) << what;
+        EXPECT_EQ(choice.GetMax(), c.limit) << what;
+        EXPECT_EQ(choice.GetStepCount(), c.limit + 1) << what;
+        EXPECT_EQ(choice.GetInc(), 1) << what;
+        EXPECT_EQ(choice.GetMaxInc(), 10) << what;
+        EXPECT_TRUE(choice.IsDefault()) << what;
+        choice.SetNormalized(1.0);
+        EXPECT_EQ(choice.GetValue(), c.limit) << what;
+        const YXMLAttribute* stored = p.Save()->FindAttribute(YHashedString("Oversampling"));
+        EXPECT_EQ(stored ? stored->GetValue().GetInt() : 0, c.limit) << what;
+    }
+}
+
 TEST(CustomPluginTests, AFreshStateHoldsNamesSizeAndIdenticalSnapshots) {
     Product p;
     ASSERT_TRUE(p.started);
@@ -496,7 +527,7 @@ TEST(CustomPluginTests, TheStateRoundTripsExactlyAsXMLAndYBX) {
     EXPECT_EQ(second.plugin->GetDescription().activeSnapshot, 1);
     EXPECT_EQ(second.plugin->GetDescription().switchB.GetValue(), 1);
     EXPECT_EQ(second.plugin->GetDescription().switchA.GetValue(), 0);
-    EXPECT_EQ(second.plugin->GetDescription().oversamplingChoice, 2);
+    EXPECT_EQ(second.plugin->GetDescription().oversamplingChoice.GetValue(), 2);
     EXPECT_NEAR(second.Multi(2).GetValueParameter().GetNormalized(), 0.125, 1e-12);
 }
 
@@ -518,7 +549,7 @@ TEST(CustomPluginTests, ValuesReadAreHeldToTheirRanges) {
     YXMLBinaryValue::Set(state.GetOrAddSubItem(Text("a")), values, sizeof values, true);
     ASSERT_TRUE(p.Load(state));
     YPluginDescription& d = p.plugin->GetDescription();
-    EXPECT_EQ(d.oversamplingChoice, 4);
+    EXPECT_EQ(d.oversamplingChoice.GetValue(), 4);
     EXPECT_EQ(p.plugin->GetEditorWidth(), CustomPlugin::kMaxEditorSize);
     EXPECT_EQ(p.plugin->GetEditorHeight(), CustomPlugin::kMinEditorSize);
     ASSERT_EQ(d.snapshots[0].size(), 9u);
@@ -912,7 +943,7 @@ TEST(CustomPluginTests, TheCeilingParameterGivesTheOutputCeiling) {
     EXPECT_NEAR(p.plugin->GetOversampledClipLevel(), std::pow(10.0, -6.0 / 20.0), 1e-9);
     // At 2x oversampling a full-scale square comes out at the ceiling.
     ASSERT_TRUE(p.Load(*p.Save()));
-    p.plugin->GetDescription().oversamplingChoice = 1;
+    p.plugin->GetDescription().oversamplingChoice.SetValue(1);
     p.plugin->ApplyOversamplingChoice();
     p.plugin->Restart();
     float peak = 0.0f;
