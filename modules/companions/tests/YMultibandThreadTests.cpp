@@ -73,11 +73,14 @@ TEST(YMultibandThreadTests, CrossoverEditsAndLoadsWhileAudioRuns) {
 // Loads that switch the crossover between "Analog" and "Analog LP" while a
 // host's audio thread runs blocks at the pace of 48 kHz, each followed by the
 // call a VST3 component makes before setState returns: the linear-phase
-// design is built off the locks and taken at a block start, so that a load
-// passes at most one block unprocessed, and the last state's crossover is
-// the one in effect with its latency.
+// design (the first one plans its FFTs, hundreds of milliseconds) is built
+// off the locks and taken at a block start, so that a load passes at most
+// one block unprocessed, and the last state's crossover is the one in effect
+// with its latency. Blocks of 1024 samples: an ordinary load of the module
+// with its six bands takes 10-20 ms on a busy machine, more than a period of
+// 512 samples.
 TEST(YMultibandThreadTests, LoadsThatSwitchToTheLinearPhaseCrossoverPassAtMostOneBlockUnprocessed) {
-    constexpr int32_t kBlock = 512;
+    constexpr int32_t kBlock = 1024;
     YTestHostAdapter adapter;
     auto* m = new YSaturatorMB();
     ASSERT_TRUE(adapter.Start(m, 48000, 2, 2, kBlock));
