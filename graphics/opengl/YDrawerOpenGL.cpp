@@ -224,6 +224,9 @@ void GLEndPaint(YDrawerOpenGL& d, uint32_t shade) {
         glBindTexture(GL_TEXTURE_2D, 0);
     }
     if ((shade >> 24) != 0) {
+        // FillRectangle draws on pixel edges from pixel centres: without the
+        // half-pixel translation the last row and column stayed bare.
+        if (d.framebuffer) glTranslatef(0.5f, 0.5f, 0);
         glEnable(GL_SCISSOR_TEST);
         glEnable(GL_BLEND);
         d.clip = whole;

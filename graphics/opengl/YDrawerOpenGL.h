@@ -92,6 +92,7 @@ public:
     const YString& GetErrorText() const noexcept { return errorText; }
     unsigned long GetWindow() const noexcept { return window; }
     uint32_t GetFramebufferObject() const noexcept { return framebuffer; }
+    uint32_t GetFramebufferTexture() const noexcept { return framebufferTexture; }
     YPoint GetFramebufferTextureSize() const noexcept { return framebufferTextureSize; }
     bool IsScaled() const noexcept { return scaled; }
     bool IsScissorDirty() const noexcept { return scissorDirty; }

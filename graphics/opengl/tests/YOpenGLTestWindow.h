@@ -28,10 +28,11 @@ public:
     // Whether the last Paint had to paint everything.
     bool WasFullPaint() const noexcept { return fullPaint; }
 
-    // One paint cycle over the whole window; returns its frame.
-    template <typename Draw> YBitmap Paint(Draw&& draw, uint32_t shade = 0) {
+    // One paint cycle over the whole window (or a logical size of its own);
+    // returns its frame.
+    template <typename Draw> YBitmap Paint(Draw&& draw, uint32_t shade = 0, YPoint size = {}) {
         YBitmap frame;
-        fullPaint = GLBeginPaint(drawer, width, height, 1.0, 1.0);
+        fullPaint = GLBeginPaint(drawer, size.x ? size.x : width, size.y ? size.y : height, 1.0, 1.0);
         draw(static_cast<YDrawer&>(drawer));
         drawer.CaptureNextFrame(&frame);
         GLEndPaint(drawer, shade);
