@@ -6,7 +6,7 @@
 #include "graphics/opengl/tests/YOpenGLTestWindow.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 
-namespace {
+namespace OpenGLBlitTests {
 
 constexpr uint32_t kBackground = 0xFF202020u;
 constexpr double kPi = 3.14159265358979323846;
@@ -247,4 +247,4 @@ TEST(YOpenGLBlits, AMaskOutsideTheClipIsNotEvenUploaded) {
     EXPECT_NE(mask.GetTexture(), nullptr);
 }
 
-} // namespace
+} // namespace OpenGLBlitTests

@@ -9,7 +9,7 @@
 #include "platform/X11Window.h"
 #include "platform/XResourceCount.h"
 
-namespace {
+namespace OpenGLContextTests {
 
 constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kBlack = 0xFF000000u;
 
@@ -223,4 +223,4 @@ TEST(YOpenGLContext, APaintPutsBackTheContextThatWasCurrent) {
     GLX::FreePixelFormat(display, format);
 }
 
-} // namespace
+} // namespace OpenGLContextTests

@@ -6,7 +6,7 @@
 #include "graphics/opengl/YOpenGLTexture.h"
 #include "graphics/opengl/tests/YOpenGLTestWindow.h"
 
-namespace {
+namespace OpenGLTextureTests {
 
 YBitmap Numbered(int32_t w, int32_t h) {
     YBitmap b(w, h);
@@ -217,4 +217,4 @@ TEST_F(YOpenGLTextureTest, ATextureIsUploadedOnceForEveryDrawUntilItChanges) {
     EXPECT_EQ(static_cast<const YOpenGLTexture*>(b.GetTexture())->GetName(), name);
 }
 
-} // namespace
+} // namespace OpenGLTextureTests
