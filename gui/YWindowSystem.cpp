@@ -13,6 +13,7 @@
 #include "io/module/YWarningBox.h"
 #include "platform/Threads.h"
 #include "platform/X11BackBuffer.h"
+#include "platform/X11Clipboard.h"
 #include "platform/X11Display.h"
 #include "platform/X11Window.h"
 
@@ -30,7 +31,14 @@ YWindowSystem::YWindowSystem() = default;
 
 YWindowSystem::~YWindowSystem() {
     // Every window is gone by now; the connection goes with the system.
+    clipboard.reset();
     if (display) X11Display::Close();
+}
+
+X11Clipboard* YWindowSystem::GetClipboard() {
+    if (!display) return nullptr;
+    if (!clipboard) clipboard = std::make_unique<X11Clipboard>(*display);
+    return clipboard->IsReady() ? clipboard.get() : nullptr;
 }
 
 YString YWindowSystem::GetDescription() {
@@ -239,6 +247,22 @@ void YWindowSystem::SetSize(YControl& control, const YRect& r) {
     UpdateDPI(control);
 }
 
+void YWindowSystem::PublishSizeLimits(YControl& control) {
+    YX11WindowData* record = GetRecord(control);
+    if (!record || !display || !record->window) return;
+    const YPoint minimal = control.minimalSize;
+    const double scale = GetScaleFactor(control);
+    auto maximal = [&](int32_t bound, int32_t least, bool resizable) {
+        if (!resizable) return least;
+        return bound == YControl::kNoBound ? 0 : std::max(least, int32_t(double(bound) * scale));
+    };
+    const int32_t maxWidth = maximal(control.maximalSize.x, minimal.x, control.Has(YControlFlag::ResizableX));
+    const int32_t maxHeight =
+        maximal(control.maximalSize.y, minimal.y, control.Has(YControlFlag::ResizableY));
+    X11Window::SetSizeLimits(*display, record->window, minimal.x, minimal.y, maxWidth,
+                             maxWidth > 0 && maxHeight == 0 ? YControl::kNoBound : maxHeight);
+}
+
 YRect YWindowSystem::GetWindowRect(const YControl& control) {
     YX11WindowData* record = GetRecord(control);
     if (!record || !display || !record->window) return YRect{};
@@ -416,6 +440,10 @@ void YWindowSystem::RunMessageLoop() {
 void YWindowSystem::Quit() {
     quitRequested = true;
     if (display) display->Wake();
+}
+
+void YWindowSystem::DrawDragFrame(YControl&, int32_t x, int32_t y, int32_t width, int32_t height, bool) {
+    if (display) X11Window::InvertFrame(*display, x, y, width, height);
 }
 
 void YWindowSystem::InvalidateRect(YControl& control, const YRect* rectangle) {

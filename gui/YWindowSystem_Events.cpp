@@ -6,6 +6,7 @@
 #include "gui/YWindows.h"
 #include "io/module/YGlobalRegistry.h"
 #include "platform/X11Display.h"
+#include "platform/X11Window.h"
 
 namespace {
 
@@ -162,6 +163,16 @@ int32_t YWindowSystem::DispatchMouse(YControl& control, int32_t type, YPoint pos
     });
 }
 
+void YWindowSystem::ForwardKey(const X11Event& event) {
+    const YGlobalGUISettings& settings = YWindows::GetGlobalSettings();
+    if (!settings.forwardPluginKeyboardInput || settings.keyForwardingSuppressed || !display) return;
+    // The key goes to the host's top-level window, never back to ours.
+    const unsigned long top = X11Window::TopLevelOf(*display, event.window);
+    if (!top || top == event.window) return;
+    X11Window::SendKey(*display, top, event.serverKeyCode, event.serverState,
+                       event.kind == X11Event::KeyDown);
+}
+
 void YWindowSystem::DeliverKey(YControl& control, const X11Event& event) {
     if (!keyboardInputEnabled) return;
     const bool down = event.kind == X11Event::KeyDown;
@@ -173,7 +184,8 @@ void YWindowSystem::DeliverKey(YControl& control, const X11Event& event) {
         input.Y = event.y;
         input.Modifiers = event.modifiers;
         input.KeyCode = event.keyCode;
-        if (event.keyCode) control.DispatchEvent(input);
+        if (event.keyCode && control.DispatchEvent(input) != 0) return;
+        ForwardKey(event);
     });
     if (!down || !event.text[0]) return;
     // The text of the key, one character event per UTF-16 unit, after the key.

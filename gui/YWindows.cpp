@@ -69,6 +69,7 @@ void YGlobalGUISettings::Reset() noexcept {
     parallelLoadingThreads = 4;
     sampleRoot = defaultSampleRoot;
     tabletMode = false;
+    keyForwardingSuppressed = false;
     closeOnDeactivateDefault = false;
 }
 

@@ -64,7 +64,20 @@
       (YBiquad* const* sections, YBiquadState* const* leftStates, YBiquadState* const* rightStates,          \
        int sectionCount, const float* leftIn, const float* rightIn, float* leftOut, float* rightOut,         \
        int count),                                                                                           \
-      (sections, leftStates, rightStates, sectionCount, leftIn, rightIn, leftOut, rightOut, count))
+      (sections, leftStates, rightStates, sectionCount, leftIn, rightIn, leftOut, rightOut, count))          \
+    /* up to kParallelChains chains of up to kParallelSections sections side by side on one stereo */        \
+    /* input, each channel of each chain as by VecIIRCascadeMultiStereo (with its roundings); every */       \
+    /* chain reads its states before any is written, so chains may share a leading section and its */        \
+    /* states. Outputs may not be the input. False, with nothing done, where the build has no */             \
+    /* parallel form (SSE2) or the chains exceed it */                                                       \
+    X(VecIIRCascadeParallelStereo, bool,                                                                     \
+      (const YBiquadStereoChain* chains, int chainCount, const float* leftIn, const float* rightIn,          \
+       int count),                                                                                           \
+      (chains, chainCount, leftIn, rightIn, count))
+
+// The limits of VecIIRCascadeParallelStereo.
+constexpr int kParallelChains = 4;
+constexpr int kParallelSections = 12;
 
 #define YVEC_IIR_DECLARE(name, R, params, args)                                                              \
     YKERNEL_DECLARE(name, R, params)                                                                         \

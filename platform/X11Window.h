@@ -59,6 +59,14 @@ void SetBackgroundColour(X11Display& display, unsigned long window, uint32_t rgb
 // Gives the window the keyboard focus; false when it is not viewable.
 bool Focus(X11Display& display, unsigned long window) noexcept;
 
+// The top-level window that holds the window (the child of the root on its
+// way up), or 0 when it is gone.
+unsigned long TopLevelOf(X11Display& display, unsigned long window) noexcept;
+// Sends a key press or release with the server's key code and state to a
+// window (the host's top-level window that takes keys the GUI left).
+void SendKey(X11Display& display, unsigned long target, uint32_t keyCode, uint32_t state,
+             bool press) noexcept;
+
 // Grabs the pointer for the window (true) or releases a grab (false).
 bool GrabPointer(X11Display& display, unsigned long window, bool grab) noexcept;
 // The pointer in root and in window coordinates and the modifier byte of
@@ -77,6 +85,11 @@ unsigned long CreateImageCursor(X11Display& display, const uint32_t* pixels, int
                                 int32_t hotX, int32_t hotY, uint8_t threshold) noexcept;
 void SetCursor(X11Display& display, unsigned long window, unsigned long cursor) noexcept;
 void FreeCursor(X11Display& display, unsigned long cursor) noexcept;
+
+// Inverts the outline of the rectangle (root coordinates) and of the three
+// rectangles inside it, over every window: drawing the same frame again
+// removes it.
+void InvertFrame(X11Display& display, int32_t x, int32_t y, int32_t width, int32_t height) noexcept;
 
 // Reads a window's pixels (for tests and screenshots) into 32-bit words in
 // memory order blue, green, red, 255; false when the window is gone.

@@ -185,6 +185,9 @@ public:
     // real-time thread a post that would wait or allocate is deferred (and
     // counts as made).
     bool Post(YPendingEventQueue& to, const Record& record) {
+        // An event nobody listens to is posted on the audio thread for every
+        // block of a meter: it costs no lock there.
+        if (HandlerCount() == 0) return false;
         Record copy = record;
         copy.postedTo = &to;
         if (YIsRealtimeEventThread()) {
@@ -212,6 +215,7 @@ public:
     // handler or a call was pending already. On a real-time thread it never
     // waits: a busy event lock defers the post instead.
     bool PostUnlessPending(const Record& record) {
+        if (HandlerCount() == 0) return false;
         Record copy = record;
         copy.postedTo = &YPendingEventQueue::Global();
         if (YIsRealtimeEventThread()) {

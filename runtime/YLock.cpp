@@ -51,6 +51,19 @@ void YScopedLock::Unlock() noexcept {
     }
 }
 
+void YRWLock::Guard::lock() noexcept {
+    int32_t spins = 0;
+    while (taken.exchange(true, std::memory_order_acquire)) {
+        // A holder that lost its processor keeps the guard for a time slice: give way.
+        while (taken.load(std::memory_order_relaxed)) {
+            if (++spins < 256)
+                PauseProcessor();
+            else
+                SwitchToThread();
+        }
+    }
+}
+
 YRWLock::~YRWLock() {
     std::free(heapReaders);
 }

@@ -113,7 +113,18 @@ private:
     void BackOff(bool spin, bool writer, uint64_t self, uint32_t& probe);
     bool Probe(bool writer, uint64_t self, uint32_t probe);
 
-    std::mutex guard; // held only for the short checks, never while waiting
+    // Guards the table and the counts: held only for the short checks, never
+    // while waiting, so a taker spins on it rather than sleep in the kernel
+    // (an uncontended take is one exchange, where a mutex cost two calls).
+    class Guard {
+    public:
+        void lock() noexcept;
+        void unlock() noexcept { taken.store(false, std::memory_order_release); }
+
+    private:
+        std::atomic<bool> taken{false};
+    };
+    Guard guard;
     Reader inlineReaders[kInlineReaders];
     Reader* heapReaders = nullptr;
     int32_t readerCount = 0;

@@ -11,6 +11,10 @@
 // rounds moves numerator and denominator alike.
 //
 //     ostrel-peer-bench [--core N] [--rounds N] [--blocks 32,64,512] [--ours-only]
+//                       [--profile NAME]
+//
+// --profile runs only the contestants whose name holds NAME and prints no
+// comparison: for a profiler, which can collect just TimedRounds.
 //
 // bench/compare-peers installs the peers, builds this program and runs it.
 
@@ -233,6 +237,7 @@ struct Options {
     int32_t rounds = 7;
     std::vector<int32_t> blocks = {32, 64, 512};
     bool oursOnly = false;
+    std::string profile;
 };
 
 Options Parse(int argc, char** argv) {
@@ -254,9 +259,11 @@ Options Parse(int argc, char** argv) {
             }
         } else if (arg == "--ours-only") {
             o.oursOnly = true;
+        } else if (arg == "--profile" && hasValue) {
+            o.profile = argv[++i];
         } else {
             throw std::runtime_error("usage: ostrel-peer-bench [--core N] [--rounds N] [--blocks 32,64,512] "
-                                     "[--ours-only]");
+                                     "[--ours-only] [--profile NAME]");
         }
     }
     return o;
@@ -286,17 +293,36 @@ const char* Verdict(bool met) {
     return met ? "met" : "MISSED";
 }
 
+// The timed passes of every round: times[i][round] of contestant i.
+[[gnu::noinline]] std::vector<std::vector<double>> TimedRounds(Contestants& c, int32_t rounds,
+                                                               const AudioBuffer& signal, int32_t block) {
+    const size_t n = c.list.size();
+    std::vector<std::vector<double>> times(n);
+    for (int32_t round = 0; round < rounds; ++round)
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = (k + size_t(round)) % n;
+            times[i].push_back(Pass(*c.list[i], signal, block));
+        }
+    return times;
+}
+
+void Profile(int32_t block, const Options& o, const AudioBuffer& signal, LV2World* world) {
+    Contestants c = Make(block, world);
+    std::erase_if(c.list, [&](const auto& contestant) {
+        return contestant->name.find(o.profile) == std::string::npos;
+    });
+    for (auto& contestant : c.list) Pass(*contestant, signal, block);
+    const auto times = TimedRounds(c, o.rounds, signal, block);
+    for (size_t i = 0; i < c.list.size(); ++i)
+        std::printf("  %-44s %9.1f\n", c.list[i]->name.c_str(), Median(times[i]));
+}
+
 void RunBlock(int32_t block, const Options& o, const AudioBuffer& signal, LV2World* world) {
     Contestants c = Make(block, world);
     const size_t n = c.list.size();
     // One warm-up pass each: caches, lazily built tables, the first blocks' set-up.
     for (auto& contestant : c.list) Pass(*contestant, signal, block);
-    std::vector<std::vector<double>> times(n);
-    for (int32_t round = 0; round < o.rounds; ++round)
-        for (size_t k = 0; k < n; ++k) {
-            const size_t i = (k + size_t(round)) % n;
-            times[i].push_back(Pass(*c.list[i], signal, block));
-        }
+    const auto times = TimedRounds(c, o.rounds, signal, block);
     // Of two contestants: the median of the rounds' ratios, or of differences.
     auto ratio = [&](int32_t a, int32_t b) {
         std::vector<double> r;
@@ -364,7 +390,12 @@ int main(int argc, char** argv) {
         std::unique_ptr<LV2World> world = o.oursOnly ? nullptr : std::make_unique<LV2World>(kRate, largest);
         std::printf("%.0f s of stereo at %.0f Hz; %s\n", double(signal.FrameCount()) / kRate, kRate,
                     o.core >= 0 ? ("pinned to core " + std::to_string(o.core)).c_str() : "not pinned");
-        for (int32_t block : o.blocks) RunBlock(block, o, signal, world.get());
+        for (int32_t block : o.blocks) {
+            if (o.profile.empty())
+                RunBlock(block, o, signal, world.get());
+            else
+                Profile(block, o, signal, world.get());
+        }
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ostrel-peer-bench: %s\n", e.what());

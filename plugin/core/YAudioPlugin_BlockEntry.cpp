@@ -214,7 +214,7 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
             if (!ramp || !ramp->Held()) {
                 if (!outputs || !outputs[0]) return;
                 YBlockEntryDetail::CopyDry(inputs, outputs, layout, n);
-                p.road.dryBlockFade.AfterDry(outputs, layout, n);
+                p.road.dryBlockFade.AfterDry(outputs, layout, n, !p.GetParent());
                 // The host hears the dry block through the processed block's clamp.
                 YBlockEntryDetail::ClampAndFindSound(outputs, layout.outputBuses, layout.stride,
                                                      layout.routed, n);
@@ -225,7 +225,8 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
                 if (outputs && outputs[0]) p.road.dryBlockFade.BeforeProcessed(inputs, locked, n);
                 const int32_t factor =
                     p.road.outputStage.ProcessOversampled(p, inputs, outputs, n, hostTransport);
-                if (outputs && outputs[0]) p.road.dryBlockFade.AfterProcessed(outputs, locked, n);
+                if (outputs && outputs[0])
+                    p.road.dryBlockFade.AfterProcessed(outputs, locked, n, !p.GetParent());
                 // Under the lock the configuration is the layout of this block.
                 const bool outputSound = YBlockEntryDetail::ClampAndFindSound(
                     outputs, c.outputBusCount, c.channelStride, c.RoutedChannels(), n);

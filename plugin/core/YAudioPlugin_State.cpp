@@ -47,7 +47,12 @@ bool YAudioPlugin::StoreLock(YXMLStore& store, YString* error) {
         // out the edits of other threads while it reads, and the values that
         // blocks move are read whole (they are atomic).
         YAudioPlugin& owner = (treeFlags & TreeFlags::kModular) ? *top : *this;
-        if (reading) owner.road.dryBlockFade.WaitForBlockEnd();
+        if (reading) {
+            // The host's plug-in times the blocks; the owner's end within them.
+            const YAudioPlugin* host = &owner;
+            while (host->GetParent()) host = host->GetParent();
+            host->road.dryBlockFade.WaitForBlockEnd();
+        }
         YScopedLock parameters = YScopedLock::IfAny(
             reading && (treeFlags & TreeFlags::kModular) ? &owner.Locks().GetParameterLock() : nullptr);
         YScopedLock processing = YScopedLock::IfAny(reading ? &owner.Locks().GetProcessingLock() : nullptr);

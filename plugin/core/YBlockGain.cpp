@@ -458,6 +458,8 @@ double YBlockGain::SetMeterValue(YRangedParameter& meter, double v) noexcept {
 bool YBlockGain::PostMeter(YRangedParameter& meter, double v) noexcept {
     // The GUI tick drains the post; a busy event lock skips this block's post
     // rather than making the audio thread wait, and the next block posts again.
+    // A meter nobody watches has nothing to post.
+    if (meter.changePosted.HandlerCount() == 0) return true;
     YCriticalSection& eventLock = YEventLock();
     if (!eventLock.Acquire(false)) return false;
     try {

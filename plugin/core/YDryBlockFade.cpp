@@ -38,7 +38,7 @@ void YDryBlockFade::BeforeProcessed(float* const* inputs, const YProcessingConfi
 }
 
 void YDryBlockFade::AfterProcessed(float* const* outputs, const YProcessingConfiguration::BlockLayout& layout,
-                                   int32_t n) noexcept {
+                                   int32_t n, bool timed) noexcept {
     const int32_t length = std::min(n, kFadeLength);
     for (int32_t c = 0; outputs && c < Channels(layout); ++c) {
         float* output = outputs[c];
@@ -51,11 +51,11 @@ void YDryBlockFade::AfterProcessed(float* const* outputs, const YProcessingConfi
         lastOutput[c] = output[n - 1];
     }
     lastDry = fadeIn = false;
-    MarkBlockEnd();
+    if (timed) MarkBlockEnd();
 }
 
 void YDryBlockFade::AfterDry(float* const* outputs, const YProcessingConfiguration::BlockLayout& layout,
-                             int32_t n) noexcept {
+                             int32_t n, bool timed) noexcept {
     if (!lastDry) {
         const int32_t length = std::min(n, kFadeLength);
         for (int32_t c = 0; outputs && c < Channels(layout); ++c) {
@@ -68,7 +68,7 @@ void YDryBlockFade::AfterDry(float* const* outputs, const YProcessingConfigurati
     }
     lastDry = true;
     dryBlocks.fetch_add(1, std::memory_order_relaxed);
-    MarkBlockEnd();
+    if (timed) MarkBlockEnd();
 }
 
 void YDryBlockFade::MarkBlockEnd() noexcept {

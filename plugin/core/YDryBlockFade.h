@@ -18,20 +18,23 @@ public:
     static constexpr int32_t kChannels = 8;
 
     // A processed block, before it runs (its inputs may be overwritten) and
-    // after its outputs are final.
+    // after its outputs are final. timed: the block is the host's (the
+    // plug-in has no parent), whose ends a load waits for; a child's block
+    // ends within its parent's, so the clock is read once per host block.
     void BeforeProcessed(float* const* inputs, const YProcessingConfiguration::BlockLayout& layout,
                          int32_t n) noexcept;
-    void AfterProcessed(float* const* outputs, const YProcessingConfiguration::BlockLayout& layout,
-                        int32_t n) noexcept;
+    void AfterProcessed(float* const* outputs, const YProcessingConfiguration::BlockLayout& layout, int32_t n,
+                        bool timed) noexcept;
     // A block whose outputs hold the dry signal.
-    void AfterDry(float* const* outputs, const YProcessingConfiguration::BlockLayout& layout,
-                  int32_t n) noexcept;
+    void AfterDry(float* const* outputs, const YProcessingConfiguration::BlockLayout& layout, int32_t n,
+                  bool timed) noexcept;
 
     // Waits until the block that runs now (or the next one) has ended, so
     // that a lock taken at once leaves the audio thread a whole block
     // period; returns at once when no blocks are running. At most about
     // two block periods, never more than kLongestWait milliseconds; at once
-    // on the thread that runs the blocks.
+    // on the thread that runs the blocks. Called on the fade of the host's
+    // plug-in (the timed one).
     void WaitForBlockEnd() const;
     static constexpr int32_t kLongestWait = 200;
 

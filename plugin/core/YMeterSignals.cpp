@@ -34,7 +34,10 @@ void YMeterSignals::WriteEvery(int32_t position, const YMeterSignals& source, in
     for (int32_t c = 0; c < count; ++c) {
         const float* from = source.buffers[size_t(c)].data() + (step - 1);
         float* buffer = buffers[size_t(c)].data() + position;
-        for (int32_t i = 0; i < n; ++i) buffer[i] = from[size_t(i) * size_t(step)];
+        if (step == 1)
+            std::memcpy(buffer, from, sizeof(float) * size_t(n));
+        else
+            for (int32_t i = 0; i < n; ++i) buffer[i] = from[size_t(i) * size_t(step)];
     }
     length = position + n;
     writtenChannels = count;

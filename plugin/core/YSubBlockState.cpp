@@ -40,7 +40,10 @@ int32_t YSubBlockState::DispatchMIDI(int32_t subBlockLength, bool cutAtRamps) {
 void YSubBlockState::ProcessSubBlocks(float* const* inputs, float* const* outputs, int32_t sampleCount) {
     if (sampleCount <= 0) return;
     YProcessingConfiguration& c = plugin.configuration;
-    plugin.transport.BeginBlock(YAudioPlugin::Now());
+    // A child's block runs within its parent's, whose time it takes: the
+    // clock is read once per host block.
+    const YAudioPlugin* parent = plugin.GetParent();
+    plugin.transport.BeginBlock(parent ? parent->GetTransport().GetLastBlockTime() : YAudioPlugin::Now());
     c.processingFlags.fetch_and(uint8_t(~YProcessingConfiguration::ProcessingFlags::kApplyAtOnce));
 
     float* const* blockInputs = inputs;

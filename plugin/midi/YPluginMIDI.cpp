@@ -333,6 +333,18 @@ void DeleteIfEmptyItem(YXMLItem& item) {
 
 } // namespace
 
+bool YPluginMIDI::TargetsParameter(const YAutomatable* parameter) const {
+    const YHostParameterTable& table = plugin.GetHostTable();
+    auto targets = [&](int32_t index) {
+        return index >= 0 && index < table.GetParameterCount() && table.GetParameter(index) == parameter;
+    };
+    for (const std::unique_ptr<YMIDIController>& c : controllers)
+        if (targets(c->targetIndex)) return true;
+    for (const std::unique_ptr<YMIDINoteController>& c : noteControllers)
+        if (targets(c->targetIndex)) return true;
+    return false;
+}
+
 void YPluginMIDI::StoreControllers(YXMLStore& store) {
     if (!store.item) return;
     MarkControllersChanged();

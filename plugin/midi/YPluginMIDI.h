@@ -120,6 +120,9 @@ public:
     // none automatable.
     void AddControllerParameters(YHostParameterTable& table);
     static constexpr int32_t kTableControllerCount = 32;
+    // Whether a MIDI controller or a note controller targets the parameter
+    // (through its row of the plug-in's table). UI thread.
+    bool TargetsParameter(const YAutomatable* parameter) const;
 
     bool controllersEnabled = true;
     bool doNotLoadFromPresets = false;

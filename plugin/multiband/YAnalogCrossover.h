@@ -37,6 +37,13 @@ public:
     void ProcessBandPair(YCrossoverState& left, YCrossoverState& right, int32_t band, const float* leftSource,
                          const float* rightSource, float* leftDestination, float* rightDestination,
                          int32_t count) noexcept;
+    // Every band of a pair at once, bands[b] taking band b's left and right
+    // channel (2 bandCount arrays), equal to ProcessBandPair on each band in
+    // ascending order. Only for up to four Linkwitz-Riley bands on finite
+    // input and memories, where the filters run side by side; false, with
+    // nothing done, where that does not hold (ProcessBandPair then serves).
+    bool ProcessBandsPair(YCrossoverState& left, YCrossoverState& right, const float* leftSource,
+                          const float* rightSource, float* const* bands, int32_t count) noexcept;
     // The all-pass chains of every edge (the phase of the band sum), for a
     // bypassed channel; row 0 or 1 picks states that band extraction never uses.
     void ProcessAllpass(YCrossoverState& state, int32_t row, const float* source, float* destination,

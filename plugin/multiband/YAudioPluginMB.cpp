@@ -347,15 +347,12 @@ void YAudioPluginMB::OnCrossoverShapeChanged(YParameterEventRecord*) {
 }
 
 void YAudioPluginMB::OnCrossoverBuildRequested(YCrossoverBuildEvent*) {
-    RebuildCrossover();
     // A host value that changes the crossover's latency (a change of type
     // inside a block) changes the whole plug-in's: as on the UI thread, the
     // plug-in is set up again and reports it, with this crossover in effect.
-    int32_t latency = -1;
-    {
-        std::lock_guard<std::mutex> one(buildMutex);
-        if (const YMultibandCrossover* next = preparedCrossover.load()) latency = next->Latency();
-    }
+    // The latency is the built one's: once handed over, the audio thread may
+    // take the crossover and rebuild it in place at any time.
+    const int32_t latency = BuildCrossoverAside();
     if (latency < 0 || latency == crossoverLatency.load()) return;
     GuardBorder("YAudioPluginMB::OnCrossoverBuildRequested", [&] {
         YAudioPlugin& top = GetTopLevel();
@@ -447,6 +444,11 @@ void YAudioPluginMB::FreeSpareCrossovers(bool prepared) noexcept {
 }
 
 void YAudioPluginMB::RebuildCrossover() {
+    BuildCrossoverAside();
+}
+
+int32_t YAudioPluginMB::BuildCrossoverAside() {
+    int32_t latency = -1;
     GuardBorder("YAudioPluginMB::RebuildCrossover", [&] {
         std::lock_guard<std::mutex> one(buildMutex);
         FreeSpareCrossovers(false);
@@ -459,9 +461,11 @@ void YAudioPluginMB::RebuildCrossover() {
         auto next = std::make_unique<YMultibandCrossover>();
         next->Build(settings, false);
         ShowEdgesFor(next->Mode());
+        latency = next->Latency();
         // One the audio thread has not taken yet is outdated by this one.
         delete preparedCrossover.exchange(next.release());
     });
+    return latency;
 }
 
 void YAudioPluginMB::FollowCrossoverParameters() noexcept {
@@ -520,6 +524,13 @@ void YAudioPluginMB::Setup_Locked() {
             BusSlots(configuration.inputBusCount) + 2 * BusSlots(configuration.outputBusCount) + 2;
         scratch.assign(size_t(slots) * size_t(scratchBlock), 0.0f);
         pointerScratch.assign(size_t(slots), nullptr);
+        const size_t pairBands = std::min(bandPlugins.size(), size_t(kMaxBands));
+        bandPairScratch.assign(pairBands >= 2 ? 2 * pairBands * size_t(scratchBlock) : 0, 0.0f);
+        for (size_t k = 0; k < 2 * size_t(kMaxBands); ++k)
+            bandPairs[k] = k < 2 * pairBands && !bandPairScratch.empty()
+                               ? bandPairScratch.data() + k * size_t(scratchBlock)
+                               : nullptr;
+        bandPairsReady = false;
         // The set-up path may allocate: the crossover is built here, silent.
         const YCrossoverSettings settings = CurrentCrossoverSettings();
         FreeSpareCrossovers(true);
@@ -1069,10 +1080,12 @@ void YAudioPluginMB::ProcessChunk(float* const* inputs, float* const* outputs, i
         }
         result = outputs;
     } else {
+        bandPairsReady = SplitMainPair(inputs, bandIn, n);
         for (int32_t b = 0; b < bands; ++b) {
             SplitBand(g, b, inputs, bandIn, n, true);
             ProcessBand(g, b, bandIn, bandOut, sum, n);
         }
+        bandPairsReady = false;
     }
 
     // Output gain, fading to unity as the mix goes dry.
@@ -1224,6 +1237,21 @@ void YAudioPluginMB::SplitBand(const Gains& g, int32_t band, float* const* sourc
     }
 }
 
+bool YAudioPluginMB::SplitMainPair(float* const* inputs, float* const* bandInputs, int32_t n) noexcept {
+    const int32_t stride = std::max(configuration.channelStride, int32_t(1));
+    const int32_t channels = std::min(configuration.processingChannelCount, stride);
+    const int32_t bands = std::min(bandCount, int32_t(bandPlugins.size()));
+    // SplitBus's conditions for running the main pair through the filters together.
+    if (GetCrossoverMode() != kAnalog || crossover->Mode() != kAnalog || bands < 2 ||
+        crossover->BandCount() != bands || channels < 2 || configuration.inputBusCount < 1 || !inputs ||
+        !inputs[0] || !inputs[1] || !bandInputs[0] || !bandInputs[1] || bandInputs[0] == bandInputs[1] ||
+        bandInputs[0] == inputs[1] || bandInputs[1] == inputs[0] || crossover->analogStates.Count() < 2 ||
+        bandPairScratch.empty() || n > scratchBlock || 2 * bands > 2 * kMaxBands || !bandPairs[2 * bands - 1])
+        return false;
+    return crossover->analog.ProcessBandsPair(crossover->analogStates[0], crossover->analogStates[1],
+                                              inputs[0], inputs[1], bandPairs, n);
+}
+
 void YAudioPluginMB::SplitBus(int32_t band, int32_t bus, float* const* source, float* const* bandInputs,
                               int32_t n, float start, float step) noexcept {
     const int32_t stride = std::max(configuration.channelStride, int32_t(1));
@@ -1271,9 +1299,14 @@ void YAudioPluginMB::SplitBus(int32_t band, int32_t bus, float* const* source, f
     if (mode == kAnalog && processed && channels >= 2 && src && src[0] && src[1] && in[0] && in[1] &&
         in[0] != in[1] && in[0] != src[1] && in[1] != src[0] &&
         bus * stride + 1 < crossover->analogStates.Count()) {
-        crossover->analog.ProcessBandPair(crossover->analogStates[bus * stride],
-                                          crossover->analogStates[bus * stride + 1], band, src[0], src[1],
-                                          in[0], in[1], n);
+        if (bus == 0 && bandPairsReady) {
+            std::memcpy(in[0], bandPairs[2 * band], size_t(n) * sizeof(float));
+            std::memcpy(in[1], bandPairs[2 * band + 1], size_t(n) * sizeof(float));
+        } else {
+            crossover->analog.ProcessBandPair(crossover->analogStates[bus * stride],
+                                              crossover->analogStates[bus * stride + 1], band, src[0], src[1],
+                                              in[0], in[1], n);
+        }
         pairSplit = true;
     }
     for (int32_t c = 0; c < channels; ++c) {

@@ -10,8 +10,8 @@
 #include "parameters/YUnitValue.h"
 #include "parameters/YValueScale.h"
 #include "plugin/core/YSpectrumAnalyzer.h"
-#include "plugin/multiband/YCrossoverLimitParameter.h"
 #include "plugin/modulators/YModulatorPlugin.h"
+#include "plugin/multiband/YCrossoverLimitParameter.h"
 #include "plugin/multiband/YMultibandCrossover.h"
 #include "runtime/YEvent.h"
 
@@ -222,6 +222,9 @@ private:
     // A crossover parameter changed: the next block or the UI tick rebuilds.
     void OnCrossoverShapeChanged(YParameterEventRecord*);
     void OnCrossoverBuildRequested(YCrossoverBuildEvent*);
+    // RebuildCrossover's work: the built crossover's latency, -1 when the
+    // build failed.
+    int32_t BuildCrossoverAside();
     // What a crossover build reads now from the parameters and the set-up.
     YCrossoverSettings CurrentCrossoverSettings() const noexcept;
     // The audio thread at the start of a block: when the parameters moved
@@ -239,6 +242,10 @@ private:
     // modes (the block's start gain and step applied).
     void SplitBus(int32_t band, int32_t bus, float* const* source, float* const* bandInputs, int32_t n,
                   float start, float step) noexcept;
+    // The analog crossover's bands of the main pair, all at once into
+    // bandPairs, when its filters can run side by side; SplitBus then takes
+    // them from there. False leaves SplitBus to filter band by band.
+    bool SplitMainPair(float* const* inputs, float* const* bandInputs, int32_t n) noexcept;
     // The display value of the band edges in a mode; null for the frequency.
     const YValue* EdgeDisplayOf(int32_t mode) const noexcept;
     int32_t BusSlots(int32_t buses) const noexcept;
@@ -282,6 +289,11 @@ private:
     std::vector<float> scratch;
     int32_t scratchBlock = 0;
     std::vector<float*> pointerScratch;
+    // Each band's left and right main channel of the block, while
+    // bandPairsReady says SplitMainPair filled them.
+    std::vector<float> bandPairScratch;
+    float* bandPairs[2 * kMaxBands] = {};
+    bool bandPairsReady = false;
     // The module's inputs of the block being processed (audio thread only):
     // the serial bands take their side-chain from here.
     float* const* blockInputs = nullptr;

@@ -8,6 +8,9 @@
 #include <random>
 #include <vector>
 
+#include "kernels/VecIIR.h"
+#include "testing/YKernelBuildScope.h"
+
 namespace YAnalogCrossoverTestsDetail {
 
 constexpr double kRate = 48000.0;
@@ -259,5 +262,75 @@ TEST(YAnalogCrossoverTests, PairSplitMatchesEachChannelAlone) {
                             ASSERT_NEAR(r[i], ra[i], 1e-6) << "band " << b << " at " << at + int32_t(i);
                         }
                     }
+            }
+}
+
+TEST(YAnalogCrossoverTests, AllBandsOfAPairEqualTheBandsOneByOneBitForBit) {
+    // The side-by-side path against ProcessBandPair band after band, in
+    // every kernel build, over consecutive blocks so that the memories carry
+    // over: the same floats, and the same memories after. Where the path
+    // does not apply (slopes below 24 dB/oct, more than four bands, the SSE2
+    // build, a NaN in the input) it refuses and changes nothing, and the
+    // band-by-band path then gives what it always gave.
+    for (int32_t slope : {2, 3, 4, 7})
+        for (int32_t bands : {2, 3, 4, 5})
+            for (int32_t block : {1, 63, 64, 200}) {
+                SCOPED_TRACE(testing::Message()
+                             << "slope " << slope << ", " << bands << " bands, block " << block);
+                ForEachKernelBuild([&](YKernels::Build build) {
+                    YAnalogCrossover crossover;
+                    crossover.Design(bands, kEdges, kRate, slope);
+                    YCrossoverState left, right, leftOne, rightOne;
+                    for (YCrossoverState* s : {&left, &right, &leftOne, &rightOne}) {
+                        s->SetBandCount(bands);
+                        s->ReserveScratch(block);
+                    }
+                    const std::vector<float> leftIn = Noise(4 * block, 21);
+                    std::vector<float> rightIn = Noise(4 * block, 22);
+                    // The third block holds a NaN: that block is refused.
+                    rightIn[std::size_t(2 * block)] = std::numeric_limits<float>::quiet_NaN();
+                    const std::size_t size = std::size_t(block);
+                    std::vector<std::vector<float>> together(std::size_t(2 * bands),
+                                                             std::vector<float>(size));
+                    std::vector<float*> pointers;
+                    for (auto& channel : together) pointers.push_back(channel.data());
+                    std::vector<float> l(size), r(size);
+                    // A band's chain: the all-passes below it, its high-pass twice, its low-passes twice.
+                    const int32_t sections = crossover.lowPass[0].count;
+                    int32_t longest = 0;
+                    for (int32_t b = 0; b < bands; ++b)
+                        longest = std::max(longest, std::max(b - 1, int32_t(0)) * sections +
+                                                        (b >= 1 ? 2 * sections : 0) +
+                                                        2 * sections * (bands - 1 - b));
+                    const bool applies = slope >= 3 && bands <= 4 && longest <= kParallelSections &&
+                                         build != YKernels::Build::Baseline;
+                    for (int32_t at = 0; at < 4 * block; at += block) {
+                        const bool finite = at != 2 * block;
+                        const std::vector<std::vector<float>> before = together;
+                        const bool ran = crossover.ProcessBandsPair(
+                            left, right, leftIn.data() + at, rightIn.data() + at, pointers.data(), block);
+                        ASSERT_EQ(ran, applies && finite) << "at " << at;
+                        if (!ran) {
+                            EXPECT_EQ(together, before);
+                            for (int32_t b = 0; b < bands; ++b)
+                                crossover.ProcessBandPair(left, right, b, leftIn.data() + at,
+                                                          rightIn.data() + at, pointers[std::size_t(2 * b)],
+                                                          pointers[std::size_t(2 * b + 1)], block);
+                        }
+                        for (int32_t b = 0; b < bands; ++b) {
+                            crossover.ProcessBandPair(leftOne, rightOne, b, leftIn.data() + at,
+                                                      rightIn.data() + at, l.data(), r.data(), block);
+                            ASSERT_EQ(together[std::size_t(2 * b)], l) << "band " << b << " at " << at;
+                            ASSERT_EQ(together[std::size_t(2 * b + 1)], r) << "band " << b << " at " << at;
+                        }
+                    }
+                    for (int32_t i = 0; i < left.RecordCount(); ++i)
+                        for (int32_t k = 0; k < 5; ++k) {
+                            const YBiquadState& a = left.Record(i).sections[k];
+                            const YBiquadState& e = leftOne.Record(i).sections[k];
+                            ASSERT_TRUE(a.x1 == e.x1 && a.x2 == e.x2 && a.y1 == e.y1 && a.y2 == e.y2)
+                                << "record " << i << " section " << k;
+                        }
+                });
             }
 }
