@@ -6,6 +6,7 @@
 #include "graphics/opengl/YDrawerOpenGL.h"
 #include "gui/OpenGLWindowPainter.h"
 #include "gui/YControl.h"
+#include "gui/YGUIBasics.h"
 #include "gui/YWindowSystem.h"
 #include "gui/YWindows.h"
 #include "io/module/YWarningBox.h"
@@ -88,7 +89,17 @@ void OpenGLPaintWindow(YControl& root, YX11WindowData& record) {
         root.PerformPaintDispatch();
         painter->SetDrawer(nullptr);
     }
-    GLEndPaint(drawer, OpenGLShadeColour(root, record));
+    // What reaches the screen: everything after a full paint, else what was
+    // painted (the root's rectangle holds its controls' areas) and what the
+    // server asked to have drawn again.
+    YRect changed = record.updateRegion;
+    if (full)
+        changed = YRect{0, 0, shown.x - 1, shown.y - 1};
+    else if (root.paintPending)
+        changed = YGUIBasics::Union(changed, root.paintRect);
+    record.updatePending = false;
+    record.updateRegion = YRect{};
+    GLEndPaint(drawer, OpenGLShadeColour(root, record), &changed);
     // With a framebuffer that keeps the frame, what changes from now on is
     // collected as rectangles.
     root.Set(YControlFlag::RepaintWholeWindow, drawer.GetFramebufferObject() == 0);

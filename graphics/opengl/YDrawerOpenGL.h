@@ -203,7 +203,7 @@ private:
     friend bool GLWindowBringUp(YDrawerOpenGL& drawer, int32_t enableSetting);
     friend bool GLBeginPaint(YDrawerOpenGL& drawer, int32_t width, int32_t height, double scaleX,
                              double scaleY);
-    friend void GLEndPaint(YDrawerOpenGL& drawer, uint32_t shade);
+    friend void GLEndPaint(YDrawerOpenGL& drawer, uint32_t shade, const YRect* changed);
 
     void ApplyPendingClip() noexcept;
     void PaintGLTexture(const YRect& d, const YRect& s, const YOpenGLTexture* texture, bool tile,
@@ -244,6 +244,7 @@ private:
     YAlphaMask discMasks[kMaskCacheSize];
     YString errorText;
     YBitmap* screenShotTarget = nullptr;
+    uint32_t lastShade = 0;
 };
 
 // The GL window set-up: the process-wide GLX configuration, hidden window and
@@ -260,8 +261,10 @@ bool GLWindowBringUp(YDrawerOpenGL& drawer, int32_t enableSetting);
 // must be painted (the framebuffer is new or absent).
 bool GLBeginPaint(YDrawerOpenGL& drawer, int32_t width, int32_t height, double scaleX, double scaleY);
 // Ends it: the framebuffer's frame into the back buffer, the shade over the
-// whole window when its alpha is not 0, the captured frame, the swap.
-void GLEndPaint(YDrawerOpenGL& drawer, uint32_t shade);
+// whole window when its alpha is not 0, the captured frame, the swap. With
+// changed (window pixels) and a framebuffer that keeps the frame, only that
+// part is put on the screen where the GLX can copy part of a back buffer.
+void GLEndPaint(YDrawerOpenGL& drawer, uint32_t shade, const YRect* changed = nullptr);
 // Destroys every texture, the global context, its hidden window and the GLX
 // configuration, and gives back the X connection they held. Harmless when
 // nothing was made.

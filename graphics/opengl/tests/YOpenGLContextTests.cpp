@@ -53,6 +53,27 @@ TEST(YOpenGLContext, AResizeAllocatesTheFramebufferAgainAndRepaintsAll) {
     EXPECT_EQ(window.Drawer().GetFramebufferTextureSize(), (YPoint{50, 40}));
 }
 
+// With the frame kept, only the part a paint changed goes to the screen.
+TEST(YOpenGLContext, OnlyTheChangedPartReachesTheScreen) {
+    YOpenGLTestWindow window(60, 40);
+    ASSERT_TRUE(window.IsReady());
+    window.Paint([](YDrawer& d) { d.FillRectangle({0, 0, 59, 39}, kRed, YMixingMode::Copy); });
+    window.PaintPart(
+        [](YDrawer& d) {
+            d.FillRectangle({0, 0, 59, 39}, kBlue, YMixingMode::Copy);
+        },
+        {10, 5, 19, 14});
+    const YBitmap screen = window.ReadScreen();
+    EXPECT_EQ(screen.At(10, 5), kBlue);
+    EXPECT_EQ(screen.At(19, 14), kBlue);
+    EXPECT_EQ(screen.At(20, 14), kRed);
+    EXPECT_EQ(screen.At(9, 5), kRed);
+    EXPECT_EQ(screen.At(40, 30), kRed);
+    // A whole frame after it shows everything again.
+    window.Paint([](YDrawer&) {});
+    EXPECT_EQ(window.ReadScreen().At(40, 30), kBlue);
+}
+
 TEST(YOpenGLContext, WithoutNonPowerOfTwoTexturesTheFramebufferRoundsUp) {
     struct Case {
         YPoint size, texture;

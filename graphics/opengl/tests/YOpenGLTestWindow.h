@@ -38,6 +38,12 @@ public:
         GLEndPaint(drawer, shade);
         return frame;
     }
+    // A paint cycle that tells which part of the window it changed.
+    template <typename Draw> void PaintPart(Draw&& draw, const YRect& changed) {
+        fullPaint = GLBeginPaint(drawer, width, height, 1.0, 1.0);
+        draw(static_cast<YDrawer&>(drawer));
+        GLEndPaint(drawer, 0, &changed);
+    }
     // The window's pixels on the screen, alpha 255.
     YBitmap ReadScreen() const;
 
