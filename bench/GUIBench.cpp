@@ -50,6 +50,8 @@ struct Editor {
         if (!host.IsReady()) return false;
         module = std::make_unique<YWindowsModule>();
         module->InitializeGUI();
+        // The software path, which this measures (bench/OpenGLBench.cpp has both).
+        YWindows::GetGlobalSettings().enable = 0;
         root = new Panel(module->GetContextControl(), 0xFF2B2F36, {}, {800, 600});
         for (int32_t i = 0; i < 12; ++i)
             new Panel(root, 0xFF000000u | uint32_t(i * 0x131517), {10 + (i % 4) * 195, 10 + (i / 4) * 195},
