@@ -61,41 +61,36 @@ int32_t YDrawerOpenGL::GetHeight() {
 }
 
 // The style queries: controls ask the painter's drawer in front of this one,
-// which answers them itself; a caller of the bare drawer gets what the inner
-// context drawer answers, or neutral values.
-YAlphaMask* YDrawerOpenGL::GetIconMask(int32_t index) {
-    return inner ? inner->GetIconMask(index) : nullptr;
+// which answers them itself; the bare drawer has no style of its own.
+YAlphaMask* YDrawerOpenGL::GetIconMask(int32_t) {
+    return nullptr;
 }
-YBitmap* YDrawerOpenGL::GetMessageIcon(int32_t kind) {
-    return inner ? inner->GetMessageIcon(kind) : nullptr;
+YBitmap* YDrawerOpenGL::GetMessageIcon(int32_t) {
+    return nullptr;
 }
-YFont* YDrawerOpenGL::GetFont(int32_t index) {
-    return inner ? inner->GetFont(index) : nullptr;
+YFont* YDrawerOpenGL::GetFont(int32_t) {
+    return nullptr;
 }
-uint32_t YDrawerOpenGL::GetColor(int32_t index) {
-    return inner ? inner->GetColor(index) : 0xFF000000u;
+uint32_t YDrawerOpenGL::GetColor(int32_t) {
+    return 0xFF000000u;
 }
 uint32_t YDrawerOpenGL::ApplyStateToColor(const uint32_t& colour) {
-    const uint32_t copy = colour;
-    return inner ? inner->ApplyStateToColor(copy) : copy;
+    return colour;
 }
-int32_t YDrawerOpenGL::GetMetric(int32_t index) {
-    return inner ? inner->GetMetric(index) : 0;
+int32_t YDrawerOpenGL::GetMetric(int32_t) {
+    return 0;
 }
 int32_t YDrawerOpenGL::ScaleX(int32_t size) {
-    return inner ? inner->ScaleX(size) : size;
+    return size;
 }
 int32_t YDrawerOpenGL::ScaleY(int32_t size) {
-    return inner ? inner->ScaleY(size) : size;
+    return size;
 }
 uint8_t YDrawerOpenGL::GetState() {
-    return inner ? inner->GetState() : state;
+    return state;
 }
 void YDrawerOpenGL::SetState(uint8_t value) {
-    if (inner)
-        inner->SetState(value);
-    else
-        state = value;
+    state = value;
 }
 
 void YDrawerOpenGL::ApplyPendingClip() noexcept {
