@@ -49,6 +49,8 @@ struct Editor {
     bool Open() {
         if (!host.IsReady()) return false;
         module = std::make_unique<YWindowsModule>();
+        // The software path: no OpenGL drawer for the window.
+        YWindows::GetGlobalSettings().enable = 0;
         module->InitializeGUI();
         // The software path, which this measures (bench/OpenGLBench.cpp has both).
         YWindows::GetGlobalSettings().enable = 0;
@@ -65,6 +67,7 @@ struct Editor {
     ~Editor() {
         delete root;
         module.reset();
+        YWindows::GetGlobalSettings().Reset();
     }
 };
 

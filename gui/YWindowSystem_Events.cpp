@@ -61,11 +61,25 @@ void YWindowSystem::HandleEvent(YControl& control, YX11WindowData& record, const
     case X11Event::FocusGained:
     case X11Event::FocusLost: {
         const bool gained = event.kind == X11Event::FocusGained;
-        control.Set(YControlFlag::WindowFocused, gained);
         YInputEvent focus;
         focus.Control = &control;
         focus.Type = kFocusChange;
         focus.FocusGained = gained;
+        if (!gained) {
+            // A popup that closes when it loses the focus keeps it through the
+            // first moments of its modal loop, while its opener lets go.
+            if (control.Has(YControlFlag::ShownAsWindow) && control.Has(YControlFlag::CloseOnDeactivate) &&
+                owner && YTimerHub::Now() - owner->modalLoopStart < 100)
+                break;
+            // The peer: the framework window that takes the focus, if any.
+            auto* peer = static_cast<YControl*>(display->FindRecord(X11Window::FocusedWindow(*display)));
+            if (peer && owner) {
+                bool listed = false;
+                for (YControl* window : owner->Windows()) listed = listed || window == peer;
+                focus.FocusPeer = listed ? peer : nullptr;
+            }
+        }
+        control.Set(YControlFlag::WindowFocused, gained);
         control.DispatchEvent(focus);
         break;
     }

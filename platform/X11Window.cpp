@@ -166,6 +166,13 @@ void SetBackgroundColour(X11Display& display, unsigned long window, uint32_t rgb
     XClearWindow(D(display), window);
 }
 
+unsigned long FocusedWindow(X11Display& display) noexcept {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(D(display), &focus, &revert);
+    return focus == PointerRoot || focus == None ? 0 : focus;
+}
+
 bool Focus(X11Display& display, unsigned long window) noexcept {
     X11ErrorTrap trap;
     XWindowAttributes attributes{};

@@ -56,6 +56,8 @@ void Raise(X11Display& display, unsigned long window) noexcept;
 // Gives the window a background colour (0xRRGGBB) that the server paints
 // where nothing covers it, and clears the window to it.
 void SetBackgroundColour(X11Display& display, unsigned long window, uint32_t rgb) noexcept;
+// The window that has the keyboard focus (0: none or the root).
+unsigned long FocusedWindow(X11Display& display) noexcept;
 // Gives the window the keyboard focus; false when it is not viewable.
 bool Focus(X11Display& display, unsigned long window) noexcept;
 

@@ -58,6 +58,13 @@ inline void Run(const Clip& clip, const uint32_t& colour, YBitmap& bitmap, int64
     uint32_t* row = &bitmap.At(0, int32_t(y));
     if constexpr (Mode == 1) {
         VecAlphaBlendFill(row + x1, 0, int32_t(x2 - x1 + 1), 1, colour);
+    } else if constexpr (Mode >= 7 && Mode <= 11) {
+        // The colour's hue, saturation and value once per run.
+        const uint32_t a = colour >> 24;
+        if (a == 0) return;
+        const YPixelBlend::HSV source = YPixelBlend::ToHSV(colour);
+        for (int64_t x = x1; x <= x2; ++x)
+            YPixelBlend::MixColour(row[x], YPixelBlend::Recolour<Mode>(row[x], source), a);
     } else {
         const uint32_t s = colour, a = colour >> 24;
         for (int64_t x = x1; x <= x2; ++x) YPixelBlend::Blend<Mode>(row[x], s, a);

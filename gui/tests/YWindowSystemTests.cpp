@@ -313,3 +313,43 @@ TEST(YWindowSystemTests, AControlMovedIntoAWindowComesBackAsItWas) {
 }
 
 } // namespace
+
+namespace {
+
+// A window that records its focus changes.
+class FocusRecorder : public YColourControl {
+public:
+    using YColourControl::YColourControl;
+    int32_t OnEvent(YInputEvent& event) override {
+        if (event.Type == kFocusChange) focusEvents.push_back(event);
+        return 0;
+    }
+    std::vector<YInputEvent> focusEvents;
+};
+
+TEST(YWindowSystemTests, ALostFocusNamesTheFrameworkWindowThatTookIt) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YGUIModuleFixture gui;
+    auto* first = new FocusRecorder(gui.module.GetContextControl(), "first", 0xFF000000, {}, {100, 100});
+    auto* second = new FocusRecorder(gui.module.GetContextControl(), "second", 0xFF000000, {}, {100, 100});
+    for (FocusRecorder* w : {first, second}) {
+        w->OpenWindow(nullptr, YString::Static("W"), true, {}, {100, 100}, false);
+        w->ShowWindow();
+    }
+    YWindowSystem& system = *YGUIBasics::InstalledWindowSystem();
+    host.Pump(300, [&] { return system.IsVisible(*first) && system.IsVisible(*second); });
+    ASSERT_TRUE(system.Focus(*first));
+    host.Pump(500, [&] { return first->Has(YControlFlag::WindowFocused); });
+    ASSERT_TRUE(system.Focus(*second));
+    host.Pump(500, [&] { return second->Has(YControlFlag::WindowFocused); });
+    ASSERT_FALSE(first->focusEvents.empty());
+    const YInputEvent& lost = first->focusEvents.back();
+    EXPECT_FALSE(lost.FocusGained);
+    EXPECT_EQ(lost.FocusPeer, second);
+    EXPECT_FALSE(first->Has(YControlFlag::WindowFocused));
+    delete first;
+    delete second;
+}
+
+} // namespace

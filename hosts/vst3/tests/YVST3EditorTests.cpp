@@ -31,6 +31,9 @@ void RecordWarning(const YString& text) {
 // The product's controller as a host gets it, in temporary user folders.
 struct Controller {
     explicit Controller(vst3::FUnknown* hostContext = nullptr) : context(hostContext) {
+        // The software path, whose pixels the tests know; the OpenGL drawer
+        // has tests of its own.
+        YWindows::GetGlobalSettings().enable = 0;
         previousHook = SetWarningBoxHook(&RecordWarning);
         warnings.clear();
         vst3::FUnknown* made =
