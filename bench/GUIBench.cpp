@@ -52,8 +52,6 @@ struct Editor {
         // The software path: no OpenGL drawer for the window.
         YWindows::GetGlobalSettings().enable = 0;
         module->InitializeGUI();
-        // The software path, which this measures (bench/OpenGLBench.cpp has both).
-        YWindows::GetGlobalSettings().enable = 0;
         root = new Panel(module->GetContextControl(), 0xFF2B2F36, {}, {800, 600});
         for (int32_t i = 0; i < 12; ++i)
             new Panel(root, 0xFF000000u | uint32_t(i * 0x131517), {10 + (i % 4) * 195, 10 + (i / 4) * 195},
