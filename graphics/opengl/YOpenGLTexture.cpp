@@ -110,7 +110,10 @@ std::pair<bool, YOpenGLTexture*> YOpenGLTexture::CreateDescriptor(YImage& image)
 }
 
 YOpenGLTexture* YOpenGLTexture::GetWhole(YBitmap& bitmap, bool tile) {
-    const auto [needs, d] = CreateDescriptor(bitmap);
+    // Named members, not a structured binding: clang cannot capture those.
+    const std::pair<bool, YOpenGLTexture*> created = CreateDescriptor(bitmap);
+    const bool needs = created.first;
+    YOpenGLTexture* const d = created.second;
     if (!d) return nullptr;
     // A texture padded to powers of two cannot repeat: a tiled draw has it
     // made again, resampled to fill the whole texture.
@@ -137,7 +140,9 @@ YOpenGLTexture* YOpenGLTexture::Get(YBitmap& bitmap, YRect& r, bool tile) noexce
                            if (r == YRect{0, 0, w - 1, h - 1}) return GetWhole(bitmap, tile);
                            const int32_t largest = GetOpenGLProcessState().maxTextureSize;
                            if (!tile && w <= largest && h <= largest) return GetWhole(bitmap, false);
-                           const auto [needs, d] = CreateDescriptor(bitmap);
+                           const std::pair<bool, YOpenGLTexture*> created = CreateDescriptor(bitmap);
+                           const bool needs = created.first;
+                           YOpenGLTexture* const d = created.second;
                            if (!d) return nullptr;
                            (void)needs;
                            YOpenGLTexture* s = nullptr;
@@ -169,7 +174,9 @@ YOpenGLTexture* YOpenGLTexture::Get(YAlphaMask& mask) noexcept {
     if (!mask.GetBytes()) return nullptr;
     return GuardBorder("YOpenGLTexture::Get (create texture alphamask)",
                        static_cast<YOpenGLTexture*>(nullptr), [&]() -> YOpenGLTexture* {
-                           const auto [needs, d] = CreateDescriptor(mask);
+                           const std::pair<bool, YOpenGLTexture*> created = CreateDescriptor(mask);
+                           const bool needs = created.first;
+                           YOpenGLTexture* const d = created.second;
                            if (!d) return nullptr;
                            if (needs) {
                                d->ownerMask = &mask;
