@@ -209,6 +209,8 @@ private:
     void PaintGLTexture(const YRect& d, const YRect& s, const YOpenGLTexture* texture, bool tile,
                         YMixingMode mode);
     void PaintGLTexture(const YRectF& d, const YRect& s, const YOpenGLTexture* texture, YMixingMode mode);
+    const YOpenGLTexture* StartTexturedBlit(const YRect& d, const YBitmap* source, YRect& s, uint8_t opacity,
+                                            YMixingMode mode);
     void TiledBlit(const YRect& d, const YBitmap* source, YRect s, bool across, bool down, uint8_t opacity,
                    YMixingMode mode);
     void StripVertex(float x, float y, bool integer, int32_t ix, int32_t iy, const YLinePen& pen);

@@ -184,15 +184,24 @@ void YDrawerOpenGL::StretchBltV(YRect d, const YBitmap* source, YRect s, uint8_t
     GuardBorder("YDrawerOpenGL::StretchBltV", [&] { TiledBlit(d, source, s, true, false, opacity, mode); });
 }
 
+// The texture of s for a blit that draws its own primitive, with the clip
+// and the blend state set; null when there is nothing to draw.
+const YOpenGLTexture* YDrawerOpenGL::StartTexturedBlit(const YRect& d, const YBitmap* source, YRect& s,
+                                                       uint8_t opacity, YMixingMode mode) {
+    if (!source || d.IsEmpty()) return nullptr;
+    SendWhite(opacity);
+    const YOpenGLTexture* t = YOpenGLTexture::Get(*Mutable(source), s, false);
+    if (!t) return nullptr;
+    ApplyPendingClip();
+    ApplyMixingModeBlend(mode);
+    return t;
+}
+
 void YDrawerOpenGL::RotatedBlt(YRect d, const YBitmap* source, YRect s, float angle, uint8_t opacity,
                                YMixingMode mode) {
     GuardBorder("YDrawerOpenGL::RotatedBlt", [&] {
-        if (!source || d.IsEmpty()) return;
-        SendWhite(opacity);
-        const YOpenGLTexture* t = YOpenGLTexture::Get(*Mutable(source), s, false);
+        const YOpenGLTexture* t = StartTexturedBlit(d, source, s, opacity, mode);
         if (!t) return;
-        ApplyPendingClip();
-        ApplyMixingModeBlend(mode);
         t->Bind(false);
         SetFilter(*t, Enlarged(s, d));
         const TexCoords c = CoordsOf(*t, s);
@@ -219,12 +228,8 @@ void YDrawerOpenGL::RotatedBlt(YRect d, const YBitmap* source, YRect s, float an
 void YDrawerOpenGL::StretchBltArc(YRect d, const YBitmap* source, YRect s, double a, double b,
                                   uint8_t opacity, YMixingMode mode) {
     GuardBorder("YDrawerOpenGL::StretchBltArc", [&] {
-        if (!source || d.IsEmpty()) return;
-        SendWhite(opacity);
-        const YOpenGLTexture* t = YOpenGLTexture::Get(*Mutable(source), s, false);
+        const YOpenGLTexture* t = StartTexturedBlit(d, source, s, opacity, mode);
         if (!t) return;
-        ApplyPendingClip();
-        ApplyMixingModeBlend(mode);
         const double lo = std::min(a, b), hi = std::max(a, b);
         if (!(std::abs(lo - hi) >= 1e-10)) return;
         const TexCoords c = CoordsOf(*t, s);
