@@ -24,9 +24,10 @@ function(ylib_test_binary name)
     cmake_parse_arguments(ARG "DISPLAY" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_DISPLAY)
-        # Each test process gets an X server of its own (Xvfb).
-        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-                              ${PROJECT_SOURCE_DIR}/testing/xvfb-run-test)
+        # Each test process gets an X server of its own (Xvfb), started with
+        # the options of YLIB_XVFB_OPTIONS when the caller sets them.
+        set(emulator ${PROJECT_SOURCE_DIR}/testing/xvfb-run-test ${YLIB_XVFB_OPTIONS})
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
     endif()
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} ylib_testing GTest::gtest GTest::gtest_main pthread)
     # Tests check behaviour, not speed: -O1 builds them much faster (the
