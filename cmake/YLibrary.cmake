@@ -20,6 +20,10 @@ endfunction()
 # stage builds and runs.
 set(YLIB_THREAD_PATTERN "std::thread|std::jthread|std::async|YThread[ (<:]|pthread_create|YForeignLockHolder")
 
+# Thread-test suites that drive a host's audio thread at its real pace (a
+# gtest filter).
+set(YLIB_PACED_SUITES "YPluginStateThreadTests.*:CustomPluginStateThreadTests.*:YMultibandThreadTests.*")
+
 function(ylib_test_binary name)
     cmake_parse_arguments(ARG "DISPLAY" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -34,9 +38,17 @@ function(ylib_test_binary name)
     # libraries and kernels keep their own flags).
     target_compile_options(${name} PRIVATE -O1)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${ARG_LABELS}")
     if("threads" IN_LIST ARG_LABELS)
+        # The paced suites run alone: they count what a host's audio thread,
+        # kept to real time, hears while loads run on another thread, and a
+        # machine busy with other tests would count the scheduler instead.
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-${YLIB_PACED_SUITES}"
+                             PROPERTIES LABELS "${ARG_LABELS}")
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "${YLIB_PACED_SUITES}"
+                             PROPERTIES LABELS "${ARG_LABELS}" RUN_SERIAL TRUE)
         set_property(GLOBAL APPEND PROPERTY YLIB_THREAD_TEST_TARGETS ${name})
+    else()
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${ARG_LABELS}")
     endif()
 endfunction()
 
