@@ -3,27 +3,11 @@
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "core/YException.h"
 #include "plugin/core/YAudioPlugin.h"
-
-namespace YAudioPluginVST3AdapterDetail {
-
-constexpr const char* kClassName = "YAudioPluginVST3Adapter";
-
-// A plug-in's bus name as a VST3 bus name.
-std::u16string BusName(const YString& name) {
-    return std::u16string(name.Units(), size_t(name.Length()));
-}
-
-} // namespace YAudioPluginVST3AdapterDetail
-
-using namespace YAudioPluginVST3AdapterDetail;
 
 YAudioPluginVST3Adapter::YAudioPluginVST3Adapter(YAudioPlugin* newPlugin) {
     Attach(newPlugin, YString::ConstructAnsi("VST3"));
@@ -92,20 +76,8 @@ vst3::tresult YAudioPluginVST3Adapter::initialize(vst3::FUnknown* context) {
             }
             host->release();
         }
-        inputArrangement = vst3::kSpeakerArrStereo;
-        outputArrangement = vst3::kSpeakerArrStereo;
         SetChannelCounts(2, 2);
-        BuildAudioBuses();
-        eventInputs.Clear();
-        eventOutputs.Clear();
-        if (YAudioPlugin* p = GetPlugin()) {
-            if (p->GetOptions().kindFlags1 & YPluginOptions::Kind1::kHandlesMIDI)
-                eventInputs.Add(std::make_unique<YVST3EventBus>(u"Midi In", vst3::kMain,
-                                                                vst3::BusInfo::kDefaultActive, 16));
-            if (p->GetConfiguration().midiThru)
-                eventOutputs.Add(std::make_unique<YVST3EventBus>(u"Midi Out", vst3::kMain,
-                                                                 vst3::BusInfo::kDefaultActive, 16));
-        }
+        buses.Build(GetPlugin());
         ApplyChannelCounts(false);
     });
     GuardBorder("YAudioPluginVST3Adapter::initialize", [&] { BuildParameterList(); });
@@ -119,35 +91,6 @@ vst3::tresult YAudioPluginVST3Adapter::terminate() {
 
 // --- Buses ---
 
-int32_t YAudioPluginVST3Adapter::MaximumChannelCount() const {
-    YAudioPlugin* p = GetPlugin();
-    return p ? std::max(p->GetOptions().defaultChannelCount, int32_t(1)) : 2;
-}
-
-void YAudioPluginVST3Adapter::BuildAudioBuses() {
-    audioInputs.Clear();
-    audioOutputs.Clear();
-    YAudioPlugin* p = GetPlugin();
-    // Without a plug-in the instance passes one stereo bus through.
-    const int32_t inputs = p ? p->GetConfiguration().inputBusCount : 1;
-    const int32_t outputs = p ? p->GetOutputBusCount() : 1;
-    const uint32_t active = vst3::BusInfo::kDefaultActive;
-    for (int32_t i = 0; i < inputs; ++i)
-        audioInputs.Add(std::make_unique<YVST3AudioBus>(p ? BusName(p->GetInputName(i)) : u"In",
-                                                        i == 1 ? vst3::kAux : vst3::kMain, active,
-                                                        inputArrangement));
-    for (int32_t i = 0; i < outputs; ++i)
-        audioOutputs.Add(std::make_unique<YVST3AudioBus>(p ? BusName(p->GetOutputName(i)) : u"Out",
-                                                         vst3::kMain, active, outputArrangement));
-}
-
-YVST3BusList* YAudioPluginVST3Adapter::FindBuses(vst3::MediaType type, vst3::BusDirection dir) noexcept {
-    if (dir != vst3::kInput && dir != vst3::kOutput) return nullptr;
-    if (type == vst3::kAudio) return dir == vst3::kInput ? &audioInputs : &audioOutputs;
-    if (type == vst3::kEvent) return dir == vst3::kInput ? &eventInputs : &eventOutputs;
-    return nullptr;
-}
-
 vst3::tresult YAudioPluginVST3Adapter::getControllerClassId(vst3::TUID) {
     return vst3::kNotImplemented;
 }
@@ -157,14 +100,14 @@ vst3::tresult YAudioPluginVST3Adapter::setIoMode(vst3::IoMode) {
 }
 
 int32_t YAudioPluginVST3Adapter::getBusCount(vst3::MediaType type, vst3::BusDirection dir) {
-    const YVST3BusList* buses = FindBuses(type, dir);
-    return buses ? buses->Count() : 0;
+    const YVST3BusList* list = buses.Find(type, dir);
+    return list ? list->Count() : 0;
 }
 
 vst3::tresult YAudioPluginVST3Adapter::getBusInfo(vst3::MediaType type, vst3::BusDirection dir, int32_t index,
                                                   vst3::BusInfo& info) {
-    const YVST3BusList* buses = FindBuses(type, dir);
-    return buses ? buses->GetInfo(index, info) : vst3::kResultFalse;
+    const YVST3BusList* list = buses.Find(type, dir);
+    return list ? list->GetInfo(index, info) : vst3::kResultFalse;
 }
 
 vst3::tresult YAudioPluginVST3Adapter::getRoutingInfo(vst3::RoutingInfo&, vst3::RoutingInfo&) {
@@ -173,8 +116,8 @@ vst3::tresult YAudioPluginVST3Adapter::getRoutingInfo(vst3::RoutingInfo&, vst3::
 
 vst3::tresult YAudioPluginVST3Adapter::activateBus(vst3::MediaType type, vst3::BusDirection dir,
                                                    int32_t index, vst3::TBool state) {
-    YVST3BusList* buses = FindBuses(type, dir);
-    YVST3Bus* bus = buses ? buses->At(index) : nullptr;
+    YVST3BusList* list = buses.Find(type, dir);
+    YVST3Bus* bus = list ? list->At(index) : nullptr;
     if (!bus) return vst3::kResultFalse;
     bus->SetActive(state != 0);
     return vst3::kResultOk;
@@ -186,43 +129,18 @@ vst3::tresult YAudioPluginVST3Adapter::setBusArrangements(vst3::SpeakerArrangeme
     return GuardBorder("YAudioPluginVST3Adapter::setBusArrangements", vst3::kResultFalse, [&] {
         if (numIns < 0 || numOuts < 0 || (numIns > 0 && !inputs) || (numOuts > 0 && !outputs))
             return vst3::kResultFalse;
-        const auto range = [](const vst3::SpeakerArrangement* list, int32_t count, int32_t& most,
-                              int32_t& least) {
-            most = 0;
-            least = count > 0 ? 1 << 30 : 0;
-            for (int32_t i = 0; i < count; ++i) {
-                most = std::max(most, CountSpeakers(list[i]));
-                least = std::min(least, CountSpeakers(list[i]));
-            }
-        };
-        int32_t mostIn = 0, leastIn = 0, mostOut = 0, leastOut = 0;
-        range(inputs, numIns, mostIn, leastIn);
-        range(outputs, numOuts, mostOut, leastOut);
-        YAudioPlugin* p = GetPlugin();
-        const int32_t maximum = MaximumChannelCount();
-        const bool hasInputs = p ? p->GetConfiguration().inputBusCount > 0 : true;
-        if (mostIn > maximum || (hasInputs && numIns > 0 && leastIn == 0) || mostOut > maximum ||
-            (numOuts >= 1 && leastOut == 0))
+        int32_t mostIn = 0, mostOut = 0;
+        if (!buses.Arrange(GetPlugin(), inputs, numIns, outputs, numOuts, mostIn, mostOut))
             return vst3::kResultFalse;
-        if (numIns > 0) inputArrangement = inputs[0];
-        if (numOuts > 0) outputArrangement = outputs[0];
-        BuildAudioBuses();
         SetChannelCounts(mostIn, mostOut);
-        const auto arrange = [](YVST3BusList& buses, const vst3::SpeakerArrangement* list, int32_t count) {
-            for (int32_t i = 0; i < buses.Count() && i < count; ++i)
-                if (YVST3Bus* bus = buses.At(i); bus && bus->IsAudio())
-                    static_cast<YVST3AudioBus*>(bus)->SetArrangement(list[i]);
-        };
-        arrange(audioInputs, inputs, numIns);
-        arrange(audioOutputs, outputs, numOuts);
         return vst3::kResultOk;
     });
 }
 
 vst3::tresult YAudioPluginVST3Adapter::getBusArrangement(vst3::BusDirection dir, int32_t index,
                                                          vst3::SpeakerArrangement& arrangement) {
-    const YVST3BusList* buses = FindBuses(vst3::kAudio, dir);
-    const YVST3Bus* bus = buses ? buses->At(index) : nullptr;
+    const YVST3BusList* list = buses.Find(vst3::kAudio, dir);
+    const YVST3Bus* bus = list ? list->At(index) : nullptr;
     if (!bus || !bus->IsAudio()) return vst3::kResultFalse;
     arrangement = static_cast<const YVST3AudioBus*>(bus)->GetArrangement();
     return vst3::kResultOk;

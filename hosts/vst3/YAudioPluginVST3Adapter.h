@@ -2,28 +2,29 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
-#include <vector>
 
-#include "core/YString.h"
-#include "hosts/vst3/YVST3Buses.h"
+#include "hosts/vst3/YVST3ComponentBuses.h"
 #include "hosts/vst3/YVST3EditController.h"
 #include "hosts/vst3/YVST3Editor.h"
+#include "hosts/vst3/YVST3HostValues.h"
 #include "hosts/vst3/YVST3Interfaces.h"
+#include "hosts/vst3/YVST3MIDIEvents.h"
+#include "hosts/vst3/YVST3UnitInfo.h"
 #include "plugin/core/YAudioPluginInterface.h"
-#include "plugin/core/YOutgoingMIDIQueue.h"
-#include "runtime/YLock.h"
 
 class YAudioPlugin;
 
 // Makes one plug-in object available to a VST3 host. The adapter is at once
 // the host's component (audio processor) and its edit controller, so a host
 // sees one object that answers every interface itself: no separate
-// controller class and no connection between the two. The edit-controller
-// half (reference counting, handler, parameter list) is YVST3EditController's.
-// It owns the plug-in
+// controller class and no connection between the two. It owns the plug-in
 // through YAudioPluginInterface; an adapter whose plug-in could not be
-// attached passes its main input through to its main output.
+// attached passes its main input through to its main output. Its halves and
+// parts: the edit controller (reference counting, handler, parameter list)
+// is YVST3EditController, the units and program list YVST3UnitInfo, the
+// buses YVST3ComponentBuses, the values and points the host sets
+// YVST3HostValues, the MIDI events both ways YVST3MIDIEvents and the editor
+// view YVST3Editor; the adapter answers the host's calls through them.
 // Threads: process on the host's audio thread; everything else on the host's
 // UI thread. setActive, setProcessing and ReportLatency guard each other
 // with a busy flag that is never waited on; the outgoing MIDI and the
@@ -33,17 +34,15 @@ class YAudioPluginVST3Adapter final : public YVST3EditController,
                                       public vst3::IComponent,
                                       public vst3::IAudioProcessor,
                                       public vst3::IMidiMapping,
-                                      public vst3::IUnitInfo,
+                                      public YVST3UnitInfo,
                                       public vst3::IInfoListener,
                                       public YAudioPluginInterface {
 public:
-    // Parameter ids beside the plug-in's own (0 .. n-1): MIDI controllers
-    // from kFirstControllerId (130 per MIDI channel: controllers 0-127,
-    // channel pressure, pitch bend), the program list and bypass.
-    static constexpr vst3::ParamID kFirstControllerId = 10000;
-    static constexpr int32_t kControllersPerChannel = 130;
-    static constexpr vst3::ParamID kProgramId = 32766;
-    static constexpr vst3::ParamID kBypassId = 32767;
+    // Parameter ids beside the plug-in's own (YVST3HostValues).
+    static constexpr vst3::ParamID kFirstControllerId = YVST3HostValues::kFirstControllerId;
+    static constexpr int32_t kControllersPerChannel = YVST3HostValues::kControllersPerChannel;
+    static constexpr vst3::ParamID kProgramId = YVST3HostValues::kProgramId;
+    static constexpr vst3::ParamID kBypassId = YVST3HostValues::kBypassId;
 
     // The largest state chunk setState reads; a longer stream is refused
     // rather than read into memory without end, one that says it is longer
@@ -121,25 +120,6 @@ public:
                                               vst3::CtrlNumber midiControllerNumber,
                                               vst3::ParamID& id) override;
 
-    // --- IUnitInfo: one root unit with a program list of 128 numbered programs ---
-    int32_t getUnitCount() override;
-    vst3::tresult getUnitInfo(int32_t unitIndex, vst3::UnitInfo& info) override;
-    int32_t getProgramListCount() override;
-    vst3::tresult getProgramListInfo(int32_t listIndex, vst3::ProgramListInfo& info) override;
-    vst3::tresult getProgramName(vst3::ProgramListID listId, int32_t programIndex,
-                                 vst3::String128 name) override;
-    vst3::tresult getProgramInfo(vst3::ProgramListID listId, int32_t programIndex, const char* attributeId,
-                                 vst3::String128 attributeValue) override;
-    vst3::tresult hasProgramPitchNames(vst3::ProgramListID listId, int32_t programIndex) override;
-    vst3::tresult getProgramPitchName(vst3::ProgramListID listId, int32_t programIndex, int16_t midiPitch,
-                                      vst3::String128 name) override;
-    vst3::UnitID getSelectedUnit() override;
-    vst3::tresult selectUnit(vst3::UnitID unitId) override;
-    vst3::tresult getUnitByBus(vst3::MediaType type, vst3::BusDirection dir, int32_t busIndex,
-                               int32_t channel, vst3::UnitID& unitId) override;
-    vst3::tresult setUnitProgramData(int32_t listOrUnitId, int32_t programIndex,
-                                     vst3::IBStream* data) override;
-
     // --- IInfoListener: the track's name and colour ---
     vst3::tresult setChannelContextInfos(vst3::IAttributeList* list) override;
 
@@ -157,19 +137,9 @@ public:
     void ReportLatency(int32_t samples) override;
 
     // Messages the outgoing queue dropped because it was full.
-    int64_t DroppedMIDIEvents() const noexcept { return outgoingMIDI.Dropped(); }
-    // The host's 32-bit event for a four-byte message (dataBytes holds the
-    // bytes of a data event and must live as long as the event is read).
-    static vst3::Event MakeOutputEvent(const YMIDIEvent& message, uint8_t* dataBytes) noexcept;
-    // The message a host event becomes; false for types the plug-in does not take.
-    static bool ConvertInputEvent(const vst3::Event& event, uint8_t* bytes) noexcept;
+    int64_t DroppedMIDIEvents() const noexcept { return midiEvents.Dropped(); }
 
 private:
-    // Both audio bus lists from the plug-in's buses and the stored arrangements.
-    void BuildAudioBuses();
-    YVST3BusList* FindBuses(vst3::MediaType type, vst3::BusDirection dir) noexcept;
-    // The most channels a bus of the plug-in takes.
-    int32_t MaximumChannelCount() const;
     bool TakeBusy() noexcept;
     // The interface's 100 ms work (gestures, latency reports): there is no
     // host run loop without a view, so the host's UI-thread calls run it
@@ -180,25 +150,9 @@ private:
     void ReportLoadedLatency() noexcept;
     // The host's parameter list from the plug-in's (initialize).
     void BuildParameterList();
-    // The parts of process, on the audio thread.
-    void ReadParameterChanges(vst3::IParameterChanges* changes, int32_t sampleCount) noexcept;
-    // One host point at its offset: program, bypass, MIDI controller or a
-    // plug-in parameter (never a non-finite value).
-    void ApplyParameterPoint(vst3::ParamID id, int32_t offset, double value) noexcept;
-    // Sets the plug-in's bypass switch behind its locks, tried only; a busy
-    // plug-in keeps the switch for the next block. False when it was kept.
-    // A program point: the plug-in's MIDI processing hears a program change
-    // on channel 0 at once. Audio thread; only tries the ramp lock.
-    void ApplyProgramChange(YAudioPlugin& plugin, int32_t program) noexcept;
-    bool ApplyBypass(bool on) noexcept;
-    void ReadTransport(const vst3::ProcessContext* context) noexcept;
-    void ReadEvents(vst3::IEventList* events, int32_t sampleCount) noexcept;
+    // The audio buses of a block to the plug-in. Audio thread.
     void ProcessBuses(vst3::ProcessData& data) noexcept;
-    void PassThrough(vst3::ProcessData& data) noexcept;
-    void FlushMIDI(vst3::IEventList* events) noexcept;
 
-    vst3::SpeakerArrangement inputArrangement = vst3::kSpeakerArrStereo;
-    vst3::SpeakerArrangement outputArrangement = vst3::kSpeakerArrStereo;
     bool active = false;
     bool processing = false;
     std::atomic<int32_t> busy{0};
@@ -206,37 +160,12 @@ private:
     // latency restart.
     std::atomic<int32_t> hostLatency{0};
     uint32_t lastTimerTick = 0;
-    YVST3BusList audioInputs{vst3::kAudio, vst3::kInput};
-    YVST3BusList audioOutputs{vst3::kAudio, vst3::kOutput};
-    YVST3BusList eventInputs{vst3::kEvent, vst3::kInput};
-    YVST3BusList eventOutputs{vst3::kEvent, vst3::kOutput};
-    // The thread of the host's blocks, so that GenerateMIDIEvent knows when
-    // it must not wait.
-    std::atomic<std::thread::id> audioThread{};
-    YOutgoingMIDIQueue outgoingMIDI;
-    // The bytes of the data events handed to the host in the last block: the
-    // host reads them after process returns, so they stay until the next.
-    uint8_t sentData[YOutgoingMIDIQueue::kCapacity][4] = {};
-
-    // Values the host set through setParamNormalized that no block has
-    // delivered yet, at most one per plug-in parameter: room for all of them
-    // is reserved with the list, so neither thread allocates. The audio
-    // thread empties it when its lock is free, keeping the memory.
-    struct PendingValue {
-        vst3::ParamID id;
-        double value;
-    };
-    YCriticalSection pendingLock;
-    std::vector<PendingValue> pendingValues;
-    // Set with an entry, so that blocks without any skip the lock.
-    std::atomic<bool> havePendingValues{false};
-    // The bypass switch a busy plug-in has yet to get: -1 none, 0 off, 1 on.
-    // Audio thread.
-    std::atomic<int8_t> pendingBypass{-1};
+    YVST3ComponentBuses buses;
+    YVST3HostValues hostValues{*this};
+    YVST3MIDIEvents midiEvents;
     // The MIDI channels that have controller parameters: 1 for an effect, 16
     // for a plug-in without audio inputs (fixed when the list is built).
     int32_t controllerChannels = 1;
-    vst3::UnitID selectedUnit = vst3::kRootUnitId;
     // The view, its frame and the editor window; made on the first request.
     std::unique_ptr<YVST3Editor> editor;
 };

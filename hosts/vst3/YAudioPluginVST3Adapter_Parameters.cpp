@@ -1,6 +1,7 @@
 // What the host sees of the plug-in's parameters: the parameter list with
-// bypass and the MIDI controllers, values and texts, the points of a block,
-// gestures, renaming, the unit with its program list and the channel context.
+// bypass and the MIDI controllers, values and texts, gestures, renaming and
+// the channel context; the values and points the host sets are
+// YVST3HostValues'.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -9,12 +10,9 @@
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/vst3/YVST3Strings.h"
 #include "plugin/core/YAudioPlugin.h"
-#include "plugin/midi/YMultiParameterPlugin.h"
 
 namespace YAudioPluginVST3AdapterParameters {
 
-constexpr vst3::ProgramListID kProgramListId = YAudioPluginVST3Adapter::kProgramId;
-constexpr int32_t kProgramCount = 128;
 constexpr int32_t kMIDIChannels = 16;
 
 std::u16string Units(const YString& text) {
@@ -26,11 +24,6 @@ std::u16string Units(const YString& text) {
 // The host's step count for a parameter of steps values.
 int32_t HostSteps(int32_t steps) noexcept {
     return steps < 2 ? 0 : steps - 1;
-}
-
-// The nearest data byte to value x scale, within 0..limit.
-int32_t Scaled(double value, double scale, int32_t limit) noexcept {
-    return int32_t(std::clamp(std::nearbyint(value * scale), 0.0, double(limit)));
 }
 
 // The parameter in row id of a plug-in whose parameter lock the caller holds,
@@ -98,9 +91,7 @@ void YAudioPluginVST3Adapter::BuildParameterList() {
             list.Add(kFirstControllerId + vst3::ParamID(kControllersPerChannel * ch + c),
                      std::u16string(title.begin(), title.end()), 0, 0, 0);
         }
-    YScopedLock hold(pendingLock);
-    pendingValues.clear();
-    pendingValues.reserve(size_t(count) + 1); // and bypass
+    hostValues.Reserve(size_t(count) + 1); // and bypass
 }
 
 void YAudioPluginVST3Adapter::UpdateParameterNames() {
@@ -137,11 +128,7 @@ vst3::ParamValue YAudioPluginVST3Adapter::getParamNormalized(vst3::ParamID id) {
         YAudioPlugin* p = GetPlugin();
         if (!p) return 0.0;
         if (id >= kFirstControllerId && id != kBypassId) return 0.0;
-        {
-            YScopedLock hold(pendingLock);
-            for (const PendingValue& pending : pendingValues)
-                if (pending.id == id) return pending.value;
-        }
+        if (double pending = 0; hostValues.FindPending(id, pending)) return pending;
         if (id == kBypassId) {
             // Bypass points write the switch behind this lock.
             TryLock hold(p->Locks().GetParameterLock());
@@ -156,20 +143,7 @@ vst3::ParamValue YAudioPluginVST3Adapter::getParamNormalized(vst3::ParamID id) {
 
 vst3::tresult YAudioPluginVST3Adapter::setParamNormalized(vst3::ParamID id, vst3::ParamValue value) {
     const vst3::tresult result = YVST3EditController::setParamNormalized(id, value);
-    // Only the plug-in's own parameters and bypass read the pending values
-    // back; room for each of them is reserved, so the list never grows past it.
-    if (result != vst3::kResultOk || (id >= kFirstControllerId && id != kBypassId) || !std::isfinite(value))
-        return result;
-    YScopedLock hold(pendingLock);
-    // Bypass is a switch: the host reads back the state it set.
-    const double clamped = id == kBypassId ? (value > 0.5 ? 1.0 : 0.0) : std::clamp(value, 0.0, 1.0);
-    for (PendingValue& pending : pendingValues)
-        if (pending.id == id) {
-            pending.value = clamped;
-            return result;
-        }
-    if (pendingValues.size() < pendingValues.capacity()) pendingValues.push_back({id, clamped});
-    havePendingValues.store(true, std::memory_order_release);
+    if (result == vst3::kResultOk) hostValues.SetPending(id, value);
     return result;
 }
 
@@ -226,73 +200,6 @@ vst3::tresult YAudioPluginVST3Adapter::getParamValueByString(vst3::ParamID id, v
     });
 }
 
-// --- Points of a block (audio thread) ---
-
-void YAudioPluginVST3Adapter::ApplyParameterPoint(vst3::ParamID id, int32_t offset, double value) noexcept {
-    YAudioPlugin* p = GetPlugin();
-    if (!p || !std::isfinite(value)) return;
-    GuardBorder("YAudioPluginVST3Adapter::process", [&] {
-        if (id == kProgramId) {
-            ApplyProgramChange(*p, std::clamp(int32_t(std::floor(value * 128.0)), 0, 127));
-        } else if (id == kBypassId) {
-            ApplyBypass(value > 0.5);
-        } else if (id >= kFirstControllerId) {
-            const int32_t c = int32_t(id - kFirstControllerId) % kControllersPerChannel;
-            const uint8_t ch = uint8_t((int32_t(id - kFirstControllerId) / kControllersPerChannel) & 0x0F);
-            uint8_t message[4] = {0, 0, 0, 1};
-            if (c == vst3::kAfterTouch) {
-                message[0] = uint8_t(0xD0 + ch);
-                message[1] = uint8_t(Scaled(value, 127.0, 127));
-            } else if (c == vst3::kPitchBend) {
-                const int32_t v = Scaled(value, 16383.0, 16383);
-                message[0] = uint8_t(0xE0 + ch);
-                message[1] = uint8_t(v & 0x7F);
-                message[2] = uint8_t((v >> 7) & 0x7F);
-            } else {
-                message[0] = uint8_t(0xB0 + ch);
-                message[1] = uint8_t(c);
-                message[2] = uint8_t(Scaled(value, 127.0, 127));
-            }
-            p->ScheduleMIDIEvent(offset, message);
-        } else if (p->GetAutomation().EchoCounter().load() <= 0) {
-            // A host echoing the plug-in's own automation is not applied twice.
-            p->SetParameterFromHost(offset, int32_t(id), std::clamp(value, 0.0, 1.0));
-        }
-    });
-}
-
-void YAudioPluginVST3Adapter::ApplyProgramChange(YAudioPlugin& p, int32_t program) noexcept {
-    auto* withMIDI = dynamic_cast<YMultiParameterPlugin*>(&p);
-    if (!withMIDI) return;
-    // The MIDI tree is the blocks' (read under the ramp lock): a load that
-    // holds the lock drops the program, as it drops host values.
-    YLock& ramp = p.Locks().GetRampLock();
-    if (!ramp.Acquire(false, 0, false)) return;
-    // At the position the previous block left in the transport record.
-    withMIDI->GetMIDI().ProcessProgramChange(0, Transport().position, 0, program);
-    ramp.Release(0);
-}
-
-bool YAudioPluginVST3Adapter::ApplyBypass(bool on) noexcept {
-    YAudioPlugin* p = GetPlugin();
-    if (!p) return true;
-    // The locks of a host value: a state load holds them while it rewrites
-    // the switch, so a busy plug-in gets the switch at a later block.
-    YCriticalSection& parameterLock = p->Locks().GetParameterLock();
-    YLock& processingLock = p->Locks().GetProcessingLock();
-    bool applied = false;
-    if (parameterLock.Acquire(false)) {
-        if (processingLock.Acquire(false, 0, false)) {
-            GuardBorder("YAudioPluginVST3Adapter::process", [&] { p->SetBypass(on); });
-            processingLock.Release(0);
-            applied = true;
-        }
-        parameterLock.Release();
-    }
-    pendingBypass.store(applied ? -1 : int8_t(on), std::memory_order_relaxed);
-    return applied;
-}
-
 // --- What the plug-in tells the host ---
 
 void YAudioPluginVST3Adapter::SendBypassAutomation() {
@@ -328,74 +235,6 @@ vst3::tresult YAudioPluginVST3Adapter::getMidiControllerAssignment(int32_t, int1
     const int32_t set = controllerChannels == 1 ? 0 : channel;
     id = kFirstControllerId + vst3::ParamID(kControllersPerChannel * set + controller);
     return vst3::kResultOk;
-}
-
-// --- Unit and program list ---
-
-int32_t YAudioPluginVST3Adapter::getUnitCount() {
-    return 1;
-}
-
-vst3::tresult YAudioPluginVST3Adapter::getUnitInfo(int32_t unitIndex, vst3::UnitInfo& info) {
-    if (unitIndex != 0) return vst3::kResultFalse;
-    info.id = vst3::kRootUnitId;
-    info.parentUnitId = vst3::kNoParentUnitId;
-    CopyVST3Text(info.name, 128, u"Root");
-    info.programListId = kProgramListId;
-    return vst3::kResultOk;
-}
-
-int32_t YAudioPluginVST3Adapter::getProgramListCount() {
-    return 1;
-}
-
-vst3::tresult YAudioPluginVST3Adapter::getProgramListInfo(int32_t listIndex, vst3::ProgramListInfo& info) {
-    if (listIndex != 0) return vst3::kResultFalse;
-    info.id = kProgramListId;
-    CopyVST3Text(info.name, 128, u"Presets");
-    info.programCount = kProgramCount;
-    return vst3::kResultOk;
-}
-
-vst3::tresult YAudioPluginVST3Adapter::getProgramName(vst3::ProgramListID listId, int32_t programIndex,
-                                                      vst3::String128 name) {
-    if (listId != kProgramListId || programIndex < 0 || programIndex >= kProgramCount || !name)
-        return vst3::kResultFalse;
-    WidenVST3Text(name, 128, std::to_string(programIndex));
-    return vst3::kResultOk;
-}
-
-vst3::tresult YAudioPluginVST3Adapter::getProgramInfo(vst3::ProgramListID, int32_t, const char*,
-                                                      vst3::String128) {
-    return vst3::kResultFalse;
-}
-
-// The plug-in names no notes.
-vst3::tresult YAudioPluginVST3Adapter::hasProgramPitchNames(vst3::ProgramListID, int32_t) {
-    return vst3::kResultFalse;
-}
-
-vst3::tresult YAudioPluginVST3Adapter::getProgramPitchName(vst3::ProgramListID, int32_t, int16_t,
-                                                           vst3::String128) {
-    return vst3::kResultFalse;
-}
-
-vst3::UnitID YAudioPluginVST3Adapter::getSelectedUnit() {
-    return selectedUnit;
-}
-
-vst3::tresult YAudioPluginVST3Adapter::selectUnit(vst3::UnitID unitId) {
-    selectedUnit = unitId;
-    return vst3::kResultOk;
-}
-
-vst3::tresult YAudioPluginVST3Adapter::getUnitByBus(vst3::MediaType, vst3::BusDirection, int32_t, int32_t,
-                                                    vst3::UnitID&) {
-    return vst3::kResultFalse;
-}
-
-vst3::tresult YAudioPluginVST3Adapter::setUnitProgramData(int32_t, int32_t, vst3::IBStream*) {
-    return vst3::kResultFalse;
 }
 
 // --- Channel context ---

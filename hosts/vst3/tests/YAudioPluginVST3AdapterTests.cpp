@@ -173,7 +173,7 @@ TEST(YAudioPluginVST3AdapterTests, IncomingEventsBecomeMIDIMessages) {
     };
     for (const Case& c : cases) {
         uint8_t bytes[4] = {};
-        EXPECT_EQ(YAudioPluginVST3Adapter::ConvertInputEvent(c.event, bytes), c.taken) << c.name;
+        EXPECT_EQ(YVST3MIDIEvents::ConvertInputEvent(c.event, bytes), c.taken) << c.name;
         if (!c.taken) continue;
         for (int i = 0; i < 3; ++i) EXPECT_EQ(bytes[i], c.bytes[i]) << c.name << " byte " << i;
     }
@@ -188,7 +188,7 @@ TEST(YAudioPluginVST3AdapterTests, OutgoingMessagesBecomeHostEvents) {
         message.bytes[1] = b1;
         message.bytes[2] = b2;
         message.bytes[3] = b3;
-        return YAudioPluginVST3Adapter::MakeOutputEvent(message, data);
+        return YVST3MIDIEvents::MakeOutputEvent(message, data);
     };
     const vst3::Event on = make(0x91, 60, 127, 0);
     EXPECT_EQ(on.type, vst3::Event::kNoteOnEvent);

@@ -1,0 +1,74 @@
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "hosts/vst3/YVST3Interfaces.h"
+#include "hosts/vst3/YVST3UnitInfo.h"
+#include "runtime/YLock.h"
+
+class YAudioPlugin;
+class YAudioPluginInterface;
+
+// What a host sets of the plug-in's parameters: the values it set through
+// setParamNormalized that no block has delivered yet, which read back until
+// one did, the bypass switch that a busy plug-in has yet to get, and the
+// points of each block, applied to the plug-in as program changes, bypass,
+// MIDI controller messages or values of its own parameters.
+// Threads: Reserve, FindPending and SetPending on the host's UI thread;
+// ReadChanges on the audio thread, where it only tries locks and never
+// allocates: room for every pending value is reserved with the list, and
+// the audio thread empties it when its lock is free, keeping the memory.
+class YVST3HostValues {
+public:
+    // Parameter ids beside the plug-in's own (0 .. n-1): MIDI controllers
+    // from kFirstControllerId (130 per MIDI channel: controllers 0-127,
+    // channel pressure, pitch bend), the program list and bypass.
+    static constexpr vst3::ParamID kFirstControllerId = 10000;
+    static constexpr int32_t kControllersPerChannel = 130;
+    static constexpr vst3::ParamID kProgramId = YVST3UnitInfo::kProgramListId;
+    static constexpr vst3::ParamID kBypassId = 32767;
+
+    explicit YVST3HostValues(YAudioPluginInterface& host) : host(host) {}
+    YVST3HostValues(const YVST3HostValues&) = delete;
+    YVST3HostValues& operator=(const YVST3HostValues&) = delete;
+
+    // Forgets the pending values and keeps room for count of them, at most
+    // one per plug-in parameter and one for bypass.
+    void Reserve(size_t count);
+    // The value the host set for id that no block has delivered yet.
+    bool FindPending(vst3::ParamID id, double& value);
+    // Keeps what the host set for one of the plug-in's own parameters
+    // (within 0..1) or bypass (0 or 1); other ids and values that are no
+    // number are not kept.
+    void SetPending(vst3::ParamID id, double value);
+    // The block's points, each at its offset (one on the last sample at the
+    // block's end), after a bypass switch kept from an earlier block; then
+    // the pending values are forgotten. Audio thread.
+    void ReadChanges(vst3::IParameterChanges* changes, int32_t sampleCount) noexcept;
+
+private:
+    struct PendingValue {
+        vst3::ParamID id;
+        double value;
+    };
+
+    // One host point at its offset: program, bypass, MIDI controller or a
+    // plug-in parameter (never a non-finite value).
+    void ApplyPoint(vst3::ParamID id, int32_t offset, double value) noexcept;
+    // A program point: the plug-in's MIDI processing hears a program change
+    // on channel 0 at once. Only tries the ramp lock.
+    void ApplyProgramChange(YAudioPlugin& plugin, int32_t program) noexcept;
+    // Sets the plug-in's bypass switch behind its locks, tried only; a busy
+    // plug-in keeps the switch for the next block. False when it was kept.
+    bool ApplyBypass(bool on) noexcept;
+
+    YAudioPluginInterface& host;
+    YCriticalSection pendingLock;
+    std::vector<PendingValue> pendingValues;
+    // Set with an entry, so that blocks without any skip the lock.
+    std::atomic<bool> havePendingValues{false};
+    // The bypass switch a busy plug-in has yet to get: -1 none, 0 off, 1 on.
+    std::atomic<int8_t> pendingBypass{-1};
+};
