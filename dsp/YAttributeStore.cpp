@@ -21,6 +21,12 @@ const YVariant* Find(const YXMLItem& item, const char* name) {
     return attribute ? &attribute->GetValue() : nullptr;
 }
 
+const YVariant* FindElement(YXMLItem& item, const YString& name) {
+    if (YXMLItem* sub = item.FindSubItem(name)) return &sub->GetRequiredAttribute(Key("value"));
+    const YXMLAttribute* attribute = item.FindAttribute(Key(name));
+    return attribute ? &attribute->GetValue() : nullptr;
+}
+
 YVariant IntValue(int32_t number) {
     YVariant v;
     v.SetInt(number);
@@ -86,6 +92,34 @@ void Int(YXMLStore& store, const char* name, int32_t& value, int32_t defaultValu
     }
     const YVariant* stored = Find(*store.item, name);
     value = std::clamp(stored ? stored->GetInt() : defaultValue, low, high);
+}
+
+void HeldReal(YXMLStore& store, const char* name, double& value, double defaultValue, double low,
+              double high) {
+    const YHashedString key = YHashedString::Copied(name);
+    if (store.IsWriting()) {
+        if (std::fabs(value - defaultValue) >= 1e-10) store.item->SetAttribute(key, RealValue(value));
+        return;
+    }
+    const YXMLAttribute* attribute = store.item->FindAttribute(key);
+    const double number = attribute ? attribute->GetValue().GetDouble() : defaultValue;
+    value = std::isnan(number) ? defaultValue : std::clamp(number, low, high);
+}
+
+void HeldInt(YXMLStore& store, const char* name, int32_t& value, int32_t defaultValue, int32_t low,
+             int32_t high) {
+    const YHashedString key = YHashedString::Copied(name);
+    if (store.IsWriting()) {
+        if (value != defaultValue) store.item->SetAttribute(key, IntValue(value));
+        return;
+    }
+    const YXMLAttribute* attribute = store.item->FindAttribute(key);
+    if (!attribute) {
+        value = defaultValue;
+        return;
+    }
+    const double number = attribute->GetValue().GetDouble();
+    value = std::isnan(number) ? defaultValue : int32_t(std::clamp(number, double(low), double(high)));
 }
 
 } // namespace YAttributeStore

@@ -145,17 +145,11 @@ void StoreBoolArray16(YXMLStore& store, bool* flags, const YString& prefix, int3
     for (int32_t i = 0; i < YHarmonics::kHarmonicCount; i++) {
         YString name = prefix;
         name.Append(YString::FromInteger(int64_t(first) + i));
-        const YHashedString key = Key(name);
         if (store.IsWriting()) {
-            if (flags[i] != defaultOn) item.SetAttribute(key, BoolValue(flags[i]));
+            if (flags[i] != defaultOn) item.SetAttribute(Key(name), BoolValue(flags[i]));
             continue;
         }
-        if (YXMLItem* sub = item.FindSubItem(name)) {
-            flags[i] = TextIsOn(sub->GetRequiredAttribute(Key("value")).GetString());
-        } else if (const YXMLAttribute* attribute = item.FindAttribute(key)) {
-            flags[i] = TextIsOn(attribute->GetValue().GetString());
-        } else {
-            flags[i] = defaultOn;
-        }
+        const YVariant* stored = FindElement(item, name);
+        flags[i] = stored ? TextIsOn(stored->GetString()) : defaultOn;
     }
 }

@@ -172,20 +172,13 @@ void StoreIndexedReals(YXMLStore& store, double* values, const char* name, int32
     for (int32_t i = 0; i < 4; i++) {
         YString key = YString::ConstructAnsi(name);
         key.Append(YString::FromInteger(first + i));
-        const YHashedString hashed = S::Key(key);
         if (store.IsWriting()) {
-            if (std::fabs(values[i] - defaultValue) >= 1e-10) {
-                YVariant v;
-                v.SetDouble(values[i]);
-                store.item->SetAttribute(hashed, v);
-            }
+            if (std::fabs(values[i] - defaultValue) >= 1e-10)
+                store.item->SetAttribute(S::Key(key), S::RealValue(values[i]));
             continue;
         }
-        double value = defaultValue;
-        if (YXMLItem* sub = store.item->FindSubItem(key))
-            value = sub->GetRequiredAttribute(S::Key("value")).GetDouble();
-        else if (const YXMLAttribute* attribute = store.item->FindAttribute(hashed))
-            value = attribute->GetValue().GetDouble();
+        const YVariant* stored = S::FindElement(*store.item, key);
+        const double value = stored ? stored->GetDouble() : defaultValue;
         values[i] = std::isfinite(value) ? value : defaultValue;
     }
 }

@@ -21,53 +21,30 @@ YKeywordTable<2> modes(kModes);
 // Shared by every generator: whether editors mark the owner's position.
 bool showHighlightPosition = true;
 
-// A real: written when it differs from its default by 1e-10 or more; read
+namespace S = YAttributeStore;
+
+// The store of item in the direction of writing.
+YXMLStore On(YXMLItem& item, bool writing) {
+    return YXMLStore{uint8_t(writing ? YXMLStore::kWriting : 0), &item};
+}
+
+// A real written when it differs from its default by 1e-10 or more; read
 // held to lo..hi, NaN as the default.
 void StoreReal(YXMLItem& item, bool writing, const char* key, double& value, double byDefault,
                double lo = -1e300, double hi = 1e300) {
-    const YHashedString name = YHashedString::Copied(key);
-    if (writing) {
-        if (std::fabs(value - byDefault) >= 1e-10) {
-            YVariant number;
-            number.SetDouble(value);
-            item.SetAttribute(name, number);
-        }
-        return;
-    }
-    const double read = item.HasAttribute(name) ? item.GetAttribute().GetDouble() : byDefault;
-    value = std::isnan(read) ? byDefault : std::clamp(read, lo, hi);
+    YXMLStore store = On(item, writing);
+    S::HeldReal(store, key, value, byDefault, lo, hi);
 }
 
 void StoreInt(YXMLItem& item, bool writing, const char* key, int32_t& value, int32_t byDefault, int32_t lo,
               int32_t hi) {
-    const YHashedString name = YHashedString::Copied(key);
-    if (writing) {
-        if (value != byDefault) {
-            YVariant number;
-            number.SetInt(value);
-            item.SetAttribute(name, number);
-        }
-        return;
-    }
-    if (!item.HasAttribute(name)) {
-        value = byDefault;
-        return;
-    }
-    const double read = item.GetAttribute().GetDouble();
-    value = std::isnan(read) ? byDefault : int32_t(std::clamp(read, double(lo), double(hi)));
+    YXMLStore store = On(item, writing);
+    S::HeldInt(store, key, value, byDefault, lo, hi);
 }
 
 void StoreBool(YXMLItem& item, bool writing, const char* key, bool& value, bool byDefault) {
-    const YHashedString name = YHashedString::Copied(key);
-    if (writing) {
-        if (value != byDefault) {
-            YVariant flag;
-            flag.SetInt8(value ? 1 : 0);
-            item.SetAttribute(name, flag);
-        }
-        return;
-    }
-    value = item.HasAttribute(name) ? item.GetAttribute().GetBool() : byDefault;
+    YXMLStore store = On(item, writing);
+    S::Bool(store, key, value, byDefault);
 }
 
 // key followed by index, e.g. "Item3".
@@ -119,13 +96,9 @@ void ReadFloats(YXMLItem& item, const char* key, float* values, int32_t count) {
 void ReadFloatArray(YXMLItem& item, float* values, int32_t count, const char* prefix) {
     char key[32];
     for (int32_t i = 0; i < count; ++i) {
-        const char* text = IndexedKey(key, sizeof key, prefix, i);
-        if (YXMLItem* sub = item.FindSubItem(YString::Static(text))) {
-            values[i] = float(sub->GetRequiredAttribute(YHashedString("value")).GetDouble());
-            continue;
-        }
-        const YHashedString name(text);
-        values[i] = item.HasAttribute(name) ? float(item.GetAttribute().GetDouble()) : 0.0f;
+        const YVariant* stored =
+            S::FindElement(item, YString::Static(IndexedKey(key, sizeof key, prefix, i)));
+        values[i] = stored ? float(stored->GetDouble()) : 0.0f;
     }
 }
 
