@@ -4,6 +4,7 @@
 
 #include "io/module/YGlobalRegistry.h"
 #include "plugin/core/YPluginConfiguration.h"
+#include "plugin/core/YPluginContext.h"
 #include "plugin/modulators/YHostSync.h"
 #include "plugin/modulators/YModulatorPlugin.h"
 #include "plugin/modulators/YModulatorShape.h"
@@ -385,6 +386,11 @@ void YLFO::CreateShapeAndEnvelopeParameters() {
     auto* made = new YModulatorShape;
     oscillator.shape.Reset(made);
     made->version = std::max(5, versionBase);
+    if (plugin) {
+        const YPluginContext::ModulatorShapeOptions& offered = plugin->Context().modulatorShape;
+        made->features = {offered.stepSequencer, offered.customShape, offered.shapeTransformations,
+                          offered.shapeHarmonics, offered.harmonics};
+    }
     made->Setup(oscillator.generator, YString(), YPluginConfiguration::IsACMEnabled());
     envelope.envelopeParameters.SetFlags(YEnvelopeParameterSet::kFullEnvelope);
     DefineEnvelopeParameters();

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "plugin/core/YHostParameterTable.h"
+#include "plugin/core/YPluginContext.h"
 #include "plugin/modulators/YHostSync.h"
 #include "plugin/modulators/YLFO.h"
 #include "plugin/modulators/YModulatorShape.h"
@@ -47,9 +48,12 @@ void YLFO::RegisterParameters(YHostParameterTable& table) {
     table.RegisterParameter(&sync.count, base, std::max(b, 100200), kNotAutomatable, false);
     // "Modify" is not listed.
     table.RegisterParameter(&midiResetParameter, base, 120000, kNotAutomatable, true);
-    if (oscillator.shape) {
-        oscillator.shape->SetName(JoinWithDash(base, YString("Shape")));
-        oscillator.shape->RegisterParameters(table);
+    if (YModulatorShape* shape = oscillator.shape.Get()) {
+        shape->SetName(JoinWithDash(base, YString("Shape")));
+        const bool listPoints = !plugin || plugin->Context().modulatorShape.listCurvePoints;
+        shape->options = uint8_t(listPoints ? shape->options | YModulatorShape::kListCurvePoints
+                                            : shape->options & ~YModulatorShape::kListCurvePoints);
+        shape->RegisterParameters(table);
     }
     if (ability >= 1) {
         atLeast(sideChain, base, 120000);
