@@ -79,13 +79,13 @@ CustomPlugin::CustomPlugin(const YPluginCreationInfo& info)
 void CustomPlugin::ApplyAutomationGroups() {
     YPluginContext& context = Context();
     const YAutomationGroupOptions& groups = context.automationGroups;
-    YPluginContext::ModulatorShapeOptions& shape = context.modulatorShape;
+    YModulatorShapeFeatures& shape = context.modulatorShapeFeatures;
     shape.stepSequencer = groups.oscAutomateStepSequencer != 0;
     shape.customShape = groups.oscAutomateCustomShape != 0;
     shape.shapeTransformations = groups.oscAutomateTransform != 0;
     shape.shapeHarmonics = groups.oscAutomateShapeHarmonics != 0;
     shape.harmonics = groups.oscAutomateHarmonics != 0;
-    shape.listCurvePoints = (groups.modulatorAutomateShape & 1) != 0;
+    context.listModulatorCurvePoints = (groups.modulatorAutomateShape & 1) != 0;
     context.sideChainCurveTargets = groups.zestraCompAutomateFollowerEq != 0;
     context.transformationCurveTargets = groups.zestraCompAutomateFollowerTransform != 0;
 }

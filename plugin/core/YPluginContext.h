@@ -6,6 +6,7 @@
 #include "core/YString.h"
 #include "plugin/core/YAutomationGroupOptions.h"
 #include "plugin/core/YFeedbackChannels.h"
+#include "plugin/core/YModulatorShapeFeatures.h"
 #include "plugin/core/YSignalCapture.h"
 
 // One shared modulator phase of a phase-sync group.
@@ -67,18 +68,10 @@ struct YPluginContext {
     bool sideChainCurveTargets = true;
     bool transformationCurveTargets = true;
     int32_t dynamicsModulatorCount = 8;
-    // Which parts of a modulator's waveform shape become parameters, and
-    // whether its curves' points are listed with the plug-in's parameters:
-    // all of them unless a product's description says otherwise.
-    struct ModulatorShapeOptions {
-        bool stepSequencer = true;
-        bool customShape = true;
-        bool shapeTransformations = true;
-        bool shapeHarmonics = true;
-        bool harmonics = true;
-        bool listCurvePoints = true;
-    };
-    ModulatorShapeOptions modulatorShape;
+    // What the shapes of the modulators offer as parameters, and whether
+    // their curves' points are listed with the plug-in's parameters.
+    YModulatorShapeFeatures modulatorShapeFeatures;
+    bool listModulatorCurvePoints = true;
     // What a product's description says its modules offer hosts.
     YAutomationGroupOptions automationGroups;
     // The signal modules capture for the editor's analyzers and tuners; made

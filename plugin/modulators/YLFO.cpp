@@ -404,11 +404,7 @@ void YLFO::CreateShapeAndEnvelopeParameters() {
     auto* made = new YModulatorShape;
     oscillator.shape.Reset(made);
     made->version = std::max(5, versionBase);
-    if (plugin) {
-        const YPluginContext::ModulatorShapeOptions& offered = plugin->Context().modulatorShape;
-        made->features = {offered.stepSequencer, offered.customShape, offered.shapeTransformations,
-                          offered.shapeHarmonics, offered.harmonics};
-    }
+    if (plugin) made->features = plugin->Context().modulatorShapeFeatures;
     made->Setup(oscillator.generator, YString(), YPluginConfiguration::IsACMEnabled());
     envelope.envelopeParameters.SetFlags(YEnvelopeParameterSet::kFullEnvelope);
     DefineEnvelopeParameters();

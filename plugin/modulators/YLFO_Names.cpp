@@ -50,7 +50,7 @@ void YLFO::RegisterParameters(YHostParameterTable& table) {
     table.RegisterParameter(&midiResetParameter, base, 120000, kNotAutomatable, true);
     if (YModulatorShape* shape = oscillator.shape.Get()) {
         shape->SetName(JoinWithDash(base, YString("Shape")));
-        const bool listPoints = !plugin || plugin->Context().modulatorShape.listCurvePoints;
+        const bool listPoints = !plugin || plugin->Context().listModulatorCurvePoints;
         shape->options = uint8_t(listPoints ? shape->options | YModulatorShape::kListCurvePoints
                                             : shape->options & ~YModulatorShape::kListCurvePoints);
         shape->RegisterParameters(table);

@@ -202,27 +202,30 @@ TEST(YModulatorShapeTests, TheModulatorListsItsShapeUnderItsShapeGroup) {
 // listed; a part left out is neither bound nor listed.
 TEST(YModulatorShapeTests, ThePluginsShapeOptionsDecideWhatItsModulatorsOffer) {
     using namespace YModulatorShapeTestsDetail;
-    using Options = YPluginContext::ModulatorShapeOptions;
     struct Case {
         const char* what;
-        Options options;
+        YModulatorShapeFeatures features;
+        bool listPoints;
         std::vector<const char*> listed, missing;
     };
     const Case cases[] = {
         {"nothing offered",
-         Options{false, false, false, false, false, false},
+         YModulatorShapeFeatures{false, false, false, false, false},
+         false,
          {" - Shape", " - Custom sample", " - Transformations - Invert", " - Shape post-processing - Offset"},
          {" - Step sequencer - Value 1", " - Step sequencer - Shape 32", " - Custom shape - Point 1 X",
           " - Shape transformation - Point 1 Y", " - Shape harmonics - Level 1"}},
         {"points not listed",
-         Options{true, true, true, true, true, false},
+         YModulatorShapeFeatures{},
+         false,
          {" - Step sequencer - Value 32", " - Shape harmonics - Phase 7"},
          {" - Custom shape - Point 1 X", " - Shape amplitude transformation - Point 32 smoothness"}},
     };
     for (const Case& c : cases) {
         YTestHostAdapter host;
         Plugin& plugin = *new Plugin;
-        plugin.Context().modulatorShape = c.options;
+        plugin.Context().modulatorShapeFeatures = c.features;
+        plugin.Context().listModulatorCurvePoints = c.listPoints;
         ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256)) << c.what;
         YModulatorShape& shape = *plugin.GetModulator(0)->oscillator.shape;
         plugin.ClearParameters();
@@ -234,7 +237,7 @@ TEST(YModulatorShapeTests, ThePluginsShapeOptionsDecideWhatItsModulatorsOffer) {
             EXPECT_LT(Row(plugin.GetHostTable(), group + name), 0) << c.what << name;
         ASSERT_NE(shape.GetBlock(), nullptr) << c.what;
         // Unlisted points stay link targets; points left out are none.
-        EXPECT_EQ(shape.GetBlock()->customShapePoints.GetParameterCount(), c.options.customShape ? 128 : 0)
+        EXPECT_EQ(shape.GetBlock()->customShapePoints.GetParameterCount(), c.features.customShape ? 128 : 0)
             << c.what;
     }
 }
