@@ -120,7 +120,8 @@ void YSpectrumAnalyzerCore::ConfigureInput(YAnalyzerInput& input, const YAnalyze
     for (int32_t b = 0; b < bandsUsed; b++) {
         const double rate = analysisRate / double(1 << b);
         const double framesPerSecond = rate / ((1.0 - overlap) * n);
-        int32_t frames = int32_t(std::min(input.averageLength * framesPerSecond, 1e6));
+        const double longest = double(std::max<int64_t>(kLongestAverageValues / (n / 2), 1));
+        int32_t frames = int32_t(std::min(input.averageLength * framesPerSecond, longest));
         if (frames < 2) frames = 1;
         input.SetupBand(b, frames, n, framesPerSecond);
     }

@@ -23,6 +23,11 @@ public:
     static constexpr int32_t kBandCount = YAnalyzerInput::kBandCount;
     // Samples per pass of the pre-decimation scratch.
     static constexpr int32_t kChunk = 1024;
+    // The most spectrum values a moving average keeps per band (4 MB): a
+    // 60-second average at the largest size and overlap would keep 92 MB per
+    // source and band, so a stored state could make an analyzer take
+    // gigabytes. Longer averages of large spectra average fewer frames.
+    static constexpr int64_t kLongestAverageValues = int64_t(1) << 20;
 
     YSpectrumAnalyzerCore();
     YSpectrumAnalyzerCore(const YSpectrumAnalyzerCore&) = delete;

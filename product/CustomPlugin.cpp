@@ -12,6 +12,8 @@
 #include "io/module/YWarningBox.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YVariant.h"
+#include "io/xml/YXMLBinaryValue.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "modules/companions/YCompanionModules.h"
 #include "modules/dynamics/YZestraComp.h"
@@ -31,7 +33,7 @@ YString Text(const char* text) {
 void LoadEmbedded(YXMLItem& tree, const uint8_t* bytes, size_t size) {
     YMemoryStream stream;
     stream.AttachExternal(const_cast<uint8_t*>(bytes), int64_t(size));
-    tree.LoadStrict(stream);
+    YXMLDocument::LoadStrict(tree, stream);
 }
 
 // The text split at commas, each part trimmed of characters up to blank;
@@ -79,13 +81,13 @@ CustomPlugin::CustomPlugin(const YPluginCreationInfo& info)
 void CustomPlugin::ApplyAutomationGroups() {
     YPluginContext& context = Context();
     const YAutomationGroupOptions& groups = context.automationGroups;
-    YModulatorShapeFeatures& shape = context.modulatorShapeFeatures;
+    YModulatorShapeFeatures& shape = options.modulatorShapeFeatures;
     shape.stepSequencer = groups.oscAutomateStepSequencer != 0;
     shape.customShape = groups.oscAutomateCustomShape != 0;
     shape.shapeTransformations = groups.oscAutomateTransform != 0;
     shape.shapeHarmonics = groups.oscAutomateShapeHarmonics != 0;
     shape.harmonics = groups.oscAutomateHarmonics != 0;
-    context.listModulatorCurvePoints = (groups.modulatorAutomateShape & 1) != 0;
+    options.modulatorCurvePoints = (groups.modulatorAutomateShape & 1) != 0;
     context.sideChainCurveTargets = groups.zestraCompAutomateFollowerEq != 0;
     context.transformationCurveTargets = groups.zestraCompAutomateFollowerTransform != 0;
 }
@@ -347,7 +349,7 @@ void CustomPlugin::StoreSnapshot(YXMLStore& store, const char* name, int32_t slo
     std::vector<double>& values = description->snapshots[slot];
     if (store.IsWriting()) {
         YXMLItem& sub = store.item->GetOrAddSubItem(Text(name));
-        sub.SetBinaryValue(values.data(), int64_t(values.size() * sizeof(double)), true);
+        YXMLBinaryValue::Set(sub, values.data(), int64_t(values.size() * sizeof(double)), true);
         return;
     }
     values.swap(*read);
@@ -359,7 +361,7 @@ std::vector<double> CustomPlugin::ReadSnapshot(const YXMLItem& item, const char*
     std::vector<double> values(description->snapshots[0].size());
     YMemoryStream inflated;
     if (const YXMLItem* sub = item.FindSubItem(Text(name)))
-        sub->ReadInflatedValue(inflated, kMaximumSnapshotBytes);
+        YXMLBinaryValue::ReadInflated(*sub, inflated, kMaximumSnapshotBytes);
     // Fewer values than the slot holds (or none) leave the rest at the defaults.
     const size_t read = std::min(values.size(), size_t(inflated.GetSize()) / sizeof(double));
     if (read > 0) std::memcpy(values.data(), inflated.GetData(), read * sizeof(double));

@@ -60,6 +60,31 @@ TEST(YSpectrumAnalyzerCoreTests, DecimationAndWindowFollowTheRate) {
     }
 }
 
+// The moving average keeps the frames of its length, up to 4 MB of spectra
+// per band: a long average at a large size averages fewer frames instead of
+// taking a hundred megabytes.
+TEST(YSpectrumAnalyzerCoreTests, AMovingAverageKeepsAtMostFourMegabytesOfFrames) {
+    struct Case {
+        int32_t fftSize;
+        double averageLength, overlap;
+        int32_t frames;
+    };
+    for (const Case& c : {Case{4096, 0.3, 0.75, 14}, Case{4096, 60, 0.75, 512}, Case{65536, 60, 0.9375, 32},
+                          Case{65536, 1, 0, 1}, Case{8, 60, 0.9375, 262144}}) {
+        YSpectrumAnalyzerCore core;
+        core.SetupAnalysis(48000, c.fftSize, 20000, 0);
+        YAnalyzerInput input;
+        YAnalyzerInputSettings s = Settings(c.overlap, false, true);
+        s.averageLength = c.averageLength;
+        core.ConfigureInput(input, s);
+        auto* average = static_cast<YMovingAverageAccumulator*>(input.GetAccumulator(0, 0));
+        ASSERT_NE(average, nullptr);
+        EXPECT_EQ(average->GetHistoryCount(), c.frames) << c.fftSize << " " << c.averageLength;
+        EXPECT_LE(int64_t(average->GetHistoryCount()) * (c.fftSize / 2),
+                  std::max<int64_t>(YSpectrumAnalyzerCore::kLongestAverageValues, c.fftSize / 2));
+    }
+}
+
 TEST(YSpectrumAnalyzerCoreTests, ConfigureSetsFramesAndOverlap) {
     YSpectrumAnalyzerCore core;
     core.SetupAnalysis(44100, 4096, 20000, 0);

@@ -12,6 +12,7 @@
 #include "plugin/core/YGlobalSettings.h"
 #include "plugin/core/YMeterSignals.h"
 #include "plugin/core/YModulatedEntryHooks.h"
+#include "plugin/core/YModulatorShapeFeatures.h"
 #include "plugin/core/YParameterMenu.h"
 #include "plugin/core/YPluginBlockRoad.h"
 #include "plugin/core/YPluginChildren.h"
@@ -67,6 +68,12 @@ public:
         uint8_t optionFlagsF = YPluginOptions::F::kDefault;
         uint8_t optionFlagsG = YPluginOptions::G::kDefault;
         uint8_t optionFlagsH = YPluginOptions::H::kDefault;
+        // Whether the modulators list the control points of their shapes'
+        // curves (custom shape, shape transformation and amplitude
+        // transformation) in the table, where links and hosts find them.
+        bool modulatorCurvePoints = true;
+        // Which parts of the modulators' shapes become parameters.
+        YModulatorShapeFeatures modulatorShapeFeatures;
         // Atomic: the block entry reads it before it holds the processing
         // lock, while a state load or set-up may set bits on the UI thread.
         std::atomic<uint8_t> optionFlagsI{YPluginOptions::I::kDefault};

@@ -6,7 +6,6 @@
 
 #include "io/module/YGlobalRegistry.h"
 #include "plugin/core/YPluginConfiguration.h"
-#include "plugin/core/YPluginContext.h"
 #include "plugin/modulators/YHostSync.h"
 #include "plugin/modulators/YModulatorPlugin.h"
 #include "plugin/modulators/YModulatorShape.h"
@@ -404,7 +403,7 @@ void YLFO::CreateShapeAndEnvelopeParameters() {
     auto* made = new YModulatorShape;
     oscillator.shape.Reset(made);
     made->version = std::max(5, versionBase);
-    if (plugin) made->features = plugin->Context().modulatorShapeFeatures;
+    if (plugin) made->features = plugin->GetOptions().modulatorShapeFeatures;
     made->Setup(oscillator.generator, YString(), YPluginConfiguration::IsACMEnabled());
     envelope.envelopeParameters.SetFlags(YEnvelopeParameterSet::kFullEnvelope);
     DefineEnvelopeParameters();

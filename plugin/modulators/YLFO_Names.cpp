@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "plugin/core/YHostParameterTable.h"
-#include "plugin/core/YPluginContext.h"
 #include "plugin/modulators/YHostSync.h"
 #include "plugin/modulators/YLFO.h"
 #include "plugin/modulators/YModulatorShape.h"
@@ -50,9 +49,10 @@ void YLFO::RegisterParameters(YHostParameterTable& table) {
     table.RegisterParameter(&midiResetParameter, base, 120000, kNotAutomatable, true);
     if (YModulatorShape* shape = oscillator.shape.Get()) {
         shape->SetName(JoinWithDash(base, YString("Shape")));
-        const bool listPoints = !plugin || plugin->Context().listModulatorCurvePoints;
-        shape->options = uint8_t(listPoints ? shape->options | YModulatorShape::kListCurvePoints
-                                            : shape->options & ~YModulatorShape::kListCurvePoints);
+        // The plug-in says whether the curve points are listed.
+        const bool points = !plugin || plugin->GetOptions().modulatorCurvePoints;
+        shape->options = uint8_t((shape->options & ~YModulatorShape::kListCurvePoints) |
+                                 (points ? YModulatorShape::kListCurvePoints : 0));
         shape->RegisterParameters(table);
     }
     if (ability >= 1) {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "plugin/core/YHostParameterTable.h"
-#include "plugin/core/YPluginContext.h"
 #include "plugin/generator/YWaveformTables.h"
 #include "plugin/modulators/YModulatorPlugin.h"
 #include "plugin/modulators/YModulatorShape.h"
@@ -40,6 +39,10 @@ struct Plugin : YModulatorPlugin {
         options.defaultChannelCount = 2;
         options.modulatorCount = 2;
         SetModulatorAudioAbility(2);
+    }
+    void Offer(const YModulatorShapeFeatures& features, bool points) {
+        options.modulatorShapeFeatures = features;
+        options.modulatorCurvePoints = points;
     }
 };
 
@@ -197,8 +200,8 @@ TEST(YModulatorShapeTests, TheModulatorListsItsShapeUnderItsShapeGroup) {
     EXPECT_TRUE(second.oscillator.generator.customShape.options & YEnvelope::kAutomatedPoints);
 }
 
-// The plug-in's shape options (a product's description) decide which parts
-// of its modulators' shapes become parameters and whether curve points are
+// The plug-in's options (a product's description) decide which parts of
+// its modulators' shapes become parameters and whether curve points are
 // listed; a part left out is neither bound nor listed.
 TEST(YModulatorShapeTests, ThePluginsShapeOptionsDecideWhatItsModulatorsOffer) {
     using namespace YModulatorShapeTestsDetail;
@@ -224,8 +227,7 @@ TEST(YModulatorShapeTests, ThePluginsShapeOptionsDecideWhatItsModulatorsOffer) {
     for (const Case& c : cases) {
         YTestHostAdapter host;
         Plugin& plugin = *new Plugin;
-        plugin.Context().modulatorShapeFeatures = c.features;
-        plugin.Context().listModulatorCurvePoints = c.listPoints;
+        plugin.Offer(c.features, c.listPoints);
         ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256)) << c.what;
         YModulatorShape& shape = *plugin.GetModulator(0)->oscillator.shape;
         plugin.ClearParameters();
