@@ -234,8 +234,9 @@ private:
     // is set up again and then the plug-in itself. Locks held.
     void RebuildPlan(bool setupModules);
     // One rebuild of the plan; RebuildPlan runs it, again when asked to
-    // during the run. Locks held.
+    // during the run. Locks held. Its steps and working state are PlanBuild's.
     void BuildPlan(bool setupModules);
+    struct PlanBuild;
     // The alignment of a level after its last processor: the lines of the
     // plan for a block, the voice's own (or none) for a voice. Audio thread.
     void RunAlignment(LevelAlignment& alignment, const BlockContext& context) noexcept;

@@ -58,272 +58,333 @@ void YAudioPluginModular::RebuildPlan(bool setupModules) {
     planBusy.store(0);
 }
 
-void YAudioPluginModular::BuildPlan(bool setupModules) {
-    using namespace YAudioPluginModularPlanDetail;
-    // Not set up yet: there are no buffers to plan with.
-    if (busBuffers.empty()) return;
-    const YProcessingConfiguration& c = configuration;
-    const int32_t buses = std::min(busCount, int32_t(grid.size()));
-    const int32_t levels = levelCount;
-    const int32_t stride = std::max(c.channelStride, int32_t(1));
-    const int32_t inputStreams = c.inputBusCount;
-    const int32_t outputStreams = c.outputBusCount;
+// One rebuild of the plan: the grid's active cells, what each level must
+// provide and what it writes, the buses as the walk over the levels finds
+// them, and the steps that turn them into processing states, alignments,
+// output copies and pass-through flags.
+struct YAudioPluginModular::PlanBuild {
+    using BusWork = YAudioPluginModularPlanDetail::BusWork;
 
-    states.clear();
-    outputCopies.clear();
-    passThroughFlags.assign(size_t(busCount), 0);
-    outputDirect.assign(size_t(std::max(outputStreams, int32_t(0))), 0);
-    totalLatency = 0;
-    latencyPresent = false;
-    for (auto& entry : fx) static_cast<Processor&>(*entry).planPlaced = false;
+    PlanBuild(YAudioPluginModular& plugin, bool setupModules);
 
+    uint8_t& Cell(int32_t bus, int32_t level) { return active[size_t(bus) * size_t(levels) + size_t(level)]; }
+    float* BusBuffer(int32_t bus, int32_t channel, int32_t phase);
+    // The plan emptied, latency and placement marks cleared.
+    void Clear();
+    // True when some processor is active.
+    bool MarkActiveCells();
+    // The plan of a grid without active processors: every bus passes.
+    void PassEverything();
+    // Backwards: what each level must provide for the levels after it.
+    void FindNeeded();
+    // Without inputs, an effect whose input is never produced is off, and
+    // so is what depends only on it.
+    void SwitchOffUnfed();
+    // The buses as the plug-in inputs feed them.
+    void FeedInputs();
+    // The processors of level d that the levels after it need, then the
+    // buses they wrote and the level's alignment.
+    void PlaceLevel(int32_t d);
+    void PlaceProcessor(Processor& p, int32_t col, const std::vector<BusWork>& start, int32_t& largest);
+    void MapInputs(Processor& p, ProcessingState& state, int32_t col, const std::vector<BusWork>& start);
+    void MapOutputs(Processor& p, ProcessingState& state, int32_t col, int32_t latency,
+                    const std::vector<BusWork>& start);
+    // Delay lines that bring every bus of level d to its largest latency.
+    void AlignLevel(int32_t d, int32_t largest);
+    // The buses that reach the plug-in's outputs: a producer writing an
+    // output directly, a copy, or the pass-through.
+    void RouteOutputs();
+    // Every voice table gets lines of its own for each alignment.
+    void SizeVoiceLines();
+
+    YAudioPluginModular& m;
+    const bool setupModules;
+    const int32_t buses;
+    const int32_t levels;
+    const int32_t stride;
+    const int32_t inputStreams;
+    const int32_t outputStreams;
+    const int32_t channels;
     // The active marks, by cell.
-    std::vector<uint8_t> active(size_t(buses) * size_t(levels), 0);
-    const auto cell = [&](int32_t bus, int32_t level) -> uint8_t& {
-        return active[size_t(bus) * size_t(levels) + size_t(level)];
-    };
+    std::vector<uint8_t> active;
+    // By level, and one past the last: the buses a level must provide, the
+    // ones its processors take away and the ones they write.
+    std::vector<uint64_t> needed, stolen, written;
+    std::vector<BusWork> work;
+};
+
+YAudioPluginModular::PlanBuild::PlanBuild(YAudioPluginModular& plugin, bool setupModules)
+    : m(plugin), setupModules(setupModules), buses(std::min(plugin.busCount, int32_t(plugin.grid.size()))),
+      levels(plugin.levelCount), stride(std::max(plugin.configuration.channelStride, int32_t(1))),
+      inputStreams(plugin.configuration.inputBusCount), outputStreams(plugin.configuration.outputBusCount),
+      channels(std::min(std::max(plugin.configuration.processingChannelCount, int32_t(1)), stride)),
+      needed(size_t(levels) + 1, 0), stolen(size_t(levels) + 1, 0), written(size_t(levels) + 1, 0) {}
+
+float* YAudioPluginModular::PlanBuild::BusBuffer(int32_t bus, int32_t channel, int32_t phase) {
+    std::vector<float>& buffer = m.busBuffers[size_t(bus) * size_t(stride) + size_t(channel)].phase[phase];
+    return buffer.empty() ? nullptr : buffer.data();
+}
+
+void YAudioPluginModular::PlanBuild::Clear() {
+    m.states.clear();
+    m.outputCopies.clear();
+    m.passThroughFlags.assign(size_t(m.busCount), 0);
+    m.outputDirect.assign(size_t(std::max(outputStreams, int32_t(0))), 0);
+    m.totalLatency = 0;
+    m.latencyPresent = false;
+    for (auto& entry : m.fx) static_cast<Processor&>(*entry).planPlaced = false;
+}
+
+bool YAudioPluginModular::PlanBuild::MarkActiveCells() {
+    active.assign(size_t(buses) * size_t(levels), 0);
     bool anyActive = false;
     for (int32_t b = 0; b < buses; ++b)
         for (int32_t l = 0; l < levels; ++l)
-            if (Processor* p = grid[size_t(b)][size_t(l)]; p && p->IsActive())
-                cell(b, l) = 1, anyActive = true;
+            if (Processor* p = m.grid[size_t(b)][size_t(l)]; p && p->IsActive())
+                Cell(b, l) = 1, anyActive = true;
+    return anyActive;
+}
 
-    if (!anyActive) {
-        std::fill(passThroughFlags.begin(), passThroughFlags.end(), uint8_t(1));
-        if (outputStreams > 0 && inputStreams > 0 && !passThrough) outputDirect[0] = 1;
-        planCounter.fetch_add(1);
-        if (setupModules) Setup();
-        return;
-    }
+void YAudioPluginModular::PlanBuild::PassEverything() {
+    std::fill(m.passThroughFlags.begin(), m.passThroughFlags.end(), uint8_t(1));
+    if (outputStreams > 0 && inputStreams > 0 && !m.passThrough) m.outputDirect[0] = 1;
+}
 
-    uint64_t outputMask = 0;
+void YAudioPluginModular::PlanBuild::FindNeeded() {
+    using YAudioPluginModularPlanDetail::Bit;
+    needed[size_t(levels)] = 0;
     for (int32_t b = 0; b < buses; ++b)
-        if (IsOutputBus(b)) outputMask |= Bit(b);
-    std::vector<uint64_t> needed(size_t(levels) + 1, 0), stolen(size_t(levels) + 1, 0),
-        written(size_t(levels) + 1, 0);
-    // Backwards: what each level must provide for the levels after it.
-    const auto neededPass = [&] {
-        needed[size_t(levels)] = outputMask;
-        for (int32_t n = levels - 1; n >= 0; --n) {
-            const uint64_t later = needed[size_t(n) + 1];
-            needed[size_t(n)] = stolen[size_t(n)] = written[size_t(n)] = 0;
-            for (int32_t b = 0; b < buses; ++b) {
-                Processor* p = grid[size_t(b)][size_t(n)];
-                if (!p || !cell(b, n)) {
-                    if (later & Bit(b)) needed[size_t(n)] |= Bit(b);
-                    continue;
-                }
-                p->UpdateRouting(b);
-                if (!(p->maskOut & later)) continue;
-                needed[size_t(n)] |= p->maskIn;
-                stolen[size_t(n)] |= p->maskInSteal;
-                written[size_t(n)] |= p->maskOut;
+        if (m.IsOutputBus(b)) needed[size_t(levels)] |= Bit(b);
+    for (int32_t n = levels - 1; n >= 0; --n) {
+        const uint64_t later = needed[size_t(n) + 1];
+        needed[size_t(n)] = stolen[size_t(n)] = written[size_t(n)] = 0;
+        for (int32_t b = 0; b < buses; ++b) {
+            Processor* p = m.grid[size_t(b)][size_t(n)];
+            if (!p || !Cell(b, n)) {
+                if (later & Bit(b)) needed[size_t(n)] |= Bit(b);
+                continue;
             }
+            p->UpdateRouting(b);
+            if (!(p->maskOut & later)) continue;
+            needed[size_t(n)] |= p->maskIn;
+            stolen[size_t(n)] |= p->maskInSteal;
+            written[size_t(n)] |= p->maskOut;
         }
-    };
-    neededPass();
-
-    if (inputStreams <= 0) {
-        // Without inputs, an effect whose input is never produced is off, and
-        // so is what depends only on it.
-        uint64_t produced = 0;
-        for (int32_t n = 0; n < levels; ++n) {
-            for (int32_t b = 0; b < buses; ++b) {
-                Processor* p = grid[size_t(b)][size_t(n)];
-                if (!p || !cell(b, n)) continue;
-                if ((p->maskIn & ~produced) || (p->maskIn == 0 && p->catalogueInputCount != 0)) {
-                    cell(b, n) = 0;
-                    produced &= ~p->maskOut;
-                } else {
-                    produced |= p->maskOut;
-                }
-            }
-            needed[size_t(n) + 1] &= produced;
-        }
-        neededPass();
     }
+}
 
-    // The buses as the plug-in inputs feed them.
-    std::vector<BusWork> work(static_cast<size_t>(buses));
+void YAudioPluginModular::PlanBuild::SwitchOffUnfed() {
+    uint64_t produced = 0;
+    for (int32_t n = 0; n < levels; ++n) {
+        for (int32_t b = 0; b < buses; ++b) {
+            Processor* p = m.grid[size_t(b)][size_t(n)];
+            if (!p || !Cell(b, n)) continue;
+            if ((p->maskIn & ~produced) || (p->maskIn == 0 && p->catalogueInputCount != 0)) {
+                Cell(b, n) = 0;
+                produced &= ~p->maskOut;
+            } else {
+                produced |= p->maskOut;
+            }
+        }
+        needed[size_t(n) + 1] &= produced;
+    }
+}
+
+void YAudioPluginModular::PlanBuild::FeedInputs() {
+    work.assign(size_t(buses), BusWork());
     int32_t fedBus = 0;
     for (int32_t b = 0; b < buses; ++b) {
         const bool fed = b == 0 || (inputStreams >= 2 && b == (inputStreams == 2 ? 3 : 1));
         if (fed) fedBus = b;
         work[size_t(b)].sourceBus = fedBus;
     }
-    const auto busBuffer = [&](int32_t bus, int32_t channel, int32_t phase) -> float* {
-        std::vector<float>& buffer = busBuffers[size_t(bus) * size_t(stride) + size_t(channel)].phase[phase];
-        return buffer.empty() ? nullptr : buffer.data();
-    };
-    const int32_t channels = std::min(std::max(c.processingChannelCount, int32_t(1)), stride);
+}
 
-    for (int32_t d = 0; d < levels; ++d) {
-        const uint64_t available = needed[size_t(d)];
-        const uint64_t later = needed[size_t(d) + 1];
-        int32_t largest = 0;
-        written[size_t(d)] = 0;
-        for (BusWork& w : work) w.latency = 0;
-        // Sources as the level found them; writes take effect for the next level.
-        const std::vector<BusWork> start = work;
-        for (int32_t col = 0; col < buses; ++col) {
-            Processor* p = grid[size_t(col)][size_t(d)];
-            if (!p || !cell(col, d) || !(p->maskOut & later)) continue;
-            if (!(p->maskIn & available) && p->catalogueInputCount != 0) continue;
-            written[size_t(d)] |= p->maskOut;
+void YAudioPluginModular::PlanBuild::PlaceLevel(int32_t d) {
+    using YAudioPluginModularPlanDetail::Bit;
+    const uint64_t available = needed[size_t(d)];
+    const uint64_t later = needed[size_t(d) + 1];
+    int32_t largest = 0;
+    written[size_t(d)] = 0;
+    for (BusWork& w : work) w.latency = 0;
+    // Sources as the level found them; writes take effect for the next level.
+    const std::vector<BusWork> start = work;
+    for (int32_t col = 0; col < buses; ++col) {
+        Processor* p = m.grid[size_t(col)][size_t(d)];
+        if (!p || !Cell(col, d) || !(p->maskOut & later)) continue;
+        if (!(p->maskIn & available) && p->catalogueInputCount != 0) continue;
+        written[size_t(d)] |= p->maskOut;
+        PlaceProcessor(*p, col, start, largest);
+    }
+    for (int32_t b = 0; b < buses; ++b) {
+        if (!(written[size_t(d)] & Bit(b))) continue;
+        BusWork& w = work[size_t(b)];
+        w.sourceBus = b;
+        w.sourceLevel = d;
+        w.phase = 1 - w.phase;
+    }
+    if (largest > 0 && !m.states.empty()) AlignLevel(d, largest);
+    needed[size_t(d) + 1] = ((available & ~stolen[size_t(d)]) | written[size_t(d)]) & needed[size_t(d) + 1];
+}
 
-            auto state = std::make_unique<ProcessingState>();
-            state->processor = p;
-            p->planIndex = int32_t(states.size());
-            p->planPlaced = true;
-            if (setupModules) p->Setup();
-            const int32_t latency = latencyCompensation ? std::max(p->plugin->GetLatency(), int32_t(0)) : 0;
-            p->processingLatency = latency;
-            largest = std::max(largest, latency);
+void YAudioPluginModular::PlanBuild::PlaceProcessor(Processor& p, int32_t col,
+                                                    const std::vector<BusWork>& start, int32_t& largest) {
+    auto state = std::make_unique<ProcessingState>();
+    state->processor = &p;
+    p.planIndex = int32_t(m.states.size());
+    p.planPlaced = true;
+    if (setupModules) p.Setup();
+    const int32_t latency = m.latencyCompensation ? std::max(p.plugin->GetLatency(), int32_t(0)) : 0;
+    p.processingLatency = latency;
+    largest = std::max(largest, latency);
+    MapInputs(p, *state, col, start);
+    MapOutputs(p, *state, col, latency, start);
+    p.ApplyMIDISelection();
+    m.states.push_back(std::move(state));
+}
 
-            const int32_t inputs = std::clamp(p->inputCount, int32_t(0), buses);
-            state->inputs.assign(size_t(inputs) * size_t(stride), nullptr);
-            state->inputMap.assign(size_t(inputs) * size_t(stride), -1);
-            state->inputFirstChannel.assign(size_t(inputs), -1);
-            state->inputPhase.assign(size_t(inputs), 0);
-            int32_t firstBus = col;
-            for (int32_t i = 0; i < inputs; ++i) {
-                const int32_t entry = p->inputIndex[size_t(i)];
-                int32_t bus = entry >= 0 && entry < buses ? entry : col;
-                // Only -1 on the second input of a two-input module follows the first.
-                if (i == 1 && entry == -1 && p->catalogueInputCount == 2) bus = firstBus;
-                if (i == 0) firstBus = bus;
-                const BusWork& from = start[size_t(bus)];
-                const size_t base = size_t(i) * size_t(stride);
-                if (from.sourceLevel < 0) {
-                    const int32_t k = InputOfSource(from.sourceBus, inputStreams);
-                    for (int32_t ch = 0; ch < stride; ++ch) {
-                        if (k >= 0)
-                            state->inputMap[base + size_t(ch)] = k * stride + ch;
-                        else
-                            state->inputs[base + size_t(ch)] = silence.data();
-                    }
-                } else {
-                    for (int32_t ch = 0; ch < stride; ++ch)
-                        state->inputs[base + size_t(ch)] = busBuffer(bus, ch, from.phase);
-                    work[size_t(bus)].readSinceWritten = true;
-                    state->inputFirstChannel[size_t(i)] = bus * stride;
-                    state->inputPhase[size_t(i)] = from.phase;
-                }
+void YAudioPluginModular::PlanBuild::MapInputs(Processor& p, ProcessingState& state, int32_t col,
+                                               const std::vector<BusWork>& start) {
+    using YAudioPluginModularPlanDetail::InputOfSource;
+    const int32_t inputs = std::clamp(p.inputCount, int32_t(0), buses);
+    state.inputs.assign(size_t(inputs) * size_t(stride), nullptr);
+    state.inputMap.assign(size_t(inputs) * size_t(stride), -1);
+    state.inputFirstChannel.assign(size_t(inputs), -1);
+    state.inputPhase.assign(size_t(inputs), 0);
+    int32_t firstBus = col;
+    for (int32_t i = 0; i < inputs; ++i) {
+        const int32_t entry = p.inputIndex[size_t(i)];
+        int32_t bus = entry >= 0 && entry < buses ? entry : col;
+        // Only -1 on the second input of a two-input module follows the first.
+        if (i == 1 && entry == -1 && p.catalogueInputCount == 2) bus = firstBus;
+        if (i == 0) firstBus = bus;
+        const BusWork& from = start[size_t(bus)];
+        const size_t base = size_t(i) * size_t(stride);
+        if (from.sourceLevel < 0) {
+            const int32_t k = InputOfSource(from.sourceBus, inputStreams);
+            for (int32_t ch = 0; ch < stride; ++ch) {
+                if (k >= 0)
+                    state.inputMap[base + size_t(ch)] = k * stride + ch;
+                else
+                    state.inputs[base + size_t(ch)] = m.silence.data();
             }
-            p->planInputCount = inputs;
-
-            const int32_t outputs = std::clamp(p->outputCount, int32_t(0), buses);
-            state->outputs.assign(size_t(outputs) * size_t(stride), nullptr);
-            state->outputMap.assign(size_t(outputs) * size_t(stride), -1);
-            state->outputFirstChannel.assign(size_t(outputs), 0);
-            state->outputPhase.assign(size_t(outputs), 0);
-            for (int32_t j = 0; j < outputs; ++j) {
-                const int32_t entry = p->outputIndex[size_t(j)];
-                const int32_t bus = entry >= 0 && entry < buses ? entry : col;
-                const int32_t phase = 1 - start[size_t(bus)].phase;
-                for (int32_t ch = 0; ch < stride; ++ch)
-                    state->outputs[size_t(j) * size_t(stride) + size_t(ch)] = busBuffer(bus, ch, phase);
-                state->outputFirstChannel[size_t(j)] = bus * stride;
-                state->outputPhase[size_t(j)] = phase;
-                BusWork& w = work[size_t(bus)];
-                w.latency = latency;
-                w.producer = int32_t(states.size());
-                w.producerOutput = j;
-                w.readSinceWritten = false;
-                w.written = true;
-            }
-            p->planOutputCount = outputs;
-            p->ApplyMIDISelection();
-            states.push_back(std::move(state));
+        } else {
+            for (int32_t ch = 0; ch < stride; ++ch)
+                state.inputs[base + size_t(ch)] = BusBuffer(bus, ch, from.phase);
+            work[size_t(bus)].readSinceWritten = true;
+            state.inputFirstChannel[size_t(i)] = bus * stride;
+            state.inputPhase[size_t(i)] = from.phase;
         }
-        for (int32_t b = 0; b < buses; ++b) {
-            if (!(written[size_t(d)] & Bit(b))) continue;
-            BusWork& w = work[size_t(b)];
+    }
+    p.planInputCount = inputs;
+}
+
+void YAudioPluginModular::PlanBuild::MapOutputs(Processor& p, ProcessingState& state, int32_t col,
+                                                int32_t latency, const std::vector<BusWork>& start) {
+    const int32_t outputs = std::clamp(p.outputCount, int32_t(0), buses);
+    state.outputs.assign(size_t(outputs) * size_t(stride), nullptr);
+    state.outputMap.assign(size_t(outputs) * size_t(stride), -1);
+    state.outputFirstChannel.assign(size_t(outputs), 0);
+    state.outputPhase.assign(size_t(outputs), 0);
+    for (int32_t j = 0; j < outputs; ++j) {
+        const int32_t entry = p.outputIndex[size_t(j)];
+        const int32_t bus = entry >= 0 && entry < buses ? entry : col;
+        const int32_t phase = 1 - start[size_t(bus)].phase;
+        for (int32_t ch = 0; ch < stride; ++ch)
+            state.outputs[size_t(j) * size_t(stride) + size_t(ch)] = BusBuffer(bus, ch, phase);
+        state.outputFirstChannel[size_t(j)] = bus * stride;
+        state.outputPhase[size_t(j)] = phase;
+        BusWork& w = work[size_t(bus)];
+        w.latency = latency;
+        w.producer = int32_t(m.states.size());
+        w.producerOutput = j;
+        w.readSinceWritten = false;
+        w.written = true;
+    }
+    p.planOutputCount = outputs;
+}
+
+void YAudioPluginModular::PlanBuild::AlignLevel(int32_t d, int32_t largest) {
+    using YAudioPluginModularPlanDetail::InputOfSource;
+    auto alignment = std::make_unique<LevelAlignment>();
+    alignment->channelCount = channels;
+    alignment->buses.resize(size_t(buses));
+    alignment->channels.assign(size_t(buses) * size_t(channels), nullptr);
+    alignment->lines.resize(size_t(buses) * size_t(channels));
+    for (int32_t b = 0; b < buses; ++b) {
+        BusWork& w = work[size_t(b)];
+        LevelAlignment::Bus& a = alignment->buses[size_t(b)];
+        a.delay = largest - w.latency;
+        a.firstChannel = b * stride;
+        a.phase = w.phase;
+        a.input = -1;
+        if (w.sourceLevel < 0) {
+            // Chosen from the bus itself; the bus now holds that input.
+            a.input = InputOfSource(b, inputStreams);
             w.sourceBus = b;
             w.sourceLevel = d;
-            w.phase = 1 - w.phase;
         }
-
-        if (largest > 0 && !states.empty()) {
-            auto alignment = std::make_unique<LevelAlignment>();
-            alignment->channelCount = channels;
-            alignment->buses.resize(size_t(buses));
-            alignment->channels.assign(size_t(buses) * size_t(channels), nullptr);
-            alignment->lines.resize(size_t(buses) * size_t(channels));
-            for (int32_t b = 0; b < buses; ++b) {
-                BusWork& w = work[size_t(b)];
-                LevelAlignment::Bus& a = alignment->buses[size_t(b)];
-                a.delay = largest - w.latency;
-                a.firstChannel = b * stride;
-                a.phase = w.phase;
-                a.input = -1;
-                if (w.sourceLevel < 0) {
-                    // Chosen from the bus itself; the bus now holds that input.
-                    a.input = InputOfSource(b, inputStreams);
-                    w.sourceBus = b;
-                    w.sourceLevel = d;
-                }
-                if (a.delay > 0) w.delayed = true;
-                for (int32_t ch = 0; ch < channels; ++ch) {
-                    const size_t index = size_t(b) * size_t(channels) + size_t(ch);
-                    alignment->channels[index] = busBuffer(b, ch, w.phase);
-                    if (a.delay <= 0) continue;
-                    alignment->lines[index].SetLength(a.delay);
-                    alignment->lines[index].Clear();
-                }
-            }
-            states.back()->alignment = std::move(alignment);
-            totalLatency += largest;
+        if (a.delay > 0) w.delayed = true;
+        for (int32_t ch = 0; ch < channels; ++ch) {
+            const size_t index = size_t(b) * size_t(channels) + size_t(ch);
+            alignment->channels[index] = BusBuffer(b, ch, w.phase);
+            if (a.delay <= 0) continue;
+            alignment->lines[index].SetLength(a.delay);
+            alignment->lines[index].Clear();
         }
-        needed[size_t(d) + 1] =
-            ((available & ~stolen[size_t(d)]) | written[size_t(d)]) & needed[size_t(d) + 1];
     }
+    m.states.back()->alignment = std::move(alignment);
+    m.totalLatency += largest;
+}
 
-    // The buses that reach the plug-in's outputs.
+void YAudioPluginModular::PlanBuild::RouteOutputs() {
+    using YAudioPluginModularPlanDetail::Bit;
     const uint64_t delivered = needed[size_t(levels)];
     bool directAssigned = false;
     for (int32_t j = 0; j < buses; ++j) {
         if (!(delivered & Bit(j))) continue;
         const BusWork& w = work[size_t(j)];
-        if (!passThrough) {
+        if (!m.passThrough) {
             if (!w.written && !(j == 0 && outputStreams == 1)) continue;
         } else if (!w.written && !w.delayed) {
-            passThroughFlags[size_t(j)] = 1;
+            m.passThroughFlags[size_t(j)] = 1;
             continue;
         }
         if (outputStreams <= 0) continue;
         // A bus without an output of its own (several outputs) goes through a
         // copy, so that no producer writes past the host's outputs.
         const bool beyond = outputStreams != 1 && j >= outputStreams;
-        if (totalLatency > 0 || w.readSinceWritten || (outputStreams == 1 && directAssigned) || beyond) {
-            if (w.sourceLevel >= 0) outputCopies.push_back({w.sourceBus, work[size_t(w.sourceBus)].phase, j});
+        if (m.totalLatency > 0 || w.readSinceWritten || (outputStreams == 1 && directAssigned) || beyond) {
+            if (w.sourceLevel >= 0)
+                m.outputCopies.push_back({w.sourceBus, work[size_t(w.sourceBus)].phase, j});
             continue;
         }
         const int32_t output = outputStreams == 1 ? 0 : j;
         if (w.producer >= 0) {
-            ProcessingState& producer = *states[size_t(w.producer)];
+            ProcessingState& producer = *m.states[size_t(w.producer)];
             for (int32_t k = 0; k < stride; ++k)
                 producer.outputMap[size_t(w.producerOutput) * size_t(stride) + size_t(k)] =
                     output * stride + k;
-            outputDirect[size_t(output)] = 1;
+            m.outputDirect[size_t(output)] = 1;
         } else if (j == 0 && inputStreams > 0) {
             // Bus 0 still carries the input: it passes to output 0.
-            passThroughFlags[0] = 1;
-            if (!passThrough) outputDirect[0] = 1;
+            m.passThroughFlags[0] = 1;
+            if (!m.passThrough) m.outputDirect[0] = 1;
         }
         if (outputStreams == 1) directAssigned = true;
     }
+}
 
-    // Every voice table gets lines of its own for each alignment.
+void YAudioPluginModular::PlanBuild::SizeVoiceLines() {
     size_t lineCount = 0;
-    for (const auto& state : states)
+    for (const auto& state : m.states)
         if (state->alignment) {
             state->alignment->voiceLines = lineCount;
             lineCount += state->alignment->lines.size();
         }
-    for (VoiceTable& table : voiceTables) {
+    for (VoiceTable& table : m.voiceTables) {
         table.lines.resize(lineCount);
-        for (const auto& state : states) {
+        for (const auto& state : m.states) {
             if (!state->alignment) continue;
             const LevelAlignment& a = *state->alignment;
             for (size_t i = 0; i < a.lines.size(); ++i) {
@@ -333,8 +394,27 @@ void YAudioPluginModular::BuildPlan(bool setupModules) {
             }
         }
     }
+}
 
-    latencyPresent = totalLatency > 0;
+void YAudioPluginModular::BuildPlan(bool setupModules) {
+    // Not set up yet: there are no buffers to plan with.
+    if (busBuffers.empty()) return;
+    PlanBuild build(*this, setupModules);
+    build.Clear();
+    if (!build.MarkActiveCells()) {
+        build.PassEverything();
+    } else {
+        build.FindNeeded();
+        if (build.inputStreams <= 0) {
+            build.SwitchOffUnfed();
+            build.FindNeeded();
+        }
+        build.FeedInputs();
+        for (int32_t d = 0; d < build.levels; ++d) build.PlaceLevel(d);
+        build.RouteOutputs();
+        build.SizeVoiceLines();
+        latencyPresent = totalLatency > 0;
+    }
     planCounter.fetch_add(1);
     if (setupModules) Setup();
 }
