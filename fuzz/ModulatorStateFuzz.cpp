@@ -61,7 +61,7 @@ struct Instance {
 bool Read(Plugin& plugin, YXMLItem& tree) {
     YXMLStore store{0, &tree};
     try {
-        return plugin.StoreLock(store);
+        return plugin.GetStateStore().StoreLock(store);
     } catch (...) {
         std::abort();
     }
@@ -69,7 +69,7 @@ bool Read(Plugin& plugin, YXMLItem& tree) {
 
 void Write(Plugin& plugin, YXMLItem& tree) {
     YXMLStore store{YXMLStore::kWriting, &tree};
-    Check(plugin.StoreLock(store));
+    Check(plugin.GetStateStore().StoreLock(store));
 }
 
 void CheckInRange(const YRangedParameter& parameter) {

@@ -232,7 +232,7 @@ bool CustomPlugin::StoreContentsLock(YXMLStore& store, YString* error) {
     storingContents = true;
     bool done = false;
     try {
-        done = StoreLock(store, error);
+        done = stateStore.StoreLock(store, error);
     } catch (...) {
         storingContents = false;
         throw;

@@ -187,7 +187,7 @@ void CustomPlugin::SavePresetTree(YXMLItem& tree, const YString& id) {
     auto storeEntry = [&](const YStoredModule& entry) {
         if (!entry.plugin || (!entry.presets && preset)) return;
         YXMLStore sub = MakeSubStore(store, tree.GetOrAddSubItem(entry.id));
-        entry.plugin->StoreLock(sub);
+        entry.plugin->GetStateStore().StoreLock(sub);
     };
     if (k > 0) {
         for (int32_t index : d.scopes[k].multiParameters) writeValue(index);
@@ -227,7 +227,7 @@ void CustomPlugin::LoadPresetTree(YXMLItem& tree, const YString& id) {
     auto loadEntry = [&](const YStoredModule& entry) {
         if (!entry.plugin || (!entry.presets && preset)) return;
         YXMLStore sub = MakeSubStore(store, tree.GetOrAddSubItem(entry.id));
-        entry.plugin->StoreLock(sub);
+        entry.plugin->GetStateStore().StoreLock(sub);
     };
     std::vector<double>& slot = d.snapshots[d.activeSnapshot & 1];
     auto readValue = [&](int32_t index) {

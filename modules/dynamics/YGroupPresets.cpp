@@ -33,7 +33,7 @@ void AttachGroupPresets(YSectionParameter& section, const YString& typeName) {
 bool StoreGroupPreset(YSectionParameter& section, YXMLItem& preset, bool writing) {
     YAudioPlugin* plugin = YGroupPresetsDetail::PluginOf(section);
     YXMLStore store{writing ? YXMLStore::kWriting : uint8_t(0), &preset};
-    return plugin && plugin->StoreGroupLock(section, store);
+    return plugin && plugin->GetStateStore().StoreGroupLock(section, store);
 }
 
 void YGroupPresetIdentity::StoreCurrentPreset(YXMLStore& store) {

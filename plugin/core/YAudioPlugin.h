@@ -201,32 +201,15 @@ protected:
     YPluginEditor editor{*this};
 
 public:
-    // --- State store (YPluginStateStore) ---
-    // The locked store through which every save and load of a complete or
-    // partial state from outside the plug-in goes. A load holds the lock
-    // owner's locks exclusively (blocks pass the dry signal meanwhile),
-    // echoes no value to the host while it runs, keeps the locked
-    // parameters, resets the notes and the undo history and then sends every
-    // changed value to the host; a save takes no lock and changes nothing.
-    // False when the store failed: a YException's message goes to error, and
-    // a failed load puts back the state from before it. UI thread.
-    bool StoreLock(YXMLStore& store, YString* error = nullptr);
+    // --- State store (YPluginStateStore: the locked entries StoreLock and
+    // StoreGroupLock of every save and load from outside, and their steps) ---
     void Store(YXMLStore& store) override;
     // The compact state with MultiParameters::kCompactState, else Store.
     void StoreHostState(YXMLStore& store) override;
-    // The channel mode and surround settings, bypass, the global switches,
-    // the oversampling choices, then the MIDI control sources.
-    virtual void StoreGlobal(YXMLStore& store);
     // The group of parameters that begins at the section (a panel's preset):
     // its values, and in plug-ins that keep more per panel, that too. False
     // when the section is not one of this plug-in's. UI thread.
     virtual bool StoreGroup(YSectionParameter& section, YXMLStore& store);
-    // StoreGroup from outside (a panel's preset): the store's tree is marked
-    // as a preset; a load holds the lock owner's locks as StoreLock does,
-    // puts the group back as it was when it fails, sets the plug-in up
-    // again after it and sends the loaded values to the host. False when it failed: a YException's message
-    // goes to error, any other exception is reported as a system exception. UI thread.
-    bool StoreGroupLock(YSectionParameter& section, YXMLStore& store, YString* error = nullptr);
     YPluginStateStore& GetStateStore() noexcept { return stateStore; }
 
 protected:

@@ -50,7 +50,7 @@ bool YAudioPluginInterface::SaveSettingsChunk(YStream& stream) {
         YXMLItem root(YPluginStateStore::GetStateRootName(name));
         YXMLStore store{YXMLStore::kWriting, &root};
         YString error;
-        if (!plugin->StoreLock(store, &error)) {
+        if (!plugin->GetStateStore().StoreLock(store, &error)) {
             // A failure other than a YException was reported by the store.
             if (!error.IsEmpty()) YAudioPluginInterfaceChunkDetail::ShowChunkWarning(kFailure, name, error);
             return false;
@@ -99,7 +99,7 @@ bool YAudioPluginInterface::LoadSettingsChunk(const void* data, int64_t size) {
         root.SetFlags(uint8_t(root.GetFlags() & ~(kStoreRootPreset | kStoreRootRandomization)));
         YXMLStore store{0, &root};
         YString error;
-        const bool ok = plugin->StoreLock(store, &error);
+        const bool ok = plugin->GetStateStore().StoreLock(store, &error);
         // What the load collected while it held the locks is shown now that they are free.
         YAudioPluginInterfaceChunkDetail::ShowErrorReport(*plugin);
         if (!ok) {

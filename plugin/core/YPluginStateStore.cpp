@@ -306,12 +306,12 @@ bool YPluginStateStore::RunLocked(YAudioPlugin& top, YXMLStore& store, YString* 
 bool YPluginStateStore::StoreChildState(YXMLStore& store) {
     YXMLItem& root = GetStoreRoot(*store.item);
     const uint8_t flags = root.GetFlags();
-    if (flags & kStoreRootRandomization) return plugin.StoreLock(store);
+    if (flags & kStoreRootRandomization) return StoreLock(store);
     // A child inside a preset is stored completely.
     root.SetFlags(uint8_t(flags & ~kStoreRootPreset));
     bool ok = false;
     try {
-        ok = plugin.StoreLock(store);
+        ok = StoreLock(store);
     } catch (...) {
         root.SetFlags(flags);
         throw;
@@ -332,7 +332,7 @@ void YPluginStateStore::StoreCompactState(YXMLStore& store) {
     }
     const bool preset = IsPresetStore(store);
     StoreMarker(store);
-    if (!preset) p.StoreGlobal(store);
+    if (!preset) StoreGlobalSettings(store);
     StoreProcessingOptions(store);
     YXMLItem& values = store.item->GetOrAddSubItem(mpName);
     const int32_t count = std::max(p.GetMultiParameterObjectCount(), int32_t(0));

@@ -7,13 +7,15 @@
 #include "plugin/core/YGlobalSettings.h"
 
 class YAudioPlugin;
+class YSectionParameter;
 struct YXMLStore;
 
-// The state store of a plug-in: the steps of YAudioPlugin::StoreLock and
-// YAudioPlugin::Store beyond the plug-in's own parameters (the locked run of
-// a load, the multiparameter and modulator passes with the host table
-// rebuilt between them, the controllers, the arpeggiator and the
-// locked-parameter list), the compact host state, the processing options and
+// The state store of a plug-in: the locked entries of every save and load
+// from outside the plug-in (StoreLock, StoreGroupLock), the steps of
+// StoreLock and YAudioPlugin::Store beyond the plug-in's own parameters
+// (the locked run of a load, the multiparameter and modulator passes with
+// the host table rebuilt between them, the controllers, the arpeggiator and
+// the locked-parameter list), the compact host state, the processing options and
 // MIDI control sources as the plug-in keeps them, a child's state inside its
 // parent's tree, the error report of a load, and what the store keeps of
 // the state itself: the MIDI control sources and the modulators' switch.
@@ -26,6 +28,23 @@ public:
     explicit YPluginStateStore(YAudioPlugin& plugin);
     YPluginStateStore(const YPluginStateStore&) = delete;
     YPluginStateStore& operator=(const YPluginStateStore&) = delete;
+
+    // The locked store through which every save and load of a complete or
+    // partial state from outside the plug-in goes. A load holds the lock
+    // owner's locks exclusively (blocks pass the dry signal meanwhile),
+    // echoes no value to the host while it runs, keeps the locked
+    // parameters, resets the notes and the undo history and then sends every
+    // changed value to the host; a save takes no lock and changes nothing.
+    // False when the store failed: a YException's message goes to error, and
+    // a failed load puts back the state from before it. UI thread.
+    bool StoreLock(YXMLStore& store, YString* error = nullptr);
+    // The plug-in's StoreGroup from outside (a panel's preset): the store's
+    // tree is marked as a preset; a load holds the lock owner's locks as
+    // StoreLock does, puts the group back as it was when it fails, sets the
+    // plug-in up again after it and sends the loaded values to the host.
+    // False when it failed: a YException's message goes to error, any other
+    // exception is reported as a system exception. UI thread.
+    bool StoreGroupLock(YSectionParameter& section, YXMLStore& store, YString* error = nullptr);
 
     // The state as it is, which a load that fails half-way puts back; none
     // when it cannot be written. Taken before the load takes its locks.
@@ -44,8 +63,9 @@ public:
     // This child's state inside its parent's tree; a child in a preset is
     // stored completely.
     bool StoreChildState(YXMLStore& store);
-    // The global settings (StoreGlobal of the plug-in), the MIDI control
-    // sources alone, and the processing options.
+    // The global settings (the channel mode and surround settings, bypass,
+    // the global switches, the oversampling choices, then the MIDI control
+    // sources), the MIDI control sources alone, and the processing options.
     void StoreGlobalSettings(YXMLStore& store);
     void StoreMIDIControlSources(YXMLStore& store);
     void StoreProcessingOptions(YXMLStore& store);

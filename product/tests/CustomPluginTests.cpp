@@ -88,12 +88,12 @@ struct Product {
     std::unique_ptr<YXMLItem> Save() {
         auto state = std::make_unique<YXMLItem>(Text("State"));
         YXMLStore store{YXMLStore::kWriting, state.get()};
-        EXPECT_TRUE(plugin->StoreLock(store));
+        EXPECT_TRUE(plugin->GetStateStore().StoreLock(store));
         return state;
     }
     bool Load(YXMLItem& state) {
         YXMLStore store{0, &state};
-        return plugin->StoreLock(store);
+        return plugin->GetStateStore().StoreLock(store);
     }
 
     YTestHostAdapter host;

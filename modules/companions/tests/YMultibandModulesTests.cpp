@@ -148,7 +148,7 @@ TEST(YMultibandModulesTests, OwnMultiparametersAndModulatorsDriveTheBandsAndRoun
     YXMLItem state;
     YXMLDocument::LoadXMLText(state, text);
     YXMLStore load{0, &state};
-    ASSERT_TRUE(m.StoreLock(load));
+    ASSERT_TRUE(m.GetStateStore().StoreLock(load));
     const auto& band1 = static_cast<const YSaturator&>(*m.GetBandPlugin(0));
     const auto& band2 = static_cast<const YSaturator&>(*m.GetBandPlugin(1));
     YMultiParameter& drive = *m.GetMultiParameters().Get(3);
@@ -172,7 +172,7 @@ TEST(YMultibandModulesTests, OwnMultiparametersAndModulatorsDriveTheBandsAndRoun
 
     YXMLItem saved;
     YXMLStore save{YXMLStore::kWriting, &saved};
-    ASSERT_TRUE(m.StoreLock(save));
+    ASSERT_TRUE(m.GetStateStore().StoreLock(save));
     const YXMLItem* multi = saved.FindSubItem(Text("MultiParameters"));
     ASSERT_NE(multi, nullptr);
     EXPECT_NE(multi->FindSubItem(Text("MultiParameter3")), nullptr);
@@ -213,7 +213,7 @@ template <typename Module> void ExpectBandItemsHoldOnlyTheirSettings() {
     m.SetBandCount(3);
     YXMLItem tree;
     YXMLStore save{YXMLStore::kWriting, &tree};
-    ASSERT_TRUE(m.StoreLock(save));
+    ASSERT_TRUE(m.GetStateStore().StoreLock(save));
     EXPECT_NE(tree.FindAttribute(YHashedString("Version")), nullptr);
     for (const char* name : {"band0", "band1", "band2"}) {
         const YXMLItem* band = tree.FindSubItem(Text(name));

@@ -53,7 +53,7 @@ TEST(YMultibandThreadTests, CrossoverEditsAndLoadsWhileAudioRuns) {
         m->Ramps().SetParameterEdited(0, rows[round % 3], (round % 11) / 11.0);
         if (round % 7 == 0) {
             YXMLStore load{0, &states[(round / 7) % 2]};
-            m->StoreLock(load);
+            m->GetStateStore().StoreLock(load);
         }
         m->ProcessUpdate();
         // The UI tick: the designs the blocks asked for are built here.

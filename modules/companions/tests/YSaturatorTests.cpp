@@ -392,7 +392,7 @@ TEST(YSaturatorTests, StateRoundTripsWithSeparateClipKeysAndLoadsClamped) {
     // Out-of-range values load clamped; a stored "Clip" = 0 reaches only "Enable clipping".
     YXMLItem tree(YString("State"));
     YXMLStore write{YXMLStore::kWriting, &tree};
-    ASSERT_TRUE(s->StoreLock(write));
+    ASSERT_TRUE(s->GetStateStore().StoreLock(write));
     auto put = [&](const char* key, double value) {
         YHashedString hashed;
         hashed.Assign(YString::ConstructAnsi((std::string("#") + key).c_str()));
@@ -406,7 +406,7 @@ TEST(YSaturatorTests, StateRoundTripsWithSeparateClipKeysAndLoadsClamped) {
     put("Clip", 0);
     tree.RemoveAttribute(YHashedString("#ClipAtEnd"));
     YXMLStore read{0, &tree};
-    ASSERT_TRUE(t->StoreLock(read));
+    ASSERT_TRUE(t->GetStateStore().StoreLock(read));
     EXPECT_EQ(t->inputGain.GetValue(), 48.0);
     EXPECT_EQ(t->companderRatio.GetValue(), 1.0);
     EXPECT_EQ(t->evenHarmonics.GetValue(), 0.0);
@@ -430,7 +430,7 @@ TEST(YSaturatorTests, DrumIdentityDoublesAnOldInputGain) {
         Set(s->inputGain, c.stored);
         YXMLItem tree(YString("State"));
         YXMLStore write{YXMLStore::kWriting, &tree};
-        ASSERT_TRUE(s->StoreLock(write));
+        ASSERT_TRUE(s->GetStateStore().StoreLock(write));
         ASSERT_NE(tree.FindAttribute(YHashedString("halfgain")), nullptr);
         tree.RemoveAttribute(YHashedString("halfgain"));
         if (c.halfgain) {
@@ -439,7 +439,7 @@ TEST(YSaturatorTests, DrumIdentityDoublesAnOldInputGain) {
             tree.SetAttribute(YHashedString("halfgain"), value);
         }
         YXMLStore read{0, &tree};
-        ASSERT_TRUE(s->StoreLock(read));
+        ASSERT_TRUE(s->GetStateStore().StoreLock(read));
         EXPECT_EQ(s->inputGain.GetValue(), c.loaded) << c.stored << " " << (c.halfgain ? c.halfgain : "-");
     }
     EXPECT_FALSE(YSaturator().IsDrummer());
@@ -471,12 +471,12 @@ TEST(YSaturatorTests, GainsSpanTheWideRangeOnlyUnderItsOption) {
         }
         YXMLItem tree(YString("State"));
         YXMLStore write{YXMLStore::kWriting, &tree};
-        ASSERT_TRUE(s.StoreLock(write));
+        ASSERT_TRUE(s.GetStateStore().StoreLock(write));
         YVariant number;
         number.SetDouble(30.0);
         tree.SetAttribute(YHashedString("#OutputGain"), number);
         YXMLStore read{0, &tree};
-        ASSERT_TRUE(s.StoreLock(read));
+        ASSERT_TRUE(s.GetStateStore().StoreLock(read));
         EXPECT_EQ(s.outputGain.GetValue(), std::min(30.0, c.span)) << what;
     }
 }

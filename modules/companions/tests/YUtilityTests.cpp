@@ -342,7 +342,7 @@ TEST(YUtilityTests, StateRoundTripsAndLoadsClamped) {
     // Values beyond the ranges load clamped.
     YXMLItem tree(YString("State"));
     YXMLStore write{YXMLStore::kWriting, &tree};
-    ASSERT_TRUE(u->StoreLock(write));
+    ASSERT_TRUE(u->GetStateStore().StoreLock(write));
     auto put = [&](const char* key, double value) {
         YHashedString hashed;
         hashed.Assign(YString::ConstructAnsi((std::string("#") + key).c_str()));
@@ -355,7 +355,7 @@ TEST(YUtilityTests, StateRoundTripsAndLoadsClamped) {
     put("RMSLength", 7);
     put("DelaySamples", 1e9);
     YXMLStore read{0, &tree};
-    ASSERT_TRUE(v->StoreLock(read));
+    ASSERT_TRUE(v->GetStateStore().StoreLock(read));
     EXPECT_EQ(v->gain.GetValue(), 24.0);
     EXPECT_EQ(v->volume.GetValue(), 0.0);
     EXPECT_EQ(v->rmsLength.GetValue(), 1.0);

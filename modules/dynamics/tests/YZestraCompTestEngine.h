@@ -28,11 +28,11 @@ public:
     // The whole state as the locked store writes it.
     void Save(YXMLItem& tree) {
         YXMLStore store{YXMLStore::kWriting, &tree};
-        EXPECT_TRUE(engine->StoreLock(store));
+        EXPECT_TRUE(engine->GetStateStore().StoreLock(store));
     }
     bool Load(YXMLItem& tree) {
         YXMLStore store{0, &tree};
-        return engine->StoreLock(store);
+        return engine->GetStateStore().StoreLock(store);
     }
 
     // The engine's own parameters, from the General section on.

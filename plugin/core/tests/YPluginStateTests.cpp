@@ -416,7 +416,7 @@ TEST(YPluginStateTests, PresetsLeaveGlobalSettingsAlone) {
     YXMLItem preset(YString("Preset"));
     preset.SetFlags(kStoreRootPreset);
     YXMLStore write{YXMLStore::kWriting, &preset};
-    ASSERT_TRUE(p.StoreLock(write));
+    ASSERT_TRUE(p.GetStateStore().StoreLock(write));
     for (const char* key : {"ChannelMode", "Limiter", "Upsampling", "MC1", "Version"})
         EXPECT_EQ(preset.FindAttribute(Key(key)) != nullptr, std::string(key) == "Version") << key;
     // Processing options travel in presets; "MaxLFOBlockSize" is not read from one.
@@ -428,7 +428,7 @@ TEST(YPluginStateTests, PresetsLeaveGlobalSettingsAlone) {
     mode.SetText(YString("Mono"));
     preset.SetAttribute(Key("ChannelMode"), mode);
     YXMLStore read{0, &preset};
-    ASSERT_TRUE(q.StoreLock(read));
+    ASSERT_TRUE(q.GetStateStore().StoreLock(read));
     EXPECT_EQ(q.GetChannelModeForTest(), 0);
     EXPECT_EQ(q.Context().maxLFOBlockSize, 32);
     EXPECT_DOUBLE_EQ(q.gain.GetValueNormalized(), p.gain.GetValueNormalized());
@@ -511,7 +511,7 @@ TEST(YPluginStateTests, ModuleWritesNoVersionAndNoModulatorState) {
     module.gain.SetNormalizedChecked(0.1);
     YXMLItem item(YString("Module"));
     YXMLStore store{YXMLStore::kWriting, &item};
-    ASSERT_TRUE(module.StoreLock(store));
+    ASSERT_TRUE(module.GetStateStore().StoreLock(store));
     for (const char* key : {"#", "#Gain", "ChannelMode"})
         EXPECT_NE(item.FindAttribute(Key(key)), nullptr) << key;
     EXPECT_EQ(item.FindAttribute(Key("Version")), nullptr);
@@ -559,7 +559,7 @@ TEST(YPluginStateTests, RefusedPanelPresetLeavesThePanelAsItWas) {
     PanelPlugin plugin;
     auto storeGroup = [&](YXMLItem& preset, bool writing, YString* error = nullptr) {
         YXMLStore store{uint8_t(writing ? YXMLStore::kWriting : 0), &preset};
-        return plugin.StoreGroupLock(plugin.panel, store, error);
+        return plugin.GetStateStore().StoreGroupLock(plugin.panel, store, error);
     };
     plugin.amount.SetNormalizedChecked(0.75);
     plugin.panel.SetNormalizedChecked(1);

@@ -51,13 +51,13 @@ TEST(YArpThreadTests, GridEditsAndStateLoadsRaceFreeWithPlaying) {
     YXMLItem first(YString("Plugin")), second(YString("Plugin"));
     {
         YXMLStore write{YXMLStore::kWriting, &first};
-        ASSERT_TRUE(plugin.StoreLock(write));
+        ASSERT_TRUE(plugin.GetStateStore().StoreLock(write));
     }
     arp.bank.Member().SetValue(3);
     arp.GetMatrix(3).Set(YArpMatrix::kChordRow, 0, true);
     {
         YXMLStore write{YXMLStore::kWriting, &second};
-        ASSERT_TRUE(plugin.StoreLock(write));
+        ASSERT_TRUE(plugin.GetStateStore().StoreLock(write));
     }
     const int32_t stepsRow = plugin.GetHostTable().GetParameterIndex(&arp.steps);
     ASSERT_GE(stepsRow, 0);
@@ -92,9 +92,9 @@ TEST(YArpThreadTests, GridEditsAndStateLoadsRaceFreeWithPlaying) {
         arp.autoReset.store(edits % 5 != 0);
         YXMLItem saved(YString("Plugin"));
         YXMLStore write{YXMLStore::kWriting, &saved};
-        EXPECT_TRUE(plugin.StoreLock(write));
+        EXPECT_TRUE(plugin.GetStateStore().StoreLock(write));
         YXMLStore load{0, edits % 2 ? &first : &second};
-        EXPECT_TRUE(plugin.StoreLock(load));
+        EXPECT_TRUE(plugin.GetStateStore().StoreLock(load));
         // Lets blocks run between the loads.
         const int32_t before = blocks.load();
         while (blocks.load() < before + 20) std::this_thread::yield();

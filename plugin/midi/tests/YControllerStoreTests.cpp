@@ -43,11 +43,11 @@ void SetInt(YXMLItem& item, const char* key, int32_t number) {
 void Transfer(Plugin& source, Plugin& target, bool preset) {
     YXMLItem state(YString("Plugin"));
     YXMLStore write{YXMLStore::kWriting, &state};
-    ASSERT_TRUE(source.StoreLock(write));
+    ASSERT_TRUE(source.GetStateStore().StoreLock(write));
     if (preset) state.SetFlags(kStoreRootPreset);
     YXMLStore read{0, &state};
     YString error;
-    ASSERT_TRUE(target.StoreLock(read, &error)) << error.ToUtf8();
+    ASSERT_TRUE(target.GetStateStore().StoreLock(read, &error)) << error.ToUtf8();
 }
 
 } // namespace YControllerStoreTestsDetail
@@ -61,13 +61,13 @@ TEST(YControllerStoreTests, ControllersAtTheirDefaultsOrWithoutTargetStoreNothin
     plugin.N(2).enabled.SetOn(true);
     YXMLItem state(YString("Plugin"));
     YXMLStore write{YXMLStore::kWriting, &state};
-    ASSERT_TRUE(plugin.StoreLock(write));
+    ASSERT_TRUE(plugin.GetStateStore().StoreLock(write));
     EXPECT_FALSE(state.HasSubItemDeep(YString("Controllers")));
     EXPECT_FALSE(state.HasSubItemDeep(YString("NoteControllers")));
     EXPECT_FALSE(state.HasAttribute(YHashedString("ControllersEnabled")));
     EXPECT_FALSE(state.HasAttribute(YHashedString("NoteControllersEnabled")));
     YXMLStore read{0, &state};
-    ASSERT_TRUE(plugin.StoreLock(read));
+    ASSERT_TRUE(plugin.GetStateStore().StoreLock(read));
     EXPECT_FALSE(plugin.C(1).enabled.IsOn());
     EXPECT_FALSE(plugin.N(2).enabled.IsOn());
 }

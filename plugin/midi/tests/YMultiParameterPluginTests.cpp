@@ -57,14 +57,14 @@ TEST(YMultiParameterPluginTests, BlocksGlideTheLinksAndTheStateCarriesThem) {
 
     YXMLItem state(YString("Plugin"));
     YXMLStore write{YXMLStore::kWriting, &state};
-    ASSERT_TRUE(source.StoreLock(write));
+    ASSERT_TRUE(source.GetStateStore().StoreLock(write));
 
     YTestHostAdapter other;
     Plugin& target = *new Plugin;
     ASSERT_TRUE(other.Start(&target, 48000, 2, 2, 256));
     YXMLStore read{0, &state};
     YString error;
-    ASSERT_TRUE(target.StoreLock(read, &error)) << error.ToUtf8();
+    ASSERT_TRUE(target.GetStateStore().StoreLock(read, &error)) << error.ToUtf8();
     YMultiParameter& back = target.Multi(0);
     ASSERT_EQ(back.GetLinkCount(), 1);
     EXPECT_EQ(back.GetParameterLink(0)->GetTarget(), &target.a);

@@ -51,9 +51,9 @@ TEST(YMultiParameterThreadTests, LinkEditsAndLoadsRaceFreeWithMovingMultiParamet
     meter.AddLink().SetParameterName(YString("A"));
     YXMLItem state(YString("Plugin"));
     YXMLStore write{YXMLStore::kWriting, &state};
-    ASSERT_TRUE(plugin.StoreLock(write));
+    ASSERT_TRUE(plugin.GetStateStore().StoreLock(write));
     YXMLStore read{0, &state};
-    ASSERT_TRUE(plugin.StoreLock(read));
+    ASSERT_TRUE(plugin.GetStateStore().StoreLock(read));
 
     std::atomic<bool> done{false}, uiRunning{false};
     std::atomic<int32_t> blocks{0};
@@ -79,7 +79,7 @@ TEST(YMultiParameterThreadTests, LinkEditsAndLoadsRaceFreeWithMovingMultiParamet
         }
         if (edits % 16 == 0) {
             YXMLStore again{0, &state};
-            EXPECT_TRUE(plugin.StoreLock(again));
+            EXPECT_TRUE(plugin.GetStateStore().StoreLock(again));
         }
         ++edits;
     }

@@ -38,7 +38,7 @@ struct Plugin : YMultiParameterPlugin {
 std::unique_ptr<YXMLItem> Save(Plugin& plugin) {
     auto state = std::make_unique<YXMLItem>(YString("Plugin"));
     YXMLStore write{YXMLStore::kWriting, state.get()};
-    EXPECT_TRUE(plugin.StoreLock(write));
+    EXPECT_TRUE(plugin.GetStateStore().StoreLock(write));
     return state;
 }
 
@@ -46,7 +46,7 @@ void Load(Plugin& plugin, std::unique_ptr<YXMLItem>& state, bool preset) {
     state->SetFlags(preset ? kStoreRootPreset : 0);
     YXMLStore read{0, state.get()};
     YString error;
-    EXPECT_TRUE(plugin.StoreLock(read, &error)) << error.ToUtf8();
+    EXPECT_TRUE(plugin.GetStateStore().StoreLock(read, &error)) << error.ToUtf8();
 }
 
 } // namespace YParamLockStoreTestsDetail

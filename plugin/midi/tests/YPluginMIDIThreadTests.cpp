@@ -79,17 +79,17 @@ TEST(YPluginMIDIThreadTests, ControllerLoadsAndLinkEditsRaceFreeWithMIDIAndAutom
     YXMLItem state(YString("Plugin"));
     {
         YXMLStore write{YXMLStore::kWriting, &state};
-        ASSERT_TRUE(plugin.StoreLock(write));
+        ASSERT_TRUE(plugin.GetStateStore().StoreLock(write));
     }
     YXMLItem preset(YString("Plugin"));
     {
         YXMLStore write{YXMLStore::kWriting, &preset};
-        ASSERT_TRUE(plugin.StoreLock(write));
+        ASSERT_TRUE(plugin.GetStateStore().StoreLock(write));
     }
     preset.SetFlags(kStoreRootPreset);
     {
         YXMLStore read{0, &state};
-        ASSERT_TRUE(plugin.StoreLock(read));
+        ASSERT_TRUE(plugin.GetStateStore().StoreLock(read));
     }
     const int32_t valueRow = plugin.Row("Param 1");
     ASSERT_GE(valueRow, 0);
@@ -123,9 +123,9 @@ TEST(YPluginMIDIThreadTests, ControllerLoadsAndLinkEditsRaceFreeWithMIDIAndAutom
         }
         YXMLItem saved(YString("Plugin"));
         YXMLStore write{YXMLStore::kWriting, &saved};
-        EXPECT_TRUE(plugin.StoreLock(write));
+        EXPECT_TRUE(plugin.GetStateStore().StoreLock(write));
         YXMLStore load{0, edits % 2 ? &preset : &state};
-        EXPECT_TRUE(plugin.StoreLock(load));
+        EXPECT_TRUE(plugin.GetStateStore().StoreLock(load));
         ++edits;
     }
     audio.join();

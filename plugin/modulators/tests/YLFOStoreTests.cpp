@@ -116,13 +116,13 @@ void Configure(YLFO& lfo, int32_t mode) {
 
 void Write(Plugin& plugin, YXMLItem& root) {
     YXMLStore store{YXMLStore::kWriting, &root};
-    ASSERT_TRUE(plugin.StoreLock(store));
+    ASSERT_TRUE(plugin.GetStateStore().StoreLock(store));
 }
 
 void Read(Plugin& plugin, YXMLItem& root) {
     YXMLStore store{0, &root};
     YString error;
-    ASSERT_TRUE(plugin.StoreLock(store, &error)) << error.ToUtf8();
+    ASSERT_TRUE(plugin.GetStateStore().StoreLock(store, &error)) << error.ToUtf8();
 }
 
 YXMLItem* ModulatorElement(YXMLItem& root, int32_t index) {

@@ -62,7 +62,7 @@ TEST(YModulatorThreadTests, ModeSwitchesLinkEditsAndLoadsRaceFreeWithProcessing)
     // A state and a preset of modulator 0 to load while blocks run.
     YXMLItem state(YString("Plugin"));
     YXMLStore writeState{YXMLStore::kWriting, &state};
-    ASSERT_TRUE(plugin.StoreLock(writeState));
+    ASSERT_TRUE(plugin.GetStateStore().StoreLock(writeState));
     YXMLItem preset(YString("Preset"));
     YXMLStore writePreset{YXMLStore::kWriting, &preset};
     ASSERT_TRUE(plugin.GetModulator(0)->SavePreset(writePreset));
@@ -100,7 +100,7 @@ TEST(YModulatorThreadTests, ModeSwitchesLinkEditsAndLoadsRaceFreeWithProcessing)
         }
         if (edits % 16 == 0) {
             YXMLStore again{0, &state};
-            EXPECT_TRUE(plugin.StoreLock(again));
+            EXPECT_TRUE(plugin.GetStateStore().StoreLock(again));
         }
         ++edits;
     }
