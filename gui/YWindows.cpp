@@ -275,7 +275,7 @@ void BeginWaitCursor() {
     if (!windows) return;
     windows->SetCursorOverride(1);
     if (YWindowSystem* system = windows->GetWindowSystem())
-        if (YControl* foreground = system->GetForegroundControl()) system->SetCursor(*foreground, nullptr, 1);
+        if (YControl* foreground = system->GetForegroundControl()) foreground->UpdateMouseCursor();
 }
 
 void EndWaitCursor() {
@@ -283,6 +283,5 @@ void EndWaitCursor() {
     if (!windows) return;
     windows->SetCursorOverride(-1);
     if (YWindowSystem* system = windows->GetWindowSystem())
-        if (YControl* foreground = system->GetForegroundControl())
-            system->SetCursor(*foreground, nullptr, foreground->GetMouseCursor());
+        if (YControl* foreground = system->GetForegroundControl()) foreground->UpdateMouseCursor();
 }
