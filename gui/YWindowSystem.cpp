@@ -18,6 +18,7 @@
 #include "platform/X11DropTarget.h"
 #include "platform/X11Window.h"
 
+YX11WindowData::YX11WindowData() = default;
 YX11WindowData::~YX11WindowData() = default;
 
 namespace {

@@ -29,6 +29,7 @@ class YX11WindowData : public YControlService {
 public:
     static constexpr uint32_t kTag = MakeServiceTag("W3WD");
 
+    YX11WindowData();
     ~YX11WindowData() override;
 
     unsigned long window = 0;
