@@ -253,7 +253,10 @@ void YControl::OnWindowHidden() {
 YControl* YControl::FindModalOwnedWindow() {
     for (int32_t i = 0; i < ownedWindows.Count(); ++i) {
         YControl* owned = ownedWindows[i];
-        if (owned->Has(YControlFlag::ShownAsWindow) && owned->IsShown()) return owned;
+        // A window shown modeless leaves its owner open to input.
+        if (owned->Has(YControlFlag::ShownAsWindow) && !owned->Has(YControlFlag::Modeless) &&
+            owned->IsShown())
+            return owned;
         if (YControl* deeper = owned->FindModalOwnedWindow()) return deeper;
     }
     return nullptr;
