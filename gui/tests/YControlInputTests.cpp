@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "gui/YControl.h"
-#include "gui/YDialogServices.h"
 #include "gui/YEventStatic.h"
 #include "gui/YWindows.h"
+#include "gui/tests/YRecordingDialogs.h"
 #include "gui/tests/YRecordingWindowSystem.h"
 
 namespace {
@@ -41,25 +41,6 @@ public:
     int32_t cursor = -2;
     int32_t clicks = 0;
     std::vector<int32_t> events;
-};
-
-// Help pages and boxes shown, instead of the dialogs.
-class RecordingDialogs : public YDialogServices {
-public:
-    RecordingDialogs() { previous = Install(this); }
-    ~RecordingDialogs() override { Install(previous); }
-    void ShowInformationBox(YControl&, const YString& page, const YString& title) override {
-        pages.push_back(page);
-        titles.push_back(title);
-    }
-    int32_t ShowHelpMenu(YControl&) override {
-        ++menus;
-        return menuAnswer;
-    }
-    std::vector<YString> pages, titles;
-    int32_t menus = 0;
-    int32_t menuAnswer = 2;
-    YDialogServices* previous;
 };
 
 // A window of 300 by 200 at (100, 100) with two children side by side and a
@@ -219,7 +200,7 @@ TEST_F(YControlInputTests, TabAndTheArrowsWalkTheFocusRing) {
 }
 
 TEST_F(YControlInputTests, F1OverAControlShowsItsHelpAndStaysUnhandled) {
-    RecordingDialogs dialogs;
+    YRecordingDialogs dialogs;
     right->answer = 0;
     right->help = YString::Static("Sets the <b>level</b>.");
     right->SetFocus();
