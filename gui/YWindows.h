@@ -28,7 +28,9 @@ struct YGlobalGUISettings {
     bool hdpi = true;
     // The GUI frame rate, held to kMinFPS..kMaxFPS when read.
     int32_t fps = 40;
-    bool enablePluginKeyboardInput = true;
+    // Also read and set by the plug-in core (a host that must keep its keys
+    // clears it).
+    std::atomic<bool> enablePluginKeyboardInput{true};
     bool forwardPluginKeyboardInput = true;
     // Read by the audio thread.
     std::atomic<bool> pluginSleepOnSilence{true};
