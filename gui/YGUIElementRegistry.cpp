@@ -1,5 +1,6 @@
 #include "gui/YGUIElementRegistry.h"
 
+#include "core/YHashedString.h"
 #include "gui/YControl.h"
 #include "gui/YControlLayout.h"
 #include "gui/YCornerLayout.h"
@@ -34,6 +35,11 @@ template <typename Make> void AddLayout(YGUIElementRegistry& registry, const cha
 }
 
 } // namespace
+
+void YAttributeKey::Assign(const YString& name) {
+    text = name;
+    hash = YNameHash(text);
+}
 
 void YGUIElementCreator::JoinLayout(YControl& control, YXMLItem& element, int32_t option) {
     if (!(option & kAddToLayout)) return;

@@ -8,6 +8,15 @@
 class YControl;
 class YXMLItem;
 
+// An attribute name with its case-insensitive name hash (0 for the empty
+// name), by which element readers compare names hash first.
+struct YAttributeKey {
+    uint32_t hash = 0;
+    YString text;
+
+    void Assign(const YString& name);
+};
+
 // Builds the object of one element of a GUI description inside a parent
 // control and lets it read its attributes; a control is answered, null for
 // layouts and other objects.

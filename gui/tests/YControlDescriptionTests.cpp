@@ -278,4 +278,15 @@ TEST_F(YControlDescriptionTests, ALabelGoesBeforeItsControlInATwoColumnGrid) {
     EXPECT_EQ(grid->CellAt(0, 1), field);
 }
 
+TEST(YAttributeKeyTests, NamesThatDifferInCaseHashAlike) {
+    YAttributeKey lower, upper, empty;
+    lower.Assign(YString::Static("layoutratiox"));
+    upper.Assign(YString::Static("LayoutRatioX"));
+    empty.Assign(YString());
+    EXPECT_EQ(lower.hash, upper.hash);
+    EXPECT_NE(lower.hash, 0u);
+    EXPECT_EQ(empty.hash, 0u);
+    EXPECT_EQ(upper.text, "LayoutRatioX");
+}
+
 } // namespace

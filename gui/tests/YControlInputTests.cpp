@@ -280,6 +280,10 @@ TEST_F(YControlInputTests, EnterReleasedClicksTheDefaultButtonOnce) {
     EXPECT_EQ(close->fontIndex, 1);
     left->SetFocus();
     left->answer = 0;
+    // A release whose press this window never saw (the Enter that opened
+    // it, say) clicks nothing.
+    EXPECT_EQ(Send(kKeyUp, {20, 20}, 0, 13), 1);
+    EXPECT_EQ(clicks, 0);
     EXPECT_EQ(Send(kKeyDown, {20, 20}, 0, 13), 1);
     EXPECT_EQ(clicks, 0);
     EXPECT_EQ(Send(kKeyUp, {20, 20}, 0, 13), 1);

@@ -488,4 +488,38 @@ TEST(YLayoutMeasureTests, TwoLayoutsOfAWindowShareItsArea) {
     EXPECT_EQ(b->visibleRect, (YRect{0, 0, 125, 199}));
 }
 
+TEST(YLayoutMeasureTests, SharesByRatiosAndWidthsThatAddUpToNothingStayDefined) {
+    // Ratios read from a description may cancel out: nothing is left to
+    // share by, and the shares are empty rather than a division by zero.
+    YControl owner(nullptr, YString::Static("owner"));
+    auto* column = new YObjectLayout(&owner, 1);
+    YControl* up = Box(&owner, {10, 10}, {100, 100});
+    YControl* down = Box(&owner, {10, 10}, {100, -100});
+    column->Add(*up);
+    column->Add(*down);
+    column->Arrange(owner, {0, 0, 9, 99});
+    EXPECT_EQ(up->size.y, 0);
+    EXPECT_EQ(down->position.y, kGap);
+
+    // A spanning cell over a column of no width: the excess goes to the
+    // columns that have one.
+    YControl form(nullptr, YString::Static("form"));
+    auto* grid = new YGridLayout(&form, 2);
+    grid->Add(*Box(&form, {10, 20}, {0, 0}));
+    YControl* empty = Box(&form, {0, 20}, {0, 0});
+    grid->Add(*empty);
+    YControl* wide = Box(&form, {50, 20}, {0, 0});
+    grid->Add(*wide);
+    grid->SetSpan(*wide, 2, true);
+    YLayoutMeasure values;
+    grid->MeasureMinimal(form, values);
+    EXPECT_EQ(values.innerWidth, 50 + kGap);
+
+    // A scale factor of 0 leaves the size as it was.
+    YControl scaled(nullptr, YString::Static("scaled"));
+    scaled.size = {120, 80};
+    scaled.Rescale(0.0, 1.5);
+    EXPECT_EQ(scaled.size, (YPoint{120, 80}));
+}
+
 } // namespace
