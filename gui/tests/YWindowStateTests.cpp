@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/YHashedString.h"
 #include "core/YLabelRef.h"
 #include "gui/YControl.h"
@@ -178,10 +180,11 @@ TEST_F(YWindowStateTests, AnIdNamesNoFileOutsideTheDataFolder) {
     YControl* window = NewWindow("../../Evil Id\\x", {10, 10}, {100, 100});
     const YString path = window->GetWindowStatePath();
     EXPECT_EQ(YFile::GetFileName(path), "Window_....EvilIdx.winstate");
-    EXPECT_EQ(YFile::GetDirectory(path),
-              YFile::GetDirectory(NewWindow("Plain", {0, 0}, {1, 1})->GetWindowStatePath()));
+    std::unique_ptr<YControl> plain(NewWindow("Plain", {0, 0}, {1, 1}));
+    EXPECT_EQ(YFile::GetDirectory(path), YFile::GetDirectory(plain->GetWindowStatePath()));
     EXPECT_EQ(window->SaveWindowStateFile(), 0);
     EXPECT_TRUE(YFile::Exists(path));
+    delete window;
 }
 
 TEST_F(YWindowStateTests, APresetKeepsTheSubControlsButNotThePlace) {
@@ -248,11 +251,14 @@ TEST_F(YWindowStateTests, ACopyOwnsNothingOfItsSource) {
     EXPECT_EQ(source->GetChildCount(), 1);
     EXPECT_EQ(child->ownerLayout, row);
     EXPECT_EQ(label.GetReferenceCount(), 2);
-    // Following a group, the copy follows the same shared value.
+    // Following a group, the copy follows the same shared value. A copy
+    // refers to its source's parent and window: it goes before them.
     bool shared = true;
     child->collapsed.current = &shared;
-    YControl follower(*child);
-    EXPECT_EQ(follower.collapsed.current, &shared);
+    {
+        YControl follower(*child);
+        EXPECT_EQ(follower.collapsed.current, &shared);
+    }
     delete source;
     EXPECT_EQ(deleted, 2);
 }
