@@ -677,6 +677,8 @@ private:
     void TrackInputState(YInputEvent& event);
     int32_t RaiseClickEvents(YInputEvent& event, int32_t result);
     void ReleasePress(YControlFlag pressed);
+    // Applies the border drag's frame to the window, live.
+    void ApplyDragFrame();
     // The repaint rule of presses: repaint unless the cursor comes from the
     // parent.
     void RepaintOnPressRule();

@@ -4,6 +4,7 @@
 #include "core/YException.h"
 #include "core/YHashedString.h"
 #include "core/YKeywordTable.h"
+#include "gui/YAttributeAccess.h"
 #include "gui/YControl.h"
 #include "gui/YControlHelp.h"
 #include "gui/YControlLayout.h"
@@ -45,45 +46,28 @@ YKeywordTable<11>& Placements() {
     return table;
 }
 
-// The value of the attribute, or null.
-const YVariant* FindAttribute(YXMLItem& element, const char* name) {
-    const YXMLAttribute* attribute = element.FindAttribute(YHashedString(name));
-    return attribute ? &attribute->GetValue() : nullptr;
-}
-
 void ReadFlag(YXMLItem& element, const char* name, YControl& control, YControlFlag flag) {
-    if (const YVariant* v = FindAttribute(element, name)) control.Set(flag, v->GetBool());
+    if (const YVariant* v = YAttributeAccess::Find(element, name)) control.Set(flag, v->GetBool());
 }
 
 void ReadIntAttribute(YXMLItem& element, const char* name, int32_t& out) {
-    if (const YVariant* v = FindAttribute(element, name)) out = v->GetInt();
-}
-
-void SetBool(YXMLItem& item, const char* name, bool value) {
-    YVariant v;
-    v.SetInt8(value ? 1 : 0);
-    item.SetAttribute(YHashedString(name), v);
-}
-
-void SetTextAttribute(YXMLItem& item, const char* name, const YString& text) {
-    YVariant v;
-    v.SetText(text);
-    item.SetAttribute(YHashedString(name), v);
+    if (const YVariant* v = YAttributeAccess::Find(element, name)) out = v->GetInt();
 }
 
 } // namespace
 
 void YControl::ReadAttributes(YXMLItem& e) {
-    if (const YVariant* v = FindAttribute(e, "id")) id = v->GetString();
-    if (const YVariant* v = FindAttribute(e, "visible")) SetVisible(v->GetBool());
-    if (const YVariant* v = FindAttribute(e, "controltype")) {
+    if (const YVariant* v = YAttributeAccess::Find(e, "id")) id = v->GetString();
+    if (const YVariant* v = YAttributeAccess::Find(e, "visible")) SetVisible(v->GetBool());
+    if (const YVariant* v = YAttributeAccess::Find(e, "controltype")) {
         const int32_t type = ControlTypes().Find(v->GetString());
         controlType = type < 0 ? 2 : type;
     }
-    if (const YVariant* v = FindAttribute(e, "enabled")) SetEnabled(v->GetBool());
+    if (const YVariant* v = YAttributeAccess::Find(e, "enabled")) SetEnabled(v->GetBool());
     ReadFlag(e, "tabstop", *this, YControlFlag::TabStop);
-    if (const YVariant* v = FindAttribute(e, "font")) fontIndex = std::max(0, Fonts().Find(v->GetString()));
-    if (const YVariant* v = FindAttribute(e, "colorize"))
+    if (const YVariant* v = YAttributeAccess::Find(e, "font"))
+        fontIndex = std::max(0, Fonts().Find(v->GetString()));
+    if (const YVariant* v = YAttributeAccess::Find(e, "colorize"))
         colorize = YColor::FromHexText(v->GetString()).GetValue();
     ReadIntAttribute(e, "posx", position.x);
     ReadIntAttribute(e, "posy", position.y);
@@ -91,7 +75,7 @@ void YControl::ReadAttributes(YXMLItem& e) {
     ReadIntAttribute(e, "sizey", size.y);
     ReadIntAttribute(e, "minclientsizex", minimalClientSize.x);
     ReadIntAttribute(e, "minclientsizey", minimalClientSize.y);
-    if (const YVariant* v = FindAttribute(e, "autodetectminimalsize")) {
+    if (const YVariant* v = YAttributeAccess::Find(e, "autodetectminimalsize")) {
         Set(YControlFlag::AutoMinimalWidth, v->GetBool());
         Set(YControlFlag::AutoMinimalHeight, v->GetBool());
     }
@@ -99,29 +83,30 @@ void YControl::ReadAttributes(YXMLItem& e) {
     ReadFlag(e, "plastic", *this, YControlFlag::Plastic);
     ReadFlag(e, "plasticadaptsize", *this, YControlFlag::PlasticAdaptSize);
     ReadFlag(e, "collapsable", *this, YControlFlag::Collapsable);
-    if (const YVariant* v = FindAttribute(e, "collapsed")) SetCollapsed({v->GetBool(), nullptr, true});
+    if (const YVariant* v = YAttributeAccess::Find(e, "collapsed"))
+        SetCollapsed({v->GetBool(), nullptr, true});
     ReadIntAttribute(e, "layoutratiox", layoutRatio.x);
     ReadIntAttribute(e, "layoutratioy", layoutRatio.y);
     ReadIntAttribute(e, "layoutborderx", layoutBorder.x);
     ReadIntAttribute(e, "layoutbordery", layoutBorder.y);
     // A root has no parent whose client it could be: the attribute is
     // ignored there.
-    if (const YVariant* v = FindAttribute(e, "clientlayout"); v && v->GetInt() != 0 && parent)
+    if (const YVariant* v = YAttributeAccess::Find(e, "clientlayout"); v && v->GetInt() != 0 && parent)
         parent->SetClientLayoutControl(this);
-    if (const YVariant* v = FindAttribute(e, "layoutplacement"))
+    if (const YVariant* v = YAttributeAccess::Find(e, "layoutplacement"))
         layoutPlacement = uint8_t(std::max(0, Placements().Find(v->GetString())));
     ReadFlag(e, "layoutsaveratiox", *this, YControlFlag::LayoutSaveRatioX);
     ReadFlag(e, "layoutsaveratioy", *this, YControlFlag::LayoutSaveRatioY);
-    if (const YVariant* v = FindAttribute(e, "caption")) SetCaption(v->GetString(), 2);
-    if (const YVariant* v = FindAttribute(e, "captiontype")) {
+    if (const YVariant* v = YAttributeAccess::Find(e, "caption")) SetCaption(v->GetString(), 2);
+    if (const YVariant* v = YAttributeAccess::Find(e, "captiontype")) {
         captionType = std::max(0, CaptionTypes().Find(v->GetString()));
         RelayoutOrArrange();
     }
     {
-        const YVariant* v = FindAttribute(e, "showhelp");
+        const YVariant* v = YAttributeAccess::Find(e, "showhelp");
         if (!v || v->GetInt() != 0) helpFlags |= kShowHelp;
     }
-    if (const YVariant* v = FindAttribute(e, "help")) {
+    if (const YVariant* v = YAttributeAccess::Find(e, "help")) {
         help = v->GetString();
         if (!help.IsEmpty()) {
             Clear(YControlFlag::UseParentHelp);
@@ -140,31 +125,31 @@ void YControl::ReadAttributes(YXMLItem& e) {
 }
 
 void YControl::DumpStructure(YXMLItem& item) {
-    SetTextAttribute(item, "ID", id);
+    YAttributeAccess::SetText(item, "ID", id);
     {
         YVariant count;
         count.SetInt(CountDescendants());
         item.SetAttribute(YHashedString("SUBCONTROLS"), count);
     }
     const YPoint shown = GetEffectiveSize();
-    if (shown.x <= 0 || shown.y <= 0 || !IsVisibleInTree()) SetBool(item, "Visible", false);
-    if (!Has(YControlFlag::Visible)) SetBool(item, "VisibleControl", false);
-    if (!IsEffectivelyEnabled()) SetBool(item, "Enabled", false);
-    if (Has(YControlFlag::Plastic)) SetBool(item, "Plastic", true);
-    if (Has(YControlFlag::UseParentHelp)) SetBool(item, "UseParentHelp", true);
-    if (Has(YControlFlag::HelpRoot)) SetBool(item, "HelpRoot", true);
-    if (!Has(YControlFlag::ShowSubControlHelp)) SetBool(item, "ShowSubControlHelp", false);
-    if (!Has(YControlFlag::EnabledSubControls)) SetBool(item, "EnabledSubControls", false);
-    if (IsCollapsed()) SetBool(item, "Collapsed", true);
+    if (shown.x <= 0 || shown.y <= 0 || !IsVisibleInTree()) YAttributeAccess::SetBool(item, "Visible", false);
+    if (!Has(YControlFlag::Visible)) YAttributeAccess::SetBool(item, "VisibleControl", false);
+    if (!IsEffectivelyEnabled()) YAttributeAccess::SetBool(item, "Enabled", false);
+    if (Has(YControlFlag::Plastic)) YAttributeAccess::SetBool(item, "Plastic", true);
+    if (Has(YControlFlag::UseParentHelp)) YAttributeAccess::SetBool(item, "UseParentHelp", true);
+    if (Has(YControlFlag::HelpRoot)) YAttributeAccess::SetBool(item, "HelpRoot", true);
+    if (!Has(YControlFlag::ShowSubControlHelp)) YAttributeAccess::SetBool(item, "ShowSubControlHelp", false);
+    if (!Has(YControlFlag::EnabledSubControls)) YAttributeAccess::SetBool(item, "EnabledSubControls", false);
+    if (IsCollapsed()) YAttributeAccess::SetBool(item, "Collapsed", true);
     const uint8_t resizable = GetResizable();
-    if (!(resizable & 0x01)) SetBool(item, "ResizableX", false);
-    if (!(resizable & 0x02)) SetBool(item, "ResizableY", false);
-    SetTextAttribute(item, "Pos", YGUIBasics::PairText(position.x, position.y));
-    SetTextAttribute(item, "MinSize", YGUIBasics::PairText(minimalSize.x, minimalSize.y));
-    SetTextAttribute(item, "Size", YGUIBasics::PairText(shown.x, shown.y));
-    SetTextAttribute(item, "TotalPos", YGUIBasics::PairText(totalPosition.x, totalPosition.y));
-    SetTextAttribute(item, "LayoutRatio", YGUIBasics::PairText(layoutRatio.x, layoutRatio.y));
-    if (clientLayoutControl) SetTextAttribute(item, "ClientLayout", clientLayoutControl->id);
+    if (!(resizable & 0x01)) YAttributeAccess::SetBool(item, "ResizableX", false);
+    if (!(resizable & 0x02)) YAttributeAccess::SetBool(item, "ResizableY", false);
+    YAttributeAccess::SetText(item, "Pos", YGUIBasics::PairText(position.x, position.y));
+    YAttributeAccess::SetText(item, "MinSize", YGUIBasics::PairText(minimalSize.x, minimalSize.y));
+    YAttributeAccess::SetText(item, "Size", YGUIBasics::PairText(shown.x, shown.y));
+    YAttributeAccess::SetText(item, "TotalPos", YGUIBasics::PairText(totalPosition.x, totalPosition.y));
+    YAttributeAccess::SetText(item, "LayoutRatio", YGUIBasics::PairText(layoutRatio.x, layoutRatio.y));
+    if (clientLayoutControl) YAttributeAccess::SetText(item, "ClientLayout", clientLayoutControl->id);
     for (YControlLayout* layout : layouts) {
         YString text;
         for (int32_t i = 0; i < layout->GetControlCount(); ++i) {

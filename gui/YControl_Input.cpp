@@ -33,6 +33,12 @@ YWindows* TheWindows() noexcept {
     return YWindows::Get();
 }
 
+// The cursor of resize borders: 10 both ways, 11 vertical, 12 horizontal.
+int32_t ResizeCursorKind(uint8_t borders) noexcept {
+    const bool vertical = borders & 0x0C, horizontal = borders & 0x03;
+    return vertical && horizontal ? 10 : vertical ? 11 : 12;
+}
+
 bool DragRuns() noexcept {
     YWindows* windows = TheWindows();
     return windows && windows->dragSource;
@@ -524,8 +530,7 @@ void YControl::UpdateMouseCursor() {
         return;
     }
     if (resizeDragBorders != 0) {
-        const bool vertical = resizeDragBorders & 0x0C, horizontal = resizeDragBorders & 0x03;
-        const int32_t kind = vertical && horizontal ? 10 : vertical ? 11 : 12;
+        const int32_t kind = ResizeCursorKind(resizeDragBorders);
         const YBitmap* image = GetStyleInstance().GetStandardImage(kind, *this, GetEffectiveEnabled());
         if (native) system->SetCursor(*root, image, kind);
         return;
@@ -570,8 +575,7 @@ void YControl::ApplyMouseCursor(YPoint at) {
 int32_t YControl::GetMouseCursor(YPoint at, const YBitmap*& custom) {
     if (IsRoot()) {
         const uint8_t bits = HitTestResizeBorder(at);
-        const bool vertical = bits & 0x0C, horizontal = bits & 0x03;
-        return !bits ? 0 : vertical && horizontal ? 10 : vertical ? 11 : 12;
+        return bits ? ResizeCursorKind(bits) : 0;
     }
     if (Has(YControlFlag::RaisesPressEvent)) return 4;
     if (parent && Has(YControlFlag::CursorFromParent))

@@ -241,6 +241,19 @@ void YControl::BeginWindowMove(YPoint at) {
     BuildCapturePath(true);
 }
 
+void YControl::ApplyDragFrame() {
+    YPoint adjusted;
+    AdjustDragSize(adjusted, {resizeDragFrame.width, resizeDragFrame.height});
+    // A window in a host's window keeps its place: the host owns it.
+    if (Has(YControlFlag::HostAttached)) {
+        SetSize(adjusted.x, adjusted.y);
+        return;
+    }
+    position = {resizeDragFrame.x, resizeDragFrame.y};
+    Resize(adjusted.x, adjusted.y);
+    ApplyWindowGeometry();
+}
+
 bool YControl::TrackWindowDrag(YPoint at) {
     YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
     const bool native = Has(YControlFlag::HasNativeWindow) && system;
@@ -254,15 +267,7 @@ bool YControl::TrackWindowDrag(YPoint at) {
     const bool rootNative = root && root->Has(YControlFlag::HasNativeWindow) && system;
     if (!system || (system->GetKind() & 0x02)) {
         ComputeDragFrame(at);
-        YPoint adjusted;
-        AdjustDragSize(adjusted, {resizeDragFrame.width, resizeDragFrame.height});
-        if (Has(YControlFlag::HostAttached)) {
-            SetSize(adjusted.x, adjusted.y);
-        } else {
-            position = {resizeDragFrame.x, resizeDragFrame.y};
-            Resize(adjusted.x, adjusted.y);
-            ApplyWindowGeometry();
-        }
+        ApplyDragFrame();
     } else {
         YPoint adjusted;
         if (rootNative) {
@@ -293,14 +298,7 @@ bool YControl::EndWindowDrag(YPoint at) {
         system->DrawDragFrame(*this, resizeDragFrame.x, resizeDragFrame.y, adjusted.x, adjusted.y, false);
     }
     ComputeDragFrame(at);
-    AdjustDragSize(adjusted, {resizeDragFrame.width, resizeDragFrame.height});
-    if (Has(YControlFlag::HostAttached)) {
-        SetSize(adjusted.x, adjusted.y);
-    } else {
-        position = {resizeDragFrame.x, resizeDragFrame.y};
-        Resize(adjusted.x, adjusted.y);
-        ApplyWindowGeometry();
-    }
+    ApplyDragFrame();
     InvalidateControl();
     if (root && root->Has(YControlFlag::LaidOut) && root->Has(YControlFlag::HasNativeWindow) && system) {
         root->FlushPendingRepaint();

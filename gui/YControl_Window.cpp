@@ -336,37 +336,40 @@ void YControl::RepaintNow() {
 
 // --- Caption buttons ---
 
-void YControl::ToggleMaximized() {
+namespace {
+
+enum class MaximizeChange { Toggle, Restore, Maximize };
+
+// The caption buttons' maximize and restore: only a window that may be
+// resized; a drag or move that runs ends.
+void ChangeMaximized(YControl& control, MaximizeChange change) {
+    YControl* root = control.GetRoot();
     if (!root || !root->Has(YControlFlag::HasNativeWindow)) return;
-    if (!Has(YControlFlag::ResizableX) && !Has(YControlFlag::ResizableY)) return;
+    if (!control.Has(YControlFlag::ResizableX) && !control.Has(YControlFlag::ResizableY)) return;
     YWindowSystem& system = RequireSystem();
     system.SetCapture(*root, false);
-    if (system.IsMaximized(*root))
-        system.Restore(*root);
-    else
+    const bool maximize = change == MaximizeChange::Maximize ||
+                          (change == MaximizeChange::Toggle && !system.IsMaximized(*root));
+    if (maximize)
         system.Maximize(*root);
-    resizeDragBorders = 0;
-    Clear(YControlFlag::WindowMoveActive);
+    else
+        system.Restore(*root);
+    control.resizeDragBorders = 0;
+    control.Clear(YControlFlag::WindowMoveActive);
+}
+
+} // namespace
+
+void YControl::ToggleMaximized() {
+    ChangeMaximized(*this, MaximizeChange::Toggle);
 }
 
 void YControl::RestoreWindow() {
-    if (!root || !root->Has(YControlFlag::HasNativeWindow)) return;
-    if (!Has(YControlFlag::ResizableX) && !Has(YControlFlag::ResizableY)) return;
-    YWindowSystem& system = RequireSystem();
-    system.SetCapture(*root, false);
-    system.Restore(*root);
-    resizeDragBorders = 0;
-    Clear(YControlFlag::WindowMoveActive);
+    ChangeMaximized(*this, MaximizeChange::Restore);
 }
 
 void YControl::MaximizeWindow() {
-    if (!root || !root->Has(YControlFlag::HasNativeWindow)) return;
-    if (!Has(YControlFlag::ResizableX) && !Has(YControlFlag::ResizableY)) return;
-    YWindowSystem& system = RequireSystem();
-    system.SetCapture(*root, false);
-    system.Maximize(*root);
-    resizeDragBorders = 0;
-    Clear(YControlFlag::WindowMoveActive);
+    ChangeMaximized(*this, MaximizeChange::Maximize);
 }
 
 void YControl::MinimizeWindow() {

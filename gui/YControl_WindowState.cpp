@@ -4,6 +4,7 @@
 #include "core/YException.h"
 #include "core/YHashedString.h"
 #include "core/YTextScanner.h"
+#include "gui/YAttributeAccess.h"
 #include "gui/YControl.h"
 #include "gui/YGUIBasics.h"
 #include "gui/YStyle.h"
@@ -30,17 +31,6 @@ bool ScanPair(const YString& text, int32_t& a, int32_t& b) {
     return false;
 }
 
-const YVariant* StateAttribute(YXMLItem& element, const char* name) {
-    const YXMLAttribute* attribute = element.FindAttribute(YHashedString(name));
-    return attribute ? &attribute->GetValue() : nullptr;
-}
-
-void SetStateText(YXMLItem& element, const char* name, const YString& text) {
-    YVariant value;
-    value.SetText(text);
-    element.SetAttribute(YHashedString(name), value);
-}
-
 } // namespace
 
 // --- Writing ---
@@ -48,21 +38,19 @@ void SetStateText(YXMLItem& element, const char* name, const YString& text) {
 bool YControl::WriteWindowState(YXMLItem& element) {
     bool wrote = false;
     if (Has(YControlFlag::Collapsable)) {
-        YVariant value;
-        value.SetInt8(IsCollapsed() ? 1 : 0);
-        element.SetAttribute(YHashedString("collapsed"), value);
+        YAttributeAccess::SetBool(element, "collapsed", IsCollapsed());
         wrote = true;
     }
     if (IsRoot()) {
         if (Has(YControlFlag::SaveWindowPos)) {
-            SetStateText(element, "WindowPos", YGUIBasics::PairText(position.x, position.y));
+            YAttributeAccess::SetText(element, "WindowPos", YGUIBasics::PairText(position.x, position.y));
             wrote = true;
         }
         if (Has(YControlFlag::SaveWindowSize)) {
             double s = GetStyleInstance().GetScale();
             if (!(s > 0)) s = 1.0;
             const YPoint shown = GetEffectiveSize();
-            SetStateText(
+            YAttributeAccess::SetText(
                 element, "WindowSize",
                 YGUIBasics::PairText(int32_t(std::lround(shown.x / s)), int32_t(std::lround(shown.y / s))));
             if (IsWindowMaximized()) {
@@ -154,7 +142,7 @@ bool YControl::LoadPreset(YXMLItem& preset) {
 
 void YControl::RestoreWindowState(YXMLItem& element) {
     if (Has(YControlFlag::Collapsable)) {
-        const YVariant* value = StateAttribute(element, "collapsed");
+        const YVariant* value = YAttributeAccess::Find(element, "collapsed");
         SetCollapsed({((value ? value->GetInt() : 0) & 0xFF) != 0, nullptr, true});
     }
     if (Has(YControlFlag::SaveSubControlState))
@@ -164,7 +152,7 @@ void YControl::RestoreWindowState(YXMLItem& element) {
         bool maximized = false;
         if ((helpFlags & kAllowMaximize) && !IsCollapsed() && Has(YControlFlag::ResizableX) &&
             Has(YControlFlag::ResizableY)) {
-            const YVariant* value = StateAttribute(element, "maximized");
+            const YVariant* value = YAttributeAccess::Find(element, "maximized");
             if (value && value->GetInt() != 0) {
                 if (Has(YControlFlag::HasNativeWindow) && system) {
                     system->SetCapture(*this, false);
@@ -175,7 +163,7 @@ void YControl::RestoreWindowState(YXMLItem& element) {
                 maximized = true;
             }
         }
-        const YVariant* positionText = maximized ? nullptr : StateAttribute(element, "WindowPos");
+        const YVariant* positionText = maximized ? nullptr : YAttributeAccess::Find(element, "WindowPos");
         int32_t x = 0, y = 0;
         if (maximized) {
             Set(YControlFlag::PositionRestored);
@@ -183,7 +171,7 @@ void YControl::RestoreWindowState(YXMLItem& element) {
             if (!Has(YControlFlag::MinimalSizeValid)) ComputeMinimalSize();
             YRect r{x, y, x + size.x - 1, y + size.y - 1};
             int32_t w = 0, h = 0;
-            if (const YVariant* sizeText = StateAttribute(element, "WindowSize");
+            if (const YVariant* sizeText = YAttributeAccess::Find(element, "WindowSize");
                 sizeText && ScanPair(sizeText->GetString(), w, h)) {
                 const double s = GetStyleInstance().GetScale();
                 r = {x, y, x + int32_t(std::lround(w * s)) - 1, y + int32_t(std::lround(h * s)) - 1};

@@ -110,6 +110,20 @@ void YGridLayout::ReadControlAttributes(YControl& control, YXMLItem& element) {
         SetRowSpan(control, a->GetValue().GetInt());
 }
 
+void YGridLayout::SetPlasticRowHeights(const std::vector<int32_t>& columnWidths) {
+    for (int32_t r = 0; r < int32_t(rows.size()); ++r) {
+        Row& row = rows[size_t(r)];
+        if (!row.plasticOnly) continue;
+        int32_t h = 0;
+        for (int32_t c = 0; c < columns; ++c) {
+            YControl* cell = VisibleAt(r, c);
+            if (cell && IsPlastic(*cell) && RowSpan(*cell) <= 1)
+                h = std::max(h, PlasticHeightFor(*cell, columnWidths[size_t(c)]));
+        }
+        row.height = h;
+    }
+}
+
 int32_t YGridLayout::RowGap() const {
     YStyle* s = FirstControlStyle();
     return s ? std::max(0, s->GetMetric(YStyle::kDefLayoutSpace) + space) : 0;
@@ -221,18 +235,7 @@ void YGridLayout::Measure(YControl&, YLayoutMeasure& v, const YExtentFunctions& 
             if (colRatio[size_t(c)] > 0) colWidth[size_t(c)] = int32_t(colRatio[size_t(c)] * u / totalRatio);
     }
     // 5. Rows of plastic controls take their height from their columns.
-    if (anyPlasticRow)
-        for (int32_t r = 0; r < rowCount; ++r) {
-            Row& row = rows[size_t(r)];
-            if (!row.plasticOnly) continue;
-            int32_t h = 0;
-            for (int32_t c = 0; c < columns; ++c) {
-                YControl* cell = VisibleAt(r, c);
-                if (cell && IsPlastic(*cell) && RowSpan(*cell) <= 1)
-                    h = std::max(h, PlasticHeightFor(*cell, colWidth[size_t(c)]));
-            }
-            row.height = h;
-        }
+    if (anyPlasticRow) SetPlasticRowHeights(colWidth);
     // 6. The grid's size; 7. the running values.
     const int32_t rowGap = RowGap(), columnGap = ColumnGap();
     int64_t width = int64_t(usedColumns - 1) * columnGap;
@@ -370,18 +373,7 @@ YRect YGridLayout::Arrange(YControl&, YRect R) {
         totalRatio -= colRatio[size_t(c)];
     }
     // 6. Rows of plastic controls take their height from their columns.
-    if (anyPlasticRow)
-        for (int32_t r = 0; r < rowCount; ++r) {
-            Row& row = rows[size_t(r)];
-            if (!row.plasticOnly) continue;
-            int32_t h = 0;
-            for (int32_t c = 0; c < columns; ++c) {
-                YControl* cell = VisibleAt(r, c);
-                if (cell && IsPlastic(*cell) && RowSpan(*cell) <= 1)
-                    h = std::max(h, PlasticHeightFor(*cell, extent[size_t(c)]));
-            }
-            row.height = h;
-        }
+    if (anyPlasticRow) SetPlasticRowHeights(extent);
     // 7. Column edges; 8. placement.
     std::vector<int32_t> start(size_t(columns) + 1, R.x1);
     for (int32_t c = 0; c < columns; ++c)

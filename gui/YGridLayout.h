@@ -53,6 +53,9 @@ private:
     void MoveCursor();
     // The visible control that starts at the cell, or null.
     YControl* VisibleAt(int32_t row, int32_t column) const;
+    // Rows of plastic controls only take their height from the columns'
+    // widths.
+    void SetPlasticRowHeights(const std::vector<int32_t>& columnWidths);
     int32_t RowGap() const;
     int32_t ColumnGap() const;
 

@@ -141,6 +141,17 @@ void YStackLayout::DistributeStack(bool column, const YRect& r, int32_t a, int32
     }
 }
 
+int32_t YStackLayout::Thickest(bool column, const YExtentFunctions& functions, bool& any) const {
+    int32_t thickest = 0;
+    any = false;
+    for (YControl* c : controls)
+        if (Visible(*c)) {
+            any = true;
+            thickest = std::max(thickest, column ? functions.width(*c) : functions.height(*c));
+        }
+    return thickest;
+}
+
 int32_t YStackLayout::MinimalStackLength(int32_t a, int32_t b, const YExtentFunctions& functions) {
     int32_t d = 0;
     if (b >= 1)
@@ -180,13 +191,8 @@ void YObjectLayout::Measure(YControl&, YLayoutMeasure& v, const YExtentFunctions
     if (controls.Count() == 0) return;
     const bool column = EffectiveDirection() == 1;
     const int32_t g = Gap();
-    int32_t d = 0;
     bool any = false;
-    for (YControl* c : controls)
-        if (Visible(*c)) {
-            any = true;
-            d = std::max(d, column ? functions.width(*c) : functions.height(*c));
-        }
+    const int32_t d = Thickest(column, functions, any);
     if (any) {
         const YStackSums sums = SumStack(column, d, functions);
         if (column) {
@@ -233,13 +239,8 @@ YRect YSideLayout::Arrange(YControl&, YRect r) {
         else
             c->minimalSize.y = PlasticHeightFor(*c, r.x2 - r.x1 + 1);
     }
-    int32_t t = 0;
     bool any = false;
-    for (YControl* c : controls)
-        if (Visible(*c)) {
-            any = true;
-            t = std::max(t, Vertical() ? kNaturalExtents.width(*c) : kNaturalExtents.height(*c));
-        }
+    const int32_t t = Thickest(Vertical(), kNaturalExtents, any);
     if (!any) return r;
     const YStackSums sums = SumStack(Vertical(), t, kNaturalExtents);
     if (t < 1) return r;
@@ -280,13 +281,8 @@ YRect YSideLayout::Arrange(YControl&, YRect r) {
 void YSideLayout::Measure(YControl&, YLayoutMeasure& v, const YExtentFunctions& functions) {
     if (direction < 0 || direction > 3) ThrowBadDirection();
     if (controls.Count() == 0) return;
-    int32_t t = 0;
     bool any = false;
-    for (YControl* c : controls)
-        if (Visible(*c)) {
-            any = true;
-            t = std::max(t, Vertical() ? functions.width(*c) : functions.height(*c));
-        }
+    const int32_t t = Thickest(Vertical(), functions, any);
     if (!any) return;
     const YStackSums sums = SumStack(Vertical(), t, functions);
     if (t < 1) return;

@@ -31,6 +31,9 @@ public:
     YStackSums SumStack(bool column, int32_t thickness, const YExtentFunctions& functions);
     // Places the visible controls along r: fixed total a, ratio total b.
     void DistributeStack(bool column, const YRect& r, int32_t a, int32_t b);
+    // The largest extent across of the visible controls (a column's widths,
+    // a row's heights); any tells whether one is visible.
+    int32_t Thickest(bool column, const YExtentFunctions& functions, bool& any) const;
     // The least length along a column that keeps every ratio control at
     // its extent.
     int32_t MinimalStackLength(int32_t a, int32_t b, const YExtentFunctions& functions);

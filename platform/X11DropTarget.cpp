@@ -78,33 +78,31 @@ void X11DropTarget::Reset() noexcept {
     offersUris = waitingForData = false;
 }
 
-void X11DropTarget::SendStatus(unsigned long window, bool accept) noexcept {
+void X11DropTarget::SendToSource(const char* message, unsigned long window, long l1, long l2,
+                                 long l4) noexcept {
     X11ErrorTrap trap;
     XEvent reply{};
     reply.xclient.type = ClientMessage;
     reply.xclient.display = DropDisplay(display);
     reply.xclient.window = source;
-    reply.xclient.message_type = display.AtomOf("XdndStatus");
+    reply.xclient.message_type = display.AtomOf(message);
     reply.xclient.format = 32;
     reply.xclient.data.l[0] = long(window);
-    // Bit 1: positions are wanted everywhere (the empty rectangle).
-    reply.xclient.data.l[1] = (accept ? 1 : 0) | 2;
-    reply.xclient.data.l[4] = accept ? long(display.AtomOf("XdndActionCopy")) : long(None);
+    reply.xclient.data.l[1] = l1;
+    reply.xclient.data.l[2] = l2;
+    reply.xclient.data.l[4] = l4;
     XSendEvent(DropDisplay(display), source, False, NoEventMask, &reply);
 }
 
+void X11DropTarget::SendStatus(unsigned long window, bool accept) noexcept {
+    // Bit 1: positions are wanted everywhere (the empty rectangle).
+    const long copy = long(display.AtomOf("XdndActionCopy"));
+    SendToSource("XdndStatus", window, (accept ? 1 : 0) | 2, 0, accept ? copy : long(None));
+}
+
 void X11DropTarget::SendFinished(unsigned long window, bool accepted) noexcept {
-    X11ErrorTrap trap;
-    XEvent reply{};
-    reply.xclient.type = ClientMessage;
-    reply.xclient.display = DropDisplay(display);
-    reply.xclient.window = source;
-    reply.xclient.message_type = display.AtomOf("XdndFinished");
-    reply.xclient.format = 32;
-    reply.xclient.data.l[0] = long(window);
-    reply.xclient.data.l[1] = accepted ? 1 : 0;
-    reply.xclient.data.l[2] = accepted ? long(display.AtomOf("XdndActionCopy")) : long(None);
-    XSendEvent(DropDisplay(display), source, False, NoEventMask, &reply);
+    const long copy = long(display.AtomOf("XdndActionCopy"));
+    SendToSource("XdndFinished", window, accepted ? 1 : 0, accepted ? copy : long(None), 0);
 }
 
 bool X11DropTarget::Handle(void* xEvent, X11Event& event) {

@@ -31,6 +31,8 @@ public:
     bool Handle(void* xEvent, X11Event& event);
 
 private:
+    // A client message of the protocol from window to the source.
+    void SendToSource(const char* message, unsigned long window, long l1, long l2, long l4) noexcept;
     void SendStatus(unsigned long target, bool accept) noexcept;
     void SendFinished(unsigned long target, bool accepted) noexcept;
     void Reset() noexcept;
