@@ -673,6 +673,9 @@ private:
     // The walk of the focus leaving this control.
     void MoveFocusAway();
     int32_t DispatchPointer(YInputEvent& event);
+    // Dispatches the tree's own pointer notice (enter, leave) to this
+    // control at the pointer's place, with the modifier keys.
+    int32_t DispatchPointerNotice(int32_t type);
     int32_t DispatchTail(YInputEvent& event, int32_t result);
     void TrackInputState(YInputEvent& event);
     int32_t RaiseClickEvents(YInputEvent& event, int32_t result);

@@ -345,17 +345,21 @@ void YControl::UpdateHover(YPoint windowPoint, YControl* hit) {
     }
 }
 
+int32_t YControl::DispatchPointerNotice(int32_t type) {
+    YInputEvent notice;
+    notice.Control = root;
+    notice.Type = type;
+    const YPoint at = GetCursorClientPosition();
+    notice.X = at.x;
+    notice.Y = at.y;
+    notice.Modifiers = GetModifierKeys();
+    return DispatchEvent(notice);
+}
+
 void YControl::BeginHover() {
     Set(YControlFlag::Hovered);
     if (parent) parent->hoverChild = this;
-    YInputEvent enter;
-    enter.Control = root;
-    enter.Type = kMouseEnter;
-    const YPoint at = GetCursorClientPosition();
-    enter.X = at.x;
-    enter.Y = at.y;
-    enter.Modifiers = GetModifierKeys();
-    DispatchEvent(enter);
+    DispatchPointerNotice(kMouseEnter);
     if (IsRoot() && Has(YControlFlag::HasNativeWindow))
         if (YWindowSystem* system = YGUIBasics::InstalledWindowSystem()) system->TrackMouseLeave(*this, true);
 }
@@ -370,15 +374,8 @@ void YControl::OnCaptureChanged() {
         if (next) next->Clear(YControlFlag::Hovered);
         c = next;
     }
-    YInputEvent leave;
-    leave.Control = root;
-    leave.Type = kMouseLeave;
-    const YPoint at = GetCursorClientPosition();
-    leave.X = at.x;
-    leave.Y = at.y;
-    leave.Modifiers = GetModifierKeys();
-    DispatchEvent(leave);
-    UpdateHover(at, nullptr);
+    DispatchPointerNotice(kMouseLeave);
+    UpdateHover(GetCursorClientPosition(), nullptr);
 }
 
 void YControl::BuildCapturePath(bool grab) {

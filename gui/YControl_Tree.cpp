@@ -333,16 +333,7 @@ void YControl::EndHover() {
     Clear(YControlFlag::Hovered);
     captureChild = nullptr;
     if (parent && parent->hoverChild == this) parent->hoverChild = nullptr;
-    YInputEvent event;
-    event.Control = root;
-    event.Type = kMouseLeave;
-    if (root && root->Has(YControlFlag::HasNativeWindow) && system) {
-        const YPoint p = system->GetCursorClientPos(*root);
-        event.X = p.x;
-        event.Y = p.y;
-        event.Modifiers = system->GetModifierKeys();
-    }
-    DispatchEvent(event);
+    DispatchPointerNotice(kMouseLeave);
 }
 
 void YControl::ResetInputPaths() {
