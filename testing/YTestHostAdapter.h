@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YParameter.h"
 #include "parameters/YParameterKinds.h"
@@ -192,6 +193,7 @@ public:
     void ProcessMIDIEvent(int32_t, const uint8_t*) override {
         if (midiEvents.fetch_add(1) == 0) firstMIDIAt.store(processedSamples.load());
     }
+    void OnChannelContextChanged() override { channelContextChanges.fetch_add(1); }
     void SetClipLevel(double level) {
         road.outputStage.SetClipLevel(level);
         options.optionFlagsI |= YPluginOptions::I::kClipLevelValid;
@@ -208,6 +210,7 @@ public:
     std::atomic<int64_t> processedSamples{0};
     std::atomic<int32_t> pieces{0};
     std::atomic<int32_t> midiEvents{0};
+    std::atomic<int32_t> channelContextChanges{0};
     std::atomic<int64_t> firstMIDIAt{-1};
 };
 
@@ -215,7 +218,7 @@ public:
 // load throws.
 inline void ReadChunkTree(const std::vector<uint8_t>& chunk, YXMLItem& tree) {
     YMemoryStream stream(const_cast<uint8_t*>(chunk.data()), int64_t(chunk.size()));
-    tree.LoadStrict(stream);
+    YXMLDocument::LoadStrict(tree, stream);
 }
 
 // Whether two state chunks hold the same tree, whatever their forms.
