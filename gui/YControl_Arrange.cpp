@@ -9,6 +9,7 @@
 #include "gui/YSwitchItem.h"
 #include "gui/YWindowSystem.h"
 #include "gui/YWindows.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "runtime/YFile.h"
 
@@ -194,7 +195,7 @@ bool YControl::LoadWindowState() {
         const YString path = GetWindowStatePath();
         if (path.IsEmpty() || !YFile::Exists(path)) return true;
         YXMLItem item;
-        item.LoadFileStrict(path);
+        YXMLDocument::LoadFileStrict(item, path);
         RestoreWindowState(item);
         return false;
     } catch (const YException&) {

@@ -13,6 +13,7 @@
 #include "gui/YGUIElementRegistry.h"
 #include "gui/YWindows.h"
 #include "gui/YWindowsModule.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "runtime/YFile.h"
 
@@ -173,7 +174,7 @@ void YControl::DumpControlStructure() {
         name.Append(YString::Static(".xml"));
         YXMLItem item(YString::Static("ControlStructure"));
         DumpStructure(item);
-        item.SaveToTextFile(GetTempFolderFilePath(name), false);
+        YXMLDocument::SaveToTextFile(item, GetTempFolderFilePath(name), false);
     } catch (const YException& error) {
         YDialogServices::Get().ShowErrorBox(*this, error.GetMessage());
     }

@@ -12,6 +12,7 @@
 #include "gui/YWindowSystem.h"
 #include "gui/YWindows.h"
 #include "gui/YWindowsModule.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 
 namespace {
@@ -87,7 +88,7 @@ int32_t YControl::SaveWindowStateFile() {
     try {
         YXMLItem item(YString::Static("ControlState"));
         WriteWindowState(item);
-        item.SaveToFile(GetWindowStatePath(), false);
+        YXMLDocument::SaveToFile(item, GetWindowStatePath(), false);
         return 0;
     } catch (const YException&) {
         return 1;

@@ -12,6 +12,7 @@
 #include "gui/YObjectLayout.h"
 #include "gui/YSwitchItem.h"
 #include "gui/tests/YRecordingWindowSystem.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "runtime/YFile.h"
 
@@ -168,7 +169,7 @@ TEST_F(YControlDescriptionTests, TheStructureDumpGoesToTheTemporaryFolder) {
     new YControl(window, YString::Static("added"));
     window->DumpControlStructure();
     YXMLItem read;
-    read.LoadFileStrict(path);
+    YXMLDocument::LoadFileStrict(read, path);
     EXPECT_EQ(Attribute(read, "SUBCONTROLS"), "1");
 }
 
