@@ -250,8 +250,8 @@ void CustomPlugin::Store(YXMLStore& store) {
             v.SetInt8(1);
             item.SetAttribute(bypassKey, v);
         }
-        if (d.oversamplingChoice != 0) {
-            v.SetInt(d.oversamplingChoice);
+        if (d.oversamplingChoice.GetValue() != 0) {
+            v.SetInt(d.oversamplingChoice.GetValue());
             item.SetAttribute(oversamplingKey, v);
         }
         if (d.activeSnapshot != 0) {
@@ -269,8 +269,8 @@ void CustomPlugin::Store(YXMLStore& store) {
         SetBypass(bypass && bypass->GetValue().GetBool());
         const YXMLAttribute* oversampling = item.FindAttribute(oversamplingKey);
         // A stored choice outside the description's range is held to it.
-        d.oversamplingChoice =
-            std::clamp(oversampling ? oversampling->GetValue().GetInt() : 0, 0, d.oversamplingChoiceMaximum);
+        d.oversamplingChoice.SetValue(oversampling ? oversampling->GetValue().GetInt() : 0);
+        d.oversamplingChoice.Clamp();
         ApplyOversamplingChoice();
         const YXMLAttribute* ab = item.FindAttribute(abKey);
         d.activeSnapshot = ab && ab->GetValue().GetBool() ? 1 : 0;
@@ -414,7 +414,7 @@ void CustomPlugin::SelectSnapshot(int32_t slot) {
 }
 
 void CustomPlugin::ApplyOversamplingChoice() {
-    builtIns.SetOversamplingFactor(1 << (description->oversamplingChoice % 32));
+    builtIns.SetOversamplingFactor(1 << (description->oversamplingChoice.GetValue() % 32));
 }
 
 // --- Creation ---

@@ -15,7 +15,7 @@ YString Text(const char* text) {
 
 YZestraComp::YZestraComp(const YModuleDescription* description) : YModulatorPlugin(description) {
     SetNames(YZestraCompDetail::Text("YZestraComp"), YZestraCompDetail::Text("Dynamics"));
-    options.multiParameterCount = 0;
+    options.multiParameterCount = kMultiParameters;
     // Main input and side-chain.
     configuration.inputBusCount = 2;
     configuration.reservedCount = 2;
@@ -36,6 +36,8 @@ YZestraComp::YZestraComp(const YModuleDescription* description) : YModulatorPlug
                          YSpectrumAnalyzer::kSideChainSource);
     analyzer.source.store(3);
     analyzer.alpha = analyzer.defaultAlpha = 0.4f;
+    // Nothing shows it before an editor does: its set-up waits for one.
+    analyzer.setUpWhenWatched = true;
     // The module reports its gain reduction and its envelope to its owner.
     membership.SetOption(YPluginMembership::Options::kGainReductionOutput |
                              YPluginMembership::Options::kLevelDetectorOutput,

@@ -85,6 +85,11 @@ int32_t YMultiParameterPlugin::IsModulationTarget(YAutomatable* parameter) {
     return parameter && midi.TargetsParameter(parameter) ? 1 : 0;
 }
 
+void YMultiParameterPlugin::UpdateChildren() {
+    YAudioPlugin::UpdateChildren();
+    midi.ResolveTargets();
+}
+
 void YMultiParameterPlugin::ShutdownLinkOwners() {
     for (int32_t i = 0; i < multiParameters.GetCount(); ++i) multiParameters.Get(i)->Shutdown();
 }

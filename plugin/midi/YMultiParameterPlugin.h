@@ -93,6 +93,9 @@ public:
     // The links and the locked parameters (the core's), then the MIDI
     // controllers and note controllers.
     int32_t IsModulationTarget(YAutomatable* parameter) override;
+    // After a rebuild the links (the core's) and then the MIDI controllers
+    // and note controllers find their rows again by name.
+    void UpdateChildren() override;
     YTargetLinkOwner* GetLinkOwner(int32_t index) override { return multiParameters.Get(index); }
     int32_t GetMultiParameterValueCount() override { return multiParameters.GetCount(); }
     YAutomatable* GetMultiParameterValue(int32_t index) override;

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "core/YException.h"
 #include "io/xml/YXMLItem.h"
@@ -347,6 +348,8 @@ void YAudioPluginMB::OnCrossoverShapeChanged(YParameterEventRecord*) {
 }
 
 void YAudioPluginMB::OnCrossoverBuildRequested(YCrossoverBuildEvent*) {
+    // A set-up since the request built what it asked for.
+    if (!crossoverBuildAsked.load(std::memory_order_acquire)) return;
     // A host value that changes the crossover's latency (a change of type
     // inside a block) changes the whole plug-in's: as on the UI thread, the
     // plug-in is set up again and reports it, with this crossover in effect.
@@ -356,6 +359,9 @@ void YAudioPluginMB::OnCrossoverBuildRequested(YCrossoverBuildEvent*) {
     if (latency < 0 || latency == crossoverLatency.load()) return;
     GuardBorder("YAudioPluginMB::OnCrossoverBuildRequested", [&] {
         YAudioPlugin& top = GetTopLevel();
+        // As a load does, the set-up starts just after a block ended, so
+        // that the next block finds the locks free.
+        top.GetBlockRoad().dryBlockFade.WaitForBlockEnd();
         top.GetBlockRoad().latencyTracker.UpdateLatency(top);
     });
 }
@@ -422,6 +428,21 @@ bool SameLayout(const YCrossoverSettings& a, const YCrossoverSettings& b) noexce
     return a.sampleRate == b.sampleRate && a.inputBusCount == b.inputBusCount &&
            a.channelCount == b.channelCount && a.channelStride == b.channelStride &&
            a.maxBlockSize == b.maxBlockSize;
+}
+
+// The modes whose build designs kernels or plans transforms: milliseconds of
+// work, too long to hold the locks for in a load.
+bool NeedsDesign(const YCrossoverSettings& s) noexcept {
+    switch (s.type) {
+    case YAudioPluginMB::kAnalogLP:
+    case YAudioPluginMB::kLinearPhase:
+    case YAudioPluginMB::kHybrid:
+    case YAudioPluginMB::kSpectrum:
+    case YAudioPluginMB::kTonalTransient:
+        return s.bandCount >= 2;
+    default:
+        return false;
+    }
 }
 
 } // namespace YAudioPluginMBDetail
@@ -531,12 +552,31 @@ void YAudioPluginMB::Setup_Locked() {
                                ? bandPairScratch.data() + k * size_t(scratchBlock)
                                : nullptr;
         bandPairsReady = false;
-        // The set-up path may allocate: the crossover is built here, silent.
+        // The set-up path may allocate: the crossover is built here, silent,
+        // unless one was built for these settings aside. A design that the
+        // set-ups of a state load ask for is built off the load's locks
+        // instead (its caller serves the request before it returns, as a
+        // VST3 component does, or the next UI tick does) and taken by the
+        // set-up that its new latency brings or at a block start; until then
+        // the blocks go on with the crossover in effect.
         const YCrossoverSettings settings = CurrentCrossoverSettings();
-        FreeSpareCrossovers(true);
-        crossover->Build(settings, true);
+        const bool inLoad = GetTopLevel().GetHostTable().GetParamLock().GetLoadNesting() > 0;
+        std::unique_ptr<YMultibandCrossover> ready(preparedCrossover.exchange(nullptr));
+        FreeSpareCrossovers(false);
+        if (ready && SameSettings(ready->Settings(), settings)) {
+            crossover = std::move(ready);
+            crossoverBuildAsked.store(false);
+        } else if (inLoad && crossoverBuilt && SameLayout(crossover->Settings(), settings) &&
+                   NeedsDesign(settings)) {
+            askedSettings = settings;
+            crossoverBuildAsked.store(true, std::memory_order_release);
+            crossoverBuildRequest.PostUnlessPending(YCrossoverBuildEvent{});
+        } else {
+            crossover->Build(settings, true);
+            crossoverBuildAsked.store(false);
+        }
+        ready.reset();
         PublishCrossover();
-        crossoverBuildAsked.store(false);
         ShowEdgesFor(crossover->Mode());
         lastLevelValue = levelValueParameter.GetCurrentValue();
         ReserveBandDelays();

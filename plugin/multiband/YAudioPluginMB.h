@@ -177,9 +177,14 @@ public:
     YPanningValue panoramaDisplayValue{YValueCell<double>(0.0), -1.0, 1.0};
 
 protected:
-    // Appends count band plug-ins made by make (a derived constructor's step).
+    // Appends count band plug-ins made by make (a derived constructor's
+    // step), each marked as factory-made: a band takes the options its
+    // owner hands down rather than raising its own.
     template <typename Make> void CreateBands(int32_t count, Make make) {
-        for (int32_t i = 0; i < count; ++i) bandPlugins.emplace_back(make());
+        for (int32_t i = 0; i < count; ++i) {
+            bandPlugins.emplace_back(make());
+            bandPlugins.back()->GetOptions().kindFlags1 |= YPluginOptions::Kind1::kModule;
+        }
     }
 
     std::vector<std::unique_ptr<YAudioPlugin>> bandPlugins;
@@ -267,7 +272,8 @@ private:
     // Raised by the audio thread when it asked for a build; cleared by the build.
     std::atomic<bool> crossoverBuildAsked{false};
     // What the block that raised crossoverBuildAsked wanted; written by the
-    // audio thread only while the flag is down, read by the UI while it is up.
+    // audio thread (or the set-up, which keeps it out) only while the flag is
+    // down, read by the UI while it is up.
     YCrossoverSettings askedSettings;
     YEvent<YCrossoverBuildEvent> crossoverBuildRequest;
     // The block's level curve in dB ("Level" mode).

@@ -204,6 +204,43 @@ TEST(YMultibandModulesTests, LoadedValuesAreHeldToTheirRanges) {
     EXPECT_DOUBLE_EQ(m.smoothingParameter.Member().GetValue(), 0.0);
 }
 
+// Each band is a factory-made module of its owner: its item holds only its
+// own settings (no state version, no multiparameters or modulators), and it
+// takes the wide-range option from its owner rather than raising it itself.
+template <typename Module> void ExpectBandItemsHoldOnlyTheirSettings() {
+    YCompanionTestHost::Host<Module> host;
+    Module& m = host.M();
+    m.SetBandCount(3);
+    YXMLItem tree;
+    YXMLStore save{YXMLStore::kWriting, &tree};
+    ASSERT_TRUE(m.StoreLock(save));
+    EXPECT_NE(tree.FindAttribute(YHashedString("Version")), nullptr);
+    for (const char* name : {"band0", "band1", "band2"}) {
+        const YXMLItem* band = tree.FindSubItem(Text(name));
+        ASSERT_NE(band, nullptr) << name;
+        EXPECT_EQ(band->FindAttribute(YHashedString("Version")), nullptr) << name;
+        EXPECT_EQ(band->FindSubItem(Text("MultiParameters")), nullptr) << name;
+        EXPECT_EQ(band->FindSubItem(Text("LFOs")), nullptr) << name;
+    }
+}
+
+TEST(YMultibandModulesTests, BandsAreModulesOfTheirOwner) {
+    ExpectBandItemsHoldOnlyTheirSettings<YSaturatorMB>();
+    ExpectBandItemsHoldOnlyTheirSettings<YRatioMB>();
+
+    // An owner that is itself a module, without the option: 24 dB bands.
+    for (const bool module : {false, true}) {
+        YTestHostAdapter adapter;
+        auto* m = static_cast<YSaturatorMB*>(YSaturatorMB::Create(nullptr));
+        if (module) m->GetOptions().kindFlags1 |= YPluginOptions::Kind1::kModule;
+        ASSERT_TRUE(adapter.Start(m, 48000, 2, 2, 256));
+        for (int32_t b = 0; b < YSaturatorMB::kBands; ++b)
+            EXPECT_EQ(static_cast<const YSaturator&>(*m->GetBandPlugin(b)).inputGain.Member().GetMax(),
+                      module ? 24.0 : 48.0)
+                << b << (module ? " module" : "");
+    }
+}
+
 TEST(YMultibandModulesTests, RatioBandsTakeTheSideChain) {
     YCompanionTestHost::Host<YRatioMB> host;
     EXPECT_EQ(host.M().GetConfiguration().inputBusCount, 2);

@@ -268,16 +268,16 @@ TEST(YZestraCompTests, TransformationPointParametersMoveTheCurveTheFollowerUses)
     EXPECT_NEAR(std::fabs(host.out[0][511]), 1.0, 1e-4);
 }
 
-// The engine's analyzer is set up with the engine and hears the input on
-// its first input and the output on its second, but only while an editor
-// shows it: without one the blocks feed nothing.
+// The engine's analyzer is set up for the engine's rate once an editor
+// shows it, and then hears the input on its first input and the output on
+// its second; without an editor the blocks feed nothing.
 TEST(YZestraCompTests, AnalyzerHearsInputAndOutputWhileShown) {
     for (int32_t editors : {0, 1}) {
         Host host;
         YSpectrumAnalyzer& analyzer = host.M().Analyzer();
-        EXPECT_EQ(analyzer.GetFFTSize(), 4096);
         EXPECT_EQ(analyzer.GetSignalRoute(), 3);
-        analyzer.editorCount.store(editors);
+        if (editors) analyzer.AttachEditor();
+        EXPECT_EQ(analyzer.GetFFTSize(), editors ? 4096 : 0);
         for (int32_t block = 0; block < 24; ++block) {
             for (auto& channel : host.in)
                 for (int32_t i = 0; i < 2048; ++i)
@@ -292,10 +292,16 @@ TEST(YZestraCompTests, AnalyzerHearsInputAndOutputWhileShown) {
                 continue;
             }
             ASSERT_GT(in.GetFrameCount(), 10u) << input;
-            std::vector<float> spectrum(2048);
-            in.GetAccumulator(0, 0)->Output(spectrum.data());
-            const size_t peak = size_t(std::max_element(spectrum.begin(), spectrum.end()) - spectrum.begin());
-            EXPECT_NEAR(double(peak), 1000.0 * 4096 / kRate, 1.0) << input;
+            // The curve a graph shows: the tone at its display point, the
+            // input at half its amplitude (Hann window).
+            std::vector<float> curve(1024);
+            analyzer.ComputeSpectrum(in, curve.data(), 0, analyzer.deharmonize);
+            const auto top = std::max_element(curve.begin(), curve.end());
+            EXPECT_NEAR(analyzer.GetBinMap(0).grid.frequencies[int32_t(top - curve.begin())], 1000.0, 15.0)
+                << input;
+            if (input == 0) {
+                EXPECT_NEAR(20 * std::log10(*top / 0.25), 0.0, 1.0);
+            }
         }
     }
 }

@@ -246,6 +246,10 @@ TEST(YMultiParameterPluginTests, ATableRebuildKeepsOnlyTheRangeParametersThatSom
     EXPECT_EQ(plugin.GetHostTable().GetParameterCount(), rows - 6 * 24);
     EXPECT_EQ(link.GetTarget(), list.Get(5)->GetRangeParameter(4, YLinkTargetProxy::kMaxValue))
         << "the link found its row again";
+    ASSERT_GE(controller.targetIndex, 0);
+    EXPECT_EQ(plugin.GetHostTable().GetParameter(controller.targetIndex),
+              list.Get(4)->GetRangeParameter(0, YLinkTargetProxy::kValue))
+        << "so did the controller, though the rows before it went";
     // Without range parameters a switched-on owner stays as it is.
     list.Get(2)->parameterRangesEnabled = true;
     list.Get(2)->Shutdown();
