@@ -64,6 +64,26 @@ private:
     int32_t mode = 1;
 };
 
+// Holds a lock for a scope when one try without waiting got it (mode 0:
+// shared); never throws, so the audio thread uses it to skip work whose
+// lock is busy.
+class YTriedLock {
+public:
+    explicit YTriedLock(YLock& lock, int32_t mode = 0) noexcept
+        : lock(lock), mode(mode), held(lock.Acquire(false, mode, false)) {}
+    YTriedLock(const YTriedLock&) = delete;
+    YTriedLock& operator=(const YTriedLock&) = delete;
+    ~YTriedLock() {
+        if (held) lock.Release(mode);
+    }
+    bool Holds() const noexcept { return held; }
+
+private:
+    YLock& lock;
+    int32_t mode;
+    bool held;
+};
+
 // Reader/writer lock that its exclusive owner may re-enter (exclusively or
 // shared) and that the only reader may upgrade. A waiting caller spins with
 // growing pauses before it yields, so short holds by another thread cost no

@@ -121,7 +121,7 @@ aax::Result YAudioPluginAAXAdapter::PreparePlugin() {
         SetChannelCounts(inputChannels, outputChannels);
         ApplyChannelCounts(false);
         YAudioPlugin* p = GetPlugin();
-        return controller->SetSignalLatency(p ? p->GetReportedLatency() : 0);
+        return controller->SetSignalLatency(p ? p->GetBlockRoad().GetReportedLatency() : 0);
     });
 }
 

@@ -112,7 +112,7 @@ void YAudioPluginVSTAdapter::Construct(int32_t uniqueId) {
     // No block up to the scratch size allocates in the plug-in either.
     c.hostMaxBlockSize = std::max(c.hostMaxBlockSize, kScratchBlock);
     SizeScratch(kScratchBlock);
-    ReportLatency(p->GetReportedLatency());
+    ReportLatency(p->GetBlockRoad().GetReportedLatency());
 }
 
 bool YAudioPluginVSTAdapter::ReceivesMIDI() const {

@@ -219,7 +219,7 @@ uint32_t YAudioPluginVST3Adapter::getLatencySamples() {
     RunTimerIfDue();
     return GuardBorder("YAudioPluginVST3Adapter::getLatencySamples", uint32_t(0), [&] {
         YAudioPlugin* p = GetPlugin();
-        const int32_t latency = p ? std::max(p->GetReportedLatency(), int32_t(0)) : 0;
+        const int32_t latency = p ? std::max(p->GetBlockRoad().GetReportedLatency(), int32_t(0)) : 0;
         hostLatency.store(latency, std::memory_order_relaxed);
         return uint32_t(latency);
     });
@@ -229,7 +229,7 @@ uint32_t YAudioPluginVST3Adapter::getTailSamples() {
     return GuardBorder("YAudioPluginVST3Adapter::getTailSamples", vst3::kNoTail, [&] {
         YAudioPlugin* p = GetPlugin();
         if (!p) return vst3::kNoTail;
-        const int32_t tail = p->GetReportedTailLength();
+        const int32_t tail = p->GetBlockRoad().GetReportedTailLength();
         return tail < 0 ? vst3::kInfiniteTail : uint32_t(tail);
     });
 }

@@ -100,7 +100,7 @@ YSaturator::YSaturator(const YModuleDescription* description)
     drummer = creationName.FindNoCase(Text("YDrummer"), 0) >= 0;
     options.multiParameterCount = 0;
     // The saturator makes gain-reduction meter signals.
-    meterSignals.SetMeterBit(true);
+    GetMeterSignals().SetMeterBit(true);
 }
 
 YAudioPlugin* YSaturator::Create(const YModuleDescription* description) {
@@ -386,7 +386,7 @@ void YSaturator::ProcessUpdate() {
 void YSaturator::OnCompanderAttackChanged(YParameterEventRecord*) {
     // The event may fire on the audio thread (host automation): only ask.
     rebuildWanted.store(true, std::memory_order_release);
-    RaiseUpdateFlags(YPluginUpdateRequests::kUpdateSettings);
+    Events().updateRequests.Raise(YPluginUpdateRequests::kUpdateSettings);
 }
 
 double YSaturator::GetOversampledClipLevel() {
@@ -442,7 +442,7 @@ void YSaturator::ProcessCore(State& state, const float* const* inputs, float* co
     b.compander = built.on;
     if (hasCompander && !(CurrentCompanderKey() == built)) {
         rebuildWanted.store(true, std::memory_order_release);
-        RaiseUpdateFlags(YPluginUpdateRequests::kUpdateSettings);
+        Events().updateRequests.Raise(YPluginUpdateRequests::kUpdateSettings);
     }
 
     // Ramps of the values that moved since the last block.

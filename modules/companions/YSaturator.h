@@ -102,7 +102,9 @@ public:
     }
     // The meter signals are made while the meter bit is set outside
     // modulation mode. Any thread.
-    bool AreMeterSignalsOn() const noexcept { return meterSignals.IsMeterBitSet() && !IsModulationMode(); }
+    bool AreMeterSignalsOn() const noexcept {
+        return road.meterSignals.IsMeterBitSet() && !IsModulationMode();
+    }
 
     // The variant, fixed when the parameters are created.
     bool IsDrummer() const noexcept { return drummer; }

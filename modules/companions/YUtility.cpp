@@ -399,7 +399,7 @@ void YUtility::ProcessBasicPlugin(float* const* inputs, float* const* outputs, i
             const int32_t room = delays[0].GetReservedLength();
             if (delay > room) {
                 wantedDelay.store(delay, std::memory_order_relaxed);
-                RaiseUpdateFlags(YPluginUpdateRequests::kUpdateSettings);
+                Events().updateRequests.Raise(YPluginUpdateRequests::kUpdateSettings);
                 delay = room;
             }
             for (int32_t c = 0; c < channels; ++c) delays[size_t(c)].SetLength(delay);
@@ -465,7 +465,7 @@ void YUtility::ProcessBasicPlugin(float* const* inputs, float* const* outputs, i
         Compiled* old = active;
         active = pending.exchange(nullptr, std::memory_order_acq_rel);
         retired.store(old, std::memory_order_release);
-        if (old) RaiseUpdateFlags(YPluginUpdateRequests::kUpdateSettings);
+        if (old) Events().updateRequests.Raise(YPluginUpdateRequests::kUpdateSettings);
     }
     if (expressionEnabled.IsOn() && active && active->tree)
         for (int32_t c = 0; c < channels; ++c)

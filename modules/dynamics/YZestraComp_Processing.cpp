@@ -22,22 +22,6 @@ void RaiseTo(float* x, int32_t n, float floor) noexcept {
     for (int32_t i = 0; i < n; ++i) x[i] = std::max(x[i], floor);
 }
 
-// The editor lock for a scope when one shared try got it; never waits.
-class TriedLock {
-public:
-    explicit TriedLock(YLock& lock) noexcept : lock(lock), held(lock.Acquire(false, 0, false)) {}
-    TriedLock(const TriedLock&) = delete;
-    TriedLock& operator=(const TriedLock&) = delete;
-    ~TriedLock() {
-        if (held) lock.Release(0);
-    }
-    bool Holds() const noexcept { return held; }
-
-private:
-    YLock& lock;
-    bool held;
-};
-
 } // namespace YZestraCompProcessingDetail
 
 void YZestraComp::CombineFollower(int32_t operation, float depth, float* const* s, int32_t n) {
@@ -166,11 +150,11 @@ void YZestraComp::PublishChunk(int32_t n, int32_t channels) {
     const uint8_t options = membership.GetOptions();
     YLock& display = locks.GetEditorLock();
     if (options & YPluginMembership::Options::kLevelDetectorOutput) {
-        TriedLock held(display);
+        YTriedLock held(display);
         if (held.Holds()) PublishLevelDetector(this, envelope, n, channels);
     }
     {
-        TriedLock held(display);
+        YTriedLock held(display);
         if (held.Holds()) meters.GainReduction().FeedShown(meters.Meters(), reduction, n, channels);
     }
     if (options & YPluginMembership::Options::kGainReductionOutput)
@@ -202,7 +186,7 @@ void YZestraComp::ProcessBasicPlugin(float* const* inputs, float* const* outputs
     YLock& display = locks.GetEditorLock();
     {
         // The inputs as they come, before "Input gain"; a missing side-chain channel reads silent.
-        TriedLock held(display);
+        YTriedLock held(display);
         if (held.Holds()) {
             meters.Input().Feed(meters.Meters(), inputs, n, channels);
             if (hasSide) meters.SideChain().Feed(meters.Meters(), sideBlock, n, channels);
@@ -233,7 +217,7 @@ void YZestraComp::ProcessBasicPlugin(float* const* inputs, float* const* outputs
     g.ApplyGainRamp(parameters.finalGain, outputs, n, 1.0);
     for (int32_t c = 0; c < channels; ++c) HoldSamples(outputs[c], n);
 
-    TriedLock held(display);
+    YTriedLock held(display);
     if (held.Holds()) meters.Output().Feed(meters.Meters(), outputs, n, channels);
     analyzer.FeedAfterProcessing(outputs, n, channels);
 }

@@ -118,7 +118,7 @@ void YZestraComp::SetupGainFollower(double rate, int32_t channels) {
     const int32_t lookAheadRoom = channels > 0 ? gainChannelPointers[0]->LookAhead.GetReservedLength() : 0;
     if (lookAheadSamples > lookAheadRoom) {
         wantedLookAhead.store(lookAheadSamples, std::memory_order_relaxed);
-        RaiseUpdateFlags(YPluginUpdateRequests::kUpdateSettings);
+        Events().updateRequests.Raise(YPluginUpdateRequests::kUpdateSettings);
         lookAheadSamples = lookAheadRoom;
     }
     gainFollower.DetectorEnabled = false;
@@ -164,7 +164,7 @@ void YZestraComp::UpdateFollowerSlot(int32_t k, double rate, int32_t channels, d
     for (int32_t c = 0; c < channels; ++c)
         if (!slot.detectors[size_t(c)].ConfigureInPlace(slot.follower)) {
             detectorRoomWanted.store(true, std::memory_order_relaxed);
-            RaiseUpdateFlags(YPluginUpdateRequests::kUpdateSettings);
+            Events().updateRequests.Raise(YPluginUpdateRequests::kUpdateSettings);
         }
     slot.preprocessor.SetSampleRate(rate);
     int32_t delaySamples = Samples(f.delay.GetCurrentValue(), rate);
@@ -172,7 +172,7 @@ void YZestraComp::UpdateFollowerSlot(int32_t k, double rate, int32_t channels, d
     if (delaySamples > room) {
         wantedDelay.store(std::max(wantedDelay.load(std::memory_order_relaxed), delaySamples),
                           std::memory_order_relaxed);
-        RaiseUpdateFlags(YPluginUpdateRequests::kUpdateSettings);
+        Events().updateRequests.Raise(YPluginUpdateRequests::kUpdateSettings);
         delaySamples = room;
     }
     for (int32_t c = 0; c < channels; ++c) slot.delays[size_t(c)].SetLength(delaySamples);

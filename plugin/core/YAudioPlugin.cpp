@@ -122,10 +122,6 @@ void YAudioPlugin::ProcessUpdate() {
     if (events.updateRequests.TakeSettings()) OnSettingsChanged();
 }
 
-void YAudioPlugin::DeferredReset() {
-    if (TakeModifiedFlags(ModifiedFlags::kSettingsChanged)) Reset();
-}
-
 // --- Parameter menu and editor (UI thread) ---
 
 bool YAudioPlugin::ShowParameterMenu(int32_t index) {

@@ -105,15 +105,11 @@ public:
     // --- Operations of the plug-in object that the block road and set-up use ---
     virtual void CreateParameters();
     virtual void SetupChannels();
-    virtual void StopLatencyCountdown() { road.latencyTracker.Stop(); }
     virtual bool SetBypass(bool on);
-    // The secondary interface's bypass toggle.
-    bool ToggleBypass() { return SetBypass(!builtIns.bypass.IsOn()); }
     virtual int32_t ClampChannelCount(int32_t& count);
     virtual void UpdateMaxBlockSize();
     virtual void Setup();
     virtual void UpdateActivity();
-    virtual void DeferredReset();
     // After the host's channel context changed (its name, colour or path on
     // the host interface). UI thread; nothing by default.
     virtual void OnChannelContextChanged() {}
@@ -133,21 +129,10 @@ public:
     // ramp lock shared, behind the processing lock (an edit holds it briefly).
     static void ProcessBlock(YAudioPlugin* plugin, float* const* inputs, float* const* outputs,
                              int32_t sampleCount, const YTransportInfo& hostTransport);
-    // ProcessWithBuffers under the processing lock (tried; when busy the
-    // outputs are zeroed and 0 returned) and the ramp lock, for the modular
-    // engine's processors; context, state and inputs pass through unchanged.
-    // With countAsLockedCall the call counts as a locked module call while it
-    // runs. Audio thread.
-    int32_t ProcessLocked(YModularBlockContext* context, ProcessingState* state, float* const* inputs,
-                          float* const* outputs, int32_t sampleCount, bool countAsLockedCall);
+    // The locked entry of a module (ProcessLocked) is the road's.
 
     // --- Set-up and latency (YAudioPlugin_Setup.cpp; latency updates are YLatencyTracker's) ---
     void CopyProcessingSetup(YAudioPlugin& child, bool runSetup);
-    // What the host interface's timer does for a request of the block entry:
-    // RecomputeLatency with check; true when it ran (the interface then
-    // checks the latency again); a plug-in that cannot update its latency
-    // now keeps the request for the next tick. UI thread.
-    bool ServiceLatencyRequest();
 
     // --- Built-in parameters and creation ---
 
@@ -159,13 +144,12 @@ public:
     // and the sub-block driver.
     YPluginBlockRoad& GetBlockRoad() noexcept { return road; }
     YPluginMembership& GetMembership() noexcept { return membership; }
-    const YPluginMembership& GetMembership() const noexcept { return membership; }
 
     // Bypass, the oversampling choices, HQ oversampling and the global switches.
     YBuiltInParameters& GetBuiltIns() noexcept { return builtIns; }
 
     // The meter-output buffers, sized at set-up (YAudioPlugin_MeterSignals).
-    YMeterSignals& GetMeterSignals() noexcept { return meterSignals; }
+    YMeterSignals& GetMeterSignals() noexcept { return road.meterSignals; }
     // Copies the sub-block's per-channel signals (null: the constant 1) into
     // the meter-output buffers at the sub-block's place; the block entry
     // hands the whole block on to the parent after it. Audio thread.
@@ -177,25 +161,10 @@ protected:
     // and meter signals. The sub-block driver moves it through a block and
     // back to 0; a plug-in that cuts a sub-block further moves it on inside
     // the sub-block and back. Audio thread.
-    int32_t GetSubBlockPosition() const noexcept { return subBlockPosition; }
-    void SetSubBlockPosition(int32_t samples) noexcept { subBlockPosition = samples < 0 ? 0 : samples; }
+    int32_t GetSubBlockPosition() const noexcept { return road.subBlockPosition; }
+    void SetSubBlockPosition(int32_t samples) noexcept { road.subBlockPosition = samples < 0 ? 0 : samples; }
 
     YBuiltInParameters builtIns{*this};
-    YMeterSignals meterSignals;
-
-private:
-    // The block's meter signals to the parent, one sample of every step
-    // (the oversampling the block ran with). Audio thread, after the block.
-    void HandMeterSignalsToParent(int32_t step) noexcept;
-
-    int32_t subBlockPosition = 0;
-
-public:
-    // Requests ProcessUpdate on the UI thread (flags from
-    // YPluginUpdateRequests: settings changed, parameters changed). Any thread.
-    void RaiseUpdateFlags(uint8_t flags) noexcept { events.updateRequests.Raise(flags); }
-
-protected:
     Options options;
     YPluginMembership membership;
     YPluginEditor editor{*this};
@@ -225,12 +194,9 @@ public:
     // --- Oversampling, latency and output stages (YAudioPlugin_Latency.cpp; the stages themselves are
     // YOutputStage and YOversamplingStage)
     // The total latency in host samples: the processing latency divided by
-    // the factor plus the oversampler's. Any thread; takes no lock.
+    // the factor plus the oversampler's. Any thread; takes no lock. The
+    // latency and tail the host is told are the road's.
     int32_t GetLatency();
-    // The latency the host is told: 0 while latency reporting is off.
-    int32_t GetReportedLatency();
-    // The tail in host samples for the host, or -1 when unknown.
-    int32_t GetReportedTailLength();
     // Set-up again and a fresh latency report. UI thread.
     void Restart() override;
     // The oversampling-ready bit that ResetOversampling writes. Any thread.
@@ -265,10 +231,6 @@ public:
     void UpdateChildren() override;
     int32_t IsModulationTarget(YAutomatable* parameter) override;
     YPluginChildren& GetChildren() noexcept { return children; }
-    // The children whose MIDI part receives this plug-in's MIDI changed: a
-    // plug-in with a MIDI part of its own makes theirs its receivers. Runs
-    // with the processing lock held. UI thread.
-    virtual void OnMIDIReceiversChanged() {}
 
 protected:
     YPluginChildren children{*this};

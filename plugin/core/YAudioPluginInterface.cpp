@@ -205,7 +205,7 @@ void YAudioPluginInterface::OnTimer() {
         }
         // The block entry only raises a request; the recompute, the rebuild
         // of the compensation under both locks and the report happen here.
-        if (plugin->ServiceLatencyRequest()) RequestLatencyCheck(kLatencyCompare);
+        if (plugin->GetBlockRoad().ServiceLatencyRequest()) RequestLatencyCheck(kLatencyCompare);
         const uint8_t request = latencyCheckRequest.load();
         if (request == kLatencyNothing) return;
         const bool reporting = plugin->GetBuiltIns().switches.latencyReporting.load();

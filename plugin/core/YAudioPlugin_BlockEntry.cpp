@@ -23,23 +23,6 @@ constexpr float kSilence = 1e-8f;
 // Outputs are kept within this magnitude.
 constexpr float kOutputLimit = 100000.0f;
 
-// Holds a lock acquired by a successful try (mode 0: shared).
-class TriedLock {
-public:
-    TriedLock(YLock& lock, int32_t mode) : lock(lock), mode(mode), held(lock.Acquire(false, mode, false)) {}
-    TriedLock(const TriedLock&) = delete;
-    TriedLock& operator=(const TriedLock&) = delete;
-    ~TriedLock() {
-        if (held) lock.Release(mode);
-    }
-    bool Held() const noexcept { return held; }
-
-private:
-    YLock& lock;
-    int32_t mode;
-    bool held;
-};
-
 // The bus layout the block entry works with before it holds the processing lock.
 using Layout = YProcessingConfiguration::BlockLayout;
 
@@ -140,14 +123,6 @@ bool ClampAndFindSound(float* const* outputs, int32_t buses, int32_t stride, int
     return sound;
 }
 
-void ZeroChannels(float* const* outputs, const Layout& layout, int32_t n) noexcept {
-    if (!outputs) return;
-    for (int32_t bus = 0; bus < layout.outputBuses; ++bus)
-        for (int32_t c = 0; c < layout.routed; ++c)
-            if (float* channel = outputs[bus * layout.stride + c])
-                std::memset(channel, 0, sizeof(float) * size_t(n));
-}
-
 // The dry copy of a block that found the processing lock busy: set-up may be
 // changing the plug-in's members, so only the published layout is read.
 void CopyDry(float* const* inputs, float* const* outputs, const Layout& layout, int32_t n) noexcept {
@@ -190,15 +165,15 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
         if (tracking && p.sleep.IsAsleep() && p.midiQueue.IsEmpty() &&
             !YBlockEntryDetail::AnyAtLeast(inputs, layout.inputBuses, layout.stride, layout.routed, n)) {
             sleeping = true;
-            YBlockEntryDetail::ZeroChannels(outputs, layout, n);
-            YBlockEntryDetail::TriedLock processing(p.Locks().GetProcessingLock(), 0);
-            if (processing.Held()) {
+            layout.ZeroOutputs(outputs, n);
+            YTriedLock processing(p.Locks().GetProcessingLock(), 0);
+            if (processing.Holds()) {
                 p.transport.Update(hostTransport, c.sampleRate);
                 p.UpdateActivity();
                 // Multiparameters and modulators keep moving while the plug-in
                 // sleeps: one step per host block at the processing rate.
-                YBlockEntryDetail::TriedLock ramp(p.Locks().GetRampLock(), 0);
-                if (ramp.Held()) p.PrepareSubBlock(n * std::max(p.options.oversamplingFactor, int32_t(1)));
+                YTriedLock ramp(p.Locks().GetRampLock(), 0);
+                if (ramp.Holds()) p.PrepareSubBlock(n * std::max(p.options.oversamplingFactor, int32_t(1)));
             }
         }
         if (!sleeping) {
@@ -206,12 +181,12 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
             // Host values kept while the locks were busy apply first, in the
             // lock order: parameter lock, processing lock, ramp lock.
             p.Ramps().ApplyPendingHostValues();
-            YBlockEntryDetail::TriedLock processing(p.Locks().GetProcessingLock(), 0);
+            YTriedLock processing(p.Locks().GetProcessingLock(), 0);
             // An edit of the ramps holds the ramp lock alone for a moment:
             // such a block passes dry rather than wait.
-            std::optional<YBlockEntryDetail::TriedLock> ramp;
-            if (processing.Held()) ramp.emplace(p.Locks().GetRampLock(), 0);
-            if (!ramp || !ramp->Held()) {
+            std::optional<YTriedLock> ramp;
+            if (processing.Holds()) ramp.emplace(p.Locks().GetRampLock(), 0);
+            if (!ramp || !ramp->Holds()) {
                 if (!outputs || !outputs[0]) return;
                 YBlockEntryDetail::CopyDry(inputs, outputs, layout, n);
                 p.road.dryBlockFade.AfterDry(outputs, layout, n, !p.GetParent());
@@ -219,7 +194,7 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
                 YBlockEntryDetail::ClampAndFindSound(outputs, layout.outputBuses, layout.stride,
                                                      layout.routed, n);
             } else {
-                p.meterSignals.BeginBlock();
+                p.road.meterSignals.BeginBlock();
                 const YBlockEntryDetail::Layout locked{c.RoutedChannels(), c.channelStride, c.inputBusCount,
                                                        c.outputBusCount};
                 if (outputs && outputs[0]) p.road.dryBlockFade.BeforeProcessed(inputs, locked, n);
@@ -242,7 +217,7 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
                 // The whole block at the host's rate, once: a block cut into
                 // sub-blocks or oversampled still reaches the parent whole.
                 p.ForwardTapSignal(outputs, n, std::min(c.processingChannelCount, c.channelStride));
-                p.HandMeterSignalsToParent(factor);
+                p.road.HandMeterSignalsToParent(factor);
             }
         }
 
@@ -250,32 +225,4 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
         // the UI thread; the audio thread only raises the request.
         p.road.latencyTracker.CountDown(n);
     });
-}
-
-bool YAudioPlugin::ServiceLatencyRequest() {
-    if (!road.latencyTracker.TakeRequest()) return false;
-    if (road.latencyTracker.RecomputeLatency(*this, true, false)) return true;
-    road.latencyTracker.Request();
-    return false;
-}
-
-int32_t YAudioPlugin::ProcessLocked(YModularBlockContext* context, ProcessingState* state,
-                                    float* const* inputs, float* const* outputs, int32_t sampleCount,
-                                    bool countAsLockedCall) {
-    YBlockEntryDetail::TriedLock processing(Locks().GetProcessingLock(), 0);
-    if (!processing.Held()) {
-        // Set-up may be changing the members: only the published layout is read.
-        YBlockEntryDetail::ZeroChannels(outputs, configuration.ReadBlockLayout(), sampleCount);
-        return 0;
-    }
-    YBlockEntryDetail::TriedLock ramp(Locks().GetRampLock(), 0);
-    if (!ramp.Held()) {
-        // An edit of the ramps holds it alone for a moment.
-        YBlockEntryDetail::ZeroChannels(outputs, configuration.ReadBlockLayout(), sampleCount);
-        return 0;
-    }
-    if (countAsLockedCall) road.lockedModuleCalls.fetch_add(1);
-    const int32_t result = ProcessWithBuffers(context, state, inputs, outputs, sampleCount);
-    if (countAsLockedCall) road.lockedModuleCalls.fetch_sub(1);
-    return result;
 }

@@ -1,6 +1,6 @@
-// Latency accounting of YAudioPlugin: the oversampler, the latency and tail
-// that the host is told, and the delay lines that keep the dry signal
-// aligned with it.
+// Latency accounting of YAudioPlugin: the oversampler's part of the latency
+// and a restart's fresh report; the latency and tail the host is told are
+// YPluginBlockRoad's.
 
 #include <algorithm>
 #include <bit>
@@ -13,20 +13,6 @@ int32_t YAudioPlugin::GetLatency() {
     if (factor < 2) return raw / factor;
     road.oversamplingStage.EnsureOversampler(*this, false);
     return road.oversamplingStage.GetLatency() + raw / factor;
-}
-
-int32_t YAudioPlugin::GetReportedLatency() {
-    const int32_t total = GetLatency();
-    return builtIns.switches.latencyReporting.load() ? total : 0;
-}
-
-int32_t YAudioPlugin::GetReportedTailLength() {
-    const int32_t tail = GetTailLength();
-    if (tail < 0) return -1;
-    const int32_t factor = std::max(options.oversamplingFactor, 1);
-    if (factor < 2) return tail;
-    road.oversamplingStage.EnsureOversampler(*this, false);
-    return (tail == 0 ? 0 : tail / factor) + road.oversamplingStage.GetTailLength();
 }
 
 void YAudioPlugin::Restart() {

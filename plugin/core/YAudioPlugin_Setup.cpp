@@ -54,7 +54,7 @@ void YAudioPlugin::Setup_Locked() {
     UpdateActivity();
 
     YAudioPluginBase::Setup_Locked();
-    meterSignals.Setup(c.processingChannelCount, GetProcessingBlockLimit());
+    road.meterSignals.Setup(c.processingChannelCount, GetProcessingBlockLimit());
     if (TakeModifiedFlags(ModifiedFlags::kSettingsChanged)) Reset();
     road.outputStage.SetBypassSwitch(builtIns.bypass.IsOn());
     c.PublishBlockLayout();

@@ -71,3 +71,7 @@ void YBuiltInParameters::OnOversamplingChanged(YParameterEventRecord* record) {
     if (record->parameter == &oversamplingOffline ? offline : !offline)
         plugin.GetBlockRoad().latencyTracker.UpdateLatency(plugin);
 }
+
+bool YBuiltInParameters::ToggleBypass() {
+    return plugin.SetBypass(!bypass.IsOn());
+}

@@ -22,6 +22,9 @@ public:
 
     // Selects the normal oversampling choice that holds a factor. UI thread.
     void SetOversamplingFactor(int32_t factor);
+    // The secondary interface's bypass toggle: the plug-in's SetBypass with
+    // the switch turned over.
+    bool ToggleBypass();
 
     YChoiceParameter oversamplingNormal;
     YChoiceParameter oversamplingOffline;

@@ -3,8 +3,10 @@
 #include <cstdint>
 
 #include "parameters/YAutomatable.h"
+#include "plugin/core/YBlockRoadHooks.h"
 #include "plugin/core/YDryBlockFade.h"
 #include "plugin/core/YLatencyTracker.h"
+#include "plugin/core/YMeterSignals.h"
 #include "plugin/core/YOutputStage.h"
 #include "plugin/core/YOversamplingStage.h"
 #include "plugin/core/YPluginChannelModes.h"
@@ -17,11 +19,11 @@ class YAudioPlugin;
 // The parts of the block road that only YAudioPlugin has, kept together so
 // that the block entry finds them side by side: the latency tracker, the
 // oversampling stage, the output stage, the sub-block driver, the
-// channel-mode staging, the edges of dry blocks, and the count of locked
-// module calls running. It
-// answers the plug-in's events that change the road: the third plug-in
-// event (the largest block changed) and latency-changed (arms the latency
-// countdown).
+// channel-mode staging, the edges of dry blocks, the count of locked
+// module calls running, the meter-output buffers with the place of the
+// current sub-block, and the latency and tail the host is told. It answers
+// the plug-in's events that change the road: the third plug-in event (the
+// largest block changed) and latency-changed (arms the latency countdown).
 // Threads: each part says its own; the block entry and the sub-block driver
 // use them on the audio thread, set-up on the UI thread with the locks held;
 // the handlers run where the events are executed (the UI thread).
@@ -38,6 +40,33 @@ struct YPluginBlockRoad : public YEventReceiver {
     YDryBlockFade dryBlockFade;
     // ProcessLocked calls that count as locked module calls while they run.
     std::atomic<int32_t> lockedModuleCalls{0};
+    // The meter-output buffers, sized at set-up (YAudioPlugin_MeterSignals).
+    YMeterSignals meterSignals;
+    // Where the current sub-block starts in the block, in processing samples
+    // (the plug-in's Get/SetSubBlockPosition). Audio thread.
+    int32_t subBlockPosition = 0;
+
+    // The block's meter signals to the parent, one sample of every step
+    // (the oversampling the block ran with). Audio thread, after the block.
+    void HandMeterSignalsToParent(int32_t step) noexcept;
+    // What the host interface's timer does for a request of the block entry:
+    // RecomputeLatency with check; true when it ran (the interface then
+    // checks the latency again); a plug-in that cannot update its latency
+    // now keeps the request for the next tick. UI thread.
+    bool ServiceLatencyRequest();
+    // The latency the host is told: the plug-in's GetLatency, 0 while
+    // latency reporting is off. Any thread; takes no lock.
+    int32_t GetReportedLatency();
+    // The tail in host samples for the host, or -1 when unknown.
+    int32_t GetReportedTailLength();
+    // The plug-in's ProcessWithBuffers under the processing lock (tried; when
+    // busy the outputs are zeroed and 0 returned) and the ramp lock, for the
+    // modular engine's processors; context, state and inputs pass through
+    // unchanged. With countAsLockedCall the call counts as a locked module
+    // call while it runs. Audio thread.
+    int32_t ProcessLocked(YModularBlockContext* context, YBlockRoadHooks::ProcessingState* state,
+                          float* const* inputs, float* const* outputs, int32_t sampleCount,
+                          bool countAsLockedCall);
 
 private:
     void OnMaxBlockSizeEvent(YPluginEventRecord* record);

@@ -11,7 +11,16 @@ void YPluginMemberHooks::CollectPlugins(std::vector<YAudioPlugin*>& list) {
 }
 
 void YPluginMemberHooks::FlushLatencyReport() {
-    Self().ServiceLatencyRequest();
+    Self().GetBlockRoad().ServiceLatencyRequest();
+}
+
+void YPluginMemberHooks::StopLatencyCountdown() {
+    Self().GetBlockRoad().latencyTracker.Stop();
+}
+
+void YPluginMemberHooks::DeferredReset() {
+    YAudioPlugin& self = Self();
+    if (self.TakeModifiedFlags(YAudioPlugin::ModifiedFlags::kSettingsChanged)) self.Reset();
 }
 
 void YPluginMemberHooks::PublishGainReduction(YAudioPlugin*, const float* const* gains, int32_t sampleCount,

@@ -8,7 +8,8 @@ class YAudioPlugin;
 // the modular engine) passes calls on to its members, and through which a
 // member's meters and tap signal reach its owner. The plug-in core's bodies
 // do nothing, stop at the plug-in itself or go on to the parent; the FX
-// chain overrides the forwarding, the multiband base the tap signal.
+// chain overrides the forwarding and the latency countdown, the multiband
+// base the tap signal, the multiparameter plug-in the MIDI receivers.
 // Threads: PublishGainReduction, PublishLevelDetector, AcceptTapSignal and
 // ForwardTapSignal on the audio thread inside the block (never allocate,
 // wait or throw); the others on the UI thread.
@@ -21,6 +22,15 @@ public:
     virtual int32_t SumOverMembers(int32_t, int32_t) { return 0; }
     // Carries out a latency report that the block entry asked for.
     virtual void FlushLatencyReport();
+    // Cancels the latency report countdown; an owner cancels its members' too.
+    virtual void StopLatencyCountdown();
+    // Resets the plug-in when a settings change was marked since, and clears
+    // the mark; an owner may pass it on to its members.
+    virtual void DeferredReset();
+    // The children whose MIDI part receives this plug-in's MIDI changed: a
+    // plug-in with a MIDI part of its own makes theirs its receivers. Runs
+    // with the processing lock held. UI thread.
+    virtual void OnMIDIReceiversChanged() {}
     // Stand-in: the plug-in's own gain outputs for the editor come with the
     // editor; until then the gains only go on to the parent, with this
     // plug-in as child. gains holds channelCount pointers (a null array or

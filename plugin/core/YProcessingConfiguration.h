@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 // The processing configuration of a plug-in: what the host gives (sample
@@ -23,6 +24,15 @@ struct YProcessingConfiguration {
     struct BlockLayout {
         // The routed channels that the stride holds.
         int32_t routed, stride, inputBuses, outputBuses;
+
+        // Zeroes n samples of every routed output channel (null: none).
+        void ZeroOutputs(float* const* outputs, int32_t n) const noexcept {
+            if (!outputs) return;
+            for (int32_t bus = 0; bus < outputBuses; ++bus)
+                for (int32_t c = 0; c < routed; ++c)
+                    if (float* channel = outputs[bus * stride + c])
+                        std::memset(channel, 0, sizeof(float) * size_t(n));
+        }
     };
 
     // The bits of processingFlags.

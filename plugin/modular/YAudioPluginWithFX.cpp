@@ -249,7 +249,7 @@ void YAudioPluginWithFX::FX::OnNameChanged(YPluginEventRecord*) {
     nameChanged = true;
     // Stand-in: an open editor refreshes once the editor exists; until then
     // the owner's settings-changed update carries the change.
-    owner->RaiseUpdateFlags(YPluginUpdateRequests::kUpdateSettings);
+    owner->Events().updateRequests.Raise(YPluginUpdateRequests::kUpdateSettings);
 }
 
 bool YAudioPluginWithFX::FX::Store(YXMLStore& store) {
@@ -445,7 +445,7 @@ void YAudioPluginWithFX::NotifyMembers() {
 
 // --- Meters (audio thread) ---
 
-YAudioPluginWithFX::FX* YAudioPluginWithFX::FindEntry(const YAudioPlugin* child) noexcept {
+YAudioPluginWithFX::FX* YAudioPluginWithFX::FindEntry(YAudioPlugin* child) noexcept {
     if (!child) return nullptr;
     const int32_t index = child->GetMembership().GetFxIndex();
     if (index >= 0 && size_t(index) < fx.size() && fx[size_t(index)]->plugin.get() == child)

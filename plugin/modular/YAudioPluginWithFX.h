@@ -160,7 +160,7 @@ public:
     FX& GetEntry(int32_t index) noexcept { return *fx[size_t(index)]; }
     // The entry whose member is child: the one at the child's list position
     // when that holds it, else found in the list; null when none does.
-    FX* FindEntry(const YAudioPlugin* child) noexcept;
+    FX* FindEntry(YAudioPlugin* child) noexcept;
 
 protected:
     // Takes an entry made without append into the list at index (clamped).

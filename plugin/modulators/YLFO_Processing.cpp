@@ -638,7 +638,7 @@ void YLFO::ProcessBlock(float* const* inputs, int32_t n, int32_t c) noexcept {
     lastValue.store(Sane(value), std::memory_order_relaxed);
     ApplyToLinks(*this, value, eachLink ? perLink : nullptr);
     if (state.detectionSetUpPending.load(std::memory_order_relaxed) && plugin)
-        plugin->RaiseUpdateFlags(YPluginUpdateRequests::kUpdateSettings);
+        plugin->Events().updateRequests.Raise(YPluginUpdateRequests::kUpdateSettings);
 }
 
 void YLFO::ProcessUpdate() noexcept {

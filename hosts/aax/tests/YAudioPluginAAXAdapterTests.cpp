@@ -105,7 +105,7 @@ TEST(YAudioPluginAAXAdapterTests, EffectInitListsTheBypassAndEveryHostRow) {
     EXPECT_EQ(f.adapter->InputChannels(), 1);
     EXPECT_EQ(f.adapter->OutputChannels(), 2);
     ASSERT_FALSE(f.controller.latencies.empty());
-    EXPECT_EQ(f.controller.latencies.back(), f.plugin->GetReportedLatency());
+    EXPECT_EQ(f.controller.latencies.back(), f.plugin->GetBlockRoad().GetReportedLatency());
 
     const YHostParameterTable& table = f.plugin->GetHostTable();
     const int32_t rows = table.GetHostParameterCount();

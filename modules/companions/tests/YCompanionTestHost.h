@@ -86,7 +86,8 @@ public:
     // module's locks; state null is the module's own.
     int32_t ProcessModulated(YModularBlockContext* context, void* state, int32_t n) {
         module->PrepareModulatedBlock();
-        return module->ProcessLocked(context, state, inputPointers.data(), outputPointers.data(), n, false);
+        return module->GetBlockRoad().ProcessLocked(context, state, inputPointers.data(),
+                                                    outputPointers.data(), n, false);
     }
 
     Module& M() { return *module; }

@@ -180,7 +180,7 @@ TEST(YAudioPluginTests, SetBypassReportsAChange) {
     EXPECT_TRUE(plugin.SetBypass(true));
     EXPECT_TRUE(plugin.GetBuiltIns().bypass.IsOn());
     EXPECT_FALSE(plugin.SetBypass(true));
-    EXPECT_TRUE(plugin.ToggleBypass());
+    EXPECT_TRUE(plugin.GetBuiltIns().ToggleBypass());
     EXPECT_FALSE(plugin.GetBuiltIns().bypass.IsOn());
 }
 
@@ -204,20 +204,20 @@ TEST(YAudioPluginTests, ProcessUpdateRunsTheRequestedChangeHandlersOnce) {
     struct Counting : GainPlugin {
         void OnParametersChanged() override {
             ++parameters;
-            if (raiseSettings) RaiseUpdateFlags(YPluginUpdateRequests::kUpdateSettings);
+            if (raiseSettings) Events().updateRequests.Raise(YPluginUpdateRequests::kUpdateSettings);
         }
         void OnSettingsChanged() override { ++settings; }
         int parameters = 0, settings = 0;
         bool raiseSettings = false;
     } plugin;
-    plugin.RaiseUpdateFlags(YPluginUpdateRequests::kUpdateSettings |
-                            YPluginUpdateRequests::kUpdateParameters);
+    plugin.Events().updateRequests.Raise(YPluginUpdateRequests::kUpdateSettings |
+                                         YPluginUpdateRequests::kUpdateParameters);
     plugin.ProcessUpdate();
     // The parameters change clears both requests.
     EXPECT_EQ(plugin.parameters, 1);
     EXPECT_EQ(plugin.settings, 0);
     plugin.raiseSettings = true;
-    plugin.RaiseUpdateFlags(YPluginUpdateRequests::kUpdateParameters);
+    plugin.Events().updateRequests.Raise(YPluginUpdateRequests::kUpdateParameters);
     plugin.ProcessUpdate();
     plugin.ProcessUpdate();
     EXPECT_EQ(plugin.parameters, 2);

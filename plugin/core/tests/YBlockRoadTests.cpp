@@ -237,7 +237,7 @@ TEST(YBlockRoadTests, TheLatencyRequestIsRaisedWhenTheCountdownRunsOut) {
     // The UI thread carries the request out.
     plugin.GetBlockRoad().latencyTracker.SetCountdown(0);
     block.Run(plugin);
-    EXPECT_TRUE(plugin.ServiceLatencyRequest());
+    EXPECT_TRUE(plugin.GetBlockRoad().ServiceLatencyRequest());
     EXPECT_FALSE(plugin.GetBlockRoad().latencyTracker.HasRequest());
 }
 
@@ -438,11 +438,12 @@ TEST(YBlockRoadTests, TheLockedEntryZeroesTheOutputsWhileTheProcessingLockIsTake
     GainPlugin plugin;
     plugin.Start();
     Block block(32, 0.5f);
-    EXPECT_EQ(plugin.ProcessLocked(nullptr, nullptr, nullptr, block.outputs, 32, true), 1032);
+    EXPECT_EQ(plugin.GetBlockRoad().ProcessLocked(nullptr, nullptr, nullptr, block.outputs, 32, true), 1032);
     EXPECT_EQ(block.outLeft[0], 7.0f);
     {
         YForeignLockHolder hold(plugin.Locks().GetProcessingLock());
-        EXPECT_EQ(plugin.ProcessLocked(nullptr, nullptr, nullptr, block.outputs, 32, false), 0);
+        EXPECT_EQ(plugin.GetBlockRoad().ProcessLocked(nullptr, nullptr, nullptr, block.outputs, 32, false),
+                  0);
     }
     EXPECT_EQ(block.outLeft[0], 0.0f);
     EXPECT_EQ(block.outRight[31], 0.0f);

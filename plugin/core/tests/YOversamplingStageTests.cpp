@@ -83,11 +83,11 @@ TEST(YOversamplingStageTests, LatencyDividesTheProcessingLatencyAndAddsTheFilter
         Host host(2, c.raw);
         host.Oversample(c.index);
         EXPECT_EQ(host.plugin->GetLatency(), c.total) << c.raw << " " << c.index;
-        EXPECT_EQ(host.plugin->GetReportedLatency(), c.total);
+        EXPECT_EQ(host.plugin->GetBlockRoad().GetReportedLatency(), c.total);
         EXPECT_EQ(host.adapter.GetReportedLatency(), c.total);
         EXPECT_EQ(host.plugin->GetBlockRoad().outputStage.HasDryDelayLines(), c.total > 0);
         host.plugin->GetBuiltIns().switches.latencyReporting.store(false);
-        EXPECT_EQ(host.plugin->GetReportedLatency(), 0);
+        EXPECT_EQ(host.plugin->GetBlockRoad().GetReportedLatency(), 0);
         EXPECT_EQ(host.plugin->GetLatency(), c.total);
     }
     // The position offset is the up-sampling filter's delay at the high rate.
@@ -112,7 +112,8 @@ TEST(YOversamplingStageTests, TailAddsTheFilterTailUnlessUnknown) {
         Host host;
         host.plugin->tail = c.tail;
         host.Oversample(c.index, c.hq);
-        EXPECT_EQ(host.plugin->GetReportedTailLength(), c.expected) << c.tail << " " << c.index;
+        EXPECT_EQ(host.plugin->GetBlockRoad().GetReportedTailLength(), c.expected)
+            << c.tail << " " << c.index;
     }
 }
 

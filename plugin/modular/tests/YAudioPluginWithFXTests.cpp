@@ -169,7 +169,7 @@ TEST(YAudioPluginWithFXTests, SetupNumbersMembersAndHandsThemTheOwnersProcessing
     chain->Add("B");
     ASSERT_TRUE(host.Start(chain, 96000, 2, 2, 256));
     for (int32_t i = 0; i < 2; ++i) {
-        const Member& member = chain->MemberAt(i);
+        Member& member = chain->MemberAt(i);
         EXPECT_EQ(member.GetMembership().GetFxIndex(), i);
         EXPECT_EQ(member.GetConfiguration().processingSampleRate, 96000);
         EXPECT_EQ(member.GetConfiguration().hostMaxBlockSize, 256);

@@ -75,9 +75,9 @@ TEST(YModuleStandInTests, LatencyChangesAreReportedAndTheTailIsTheOnesSet) {
     host.Module().SetLatency(-3);
     EXPECT_EQ(listener.flags, (std::vector<int32_t>{1, 1}));
     EXPECT_EQ(host.Module().GetLatency(), 0) << "a negative latency reads 0";
-    EXPECT_EQ(host.Module().GetReportedTailLength(), -1);
+    EXPECT_EQ(host.Module().GetBlockRoad().GetReportedTailLength(), -1);
     host.Module().SetTail(4800);
-    EXPECT_EQ(host.Module().GetReportedTailLength(), 4800);
+    EXPECT_EQ(host.Module().GetBlockRoad().GetReportedTailLength(), 4800);
 }
 
 TEST(YModuleStandInTests, RunsTwiceOversampledAtTheDoubleRate) {
