@@ -83,17 +83,15 @@ void YZestraComp::PrepareProcessing() {
     gainFollower.PrepareSideChain(rate);
     // The transfer curves are rebuilt on the audio thread when a processor
     // changes: room for the most points any setting gives.
-    for (YEnvelope* curve : {&gainSettings.Curve, &gainSettings.SecondCurve, &transferCurveAmplitude})
-        curve->ReservePoints(kMaxTransferCurvePoints);
+    transferCurve.Reserve(gainSettings.Curve, gainSettings.SecondCurve);
     gainFollower.KeepRawLevels = true;
     gainFollower.SecondOutput = true;
     gainFollower.MaximumBlockLength = kChunk;
     for (YFollowerStageChannel* channel : gainChannelPointers) gainFollower.ResetChannel(*channel);
     configuredLookAhead = -1;
     // Their curves are the transfer curves: no more points than those hold.
-    for (YEnvelopeEvaluator* evaluator :
-         {&gainFollower.CurveEvaluator, &gainFollower.SecondCurveEvaluator, &curveReader, &amplitudeReader})
-        evaluator->Reserve(kMaxTransferCurvePoints);
+    for (YEnvelopeEvaluator* evaluator : {&gainFollower.CurveEvaluator, &gainFollower.SecondCurveEvaluator})
+        evaluator->Reserve(DynamicsTransferCurve::kMaxPoints);
 
     for (FollowerSlot& slot : slots) {
         if (preparedChannels != c || !slot.detectors) {
@@ -129,14 +127,14 @@ void YZestraComp::PrepareProcessing() {
         longestDelay = std::max(longestDelay, f.delay.GetValue());
     const double lookAhead = std::clamp(parameters.lookAhead.GetValue(), 0.0, kLongestLookAhead);
     ReserveDelays(std::max(int32_t(std::rint(std::clamp(longestDelay, 0.0, kLongestDelay) * rate)),
-                           wantedDelay.exchange(0)),
-                  std::max(int32_t(std::rint(lookAhead * rate)), wantedLookAhead.exchange(0)));
+                           roomWanted.delay.exchange(0)),
+                  std::max(int32_t(std::rint(lookAhead * rate)), roomWanted.lookAhead.exchange(0)));
     equalizer.Prepare(c, rate);
     analyzer.ownerLock = &locks.GetRampLock();
     analyzer.Setup(rate, true);
     UpdateProcessing();
     ConfigureDetectors();
-    detectorRoomWanted.store(false);
+    roomWanted.detectors.store(false);
     updateRequested.store(false);
     // No block runs during set-up: the rebuilt bands go in at once.
     equalizer.updatePending.store(false);
@@ -149,16 +147,16 @@ void YZestraComp::ProcessUpdate() {
     // Band edits are built here, off the audio thread, which takes the new
     // set over at a block start.
     equalizer.RebuildIfPending();
-    const int32_t delay = wantedDelay.load(std::memory_order_relaxed);
-    const int32_t ahead = wantedLookAhead.load(std::memory_order_relaxed);
-    const bool detectorRoom = detectorRoomWanted.load(std::memory_order_relaxed);
+    const int32_t delay = roomWanted.delay.load(std::memory_order_relaxed);
+    const int32_t ahead = roomWanted.lookAhead.load(std::memory_order_relaxed);
+    const bool detectorRoom = roomWanted.detectors.load(std::memory_order_relaxed);
     if (delay <= 0 && ahead <= 0 && !detectorRoom) return;
     {
         YScopedLock parameterLock(GetTopLevel().Locks().GetParameterLock());
         YScopedLock processing(locks.GetProcessingLock(), true, 1);
         YScopedLock ramp(locks.GetRampLock(), true, 1);
-        ReserveDelays(wantedDelay.exchange(0), wantedLookAhead.exchange(0));
-        if (detectorRoomWanted.exchange(false)) ConfigureDetectors();
+        ReserveDelays(roomWanted.delay.exchange(0), roomWanted.lookAhead.exchange(0));
+        if (roomWanted.detectors.exchange(false)) ConfigureDetectors();
     }
     updateRequested.store(true);
 }

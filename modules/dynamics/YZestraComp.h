@@ -16,6 +16,7 @@
 #include "modules/dynamics/DynamicsEngineParameters.h"
 #include "modules/dynamics/DynamicsMeters.h"
 #include "modules/dynamics/DynamicsSaturators.h"
+#include "modules/dynamics/DynamicsTransferCurve.h"
 #include "modules/dynamics/EqualizerProcessor.h"
 #include "modules/dynamics/FollowerCurveTargets.h"
 #include "parameters/envelope/YEnvelope.h"
@@ -82,10 +83,6 @@ public:
     // Parameter values to coefficients and the transfer curve. Set-up, or
     // the audio thread before a block whose parameters changed.
     void UpdateProcessing();
-    // The most points a transfer curve of four processors with knees takes
-    // (a bound with room to spare: the builder makes at most three nodes
-    // per processor and a few at the ends).
-    static constexpr int32_t kMaxTransferCurvePoints = 64;
     void ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) override;
     int32_t GetProcessingLatency() override;
     int32_t GetTailLength() override;
@@ -131,8 +128,6 @@ private:
     float followerInputGain = 1.0f;
     // Applies the transfer curve to the audio, with the look-ahead.
     YFollowerStage gainFollower;
-    // The transfer curve from amplitude to amplitude, for display.
-    YEnvelope transferCurveAmplitude;
     std::vector<std::unique_ptr<YFollowerStageChannel>> gainChannels;
     std::vector<YFollowerStageChannel*> gainChannelPointers;
 
@@ -145,21 +140,21 @@ private:
     // What the processing update builds, kept so that it allocates nothing
     // after the first run.
     YTransferFollowerSettings gainSettings;
-    std::array<YGainCurveProcessor, kProcessorCount> processorRecords;
-    // Read the transfer curve and its amplitude copy at full scale (reserved at set-up).
-    YEnvelopeEvaluator curveReader;
-    YEnvelopeEvaluator amplitudeReader;
+    // The processor records, the transfer curve's copies and their readers.
+    DynamicsTransferCurve transferCurve;
     // Parameter values of the last update; a difference runs it again.
-    static constexpr int32_t kUpdateValueCount = DynamicsEngineParameters::kUpdateValueCount;
-    std::array<double, kUpdateValueCount> updatedValues{};
+    std::array<double, DynamicsEngineParameters::kUpdateValueCount> updatedValues{};
     // Set by set-up, state loads and reserved delay room: the next block updates.
     std::atomic<bool> updateRequested{true};
-    // Delay lengths (samples) that blocks could not reach yet; ProcessUpdate reserves them.
-    std::atomic<int32_t> wantedDelay{0};
-    // Set on the audio thread when a follower's RMS window or hold ring
-    // outgrew its detector; ProcessUpdate sizes them.
-    std::atomic<bool> detectorRoomWanted{false};
-    std::atomic<int32_t> wantedLookAhead{0};
+    // The room that blocks asked for and ProcessUpdate makes: delay and
+    // look-ahead lengths (samples) that blocks could not reach yet, and
+    // detectors whose RMS window or hold ring a follower outgrew.
+    struct RoomRequests {
+        std::atomic<int32_t> delay{0};
+        std::atomic<int32_t> lookAhead{0};
+        std::atomic<bool> detectors{false};
+    };
+    RoomRequests roomWanted;
     // Block scratch: the envelope accumulator and the slot signal, c x kChunk each.
     std::vector<float> accumulatorScratch;
     std::vector<float> slotScratch;
@@ -172,12 +167,8 @@ private:
     // The Equalizer tab: its panel, the "Pre" switch, the band parameters and
     // the equaliser's own parameters. Part of CreateParameters.
     void CreateEqualizerParameters();
-    // The steps of UpdateProcessing, in its order (audio thread or set-up).
-    // The processor records and the transfer curve with its amplitude copy;
-    // returns the threshold the followers work from.
-    double BuildTransferCurve();
-    // The part of "Temp gain" in dB that the output takes back.
-    double TempGainTakenBack(double threshold);
+    // The steps of UpdateProcessing after the transfer curve's, in its order
+    // (audio thread or set-up).
     // The gain follower's settings from the gains, dry/wet and shape; the
     // followers' input gain and the equaliser's dry/wet with them.
     void SetupGainSettings(double rate, double threshold, double takenBack);

@@ -168,7 +168,7 @@ void YZestraComp::ProcessBasicPlugin(float* const* inputs, float* const* outputs
     if (channels > YFollowerStage::kMaxChannels) return;
 
     // A changed value, a state load or new delay room: the update runs first.
-    std::array<double, kUpdateValueCount> values;
+    std::array<double, DynamicsEngineParameters::kUpdateValueCount> values;
     parameters.CollectUpdateValues(values, configuration.processingSampleRate);
     if (updateRequested.exchange(false, std::memory_order_acq_rel) || values != updatedValues)
         UpdateProcessing();

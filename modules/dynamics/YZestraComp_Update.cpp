@@ -19,54 +19,6 @@ int32_t Samples(double seconds, double rate) {
 
 } // namespace YZestraCompUpdateDetail
 
-double YZestraComp::BuildTransferCurve() {
-    YTransferFollowerSettings& s = gainSettings;
-    // Processor records, enabled ones in order.
-    int32_t count = 0;
-    for (const ProcessorParameters& p : parameters.processorParameters) {
-        if (!p.section.IsOn()) continue;
-        const double t = p.threshold.GetCurrentValue();
-        YGainCurveProcessor& r = processorRecords[size_t(count++)];
-        r.threshold = t * t;
-        const double ratio = p.ratio.GetCurrentValue();
-        r.ratio = p.inverse.IsOn() ? -ratio : (std::fabs(ratio - 100) < 1e-10 ? kInfiniteRatio : ratio);
-        r.knee = std::fabs(r.threshold - 1) < 1e-10 ? 0.0 : p.knee.GetCurrentValue();
-        r.range = p.range.GetCurrentValue();
-        r.compressor = !p.expander.IsOn();
-        // Ratios reach 100 here; only 100 is unbounded.
-        r.twentyIsUnbounded = false;
-    }
-
-    // The curves keep their point objects between updates.
-    s.Curve.RecyclePoints();
-    const double e = BuildGainCurveFromDb(processorRecords.data(), count, s.Curve, 0.0, true);
-    s.SecondCurve.CopyFrom(s.Curve);
-    transferCurveAmplitude.CopyFrom(s.Curve);
-    for (int32_t k = 0; k < transferCurveAmplitude.GetPointCount(); ++k) {
-        YEnvelopePoint& point = transferCurveAmplitude.GetPoint(k);
-        point.x = std::sqrt(std::max(point.x, 0.0));
-        point.y = std::sqrt(std::max(point.y, 0.0));
-    }
-    transferCurveAmplitude.BumpChangeCounter();
-    return e > 1 ? 0.2 : e;
-}
-
-double YZestraComp::TempGainTakenBack(double threshold) {
-    const double temp = parameters.tempGain.GetCurrentValue();
-    double d = temp;
-    if (temp > 1e-10) {
-        // Read only here: a block with a moving parameter runs this update.
-        amplitudeReader.Prepare(transferCurveAmplitude, true, true);
-        const double u = amplitudeReader.GetValue(1.0);
-        const double w = 20 * std::log10(threshold);
-        double a = w - 20 * std::log10(std::max(u * u, 1e-10));
-        a = std::max(std::min(a, -1e-10), w);
-        const double r = std::fabs(a) > 1e-4 ? std::fabs(w / a) : 1.0;
-        d = temp / r;
-    }
-    return d;
-}
-
 void YZestraComp::SetupGainSettings(double rate, double threshold, double takenBack) {
     using namespace YZestraCompUpdateDetail;
     YTransferFollowerSettings& s = gainSettings;
@@ -97,10 +49,7 @@ void YZestraComp::SetupGainSettings(double rate, double threshold, double takenB
     // so that the follower's set-up reads no curve itself.
     const double makeUp = compensation ? 0.0 : std::clamp(parameters.maximize.GetCurrentValue(), 0.0, 1.0);
     double full = 1.0;
-    if (makeUp > 1e-8) {
-        curveReader.Prepare(s.Curve, true, true);
-        full = curveReader.GetValue(1.0);
-    }
+    if (makeUp > 1e-8) full = transferCurve.ReadFullScale(s.Curve);
     s.OutputGain = DecibelsToGain(parameters.outputGain.GetCurrentValue() - takenBack + o2) *
                    (makeUp > 1e-8 ? makeUp / std::max(full, 1e-5) + (1 - makeUp) : 1.0);
     s.Normalize = 0.0;
@@ -117,7 +66,7 @@ void YZestraComp::SetupGainFollower(double rate, int32_t channels) {
     int32_t lookAheadSamples = Samples(parameters.lookAhead.GetCurrentValue(), rate);
     const int32_t lookAheadRoom = channels > 0 ? gainChannelPointers[0]->LookAhead.GetReservedLength() : 0;
     if (lookAheadSamples > lookAheadRoom) {
-        wantedLookAhead.store(lookAheadSamples, std::memory_order_relaxed);
+        roomWanted.lookAhead.store(lookAheadSamples, std::memory_order_relaxed);
         Events().updateRequests.Raise(YPluginUpdateRequests::kUpdateSettings);
         lookAheadSamples = lookAheadRoom;
     }
@@ -163,15 +112,15 @@ void YZestraComp::UpdateFollowerSlot(int32_t k, double rate, int32_t channels, d
     // by the next ProcessUpdate; until then the detector keeps its sizes.
     for (int32_t c = 0; c < channels; ++c)
         if (!slot.detectors[size_t(c)].ConfigureInPlace(slot.follower)) {
-            detectorRoomWanted.store(true, std::memory_order_relaxed);
+            roomWanted.detectors.store(true, std::memory_order_relaxed);
             Events().updateRequests.Raise(YPluginUpdateRequests::kUpdateSettings);
         }
     slot.preprocessor.SetSampleRate(rate);
     int32_t delaySamples = Samples(f.delay.GetCurrentValue(), rate);
     const int32_t room = channels > 0 ? slot.delays[0].GetReservedLength() : 0;
     if (delaySamples > room) {
-        wantedDelay.store(std::max(wantedDelay.load(std::memory_order_relaxed), delaySamples),
-                          std::memory_order_relaxed);
+        roomWanted.delay.store(std::max(roomWanted.delay.load(std::memory_order_relaxed), delaySamples),
+                               std::memory_order_relaxed);
         Events().updateRequests.Raise(YPluginUpdateRequests::kUpdateSettings);
         delaySamples = room;
     }
@@ -182,8 +131,8 @@ void YZestraComp::UpdateProcessing() {
     const double rate = configuration.processingSampleRate;
     const int32_t channels = std::min(preparedChannels, int32_t(gainChannelPointers.size()));
     // The smallest threshold of the curve: the followers' and the gain follower's.
-    const double threshold = BuildTransferCurve();
-    SetupGainSettings(rate, threshold, TempGainTakenBack(threshold));
+    const double threshold = transferCurve.Build(parameters, gainSettings.Curve, gainSettings.SecondCurve);
+    SetupGainSettings(rate, threshold, transferCurve.TempGainTakenBack(parameters, threshold));
     SetupGainFollower(rate, channels);
     // An inactive slot keeps its state.
     for (int32_t k = 0; k < kFollowerCount; ++k) UpdateFollowerSlot(k, rate, channels, threshold);
