@@ -9,6 +9,7 @@
 #include "modules/companions/YSaturator.h"
 #include "modules/companions/YUtility.h"
 #include "modules/companions/tests/YCompanionTestHost.h"
+#include "testing/YAudioThread.h"
 #include "testing/YCompanionModulation.h"
 #include "testing/YTestHostAdapter.h"
 
@@ -26,27 +27,21 @@ TEST(YCompanionThreadTests, UtilityEditsWhileAudioRuns) {
     for (int32_t i = 0; i < 256; ++i)
         adapter.Input(0)[size_t(i)] = adapter.Input(1)[size_t(i)] = 0.5f * std::sin(0.1f * i);
 
-    std::atomic<bool> uiRunning{false};
-    std::atomic<bool> done{false};
+    const char* texts[] = {"x*0.5", "0.3*x + 0.2*y1", "sin(x)", "x +", "", "tanh(x*p1) - 0.1*y2"};
     std::atomic<bool> finite{true};
-    std::thread audio([&] {
-        // Both sides must overlap however the threads are scheduled.
-        while (!uiRunning.load()) std::this_thread::yield();
-        for (int32_t block = 0; block < 1000; ++block) {
+    YAudioThread audio(
+        [&](int32_t) {
             adapter.Process(256);
             for (float sample : adapter.Output(0))
                 if (!std::isfinite(sample)) finite.store(false);
-        }
-        done.store(true);
-    });
-    const char* texts[] = {"x*0.5", "0.3*x + 0.2*y1", "sin(x)", "x +", "", "tanh(x*p1) - 0.1*y2"};
-    uiRunning.store(true);
-    for (int32_t round = 0; !done.load(); ++round) {
+        },
+        1000, 1000);
+    for (int32_t round = 0; !audio.IsDone(); ++round) {
         u->expression.SetValueText(YString::ConstructAnsi(texts[round % 6]));
         u->Ramps().SetParameterEdited(0, row, (round % 13) / 13.0);
         u->ProcessUpdate();
     }
-    audio.join();
+    audio.Stop();
     EXPECT_TRUE(finite.load());
 }
 
@@ -67,25 +62,20 @@ TEST(YCompanionThreadTests, SaturatorEditsWhileAudioRuns) {
     for (int32_t i = 0; i < 256; ++i)
         adapter.Input(0)[size_t(i)] = adapter.Input(1)[size_t(i)] = 0.9f * std::sin(0.07f * i);
 
-    std::atomic<bool> uiRunning{false};
-    std::atomic<bool> done{false};
     std::atomic<bool> finite{true};
-    std::thread audio([&] {
-        while (!uiRunning.load()) std::this_thread::yield();
-        for (int32_t block = 0; block < 1000; ++block) {
+    YAudioThread audio(
+        [&](int32_t) {
             adapter.Process(256);
             for (float sample : adapter.Output(0))
                 if (!std::isfinite(sample)) finite.store(false);
-        }
-        done.store(true);
-    });
-    uiRunning.store(true);
-    for (int32_t round = 0; !done.load(); ++round) {
+        },
+        1000, 1000);
+    for (int32_t round = 0; !audio.IsDone(); ++round) {
         const int32_t row = rows[round % 5];
         s->Ramps().SetParameterEdited(0, row, (round * 7 % 11) / 10.0);
         s->ProcessUpdate();
     }
-    audio.join();
+    audio.Stop();
     EXPECT_TRUE(finite.load());
 }
 
@@ -111,12 +101,9 @@ TEST(YCompanionThreadTests, MeterSignalsAndModulationEditsWhileAudioRuns) {
     YParameterModulation& ratioDepth = *ratio.M().ratio.GetModulationTarget();
     YParameterModulation& mixDepth = *modulated.M().dryWet.GetModulationTarget();
 
-    std::atomic<bool> uiRunning{false};
-    std::atomic<bool> done{false};
     std::atomic<bool> finite{true};
-    std::thread audio([&] {
-        while (!uiRunning.load()) std::this_thread::yield();
-        for (int32_t block = 0; block < 1000; ++block) {
+    YAudioThread audio(
+        [&](int32_t) {
             saturator.Process(kN);
             ratioModulation.Begin();
             ratio.ProcessModulated(&ratioContext, nullptr, kN);
@@ -125,16 +112,14 @@ TEST(YCompanionThreadTests, MeterSignalsAndModulationEditsWhileAudioRuns) {
             for (auto* out : {&saturator.Out(0), &ratio.Out(1), &modulated.Out(0)})
                 for (float sample : *out)
                     if (!std::isfinite(sample)) finite.store(false);
-        }
-        done.store(true);
-    });
-    uiRunning.store(true);
-    for (int32_t round = 0; !done.load(); ++round) {
+        },
+        1000, 1000);
+    for (int32_t round = 0; !audio.IsDone(); ++round) {
         saturator.M().GetMeterSignals().SetMeterBit(round % 2 == 0);
         ratioDepth.Depth().SetValueAndCurrent((round % 9) / 8.0);
         mixDepth.Depth().SetValueAndCurrent((round % 5) / 4.0);
         std::this_thread::yield();
     }
-    audio.join();
+    audio.Stop();
     EXPECT_TRUE(finite.load());
 }

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
 
 #include "io/xml/YXMLItem.h"
 #include "parameters/YStore.h"
 #include "plugin/midi/YMultiParameterPlugin.h"
+#include "testing/YAudioThread.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace YArpThreadTestsDetail {
@@ -67,22 +67,17 @@ TEST(YArpThreadTests, GridEditsAndStateLoadsRaceFreeWithPlaying) {
     transport.flags = YTransportInfo::kPlaying;
 
     // Blocks run until the UI has made its edits (those during a load pass dry).
-    std::atomic<bool> uiDone{false}, uiRunning{false};
-    std::atomic<int32_t> blocks{0};
-    std::thread audio([&] {
-        while (!uiRunning.load()) std::this_thread::yield();
-        for (int32_t block = 0; block < 1500 || !uiDone.load(); ++block) {
+    YAudioThread audio(
+        [&](int32_t block) {
             const int32_t n = 64 + block % 448;
             Schedule(plugin, 0, 0x90, uint8_t(40 + block % 40), 100);
             Schedule(plugin, n / 2, 0x80, uint8_t(40 + (block + 20) % 40), 0);
             plugin.SetParameterFromHost(5, stepsRow, (block % 32) / 31.0);
             adapter.Process(n);
             transport.position += n * transport.tempo / 60 / 48000;
-            blocks.fetch_add(1);
-        }
-    });
+        },
+        1500);
 
-    uiRunning.store(true);
     for (int32_t edits = 0; edits < 40; ++edits) {
         YArpMatrix& m = arp.GetMatrix(1);
         const int32_t column = edits % YArpMatrix::kColumns;
@@ -96,11 +91,9 @@ TEST(YArpThreadTests, GridEditsAndStateLoadsRaceFreeWithPlaying) {
         YXMLStore load{0, edits % 2 ? &first : &second};
         EXPECT_TRUE(plugin.GetStateStore().StoreLock(load));
         // Lets blocks run between the loads.
-        const int32_t before = blocks.load();
-        while (blocks.load() < before + 20) std::this_thread::yield();
+        audio.WaitForBlocks(20);
     }
-    uiDone.store(true);
-    audio.join();
+    audio.Stop();
     EXPECT_GT(receiver.ons.load(), 0);
     plugin.GetMIDI().RemoveReceiver(&receiver);
 }

@@ -6,11 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
 #include "io/xml/YXMLItem.h"
 #include "plugin/midi/YMultiParameterPlugin.h"
+#include "testing/YAudioThread.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace YMultiParameterThreadTestsDetail {
@@ -55,20 +54,9 @@ TEST(YMultiParameterThreadTests, LinkEditsAndLoadsRaceFreeWithMovingMultiParamet
     YXMLStore read{0, &state};
     ASSERT_TRUE(plugin.GetStateStore().StoreLock(read));
 
-    std::atomic<bool> done{false}, uiRunning{false};
-    std::atomic<int32_t> blocks{0};
-    std::thread audio([&] {
-        while (!uiRunning.load()) std::this_thread::yield();
-        for (int32_t block = 0; block < 1500; ++block) {
-            adapter.Process(64 + block % 192);
-            blocks.fetch_add(1);
-        }
-        done.store(true);
-    });
-
+    YAudioThread audio([&](int32_t block) { adapter.Process(64 + block % 192); }, 1500, 1500);
     int32_t edits = 0;
-    uiRunning.store(true);
-    while (!done.load()) {
+    while (!audio.IsDone()) {
         YMultiParameter& target = *multis.Get(edits % 2);
         {
             YScopedLock hold(target.GetItemLock());
@@ -83,7 +71,6 @@ TEST(YMultiParameterThreadTests, LinkEditsAndLoadsRaceFreeWithMovingMultiParamet
         }
         ++edits;
     }
-    audio.join();
-    EXPECT_EQ(blocks.load(), 1500);
+    EXPECT_EQ(audio.Stop(), 1500);
     EXPECT_GT(edits, 0);
 }
