@@ -21,7 +21,9 @@ public:
     virtual void Store(YXMLStore& store) = 0;
 };
 
-// Stand-in: the value control bound to a parameter; the GUI core's YControl replaces it.
+// Stand-in: the value control bound to a parameter, as the parameter sees it.
+// gui/YControl exists now but sits above this library: the editor's value
+// controls implement this interface instead of replacing it.
 // What a parameter does to that control.
 class YBoundControl {
 public:

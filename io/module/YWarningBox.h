@@ -19,7 +19,9 @@ bool WarningBoxOpen() noexcept;
 // hook runs while WarningBoxOpen is true. Returns the previous hook.
 YWarningBoxHook SetWarningBoxHook(YWarningBoxHook hook) noexcept;
 
-// Stand-in: the GUI tick; the GUI core's YWindows::OnTimer replaces it.
+// Stand-in: the GUI tick below the GUI. YWindows::OnTimer (gui/) exists now
+// and runs the same queue under the same lock for the windows; it replaces
+// this once the hosts' timers call it.
 // Runs the global pending-event queue once under the GUI lock of the library
 // globals, or returns at once while a warning box is open.
 // Threads: the UI thread.

@@ -123,7 +123,10 @@ void ApplyPendingEditorSize(YPluginEditorServices& plugin);
 // no smaller than it is, and within the monitor's work area.
 void ApplyEditorSize(YPluginEditorState& editor, bool keepLarger);
 
-// Stand-in: the GUI core's window system; YWindows replaces it.
+// Stand-in: the GUI tick of the window system. gui/YWindows exists now and
+// keeps "EnablePluginKeyboardInput" itself (PluginKeyboardInput reads it
+// there); the tick goes to YWindows::OnTimer once the status control is a
+// YControl.
 struct YGUITickRecord {
     YPendingEventQueue* postedTo = nullptr;
 };
@@ -134,7 +137,8 @@ YEvent<YGUITickRecord>& TickEvent();
 std::atomic<bool>& PluginKeyboardInput() noexcept;
 } // namespace YWindowsStandIn
 
-// Stand-in: the part of YControl that the status control sets; YControl replaces it.
+// Stand-in: the part of YControl that the status control sets. gui/YControl
+// exists now and replaces it when the editor builds the product's panel on it.
 class YControlStandIn {
 public:
     static constexpr uint32_t kFlagPluginControl = 0x02;
