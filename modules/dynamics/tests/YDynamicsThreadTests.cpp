@@ -3,10 +3,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "modules/dynamics/YZestraComp.h"
+#include "testing/YAudioThread.h"
 #include "testing/YTestHostAdapter.h"
 
 // The UI thread loads whole states and moves Threshold, Attack and
@@ -39,21 +39,15 @@ TEST(YDynamicsThreadTests, StateLoadsAndEditsWhileAudioRuns) {
                             table.GetParameterIndex(&engine->Parameters().lookAhead)};
     for (int32_t row : rows) ASSERT_GE(row, 0);
 
-    std::atomic<bool> uiRunning{false};
-    std::atomic<bool> done{false};
     std::atomic<bool> finite{true};
-    std::thread audio([&] {
-        // Both sides must overlap however the threads are scheduled.
-        while (!uiRunning.load()) std::this_thread::yield();
-        for (int32_t block = 0; block < 600; ++block) {
+    YAudioThread audio(
+        [&](int32_t) {
             host.Process(kBlock);
             for (float sample : host.Output(0))
                 if (!std::isfinite(sample)) finite.store(false);
-        }
-        done.store(true);
-    });
-    uiRunning.store(true);
-    for (int32_t round = 0; !done.load(); ++round) {
+        },
+        600, 600);
+    for (int32_t round = 0; !audio.IsDone(); ++round) {
         if (round % 7 == 0) {
             const std::vector<uint8_t>& chunk = round % 14 ? busy : plain;
             host.LoadSettingsChunk(chunk.data(), int64_t(chunk.size()));
@@ -61,6 +55,6 @@ TEST(YDynamicsThreadTests, StateLoadsAndEditsWhileAudioRuns) {
         engine->Ramps().SetParameterEdited(0, rows[round % 3], (round % 11) / 11.0);
         engine->ProcessUpdate();
     }
-    audio.join();
+    audio.Stop();
     EXPECT_TRUE(finite.load());
 }

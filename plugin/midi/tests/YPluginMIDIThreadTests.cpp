@@ -7,13 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <thread>
 
 #include "io/xml/YXMLItem.h"
 #include "parameters/YStore.h"
 #include "plugin/midi/YMultiParameterPlugin.h"
+#include "testing/YAudioThread.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace YPluginMIDIThreadTestsDetail {
@@ -94,11 +93,8 @@ TEST(YPluginMIDIThreadTests, ControllerLoadsAndLinkEditsRaceFreeWithMIDIAndAutom
     const int32_t valueRow = plugin.Row("Param 1");
     ASSERT_GE(valueRow, 0);
 
-    std::atomic<bool> done{false}, uiRunning{false};
-    std::atomic<int32_t> blocks{0};
-    std::thread audio([&] {
-        while (!uiRunning.load()) std::this_thread::yield();
-        for (int32_t block = 0; block < 1500; ++block) {
+    YAudioThread audio(
+        [&](int32_t block) {
             const uint8_t step = uint8_t(block % 128);
             Schedule(plugin, 0, 0xB0, 1, step);
             Schedule(plugin, 3, 0x90, uint8_t(36 + block % 48), 100);
@@ -106,14 +102,10 @@ TEST(YPluginMIDIThreadTests, ControllerLoadsAndLinkEditsRaceFreeWithMIDIAndAutom
             Schedule(plugin, 20, 0x80, uint8_t(36 + block % 48), 0);
             plugin.SetParameterFromHost(5, valueRow, (block % 100) / 100.0);
             adapter.Process(64 + block % 192);
-            blocks.fetch_add(1);
-        }
-        done.store(true);
-    });
-
+        },
+        1500, 1500);
     int32_t edits = 0;
-    uiRunning.store(true);
-    while (!done.load()) {
+    while (!audio.IsDone()) {
         {
             YScopedLock hold(glide.GetItemLock());
             YParameterLink& link = glide.AddLink();
@@ -128,8 +120,7 @@ TEST(YPluginMIDIThreadTests, ControllerLoadsAndLinkEditsRaceFreeWithMIDIAndAutom
         EXPECT_TRUE(plugin.GetStateStore().StoreLock(load));
         ++edits;
     }
-    audio.join();
-    EXPECT_EQ(blocks.load(), 1500);
+    EXPECT_EQ(audio.Stop(), 1500);
     EXPECT_GT(edits, 0);
     for (Real* target : {&plugin.a, &plugin.b, &plugin.c})
         EXPECT_TRUE(std::isfinite(target->GetValue()) && target->GetValue() >= 0 && target->GetValue() <= 1);

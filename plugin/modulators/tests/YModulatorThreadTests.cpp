@@ -7,14 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <thread>
 
 #include "io/xml/YXMLItem.h"
 #include "plugin/midi/YParameterLink.h"
 #include "plugin/modulators/YHostSync.h"
 #include "plugin/modulators/YModulatorPlugin.h"
+#include "testing/YAudioThread.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace YModulatorThreadTestsDetail {
@@ -67,20 +66,9 @@ TEST(YModulatorThreadTests, ModeSwitchesLinkEditsAndLoadsRaceFreeWithProcessing)
     YXMLStore writePreset{YXMLStore::kWriting, &preset};
     ASSERT_TRUE(plugin.GetModulator(0)->SavePreset(writePreset));
 
-    std::atomic<bool> done{false}, uiRunning{false};
-    std::atomic<int32_t> blocks{0};
-    std::thread audio([&] {
-        while (!uiRunning.load()) std::this_thread::yield();
-        for (int32_t block = 0; block < 1500; ++block) {
-            adapter.Process(1 + (block * 37) % 256);
-            blocks.fetch_add(1);
-        }
-        done.store(true);
-    });
-
+    YAudioThread audio([&](int32_t block) { adapter.Process(1 + (block * 37) % 256); }, 1500, 1500);
     int32_t edits = 0;
-    uiRunning.store(true);
-    while (!done.load()) {
+    while (!audio.IsDone()) {
         YLFO& lfo = *plugin.GetModulator(edits % 2);
         lfo.SetMode(edits % YLFO::kModeCount);
         {
@@ -104,8 +92,7 @@ TEST(YModulatorThreadTests, ModeSwitchesLinkEditsAndLoadsRaceFreeWithProcessing)
         }
         ++edits;
     }
-    audio.join();
-    EXPECT_EQ(blocks.load(), 1500);
+    EXPECT_EQ(audio.Stop(), 1500);
     EXPECT_GT(edits, 0);
     for (int32_t ch = 0; ch < 2; ++ch)
         for (float sample : adapter.Output(ch)) EXPECT_TRUE(std::isfinite(sample));
