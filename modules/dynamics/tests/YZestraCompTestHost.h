@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "modules/dynamics/YZestraComp.h"
-#include "testing/YTestHostAdapter.h"
+#include "testing/YModuleTestHost.h"
 
 // A dynamics engine attached to a stereo parent on the test host and set up
 // for blocks of up to maxBlock samples; blocks go straight to the engine's
@@ -52,15 +52,43 @@ inline void SetProcessor(ProcessorParameters& p, bool on, double threshold, doub
     p.inverse.SetOn(false);
 }
 
-class Host {
+class Host : public YModuleTestHost<YZestraComp> {
 public:
     // owner, when given, becomes the parent instead of a plain gain plug-in; the host owns it.
     explicit Host(int32_t maxBlock = 4096, double rate = 48000.0, YTestGainPlugin* owner = nullptr)
-        : maxBlock(maxBlock), parent(owner ? owner : new YTestGainPlugin(2)) {
-        EXPECT_TRUE(adapter.Start(parent, rate, 2, 2, maxBlock));
-        module.reset(static_cast<YZestraComp*>(CreateYZestraComp(nullptr)));
-        parent->AttachChild(module.get(), true);
-        YZestraComp& m = *module;
+        : YModuleTestHost<YZestraComp>([] { return CreateYZestraComp(nullptr); }, maxBlock, rate,
+                                       {nullptr, 0, 0, owner}, &Host::PlainCompressor) {
+        AssignBuffers();
+    }
+
+    // The parent's set-up copied into the engine, whose set-up then runs.
+    void SetUp() {
+        YModuleTestHost<YZestraComp>::SetUp();
+        AssignBuffers();
+    }
+
+    // n samples of in (and side, a separate side-chain bus unless unplugged) through the engine.
+    void Process(int32_t n) {
+        const float* inputs[4] = {in[0].data(), in[1].data(), side[0].data(), side[1].data()};
+        if (unplugged) {
+            inputs[2] = inputs[0];
+            inputs[3] = inputs[1];
+        }
+        float* outputs[2] = {out[0].data(), out[1].data()};
+        M().ProcessBasicPlugin(const_cast<float* const*>(inputs), outputs, n);
+    }
+    // Fills the first n samples of both channels of a buffer set.
+    static void Fill(std::vector<std::vector<float>>& set, int32_t n, float value) {
+        for (auto& channel : set) std::fill_n(channel.begin(), n, value);
+    }
+    // The level the gain follower saw at sample i of the last chunk.
+    float Level(int32_t channel, int32_t i) { return M().GainChannel(channel).RawLevels[i]; }
+
+    std::vector<std::vector<float>> in, side, out;
+    bool unplugged = false;
+
+private:
+    static void PlainCompressor(YZestraComp& m) {
         for (YDecibelParameter* g :
              {&m.Parameters().gainIn, &m.Parameters().drive, &m.Parameters().postGain,
               &m.Parameters().tempGain, &m.Parameters().outputGain, &m.Parameters().outputGain2,
@@ -74,46 +102,10 @@ public:
             SetFollower(m.Parameters().followerParameters[size_t(k)], k == 0);
             SetProcessor(m.Parameters().processorParameters[size_t(k)], k == 0, 0.5, 4.0);
         }
-        SetUp();
     }
-    ~Host() {
-        module->GetChildren().DetachMIDIFromParent();
-        module.reset();
+    void AssignBuffers() {
+        for (auto* set : {&in, &side, &out}) set->assign(2, std::vector<float>(size_t(MaxBlock())));
     }
-
-    // The parent's set-up copied into the engine, whose set-up then runs.
-    void SetUp() {
-        module->GetConfiguration().hostMaxBlockSize = parent->GetProcessingBlockLimit();
-        parent->CopyProcessingSetup(*module, true);
-        for (auto* set : {&in, &side, &out}) set->assign(2, std::vector<float>(size_t(maxBlock)));
-    }
-
-    // n samples of in (and side, a separate side-chain bus unless unplugged) through the engine.
-    void Process(int32_t n) {
-        const float* inputs[4] = {in[0].data(), in[1].data(), side[0].data(), side[1].data()};
-        if (unplugged) {
-            inputs[2] = inputs[0];
-            inputs[3] = inputs[1];
-        }
-        float* outputs[2] = {out[0].data(), out[1].data()};
-        module->ProcessBasicPlugin(const_cast<float* const*>(inputs), outputs, n);
-    }
-    // Fills the first n samples of both channels of a buffer set.
-    static void Fill(std::vector<std::vector<float>>& set, int32_t n, float value) {
-        for (auto& channel : set) std::fill_n(channel.begin(), n, value);
-    }
-    // The level the gain follower saw at sample i of the last chunk.
-    float Level(int32_t channel, int32_t i) { return module->GainChannel(channel).RawLevels[i]; }
-
-    YZestraComp& M() { return *module; }
-    std::vector<std::vector<float>> in, side, out;
-    bool unplugged = false;
-
-private:
-    int32_t maxBlock;
-    YTestHostAdapter adapter;
-    YTestGainPlugin* parent;
-    std::unique_ptr<YZestraComp> module;
 };
 
 } // namespace YZestraCompTestHost

@@ -6,9 +6,9 @@
 
 #include "plugin/modular/YModuleCatalogue.h"
 #include "plugin/modular/YModuleStandIn.h"
-#include "plugin/modular/tests/YModuleTestHost.h"
+#include "plugin/modular/tests/YModuleStandInHost.h"
 
-using YModuleTestHost::ModuleHost;
+using YModuleStandInHost::ModuleHost;
 
 TEST(YModuleStandInTests, OutputsTheMainInputScaledAndDelayed) {
     using Mode = YModuleStandIn::Mode;

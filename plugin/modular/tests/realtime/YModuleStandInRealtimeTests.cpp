@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/modular/tests/YModuleTestHost.h"
+#include "plugin/modular/tests/YModuleStandInHost.h"
 #include "testing/YAllocationCounter.h"
 
 TEST(YModuleStandInRealtimeTests, ModuleBlocksNeverAllocateOrWait) {
     using Mode = YModuleStandIn::Mode;
-    using YModuleTestHost::ModuleHost;
+    using YModuleStandInHost::ModuleHost;
     constexpr int32_t kMaxBlock = 4096;
     struct Setting {
         YModuleFactory factory;
