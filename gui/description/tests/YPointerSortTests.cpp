@@ -1,10 +1,13 @@
 #include "gui/description/YPointerSort.h"
 
+#include "gui/YControl.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -123,6 +126,17 @@ TEST(YPointerSortTests, SortsAPointerArrayInItsOwnStorage) {
     EXPECT_EQ(array[1], &records[1]);
     EXPECT_EQ(array[2], &records[2]);
     EXPECT_EQ(array[3], &records[0]);
+}
+
+TEST(YPointerSortTests, ChildrenEndInSortIndexOrderAndKeepTheirCreationOrderOnTies) {
+    YControl root(nullptr, YString("root"));
+    const int8_t indexes[] = {1, 0, 0, -1};
+    const char* names[] = {"A", "B", "C", "D"};
+    for (int i = 0; i < 4; ++i) (new YControl(&root, YString::ConstructAnsi(names[i])))->sortKey = indexes[i];
+    root.SortChildren();
+    std::string order;
+    for (int32_t i = 0; i < root.GetChildCount(); ++i) order += root.GetChild(i)->GetId().ToUtf8();
+    EXPECT_EQ(order, "DBCA");
 }
 
 } // namespace
