@@ -61,7 +61,8 @@ void YGlobalGUISettings::Reset() noexcept {
     enable = 2;
     hdpi = true;
     fps = 40;
-    enablePluginKeyboardInput = forwardPluginKeyboardInput = true;
+    enablePluginKeyboardInput.store(true);
+    forwardPluginKeyboardInput = true;
     pluginSleepOnSilence.store(true);
     checkForUpdates = saturationAntialiasing = sampleMinimizeSize = true;
     samplePreloadingLength = 1;
@@ -147,7 +148,9 @@ void YWindows::StoreGlobalSettings(YXMLItem& item, bool write) {
     StoreInt(item, write, "FPS", s.fps, 40);
     // An FPS below 1 would divide by zero, a huge one storm the host.
     s.fps = std::clamp(s.fps, YGlobalGUISettings::kMinFPS, YGlobalGUISettings::kMaxFPS);
-    StoreBool(item, write, "EnablePluginKeyboardInput", s.enablePluginKeyboardInput, true);
+    bool keyboard = s.enablePluginKeyboardInput.load();
+    StoreBool(item, write, "EnablePluginKeyboardInput", keyboard, true);
+    s.enablePluginKeyboardInput.store(keyboard);
     StoreBool(item, write, "ForwardPluginKeyboardInput", s.forwardPluginKeyboardInput, true);
     bool sleep = s.pluginSleepOnSilence.load();
     StoreBool(item, write, "PluginSleepOnSilence", sleep, true);
@@ -276,7 +279,7 @@ void BeginWaitCursor() {
     if (!windows) return;
     windows->SetCursorOverride(1);
     if (YWindowSystem* system = windows->GetWindowSystem())
-        if (YControl* foreground = system->GetForegroundControl()) system->SetCursor(*foreground, nullptr, 1);
+        if (YControl* foreground = system->GetForegroundControl()) foreground->UpdateMouseCursor();
 }
 
 void EndWaitCursor() {
@@ -284,6 +287,5 @@ void EndWaitCursor() {
     if (!windows) return;
     windows->SetCursorOverride(-1);
     if (YWindowSystem* system = windows->GetWindowSystem())
-        if (YControl* foreground = system->GetForegroundControl())
-            system->SetCursor(*foreground, nullptr, foreground->GetMouseCursor());
+        if (YControl* foreground = system->GetForegroundControl()) foreground->UpdateMouseCursor();
 }
