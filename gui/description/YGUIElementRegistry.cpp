@@ -95,6 +95,8 @@ template class YCreatorMap<YGUIValueTypeCreator, 8>;
 
 YGUIElementRegistry::YGUIElementRegistry() {
     // A registration that fails (memory) leaves the maps to delete what they hold.
+    RegisterLayoutElements(*this);
+    RegisterControlElements(*this);
     RegisterValueTypes(*this);
 }
 

@@ -117,5 +117,8 @@ private:
     YCreatorMap<YGUIValueTypeCreator, 8> valueTypes;
 };
 
-// The registrations of the value types, in the registry's order.
+// The registrations of the three groups, in the registry's order: the 10
+// layout elements, the 37 control elements and the 30 value types.
+void RegisterLayoutElements(YGUIElementRegistry& registry);
+void RegisterControlElements(YGUIElementRegistry& registry);
 void RegisterValueTypes(YGUIElementRegistry& registry);

@@ -1,11 +1,14 @@
 #pragma once
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <utility>
 
 #include "core/YHashedString.h"
 #include "gui/description/YGUIElementRegistry.h"
+#include "io/streams/YMemoryStream.h"
 #include "io/xml/YVariant.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
 
@@ -43,4 +46,12 @@ inline std::string AttributeText(YXMLItem& item, const char* name) {
 inline void StoreValue(YValueBase& value, YXMLItem& item, bool writing) {
     YXMLStore store{writing ? YXMLStore::kWriting : uint8_t(0), &item};
     value.Store(store);
+}
+
+// The element tree of an XML text.
+inline std::unique_ptr<YXMLItem> ParseDescription(const char* text) {
+    auto item = std::make_unique<YXMLItem>();
+    YMemoryStream stream(const_cast<char*>(text), int64_t(std::strlen(text)));
+    YXMLDocument::LoadStrict(*item, stream);
+    return item;
 }
