@@ -1,5 +1,7 @@
 #include "gui/description/YGUIElementRegistry.h"
 
+#include "core/YException.h"
+#include "core/YFormatter.h"
 #include "core/YHashedString.h"
 #include "core/YTextCompare.h"
 #include "io/xml/YVariant.h"
@@ -116,6 +118,19 @@ YGUIElementCreator* YGUIElementRegistry::Find(const YXMLItem& element) const noe
 }
 
 void YGUIElementRegistry::CreateChildren(YControl& parent, YXMLItem& element, bool inLayout) const {
+    // Every nesting of elements passes here: the depth is counted to stop
+    // before the stack runs out.
+    static thread_local int32_t depth = 0;
+    if (!element.GetFirstSubItem()) return;
+    if (depth >= kMaxNesting) {
+        YFormatter formatter(YString("The GUI description nests its elements deeper than {0} levels."));
+        formatter.AddInt(kMaxNesting);
+        throw YException::FromFormatter(YString(), formatter, YException::kData);
+    }
+    struct Level {
+        Level() noexcept { ++depth; }
+        ~Level() { --depth; }
+    } level;
     for (YXMLItem* child = element.GetFirstSubItem(); child; child = child->GetNext())
         if (const YGUIElementCreator* creator = Find(*child)) creator->Create(parent, *child, inLayout);
 }

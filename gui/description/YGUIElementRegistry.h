@@ -105,8 +105,12 @@ public:
     // type that is not registered.
     std::unique_ptr<YValueBase> CreateValue(YXMLItem& element) const;
 
+    // Elements of a description nest at most this deep.
+    static constexpr int32_t kMaxNesting = 256;
+
     // Creates every child element of element inside parent, in document
     // order; children without a creator are skipped with their sub-trees.
+    // Deeper than kMaxNesting levels throws YException (code 256).
     void CreateChildren(YControl& parent, YXMLItem& element, bool inLayout) const;
 
     const YCreatorMap<YGUIElementCreator, 32>& GetElementMap() const noexcept { return elements; }

@@ -299,4 +299,40 @@ TEST(YDescriptionElementsTests, ValueControlsOwnTheValuesTheirElementsName) {
     EXPECT_EQ(root.GetChild(0)->GetId().ToUtf8(), "broken");
 }
 
+TEST(YDescriptionElementsTests, NestingDeeperThanTheLimitStopsWithAClearError) {
+    auto element = std::make_unique<YXMLItem>(YString("root"));
+    YXMLItem* inner = element.get();
+    for (int32_t i = 0; i < 100000; ++i)
+        inner = &inner->AddSubItem(YString::Static(i % 2 ? "vertical" : "panel"));
+    YControl root(nullptr, YString("root"));
+    ExpectThrows([&] { root.ReadAttributes(*element); },
+                 "The GUI description nests its elements deeper than 256 levels.", YException::kData);
+    // What was built before stays in the tree.
+    EXPECT_EQ(root.GetChildCount(), 1);
+
+    // Just within the limit every level is built.
+    auto shallow = std::make_unique<YXMLItem>(YString("root"));
+    inner = shallow.get();
+    for (int32_t i = 0; i < YGUIElementRegistry::kMaxNesting; ++i)
+        inner = &inner->AddSubItem(YString("control"));
+    YControl built(nullptr, YString("root"));
+    built.ReadAttributes(*shallow);
+    int32_t levels = 0;
+    for (YControl* c = &built; c->GetChildCount() > 0; c = c->GetChild(0)) ++levels;
+    EXPECT_EQ(levels, YGUIElementRegistry::kMaxNesting);
+}
+
+TEST(YDescriptionElementsTests, HugeGridCountsStopWithAClearError) {
+    for (const char* text : {R"(<root><grid columns="2000000000"><control/></grid></root>)",
+                             R"(<root><grid columns="3"><control hspan="2000000000"/></grid></root>)",
+                             R"(<root><grid columns="1048577"><control/></grid></root>)"})
+        ExpectThrows([&] { Built b(text); }, "A grid layout may hold at most 1048576 cells.",
+                     YException::kData);
+    // Up to the bound a grid is built.
+    Built b(R"(<root><grid columns="1024"><control hspan="1024"/><control id="next"/></grid></root>)");
+    auto* grid = b.Layout<YGridLayout>(0);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->CellAt(1, 0), b.Find("next"));
+}
+
 } // namespace
