@@ -80,9 +80,10 @@ YWindows* YWindows::Get() noexcept {
 }
 
 YGlobalGUISettings& YWindows::GetGlobalSettings() noexcept {
-    // Never destroyed, as the timer hub.
-    static YGlobalGUISettings* const settings = new YGlobalGUISettings;
-    return *settings;
+    // An object rather than a heap block: the plug-in binds it while the
+    // library loads, and a host that unloads the library must get it back.
+    static YGlobalGUISettings settings;
+    return settings;
 }
 
 std::atomic<int32_t>& YWindows::MessagePumpPermission() noexcept {
