@@ -28,7 +28,7 @@ int32_t YCreatorMap<Creator, Buckets>::BucketOf(const YString& name) noexcept {
 }
 
 template <typename Creator, int32_t Buckets>
-void YCreatorMap<Creator, Buckets>::Insert(std::unique_ptr<Creator> creator) {
+void YCreatorMap<Creator, Buckets>::InsertSorted(std::unique_ptr<Creator> creator) {
     YPointerArray<Creator>& bucket = buckets[BucketOf(creator->GetName())];
     const YString& name = creator->GetName();
     const int32_t n = bucket.Count();

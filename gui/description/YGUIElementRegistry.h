@@ -57,7 +57,7 @@ public:
     ~YCreatorMap() { Clear(); }
 
     // Takes the creator into its bucket, beside any creator of the same name.
-    void Insert(std::unique_ptr<Creator> creator);
+    void InsertSorted(std::unique_ptr<Creator> creator);
     // The creator of the name, or null; never throws.
     Creator* Find(const YString& name) const noexcept;
     void Clear() noexcept;
@@ -90,9 +90,9 @@ public:
 
     // Used while the registry is built: one creator per call; a second
     // creator of a name is kept beside the first.
-    void Register(std::unique_ptr<YGUIElementCreator> creator) { elements.Insert(std::move(creator)); }
+    void Register(std::unique_ptr<YGUIElementCreator> creator) { elements.InsertSorted(std::move(creator)); }
     void RegisterValueType(std::unique_ptr<YGUIValueTypeCreator> creator) {
-        valueTypes.Insert(std::move(creator));
+        valueTypes.InsertSorted(std::move(creator));
     }
 
     // The creator of the element's name, or null.

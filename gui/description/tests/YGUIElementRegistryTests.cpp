@@ -90,7 +90,7 @@ TEST(YGUIElementRegistryTests, LargeBucketsStaySortedAndKeepDuplicatesBesideEach
     std::shuffle(order.begin(), order.end() - 2, std::mt19937(5));
     YCreatorMap<YGUIValueTypeCreator, 8> map;
     for (const std::string& name : order)
-        map.Insert(std::make_unique<NamedCreator>(YString::ConstructAnsi(name.c_str())));
+        map.InsertSorted(std::make_unique<NamedCreator>(YString::ConstructAnsi(name.c_str())));
     EXPECT_EQ(map.GetCount(), 26);
     EXPECT_TRUE(BucketsAreSorted(map, 8));
     const std::vector<std::string> stored = NamesOf(map.GetBucket(0));
