@@ -93,7 +93,8 @@ void YLabelContent::Reset() {
     imagePosition = kLeft;
     imageSpace = 0;
     paintCallback = nullptr;
-    painter.reset();
+    painter = nullptr;
+    ownedPainter.reset();
     richText.reset();
     ownedImage.reset();
 }
@@ -117,7 +118,13 @@ void YLabelContent::CopyFrom(const YLabelContent& o) {
     imagePosition = o.imagePosition;
     imageSpace = o.imageSpace;
     paintCallback = o.paintCallback;
-    painter = o.painter ? o.painter->Clone() : nullptr;
+    if (o.ownedPainter && (o.contentFlags & kOwnsPainter)) {
+        ownedPainter = o.ownedPainter->Clone();
+        painter = ownedPainter.get();
+    } else {
+        ownedPainter.reset();
+        painter = o.painter;
+    }
     richText = o.richText ? o.richText->Clone() : nullptr;
     borderX = o.borderX;
     borderY = o.borderY;
@@ -178,8 +185,15 @@ void YLabelContent::SetOwnedImage(std::shared_ptr<YBitmap> bitmap) {
 }
 
 void YLabelContent::SetPainter(std::unique_ptr<YLabelPainter> newPainter) {
-    painter = std::move(newPainter);
+    ownedPainter = std::move(newPainter);
+    painter = ownedPainter.get();
     contentFlags |= kOwnerDrawn | kOwnsPainter;
+}
+
+void YLabelContent::SetSharedPainter(YLabelPainter* shared) {
+    ownedPainter.reset();
+    painter = shared;
+    contentFlags = uint16_t((contentFlags | kOwnerDrawn) & ~kOwnsPainter);
 }
 
 void YLabelContent::SetRichText(const YString& markup) {

@@ -72,7 +72,8 @@ public:
     using RichTextFactory = std::unique_ptr<YRichTextInterface> (*)(const YString& markup, bool singleLine);
 
     YLabelContent() { Reset(); }
-    // Copies every field; an owned painter is cloned, the rich text copied
+    // Copies every field; an owned painter is cloned (a painter of the
+    // giver's is shared), the rich text copied
     // into a new document, and an owned image is shared with the copy
     // (counted), so none is deleted twice.
     YLabelContent(const YLabelContent& other) : YLabelContentInterface(other) { CopyFrom(other); }
@@ -106,7 +107,10 @@ public:
     void SetImageCallback(std::function<const YImage*()> callback);
     // An image made for this content, shown as its image and owned by it.
     void SetOwnedImage(std::shared_ptr<YBitmap> bitmap);
+    // Owner-drawn content drawn by a painter the content owns (flag 0x10)...
     void SetPainter(std::unique_ptr<YLabelPainter> newPainter);
+    // ...or by one of the giver's, which must outlive the content.
+    void SetSharedPainter(YLabelPainter* shared);
     // Shows markup as rich text: the format flags' single-line bit becomes
     // the new document's setting, then the content is reset. Throws, and
     // changes nothing, when no rich text is linked.
@@ -159,7 +163,9 @@ public:
     int32_t imagePosition = kLeft;
     int32_t imageSpace = 0;
     std::function<void(YDrawer&, const YRect&, uint8_t)> paintCallback;
-    std::unique_ptr<YLabelPainter> painter;
+    // The painter in use; ownedPainter holds it with content flag 0x10.
+    YLabelPainter* painter = nullptr;
+    std::unique_ptr<YLabelPainter> ownedPainter;
     // Shown with content flag 0x08.
     std::unique_ptr<YRichTextInterface> richText;
     int16_t borderX = 0, borderY = 0;
