@@ -99,6 +99,7 @@ void YWaveshaper::SetShape(int32_t type, double threshold, bool normalise,
         shape.inputScale = float(a0);
         shape.outputScale = float(b0);
         blockFunction = nullptr;
+        rampFunction = nullptr;
         return;
     }
     shape.inputScale = type == 2 || type == 3 ? float(a0) : float(kInputConstant[type] * a0);
@@ -106,6 +107,7 @@ void YWaveshaper::SetShape(int32_t type, double threshold, bool normalise,
                         : type == 3 ? float(b0)
                                     : float(kOutputConstant[type] * b0);
     blockFunction = GetWaveshaperKernel(antialiased, thresholded, type >= kFolder1, type);
+    rampFunction = GetWaveshaperRampKernel(antialiased, thresholded, type >= kFolder1, type);
 
     const float height = PlainCurve(type, shape.inputScale, shape.outputScale, float(1.0 - threshold));
     shape.peak = height;
@@ -127,8 +129,26 @@ float YWaveshaper::ShapeSample(WaveshaperChannelState* state, float x) const noe
     return out;
 }
 
+namespace YWaveshaperDetail {
+
+// Samples per run of the per-sample paths, held on the stack.
+constexpr int32_t kRun = 256;
+
+} // namespace YWaveshaperDetail
+
+void YWaveshaper::ShapeRun(WaveshaperChannelState* state, float* x, float* output, int32_t n,
+                           const float* mixes, const float* analogs) noexcept {
+    if (!rampFunction) {
+        std::memcpy(output, x, size_t(n) * sizeof(float));
+        return;
+    }
+    for (int32_t i = 0; i < n; i++) x[i] = Sanitised(x[i]);
+    rampFunction(&shape, state, x, output, n, mixes, analogs);
+}
+
 void YWaveshaper::ProcessRamped(WaveshaperChannelState* state, const float* input, float* output, int32_t n,
                                 double mixStart, double mixStep) noexcept {
+    using YWaveshaperDetail::kRun;
     if (n <= 0) return;
     if (!blockFunction) {
         if (input != output) std::memmove(output, input, size_t(n) * sizeof(float));
@@ -141,30 +161,47 @@ void YWaveshaper::ProcessRamped(WaveshaperChannelState* state, const float* inpu
         blockFunction(&shape, state, output, output, n);
         return;
     }
+    // Sample by sample, each with its own mix: the record ends with the last.
+    alignas(32) float x[kRun], mixes[kRun], analogs[kRun];
     double mix = mixStart;
-    for (int32_t i = 0; i < n; i++) {
-        shape.mix = float(mix);
-        mix += mixStep;
-        output[i] = ShapeSample(state, input[i]);
+    for (int32_t done = 0; done < n; done += kRun) {
+        const int32_t m = std::min(kRun, n - done);
+        for (int32_t i = 0; i < m; i++) {
+            mixes[i] = float(mix);
+            mix += mixStep;
+            analogs[i] = shape.analog;
+            x[i] = input[done + i];
+        }
+        ShapeRun(state, x, output + done, m, mixes, analogs);
+        shape.mix = mixes[m - 1];
     }
 }
 
 void YWaveshaper::Process(WaveshaperChannelState* states, const float* const* inputs, float* const* outputs,
                           int32_t n, int32_t channelCount, bool ramp, double mixStart, double mixStep,
                           double gainStart, double gainStep, double evenStart, double evenStep) noexcept {
+    using YWaveshaperDetail::kRun;
     if (n <= 0 || channelCount <= 0) return;
     if (ramp) {
+        // Every channel ramps from the start; the record ends with the last sample's values.
+        alignas(32) float x[kRun], mixes[kRun], analogs[kRun];
         for (int32_t c = 0; c < channelCount; c++) {
             const float* in = inputs[c];
             float* out = outputs[c];
             double mix = mixStart, gain = gainStart, even = evenStart;
-            for (int32_t i = 0; i < n; i++) {
-                shape.mix = float(mix);
-                shape.analog = float(even);
-                mix += mixStep;
-                even += evenStep;
-                out[i] = ShapeSample(&states[c], in[i] * float(gain));
-                gain += gainStep;
+            for (int32_t done = 0; done < n; done += kRun) {
+                const int32_t m = std::min(kRun, n - done);
+                for (int32_t i = 0; i < m; i++) {
+                    mixes[i] = float(mix);
+                    analogs[i] = float(even);
+                    mix += mixStep;
+                    even += evenStep;
+                    x[i] = in[done + i] * float(gain);
+                    gain += gainStep;
+                }
+                ShapeRun(&states[c], x, out + done, m, mixes, analogs);
+                shape.mix = mixes[m - 1];
+                shape.analog = analogs[m - 1];
             }
         }
         return;

@@ -68,4 +68,9 @@ private:
     WaveshaperKernelState shape{};
     // Null for the pass-through types.
     WaveshaperBlockFunction blockFunction = nullptr;
+    WaveshaperRampFunction rampFunction = nullptr;
+    // Samples x[i] (sanitised in place) through the ramp function with mixes
+    // and analogs, as ShapeSample with those values would take them.
+    void ShapeRun(WaveshaperChannelState* state, float* x, float* output, int32_t n, const float* mixes,
+                  const float* analogs) noexcept;
 };

@@ -346,7 +346,35 @@ YVEC_INLINE void Kernel(const WaveshaperKernelState* state, WaveshaperChannelSta
         BlockKernel<Family, Var>(state, input, output, count);
 }
 
+// Kernel's computation sample by sample, each with its own mix and weight:
+// what one-sample calls give (their single sample takes the scalar form).
+template <int Family, Variant Var>
+void RampedKernel(const WaveshaperKernelState* state, WaveshaperChannelState* channel, const float* input,
+                  float* output, int32_t count, const float* mixes, const float* analogs) {
+    WaveshaperKernelState record = *state;
+    for (int32_t i = 0; i < count; ++i) {
+        record.mix = mixes[i];
+        record.analog = analogs[i];
+        if constexpr (Var == Variant::Antialiased) {
+            AntialiasedKernel<Family>(&record, channel, input + i, output + i, 1);
+        } else {
+            const Locals p(record);
+            output[i] = double(p.analog) > 1e-8 ? Shape<Family, Var, true>(p, input[i])
+                                                : Shape<Family, Var, false>(p, input[i]);
+        }
+    }
+}
+
 } // namespace
+
+#define YWAVESHAPER_DEFINE_RAMPED(name, family, variant)                                                     \
+    void name##Ramped(const WaveshaperKernelState* state, WaveshaperChannelState* channel,                   \
+                      const float* input, float* output, int32_t count, const float* mixes,                  \
+                      const float* analogs) {                                                                \
+        RampedKernel<family, Variant::variant>(state, channel, input, output, count, mixes, analogs);        \
+    }
+YWAVESHAPER_KERNELS(YWAVESHAPER_DEFINE_RAMPED)
+#undef YWAVESHAPER_DEFINE_RAMPED
 
 #define YWAVESHAPER_DEFINE(name, family, variant)                                                            \
     void name(const WaveshaperKernelState* state, WaveshaperChannelState* channel, const float* input,       \
@@ -369,6 +397,24 @@ WaveshaperBlockFunction GetWaveshaperKernel(bool antialiased, bool withThreshold
 #if defined(YKERNEL_BUILD_Avx512)
         if (family == 0) return &Avx2::WaveshapeType0Antialiased;
         if (family == 3) return &Avx2::WaveshapeType3Antialiased;
+#endif
+        return kKernels[family * 5];
+    }
+    return kKernels[family * 5 + 1 + (withThreshold ? 2 : 0) + (withFold ? 1 : 0)];
+}
+
+WaveshaperRampFunction GetWaveshaperRampKernel(bool antialiased, bool withThreshold, bool withFold,
+                                               int32_t shapeType) {
+    // In the order of GetWaveshaperKernel's list, with its choices.
+#define YWAVESHAPER_ENTRY(name, family, variant) &name##Ramped,
+    static constexpr WaveshaperRampFunction kKernels[] = {YWAVESHAPER_KERNELS(YWAVESHAPER_ENTRY)};
+#undef YWAVESHAPER_ENTRY
+    if (shapeType < 0 || shapeType > 8) return nullptr;
+    const int family = shapeType == 7 ? 1 : shapeType == 8 ? 6 : shapeType;
+    if (antialiased) {
+#if defined(YKERNEL_BUILD_Avx512)
+        if (family == 0) return &Avx2::WaveshapeType0AntialiasedRamped;
+        if (family == 3) return &Avx2::WaveshapeType3AntialiasedRamped;
 #endif
         return kKernels[family * 5];
     }

@@ -573,4 +573,46 @@ TEST(WaveshaperTests, EmptyBlocksAndNonFiniteSamplesStayContained) {
     }
 }
 
+TEST(WaveshaperTests, RampFunctionsEqualOneSampleCallsBitForBit) {
+    // The per-sample form of every kernel the getter hands out, against the
+    // block function called one sample at a time with each sample's mix and
+    // weight written into the record; the weights cross the 1e-8 below which
+    // the term is left out, and the antialiased states carry across samples.
+    for (Build build : RunnableBuilds())
+        for (int type = 0; type <= 8; ++type)
+            for (int flags = 0; flags < 8; ++flags) {
+                const bool antialiased = flags & 4, withThreshold = flags & 2, withFold = flags & 1;
+                const int family = type == 7 ? 1 : type == 8 ? 6 : type;
+                const WaveshaperKernelState state = MakeState(family, withThreshold ? 0.3 : 0.0, antialiased);
+                const YKernelBuildScope scope(build, YKernelFamily::Waveshaper);
+                const WaveshaperBlockFunction block =
+                    GetWaveshaperKernel(antialiased, withThreshold, withFold, type);
+                const WaveshaperRampFunction ramp =
+                    GetWaveshaperRampKernel(antialiased, withThreshold, withFold, type);
+                ASSERT_TRUE(block && ramp);
+                const int count = 37;
+                const std::vector<float> in = Inputs(count, state.threshold, uint32_t(type * 8 + flags));
+                std::vector<float> mixes, analogs;
+                for (int i = 0; i < count; ++i) {
+                    mixes.push_back(float(i) / float(count - 1));
+                    analogs.push_back(i % 3 == 0   ? 1e-8f
+                                      : i % 3 == 1 ? 2e-8f
+                                                   : 0.4f * float(i) / float(count));
+                }
+                WaveshaperChannelState one{0.2, 0.1, 0.05}, together = one;
+                std::vector<float> expected(count), got(count);
+                WaveshaperKernelState record = state;
+                for (int i = 0; i < count; ++i) {
+                    record.mix = mixes[i];
+                    record.analog = analogs[i];
+                    block(&record, &one, &in[i], &expected[i], 1);
+                }
+                ramp(&state, &together, in.data(), got.data(), count, mixes.data(), analogs.data());
+                EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof(float) * count), 0)
+                    << KernelBuildName(build) << " type " << type << " flags " << flags;
+                EXPECT_TRUE(std::memcmp(&one, &together, sizeof one) == 0)
+                    << KernelBuildName(build) << " type " << type << " flags " << flags;
+            }
+}
+
 } // namespace WaveshaperTestsDetail
