@@ -129,26 +129,28 @@ float YWaveshaper::ShapeSample(WaveshaperChannelState* state, float x) const noe
     return out;
 }
 
-namespace YWaveshaperDetail {
-
-// Samples per run of the per-sample paths, held on the stack.
-constexpr int32_t kRun = 256;
-
-} // namespace YWaveshaperDetail
-
-void YWaveshaper::ShapeRun(WaveshaperChannelState* state, float* x, float* output, int32_t n,
-                           const float* mixes, const float* analogs) noexcept {
-    if (!rampFunction) {
-        std::memcpy(output, x, size_t(n) * sizeof(float));
-        return;
+void YWaveshaper::ShapeRamp(WaveshaperChannelState* state, const float* input, float* output, int32_t n,
+                            WaveshaperRamp& ramp) noexcept {
+    if (n <= 0) return;
+    if (rampFunction) {
+        rampFunction(&shape, state, input, output, n, &ramp);
+    } else {
+        // A pass-through shape takes the gained sample as it is.
+        for (int32_t i = 0; i < n; i++) {
+            ramp.lastMix = float(ramp.mix);
+            ramp.lastEven = float(ramp.even);
+            ramp.mix += ramp.mixStep;
+            ramp.even += ramp.evenStep;
+            output[i] = input[i] * float(ramp.gain);
+            ramp.gain += ramp.gainStep;
+        }
     }
-    for (int32_t i = 0; i < n; i++) x[i] = Sanitised(x[i]);
-    rampFunction(&shape, state, x, output, n, mixes, analogs);
+    shape.mix = ramp.lastMix;
+    shape.analog = ramp.lastEven;
 }
 
 void YWaveshaper::ProcessRamped(WaveshaperChannelState* state, const float* input, float* output, int32_t n,
                                 double mixStart, double mixStep) noexcept {
-    using YWaveshaperDetail::kRun;
     if (n <= 0) return;
     if (!blockFunction) {
         if (input != output) std::memmove(output, input, size_t(n) * sizeof(float));
@@ -161,48 +163,20 @@ void YWaveshaper::ProcessRamped(WaveshaperChannelState* state, const float* inpu
         blockFunction(&shape, state, output, output, n);
         return;
     }
-    // Sample by sample, each with its own mix: the record ends with the last.
-    alignas(32) float x[kRun], mixes[kRun], analogs[kRun];
-    double mix = mixStart;
-    for (int32_t done = 0; done < n; done += kRun) {
-        const int32_t m = std::min(kRun, n - done);
-        for (int32_t i = 0; i < m; i++) {
-            mixes[i] = float(mix);
-            mix += mixStep;
-            analogs[i] = shape.analog;
-            x[i] = input[done + i];
-        }
-        ShapeRun(state, x, output + done, m, mixes, analogs);
-        shape.mix = mixes[m - 1];
-    }
+    // Sample by sample, each with its own mix; the weight and a unit gain stay.
+    WaveshaperRamp ramp{mixStart, mixStep, double(shape.analog), 0.0, 1.0, 0.0, 0.0f, 0.0f};
+    ShapeRamp(state, input, output, n, ramp);
 }
 
 void YWaveshaper::Process(WaveshaperChannelState* states, const float* const* inputs, float* const* outputs,
                           int32_t n, int32_t channelCount, bool ramp, double mixStart, double mixStep,
                           double gainStart, double gainStep, double evenStart, double evenStep) noexcept {
-    using YWaveshaperDetail::kRun;
     if (n <= 0 || channelCount <= 0) return;
     if (ramp) {
-        // Every channel ramps from the start; the record ends with the last sample's values.
-        alignas(32) float x[kRun], mixes[kRun], analogs[kRun];
+        // Every channel ramps from the start.
         for (int32_t c = 0; c < channelCount; c++) {
-            const float* in = inputs[c];
-            float* out = outputs[c];
-            double mix = mixStart, gain = gainStart, even = evenStart;
-            for (int32_t done = 0; done < n; done += kRun) {
-                const int32_t m = std::min(kRun, n - done);
-                for (int32_t i = 0; i < m; i++) {
-                    mixes[i] = float(mix);
-                    analogs[i] = float(even);
-                    mix += mixStep;
-                    even += evenStep;
-                    x[i] = in[done + i] * float(gain);
-                    gain += gainStep;
-                }
-                ShapeRun(&states[c], x, out + done, m, mixes, analogs);
-                shape.mix = mixes[m - 1];
-                shape.analog = analogs[m - 1];
-            }
+            WaveshaperRamp values{mixStart, mixStep, evenStart, evenStep, gainStart, gainStep, 0.0f, 0.0f};
+            ShapeRamp(&states[c], inputs[c], outputs[c], n, values);
         }
         return;
     }

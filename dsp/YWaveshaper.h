@@ -69,8 +69,8 @@ private:
     // Null for the pass-through types.
     WaveshaperBlockFunction blockFunction = nullptr;
     WaveshaperRampFunction rampFunction = nullptr;
-    // Samples x[i] (sanitised in place) through the ramp function with mixes
-    // and analogs, as ShapeSample with those values would take them.
-    void ShapeRun(WaveshaperChannelState* state, float* x, float* output, int32_t n, const float* mixes,
-                  const float* analogs) noexcept;
+    // n samples along the ramp, each as ShapeSample takes it with the ramp's
+    // values in the record; the record ends with the last sample's.
+    void ShapeRamp(WaveshaperChannelState* state, const float* input, float* output, int32_t n,
+                   WaveshaperRamp& ramp) noexcept;
 };

@@ -46,14 +46,22 @@ struct WaveshaperChannelState {
 using WaveshaperBlockFunction = void (*)(const WaveshaperKernelState* state, WaveshaperChannelState* channel,
                                          const float* input, float* output, int32_t count);
 
-// The block function's computation one sample at a time, sample i with the
-// wet amount mixes[i] and the even-harmonics weight analogs[i] in place of
-// the record's: the same bits as count one-sample calls of the block
-// function with those values written into the record in turn (a ramp of the
-// mix or of the weight moves them every sample).
+// The moving values of a ramped block, advanced sample by sample: sample i
+// takes the wet amount float(mix), the even-harmonics weight float(even) and
+// the input gain float(gain), then each moves on by its step (in double).
+// lastMix and lastEven take the floats of the last sample.
+struct WaveshaperRamp {
+    double mix, mixStep, even, evenStep, gain, gainStep;
+    float lastMix, lastEven;
+};
+
+// The block function's computation one sample at a time along a ramp: the
+// same bits as one-sample calls of the block function on input[i] times the
+// sample's gain (made finite: NaN 0, infinities 1 with their sign) with the
+// sample's values written into the record in turn.
 using WaveshaperRampFunction = void (*)(const WaveshaperKernelState* state, WaveshaperChannelState* channel,
-                                        const float* input, float* output, int32_t count, const float* mixes,
-                                        const float* analogs);
+                                        const float* input, float* output, int32_t count,
+                                        WaveshaperRamp* ramp);
 
 using WaveshaperParams = WaveshaperKernelState;
 using WaveshaperAAState = WaveshaperChannelState;
@@ -129,8 +137,7 @@ YWAVESHAPER_KERNELS(YWAVESHAPER_DECLARE)
 #define YWAVESHAPER_DECLARE_RAMPED(name, family, variant)                                                    \
     YKERNEL_DECLARE_BUILDS(name##Ramped, void,                                                               \
                            (const WaveshaperKernelState* state, WaveshaperChannelState* channel,             \
-                            const float* input, float* output, int32_t count, const float* mixes,            \
-                            const float* analogs))
+                            const float* input, float* output, int32_t count, WaveshaperRamp* ramp))
 YWAVESHAPER_KERNELS(YWAVESHAPER_DECLARE_RAMPED)
 #undef YWAVESHAPER_DECLARE_RAMPED
 

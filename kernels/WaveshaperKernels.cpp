@@ -346,32 +346,50 @@ YVEC_INLINE void Kernel(const WaveshaperKernelState* state, WaveshaperChannelSta
         BlockKernel<Family, Var>(state, input, output, count);
 }
 
-// Kernel's computation sample by sample, each with its own mix and weight:
-// what one-sample calls give (their single sample takes the scalar form).
+// Kernel's computation sample by sample along a ramp: what one-sample calls
+// give (their single sample takes the scalar form).
 template <int Family, Variant Var>
 void RampedKernel(const WaveshaperKernelState* state, WaveshaperChannelState* channel, const float* input,
-                  float* output, int32_t count, const float* mixes, const float* analogs) {
+                  float* output, int32_t count, WaveshaperRamp* ramp) {
+    if (count <= 0) return;
+    WaveshaperRamp r = *ramp;
     WaveshaperKernelState record = *state;
+    Locals p(*state);
+    float mix = 0, even = 0;
     for (int32_t i = 0; i < count; ++i) {
-        record.mix = mixes[i];
-        record.analog = analogs[i];
+        mix = float(r.mix);
+        even = float(r.even);
+        r.mix += r.mixStep;
+        r.even += r.evenStep;
+        float x = input[i] * float(r.gain);
+        r.gain += r.gainStep;
+        // The one-sample calls' caller makes the sample finite.
+        if (!std::isfinite(x)) [[unlikely]]
+            x = std::isnan(x) ? 0.0f : std::copysign(1.0f, x);
         if constexpr (Var == Variant::Antialiased) {
-            AntialiasedKernel<Family>(&record, channel, input + i, output + i, 1);
+            record.mix = mix;
+            record.analog = even;
+            AntialiasedKernel<Family>(&record, channel, &x, output + i, 1);
         } else {
-            const Locals p(record);
-            output[i] = double(p.analog) > 1e-8 ? Shape<Family, Var, true>(p, input[i])
-                                                : Shape<Family, Var, false>(p, input[i]);
+            // Only the values of the mix and the weight change from sample to sample.
+            p.mix = mix;
+            p.oneMinusMix = 1.0f - mix;
+            p.analog = even;
+            output[i] =
+                double(p.analog) > 1e-8 ? Shape<Family, Var, true>(p, x) : Shape<Family, Var, false>(p, x);
         }
     }
+    r.lastMix = mix;
+    r.lastEven = even;
+    *ramp = r;
 }
 
 } // namespace
 
 #define YWAVESHAPER_DEFINE_RAMPED(name, family, variant)                                                     \
     void name##Ramped(const WaveshaperKernelState* state, WaveshaperChannelState* channel,                   \
-                      const float* input, float* output, int32_t count, const float* mixes,                  \
-                      const float* analogs) {                                                                \
-        RampedKernel<family, Variant::variant>(state, channel, input, output, count, mixes, analogs);        \
+                      const float* input, float* output, int32_t count, WaveshaperRamp* ramp) {              \
+        RampedKernel<family, Variant::variant>(state, channel, input, output, count, ramp);                  \
     }
 YWAVESHAPER_KERNELS(YWAVESHAPER_DEFINE_RAMPED)
 #undef YWAVESHAPER_DEFINE_RAMPED
