@@ -20,9 +20,9 @@ TEST(YMultibandThreadTests, CrossoverEditsAndLoadsWhileAudioRuns) {
     auto* m = new YSaturatorMB();
     ASSERT_TRUE(adapter.Start(m, 48000, 2, 2, 256));
     YHostParameterTable& table = m->GetHostTable();
-    const int32_t rows[] = {table.GetParameterIndex(&m->crossoverTypeParameter),
-                            table.GetParameterIndex(&m->analogModeParameter),
-                            table.GetParameterIndex(m->bandEdgeParameters[0].get())};
+    const int32_t rows[] = {table.GetParameterIndex(&m->Parameters().CrossoverType()),
+                            table.GetParameterIndex(&m->Parameters().AnalogMode()),
+                            table.GetParameterIndex(&m->Parameters().BandEdge(0))};
     for (int32_t row : rows) ASSERT_GE(row, 0);
     YXMLItem states[2];
     for (int32_t k = 0; k < 2; ++k) {
@@ -59,7 +59,7 @@ TEST(YMultibandThreadTests, CrossoverEditsAndLoadsWhileAudioRuns) {
     audio.join();
     EXPECT_TRUE(finite.load());
     // After the storm the last type asked for is the one in effect.
-    m->crossoverTypeParameter.SetNormalizedChecked((int32_t(YAudioPluginMB::kLinearPhase) + 0.5) / 14);
+    m->Parameters().CrossoverType().SetNormalizedChecked((int32_t(YAudioPluginMB::kLinearPhase) + 0.5) / 14);
     adapter.Process(256);
     YPendingEventQueue::Global().ExecuteAll();
     adapter.Process(256);
