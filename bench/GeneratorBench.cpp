@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "plugin/generator/YSignalGenerator.h"
+#include "runtime/YEvent.h"
 
 // The signal generator's table renders, each right after its yardstick: a
 // plain morph against a naive mix of two 8192-float tables, and harmonics
 // mode with 256 harmonics against a raw FFTW 8192-point inverse transform
-// plus the fill of its bins.
+// plus the fill of its bins. Then the morph smoothed by smoothness / 1000
+// (kernel half-lengths 13, 31 and 256: the direct path, the shortest and the
+// longest through the FFT), as the audio thread renders it when a
+// generator-bound parameter moves.
 
 namespace GeneratorBenchDetail {
 
@@ -82,9 +86,43 @@ void UpdateTableHarmonics(benchmark::State& state) {
     }
 }
 
+void UpdateTableSmoothed(benchmark::State& state) {
+    YSignalGenerator generator;
+    generator.edited.shapePosition = 7.25;
+    generator.edited.smoothness = double(state.range(0)) / 1000;
+    generator.CommitPending();
+    for (auto _ : state) {
+        generator.UpdateTable();
+        benchmark::DoNotOptimize(generator.GetTable());
+    }
+}
+
+// The same on the audio thread before any render off it planned the FFT:
+// the direct convolution, the longest a render there takes.
+void UpdateTableSmoothedUnplanned(benchmark::State& state) {
+    YSignalGenerator generator;
+    generator.edited.shapePosition = 7.25;
+    generator.CommitPending();
+    YRealtimeEventScope realtime;
+    generator.active.smoothness = double(state.range(0)) / 1000;
+    for (auto _ : state) {
+        generator.UpdateTable();
+        benchmark::DoNotOptimize(generator.GetTable());
+    }
+}
+
 } // namespace GeneratorBenchDetail
 
 BENCHMARK(GeneratorBenchDetail::NaiveMix);
 BENCHMARK(GeneratorBenchDetail::UpdateTableMorph);
 BENCHMARK(GeneratorBenchDetail::FFTWInverseWithBins);
 BENCHMARK(GeneratorBenchDetail::UpdateTableHarmonics);
+BENCHMARK(GeneratorBenchDetail::UpdateTableSmoothed)
+    ->Arg(50)
+    ->Arg(120)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(GeneratorBenchDetail::UpdateTableSmoothedUnplanned)
+    ->Arg(120)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);

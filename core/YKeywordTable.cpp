@@ -145,3 +145,4 @@ template class YKeywordTable<19>;
 template class YKeywordTable<25>;
 template class YKeywordTable<27>;
 template class YKeywordTable<33>;
+template class YKeywordTable<138>;

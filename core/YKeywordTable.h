@@ -74,3 +74,4 @@ extern template class YKeywordTable<19>;
 extern template class YKeywordTable<25>;
 extern template class YKeywordTable<27>;
 extern template class YKeywordTable<33>;
+extern template class YKeywordTable<138>;

@@ -5,8 +5,10 @@
 
 class YFormatter;
 
-// Stand-in: the label content; the drawing core's YLabelContent replaces it.
-// Only what YLabelRef touches.
+// Stand-in: the label content, text only. The drawing core's YLabelContent
+// (images, owner-drawn content) lies above this library and takes its place
+// once core has an interface that the drawing core implements. Only what
+// YLabelRef touches.
 class YLabelContentStandIn {
 public:
     // Content-kind flag: a text is shown.

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -6,6 +7,27 @@
 #include "gui/YControl.h"
 
 class YWindowsModule;
+
+// Takes a 0/1 busy flag with one compare-and-swap, never waiting, and gives
+// it back at the end of the scope when it was taken here: the adapters'
+// guard of the editor's opening against the plug-in's size requests.
+class YBusyFlagGuard {
+public:
+    explicit YBusyFlagGuard(std::atomic<int32_t>& busy) noexcept : flag(busy) {
+        int32_t expected = 0;
+        taken = flag.compare_exchange_strong(expected, 1);
+    }
+    ~YBusyFlagGuard() {
+        if (taken) flag.store(0);
+    }
+    YBusyFlagGuard(const YBusyFlagGuard&) = delete;
+    YBusyFlagGuard& operator=(const YBusyFlagGuard&) = delete;
+    bool Taken() const noexcept { return taken; }
+
+private:
+    std::atomic<int32_t>& flag;
+    bool taken;
+};
 
 // The editor window of one plug-in as the host adapters see it: the root
 // control with its native window, created on first use, embedded into the

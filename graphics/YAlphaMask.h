@@ -28,6 +28,10 @@ public:
     void Fill(uint8_t value) noexcept;
     // Writes (does not blend) an anti-aliased disc cut to the clip rectangle.
     void FillCircle(YPoint centre, int32_t radius, uint8_t value) noexcept;
+    // Writes an anti-aliased filled rounded rectangle (inclusive, the radius
+    // held to half its size) cut to the clip rectangle: the corner masks of
+    // the OpenGL drawer.
+    void FillRoundRectangle(const YRect& r, int32_t radius, uint8_t value) noexcept;
     // The mask in one colour (alpha scaled by the coverage), cached for the
     // last colour asked for; the mask owns it.
     YBitmap* GetColoredBitmap(const uint32_t* colour);

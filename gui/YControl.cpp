@@ -99,8 +99,9 @@ YControl::~YControl() {
             if (c->focusChild == this) c->focusChild = nullptr;
         }
     }
+    if (IsRoot()) DestroyNativeWindow();
+    auxiliaryRecord.reset();
     if (IsRoot()) {
-        DestroyNativeWindow();
         Clear(YControlFlag::AutoSaveState);
         for (YControl* owned : ownedWindows) {
             owned->ownerWindow = nullptr;

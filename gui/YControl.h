@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -255,6 +256,15 @@ public:
     YArray<YControl*> defaultButtons;
     YControl* clientLayoutControl = nullptr;
     YWindowPainter* GetWindowPainter() const noexcept { return windowPainter.get(); }
+    // An optional record another part attaches; destroyed with the control.
+    std::unique_ptr<YControlService> auxiliaryRecord;
+    // The collapse group: a ring of controls whose collapsed state is one.
+    YControl* groupNext = nullptr;
+    std::atomic<int32_t> groupLock{0};
+    // Target width-to-height factor of the plastic adapt-size search.
+    float scale = 1.0f;
+    // The holding layout's value for this control.
+    int32_t layoutValue = 0;
     void SetWindowPainter(std::unique_ptr<YWindowPainter> painter);
 
     // --- Events ---
@@ -275,7 +285,9 @@ public:
     virtual YPoint GetPreferredSize() { return {}; }
     // 0x01 resizable horizontally, 0x02 vertically.
     virtual uint8_t GetResizable();
-    // Throws: controls that set Plastic override it.
+    // The other side of a plastic control for an offered one: direction 0
+    // offers a width and answers the height, 1 offers a height and answers
+    // the width. Throws: controls that set Plastic override it.
     virtual int32_t ComputePlasticSize(int32_t direction, int32_t offered);
     virtual void OnSizeChanged(YPoint, YPoint) {}
     // The paint-state byte: 0x01 enabled, 0x02 focused, 0x04 hot, 0x08 pressed.
@@ -290,9 +302,31 @@ public:
     virtual int32_t OnEvent(YInputEvent&) { return 0; }
     // An event that no control took.
     virtual int32_t HandleUnclaimedInput(YInputEvent&) { return 0; }
+    // Runs an event-source control's value event at once; false in the base.
+    virtual bool FireEvent(int32_t) { return false; }
+    // Sees an input event before it goes down to child; nonzero takes it.
+    virtual int32_t PreviewInput(YControl*, YInputEvent&) { return 0; }
+    // Whether the window may close.
+    virtual bool RequestClose() { return true; }
+    // A control whose value changed; controls that report changes post their
+    // change event.
+    virtual void OnChanged() {}
+    // Drag-and-drop requests: the base passes them to the parent (0 at a root).
+    virtual int32_t OnDragOver(void* source, YPoint at) {
+        return parent ? parent->OnDragOver(source, at) : 0;
+    }
+    virtual int32_t OnDrop(void* source, YPoint at) { return parent ? parent->OnDrop(source, at) : 0; }
+    // Tells a drag source how its drag ended.
+    virtual void OnDragFinished(int32_t) {}
     virtual int32_t GetMouseCursor() { return 0; }
     virtual void OnWindowHidden();
     virtual void OnWindowClosed();
+    // Lets a window adjust the size a border drag computes; the base keeps it.
+    virtual YPoint AdjustDragSize(YPoint proposed) { return proposed; }
+    // The base width of a root's resize borders.
+    virtual int32_t GetResizeGrabSize() { return resizeGrabSize; }
+    // Dropped files: the base passes them to the parent (0 at a root).
+    virtual int32_t OnDropFiles(const YStringArray& files) { return parent ? parent->OnDropFiles(files) : 0; }
 
     // --- Tree maintenance ---
     void SetParent(YControl* newParent);
@@ -308,6 +342,13 @@ public:
     bool MarkAcceptsFiles();
     bool IsWindowVisible() const;
     bool HasFocus() const noexcept { return root && root->focusControl == this; }
+
+    // --- Style ---
+    // A window's style (null: the module's default); a change drops the
+    // style's data of the tree and measures it again.
+    void SetStyle(YStyle* newStyle);
+    // Takes the style of other's window.
+    void CopyStyleFrom(const YControl* other);
 
     // --- Sizing ---
     void ComputeMinimalSize();
@@ -359,6 +400,18 @@ public:
     void ShowWindow();
     virtual int32_t ShowModal();
     virtual void ShowModeless();
+    // Moves the window to the point, pulled into the work area of the
+    // monitor there.
+    void SetPositionInWorkArea(YPoint point);
+    // Places the window centred on control, at its top edge or below it,
+    // inside the monitor's work area; the size stays.
+    void PlaceNearControl(YControl& control, bool below);
+    // Places the window at the pointer, inside the work area, and shows it
+    // modal; its result.
+    int32_t PlaceAtCursor();
+    // Whether the window's caption offers collapsing and minimizing.
+    bool CanCollapse() const noexcept;
+    bool CanMinimize() const noexcept;
 
     // --- Paint dispatch ---
     void PerformPaintDispatch();
@@ -399,6 +452,9 @@ private:
         void* object = nullptr;
     };
     void ClearInputPaths() noexcept;
+    // What a control becomes as a window: its own root, moved by dragging,
+    // no tab stop, of control type "window".
+    void PrepareAsWindow();
     // Clears captureChild on this control and its ancestors and releases the
     // window's pointer grab.
     void ReleaseCaptureUpwards();

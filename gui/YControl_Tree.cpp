@@ -109,6 +109,8 @@ bool YControl::DeleteChildren(int32_t first) {
         if (root && root->windowPainter) root->windowPainter->ControlGone(this);
     }
     bool focusDeleted = false;
+    // Taken before any deletion: each one clears the window's focus.
+    const YControl* focus = root ? root->focusControl : nullptr;
     while (children.Count() > first) {
         YControl* child = children[first];
         if (first != 0 && child->Has(YControlFlag::KeepOnClear)) {
@@ -116,8 +118,8 @@ bool YControl::DeleteChildren(int32_t first) {
             continue;
         }
         if (captureChild == child && !child->captureChild) ReleaseCaptureUpwards();
+        if (ContainsFocus(*child, focus)) focusDeleted = true;
         child->DeleteChildren(0);
-        if (root && ContainsFocus(*child, root->focusControl)) focusDeleted = true;
         delete child;
     }
     if (root) root->focusControl = nullptr;
@@ -159,6 +161,22 @@ YString YManualGenerator::GetControlPath(const YControl& control, int32_t maxima
     return path;
 }
 
+void YControl::SetStyle(YStyle* newStyle) {
+    if (root && root->style == newStyle) return;
+    ReleaseStyleData();
+    (root ? root : this)->style = newStyle;
+    InvalidateMinimalSize();
+}
+
+void YControl::CopyStyleFrom(const YControl* other) {
+    if (!other) return;
+    YStyle* otherStyle = other->root ? other->root->style : other->style;
+    if ((root ? root->style : style) == otherStyle) return;
+    ReleaseStyleData();
+    (root ? root : this)->style = otherStyle;
+    InvalidateMinimalSize();
+}
+
 void YControl::ComputeMinimalSize() {
     // Without a style every scale, border and content operation of the style
     // instance is the identity at the window's scale factor.
@@ -172,9 +190,23 @@ void YControl::ComputeMinimalSize() {
     if (minimalClientSize.y != 0) content.y = std::max({0, content.y, scaled(minimalClientSize.y)});
     if (Has(YControlFlag::MeasureLayouts) && clientLayoutControl &&
         clientLayoutControl->Has(YControlFlag::Visible)) {
-        const YControl& c = *clientLayoutControl;
-        const YPoint measured = c.collapsed ? c.collapsedSize : c.minimalSize;
-        content = Max(content, measured);
+        YControl& c = *clientLayoutControl;
+        if (!c.Has(YControlFlag::Plastic)) {
+            const YPoint measured = c.collapsed ? c.collapsedSize : c.minimalSize;
+            content = Max(content, measured);
+        } else {
+            // Fixed height, plastic width (A), or fixed width, plastic height
+            // (B): the one that grows the content less wins, B on a tie.
+            const int32_t heightA = std::max(content.y, c.minimalSize.y);
+            const int32_t widthA = std::max(content.x, c.ComputePlasticSize(1, heightA));
+            const int32_t widthB = std::max(content.x, c.minimalSize.x);
+            const int32_t heightB = std::max(content.y, c.ComputePlasticSize(0, widthB));
+            auto growth = [&](int32_t w, int32_t h) {
+                return std::max(0, w - content.x) + std::max(0, h - content.y);
+            };
+            content = growth(widthA, heightA) < growth(widthB, heightB) ? YPoint{widthA, heightA}
+                                                                        : YPoint{widthB, heightB};
+        }
         content.x += 2 * c.effectiveLayoutBorder.x;
         content.y += 2 * c.effectiveLayoutBorder.y;
         freePlacement = false;
@@ -285,6 +317,8 @@ void YControl::Relayout() {
     ArrangeTree();
     Set(YControlFlag::LaidOut);
     Clear(YControlFlag::Relayouting);
+    if (Has(YControlFlag::HasNativeWindow))
+        if (YWindowSystem* system = YGUIBasics::InstalledWindowSystem()) system->PublishSizeLimits(*this);
     InvalidateControl();
 }
 

@@ -18,12 +18,7 @@ YWindowSystem& RequireSystem() {
 
 } // namespace
 
-void YControl::OpenWindow(YControl* owner, const YString& title, bool applicationWindow, YPoint at,
-                          YPoint windowSize, bool embedded) {
-    YControl* ownerRoot = nullptr;
-    if (owner && owner->root && owner->root->Has(YControlFlag::HasNativeWindow) &&
-        !owner->root->Has(YControlFlag::ContextRecord))
-        ownerRoot = owner->root;
+void YControl::PrepareAsWindow() {
     root = this;
     Set(YControlFlag::DragMovesWindow);
     if (Has(YControlFlag::AskResizable)) {
@@ -32,7 +27,17 @@ void YControl::OpenWindow(YControl* owner, const YString& title, bool applicatio
     }
     Clear(YControlFlag::TabStop);
     Clear(YControlFlag::ShownAsWindow);
+    // Menus and controls without a background keep their type.
     if (controlType != 0 && controlType != 1 && controlType != 23) controlType = 2;
+}
+
+void YControl::OpenWindow(YControl* owner, const YString& title, bool applicationWindow, YPoint at,
+                          YPoint windowSize, bool embedded) {
+    YControl* ownerRoot = nullptr;
+    if (owner && owner->root && owner->root->Has(YControlFlag::HasNativeWindow) &&
+        !owner->root->Has(YControlFlag::ContextRecord))
+        ownerRoot = owner->root;
+    PrepareAsWindow();
     if (captionType == 0) captionType = 3;
     if (at.x > 0 || at.y > 0) {
         position = at;
@@ -66,15 +71,7 @@ void YControl::CreateNativeWindow(const YString& title, bool applicationWindow, 
 
 bool YControl::RecreateNativeWindow(bool applicationWindow, bool embedded) {
     if (Has(YControlFlag::HasNativeWindow)) return false;
-    root = this;
-    Set(YControlFlag::DragMovesWindow);
-    if (Has(YControlFlag::AskResizable)) {
-        Set(YControlFlag::ResizableX);
-        Set(YControlFlag::ResizableY);
-    }
-    Clear(YControlFlag::TabStop);
-    Clear(YControlFlag::ShownAsWindow);
-    if (controlType != 0 && controlType != 1 && controlType != 23) controlType = 2;
+    PrepareAsWindow();
     CreateNativeWindow(caption, applicationWindow, position, size, nullptr, embedded);
     return true;
 }
@@ -139,4 +136,72 @@ void YControl::ShowModeless() {
     modalResult = 0;
     ShowWindow();
     if (closeOnDeactivate) Set(YControlFlag::CloseOnDeactivate);
+}
+
+namespace {
+
+// x moved left until the window's right edge is inside the area, then right
+// until its left edge is.
+int32_t PullInside(int32_t at, int32_t extent, int32_t low, int32_t high) {
+    int32_t placed = at - std::max(0, at + extent - 1 - high);
+    return std::max(placed, low);
+}
+
+} // namespace
+
+void YControl::SetPositionInWorkArea(YPoint point) {
+    YWindowSystem& system = RequireSystem();
+    const YRect area = system.GetWorkAreaAtPoint(&point);
+    const YPoint shown = GetEffectiveSize();
+    const YPoint placed{PullInside(point.x, shown.x, area.x1, area.x2),
+                        PullInside(point.y, shown.y, area.y1, area.y2)};
+    if (Has(YControlFlag::HasNativeWindow)) system.SetPosition(*this, placed);
+}
+
+void YControl::PlaceNearControl(YControl& control, bool below) {
+    Clear(YControlFlag::MoveToScreenCenter);
+    Clear(YControlFlag::SaveWindowPos);
+    ComputeMinimalSize();
+    Set(YControlFlag::MinimalSizeValid);
+    YWindowSystem& system = RequireSystem();
+    YControl* controlRoot = control.GetRoot();
+    // The screen origin of the control's window.
+    YPoint origin;
+    if (controlRoot && controlRoot->Has(YControlFlag::HasNativeWindow)) {
+        const YPoint screen = system.GetCursorScreenPos();
+        const YPoint client = system.GetCursorClientPos(*controlRoot);
+        origin = {screen.x - client.x, screen.y - client.y};
+    }
+    const YRect area =
+        controlRoot ? system.GetMonitorWorkArea(*controlRoot) : system.GetWorkAreaAtPoint(nullptr);
+    const YPoint other = control.GetEffectiveSize();
+    int32_t y = origin.y + control.totalPosition.y + (below ? other.y : 0);
+    if (y + size.y - 1 > area.y2) y = area.y2 - size.y + 1;
+    if (y < area.y1) y = area.y1;
+    int32_t x = origin.x + control.totalPosition.x + other.x / 2 - GetEffectiveSize().x / 2;
+    if (x + size.x - 1 > area.x2) x = area.x2 - size.x + 1;
+    if (x < area.x1) x = area.x1;
+    position = {x, y};
+    if (Has(YControlFlag::HasNativeWindow)) system.SetPosition(*this, position);
+}
+
+int32_t YControl::PlaceAtCursor() {
+    ComputeMinimalSize();
+    YPoint at;
+    if (Has(YControlFlag::HasNativeWindow)) at = RequireSystem().GetCursorScreenPos();
+    SetPositionInWorkArea(at);
+    return ShowModal();
+}
+
+bool YControl::CanCollapse() const noexcept {
+    return Has(YControlFlag::Collapsable) && (helpFlags & 0x10) != 0;
+}
+
+bool YControl::CanMinimize() const noexcept {
+    for (const YControl* window = root; window;) {
+        if (window->Has(YControlFlag::HostAttached)) return false;
+        if (!window->Has(YControlFlag::ShownAsWindow)) return true;
+        window = window->ownerWindow;
+    }
+    return true;
 }

@@ -5,12 +5,15 @@
 #include <cmath>
 
 #include "core/YException.h"
+#include "graphics/opengl/YDrawerOpenGL.h"
+#include "gui/YOpenGLWindow.h"
 #include "gui/YTimerHub.h"
 #include "gui/YWindowPainter.h"
 #include "gui/YWindows.h"
 #include "io/module/YWarningBox.h"
 #include "platform/Threads.h"
 #include "platform/X11BackBuffer.h"
+#include "platform/X11Clipboard.h"
 #include "platform/X11Display.h"
 #include "platform/X11Window.h"
 
@@ -28,7 +31,14 @@ YWindowSystem::YWindowSystem() = default;
 
 YWindowSystem::~YWindowSystem() {
     // Every window is gone by now; the connection goes with the system.
+    clipboard.reset();
     if (display) X11Display::Close();
+}
+
+X11Clipboard* YWindowSystem::GetClipboard() {
+    if (!display) return nullptr;
+    if (!clipboard) clipboard = std::make_unique<X11Clipboard>(*display);
+    return clipboard->IsReady() ? clipboard.get() : nullptr;
 }
 
 YString YWindowSystem::GetDescription() {
@@ -110,7 +120,8 @@ void YWindowSystem::CreateNativeWindow(YControl& control, const YString& title, 
         if (YX11WindowData* ownerRecord = GetRecord(*control.ownerWindow)) ownerWindow = ownerRecord->window;
     const YPoint at = embedded ? YPoint{} : position;
     const std::string utf8 = title.ToUtf8();
-    record->window = X11Window::Create(*display, at.x, at.y, size.x, size.y, type, ownerWindow, utf8.c_str());
+    record->window = X11Window::Create(*display, at.x, at.y, size.x, size.y, type, ownerWindow, utf8.c_str(),
+                                       OpenGLVisualForNewWindow(*display));
     if (!record->window) {
         control.RemoveService(YX11WindowData::kTag);
         const YString message = YString::Static(
@@ -123,6 +134,7 @@ void YWindowSystem::CreateNativeWindow(YControl& control, const YString& title, 
     display->SetRecord(record->window, &control);
     display->CreateInputContext(record->window);
     record->presenter = std::make_unique<X11BackBuffer>(display->Handle(), record->window);
+    OpenGLAttachWindow(control, *record);
 }
 
 void YWindowSystem::DestroyNativeWindow(YControl& control) {
@@ -137,6 +149,7 @@ void YWindowSystem::DestroyNativeWindow(YControl& control) {
         display->SetRecord(record->window, nullptr);
         display->DestroyInputContext(record->window);
         record->presenter.reset();
+        OpenGLReleaseWindow(*record);
         if (record->customCursor) X11Window::FreeCursor(*display, record->customCursor);
         X11Window::Destroy(*display, record->window);
         display->Flush();
@@ -232,6 +245,22 @@ void YWindowSystem::SetSize(YControl& control, const YRect& r) {
         X11Window::Resize(*display, record->window, width, height);
     }
     UpdateDPI(control);
+}
+
+void YWindowSystem::PublishSizeLimits(YControl& control) {
+    YX11WindowData* record = GetRecord(control);
+    if (!record || !display || !record->window) return;
+    const YPoint minimal = control.minimalSize;
+    const double scale = GetScaleFactor(control);
+    auto maximal = [&](int32_t bound, int32_t least, bool resizable) {
+        if (!resizable) return least;
+        return bound == YControl::kNoBound ? 0 : std::max(least, int32_t(double(bound) * scale));
+    };
+    const int32_t maxWidth = maximal(control.maximalSize.x, minimal.x, control.Has(YControlFlag::ResizableX));
+    const int32_t maxHeight =
+        maximal(control.maximalSize.y, minimal.y, control.Has(YControlFlag::ResizableY));
+    X11Window::SetSizeLimits(*display, record->window, minimal.x, minimal.y, maxWidth,
+                             maxWidth > 0 && maxHeight == 0 ? YControl::kNoBound : maxHeight);
 }
 
 YRect YWindowSystem::GetWindowRect(const YControl& control) {
@@ -413,6 +442,10 @@ void YWindowSystem::Quit() {
     if (display) display->Wake();
 }
 
+void YWindowSystem::DrawDragFrame(YControl&, int32_t x, int32_t y, int32_t width, int32_t height, bool) {
+    if (display) X11Window::InvertFrame(*display, x, y, width, height);
+}
+
 void YWindowSystem::InvalidateRect(YControl& control, const YRect* rectangle) {
     YX11WindowData* record = GetRecord(control);
     if (!record) return;
@@ -443,6 +476,12 @@ void YWindowSystem::PaintWindow(YControl& control) {
         record->updatePending = false;
         return;
     }
+    if (OpenGLDrawerOf(*record)) {
+        record->updatePending = false;
+        record->updateRegion = YRect{};
+        OpenGLPaintWindow(control, *record);
+        return;
+    }
     YRect r = record->updateRegion;
     if (record->backBuffer.GetWidth() != shown.x || record->backBuffer.GetHeight() != shown.y) {
         record->backBuffer.Create(shown.x, shown.y);
@@ -466,6 +505,7 @@ void YWindowSystem::PaintWindow(YControl& control) {
 YDrawer* YWindowSystem::GetDrawer(YControl& control) {
     YX11WindowData* record = GetRecord(control);
     if (!record) return nullptr;
+    if (YDrawer* gl = OpenGLDrawerOf(*record)) return gl;
     YDrawer& drawer = record->softwareDrawer;
     drawer.SetClipRect({0, 0, drawer.GetWidth() - 1, drawer.GetHeight() - 1});
     return &drawer;
@@ -474,6 +514,7 @@ YDrawer* YWindowSystem::GetDrawer(YControl& control) {
 bool YWindowSystem::GetScreenShot(YControl& control, YBitmap& bitmap) {
     YX11WindowData* record = GetRecord(control);
     if (!record) return false;
+    if (OpenGLDrawerOf(*record)) return OpenGLScreenShot(*this, control, *record, bitmap);
     control.InvalidateControl();
     control.FlushPendingRepaint();
     UpdateWindow(control);

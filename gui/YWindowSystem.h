@@ -13,7 +13,9 @@
 #include "runtime/YLock.h"
 
 class X11BackBuffer;
+class X11Clipboard;
 class X11Display;
+class YDrawerOpenGL;
 struct X11Event;
 class YWindows;
 
@@ -41,6 +43,8 @@ public:
     YBitmap backBuffer;
     YDrawerToYBitmap softwareDrawer{&backBuffer};
     std::unique_ptr<X11BackBuffer> presenter;
+    // The OpenGL drawer of a window set up for OpenGL (YOpenGLWindow.h).
+    std::unique_ptr<YDrawerOpenGL> openGLDrawer;
     // Inclusive, window coordinates.
     YRect updateRegion;
     bool updatePending = false;
@@ -123,7 +127,10 @@ public:
     virtual void PostUserMessage(YControl& control, int32_t result);
     virtual void RunMessageLoop();
     virtual void Quit();
-    virtual void DrawDragFrame(YControl&, int32_t, int32_t, int32_t, int32_t, bool) {}
+    // Inverts a frame on the screen (screen coordinates); the same frame
+    // drawn again goes, so the draw flag is not needed.
+    virtual void DrawDragFrame(YControl& control, int32_t x, int32_t y, int32_t width, int32_t height,
+                               bool draw);
     // Adds the rectangle (right and bottom exclusive; null: the whole
     // window) to the window's update region.
     virtual void InvalidateRect(YControl& control, const YRect* rectangle);
@@ -152,6 +159,11 @@ public:
     // screen (the WM_PAINT of Win32).
     void PaintWindow(YControl& control);
 
+    // Publishes the window's smallest and largest size to the window
+    // manager (WM normal hints): the minimal size, and the maximal size in a
+    // resizable direction, the minimal one in another.
+    void PublishSizeLimits(YControl& control);
+
     // The record of a root control, or null.
     static YX11WindowData* GetRecord(const YControl& control) noexcept;
     // The scale of a root through the installed window system, 1.0 without.
@@ -163,6 +175,10 @@ public:
     double GetSystemScale() const noexcept { return systemScale; }
     // The host's content scale for a window (0: none), then UpdateDPI.
     void SetHostScale(YControl& control, double factor);
+
+    // The CLIPBOARD selection's owner of the process, made on first use;
+    // null without a connection.
+    X11Clipboard* GetClipboard();
 
     // The connection's file descriptor for the host's run loop, -1 when not
     // connected.
@@ -176,6 +192,9 @@ private:
     void HandleEvent(YControl& control, YX11WindowData& record, const X11Event& event);
     void DeliverPointer(YControl& control, YX11WindowData& record, const X11Event& event);
     void DeliverKey(YControl& control, const X11Event& event);
+    // A key no control took, passed on to the host's top-level window while
+    // "ForwardPluginKeyboardInput" is on.
+    void ForwardKey(const X11Event& event);
     int32_t DispatchMouse(YControl& control, int32_t type, YPoint position, uint8_t modifiers, int32_t wheel,
                           bool press);
     void RunQueuedRequests();
@@ -195,4 +214,5 @@ private:
     YCriticalSection windowPaintLock;
     std::mutex queueLock;
     std::vector<QueuedRequest> queued;
+    std::unique_ptr<X11Clipboard> clipboard;
 };

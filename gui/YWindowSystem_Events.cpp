@@ -6,6 +6,7 @@
 #include "gui/YWindows.h"
 #include "io/module/YGlobalRegistry.h"
 #include "platform/X11Display.h"
+#include "platform/X11Window.h"
 
 namespace {
 
@@ -60,11 +61,25 @@ void YWindowSystem::HandleEvent(YControl& control, YX11WindowData& record, const
     case X11Event::FocusGained:
     case X11Event::FocusLost: {
         const bool gained = event.kind == X11Event::FocusGained;
-        control.Set(YControlFlag::WindowFocused, gained);
         YInputEvent focus;
         focus.Control = &control;
         focus.Type = kFocusChange;
         focus.FocusGained = gained;
+        if (!gained) {
+            // A popup that closes when it loses the focus keeps it through the
+            // first moments of its modal loop, while its opener lets go.
+            if (control.Has(YControlFlag::ShownAsWindow) && control.Has(YControlFlag::CloseOnDeactivate) &&
+                owner && YTimerHub::Now() - owner->modalLoopStart < 100)
+                break;
+            // The peer: the framework window that takes the focus, if any.
+            auto* peer = static_cast<YControl*>(display->FindRecord(X11Window::FocusedWindow(*display)));
+            if (peer && owner) {
+                bool listed = false;
+                for (YControl* window : owner->Windows()) listed = listed || window == peer;
+                focus.FocusPeer = listed ? peer : nullptr;
+            }
+        }
+        control.Set(YControlFlag::WindowFocused, gained);
         control.DispatchEvent(focus);
         break;
     }
@@ -162,6 +177,16 @@ int32_t YWindowSystem::DispatchMouse(YControl& control, int32_t type, YPoint pos
     });
 }
 
+void YWindowSystem::ForwardKey(const X11Event& event) {
+    const YGlobalGUISettings& settings = YWindows::GetGlobalSettings();
+    if (!settings.forwardPluginKeyboardInput || settings.keyForwardingSuppressed || !display) return;
+    // The key goes to the host's top-level window, never back to ours.
+    const unsigned long top = X11Window::TopLevelOf(*display, event.window);
+    if (!top || top == event.window) return;
+    X11Window::SendKey(*display, top, event.serverKeyCode, event.serverState,
+                       event.kind == X11Event::KeyDown);
+}
+
 void YWindowSystem::DeliverKey(YControl& control, const X11Event& event) {
     if (!keyboardInputEnabled) return;
     const bool down = event.kind == X11Event::KeyDown;
@@ -173,7 +198,8 @@ void YWindowSystem::DeliverKey(YControl& control, const X11Event& event) {
         input.Y = event.y;
         input.Modifiers = event.modifiers;
         input.KeyCode = event.keyCode;
-        if (event.keyCode) control.DispatchEvent(input);
+        if (event.keyCode && control.DispatchEvent(input) != 0) return;
+        ForwardKey(event);
     });
     if (!down || !event.text[0]) return;
     // The text of the key, one character event per UTF-16 unit, after the key.

@@ -5,6 +5,7 @@
 #include "core/YException.h"
 #include "core/YHashedString.h"
 #include "dsp/YWaveshaper.h"
+#include "graphics/opengl/YDrawerOpenGL.h"
 #include "gui/YControl.h"
 #include "gui/YGUIBasics.h"
 #include "gui/YWindowSystem.h"
@@ -68,6 +69,7 @@ void YGlobalGUISettings::Reset() noexcept {
     parallelLoadingThreads = 4;
     sampleRoot = defaultSampleRoot;
     tabletMode = false;
+    keyForwardingSuppressed = false;
     closeOnDeactivateDefault = false;
 }
 
@@ -115,6 +117,7 @@ YWindows::YWindows() {
 YWindows::~YWindows() {
     Stop();
     windowSystem.reset();
+    GLGlobalTeardown();
 }
 
 YString YWindows::GetGPUSettingsPath() {

@@ -38,6 +38,9 @@ struct YGlobalGUISettings {
     // code that knows it (empty: none, and any stored folder is kept).
     YString defaultSampleRoot;
     bool tabletMode = false;
+    // A host that must not get the keys its editor left (set by the host
+    // checks): no key is passed on while it is set.
+    bool keyForwardingSuppressed = false;
     // Whether new controls close on deactivation.
     bool closeOnDeactivateDefault = false;
 

@@ -65,7 +65,9 @@ public:
     Settings pending;
 
 protected:
-    // Stand-in: the preset client's own save; YPresetClient's replaces it.
+    // The preset client's own save (a name and information, as the presets
+    // library's YPresetClient writes them), which the owner of a preset
+    // collection over the envelope supplies; by default there is none to make.
     virtual bool SaveClientPreset(YXMLItem&) { return true; }
     // The envelope's settings store, in the store's direction (YADSR's own).
     virtual void StoreSettings(YXMLStore&) {}

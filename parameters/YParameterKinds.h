@@ -19,8 +19,9 @@ class YParameterModulation;
 // the audio thread by the ramps while its value is written by the host, the
 // editor or a state load, which is why the two are separate numbers.
 
-// Stand-in: a section's own preset manager; the presets' YPresetManager replaces it.
-// What a section does with the presets of its own that it may own.
+// What a section does with the presets of its own that it may own: an
+// interface of this library that the presets library implements
+// (YPresetManagerPluginGroupBase, a YPresetManager over the section's group).
 class YPresetManagerHook {
 public:
     virtual ~YPresetManagerHook() = default;

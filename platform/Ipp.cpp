@@ -112,6 +112,10 @@ IppStatus ippsMulC_32f_I(Ipp32f value, Ipp32f* srcDst, int len) {
     return ippsMulC_32f(srcDst, value, srcDst, len);
 }
 
+IppStatus ippsMulC_64f_I(Ipp64f value, Ipp64f* srcDst, int len) {
+    return IppDetail::Map(srcDst, srcDst, len, [value](Ipp64f x) { return x * value; });
+}
+
 IppStatus ippsSqr_32f(const Ipp32f* src, Ipp32f* dst, int len) {
     return IppDetail::Map(src, dst, len, [](Ipp32f x) { return x * x; });
 }
@@ -190,6 +194,14 @@ IppStatus ippsExp_32f_I(Ipp32f* srcDst, int len) {
 
 IppStatus ippsExp_64f_I(Ipp64f* srcDst, int len) {
     return IppDetail::Map(srcDst, srcDst, len, [](Ipp64f x) { return std::exp(x); });
+}
+
+IppStatus ippsSin_64f_A53(const Ipp64f* src, Ipp64f* dst, int len) {
+    return IppDetail::Map(src, dst, len, [](Ipp64f x) { return std::sin(x); });
+}
+
+IppStatus ippsCos_64f_A53(const Ipp64f* src, Ipp64f* dst, int len) {
+    return IppDetail::Map(src, dst, len, [](Ipp64f x) { return std::cos(x); });
 }
 
 IppStatus ippsLn_32f(const Ipp32f* src, Ipp32f* dst, int len) {

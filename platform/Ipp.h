@@ -57,6 +57,7 @@ IppStatus ippsMul_32f(const Ipp32f* src1, const Ipp32f* src2, Ipp32f* dst, int l
 IppStatus ippsMul_32f_I(const Ipp32f* src, Ipp32f* srcDst, int len);
 IppStatus ippsMulC_32f(const Ipp32f* src, Ipp32f value, Ipp32f* dst, int len);
 IppStatus ippsMulC_32f_I(Ipp32f value, Ipp32f* srcDst, int len);
+IppStatus ippsMulC_64f_I(Ipp64f value, Ipp64f* srcDst, int len);
 IppStatus ippsSqr_32f(const Ipp32f* src, Ipp32f* dst, int len);
 IppStatus ippsSqr_32f_I(Ipp32f* srcDst, int len);
 IppStatus ippsSqr_64f_I(Ipp64f* srcDst, int len);
@@ -78,5 +79,8 @@ IppStatus ippsSqrt_32f_I(Ipp32f* srcDst, int len);
 IppStatus ippsExp_32f(const Ipp32f* src, Ipp32f* dst, int len);
 IppStatus ippsExp_32f_I(Ipp32f* srcDst, int len);
 IppStatus ippsExp_64f_I(Ipp64f* srcDst, int len);
+// Sine and cosine of each element (radians), to the accuracy of std::sin and std::cos.
+IppStatus ippsSin_64f_A53(const Ipp64f* src, Ipp64f* dst, int len);
+IppStatus ippsCos_64f_A53(const Ipp64f* src, Ipp64f* dst, int len);
 IppStatus ippsLn_32f(const Ipp32f* src, Ipp32f* dst, int len);
 IppStatus ippsLn_32f_I(Ipp32f* srcDst, int len);

@@ -276,6 +276,8 @@ bool X11Display::Translate(void* xEvent, X11Event& event) {
     case KeyRelease: {
         event.kind = x.type == KeyPress ? X11Event::KeyDown : X11Event::KeyUp;
         event.modifiers = ModifiersFromState(x.xkey.state);
+        event.serverKeyCode = x.xkey.keycode;
+        event.serverState = x.xkey.state;
         event.x = x.xkey.x;
         event.y = x.xkey.y;
         event.time = uint32_t(x.xkey.time);

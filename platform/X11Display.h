@@ -40,6 +40,10 @@ struct X11Event {
     // key has none.
     int32_t keyCode = 0;
     char text[16] = {};
+    // The server's own key code and modifier state of a key event, to pass
+    // the key on unchanged.
+    uint32_t serverKeyCode = 0;
+    uint32_t serverState = 0;
     // Server time in milliseconds.
     uint32_t time = 0;
 };

@@ -1,7 +1,9 @@
 #include "platform/X11TestInput.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <cstring>
 
 namespace {
 Display* D(X11Display& display) {
@@ -35,6 +37,13 @@ void Key(X11Display& display, unsigned long keySym, bool down) noexcept {
     if (!code) return;
     XTestFakeKeyEvent(D(display), code, down ? True : False, CurrentTime);
     XSync(D(display), False);
+}
+
+void SetResources(X11Display& display, const char* resources) noexcept {
+    Display* d = D(display);
+    XChangeProperty(d, DefaultRootWindow(d), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources), int(std::strlen(resources)));
+    XSync(d, False);
 }
 
 } // namespace X11TestInput

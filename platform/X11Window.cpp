@@ -23,15 +23,24 @@ constexpr long kEventMask = ExposureMask | StructureNotifyMask | FocusChangeMask
 namespace X11Window {
 
 unsigned long Create(X11Display& display, int32_t x, int32_t y, int32_t width, int32_t height, Type type,
-                     unsigned long owner, const char* title) {
+                     unsigned long owner, const char* title, const Visual* visual) {
     Display* d = D(display);
     XSetWindowAttributes attributes{};
     attributes.event_mask = kEventMask;
     attributes.background_pixmap = None;
     attributes.bit_gravity = NorthWestGravity;
-    Window window = XCreateWindow(d, display.Root(), x, y, unsigned(std::max(width, 1)),
-                                  unsigned(std::max(height, 1)), 0, CopyFromParent, InputOutput,
-                                  CopyFromParent, CWEventMask | CWBackPixmap | CWBitGravity, &attributes);
+    unsigned long mask = CWEventMask | CWBackPixmap | CWBitGravity;
+    // A visual other than the parent's needs a colormap and a border pixel of
+    // its own, or the server answers BadMatch.
+    if (visual && visual->visual) {
+        attributes.colormap = visual->colormap ? visual->colormap : DefaultColormap(d, DefaultScreen(d));
+        attributes.border_pixel = 0;
+        mask |= CWColormap | CWBorderPixel;
+    }
+    Window window = XCreateWindow(
+        d, display.Root(), x, y, unsigned(std::max(width, 1)), unsigned(std::max(height, 1)), 0,
+        visual && visual->visual ? visual->depth : CopyFromParent, InputOutput,
+        visual && visual->visual ? static_cast<::Visual*>(visual->visual) : nullptr, mask, &attributes);
     if (!window) return 0;
     Atom protocols[] = {display.AtomOf("WM_DELETE_WINDOW")};
     XSetWMProtocols(d, window, protocols, 1);
@@ -157,6 +166,13 @@ void SetBackgroundColour(X11Display& display, unsigned long window, uint32_t rgb
     XClearWindow(D(display), window);
 }
 
+unsigned long FocusedWindow(X11Display& display) noexcept {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(D(display), &focus, &revert);
+    return focus == PointerRoot || focus == None ? 0 : focus;
+}
+
 bool Focus(X11Display& display, unsigned long window) noexcept {
     X11ErrorTrap trap;
     XWindowAttributes attributes{};
@@ -164,6 +180,39 @@ bool Focus(X11Display& display, unsigned long window) noexcept {
         return false;
     XSetInputFocus(D(display), window, RevertToParent, CurrentTime);
     return !trap.Failed();
+}
+
+unsigned long TopLevelOf(X11Display& display, unsigned long window) noexcept {
+    Display* d = D(display);
+    X11ErrorTrap trap;
+    Window current = window;
+    for (int depth = 0; depth < 64; ++depth) {
+        Window root = None, parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(d, current, &root, &parent, &children, &count)) return 0;
+        if (children) XFree(children);
+        if (parent == root || parent == None) return current;
+        current = parent;
+    }
+    return 0;
+}
+
+void SendKey(X11Display& display, unsigned long target, uint32_t keyCode, uint32_t state,
+             bool press) noexcept {
+    Display* d = D(display);
+    X11ErrorTrap trap;
+    XEvent e{};
+    e.xkey.type = press ? KeyPress : KeyRelease;
+    e.xkey.display = d;
+    e.xkey.window = target;
+    e.xkey.root = display.Root();
+    e.xkey.subwindow = None;
+    e.xkey.time = CurrentTime;
+    e.xkey.same_screen = True;
+    e.xkey.keycode = keyCode;
+    e.xkey.state = state;
+    XSendEvent(d, target, True, press ? KeyPressMask : KeyReleaseMask, &e);
 }
 
 bool GrabPointer(X11Display& display, unsigned long window, bool grab) noexcept {
@@ -270,6 +319,21 @@ void SetCursor(X11Display& display, unsigned long window, unsigned long cursor) 
 
 void FreeCursor(X11Display& display, unsigned long cursor) noexcept {
     if (cursor) XFreeCursor(D(display), cursor);
+}
+
+void InvertFrame(X11Display& display, int32_t x, int32_t y, int32_t width, int32_t height) noexcept {
+    Display* d = D(display);
+    XGCValues values{};
+    values.function = GXinvert;
+    values.subwindow_mode = IncludeInferiors;
+    values.plane_mask = 0x00FFFFFF;
+    GC gc = XCreateGC(d, display.Root(), GCFunction | GCSubwindowMode | GCPlaneMask, &values);
+    for (int32_t i = 0; i < 4; ++i)
+        if (width - 2 * i > 0 && height - 2 * i > 0)
+            XDrawRectangle(d, display.Root(), gc, x + i, y + i, unsigned(width - 2 * i),
+                           unsigned(height - 2 * i));
+    XFreeGC(d, gc);
+    XFlush(d);
 }
 
 bool ReadPixels(X11Display& display, unsigned long window, int32_t x, int32_t y, int32_t width,

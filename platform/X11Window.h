@@ -19,12 +19,20 @@ struct Geometry {
     int32_t x = 0, y = 0, width = 0, height = 0;
 };
 
+// The visual, depth and colormap a window is created with when it is not
+// the parent's (the OpenGL drawer's windows); the caller keeps the colormap.
+struct Visual {
+    void* visual = nullptr;
+    int32_t depth = 0;
+    unsigned long colormap = 0;
+};
+
 // A new unmapped top-level window of the size at the position, with the
 // event mask of the GUI, WM_DELETE_WINDOW, Motif hints without decorations,
-// the window type, transient for owner when given (0: none) and the title
-// (UTF-8). 0 when the server refuses it.
+// the window type, transient for owner when given (0: none), the title
+// (UTF-8) and the visual (null: the parent's). 0 when the server refuses it.
 unsigned long Create(X11Display& display, int32_t x, int32_t y, int32_t width, int32_t height, Type type,
-                     unsigned long owner, const char* title);
+                     unsigned long owner, const char* title, const Visual* visual = nullptr);
 void Destroy(X11Display& display, unsigned long window) noexcept;
 
 // Makes the window a child of parent at (0, 0), or (parent 0) a top-level
@@ -48,8 +56,18 @@ void Raise(X11Display& display, unsigned long window) noexcept;
 // Gives the window a background colour (0xRRGGBB) that the server paints
 // where nothing covers it, and clears the window to it.
 void SetBackgroundColour(X11Display& display, unsigned long window, uint32_t rgb) noexcept;
+// The window that has the keyboard focus (0: none or the root).
+unsigned long FocusedWindow(X11Display& display) noexcept;
 // Gives the window the keyboard focus; false when it is not viewable.
 bool Focus(X11Display& display, unsigned long window) noexcept;
+
+// The top-level window that holds the window (the child of the root on its
+// way up), or 0 when it is gone.
+unsigned long TopLevelOf(X11Display& display, unsigned long window) noexcept;
+// Sends a key press or release with the server's key code and state to a
+// window (the host's top-level window that takes keys the GUI left).
+void SendKey(X11Display& display, unsigned long target, uint32_t keyCode, uint32_t state,
+             bool press) noexcept;
 
 // Grabs the pointer for the window (true) or releases a grab (false).
 bool GrabPointer(X11Display& display, unsigned long window, bool grab) noexcept;
@@ -69,6 +87,11 @@ unsigned long CreateImageCursor(X11Display& display, const uint32_t* pixels, int
                                 int32_t hotX, int32_t hotY, uint8_t threshold) noexcept;
 void SetCursor(X11Display& display, unsigned long window, unsigned long cursor) noexcept;
 void FreeCursor(X11Display& display, unsigned long cursor) noexcept;
+
+// Inverts the outline of the rectangle (root coordinates) and of the three
+// rectangles inside it, over every window: drawing the same frame again
+// removes it.
+void InvertFrame(X11Display& display, int32_t x, int32_t y, int32_t width, int32_t height) noexcept;
 
 // Reads a window's pixels (for tests and screenshots) into 32-bit words in
 // memory order blue, green, red, 255; false when the window is gone.

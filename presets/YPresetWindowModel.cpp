@@ -418,6 +418,17 @@ void YPresetWindowModel::DeletePreset(int32_t row) {
     Refresh();
 }
 
+void YPresetWindowModel::SubmitPreset(int32_t row) {
+    if (row < 0 || row >= int32_t(rows.size())) return;
+    Resolve(collection.GetIndexRoot(), rows[size_t(row)]);
+    DownloadPresets();
+}
+
+void YPresetWindowModel::DownloadPresets() {
+    currentFolder = YString();
+    Refresh();
+}
+
 void YPresetWindowModel::ToggleFavourite(int32_t row) {
     const YPresetRow selected = RowAt(row);
     collection.ChangeIndex([&](YXMLItem& index) {

@@ -86,6 +86,13 @@ public:
     // A drag inside the list from row from to row to.
     void MovePresetInList(int32_t from, int32_t to);
 
+    // --- Online exchange ---
+    // The exchange buttons move no preset themselves. Submit reads the row
+    // (nothing happens without one) and, like Download, rebuilds the tree
+    // from the index with the root folder current.
+    void SubmitPreset(int32_t row);
+    void DownloadPresets();
+
     // The sub-item at position from moved to position to (first when to <= 0,
     // last when past the end).
     static void MoveSubItem(YXMLItem& item, int32_t from, int32_t to);

@@ -99,6 +99,7 @@ void CustomPlugin::CreateParameters() {
     const int32_t blockSize = d.GetOption("smartinterpolation", 32);
     Context().maxLFOBlockSize = blockSize;
     Context().maxLFOBlockSizeOffline = blockSize;
+    Context().dynamicsModulatorCount = std::max(0, Context().automationGroups.zestraCompModulators);
 }
 
 void CustomPlugin::SetupChannels() {

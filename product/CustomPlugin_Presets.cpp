@@ -179,15 +179,7 @@ void CustomPlugin::SavePresetTree(YXMLItem& tree, const YString& id) {
     YPluginDescription& d = *description;
     YMultiParameterList& list = GetMultiParameters();
     auto writeValue = [&](int32_t index) {
-        if (index < 0 || index >= list.GetCount()) return;
-        YMultiParameter& multi = *list.Get(index);
-        if (!multi.GetPresentation().storableInPresets) return;
-        char number[16], value[32];
-        std::snprintf(number, sizeof number, "%d", int(index + 1));
-        std::snprintf(value, sizeof value, "%.10g", multi.Controls().GetValueNormalizedStepped());
-        YVariant text;
-        text.SetText(YString::ConstructAnsi(value));
-        tree.SetAttribute(YHashedString::Copied(number), text);
+        if (YMultiParameter* multi = list.Get(index)) multi->SavePresetValue(tree, true);
     };
     YXMLStore store{YXMLStore::kWriting, &tree};
     const bool preset = IsPresetStore(store);
@@ -238,19 +230,8 @@ void CustomPlugin::LoadPresetTree(YXMLItem& tree, const YString& id) {
     };
     std::vector<double>& slot = d.snapshots[d.activeSnapshot & 1];
     auto readValue = [&](int32_t index) {
-        if (index < 0 || index >= list.GetCount()) return;
-        YMultiParameter& multi = *list.Get(index);
-        if (!multi.GetPresentation().storableInPresets) return;
-        char number[16];
-        std::snprintf(number, sizeof number, "%d", int(index + 1));
-        const YXMLAttribute* stored = tree.FindAttribute(YHashedString::Copied(number));
-        double v = multi.GetValueParameter().GetDefaultNormalized();
-        if (stored) {
-            const double read = stored->GetValue().GetString().ToReal();
-            if (std::isfinite(read)) v = std::clamp(read, 0.0, 1.0);
-        }
-        ApplyPublicValue(index, v);
-        if (size_t(index) < slot.size()) slot[size_t(index)] = multi.GetValueParameter().GetNormalized();
+        if (YMultiParameter* multi = list.Get(index))
+            multi->LoadPresetValue(tree, size_t(index) < slot.size() ? slot.data() : nullptr, true);
     };
     if (k > 0) {
         for (const YStoredModule& entry : d.scopes[k].modules) loadEntry(entry);

@@ -192,6 +192,7 @@ public:
     void ProcessMIDIEvent(int32_t, const uint8_t*) override {
         if (midiEvents.fetch_add(1) == 0) firstMIDIAt.store(processedSamples.load());
     }
+    void OnChannelContextChanged() override { channelContextChanges.fetch_add(1); }
     void SetClipLevel(double level) {
         road.outputStage.SetClipLevel(level);
         options.optionFlagsI |= YPluginOptions::I::kClipLevelValid;
@@ -208,6 +209,7 @@ public:
     std::atomic<int64_t> processedSamples{0};
     std::atomic<int32_t> pieces{0};
     std::atomic<int32_t> midiEvents{0};
+    std::atomic<int32_t> channelContextChanges{0};
     std::atomic<int64_t> firstMIDIAt{-1};
 };
 

@@ -10,6 +10,7 @@
 
 #include "core/YException.h"
 #include "graphics/software/YArcWalk.h"
+#include "graphics/software/YDrawerModes.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "graphics/software/YShapePlot.h"
 
@@ -23,8 +24,8 @@ bool Misses(const Clip& clip, int64_t cx, int64_t cy, int64_t r) noexcept {
     return clip.x2 < cx - r || cx + r < clip.x1 || clip.y2 < cy - r || cy + r < clip.y1;
 }
 
-struct OutlineInstance {
-    template <int Mode> static void Run(YBitmap& bitmap, YPoint centre, int64_t r, const uint32_t& colour) {
+template <int Mode> struct OutlineInstance {
+    static void Run(YBitmap& bitmap, YPoint centre, int64_t r, const uint32_t& colour) {
         const Clip clip(bitmap.GetClipRect());
         const int64_t cx = centre.x, cy = centre.y;
         if (clip.IsEmpty() || Misses(clip, cx, cy, r)) return;
@@ -47,8 +48,8 @@ int64_t HalfChord(int64_t r, int64_t dy) noexcept {
     return int64_t(std::sqrt(std::max(float(double(r * r) - t * t), 0.0f)) + 0.5f);
 }
 
-struct FillInstance {
-    template <int Mode> static void Run(YBitmap& bitmap, YPoint centre, int64_t r, const uint32_t& colour) {
+template <int Mode> struct FillInstance {
+    static void Run(YBitmap& bitmap, YPoint centre, int64_t r, const uint32_t& colour) {
         const Clip clip(bitmap.GetClipRect());
         const int64_t cx = centre.x, cy = centre.y;
         if (r <= 0 || clip.IsEmpty() || Misses(clip, cx, cy, r)) return;
@@ -75,8 +76,8 @@ struct FillInstance {
     }
 };
 
-constexpr auto kOutline = YShapePlot::ModeTable<OutlineInstance>();
-constexpr auto kFill = YShapePlot::ModeTable<FillInstance>();
+constexpr auto kOutline = MakeModeTable<OutlineInstance>();
+constexpr auto kFill = MakeModeTable<FillInstance>();
 
 // A negative radius draws the circle of its magnitude.
 int64_t Magnitude(int32_t radius) noexcept {
@@ -87,7 +88,7 @@ int64_t Magnitude(int32_t radius) noexcept {
 
 void YDrawerToYBitmap::Circle(YPoint centre, int32_t radius, const uint32_t& colour, YMixingMode mode) {
     GuardBorder("YDrawerToYBitmap::Circle", [&] {
-        if (!IsDrawingMode(mode) || !target) return;
+        if (!IsDrawingMode(mode) || !HasDrawablePixels(target)) return;
         const uint32_t copy = colour;
         CircleShapes::kOutline[size_t(mode) - 1](*target, centre, CircleShapes::Magnitude(radius), copy);
     });
@@ -95,7 +96,7 @@ void YDrawerToYBitmap::Circle(YPoint centre, int32_t radius, const uint32_t& col
 
 void YDrawerToYBitmap::FillCircle(YPoint centre, int32_t radius, const uint32_t& colour, YMixingMode mode) {
     GuardBorder("YDrawerToYBitmap::FillCircle", [&] {
-        if (!IsDrawingMode(mode) || !target) return;
+        if (!IsDrawingMode(mode) || !HasDrawablePixels(target)) return;
         const uint32_t copy = colour;
         CircleShapes::kFill[size_t(mode) - 1](*target, centre, radius, copy);
     });

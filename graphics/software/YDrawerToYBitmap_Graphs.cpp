@@ -1,5 +1,5 @@
 // The polylines and the horizontal graph painters of the software drawer.
-// A polyline hands each segment to the drawer's line of the pen's mode and
+// A polyline hands each segment to the line instance of the pen's mode and
 // leaves the bitmap's pen position at its last point. The graph painters
 // close the caller's curve into an outline and fill it through the drawer's
 // own FillPolygonF; the curve comes by const reference, so the outline is
@@ -9,7 +9,9 @@
 #include <cstdint>
 
 #include "core/YException.h"
+#include "graphics/software/YDrawerModes.h"
 #include "graphics/software/YDrawerToYBitmap.h"
+#include "graphics/software/YLineInstances.h"
 
 // Named: the library builds its sources in unity batches.
 namespace GraphShapes {
@@ -30,13 +32,15 @@ YPoint Moved(const YPoint& p, const YPoint& offset) noexcept {
 void YDrawerToYBitmap::PolyLine(const YPoint* points, int32_t count, const YLinePen& pen,
                                 const YPoint& origin) {
     GuardBorder("YDrawerToYBitmap::PolyLine", [&] {
-        if (!IsDrawingMode(pen.mode) || !target || !points || count < 2) return;
+        if (!IsDrawingMode(pen.mode) || !HasDrawablePixels(target) || !points || count < 2) return;
+        const auto segment = YLineInstances::kInteger[size_t(pen.mode) - 1];
+        const uint32_t colour = pen.colour;
         YPoint previous = GraphShapes::Moved(points[0], origin);
         target->penPosition = previous;
         for (int32_t i = 1; i < count; ++i) {
             const YPoint point = GraphShapes::Moved(points[i], origin);
             if (point == previous) continue;
-            YDrawerToYBitmap::Line(previous, point, pen);
+            segment(*target, previous, point, &colour);
             target->penPosition = point;
             previous = point;
         }
@@ -48,7 +52,9 @@ void YDrawerToYBitmap::PolyLineF(const YAlignedArray<YPointF, 32>& points, const
                                  const YPoint& origin) {
     GuardBorder("YDrawerToYBitmap::PolyLine", [&] {
         const int32_t count = points.Count();
-        if (!IsDrawingMode(pen.mode) || !target || count < 2) return;
+        if (!IsDrawingMode(pen.mode) || !HasDrawablePixels(target) || count < 2) return;
+        const auto segment = YLineInstances::kReal[size_t(pen.mode) - 1];
+        const uint32_t colour = pen.colour;
         const auto moved = [&](const YPointF& p) { return YPointF{p.x + origin.x, p.y + origin.y}; };
         int32_t i = 0;
         while (i < count && !GraphShapes::IsFinite(moved(points[i]))) ++i;
@@ -59,7 +65,7 @@ void YDrawerToYBitmap::PolyLineF(const YAlignedArray<YPointF, 32>& points, const
             const YPointF point = moved(points[i]);
             if (!GraphShapes::IsFinite(point)) continue;
             if (std::fabs(previous.x - point.x) < 1e-10 && std::fabs(previous.y - point.y) < 1e-10) continue;
-            YDrawerToYBitmap::LineF(previous, point, pen);
+            segment(*target, previous, point, colour);
             target->realPenPosition = point;
             previous = point;
         }

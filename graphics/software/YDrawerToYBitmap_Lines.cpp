@@ -11,6 +11,7 @@
 #include "graphics/YLineClipping.h"
 #include "graphics/software/YDrawerModes.h"
 #include "graphics/software/YDrawerToYBitmap.h"
+#include "graphics/software/YLineInstances.h"
 
 namespace {
 
@@ -33,19 +34,8 @@ inline void Plot(YBitmap& bitmap, int32_t x, int32_t y, uint32_t colour, uint32_
     Blend<Mode>(bitmap.At(x, y), colour, EffectiveAlpha(colour >> 24, coverage));
 }
 
-template <int Mode> struct LineEntry {
-    static void Run(YBitmap& b, YPoint p, YPoint q, const uint32_t* c) noexcept {
-        YDrawerToYBitmap::Line<Mode>(b, p, q, c);
-    }
-};
-template <int Mode> struct LineFEntry {
-    static void Run(YBitmap& b, YPointF p, YPointF q, const uint32_t& c) noexcept {
-        YDrawerToYBitmap::LineF<Mode>(b, p, q, c);
-    }
-};
-
-constexpr auto kLine = MakeModeTable<LineEntry>();
-constexpr auto kLineF = MakeModeTable<LineFEntry>();
+constexpr const auto& kLine = YLineInstances::kInteger;
+constexpr const auto& kLineF = YLineInstances::kReal;
 
 void Count(int32_t& counter) noexcept {
     if (counter < INT32_MAX) ++counter;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/YException.h"
+#include "graphics/software/YDrawerModes.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "graphics/software/YPolygonFill.h"
 
@@ -25,7 +26,7 @@ void FillOutline(YBitmap& bitmap, const P* points, int32_t count, const YPoint& 
 // outline through the three corners in the order given.
 void YDrawerToYBitmap::FillTriangle(YPoint a, YPoint b, YPoint c, const uint32_t& colour, YMixingMode mode) {
     GuardBorder("YDrawerToYBitmap::FillTriangle", [&] {
-        if (!IsDrawingMode(mode) || !target) return;
+        if (!IsDrawingMode(mode) || !HasDrawablePixels(target)) return;
         const YPoint corners[3] = {a, b, c};
         const uint32_t copy = colour;
         PolygonShapes::FillOutline(*target, corners, 3, YPoint{}, copy, mode);
@@ -35,7 +36,7 @@ void YDrawerToYBitmap::FillTriangle(YPoint a, YPoint b, YPoint c, const uint32_t
 void YDrawerToYBitmap::FillPolygon(const YPoint* points, int32_t count, const uint32_t& colour,
                                    YMixingMode mode, const YPoint& origin) {
     GuardBorder("YDrawerToYBitmap::FillPolygon", [&] {
-        if (!IsDrawingMode(mode) || !target) return;
+        if (!IsDrawingMode(mode) || !HasDrawablePixels(target)) return;
         const uint32_t copy = colour;
         PolygonShapes::FillOutline(*target, points, count, origin, copy, mode);
     });
@@ -44,7 +45,7 @@ void YDrawerToYBitmap::FillPolygon(const YPoint* points, int32_t count, const ui
 void YDrawerToYBitmap::FillPolygonF(const YAlignedArray<YPointF, 32>& points, const uint32_t& colour,
                                     YMixingMode mode, const YPoint& origin) {
     GuardBorder("YDrawerToYBitmap::FillPolygon", [&] {
-        if (!IsDrawingMode(mode) || !target) return;
+        if (!IsDrawingMode(mode) || !HasDrawablePixels(target)) return;
         const uint32_t copy = colour;
         PolygonShapes::FillOutline(*target, points.Data(), points.Count(), origin, copy, mode);
     });

@@ -10,6 +10,7 @@
 
 #include "core/YException.h"
 #include "graphics/software/YArcWalk.h"
+#include "graphics/software/YDrawerModes.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "graphics/software/YShapePlot.h"
 
@@ -31,8 +32,7 @@ int64_t EffectiveRadius(const Corners& r, int32_t radius) noexcept {
     return std::min<int64_t>(radius, std::min((r.x2 - r.x1) / 2, (r.y2 - r.y1) / 2));
 }
 
-struct OutlineInstance {
-    template <int Mode>
+template <int Mode> struct OutlineInstance {
     static void Run(YBitmap& bitmap, const Corners& s, int32_t radius, const uint32_t& colour) {
         const Clip clip(bitmap.GetClipRect());
         if (clip.IsEmpty()) return;
@@ -69,8 +69,7 @@ int64_t HalfWidth(int64_t r, int64_t dy) noexcept {
     return int64_t(std::sqrt(std::max(float(r * r) - t * t, 0.0f)) + 0.99f);
 }
 
-struct FillInstance {
-    template <int Mode>
+template <int Mode> struct FillInstance {
     static void Run(YBitmap& bitmap, const Corners& s, int32_t radius, const uint32_t& colour) {
         const Clip clip(bitmap.GetClipRect());
         if (clip.IsEmpty()) return;
@@ -115,14 +114,14 @@ struct FillInstance {
     }
 };
 
-constexpr auto kOutline = YShapePlot::ModeTable<OutlineInstance>();
-constexpr auto kFill = YShapePlot::ModeTable<FillInstance>();
+constexpr auto kOutline = MakeModeTable<OutlineInstance>();
+constexpr auto kFill = MakeModeTable<FillInstance>();
 
 } // namespace RoundedShapes
 
 void YDrawerToYBitmap::RoundRectangle(YRect r, int32_t corner, const uint32_t& colour, YMixingMode mode) {
     GuardBorder("YDrawerToYBitmap::RoundRectangle", [&] {
-        if (!IsDrawingMode(mode) || !target) return;
+        if (!IsDrawingMode(mode) || !HasDrawablePixels(target)) return;
         const uint32_t copy = colour;
         RoundedShapes::kOutline[size_t(mode) - 1](*target, RoundedShapes::Ordered(r), corner, copy);
     });
@@ -130,7 +129,7 @@ void YDrawerToYBitmap::RoundRectangle(YRect r, int32_t corner, const uint32_t& c
 
 void YDrawerToYBitmap::FillRoundRectangle(YRect r, int32_t corner, const uint32_t& colour, YMixingMode mode) {
     GuardBorder("YDrawerToYBitmap::FillRoundRectangle", [&] {
-        if (!IsDrawingMode(mode) || !target) return;
+        if (!IsDrawingMode(mode) || !HasDrawablePixels(target)) return;
         const uint32_t copy = colour;
         RoundedShapes::kFill[size_t(mode) - 1](*target, RoundedShapes::Ordered(r), corner, copy);
     });

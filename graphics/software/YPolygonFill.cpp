@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "graphics/software/YDrawerModes.h"
 #include "graphics/software/YShapePlot.h"
 
 // Named: the library builds its sources in unity batches.
@@ -88,8 +89,7 @@ int32_t Weight(const YPolygonEdge& e, int64_t y) noexcept {
     return y == e.topY || y == e.bottomY ? e.winding : 2 * e.winding;
 }
 
-struct ScanInstance {
-    template <int Mode>
+template <int Mode> struct ScanInstance {
     static void Run(YBitmap& bitmap, const YPolygonEdge* edges, int32_t count, const uint32_t& colour) {
         const YShapePlot::Clip clip(bitmap.GetClipRect());
         if (clip.IsEmpty()) return;
@@ -117,7 +117,7 @@ struct ScanInstance {
                 for (; k > 0 && a < list[k - 1]; --k) list[k] = list[k - 1];
                 list[k] = a;
             }
-            FillRow<Mode>(bitmap, clip, edges, list, n, y, colour);
+            FillRow(bitmap, clip, edges, list, n, y, colour);
             int32_t kept = 0;
             for (int32_t i = 0; i < n; ++i)
                 if (edges[list[i].rank].bottomY > y) list[kept++] = list[i];
@@ -128,7 +128,6 @@ struct ScanInstance {
 
     // The spans of row y by the non-zero rule. Each span is found on the
     // whole row first and then cut to the clip, so the clip never moves one.
-    template <int Mode>
     static void FillRow(YBitmap& bitmap, const YShapePlot::Clip& clip, const YPolygonEdge* edges,
                         const Active* list, int32_t n, int64_t y, const uint32_t& colour) {
         int64_t limit = std::numeric_limits<int64_t>::min();
@@ -149,7 +148,7 @@ struct ScanInstance {
     }
 };
 
-constexpr auto kScan = YShapePlot::ModeTable<ScanInstance>();
+constexpr auto kScan = MakeModeTable<ScanInstance>();
 
 bool SortsBefore(const YPolygonEdge& a, const YPolygonEdge& b) noexcept {
     if (a.topY != b.topY) return a.topY < b.topY;
@@ -172,7 +171,7 @@ bool YPolygonFill::BuildOutline(const YPointF* points, int32_t count, const YPoi
 
 void YPolygonFill::ScanFill(YBitmap& bitmap, YPolygonEdgeList& edges, const uint32_t& colour,
                             YMixingMode mode) {
-    if (edges.IsEmpty() || !IsDrawingMode(mode)) return;
+    if (edges.IsEmpty() || !IsDrawingMode(mode) || !HasDrawablePixels(&bitmap)) return;
     // The standard library's stable sort keeps its work buffer on the heap.
     std::stable_sort(edges.begin(), edges.end(), PolygonScan::SortsBefore);
     PolygonScan::kScan[size_t(mode) - 1](bitmap, edges.Data(), edges.Count(), colour);

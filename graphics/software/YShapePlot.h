@@ -1,17 +1,17 @@
 #pragma once
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
-#include <utility>
 
 #include "graphics/YBitmap.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "graphics/software/YPixelBlend.h"
+#include "kernels/VecPixelBlend.h"
 
 // What the shape primitives of the software drawer (rounded rectangles,
 // circles, polygons) share: the pixel write at a coverage, runs at full
-// coverage, the clip test in 64 bits, and the table of per-mode instances.
+// coverage (AlphaBlend through the vector kernel) and the clip test in 64
+// bits.
 // Shape geometry is computed in 64-bit integers so that far coordinates and
 // huge radii can neither wrap nor reach outside the clip rectangle.
 // Threads: the GUI thread that paints.
@@ -56,16 +56,36 @@ inline void Run(const Clip& clip, const uint32_t& colour, YBitmap& bitmap, int64
     x2 = std::min(x2, clip.x2);
     if (x1 > x2) return;
     uint32_t* row = &bitmap.At(0, int32_t(y));
-    const uint32_t s = colour, a = colour >> 24;
-    for (int64_t x = x1; x <= x2; ++x) YPixelBlend::Blend<Mode>(row[x], s, a);
+    if constexpr (Mode == 1) {
+        VecAlphaBlendFill(row + x1, 0, int32_t(x2 - x1 + 1), 1, colour);
+    } else if constexpr (Mode >= 7 && Mode <= 11) {
+        // The colour's hue, saturation and value once per run.
+        const uint32_t a = colour >> 24;
+        if (a == 0) return;
+        const YPixelBlend::HSV source = YPixelBlend::ToHSV(colour);
+        for (int64_t x = x1; x <= x2; ++x)
+            YPixelBlend::MixColour(row[x], YPixelBlend::Recolour<Mode>(row[x], source), a);
+    } else {
+        const uint32_t s = colour, a = colour >> 24;
+        for (int64_t x = x1; x <= x2; ++x) YPixelBlend::Blend<Mode>(row[x], s, a);
+    }
 }
 
 // Rows y1..y2 of columns x1..x2 at full coverage, cut to the clip.
 template <int Mode>
 inline void Block(const Clip& clip, const uint32_t& colour, YBitmap& bitmap, int64_t x1, int64_t y1,
                   int64_t x2, int64_t y2) noexcept {
-    for (int64_t y = std::max(y1, clip.y1), end = std::min(y2, clip.y2); y <= end; ++y)
-        Run<Mode>(clip, colour, bitmap, y, x1, x2);
+    y1 = std::max(y1, clip.y1);
+    y2 = std::min(y2, clip.y2);
+    if constexpr (Mode == 1) {
+        x1 = std::max(x1, clip.x1);
+        x2 = std::min(x2, clip.x2);
+        if (x1 <= x2 && y1 <= y2)
+            VecAlphaBlendFill(&bitmap.At(int32_t(x1), int32_t(y1)), bitmap.GetWidth(), int32_t(x2 - x1 + 1),
+                              int32_t(y2 - y1 + 1), colour);
+    } else {
+        for (int64_t y = y1; y <= y2; ++y) Run<Mode>(clip, colour, bitmap, y, x1, x2);
+    }
 }
 
 // Column x, rows y1..y2 at full coverage, cut to the clip.
@@ -87,15 +107,6 @@ inline uint32_t DiscCoverage(int64_t r, int64_t dx, int64_t dy) noexcept {
     const float d = std::sqrt(float(ux * ux + uy * uy));
     const float t = std::max(std::min(float(r) - d + 1.0f, 1.0f), 0.0f);
     return uint32_t(std::nearbyint(t * 255.0f));
-}
-
-// The per-mode instances of a primitive, modes 1 to 26 at indices 0 to 25:
-// Instance holds a static member template Run<Mode>.
-template <typename Instance, std::size_t... I> constexpr auto ModeTable(std::index_sequence<I...>) noexcept {
-    return std::array{&Instance::template Run<int(I) + 1>...};
-}
-template <typename Instance> constexpr auto ModeTable() noexcept {
-    return ModeTable<Instance>(std::make_index_sequence<26>());
 }
 
 } // namespace YShapePlot

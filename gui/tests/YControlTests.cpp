@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,55 @@ TEST(YControlTests, MinimalSizeAndRescale) {
     scaled.size = {101, 40};
     scaled.Rescale(1.0, 1.5);
     EXPECT_EQ(scaled.size, (YPoint{151, 60}));
+}
+
+// Text that flows: its area stays 6000 pixels whatever its width.
+class FlowingText : public YControl {
+public:
+    using YControl::YControl;
+    int32_t ComputePlasticSize(int32_t, int32_t offered) override { return 6000 / std::max(offered, 1); }
+};
+
+TEST(YControlTests, APlasticClientTakesTheShapeThatGrowsItsParentLeast) {
+    YControl root(nullptr, YString::Static("root"));
+    root.minimalClientSize = {100, 30};
+    auto* text = new FlowingText(&root, YString::Static("text"));
+    text->Set(YControlFlag::Plastic);
+    text->Clear(YControlFlag::AutoMinimalWidth);
+    text->Clear(YControlFlag::AutoMinimalHeight);
+    text->minimalSize = {40, 20};
+    root.SetClientLayoutControl(text);
+    EXPECT_TRUE(text->Has(YControlFlag::LayoutManaged));
+    root.ComputeMinimalSize();
+    // At the root's height of 30 the text wants 200 wide (growth 100); at
+    // its width of 100 it wants 60 high (growth 30): the second wins.
+    EXPECT_EQ(root.minimalSize, (YPoint{100, 60}));
+    root.SetClientLayoutControl(nullptr);
+    EXPECT_FALSE(text->Has(YControlFlag::LayoutManaged));
+}
+
+TEST(YControlTests, TreeQueriesAndPassedOnRequests) {
+    YControl root(nullptr, YString::Static("root"));
+    auto* panel = new YControl(&root, YString::Static("panel"));
+    auto* field = new YControl(panel, YString::Static("field"));
+    auto* other = new YControl(&root, YString::Static("other"));
+    // One control that takes files marks its window.
+    EXPECT_FALSE(root.MarkAcceptsFiles());
+    field->Set(YControlFlag::AcceptsFiles);
+    EXPECT_TRUE(root.MarkAcceptsFiles());
+    EXPECT_TRUE(root.Has(YControlFlag::AcceptsFiles));
+    // Requests a control does not take go up to the root, which answers 0.
+    YStringArray files;
+    EXPECT_EQ(field->OnDropFiles(files), 0);
+    EXPECT_EQ(field->OnDragOver(nullptr, {1, 1}), 0);
+    EXPECT_EQ(field->AdjustDragSize({30, 40}), (YPoint{30, 40}));
+    EXPECT_EQ(root.GetResizeGrabSize(), 24);
+    // Deleting the children tells whether the focus went with them.
+    root.focusControl = other;
+    EXPECT_FALSE(panel->DeleteChildren(0));
+    root.focusControl = other;
+    EXPECT_TRUE(root.DeleteChildren(0));
+    EXPECT_EQ(root.focusControl, nullptr);
 }
 
 TEST(YControlTests, PlasticSizeOfTheBaseThrows) {

@@ -4,6 +4,7 @@
 
 #include "graphics/YDrawer.h"
 #include "gui/YControl.h"
+#include "gui/YWindows.h"
 #include "gui/YWindowsModule.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
@@ -41,10 +42,17 @@ public:
     std::vector<YInputEvent> events;
 };
 
-// A GUI module in temporary user folders, with its GUI initialised.
+// A GUI module in temporary user folders, with its GUI initialised; its
+// windows draw with the "Enable" setting given (0: the software drawer).
 struct YGUIModuleFixture {
     YTemporaryFolder folder;
     YScopedUserFolders userFolders{folder};
     YWindowsModule module;
-    YGUIModuleFixture() { module.InitializeGUI(); }
+    int32_t savedEnable;
+    explicit YGUIModuleFixture(int32_t enable = 0) {
+        module.InitializeGUI();
+        savedEnable = YWindows::GetGlobalSettings().enable;
+        YWindows::GetGlobalSettings().enable = enable;
+    }
+    ~YGUIModuleFixture() { YWindows::GetGlobalSettings().enable = savedEnable; }
 };

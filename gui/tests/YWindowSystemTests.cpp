@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/ControlTimer.h"
+#include "gui/YControlTransfer.h"
 #include "gui/YGUIBasics.h"
+#include "gui/YPopupWindow.h"
 #include "gui/YWindows.h"
 #include "gui/tests/YGUITestControls.h"
 #include "testing/YX11TestHost.h"
@@ -196,6 +199,157 @@ TEST(YWindowSystemTests, RecordlessControlsGiveNeutralAnswers) {
     system->Show(loose);
     system->InvalidateRect(loose, nullptr);
     EXPECT_FALSE(system->GetWorkAreaAtPoint(nullptr).IsEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Ends a modal window from its timer, as a dialog's button would.
+class ClosingTimer : public ControlTimer {
+public:
+    explicit ClosingTimer(YControl& window) : window(window) {}
+    void OnTimer() override {
+        if (++ticks < 2) return;
+        YGUIBasics::InstalledWindowSystem()->PostUserMessage(window, 7);
+        YGUIBasics::InstalledWindowSystem()->PostUserMessage(window, 9);
+    }
+    YControl& window;
+    int ticks = 0;
+};
+
+TEST(YWindowSystemTests, AModalLoopRunsTimersUntilTheFirstResultArrives) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YGUIModuleFixture gui;
+    auto* dialog = new YColourControl(gui.module.GetContextControl(), "dialog", 0xFF808080, {}, {120, 80});
+    dialog->OpenWindow(nullptr, YString::Static("Dialog"), true, {40, 40}, {120, 80}, false);
+    ClosingTimer timer(*dialog);
+    ASSERT_TRUE(timer.Start(5));
+    EXPECT_EQ(dialog->ShowModal(), 7);
+    EXPECT_GE(timer.ticks, 2);
+    EXPECT_FALSE(dialog->Has(YControlFlag::ShownAsWindow));
+    EXPECT_FALSE(YGUIBasics::InstalledWindowSystem()->IsVisible(*dialog));
+    delete dialog;
+}
+
+} // namespace
+
+namespace {
+
+TEST(YWindowSystemTests, PopupsStayInsideTheWorkAreaAndKeepTheirSize) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YGUIModuleFixture gui;
+    auto* owner = new YColourControl(gui.module.GetContextControl(), "owner", 0xFF000000, {}, {200, 100});
+    owner->OpenWindow(nullptr, YString::Static("Owner"), true, {}, {200, 100}, false);
+    auto* popup = new YPopupWindow(owner, YString::Static("menu"));
+    EXPECT_EQ(popup->controlType, 23);
+    EXPECT_EQ(popup->captionType, 0);
+    EXPECT_EQ(popup->ownerWindow, owner);
+    EXPECT_TRUE(popup->Has(YControlFlag::CloseOnDeactivate));
+    popup->size = {300, 200};
+    popup->Clear(YControlFlag::GrowToMinimal);
+    YWindowSystem& system = *YGUIBasics::InstalledWindowSystem();
+    const YRect area = system.GetWorkAreaAtPoint(nullptr);
+    struct Case {
+        YPoint at, placed;
+    };
+    // Near the right and bottom edges the popup moves in; far off to the
+    // left and top it starts at the area's edge.
+    for (const Case& c :
+         {Case{{100, 100}, {100, 100}}, Case{{area.x2 - 10, 50}, {area.x2 - 299, 50}},
+          Case{{60, area.y2 - 5}, {60, area.y2 - 199}}, Case{{-500, -500}, {area.x1, area.y1}}}) {
+        popup->SetPositionInWorkArea(c.at);
+        EXPECT_EQ(popup->position, c.placed) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(popup->size, (YPoint{300, 200}));
+    }
+    // A dialog shown by a window inside a host cannot minimize; a free one can.
+    EXPECT_TRUE(popup->CanMinimize());
+    popup->Set(YControlFlag::ShownAsWindow);
+    owner->Set(YControlFlag::HostAttached);
+    EXPECT_FALSE(popup->CanMinimize());
+    owner->Clear(YControlFlag::HostAttached);
+    EXPECT_TRUE(popup->CanMinimize());
+    delete owner;
+    delete popup;
+}
+
+} // namespace
+
+namespace {
+
+TEST(YWindowSystemTests, AControlMovedIntoAWindowComesBackAsItWas) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YGUIModuleFixture gui;
+    auto* window = new YColourControl(gui.module.GetContextControl(), "window", 0xFF000000, {}, {300, 200});
+    window->OpenWindow(nullptr, YString::Static("Window"), true, {}, {300, 200}, false);
+    window->ShowWindow();
+    auto* panel = new YColourControl(window, "panel", 0xFF00FF00, {}, {120, 80});
+    panel->controlType = 3;
+    window->SetClientLayoutControl(panel);
+    YControlTransfer transfer;
+    transfer.Detach(*panel, window, YString::Static("Panel"));
+    EXPECT_TRUE(panel->IsRoot());
+    EXPECT_TRUE(panel->Has(YControlFlag::HasNativeWindow));
+    EXPECT_EQ(panel->controlType, 2);
+    EXPECT_EQ(panel->ownerWindow, window);
+    EXPECT_EQ(window->clientLayoutControl, nullptr);
+    EXPECT_EQ(window->GetChildCount(), 0);
+
+    transfer.Apply();
+    EXPECT_EQ(panel->GetParent(), window);
+    EXPECT_EQ(panel->GetRoot(), window);
+    EXPECT_FALSE(panel->Has(YControlFlag::HasNativeWindow));
+    EXPECT_EQ(panel->controlType, 3);
+    EXPECT_EQ(window->clientLayoutControl, panel);
+    EXPECT_TRUE(transfer.hasWindowRect);
+    EXPECT_EQ(transfer.control, nullptr);
+    // Applied again, nothing is out: nothing changes.
+    transfer.Apply();
+    EXPECT_EQ(panel->GetParent(), window);
+    delete window;
+}
+
+} // namespace
+
+namespace {
+
+// A window that records its focus changes.
+class FocusRecorder : public YColourControl {
+public:
+    using YColourControl::YColourControl;
+    int32_t OnEvent(YInputEvent& event) override {
+        if (event.Type == kFocusChange) focusEvents.push_back(event);
+        return 0;
+    }
+    std::vector<YInputEvent> focusEvents;
+};
+
+TEST(YWindowSystemTests, ALostFocusNamesTheFrameworkWindowThatTookIt) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YGUIModuleFixture gui;
+    auto* first = new FocusRecorder(gui.module.GetContextControl(), "first", 0xFF000000, {}, {100, 100});
+    auto* second = new FocusRecorder(gui.module.GetContextControl(), "second", 0xFF000000, {}, {100, 100});
+    for (FocusRecorder* w : {first, second}) {
+        w->OpenWindow(nullptr, YString::Static("W"), true, {}, {100, 100}, false);
+        w->ShowWindow();
+    }
+    YWindowSystem& system = *YGUIBasics::InstalledWindowSystem();
+    host.Pump(300, [&] { return system.IsVisible(*first) && system.IsVisible(*second); });
+    ASSERT_TRUE(system.Focus(*first));
+    host.Pump(500, [&] { return first->Has(YControlFlag::WindowFocused); });
+    ASSERT_TRUE(system.Focus(*second));
+    host.Pump(500, [&] { return second->Has(YControlFlag::WindowFocused); });
+    ASSERT_FALSE(first->focusEvents.empty());
+    const YInputEvent& lost = first->focusEvents.back();
+    EXPECT_FALSE(lost.FocusGained);
+    EXPECT_EQ(lost.FocusPeer, second);
+    EXPECT_FALSE(first->Has(YControlFlag::WindowFocused));
+    delete first;
+    delete second;
 }
 
 } // namespace

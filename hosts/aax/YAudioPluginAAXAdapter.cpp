@@ -405,18 +405,14 @@ aax::Result YAudioPluginAAXAdapter::SetChunk(aax::CTypeID id, const aax::Chunk* 
 
 // --- Notifications ---
 
-bool YAudioPluginAAXAdapter::StoreText(YString& stored, const void* data) {
-    if (!data) return false;
-    const YString text = YString::ConstructAnsi(static_cast<const aax::TextObject*>(data)->Get().c_str());
-    const auto folded = [](YString t) {
-        t.FoldAccents();
-        t.MakeLower();
-        return t;
-    };
-    if (folded(text) == folded(stored)) return false;
-    stored = text;
-    return true;
+namespace {
+
+// The 8-bit text of a notification's text object.
+YString HostText(const void* data) {
+    return YString::ConstructAnsi(static_cast<const aax::TextObject*>(data)->Get().c_str());
 }
+
+} // namespace
 
 aax::Result YAudioPluginAAXAdapter::NotificationReceived(aax::CTypeID type, const void* data, uint32_t size) {
     GuardBorder("YAudioPluginAAXAdapter::NotificationReceived", [&] {
@@ -424,10 +420,10 @@ aax::Result YAudioPluginAAXAdapter::NotificationReceived(aax::CTypeID type, cons
             SetOfflineAndApply(true);
         else if (type == aax::FourCC("AXox"))
             SetOfflineAndApply(false);
-        else if (type == aax::FourCC("AXtn"))
-            StoreText(adapterText1, data);
-        else if (type == aax::FourCC("AXsp"))
-            StoreText(adapterText2, data);
+        else if (type == aax::FourCC("AXtn") && data && SetChannelName(HostText(data)))
+            ChannelContextChanged();
+        else if (type == aax::FourCC("AXsp") && data && SetHostPath(HostText(data)))
+            ChannelContextChanged();
     });
     return EffectParameters::NotificationReceived(type, data, size);
 }

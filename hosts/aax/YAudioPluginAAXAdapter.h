@@ -102,8 +102,6 @@ public:
     bool Constructed() const noexcept { return constructed; }
     int32_t InputChannels() const noexcept { return inputChannels; }
     int32_t OutputChannels() const noexcept { return outputChannels; }
-    const YString& ChannelName() const noexcept { return adapterText1; }
-    const YString& PathText() const noexcept { return adapterText2; }
     int64_t DroppedMIDIEvents() const noexcept { return outgoingMIDI.Dropped(); }
     // The transport as the host reports it, into the interface's record.
     // Audio thread.
@@ -118,9 +116,6 @@ private:
     // A row's parameter read under a try-lock of the parameter lock; false
     // when the lock is busy or the row is not in the table.
     template <typename Read> bool ReadRow(int32_t row, Read&& read) const;
-    // Stores text as the channel name or path text when it differs (case
-    // and accents aside).
-    static bool StoreText(YString& stored, const void* data);
 
     int32_t sdkChunkCount = 1;
     YMemoryStream chunkStream;

@@ -69,11 +69,11 @@ void YAudioPluginVSTAdapter::setParameter(int32_t index, float value) {
 
 float YAudioPluginVSTAdapter::getParameter(int32_t index) {
     return GuardBorder("YAudioPluginVSTAdapter::getParameter", 0.0f, [&] {
-        // The value hosts and stores see, not the position a running ramp
-        // has reached: the audio thread moves that without the parameter lock.
+        // Where the parameter is: a ramp still under way reads at the
+        // position it has reached (the current value is read whole).
         float value = 0.0f;
         ReadParameter(GetPlugin(), index,
-                      [&](const YAutomatable& parameter) { value = float(parameter.GetValueNormalized()); });
+                      [&](const YAutomatable& parameter) { value = float(parameter.GetNormalized()); });
         return value;
     });
 }

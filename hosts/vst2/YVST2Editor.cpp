@@ -20,19 +20,6 @@ int16_t HostSide(int32_t pixels) noexcept {
 
 } // namespace
 
-// Takes the guard with one compare-and-swap and gives it back on every exit.
-struct YVST2Editor::Guard {
-    explicit Guard(std::atomic<int32_t>& flag) noexcept : flag(flag) {
-        int32_t expected = 0;
-        taken = flag.compare_exchange_strong(expected, 1);
-    }
-    ~Guard() {
-        if (taken) flag.store(0);
-    }
-    std::atomic<int32_t>& flag;
-    bool taken;
-};
-
 YVST2Editor::YVST2Editor(YVST2Effect& owner) : effect(owner), window(ProductModule()) {}
 
 bool YVST2Editor::GetRect(vst2::ERect** out) {
@@ -50,7 +37,7 @@ bool YVST2Editor::Open(void* parent) {
     return GuardBorder("YAudioPluginVSTAdapter::YEditor::open", false, [&] {
         hostWindow = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(parent));
         if (!hostWindow || !window.Create()) return false;
-        Guard guard(resizeGuard);
+        YBusyFlagGuard guard(resizeGuard);
         return window.Attach(hostWindow);
     });
 }
@@ -72,8 +59,8 @@ bool YVST2Editor::Key(char16_t character, int32_t virtualKey, bool down) {
 
 int32_t YVST2Editor::ChangeEditorSize(int32_t width, int32_t height) {
     if (!window.Exists() || !window.IsAttached()) return 0;
-    Guard guard(resizeGuard);
-    if (!guard.taken) return 0;
+    YBusyFlagGuard guard(resizeGuard);
+    if (!guard.Taken()) return 0;
     // Only the host resizes its windows; one that refuses keeps its size.
     if (effect.CallHost(vst2::audioMasterSizeWindow, width, height) == 0) return 0;
     window.SetSize(width, height);

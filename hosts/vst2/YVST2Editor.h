@@ -25,8 +25,6 @@ public:
     YPluginEditorWindow& GetWindow() noexcept { return window; }
 
 private:
-    struct Guard;
-
     YVST2Effect& effect;
     YPluginEditorWindow window;
     vst2::ERect rect{};

@@ -142,8 +142,6 @@ public:
 
     // --- IInfoListener: the track's name and colour ---
     vst3::tresult setChannelContextInfos(vst3::IAttributeList* list) override;
-    const YString& GetChannelName() const noexcept { return channelName; }
-    uint32_t GetChannelColour() const noexcept { return channelColour; }
 
     // --- YAudioPluginInterface ---
     // Tells the host the plug-in's bypass switch, outside any gesture.
@@ -189,6 +187,9 @@ private:
     void ApplyParameterPoint(vst3::ParamID id, int32_t offset, double value) noexcept;
     // Sets the plug-in's bypass switch behind its locks, tried only; a busy
     // plug-in keeps the switch for the next block. False when it was kept.
+    // A program point: the plug-in's MIDI processing hears a program change
+    // on channel 0 at once. Audio thread; only tries the ramp lock.
+    void ApplyProgramChange(YAudioPlugin& plugin, int32_t program) noexcept;
     bool ApplyBypass(bool on) noexcept;
     void ReadTransport(const vst3::ProcessContext* context) noexcept;
     void ReadEvents(vst3::IEventList* events, int32_t sampleCount) noexcept;
@@ -236,8 +237,6 @@ private:
     // for a plug-in without audio inputs (fixed when the list is built).
     int32_t controllerChannels = 1;
     vst3::UnitID selectedUnit = vst3::kRootUnitId;
-    YString channelName;
-    uint32_t channelColour = 0;
     // The view, its frame and the editor window; made on the first request.
     std::unique_ptr<YVST3Editor> editor;
 };

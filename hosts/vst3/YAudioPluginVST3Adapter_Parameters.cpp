@@ -9,6 +9,7 @@
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/vst3/YVST3Strings.h"
 #include "plugin/core/YAudioPlugin.h"
+#include "plugin/midi/YMultiParameterPlugin.h"
 
 namespace YAudioPluginVST3AdapterParameters {
 
@@ -232,9 +233,7 @@ void YAudioPluginVST3Adapter::ApplyParameterPoint(vst3::ParamID id, int32_t offs
     if (!p || !std::isfinite(value)) return;
     GuardBorder("YAudioPluginVST3Adapter::process", [&] {
         if (id == kProgramId) {
-            const uint8_t message[4] = {0xC0, uint8_t(std::clamp(int32_t(std::floor(value * 128.0)), 0, 127)),
-                                        0, 1};
-            p->ScheduleMIDIEvent(offset, message);
+            ApplyProgramChange(*p, std::clamp(int32_t(std::floor(value * 128.0)), 0, 127));
         } else if (id == kBypassId) {
             ApplyBypass(value > 0.5);
         } else if (id >= kFirstControllerId) {
@@ -260,6 +259,18 @@ void YAudioPluginVST3Adapter::ApplyParameterPoint(vst3::ParamID id, int32_t offs
             p->SetParameterFromHost(offset, int32_t(id), std::clamp(value, 0.0, 1.0));
         }
     });
+}
+
+void YAudioPluginVST3Adapter::ApplyProgramChange(YAudioPlugin& p, int32_t program) noexcept {
+    auto* withMIDI = dynamic_cast<YMultiParameterPlugin*>(&p);
+    if (!withMIDI) return;
+    // The MIDI tree is the blocks' (read under the ramp lock): a load that
+    // holds the lock drops the program, as it drops host values.
+    YLock& ramp = p.Locks().GetRampLock();
+    if (!ramp.Acquire(false, 0, false)) return;
+    // At the position the previous block left in the transport record.
+    withMIDI->GetMIDI().ProcessProgramChange(0, Transport().position, 0, program);
+    ramp.Release(0);
 }
 
 bool YAudioPluginVST3Adapter::ApplyBypass(bool on) noexcept {
@@ -392,16 +403,16 @@ vst3::tresult YAudioPluginVST3Adapter::setUnitProgramData(int32_t, int32_t, vst3
 vst3::tresult YAudioPluginVST3Adapter::setChannelContextInfos(vst3::IAttributeList* list) {
     if (!list) return vst3::kResultFalse;
     return GuardBorder("YAudioPluginVST3Adapter::setChannelContextInfos", vst3::kResultFalse, [&] {
+        bool changed = false;
         vst3::TChar name[128] = {};
         if (list->getString("channel name", name, sizeof name) == vst3::kResultOk) {
             name[127] = 0;
-            const YString text(ReadVST3Text(name, 128));
-            if (text.Length() != channelName.Length() ||
-                text.CompareNoCase(0, channelName, 0, text.Length()) != 0)
-                channelName = text;
+            changed = SetChannelName(YString(ReadVST3Text(name, 128)));
         }
         int64_t colour = 0;
-        if (list->getInt("channel color", colour) == vst3::kResultOk) channelColour = uint32_t(colour);
+        if (list->getInt("channel color", colour) == vst3::kResultOk)
+            changed = SetChannelColour(uint32_t(colour)) || changed;
+        if (changed) ChannelContextChanged();
         return vst3::kResultOk;
     });
 }

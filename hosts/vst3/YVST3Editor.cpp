@@ -155,19 +155,44 @@ void YVST3RunLoopHandler::onFDIsSet(vst3::Linux::FileDescriptor) {
     YPluginEditorWindow::RunGUI();
 }
 
-// --- The editor ---
+// --- The factory context's run loop ---
 
-struct YVST3Editor::Busy {
-    explicit Busy(std::atomic<int32_t>& flag) noexcept : flag(flag) {
-        int32_t expected = 0;
-        taken = flag.compare_exchange_strong(expected, 1);
+namespace {
+vst3::Linux::IRunLoop* contextLoop = nullptr;
+YVST3RunLoopHandler* contextHandler = nullptr;
+} // namespace
+
+void YVST3ContextRunLoop::Attach(vst3::FUnknown* context) {
+    Detach();
+    vst3::Linux::IRunLoop* loop = QueryRunLoop(context);
+    if (!loop) return;
+    auto* made = new YVST3RunLoopHandler;
+    if (loop->registerTimer(made, kTimerInterval) != vst3::kResultOk) {
+        ShowWarningBox(YString::Static(
+            "The host's run loop refused the GUI's timer: the GUI runs only while an editor is open."));
+        made->release();
+        loop->release();
+        return;
     }
-    ~Busy() {
-        if (taken) flag.store(0);
-    }
-    std::atomic<int32_t>& flag;
-    bool taken;
-};
+    contextLoop = loop;
+    contextHandler = made;
+}
+
+void YVST3ContextRunLoop::Detach() noexcept {
+    if (!contextLoop) return;
+    contextLoop->unregisterTimer(contextHandler);
+    contextHandler->release();
+    contextHandler = nullptr;
+    contextLoop->release();
+    contextLoop = nullptr;
+}
+
+vst3::Linux::IRunLoop* YVST3ContextRunLoop::Acquire() noexcept {
+    if (contextLoop) contextLoop->addRef();
+    return contextLoop;
+}
+
+// --- The editor ---
 
 YVST3Editor::YVST3Editor(YAudioPluginVST3Adapter& owner) : adapter(owner), window(ProductModule()) {}
 
@@ -207,7 +232,7 @@ vst3::tresult YVST3Editor::Attach(void* parent, vst3::FIDString type) {
     if (!type || std::strcmp(type, vst3::kPlatformTypeX11EmbedWindowID) != 0 || !parent)
         return vst3::kResultFalse;
     if (!window.Create()) return vst3::kResultFalse;
-    Busy busy(guiBusy);
+    YBusyFlagGuard busy(guiBusy);
     if (!window.Attach(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(parent))))
         return vst3::kResultFalse;
     adapter.RequestLatencyReport();
@@ -258,8 +283,8 @@ vst3::tresult YVST3Editor::FindParameter(int32_t x, int32_t y, vst3::ParamID& id
 bool YVST3Editor::ChangeEditorSize(int32_t width, int32_t height) {
     if (hostResizeInProgress) return true;
     if (!window.Exists()) return false;
-    Busy busy(guiBusy);
-    if (!busy.taken || !frame || !view) return false;
+    YBusyFlagGuard busy(guiBusy);
+    if (!busy.Taken() || !frame || !view) return false;
     hostResizeInProgress = true;
     if (hostResizeEnabled) {
         vst3::ViewRect rect{0, 0, width, height};
@@ -271,8 +296,9 @@ bool YVST3Editor::ChangeEditorSize(int32_t width, int32_t height) {
 
 void YVST3Editor::RegisterOnRunLoop() {
     if (runLoop) return;
-    // The host context's run loop keeps running while no editor is open.
-    vst3::Linux::IRunLoop* loop = QueryRunLoop(adapter.GetHostContext());
+    // A host context's run loop keeps running while no editor is open.
+    vst3::Linux::IRunLoop* loop = YVST3ContextRunLoop::Acquire();
+    if (!loop) loop = QueryRunLoop(adapter.GetHostContext());
     if (!loop) loop = QueryRunLoop(frame);
     if (!loop) return;
     auto* made = new YVST3RunLoopHandler;

@@ -68,6 +68,23 @@ private:
     std::atomic<uint32_t> references{1};
 };
 
+// The GUI's driver on the run loop of the factory's host context, so that
+// the GUI's timers (its tick among them) run while no editor is open: a
+// timer registered when the host gives the context, taken off when it gives
+// another one or the factory goes.
+// Threads: the host's UI thread.
+class YVST3ContextRunLoop {
+public:
+    static constexpr vst3::Linux::TimerInterval kTimerInterval = 10;
+
+    // Registers on the context's run loop (none: only detaches); a run loop
+    // that refuses the timer is reported.
+    static void Attach(vst3::FUnknown* context);
+    static void Detach() noexcept;
+    // The run loop in use with one more reference, or null.
+    static vst3::Linux::IRunLoop* Acquire() noexcept;
+};
+
 // The editor side of the VST3 adapter: the plug-in's editor window, the view
 // the host holds, its plug frame, the host's run loop with the GUI's handler
 // on it, and the flags that keep size requests from echoing between host and
@@ -104,12 +121,11 @@ public:
     vst3::tresult FindParameter(int32_t x, int32_t y, vst3::ParamID& id);
 
 private:
-    // Registers the handler on the host context's run loop, or else the
-    // frame's; a run loop that refuses it is reported.
+    // Registers the handler on the factory's host context's run loop, else
+    // the component's host context's, else the frame's; a run loop that
+    // refuses it is reported.
     void RegisterOnRunLoop();
     void UnregisterFromRunLoop() noexcept;
-    // One compare-and-swap; the flag is released on every exit by Busy.
-    struct Busy;
 
     YAudioPluginVST3Adapter& adapter;
     YPluginEditorWindow window;

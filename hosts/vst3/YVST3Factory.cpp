@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/YException.h"
+#include "hosts/vst3/YVST3Editor.h"
 #include "hosts/vst3/YVST3Strings.h"
 
 namespace {
@@ -16,6 +18,7 @@ YVST3Factory::YVST3Factory(const vst3::PFactoryInfo& info, ReleaseHook onRelease
     : factoryInfo(info), onRelease(onRelease) {}
 
 YVST3Factory::~YVST3Factory() {
+    if (drivesContextRunLoop) YVST3ContextRunLoop::Detach();
     if (onRelease) onRelease(this);
 }
 
@@ -120,6 +123,8 @@ vst3::tresult YVST3Factory::createInstance(vst3::FIDString cid, vst3::FIDString 
     return vst3::kNoInterface;
 }
 
-vst3::tresult YVST3Factory::setHostContext(vst3::FUnknown*) {
+vst3::tresult YVST3Factory::setHostContext(vst3::FUnknown* context) {
+    GuardBorder("YVST3Factory::setHostContext", [&] { YVST3ContextRunLoop::Attach(context); });
+    drivesContextRunLoop = true;
     return vst3::kResultOk;
 }

@@ -39,6 +39,9 @@ public:
     vst3::tresult createInstance(vst3::FIDString cid, vst3::FIDString iid, void** obj) override;
     vst3::tresult getClassInfo2(int32_t index, vst3::PClassInfo2* info) override;
     vst3::tresult getClassInfoUnicode(int32_t index, vst3::PClassInfoW* info) override;
+    // Runs the GUI's timers on the context's run loop (Linux::IRunLoop),
+    // also while no editor is open, until another context or the factory's
+    // end.
     vst3::tresult setHostContext(vst3::FUnknown* context) override;
 
 private:
@@ -54,4 +57,5 @@ private:
     vst3::PFactoryInfo factoryInfo;
     ReleaseHook onRelease;
     std::vector<ClassEntry> classes;
+    bool drivesContextRunLoop = false;
 };

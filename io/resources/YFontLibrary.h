@@ -1,10 +1,11 @@
 #pragma once
 #include <cstdint>
 
-// Stand-in: the counted start and stop of the font system; the drawing core's YFont replaces it.
-// Every module starts it once and stops it once; the first start and the
-// last stop call the hooks, where the real font system opens and closes its
-// library.
+// The counted start and stop of the font system. Every module starts it
+// once and stops it once; the first start and the last stop call the hooks,
+// where the drawing core's font system (YFont::InitializeLibrary and
+// YFont::ShutdownLibrary, a library above this one) opens and closes
+// FreeType once the GUI installs them.
 // Threads: any; module creation and release call it under the registry lock.
 class YFontLibrary {
 public:

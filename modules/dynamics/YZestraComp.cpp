@@ -13,7 +13,7 @@ YString Text(const char* text) {
 
 } // namespace YZestraCompDetail
 
-YZestraComp::YZestraComp(const YModuleDescription* description) : YAudioPlugin(description) {
+YZestraComp::YZestraComp(const YModuleDescription* description) : YModulatorPlugin(description) {
     SetNames(YZestraCompDetail::Text("YZestraComp"), YZestraCompDetail::Text("Dynamics"));
     options.multiParameterCount = 0;
     // Main input and side-chain.
@@ -36,6 +36,8 @@ YZestraComp::YZestraComp(const YModuleDescription* description) : YAudioPlugin(d
                          YSpectrumAnalyzer::kSideChainSource);
     analyzer.source.store(3);
     analyzer.alpha = analyzer.defaultAlpha = 0.4f;
+    // Nothing shows it before an editor does: its set-up waits for one.
+    analyzer.setUpWhenWatched = true;
     // The module reports its gain reduction and its envelope to its owner.
     membership.SetOption(YPluginMembership::Options::kGainReductionOutput |
                              YPluginMembership::Options::kLevelDetectorOutput,
@@ -45,9 +47,8 @@ YZestraComp::YZestraComp(const YModuleDescription* description) : YAudioPlugin(d
 YZestraComp::~YZestraComp() = default;
 
 YAudioPlugin* CreateYZestraComp(const YModuleDescription* description) {
-    auto* module = new YZestraComp(description);
-    module->GetOptions().kindFlags1 |= YPluginOptions::Kind1::kModule;
-    return module;
+    // Not marked as a module: it makes the modulators the shared settings ask for.
+    return new YZestraComp(description);
 }
 
 void RegisterDynamicsModules() {
@@ -68,7 +69,7 @@ void YZestraComp::ReserveDelays(int32_t delaySamples, int32_t lookAheadSamples) 
 }
 
 void YZestraComp::PrepareProcessing() {
-    YAudioPlugin::PrepareProcessing();
+    YModulatorPlugin::PrepareProcessing();
     const int32_t c =
         std::clamp(configuration.processingChannelCount, int32_t(1), YFollowerStage::kMaxChannels);
     const double rate = configuration.processingSampleRate;
@@ -144,7 +145,7 @@ void YZestraComp::PrepareProcessing() {
 }
 
 void YZestraComp::ProcessUpdate() {
-    YAudioPlugin::ProcessUpdate();
+    YModulatorPlugin::ProcessUpdate();
     // Band edits are built here, off the audio thread, which takes the new
     // set over at a block start.
     equalizer.RebuildIfPending();

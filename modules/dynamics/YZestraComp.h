@@ -20,15 +20,16 @@
 #include "modules/dynamics/FollowerCurveTargets.h"
 #include "parameters/envelope/YEnvelope.h"
 #include "parameters/envelope/YEnvelopeEvaluator.h"
-#include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YSpectrumAnalyzer.h"
+#include "plugin/modulators/YModulatorPlugin.h"
 
 struct YXMLStore;
 
 // The dynamics engine: up to four level followers combined into one
 // envelope, a transfer curve from up to four processors applied by a gain
 // follower with look-ahead, an input and an output saturator, gains, meters
-// and settings.
+// and settings. It makes as many modulators of its own as the settings
+// shared with its owner ask for (none inside the product).
 // Threads: built, set up, stored and edited on the UI thread (set-up with the
 // plug-in's locks held); UpdateProcessing and ProcessBasicPlugin on the audio
 // thread, where they never allocate, wait or throw. The per-channel lists and
@@ -36,7 +37,7 @@ struct YXMLStore;
 // hand the envelope to the owner only while one try of the editor lock (the
 // display lock) succeeds; the editor holds it while its graphs go away and
 // while it reads the meters, and the audio is the same either way.
-class YZestraComp : public YAudioPlugin {
+class YZestraComp : public YModulatorPlugin {
 public:
     static constexpr int32_t kFollowerCount = DynamicsEngineParameters::kFollowerCount;
     static constexpr int32_t kProcessorCount = DynamicsEngineParameters::kProcessorCount;

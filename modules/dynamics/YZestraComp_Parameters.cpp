@@ -1,8 +1,12 @@
+#include <algorithm>
+
 #include "modules/dynamics/YDynamicsParameterSetup.h"
 #include "modules/dynamics/YZestraComp.h"
 
 void YZestraComp::CreateParameters() {
-    YAudioPlugin::CreateParameters();
+    YModulatorPlugin::CreateParameters();
+    // The set-up of the channels, next, makes them.
+    options.modulatorCount = std::max(0, Context().dynamicsModulatorCount);
     gainFollower.Initialize(this);
     for (FollowerSlot& slot : slots) slot.preprocessor.Initialize(this);
 

@@ -66,7 +66,7 @@ void StoreFollower(const YXMLStore& store, YZestraComp::FollowerSlot& slot) {
 
 void YZestraComp::Store(YXMLStore& store) {
     using namespace YZestraCompStoreDetail;
-    YAudioPlugin::Store(store);
+    YModulatorPlugin::Store(store);
     const bool writing = store.IsWriting();
     const bool productShell = (options.optionFlagsH & YPluginOptions::H::kProductShell) != 0;
 
@@ -105,7 +105,7 @@ void YZestraComp::Store(YXMLStore& store) {
 
 bool YZestraComp::StoreGroup(YSectionParameter& group, YXMLStore& store) {
     using namespace YZestraCompStoreDetail;
-    const bool result = YAudioPlugin::StoreGroup(group, store);
+    const bool result = YModulatorPlugin::StoreGroup(group, store);
     int32_t k = 0;
     while (k < kFollowerCount && &parameters.followerParameters[size_t(k)].section != &group) ++k;
     if (k == kFollowerCount) return result;

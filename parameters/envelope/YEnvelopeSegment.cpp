@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "parameters/envelope/YCurveSegments.h"
 #include "parameters/envelope/YEnvelope.h"
 
 namespace YEnvelopeSegmentDetail {
@@ -21,22 +22,26 @@ double Fraction(double t) noexcept {
     return t - std::floor(t);
 }
 
-// The quartic of kind 8 over (x0, y0) .. (x1, y1) with curvature c.
+// The quartic of kind 8 over (x0, y0) .. (x1, y1) with curvature c: the
+// unit shape of the curvature fitted onto the span.
 void SetQuartic(CurveQuarticParams& q, double x0, double y0, double x1, double y1, double c) noexcept {
-    const double dy = y1 - y0;
-    const double r = 1 / std::max(x1 - x0, 1e-5);
-    double a = 0, b = 0, l = 1 - c;
-    if (!(c > 0)) {
-        a = -4 * c;
-        b = 6 * c;
-        l = 1 - 3 * c;
+    YQuarticSegment shape;
+    shape.k[0] = c;
+    if (c > 0) {
+        shape.k[3] = 1 - c;
+    } else {
+        shape.k[1] = -4 * c;
+        shape.k[2] = 6 * c;
+        shape.k[3] = 1 - 3 * c;
     }
-    q.shift = -x0;
-    q.a4 = c * r * r * r * r * dy;
-    q.a3 = a * r * r * r * dy;
-    q.a2 = b * r * r * dy;
-    q.a1 = l * r * dy;
-    q.a0 = y0;
+    YCurvePoint from{x0, y0}, to{x1, y1};
+    FitQuarticShape(shape, from, to);
+    q.shift = shape.xOffset;
+    q.a4 = shape.k[0];
+    q.a3 = shape.k[1];
+    q.a2 = shape.k[2];
+    q.a1 = shape.k[3];
+    q.a0 = shape.k[4];
 }
 
 double QuarticValue(const CurveQuarticParams& q, double x) noexcept {
@@ -223,42 +228,36 @@ void YEnvelopeSegment::MakeBezier(double ax, double ay, double kx, double ky, do
     kind = Kind::kBezier;
     end = bx;
     bezier.endX = bx;
+    YQuadraticSegment q;
+    ComputeQuadraticSegment(q, {ax, ay}, {kx, ky}, {bx, by});
     CurveSqrtQuadraticParams& b = bezier.curve;
-    const double j2 = ay - 2 * ky + by, j1 = 2 * (ky - ay), j0 = ay;
-    const double g = ax - 2 * kx + bx;
     b.plainPadding = 0;
     b.reserved = 0;
-    if (std::fabs(g) >= 1e-10) {
-        b.plain = 0;
-        b.a2 = j2;
-        b.a1 = j1;
-        b.a0 = j0;
-        b.mapOffset = (ax - kx) / g;
-        b.innerOffset = kx * kx - ax * bx;
-        b.innerScale = g;
-        b.mapScale = 1 / g;
-        return;
+    // Mode 1: the control point lies half-way in x, y is a quadratic in x.
+    b.plain = q.mode;
+    b.a2 = q.a;
+    b.a1 = q.b;
+    b.a0 = q.c;
+    if (q.mode == 0) {
+        b.mapOffset = q.solve[0];
+        b.innerOffset = q.solve[1];
+        b.innerScale = q.solve[2];
+        b.mapScale = q.solve[3];
+    } else {
+        b.mapOffset = b.innerOffset = b.innerScale = b.mapScale = 0;
     }
-    // The control point lies half-way in x: y is a quadratic in x.
-    const double e = 1 / (bx - ax);
-    b.plain = 1;
-    b.a2 = e * e * j2;
-    b.a1 = e * j1 - 2 * b.a2 * ax;
-    b.a0 = ay + b.a2 * ax * ax - e * j1 * ax;
-    b.mapOffset = b.innerOffset = b.innerScale = b.mapScale = 0;
 }
 
 void YEnvelopeSegment::MakeCubic(double xa, double ya, double ma, double xb, double yb, double mb) noexcept {
-    const double d = xb - xa;
-    const double i = (3 * (yb - ya) - (2 * ma + mb) * d) / (d * d);
-    const double h = (yb - ya - (d * d * i + d * ma)) / (d * d * d);
+    YCubicCoefficients c;
+    ComputeCubicSegment({xa, ya}, ma, {xb, yb}, mb, c);
     kind = Kind::kCubic;
     end = xb;
     cubic.endX = xb;
-    cubic.curve.a3 = h;
-    cubic.curve.a2 = i - 3 * h * xa;
-    cubic.curve.a1 = 3 * h * xa * xa - 2 * i * xa + ma;
-    cubic.curve.a0 = i * xa * xa + ya - (xa * xa * h + ma) * xa;
+    cubic.curve.a3 = c.c3;
+    cubic.curve.a2 = c.c2;
+    cubic.curve.a1 = c.c1;
+    cubic.curve.a0 = c.c0;
 }
 
 double YEnvelopeSegment::Value(double x) const noexcept {

@@ -1,6 +1,8 @@
 #include "platform/X11BackBuffer.h"
 
 #include <gtest/gtest.h>
+// After GoogleTest: Xlib defines None and Bool as macros.
+#include <X11/Xlib.h>
 
 #include <vector>
 
@@ -150,6 +152,60 @@ TEST(X11DisplayOpenTests, NoDisplayGivesNoConnection) {
     if (saved) ::setenv("DISPLAY", keep.c_str(), 1);
     EXPECT_NE(X11Display::Open(), nullptr);
     X11Display::Close();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(X11DisplayTests, AnInvertedFrameDrawnTwiceLeavesTheScreenAsItWas) {
+    std::vector<uint32_t> buffer(size_t(kWidth) * kHeight, 0xFF336699u);
+    X11BackBuffer backBuffer(display->Handle(), window);
+    ASSERT_TRUE(backBuffer.Present(buffer.data(), kWidth, kHeight, 0, 0, kWidth, kHeight));
+    display->Sync();
+    X11Window::Geometry g;
+    ASSERT_TRUE(X11Window::GetGeometry(*display, window, g));
+    X11Window::InvertFrame(*display, g.x + 5, g.y + 5, 30, 20);
+    display->Sync();
+    const std::vector<uint32_t> framed = Read();
+    EXPECT_EQ(framed[size_t(5) * kWidth + 5], 0xFFCC9966u);
+    EXPECT_EQ(framed[size_t(8) * kWidth + 8], 0xFFCC9966u);
+    // Inside the four outlines nothing changes.
+    EXPECT_EQ(framed[size_t(15) * kWidth + 20], 0xFF336699u);
+    X11Window::InvertFrame(*display, g.x + 5, g.y + 5, 30, 20);
+    display->Sync();
+    EXPECT_EQ(Read(), buffer);
+}
+
+TEST_F(X11DisplayTests, KeysPassOnToTheTopLevelWindowThatHoldsAnEmbeddedOne) {
+    const unsigned long host =
+        X11Window::Create(*display, 0, 0, 200, 200, X11Window::Type::Normal, 0, "host");
+    ASSERT_TRUE(X11Window::Reparent(*display, window, host));
+    EXPECT_EQ(X11Window::TopLevelOf(*display, window), host);
+    EXPECT_EQ(X11Window::TopLevelOf(*display, host), host);
+
+    // The host's own connection listens for keys on its window.
+    Display* other = XOpenDisplay(nullptr);
+    XSelectInput(other, host, KeyPressMask | KeyReleaseMask);
+    XSync(other, False);
+    X11Window::SendKey(*display, host, 38, ShiftMask, true);
+    display->Sync();
+    XEvent e;
+    bool got = false;
+    for (int i = 0; i < 100 && !got; ++i) {
+        while (XPending(other) && !got) {
+            XNextEvent(other, &e);
+            got = e.type == KeyPress;
+        }
+        if (!got) display->WaitForEvents(5);
+    }
+    ASSERT_TRUE(got);
+    EXPECT_EQ(e.xkey.keycode, 38u);
+    EXPECT_EQ(e.xkey.state, unsigned(ShiftMask));
+    EXPECT_TRUE(e.xkey.send_event);
+    XCloseDisplay(other);
+    X11Window::Reparent(*display, window, 0);
+    X11Window::Destroy(*display, host);
 }
 
 } // namespace

@@ -107,6 +107,9 @@ public:
     virtual void Setup();
     virtual void UpdateActivity();
     virtual void DeferredReset();
+    // After the host's channel context changed (its name, colour or path on
+    // the host interface). UI thread; nothing by default.
+    virtual void OnChannelContextChanged() {}
 
     // --- Parameter menu, replacement log and editor (YPluginEditor). UI thread ---
     // The menu of row index at the pointer.

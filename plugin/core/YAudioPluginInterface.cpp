@@ -254,3 +254,42 @@ void YAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_
                                    transport);
     });
 }
+
+// --- The host's channel context ---
+
+namespace YAudioPluginInterfaceDetail {
+
+// A text as the channel context compares it: without case and accents.
+YString FoldedText(YString text) {
+    text.FoldAccents();
+    text.MakeLower();
+    return text;
+}
+
+bool StoreChangedText(YString& stored, const YString& text) {
+    if (FoldedText(text) == FoldedText(stored)) return false;
+    stored = text;
+    return true;
+}
+
+} // namespace YAudioPluginInterfaceDetail
+
+bool YAudioPluginInterface::SetChannelName(const YString& name) {
+    return YAudioPluginInterfaceDetail::StoreChangedText(channelName, name);
+}
+
+bool YAudioPluginInterface::SetChannelColour(uint32_t colour) noexcept {
+    if (colour == channelColour) return false;
+    channelColour = colour;
+    return true;
+}
+
+bool YAudioPluginInterface::SetHostPath(const YString& path) {
+    return YAudioPluginInterfaceDetail::StoreChangedText(hostPath, path);
+}
+
+void YAudioPluginInterface::ChannelContextChanged() {
+    GuardBorder("YAudioPluginInterface::ChannelContextChanged", [&] {
+        if (plugin) plugin->OnChannelContextChanged();
+    });
+}

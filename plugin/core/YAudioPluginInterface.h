@@ -141,6 +141,18 @@ public:
     // The plug-in side asks the timer to compare (1) or to report (2).
     void RequestLatencyCheck(uint8_t request) noexcept;
 
+    // The host's channel context: the channel (track) name, its colour and a
+    // path the host names. Each setter keeps a changed value (a name or path
+    // that differs only in case and accents is no change) and reports it;
+    // the adapter then tells the plug-in once. UI thread.
+    bool SetChannelName(const YString& name);
+    bool SetChannelColour(uint32_t colour) noexcept;
+    bool SetHostPath(const YString& path);
+    void ChannelContextChanged();
+    const YString& GetChannelName() const noexcept { return channelName; }
+    uint32_t GetChannelColour() const noexcept { return channelColour; }
+    const YString& GetHostPath() const noexcept { return hostPath; }
+
 protected:
     void CompensateTransport();
 
@@ -151,9 +163,10 @@ protected:
     std::atomic<uint8_t> latencyCheckRequest{kLatencyNothing};
     YString apiName;
     YString hostProductName;
+    YString channelName;
+    uint32_t channelColour = 0;
+    YString hostPath;
     // Reserved for the adapters.
-    YString adapterText1;
-    YString adapterText2;
     YString adapterText3;
     int32_t adapterValue = 0;
     std::unique_ptr<YAudioPlugin> plugin;

@@ -62,6 +62,9 @@ int32_t YAudioPlugin::UpdateParameterTable(bool showLog) {
         YScopedLock parameters(top.Locks().GetParameterLock());
         YScopedLock processing(top.Locks().GetProcessingLock(), true, 1);
         YScopedLock ramp(top.Locks().GetRampLock(), true, 1);
+        // While the table still holds every row: the reinitialised event
+        // empties it (and, through a child, its parent's).
+        ShutdownLinkOwners();
         EventRecord record;
         record.plugin = this;
         events.reinitialised.ExecuteImmediately(record);

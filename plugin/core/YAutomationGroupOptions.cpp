@@ -6,39 +6,54 @@
 
 namespace {
 
-void Read(const YXMLItem& item, const char* name, int32_t& value, int32_t fallback) {
-    const YXMLAttribute* attribute = item.FindAttribute(YHashedString().Assign(YString::ConstructAnsi(name)));
-    value = attribute ? attribute->GetValue().GetInt() : fallback;
-}
+using Options = YAutomationGroupOptions;
 
-void Read(const YXMLItem& item, const char* name, uint8_t& flag) {
-    int32_t value = 0;
-    Read(item, name, value, 0);
-    flag = uint8_t(value & 0xFF);
+// The flags (the low byte of the attribute's number, 0 when absent) and the
+// counts with their defaults, in the order the description lists them.
+struct Flag {
+    const char* name;
+    uint8_t Options::*field;
+};
+struct Count {
+    const char* name;
+    int32_t Options::*field;
+    int32_t fallback;
+};
+
+constexpr Flag kFlags[] = {
+    {"OscAutomateStepSequencer", &Options::oscAutomateStepSequencer},
+    {"OscAutomateCustomShape", &Options::oscAutomateCustomShape},
+    {"OscAutomateTransform", &Options::oscAutomateTransform},
+    {"OscAutomateShapeHarmonics", &Options::oscAutomateShapeHarmonics},
+    {"OscAutomateHarmonics", &Options::oscAutomateHarmonics},
+    {"ModulatorAutomateShape", &Options::modulatorAutomateShape},
+    {"CurveglowEqAutomateShape", &Options::curveglowEqAutomateShape},
+    {"DynamicsAutomateCustomShape", &Options::dynamicsAutomateCustomShape},
+    {"DynamicsAutomateEq", &Options::dynamicsAutomateEq},
+    {"ZestraReverbAutomateTaps", &Options::zestraReverbAutomateTaps},
+    {"ZestraReverbAutomateMPRanges", &Options::zestraReverbAutomateMPRanges},
+    {"ZestraCompAutomateMPRanges", &Options::zestraCompAutomateMPRanges},
+    {"ZestraCompAutomateFollowerEq", &Options::zestraCompAutomateFollowerEq},
+    {"ZestraCompAutomateFollowerTransform", &Options::zestraCompAutomateFollowerTransform},
+    {"BandweaveAutomateShapes", &Options::bandweaveAutomateShapes},
+    {"TransientAutomateShapes", &Options::transientAutomateShapes},
+    {"TransformerAutomateShapes", &Options::transformerAutomateShapes},
+};
+constexpr Count kCounts[] = {
+    {"ModularExMods", &Options::modularExMods, 1},
+    {"ModularExMPs", &Options::modularExMPs, 0},
+    {"ZestraCompModulators", &Options::zestraCompModulators, 0},
+    {"ZestraReverbModulators", &Options::zestraReverbModulators, 0},
+};
+
+int32_t Read(const YXMLItem& item, const char* name, int32_t fallback) {
+    const YXMLAttribute* attribute = item.FindAttribute(YHashedString().Assign(YString::ConstructAnsi(name)));
+    return attribute ? attribute->GetValue().GetInt() : fallback;
 }
 
 } // namespace
 
-void ReadAutomationGroupOptions(YAutomationGroupOptions& o, const YXMLItem& item) {
-    Read(item, "OscAutomateStepSequencer", o.oscAutomateStepSequencer);
-    Read(item, "OscAutomateCustomShape", o.oscAutomateCustomShape);
-    Read(item, "OscAutomateTransform", o.oscAutomateTransform);
-    Read(item, "OscAutomateShapeHarmonics", o.oscAutomateShapeHarmonics);
-    Read(item, "OscAutomateHarmonics", o.oscAutomateHarmonics);
-    Read(item, "ModulatorAutomateShape", o.modulatorAutomateShape);
-    Read(item, "ModularExMods", o.modularExMods, 1);
-    Read(item, "ModularExMPs", o.modularExMPs, 0);
-    Read(item, "CurveglowEqAutomateShape", o.curveglowEqAutomateShape);
-    Read(item, "DynamicsAutomateCustomShape", o.dynamicsAutomateCustomShape);
-    Read(item, "DynamicsAutomateEq", o.dynamicsAutomateEq);
-    Read(item, "ZestraReverbAutomateTaps", o.zestraReverbAutomateTaps);
-    Read(item, "ZestraReverbAutomateMPRanges", o.zestraReverbAutomateMPRanges);
-    Read(item, "ZestraCompAutomateMPRanges", o.zestraCompAutomateMPRanges);
-    Read(item, "ZestraCompAutomateFollowerEq", o.zestraCompAutomateFollowerEq);
-    Read(item, "ZestraCompAutomateFollowerTransform", o.zestraCompAutomateFollowerTransform);
-    Read(item, "ZestraCompModulators", o.zestraCompModulators, 0);
-    Read(item, "ZestraReverbModulators", o.zestraReverbModulators, 0);
-    Read(item, "BandweaveAutomateShapes", o.bandweaveAutomateShapes);
-    Read(item, "TransientAutomateShapes", o.transientAutomateShapes);
-    Read(item, "TransformerAutomateShapes", o.transformerAutomateShapes);
+void ReadAutomationGroupOptions(YAutomationGroupOptions& options, const YXMLItem& item) {
+    for (const Flag& flag : kFlags) options.*flag.field = uint8_t(Read(item, flag.name, 0) & 0xFF);
+    for (const Count& count : kCounts) options.*count.field = Read(item, count.name, count.fallback);
 }

@@ -61,9 +61,12 @@ struct YPluginContext {
     int32_t maxLFOBlockSize = 32;
     int32_t maxLFOBlockSizeOffline = 2048;
     // Whether the dynamics engine offers its followers' side-chain filter
-    // curves and transformation curves as automation targets.
+    // curves and transformation curves as automation targets, and how many
+    // modulators it makes (a product takes the count from its description's
+    // "ZestraCompModulators").
     bool sideChainCurveTargets = true;
     bool transformationCurveTargets = true;
+    int32_t dynamicsModulatorCount = 8;
     // What a product's description says its modules offer hosts.
     YAutomationGroupOptions automationGroups;
     // The signal modules capture for the editor's analyzers and tuners; made

@@ -171,13 +171,8 @@ void YSpectrumAnalyzer::UpdateGraphs() {
     appliedResolutiondB = resolutiondB;
 }
 
-bool YSpectrumAnalyzer::FeedSignals(const float* const* a, const float* const* b, const float* const* c,
-                                    int32_t count, int32_t channelCount) noexcept {
-    if (!IsFeedWanted() || count <= 0 || channelCount <= 0) return false;
-    if (!feedLock.Acquire(false, 1)) {
-        missedBlocks.fetch_add(1, std::memory_order_relaxed);
-        return false;
-    }
+void YSpectrumAnalyzer::FeedRouted(const float* const* a, const float* const* b, const float* const* c,
+                                   int32_t count, int32_t channelCount) noexcept {
     switch (GetSignalRoute()) {
     case 0:
         FeedInput(a, count, channelCount, -1);
@@ -201,38 +196,29 @@ bool YSpectrumAnalyzer::FeedSignals(const float* const* a, const float* const* b
         FeedInput(c, count, channelCount, 1);
         break;
     }
+}
+
+bool YSpectrumAnalyzer::TryFeedRouted(const float* const* a, const float* const* b, const float* const* c,
+                                      int32_t count, int32_t channelCount) noexcept {
+    if (!feedLock.Acquire(false, 1)) {
+        missedBlocks.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    FeedRouted(a, b, c, count, channelCount);
     feedLock.Release(1);
     return true;
 }
 
+bool YSpectrumAnalyzer::FeedSignals(const float* const* a, const float* const* b, const float* const* c,
+                                    int32_t count, int32_t channelCount) noexcept {
+    if (!IsFeedWanted() || count <= 0 || channelCount <= 0) return false;
+    return TryFeedRouted(a, b, c, count, channelCount);
+}
+
 void YSpectrumAnalyzer::FeedBeforeProcessing(const float* const* a, const float* const* c, int32_t count,
                                              int32_t channelCount) noexcept {
-    if (!IsFeedWanted() || count <= 0 || channelCount < 1) return;
-    const int32_t route = GetSignalRoute();
-    if (route == 1 || route > 5 || (!c && (route == 2 || route == 5))) return;
-    if (!feedLock.Acquire(false, 1)) {
-        missedBlocks.fetch_add(1, std::memory_order_relaxed);
-        return;
-    }
-    switch (route) {
-    case 0:
-        FeedInput(a, count, channelCount, -1);
-        break;
-    case 2:
-        FeedInput(c, count, channelCount, -1);
-        break;
-    case 3:
-        FeedInput(a, count, channelCount, 0);
-        break;
-    case 4:
-        FeedInput(a, count, channelCount, 0);
-        if (c) FeedInput(c, count, channelCount, 1);
-        break;
-    default:
-        FeedInput(c, count, channelCount, 1);
-        break;
-    }
-    feedLock.Release(1);
+    if (!IsFeedWanted() || count <= 0 || channelCount < 1 || GetSignalRoute() == 1) return;
+    TryFeedRouted(a, nullptr, c, count, channelCount);
 }
 
 void YSpectrumAnalyzer::FeedAfterProcessing(const float* const* b, int32_t count,
@@ -245,12 +231,7 @@ void YSpectrumAnalyzer::FeedAfterProcessing(const float* const* b, int32_t count
     if (!wanted || !(enableWhenHidden.load(std::memory_order_relaxed) || running)) return;
     const int32_t route = GetSignalRoute();
     if (count <= 0 || channelCount < 1 || (route != 1 && route != 3 && route != 5)) return;
-    if (!feedLock.Acquire(false, 1)) {
-        missedBlocks.fetch_add(1, std::memory_order_relaxed);
-        return;
-    }
-    FeedInput(b, count, channelCount, route == 1 ? -1 : (route == 3 ? 1 : 0));
-    feedLock.Release(1);
+    TryFeedRouted(nullptr, b, nullptr, count, channelCount);
 }
 
 void YSpectrumAnalyzer::FeedOne(int32_t inputIndex, const float* samples, int32_t count) noexcept {

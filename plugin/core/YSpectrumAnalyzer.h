@@ -165,6 +165,12 @@ private:
     void StoreDisplayKeys(YXMLStore& store);
     void ComputePrefilterGains();
     void FeedOne(int32_t inputIndex, const float* samples, int32_t count) noexcept;
+    // Under the feed lock: what the route takes of the signals given (a null
+    // signal is not fed). The try form takes the lock, or counts a miss.
+    void FeedRouted(const float* const* a, const float* const* b, const float* const* c, int32_t count,
+                    int32_t channelCount) noexcept;
+    bool TryFeedRouted(const float* const* a, const float* const* b, const float* const* c, int32_t count,
+                       int32_t channelCount) noexcept;
     bool IsWatched() const noexcept {
         return enableWhenHidden.load(std::memory_order_relaxed) ||
                editorCount.load(std::memory_order_relaxed) > 0;

@@ -8,6 +8,7 @@
 
 #include "core/YRandom.h"
 #include "dsp/YFFT.h"
+#include "dsp/YSmoothingBank.h"
 #include "parameters/YValue.h"
 #include "plugin/generator/YWaveformTables.h"
 #include "runtime/YEvent.h"
@@ -19,6 +20,18 @@ constexpr double kOn = 1e-5;
 constexpr double kFull = 0.99999;
 constexpr double kAmountOn = 1e-10;
 constexpr int32_t kLongestRadius = 256;
+// The smoothing kernels from this half-length on convolve through the FFT.
+constexpr int32_t kFirstFFTHalfLength = 31;
+
+// The smoothing kernel's radius of smoothness m (0..1).
+double SmoothingRadius(double m) noexcept {
+    return std::clamp(m * kLongestRadius, 1.0, double(kLongestRadius));
+}
+
+// Whether smoothness m smooths through the FFT once it is planned.
+bool SmoothsThroughFFT(double m) noexcept {
+    return m > kAmountOn && std::ceil(SmoothingRadius(m)) >= kFirstFFTHalfLength;
+}
 static_assert(N % 8 == 0, "the peak search reads the table in eights");
 
 // v when finite, else 0: a compare and a select, which vectorise.
@@ -89,7 +102,11 @@ void CopySpectrumWhole(YHarmonicSpectrum& to, YHarmonicSpectrum& from) noexcept 
 // Per-caller working memory of a render, so that the audio thread's render
 // and an editor's preview never share it.
 struct YSignalGenerator::Scratch {
-    Scratch() { fft.SetNormalizeInverse(true); }
+    Scratch() {
+        fft.SetNormalizeInverse(true);
+        // Taps for the widest kernel: narrower ones reuse them.
+        smoothing.Set(YSignalGeneratorDetail::kLongestRadius, 0);
+    }
     // Room for the curves as they are, so that a render on the audio thread
     // rebuilds their segments without allocating. Off the audio thread.
     void ReserveCurves(const YSignalGenerator& g) {
@@ -101,16 +118,28 @@ struct YSignalGenerator::Scratch {
     // where most generators stay, never plans. Off the audio thread.
     void PlanHarmonics() { fft.SetSize(YSignalGeneratorDetail::N); }
     bool HarmonicsPlanned() const noexcept { return fft.Size() == YSignalGeneratorDetail::N; }
+    // Plans the smoothing's FFT path (its transform, its work buffer and the
+    // taps' spectrum) the first time a kernel from half-length 31 is asked
+    // for off the audio thread; until then the audio thread convolves
+    // directly. Off the audio thread.
+    void PlanSmoothing() {
+        smoothing.Prepare(YSignalGeneratorDetail::N, true);
+        smoothingPlanned = true;
+    }
 
     float s0[YSignalGeneratorDetail::N];
-    float s1[YSignalGeneratorDetail::N];
-    float s2[YSignalGeneratorDetail::N];
-    float kernel[2 * YSignalGeneratorDetail::kLongestRadius + 1];
+    // s1 and s2 of a render, one after the other: together the periodic
+    // extension of the table that the direct smoothing convolves.
+    float s12[2 * YSignalGeneratorDetail::N];
     YEnvelopeEvaluator customShape;
     YEnvelopeEvaluator transform;
     YEnvelopeEvaluator amplitude;
     // Harmonics synthesis: planned once, so that a render neither plans nor allocates.
     YFFT fft;
+    // The table's smoothing: a circular convolution of the table, through the
+    // FFT from half-length 31 on once planned.
+    YGaussKernel smoothing;
+    bool smoothingPlanned = false;
     // The active spectrum as the render found it.
     YHarmonicSpectrum spectrum;
 };
@@ -185,6 +214,8 @@ void YSignalGenerator::ResetSettings(bool render) {
 void YSignalGenerator::CommitPending() {
     YScopedLock hold(lock);
     scratch->ReserveCurves(*this);
+    if (!scratch->smoothingPlanned && YSignalGeneratorDetail::SmoothsThroughFFT(edited.smoothness))
+        scratch->PlanSmoothing();
     YSignalGeneratorDetail::CopySpectrumWhole(activeSpectrum, editedSpectrum);
     active.postEnable = edited.postEnable;
     active.postWrap = edited.postWrap;
@@ -205,6 +236,17 @@ bool YSignalGenerator::UpdateTable() {
         }
         try {
             scratch->PlanHarmonics();
+        } catch (...) {
+            lock.Release(1);
+            throw;
+        }
+    }
+    // A smoothness that a link moved on the audio thread is planned for at
+    // the next render off it.
+    if (!realtime && mode == kShapeMode && !scratch->smoothingPlanned &&
+        YSignalGeneratorDetail::SmoothsThroughFFT(std::atomic_ref<double>(active.smoothness).load())) {
+        try {
+            scratch->PlanSmoothing();
         } catch (...) {
             lock.Release(1);
             throw;
@@ -296,8 +338,8 @@ void YSignalGenerator::RenderSteps(const YGeneratorSettings& settings, float* de
 void YSignalGenerator::RenderShape(float* destination, YGeneratorSettings& s, Scratch& work) noexcept {
     using namespace YSignalGeneratorDetail;
     float* s0 = work.s0;
-    float* s1 = work.s1;
-    float* s2 = work.s2;
+    float* s1 = work.s12;
+    float* s2 = work.s12 + N;
 
     // Settings from parameters and stored state may be anything: hold them
     // to ranges that keep every index inside the tables.
@@ -458,21 +500,15 @@ void YSignalGenerator::RenderShape(float* destination, YGeneratorSettings& s, Sc
     }
 
     if (m > kAmountOn) {
-        const double radius = std::clamp(m * kLongestRadius, 1.0, double(kLongestRadius));
-        const int32_t n = int32_t(std::ceil(radius));
-        if (n > 1) {
-            double sum = 0;
-            for (int32_t k = -n; k <= n; ++k) {
-                const double w = std::exp(-(2.0 * k / radius) * (2.0 * k / radius));
-                work.kernel[k + n] = float(w);
-                sum += w;
-            }
-            for (int32_t k = 0; k <= 2 * n; ++k) work.kernel[k] = float(work.kernel[k] / sum);
-            std::memcpy(s1, s0, sizeof(float) * N);
-            for (int32_t i = 0; i < N; ++i) {
-                float acc = 0;
-                for (int32_t k = -n; k <= n; ++k) acc += work.kernel[k + n] * s1[(i + k + N) % N];
-                s0[i] = acc;
+        YGaussKernel& kernel = work.smoothing;
+        kernel.Set(SmoothingRadius(m), 0);
+        // A half-length of 1 or less leaves the table as it is.
+        if (kernel.halfLength > 1) {
+            if (kernel.halfLength >= kFirstFFTHalfLength && work.smoothingPlanned) {
+                kernel.Process(s0, s0, N, true);
+            } else {
+                kernel.FillPeriodicBuffer(s0, work.s12, N, N + 2 * kernel.halfLength);
+                kernel.ConvolveDirect(s0, work.s12, N);
             }
         }
     }

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "core/YException.h"
 #include "core/YRandom.h"
 #include "core/YValueText.h"
+#include "io/xml/YXMLItem.h"
 #include "parameters/YMorphWeights.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YHostParameterTable.h"
@@ -429,6 +432,43 @@ void YMultiParameter::Randomize(bool small) {
     Refresh();
     value.PostChange();
     ApplyToLinks(true, true);
+}
+
+// --- Presets ---
+
+namespace {
+
+// The attribute of a multiparameter's preset value: its number from 1.
+YHashedString PresetValueKey(int32_t index) {
+    return YHashedString::Copied(YString::FromInteger(int64_t(index) + 1).ToUtf8().c_str());
+}
+
+} // namespace
+
+void YMultiParameter::SavePresetValue(YXMLItem& item, bool presetManager) const {
+    if (!(presetManager ? presentation.storableInPresets : presentation.storable)) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", controls.GetValueNormalizedStepped());
+    YVariant value;
+    value.SetText(YString::ConstructAnsi(text));
+    item.SetAttribute(PresetValueKey(index), value);
+}
+
+void YMultiParameter::LoadPresetValue(YXMLItem& item, double* values, bool presetManager) {
+    if (presetLock && *presetLock) return;
+    if (!(presetManager ? presentation.storableInPresets : presentation.storable)) return;
+    YMultiValueParameter& value = controls.GetValueParameter();
+    const YXMLAttribute* stored = item.FindAttribute(PresetValueKey(index));
+    const double read = stored ? stored->GetValue().GetString().ToReal() : 0.0;
+    // A value that is not a number counts as missing.
+    if (stored && std::isfinite(read)) {
+        value.SetNormalized(read);
+        value.SetNormalizedChecked(read);
+    } else {
+        controls.AssignValue(value.Member().GetDefault());
+    }
+    if (values) values[index] = controls.GetValueNormalizedStepped();
+    if (!(mode == kTrigger && randomizer)) ApplyToLinks(false, true);
 }
 
 // --- YMultiParameterList ---

@@ -79,7 +79,7 @@ public:
     void PrepareForProcessing();
     // Gives the links the owner and derives the Value parameter's stepped
     // options from the targets of the enabled links.
-    void BindLinks();
+    void BindLinks() override;
     // A spacer, a meter, a name, dependents or an enabled link.
     bool IsUsed() const;
     // Creates or destroys the link range parameters (UpdateRangeParameters)
@@ -154,6 +154,21 @@ public:
     // Whether Randomize changes it.
     void SetRandomizable(bool on) noexcept { randomizable = on; }
 
+    // --- Presets. UI thread, under the locks of the preset's load ---
+    // The value as the attribute named Index + 1 of item: the normalized
+    // current value (on the step grid with 3 steps or more), 10 significant
+    // digits; only while "StorableInPresets" (presetManager) or "Storable"
+    // is on.
+    void SavePresetValue(YXMLItem& item, bool presetManager) const;
+    // The value back from that attribute, or the default when it is
+    // missing, then applied forced (a randomizing trigger stays as it is);
+    // values, when given, receives it at Index. Nothing while the preset
+    // lock is set or the storable switch of the kind is off.
+    void LoadPresetValue(YXMLItem& item, double* values, bool presetManager);
+    // A flag (another multiparameter's lock, which an editor control
+    // toggles) that keeps presets from changing this one; null for none.
+    void SetPresetLock(const bool* flag) noexcept { presetLock = flag; }
+
     // --- Stored form. UI thread ---
     // The settings as attributes of the multiparameter's element; reading
     // holds every count and value to its range (BankCount 1 .. 128).
@@ -202,6 +217,7 @@ private:
     Presentation presentation;
     // Read and written through Texts().
     YString name;
+    const bool* presetLock = nullptr;
     std::atomic<int32_t> applyGuard{0};
     std::atomic<bool> applyPending{false};
 };

@@ -80,6 +80,20 @@ void YMultiParameterPlugin::RefreshNames() {
     midi.AddControllerParameters(GetHostTable());
 }
 
+int32_t YMultiParameterPlugin::IsModulationTarget(YAutomatable* parameter) {
+    if (YAudioPlugin::IsModulationTarget(parameter)) return 1;
+    return parameter && midi.TargetsParameter(parameter) ? 1 : 0;
+}
+
+void YMultiParameterPlugin::UpdateChildren() {
+    YAudioPlugin::UpdateChildren();
+    midi.ResolveTargets();
+}
+
+void YMultiParameterPlugin::ShutdownLinkOwners() {
+    for (int32_t i = 0; i < multiParameters.GetCount(); ++i) multiParameters.Get(i)->Shutdown();
+}
+
 bool YMultiParameterPlugin::ReinitializeParameters() {
     bool changed = YAudioPlugin::ReinitializeParameters();
     for (int32_t i = 0; i < multiParameters.GetCount(); ++i)

@@ -87,7 +87,15 @@ public:
     // Empties the table, then every multiparameter creates or destroys its
     // link range parameters; true when any did.
     bool ReinitializeParameters() override;
+    // Every multiparameter's Shutdown.
+    void ShutdownLinkOwners() override;
     int32_t GetLinkOwnerCount() override { return multiParameters.GetCount(); }
+    // The links and the locked parameters (the core's), then the MIDI
+    // controllers and note controllers.
+    int32_t IsModulationTarget(YAutomatable* parameter) override;
+    // After a rebuild the links (the core's) and then the MIDI controllers
+    // and note controllers find their rows again by name.
+    void UpdateChildren() override;
     YTargetLinkOwner* GetLinkOwner(int32_t index) override { return multiParameters.Get(index); }
     int32_t GetMultiParameterValueCount() override { return multiParameters.GetCount(); }
     YAutomatable* GetMultiParameterValue(int32_t index) override;

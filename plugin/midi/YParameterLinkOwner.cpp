@@ -2,12 +2,27 @@
 
 #include <exception>
 
+#include "core/YException.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YStore.h"
+#include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YPluginConfiguration.h"
 
 YParameterLinkOwner::YParameterLinkOwner(YAudioPlugin* ownerPlugin) : owner(ownerPlugin) {
     UpdateRangeParameters();
+}
+
+void YParameterLinkOwner::Shutdown() {
+    if (!parameterRangesEnabled || !HasRangeParameters()) return;
+    parameterRangesEnabled = false;
+    if (!owner) return;
+    YAudioPlugin& outermost = owner->GetTopLevel();
+    for (int32_t link = 0; link < YLinkTargetProxySet::kSlots; ++link)
+        for (int32_t kind = 0; kind < YLinkTargetProxySet::kKinds; ++kind)
+            if (outermost.IsModulationTarget(GetRangeParameter(link, kind))) {
+                parameterRangesEnabled = true;
+                return;
+            }
 }
 
 bool YParameterLinkOwner::UpdateRangeParameters() {
@@ -65,6 +80,25 @@ void YParameterLinkOwner::StoreLinks(YXMLStore& store) {
         links.push_back(std::move(link));
     }
     if (firstFault) std::rethrow_exception(firstFault);
+}
+
+bool YParameterLinkOwner::SavePreset(YXMLStore& store) {
+    StoreLinks(store);
+    return true;
+}
+
+bool YParameterLinkOwner::LoadPreset(YXMLStore& store) {
+    {
+        YScopedLock parameters = YScopedLock::IfAny(owner ? &owner->Locks().GetParameterLock() : nullptr);
+        YScopedLock ramp = YScopedLock::IfAny(owner ? &owner->Locks().GetRampLock() : nullptr);
+        if (owner) owner->Context().replacementLog = YString();
+        GuardBorder("LoadPreset", [&] {
+            StoreLinks(store);
+            BindLinks();
+        });
+    }
+    if (owner) owner->GetEditor().LogParameterReplacement(true);
+    return true;
 }
 
 void YParameterLinkOwner::ResolveTargets() {

@@ -54,6 +54,18 @@ public:
     void StoreLinks(YXMLStore& store);
     // Every link looks its row up again by name. Under the item lock.
     void ResolveTargets();
+    // After a load of the list: the owner's own binding of its links (a
+    // multiparameter derives its stepped options from their targets).
+    virtual void BindLinks() {}
+
+    // --- The owner's own presets: its links. UI thread ---
+    // Writes the links into the preset's element; true.
+    bool SavePreset(YXMLStore& store);
+    // Replaces the links by the preset's under the plug-in's parameter and
+    // ramp locks (the audio thread passes dry meanwhile), binds them, then
+    // shows the names it had to replace. A fault keeps the links read
+    // before it and is never thrown; true.
+    bool LoadPreset(YXMLStore& store);
 
     // --- Link range parameters. UI thread, during the owner's initialisation ---
     // Creates the 24 range parameters when they are wanted
@@ -61,6 +73,11 @@ public:
     // exist, destroys them when not wanted; true when it did either.
     bool UpdateRangeParameters();
     bool HasRangeParameters() const noexcept { return !rangeParameters.IsEmpty(); }
+    // Before the plug-in's reinitialisation: parameterRangesEnabled stays on
+    // only when the outermost plug-in finds one of the range parameters
+    // controlled, so that the next UpdateRangeParameters drops unused ones.
+    // Nothing without range parameters. UI thread, with the table intact.
+    virtual void Shutdown();
     // Link 0 .. 7, kind YLinkTargetProxy::kValue, kMaxValue or kRange; null
     // when the range parameters do not exist.
     YLinkTargetProxy* GetRangeParameter(int32_t link, int32_t kind) const noexcept {

@@ -333,18 +333,38 @@ void DeleteIfEmptyItem(YXMLItem& item) {
 
 } // namespace
 
+void YPluginMIDI::ResolveTargets() {
+    YHostParameterTable& table = plugin.GetHostTable();
+    auto resolve = [&](int32_t& targetIndex, YString& name) {
+        YString current;
+        targetIndex = name.IsEmpty() ? -1 : table.FindReplacementParameter(name, &current);
+        if (targetIndex >= 0 && !current.IsEmpty()) name = current;
+    };
+    for (const std::unique_ptr<YMIDIController>& c : controllers) resolve(c->targetIndex, c->parameterName);
+    for (const std::unique_ptr<YMIDINoteController>& c : noteControllers)
+        resolve(c->targetIndex, c->parameterName);
+    MarkControllersChanged();
+}
+
+bool YPluginMIDI::TargetsParameter(const YAutomatable* parameter) const {
+    const YHostParameterTable& table = plugin.GetHostTable();
+    auto targets = [&](int32_t index) {
+        return index >= 0 && index < table.GetParameterCount() && table.GetParameter(index) == parameter;
+    };
+    for (const std::unique_ptr<YMIDIController>& c : controllers)
+        if (targets(c->targetIndex)) return true;
+    for (const std::unique_ptr<YMIDINoteController>& c : noteControllers)
+        if (targets(c->targetIndex)) return true;
+    return false;
+}
+
 void YPluginMIDI::StoreControllers(YXMLStore& store) {
     if (!store.item) return;
     MarkControllersChanged();
     YHostParameterTable& table = plugin.GetHostTable();
     StoreBoolValue(store, YString("NoteControllersEnabled"), noteControllersEnabled, false);
     if (!store.IsWriting() && IsPresetStore(store) && doNotLoadFromPresets) {
-        for (const std::unique_ptr<YMIDIController>& c : controllers) {
-            YString current;
-            c->targetIndex =
-                c->parameterName.IsEmpty() ? -1 : table.FindReplacementParameter(c->parameterName, &current);
-            if (c->targetIndex >= 0 && !current.IsEmpty()) c->parameterName = current;
-        }
+        ResolveTargets();
     } else {
         StoreBoolValue(store, YString("ControllersEnabled"), controllersEnabled, true);
         if (!controllers.empty()) {

@@ -120,6 +120,13 @@ public:
     // none automatable.
     void AddControllerParameters(YHostParameterTable& table);
     static constexpr int32_t kTableControllerCount = 32;
+    // Every MIDI controller and note controller looks its row up again by
+    // name (a name found under a former form takes the row's; an empty one
+    // has no row). After table rebuilds and protected preset loads.
+    void ResolveTargets();
+    // Whether a MIDI controller or a note controller targets the parameter
+    // (through its row of the plug-in's table). UI thread.
+    bool TargetsParameter(const YAutomatable* parameter) const;
 
     bool controllersEnabled = true;
     bool doNotLoadFromPresets = false;

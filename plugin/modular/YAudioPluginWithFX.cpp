@@ -351,6 +351,11 @@ void YAudioPluginWithFX::RefreshNames() {
     }
 }
 
+void YAudioPluginWithFX::ShutdownLinkOwners() {
+    YModulatorPlugin::ShutdownLinkOwners();
+    for (const auto& entry : fx) entry->plugin->ShutdownLinkOwners();
+}
+
 bool YAudioPluginWithFX::ReinitializeParameters() {
     bool changed = YModulatorPlugin::ReinitializeParameters();
     for (const auto& entry : fx)

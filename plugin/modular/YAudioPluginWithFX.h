@@ -117,6 +117,8 @@ public:
     void ResetArpeggiator() override;
     void RefreshNames() override;
     bool ReinitializeParameters() override;
+    // The chain's own, then every member's.
+    void ShutdownLinkOwners() override;
     int32_t IsModulationTarget(YAutomatable* parameter) override;
     void CollectPlugins(std::vector<YAudioPlugin*>& list) override;
     void StopLatencyCountdown() override;

@@ -390,6 +390,22 @@ void YLFO::CreateShapeAndEnvelopeParameters() {
     DefineEnvelopeParameters();
 }
 
+bool YLFO::Initialize() {
+    bool changed = UpdateRangeParameters();
+    if (YModulatorShape* shape = oscillator.shape.Get())
+        if (shape->UpdateParameterBlock(YPluginConfiguration::IsACMEnabled())) changed = true;
+    return changed;
+}
+
+void YLFO::Shutdown() {
+    YParameterLinkOwner::Shutdown();
+    YModulatorShape* shape = oscillator.shape.Get();
+    if (!shape || !plugin) return;
+    YAudioPlugin& outermost = plugin->GetTopLevel();
+    shape->CheckAssignable(
+        [&](YAutomatable& parameter) { return outermost.IsModulationTarget(&parameter) != 0; });
+}
+
 void YLFO::DefineEnvelopeParameters() {
     YEnvelopeParameterSet& set = envelope.envelopeParameters;
     YADSR& adsr = envelope.envelope;

@@ -7,6 +7,7 @@
 #include "parameters/YParameterKinds.h"
 #include "parameters/YUnitValue.h"
 #include "parameters/YValueScale.h"
+#include "plugin/core/YMeters.h"
 #include "plugin/generator/YADSR.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "plugin/midi/YParameterLinkOwner.h"
@@ -102,6 +103,9 @@ public:
         bool project = false;
         bool maximize = false;
         int32_t followerMode = kLogarithmic;
+        // The follower's meter and time-graph settings ("Meters2"); a reset
+        // leaves them.
+        YMeters meters;
     };
 
     // Members of the envelope mode ("MIDI Envelope"): the ADSR envelope and
@@ -138,6 +142,8 @@ public:
         YRangedParameter bandpassQ;
         int32_t releaseTimeMode = kManual;
         bool project = false;
+        // The envelope's meter settings ("Meters2"); a reset leaves them.
+        YMeters meters;
     };
 
     struct RandomGroup {
@@ -269,6 +275,14 @@ public:
     void RegisterParameters(YHostParameterTable& table);
     // "Modulators - Mod " and the index + 1.
     YString GetGroupName() const;
+    // The plug-in's reinitialisation: the link range parameters and the
+    // shape's parameter block are made or dropped as their switches say;
+    // true when either changed.
+    bool Initialize();
+    // Before the reinitialisation: the range parameters (as for every link
+    // owner), then the shape's generator stays assignable only while a link
+    // or controller of the outermost plug-in targets its parameter block.
+    void Shutdown() override;
 
     // Switches to mode (held to the modes) under the plug-in's processing
     // lock and prepares the modulator for it there, so that what the mode
@@ -287,12 +301,6 @@ public:
     void StoreLinks(YXMLStore& store);
     // True when a link is enabled (only then is the modulator written).
     bool HasEnabledLink();
-
-    // --- Presets of the modulator itself: its links. UI thread ---
-    bool SavePreset(YXMLStore& store);
-    // Reads the links under the plug-in's ramp lock; a fault keeps what was
-    // read before it and is dropped, never thrown. Returns true.
-    bool LoadPreset(YXMLStore& store);
 
     // --- Processing (the processing's own unit). Audio thread unless said ---
     // Prepares for the plug-in's sample rate and channel count; UI thread
@@ -352,8 +360,6 @@ public:
     YBoolParameter midiResetParameter;
     bool arpReset = false;
     int32_t mode = kNormal;
-    // Whether the 24 link range parameters exist.
-    bool parameterRangesEnabled = true;
     ProcessingState state;
     // Written by ProcessBlock, read by the modulated parameters (a render on
     // another thread may read it too).

@@ -27,6 +27,16 @@ void YLFO::RegisterParameters(YHostParameterTable& table) {
         table.RegisterParameter(&parameter, group, std::max(b, k), kNotAutomatable, true);
     };
     table.RegisterParameter(&enabledParameter, base, b, kNotAutomatable, false);
+    // The link ranges carry their tags as given: the first link's Value and
+    // Range b, its MaxValue at least 3, every range of links 2 to 8 at least 71.
+    if (HasRangeParameters())
+        for (int32_t link = 0; link < YLinkTargetProxySet::kSlots; ++link)
+            for (int32_t kind = 0; kind < YLinkTargetProxySet::kKinds; ++kind) {
+                const int32_t tag = link > 0                              ? std::max(b, 71)
+                                    : kind == YLinkTargetProxy::kMaxValue ? std::max(b, 3)
+                                                                          : b;
+                table.RegisterParameter(GetRangeParameter(link, kind), base, tag, kNotAutomatable, false);
+            }
     atLeast(oscillator.frequency, base, 0);
     YHostSync& sync = *oscillator.hostSync;
     atLeast(sync.GetSyncSection(), base, 110000);

@@ -328,6 +328,10 @@ void YLFO::StoreSettings(YXMLStore& store) {
             StoreReal(env, "LevelMin", f.levelMin, -50);
             StoreReal(env, "LevelMax", f.levelMax, 0);
             StoreReal(env, "Threshold", f.threshold, 0.025);
+            {
+                SubStore meters(env, "Meters2");
+                f.meters.Store(meters);
+            }
             StoreLogFrequency(env, "BandPassMin", f.bandpassMin);
             StoreLogFrequency(env, "BandPassMax", f.bandpassMax);
             StoreReal(env, "BandPassQ", f.bandpassQ, 0.7071067811865476);
@@ -385,6 +389,8 @@ void YLFO::StoreSettings(YXMLStore& store) {
         StoreBool(audio, "Project", e.project, true);
         StoreReal(audio, "PhaseShift", e.phase, 0.75);
         StoreReal(audio, "IntervalSize", e.intervalSize, 0.5);
+        SubStore meters(audio, "Meters2");
+        e.meters.Store(meters);
     } else if (!writing) {
         envelope.Reset(GetAudioAbility() > 0);
     }
@@ -485,19 +491,4 @@ void YLFO::StoreParameters(YXMLStore& store) {
 
 void YLFO::StoreLinks(YXMLStore& store) {
     YParameterLinkOwner::StoreLinks(store);
-}
-
-bool YLFO::SavePreset(YXMLStore& store) {
-    StoreLinks(store);
-    return true;
-}
-
-bool YLFO::LoadPreset(YXMLStore& store) {
-    try {
-        YScopedLock hold = YScopedLock::IfAny(plugin ? &plugin->Locks().GetRampLock() : nullptr);
-        StoreLinks(store);
-    } catch (const YException&) {
-        // The links read before the fault stay.
-    }
-    return true;
 }

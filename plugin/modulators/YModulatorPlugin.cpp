@@ -141,6 +141,18 @@ void YModulatorPlugin::RefreshNames() {
     for (const std::unique_ptr<YLFO>& modulator : modulators) modulator->RegisterParameters(GetHostTable());
 }
 
+bool YModulatorPlugin::ReinitializeParameters() {
+    bool changed = YMultiParameterPlugin::ReinitializeParameters();
+    for (const std::unique_ptr<YLFO>& modulator : modulators)
+        if (modulator->Initialize()) changed = true;
+    return changed;
+}
+
+void YModulatorPlugin::ShutdownLinkOwners() {
+    YMultiParameterPlugin::ShutdownLinkOwners();
+    for (const std::unique_ptr<YLFO>& modulator : modulators) modulator->Shutdown();
+}
+
 void YModulatorPlugin::RestartArpeggiatorModulators() noexcept {
     for (const std::unique_ptr<YLFO>& modulator : modulators)
         if (modulator->arpReset) modulator->Retrigger();

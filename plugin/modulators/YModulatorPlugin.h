@@ -71,6 +71,10 @@ public:
     void ProcessUpdate() override;
     // The plug-in's names, then every modulator's parameters.
     void RefreshNames() override;
+    // The multiparameters' reinitialisation, then every modulator's.
+    bool ReinitializeParameters() override;
+    // The multiparameters' shutdown, then every modulator's.
+    void ShutdownLinkOwners() override;
 
     // --- State hooks ---
     void ResetBeforeLoad(bool preset) override;

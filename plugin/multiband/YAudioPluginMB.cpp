@@ -98,11 +98,12 @@ void YAudioPluginMB::OnCrossoverShapeChanged(YParameterEventRecord*) {
 }
 
 void YAudioPluginMB::OnCrossoverBuildRequested(YCrossoverBuildEvent*) {
-    RebuildCrossover();
     // A host value that changes the crossover's latency (a change of type
     // inside a block) changes the whole plug-in's: as on the UI thread, the
     // plug-in is set up again and reports it, with this crossover in effect.
-    const int32_t latency = exchange.OfferedLatency();
+    // The latency is the built one's: once handed over, the audio thread may
+    // take the crossover and rebuild it in place at any time.
+    const int32_t latency = BuildCrossoverAside();
     if (latency < 0 || latency == exchange.Latency()) return;
     GuardBorder("YAudioPluginMB::OnCrossoverBuildRequested", [&] {
         YAudioPlugin& top = GetTopLevel();
@@ -127,10 +128,16 @@ YCrossoverSettings YAudioPluginMB::CurrentCrossoverSettings() const noexcept {
 }
 
 void YAudioPluginMB::RebuildCrossover() {
+    BuildCrossoverAside();
+}
+
+int32_t YAudioPluginMB::BuildCrossoverAside() {
+    int32_t latency = -1;
     GuardBorder("YAudioPluginMB::RebuildCrossover", [&] {
-        exchange.Rebuild([&] { return CurrentCrossoverSettings(); },
-                         [&](int32_t mode) { parameters.ShowEdgesFor(mode); });
+        latency = exchange.Rebuild([&] { return CurrentCrossoverSettings(); },
+                                   [&](int32_t mode) { parameters.ShowEdgesFor(mode); });
     });
+    return latency;
 }
 
 void YAudioPluginMB::FollowCrossoverParameters() noexcept {

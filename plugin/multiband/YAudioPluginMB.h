@@ -191,6 +191,9 @@ private:
     // A crossover parameter changed: the next block or the UI tick rebuilds.
     void OnCrossoverShapeChanged(YParameterEventRecord*);
     void OnCrossoverBuildRequested(YCrossoverBuildEvent*);
+    // RebuildCrossover's work: the built crossover's latency, -1 when the
+    // build failed.
+    int32_t BuildCrossoverAside();
     // What a crossover build reads now from the parameters and the set-up.
     YCrossoverSettings CurrentCrossoverSettings() const noexcept;
     // The audio thread at the start of a block: when the parameters moved

@@ -61,12 +61,6 @@ std::unique_ptr<YMultibandCrossover> YCrossoverExchange::BuildAside(const YCross
     return next;
 }
 
-int32_t YCrossoverExchange::OfferedLatency() {
-    std::lock_guard<std::mutex> one(buildMutex);
-    const YMultibandCrossover* next = offered.load();
-    return next ? next->Latency() : -1;
-}
-
 bool YCrossoverExchange::Follow(const YCrossoverSettings& wanted) noexcept {
     bool latencyChanged = false;
     // A crossover built on the UI thread: taken when its layout is the

@@ -45,19 +45,21 @@ public:
     // Builds aside for the settings a block asked for, or else for current()
     // (not read while a block's request is open: its values move on the
     // audio thread), calls built(mode) with the mode built and offers the
-    // crossover to the audio thread, replacing one it has not taken.
-    template <typename Current, typename Built> void Rebuild(Current current, Built built) {
+    // crossover to the audio thread, replacing one it has not taken. Returns
+    // the built crossover's latency, read before the hand-over: once offered,
+    // the audio thread may take it and rebuild it in place at any time.
+    template <typename Current, typename Built> int32_t Rebuild(Current current, Built built) {
         std::lock_guard<std::mutex> one(buildMutex);
         FreeSpares(false);
         const YCrossoverSettings settings =
             buildAsked.load(std::memory_order_acquire) ? askedSettings : current();
         std::unique_ptr<YMultibandCrossover> next = BuildAside(settings);
         built(next->Mode());
+        const int32_t builtLatency = next->Latency();
         // One the audio thread has not taken yet is outdated by this one.
         delete offered.exchange(next.release());
+        return builtLatency;
     }
-    // The latency of the crossover offered and not taken yet; -1 when none.
-    int32_t OfferedLatency();
     // Frees what the audio thread put aside and, with offered, the crossover
     // it has not taken yet.
     void FreeSpares(bool offered) noexcept;

@@ -217,3 +217,28 @@ TEST(YPresetWindowModelTests, RowOperationsFollowTheirRules) {
     window.model.Refresh();
     EXPECT_EQ(window.Names(), (std::vector<std::string>{"renamed", "theirs", "p3"}));
 }
+
+TEST(YPresetWindowModelTests, TheExchangeButtonsRebuildTheTreeFromTheRoot) {
+    YPresetTestFolders folders;
+    Window window;
+    YXMLItem& root = window.manager.GetIndexRoot();
+    window.Preset(window.Folder(root, "f1"), "inside");
+    window.Preset(root, "top");
+    window.Write();
+    window.model.currentFolder = W("f1");
+    window.model.Refresh();
+    ASSERT_EQ(window.Names(), (std::vector<std::string>{"inside"}));
+
+    // Without a selected row Submit does nothing; with one it lands on the root.
+    window.model.SubmitPreset(-1);
+    window.model.SubmitPreset(1);
+    EXPECT_EQ(window.model.currentFolder, "f1");
+    window.model.SubmitPreset(0);
+    EXPECT_TRUE(window.model.currentFolder.IsEmpty());
+    EXPECT_EQ(window.Names(), (std::vector<std::string>{"top"}));
+
+    window.model.currentFolder = W("f1");
+    window.model.DownloadPresets();
+    EXPECT_TRUE(window.model.currentFolder.IsEmpty());
+    EXPECT_EQ(window.Names(), (std::vector<std::string>{"top"}));
+}

@@ -127,6 +127,12 @@ TEST(CustomPluginTests, InitialisationBuildsTheChainAndResolvesEveryLink) {
     EXPECT_NE(dynamic_cast<YRatio*>(p.plugin->GetProcessor(2)->plugin.get()), nullptr);
     EXPECT_NE(dynamic_cast<YSaturatorMB*>(p.plugin->GetProcessor(3)->plugin.get()), nullptr);
     EXPECT_NE(dynamic_cast<YUtility*>(p.plugin->GetProcessor(4)->plugin.get()), nullptr);
+    // The saturator has multiparameters and modulators of its own; the
+    // dynamics module makes no modulators in the product.
+    auto& mb = static_cast<YSaturatorMB&>(*p.plugin->GetProcessor(3)->plugin);
+    EXPECT_EQ(mb.GetMultiParameters().GetCount(), 32);
+    EXPECT_EQ(mb.GetModulatorCount(), 4);
+    EXPECT_EQ(static_cast<YZestraComp&>(*p.plugin->GetProcessor(1)->plugin).GetModulatorCount(), 0);
 
     // Twelve multiparameters; every link found its target.
     const char* multiNames[] = {"Gain in", "Gain out", "Saturation",   "Recovery", "Type",  "Auto-gain",

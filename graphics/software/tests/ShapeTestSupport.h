@@ -1,7 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <sstream>
@@ -13,9 +12,8 @@
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "graphics/software/tests/YDrawerFixtures.h"
 
-// What the shape tests share: coverage maps read back from the Copy mode,
-// the pixel plot of a mode chosen at run time, and a background with every
-// channel level.
+// What the shape tests share: coverage maps read back from the Copy mode
+// and the pixel plot of a mode chosen at run time.
 namespace ShapeTestSupport {
 
 // A primitive drawn in a mode with a colour.
@@ -102,32 +100,14 @@ inline CoverageMap Coverage(int32_t width, int32_t height, const Draw& draw, con
 
 // The pixel plot of a mode picked at run time; Copy stores the colour with
 // its alpha scaled by the coverage.
-template <std::size_t... I> constexpr auto PlotTable(std::index_sequence<I...>) {
-    using Plot = void (*)(const uint32_t&, YBitmap&, int32_t, int32_t, int32_t);
-    return std::array<Plot, 26>{[](const uint32_t& colour, YBitmap& b, int32_t x, int32_t y, int32_t c) {
-        constexpr int mode = int(I) + 1;
-        if constexpr (mode == 12)
-            b.At(x, y) = (colour & 0x00FFFFFFu) | ((((colour >> 24) + 1) * uint32_t(c)) >> 8) << 24;
-        else
-            YDrawerToYBitmap::PlotPixel<mode>(colour, b, x, y, c);
-    }...};
-}
 inline void PlotAt(int mode, const uint32_t& colour, YBitmap& bitmap, int32_t x, int32_t y,
                    int32_t coverage) {
-    static constexpr auto table = PlotTable(std::make_index_sequence<26>());
-    table[size_t(mode - 1)](colour, bitmap, x, y, coverage);
-}
-
-// Every channel level, transparent, half-transparent and opaque pixels.
-inline void PaintBackground(YBitmap& bitmap) {
-    for (int32_t y = 0; y < bitmap.GetHeight(); ++y)
-        for (int32_t x = 0; x < bitmap.GetWidth(); ++x) {
-            const uint32_t alpha = y % 7 == 0 ? 0 : y % 5 == 0 ? 255 : uint32_t(x * 13 + y * 3) & 255;
-            bitmap.At(x, y) = alpha << 24 | (uint32_t(x * 3 + y * 5) & 255) << 16 |
-                              (uint32_t(y * 11) & 255) << 8 | (uint32_t(x * 7) & 255);
-        }
+    uint32_t& pixel = bitmap.At(x, y);
+    pixel = mode == 12 ? (colour & 0x00FFFFFFu) | ((((colour >> 24) + 1) * uint32_t(coverage)) >> 8) << 24
+                       : YDrawerFixtures::Plotted(mode, pixel, colour, coverage);
 }
 
 using YDrawerFixtures::FirstDifference;
+using YDrawerFixtures::PaintGradient;
 
 } // namespace ShapeTestSupport

@@ -273,6 +273,9 @@ TEST(YDrawerToYBitmapGraphsTests, PolylinesDrawTheirSegmentsOnce) {
     segmentDrawer.Line({16, 7}, {5, 16}, pen);
     segmentDrawer.Line({5, 16}, {16, 7}, pen);
     EXPECT_EQ(FirstDifference(chained, separate), "");
+    YBitmap blank(20, 20);
+    blank.Fill(&black);
+    EXPECT_NE(FirstDifference(chained, blank), "");
 
     const PointList real = List({{2.5, 3.25}, {15.75, 7.5}, {4.5, 16}});
     chained.Fill(&black);

@@ -259,6 +259,22 @@ TEST(YDrawerToYBitmapRoundedTests, EveryRadiusMatchesTheModelClippedOrNot) {
                     << "radius " << radius;
                 EXPECT_EQ(Coverage(kW, kH, Fill(r, radius), &clip), fill.Cut(clip)) << "radius " << radius;
             }
+            // In AlphaBlend, Copy and Add each pixel of the model blended once at its coverage.
+            for (int mode : {1, 12, 15})
+                for (const auto& [draw, model] :
+                     {std::pair{Outline(r, radius), &outline}, {Fill(r, radius), &fill}}) {
+                    YBitmap actual(kW, kH), expected(kW, kH);
+                    PaintGradient(actual);
+                    PaintGradient(expected);
+                    YDrawerToYBitmap drawer(&actual);
+                    draw(drawer, YMixingMode(mode), 0x9C3C8CDCu);
+                    for (int y = 0; y < kH; ++y)
+                        for (int x = 0; x < kW; ++x)
+                            if (model->At(x, y) >= 0)
+                                PlotAt(mode, 0x9C3C8CDCu, expected, x, y, model->At(x, y));
+                    EXPECT_EQ(FirstDifference(actual, expected), "")
+                        << "mode " << mode << ", radius " << radius;
+                }
             // Mirror-symmetric about both centre lines.
             const YRect n = Normalised(r);
             for (const CoverageMap* map : {&outline, &fill})

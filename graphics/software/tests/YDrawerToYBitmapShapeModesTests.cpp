@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -100,8 +101,8 @@ TEST(YDrawerToYBitmapShapeModesTests, EveryModeBlendsEachPixelOnceAtItsCoverage)
             for (int mode = 1; mode <= 26; ++mode)
                 for (const YRect& clip : clips) {
                     YBitmap actual(kW, kH), expected(kW, kH);
-                    PaintBackground(actual);
-                    PaintBackground(expected);
+                    PaintGradient(actual);
+                    PaintGradient(expected);
                     actual.SetClipRect(clip);
                     YDrawerToYBitmap drawer(&actual);
                     primitive.draw(drawer, YMixingMode(mode), colour);
@@ -114,4 +115,24 @@ TEST(YDrawerToYBitmapShapeModesTests, EveryModeBlendsEachPixelOnceAtItsCoverage)
                         << ", colour " << colour << std::dec << ", clip " << clip.x1 << ", " << clip.y1;
                 }
     }
+}
+
+// A bitmap that only announces its size, or holds palette indices, has no
+// 32-bit pixels to draw on: every shape leaves it alone.
+TEST(YDrawerToYBitmapShapeModesTests, TargetsWithoutPixelsDrawNothing) {
+    YBitmap pending, indexed;
+    pending.SetPendingSize(24, 20);
+    indexed.CreateIndexed(24, 20);
+    std::fill(indexed.GetIndexData(), indexed.GetIndexData() + 24 * 20, uint8_t(7));
+    for (YBitmap* bitmap : {&pending, &indexed})
+        for (const ShapePrimitive& primitive : ShapePrimitives()) {
+            YDrawerToYBitmap drawer(bitmap);
+            primitive.draw(drawer, YMixingMode::AlphaBlend, 0xFF000000u);
+            YLinePen pen;
+            const YPoint points[] = {{1, 1}, {20, 15}};
+            drawer.PolyLine(points, 2, pen, YPoint{});
+        }
+    EXPECT_EQ(pending.GetPixels(), nullptr);
+    EXPECT_TRUE(std::all_of(indexed.GetIndexData(), indexed.GetIndexData() + 24 * 20,
+                            [](uint8_t i) { return i == 7; }));
 }

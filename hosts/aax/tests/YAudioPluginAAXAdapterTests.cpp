@@ -336,19 +336,25 @@ TEST(YAudioPluginAAXAdapterTests, NotificationsSwitchOfflineAndKeepNames) {
     f.adapter->NotificationReceived(aax::FourCC("AXox"), nullptr, 0);
     EXPECT_FALSE(f.plugin->GetConfiguration().IsRenderingOffline());
 
+    // Each changed name reaches the plug-in; the same name in another case
+    // is no change.
+    const auto changes = [&] { return f.plugin->channelContextChanges.load(); };
     aax::TextObject name;
     name.Set("Lead Vocal");
     f.adapter->NotificationReceived(aax::FourCC("AXtn"), &name, sizeof name);
-    EXPECT_TRUE(f.adapter->ChannelName() == "Lead Vocal");
-    // The same name in another case is not a change.
+    EXPECT_TRUE(f.adapter->GetChannelName() == "Lead Vocal");
+    EXPECT_EQ(changes(), 1);
     name.Set("LEAD VOCAL");
     f.adapter->NotificationReceived(aax::FourCC("AXtn"), &name, sizeof name);
-    EXPECT_TRUE(f.adapter->ChannelName() == "Lead Vocal");
+    EXPECT_TRUE(f.adapter->GetChannelName() == "Lead Vocal");
+    EXPECT_EQ(changes(), 1);
     name.Set("/sessions/take 2");
     f.adapter->NotificationReceived(aax::FourCC("AXsp"), &name, sizeof name);
-    EXPECT_TRUE(f.adapter->PathText() == "/sessions/take 2");
-    EXPECT_TRUE(f.adapter->ChannelName() == "Lead Vocal");
+    EXPECT_TRUE(f.adapter->GetHostPath() == "/sessions/take 2");
+    EXPECT_TRUE(f.adapter->GetChannelName() == "Lead Vocal");
+    EXPECT_EQ(changes(), 2);
     EXPECT_EQ(f.adapter->NotificationReceived(aax::FourCC("AXtn"), nullptr, 0), aax::AAX_SUCCESS);
+    EXPECT_EQ(changes(), 2);
 }
 
 TEST(YAudioPluginAAXAdapterTests, ProcessCallbackRunsEachContextsAdapter) {

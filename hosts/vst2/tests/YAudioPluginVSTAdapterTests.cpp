@@ -183,6 +183,23 @@ TEST(YAudioPluginVSTAdapterTests, SetParameterTakesOnlyFiniteValuesWithinRange) 
     host.effect->setParameter(host.effect, host.effect->numParams + 3, 0.5f);
 }
 
+// While blocks run a host value becomes a ramp point: getParameter answers
+// where the parameter is, and the new value once a block has reached it.
+TEST(YAudioPluginVSTAdapterTests, GetParameterAnswersThePositionBlocksHaveReached) {
+    Host host;
+    host.Create(new YTestGainPlugin);
+    host.Start();
+    host.effect->setParameter(host.effect, 0, 0.25f);
+    // Sound, so that the block is processed rather than slept through.
+    host.SizeBuffers(2, 2);
+    for (int32_t c = 0; c < 2; ++c) std::fill(host.In(c).begin(), host.In(c).end(), 0.5f);
+    host.Process(256);
+    host.effect->setParameter(host.effect, 0, 0.75f);
+    EXPECT_FLOAT_EQ(ParameterValue(host, 0), 0.25f);
+    host.Process(256);
+    EXPECT_FLOAT_EQ(ParameterValue(host, 0), 0.75f);
+}
+
 TEST(YAudioPluginVSTAdapterTests, ValueTextsSetParametersThroughThePluginsOwnConversion) {
     Host host;
     auto* plugin = new YTestGainPlugin;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gui/YWindows.h"
 #include "hosts/vst2/YAudioPluginVSTAdapter.h"
 #include "hosts/vst2/tests/YVST2TestHost.h"
 #include "io/module/YWarningBox.h"
@@ -28,6 +29,9 @@ struct Folders {
 // The product as a VST2 host makes it.
 struct Effect {
     Effect() {
+        // The software path, whose pixels the tests know; the OpenGL drawer
+        // has tests of its own.
+        YWindows::GetGlobalSettings().enable = 0;
         previousHook = SetWarningBoxHook(&CountWarning);
         warningCount = 0;
         effect = host.Create(

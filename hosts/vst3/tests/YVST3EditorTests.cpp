@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
+#include "gui/YWindows.h"
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
+#include "hosts/vst3/YProductDefinition.h"
 #include "hosts/vst3/YVST3Interfaces.h"
 #include "io/module/YWarningBox.h"
 #include "product/YProductIdentity.h"
@@ -27,6 +31,9 @@ void RecordWarning(const YString& text) {
 // The product's controller as a host gets it, in temporary user folders.
 struct Controller {
     explicit Controller(vst3::FUnknown* hostContext = nullptr) : context(hostContext) {
+        // The software path, whose pixels the tests know; the OpenGL drawer
+        // has tests of its own.
+        YWindows::GetGlobalSettings().enable = 0;
         previousHook = SetWarningBoxHook(&RecordWarning);
         warnings.clear();
         vst3::FUnknown* made =
@@ -122,6 +129,31 @@ TEST(YVST3EditorTests, ViewEmbedsSizesAndLeavesTheHostsWindow) {
     EXPECT_TRUE(warnings.empty());
 }
 
+TEST(YVST3EditorTests, SizeRequestsOfThePlugInReachTheHostOnlyWithAFrameAndFreeTheBusyFlag) {
+    YX11TestHost host(1000, 700);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    Controller c;
+    auto* adapter = static_cast<YAudioPluginVST3Adapter*>(c.controller);
+    vst3::IPlugView* view = c.CreateView();
+    ASSERT_NE(view, nullptr);
+    // Without a frame the request is refused, and the flag is free again.
+    EXPECT_FALSE(adapter->ChangeEditorSize(900, 650));
+    EXPECT_FALSE(adapter->ChangeEditorSize(900, 650));
+    YVST3TestFrame frame;
+    view->setFrame(&frame);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "X11EmbedWindowID"),
+              vst3::kResultOk);
+    EXPECT_TRUE(adapter->ChangeEditorSize(900, 650));
+    ASSERT_EQ(frame.resizes.size(), 1u);
+    EXPECT_EQ(frame.resizes[0].right, 900);
+    vst3::ViewRect size;
+    view->getSize(&size);
+    EXPECT_EQ(size.right, 900);
+    EXPECT_EQ(size.bottom, 650);
+    view->removed();
+    view->release();
+}
+
 // A host context that offers the run loop, as hosts do for plug-ins without
 // an open editor.
 struct RunLoopContext : YVST3TestFrame {
@@ -150,6 +182,38 @@ TEST(YVST3EditorTests, TheHostContextsRunLoopIsPreferredAndARefusedTimerIsReport
     EXPECT_NE(warnings[0].find("run loop refused"), std::string::npos);
     view->removed();
     view->release();
+}
+
+// Counts the GUI ticks.
+class TickCounter : public YEventReceiver {
+public:
+    void OnTick(YTimerRecord*) { ++ticks; }
+    int ticks = 0;
+};
+
+TEST(YVST3EditorTests, TheFactorysContextRunsTheGUITickWithNoEditorOpen) {
+    Controller c;
+    RunLoopContext context;
+    vst3::IPluginFactory* factory = GetProductFactory();
+    ASSERT_NE(factory, nullptr);
+    void* found = nullptr;
+    ASSERT_EQ(factory->queryInterface(vst3::IPluginFactory3::iid.data(), &found), vst3::kResultOk);
+    auto* factory3 = static_cast<vst3::IPluginFactory3*>(found);
+    EXPECT_EQ(factory3->setHostContext(static_cast<vst3::IPlugFrame*>(&context)), vst3::kResultOk);
+    ASSERT_EQ(context.timers.size(), 1u);
+    TickCounter counter;
+    YWindows::Get()->timerEvent.ConnectHandler(&counter, &TickCounter::OnTick);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (counter.ticks < 2 && std::chrono::steady_clock::now() < end) {
+        context.Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GE(counter.ticks, 2);
+    // Another context takes the timer off the first one's run loop.
+    factory3->setHostContext(nullptr);
+    EXPECT_TRUE(context.timers.empty());
+    factory3->release();
+    factory->release();
 }
 
 TEST(YVST3EditorTests, WithoutAnXServerNoViewIsOfferedAndTheFailureIsToldOnce) {

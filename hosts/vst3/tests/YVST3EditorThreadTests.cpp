@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "gui/YWindows.h"
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "io/module/YGlobalRegistry.h"
 #include "product/YProductIdentity.h"
@@ -23,6 +24,8 @@ TEST(YVST3EditorThreadTests, BlocksNeverWaitForTheGUILock) {
     ASSERT_TRUE(window.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
     YTemporaryFolder folder;
     YScopedUserFolders users(folder);
+    // The software path; the OpenGL drawer has tests of its own.
+    YWindows::GetGlobalSettings().enable = 0;
     vst3::FUnknown* made =
         YVST3DispatchCreateInstance(nullptr, YProductIdentity::kProductName, YProductIdentity::kCategory);
     ASSERT_NE(made, nullptr);

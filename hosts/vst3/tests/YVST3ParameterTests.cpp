@@ -12,6 +12,7 @@
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/vst3/YProductDefinition.h"
 #include "hosts/vst3/YVST3Strings.h"
+#include "plugin/midi/YMultiParameterPlugin.h"
 #include "testing/YTestHostAdapter.h"
 #include "testing/YVST3TestHost.h"
 
@@ -298,7 +299,7 @@ TEST(YVST3ParameterTests, BypassTextsDescribeTheAskedValueBothWays) {
     EXPECT_EQ(TextOf(adapter, 10003, 0.5), "0.5000");
 }
 
-TEST(YVST3ParameterTests, ControllerProgramAndBypassPointsBecomeMessagesAndSwitches) {
+TEST(YVST3ParameterTests, ControllerAndBypassPointsBecomeMessagesAndSwitches) {
     struct Case {
         bool audioInputs;
         vst3::ParamID id;
@@ -313,9 +314,6 @@ TEST(YVST3ParameterTests, ControllerProgramAndBypassPointsBecomeMessagesAndSwitc
         {true, 10128, 1.0, {0xD0, 127, 0, 1}},
         {false, 10000 + 130 + 7, 1.0, {0xB1, 7, 127, 1}},
         {false, 10000 + 130 * 15 + 129, 0.0, {0xEF, 0, 0, 1}},
-        {true, 32766, 0.999, {0xC0, 127, 0, 1}},
-        {true, 32766, 1.0, {0xC0, 127, 0, 1}},
-        {true, 32766, 0.0, {0xC0, 0, 0, 1}},
     };
     for (const Case& c : cases) {
         GainInstance instance(c.audioInputs);
@@ -518,18 +516,99 @@ public:
 
 } // namespace YVST3ParameterTestsDetail
 
-TEST(YVST3ParameterTests, TheChannelContextKeepsNameAndColour) {
+// The plug-in hears of a changed name or colour once per call, and not of a
+// name that differs only in case and accents.
+TEST(YVST3ParameterTests, TheChannelContextReachesThePlugIn) {
     GainInstance instance;
     Adapter& adapter = *instance.adapter;
+    const auto changes = [&] { return instance.plugin->channelContextChanges.load(); };
     EXPECT_EQ(adapter.setChannelContextInfos(nullptr), vst3::kResultFalse);
     Attributes attributes;
     EXPECT_EQ(adapter.setChannelContextInfos(&attributes), vst3::kResultOk);
     EXPECT_TRUE(adapter.GetChannelName().IsEmpty());
     EXPECT_EQ(adapter.GetChannelColour(), 0u);
+    EXPECT_EQ(changes(), 0);
     attributes.name = "Drums";
     attributes.colour = int64_t(0x1FF336699);
     attributes.hasColour = true;
     EXPECT_EQ(adapter.setChannelContextInfos(&attributes), vst3::kResultOk);
     EXPECT_TRUE(adapter.GetChannelName() == YString::ConstructAnsi("Drums"));
     EXPECT_EQ(adapter.GetChannelColour(), 0xFF336699u);
+    EXPECT_EQ(changes(), 1);
+    attributes.name = "DRUMS";
+    EXPECT_EQ(adapter.setChannelContextInfos(&attributes), vst3::kResultOk);
+    EXPECT_TRUE(adapter.GetChannelName() == YString::ConstructAnsi("Drums"));
+    EXPECT_EQ(changes(), 1);
+    attributes.colour = 0x112233;
+    EXPECT_EQ(adapter.setChannelContextInfos(&attributes), vst3::kResultOk);
+    EXPECT_EQ(changes(), 2);
+}
+
+namespace YVST3ParameterTestsDetail {
+
+// A plug-in whose MIDI processing records the program changes it hears, and
+// how many MIDI events reached its blocks.
+class ProgramPlugin : public YMultiParameterPlugin {
+public:
+    class Listener : public YMIDIProcessorBase {
+    public:
+        void ProcessProgramChange(int32_t, double beat, uint8_t channel, int32_t program) override {
+            heard.push_back({beat, int32_t(channel), program});
+        }
+        struct Heard {
+            double beat;
+            int32_t channel, program;
+        };
+        std::vector<Heard> heard;
+    };
+    ProgramPlugin() { GetMIDI().AddReceiver(&listener); }
+    ~ProgramPlugin() override { GetMIDI().RemoveReceiver(&listener); }
+    void ProcessBasicPlugin(float* const* inputs, float* const* outputs, int32_t n) override {
+        for (int32_t c = 0; c < configuration.processingChannelCount; ++c)
+            for (int32_t i = 0; i < n; ++i) outputs[c][i] = inputs ? inputs[c][i] : 0.0f;
+    }
+    void ProcessMIDIEvent(int32_t, const uint8_t*) override { ++midiEvents; }
+    Listener listener;
+    int32_t midiEvents = 0;
+};
+
+} // namespace YVST3ParameterTestsDetail
+
+// A program point is a program change for the plug-in's MIDI processing on
+// channel 0, at the position the previous block reached, not a MIDI message
+// for the block.
+TEST(YVST3ParameterTests, AProgramPointIsAProgramChange) {
+    auto* plugin = new ProgramPlugin;
+    OwnedAdapter adapter(new Adapter(plugin));
+    adapter->initialize(nullptr);
+    vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, kLargestBlock, 48000.0};
+    adapter->setupProcessing(setup);
+    adapter->setActive(1);
+    adapter->setProcessing(1);
+    Block block(1, 1, 2, 512);
+    ASSERT_EQ(block.Run(*adapter, 512), vst3::kResultOk);
+    const double position = adapter->Transport().position;
+    ValueQueue queue(32766, 4);
+    int32_t index = 0;
+    queue.addPoint(100, 5.5 / 128.0, index);
+    block.changes.queues.push_back(&queue);
+    ASSERT_EQ(block.Run(*adapter, 512), vst3::kResultOk);
+    ASSERT_EQ(plugin->listener.heard.size(), 1u);
+    EXPECT_EQ(plugin->listener.heard[0].program, 5);
+    EXPECT_EQ(plugin->listener.heard[0].channel, 0);
+    EXPECT_DOUBLE_EQ(plugin->listener.heard[0].beat, position);
+    EXPECT_EQ(plugin->midiEvents, 0);
+    // floor(value x 128) held to 0 .. 127.
+    struct Case {
+        double value;
+        int32_t program;
+    };
+    for (const Case& c : {Case{0.999, 127}, Case{1.0, 127}, Case{0.0, 0}}) {
+        queue.points.clear();
+        queue.addPoint(0, c.value, index);
+        ASSERT_EQ(block.Run(*adapter, 512), vst3::kResultOk);
+        EXPECT_EQ(plugin->listener.heard.back().program, c.program) << c.value;
+    }
+    EXPECT_EQ(plugin->listener.heard.size(), 4u);
+    EXPECT_EQ(plugin->midiEvents, 0);
 }

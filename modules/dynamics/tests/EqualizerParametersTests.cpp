@@ -68,7 +68,8 @@ TEST(EqualizerParametersTests, BandParametersTakeTheirNamesRangesDefaultsAndMark
             const std::string name = std::string(c.name) + " " + std::to_string(band + 1);
             SCOPED_TRACE(name);
             EXPECT_EQ(Utf8(YString(p->GetName())), name);
-            EXPECT_EQ(p->GetOwner(), nullptr);
+            // The set-up gives them no owner; the engine's host table makes them the engine's.
+            EXPECT_EQ(p->GetOwner(), static_cast<YParameterOwner*>(&*engine));
             EXPECT_FALSE(p->HasOption(YAutomatable::kStored));
             EXPECT_FALSE(p->HasOption(YAutomatable::kAutomatable));
             EXPECT_TRUE(p->HasOption(c.option));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,23 @@ TEST(YZestraCompParametersTests, FollowerAndProcessorPanelsAreNumberedAndStartWi
     EXPECT_EQ(Utf8(engine->Parameters().followerParameters[0].tab.GetShortName()), "FollowerTab");
     EXPECT_FALSE(engine->Parameters().processorParameters[0].tab.HasOption(YAutomatable::kStored));
     EXPECT_EQ(engine->Parameters().processorParameters[1].tab.GetOwner(), nullptr);
+}
+
+// The engine makes as many modulators as the settings its owner shares ask
+// for (the product asks for none); a plug-in's own settings ask for eight.
+TEST(YZestraCompParametersTests, TheEngineMakesTheModulatorsItsOwnerShares) {
+    for (int32_t count : {0, 3}) {
+        YTestHostAdapter adapter;
+        auto* owner = new YTestGainPlugin(2);
+        ASSERT_TRUE(adapter.Start(owner, 48000, 2, 2, 256));
+        owner->Context().dynamicsModulatorCount = count;
+        std::unique_ptr<YZestraComp> engine(static_cast<YZestraComp*>(CreateYZestraComp(nullptr)));
+        owner->AttachChild(engine.get(), true);
+        EXPECT_EQ(engine->GetModulatorCount(), count);
+        engine->GetChildren().DetachMIDIFromParent();
+    }
+    Engine standalone;
+    EXPECT_EQ(standalone->GetModulatorCount(), 8);
 }
 
 TEST(YZestraCompParametersTests, RatioTextsOfTheEngineReadBack) {

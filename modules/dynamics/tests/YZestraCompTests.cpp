@@ -268,16 +268,16 @@ TEST(YZestraCompTests, TransformationPointParametersMoveTheCurveTheFollowerUses)
     EXPECT_NEAR(std::fabs(host.out[0][511]), 1.0, 1e-4);
 }
 
-// The engine's analyzer is set up with the engine and hears the input on
-// its first input and the output on its second, but only while an editor
-// shows it: without one the blocks feed nothing.
+// The engine's analyzer is set up for the engine's rate once an editor
+// shows it, and then hears the input on its first input and the output on
+// its second; without an editor the blocks feed nothing.
 TEST(YZestraCompTests, AnalyzerHearsInputAndOutputWhileShown) {
     for (int32_t editors : {0, 1}) {
         Host host;
         YSpectrumAnalyzer& analyzer = host.M().Analyzer();
-        EXPECT_EQ(analyzer.GetFFTSize(), 4096);
         EXPECT_EQ(analyzer.GetSignalRoute(), 3);
-        analyzer.editorCount.store(editors);
+        if (editors) analyzer.AttachEditor();
+        EXPECT_EQ(analyzer.GetFFTSize(), editors ? 4096 : 0);
         for (int32_t block = 0; block < 24; ++block) {
             for (auto& channel : host.in)
                 for (int32_t i = 0; i < 2048; ++i)

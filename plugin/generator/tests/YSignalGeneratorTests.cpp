@@ -229,6 +229,41 @@ TEST_F(Generator, SmoothingKeepsTheLevelOfAFlatTable) {
     EXPECT_FLOAT_EQ(t[2048], 1);
 }
 
+TEST_F(Generator, SmoothingIsTheCircularGaussianConvolutionOfTheTable) {
+    // A rectangle's corners, and its ends that meet across the period.
+    generator.normalize = false;
+    generator.edited.shapePosition = 11;
+    const float* table = Render();
+    const std::vector<float> sharp(table, table + N);
+    struct Case {
+        double smoothness;
+        double tolerance;
+    };
+    // Half-lengths 13 (direct), 31 and 256 (through the FFT); 1/512 gives a
+    // radius of 1, which leaves the table alone.
+    for (const Case& c : {Case{0.05, 1e-6}, Case{0.12, 2e-6}, Case{1.0, 2e-6}, Case{1.0 / 512, 0.0}}) {
+        generator.edited.smoothness = c.smoothness;
+        const float* t = Render();
+        const double r = std::clamp(c.smoothness * 256, 1.0, 256.0);
+        const int32_t n = int32_t(std::ceil(r));
+        std::vector<double> kernel(size_t(2 * n + 1));
+        double sum = 0;
+        for (int32_t k = -n; k <= n; ++k)
+            sum += kernel[size_t(k + n)] = std::exp(-(2.0 * k / r) * (2.0 * k / r));
+        double worst = 0;
+        for (int32_t i = 0; i < N; ++i) {
+            double expected = sharp[size_t(i)];
+            if (n > 1) {
+                expected = 0;
+                for (int32_t k = -n; k <= n; ++k)
+                    expected += kernel[size_t(k + n)] / sum * sharp[size_t((i + k + N) % N)];
+            }
+            worst = std::max(worst, std::fabs(t[i] - expected));
+        }
+        EXPECT_LE(worst, c.tolerance) << c.smoothness;
+    }
+}
+
 TEST_F(Generator, SettingsRoundTripAndDefaultsStayShort) {
     YXMLItem plain("Generator");
     Save(plain);

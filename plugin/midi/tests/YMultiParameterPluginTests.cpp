@@ -215,6 +215,47 @@ TEST(YMultiParameterPluginTests, RangeParametersComeAndGoWithTheirSwitch) {
     EXPECT_TRUE(multi.GetRangeParameter(3, YLinkTargetProxy::kRange)->HasOption(YAutomatable::kAutomatable));
 }
 
+TEST(YMultiParameterPluginTests, ATableRebuildKeepsOnlyTheRangeParametersThatSomethingControls) {
+    using namespace YMultiParameterPluginTestsDetail;
+    YTestHostAdapter host;
+    RowsPlugin& plugin = *new RowsPlugin;
+    ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
+    YMultiParameterList& list = plugin.GetMultiParameters();
+    // Multiparameter 1 targets link 5's MaxValue of multiparameter 6; 3 has
+    // its switch off already; nothing targets the others' ranges.
+    YParameterLink& link = list.Get(0)->AddLink();
+    link.SetParameterName(YString("MultiParameters - Param 6 - Parameter 5 MaxValue"));
+    plugin.GetChildren().ResolveLinkTargets(*list.Get(0));
+    ASSERT_EQ(link.GetTarget(), list.Get(5)->GetRangeParameter(4, YLinkTargetProxy::kMaxValue));
+    // A MIDI controller moves multiparameter 5's first link value.
+    YMIDIController& controller = *plugin.GetMIDI().GetController(0);
+    controller.parameterName = YString("MultiParameters - Param 5 - Parameter 1 Value");
+    controller.targetIndex = plugin.GetHostTable().LookupParameterName(controller.parameterName);
+    ASSERT_GE(controller.targetIndex, 0);
+    list.Get(2)->parameterRangesEnabled = false;
+    list.Get(2)->Initialize();
+    ASSERT_FALSE(list.Get(2)->HasRangeParameters());
+    const int32_t rows = plugin.GetHostTable().GetParameterCount();
+    plugin.UpdateParameterTable();
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+        const bool kept = i == 4 || i == 5;
+        EXPECT_EQ(list.Get(i)->HasRangeParameters(), kept) << i;
+        EXPECT_EQ(list.Get(i)->parameterRangesEnabled, kept) << i;
+    }
+    // The table still listed multiparameter 3's ranges before the rebuild.
+    EXPECT_EQ(plugin.GetHostTable().GetParameterCount(), rows - 6 * 24);
+    EXPECT_EQ(link.GetTarget(), list.Get(5)->GetRangeParameter(4, YLinkTargetProxy::kMaxValue))
+        << "the link found its row again";
+    ASSERT_GE(controller.targetIndex, 0);
+    EXPECT_EQ(plugin.GetHostTable().GetParameter(controller.targetIndex),
+              list.Get(4)->GetRangeParameter(0, YLinkTargetProxy::kValue))
+        << "so did the controller, though the rows before it went";
+    // Without range parameters a switched-on owner stays as it is.
+    list.Get(2)->parameterRangesEnabled = true;
+    list.Get(2)->Shutdown();
+    EXPECT_TRUE(list.Get(2)->parameterRangesEnabled);
+}
+
 TEST(YMultiParameterPluginTests, SpeedAndSwitchTimeSetWhileBlocksRunMoveTheLinksFromTheNextBlock) {
     using namespace YMultiParameterPluginTestsDetail;
     struct Case {

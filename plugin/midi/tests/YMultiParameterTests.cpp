@@ -408,3 +408,82 @@ TEST(YMultiParameterTests, RandomizeStaysInRangeAndDrawsNothingWhenNotRandomizab
         EXPECT_NEAR(plugin.alpha.GetValue(), v, 1e-12);
     }
 }
+
+TEST(YMultiParameterTests, PresetValuesFollowTheStepGridTheStorableSwitchesAndTheLock) {
+    using namespace YMultiParameterTestsDetail;
+    struct Case {
+        const char* what;
+        int32_t steps;
+        bool storable, storableInPresets, presetManager, locked;
+        const char* stored;  // null: no attribute
+        const char* written; // null: nothing written
+        double loaded;       // the value after the load
+    };
+    // Multiparameter 2 (attribute "2") at 0.3 before every load.
+    const Case cases[] = {
+        {"five steps write k / 4", 5, true, true, true, false, "0.6", "0.25", 0.6},
+        {"continuous", 1, true, true, true, false, "0.125", "0.3", 0.125},
+        {"missing: the default", 1, true, true, true, false, nullptr, "0.3", 0.5},
+        {"a text without a number reads 0", 1, true, true, true, false, "none", "0.3", 0.0},
+        {"presets skip it", 1, true, false, true, false, "0.9", nullptr, 0.3},
+        {"the plug-in's own value sets skip it", 1, false, true, false, false, "0.9", nullptr, 0.3},
+        {"the plug-in's own value sets keep it", 1, true, false, false, false, "0.9", "0.3", 0.9},
+        {"locked", 1, true, true, true, true, "0.9", "0.3", 0.3},
+    };
+    for (const Case& c : cases) {
+        Plugin plugin;
+        plugin.Initialize();
+        YMultiParameter& multi = plugin.Multi(1);
+        plugin.Link(1, "Alpha");
+        multi.Controls().GetStepCountParameter().Member().SetValue(c.steps);
+        multi.Controls().RecomputeSteps();
+        multi.GetPresentation().storable = c.storable;
+        multi.GetPresentation().storableInPresets = c.storableInPresets;
+        const bool lock = c.locked;
+        multi.SetPresetLock(&lock);
+        Move(multi, 0.3);
+
+        YXMLItem written(YString("Preset"));
+        multi.SavePresetValue(written, c.presetManager);
+        const YXMLAttribute* attribute = written.FindAttribute(YHashedString::Copied("2"));
+        EXPECT_EQ(attribute != nullptr, c.written != nullptr) << c.what;
+        if (attribute && c.written) {
+            EXPECT_EQ(attribute->GetValue().GetString().ToUtf8(), c.written) << c.what;
+        }
+
+        YXMLItem preset(YString("Preset"));
+        if (c.stored) {
+            YVariant text;
+            text.SetText(YString::ConstructAnsi(c.stored));
+            preset.SetAttribute(YHashedString::Copied("2"), text);
+        }
+        double values[4] = {-1, -1, -1, -1};
+        multi.LoadPresetValue(preset, values, c.presetManager);
+        EXPECT_NEAR(multi.GetValueParameter().GetValue(), c.loaded, 1e-12) << c.what;
+        EXPECT_NEAR(plugin.alpha.GetValue(), c.steps >= 2 ? std::rint(c.loaded * 4) / 4 : c.loaded, 1e-12)
+            << c.what << ": the links follow";
+        const bool applied = c.loaded != 0.3;
+        EXPECT_EQ(values[1] != -1, applied) << c.what;
+        EXPECT_EQ(values[0], -1) << c.what;
+    }
+}
+
+TEST(YMultiParameterTests, ALoadedPresetValueLeavesARandomizingTriggersLinksAlone) {
+    using namespace YMultiParameterTestsDetail;
+    Plugin plugin;
+    plugin.Initialize();
+    YMultiParameter& multi = plugin.Multi(0);
+    multi.SetMode(YMultiParameter::kTrigger);
+    multi.SetRandomizer(true);
+    plugin.Link(0, "Alpha");
+    plugin.alpha.SetNormalizedChecked(0.25);
+    plugin.alpha.SetNormalized(0.25);
+    multi.Motion().SetSwitchPhase(0.0);
+    YXMLItem preset(YString("Preset"));
+    YVariant text;
+    text.SetText(YString("1"));
+    preset.SetAttribute(YHashedString::Copied("1"), text);
+    multi.LoadPresetValue(preset, nullptr, true);
+    EXPECT_EQ(multi.GetValueParameter().GetValue(), 1.0);
+    EXPECT_EQ(plugin.alpha.GetValue(), 0.25);
+}

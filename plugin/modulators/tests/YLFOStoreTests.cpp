@@ -141,6 +141,9 @@ TEST(YLFOStoreTests, EveryModeRoundTripsThroughXMLAndYBX) {
         Plugin& source = *new Plugin;
         ASSERT_TRUE(host.Start(&source, 48000, 2, 2, 256));
         Configure(source.Lfo(0), mode);
+        // As a load does, a table rebuild lets the shape's parameters go
+        // while no link targets them (the generator saves Assignable off).
+        source.UpdateParameterTable();
         YXMLItem written(Text("Plugin"));
         Write(source, written);
         ASSERT_NE(ModulatorElement(written, 0), nullptr) << mode;
@@ -214,6 +217,42 @@ TEST(YLFOStoreTests, EveryModeRoundTripsThroughXMLAndYBX) {
             EXPECT_EQ(ModulatorElement(again, 0)->Compare(*ModulatorElement(written, 0)), 0)
                 << "mode " << mode << " ybx " << ybx;
         }
+    }
+}
+
+TEST(YLFOStoreTests, TheFollowerAndEnvelopeMetersKeepTheirSettingsThroughALoadAndASave) {
+    using namespace YLFOStoreTestsDetail;
+    struct Case {
+        int32_t mode;
+        const char* holder;
+    };
+    for (const Case& c : {Case{YLFO::kEnvelope, "Envelope"}, Case{YLFO::kMIDIEnvelope, "AudioEnvelope"}}) {
+        YTestHostAdapter host;
+        Plugin& source = *new Plugin;
+        ASSERT_TRUE(host.Start(&source, 48000, 2, 2, 256));
+        Configure(source.Lfo(0), c.mode);
+        YXMLItem written(Text("Plugin"));
+        Write(source, written);
+        YXMLItem* holder = ModulatorElement(written, 0)->FindSubItem(Text(c.holder));
+        ASSERT_NE(holder, nullptr) << c.holder;
+        YXMLItem* meters = holder->FindSubItem(Text("Meters2"));
+        ASSERT_NE(meters, nullptr) << "always written: " << c.holder;
+        // Settings of a meter display that this build does not show.
+        YVariant value;
+        value.SetDouble(0.02);
+        meters->SetAttribute(YHashedString("SecondsPerPixel"), value);
+        meters->AddSubItem(Text("GraphM")).SetAttribute(YHashedString("Zoom"), value);
+
+        YTestHostAdapter other;
+        Plugin& target = *new Plugin;
+        ASSERT_TRUE(other.Start(&target, 48000, 2, 2, 256));
+        Read(target, written);
+        YXMLItem again(Text("Plugin"));
+        Write(target, again);
+        YXMLItem* back =
+            ModulatorElement(again, 0)->FindSubItem(Text(c.holder))->FindSubItem(Text("Meters2"));
+        ASSERT_NE(back, nullptr) << c.holder;
+        EXPECT_EQ(back->Compare(*meters), 0) << c.holder;
     }
 }
 

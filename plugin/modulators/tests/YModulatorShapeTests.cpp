@@ -196,6 +196,35 @@ TEST(YModulatorShapeTests, TheModulatorListsItsShapeUnderItsShapeGroup) {
     EXPECT_TRUE(second.oscillator.generator.customShape.options & YEnvelope::kAutomatedPoints);
 }
 
+TEST(YModulatorShapeTests, ATableRebuildDropsTheShapeBlocksAndRangesThatNoLinkTargets) {
+    using namespace YModulatorShapeTestsDetail;
+    YTestHostAdapter host;
+    Plugin& plugin = *new Plugin;
+    ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
+    YLFO& first = *plugin.GetModulator(0);
+    YLFO& second = *plugin.GetModulator(1);
+    ASSERT_NE(first.oscillator.shape->GetBlock(), nullptr);
+    ASSERT_TRUE(first.HasRangeParameters() && second.HasRangeParameters());
+    // The second modulator moves the first one's shape phase and its own
+    // first link's range end.
+    YParameterLink& phase = second.AddLink();
+    phase.SetParameterName(YString::ConstructAnsi("Modulators - Mod 1 - Shape - Transformations - Phase"));
+    YParameterLink& range = second.AddLink();
+    range.SetParameterName(YString::ConstructAnsi("Modulators - Mod 2 - Parameter 1 MaxValue"));
+    plugin.GetChildren().ResolveLinkTargets(second);
+    ASSERT_EQ(phase.GetTarget(), &first.oscillator.shape->GetBlock()->phase);
+    plugin.UpdateParameterTable();
+    EXPECT_TRUE(first.oscillator.generator.assignable);
+    EXPECT_NE(first.oscillator.shape->GetBlock(), nullptr);
+    EXPECT_EQ(phase.GetTarget(), &first.oscillator.shape->GetBlock()->phase) << "found again";
+    EXPECT_FALSE(second.oscillator.generator.assignable);
+    EXPECT_EQ(second.oscillator.shape->GetBlock(), nullptr);
+    EXPECT_GE(Row(plugin.GetHostTable(), "Modulators - Mod 2 - Shape - Shape"), 0) << "the own four stay";
+    EXPECT_FALSE(first.HasRangeParameters());
+    EXPECT_FALSE(first.parameterRangesEnabled);
+    EXPECT_TRUE(second.HasRangeParameters());
+}
+
 TEST(YModulatorShapeTests, TheHarmonicGeneratorParametersExistOnlyWithTheirOptionAndHoldTheirRanges) {
     YSignalGenerator generator;
     generator.editedSpectrum.harmonicity = 0.2;

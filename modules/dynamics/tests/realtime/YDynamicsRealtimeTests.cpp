@@ -40,6 +40,8 @@ TEST(YDynamicsRealtimeTests, EngineBlocksNeverAllocateOrWait) {
     }
     host.ApplyChannelCounts(false);
     engine->ProcessUpdate();
+    // An editor shows the analyzer: every block feeds it the input and the output.
+    engine->Analyzer().AttachEditor();
     engine->Meters().Meters().SetActive(true);
     for (DynamicsMeterSource* source : {&engine->Meters().GainReduction(), &engine->Meters().Input(),
                                         &engine->Meters().SideChain(), &engine->Meters().Output()})

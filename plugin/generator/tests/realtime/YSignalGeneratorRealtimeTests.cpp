@@ -32,7 +32,9 @@ TEST(YSignalGeneratorRealtimeTests, UpdateTableWithEveryTransformationNeverAlloc
     generator.CommitPending();
     generator.UpdateTable();
     YRealtimeEventScope realtime;
-    for (int32_t round = 0; round < 3; ++round) {
+    // Smoothness through the direct kernel, both ends of the FFT path and none.
+    for (double smoothness : {0.05, 0.12, 1.0, 0.002, 0.5}) {
+        generator.active.smoothness = smoothness;
         // A curve edit since the last render makes the evaluators rebuild.
         generator.customShape.BumpChangeCounter();
         YAllocationCounter::Watch watch;
@@ -110,6 +112,34 @@ TEST(YSignalGeneratorRealtimeTests, HarmonicsRenderedFirstOnTheAudioThreadWaitFo
     EXPECT_EQ(generator.renderNeeded.load(), 0);
     EXPECT_FALSE(std::equal(shape.begin(), shape.end(), generator.GetTable()));
     YRealtimeEventScope realtime;
+    YAllocationCounter::Watch watch;
+    EXPECT_TRUE(generator.UpdateTable());
+    EXPECT_EQ(watch.Allocations(), 0);
+}
+
+// A smoothness that only a link moves, on the audio thread, smooths there by
+// the direct convolution; the next render off it plans the FFT, which gives
+// the same table.
+TEST(YSignalGeneratorRealtimeTests, SmoothingMovedOnTheAudioThreadConvolvesDirectlyUntilPlanned) {
+    YSignalGenerator generator;
+    generator.edited.shapePosition = 11;
+    generator.CommitPending();
+    generator.UpdateTable();
+    std::vector<float> direct;
+    {
+        YRealtimeEventScope realtime;
+        generator.active.smoothness = 1.0;
+        YAllocationCounter::Watch watch;
+        EXPECT_TRUE(generator.UpdateTable());
+        EXPECT_EQ(watch.Allocations(), 0);
+        EXPECT_EQ(watch.Waits(), 0u);
+        direct.assign(generator.GetTable(), generator.GetTable() + YSignalGenerator::kTableSize);
+    }
+    EXPECT_TRUE(generator.UpdateTable());
+    for (int32_t i = 0; i < YSignalGenerator::kTableSize; ++i)
+        ASSERT_NEAR(generator.GetTable()[i], direct[size_t(i)], 2e-6) << i;
+    YRealtimeEventScope realtime;
+    generator.active.smoothness = 0.4;
     YAllocationCounter::Watch watch;
     EXPECT_TRUE(generator.UpdateTable());
     EXPECT_EQ(watch.Allocations(), 0);

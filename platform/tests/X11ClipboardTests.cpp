@@ -1,0 +1,222 @@
+#include "platform/X11Clipboard.h"
+
+#include <gtest/gtest.h>
+// After GoogleTest: Xlib defines None and Bool as macros.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+class X11ClipboardTests : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display = X11Display::Open();
+        ASSERT_NE(display, nullptr) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+        clipboard = std::make_unique<X11Clipboard>(*display);
+        ASSERT_TRUE(clipboard->IsReady());
+    }
+    void TearDown() override {
+        clipboard.reset();
+        if (display) X11Display::Close();
+    }
+    // Serves requests for a while, as the GUI thread's event handling does.
+    void Serve(int32_t milliseconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        X11Event event;
+        while (std::chrono::steady_clock::now() < end) {
+            while (display->NextEvent(event)) {
+            }
+            display->WaitForEvents(5);
+        }
+    }
+
+    // Waits until a program of its own holds the selection (xclip takes it
+    // in a child it leaves running).
+    bool WaitForOtherOwner() {
+        Display* d = static_cast<Display*>(display->Handle());
+        for (int i = 0; i < 400; ++i) {
+            Serve(5);
+            const Window owner = XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False));
+            if (owner != None && !clipboard->Owns()) return true;
+        }
+        return false;
+    }
+
+    X11Display* display = nullptr;
+    std::unique_ptr<X11Clipboard> clipboard;
+};
+
+// Another X client of the test, on a connection of its own.
+struct OtherClient {
+    OtherClient() : d(XOpenDisplay(nullptr)) {
+        window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+        XSelectInput(d, window, PropertyChangeMask);
+    }
+    ~OtherClient() {
+        XDestroyWindow(d, window);
+        XCloseDisplay(d);
+    }
+    // Asks for the clipboard as target while serve keeps the owner going;
+    // the property's bytes, or "<none>" when refused.
+    template <typename Serve> std::string Request(const char* target, Serve&& serve) {
+        const Atom clipboard = XInternAtom(d, "CLIPBOARD", False), property = XInternAtom(d, "OTHER", False);
+        XConvertSelection(d, clipboard, XInternAtom(d, target, False), property, window, CurrentTime);
+        XFlush(d);
+        XEvent e;
+        for (int i = 0; i < 200; ++i) {
+            serve();
+            if (XCheckTypedWindowEvent(d, window, SelectionNotify, &e)) {
+                if (e.xselection.property == None) return "<none>";
+                Atom type;
+                int format;
+                unsigned long count, after;
+                unsigned char* data = nullptr;
+                XGetWindowProperty(d, window, property, 0, 1 << 20, True, AnyPropertyType, &type, &format,
+                                   &count, &after, &data);
+                std::string bytes;
+                if (format == 8) bytes.assign(reinterpret_cast<char*>(data), count);
+                if (format == 32)
+                    for (unsigned long k = 0; k < count; ++k) {
+                        char* name = XGetAtomName(d, reinterpret_cast<Atom*>(data)[k]);
+                        bytes += std::string(name) + " ";
+                        XFree(name);
+                    }
+                XFree(data);
+                return bytes;
+            }
+        }
+        return "<timeout>";
+    }
+    Display* d;
+    Window window;
+};
+
+TEST_F(X11ClipboardTests, AnotherClientGetsOurTextInEachForm) {
+    OtherClient other;
+    const std::string text = "Gr\xC3\xBC\xC3\x9F"
+                             "e \xE2\x82\xAC";
+    ASSERT_TRUE(clipboard->SetText(text));
+    EXPECT_TRUE(clipboard->Owns());
+    auto serve = [&] { Serve(5); };
+    EXPECT_EQ(other.Request("UTF8_STRING", serve), text);
+    EXPECT_EQ(other.Request("text/plain;charset=utf-8", serve), text);
+    // Latin-1 where it can, "?" where it cannot.
+    EXPECT_EQ(other.Request("STRING", serve), "Gr\xFC\xDF"
+                                              "e ?");
+    EXPECT_EQ(other.Request("TARGETS", serve), "TARGETS UTF8_STRING text/plain;charset=utf-8 STRING ");
+    EXPECT_EQ(other.Request("image/png", serve), "<none>");
+    std::string back;
+    EXPECT_EQ(clipboard->GetText(back), X11Clipboard::Result::Text);
+    EXPECT_EQ(back, text);
+    // Another owner takes it away.
+    XSetSelectionOwner(other.d, XInternAtom(other.d, "CLIPBOARD", False), other.window, CurrentTime);
+    XSync(other.d, False);
+    Serve(50);
+    EXPECT_FALSE(clipboard->Owns());
+}
+
+TEST_F(X11ClipboardTests, AnOwnerThatNeverAnswersTimesOutAndNoOwnerIsNoText) {
+    std::string text;
+    {
+        OtherClient other;
+        XSetSelectionOwner(other.d, XInternAtom(other.d, "CLIPBOARD", False), other.window, CurrentTime);
+        XSync(other.d, False);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(clipboard->GetText(text, 300), X11Clipboard::Result::TimedOut);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    }
+    EXPECT_EQ(clipboard->GetText(text, 300), X11Clipboard::Result::NoOwner);
+    EXPECT_FALSE(clipboard->SetText(std::string(X11Clipboard::kMaxBytes + 1, 'x')));
+}
+
+// Runs a program with an argument vector, feeding it input and keeping its
+// output, while serve runs; its exit status.
+template <typename Serve>
+int RunProgram(const std::vector<const char*>& arguments, const std::string& input, std::string& output,
+               Serve&& serve) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<char*> argv;
+    for (const char* a : arguments) argv.push_back(const_cast<char*>(a));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    if (spawned != 0) return -1;
+    (void)!write(in[1], input.data(), input.size());
+    close(in[1]);
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    char buffer[65536];
+    for (int rounds = 0; rounds < 2000; ++rounds) {
+        serve();
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n > 0) output.append(buffer, size_t(n));
+        if (n == 0) break;
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool HaveXclip() {
+    return std::system("command -v xclip >/dev/null 2>&1") == 0;
+}
+
+TEST_F(X11ClipboardTests, XclipReadsOurTextAndWeReadItsTextIncrementally) {
+    if (!HaveXclip()) GTEST_SKIP() << "xclip is not installed (scripts/setup installs it)";
+    clipboard->SetChunkSize(64 << 10);
+    std::string large(1 << 20, 'a');
+    for (size_t i = 0; i < large.size(); i += 97) large[i] = char('b' + i % 20);
+    ASSERT_TRUE(clipboard->SetText(large));
+    std::string read;
+    EXPECT_EQ(RunProgram({"xclip", "-selection", "clipboard", "-o"}, "", read, [&] { Serve(2); }), 0);
+    EXPECT_EQ(read.size(), large.size());
+    EXPECT_TRUE(read == large);
+
+    // xclip owns the selection, in the background, until someone takes it.
+    std::string ignored;
+    const std::string theirs(3 << 20, 'z');
+    ASSERT_EQ(RunProgram({"xclip", "-selection", "clipboard", "-i"}, theirs, ignored, [] {}), 0);
+    ASSERT_TRUE(WaitForOtherOwner());
+    std::string got;
+    EXPECT_EQ(clipboard->GetText(got, 5000), X11Clipboard::Result::Text);
+    EXPECT_EQ(got.size(), theirs.size());
+    EXPECT_TRUE(got == theirs);
+    clipboard->SetText("taken back");
+}
+
+TEST_F(X11ClipboardTests, ATextBeyondTheCapIsRefused) {
+    if (!HaveXclip()) GTEST_SKIP() << "xclip is not installed (scripts/setup installs it)";
+    std::string ignored;
+    const std::string huge(X11Clipboard::kMaxBytes + 4096, 'q');
+    ASSERT_EQ(RunProgram({"xclip", "-selection", "clipboard", "-i"}, huge, ignored, [] {}), 0);
+    ASSERT_TRUE(WaitForOtherOwner());
+    std::string got;
+    EXPECT_EQ(clipboard->GetText(got, 10000), X11Clipboard::Result::TooLarge);
+    EXPECT_LE(got.size(), X11Clipboard::kMaxBytes);
+    clipboard->SetText("taken back");
+}
+
+} // namespace
