@@ -1,6 +1,7 @@
 #include "kernels/VecMathInline.h"
 #include "kernels/Waveshaper.h"
 
+#include <algorithm>
 #include <cmath>
 
 // The waveshaper kernels of one build. Each shape's curve, and each block
@@ -159,35 +160,52 @@ template <int Family, typename V> YVEC_INLINE V Curve(const Locals& p, V v) {
 // out = x * (1 - mix) + mix * (s + k * min(|s|, |s - x|)^2), for the groups
 // and the single samples alike: the form x + mix * (s - x) would lose s
 // beside a huge x and make the last samples of a block disagree with the rest.
-template <bool Term, typename V> YVEC_INLINE V Blend(const Locals& p, V x, V s) {
-    const V dry = x * p.oneMinusMix;
+// The amounts W are the locals' floats or, along a ramp, one per lane.
+template <bool Term, typename V, typename W> YVEC_INLINE V BlendBy(V x, V s, W mix, W oneMinusMix, W analog) {
+    const V dry = x * oneMinusMix;
     if constexpr (Term) {
         const V d = Min(Abs(s), Abs(s - x));
-        return Fma(p.mix, Fma(p.analog, d * d, s), dry);
+        return Fma(mix, Fma(analog, d * d, s), dry);
     } else {
-        return Fma(p.mix, s, dry);
+        return Fma(mix, s, dry);
     }
 }
 
-// One sample or one group: shaped magnitude, sign, blend.
-template <int Family, Variant Var, bool Term, typename V> YVEC_INLINE V Shape(const Locals& p, V x) {
+template <bool Term, typename V> YVEC_INLINE V Blend(const Locals& p, V x, V s) {
+    return BlendBy<Term>(x, s, p.mix, p.oneMinusMix, p.analog);
+}
+
+// One sample or one group: the shaped magnitude with the sign of x, with
+// curve(v) standing for the family's curve B * f(A * v).
+template <Variant Var, typename V, typename CurveOf>
+YVEC_INLINE V SignedShape(const Locals& p, V x, CurveOf curve) {
     const V a = Abs(x);
     const V ceiling = AsVec<V>(p.ceiling);
     V m;
     if constexpr (Var == Variant::Plain) {
-        m = a < 1.0f ? p.gain * Curve<Family>(p, a) : ceiling;
+        m = a < 1.0f ? p.gain * curve(a) : ceiling;
     } else if constexpr (Var == Variant::Fold) {
-        m = p.gain * Curve<Family>(p, FoldOf(a));
+        m = p.gain * curve(FoldOf(a));
     } else if constexpr (Var == Variant::Threshold) {
-        const V curved = p.gain * (Curve<Family>(p, a - p.threshold) + p.threshold);
+        const V curved = p.gain * (curve(a - p.threshold) + p.threshold);
         m = a < p.threshold ? p.gain * a : a < 1.0f ? curved : ceiling;
     } else {
         const V folded = p.oneMinusThreshold * FoldOf((a - p.threshold) * p.foldScale);
-        const V curved = p.gain * (Curve<Family>(p, folded) + p.threshold);
+        const V curved = p.gain * (curve(folded) + p.threshold);
         m = a < p.threshold ? p.gain * a : curved;
     }
-    const V s = x < 0.0f ? -m : m;
-    return Blend<Term>(p, x, s);
+    return x < 0.0f ? -m : m;
+}
+
+// The signed shape blended with x.
+template <Variant Var, bool Term, typename V, typename CurveOf>
+YVEC_INLINE V ShapeThrough(const Locals& p, V x, CurveOf curve) {
+    return Blend<Term>(p, x, SignedShape<Var>(p, x, curve));
+}
+
+template <int Family, Variant Var, bool Term, typename V> YVEC_INLINE V Shape(const Locals& p, V x) {
+    return ShapeThrough<Var, Term>(
+        p, x, [&](V v) __attribute__((always_inline)) { return Curve<Family>(p, v); });
 }
 
 // Groups of the build's width, then one of each narrower width down to 4
@@ -346,42 +364,143 @@ YVEC_INLINE void Kernel(const WaveshaperKernelState* state, WaveshaperChannelSta
         BlockKernel<Family, Var>(state, input, output, count);
 }
 
+// One sample of a ramp: its wet amount, even-harmonics weight and gained,
+// finite-made input; the ramp moves on.
+struct RampSample {
+    float mix, even, x;
+};
+
+YVEC_INLINE RampSample NextRampSample(WaveshaperRamp& r, float input) {
+    RampSample s;
+    s.mix = float(r.mix);
+    s.even = float(r.even);
+    r.mix += r.mixStep;
+    r.even += r.evenStep;
+    s.x = input * float(r.gain);
+    r.gain += r.gainStep;
+    // The one-sample calls' caller makes the sample finite.
+    if (!std::isfinite(s.x)) [[unlikely]]
+        s.x = std::isnan(s.x) ? 0.0f : std::copysign(1.0f, s.x);
+    return s;
+}
+
+// The locals with a sample's mix and weight: only they change from sample
+// to sample.
+YVEC_INLINE void TakeRampValues(Locals& p, const RampSample& s) {
+    p.mix = s.mix;
+    p.oneMinusMix = 1.0f - s.mix;
+    p.analog = s.even;
+}
+
+// The single-sample shape of x through curve, with the term as the block
+// function decides it for the sample's weight.
+template <Variant Var, typename CurveOf>
+YVEC_INLINE float ShapeSample(const Locals& p, float x, CurveOf curve) {
+    return double(p.analog) > 1e-8 ? ShapeThrough<Var, true>(p, x, curve)
+                                   : ShapeThrough<Var, false>(p, x, curve);
+}
+
+// The families whose single-sample curve is B * f(A * v) with f the
+// library's sine, tanh or arctangent.
+template <int Family> constexpr bool kLibraryCurve = Family == 0 || Family == 4 || Family == 6;
+
+template <int Family> YVEC_INLINE float LibraryFunction(float w) {
+    if constexpr (Family == 0)
+        return sinf(w);
+    else if constexpr (Family == 4)
+        return tanhf(w);
+    else
+        return atanf(w);
+}
+
+// The ramp of a library-curve family in passes over runs of up to kRun
+// samples, so that the library calls run in a loop of their own and the rest
+// in groups of lanes: the ramp's samples one by one (a sequence of sums),
+// the curve's arguments A * v in groups, the library function of each
+// argument, then the shapes and blends in groups with B * f(A * v) from the
+// third pass, each lane taking the blend its weight gives. A group's lanes
+// take the operations of the single-sample form (no vector approximation),
+// so every sample is the one-pass form's.
+template <int Family, Variant Var>
+void LibraryRampLoop(const WaveshaperKernelState* state, const float* input, float* output, int32_t count,
+                     WaveshaperRamp* ramp) {
+    using V = VecF<kLanes>;
+    constexpr int32_t kRun = 64;
+    const Locals p(*state);
+    WaveshaperRamp r = *ramp;
+    float xs[kRun], mixes[kRun], dries[kRun], evens[kRun], terms[kRun], values[kRun];
+    RampSample last{};
+    for (int32_t start = 0; start < count; start += kRun) {
+        const int32_t n = std::min(count - start, kRun);
+        for (int32_t i = 0; i < n; ++i) {
+            last = NextRampSample(r, input[start + i]);
+            xs[i] = last.x;
+            mixes[i] = last.mix;
+            dries[i] = 1.0f - last.mix;
+            evens[i] = last.even;
+            terms[i] = double(last.even) > 1e-8 ? 1.0f : 0.0f;
+        }
+        const auto argumentOf = [&](auto x) __attribute__((always_inline)) {
+            decltype(x) argument{};
+            SignedShape<Var>(
+                p, x, [&](decltype(x) v) __attribute__((always_inline)) {
+                    argument = p.a * v;
+                    return v;
+                });
+            return argument;
+        };
+        const int32_t groups = n - n % kLanes;
+        for (int32_t i = 0; i < groups; i += kLanes) Store(values + i, argumentOf(Load<V>(xs + i)));
+        for (int32_t i = groups; i < n; ++i) values[i] = argumentOf(xs[i]);
+        for (int32_t i = 0; i < n; ++i) values[i] = LibraryFunction<Family>(values[i]);
+        const auto shapeAt = [&](auto x, int32_t i, auto load) __attribute__((always_inline)) {
+            using W = decltype(x);
+            const W signedShape = SignedShape<Var>(
+                p, x, [&](W) __attribute__((always_inline)) { return p.b * load(values + i); });
+            const W mix = load(mixes + i), dry = load(dries + i), even = load(evens + i);
+            const W withTerm = BlendBy<true>(x, signedShape, mix, dry, even);
+            const W without = BlendBy<false>(x, signedShape, mix, dry, even);
+            return load(terms + i) != 0.0f ? withTerm : without;
+        };
+        for (int32_t i = 0; i < groups; i += kLanes)
+            Store(output + start + i, shapeAt(Load<V>(xs + i), i, [](const float* q) { return Load<V>(q); }));
+        for (int32_t i = groups; i < n; ++i)
+            output[start + i] = shapeAt(xs[i], i, [](const float* q) { return *q; });
+    }
+    r.lastMix = last.mix;
+    r.lastEven = last.even;
+    *ramp = r;
+}
+
 // Kernel's computation sample by sample along a ramp: what one-sample calls
 // give (their single sample takes the scalar form).
 template <int Family, Variant Var>
 void RampedKernel(const WaveshaperKernelState* state, WaveshaperChannelState* channel, const float* input,
                   float* output, int32_t count, WaveshaperRamp* ramp) {
     if (count <= 0) return;
-    WaveshaperRamp r = *ramp;
-    WaveshaperKernelState record = *state;
-    Locals p(*state);
-    float mix = 0, even = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        mix = float(r.mix);
-        even = float(r.even);
-        r.mix += r.mixStep;
-        r.even += r.evenStep;
-        float x = input[i] * float(r.gain);
-        r.gain += r.gainStep;
-        // The one-sample calls' caller makes the sample finite.
-        if (!std::isfinite(x)) [[unlikely]]
-            x = std::isnan(x) ? 0.0f : std::copysign(1.0f, x);
-        if constexpr (Var == Variant::Antialiased) {
-            record.mix = mix;
-            record.analog = even;
-            AntialiasedKernel<Family>(&record, channel, &x, output + i, 1);
-        } else {
-            // Only the values of the mix and the weight change from sample to sample.
-            p.mix = mix;
-            p.oneMinusMix = 1.0f - mix;
-            p.analog = even;
-            output[i] =
-                double(p.analog) > 1e-8 ? Shape<Family, Var, true>(p, x) : Shape<Family, Var, false>(p, x);
+    if constexpr (kLibraryCurve<Family> && Var != Variant::Antialiased) {
+        LibraryRampLoop<Family, Var>(state, input, output, count, ramp);
+    } else {
+        WaveshaperRamp r = *ramp;
+        Locals p(*state);
+        WaveshaperKernelState record = *state;
+        RampSample s{};
+        for (int32_t i = 0; i < count; ++i) {
+            s = NextRampSample(r, input[i]);
+            if constexpr (Var == Variant::Antialiased) {
+                record.mix = s.mix;
+                record.analog = s.even;
+                AntialiasedKernel<Family>(&record, channel, &s.x, output + i, 1);
+            } else {
+                TakeRampValues(p, s);
+                output[i] = ShapeSample<Var>(
+                    p, s.x, [&](float v) __attribute__((always_inline)) { return Curve<Family>(p, v); });
+            }
         }
+        r.lastMix = s.mix;
+        r.lastEven = s.even;
+        *ramp = r;
     }
-    r.lastMix = mix;
-    r.lastEven = even;
-    *ramp = r;
 }
 
 } // namespace
