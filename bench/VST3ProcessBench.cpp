@@ -160,7 +160,7 @@ void OversampledThroughVST3(benchmark::State& state) {
     auto* product = static_cast<CustomPlugin*>(MakeProduct());
     const int32_t choice = int32_t(state.range(1));
     RunThroughAdapter(state, product, int32_t(state.range(0)), [product, choice] {
-        product->GetDescription().oversamplingChoice = choice;
+        product->GetDescription().oversamplingChoice.SetValue(choice);
         product->ApplyOversamplingChoice();
     });
 }

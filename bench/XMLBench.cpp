@@ -8,6 +8,7 @@
 
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YBX.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 
 // Settings-like trees (nested items, integer, real and text attributes, text
@@ -101,13 +102,13 @@ std::string StreamText(YMemoryStream& stream) {
 // The tree as indented XML text, the form people and pugixml read.
 std::string XMLText(const YXMLItem& tree) {
     YMemoryStream stream;
-    tree.WriteXMLText(stream, false, false);
+    YXMLDocument::WriteXMLText(tree, stream, false, false);
     return StreamText(stream);
 }
 
 std::string YBXBytes(const YXMLItem& tree) {
     YMemoryStream stream;
-    tree.Save(stream, false);
+    YXMLDocument::Save(tree, stream, false);
     return StreamText(stream);
 }
 
@@ -173,13 +174,13 @@ void SettingsLoadXMLText(benchmark::State& state, SettingsSize size) {
     {
         YMemoryStream stream = ReadOnlyStream(document.text);
         YXMLItem tree;
-        tree.ReadXMLText(stream);
+        YXMLDocument::ReadXMLText(tree, stream);
         if (tree.Compare(*document.tree) != 0) state.SkipWithError("the text reader changed the tree");
     }
     for (auto _ : state) {
         YMemoryStream stream = ReadOnlyStream(document.text);
         YXMLItem tree;
-        tree.ReadXMLText(stream);
+        YXMLDocument::ReadXMLText(tree, stream);
         benchmark::DoNotOptimize(tree.GetFirstSubItem());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(document.text.size()));
@@ -192,13 +193,13 @@ void SettingsLoadYBX(benchmark::State& state, SettingsSize size) {
     {
         YMemoryStream stream = ReadOnlyStream(document.ybx);
         YXMLItem tree;
-        tree.LoadStrict(stream);
+        YXMLDocument::LoadStrict(tree, stream);
         if (tree.Compare(*document.tree) != 0) state.SkipWithError("the YBX reader changed the tree");
     }
     for (auto _ : state) {
         YMemoryStream stream = ReadOnlyStream(document.ybx);
         YXMLItem tree;
-        tree.Load(stream);
+        YXMLDocument::Load(tree, stream);
         benchmark::DoNotOptimize(tree.GetFirstSubItem());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(document.text.size()));
@@ -258,7 +259,7 @@ void XMLTextWrite(benchmark::State& state) {
     YMemoryStream stream;
     for (auto _ : state) {
         stream.Seek(0, 0);
-        tree.WriteXMLText(stream, false, compact);
+        YXMLDocument::WriteXMLText(tree, stream, false, compact);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * stream.GetPosition());
 }
@@ -279,7 +280,7 @@ void XMLTextWritePugixml(benchmark::State& state) {
 BENCHMARK(XMLTextWritePugixml)->Arg(0)->Arg(1);
 
 // ---------------------------------------------------------------------------
-// Every stored form through YXMLItem::Load and YXMLItem::Save: YBX, compressed
+// Every stored form through YXMLDocument::Load and YXMLDocument::Save: YBX, compressed
 // YBX, XML text, compressed XML text and the "$" line. YBX load is meant to
 // beat pugixml's parse of the same tree as XML text (SettingsLoad/*/Pugixml).
 
@@ -308,10 +309,10 @@ private:
 void SaveForm(const YXMLItem& tree, StoredForm form, YMemoryStream& stream) {
     DisableYBXScope scope(IsText(form));
     if (form == StoredForm::DollarLine) {
-        stream.WriteText(tree.SaveToBase64Text());
+        stream.WriteText(YXMLDocument::SaveToBase64Text(tree));
         return;
     }
-    tree.Save(stream, IsCompressed(form));
+    YXMLDocument::Save(tree, stream, IsCompressed(form));
 }
 
 } // namespace XMLBenchDetail
@@ -322,7 +323,7 @@ void TreeLoad(benchmark::State& state, StoredForm form) {
     for (auto _ : state) {
         saved.Seek(0, 0);
         YXMLItem tree;
-        tree.Load(saved);
+        YXMLDocument::Load(tree, saved);
         benchmark::DoNotOptimize(tree.GetFirstSubItem());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * saved.GetSize());

@@ -8,6 +8,7 @@
 #include "core/YColor.h"
 #include "dsp/YAttributeStore.h"
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLBinaryValue.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
 
@@ -68,11 +69,11 @@ void StoreSpectrumValues(float* values, YXMLStore& store) {
             std::memcpy(&word, &values[i], 4);
             for (int32_t b = 0; b < 4; b++) bytes[4 * i + b] = uint8_t(word >> (8 * b));
         }
-        store.item->SetBinaryValue(bytes, sizeof(bytes), false);
+        YXMLBinaryValue::Set(*store.item, bytes, sizeof(bytes), false);
         return;
     }
     YMemoryStream stream;
-    store.item->ReadValueToStream(stream, true);
+    YXMLBinaryValue::ReadToStream(*store.item, stream, true);
     const int64_t size = stream.GetSize();
     if (size <= 3) return;
     const int64_t count = std::min<int64_t>(size / 4, int64_t(1) << 24);

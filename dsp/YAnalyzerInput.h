@@ -81,6 +81,13 @@ public:
     std::unique_ptr<YSpectrumAccumulator> accumulators[kBandCount][kSourceCount];
     std::vector<YSpectrumListener*> listeners;
     YBiquadState preFilterState[kFilterSections];
+    // The display spectrum's scratch: a band's condensed spectrum, its copy
+    // for deharmonizing and the bin maps' work. Sized with the bands, so
+    // that reading the spectrum allocates nothing and the two inputs never
+    // share a buffer.
+    YFloatArray displayMagnitudes;
+    YFloatArray displayCopy;
+    YFloatArray displayWork;
     // Where the next kept sample of the pre-decimation lies: the phase
     // carries from block to block.
     int32_t decimationPhase = 0;

@@ -28,6 +28,95 @@ bool IsTwoPole(int32_t type) noexcept {
     return type >= 0 && type <= 10 && type != YBiquad::kLowPass6 && type != YBiquad::kHighPass6;
 }
 
+// The unnormalised coefficients of a two-pole design: numerator n, denominator d.
+struct TwoPoleTerms {
+    double n0, n1, n2, d0, d1, d2;
+};
+
+// The digital peak: gain factor a, cos w cs and alpha al.
+TwoPoleTerms PeakTerms(double a, double cs, double al) noexcept {
+    return {1.0 + al * a, -2.0 * cs, 1.0 - al * a, 1.0 + al / a, -2.0 * cs, 1.0 - al / a};
+}
+
+// The peak matched to the analog prototype's gain at the Nyquist frequency
+// and its bandwidth.
+TwoPoleTerms PeakAnalogTerms(const YBiquad& section, double a) noexcept {
+    const double g = a * a;
+    const double w2 = section.w * section.w;
+    const double pw = (w2 - kPiSquared) * (w2 - kPiSquared);
+    const double qq = section.q * section.q;
+    const double g1 = RootOrZero((pw + w2 * kPiSquared * g / qq) / (pw + w2 * kPiSquared / (qq * g)));
+    const double gb2 = std::max(g1 * g, 0.0);
+    const double g1s = std::max(g1 * g1, 0.0);
+    const double gg = g * g;
+    const double f = std::fabs(gg - gb2);
+    const double g00 = std::fabs(gg - 1.0) + 1e-8;
+    const double g11 = std::fabs(gg - g1s) + 1e-8;
+    const double g01 = std::fabs(gg - g1);
+    const double f00 = std::fabs(gb2 - 1.0) + 1e-8;
+    const double f11 = std::fabs(gb2 - g1s) + 1e-8;
+    const double f01 = std::fabs(gb2 - g1) + 1e-8;
+    const double t = std::tan(section.w / 2.0);
+    const double ww = RootOrZero(g11 / g00) * t * t;
+    const double h = RootOrZero((gb2 - gg) / (1.0 - gb2)) * (section.w / 2.0) / (section.q * a);
+    const double dw = (1.0 + RootOrZero(f00 / f11) * ww) * std::tan(h);
+    const double cc = f11 * dw * dw - 2.0 * ww * (f01 - RootOrZero(f00 * f11));
+    const double dd = 2.0 * ww * (g01 + 1e-8 - RootOrZero(g00 * g11));
+    const double ah = RootOrZero((cc + dd) / (f + 1e-8));
+    const double bh = RootOrZero((gg * cc + gb2 * dd) / (f + 1e-8));
+    return {g1 + ww + bh, -2.0 * (g1 - ww), g1 + ww - bh, 1.0 + ww + ah, -2.0 * (1.0 - ww), 1.0 + ww - ah};
+}
+
+// sa: the square root of a.
+TwoPoleTerms LowShelfTerms(double a, double cs, double al, double sa) noexcept {
+    return {a * ((a + 1.0) - (a - 1.0) * cs + 2.0 * sa * al),
+            2.0 * a * ((a - 1.0) - (a + 1.0) * cs),
+            a * ((a + 1.0) - (a - 1.0) * cs - 2.0 * sa * al),
+            (a + 1.0) + (a - 1.0) * cs + 2.0 * sa * al,
+            -2.0 * ((a - 1.0) + (a + 1.0) * cs),
+            (a + 1.0) + (a - 1.0) * cs - 2.0 * sa * al};
+}
+
+TwoPoleTerms HighShelfTerms(double a, double cs, double al, double sa) noexcept {
+    return {a * ((a + 1.0) + (a - 1.0) * cs + 2.0 * sa * al),
+            -2.0 * a * ((a - 1.0) + (a + 1.0) * cs),
+            a * ((a + 1.0) + (a - 1.0) * cs - 2.0 * sa * al),
+            (a + 1.0) - (a - 1.0) * cs + 2.0 * sa * al,
+            2.0 * ((a - 1.0) - (a + 1.0) * cs),
+            (a + 1.0) - (a - 1.0) * cs - 2.0 * sa * al};
+}
+
+// The designs without gain (low-pass, high-pass, band-pass, notch, all-pass)
+// share their denominator.
+TwoPoleTerms PlainTerms(int32_t form, double cs, double al) noexcept {
+    TwoPoleTerms t;
+    t.d0 = 1.0 + al;
+    t.d1 = -2.0 * cs;
+    t.d2 = 1.0 - al;
+    if (form == YBiquad::kLowPass) {
+        t.n0 = (1.0 - cs) / 2.0;
+        t.n1 = 1.0 - cs;
+        t.n2 = t.n0;
+    } else if (form == YBiquad::kHighPass) {
+        t.n0 = (1.0 + cs) / 2.0;
+        t.n1 = -(1.0 + cs);
+        t.n2 = t.n0;
+    } else if (form == YBiquad::kBandPass) {
+        t.n0 = al;
+        t.n1 = 0.0;
+        t.n2 = -al;
+    } else if (form == YBiquad::kNotch) {
+        t.n0 = 1.0;
+        t.n1 = -2.0 * cs;
+        t.n2 = 1.0;
+    } else { // YBiquad::kAllPass
+        t.n0 = 1.0 - al;
+        t.n1 = -2.0 * cs;
+        t.n2 = 1.0 + al;
+    }
+    return t;
+}
+
 } // namespace
 
 void YBiquadDesign::Design(YBiquad& section, int32_t newType, double newGain, double newFrequency,
@@ -105,98 +194,31 @@ void YBiquadDesign::UpdateCoefficients(YBiquad& section, double a) {
         return;
     }
     const double cs = section.cosW, al = section.alpha, sa = std::sqrt(a);
-    double n0, n1, n2, d0, d1, d2;
     int32_t form = section.type;
     if (form == YBiquad::kPeakAnalog && std::fabs(a - 1.0) <= 1e-5) form = YBiquad::kPeak;
+    TwoPoleTerms t;
     switch (form) {
     case YBiquad::kPeak:
-        n0 = 1.0 + al * a;
-        n1 = -2.0 * cs;
-        n2 = 1.0 - al * a;
-        d0 = 1.0 + al / a;
-        d1 = -2.0 * cs;
-        d2 = 1.0 - al / a;
+        t = PeakTerms(a, cs, al);
         break;
-    case YBiquad::kPeakAnalog: {
-        const double g = a * a;
-        const double w2 = section.w * section.w;
-        const double pw = (w2 - kPiSquared) * (w2 - kPiSquared);
-        const double qq = section.q * section.q;
-        const double g1 = RootOrZero((pw + w2 * kPiSquared * g / qq) / (pw + w2 * kPiSquared / (qq * g)));
-        const double gb2 = std::max(g1 * g, 0.0);
-        const double g1s = std::max(g1 * g1, 0.0);
-        const double gg = g * g;
-        const double f = std::fabs(gg - gb2);
-        const double g00 = std::fabs(gg - 1.0) + 1e-8;
-        const double g11 = std::fabs(gg - g1s) + 1e-8;
-        const double g01 = std::fabs(gg - g1);
-        const double f00 = std::fabs(gb2 - 1.0) + 1e-8;
-        const double f11 = std::fabs(gb2 - g1s) + 1e-8;
-        const double f01 = std::fabs(gb2 - g1) + 1e-8;
-        const double t = std::tan(section.w / 2.0);
-        const double ww = RootOrZero(g11 / g00) * t * t;
-        const double h = RootOrZero((gb2 - gg) / (1.0 - gb2)) * (section.w / 2.0) / (section.q * a);
-        const double dw = (1.0 + RootOrZero(f00 / f11) * ww) * std::tan(h);
-        const double cc = f11 * dw * dw - 2.0 * ww * (f01 - RootOrZero(f00 * f11));
-        const double dd = 2.0 * ww * (g01 + 1e-8 - RootOrZero(g00 * g11));
-        const double ah = RootOrZero((cc + dd) / (f + 1e-8));
-        const double bh = RootOrZero((gg * cc + gb2 * dd) / (f + 1e-8));
-        n0 = g1 + ww + bh;
-        n1 = -2.0 * (g1 - ww);
-        n2 = g1 + ww - bh;
-        d0 = 1.0 + ww + ah;
-        d1 = -2.0 * (1.0 - ww);
-        d2 = 1.0 + ww - ah;
+    case YBiquad::kPeakAnalog:
+        t = PeakAnalogTerms(section, a);
         break;
-    }
     case YBiquad::kLowShelf:
-        n0 = a * ((a + 1.0) - (a - 1.0) * cs + 2.0 * sa * al);
-        n1 = 2.0 * a * ((a - 1.0) - (a + 1.0) * cs);
-        n2 = a * ((a + 1.0) - (a - 1.0) * cs - 2.0 * sa * al);
-        d0 = (a + 1.0) + (a - 1.0) * cs + 2.0 * sa * al;
-        d1 = -2.0 * ((a - 1.0) + (a + 1.0) * cs);
-        d2 = (a + 1.0) + (a - 1.0) * cs - 2.0 * sa * al;
+        t = LowShelfTerms(a, cs, al, sa);
         break;
     case YBiquad::kHighShelf:
-        n0 = a * ((a + 1.0) + (a - 1.0) * cs + 2.0 * sa * al);
-        n1 = -2.0 * a * ((a - 1.0) + (a + 1.0) * cs);
-        n2 = a * ((a + 1.0) + (a - 1.0) * cs - 2.0 * sa * al);
-        d0 = (a + 1.0) - (a - 1.0) * cs + 2.0 * sa * al;
-        d1 = 2.0 * ((a - 1.0) - (a + 1.0) * cs);
-        d2 = (a + 1.0) - (a - 1.0) * cs - 2.0 * sa * al;
+        t = HighShelfTerms(a, cs, al, sa);
         break;
     default:
-        d0 = 1.0 + al;
-        d1 = -2.0 * cs;
-        d2 = 1.0 - al;
-        if (form == YBiquad::kLowPass) {
-            n0 = (1.0 - cs) / 2.0;
-            n1 = 1.0 - cs;
-            n2 = n0;
-        } else if (form == YBiquad::kHighPass) {
-            n0 = (1.0 + cs) / 2.0;
-            n1 = -(1.0 + cs);
-            n2 = n0;
-        } else if (form == YBiquad::kBandPass) {
-            n0 = al;
-            n1 = 0.0;
-            n2 = -al;
-        } else if (form == YBiquad::kNotch) {
-            n0 = 1.0;
-            n1 = -2.0 * cs;
-            n2 = 1.0;
-        } else { // YBiquad::kAllPass
-            n0 = 1.0 - al;
-            n1 = -2.0 * cs;
-            n2 = 1.0 + al;
-        }
+        t = PlainTerms(form, cs, al);
         break;
     }
-    section.b0 = n0 / d0;
-    section.A1 = -d1 / d0;
-    section.b1 = n1 / d0;
-    section.A2 = -d2 / d0;
-    section.b2 = n2 / d0;
+    section.b0 = t.n0 / t.d0;
+    section.A1 = -t.d1 / t.d0;
+    section.b1 = t.n1 / t.d0;
+    section.A2 = -t.d2 / t.d0;
+    section.b2 = t.n2 / t.d0;
     if (!std::isfinite(section.b0) || !std::isfinite(section.b1) || !std::isfinite(section.b2) ||
         !std::isfinite(section.A1) || !std::isfinite(section.A2))
         section.SetPassThrough();

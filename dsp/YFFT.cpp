@@ -9,7 +9,7 @@
 
 namespace {
 
-// FFTW's planner keeps process-wide tables; every plan and destroy takes this.
+// FFTW's planner keeps process-wide tables; every plan is made under this.
 std::mutex& PlannerLock() {
     static std::mutex lock;
     return lock;
@@ -18,8 +18,49 @@ std::mutex& PlannerLock() {
 // Planning measures candidate algorithms (measured plans ran 1.3 to 1.6 times
 // as fast as estimated ones from 64 to 8192 points on the build machine); the
 // limit keeps the first set-up of a large size from stalling the UI for
-// seconds. A size planned before is taken from FFTW's memory of its plans.
+// seconds.
 constexpr double kPlanningSeconds = 0.1;
+
+// The two plans of one size. A plan whose measuring hit the time limit is not
+// remembered by FFTW, so a size is planned once per process, here, and every
+// object of it executes these on its own arrays (FFTW's new-array execution,
+// which any thread may run): objects of a size that come and go, or many
+// instances, never measure again and share the plans' tables.
+struct SizePlans {
+    fftwf_plan forward = nullptr;
+    fftwf_plan inverse = nullptr;
+    int32_t alignment = 0;
+};
+
+// Under PlannerLock; throws std::bad_alloc when FFTW cannot plan the size.
+const SizePlans& PlansFor(int32_t order) {
+    // Never destroyed: plans outlive every object, and the process ends with them.
+    static SizePlans* plans = new SizePlans[32];
+    SizePlans& p = plans[order];
+    if (p.forward != nullptr) return p;
+    const int32_t length = int32_t(1) << order;
+    // Measuring writes into the arrays: planning ones, not an object's.
+    float* real = fftwf_alloc_real(std::size_t(length));
+    fftwf_complex* complex = fftwf_alloc_complex(std::size_t(length / 2 + 1));
+    fftwf_plan forward = nullptr, inverse = nullptr;
+    if (real != nullptr && complex != nullptr) {
+        fftwf_set_timelimit(kPlanningSeconds);
+        forward = fftwf_plan_dft_r2c_1d(length, real, complex, FFTW_MEASURE);
+        inverse = fftwf_plan_dft_c2r_1d(length, complex, real, FFTW_MEASURE);
+    }
+    const int32_t alignment = real != nullptr ? fftwf_alignment_of(real) : 0;
+    fftwf_free(real);
+    fftwf_free(complex);
+    if (forward == nullptr || inverse == nullptr) {
+        if (forward != nullptr) fftwf_destroy_plan(forward);
+        if (inverse != nullptr) fftwf_destroy_plan(inverse);
+        throw std::bad_alloc();
+    }
+    p.inverse = inverse;
+    p.alignment = alignment;
+    p.forward = forward;
+    return p;
+}
 
 } // namespace
 
@@ -28,11 +69,6 @@ YFFT::~YFFT() {
 }
 
 void YFFT::Release() noexcept {
-    if (forwardPlan != nullptr || inversePlan != nullptr) {
-        std::lock_guard<std::mutex> guard(PlannerLock());
-        if (forwardPlan != nullptr) fftwf_destroy_plan(static_cast<fftwf_plan>(forwardPlan));
-        if (inversePlan != nullptr) fftwf_destroy_plan(static_cast<fftwf_plan>(inversePlan));
-    }
     forwardPlan = nullptr;
     inversePlan = nullptr;
     fftwf_free(spectrum);
@@ -60,26 +96,21 @@ void YFFT::SetSize(int32_t n) {
         fftwf_free(newStaging);
         throw std::bad_alloc();
     }
-    fftwf_plan forward, inverse;
-    {
+    const SizePlans* plans = nullptr;
+    try {
         std::lock_guard<std::mutex> guard(PlannerLock());
-        fftwf_set_timelimit(kPlanningSeconds);
-        auto* complex = reinterpret_cast<fftwf_complex*>(newSpectrum);
-        forward = fftwf_plan_dft_r2c_1d(length, newStaging, complex, FFTW_MEASURE);
-        inverse = fftwf_plan_dft_c2r_1d(length, complex, newStaging, FFTW_MEASURE);
-        if (forward == nullptr || inverse == nullptr) {
-            if (forward != nullptr) fftwf_destroy_plan(forward);
-            if (inverse != nullptr) fftwf_destroy_plan(inverse);
-            fftwf_free(newSpectrum);
-            fftwf_free(newStaging);
-            throw std::bad_alloc();
-        }
+        plans = &PlansFor(newOrder);
+    } catch (...) {
+        fftwf_free(newSpectrum);
+        fftwf_free(newStaging);
+        throw;
     }
-    forwardPlan = forward;
-    inversePlan = inverse;
+    forwardPlan = plans->forward;
+    inversePlan = plans->inverse;
     spectrum = newSpectrum;
     staging = newStaging;
-    planAlignment = fftwf_alignment_of(newStaging);
+    // The object's arrays come from FFTW's allocator, as the planning ones did.
+    planAlignment = plans->alignment;
     order = newOrder;
     size = length;
     requestedSize = n;

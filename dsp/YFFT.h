@@ -7,10 +7,13 @@
 // k = 1 .. N/2 - 1. The forward transform is unscaled; the inverse divides by
 // N only when normalizeInverse is set. Arrays may be any float arrays of N
 // elements, the same array for input and output included.
-// Threads: SetSize and the destructor plan and destroy under one process-wide
-// lock (FFTW's planner is not re-entrant) and allocate, so they belong to the
-// set-up path; Forward and Inverse run on the audio thread without
-// allocating, locking or throwing, one caller per object at a time.
+// A size is planned once per process, under one process-wide lock (FFTW's
+// planner is not re-entrant), and its plans are shared by every object of
+// that size and kept.
+// Threads: SetSize and the destructor allocate and free (SetSize plans a new
+// size), so they belong to the set-up path; Forward and Inverse run on the
+// audio thread without allocating, locking or throwing, one caller per
+// object at a time.
 class YFFT {
 public:
     YFFT() noexcept = default;

@@ -100,6 +100,14 @@ public:
     void* OwnerReference = nullptr;
 
 private:
+    // The steps of SetupCoefficients: the RMS window (off, a true running
+    // mean, or a one-pole average), the peak hold, the shape pair and its
+    // envelope loop, and the release-time function with its parameters.
+    void SetupAveraging(const YFollowerSettings& settings);
+    void SetupHold(const YFollowerSettings& settings);
+    void ChooseShapes(const YFollowerSettings& settings);
+    void SetupReleaseTime(const YFollowerSettings& settings, double attack);
+
     YEnvelope AttackShapeCurve;
     YEnvelope ReleaseShapeCurve;
     std::unique_ptr<YFollowerShapeCurve> AttackShapeEvaluator;

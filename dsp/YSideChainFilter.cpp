@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dsp/YAttributeStore.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "kernels/VecIIR.h"
 #include "parameters/YParameterKinds.h"
@@ -176,7 +177,7 @@ void YSideChainFilter::Store(YXMLStore& store, bool withFilters) {
     YXMLItem referenceItem(eqName);
     YXMLStore referenceStore = MakeSubStore(store, referenceItem);
     reference.StoreEq(referenceStore);
-    if (referenceItem.SaveToBase64Text() == item.SaveToBase64Text()) item.Delete();
+    if (YXMLDocument::SaveToBase64Text(referenceItem) == YXMLDocument::SaveToBase64Text(item)) item.Delete();
 }
 
 void YSideChainFilter::DesignUserFilters() {

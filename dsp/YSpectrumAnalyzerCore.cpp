@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "dsp/YDeharmonize.h"
 #include "kernels/VecIIR.h"
 
 namespace {
@@ -110,11 +111,17 @@ void YSpectrumAnalyzerCore::ConfigureInput(YAnalyzerInput& input, const YAnalyze
                 slot.reset();
             }
         }
+    int32_t work = 0;
+    for (const YSpectrumBinMap& map : binMaps) work = std::max(work, map.interpolationBins);
+    input.displayMagnitudes.SetCountZeroed(n / 2);
+    input.displayCopy.SetCountZeroed(n / 2);
+    input.displayWork.SetCountZeroed(work);
     if (n < 2) return;
     for (int32_t b = 0; b < bandsUsed; b++) {
         const double rate = analysisRate / double(1 << b);
         const double framesPerSecond = rate / ((1.0 - overlap) * n);
-        int32_t frames = int32_t(std::min(input.averageLength * framesPerSecond, 1e6));
+        const double longest = double(std::max<int64_t>(kLongestAverageValues / (n / 2), 1));
+        int32_t frames = int32_t(std::min(input.averageLength * framesPerSecond, longest));
         if (frames < 2) frames = 1;
         input.SetupBand(b, frames, n, framesPerSecond);
     }
@@ -250,4 +257,60 @@ void YSpectrumAnalyzerCore::ProcessSpectrum(YAnalyzerInput& input, float* x, int
         for (int32_t k = 0; k < h; k++) v[k] = std::log(std::max(v[k], 1e-10f));
     for (auto& accumulator : input.accumulators[b])
         if (accumulator && accumulator->Length() == h) accumulator->Accumulate(v);
+}
+
+bool YSpectrumAnalyzerCore::ReadBand(YAnalyzerInput& input, int32_t b, int32_t source,
+                                     double deharmonize) noexcept {
+    const int32_t h = fft.Size() / 2;
+    const YSpectrumAccumulator* accumulator = input.GetAccumulator(b, source);
+    if (!accumulator || h < 1 || accumulator->Length() != h || input.displayMagnitudes.Count() != h ||
+        input.displayWork.Count() < binMaps[b == 0 && !input.superResolution ? 0 : 1 + b].interpolationBins)
+        return false;
+    float* v = input.displayMagnitudes.Data();
+    accumulator->Output(v);
+    if (input.logAveraging)
+        for (int32_t k = 0; k < h; k++) v[k] = std::exp(v[k]);
+    DeharmonizeSpectrum(v, h, deharmonize, input.displayCopy.Data());
+    return true;
+}
+
+void YSpectrumAnalyzerCore::ComputeSpectrum(YAnalyzerInput& input, float* out, int32_t source,
+                                            double deharmonize) noexcept {
+    std::fill(out, out + kDisplayPoints, 0.0f);
+    if (source < 0 || source >= YAnalyzerInput::kSourceCount) return;
+    YScopedLock hold(input.GetLock());
+    if (!input.superResolution) {
+        if (ReadBand(input, 0, source, deharmonize))
+            binMaps[0].Apply(input.displayMagnitudes.Data(), out, true, false, input.displayWork.Data());
+        return;
+    }
+    for (int32_t b = 0; b < kBandCount; b++) {
+        const YSpectrumAccumulator* accumulator = input.GetAccumulator(b, source);
+        if (!accumulator || accumulator->Length() != fft.Size() / 2) return;
+    }
+    float t[kDisplayPoints];
+    for (int32_t b = 0; b < kBandCount; b++) {
+        if (!ReadBand(input, b, source, deharmonize)) {
+            std::fill(out, out + kDisplayPoints, 0.0f);
+            return;
+        }
+        const int32_t lo = bandStart[b], hi = bandEnd[b];
+        std::fill(t, t + kDisplayPoints, 0.0f);
+        binMaps[1 + b].Apply(input.displayMagnitudes.Data(), t + lo, true, false, input.displayWork.Data());
+        for (float& value : t) value = std::log(std::max(value, 1e-10f));
+        // A band's rate lies b octaves below the analysis rate.
+        for (int32_t j = lo; j <= hi; j++) t[j] += float(b) * 0.31622776f;
+        if (b < kBandCount - 1) {
+            const int32_t s = bandFade[b + 2], n = bandFade[b + 1] - s + 1;
+            const float step = float(1.0 / n);
+            for (int32_t j = 0; j < n; j++) t[s + j] *= float(j) * step;
+        }
+        if (b > 0) {
+            const int32_t s = bandFade[b + 1], n = bandFade[b] - s + 1;
+            const float step = float(1.0 / n);
+            for (int32_t j = 0; j < n; j++) t[s + j] *= 1.0f - float(j) * step;
+        }
+        for (int32_t j = lo; j <= hi; j++) out[j] += t[j];
+    }
+    for (int32_t j = 0; j < kDisplayPoints; j++) out[j] = std::exp(out[j]);
 }

@@ -23,6 +23,11 @@ public:
     static constexpr int32_t kBandCount = YAnalyzerInput::kBandCount;
     // Samples per pass of the pre-decimation scratch.
     static constexpr int32_t kChunk = 1024;
+    // The most spectrum values a moving average keeps per band (4 MB): a
+    // 60-second average at the largest size and overlap would keep 92 MB per
+    // source and band, so a stored state could make an analyzer take
+    // gigabytes. Longer averages of large spectra average fewer frames.
+    static constexpr int64_t kLongestAverageValues = int64_t(1) << 20;
 
     YSpectrumAnalyzerCore();
     YSpectrumAnalyzerCore(const YSpectrumAnalyzerCore&) = delete;
@@ -39,6 +44,16 @@ public:
     void ResetInput(YAnalyzerInput& input);
     // Audio thread.
     void FeedInputSamples(YAnalyzerInput& input, const float* samples, int32_t count) noexcept;
+    // The current curve of one source (0 .. 3) of an input on the 1024
+    // display points (20 Hz to 20 kHz, logarithmic), in linear magnitude, after
+    // deharmonizing by deharmonize (0 .. 1). With super resolution the five
+    // bands' curves are blended geometrically, each lower band raised to
+    // make up for its rate. Zeros when the source has no accumulators, or
+    // none made for the present FFT size.
+    // Threads: the UI thread, or the audio thread from inside the input's
+    // analysis; waits for the input's lock (which is re-entrant).
+    virtual void ComputeSpectrum(YAnalyzerInput& input, float* out, int32_t source,
+                                 double deharmonize) noexcept;
 
     int32_t GetFFTSize() const noexcept { return fft.Size(); }
     int32_t GetWindowLength() const noexcept { return window.length; }
@@ -69,6 +84,10 @@ private:
     void AppendToBand0(YAnalyzerInput& input, const float* samples, int32_t count) noexcept;
     void AnalyseBand(YAnalyzerInput& input, int32_t band) noexcept;
     void ProcessSpectrum(YAnalyzerInput& input, float* spectrum, int32_t band) noexcept;
+    // Under the input's lock: the condensed spectrum of one band and source
+    // as linear magnitudes, deharmonized, in the input's scratch; false when
+    // it cannot be read for the present FFT size.
+    bool ReadBand(YAnalyzerInput& input, int32_t band, int32_t source, double deharmonize) noexcept;
 
     YFloatArray decimationScratch;
     YBiquad preFilter[YAnalyzerInput::kFilterSections];

@@ -42,3 +42,48 @@ void YSpectrumBinMap::Setup(int32_t n, int32_t pointCount, double newRate, doubl
     else
         interpolationBins = int32_t(positions[std::min(splitIndex, pointCount - 1)]) + 2;
 }
+
+void YSpectrumBinMap::Apply(const float* magnitudes, float* output, bool peak, bool linear,
+                            float* work) const noexcept {
+    const int32_t n = grid.count;
+    if (n <= 0) return;
+    const int32_t h = fftSize / 2;
+    const int32_t bins = interpolationBins;
+    // The last positions may reach one bin past the magnitudes; that bin
+    // holds no energy.
+    for (int32_t i = 0; i < bins; i++) work[i] = i < h ? magnitudes[i] : 0.0f;
+    if (!linear)
+        for (int32_t i = 0; i < bins; i++) work[i] = std::log(work[i] + 1e-15f);
+    const int32_t split = std::min(splitIndex, n);
+    for (int32_t v = 0; v < split; v++) {
+        const float p = positions[v];
+        const int32_t d0 = std::clamp(int32_t(p), 0, std::max(bins - 2, 0));
+        const float d = p - float(d0);
+        const float e = work[d0], f = work[d0 + 1];
+        float g = f - e;
+        if (d0 >= 1 && d0 < bins - 2) {
+            const float before = work[d0 - 1], after = work[d0 + 2];
+            if ((e > before && e > f) || (e < f && f > after))
+                g = 0.5f * (f - before) +
+                    d * (before + 2 * f + 0.5f * (-5 * e - after + d * (3 * (e - f) - before + after)));
+        }
+        output[v] = e + d * g;
+    }
+    if (!linear)
+        for (int32_t v = 0; v < split; v++) output[v] = std::exp(output[v]);
+    int32_t k = std::max(split, 1);
+    for (; k < n; k++) {
+        const int32_t lo = int32_t(positions[k - 1]), hi = std::min(int32_t(positions[k]), h);
+        if (hi <= lo) break;
+        float value = magnitudes[lo];
+        if (peak) {
+            for (int32_t i = lo + 1; i < hi; i++) value = std::max(value, magnitudes[i]);
+        } else {
+            double sum = 0;
+            for (int32_t i = lo; i < hi; i++) sum += magnitudes[i];
+            value = float(sum / (hi - lo));
+        }
+        output[k] = value;
+    }
+    for (; k < n; k++) output[k] = 0.0f;
+}

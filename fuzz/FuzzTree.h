@@ -10,6 +10,7 @@
 #include "core/YException.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YZlibStream.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 
 // Keeps a small compressed input from inflating into gigabytes.
@@ -19,7 +20,7 @@ inline void LoadFuzzTree(const uint8_t* data, size_t size, YXMLItem& tree) {
     SetInflateLimit(kFuzzInflateLimit);
     YMemoryStream input(const_cast<uint8_t*>(data), int64_t(size));
     try {
-        tree.Load(input);
+        YXMLDocument::Load(tree, input);
     } catch (const YException&) {
     }
 }

@@ -9,9 +9,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "core/YException.h"
 #include "fuzz/FuzzTree.h"
+#include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/midi/YMultiParameterPlugin.h"
 
@@ -103,6 +105,59 @@ void CheckRanges(Plugin& plugin) {
     }
 }
 
+// Two plug-ins made once and reused: making and destroying one costs far
+// more than a load. Each input first loads the controllers and the
+// arpeggiator a fresh plug-in writes and resets the notes, so that nothing
+// of the previous input is left.
+struct Shared {
+    Shared() {
+        YXMLItem controllers(YString("Plugin"));
+        Write(first, controllers);
+        freshControllers = Bytes(controllers);
+        YXMLItem arp(YString("Arp"));
+        StoreArp(first, arp, YXMLStore::kWriting);
+        freshArp = Bytes(arp);
+    }
+    static std::vector<uint8_t> Bytes(const YXMLItem& tree) {
+        YMemoryStream bytes;
+        tree.Save(bytes, true);
+        return std::vector<uint8_t>(bytes.GetData(), bytes.GetData() + bytes.GetSize());
+    }
+    // arpLoaded: an arpeggiator state was read into the plug-in since its
+    // last reset (its 64 banks of grids take long to read again).
+    Plugin& Reset(Plugin& plugin, bool& arpLoaded) {
+        YXMLItem controllers;
+        LoadFuzzTree(freshControllers.data(), freshControllers.size(), controllers);
+        Check(Read(plugin, controllers));
+        if (arpLoaded) {
+            YXMLItem arp;
+            LoadFuzzTree(freshArp.data(), freshArp.size(), arp);
+            Check(StoreArp(plugin, arp, 0));
+            arpLoaded = false;
+        }
+        YArp& arp = *plugin.GetArpeggiator();
+        arp.enabled.SetOn(false);
+        arp.hold.SetOn(false);
+        arp.Reset();
+        plugin.GetMIDI().noteControllersEnabled = false;
+        plugin.GetMIDI().ResetAll();
+        for (Real* target : {&plugin.a, &plugin.b, &plugin.c}) {
+            target->SetNormalizedChecked(0);
+            target->SetNormalized(0);
+        }
+        return plugin;
+    }
+    Plugin first, second;
+    bool firstArpLoaded = false, secondArpLoaded = false;
+    std::vector<uint8_t> freshControllers, freshArp;
+};
+
+Shared& Plugins() {
+    // Never destroyed: the process ends with it.
+    static Shared* shared = new Shared;
+    return *shared;
+}
+
 } // namespace MIDIEventFuzzDetail
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -112,11 +167,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     YXMLItem tree;
     LoadFuzzTree(data + 2, treeSize, tree);
 
-    Plugin plugin;
+    Shared& shared = Plugins();
+    Plugin& plugin = shared.Reset(shared.first, shared.firstArpLoaded);
     const bool complete = Read(plugin, tree);
     CheckRanges(plugin);
     YArp& arp = *plugin.GetArpeggiator();
     YXMLItem* arpItem = tree.FindSubItem(YString("Arp"));
+    shared.firstArpLoaded = arpItem != nullptr;
     const bool arpComplete = arpItem && StoreArp(plugin, *arpItem, 0);
     CheckArp(arp);
     arp.enabled.SetOn(true);
@@ -159,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (complete) {
         YXMLItem written(YString("Plugin"));
         Write(plugin, written);
-        Plugin second;
+        Plugin& second = shared.Reset(shared.second, shared.secondArpLoaded);
         Check(Read(second, written));
         YXMLItem again(YString("Plugin"));
         Write(second, again);
@@ -168,7 +225,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (arpComplete) {
         YXMLItem written(YString("Arp"));
         StoreArp(plugin, written, YXMLStore::kWriting);
-        Plugin second;
+        Plugin& second = shared.Reset(shared.second, shared.secondArpLoaded);
+        shared.secondArpLoaded = true;
         Check(StoreArp(second, written, 0));
         YXMLItem again(YString("Arp"));
         StoreArp(second, again, YXMLStore::kWriting);

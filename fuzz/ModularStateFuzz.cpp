@@ -17,6 +17,7 @@
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YZlibStream.h"
 #include "io/xml/YBX.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "io/xml/YXMLLoadBudget.h"
 #include "plugin/modular/YAudioPluginModular.h"
@@ -83,7 +84,7 @@ std::vector<uint8_t> Encode(const YXMLItem& tree, bool compress, bool text) {
     const bool before = GetDisableYBX();
     SetDisableYBX(text);
     YMemoryStream stream;
-    tree.Save(stream, compress);
+    YXMLDocument::Save(tree, stream, compress);
     SetDisableYBX(before);
     return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
 }

@@ -14,6 +14,7 @@
 #include "fuzz/FuzzTree.h"
 #include "io/module/YWarningBox.h"
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/modulators/YFollowerDetector.h"
 #include "plugin/modulators/YHostSync.h"
@@ -127,7 +128,7 @@ struct Shared {
         YXMLItem tree(YString("Plugin"));
         Write(*first.plugin, tree);
         YMemoryStream bytes;
-        tree.Save(bytes, true);
+        YXMLDocument::Save(tree, bytes, true);
         fresh.assign(bytes.GetData(), bytes.GetData() + bytes.GetSize());
     }
     void Reset(Instance& instance) {

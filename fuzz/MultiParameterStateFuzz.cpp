@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "core/YException.h"
 #include "fuzz/FuzzTree.h"
+#include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/midi/YMultiParameterPlugin.h"
 
@@ -73,6 +75,37 @@ void CheckRanges(Plugin& plugin) {
     }
 }
 
+// Three plug-ins made once and reused: making and destroying one costs far
+// more than a load. Each input first loads the multiparameters a fresh
+// plug-in writes, so that nothing of the previous input is left.
+struct Shared {
+    Shared() {
+        YXMLItem tree(YString("Plugin"));
+        Write(first.GetMultiParameters(), tree);
+        YMemoryStream bytes;
+        tree.Save(bytes, true);
+        fresh.assign(bytes.GetData(), bytes.GetData() + bytes.GetSize());
+    }
+    Plugin& Reset(Plugin& plugin) {
+        YXMLItem tree;
+        LoadFuzzTree(fresh.data(), fresh.size(), tree);
+        Check(Read(plugin.GetMultiParameters(), tree));
+        for (Real* target : {&plugin.a, &plugin.b, &plugin.c}) {
+            target->SetNormalizedChecked(0);
+            target->SetNormalized(0);
+        }
+        return plugin;
+    }
+    Plugin first, second, third;
+    std::vector<uint8_t> fresh;
+};
+
+Shared& Plugins() {
+    // Never destroyed: the process ends with it.
+    static Shared* shared = new Shared;
+    return *shared;
+}
+
 } // namespace MultiParameterStateFuzzDetail
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -80,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     YXMLItem tree;
     LoadFuzzTree(data, size, tree);
 
-    Plugin plugin;
+    Shared& shared = Plugins();
+    Plugin& plugin = shared.Reset(shared.first);
     YMultiParameterList& list = plugin.GetMultiParameters();
     const bool complete = Read(list, tree);
     CheckRanges(plugin);
@@ -100,11 +134,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // with its link ranges on loads them off, as the stored form says.
         YXMLItem first(YString("Plugin"));
         Write(list, first);
-        Plugin second;
+        Plugin& second = shared.Reset(shared.second);
         Check(Read(second.GetMultiParameters(), first));
         YXMLItem written(YString("Plugin"));
         Write(second.GetMultiParameters(), written);
-        Plugin third;
+        Plugin& third = shared.Reset(shared.third);
         Check(Read(third.GetMultiParameters(), written));
         YXMLItem again(YString("Plugin"));
         Write(third.GetMultiParameters(), again);

@@ -9,6 +9,7 @@
 #include "core/YException.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YZlibStream.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "io/xml/YXMLLoadBudget.h"
 
@@ -41,13 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             YMemoryStream input(const_cast<uint8_t*>(data), int64_t(size));
             YXMLItem lenient;
             try {
-                lenient.Load(input);
+                YXMLDocument::Load(lenient, input);
             } catch (const YException&) {
             }
         }
         YMemoryStream input(const_cast<uint8_t*>(data), int64_t(size));
         try {
-            item.LoadStrict(input);
+            YXMLDocument::LoadStrict(item, input);
         } catch (const YException& e) {
             if (e.GetCode() != YException::kData || item.Compare(old) != 0) std::abort();
             return 0;
@@ -55,10 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (bool compress : {false, true}) {
         YMemoryStream saved;
-        item.Save(saved, compress);
+        YXMLDocument::Save(item, saved, compress);
         saved.Seek(0, 0);
         YXMLItem again;
-        again.LoadStrict(saved); // a YException here is a fault, and libFuzzer reports it
+        YXMLDocument::LoadStrict(again, saved); // a YException here is a fault, and libFuzzer reports it
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "core/YException.h"
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "io/xml/YXMLLoadBudget.h"
 
@@ -67,10 +68,10 @@ void CheckRewrite(YXMLItem& tree) {
     if (!CanRoundTrip(tree)) return;
     for (bool compact : {false, true}) {
         YMemoryStream text;
-        tree.WriteXMLText(text, false, compact);
+        YXMLDocument::WriteXMLText(tree, text, false, compact);
         text.Seek(0, 0);
         YXMLItem again;
-        again.ReadXMLText(text);
+        YXMLDocument::ReadXMLText(again, text);
         if (!SameTree(tree, again)) std::abort();
     }
 }
@@ -82,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     YXMLItem tree;
     try {
         YXMLLoadLimitsScope limits(XMLTextReaderFuzzDetail::kSmallLimits);
-        tree.ReadXMLText(stream);
+        YXMLDocument::ReadXMLText(tree, stream);
     } catch (const YException&) {
         return 0;
     }

@@ -8,6 +8,7 @@
 #include "core/YException.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YBX.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "io/xml/YXMLLoadBudget.h"
 
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     YXMLItem item;
     try {
         YXMLLoadLimitsScope limits(kSmallLimits);
-        item.ReadYBX(input);
+        YXMLDocument::ReadYBX(item, input);
     } catch (const YException&) {
         return 0;
     }
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Write(item, first);
     YXMLItem again;
     first.Seek(0, 0);
-    again.ReadYBX(first); // a YException here is a fault, and libFuzzer reports it
+    YXMLDocument::ReadYBX(again, first); // a YException here is a fault, and libFuzzer reports it
     YMemoryStream second;
     Write(again, second);
     if (first.GetSize() != second.GetSize() ||

@@ -8,6 +8,7 @@
 #include "core/YFormatter.h"
 #include "graphics/YFont.h"
 #include "io/module/YModule.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "runtime/YFile.h"
 
@@ -100,7 +101,7 @@ void YFont::ScanFontFolders(const std::vector<std::vector<YString>>& folderSets,
     std::vector<std::unique_ptr<YFontFileInfo>> cached;
     GuardBorder("Load font cache", [&] {
         YXMLItem loaded;
-        loaded.LoadFile(cachePath);
+        YXMLDocument::LoadFile(loaded, cachePath);
         for (YXMLItem* item = loaded.GetFirstSubItem(); item; item = item->GetNext()) {
             if (Compare(item->GetName(), YString::Static("Font")) != 0) continue;
             auto entry = std::make_unique<YFontFileInfo>();
@@ -142,7 +143,7 @@ void YFont::ScanFontFolders(const std::vector<std::vector<YString>>& folderSets,
             FT_Done_FreeType(library);
         });
     }
-    if (changed) GuardBorder("Save font cache", [&] { root.SaveToFile(cachePath, false); });
+    if (changed) GuardBorder("Save font cache", [&] { YXMLDocument::SaveToFile(root, cachePath, false); });
     SortSystemFonts();
 }
 

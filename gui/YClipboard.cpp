@@ -7,6 +7,7 @@
 #include "gui/YGUIBasics.h"
 #include "gui/YWindowSystem.h"
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "io/xml/YXMLLoadBudget.h"
 #include "platform/X11Clipboard.h"
@@ -88,11 +89,11 @@ void CopyStringToClipboard(const YString& text) {
 
 void CopyTextToClipboard(const YXMLItem& item, bool asLine) {
     if (asLine) {
-        CopyStringToClipboard(item.SaveToBase64Text());
+        CopyStringToClipboard(YXMLDocument::SaveToBase64Text(item));
         return;
     }
     YMemoryStream text;
-    item.WriteXMLText(text, false, false);
+    YXMLDocument::WriteXMLText(item, text, false, false);
     CopyStringToClipboard(YString::FromUtf8(
         std::string_view(reinterpret_cast<const char*>(text.GetData()), size_t(text.GetSize()))));
 }
@@ -126,5 +127,5 @@ void PasteTextFromClipboard(YXMLItem& item) {
     limits.inflated = std::min(limits.inflated, kMaxClipboardBytes);
     limits.text = std::min(limits.text, kMaxClipboardBytes);
     YXMLLoadLimitsScope scope(limits);
-    item.LoadStrict(stream);
+    YXMLDocument::LoadStrict(item, stream);
 }

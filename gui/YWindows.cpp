@@ -14,6 +14,7 @@
 #include "io/module/YWarningBox.h"
 #include "io/streams/YFileStream.h"
 #include "io/xml/YBX.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "platform/Ipp.h"
 #include "runtime/YFile.h"
@@ -128,7 +129,7 @@ void YWindows::ReadGPUSettings() {
     YXMLItem item(YString::Static("GPU"));
     try {
         YFileStream stream(GetGPUSettingsPath(), YFileStream::kRead);
-        item.Load(stream);
+        YXMLDocument::Load(item, stream);
     } catch (const YException&) {
         // No file, or one that does not parse: every setting keeps its value.
         return;
@@ -186,11 +187,11 @@ void YWindows::WriteGPUSettings() {
     YXMLItem item(YString::Static("GPU"));
     try {
         YFileStream stream(GetGPUSettingsPath(), YFileStream::kRead);
-        item.Load(stream);
+        YXMLDocument::Load(item, stream);
     } catch (const YException&) {
     }
     StoreGlobalSettings(item, true);
-    item.SaveToTextFile(GetGPUSettingsPath(), false);
+    YXMLDocument::SaveToTextFile(item, GetGPUSettingsPath(), false);
     Start(GetGlobalSettings().TickInterval());
 }
 

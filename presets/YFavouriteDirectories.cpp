@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/YTextCompare.h"
 #include "io/module/YModule.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "presets/YPresetManager.h"
 #include "runtime/YFile.h"
@@ -18,7 +19,7 @@ void YFavouriteDirectories::Load() {
     YXMLItem tree(YString("FavoriteDirectories"));
     try {
         if (YFile::GetSize(path) > kMaxPresetFileBytes) return;
-        tree.LoadFile(path);
+        YXMLDocument::LoadFile(tree, path);
     } catch (const YException&) {
     }
     static const YHashedString pathKey = YHashedString::Copied("Path"),
@@ -48,7 +49,7 @@ void YFavouriteDirectories::Save() const {
         dir.SetAttribute(globalKey, flag);
     }
     YFile::CreatePath(YFile::GetDirectory(path));
-    tree.SaveToTextFile(path, false);
+    YXMLDocument::SaveToTextFile(tree, path, false);
 }
 
 int32_t YFavouriteDirectories::FindCurrent(const YString& value) const {

@@ -9,6 +9,7 @@
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YFileStream.h"
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "platform/FileSystem.h"
 #include "presets/YPresetKeys.h"
@@ -81,7 +82,7 @@ std::vector<uint8_t> ReadEntry(YLargeResourceLibrary& library, YXMLItem& item) {
 
 void LoadBytes(const std::vector<uint8_t>& bytes, YXMLItem& tree) {
     YMemoryStream stream(const_cast<uint8_t*>(bytes.data()), int64_t(bytes.size()));
-    tree.LoadStrict(stream);
+    YXMLDocument::LoadStrict(tree, stream);
 }
 
 } // namespace YPresetBackupDetail
@@ -230,13 +231,13 @@ YPresetBackupResult YPresetBackup::Restore(const YString& baseFolder, const YStr
             LoadBytes(bytes, backedUp);
             if (YFile::GetSize(target) > kMaxPresetFileBytes)
                 ThrowYException(YString("A preset file is larger than 256 MiB."), YException::kData);
-            existing.LoadFileStrict(target);
+            YXMLDocument::LoadFileStrict(existing, target);
             const YString copy = YFile::CombinePath(safety, relative);
             YFile::CreatePath(YFile::GetDirectory(copy));
             YFile::CopyFile(target, copy);
             try {
                 if (YPresetManager::MergePresetTrees(existing, backedUp, 0, 1, false) > 0) {
-                    existing.SaveToTextFile(target, false);
+                    YXMLDocument::SaveToTextFile(existing, target, false);
                     result.processed++;
                 }
             } catch (const YException& e) {
@@ -263,14 +264,14 @@ YPresetBackupResult YPresetBackup::Restore(const YString& baseFolder, const YStr
 void YPresetBackup::ExportFolder(const YXMLItem& folder, const YString& path) {
     YString output = path;
     if (YFile::GetExtension(output).IsEmpty()) output = YFile::ChangeExtension(output, YString("ypresets"));
-    folder.SaveToFile(output, true);
+    YXMLDocument::SaveToFile(folder, output, true);
 }
 
 void YPresetBackup::ReadFolderFile(const YString& path, YXMLItem& tree) {
     const int64_t size = YFile::GetSize(path);
     if (size > kMaxPresetFileBytes)
         ThrowYException(YString("The preset folder file is larger than 256 MiB."), YException::kData);
-    tree.LoadFileStrict(path);
+    YXMLDocument::LoadFileStrict(tree, path);
 }
 
 int32_t YPresetBackup::ImportFolder(YPresetManager& collection, const YString& folderPath,

@@ -15,6 +15,8 @@
 #include "io/module/YModule.h"
 #include "io/streams/YFileStream.h"
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLBinaryValue.h"
+#include "io/xml/YXMLDocument.h"
 #include "parameters/YStore.h"
 #include "presets/YPresetClient.h"
 #include "presets/YPresetKeys.h"
@@ -156,7 +158,7 @@ bool YPresetManager::ReadIndexFile(const YString& path, YXMLItem& scratch) const
         const int64_t size = YFile::GetSize(path);
         if (size < 0 || size > kMaxPresetFileBytes) return false;
         YFileStream stream(path, YFileStream::kRead);
-        scratch.LoadStrict(stream);
+        YXMLDocument::LoadStrict(scratch, stream);
         return true;
     } catch (const YException&) {
         return false;
@@ -191,7 +193,7 @@ void YPresetManager::LoadPresetIndex() {
             try {
                 if (YIndexFileStamp::Of(indexFilePath) == now) {
                     indexRoot.SetFlags(indexRoot.GetFlags() | kStoreRootPreset);
-                    indexRoot.SaveToFile(indexFilePath, false);
+                    YXMLDocument::SaveToFile(indexRoot, indexFilePath, false);
                 }
             } catch (const YException&) {
             }
@@ -249,7 +251,7 @@ void YPresetManager::WriteIndex() {
     indexRoot.SetFlags(indexRoot.GetFlags() | kStoreRootPreset);
     CompressPresets(indexRoot);
     YFile::CreatePath(YFile::GetDirectory(indexFilePath));
-    indexRoot.SaveToFile(indexFilePath, false);
+    YXMLDocument::SaveToFile(indexRoot, indexFilePath, false);
     StampIndexFile();
 }
 
@@ -332,7 +334,7 @@ int32_t YPresetManager::CompressPresets(YXMLItem& tree) {
                 const bool favourite = item->FindAttribute(YPresetKeys::Favourite()) != nullptr;
                 const bool exchanged = item->FindAttribute(YPresetKeys::ExchangeIndex()) != nullptr;
                 YMemoryStream saved;
-                item->Save(saved, false);
+                YXMLDocument::Save(*item, saved, false);
                 item->Clear();
                 // SetText appends to a text variant: each text gets a fresh one.
                 YVariant nameValue, infoValue, flag, zero;
@@ -349,7 +351,7 @@ int32_t YPresetManager::CompressPresets(YXMLItem& tree) {
                     zero.SetInt(0);
                     item->SetAttribute(YPresetKeys::ExchangeIndex(), zero);
                 }
-                item->SetBinaryValue(saved.GetData(), saved.GetSize(), true);
+                YXMLBinaryValue::Set(*item, saved.GetData(), saved.GetSize(), true);
                 count++;
             }
             item = following;
@@ -482,7 +484,7 @@ void YPresetManager::ExpandPresetItem(const YXMLItem& item, YXMLItem& target) {
     }
     inflated.Seek(0, 0);
     YXMLItem scratch;
-    scratch.LoadStrict(inflated);
+    YXMLDocument::LoadStrict(scratch, inflated);
     target.SwapContents(scratch);
 }
 

@@ -4,6 +4,7 @@
 #include "core/YRandom.h"
 #include "core/YTextCompare.h"
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLDocument.h"
 #include "parameters/YStore.h"
 #include "presets/YPresetClient.h"
 #include "presets/YPresetClipboard.h"
@@ -142,11 +143,11 @@ bool YPresetManager::ClipboardCopy(YPresetClipboard& clipboard, bool readable) {
         client->SavePreset(settings, 0, true, YString());
         if (readable) {
             YMemoryStream text;
-            settings.WriteXMLText(text, false, false);
+            YXMLDocument::WriteXMLText(settings, text, false, false);
             clipboard.SetText(YString::FromUtf8(
                 std::string_view(reinterpret_cast<const char*>(text.GetData()), size_t(text.GetSize()))));
         } else {
-            clipboard.SetText(settings.SaveToBase64Text());
+            clipboard.SetText(YXMLDocument::SaveToBase64Text(settings));
         }
         return true;
     });
@@ -160,7 +161,7 @@ bool YPresetManager::ClipboardPaste(YPresetClipboard& clipboard) {
         std::string bytes = text.ToUtf8();
         YMemoryStream stream(bytes.data(), int64_t(bytes.size()));
         YXMLItem settings;
-        settings.LoadStrict(stream);
+        YXMLDocument::LoadStrict(settings, stream);
         // Settings of another kind of editor are not this client's.
         if (CompareTextNoCase(settings.GetName(), presetType) != 0 ||
             settings.GetName().Length() != presetType.Length())

@@ -8,6 +8,7 @@
 #include "core/YFormatter.h"
 #include "core/YTextCompare.h"
 #include "io/xml/YXMLItem.h"
+#include "io/xml/YXMLSearch.h"
 #include "parameters/YStore.h"
 #include "presets/YPresetClient.h"
 #include "presets/YPresetKeys.h"

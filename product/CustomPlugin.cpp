@@ -12,6 +12,8 @@
 #include "io/module/YWarningBox.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YVariant.h"
+#include "io/xml/YXMLBinaryValue.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "modules/companions/YCompanionModules.h"
 #include "modules/dynamics/YZestraComp.h"
@@ -30,7 +32,7 @@ YString Text(const char* text) {
 void LoadEmbedded(YXMLItem& tree, const uint8_t* bytes, size_t size) {
     YMemoryStream stream;
     stream.AttachExternal(const_cast<uint8_t*>(bytes), int64_t(size));
-    tree.LoadStrict(stream);
+    YXMLDocument::LoadStrict(tree, stream);
 }
 
 // The text split at commas, each part trimmed of characters up to blank;
@@ -248,8 +250,8 @@ void CustomPlugin::Store(YXMLStore& store) {
             v.SetInt8(1);
             item.SetAttribute(bypassKey, v);
         }
-        if (d.oversamplingChoice != 0) {
-            v.SetInt(d.oversamplingChoice);
+        if (d.oversamplingChoice.GetValue() != 0) {
+            v.SetInt(d.oversamplingChoice.GetValue());
             item.SetAttribute(oversamplingKey, v);
         }
         if (d.activeSnapshot != 0) {
@@ -267,8 +269,8 @@ void CustomPlugin::Store(YXMLStore& store) {
         SetBypass(bypass && bypass->GetValue().GetBool());
         const YXMLAttribute* oversampling = item.FindAttribute(oversamplingKey);
         // A stored choice outside the description's range is held to it.
-        d.oversamplingChoice =
-            std::clamp(oversampling ? oversampling->GetValue().GetInt() : 0, 0, d.oversamplingChoiceMaximum);
+        d.oversamplingChoice.SetValue(oversampling ? oversampling->GetValue().GetInt() : 0);
+        d.oversamplingChoice.Clamp();
         ApplyOversamplingChoice();
         const YXMLAttribute* ab = item.FindAttribute(abKey);
         d.activeSnapshot = ab && ab->GetValue().GetBool() ? 1 : 0;
@@ -330,7 +332,7 @@ void CustomPlugin::StoreSnapshot(YXMLStore& store, const char* name, int32_t slo
     std::vector<double>& values = description->snapshots[slot];
     if (store.IsWriting()) {
         YXMLItem& sub = store.item->GetOrAddSubItem(Text(name));
-        sub.SetBinaryValue(values.data(), int64_t(values.size() * sizeof(double)), true);
+        YXMLBinaryValue::Set(sub, values.data(), int64_t(values.size() * sizeof(double)), true);
         return;
     }
     values.swap(*read);
@@ -342,7 +344,7 @@ std::vector<double> CustomPlugin::ReadSnapshot(const YXMLItem& item, const char*
     std::vector<double> values(description->snapshots[0].size());
     YMemoryStream inflated;
     if (const YXMLItem* sub = item.FindSubItem(Text(name)))
-        sub->ReadInflatedValue(inflated, kMaximumSnapshotBytes);
+        YXMLBinaryValue::ReadInflated(*sub, inflated, kMaximumSnapshotBytes);
     // Fewer values than the slot holds (or none) leave the rest at the defaults.
     const size_t read = std::min(values.size(), size_t(inflated.GetSize()) / sizeof(double));
     if (read > 0) std::memcpy(values.data(), inflated.GetData(), read * sizeof(double));
@@ -412,7 +414,7 @@ void CustomPlugin::SelectSnapshot(int32_t slot) {
 }
 
 void CustomPlugin::ApplyOversamplingChoice() {
-    builtIns.SetOversamplingFactor(1 << (description->oversamplingChoice % 32));
+    builtIns.SetOversamplingFactor(1 << (description->oversamplingChoice.GetValue() % 32));
 }
 
 // --- Creation ---

@@ -9,6 +9,7 @@
 #include "core/YTextCompare.h"
 #include "io/module/YWarningBox.h"
 #include "io/streams/YFileStream.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YStore.h"
 #include "plugin/core/YAudioPluginInterface.h"
@@ -257,7 +258,7 @@ void CustomPlugin::SavePresetFile(const YString& subfolder, const YString& name,
     tree.SetFlags(uint8_t(tree.GetFlags() | kStoreRootPreset));
     SavePresetTree(tree, id);
     YFile::CreatePath(YFile::GetDirectory(path));
-    tree.SaveToTextFile(path, false);
+    YXMLDocument::SaveToTextFile(tree, path, false);
     GetCurrentPresetFolder(id) = subfolder;
     GetCurrentPresetName(id) = name;
 }
@@ -269,7 +270,7 @@ void CustomPlugin::LoadPresetFile(const YString& path, const YString& id) {
     YXMLItem tree;
     {
         YFileStream stream(path, YFileStream::kRead);
-        tree.LoadStrict(stream);
+        YXMLDocument::LoadStrict(tree, stream);
     }
     tree.SetFlags(uint8_t(tree.GetFlags() | kStoreRootPreset));
     LoadPresetTree(tree, id);

@@ -40,7 +40,7 @@ int32_t YPluginDescription::OversamplingChoiceLimit(int32_t maxOversampling) noe
 void YPluginDescription::ApplyOptions() {
     const int32_t publicCount = std::max(0, GetOption("publicmulti", 0));
     for (std::vector<double>& snapshot : snapshots) snapshot.assign(size_t(publicCount), 0.0);
-    oversamplingChoiceMaximum = OversamplingChoiceLimit(GetOption("maxoversampling", 8));
-    oversamplingChoice = std::min(oversamplingChoice, oversamplingChoiceMaximum);
+    // The range's own steps (1 and 10) follow; the choice is held to it.
+    oversamplingChoice.SetRange(0, OversamplingChoiceLimit(GetOption("maxoversampling", 8)));
     resizable = GetOption("resizable", 1) != 0;
 }

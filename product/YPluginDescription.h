@@ -63,9 +63,10 @@ public:
     // Mirror the active slot for the editor's A and B buttons (0 or 1).
     YBoolValue switchA{YValueCell<uint8_t>(0), 0, 1};
     YBoolValue switchB{YValueCell<uint8_t>(0), 0, 1};
-    // 0 .. oversamplingChoiceMaximum: the factor is 2 to this power.
-    int32_t oversamplingChoice = 0;
-    int32_t oversamplingChoiceMaximum = 3;
+    // What the editor's oversampling switch shows and sets: 0 .. the
+    // highest choice the description allows (3 until ApplyOptions); the
+    // factor is 2 to this power.
+    YIntValue oversamplingChoice{YValueCell<int32_t>(0), 0, 3};
     // Whether the editor can be resized (its size is then stored).
     bool resizable = true;
     std::vector<YStoredModule> storedModules;

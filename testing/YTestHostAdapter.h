@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YParameter.h"
 #include "parameters/YParameterKinds.h"
@@ -217,7 +218,7 @@ public:
 // load throws.
 inline void ReadChunkTree(const std::vector<uint8_t>& chunk, YXMLItem& tree) {
     YMemoryStream stream(const_cast<uint8_t*>(chunk.data()), int64_t(chunk.size()));
-    tree.LoadStrict(stream);
+    YXMLDocument::LoadStrict(tree, stream);
 }
 
 // Whether two state chunks hold the same tree, whatever their forms.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -55,6 +57,31 @@ TEST(YSpectrumAnalyzerCoreTests, DecimationAndWindowFollowTheRate) {
         EXPECT_EQ(core.decimation, c.decimation) << c.rate;
         EXPECT_EQ(core.GetWindowLength(), c.window) << c.rate;
         EXPECT_GT(core.analysisRate, 0) << c.rate;
+    }
+}
+
+// The moving average keeps the frames of its length, up to 4 MB of spectra
+// per band: a long average at a large size averages fewer frames instead of
+// taking a hundred megabytes.
+TEST(YSpectrumAnalyzerCoreTests, AMovingAverageKeepsAtMostFourMegabytesOfFrames) {
+    struct Case {
+        int32_t fftSize;
+        double averageLength, overlap;
+        int32_t frames;
+    };
+    for (const Case& c : {Case{4096, 0.3, 0.75, 14}, Case{4096, 60, 0.75, 512}, Case{65536, 60, 0.9375, 32},
+                          Case{65536, 1, 0, 1}, Case{8, 60, 0.9375, 262144}}) {
+        YSpectrumAnalyzerCore core;
+        core.SetupAnalysis(48000, c.fftSize, 20000, 0);
+        YAnalyzerInput input;
+        YAnalyzerInputSettings s = Settings(c.overlap, false, true);
+        s.averageLength = c.averageLength;
+        core.ConfigureInput(input, s);
+        auto* average = static_cast<YMovingAverageAccumulator*>(input.GetAccumulator(0, 0));
+        ASSERT_NE(average, nullptr);
+        EXPECT_EQ(average->GetHistoryCount(), c.frames) << c.fftSize << " " << c.averageLength;
+        EXPECT_LE(int64_t(average->GetHistoryCount()) * (c.fftSize / 2),
+                  std::max<int64_t>(YSpectrumAnalyzerCore::kLongestAverageValues, c.fftSize / 2));
     }
 }
 
@@ -182,4 +209,105 @@ TEST(YSpectrumAnalyzerCoreTests, PeakDetectionKeepsOnlyThePeak) {
     EXPECT_NEAR(peak, 0.25f, 1e-3f);
     EXPECT_NEAR(core.GetMagnitudes()[99], 0.125e-3f, 1e-5f);
     EXPECT_NEAR(core.GetMagnitudes()[101], 0.125e-3f, 1e-5f);
+}
+
+TEST(YSpectrumAnalyzerCoreTests, ComputeSpectrumShowsAToneAtItsFrequencyAndNothingForMissingSources) {
+    for (bool superResolution : {false, true}) {
+        YSpectrumAnalyzerCore core;
+        core.SetupAnalysis(48000, superResolution ? 2048 : 4096, 20000, 0);
+        YAnalyzerInput input;
+        YAnalyzerInputSettings settings = Settings(0.75, superResolution, true);
+        settings.sources[2] = false;
+        core.ConfigureInput(input, settings);
+        const std::vector<float> x = Sine(48000, 8000, 0.5, 48000);
+        core.FeedInputSamples(input, x.data(), int32_t(x.size()));
+        std::vector<float> out(1024, -1.0f);
+        core.ComputeSpectrum(input, out.data(), 0, 0);
+        const auto top = std::max_element(out.begin(), out.end());
+        const float frequency = core.GetBinMap(0).grid.frequencies[int32_t(top - out.begin())];
+        EXPECT_NEAR(frequency, 8000, 60) << superResolution;
+        // A Hann-windowed tone shows half its amplitude (8 kHz lies in band
+        // 0 alone, which is not raised).
+        EXPECT_NEAR(20 * std::log10(*top / 0.25), 0, 1.0) << superResolution;
+        EXPECT_LT(out[100], *top * 1e-3f) << superResolution;
+        for (int32_t source : {2, -1, 4}) {
+            std::vector<float> none(1024, -1.0f);
+            core.ComputeSpectrum(input, none.data(), source, 0);
+            EXPECT_EQ(none, std::vector<float>(1024, 0.0f)) << superResolution << " source " << source;
+        }
+    }
+}
+
+TEST(YSpectrumAnalyzerCoreTests, SuperResolutionRaisesLowerBandsAndBlendsThemGeometrically) {
+    YSpectrumAnalyzerCore core;
+    core.SetupAnalysis(48000, 2048, 20000, 0);
+    YAnalyzerInput input;
+    core.ConfigureInput(input, Settings(0, true, false));
+    // Every band's maximum holds a flat spectrum of 1.
+    const std::vector<float> flat(1024, 1.0f);
+    for (int32_t b = 0; b < 5; b++) input.GetAccumulator(b, 3)->Accumulate(flat.data());
+    std::vector<float> out(1024);
+    core.ComputeSpectrum(input, out.data(), 3, 0);
+    // ln of a point: the bands' levels b x 0.31622776 nepers, weighted by
+    // the fades between them.
+    struct Case {
+        int32_t point;
+        double nepers;
+    };
+    const double k = 0.31622776;
+    for (const Case& c :
+         {Case{1023, 0}, Case{900, 0}, Case{700, (1 - 87.0 / 206) * k},
+          Case{613, (205.0 / 206 + 2.0 / 206) * k}, Case{500, (92.0 / 206 + 2 * 114.0 / 206) * k},
+          Case{300, (2 * 97.0 / 206 + 3 * 109.0 / 206) * k},
+          Case{100, (3 * 100.0 / 204 + 4 * 104.0 / 204) * k}, Case{0, 4 * k}})
+        EXPECT_NEAR(std::log(out[size_t(c.point)]), c.nepers, 1e-4) << c.point;
+    // A band without its accumulator leaves the whole curve empty.
+    input.accumulators[4][3].reset();
+    core.ComputeSpectrum(input, out.data(), 3, 0);
+    EXPECT_EQ(out, std::vector<float>(1024, 0.0f));
+}
+
+TEST(YSpectrumAnalyzerCoreTests, ASpectrumOfAnEarlierFFTSizeIsNotRead) {
+    YSpectrumAnalyzerCore core;
+    core.SetupAnalysis(48000, 1024, 20000, 0);
+    YAnalyzerInput input;
+    core.ConfigureInput(input, Settings(0, false, false));
+    const std::vector<float> x = Sine(48000, 1000, 0.5, 4096);
+    core.FeedInputSamples(input, x.data(), int32_t(x.size()));
+    // A new size without reconfiguring the input: its accumulators still
+    // hold 512 bins, the maps now expect 2048.
+    core.SetupAnalysis(48000, 4096, 20000, 0);
+    std::vector<float> out(1024, -1.0f);
+    core.ComputeSpectrum(input, out.data(), 0, 0);
+    EXPECT_EQ(out, std::vector<float>(1024, 0.0f));
+}
+
+// The audio thread analyses one input while the UI reads the other's curve:
+// each input reads through its own scratch.
+TEST(YSpectrumAnalyzerCoreTests, ReadingOneInputWhileTheOtherIsAnalysedSharesNoBuffer) {
+    YSpectrumAnalyzerCore core;
+    core.SetupAnalysis(48000, 1024, 20000, 0);
+    YAnalyzerInput inputs[2];
+    for (YAnalyzerInput& input : inputs) core.ConfigureInput(input, Settings(0.5, false, true));
+    const std::vector<float> low = Sine(48000, 500, 0.5, 1 << 15);
+    const std::vector<float> high = Sine(48000, 8000, 0.5, 1 << 15);
+    core.FeedInputSamples(inputs[1], high.data(), int32_t(high.size()));
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        for (int32_t round = 0; round < 20; round++)
+            for (size_t i = 0; i < low.size(); i += 256)
+                core.FeedInputSamples(inputs[0], low.data() + i, 256);
+        done = true;
+    });
+    std::vector<float> out(1024);
+    int32_t reads = 0, wrong = 0;
+    while (!done.load() || reads < 10) {
+        core.ComputeSpectrum(inputs[1], out.data(), 0, 0.5);
+        const int32_t top = int32_t(std::max_element(out.begin(), out.end()) - out.begin());
+        // Within a bin (47 Hz) and a display step of the tone.
+        if (std::fabs(core.GetBinMap(0).grid.frequencies[top] - 8000) > 120) wrong++;
+        reads++;
+    }
+    audio.join();
+    EXPECT_EQ(wrong, 0) << reads;
 }

@@ -110,11 +110,13 @@ YOpenGLTexture* YOpenGLTexture::GetWhole(YBitmap& bitmap, bool tile) {
     if (!needs && (d->flags & kUploaded) && !(tile && padded && !(d->flags & kUploadFailed)))
         return (d->flags & kUploadFailed) ? nullptr : d;
     d->ownerBitmap = &bitmap;
+    // A named pointer: clang's C++20 lambdas cannot capture a structured binding.
+    YOpenGLTexture* const texture = d;
     GuardBorder("YOpenGLTexture::Get (create texture)", [&] {
         try {
-            d->UploadTexture(bitmap, tile);
+            texture->UploadTexture(bitmap, tile);
         } catch (...) {
-            d->flags |= kUploadFailed;
+            texture->flags |= kUploadFailed;
             throw;
         }
     });

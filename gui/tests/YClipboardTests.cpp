@@ -5,6 +5,7 @@
 #include "core/YException.h"
 #include "core/YHashedString.h"
 #include "gui/tests/YGUITestControls.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST(YClipboardTests, ALineThatInflatesPastTheCapIsRefused) {
     YVariant text;
     text.SetText(YString::FromUtf8(std::string(size_t(kMaxClipboardBytes) + 1024, 'a')));
     bomb.SetAttribute(YHashedString("Payload"), text);
-    const YString line = bomb.SaveToBase64Text();
+    const YString line = YXMLDocument::SaveToBase64Text(bomb);
     EXPECT_LT(line.Length(), 1 << 20);
     CopyStringToClipboard(line);
     YXMLItem pasted;

@@ -7,6 +7,7 @@
 #include "gui/YWindowSystem.h"
 #include "gui/tests/YGUITestControls.h"
 #include "io/module/YWarningBox.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 
 namespace {
@@ -38,7 +39,7 @@ public:
 
 void ReadSettingsFrom(YXMLItem& item, const char* xml, YTemporaryFolder& folder) {
     folder.WriteFile("gpu.xml", xml);
-    item.LoadFile(folder.TextOf("gpu.xml"));
+    YXMLDocument::LoadFile(item, folder.TextOf("gpu.xml"));
 }
 
 TEST(YWindowsTests, ModulesShareOneSingletonThatTheLastOneDeletes) {
@@ -120,7 +121,7 @@ TEST(YWindowsTests, FirstWriteWithoutAFileKeepsTheInitialValuesThatDifferFromThe
     YWindows::GetGlobalSettings().pluginSleepOnSilence = false;
     YWindows::Get()->WriteGPUSettings();
     YXMLItem item;
-    item.LoadFile(YWindows::GetGPUSettingsPath());
+    YXMLDocument::LoadFile(item, YWindows::GetGPUSettingsPath());
     EXPECT_EQ(item.GetAttributeText(YHashedString("Enable"), YString()).ToUtf8(), "2");
     EXPECT_EQ(item.GetAttributeText(YHashedString("SampleMaxMemory"), YString()).ToUtf8(), "10000");
     EXPECT_EQ(item.GetAttributeText(YHashedString("PluginSleepOnSilence"), YString()).ToUtf8(), "0");

@@ -14,6 +14,7 @@
 #include "core/YTextCompare.h"
 #include "io/streams/YFileStream.h"
 #include "io/streams/YHashStream.h"
+#include "io/xml/YXMLDocument.h"
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
 #include "runtime/YFile.h"
@@ -212,7 +213,7 @@ void YResourceLibrary::Load(YStream& stream) {
             YBuffer definitions;
             YResourceLibraryDetail::ReadBlock(stream, definitionsLength, definitions);
             YMemoryStream source(definitions.GetData(), definitionsLength);
-            YXMLItem::LoadStrict(source);
+            YXMLDocument::LoadStrict(*this, source);
         }
         YResourceLibraryDetail::ReadBlock(stream, dataLength, data);
         BuildEntries();
@@ -231,7 +232,7 @@ void YResourceLibrary::LoadInPlace(YMemoryStream& stream) {
         if (definitionsLength > available) YStream::ReadRequiredFailed();
         {
             YMemoryStream source(base + position, definitionsLength);
-            YXMLItem::LoadStrict(source);
+            YXMLDocument::LoadStrict(*this, source);
         }
         stream.Seek(definitionsLength, 1);
         if (dataLength > available - definitionsLength) YStream::ReadRequiredFailed();
@@ -268,7 +269,7 @@ void YResourceLibrary::BuildEntries() {
 
 void YResourceLibrary::Save(YStream& stream) const {
     YMemoryStream definitions;
-    YXMLItem::Save(definitions, true);
+    YXMLDocument::Save(*this, definitions, true);
     if (definitions.GetSize() > std::numeric_limits<int32_t>::max())
         ThrowYException(YString::Static("The stream cannot be written, because its size is out of range."),
                         YException::kData);
@@ -384,7 +385,7 @@ void YLargeResourceLibrary::ReadDefinitionsUnguarded(YStream& stream) {
         YResourceLibraryDetail::ThrowCorrupt();
 
     definitions.Seek(0, 0);
-    YXMLItem::LoadStrict(definitions);
+    YXMLDocument::LoadStrict(*this, definitions);
     flags = storedFlags;
 }
 
@@ -522,7 +523,7 @@ void WriteLargeResourceLibrary(const YString& basePath, YXMLItem& tree, YStream&
         YResourceLibraryDetail::WriteEntriesSerially(basePath, tree, output, opener, flags, start);
 
     YMemoryStream saved;
-    tree.Save(saved, true);
+    YXMLDocument::Save(tree, saved, true);
     const int64_t definitionsStart = output.GetPosition();
     saved.Seek(0, 0);
     YResourceLibraryDetail::Pack(saved, output, (flags & kLargeLibraryDefinitionsCompressed) != 0, flags);

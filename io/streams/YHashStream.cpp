@@ -70,6 +70,27 @@ inline uint32_t RIPEMDFunction(int round, uint32_t x, uint32_t y, uint32_t z) {
     }
 }
 
+// Copies size bytes of data into a block buffer of blockSize bytes that
+// holds used bytes already, calling full(block) each time it fills up;
+// returns how many bytes it holds afterwards.
+template <typename Full>
+int64_t FillBlocks(uint8_t* block, int64_t blockSize, int64_t used, const void* data, int64_t size,
+                   Full&& full) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        const int64_t piece = std::min(size, blockSize - used);
+        std::memcpy(block + used, bytes, size_t(piece));
+        used += piece;
+        bytes += piece;
+        size -= piece;
+        if (used == blockSize) {
+            full(block);
+            used = 0;
+        }
+    }
+    return used;
+}
+
 } // namespace YHashStreamDetail
 
 // --- YHashStream
@@ -84,18 +105,8 @@ void YHashStream::Write(const void* data, int64_t size) {
     if (blockSize <= 0)
         ThrowYException(YString::Static("Cryptographic hash stream has not been initialized."),
                         YException::kGeneral);
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-        const int64_t piece = std::min(size, blockSize - fillCount);
-        std::memcpy(block.get() + fillCount, bytes, size_t(piece));
-        fillCount += piece;
-        bytes += piece;
-        size -= piece;
-        if (fillCount == blockSize) {
-            ProcessBlock(block.get());
-            fillCount = 0;
-        }
-    }
+    fillCount = YHashStreamDetail::FillBlocks(block.get(), blockSize, fillCount, data, size,
+                                              [this](const uint8_t* full) { ProcessBlock(full); });
 }
 
 void YHashStream::Reset() {
@@ -130,20 +141,10 @@ void YMD5Stream::Reset() {
 
 void YMD5Stream::Write(const void* data, int64_t size) {
     if (size <= 0) return;
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    unsigned used = unsigned(bitCount >> 3) & 63u;
+    const int64_t used = int64_t(bitCount >> 3) & 63;
     bitCount += uint64_t(size) << 3;
-    while (size > 0) {
-        const int64_t piece = std::min<int64_t>(size, 64 - used);
-        std::memcpy(buffer + used, bytes, size_t(piece));
-        used += unsigned(piece);
-        bytes += piece;
-        size -= piece;
-        if (used == 64) {
-            Transform(buffer);
-            used = 0;
-        }
-    }
+    YHashStreamDetail::FillBlocks(buffer, sizeof buffer, used, data, size,
+                                  [this](const uint8_t* full) { Transform(full); });
 }
 
 void YMD5Stream::Finish() {

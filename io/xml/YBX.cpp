@@ -374,10 +374,6 @@ void YBXWriter::WriteElement(ByteWriteBuffer& output, const YXMLItem& item, int3
     }
 }
 
-void YXMLItem::WriteYBX(ByteWriteBuffer& output, int32_t depth) const {
-    YBXWriter::WriteElement(output, *this, depth);
-}
-
 // ---------------------------------------------------------------------------
 // Reader
 
@@ -518,11 +514,4 @@ void YBXReader::Parse(YXMLItem& root, const YBuffer& document, YXMLLoadBudget& b
             ThrowYException("Incorrect YBX command identifier.");
         }
     }
-}
-
-void YXMLItem::ReadYBX(YStream& stream) {
-    GuardLoad(kXMLLoadFailure, YException::kData, [&] {
-        YBXReader reader;
-        reader.Read(stream, *this);
-    });
 }

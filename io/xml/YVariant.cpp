@@ -296,48 +296,14 @@ bool YVariant::GetBool() const noexcept {
     }
 }
 
+// GetWord and GetInt are the low bits of GetInt64: each kind reads, rounds or
+// wraps to the same low bits in every width.
 uint16_t YVariant::GetWord() const noexcept {
-    switch (type) {
-    case kInt64:
-        return uint16_t(value.int64);
-    case kInt32:
-        return uint16_t(value.int32);
-    case kInt16:
-        return uint16_t(value.int16);
-    case kInt8:
-        return uint16_t(value.int8);
-    case kFloat:
-        return uint16_t(YVariantDetail::RoundToInt32(value.real32));
-    case kDouble:
-        return uint16_t(YVariantDetail::RoundToInt32(value.real64));
-    case kText:
-        return uint16_t(
-            WithText([](const auto& text) { return YVariantDetail::ReadInteger<uint32_t>(text); }));
-    default:
-        return 0;
-    }
+    return uint16_t(GetInt64());
 }
 
 int32_t YVariant::GetInt() const noexcept {
-    switch (type) {
-    case kInt64:
-        return int32_t(value.int64);
-    case kInt32:
-        return value.int32;
-    case kInt16:
-        return value.int16;
-    case kInt8:
-        return value.int8;
-    case kFloat:
-        return YVariantDetail::RoundToInt32(value.real32);
-    case kDouble:
-        return YVariantDetail::RoundToInt32(value.real64);
-    case kText:
-        return int32_t(
-            WithText([](const auto& text) { return YVariantDetail::ReadInteger<uint32_t>(text); }));
-    default:
-        return 0;
-    }
+    return int32_t(GetInt64());
 }
 
 int64_t YVariant::GetInt64() const noexcept {
@@ -362,25 +328,12 @@ int64_t YVariant::GetInt64() const noexcept {
     }
 }
 
+// Through GetDouble but for the two kinds that double would change: a 64-bit
+// integer could round twice, and a float NaN would lose its signalling bit.
 float YVariant::GetFloat() const noexcept {
-    switch (type) {
-    case kInt64:
-        return float(value.int64);
-    case kInt32:
-        return float(value.int32);
-    case kInt16:
-        return float(value.int16);
-    case kInt8:
-        return float(value.int8);
-    case kFloat:
-        return value.real32;
-    case kDouble:
-        return float(value.real64);
-    case kText:
-        return float(WithText([](const auto& text) { return text.ToReal(); }));
-    default:
-        return 0;
-    }
+    if (type == kInt64) return float(value.int64);
+    if (type == kFloat) return value.real32;
+    return float(GetDouble());
 }
 
 double YVariant::GetDouble() const noexcept {

@@ -1,15 +1,12 @@
 #include "io/xml/YXMLItem.h"
 
 #include <algorithm>
-#include <cstring>
-#include <limits>
 #include <new>
 
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "core/YLibraryGlobal.h"
 #include "core/YTextCompare.h"
-#include "io/streams/YMemoryStream.h"
 
 static_assert(sizeof(YXMLItem) <= kXMLItemNodeSize, "an item must fit its pool node");
 static_assert(sizeof(YXMLAttribute) <= kXMLAttributeNodeSize, "an attribute must fit its pool node");
@@ -20,10 +17,6 @@ constinit YLibraryGlobal<YXMLItemPool> itemPoolHolder;
 constinit YXMLItemPool& itemPool = itemPoolHolder.Get();
 constinit YLibraryGlobal<YXMLAttributePool> attributePoolHolder;
 constinit YXMLAttributePool& attributePool = attributePoolHolder.Get();
-
-bool SameName(const YString& first, const YString& second) noexcept {
-    return first.Length() == second.Length() && CompareTextNoCase(first, second) == 0;
-}
 
 // The item after current in document order, staying inside root's subtree;
 // null after the last one. Lets whole subtrees be walked without recursion.
@@ -41,10 +34,6 @@ bool IsAncestorOrSelf(const YXMLItem* ancestor, const YXMLItem* item) noexcept {
     for (; item; item = item->GetParent())
         if (item == ancestor) return true;
     return false;
-}
-
-bool Related(const YXMLItem& first, const YXMLItem& second) noexcept {
-    return IsAncestorOrSelf(&first, &second) || IsAncestorOrSelf(&second, &first);
 }
 
 // A new node with name (copied or shared) and a copy of value at the end of
@@ -114,6 +103,11 @@ void ReleaseXMLItem(YXMLItem* item) noexcept {
 
 void AssignVariantText(YString& text, const YVariant& value) {
     text = value.GetString();
+}
+
+bool XMLItemsRelated(const YXMLItem& first, const YXMLItem& second) noexcept {
+    return YXMLItemDetail::IsAncestorOrSelf(&first, &second) ||
+           YXMLItemDetail::IsAncestorOrSelf(&second, &first);
 }
 
 // ---------------------------------------------------------------------------
@@ -436,7 +430,7 @@ bool YXMLItem::HasSubItemDeep(const YString& itemName) noexcept {
     subItemCache = nullptr;
     for (YXMLItem* item = YXMLItemDetail::NextInTree(this, this); item;
          item = YXMLItemDetail::NextInTree(this, item)) {
-        if (YXMLItemDetail::SameName(item->GetName(), itemName)) {
+        if (XMLNamesEqual(item->GetName(), itemName)) {
             subItemCache = item;
             return true;
         }
@@ -446,7 +440,7 @@ bool YXMLItem::HasSubItemDeep(const YString& itemName) noexcept {
 
 YXMLItem* YXMLItem::FindSubItem(const YString& itemName) const noexcept {
     for (YXMLItem* item = subItems.first; item; item = item->next)
-        if (YXMLItemDetail::SameName(item->GetName(), itemName)) return item;
+        if (XMLNamesEqual(item->GetName(), itemName)) return item;
     return nullptr;
 }
 
@@ -490,7 +484,7 @@ YXMLItem& YXMLItem::AddSubItem(const YString& itemName, YNodeSupply& nodes) {
 YXMLItem* YXMLItem::FindSubItemWithAttribute(const YString& itemName, const YHashedString& attributeName,
                                              const YVariant& attributeValue) {
     for (YXMLItem* item = subItems.first; item; item = item->next) {
-        if (!YXMLItemDetail::SameName(item->GetName(), itemName)) continue;
+        if (!XMLNamesEqual(item->GetName(), itemName)) continue;
         item->attributeCache = item->attributes.Find(attributeName);
         if (item->attributeCache && item->attributeCache->GetValue().Compare(attributeValue) == 0)
             return item;
@@ -515,8 +509,7 @@ YXMLItem* YXMLItem::FindSubItemWithValue(const YString& itemName, const YString&
     YVariant textValue;
     textValue.SetText(text);
     for (YXMLItem* item = subItems.first; item; item = item->next)
-        if (YXMLItemDetail::SameName(item->GetName(), itemName) && item->value.Compare(textValue) == 0)
-            return item;
+        if (XMLNamesEqual(item->GetName(), itemName) && item->value.Compare(textValue) == 0) return item;
     return nullptr;
 }
 
@@ -524,7 +517,7 @@ void YXMLItem::RemoveSubItems(const YString& itemName) noexcept {
     YXMLItem* item = subItems.first;
     while (item) {
         YXMLItem* following = item->next;
-        if (YXMLItemDetail::SameName(item->GetName(), itemName)) subItems.Unlink(item, false);
+        if (XMLNamesEqual(item->GetName(), itemName)) subItems.Unlink(item, false);
         item = following;
     }
 }
@@ -533,56 +526,8 @@ int32_t YXMLItem::CountSubItems(const YString& itemName) const noexcept {
     int32_t found = 0;
     for (const YXMLItem* item = YXMLItemDetail::NextInTree(this, this); item;
          item = YXMLItemDetail::NextInTree(this, item))
-        if (YXMLItemDetail::SameName(item->GetName(), itemName)) found++;
+        if (XMLNamesEqual(item->GetName(), itemName)) found++;
     return found;
-}
-
-// ---------------------------------------------------------------------------
-// Values
-
-void YXMLItem::SetBinaryValue(const void* data, int64_t length, bool compress) {
-    if (length <= 0)
-        value.Clear();
-    else
-        value.SetBuffer(data, length, compress);
-}
-
-void YXMLItem::ReadValueToStream(YStream& output, bool tryInflate) const {
-    if (value.IsEmptyText()) return;
-    value.WriteToStream(output, tryInflate, true, std::numeric_limits<int64_t>::max());
-    try {
-        output.Seek(0, 0);
-    } catch (const YException&) {
-    }
-}
-
-int64_t YXMLItem::ReadValueBytes(void* buffer, int64_t length, bool tryInflate, int32_t strictness) const {
-    if (length <= 0) return 0;
-    auto* bytes = static_cast<uint8_t*>(buffer);
-    if (value.IsEmptyText()) {
-        if (strictness != 0) std::memset(bytes, 0, size_t(length));
-        return 0;
-    }
-    if (strictness == 0) {
-        YMemoryStream target(buffer, length);
-        const int64_t written = value.WriteToStream(target, tryInflate, true, length);
-        if (written < length) ThrowYException(YString("Value doesn't have correct format."));
-        return written;
-    }
-    try {
-        YMemoryStream target(buffer, length);
-        const int64_t written = value.WriteToStream(target, tryInflate, true, length);
-        if (strictness != 1 && written < length) std::memset(bytes + written, 0, size_t(length - written));
-        return written;
-    } catch (const YException&) {
-        std::memset(bytes, 0, size_t(length));
-        return 0;
-    }
-}
-
-int64_t YXMLItem::ReadInflatedValue(YStream& output, int64_t maximum) const {
-    if (value.IsEmptyText()) return 0;
-    return value.InflateToStream(output, true, maximum);
 }
 
 // ---------------------------------------------------------------------------
@@ -619,7 +564,7 @@ void YXMLItem::CopySubItemsDeep(const YXMLItem& other) {
 
 void YXMLItem::Assign(const YXMLItem& other) {
     if (&other == this) return;
-    if (YXMLItemDetail::Related(*this, other)) {
+    if (XMLItemsRelated(*this, other)) {
         // One lies inside the other: take a detached copy first.
         YXMLItem copy;
         copy.Assign(other);
@@ -634,7 +579,7 @@ void YXMLItem::Assign(const YXMLItem& other) {
 }
 
 void YXMLItem::CopyAttributesAndSubItems(const YXMLItem& other) {
-    if (YXMLItemDetail::Related(*this, other)) {
+    if (XMLItemsRelated(*this, other)) {
         YXMLItem copy;
         copy.Assign(other);
         CopyAttributesAndSubItems(copy);
@@ -646,7 +591,7 @@ void YXMLItem::CopyAttributesAndSubItems(const YXMLItem& other) {
 }
 
 void YXMLItem::CopySubItemsFrom(const YXMLItem& other) {
-    if (YXMLItemDetail::Related(*this, other)) {
+    if (XMLItemsRelated(*this, other)) {
         YXMLItem copy;
         copy.Assign(other);
         CopySubItemsDeep(copy);
@@ -702,8 +647,7 @@ int32_t YXMLItem::Compare(const YXMLItem& other) const {
 
 void YXMLItem::SwapContents(YXMLItem& other) {
     if (&other == this) return;
-    if (YXMLItemDetail::Related(*this, other))
-        ThrowYException(YString("Cannot swap an item with its own subitem."));
+    if (XMLItemsRelated(*this, other)) ThrowYException(YString("Cannot swap an item with its own subitem."));
     YVariant ownValue(value);
     value.Assign(other.value);
     other.value.Assign(ownValue);
@@ -739,7 +683,7 @@ template <typename Match> bool YXMLSubItemIterator::Advance(Match&& match) noexc
 }
 
 bool YXMLSubItemIterator::Next() noexcept {
-    return Advance([this](const YString& candidate) { return YXMLItemDetail::SameName(candidate, name); });
+    return Advance([this](const YString& candidate) { return XMLNamesEqual(candidate, name); });
 }
 
 bool YXMLSubItemIterator::NextWithPrefix() noexcept {

@@ -7,18 +7,11 @@
 #include "core/YBuffer.h"
 #include "core/YHashedString.h"
 #include "core/YString.h"
-#include "core/YTextSearch.h"
+#include "core/YTextCompare.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLSharedName.h"
 
-class ByteWriteBuffer;
-class YSearchQuery;
-class YStream;
 class YXMLItem;
-
-// The message of a load or read that failed with an exception other than
-// YException, std::bad_alloc above all (code 256, as for damaged data).
-constexpr char kXMLLoadFailure[] = "There is not enough memory to load the document.";
 
 // Deepest nesting (the root is depth 0) that the XML text and YBX readers
 // accept from outside; deeper input is an error rather than a stack overflow
@@ -299,25 +292,7 @@ public:
     // Items of the name anywhere below this one.
     int32_t CountSubItems(const YString& itemName) const noexcept;
 
-    // --- Values ---
-    // A length of 0 or less clears the value.
-    void SetBinaryValue(const void* data, int64_t length, bool compress);
-    // Writes a non-empty value as bytes (YVariant::WriteToStream with the
-    // dollar flag), then seeks the stream back to its start (a failing seek
-    // is ignored).
-    void ReadValueToStream(YStream& output, bool tryInflate) const;
-    // Writes at most length bytes of the value into buffer. strictness 0: a
-    // shorter non-empty value throws "Value doesn't have correct format."; 1:
-    // shorter is fine; other: the rest is zero-filled. With strictness other
-    // than 0 a failure gives 0 and an emptied buffer.
-    int64_t ReadValueBytes(void* buffer, int64_t length, bool tryInflate, int32_t strictness) const;
-    // The value as one whole zlib stream, inflated into output and checked to
-    // its end and checksum (YVariant::InflateToStream with the dollar flag);
-    // an empty value writes nothing. Throws "Value doesn't have correct
-    // format." for a damaged stream or one that inflates past maximum bytes.
-    int64_t ReadInflatedValue(YStream& output, int64_t maximum) const;
-
-    // --- Copies and comparison ---
+    // --- Copies, comparison and sort ---
     // Clear, then other's name, value, attributes and deep copies of its
     // subitems; the parent stays.
     void Assign(const YXMLItem& other);
@@ -331,50 +306,7 @@ public:
     // subitems' parents follow); caches and flags are cleared on both. Lets
     // a load build into a scratch tree and replace live data only on success.
     void SwapContents(YXMLItem& other);
-
-    // --- Search, sort and random merge ---
-    int32_t CountMatching(const YString& itemName, const YHashedString& firstAttribute,
-                          const YHashedString& secondAttribute, const YSearchQuery& query) const;
     void SortSubItems(const YHashedString& attributeName) { subItems.SortByAttribute(attributeName); }
-    // Mixes source into this item at random; matched subitems of source are
-    // deleted from it.
-    void RandomMerge(YXMLItem& source, bool recursive);
-
-    // --- Load and save (every form) ---
-    // Writes the tree as compressed or plain YBX, or as XML text when
-    // "DisableYBX" is on.
-    void Save(YStream& stream, bool compress) const;
-    // The document is built in memory first; the file is replaced only when complete.
-    void SaveToFile(const YString& path, bool compress) const;
-    void SaveToTextFile(const YString& path, bool compress) const;
-    // "$" and the base64 of the compressed saved form (the clipboard's form).
-    YString SaveToBase64Text() const;
-    // Every load counts the tree it builds against the calling thread's load
-    // limits (YXMLLoadBudget); a document that passes them is refused with
-    // YException code 256 and no other form is tried. No load lets out an
-    // exception other than YException: any other (std::bad_alloc above all)
-    // counts as damaged data, or where a reader's error goes to the caller
-    // becomes kXMLLoadFailure (code 256).
-    // Lenient: tries compressed or plain YBX, compressed or plain XML text,
-    // then a "$" line; input matching none leaves an empty or partial tree.
-    // A refusal for size leaves the item empty.
-    void Load(YStream& stream);
-    // For everything that replaces live data: throws code 256 when no form
-    // was read completely, and then this item keeps what it held.
-    void LoadStrict(YStream& stream);
-    void LoadFile(const YString& path);
-    void LoadFileStrict(const YString& path);
-    void LoadYBX(YStream& stream);
-    void LoadXMLText(YStream& stream);
-
-    // --- Reader and writer entries ---
-    // Clears the item and reads XML text from the stream's position.
-    void ReadXMLText(YStream& stream);
-    void WriteXMLText(YStream& stream, bool compress, bool compact) const;
-    // Clears the item and reads a YBX document from the stream's position.
-    void ReadYBX(YStream& stream);
-    // Writes this item's element record ("~" ends it at depth 0, "/" deeper).
-    void WriteYBX(ByteWriteBuffer& output, int32_t depth) const;
 
 private:
     friend class YXMLItemList;
@@ -444,6 +376,16 @@ void ReleaseXMLItem(YXMLItem* item) noexcept;
 // The text becomes the text form of the value.
 void AssignVariantText(YString& text, const YVariant& value);
 
+// The rule by which subitems are found by name: whole names, without regard
+// to case or accents.
+inline bool XMLNamesEqual(const YString& first, const YString& second) noexcept {
+    return first.Length() == second.Length() && CompareTextNoCase(first, second) == 0;
+}
+
+// True when first and second are one item or one lies inside the other: a
+// copy, swap or merge between them must not walk over its own changes.
+bool XMLItemsRelated(const YXMLItem& first, const YXMLItem& second) noexcept;
+
 // Walks the subitems of an item whose names equal (Next) or begin with
 // (NextWithPrefix) a name. The successor of a match is remembered when the
 // match is made, so the caller may delete the current subitem and go on.
@@ -480,21 +422,4 @@ private:
     YXMLItem* current = nullptr;
     bool first = false;
     std::vector<Frame> frames;
-};
-
-// A parsed search: alternatives, each a list of terms. Matches when some
-// alternative has all of its terms in the text; an alternative without
-// terms, and a query without alternatives, match everything.
-class YSearchQuery {
-public:
-    using Alternative = std::vector<YTextSearch>;
-    std::vector<Alternative> alternatives;
-
-    // Replaces the query by the parse of text: '|' separates alternatives and
-    // '&' the terms of one (the preset window turns spaces into '&'); an empty
-    // part gives no alternative, an empty term matches every text. Terms
-    // ignore letter case.
-    void Parse(const YString& text);
-    void Clear() noexcept { alternatives.clear(); }
-    bool Matches(const YString& text) const;
 };

@@ -1379,10 +1379,3 @@ void ReadXMLTextTree(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget) {
     if (!parser.Parse()) ThrowYException(YString("Error parsing a XML file."));
     if (!builder.HasRoot()) ThrowYException(YString("The XML does not contain any elements."));
 }
-
-void YXMLItem::ReadXMLText(YStream& stream) {
-    GuardLoad(kXMLLoadFailure, YException::kData, [&] {
-        YXMLLoadBudget budget;
-        ReadXMLTextTree(*this, stream, budget);
-    });
-}

@@ -286,6 +286,6 @@ private:
 bool ParseXMLText(XMLHandler& handler, XMLTokenizer& tokenizer);
 bool ParseXMLText(XMLHandler& handler, XMLTokenizer& tokenizer, YXMLLoadBudget& budget);
 
-// YXMLItem::ReadXMLText with the tree counted into budget: clears item and
+// YXMLDocument::ReadXMLText with the tree counted into budget: clears item and
 // reads XML text from the stream's position.
 void ReadXMLTextTree(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget);

@@ -1,24 +1,6 @@
-#include "core/YRandom.h"
-#include "core/YTextCompare.h"
+#include "io/xml/YXMLSearch.h"
+
 #include "io/xml/YXMLItem.h"
-
-namespace YXMLSearchDetail {
-
-bool RandomBit16() noexcept {
-    return GlobalRandom.NextBit() != 0;
-}
-
-bool SameName(const YString& first, const YString& second) noexcept {
-    return first.Length() == second.Length() && CompareTextNoCase(first, second) == 0;
-}
-
-bool IsAncestorOrSelf(const YXMLItem* ancestor, const YXMLItem* item) noexcept {
-    for (; item; item = item->GetParent())
-        if (item == ancestor) return true;
-    return false;
-}
-
-} // namespace YXMLSearchDetail
 
 void YSearchQuery::Parse(const YString& text) {
     Clear();
@@ -50,77 +32,25 @@ bool YSearchQuery::Matches(const YString& text) const {
     return false;
 }
 
-int32_t YXMLItem::CountMatching(const YString& itemName, const YHashedString& firstAttribute,
-                                const YHashedString& secondAttribute, const YSearchQuery& query) const {
-    // Every item below this one is visited once, in document order, without recursion.
+int32_t YSearchQuery::CountMatching(const YXMLItem& root, const YString& itemName,
+                                    const YHashedString& firstAttribute,
+                                    const YHashedString& secondAttribute) const {
+    // Every item below root is visited once, in document order, without recursion.
     int32_t found = 0;
-    const YXMLItem* item = subItems.first;
+    const YXMLItem* item = root.GetFirstSubItem();
     while (item) {
-        if (YXMLSearchDetail::SameName(item->GetName(), itemName)) {
+        if (XMLNamesEqual(item->GetName(), itemName)) {
             YString text = item->GetAttributeText(firstAttribute, YString());
             text.Append(u' ');
             text.Append(item->GetAttributeText(secondAttribute, YString()));
-            if (query.Matches(text)) found++;
+            if (Matches(text)) found++;
         }
-        if (item->subItems.first) {
-            item = item->subItems.first;
+        if (item->GetFirstSubItem()) {
+            item = item->GetFirstSubItem();
             continue;
         }
-        while (item != this && !item->next) item = item->parent;
-        item = item == this ? nullptr : item->next;
+        while (item != &root && !item->GetNext()) item = item->GetParent();
+        item = item == &root ? nullptr : item->GetNext();
     }
     return found;
-}
-
-void YXMLItem::RandomMerge(YXMLItem& source, bool recursive) {
-    if (&source == this) return;
-    if (YXMLSearchDetail::IsAncestorOrSelf(this, &source) ||
-        YXMLSearchDetail::IsAncestorOrSelf(&source, this)) {
-        // The source lies inside the target or holds it: merge from a
-        // detached copy so that neither walk runs over the other's changes.
-        YXMLItem copy;
-        copy.Assign(source);
-        RandomMerge(copy, recursive);
-        return;
-    }
-    if (YXMLSearchDetail::RandomBit16()) value.Assign(source.value);
-
-    YXMLItem* target = subItems.first;
-    while (target) {
-        YXMLItem* match = source.FindSubItem(target->GetName());
-        if (!match) {
-            target = target->next;
-            continue;
-        }
-        const uint32_t choice = GlobalRandom.NextRaw() & 7;
-        if (choice == 1) {
-            target->Assign(*match);
-        } else if (choice == 2 && target->next &&
-                   YXMLSearchDetail::SameName(target->next->GetName(), target->GetName())) {
-            if (YXMLSearchDetail::RandomBit16()) {
-                YXMLItem* following = target->next;
-                subItems.Unlink(target, false);
-                source.subItems.Unlink(match, false);
-                target = following;
-                continue;
-            }
-            AddSubItem(match->GetName()).Assign(*match);
-        } else if (choice >= 2 && recursive) {
-            target->RandomMerge(*match, true);
-        }
-        source.subItems.Unlink(match, false);
-        target = target->next;
-    }
-
-    for (const YXMLItem* rest = source.subItems.first; rest; rest = rest->next) {
-        if (!YXMLSearchDetail::RandomBit16()) continue;
-        YXMLItem& added = AddSubItem(rest->GetName());
-        added.value.Assign(rest->value);
-        added.CopyAttributesFrom(*rest);
-    }
-
-    for (const YXMLAttribute* node = source.attributes.GetFirst(); node; node = node->next) {
-        const uint32_t draw = GlobalRandom.NextRaw();
-        if (draw % 3 == 0) SetAttribute(node->GetName(), node->GetValue());
-    }
 }

@@ -6,7 +6,6 @@
 #include "core/YException.h"
 #include "io/streams/ByteWriteBuffer.h"
 #include "io/streams/YStream.h"
-#include "io/streams/YZlibStream.h"
 #include "io/text/YTextEncoding.h"
 #include "io/xml/XMLEntityTable.h"
 #include "io/xml/YXMLItem.h"
@@ -252,14 +251,7 @@ YString XMLEscapeText(const YString& text) {
     return table.Escape(text);
 }
 
-void YXMLItem::WriteXMLText(YStream& stream, bool compress, bool compact) const {
-    if (compress) {
-        YZlibStream zlib;
-        zlib.Init(&stream, true, 100);
-        WriteXMLText(zlib, false, true);
-        zlib.Finish();
-        return;
-    }
+void WriteXMLTextTree(const YXMLItem& root, YStream& stream, bool compact) {
     const YTextEncoding* encoding = YTextEncoding::Find(YString("utf-8"));
     uint8_t block[YXMLWriterDetail::kBufferSize];
     ByteWriteBuffer output(stream, block, YXMLWriterDetail::kBufferSize, true);
@@ -267,7 +259,7 @@ void YXMLItem::WriteXMLText(YStream& stream, bool compress, bool compact) const 
     encoding->WriteLine(output, YString("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
     XMLEntityTable entities;
     entities.BuildLookup();
-    YXMLWriterDetail::XMLTextWriter(output, *encoding, entities, compact).WriteTree(*this);
+    YXMLWriterDetail::XMLTextWriter(output, *encoding, entities, compact).WriteTree(root);
     entities.FreeLookup();
     output.Flush();
 }

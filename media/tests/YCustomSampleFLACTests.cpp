@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLBinaryValue.h"
 #include "io/xml/YXMLItem.h"
 #include "media/YAudioSampleBuffer.h"
 #include "media/YCustomSampleFLAC.h"
@@ -43,7 +44,7 @@ struct CustomSample : ::testing::Test {
         buffer.AttachExternal(&channel, 1, frames, 0);
         YMemoryStream stream;
         WriteFLACStream(buffer, stream);
-        sample.SetBinaryValue(stream.GetData(), stream.GetSize(), false);
+        YXMLBinaryValue::Set(sample, stream.GetData(), stream.GetSize(), false);
     }
     YSignalGenerator generator;
 };
@@ -60,7 +61,7 @@ TEST_F(CustomSample, RoundTripsAsA24BitFLACStream) {
     ASSERT_NE(sample, nullptr);
     EXPECT_TRUE(sample->HasAttribute(YHashedString("flac")));
     YMemoryStream bytes;
-    sample->ReadValueToStream(bytes, false);
+    YXMLBinaryValue::ReadToStream(*sample, bytes, false);
     ASSERT_GT(bytes.GetSize(), 4);
     EXPECT_EQ(std::memcmp(bytes.GetData(), "fLaC", 4), 0);
 
@@ -96,7 +97,7 @@ TEST_F(CustomSample, DamagedDataThrowsAndKeepsThePreviousSample) {
     Save(generator, item);
     YXMLItem* sample = item.FindSubItem(YString::Static("CustomSample"));
     const char junk[] = "fLaC but nothing a decoder can use";
-    sample->SetBinaryValue(junk, sizeof junk, false);
+    YXMLBinaryValue::Set(*sample, junk, sizeof junk, false);
     YSignalGenerator other;
     other.customSamplePresent = true;
     other.customSample[7] = 0.5f;

@@ -78,12 +78,13 @@ YRatioParameter::YRatioParameter(double initial, double min, double max)
     : YRangedParameterOf(std::make_unique<YRatioValue>(YValueCell<double>(initial), min, max)) {}
 
 YSaturator::YSaturator(const YModuleDescription* description)
-    : YAudioPlugin(description), ceiling(YValueCell<double>(0.0), -kGainRange, 0.0),
-      inputGain(YValueCell<double>(0.0), -kGainRange, kGainRange),
-      outputGain(YValueCell<double>(0.0), -kGainRange, kGainRange), dryWet(YValueCell<double>(1.0), 0.0, 1.0),
-      threshold(YValueCell<double>(1e-40), 1e-40, 1.0), evenHarmonics(YValueCell<double>(0.5), 0.0, 5.0),
+    : YAudioPlugin(description), ceiling(YValueCell<double>(0.0), -kWideGainRange, 0.0),
+      inputGain(YValueCell<double>(0.0), -kWideGainRange, kWideGainRange),
+      outputGain(YValueCell<double>(0.0), -kWideGainRange, kWideGainRange),
+      dryWet(YValueCell<double>(1.0), 0.0, 1.0), threshold(YValueCell<double>(1e-40), 1e-40, 1.0),
+      evenHarmonics(YValueCell<double>(0.5), 0.0, 5.0),
       mode(YValueCell<int32_t>(0), &YSaturatorDetail::kModeList, YSaturatorDetail::kModeCount),
-      harmonicsGain(YValueCell<double>(0.0), -kGainRange, kGainRange),
+      harmonicsGain(YValueCell<double>(0.0), -kWideGainRange, kWideGainRange),
       second(YValueCell<double>(0.0), -1.0, 1.0), third(YValueCell<double>(0.0), -1.0, 1.0),
       fourth(YValueCell<double>(0.0), -1.0, 1.0), fifth(YValueCell<double>(0.0), -1.0, 1.0),
       companderDryWet(YValueCell<double>(1.0), 0.0, 1.0),
@@ -134,6 +135,10 @@ void YSaturator::CreateParameters() {
     clipParameters = satMB || standalone || shortIdOption;
     hasCompander = (satMB || standalone) && !limMB;
     const bool shortIds = standalone || shortIdOption;
+    const double d =
+        (options.optionFlagsA & YPluginOptions::A::kWideRange) ? kWideGainRange : kNarrowGainRange;
+    ceiling.Member().SetRange(-d, 0.0);
+    for (YRangedParameter* gain : {&inputGain, &outputGain, &harmonicsGain}) gain->Member().SetRange(-d, d);
 
     auto real = [this](YRangedParameter& p, double def, const char* name, const char* id,
                        const YString& help) {

@@ -57,8 +57,10 @@ public:
 
     // Longest run of samples per channel held in stack scratch at once.
     static constexpr int32_t kChunk = 1024;
-    // The decibel range of the gains (the wide range of the product).
-    static constexpr double kGainRange = 48.0;
+    // The decibel range of the gains each way: wide under the plug-in core's
+    // wide-range option (as inside the product), else narrow.
+    static constexpr double kWideGainRange = 48.0;
+    static constexpr double kNarrowGainRange = 24.0;
     // The compander's gain is floored here before it is undone.
     static constexpr float kSmallestCompanderGain = 1e-20f;
 

@@ -15,7 +15,7 @@ YString Text(const char* text) {
 
 YZestraComp::YZestraComp(const YModuleDescription* description) : YModulatorPlugin(description) {
     SetNames(YZestraCompDetail::Text("YZestraComp"), YZestraCompDetail::Text("Dynamics"));
-    options.multiParameterCount = 0;
+    options.multiParameterCount = kMultiParameters;
     // Main input and side-chain.
     configuration.inputBusCount = 2;
     configuration.reservedCount = 2;

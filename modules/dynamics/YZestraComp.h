@@ -41,6 +41,9 @@ class YZestraComp : public YModulatorPlugin {
 public:
     static constexpr int32_t kFollowerCount = DynamicsEngineParameters::kFollowerCount;
     static constexpr int32_t kProcessorCount = DynamicsEngineParameters::kProcessorCount;
+    // Its own multiparameters: the eight that a product's chain gives it
+    // ("Gain In" to "*Final gain"), through which the product reaches it.
+    static constexpr int32_t kMultiParameters = 8;
     // Blocks are worked in chunks of at most this many samples (scratch sized at set-up).
     static constexpr int32_t kChunk = 1024;
     // Longest look-ahead and follower delay the lines are sized for, in seconds.

@@ -7,6 +7,7 @@ void YZestraComp::CreateParameters() {
     YModulatorPlugin::CreateParameters();
     // The set-up of the channels, next, makes them.
     options.modulatorCount = std::max(0, Context().dynamicsModulatorCount);
+    options.modulatorCurvePoints = Context().dynamicsModulatorCurvePoints;
     gainFollower.Initialize(this);
     for (FollowerSlot& slot : slots) slot.preprocessor.Initialize(this);
 

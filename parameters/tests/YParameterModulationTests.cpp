@@ -11,6 +11,7 @@
 #include "core/YHashedString.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YVariant.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YParameterModulation.h"
 #include "parameters/YStore.h"
@@ -478,12 +479,12 @@ TEST(YParameterModulationTests, EverySettingRoundTrips) {
         for (bool text : {false, true}) {
             YMemoryStream bytes;
             if (text)
-                written.WriteXMLText(bytes, false, true);
+                YXMLDocument::WriteXMLText(written, bytes, false, true);
             else
-                written.Save(bytes, true);
+                YXMLDocument::Save(written, bytes, true);
             bytes.Seek(0, 0);
             YXMLItem loaded;
-            loaded.Load(bytes);
+            YXMLDocument::Load(loaded, bytes);
             Modulated fromBytes(sources);
             Read(*fromBytes, loaded);
             EXPECT_EQ(Snapshot(*fromBytes), Snapshot(*original)) << c.name << (text ? " as text" : " as YBX");

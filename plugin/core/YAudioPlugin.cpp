@@ -39,7 +39,7 @@ void YAudioPlugin::CreateParameters() {
         options.optionFlagsE &= uint8_t(~YPluginOptions::E::kStoreAGC);
     }
     if (!(options.kindFlags1 & YPluginOptions::Kind1::kModule)) {
-        options.optionFlagsA |= YPluginOptions::A::kNotModule;
+        options.optionFlagsA |= YPluginOptions::A::kWideRange;
         if (options.multiParameterCountOverride > 0)
             options.multiParameterCount = options.multiParameterCountOverride;
     }

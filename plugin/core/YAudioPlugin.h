@@ -67,6 +67,10 @@ public:
         uint8_t optionFlagsF = YPluginOptions::F::kDefault;
         uint8_t optionFlagsG = YPluginOptions::G::kDefault;
         uint8_t optionFlagsH = YPluginOptions::H::kDefault;
+        // Whether the modulators list the control points of their shapes'
+        // curves (custom shape, shape transformation and amplitude
+        // transformation) in the table, where links and hosts find them.
+        bool modulatorCurvePoints = true;
         // Atomic: the block entry reads it before it holds the processing
         // lock, while a state load or set-up may set bits on the UI thread.
         std::atomic<uint8_t> optionFlagsI{YPluginOptions::I::kDefault};

@@ -8,6 +8,7 @@
 #include "core/YFormatter.h"
 #include "io/module/YWarningBox.h"
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "io/xml/YXMLLoadBudget.h"
 #include "parameters/YStore.h"
@@ -54,7 +55,7 @@ bool YAudioPluginInterface::SaveSettingsChunk(YStream& stream) {
             if (!error.IsEmpty()) YAudioPluginInterfaceChunkDetail::ShowChunkWarning(kFailure, name, error);
             return false;
         }
-        root.Save(stream, true);
+        YXMLDocument::Save(root, stream, true);
         return true;
     } catch (const YException& failure) {
         YAudioPluginInterfaceChunkDetail::ShowChunkWarning(kFailure, name, failure.GetMessage());
@@ -87,7 +88,7 @@ bool YAudioPluginInterface::LoadSettingsChunk(const void* data, int64_t size) {
                                         .text = std::min(current.text, kChunkLoadLimits.text),
                                         .inflated = std::min(current.inflated, kChunkLoadLimits.inflated)});
             YMemoryStream input(const_cast<void*>(data), data ? size : 0);
-            root.LoadStrict(input);
+            YXMLDocument::LoadStrict(root, input);
         } catch (...) {
             // What a refused chunk made the heap hold goes back to the system.
             root.Clear();

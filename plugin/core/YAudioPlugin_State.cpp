@@ -47,7 +47,10 @@ bool YAudioPlugin::StoreLock(YXMLStore& store, YString* error) {
         // out the edits of other threads while it reads, and the values that
         // blocks move are read whole (they are atomic).
         YAudioPlugin& owner = (treeFlags & TreeFlags::kModular) ? *top : *this;
-        if (reading) {
+        // A load inside another (a module's state in its parent's) finds the
+        // locks held and no block to wait for.
+        const bool nested = top->GetHostTable().GetParamLock().GetLoadNesting() > 0;
+        if (reading && !nested) {
             // The host's plug-in times the blocks; the owner's end within them.
             const YAudioPlugin* host = &owner;
             while (host->GetParent()) host = host->GetParent();

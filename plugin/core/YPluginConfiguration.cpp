@@ -6,6 +6,7 @@
 #include "core/YException.h"
 #include "core/YHashedString.h"
 #include "io/module/YModule.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 
 namespace YPluginConfigurationDetail {
@@ -41,7 +42,7 @@ bool ReadSwitch(YXMLItem& root, const char* name, bool defaultOn) {
 // reader had built of a damaged file goes with it.
 void LoadOrEmpty(YXMLItem& item, const char* context, const YString& path) noexcept {
     const bool loaded = GuardBorder(context, false, [&] {
-        item.LoadFileStrict(path);
+        YXMLDocument::LoadFileStrict(item, path);
         return true;
     });
     if (loaded) return;
@@ -126,7 +127,7 @@ void LoadGlobalConfiguration(const YModule& module, YXMLItem& item) noexcept {
 void SaveGlobalConfiguration(const YModule& module, YXMLItem& item) {
     item.SetName(YString(kConfigurationRootName));
     item.RemoveSubItems(YString(kBandPluginDefaultSettingsName));
-    item.SaveToFile(YPluginConfigurationDetail::GlobalConfigurationPath(module), false);
+    YXMLDocument::SaveToFile(item, YPluginConfigurationDetail::GlobalConfigurationPath(module), false);
 }
 
 void SaveEditorVariant(const YModule& module, int32_t variant) {

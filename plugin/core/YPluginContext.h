@@ -61,12 +61,14 @@ struct YPluginContext {
     int32_t maxLFOBlockSize = 32;
     int32_t maxLFOBlockSizeOffline = 2048;
     // Whether the dynamics engine offers its followers' side-chain filter
-    // curves and transformation curves as automation targets, and how many
+    // curves and transformation curves as automation targets, how many
     // modulators it makes (a product takes the count from its description's
-    // "ZestraCompModulators").
+    // "ZestraCompModulators") and whether they list the control points of
+    // their shapes' curves (copied into its modulatorCurvePoints option).
     bool sideChainCurveTargets = true;
     bool transformationCurveTargets = true;
     int32_t dynamicsModulatorCount = 8;
+    bool dynamicsModulatorCurvePoints = true;
     // What a product's description says its modules offer hosts.
     YAutomationGroupOptions automationGroups;
     // The signal modules capture for the editor's analyzers and tuners; made

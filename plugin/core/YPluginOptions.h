@@ -63,10 +63,12 @@ inline constexpr uint8_t kOtherShared = 0x10;
 // (the saturator's input gain as "Gain", its harmonics gain as "HGain"). A
 // child takes this bit from its parent; the product raises it.
 inline constexpr uint8_t kShortIds = 0x20;
-// Set by CreateParameters on a plug-in that is not a module.
-inline constexpr uint8_t kNotModule = 0x80;
+// The wide range: the companion modules' gains span 48 dB each way rather
+// than 24. Set by CreateParameters on a plug-in that is not a module; a
+// child takes it from its parent.
+inline constexpr uint8_t kWideRange = 0x80;
 // The bits that a child takes from its parent.
-inline constexpr uint8_t kInheritedByChildren = kNoSynchronizePhase | kShortIds | kNotModule;
+inline constexpr uint8_t kInheritedByChildren = kNoSynchronizePhase | kShortIds | kWideRange;
 inline constexpr uint8_t kOtherDefaults = 0x04;
 inline constexpr uint8_t kDefault = kOtherShared | kOtherDefaults;
 } // namespace A

@@ -7,6 +7,7 @@
 
 #include "core/YException.h"
 #include "io/xml/YVariant.h"
+#include "io/xml/YXMLBinaryValue.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YStore.h"
 #include "plugin/core/YAudioPlugin.h"
@@ -338,11 +339,12 @@ void YPluginStateStore::StoreCompactState(YXMLStore& store) {
     std::vector<double> numbers(size_t(count), 0.0);
     if (!reading) {
         if (count > 0) p.GetMultiParameterValues(numbers.data());
-        values.SetBinaryValue(numbers.data(), int64_t(sizeof(double)) * count, false);
+        YXMLBinaryValue::Set(values, numbers.data(), int64_t(sizeof(double)) * count, false);
         return;
     }
     int64_t bytes = 0;
-    if (count > 0) bytes = values.ReadValueBytes(numbers.data(), int64_t(sizeof(double)) * count, false, 1);
+    if (count > 0)
+        bytes = YXMLBinaryValue::ReadBytes(values, numbers.data(), int64_t(sizeof(double)) * count, false, 1);
     p.ApplyCompactMultiParameterValues(numbers.data(), int32_t(bytes / int64_t(sizeof(double))), preset);
     p.GetHostTable().RaiseFlags(YHostParameterTable::TableFlags::kRampFlushPending);
     p.Setup();

@@ -7,6 +7,7 @@
 #include "core/YKeywordTable.h"
 #include "dsp/YAttributeStore.h"
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLBinaryValue.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
 #include "plugin/generator/YCustomSampleCodec.h"
@@ -99,7 +100,7 @@ YKeywordTable<3> detectionModes(kDetectionModes);
 
 // count floats as the compressed binary value of the sub-item key.
 void WriteFloats(YXMLItem& item, const char* key, const float* values, int32_t count) {
-    item.GetOrAddSubItem(YString::Static(key)).SetBinaryValue(values, int64_t(count) * 4, true);
+    YXMLBinaryValue::Set(item.GetOrAddSubItem(YString::Static(key)), values, int64_t(count) * 4, true);
 }
 
 // count floats from the binary value of the sub-item key (added when
@@ -107,7 +108,7 @@ void WriteFloats(YXMLItem& item, const char* key, const float* values, int32_t c
 void ReadFloats(YXMLItem& item, const char* key, float* values, int32_t count) {
     YXMLItem& sub = item.GetOrAddSubItem(YString::Static(key));
     try {
-        sub.ReadValueBytes(values, int64_t(count) * 4, true, 2);
+        YXMLBinaryValue::ReadBytes(sub, values, int64_t(count) * 4, true, 2);
     } catch (const YException&) {
         std::fill(values, values + count, 0.0f);
     }
@@ -296,11 +297,11 @@ std::vector<float> YSignalGenerator::DecodeCustomSample(YXMLItem& item) const {
     if (sample->HasAttribute(YHashedString("flac"))) {
         if (!codec) ThrowYException(YString::Static("Could not load FLAC file."), YException::kData);
         YMemoryStream stream;
-        sample->ReadValueToStream(stream, false);
+        YXMLBinaryValue::ReadToStream(*sample, stream, false);
         // One frame past the table tells a longer stream, which gives silence.
         if (codec->read(stream, decoded.data(), kTableSize + 1) != kTableSize)
             std::fill(decoded.begin(), decoded.end(), 0.0f);
-    } else if (sample->ReadValueBytes(decoded.data(), sizeof customSample, true, 0) <= 0) {
+    } else if (YXMLBinaryValue::ReadBytes(*sample, decoded.data(), sizeof customSample, true, 0) <= 0) {
         decoded.clear();
     }
     return decoded;
@@ -319,12 +320,12 @@ void YSignalGenerator::StoreCustomSample(YXMLItem& item, bool writing, const std
         sample.SetAttribute(depthKey, depth);
         if (!codec) {
             // The older raw form, which every reader takes.
-            sample.SetBinaryValue(customSample, sizeof customSample, false);
+            YXMLBinaryValue::Set(sample, customSample, sizeof customSample, false);
             return;
         }
         YMemoryStream stream;
         codec->write(customSample, kTableSize, stream);
-        sample.SetBinaryValue(stream.GetData(), stream.GetSize(), false);
+        YXMLBinaryValue::Set(sample, stream.GetData(), stream.GetSize(), false);
         bool flac = true;
         StoreBool(sample, true, "flac", flac, false);
         return;

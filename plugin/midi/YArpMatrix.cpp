@@ -1,6 +1,7 @@
 #include "plugin/midi/YArpMatrix.h"
 
 #include "core/YString.h"
+#include "io/xml/YXMLBinaryValue.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
 
@@ -39,12 +40,12 @@ void YArpMatrix::StoreGrid(YXMLStore& store, const char* key, int32_t first, int
     if (store.IsWriting()) {
         if (IsDefaultGrid(first, count, defaultRow)) return;
         for (int32_t i = 0; i < size; ++i) bytes[i] = Get(first + i / kColumns, i % kColumns) ? 1 : 0;
-        store.item->GetOrAddSubItem(name).SetBinaryValue(bytes, size, true);
+        YXMLBinaryValue::Set(store.item->GetOrAddSubItem(name), bytes, size, true);
         return;
     }
     const YXMLItem* item = store.item->FindSubItem(name);
     // Strictness 1: a shorter value reads what it has; a malformed one reads nothing.
-    const int64_t read = item ? item->ReadValueBytes(bytes, size, true, 1) : 0;
+    const int64_t read = item ? YXMLBinaryValue::ReadBytes(*item, bytes, size, true, 1) : 0;
     if (read <= 0 || (!partial && read != size)) {
         SetGridDefault(first, count, defaultRow);
         return;

@@ -6,6 +6,7 @@
 #include "core/YColor.h"
 #include "core/YHashedString.h"
 #include "core/YKeywordTable.h"
+#include "io/xml/YXMLBinaryValue.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YStore.h"
 #include "plugin/midi/YMultiParameter.h"
@@ -354,17 +355,17 @@ void YMultiParameter::StoreLinkExtras(YParameterLink& link, YXMLStore& store) {
         on.SetInt8(1);
         item.SetAttribute(YHashedString("ExtRes"), on);
         for (int32_t bank = 0; bank < count; ++bank) values[bank] = link.GetBankValue(bank);
-        item.SetBinaryValue(values, int64_t(count) * 8, false);
+        YXMLBinaryValue::Set(item, values, int64_t(count) * 8, false);
         return;
     }
     const YHashedString interpolateKey("Interpolate"), extendedKey("ExtRes");
     link.SetInterpolate(item.HasAttribute(interpolateKey) ? item.GetAttribute().GetBool() : true);
     const bool extended = item.HasAttribute(extendedKey) && item.GetAttribute().GetBool();
     if (extended) {
-        item.ReadValueBytes(values, int64_t(count) * 8, false, 2);
+        YXMLBinaryValue::ReadBytes(item, values, int64_t(count) * 8, false, 2);
     } else {
         float narrow[YParameterLinkStandIn::kBankCount];
-        item.ReadValueBytes(narrow, int64_t(count) * 4, false, 2);
+        YXMLBinaryValue::ReadBytes(item, narrow, int64_t(count) * 4, false, 2);
         for (int32_t bank = 0; bank < count; ++bank) values[bank] = narrow[bank];
     }
     for (int32_t bank = 0; bank < count; ++bank) {

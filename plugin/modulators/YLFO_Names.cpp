@@ -47,9 +47,13 @@ void YLFO::RegisterParameters(YHostParameterTable& table) {
     table.RegisterParameter(&sync.count, base, std::max(b, 100200), kNotAutomatable, false);
     // "Modify" is not listed.
     table.RegisterParameter(&midiResetParameter, base, 120000, kNotAutomatable, true);
-    if (oscillator.shape) {
-        oscillator.shape->SetName(JoinWithDash(base, YString("Shape")));
-        oscillator.shape->RegisterParameters(table);
+    if (YModulatorShape* shape = oscillator.shape.Get()) {
+        shape->SetName(JoinWithDash(base, YString("Shape")));
+        // The plug-in says whether the curve points are listed.
+        const bool points = !plugin || plugin->GetOptions().modulatorCurvePoints;
+        shape->options = uint8_t((shape->options & ~YModulatorShape::kListCurvePoints) |
+                                 (points ? YModulatorShape::kListCurvePoints : 0));
+        shape->RegisterParameters(table);
     }
     if (ability >= 1) {
         atLeast(sideChain, base, 120000);

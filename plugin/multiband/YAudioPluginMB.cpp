@@ -98,6 +98,8 @@ void YAudioPluginMB::OnCrossoverShapeChanged(YParameterEventRecord*) {
 }
 
 void YAudioPluginMB::OnCrossoverBuildRequested(YCrossoverBuildEvent*) {
+    // A set-up since the request built what it asked for.
+    if (!exchange.BuildAsked()) return;
     // A host value that changes the crossover's latency (a change of type
     // inside a block) changes the whole plug-in's: as on the UI thread, the
     // plug-in is set up again and reports it, with this crossover in effect.
@@ -107,6 +109,9 @@ void YAudioPluginMB::OnCrossoverBuildRequested(YCrossoverBuildEvent*) {
     if (latency < 0 || latency == exchange.Latency()) return;
     GuardBorder("YAudioPluginMB::OnCrossoverBuildRequested", [&] {
         YAudioPlugin& top = GetTopLevel();
+        // As a load does, the set-up starts just after a block ended, so
+        // that the next block finds the locks free.
+        top.GetBlockRoad().dryBlockFade.WaitForBlockEnd();
         top.GetBlockRoad().latencyTracker.UpdateLatency(top);
     });
 }
@@ -163,8 +168,10 @@ void YAudioPluginMB::Setup_Locked() {
         }
         mix.Size(BusSlots(configuration.inputBusCount), BusSlots(configuration.outputBusCount),
                  std::clamp(GetProcessingBlockLimit(), int32_t(1), kMaxChunk), int32_t(bandPlugins.size()));
-        // The set-up path may allocate: the crossover is built here, silent.
-        parameters.ShowEdgesFor(exchange.Install(CurrentCrossoverSettings()));
+        // The set-up path may allocate: the crossover is built here unless a
+        // load leaves the design for later (YCrossoverExchange::Install).
+        const bool inLoad = GetTopLevel().GetHostTable().GetParamLock().GetLoadNesting() > 0;
+        parameters.ShowEdgesFor(exchange.Install(CurrentCrossoverSettings(), inLoad));
         ReserveBandDelays();
         InitMultiBandLatencyCompensation();
         latencyLines.Clear();

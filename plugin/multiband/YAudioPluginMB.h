@@ -123,9 +123,14 @@ public:
     void SetBandsLinked(bool on) noexcept { linkBands.store(on); }
 
 protected:
-    // Appends count band plug-ins made by make (a derived constructor's step).
+    // Appends count band plug-ins made by make (a derived constructor's
+    // step), each marked as factory-made: a band takes the options its
+    // owner hands down rather than raising its own.
     template <typename Make> void CreateBands(int32_t count, Make make) {
-        for (int32_t i = 0; i < count; ++i) bandPlugins.emplace_back(make());
+        for (int32_t i = 0; i < count; ++i) {
+            bandPlugins.emplace_back(make());
+            bandPlugins.back()->GetOptions().kindFlags1 |= YPluginOptions::Kind1::kModule;
+        }
     }
 
     std::vector<std::unique_ptr<YAudioPlugin>> bandPlugins;

@@ -1,5 +1,7 @@
 #include "plugin/multiband/YCrossoverExchange.h"
 
+#include <utility>
+
 #include "core/YException.h"
 
 namespace YCrossoverExchangeDetail {
@@ -24,6 +26,21 @@ bool SameLayout(const YCrossoverSettings& a, const YCrossoverSettings& b) noexce
            a.maxBlockSize == b.maxBlockSize;
 }
 
+// The modes whose build designs kernels or plans transforms: milliseconds of
+// work, too long to hold the locks for in a load.
+bool NeedsDesign(const YCrossoverSettings& s) noexcept {
+    switch (s.type) {
+    case kCrossoverAnalogLP:
+    case kCrossoverLinearPhase:
+    case kCrossoverHybrid:
+    case kCrossoverSpectrum:
+    case kCrossoverTonalTransient:
+        return s.bandCount >= 2;
+    default:
+        return false;
+    }
+}
+
 } // namespace YCrossoverExchangeDetail
 
 using namespace YCrossoverExchangeDetail;
@@ -40,11 +57,22 @@ void YCrossoverExchange::Publish() noexcept {
     latency.store(crossover->Latency());
 }
 
-int32_t YCrossoverExchange::Install(const YCrossoverSettings& settings) {
-    FreeSpares(true);
-    crossover->Build(settings, true);
+int32_t YCrossoverExchange::Install(const YCrossoverSettings& settings, bool inLoad) {
+    std::unique_ptr<YMultibandCrossover> ready(offered.exchange(nullptr));
+    FreeSpares(false);
+    if (ready && SameSettings(ready->Settings(), settings)) {
+        crossover = std::move(ready);
+        buildAsked.store(false);
+    } else if (inLoad && built && SameLayout(crossover->Settings(), settings) && NeedsDesign(settings)) {
+        askedSettings = settings;
+        buildAsked.store(true, std::memory_order_release);
+        buildRequest.PostUnlessPending(YCrossoverBuildEvent{});
+    } else {
+        crossover->Build(settings, true);
+        buildAsked.store(false);
+    }
+    ready.reset();
     Publish();
-    buildAsked.store(false);
     return crossover->Mode();
 }
 

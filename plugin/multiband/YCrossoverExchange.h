@@ -35,9 +35,16 @@ public:
     int32_t Mode() const noexcept { return mode.load(std::memory_order_relaxed); }
     int32_t Latency() const noexcept { return latency.load(std::memory_order_relaxed); }
 
-    // The set-up: the crossover in effect built for settings, silent, and
-    // every spare and request forgotten. Returns the mode built.
-    int32_t Install(const YCrossoverSettings& settings);
+    // The set-up: the crossover in effect built for settings, silent, unless
+    // one was built aside for them (then taken). A design that the set-ups
+    // of a state load (inLoad) ask for is built off the load's locks instead
+    // (its caller serves the request before it returns, as a VST3 component
+    // does, or the next UI tick does) and taken by the set-up that its new
+    // latency brings or at a block start; until then the blocks go on with
+    // the crossover in effect. Returns the mode in effect.
+    int32_t Install(const YCrossoverSettings& settings, bool inLoad);
+    // Whether a block or a load asked for a build that has not run yet.
+    bool BuildAsked() const noexcept { return buildAsked.load(std::memory_order_acquire); }
     // A change the next block follows (in place, or by asking for a build),
     // and the set-up's forgetting of it.
     void MarkPending() noexcept { reinitPending.store(true); }
@@ -93,7 +100,8 @@ private:
     // Raised by the audio thread when it asked for a build; cleared by the build.
     std::atomic<bool> buildAsked{false};
     // What the block that raised buildAsked wanted; written by the audio
-    // thread only while the flag is down, read by the UI while it is up.
+    // thread (or the set-up, which keeps it out) only while the flag is
+    // down, read by the UI while it is up.
     YCrossoverSettings askedSettings;
     YEvent<YCrossoverBuildEvent> buildRequest;
 };

@@ -1,3 +1,4 @@
+#include "io/xml/YXMLDocument.h"
 #include "presets/YPresetBackup.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ std::string IndexText(const char* type, std::initializer_list<const char*> names
 
 std::vector<std::string> PresetNames(const YString& path) {
     YXMLItem tree;
-    tree.LoadFileStrict(path);
+    YXMLDocument::LoadFileStrict(tree, path);
     std::vector<std::string> names;
     for (YXMLItem* item = tree.GetFirstSubItem(); item; item = item->GetNext())
         names.push_back(item->GetAttributeText(YHashedString::Copied("name"), YString()).ToUtf8());

@@ -1,3 +1,5 @@
+#include "io/xml/YXMLBinaryValue.h"
+#include "io/xml/YXMLDocument.h"
 #include "presets/YPresetManager.h"
 
 #include <gtest/gtest.h>
@@ -256,7 +258,7 @@ TEST(YPresetManagerTests, ADamagedIndexIsKeptAsideAndNeverHalfLoaded) {
     YXMLItem tree(T("brokenpresets"));
     for (int i = 0; i < 20; i++) AddPreset(tree, "p");
     YMemoryStream document;
-    tree.Save(document, false);
+    YXMLDocument::Save(tree, document, false);
     const std::string damaged(reinterpret_cast<const char*>(document.GetData()),
                               size_t(document.GetSize() / 2));
     folders.folder.WriteFile(YFile::GetRelativePath(path, folders.folder.Text()).ToUtf8(), damaged);
@@ -287,7 +289,7 @@ TEST(YPresetManagerTests, TheLegacyFileServesUntilTheFirstSave) {
     Collection collection(T("old"));
     YXMLItem legacy(T("oldpresets"));
     AddPreset(legacy, "kept").SetAttribute(Key("value"), YVariant());
-    legacy.SaveToTextFile(collection.manager.GetLegacyIndexFilePath(), false);
+    YXMLDocument::SaveToTextFile(legacy, collection.manager.GetLegacyIndexFilePath(), false);
     collection.manager.LoadPresetIndex();
     EXPECT_EQ(collection.manager.GetIndexRoot().GetSubItemCount(), 1);
     EXPECT_FALSE(YFile::Exists(collection.manager.GetIndexFilePath(false)));
@@ -372,7 +374,7 @@ TEST(YPresetManagerTests, AnOversizedPresetIsRefused) {
     v.SetInt8(1);
     item.SetAttribute(Key("compressed"), v);
     std::vector<uint8_t> zeros(size_t(kMaxPresetBytes + 1024));
-    item.SetBinaryValue(zeros.data(), int64_t(zeros.size()), true);
+    YXMLBinaryValue::Set(item, zeros.data(), int64_t(zeros.size()), true);
     YXMLItem target;
     ExpectThrows([&] { YPresetManager::ExpandPresetItem(item, target); },
                  "The preset is larger than 64 MiB and is not loaded.");
@@ -415,7 +417,7 @@ TEST(YPresetManagerTests, AnOlderIndexIsWrittenBackInCompactForm) {
     Collection collection(T("old"), folders.folder.TextOf("old.presets"));
     collection.manager.LoadPresetIndex();
     YXMLItem tree;
-    tree.LoadFileStrict(folders.folder.TextOf("old.presets"));
+    YXMLDocument::LoadFileStrict(tree, folders.folder.TextOf("old.presets"));
     ASSERT_NE(tree.GetFirstSubItem(), nullptr);
     EXPECT_NE(tree.GetFirstSubItem()->FindAttribute(Key("compressed")), nullptr);
     EXPECT_EQ(tree.GetFirstSubItem()->GetSubItemCount(), 0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/YException.h"
+#include "io/xml/YXMLBinaryValue.h"
 #include "presets/YPresetManager.h"
 #include "testing/YExpectThrows.h"
 
@@ -63,7 +64,7 @@ TEST(YPresetMergeTests, ACompressedReplacementKeepsTheDestinationsOwnAttributes)
     YVariant flag;
     flag.SetInt8(1);
     s.SetAttribute(YHashedString::Copied("compressed"), flag);
-    s.SetBinaryValue("abc", 3, true);
+    YXMLBinaryValue::Set(s, "abc", 3, true);
     EXPECT_EQ(YPresetManager::MergePresetTrees(destination, source, 0, 1, false), 1);
     EXPECT_EQ(d.GetSubItemCount(), 0);
     EXPECT_EQ(Info(d), "mine");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "io/xml/YXMLItem.h"
+#include "io/xml/YXMLSearch.h"
 #include "presets/YPresetText.h"
 
 namespace YPresetSearchTestsDetail {

@@ -109,3 +109,44 @@ TEST(CustomPluginStateThreadTests, SavesAndLoadsLeaveTheAudioProcessed) {
     EXPECT_LE(longestRun, 1);
 #endif
 }
+
+// Loads that switch the product between its analog and its linear-phase
+// crossover, each followed by the UI-thread call a VST3 component makes
+// before setState returns: the design, built off the load's locks, is in
+// effect with its latency by then, and no load passes more than one block
+// unprocessed.
+TEST(CustomPluginStateThreadTests, LoadsThatSwitchToLinearPhaseLeaveTheAudioProcessed) {
+    ProductHost p;
+    const std::vector<uint8_t> analog = p.SaveChunk();
+    YMultiParameter* found = nullptr;
+    for (int32_t i = 0; i < p.plugin->GetMultiParameters().GetCount(); ++i)
+        if (p.plugin->GetMultiParameters().Get(i)->GetGroupedName(false).ToUtf8() == "Linear Phase")
+            found = p.plugin->GetMultiParameters().Get(i);
+    ASSERT_NE(found, nullptr);
+    YMultiParameter& linearPhase = *found;
+    linearPhase.GetValueParameter().Member().SetValue(1.0);
+    linearPhase.GetValueParameter().SetCurrentValue(1.0);
+    linearPhase.Refresh();
+    linearPhase.ApplyToLinks(false, true);
+    const std::vector<uint8_t> switched = p.SaveChunk();
+
+    std::atomic<bool> started{false}, done{false};
+    int32_t longestRun = 0, blocks = 0;
+    std::thread audio([&] { RunPaced(p, started, done, longestRun, blocks); });
+    while (!started.load()) std::this_thread::yield();
+    constexpr int32_t kLoads = 10;
+    for (int32_t i = 0; i < kLoads; ++i) {
+        const std::vector<uint8_t>& chunk = i % 2 ? analog : switched;
+        EXPECT_TRUE(p.host.LoadSettingsChunk(chunk.data(), int64_t(chunk.size())));
+        p.host.OnTimer();
+        EXPECT_EQ(p.plugin->GetLatency() > 0, i % 2 == 0) << i;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    done.store(true);
+    audio.join();
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers a load runs far slower than a block period.
+    EXPECT_LE(p.DryBlocks(), kLoads) << "of " << blocks << " blocks";
+    EXPECT_LE(longestRun, 1);
+#endif
+}

@@ -11,6 +11,8 @@
 #include "io/module/YWarningBox.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YZlibStream.h"
+#include "io/xml/YXMLBinaryValue.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "modules/companions/YRatio.h"
 #include "modules/companions/YSaturator.h"
@@ -18,6 +20,7 @@
 #include "modules/companions/YUtility.h"
 #include "modules/dynamics/YZestraComp.h"
 #include "parameters/YValue.h"
+#include "plugin/midi/YMultiParameterPlugin.h"
 #include "plugin/midi/YParameterLink.h"
 #include "plugin/modulators/YLFO.h"
 #include "product/CustomPlugin.h"
@@ -99,13 +102,13 @@ void SetOption(YXMLItem& description, const char* name, const char* text) {
 
 std::vector<uint8_t> YBXBytes(const YXMLItem& item) {
     YMemoryStream stream;
-    item.Save(stream, false);
+    YXMLDocument::Save(item, stream, false);
     return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
 }
 
 std::vector<uint8_t> XMLBytes(const YXMLItem& item) {
     YMemoryStream stream;
-    item.WriteXMLText(stream, false, false);
+    YXMLDocument::WriteXMLText(item, stream, false, false);
     return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
 }
 
@@ -146,6 +149,16 @@ TEST(CustomPluginTests, InitialisationBuildsTheChainAndResolvesEveryLink) {
                 << multi.Texts().GetName().ToUtf8() << " link " << l;
     }
     EXPECT_GT(p.Multi(4).GetLinkCount(), 0);
+    // So did every link of the modules' own multiparameters.
+    for (int32_t i = 0; i < 5; ++i) {
+        auto* module = dynamic_cast<YMultiParameterPlugin*>(p.plugin->GetProcessor(i)->plugin.get());
+        if (!module) continue;
+        YMultiParameterList& list = module->GetMultiParameters();
+        for (int32_t m = 0; m < list.GetCount(); ++m)
+            for (int32_t l = 0; l < list.Get(m)->GetLinkCount(); ++l)
+                EXPECT_NE(list.Get(m)->GetParameterLink(l)->GetTarget(), nullptr)
+                    << names[i] << " " << list.Get(m)->Texts().GetName().ToUtf8() << " link " << l;
+    }
 
     // Hosts see the nine public multiparameters and nothing else.
     const YHostParameterTable& table = p.plugin->GetHostTable();
@@ -321,6 +334,82 @@ TEST(CustomPluginTests, AChunkOfAnEarlierBuildLoadsAndReachesTheSaturator) {
         EXPECT_TRUE(mb.GetModulator(m)->IsSwitchedOn()) << m;
 }
 
+// The dynamics module's own multiparameters, through which the product's
+// "Gain in" and "Saturation" reach it: the input gain over 48 dB, and both
+// saturators' mix with an output gain that falls as the mix rises.
+TEST(CustomPluginTests, TheProductReachesTheDynamicsModuleThroughItsOwnMultiparameters) {
+    Product p;
+    ASSERT_TRUE(p.started);
+    auto& dynamics = dynamic_cast<YZestraComp&>(*p.plugin->FindModule(Text("ZestraComp 1")).plugin);
+    const char* names[] = {"Gain In",    "Gain Out", "Dry/wet",        "Compression",
+                           "Saturation", "Type",     "*Post-sat gain", "*Final gain"};
+    ASSERT_EQ(dynamics.GetMultiParameters().GetCount(), 8);
+    for (int32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(dynamics.GetMultiParameters().Get(i)->Texts().GetName().ToUtf8(), names[i]) << i;
+    ASSERT_EQ(p.Multi(1).GetLinkCount(), 1);
+    EXPECT_EQ(p.Multi(1).GetParameterLink(0)->GetTarget(),
+              &dynamics.GetMultiParameters().Get(0)->GetValueParameter());
+    ASSERT_EQ(p.Multi(3).GetLinkCount(), 2);
+    EXPECT_EQ(p.Multi(3).GetParameterLink(1)->GetTarget(),
+              &dynamics.GetMultiParameters().Get(4)->GetValueParameter());
+
+    DynamicsEngineParameters& d = dynamics.Parameters();
+    for (const auto& [value, decibels] :
+         {std::pair{0.0, -24.0}, std::pair{0.4, -4.8}, std::pair{1.0, 24.0}}) {
+        p.Set(1, value);
+        EXPECT_NEAR(d.gainIn.GetValue(), decibels, 1e-6) << value;
+    }
+    struct Case {
+        double saturation, mix, inputSaturatorGain, outputSaturatorGain;
+    };
+    for (const Case& c : {Case{0.0, 0.0, 0.0, 0.0}, Case{0.5, 0.018, -0.162, -0.143984659923},
+                          Case{1.0, 0.036, -0.324, -0.287969319846}}) {
+        p.Set(3, c.saturation);
+        for (int32_t s = 0; s < 2; ++s)
+            EXPECT_NEAR(d.saturatorParameters[size_t(s)].dryWet.GetValue(), c.mix, 1e-9) << c.saturation;
+        EXPECT_NEAR(d.saturatorParameters[0].gainOut.GetValue(), c.inputSaturatorGain, 1e-9) << c.saturation;
+        EXPECT_NEAR(d.saturatorParameters[1].gainOut.GetValue(), c.outputSaturatorGain, 1e-9) << c.saturation;
+    }
+}
+
+// A host chunk that a build saved whose dynamics module had no
+// multiparameters of its own, after "Gain in" 70 %, "Saturation" 50 % and
+// "Type" "Model C": it loads with the same values, which now reach the
+// module through its multiparameters; the saturators' output gains follow
+// their halved mix.
+TEST(CustomPluginTests, AChunkOfAnEarlierBuildLoadsAndReachesTheDynamicsModule) {
+    static const uint8_t chunk[] = {
+        0x78, 0xda, 0x63, 0x88, 0x74, 0x8a, 0x88, 0xf0, 0x2f, 0x2e, 0x29, 0x4a, 0xcd, 0x71, 0xce, 0xcf, 0x2d,
+        0x28, 0x4a, 0x2d, 0x2e, 0xce, 0x2f, 0x2a, 0x4e, 0x2d, 0x29, 0xc9, 0xcc, 0x4b, 0x2f, 0x66, 0x70, 0x74,
+        0x4d, 0xc9, 0x2c, 0xc9, 0x2f, 0x0a, 0xce, 0xac, 0x4a, 0x35, 0x62, 0x28, 0x36, 0xb4, 0x30, 0x30, 0xd0,
+        0x31, 0xb6, 0x30, 0x60, 0x70, 0x0c, 0x00, 0xaa, 0x4b, 0x2d, 0xf1, 0x4b, 0xcc, 0x4d, 0x75, 0x64, 0x28,
+        0xf6, 0xf4, 0xf3, 0x0c, 0x41, 0x16, 0x72, 0x82, 0x0a, 0x45, 0x24, 0x32, 0x84, 0x55, 0x19, 0x31, 0x30,
+        0x30, 0x54, 0xdc, 0xf2, 0xf6, 0x66, 0x6e, 0x4c, 0xff, 0xf6, 0x5a, 0x48, 0xee, 0x9d, 0x50, 0x64, 0xf9,
+        0xfd, 0x79, 0x8c, 0x3c, 0x72, 0x37, 0xc2, 0xbb, 0xd7, 0x14, 0xd7, 0x47, 0x6c, 0x65, 0x3d, 0xf5, 0x9f,
+        0x61, 0xa9, 0xa4, 0xc4, 0x3a, 0x7d, 0xbd, 0x0d, 0x4f, 0x77, 0xfd, 0x93, 0x73, 0x96, 0x61, 0x28, 0xf8,
+        0x27, 0x3c, 0x43, 0x3f, 0x22, 0x89, 0x7c, 0xbd, 0x75, 0x00, 0x34, 0x43, 0x4f, 0x0f,
+    };
+    Product p;
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(p.host.LoadSettingsChunk(chunk, int64_t(sizeof(chunk))));
+    EXPECT_EQ(p.plugin->Context().replacementLog.ToUtf8(), "");
+    EXPECT_NEAR(p.Multi(1).GetValueParameter().GetValue(), 0.7, 1e-12);
+    EXPECT_NEAR(p.Multi(3).GetValueParameter().GetValue(), 0.5, 1e-12);
+    EXPECT_NEAR(p.Multi(5).GetValueParameter().GetValue(), 1.0, 1e-12);
+    auto& dynamics = dynamic_cast<YZestraComp&>(*p.plugin->FindModule(Text("ZestraComp 1")).plugin);
+    DynamicsEngineParameters& d = dynamics.Parameters();
+    // What the earlier build made of the chunk.
+    EXPECT_NEAR(d.gainIn.GetValue(), 9.6, 1e-6);
+    EXPECT_NEAR(p.Row("ZestraComp 1 - Follower 1 - Attack").GetNormalized(), 0.203054318487, 1e-9);
+    for (int32_t s = 0; s < 2; ++s) {
+        EXPECT_NEAR(d.saturatorParameters[size_t(s)].dryWet.GetValue(), 0.018, 1e-9) << s;
+        EXPECT_EQ(d.saturatorParameters[size_t(s)].mode.GetIndex(), 2) << s;
+    }
+    // Held at -0.324 dB and -0.288 dB before.
+    EXPECT_NEAR(d.saturatorParameters[0].gainOut.GetValue(), -0.162, 1e-9);
+    EXPECT_NEAR(d.saturatorParameters[1].gainOut.GetValue(), -0.143984659923, 1e-9);
+}
+
 TEST(CustomPluginTests, EmbeddedDescriptionsReadToTheirEnds) {
     struct Case {
         const uint8_t* bytes;
@@ -336,14 +425,14 @@ TEST(CustomPluginTests, EmbeddedDescriptionsReadToTheirEnds) {
         YMemoryStream stream;
         stream.AttachExternal(const_cast<uint8_t*>(c.bytes), int64_t(c.size));
         YXMLItem tree;
-        tree.LoadStrict(stream);
+        YXMLDocument::LoadStrict(tree, stream);
         EXPECT_EQ(tree.GetName().ToUtf8(), c.root);
     }
     // The first description holds every value as text, numbers included.
     YMemoryStream stream;
     stream.AttachExternal(const_cast<uint8_t*>(kProductDescription), int64_t(kProductDescriptionSize));
     YXMLItem first;
-    first.LoadStrict(stream);
+    YXMLDocument::LoadStrict(first, stream);
     const YXMLAttribute* multi = first.FindAttribute(YHashedString("multi"));
     ASSERT_NE(multi, nullptr);
     EXPECT_EQ(multi->GetValue().GetType(), YVariant::kText);
@@ -360,6 +449,37 @@ TEST(CustomPluginTests, OversamplingChoicesFollowTheLargestFactor) {
         EXPECT_EQ(YPluginDescription::OversamplingChoiceLimit(c.factor), c.limit) << c.factor;
 }
 
+// The editor's oversampling switch edits the description's choice as a
+// value member: its range is the description's, and what it sets is what
+// the state keeps.
+TEST(CustomPluginTests, TheOversamplingChoiceIsAValueOverTheDescriptionsRange) {
+    struct Case {
+        const char* maximum;
+        int32_t limit;
+    };
+    for (const Case& c : {Case{nullptr, 3}, Case{"16", 4}, Case{"6", 2}, Case{"1", 0}}) {
+        Product p([&](YXMLItem& d) {
+            if (c.maximum)
+                SetOption(d, "maxoversampling", c.maximum);
+            else
+                d.RemoveAttribute(YHashedString("maxoversampling"));
+        });
+        ASSERT_TRUE(p.started);
+        YIntValue& choice = p.plugin->GetDescription().oversamplingChoice;
+        const std::string what = c.maximum ? c.maximum : "absent";
+        EXPECT_EQ(choice.GetMin(), 0) << what;
+        EXPECT_EQ(choice.GetMax(), c.limit) << what;
+        EXPECT_EQ(choice.GetStepCount(), c.limit + 1) << what;
+        EXPECT_EQ(choice.GetInc(), 1) << what;
+        EXPECT_EQ(choice.GetMaxInc(), 10) << what;
+        EXPECT_TRUE(choice.IsDefault()) << what;
+        choice.SetNormalized(1.0);
+        EXPECT_EQ(choice.GetValue(), c.limit) << what;
+        const YXMLAttribute* stored = p.Save()->FindAttribute(YHashedString("Oversampling"));
+        EXPECT_EQ(stored ? stored->GetValue().GetInt() : 0, c.limit) << what;
+    }
+}
+
 TEST(CustomPluginTests, AFreshStateHoldsNamesSizeAndIdenticalSnapshots) {
     Product p;
     ASSERT_TRUE(p.started);
@@ -374,8 +494,8 @@ TEST(CustomPluginTests, AFreshStateHoldsNamesSizeAndIdenticalSnapshots) {
     const YXMLItem* b = state.FindSubItem(Text("b"));
     ASSERT_TRUE(a && b);
     double va[9] = {}, vb[9] = {};
-    EXPECT_EQ(a->ReadValueBytes(va, sizeof va, true, 0), int64_t(sizeof va));
-    EXPECT_EQ(b->ReadValueBytes(vb, sizeof vb, true, 0), int64_t(sizeof vb));
+    EXPECT_EQ(YXMLBinaryValue::ReadBytes(*a, va, sizeof va, true, 0), int64_t(sizeof va));
+    EXPECT_EQ(YXMLBinaryValue::ReadBytes(*b, vb, sizeof vb, true, 0), int64_t(sizeof vb));
     for (int i = 0; i < 9; ++i) EXPECT_EQ(va[i], vb[i]) << i;
     EXPECT_DOUBLE_EQ(va[0], 0.4);
 }
@@ -407,7 +527,7 @@ TEST(CustomPluginTests, TheStateRoundTripsExactlyAsXMLAndYBX) {
     EXPECT_EQ(second.plugin->GetDescription().activeSnapshot, 1);
     EXPECT_EQ(second.plugin->GetDescription().switchB.GetValue(), 1);
     EXPECT_EQ(second.plugin->GetDescription().switchA.GetValue(), 0);
-    EXPECT_EQ(second.plugin->GetDescription().oversamplingChoice, 2);
+    EXPECT_EQ(second.plugin->GetDescription().oversamplingChoice.GetValue(), 2);
     EXPECT_NEAR(second.Multi(2).GetValueParameter().GetNormalized(), 0.125, 1e-12);
 }
 
@@ -426,10 +546,10 @@ TEST(CustomPluginTests, ValuesReadAreHeldToTheirRanges) {
     for (double& x : values) x = 0.75;
     values[0] = std::nan("");
     values[1] = 7.0;
-    state.GetOrAddSubItem(Text("a")).SetBinaryValue(values, sizeof values, true);
+    YXMLBinaryValue::Set(state.GetOrAddSubItem(Text("a")), values, sizeof values, true);
     ASSERT_TRUE(p.Load(state));
     YPluginDescription& d = p.plugin->GetDescription();
-    EXPECT_EQ(d.oversamplingChoice, 4);
+    EXPECT_EQ(d.oversamplingChoice.GetValue(), 4);
     EXPECT_EQ(p.plugin->GetEditorWidth(), CustomPlugin::kMaxEditorSize);
     EXPECT_EQ(p.plugin->GetEditorHeight(), CustomPlugin::kMinEditorSize);
     ASSERT_EQ(d.snapshots[0].size(), 9u);
@@ -476,7 +596,7 @@ TEST(CustomPluginTests, ADamagedSnapshotRefusesTheLoadAndKeepsTheState) {
         // The compressed bytes of the snapshot as the state holds them.
         YXMLItem& sub = *before->FindSubItem(Text(name));
         std::vector<double> values(9);
-        ASSERT_EQ(sub.ReadValueBytes(values.data(), 72, true, 0), 72);
+        ASSERT_EQ(YXMLBinaryValue::ReadBytes(sub, values.data(), 72, true, 0), 72);
         YMemoryStream deflated;
         {
             YZlibStream zlib;
@@ -495,7 +615,7 @@ TEST(CustomPluginTests, ADamagedSnapshotRefusesTheLoadAndKeepsTheState) {
             document[size_t(at - plain.begin()) + i] ^= bit;
             YMemoryStream input(document.data(), int64_t(document.size()));
             YXMLItem damaged;
-            damaged.LoadStrict(input);
+            YXMLDocument::LoadStrict(damaged, input);
             refused += p.Load(damaged) ? 0 : 1;
             // The XML form: the same stream as base64 text.
             std::vector<uint8_t> bytes = stream;
@@ -666,11 +786,11 @@ TEST(CustomPluginTests, TheModulatorsStateRoundTripsExactlyAsXMLAndYBX) {
         {
             YMemoryStream stream;
             if (asYBX)
-                saved->Save(stream, false);
+                YXMLDocument::Save(*saved, stream, false);
             else
-                saved->WriteXMLText(stream, false, false);
+                YXMLDocument::WriteXMLText(*saved, stream, false, false);
             stream.Seek(0, 0);
-            copy->Load(stream);
+            YXMLDocument::Load(*copy, stream);
         }
         ASSERT_TRUE(second.LoadContents(*copy)) << asYBX;
         std::unique_ptr<YXMLItem> again = second.SaveContents();
@@ -823,7 +943,7 @@ TEST(CustomPluginTests, TheCeilingParameterGivesTheOutputCeiling) {
     EXPECT_NEAR(p.plugin->GetOversampledClipLevel(), std::pow(10.0, -6.0 / 20.0), 1e-9);
     // At 2x oversampling a full-scale square comes out at the ceiling.
     ASSERT_TRUE(p.Load(*p.Save()));
-    p.plugin->GetDescription().oversamplingChoice = 1;
+    p.plugin->GetDescription().oversamplingChoice.SetValue(1);
     p.plugin->ApplyOversamplingChoice();
     p.plugin->Restart();
     float peak = 0.0f;
@@ -873,7 +993,7 @@ TEST(CustomPluginTests, TheContentsCarryAuditionDifferenceAndSinc) {
     std::string text;
     {
         YMemoryStream stream;
-        contents->WriteXMLText(stream, false, false);
+        YXMLDocument::WriteXMLText(*contents, stream, false, false);
         text.assign(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
     }
     EXPECT_NE(text.find("AuditionDifference"), std::string::npos);

@@ -24,6 +24,8 @@
 #include "core/YString.h"
 #include "io/streams/YFileStream.h"
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLBinaryValue.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 
 namespace {
@@ -91,7 +93,7 @@ void TypeTree(YXMLItem& item) {
             reals.push_back(v);
             at = end;
         }
-        item.SetBinaryValue(reals.data(), int64_t(reals.size() * sizeof(double)), false);
+        YXMLBinaryValue::Set(item, reals.data(), int64_t(reals.size() * sizeof(double)), false);
     }
     for (YXMLItem* sub = item.GetFirstSubItem(); sub; sub = sub->GetNext()) TypeTree(*sub);
 }
@@ -120,13 +122,13 @@ int main(int argc, char** argv) {
             YXMLItem tree;
             {
                 YFileStream input(YString::FromUtf8(path), YFileStream::kRead);
-                tree.LoadXMLText(input);
+                YXMLDocument::LoadXMLText(tree, input);
             }
             if (tree.GetName().IsEmpty()) throw std::runtime_error("no document in " + path);
             RenameHashKeys(tree);
             if (!textOnly) TypeTree(tree);
             YMemoryStream packed;
-            tree.Save(packed, true);
+            YXMLDocument::Save(tree, packed, true);
             const uint8_t* bytes = packed.GetData();
             const int64_t size = packed.GetSize();
             // Appended one string at a time: g++ 12 warns falsely on chained

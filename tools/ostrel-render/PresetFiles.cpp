@@ -5,9 +5,10 @@
 #include "RenderOptions.h"
 #include "core/YException.h"
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
-#include "plugin/core/YAudioPluginInterface.h"
 #include "parameters/YStore.h"
+#include "plugin/core/YAudioPluginInterface.h"
 #include "product/CustomPlugin.h"
 
 namespace {
@@ -68,7 +69,7 @@ void SavePresetFile(const std::vector<uint8_t>& state, const std::string& path) 
         YXMLItem tree(YString::ConstructAnsi("preset"));
         tree.SetFlags(uint8_t(tree.GetFlags() | kStoreRootPreset));
         host.Product().SavePresetTree(tree, YString());
-        tree.SaveToTextFile(YString::FromUtf8(path), false);
+        YXMLDocument::SaveToTextFile(tree, YString::FromUtf8(path), false);
     } catch (const YException& e) {
         throw RenderError("cannot save the preset \"" + path + "\": " + Message(e));
     }

@@ -9,6 +9,8 @@
 #include "io/streams/ByteWriteBuffer.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YBX.h"
+#include "io/xml/YXMLBinaryValue.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "testing/YExpectThrows.h"
 
@@ -53,7 +55,7 @@ Bytes WriteYBX(const YXMLItem& item) {
 
 void ReadYBX(const Bytes& bytes, YXMLItem& item) {
     YMemoryStream stream(const_cast<uint8_t*>(bytes.data()), int64_t(bytes.size()));
-    item.ReadYBX(stream);
+    YXMLDocument::ReadYBX(item, stream);
 }
 
 std::string Hex(const Bytes& bytes) {
@@ -89,8 +91,8 @@ void BuildState(YXMLItem& root) {
     preset.SetAttribute(Key(u"big"), Int64(int64_t(1) << 40));
     preset.SetAttribute(Key(u"negative"), Int64(-40000));
     const uint8_t curve[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    root.AddSubItem(YString("Curve")).SetBinaryValue(curve, sizeof curve, true);
-    root.AddSubItem(YString("Raw")).SetBinaryValue(curve, sizeof curve, false);
+    YXMLBinaryValue::Set(root.AddSubItem(YString("Curve")), curve, sizeof curve, true);
+    YXMLBinaryValue::Set(root.AddSubItem(YString("Raw")), curve, sizeof curve, false);
     YXMLItem* deep = &root.AddSubItem(YString("Editor"));
     for (int level = 0; level < 5; ++level) deep = &deep->AddSubItem(YString("Level"));
     deep->SetAttribute(Key(u"zoom"), Int64(2));
@@ -279,7 +281,7 @@ TEST(YBXTests, NamesOfOneDocumentNeverStandForTheNextOnes) {
         std::memcpy(block.data(), bytes.data(), bytes.size());
         YMemoryStream stream(block.data(), int64_t(block.size()));
         YXMLItem read;
-        read.Load(stream);
+        YXMLDocument::Load(read, stream);
         EXPECT_EQ(read.Compare(written), 0) << char(last);
     }
 }
@@ -305,7 +307,7 @@ TEST(YBXTests, AStreamsSizeIsOnlyAHintForTheDocumentBlock) {
     for (const int64_t told : {size, int64_t(0), size / 2, size + 1, size * 1000, int64_t(-1)}) {
         ToldSizeStream stream(bytes, told);
         YXMLItem again;
-        again.ReadYBX(stream);
+        YXMLDocument::ReadYBX(again, stream);
         EXPECT_EQ(again.Compare(state), 0) << told;
         EXPECT_EQ(stream.GetPosition(), size) << told;
     }
@@ -460,7 +462,7 @@ TEST(YBXTests, DeepTreesAreWrittenWithoutRecursion) {
     {
         uint8_t block[64];
         ByteWriteBuffer output(stream, block, sizeof block, true);
-        deep->WriteYBX(output, 1);
+        YBXWriter::WriteElement(output, *deep, 1);
         output.Flush();
     }
     EXPECT_EQ(stream.GetSize(), 4);

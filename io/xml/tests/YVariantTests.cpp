@@ -211,6 +211,8 @@ TEST(YVariantTests, NumbersReadInEveryWidth) {
         {"int64 low bits zero is still true", Int64(0x100000000), 0, 0x100000000, 0, true},
         {"int32 0", Int32(0), 0, 0, 0, false},
         {"text 3000000000", Text(u"3000000000"), -1294967296, 3000000000, 24064, false},
+        {"text 2^64 + 1 wraps in every width", Text(u"18446744073709551617"), 1, 1, 1, true},
+        {"text -(2^32 + 1)", Text(u"-4294967297"), -1, -4294967297, 65535, true},
         {"text 12abc", Text(u"12abc"), 12, 12, 12, true},
         {"text -", Text(u"-"), 0, 0, 0, false},
         {"text +7", Text(u"+7"), 0, 0, 0, false},
@@ -244,6 +246,10 @@ TEST(YVariantTests, RealsAndTextsReadAsReals) {
         {"float widened", Float(0.1f), double(0.1f), 0.1f},
         {"double narrowed", Double(0.1), 0.1, 0.1f},
         {"large int64", Int64(INT64_MAX), 9223372036854775807.0, 9223372036854775807.0f},
+        // 2^60 + 2^36 + 1 lies just above a float midpoint; through double it
+        // would land on the midpoint and round down to 2^60.
+        {"int64 rounds to float once", Int64((int64_t(1) << 60) + (int64_t(1) << 36) + 1),
+         1152921573326323712.0, 1152921642045800448.0f},
         {"int8", Int8(-7), -7, -7},
         {"a block", Bytes("1", false), 0, 0},
     };
@@ -251,6 +257,9 @@ TEST(YVariantTests, RealsAndTextsReadAsReals) {
         EXPECT_EQ(c.value.GetDouble(), c.asDouble) << c.name;
         EXPECT_EQ(c.value.GetFloat(), c.asFloat) << c.name;
     }
+    // A stored float comes back bit for bit, a signalling NaN too.
+    const float signalling = std::bit_cast<float>(0x7F800001u);
+    EXPECT_EQ(std::bit_cast<uint32_t>(Float(signalling).GetFloat()), 0x7F800001u);
 }
 
 TEST(YVariantTests, TextsOfEveryKind) {

@@ -8,6 +8,8 @@
 #include "core/YException.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YVariant.h"
+#include "io/xml/YXMLBinaryValue.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "testing/YExpectThrows.h"
 
@@ -303,7 +305,7 @@ TEST(YXMLItemTests, ThreadsReadAndFreeWholeTreesAtTheSameTime) {
         item.SetAttribute(Key("name"), Text("parameter"));
     }
     YMemoryStream saved;
-    source.Save(saved, false);
+    YXMLDocument::Save(source, saved, false);
     constexpr int kThreads = 4;
     std::vector<int32_t> equal(kThreads);
     std::vector<std::thread> threads;
@@ -312,7 +314,7 @@ TEST(YXMLItemTests, ThreadsReadAndFreeWholeTreesAtTheSameTime) {
             for (int round = 0; round < 20; round++) {
                 YMemoryStream stream(const_cast<uint8_t*>(saved.GetData()), saved.GetSize());
                 YXMLItem tree;
-                tree.ReadYBX(stream);
+                YXMLDocument::ReadYBX(tree, stream);
                 if (tree.Compare(source) == 0) equal[size_t(t)]++;
                 // Half the rounds free the subitems first, the rest with the whole tree.
                 if (round % 2) tree.ClearSubItems();
@@ -462,14 +464,14 @@ TEST(YXMLItemTests, RenamingANodeLeavesTheOthersOfItsNameAlone) {
     {
         char document[] = "<r><p k=\"1\"/><p k=\"2\"/></r>";
         YMemoryStream text(document, int64_t(std::strlen(document)));
-        source.ReadXMLText(text);
+        YXMLDocument::ReadXMLText(source, text);
     }
     YXMLItem fromYBX;
     {
         YMemoryStream saved;
-        source.Save(saved, false);
+        YXMLDocument::Save(source, saved, false);
         saved.Seek(0, 0);
-        fromYBX.ReadYBX(saved);
+        YXMLDocument::ReadYBX(fromYBX, saved);
     }
     YXMLItem copy;
     copy.Assign(source);
@@ -554,7 +556,7 @@ TEST(YXMLItemTests, AFreedListReleasesTheTextsAndBlocksOfItsNodes) {
             values.push_back(sub.GetValue().GetString());
             values.push_back(sub.FindAttribute(YHashedString().Assign(longKey))->GetValue().GetString());
             const uint8_t bytes[] = {1, 2, 3};
-            sub.AddSubItem(Name("block")).SetBinaryValue(bytes, sizeof bytes, false);
+            YXMLBinaryValue::Set(sub.AddSubItem(Name("block")), bytes, sizeof bytes, false);
         }
         EXPECT_EQ(longName.ReferenceCount(), 4);
         EXPECT_EQ(longKey.ReferenceCount(), 4);
@@ -585,104 +587,6 @@ TEST(YXMLItemTests, LookupsWithAttributesAndValues) {
     EXPECT_EQ(root.FindSubItemWithValue(Name("param"), Name("text")),
               root.GetFirstSubItem()->GetNext()->GetNext());
     EXPECT_EQ(root.FindSubItemWithValue(Name("param"), Name("TEXT")), nullptr); // values keep their case
-}
-
-TEST(YXMLItemTests, ReadInflatedValueChecksTheWholeStream) {
-    std::vector<uint8_t> data(4000);
-    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 % 251);
-    YXMLItem compressed;
-    compressed.SetBinaryValue(data.data(), int64_t(data.size()), true);
-    YMemoryStream out;
-    EXPECT_EQ(compressed.ReadInflatedValue(out, 4000), 4000);
-    EXPECT_EQ(std::memcmp(out.GetData(), data.data(), data.size()), 0);
-
-    // The deflated bytes themselves, damaged in the ways a stored value can be.
-    YMemoryStream deflated;
-    compressed.ReadValueToStream(deflated, false);
-    const std::vector<uint8_t> stream(deflated.GetData(), deflated.GetData() + deflated.GetSize());
-    struct Case {
-        const char* name;
-        std::vector<uint8_t> bytes;
-        int64_t maximum;
-    };
-    std::vector<uint8_t> checksum = stream, cut(stream.begin(), stream.end() - 5);
-    checksum.back() ^= 1;
-    const Case cases[] = {{"checksum", checksum, 4000},
-                          {"cut short", cut, 4000},
-                          {"not zlib", data, 4000},
-                          {"past the maximum", stream, 3999}};
-    for (const Case& c : cases)
-        for (bool asText : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (asText ? " as text" : " as block"));
-            YXMLItem item;
-            item.SetBinaryValue(c.bytes.data(), int64_t(c.bytes.size()), false);
-            if (asText) {
-                YMemoryStream source(const_cast<uint8_t*>(c.bytes.data()), int64_t(c.bytes.size()));
-                item.Value().SetText(Base64EncodeStream(source, true, true));
-            }
-            YMemoryStream target;
-            ExpectThrows([&] { item.ReadInflatedValue(target, c.maximum); },
-                         "Value doesn't have correct format.", 0);
-        }
-    YXMLItem empty;
-    EXPECT_EQ(empty.ReadInflatedValue(out, 10), 0);
-}
-
-TEST(YXMLItemTests, ReadValueBytesFollowsTheStrictness) {
-    const uint8_t bytes[3] = {1, 2, 3};
-    YXMLItem item;
-    item.SetBinaryValue(bytes, 3, false);
-    struct Case {
-        int32_t strictness;
-        int64_t result;
-        uint8_t tail; // expected bytes 3..7
-    };
-    for (const Case& c : {Case{1, 3, 0xAA}, Case{2, 3, 0}, Case{5, 3, 0}}) {
-        uint8_t out[8];
-        std::memset(out, 0xAA, sizeof out);
-        EXPECT_EQ(item.ReadValueBytes(out, 8, false, c.strictness), c.result) << c.strictness;
-        EXPECT_EQ(std::memcmp(out, bytes, 3), 0);
-        for (int i = 3; i < 8; i++) EXPECT_EQ(out[i], c.tail) << c.strictness << " byte " << i;
-    }
-    uint8_t out[8];
-    ExpectThrows([&] { item.ReadValueBytes(out, 8, false, 0); }, "Value doesn't have correct format.", 0);
-    EXPECT_EQ(item.ReadValueBytes(out, 2, false, 0), 2); // a longer value is cut
-
-    // A number is not a byte value: strictness other than 0 empties the buffer.
-    item.Value().SetInt(4);
-    std::memset(out, 0xAA, sizeof out);
-    EXPECT_EQ(item.ReadValueBytes(out, 8, false, 1), 0);
-    for (uint8_t b : out) EXPECT_EQ(b, 0);
-    EXPECT_THROW(item.ReadValueBytes(out, 8, false, 0), YException);
-
-    // An empty value gives 0, and a zeroed buffer unless strict.
-    item.SetBinaryValue(bytes, 0, false);
-    EXPECT_TRUE(item.GetValue().IsEmptyText());
-    std::memset(out, 0xAA, sizeof out);
-    EXPECT_EQ(item.ReadValueBytes(out, 8, false, 0), 0);
-    EXPECT_EQ(out[0], 0xAA);
-    EXPECT_EQ(item.ReadValueBytes(out, 8, false, 2), 0);
-    EXPECT_EQ(out[7], 0);
-}
-
-TEST(YXMLItemTests, ReadValueToStreamWritesAndRewinds) {
-    std::vector<uint8_t> bytes(300);
-    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = uint8_t(i * 7);
-    for (bool compress : {false, true}) {
-        YXMLItem item;
-        item.SetBinaryValue(bytes.data(), int64_t(bytes.size()), compress);
-        YMemoryStream stream;
-        item.ReadValueToStream(stream, false);
-        EXPECT_EQ(stream.GetPosition(), 0);
-        ASSERT_EQ(stream.GetSize(), int64_t(bytes.size())) << compress;
-        std::vector<uint8_t> back(bytes.size());
-        stream.Read(back.data(), int64_t(back.size()));
-        EXPECT_EQ(back, bytes) << compress;
-    }
-    YXMLItem empty;
-    YMemoryStream stream;
-    empty.ReadValueToStream(stream, false);
-    EXPECT_EQ(stream.GetSize(), 0);
 }
 
 TEST(YXMLItemTests, SwapContentsMovesWholeTreesAndTheirParents) {

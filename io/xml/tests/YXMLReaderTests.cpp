@@ -9,6 +9,7 @@
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YZlibStream.h"
 #include "io/xml/XMLEntityTable.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "io/xml/YXMLReader.h"
 #include "testing/YExpectThrows.h"
@@ -17,7 +18,7 @@ namespace YXMLReaderTestsDetail {
 
 void ReadInto(YXMLItem& item, const std::string& document) {
     YMemoryStream stream(const_cast<char*>(document.data()), int64_t(document.size()));
-    item.ReadXMLText(stream);
+    YXMLDocument::ReadXMLText(item, stream);
 }
 
 // The tree as one line: name, attributes in parentheses, the value in
@@ -292,7 +293,7 @@ TEST(YXMLReaderTests, PrologEncodingDecodesTheFollowingLines) {
 TEST(YXMLReaderTests, AFailingStreamEndsTheInput) {
     FailingStream stream("<a x=\"1\"><b>text</b><c>more");
     YXMLItem item;
-    item.ReadXMLText(stream);
+    YXMLDocument::ReadXMLText(item, stream);
     EXPECT_EQ(Describe(item), "a(x=1)[b'text',c'more']");
 }
 
@@ -539,7 +540,7 @@ TEST(YXMLReaderTests, AHugeTextRunIsRefusedInsteadOfExhaustingMemory) {
     packed.Seek(0, 0);
     YXMLItem root;
     // A 20 Mi character value is refused.
-    ExpectThrows([&] { root.LoadStrict(packed); }, 256);
+    ExpectThrows([&] { YXMLDocument::LoadStrict(root, packed); }, 256);
 }
 
 } // namespace YXMLReaderTestsLimits

@@ -6,6 +6,8 @@
 
 #include "core/YRandom.h"
 #include "io/xml/YXMLItem.h"
+#include "io/xml/YXMLRandomMerge.h"
+#include "io/xml/YXMLSearch.h"
 
 namespace YXMLSearchTestsDetail {
 
@@ -114,7 +116,7 @@ TEST(YXMLSearchTests, CountMatchingSearchesEveryDepthAndJoinsTheTwoAttributes) {
     };
     for (const Case& c : {Case{{}, 3}, Case{{{"bass"}}, 2}, Case{{{"warm bass"}}, 1}, Case{{{"m b"}}, 1},
                           Case{{{"cold", "bass"}}, 1}, Case{{{" "}}, 3}, Case{{{"nothing"}}, 0}}) {
-        EXPECT_EQ(root.CountMatching(Name("preset"), Key("name"), Key("info"), Query(c.query)), c.count)
+        EXPECT_EQ(Query(c.query).CountMatching(root, Name("preset"), Key("name"), Key("info")), c.count)
             << c.count;
     }
 }
@@ -176,7 +178,7 @@ TEST(YXMLSearchTests, RandomMergeFollowsTheDraws) {
             GlobalRandom.Seed(seed);
             YXMLItem target, source;
             build(target, source);
-            target.RandomMerge(source, recursive);
+            RandomMerge(target, source, recursive);
 
             EXPECT_EQ(target.GetValue().GetString().ToUtf8(), "s");
             // The matched first "a" always leaves the source; the second stays.
@@ -223,7 +225,7 @@ TEST(YXMLSearchTests, RandomMergeWithASiblingOfTheSameNameRemovesOrAppends) {
         GlobalRandom.Seed(FindSeed({clear, isTwo, set}));
         YXMLItem target, source;
         build(target, source);
-        target.RandomMerge(source, false);
+        RandomMerge(target, source, false);
         EXPECT_EQ(target.GetSubItemCount(), 1);
         EXPECT_EQ(target.GetFirstSubItem()->GetRequiredAttribute(Key("t")).GetInt(), 1);
         EXPECT_EQ(source.GetSubItemCount(), 0);
@@ -234,7 +236,7 @@ TEST(YXMLSearchTests, RandomMergeWithASiblingOfTheSameNameRemovesOrAppends) {
         GlobalRandom.Seed(FindSeed({clear, isTwo, clear}));
         YXMLItem target, source;
         build(target, source);
-        target.RandomMerge(source, false);
+        RandomMerge(target, source, false);
         ASSERT_EQ(target.GetSubItemCount(), 3);
         YXMLItem& copy = *target.GetSubItems().GetLast();
         EXPECT_EQ(copy.GetRequiredAttribute(Key("s")).GetInt(), 0);
@@ -266,7 +268,7 @@ TEST(YXMLSearchTests, NonRecursiveMergeOnlyReplacesWholeDirectSubItems) {
         YXMLItem t, s;
         t.Assign(target);
         s.Assign(source);
-        t.RandomMerge(s, false);
+        RandomMerge(t, s, false);
         const YXMLItem& b = t.GetRequiredSubItem(Name("band"));
         EXPECT_TRUE(b.Compare(bandBefore) == 0 || b.Compare(bandSource) == 0) << seed;
         const YXMLItem& m = t.GetRequiredSubItem(Name("mix"));

@@ -6,6 +6,8 @@
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YZlibStream.h"
 #include "io/xml/XMLEntityTable.h"
+#include "io/xml/YXMLBinaryValue.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "io/xml/YXMLWriter.h"
 #include "testing/YExpectThrows.h"
@@ -44,13 +46,13 @@ YVariant Double(double number) {
 
 std::string Written(const YXMLItem& item, bool compress, bool compact) {
     YMemoryStream stream;
-    item.WriteXMLText(stream, compress, compact);
+    YXMLDocument::WriteXMLText(item, stream, compress, compact);
     return std::string(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
 }
 
 void ReadInto(YXMLItem& item, const std::string& document) {
     YMemoryStream stream(const_cast<char*>(document.data()), int64_t(document.size()));
-    item.ReadXMLText(stream);
+    YXMLDocument::ReadXMLText(item, stream);
 }
 
 std::string Inflated(const std::string& compressed) {
@@ -206,7 +208,7 @@ TEST(YXMLWriterTests, NumbersAndBinaryValuesAreWrittenAsTheirText) {
     root.SetAttribute(Key("d"), Double(1.0 / 3.0));
     root.SetAttribute(Key("i"), Int(-42));
     const uint8_t bytes[] = {0x00, 0x01, 0x02, 0xFF};
-    root.SetBinaryValue(bytes, 4, false);
+    YXMLBinaryValue::Set(root, bytes, 4, false);
     const std::string expected = "<r f=\"" + YString::FromReal(0.1f, 6).ToUtf8() + "\" d=\"" +
                                  YString::FromReal(1.0 / 3.0, 12).ToUtf8() +
                                  "\" i=\"-42\">\n\t$AAEC-w==\n</r>\n";
@@ -226,7 +228,7 @@ TEST(YXMLWriterTests, TextHoldingAZeroCharacterIsWrittenAsBase64) {
     YXMLItem read;
     ReadInto(read, written);
     char value[8] = {};
-    EXPECT_EQ(read.ReadValueBytes(value, 8, false, 1), 3);
+    EXPECT_EQ(YXMLBinaryValue::ReadBytes(read, value, 8, false, 1), 3);
     EXPECT_EQ(std::string(value, 3), std::string("a\0b", 3));
     YMemoryStream attribute;
     EXPECT_EQ(read.GetRequiredAttribute(Key("v")).WriteToStream(attribute, false, true, 8), 3);

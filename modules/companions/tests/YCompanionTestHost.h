@@ -31,13 +31,16 @@ template <typename Module> class Host {
 public:
     // A parent name stands the test parent in for a plug-in of that name; a
     // description is the module's creation record; parentOptionsA are raised
-    // in the parent's option flags A before the module is attached.
+    // and parentOptionsAOff lowered in the parent's option flags A before the
+    // module is attached.
     explicit Host(int32_t maxBlock = 512, double rate = 48000.0, const char* parentName = nullptr,
-                  const YModuleDescription* description = nullptr, uint8_t parentOptionsA = 0)
+                  const YModuleDescription* description = nullptr, uint8_t parentOptionsA = 0,
+                  uint8_t parentOptionsAOff = 0)
         : maxBlock(maxBlock) {
         if (parentName) parent->SetNames(YString::ConstructAnsi(parentName), YString::ConstructAnsi("Tools"));
         parent->GetOptions().optionFlagsA |= parentOptionsA;
         EXPECT_TRUE(adapter.Start(parent, rate, 2, 2, maxBlock));
+        parent->GetOptions().optionFlagsA &= uint8_t(~parentOptionsAOff);
         module.reset(static_cast<Module*>(Module::Create(description)));
         parent->AttachChild(module.get(), true);
         SetUp();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "modules/companions/YRatio.h"
 #include "modules/companions/YRatioMB.h"
@@ -145,7 +146,7 @@ TEST(YMultibandModulesTests, OwnMultiparametersAndModulatorsDriveTheBandsAndRoun
     YMemoryStream text;
     text.AttachExternal(reinterpret_cast<uint8_t*>(const_cast<char*>(xml)), int64_t(sizeof(xml) - 1));
     YXMLItem state;
-    state.LoadXMLText(text);
+    YXMLDocument::LoadXMLText(state, text);
     YXMLStore load{0, &state};
     ASSERT_TRUE(m.StoreLock(load));
     const auto& band1 = static_cast<const YSaturator&>(*m.GetBandPlugin(0));
@@ -201,6 +202,43 @@ TEST(YMultibandModulesTests, LoadedValuesAreHeldToTheirRanges) {
     EXPECT_TRUE(std::isfinite(m.Parameters().BandEdge(0).Member().GetValue()));
     EXPECT_DOUBLE_EQ(m.Parameters().BandGain(1).Member().GetValue(), 24.0);
     EXPECT_DOUBLE_EQ(m.Parameters().Smoothing().Member().GetValue(), 0.0);
+}
+
+// Each band is a factory-made module of its owner: its item holds only its
+// own settings (no state version, no multiparameters or modulators), and it
+// takes the wide-range option from its owner rather than raising it itself.
+template <typename Module> void ExpectBandItemsHoldOnlyTheirSettings() {
+    YCompanionTestHost::Host<Module> host;
+    Module& m = host.M();
+    m.SetBandCount(3);
+    YXMLItem tree;
+    YXMLStore save{YXMLStore::kWriting, &tree};
+    ASSERT_TRUE(m.StoreLock(save));
+    EXPECT_NE(tree.FindAttribute(YHashedString("Version")), nullptr);
+    for (const char* name : {"band0", "band1", "band2"}) {
+        const YXMLItem* band = tree.FindSubItem(Text(name));
+        ASSERT_NE(band, nullptr) << name;
+        EXPECT_EQ(band->FindAttribute(YHashedString("Version")), nullptr) << name;
+        EXPECT_EQ(band->FindSubItem(Text("MultiParameters")), nullptr) << name;
+        EXPECT_EQ(band->FindSubItem(Text("LFOs")), nullptr) << name;
+    }
+}
+
+TEST(YMultibandModulesTests, BandsAreModulesOfTheirOwner) {
+    ExpectBandItemsHoldOnlyTheirSettings<YSaturatorMB>();
+    ExpectBandItemsHoldOnlyTheirSettings<YRatioMB>();
+
+    // An owner that is itself a module, without the option: 24 dB bands.
+    for (const bool module : {false, true}) {
+        YTestHostAdapter adapter;
+        auto* m = static_cast<YSaturatorMB*>(YSaturatorMB::Create(nullptr));
+        if (module) m->GetOptions().kindFlags1 |= YPluginOptions::Kind1::kModule;
+        ASSERT_TRUE(adapter.Start(m, 48000, 2, 2, 256));
+        for (int32_t b = 0; b < YSaturatorMB::kBands; ++b)
+            EXPECT_EQ(static_cast<const YSaturator&>(*m->GetBandPlugin(b)).inputGain.Member().GetMax(),
+                      module ? 24.0 : 48.0)
+                << b << (module ? " module" : "");
+    }
 }
 
 TEST(YMultibandModulesTests, RatioBandsTakeTheSideChain) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 #include "io/xml/YXMLItem.h"
 #include "modules/companions/YSaturatorMB.h"
@@ -65,4 +68,66 @@ TEST(YMultibandThreadTests, CrossoverEditsAndLoadsWhileAudioRuns) {
     adapter.Process(256);
     EXPECT_EQ(m->GetCrossoverMode(), YAudioPluginMB::kLinearPhase);
     EXPECT_EQ(m->GetCrossoverLatency(), 3072);
+}
+
+// Loads that switch the crossover between "Analog" and "Analog LP" while a
+// host's audio thread runs blocks at the pace of 48 kHz, each followed by the
+// call a VST3 component makes before setState returns: the linear-phase
+// design (the first one plans its FFTs, hundreds of milliseconds) is built
+// off the locks and taken at a block start, so that a load passes at most
+// one block unprocessed, and the last state's crossover is the one in effect
+// with its latency. Blocks of 1024 samples: an ordinary load of the module
+// with its six bands takes 10-20 ms on a busy machine, more than a period of
+// 512 samples.
+TEST(YMultibandThreadTests, LoadsThatSwitchToTheLinearPhaseCrossoverPassAtMostOneBlockUnprocessed) {
+    constexpr int32_t kBlock = 1024;
+    YTestHostAdapter adapter;
+    auto* m = new YSaturatorMB();
+    ASSERT_TRUE(adapter.Start(m, 48000, 2, 2, kBlock));
+    m->SetBandCount(3);
+    std::vector<uint8_t> analog, linearPhase;
+    ASSERT_TRUE(adapter.SaveChunk(analog));
+    m->Parameters().CrossoverType().SetNormalizedChecked((int32_t(YAudioPluginMB::kAnalogLP) + 0.5) / 14);
+    ASSERT_TRUE(adapter.SaveChunk(linearPhase));
+    m->Parameters().CrossoverType().SetNormalizedChecked(0.5 / 14);
+    for (int32_t i = 0; i < kBlock; ++i)
+        adapter.Input(0)[size_t(i)] = adapter.Input(1)[size_t(i)] = 0.5f * std::sin(0.07f * i);
+    // A host loads its session before it plays: the first load's cold start is not measured.
+    EXPECT_TRUE(adapter.LoadSettingsChunk(analog.data(), int64_t(analog.size())));
+
+    std::atomic<bool> started{false}, done{false};
+    int32_t longestRun = 0, blocks = 0;
+    std::thread audio([&] {
+        const auto period = std::chrono::microseconds(kBlock * 1000000 / 48000);
+        auto next = std::chrono::steady_clock::now();
+        int32_t run = 0;
+        while (!done.load()) {
+            const int64_t before = m->GetBlockRoad().dryBlockFade.GetDryBlockCount();
+            adapter.Process(kBlock);
+            run = m->GetBlockRoad().dryBlockFade.GetDryBlockCount() != before ? run + 1 : 0;
+            longestRun = std::max(longestRun, run);
+            ++blocks;
+            started.store(true);
+            next += period;
+            std::this_thread::sleep_until(next);
+        }
+    });
+    while (!started.load()) std::this_thread::yield();
+    constexpr int32_t kLoads = 12;
+    for (int32_t i = 0; i < kLoads; ++i) {
+        const std::vector<uint8_t>& chunk = i % 2 ? linearPhase : analog;
+        EXPECT_TRUE(adapter.LoadSettingsChunk(chunk.data(), int64_t(chunk.size())));
+        adapter.OnTimer();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(m->GetCrossoverMode(), i % 2 ? YAudioPluginMB::kAnalogLP : YAudioPluginMB::kAnalog) << i;
+    }
+    done.store(true);
+    audio.join();
+    EXPECT_GT(m->GetCrossoverLatency(), 0) << "the last load was \"Analog LP\"";
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers a load runs far slower than a block period.
+    const int64_t dry = m->GetBlockRoad().dryBlockFade.GetDryBlockCount();
+    EXPECT_LE(longestRun, 1) << dry << " unprocessed of " << blocks;
+    EXPECT_LE(dry, kLoads);
+#endif
 }

@@ -423,9 +423,9 @@ TEST(YSaturatorTests, DrumIdentityDoublesAnOldInputGain) {
         {nullptr, 3.0, 6.0}, {nullptr, 30.0, 48.0}, {nullptr, 0.0, 0.0}, {"0", 3.0, 3.0}, {"1", 3.0, 6.0}};
     YModuleDescription drum{YString("kit ydrummer 2"), YString()};
     for (const Case& c : cases) {
-        YTestHostAdapter host;
-        auto* s = static_cast<YSaturator*>(YSaturator::Create(&drum));
-        ASSERT_TRUE(host.Start(s, 48000, 2, 2, 256));
+        // Under a top-level parent: gains span 48 dB each way.
+        SaturatorHost host(256, 48000.0, nullptr, &drum);
+        YSaturator* s = &host.M();
         ASSERT_TRUE(s->IsDrummer());
         Set(s->inputGain, c.stored);
         YXMLItem tree(YString("State"));
@@ -443,6 +443,42 @@ TEST(YSaturatorTests, DrumIdentityDoublesAnOldInputGain) {
         EXPECT_EQ(s->inputGain.GetValue(), c.loaded) << c.stored << " " << (c.halfgain ? c.halfgain : "-");
     }
     EXPECT_FALSE(YSaturator().IsDrummer());
+}
+
+// The gains span 48 dB each way under the plug-in core's wide-range option,
+// which a module takes from its parent, and 24 dB without it; a loaded value
+// is held to the span.
+TEST(YSaturatorTests, GainsSpanTheWideRangeOnlyUnderItsOption) {
+    struct Case {
+        const char* parent;
+        bool wide;
+        double span;
+    };
+    for (const Case& c :
+         {Case{nullptr, true, 48.0}, Case{nullptr, false, 24.0}, Case{"YSaturatorMB", false, 24.0},
+          Case{"YLimiterMB", true, 48.0}, Case{"YLimiterMB", false, 24.0}}) {
+        SaturatorHost host(256, 48000.0, c.parent, nullptr, 0, c.wide ? 0 : YPluginOptions::A::kWideRange);
+        YSaturator& s = host.M();
+        const std::string what = std::string(c.parent ? c.parent : "top") + (c.wide ? " wide" : " narrow");
+        if (s.IsCeiling()) {
+            EXPECT_EQ(s.ceiling.Member().GetMin(), -c.span) << what;
+            EXPECT_EQ(s.ceiling.Member().GetMax(), 0.0) << what;
+            continue;
+        }
+        for (YRangedParameter* gain : {&s.inputGain, &s.outputGain, &s.harmonicsGain}) {
+            EXPECT_EQ(gain->Member().GetMin(), -c.span) << what;
+            EXPECT_EQ(gain->Member().GetMax(), c.span) << what;
+        }
+        YXMLItem tree(YString("State"));
+        YXMLStore write{YXMLStore::kWriting, &tree};
+        ASSERT_TRUE(s.StoreLock(write));
+        YVariant number;
+        number.SetDouble(30.0);
+        tree.SetAttribute(YHashedString("#OutputGain"), number);
+        YXMLStore read{0, &tree};
+        ASSERT_TRUE(s.StoreLock(read));
+        EXPECT_EQ(s.outputGain.GetValue(), std::min(30.0, c.span)) << what;
+    }
 }
 
 // The gain-reduction signals: output level over input level per channel,

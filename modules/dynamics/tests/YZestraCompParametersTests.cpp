@@ -120,6 +120,36 @@ TEST(YZestraCompParametersTests, TheEngineMakesTheModulatorsItsOwnerShares) {
     EXPECT_EQ(standalone->GetModulatorCount(), 8);
 }
 
+// Whether the engine's modulators list the control points of their shapes'
+// curves is the owner's shared setting too.
+TEST(YZestraCompParametersTests, TheOwnerSaysWhetherTheModulatorsListTheirCurvePoints) {
+    for (const bool listed : {true, false}) {
+        YTestHostAdapter adapter;
+        auto* owner = new YTestGainPlugin(2);
+        ASSERT_TRUE(adapter.Start(owner, 48000, 2, 2, 256));
+        owner->Context().dynamicsModulatorCount = 1;
+        owner->Context().dynamicsModulatorCurvePoints = listed;
+        std::unique_ptr<YZestraComp> engine(static_cast<YZestraComp*>(CreateYZestraComp(nullptr)));
+        owner->AttachChild(engine.get(), true);
+        const YHostParameterTable& table = engine->GetHostTable();
+        int32_t points = 0, shape = 0;
+        for (int32_t row = 0; row < table.GetTableSize(); ++row) {
+            const std::string name = Utf8(table.GetParameterRowName(row));
+            if (name.rfind("Modulators - Mod 1 - Shape - ", 0) != 0) continue;
+            ++shape;
+            for (const char* curve :
+                 {"Custom shape", "Shape transformation", "Shape amplitude transformation"})
+                if (name.find(std::string(" - ") + curve + " - ") != std::string::npos) ++points;
+        }
+        EXPECT_GT(shape, 0) << listed;
+        if (listed)
+            EXPECT_GT(points, 0);
+        else
+            EXPECT_EQ(points, 0);
+        engine->GetChildren().DetachMIDIFromParent();
+    }
+}
+
 TEST(YZestraCompParametersTests, RatioTextsOfTheEngineReadBack) {
     Engine engine;
     YProcessorRatioParameter& ratio = engine->Parameters().processorParameters[0].ratio;

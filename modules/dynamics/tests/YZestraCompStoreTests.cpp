@@ -8,6 +8,7 @@
 
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YVariant.h"
+#include "io/xml/YXMLDocument.h"
 #include "modules/dynamics/YGroupPresets.h"
 #include "modules/dynamics/tests/YZestraCompTestEngine.h"
 
@@ -72,11 +73,11 @@ void MoveEverything(Engine& engine) {
 void ThroughForm(const YXMLItem& tree, bool text, YXMLItem& copy) {
     YMemoryStream stream;
     if (text)
-        tree.WriteXMLText(stream, false, false);
+        YXMLDocument::WriteXMLText(tree, stream, false, false);
     else
-        tree.Save(stream, false);
+        YXMLDocument::Save(tree, stream, false);
     stream.Seek(0, 0);
-    copy.LoadStrict(stream);
+    YXMLDocument::LoadStrict(copy, stream);
 }
 
 TEST(YZestraCompStoreTests, StateRoundTripsExactlyThroughXMLAndYBX) {
@@ -125,8 +126,8 @@ TEST(YZestraCompStoreTests, StateRoundTripsExactlyThroughXMLAndYBX) {
         EXPECT_EQ(again.Compare(tree), 0);
         if (text) {
             YMemoryStream before, after;
-            copy.WriteXMLText(before, false, false);
-            again.WriteXMLText(after, false, false);
+            YXMLDocument::WriteXMLText(copy, before, false, false);
+            YXMLDocument::WriteXMLText(again, after, false, false);
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(after.GetData()), size_t(after.GetSize())),
                       std::string(reinterpret_cast<const char*>(before.GetData()), size_t(before.GetSize())));
         }

@@ -292,10 +292,16 @@ TEST(YZestraCompTests, AnalyzerHearsInputAndOutputWhileShown) {
                 continue;
             }
             ASSERT_GT(in.GetFrameCount(), 10u) << input;
-            std::vector<float> spectrum(2048);
-            in.GetAccumulator(0, 0)->Output(spectrum.data());
-            const size_t peak = size_t(std::max_element(spectrum.begin(), spectrum.end()) - spectrum.begin());
-            EXPECT_NEAR(double(peak), 1000.0 * 4096 / kRate, 1.0) << input;
+            // The curve a graph shows: the tone at its display point, the
+            // input at half its amplitude (Hann window).
+            std::vector<float> curve(1024);
+            analyzer.ComputeSpectrum(in, curve.data(), 0, analyzer.deharmonize);
+            const auto top = std::max_element(curve.begin(), curve.end());
+            EXPECT_NEAR(analyzer.GetBinMap(0).grid.frequencies[int32_t(top - curve.begin())], 1000.0, 15.0)
+                << input;
+            if (input == 0) {
+                EXPECT_NEAR(20 * std::log10(*top / 0.25), 0.0, 1.0);
+            }
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YZlibStream.h"
 #include "io/xml/YVariant.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "testing/YTestHostAdapter.h"
 
@@ -106,7 +107,7 @@ TEST(YAudioPluginInterfaceChunkTests, HostileChunksAreRefusedWithinTheirBudgetAn
         YXMLItem many(YString::ConstructAnsi("Gainsettings"));
         for (int i = 0; i < 200000; ++i) many.AddSubItem(YString::ConstructAnsi("a"));
         YMemoryStream bytes;
-        many.Save(bytes, true);
+        YXMLDocument::Save(many, bytes, true);
         cases.push_back(
             {"YBX element bomb", std::vector<uint8_t>(bytes.GetData(), bytes.GetData() + bytes.GetSize())});
     }

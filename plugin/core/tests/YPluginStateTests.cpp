@@ -10,6 +10,7 @@
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YBX.h"
 #include "io/xml/YVariant.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "io/xml/YXMLLoadBudget.h"
 #include "parameters/YStore.h"
@@ -139,7 +140,7 @@ std::vector<uint8_t> Encode(const YXMLItem& tree, bool compress, bool text) {
     const bool before = GetDisableYBX();
     SetDisableYBX(text);
     YMemoryStream stream;
-    tree.Save(stream, compress);
+    YXMLDocument::Save(tree, stream, compress);
     SetDisableYBX(before);
     return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
 }
@@ -177,7 +178,7 @@ TEST(YPluginStateTests, ChunkLoadsIntoAnotherInstanceInEveryForm) {
     const Form forms[] = {{"compressed YBX", chunk},
                           {"plain YBX", Encode(tree, false, false)},
                           {"XML text", Encode(tree, false, true)},
-                          {"dollar line", Bytes(tree.SaveToBase64Text())},
+                          {"dollar line", Bytes(YXMLDocument::SaveToBase64Text(tree))},
                           {"other root name", Encode(renamed, true, false)}};
     for (const Form& form : forms) {
         Host target;

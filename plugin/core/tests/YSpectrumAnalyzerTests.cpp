@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dsp/YAttributeStore.h"
+#include "io/xml/YXMLBinaryValue.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
 #include "plugin/core/YSpectrumAnalyzer.h"
@@ -214,7 +215,7 @@ TEST(YSpectrumAnalyzerTests, NamesSourcesAndComparisonLoadAsWritten) {
     YAttributeStore::Set(item, "ShowComparison", YAttributeStore::BoolValue(true));
     std::vector<float> half(512);
     for (int32_t i = 0; i < 512; i++) half[size_t(i)] = float(i);
-    item.GetOrAddSubItem(YString("Comparison")).SetBinaryValue(half.data(), 2048, false);
+    YXMLBinaryValue::Set(item.GetOrAddSubItem(YString("Comparison")), half.data(), 2048, false);
     Load(analyzer, item);
     EXPECT_FALSE(analyzer.sourceEnabled[0] || analyzer.sourceEnabled[1] || analyzer.sourceEnabled[3]);
     EXPECT_TRUE(analyzer.sourceEnabled[2]);

@@ -7,6 +7,8 @@
 #include "core/YException.h"
 #include "core/YRandom.h"
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLBinaryValue.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
 #include "plugin/generator/YSignalGenerator.h"
@@ -325,9 +327,12 @@ TEST_F(Harmonics, HarmonicsModeRoundTripsThroughXMLAndYBX) {
     YXMLItem* h = plain.FindSubItem(YString::Static("Harmonics"));
     ASSERT_NE(h, nullptr);
     float bytes[40];
-    EXPECT_EQ(h->FindSubItem(YString::Static("Magnitudes"))->ReadValueBytes(bytes, sizeof bytes, true, 1),
+    EXPECT_EQ(YXMLBinaryValue::ReadBytes(*h->FindSubItem(YString::Static("Magnitudes")), bytes, sizeof bytes,
+                                         true, 1),
               128);
-    EXPECT_EQ(h->FindSubItem(YString::Static("Phases"))->ReadValueBytes(bytes, sizeof bytes, true, 1), 128);
+    EXPECT_EQ(
+        YXMLBinaryValue::ReadBytes(*h->FindSubItem(YString::Static("Phases")), bytes, sizeof bytes, true, 1),
+        128);
     EXPECT_FALSE(h->HasAttribute(YHashedString("SampleAvailable")));
     EXPECT_FALSE(h->HasAttribute(YHashedString("DetectionMode")));
     EXPECT_TRUE(h->HasAttribute(YHashedString("SampleFilePath"))) << "written even when empty";
@@ -363,12 +368,12 @@ TEST_F(Harmonics, HarmonicsModeRoundTripsThroughXMLAndYBX) {
     for (bool ybx : {false, true}) {
         YMemoryStream stream;
         if (ybx)
-            written.Save(stream, false);
+            YXMLDocument::Save(written, stream, false);
         else
-            written.WriteXMLText(stream, false, false);
+            YXMLDocument::WriteXMLText(written, stream, false, false);
         stream.Seek(0, 0);
         YXMLItem item;
-        item.Load(stream);
+        YXMLDocument::Load(item, stream);
         YSignalGenerator loaded;
         Load(loaded, item);
         const YHarmonicSpectrum& r = loaded.editedSpectrum;
@@ -428,7 +433,8 @@ TEST_F(Harmonics, ReadsOlderAndPartialFormsAndHoldsWhatItReads) {
         levels[0] = std::numeric_limits<float>::quiet_NaN();
         levels[1] = 7;
         levels[2] = -1;
-        item.GetOrAddSubItem(YString::Static("Magnitudes")).SetBinaryValue(levels, sizeof levels, true);
+        YXMLBinaryValue::Set(item.GetOrAddSubItem(YString::Static("Magnitudes")), levels, sizeof levels,
+                             true);
         generator.editedSpectrum.phases[200] = 0.5f;
         reading.item = &item;
         generator.StoreSpectrum(reading);

@@ -9,6 +9,8 @@
 
 #include "core/YException.h"
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLBinaryValue.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
 #include "plugin/generator/YSignalGenerator.h"
@@ -37,7 +39,7 @@ struct Generator : ::testing::Test {
 
 std::string XMLText(const YXMLItem& item) {
     YMemoryStream stream;
-    item.WriteXMLText(stream, false, false);
+    YXMLDocument::WriteXMLText(item, stream, false, false);
     return std::string(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
 }
 
@@ -46,7 +48,7 @@ void LoadText(YSignalGenerator& generator, const char* text) {
     stream.Write(text, int64_t(std::strlen(text)));
     stream.Seek(0, 0);
     YXMLItem item;
-    item.Load(stream);
+    YXMLDocument::Load(item, stream);
     YXMLStore store{0, &item};
     generator.Store(store);
 }
@@ -396,7 +398,7 @@ TEST_F(Generator, WithoutACodecTheCustomSampleIsStoredAsRawFloats) {
     raw[1] = std::numeric_limits<float>::quiet_NaN();
     raw[2] = 1e30f;
     raw[3] = -std::numeric_limits<float>::infinity();
-    sample->SetBinaryValue(raw.data(), int64_t(raw.size() * sizeof(float)), false);
+    YXMLBinaryValue::Set(*sample, raw.data(), int64_t(raw.size() * sizeof(float)), false);
     loaded.Store(load);
     EXPECT_EQ(loaded.customSample[0], 0.25f);
     EXPECT_EQ(loaded.customSample[1], 0);
@@ -405,10 +407,10 @@ TEST_F(Generator, WithoutACodecTheCustomSampleIsStoredAsRawFloats) {
     for (int32_t i = -1; i < N + 2; ++i) ASSERT_TRUE(std::isfinite(loaded.GetTable()[i])) << i;
 
     // A short raw value, and a FLAC value that nothing can decode here.
-    sample->SetBinaryValue(raw.data(), 100, false);
+    YXMLBinaryValue::Set(*sample, raw.data(), 100, false);
     ExpectThrows([&] { loaded.Store(load); }, "Value doesn't have correct format.");
     EXPECT_EQ(loaded.customSample[2], 1) << "the sample held before the load stays";
-    sample->SetBinaryValue(raw.data(), int64_t(raw.size() * sizeof(float)), false);
+    YXMLBinaryValue::Set(*sample, raw.data(), int64_t(raw.size() * sizeof(float)), false);
     YVariant flag;
     flag.SetInt8(1);
     sample->SetAttribute(YHashedString("flac"), flag);

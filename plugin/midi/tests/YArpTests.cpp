@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "io/xml/YXMLBinaryValue.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YStore.h"
 #include "plugin/core/YHostParameterTable.h"
@@ -489,8 +490,8 @@ TEST(YArpTests, GridsOfTheWrongSizeLoadTheirDefaults) {
     YXMLItem item(YString("Arp"));
     uint8_t bytes[800];
     for (uint8_t& b : bytes) b = 1;
-    item.GetOrAddSubItem(YString("Matrix")).SetBinaryValue(bytes, 400, true);
-    item.GetOrAddSubItem(YString("OctaveMatrix")).SetBinaryValue(bytes, 100, true);
+    YXMLBinaryValue::Set(item.GetOrAddSubItem(YString("Matrix")), bytes, 400, true);
+    YXMLBinaryValue::Set(item.GetOrAddSubItem(YString("OctaveMatrix")), bytes, 100, true);
     Load(rig.arp, item);
     YArpMatrix& m = rig.arp.GetMatrix(1);
     // 400 bytes: rows 0 .. 11 and half of row 12, the rest off.

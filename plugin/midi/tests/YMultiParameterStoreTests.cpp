@@ -7,6 +7,8 @@
 #include "core/YException.h"
 #include "core/YHashedString.h"
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLBinaryValue.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/midi/YMultiParameter.h"
 #include "testing/YTestHostAdapter.h"
@@ -95,12 +97,12 @@ TEST(YMultiParameterStoreTests, EverySettingAndBankValueRoundTripsThroughXMLAndY
     for (bool ybx : {false, true}) {
         YMemoryStream stream;
         if (ybx)
-            written.Save(stream, false);
+            YXMLDocument::Save(written, stream, false);
         else
-            written.WriteXMLText(stream, false, false);
+            YXMLDocument::WriteXMLText(written, stream, false, false);
         stream.Seek(0, 0);
         YXMLItem loaded;
-        loaded.Load(stream);
+        YXMLDocument::Load(loaded, stream);
 
         Plugin target;
         target.multis.Get(0)->Texts().SetName(Text("to be reset"));
@@ -191,7 +193,7 @@ TEST(YMultiParameterStoreTests, LoadedCountsAndBankValuesAreBounded) {
         SetText(parameter, "ParameterName", "Alpha");
         // Older 32-bit floats without ExtRes, one of them out of range.
         const float narrow[3] = {0.25f, 7.0f, -1.0f};
-        parameter.SetBinaryValue(narrow, sizeof narrow, false);
+        YXMLBinaryValue::Set(parameter, narrow, sizeof narrow, false);
         Load(plugin.multis, root);
         YMultiParameter& multi = *plugin.multis.Get(0);
         EXPECT_EQ(multi.Banks().GetValuePower(), 1.0) << "not a number loads the default";

@@ -8,6 +8,7 @@
 
 #include "core/YHashedString.h"
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/modular/tests/YModularTestPlugins.h"
 
@@ -117,10 +118,12 @@ TEST(YModularProcessorSettingsTests, EverySettingRoundTripsThroughEachDocumentFo
         std::function<void(const YXMLItem&, YStream&)> save;
     };
     const std::vector<Form> forms = {
-        {"YBX", [](const YXMLItem& item, YStream& s) { item.Save(s, false); }},
-        {"compressed YBX", [](const YXMLItem& item, YStream& s) { item.Save(s, true); }},
-        {"XML text", [](const YXMLItem& item, YStream& s) { item.WriteXMLText(s, false, false); }},
-        {"compressed XML text", [](const YXMLItem& item, YStream& s) { item.WriteXMLText(s, true, false); }},
+        {"YBX", [](const YXMLItem& item, YStream& s) { YXMLDocument::Save(item, s, false); }},
+        {"compressed YBX", [](const YXMLItem& item, YStream& s) { YXMLDocument::Save(item, s, true); }},
+        {"XML text",
+         [](const YXMLItem& item, YStream& s) { YXMLDocument::WriteXMLText(item, s, false, false); }},
+        {"compressed XML text",
+         [](const YXMLItem& item, YStream& s) { YXMLDocument::WriteXMLText(item, s, true, false); }},
     };
     for (bool embedded : {false, true}) {
         for (const Form& form : forms) {
@@ -135,7 +138,7 @@ TEST(YModularProcessorSettingsTests, EverySettingRoundTripsThroughEachDocumentFo
             form.save(written, stream);
             stream.Seek(0, 0);
             YXMLItem loaded;
-            loaded.Load(stream);
+            YXMLDocument::Load(loaded, stream);
 
             Modular target;
             if (embedded) target.Embed();

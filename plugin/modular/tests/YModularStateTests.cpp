@@ -6,6 +6,7 @@
 #include "io/module/YWarningBox.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YBX.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/modular/tests/YModularTestPlugins.h"
 
@@ -68,7 +69,7 @@ std::vector<uint8_t> Encode(const YXMLItem& tree, bool compress, bool text) {
     const bool before = GetDisableYBX();
     SetDisableYBX(text);
     YMemoryStream stream;
-    tree.Save(stream, compress);
+    YXMLDocument::Save(tree, stream, compress);
     SetDisableYBX(before);
     return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
 }

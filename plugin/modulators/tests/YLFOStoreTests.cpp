@@ -5,6 +5,7 @@
 
 #include "core/YHashedString.h"
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/midi/YParameterLink.h"
 #include "plugin/modulators/YFollowerDetector.h"
@@ -152,12 +153,12 @@ TEST(YLFOStoreTests, EveryModeRoundTripsThroughXMLAndYBX) {
         for (bool ybx : {false, true}) {
             YMemoryStream stream;
             if (ybx)
-                written.Save(stream, false);
+                YXMLDocument::Save(written, stream, false);
             else
-                written.WriteXMLText(stream, false, false);
+                YXMLDocument::WriteXMLText(written, stream, false, false);
             stream.Seek(0, 0);
             YXMLItem loaded;
-            loaded.Load(stream);
+            YXMLDocument::Load(loaded, stream);
 
             YTestHostAdapter other;
             Plugin& target = *new Plugin;

@@ -1,5 +1,5 @@
-// Load and save of item trees in every stored form: compressed or plain YBX,
-// compressed or plain XML text, and a "$" line holding base64 of one of them.
+#include "io/xml/YXMLDocument.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -16,10 +16,11 @@
 #include "io/xml/YXMLItem.h"
 #include "io/xml/YXMLLoadBudget.h"
 #include "io/xml/YXMLReader.h"
+#include "io/xml/YXMLWriter.h"
 #include "platform/FileSystem.h"
 #include "runtime/YVirtualMemory.h"
 
-namespace YXMLLoadDetail {
+namespace YXMLDocumentDetail {
 
 // Saved documents go to their file in chunks of this size.
 constexpr int64_t kWriteChunk = 65536;
@@ -106,7 +107,7 @@ private:
     XMLTreeBuilder builder;
 };
 
-// Reads XML text as YXMLItem::ReadXMLText does; true only when the root
+// Reads XML text as YXMLDocument::ReadXMLText does; true only when the root
 // element was closed, so that a shortened or damaged document is told apart.
 bool ReadCompleteXMLText(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget) {
     item.Clear();
@@ -207,7 +208,7 @@ bool LoadComplete(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget) {
     return LoadComplete(item, decoded, budget);
 }
 
-// The lenient load; see YXMLItem::Load.
+// The lenient load; see YXMLDocument::Load.
 void LoadLenient(YXMLItem& item, YStream& stream, YXMLLoadBudget& budget) {
     const int64_t start = StartPosition(stream);
     if (TryForm(budget, [&] { ReadYBXForm(item, stream, budget); })) return;
@@ -268,67 +269,67 @@ void ReplaceFile(const YString& path, YMemoryStream& document) {
     }
 }
 
-} // namespace YXMLLoadDetail
+} // namespace YXMLDocumentDetail
 
 // ---------------------------------------------------------------------------
 // Saving
 
-void YXMLItem::Save(YStream& stream, bool compress) const {
+void YXMLDocument::Save(const YXMLItem& root, YStream& stream, bool compress) {
     if (GetDisableYBX()) {
-        WriteXMLText(stream, compress, false);
+        WriteXMLText(root, stream, compress, false);
         return;
     }
-    YXMLLoadDetail::WriteYBXDocument(*this, stream, compress);
+    YXMLDocumentDetail::WriteYBXDocument(root, stream, compress);
 }
 
-void YXMLItem::SaveToFile(const YString& path, bool compress) const {
+void YXMLDocument::SaveToFile(const YXMLItem& root, const YString& path, bool compress) {
     if (GetDisableYBX()) {
-        SaveToTextFile(path, compress);
+        SaveToTextFile(root, path, compress);
         return;
     }
     YMemoryStream document;
-    YXMLLoadDetail::WriteYBXDocument(*this, document, compress);
-    YXMLLoadDetail::ReplaceFile(path, document);
+    YXMLDocumentDetail::WriteYBXDocument(root, document, compress);
+    YXMLDocumentDetail::ReplaceFile(path, document);
 }
 
-void YXMLItem::SaveToTextFile(const YString& path, bool compress) const {
+void YXMLDocument::SaveToTextFile(const YXMLItem& root, const YString& path, bool compress) {
     YMemoryStream document;
-    WriteXMLText(document, compress, false);
-    YXMLLoadDetail::ReplaceFile(path, document);
+    WriteXMLText(root, document, compress, false);
+    YXMLDocumentDetail::ReplaceFile(path, document);
 }
 
-YString YXMLItem::SaveToBase64Text() const {
+YString YXMLDocument::SaveToBase64Text(const YXMLItem& root) {
     YMemoryStream saved;
-    Save(saved, true);
+    Save(root, saved, true);
     return Base64EncodeStream(saved, true, true);
 }
 
 // ---------------------------------------------------------------------------
 // Loading
 
-void YXMLItem::LoadYBX(YStream& stream) {
+void YXMLDocument::LoadYBX(YXMLItem& root, YStream& stream) {
     GuardLoad(kXMLLoadFailure, YException::kData, [&] {
         YXMLLoadBudget budget;
-        YXMLLoadDetail::ReadYBXForm(*this, stream, budget);
+        YXMLDocumentDetail::ReadYBXForm(root, stream, budget);
     });
 }
 
-void YXMLItem::LoadXMLText(YStream& stream) {
+void YXMLDocument::LoadXMLText(YXMLItem& root, YStream& stream) {
     GuardLoad(kXMLLoadFailure, YException::kData, [&] {
         YXMLLoadBudget budget;
-        YXMLLoadDetail::ReadXMLTextForm(*this, stream, budget);
+        YXMLDocumentDetail::ReadXMLTextForm(root, stream, budget);
     });
 }
 
-void YXMLItem::Load(YStream& stream) {
+void YXMLDocument::Load(YXMLItem& root, YStream& stream) {
     YXMLLoadBudget budget;
     try {
-        YXMLLoadDetail::LoadLenient(*this, stream, budget);
+        YXMLDocumentDetail::LoadLenient(root, stream, budget);
     } catch (const YException&) {
         // What was built of a document too large goes at once.
         if (budget.WasExceeded()) {
-            Clear();
-            SetName(YString());
+            root.Clear();
+            root.SetName(YString());
         }
         throw;
     } catch (const std::exception&) {
@@ -336,32 +337,60 @@ void YXMLItem::Load(YStream& stream) {
     }
 }
 
-void YXMLItem::LoadStrict(YStream& stream) {
+void YXMLDocument::LoadStrict(YXMLItem& root, YStream& stream) {
     // Built apart and swapped in only when complete, so live data survives any failure.
     YXMLItem fresh;
     YXMLLoadBudget budget;
     bool complete = false;
     try {
-        complete = YXMLLoadDetail::LoadComplete(fresh, stream, budget);
+        complete = YXMLDocumentDetail::LoadComplete(fresh, stream, budget);
     } catch (const YException&) {
         if (budget.WasExceeded()) throw;
     } catch (const std::exception&) {
     }
     if (!complete)
         ThrowYException(YString("No complete XML tree could be read from the stream."), YException::kData);
-    SwapContents(fresh);
+    root.SwapContents(fresh);
 }
 
-void YXMLItem::LoadFile(const YString& path) {
+void YXMLDocument::LoadFile(YXMLItem& root, const YString& path) {
     GuardLoad(kXMLLoadFailure, YException::kData, [&] {
         YFileStream file(path, YFileStream::kRead);
-        Load(file);
+        Load(root, file);
     });
 }
 
-void YXMLItem::LoadFileStrict(const YString& path) {
+void YXMLDocument::LoadFileStrict(YXMLItem& root, const YString& path) {
     GuardLoad(kXMLLoadFailure, YException::kData, [&] {
         YFileStream file(path, YFileStream::kRead);
-        LoadStrict(file);
+        LoadStrict(root, file);
     });
+}
+
+// ---------------------------------------------------------------------------
+// One form
+
+void YXMLDocument::ReadXMLText(YXMLItem& root, YStream& stream) {
+    GuardLoad(kXMLLoadFailure, YException::kData, [&] {
+        YXMLLoadBudget budget;
+        ReadXMLTextTree(root, stream, budget);
+    });
+}
+
+void YXMLDocument::ReadYBX(YXMLItem& root, YStream& stream) {
+    GuardLoad(kXMLLoadFailure, YException::kData, [&] {
+        YBXReader reader;
+        reader.Read(stream, root);
+    });
+}
+
+void YXMLDocument::WriteXMLText(const YXMLItem& root, YStream& stream, bool compress, bool compact) {
+    if (!compress) {
+        WriteXMLTextTree(root, stream, compact);
+        return;
+    }
+    YZlibStream zlib;
+    zlib.Init(&stream, true, 100);
+    WriteXMLTextTree(root, zlib, true);
+    zlib.Finish();
 }

@@ -9,6 +9,8 @@
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YZlibStream.h"
 #include "io/xml/YBX.h"
+#include "io/xml/YXMLBinaryValue.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "io/xml/YXMLLoadBudget.h"
 #include "testing/YExpectThrows.h"
@@ -47,7 +49,7 @@ void BuildState(YXMLItem& root) {
     }
     root.AddSubItem(YString("Preset")).Value().SetText(YString::FromUtf8("Vocal \xE2\x80\x93 gentle"));
     const uint8_t curve[] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0};
-    root.AddSubItem(YString("Curve")).SetBinaryValue(curve, sizeof curve, true);
+    YXMLBinaryValue::Set(root.AddSubItem(YString("Curve")), curve, sizeof curve, true);
     root.AddSubItem(YString("Editor")).AddSubItem(YString("Window")).AddSubItem(YString("Size"));
 }
 
@@ -67,7 +69,7 @@ Bytes Contents(YMemoryStream& stream) {
 
 Bytes Save(const YXMLItem& item, bool compress) {
     YMemoryStream stream;
-    item.Save(stream, compress);
+    YXMLDocument::Save(item, stream, compress);
     return Contents(stream);
 }
 
@@ -91,9 +93,9 @@ std::string Start(const Bytes& bytes, size_t count) {
 void Load(YXMLItem& item, const Bytes& bytes, bool strict) {
     YMemoryStream stream(const_cast<uint8_t*>(bytes.data()), int64_t(bytes.size()));
     if (strict)
-        item.LoadStrict(stream);
+        YXMLDocument::LoadStrict(item, stream);
     else
-        item.Load(stream);
+        YXMLDocument::Load(item, stream);
 }
 
 // An item holding data that a failed strict load must leave alone.
@@ -140,7 +142,7 @@ TEST(YXMLLoadTests, EveryFormLoadsBackTheTree) {
             EXPECT_EQ(Start(Inflate(saved), c.innerStart.size()), c.innerStart) << c.label;
         }
 
-        const std::string line = state.SaveToBase64Text().ToUtf8();
+        const std::string line = YXMLDocument::SaveToBase64Text(state).ToUtf8();
         EXPECT_EQ(line.substr(0, 3), "$eN") << c.label; // "$" and the base64 of 0x78 0xDA
         for (const Bytes& form : {saved, FromText(line), FromText(line + "\n")}) {
             for (bool strict : {false, true}) {
@@ -172,7 +174,7 @@ TEST(YXMLLoadTests, AMemoryStreamLoadsAsAnyStreamDoes) {
         for (bool strict : {false, true}) {
             const auto load = [&](YMemoryStream& stream, YXMLItem& item) {
                 try {
-                    strict ? item.LoadStrict(stream) : item.Load(stream);
+                    strict ? YXMLDocument::LoadStrict(item, stream) : YXMLDocument::Load(item, stream);
                 } catch (const YException& e) {
                     return e.GetMessage().ToUtf8();
                 }
@@ -193,7 +195,7 @@ TEST(YXMLLoadTests, AMemoryStreamLoadsAsAnyStreamDoes) {
     {
         Bytes copy = saved;
         YMemoryStream stream(copy.data(), int64_t(copy.size()));
-        loaded.LoadStrict(stream);
+        YXMLDocument::LoadStrict(loaded, stream);
         std::fill(copy.begin(), copy.end(), uint8_t(0xEE));
     }
     EXPECT_EQ(loaded.Compare(state), 0);
@@ -224,14 +226,14 @@ TEST(YXMLLoadTests, EveryAttemptStartsAtTheStreamsPosition) {
             DisableYBXScope scope(disable);
             YMemoryStream stream;
             stream.Write(header.data(), int64_t(header.size()));
-            state.Save(stream, compress);
+            YXMLDocument::Save(state, stream, compress);
             for (bool strict : {false, true}) {
                 stream.Seek(int64_t(header.size()), 0);
                 YXMLItem loaded;
                 if (strict)
-                    loaded.LoadStrict(stream);
+                    YXMLDocument::LoadStrict(loaded, stream);
                 else
-                    loaded.Load(stream);
+                    YXMLDocument::Load(loaded, stream);
                 EXPECT_EQ(loaded.Compare(state), 0) << disable << compress << strict;
             }
         }
@@ -241,7 +243,7 @@ TEST(YXMLLoadTests, EveryAttemptStartsAtTheStreamsPosition) {
 TEST(YXMLLoadTests, ADollarLineMayHoldAnotherDollarLine) {
     YXMLItem state;
     BuildState(state);
-    const YString inner = state.SaveToBase64Text();
+    const YString inner = YXMLDocument::SaveToBase64Text(state);
     YMemoryStream innerBytes;
     innerBytes.WriteText(inner);
     const std::string outer = Base64EncodeStream(innerBytes, true, true).ToUtf8();
@@ -346,7 +348,7 @@ TEST(YXMLLoadTests, StrictLoadReplacesTheContentsOfAnItemInPlace) {
     YXMLItem& slot = outer.AddSubItem(YString("slot"));
     BuildOld(slot);
     YMemoryStream stream(const_cast<uint8_t*>(saved.data()), int64_t(saved.size()));
-    slot.LoadStrict(stream);
+    YXMLDocument::LoadStrict(slot, stream);
     EXPECT_EQ(slot.Compare(state), 0);
     EXPECT_EQ(slot.GetParent(), &outer);
     EXPECT_EQ(outer.GetSubItemCount(), 1);
@@ -366,14 +368,14 @@ TEST_F(YXMLLoadFileTests, SavedFilesLoadBackInEveryForm) {
                           Case{true, true, false, "\x78\xDA"}, Case{false, false, true, kProlog}}) {
         DisableYBXScope scope(c.disableYBX);
         if (c.text)
-            state.SaveToTextFile(YString::FromUtf8(path.c_str()), c.compress);
+            YXMLDocument::SaveToTextFile(state, YString::FromUtf8(path.c_str()), c.compress);
         else
-            state.SaveToFile(YString::FromUtf8(path.c_str()), c.compress);
+            YXMLDocument::SaveToFile(state, YString::FromUtf8(path.c_str()), c.compress);
         EXPECT_EQ(Start(ReadFile("state.bin"), c.start.size()), c.start);
         EXPECT_EQ(Listing(), std::vector<std::string>{"state.bin"});
         YXMLItem loaded, strict;
-        loaded.LoadFile(YString::FromUtf8(path.c_str()));
-        strict.LoadFileStrict(YString::FromUtf8(path.c_str()));
+        YXMLDocument::LoadFile(loaded, YString::FromUtf8(path.c_str()));
+        YXMLDocument::LoadFileStrict(strict, YString::FromUtf8(path.c_str()));
         EXPECT_EQ(loaded.Compare(state), 0);
         EXPECT_EQ(strict.Compare(state), 0);
     }
@@ -383,7 +385,7 @@ TEST_F(YXMLLoadFileTests, AFailedSaveKeepsTheOldFile) {
     YXMLItem state;
     BuildState(state);
     const YString path = YString::FromUtf8(PathOf("state.bin").c_str());
-    state.SaveToFile(path, true);
+    YXMLDocument::SaveToFile(state, path, true);
     const Bytes before = ReadFile("state.bin");
 
     // The compact layout of compressed XML text refuses an element without a name.
@@ -391,24 +393,30 @@ TEST_F(YXMLLoadFileTests, AFailedSaveKeepsTheOldFile) {
     broken.SetName(YString("root"));
     broken.AddSubItem(YString());
     DisableYBXScope scope(true);
-    ExpectThrows([&] { broken.SaveToFile(path, true); }, "XML entity cannot have empty name.", 0);
-    ExpectThrows([&] { broken.SaveToTextFile(path, true); }, "XML entity cannot have empty name.", 0);
+    ExpectThrows([&] { YXMLDocument::SaveToFile(broken, path, true); }, "XML entity cannot have empty name.",
+                 0);
+    ExpectThrows([&] { YXMLDocument::SaveToTextFile(broken, path, true); },
+                 "XML entity cannot have empty name.", 0);
     EXPECT_EQ(ReadFile("state.bin"), before);
     EXPECT_EQ(Listing(), std::vector<std::string>{"state.bin"});
 
     // A folder in the way: the rename fails and the temporary file goes.
     std::filesystem::create_directory(PathOf("folder"));
     std::filesystem::create_directory(PathOf("folder/inside"));
-    ExpectThrows([&] { state.SaveToFile(YString::FromUtf8(PathOf("folder").c_str()), false); },
+    ExpectThrows([&] { YXMLDocument::SaveToFile(state, YString::FromUtf8(PathOf("folder").c_str()), false); },
                  YException::kOpen);
     EXPECT_TRUE(std::filesystem::is_directory(PathOf("folder/inside")));
     EXPECT_EQ(Listing(), (std::vector<std::string>{"folder", "state.bin"}));
 
-    ExpectThrows([&] { state.SaveToFile(YString::FromUtf8(PathOf("missing/state.bin").c_str()), false); },
-                 YException::kOpen);
-    ExpectThrows([&] { state.SaveToFile(YString(), false); },
+    ExpectThrows(
+        [&] {
+            YXMLDocument::SaveToFile(state, YString::FromUtf8(PathOf("missing/state.bin").c_str()), false);
+        },
+        YException::kOpen);
+    ExpectThrows([&] { YXMLDocument::SaveToFile(state, YString(), false); },
                  "Empty filename cannot be created. This is an internal error.", 0);
-    ExpectThrows([&] { state.LoadFile(YString::FromUtf8(PathOf("absent").c_str())); }, YException::kOpen);
+    ExpectThrows([&] { YXMLDocument::LoadFile(state, YString::FromUtf8(PathOf("absent").c_str())); },
+                 YException::kOpen);
 }
 
 // The saved bytes of tree in each stored form.
@@ -419,7 +427,7 @@ std::vector<std::pair<const char*, Bytes>> EveryForm(const YXMLItem& tree) {
         DisableYBXScope scope(true);
         forms.emplace_back(compress ? "compressed XML text" : "XML text", Save(tree, compress));
     }
-    forms.emplace_back("dollar line", FromText(tree.SaveToBase64Text().ToUtf8()));
+    forms.emplace_back("dollar line", FromText(YXMLDocument::SaveToBase64Text(tree).ToUtf8()));
     return forms;
 }
 
@@ -537,21 +545,21 @@ TEST(YXMLLoadTests, AnotherExceptionInsideALoadFailsAsDamagedDataDoes) {
             BuildOld(strict);
             BuildOld(old);
             RefusingStream strictInput(bytes, failAt);
-            ExpectThrows([&] { strict.LoadStrict(strictInput); },
+            ExpectThrows([&] { YXMLDocument::LoadStrict(strict, strictInput); },
                          "No complete XML tree could be read from the stream.", YException::kData);
             EXPECT_EQ(strict.Compare(old), 0);
             struct Entry {
                 const char* name;
-                void (YXMLItem::*load)(YStream&);
+                void (*load)(YXMLItem&, YStream&);
             };
             for (const Entry& entry :
-                 {Entry{"Load", &YXMLItem::Load}, Entry{"LoadYBX", &YXMLItem::LoadYBX},
-                  Entry{"LoadXMLText", &YXMLItem::LoadXMLText}, Entry{"ReadYBX", &YXMLItem::ReadYBX},
-                  Entry{"ReadXMLText", &YXMLItem::ReadXMLText}}) {
+                 {Entry{"Load", &YXMLDocument::Load}, Entry{"LoadYBX", &YXMLDocument::LoadYBX},
+                  Entry{"LoadXMLText", &YXMLDocument::LoadXMLText}, Entry{"ReadYBX", &YXMLDocument::ReadYBX},
+                  Entry{"ReadXMLText", &YXMLDocument::ReadXMLText}}) {
                 RefusingStream input(bytes, failAt);
                 YXMLItem item;
                 try {
-                    (item.*entry.load)(input);
+                    entry.load(item, input);
                 } catch (const YException&) {
                     // Damaged data, as such a reader reports it.
                 } catch (...) {
