@@ -477,8 +477,6 @@ void YWindowSystem::PaintWindow(YControl& control) {
         return;
     }
     if (OpenGLDrawerOf(*record)) {
-        record->updatePending = false;
-        record->updateRegion = YRect{};
         OpenGLPaintWindow(control, *record);
         return;
     }
