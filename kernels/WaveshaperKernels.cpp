@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // The waveshaper kernels of one build. Each shape's curve, and each block
 // variant, is written once over a generic value that is either a vector of
@@ -413,6 +414,34 @@ template <int Family> YVEC_INLINE float LibraryFunction(float w) {
         return atanf(w);
 }
 
+// The per-sample values of n samples of a ramp whose weight and gain stay:
+// the same as NextRampSample's, with the mix's sums in a loop of their own
+// and the rest in loops the compiler runs in groups. Returns the last sample.
+YVEC_INLINE RampSample MixOnlyRamp(WaveshaperRamp& r, const float* input, int32_t n, float* xs, float* mixes,
+                                   float* dries, float* evens, float* terms) {
+    for (int32_t i = 0; i < n; ++i) {
+        mixes[i] = float(r.mix);
+        r.mix += r.mixStep;
+    }
+    const float even = float(r.even), gain = float(r.gain);
+    const float term = double(even) > 1e-8 ? 1.0f : 0.0f;
+    uint32_t exponents = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        xs[i] = input[i] * gain;
+        uint32_t bits;
+        std::memcpy(&bits, &xs[i], sizeof bits);
+        exponents |= (bits & 0x7F800000u) == 0x7F800000u ? 1u : 0u;
+        dries[i] = 1.0f - mixes[i];
+        evens[i] = even;
+        terms[i] = term;
+    }
+    // The one-sample calls' caller makes the sample finite.
+    if (exponents) [[unlikely]]
+        for (int32_t i = 0; i < n; ++i)
+            if (!std::isfinite(xs[i])) xs[i] = std::isnan(xs[i]) ? 0.0f : std::copysign(1.0f, xs[i]);
+    return RampSample{mixes[n - 1], even, xs[n - 1]};
+}
+
 // The ramp of a library-curve family in passes over runs of up to kRun
 // samples, so that the library calls run in a loop of their own and the rest
 // in groups of lanes: the ramp's samples one by one (a sequence of sums),
@@ -430,15 +459,26 @@ void LibraryRampLoop(const WaveshaperKernelState* state, const float* input, flo
     WaveshaperRamp r = *ramp;
     float xs[kRun], mixes[kRun], dries[kRun], evens[kRun], terms[kRun], values[kRun];
     RampSample last{};
+    // A moving mix alone (a modulated wet amount) takes the one sum per
+    // sample it needs and leaves the rest to groups: adding a step of 0
+    // leaves the weight and the gain as they are, but for -0 and NaN.
+    const auto stays = [](double value, double step) {
+        return step == 0.0 && std::isfinite(value) && !std::signbit(value);
+    };
+    const bool mixAlone = stays(r.even, r.evenStep) && stays(r.gain, r.gainStep);
     for (int32_t start = 0; start < count; start += kRun) {
         const int32_t n = std::min(count - start, kRun);
-        for (int32_t i = 0; i < n; ++i) {
-            last = NextRampSample(r, input[start + i]);
-            xs[i] = last.x;
-            mixes[i] = last.mix;
-            dries[i] = 1.0f - last.mix;
-            evens[i] = last.even;
-            terms[i] = double(last.even) > 1e-8 ? 1.0f : 0.0f;
+        if (mixAlone) {
+            last = MixOnlyRamp(r, input + start, n, xs, mixes, dries, evens, terms);
+        } else {
+            for (int32_t i = 0; i < n; ++i) {
+                last = NextRampSample(r, input[start + i]);
+                xs[i] = last.x;
+                mixes[i] = last.mix;
+                dries[i] = 1.0f - last.mix;
+                evens[i] = last.even;
+                terms[i] = double(last.even) > 1e-8 ? 1.0f : 0.0f;
+            }
         }
         const auto argumentOf = [&](auto x) __attribute__((always_inline)) {
             decltype(x) argument{};

@@ -586,7 +586,14 @@ TEST(WaveshaperTests, RampFunctionsEqualOneSampleCallsBitForBit) {
     struct Ramp {
         double mix, mixStep, even, evenStep, gain, gainStep;
     };
-    const Ramp ramps[] = {{0.0, 1.0 / 36, 0.0, 0.4 / 36, 0.5, 0.05}, {1.0, -0.01, 1e-8, 1e-10, 2.0, -0.02}};
+    // The last three hold the weight and the gain still, as a ramped mix
+    // alone does: a weight above and at the term's bound, a gain past the
+    // knee, and a negative zero that the first sum turns positive.
+    const Ramp ramps[] = {{0.0, 1.0 / 36, 0.0, 0.4 / 36, 0.5, 0.05},
+                          {1.0, -0.01, 1e-8, 1e-10, 2.0, -0.02},
+                          {0.3, 0.013, 0.6, 0.0, 1.0, 0.0},
+                          {0.99, -0.002, 1e-8, 0.0, 3.0, 0.0},
+                          {0.5, 0.01, -0.0, 0.0, -0.0, 0.0}};
     for (Build build : RunnableBuilds())
         for (int type = 0; type <= 8; ++type)
             for (int flags = 0; flags < 8; ++flags)
