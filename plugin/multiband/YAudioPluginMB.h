@@ -133,14 +133,19 @@ protected:
         }
     }
 
-    std::vector<std::unique_ptr<YAudioPlugin>> bandPlugins;
-    // Never made by the modules of this product; kept for derived modules.
-    std::unique_ptr<YAudioPlugin> masterPlugin;
-    // The prefix under which hosts see the master plug-in's parameters; a
-    // derived module that makes a master sets it with it (empty otherwise).
-    YString masterName;
+    // Gives the module a master plug-in, which runs on the band sum, with
+    // the prefix under which hosts see its parameters (a derived
+    // constructor's step; the modules of this product make none).
+    void SetMasterPlugin(std::unique_ptr<YAudioPlugin> master, const YString& name) {
+        masterPlugin = std::move(master);
+        masterName = name;
+    }
 
 private:
+    std::vector<std::unique_ptr<YAudioPlugin>> bandPlugins;
+    std::unique_ptr<YAudioPlugin> masterPlugin;
+    YString masterName;
+
     using Gains = YBandMixState::Gains;
     using Scratch = YBandMixState::Scratch;
 
