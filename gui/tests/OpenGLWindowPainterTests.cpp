@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "graphics/software/YDrawerToYBitmap.h"
+#include "gui/YStyle.h"
 #include "gui/tests/YGUITestControls.h"
+#include "gui/tests/YRecordingWindowSystem.h"
 
 namespace OpenGLWindowPainterTests {
 
@@ -103,6 +107,31 @@ TEST_F(OpenGLWindowPainterTest, AMeasuringDrawerCarriesTheControlsState) {
     EXPECT_EQ(measuring->GetFont(-1), nullptr);
     EXPECT_EQ(measuring->ScaleX(17), 17);
     painter.DestroyPaintContextDrawer(*child, measuring);
+}
+
+// Records the controls it is told about.
+class NotingPainter : public OpenGLWindowPainter {
+public:
+    void ControlArranged(YControl& control) override { arranged.push_back(&control); }
+    void ArrangementDropped(YControl* control) override { dropped.push_back(control); }
+    std::vector<const YControl*> arranged, dropped;
+};
+
+TEST(OpenGLWindowPainterNotices, ArrangingAndApplyingAStyleAgainTellThePainter) {
+    YStyle other;
+    YRecordingGUIFixture gui;
+    auto* window = new YControl(gui.Context(), YString::Static("window"));
+    auto* child = new YControl(window, YString::Static("child"));
+    auto owned = std::make_unique<NotingPainter>();
+    NotingPainter& painter = *owned;
+    window->SetWindowPainter(std::move(owned));
+    gui.OpenWindow(window, {100, 100}, {200, 100});
+    window->Relayout();
+    EXPECT_EQ(painter.arranged, (std::vector<const YControl*>{window, child}));
+    EXPECT_TRUE(painter.dropped.empty());
+    window->SetStyle(&other);
+    EXPECT_EQ(painter.dropped, (std::vector<const YControl*>{window, child}));
+    delete window;
 }
 
 } // namespace OpenGLWindowPainterTests
