@@ -10,10 +10,11 @@ class YStyle;
 // The drawer that one control paints or measures through: it moves the
 // control's coordinates into window coordinates in front of the window's
 // drawer (the OpenGL drawer or the software one) and answers the control's
-// style questions itself, with the control's drawing state. Until the
-// window's style answers them, the questions go to the inner drawer (a
-// measuring drawer without one gives neutral answers), GetFont(-1) asking
-// for the control's own font.
+// style questions with the style instance of the control's window and the
+// control's drawing state. The style stand-in answers metrics and scaling
+// only: icon masks, message icons, fonts and colours still come from the
+// inner drawer (a measuring drawer without one gives neutral answers),
+// GetFont(-1) asking for the control's own font.
 // Threads: the GUI thread.
 class PaintContextDrawer : public YOffsetDrawer {
 public:
@@ -35,6 +36,7 @@ public:
     uint8_t typeByte = 0;
     YControl* control;
     uint8_t drawingState = 0;
+    // The style instance of the control's window (null without a control).
     YStyle* style = nullptr;
 };
 

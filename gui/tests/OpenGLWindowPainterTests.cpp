@@ -134,4 +134,28 @@ TEST(OpenGLWindowPainterNotices, ArrangingAndApplyingAStyleAgainTellThePainter) 
     delete window;
 }
 
+// The drawers answer metrics and scaling with the style instance of the
+// control's window, whichever drawer lies behind them.
+TEST(OpenGLWindowPainterStyle, MetricsAndScalingComeFromTheWindowsStyleInstance) {
+    YRecordingGUIFixture gui;
+    gui.system->scale = 2.0;
+    auto* window = new YControl(gui.Context(), YString::Static("window"));
+    auto* child = new YControl(window, YString::Static("child"));
+    gui.OpenWindow(window, {100, 100}, {200, 100});
+    auto* painter = dynamic_cast<OpenGLWindowPainter*>(window->GetWindowPainter());
+    ASSERT_NE(painter, nullptr) << "every native window paints through the OpenGL window painter";
+    YDrawer* measuring = painter->CreatePaintContextDrawer(*child);
+    YBitmap target(200, 100);
+    YDrawerToYBitmap software(&target);
+    PaintContextDrawer painting(&software, child, {10, 10}, 50, 20);
+    for (YDrawer* drawer : {measuring, static_cast<YDrawer*>(&painting)}) {
+        EXPECT_EQ(drawer->ScaleX(10), 20);
+        EXPECT_EQ(drawer->ScaleY(-3), -6);
+        EXPECT_EQ(drawer->GetMetric(YStyle::kDefLayoutSpace), 2 * YStyle::kStandInGap);
+        EXPECT_EQ(drawer->GetMetric(1000), 0);
+    }
+    painter->DestroyPaintContextDrawer(*child, measuring);
+    delete window;
+}
+
 } // namespace OpenGLWindowPainterTests
