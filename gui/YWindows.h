@@ -10,7 +10,9 @@
 #include "runtime/YLock.h"
 
 class YControl;
+class YStyle;
 class YWindowSystem;
+class YWindowsModule;
 class YXMLItem;
 
 // The argument of the window event: the window the manual generator opened.
@@ -111,6 +113,38 @@ public:
     // The path of "GPU.xml" in the per-user data folder.
     static YString GetGPUSettingsPath();
 
+    // --- Style registry ---
+    // Modules with equal style settings share one style; a style is in the
+    // registry while its reference count is positive. Registration,
+    // reference counts and style creation run under the YWindows lock (any
+    // host thread); the rest on the GUI thread.
+
+    // One more reference, and one more entry (a style added twice has two).
+    void AddStyle(YStyle* style);
+    // One reference less; the last one removes the style's first entry and
+    // deletes the style.
+    void DropStyle(YStyle* style);
+    // The first registered style that matches the settings, with one more
+    // reference; else a new one loaded from them for the module. A failed
+    // load deletes the new style and throws again.
+    YStyle* FindOrCreateStyle(YWindowsModule& module, const YXMLItem& settings);
+    // Before a caller changes the style's settings: the windows that use it
+    // drop what they derived from it; a shared style gives a private copy
+    // (registered, loaded with the same settings) and loses the caller's
+    // reference. The style the caller is to keep.
+    YStyle* ReleaseStyle(YStyle* style);
+    // After the style's settings changed: its windows re-measure, the others
+    // re-lay out, with no messages pumped meanwhile. Never throws; a failing
+    // window ends the pass.
+    void UpdateStyle(YStyle* style) noexcept;
+    const YArray<YStyle*>& Styles() const noexcept { return styles; }
+    // "StyleSettingsV13.cfg" in the per-user data folder, or in the
+    // module's own folder below it when perProduct is set.
+    static YString GetStyleSettingsPath(const YWindowsModule& module, bool perProduct);
+    // Writes the module style's settings to the style settings file
+    // (perProduct -1: the module's own choice). Throws when the save fails.
+    static void SaveStyleSettings(YWindowsModule& module, int32_t perProduct);
+
     // The drag-and-drop operation in progress: its source, null when none
     // runs, and its text. One in the process at a time.
     YControl* dragSource = nullptr;
@@ -133,6 +167,7 @@ private:
     std::unique_ptr<YWindowSystem> windowSystem;
     YArray<YControl*> windows;
     int32_t cursorOverride = -1;
+    YArray<YStyle*> styles;
     YArray<YControl*> pendingInvalidations;
     YCriticalSection listLock;
 };

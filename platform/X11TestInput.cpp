@@ -46,6 +46,19 @@ void SetResources(X11Display& display, const char* resources) noexcept {
     XSync(d, False);
 }
 
+void SetWorkArea(X11Display& display, int32_t x, int32_t y, int32_t width, int32_t height) noexcept {
+    Display* d = D(display);
+    const Atom atom = display.AtomOf("_NET_WORKAREA");
+    if (width <= 0) {
+        XDeleteProperty(d, DefaultRootWindow(d), atom);
+    } else {
+        const long area[4] = {x, y, width, height};
+        XChangeProperty(d, DefaultRootWindow(d), atom, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(area), 4);
+    }
+    XSync(d, False);
+}
+
 } // namespace X11TestInput
 
 X11TestDragSource::X11TestDragSource() {

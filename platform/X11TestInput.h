@@ -20,6 +20,9 @@ void Key(X11Display& display, unsigned long keySym, bool down) noexcept;
 // Replaces the server's resource database (the root's RESOURCE_MANAGER, as
 // xrdb does); connections opened afterwards read it.
 void SetResources(X11Display& display, const char* resources) noexcept;
+// Publishes the desktop's work area as a window manager does (the root's
+// _NET_WORKAREA); a width of 0 takes it away.
+void SetWorkArea(X11Display& display, int32_t x, int32_t y, int32_t width, int32_t height) noexcept;
 
 } // namespace X11TestInput
 
