@@ -48,9 +48,6 @@ struct YGlobalGUISettings {
     // code that knows it (empty: none, and any stored folder is kept).
     YString defaultSampleRoot;
     bool tabletMode = false;
-    // A host that must not get the keys its editor left (set by the host
-    // checks): no key is passed on while it is set.
-    bool keyForwardingSuppressed = false;
     // Whether new controls close on deactivation.
     bool closeOnDeactivateDefault = false;
 
@@ -62,6 +59,11 @@ struct YGlobalGUISettings {
     // 1000 / FPS, integer division.
     int32_t TickInterval() const noexcept { return 1000 / fps; }
 };
+
+// Set by the plug-in's host checks once a Bitwig host is seen (any host
+// thread) and never cleared: keys no control took are then not passed on to
+// the host's window, which would take them a second time.
+extern std::atomic<bool> gHostIsBitwig;
 
 // The process-wide GUI singleton: the window system, the list of windows
 // with a native window, the pending whole-control invalidations, the input

@@ -145,3 +145,27 @@ void X11TestDragSource::Pump() {
         }
     }
 }
+
+X11TestKeyListener::X11TestKeyListener(unsigned long window) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return;
+    display = d;
+    XSelectInput(d, window, KeyPressMask | KeyReleaseMask);
+    XSync(d, False);
+}
+
+X11TestKeyListener::~X11TestKeyListener() {
+    if (display) XCloseDisplay(static_cast<Display*>(display));
+}
+
+int32_t X11TestKeyListener::Presses() {
+    if (!display) return 0;
+    Display* d = static_cast<Display*>(display);
+    XSync(d, False);
+    while (XPending(d) > 0) {
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == KeyPress) ++presses;
+    }
+    return presses;
+}

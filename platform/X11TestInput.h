@@ -59,3 +59,22 @@ private:
     std::string data;
     bool uris = true;
 };
+
+// What a host's toolkit sees of the keys sent to its window, on a
+// connection of its own: the key presses that reach the window.
+// Threads: the test's thread.
+class X11TestKeyListener {
+public:
+    explicit X11TestKeyListener(unsigned long window);
+    ~X11TestKeyListener();
+    X11TestKeyListener(const X11TestKeyListener&) = delete;
+    X11TestKeyListener& operator=(const X11TestKeyListener&) = delete;
+
+    bool IsReady() const noexcept { return display != nullptr; }
+    // Reads what has arrived; the key presses so far.
+    int32_t Presses();
+
+private:
+    void* display = nullptr;
+    int32_t presses = 0;
+};
