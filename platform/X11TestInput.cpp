@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 #include <cstring>
 
 namespace {
@@ -55,6 +56,31 @@ void SetWorkArea(X11Display& display, int32_t x, int32_t y, int32_t width, int32
         const long area[4] = {x, y, width, height};
         XChangeProperty(d, DefaultRootWindow(d), atom, XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(area), 4);
+    }
+    XSync(d, False);
+}
+
+void SetTestMonitor(X11Display& display, int32_t x, int32_t y, int32_t width, int32_t height,
+                    bool primary) noexcept {
+    Display* d = D(display);
+    const Atom name = display.AtomOf("YTestMonitor");
+    // Taking away a monitor that is not there is no error here.
+    X11ErrorTrap trap;
+    if (width <= 0) {
+        XRRDeleteMonitor(d, DefaultRootWindow(d), name);
+    } else if (XRRMonitorInfo* monitor = XRRAllocateMonitor(d, 0)) {
+        monitor->name = name;
+        monitor->primary = primary;
+        monitor->automatic = False;
+        monitor->x = x;
+        monitor->y = y;
+        monitor->width = width;
+        monitor->height = height;
+        // About 96 DPI.
+        monitor->mwidth = width * 254 / 960;
+        monitor->mheight = height * 254 / 960;
+        XRRSetMonitor(d, DefaultRootWindow(d), monitor);
+        XRRFreeMonitors(monitor);
     }
     XSync(d, False);
 }

@@ -23,6 +23,11 @@ void SetResources(X11Display& display, const char* resources) noexcept;
 // Publishes the desktop's work area as a window manager does (the root's
 // _NET_WORKAREA); a width of 0 takes it away.
 void SetWorkArea(X11Display& display, int32_t x, int32_t y, int32_t width, int32_t height) noexcept;
+// Adds a monitor over part of the screen, as a desktop of several monitors
+// shows (RandR 1.5), the primary one when primary is set; a width of 0
+// takes it away again.
+void SetTestMonitor(X11Display& display, int32_t x, int32_t y, int32_t width, int32_t height,
+                    bool primary) noexcept;
 
 } // namespace X11TestInput
 
