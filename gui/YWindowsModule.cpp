@@ -8,7 +8,6 @@
 #include "core/YHashedString.h"
 #include "gui/YControl.h"
 #include "gui/YGUIBasics.h"
-#include "gui/YGUIElementRegistry.h"
 #include "gui/YStyle.h"
 #include "gui/YWindowSystem.h"
 #include "gui/YWindows.h"
@@ -84,11 +83,6 @@ void YWindowsModule::InitializeGUI(const YXMLItem* definition, YStyle* givenStyl
         }
         throw;
     }
-}
-
-YGUIElementRegistry& YWindowsModule::GetElementRegistry() {
-    if (!elementRegistry) elementRegistry = std::make_unique<YGUIElementRegistry>();
-    return *elementRegistry;
 }
 
 void YWindowsModule::CloseYWindows() noexcept {

@@ -5,7 +5,6 @@
 #include "io/module/YModule.h"
 
 class YControl;
-class YGUIElementRegistry;
 class YStyle;
 class YWindowSystem;
 class YXMLItem;
@@ -35,8 +34,6 @@ public:
     // Deletes the context control and drops the style. Never throws.
     void CloseYWindows() noexcept;
     YControl* GetContextControl() const noexcept { return contextControl.get(); }
-    // The element types of the module's GUI descriptions, made on first use.
-    YGUIElementRegistry& GetElementRegistry();
 
     // --- Style ---
     // Null until InitializeGUI.
@@ -67,6 +64,5 @@ public:
 
 private:
     std::unique_ptr<YControl> contextControl;
-    std::unique_ptr<YGUIElementRegistry> elementRegistry;
     YStyle* style = nullptr;
 };
