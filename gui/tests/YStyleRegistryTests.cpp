@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/YException.h"
 #include "core/YHashedString.h"
@@ -143,6 +144,38 @@ TEST(YStyleRegistryTests, AChangeResetsTheWindowsOfTheStyleEvenWhenNothingIsCopi
     delete ofModule;
     delete ofOwn;
     YWindows::Get()->DropStyle(distinct);
+}
+
+// A window whose measuring fails once asked to.
+class FailingMeasure : public YControl {
+public:
+    using YControl::YControl;
+    void MeasureMinimalSize() override {
+        ++measures;
+        if (fail) ThrowYException(YString::Static("measuring failed"));
+        YControl::MeasureMinimalSize();
+    }
+    bool fail = false;
+    int measures = 0;
+};
+
+TEST(YStyleRegistryTests, AStyleUpdateStopsAtAFailingWindowAndPumpsMessagesAgain) {
+    YRecordingGUIFixture gui;
+    YStyle* style = gui.module.GetStyle();
+    std::vector<FailingMeasure*> windows;
+    for (const char* id : {"first", "failing", "last"})
+        windows.push_back(static_cast<FailingMeasure*>(
+            gui.OpenWindow(new FailingMeasure(gui.Context(), YString::Static(id)), {}, {200, 100})));
+    const int32_t permission = YWindows::MessagePumpPermission().load();
+    for (FailingMeasure* w : windows) w->measures = 0;
+    windows[1]->fail = true;
+    YWindows::Get()->UpdateStyle(style);
+    EXPECT_GT(windows[0]->measures, 0);
+    EXPECT_GT(windows[1]->measures, 0);
+    EXPECT_EQ(windows[2]->measures, 0);
+    EXPECT_EQ(YWindows::MessagePumpPermission().load(), permission);
+    windows[1]->fail = false;
+    for (FailingMeasure* w : windows) delete w;
 }
 
 TEST(YStyleRegistryTests, AStyleThatFailsToLoadLeavesTheRegistryAsItWas) {
