@@ -242,7 +242,7 @@ int32_t YControl::IndexOfChild(const YControl* child) const noexcept {
 YStyle* YControl::GetStyle() const noexcept {
     const YControl* window = root ? root : this;
     if (window->style) return window->style;
-    return nullptr;
+    return window->module ? window->module->GetStyle() : nullptr;
 }
 
 YStyle& YControl::GetStyleInstance() const {

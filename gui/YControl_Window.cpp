@@ -38,7 +38,9 @@ void YControl::OpenWindow(YControl* owner, const YString& title, bool applicatio
     if (owner && owner->root && owner->root->Has(YControlFlag::HasNativeWindow) &&
         !owner->root->Has(YControlFlag::ContextRecord))
         ownerRoot = owner->root;
-    if (ownerRoot && ownerRoot->GetStyle()) SetStyle(ownerRoot->GetStyle());
+    // Only a style of the owner's own: the module's style reaches this
+    // window through its module.
+    if (ownerRoot && ownerRoot->style) SetStyle(ownerRoot->style);
     PrepareAsWindow();
     if (captionType == 0) captionType = 3;
     if (at.x > 0 || at.y > 0) {

@@ -8,6 +8,7 @@
 #include "gui/YPopupWindow.h"
 #include "gui/YWindows.h"
 #include "gui/tests/YGUITestControls.h"
+#include "platform/X11TestInput.h"
 #include "platform/X11Window.h"
 #include "testing/YX11TestHost.h"
 
@@ -124,6 +125,32 @@ TEST_F(EmbeddedWindowTest, KeysReachTheFocusedControl) {
     }
     EXPECT_EQ(downs, (std::vector<int32_t>{9, 27, 'A'}));
     EXPECT_EQ(chars, (std::vector<int32_t>{9, 27, 'a'}));
+}
+
+TEST_F(EmbeddedWindowTest, KeysNoControlTookGoToTheHostWindowUnlessTheHostIsBitwig) {
+    X11TestKeyListener hostToolkit(host.Window());
+    ASSERT_TRUE(hostToolkit.IsReady());
+    host.Click(150, 60);
+    host.Pump(500, [&] { return root->Has(YControlFlag::WindowFocused); });
+    root->ignoreKeys = green->ignoreKeys = true;
+    struct Case {
+        bool forward, bitwig;
+        int32_t passedOn;
+    };
+    for (const Case& c : {Case{true, false, 1}, Case{false, false, 0}, Case{true, true, 0}}) {
+        YWindows::GetGlobalSettings().forwardPluginKeyboardInput = c.forward;
+        gHostIsBitwig.store(c.bitwig);
+        const int32_t before = hostToolkit.Presses();
+        green->events.clear();
+        host.Key(0x61); // a
+        host.Pump(1000, [&] { return green->Saw(kKeyUp) && hostToolkit.Presses() - before >= c.passedOn; });
+        ASSERT_TRUE(green->Saw(kKeyDown)) << c.forward << c.bitwig;
+        // Long enough for a key that was passed on to arrive.
+        host.Pump(100);
+        EXPECT_EQ(hostToolkit.Presses() - before, c.passedOn) << c.forward << c.bitwig;
+    }
+    YWindows::GetGlobalSettings().forwardPluginKeyboardInput = true;
+    gHostIsBitwig.store(false);
 }
 
 TEST_F(EmbeddedWindowTest, WheelAndDoubleClicksArriveAsTheyShould) {
