@@ -132,6 +132,26 @@ int32_t YPluginChildren::IsModulationTarget(YAutomatable* parameter) {
     return 0;
 }
 
+void YPluginChildren::CollectModulationTargets(std::vector<const YAutomatable*>& targets) {
+    const YHostParameterTable& table = plugin.GetHostTable();
+    auto add = [&](int32_t index) {
+        if (YAutomatable* parameter = index >= 0 ? table.GetParameter(index) : nullptr)
+            targets.push_back(parameter);
+    };
+    for (int32_t i = 0; i < plugin.GetLinkOwnerCount(); ++i) {
+        YTargetLinkOwner* owner = plugin.GetLinkOwner(i);
+        if (!owner) continue;
+        const bool controller = owner->GetLinkOwnerKind() == YTargetLinkOwner::kController;
+        YPluginChildrenDetail::OptionalHold hold(owner->GetLinkLock());
+        for (int32_t j = 0; j < owner->GetLinkCount(); ++j) {
+            const YTargetLinkOwner::Link& link = owner->GetLink(j);
+            if (controller || link.inUse) add(link.targetIndex);
+        }
+    }
+    YParamLock& paramLock = plugin.GetHostTable().GetParamLock();
+    for (int32_t i = 0; i < paramLock.GetTargetCount(); ++i) add(paramLock.GetTarget(i).hostIndex);
+}
+
 // --- Shared modulator phases (audio thread) ---
 
 void YPluginChildren::ResetOwnPhaseRecords(bool afterPiece) noexcept {
