@@ -20,22 +20,35 @@ endfunction()
 # stage builds and runs.
 set(YLIB_THREAD_PATTERN "std::thread|std::jthread|std::async|YThread[ (<:]|pthread_create|YForeignLockHolder")
 
+# Thread-test suites that drive a host's audio thread at its real pace (a
+# gtest filter).
+set(YLIB_PACED_SUITES "YPluginStateThreadTests.*:CustomPluginStateThreadTests.*:YMultibandThreadTests.*")
+
 function(ylib_test_binary name)
     cmake_parse_arguments(ARG "DISPLAY" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_DISPLAY)
-        # Each test process gets an X server of its own (Xvfb).
-        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-                              ${PROJECT_SOURCE_DIR}/testing/xvfb-run-test)
+        # Each test process gets an X server of its own (Xvfb), started with
+        # the options of YLIB_XVFB_OPTIONS when the caller sets them.
+        set(emulator ${PROJECT_SOURCE_DIR}/testing/xvfb-run-test ${YLIB_XVFB_OPTIONS})
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
     endif()
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} ylib_testing GTest::gtest GTest::gtest_main pthread)
     # Tests check behaviour, not speed: -O1 builds them much faster (the
     # libraries and kernels keep their own flags).
     target_compile_options(${name} PRIVATE -O1)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${ARG_LABELS}")
     if("threads" IN_LIST ARG_LABELS)
+        # The paced suites run alone: they count what a host's audio thread,
+        # kept to real time, hears while loads run on another thread, and a
+        # machine busy with other tests would count the scheduler instead.
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-${YLIB_PACED_SUITES}"
+                             PROPERTIES LABELS "${ARG_LABELS}")
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "${YLIB_PACED_SUITES}"
+                             PROPERTIES LABELS "${ARG_LABELS}" RUN_SERIAL TRUE)
         set_property(GLOBAL APPEND PROPERTY YLIB_THREAD_TEST_TARGETS ${name})
+    else()
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${ARG_LABELS}")
     endif()
 endfunction()
 

@@ -6,6 +6,7 @@
 #include "graphics/opengl/YDrawerOpenGL.h"
 #include "gui/OpenGLWindowPainter.h"
 #include "gui/YControl.h"
+#include "gui/YGUIBasics.h"
 #include "gui/YWindowSystem.h"
 #include "gui/YWindows.h"
 #include "io/module/YWarningBox.h"
@@ -75,13 +76,30 @@ void OpenGLPaintWindow(YControl& root, YX11WindowData& record) {
     // as well, even when the framebuffer kept its frame.
     const bool recordedWhole = root.Has(YControlFlag::RepaintWholeWindow);
     const bool fresh = GLBeginPaint(drawer, shown.x, shown.y, 1.0, 1.0);
-    root.Set(YControlFlag::RepaintWholeWindow, fresh || recordedWhole);
+    const bool full = fresh || recordedWhole;
+    if (full) {
+        // The full paint covers what controls have pending; left pending, it
+        // would be painted again by the next partial paint.
+        root.Clear(YControlFlag::RepaintWholeWindow);
+        root.PropagateInvalidRect(nullptr);
+    }
+    root.Set(YControlFlag::RepaintWholeWindow, full);
     if (YWindowPainter* painter = root.GetWindowPainter()) {
         painter->SetDrawer(&drawer);
         root.PerformPaintDispatch();
         painter->SetDrawer(nullptr);
     }
-    GLEndPaint(drawer, OpenGLShadeColour(root, record));
+    // What reaches the screen: everything after a full paint, else what was
+    // painted (the root's rectangle holds its controls' areas) and what the
+    // server asked to have drawn again.
+    YRect changed = record.updateRegion;
+    if (full)
+        changed = YRect{0, 0, shown.x - 1, shown.y - 1};
+    else if (root.paintPending)
+        changed = YGUIBasics::Union(changed, root.paintRect);
+    record.updatePending = false;
+    record.updateRegion = YRect{};
+    GLEndPaint(drawer, OpenGLShadeColour(root, record), &changed);
     // With a framebuffer that keeps the frame, what changes from now on is
     // collected as rectangles.
     root.Set(YControlFlag::RepaintWholeWindow, drawer.GetFramebufferObject() == 0);

@@ -3,6 +3,7 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <cstring>
 
 namespace {
 
@@ -199,6 +200,37 @@ bool IsCurrent(void* context) noexcept {
 
 void SwapBuffers(X11Display& display, unsigned long drawable) noexcept {
     glXSwapBuffers(D(display), drawable);
+}
+
+namespace {
+
+using CopySubBufferFunction = void (*)(Display*, GLXDrawable, int, int, int, int);
+
+// Looked up once per connection.
+CopySubBufferFunction CopySubBufferOf(X11Display& display) noexcept {
+    static void* checked = nullptr;
+    static CopySubBufferFunction function = nullptr;
+    if (checked != display.Handle()) {
+        checked = display.Handle();
+        function = nullptr;
+        const char* extensions = glXQueryExtensionsString(D(display), DefaultScreen(D(display)));
+        if (extensions && std::strstr(extensions, "GLX_MESA_copy_sub_buffer"))
+            function = reinterpret_cast<CopySubBufferFunction>(
+                glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+    }
+    return function;
+}
+
+} // namespace
+
+bool CanCopySubBuffer(X11Display& display) noexcept {
+    return CopySubBufferOf(display) != nullptr;
+}
+
+void CopySubBuffer(X11Display& display, unsigned long drawable, int32_t windowHeight, int32_t x, int32_t y,
+                   int32_t width, int32_t height) noexcept {
+    if (CopySubBufferFunction copy = CopySubBufferOf(display))
+        copy(D(display), drawable, x, windowHeight - y - height, width, height);
 }
 
 } // namespace GLX

@@ -78,5 +78,11 @@ void RestoreCurrent(X11Display& display, const SavedCurrent& saved) noexcept;
 bool IsCurrent(void* context) noexcept;
 
 void SwapBuffers(X11Display& display, unsigned long drawable) noexcept;
+// Whether the server's GLX copies part of a back buffer to the front
+// (GLX_MESA_copy_sub_buffer), and that copy: the rectangle in window
+// coordinates, y growing downwards, of a window of the given height.
+bool CanCopySubBuffer(X11Display& display) noexcept;
+void CopySubBuffer(X11Display& display, unsigned long drawable, int32_t windowHeight, int32_t x, int32_t y,
+                   int32_t width, int32_t height) noexcept;
 
 } // namespace GLX

@@ -19,6 +19,7 @@
 #include "modules/dynamics/YZestraComp.h"
 #include "parameters/YStore.h"
 #include "parameters/YValue.h"
+#include "plugin/core/YPluginContext.h"
 #include "presets/YPresetManagerPluginGroupBase.h"
 #include "product/YProductDescriptions.h"
 
@@ -77,12 +78,28 @@ CustomPlugin::CustomPlugin(const YPluginCreationInfo& info)
     ReadAutomationGroupOptions(Context().automationGroups, description->GetTree());
 }
 
+void CustomPlugin::ApplyAutomationGroups() {
+    YPluginContext& context = Context();
+    const YAutomationGroupOptions& groups = context.automationGroups;
+    YModulatorShapeFeatures& shape = options.modulatorShapeFeatures;
+    shape.stepSequencer = groups.oscAutomateStepSequencer != 0;
+    shape.customShape = groups.oscAutomateCustomShape != 0;
+    shape.shapeTransformations = groups.oscAutomateTransform != 0;
+    shape.shapeHarmonics = groups.oscAutomateShapeHarmonics != 0;
+    shape.harmonics = groups.oscAutomateHarmonics != 0;
+    options.modulatorCurvePoints = (groups.modulatorAutomateShape & 1) != 0;
+    context.sideChainCurveTargets = groups.zestraCompAutomateFollowerEq != 0;
+    context.transformationCurveTargets = groups.zestraCompAutomateFollowerTransform != 0;
+}
+
 CustomPlugin::~CustomPlugin() = default;
 
 // --- Parameters ---
 
 void CustomPlugin::CreateParameters() {
     YXXX1Plugin::CreateParameters();
+    // Before the modulators and the chain's modules are made.
+    ApplyAutomationGroups();
     const YPluginDescription& d = *description;
     options.multiParameterCount = std::max(0, d.GetOption("multi", 0));
     // The modulators the second description's "LFOs" sets up.

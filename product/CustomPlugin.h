@@ -116,6 +116,11 @@ private:
     // unless it is a randomizing trigger (which a load never fires) or it
     // controls other multiparameters, refreshed and applied to its links.
     void ApplyPublicValue(int32_t index, double v);
+    // What the description's automation groups let the product and its
+    // modules offer: the parts of its modulators' shapes and whether their
+    // curve points are listed, and the dynamics module's follower curves as
+    // targets.
+    void ApplyAutomationGroups();
     // "ignoremultiparameters": every multiparameter is storable but those
     // listed (1-based), which are kept out of state and presets. Throws
     // "Incorrect ignore multiparameters settings." for a number outside the

@@ -95,6 +95,15 @@ TEST(YSpectrumBinMapTests, WidePointsTakeTheirRangesPeakOrMeanAndNothingAboveThe
         EXPECT_EQ(peak.out[size_t(v)], 1.0f) << v;
         EXPECT_NEAR(mean.out[size_t(v)], 0.5f, 0.15f) << v;
     }
+    // A 64-point FFT at 40 kHz interpolates every point, the last ones
+    // between its highest bin and the Nyquist bin, which holds nothing: they
+    // fall towards 0 without reading past the 32 magnitudes.
+    const Mapped small(64, 40000, std::vector<float>(32, 0.5f), true, false);
+    ASSERT_EQ(small.map.splitIndex, 1024);
+    ASSERT_GT(small.map.interpolationBins, 32);
+    EXPECT_NEAR(small.out[0], 0.5f, 1e-5f);
+    EXPECT_LT(small.out[1023], 1e-3f);
+    for (float v : small.out) EXPECT_TRUE(v >= 0.0f && v <= 0.5f + 1e-5f) << v;
     // At 32 kHz the points from 16 kHz up all sit one hertz below Nyquist:
     // their ranges are empty and they read 0.
     const Mapped high(1024, 32000, std::vector<float>(512, 0.5f), true, false);

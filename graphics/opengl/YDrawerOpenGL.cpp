@@ -61,41 +61,36 @@ int32_t YDrawerOpenGL::GetHeight() {
 }
 
 // The style queries: controls ask the painter's drawer in front of this one,
-// which answers them itself; a caller of the bare drawer gets what the inner
-// context drawer answers, or neutral values.
-YAlphaMask* YDrawerOpenGL::GetIconMask(int32_t index) {
-    return inner ? inner->GetIconMask(index) : nullptr;
+// which answers them itself; the bare drawer has no style of its own.
+YAlphaMask* YDrawerOpenGL::GetIconMask(int32_t) {
+    return nullptr;
 }
-YBitmap* YDrawerOpenGL::GetMessageIcon(int32_t kind) {
-    return inner ? inner->GetMessageIcon(kind) : nullptr;
+YBitmap* YDrawerOpenGL::GetMessageIcon(int32_t) {
+    return nullptr;
 }
-YFont* YDrawerOpenGL::GetFont(int32_t index) {
-    return inner ? inner->GetFont(index) : nullptr;
+YFont* YDrawerOpenGL::GetFont(int32_t) {
+    return nullptr;
 }
-uint32_t YDrawerOpenGL::GetColor(int32_t index) {
-    return inner ? inner->GetColor(index) : 0xFF000000u;
+uint32_t YDrawerOpenGL::GetColor(int32_t) {
+    return 0xFF000000u;
 }
 uint32_t YDrawerOpenGL::ApplyStateToColor(const uint32_t& colour) {
-    const uint32_t copy = colour;
-    return inner ? inner->ApplyStateToColor(copy) : copy;
+    return colour;
 }
-int32_t YDrawerOpenGL::GetMetric(int32_t index) {
-    return inner ? inner->GetMetric(index) : 0;
+int32_t YDrawerOpenGL::GetMetric(int32_t) {
+    return 0;
 }
 int32_t YDrawerOpenGL::ScaleX(int32_t size) {
-    return inner ? inner->ScaleX(size) : size;
+    return size;
 }
 int32_t YDrawerOpenGL::ScaleY(int32_t size) {
-    return inner ? inner->ScaleY(size) : size;
+    return size;
 }
 uint8_t YDrawerOpenGL::GetState() {
-    return inner ? inner->GetState() : state;
+    return state;
 }
 void YDrawerOpenGL::SetState(uint8_t value) {
-    if (inner)
-        inner->SetState(value);
-    else
-        state = value;
+    state = value;
 }
 
 void YDrawerOpenGL::ApplyPendingClip() noexcept {
@@ -191,8 +186,21 @@ bool GLBeginPaint(YDrawerOpenGL& d, int32_t width, int32_t height, double scaleX
     return kept != 1;
 }
 
-void GLEndPaint(YDrawerOpenGL& d, uint32_t shade) {
+void GLEndPaint(YDrawerOpenGL& d, uint32_t shade, const YRect* changed) {
     const YRect whole{0, 0, d.pixelWidth - 1, d.pixelHeight - 1};
+    // With the frame kept, only the part that changed needs to reach the
+    // screen: copied from the framebuffer and put there without a swap
+    // (which would send the whole window). A shade that lies over all of
+    // it, or just went, and a frame to read need the whole window.
+    YRect part = whole;
+    bool partial = changed && d.framebuffer && !d.scaled && (shade >> 24) == 0 && (d.lastShade >> 24) == 0 &&
+                   !d.screenShotTarget && GLX::CanCopySubBuffer(*d.display);
+    if (partial) {
+        part = YRect{std::max(changed->x1, 0), std::max(changed->y1, 0), std::min(changed->x2, whole.x2),
+                     std::min(changed->y2, whole.y2)};
+        partial = part != whole;
+    }
+    d.lastShade = shade;
     if (d.framebuffer) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, d.pixelWidth, d.pixelHeight);
@@ -201,8 +209,13 @@ void GLEndPaint(YDrawerOpenGL& d, uint32_t shade) {
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glBlendFunc(GL_ONE, GL_ZERO);
-        glDisable(GL_SCISSOR_TEST);
         glDisable(GL_BLEND);
+        if (partial) {
+            glScissor(part.x1, d.pixelHeight - part.y2 - 1, int32_t(part.Width()), int32_t(part.Height()));
+            glEnable(GL_SCISSOR_TEST);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
         glColor4ub(255, 255, 255, 255);
         glBindTexture(GL_TEXTURE_2D, d.framebufferTexture);
         const GLint filter = d.scaled ? GL_LINEAR : GL_NEAREST;
@@ -211,19 +224,24 @@ void GLEndPaint(YDrawerOpenGL& d, uint32_t shade) {
         const float s = float(d.logicalWidth) / float(d.framebufferTextureSize.x);
         const float t = float(d.logicalHeight) / float(d.framebufferTextureSize.y);
         const float w = float(d.logicalWidth), h = float(d.logicalHeight);
-        glBegin(GL_QUADS);
-        glTexCoord2f(0, t);
-        glVertex2f(0, 0);
-        glTexCoord2f(s, t);
-        glVertex2f(w, 0);
-        glTexCoord2f(s, 0);
-        glVertex2f(w, h);
-        glTexCoord2f(0, 0);
-        glVertex2f(0, h);
-        glEnd();
+        if (!partial || !part.IsEmpty()) {
+            glBegin(GL_QUADS);
+            glTexCoord2f(0, t);
+            glVertex2f(0, 0);
+            glTexCoord2f(s, t);
+            glVertex2f(w, 0);
+            glTexCoord2f(s, 0);
+            glVertex2f(w, h);
+            glTexCoord2f(0, 0);
+            glVertex2f(0, h);
+            glEnd();
+        }
         glBindTexture(GL_TEXTURE_2D, 0);
     }
     if ((shade >> 24) != 0) {
+        // FillRectangle draws on pixel edges from pixel centres: without the
+        // half-pixel translation the last row and column stayed bare.
+        if (d.framebuffer) glTranslatef(0.5f, 0.5f, 0);
         glEnable(GL_SCISSOR_TEST);
         glEnable(GL_BLEND);
         d.clip = whole;
@@ -235,8 +253,13 @@ void GLEndPaint(YDrawerOpenGL& d, uint32_t shade) {
         d.screenShotTarget = nullptr;
         d.GetScreenShot(*target);
     }
-    glFlush();
-    GLX::SwapBuffers(*d.display, d.drawable);
+    if (!partial) {
+        glFlush();
+        GLX::SwapBuffers(*d.display, d.drawable);
+    } else if (!part.IsEmpty()) {
+        GLX::CopySubBuffer(*d.display, d.drawable, d.pixelHeight, part.x1, part.y1, int32_t(part.Width()),
+                           int32_t(part.Height()));
+    }
     d.RestoreCurrent();
 }
 

@@ -92,6 +92,7 @@ public:
     const YString& GetErrorText() const noexcept { return errorText; }
     unsigned long GetWindow() const noexcept { return window; }
     uint32_t GetFramebufferObject() const noexcept { return framebuffer; }
+    uint32_t GetFramebufferTexture() const noexcept { return framebufferTexture; }
     YPoint GetFramebufferTextureSize() const noexcept { return framebufferTextureSize; }
     bool IsScaled() const noexcept { return scaled; }
     bool IsScissorDirty() const noexcept { return scissorDirty; }
@@ -202,12 +203,16 @@ private:
     friend bool GLWindowBringUp(YDrawerOpenGL& drawer, int32_t enableSetting);
     friend bool GLBeginPaint(YDrawerOpenGL& drawer, int32_t width, int32_t height, double scaleX,
                              double scaleY);
-    friend void GLEndPaint(YDrawerOpenGL& drawer, uint32_t shade);
+    friend void GLEndPaint(YDrawerOpenGL& drawer, uint32_t shade, const YRect* changed);
 
     void ApplyPendingClip() noexcept;
     void PaintGLTexture(const YRect& d, const YRect& s, const YOpenGLTexture* texture, bool tile,
                         YMixingMode mode);
     void PaintGLTexture(const YRectF& d, const YRect& s, const YOpenGLTexture* texture, YMixingMode mode);
+    const YOpenGLTexture* StartTexturedBlit(const YRect& d, const YBitmap* source, YRect& s, uint8_t opacity,
+                                            YMixingMode mode);
+    void TiledBlit(const YRect& d, const YBitmap* source, YRect s, bool across, bool down, uint8_t opacity,
+                   YMixingMode mode);
     void StripVertex(float x, float y, bool integer, int32_t ix, int32_t iy, const YLinePen& pen);
     void DrawVertexArray(uint32_t primitive, const float* vertices, int32_t count, int32_t stride = 0);
     void ThickPolyLine(const YPointF* points, int32_t count, const YLinePen& pen, const YPoint& origin);
@@ -243,6 +248,7 @@ private:
     YAlphaMask discMasks[kMaskCacheSize];
     YString errorText;
     YBitmap* screenShotTarget = nullptr;
+    uint32_t lastShade = 0;
 };
 
 // The GL window set-up: the process-wide GLX configuration, hidden window and
@@ -259,8 +265,10 @@ bool GLWindowBringUp(YDrawerOpenGL& drawer, int32_t enableSetting);
 // must be painted (the framebuffer is new or absent).
 bool GLBeginPaint(YDrawerOpenGL& drawer, int32_t width, int32_t height, double scaleX, double scaleY);
 // Ends it: the framebuffer's frame into the back buffer, the shade over the
-// whole window when its alpha is not 0, the captured frame, the swap.
-void GLEndPaint(YDrawerOpenGL& drawer, uint32_t shade);
+// whole window when its alpha is not 0, the captured frame, the swap. With
+// changed (window pixels) and a framebuffer that keeps the frame, only that
+// part is put on the screen where the GLX can copy part of a back buffer.
+void GLEndPaint(YDrawerOpenGL& drawer, uint32_t shade, const YRect* changed = nullptr);
 // Destroys every texture, the global context, its hidden window and the GLX
 // configuration, and gives back the X connection they held. Harmless when
 // nothing was made.

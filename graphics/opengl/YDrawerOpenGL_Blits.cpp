@@ -33,6 +33,20 @@ void SetFilter(const YOpenGLTexture& t, bool enlarged) noexcept {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
 }
 
+// The quad from (x1, y1) to (x2, y2), the texture's part on it edge to edge.
+void TexturedQuad(const TexCoords& c, float x1, float y1, float x2, float y2) noexcept {
+    glBegin(GL_QUADS);
+    glTexCoord2f(c.s1, c.t1);
+    glVertex2f(x1, y1);
+    glTexCoord2f(c.s2, c.t1);
+    glVertex2f(x2, y1);
+    glTexCoord2f(c.s2, c.t2);
+    glVertex2f(x2, y2);
+    glTexCoord2f(c.s1, c.t2);
+    glVertex2f(x1, y2);
+    glEnd();
+}
+
 bool Enlarged(const YRect& s, const YRect& d) noexcept {
     return s.Width() < d.Width() && s.Height() < d.Height();
 }
@@ -84,19 +98,8 @@ void YDrawerOpenGL::PaintGLTexture(const YRect& d, const YRect& s, const YOpenGL
         ApplyMixingModeBlend(mode);
         texture->Bind(tile);
         SetFilter(*texture, Enlarged(s, d));
-        const TexCoords c = CoordsOf(*texture, s);
-        const float x1 = float(d.x1) - 0.5f, x2 = float(d.x2) + 0.5f, y1 = float(d.y1) - 0.5f,
-                    y2 = float(d.y2) + 0.5f;
-        glBegin(GL_QUADS);
-        glTexCoord2f(c.s1, c.t1);
-        glVertex2f(x1, y1);
-        glTexCoord2f(c.s2, c.t1);
-        glVertex2f(x2, y1);
-        glTexCoord2f(c.s2, c.t2);
-        glVertex2f(x2, y2);
-        glTexCoord2f(c.s1, c.t2);
-        glVertex2f(x1, y2);
-        glEnd();
+        TexturedQuad(CoordsOf(*texture, s), float(d.x1) - 0.5f, float(d.y1) - 0.5f, float(d.x2) + 0.5f,
+                     float(d.y2) + 0.5f);
         glBindTexture(GL_TEXTURE_2D, 0);
     });
 }
@@ -109,19 +112,8 @@ void YDrawerOpenGL::PaintGLTexture(const YRectF& d, const YRect& s, const YOpenG
         ApplyMixingModeBlend(mode);
         texture->Bind(false);
         SetFilter(*texture, d.x2 - d.x1 > double(s.Width()) && d.y2 - d.y1 > double(s.Height()));
-        const TexCoords c = CoordsOf(*texture, s);
-        const float x1 = float(d.x1 - 0.5), x2 = float(d.x2 + 0.5), y1 = float(d.y1 - 0.5),
-                    y2 = float(d.y2 + 0.5);
-        glBegin(GL_QUADS);
-        glTexCoord2f(c.s1, c.t1);
-        glVertex2f(x1, y1);
-        glTexCoord2f(c.s2, c.t1);
-        glVertex2f(x2, y1);
-        glTexCoord2f(c.s2, c.t2);
-        glVertex2f(x2, y2);
-        glTexCoord2f(c.s1, c.t2);
-        glVertex2f(x1, y2);
-        glEnd();
+        TexturedQuad(CoordsOf(*texture, s), float(d.x1 - 0.5), float(d.y1 - 0.5), float(d.x2 + 0.5),
+                     float(d.y2 + 0.5));
         glBindTexture(GL_TEXTURE_2D, 0);
     });
 }
@@ -168,45 +160,48 @@ void YDrawerOpenGL::StretchBlt(YRectF d, const YBitmap* source, YRect s, uint8_t
     });
 }
 
+// The texture of exactly s, repeated from d's top-left corner: across
+// (stretched when not) and down (likewise).
+void YDrawerOpenGL::TiledBlit(const YRect& d, const YBitmap* source, YRect s, bool across, bool down,
+                              uint8_t opacity, YMixingMode mode) {
+    if (!source || d.IsEmpty() || !PatternInside(s, *source)) return;
+    const YRect repeated{0, 0, int32_t(across ? d.Width() - 1 : s.Width() - 1),
+                         int32_t(down ? d.Height() - 1 : s.Height() - 1)};
+    SendWhite(opacity);
+    const YOpenGLTexture* t = YOpenGLTexture::Get(*Mutable(source), s, true);
+    PaintGLTexture(d, repeated, t, true, mode);
+}
+
 void YDrawerOpenGL::PatBlt(YRect d, const YBitmap* pattern, YRect s, uint8_t opacity, YMixingMode mode) {
-    GuardBorder("YDrawerOpenGL::PatBlt", [&] {
-        if (!pattern || d.IsEmpty() || !PatternInside(s, *pattern)) return;
-        const YRect repeated{0, 0, int32_t(d.Width() - 1), int32_t(d.Height() - 1)};
-        SendWhite(opacity);
-        const YOpenGLTexture* t = YOpenGLTexture::Get(*Mutable(pattern), s, true);
-        PaintGLTexture(d, repeated, t, true, mode);
-    });
+    GuardBorder("YDrawerOpenGL::PatBlt", [&] { TiledBlit(d, pattern, s, true, true, opacity, mode); });
 }
 
 void YDrawerOpenGL::StretchBltH(YRect d, const YBitmap* source, YRect s, uint8_t opacity, YMixingMode mode) {
-    GuardBorder("YDrawerOpenGL::StretchBltH", [&] {
-        if (!source || d.IsEmpty() || !PatternInside(s, *source)) return;
-        const YRect repeated{0, 0, s.x2 - s.x1, int32_t(d.Height() - 1)};
-        SendWhite(opacity);
-        const YOpenGLTexture* t = YOpenGLTexture::Get(*Mutable(source), s, true);
-        PaintGLTexture(d, repeated, t, true, mode);
-    });
+    GuardBorder("YDrawerOpenGL::StretchBltH", [&] { TiledBlit(d, source, s, false, true, opacity, mode); });
 }
 
 void YDrawerOpenGL::StretchBltV(YRect d, const YBitmap* source, YRect s, uint8_t opacity, YMixingMode mode) {
-    GuardBorder("YDrawerOpenGL::StretchBltV", [&] {
-        if (!source || d.IsEmpty() || !PatternInside(s, *source)) return;
-        const YRect repeated{0, 0, int32_t(d.Width() - 1), s.y2 - s.y1};
-        SendWhite(opacity);
-        const YOpenGLTexture* t = YOpenGLTexture::Get(*Mutable(source), s, true);
-        PaintGLTexture(d, repeated, t, true, mode);
-    });
+    GuardBorder("YDrawerOpenGL::StretchBltV", [&] { TiledBlit(d, source, s, true, false, opacity, mode); });
+}
+
+// The texture of s for a blit that draws its own primitive, with the clip
+// and the blend state set; null when there is nothing to draw.
+const YOpenGLTexture* YDrawerOpenGL::StartTexturedBlit(const YRect& d, const YBitmap* source, YRect& s,
+                                                       uint8_t opacity, YMixingMode mode) {
+    if (!source || d.IsEmpty()) return nullptr;
+    SendWhite(opacity);
+    const YOpenGLTexture* t = YOpenGLTexture::Get(*Mutable(source), s, false);
+    if (!t) return nullptr;
+    ApplyPendingClip();
+    ApplyMixingModeBlend(mode);
+    return t;
 }
 
 void YDrawerOpenGL::RotatedBlt(YRect d, const YBitmap* source, YRect s, float angle, uint8_t opacity,
                                YMixingMode mode) {
     GuardBorder("YDrawerOpenGL::RotatedBlt", [&] {
-        if (!source || d.IsEmpty()) return;
-        SendWhite(opacity);
-        const YOpenGLTexture* t = YOpenGLTexture::Get(*Mutable(source), s, false);
+        const YOpenGLTexture* t = StartTexturedBlit(d, source, s, opacity, mode);
         if (!t) return;
-        ApplyPendingClip();
-        ApplyMixingModeBlend(mode);
         t->Bind(false);
         SetFilter(*t, Enlarged(s, d));
         const TexCoords c = CoordsOf(*t, s);
@@ -233,12 +228,8 @@ void YDrawerOpenGL::RotatedBlt(YRect d, const YBitmap* source, YRect s, float an
 void YDrawerOpenGL::StretchBltArc(YRect d, const YBitmap* source, YRect s, double a, double b,
                                   uint8_t opacity, YMixingMode mode) {
     GuardBorder("YDrawerOpenGL::StretchBltArc", [&] {
-        if (!source || d.IsEmpty()) return;
-        SendWhite(opacity);
-        const YOpenGLTexture* t = YOpenGLTexture::Get(*Mutable(source), s, false);
+        const YOpenGLTexture* t = StartTexturedBlit(d, source, s, opacity, mode);
         if (!t) return;
-        ApplyPendingClip();
-        ApplyMixingModeBlend(mode);
         const double lo = std::min(a, b), hi = std::max(a, b);
         if (!(std::abs(lo - hi) >= 1e-10)) return;
         const TexCoords c = CoordsOf(*t, s);

@@ -29,6 +29,14 @@ bool Less(const YRect& a, const YRect& b) noexcept {
     return a.y2 < b.y2;
 }
 
+// The bitmap's 32-bit pixels: an indexed one expanded into holder.
+const YBitmap& ThirtyTwoBit(const YBitmap& bitmap, YBitmap& holder) {
+    if (!bitmap.IsIndexed()) return bitmap;
+    holder.CopyFrom(bitmap);
+    holder.ExpandIndexed();
+    return holder;
+}
+
 // Errors left by earlier calls would otherwise be read as the upload's own.
 void DrainErrors() noexcept {
     for (int32_t i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
@@ -102,7 +110,10 @@ std::pair<bool, YOpenGLTexture*> YOpenGLTexture::CreateDescriptor(YImage& image)
 }
 
 YOpenGLTexture* YOpenGLTexture::GetWhole(YBitmap& bitmap, bool tile) {
-    const auto [needs, d] = CreateDescriptor(bitmap);
+    // Named members, not a structured binding: clang cannot capture those.
+    const std::pair<bool, YOpenGLTexture*> created = CreateDescriptor(bitmap);
+    const bool needs = created.first;
+    YOpenGLTexture* const d = created.second;
     if (!d) return nullptr;
     // A texture padded to powers of two cannot repeat: a tiled draw has it
     // made again, resampled to fill the whole texture.
@@ -110,16 +121,8 @@ YOpenGLTexture* YOpenGLTexture::GetWhole(YBitmap& bitmap, bool tile) {
     if (!needs && (d->flags & kUploaded) && !(tile && padded && !(d->flags & kUploadFailed)))
         return (d->flags & kUploadFailed) ? nullptr : d;
     d->ownerBitmap = &bitmap;
-    // A named pointer: clang's C++20 lambdas cannot capture a structured binding.
-    YOpenGLTexture* const texture = d;
-    GuardBorder("YOpenGLTexture::Get (create texture)", [&] {
-        try {
-            texture->UploadTexture(bitmap, tile);
-        } catch (...) {
-            texture->flags |= kUploadFailed;
-            throw;
-        }
-    });
+    GuardBorder("YOpenGLTexture::Get (create texture)",
+                [&] { d->TryUpload([&] { d->UploadTexture(bitmap, tile); }); });
     return (d->flags & kUploadFailed) ? nullptr : d;
 }
 
@@ -137,7 +140,9 @@ YOpenGLTexture* YOpenGLTexture::Get(YBitmap& bitmap, YRect& r, bool tile) noexce
                            if (r == YRect{0, 0, w - 1, h - 1}) return GetWhole(bitmap, tile);
                            const int32_t largest = GetOpenGLProcessState().maxTextureSize;
                            if (!tile && w <= largest && h <= largest) return GetWhole(bitmap, false);
-                           const auto [needs, d] = CreateDescriptor(bitmap);
+                           const std::pair<bool, YOpenGLTexture*> created = CreateDescriptor(bitmap);
+                           const bool needs = created.first;
+                           YOpenGLTexture* const d = created.second;
                            if (!d) return nullptr;
                            (void)needs;
                            YOpenGLTexture* s = nullptr;
@@ -151,22 +156,13 @@ YOpenGLTexture* YOpenGLTexture::Get(YBitmap& bitmap, YRect& r, bool tile) noexce
                                made->rect = r;
                                s = made.get();
                                d->InsertSubTexture(made.release());
-                               try {
+                               s->TryUpload([&] {
                                    YBitmap part(int32_t(r.Width()), int32_t(r.Height()));
                                    YRect whole{0, 0, part.GetWidth() - 1, part.GetHeight() - 1};
-                                   const YBitmap* source = &bitmap;
                                    YBitmap expanded;
-                                   if (bitmap.IsIndexed()) {
-                                       expanded.CopyFrom(bitmap);
-                                       expanded.ExpandIndexed();
-                                       source = &expanded;
-                                   }
-                                   part.CopyRect(whole, *source, YPoint{r.x1, r.y1});
+                                   part.CopyRect(whole, ThirtyTwoBit(bitmap, expanded), YPoint{r.x1, r.y1});
                                    s->UploadTexture(part, tile);
-                               } catch (...) {
-                                   s->flags |= kUploaded | kUploadFailed;
-                                   throw;
-                               }
+                               });
                            }
                            if (s->flags & kUploadFailed) return nullptr;
                            if (!tile) r = YRect{0, 0, s->imageWidth - 1, s->imageHeight - 1};
@@ -178,16 +174,13 @@ YOpenGLTexture* YOpenGLTexture::Get(YAlphaMask& mask) noexcept {
     if (!mask.GetBytes()) return nullptr;
     return GuardBorder("YOpenGLTexture::Get (create texture alphamask)",
                        static_cast<YOpenGLTexture*>(nullptr), [&]() -> YOpenGLTexture* {
-                           const auto [needs, d] = CreateDescriptor(mask);
+                           const std::pair<bool, YOpenGLTexture*> created = CreateDescriptor(mask);
+                           const bool needs = created.first;
+                           YOpenGLTexture* const d = created.second;
                            if (!d) return nullptr;
                            if (needs) {
                                d->ownerMask = &mask;
-                               try {
-                                   d->UploadAlphaMaskTexture(mask);
-                               } catch (...) {
-                                   d->flags |= kUploadFailed;
-                                   throw;
-                               }
+                               d->TryUpload([&] { d->UploadAlphaMaskTexture(mask); });
                            }
                            return (d->flags & kUploadFailed) ? nullptr : d;
                        });
@@ -197,13 +190,8 @@ void YOpenGLTexture::UploadTexture(const YBitmap& bitmap, bool tile) {
     flags = uint8_t((flags | kUploaded) & ~(kUploadFailed | kSharpMagnification));
     glBindTexture(GL_TEXTURE_2D, name);
     if (bitmap.GetFlags() & YImage::kTextureBit) flags |= kSharpMagnification;
-    const YBitmap* source = &bitmap;
     YBitmap expanded;
-    if (bitmap.IsIndexed()) {
-        expanded.CopyFrom(bitmap);
-        expanded.ExpandIndexed();
-        source = &expanded;
-    }
+    const YBitmap* source = &ThirtyTwoBit(bitmap, expanded);
     const int32_t w = source->GetWidth(), h = source->GetHeight();
     imageWidth = textureWidth = w;
     imageHeight = textureHeight = h;

@@ -91,6 +91,15 @@ public:
     void InsertSubTexture(YOpenGLTexture* sub);
 
 private:
+    // Runs an upload; one that throws leaves the texture marked failed.
+    template <typename Upload> void TryUpload(Upload&& upload) {
+        try {
+            upload();
+        } catch (...) {
+            flags |= kUploaded | kUploadFailed;
+            throw;
+        }
+    }
     void DropSubTextures() noexcept;
     void UploadTexture(const YBitmap& bitmap, bool tile);
     void UploadAlphaMaskTexture(const YAlphaMask& mask);

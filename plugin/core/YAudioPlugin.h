@@ -12,6 +12,7 @@
 #include "plugin/core/YGlobalSettings.h"
 #include "plugin/core/YMeterSignals.h"
 #include "plugin/core/YModulatedEntryHooks.h"
+#include "plugin/core/YModulatorShapeFeatures.h"
 #include "plugin/core/YParameterMenu.h"
 #include "plugin/core/YPluginBlockRoad.h"
 #include "plugin/core/YPluginChildren.h"
@@ -71,6 +72,8 @@ public:
         // curves (custom shape, shape transformation and amplitude
         // transformation) in the table, where links and hosts find them.
         bool modulatorCurvePoints = true;
+        // Which parts of the modulators' shapes become parameters.
+        YModulatorShapeFeatures modulatorShapeFeatures;
         // Atomic: the block entry reads it before it holds the processing
         // lock, while a state load or set-up may set bits on the UI thread.
         std::atomic<uint8_t> optionFlagsI{YPluginOptions::I::kDefault};

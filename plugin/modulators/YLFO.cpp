@@ -1,6 +1,8 @@
 #include "plugin/modulators/YLFO.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 #include "io/module/YGlobalRegistry.h"
 #include "plugin/core/YPluginConfiguration.h"
@@ -224,9 +226,12 @@ void YLFO::DefineParameters() {
         DefineReal(f.threshold, "Threshold",
                    YString("<name>Maximize</name> enables threshold-based maximization."), 0, 1, 0.025);
         DefineReal(f.bandpassMin, "Bandpass min", minHelp, 20, 20000, 20);
-        DefineReal(f.bandpassMax, "Bandpass max",
-                   YString("<name>Maximum</name> defines the low-pass filter cut-off frequency. "), 20, 20000,
-                   20000);
+        // The same text as the envelope group's, with the space after "frequency.".
+        DefineReal(
+            f.bandpassMax, "Bandpass max",
+            YString("<name>Maximum</name> defines the low-pass filter cut-off frequency. The bandpass is "
+                    "disabled if both frequencies are set to their limits, thus from 20Hz to 20kHz."),
+            20, 20000, 20000);
         DefineReal(f.bandpassQ, "Bandpass Q", qHelp, 0.05, 10, 0.7071067811865476);
         DefineReal(
             detection.pitchModulation, "Pitch modulation",
@@ -368,6 +373,19 @@ void YLFO::DefineParameters() {
         DefineReal(p.autoTuneDepth, "Auto-tune depth",
                    YString("<name>Depth</name> defines how accurate the output should be."), 0, 1, 0.5);
     }
+    // The short forms that controls show.
+    for (auto [parameter, caption] : std::initializer_list<std::pair<YParameter*, const char*>>{
+             {&follower.bandpassMin, "Min"},
+             {&follower.bandpassMax, "Max"},
+             {&follower.bandpassQ, "Q"},
+             {&envelope.detectorAttack, "Attack"},
+             {&envelope.detectorRelease, "Release"},
+             {&envelope.bandpassMin, "Min"},
+             {&envelope.bandpassMax, "Max"},
+             {&envelope.bandpassQ, "Q"},
+             {&pitch.minRecognizedFrequency, "Min recognized"},
+             {&pitch.maxRecognizedFrequency, "Max recognized"}})
+        parameter->SetCaption(YString::ConstructAnsi(caption));
     state.followerChanged.store(false, std::memory_order_relaxed);
     state.detectorChanged.store(false, std::memory_order_relaxed);
 }
@@ -385,6 +403,7 @@ void YLFO::CreateShapeAndEnvelopeParameters() {
     auto* made = new YModulatorShape;
     oscillator.shape.Reset(made);
     made->version = std::max(5, versionBase);
+    if (plugin) made->features = plugin->GetOptions().modulatorShapeFeatures;
     made->Setup(oscillator.generator, YString(), YPluginConfiguration::IsACMEnabled());
     envelope.envelopeParameters.SetFlags(YEnvelopeParameterSet::kFullEnvelope);
     DefineEnvelopeParameters();

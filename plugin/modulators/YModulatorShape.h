@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/YString.h"
+#include "plugin/core/YModulatorShapeFeatures.h"
 #include "plugin/modulators/YGeneratorParameters.h"
 #include "plugin/modulators/YModulatorSlot.h"
 
@@ -61,14 +62,7 @@ struct YModulatorShapeParameters {
 class YModulatorShape : public YEventReceiver {
 public:
     // Which parts of the generator are offered.
-    struct Features {
-        bool stepSequencer = true;
-        bool customShape = true;
-        bool shapeTransformations = true;
-        bool shapeHarmonics = true;
-        // The 64 harmonic levels and phases (with kHarmonicGenerator).
-        bool harmonics = true;
-    };
+    using Features = YModulatorShapeFeatures;
     // Option bits.
     // The harmonics generator's parameters exist (and, with the harmonics
     // feature, the 64 harmonics); a modulator clears it.

@@ -20,9 +20,11 @@
 #include "modules/companions/YUtility.h"
 #include "modules/dynamics/YZestraComp.h"
 #include "parameters/YValue.h"
+#include "plugin/core/YAutomationGroupOptions.h"
 #include "plugin/midi/YMultiParameterPlugin.h"
 #include "plugin/midi/YParameterLink.h"
 #include "plugin/modulators/YLFO.h"
+#include "plugin/modulators/YModulatorShape.h"
 #include "product/CustomPlugin.h"
 #include "product/YProductDescriptions.h"
 #include "testing/YTestHostAdapter.h"
@@ -48,7 +50,12 @@ struct Product {
         info.productName = Text("OstrelCompressor");
         info.category = Text("Dynamics");
         plugin = CreateCustomPlugin(info);
-        if (describe) describe(plugin->GetDescription().GetTree());
+        if (describe) {
+            describe(plugin->GetDescription().GetTree());
+            // As the constructor reads the description it was built with.
+            ReadAutomationGroupOptions(plugin->Context().automationGroups,
+                                       plugin->GetDescription().GetTree());
+        }
         started = host.Start(plugin, 48000, 2, 2, 512);
         SetWarningBoxHook(previous);
     }
@@ -477,6 +484,46 @@ TEST(CustomPluginTests, TheOversamplingChoiceIsAValueOverTheDescriptionsRange) {
         EXPECT_EQ(choice.GetValue(), c.limit) << what;
         const YXMLAttribute* stored = p.Save()->FindAttribute(YHashedString("Oversampling"));
         EXPECT_EQ(stored ? stored->GetValue().GetInt() : 0, c.limit) << what;
+    }
+}
+
+// The description's automation groups decide what the product and its
+// modules offer: the parts of the product's modulator shapes and whether
+// their points are listed, and the dynamics module's follower curves as
+// targets. The product's own description leaves them all out. The
+// saturator's modulators keep what a module offers by itself.
+TEST(CustomPluginTests, TheAutomationGroupsDecideWhatTheProductAndItsModulesOffer) {
+    struct Case {
+        std::vector<const char*> on;
+        bool stepSequencer, listPoints;
+        int32_t followerTargets;
+    };
+    const Case cases[] = {
+        {{}, false, false, 0},
+        {{"OscAutomateStepSequencer", "ModulatorAutomateShape", "ZestraCompAutomateFollowerEq",
+          "ZestraCompAutomateFollowerTransform"},
+         true,
+         true,
+         12},
+        {{"ZestraCompAutomateFollowerTransform"}, false, false, 8},
+    };
+    for (const Case& c : cases) {
+        Product p([&](YXMLItem& d) {
+            for (const char* name : c.on) SetOption(d, name, "1");
+        });
+        ASSERT_TRUE(p.started);
+        const std::string what = std::to_string(c.on.size()) + " on";
+        auto* saturator = dynamic_cast<YSaturatorMB*>(p.plugin->GetProcessor(3)->plugin.get());
+        auto* engine = dynamic_cast<YZestraComp*>(p.plugin->GetProcessor(1)->plugin.get());
+        ASSERT_TRUE(saturator && engine) << what;
+        ASSERT_GT(p.plugin->GetModulatorCount(), 0) << what;
+        const YModulatorShape& shape = *p.plugin->GetModulator(0)->oscillator.shape;
+        EXPECT_EQ(shape.features.stepSequencer, c.stepSequencer) << what;
+        EXPECT_FALSE(shape.features.customShape) << what;
+        EXPECT_EQ((shape.options & YModulatorShape::kListCurvePoints) != 0, c.listPoints) << what;
+        ASSERT_GT(saturator->GetModulatorCount(), 0) << what;
+        EXPECT_TRUE(saturator->GetModulator(0)->oscillator.shape->features.customShape) << what;
+        EXPECT_EQ(engine->CurveTargets().GetTargetCount(), c.followerTargets) << what;
     }
 }
 

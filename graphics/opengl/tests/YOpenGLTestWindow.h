@@ -28,14 +28,21 @@ public:
     // Whether the last Paint had to paint everything.
     bool WasFullPaint() const noexcept { return fullPaint; }
 
-    // One paint cycle over the whole window; returns its frame.
-    template <typename Draw> YBitmap Paint(Draw&& draw, uint32_t shade = 0) {
+    // One paint cycle over the whole window (or a logical size of its own);
+    // returns its frame.
+    template <typename Draw> YBitmap Paint(Draw&& draw, uint32_t shade = 0, YPoint size = {}) {
         YBitmap frame;
-        fullPaint = GLBeginPaint(drawer, width, height, 1.0, 1.0);
+        fullPaint = GLBeginPaint(drawer, size.x ? size.x : width, size.y ? size.y : height, 1.0, 1.0);
         draw(static_cast<YDrawer&>(drawer));
         drawer.CaptureNextFrame(&frame);
         GLEndPaint(drawer, shade);
         return frame;
+    }
+    // A paint cycle that tells which part of the window it changed.
+    template <typename Draw> void PaintPart(Draw&& draw, const YRect& changed) {
+        fullPaint = GLBeginPaint(drawer, width, height, 1.0, 1.0);
+        draw(static_cast<YDrawer&>(drawer));
+        GLEndPaint(drawer, 0, &changed);
     }
     // The window's pixels on the screen, alpha 255.
     YBitmap ReadScreen() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "io/xml/YXMLItem.h"
 #include "plugin/core/YHostParameterTable.h"
@@ -86,6 +87,33 @@ TEST(YLFOTests, ANewModulatorHasTheDefinitionValues) {
     EXPECT_EQ(lfo.follower.followerMode, YLFO::kLogarithmic);
     EXPECT_EQ(lfo.phase, 1.0);
     EXPECT_EQ(lfo.envelope.envelope.GetStored(YADSR::kAttack), 0.02);
+}
+
+// Controls show the short forms; the two "Bandpass max" texts differ only
+// by the space the envelope group's lacks after "frequency.".
+TEST(YLFOTests, ControlsShowTheShortFormsOfTheDetectorParameters) {
+    using namespace YLFOTestsDetail;
+    YTestHostAdapter host;
+    Plugin& plugin = *new Plugin(2);
+    ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
+    YLFO& lfo = plugin.Lfo();
+    struct Case {
+        const YParameter& parameter;
+        const char* caption;
+    };
+    for (const Case& c :
+         {Case{lfo.follower.bandpassMin, "Min"}, Case{lfo.follower.bandpassMax, "Max"},
+          Case{lfo.follower.bandpassQ, "Q"}, Case{lfo.envelope.bandpassQ, "Q"},
+          Case{lfo.envelope.detectorAttack, "Attack"}, Case{lfo.envelope.detectorRelease, "Release"},
+          Case{lfo.envelope.detectorHold, "Detector Hold"},
+          Case{lfo.pitch.minRecognizedFrequency, "Min recognized"},
+          Case{lfo.pitch.maxRecognizedFrequency, "Max recognized"}, Case{lfo.follower.levelMin, "Level min"}})
+        EXPECT_EQ(c.parameter.GetCaption().ToUtf8(), c.caption) << c.parameter.GetName().ToUtf8();
+    std::string follower = lfo.follower.bandpassMax.GetHelpText().ToUtf8();
+    const std::string envelope = lfo.envelope.bandpassMax.GetHelpText().ToUtf8();
+    const size_t space = follower.find("frequency. ");
+    ASSERT_NE(space, std::string::npos);
+    EXPECT_EQ(follower.erase(space + 10, 1), envelope);
 }
 
 TEST(YLFOTests, WithoutAudioTheEnvelopeListensToMIDI) {

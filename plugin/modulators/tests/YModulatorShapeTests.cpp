@@ -40,6 +40,10 @@ struct Plugin : YModulatorPlugin {
         options.modulatorCount = 2;
         SetModulatorAudioAbility(2);
     }
+    void Offer(const YModulatorShapeFeatures& features, bool points) {
+        options.modulatorShapeFeatures = features;
+        options.modulatorCurvePoints = points;
+    }
 };
 
 } // namespace YModulatorShapeTestsDetail
@@ -194,6 +198,50 @@ TEST(YModulatorShapeTests, TheModulatorListsItsShapeUnderItsShapeGroup) {
     EXPECT_EQ(second.oscillator.shape->GetBlock()->invert.GetVersion(), 150000);
     EXPECT_EQ(second.oscillator.shape->GetBlock()->customShapePoints.GetParameter(0).GetVersion(), 90000);
     EXPECT_TRUE(second.oscillator.generator.customShape.options & YEnvelope::kAutomatedPoints);
+}
+
+// The plug-in's options (a product's description) decide which parts of
+// its modulators' shapes become parameters and whether curve points are
+// listed; a part left out is neither bound nor listed.
+TEST(YModulatorShapeTests, ThePluginsShapeOptionsDecideWhatItsModulatorsOffer) {
+    using namespace YModulatorShapeTestsDetail;
+    struct Case {
+        const char* what;
+        YModulatorShapeFeatures features;
+        bool listPoints;
+        std::vector<const char*> listed, missing;
+    };
+    const Case cases[] = {
+        {"nothing offered",
+         YModulatorShapeFeatures{false, false, false, false, false},
+         false,
+         {" - Shape", " - Custom sample", " - Transformations - Invert", " - Shape post-processing - Offset"},
+         {" - Step sequencer - Value 1", " - Step sequencer - Shape 32", " - Custom shape - Point 1 X",
+          " - Shape transformation - Point 1 Y", " - Shape harmonics - Level 1"}},
+        {"points not listed",
+         YModulatorShapeFeatures{},
+         false,
+         {" - Step sequencer - Value 32", " - Shape harmonics - Phase 7"},
+         {" - Custom shape - Point 1 X", " - Shape amplitude transformation - Point 32 smoothness"}},
+    };
+    for (const Case& c : cases) {
+        YTestHostAdapter host;
+        Plugin& plugin = *new Plugin;
+        plugin.Offer(c.features, c.listPoints);
+        ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256)) << c.what;
+        YModulatorShape& shape = *plugin.GetModulator(0)->oscillator.shape;
+        plugin.ClearParameters();
+        plugin.RebuildParameterList(false);
+        const std::string group = "Modulators - Mod 1 - Shape";
+        for (const char* name : c.listed)
+            EXPECT_GE(Row(plugin.GetHostTable(), group + name), 0) << c.what << name;
+        for (const char* name : c.missing)
+            EXPECT_LT(Row(plugin.GetHostTable(), group + name), 0) << c.what << name;
+        ASSERT_NE(shape.GetBlock(), nullptr) << c.what;
+        // Unlisted points stay link targets; points left out are none.
+        EXPECT_EQ(shape.GetBlock()->customShapePoints.GetParameterCount(), c.features.customShape ? 128 : 0)
+            << c.what;
+    }
 }
 
 TEST(YModulatorShapeTests, ATableRebuildDropsTheShapeBlocksAndRangesThatNoLinkTargets) {
