@@ -381,14 +381,16 @@ void YEventBase::AddHandler(YEventReceiver* receiver, const void* method, size_t
     handler.receiver = receiver;
     if (method) std::memcpy(handler.method, method, std::min(methodSize, YEventHandler::kMethodSize));
     handler.invoker = invoker;
-    YScopedLock hold(YEventLock());
-    if (unique) {
-        if (const State* s = GetState())
-            for (const YEventHandler& h : s->handlers)
-                if (h.receiver == receiver &&
-                    std::memcmp(h.method, handler.method, sizeof handler.method) == 0)
-                    return;
+    // Only the check for a twin needs the lock held across the connection.
+    if (!unique) {
+        Connect(handler);
+        return;
     }
+    YScopedLock hold(YEventLock());
+    if (const State* s = GetState())
+        for (const YEventHandler& h : s->handlers)
+            if (h.receiver == receiver && std::memcmp(h.method, handler.method, sizeof handler.method) == 0)
+                return;
     Connect(handler);
 }
 
