@@ -3,6 +3,7 @@
 
 #include <array>
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,10 +18,14 @@ namespace VecDoubleBenchDetail {
 
 // Two double arrays of values from -1 to 1 (twice the length, for the pair
 // kernels), a float source for the resampling read with its padding, and two
-// float arrays of bins. The double arrays are 80 bytes apart from a 4 KiB
-// multiple, so that loads and stores never alias by their low address bits.
+// float arrays of bins. The double arrays start on 64-byte boundaries: at the
+// heap's 16 the wide builds' stores straddle cache lines, which the
+// product's 32-byte aligned arrays never make them do, and a row's time then
+// hung on what the earlier benchmarks left of the heap. They are 64 bytes
+// apart from a 4 KiB multiple, so that loads and stores never alias by their
+// low address bits.
 struct Arrays {
-    explicit Arrays(int n) : stride(2 * size_t(n) + 10), doubles(2 * stride), samples(3 * size_t(n) + 8) {
+    explicit Arrays(int n) : stride(2 * size_t(n) + 8), doubles(2 * stride + 8), samples(3 * size_t(n) + 8) {
         std::mt19937 random(1);
         std::uniform_real_distribution<double> values(-1.0, 1.0);
         for (double& v : doubles) v = values(random);
@@ -29,7 +34,10 @@ struct Arrays {
         binsOut.resize(n);
     }
 
-    double* operator[](int i) { return doubles.data() + i * stride; }
+    double* operator[](int i) {
+        const uintptr_t first = (reinterpret_cast<uintptr_t>(doubles.data()) + 63) & ~uintptr_t(63);
+        return reinterpret_cast<double*>(first) + i * stride;
+    }
     const float* source() const { return samples.data() + kResamplePaddingBefore; }
     int sourceLength() const { return int(samples.size()) - kResamplePaddingBefore - kResamplePaddingAfter; }
 

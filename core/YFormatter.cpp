@@ -138,14 +138,9 @@ YFormatter& YFormatter::AddInt(int64_t value) {
     const YFormatSpec* specification = TakeNext();
     if (!specification) return *this;
     const int radix = specification->flags & YFormatSpec::kHexadecimal ? 16 : 10;
-    YString digits = YString::FromInteger(value, radix, specification->width, char16_t(specification->pad));
-    if ((specification->flags & YFormatSpec::kPlusSign) && value > 0) {
-        YString text("+");
-        text.Append(digits);
-        Insert(*specification, text);
-    } else {
-        Insert(*specification, digits);
-    }
+    InsertSigned(*specification,
+                 YString::FromInteger(value, radix, specification->width, char16_t(specification->pad)),
+                 value > 0);
     return *this;
 }
 
@@ -172,13 +167,16 @@ YFormatter& YFormatter::AddUnsigned(uint64_t value) {
 YFormatter& YFormatter::AddReal(double value) {
     const YFormatSpec* specification = TakeNext();
     if (!specification) return *this;
-    YString digits = YString::FromReal(value, specification->decimals);
-    if ((specification->flags & YFormatSpec::kPlusSign) && value > 1e-10) {
-        YString text("+");
-        text.Append(digits);
-        Insert(*specification, text);
-    } else {
-        Insert(*specification, digits);
-    }
+    InsertSigned(*specification, YString::FromReal(value, specification->decimals), value > 1e-10);
     return *this;
+}
+
+void YFormatter::InsertSigned(const YFormatSpec& specification, const YString& digits, bool positive) {
+    if (!(specification.flags & YFormatSpec::kPlusSign) || !positive) {
+        Insert(specification, digits);
+        return;
+    }
+    YString text("+");
+    text.Append(digits);
+    Insert(specification, text);
 }

@@ -65,6 +65,9 @@ private:
     // advances to the argument after it.
     const YFormatSpec* TakeNext();
     void Insert(const YFormatSpec& specification, const YString& text);
+    // The digits of a number, after a '+' when the specification asks for
+    // one and the number is positive.
+    void InsertSigned(const YFormatSpec& specification, const YString& digits, bool positive);
 
     YFormatSpec specifications[kMaxArguments];
     YString result;

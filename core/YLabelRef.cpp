@@ -1,55 +1,44 @@
 #include "core/YLabelRef.h"
 
 #include <atomic>
-#include <memory>
 
+#include "core/YException.h"
 #include "core/YFormatter.h"
 
-void YLabelContentStandIn::Reset() noexcept {
-    contentFlags = 0;
-    textFormat = 8;
-    fontIndex = -1;
-    text = YString();
-    textProvider = nullptr;
-    textProviderContext = nullptr;
+namespace {
+
+std::atomic<YLabelRef::ContentFactory> contentFactory{nullptr};
+
+std::unique_ptr<YLabelContentInterface> NewContent() {
+    const YLabelRef::ContentFactory factory = contentFactory.load(std::memory_order_acquire);
+    if (factory == nullptr) ThrowYException(YString::Static("No label content is available."));
+    return factory();
 }
 
-void YLabelContentStandIn::CopyFrom(const YLabelContentStandIn& other) {
-    text = other.text;
-    contentFlags = other.contentFlags;
-    textFormat = other.textFormat;
-    fontIndex = other.fontIndex;
-    textProvider = other.textProvider;
-    textProviderContext = other.textProviderContext;
-}
-
-void YLabelContentStandIn::SetText(const YString& newText) {
-    contentFlags |= kShowsText;
-    text = newText;
-    textProvider = nullptr;
-    textProviderContext = nullptr;
-}
-
-void YLabelContentStandIn::SetTextProvider(TextProvider provider, void* context) noexcept {
-    textProvider = provider;
-    textProviderContext = context;
-}
-
-YString YLabelContentStandIn::GetText() const {
-    return textProvider != nullptr ? textProvider(textProviderContext) : text;
-}
+} // namespace
 
 struct YLabelRef::Block {
     std::atomic<int32_t> count{1};
-    YLabelContentStandIn content;
+    std::unique_ptr<YLabelContentInterface> content;
 };
+
+YLabelRef::ContentFactory YLabelRef::SetContentFactory(ContentFactory factory) noexcept {
+    return contentFactory.exchange(factory, std::memory_order_acq_rel);
+}
 
 YLabelRef::YLabelRef(const YString& text, uint8_t textFormat) {
     // A failing text copy frees the block; no half-built handle remains.
     std::unique_ptr<Block> fresh(new Block);
-    fresh->content.SetText(text);
+    fresh->content = NewContent();
+    fresh->content->AssignText(text);
+    fresh->content->SetTextFormat(textFormat);
     block = fresh.release();
-    SetTextFormat(textFormat);
+}
+
+YLabelRef::YLabelRef(std::unique_ptr<YLabelContentInterface> content) {
+    std::unique_ptr<Block> fresh(new Block);
+    fresh->content = content ? std::move(content) : NewContent();
+    block = fresh.release();
 }
 
 YLabelRef YLabelRef::FromFormatter(const YFormatter& formatter, uint8_t textFormat) {
@@ -78,22 +67,20 @@ void YLabelRef::Drop() noexcept {
     block = nullptr;
 }
 
-const YLabelContentStandIn& YLabelRef::GetContent() const noexcept {
-    return block->content;
+const YLabelContentInterface& YLabelRef::GetContent() const noexcept {
+    return *block->content;
 }
 
-YLabelContentStandIn& YLabelRef::GetWritableContent() {
-    if (block == nullptr) {
-        block = new Block;
-    } else if (block->count.load(std::memory_order_acquire) >= 2) {
+YLabelContentInterface& YLabelRef::GetWritableContent() {
+    if (block->count.load(std::memory_order_acquire) >= 2) {
         // Copy before letting go of the shared block: the other handles may
         // drop it meanwhile on another thread.
         std::unique_ptr<Block> copy(new Block);
-        copy->content.CopyFrom(block->content);
+        copy->content = block->content->Clone();
         Drop();
         block = copy.release();
     }
-    return block->content;
+    return *block->content;
 }
 
 int32_t YLabelRef::GetReferenceCount() const noexcept {

@@ -189,34 +189,20 @@ template <int C> YBasicString<C>::YBasicString(std::u16string_view text) {
     InitUnits(text.data(), int32_t(text.size()));
 }
 
-template <int C> void YBasicString<C>::InitUnits(const char16_t* units, int32_t count) {
-    length = count;
-    if (count <= C - 1) {
+template <int C>
+void YBasicString<C>::HoldPrivate(const char* bytes, const char16_t* units, int32_t keep, int32_t room) {
+    if (room <= C - 1) {
+        CopyUnits(storage.inlineText, bytes, units, keep);
+        storage.inlineText[keep] = 0;
         mode = kInline;
-        CopyUnits(storage.inlineText, nullptr, units, count);
-        storage.inlineText[count] = 0;
     } else {
-        char16_t* text = NewBlock(count);
-        CopyUnits(text, nullptr, units, count);
-        text[count] = 0;
+        char16_t* text = NewBlock(room);
+        CopyUnits(text, bytes, units, keep);
+        text[keep] = 0;
         mode = kShared;
         storage.shared = text;
     }
-}
-
-template <int C> void YBasicString<C>::InitLatin1(const char* bytes, int32_t count) {
-    length = count;
-    if (count <= C - 1) {
-        mode = kInline;
-        WidenInto(storage.inlineText, bytes, count);
-        storage.inlineText[count] = 0;
-    } else {
-        char16_t* text = NewBlock(count);
-        WidenInto(text, bytes, count);
-        text[count] = 0;
-        mode = kShared;
-        storage.shared = text;
-    }
+    length = keep;
 }
 
 template <int C>
@@ -318,29 +304,11 @@ template <int C> void YBasicString<C>::SetLength(int32_t n) {
     if (n < 0) n = 0;
     const int32_t keep = std::min(n, length);
     if (mode == kInline) {
-        if (n <= C - 1) return;
-        char16_t* text = NewBlock(n);
-        CopyUnits(text, nullptr, storage.inlineText, keep);
-        text[keep] = 0;
-        mode = kShared;
-        storage.shared = text;
-        length = keep;
+        if (n > C - 1) HoldPrivate(nullptr, storage.inlineText, keep, n);
         return;
     }
     if (mode == kStatic) {
-        const char* bytes = storage.ansi;
-        if (n <= C - 1) {
-            mode = kInline;
-            WidenInto(storage.inlineText, bytes, keep);
-            storage.inlineText[keep] = 0;
-        } else {
-            char16_t* text = NewBlock(n);
-            WidenInto(text, bytes, keep);
-            text[keep] = 0;
-            mode = kShared;
-            storage.shared = text;
-        }
-        length = keep;
+        HoldPrivate(storage.ansi, nullptr, keep, n);
         return;
     }
     char16_t* old = storage.shared;
@@ -355,17 +323,7 @@ template <int C> void YBasicString<C>::SetLength(int32_t n) {
         }
         return;
     }
-    if (n <= C - 1) {
-        mode = kInline;
-        CopyUnits(storage.inlineText, nullptr, old, keep);
-        storage.inlineText[keep] = 0;
-    } else {
-        char16_t* text = NewBlock(n);
-        CopyUnits(text, nullptr, old, keep);
-        text[keep] = 0;
-        storage.shared = text;
-    }
-    length = keep;
+    HoldPrivate(nullptr, old, keep, n);
     ReleaseBlock(old);
 }
 

@@ -239,8 +239,13 @@ private:
     YBasicString& AppendGeneral(const YBasicString& other);
     YBasicString& AssignLatin1General(const char* bytes, int32_t count);
     // Makes a private text of count units (inline or a new block) and fills it.
-    void InitUnits(const char16_t* units, int32_t count);
-    void InitLatin1(const char* bytes, int32_t count);
+    void InitUnits(const char16_t* units, int32_t count) { HoldPrivate(nullptr, units, count, count); }
+    void InitLatin1(const char* bytes, int32_t count) { HoldPrivate(bytes, nullptr, count, count); }
+    // Makes a private text with room for room units (inline when they fit,
+    // else a new block) holding the first keep units of units, or of the
+    // Latin-1 bytes when units is null; the source may be this text's own
+    // storage. Length becomes keep once the room is there.
+    void HoldPrivate(const char* bytes, const char16_t* units, int32_t keep, int32_t room);
 
     int32_t length;
     int32_t mode;

@@ -95,31 +95,36 @@ void SplitFields(const YBasicString<C>& text, YStringArray& array, const YBasicS
     }
 }
 
+// At most count units of first from index against second from otherIndex,
+// by the rule. A position outside a text compares from its nearer end
+// instead of reading outside it.
+template <YTextCompareRule Rule, int C>
+int32_t CompareRanges(const YBasicString<C>& first, int32_t index, const YBasicString<C>& second,
+                      int32_t otherIndex, int32_t count) noexcept {
+    if (count <= 0) return 0;
+    const int32_t firstLength = first.Length(), secondLength = second.Length();
+    index = std::clamp(index, int32_t(0), firstLength);
+    otherIndex = std::clamp(otherIndex, int32_t(0), secondLength);
+    return CompareStringUnits(first, second, [&](auto a, auto b) {
+        return CompareTextKnownLengths<Rule>(a + index, firstLength - index, b + otherIndex,
+                                             secondLength - otherIndex, count);
+    });
+}
+
 } // namespace YStringOperationsDetail
 
 template <int C>
 int32_t YBasicString<C>::CompareNoCase(int32_t index, const YBasicString& other, int32_t otherIndex,
                                        int32_t count) const {
-    if (count <= 0) return 0;
-    // A position outside a text compares from its nearer end instead of reading outside it.
-    index = std::clamp(index, int32_t(0), length);
-    otherIndex = std::clamp(otherIndex, int32_t(0), other.length);
-    return CompareStringUnits(*this, other, [&](auto first, auto second) {
-        return CompareTextKnownLengths<YTextCompareRule::kNoCase>(
-            first + index, length - index, second + otherIndex, other.length - otherIndex, count);
-    });
+    return YStringOperationsDetail::CompareRanges<YTextCompareRule::kNoCase>(*this, index, other, otherIndex,
+                                                                             count);
 }
 
 template <int C>
 int32_t YBasicString<C>::CompareIgnoreAccents(int32_t index, const YBasicString& other, int32_t otherIndex,
                                               int32_t count) const {
-    if (count <= 0) return 0;
-    index = std::clamp(index, int32_t(0), length);
-    otherIndex = std::clamp(otherIndex, int32_t(0), other.length);
-    return CompareStringUnits(*this, other, [&](auto first, auto second) {
-        return CompareTextKnownLengths<YTextCompareRule::kIgnoreAccents>(
-            first + index, length - index, second + otherIndex, other.length - otherIndex, count);
-    });
+    return YStringOperationsDetail::CompareRanges<YTextCompareRule::kIgnoreAccents>(*this, index, other,
+                                                                                    otherIndex, count);
 }
 
 template <int C>

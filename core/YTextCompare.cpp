@@ -40,17 +40,10 @@ constexpr bool NoCharacterFoldsToZero() {
 static_assert(NoCharacterFoldsToZero());
 
 char16_t LookUpFold(char16_t c) noexcept {
-    int32_t low = 0, high = kFoldTableSize - 1;
-    while (low <= high) {
-        const int32_t middle = low + (high - low) / 2;
-        const char16_t probe = kFoldTable[middle].character;
-        if (probe == c) return kFoldTable[middle].base;
-        if (probe < c)
-            low = middle + 1;
-        else
-            high = middle - 1;
-    }
-    return c;
+    const FoldEntry* end = kFoldTable + kFoldTableSize;
+    const FoldEntry* entry = std::lower_bound(
+        kFoldTable, end, c, [](const FoldEntry& e, char16_t key) { return e.character < key; });
+    return entry != end && entry->character == c ? entry->base : c;
 }
 
 inline char16_t Fold(char16_t c) noexcept {

@@ -157,62 +157,75 @@ constexpr Shape kReleaseShapes[] = {{PowerShape, false},    {LinearShape, false}
                                     {LogShape, true},       {LevelC, true},          {LevelD, true},
                                     {CustomRelease, false}, {CustomReleaseLog, true}};
 
-// The running state of the envelope over one chunk. The output and the log
-// state are each valid or not: steps of LogShape only move the log state,
-// and the output is brought back (MakeOutputValid) only when a linear-domain
-// step, a release-time update or the chunk's end needs it. Held in one local
-// object whose address never leaves RunEnvelope, so that its fields stay in
-// registers and the stores to the blocks cannot be taken to reach them.
+// The outputs of the LogShape steps of a chunk: their log states
+// exponentiated in one vector pass, held to the floor or the limit, written
+// where deferred marks them. Out of line: the envelope loop then keeps more
+// of its state in registers.
+[[gnu::noinline]] void WriteDeferredOutputs(float* block, const double* logs, const bool* deferred, int32_t n,
+                                            double levelFloor, bool floor, bool limit) noexcept {
+    alignas(32) float e[YLevelDetector::kChunk];
+    VecExpToFloat(e, logs, n);
+    const float low = float(levelFloor);
+    for (int32_t i = 0; i < n; ++i) {
+        const float v = floor ? std::max(e[i], low) : limit ? std::min(e[i], 1.0f) : e[i];
+        block[i] = deferred[i] ? v : block[i];
+    }
+}
+
+// The envelope over one chunk with both shapes known at compile time (one
+// instance per pair, chosen at set-up). The level logarithms come from one
+// vector pass before the recursion. Steps of LogShape only move the log
+// state: their outputs are exponentiated in one vector pass after it, and
+// until a linear-domain step, a release-time update or the chunk's end needs
+// the output, attack and release are told apart in the log domain (the
+// clamped log state against the level's logarithm). Returns the last output.
 template <YShapeFunction Attack, bool AttackIsLog, YShapeFunction Release, bool ReleaseIsLog>
-struct EnvelopeChunk {
-    static constexpr bool anyLog = AttackIsLog || ReleaseIsLog;
-    static constexpr bool anyDeferred = Attack == LogShape || Release == LogShape;
+double RunEnvelope(const YLevelFollower& f, YLevelDetector& d, float* block, int32_t n,
+                   double& logOutput) noexcept {
+    constexpr int32_t kChunk = YLevelDetector::kChunk;
+    constexpr bool anyLog = AttackIsLog || ReleaseIsLog;
+    constexpr bool anyDeferred = Attack == LogShape || Release == LogShape;
+    alignas(32) float L[anyLog ? kChunk : 1];
+    alignas(32) double logs[anyDeferred ? kChunk : 1];
+    bool deferred[anyDeferred ? kChunk : 1];
+    if constexpr (anyLog) VecLogOfSum(L, block, n, 1e-15f);
 
-    // L: the levels' logarithms; logs and deferred: the log states of the
-    // LogShape steps, exponentiated after the recursion.
-    EnvelopeChunk(const YLevelFollower& f, YLevelDetector& d, float* block, const float* L, double* logs,
-                  bool* deferred, double logOutput) noexcept
-        : f(f), d(d), block(block), L(L), logs(logs), deferred(deferred), floor(f.LevelFloor > 1e-5),
-          limit(!floor && f.LimitLevel), logFloor(floor && anyDeferred ? std::log(f.LevelFloor) : 0.0),
-          Lf(logOutput), out(d.Output) {}
+    const bool floor = f.LevelFloor > 1e-5;
+    const bool limit = !floor && f.LimitLevel;
+    const double logFloor = floor && anyDeferred ? std::log(f.LevelFloor) : 0.0;
+    auto held = [&](double v) { return floor ? std::max(v, f.LevelFloor) : limit ? std::min(v, 1.0) : v; };
+    auto heldLog = [&](double l) { return floor ? std::max(l, logFloor) : limit ? std::min(l, 0.0) : l; };
+    const bool manual = f.ReleaseTimeFunction == Manual;
 
-    double Held(double v) const noexcept {
-        return floor ? std::max(v, f.LevelFloor) : limit ? std::min(v, 1.0) : v;
-    }
-    double HeldLog(double l) const noexcept {
-        return floor ? std::max(l, logFloor) : limit ? std::min(l, 0.0) : l;
-    }
-
-    void MakeOutputValid() noexcept {
-        if (!outValid) {
-            out = Held(std::exp(Lf));
-            outValid = true;
-        }
-    }
-    void MakeLogValid() noexcept {
-        if (!logValid) {
-            Lf = std::log(out + 1e-15);
-            logValid = true;
-        }
-    }
-
-    // Attack and release are told apart in the log domain (the clamped log
-    // state against the level's logarithm) while the output waits.
-    bool IsAttack(int32_t i, double x) const noexcept {
-        return outValid ? out < x : HeldLog(Lf) < double(L[anyDeferred ? i : 0]);
-    }
-
-    template <YShapeFunction S, bool isLog> void Step(int32_t i, double x, double c) noexcept {
+    // Locals, so that the stores to the blocks cannot be taken to reach them.
+    double Lf = logOutput;
+    double releaseCoefficient = d.ReleaseCoefficient;
+    const double attackCoefficient = d.AttackCoefficient;
+    double out = d.Output;
+    bool outValid = true;
+    bool logValid = true;
+    auto step = [&]<YShapeFunction S, bool isLog>(int32_t i, double x, double c) {
         if constexpr (S == LogShape) {
-            MakeLogValid();
+            if (!logValid) {
+                Lf = std::log(out + 1e-15);
+                logValid = true;
+            }
             LogMove(c, double(L[i]), Lf);
             logs[i] = Lf;
             deferred[i] = true;
             outValid = false;
         } else {
-            MakeOutputValid();
-            if constexpr (isLog) MakeLogValid();
-            out = Held(S(d, out, x, c, anyLog ? double(L[i]) : 0.0, Lf));
+            if (!outValid) {
+                out = held(std::exp(Lf));
+                outValid = true;
+            }
+            if constexpr (isLog) {
+                if (!logValid) {
+                    Lf = std::log(out + 1e-15);
+                    logValid = true;
+                }
+            }
+            out = held(S(d, out, x, c, anyLog ? double(L[i]) : 0.0, Lf));
             block[i] = float(out);
             if constexpr (anyDeferred) {
                 logs[i] = 0;
@@ -220,72 +233,32 @@ struct EnvelopeChunk {
             }
             if constexpr (anyLog && !isLog) logValid = false;
         }
-    }
-
-    // The outputs of the LogShape steps, in one vector pass.
-    void WriteDeferred(int32_t n) noexcept {
-        alignas(32) float e[YLevelDetector::kChunk];
-        VecExpToFloat(e, logs, n);
-        const float low = float(f.LevelFloor);
-        for (int32_t i = 0; i < n; ++i) {
-            const float v = floor ? std::max(e[i], low) : limit ? std::min(e[i], 1.0f) : e[i];
-            block[i] = deferred[i] ? v : block[i];
-        }
-    }
-
-    const YLevelFollower& f;
-    YLevelDetector& d;
-    float* const block;
-    const float* const L;
-    double* const logs;
-    bool* const deferred;
-    const bool floor;
-    const bool limit;
-    const double logFloor;
-    double Lf;
-    double out;
-    bool outValid = true;
-    bool logValid = true;
-};
-
-// The envelope over one chunk with both shapes known at compile time (one
-// instance per pair, chosen at set-up). The level logarithms come from one
-// vector pass before the recursion. Returns the last output.
-template <YShapeFunction Attack, bool AttackIsLog, YShapeFunction Release, bool ReleaseIsLog>
-double RunEnvelope(const YLevelFollower& f, YLevelDetector& d, float* block, int32_t n,
-                   double& logOutput) noexcept {
-    using Chunk = EnvelopeChunk<Attack, AttackIsLog, Release, ReleaseIsLog>;
-    constexpr int32_t kChunk = YLevelDetector::kChunk;
-    alignas(32) float L[Chunk::anyLog ? kChunk : 1];
-    alignas(32) double logs[Chunk::anyDeferred ? kChunk : 1];
-    bool deferred[Chunk::anyDeferred ? kChunk : 1];
-    if constexpr (Chunk::anyLog) VecLogOfSum(L, block, n, 1e-15f);
-
-    Chunk run(f, d, block, L, logs, deferred, logOutput);
-    const bool manual = f.ReleaseTimeFunction == Manual;
-    double releaseCoefficient = d.ReleaseCoefficient;
-    const double attackCoefficient = d.AttackCoefficient;
+    };
     for (int32_t i = 0; i < n; ++i) {
         const double x = block[i];
-        if (run.IsAttack(i, x))
-            run.template Step<Attack, AttackIsLog>(i, x, attackCoefficient);
+        const bool attack = outValid ? out < x : heldLog(Lf) < double(L[anyDeferred ? i : 0]);
+        if (attack)
+            step.template operator()<Attack, AttackIsLog>(i, x, attackCoefficient);
         else
-            run.template Step<Release, ReleaseIsLog>(i, x, releaseCoefficient);
+            step.template operator()<Release, ReleaseIsLog>(i, x, releaseCoefficient);
         if (manual) continue;
         // The release-time functions act on every 16th call only.
         if (d.Counter < 15) {
             ++d.Counter;
             continue;
         }
-        run.MakeOutputValid();
-        releaseCoefficient = f.ReleaseTimeFunction(f.ReleaseTime, d, releaseCoefficient, run.out);
+        if (!outValid) {
+            out = held(std::exp(Lf));
+            outValid = true;
+        }
+        releaseCoefficient = f.ReleaseTimeFunction(f.ReleaseTime, d, releaseCoefficient, out);
     }
     d.ReleaseCoefficient = releaseCoefficient;
-    run.MakeOutputValid();
-    if constexpr (Chunk::anyLog) run.MakeLogValid();
-    logOutput = run.Lf;
-    if constexpr (Chunk::anyDeferred) run.WriteDeferred(n);
-    return run.out;
+    if (!outValid) out = held(std::exp(Lf));
+    if (anyLog && !logValid) Lf = std::log(out + 1e-15);
+    logOutput = Lf;
+    if constexpr (anyDeferred) WriteDeferredOutputs(block, logs, deferred, n, f.LevelFloor, floor, limit);
+    return out;
 }
 
 template <size_t A, size_t R> constexpr YEnvelopeRunner Runner() {

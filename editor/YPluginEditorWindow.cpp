@@ -49,6 +49,10 @@ bool YPluginEditorWindow::Create() {
             std::make_unique<YEditorRootStandIn>(module->GetContextControl(), YString::Static("Editor"));
         made->size = {kStandInWidth, kStandInHeight};
         made->Clear(YControlFlag::GrowToMinimal);
+        // The editor lives in the host's window: the host places it, and its
+        // place is not the editor's to keep.
+        made->Clear(YControlFlag::MoveToScreenCenter);
+        made->Clear(YControlFlag::AutoSaveState);
         made->RecreateNativeWindow(false, true);
         root = std::move(made);
         return true;

@@ -34,7 +34,19 @@ bool Usable(const YFont* font) {
     return font && font->HasFace();
 }
 
+std::unique_ptr<YLabelContentInterface> MakeLabelContent() {
+    return std::make_unique<YLabelContent>();
+}
+
 } // namespace
+
+// Every binary that links the drawing core pulls this definition in (the
+// library asks the linker for the symbol), so that its labels carry a
+// YLabelContent from the first one on.
+extern "C" const bool ylibLabelContentInstalled = [] {
+    YLabelRef::SetContentFactory(&MakeLabelContent);
+    return true;
+}();
 
 void CollapseHashMarkers(YString& text) {
     for (int32_t i = 0; i + 2 < text.Length();) {
@@ -96,6 +108,16 @@ void YLabelContent::CopyFrom(const YLabelContent& o) {
     borderY = o.borderY;
     alignment = o.alignment;
     ownedImage = o.ownedImage;
+    captionLabel = o.captionLabel;
+}
+
+std::unique_ptr<YLabelContentInterface> YLabelContent::Clone() const {
+    return std::make_unique<YLabelContent>(*this);
+}
+
+void YLabelContent::AssignText(const YString& newText) {
+    text = newText;
+    contentFlags |= kText;
 }
 
 void YLabelContent::SetText(const YString& newText) {

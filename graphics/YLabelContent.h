@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/YLabelRef.h"
 #include "core/YString.h"
 #include "graphics/YDrawer.h"
 
@@ -31,9 +32,10 @@ public:
 // for the layouts and paints itself with a drawer, taking its font and
 // colours from the drawer by index unless it carries its own.
 // Rich-text content (flag 0x08) belongs to the GUI's rich text and is not
-// held here.
+// held here. Every YLabelRef made while the drawing core is linked carries
+// one (see YLabelContentInterface).
 // Threads: the GUI thread.
-class YLabelContent {
+class YLabelContent : public YLabelContentInterface {
 public:
     static constexpr uint16_t kText = 0x01, kImage = 0x02, kOwnerDrawn = 0x04, kRichText = 0x08,
                               kOwnsPainter = 0x10, kBorderX = 0x20, kBorderY = 0x40;
@@ -43,9 +45,25 @@ public:
     YLabelContent() { Reset(); }
     // Copies every field; an owned painter is cloned, and an owned image is
     // shared with the copy (counted), so neither deletes it twice.
-    YLabelContent(const YLabelContent& other) { CopyFrom(other); }
+    YLabelContent(const YLabelContent& other) : YLabelContentInterface(other) { CopyFrom(other); }
     YLabelContent& operator=(const YLabelContent& other);
-    virtual ~YLabelContent() = default;
+    ~YLabelContent() override = default;
+
+    // The content of a handle; every handle's content is a YLabelContent.
+    static const YLabelContent& Of(const YLabelRef& label) noexcept {
+        return static_cast<const YLabelContent&>(label.GetContent());
+    }
+    static YLabelContent& WritableOf(YLabelRef& label) {
+        return static_cast<YLabelContent&>(label.GetWritableContent());
+    }
+
+    // The handle's side.
+    std::unique_ptr<YLabelContentInterface> Clone() const override;
+    void AssignText(const YString& newText) override;
+    uint8_t GetTextFormat() const override { return formatFlags; }
+    void SetTextFormat(uint8_t flags) override { formatFlags = flags; }
+    void MarkAsCaption() override { captionLabel = true; }
+    bool IsCaption() const override { return captionLabel; }
 
     // Everything but the colour, the borders and the alignment to defaults.
     void Reset();
@@ -63,9 +81,9 @@ public:
     int32_t GetBorderX(YDrawer& drawer) const;
     int32_t GetBorderY(YDrawer& drawer) const;
     // The provider's text when set, else the text.
-    YString GetText() const;
+    YString GetText() const override;
     // The image by kind; null when there is none.
-    const YImage* GetImage(YDrawer& drawer) const;
+    const YImage* GetImage(YDrawer& drawer) const override;
 
     void Measure(YDrawer& drawer, int32_t& width, int32_t& height);
     int32_t GetHeightForWidth(YDrawer& drawer, int32_t width, int32_t* widest);
@@ -81,7 +99,8 @@ public:
     // "borderx", "bordery" and "spacebetweentextandbitmap". "icon" names a
     // standard icon, which the GUI resolves: iconLookup gives its index (0
     // when absent). "stml" (rich text) is the GUI's.
-    void ReadAttributes(const YXMLItem& item, const std::function<int32_t(const YString&)>& iconLookup);
+    void ReadAttributes(const YXMLItem& item,
+                        const std::function<int32_t(const YString&)>& iconLookup) override;
 
     uint16_t contentFlags = 0;
     YString text;
@@ -105,6 +124,9 @@ public:
     int16_t borderX = 0, borderY = 0;
     uint8_t alignment = 5;
     std::shared_ptr<YBitmap> ownedImage;
+    // A window's caption label (kept apart from the content flags, whose
+    // 0x10 says that the painter is owned).
+    bool captionLabel = false;
 
 private:
     bool HasText() const { return (contentFlags & kText) != 0; }

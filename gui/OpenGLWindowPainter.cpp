@@ -74,7 +74,7 @@ void OpenGLWindowPainter::PaintControl(YControl& control, const YRect& r) {
     const YPoint shown = control.GetEffectiveSize();
     PaintContextDrawer local(drawer, &control, control.totalPosition, shown.x, shown.y);
     local.SetClipRect(r);
-    if (control.PaintDecoration(local) && !control.collapsed) control.Paint(local);
+    if (control.PaintDecoration(local) && !control.IsCollapsed()) control.Paint(local);
 }
 
 YDrawer* OpenGLWindowPainter::CreatePaintContextDrawer(YControl& control) {

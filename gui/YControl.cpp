@@ -1,10 +1,20 @@
 #include "gui/YControl.h"
-#include "gui/YGUIBasics.h"
+
+#include <algorithm>
 
 #include "core/YException.h"
+#include "core/YHashedString.h"
+#include "core/YLabelRef.h"
+#include "gui/YControlLayout.h"
+#include "gui/YDialogServices.h"
+#include "gui/YGUIBasics.h"
+#include "gui/YStyle.h"
+#include "gui/YSwitchItem.h"
 #include "gui/YWindowPainter.h"
 #include "gui/YWindowSystem.h"
 #include "gui/YWindows.h"
+#include "gui/YWindowsModule.h"
+#include "io/xml/YXMLItem.h"
 
 namespace {
 
@@ -20,6 +30,7 @@ int32_t HomeSlot(uint32_t tag) noexcept {
 } // namespace
 
 YControl::YControl(YControl* parentControl, const YString& controlId) {
+    collapsed.current = &collapsed.own;
     InitDefaults();
     id = controlId;
     if (parentControl) {
@@ -36,6 +47,83 @@ YControl::YControl(YControl* parentControl, const YString& controlId) {
     }
 }
 
+YControl::YControl(const YControl& o) : YEventReceiver() {
+    for (int32_t i = 0; i < 12; ++i) flags[i] = o.flags[i];
+    sortKey = o.sortKey;
+    // Referenced objects are shared; an owned one stays the source's.
+    for (int32_t i = 0; i < kServiceEntries; ++i)
+        if (o.serviceData[i].mode != 2) serviceData[i] = o.serviceData[i];
+    id = o.id;
+    module = o.module;
+    style = o.style;
+    root = o.root;
+    parent = o.parent;
+    tabNext = o.tabNext;
+    tabPrevious = o.tabPrevious;
+    position = o.position;
+    size = o.size;
+    minimalSize = o.minimalSize;
+    maximalSize = o.maximalSize;
+    minimalClientSize = o.minimalClientSize;
+    collapsedSize = o.collapsedSize;
+    offsetInParent = o.offsetInParent;
+    totalPosition = o.totalPosition;
+    clientRect = o.clientRect;
+    childRects[0] = o.childRects[0];
+    childRects[1] = o.childRects[1];
+    visibleRect = o.visibleRect;
+    scale = o.scale;
+    if (o.collapsed.current == &o.collapsed.own) {
+        collapsed.current = &collapsed.own;
+        if (o.collapsed.valid) collapsed.own = o.collapsed.own;
+    } else {
+        collapsed.current = o.collapsed.current;
+    }
+    collapsed.valid = o.collapsed.valid;
+    groupNext = o.groupNext;
+    layoutValue = o.layoutValue;
+    layoutRatio = o.layoutRatio;
+    layoutBorder = o.layoutBorder;
+    effectiveLayoutBorder = o.effectiveLayoutBorder;
+    clientLayoutControl = nullptr;
+    ownerLayout = o.ownerLayout;
+    layoutPlacement = o.layoutPlacement;
+    pendingInvalidRect = o.pendingInvalidRect;
+    paintRect = o.paintRect;
+    invalidPending = o.invalidPending;
+    paintPending = o.paintPending;
+    windowInvalidRect = o.windowInvalidRect;
+    repaintPending = o.repaintPending;
+    caption = o.caption;
+    captionType = o.captionType;
+    controlType = o.controlType;
+    fontIndex = o.fontIndex;
+    helpFlags = o.helpFlags;
+    colorize = o.colorize;
+    help = o.help;
+    focusControl = o.focusControl;
+    focusChild = o.focusChild;
+    hoverChild = o.hoverChild;
+    captureChild = o.captureChild;
+    linkedLabel = o.linkedLabel;
+    modalResult = o.modalResult;
+    ownerWindow = o.ownerWindow;
+    resizeGrabSize = o.resizeGrabSize;
+    resizeDragBorders = o.resizeDragBorders;
+    resizeDragFrame = o.resizeDragFrame;
+    // A copy is in no layout and no parent's children: it must not take a
+    // layout's or a parent's state with it when it goes.
+    ownerLayout = nullptr;
+    Clear(YControlFlag::LayoutManaged);
+    Clear(YControlFlag::HasNativeWindow);
+    Clear(YControlFlag::TickClient);
+    for (const YSwitchItem* item : o.items) {
+        auto* copy = new YSwitchItem(*item);
+        copy->owner = this;
+        items.Add(copy);
+    }
+}
+
 void YControl::InitDefaults() {
     id = YString::Static("IDNotDefined");
     for (int32_t i = 0; i < 11; ++i) flags[i] = kInitialFlags[i];
@@ -47,10 +135,13 @@ void YControl::InitDefaults() {
     maximalSize = {kNoBound, kNoBound};
     clientRect = childRects[0] = childRects[1] = visibleRect = YRect{};
     pendingInvalidRect = paintRect = windowInvalidRect = YRect{};
-    collapsed = false;
+    collapsed.own = false;
+    collapsed.current = &collapsed.own;
+    collapsed.valid = true;
     layoutRatio = {100, 100};
     layoutBorder = effectiveLayoutBorder = {};
     layoutPlacement = 1;
+    layoutValue = 0;
     captionType = 0;
     controlType = 4;
     fontIndex = 0;
@@ -60,6 +151,7 @@ void YControl::InitDefaults() {
     modalResult = 0;
     resizeGrabSize = 24;
     resizeDragBorders = 0;
+    resizeDragFrame = {};
 }
 
 YControl::~YControl() {
@@ -74,36 +166,52 @@ YControl::~YControl() {
     if (windowRoot) windowRoot->Clear(YControlFlag::LaidOut);
     YControlRecord record{nullptr, this, nullptr};
     controlEvents[kDestroyedEvent].ExecuteImmediately(record);
-    if (Has(YControlFlag::TickClient))
-        if (YWindows* windows = YWindows::Get()) windows->CancelPendingInvalidation(this);
+    YWindows* windows = YWindows::Get();
+    if (Has(YControlFlag::TickClient) && windows) windows->CancelPendingInvalidation(this);
+    if (windows && windows->dragSource == this) windows->dragSource = nullptr;
     for (YControl* child : children) child->OnParentDestroying();
-    if (windowRoot && windowRoot->focusControl == this) windowRoot->focusControl = nullptr;
+    if (windowRoot && windowRoot != this) {
+        if (windowRoot->focusControl == this) windowRoot->focusControl = nullptr;
+        YGUIBasics::RemoveFirst(windowRoot->defaultButtons, this);
+    }
     offsetInParent = {};
     ClearInputPaths();
     defaultButtons.RemoveAll();
+    captionImage.reset();
     if (IsRoot() && Has(YControlFlag::HasNativeWindow) && IsWindowVisible())
         GuardBorder("YControl::~YControl", [&] { HideWindow(); });
-    if (parent && parent->clientLayoutControl == this) {
+    if (ownerLayout) {
+        ownerLayout->Remove(*this);
+    } else if (parent && parent->clientLayoutControl == this) {
         parent->clientLayoutControl = nullptr;
         Clear(YControlFlag::LayoutManaged);
     }
+    ownerLayout = nullptr;
+    DeleteLayouts();
     Clear(YControlFlag::StyleDataAttached);
     if (windowRoot && windowRoot->windowPainter) windowRoot->windowPainter->ControlGone(this);
+    for (YSwitchItem* item : items) delete item;
+    items.Free();
     while (children.Count() > 0) delete children[0];
     if (parent) {
         YGUIBasics::RemoveFirst(parent->children, this);
-        // The parent's paths must not keep pointing here.
+        // The parent's paths and labels must not keep pointing here.
         for (YControl* c = parent; c; c = c->parent) {
             if (c->hoverChild == this) c->hoverChild = nullptr;
             if (c->captureChild == this) c->captureChild = nullptr;
             if (c->focusChild == this) c->focusChild = nullptr;
         }
+        for (YControl* sibling : parent->children)
+            if (sibling->linkedLabel == this) sibling->linkedLabel = nullptr;
     }
     if (IsRoot()) DestroyNativeWindow();
+    if (ownerWindow) YGUIBasics::RemoveFirst(ownerWindow->ownedWindows, this);
     auxiliaryRecord.reset();
     if (IsRoot()) {
         Clear(YControlFlag::AutoSaveState);
-        for (YControl* owned : ownedWindows) {
+        while (ownedWindows.Count() > 0) {
+            YControl* owned = ownedWindows[0];
+            ownedWindows.RemoveAt(0, false);
             owned->ownerWindow = nullptr;
             GuardBorder("YControl::~YControl", [&] { owned->CloseNativeWindows(); });
         }
@@ -124,6 +232,26 @@ void YControl::ClearInputPaths() noexcept {
 void YControl::SetWindowPainter(std::unique_ptr<YWindowPainter> painter) {
     windowPainter = std::move(painter);
 }
+
+int32_t YControl::IndexOfChild(const YControl* child) const noexcept {
+    for (int32_t i = 0; i < children.Count(); ++i)
+        if (children[i] == child) return i;
+    return -1;
+}
+
+YStyle* YControl::GetStyle() const noexcept {
+    const YControl* window = root ? root : this;
+    if (window->style) return window->style;
+    return nullptr;
+}
+
+YStyle& YControl::GetStyleInstance() const {
+    YStyle* windowStyle = GetStyle();
+    YStyle& base = windowStyle ? *windowStyle : YStyle::Default();
+    return base.GetInstance(root ? *root : *this);
+}
+
+// --- Service data ---
 
 int32_t YControl::FindServiceIndex(uint32_t tag) const noexcept {
     int32_t slot = HomeSlot(tag);
@@ -164,17 +292,56 @@ void YControl::RemoveService(uint32_t tag) noexcept {
     if (mode == 2 && object) delete static_cast<YControlService*>(object);
 }
 
+// --- Layouts and items ---
+
+void YControl::AppendLayout(YControlLayout* layout) {
+    layouts.Add(layout);
+}
+
+void YControl::MoveLayoutToFront(int32_t index) {
+    if (index <= 0 || index >= layouts.Count()) return;
+    YControlLayout* moved = layouts[index];
+    layouts.RemoveAt(index, false);
+    layouts.InsertAt(0, moved);
+}
+
+void YControl::DeleteLayouts() {
+    // Each layout releases its controls as it goes.
+    while (layouts.Count() > 0) {
+        YControlLayout* last = layouts[layouts.Count() - 1];
+        layouts.RemoveAt(layouts.Count() - 1, false);
+        delete last;
+    }
+    layouts.Free();
+}
+
+void YControl::AttachItem(YSwitchItem* item) {
+    item->owner = this;
+    if (!item->hasOwnColour) item->colour = colorize;
+    items.Add(item);
+}
+
 YPoint YControl::GetEffectiveSize() const noexcept {
-    if (!collapsed) return size;
+    if (!IsCollapsed()) return size;
     return {std::max(size.x, collapsedSize.x), collapsedSize.y};
 }
+
+// --- Base virtual operations ---
 
 void YControl::ReleaseStyleData() {
     if (Has(YControlFlag::StyleDataAttached)) {
         Clear(YControlFlag::StyleDataAttached);
         if (root && root->windowPainter) root->windowPainter->ControlGone(this);
+        GetStyleInstance().ReleaseControlData(*this);
     }
     for (YControl* child : children) child->ReleaseStyleData();
+}
+
+void YControl::MeasureMinimalSize() {
+    const YPoint styleBorder =
+        controlType >= 25 ? YPoint{} : GetStyleInstance().GetDefaultLayoutBorder(controlType);
+    effectiveLayoutBorder = {std::max(layoutBorder.x, styleBorder.x),
+                             std::max(layoutBorder.y, styleBorder.y)};
 }
 
 uint8_t YControl::GetResizable() {
@@ -184,6 +351,7 @@ uint8_t YControl::GetResizable() {
         answer = clientLayoutControl->GetResizable();
         if (answer == 3) return answer;
     }
+    for (YControlLayout* layout : layouts) answer |= layout->GetResizable();
     return answer;
 }
 
@@ -191,42 +359,50 @@ int32_t YControl::ComputePlasticSize(int32_t, int32_t) {
     ThrowYException(YString::Static("Service \"compute plastic control size\" is not implemented."));
 }
 
+bool YControl::PaintDecoration(YDrawer& drawer) {
+    return GetStyleInstance().PaintDecoration(*this, drawer);
+}
+
 bool YControl::IsWindowVisible() const {
     if (!root || !root->Has(YControlFlag::HasNativeWindow)) return false;
-    YWindows* windows = YWindows::Get();
-    YWindowSystem* system = windows ? windows->GetWindowSystem() : nullptr;
+    YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
     return system && system->IsVisible(*root);
 }
 
-void YControl::OnWindowHidden() {
-    if (!Has(YControlFlag::HasNativeWindow)) return;
-    Clear(YControlFlag::ShownAsWindow);
-    for (YControl* owned : ownedWindows) owned->OnWindowHidden();
-    ReleaseCaptureUpwards();
-    if (YWindows* windows = YWindows::Get())
-        if (YWindowSystem* system = windows->GetWindowSystem()) system->Hide(*root);
-    Clear(YControlFlag::Visible);
+void YControl::GetHelpEntry(YXMLItem& item) {
+    if (help.IsEmpty()) return;
+    YVariant text;
+    text.SetText(help);
+    item.SetAttribute(YHashedString("info"), text);
+}
+
+void YControl::ExpandAndEnable() {
+    SetCollapsed({false, nullptr, true});
+    SetEnabled(true);
+    Set(YControlFlag::EnabledSubControls);
+    Clear(YControlFlag::CloseOnDeactivate);
+    Clear(YControlFlag::AutoSaveState);
+    for (int32_t i = 0; i < children.Count(); ++i) children[i]->ExpandAndEnable();
+}
+
+bool YControl::RequestClose() {
+    if (!Has(YControlFlag::ConfirmClose)) return true;
+    return YDialogServices::Get().ShowQuestionBox(
+        *this, YString::Static("Are you sure you want to close the application?"), 1);
+}
+
+bool YControl::OnDragOver(YControl* source, const YString& text, YPoint at) {
+    return parent ? parent->OnDragOver(source, text, at) : false;
+}
+
+bool YControl::OnDrop(YControl* source, const YString& text, YPoint at) {
+    return parent ? parent->OnDrop(source, text, at) : false;
+}
+
+bool YControl::OnDropFiles(const YStringArray& files) {
+    return parent ? parent->OnDropFiles(files) : false;
 }
 
 void YControl::OnWindowClosed() {
     controlEvents[kCloseEvent].Post(YControlRecord{nullptr, this, nullptr});
-}
-
-void YControl::SetSize(int32_t width, int32_t height) {
-    const YPoint before = GetEffectiveSize();
-    if (size.x == width && size.y == height) return;
-    size = {width, height};
-    OnSizeChanged(before, GetEffectiveSize());
-    if (!root || !root->Has(YControlFlag::LaidOut)) return;
-    if (IsRoot()) {
-        Relayout();
-        if (Has(YControlFlag::HasNativeWindow))
-            if (YWindows* windows = YWindows::Get())
-                if (YWindowSystem* system = windows->GetWindowSystem())
-                    system->SetSize(*this, YRect{position.x, position.y, position.x + width - 1,
-                                                 position.y + height - 1});
-    } else if (parent) {
-        parent->ArrangeTree();
-        parent->InvalidateControl();
-    }
 }

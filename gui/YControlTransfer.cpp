@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "gui/YControl.h"
+#include "gui/YControlLayout.h"
 #include "gui/YGUIBasics.h"
 #include "gui/YWindowSystem.h"
 
@@ -21,9 +22,8 @@ void YControlTransfer::Detach(YControl& moved, YControl* target, const YString& 
     sourceParent = moved.GetParent();
     savedTypes[0] = moved.controlType;
     savedTypes[1] = moved.captionType;
-    // Layouts hold no controls yet: a control comes back by its parent.
-    sourceLayout = nullptr;
-    layoutIndex = -1;
+    sourceLayout = moved.ownerLayout;
+    layoutIndex = sourceLayout ? sourceLayout->IndexOf(&moved) : -1;
     wasVisible = moved.Has(YControlFlag::Visible);
     wasClientLayoutControl = sourceParent && sourceParent->clientLayoutControl == &moved;
     if (wasClientLayoutControl) {
@@ -40,11 +40,8 @@ void YControlTransfer::Detach(YControl& moved, YControl* target, const YString& 
         Quiet(&moved);
         if (hasWindowRect) {
             moved.position = {windowRect.x1, windowRect.y1};
-            moved.size = {int32_t(windowRect.Width()), int32_t(windowRect.Height())};
-            if (YWindowSystem* system = YGUIBasics::InstalledWindowSystem()) {
-                system->SetPosition(moved, moved.position);
-                system->SetSize(moved, windowRect);
-            }
+            moved.Resize(int32_t(windowRect.Width()), int32_t(windowRect.Height()));
+            moved.ApplyWindowGeometry();
         }
         moved.Relayout();
         moved.Set(YControlFlag::HelpRoot);
@@ -70,7 +67,13 @@ void YControlTransfer::Apply() {
         moved.SetParent(sourceParent);
         moved.controlType = savedTypes[0];
         moved.captionType = savedTypes[1];
-        if (wasClientLayoutControl && sourceParent) sourceParent->SetClientLayoutControl(&moved);
+        moved.RelayoutOrArrange();
+        if (sourceLayout) {
+            sourceLayout->Add(moved);
+            sourceLayout->MoveControl(sourceLayout->GetControlCount() - 1, layoutIndex);
+        } else if (wasClientLayoutControl && sourceParent) {
+            sourceParent->SetClientLayoutControl(&moved);
+        }
         moved.Set(YControlFlag::Visible, wasVisible);
         if (sourceParent) {
             sourceParent->GetRoot()->Clear(YControlFlag::MinimalSizeValid);

@@ -4,6 +4,7 @@
 #include "gui/YControl.h"
 #include "gui/YGUIBasics.h"
 #include "gui/YPaintLock.h"
+#include "gui/YStyle.h"
 #include "gui/YWindowPainter.h"
 #include "gui/YWindowSystem.h"
 #include "gui/YWindows.h"
@@ -80,6 +81,7 @@ void YControl::PropagateInvalidRect(const YRect* rectangle) {
 
 void YControl::PaintTree() {
     if (!IsShown()) return;
+    GetStyleInstance().PaintBackground(*this);
     const bool paintBit = Has(YControlFlag::StylePaintBit);
     Set(YControlFlag::StylePaintSave, paintBit);
     YWindowPainter* painter = root ? root->windowPainter.get() : nullptr;
@@ -97,28 +99,11 @@ void YControl::PaintTree() {
 
 uint8_t YControl::GetEffectiveEnabled() {
     uint8_t state = 0;
-    bool enabled = Has(YControlFlag::Enabled);
-    for (const YControl* c = this; enabled && c->parent; c = c->parent) {
-        const YControl* p = c->parent;
-        if (!p->Has(YControlFlag::Enabled) &&
-            (p->Has(YControlFlag::EnabledSubControls) || c->Has(YControlFlag::Decoration) ||
-             c->Has(YControlFlag::InheritEnabled)))
-            enabled = false;
-        else if (!p->Has(YControlFlag::EnabledSubControls) && !c->Has(YControlFlag::Decoration) &&
-                 !c->Has(YControlFlag::InheritEnabled))
-            enabled = false;
-    }
-    if (enabled) state |= 0x01;
+    if (IsEffectivelyEnabled()) state |= 0x01;
     if (Has(YControlFlag::Hovered) && Has(YControlFlag::RepaintOnPress)) state |= 0x04;
     if (root && root->focusControl == this) state |= 0x02;
     if (Has(YControlFlag::ShowsPressed) && Has(YControlFlag::LeftPressed)) state |= 0x08;
     return state;
-}
-
-bool YControl::PaintDecoration(YDrawer&) {
-    // Stand-in: the window's style paints decorations once styles exist;
-    // until then a control has none and its content is painted.
-    return true;
 }
 
 int32_t YControl::GetBackgroundType() const {

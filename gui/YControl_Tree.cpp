@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "gui/YControl.h"
+#include "gui/YControlLayout.h"
 #include "gui/YGUIBasics.h"
 #include "gui/YManualGenerator.h"
+#include "gui/YStyle.h"
 #include "gui/YWindowPainter.h"
 #include "gui/YWindowSystem.h"
 #include "gui/YWindows.h"
@@ -26,7 +28,9 @@ bool ContainsFocus(const YControl& control, const YControl* focus) {
 
 void YControl::SetParent(YControl* newParent) {
     if (newParent == parent) return;
-    if (parent && parent->clientLayoutControl == this) {
+    if (ownerLayout) {
+        ownerLayout->Remove(*this);
+    } else if (parent && parent->clientLayoutControl == this) {
         parent->clientLayoutControl = nullptr;
         Clear(YControlFlag::LayoutManaged);
     }
@@ -88,25 +92,17 @@ void YControl::LinkTabRing() {
     tabPrevious = previous;
 }
 
-void YControl::ReleaseCaptureUpwards() {
-    YControl* top = this;
-    for (YControl* c = this; c; c = c->parent) {
-        c->captureChild = nullptr;
-        top = c;
-    }
-    if (top->Has(YControlFlag::HasNativeWindow))
-        if (YWindowSystem* system = YGUIBasics::InstalledWindowSystem()) system->SetCapture(*top, false);
-}
-
 bool YControl::DeleteChildren(int32_t first) {
     if (captureChild && !IsRoot()) ReleaseCaptureUpwards();
     if (clientLayoutControl) {
         clientLayoutControl->Clear(YControlFlag::LayoutManaged);
         clientLayoutControl = nullptr;
     }
+    DeleteLayouts();
     if (first == 0) {
         Clear(YControlFlag::StyleDataAttached);
         if (root && root->windowPainter) root->windowPainter->ControlGone(this);
+        GetStyleInstance().ReleaseControlData(*this);
     }
     bool focusDeleted = false;
     // Taken before any deletion: each one clears the window's focus.
@@ -162,45 +158,62 @@ YString YManualGenerator::GetControlPath(const YControl& control, int32_t maxima
 }
 
 void YControl::SetStyle(YStyle* newStyle) {
-    if (root && root->style == newStyle) return;
+    YControl& window = root ? *root : *this;
+    if (newStyle && window.style && &window.GetStyleInstance() == &newStyle->GetInstance(window)) return;
+    if (newStyle == window.style) return;
     ReleaseStyleData();
-    (root ? root : this)->style = newStyle;
+    style = newStyle;
+    window.style = newStyle;
+    window.GetStyleInstance();
     InvalidateMinimalSize();
 }
 
 void YControl::CopyStyleFrom(const YControl* other) {
     if (!other) return;
-    YStyle* otherStyle = other->root ? other->root->style : other->style;
-    if ((root ? root->style : style) == otherStyle) return;
+    const YControl& otherWindow = other->root ? *other->root : *other;
+    YControl& window = root ? *root : *this;
+    if (otherWindow.style == window.style) return;
     ReleaseStyleData();
-    (root ? root : this)->style = otherStyle;
+    window.style = otherWindow.style;
+    window.GetStyleInstance();
     InvalidateMinimalSize();
 }
 
 void YControl::ComputeMinimalSize() {
-    // Without a style every scale, border and content operation of the style
-    // instance is the identity at the window's scale factor.
-    const double scale = root ? YWindowSystem::ScaleOf(*root) : 1.0;
-    auto scaled = [scale](int32_t v) { return int32_t(std::lround(double(v) * scale)); };
+    YStyle& styleInstance = GetStyleInstance();
+    // 1. The control measures itself and the style prepares it, then the
+    // children are measured.
     MeasureMinimalSize();
-    for (YControl* child : children) child->ComputeMinimalSize();
-    YPoint content;
+    styleInstance.ArrangeControl(*this);
+    for (int32_t i = 0; i < children.Count(); ++i) children[i]->ComputeMinimalSize();
+    // 2. The layouts: frame (consumed), content (inner) and the margins.
+    YLayoutMeasure measured;
+    if (Has(YControlFlag::MeasureLayouts))
+        for (int32_t i = 0; i < layouts.Count(); ++i) layouts[i]->MeasureMinimal(*this, measured);
+    YPoint frame{measured.consumedWidth, measured.consumedHeight};
+    YPoint content{measured.innerWidth, measured.innerHeight};
+    // 3. The minimal client size.
+    if (minimalClientSize.x != 0)
+        content.x = std::max({0, content.x, styleInstance.ScaleX(minimalClientSize.x) - frame.x});
+    if (minimalClientSize.y != 0)
+        content.y = std::max({0, content.y, styleInstance.ScaleY(minimalClientSize.y) - frame.y});
+    // 4. The client-layout child.
     bool freePlacement = true;
-    if (minimalClientSize.x != 0) content.x = std::max({0, content.x, scaled(minimalClientSize.x)});
-    if (minimalClientSize.y != 0) content.y = std::max({0, content.y, scaled(minimalClientSize.y)});
     if (Has(YControlFlag::MeasureLayouts) && clientLayoutControl &&
         clientLayoutControl->Has(YControlFlag::Visible)) {
         YControl& c = *clientLayoutControl;
         if (!c.Has(YControlFlag::Plastic)) {
-            const YPoint measured = c.collapsed ? c.collapsedSize : c.minimalSize;
-            content = Max(content, measured);
+            content = Max(content, c.IsCollapsed() ? c.collapsedSize : c.minimalSize);
         } else {
             // Fixed height, plastic width (A), or fixed width, plastic height
             // (B): the one that grows the content less wins, B on a tie.
+            YStyle& own = c.GetStyleInstance();
             const int32_t heightA = std::max(content.y, c.minimalSize.y);
-            const int32_t widthA = std::max(content.x, c.ComputePlasticSize(1, heightA));
+            const int32_t widthA = std::max(
+                content.x, own.AddBorders(c, 0, c.ComputePlasticSize(1, own.RemoveBorders(c, 1, heightA))));
             const int32_t widthB = std::max(content.x, c.minimalSize.x);
-            const int32_t heightB = std::max(content.y, c.ComputePlasticSize(0, widthB));
+            const int32_t heightB = std::max(
+                content.y, own.AddBorders(c, 1, c.ComputePlasticSize(0, own.RemoveBorders(c, 0, widthB))));
             auto growth = [&](int32_t w, int32_t h) {
                 return std::max(0, w - content.x) + std::max(0, h - content.y);
             };
@@ -211,10 +224,12 @@ void YControl::ComputeMinimalSize() {
         content.y += 2 * c.effectiveLayoutBorder.y;
         freePlacement = false;
     }
+    // 5. The last visible decoration child bounds the result.
     YPoint decorationBound;
     for (const YControl* child : children)
         if (child->Has(YControlFlag::Visible) && child->Has(YControlFlag::Decoration))
             decorationBound = child->minimalSize;
+    // 6. Freely placed children.
     if (Has(YControlFlag::ChildrenExtent))
         for (const YControl* child : children) {
             if (!child->Has(YControlFlag::Visible) || child->Has(YControlFlag::LayoutManaged) ||
@@ -224,17 +239,40 @@ void YControl::ComputeMinimalSize() {
             content = Max(content, {child->position.x + shown.x, child->position.y + shown.y});
             freePlacement = false;
         }
-    content = Max(content, GetPreferredSize());
-    (void)freePlacement;
-    YPoint result = content;
-    if (collapsed) result = Max(result, collapsedSize);
+    // 7, 8. The plastic adapt size or the preferred size.
+    bool keepMargins = false;
+    if (Has(YControlFlag::PlasticAdaptSize)) {
+        int32_t w = content.x, h = content.y;
+        AdaptPlasticSize(w, h);
+        content = Max(content, {w, h});
+    } else {
+        const YPoint preferred = GetPreferredSize();
+        content = Max(content, preferred);
+        keepMargins = preferred.x != 0 && preferred.y != 0;
+    }
+    // 9. The last layout's trailing gaps go when nothing fills the rest.
+    if (!keepMargins && freePlacement) {
+        frame.x -= measured.gapLeft + measured.gapRight;
+        frame.y -= measured.gapTop + measured.gapBottom;
+    }
+    // 10, 11. Frame and content, at least the borders; the outer size.
+    YPoint total = Max({frame.x + content.x, frame.y + content.y}, styleInstance.GetBorderSizes(*this));
+    YPoint result = styleInstance.GetContentRect(*this, total);
+    // 12, 13.
+    if (IsCollapsed()) {
+        collapsedSize = styleInstance.GetCaptionSize(*this);
+        result = Max(result, collapsedSize);
+    }
     result = Max(result, decorationBound);
     AdjustMinimalSize(result);
-    if (maximalSize.x != kNoBound) result.x = std::min(result.x, scaled(maximalSize.x));
-    if (maximalSize.y != kNoBound) result.y = std::min(result.y, scaled(maximalSize.y));
+    // 14. The maximal size bounds it.
+    if (maximalSize.x != kNoBound) result.x = std::min(result.x, styleInstance.ScaleX(maximalSize.x));
+    if (maximalSize.y != kNoBound) result.y = std::min(result.y, styleInstance.ScaleY(maximalSize.y));
+    // 15, 16.
     if (Has(YControlFlag::AutoMinimalWidth) && !Has(YControlFlag::FixedSize)) minimalSize.x = result.x;
     if (Has(YControlFlag::AutoMinimalHeight) && !Has(YControlFlag::FixedSize)) minimalSize.y = result.y;
     if (Has(YControlFlag::MinimalSizeIsRatio)) layoutRatio = minimalSize;
+    // 17. Growing to the minimal size.
     if (Has(YControlFlag::GrowToMinimal)) {
         int32_t w = Has(YControlFlag::ForceMinimalWidth) ? minimalSize.x : std::max(size.x, minimalSize.x);
         int32_t h = Has(YControlFlag::ForceMinimalHeight) ? minimalSize.y : std::max(size.y, minimalSize.y);
@@ -243,23 +281,12 @@ void YControl::ComputeMinimalSize() {
             if (!(resizable & 0x01)) w = minimalSize.x;
             if (!(resizable & 0x02)) h = minimalSize.y;
         }
-        if (w != size.x || h != size.y) {
-            const YPoint before = GetEffectiveSize();
-            size = {w, h};
-            OnSizeChanged(before, GetEffectiveSize());
-        }
+        SetSize(w, h);
     }
-    Set(YControlFlag::MinimalSizeValid);
 }
 
 void YControl::UpdateLayout() {
-    if (!root || !root->Has(YControlFlag::LaidOut)) return;
-    if (IsRoot()) {
-        Relayout();
-    } else if (Has(YControlFlag::Visible)) {
-        InvalidateControl();
-        ArrangeTree();
-    }
+    RelayoutOrArrange();
 }
 
 void YControl::InvalidateMinimalSize() {
@@ -280,7 +307,8 @@ void YControl::ResetClientLayoutSizes() {
 void YControl::Rescale(double oldFactor, double newFactor) {
     ResetInputPaths();
     ReleaseStyleData();
-    const double ratio = newFactor / oldFactor;
+    // A factor of 0 would scale every size to nothing or to infinity.
+    const double ratio = oldFactor > 0 && newFactor > 0 ? newFactor / oldFactor : 1.0;
     const YPoint before = GetEffectiveSize();
     const YPoint scaled{int32_t(double(before.x) * ratio), int32_t(double(before.y) * ratio)};
     if (Has(YControlFlag::HasNativeWindow))
@@ -290,55 +318,8 @@ void YControl::Rescale(double oldFactor, double newFactor) {
         }
     size = scaled;
     Clear(YControlFlag::MinimalSizeValid);
-    if (root && root->Has(YControlFlag::LaidOut)) {
-        if (IsRoot())
-            Relayout();
-        else if (Has(YControlFlag::Visible)) {
-            InvalidateControl();
-            ArrangeTree();
-        }
-    }
+    RelayoutOrArrange();
     OnSizeChanged(before, GetEffectiveSize());
-}
-
-void YControl::Relayout() {
-    if (Has(YControlFlag::Relayouting)) return;
-    Set(YControlFlag::Relayouting);
-    ComputeMinimalSize();
-    if (Has(YControlFlag::AskResizable)) {
-        const uint8_t resizable = GetResizable();
-        Set(YControlFlag::ResizableX, (resizable & 0x01) != 0);
-        Set(YControlFlag::ResizableY, (resizable & 0x02) != 0);
-    }
-    totalPosition = {};
-    const YPoint shown = GetEffectiveSize();
-    visibleRect = {0, 0, shown.x - 1, shown.y - 1};
-    clientRect = visibleRect;
-    ArrangeTree();
-    Set(YControlFlag::LaidOut);
-    Clear(YControlFlag::Relayouting);
-    if (Has(YControlFlag::HasNativeWindow))
-        if (YWindowSystem* system = YGUIBasics::InstalledWindowSystem()) system->PublishSizeLimits(*this);
-    InvalidateControl();
-}
-
-void YControl::ArrangeTree() {
-    for (YControl* child : children) {
-        const YPoint origin = ChildOrigin(*child);
-        child->totalPosition = {totalPosition.x + origin.x, totalPosition.y + origin.y};
-        const YPoint shown = child->GetEffectiveSize();
-        // The child's rectangle cut by the parent's visible one, in the
-        // child's coordinates.
-        YRect r{std::max(0, visibleRect.x1 - origin.x), std::max(0, visibleRect.y1 - origin.y),
-                std::min(shown.x - 1, visibleRect.x2 - origin.x),
-                std::min(shown.y - 1, visibleRect.y2 - origin.y)};
-        if (r.IsEmpty() || !child->Has(YControlFlag::Visible)) r = YRect{};
-        child->visibleRect = r;
-        child->clientRect = {0, 0, shown.x - 1, shown.y - 1};
-        child->Set(YControlFlag::Arranged);
-        child->ArrangeTree();
-    }
-    Set(YControlFlag::Arranged);
 }
 
 void YControl::EndHover() {
@@ -352,16 +333,7 @@ void YControl::EndHover() {
     Clear(YControlFlag::Hovered);
     captureChild = nullptr;
     if (parent && parent->hoverChild == this) parent->hoverChild = nullptr;
-    YInputEvent event;
-    event.Control = root;
-    event.Type = kMouseLeave;
-    if (root && root->Has(YControlFlag::HasNativeWindow) && system) {
-        const YPoint p = system->GetCursorClientPos(*root);
-        event.X = p.x;
-        event.Y = p.y;
-        event.Modifiers = system->GetModifierKeys();
-    }
-    OnEvent(event);
+    DispatchPointerNotice(kMouseLeave);
 }
 
 void YControl::ResetInputPaths() {
@@ -388,6 +360,7 @@ void YControl::HideWindow() {
     if (Has(YControlFlag::Visible)) {
         OnWindowHidden();
         Clear(YControlFlag::Shown);
+        if (ownerWindow) ownerWindow->ActivateWindow();
         YWindows* windows = YWindows::Get();
         if (windows && windows->runsOwnMessageLoop && !windows->AnyWindowVisible())
             if (YWindowSystem* system = YGUIBasics::InstalledWindowSystem()) system->Quit();
@@ -417,78 +390,4 @@ void YControl::DestroyNativeWindow() {
         if (ownerWindow) YGUIBasics::RemoveFirst(ownerWindow->ownedWindows, this);
         if (YWindowSystem* system = windows->GetWindowSystem()) system->DestroyNativeWindow(*this);
     }
-}
-
-YControl* YControl::FindControlAt(YPoint point, YPoint* local) {
-    const YPoint shown = GetEffectiveSize();
-    if (point.x < 0 || point.y < 0 || point.x >= shown.x || point.y >= shown.y) return nullptr;
-    // The first child under the point, in children order, wins.
-    for (YControl* child : children) {
-        if (!child->Has(YControlFlag::Visible) || !child->Has(YControlFlag::HitTestable) ||
-            child->Has(YControlFlag::MouseTransparent))
-            continue;
-        const YPoint origin = ChildOrigin(*child);
-        if (YControl* hit = child->FindControlAt({point.x - origin.x, point.y - origin.y}, local)) return hit;
-    }
-    if (local) *local = point;
-    return this;
-}
-
-int32_t YControl::Deliver(YControl* target, YInputEvent& event, YPoint local) {
-    // The target first, then each ancestor in its own coordinates.
-    YPoint at = local;
-    for (YControl* c = target; c; c = c->parent) {
-        event.X = at.x;
-        event.Y = at.y;
-        YInputEventRecord copy{nullptr, event};
-        c->inputEvent.ExecuteImmediately(copy);
-        if (const int32_t answer = c->OnEvent(event)) return answer;
-        if (c->parent) {
-            const YPoint origin = c->parent->ChildOrigin(*c);
-            at = {at.x + origin.x, at.y + origin.y};
-        }
-        if (c == this) break;
-    }
-    event.X = at.x;
-    event.Y = at.y;
-    return HandleUnclaimedInput(event);
-}
-
-int32_t YControl::DispatchEvent(YInputEvent& event) {
-    const YPoint point{event.X, event.Y};
-    const bool pointer = event.Type <= kMouseWheel;
-    if (!pointer) {
-        YControl* target = focusControl ? focusControl : this;
-        return Deliver(target, event, {0, 0});
-    }
-    // The control that holds the capture gets every pointer event.
-    YControl* target = nullptr;
-    YPoint local = point;
-    if (captureChild) {
-        target = this;
-        while (target->captureChild) {
-            YControl* next = target->captureChild;
-            const YPoint origin = target->ChildOrigin(*next);
-            local = {local.x - origin.x, local.y - origin.y};
-            target = next;
-        }
-    } else {
-        target = FindControlAt(point, &local);
-    }
-    if (!target) return HandleUnclaimedInput(event);
-    const bool press =
-        event.Type <= kMiddleDown || (event.Type >= kLeftDoubleClick && event.Type <= kMiddleDoubleClick);
-    if (press && !captureChild) {
-        for (YControl* c = target; c && c != this; c = c->parent) c->parent->captureChild = c;
-        if (Has(YControlFlag::HasNativeWindow))
-            if (YWindowSystem* system = YGUIBasics::InstalledWindowSystem()) system->SetCapture(*this, true);
-    }
-    if (event.Type == kLeftDown || event.Type == kLeftDoubleClick) target->Set(YControlFlag::LeftPressed);
-    if (event.Type == kLeftUp) target->Clear(YControlFlag::LeftPressed);
-    const int32_t answer = Deliver(target, event, local);
-    const bool release = event.Type >= kLeftUp && event.Type <= kMiddleUp;
-    if (release && (event.Modifiers & (kModifierLeft | kModifierMiddle | kModifierRight)) == 0 &&
-        captureChild)
-        target->ReleaseCaptureUpwards();
-    return answer;
 }

@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "gui/YControl.h"
 #include "gui/YGUIBasics.h"
+#include "gui/YStyle.h"
 #include "gui/YWindowPainter.h"
 #include "gui/YWindowSystem.h"
 #include "gui/YWindows.h"
@@ -37,14 +38,15 @@ void YControl::OpenWindow(YControl* owner, const YString& title, bool applicatio
     if (owner && owner->root && owner->root->Has(YControlFlag::HasNativeWindow) &&
         !owner->root->Has(YControlFlag::ContextRecord))
         ownerRoot = owner->root;
+    if (ownerRoot && ownerRoot->GetStyle()) SetStyle(ownerRoot->GetStyle());
     PrepareAsWindow();
     if (captionType == 0) captionType = 3;
     if (at.x > 0 || at.y > 0) {
         position = at;
         if (windowSize.x >= 2) {
-            const double scale = YWindowSystem::ScaleOf(*this);
-            size = {std::max(1, int32_t(double(windowSize.x) * scale + 0.5)),
-                    std::max(1, int32_t(double(windowSize.y) * scale + 0.5))};
+            YStyle& styleInstance = GetStyleInstance();
+            size = {std::max(1, styleInstance.ScaleX(windowSize.x)),
+                    std::max(1, styleInstance.ScaleY(windowSize.y))};
         }
     }
     CreateNativeWindow(title, applicationWindow, position, size, ownerRoot, embedded);
@@ -101,13 +103,37 @@ bool YControl::SetHostParent(unsigned long hostWindow) {
 void YControl::ShowWindow() {
     if (!Has(YControlFlag::HasNativeWindow)) return;
     YWindowSystem& system = RequireSystem();
-    Set(YControlFlag::Visible);
     Set(YControlFlag::Shown);
-    if (!Has(YControlFlag::LaidOut)) Relayout();
-    const YPoint shown = GetEffectiveSize();
-    system.SetSize(*this, {position.x, position.y, position.x + shown.x - 1, position.y + shown.y - 1});
+    Set(YControlFlag::Visible);
+    {
+        const bool laidOut = Has(YControlFlag::LaidOut);
+        Clear(YControlFlag::LaidOut);
+        const YRect r = system.GetWindowRect(*this);
+        if (!r.IsEmpty()) position = {r.x1, r.y1};
+        Set(YControlFlag::LaidOut, laidOut);
+    }
+    if (!Has(YControlFlag::LaidOut) || IsRoot()) {
+        Relayout();
+    } else if (Has(YControlFlag::Visible)) {
+        InvalidateControl();
+        ArrangeTree();
+    }
+    if (!focusControl) {
+        // The ring from the window itself; the last one is handed over
+        // untested, SetFocus tests it.
+        for (YControl* c = this; c; c = c->tabNext) {
+            if (c == tabPrevious || c->CanTakeFocus()) {
+                c->SetFocus();
+                break;
+            }
+            if (c->tabNext == this) break;
+        }
+    }
     system.Show(*this);
-    InvalidateControl();
+    for (int32_t i = 0; i < ownedWindows.Count(); ++i)
+        if (ownedWindows[i]->Has(YControlFlag::Shown)) ownedWindows[i]->ShowWindow();
+    ActivateWindow();
+    // The first paint need not wait for the next tick.
     FlushPendingRepaint();
 }
 
@@ -124,7 +150,10 @@ int32_t YControl::ShowModal() {
     Clear(YControlFlag::Shown);
     Clear(YControlFlag::ShownAsWindow);
     OnWindowHidden();
-    if (ownerWindow) ownerWindow->modalResult = 0;
+    if (ownerWindow) {
+        ownerWindow->modalResult = 0;
+        ownerWindow->ActivateWindow();
+    }
     return modalResult;
 }
 
@@ -204,4 +233,168 @@ bool YControl::CanMinimize() const noexcept {
         window = window->ownerWindow;
     }
     return true;
+}
+
+void YControl::OnWindowHidden() {
+    if (!Has(YControlFlag::HasNativeWindow)) return;
+    Clear(YControlFlag::ShownAsWindow);
+    if (IsRoot() && Has(YControlFlag::AutoSaveState) &&
+        !(Has(YControlFlag::SaveOnlyOnSuccess) && modalResult >= 2))
+        SaveWindowStateFile();
+    for (int32_t i = 0; i < ownedWindows.Count(); ++i) ownedWindows[i]->OnWindowHidden();
+    ReleaseCaptureUpwards();
+    if (YWindowSystem* system = YGUIBasics::InstalledWindowSystem()) system->Hide(*root);
+    Clear(YControlFlag::Visible);
+    NotifyHidden();
+}
+
+// --- Activation and closing ---
+
+YControl* YControl::FindModalOwnedWindow() {
+    for (int32_t i = 0; i < ownedWindows.Count(); ++i) {
+        YControl* owned = ownedWindows[i];
+        // A window shown modeless leaves its owner open to input.
+        if (owned->Has(YControlFlag::ShownAsWindow) && !owned->Has(YControlFlag::Modeless) &&
+            owned->IsShown())
+            return owned;
+        if (YControl* deeper = owned->FindModalOwnedWindow()) return deeper;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The deepest modal window that the owner chain of window leaves open.
+YControl* BlockingWindow(YControl& window) {
+    YControl* start = &window;
+    if (!window.Has(YControlFlag::ShownAsWindow)) {
+        YControl* top = &window;
+        for (YControl* c = window.ownerWindow; c; c = c->ownerWindow) {
+            top = c;
+            if (c->Has(YControlFlag::ShownAsWindow)) break;
+        }
+        start = top;
+    }
+    YControl* deepest = nullptr;
+    for (YControl* next = start->FindModalOwnedWindow(); next; next = next->FindModalOwnedWindow())
+        deepest = next;
+    return deepest;
+}
+
+} // namespace
+
+bool YControl::AcceptsInput() {
+    YControl* blocking = BlockingWindow(*this);
+    return !blocking || blocking == this;
+}
+
+void YControl::ActivateWindow() {
+    if (!root || !root->Has(YControlFlag::HasNativeWindow)) return;
+    YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+    if (!system) return;
+    if (ownerWindow) {
+        YInputEvent lost;
+        lost.Control = ownerWindow;
+        lost.Type = kFocusChange;
+        lost.FocusGained = false;
+        lost.FocusPeer = this;
+        ownerWindow->DispatchEvent(lost);
+        ownerWindow->EndHover();
+    }
+    EndHover();
+    YControl* blocking = BlockingWindow(*this);
+    if (blocking && blocking != this) {
+        system->Focus(*blocking->GetRoot());
+        return;
+    }
+    system->Focus(*root);
+    YInputEvent activated;
+    activated.Control = root;
+    activated.Type = kWindowActivated;
+    OnEvent(activated);
+    Set(YControlFlag::WindowFocused);
+}
+
+void YControl::CloseWithResult(int32_t result) {
+    if (!Has(YControlFlag::HasNativeWindow)) return;
+    if (Has(YControlFlag::ShownAsWindow) && !Has(YControlFlag::Modeless)) {
+        RequireSystem().PostUserMessage(*this, result);
+        return;
+    }
+    modalResult = result;
+    HideWindow();
+}
+
+void YControl::RepaintNow() {
+    if (root && root->Has(YControlFlag::LaidOut)) InvalidateControl();
+    if (root && root->Has(YControlFlag::LaidOut) && root->Has(YControlFlag::HasNativeWindow))
+        if (YWindowSystem* system = YGUIBasics::InstalledWindowSystem()) {
+            root->FlushPendingRepaint();
+            system->UpdateWindow(*root);
+        }
+}
+
+// --- Caption buttons ---
+
+namespace {
+
+enum class MaximizeChange { Toggle, Restore, Maximize };
+
+// The caption buttons' maximize and restore: only a window that may be
+// resized; a drag or move that runs ends.
+void ChangeMaximized(YControl& control, MaximizeChange change) {
+    YControl* root = control.GetRoot();
+    if (!root || !root->Has(YControlFlag::HasNativeWindow)) return;
+    if (!control.Has(YControlFlag::ResizableX) && !control.Has(YControlFlag::ResizableY)) return;
+    YWindowSystem& system = RequireSystem();
+    system.SetCapture(*root, false);
+    const bool maximize = change == MaximizeChange::Maximize ||
+                          (change == MaximizeChange::Toggle && !system.IsMaximized(*root));
+    if (maximize)
+        system.Maximize(*root);
+    else
+        system.Restore(*root);
+    control.resizeDragBorders = 0;
+    control.Clear(YControlFlag::WindowMoveActive);
+}
+
+} // namespace
+
+void YControl::ToggleMaximized() {
+    ChangeMaximized(*this, MaximizeChange::Toggle);
+}
+
+void YControl::RestoreWindow() {
+    ChangeMaximized(*this, MaximizeChange::Restore);
+}
+
+void YControl::MaximizeWindow() {
+    ChangeMaximized(*this, MaximizeChange::Maximize);
+}
+
+void YControl::MinimizeWindow() {
+    if (!root || !root->Has(YControlFlag::HasNativeWindow)) return;
+    // A window inside a host's window has nothing to minimize to.
+    for (YControl* w = root; w; w = w->Has(YControlFlag::ShownAsWindow) ? w->ownerWindow : nullptr)
+        if (w->Has(YControlFlag::HostAttached)) return;
+    YWindowSystem& system = RequireSystem();
+    for (YControl* w = root; w; w = w->Has(YControlFlag::ShownAsWindow) ? w->ownerWindow : nullptr) {
+        system.SetCapture(*w, false);
+        system.Minimize(*w);
+    }
+    resizeDragBorders = 0;
+    Clear(YControlFlag::WindowMoveActive);
+}
+
+void YControl::CloseFromButton() {
+    if (RequestClose()) CloseNativeWindows();
+}
+
+void YControl::OnCollapseButtonPress() {
+    if (!Has(YControlFlag::HasNativeWindow)) return;
+    const uint8_t modifiers = GetModifierKeys();
+    if ((modifiers & (kModifierCtrl | kModifierShift)) != (kModifierCtrl | kModifierShift)) return;
+    // The screenshots of the manual generator are not part of this system
+    // yet; the structure dump is.
+    if (modifiers & kModifierAlt) DumpControlStructure();
 }

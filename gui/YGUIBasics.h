@@ -1,7 +1,9 @@
 #pragma once
 #include <algorithm>
+#include <string>
 
 #include "core/YArray.h"
+#include "core/YString.h"
 #include "graphics/YGeometry.h"
 
 class YControl;
@@ -33,6 +35,33 @@ inline void RemoveFirst(YArray<YControl*>& list, const YControl* control) {
             list.RemoveAt(i, false);
             return;
         }
+}
+
+// Whether two texts are equal with case and accents folded.
+inline bool SameTextNoCase(const YString& a, const YString& b) {
+    return a.Length() == b.Length() && (a.Length() == 0 || a.CompareNoCase(0, b, 0, a.Length()) == 0);
+}
+
+// "a,b": a pair of integers as texts of window states and structure dumps
+// store them.
+inline YString PairText(int32_t a, int32_t b) {
+    YString text = YString::FromInteger(a);
+    text.Append(YString::Static(","));
+    text.Append(YString::FromInteger(b));
+    return text;
+}
+
+// An id as part of a file name: only the letters, digits, '_', '.' and '-'
+// of it, so that no id can name a path outside the folder meant for it.
+inline YString FileNamePart(const YString& id) {
+    std::u16string kept;
+    for (int32_t i = 0; i < id.Length(); ++i) {
+        const char16_t c = id[i];
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+            c == u'.' || c == u'-')
+            kept.push_back(c);
+    }
+    return YString(kept);
 }
 
 // The installed window system, or null.

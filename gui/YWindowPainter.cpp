@@ -24,5 +24,5 @@ void YWindowPainter::PaintControl(YControl& control, const YRect& rectangle) {
     const YPoint shown = control.GetEffectiveSize();
     YOffsetDrawer local(drawer, at, shown.x, shown.y);
     local.SetClipRect(rectangle);
-    if (control.PaintDecoration(local) && !control.collapsed) control.Paint(local);
+    if (control.PaintDecoration(local) && !control.IsCollapsed()) control.Paint(local);
 }

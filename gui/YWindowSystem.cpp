@@ -15,8 +15,10 @@
 #include "platform/X11BackBuffer.h"
 #include "platform/X11Clipboard.h"
 #include "platform/X11Display.h"
+#include "platform/X11DropTarget.h"
 #include "platform/X11Window.h"
 
+YX11WindowData::YX11WindowData() = default;
 YX11WindowData::~YX11WindowData() = default;
 
 namespace {
@@ -227,6 +229,8 @@ void YWindowSystem::SetTitle(YControl& control) {
 void YWindowSystem::SetPosition(YControl& control, YPoint point) {
     YX11WindowData* record = GetRecord(control);
     if (!record || !display) return;
+    // An embedded window stays where its host put it.
+    if (record->embedded || record->hostParent) return;
     {
         YMessageLoopCounter counter(loopState, false);
         X11Window::Move(*display, record->window, point.x, point.y);
@@ -243,6 +247,9 @@ void YWindowSystem::SetSize(YControl& control, const YRect& r) {
         YMessageLoopCounter counter(loopState, false);
         if (!record->embedded && !record->hostParent) X11Window::Move(*display, record->window, r.x1, r.y1);
         X11Window::Resize(*display, record->window, width, height);
+        // A request that changes nothing may get no answer: only a few stay.
+        if (record->requestedSizes.size() >= 8) record->requestedSizes.erase(record->requestedSizes.begin());
+        record->requestedSizes.push_back({width, height});
     }
     UpdateDPI(control);
 }
@@ -354,10 +361,14 @@ bool YWindowSystem::Focus(YControl& control) {
     if (!record || !display) return false;
     YMessageLoopCounter counter(loopState, false);
     X11Window::GrabPointer(*display, record->window, false);
+    record->captured = false;
     if (!YWindows::GetGlobalSettings().enablePluginKeyboardInput && control.Has(YControlFlag::NoActivate)) {
         X11Window::Raise(*display, record->hostParent ? record->hostParent : record->window);
         return false;
     }
+    // Focusing the window that has the focus would only bring its focus
+    // event back, and with it another activation.
+    if (X11Window::FocusedWindow(*display) == record->window) return true;
     return X11Window::Focus(*display, record->window);
 }
 
@@ -471,6 +482,13 @@ void YWindowSystem::PaintWindow(YControl& control) {
     YX11WindowData* record = GetRecord(control);
     if (!record) return;
     YScopedLock paintGuard(windowPaintLock);
+    // As the paint does on other systems: the window takes file drops while
+    // a control of it accepts files.
+    const bool acceptsFiles = control.Has(YControlFlag::AcceptsFiles) && !record->embedded;
+    if (acceptsFiles != record->dropAware && display) {
+        record->dropAware = acceptsFiles;
+        X11DropTarget::SetAware(*display, record->window, acceptsFiles);
+    }
     const YPoint shown = control.GetEffectiveSize();
     if (shown.x <= 0 || shown.y <= 0) {
         record->updatePending = false;
@@ -525,7 +543,7 @@ void YWindowSystem::SetCapture(YControl& control, bool capture) {
     YX11WindowData* record = GetRecord(control);
     if (!record || !display) return;
     YMessageLoopCounter counter(loopState, false);
-    X11Window::GrabPointer(*display, record->window, capture);
+    record->captured = X11Window::GrabPointer(*display, record->window, capture) && capture;
 }
 
 void YWindowSystem::SetCursor(YControl& control, const YBitmap* image, int32_t kind, YPoint hotSpot,

@@ -29,6 +29,7 @@ class YX11WindowData : public YControlService {
 public:
     static constexpr uint32_t kTag = MakeServiceTag("W3WD");
 
+    YX11WindowData();
     ~YX11WindowData() override;
 
     unsigned long window = 0;
@@ -55,6 +56,12 @@ public:
     bool pressWasDoubleClick = false;
     unsigned long customCursor = 0;
     const void* customCursorImage = nullptr;
+    // Sizes asked of the server whose configure answers have not come yet.
+    std::vector<YPoint> requestedSizes;
+    // The pointer is grabbed for the window.
+    bool captured = false;
+    // The window takes file drops (XDND).
+    bool dropAware = false;
 };
 
 // The one native window system of the process, on X11: creates and embeds

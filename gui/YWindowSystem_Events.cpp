@@ -1,5 +1,7 @@
 #include <cstdlib>
 
+#include <algorithm>
+
 #include "core/YException.h"
 #include "gui/YTimerHub.h"
 #include "gui/YWindowSystem.h"
@@ -7,6 +9,7 @@
 #include "io/module/YGlobalRegistry.h"
 #include "platform/X11Display.h"
 #include "platform/X11Window.h"
+#include "runtime/YFile.h"
 
 namespace {
 
@@ -48,11 +51,14 @@ void YWindowSystem::HandleEvent(YControl& control, YX11WindowData& record, const
     }
     case X11Event::Configured: {
         if (!record.embedded) control.position = {event.x, event.y};
-        if (event.width != control.size.x || event.height != control.size.y) {
-            const YPoint before = control.GetEffectiveSize();
-            control.size = {event.width, event.height};
-            control.OnSizeChanged(before, control.GetEffectiveSize());
-            if (control.Has(YControlFlag::LaidOut)) control.Relayout();
+        // The answers to our own resizes come after the size moved on: only
+        // a size that nobody here asked for is taken.
+        const YPoint reported{event.width, event.height};
+        const auto own = std::find(record.requestedSizes.begin(), record.requestedSizes.end(), reported);
+        if (own != record.requestedSizes.end()) {
+            record.requestedSizes.erase(record.requestedSizes.begin(), own + 1);
+        } else if (reported != control.GetEffectiveSize() && !control.Has(YControlFlag::WindowDragActive)) {
+            control.Resize(event.width, event.height);
             InvalidateRect(control, nullptr);
         }
         UpdateDPI(control);
@@ -61,11 +67,20 @@ void YWindowSystem::HandleEvent(YControl& control, YX11WindowData& record, const
     case X11Event::FocusGained:
     case X11Event::FocusLost: {
         const bool gained = event.kind == X11Event::FocusGained;
+        // Focus events arrive after the fact: one that the focus has moved
+        // past since is left out, so that an old gain never takes the focus
+        // back.
+        if ((X11Window::FocusedWindow(*display) == record.window) != gained) break;
         YInputEvent focus;
         focus.Control = &control;
         focus.Type = kFocusChange;
         focus.FocusGained = gained;
-        if (!gained) {
+        if (gained) {
+            control.ActivateWindow();
+            // A window that a modal one blocks hands the focus on and hears
+            // nothing of it.
+            if (!control.AcceptsInput()) break;
+        } else {
             // A popup that closes when it loses the focus keeps it through the
             // first moments of its modal loop, while its opener lets go.
             if (control.Has(YControlFlag::ShownAsWindow) && control.Has(YControlFlag::CloseOnDeactivate) &&
@@ -79,7 +94,6 @@ void YWindowSystem::HandleEvent(YControl& control, YX11WindowData& record, const
                 focus.FocusPeer = listed ? peer : nullptr;
             }
         }
-        control.Set(YControlFlag::WindowFocused, gained);
         control.DispatchEvent(focus);
         break;
     }
@@ -106,7 +120,19 @@ void YWindowSystem::HandleEvent(YControl& control, YX11WindowData& record, const
         break;
     case X11Event::Unmapped:
         record.mapped = false;
+        // The server ends a pointer grab of a window that goes.
+        if (record.captured) {
+            record.captured = false;
+            control.OnCaptureChanged();
+        }
         break;
+    case X11Event::FilesDropped: {
+        YStringArray files;
+        for (const std::string& path : event.files)
+            files.Add(YFile::GetAbsolutePath(YString::FromUtf8(path.c_str())));
+        control.DropFiles(files);
+        break;
+    }
     default:
         break;
     }
@@ -149,16 +175,22 @@ void YWindowSystem::DeliverPointer(YControl& control, YX11WindowData& record, co
 int32_t YWindowSystem::DispatchMouse(YControl& control, int32_t type, YPoint position, uint8_t modifiers,
                                      int32_t wheel, bool press) {
     return GuardBorder("WndProcMouse", 0, [&]() -> int32_t {
-        if (!mouseInputEnabled) return 0;
+        if (!mouseInputEnabled || !control.AcceptsInput()) {
+            control.UpdateMouseCursor();
+            return 0;
+        }
         const YGlobalGUISettings& settings = YWindows::GetGlobalSettings();
         if (!control.Has(YControlFlag::WindowFocused) &&
             (settings.enablePluginKeyboardInput || !control.Has(YControlFlag::NoActivate))) {
-            YControl* under = control.FindControlAt(position);
-            if (!under || !under->Has(YControlFlag::WorksWithoutFocus)) {
-                if (!press && !control.Has(YControlFlag::ActivateOnMouse)) return 0;
+            YControl* under = control.FindDeepestChildAt(position, true);
+            if (under == &control || !under->Has(YControlFlag::WorksWithoutFocus)) {
+                if (!press && !control.Has(YControlFlag::ActivateOnMouse)) {
+                    control.UpdateMouseCursor();
+                    return 0;
+                }
                 // Activation is synchronous on other systems: the events queued
                 // behind this one must not wait for the focus event.
-                if (Focus(control)) control.Set(YControlFlag::WindowFocused);
+                control.ActivateWindow();
             }
         }
         if (type != kMouseMove && owner && owner->inputSuppressionUntil != 0) {

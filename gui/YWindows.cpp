@@ -61,7 +61,8 @@ void YGlobalGUISettings::Reset() noexcept {
     enable = 2;
     hdpi = true;
     fps = 40;
-    enablePluginKeyboardInput = forwardPluginKeyboardInput = true;
+    enablePluginKeyboardInput.store(true);
+    forwardPluginKeyboardInput = true;
     pluginSleepOnSilence.store(true);
     checkForUpdates = saturationAntialiasing = sampleMinimizeSize = true;
     samplePreloadingLength = 1;
@@ -79,9 +80,10 @@ YWindows* YWindows::Get() noexcept {
 }
 
 YGlobalGUISettings& YWindows::GetGlobalSettings() noexcept {
-    // Never destroyed, as the timer hub.
-    static YGlobalGUISettings* const settings = new YGlobalGUISettings;
-    return *settings;
+    // An object rather than a heap block: the plug-in binds it while the
+    // library loads, and a host that unloads the library must get it back.
+    static YGlobalGUISettings settings;
+    return settings;
 }
 
 std::atomic<int32_t>& YWindows::MessagePumpPermission() noexcept {
@@ -147,7 +149,9 @@ void YWindows::StoreGlobalSettings(YXMLItem& item, bool write) {
     StoreInt(item, write, "FPS", s.fps, 40);
     // An FPS below 1 would divide by zero, a huge one storm the host.
     s.fps = std::clamp(s.fps, YGlobalGUISettings::kMinFPS, YGlobalGUISettings::kMaxFPS);
-    StoreBool(item, write, "EnablePluginKeyboardInput", s.enablePluginKeyboardInput, true);
+    bool keyboard = s.enablePluginKeyboardInput.load();
+    StoreBool(item, write, "EnablePluginKeyboardInput", keyboard, true);
+    s.enablePluginKeyboardInput.store(keyboard);
     StoreBool(item, write, "ForwardPluginKeyboardInput", s.forwardPluginKeyboardInput, true);
     bool sleep = s.pluginSleepOnSilence.load();
     StoreBool(item, write, "PluginSleepOnSilence", sleep, true);
@@ -276,7 +280,7 @@ void BeginWaitCursor() {
     if (!windows) return;
     windows->SetCursorOverride(1);
     if (YWindowSystem* system = windows->GetWindowSystem())
-        if (YControl* foreground = system->GetForegroundControl()) system->SetCursor(*foreground, nullptr, 1);
+        if (YControl* foreground = system->GetForegroundControl()) foreground->UpdateMouseCursor();
 }
 
 void EndWaitCursor() {
@@ -284,6 +288,5 @@ void EndWaitCursor() {
     if (!windows) return;
     windows->SetCursorOverride(-1);
     if (YWindowSystem* system = windows->GetWindowSystem())
-        if (YControl* foreground = system->GetForegroundControl())
-            system->SetCursor(*foreground, nullptr, foreground->GetMouseCursor());
+        if (YControl* foreground = system->GetForegroundControl()) foreground->UpdateMouseCursor();
 }

@@ -13,6 +13,12 @@ class YControl;
 class YWindowSystem;
 class YXMLItem;
 
+// The argument of the window event: the window the manual generator opened.
+struct YWindowRecord {
+    YPendingEventQueue* postedTo = nullptr;
+    YControl* window = nullptr;
+};
+
 // The global GUI settings of "GPU.xml" (root "GPU", one attribute per
 // setting). They hold their initial values until a file is read; a file
 // that lacks a key sets the key's default.
@@ -22,7 +28,9 @@ struct YGlobalGUISettings {
     bool hdpi = true;
     // The GUI frame rate, held to kMinFPS..kMaxFPS when read.
     int32_t fps = 40;
-    bool enablePluginKeyboardInput = true;
+    // Also read and set by the plug-in core (a host that must keep its keys
+    // clears it).
+    std::atomic<bool> enablePluginKeyboardInput{true};
     bool forwardPluginKeyboardInput = true;
     // Read by the audio thread.
     std::atomic<bool> pluginSleepOnSilence{true};
@@ -102,6 +110,13 @@ public:
     void WriteGPUSettings();
     // The path of "GPU.xml" in the per-user data folder.
     static YString GetGPUSettingsPath();
+
+    // The drag-and-drop operation in progress: its source, null when none
+    // runs, and its text. One in the process at a time.
+    YControl* dragSource = nullptr;
+    YString dragText;
+    // Raised by the manual generator for each window it opened.
+    YEvent<YWindowRecord> windowEvent;
 
     int64_t inputSuppressionFrom = 0;
     int64_t inputSuppressionUntil = 0;

@@ -1,4 +1,5 @@
 #include "platform/X11Display.h"
+#include "platform/X11DropTarget.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -131,6 +132,7 @@ bool X11Display::Connect() {
 }
 
 X11Display::~X11Display() {
+    delete dropTarget;
     if (inputMethod) XCloseIM(static_cast<XIM>(inputMethod));
     if (display) XCloseDisplay(D(display));
     if (wakeFd >= 0) ::close(wakeFd);
@@ -240,6 +242,8 @@ bool X11Display::Translate(void* xEvent, X11Event& event) {
     XEvent& x = *static_cast<XEvent*>(xEvent);
     event = X11Event{};
     event.window = x.xany.window;
+    if (!dropTarget) dropTarget = new X11DropTarget(*this);
+    if (dropTarget->Handle(xEvent, event)) return event.kind != X11Event::Nothing;
     switch (x.type) {
     case Expose:
         event.kind = X11Event::Exposed;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The process's one connection to the X server, for the window system of the
@@ -28,6 +29,7 @@ struct X11Event {
         PointerLeft,
         Mapped,
         Unmapped,
+        FilesDropped, // files: the paths dropped on the window (XDND)
     };
     Kind kind = Nothing;
     unsigned long window = 0;
@@ -46,12 +48,16 @@ struct X11Event {
     uint32_t serverState = 0;
     // Server time in milliseconds.
     uint32_t time = 0;
+    // UTF-8 absolute paths.
+    std::vector<std::string> files;
 };
 
 // An inclusive rectangle in root-window coordinates.
 struct X11Rect {
     int32_t left = 0, top = 0, right = -1, bottom = -1;
 };
+
+class X11DropTarget;
 
 class X11Display {
 public:
@@ -134,6 +140,7 @@ private:
     void* inputMethod = nullptr;
     SelectionHandler selectionHandler = nullptr;
     void* selectionContext = nullptr;
+    X11DropTarget* dropTarget = nullptr;
 };
 
 // Catches the X errors of a stretch of calls on windows that may vanish (the

@@ -47,3 +47,88 @@ void SetResources(X11Display& display, const char* resources) noexcept {
 }
 
 } // namespace X11TestInput
+
+X11TestDragSource::X11TestDragSource() {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return;
+    display = d;
+    window =
+        XCreateWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, nullptr);
+    XSync(d, False);
+}
+
+X11TestDragSource::~X11TestDragSource() {
+    if (!display) return;
+    Display* d = static_cast<Display*>(display);
+    if (window) XDestroyWindow(d, window);
+    XCloseDisplay(d);
+}
+
+void X11TestDragSource::Send(const char* message, long l1, long l2, long l3, long l4) {
+    Display* d = static_cast<Display*>(display);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.display = d;
+    e.xclient.window = target;
+    e.xclient.message_type = XInternAtom(d, message, False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(window);
+    e.xclient.data.l[1] = l1;
+    e.xclient.data.l[2] = l2;
+    e.xclient.data.l[3] = l3;
+    e.xclient.data.l[4] = l4;
+    XSendEvent(d, target, False, NoEventMask, &e);
+    XSync(d, False);
+}
+
+void X11TestDragSource::Begin(unsigned long targetWindow, int32_t rootX, int32_t rootY,
+                              const std::string& uriList, bool offerUris) {
+    if (!display) return;
+    Display* d = static_cast<Display*>(display);
+    target = targetWindow;
+    data = uriList;
+    uris = offerUris;
+    XSetSelectionOwner(d, XInternAtom(d, "XdndSelection", False), window, CurrentTime);
+    const long type = long(XInternAtom(d, offerUris ? "text/uri-list" : "text/plain", False));
+    Send("XdndEnter", long(5) << 24, type, 0, 0);
+    Send("XdndPosition", 0, (long(rootX) << 16) | (rootY & 0xFFFF), CurrentTime,
+         long(XInternAtom(d, "XdndActionCopy", False)));
+}
+
+void X11TestDragSource::Drop() {
+    if (display) Send("XdndDrop", 0, CurrentTime, 0, 0);
+}
+
+void X11TestDragSource::Pump() {
+    if (!display) return;
+    Display* d = static_cast<Display*>(display);
+    while (XPending(d) > 0) {
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == SelectionRequest) {
+            const XSelectionRequestEvent& r = e.xselectionrequest;
+            XEvent reply{};
+            reply.xselection.type = SelectionNotify;
+            reply.xselection.requestor = r.requestor;
+            reply.xselection.selection = r.selection;
+            reply.xselection.target = r.target;
+            reply.xselection.time = r.time;
+            reply.xselection.property = None;
+            const bool wanted = r.target == XInternAtom(d, uris ? "text/uri-list" : "text/plain", False);
+            if (wanted && r.property != None) {
+                XChangeProperty(d, r.requestor, r.property, r.target, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
+                reply.xselection.property = r.property;
+            }
+            XSendEvent(d, r.requestor, False, NoEventMask, &reply);
+            XSync(d, False);
+        } else if (e.type == ClientMessage) {
+            if (e.xclient.message_type == XInternAtom(d, "XdndStatus", False))
+                accepted = e.xclient.data.l[1] & 1;
+            if (e.xclient.message_type == XInternAtom(d, "XdndFinished", False)) {
+                finished = true;
+                succeeded = e.xclient.data.l[1] & 1;
+            }
+        }
+    }
+}

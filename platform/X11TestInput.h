@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/X11Display.h"
 
@@ -21,3 +22,37 @@ void Key(X11Display& display, unsigned long keySym, bool down) noexcept;
 void SetResources(X11Display& display, const char* resources) noexcept;
 
 } // namespace X11TestInput
+
+// The sending side of an XDND drag for the GUI tests, on a connection of its
+// own as another program would be: it offers a "text/uri-list" (or, with
+// offerUris false, only plain text), moves over a target window, drops, and
+// serves the target's request for the list.
+// Threads: the test's thread; Pump is called in turns with the GUI's pump.
+class X11TestDragSource {
+public:
+    X11TestDragSource();
+    ~X11TestDragSource();
+    X11TestDragSource(const X11TestDragSource&) = delete;
+    X11TestDragSource& operator=(const X11TestDragSource&) = delete;
+
+    bool IsReady() const noexcept { return window != 0; }
+    // Enters target and moves to the root point.
+    void Begin(unsigned long target, int32_t rootX, int32_t rootY, const std::string& uriList,
+               bool offerUris);
+    void Drop();
+    // Serves requests and reads the target's answers.
+    void Pump();
+
+    bool accepted = false;
+    bool finished = false;
+    bool succeeded = false;
+
+private:
+    void Send(const char* message, long l1, long l2, long l3, long l4);
+
+    void* display = nullptr;
+    unsigned long window = 0;
+    unsigned long target = 0;
+    std::string data;
+    bool uris = true;
+};

@@ -39,3 +39,13 @@ void ExpectThrows(const std::function<void()>& body, std::string_view message, s
 void ExpectThrows(const std::function<void()>& body, int32_t code, std::source_location where) {
     CheckThrown(body, std::nullopt, code, where);
 }
+
+YException CaughtYException(const std::function<void()>& body, std::source_location where) {
+    try {
+        body();
+    } catch (const YException& e) {
+        return e;
+    }
+    ADD_FAILURE_AT(where.file_name(), int(where.line())) << "no exception";
+    return YException(YString(), YString(), -1);
+}

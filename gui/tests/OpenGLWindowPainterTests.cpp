@@ -83,11 +83,11 @@ TEST_F(OpenGLWindowPainterTest, PaintsClippedDecorationFirstAndNoContentWhenColl
     EXPECT_EQ(window.At(109, 54), 0xFFFF0000u);
     EXPECT_EQ(window.At(110, 54), black);
     EXPECT_EQ(window.At(109, 55), black);
-    child->collapsed = true;
+    child->collapsed.own = true;
     painter.PaintControl(*child, {0, 0, 9, 4});
     EXPECT_EQ(child->decorations, 2);
     EXPECT_EQ(child->contents, 1);
-    child->collapsed = false;
+    child->collapsed.own = false;
     child->controlType = 0;
     painter.PaintControl(*child, {0, 0, 9, 4});
     EXPECT_EQ(child->decorations, 2);

@@ -207,11 +207,14 @@ TEST(YControlTests, TreeQueriesAndPassedOnRequests) {
     field->Set(YControlFlag::AcceptsFiles);
     EXPECT_TRUE(root.MarkAcceptsFiles());
     EXPECT_TRUE(root.Has(YControlFlag::AcceptsFiles));
-    // Requests a control does not take go up to the root, which answers 0.
+    // Requests a control does not take go up to the root, which refuses them.
     YStringArray files;
-    EXPECT_EQ(field->OnDropFiles(files), 0);
-    EXPECT_EQ(field->OnDragOver(nullptr, {1, 1}), 0);
-    EXPECT_EQ(field->AdjustDragSize({30, 40}), (YPoint{30, 40}));
+    EXPECT_FALSE(field->OnDropFiles(files));
+    EXPECT_FALSE(field->OnDragOver(nullptr, YString(), {1, 1}));
+    EXPECT_FALSE(field->OnDrop(nullptr, YString(), {1, 1}));
+    YPoint adjusted;
+    field->AdjustDragSize(adjusted, {30, 40});
+    EXPECT_EQ(adjusted, (YPoint{30, 40}));
     EXPECT_EQ(root.GetResizeGrabSize(), 24);
     // Deleting the children tells whether the focus went with them.
     root.focusControl = other;

@@ -8,6 +8,7 @@
 #include "gui/YPopupWindow.h"
 #include "gui/YWindows.h"
 #include "gui/tests/YGUITestControls.h"
+#include "platform/X11Window.h"
 #include "testing/YX11TestHost.h"
 
 namespace {
@@ -75,9 +76,9 @@ TEST_F(EmbeddedWindowTest, ClickReachesTheControlUnderThePointer) {
     EXPECT_TRUE(green->Saw(kLeftUp));
     EXPECT_FALSE(red->Saw(kLeftDown));
     EXPECT_FALSE(blue->Saw(kLeftDown));
-    // In the control's own coordinates.
-    EXPECT_EQ(green->events.front().X, 40);
-    EXPECT_EQ(green->events.front().Y, 50);
+    // In the window's coordinates.
+    EXPECT_EQ(green->events.front().X, 150);
+    EXPECT_EQ(green->events.front().Y, 60);
 }
 
 TEST_F(EmbeddedWindowTest, DragOutsideKeepsTheCaptureUntilRelease) {
@@ -91,8 +92,8 @@ TEST_F(EmbeddedWindowTest, DragOutsideKeepsTheCaptureUntilRelease) {
     EXPECT_TRUE(red->Saw(kLeftUp));
     EXPECT_FALSE(blue->Saw(kLeftUp));
     EXPECT_FALSE(blue->Saw(kMouseMove));
-    // The release outside arrives in the pressed control's coordinates.
-    EXPECT_EQ(red->events.back().X, 250);
+    // The release outside reaches the pressed control.
+    EXPECT_EQ(red->events.back().X, 260);
     EXPECT_EQ(root->captureChild, nullptr);
     // After the release the pointer goes to whatever is under it again.
     host.MoveTo(255, 65);
@@ -101,7 +102,6 @@ TEST_F(EmbeddedWindowTest, DragOutsideKeepsTheCaptureUntilRelease) {
 }
 
 TEST_F(EmbeddedWindowTest, KeysReachTheFocusedControl) {
-    root->focusControl = green;
     host.Click(150, 60);
     host.Pump(500, [&] { return root->Has(YControlFlag::WindowFocused); });
     green->events.clear();
@@ -123,7 +123,11 @@ TEST_F(EmbeddedWindowTest, KeysReachTheFocusedControl) {
 }
 
 TEST_F(EmbeddedWindowTest, WheelAndDoubleClicksArriveAsTheyShould) {
-    // Over a window without the focus the wheel reaches nothing.
+    // Over a window without the focus the wheel reaches nothing (showing the
+    // editor gave it the focus: the host takes it back).
+    X11Window::Focus(host.Display(), host.Window());
+    host.Pump(500, [&] { return !root->Has(YControlFlag::WindowFocused); });
+    ASSERT_FALSE(root->Has(YControlFlag::WindowFocused));
     host.MoveTo(150, 60);
     host.Button(4, true);
     host.Button(4, false);

@@ -270,7 +270,7 @@ vst3::tresult YVST3Editor::FindParameter(int32_t x, int32_t y, vst3::ParamID& id
     YControl* root = window.GetRoot();
     YAudioPlugin* plugin = adapter.GetPlugin();
     if (!root || !plugin) return vst3::kResultFalse;
-    YControl* control = root->FindControlAt({x, y});
+    YControl* control = root->FindDeepestChildAt({x, y}, true);
     const auto* parameter =
         control ? static_cast<const YAutomatable*>(control->FindService(MakeServiceTag("PARA"))) : nullptr;
     if (!parameter) return vst3::kResultFalse;

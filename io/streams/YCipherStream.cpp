@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/YException.h"
+#include "io/streams/YByteOrder.h"
 #include "platform/Random.h"
 
 namespace YCipherStreamDetail {
@@ -15,12 +16,13 @@ namespace YCipherStreamDetail {
 constexpr uint32_t kPublicExponent = 65537;
 constexpr int32_t kPrimeTests = 50;
 
-inline uint32_t LoadLittleEndian(const uint8_t* bytes) noexcept {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-
-inline void StoreLittleEndian(uint32_t value, uint8_t* bytes) noexcept {
-    for (int i = 0; i < 4; ++i) bytes[i] = uint8_t(value >> (8 * i));
+// One 8-byte block through crypt(left, right), its halves little-endian words.
+template <typename Crypt> void CryptBlock(const uint8_t* from, uint8_t* to, Crypt&& crypt) {
+    uint32_t left = LoadLittleEndian(from);
+    uint32_t right = LoadLittleEndian(from + 4);
+    crypt(left, right);
+    StoreLittleEndian(left, to);
+    StoreLittleEndian(right, to + 4);
 }
 
 [[noreturn]] void ThrowInvalidKeyLength() {
@@ -122,7 +124,7 @@ void YRSAStream::GenerateKey(bool flag) {
 void YRSAStream::WriteValue(YStream& stream, const YBigInteger& value) {
     uint8_t bytes[4];
     for (int32_t i = 0; i < 2 * quarterWords; ++i) {
-        YCipherStreamDetail::StoreLittleEndian(i < value.GetWordCount() ? value.GetWords()[i] : 0, bytes);
+        StoreLittleEndian(i < value.GetWordCount() ? value.GetWords()[i] : 0, bytes);
         stream.Write(bytes, 4);
     }
 }
@@ -133,7 +135,7 @@ void YRSAStream::ReadValue(YStream& stream, YBigInteger& value) {
     uint8_t bytes[4];
     for (int32_t i = 0; i < read.GetWordCount(); ++i) {
         stream.ReadRequired(bytes, 4);
-        read.GetWords()[i] = YCipherStreamDetail::LoadLittleEndian(bytes);
+        read.GetWords()[i] = LoadLittleEndian(bytes);
     }
     WipeMemory(bytes, sizeof bytes);
     value = read;
@@ -157,25 +159,22 @@ void YRSAStream::ReadKey(YStream& stream, bool flag) {
 void YRSAStream::EncryptBlock(const uint8_t* plainBlock, uint8_t* cipherBlock) {
     CheckKey(true);
     input.Resize(quarterWords);
-    for (int32_t i = 0; i < quarterWords; ++i)
-        input.GetWords()[i] = YCipherStreamDetail::LoadLittleEndian(plainBlock + 4 * i);
+    for (int32_t i = 0; i < quarterWords; ++i) input.GetWords()[i] = LoadLittleEndian(plainBlock + 4 * i);
     output.PowMod(input, publicExponent, modulus);
     for (int32_t i = 0; i < 2 * quarterWords; ++i)
-        YCipherStreamDetail::StoreLittleEndian(i < output.GetWordCount() ? output.GetWords()[i] : 0,
-                                               cipherBlock + 4 * i);
+        StoreLittleEndian(i < output.GetWordCount() ? output.GetWords()[i] : 0, cipherBlock + 4 * i);
 }
 
 void YRSAStream::DecryptBlock(const uint8_t* cipherBlock, uint8_t* plainBlock) {
     CheckKey(false);
     input.Resize(2 * quarterWords);
     for (int32_t i = 0; i < 2 * quarterWords; ++i)
-        input.GetWords()[i] = YCipherStreamDetail::LoadLittleEndian(cipherBlock + 4 * i);
+        input.GetWords()[i] = LoadLittleEndian(cipherBlock + 4 * i);
     output.PowMod(input, privateExponent, modulus);
     // A value above the plain block's range (only from a foreign key or
     // damaged data) keeps its low words.
     for (int32_t i = 0; i < quarterWords; ++i)
-        YCipherStreamDetail::StoreLittleEndian(i < output.GetWordCount() ? output.GetWords()[i] : 0,
-                                               plainBlock + 4 * i);
+        StoreLittleEndian(i < output.GetWordCount() ? output.GetWords()[i] : 0, plainBlock + 4 * i);
 }
 
 // --- YBlowfishCipher ---
@@ -294,18 +293,12 @@ void YBlowfishStream::SetKeyString(const YString& text) {
 
 void YBlowfishStream::EncryptBlock(const uint8_t* plainBlock, uint8_t* cipherBlock) {
     CheckKey(true);
-    uint32_t left = YCipherStreamDetail::LoadLittleEndian(plainBlock);
-    uint32_t right = YCipherStreamDetail::LoadLittleEndian(plainBlock + 4);
-    cipher.Encrypt(left, right);
-    YCipherStreamDetail::StoreLittleEndian(left, cipherBlock);
-    YCipherStreamDetail::StoreLittleEndian(right, cipherBlock + 4);
+    YCipherStreamDetail::CryptBlock(plainBlock, cipherBlock,
+                                    [this](uint32_t& left, uint32_t& right) { cipher.Encrypt(left, right); });
 }
 
 void YBlowfishStream::DecryptBlock(const uint8_t* cipherBlock, uint8_t* plainBlock) {
     CheckKey(false);
-    uint32_t left = YCipherStreamDetail::LoadLittleEndian(cipherBlock);
-    uint32_t right = YCipherStreamDetail::LoadLittleEndian(cipherBlock + 4);
-    cipher.Decrypt(left, right);
-    YCipherStreamDetail::StoreLittleEndian(left, plainBlock);
-    YCipherStreamDetail::StoreLittleEndian(right, plainBlock + 4);
+    YCipherStreamDetail::CryptBlock(cipherBlock, plainBlock,
+                                    [this](uint32_t& left, uint32_t& right) { cipher.Decrypt(left, right); });
 }

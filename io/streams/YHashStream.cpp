@@ -4,19 +4,12 @@
 #include <cstring>
 
 #include "core/YException.h"
+#include "io/streams/YByteOrder.h"
 
 namespace YHashStreamDetail {
 
 inline uint32_t RotateLeft(uint32_t value, int bits) {
     return (value << bits) | (value >> (32 - bits));
-}
-
-inline uint32_t LoadLittleEndian(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-
-inline void StoreLittleEndian(uint32_t value, uint8_t* bytes) {
-    for (int i = 0; i < 4; ++i) bytes[i] = uint8_t(value >> (8 * i));
 }
 
 // MD5 round constants: floor(abs(sin(i + 1)) * 2^32).
@@ -160,7 +153,7 @@ void YMD5Stream::Finish() {
 
 void YMD5Stream::WriteDigest(YStream& stream) {
     uint8_t digest[16];
-    for (int i = 0; i < 4; ++i) YHashStreamDetail::StoreLittleEndian(state[i], digest + 4 * i);
+    for (int i = 0; i < 4; ++i) StoreLittleEndian(state[i], digest + 4 * i);
     stream.Write(digest, sizeof digest);
 }
 
@@ -240,15 +233,15 @@ void YRIPEMD160Stream::Finish() {
         std::memset(last, 0, 64);
     }
     const uint64_t bits = count << 3;
-    YHashStreamDetail::StoreLittleEndian(uint32_t(bits), last + 56);
-    YHashStreamDetail::StoreLittleEndian(uint32_t(bits >> 32), last + 60);
+    StoreLittleEndian(uint32_t(bits), last + 56);
+    StoreLittleEndian(uint32_t(bits >> 32), last + 60);
     Compress(last);
     fillCount = 0;
 }
 
 void YRIPEMD160Stream::WriteDigest(YStream& stream) {
     uint8_t digest[20];
-    for (int i = 0; i < 5; ++i) YHashStreamDetail::StoreLittleEndian(state[i], digest + 4 * i);
+    for (int i = 0; i < 5; ++i) StoreLittleEndian(state[i], digest + 4 * i);
     stream.Write(digest, sizeof digest);
 }
 

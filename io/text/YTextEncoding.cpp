@@ -292,17 +292,9 @@ public:
     // The byte of a character from U+0080 up, or -1 when the page has none.
     int32_t Find(char16_t unit) const noexcept {
         const Bucket& bucket = buckets[unit & (kBucketCount - 1)];
-        int32_t low = 0, high = bucket.Count() - 1;
-        while (low <= high) {
-            const int32_t middle = (low + high) / 2;
-            const char16_t probe = bucket[middle].unit;
-            if (probe == unit) return bucket[middle].byte;
-            if (probe < unit)
-                low = middle + 1;
-            else
-                high = middle - 1;
-        }
-        return -1;
+        const Entry* entry = std::lower_bound(bucket.begin(), bucket.end(), unit,
+                                              [](const Entry& e, char16_t key) { return e.unit < key; });
+        return entry != bucket.end() && entry->unit == unit ? entry->byte : -1;
     }
 
     // Builds the map once; a second thread arriving at the same time waits for the first.

@@ -1,5 +1,7 @@
 #include "plugin/core/YParameterMenu.h"
 
+#include "gui/YWindows.h"
+
 #include "core/YLibraryGlobal.h"
 #include "io/module/YWarningBox.h"
 #include "parameters/YAutomatable.h"
@@ -150,8 +152,7 @@ YEvent<YGUITickRecord>& TickEvent() {
 }
 
 std::atomic<bool>& PluginKeyboardInput() noexcept {
-    static std::atomic<bool> enabled{true};
-    return enabled;
+    return YWindows::GetGlobalSettings().enablePluginKeyboardInput;
 }
 
 } // namespace YWindowsStandIn

@@ -130,7 +130,7 @@ struct YGUITickRecord {
 namespace YWindowsStandIn {
 // The GUI tick of YWindows, fired on the UI thread.
 YEvent<YGUITickRecord>& TickEvent();
-// The global GUI setting "EnablePluginKeyboardInput".
+// The global GUI setting "EnablePluginKeyboardInput" (YWindows' own).
 std::atomic<bool>& PluginKeyboardInput() noexcept;
 } // namespace YWindowsStandIn
 

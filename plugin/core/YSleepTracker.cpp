@@ -2,11 +2,14 @@
 
 #include <cmath>
 
+#include "gui/YWindows.h"
 #include "plugin/core/YBlockRoadHooks.h"
 
 namespace YSleepTrackerDetail {
 
-std::atomic<bool> gSleepOnSilence{true};
+// The global GUI setting, bound when the library loads, so that the audio
+// thread never meets the settings' first use.
+std::atomic<bool>& gSleepOnSilence = YWindows::GetGlobalSettings().pluginSleepOnSilence;
 
 } // namespace YSleepTrackerDetail
 

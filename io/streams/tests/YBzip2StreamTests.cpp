@@ -9,6 +9,7 @@
 #include "core/YException.h"
 #include "io/streams/YBzip2Stream.h"
 #include "io/streams/YZlibStream.h"
+#include "testing/YExpectThrows.h"
 
 namespace YBzip2StreamTestsDetail {
 
@@ -72,16 +73,6 @@ std::string Decompress(const std::string& compressed, int64_t piece = 65536) {
     return result;
 }
 
-YException Caught(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const YException& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no exception";
-    return YException(YString(), YString(), -1);
-}
-
 struct InflateLimitGuard {
     int64_t saved = GetInflateLimit();
     ~InflateLimitGuard() { SetInflateLimit(saved); }
@@ -134,7 +125,7 @@ TEST(YBzip2StreamTests, QualityGivesTheBlockSize) {
     for (int quality : {10, 1, 0, -50}) {
         BytesStream out;
         YBzip2Stream writer;
-        const YException e = Caught([&] { writer.Init(&out, true, quality); });
+        const YException e = CaughtYException([&] { writer.Init(&out, true, quality); });
         EXPECT_EQ(e.GetMessage().ToUtf8(), "Could not initialize deflating.") << quality;
         EXPECT_EQ(e.GetCode(), 257);
     }
@@ -143,7 +134,7 @@ TEST(YBzip2StreamTests, QualityGivesTheBlockSize) {
 TEST(YBzip2StreamTests, DamagedDataThrowsInvalidContent) {
     const std::string compressed = Compress(SampleData(30000, 2));
     for (size_t cut : {size_t(0), size_t(3), size_t(10), compressed.size() / 2, compressed.size() - 1}) {
-        const YException e = Caught([&] { Decompress(compressed.substr(0, cut)); });
+        const YException e = CaughtYException([&] { Decompress(compressed.substr(0, cut)); });
         EXPECT_EQ(e.GetMessage().ToUtf8(), "Source compressed stream has invalid content.") << cut;
         EXPECT_EQ(e.GetCode(), 0) << cut;
     }
@@ -151,7 +142,7 @@ TEST(YBzip2StreamTests, DamagedDataThrowsInvalidContent) {
     for (size_t at : {size_t(0), size_t(12), compressed.size() / 2}) {
         std::string damaged = compressed;
         damaged[at] = char(damaged[at] ^ 0x21);
-        const YException e = Caught([&] { Decompress(damaged); });
+        const YException e = CaughtYException([&] { Decompress(damaged); });
         EXPECT_EQ(e.GetMessage().ToUtf8(), "Source compressed stream has invalid content.") << at;
         EXPECT_EQ(e.GetCode(), 256) << at;
     }
@@ -172,7 +163,7 @@ TEST(YBzip2StreamTests, InitOnAnUnfinishedCompressorThrows) {
     YBzip2Stream writer;
     writer.Init(&out, true, 100);
     writer.Write("abc", 3);
-    const YException e = Caught([&] { writer.Init(&other, true, 100); });
+    const YException e = CaughtYException([&] { writer.Init(&other, true, 100); });
     EXPECT_EQ(e.GetMessage().ToUtf8(), "BZIP2 stream has not been terminated.");
     EXPECT_EQ(e.GetCode(), 256);
     writer.Finish();
@@ -189,7 +180,7 @@ TEST(YBzip2StreamTests, BombStopsAtTheInflateLimit) {
     ASSERT_LT(bomb.size(), 4096u);
     SetInflateLimit(1 << 20);
     for (int64_t piece : {int64_t(4096), int64_t(16) << 20}) {
-        const YException e = Caught([&] { Decompress(bomb, piece); });
+        const YException e = CaughtYException([&] { Decompress(bomb, piece); });
         EXPECT_EQ(e.GetMessage().ToUtf8(), "Decompressed data exceeds the size limit.") << piece;
         EXPECT_EQ(e.GetCode(), 256);
     }
@@ -204,7 +195,7 @@ TEST(YBzip2StreamTests, DestructorsNeverThrowAndMisuseThrows) {
         writer.Init(&out, true, 100);
         writer.Write(SampleData(50000, 4).data(), 50000);
         out.failWrites = true;
-        EXPECT_EQ(Caught([&] { writer.Finish(); }).GetMessage().ToUtf8(), "Inner write failed.");
+        EXPECT_EQ(CaughtYException([&] { writer.Finish(); }).GetMessage().ToUtf8(), "Inner write failed.");
     }
     {
         BytesStream in(Compress(SampleData(50000, 5)));
@@ -214,12 +205,12 @@ TEST(YBzip2StreamTests, DestructorsNeverThrowAndMisuseThrows) {
         EXPECT_EQ(reader.Read(buffer, 10), 10);
         reader.Flush();
         EXPECT_EQ(in.flushes, 1);
-        EXPECT_EQ(Caught([&] { reader.Write(buffer, 1); }).GetCode(), 1);
+        EXPECT_EQ(CaughtYException([&] { reader.Write(buffer, 1); }).GetCode(), 1);
     }
     YBzip2Stream idle;
     char byte = 0;
-    EXPECT_EQ(Caught([&] { idle.Read(&byte, 1); }).GetCode(), 258);
-    EXPECT_EQ(Caught([&] { idle.Write(&byte, 1); }).GetCode(), 258);
+    EXPECT_EQ(CaughtYException([&] { idle.Read(&byte, 1); }).GetCode(), 258);
+    EXPECT_EQ(CaughtYException([&] { idle.Write(&byte, 1); }).GetCode(), 258);
     idle.Finish();
     idle.Terminate();
 }

@@ -9,6 +9,7 @@
 
 #include "core/YException.h"
 #include "io/streams/YZlibStream.h"
+#include "testing/YExpectThrows.h"
 
 namespace YZlibStreamTestsDetail {
 
@@ -81,17 +82,6 @@ std::string Decompress(const std::string& compressed, int64_t piece = 65536, boo
         result.append(buffer.data(), size_t(n));
     }
     return result;
-}
-
-// The YException that call throws; fails the test when it throws nothing.
-YException Caught(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const YException& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no exception";
-    return YException(YString(), YString(), -1);
 }
 
 std::string ZlibCompress(const std::string& data, int level) {
@@ -191,7 +181,7 @@ TEST(YZlibStreamTests, TruncatedDataThrowsCodeZero) {
     const std::string compressed = Compress(SampleData(50000, 3));
     for (size_t cut : {size_t(0), size_t(1), size_t(2), size_t(100), compressed.size() / 2,
                        compressed.size() - 4, compressed.size() - 1}) {
-        const YException e = Caught([&] { Decompress(compressed.substr(0, cut)); });
+        const YException e = CaughtYException([&] { Decompress(compressed.substr(0, cut)); });
         EXPECT_EQ(e.GetMessage().ToUtf8(), "Source compressed stream has invalid content.") << cut;
         EXPECT_EQ(e.GetCode(), 0) << cut;
     }
@@ -209,7 +199,7 @@ TEST(YZlibStreamTests, CorruptDataThrowsCode256) {
                           Case{compressed.size() - 1, 0x01}, Case{compressed.size() - 3, 0x80}}) {
         std::string damaged = compressed;
         damaged[c.at] = char(damaged[c.at] ^ c.xorMask);
-        const YException e = Caught([&] { Decompress(damaged); });
+        const YException e = CaughtYException([&] { Decompress(damaged); });
         EXPECT_EQ(e.GetMessage().ToUtf8(), "Source compressed stream has invalid content.") << c.at;
         EXPECT_EQ(e.GetCode(), 256) << c.at;
     }
@@ -235,10 +225,10 @@ TEST(YZlibStreamTests, InitOnAnUnfinishedCompressorThrows) {
     YZlibStream writer;
     writer.Init(&out, true, 100);
     writer.Write("abc", 3);
-    const YException e = Caught([&] { writer.Init(&other, true, 100); });
+    const YException e = CaughtYException([&] { writer.Init(&other, true, 100); });
     EXPECT_EQ(e.GetMessage().ToUtf8(), "ZLIB stream has not been terminated.");
     EXPECT_EQ(e.GetCode(), 256);
-    EXPECT_EQ(Caught([&] { writer.Terminate(); }).GetCode(), 256);
+    EXPECT_EQ(CaughtYException([&] { writer.Terminate(); }).GetCode(), 256);
     writer.Finish();
     writer.Init(&other, true, 100);
     writer.Write("xyz", 3);
@@ -254,7 +244,7 @@ TEST(YZlibStreamTests, ScrambledDataNeedsTheScrambleFlagToRead) {
     EXPECT_EQ(scrambled.size(), Compress(data).size());
     EXPECT_NE(scrambled, Compress(data));
     EXPECT_EQ(Decompress(scrambled, 333, true), data);
-    EXPECT_EQ(Caught([&] { Decompress(scrambled); }).GetMessage().ToUtf8(),
+    EXPECT_EQ(CaughtYException([&] { Decompress(scrambled); }).GetMessage().ToUtf8(),
               "Source compressed stream has invalid content.");
 
     // The key restarts at each Init, so one stream reads two runs alike.
@@ -278,7 +268,7 @@ TEST(YZlibStreamTests, ZipBombStopsAtTheInflateLimit) {
 
     SetInflateLimit(1 << 20);
     for (int64_t piece : {int64_t(65536), int64_t(8) << 20}) {
-        const YException e = Caught([&] { Decompress(bomb, piece); });
+        const YException e = CaughtYException([&] { Decompress(bomb, piece); });
         EXPECT_EQ(e.GetMessage().ToUtf8(), "Decompressed data exceeds the size limit.") << piece;
         EXPECT_EQ(e.GetCode(), 256);
     }
@@ -304,7 +294,7 @@ TEST(YZlibStreamTests, ZipBombStopsAtTheDefaultLimit) {
     reader.Init(&in, false, 100);
     std::vector<char> buffer(1 << 20);
     int64_t delivered = 0;
-    const YException e = Caught([&] {
+    const YException e = CaughtYException([&] {
         for (;;) delivered += reader.Read(buffer.data(), int64_t(buffer.size()));
     });
     EXPECT_EQ(e.GetMessage().ToUtf8(), "Decompressed data exceeds the size limit.");
@@ -322,7 +312,7 @@ TEST(YZlibStreamTests, DestructorsNeverThrowAndReleaseOwnedStreams) {
         writer.SetOwnsInner(true);
         writer.Write(SampleData(100000, 8).data(), 100000);
         inner->failWrites = true;
-        EXPECT_EQ(Caught([&] { writer.Finish(); }).GetMessage().ToUtf8(), "Inner write failed.");
+        EXPECT_EQ(CaughtYException([&] { writer.Finish(); }).GetMessage().ToUtf8(), "Inner write failed.");
     }
     EXPECT_TRUE(destroyed);
     {
@@ -351,9 +341,9 @@ TEST(YZlibStreamTests, DestructorsNeverThrowAndReleaseOwnedStreams) {
 TEST(YZlibStreamTests, MisuseThrowsInsteadOfCrashing) {
     YZlibStream idle;
     char byte = 0;
-    EXPECT_EQ(Caught([&] { idle.Read(&byte, 1); }).GetCode(), 258);
-    EXPECT_EQ(Caught([&] { idle.Write(&byte, 1); }).GetCode(), 258);
-    EXPECT_EQ(Caught([&] { idle.Write(&byte, -1); }).GetCode(), 0);
+    EXPECT_EQ(CaughtYException([&] { idle.Read(&byte, 1); }).GetCode(), 258);
+    EXPECT_EQ(CaughtYException([&] { idle.Write(&byte, 1); }).GetCode(), 258);
+    EXPECT_EQ(CaughtYException([&] { idle.Write(&byte, -1); }).GetCode(), 0);
     idle.Finish();
     idle.Flush();
     idle.Terminate();
@@ -364,8 +354,8 @@ TEST(YZlibStreamTests, MisuseThrowsInsteadOfCrashing) {
     YZlibStream reader, writer;
     reader.Init(&in, false, 100);
     writer.Init(&out, true, 100);
-    EXPECT_EQ(Caught([&] { reader.Write(&byte, 1); }).GetCode(), 1);
-    EXPECT_EQ(Caught([&] { writer.Read(&byte, 1); }).GetCode(), 1);
+    EXPECT_EQ(CaughtYException([&] { reader.Write(&byte, 1); }).GetCode(), 1);
+    EXPECT_EQ(CaughtYException([&] { writer.Read(&byte, 1); }).GetCode(), 1);
     reader.Flush();
     EXPECT_EQ(in.flushes, 1);
     writer.Finish();
@@ -380,7 +370,7 @@ TEST(YZlibStreamTests, ForwardSeekSkipsDecompressedBytes) {
     char buffer[16];
     EXPECT_EQ(reader.Read(buffer, 16), 16);
     EXPECT_EQ(std::string(buffer, 16), data.substr(5000, 16));
-    EXPECT_EQ(Caught([&] { reader.Seek(0, 0); }).GetCode(), 1);
+    EXPECT_EQ(CaughtYException([&] { reader.Seek(0, 0); }).GetCode(), 1);
 }
 
 } // namespace YZlibStreamTestsDetail

@@ -6,16 +6,15 @@
 
 #include "core/YException.h"
 #include "core/YFormatter.h"
+#include "core/YHashedString.h"
 #include "core/YLabelRef.h"
+#include "graphics/YLabelContent.h"
+#include "io/xml/YXMLItem.h"
 
 namespace YLabelRefTestsDetail {
 
 YString LongText(const char* prefix) {
     return YString::ConstructAnsi(prefix).Append(YString(std::u16string(80, u'.')));
-}
-
-YString ProvidedText(void* context) {
-    return YString::FromInteger(*static_cast<int*>(context));
 }
 
 } // namespace YLabelRefTestsDetail
@@ -27,14 +26,12 @@ TEST(YLabelRefTests, MakesContentFromTextAndFlags) {
         ThrowYException("Could not open the file.", YException::kOpen);
     } catch (const YException& e) {
         YLabelRef label(e.GetMessage(), 24);
-        const YLabelContentStandIn& content = label.GetContent();
+        const YLabelContent& content = YLabelContent::Of(label);
         EXPECT_EQ(content.GetText(), "Could not open the file.");
-        EXPECT_EQ(content.GetContentFlags() & YLabelContentStandIn::kShowsText,
-                  YLabelContentStandIn::kShowsText);
-        EXPECT_EQ(content.GetTextFormat(),
-                  YLabelContentStandIn::kSingleLine | YLabelContentStandIn::kVerticallyCentred);
+        EXPECT_EQ(content.contentFlags & YLabelContent::kText, YLabelContent::kText);
+        EXPECT_EQ(content.GetTextFormat(), YLabelContent::kSingleLine | YLabelContent::kVerticallyCentred);
         EXPECT_EQ(content.GetTextFormat() & 3, 0); // left
-        EXPECT_EQ(content.GetFontIndex(), -1);
+        EXPECT_EQ(content.fontIndex, -1);
         EXPECT_EQ(label.GetReferenceCount(), 1);
     }
 
@@ -44,9 +41,9 @@ TEST(YLabelRefTests, MakesContentFromTextAndFlags) {
     EXPECT_EQ(formatted.GetText(), "3 of 12");
     EXPECT_EQ(formatted.GetContent().GetTextFormat(), 25);
 
-    YLabelContentStandIn empty;
-    EXPECT_EQ(empty.GetTextFormat(), 8);
-    EXPECT_EQ(empty.GetContentFlags(), 0);
+    YLabelRef empty(nullptr);
+    EXPECT_EQ(empty.GetContent().GetTextFormat(), 8);
+    EXPECT_EQ(YLabelContent::Of(empty).contentFlags, 0);
     EXPECT_TRUE(empty.GetText().IsEmpty());
 }
 
@@ -71,8 +68,8 @@ TEST(YLabelRefTests, CopiesShareUntilOneChanges) {
     EXPECT_EQ(third.GetText(), text);
 
     // A change of an unshared content stays in place.
-    const YLabelContentStandIn* before = &third.GetContent();
-    third.GetWritableContent().SetText(YString::Static("other"));
+    const YLabelContentInterface* before = &third.GetContent();
+    third.SetText(YString::Static("other"));
     EXPECT_EQ(&third.GetContent(), before);
     EXPECT_EQ(second.GetText(), text);
     // The text blocks are shared by the copies, not duplicated.
@@ -97,17 +94,39 @@ TEST(YLabelRefTests, AssignmentMovesBetweenBlocks) {
     EXPECT_EQ(b.GetReferenceCount(), 3);
 }
 
-TEST(YLabelRefTests, CopyOnWriteKeepsTheTextProvider) {
+TEST(YLabelRefTests, CopyOnWriteKeepsTheTextProviderAndTheCaptionMark) {
     int number = 42;
     YLabelRef label(YString::Static("stored"), 24);
-    label.GetWritableContent().SetTextProvider(ProvidedText, &number);
+    YLabelContent::WritableOf(label).textProvider = [&number] { return YString::FromInteger(number); };
+    label.GetWritableContent().MarkAsCaption();
     EXPECT_EQ(label.GetText(), "42");
     YLabelRef copy(label);
     copy.SetTextFormat(25);
     EXPECT_EQ(copy.GetText(), "42");
-    copy.GetWritableContent().SetText(YString::Static("own"));
+    EXPECT_TRUE(copy.GetContent().IsCaption());
+    // The handle's SetText keeps the provider; the content's own drops it.
+    copy.SetText(YString::Static("own"));
+    EXPECT_EQ(copy.GetText(), "42");
+    YLabelContent::WritableOf(copy).SetText(YString::Static("own"));
     EXPECT_EQ(copy.GetText(), "own");
     EXPECT_EQ(label.GetText(), "42");
+}
+
+TEST(YLabelRefTests, ReadsTheDescriptionsAttributesIntoItsOwnContent) {
+    YLabelRef label(YString::Static("before"), 24);
+    YLabelRef shared(label);
+    YXMLItem item(YString::Static("label"));
+    YVariant text;
+    text.SetText(YString::Static("after"));
+    item.SetAttribute(YHashedString("text"), text);
+    YVariant icon;
+    icon.SetText(YString::Static("help"));
+    item.SetAttribute(YHashedString("icon"), icon);
+    label.ReadAttributes(item, [](const YString& name) { return name == "help" ? 30 : -1; });
+    EXPECT_EQ(label.GetText(), "after");
+    EXPECT_EQ(YLabelContent::Of(label).imageKind, YLabelContent::kIcon);
+    EXPECT_EQ(YLabelContent::Of(label).imageIndex, 30);
+    EXPECT_EQ(shared.GetText(), "before");
 }
 
 TEST(YLabelRefTests, SharedHandlesLiveOnSeveralThreads) {

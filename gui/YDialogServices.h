@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+
+#include "core/YString.h"
+
+class YControl;
+
+// The dialogs that the control tree opens: the information box that shows a
+// control's help page, the question box of a close that asks first, the
+// error box, and a control's right-click menu with its "Help" entry. The
+// dialogs and menus install their implementation; tests install their own.
+// Stand-in: until the dialogs exist nothing is shown, a question answers yes
+// and the menu is dismissed.
+// Threads: the GUI thread; the boxes are modal.
+class YDialogServices {
+public:
+    virtual ~YDialogServices() = default;
+
+    // Shows a help page (markup) titled title over parent's window.
+    virtual void ShowInformationBox(YControl&, const YString&, const YString&) {}
+    // True for yes; defaultChoice 0 makes yes the default button, 1 no.
+    virtual bool ShowQuestionBox(YControl&, const YString&, int32_t) { return true; }
+    virtual void ShowErrorBox(YControl&, const YString&) {}
+    // The one-entry menu ("Help", value 2) at the pointer; the chosen
+    // value, negative when it was dismissed.
+    virtual int32_t ShowHelpMenu(YControl&) { return -1; }
+
+    static YDialogServices& Get() noexcept;
+    // Installs services (null: the stand-in); returns the previous ones.
+    static YDialogServices* Install(YDialogServices* services) noexcept;
+};

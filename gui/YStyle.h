@@ -1,0 +1,80 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "graphics/YGeometry.h"
+
+class YBitmap;
+class YControl;
+class YDrawer;
+struct YInputEvent;
+
+// The look of controls as the control tree asks for it: a window's style
+// instance (GetInstance for the window's scale) answers the scaling, border,
+// caption, metric and client-area questions of measuring and arranging, and
+// takes part in painting and input. The skinned styles derive from it.
+// Stand-in: until they exist every window uses this neutral style: no
+// borders and no decoration, gaps of 4 pixels between the controls of a
+// layout and between grid columns, a 20 pixel caption band for collapsed
+// controls, and the system cursors.
+// Threads: the GUI thread.
+class YStyle {
+public:
+    static constexpr int32_t kDefLayoutSpace = 4;
+    static constexpr int32_t kDefGridLayoutSpace = 5;
+    static constexpr int32_t kStandInGap = 4;
+    static constexpr int32_t kStandInCaptionHeight = 20;
+
+    YStyle() = default;
+    virtual ~YStyle();
+    YStyle(const YStyle&) = delete;
+    YStyle& operator=(const YStyle&) = delete;
+
+    // A new, empty style object of the same class.
+    virtual std::unique_ptr<YStyle> Clone() const;
+    // The instance of this style for the window of root at its scale factor;
+    // made on first use and kept with the style.
+    YStyle& GetInstance(const YControl& root);
+
+    // --- Instance operations ---
+    double GetScale() const noexcept { return scale; }
+    // A length in window pixels.
+    int32_t ScaleX(int32_t length) const noexcept;
+    int32_t ScaleY(int32_t length) const noexcept;
+    // The length with or without the style's borders of the control
+    // (direction 0 horizontal, 1 vertical).
+    virtual int32_t AddBorders(const YControl& control, int32_t direction, int32_t length);
+    virtual int32_t RemoveBorders(const YControl& control, int32_t direction, int32_t length);
+    // The smallest size the control's frame needs.
+    virtual YPoint GetBorderSizes(const YControl& control);
+    // The outer minimal size for an inner total size.
+    virtual YPoint GetContentRect(const YControl& control, YPoint inner);
+    // The size a collapsed control takes.
+    virtual YPoint GetCaptionSize(const YControl& control);
+    virtual YPoint GetDefaultLayoutBorder(int32_t controlType);
+    // 4 "DefLayoutSpace", 5 "DefGridLayoutSpace".
+    virtual int32_t GetMetric(int32_t index);
+    // The client rectangle and the children's area, control-relative and
+    // inclusive, from the control's effective size.
+    virtual void ComputeClientRects(const YControl& control, YRect& client, YRect& children);
+    virtual void ArrangeControl(YControl&) {}
+    virtual void ReleaseControlData(YControl&) {}
+    virtual void ResetControlMetrics(YControl&) {}
+    virtual int32_t PreviewEvent(YControl&, YInputEvent&) { return 0; }
+    // The image of a cursor kind; null: the window system's own cursor.
+    virtual const YBitmap* GetStandardImage(int32_t, YControl&, uint8_t) { return nullptr; }
+    // Whether the window point lies on the window's caption bar.
+    virtual bool IsOverCaption(YControl& window, YPoint point);
+    virtual void PaintBackground(YControl&) {}
+    // Paints the control's decoration; true when its content is to be
+    // painted as well.
+    virtual bool PaintDecoration(YControl&, YDrawer&) { return true; }
+
+    // The style of every module without one of its own.
+    static YStyle& Default();
+
+private:
+    double scale = 1.0;
+    std::vector<std::unique_ptr<YStyle>> instances;
+};

@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+
+#include "core/YString.h"
+
+class YControl;
+class YXMLItem;
+
+// An on/off item of a control (menus and editor bars): arranged with the
+// control, listed in its help, and kept in its window state under its id
+// when its saved-state option is set. Its state lives in a boolean that the
+// item points to: its own, or one of the code that made it.
+// Threads: the GUI thread.
+class YSwitchItem {
+public:
+    static constexpr uint8_t kListedInHelp = 0x01;
+
+    // An item whose state is its own (state null) or the given boolean.
+    YSwitchItem(const YString& id, const YString& caption, bool* state, bool savedState);
+    // A copy whose state is its own when the source's was.
+    YSwitchItem(const YSwitchItem& source);
+    YSwitchItem& operator=(const YSwitchItem&) = delete;
+    virtual ~YSwitchItem() = default;
+
+    // Called when the control is arranged and when the state changed; no
+    // operation in the plain item.
+    virtual void OnChange() {}
+
+    bool GetState() const noexcept { return *state; }
+    void SetState(bool on);
+    // Writes the state as the attribute named by the id; false (nothing
+    // written) without the saved-state option.
+    bool WriteState(YXMLItem& element) const;
+    // Reads it back when the option is set; a missing attribute keeps it.
+    void RestoreState(YXMLItem& element);
+
+    YControl* owner = nullptr;
+    YString id;
+    YString caption;
+    YString help;
+    uint32_t colour = 0x808080;
+    bool hasOwnColour = false;
+    uint8_t flags = kListedInHelp;
+    const bool savedState;
+
+private:
+    bool ownState = false;
+    bool* state;
+};
