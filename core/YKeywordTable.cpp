@@ -146,3 +146,5 @@ template class YKeywordTable<25>;
 template class YKeywordTable<27>;
 template class YKeywordTable<33>;
 template class YKeywordTable<138>;
+template class YKeywordTable<142>;
+template class YKeywordTable<241>;

@@ -75,3 +75,5 @@ extern template class YKeywordTable<25>;
 extern template class YKeywordTable<27>;
 extern template class YKeywordTable<33>;
 extern template class YKeywordTable<138>;
+extern template class YKeywordTable<142>;
+extern template class YKeywordTable<241>;

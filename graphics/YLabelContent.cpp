@@ -1,12 +1,15 @@
 #include "graphics/YLabelContent.h"
 
 #include <algorithm>
+#include <atomic>
 
+#include "core/YException.h"
 #include "core/YKeywordTable.h"
 #include "graphics/YAlphaMask.h"
 #include "graphics/YBitmap.h"
 #include "graphics/YFont.h"
 #include "graphics/YTextLayout.h"
+#include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
 
 namespace {
@@ -38,6 +41,8 @@ std::unique_ptr<YLabelContentInterface> MakeLabelContent() {
     return std::make_unique<YLabelContent>();
 }
 
+std::atomic<YLabelContent::RichTextFactory> richTextFactory{nullptr};
+
 } // namespace
 
 // Every binary that links the drawing core pulls this definition in (the
@@ -55,6 +60,14 @@ void CollapseHashMarkers(YString& text) {
         else
             ++i;
     }
+}
+
+YString VariantToText(const YVariant& value) {
+    return value.GetString();
+}
+
+YLabelContent::RichTextFactory YLabelContent::SetRichTextFactory(RichTextFactory factory) noexcept {
+    return richTextFactory.exchange(factory, std::memory_order_acq_rel);
 }
 
 YLabelContent& YLabelContent::operator=(const YLabelContent& other) {
@@ -80,7 +93,9 @@ void YLabelContent::Reset() {
     imagePosition = kLeft;
     imageSpace = 0;
     paintCallback = nullptr;
-    painter.reset();
+    painter = nullptr;
+    ownedPainter.reset();
+    richText.reset();
     ownedImage.reset();
 }
 
@@ -103,7 +118,14 @@ void YLabelContent::CopyFrom(const YLabelContent& o) {
     imagePosition = o.imagePosition;
     imageSpace = o.imageSpace;
     paintCallback = o.paintCallback;
-    painter = o.painter ? o.painter->Clone() : nullptr;
+    if (o.ownedPainter && (o.contentFlags & kOwnsPainter)) {
+        ownedPainter = o.ownedPainter->Clone();
+        painter = ownedPainter.get();
+    } else {
+        ownedPainter.reset();
+        painter = o.painter;
+    }
+    richText = o.richText ? o.richText->Clone() : nullptr;
     borderX = o.borderX;
     borderY = o.borderY;
     alignment = o.alignment;
@@ -163,8 +185,30 @@ void YLabelContent::SetOwnedImage(std::shared_ptr<YBitmap> bitmap) {
 }
 
 void YLabelContent::SetPainter(std::unique_ptr<YLabelPainter> newPainter) {
-    painter = std::move(newPainter);
+    ownedPainter = std::move(newPainter);
+    painter = ownedPainter.get();
     contentFlags |= kOwnerDrawn | kOwnsPainter;
+}
+
+void YLabelContent::SetSharedPainter(YLabelPainter* shared) {
+    ownedPainter.reset();
+    painter = shared;
+    contentFlags = uint16_t((contentFlags | kOwnerDrawn) & ~kOwnsPainter);
+}
+
+void YLabelContent::SetRichText(const YString& markup) {
+    const RichTextFactory factory = richTextFactory.load(std::memory_order_acquire);
+    if (factory == nullptr) ThrowYException(YString::Static("No rich text is available."));
+    const bool singleLine = (formatFlags & YTextAlign::kSingleLine) != 0;
+    // Parsed first: markup that fails leaves the content as it was.
+    std::unique_ptr<YRichTextInterface> document = factory(markup, singleLine);
+    SetRichTextDocument(std::move(document));
+}
+
+void YLabelContent::SetRichTextDocument(std::unique_ptr<YRichTextInterface> document) {
+    Reset();
+    contentFlags |= kRichText;
+    richText = std::move(document);
 }
 
 void YLabelContent::SetBorders(int16_t x, int16_t y) {
@@ -217,6 +261,9 @@ void YLabelContent::Measure(YDrawer& drawer, int32_t& w, int32_t& h) {
     const int32_t bx = GetBorderX(drawer), by = GetBorderY(drawer);
     if (IsOwnerDrawn()) {
         if (!paintCallback && painter) painter->Measure(drawer, w, h);
+    } else if (YRichTextInterface* document = RichText()) {
+        h = document->GetNaturalHeight(drawer, fontIndex);
+        w = document->GetWidthForHeight(drawer, fontIndex, h);
     } else if (HasText()) {
         YFont* font = drawer.GetFont(fontIndex);
         int32_t tw = 0, th = 0;
@@ -256,6 +303,8 @@ int32_t YLabelContent::GetHeightForWidth(YDrawer& drawer, int32_t width, int32_t
     if (IsOwnerDrawn()) {
         if (paintCallback || !painter) return 0;
         height = painter->GetHeightForWidth(drawer, available, &wide);
+    } else if (YRichTextInterface* document = RichText()) {
+        height = document->GetHeightForWidth(drawer, fontIndex, available, &wide);
     } else {
         YPoint size;
         if (HasImage()) {
@@ -290,6 +339,8 @@ int32_t YLabelContent::GetWidthForHeight(YDrawer& drawer, int32_t height) {
     const int32_t bx = GetBorderX(drawer), by = GetBorderY(drawer), available = height - 2 * by;
     if (IsOwnerDrawn())
         return paintCallback || !painter ? 0 : painter->GetWidthForHeight(drawer, available) + 2 * bx;
+    if (YRichTextInterface* document = RichText())
+        return document->GetWidthForHeight(drawer, fontIndex, available) + 2 * bx;
     const YPoint size = HasImage() ? DisplaySize(drawer, GetImage(drawer)) : YPoint{};
     YFont* font = drawer.GetFont(fontIndex);
     const YString shown = Shown(*this);
@@ -310,6 +361,8 @@ int32_t YLabelContent::GetMinimalWidth(YDrawer& drawer) {
     if (IsOwnerDrawn() && (paintCallback || !painter)) return 0;
     const int32_t bx = GetBorderX(drawer);
     if (IsOwnerDrawn()) return painter->GetMinimalWidth(drawer) + 2 * bx;
+    if (YRichTextInterface* document = RichText())
+        return document->GetMinimalWidth(drawer, fontIndex) + 2 * bx;
     const YPoint size = HasImage() ? DisplaySize(drawer, GetImage(drawer)) : YPoint{};
     int32_t w = size.x;
     YFont* font = drawer.GetFont(fontIndex);
@@ -329,6 +382,8 @@ int32_t YLabelContent::GetMinimalHeight(YDrawer& drawer) {
     if (IsOwnerDrawn() && (paintCallback || !painter)) return 0;
     const int32_t by = GetBorderY(drawer);
     if (IsOwnerDrawn()) return painter->GetMinimalHeight(drawer) + 2 * by;
+    if (YRichTextInterface* document = RichText())
+        return document->GetNaturalHeight(drawer, fontIndex) + 2 * by;
     const YPoint size = HasImage() ? DisplaySize(drawer, GetImage(drawer)) : YPoint{};
     int32_t h = size.y;
     YFont* font = drawer.GetFont(fontIndex);
@@ -346,6 +401,7 @@ int32_t YLabelContent::GetMinimalHeight(YDrawer& drawer) {
 
 bool YLabelContent::CanWrap(int32_t argument) {
     if (IsOwnerDrawn() && !paintCallback) return painter && painter->CanWrap(argument);
+    if (const YRichTextInterface* document = RichText()) return document->CanWrap();
     if (HasText()) return (formatFlags & YTextAlign::kSingleLine) == 0;
     return false;
 }
@@ -391,6 +447,12 @@ void YLabelContent::Paint(YDrawer& drawer, YRect r, const uint8_t* alignmentOver
             paintCallback(drawer, b, uint8_t(textColour >> 24));
         else if (painter)
             painter->Paint(drawer, b, uint8_t(textColour >> 24));
+        return;
+    }
+    if (YRichTextInterface* document = RichText()) {
+        // An indexed colour is left to the document, which takes the
+        // drawer's default text colour for it.
+        document->Paint(drawer, b, fontIndex, colourIndex == -1 ? textColour : 0u);
         return;
     }
     const YString shown = Shown(*this);
@@ -451,12 +513,16 @@ void YLabelContent::PaintImage(YDrawer& drawer, const YRect& r, const YImage* sh
 void YLabelContent::ReadAttributes(const YXMLItem& item,
                                    const std::function<int32_t(const YString&)>& iconLookup) {
     const auto find = [&](const char* name) { return item.FindAttribute(YHashedString(name)); };
-    if (auto* a = find("text")) SetText(a->GetValue().GetString());
-    if (auto* a = find("icon")) {
-        const YString name = a->GetValue().GetString();
-        SetIcon(name.IsEmpty() || !iconLookup ? 0 : std::max(iconLookup(name), 0));
-    } else if (auto* b = find("bitmap")) {
-        SetMessageIcon(std::max(messageIconTable.Find(b->GetValue().GetString()), 0));
+    if (auto* a = find("stml")) {
+        SetRichText(a->GetValue().GetString());
+    } else {
+        if (auto* a = find("text")) SetText(a->GetValue().GetString());
+        if (auto* a = find("icon")) {
+            const YString name = a->GetValue().GetString();
+            SetIcon(name.IsEmpty() || !iconLookup ? 0 : std::max(iconLookup(name), 0));
+        } else if (auto* b = find("bitmap")) {
+            SetMessageIcon(std::max(messageIconTable.Find(b->GetValue().GetString()), 0));
+        }
     }
     if (auto* a = find("font")) fontIndex = std::max(fontTable.Find(a->GetValue().GetString()), 0);
     if (auto* a = find("alignment"))

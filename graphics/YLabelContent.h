@@ -10,6 +10,7 @@
 class YAlphaMask;
 class YBitmap;
 class YImage;
+class YVariant;
 class YXMLItem;
 
 // Owner-drawn label content drawn by an object; the content adds its
@@ -27,13 +28,38 @@ public:
     virtual int32_t GetMinimalHeight(YDrawer& drawer) = 0;
 };
 
+// A rich-text document as a label sees it: measured and painted with a
+// drawer and the label's font index (-1 counts as 0). The GUI's
+// YRichTextDocument is the one implementation; it installs the maker of new
+// documents (YLabelContent::SetRichTextFactory) when the GUI is linked.
+// Threads: the GUI thread.
+class YRichTextInterface {
+public:
+    virtual ~YRichTextInterface() = default;
+    // A new document whose elements are copies of this one's.
+    virtual std::unique_ptr<YRichTextInterface> Clone() const = 0;
+    // Whether the height depends on the width.
+    virtual bool CanWrap() const = 0;
+    // The sum of the elements' natural heights.
+    virtual int32_t GetNaturalHeight(YDrawer& drawer, int32_t fontIndex) = 0;
+    // The sum of the elements' heights at a width; widest receives the
+    // widest element.
+    virtual int32_t GetHeightForWidth(YDrawer& drawer, int32_t fontIndex, int32_t width, int32_t* widest) = 0;
+    // The least width at which the document fits into a height.
+    virtual int32_t GetWidthForHeight(YDrawer& drawer, int32_t fontIndex, int32_t height) = 0;
+    // The largest minimal width of the elements.
+    virtual int32_t GetMinimalWidth(YDrawer& drawer, int32_t fontIndex) = 0;
+    // Lays the document out for r and paints it there; a colour whose alpha
+    // is 0 stands for the drawer's colour 0.
+    virtual void Paint(YDrawer& drawer, const YRect& r, int32_t fontIndex, const uint32_t& colour) = 0;
+};
+
 // What a label, button, menu item or list entry shows: a text, an image, a
-// text beside an image, or something its owner draws; it measures itself
-// for the layouts and paints itself with a drawer, taking its font and
-// colours from the drawer by index unless it carries its own.
-// Rich-text content (flag 0x08) belongs to the GUI's rich text and is not
-// held here. Every YLabelRef made while the drawing core is linked carries
-// one (see YLabelContentInterface).
+// text beside an image, a rich-text document, or something its owner
+// draws; it measures itself for the layouts and paints itself with a
+// drawer, taking its font and colours from the drawer by index unless it
+// carries its own. Every YLabelRef made while the drawing core is linked
+// carries one (see YLabelContentInterface).
 // Threads: the GUI thread.
 class YLabelContent : public YLabelContentInterface {
 public:
@@ -42,9 +68,14 @@ public:
     enum ImageKind : int32_t { kBitmap = 0, kMask = 1, kIcon = 2, kMessageIcon = 3, kCallback = 4 };
     enum ImagePosition : int32_t { kRight = 0, kLeft = 1, kBelow = 2, kAbove = 3 };
 
+    // Makes a document from markup; singleLine is the document's setting.
+    using RichTextFactory = std::unique_ptr<YRichTextInterface> (*)(const YString& markup, bool singleLine);
+
     YLabelContent() { Reset(); }
-    // Copies every field; an owned painter is cloned, and an owned image is
-    // shared with the copy (counted), so neither deletes it twice.
+    // Copies every field; an owned painter is cloned (a painter of the
+    // giver's is shared), the rich text copied
+    // into a new document, and an owned image is shared with the copy
+    // (counted), so none is deleted twice.
     YLabelContent(const YLabelContent& other) : YLabelContentInterface(other) { CopyFrom(other); }
     YLabelContent& operator=(const YLabelContent& other);
     ~YLabelContent() override = default;
@@ -76,7 +107,18 @@ public:
     void SetImageCallback(std::function<const YImage*()> callback);
     // An image made for this content, shown as its image and owned by it.
     void SetOwnedImage(std::shared_ptr<YBitmap> bitmap);
+    // Owner-drawn content drawn by a painter the content owns (flag 0x10)...
     void SetPainter(std::unique_ptr<YLabelPainter> newPainter);
+    // ...or by one of the giver's, which must outlive the content.
+    void SetSharedPainter(YLabelPainter* shared);
+    // Shows markup as rich text: the format flags' single-line bit becomes
+    // the new document's setting, then the content is reset. Throws, and
+    // changes nothing, when no rich text is linked.
+    void SetRichText(const YString& markup);
+    // Shows a document, owned from now on.
+    void SetRichTextDocument(std::unique_ptr<YRichTextInterface> document);
+    // Installs the maker of rich-text documents; returns the previous one.
+    static RichTextFactory SetRichTextFactory(RichTextFactory factory) noexcept;
     void SetBorders(int16_t x, int16_t y);
     int32_t GetBorderX(YDrawer& drawer) const;
     int32_t GetBorderY(YDrawer& drawer) const;
@@ -95,10 +137,11 @@ public:
     void Paint(YDrawer& drawer, YRect r, const uint8_t* alignment, uint8_t alpha);
     void PaintImage(YDrawer& drawer, const YRect& r, const YImage* image, uint8_t flags, uint8_t alpha,
                     YMixingMode mode);
-    // The description attributes "text", "bitmap", "font", "alignment",
+    // The description attributes "stml" (rich-text markup, in place of
+    // "text", "icon" and "bitmap"), "text", "bitmap", "font", "alignment",
     // "borderx", "bordery" and "spacebetweentextandbitmap". "icon" names a
     // standard icon, which the GUI resolves: iconLookup gives its index (0
-    // when absent). "stml" (rich text) is the GUI's.
+    // when absent).
     void ReadAttributes(const YXMLItem& item,
                         const std::function<int32_t(const YString&)>& iconLookup) override;
 
@@ -120,7 +163,11 @@ public:
     int32_t imagePosition = kLeft;
     int32_t imageSpace = 0;
     std::function<void(YDrawer&, const YRect&, uint8_t)> paintCallback;
-    std::unique_ptr<YLabelPainter> painter;
+    // The painter in use; ownedPainter holds it with content flag 0x10.
+    YLabelPainter* painter = nullptr;
+    std::unique_ptr<YLabelPainter> ownedPainter;
+    // Shown with content flag 0x08.
+    std::unique_ptr<YRichTextInterface> richText;
     int16_t borderX = 0, borderY = 0;
     uint8_t alignment = 5;
     std::shared_ptr<YBitmap> ownedImage;
@@ -132,9 +179,13 @@ private:
     bool HasText() const { return (contentFlags & kText) != 0; }
     bool HasImage() const { return (contentFlags & kImage) != 0; }
     bool IsOwnerDrawn() const { return (contentFlags & kOwnerDrawn) != 0; }
+    YRichTextInterface* RichText() const { return contentFlags & kRichText ? richText.get() : nullptr; }
     YPoint DisplaySize(YDrawer& drawer, const YImage* shown) const;
     int32_t Gap(YDrawer& drawer) const;
 };
 
 // Replaces every " # " of a text by one blank; labels show texts so.
 void CollapseHashMarkers(YString& text);
+
+// The text of a variant, as the rich-text markup reader takes attribute values.
+YString VariantToText(const YVariant& value);

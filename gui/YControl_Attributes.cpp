@@ -10,9 +10,9 @@
 #include "gui/YControlLayout.h"
 #include "gui/YDialogServices.h"
 #include "gui/YGUIBasics.h"
-#include "gui/YGUIElementRegistry.h"
 #include "gui/YWindows.h"
 #include "gui/YWindowsModule.h"
+#include "gui/description/YGUIElementRegistry.h"
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "runtime/YFile.h"
@@ -122,7 +122,7 @@ void YControl::ReadAttributes(YXMLItem& e) {
     ReadFlag(e, "savewindowsize", *this, YControlFlag::SaveWindowSize);
     ReadFlag(e, "enablesavestate", *this, YControlFlag::EnableSaveState);
     ReadFlag(e, "savesubcontrolstate", *this, YControlFlag::SaveSubControlState);
-    if (module) module->GetElementRegistry().CreateChildren(*this, e, 0);
+    YGUIElementRegistry::Get().CreateChildren(*this, e, false);
 }
 
 void YControl::DumpStructure(YXMLItem& item) {

@@ -10,6 +10,7 @@
 #include "gui/YWindowPainter.h"
 #include "gui/YWindowSystem.h"
 #include "gui/YWindows.h"
+#include "gui/description/YPointerSort.h"
 
 namespace {
 
@@ -132,8 +133,9 @@ int32_t YControl::CountDescendants() const {
 }
 
 void YControl::SortChildren() {
-    std::stable_sort(children.begin(), children.end(),
-                     [](const YControl* a, const YControl* b) { return a->sortKey < b->sortKey; });
+    SortPointers(children, [](const YControl* left, const YControl* right) {
+        return int32_t(left->sortKey) - int32_t(right->sortKey);
+    });
 }
 
 void YControl::SetClientLayoutControl(YControl* child) {

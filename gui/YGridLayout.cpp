@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/YException.h"
+#include "core/YFormatter.h"
 #include "core/YHashedString.h"
 #include "gui/YControl.h"
 #include "gui/YStyle.h"
@@ -33,7 +35,15 @@ void YGridLayout::SetRowSpan(YControl& control, int32_t count) noexcept {
         int32_t((uint32_t(control.layoutValue) & 0xFFFF) | (uint32_t(uint16_t(count)) << 16));
 }
 
+void YGridLayout::CheckCells(int64_t rowCount, int64_t columnCount) {
+    if (rowCount * columnCount <= kMaxCells) return;
+    YFormatter formatter(YString("A grid layout may hold at most {0} cells."));
+    formatter.AddInt(kMaxCells);
+    throw YException::FromFormatter(YString(), formatter, YException::kData);
+}
+
 void YGridLayout::AddRow() {
+    CheckCells(int64_t(rows.size()) + 1, columns);
     rows.push_back({});
     cells.resize(cells.size() + size_t(columns), nullptr);
     cursorColumn = 0;
@@ -89,7 +99,9 @@ void YGridLayout::ReadAttributes(YXMLItem& element) {
     YControlLayout::ReadAttributes(element);
     if (const YXMLAttribute* a = element.FindAttribute(YHashedString("columns"))) {
         // No grid without a column: the cursor could never wrap.
-        columns = std::max(1, a->GetValue().GetInt());
+        const int32_t newColumns = std::max(1, a->GetValue().GetInt());
+        CheckCells(int64_t(rows.size()), newColumns);
+        columns = newColumns;
         cells.assign(rows.size() * size_t(columns), nullptr);
         if (cursorColumn >= columns) {
             cursorColumn = 0;

@@ -35,6 +35,11 @@ public:
     void Measure(YControl& owner, YLayoutMeasure& values, const YExtentFunctions& functions) override;
     uint8_t GetResizable() override;
 
+    // A grid holds at most this many cells; a row past them throws
+    // YException (code 256), so that a description's "columns" or "hspan"
+    // cannot make it take the memory.
+    static constexpr int64_t kMaxCells = int64_t(1) << 20;
+
     void AddRow();
     // Leaves the cursor's cell empty.
     void SkipCell();
@@ -50,6 +55,8 @@ public:
     bool verticalFill = false;
 
 private:
+    // Throws when rowCount rows of columnCount cells pass kMaxCells.
+    static void CheckCells(int64_t rowCount, int64_t columnCount);
     void MoveCursor();
     // The visible control that starts at the cell, or null.
     YControl* VisibleAt(int32_t row, int32_t column) const;

@@ -4,7 +4,6 @@
 
 #include "core/YException.h"
 #include "gui/YControl.h"
-#include "gui/YGUIElementRegistry.h"
 #include "gui/YWindowSystem.h"
 #include "gui/YWindows.h"
 #include "io/module/YWarningBox.h"
@@ -42,11 +41,6 @@ void YWindowsModule::InitializeGUI(YWindowSystem* windowSystem) {
         contextControl.reset();
         throw;
     }
-}
-
-YGUIElementRegistry& YWindowsModule::GetElementRegistry() {
-    if (!elementRegistry) elementRegistry = std::make_unique<YGUIElementRegistry>();
-    return *elementRegistry;
 }
 
 void YWindowsModule::CloseYWindows() noexcept {

@@ -4,7 +4,6 @@
 #include "io/module/YModule.h"
 
 class YControl;
-class YGUIElementRegistry;
 class YWindowSystem;
 
 // A module with GUI objects: it holds a reference to the YWindows singleton
@@ -27,10 +26,7 @@ public:
     // Deletes the context control. Never throws.
     void CloseYWindows() noexcept;
     YControl* GetContextControl() const noexcept { return contextControl.get(); }
-    // The element types of the module's GUI descriptions, made on first use.
-    YGUIElementRegistry& GetElementRegistry();
 
 private:
     std::unique_ptr<YControl> contextControl;
-    std::unique_ptr<YGUIElementRegistry> elementRegistry;
 };

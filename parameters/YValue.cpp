@@ -58,17 +58,26 @@ const YHashedString& Key(int which) {
 }
 enum KeyIndex { kId, kMin, kMax, kDefault, kValue, kInc, kMaxInc, kFormat };
 
-// A 64-bit integer held to the 32-bit range.
-int32_t Saturate32(int64_t number) noexcept {
-    return int32_t(std::clamp<int64_t>(number, std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max()));
+// Sums and products of the integer kinds, wide enough for any of them.
+using Wide = __int128;
+
+// A wide integer held to the range of T.
+template <typename T> T SaturateTo(Wide number) noexcept {
+    return T(std::clamp<Wide>(number, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
 }
 
-// A real held to the 32-bit integer range (NaN gives 0) and converted.
-int32_t RealTo32(double number) noexcept {
+int32_t Saturate32(int64_t number) noexcept {
+    return SaturateTo<int32_t>(number);
+}
+
+// A real held to the range of T (NaN gives 0) and converted.
+template <typename T> T RealTo(double number) noexcept {
     if (std::isnan(number)) return 0;
-    return int32_t(std::clamp(number, double(std::numeric_limits<int32_t>::min()),
-                              double(std::numeric_limits<int32_t>::max())));
+    // 2^digits is the first real above the range; it has an exact double.
+    const double limit = std::ldexp(1.0, std::numeric_limits<T>::digits);
+    if (number >= limit) return std::numeric_limits<T>::max();
+    if (number <= -limit) return std::numeric_limits<T>::min();
+    return T(number);
 }
 
 // The attributes that LoadAttributes reads, in the kind's number type.
@@ -82,7 +91,10 @@ template <typename T> T ReadNumberAttribute(YXMLItem& item) {
     const YVariant& value = item.GetAttribute();
     if constexpr (std::is_same_v<T, double>) return value.GetDouble();
     if constexpr (std::is_same_v<T, float>) return value.GetFloat();
+    if constexpr (std::is_same_v<T, int64_t>) return value.GetInt64();
     if constexpr (std::is_same_v<T, int32_t>) return value.GetInt();
+    // The unsigned 16-bit reading keeps its bits: "-3" gives -3.
+    if constexpr (std::is_same_v<T, int16_t>) return int16_t(value.GetWord());
     if constexpr (std::is_same_v<T, uint8_t>) return uint8_t(value.GetInt());
 }
 
@@ -106,7 +118,16 @@ template <typename T> bool ScanNumber(const YSmallString& format, const YString&
     if (scanner.GetFieldCount() < 1) return false;
     if constexpr (std::is_same_v<T, double>) scanner.ReadDouble(number);
     if constexpr (std::is_same_v<T, float>) scanner.ReadFloat(number);
+    if constexpr (std::is_same_v<T, int64_t>) {
+        // The 64-bit read takes a field without digits as 0; the 32-bit read
+        // of the same field tells whether it holds a number at all.
+        int32_t check = 0;
+        YTextScanner checker{YString(format), text};
+        if (checker.ReadInt(check).GetFieldCount() < 1) return false;
+        scanner.ReadInt64(number);
+    }
     if constexpr (std::is_same_v<T, int32_t>) scanner.ReadInt(number);
+    if constexpr (std::is_same_v<T, int16_t>) scanner.ReadShort(number);
     return scanner.GetFieldCount() >= 1;
 }
 
@@ -123,7 +144,7 @@ template <typename T> bool ParseWithFormat(const YSmallString& format, const YSt
         if (ScanNumber(format, text, number)) return true;
         // The scanner's integers take no plus sign, but formats such as
         // "{+0}" write one; the text shown must read back.
-        if constexpr (std::is_same_v<T, int32_t>) {
+        if constexpr (std::is_integral_v<T>) {
             number = 0;
             return ScanNumber(format, WithoutPlusSigns(text), number);
         }
@@ -148,14 +169,14 @@ YString FormatInteger(const YSmallString& format, int64_t number) {
 // The keyboard step of the integer kinds: the fine step doubled shift times
 // (halved for a negative shift), never more than the largest step.
 int64_t IntegerIncrement(int64_t inc, int64_t maxinc, int32_t shift) noexcept {
-    const int64_t fine = shift >= 0 ? inc << std::min(shift, 31) : inc >> std::min(-shift, 31);
-    return std::min<int64_t>(fine, maxinc);
+    const Wide fine = shift >= 0 ? Wide(inc) << std::min(shift, 62) : Wide(inc) >> std::min(-shift, 63);
+    return SaturateTo<int64_t>(std::min<Wide>(fine, maxinc));
 }
 
 // The wheel step of the integer kinds: count / 4 fine steps (at least one)
 // in the count's direction.
-int64_t IntegerStepBy(int64_t inc, int32_t count) noexcept {
-    const int64_t magnitude = std::max<int64_t>(std::llabs(int64_t(count)) / 4, 1);
+Wide IntegerStepBy(int64_t inc, int32_t count) noexcept {
+    const Wide magnitude = std::max<Wide>(std::llabs(int64_t(count)) / 4, 1);
     return (count > 0 ? magnitude : -magnitude) * inc;
 }
 
@@ -335,7 +356,9 @@ template <typename T> void YNumberValue<T>::LoadDescription(YXMLItem& item) {
 
 template class YNumberValue<double>;
 template class YNumberValue<float>;
+template class YNumberValue<int16_t>;
 template class YNumberValue<int32_t>;
+template class YNumberValue<int64_t>;
 template class YNumberValue<uint8_t>;
 
 // --- YValue ---
@@ -556,115 +579,129 @@ void YFloatValue::NormalizedToValueArrayFloat(float* positions, int count) const
     VecScaleOffset(positions, positions, count, max - min, min);
 }
 
-// --- YIntValue ---
+// --- YIntegerValue ---
 
-YIntValue::YIntValue(const YValueCell<int32_t>& source, int32_t newMin, int32_t newMax,
-                     const YSmallString& newFormat)
-    : YNumberValue<int32_t>(source, newMin, newMax, newFormat) {
-    YIntValue::RangeChanged();
+template <typename T>
+YIntegerValue<T>::YIntegerValue(const YValueCell<T>& source, T newMin, T newMax,
+                                const YSmallString& newFormat)
+    : YNumberValue<T>(source, newMin, newMax, newFormat) {
+    YIntegerValue::RangeChanged();
 }
 
-int32_t YIntValue::ReadDecimalPrefix(const YString& text) noexcept {
+template <typename T> T YIntegerValue<T>::ReadDecimalPrefix(const YString& text) noexcept {
     int32_t i = 0;
     const bool negative = text.Length() > 0 && text[0] == u'-';
     if (negative) ++i;
-    int64_t magnitude = 0;
+    YValueDetail::Wide magnitude = 0;
+    // Past 2^64 every width is saturated; the cap keeps the sum in range.
+    const YValueDetail::Wide cap = YValueDetail::Wide(1) << 64;
     for (; i < text.Length() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-        magnitude = std::min<int64_t>(magnitude * 10 + (text[i] - u'0'), int64_t(1) << 32);
-    return YValueDetail::Saturate32(negative ? -magnitude : magnitude);
+        magnitude = std::min<YValueDetail::Wide>(magnitude * 10 + (text[i] - u'0'), cap);
+    return YValueDetail::SaturateTo<T>(negative ? -magnitude : magnitude);
 }
 
-YString YIntValue::GetText() const {
-    return YString::FromInteger(GetValue());
+template <typename T> YString YIntegerValue<T>::GetText() const {
+    return YString::FromInteger(this->GetValue());
 }
 
-void YIntValue::SetText(const YString& text) {
-    cell.Write(ReadDecimalPrefix(text));
-    Clamp();
+template <typename T> void YIntegerValue<T>::SetText(const YString& text) {
+    this->cell.Write(ReadDecimalPrefix(text));
+    this->Clamp();
 }
 
-bool YIntValue::IsDefault() const {
-    return GetValue() == defaultValue;
+template <typename T> bool YIntegerValue<T>::IsDefault() const {
+    return this->GetValue() == this->defaultValue;
 }
 
-void YIntValue::LoadAttributes(YXMLItem& item) {
-    LoadDescription(item);
+template <typename T> void YIntegerValue<T>::LoadAttributes(YXMLItem& item) {
+    this->LoadDescription(item);
 }
 
-YString YIntValue::FormatNumber(int64_t number) const {
-    return YValueDetail::FormatInteger(format, number);
+template <typename T> YString YIntegerValue<T>::FormatNumber(int64_t number) const {
+    return YValueDetail::FormatInteger(this->format, number);
 }
 
-bool YIntValue::ReadNumber(const YString& text, int32_t& number) const {
-    if (format.IsEmpty()) {
+template <typename T> bool YIntegerValue<T>::ReadNumber(const YString& text, T& number) const {
+    if (this->format.IsEmpty()) {
         number = ReadDecimalPrefix(text);
         return true;
     }
-    return YValueDetail::ParseWithFormat(format, text, number);
+    return YValueDetail::ParseWithFormat(this->format, text, number);
 }
 
-bool YIntValue::TakeNumber(int64_t number) {
-    const int32_t old = GetValue();
-    cell.Set(YValueDetail::Saturate32(number));
-    Clamp();
-    return GetValue() != old;
+template <typename T> bool YIntegerValue<T>::TakeNumber(int64_t number) {
+    const T old = this->GetValue();
+    this->cell.Set(YValueDetail::SaturateTo<T>(number));
+    this->Clamp();
+    return this->GetValue() != old;
 }
 
-YString YIntValue::GetDisplayText() const {
-    return FormatNumber(GetValue());
+template <typename T> YString YIntegerValue<T>::GetDisplayText() const {
+    return FormatNumber(this->GetValue());
 }
 
-bool YIntValue::ParseDisplayText(const YString& text) {
-    int32_t number = 0;
+template <typename T> bool YIntegerValue<T>::ParseDisplayText(const YString& text) {
+    T number = 0;
     if (!ReadNumber(text, number)) return false;
     return TakeNumber(number);
 }
 
-bool YIntValue::Increment(int32_t count, int32_t shift) {
-    return TakeNumber(int64_t(GetValue()) +
-                      int64_t(count) * YValueDetail::IntegerIncrement(inc, maxinc, shift));
+template <typename T> bool YIntegerValue<T>::Increment(int32_t count, int32_t shift) {
+    using YValueDetail::Wide;
+    const Wide step = YValueDetail::IntegerIncrement(this->inc, this->maxinc, shift);
+    return TakeNumber(YValueDetail::SaturateTo<int64_t>(Wide(this->GetValue()) + Wide(count) * step));
 }
 
-bool YIntValue::StepBy(int32_t count) {
+template <typename T> bool YIntegerValue<T>::StepBy(int32_t count) {
+    using YValueDetail::Wide;
     if (count == 0) return false;
-    return TakeNumber(int64_t(GetValue()) + YValueDetail::IntegerStepBy(inc, count));
+    return TakeNumber(YValueDetail::SaturateTo<int64_t>(Wide(this->GetValue()) +
+                                                        YValueDetail::IntegerStepBy(this->inc, count)));
 }
 
-YString YIntValue::NormalizedToDisplayText(double x) const {
+template <typename T> YString YIntegerValue<T>::NormalizedToDisplayText(double x) const {
     return FormatNumber(NormalizedToValue(x));
 }
 
-double YIntValue::DisplayTextToNormalized(const YString& text) const {
-    int32_t number = 0;
+template <typename T> double YIntegerValue<T>::DisplayTextToNormalized(const YString& text) const {
+    T number = 0;
     if (!ReadNumber(text, number)) return 0;
-    return ValueToNormalized(number);
+    return this->ValueToNormalized(double(number));
 }
 
-int32_t YIntValue::GetStepCount() const {
-    return YValueDetail::Saturate32(int64_t(max) - min + 1);
+template <typename T> int32_t YIntegerValue<T>::GetStepCount() const {
+    using YValueDetail::Wide;
+    return YValueDetail::SaturateTo<int32_t>(Wide(this->max) - Wide(this->min) + 1);
 }
 
-void YIntValue::RangeChanged() {
-    Clamp();
-    inc = YValueDetail::RealTo32(std::trunc(0.00025 * (double(max) - double(min))));
-    if (inc < 2) inc = 1;
-    maxinc = YValueDetail::Saturate32(int64_t(10) * inc);
+template <typename T> void YIntegerValue<T>::RangeChanged() {
+    this->Clamp();
+    this->inc = YValueDetail::RealTo<T>(std::trunc(0.00025 * (double(this->max) - double(this->min))));
+    if (this->inc < 2) this->inc = 1;
+    this->maxinc = YValueDetail::SaturateTo<T>(YValueDetail::Wide(10) * this->inc);
 }
 
-int32_t YIntValue::NormalizedToValue(double x) const {
-    const double number = RoundHalfToEven(double(min) + (double(max) - double(min)) * ShapeFromNormalized(x));
-    return std::isnan(number) ? min : YValueDetail::RealTo32(number);
+template <typename T> T YIntegerValue<T>::NormalizedToValue(double x) const {
+    const double low = double(this->min), high = double(this->max);
+    const double number = RoundHalfToEven(low + (high - low) * this->ShapeFromNormalized(x));
+    return std::isnan(number) ? this->min : YValueDetail::RealTo<T>(number);
 }
 
-void YIntValue::NormalizedToValueArray(double* positions, int count) const {
-    ShapeFromNormalizedArray(positions, count);
-    VecScaleOffsetDouble(positions, positions, count, double(max) - double(min), double(min));
+template <typename T> void YIntegerValue<T>::NormalizedToValueArray(double* positions, int count) const {
+    this->ShapeFromNormalizedArray(positions, count);
+    VecScaleOffsetDouble(positions, positions, count, double(this->max) - double(this->min),
+                         double(this->min));
 }
 
-void YIntValue::NormalizedToValueArrayFloat(float* positions, int count) const {
-    ShapeFromNormalizedArrayFloat(positions, count);
-    VecScaleOffset(positions, positions, count, float(double(max) - double(min)), float(min));
+template <typename T> void YIntegerValue<T>::NormalizedToValueArrayFloat(float* positions, int count) const {
+    this->ShapeFromNormalizedArrayFloat(positions, count);
+    VecScaleOffset(positions, positions, count, float(double(this->max) - double(this->min)),
+                   float(this->min));
 }
+
+template class YIntegerValue<int16_t>;
+template class YIntegerValue<int32_t>;
+template class YIntegerValue<int64_t>;
 
 // --- YBoolValue ---
 
@@ -736,7 +773,8 @@ bool YBoolValue::Increment(int32_t count, int32_t shift) {
 
 bool YBoolValue::StepBy(int32_t count) {
     if (count == 0) return false;
-    return TakeNumber(int64_t(GetValue()) + YValueDetail::IntegerStepBy(inc, count));
+    return TakeNumber(
+        YValueDetail::SaturateTo<int64_t>(GetValue() + YValueDetail::IntegerStepBy(inc, count)));
 }
 
 YString YBoolValue::NormalizedToDisplayText(double x) const {

@@ -292,7 +292,9 @@ protected:
 
 extern template class YNumberValue<double>;
 extern template class YNumberValue<float>;
+extern template class YNumberValue<int16_t>;
 extern template class YNumberValue<int32_t>;
+extern template class YNumberValue<int64_t>;
 extern template class YNumberValue<uint8_t>;
 
 // A real value (double): the value member of the ranged parameters and of
@@ -381,11 +383,13 @@ private:
     int32_t steps = 0;
 };
 
-// A 32-bit integer value; every position of its range is a step.
-class YIntValue : public YNumberValue<int32_t> {
+// An integer value of the width of T (16, 32 or 64 bits); every position of
+// its range is a step. Texts, parsing and steps work in that width; sums
+// and products that leave it are held to its range.
+template <typename T> class YIntegerValue : public YNumberValue<T> {
 public:
-    YIntValue(const YValueCell<int32_t>& source, int32_t newMin, int32_t newMax,
-              const YSmallString& newFormat = YSmallString());
+    YIntegerValue(const YValueCell<T>& source, T newMin, T newMax,
+                  const YSmallString& newFormat = YSmallString());
 
     // The decimal integer.
     YString GetText() const override;
@@ -400,30 +404,46 @@ public:
     bool Increment(int32_t count, int32_t shift) override;
     // Moves by count / 4 fine steps (at least one) in the count's direction.
     bool StepBy(int32_t count) override;
-    double GetSteppedNormalized() const override { return GetNormalized(); }
+    double GetSteppedNormalized() const override { return this->GetNormalized(); }
     YString NormalizedToDisplayText(double x) const override;
     double DisplayTextToNormalized(const YString& text) const override;
-    // max - min + 1.
+    // max - min + 1, computed wide and held to the 32-bit range.
     int32_t GetStepCount() const override;
     void RangeChanged() override;
     // The nearest integer of the range position, halves to even.
-    int32_t NormalizedToValue(double x) const override;
+    T NormalizedToValue(double x) const override;
     void NormalizedToValueArray(double* positions, int count) const override;
     void NormalizedToValueArrayFloat(float* positions, int count) const override;
 
     // The signed decimal number at the start of a text: an optional '-' and
-    // the digits after it, held to the 32-bit range; 0 without digits.
-    static int32_t ReadDecimalPrefix(const YString& text) noexcept;
+    // the digits after it, held to the range of T; 0 without digits.
+    static T ReadDecimalPrefix(const YString& text) noexcept;
     // The number of a typed text: through the format's scanner, or the
     // decimal prefix without a format; false when the text does not fit.
-    bool ReadNumber(const YString& text, int32_t& number) const;
+    bool ReadNumber(const YString& text, T& number) const;
 
 protected:
     YString FormatNumber(int64_t number) const;
-    // Assigns a parsed number (held to the 32-bit range): marked set,
+    // Assigns a parsed number (held to the range of T): marked set,
     // clamped; returns whether the value changed.
     bool TakeNumber(int64_t number);
 };
+
+extern template class YIntegerValue<int16_t>;
+extern template class YIntegerValue<int32_t>;
+extern template class YIntegerValue<int64_t>;
+
+// The 32-bit integer value: the value member of the integer parameters and
+// of most integer controls.
+class YIntValue : public YIntegerValue<int32_t> {
+public:
+    YIntValue(const YValueCell<int32_t>& source, int32_t newMin, int32_t newMax,
+              const YSmallString& newFormat = YSmallString())
+        : YIntegerValue<int32_t>(source, newMin, newMax, newFormat) {}
+};
+
+using YInt16Value = YIntegerValue<int16_t>;
+using YInt64Value = YIntegerValue<int64_t>;
 
 // A one-byte value (a switch, or a small count): every position of its
 // range is a step, as for YIntValue, with its own text reading.

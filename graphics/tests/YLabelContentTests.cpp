@@ -136,3 +136,83 @@ TEST(YLabelContentTests, ReadsDescriptionAttributes) {
         }
     }
 }
+
+namespace YLabelContentTestsDetail {
+
+// A painter of fixed sizes (width 30, 12 per 20 pixels of width) that
+// records the rectangles and alphas it paints with.
+class FixedPainter : public YLabelPainter {
+public:
+    std::unique_ptr<YLabelPainter> Clone() const override { return std::make_unique<FixedPainter>(*this); }
+    void Paint(YDrawer&, const YRect& r, uint8_t alpha) override { painted.push_back({r, alpha}); }
+    void Measure(YDrawer&, int32_t& width, int32_t& height) override {
+        width = 30;
+        height = 12;
+    }
+    bool CanWrap(int32_t) override { return true; }
+    int32_t GetWidthForHeight(YDrawer&, int32_t height) override { return height * 2; }
+    int32_t GetHeightForWidth(YDrawer&, int32_t width, int32_t* widest) override {
+        if (widest) *widest = width;
+        return 12 * ((width + 19) / 20);
+    }
+    int32_t GetMinimalWidth(YDrawer&) override { return 20; }
+    int32_t GetMinimalHeight(YDrawer&) override { return 12; }
+
+    std::vector<std::pair<YRect, uint8_t>> painted;
+};
+
+} // namespace YLabelContentTestsDetail
+
+TEST(YLabelContentTests, OwnerDrawnContentAddsItsBordersToThePainter) {
+    LabelDrawer drawer;
+    YLabelContent content;
+    content.SetPainter(std::make_unique<FixedPainter>());
+    int32_t w = 0, h = 0;
+    content.Measure(drawer, w, h);
+    EXPECT_EQ(w, 30 + 4);
+    EXPECT_EQ(h, 12 + 2);
+    int32_t widest = 0;
+    // The painter gets the width less both borders.
+    EXPECT_EQ(content.GetHeightForWidth(drawer, 44, &widest), 24 + 2);
+    EXPECT_EQ(widest, 44);
+    EXPECT_EQ(content.GetWidthForHeight(drawer, 14), 24 + 4);
+    EXPECT_EQ(content.GetMinimalWidth(drawer), 20 + 4);
+    EXPECT_EQ(content.GetMinimalHeight(drawer), 12 + 2);
+    EXPECT_TRUE(content.CanWrap(0));
+    content.opacity = 127;
+    content.Paint(drawer, YRect{10, 10, 59, 39}, nullptr, 255);
+    auto& painter = *static_cast<FixedPainter*>(content.painter);
+    ASSERT_EQ(painter.painted.size(), 1u);
+    EXPECT_EQ(painter.painted[0].first, (YRect{12, 11, 57, 38}));
+    EXPECT_EQ(painter.painted[0].second, 127);
+
+    // A paint callback takes over, and such content measures as its borders.
+    int32_t calls = 0;
+    content.paintCallback = [&calls](YDrawer&, const YRect&, uint8_t) { ++calls; };
+    content.Measure(drawer, w, h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(content.GetMinimalWidth(drawer), 0);
+    content.Paint(drawer, YRect{10, 10, 59, 39}, nullptr, 255);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(painter.painted.size(), 1u);
+}
+
+TEST(YLabelContentTests, CopiesCloneAnOwnedPainterAndShareAGivenOne) {
+    FixedPainter given;
+    YLabelContent shared, owned;
+    shared.SetSharedPainter(&given);
+    owned.SetPainter(std::make_unique<FixedPainter>());
+    EXPECT_EQ(shared.contentFlags, YLabelContent::kOwnerDrawn);
+    EXPECT_EQ(owned.contentFlags, YLabelContent::kOwnerDrawn | YLabelContent::kOwnsPainter);
+    const YLabelContent sharedCopy(shared), ownedCopy(owned);
+    EXPECT_EQ(sharedCopy.painter, &given);
+    EXPECT_EQ(sharedCopy.ownedPainter.get(), nullptr);
+    ASSERT_NE(ownedCopy.painter, nullptr);
+    EXPECT_NE(ownedCopy.painter, owned.painter);
+    EXPECT_EQ(ownedCopy.painter, ownedCopy.ownedPainter.get());
+    // A reset leaves the given painter alone (its owner deletes it).
+    shared.Reset();
+    EXPECT_EQ(shared.painter, nullptr);
+    EXPECT_TRUE(given.painted.empty());
+}

@@ -7,7 +7,6 @@
 #include "gui/YControlHelp.h"
 #include "gui/YControlLayout.h"
 #include "gui/YEventStatic.h"
-#include "gui/YGUIElementRegistry.h"
 #include "gui/YGridLayout.h"
 #include "gui/YObjectLayout.h"
 #include "gui/YSwitchItem.h"
@@ -113,18 +112,16 @@ TEST_F(YControlDescriptionTests, TheLastClientLayoutChildWins) {
 }
 
 TEST_F(YControlDescriptionTests, ChildElementsBuildLayoutsAndControls) {
-    gui.module.GetElementRegistry().Register(YString::Static("box"),
-                                             std::make_unique<YControlCreator<YControl>>());
     YXMLItem description(YString::Static("window"));
     YXMLItem& top = description.AddSubItem(YString::Static("top"));
     With(top, {{"layoutspace", "2"}});
-    With(top.AddSubItem(YString::Static("box")), {{"id", "first"}, {"space", "7"}});
-    With(top.AddSubItem(YString::Static("Box")), {{"id", "second"}});
+    With(top.AddSubItem(YString::Static("control")), {{"id", "first"}, {"space", "7"}});
+    With(top.AddSubItem(YString::Static("Control")), {{"id", "second"}});
     With(description.AddSubItem(YString::Static("unknown")), {{"id", "nothing"}});
     YXMLItem& grid = description.AddSubItem(YString::Static("grid"));
     With(grid, {{"columns", "2"}});
-    With(grid.AddSubItem(YString::Static("box")), {{"id", "wide"}, {"hspan", "2"}});
-    With(description.AddSubItem(YString::Static("box")), {{"id", "client"}, {"clientlayout", "1"}});
+    With(grid.AddSubItem(YString::Static("control")), {{"id", "wide"}, {"hspan", "2"}});
+    With(description.AddSubItem(YString::Static("control")), {{"id", "client"}, {"clientlayout", "1"}});
     window->ReadAttributes(description);
 
     ASSERT_EQ(window->GetLayoutCount(), 2);
@@ -277,17 +274,6 @@ TEST_F(YControlDescriptionTests, ALabelGoesBeforeItsControlInATwoColumnGrid) {
     EXPECT_EQ(grid->GetColumns(), 2);
     EXPECT_EQ(grid->CellAt(0, 0), label);
     EXPECT_EQ(grid->CellAt(0, 1), field);
-}
-
-TEST(YAttributeKeyTests, NamesThatDifferInCaseHashAlike) {
-    YAttributeKey lower, upper, empty;
-    lower.Assign(YString::Static("layoutratiox"));
-    upper.Assign(YString::Static("LayoutRatioX"));
-    empty.Assign(YString());
-    EXPECT_EQ(lower.hash, upper.hash);
-    EXPECT_NE(lower.hash, 0u);
-    EXPECT_EQ(empty.hash, 0u);
-    EXPECT_EQ(upper.text, "LayoutRatioX");
 }
 
 } // namespace

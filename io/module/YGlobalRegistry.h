@@ -101,7 +101,7 @@ public:
     // Cached fonts, under the font list lock.
     std::vector<std::unique_ptr<YGlobalObject>>& GetFontList() noexcept { return fontList; }
     YCriticalSection& GetFontListLock() noexcept { return fontListLock; }
-    // Stand-in: the GUI element registry's slot; the GUI description language's registry replaces it.
+    // The GUI element registry, which YGUIElementRegistry::Get makes on first use.
     std::unique_ptr<YGlobalObject>& GetElementRegistrySlot() noexcept { return elementRegistry; }
     // OpenGL texture names waiting for deletion, under the texture queue lock.
     std::vector<uint32_t>& GetTextureDeleteQueue() noexcept { return textureDeleteQueue; }

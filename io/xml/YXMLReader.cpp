@@ -1315,11 +1315,20 @@ template <typename Handler> bool TextParser<Handler>::Parse() {
     budget.Restart();
     left = BudgetLeft{budget.GetLimits().nodes, budget.GetLimits().text};
     int64_t markupCount = 0;
+    bool blanks = false;
+    if constexpr (!std::is_same_v<Handler, XMLTreeBuilder>) blanks = handler.TakesBlanks();
     for (;;) {
         // Mostly only whitespace comes before the next tag, on the same line.
-        if (!tokenizer.SkipToTagOnLine()) {
+        if (blanks || !tokenizer.SkipToTagOnLine()) {
             const std::string_view text = tokenizer.ReadTextUntilView('<');
-            if (!HoldsOnlyWhitespace(text)) {
+            if (blanks) {
+                if (!text.empty()) {
+                    int64_t units = 0;
+                    const bool end = handler.OnText(DecodedText(text, units));
+                    left.AddText(budget, units);
+                    if (end) break;
+                }
+            } else if (!HoldsOnlyWhitespace(text)) {
                 // Counted once the handler took it: text outside of any element,
                 // as a "$" line read as XML text has, is damage, not size.
                 // Handed over without the whitespace at its ends, which the

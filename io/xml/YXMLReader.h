@@ -248,6 +248,12 @@ public:
     virtual bool OnElement(YXMLSharedName<YString>::Lender& name, YXMLAttributeList& attributes,
                            bool closing) = 0;
     virtual bool OnText(const YString& text) = 0;
+    // Whether every run of text comes as the reader collected it, with the
+    // blank at either end and runs of blanks alone included: markup whose
+    // texts meet at blanks ("a <b>bold</b> word") needs them. Otherwise a
+    // text comes without blanks at its ends and blank runs are passed over.
+    // Asked once per parse.
+    virtual bool TakesBlanks() const noexcept { return false; }
 };
 
 // Builds an item tree from the parser's calls, starting at root (which it

@@ -488,6 +488,50 @@ TEST(YXMLReaderTests, TokenizerTextHasASpaceForEachRunOfWhitespaceAndLineEnds) {
     }
 }
 
+// Records what a markup parse reports, tags in angle brackets and texts in
+// quotes.
+class EventRecorder final : public XMLHandler {
+public:
+    explicit EventRecorder(bool blanks) noexcept : blanks(blanks) {}
+    bool OnElement(YXMLSharedName<YString>::Lender& name, YXMLAttributeList&, bool closing) override {
+        events += (closing ? "</" : "<") + name.Get().ToUtf8() + ">";
+        return false;
+    }
+    bool OnText(const YString& text) override {
+        events += "'" + text.ToUtf8() + "'";
+        return false;
+    }
+    bool TakesBlanks() const noexcept override { return blanks; }
+
+    std::string events;
+
+private:
+    bool blanks;
+};
+
+TEST(YXMLReaderTests, AHandlerThatTakesBlanksGetsTheBlanksBetweenTags) {
+    // Runs of text that meet at a blank keep it; otherwise the blank is lost.
+    struct Case {
+        std::string input;
+        const char* withBlanks;
+        const char* without;
+    };
+    for (const Case& c :
+         {Case{"a <b>bold</b> word", "'a '<b>'bold'</b>' word'", "'a'<b>'bold'</b>'word'"},
+          Case{"<b>x</b> <i>y</i>", "<b>'x'</b>' '<i>'y'</i>", "<b>'x'</b><i>'y'</i>"},
+          Case{"one\n  two <p>&amp; ", "'one two '<p>'&'", "'one two'<p>'&'"}, Case{"<p>", "<p>", "<p>"}}) {
+        for (const bool blanks : {true, false}) {
+            std::string input = c.input;
+            YMemoryStream stream(input.data(), int64_t(input.size()));
+            XMLLineSource source(stream);
+            XMLTokenizer tokenizer(source);
+            EventRecorder recorder(blanks);
+            EXPECT_TRUE(ParseXMLText(recorder, tokenizer));
+            EXPECT_EQ(recorder.events, blanks ? c.withBlanks : c.without) << c.input << blanks;
+        }
+    }
+}
+
 TEST(YXMLReaderTests, ALineCostsWorkForItsOwnBytesOnly) {
     // Zero bytes and line feeds end lines; finding a line's end must not
     // look through the rest of the input buffer each time.

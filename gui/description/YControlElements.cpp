@@ -1,0 +1,360 @@
+// The 37 control elements of GUI descriptions. Each builds one control in
+// the control whose element holds it, with an empty id and its element
+// type's starting settings, lets the control read its element (attributes,
+// then child elements) and, inside a layout element, hands it to the
+// parent's last layout, which then reads the control's own layout
+// attributes ("space", "hspan", "target", ...).
+
+#include <memory>
+
+#include "core/YLabelRef.h"
+#include "gui/YControl.h"
+#include "gui/YControlLayout.h"
+#include "gui/YEventStatic.h"
+#include "gui/description/YEnumeration.h"
+#include "gui/description/YGUIElementRegistry.h"
+#include "gui/description/YStandInControls.h"
+#include "io/xml/YXMLItem.h"
+
+namespace {
+
+using ControlMaker = YControl* (*)(YControl& parent);
+
+template <ControlMaker Make> class YControlElementCreator final : public YGUIElementCreator {
+public:
+    using YGUIElementCreator::YGUIElementCreator;
+
+    void Create(YControl& parent, YXMLItem& element, bool inLayout) const override {
+        // From here on the parent owns the control, also when reading fails.
+        YControl* control = Make(parent);
+        control->ReadAttributes(element);
+        if (!inLayout || parent.clientLayoutControl == control) return;
+        // Layout elements append their layout before their children, so there is one.
+        if (YControlLayout* layout = parent.GetLastLayout()) {
+            layout->Add(*control);
+            layout->ReadControlAttributes(*control, element);
+        }
+    }
+};
+
+template <ControlMaker Make> void Add(YGUIElementRegistry& registry, const char* name) {
+    registry.Register(std::make_unique<YControlElementCreator<Make>>(YString::Static(name)));
+}
+
+// The label text formats: one line centred vertically, and wrapped lines.
+constexpr uint8_t kSingleLineText = 24;
+constexpr uint8_t kWrappedText = 8;
+// Stand-in: the height of a line of text until edits measure their font.
+constexpr int32_t kStandInTextLine = 20;
+
+int32_t TypeOf(const char* name) {
+    return YEnumerations::ControlTypes().Find(YString::Static(name));
+}
+
+// The settings of the starting-settings tables.
+void NoTabStop(YControl& c) {
+    c.Clear(YControlFlag::TabStop);
+}
+// The mouse cursor from the parent, no repaints on focus changes or presses.
+void Passive(YControl& c) {
+    c.Set(YControlFlag::CursorFromParent);
+}
+// Repaints after mouse button events.
+void PressFeedback(YControl& c) {
+    c.Set(YControlFlag::RepaintOnPress);
+}
+// The first style bit of the sixth flag byte lets the style upper-case the
+// control's texts.
+void NoUpperCase(YControl& c) {
+    c.Clear(YControlFlag::StyleBit01);
+}
+void StaticText(YControl& c) {
+    NoTabStop(c);
+    Passive(c);
+    NoUpperCase(c);
+    c.controlType = TypeOf("static");
+}
+
+YStandInControl* StandIn(YControl& parent, const char* standInFor, const char* type = nullptr) {
+    auto* control = new YStandInControl(&parent, standInFor);
+    if (type) control->controlType = TypeOf(type);
+    return control;
+}
+YStandInValueControl* StandInValue(YControl& parent, const char* standInFor, const char* type) {
+    auto* control = new YStandInValueControl(&parent, standInFor);
+    control->controlType = TypeOf(type);
+    return control;
+}
+
+// --- Controls of the control core ---
+
+YControl* Control(YControl& parent) {
+    return new YControl(&parent, YString());
+}
+YControl* Display(YControl& parent) {
+    YControl* control = Control(parent);
+    control->controlType = TypeOf("display");
+    return control;
+}
+YControl* Editor(YControl& parent) {
+    YControl* control = Control(parent);
+    control->controlType = TypeOf("editor");
+    return control;
+}
+
+// --- Texts and buttons ---
+
+// Stand-in: a YStatic without stretch is a YStaticBase with text opacity 180.
+YControl* Static(YControl& parent) {
+    auto* control = new YStaticBase(&parent, YString(), YLabelRef(YString(), kSingleLineText));
+    StaticText(*control);
+    control->layoutRatio.x = 0;
+    return control;
+}
+YControl* Label(YControl& parent) {
+    auto* control = new YLabel(&parent, YString(), YString());
+    StaticText(*control);
+    control->layoutPlacement = 1; // "left,center"
+    control->layoutRatio = {0, 0};
+    return control;
+}
+YControl* MultilineStatic(YControl& parent) {
+    auto* control = new YStaticBase(&parent, YString(), YLabelRef(YString(), kWrappedText));
+    StaticText(*control);
+    return control;
+}
+YControl* Button(YControl& parent) {
+    return YButton::ConstructWithHandler(&parent, YString(),
+                                         YLabelRef(std::unique_ptr<YLabelContentInterface>()), nullptr);
+}
+// Stand-in: YRepeatButton, a button that repeats its click while held.
+YControl* RepeaterButton(YControl& parent) {
+    return new YButton(&parent, YString(), YLabelRef(YString(), kSingleLineText));
+}
+// Stand-in: YCheckBox with its own check state, off until "check" sets it.
+YControl* CheckBox(YControl& parent) {
+    return StandIn(parent, "YCheckBox", "checkbox");
+}
+
+// --- Panels ---
+
+// Stand-in: YPanel with background.
+YControl* Panel(YControl& parent) {
+    YControl* control = StandIn(parent, "YPanel", "panel");
+    NoTabStop(*control);
+    Passive(*control);
+    return control;
+}
+// Stand-in: YPanel without background; the manual generator's container
+// mark has no flag in the control base yet.
+YControl* Container(YControl& parent) {
+    YControl* control = StandIn(parent, "YPanel", "empty");
+    NoTabStop(*control);
+    Passive(*control);
+    control->Set(YControlFlag::UseParentHelp);
+    return control;
+}
+// Stand-in: YSplitter without background.
+YControl* Splitter(YControl& parent) {
+    YControl* control = StandIn(parent, "YSplitter", "nobackground");
+    NoTabStop(*control);
+    Passive(*control);
+    PressFeedback(*control);
+    control->Set(YControlFlag::UseParentHelp);
+    control->Clear(YControlFlag::ChildrenExtent);
+    return control;
+}
+
+// --- Text entry, lists and menus ---
+
+// Stand-in: YEdit with the on-screen keyboard button.
+YControl* Edit(YControl& parent) {
+    YControl* control = StandIn(parent, "YEdit", "edit");
+    control->minimalClientSize.y = kStandInTextLine;
+    return control;
+}
+YControl* MultilineEdit(YControl& parent) {
+    YControl* control = Edit(parent);
+    control->layoutRatio.y = 100;
+    control->minimalClientSize.y = 5 * kStandInTextLine;
+    return control;
+}
+// Stand-in: YComboEdit, an edit with a drop-down list.
+YControl* ComboEdit(YControl& parent) {
+    YControl* control = StandIn(parent, "YComboEdit", "edit");
+    control->minimalClientSize.y = kStandInTextLine;
+    return control;
+}
+// Stand-in: YTabSet fitting all its buttons.
+YControl* TabSet(YControl& parent) {
+    YControl* control = StandIn(parent, "YTabSet", "tabset");
+    control->layoutRatio.y = 0;
+    PressFeedback(*control);
+    return control;
+}
+// Stand-in: YListControl with its own item list.
+YControl* ListBox(YControl& parent) {
+    return StandIn(parent, "YListControl");
+}
+// Stand-in: YTreeControl.
+YControl* TreeControl(YControl& parent) {
+    YControl* control = StandIn(parent, "YTreeControl", "control");
+    NoUpperCase(*control);
+    return control;
+}
+// Stand-in: YMenuBar.
+YControl* MenuBar(YControl& parent) {
+    YControl* control = StandIn(parent, "YMenuBar", "menubar");
+    control->layoutRatio.y = 0;
+    PressFeedback(*control);
+    return control;
+}
+// Stand-in: YProgressBar over 0 to 100.
+YControl* ProgressBar(YControl& parent) {
+    YControl* control = StandIn(parent, "YProgressBar", "progressbar");
+    control->layoutRatio.y = 0;
+    NoTabStop(*control);
+    Passive(*control);
+    return control;
+}
+// Stand-in: YScrollBar, vertical, 0 to 100 with a page of 10.
+YControl* ScrollBar(YControl& parent) {
+    YControl* control = StandIn(parent, "YScrollBar", "vscrollbar");
+    control->layoutRatio = {0, 100};
+    NoTabStop(*control);
+    PressFeedback(*control);
+    control->Set(YControlFlag::UseParentHelp);
+    control->layoutPlacement = 0; // "center,center"
+    return control;
+}
+// Stand-in: YZoomer over 0 to 1.
+YControl* Zoomer(YControl& parent) {
+    YStandInControl* control = StandIn(parent, "YZoomer", "empty");
+    control->rangeMax = 1;
+    NoTabStop(*control);
+    return control;
+}
+
+// --- Value controls ---
+
+// Stand-in: YTracker.
+YControl* Tracker(YControl& parent) {
+    YControl* control = StandInValue(parent, "YTracker", "tracker");
+    PressFeedback(*control);
+    control->layoutRatio.y = 0;
+    return control;
+}
+// Stand-in: YVTracker.
+YControl* VTracker(YControl& parent) {
+    YControl* control = StandInValue(parent, "YVTracker", "vtracker");
+    PressFeedback(*control);
+    control->layoutRatio.x = 0;
+    control->minimalClientSize.y = 80;
+    return control;
+}
+// Stand-in: YKnob.
+YControl* Knob(YControl& parent) {
+    return StandInValue(parent, "YKnob", "knob");
+}
+YControl* Rotator(YControl& parent) {
+    YControl* control = Knob(parent);
+    control->controlType = TypeOf("rotator");
+    control->fontIndex = YEnumerations::StandardFonts().Find(YString::Static("large1"));
+    return control;
+}
+// Stand-in: YValueButton.
+YControl* ValueButton(YControl& parent) {
+    YControl* control = StandInValue(parent, "YValueButton", "value");
+    PressFeedback(*control);
+    control->layoutRatio.y = 0;
+    return control;
+}
+// Stand-in: YSwitcher with its arrow buttons.
+YControl* Switcher(YControl& parent) {
+    return StandInValue(parent, "YSwitcher", "switcher");
+}
+// Stand-in: YSelector, which lists its value's items.
+YControl* Selector(YControl& parent) {
+    return StandInValue(parent, "YSelector", "selector");
+}
+
+// --- Files, colours and editors ---
+
+// Stand-in: YDirectoryTree with tall items.
+YControl* DirectoryTree(YControl& parent) {
+    return StandIn(parent, "YDirectoryTree");
+}
+// Stand-in: YFileList with tall items.
+YControl* FileListBox(YControl& parent) {
+    return StandIn(parent, "YFileList");
+}
+// Stand-in: YFileSelector filling both panes at once.
+YControl* FileSelector(YControl& parent) {
+    return StandIn(parent, "YFileSelector");
+}
+// Stand-in: YColorBox with its own colour, opaque white.
+YControl* ColorEditor(YControl& parent) {
+    return StandIn(parent, "YColorBox");
+}
+// Stand-in: YColorButton with its own colour, opening the colour editor.
+YControl* ColorSelectButton(YControl& parent) {
+    return StandIn(parent, "YColorButton");
+}
+// Stand-in: YGraphEditorPanel, captioned "0" until "caption" names it.
+YControl* GraphEditor(YControl& parent) {
+    YControl* control = StandIn(parent, "YGraphEditorPanel");
+    control->SetCaption(YString::FromInteger(0),
+                        YEnumerations::CaptionTypes().Find(YString::Static("small")));
+    control->SetEnabled(true);
+    return control;
+}
+// Stand-in: YSignalGeneratorEditor.
+YControl* SignalGeneratorEditor(YControl& parent) {
+    return StandIn(parent, "YSignalGeneratorEditor");
+}
+// Stand-in: YVectorEditor with its own vector, (0, 0) until "value" sets it.
+YControl* VectorEditor(YControl& parent) {
+    return StandIn(parent, "YVectorEditor");
+}
+
+} // namespace
+
+void RegisterControlElements(YGUIElementRegistry& registry) {
+    Add<Control>(registry, "control");
+    Add<Panel>(registry, "panel");
+    Add<Display>(registry, "display");
+    Add<Editor>(registry, "editor");
+    Add<Container>(registry, "container");
+    Add<Static>(registry, "static");
+    Add<Label>(registry, "label");
+    Add<MultilineStatic>(registry, "multilinestatic");
+    Add<Button>(registry, "button");
+    Add<RepeaterButton>(registry, "repeaterbutton");
+    Add<CheckBox>(registry, "checkbox");
+    Add<ComboEdit>(registry, "comboedit");
+    Add<Edit>(registry, "edit");
+    Add<MultilineEdit>(registry, "multilineedit");
+    Add<TabSet>(registry, "tabset");
+    Add<ListBox>(registry, "listbox");
+    Add<TreeControl>(registry, "treecontrol");
+    Add<MenuBar>(registry, "menubar");
+    Add<ProgressBar>(registry, "progressbar");
+    Add<ScrollBar>(registry, "scrollbar");
+    Add<Tracker>(registry, "tracker");
+    Add<VTracker>(registry, "vtracker");
+    Add<Rotator>(registry, "rotator");
+    Add<Knob>(registry, "knob");
+    Add<ValueButton>(registry, "valuebutton");
+    Add<Zoomer>(registry, "zoomer");
+    Add<Splitter>(registry, "splitter");
+    Add<Switcher>(registry, "switcher");
+    Add<Selector>(registry, "selector");
+    Add<DirectoryTree>(registry, "directorytree");
+    Add<ColorEditor>(registry, "coloreditor");
+    Add<ColorSelectButton>(registry, "colorselectbutton");
+    Add<FileListBox>(registry, "filelistbox");
+    Add<FileSelector>(registry, "fileselector");
+    Add<GraphEditor>(registry, "grapheditor");
+    Add<SignalGeneratorEditor>(registry, "signalgeneratoreditor");
+    Add<VectorEditor>(registry, "vector2deditor");
+}

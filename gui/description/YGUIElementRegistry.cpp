@@ -1,0 +1,143 @@
+#include "gui/description/YGUIElementRegistry.h"
+
+#include "core/YException.h"
+#include "core/YFormatter.h"
+#include "core/YHashedString.h"
+#include "core/YTextCompare.h"
+#include "io/xml/YVariant.h"
+#include "io/xml/YXMLItem.h"
+#include "parameters/YValue.h"
+
+namespace {
+
+// Up to this many entries a bucket is searched from its front when a creator
+// is inserted; larger buckets are bisected.
+constexpr int32_t kLinearInsertLimit = 7;
+
+int32_t CompareNames(const YString& first, const YString& second) noexcept {
+    return CompareTextNoCase(first, second);
+}
+
+} // namespace
+
+// --- YCreatorMap ---
+
+template <typename Creator, int32_t Buckets>
+int32_t YCreatorMap<Creator, Buckets>::BucketOf(const YString& name) noexcept {
+    return int32_t(YNameHash(name) & uint32_t(Buckets - 1));
+}
+
+template <typename Creator, int32_t Buckets>
+void YCreatorMap<Creator, Buckets>::InsertSorted(std::unique_ptr<Creator> creator) {
+    YPointerArray<Creator>& bucket = buckets[BucketOf(creator->GetName())];
+    const YString& name = creator->GetName();
+    const int32_t n = bucket.Count();
+    int32_t position = n;
+    if (n <= kLinearInsertLimit) {
+        for (int32_t i = 0; i < n; ++i)
+            if (CompareNames(bucket[i]->GetName(), name) >= 0) {
+                position = i;
+                break;
+            }
+    } else if (CompareNames(bucket[n - 1]->GetName(), name) > 0) {
+        if (CompareNames(bucket[0]->GetName(), name) >= 0) {
+            position = 0;
+        } else {
+            // bucket[low] is less than the name, bucket[high] greater.
+            int32_t low = 0, high = n - 1;
+            position = -1;
+            while (high != low + 1) {
+                const int32_t middle = low + (high - low) / 2;
+                const int32_t order = CompareNames(bucket[middle]->GetName(), name);
+                if (order == 0) {
+                    position = middle;
+                    break;
+                }
+                (order < 0 ? low : high) = middle;
+            }
+            if (position < 0) position = high;
+        }
+    }
+    bucket.InsertAt(position, creator.get());
+    creator.release();
+    ++count;
+}
+
+template <typename Creator, int32_t Buckets>
+Creator* YCreatorMap<Creator, Buckets>::Find(const YString& name) const noexcept {
+    const YPointerArray<Creator>& bucket = buckets[BucketOf(name)];
+    if (bucket.IsEmpty()) return nullptr;
+    int32_t low = 0, high = bucket.Count() - 1;
+    while (high > low) {
+        const int32_t middle = low + (high - low) / 2;
+        const int32_t order = CompareNames(bucket[middle]->GetName(), name);
+        if (order == 0) return bucket[middle];
+        if (order < 0)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    if (low > high) return nullptr;
+    return CompareNames(bucket[low]->GetName(), name) == 0 ? bucket[low] : nullptr;
+}
+
+template <typename Creator, int32_t Buckets> void YCreatorMap<Creator, Buckets>::Clear() noexcept {
+    count = 0;
+    for (YPointerArray<Creator>& bucket : buckets) {
+        for (Creator* creator : bucket) delete creator;
+        bucket.RemoveAll();
+        bucket.Free();
+    }
+}
+
+template class YCreatorMap<YGUIElementCreator, 32>;
+template class YCreatorMap<YGUIValueTypeCreator, 8>;
+
+// --- YGUIElementRegistry ---
+
+YGUIElementRegistry::YGUIElementRegistry() {
+    // A registration that fails (memory) leaves the maps to delete what they hold.
+    RegisterLayoutElements(*this);
+    RegisterControlElements(*this);
+    RegisterValueTypes(*this);
+}
+
+YGUIElementRegistry::~YGUIElementRegistry() {
+    valueTypes.Clear();
+    elements.Clear();
+}
+
+YGUIElementRegistry& YGUIElementRegistry::Get() {
+    std::unique_ptr<YGlobalObject>& slot = YGlobalRegistry::Get().GetElementRegistrySlot();
+    if (!slot) slot = std::make_unique<YGUIElementRegistry>();
+    return static_cast<YGUIElementRegistry&>(*slot);
+}
+
+YGUIElementCreator* YGUIElementRegistry::Find(const YXMLItem& element) const noexcept {
+    return elements.Find(element.GetName());
+}
+
+void YGUIElementRegistry::CreateChildren(YControl& parent, YXMLItem& element, bool inLayout) const {
+    // Every nesting of elements passes here: the depth is counted to stop
+    // before the stack runs out.
+    static thread_local int32_t depth = 0;
+    if (!element.GetFirstSubItem()) return;
+    if (depth >= kMaxNesting) {
+        YFormatter formatter(YString("The GUI description nests its elements deeper than {0} levels."));
+        formatter.AddInt(kMaxNesting);
+        throw YException::FromFormatter(YString(), formatter, YException::kData);
+    }
+    struct Level {
+        Level() noexcept { ++depth; }
+        ~Level() { --depth; }
+    } level;
+    for (YXMLItem* child = element.GetFirstSubItem(); child; child = child->GetNext())
+        if (const YGUIElementCreator* creator = Find(*child)) creator->Create(parent, *child, inLayout);
+}
+
+std::unique_ptr<YValueBase> YGUIElementRegistry::CreateValue(YXMLItem& element) const {
+    static const YHashedString kType("type");
+    const YString type = element.GetRequiredAttribute(kType).GetString();
+    const YGUIValueTypeCreator* creator = FindValueType(type);
+    return creator ? creator->Create(element) : nullptr;
+}

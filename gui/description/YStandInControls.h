@@ -1,0 +1,68 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "gui/YControl.h"
+
+class YFont;
+class YValueBase;
+class YXMLItem;
+
+// Stand-in: the standard controls that most control elements of GUI
+// descriptions build (panels, edits, lists, menus, trackers, knobs, value
+// buttons, switchers, selectors, the file, colour and graph editors) do not
+// exist yet. Until they do, their elements build this control with the
+// element type's starting settings, so that a description makes a tree of
+// the right shape, ids, layouts and settings. The issue that brings a real
+// class replaces its construction in YControlElements.cpp.
+// Threads: the GUI thread.
+class YStandInControl : public YControl {
+public:
+    // The stand-in look: outlined controls, value controls filled, their
+    // texts centred on one line in one system font (null when the system
+    // has none, and then no text is drawn).
+    static constexpr uint32_t kFrameColor = 0xFF5A6270, kFaceColor = 0xFF2A2E36, kTextColor = 0xFFE8E8E8;
+    static constexpr uint8_t kTextAlignment = 0x19; // centred, vertically centred, single line
+    static YFont* GetTextFont();
+
+    // standInFor names the class the element will build ("YPanel").
+    YStandInControl(YControl* parent, const char* standInFor);
+
+    const char* GetStandInFor() const noexcept { return standInFor; }
+    // Outlines the control, so that the layout shows on screen.
+    void Paint(YDrawer& drawer) override;
+
+    // The element's own values where its class keeps one: a check state
+    // (0 off), a colour (opaque white) and a vector, each with a defined
+    // start when the element gives none.
+    int32_t ownCheckState = 0;
+    uint32_t ownColor = 0xFFFFFFFF;
+    double ownVector[2] = {0, 0};
+    // The value range of a progress bar.
+    double rangeMin = 0, rangeMax = 100, rangeValue = 0;
+
+private:
+    const char* standInFor;
+};
+
+// Stand-in for the value-bound controls (tracker, knob, value button,
+// switcher, selector): owns the value objects of its "value" and
+// "maxvalue" elements and shows the value's text.
+class YStandInValueControl : public YStandInControl {
+public:
+    using YStandInControl::YStandInControl;
+    ~YStandInValueControl() override;
+
+    // The control's attributes and child elements, then the value objects
+    // ("value" needs its "type"; an unknown type leaves no value).
+    void ReadAttributes(YXMLItem& element) override;
+    YPoint GetPreferredSize() override;
+    void Paint(YDrawer& drawer) override;
+
+    YValueBase* GetValue() const noexcept { return value.get(); }
+    YValueBase* GetMaxValue() const noexcept { return maxValue.get(); }
+
+private:
+    std::unique_ptr<YValueBase> value;
+    std::unique_ptr<YValueBase> maxValue;
+};

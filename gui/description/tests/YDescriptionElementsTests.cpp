@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <typeinfo>
+
+#include "core/YException.h"
+#include "gui/YControl.h"
+#include "gui/YControlLayout.h"
+#include "gui/YCornerLayout.h"
+#include "gui/YEventStatic.h"
+#include "gui/YGridLayout.h"
+#include "gui/YObjectLayout.h"
+#include "gui/description/YGUIElementRegistry.h"
+#include "gui/description/YNamedValue.h"
+#include "gui/description/YStandInControls.h"
+#include "gui/description/tests/YDescriptionTestSupport.h"
+#include "testing/YExpectThrows.h"
+
+namespace {
+
+// A root control that has read the description.
+class Built {
+public:
+    explicit Built(const char* text) : element(ParseDescription(text)) { root.ReadAttributes(*element); }
+
+    YControl& Root() noexcept { return root; }
+    YControl& Child(int32_t index) { return *root.GetChild(index); }
+    // The child with the id, or null.
+    YControl* Find(const char* id) {
+        for (int32_t i = 0; i < root.GetChildCount(); ++i)
+            if (root.GetChild(i)->GetId() == id) return root.GetChild(i);
+        return nullptr;
+    }
+    template <typename L> L* Layout(int32_t index) { return dynamic_cast<L*>(root.GetLayout(index)); }
+
+private:
+    std::unique_ptr<YXMLItem> element;
+    YControl root{nullptr, YString("root")};
+};
+
+std::string Ids(const YControlLayout& layout) {
+    std::string ids;
+    for (int32_t i = 0; i < layout.GetControlCount(); ++i)
+        ids += layout.GetControl(i)->GetId().ToUtf8() + " ";
+    return ids;
+}
+
+TEST(YDescriptionElementsTests, TheRegistryHoldsEveryElementTypeInSortedBuckets) {
+    const YGUIElementRegistry& registry = YGUIElementRegistry::Get();
+    EXPECT_EQ(registry.GetElementMap().GetCount(), 47);
+    EXPECT_EQ(registry.GetValueTypeMap().GetCount(), 30);
+    std::string bucket;
+    for (const YGUIElementCreator* creator : registry.GetElementMap().GetBucket(17))
+        bucket += creator->GetName().ToUtf8() + " ";
+    EXPECT_EQ(bucket, "grid menubar occupyborder repeaterbutton ");
+    for (int32_t b = 0; b < 32; ++b) {
+        const auto& entries = registry.GetElementMap().GetBucket(b);
+        for (int32_t i = 1; i < entries.Count(); ++i)
+            EXPECT_LT(CompareTextNoCase(entries[i - 1]->GetName(), entries[i]->GetName()), 0) << b;
+    }
+    // Value types are no elements, and elements no value types.
+    EXPECT_EQ(registry.FindElement(YString("value")), nullptr);
+    EXPECT_EQ(registry.FindElement(YString("int")), nullptr);
+    EXPECT_EQ(registry.FindValueType(YString("grid")), nullptr);
+    EXPECT_EQ(registry.FindElement(YString()), nullptr);
+    EXPECT_NE(registry.FindElement(YString("GRID")), nullptr);
+    EXPECT_NE(registry.FindElement(YString("Vector2DEditor")), nullptr);
+}
+
+TEST(YDescriptionElementsTests, LayoutElementsAppendTheirLayoutAndReadIt) {
+    Built b(R"(<root>
+        <grid columns="3" verticalfill="1" layoutspace="6"/>
+        <top deflayoutborderx="2" deflayoutbordery="5"/>
+        <left/><right/><Bottom/>
+        <corner/>
+        <vertical/><horizontal/>
+        <overlay/>
+        <occupyborder x1="1" y1="2" x2="3" y2="4"/>
+    </root>)");
+    YControl& root = b.Root();
+    ASSERT_EQ(root.GetLayoutCount(), 10);
+    EXPECT_EQ(root.GetChildCount(), 0);
+    ASSERT_NE(b.Layout<YGridLayout>(0), nullptr);
+    EXPECT_EQ(b.Layout<YGridLayout>(0)->GetColumns(), 3);
+    EXPECT_TRUE(b.Layout<YGridLayout>(0)->verticalFill);
+    EXPECT_EQ(b.Layout<YGridLayout>(0)->space, 6);
+    const int32_t sides[] = {2, 0, 1, 3};
+    for (int32_t i = 0; i < 4; ++i) {
+        ASSERT_NE(b.Layout<YSideLayout>(1 + i), nullptr) << i;
+        EXPECT_EQ(b.Layout<YSideLayout>(1 + i)->direction, sides[i]);
+    }
+    EXPECT_EQ(b.Layout<YSideLayout>(1)->defaultBorderX, 2);
+    EXPECT_EQ(b.Layout<YSideLayout>(1)->defaultBorderY, 5);
+    EXPECT_EQ(b.Layout<YSideLayout>(2)->defaultBorderX, -1);
+    EXPECT_NE(b.Layout<YCornerLayout>(5), nullptr);
+    ASSERT_NE(b.Layout<YObjectLayout>(6), nullptr);
+    EXPECT_EQ(b.Layout<YObjectLayout>(6)->direction, 1);
+    EXPECT_EQ(b.Layout<YObjectLayout>(7)->direction, 0);
+    ASSERT_NE(b.Layout<YOverlayLayout>(8), nullptr);
+    EXPECT_TRUE(b.Layout<YOverlayLayout>(8)->measureHidden);
+    const auto* border = b.Layout<YOccupyBorderLayout>(9);
+    ASSERT_NE(border, nullptr);
+    EXPECT_EQ(border->left + 10 * border->top + 100 * border->right + 1000 * border->bottom, 4321);
+}
+
+TEST(YDescriptionElementsTests, TheOrderOfElementsDecidesWhichLayoutAControlJoins) {
+    Built b(R"(<root>
+        <vertical layoutspace="1">
+            <button id="first" space="7"/>
+            <horizontal/>
+            <button id="second"/>
+            <nothing><button id="lost"/></nothing>
+            <label id="third"/>
+        </vertical>
+        <button id="free"/>
+        <occupyborder><control id="margin"/></occupyborder>
+        <control id="fill" clientlayout="1"/>
+        <vertical><control id="client" clientlayout="1"/><control id="last"/></vertical>
+    </root>)");
+    YControl& root = b.Root();
+    ASSERT_EQ(root.GetLayoutCount(), 4);
+    EXPECT_EQ(Ids(*root.GetLayout(0)), "first ");
+    EXPECT_EQ(root.GetLayout(0)->space, 1);
+    EXPECT_EQ(b.Find("first")->layoutValue, 7);
+    // The horizontal layout was the last one when the others came.
+    EXPECT_EQ(Ids(*root.GetLayout(1)), "second third ");
+    // An unknown element leaves no trace, nor does anything below it.
+    EXPECT_EQ(b.Find("lost"), nullptr);
+    EXPECT_EQ(root.GetChildCount(), 8);
+    // A control outside layout elements joins none; a margin's child joins nothing.
+    EXPECT_EQ(b.Find("free")->ownerLayout, nullptr);
+    EXPECT_EQ(b.Find("margin")->ownerLayout, nullptr);
+    EXPECT_EQ(root.GetLayout(2)->GetControlCount(), 0);
+    // The client-area control fills the parent and joins no layout.
+    EXPECT_EQ(root.clientLayoutControl, b.Find("client"));
+    EXPECT_EQ(Ids(*root.GetLayout(3)), "last ");
+    // Ids come from the elements; without one the id stays empty.
+    Built unnamed("<root><control/></root>");
+    EXPECT_EQ(unnamed.Child(0).GetId().ToUtf8(), "");
+}
+
+TEST(YDescriptionElementsTests, CornerChildrenNeedAKnownTarget) {
+    Built b(R"(<root><corner>
+        <control id="a" target="corner1"/>
+        <control id="b" target="corner1"/>
+        <control id="c" target="left" space="3"/>
+    </corner></root>)");
+    auto* corner = b.Layout<YCornerLayout>(0);
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->corners[1], b.Find("b"));
+    EXPECT_EQ(corner->leftEdge.GetControlCount(), 1);
+    EXPECT_EQ(b.Find("c")->layoutValue, 3);
+
+    ExpectThrows([] { Built("<root><corner><control/></corner></root>"); },
+                 "Could not find required attribute (target).");
+    ExpectThrows([] { Built(R"(<root><corner><control target="middle"/></corner></root>)"); },
+                 "Invalid target for corner layout.");
+}
+
+TEST(YDescriptionElementsTests, ControlElementsStartWithTheirTypesSettings) {
+    enum Class { Plain, StandIn, StandInValue, Static, Label, Button };
+    struct Case {
+        const char* element;
+        Class kind;
+        const char* type;
+        bool tabStop, passive, pressFeedback, parentHelp;
+        YPoint ratios;
+        int32_t minimalHeight = 0;
+    };
+    const Case cases[] = {
+        {"control", Plain, "control", true, false, false, false, {100, 100}},
+        {"panel", StandIn, "panel", false, true, false, false, {100, 100}},
+        {"display", Plain, "display", true, false, false, false, {100, 100}},
+        {"editor", Plain, "editor", true, false, false, false, {100, 100}},
+        {"container", StandIn, "empty", false, true, false, true, {100, 100}},
+        {"static", Static, "static", false, true, false, false, {0, 100}},
+        {"label", Label, "static", false, true, false, false, {0, 0}},
+        {"multilinestatic", Static, "static", false, true, false, false, {100, 100}},
+        {"button", Button, "button", true, false, false, false, {100, 100}},
+        {"repeaterbutton", Button, "button", true, false, false, false, {100, 100}},
+        {"checkbox", StandIn, "checkbox", true, false, false, false, {100, 100}},
+        {"comboedit", StandIn, "edit", true, false, false, false, {100, 100}, 20},
+        {"edit", StandIn, "edit", true, false, false, false, {100, 100}, 20},
+        {"multilineedit", StandIn, "edit", true, false, false, false, {100, 100}, 100},
+        {"tabset", StandIn, "tabset", true, false, true, false, {100, 0}},
+        {"listbox", StandIn, "control", true, false, false, false, {100, 100}},
+        {"treecontrol", StandIn, "control", true, false, false, false, {100, 100}},
+        {"menubar", StandIn, "menubar", true, false, true, false, {100, 0}},
+        {"progressbar", StandIn, "progressbar", false, true, false, false, {100, 0}},
+        {"scrollbar", StandIn, "vscrollbar", false, false, true, true, {0, 100}},
+        {"tracker", StandInValue, "tracker", true, false, true, false, {100, 0}},
+        {"vtracker", StandInValue, "vtracker", true, false, true, false, {0, 100}, 80},
+        {"rotator", StandInValue, "rotator", true, false, false, false, {100, 100}},
+        {"knob", StandInValue, "knob", true, false, false, false, {100, 100}},
+        {"valuebutton", StandInValue, "value", true, false, true, false, {100, 0}},
+        {"zoomer", StandIn, "empty", false, false, false, false, {100, 100}},
+        {"splitter", StandIn, "nobackground", false, true, true, true, {100, 100}},
+        {"switcher", StandInValue, "switcher", true, false, false, false, {100, 100}},
+        {"selector", StandInValue, "selector", true, false, false, false, {100, 100}},
+        {"directorytree", StandIn, "control", true, false, false, false, {100, 100}},
+        {"coloreditor", StandIn, "control", true, false, false, false, {100, 100}},
+        {"colorselectbutton", StandIn, "control", true, false, false, false, {100, 100}},
+        {"filelistbox", StandIn, "control", true, false, false, false, {100, 100}},
+        {"fileselector", StandIn, "control", true, false, false, false, {100, 100}},
+        {"grapheditor", StandIn, "control", true, false, false, false, {100, 100}},
+        {"signalgeneratoreditor", StandIn, "control", true, false, false, false, {100, 100}},
+        {"vector2deditor", StandIn, "control", true, false, false, false, {100, 100}},
+    };
+    ASSERT_EQ(std::size(cases), 37u);
+    for (const Case& c : cases) {
+        const std::string text = "<root><" + std::string(c.element) + "/></root>";
+        Built b(text.c_str());
+        ASSERT_EQ(b.Root().GetChildCount(), 1) << c.element;
+        YControl& control = b.Child(0);
+        switch (c.kind) {
+        case Plain:
+            EXPECT_EQ(typeid(control), typeid(YControl)) << c.element;
+            break;
+        case StandIn:
+            EXPECT_EQ(typeid(control), typeid(YStandInControl)) << c.element;
+            break;
+        case StandInValue:
+            EXPECT_EQ(typeid(control), typeid(YStandInValueControl)) << c.element;
+            break;
+        case Static:
+            EXPECT_EQ(typeid(control), typeid(YStaticBase)) << c.element;
+            break;
+        case Label:
+            EXPECT_EQ(typeid(control), typeid(YLabel)) << c.element;
+            break;
+        case Button:
+            EXPECT_EQ(typeid(control), typeid(YButton)) << c.element;
+            break;
+        }
+        EXPECT_EQ(control.controlType, YEnumerations::ControlTypes().Find(YString::ConstructAnsi(c.type)))
+            << c.element;
+        EXPECT_EQ(control.Has(YControlFlag::TabStop), c.tabStop) << c.element;
+        EXPECT_EQ(control.Has(YControlFlag::CursorFromParent), c.passive) << c.element;
+        EXPECT_EQ(control.Has(YControlFlag::RepaintOnPress), c.pressFeedback) << c.element;
+        EXPECT_EQ(control.Has(YControlFlag::UseParentHelp), c.parentHelp) << c.element;
+        EXPECT_EQ(control.layoutRatio, c.ratios) << c.element;
+        EXPECT_EQ(control.minimalClientSize.y, c.minimalHeight) << c.element;
+        EXPECT_EQ(control.GetId().ToUtf8(), "") << c.element;
+    }
+}
+
+TEST(YDescriptionElementsTests, ControlsKeepTheirFewOwnStartingValues) {
+    Built b(R"(<root><rotator/><knob/><label/><static/><splitter/><scrollbar/><grapheditor/>
+                     <grapheditor caption="Curve"/><checkbox/><vector2deditor/><coloreditor/><zoomer/></root>)");
+    EXPECT_EQ(b.Child(0).fontIndex, 4); // "large1"
+    EXPECT_EQ(b.Child(1).fontIndex, 0);
+    EXPECT_EQ(b.Child(2).layoutPlacement, 1); // "left,center"
+    EXPECT_FALSE(b.Child(3).Has(YControlFlag::StyleBit01));
+    EXPECT_FALSE(b.Child(4).Has(YControlFlag::ChildrenExtent));
+    EXPECT_EQ(b.Child(5).layoutPlacement, 0); // "center,center"
+    EXPECT_EQ(b.Child(6).caption.ToUtf8(), "0");
+    EXPECT_EQ(b.Child(6).captionType, 1); // "small"
+    EXPECT_EQ(b.Child(7).caption.ToUtf8(), "Curve");
+    const auto& box = dynamic_cast<YStandInControl&>(b.Child(8));
+    EXPECT_EQ(box.ownCheckState, 0);
+    const auto& vector = dynamic_cast<YStandInControl&>(b.Child(9));
+    EXPECT_EQ(vector.ownVector[0], 0);
+    EXPECT_EQ(vector.ownVector[1], 0);
+    EXPECT_EQ(dynamic_cast<YStandInControl&>(b.Child(10)).ownColor, 0xFFFFFFFFu);
+    EXPECT_EQ(dynamic_cast<YStandInControl&>(b.Child(11)).rangeMax, 1);
+}
+
+TEST(YDescriptionElementsTests, ValueControlsOwnTheValuesTheirElementsName) {
+    Built b(R"(<root>
+        <valuebutton id="tempo"><value type="int" min="20" max="300" value="120" format="{0} bpm"/></valuebutton>
+        <switcher id="cursor"><value type="stdcursor" value="ibeam"/></switcher>
+        <selector id="language"><value type="language"/></selector>
+        <tracker id="range"><value type="double"/><maxvalue type="percents" value="0.5"/></tracker>
+        <knob id="odd"><value type="quaternion"/></knob>
+    </root>)");
+    struct Case {
+        const char* id;
+        const char* text;
+    };
+    for (const Case& c : {Case{"tempo", "120 bpm"}, Case{"cursor", "ibeam"}, Case{"language", "Default"}}) {
+        auto* control = dynamic_cast<YStandInValueControl*>(b.Find(c.id));
+        ASSERT_NE(control, nullptr) << c.id;
+        ASSERT_NE(control->GetValue(), nullptr) << c.id;
+        EXPECT_EQ(control->GetValue()->GetLabelText().ToUtf8(), c.text) << c.id;
+    }
+    auto* language = dynamic_cast<YStandInValueControl*>(b.Find("language"));
+    EXPECT_EQ(dynamic_cast<YNamedValue*>(language->GetValue())->GetDefaultIndex(), 31);
+    auto* range = dynamic_cast<YStandInValueControl*>(b.Find("range"));
+    ASSERT_NE(range->GetMaxValue(), nullptr);
+    EXPECT_DOUBLE_EQ(range->GetMaxValue()->GetNormalized(), 0.5);
+    auto* odd = dynamic_cast<YStandInValueControl*>(b.Find("odd"));
+    EXPECT_EQ(odd->GetValue(), nullptr);
+
+    // A value element without its type stops the reading; the control stays.
+    const auto element = ParseDescription(R"(<root><valuebutton id="broken"><value/></valuebutton></root>)");
+    YControl root(nullptr, YString("root"));
+    ExpectThrows([&] { root.ReadAttributes(*element); }, "Could not find required attribute (type).");
+    ASSERT_EQ(root.GetChildCount(), 1);
+    EXPECT_EQ(root.GetChild(0)->GetId().ToUtf8(), "broken");
+}
+
+TEST(YDescriptionElementsTests, NestingDeeperThanTheLimitStopsWithAClearError) {
+    auto element = std::make_unique<YXMLItem>(YString("root"));
+    YXMLItem* inner = element.get();
+    for (int32_t i = 0; i < 100000; ++i)
+        inner = &inner->AddSubItem(YString::Static(i % 2 ? "vertical" : "panel"));
+    YControl root(nullptr, YString("root"));
+    ExpectThrows([&] { root.ReadAttributes(*element); },
+                 "The GUI description nests its elements deeper than 256 levels.", YException::kData);
+    // What was built before stays in the tree.
+    EXPECT_EQ(root.GetChildCount(), 1);
+
+    // Just within the limit every level is built.
+    auto shallow = std::make_unique<YXMLItem>(YString("root"));
+    inner = shallow.get();
+    for (int32_t i = 0; i < YGUIElementRegistry::kMaxNesting; ++i)
+        inner = &inner->AddSubItem(YString("control"));
+    YControl built(nullptr, YString("root"));
+    built.ReadAttributes(*shallow);
+    int32_t levels = 0;
+    for (YControl* c = &built; c->GetChildCount() > 0; c = c->GetChild(0)) ++levels;
+    EXPECT_EQ(levels, YGUIElementRegistry::kMaxNesting);
+}
+
+TEST(YDescriptionElementsTests, HugeGridCountsStopWithAClearError) {
+    for (const char* text : {R"(<root><grid columns="2000000000"><control/></grid></root>)",
+                             R"(<root><grid columns="3"><control hspan="2000000000"/></grid></root>)",
+                             R"(<root><grid columns="1048577"><control/></grid></root>)"})
+        ExpectThrows([&] { Built b(text); }, "A grid layout may hold at most 1048576 cells.",
+                     YException::kData);
+    // Up to the bound a grid is built.
+    Built b(R"(<root><grid columns="1024"><control hspan="1024"/><control id="next"/></grid></root>)");
+    auto* grid = b.Layout<YGridLayout>(0);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->CellAt(1, 0), b.Find("next"));
+}
+
+} // namespace
