@@ -2,21 +2,15 @@
 #include <cstdint>
 
 #include "modules/dynamics/YZestraComp.h"
+#include "testing/YSettledParameter.h"
 
 // Settings of the dynamics module for the benchmarks: a parameter's plain
 // value with its ramp settled, a choice by index, and a plain compressor
 // (follower 1 and processor 1 only, every gain at 0 dB, no look-ahead).
 namespace DynamicsSettings {
 
-inline void Set(YRangedParameter& p, double plain) {
-    p.Member().SetValue(plain);
-    p.SyncCurrentValue();
-    p.SyncRampStart();
-}
-
-inline void Choose(YChoiceParameter& p, int32_t index) {
-    p.SetNormalizedChecked((index + 0.5) / p.GetStepCount());
-}
+using YSettledParameter::Choose;
+using YSettledParameter::Set;
 
 inline void Follower(FollowerParameters& f, bool on, double attack, double releaseMin, double release,
                      int32_t mode, double speed) {

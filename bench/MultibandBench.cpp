@@ -30,7 +30,8 @@ struct Product {
         host.Start(module, 48000.0, 2, 2, kMaxBlock);
         module->SetBandCount(4);
         if (passThrough)
-            for (auto& bypass : module->bandBypassParameters) bypass->SetOn(true);
+            for (int32_t b = 0; b < module->Parameters().BandCount(); ++b)
+                module->Parameters().BandBypass(b).SetOn(true);
         Fill(1.0f);
         // The first block asks for the four-band crossover; the UI tick builds it.
         host.Process(kMaxBlock);

@@ -12,7 +12,8 @@
 // Samples per second of the Plain, Threshold, Fold and antialiased waveshaper
 // kernels of every shape family in each build, at blocks of 64 and 4096
 // samples, each beside a scalar reference: the same formula one sample at a
-// time with the C library's functions, vectorisation switched off.
+// time with the C library's functions, vectorisation switched off; and the
+// Plain kernels' per-sample form along a ramp at blocks of 64.
 
 namespace WaveshaperBenchDetail {
 
@@ -180,9 +181,52 @@ WaveshaperGetterSignature* const kGetters[3] = {&YKernels::Sse2::GetWaveshaperKe
                                                 &YKernels::Avx2::GetWaveshaperKernel,
                                                 &YKernels::Avx512::GetWaveshaperKernel};
 
+WaveshaperRampGetterSignature* const kRampGetters[3] = {&YKernels::Sse2::GetWaveshaperRampKernel,
+                                                        &YKernels::Avx2::GetWaveshaperRampKernel,
+                                                        &YKernels::Avx512::GetWaveshaperRampKernel};
+
+// The Plain kernels' per-sample form along a ramp, as a block whose mix a
+// modulator moves takes it: the mix alone moving ("MixRamp"), or the mix,
+// the even-harmonics weight and the input gain ("FullRamp"); each build of
+// a family back to back. The input gain starts at the product's band drive
+// (-23 dB), so the samples lie where its bands put them.
+constexpr double kBandDrive = 0.07;
+
+void RegisterRamps() {
+    for (int family = 0; family < 7; ++family)
+        for (const bool full : {false, true})
+            for (int b = 0; b < 3; ++b) {
+                const YKernels::Build build = kKernelBuilds[b];
+                const std::string name = "Waveshaper/Type" + std::to_string(family) +
+                                         (full ? "/PlainFullRamp/" : "/PlainMixRamp/") +
+                                         KernelBuildTag(build);
+                benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+                    if (!YKernels::CanRun(build)) {
+                        state.SkipWithError("this processor cannot run the build");
+                        return;
+                    }
+                    const WaveshaperRampFunction kernel = kRampGetters[b](false, false, false, family);
+                    Measure(state, family, Plain,
+                            [kernel, full](const WaveshaperKernelState& s, WaveshaperChannelState& c,
+                                           const float* in, float* out, int n) {
+                                WaveshaperRamp ramp{0.8,
+                                                    -0.1 / n,
+                                                    full ? 0.2 : 0.1,
+                                                    full ? 0.1 / n : 0.0,
+                                                    kBandDrive,
+                                                    full ? 0.01 / n : 0.0,
+                                                    0.0f,
+                                                    0.0f};
+                                kernel(&s, &c, in, out, n, &ramp);
+                            });
+                })->Arg(64);
+            }
+}
+
 // Per family, variant and size: the three builds back to back, then the
 // reference, so that their ratios do not drift with the machine's load.
 int RegisterAll() {
+    RegisterRamps();
     for (int family = 0; family < 7; ++family) {
         for (Variant variant : {Plain, Threshold, Fold, Antialiased}) {
             const std::string stem =

@@ -99,6 +99,7 @@ void YWaveshaper::SetShape(int32_t type, double threshold, bool normalise,
         shape.inputScale = float(a0);
         shape.outputScale = float(b0);
         blockFunction = nullptr;
+        rampFunction = nullptr;
         return;
     }
     shape.inputScale = type == 2 || type == 3 ? float(a0) : float(kInputConstant[type] * a0);
@@ -106,6 +107,7 @@ void YWaveshaper::SetShape(int32_t type, double threshold, bool normalise,
                         : type == 3 ? float(b0)
                                     : float(kOutputConstant[type] * b0);
     blockFunction = GetWaveshaperKernel(antialiased, thresholded, type >= kFolder1, type);
+    rampFunction = GetWaveshaperRampKernel(antialiased, thresholded, type >= kFolder1, type);
 
     const float height = PlainCurve(type, shape.inputScale, shape.outputScale, float(1.0 - threshold));
     shape.peak = height;
@@ -127,6 +129,26 @@ float YWaveshaper::ShapeSample(WaveshaperChannelState* state, float x) const noe
     return out;
 }
 
+void YWaveshaper::ShapeRamp(WaveshaperChannelState* state, const float* input, float* output, int32_t n,
+                            WaveshaperRamp& ramp) noexcept {
+    if (n <= 0) return;
+    if (rampFunction) {
+        rampFunction(&shape, state, input, output, n, &ramp);
+    } else {
+        // A pass-through shape takes the gained sample as it is.
+        for (int32_t i = 0; i < n; i++) {
+            ramp.lastMix = float(ramp.mix);
+            ramp.lastEven = float(ramp.even);
+            ramp.mix += ramp.mixStep;
+            ramp.even += ramp.evenStep;
+            output[i] = input[i] * float(ramp.gain);
+            ramp.gain += ramp.gainStep;
+        }
+    }
+    shape.mix = ramp.lastMix;
+    shape.analog = ramp.lastEven;
+}
+
 void YWaveshaper::ProcessRamped(WaveshaperChannelState* state, const float* input, float* output, int32_t n,
                                 double mixStart, double mixStep) noexcept {
     if (n <= 0) return;
@@ -141,12 +163,9 @@ void YWaveshaper::ProcessRamped(WaveshaperChannelState* state, const float* inpu
         blockFunction(&shape, state, output, output, n);
         return;
     }
-    double mix = mixStart;
-    for (int32_t i = 0; i < n; i++) {
-        shape.mix = float(mix);
-        mix += mixStep;
-        output[i] = ShapeSample(state, input[i]);
-    }
+    // Sample by sample, each with its own mix; the weight and a unit gain stay.
+    WaveshaperRamp ramp{mixStart, mixStep, double(shape.analog), 0.0, 1.0, 0.0, 0.0f, 0.0f};
+    ShapeRamp(state, input, output, n, ramp);
 }
 
 void YWaveshaper::Process(WaveshaperChannelState* states, const float* const* inputs, float* const* outputs,
@@ -154,18 +173,10 @@ void YWaveshaper::Process(WaveshaperChannelState* states, const float* const* in
                           double gainStart, double gainStep, double evenStart, double evenStep) noexcept {
     if (n <= 0 || channelCount <= 0) return;
     if (ramp) {
+        // Every channel ramps from the start.
         for (int32_t c = 0; c < channelCount; c++) {
-            const float* in = inputs[c];
-            float* out = outputs[c];
-            double mix = mixStart, gain = gainStart, even = evenStart;
-            for (int32_t i = 0; i < n; i++) {
-                shape.mix = float(mix);
-                shape.analog = float(even);
-                mix += mixStep;
-                even += evenStep;
-                out[i] = ShapeSample(&states[c], in[i] * float(gain));
-                gain += gainStep;
-            }
+            WaveshaperRamp values{mixStart, mixStep, evenStart, evenStep, gainStart, gainStep, 0.0f, 0.0f};
+            ShapeRamp(&states[c], inputs[c], outputs[c], n, values);
         }
         return;
     }

@@ -68,4 +68,9 @@ private:
     WaveshaperKernelState shape{};
     // Null for the pass-through types.
     WaveshaperBlockFunction blockFunction = nullptr;
+    WaveshaperRampFunction rampFunction = nullptr;
+    // n samples along the ramp, each as ShapeSample takes it with the ramp's
+    // values in the record; the record ends with the last sample's.
+    void ShapeRamp(WaveshaperChannelState* state, const float* input, float* output, int32_t n,
+                   WaveshaperRamp& ramp) noexcept;
 };

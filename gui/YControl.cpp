@@ -189,7 +189,7 @@ YControl::~YControl() {
     ownerLayout = nullptr;
     DeleteLayouts();
     Clear(YControlFlag::StyleDataAttached);
-    if (windowRoot && windowRoot->windowPainter) windowRoot->windowPainter->ControlGone(this);
+    if (windowRoot && windowRoot->windowPainter) windowRoot->windowPainter->ArrangementDropped(this);
     for (YSwitchItem* item : items) delete item;
     items.Free();
     while (children.Count() > 0) delete children[0];
@@ -331,7 +331,7 @@ YPoint YControl::GetEffectiveSize() const noexcept {
 void YControl::ReleaseStyleData() {
     if (Has(YControlFlag::StyleDataAttached)) {
         Clear(YControlFlag::StyleDataAttached);
-        if (root && root->windowPainter) root->windowPainter->ControlGone(this);
+        if (root && root->windowPainter) root->windowPainter->ArrangementDropped(this);
         GetStyleInstance().ReleaseControlData(*this);
     }
     for (YControl* child : children) child->ReleaseStyleData();

@@ -12,3 +12,14 @@ WaveshaperBlockFunction SelectWaveshaperGetter(bool antialiased, bool withThresh
 }
 
 YKernels::YKernelPointer<WaveshaperGetterSignature> GetWaveshaperKernel(&SelectWaveshaperGetter);
+
+WaveshaperRampFunction SelectWaveshaperRampGetter(bool antialiased, bool withThreshold, bool withFold,
+                                                  int32_t shapeType) {
+    auto getter = YKernels::ChooseBuild<WaveshaperRampGetterSignature*>(
+        &YKernels::Sse2::GetWaveshaperRampKernel, &YKernels::Avx2::GetWaveshaperRampKernel,
+        &YKernels::Avx512::GetWaveshaperRampKernel);
+    GetWaveshaperRampKernel.Set(getter);
+    return getter(antialiased, withThreshold, withFold, shapeType);
+}
+
+YKernels::YKernelPointer<WaveshaperRampGetterSignature> GetWaveshaperRampKernel(&SelectWaveshaperRampGetter);

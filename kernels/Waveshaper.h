@@ -46,6 +46,23 @@ struct WaveshaperChannelState {
 using WaveshaperBlockFunction = void (*)(const WaveshaperKernelState* state, WaveshaperChannelState* channel,
                                          const float* input, float* output, int32_t count);
 
+// The moving values of a ramped block, advanced sample by sample: sample i
+// takes the wet amount float(mix), the even-harmonics weight float(even) and
+// the input gain float(gain), then each moves on by its step (in double).
+// lastMix and lastEven take the floats of the last sample.
+struct WaveshaperRamp {
+    double mix, mixStep, even, evenStep, gain, gainStep;
+    float lastMix, lastEven;
+};
+
+// The block function's computation one sample at a time along a ramp: the
+// same bits as one-sample calls of the block function on input[i] times the
+// sample's gain (made finite: NaN 0, infinities 1 with their sign) with the
+// sample's values written into the record in turn.
+using WaveshaperRampFunction = void (*)(const WaveshaperKernelState* state, WaveshaperChannelState* channel,
+                                        const float* input, float* output, int32_t count,
+                                        WaveshaperRamp* ramp);
+
 using WaveshaperParams = WaveshaperKernelState;
 using WaveshaperAAState = WaveshaperChannelState;
 using WaveshaperKernel = WaveshaperBlockFunction;
@@ -63,6 +80,14 @@ extern YKernels::YKernelPointer<WaveshaperGetterSignature> GetWaveshaperKernel;
 // GetWaveshaperKernel and answers through it.
 WaveshaperBlockFunction SelectWaveshaperGetter(bool antialiased, bool withThreshold, bool withFold,
                                                int32_t shapeType);
+
+// The same for the per-sample form of each kernel: (flags, type) -> the
+// ramp function of the kernel GetWaveshaperKernel gives, or null.
+using WaveshaperRampGetterSignature = WaveshaperRampFunction(bool antialiased, bool withThreshold,
+                                                             bool withFold, int32_t shapeType);
+extern YKernels::YKernelPointer<WaveshaperRampGetterSignature> GetWaveshaperRampKernel;
+WaveshaperRampFunction SelectWaveshaperRampGetter(bool antialiased, bool withThreshold, bool withFold,
+                                                  int32_t shapeType);
 
 // The 35 kernels of every build as X(name, family, variant).
 #define YWAVESHAPER_KERNELS(X)                                                                               \
@@ -108,8 +133,17 @@ WaveshaperBlockFunction SelectWaveshaperGetter(bool antialiased, bool withThresh
                             const float* input, float* output, int32_t count))
 YWAVESHAPER_KERNELS(YWAVESHAPER_DECLARE)
 #undef YWAVESHAPER_DECLARE
+// Each kernel's per-sample form, name##Ramped.
+#define YWAVESHAPER_DECLARE_RAMPED(name, family, variant)                                                    \
+    YKERNEL_DECLARE_BUILDS(name##Ramped, void,                                                               \
+                           (const WaveshaperKernelState* state, WaveshaperChannelState* channel,             \
+                            const float* input, float* output, int32_t count, WaveshaperRamp* ramp))
+YWAVESHAPER_KERNELS(YWAVESHAPER_DECLARE_RAMPED)
+#undef YWAVESHAPER_DECLARE_RAMPED
 
 // Each build's getter (the AVX-512 one hands out the AVX2 build's
 // antialiased kernels of types 0 and 3).
 YKERNEL_DECLARE_BUILDS(GetWaveshaperKernel, WaveshaperBlockFunction,
+                       (bool antialiased, bool withThreshold, bool withFold, int32_t shapeType))
+YKERNEL_DECLARE_BUILDS(GetWaveshaperRampKernel, WaveshaperRampFunction,
                        (bool antialiased, bool withThreshold, bool withFold, int32_t shapeType))

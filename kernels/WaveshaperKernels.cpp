@@ -1,7 +1,9 @@
 #include "kernels/VecMathInline.h"
 #include "kernels/Waveshaper.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // The waveshaper kernels of one build. Each shape's curve, and each block
 // variant, is written once over a generic value that is either a vector of
@@ -159,35 +161,52 @@ template <int Family, typename V> YVEC_INLINE V Curve(const Locals& p, V v) {
 // out = x * (1 - mix) + mix * (s + k * min(|s|, |s - x|)^2), for the groups
 // and the single samples alike: the form x + mix * (s - x) would lose s
 // beside a huge x and make the last samples of a block disagree with the rest.
-template <bool Term, typename V> YVEC_INLINE V Blend(const Locals& p, V x, V s) {
-    const V dry = x * p.oneMinusMix;
+// The amounts W are the locals' floats or, along a ramp, one per lane.
+template <bool Term, typename V, typename W> YVEC_INLINE V BlendBy(V x, V s, W mix, W oneMinusMix, W analog) {
+    const V dry = x * oneMinusMix;
     if constexpr (Term) {
         const V d = Min(Abs(s), Abs(s - x));
-        return Fma(p.mix, Fma(p.analog, d * d, s), dry);
+        return Fma(mix, Fma(analog, d * d, s), dry);
     } else {
-        return Fma(p.mix, s, dry);
+        return Fma(mix, s, dry);
     }
 }
 
-// One sample or one group: shaped magnitude, sign, blend.
-template <int Family, Variant Var, bool Term, typename V> YVEC_INLINE V Shape(const Locals& p, V x) {
+template <bool Term, typename V> YVEC_INLINE V Blend(const Locals& p, V x, V s) {
+    return BlendBy<Term>(x, s, p.mix, p.oneMinusMix, p.analog);
+}
+
+// One sample or one group: the shaped magnitude with the sign of x, with
+// curve(v) standing for the family's curve B * f(A * v).
+template <Variant Var, typename V, typename CurveOf>
+YVEC_INLINE V SignedShape(const Locals& p, V x, CurveOf curve) {
     const V a = Abs(x);
     const V ceiling = AsVec<V>(p.ceiling);
     V m;
     if constexpr (Var == Variant::Plain) {
-        m = a < 1.0f ? p.gain * Curve<Family>(p, a) : ceiling;
+        m = a < 1.0f ? p.gain * curve(a) : ceiling;
     } else if constexpr (Var == Variant::Fold) {
-        m = p.gain * Curve<Family>(p, FoldOf(a));
+        m = p.gain * curve(FoldOf(a));
     } else if constexpr (Var == Variant::Threshold) {
-        const V curved = p.gain * (Curve<Family>(p, a - p.threshold) + p.threshold);
+        const V curved = p.gain * (curve(a - p.threshold) + p.threshold);
         m = a < p.threshold ? p.gain * a : a < 1.0f ? curved : ceiling;
     } else {
         const V folded = p.oneMinusThreshold * FoldOf((a - p.threshold) * p.foldScale);
-        const V curved = p.gain * (Curve<Family>(p, folded) + p.threshold);
+        const V curved = p.gain * (curve(folded) + p.threshold);
         m = a < p.threshold ? p.gain * a : curved;
     }
-    const V s = x < 0.0f ? -m : m;
-    return Blend<Term>(p, x, s);
+    return x < 0.0f ? -m : m;
+}
+
+// The signed shape blended with x.
+template <Variant Var, bool Term, typename V, typename CurveOf>
+YVEC_INLINE V ShapeThrough(const Locals& p, V x, CurveOf curve) {
+    return Blend<Term>(p, x, SignedShape<Var>(p, x, curve));
+}
+
+template <int Family, Variant Var, bool Term, typename V> YVEC_INLINE V Shape(const Locals& p, V x) {
+    return ShapeThrough<Var, Term>(
+        p, x, [&](V v) __attribute__((always_inline)) { return Curve<Family>(p, v); });
 }
 
 // Groups of the build's width, then one of each narrower width down to 4
@@ -346,7 +365,193 @@ YVEC_INLINE void Kernel(const WaveshaperKernelState* state, WaveshaperChannelSta
         BlockKernel<Family, Var>(state, input, output, count);
 }
 
+// One sample of a ramp: its wet amount, even-harmonics weight and gained,
+// finite-made input; the ramp moves on.
+struct RampSample {
+    float mix, even, x;
+};
+
+YVEC_INLINE RampSample NextRampSample(WaveshaperRamp& r, float input) {
+    RampSample s;
+    s.mix = float(r.mix);
+    s.even = float(r.even);
+    r.mix += r.mixStep;
+    r.even += r.evenStep;
+    s.x = input * float(r.gain);
+    r.gain += r.gainStep;
+    // The one-sample calls' caller makes the sample finite.
+    if (!std::isfinite(s.x)) [[unlikely]]
+        s.x = std::isnan(s.x) ? 0.0f : std::copysign(1.0f, s.x);
+    return s;
+}
+
+// The locals with a sample's mix and weight: only they change from sample
+// to sample.
+YVEC_INLINE void TakeRampValues(Locals& p, const RampSample& s) {
+    p.mix = s.mix;
+    p.oneMinusMix = 1.0f - s.mix;
+    p.analog = s.even;
+}
+
+// The single-sample shape of x through curve, with the term as the block
+// function decides it for the sample's weight.
+template <Variant Var, typename CurveOf>
+YVEC_INLINE float ShapeSample(const Locals& p, float x, CurveOf curve) {
+    return double(p.analog) > 1e-8 ? ShapeThrough<Var, true>(p, x, curve)
+                                   : ShapeThrough<Var, false>(p, x, curve);
+}
+
+// The families whose single-sample curve is B * f(A * v) with f the
+// library's sine, tanh or arctangent.
+template <int Family> constexpr bool kLibraryCurve = Family == 0 || Family == 4 || Family == 6;
+
+template <int Family> YVEC_INLINE float LibraryFunction(float w) {
+    if constexpr (Family == 0)
+        return sinf(w);
+    else if constexpr (Family == 4)
+        return tanhf(w);
+    else
+        return atanf(w);
+}
+
+// The per-sample values of n samples of a ramp whose weight and gain stay:
+// the same as NextRampSample's, with the mix's sums in a loop of their own
+// and the rest in loops the compiler runs in groups. Returns the last sample.
+YVEC_INLINE RampSample MixOnlyRamp(WaveshaperRamp& r, const float* input, int32_t n, float* xs, float* mixes,
+                                   float* dries, float* evens, float* terms) {
+    for (int32_t i = 0; i < n; ++i) {
+        mixes[i] = float(r.mix);
+        r.mix += r.mixStep;
+    }
+    const float even = float(r.even), gain = float(r.gain);
+    const float term = double(even) > 1e-8 ? 1.0f : 0.0f;
+    uint32_t exponents = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        xs[i] = input[i] * gain;
+        uint32_t bits;
+        std::memcpy(&bits, &xs[i], sizeof bits);
+        exponents |= (bits & 0x7F800000u) == 0x7F800000u ? 1u : 0u;
+        dries[i] = 1.0f - mixes[i];
+        evens[i] = even;
+        terms[i] = term;
+    }
+    // The one-sample calls' caller makes the sample finite.
+    if (exponents) [[unlikely]]
+        for (int32_t i = 0; i < n; ++i)
+            if (!std::isfinite(xs[i])) xs[i] = std::isnan(xs[i]) ? 0.0f : std::copysign(1.0f, xs[i]);
+    return RampSample{mixes[n - 1], even, xs[n - 1]};
+}
+
+// The ramp of a library-curve family in passes over runs of up to kRun
+// samples, so that the library calls run in a loop of their own and the rest
+// in groups of lanes: the ramp's samples one by one (a sequence of sums),
+// the curve's arguments A * v in groups, the library function of each
+// argument, then the shapes and blends in groups with B * f(A * v) from the
+// third pass, each lane taking the blend its weight gives. A group's lanes
+// take the operations of the single-sample form (no vector approximation),
+// so every sample is the one-pass form's.
+template <int Family, Variant Var>
+void LibraryRampLoop(const WaveshaperKernelState* state, const float* input, float* output, int32_t count,
+                     WaveshaperRamp* ramp) {
+    using V = VecF<kLanes>;
+    constexpr int32_t kRun = 64;
+    const Locals p(*state);
+    WaveshaperRamp r = *ramp;
+    float xs[kRun], mixes[kRun], dries[kRun], evens[kRun], terms[kRun], values[kRun];
+    RampSample last{};
+    // A moving mix alone (a modulated wet amount) takes the one sum per
+    // sample it needs and leaves the rest to groups: adding a step of 0
+    // leaves the weight and the gain as they are, but for -0 and NaN.
+    const auto stays = [](double value, double step) {
+        return step == 0.0 && std::isfinite(value) && !std::signbit(value);
+    };
+    const bool mixAlone = stays(r.even, r.evenStep) && stays(r.gain, r.gainStep);
+    for (int32_t start = 0; start < count; start += kRun) {
+        const int32_t n = std::min(count - start, kRun);
+        if (mixAlone) {
+            last = MixOnlyRamp(r, input + start, n, xs, mixes, dries, evens, terms);
+        } else {
+            for (int32_t i = 0; i < n; ++i) {
+                last = NextRampSample(r, input[start + i]);
+                xs[i] = last.x;
+                mixes[i] = last.mix;
+                dries[i] = 1.0f - last.mix;
+                evens[i] = last.even;
+                terms[i] = double(last.even) > 1e-8 ? 1.0f : 0.0f;
+            }
+        }
+        const auto argumentOf = [&](auto x) __attribute__((always_inline)) {
+            decltype(x) argument{};
+            SignedShape<Var>(
+                p, x, [&](decltype(x) v) __attribute__((always_inline)) {
+                    argument = p.a * v;
+                    return v;
+                });
+            return argument;
+        };
+        const int32_t groups = n - n % kLanes;
+        for (int32_t i = 0; i < groups; i += kLanes) Store(values + i, argumentOf(Load<V>(xs + i)));
+        for (int32_t i = groups; i < n; ++i) values[i] = argumentOf(xs[i]);
+        for (int32_t i = 0; i < n; ++i) values[i] = LibraryFunction<Family>(values[i]);
+        const auto shapeAt = [&](auto x, int32_t i, auto load) __attribute__((always_inline)) {
+            using W = decltype(x);
+            const W signedShape = SignedShape<Var>(
+                p, x, [&](W) __attribute__((always_inline)) { return p.b * load(values + i); });
+            const W mix = load(mixes + i), dry = load(dries + i), even = load(evens + i);
+            const W withTerm = BlendBy<true>(x, signedShape, mix, dry, even);
+            const W without = BlendBy<false>(x, signedShape, mix, dry, even);
+            return load(terms + i) != 0.0f ? withTerm : without;
+        };
+        for (int32_t i = 0; i < groups; i += kLanes)
+            Store(output + start + i, shapeAt(Load<V>(xs + i), i, [](const float* q) { return Load<V>(q); }));
+        for (int32_t i = groups; i < n; ++i)
+            output[start + i] = shapeAt(xs[i], i, [](const float* q) { return *q; });
+    }
+    r.lastMix = last.mix;
+    r.lastEven = last.even;
+    *ramp = r;
+}
+
+// Kernel's computation sample by sample along a ramp: what one-sample calls
+// give (their single sample takes the scalar form).
+template <int Family, Variant Var>
+void RampedKernel(const WaveshaperKernelState* state, WaveshaperChannelState* channel, const float* input,
+                  float* output, int32_t count, WaveshaperRamp* ramp) {
+    if (count <= 0) return;
+    if constexpr (kLibraryCurve<Family> && Var != Variant::Antialiased) {
+        LibraryRampLoop<Family, Var>(state, input, output, count, ramp);
+    } else {
+        WaveshaperRamp r = *ramp;
+        Locals p(*state);
+        WaveshaperKernelState record = *state;
+        RampSample s{};
+        for (int32_t i = 0; i < count; ++i) {
+            s = NextRampSample(r, input[i]);
+            if constexpr (Var == Variant::Antialiased) {
+                record.mix = s.mix;
+                record.analog = s.even;
+                AntialiasedKernel<Family>(&record, channel, &s.x, output + i, 1);
+            } else {
+                TakeRampValues(p, s);
+                output[i] = ShapeSample<Var>(
+                    p, s.x, [&](float v) __attribute__((always_inline)) { return Curve<Family>(p, v); });
+            }
+        }
+        r.lastMix = s.mix;
+        r.lastEven = s.even;
+        *ramp = r;
+    }
+}
+
 } // namespace
+
+#define YWAVESHAPER_DEFINE_RAMPED(name, family, variant)                                                     \
+    void name##Ramped(const WaveshaperKernelState* state, WaveshaperChannelState* channel,                   \
+                      const float* input, float* output, int32_t count, WaveshaperRamp* ramp) {              \
+        RampedKernel<family, Variant::variant>(state, channel, input, output, count, ramp);                  \
+    }
+YWAVESHAPER_KERNELS(YWAVESHAPER_DEFINE_RAMPED)
+#undef YWAVESHAPER_DEFINE_RAMPED
 
 #define YWAVESHAPER_DEFINE(name, family, variant)                                                            \
     void name(const WaveshaperKernelState* state, WaveshaperChannelState* channel, const float* input,       \
@@ -369,6 +574,24 @@ WaveshaperBlockFunction GetWaveshaperKernel(bool antialiased, bool withThreshold
 #if defined(YKERNEL_BUILD_Avx512)
         if (family == 0) return &Avx2::WaveshapeType0Antialiased;
         if (family == 3) return &Avx2::WaveshapeType3Antialiased;
+#endif
+        return kKernels[family * 5];
+    }
+    return kKernels[family * 5 + 1 + (withThreshold ? 2 : 0) + (withFold ? 1 : 0)];
+}
+
+WaveshaperRampFunction GetWaveshaperRampKernel(bool antialiased, bool withThreshold, bool withFold,
+                                               int32_t shapeType) {
+    // In the order of GetWaveshaperKernel's list, with its choices.
+#define YWAVESHAPER_ENTRY(name, family, variant) &name##Ramped,
+    static constexpr WaveshaperRampFunction kKernels[] = {YWAVESHAPER_KERNELS(YWAVESHAPER_ENTRY)};
+#undef YWAVESHAPER_ENTRY
+    if (shapeType < 0 || shapeType > 8) return nullptr;
+    const int family = shapeType == 7 ? 1 : shapeType == 8 ? 6 : shapeType;
+    if (antialiased) {
+#if defined(YKERNEL_BUILD_Avx512)
+        if (family == 0) return &Avx2::WaveshapeType0AntialiasedRamped;
+        if (family == 3) return &Avx2::WaveshapeType3AntialiasedRamped;
 #endif
         return kKernels[family * 5];
     }

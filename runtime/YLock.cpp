@@ -12,6 +12,22 @@ namespace {
 
 thread_local uint64_t waitCount = 0;
 
+// The shared holds a thread takes again on a reader/writer lock it already
+// reads: counted here, off the lock's guard and table, which keep the
+// thread's first hold (so writers see the thread as one reader, as before).
+// A lock is listed only while the thread's table entry for it exists; when
+// the list is full, further locks count in their tables alone.
+constexpr int32_t kRepeatedLocks = 16;
+thread_local const YRWLock* repeatedLocks[kRepeatedLocks];
+thread_local int32_t repeatedHolds[kRepeatedLocks];
+thread_local int32_t repeatedCount = 0;
+
+int32_t FindRepeated(const YRWLock* lock) noexcept {
+    for (int32_t i = 0; i < repeatedCount; ++i)
+        if (repeatedLocks[i] == lock) return i;
+    return -1;
+}
+
 } // namespace
 
 uint64_t YLockWaitCount() noexcept {
@@ -133,8 +149,19 @@ void YRWLock::RemoveReaderAt(int32_t index) {
 }
 
 bool YRWLock::Acquire(bool wait, int32_t mode, bool spin) {
-    const uint64_t self = CurrentThreadId();
-    return mode != 0 ? AcquireExclusive(wait, spin, self) : AcquireShared(wait, spin, self);
+    if (mode != 0) return AcquireExclusive(wait, spin, CurrentThreadId());
+    // Reading already: always granted, whatever waits.
+    if (const int32_t slot = FindRepeated(this); slot >= 0) {
+        ++repeatedHolds[slot];
+        return true;
+    }
+    if (!AcquireShared(wait, spin, CurrentThreadId())) return false;
+    if (repeatedCount < kRepeatedLocks) {
+        repeatedLocks[repeatedCount] = this;
+        repeatedHolds[repeatedCount] = 0;
+        ++repeatedCount;
+    }
+    return true;
 }
 
 void YSRWLock::AcquireExclusive() {
@@ -227,6 +254,18 @@ void YRWLock::BackOff(bool spin, bool writer, uint64_t self, uint32_t& probe) {
 }
 
 void YRWLock::Release(int32_t mode) {
+    if (mode == 0) {
+        if (const int32_t slot = FindRepeated(this); slot >= 0) {
+            if (repeatedHolds[slot] > 0) {
+                --repeatedHolds[slot];
+                return;
+            }
+            // The first hold goes: the table entry with it.
+            --repeatedCount;
+            repeatedLocks[slot] = repeatedLocks[repeatedCount];
+            repeatedHolds[slot] = repeatedHolds[repeatedCount];
+        }
+    }
     const uint64_t self = CurrentThreadId();
     std::lock_guard hold(guard);
     if (mode != 0) {

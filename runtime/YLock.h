@@ -65,7 +65,9 @@ private:
 };
 
 // Reader/writer lock that its exclusive owner may re-enter (exclusively or
-// shared) and that the only reader may upgrade. A waiting caller spins with
+// shared) and that the only reader may upgrade. A reader's further shared
+// holds are counted by its thread and cost no guard. A lock must not be
+// destroyed while a thread holds it. A waiting caller spins with
 // growing pauses before it yields, so short holds by another thread cost no
 // system call. The processing and ramp locks of a plug-in are such locks.
 class YRWLock final : public YLock {

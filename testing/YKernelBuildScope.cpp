@@ -90,8 +90,9 @@ YKernelBuildScope::YKernelBuildScope(Build build, YKernelFamily family) {
         YSCRAMBLE_BYTES_KERNELS(YKERNEL_SCOPE_OWN, YKERNEL_SCOPE_CHOICE)
     }
     if (in(YKernelFamily::Waveshaper)) {
-        // The family's one pointer is its getter; the kernels are reached through it.
+        // The family's pointers are its getters; the kernels are reached through them.
         YKERNEL_SCOPE_OWN(GetWaveshaperKernel, , , )
+        YKERNEL_SCOPE_OWN(GetWaveshaperRampKernel, , , )
     }
     if (in(YKernelFamily::Waveform)) {
         YVEC_WAVEFORM_KERNELS(YKERNEL_SCOPE_OWN, YKERNEL_SCOPE_CHOICE)

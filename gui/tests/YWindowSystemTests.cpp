@@ -55,7 +55,7 @@ TEST_F(EmbeddedWindowTest, HostWindowShowsEachControlInItsRectangle) {
         EXPECT_EQ(shot.At(c.x, c.y), c.colour) << c.x << "," << c.y;
 }
 
-TEST_F(EmbeddedWindowTest, InvalidatingOneChildRepaintsOnlyIt) {
+TEST_F(EmbeddedWindowTest, InvalidatingOneChildRepaintsItAndItsBackgroundOnly) {
     const int32_t before[3] = {red->paints, green->paints, blue->paints};
     const int32_t rootBefore = root->paints;
     green->colour = kBlue;
@@ -66,7 +66,11 @@ TEST_F(EmbeddedWindowTest, InvalidatingOneChildRepaintsOnlyIt) {
     EXPECT_EQ(green->paints, before[1] + 1);
     EXPECT_EQ(red->paints, before[0]);
     EXPECT_EQ(blue->paints, before[2]);
-    EXPECT_EQ(root->paints, rootBefore);
+    // The background under the changed control is painted again with it,
+    // and only there.
+    EXPECT_EQ(root->paints, rootBefore + 1);
+    EXPECT_EQ(Capture().At(50, 60), kRed);
+    EXPECT_EQ(Capture().At(250, 60), kBlue);
 }
 
 TEST_F(EmbeddedWindowTest, ClickReachesTheControlUnderThePointer) {

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -571,6 +572,73 @@ TEST(WaveshaperTests, EmptyBlocksAndNonFiniteSamplesStayContained) {
             }
         }
     }
+}
+
+TEST(WaveshaperTests, RampFunctionsEqualOneSampleCallsBitForBit) {
+    // The per-sample form of every kernel the getter hands out, against the
+    // block function called one sample at a time with each sample's mix,
+    // weight and gained, finite-made input, as a ramped block takes them:
+    // the weight crosses the 1e-8 below which the term is left out, the
+    // gain takes some samples past the shape's knee, NaN and infinities come
+    // in, and the antialiased states carry across samples; a block longer
+    // than the kernels' runs of samples crosses their seams. The ramp ends
+    // where the samples left it.
+    struct Ramp {
+        double mix, mixStep, even, evenStep, gain, gainStep;
+    };
+    // The last three hold the weight and the gain still, as a ramped mix
+    // alone does: a weight above and at the term's bound, a gain past the
+    // knee, and a negative zero that the first sum turns positive.
+    const Ramp ramps[] = {{0.0, 1.0 / 36, 0.0, 0.4 / 36, 0.5, 0.05},
+                          {1.0, -0.01, 1e-8, 1e-10, 2.0, -0.02},
+                          {0.3, 0.013, 0.6, 0.0, 1.0, 0.0},
+                          {0.99, -0.002, 1e-8, 0.0, 3.0, 0.0},
+                          {0.5, 0.01, -0.0, 0.0, -0.0, 0.0}};
+    for (Build build : RunnableBuilds())
+        for (int type = 0; type <= 8; ++type)
+            for (int flags = 0; flags < 8; ++flags)
+                for (const Ramp& r : ramps)
+                    for (const int count : {37, 150}) {
+                        const bool antialiased = flags & 4, withThreshold = flags & 2, withFold = flags & 1;
+                        const int family = type == 7 ? 1 : type == 8 ? 6 : type;
+                        const WaveshaperKernelState state =
+                            MakeState(family, withThreshold ? 0.3 : 0.0, antialiased);
+                        const YKernelBuildScope scope(build, YKernelFamily::Waveshaper);
+                        const WaveshaperBlockFunction block =
+                            GetWaveshaperKernel(antialiased, withThreshold, withFold, type);
+                        const WaveshaperRampFunction rampFunction =
+                            GetWaveshaperRampKernel(antialiased, withThreshold, withFold, type);
+                        ASSERT_TRUE(block && rampFunction);
+                        std::vector<float> in = Inputs(count, state.threshold, uint32_t(type * 8 + flags));
+                        in[5] = std::numeric_limits<float>::quiet_NaN();
+                        in[9] = -std::numeric_limits<float>::infinity();
+                        WaveshaperChannelState one{0.2, 0.1, 0.05}, together = one;
+                        std::vector<float> expected(count), got(count);
+                        WaveshaperKernelState record = state;
+                        double mix = r.mix, even = r.even, gain = r.gain;
+                        for (int i = 0; i < count; ++i) {
+                            record.mix = float(mix);
+                            record.analog = float(even);
+                            mix += r.mixStep;
+                            even += r.evenStep;
+                            float x = in[i] * float(gain);
+                            gain += r.gainStep;
+                            if (!std::isfinite(x)) x = std::isnan(x) ? 0.0f : std::copysign(1.0f, x);
+                            block(&record, &one, &x, &expected[i], 1);
+                        }
+                        WaveshaperRamp ramp{r.mix,  r.mixStep,  r.even, r.evenStep,
+                                            r.gain, r.gainStep, 0.0f,   0.0f};
+                        rampFunction(&state, &together, in.data(), got.data(), count, &ramp);
+                        const auto trace = [&] {
+                            return testing::Message() << KernelBuildName(build) << " type " << type
+                                                      << " flags " << flags << " count " << count;
+                        };
+                        EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof(float) * count), 0)
+                            << trace();
+                        EXPECT_TRUE(std::memcmp(&one, &together, sizeof one) == 0) << trace();
+                        EXPECT_TRUE(ramp.mix == mix && ramp.even == even && ramp.gain == gain) << trace();
+                        EXPECT_TRUE(ramp.lastMix == record.mix && ramp.lastEven == record.analog) << trace();
+                    }
 }
 
 } // namespace WaveshaperTestsDetail

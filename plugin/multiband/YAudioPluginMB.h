@@ -5,20 +5,13 @@
 #include <mutex>
 #include <vector>
 
-#include "dsp/YDelayLine.h"
-#include "parameters/YParameterKinds.h"
-#include "parameters/YUnitValue.h"
-#include "parameters/YValueScale.h"
 #include "plugin/core/YSpectrumAnalyzer.h"
 #include "plugin/modulators/YModulatorPlugin.h"
-#include "plugin/multiband/YCrossoverLimitParameter.h"
-#include "plugin/multiband/YMultibandCrossover.h"
-#include "runtime/YEvent.h"
-
-// The argument of the request to build the crossover off the audio thread.
-struct YCrossoverBuildEvent {
-    YPendingEventQueue* postedTo = nullptr;
-};
+#include "plugin/multiband/YBandLatencyLines.h"
+#include "plugin/multiband/YBandMixState.h"
+#include "plugin/multiband/YCrossoverExchange.h"
+#include "plugin/multiband/YMultibandParameters.h"
+#include "plugin/multiband/YMultibandSettings.h"
 
 // The base of the multiband modules: splits its input into up to six bands,
 // runs one complete band plug-in per band, and sums the bands with per-band
@@ -27,7 +20,11 @@ struct YCrossoverBuildEvent {
 // appends its band plug-ins in its constructor (CreateBands). Like every
 // plug-in that is no factory-made module it holds multiparameters and
 // modulators of its own (YModulatorPlugin), whose links reach its bands'
-// parameters under the bands' prefixes.
+// parameters under the bands' prefixes. Its parts: the parameters
+// (YMultibandParameters), the settings record (YMultibandSettings), the
+// crossover with its hand-over between the threads (YCrossoverExchange) and
+// the bands' latency lines (YBandLatencyLines); the module itself sets them
+// up, stores them and mixes the bands.
 // Threads: built, set up, stored and edited on the UI thread (set-up and
 // loads with the plug-in's locks held); ProcessBasicPlugin and UpdateActivity
 // on the audio thread, where they never allocate, wait or throw: the scratch
@@ -40,19 +37,6 @@ public:
     static constexpr int32_t kMaxBands = 6;
     // Samples per pass through the scratch; longer blocks are worked in pieces.
     static constexpr int32_t kMaxChunk = 4096;
-
-    // mbOptions bits.
-    static constexpr uint8_t kFixedBands = 0x01;
-    static constexpr uint8_t kHasDryWet = 0x08;
-    static constexpr uint8_t kHasDryWet2 = 0x10;
-    static constexpr uint8_t kHasInputGain = 0x20;
-    static constexpr uint8_t kHasOutputGain = 0x40;
-    static constexpr uint8_t kHasTempGain = 0x80;
-    // mbOptions2 bits.
-    static constexpr uint8_t kDefaultMBDryWetAffectsInputGain = 0x02;
-    static constexpr uint8_t kDefaultMBDryWetAffectsOutputGain = 0x04;
-    static constexpr uint8_t kBandLatencyDelays = 0x08;
-    static constexpr uint8_t kMasterSwitchable = 0x40;
 
     // Crossover modes ("Crossover type" 11 to 13 run as Serial).
     enum Mode : int32_t {
@@ -113,9 +97,9 @@ public:
     // more input buses, when a band, an enabled master or an enabled
     // modulator that follows the side-chain listens to it (UpdateActivity).
     bool IsSideChainActive() const noexcept { return sideChainActive; }
-    int32_t GetCrossoverMode() const noexcept { return crossoverMode.load(std::memory_order_relaxed); }
+    int32_t GetCrossoverMode() const noexcept { return exchange.Mode(); }
     // Samples of delay the crossover in effect adds to every band.
-    int32_t GetCrossoverLatency() const noexcept { return crossoverLatency.load(std::memory_order_relaxed); }
+    int32_t GetCrossoverLatency() const noexcept { return exchange.Latency(); }
     // Builds the crossover for the current parameters aside and hands it to
     // the audio thread, which swaps it in at the start of its next block,
     // continuing the running filter memories where their layout fits. Any
@@ -124,57 +108,19 @@ public:
     // A band's latency at the module rate as alignment and reporting use it:
     // 0 when the band is bypassed.
     int32_t GetBandLatency(int32_t band);
-    // The delay lengths of band b's alignment and dry lines (0 when none).
-    int32_t GetAlignmentDelay(int32_t band) const noexcept;
-    int32_t GetDryDelay(int32_t band) const noexcept;
+    // The bands' alignment and dry lines, whose delays follow the band latencies.
+    const YBandLatencyLines& LatencyLines() const noexcept { return latencyLines; }
     YAudioPlugin* GetBandPlugin(int32_t band) const noexcept { return bandPlugins[size_t(band)].get(); }
     int32_t GetBandPluginCount() const noexcept { return int32_t(bandPlugins.size()); }
 
-    int32_t defaultBandCount = 3;
-    uint8_t mbOptions = kHasDryWet | kHasInputGain | kHasOutputGain;
-    uint8_t mbOptions2 = kMasterSwitchable;
-    bool dryWetAffectsInputGain = true;
-    bool dryWetAffectsInputPan = true;
-    bool mbDryWetAffectsInputGain = false;
-    bool mbDryWetAffectsOutputGain = true;
-    float outputGainFactor = 1.0f;
-    bool filterSideChain = true;
-    bool masterEnabled = true;
-    bool collapsedBandEditor = false;
-    bool collapsedMultiBandMeters = true;
-    bool dryWetPinnedDry = false, dryWetPinnedWet = false;
-    bool dryWet2PinnedDry = false, dryWet2PinnedWet = false;
-    double tempGainFactor = 1.0;
-    std::atomic<bool> linkBands{false};
-
-    YPercentParameter dryWetParameter;
-    YPercentParameter dryWet2Parameter;
-    YDecibelParameter inputGainParameter;
-    YDecibelParameter outputGainParameter;
-    YDecibelParameter tempGainParameter;
-    YPercentParameter levelSlopeParameter;
-    YPercentParameter levelValueParameter;
-    YDecibelParameter toneParameter;
-    YPercentParameter smoothingParameter;
-    YPercentParameter spectralResolutionParameter;
-    YTimeParameter transientResolutionParameter;
-    YTimeParameter transientReleaseParameter;
-    YChoiceParameter crossoverTypeParameter;
-    YChoiceParameter analogModeParameter;
-
-    std::vector<std::unique_ptr<YDecibelParameter>> bandGainParameters;
-    std::vector<std::unique_ptr<YPanningParameter>> bandPanoramaParameters;
-    std::vector<std::unique_ptr<YBoolParameter>> bandMuteParameters;
-    std::vector<std::unique_ptr<YBoolParameter>> bandBypassParameters;
-    std::vector<std::unique_ptr<YCrossoverLimitParameter>> bandEdgeParameters;
-
-    YSpectrumAnalyzer analyzer;
-    // How the band edges show in the level and spectrum modes (v as the
-    // decibels of v squared), the mid/side, parallel, tonal/transient and
-    // serial modes (percent) and the panorama mode (a position).
-    YSquaredGainValue levelDisplayValue{YValueCell<double>(1.0), 0.0, 1.0};
-    YPercentValue plainDisplayValue{YValueCell<double>(0.0), 0.0, 1.0};
-    YPanningValue panoramaDisplayValue{YValueCell<double>(0.0), -1.0, 1.0};
+    YMultibandParameters& Parameters() noexcept { return parameters; }
+    // The options chosen when the module was made and the stored switches;
+    // a change of options takes effect with the next set-up.
+    YMultibandSettings& Settings() noexcept { return settings; }
+    YSpectrumAnalyzer& Analyzer() noexcept { return analyzer; }
+    // "Link": a host value of a band's row moves the same row of every band.
+    bool AreBandsLinked() const noexcept { return linkBands.load(); }
+    void SetBandsLinked(bool on) noexcept { linkBands.store(on); }
 
 protected:
     // Appends count band plug-ins made by make (a derived constructor's
@@ -187,25 +133,31 @@ protected:
         }
     }
 
-    std::vector<std::unique_ptr<YAudioPlugin>> bandPlugins;
-    // Never made by the modules of this product; kept for derived modules.
-    std::unique_ptr<YAudioPlugin> masterPlugin;
-    // The prefix under which hosts see the master plug-in's parameters; a
-    // derived module that makes a master sets it with it (empty otherwise).
-    YString masterName;
+    // Gives the module a master plug-in, which runs on the band sum, with
+    // the prefix under which hosts see its parameters (a derived
+    // constructor's step; the modules of this product make none).
+    void SetMasterPlugin(std::unique_ptr<YAudioPlugin> master, const YString& name) {
+        masterPlugin = std::move(master);
+        masterName = name;
+    }
 
 private:
-    // The block's gains, computed once per block.
-    struct Gains {
-        double inputStart = 1, inputEnd = 1;
-        float wetStart = 1, wetStep = 0, wetEnd = 1;
-        float dryStart = 0, dryStep = 0;
-        bool wetRamping = false, dryRamping = false;
-    };
-    // Per-band delay lines, one per input bus and channel.
-    using BandDelays = std::vector<std::vector<YDelayLine>>;
+    std::vector<std::unique_ptr<YAudioPlugin>> bandPlugins;
+    std::unique_ptr<YAudioPlugin> masterPlugin;
+    YString masterName;
 
+    using Gains = YBandMixState::Gains;
+    using Scratch = YBandMixState::Scratch;
+
+    // --- Block steps (YAudioPluginMB_Processing.cpp) ---
     void ProcessChunk(float* const* inputs, float* const* outputs, int32_t n) noexcept;
+    // Every band split from the inputs, run and summed; returns the channels
+    // that hold the sum (the outputs in serial mode and with one band).
+    float* const* RunBands(const Gains& g, float* const* inputs, float* const* outputs,
+                           const Scratch& scratch, int32_t n) noexcept;
+    // The output gain (fading to unity as the mix goes dry), the master or
+    // the copy of result to the outputs, and the outputs made finite.
+    void FinishOutputs(const Gains& g, float* const* result, float* const* outputs, int32_t n) noexcept;
     // The analyzer feeds of a block: the input and side-chain before the
     // processing, the output after it. They only try the analyzer's feed
     // lock and skip the block when it is busy.
@@ -213,14 +165,36 @@ private:
     void FeedAnalyzerOutput(float* const* outputs, int32_t n) noexcept;
     void SplitBand(const Gains& g, int32_t band, float* const* source, float* const* bandInputs, int32_t n,
                    bool firstOfSerial) noexcept;
+    // Band panorama: moves signal between the two channels, keeping L + R.
+    void PanBand(const Gains& g, int32_t band, float* const* bandInputs, int32_t buses, int32_t n) noexcept;
     void ProcessBand(const Gains& g, int32_t band, float* const* bandInputs, float* const* bandOutputs,
                      float* const* sum, int32_t n) noexcept;
-    // Sizes the delay sets for every band plug-in and channel; set-up path.
+    // A band's output mixed with its (delayed) dry input by the dry/wet.
+    void MixBandDry(const Gains& g, int32_t band, float* const* bandInputs, float* const* bandOutputs,
+                    int32_t n) noexcept;
+    // Band k of one bus of the source in the frequency, level and stereo
+    // modes (the block's start gain and step applied).
+    void SplitBus(int32_t band, int32_t bus, float* const* source, float* const* bandInputs, int32_t n,
+                  float start, float step) noexcept;
+    // SplitBus's spectral and tonal/transient modes.
+    void SplitSpectralBus(int32_t band, int32_t bus, float* const* source, float* const* bandInputs,
+                          int32_t n, float start, float step) noexcept;
+    // One channel of SplitBus (slot: bus x stride + channel) into dst from
+    // x (null: silence): the crossover unless paired (the pair path filtered
+    // it), the ramp, and the linear-phase or level weighting of the mode.
+    void SplitChannel(int32_t band, int32_t slot, const float* x, float* dst, bool processed, bool paired,
+                      int32_t n, float start, float step) noexcept;
+    // The analog crossover's bands of the main pair, all at once into
+    // bandPairs, when its filters can run side by side; SplitBus then takes
+    // them from there. False leaves SplitBus to filter band by band.
+    bool SplitMainPair(float* const* inputs, float* const* bandInputs, int32_t n) noexcept;
+
+    // --- Set-up and the crossover's changes (YAudioPluginMB.cpp) ---
+    // Sizes the latency lines for every band plug-in and channel; set-up path.
     void ReserveBandDelays();
-    // Sets the delay lengths from the band latencies within the reserved
-    // room; allocates nothing.
+    // Sets the latency lines' lengths from the band latencies within the
+    // reserved room; allocates nothing.
     void InitMultiBandLatencyCompensation() noexcept;
-    void StoreBandCount(YXMLStore& store);
     void OnCrossoverTypeChanged(YParameterEventRecord*);
     // A band's bypass changes its latency figure: report it again.
     void OnBandBypassChanged(YParameterEventRecord*);
@@ -236,70 +210,21 @@ private:
     // from the crossover in effect, rebuilds in place when that allocates
     // nothing, else asks for a build off the audio thread.
     void FollowCrossoverParameters() noexcept;
-    // Takes the mode and latency of the crossover in effect.
-    void PublishCrossover() noexcept;
-    // Shows the band edges the way of a mode; not on the audio thread.
-    void ShowEdgesFor(int32_t mode);
-    // Frees what the audio thread put aside and, with prepared, the crossover
-    // it has not taken yet; not on the audio thread.
-    void FreeSpareCrossovers(bool prepared) noexcept;
-    // Band k of one bus of the source in the frequency, level and stereo
-    // modes (the block's start gain and step applied).
-    void SplitBus(int32_t band, int32_t bus, float* const* source, float* const* bandInputs, int32_t n,
-                  float start, float step) noexcept;
-    // The analog crossover's bands of the main pair, all at once into
-    // bandPairs, when its filters can run side by side; SplitBus then takes
-    // them from there. False leaves SplitBus to filter band by band.
-    bool SplitMainPair(float* const* inputs, float* const* bandInputs, int32_t n) noexcept;
-    // The display value of the band edges in a mode; null for the frequency.
-    const YValue* EdgeDisplayOf(int32_t mode) const noexcept;
     int32_t BusSlots(int32_t buses) const noexcept;
 
+    // --- State (YAudioPluginMB_State.cpp) ---
+    void StoreCrossoverChoices(YXMLStore& store);
+    void StoreBandCount(YXMLStore& store);
+
+    YMultibandSettings settings;
+    YMultibandParameters parameters;
+    YSpectrumAnalyzer analyzer;
+    YCrossoverExchange exchange;
+    YBandLatencyLines latencyLines;
+    std::atomic<bool> linkBands{false};
     int32_t bandCount = 1;
-    std::atomic<int32_t> crossoverMode{kAnalog};
-    std::atomic<int32_t> crossoverLatency{0};
-    std::atomic<bool> crossoverReinitPending{false};
-    // The crossover in effect: the audio thread's, replaced by set-up or by
-    // the audio thread itself at the start of a block.
-    std::unique_ptr<YMultibandCrossover> crossover;
-    bool crossoverBuilt = false;
-    // A crossover built on the UI thread for the audio thread to take, and
-    // the one the audio thread put aside for the UI thread to free.
-    std::atomic<YMultibandCrossover*> preparedCrossover{nullptr};
-    std::atomic<YMultibandCrossover*> retiredCrossover{nullptr};
-    // One UI-side build at a time.
-    std::mutex buildMutex;
-    // Raised by the audio thread when it asked for a build; cleared by the build.
-    std::atomic<bool> crossoverBuildAsked{false};
-    // What the block that raised crossoverBuildAsked wanted; written by the
-    // audio thread (or the set-up, which keeps it out) only while the flag is
-    // down, read by the UI while it is up.
-    YCrossoverSettings askedSettings;
-    YEvent<YCrossoverBuildEvent> crossoverBuildRequest;
-    // The block's level curve in dB ("Level" mode).
-    const float* levelCurve = nullptr;
-    double lastLevelValue = 0;
     bool sideChainActive = false;
-
-    // Previous values of the smoothed parameters.
-    double lastInputGain = 0, lastOutputGain = 0, lastTempGain = 0, lastDryWet = 1, lastDryWet2 = 1;
-    double lastBandGain[kMaxBands] = {};
-    double lastBandPan[kMaxBands] = {};
-    int32_t appliedLatency[kMaxBands] = {};
-
-    BandDelays alignmentDelays;
-    BandDelays dryDelays;
-    bool alignmentInUse = false;
-    bool dryInUse = false;
-    // Block scratch: sums, band inputs, band outputs, one dry line, the level curve.
-    std::vector<float> scratch;
-    int32_t scratchBlock = 0;
-    std::vector<float*> pointerScratch;
-    // Each band's left and right main channel of the block, while
-    // bandPairsReady says SplitMainPair filled them.
-    std::vector<float> bandPairScratch;
-    float* bandPairs[2 * kMaxBands] = {};
-    bool bandPairsReady = false;
+    YBandMixState mix;
     // The module's inputs of the block being processed (audio thread only):
     // the serial bands take their side-chain from here.
     float* const* blockInputs = nullptr;

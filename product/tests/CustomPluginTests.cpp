@@ -269,14 +269,14 @@ TEST(CustomPluginTests, TheProductReachesTheSaturatorThroughItsOwnMultiparameter
     for (const auto& [value, decibels] :
          {std::pair{0.0, -24.0}, std::pair{0.495, -0.24}, std::pair{1.0, 24.0}}) {
         p.Set(2, value);
-        EXPECT_NEAR(mb.outputGainParameter.GetValue(), decibels, 1e-6) << value;
+        EXPECT_NEAR(mb.Parameters().OutputGain().GetValue(), decibels, 1e-6) << value;
     }
     p.Set(3, 0.25);
-    EXPECT_NEAR(mb.dryWetParameter.GetValue(), 0.25, 1e-9);
+    EXPECT_NEAR(mb.Parameters().DryWet().GetValue(), 0.25, 1e-9);
     for (const auto& [on, type] : {std::pair{1.0, int32_t(YAudioPluginMB::kLinearPhase)},
                                    std::pair{0.0, int32_t(YAudioPluginMB::kAnalog)}}) {
         p.Set(9, on);
-        EXPECT_EQ(mb.crossoverTypeParameter.GetIndex(), type) << on;
+        EXPECT_EQ(mb.Parameters().CrossoverType().GetIndex(), type) << on;
     }
 }
 
@@ -335,8 +335,8 @@ TEST(CustomPluginTests, AChunkOfAnEarlierBuildLoadsAndReachesTheSaturator) {
     EXPECT_EQ(p.Multi(3).GetValueParameter().GetText().ToUtf8(), "60.0%");
     EXPECT_EQ(p.Multi(9).GetValueParameter().GetText().ToUtf8(), "Linear-phase");
     auto& mb = dynamic_cast<YSaturatorMB&>(*p.plugin->FindModule(Text("SaturatorMB 1")).plugin);
-    EXPECT_NEAR(mb.dryWetParameter.GetValue(), 0.6, 1e-6);
-    EXPECT_EQ(mb.crossoverTypeParameter.GetIndex(), YAudioPluginMB::kLinearPhase);
+    EXPECT_NEAR(mb.Parameters().DryWet().GetValue(), 0.6, 1e-6);
+    EXPECT_EQ(mb.Parameters().CrossoverType().GetIndex(), YAudioPluginMB::kLinearPhase);
     for (int32_t m = 0; m < YSaturatorMB::kModulators; ++m)
         EXPECT_TRUE(mb.GetModulator(m)->IsSwitchedOn()) << m;
 }

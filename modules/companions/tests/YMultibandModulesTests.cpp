@@ -32,20 +32,20 @@ TEST(YMultibandModulesTests, ANewModuleHasThreeBandsAtTheirDefaultEdges) {
     YSaturatorMB& m = host.M();
     EXPECT_EQ(m.GetBandPluginCount(), 6);
     EXPECT_EQ(m.GetBandCount(), 3);
-    ASSERT_EQ(m.bandEdgeParameters.size(), 5u);
-    EXPECT_NEAR(Hz(*m.bandEdgeParameters[0]), 200.0, 1e-6);
-    EXPECT_NEAR(Hz(*m.bandEdgeParameters[1]), 2000.0, 1e-6);
-    EXPECT_NEAR(std::pow(10.0, m.bandEdgeParameters[0]->Member().GetDefault()), 440.0, 1e-6);
-    EXPECT_EQ(m.bandGainParameters[5]->GetName(), "Band gain 6");
-    EXPECT_EQ(m.bandEdgeParameters[4]->GetName(), "Band limit 5");
+    ASSERT_EQ(m.Parameters().EdgeCount(), 5u);
+    EXPECT_NEAR(Hz(m.Parameters().BandEdge(0)), 200.0, 1e-6);
+    EXPECT_NEAR(Hz(m.Parameters().BandEdge(1)), 2000.0, 1e-6);
+    EXPECT_NEAR(std::pow(10.0, m.Parameters().BandEdge(0).Member().GetDefault()), 440.0, 1e-6);
+    EXPECT_EQ(m.Parameters().BandGain(5).GetName(), "Band gain 6");
+    EXPECT_EQ(m.Parameters().BandEdge(4).GetName(), "Band limit 5");
 }
 
 // Every band bypassed in "Parallel": each band hands its whole input to the sum.
 TEST(YMultibandModulesTests, ParallelBandsOfUnityGainSumToThreeTimesTheInput) {
     MBHost host;
     YSaturatorMB& m = host.M();
-    Choose(m.crossoverTypeParameter, YAudioPluginMB::kParallel);
-    for (int32_t b = 0; b < 3; ++b) m.bandBypassParameters[size_t(b)]->SetOn(true);
+    Choose(m.Parameters().CrossoverType(), YAudioPluginMB::kParallel);
+    for (int32_t b = 0; b < 3; ++b) m.Parameters().BandBypass(size_t(b)).SetOn(true);
     host.SetUp();
     std::fill_n(host.In(0).begin(), 64, 0.25f);
     std::fill_n(host.In(1).begin(), 64, -0.125f);
@@ -58,7 +58,7 @@ TEST(YMultibandModulesTests, OneMutedBandSilencesTheOutput) {
     MBHost host;
     YSaturatorMB& m = host.M();
     m.SetBandCount(1);
-    m.bandMuteParameters[0]->SetOn(true);
+    m.Parameters().BandMute(0).SetOn(true);
     host.SetUp();
     std::fill_n(host.In(0).begin(), 32, 0.5f);
     host.Process(32);
@@ -80,12 +80,12 @@ TEST(YMultibandModulesTests, HostileInputGivesFiniteOutput) {
 TEST(YMultibandModulesTests, StateRoundTripsAndOldNamesLoad) {
     MBHost host;
     YSaturatorMB& m = host.M();
-    Choose(m.crossoverTypeParameter, YAudioPluginMB::kHybrid);
-    Choose(m.analogModeParameter, 5);
+    Choose(m.Parameters().CrossoverType(), YAudioPluginMB::kHybrid);
+    Choose(m.Parameters().AnalogMode(), 5);
     m.SetBandCount(4);
-    m.bandGainParameters[3]->Member().SetValue(-6.5);
-    m.bandPanoramaParameters[2]->Member().SetValue(0.25);
-    m.bandMuteParameters[1]->SetOn(true);
+    m.Parameters().BandGain(3).Member().SetValue(-6.5);
+    m.Parameters().BandPanorama(2).Member().SetValue(0.25);
+    m.Parameters().BandMute(1).SetOn(true);
     YXMLItem tree;
     YXMLStore save{YXMLStore::kWriting, &tree};
     m.Store(save);
@@ -97,12 +97,12 @@ TEST(YMultibandModulesTests, StateRoundTripsAndOldNamesLoad) {
     YXMLStore load{0, &tree};
     o.Store(load);
     EXPECT_EQ(o.GetBandCount(), 4);
-    EXPECT_EQ(o.crossoverTypeParameter.GetIndex(), YAudioPluginMB::kHybrid);
-    EXPECT_EQ(o.analogModeParameter.GetIndex(), 5);
-    EXPECT_DOUBLE_EQ(o.bandGainParameters[3]->Member().GetValue(), -6.5);
-    EXPECT_DOUBLE_EQ(o.bandPanoramaParameters[2]->Member().GetValue(), 0.25);
-    EXPECT_TRUE(o.bandMuteParameters[1]->IsOn());
-    EXPECT_NEAR(Hz(*o.bandEdgeParameters[2]), 5000.0, 1e-6);
+    EXPECT_EQ(o.Parameters().CrossoverType().GetIndex(), YAudioPluginMB::kHybrid);
+    EXPECT_EQ(o.Parameters().AnalogMode().GetIndex(), 5);
+    EXPECT_DOUBLE_EQ(o.Parameters().BandGain(3).Member().GetValue(), -6.5);
+    EXPECT_DOUBLE_EQ(o.Parameters().BandPanorama(2).Member().GetValue(), 0.25);
+    EXPECT_TRUE(o.Parameters().BandMute(1).IsOn());
+    EXPECT_NEAR(Hz(o.Parameters().BandEdge(2)), 5000.0, 1e-6);
 
     struct Case {
         const char* key;
@@ -121,7 +121,7 @@ TEST(YMultibandModulesTests, StateRoundTripsAndOldNamesLoad) {
         old.SetAttribute(YHashedString().Assign(Text(c.key)), v);
         YXMLStore read{0, &old};
         o.Store(read);
-        EXPECT_EQ(o.crossoverTypeParameter.GetIndex(), c.type) << c.key << " " << c.value;
+        EXPECT_EQ(o.Parameters().CrossoverType().GetIndex(), c.type) << c.key << " " << c.value;
         // Without "band0" one band reads the whole tree.
         EXPECT_EQ(o.GetBandCount(), 1) << c.key;
     }
@@ -200,9 +200,9 @@ TEST(YMultibandModulesTests, LoadedValuesAreHeldToTheirRanges) {
     YXMLStore load{0, &tree};
     m.Store(load);
     EXPECT_EQ(m.GetBandCount(), 6);
-    EXPECT_TRUE(std::isfinite(m.bandEdgeParameters[0]->Member().GetValue()));
-    EXPECT_DOUBLE_EQ(m.bandGainParameters[1]->Member().GetValue(), 24.0);
-    EXPECT_DOUBLE_EQ(m.smoothingParameter.Member().GetValue(), 0.0);
+    EXPECT_TRUE(std::isfinite(m.Parameters().BandEdge(0).Member().GetValue()));
+    EXPECT_DOUBLE_EQ(m.Parameters().BandGain(1).Member().GetValue(), 24.0);
+    EXPECT_DOUBLE_EQ(m.Parameters().Smoothing().Member().GetValue(), 0.0);
 }
 
 // Each band is a factory-made module of its owner: its item holds only its
@@ -289,7 +289,7 @@ TEST(YMultibandModulesTests, SerialBandsHearTheModuleSideChain) {
     YCompanionTestHost::Host<YRatioMB> host;
     YRatioMB& m = host.M();
     m.SetBandCount(2);
-    YCompanionTestHost::Choose(m.crossoverTypeParameter, YAudioPluginMB::kSerial);
+    YCompanionTestHost::Choose(m.Parameters().CrossoverType(), YAudioPluginMB::kSerial);
     for (int32_t b = 0; b < 2; ++b) {
         auto& band = static_cast<YRatio&>(*m.GetBandPlugin(b));
         YCompanionTestHost::Set(band.ratio, 1.0);

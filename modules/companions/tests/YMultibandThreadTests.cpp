@@ -23,9 +23,9 @@ TEST(YMultibandThreadTests, CrossoverEditsAndLoadsWhileAudioRuns) {
     auto* m = new YSaturatorMB();
     ASSERT_TRUE(adapter.Start(m, 48000, 2, 2, 256));
     YHostParameterTable& table = m->GetHostTable();
-    const int32_t rows[] = {table.GetParameterIndex(&m->crossoverTypeParameter),
-                            table.GetParameterIndex(&m->analogModeParameter),
-                            table.GetParameterIndex(m->bandEdgeParameters[0].get())};
+    const int32_t rows[] = {table.GetParameterIndex(&m->Parameters().CrossoverType()),
+                            table.GetParameterIndex(&m->Parameters().AnalogMode()),
+                            table.GetParameterIndex(&m->Parameters().BandEdge(0))};
     for (int32_t row : rows) ASSERT_GE(row, 0);
     YXMLItem states[2];
     for (int32_t k = 0; k < 2; ++k) {
@@ -62,7 +62,7 @@ TEST(YMultibandThreadTests, CrossoverEditsAndLoadsWhileAudioRuns) {
     audio.join();
     EXPECT_TRUE(finite.load());
     // After the storm the last type asked for is the one in effect.
-    m->crossoverTypeParameter.SetNormalizedChecked((int32_t(YAudioPluginMB::kLinearPhase) + 0.5) / 14);
+    m->Parameters().CrossoverType().SetNormalizedChecked((int32_t(YAudioPluginMB::kLinearPhase) + 0.5) / 14);
     adapter.Process(256);
     YPendingEventQueue::Global().ExecuteAll();
     adapter.Process(256);
@@ -87,9 +87,9 @@ TEST(YMultibandThreadTests, LoadsThatSwitchToTheLinearPhaseCrossoverPassAtMostOn
     m->SetBandCount(3);
     std::vector<uint8_t> analog, linearPhase;
     ASSERT_TRUE(adapter.SaveChunk(analog));
-    m->crossoverTypeParameter.SetNormalizedChecked((int32_t(YAudioPluginMB::kAnalogLP) + 0.5) / 14);
+    m->Parameters().CrossoverType().SetNormalizedChecked((int32_t(YAudioPluginMB::kAnalogLP) + 0.5) / 14);
     ASSERT_TRUE(adapter.SaveChunk(linearPhase));
-    m->crossoverTypeParameter.SetNormalizedChecked(0.5 / 14);
+    m->Parameters().CrossoverType().SetNormalizedChecked(0.5 / 14);
     for (int32_t i = 0; i < kBlock; ++i)
         adapter.Input(0)[size_t(i)] = adapter.Input(1)[size_t(i)] = 0.5f * std::sin(0.07f * i);
     // A host loads its session before it plays: the first load's cold start is not measured.

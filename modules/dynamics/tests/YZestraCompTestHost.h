@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "modules/dynamics/YZestraComp.h"
+#include "testing/YSettledParameter.h"
 #include "testing/YTestHostAdapter.h"
 
 // A dynamics engine attached to a stereo parent on the test host and set up
@@ -15,15 +16,9 @@
 // 50 ms, unlinked) and processor 1 (threshold 0.5, ratio 4, no knee).
 namespace YZestraCompTestHost {
 
-// A plain value set at once, without a ramp.
-inline void Set(YRangedParameter& p, double plain) {
-    p.Member().SetValue(plain);
-    p.SyncCurrentValue();
-    p.SyncRampStart();
-}
-inline void Choose(YChoiceParameter& p, int32_t index) {
-    p.SetNormalizedChecked((index + 0.5) / p.GetStepCount());
-}
+// A plain value set at once, without a ramp; a choice's item by index.
+using YSettledParameter::Choose;
+using YSettledParameter::Set;
 
 inline void SetFollower(FollowerParameters& f, bool on) {
     f.section.SetOn(on);

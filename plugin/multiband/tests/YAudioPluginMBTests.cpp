@@ -37,10 +37,10 @@ public:
 class TestMB : public YAudioPluginMB {
 public:
     // With tapBands every band passes its output on as its tap signal.
-    explicit TestMB(uint8_t extraOptions = 0, uint8_t extraOptions2 = kBandLatencyDelays,
+    explicit TestMB(uint8_t extraOptions = 0, uint8_t extraOptions2 = YMultibandSettings::kBandLatencyDelays,
                     bool tapBands = false) {
-        mbOptions |= extraOptions;
-        mbOptions2 |= extraOptions2;
+        Settings().mbOptions |= extraOptions;
+        Settings().mbOptions2 |= extraOptions2;
         CreateBands(6, [&] {
             auto band = std::make_unique<TestBand>();
             band->GetTapSignal().SetPassed(tapBands);
@@ -56,7 +56,7 @@ public:
     explicit Host(uint8_t extraOptions = 0, int32_t maxBlock = 512, bool tapBands = false)
         : maxBlock(maxBlock) {
         EXPECT_TRUE(adapter.Start(parent, 48000.0, 2, 2, maxBlock));
-        module = std::make_unique<TestMB>(extraOptions, YAudioPluginMB::kBandLatencyDelays, tapBands);
+        module = std::make_unique<TestMB>(extraOptions, YMultibandSettings::kBandLatencyDelays, tapBands);
         parent->AttachChild(module.get(), true);
         SetUp();
     }
@@ -117,12 +117,12 @@ void Set(YRangedParameter& p, double plain) {
 }
 
 TEST(YAudioPluginMBTests, FixedBandsSpreadTheEdgesEvenly) {
-    Host host(YAudioPluginMB::kFixedBands);
+    Host host(YMultibandSettings::kFixedBands);
     EXPECT_EQ(host.M().GetBandCount(), 6);
     const double expected[] = {63.2456, 200.0, 632.456, 2000.0, 6324.56};
     for (int32_t i = 0; i < 5; ++i)
-        EXPECT_NEAR(std::pow(10.0, host.M().bandEdgeParameters[size_t(i)]->Member().GetValue()), expected[i],
-                    expected[i] * 1e-5);
+        EXPECT_NEAR(std::pow(10.0, host.M().Parameters().BandEdge(size_t(i)).Member().GetValue()),
+                    expected[i], expected[i] * 1e-5);
 }
 
 TEST(YAudioPluginMBTests, LatencyIsTheBandMaximumOrTheSerialSum) {
@@ -132,14 +132,14 @@ TEST(YAudioPluginMBTests, LatencyIsTheBandMaximumOrTheSerialSum) {
     m.Band(1).processingLatency = 128;
     m.SetBandCount(2);
     EXPECT_EQ(m.GetProcessingLatency(), 128);
-    Choose(m.crossoverTypeParameter, YAudioPluginMB::kSerial);
+    Choose(m.Parameters().CrossoverType(), YAudioPluginMB::kSerial);
     // The type applies in a block; the UI tick builds the crossover for it.
     host.Process(16);
     YPendingEventQueue::Global().ExecuteAll();
     host.Process(16);
     EXPECT_EQ(m.GetProcessingLatency(), 192);
     // A bypassed band adds nothing.
-    m.bandBypassParameters[1]->SetOn(true);
+    m.Parameters().BandBypass(1).SetOn(true);
     EXPECT_EQ(m.GetProcessingLatency(), 64);
     m.Band(1).tail = -1;
     EXPECT_EQ(m.GetTailLength(), -1);
@@ -153,7 +153,7 @@ TEST(YAudioPluginMBTests, SleepHoldCombinesTheActiveBandsAsTheLatencies) {
     m.Band(2).hold = 5000;
     m.SetBandCount(2);
     EXPECT_EQ(m.GetSleepHoldLength(), 300);
-    Choose(m.crossoverTypeParameter, YAudioPluginMB::kSerial);
+    Choose(m.Parameters().CrossoverType(), YAudioPluginMB::kSerial);
     host.Process(16);
     YPendingEventQueue::Global().ExecuteAll();
     host.Process(16);
@@ -173,32 +173,32 @@ TEST(YAudioPluginMBTests, BandDelaysAlignTheBandsAndTheirDrySignals) {
     m.Band(1).processingLatency = 32;
     m.SetBandCount(2);
     host.SetUp();
-    m.bandBypassParameters[1]->SetOn(true);
+    m.Parameters().BandBypass(1).SetOn(true);
     host.Process(8);
-    EXPECT_EQ(m.GetAlignmentDelay(0), 0);
-    EXPECT_EQ(m.GetAlignmentDelay(1), 64);
-    EXPECT_EQ(m.GetDryDelay(0), 64);
-    EXPECT_EQ(m.GetDryDelay(1), 0);
+    EXPECT_EQ(m.LatencyLines().AlignmentDelay(0), 0);
+    EXPECT_EQ(m.LatencyLines().AlignmentDelay(1), 64);
+    EXPECT_EQ(m.LatencyLines().DryDelay(0), 64);
+    EXPECT_EQ(m.LatencyLines().DryDelay(1), 0);
     // Equal latencies need no alignment, only dry delays.
-    m.bandBypassParameters[1]->SetOn(false);
+    m.Parameters().BandBypass(1).SetOn(false);
     m.Band(1).processingLatency = 64;
     host.Process(8);
-    EXPECT_EQ(m.GetAlignmentDelay(1), 0);
-    EXPECT_EQ(m.GetDryDelay(1), 64);
+    EXPECT_EQ(m.LatencyLines().AlignmentDelay(1), 0);
+    EXPECT_EQ(m.LatencyLines().DryDelay(1), 64);
     m.Band(0).processingLatency = 0;
     m.Band(1).processingLatency = 0;
     host.Process(8);
-    EXPECT_EQ(m.GetDryDelay(0), 0);
+    EXPECT_EQ(m.LatencyLines().DryDelay(0), 0);
 }
 
 TEST(YAudioPluginMBTests, SerialBandsChainAndIgnoreMute) {
     Host host;
     TestMB& m = host.M();
     m.SetBandCount(3);
-    Choose(m.crossoverTypeParameter, YAudioPluginMB::kSerial);
+    Choose(m.Parameters().CrossoverType(), YAudioPluginMB::kSerial);
     for (int32_t b = 0; b < 3; ++b) Set(m.Band(b).gain, 2.0);
-    m.bandMuteParameters[1]->SetOn(true);
-    Set(m.inputGainParameter, 20.0 * std::log10(0.5));
+    m.Parameters().BandMute(1).SetOn(true);
+    Set(m.Parameters().InputGain(), 20.0 * std::log10(0.5));
     host.SetUp();
     host.Fill(0.125f, -0.25f, 64);
     host.Process(64);
@@ -218,7 +218,7 @@ TEST(YAudioPluginMBTests, PanoramaMovesSignalBetweenTheChannels) {
         Host host;
         TestMB& m = host.M();
         m.SetBandCount(1);
-        Set(*m.bandPanoramaParameters[0], c.pan);
+        Set(m.Parameters().BandPanorama(0), c.pan);
         host.SetUp();
         host.Fill(1.0f, 0.5f, 32);
         host.Process(32);
@@ -230,11 +230,11 @@ TEST(YAudioPluginMBTests, PanoramaMovesSignalBetweenTheChannels) {
 TEST(YAudioPluginMBTests, DryMixGivesTheInputAndUnityOutputGain) {
     Host host;
     TestMB& m = host.M();
-    Choose(m.crossoverTypeParameter, YAudioPluginMB::kParallel);
+    Choose(m.Parameters().CrossoverType(), YAudioPluginMB::kParallel);
     m.SetBandCount(2);
     for (int32_t b = 0; b < 2; ++b) Set(m.Band(b).gain, 2.0);
-    Set(m.dryWetParameter, 0.0);
-    Set(m.outputGainParameter, 12.0);
+    Set(m.Parameters().DryWet(), 0.0);
+    Set(m.Parameters().OutputGain(), 12.0);
     host.SetUp();
     host.Fill(0.25f, 0.5f, 16);
     host.Process(16);
@@ -259,7 +259,7 @@ TEST(YAudioPluginMBTests, LinkedBandsFollowAnAutomatedBandRow) {
     Host host;
     TestMB& m = host.M();
     m.SetBandCount(4);
-    m.linkBands = true;
+    m.SetBandsLinked(true);
     m.AutomateParameter(host.Row("Band 2 - Gain"), 0.25);
     for (int32_t b = 0; b < 6; ++b) {
         const double expected = b < 4 && b != 1 ? 0.5 : 1.0;
@@ -276,7 +276,7 @@ TEST(YAudioPluginMBTests, TapSignalGathersTheActiveBandsOutputs) {
         TestMB& m = host.M();
         ASSERT_TRUE(m.GetTapSignal().IsPassed());
         ASSERT_EQ(m.GetTapSignal().GetBufferCount(), 2);
-        if (muted >= 0) m.bandMuteParameters[size_t(muted)]->SetOn(true);
+        if (muted >= 0) m.Parameters().BandMute(size_t(muted)).SetOn(true);
         std::vector<float> x(256);
         for (size_t i = 0; i < x.size(); ++i) x[i] = float(std::sin(0.3 * double(i)) * 0.5 + 0.1);
         const std::vector<float> y = host.Run(x, 256);
@@ -293,7 +293,7 @@ TEST(YAudioPluginMBTests, TapSignalGathersTheActiveBandsOutputs) {
     {
         Host host(0, 512, true);
         TestMB& m = host.M();
-        m.bandBypassParameters[0]->SetOn(true);
+        m.Parameters().BandBypass(0).SetOn(true);
         std::vector<float> x(256);
         for (size_t i = 0; i < x.size(); ++i) x[i] = i % 2 ? 0.5f : -0.5f;
         float peak = 0;
@@ -334,7 +334,7 @@ TEST(YAudioPluginMBTests, TapSumStartsFromSilenceWhereTheFirstBandPassesNothing)
         std::vector<float> x(256);
         for (size_t i = 0; i < x.size(); ++i) x[i] = i % 2 ? 0.5f : -0.5f;
         host.Run(x, 256);
-        m.bandBypassParameters[0]->SetOn(c.bypassed);
+        m.Parameters().BandBypass(0).SetOn(c.bypassed);
         if (c.stopsPassing) m.Band(0).GetTapSignal().SetPassed(false);
         float peak[2] = {};
         for (int32_t block = 0; block < 8; ++block) {
@@ -439,10 +439,10 @@ TEST(YAudioPluginMBTests, TapSignalEdgesOfTheBandsAndTheBuffers) {
         const float* buffers[2] = {s.leftMissing ? nullptr : left.data(), right.data()};
         const int32_t band = std::max(s.band, int32_t(0));
         child->GetBuiltIns().bypass.SetOn(s.bypassed);
-        m.bandMuteParameters[size_t(band)]->SetOn(s.muted);
+        m.Parameters().BandMute(size_t(band)).SetOn(s.muted);
         m.AcceptTapSignal(child, buffers, s.n, 2);
         child->GetBuiltIns().bypass.SetOn(false);
-        m.bandMuteParameters[size_t(band)]->SetOn(false);
+        m.Parameters().BandMute(size_t(band)).SetOn(false);
         const size_t index = size_t(&s - steps);
         EXPECT_EQ(m.GetTapSignal().GetBuffer(0)[63], s.left) << index;
         EXPECT_EQ(m.GetTapSignal().GetBuffer(1)[63], s.right) << index;
@@ -456,7 +456,7 @@ TEST(YAudioPluginMBTests, ResettingOversamplingRestartsTheActiveBands) {
     for (bool reset : {false, true}) {
         Host host;
         TestMB& m = host.M();
-        Choose(m.crossoverTypeParameter, YAudioPluginMB::kParallel);
+        Choose(m.Parameters().CrossoverType(), YAudioPluginMB::kParallel);
         m.SetBandCount(2);
         for (int32_t b = 0; b < 2; ++b) m.Band(b).GetBuiltIns().SetOversamplingFactor(2);
         host.SetUp();
@@ -498,7 +498,7 @@ namespace YAudioPluginMBFeedTests {
 
 uint64_t FramesAfterBlocks(bool hidden, bool freeze, int32_t editors) {
     Host host;
-    YSpectrumAnalyzer& a = host.M().analyzer;
+    YSpectrumAnalyzer& a = host.M().Analyzer();
     a.enableWhenHidden = hidden;
     a.freeze = freeze;
     for (int32_t i = 0; i < editors; ++i) a.AttachEditor();
@@ -523,7 +523,7 @@ TEST(YAudioPluginMBTests, TheAnalyzerIsFedOnlyWhenSomeoneLooks) {
 TEST(YAudioPluginMBTests, TheAnalyzerIsSizedOnlyOnceSomeoneCanLook) {
     {
         Host host;
-        YSpectrumAnalyzer& a = host.M().analyzer;
+        YSpectrumAnalyzer& a = host.M().Analyzer();
         EXPECT_EQ(a.GetFFTSize(), 0);
         EXPECT_FALSE(a.GetInput(0).IsConfigured());
         a.AttachEditor();
@@ -532,7 +532,7 @@ TEST(YAudioPluginMBTests, TheAnalyzerIsSizedOnlyOnceSomeoneCanLook) {
         EXPECT_TRUE(a.GetInput(0).IsConfigured());
     }
     Host host;
-    YSpectrumAnalyzer& a = host.M().analyzer;
+    YSpectrumAnalyzer& a = host.M().Analyzer();
     YXMLItem item(YString("Analyzer"));
     YAttributeStore::Set(item, "EnableWhenHidden", YAttributeStore::BoolValue(true));
     YXMLStore store{0, &item};
@@ -580,7 +580,7 @@ TEST(YAudioPluginMBTests, AModulatorOnTheSideChainMakesTheModuleSplitIt) {
 TEST(YAudioPluginMBTests, BandEdgesReadAndShowByTheCrossoverMode) {
     Host host;
     TestMB& m = host.M();
-    YCrossoverLimitParameter& edge = *m.bandEdgeParameters[0];
+    YCrossoverLimitParameter& edge = m.Parameters().BandEdge(0);
     const YValue& v = edge.Member();
     const auto plainAt = [&](double x) { return v.GetMin() + x * (v.GetMax() - v.GetMin()); };
     EXPECT_NEAR(plainAt(edge.TextToNormalized(Text("1.5 kHz"))), std::log10(1500.0), 1e-9);
@@ -589,13 +589,13 @@ TEST(YAudioPluginMBTests, BandEdgesReadAndShowByTheCrossoverMode) {
     const std::string frequency = edge.NormalizedToText(1.0).ToUtf8();
     EXPECT_NE(frequency.find("20"), std::string::npos) << frequency;
 
-    Choose(m.crossoverTypeParameter, YAudioPluginMB::kPanorama);
+    Choose(m.Parameters().CrossoverType(), YAudioPluginMB::kPanorama);
     host.Process(8);
     YPendingEventQueue::Global().ExecuteAll();
-    EXPECT_EQ(edge.GetDisplayValue(), &m.panoramaDisplayValue);
+    EXPECT_EQ(edge.GetDisplayValue(), &m.Parameters().PanoramaDisplay());
     EXPECT_EQ(edge.NormalizedToText(0.5).ToUtf8(),
-              m.panoramaDisplayValue.NormalizedToDisplayText(0.5).ToUtf8());
-    Choose(m.crossoverTypeParameter, YAudioPluginMB::kAnalog);
+              m.Parameters().PanoramaDisplay().NormalizedToDisplayText(0.5).ToUtf8());
+    Choose(m.Parameters().CrossoverType(), YAudioPluginMB::kAnalog);
     host.Process(8);
     YPendingEventQueue::Global().ExecuteAll();
     EXPECT_EQ(edge.GetDisplayValue(), nullptr);
@@ -641,8 +641,8 @@ struct Module {
     Module(int32_t type, int32_t slope, int32_t bands) : host(0, 4096) {
         TestMB& m = host.M();
         m.SetBandCount(bands);
-        Choose(m.crossoverTypeParameter, type);
-        Choose(m.analogModeParameter, slope);
+        Choose(m.Parameters().CrossoverType(), type);
+        Choose(m.Parameters().AnalogMode(), slope);
         host.SetUp();
     }
     TestMB& M() { return host.M(); }
@@ -688,7 +688,7 @@ TEST(YAudioPluginMBCrossoverTests, AnalogBandsSumFlatAndSplit) {
         {YAudioPluginMB::kAnalogLP, 100.0, true},    {YAudioPluginMB::kAnalogLP, 10000.0, false}};
     for (const Case& c : cases) {
         Module module(c.type, 4, 2);
-        module.M().bandMuteParameters[1]->SetOn(true);
+        module.M().Parameters().BandMute(1).SetOn(true);
         const std::vector<float> x = Sine(c.hz, 24000);
         const std::vector<float> y = module.host.Run(x, 512);
         const double dB = 20 * std::log10(Rms(y, 14400, 9600) / Rms(x, 14400, 9600));
@@ -734,7 +734,7 @@ TEST(YAudioPluginMBCrossoverTests, AnAutomatedTypeIsBuiltOffTheAudioThread) {
     TestMB& m = module.M();
     {
         YRealtimeEventScope audioThread;
-        Choose(m.crossoverTypeParameter, YAudioPluginMB::kLinearPhase);
+        Choose(m.Parameters().CrossoverType(), YAudioPluginMB::kLinearPhase);
         module.host.Process(64);
         module.host.Process(64);
     }
@@ -745,18 +745,18 @@ TEST(YAudioPluginMBCrossoverTests, AnAutomatedTypeIsBuiltOffTheAudioThread) {
     EXPECT_EQ(m.GetCrossoverMode(), YAudioPluginMB::kLinearPhase);
     EXPECT_EQ(m.GetProcessingLatency(), 3072);
     // An edge moved on the audio thread in "Analog" is followed in place.
-    Choose(m.crossoverTypeParameter, YAudioPluginMB::kAnalog);
+    Choose(m.Parameters().CrossoverType(), YAudioPluginMB::kAnalog);
     module.host.Process(64);
     YPendingEventQueue::Global().ExecuteAll();
     module.host.Process(64);
     ASSERT_EQ(m.GetCrossoverMode(), YAudioPluginMB::kAnalog);
-    m.bandMuteParameters[1]->SetOn(true);
-    m.bandMuteParameters[2]->SetOn(true);
-    m.bandMuteParameters[3]->SetOn(true);
+    m.Parameters().BandMute(1).SetOn(true);
+    m.Parameters().BandMute(2).SetOn(true);
+    m.Parameters().BandMute(3).SetOn(true);
     {
         YRealtimeEventScope audioThread;
         // 300 Hz lies in the muted band 1 until the first edge moves above it.
-        m.bandEdgeParameters[0]->SetCurrentValue(std::log10(3000.0));
+        m.Parameters().BandEdge(0).SetCurrentValue(std::log10(3000.0));
         const std::vector<float> x = Sine(300.0, 24000);
         const std::vector<float> y = module.host.Run(x, 512);
         EXPECT_NEAR(Rms(y, 14400, 9600) / Rms(x, 14400, 9600), 1.0, 0.01);
@@ -814,7 +814,7 @@ TEST(YAudioPluginMBCrossoverTests, ABypassedChannelKeepsThePhaseOfTheBandSum) {
 // The crossover's parameters: captions for the editor, version codes, which
 // reach the crossover at once, and which hosts may automate.
 TEST(YAudioPluginMBTests, ParametersCarryTheirCaptionsVersionsAndOptions) {
-    Host host(YAudioPluginMB::kHasInputGain | YAudioPluginMB::kHasOutputGain);
+    Host host(YMultibandSettings::kHasInputGain | YMultibandSettings::kHasOutputGain);
     YAudioPluginMB& m = host.M();
     struct Case {
         YParameter* parameter;
@@ -823,21 +823,21 @@ TEST(YAudioPluginMBTests, ParametersCarryTheirCaptionsVersionsAndOptions) {
         bool immediate, automatable;
     };
     const Case cases[] = {
-        {&m.inputGainParameter, "Input", 0, false, true},
-        {&m.outputGainParameter, "Output", 0, false, true},
-        {&m.crossoverTypeParameter, "Crossover type", 110000, true, true},
-        {&m.analogModeParameter, "Crossover analog mode", 110000, true, true},
-        {&m.levelSlopeParameter, "Level slope", 92000, false, true},
-        {&m.levelValueParameter, "Level", 92000, false, true},
-        {&m.toneParameter, "Tone", 110000, true, true},
-        {&m.smoothingParameter, "Smoothing", 110000, true, true},
-        {&m.transientReleaseParameter, "Transient release", 110000, true, true},
-        {&m.transientResolutionParameter, "Transient resolution", 110000, true, true},
-        {&m.spectralResolutionParameter, "Spectral resolution", 110000, true, true},
-        {m.bandGainParameters[0].get(), "Band gain 1", 0, false, true},
-        {m.bandEdgeParameters[4].get(), "Band limit 5", 0, false, true},
-        {m.bandMuteParameters[2].get(), "Band mute 3", 0, true, false},
-        {m.bandBypassParameters[5].get(), "Band bypass 6", 0, true, false},
+        {&m.Parameters().InputGain(), "Input", 0, false, true},
+        {&m.Parameters().OutputGain(), "Output", 0, false, true},
+        {&m.Parameters().CrossoverType(), "Crossover type", 110000, true, true},
+        {&m.Parameters().AnalogMode(), "Crossover analog mode", 110000, true, true},
+        {&m.Parameters().LevelSlope(), "Level slope", 92000, false, true},
+        {&m.Parameters().LevelValue(), "Level", 92000, false, true},
+        {&m.Parameters().Tone(), "Tone", 110000, true, true},
+        {&m.Parameters().Smoothing(), "Smoothing", 110000, true, true},
+        {&m.Parameters().TransientRelease(), "Transient release", 110000, true, true},
+        {&m.Parameters().TransientResolution(), "Transient resolution", 110000, true, true},
+        {&m.Parameters().SpectralResolution(), "Spectral resolution", 110000, true, true},
+        {&m.Parameters().BandGain(0), "Band gain 1", 0, false, true},
+        {&m.Parameters().BandEdge(4), "Band limit 5", 0, false, true},
+        {&m.Parameters().BandMute(2), "Band mute 3", 0, true, false},
+        {&m.Parameters().BandBypass(5), "Band bypass 6", 0, true, false},
     };
     for (const Case& c : cases) {
         const std::string name = c.parameter->GetName().ToUtf8();
@@ -846,15 +846,15 @@ TEST(YAudioPluginMBTests, ParametersCarryTheirCaptionsVersionsAndOptions) {
         EXPECT_EQ(c.parameter->HasOption(YAutomatable::kImmediate), c.immediate) << name;
         EXPECT_EQ(c.parameter->HasOption(YAutomatable::kAutomatable), c.automatable) << name;
     }
-    EXPECT_NE(m.inputGainParameter.GetHelpText().ToUtf8().find("before it is split into bands"),
+    EXPECT_NE(m.Parameters().InputGain().GetHelpText().ToUtf8().find("before it is split into bands"),
               std::string::npos);
-    EXPECT_TRUE(m.bandEdgeParameters[0]->HasOption(YAutomatable::kFineStep));
+    EXPECT_TRUE(m.Parameters().BandEdge(0).HasOption(YAutomatable::kFineStep));
     // A module without a side-chain offers its input and output to its analyzer.
-    EXPECT_EQ(m.analyzer.GetSignalRoute(), 3);
-    EXPECT_FLOAT_EQ(m.analyzer.alpha, 0.3f);
-    EXPECT_FLOAT_EQ(m.analyzer.defaultAlpha, 0.3f);
+    EXPECT_EQ(m.Analyzer().GetSignalRoute(), 3);
+    EXPECT_FLOAT_EQ(m.Analyzer().alpha, 0.3f);
+    EXPECT_FLOAT_EQ(m.Analyzer().defaultAlpha, 0.3f);
 
-    Host fixed(YAudioPluginMB::kFixedBands);
-    EXPECT_FALSE(fixed.M().bandGainParameters[0]->HasOption(YAutomatable::kAutomatable));
-    EXPECT_FALSE(fixed.M().bandEdgeParameters[0]->HasOption(YAutomatable::kAutomatable));
+    Host fixed(YMultibandSettings::kFixedBands);
+    EXPECT_FALSE(fixed.M().Parameters().BandGain(0).HasOption(YAutomatable::kAutomatable));
+    EXPECT_FALSE(fixed.M().Parameters().BandEdge(0).HasOption(YAutomatable::kAutomatable));
 }

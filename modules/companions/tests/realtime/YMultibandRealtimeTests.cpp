@@ -77,8 +77,8 @@ using YMultibandRealtimeTestsDetail::TapMB;
 TEST(YMultibandRealtimeTests, TheProductConfigurationNeverAllocatesOrWaits) {
     YCompanionTestHost::Host<YSaturatorMB> host(kLongestBlock);
     YSaturatorMB& m = host.M();
-    YCompanionTestHost::Choose(m.crossoverTypeParameter, YAudioPluginMB::kAnalog);
-    YCompanionTestHost::Choose(m.analogModeParameter, 3);
+    YCompanionTestHost::Choose(m.Parameters().CrossoverType(), YAudioPluginMB::kAnalog);
+    YCompanionTestHost::Choose(m.Parameters().AnalogMode(), 3);
     m.SetBandCount(4);
     host.SetUp();
     FillNoise(host);
@@ -105,7 +105,7 @@ TEST(YMultibandRealtimeTests, EveryTypeWithMovingValuesNeverAllocatesOrWaits) {
         YSaturatorMB& m = host.M();
         m.SetBandCount(bands);
         m.GetBandPlugin(1)->GetBuiltIns().SetOversamplingFactor(2);
-        m.mbOptions2 |= YAudioPluginMB::kBandLatencyDelays;
+        m.Settings().mbOptions2 |= YMultibandSettings::kBandLatencyDelays;
         host.SetUp();
         FillNoise(host);
         int64_t allocations = -1;
@@ -123,14 +123,14 @@ TEST(YMultibandRealtimeTests, EveryTypeWithMovingValuesNeverAllocatesOrWaits) {
             YAllocationCounter::Watch watch;
             int32_t step = 0;
             auto block = [&](int32_t type, int32_t slope, int32_t n) {
-                YCompanionTestHost::Choose(m.crossoverTypeParameter, type);
-                YCompanionTestHost::Choose(m.analogModeParameter, slope);
-                m.bandEdgeParameters[0]->SetCurrentValue(2.0 + (step % 5) * 0.3);
-                m.dryWetParameter.SetCurrentValue(step % 3 == 0 ? 1.0 : 0.6);
-                m.inputGainParameter.SetCurrentValue(step % 2 ? 3.0 : -3.0);
-                m.bandGainParameters[1]->SetCurrentValue(step % 4 * 2.0);
-                m.bandPanoramaParameters[0]->SetCurrentValue(step % 3 * 0.5 - 0.5);
-                m.levelValueParameter.SetCurrentValue(step % 4 * 0.3);
+                YCompanionTestHost::Choose(m.Parameters().CrossoverType(), type);
+                YCompanionTestHost::Choose(m.Parameters().AnalogMode(), slope);
+                m.Parameters().BandEdge(0).SetCurrentValue(2.0 + (step % 5) * 0.3);
+                m.Parameters().DryWet().SetCurrentValue(step % 3 == 0 ? 1.0 : 0.6);
+                m.Parameters().InputGain().SetCurrentValue(step % 2 ? 3.0 : -3.0);
+                m.Parameters().BandGain(1).SetCurrentValue(step % 4 * 2.0);
+                m.Parameters().BandPanorama(0).SetCurrentValue(step % 3 * 0.5 - 0.5);
+                m.Parameters().LevelValue().SetCurrentValue(step % 4 * 0.3);
                 ++step;
                 host.Process(n);
             };

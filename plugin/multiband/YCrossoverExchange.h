@@ -1,0 +1,107 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "plugin/multiband/YMultibandCrossover.h"
+#include "runtime/YEvent.h"
+
+// The argument of the request to build the crossover off the audio thread.
+struct YCrossoverBuildEvent {
+    YPendingEventQueue* postedTo = nullptr;
+};
+
+// The crossover a multiband module runs and its hand-over between the
+// threads: the audio thread follows the parameters by rebuilding in place
+// what allocates nothing and asks the UI thread (a posted BuildRequest) for
+// every other design, which is built aside and taken by the audio thread at
+// the start of a block, continuing the running filter memories where their
+// layout fits; the one it replaces waits for the UI thread to free it.
+// Threads: Install, Rebuild and FreeSpares (which allocate or free) on the
+// UI thread or the set-up path; Follow, Current and the flags on the audio
+// thread, where they never allocate, wait or throw.
+class YCrossoverExchange {
+public:
+    YCrossoverExchange();
+    ~YCrossoverExchange();
+    YCrossoverExchange(const YCrossoverExchange&) = delete;
+    YCrossoverExchange& operator=(const YCrossoverExchange&) = delete;
+
+    // The crossover in effect (the audio thread's).
+    YMultibandCrossover& Current() noexcept { return *crossover; }
+    const YMultibandCrossover& Current() const noexcept { return *crossover; }
+    // The mode and latency of the crossover in effect; any thread.
+    int32_t Mode() const noexcept { return mode.load(std::memory_order_relaxed); }
+    int32_t Latency() const noexcept { return latency.load(std::memory_order_relaxed); }
+
+    // The set-up: the crossover in effect built for settings, silent, unless
+    // one was built aside for them (then taken). A design that the set-ups
+    // of a state load (inLoad) ask for is built off the load's locks instead
+    // (its caller serves the request before it returns, as a VST3 component
+    // does, or the next UI tick does) and taken by the set-up that its new
+    // latency brings or at a block start; until then the blocks go on with
+    // the crossover in effect. Returns the mode in effect.
+    int32_t Install(const YCrossoverSettings& settings, bool inLoad);
+    // Whether a block or a load asked for a build that has not run yet.
+    bool BuildAsked() const noexcept { return buildAsked.load(std::memory_order_acquire); }
+    // A change the next block follows (in place, or by asking for a build),
+    // and the set-up's forgetting of it.
+    void MarkPending() noexcept { reinitPending.store(true); }
+    void ClearPending() noexcept { reinitPending.store(false); }
+    // Builds aside for the settings a block asked for, or else for current()
+    // (not read while a block's request is open: its values move on the
+    // audio thread), calls built(mode) with the mode built and offers the
+    // crossover to the audio thread, replacing one it has not taken. Returns
+    // the built crossover's latency, read before the hand-over: once offered,
+    // the audio thread may take it and rebuild it in place at any time.
+    template <typename Current, typename Built> int32_t Rebuild(Current current, Built built) {
+        std::lock_guard<std::mutex> one(buildMutex);
+        FreeSpares(false);
+        const YCrossoverSettings settings =
+            buildAsked.load(std::memory_order_acquire) ? askedSettings : current();
+        std::unique_ptr<YMultibandCrossover> next = BuildAside(settings);
+        built(next->Mode());
+        const int32_t builtLatency = next->Latency();
+        // One the audio thread has not taken yet is outdated by this one.
+        delete offered.exchange(next.release());
+        return builtLatency;
+    }
+    // Frees what the audio thread put aside and, with offered, the crossover
+    // it has not taken yet.
+    void FreeSpares(bool offered) noexcept;
+
+    // The start of a block: takes an offered crossover whose layout fits
+    // wanted, then rebuilds in place when wanted moved from the crossover in
+    // effect and that allocates nothing, else posts BuildRequest (once until
+    // the UI thread built). True when the latency in effect changed.
+    bool Follow(const YCrossoverSettings& wanted) noexcept;
+
+    // Posted to the global queue when a block needs a build.
+    YEvent<YCrossoverBuildEvent>& BuildRequest() noexcept { return buildRequest; }
+
+private:
+    // Takes the mode and latency of the crossover in effect.
+    void Publish() noexcept;
+    // Under buildMutex: the request taken, the crossover built for settings.
+    std::unique_ptr<YMultibandCrossover> BuildAside(const YCrossoverSettings& settings);
+
+    std::unique_ptr<YMultibandCrossover> crossover;
+    std::atomic<int32_t> mode{kCrossoverAnalog};
+    std::atomic<int32_t> latency{0};
+    std::atomic<bool> reinitPending{false};
+    bool built = false;
+    // Built on the UI thread for the audio thread to take, and the one the
+    // audio thread put aside for the UI thread to free.
+    std::atomic<YMultibandCrossover*> offered{nullptr};
+    std::atomic<YMultibandCrossover*> retired{nullptr};
+    // One UI-side build at a time.
+    std::mutex buildMutex;
+    // Raised by the audio thread when it asked for a build; cleared by the build.
+    std::atomic<bool> buildAsked{false};
+    // What the block that raised buildAsked wanted; written by the audio
+    // thread (or the set-up, which keeps it out) only while the flag is
+    // down, read by the UI while it is up.
+    YCrossoverSettings askedSettings;
+    YEvent<YCrossoverBuildEvent> buildRequest;
+};
