@@ -80,30 +80,29 @@ void YAutomaticGainControl::WeightedMeanSquare(const float* const* blocks, int32
     for (int32_t i = 0; i < n; i++) meanSquares[i] *= scale;
 }
 
+void YAutomaticGainControl::Measure(const float* const* signals, int32_t n, int32_t count,
+                                    YBiquadState* states, bool delayed, YRMSWindow& window) noexcept {
+    float meanSquares[kChunk];
+    for (int32_t done = 0; done < n; done += kChunk) {
+        const int32_t m = std::min(kChunk, n - done);
+        WeightedMeanSquare(signals, done, m, count, states, delayed, meanSquares);
+        window.Push(meanSquares, m);
+    }
+    RecoverWindow(window);
+}
+
 void YAutomaticGainControl::MeasureInput(const float* const* inputs, int32_t n,
                                          int32_t channelCount) noexcept {
     const int32_t count = std::min(channelCount, channels);
     if (!inputs || n <= 0 || count <= 0) return;
     inputReference = false;
-    float meanSquares[kChunk];
-    for (int32_t done = 0; done < n; done += kChunk) {
-        const int32_t m = std::min(kChunk, n - done);
-        WeightedMeanSquare(inputs, done, m, count, inputStates.data(), true, meanSquares);
-        inputWindow.Push(meanSquares, m);
-    }
-    RecoverWindow(inputWindow);
+    Measure(inputs, n, count, inputStates.data(), true, inputWindow);
 }
 
 void YAutomaticGainControl::ApplyGain(float* const* outputs, int32_t n, int32_t channelCount) noexcept {
     const int32_t count = std::min(channelCount, channels);
     if (!outputs || n <= 0 || count <= 0) return;
-    float meanSquares[kChunk];
-    for (int32_t done = 0; done < n; done += kChunk) {
-        const int32_t m = std::min(kChunk, n - done);
-        WeightedMeanSquare(outputs, done, m, count, outputStates.data(), false, meanSquares);
-        outputWindow.Push(meanSquares, m);
-    }
-    RecoverWindow(outputWindow);
+    Measure(outputs, n, count, outputStates.data(), false, outputWindow);
 
     const double in = GetInputMeanSquare(), out = outputWindow.GetMean();
     double target = 1.0;

@@ -56,6 +56,10 @@ private:
     void WeightedMeanSquare(const float* const* channels, int32_t offset, int32_t n, int32_t channelCount,
                             YBiquadState* states, bool delayed, float* meanSquares) noexcept;
 
+    // The weighted mean squares of a block, chunk by chunk, into window.
+    void Measure(const float* const* signals, int32_t n, int32_t count, YBiquadState* states, bool delayed,
+                 YRMSWindow& window) noexcept;
+
     YRMSWindow inputWindow;
     YRMSWindow outputWindow;
     // The K-weighting cascade: high shelf, then high-pass.

@@ -153,38 +153,3 @@ void YFFTBuffers::Convolve(YConvolutionState& state, const float* input, float* 
     }
     state.output.Read(output, count);
 }
-
-void YConvolutionStateList::SetCount(int32_t count, bool truncate) {
-    count = std::max(count, int32_t(0));
-    if (truncate && Count() > count) states.resize(std::size_t(count));
-    while (Count() < count) states.push_back(std::make_unique<YConvolutionState>());
-}
-
-void YConvolutionStateList::Truncate(int32_t count) {
-    if (Count() > count) states.resize(std::size_t(std::max(count, int32_t(0))));
-}
-
-void YConvolutionStateList::Clear(bool freeStorage) {
-    Truncate(0);
-    if (freeStorage) states.shrink_to_fit();
-}
-
-void YChannelConvolutionLists::SetCount(int32_t count, bool truncate) {
-    count = std::max(count, int32_t(0));
-    if (truncate) Truncate(count);
-    while (Count() < count) lists.push_back(std::make_unique<YConvolutionStateList>());
-}
-
-void YChannelConvolutionLists::Truncate(int32_t count) {
-    if (Count() > count) lists.resize(std::size_t(std::max(count, int32_t(0))));
-}
-
-void YFFTBuffersList::SetCount(int32_t count, bool truncate) {
-    count = std::max(count, int32_t(0));
-    if (truncate) Truncate(count);
-    while (Count() < count) kernels.push_back(std::make_unique<YFFTBuffers>());
-}
-
-void YFFTBuffersList::Truncate(int32_t count) {
-    if (Count() > count) kernels.resize(std::size_t(std::max(count, int32_t(0))));
-}

@@ -5,6 +5,7 @@
 
 #include "dsp/YFFT.h"
 #include "dsp/YFloatArray.h"
+#include "dsp/YOwnedList.h"
 #include "dsp/YSampleFIFO.h"
 #include "dsp/YSignalWindow.h"
 
@@ -92,49 +93,8 @@ private:
 };
 
 // The convolution states of one channel, one per band.
-// Threads: sized on the set-up path; the states are used on the audio thread.
-class YConvolutionStateList {
-public:
-    // Appends fresh states or, with truncate, destroys those beyond count.
-    void SetCount(int32_t count, bool truncate = true);
-    // Destroys the states beyond count.
-    void Truncate(int32_t count);
-    // Destroys every state; frees the storage when asked.
-    void Clear(bool freeStorage = true);
-
-    int32_t Count() const noexcept { return int32_t(states.size()); }
-    YConvolutionState& operator[](int32_t i) noexcept { return *states[std::size_t(i)]; }
-
-private:
-    std::vector<std::unique_ptr<YConvolutionState>> states;
-};
-
+using YConvolutionStateList = YOwnedList<YConvolutionState>;
 // One YConvolutionStateList per channel.
-class YChannelConvolutionLists {
-public:
-    void SetCount(int32_t count, bool truncate = true);
-    void Truncate(int32_t count);
-    void Clear() noexcept { lists.clear(); }
-    void Swap(YChannelConvolutionLists& other) noexcept { lists.swap(other.lists); }
-
-    int32_t Count() const noexcept { return int32_t(lists.size()); }
-    YConvolutionStateList& operator[](int32_t i) noexcept { return *lists[std::size_t(i)]; }
-
-private:
-    std::vector<std::unique_ptr<YConvolutionStateList>> lists;
-};
-
+using YChannelConvolutionLists = YOwnedList<YConvolutionStateList>;
 // Owned kernels, one per band of a linear-phase crossover.
-class YFFTBuffersList {
-public:
-    // Appends new default kernels or, with truncate, destroys those beyond count.
-    void SetCount(int32_t count, bool truncate = true);
-    void Truncate(int32_t count);
-
-    int32_t Count() const noexcept { return int32_t(kernels.size()); }
-    YFFTBuffers& operator[](int32_t i) noexcept { return *kernels[std::size_t(i)]; }
-    const YFFTBuffers& operator[](int32_t i) const noexcept { return *kernels[std::size_t(i)]; }
-
-private:
-    std::vector<std::unique_ptr<YFFTBuffers>> kernels;
-};
+using YFFTBuffersList = YOwnedList<YFFTBuffers>;

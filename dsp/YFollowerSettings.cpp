@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/YKeywordTable.h"
+#include "dsp/YAttributeStore.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
 
@@ -15,56 +16,6 @@ const char* const kShapes[] = {"Slowest", "Slow",    "Medium", "Fast",
                                "Fastest", "Extreme", "Custom", "Custom (logarithmic)"};
 YKeywordTable<6> releaseTimeModes(kReleaseTimeModes);
 YKeywordTable<8> shapes(kShapes);
-
-// One real key: written when it differs from its default by 1e-10 or more;
-// read back held to 0..longest, a non-finite value reading as the default.
-void StoreTime(YXMLItem& item, bool writing, const char* key, double& value, double byDefault,
-               double longest) {
-    const YHashedString name(key);
-    if (writing) {
-        if (std::fabs(value - byDefault) >= 1e-10) {
-            YVariant number;
-            number.SetDouble(value);
-            item.SetAttribute(name, number);
-        }
-        return;
-    }
-    if (!item.HasAttribute(name)) {
-        value = byDefault;
-        return;
-    }
-    const double read = item.GetAttribute().GetDouble();
-    value = std::isfinite(read) ? std::clamp(read, 0.0, longest) : byDefault;
-}
-
-// A real key that is not a time: only non-finite values are refused.
-void StoreReal(YXMLItem& item, bool writing, const char* key, double& value, double byDefault) {
-    const YHashedString name(key);
-    if (writing) {
-        if (std::fabs(value - byDefault) >= 1e-10) {
-            YVariant number;
-            number.SetDouble(value);
-            item.SetAttribute(name, number);
-        }
-        return;
-    }
-    const double read = item.HasAttribute(name) ? item.GetAttribute().GetDouble() : byDefault;
-    value = std::isfinite(read) ? read : byDefault;
-}
-
-// A boolean is written only when it differs from what a missing key reads.
-void StoreBool(YXMLItem& item, bool writing, const char* key, bool& value, bool whenMissing) {
-    const YHashedString name(key);
-    if (writing) {
-        if (value != whenMissing) {
-            YVariant flag;
-            flag.SetInt8(value ? 1 : 0);
-            item.SetAttribute(name, flag);
-        }
-        return;
-    }
-    value = item.HasAttribute(name) ? item.GetAttribute().GetBool() : whenMissing;
-}
 
 // An enumeration as its keyword text. Read: an empty text gives the default;
 // a found index below `lowest` (not found, or a value that reads as the
@@ -111,16 +62,17 @@ void YFollowerSettings::Store(YXMLStore& store) {
     YXMLItem& item = *store.item;
     const bool writing = store.IsWriting();
     const YFollowerSettings byDefault;
-    StoreTime(item, writing, "Attack", Attack, byDefault.Attack, kLongestTime);
-    StoreTime(item, writing, "Release", Release, byDefault.Release, kLongestTime);
-    StoreTime(item, writing, "ReleaseMin", ReleaseMin, byDefault.ReleaseMin, kLongestTime);
-    StoreReal(item, writing, "AutoReleaseSpeed", AutoReleaseSpeed, byDefault.AutoReleaseSpeed);
-    StoreReal(item, writing, "Threshold", Threshold, byDefault.Threshold);
-    StoreTime(item, writing, "RMSLength", RMSLength, byDefault.RMSLength, kLongestWindow);
-    StoreTime(item, writing, "PeakHold", PeakHold, byDefault.PeakHold, kLongestWindow);
-    StoreBool(item, writing, "TrueRMS", TrueRMS, true);
-    StoreBool(item, writing, "TrueHold", TrueHold, false);
-    StoreBool(item, writing, "LimitLevel", LimitLevel, false);
+    namespace S = YAttributeStore;
+    S::Real(store, "Attack", Attack, byDefault.Attack, 0.0, kLongestTime);
+    S::Real(store, "Release", Release, byDefault.Release, 0.0, kLongestTime);
+    S::Real(store, "ReleaseMin", ReleaseMin, byDefault.ReleaseMin, 0.0, kLongestTime);
+    S::Real(store, "AutoReleaseSpeed", AutoReleaseSpeed, byDefault.AutoReleaseSpeed);
+    S::Real(store, "Threshold", Threshold, byDefault.Threshold);
+    S::Real(store, "RMSLength", RMSLength, byDefault.RMSLength, 0.0, kLongestWindow);
+    S::Real(store, "PeakHold", PeakHold, byDefault.PeakHold, 0.0, kLongestWindow);
+    S::Bool(store, "TrueRMS", TrueRMS, true);
+    S::Bool(store, "TrueHold", TrueHold, false);
+    S::Bool(store, "LimitLevel", LimitLevel, false);
     StoreMode(item, writing, "ReleaseTimeMode", ReleaseTimeMode, int32_t(kManual), releaseTimeModes, 1);
     StoreMode(item, writing, "AttackMode", AttackMode, int32_t(kFast), shapes, 0);
     StoreMode(item, writing, "ReleaseMode", ReleaseMode, int32_t(kFast), shapes, 0);

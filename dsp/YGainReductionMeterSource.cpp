@@ -71,15 +71,8 @@ double YGainReductionMeterSource::PushValue(double x) noexcept {
 
 void YGainReductionMeterSource::ProcessBlock(const float* const* blocks, int32_t count,
                                              int32_t channels) noexcept {
-    channels = std::min(channels, channelRecordCount);
-    if (channels < 1) return;
-    double smallest = 1;
-    for (int32_t c = 0; c < channels; ++c) {
-        const double x = ChannelBlockValue(c, blocks ? blocks[c] : nullptr, count);
-        UpdateChannel(c, x, count);
-        smallest = c == 0 ? x : std::min(smallest, x);
-    }
-    PushValue(smallest);
+    // The smallest gain is the deepest reduction.
+    ProcessChannels(blocks, count, channels, [](double a, double b) { return std::min(a, b); });
 }
 
 double YGainReductionMeterSource::ChannelBlockValue(int32_t, const float* samples,

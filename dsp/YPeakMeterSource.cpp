@@ -70,15 +70,7 @@ double YPeakMeterSource::GetChannelMaximum(int32_t channel) const noexcept {
 }
 
 void YPeakMeterSource::ProcessBlock(const float* const* blocks, int32_t count, int32_t channels) noexcept {
-    channels = std::min(channels, channelRecordCount);
-    if (channels < 1) return;
-    double largest = 0;
-    for (int32_t c = 0; c < channels; ++c) {
-        const double x = ChannelBlockValue(c, blocks ? blocks[c] : nullptr, count);
-        UpdateChannel(c, x, count);
-        largest = c == 0 ? x : std::max(largest, x);
-    }
-    PushValue(largest);
+    ProcessChannels(blocks, count, channels, [](double a, double b) { return std::max(a, b); });
 }
 
 double YPeakMeterSource::ChannelBlockValue(int32_t, const float* samples, int32_t count) const noexcept {

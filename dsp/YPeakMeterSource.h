@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -23,6 +24,20 @@ public:
     const YMeterChannel* GetChannel(int32_t channel) const noexcept;
 
 protected:
+    // Updates each channel from its block and pushes what pick makes of the
+    // channels' block values, taken in channel order.
+    template <typename Pick>
+    void ProcessChannels(const float* const* blocks, int32_t count, int32_t channels, Pick pick) noexcept {
+        channels = std::min(channels, channelRecordCount);
+        if (channels < 1) return;
+        double picked = 0;
+        for (int32_t c = 0; c < channels; ++c) {
+            const double x = ChannelBlockValue(c, blocks ? blocks[c] : nullptr, count);
+            UpdateChannel(c, x, count);
+            picked = c == 0 ? x : pick(picked, x);
+        }
+        PushValue(picked);
+    }
     // Raises the channel's held value (or renews it after the hold length)
     // and its maximum to v.
     static void Hold(YMeterChannel& record, double v, int32_t count) noexcept;

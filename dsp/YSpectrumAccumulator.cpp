@@ -34,6 +34,16 @@ bool YSpectrumAccumulator::BufferFinite() const noexcept {
     return check == 0.0f;
 }
 
+void YSpectrumAccumulator::OutputMean(float* out, int32_t frames) const noexcept {
+    const int32_t h = buffer.Count();
+    if (frames < 1) {
+        std::fill(out, out + h, kEmptyValue);
+        return;
+    }
+    const float k = float(1.0 / frames);
+    for (int32_t i = 0; i < h; i++) out[i] = buffer[i] * k;
+}
+
 // --- moving average ---
 
 void YMovingAverageAccumulator::Setup(int32_t frameCount, int32_t fftSize, double) {
@@ -72,13 +82,7 @@ void YMovingAverageAccumulator::Accumulate(const float* s) noexcept {
 }
 
 void YMovingAverageAccumulator::Output(float* out) const noexcept {
-    const int32_t h = buffer.Count();
-    if (filled < 1) {
-        std::fill(out, out + h, kEmptyValue);
-        return;
-    }
-    const float k = float(1.0 / filled);
-    for (int32_t i = 0; i < h; i++) out[i] = buffer[i] * k;
+    OutputMean(out, filled);
 }
 
 // --- long-term average ---
@@ -108,13 +112,7 @@ void YLongTermAverageAccumulator::Accumulate(const float* s) noexcept {
 }
 
 void YLongTermAverageAccumulator::Output(float* out) const noexcept {
-    const int32_t h = buffer.Count();
-    if (frames < 1) {
-        std::fill(out, out + h, kEmptyValue);
-        return;
-    }
-    const float k = float(1.0 / frames);
-    for (int32_t i = 0; i < h; i++) out[i] = buffer[i] * k;
+    OutputMean(out, frames);
 }
 
 // --- falling peak ---

@@ -36,6 +36,9 @@ public:
 protected:
     // True when every value of the buffer is finite.
     bool BufferFinite() const noexcept;
+    // The buffer as the sum of frames spectra: their mean, or kEmptyValue
+    // before the first.
+    void OutputMean(float* spectrum, int32_t frames) const noexcept;
 
     YFloatArray buffer;
 };

@@ -22,17 +22,18 @@ void Check(bool condition) {
 }
 
 void CheckRanges(const YSpectrumAnalyzer& a) {
-    Check(a.fftSizePow >= 8 && a.fftSizePow <= 16);
-    Check(a.overlapPow >= 0 && a.overlapPow <= 4);
+    Check(a.settings.fftSizePow >= 8 && a.settings.fftSizePow <= 16);
+    Check(a.settings.overlapPow >= 0 && a.settings.overlapPow <= 4);
     Check(a.source.load() >= 0 && a.source.load() <= 5);
-    Check(a.averageLength >= 0 && a.averageLength <= 60);
-    Check(a.smoothness >= 0 && a.smoothness <= 1 && a.minSmoothness >= 0 && a.minSmoothness <= 1);
-    Check(a.decay >= 0 && a.decay <= 0.999);
-    Check(a.resolutiondB >= -200 && a.resolutiondB <= -10);
-    Check(a.timeResolution >= 0 && a.timeResolution <= 1);
-    Check(a.windowType >= 0 && a.windowType <= 8);
+    Check(a.settings.averageLength >= 0 && a.settings.averageLength <= 60);
+    Check(a.smoothing.smoothness >= 0 && a.smoothing.smoothness <= 1 && a.smoothing.minSmoothness >= 0 &&
+          a.smoothing.minSmoothness <= 1);
+    Check(a.display.decay >= 0 && a.display.decay <= 0.999);
+    Check(a.display.resolutiondB >= -200 && a.display.resolutiondB <= -10);
+    Check(a.settings.timeResolution >= 0 && a.settings.timeResolution <= 1);
+    Check(a.settings.windowType >= 0 && a.settings.windowType <= 8);
     Check(a.analyzerChannelMode.load() >= 0 && a.analyzerChannelMode.load() <= 3);
-    for (float v : a.comparisonSpectrum) Check(std::isfinite(v));
+    for (float v : a.display.comparisonSpectrum) Check(std::isfinite(v));
 }
 
 template <typename T> bool Read(T& object, YXMLItem& item) {
@@ -86,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     accumulator->Output(out.data());
                     for (int32_t k = 0; k < accumulator->Length(); k++) Check(std::isfinite(out[size_t(k)]));
                 }
-    for (int32_t i = 0; i < 1024; i++) Check(std::isfinite(analyzer.GetPrefilterGains()[i]));
+    for (int32_t i = 0; i < 1024; i++) Check(std::isfinite(analyzer.prefilter.GetGains()[i]));
 
     if (complete) {
         YXMLItem written(YString("Analyzer"));

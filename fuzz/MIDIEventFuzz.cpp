@@ -14,6 +14,7 @@
 #include "core/YException.h"
 #include "fuzz/FuzzTree.h"
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/midi/YMultiParameterPlugin.h"
 
@@ -120,7 +121,7 @@ struct Shared {
     }
     static std::vector<uint8_t> Bytes(const YXMLItem& tree) {
         YMemoryStream bytes;
-        tree.Save(bytes, true);
+        YXMLDocument::Save(tree, bytes, true);
         return std::vector<uint8_t>(bytes.GetData(), bytes.GetData() + bytes.GetSize());
     }
     // arpLoaded: an arpeggiator state was read into the plug-in since its

@@ -12,6 +12,7 @@
 #include "core/YException.h"
 #include "fuzz/FuzzTree.h"
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/midi/YMultiParameterPlugin.h"
 
@@ -83,7 +84,7 @@ struct Shared {
         YXMLItem tree(YString("Plugin"));
         Write(first.GetMultiParameters(), tree);
         YMemoryStream bytes;
-        tree.Save(bytes, true);
+        YXMLDocument::Save(tree, bytes, true);
         fresh.assign(bytes.GetData(), bytes.GetData() + bytes.GetSize());
     }
     Plugin& Reset(Plugin& plugin) {

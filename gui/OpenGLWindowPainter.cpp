@@ -2,13 +2,14 @@
 
 #include "gui/YControl.h"
 #include "gui/YGUIBasics.h"
+#include "gui/YStyle.h"
 
 PaintContextDrawer::PaintContextDrawer(YDrawer* innerDrawer, YControl* painted, YPoint at, int32_t width,
                                        int32_t height)
     : YOffsetDrawer(innerDrawer, at, width, height), control(painted) {
     if (control) {
         drawingState = control->GetEffectiveEnabled();
-        style = control->GetStyle();
+        style = &control->GetStyleInstance();
     }
 }
 
@@ -30,12 +31,15 @@ uint32_t PaintContextDrawer::ApplyStateToColor(const uint32_t& colour) {
     return inner ? inner->ApplyStateToColor(copy) : copy;
 }
 int32_t PaintContextDrawer::GetMetric(int32_t index) {
+    if (style) return style->GetMetric(index);
     return inner ? inner->GetMetric(index) : 0;
 }
 int32_t PaintContextDrawer::ScaleX(int32_t size) {
+    if (style) return style->ScaleX(size);
     return inner ? inner->ScaleX(size) : size;
 }
 int32_t PaintContextDrawer::ScaleY(int32_t size) {
+    if (style) return style->ScaleY(size);
     return inner ? inner->ScaleY(size) : size;
 }
 uint8_t PaintContextDrawer::GetState() {

@@ -10,10 +10,11 @@ class YStyle;
 // The drawer that one control paints or measures through: it moves the
 // control's coordinates into window coordinates in front of the window's
 // drawer (the OpenGL drawer or the software one) and answers the control's
-// style questions itself, with the control's drawing state. Until the
-// window's style answers them, the questions go to the inner drawer (a
-// measuring drawer without one gives neutral answers), GetFont(-1) asking
-// for the control's own font.
+// style questions with the style instance of the control's window and the
+// control's drawing state. The style stand-in answers metrics and scaling
+// only: icon masks, message icons, fonts and colours still come from the
+// inner drawer (a measuring drawer without one gives neutral answers),
+// GetFont(-1) asking for the control's own font.
 // Threads: the GUI thread.
 class PaintContextDrawer : public YOffsetDrawer {
 public:
@@ -35,27 +36,30 @@ public:
     uint8_t typeByte = 0;
     YControl* control;
     uint8_t drawingState = 0;
+    // The style instance of the control's window (null without a control).
     YStyle* style = nullptr;
 };
 
-// The painter of a root window drawn through OpenGL (installed by its
-// bring-up): it keeps each control's invalid rectangle and unites it, moved
-// to window coordinates and cut to the root, into the root's own, so that
-// the background under a control is painted again with it (the framebuffer
-// keeps the previous frame and blending over it twice would show); it paints
+// The painter of every native root window, OpenGL or software: it keeps
+// each control's invalid rectangle and unites it, moved to window
+// coordinates and cut to the root, into the root's own, so that the
+// background under a control is painted again with it (a kept frame would
+// otherwise show the control blended over its previous picture); it paints
 // one control at a time through a PaintContextDrawer clipped to the
 // rectangle: decoration, then content unless collapsed; controls of type
 // "empty" are never painted.
 // Threads: the GUI thread; AddInvalidRect under the paint lock.
 class OpenGLWindowPainter : public YWindowPainter {
 public:
+    void SetContext(void* value) override { context = value; }
+    void ControlArranged(YControl&) override {}
     bool AddInvalidRect(YControl& control, const YRect& rectangle) override;
     void PaintControl(YControl& control, const YRect& rectangle) override;
-    // A drawer for a control's style questions outside painting; it draws
-    // nothing. Give it back with DestroyPaintContextDrawer.
-    YDrawer* CreatePaintContextDrawer(YControl& control);
-    void DestroyPaintContextDrawer(YControl& control, YDrawer* drawer);
+    YDrawer* CreatePaintContextDrawer(YControl& control) override;
+    void DestroyPaintContextDrawer(YControl& control, YDrawer* drawer) override;
+    void ArrangementDropped(YControl*) override {}
 
+    void* context = nullptr;
     // Whether AddInvalidRect also unites into the root's rectangle.
     bool propagate = true;
 };

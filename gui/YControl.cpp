@@ -189,7 +189,7 @@ YControl::~YControl() {
     ownerLayout = nullptr;
     DeleteLayouts();
     Clear(YControlFlag::StyleDataAttached);
-    if (windowRoot && windowRoot->windowPainter) windowRoot->windowPainter->ControlGone(this);
+    if (windowRoot && windowRoot->windowPainter) windowRoot->windowPainter->ArrangementDropped(this);
     for (YSwitchItem* item : items) delete item;
     items.Free();
     while (children.Count() > 0) delete children[0];
@@ -242,7 +242,7 @@ int32_t YControl::IndexOfChild(const YControl* child) const noexcept {
 YStyle* YControl::GetStyle() const noexcept {
     const YControl* window = root ? root : this;
     if (window->style) return window->style;
-    return nullptr;
+    return window->module ? window->module->GetStyle() : nullptr;
 }
 
 YStyle& YControl::GetStyleInstance() const {
@@ -331,7 +331,7 @@ YPoint YControl::GetEffectiveSize() const noexcept {
 void YControl::ReleaseStyleData() {
     if (Has(YControlFlag::StyleDataAttached)) {
         Clear(YControlFlag::StyleDataAttached);
-        if (root && root->windowPainter) root->windowPainter->ControlGone(this);
+        if (root && root->windowPainter) root->windowPainter->ArrangementDropped(this);
         GetStyleInstance().ReleaseControlData(*this);
     }
     for (YControl* child : children) child->ReleaseStyleData();

@@ -623,6 +623,10 @@ public:
 
     // --- Paint dispatch ---
     void PerformPaintDispatch();
+    // Root, before its paint walk: whether the walk paints the whole window
+    // (what controls have pending is then covered and dropped) or only the
+    // invalid rectangles.
+    void SetPaintWhole(bool whole);
     void PropagateInvalidRect(const YRect* rectangle);
     void PaintTree();
     // The control type of the nearest ancestor with a background kind; 2

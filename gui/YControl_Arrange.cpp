@@ -27,6 +27,7 @@ void YControl::Arrange() {
     MeasureMinimalSize();
     for (YSwitchItem* item : items) item->OnChange();
     GetStyleInstance().ArrangeControl(*this);
+    if (root && root->windowPainter) root->windowPainter->ControlArranged(*this);
     Set(YControlFlag::StyleDataAttached);
     UpdateGeometry();
     const YPoint shown = GetEffectiveSize();

@@ -45,6 +45,15 @@ void YControl::PerformPaintDispatch() {
     });
 }
 
+void YControl::SetPaintWhole(bool whole) {
+    if (whole) {
+        // Left pending, they would be painted again by the next partial walk.
+        Clear(YControlFlag::RepaintWholeWindow);
+        PropagateInvalidRect(nullptr);
+    }
+    Set(YControlFlag::RepaintWholeWindow, whole);
+}
+
 void YControl::PropagateInvalidRect(const YRect* rectangle) {
     if (root && root->Has(YControlFlag::RepaintWholeWindow)) return;
     YScopedLock lock(YPaintLock());

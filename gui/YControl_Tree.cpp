@@ -102,7 +102,7 @@ bool YControl::DeleteChildren(int32_t first) {
     DeleteLayouts();
     if (first == 0) {
         Clear(YControlFlag::StyleDataAttached);
-        if (root && root->windowPainter) root->windowPainter->ControlGone(this);
+        if (root && root->windowPainter) root->windowPainter->ArrangementDropped(this);
         GetStyleInstance().ReleaseControlData(*this);
     }
     bool focusDeleted = false;

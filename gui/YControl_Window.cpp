@@ -1,10 +1,10 @@
 #include <algorithm>
 
 #include "core/YException.h"
+#include "gui/OpenGLWindowPainter.h"
 #include "gui/YControl.h"
 #include "gui/YGUIBasics.h"
 #include "gui/YStyle.h"
-#include "gui/YWindowPainter.h"
 #include "gui/YWindowSystem.h"
 #include "gui/YWindows.h"
 
@@ -38,7 +38,9 @@ void YControl::OpenWindow(YControl* owner, const YString& title, bool applicatio
     if (owner && owner->root && owner->root->Has(YControlFlag::HasNativeWindow) &&
         !owner->root->Has(YControlFlag::ContextRecord))
         ownerRoot = owner->root;
-    if (ownerRoot && ownerRoot->GetStyle()) SetStyle(ownerRoot->GetStyle());
+    // Only a style of the owner's own: the module's style reaches this
+    // window through its module.
+    if (ownerRoot && ownerRoot->style) SetStyle(ownerRoot->style);
     PrepareAsWindow();
     if (captionType == 0) captionType = 3;
     if (at.x > 0 || at.y > 0) {
@@ -61,9 +63,12 @@ void YControl::CreateNativeWindow(const YString& title, bool applicationWindow, 
     if (step > 1) s = {(s.x + step - 1) / step * step, (s.y + step - 1) / step * step};
     RequireSystem().CreateNativeWindow(*this, title, applicationWindow, at, s, embedded);
     Set(YControlFlag::NoActivate, embedded);
-    // The software drawer paints into a back buffer that keeps its pixels
-    // between passes, so only the invalid rectangles are painted again.
-    if (!windowPainter) windowPainter = std::make_unique<YWindowPainter>();
+    // A window the OpenGL bring-up did not take paints through the same kind
+    // of painter; its first paint is whole.
+    if (!windowPainter) {
+        windowPainter = std::make_unique<OpenGLWindowPainter>();
+        Set(YControlFlag::RepaintWholeWindow);
+    }
     ownerWindow = nullptr;
     Set(YControlFlag::HasNativeWindow);
     SetOwnerWindow(owner);

@@ -28,10 +28,10 @@ inline bool Contains(const YRect& outer, const YRect& inner) noexcept {
            inner.y2 <= outer.y2;
 }
 
-// Removes the first entry equal to control; nothing when absent.
-inline void RemoveFirst(YArray<YControl*>& list, const YControl* control) {
+// Removes the first entry equal to item; nothing when absent.
+template <typename T> void RemoveFirst(YArray<T*>& list, const T* item) {
     for (int32_t i = 0; i < list.Count(); ++i)
-        if (list[i] == control) {
+        if (list[i] == item) {
             list.RemoveAt(i, false);
             return;
         }

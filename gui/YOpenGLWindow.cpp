@@ -77,13 +77,7 @@ void OpenGLPaintWindow(YControl& root, YX11WindowData& record) {
     const bool recordedWhole = root.Has(YControlFlag::RepaintWholeWindow);
     const bool fresh = GLBeginPaint(drawer, shown.x, shown.y, 1.0, 1.0);
     const bool full = fresh || recordedWhole;
-    if (full) {
-        // The full paint covers what controls have pending; left pending, it
-        // would be painted again by the next partial paint.
-        root.Clear(YControlFlag::RepaintWholeWindow);
-        root.PropagateInvalidRect(nullptr);
-    }
-    root.Set(YControlFlag::RepaintWholeWindow, full);
+    root.SetPaintWhole(full);
     if (YWindowPainter* painter = root.GetWindowPainter()) {
         painter->SetDrawer(&drawer);
         root.PerformPaintDispatch();

@@ -1,13 +1,16 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "graphics/YGeometry.h"
+#include "io/xml/YXMLItem.h"
 
 class YBitmap;
 class YControl;
 class YDrawer;
+class YWindowsModule;
 struct YInputEvent;
 
 // The look of controls as the control tree asks for it: a window's style
@@ -17,8 +20,11 @@ struct YInputEvent;
 // Stand-in: until they exist every window uses this neutral style: no
 // borders and no decoration, gaps of 4 pixels between the controls of a
 // layout and between grid columns, a 20 pixel caption band for collapsed
-// controls, and the system cursors.
-// Threads: the GUI thread.
+// controls, and the system cursors. Of its settings it keeps every
+// attribute as given and applies only "Resize", the size factor by which its
+// instances multiply every length.
+// Threads: the GUI thread; the reference count and the settings operations
+// also under the YWindows lock on host threads (the style registry).
 class YStyle {
 public:
     static constexpr int32_t kDefLayoutSpace = 4;
@@ -33,12 +39,34 @@ public:
 
     // A new, empty style object of the same class.
     virtual std::unique_ptr<YStyle> Clone() const;
+
+    // --- Settings (the style registry of YWindows) ---
+    // Takes the settings from the item's attributes: "Style" (the style's
+    // name), "Resize" (the size factor, 1.0 when absent), "SetDefaultColors".
+    virtual void LoadSettings(const YXMLItem& item);
+    // Writes the settings as attributes of the item; true when written.
+    virtual bool StoreSettings(YXMLItem& item) const;
+    // Whether the item names this style with its size factor.
+    virtual bool MatchesSettings(const YXMLItem& item) const;
+    // Builds the style from its resources and current settings for the
+    // module. Stand-in: the size factor reaches every instance; a factor
+    // that is not a positive number counts as 1.0.
+    virtual void LoadDefinition(YWindowsModule* module);
+    double GetSizeFactor() const noexcept { return sizeFactor; }
+
+    // References of the modules that use the style, changed atomically by
+    // the registry.
+    std::atomic<int32_t> referenceCount{0};
+    // The module whose definition the style was loaded for.
+    YWindowsModule* ownerModule = nullptr;
     // The instance of this style for the window of root at its scale factor;
     // made on first use and kept with the style.
     YStyle& GetInstance(const YControl& root);
 
     // --- Instance operations ---
-    double GetScale() const noexcept { return scale; }
+    // The factor of the instance's lengths: the window's scale times the
+    // style's size factor.
+    double GetScale() const noexcept { return scale * sizeFactor; }
     // A length in window pixels.
     int32_t ScaleX(int32_t length) const noexcept;
     int32_t ScaleY(int32_t length) const noexcept;
@@ -76,5 +104,7 @@ public:
 
 private:
     double scale = 1.0;
+    double sizeFactor = 1.0;
+    YXMLItem settings;
     std::vector<std::unique_ptr<YStyle>> instances;
 };

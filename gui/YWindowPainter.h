@@ -4,32 +4,38 @@
 class YControl;
 class YDrawer;
 
-// Paints the controls of one window into its drawer: it keeps each
-// control's pending invalid rectangle (in the control's fields) and, for the
-// root, their union in window coordinates, and paints one control clipped to
-// a rectangle, decoration first, then the content unless the control is
-// collapsed.
-// Threads: the GUI thread; the pending rectangles under the paint lock.
+// What the control tree asks of the painter of its root window: keep the
+// controls' invalid rectangles, paint one control at a time clipped to a
+// rectangle, hand out drawers that answer a control's style questions
+// outside painting, and hear when a control was arranged or its arrangement
+// dropped. Every native root window has one (OpenGLWindowPainter).
+// Threads: the GUI thread; AddInvalidRect under the paint lock.
 class YWindowPainter {
 public:
     virtual ~YWindowPainter() = default;
+
+    // A value kept for the painter's owner; the painter never reads it.
+    virtual void SetContext(void* value) = 0;
+    // After the style arranged the control.
+    virtual void ControlArranged(YControl& control) = 0;
+    // Adds the rectangle (control coordinates) to the control's invalid
+    // one; false when it was inside it already, so nothing new is to be
+    // painted.
+    virtual bool AddInvalidRect(YControl& control, const YRect& rectangle) = 0;
+    // Paints the control clipped to the rectangle (control coordinates).
+    virtual void PaintControl(YControl& control, const YRect& rectangle) = 0;
+    // A drawer for the control's style questions outside painting; it draws
+    // nothing. Give it back with DestroyPaintContextDrawer.
+    virtual YDrawer* CreatePaintContextDrawer(YControl& control) = 0;
+    virtual void DestroyPaintContextDrawer(YControl& control, YDrawer* drawer) = 0;
+    // The control's style data goes (its style is applied again, or the
+    // control is destroyed): nothing of its arrangement may be kept.
+    virtual void ArrangementDropped(YControl* control) = 0;
 
     // The drawer of the paint pass that runs (null outside one).
     void SetDrawer(YDrawer* paintDrawer) noexcept { drawer = paintDrawer; }
     YDrawer* GetDrawer() const noexcept { return drawer; }
 
-    // Adds the rectangle (control coordinates) to the control's pending one;
-    // false when it was inside it already, so nothing new is to be painted.
-    virtual bool AddInvalidRect(YControl& control, const YRect& rectangle);
-    // Paints the control clipped to the rectangle (control coordinates).
-    virtual void PaintControl(YControl& control, const YRect& rectangle);
-    // The control goes: nothing of it may be kept.
-    virtual void ControlGone(YControl*) {}
-    // The union of the window's pending rectangles, window coordinates.
-    const YRect& GetWindowUnion() const noexcept { return windowUnion; }
-    void ResetWindowUnion() noexcept { windowUnion = YRect{}; }
-
 private:
     YDrawer* drawer = nullptr;
-    YRect windowUnion;
 };

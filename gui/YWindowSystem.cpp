@@ -499,18 +499,24 @@ void YWindowSystem::PaintWindow(YControl& control) {
         return;
     }
     YRect r = record->updateRegion;
+    // A new window, a resize or invalidations recorded as "the whole window"
+    // paint everything; afterwards the back buffer keeps its pixels, so
+    // only the invalid rectangles are painted again.
+    bool whole = control.Has(YControlFlag::RepaintWholeWindow);
     if (record->backBuffer.GetWidth() != shown.x || record->backBuffer.GetHeight() != shown.y) {
         record->backBuffer.Create(shown.x, shown.y);
-        control.RequestFullPaint();
-        r = {0, 0, shown.x - 1, shown.y - 1};
+        whole = true;
     }
+    if (whole) r = {0, 0, shown.x - 1, shown.y - 1};
     record->updatePending = false;
     record->updateRegion = YRect{};
     if (YWindowPainter* painter = control.GetWindowPainter()) {
+        control.SetPaintWhole(whole);
         record->softwareDrawer.SetClipRect({0, 0, shown.x - 1, shown.y - 1});
         painter->SetDrawer(&record->softwareDrawer);
         control.PerformPaintDispatch();
         painter->SetDrawer(nullptr);
+        if (whole) control.Clear(YControlFlag::RepaintWholeWindow);
     }
     r = {std::max(r.x1, 0), std::max(r.y1, 0), std::min(r.x2, shown.x - 1), std::min(r.y2, shown.y - 1)};
     if (!r.IsEmpty() && record->presenter)

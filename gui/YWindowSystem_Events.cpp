@@ -211,7 +211,7 @@ int32_t YWindowSystem::DispatchMouse(YControl& control, int32_t type, YPoint pos
 
 void YWindowSystem::ForwardKey(const X11Event& event) {
     const YGlobalGUISettings& settings = YWindows::GetGlobalSettings();
-    if (!settings.forwardPluginKeyboardInput || settings.keyForwardingSuppressed || !display) return;
+    if (!settings.forwardPluginKeyboardInput || gHostIsBitwig.load() || !display) return;
     // The key goes to the host's top-level window, never back to ours.
     const unsigned long top = X11Window::TopLevelOf(*display, event.window);
     if (!top || top == event.window) return;

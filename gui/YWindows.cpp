@@ -19,6 +19,8 @@
 #include "platform/Ipp.h"
 #include "runtime/YFile.h"
 
+std::atomic<bool> gHostIsBitwig{false};
+
 namespace {
 
 std::atomic<YWindows*> singleton{nullptr};
@@ -71,7 +73,6 @@ void YGlobalGUISettings::Reset() noexcept {
     parallelLoadingThreads = 4;
     sampleRoot = defaultSampleRoot;
     tabletMode = false;
-    keyForwardingSuppressed = false;
     closeOnDeactivateDefault = false;
 }
 

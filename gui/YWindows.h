@@ -10,7 +10,9 @@
 #include "runtime/YLock.h"
 
 class YControl;
+class YStyle;
 class YWindowSystem;
+class YWindowsModule;
 class YXMLItem;
 
 // The argument of the window event: the window the manual generator opened.
@@ -46,9 +48,6 @@ struct YGlobalGUISettings {
     // code that knows it (empty: none, and any stored folder is kept).
     YString defaultSampleRoot;
     bool tabletMode = false;
-    // A host that must not get the keys its editor left (set by the host
-    // checks): no key is passed on while it is set.
-    bool keyForwardingSuppressed = false;
     // Whether new controls close on deactivation.
     bool closeOnDeactivateDefault = false;
 
@@ -60,6 +59,11 @@ struct YGlobalGUISettings {
     // 1000 / FPS, integer division.
     int32_t TickInterval() const noexcept { return 1000 / fps; }
 };
+
+// Set by the plug-in's host checks once a Bitwig host is seen (any host
+// thread) and never cleared: keys no control took are then not passed on to
+// the host's window, which would take them a second time.
+extern std::atomic<bool> gHostIsBitwig;
 
 // The process-wide GUI singleton: the window system, the list of windows
 // with a native window, the pending whole-control invalidations, the input
@@ -111,6 +115,38 @@ public:
     // The path of "GPU.xml" in the per-user data folder.
     static YString GetGPUSettingsPath();
 
+    // --- Style registry ---
+    // Modules with equal style settings share one style; a style is in the
+    // registry while its reference count is positive. Registration,
+    // reference counts and style creation run under the YWindows lock (any
+    // host thread); the rest on the GUI thread.
+
+    // One more reference, and one more entry (a style added twice has two).
+    void AddStyle(YStyle* style);
+    // One reference less; the last one removes the style's first entry and
+    // deletes the style.
+    void DropStyle(YStyle* style);
+    // The first registered style that matches the settings, with one more
+    // reference; else a new one loaded from them for the module. A failed
+    // load deletes the new style and throws again.
+    YStyle* FindOrCreateStyle(YWindowsModule& module, const YXMLItem& settings);
+    // Before a caller changes the style's settings: the windows that use it
+    // drop what they derived from it; a shared style gives a private copy
+    // (registered, loaded with the same settings) and loses the caller's
+    // reference. The style the caller is to keep.
+    YStyle* ReleaseStyle(YStyle* style);
+    // After the style's settings changed: its windows re-measure, the others
+    // re-lay out, with no messages pumped meanwhile. Never throws; a failing
+    // window ends the pass.
+    void UpdateStyle(YStyle* style) noexcept;
+    const YArray<YStyle*>& Styles() const noexcept { return styles; }
+    // "StyleSettingsV13.cfg" in the per-user data folder, or in the
+    // module's own folder below it when perProduct is set.
+    static YString GetStyleSettingsPath(const YWindowsModule& module, bool perProduct);
+    // Writes the module style's settings to the style settings file
+    // (perProduct -1: the module's own choice). Throws when the save fails.
+    static void SaveStyleSettings(YWindowsModule& module, int32_t perProduct);
+
     // The drag-and-drop operation in progress: its source, null when none
     // runs, and its text. One in the process at a time.
     YControl* dragSource = nullptr;
@@ -133,6 +169,7 @@ private:
     std::unique_ptr<YWindowSystem> windowSystem;
     YArray<YControl*> windows;
     int32_t cursorOverride = -1;
+    YArray<YStyle*> styles;
     YArray<YControl*> pendingInvalidations;
     YCriticalSection listLock;
 };

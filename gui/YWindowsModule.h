@@ -1,32 +1,68 @@
 #pragma once
 #include <memory>
 
+#include "graphics/YGeometry.h"
 #include "io/module/YModule.h"
 
 class YControl;
+class YStyle;
 class YWindowSystem;
+class YXMLItem;
 
 // A module with GUI objects: it holds a reference to the YWindows singleton
 // for as long as it lives, and, once an editor asks for it, the window system
-// (process-wide) and its context control, the parent through which a control
-// becomes a window of its own.
-// Threads: construction and destruction on any host thread; InitializeGUI
-// and CloseYWindows on the GUI thread.
+// (process-wide), its context control, the parent through which a control
+// becomes a window of its own, and its style, shared through the style
+// registry with the modules of equal style settings.
+// Threads: construction and destruction on any host thread; the GUI and
+// style operations on the GUI thread.
 class YWindowsModule : public YModule {
 public:
     YWindowsModule();
     ~YWindowsModule() override;
 
-    // Installs the window system (the given one or a new one) and makes the
-    // context control; later calls change nothing. A failure shows "Could not
-    // initialize the GUI subsystem." with the reason in the warning box (the
-    // first time in the process only), drops the context control and throws
+    // Installs the window system (the given one or a new one), makes the
+    // context control and sets up the module style: the given one
+    // (registered, ownership passes to the registry), else one found or
+    // made from the style settings file and the definition. Later calls
+    // change nothing. A failure shows "Could not initialize the GUI
+    // subsystem." with the reason in the warning box (the first time in the
+    // process only), drops the context control and the style and throws
     // again.
-    void InitializeGUI(YWindowSystem* windowSystem = nullptr);
-    // Deletes the context control. Never throws.
+    void InitializeGUI(const YXMLItem* definition = nullptr, YStyle* givenStyle = nullptr,
+                       YWindowSystem* windowSystem = nullptr);
+    // Deletes the context control and drops the style. Never throws.
     void CloseYWindows() noexcept;
     YControl* GetContextControl() const noexcept { return contextControl.get(); }
 
+    // --- Style ---
+    // Null until InitializeGUI.
+    YStyle* GetStyle() const noexcept { return style; }
+    // With a style, a private copy of it (the registry's ReleaseStyle);
+    // without, the style of the settings file (the definition merged in
+    // when only the common file exists; the definition alone when there is
+    // no file). Throws when no style results.
+    void LoadStyle(const YXMLItem* definition);
+    // Reads the style settings file into item: the module's own file, else
+    // (true: the caller merges the definition in) the common one. Throws
+    // the file's error when the common file is missing too.
+    bool LoadStyleSettings(YXMLItem& item);
+    // Names the item "StyleConfiguration" and writes the style's settings
+    // into it; false without a style.
+    bool StoreStyleConfiguration(YXMLItem& item);
+    // Shrinks the module style in steps of 0.2 of its size factor (to 1.0,
+    // or to 0.6 on a desktop scaled by 1.5 or more), then tries the "Neon"
+    // style with its default colours, until the window's minimal size plus
+    // reserve fits the primary monitor's work area; writes the style
+    // settings file on success when save is set. True when the window fits;
+    // a window that fits at once changes nothing.
+    bool EnsureWindowFitsTheScreen(YControl& window, bool save, YPoint reserve);
+
+    // Where the style settings file lives: the module's own data folder
+    // (true) or the vendor's.
+    bool perProductStyleSettings = true;
+
 private:
     std::unique_ptr<YControl> contextControl;
+    YStyle* style = nullptr;
 };

@@ -4,12 +4,50 @@
 #include "parameters/YParameterModulation.h"
 #include "parameters/YStore.h"
 
+namespace YParameterDetail {
+
+const YSmallString kNoName;
+const YParameter::Attachment kNoAttachment;
+const YParameter::DisplayOptions kDefaultDisplay;
+
+} // namespace YParameterDetail
+
 YParameter::~YParameter() {
-    for (int slot = 0; slot < kAttachmentCount; ++slot) SetAttachment(slot, -1, nullptr, 0);
+    if (!extras) return;
+    for (Attachment& record : extras->attachments)
+        if (record.object && record.mode == kAttachmentOwned) delete record.object;
 }
 
-void YParameter::SetAttachment(int slot, int32_t index, YValueAttachment* object, int32_t mode) noexcept {
-    Attachment& record = attachments[slot];
+YParameter::Extras& YParameter::MakeExtras() {
+    if (!extras) extras = std::make_unique<Extras>();
+    return *extras;
+}
+
+const YSmallString& YParameter::GetUnprefixedName() const noexcept {
+    return extras ? extras->unprefixedName : YParameterDetail::kNoName;
+}
+
+YString YParameter::GetCaption() const {
+    return !extras || extras->caption.IsEmpty() ? YString(name) : YString(extras->caption);
+}
+
+void YParameter::SetCaption(const YString& text) {
+    if (!extras && text.IsEmpty()) return;
+    MakeExtras().caption = text;
+}
+
+const YParameter::DisplayOptions& YParameter::GetDisplay() const noexcept {
+    return extras ? extras->display : YParameterDetail::kDefaultDisplay;
+}
+
+const YParameter::Attachment& YParameter::GetAttachment(int slot) const noexcept {
+    return extras ? extras->attachments[slot] : YParameterDetail::kNoAttachment;
+}
+
+void YParameter::SetAttachment(int slot, int32_t index, YValueAttachment* object, int32_t mode) {
+    // Emptying a slot of a parameter without attachments changes nothing.
+    if (!extras && index == -1 && !object && mode == 0) return;
+    Attachment& record = MakeExtras().attachments[slot];
     if (record.object && record.mode == kAttachmentOwned && record.object != object) delete record.object;
     record.index = index;
     record.object = object;
@@ -17,18 +55,20 @@ void YParameter::SetAttachment(int slot, int32_t index, YValueAttachment* object
 }
 
 YString YParameter::GetNameText(bool shortForm) const {
-    if (shortForm && (options & kShortDisplayUnprefixed)) return YString(unprefixedName);
+    if (shortForm && (options & kShortDisplayUnprefixed)) return YString(GetUnprefixedName());
     return YString(name);
 }
 
 void YParameter::UpdateControl() {
+    YBoundControl* control = GetControl();
     if (!control) return;
     control->SetEnabled((options & kEnabled) != 0);
     control->SetVisible((options2 & kVisible) != 0);
 }
 
 void YParameter::BindControl(YBoundControl* newControl) {
-    control = newControl;
+    if (!extras && !newControl) return;
+    MakeExtras().control = newControl;
 }
 
 void YParameter::SetNames(YParameterOwner* newOwner, const YString& newName, const YString& newShortName,
@@ -88,7 +128,8 @@ void YParameter::RegisterWithModulation(YParameterRegistry& registry, const YStr
 }
 
 void YParameter::AddNamePrefix(const YString& prefix) {
-    if (unprefixedName.IsEmpty()) unprefixedName = name;
+    Extras& record = MakeExtras();
+    if (record.unprefixedName.IsEmpty()) record.unprefixedName = name;
     name = JoinWithDash(prefix, YString(name));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "parameters/YAutomatable.h"
 #include "parameters/YValue.h"
@@ -86,11 +87,13 @@ public:
     YParameter() = default;
     // Empties the attachment records (deleting owned objects).
     ~YParameter() override;
+    YParameter(const YParameter&) = delete;
+    YParameter& operator=(const YParameter&) = delete;
 
     // The name before its prefix when asked for the short name and
     // ShortDisplayUnprefixed is set, else the display name.
     YString GetNameText(bool shortForm) const override;
-    virtual void DetachControl() { control = nullptr; }
+    virtual void DetachControl() { BindControl(nullptr); }
     // Enables the bound control per Enabled and shows it per Visible.
     virtual void UpdateControl();
     virtual void UpdateDisplays() { UpdateControl(); }
@@ -124,22 +127,22 @@ public:
     void StoreModulationSettings(YXMLStore& store, const YString& key);
 
     const YSmallString& GetName() const noexcept { return name; }
-    const YSmallString& GetUnprefixedName() const noexcept { return unprefixedName; }
+    const YSmallString& GetUnprefixedName() const noexcept;
     // What a control shows when it asks for the short form of the name; the
     // name when no caption was given. Host names never use it.
-    YString GetCaption() const { return caption.IsEmpty() ? YString(name) : YString(caption); }
-    void SetCaption(const YString& text) { caption = text; }
+    YString GetCaption() const;
+    void SetCaption(const YString& text);
     uint16_t GetOptions2() const noexcept { return options2; }
     void SetOptions2(uint16_t newOptions) noexcept { options2 = newOptions; }
     void SetOption2(uint16_t mask, bool on) noexcept {
         options2 = uint16_t(on ? (options2 | mask) : (options2 & ~mask));
     }
-    DisplayOptions& Display() noexcept { return display; }
-    const DisplayOptions& GetDisplay() const noexcept { return display; }
-    const Attachment& GetAttachment(int slot) const noexcept { return attachments[slot]; }
+    DisplayOptions& Display() { return MakeExtras().display; }
+    const DisplayOptions& GetDisplay() const noexcept;
+    const Attachment& GetAttachment(int slot) const noexcept;
     // An owned object that the slot held before is deleted first.
-    void SetAttachment(int slot, int32_t index, YValueAttachment* object, int32_t mode) noexcept;
-    YBoundControl* GetControl() const noexcept { return control; }
+    void SetAttachment(int slot, int32_t index, YValueAttachment* object, int32_t mode);
+    YBoundControl* GetControl() const noexcept { return extras ? extras->control : nullptr; }
     // Binds a value control (not owned); null unbinds.
     void BindControl(YBoundControl* newControl);
 
@@ -203,9 +206,19 @@ protected:
 
     uint16_t options2 = kInitialOptions2;
     YSmallString name;
-    YSmallString unprefixedName;
-    YSmallString caption;
-    Attachment attachments[kAttachmentCount];
-    DisplayOptions display;
-    YBoundControl* control = nullptr;
+
+private:
+    // What few parameters use: a record made when the first of its fields
+    // is set, so that the thousands of parameters of a plug-in that never
+    // show a control, a caption or an attachment do not carry them.
+    struct Extras {
+        YSmallString unprefixedName;
+        YSmallString caption;
+        Attachment attachments[kAttachmentCount];
+        DisplayOptions display;
+        YBoundControl* control = nullptr;
+    };
+    Extras& MakeExtras();
+
+    std::unique_ptr<Extras> extras;
 };

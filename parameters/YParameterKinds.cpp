@@ -262,11 +262,12 @@ void YSectionParameter::StoreSettings(YXMLStore& store, bool force) {
 }
 
 void YSectionParameter::DetachControl() {
-    control = nullptr;
+    BindControl(nullptr);
     secondControl = nullptr;
 }
 
 void YSectionParameter::UpdateControl() {
+    YBoundControl* control = GetControl();
     if (!control) return;
     if (flags2 & kSwitchable) control->SetChecked(cell.Get());
     control->SetEnabled((options & kEnabled) != 0);

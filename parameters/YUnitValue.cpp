@@ -283,7 +283,7 @@ double YPowerOfTwoParameter::TextToNormalized(const YString& text) const {
 // --- YTabParameter ---
 
 void YTabParameter::DetachControl() {
-    control = nullptr;
+    BindControl(nullptr);
     secondControl = nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 #include <cstring>
 
 namespace {
@@ -43,6 +44,44 @@ void SetResources(X11Display& display, const char* resources) noexcept {
     Display* d = D(display);
     XChangeProperty(d, DefaultRootWindow(d), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(resources), int(std::strlen(resources)));
+    XSync(d, False);
+}
+
+void SetWorkArea(X11Display& display, int32_t x, int32_t y, int32_t width, int32_t height) noexcept {
+    Display* d = D(display);
+    const Atom atom = display.AtomOf("_NET_WORKAREA");
+    if (width <= 0) {
+        XDeleteProperty(d, DefaultRootWindow(d), atom);
+    } else {
+        const long area[4] = {x, y, width, height};
+        XChangeProperty(d, DefaultRootWindow(d), atom, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(area), 4);
+    }
+    XSync(d, False);
+}
+
+void SetTestMonitor(X11Display& display, int32_t x, int32_t y, int32_t width, int32_t height,
+                    bool primary) noexcept {
+    Display* d = D(display);
+    const Atom name = display.AtomOf("YTestMonitor");
+    // Taking away a monitor that is not there is no error here.
+    X11ErrorTrap trap;
+    if (width <= 0) {
+        XRRDeleteMonitor(d, DefaultRootWindow(d), name);
+    } else if (XRRMonitorInfo* monitor = XRRAllocateMonitor(d, 0)) {
+        monitor->name = name;
+        monitor->primary = primary;
+        monitor->automatic = False;
+        monitor->x = x;
+        monitor->y = y;
+        monitor->width = width;
+        monitor->height = height;
+        // About 96 DPI.
+        monitor->mwidth = width * 254 / 960;
+        monitor->mheight = height * 254 / 960;
+        XRRSetMonitor(d, DefaultRootWindow(d), monitor);
+        XRRFreeMonitors(monitor);
+    }
     XSync(d, False);
 }
 
@@ -131,4 +170,28 @@ void X11TestDragSource::Pump() {
             }
         }
     }
+}
+
+X11TestKeyListener::X11TestKeyListener(unsigned long window) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return;
+    display = d;
+    XSelectInput(d, window, KeyPressMask | KeyReleaseMask);
+    XSync(d, False);
+}
+
+X11TestKeyListener::~X11TestKeyListener() {
+    if (display) XCloseDisplay(static_cast<Display*>(display));
+}
+
+int32_t X11TestKeyListener::Presses() {
+    if (!display) return 0;
+    Display* d = static_cast<Display*>(display);
+    XSync(d, False);
+    while (XPending(d) > 0) {
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == KeyPress) ++presses;
+    }
+    return presses;
 }

@@ -20,6 +20,14 @@ void Key(X11Display& display, unsigned long keySym, bool down) noexcept;
 // Replaces the server's resource database (the root's RESOURCE_MANAGER, as
 // xrdb does); connections opened afterwards read it.
 void SetResources(X11Display& display, const char* resources) noexcept;
+// Publishes the desktop's work area as a window manager does (the root's
+// _NET_WORKAREA); a width of 0 takes it away.
+void SetWorkArea(X11Display& display, int32_t x, int32_t y, int32_t width, int32_t height) noexcept;
+// Adds a monitor over part of the screen, as a desktop of several monitors
+// shows (RandR 1.5), the primary one when primary is set; a width of 0
+// takes it away again.
+void SetTestMonitor(X11Display& display, int32_t x, int32_t y, int32_t width, int32_t height,
+                    bool primary) noexcept;
 
 } // namespace X11TestInput
 
@@ -55,4 +63,23 @@ private:
     unsigned long target = 0;
     std::string data;
     bool uris = true;
+};
+
+// What a host's toolkit sees of the keys sent to its window, on a
+// connection of its own: the key presses that reach the window.
+// Threads: the test's thread.
+class X11TestKeyListener {
+public:
+    explicit X11TestKeyListener(unsigned long window);
+    ~X11TestKeyListener();
+    X11TestKeyListener(const X11TestKeyListener&) = delete;
+    X11TestKeyListener& operator=(const X11TestKeyListener&) = delete;
+
+    bool IsReady() const noexcept { return display != nullptr; }
+    // Reads what has arrived; the key presses so far.
+    int32_t Presses();
+
+private:
+    void* display = nullptr;
+    int32_t presses = 0;
 };

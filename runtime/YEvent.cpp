@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <mutex>
 
 #include "core/YException.h"
@@ -226,7 +227,8 @@ private:
 
 thread_local bool realtimeThread = false;
 
-std::atomic<uint64_t> nextHandlerId{1};
+// Under the event lock.
+uint64_t nextHandlerId = 1;
 
 // Handlers copied on the stack for one call; more go to the heap, except on
 // a real-time thread, which defers them.
@@ -254,63 +256,91 @@ uint64_t YDroppedEventCallCount() noexcept {
     return DeferredRing::Get().Dropped();
 }
 
+// The events of a receiver: a count, a capacity and the pointers, in one
+// block.
+struct YEventReceiver::EventList {
+    uint32_t count;
+    uint32_t capacity;
+    YEventBase* items[1];
+
+    static EventList* Make(uint32_t capacity) {
+        void* block = ::operator new(offsetof(EventList, items) + sizeof(YEventBase*) * capacity);
+        auto* list = static_cast<EventList*>(block);
+        list->count = 0;
+        list->capacity = capacity;
+        return list;
+    }
+    static void Free(EventList* list) noexcept { ::operator delete(list); }
+};
+
 YEventReceiver::~YEventReceiver() {
     DisconnectAll();
     DispatchRegistry::Get().WaitForReceiver(this);
 }
 
+void YEventReceiver::AppendEventLocked(YEventBase* event) {
+    // A host table entry listens to four events of its parameter.
+    constexpr uint32_t kFirstCapacity = 4;
+    EventList* list = events.load(std::memory_order_relaxed);
+    if (!list) {
+        list = EventList::Make(kFirstCapacity);
+    } else if (list->count == list->capacity) {
+        EventList* grown = EventList::Make(list->capacity * 2);
+        std::memcpy(grown->items, list->items, sizeof(YEventBase*) * list->count);
+        grown->count = list->count;
+        EventList::Free(list);
+        list = grown;
+    }
+    list->items[list->count++] = event;
+    events.store(list, std::memory_order_release);
+}
+
+void YEventReceiver::RemoveEventLocked(YEventBase* event) noexcept {
+    EventList* list = events.load(std::memory_order_relaxed);
+    if (!list) return;
+    // Looked for from the end: events mostly go in the reverse order of
+    // their connection (members die last first), and a receiver of
+    // thousands of events (a plug-in) loses them one by one.
+    YEventBase** items = list->items;
+    for (uint32_t at = list->count; at-- > 0;) {
+        if (items[at] != event) continue;
+        std::memmove(items + at, items + at + 1, sizeof(YEventBase*) * (list->count - at - 1));
+        if (--list->count == 0) {
+            EventList::Free(list);
+            events.store(nullptr, std::memory_order_release);
+        }
+        return;
+    }
+}
+
 void YEventReceiver::AddEvent(YEventBase* event) {
     YScopedLock hold(YEventLock());
-    // Looked up in place: a plug-in connects to thousands of events.
-    if (std::find(inlineEvents, inlineEvents + std::min(eventCount, int32_t(5)), event) !=
-            inlineEvents + std::min(eventCount, int32_t(5)) ||
-        std::find(moreEvents.begin(), moreEvents.end(), event) != moreEvents.end())
-        return;
-    if (eventCount < 5)
-        inlineEvents[eventCount] = event;
-    else
-        moreEvents.push_back(event);
-    ++eventCount;
+    const EventList* list = events.load(std::memory_order_relaxed);
+    if (list && std::find(list->items, list->items + list->count, event) != list->items + list->count) return;
+    AppendEventLocked(event);
 }
 
 void YEventReceiver::RemoveEvent(YEventBase* event) {
     YScopedLock hold(YEventLock());
-    // In place, keeping the order: a receiver of many events (a plug-in)
-    // loses them one by one when it goes.
-    const int32_t inlineCount = std::min(eventCount, int32_t(5));
-    int32_t at = 0;
-    while (at < inlineCount && inlineEvents[at] != event) ++at;
-    if (at < inlineCount) {
-        for (int32_t i = at; i + 1 < inlineCount; ++i) inlineEvents[i] = inlineEvents[i + 1];
-        if (!moreEvents.empty()) {
-            inlineEvents[inlineCount - 1] = moreEvents.front();
-            moreEvents.erase(moreEvents.begin());
-        } else {
-            inlineEvents[inlineCount - 1] = nullptr;
-        }
-    } else {
-        const auto found = std::find(moreEvents.begin(), moreEvents.end(), event);
-        if (found == moreEvents.end()) return;
-        moreEvents.erase(found);
-    }
-    --eventCount;
+    RemoveEventLocked(event);
 }
 
 std::vector<YEventBase*> YEventReceiver::ConnectedEvents() const {
     YScopedLock hold(YEventLock());
-    std::vector<YEventBase*> events(inlineEvents, inlineEvents + std::min(eventCount, 5));
-    events.insert(events.end(), moreEvents.begin(), moreEvents.end());
-    return events;
+    const EventList* list = events.load(std::memory_order_relaxed);
+    if (!list) return {};
+    return std::vector<YEventBase*>(list->items, list->items + list->count);
 }
 
 void YEventReceiver::DisconnectAll() {
+    // Most receivers never had a handler: they take no lock.
+    if (!events.load(std::memory_order_acquire)) return;
     YScopedLock hold(YEventLock());
-    while (eventCount > 0) {
-        YEventBase* first = inlineEvents[0];
-        first->Disconnect(this);
-        // An event that held no handler of ours any more must not stall the loop.
-        if (eventCount > 0 && inlineEvents[0] == first) RemoveEvent(first);
-    }
+    // The whole list goes at once: each event only drops our handlers.
+    EventList* list = events.exchange(nullptr, std::memory_order_relaxed);
+    if (!list) return;
+    for (uint32_t i = 0; i < list->count; ++i) list->items[i]->RemoveHandlersOfLocked(this);
+    EventList::Free(list);
 }
 
 YEventBase::~YEventBase() {
@@ -318,17 +348,31 @@ YEventBase::~YEventBase() {
 }
 
 void YEventBase::Detach() {
+    // An event that never had a handler has nothing to leave.
+    if (!state.load(std::memory_order_acquire)) return;
+    State* s = nullptr;
     {
         YScopedLock hold(YEventLock());
-        if (queue) queue->Remove(this);
-        queue = nullptr;
+        s = state.load(std::memory_order_relaxed);
+        if (!s) return;
+        if (s->queue) s->queue->Remove(this);
+        s->queue = nullptr;
         DeferredRing::Get().Forget(this);
-        std::vector<YEventHandler> held;
-        held.swap(handlers);
-        handlerCount.store(0, std::memory_order_release);
-        for (const YEventHandler& h : held) h.receiver->RemoveEvent(this);
+        // Each receiver once, however many of its handlers the event held.
+        const YEventHandler* begin = s->handlers.begin();
+        for (const YEventHandler* h = begin; h != s->handlers.end(); ++h) {
+            bool seen = false;
+            for (const YEventHandler* earlier = begin; earlier != h && !seen; ++earlier)
+                seen = earlier->receiver == h->receiver;
+            if (!seen) h->receiver->RemoveEventLocked(this);
+        }
+        s->handlers.Clear();
+        s->handlerCount.store(0, std::memory_order_release);
+        state.store(nullptr, std::memory_order_release);
     }
+    // Deliveries on other threads still read the state until they end.
     DispatchRegistry::Get().EventDestroyed(this);
+    delete s;
 }
 
 void YEventBase::AddHandler(YEventReceiver* receiver, const void* method, size_t methodSize,
@@ -337,37 +381,52 @@ void YEventBase::AddHandler(YEventReceiver* receiver, const void* method, size_t
     handler.receiver = receiver;
     if (method) std::memcpy(handler.method, method, std::min(methodSize, YEventHandler::kMethodSize));
     handler.invoker = invoker;
+    // Only the check for a twin needs the lock held across the connection.
+    if (!unique) {
+        Connect(handler);
+        return;
+    }
     YScopedLock hold(YEventLock());
-    if (unique) {
-        for (const YEventHandler& h : handlers)
+    if (const State* s = GetState())
+        for (const YEventHandler& h : s->handlers)
             if (h.receiver == receiver && std::memcmp(h.method, handler.method, sizeof handler.method) == 0)
                 return;
-    }
     Connect(handler);
 }
 
 void YEventBase::Connect(const YEventHandler& handler) {
     YScopedLock hold(YEventLock());
+    State* s = GetState();
+    if (!s) {
+        s = MakeState();
+        state.store(s, std::memory_order_release);
+    }
+    // The receiver lists the event once: only its first handler here adds it.
+    bool listed = false;
+    for (const YEventHandler& h : s->handlers)
+        if (h.receiver == handler.receiver) {
+            listed = true;
+            break;
+        }
     YEventHandler entry = handler;
-    entry.id = nextHandlerId.fetch_add(1);
-    ReservePostRoomLocked();
-    handlers.push_back(entry);
-    handlerCount.store(uint32_t(handlers.size()), std::memory_order_release);
-    entry.receiver->AddEvent(this);
+    entry.id = nextHandlerId++;
+    s->handlers.PushBack(entry);
+    s->handlerCount.store(s->handlers.Size(), std::memory_order_release);
+    if (!listed) entry.receiver->AppendEventLocked(this);
 }
 
-int32_t YEventBase::HandlerCount() const {
-    return int32_t(handlerCount.load(std::memory_order_acquire));
+bool YEventBase::RemoveHandlersOfLocked(const YEventReceiver* receiver) noexcept {
+    State* s = GetState();
+    if (!s) return false;
+    if (s->handlers.RemoveIf([&](const YEventHandler& h) { return h.receiver == receiver; }) == 0)
+        return false;
+    s->handlerCount.store(s->handlers.Size(), std::memory_order_release);
+    return true;
 }
 
 void YEventBase::Disconnect(YEventReceiver* receiver) {
     YScopedLock hold(YEventLock());
-    const auto from = std::remove_if(handlers.begin(), handlers.end(),
-                                     [&](const YEventHandler& h) { return h.receiver == receiver; });
-    if (from == handlers.end()) return;
-    handlers.erase(from, handlers.end());
-    handlerCount.store(uint32_t(handlers.size()), std::memory_order_release);
-    receiver->RemoveEvent(this);
+    if (RemoveHandlersOfLocked(receiver)) receiver->RemoveEventLocked(this);
 }
 
 bool YEventBase::Defer(Replay replay, const void* record, size_t recordSize, bool posted, uint64_t firstId,
@@ -383,7 +442,8 @@ bool YEventBase::CallHandlers(void* record, const char* context, Replay replay, 
                               uint64_t firstId, uint64_t lastId) {
     // Calls the handlers connected when the dispatch starts; one removed
     // meanwhile is skipped, one added meanwhile waits for the next call.
-    if (handlerCount.load(std::memory_order_acquire) == 0) return false;
+    const State* s = GetState();
+    if (!s || s->handlerCount.load(std::memory_order_acquire) == 0) return false;
     const bool realtime = realtimeThread;
     YEventHandler inlineSnapshot[kInlineHandlers];
     std::vector<YEventHandler> heapSnapshot;
@@ -396,7 +456,7 @@ bool YEventBase::CallHandlers(void* record, const char* context, Replay replay, 
     {
         if (!YEventLock().Acquire(!realtime))
             return Defer(replay, record, recordSize, false, firstId, lastId);
-        for (const YEventHandler& h : handlers) {
+        for (const YEventHandler& h : s->handlers) {
             if (h.id < firstId || h.id > lastId) continue;
             lastSeen = h.id;
             if (deferFrom != 0) continue;
@@ -429,7 +489,7 @@ bool YEventBase::CallHandlers(void* record, const char* context, Replay replay, 
         }
         const bool gone = registry.EventGone(dispatch);
         const bool stillConnected =
-            !gone && std::any_of(handlers.begin(), handlers.end(),
+            !gone && std::any_of(s->handlers.begin(), s->handlers.end(),
                                  [&](const YEventHandler& h) { return h.id == handler.id; });
         // Registered before the lock goes, so a receiver destroyed on
         // another thread from now on waits for this call.
@@ -454,12 +514,12 @@ bool YEventBase::CallHandlers(void* record, const char* context, Replay replay, 
 }
 
 void YEventBase::Enqueue(YPendingEventQueue* to) {
-    queue = to;
+    GetState()->queue = to;
     to->Add(this);
 }
 
 void YEventBase::Dequeue() {
-    if (queue) queue->Remove(this);
+    if (State* s = GetState(); s && s->queue) s->queue->Remove(this);
 }
 
 YPendingEventQueue::YPendingEventQueue() {

@@ -35,9 +35,71 @@ bool YIsRealtimeEventThread() noexcept;
 int32_t YDeferredEventCallCount() noexcept;
 uint64_t YDroppedEventCallCount() noexcept;
 
+// A small array of plain records whose first element lives inside it:
+// the lists of an event (its handlers, its pending records) hold one entry
+// nearly always, and take it without a heap block. Not movable: the array
+// may point at its own first element.
+template <typename T> class YInlineRecordArray {
+    static_assert(std::is_trivially_copyable_v<T>, "only plain records");
+
+public:
+    YInlineRecordArray() = default;
+    YInlineRecordArray(const YInlineRecordArray&) = delete;
+    YInlineRecordArray& operator=(const YInlineRecordArray&) = delete;
+    ~YInlineRecordArray() {
+        if (items != &first) ::operator delete(items);
+    }
+
+    uint32_t Size() const noexcept { return count; }
+    bool IsEmpty() const noexcept { return count == 0; }
+    bool HasRoom() const noexcept { return count < capacity; }
+    T* begin() noexcept { return items; }
+    T* end() noexcept { return items + count; }
+    const T* begin() const noexcept { return items; }
+    const T* end() const noexcept { return items + count; }
+    T& Front() noexcept { return items[0]; }
+
+    // Doubles the room when full (never on a real-time thread: callers check
+    // HasRoom there first).
+    void PushBack(const T& item) {
+        if (count == capacity) {
+            T* grown = static_cast<T*>(::operator new(sizeof(T) * capacity * 2));
+            std::memcpy(static_cast<void*>(grown), items, sizeof(T) * count);
+            if (items != &first) ::operator delete(items);
+            items = grown;
+            capacity *= 2;
+        }
+        items[count++] = item;
+    }
+    void EraseFront() noexcept {
+        if (count == 0) return;
+        std::memmove(static_cast<void*>(items), items + 1, sizeof(T) * (count - 1));
+        --count;
+    }
+    // Keeps the room.
+    void Clear() noexcept { count = 0; }
+    // Removes the entries for which remove is true, keeping the order; the
+    // number removed.
+    template <typename Predicate> uint32_t RemoveIf(Predicate remove) noexcept {
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < count; ++i)
+            if (!remove(items[i])) items[kept++] = items[i];
+        const uint32_t removed = count - kept;
+        count = kept;
+        return removed;
+    }
+
+private:
+    T* items = &first;
+    uint32_t count = 0;
+    uint32_t capacity = 1;
+    T first{};
+};
+
 // Base of every object that receives events: it remembers the events that
 // hold one of its handlers, and its destructor disconnects from all of them
-// and waits until no other thread is inside one of its handlers.
+// and waits until no other thread is inside one of its handlers. A receiver
+// that nothing connects costs one pointer.
 // Threads: any.
 class YEventReceiver {
 public:
@@ -46,6 +108,7 @@ public:
     YEventReceiver& operator=(const YEventReceiver&) = delete;
     virtual ~YEventReceiver();
 
+    // Appends the event unless it is listed already.
     void AddEvent(YEventBase* event);
     void RemoveEvent(YEventBase* event);
     void DisconnectAll();
@@ -53,10 +116,15 @@ public:
     std::vector<YEventBase*> ConnectedEvents() const;
 
 private:
-    // Room for five events without heap use.
-    YEventBase* inlineEvents[5] = {};
-    std::vector<YEventBase*> moreEvents;
-    int32_t eventCount = 0;
+    friend class YEventBase;
+    struct EventList;
+    // Under the event lock.
+    void AppendEventLocked(YEventBase* event);
+    void RemoveEventLocked(YEventBase* event) noexcept;
+
+    // Made with the first connection; changed under the event lock, read
+    // without it only to see that it is empty.
+    std::atomic<EventList*> events{nullptr};
 };
 
 // A handler: a member function of a receiver, called with a pointer to the
@@ -72,7 +140,10 @@ struct YEventHandler {
     uint64_t id = 0;
 };
 
-// The part of an event that does not depend on its argument record.
+// The part of an event that does not depend on its argument record. An
+// event that never had a handler holds nothing but a null pointer: its
+// handlers, queue and pending records live in a state made when the first
+// handler joins, which stays until the event goes.
 // Threads: post, connect, disconnect and cancel from any thread; delivery runs
 // on the thread that drains the queue (the UI thread's GUI tick).
 class YEventBase : public YEventReceiver {
@@ -86,7 +157,10 @@ public:
 
     // Adds the entry unchanged.
     void Connect(const YEventHandler& handler);
-    int32_t HandlerCount() const;
+    int32_t HandlerCount() const noexcept {
+        const State* s = state.load(std::memory_order_acquire);
+        return s ? int32_t(s->handlerCount.load(std::memory_order_acquire)) : 0;
+    }
 
     // Makes a deferred call again on the UI thread: a post (posted) or the
     // handlers whose connection ids lie in firstId .. lastId.
@@ -95,6 +169,24 @@ public:
     static constexpr size_t kDeferredRecordSize = 64;
 
 protected:
+    // What an event holds once a handler joined. The records' part is the
+    // typed event's (it comes with room for one post, so that an event with
+    // handlers takes its first post without allocating).
+    struct State {
+        virtual ~State() = default;
+        YInlineRecordArray<YEventHandler> handlers;
+        // handlers.Size(), readable without the lock: an event nobody listens
+        // to is fired on the audio thread for every sub-block of a ramp, and
+        // must cost no lock there.
+        std::atomic<uint32_t> handlerCount{0};
+        YPendingEventQueue* queue = nullptr;
+    };
+    // A new state of the event's own type.
+    virtual State* MakeState() const = 0;
+    // Under the event lock, or while a handler count above 0 was seen: the
+    // state stays from its first handler until the event goes.
+    State* GetState() const noexcept { return state.load(std::memory_order_acquire); }
+
     // Adds a handler; with unique, not when one with the same receiver and
     // method exists already.
     void AddHandler(YEventReceiver* receiver, const void* method, size_t methodSize,
@@ -111,25 +203,26 @@ protected:
                uint64_t lastId) noexcept;
     // Under the event lock: a post to the queue needs no allocation.
     bool HasPostRoomLocked(const YPendingEventQueue& to) const noexcept;
-    // Removes the event from its queue and its receivers, and waits until no
-    // other thread is delivering it; safe to call more than once.
+    // Removes the event from its queue and its receivers, waits until no
+    // other thread is delivering it, and frees its state; safe to call more
+    // than once.
     void Detach();
-    // Under the event lock, before a handler joins: room for one post, so
-    // that an event with handlers takes its first post without allocating.
-    virtual void ReservePostRoomLocked() {}
     // Under the event lock.
     void Enqueue(YPendingEventQueue* to);
     void Dequeue();
-    bool HasHandlersLocked() const { return !handlers.empty(); }
+    bool HasHandlersLocked() const noexcept {
+        const State* s = GetState();
+        return s && !s->handlers.IsEmpty();
+    }
 
 private:
     friend class YPendingEventQueue;
-    std::vector<YEventHandler> handlers;
-    // handlers.size(), readable without the lock: an event nobody listens to
-    // is fired on the audio thread for every sub-block of a ramp, and must
-    // cost no lock there.
-    std::atomic<uint32_t> handlerCount{0};
-    YPendingEventQueue* queue = nullptr;
+    friend class YEventReceiver;
+    // Under the event lock: removes the receiver's handlers, without telling
+    // the receiver; true when there were any.
+    bool RemoveHandlersOfLocked(const YEventReceiver* receiver) noexcept;
+
+    std::atomic<State*> state{nullptr};
 };
 
 // Ordered list of events with undelivered posts; an event is listed once per post.
@@ -184,30 +277,7 @@ public:
     // False, and nothing stored, when the event has no handler. On a
     // real-time thread a post that would wait or allocate is deferred (and
     // counts as made).
-    bool Post(YPendingEventQueue& to, const Record& record) {
-        // An event nobody listens to is posted on the audio thread for every
-        // block of a meter: it costs no lock there.
-        if (HandlerCount() == 0) return false;
-        Record copy = record;
-        copy.postedTo = &to;
-        if (YIsRealtimeEventThread()) {
-            if (!YEventLock().Acquire(false)) return Defer(&Replay, &copy, sizeof copy, true, 0, 0);
-            const bool handlers = HasHandlersLocked();
-            const bool room = handlers && pending.size() < pending.capacity() && HasPostRoomLocked(to);
-            if (room) {
-                pending.push_back(copy);
-                Enqueue(&to);
-            }
-            YEventLock().Release();
-            if (!handlers) return false;
-            return room || Defer(&Replay, &copy, sizeof copy, true, 0, 0);
-        }
-        YScopedLock hold(YEventLock());
-        if (!HasHandlersLocked()) return false;
-        pending.push_back(copy);
-        Enqueue(&to);
-        return true;
-    }
+    bool Post(YPendingEventQueue& to, const Record& record) { return PostTo(to, record, false); }
     bool Post(const Record& record) { return Post(YPendingEventQueue::Global(), record); }
 
     // Posts to the global queue unless a call is still pending, so that
@@ -215,27 +285,7 @@ public:
     // handler or a call was pending already. On a real-time thread it never
     // waits: a busy event lock defers the post instead.
     bool PostUnlessPending(const Record& record) {
-        if (HandlerCount() == 0) return false;
-        Record copy = record;
-        copy.postedTo = &YPendingEventQueue::Global();
-        if (YIsRealtimeEventThread()) {
-            if (!YEventLock().Acquire(false)) return Defer(&Replay, &copy, sizeof copy, true, 0, 0);
-            const bool post = HasHandlersLocked() && pending.empty();
-            const bool room =
-                post && pending.size() < pending.capacity() && HasPostRoomLocked(*copy.postedTo);
-            if (room) {
-                pending.push_back(copy);
-                Enqueue(copy.postedTo);
-            }
-            YEventLock().Release();
-            if (!post) return false;
-            return room || Defer(&Replay, &copy, sizeof copy, true, 0, 0);
-        }
-        YScopedLock hold(YEventLock());
-        if (!HasHandlersLocked() || !pending.empty()) return false;
-        pending.push_back(copy);
-        Enqueue(copy.postedTo);
-        return true;
+        return PostTo(YPendingEventQueue::Global(), record, true);
     }
 
     bool ExecuteImmediately(Record& record) {
@@ -246,33 +296,66 @@ public:
         Record record;
         {
             YScopedLock hold(YEventLock());
-            if (pending.empty()) return;
-            record = pending.front();
-            pending.erase(pending.begin());
+            Records* s = Typed();
+            if (!s || s->pending.IsEmpty()) return;
+            record = s->pending.Front();
+            s->pending.EraseFront();
         }
         CallHandlers(&record, "YEvent::ExecutePendingEvent", &Replay, sizeof record);
     }
 
     void CancelPending() override {
         YScopedLock hold(YEventLock());
-        if (pending.empty()) return;
+        Records* s = Typed();
+        if (!s || s->pending.IsEmpty()) return;
         Dequeue();
-        pending.clear();
+        s->pending.Clear();
     }
 
     int32_t PendingCount() const {
         YScopedLock hold(YEventLock());
-        return int32_t(pending.size());
+        const Records* s = Typed();
+        return s ? int32_t(s->pending.Size()) : 0;
     }
 
 protected:
-    // Most events never get a handler (a parameter has six): the room for
-    // their first post comes with the first one.
-    void ReservePostRoomLocked() override {
-        if (pending.capacity() == 0) pending.reserve(1);
-    }
+    State* MakeState() const override { return new Records; }
 
 private:
+    struct Records : State {
+        YInlineRecordArray<Record> pending;
+    };
+    Records* Typed() const noexcept { return static_cast<Records*>(GetState()); }
+
+    // The body of both posts; with unlessPending nothing is posted while a
+    // call is pending.
+    bool PostTo(YPendingEventQueue& to, const Record& record, bool unlessPending) {
+        // An event nobody listens to is posted on the audio thread for every
+        // block of a meter: it costs no lock there.
+        if (HandlerCount() == 0) return false;
+        Record copy = record;
+        copy.postedTo = &to;
+        if (YIsRealtimeEventThread()) {
+            if (!YEventLock().Acquire(false)) return Defer(&Replay, &copy, sizeof copy, true, 0, 0);
+            Records* s = Typed();
+            const bool post = HasHandlersLocked() && (!unlessPending || s->pending.IsEmpty());
+            const bool room = post && s->pending.HasRoom() && HasPostRoomLocked(to);
+            if (room) {
+                s->pending.PushBack(copy);
+                Enqueue(&to);
+            }
+            YEventLock().Release();
+            if (!post) return false;
+            return room || Defer(&Replay, &copy, sizeof copy, true, 0, 0);
+        }
+        YScopedLock hold(YEventLock());
+        Records* s = Typed();
+        if (!HasHandlersLocked() || (unlessPending && !s->pending.IsEmpty())) return false;
+        s->pending.PushBack(copy);
+        Enqueue(&to);
+        return true;
+    }
+
     template <typename R>
     static void Invoke(YEventReceiver* receiver, const unsigned char* method, void* record) {
         void (R::*m)(Record*);
@@ -298,6 +381,4 @@ private:
         else
             target->ExecuteImmediately(copy);
     }
-
-    std::vector<Record> pending;
 };

@@ -4,6 +4,7 @@
 
 #include <GL/glew.h>
 #include <cmath>
+#include <cstring>
 
 #include "core/YException.h"
 #include "graphics/opengl/YOpenGLBlend.h"
@@ -189,18 +190,24 @@ bool GLBeginPaint(YDrawerOpenGL& d, int32_t width, int32_t height, double scaleX
 void GLEndPaint(YDrawerOpenGL& d, uint32_t shade, const YRect* changed) {
     const YRect whole{0, 0, d.pixelWidth - 1, d.pixelHeight - 1};
     // With the frame kept, only the part that changed needs to reach the
-    // screen: copied from the framebuffer and put there without a swap
-    // (which would send the whole window). A shade that lies over all of
-    // it, or just went, and a frame to read need the whole window.
+    // screen, without a swap (which would send the whole window). A shade
+    // that lies over all of it, or just went, and a frame to read need the
+    // whole window.
     YRect part = whole;
     bool partial = changed && d.framebuffer && !d.scaled && (shade >> 24) == 0 && (d.lastShade >> 24) == 0 &&
-                   !d.screenShotTarget && GLX::CanCopySubBuffer(*d.display);
+                   !d.screenShotTarget;
     if (partial) {
         part = YRect{std::max(changed->x1, 0), std::max(changed->y1, 0), std::min(changed->x2, whole.x2),
                      std::min(changed->y2, whole.y2)};
         partial = part != whole;
     }
     d.lastShade = shade;
+    if (partial && d.PutFramebufferPart(part)) {
+        d.RestoreCurrent();
+        return;
+    }
+    // Else through the back buffer, copied in part where the GLX can.
+    partial = partial && GLX::CanCopySubBuffer(*d.display);
     if (d.framebuffer) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, d.pixelWidth, d.pixelHeight);
@@ -261,6 +268,30 @@ void GLEndPaint(YDrawerOpenGL& d, uint32_t shade, const YRect* changed) {
                            int32_t(part.Height()));
     }
     d.RestoreCurrent();
+}
+
+// Reads the part from the framebuffer and puts it on the window itself. A
+// software GL rasterises every scene on all its threads, and drawing the
+// part into the back buffer to copy it from there would be a second scene.
+bool YDrawerOpenGL::PutFramebufferPart(const YRect& part) {
+    if (part.IsEmpty()) return true;
+    const int32_t w = int32_t(part.Width()), h = int32_t(part.Height());
+    if (partRead.GetWidth() < w || partRead.GetHeight() < h)
+        partRead.Create(std::max(w, partRead.GetWidth()), std::max(h, partRead.GetHeight()));
+    if (partShown.GetWidth() != pixelWidth || partShown.GetHeight() != pixelHeight)
+        partShown.Create(pixelWidth, pixelHeight);
+    if (!partRead.GetPixels() || !partShown.GetPixels()) return false;
+    if (!partPresenter) partPresenter = std::make_unique<X11BackBuffer>(display->Handle(), window);
+    // The frame lies in the framebuffer's bottom rows, the last row first.
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, partRead.GetWidth());
+    glReadPixels(part.x1, logicalHeight - 1 - part.y2, w, h, GL_BGRA, GL_UNSIGNED_BYTE, partRead.GetPixels());
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (int32_t row = 0; row < h; ++row)
+        std::memcpy(partShown.GetPixels() + size_t(part.y1 + row) * size_t(pixelWidth) + size_t(part.x1),
+                    partRead.GetPixels() + size_t(h - 1 - row) * size_t(partRead.GetWidth()), size_t(w) * 4);
+    return partPresenter->Present(partShown.GetPixels(), pixelWidth, pixelHeight, part.x1, part.y1, w, h);
 }
 
 int32_t YDrawerOpenGL::GetScreenShot(YBitmap& bitmap) {

@@ -8,6 +8,7 @@
 #include "graphics/YBitmap.h"
 #include "graphics/YDrawer.h"
 #include "platform/GLXContext.h"
+#include "platform/X11BackBuffer.h"
 #include "platform/X11Window.h"
 
 class YOpenGLTexture;
@@ -219,6 +220,7 @@ private:
     void MakeCurrent() noexcept;
     void RestoreCurrent() noexcept;
     void DeleteFramebuffer() noexcept;
+    bool PutFramebufferPart(const YRect& part);
 
     X11Display* display = nullptr;
     unsigned long window = 0;
@@ -249,6 +251,10 @@ private:
     YString errorText;
     YBitmap* screenShotTarget = nullptr;
     uint32_t lastShade = 0;
+    // A part of the kept frame read back, and the window-sized image it is
+    // put on the window from.
+    YBitmap partRead, partShown;
+    std::unique_ptr<X11BackBuffer> partPresenter;
 };
 
 // The GL window set-up: the process-wide GLX configuration, hidden window and

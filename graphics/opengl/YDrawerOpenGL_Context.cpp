@@ -221,6 +221,9 @@ void YDrawerOpenGL::ReleaseContext() noexcept {
         if (current) DeleteFramebuffer();
         RestoreCurrent();
     }
+    partPresenter.reset();
+    partRead = YBitmap();
+    partShown = YBitmap();
     pixelWidth = pixelHeight = 0;
     stripVertexCount = 0;
     framebuffer = framebufferTexture = 0;

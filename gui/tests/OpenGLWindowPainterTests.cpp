@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "graphics/software/YDrawerToYBitmap.h"
+#include "gui/YStyle.h"
 #include "gui/tests/YGUITestControls.h"
+#include "gui/tests/YRecordingWindowSystem.h"
 
 namespace OpenGLWindowPainterTests {
 
@@ -103,6 +107,55 @@ TEST_F(OpenGLWindowPainterTest, AMeasuringDrawerCarriesTheControlsState) {
     EXPECT_EQ(measuring->GetFont(-1), nullptr);
     EXPECT_EQ(measuring->ScaleX(17), 17);
     painter.DestroyPaintContextDrawer(*child, measuring);
+}
+
+// Records the controls it is told about.
+class NotingPainter : public OpenGLWindowPainter {
+public:
+    void ControlArranged(YControl& control) override { arranged.push_back(&control); }
+    void ArrangementDropped(YControl* control) override { dropped.push_back(control); }
+    std::vector<const YControl*> arranged, dropped;
+};
+
+TEST(OpenGLWindowPainterNotices, ArrangingAndApplyingAStyleAgainTellThePainter) {
+    YStyle other;
+    YRecordingGUIFixture gui;
+    auto* window = new YControl(gui.Context(), YString::Static("window"));
+    auto* child = new YControl(window, YString::Static("child"));
+    auto owned = std::make_unique<NotingPainter>();
+    NotingPainter& painter = *owned;
+    window->SetWindowPainter(std::move(owned));
+    gui.OpenWindow(window, {100, 100}, {200, 100});
+    window->Relayout();
+    EXPECT_EQ(painter.arranged, (std::vector<const YControl*>{window, child}));
+    EXPECT_TRUE(painter.dropped.empty());
+    window->SetStyle(&other);
+    EXPECT_EQ(painter.dropped, (std::vector<const YControl*>{window, child}));
+    delete window;
+}
+
+// The drawers answer metrics and scaling with the style instance of the
+// control's window, whichever drawer lies behind them.
+TEST(OpenGLWindowPainterStyle, MetricsAndScalingComeFromTheWindowsStyleInstance) {
+    YRecordingGUIFixture gui;
+    gui.system->scale = 2.0;
+    auto* window = new YControl(gui.Context(), YString::Static("window"));
+    auto* child = new YControl(window, YString::Static("child"));
+    gui.OpenWindow(window, {100, 100}, {200, 100});
+    auto* painter = dynamic_cast<OpenGLWindowPainter*>(window->GetWindowPainter());
+    ASSERT_NE(painter, nullptr) << "every native window paints through the OpenGL window painter";
+    YDrawer* measuring = painter->CreatePaintContextDrawer(*child);
+    YBitmap target(200, 100);
+    YDrawerToYBitmap software(&target);
+    PaintContextDrawer painting(&software, child, {10, 10}, 50, 20);
+    for (YDrawer* drawer : {measuring, static_cast<YDrawer*>(&painting)}) {
+        EXPECT_EQ(drawer->ScaleX(10), 20);
+        EXPECT_EQ(drawer->ScaleY(-3), -6);
+        EXPECT_EQ(drawer->GetMetric(YStyle::kDefLayoutSpace), 2 * YStyle::kStandInGap);
+        EXPECT_EQ(drawer->GetMetric(1000), 0);
+    }
+    painter->DestroyPaintContextDrawer(*child, measuring);
+    delete window;
 }
 
 } // namespace OpenGLWindowPainterTests

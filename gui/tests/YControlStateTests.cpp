@@ -85,7 +85,9 @@ TEST_F(YControlStateTests, DisablingTheFocusedControlMovesTheFocusOn) {
     b->Clear(YControlFlag::TabStop);
     c->SetEnabled(false);
     EXPECT_EQ(window->focusControl, c);
-    // Enabling what is enabled already repaints nothing.
+    // Enabling what is enabled already repaints nothing. The window keeps
+    // rectangles per control once its first (whole) paint is done.
+    window->Clear(YControlFlag::RepaintWholeWindow);
     for (YControl* k : {a, b}) {
         k->invalidPending = false;
         k->pendingInvalidRect = YRect{};

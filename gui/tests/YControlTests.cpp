@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/YException.h"
+#include "gui/OpenGLWindowPainter.h"
 #include "gui/YManualGenerator.h"
-#include "gui/YWindowPainter.h"
 #include "gui/tests/YGUITestControls.h"
 
 namespace {
@@ -263,7 +263,7 @@ struct PaintTree {
         right = new YColourControl(&root, "right", 0xFF00FF00, {100, 0}, {100, 100});
         hidden = new YColourControl(&root, "hidden", 0xFF0000FF, {50, 50}, {20, 20});
         hidden->Clear(YControlFlag::Visible);
-        root.SetWindowPainter(std::make_unique<YWindowPainter>());
+        root.SetWindowPainter(std::make_unique<OpenGLWindowPainter>());
         root.Relayout();
     }
 };

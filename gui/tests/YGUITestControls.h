@@ -27,6 +27,7 @@ public:
     int32_t OnEvent(YInputEvent& event) override {
         if (event.Type == kMouseLeave || event.Type == kFocusChange) return 0;
         events.push_back(event);
+        if (ignoreKeys && (event.Type == kKeyDown || event.Type == kKeyUp || event.Type == kChar)) return 0;
         return ignoreDoubleClicks && event.Type >= kLeftDoubleClick && event.Type <= kMiddleDoubleClick ? 0
                                                                                                         : 1;
     }
@@ -39,6 +40,7 @@ public:
     uint32_t colour;
     int32_t paints = 0;
     bool ignoreDoubleClicks = false;
+    bool ignoreKeys = false;
     std::vector<YInputEvent> events;
 };
 

@@ -120,22 +120,27 @@ TEST_F(YOpenGLWindowTest, EnableOneAndTwoShowTheSamePicture) {
     EXPECT_LT(far, 60) << "pixels that differ by more than 8 between the GL and the software picture";
 }
 
-// With the framebuffer the next paint repaints the invalid child and the
-// background under it only; the paint after the first, full one too.
+// With the framebuffer, as with the software back buffer, the next paint
+// repaints the invalid child and the background under it only; the paint
+// after the first, full one too.
 TEST_F(YOpenGLWindowTest, AChangedChildIsRepaintedWithTheBackgroundUnderIt) {
-    EditorWindow w(host, 1);
-    ASSERT_TRUE(w.ready && w.GL());
-    const int32_t red = w.red->paints, blue = w.blue->paints, green = w.green->paints, root = w.root->paints;
-    w.green->colour = kBlue;
-    w.green->InvalidateControl();
-    w.root->FlushPendingRepaint();
-    host.Pump(2000, [&] { return host.Capture().At(150, 30) == kBlue; });
-    EXPECT_EQ(host.Capture().At(150, 30), kBlue);
-    EXPECT_EQ(w.green->paints, green + 1);
-    EXPECT_EQ(w.root->paints, root + 1);
-    EXPECT_EQ(w.red->paints, red);
-    EXPECT_EQ(w.blue->paints, blue);
-    EXPECT_EQ(host.Capture().At(50, 30), kRed);
+    for (const int32_t enable : {1, 0}) {
+        EditorWindow w(host, enable);
+        ASSERT_TRUE(w.ready);
+        ASSERT_EQ(w.GL() != nullptr, enable == 1);
+        const int32_t red = w.red->paints, blue = w.blue->paints, green = w.green->paints,
+                      root = w.root->paints;
+        w.green->colour = kBlue;
+        w.green->InvalidateControl();
+        w.root->FlushPendingRepaint();
+        host.Pump(2000, [&] { return host.Capture().At(150, 30) == kBlue; });
+        EXPECT_EQ(host.Capture().At(150, 30), kBlue) << enable;
+        EXPECT_EQ(w.green->paints, green + 1) << enable;
+        EXPECT_EQ(w.root->paints, root + 1) << enable;
+        EXPECT_EQ(w.red->paints, red) << enable;
+        EXPECT_EQ(w.blue->paints, blue) << enable;
+        EXPECT_EQ(host.Capture().At(50, 30), kRed) << enable;
+    }
 }
 
 // Without the framebuffer every paint starts from black and paints all.

@@ -139,7 +139,7 @@ struct YRecordingGUIFixture {
     YScopedUserFolders userFolders{folder};
     YWindowsModule module;
     YRecordingWindowSystem* system = new YRecordingWindowSystem;
-    YRecordingGUIFixture() { module.InitializeGUI(system); }
+    YRecordingGUIFixture() { module.InitializeGUI(nullptr, nullptr, system); }
     YControl* Context() { return module.GetContextControl(); }
     // A top-level window at the position with the size, laid out.
     YControl* OpenWindow(YControl* window, YPoint at, YPoint size) {

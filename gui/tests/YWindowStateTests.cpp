@@ -4,11 +4,11 @@
 
 #include "core/YHashedString.h"
 #include "core/YLabelRef.h"
+#include "gui/OpenGLWindowPainter.h"
 #include "gui/YControl.h"
 #include "gui/YControlLayout.h"
 #include "gui/YObjectLayout.h"
 #include "gui/YSwitchItem.h"
-#include "gui/YWindowPainter.h"
 #include "gui/tests/YRecordingWindowSystem.h"
 #include "io/xml/YXMLItem.h"
 #include "runtime/YFile.h"
@@ -226,7 +226,7 @@ TEST_F(YWindowStateTests, ACopyOwnsNothingOfItsSource) {
     source->InsertService(MakeServiceTag("OWND"), 2, new CountedRecord(deleted));
     source->InsertService(MakeServiceTag("REFD"), 1, &deleted);
     source->auxiliaryRecord = std::make_unique<CountedRecord>(deleted);
-    source->SetWindowPainter(std::make_unique<YWindowPainter>());
+    source->SetWindowPainter(std::make_unique<OpenGLWindowPainter>());
     source->SetCaption(YString::Static("caption"), 2);
     const YLabelRef label = source->GetCaptionLabel();
     source->AttachItem(new YSwitchItem(YString::Static("item"), YString(), nullptr, true));

@@ -8,6 +8,7 @@
 #include "gui/YPopupWindow.h"
 #include "gui/YWindows.h"
 #include "gui/tests/YGUITestControls.h"
+#include "platform/X11TestInput.h"
 #include "platform/X11Window.h"
 #include "testing/YX11TestHost.h"
 
@@ -55,7 +56,7 @@ TEST_F(EmbeddedWindowTest, HostWindowShowsEachControlInItsRectangle) {
         EXPECT_EQ(shot.At(c.x, c.y), c.colour) << c.x << "," << c.y;
 }
 
-TEST_F(EmbeddedWindowTest, InvalidatingOneChildRepaintsOnlyIt) {
+TEST_F(EmbeddedWindowTest, InvalidatingOneChildRepaintsItAndItsBackgroundOnly) {
     const int32_t before[3] = {red->paints, green->paints, blue->paints};
     const int32_t rootBefore = root->paints;
     green->colour = kBlue;
@@ -66,7 +67,11 @@ TEST_F(EmbeddedWindowTest, InvalidatingOneChildRepaintsOnlyIt) {
     EXPECT_EQ(green->paints, before[1] + 1);
     EXPECT_EQ(red->paints, before[0]);
     EXPECT_EQ(blue->paints, before[2]);
-    EXPECT_EQ(root->paints, rootBefore);
+    // The background under the changed control is painted again with it,
+    // and only there.
+    EXPECT_EQ(root->paints, rootBefore + 1);
+    EXPECT_EQ(Capture().At(50, 60), kRed);
+    EXPECT_EQ(Capture().At(250, 60), kBlue);
 }
 
 TEST_F(EmbeddedWindowTest, ClickReachesTheControlUnderThePointer) {
@@ -120,6 +125,32 @@ TEST_F(EmbeddedWindowTest, KeysReachTheFocusedControl) {
     }
     EXPECT_EQ(downs, (std::vector<int32_t>{9, 27, 'A'}));
     EXPECT_EQ(chars, (std::vector<int32_t>{9, 27, 'a'}));
+}
+
+TEST_F(EmbeddedWindowTest, KeysNoControlTookGoToTheHostWindowUnlessTheHostIsBitwig) {
+    X11TestKeyListener hostToolkit(host.Window());
+    ASSERT_TRUE(hostToolkit.IsReady());
+    host.Click(150, 60);
+    host.Pump(500, [&] { return root->Has(YControlFlag::WindowFocused); });
+    root->ignoreKeys = green->ignoreKeys = true;
+    struct Case {
+        bool forward, bitwig;
+        int32_t passedOn;
+    };
+    for (const Case& c : {Case{true, false, 1}, Case{false, false, 0}, Case{true, true, 0}}) {
+        YWindows::GetGlobalSettings().forwardPluginKeyboardInput = c.forward;
+        gHostIsBitwig.store(c.bitwig);
+        const int32_t before = hostToolkit.Presses();
+        green->events.clear();
+        host.Key(0x61); // a
+        host.Pump(1000, [&] { return green->Saw(kKeyUp) && hostToolkit.Presses() - before >= c.passedOn; });
+        ASSERT_TRUE(green->Saw(kKeyDown)) << c.forward << c.bitwig;
+        // Long enough for a key that was passed on to arrive.
+        host.Pump(100);
+        EXPECT_EQ(hostToolkit.Presses() - before, c.passedOn) << c.forward << c.bitwig;
+    }
+    YWindows::GetGlobalSettings().forwardPluginKeyboardInput = true;
+    gHostIsBitwig.store(false);
 }
 
 TEST_F(EmbeddedWindowTest, WheelAndDoubleClicksArriveAsTheyShould) {

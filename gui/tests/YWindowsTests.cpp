@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "core/YException.h"
 #include "gui/YTimerHub.h"
 #include "gui/YWindowSystem.h"
@@ -126,6 +129,51 @@ TEST(YWindowsTests, FirstWriteWithoutAFileKeepsTheInitialValuesThatDifferFromThe
     EXPECT_EQ(item.GetAttributeText(YHashedString("SampleMaxMemory"), YString()).ToUtf8(), "10000");
     EXPECT_EQ(item.GetAttributeText(YHashedString("PluginSleepOnSilence"), YString()).ToUtf8(), "0");
     EXPECT_EQ(item.GetAttributeCount(), 3);
+}
+
+TEST(YWindowsTests, SampleRootFallsBackToTheProgramsFolderAndIsKeptAbsolute) {
+    YTemporaryFolder folder;
+    folder.MakeFolder("Mine");
+    YGlobalGUISettings& s = YWindows::GetGlobalSettings();
+    // As the plug-in's library sets it when it loads; it need not exist.
+    s.defaultSampleRoot = folder.TextOf("Samples");
+    const std::filesystem::path savedDirectory = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    struct Case {
+        const char* stored; // null: no attribute
+        std::string read;
+    };
+    for (const Case& c : {Case{nullptr, folder.PathOf("Samples")}, Case{"Mine", folder.PathOf("Mine")},
+                          Case{"Missing", folder.PathOf("Samples")}}) {
+        YXMLItem item(YString::Static("GPU"));
+        if (c.stored) {
+            YVariant v;
+            v.SetText(YString::FromUtf8(c.stored));
+            item.SetAttribute(YHashedString("SampleRoot"), v);
+        }
+        YWindows::StoreGlobalSettings(item, false);
+        EXPECT_EQ(s.sampleRoot.ToUtf8(), c.read) << (c.stored ? c.stored : "none");
+    }
+    std::filesystem::current_path(savedDirectory);
+    // The default is not written, in whatever letter case it comes.
+    struct Written {
+        std::string root;
+        bool stored;
+    };
+    for (const Written& w :
+         {Written{folder.PathOf("SAMPLES"), false}, Written{folder.PathOf("Mine"), true}}) {
+        YXMLItem item(YString::Static("GPU"));
+        YVariant old;
+        old.SetText(YString::Static("/old"));
+        item.SetAttribute(YHashedString("SampleRoot"), old);
+        s.sampleRoot = YString::FromUtf8(w.root.c_str());
+        YWindows::StoreGlobalSettings(item, true);
+        EXPECT_EQ(item.GetAttributeText(YHashedString("SampleRoot"), YString()).ToUtf8(),
+                  w.stored ? w.root : "")
+            << w.root;
+    }
+    s.defaultSampleRoot = YString();
+    s.Reset();
 }
 
 TEST(YTimerTests, TimersFireIndependentlyAndRestartFromNow) {

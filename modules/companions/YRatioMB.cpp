@@ -2,13 +2,13 @@
 
 #include "modules/companions/YRatio.h"
 
-YRatioMB::YRatioMB(const YModuleDescription* description) : YAudioPluginMB(description) {
+YRatioMB::YRatioMB(const YModuleDescription* description) : YCompanionMB(description) {
     SetNames(YString::ConstructAnsi("YRatioMB"), YString::ConstructAnsi("Tools"));
     options.multiParameterCount = 0;
     configuration.inputBusCount = 2;
     configuration.reservedCount = 2;
     configuration.outputBusCount = 1;
-    CreateBands(kBands, [&] { return std::make_unique<YRatio>(description); });
+    CreateCompanionBands(description);
 }
 
 YAudioPlugin* YRatioMB::Create(const YModuleDescription* description) {

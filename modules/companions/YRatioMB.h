@@ -1,14 +1,14 @@
 #pragma once
 
-#include "plugin/multiband/YAudioPluginMB.h"
+#include "modules/companions/YCompanionMB.h"
+
+class YRatio;
 
 // The multiband ratio module: six YRatio bands on the multiband base, with
 // the main input and the side-chain.
 // Threads: as YAudioPluginMB.
-class YRatioMB : public YAudioPluginMB {
+class YRatioMB : public YCompanionMB<YRatio> {
 public:
-    static constexpr int32_t kBands = 6;
-
     explicit YRatioMB(const YModuleDescription* description = nullptr);
 
     // The catalogue's factory (row "RatioMB").

@@ -2,14 +2,13 @@
 
 #include "modules/companions/YSaturator.h"
 
-YSaturatorMB::YSaturatorMB(const YModuleDescription* description) : YAudioPluginMB(description) {
+YSaturatorMB::YSaturatorMB(const YModuleDescription* description) : YCompanionMB(description) {
     SetNames(YString::ConstructAnsi("YSaturatorMB"), YString::ConstructAnsi("Distortion"));
     // Its own controls: the product's description drives the bands through
     // them and moves the four band mixes with the modulators.
     options.multiParameterCount = kMultiParameters;
     options.modulatorCount = kModulators;
-    // Each band is created under the owner's creation record.
-    CreateBands(kBands, [&] { return std::make_unique<YSaturator>(description); });
+    CreateCompanionBands(description);
 }
 
 YAudioPlugin* YSaturatorMB::Create(const YModuleDescription* description) {

@@ -1,15 +1,16 @@
 #pragma once
 
-#include "plugin/multiband/YAudioPluginMB.h"
+#include "modules/companions/YCompanionMB.h"
+
+class YSaturator;
 
 // The multiband saturator: six YSaturator bands on the multiband base, with
 // multiparameters and modulators of its own (the product's chain holds one
 // with four "Analog" bands at "24dB/oct" whose mixes four random modulators
 // move).
 // Threads: as YAudioPluginMB.
-class YSaturatorMB : public YAudioPluginMB {
+class YSaturatorMB : public YCompanionMB<YSaturator> {
 public:
-    static constexpr int32_t kBands = 6;
     static constexpr int32_t kMultiParameters = 32;
     static constexpr int32_t kModulators = 4;
 

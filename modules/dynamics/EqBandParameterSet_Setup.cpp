@@ -64,64 +64,45 @@ void EqBandParameterSet::CreateBandParameters(EqualizerProcessor& processor, con
             text.Append(number);
             return text;
         };
+        // A real parameter's set-up under its numbered name, then its caption,
+        // version and option; the ranged form first sets its range and default.
+        const auto real = [&](auto& p, const char* base, const char* caption, int32_t version,
+                              uint32_t option) {
+            YParameter::SetupReal(p, nullptr, named(base), keep, none);
+            finish(p, caption, version, option);
+        };
+        const auto ranged = [&](auto& p, double min, double max, double defaultValue, const char* base,
+                                const char* caption, int32_t version, uint32_t option) {
+            SetRangeAndDefault(p, min, max, defaultValue);
+            real(p, base, caption, version, option);
+        };
         groups.push_back(std::make_unique<EqBandParameters>());
         EqBandParameters& g = *groups.back();
 
         YParameter::SetupSwitch(*g.enable, nullptr, named("Enable"), keep, none, true, 0, 0);
         finish(*g.enable, "Enable", 0, 0);
 
-        SetRangeAndDefault(*g.frequency, kEqMinFrequencyLog, kEqMaxFrequencyLog,
-                           kEqMinFrequencyLog + (kEqMaxFrequencyLog - kEqMinFrequencyLog) * n / (count + 1));
-        YParameter::SetupReal(*g.frequency, nullptr, named("Frequency"), keep, none);
-        finish(*g.frequency, "Frequency", 0, kSmooth);
-
-        SetRangeAndDefault(*g.gain, -24, 24, 0);
-        YParameter::SetupReal(*g.gain, nullptr, named("Gain"), keep, none);
-        finish(*g.gain, "Gain", 0, kSmooth);
+        ranged(*g.frequency, kEqMinFrequencyLog, kEqMaxFrequencyLog,
+               kEqMinFrequencyLog + (kEqMaxFrequencyLog - kEqMinFrequencyLog) * n / (count + 1), "Frequency",
+               "Frequency", 0, kSmooth);
+        ranged(*g.gain, -24, 24, 0, "Gain", "Gain", 0, kSmooth);
 
         // The width keeps the range, steps and default it was built with.
-        YParameter::SetupReal(*g.q, nullptr, named("Q"), keep, none);
-        finish(*g.q, "Q", 0, kSmooth);
+        real(*g.q, "Q", "Q", 0, kSmooth);
 
         g.type->Member().SetItems(BandTypeList(), EqBandItem::kTypeCount);
         YParameter::SetupChoice(*g.type, nullptr, named("Type"), keep, none, 0);
         finish(*g.type, "Type", 0, 0);
 
-        SetRangeAndDefault(*g.harmonics, -1, 1, 0);
-        YParameter::SetupReal(*g.harmonics, nullptr, named("Harmonics"), keep, none);
-        finish(*g.harmonics, "Harmonics", 0, kImmediate);
-
-        SetRangeAndDefault(*g.harmonicsSemitones, 1, 48, 12);
-        YParameter::SetupReal(*g.harmonicsSemitones, nullptr, named("Harmonics semitones"), keep, none);
-        finish(*g.harmonicsSemitones, "Semitones", 0, kImmediate);
-
-        SetRangeAndDefault(*g.dynamics, -24, 24, 0);
-        YParameter::SetupReal(*g.dynamics, nullptr, named("Dynamics"), keep, none);
-        finish(*g.dynamics, "Dynamics", 0, kSmooth);
-
-        SetRangeAndDefault(*g.attack, 0, 1, 0);
-        YParameter::SetupReal(*g.attack, nullptr, named("Attack"), keep, none);
-        finish(*g.attack, "Attack", 0, kImmediate);
-
-        SetRangeAndDefault(*g.release, 0, 10, 0);
-        YParameter::SetupReal(*g.release, nullptr, named("Release"), keep, none);
-        finish(*g.release, "Release", 0, kImmediate);
-
-        SetRangeAndDefault(*g.rmsLength, 0, 1, 0.002);
-        YParameter::SetupReal(*g.rmsLength, nullptr, named("RMS Length"), keep, none);
-        finish(*g.rmsLength, "RMS Length", kDetectorVersion, kImmediate);
-
-        SetRangeAndDefault(*g.peakHold, 0, 1, 0.002);
-        YParameter::SetupReal(*g.peakHold, nullptr, named("Peak hold"), keep, none);
-        finish(*g.peakHold, "Peak hold", kDetectorVersion, kImmediate);
-
-        SetRangeAndDefault(*g.threshold, 0, 1, 0);
-        YParameter::SetupReal(*g.threshold, nullptr, named("Threshold"), keep, none);
-        finish(*g.threshold, "Threshold", 0, kImmediate);
-
-        SetRangeAndDefault(*g.levelGain, -24, 24, 0);
-        YParameter::SetupReal(*g.levelGain, nullptr, named("Level gain"), keep, none);
-        finish(*g.levelGain, "Level gain", kDetectorVersion, kImmediate);
+        ranged(*g.harmonics, -1, 1, 0, "Harmonics", "Harmonics", 0, kImmediate);
+        ranged(*g.harmonicsSemitones, 1, 48, 12, "Harmonics semitones", "Semitones", 0, kImmediate);
+        ranged(*g.dynamics, -24, 24, 0, "Dynamics", "Dynamics", 0, kSmooth);
+        ranged(*g.attack, 0, 1, 0, "Attack", "Attack", 0, kImmediate);
+        ranged(*g.release, 0, 10, 0, "Release", "Release", 0, kImmediate);
+        ranged(*g.rmsLength, 0, 1, 0.002, "RMS Length", "RMS Length", kDetectorVersion, kImmediate);
+        ranged(*g.peakHold, 0, 1, 0.002, "Peak hold", "Peak hold", kDetectorVersion, kImmediate);
+        ranged(*g.threshold, 0, 1, 0, "Threshold", "Threshold", 0, kImmediate);
+        ranged(*g.levelGain, -24, 24, 0, "Level gain", "Level gain", kDetectorVersion, kImmediate);
 
         // The link keeps its range and steps; only its default is set.
         {
@@ -129,16 +110,10 @@ void EqBandParameterSet::CreateBandParameters(EqualizerProcessor& processor, con
             link.SetDefault(1);
             if (link.GetValue() != 1) link.SetValue(1);
         }
-        YParameter::SetupReal(*g.linkChannels, nullptr, named("Link channels"), keep, none);
-        finish(*g.linkChannels, "Link channels", kDetectorVersion, kImmediate);
+        real(*g.linkChannels, "Link channels", "Link channels", kDetectorVersion, kImmediate);
 
-        SetRangeAndDefault(*g.detectorDelay, 0, 1, 0);
-        YParameter::SetupReal(*g.detectorDelay, nullptr, named("Detector delay"), keep, none);
-        finish(*g.detectorDelay, "Detector delay", kDetectorVersion, kImmediate);
-
-        SetRangeAndDefault(*g.transient, 0, 1, 0);
-        YParameter::SetupReal(*g.transient, nullptr, named("Transient"), keep, none);
-        finish(*g.transient, "Transient", kTransientVersion, kImmediate);
+        ranged(*g.detectorDelay, 0, 1, 0, "Detector delay", "Detector delay", kDetectorVersion, kImmediate);
+        ranged(*g.transient, 0, 1, 0, "Transient", "Transient", kTransientVersion, kImmediate);
 
         g.SetOwner(&processor);
     }

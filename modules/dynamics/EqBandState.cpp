@@ -195,6 +195,37 @@ void SetupDynamicBandState(EqBandState& t, const EqBandItem& item, double f, dou
     SetupGainShape(t, d);
 }
 
+// The design gains per channel a rebuilt band state starts from: its last
+// running gains, kept in gains by state index.
+const std::vector<double>& LastGainsOf(EqDesignGains& gains, int32_t index, int32_t channels) {
+    const size_t c = size_t(std::max(channels, 1));
+    if (size_t(index) >= gains.size() || gains[0].size() != c) {
+        // Gains for a layout that grew belong to other bands: all start over.
+        gains.resize(size_t(index) + 1);
+        for (std::vector<double>& row : gains) row.assign(c, 0.0);
+    }
+    return gains[size_t(index)];
+}
+
+// Moves frequency, q and x from harmonic i to the next one: linear harmonics
+// at whole multiples of f0 (stretched by the semitones) and narrowing, the
+// others a constant interval apart.
+void NextHarmonic(bool linear, int32_t i, double f0, double semitones, double& frequency, double& q,
+                  double& x) noexcept {
+    if (linear) {
+        const double m = double(i + 2);
+        frequency = std::fabs(semitones - 12.0) < 1e-10
+                        ? m * f0
+                        : f0 * std::pow(m, std::pow(2.0, semitones / 12.0) / 2.0);
+        const double next = 0.9 * q + 2.0;
+        x = std::max(0.0, x * q / next);
+        q = next;
+    } else {
+        frequency = std::fabs(semitones - 12.0) < 1e-10 ? frequency * 2.0
+                                                        : frequency * std::pow(2.0, semitones / 12.0);
+    }
+}
+
 } // namespace
 
 bool SetupBandItem(DynamicsProcessorBase& processor, EqBandStateSet& set, const EqBandItem& item,
@@ -237,19 +268,9 @@ bool SetupBandItem(DynamicsProcessorBase& processor, EqBandStateSet& set, const 
     for (int32_t i = 0; i <= harmonics; ++i) {
         if (i == 0 || item.harmonicEnabled[size_t(i - 1)]) {
             EqBandState& t = NextState(set);
-            double designGain = f;
-            const std::vector<double>* channelGains = nullptr;
-            if (gains) {
-                const size_t c = size_t(std::max(channels, 1));
-                EqDesignGains& stored = *gains;
-                if (size_t(set.count) >= stored.size() || stored[0].size() != c) {
-                    // Gains for a layout that grew belong to other bands: all start over.
-                    stored.resize(size_t(set.count) + 1);
-                    for (std::vector<double>& row : stored) row.assign(c, 0.0);
-                }
-                channelGains = &stored[size_t(set.count)];
-                designGain = (*channelGains)[0];
-            }
+            const std::vector<double>* channelGains =
+                gains ? &LastGainsOf(*gains, set.count, channels) : nullptr;
+            const double designGain = channelGains ? (*channelGains)[0] : f;
             SetupDynamicBandState(t, item, f, g, designGain, channelGains, frequency, channels, fs, q, x,
                                   detectorFrequency, detectorQ, detectorX);
             YLevelFollower& follower = NextFollower(set);
@@ -260,18 +281,7 @@ bool SetupBandItem(DynamicsProcessorBase& processor, EqBandStateSet& set, const 
         f *= depth;
         g *= depth;
         if (std::fabs(f) < 0.001 && std::fabs(g) < 0.001) break;
-        if (item.harmonicsLinear) {
-            const double m = double(i + 2);
-            frequency = std::fabs(semitones - 12.0) < 1e-10
-                            ? m * f0
-                            : f0 * std::pow(m, std::pow(2.0, semitones / 12.0) / 2.0);
-            const double next = 0.9 * q + 2.0;
-            x = std::max(0.0, x * q / next);
-            q = next;
-        } else {
-            frequency = std::fabs(semitones - 12.0) < 1e-10 ? frequency * 2.0
-                                                            : frequency * std::pow(2.0, semitones / 12.0);
-        }
+        NextHarmonic(item.harmonicsLinear, i, f0, semitones, frequency, q, x);
         if (!(frequency < fs / 2.0)) break;
         if (!d.HarmonicsByFundamental) {
             detectorFrequency = frequency;

@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include "core/YException.h"
+#include "gui/YWindows.h"
 #include "io/module/YWarningBox.h"
 #include "platform/Ipp.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "runtime/YEvent.h"
-
-std::atomic<bool> gHostIsBitwig{false};
 
 namespace YAudioPluginInterfaceDetail {
 

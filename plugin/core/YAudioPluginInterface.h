@@ -15,10 +15,6 @@
 class YAudioPlugin;
 class YStream;
 
-// Set once a Bitwig host is seen; keeps the window system from forwarding
-// unhandled keys to the host's window. Never cleared.
-extern std::atomic<bool> gHostIsBitwig;
-
 // The framework half of every host adapter. The adapter derives from its
 // host SDK's class and from this one: it attaches the plug-in it created,
 // forwards the host's set-up and process calls, and implements the virtual

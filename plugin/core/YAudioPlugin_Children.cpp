@@ -3,6 +3,8 @@
 // attaching a child, rebuilding the tables under the top-level plug-in's
 // locks, sending every value to the host, the choice of automatable
 // parameters and the question whether a parameter is a modulation target.
+#include <algorithm>
+
 #include "core/YException.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YAudioPluginInterface.h"
@@ -64,7 +66,10 @@ int32_t YAudioPlugin::UpdateParameterTable(bool showLog) {
         YScopedLock ramp(top.Locks().GetRampLock(), true, 1);
         // While the table still holds every row: the reinitialised event
         // empties it (and, through a child, its parent's).
-        ShutdownLinkOwners();
+        {
+            ModulationTargetSweep sweep(top);
+            ShutdownLinkOwners();
+        }
         EventRecord record;
         record.plugin = this;
         events.reinitialised.ExecuteImmediately(record);
@@ -116,4 +121,24 @@ void YAudioPlugin::UpdateChildren() {
 
 int32_t YAudioPlugin::IsModulationTarget(YAutomatable* parameter) {
     return children.IsModulationTarget(parameter);
+}
+
+void YAudioPlugin::CollectModulationTargets(std::vector<const YAutomatable*>& targets) {
+    children.CollectModulationTargets(targets);
+}
+
+bool YAudioPlugin::IsLinkTarget(YAutomatable* parameter) {
+    if (sweepDepth == 0) return IsModulationTarget(parameter) != 0;
+    return parameter && std::binary_search(sweepTargets.begin(), sweepTargets.end(), parameter);
+}
+
+YAudioPlugin::ModulationTargetSweep::ModulationTargetSweep(YAudioPlugin& outermost) : plugin(outermost) {
+    if (plugin.sweepDepth++ > 0) return;
+    plugin.sweepTargets.clear();
+    plugin.CollectModulationTargets(plugin.sweepTargets);
+    std::sort(plugin.sweepTargets.begin(), plugin.sweepTargets.end());
+}
+
+YAudioPlugin::ModulationTargetSweep::~ModulationTargetSweep() {
+    if (--plugin.sweepDepth == 0) std::vector<const YAutomatable*>().swap(plugin.sweepTargets);
 }

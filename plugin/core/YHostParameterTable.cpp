@@ -40,7 +40,6 @@ YHostParameterTable::Parameter* YHostParameterTable::AddParameter(YAutomatable* 
     const YString name = JoinWithDash(prefix, parameter->GetNameText(true));
     entries.push_back(std::make_unique<Parameter>(parameter, &plugin, name, false));
     Parameter* entry = entries.back().get();
-    entry->idNameBytes = YHostParameterTableDetail::AnsiBytes(name);
     if (!parameter->GetOwner()) parameter->SetOwner(&plugin);
     return entry;
 }
@@ -62,9 +61,7 @@ YHostParameterTable::Parameter* YHostParameterTable::AddChildParameter(const Par
     YString name = prefix;
     name.Append(YHostParameterTableDetail::kSeparator).Append(childEntry.idName);
     entries.push_back(std::make_unique<Parameter>(childEntry.parameter, &plugin, name, true));
-    Parameter* entry = entries.back().get();
-    entry->idNameBytes = YHostParameterTableDetail::AnsiBytes(name);
-    return entry;
+    return entries.back().get();
 }
 
 void YHostParameterTable::AddOwnParameters(const std::vector<YAutomatable*>& parameters,
@@ -196,7 +193,11 @@ int32_t YHostParameterTable::FindParameter(const YString& name) {
     if (name.IsEmpty()) return 0;
     if (nameMap.IsEmpty() && !entries.empty()) {
         nameMap.Init(int32_t(entries.size()));
-        for (const auto& entry : entries) nameMap.Insert(entry->idNameBytes.c_str(), entry->index);
+        for (const auto& entry : entries) {
+            // Most tables are never searched by name: their keys are made here.
+            entry->idNameBytes = YHostParameterTableDetail::AnsiBytes(entry->idName);
+            nameMap.Insert(entry->idNameBytes.c_str(), entry->index);
+        }
     }
     int32_t index = LookupParameterName(name);
     if (index >= 0) return index;

@@ -53,7 +53,8 @@ public:
         YAudioPluginBase* owner;
         // Sections joined by " - ".
         YString idName;
-        // The id name as 8-bit text with accents folded, the key of the name map.
+        // The id name as 8-bit text with accents folded, the key of the name
+        // map; made with the map.
         std::string idNameBytes;
         // Normalized value last sent to the host or recorded for undo; the
         // audio thread writes it for controller values.

@@ -24,6 +24,26 @@ private:
     YLock* held;
 };
 
+// Calls row with the host row of every link in use (a controller's links
+// all count: a link out of use keeps row 0 without targeting it) and of every
+// locked parameter, until it returns true; whether it did.
+template <typename Row> bool AnyTargetRow(YAudioPlugin& plugin, Row row) {
+    for (int32_t i = 0; i < plugin.GetLinkOwnerCount(); ++i) {
+        YTargetLinkOwner* owner = plugin.GetLinkOwner(i);
+        if (!owner) continue;
+        const bool controller = owner->GetLinkOwnerKind() == YTargetLinkOwner::kController;
+        OptionalHold hold(owner->GetLinkLock());
+        for (int32_t j = 0; j < owner->GetLinkCount(); ++j) {
+            const YTargetLinkOwner::Link& link = owner->GetLink(j);
+            if ((controller || link.inUse) && row(link.targetIndex)) return true;
+        }
+    }
+    YParamLock& paramLock = plugin.GetHostTable().GetParamLock();
+    for (int32_t i = 0; i < paramLock.GetTargetCount(); ++i)
+        if (row(paramLock.GetTarget(i).hostIndex)) return true;
+    return false;
+}
+
 } // namespace YPluginChildrenDetail
 
 YPluginChildren::YPluginChildren(YAudioPlugin& owner) : plugin(owner) {}
@@ -111,25 +131,19 @@ void YPluginChildren::ResolveLinkTargets(YTargetLinkOwner& owner) {
 int32_t YPluginChildren::IsModulationTarget(YAutomatable* parameter) {
     if (!parameter) return 0;
     const YHostParameterTable& table = plugin.GetHostTable();
-    for (int32_t i = 0; i < plugin.GetLinkOwnerCount(); ++i) {
-        YTargetLinkOwner* owner = plugin.GetLinkOwner(i);
-        if (!owner) continue;
-        // A link out of use keeps row 0 without targeting it.
-        const bool controller = owner->GetLinkOwnerKind() == YTargetLinkOwner::kController;
-        YPluginChildrenDetail::OptionalHold hold(owner->GetLinkLock());
-        for (int32_t j = 0; j < owner->GetLinkCount(); ++j) {
-            const YTargetLinkOwner::Link& link = owner->GetLink(j);
-            if ((controller || link.inUse) && link.targetIndex >= 0 &&
-                table.GetParameter(link.targetIndex) == parameter)
-                return 1;
-        }
-    }
-    YParamLock& paramLock = plugin.GetHostTable().GetParamLock();
-    for (int32_t i = 0; i < paramLock.GetTargetCount(); ++i) {
-        const int32_t index = paramLock.GetTarget(i).hostIndex;
-        if (index >= 0 && table.GetParameter(index) == parameter) return 1;
-    }
-    return 0;
+    return YPluginChildrenDetail::AnyTargetRow(
+               plugin, [&](int32_t index) { return index >= 0 && table.GetParameter(index) == parameter; })
+               ? 1
+               : 0;
+}
+
+void YPluginChildren::CollectModulationTargets(std::vector<const YAutomatable*>& targets) {
+    const YHostParameterTable& table = plugin.GetHostTable();
+    YPluginChildrenDetail::AnyTargetRow(plugin, [&](int32_t index) {
+        if (YAutomatable* parameter = index >= 0 ? table.GetParameter(index) : nullptr)
+            targets.push_back(parameter);
+        return false;
+    });
 }
 
 // --- Shared modulator phases (audio thread) ---

@@ -42,6 +42,8 @@ public:
     // 1 when a link in use, a controller or the locked-parameter list
     // targets the parameter (IsModulationTarget of the plug-in).
     int32_t IsModulationTarget(YAutomatable* parameter);
+    // Adds every parameter for which IsModulationTarget answers 1.
+    void CollectModulationTargets(std::vector<const YAutomatable*>& targets);
     // The reset of the phase records around a piece of audio: before it the
     // owner of the second context (no parent, or a second context other than
     // the parent's) resets them; after it, with G::kSynchronizePhase, every

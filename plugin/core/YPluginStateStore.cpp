@@ -159,7 +159,10 @@ void YPluginStateStore::RebuildTable(bool reading) {
     sent.reserve(size_t(table.GetTableSize()));
     for (const auto& entry : table.GetEntries()) sent.emplace_back(entry->parameter, entry->lastValue.load());
     p.AfterModulatorSettings();
-    p.ShutdownLinkOwners();
+    {
+        YAudioPlugin::ModulationTargetSweep sweep(p.GetTopLevel());
+        p.ShutdownLinkOwners();
+    }
     if (p.ReinitializeParameters()) {
         YAudioPluginBase::EventRecord record;
         record.plugin = &p;

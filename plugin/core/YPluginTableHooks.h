@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "core/YString.h"
 
@@ -30,6 +31,8 @@ public:
     virtual bool TranslateParameterName(YString&) { return false; }
     // 1 when a link, a controller or the locked-parameter list targets the parameter.
     virtual int32_t IsModulationTarget(YAutomatable*) { return 0; }
+    // Adds every parameter for which IsModulationTarget answers 1.
+    virtual void CollectModulationTargets(std::vector<const YAutomatable*>&) {}
     // A gesture began on row index (the automation of a value reports it too).
     virtual void OnParameterTouched(int32_t, double) {}
     // Whether row index belongs to a part of the plug-in in use (the

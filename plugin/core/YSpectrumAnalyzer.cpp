@@ -3,49 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "parameters/envelope/YEnvelopeEvaluator.h"
-
-namespace {
-
-struct CurveLook {
-    uint32_t color0, color1;
-    float fill;
-    int32_t lineWidth;
-    bool marks;
-};
-
-constexpr CurveLook kSourceLooks[4] = {{0xFF000F25u, 0xFF00347Fu, 1.0f, 1, true},
-                                       {0xFF051D00u, 0xFF1B7F00u, 1.0f, 1, false},
-                                       {0xFF280000u, 0xFFBF0000u, 1.0f, 1, false},
-                                       {0xFF281400u, 0xFFBF5000u, 1.0f, 1, false}};
-
-void Look(YAnalyzerCurveStyle& style, const CurveLook& look) {
-    style.fill = look.fill;
-    style.line = 1.0f;
-    style.lineWidth = look.lineWidth;
-    style.peaks = look.marks;
-    style.showColorValues = look.marks;
-    style.showColorValuesFill = false;
-    style.color0 = style.defaultColor0 = look.color0;
-    style.color1 = style.defaultColor1 = look.color1;
-}
-
-// log10 of 20 Hz and 20 kHz: the prefilter curve's x range.
-constexpr double kLogLow = 1.30103;
-constexpr double kLogHigh = 4.30103;
-
-} // namespace
-
-YSpectrumAnalyzer::YSpectrumAnalyzer() {
-    UpdateSmoothing();
-    smoothnessEnv.SetLine(1.0, 0.0);
-    prefilterCurve.SetXRange(kLogLow, kLogHigh);
-    prefilterCurve.SetYRange(-80.0, 20.0);
-    prefilterCurve.SetLine(0.0, 0.0);
-    for (int32_t k = 0; k < kSourceCount; k++) Look(sourceDisplay[k], kSourceLooks[k]);
-    Look(comparisonDisplay, {0xFFBF0000u, 0xFFBF0000u, 0.3f, 2, false});
-}
-
 void YSpectrumAnalyzer::Setup(double rate, bool reconfigure) {
     if (!(rate >= 1.0) || !std::isfinite(rate)) return;
     if (setUpWhenWatched && !IsWatched()) {
@@ -54,9 +11,8 @@ void YSpectrumAnalyzer::Setup(double rate, bool reconfigure) {
     }
     waitingRate = 0;
     YScopedLock hold = YScopedLock::IfAny(ownerLock, true, 1);
-    const int32_t n = superResolution ? 2048 : 1 << std::clamp(fftSizePow & 31, 3, 16);
-    SetWindowType(windowType);
-    SetupAnalysis(rate, n, 20000, timeResolution);
+    SetWindowType(settings.windowType);
+    SetupAnalysis(rate, settings.GetFFTSize(), 20000, settings.timeResolution);
     ApplySettings(reconfigure);
 }
 
@@ -98,77 +54,55 @@ bool YSpectrumAnalyzer::IsFeedWanted() const noexcept {
 
 void YSpectrumAnalyzer::ApplyPrefilter(float* spectrum) const noexcept {
     const bool on = active.load(std::memory_order_relaxed) || sonogramActive.load(std::memory_order_relaxed);
-    if (!on || !prefilterActive) return;
-    for (int32_t i = 0; i < kDisplayPoints; i++) spectrum[i] *= prefilterGains[i];
+    if (on) prefilter.Apply(spectrum);
 }
 
 void YSpectrumAnalyzer::UpdateSmoothing() {
     YScopedLock hold = YScopedLock::IfAny(ownerLock, true, 1);
-    const double w = std::min(smoothness * 1024.0, 1024.0);
-    smoothingBank.Configure(minSmoothness * w, w);
-}
-
-void YSpectrumAnalyzer::ComputePrefilterGains() {
-    if (depth > 1e-10 && prefilterCurve.IsConstantY(0.0)) {
-        prefilterActive = false;
-        return;
-    }
-    prefilterActive = true;
-    YEnvelopeEvaluator evaluator;
-    evaluator.Prepare(prefilterCurve, true, true);
-    const double x0 = evaluator.GetMinX(), x1 = evaluator.GetMaxX();
-    evaluator.FillRamp(prefilterGains, x0, (x1 - x0) / (kDisplayPoints - 1), kDisplayPoints);
-    // gain = 10^(-depth * y / 20); held so that a steep weighting stays finite.
-    const float k = float(-depth * 0.115129255);
-    for (float& g : prefilterGains) g = std::exp(std::clamp(g * k, -80.0f, 80.0f));
+    smoothing.Configure();
 }
 
 void YSpectrumAnalyzer::ApplySettings(bool reconfigure) {
     if (!(sampleRate >= 1.0)) return;
-    const bool isActive = enabled && shown;
-    if (isActive || sonogramEnabled) ComputePrefilterGains();
+    const bool isActive = settings.enabled && shown;
+    const bool sonogramEnabled = settings.sonogramEnabled;
+    if (isActive || sonogramEnabled) prefilter.Compute();
     if (reconfigure) {
         YScopedLock hold = YScopedLock::IfAny(ownerLock, true, 1);
-        YAnalyzerInputSettings settings;
-        settings.averageLength = averageLength;
-        settings.overlap = 1.0 - 1.0 / double(1 << std::clamp(overlapPow, 0, 4));
-        settings.superResolution = superResolution;
-        settings.logAveraging = logAveraging;
+        YAnalyzerInputSettings configuration = settings.GetInputSettings();
         for (int32_t k = 0; k < kSourceCount; k++) {
-            settings.sources[k] = isActive && sourceEnabled[k];
-            sourceActive[k] = settings.sources[k];
+            configuration.sources[k] = isActive && settings.sourceEnabled[k];
+            sourceActive[k] = configuration.sources[k];
         }
         const int32_t mode = analyzerChannelMode.load(std::memory_order_relaxed);
-        if (sonogramEnabled) settings.sources[0] = true;
+        if (sonogramEnabled) configuration.sources[0] = true;
         appliedChannelMode = mode;
         if (sonogramEnabled || enableWhenHidden.load(std::memory_order_relaxed) || isActive)
             for (YAnalyzerInput& input : inputs) {
-                ConfigureInput(input, settings);
+                ConfigureInput(input, configuration);
                 ResetInput(input);
             }
         for (const ExtraInput& extra : extraInputs) {
-            YAnalyzerInputSettings own = settings;
+            YAnalyzerInputSettings own = configuration;
             for (int32_t k = 0; k < kSourceCount; k++)
                 own.sources[k] = extra.sourceIndex < 0 || extra.sourceIndex == k;
             ConfigureInput(*extra.input, own);
         }
         const bool one = appliedChannelMode != 3 && GetSignalRoute() < 3;
-        for (int32_t k = 0; k < kSourceCount; k++) {
-            sourceGraphVisible[2 * k] = isActive && sourceEnabled[k];
-            sourceGraphVisible[2 * k + 1] = isActive && sourceEnabled[k] && !one;
-        }
-        sonogramVisible = sonogramEnabled;
+        for (int32_t k = 0; k < kSourceCount; k++)
+            display.ShowSourceGraphs(k, isActive && settings.sourceEnabled[k], !one);
+        display.ShowSonogram(sonogramEnabled);
     }
     active.store(isActive, std::memory_order_relaxed);
     sonogramActive.store(sonogramEnabled, std::memory_order_relaxed);
-    comparisonVisible = comparisonEnable;
+    display.ShowComparison(display.comparisonEnable);
     UpdateGraphs();
 }
 
 void YSpectrumAnalyzer::UpdateGraphs() {
     if (editorCount.load(std::memory_order_relaxed) <= 0) return;
-    floordB = resolutiondB;
-    appliedResolutiondB = resolutiondB;
+    floordB = display.resolutiondB;
+    display.appliedResolutiondB = display.resolutiondB;
 }
 
 void YSpectrumAnalyzer::FeedRouted(const float* const* a, const float* const* b, const float* const* c,

@@ -3,20 +3,23 @@
 #include <cstdint>
 #include <vector>
 
-#include "dsp/YAnalyzerCurveStyle.h"
-#include "dsp/YSmoothingBank.h"
 #include "dsp/YSpectrumAnalyzerCore.h"
-#include "parameters/envelope/YEnvelope.h"
+#include "plugin/core/YAnalyzerDisplaySettings.h"
+#include "plugin/core/YAnalyzerPrefilter.h"
+#include "plugin/core/YAnalyzerSettings.h"
+#include "plugin/core/YAnalyzerSmoothing.h"
 #include "runtime/YLock.h"
 
 struct YXMLStore;
 
 // The real-time spectrum analyzer a module or a GUI description owns: two
 // inputs fed from the owner's signals after processing, four condensed
-// curves per input, a comparison spectrum, the prefilter weighting, the
-// smoothing bank and every setting the user edits and the owner stores.
-// The graphs that draw it belong to the editor; this object derives the
-// flags they read (which graph is visible, the active sources).
+// curves per input, and the parts the user edits and the owner stores: the
+// analysis settings, the display settings the graphs read, the prefilter
+// weighting and the spectral smoothing. This object routes the owner's
+// signals into the inputs, knows who watches, applies the settings to the
+// analysis and keeps the settings tree. The graphs that draw it belong to the
+// editor.
 // Threads: the owner's set-up calls Setup under its processing lock, which
 // the analyzer takes exclusively (OwnerLock) also for ApplySettings and
 // UpdateSmoothing. The audio thread feeds with FeedSignals while the owner
@@ -34,7 +37,7 @@ public:
     static constexpr uint8_t kLevelScaleSecond = 0x20;
     static constexpr uint8_t kFrequencyReadout = 0x40;
 
-    static constexpr int32_t kSourceCount = 4;
+    static constexpr int32_t kSourceCount = YAnalyzerSettings::kSourceCount;
     static constexpr int32_t kDisplayPoints = kDisplaySpectrumPoints;
 
     // An input attached from outside, configured by ApplySettings with every
@@ -44,7 +47,7 @@ public:
         int32_t sourceIndex = -1;
     };
 
-    YSpectrumAnalyzer();
+    YSpectrumAnalyzer() = default;
     ~YSpectrumAnalyzer() override = default;
 
     // A rate below 1 or not a number changes nothing. With setUpWhenWatched
@@ -59,6 +62,7 @@ public:
     void ApplySettings(bool reconfigure);
     // The editor side of the graphs: level range of the attached editors.
     void UpdateGraphs();
+    // Rebuilds the smoothing kernels under the owner lock.
     void UpdateSmoothing();
     // Writes or reads the settings tree; values read are held to the ranges
     // the analysis relies on.
@@ -91,79 +95,42 @@ public:
 
     YAnalyzerInput& GetInput(int32_t index) noexcept { return inputs[index]; }
     YCriticalSection& GetFeedLock() noexcept { return feedLock; }
-    const float* GetPrefilterGains() const noexcept { return prefilterGains; }
     // Blocks left out because the feed lock was busy.
     uint64_t GetMissedBlocks() const noexcept { return missedBlocks.load(std::memory_order_relaxed); }
-    // Visibility of source graph 2k + i (source k of input i).
-    bool IsSourceGraphVisible(int32_t graph) const noexcept { return sourceGraphVisible[graph]; }
-    bool IsComparisonVisible() const noexcept { return comparisonVisible; }
-    bool IsSonogramVisible() const noexcept { return sonogramVisible; }
-    YSmoothingBank& GetSmoothingBank() noexcept { return smoothingBank; }
 
     YLock* ownerLock = nullptr;
     // Read by the audio thread.
     std::atomic<uint8_t> flags{kFrequencyAxis | kLevelScaleFirst | kFrequencyReadout};
-    bool enabled = true;
+    // Cleared by an owner that hides the analyzer: active needs it and the
+    // analysis settings' enabled.
     bool shown = true;
     std::atomic<bool> active{false};
     std::atomic<int32_t> source{1};
-    bool superResolution = false;
-    int32_t viewType = 0;
-    int32_t resolutiondB = -60;
-    int32_t appliedResolutiondB = -30;
-    int32_t fftSizePow = 12;
-    int32_t overlapPow = 2;
-    int32_t windowType = 2;
-    double slope = 3;
-    double gain = 0;
-    double deharmonize = 0;
-    double decay = 0;
-    double averageLength = 0.3;
-    double smoothness = 0.05;
-    double minSmoothness = 1;
-    double timeResolution = 0;
     std::atomic<int32_t> analyzerChannelMode{2};
     int32_t appliedChannelMode = 2;
     std::atomic<bool> freeze{false};
-    bool normalize = true;
-    bool normalizeAbove0 = true;
-    bool maximizedSmoothing = false;
-    bool logAveraging = true;
     std::atomic<bool> enableWhenHidden{false};
-    float peakMax = 1.0f;
-    bool usePeakMax = true;
-    bool sonogramEnabled = false;
     std::atomic<bool> sonogramActive{false};
-    float sonogramAlpha = 1.0f;
-    bool rainbowEnabled = true;
-    float rainbowAlpha = 0.6f;
+    // The curves' opacity; the owner sets both to its own, which a load
+    // without "Alpha" gives.
     float alpha = 0.75f;
     float defaultAlpha = 0.75f;
-    YEnvelope prefilterCurve;
-    bool prefilterActive = false;
-    double depth = 1;
-    bool sourceEnabled[kSourceCount] = {true, false, false, false};
     bool sourceActive[kSourceCount] = {false, false, false, false};
-    YAnalyzerCurveStyle sourceDisplay[kSourceCount];
-    YAnalyzerCurveStyle comparisonDisplay;
-    uint32_t axisColor = 0;
-    uint32_t gridColor = 0;
-    float comparisonSpectrum[kDisplayPoints] = {};
-    bool comparisonEnable = false;
     // Graph editors showing the analyzer; the editor's attach code counts them.
     std::atomic<int32_t> editorCount{0};
     // Set by owners whose analyzer nobody may ever look at: its FFT plans
     // and accumulators cost every instance time and memory.
     bool setUpWhenWatched = false;
-    double zoomX[2] = {0, 1};
-    double zoomY[2] = {0, 1};
-    YEnvelope smoothnessEnv;
     std::vector<ExtraInput> extraInputs;
+
+    YAnalyzerSettings settings;
+    YAnalyzerDisplaySettings display;
+    YAnalyzerPrefilter prefilter;
+    YAnalyzerSmoothing smoothing;
 
 private:
     void StoreAnalysisKeys(YXMLStore& store);
     void StoreDisplayKeys(YXMLStore& store);
-    void ComputePrefilterGains();
     void FeedOne(int32_t inputIndex, const float* samples, int32_t count) noexcept;
     // Under the feed lock: what the route takes of the signals given (a null
     // signal is not fed). The try form takes the lock, or counts a miss.
@@ -178,12 +145,7 @@ private:
     // The set-up that waited for a watcher, once there is one.
     void RunWaitingSetup();
 
-    float prefilterGains[kDisplayPoints] = {};
-    bool sourceGraphVisible[2 * kSourceCount] = {};
-    bool comparisonVisible = false;
-    bool sonogramVisible = false;
     YAnalyzerInput inputs[2];
-    YSmoothingBank smoothingBank;
     YCriticalSection feedLock;
     std::atomic<uint64_t> missedBlocks{0};
     // The rate of a set-up that waits for a watcher; 0 when none waits.

@@ -20,14 +20,9 @@ YKeywordTable<4>& ChannelModeNames() {
 }
 constexpr uint32_t kDefaultColors[5] = {0x00000000u, 0xFF143C78u, 0xFFBE6E00u, 0xFFFFBE00u, 0xFFFFFFFFu};
 
-void RealIn(YXMLStore& store, const char* name, double& value, double defaultValue, double low, double high) {
-    S::Real(store, name, value, defaultValue);
-    if (!store.IsWriting()) value = std::clamp(value, low, high);
-}
-
 void FloatIn(YXMLStore& store, const char* name, float& value, double defaultValue, double low, double high) {
     double number = value;
-    RealIn(store, name, number, defaultValue, low, high);
+    S::Real(store, name, number, defaultValue, low, high);
     if (!store.IsWriting()) value = float(number);
 }
 
@@ -92,7 +87,7 @@ void YSpectrumAnalyzer::Store(YXMLStore& store) {
 
 void YSpectrumAnalyzer::StoreAnalysisKeys(YXMLStore& store) {
     const bool reading = !store.IsWriting();
-    S::Bool(store, "Enabled", enabled, true);
+    S::Bool(store, "Enabled", settings.enabled, true);
     int32_t s = source.load();
     S::Int(store, "Source", s, 3, 0, 5);
     // Without a source to choose, a loaded choice falls back to the first;
@@ -101,88 +96,86 @@ void YSpectrumAnalyzer::StoreAnalysisKeys(YXMLStore& store) {
         if (!(flags.load() & (kInputSource | kSideChainSource))) s = 0;
         source.store(s);
     }
-    RealIn(store, "Slope", slope, 3, -100, 100);
-    RealIn(store, "Gain", gain, 0, -200, 200);
-    RealIn(store, "Deharmonize", deharmonize, 0, 0, 1);
-    RealIn(store, "Decay", decay, 0, 0, 0.999);
+    S::Real(store, "Slope", display.slope, 3, -100, 100);
+    S::Real(store, "Gain", display.gain, 0, -200, 200);
+    S::Real(store, "Deharmonize", display.deharmonize, 0, 0, 1);
+    S::Real(store, "Decay", display.decay, 0, 0, 0.999);
     int32_t mode = analyzerChannelMode.load();
     NameIndex(store, "AnalyzerChannelMode", mode, ChannelModeNames(), 2, false);
     analyzerChannelMode.store(mode);
-    S::Bool(store, "Normalize", normalize, true);
-    S::Bool(store, "NormalizeAbove0", normalizeAbove0, true);
+    S::Bool(store, "Normalize", display.normalize, true);
+    S::Bool(store, "NormalizeAbove0", display.normalizeAbove0, true);
     AtomicBool(store, "Freeze", freeze, false);
-    S::Bool(store, "SuperResolution", superResolution, false);
-    S::Int(store, "ViewType", viewType, 0, 0, 255);
+    S::Bool(store, "SuperResolution", settings.superResolution, false);
+    S::Int(store, "ViewType", display.viewType, 0, 0, 255);
     FloatIn(store, "Alpha", alpha, defaultAlpha, 0, 1);
-    RealIn(store, "AverageLength", averageLength, 0.3, 0, 60);
-    RealIn(store, "Smoothness", smoothness, 0.01, 0, 1);
-    RealIn(store, "MinSmoothness", minSmoothness, 1, 0, 1);
-    RealIn(store, "TimeResolution", timeResolution, 0, 0, 1);
-    RealIn(store, "PeakDetection", peakDetection, 0, 0, 1);
-    RealIn(store, "PeakDetectionThreshold", peakDetectionThreshold, -40, -200, 0);
-    S::Bool(store, "MaximizedSmoothing", maximizedSmoothing, false);
-    S::Bool(store, "LogAveraging", logAveraging, true);
+    S::Real(store, "AverageLength", settings.averageLength, 0.3, 0, 60);
+    S::Real(store, "Smoothness", smoothing.smoothness, 0.01, 0, 1);
+    S::Real(store, "MinSmoothness", smoothing.minSmoothness, 1, 0, 1);
+    S::Real(store, "TimeResolution", settings.timeResolution, 0, 0, 1);
+    S::Real(store, "PeakDetection", peakDetection, 0, 0, 1);
+    S::Real(store, "PeakDetectionThreshold", peakDetectionThreshold, -40, -200, 0);
+    S::Bool(store, "MaximizedSmoothing", smoothing.maximizedSmoothing, false);
+    S::Bool(store, "LogAveraging", settings.logAveraging, true);
     AtomicBool(store, "EnableWhenHidden", enableWhenHidden, false);
-    S::Bool(store, "UsePeakMax", usePeakMax, true);
-    S::Bool(store, "RainbowEnabled", rainbowEnabled, false);
-    FloatIn(store, "RainbowAlpha", rainbowAlpha, 0.6, 0, 1);
+    S::Bool(store, "UsePeakMax", display.usePeakMax, true);
+    S::Bool(store, "RainbowEnabled", display.rainbowEnabled, false);
+    FloatIn(store, "RainbowAlpha", display.rainbowAlpha, 0.6, 0, 1);
 
     YXMLStore smooth = Sub(store, "SmoothnessEnv");
-    smoothnessEnv.Store(smooth, true);
-    if (smoothnessEnv.GetPointCount() == 0) smoothnessEnv.SetLine(1.0, 0.0);
+    smoothing.smoothnessEnv.Store(smooth, true);
+    if (smoothing.smoothnessEnv.GetPointCount() == 0) smoothing.smoothnessEnv.SetLine(1.0, 0.0);
     if (reading) UpdateSmoothing();
 
     YXMLStore zoom = Sub(store, "Zoom");
-    RealIn(zoom, "MinX", zoomX[0], 0, 0, 1);
-    RealIn(zoom, "MaxX", zoomX[1], 1, 0, 1);
-    RealIn(zoom, "MinY", zoomY[0], 0, 0, 1);
-    RealIn(zoom, "MaxY", zoomY[1], 1, 0, 1);
+    S::Real(zoom, "MinX", display.zoomX[0], 0, 0, 1);
+    S::Real(zoom, "MaxX", display.zoomX[1], 1, 0, 1);
+    S::Real(zoom, "MinY", display.zoomY[0], 0, 0, 1);
+    S::Real(zoom, "MaxY", display.zoomY[1], 1, 0, 1);
 
-    S::Int(store, "ResolutiondB", resolutiondB, -60, -200, -10);
-    S::Int(store, "FFTSizePow", fftSizePow, 12, 8, 16);
-    S::Int(store, "OverlapPow", overlapPow, 2, 0, 4);
-    NameIndex(store, "WindowType", windowType, GetWindowTypeNames(), 2, true);
-    ColorText(store, "AxisColor", axisColor);
-    ColorText(store, "GridColor", gridColor);
+    S::Int(store, "ResolutiondB", display.resolutiondB, -60, -200, -10);
+    S::Int(store, "FFTSizePow", settings.fftSizePow, 12, 8, 16);
+    S::Int(store, "OverlapPow", settings.overlapPow, 2, 0, 4);
+    NameIndex(store, "WindowType", settings.windowType, GetWindowTypeNames(), 2, true);
+    ColorText(store, "AxisColor", display.axisColor);
+    ColorText(store, "GridColor", display.gridColor);
     if (reading) {
         if (const YVariant* legacy = S::Find(*store.item, "FFTSize"))
-            fftSizePow = std::clamp(Halvings(legacy->GetInt()), 8, 16);
+            settings.fftSizePow = std::clamp(Halvings(legacy->GetInt()), 8, 16);
         if (const YVariant* legacy = S::Find(*store.item, "Overlap"))
-            overlapPow = std::clamp(Halvings(legacy->GetInt()), 0, 4);
+            settings.overlapPow = std::clamp(Halvings(legacy->GetInt()), 0, 4);
     }
 }
 
 void YSpectrumAnalyzer::StoreDisplayKeys(YXMLStore& store) {
     const bool reading = !store.IsWriting();
     YXMLStore weighting = Sub(store, "Prefiltering");
-    prefilterCurve.Store(weighting, true);
-    if (prefilterCurve.GetPointCount() == 0) prefilterCurve.SetLine(0.0, 0.0);
-    RealIn(weighting, "Depth", depth, 1, 0, 10);
+    prefilter.Store(weighting);
 
     bool anyEnabled = false;
     for (int32_t n = 0; n < kSourceCount; n++) {
         static constexpr const char* kNames[kSourceCount] = {"AP0", "AP1", "AP2", "AP3"};
         YXMLStore sub = Sub(store, kNames[n]);
-        S::Bool(sub, "Enabled", sourceEnabled[n], false);
-        sourceDisplay[n].Store(sub);
-        anyEnabled = anyEnabled || sourceEnabled[n];
+        S::Bool(sub, "Enabled", settings.sourceEnabled[n], false);
+        display.sourceDisplay[n].Store(sub);
+        anyEnabled = anyEnabled || settings.sourceEnabled[n];
         DropIfEmpty(sub);
     }
-    if (reading && !anyEnabled) sourceEnabled[0] = true;
+    if (reading && !anyEnabled) settings.sourceEnabled[0] = true;
 
-    S::Bool(store, "ComparisonEnable", comparisonEnable, false);
+    S::Bool(store, "ComparisonEnable", display.comparisonEnable, false);
     if (reading)
         if (const YVariant* legacy = S::Find(*store.item, "ShowComparison"))
-            comparisonEnable = legacy->GetBool();
-    if (comparisonEnable) {
+            display.comparisonEnable = legacy->GetBool();
+    if (display.comparisonEnable) {
         YXMLStore sub = Sub(store, "Comparison");
-        StoreSpectrumValues(comparisonSpectrum, sub);
-        comparisonDisplay.Store(sub);
+        StoreSpectrumValues(display.comparisonSpectrum, sub);
+        display.comparisonDisplay.Store(sub);
     }
 
     YXMLStore sonogram = Sub(store, "Sonogram");
-    S::Bool(sonogram, "Enabled", sonogramEnabled, false);
-    FloatIn(sonogram, "Alpha", sonogramAlpha, 1, 0, 1);
+    S::Bool(sonogram, "Enabled", settings.sonogramEnabled, false);
+    FloatIn(sonogram, "Alpha", display.sonogramAlpha, 1, 0, 1);
     DropIfEmpty(sonogram);
 
     if (!reading) {

@@ -85,6 +85,11 @@ int32_t YMultiParameterPlugin::IsModulationTarget(YAutomatable* parameter) {
     return parameter && midi.TargetsParameter(parameter) ? 1 : 0;
 }
 
+void YMultiParameterPlugin::CollectModulationTargets(std::vector<const YAutomatable*>& targets) {
+    YAudioPlugin::CollectModulationTargets(targets);
+    midi.CollectTargets(targets);
+}
+
 void YMultiParameterPlugin::UpdateChildren() {
     YAudioPlugin::UpdateChildren();
     midi.ResolveTargets();

@@ -93,6 +93,7 @@ public:
     // The links and the locked parameters (the core's), then the MIDI
     // controllers and note controllers.
     int32_t IsModulationTarget(YAutomatable* parameter) override;
+    void CollectModulationTargets(std::vector<const YAutomatable*>& targets) override;
     // After a rebuild the links (the core's) and then the MIDI controllers
     // and note controllers find their rows again by name.
     void UpdateChildren() override;

@@ -358,6 +358,15 @@ bool YPluginMIDI::TargetsParameter(const YAutomatable* parameter) const {
     return false;
 }
 
+void YPluginMIDI::CollectTargets(std::vector<const YAutomatable*>& targets) const {
+    const YHostParameterTable& table = plugin.GetHostTable();
+    auto add = [&](int32_t index) {
+        if (index >= 0 && index < table.GetParameterCount()) targets.push_back(table.GetParameter(index));
+    };
+    for (const std::unique_ptr<YMIDIController>& c : controllers) add(c->targetIndex);
+    for (const std::unique_ptr<YMIDINoteController>& c : noteControllers) add(c->targetIndex);
+}
+
 void YPluginMIDI::StoreControllers(YXMLStore& store) {
     if (!store.item) return;
     MarkControllersChanged();

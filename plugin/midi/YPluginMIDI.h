@@ -127,6 +127,8 @@ public:
     // Whether a MIDI controller or a note controller targets the parameter
     // (through its row of the plug-in's table). UI thread.
     bool TargetsParameter(const YAutomatable* parameter) const;
+    // Adds every parameter that TargetsParameter answers true for.
+    void CollectTargets(std::vector<const YAutomatable*>& targets) const;
 
     bool controllersEnabled = true;
     bool doNotLoadFromPresets = false;

@@ -370,6 +370,11 @@ int32_t YAudioPluginWithFX::IsModulationTarget(YAutomatable* parameter) {
     return 0;
 }
 
+void YAudioPluginWithFX::CollectModulationTargets(std::vector<const YAutomatable*>& targets) {
+    YModulatorPlugin::CollectModulationTargets(targets);
+    for (const auto& entry : fx) entry->plugin->CollectModulationTargets(targets);
+}
+
 void YAudioPluginWithFX::CollectPlugins(std::vector<YAudioPlugin*>& list) {
     list.push_back(this);
     for (const auto& entry : fx) list.push_back(entry->plugin.get());

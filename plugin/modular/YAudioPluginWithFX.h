@@ -120,6 +120,7 @@ public:
     // The chain's own, then every member's.
     void ShutdownLinkOwners() override;
     int32_t IsModulationTarget(YAutomatable* parameter) override;
+    void CollectModulationTargets(std::vector<const YAutomatable*>& targets) override;
     void CollectPlugins(std::vector<YAudioPlugin*>& list) override;
     void StopLatencyCountdown() override;
     void UpdateSleepPermission() override;

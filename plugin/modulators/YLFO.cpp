@@ -421,8 +421,7 @@ void YLFO::Shutdown() {
     YModulatorShape* shape = oscillator.shape.Get();
     if (!shape || !plugin) return;
     YAudioPlugin& outermost = plugin->GetTopLevel();
-    shape->CheckAssignable(
-        [&](YAutomatable& parameter) { return outermost.IsModulationTarget(&parameter) != 0; });
+    shape->CheckAssignable([&](YAutomatable& parameter) { return outermost.IsLinkTarget(&parameter); });
 }
 
 void YLFO::DefineEnvelopeParameters() {

@@ -102,6 +102,60 @@ TEST(YEventTests, DestroyedReceiverLeavesEveryEvent) {
     EXPECT_FALSE(first.ExecuteImmediately(r));
 }
 
+TEST(YEventTests, AReceiverOfManyEventsLosesThemInAnyOrder) {
+    // More events than a receiver's first room, lost from the front, from
+    // the back and from the middle; a second receiver shares some of them.
+    struct Case {
+        const char* name;
+        std::vector<int> order;
+    };
+    for (const Case& c :
+         {Case{"first first", {0, 1, 2, 3, 4, 5, 6}}, Case{"last first", {6, 5, 4, 3, 2, 1, 0}},
+          Case{"middle first", {3, 1, 5, 0, 6, 2, 4}}}) {
+        std::vector<std::unique_ptr<ValueEvent>> events;
+        Listener a, b;
+        for (int i = 0; i < 7; ++i) {
+            events.push_back(std::make_unique<ValueEvent>());
+            events.back()->ConnectMethod(&a, &Listener::OnValue);
+            if (i % 2 == 0) events.back()->AddMethodHandler(&b, &Listener::OnValue);
+            // A second handler of a on the same event lists the event once.
+            if (i == 3) events.back()->AddMethodHandler(&a, &Listener::OnValueTwice);
+        }
+        ASSERT_EQ(a.ConnectedEvents().size(), 7u) << c.name;
+        std::vector<bool> alive(7, true);
+        for (int gone : c.order) {
+            events[size_t(gone)].reset();
+            alive[size_t(gone)] = false;
+            std::vector<YEventBase*> expected;
+            for (int i = 0; i < 7; ++i)
+                if (alive[size_t(i)]) expected.push_back(events[size_t(i)].get());
+            EXPECT_EQ(a.ConnectedEvents(), expected) << c.name << ", event " << gone << " gone";
+        }
+        EXPECT_TRUE(b.ConnectedEvents().empty()) << c.name;
+    }
+}
+
+TEST(YEventTests, ADisconnectedReceiverLeavesTheOtherHandlersInPlace) {
+    ValueEvent first, second;
+    Listener kept;
+    auto gone = std::make_unique<Listener>();
+    first.ConnectMethod(&kept, &Listener::OnValue);
+    first.AddMethodHandler(gone.get(), &Listener::OnValue);
+    first.AddMethodHandler(&kept, &Listener::OnValueTwice);
+    second.ConnectMethod(gone.get(), &Listener::OnValue);
+    gone->DisconnectAll();
+    EXPECT_TRUE(gone->ConnectedEvents().empty());
+    EXPECT_EQ(second.HandlerCount(), 0);
+    ValueRecord r{nullptr, 5};
+    EXPECT_TRUE(first.ExecuteImmediately(r));
+    EXPECT_TRUE(gone->seen.empty());
+    EXPECT_EQ(kept.seen, (std::vector<int>{5, 10}));
+    // Connecting again after a disconnect works as the first time.
+    second.ConnectMethod(gone.get(), &Listener::OnValue);
+    EXPECT_TRUE(second.ExecuteImmediately(r));
+    EXPECT_EQ(gone->seen, (std::vector<int>{5}));
+}
+
 TEST(YEventTests, PostsMadeDuringARunWaitForTheNextRun) {
     YPendingEventQueue queue;
     ValueEvent event;

@@ -11,7 +11,7 @@
 
 namespace OpenGLContextTests {
 
-constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kBlack = 0xFF000000u;
+constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u, kBlack = 0xFF000000u;
 
 TEST(YOpenGLContext, EnableOneGetsAFramebufferObjectAndEnableTwoNone) {
     for (const int32_t enable : {1, 2}) {
@@ -54,24 +54,36 @@ TEST(YOpenGLContext, AResizeAllocatesTheFramebufferAgainAndRepaintsAll) {
 }
 
 // With the frame kept, only the part a paint changed goes to the screen.
+// Also where the framebuffer is larger than the window, the frame in its
+// bottom rows.
 TEST(YOpenGLContext, OnlyTheChangedPartReachesTheScreen) {
-    YOpenGLTestWindow window(60, 40);
-    ASSERT_TRUE(window.IsReady());
-    window.Paint([](YDrawer& d) { d.FillRectangle({0, 0, 59, 39}, kRed, YMixingMode::Copy); });
-    window.PaintPart(
-        [](YDrawer& d) {
-            d.FillRectangle({0, 0, 59, 39}, kBlue, YMixingMode::Copy);
-        },
-        {10, 5, 19, 14});
-    const YBitmap screen = window.ReadScreen();
-    EXPECT_EQ(screen.At(10, 5), kBlue);
-    EXPECT_EQ(screen.At(19, 14), kBlue);
-    EXPECT_EQ(screen.At(20, 14), kRed);
-    EXPECT_EQ(screen.At(9, 5), kRed);
-    EXPECT_EQ(screen.At(40, 30), kRed);
-    // A whole frame after it shows everything again.
-    window.Paint([](YDrawer&) {});
-    EXPECT_EQ(window.ReadScreen().At(40, 30), kBlue);
+    const bool offered = GetOpenGLProcessState().nonPowerOfTwo;
+    for (const bool nonPowerOfTwo : {offered, false}) {
+        YOpenGLTestWindow window(60, 40);
+        ASSERT_TRUE(window.IsReady());
+        GetOpenGLProcessState().nonPowerOfTwo = nonPowerOfTwo;
+        window.Paint([](YDrawer& d) { d.FillRectangle({0, 0, 59, 39}, kRed, YMixingMode::Copy); });
+        EXPECT_EQ(window.Drawer().GetFramebufferTextureSize(),
+                  nonPowerOfTwo ? (YPoint{60, 40}) : (YPoint{64, 64}));
+        window.PaintPart(
+            [](YDrawer& d) {
+                d.FillRectangle({0, 0, 59, 39}, kBlue, YMixingMode::Copy);
+                d.FillRectangle({10, 14, 19, 14}, kGreen, YMixingMode::Copy);
+            },
+            {10, 5, 19, 14});
+        const YBitmap screen = window.ReadScreen();
+        EXPECT_EQ(screen.At(10, 5), kBlue) << nonPowerOfTwo;
+        EXPECT_EQ(screen.At(19, 13), kBlue) << nonPowerOfTwo;
+        EXPECT_EQ(screen.At(19, 14), kGreen) << nonPowerOfTwo;
+        EXPECT_EQ(screen.At(20, 14), kRed) << nonPowerOfTwo;
+        EXPECT_EQ(screen.At(9, 5), kRed) << nonPowerOfTwo;
+        EXPECT_EQ(screen.At(10, 4), kRed) << nonPowerOfTwo;
+        EXPECT_EQ(screen.At(40, 30), kRed) << nonPowerOfTwo;
+        // A whole frame after it shows everything again.
+        window.Paint([](YDrawer&) {});
+        EXPECT_EQ(window.ReadScreen().At(40, 30), kBlue) << nonPowerOfTwo;
+    }
+    GetOpenGLProcessState().nonPowerOfTwo = offered;
 }
 
 TEST(YOpenGLContext, WithoutNonPowerOfTwoTexturesTheFramebufferRoundsUp) {

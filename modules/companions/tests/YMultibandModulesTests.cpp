@@ -7,6 +7,7 @@
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
+#include "modules/companions/YCompanionMB.h"
 #include "modules/companions/YRatio.h"
 #include "modules/companions/YRatioMB.h"
 #include "modules/companions/YSaturator.h"
@@ -238,6 +239,37 @@ TEST(YMultibandModulesTests, BandsAreModulesOfTheirOwner) {
             EXPECT_EQ(static_cast<const YSaturator&>(*m->GetBandPlugin(b)).inputGain.Member().GetMax(),
                       module ? 24.0 : 48.0)
                 << b << (module ? " module" : "");
+    }
+}
+
+// A band that passes no MIDI on to children of its own.
+class DeafBand : public YAudioPlugin {
+public:
+    explicit DeafBand(const YModuleDescription* description) : YAudioPlugin(description) {
+        options.childOptions &= uint8_t(~YPluginOptions::Children::kReceiveMIDI);
+    }
+};
+
+class DeafBandsMB : public YCompanionMB<DeafBand> {
+public:
+    DeafBandsMB() : YCompanionMB(nullptr) { CreateCompanionBands(nullptr); }
+};
+
+// The owner passes its MIDI on to its bands exactly when its first band
+// passes MIDI on: attached bands join its MIDI receivers or not.
+TEST(YMultibandModulesTests, TheOwnerPassesMIDIOnAsItsFirstBandDoes) {
+    struct Case {
+        const char* name;
+        YAudioPluginMB* module;
+        bool passes;
+    };
+    for (const Case& c : {Case{"saturator", new YSaturatorMB, true}, Case{"ratio", new YRatioMB, true},
+                          Case{"deaf bands", new DeafBandsMB, false}}) {
+        YTestHostAdapter adapter;
+        const bool own = c.module->GetOptions().childOptions & YPluginOptions::Children::kReceiveMIDI;
+        EXPECT_EQ(own, c.passes) << c.name;
+        ASSERT_TRUE(adapter.Start(c.module, 48000, 2, 2, 256)) << c.name;
+        EXPECT_EQ(c.module->GetChildren().GetMIDIReceivers().size(), c.passes ? 6u : 0u) << c.name;
     }
 }
 

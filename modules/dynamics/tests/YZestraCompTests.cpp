@@ -295,7 +295,7 @@ TEST(YZestraCompTests, AnalyzerHearsInputAndOutputWhileShown) {
             // The curve a graph shows: the tone at its display point, the
             // input at half its amplitude (Hann window).
             std::vector<float> curve(1024);
-            analyzer.ComputeSpectrum(in, curve.data(), 0, analyzer.deharmonize);
+            analyzer.ComputeSpectrum(in, curve.data(), 0, analyzer.display.deharmonize);
             const auto top = std::max_element(curve.begin(), curve.end());
             EXPECT_NEAR(analyzer.GetBinMap(0).grid.frequencies[int32_t(top - curve.begin())], 1000.0, 15.0)
                 << input;

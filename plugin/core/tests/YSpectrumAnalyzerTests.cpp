@@ -34,12 +34,13 @@ void SetText(YXMLItem& item, const char* key, const char* text) {
 
 TEST(YSpectrumAnalyzerTests, NewAnalyzerAndSetup) {
     YSpectrumAnalyzer analyzer;
-    EXPECT_TRUE(analyzer.sourceEnabled[0]);
-    EXPECT_FALSE(analyzer.sourceEnabled[1] || analyzer.sourceEnabled[2] || analyzer.sourceEnabled[3]);
+    EXPECT_TRUE(analyzer.settings.sourceEnabled[0]);
+    EXPECT_FALSE(analyzer.settings.sourceEnabled[1] || analyzer.settings.sourceEnabled[2] ||
+                 analyzer.settings.sourceEnabled[3]);
     EXPECT_EQ(analyzer.source.load(), 1);
-    EXPECT_TRUE(analyzer.rainbowEnabled);
-    ASSERT_EQ(analyzer.GetSmoothingBank().GetKernelCount(), 1);
-    EXPECT_NEAR(analyzer.GetSmoothingBank().GetKernel(0).width, 51.2, 1e-9);
+    EXPECT_TRUE(analyzer.display.rainbowEnabled);
+    ASSERT_EQ(analyzer.smoothing.GetBank().GetKernelCount(), 1);
+    EXPECT_NEAR(analyzer.smoothing.GetBank().GetKernel(0).width, 51.2, 1e-9);
     analyzer.Setup(0.5, true);
     EXPECT_EQ(analyzer.GetFFTSize(), 0);
     EXPECT_FALSE(analyzer.GetInput(0).IsConfigured());
@@ -47,7 +48,7 @@ TEST(YSpectrumAnalyzerTests, NewAnalyzerAndSetup) {
     EXPECT_EQ(analyzer.GetFFTSize(), 4096);
     EXPECT_TRUE(analyzer.active.load());
     EXPECT_TRUE(analyzer.GetInput(0).IsConfigured());
-    analyzer.superResolution = true;
+    analyzer.settings.superResolution = true;
     analyzer.Setup(48000, true);
     EXPECT_EQ(analyzer.GetFFTSize(), 2048);
     EXPECT_NE(analyzer.GetInput(0).GetAccumulator(4, 0), nullptr);
@@ -57,27 +58,27 @@ TEST(YSpectrumAnalyzerTests, EmptyItemLoadsTheReadingDefaults) {
     using namespace YSpectrumAnalyzerTestsDetail;
     YSpectrumAnalyzer analyzer;
     analyzer.flags = YSpectrumAnalyzer::kInputSource;
-    analyzer.windowType = 5;
-    analyzer.axisColor = 0xFF102030u;
-    analyzer.sourceEnabled[0] = false;
-    analyzer.sourceEnabled[2] = true;
+    analyzer.settings.windowType = 5;
+    analyzer.display.axisColor = 0xFF102030u;
+    analyzer.settings.sourceEnabled[0] = false;
+    analyzer.settings.sourceEnabled[2] = true;
     analyzer.colors[3] = 1;
     YXMLItem item(YString("Analyzer"));
     Load(analyzer, item);
-    EXPECT_TRUE(analyzer.enabled);
+    EXPECT_TRUE(analyzer.settings.enabled);
     EXPECT_EQ(analyzer.source.load(), 3);
-    EXPECT_DOUBLE_EQ(analyzer.smoothness, 0.01);
+    EXPECT_DOUBLE_EQ(analyzer.smoothing.smoothness, 0.01);
     EXPECT_FLOAT_EQ(analyzer.alpha, analyzer.defaultAlpha);
-    EXPECT_FALSE(analyzer.rainbowEnabled);
-    EXPECT_EQ(analyzer.windowType, 2);
-    EXPECT_EQ(analyzer.axisColor, 0u);
-    EXPECT_TRUE(analyzer.sourceEnabled[0]);
-    EXPECT_FALSE(analyzer.sourceEnabled[2]);
+    EXPECT_FALSE(analyzer.display.rainbowEnabled);
+    EXPECT_EQ(analyzer.settings.windowType, 2);
+    EXPECT_EQ(analyzer.display.axisColor, 0u);
+    EXPECT_TRUE(analyzer.settings.sourceEnabled[0]);
+    EXPECT_FALSE(analyzer.settings.sourceEnabled[2]);
     EXPECT_EQ(analyzer.colors[3], 0xFFFFBE00u);
-    EXPECT_EQ(analyzer.smoothnessEnv.GetPointCount(), 2);
-    EXPECT_TRUE(analyzer.prefilterCurve.IsConstantY(0.0));
-    ASSERT_EQ(analyzer.GetSmoothingBank().GetKernelCount(), 1);
-    EXPECT_NEAR(analyzer.GetSmoothingBank().GetKernel(0).width, 10.24, 1e-9);
+    EXPECT_EQ(analyzer.smoothing.smoothnessEnv.GetPointCount(), 2);
+    EXPECT_TRUE(analyzer.prefilter.curve.IsConstantY(0.0));
+    ASSERT_EQ(analyzer.smoothing.GetBank().GetKernelCount(), 1);
+    EXPECT_NEAR(analyzer.smoothing.GetBank().GetKernel(0).width, 10.24, 1e-9);
     // An owner without input or side-chain choices reads every Source as 0.
     YSpectrumAnalyzer plain;
     Load(plain, item);
@@ -93,36 +94,36 @@ TEST(YSpectrumAnalyzerTests, EverySettingRoundTripsExactly) {
     using namespace YSpectrumAnalyzerTestsDetail;
     YSpectrumAnalyzer a;
     a.flags = YSpectrumAnalyzer::kInputSource | YSpectrumAnalyzer::kSideChainSource;
-    a.enabled = false;
+    a.settings.enabled = false;
     a.source = 4;
-    a.slope = 4.5;
-    a.decay = 0.25;
+    a.display.slope = 4.5;
+    a.display.decay = 0.25;
     a.analyzerChannelMode = 3;
     a.freeze = true;
-    a.superResolution = true;
+    a.settings.superResolution = true;
     a.alpha = 0.125f;
-    a.averageLength = 2.5;
-    a.smoothness = 0.5;
-    a.minSmoothness = 0.1;
-    a.timeResolution = 0.75;
+    a.settings.averageLength = 2.5;
+    a.smoothing.smoothness = 0.5;
+    a.smoothing.minSmoothness = 0.1;
+    a.settings.timeResolution = 0.75;
     a.peakDetection = 0.5;
     a.enableWhenHidden = true;
-    a.resolutiondB = -90;
-    a.fftSizePow = 14;
-    a.overlapPow = 3;
-    a.windowType = 8;
-    a.axisColor = 0x80FF0011u;
-    a.depth = 0.5;
-    a.prefilterCurve.AddPoint(2.5, 12.0);
-    a.prefilterCurve.Sort();
-    a.sourceEnabled[3] = true;
-    a.sourceDisplay[1].lineWidth = 3;
-    a.sourceDisplay[2].color1 = 0x12345678u;
-    a.comparisonEnable = true;
-    for (int32_t i = 0; i < 1024; i++) a.comparisonSpectrum[i] = std::ldexp(1.0f + i, -i % 40);
-    a.comparisonDisplay.fill = 0.5f;
-    a.sonogramEnabled = true;
-    a.sonogramAlpha = 0.25f;
+    a.display.resolutiondB = -90;
+    a.settings.fftSizePow = 14;
+    a.settings.overlapPow = 3;
+    a.settings.windowType = 8;
+    a.display.axisColor = 0x80FF0011u;
+    a.prefilter.depth = 0.5;
+    a.prefilter.curve.AddPoint(2.5, 12.0);
+    a.prefilter.curve.Sort();
+    a.settings.sourceEnabled[3] = true;
+    a.display.sourceDisplay[1].lineWidth = 3;
+    a.display.sourceDisplay[2].color1 = 0x12345678u;
+    a.display.comparisonEnable = true;
+    for (int32_t i = 0; i < 1024; i++) a.display.comparisonSpectrum[i] = std::ldexp(1.0f + i, -i % 40);
+    a.display.comparisonDisplay.fill = 0.5f;
+    a.settings.sonogramEnabled = true;
+    a.display.sonogramAlpha = 0.25f;
     a.colors[4] = 0x11223344u;
     YXMLItem first(YString("Analyzer"));
     Save(a, first);
@@ -135,19 +136,20 @@ TEST(YSpectrumAnalyzerTests, EverySettingRoundTripsExactly) {
     EXPECT_EQ(first.Compare(second), 0);
     EXPECT_EQ(b.source.load(), 4);
     EXPECT_EQ(b.analyzerChannelMode.load(), 3);
-    EXPECT_EQ(b.windowType, 8);
-    EXPECT_EQ(b.fftSizePow, 14);
+    EXPECT_EQ(b.settings.windowType, 8);
+    EXPECT_EQ(b.settings.fftSizePow, 14);
     EXPECT_FLOAT_EQ(b.alpha, 0.125f);
-    EXPECT_EQ(b.axisColor, 0x80FF0011u);
-    EXPECT_EQ(b.prefilterCurve.GetPointCount(), a.prefilterCurve.GetPointCount());
-    EXPECT_TRUE(b.sourceEnabled[0] && b.sourceEnabled[3]);
-    EXPECT_EQ(b.sourceDisplay[1].lineWidth, 3);
-    EXPECT_EQ(b.sourceDisplay[2].color1, 0x12345678u);
-    for (int32_t i = 0; i < 1024; i++) ASSERT_EQ(b.comparisonSpectrum[i], a.comparisonSpectrum[i]) << i;
-    EXPECT_FLOAT_EQ(b.comparisonDisplay.fill, 0.5f);
-    EXPECT_TRUE(b.sonogramEnabled);
+    EXPECT_EQ(b.display.axisColor, 0x80FF0011u);
+    EXPECT_EQ(b.prefilter.curve.GetPointCount(), a.prefilter.curve.GetPointCount());
+    EXPECT_TRUE(b.settings.sourceEnabled[0] && b.settings.sourceEnabled[3]);
+    EXPECT_EQ(b.display.sourceDisplay[1].lineWidth, 3);
+    EXPECT_EQ(b.display.sourceDisplay[2].color1, 0x12345678u);
+    for (int32_t i = 0; i < 1024; i++)
+        ASSERT_EQ(b.display.comparisonSpectrum[i], a.display.comparisonSpectrum[i]) << i;
+    EXPECT_FLOAT_EQ(b.display.comparisonDisplay.fill, 0.5f);
+    EXPECT_TRUE(b.settings.sonogramEnabled);
     EXPECT_EQ(b.colors[4], 0x11223344u);
-    EXPECT_EQ(b.GetSmoothingBank().GetKernelCount(), 5);
+    EXPECT_EQ(b.smoothing.GetBank().GetKernelCount(), 5);
 }
 
 TEST(YSpectrumAnalyzerTests, ReadValuesAreHeldToTheirRanges) {
@@ -160,22 +162,26 @@ TEST(YSpectrumAnalyzerTests, ReadValuesAreHeldToTheirRanges) {
         double expected;
     };
     for (const Case& c :
-         {Case{"FFTSizePow", 40, [](const YSpectrumAnalyzer& a) { return double(a.fftSizePow); }, 16},
-          Case{"FFTSizePow", -3, [](const YSpectrumAnalyzer& a) { return double(a.fftSizePow); }, 8},
-          Case{"OverlapPow", 9, [](const YSpectrumAnalyzer& a) { return double(a.overlapPow); }, 4},
+         {Case{"FFTSizePow", 40, [](const YSpectrumAnalyzer& a) { return double(a.settings.fftSizePow); },
+               16},
+          Case{"FFTSizePow", -3, [](const YSpectrumAnalyzer& a) { return double(a.settings.fftSizePow); }, 8},
+          Case{"OverlapPow", 9, [](const YSpectrumAnalyzer& a) { return double(a.settings.overlapPow); }, 4},
           Case{"Source", 9, [](const YSpectrumAnalyzer& a) { return double(a.source.load()); }, 5},
-          Case{"AverageLength", 1e9, [](const YSpectrumAnalyzer& a) { return a.averageLength; }, 60},
-          Case{"AverageLength", nan, [](const YSpectrumAnalyzer& a) { return a.averageLength; }, 0.3},
-          Case{"Smoothness", -1, [](const YSpectrumAnalyzer& a) { return a.smoothness; }, 0},
-          Case{"MinSmoothness", 5, [](const YSpectrumAnalyzer& a) { return a.minSmoothness; }, 1},
-          Case{"Decay", 1, [](const YSpectrumAnalyzer& a) { return a.decay; }, 0.999},
-          Case{"ResolutiondB", -5000, [](const YSpectrumAnalyzer& a) { return double(a.resolutiondB); },
-               -200},
-          Case{"ResolutiondB", 0, [](const YSpectrumAnalyzer& a) { return double(a.resolutiondB); }, -10},
-          Case{"TimeResolution", 3, [](const YSpectrumAnalyzer& a) { return a.timeResolution; }, 1},
-          Case{"FFTSize", 3000, [](const YSpectrumAnalyzer& a) { return double(a.fftSizePow); }, 11},
-          Case{"FFTSize", 1 << 30, [](const YSpectrumAnalyzer& a) { return double(a.fftSizePow); }, 16},
-          Case{"Overlap", 1, [](const YSpectrumAnalyzer& a) { return double(a.overlapPow); }, 0}}) {
+          Case{"AverageLength", 1e9, [](const YSpectrumAnalyzer& a) { return a.settings.averageLength; }, 60},
+          Case{"AverageLength", nan, [](const YSpectrumAnalyzer& a) { return a.settings.averageLength; },
+               0.3},
+          Case{"Smoothness", -1, [](const YSpectrumAnalyzer& a) { return a.smoothing.smoothness; }, 0},
+          Case{"MinSmoothness", 5, [](const YSpectrumAnalyzer& a) { return a.smoothing.minSmoothness; }, 1},
+          Case{"Decay", 1, [](const YSpectrumAnalyzer& a) { return a.display.decay; }, 0.999},
+          Case{"ResolutiondB", -5000,
+               [](const YSpectrumAnalyzer& a) { return double(a.display.resolutiondB); }, -200},
+          Case{"ResolutiondB", 0, [](const YSpectrumAnalyzer& a) { return double(a.display.resolutiondB); },
+               -10},
+          Case{"TimeResolution", 3, [](const YSpectrumAnalyzer& a) { return a.settings.timeResolution; }, 1},
+          Case{"FFTSize", 3000, [](const YSpectrumAnalyzer& a) { return double(a.settings.fftSizePow); }, 11},
+          Case{"FFTSize", 1 << 30, [](const YSpectrumAnalyzer& a) { return double(a.settings.fftSizePow); },
+               16},
+          Case{"Overlap", 1, [](const YSpectrumAnalyzer& a) { return double(a.settings.overlapPow); }, 0}}) {
         YSpectrumAnalyzer analyzer;
         analyzer.flags = YSpectrumAnalyzer::kInputSource | YSpectrumAnalyzer::kSideChainSource;
         YXMLItem item(YString("Analyzer"));
@@ -203,7 +209,7 @@ TEST(YSpectrumAnalyzerTests, NamesSourcesAndComparisonLoadAsWritten) {
         YXMLItem item(YString("Analyzer"));
         SetText(item, c.key, c.text);
         Load(analyzer, item);
-        EXPECT_EQ(analyzer.windowType, c.window) << c.text;
+        EXPECT_EQ(analyzer.settings.windowType, c.window) << c.text;
         EXPECT_EQ(analyzer.analyzerChannelMode.load(), c.mode) << c.text;
     }
 
@@ -217,12 +223,13 @@ TEST(YSpectrumAnalyzerTests, NamesSourcesAndComparisonLoadAsWritten) {
     for (int32_t i = 0; i < 512; i++) half[size_t(i)] = float(i);
     YXMLBinaryValue::Set(item.GetOrAddSubItem(YString("Comparison")), half.data(), 2048, false);
     Load(analyzer, item);
-    EXPECT_FALSE(analyzer.sourceEnabled[0] || analyzer.sourceEnabled[1] || analyzer.sourceEnabled[3]);
-    EXPECT_TRUE(analyzer.sourceEnabled[2]);
-    EXPECT_TRUE(analyzer.comparisonEnable);
-    EXPECT_FLOAT_EQ(analyzer.comparisonSpectrum[0], 0.0f);
-    EXPECT_FLOAT_EQ(analyzer.comparisonSpectrum[1023], 511.0f);
-    EXPECT_NEAR(analyzer.comparisonSpectrum[512], 512.0f * 511.0f / 1023.0f, 1e-3f);
+    EXPECT_FALSE(analyzer.settings.sourceEnabled[0] || analyzer.settings.sourceEnabled[1] ||
+                 analyzer.settings.sourceEnabled[3]);
+    EXPECT_TRUE(analyzer.settings.sourceEnabled[2]);
+    EXPECT_TRUE(analyzer.display.comparisonEnable);
+    EXPECT_FLOAT_EQ(analyzer.display.comparisonSpectrum[0], 0.0f);
+    EXPECT_FLOAT_EQ(analyzer.display.comparisonSpectrum[1023], 511.0f);
+    EXPECT_NEAR(analyzer.display.comparisonSpectrum[512], 512.0f * 511.0f / 1023.0f, 1e-3f);
 
     // Writing drops the source sub-items that hold nothing.
     YXMLItem written(YString("Analyzer"));
@@ -235,35 +242,35 @@ TEST(YSpectrumAnalyzerTests, NamesSourcesAndComparisonLoadAsWritten) {
 TEST(YSpectrumAnalyzerTests, ApplySettingsDerivesPrefilterAndGraphFlags) {
     YSpectrumAnalyzer analyzer;
     analyzer.Setup(48000, true);
-    EXPECT_FALSE(analyzer.prefilterActive);
-    analyzer.depth = 0;
+    EXPECT_FALSE(analyzer.prefilter.IsActive());
+    analyzer.prefilter.depth = 0;
     analyzer.ApplySettings(false);
-    EXPECT_TRUE(analyzer.prefilterActive);
-    for (int32_t i = 0; i < 1024; i++) ASSERT_FLOAT_EQ(analyzer.GetPrefilterGains()[i], 1.0f) << i;
-    analyzer.depth = 0.5;
-    analyzer.prefilterCurve.SetLine(20.0, 20.0);
+    EXPECT_TRUE(analyzer.prefilter.IsActive());
+    for (int32_t i = 0; i < 1024; i++) ASSERT_FLOAT_EQ(analyzer.prefilter.GetGains()[i], 1.0f) << i;
+    analyzer.prefilter.depth = 0.5;
+    analyzer.prefilter.curve.SetLine(20.0, 20.0);
     analyzer.ApplySettings(false);
-    EXPECT_NEAR(analyzer.GetPrefilterGains()[500], std::pow(10.0, -0.5), 1e-4);
+    EXPECT_NEAR(analyzer.prefilter.GetGains()[500], std::pow(10.0, -0.5), 1e-4);
 
     // Route 2 shows input 0 only; with "Left and right" both inputs.
     analyzer.flags = YSpectrumAnalyzer::kInputSource | YSpectrumAnalyzer::kSideChainSource;
-    analyzer.sourceEnabled[2] = true;
+    analyzer.settings.sourceEnabled[2] = true;
     analyzer.source = 2;
     analyzer.ApplySettings(true);
-    EXPECT_TRUE(analyzer.IsSourceGraphVisible(0) && analyzer.IsSourceGraphVisible(4));
-    EXPECT_FALSE(analyzer.IsSourceGraphVisible(1) || analyzer.IsSourceGraphVisible(5) ||
-                 analyzer.IsSourceGraphVisible(2));
+    EXPECT_TRUE(analyzer.display.IsSourceGraphVisible(0) && analyzer.display.IsSourceGraphVisible(4));
+    EXPECT_FALSE(analyzer.display.IsSourceGraphVisible(1) || analyzer.display.IsSourceGraphVisible(5) ||
+                 analyzer.display.IsSourceGraphVisible(2));
     analyzer.analyzerChannelMode = 3;
     analyzer.ApplySettings(true);
-    EXPECT_TRUE(analyzer.IsSourceGraphVisible(1) && analyzer.IsSourceGraphVisible(5));
+    EXPECT_TRUE(analyzer.display.IsSourceGraphVisible(1) && analyzer.display.IsSourceGraphVisible(5));
 
     // Disabled without sonogram: the prefilter leaves spectra alone and graphs hide.
-    analyzer.enabled = false;
+    analyzer.settings.enabled = false;
     analyzer.ApplySettings(true);
     float spectrum[1024];
     std::fill(spectrum, spectrum + 1024, 2.0f);
     analyzer.ApplyPrefilter(spectrum);
     EXPECT_FLOAT_EQ(spectrum[500], 2.0f);
-    EXPECT_FALSE(analyzer.IsSourceGraphVisible(0));
+    EXPECT_FALSE(analyzer.display.IsSourceGraphVisible(0));
     EXPECT_FALSE(analyzer.IsFeedWanted());
 }

@@ -33,7 +33,7 @@ TEST(YSpectrumAnalyzerThreadTests, SettingsApplyWhileTheAudioThreadFeeds) {
     analyzer.enableWhenHidden = true;
     ASSERT_TRUE(adapter.Start(plugin, 48000.0, 2, 2, 512));
     analyzer.ownerLock = &plugin->Locks().GetProcessingLock();
-    analyzer.fftSizePow = 10;
+    analyzer.settings.fftSizePow = 10;
     analyzer.Setup(48000.0, true);
     for (int32_t ch = 0; ch < 2; ++ch)
         for (int32_t i = 0; i < 512; ++i) adapter.Input(ch)[size_t(i)] = float(std::sin(0.1 * i + ch));
@@ -50,13 +50,13 @@ TEST(YSpectrumAnalyzerThreadTests, SettingsApplyWhileTheAudioThreadFeeds) {
     });
     std::vector<float> out(4096);
     for (int round = 0; round < 60 || blocks.load() < 200; ++round) {
-        analyzer.superResolution = round % 3 == 1;
-        analyzer.fftSizePow = 9 + round % 3;
-        analyzer.overlapPow = round % 5;
-        analyzer.windowType = round % 9;
+        analyzer.settings.superResolution = round % 3 == 1;
+        analyzer.settings.fftSizePow = 9 + round % 3;
+        analyzer.settings.overlapPow = round % 5;
+        analyzer.settings.windowType = round % 9;
         analyzer.analyzerChannelMode = round % 4;
         analyzer.source = round % 6;
-        analyzer.sourceEnabled[round % 4] = !analyzer.sourceEnabled[round % 4];
+        analyzer.settings.sourceEnabled[round % 4] = !analyzer.settings.sourceEnabled[round % 4];
         analyzer.Setup(48000.0, true);
         analyzer.ApplySettings(round % 2 == 0);
         for (int32_t input = 0; input < 2; ++input) {

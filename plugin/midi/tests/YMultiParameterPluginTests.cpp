@@ -256,6 +256,51 @@ TEST(YMultiParameterPluginTests, ATableRebuildKeepsOnlyTheRangeParametersThatSom
     EXPECT_TRUE(list.Get(2)->parameterRangesEnabled);
 }
 
+TEST(YMultiParameterPluginTests, ASweepAnswersWhatTheTargetQuestionAnswersAndSeesLaterLinks) {
+    using namespace YMultiParameterPluginTestsDetail;
+    YTestHostAdapter host;
+    RowsPlugin& plugin = *new RowsPlugin;
+    ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
+    YMultiParameterList& list = plugin.GetMultiParameters();
+    YHostParameterTable& table = plugin.GetHostTable();
+    // A link, a controller and a locked row each target one parameter.
+    YParameterLink& link = list.Get(0)->AddLink();
+    link.SetParameterName(YString("MultiParameters - Param 6 - Parameter 5 MaxValue"));
+    plugin.GetChildren().ResolveLinkTargets(*list.Get(0));
+    YMIDIController& controller = *plugin.GetMIDI().GetController(0);
+    controller.targetIndex =
+        table.LookupParameterName(YString("MultiParameters - Param 5 - Parameter 1 Value"));
+    YParamLock::Target locked;
+    locked.hostIndex = table.LookupParameterName(YString("A"));
+    table.GetParamLock().AddTarget(locked);
+    ASSERT_GE(controller.targetIndex, 0);
+    ASSERT_GE(locked.hostIndex, 0);
+    auto answers = [&] {
+        std::vector<bool> linked;
+        for (int32_t row = 0; row < table.GetTableSize(); ++row)
+            linked.push_back(plugin.IsLinkTarget(table.GetParameter(row)));
+        return linked;
+    };
+    const std::vector<bool> outside = answers();
+    EXPECT_EQ(std::count(outside.begin(), outside.end(), true), 3);
+    for (int32_t row = 0; row < table.GetTableSize(); ++row)
+        EXPECT_EQ(outside[size_t(row)], plugin.IsModulationTarget(table.GetParameter(row)) != 0) << row;
+    {
+        YAudioPlugin::ModulationTargetSweep sweep(plugin);
+        EXPECT_EQ(answers(), outside);
+        EXPECT_FALSE(plugin.IsLinkTarget(nullptr));
+    }
+    // A link made after one sweep counts in the next.
+    const YString laterName("MultiParameters - Param 7 - Parameter 3 Range");
+    const int32_t laterRow = table.LookupParameterName(laterName);
+    ASSERT_GE(laterRow, 0);
+    YParameterLink& later = list.Get(1)->AddLink();
+    later.SetParameterName(laterName);
+    plugin.GetChildren().ResolveLinkTargets(*list.Get(1));
+    YAudioPlugin::ModulationTargetSweep sweep(plugin);
+    EXPECT_TRUE(plugin.IsLinkTarget(table.GetParameter(laterRow)));
+}
+
 TEST(YMultiParameterPluginTests, SpeedAndSwitchTimeSetWhileBlocksRunMoveTheLinksFromTheNextBlock) {
     using namespace YMultiParameterPluginTestsDetail;
     struct Case {

@@ -50,12 +50,12 @@ TEST(YAnalyzerRealtimeTests, FeedingNeverAllocatesOrWaitsAndSkipsBusyLocks) {
         YSpectrumAnalyzer& analyzer = plugin->analyzer;
         analyzer.flags = YSpectrumAnalyzer::kInputSource | YSpectrumAnalyzer::kSideChainSource;
         analyzer.enableWhenHidden = true;
-        analyzer.superResolution = m.superResolution;
+        analyzer.settings.superResolution = m.superResolution;
         analyzer.analyzerChannelMode = m.channelMode;
         analyzer.source = m.source;
         analyzer.peakDetection = m.peakDetection;
-        analyzer.fftSizePow = 11;
-        for (bool& on : analyzer.sourceEnabled) on = true;
+        analyzer.settings.fftSizePow = 11;
+        for (bool& on : analyzer.settings.sourceEnabled) on = true;
         ASSERT_TRUE(adapter.Start(plugin, m.rate, 2, 2, 4096)) << m.name;
         analyzer.ownerLock = &plugin->Locks().GetProcessingLock();
         analyzer.Setup(m.rate, true);

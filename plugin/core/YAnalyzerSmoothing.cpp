@@ -1,0 +1,13 @@
+#include "plugin/core/YAnalyzerSmoothing.h"
+
+#include <algorithm>
+
+YAnalyzerSmoothing::YAnalyzerSmoothing() {
+    Configure();
+    smoothnessEnv.SetLine(1.0, 0.0);
+}
+
+void YAnalyzerSmoothing::Configure() {
+    const double w = std::min(smoothness * 1024.0, 1024.0);
+    bank.Configure(minSmoothness * w, w);
+}
