@@ -231,31 +231,8 @@ public:
     void UpdateChildren() override;
     int32_t IsModulationTarget(YAutomatable* parameter) override;
     void CollectModulationTargets(std::vector<const YAutomatable*>& targets) override;
-    // Whether anything targets the parameter, as IsModulationTarget; while a
-    // sweep of this plug-in is open, from the targets gathered when it
-    // began.
-    bool IsLinkTarget(YAutomatable* parameter);
-    // A sweep of the link owners under the outermost plug-in, which asks for
-    // each of their optional parameters whether anything targets it: one
-    // list of the targets answers them all, since a sweep changes no link.
-    // Sweeps nest. UI thread, with the plug-in's locks held.
-    class ModulationTargetSweep {
-    public:
-        explicit ModulationTargetSweep(YAudioPlugin& outermost);
-        ModulationTargetSweep(const ModulationTargetSweep&) = delete;
-        ModulationTargetSweep& operator=(const ModulationTargetSweep&) = delete;
-        ~ModulationTargetSweep();
-
-    private:
-        YAudioPlugin& plugin;
-    };
     YPluginChildren& GetChildren() noexcept { return children; }
 
 protected:
     YPluginChildren children{*this};
-
-private:
-    // The targets of the open sweeps, sorted; the nesting depth.
-    std::vector<const YAutomatable*> sweepTargets;
-    int32_t sweepDepth = 0;
 };

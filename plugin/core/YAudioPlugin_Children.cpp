@@ -67,7 +67,7 @@ int32_t YAudioPlugin::UpdateParameterTable(bool showLog) {
         // While the table still holds every row: the reinitialised event
         // empties it (and, through a child, its parent's).
         {
-            ModulationTargetSweep sweep(top);
+            YPluginChildren::ModulationTargetSweep sweep(top);
             ShutdownLinkOwners();
         }
         EventRecord record;
@@ -125,20 +125,4 @@ int32_t YAudioPlugin::IsModulationTarget(YAutomatable* parameter) {
 
 void YAudioPlugin::CollectModulationTargets(std::vector<const YAutomatable*>& targets) {
     children.CollectModulationTargets(targets);
-}
-
-bool YAudioPlugin::IsLinkTarget(YAutomatable* parameter) {
-    if (sweepDepth == 0) return IsModulationTarget(parameter) != 0;
-    return parameter && std::binary_search(sweepTargets.begin(), sweepTargets.end(), parameter);
-}
-
-YAudioPlugin::ModulationTargetSweep::ModulationTargetSweep(YAudioPlugin& outermost) : plugin(outermost) {
-    if (plugin.sweepDepth++ > 0) return;
-    plugin.sweepTargets.clear();
-    plugin.CollectModulationTargets(plugin.sweepTargets);
-    std::sort(plugin.sweepTargets.begin(), plugin.sweepTargets.end());
-}
-
-YAudioPlugin::ModulationTargetSweep::~ModulationTargetSweep() {
-    if (--plugin.sweepDepth == 0) std::vector<const YAutomatable*>().swap(plugin.sweepTargets);
 }

@@ -158,3 +158,20 @@ void YPluginChildren::ResetOwnPhaseRecords(bool afterPiece) noexcept {
     YAudioPlugin* parent = plugin.GetParent();
     if (!parent || &context != &parent->Context()) context.ResetPhaseRecords();
 }
+
+bool YPluginChildren::IsLinkTarget(YAutomatable* parameter) {
+    if (sweepDepth == 0) return plugin.IsModulationTarget(parameter) != 0;
+    return parameter && std::binary_search(sweepTargets.begin(), sweepTargets.end(), parameter);
+}
+
+YPluginChildren::ModulationTargetSweep::ModulationTargetSweep(YAudioPlugin& outermost)
+    : children(outermost.GetChildren()) {
+    if (children.sweepDepth++ > 0) return;
+    children.sweepTargets.clear();
+    outermost.CollectModulationTargets(children.sweepTargets);
+    std::sort(children.sweepTargets.begin(), children.sweepTargets.end());
+}
+
+YPluginChildren::ModulationTargetSweep::~ModulationTargetSweep() {
+    if (--children.sweepDepth == 0) std::vector<const YAutomatable*>().swap(children.sweepTargets);
+}

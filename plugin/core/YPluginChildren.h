@@ -44,6 +44,24 @@ public:
     int32_t IsModulationTarget(YAutomatable* parameter);
     // Adds every parameter for which IsModulationTarget answers 1.
     void CollectModulationTargets(std::vector<const YAutomatable*>& targets);
+    // Whether anything targets the parameter, as the plug-in's
+    // IsModulationTarget; while a sweep of this plug-in is open, from the
+    // targets gathered when it began.
+    bool IsLinkTarget(YAutomatable* parameter);
+    // A sweep of the link owners under the outermost plug-in, which asks for
+    // each of their optional parameters whether anything targets it: one
+    // list of the targets answers them all, since a sweep changes no link.
+    // Sweeps nest. UI thread, with the plug-in's locks held.
+    class ModulationTargetSweep {
+    public:
+        explicit ModulationTargetSweep(YAudioPlugin& outermost);
+        ModulationTargetSweep(const ModulationTargetSweep&) = delete;
+        ModulationTargetSweep& operator=(const ModulationTargetSweep&) = delete;
+        ~ModulationTargetSweep();
+
+    private:
+        YPluginChildren& children;
+    };
     // The reset of the phase records around a piece of audio: before it the
     // owner of the second context (no parent, or a second context other than
     // the parent's) resets them; after it, with G::kSynchronizePhase, every
@@ -65,4 +83,7 @@ private:
     YAudioPlugin& plugin;
     YAudioPlugin* parent = nullptr;
     std::vector<YAudioPlugin*> midiReceivers;
+    // The targets of the open sweeps, sorted; the nesting depth.
+    std::vector<const YAutomatable*> sweepTargets;
+    int32_t sweepDepth = 0;
 };

@@ -160,7 +160,7 @@ void YPluginStateStore::RebuildTable(bool reading) {
     for (const auto& entry : table.GetEntries()) sent.emplace_back(entry->parameter, entry->lastValue.load());
     p.AfterModulatorSettings();
     {
-        YAudioPlugin::ModulationTargetSweep sweep(p.GetTopLevel());
+        YPluginChildren::ModulationTargetSweep sweep(p.GetTopLevel());
         p.ShutdownLinkOwners();
     }
     if (p.ReinitializeParameters()) {

@@ -19,7 +19,7 @@ void YParameterLinkOwner::Shutdown() {
     YAudioPlugin& outermost = owner->GetTopLevel();
     for (int32_t link = 0; link < YLinkTargetProxySet::kSlots; ++link)
         for (int32_t kind = 0; kind < YLinkTargetProxySet::kKinds; ++kind)
-            if (outermost.IsLinkTarget(GetRangeParameter(link, kind))) {
+            if (outermost.GetChildren().IsLinkTarget(GetRangeParameter(link, kind))) {
                 parameterRangesEnabled = true;
                 return;
             }

@@ -421,7 +421,8 @@ void YLFO::Shutdown() {
     YModulatorShape* shape = oscillator.shape.Get();
     if (!shape || !plugin) return;
     YAudioPlugin& outermost = plugin->GetTopLevel();
-    shape->CheckAssignable([&](YAutomatable& parameter) { return outermost.IsLinkTarget(&parameter); });
+    shape->CheckAssignable(
+        [&](YAutomatable& parameter) { return outermost.GetChildren().IsLinkTarget(&parameter); });
 }
 
 void YLFO::DefineEnvelopeParameters() {

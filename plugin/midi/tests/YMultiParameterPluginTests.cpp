@@ -278,7 +278,7 @@ TEST(YMultiParameterPluginTests, ASweepAnswersWhatTheTargetQuestionAnswersAndSee
     auto answers = [&] {
         std::vector<bool> linked;
         for (int32_t row = 0; row < table.GetTableSize(); ++row)
-            linked.push_back(plugin.IsLinkTarget(table.GetParameter(row)));
+            linked.push_back(plugin.GetChildren().IsLinkTarget(table.GetParameter(row)));
         return linked;
     };
     const std::vector<bool> outside = answers();
@@ -286,9 +286,9 @@ TEST(YMultiParameterPluginTests, ASweepAnswersWhatTheTargetQuestionAnswersAndSee
     for (int32_t row = 0; row < table.GetTableSize(); ++row)
         EXPECT_EQ(outside[size_t(row)], plugin.IsModulationTarget(table.GetParameter(row)) != 0) << row;
     {
-        YAudioPlugin::ModulationTargetSweep sweep(plugin);
+        YPluginChildren::ModulationTargetSweep sweep(plugin);
         EXPECT_EQ(answers(), outside);
-        EXPECT_FALSE(plugin.IsLinkTarget(nullptr));
+        EXPECT_FALSE(plugin.GetChildren().IsLinkTarget(nullptr));
     }
     // A link made after one sweep counts in the next.
     const YString laterName("MultiParameters - Param 7 - Parameter 3 Range");
@@ -297,8 +297,8 @@ TEST(YMultiParameterPluginTests, ASweepAnswersWhatTheTargetQuestionAnswersAndSee
     YParameterLink& later = list.Get(1)->AddLink();
     later.SetParameterName(laterName);
     plugin.GetChildren().ResolveLinkTargets(*list.Get(1));
-    YAudioPlugin::ModulationTargetSweep sweep(plugin);
-    EXPECT_TRUE(plugin.IsLinkTarget(table.GetParameter(laterRow)));
+    YPluginChildren::ModulationTargetSweep sweep(plugin);
+    EXPECT_TRUE(plugin.GetChildren().IsLinkTarget(table.GetParameter(laterRow)));
 }
 
 TEST(YMultiParameterPluginTests, SpeedAndSwitchTimeSetWhileBlocksRunMoveTheLinksFromTheNextBlock) {
