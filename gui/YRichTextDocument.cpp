@@ -159,7 +159,7 @@ private:
         for (size_t i = styles.size(); i-- > 0;) {
             if (styles[i].first != tag) continue;
             style = styles[i].second;
-            styles.resize(i);
+            styles.erase(styles.begin() + std::ptrdiff_t(i), styles.end());
             return;
         }
     }
