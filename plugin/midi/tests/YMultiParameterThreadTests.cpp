@@ -54,9 +54,10 @@ TEST(YMultiParameterThreadTests, LinkEditsAndLoadsRaceFreeWithMovingMultiParamet
     YXMLStore read{0, &state};
     ASSERT_TRUE(plugin.GetStateStore().StoreLock(read));
 
-    YAudioThread audio([&](int32_t block) { adapter.Process(64 + block % 192); }, 1500, 1500);
+    YAudioThread audio([&](int32_t block) { adapter.Process(64 + block % 192); }, 1500);
     int32_t edits = 0;
-    while (!audio.IsDone()) {
+    // Blocks run until the edits stop, so that every edit meets them.
+    while (edits == 0 || audio.GetBlockCount() < 1500) {
         YMultiParameter& target = *multis.Get(edits % 2);
         {
             YScopedLock hold(target.GetItemLock());
@@ -71,6 +72,6 @@ TEST(YMultiParameterThreadTests, LinkEditsAndLoadsRaceFreeWithMovingMultiParamet
         }
         ++edits;
     }
-    EXPECT_EQ(audio.Stop(), 1500);
+    EXPECT_GE(audio.Stop(), 1500);
     EXPECT_GT(edits, 0);
 }

@@ -103,9 +103,10 @@ TEST(YPluginMIDIThreadTests, ControllerLoadsAndLinkEditsRaceFreeWithMIDIAndAutom
             plugin.SetParameterFromHost(5, valueRow, (block % 100) / 100.0);
             adapter.Process(64 + block % 192);
         },
-        1500, 1500);
+        1500);
     int32_t edits = 0;
-    while (!audio.IsDone()) {
+    // Blocks run until the edits stop, so that every edit meets them.
+    while (edits == 0 || audio.GetBlockCount() < 1500) {
         {
             YScopedLock hold(glide.GetItemLock());
             YParameterLink& link = glide.AddLink();
@@ -120,7 +121,7 @@ TEST(YPluginMIDIThreadTests, ControllerLoadsAndLinkEditsRaceFreeWithMIDIAndAutom
         EXPECT_TRUE(plugin.GetStateStore().StoreLock(load));
         ++edits;
     }
-    EXPECT_EQ(audio.Stop(), 1500);
+    EXPECT_GE(audio.Stop(), 1500);
     EXPECT_GT(edits, 0);
     for (Real* target : {&plugin.a, &plugin.b, &plugin.c})
         EXPECT_TRUE(std::isfinite(target->GetValue()) && target->GetValue() >= 0 && target->GetValue() <= 1);

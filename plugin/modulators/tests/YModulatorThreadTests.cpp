@@ -66,9 +66,10 @@ TEST(YModulatorThreadTests, ModeSwitchesLinkEditsAndLoadsRaceFreeWithProcessing)
     YXMLStore writePreset{YXMLStore::kWriting, &preset};
     ASSERT_TRUE(plugin.GetModulator(0)->SavePreset(writePreset));
 
-    YAudioThread audio([&](int32_t block) { adapter.Process(1 + (block * 37) % 256); }, 1500, 1500);
+    YAudioThread audio([&](int32_t block) { adapter.Process(1 + (block * 37) % 256); }, 1500);
     int32_t edits = 0;
-    while (!audio.IsDone()) {
+    // Blocks run until the edits stop, so that every edit meets them.
+    while (edits == 0 || audio.GetBlockCount() < 1500) {
         YLFO& lfo = *plugin.GetModulator(edits % 2);
         lfo.SetMode(edits % YLFO::kModeCount);
         {
@@ -92,7 +93,7 @@ TEST(YModulatorThreadTests, ModeSwitchesLinkEditsAndLoadsRaceFreeWithProcessing)
         }
         ++edits;
     }
-    EXPECT_EQ(audio.Stop(), 1500);
+    EXPECT_GE(audio.Stop(), 1500);
     EXPECT_GT(edits, 0);
     for (int32_t ch = 0; ch < 2; ++ch)
         for (float sample : adapter.Output(ch)) EXPECT_TRUE(std::isfinite(sample));
