@@ -64,17 +64,18 @@ struct Component {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace VST3SetStateFuzzDetail;
-    SetInflateLimit(kInflateLimit);
     SetWarningBoxHook(&Quiet);
-    YXMLLoadLimitsScope limits({4096, 16384});
-
     // Made once: building the product for every input would leave little
     // time for the inputs. A refused input changes nothing, so the first
     // component only ever holds states that loaded.
     // Released at exit: the description trees they hold live in the XML node
     // pool, which the leak checker does not scan.
+    // Made before the small limits below: the product's own embedded
+    // documents are larger than any input of this target.
     static Component first;
     static Component second;
+    SetInflateLimit(kInflateLimit);
+    YXMLLoadLimitsScope limits({4096, 16384});
     const std::vector<uint8_t> before = first.Save();
     YVST3TestHost::MemoryStream stream(std::vector<uint8_t>(data, data + size));
     // Hosts hand the bytes out in reads of any length.
