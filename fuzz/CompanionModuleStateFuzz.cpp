@@ -53,9 +53,9 @@ const Variant kVariants[] = {
      [](YAudioPlugin* module) {
          // Compander, harmonics and the end clipper on, whatever the state said.
          auto* s = static_cast<YSaturator*>(module);
-         s->compander.SetOn(true);
-         s->harmonics.SetOn(true);
-         s->clipAtEnd.SetOn(true);
+         s->Parameters().Compander().SetOn(true);
+         s->Parameters().Harmonics().SetOn(true);
+         s->Parameters().ClipAtEnd().SetOn(true);
          s->PrepareProcessing();
      }},
     {[]() -> YAudioPlugin* { return YSaturator::Create(&kDrum); }},

@@ -38,11 +38,11 @@ TEST(YCompanionRealtimeTests, ModuleBlocksNeverAllocateOrWait) {
     YCompanionTestHost::Choose(ratio.M().mode, 5);
     YCompanionTestHost::Host<YSaturator> saturator(kMaxBlock);
     YSaturator& s = saturator.M();
-    s.compander.SetOn(true);
-    s.harmonics.SetOn(true);
-    s.clipAtEnd.SetOn(true);
-    YCompanionTestHost::Set(s.second, 0.4);
-    YCompanionTestHost::Set(s.fifth, -0.3);
+    s.Parameters().Compander().SetOn(true);
+    s.Parameters().Harmonics().SetOn(true);
+    s.Parameters().ClipAtEnd().SetOn(true);
+    YCompanionTestHost::Set(s.Parameters().Second(), 0.4);
+    YCompanionTestHost::Set(s.Parameters().Fifth(), -0.3);
     s.PrepareProcessing();
     for (int32_t i = 0; i < kMaxBlock; ++i)
         saturator.In(0)[size_t(i)] = saturator.In(1)[size_t(i)] = float((i % 70) * 0.03 - 1.0);
@@ -56,11 +56,11 @@ TEST(YCompanionRealtimeTests, ModuleBlocksNeverAllocateOrWait) {
     ratioModulation.Modulate(mr.ratio, {0.0f, 0.3f, 0.9f, 1.0f, 0.5f});
     ratioModulation.Modulate(mr.gain, {-3.0f, 6.0f});
     ratioModulation.Modulate(mr.volume, {0.5f, 1.0f, 0.8f});
-    saturatorModulation.Modulate(ms.inputGain, {0.0f, 12.0f, -6.0f});
-    saturatorModulation.Modulate(ms.outputGain, {-3.0f, 0.0f});
-    saturatorModulation.Modulate(ms.dryWet, {0.2f, 1.0f, 0.6f});
-    ms.compander.SetOn(true);
-    ms.harmonics.SetOn(true);
+    saturatorModulation.Modulate(ms.Parameters().InputGain(), {0.0f, 12.0f, -6.0f});
+    saturatorModulation.Modulate(ms.Parameters().OutputGain(), {-3.0f, 0.0f});
+    saturatorModulation.Modulate(ms.Parameters().DryWet(), {0.2f, 1.0f, 0.6f});
+    ms.Parameters().Compander().SetOn(true);
+    ms.Parameters().Harmonics().SetOn(true);
     ms.PrepareProcessing();
     YModularBlockContext ratioContext{&ratioModulation.context},
         saturatorContext{&saturatorModulation.context};
@@ -83,10 +83,10 @@ TEST(YCompanionRealtimeTests, ModuleBlocksNeverAllocateOrWait) {
                 u.delaySamples.Member().SetValue(step * 37 % 10000);
                 u.panorama.SetCurrentValue(step % 3 == 0 ? 0.5 : -0.25);
                 ratio.M().ratio.SetCurrentValue(step % 4 < 2 ? 0.0 : 1.0);
-                YCompanionTestHost::Choose(s.mode, step % 10);
-                s.dryWet.SetCurrentValue(step % 3 == 0 ? 1.0 : 0.7);
-                s.evenHarmonics.SetCurrentValue(step % 5 == 0 ? 0.0 : 0.5);
-                s.companderAttack.SetCurrentValue(step % 2 ? 0.01 : 0.002);
+                YCompanionTestHost::Choose(s.Parameters().Mode(), step % 10);
+                s.Parameters().DryWet().SetCurrentValue(step % 3 == 0 ? 1.0 : 0.7);
+                s.Parameters().EvenHarmonics().SetCurrentValue(step % 5 == 0 ? 0.0 : 0.5);
+                s.Parameters().CompanderAttack().SetCurrentValue(step % 2 ? 0.01 : 0.002);
                 ++step;
                 utility.Process(n);
                 ratio.Process(n);
