@@ -63,13 +63,13 @@ void UtilityBlock(benchmark::State& state, bool stages) {
     Started<YUtility> s;
     YUtility& u = *s.module;
     if (stages) {
-        u.dcBlocker.SetOn(true);
-        u.panLaw.Member().SetValue(0.0);
-        u.panLaw.SyncCurrentValue();
-        u.panorama.Member().SetValue(0.3);
-        u.panorama.SyncCurrentValue();
-        u.delayEnabled.SetOn(true);
-        u.delaySamples.Member().SetValue(100);
+        u.Filters().DCBlocker().SetOn(true);
+        u.Channels().PanLaw().Member().SetValue(0.0);
+        u.Channels().PanLaw().SyncCurrentValue();
+        u.Channels().Panorama().Member().SetValue(0.3);
+        u.Channels().Panorama().SyncCurrentValue();
+        u.Delay().Enabled().SetOn(true);
+        u.Delay().Samples().Member().SetValue(100);
         // The first block asks for the delay's room, which the UI thread then gives.
         Buffers first;
         u.ProcessBasicPlugin(first.in, first.out, 1);

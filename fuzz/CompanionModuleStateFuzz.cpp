@@ -42,8 +42,10 @@ const Variant kVariants[] = {
     {[]() -> YAudioPlugin* {
         // Every stage on, so that any loaded value reaches the processing.
         auto* u = new YUtility();
-        for (YSectionParameter* s : {&u->dcBlocker, &u->delayEnabled, &u->rmsEnabled, &u->envelopeEnabled,
-                                     &u->mathEnabled, &u->expressionEnabled, &u->coder})
+        for (YSectionParameter* s :
+             {&u->Filters().DCBlocker(), &u->Delay().Enabled(), &u->Filters().RMSEnabled(),
+              &u->Filters().EnvelopeEnabled(), &u->Math().Enabled(), &u->Expression().Enabled(),
+              &u->Channels().Coder()})
             s->SetDefault(true);
         return u;
     }},

@@ -20,9 +20,9 @@ TEST(YCompanionThreadTests, UtilityEditsWhileAudioRuns) {
     YTestHostAdapter adapter;
     auto* u = new YUtility();
     ASSERT_TRUE(adapter.Start(u, 48000, 2, 2, 256));
-    u->expressionEnabled.SetOn(true);
-    u->delayEnabled.SetOn(true);
-    const int32_t row = u->GetHostTable().GetParameterIndex(&u->delaySamples);
+    u->Expression().Enabled().SetOn(true);
+    u->Delay().Enabled().SetOn(true);
+    const int32_t row = u->GetHostTable().GetParameterIndex(&u->Delay().Samples());
     ASSERT_GE(row, 0);
     for (int32_t i = 0; i < 256; ++i)
         adapter.Input(0)[size_t(i)] = adapter.Input(1)[size_t(i)] = 0.5f * std::sin(0.1f * i);
@@ -37,7 +37,7 @@ TEST(YCompanionThreadTests, UtilityEditsWhileAudioRuns) {
         },
         1000, 1000);
     for (int32_t round = 0; !audio.IsDone(); ++round) {
-        u->expression.SetValueText(YString::ConstructAnsi(texts[round % 6]));
+        u->Expression().Text().SetValueText(YString::ConstructAnsi(texts[round % 6]));
         u->Ramps().SetParameterEdited(0, row, (round % 13) / 13.0);
         u->ProcessUpdate();
     }

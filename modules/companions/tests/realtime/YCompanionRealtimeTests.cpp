@@ -25,13 +25,14 @@ TEST(YCompanionRealtimeTests, ModuleBlocksNeverAllocateOrWait) {
     YCompanionTestHost::Host<YUtility> utility(kMaxBlock);
     YCompanionTestHost::Host<YRatio> ratio(kMaxBlock);
     YUtility& u = utility.M();
-    for (YSectionParameter* s : {&u.dcBlocker, &u.delayEnabled, &u.rmsEnabled, &u.envelopeEnabled,
-                                 &u.mathEnabled, &u.expressionEnabled, &u.coder})
+    for (YSectionParameter* s : {&u.Filters().DCBlocker(), &u.Delay().Enabled(), &u.Filters().RMSEnabled(),
+                                 &u.Filters().EnvelopeEnabled(), &u.Math().Enabled(),
+                                 &u.Expression().Enabled(), &u.Channels().Coder()})
         s->SetOn(true);
-    YCompanionTestHost::Choose(u.dcAttenuation, 5);
-    YCompanionTestHost::Set(u.exponent, 0.3);
-    YCompanionTestHost::Set(u.logarithm, 0.2);
-    u.expression.SetValueText(YString("0.3*x + 0.2*x1 - 0.1*y1 + sin(p1*n/sr)"));
+    YCompanionTestHost::Choose(u.Filters().DCAttenuation(), 5);
+    YCompanionTestHost::Set(u.Math().Exponent(), 0.3);
+    YCompanionTestHost::Set(u.Math().Logarithm(), 0.2);
+    u.Expression().Text().SetValueText(YString("0.3*x + 0.2*x1 - 0.1*y1 + sin(p1*n/sr)"));
     for (auto* host : {&utility.In(0), &utility.In(1), &ratio.In(0), &ratio.In(1), &ratio.SideChain(0),
                        &ratio.SideChain(1)})
         for (int32_t i = 0; i < kMaxBlock; ++i) (*host)[size_t(i)] = float((i % 50) * 0.01);
@@ -80,8 +81,8 @@ TEST(YCompanionRealtimeTests, ModuleBlocksNeverAllocateOrWait) {
         for (int32_t pass = 0; pass < 2; ++pass)
             for (int32_t n : sizes) {
                 // The delay grows past its storage; the block keeps the room it has.
-                u.delaySamples.Member().SetValue(step * 37 % 10000);
-                u.panorama.SetCurrentValue(step % 3 == 0 ? 0.5 : -0.25);
+                u.Delay().Samples().Member().SetValue(step * 37 % 10000);
+                u.Channels().Panorama().SetCurrentValue(step % 3 == 0 ? 0.5 : -0.25);
                 ratio.M().ratio.SetCurrentValue(step % 4 < 2 ? 0.0 : 1.0);
                 YCompanionTestHost::Choose(s.Parameters().Mode(), step % 10);
                 s.Parameters().DryWet().SetCurrentValue(step % 3 == 0 ? 1.0 : 0.7);
