@@ -79,12 +79,7 @@ void YUtilityFilters::Prepare(int32_t channels) {
     std::fill(std::begin(coefficientTimes), std::end(coefficientTimes), -1.0);
 }
 
-void YUtilityFilters::ProcessDCBlocker(float* const* channels, int32_t count, int32_t n) noexcept {
-    if (!dcBlocker.IsOn()) return;
-    for (int32_t c = 0; c < count; ++c) ProcessDCBlocker(channels[c], n, &dcStages[size_t(c) * kDCStages]);
-}
-
-void YUtilityFilters::ProcessDCBlocker(float* x, int32_t n, DCStage* stages) noexcept {
+void YUtilityFilters::BlockDC(float* x, int32_t n, DCStage* stages) noexcept {
     const double r0 = 0.995 + 0.004 * dcQuality.GetCurrentValue();
     const int32_t count = std::clamp(dcAttenuation.GetIndex() + 1, int32_t(1), kDCStages);
     for (int32_t s = 0; s < count; ++s) {
@@ -103,24 +98,14 @@ void YUtilityFilters::ProcessDCBlocker(float* x, int32_t n, DCStage* stages) noe
     }
 }
 
-void YUtilityFilters::UpdateCoefficients(double rate) noexcept {
+void YUtilityFilters::ComputeCoefficients(const double (&times)[4], double rate) noexcept {
     using namespace YUtilityFiltersDetail;
-    const double times[4] = {rmsLength.GetCurrentValue(), rmsHold.GetCurrentValue(), attack.GetCurrentValue(),
-                             release.GetCurrentValue()};
-    if (rate == coefficientRate && std::equal(std::begin(times), std::end(times), coefficientTimes)) return;
     std::copy(std::begin(times), std::end(times), coefficientTimes);
     coefficientRate = rate;
     rmsC = Coefficient(times[0], rate);
     rmsH = Coefficient(times[1], rate);
     envelopeA = Coefficient(times[2], rate);
     envelopeR = Coefficient(times[3], rate);
-}
-
-void YUtilityFilters::ProcessDetectors(float* const* channels, int32_t count, int32_t n,
-                                       double sampleRate) noexcept {
-    UpdateCoefficients(sampleRate);
-    if (rmsEnabled.IsOn()) ProcessRMS(channels, count, n);
-    if (envelopeEnabled.IsOn()) ProcessEnvelope(channels, count, n);
 }
 
 void YUtilityFilters::ProcessRMS(float* const* channels, int32_t count, int32_t n) noexcept {
