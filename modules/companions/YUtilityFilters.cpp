@@ -19,8 +19,18 @@ double Coefficient(double seconds, double rate) {
     return std::fabs(samples) >= 1e-10 ? std::exp(-1.0 / samples) : 0.0;
 }
 
-void ResetIfNotFinite(double& state) noexcept {
-    if (!std::isfinite(state)) state = 0;
+// Each channel through a recursion of one state: x = step(state, x); a
+// state that is no longer finite starts again from 0.
+template <typename Step>
+void Recur(float* const* channels, int32_t count, int32_t n, std::vector<double>& states,
+           Step step) noexcept {
+    for (int32_t c = 0; c < count; ++c) {
+        float* x = channels[c];
+        double s = states[size_t(c)];
+        for (int32_t i = 0; i < n; ++i) x[i] = step(s, x[i]);
+        if (!std::isfinite(s)) s = 0;
+        states[size_t(c)] = s;
+    }
 }
 
 } // namespace YUtilityFiltersDetail
@@ -110,32 +120,20 @@ void YUtilityFilters::ComputeCoefficients(const double (&times)[4], double rate)
 
 void YUtilityFilters::ProcessRMS(float* const* channels, int32_t count, int32_t n) noexcept {
     using namespace YUtilityFiltersDetail;
-    for (int32_t c = 0; c < count; ++c) {
-        float* x = channels[c];
-        double m = rmsState[size_t(c)];
-        for (int32_t i = 0; i < n; ++i) {
-            const float square = x[i] * x[i];
-            m = std::max(m * rmsH, m * rmsC + double(square) * (1.0 - rmsC));
-            x[i] = float(std::sqrt(m));
-        }
-        ResetIfNotFinite(m);
-        rmsState[size_t(c)] = m;
-    }
+    Recur(channels, count, n, rmsState, [c = rmsC, h = rmsH](double& m, float x) {
+        const float square = x * x;
+        m = std::max(m * h, m * c + double(square) * (1.0 - c));
+        return float(std::sqrt(m));
+    });
 }
 
 void YUtilityFilters::ProcessEnvelope(float* const* channels, int32_t count, int32_t n) noexcept {
     using namespace YUtilityFiltersDetail;
-    for (int32_t c = 0; c < count; ++c) {
-        float* x = channels[c];
-        double e = envelopeState[size_t(c)];
-        for (int32_t i = 0; i < n; ++i) {
-            const double v = std::max(double(x[i]), 1e-15);
-            e = v + (e - v) * (e >= v ? envelopeR : envelopeA);
-            x[i] = float(std::sqrt(e));
-        }
-        ResetIfNotFinite(e);
-        envelopeState[size_t(c)] = e;
-    }
+    Recur(channels, count, n, envelopeState, [a = envelopeA, r = envelopeR](double& e, float x) {
+        const double v = std::max(double(x), 1e-15);
+        e = v + (e - v) * (e >= v ? r : a);
+        return float(std::sqrt(e));
+    });
 }
 
 int64_t YUtilityFilters::TailLength(double rate) const noexcept {
