@@ -117,11 +117,11 @@ private:
     // Asks the UI thread for a new compander. Any thread (a new Attack may
     // arrive on the audio thread).
     void AskCompanderRebuild(YParameterEventRecord* record);
-    // The steps of a block; inline, defined where the block runs (their
-    // calls showed at small blocks).
     // The plan of a block of n samples over channels: ramps, switches and
     // the shape; modulated runs with unit input gain and full mix, without
-    // the clip at the end and the meter signals.
+    // the clip at the end and the meter signals. This and the other block
+    // steps are inline, defined where the block runs: their calls showed at
+    // small blocks.
     inline void PlanBlock(int32_t channels, int32_t n, bool modulated) noexcept;
     // The shaper's shape and even-harmonics ramp of the block.
     inline void PlanShape(int32_t n) noexcept;
