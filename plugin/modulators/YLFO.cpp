@@ -258,7 +258,7 @@ void YLFO::DefineParameters() {
     e.envelope.SetValue(YADSR::kAttack, 0.02);
     e.envelope.SetValue(YADSR::kRelease, 0.2);
     e.envelope.SetValue(YADSR::kSustain, 1.0);
-    e.envelope.immediateRelease = false;
+    e.envelope.switches.immediateRelease = false;
     if (ability > 0) {
         e.source = kSourceAudio;
         DefineReal(e.thresholdOn, "Threshold on",
