@@ -115,7 +115,7 @@ TEST(YModulatorShapeTests, TextsArePercentagesOfThePlainValueAndStepTypesAndInve
     for (const Step& s : {Step{1.0, 36}, Step{0.0, 0}, Step{0.5, 18}}) {
         f.ClearMarks();
         b.stepTypes[4].SetNormalizedChecked(s.x);
-        EXPECT_EQ(f.generator.stepTypes[4], s.type) << s.x;
+        EXPECT_EQ(f.generator.steps.types[4], s.type) << s.x;
         EXPECT_TRUE(f.Marked());
     }
 
