@@ -322,8 +322,8 @@ TEST(YArpTests, WithChannelOffReceiversSeeThePedalOnlyReleased) {
     rig.Send(1, 0xB0, 64, 127);
     rig.Send(2, 0x80, 60, 0);
     rig.Run(100);
-    EXPECT_FALSE(rig.receiver.IsSustainHeld());
-    EXPECT_TRUE(rig.plugin.GetMIDI().IsSustainHeld());
+    EXPECT_FALSE(rig.receiver.NoteState().IsSustainHeld());
+    EXPECT_TRUE(rig.plugin.GetMIDI().NoteState().IsSustainHeld());
     // The pedal holds the key in the arpeggiator until it lets go.
     EXPECT_EQ(rig.arp.GetHeldCount(60), 1);
     rig.Send(0, 0xB0, 64, 0);
@@ -337,9 +337,9 @@ TEST(YArpTests, SwitchingEnabledResetsTheReceiversOnce) {
     rig.Press({60});
     rig.arp.noteLength8.store(true);
     rig.Run(1000);
-    EXPECT_GT(rig.receiver.SoundingTotal(), 0);
+    EXPECT_GT(rig.receiver.NoteState().SoundingTotal(), 0);
     rig.arp.enabled.SetNormalizedChecked(0);
-    EXPECT_EQ(rig.receiver.SoundingTotal(), 0);
+    EXPECT_EQ(rig.receiver.NoteState().SoundingTotal(), 0);
     // While off, the queued note-offs wait.
     EXPECT_EQ(rig.arp.GetPendingNoteOffCount(), 1);
     rig.Run(20000);
