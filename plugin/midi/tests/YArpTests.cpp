@@ -375,10 +375,10 @@ TEST(YArpTests, AFullNoteOffQueueEndsNotesInTheirBlockAndLosesNone) {
         for (int32_t c = 0; c < YArpMatrix::kColumns; ++c) m.Set(r, c, true);
     for (int32_t key = 14; key < 114; ++key) rig.Press({key});
     rig.Run(6000 * 4 + 100, 4096);
-    EXPECT_EQ(rig.arp.GetPendingNoteOffCount(), YArp::kQueueCapacity);
+    EXPECT_EQ(rig.arp.GetPendingNoteOffCount(), YArpNoteOffQueue::kCapacity);
     const int32_t ons = rig.receiver.Count(YMIDINoteEvent::kNoteOn);
     const int32_t offs = rig.receiver.Count(YMIDINoteEvent::kNoteOff);
-    EXPECT_EQ(ons, offs + YArp::kQueueCapacity);
+    EXPECT_EQ(ons, offs + YArpNoteOffQueue::kCapacity);
     EXPECT_GT(offs, 0);
 }
 
