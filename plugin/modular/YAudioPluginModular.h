@@ -215,7 +215,7 @@ public:
     int32_t ForwardToModules(int32_t value) noexcept;
     // Whether this plug-in's MIDI part holds the sustain pedal down. Audio
     // thread.
-    bool IsSustainPedalDown() const noexcept { return GetMIDI().IsSustainHeld(); }
+    bool IsSustainPedalDown() const noexcept { return GetMIDI().NoteState().IsSustainHeld(); }
     // The velocity (0..1) and clock time (ms) of note's last note-on that a
     // processor's triggers saw. Audio thread.
     float GetNoteVelocity(int32_t note) const noexcept { return noteVelocity[size_t(note & 0x7F)]; }

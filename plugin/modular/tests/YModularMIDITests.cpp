@@ -63,7 +63,7 @@ TEST(YModularMIDITests, AModuleHearsTheOwnersNotesAsItsProcessorSelectsThem) {
         p.noteMax = c.noteMax;
         grid.modular->RebuildRouting();
         grid.Send(uint8_t(0x90 | c.eventChannel), c.note, 100);
-        EXPECT_EQ(grid.modular->GetMIDI().ActiveCount(c.eventChannel, c.note), 1) << c.what;
+        EXPECT_EQ(grid.modular->GetMIDI().NoteState().ActiveCount(c.eventChannel, c.note), 1) << c.what;
         EXPECT_EQ(grid.Module().Sounding(c.eventChannel, c.note), c.heard ? 1 : 0) << c.what;
         grid.Send(uint8_t(0x80 | c.eventChannel), c.note, 0);
         EXPECT_EQ(grid.Module().Sounding(c.eventChannel, c.note), 0) << c.what;
