@@ -128,7 +128,7 @@ void DynamicsProcessorBase::BuildCascades(EqBandStateSet& set) const {
     set.lowPassOn = false;
     set.highPassCount = 0;
     set.lowPassCount = 0;
-    if (Listening() || singleFilter || !(sampleRate >= 1.0)) return;
+    if (listenState.Listening() || listenState.singleFilter || !(sampleRate >= 1.0)) return;
     if (highPassFrequency && highPassType) {
         const double f = std::pow(10.0, highPassFrequency->GetValue());
         if (std::isfinite(f) && f >= 21.0 && f <= 0.499 * sampleRate) {

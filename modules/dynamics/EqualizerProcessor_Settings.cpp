@@ -130,7 +130,7 @@ void EqualizerProcessor::StoreSettings(YXMLStore& store) {
     YXMLStore areasStore = Section(store, "Areas");
     areas.Store(areasStore);
     UpdateBandList(false);
-    Bool(store, "AutoListenEnabled", autoListen, false);
+    Bool(store, "AutoListenEnabled", listenState.autoListen, false);
     if (highPassFrequency)
         StoreCut(store, "HighPassF", "HighPassType", *highPassFrequency, highPassType, kMinFrequencyLog,
                  &HighPassSlopeName, &FindHighPassSlope);
