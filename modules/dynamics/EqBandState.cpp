@@ -8,6 +8,7 @@
 #include "modules/dynamics/DynamicsProcessorBase.h"
 #include "modules/dynamics/EqBandItem.h"
 #include "modules/dynamics/EqBandStateSet.h"
+#include "parameters/envelope/YEnvelopeEdits.h"
 
 namespace {
 
@@ -132,8 +133,8 @@ void SetupGainShape(EqBandState& t, const EqBandDynamics& d) {
     if (std::fabs(d.GainShapeShift) >= 1e-10 || std::fabs(d.GainShapeScale - 1.0) >= 1e-10) {
         YEnvelope moved;
         moved.CopyFrom(d.GainShape);
-        moved.Offset(0.0, d.GainShapeShift, true);
-        moved.ScaleY(d.GainShapeScale, true);
+        YEnvelopeEdits::Offset(moved, 0.0, d.GainShapeShift, true);
+        YEnvelopeEdits::ScaleY(moved, d.GainShapeScale, true);
         t.gainShape.Prepare(moved, true, true);
     } else {
         t.gainShape.Prepare(d.GainShape, true, true);
@@ -345,7 +346,8 @@ void BuildBandStates(DynamicsProcessorBase& processor, EqBandStateSet& set, EqDe
         EqBandState& t = NextState(set);
         const double f = std::min(0.499 * processor.sampleRate, processor.listenState.singleFilterFrequency);
         SetupSimpleBandState(t, false, kEqKindBandPass, 0.0, f, processor.sampleRate,
-                             WidthToQ(processor.listenState.singleFilterWidth), processor.listenState.singleFilterWidth, 1.0);
+                             WidthToQ(processor.listenState.singleFilterWidth),
+                             processor.listenState.singleFilterWidth, 1.0);
         t.plainFilter = true;
         PrepareRunData(t, nullptr, processor.channels, processor.sampleRate);
         ++set.count;
