@@ -21,23 +21,6 @@ const char* const kLowPassNames[YEqCutFilters::kTypeCount] = {"Off",   "LP 6",  
 const char* const* const kHighPassList = kHighPassNames;
 const char* const* const kLowPassList = kLowPassNames;
 
-// Designs a cut cascade of type index n at f: none for 0, one first-order
-// section for 1, n - 1 Butterworth sections above; returns the count.
-int32_t DesignCut(std::array<YBiquad, YEqCutFilters::kCascadeSize>& cascade, int32_t n, double f, double fs,
-                  int32_t firstOrderType, int32_t secondOrderType) {
-    n = std::clamp(n, 0, YEqCutFilters::kTypeCount - 1);
-    if (n == 0) return 0;
-    if (n == 1) {
-        YBiquadDesign::Design(cascade[0], firstOrderType, 0.0, f, fs, kSqrtHalf);
-        return 1;
-    }
-    const int32_t k = n - 1;
-    for (int32_t j = 0; j < k; j++)
-        YBiquadDesign::Design(cascade[size_t(j)], secondOrderType, 0.0, f, fs,
-                              YEqCutFilters::ButterworthQ(j, k));
-    return k;
-}
-
 } // namespace YEqCutFiltersDetail
 
 using namespace YEqCutFiltersDetail;
@@ -45,6 +28,20 @@ using namespace YEqCutFiltersDetail;
 YEqCutFilters::YEqCutFilters() = default;
 
 YEqCutFilters::~YEqCutFilters() = default;
+
+int32_t YEqCutFilters::DesignCascade(std::array<YBiquad, kCascadeSize>& cascade, int32_t type, double f,
+                                     double fs, int32_t firstOrderType, int32_t secondOrderType) {
+    const int32_t n = std::clamp(type, 0, kTypeCount - 1);
+    if (n == 0) return 0;
+    if (n == 1) {
+        YBiquadDesign::Design(cascade[0], firstOrderType, 0.0, f, fs, kSqrtHalf);
+        return 1;
+    }
+    const int32_t k = n - 1;
+    for (int32_t j = 0; j < k; j++)
+        YBiquadDesign::Design(cascade[size_t(j)], secondOrderType, 0.0, f, fs, ButterworthQ(j, k));
+    return k;
+}
 
 double YEqCutFilters::ButterworthQ(int32_t j, int32_t n) noexcept {
     return 1.0 / (2.0 * std::sin((2.0 * j + 1.0) * kPi / (4.0 * n)));
@@ -88,8 +85,8 @@ void YEqCutFilters::Design(double sampleRate, bool off) {
         if (f >= 21.0) {
             highPassActive = f <= 0.499 * sampleRate;
             if (highPassActive)
-                highPassCount = DesignCut(highPass, highPassType ? highPassType->GetIndex() : 2, f,
-                                          sampleRate, YBiquad::kHighPass6, YBiquad::kHighPass);
+                highPassCount = DesignCascade(highPass, highPassType ? highPassType->GetIndex() : 2, f,
+                                              sampleRate, YBiquad::kHighPass6, YBiquad::kHighPass);
         }
     }
     if (lowPassFrequency) {
@@ -97,8 +94,8 @@ void YEqCutFilters::Design(double sampleRate, bool off) {
         if (f <= 19999.0) {
             lowPassActive = f <= 0.499 * sampleRate;
             if (lowPassActive)
-                lowPassCount = DesignCut(lowPass, lowPassType ? lowPassType->GetIndex() : 2, f, sampleRate,
-                                         YBiquad::kLowPass6, YBiquad::kLowPass);
+                lowPassCount = DesignCascade(lowPass, lowPassType ? lowPassType->GetIndex() : 2, f,
+                                             sampleRate, YBiquad::kLowPass6, YBiquad::kLowPass);
         }
     }
 }

@@ -50,6 +50,10 @@ public:
     // The index of a slope keyword (case ignored), or -1.
     static int32_t FindHighPassType(const YString& text);
     static int32_t FindLowPassType(const YString& text);
+    // Designs a cascade of slope index type at f: none for 0, one first-order
+    // section for 1, type - 1 Butterworth sections above; returns the count.
+    static int32_t DesignCascade(std::array<YBiquad, kCascadeSize>& cascade, int32_t type, double f,
+                                 double fs, int32_t firstOrderType, int32_t secondOrderType);
     // Q of section j of an n-section Butterworth cascade, highest Q first.
     static double ButterworthQ(int32_t j, int32_t n) noexcept;
 
