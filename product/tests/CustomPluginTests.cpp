@@ -518,12 +518,12 @@ TEST(CustomPluginTests, TheAutomationGroupsDecideWhatTheProductAndItsModulesOffe
         auto* engine = dynamic_cast<YZestraComp*>(p.plugin->GetProcessor(1)->plugin.get());
         ASSERT_TRUE(saturator && engine) << what;
         ASSERT_GT(p.plugin->GetModulatorCount(), 0) << what;
-        const YModulatorShape& shape = *p.plugin->GetModulator(0)->oscillator.shape;
+        const YModulatorShape& shape = *p.plugin->GetModulator(0)->GetSettings().oscillator.shape;
         EXPECT_EQ(shape.features.stepSequencer, c.stepSequencer) << what;
         EXPECT_FALSE(shape.features.customShape) << what;
         EXPECT_EQ((shape.options & YModulatorShape::kListCurvePoints) != 0, c.listPoints) << what;
         ASSERT_GT(saturator->GetModulatorCount(), 0) << what;
-        EXPECT_TRUE(saturator->GetModulator(0)->oscillator.shape->features.customShape) << what;
+        EXPECT_TRUE(saturator->GetModulator(0)->GetSettings().oscillator.shape->features.customShape) << what;
         EXPECT_EQ(engine->CurveTargets().GetTargetCount(), c.followerTargets) << what;
     }
 }
@@ -776,9 +776,9 @@ TEST(CustomPluginTests, TheModulatorFollowsTheInputAndMovesTheGainReductionMeter
     ASSERT_TRUE(p.started);
     ASSERT_EQ(p.plugin->GetModulatorCount(), 1);
     YLFO& lfo = *p.plugin->GetModulator(0);
-    EXPECT_EQ(lfo.mode, YLFO::kEnvelope);
-    EXPECT_EQ(lfo.follower.followerMode, YLFO::kLogarithmic);
-    EXPECT_NEAR(lfo.follower.levelMin.GetValue(), -40.3960396039, 1e-9);
+    EXPECT_EQ(lfo.GetSettings().mode, YLFO::kEnvelope);
+    EXPECT_EQ(lfo.GetSettings().follower.followerMode, YLFO::kLogarithmic);
+    EXPECT_NEAR(lfo.GetSettings().follower.levelMin.GetValue(), -40.3960396039, 1e-9);
     EXPECT_TRUE(lfo.IsSwitchedOn());
     EXPECT_TRUE(p.plugin->AreModulatorsActive());
     EXPECT_EQ(p.plugin->GetModulatorAudioAbility(), 1) << "no side-chain bus";
@@ -811,8 +811,8 @@ TEST(CustomPluginTests, TheModulatorsStateRoundTripsExactlyAsXMLAndYBX) {
     Product first;
     ASSERT_TRUE(first.started);
     YLFO& lfo = *first.plugin->GetModulator(0);
-    lfo.follower.attack.Member().SetValue(0.0321);
-    lfo.follower.levelMax.Member().SetValue(-9.5);
+    lfo.GetSettings().follower.attack.Member().SetValue(0.0321);
+    lfo.GetSettings().follower.levelMax.Member().SetValue(-9.5);
     std::unique_ptr<YXMLItem> saved = first.SaveContents();
     const YXMLItem* list = saved->FindSubItem(Text("LFOs"));
     ASSERT_NE(list, nullptr);
@@ -849,8 +849,8 @@ TEST(CustomPluginTests, TheModulatorsStateRoundTripsExactlyAsXMLAndYBX) {
         }
         EXPECT_EQ(XMLBytes(*again), XMLBytes(*saved)) << asYBX;
         YLFO& loaded = *second.plugin->GetModulator(0);
-        EXPECT_DOUBLE_EQ(loaded.follower.attack.GetValue(), 0.0321);
-        EXPECT_DOUBLE_EQ(loaded.follower.levelMax.GetValue(), -9.5);
+        EXPECT_DOUBLE_EQ(loaded.GetSettings().follower.attack.GetValue(), 0.0321);
+        EXPECT_DOUBLE_EQ(loaded.GetSettings().follower.levelMax.GetValue(), -9.5);
         EXPECT_EQ(loaded.GetParameterLink(0)->GetTarget(), &second.Multi(10).GetValueParameter());
     }
 }
