@@ -312,7 +312,8 @@ void YMultiParameter::StoreSettings(YXMLStore& store, bool compactDefault) {
                 [&](bool v) { controls.SetFineControl(v); });
     Flag(store, "GUIAdvanced", presentation.advanced, false);
     controls.RecomputeSteps();
-    Flag(store, "GUIRandomizable", randomizable, true);
+    FlagThrough(store, "GUIRandomizable", true, presetValue.IsRandomizable(),
+                [&](bool v) { presetValue.SetRandomizable(v); });
     FlagThrough(store, "GUIFuncDisabled", false, controls.IsFunctionDisabled(),
                 [&](bool v) { controls.SetFunctionDisabled(v); });
     Flag(store, "MachineLearningEnable", presentation.machineLearning, true);
