@@ -47,6 +47,15 @@ private:
     std::optional<YScopedLock> ramp;
 };
 
+// Fires a plug-in's latency-changed with an empty argument when its total
+// latency differs from before.
+void ReportLatencyChange(YEvent<YParameterOwner::LatencyRecord>& latencyChanged, int32_t before,
+                         int32_t after) {
+    if (after == before) return;
+    YParameterOwner::LatencyRecord record;
+    latencyChanged.ExecuteImmediately(record);
+}
+
 } // namespace YAudioPluginModularDetail
 
 YAudioPluginModular::YAudioPluginModular(const YModuleDescription* description)
@@ -144,7 +153,7 @@ void YAudioPluginModular::RebuildRouting() {
         YScopedLock ramp(top.Locks().GetRampLock(), true, 1);
         RebuildPlan(true);
     }
-    ReportLatencyChange(before);
+    YAudioPluginModularDetail::ReportLatencyChange(latencyChanged, before, totalLatency);
 }
 
 bool YAudioPluginModular::TryRebuildRouting() {
@@ -159,7 +168,7 @@ bool YAudioPluginModular::TryRebuildRouting() {
         YScopedLock ramp(Locks().GetRampLock(), true, 1);
         RebuildPlan(false);
     }
-    ReportLatencyChange(before);
+    YAudioPluginModularDetail::ReportLatencyChange(latencyChanged, before, totalLatency);
     return true;
 }
 
@@ -167,12 +176,6 @@ void YAudioPluginModular::ReleasePlan() noexcept {
     states.clear();
     outputRouting.Release();
     for (auto& column : grid) std::fill(column.begin(), column.end(), nullptr);
-}
-
-void YAudioPluginModular::ReportLatencyChange(int32_t before) {
-    if (totalLatency == before) return;
-    YParameterOwner::LatencyRecord record;
-    latencyChanged.ExecuteImmediately(record);
 }
 
 // --- Operations of the plug-in core ---
