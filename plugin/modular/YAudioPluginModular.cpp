@@ -200,10 +200,10 @@ void YAudioPluginModular::Setup_Locked() {
     const size_t stride = size_t(std::max(c.channelStride, int32_t(1)));
     const size_t channels = std::min(size_t(std::max(c.channelCount, int32_t(2))), stride);
     const size_t samples = size_t(std::max(GetProcessingBlockLimit(), int32_t(1024)));
-    // With them the outputs' scratch block and the silence for inputs the
-    // plug-in lacks.
-    buffers.Size(size_t(busCount), stride, channels, samples);
+    buffers.SizeBuses(size_t(busCount), stride, channels, samples);
     voiceTables.SizeBuses(size_t(busCount), stride, channels, samples);
+    // The outputs' scratch block and the silence for inputs the plug-in lacks.
+    buffers.SizeBlocks(samples);
     if (YFeedbackChannels* feedback = Context().feedback.get()) {
         for (int32_t i = 0; i < YFeedbackChannels::kChannelCount; ++i) {
             (*feedback)[i].writtenLength = 0;
