@@ -198,7 +198,7 @@ void YAudioPluginMB::UpdateActivity() {
         if (AreModulatorsActive())
             for (int32_t i = 0; i < GetModulatorCount() && !side; ++i) {
                 const YLFO& modulator = *GetModulator(i);
-                side = modulator.IsSwitchedOn() && modulator.sideChain.IsOn();
+                side = modulator.IsSwitchedOn() && modulator.GetSettings().sideChain.IsOn();
             }
     }
     sideChainActive = side;
