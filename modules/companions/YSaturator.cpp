@@ -204,7 +204,7 @@ void YSaturator::CreateParameters() {
             Text("<name>Antialiasing</name> activates the integrated antialiasing system which "
                  "lowers the level of aliasing without the need for oversampling."),
             true, 0, 0);
-        antialiasing.SetOptions(antialiasing.GetOptions() & ~YAutomatable::kAutomatable);
+        antialiasing.SetOptions(antialiasing.GetOptions() & ~YParameterFlags::kAutomatable);
         section(
             harmonics, "Harmonics", "Harmonics",
             "<name>Harmonics panel</name> provides a generator of additional harmonics. This processing is "

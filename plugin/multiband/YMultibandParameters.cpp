@@ -87,7 +87,7 @@ void YMultibandParameters::Create(YParameterOwner& owner, const YMultibandSettin
     for (YRangedParameter* p : ShapeParameters()) {
         if (p == &levelSlope) continue;
         p->SetVersion(110000);
-        p->SetOption(YAutomatable::kImmediate, true);
+        p->SetOption(YParameterFlags::kImmediate, true);
     }
 
     const int32_t n = bandCount;
@@ -110,12 +110,12 @@ void YMultibandParameters::Create(YParameterOwner& owner, const YMultibandSettin
     for (int32_t i = 0; i + 1 < n; ++i) {
         YCrossoverLimitParameter& edge = *bandEdges[size_t(i)];
         real(edge, std::log10(440.0), Numbered("Band limit ", i + 1).ToUtf8().c_str());
-        edge.SetOption(YAutomatable::kFineStep, true);
+        edge.SetOption(YParameterFlags::kFineStep, true);
     }
     for (int32_t i = 0; i < n; ++i) {
         YPanningParameter& pan = *bandPanoramas[size_t(i)];
         real(pan, 0.0, Numbered("Band panorama ", i + 1).ToUtf8().c_str());
-        pan.SetOption(YAutomatable::kOptionBit7, false);
+        pan.SetOption(YParameterFlags::kOptionBit7, false);
     }
     for (int32_t i = 0; i < n; ++i) {
         YBoolParameter& mute = *bandMutes[size_t(i)];
@@ -124,16 +124,16 @@ void YMultibandParameters::Create(YParameterOwner& owner, const YMultibandSettin
         YParameter::SetupSwitch(bypass, &owner, Numbered("Band bypass ", i + 1), out, none, false, 0, 0);
         // Band switches are the editor's, not the host's.
         for (YBoolParameter* p : {&mute, &bypass}) {
-            p->SetOption(YAutomatable::kAutomatable, false);
-            p->SetOption(YAutomatable::kOptionBit7, false);
+            p->SetOption(YParameterFlags::kAutomatable, false);
+            p->SetOption(YParameterFlags::kOptionBit7, false);
         }
     }
     if (settings.Has(S::kFixedBands))
         // Fixed bands are the module's own: hosts automate none of them.
         for (int32_t i = 0; i < n; ++i) {
-            bandGains[size_t(i)]->SetOption(YAutomatable::kAutomatable, false);
-            bandPanoramas[size_t(i)]->SetOption(YAutomatable::kAutomatable, false);
-            if (i + 1 < n) bandEdges[size_t(i)]->SetOption(YAutomatable::kAutomatable, false);
+            bandGains[size_t(i)]->SetOption(YParameterFlags::kAutomatable, false);
+            bandPanoramas[size_t(i)]->SetOption(YParameterFlags::kAutomatable, false);
+            if (i + 1 < n) bandEdges[size_t(i)]->SetOption(YParameterFlags::kAutomatable, false);
         }
 }
 
