@@ -80,7 +80,7 @@ void YAudioPluginBase::Store(YXMLStore& store) {
     // parameter lock; a store holds it so that it reads whole values.
     YScopedLock hold(Locks().GetParameterLock());
     for (YAutomatable* parameter : GetOwnParameters())
-        if (parameter->HasOption(YAutomatable::kStored)) parameter->StoreSettings(store, false);
+        if (parameter->HasOption(YParameterFlags::kStored)) parameter->StoreSettings(store, false);
 }
 
 bool YAudioPluginBase::StoreParameterValues(YAutomatable* first, YXMLStore& store) {
@@ -90,18 +90,18 @@ bool YAudioPluginBase::StoreParameterValues(YAutomatable* first, YXMLStore& stor
     while (at < own.size() && own[at] != first) ++at;
     if (at == own.size()) return false;
     YScopedLock hold(Locks().GetParameterLock());
-    const bool group = first->HasOption(YAutomatable::kForceInGroupStore);
+    const bool group = first->HasOption(YParameterFlags::kForceInGroupStore);
     first->StoreSettings(store, group);
     for (size_t i = at + 1; i < own.size(); ++i) {
         YAutomatable* parameter = own[i];
         auto* asParameter = dynamic_cast<YParameter*>(parameter);
         if (asParameter && (asParameter->GetOptions2() & YParameter::kGroupStart)) {
-            if (parameter->GetKind() == YAutomatable::kKindTab) break;
+            if (parameter->GetKind() == YParameterFlags::kKindTab) break;
             if (auto* section = dynamic_cast<YSectionParameter*>(parameter);
                 section && !(section->GetFlags2() & YSectionParameter::kKeepsGroup))
                 break;
         }
-        parameter->StoreSettings(store, group && parameter->HasOption(YAutomatable::kForceInGroupStore));
+        parameter->StoreSettings(store, group && parameter->HasOption(YParameterFlags::kForceInGroupStore));
     }
     return true;
 }

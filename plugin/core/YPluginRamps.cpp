@@ -102,7 +102,7 @@ bool YPluginRamps::ApplyHostValueLocked(int32_t offset, int32_t index, double va
     YLock& rampLock = plugin.Locks().GetRampLock();
     if (!rampLock.Acquire(false, 1, false)) return false;
     if (parameter->SetNormalizedChecked(value)) {
-        const bool atOnce = parameter->HasOption(YAutomatable::kImmediate) ||
+        const bool atOnce = parameter->HasOption(YParameterFlags::kImmediate) ||
                             (plugin.configuration.processingFlags.load(std::memory_order_relaxed) &
                              YProcessingConfiguration::ProcessingFlags::kApplyAtOnce);
         if (atOnce) {

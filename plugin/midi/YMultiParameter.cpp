@@ -163,7 +163,7 @@ void YMultiParameter::BindLinks() {
     YMultiValueParameter& value = controls.GetValueParameter();
     uint32_t options = value.GetOptions();
     if (mode == kTrigger && randomizer) {
-        options = (options | YAutomatable::kImmediate) & ~YAutomatable::kFineStep;
+        options = (options | YParameterFlags::kImmediate) & ~YParameterFlags::kFineStep;
     } else {
         uint32_t stepped = 0, low = 0;
         for (int32_t i = 0; i < GetLinkCount(); ++i) {
@@ -171,10 +171,10 @@ void YMultiParameter::BindLinks() {
             if (!link->IsEnabled()) continue;
             YAutomatable* target = link->GetTarget();
             if (!target) continue;
-            stepped |= target->GetOptions() & YAutomatable::kImmediate;
-            low |= target->GetOptions() & YAutomatable::kFineStep;
+            stepped |= target->GetOptions() & YParameterFlags::kImmediate;
+            low |= target->GetOptions() & YParameterFlags::kFineStep;
         }
-        options = (options & ~(YAutomatable::kImmediate | YAutomatable::kFineStep)) | stepped | low;
+        options = (options & ~(YParameterFlags::kImmediate | YParameterFlags::kFineStep)) | stepped | low;
     }
     value.SetOptions(options);
 }

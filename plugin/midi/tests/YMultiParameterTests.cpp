@@ -17,7 +17,7 @@ struct Real : YRangedParameter {
     Real(YParameterOwner* owner, const char* name) : YRangedParameter(YValueCell<double>(0), 0, 1) {
         YParameter::SetupReal(*this, owner, YString::ConstructAnsi(name), YString::ConstructAnsi(name),
                               YString());
-        SetOption(kImmediate, true);
+        SetOption(YParameterFlags::kImmediate, true);
     }
 };
 
@@ -278,17 +278,17 @@ TEST(YMultiParameterTests, SteppedValueAndBindingFollowTheSettings) {
     EXPECT_NEAR(multi.Controls().GetValueNormalizedStepped(), 0.0, 1e-12);
 
     YAutomatable& value = multi.GetValueParameter();
-    value.SetOption(YAutomatable::kImmediate, false);
+    value.SetOption(YParameterFlags::kImmediate, false);
     multi.SetMode(YMultiParameter::kTrigger);
     multi.SetRandomizer(true);
     multi.BindLinks();
-    EXPECT_TRUE(value.HasOption(YAutomatable::kImmediate)) << "even without links";
+    EXPECT_TRUE(value.HasOption(YParameterFlags::kImmediate)) << "even without links";
     multi.SetMode(YMultiParameter::kNormal);
     multi.BindLinks();
-    EXPECT_FALSE(value.HasOption(YAutomatable::kImmediate));
+    EXPECT_FALSE(value.HasOption(YParameterFlags::kImmediate));
     plugin.Link(0, "Alpha");
     multi.BindLinks();
-    EXPECT_TRUE(value.HasOption(YAutomatable::kImmediate)) << "the enabled target is stepped";
+    EXPECT_TRUE(value.HasOption(YParameterFlags::kImmediate)) << "the enabled target is stepped";
 }
 
 TEST(YMultiParameterTests, AGlideMovesAtItsSpeedAndLandsWithoutOvershoot) {
