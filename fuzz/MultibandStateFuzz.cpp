@@ -48,7 +48,12 @@ struct Instance {
         for (int32_t c = 0; c < 2; ++c)
             for (int32_t i = 0; i < kBlock; ++i) host.Input(c)[size_t(i)] = float(std::sin(0.1 * i + c));
     }
-    void Restore() { Check(host.LoadSettingsChunk(fresh.data(), int64_t(fresh.size()))); }
+    // The events the load posted run before the input ends, so that no
+    // input leaves memory behind for the next to free.
+    void Restore() {
+        Check(host.LoadSettingsChunk(fresh.data(), int64_t(fresh.size())));
+        YPendingEventQueue::Global().ExecuteAll();
+    }
 
     YTestHostAdapter host;
     YAudioPluginMB* module = nullptr;
