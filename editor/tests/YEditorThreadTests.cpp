@@ -78,8 +78,15 @@ TEST(YEditorThreadTests, TheTreeEditsAndRepaintsWhileBlocksRun) {
     root->ShowWindow();
     YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
 
-    YAudioThread audio([&](int32_t) { adapter.Process(256); }, 1500, 1500);
+    std::atomic<bool> guiRunning{false};
+    YAudioThread audio(
+        [&](int32_t) {
+            while (!guiRunning.load()) std::this_thread::yield();
+            adapter.Process(256);
+        },
+        1500, 1500);
     int32_t edits = 0;
+    guiRunning.store(true);
     while (!audio.IsDone()) {
         bar->Edit((edits % 17) / 17.0);
         root->FlushPendingRepaint();

@@ -220,7 +220,14 @@ TEST(YZestraCompMetersTests, TheEditorReadsMetersWhileBlocksRun) {
     for (int32_t c = 0; c < 2; ++c)
         for (int32_t i = 0; i < kBlock; ++i) host.Input(c)[size_t(i)] = float(0.8 * std::sin(0.03 * i + c));
 
-    YAudioThread audio([&](int32_t) { host.Process(kBlock); }, 400, 400);
+    std::atomic<bool> uiRunning{false};
+    YAudioThread audio(
+        [&](int32_t) {
+            while (!uiRunning.load()) std::this_thread::yield();
+            host.Process(kBlock);
+        },
+        400, 400);
+    uiRunning.store(true);
     YLock& lock = engine->Locks().GetEditorLock();
     bool finite = true;
     double loudest = 0;

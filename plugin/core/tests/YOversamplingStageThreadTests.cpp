@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <thread>
@@ -23,8 +24,11 @@ TEST(YOversamplingStageThreadTests, FactorAndModeChangesRaceFreeWithProcessing) 
                 float(0.5 * std::sin(2.0 * std::numbers::pi * 440.0 * i / 48000.0));
 
     bool finite = true;
+    std::atomic<bool> uiRunning{false};
     YAudioThread audio(
         [&](int32_t block) {
+            // Both sides must overlap however the threads are scheduled.
+            while (!uiRunning.load()) std::this_thread::yield();
             const int32_t n = 1 + (block * 37) % kMaxBlock;
             adapter.Process(n);
             for (int32_t i = 0; i < n; ++i) finite = finite && std::isfinite(adapter.Output(0)[size_t(i)]);
@@ -33,6 +37,7 @@ TEST(YOversamplingStageThreadTests, FactorAndModeChangesRaceFreeWithProcessing) 
 
     const int32_t factors[] = {2, 4, 1, 8, 16, 3};
     int32_t changes = 0;
+    uiRunning.store(true);
     while (!audio.IsDone()) {
         // A change every few blocks, so that blocks also run between set-ups.
         const int32_t seen = audio.GetBlockCount();
