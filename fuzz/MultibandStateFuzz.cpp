@@ -38,9 +38,10 @@ std::vector<double> Values(YAudioPluginMB& module) {
 }
 
 // One module of each kind, made once and reused: making and destroying one
-// costs far more than a load. Each input finds it in the state it saved when
-// new; an accepted chunk is followed by a load of that state, which must
-// succeed.
+// costs far more than a load. An accepted chunk is followed by a load of the
+// state the module saved when new, which must succeed. That state does not
+// hold the bands beyond its band count, so their settings keep what an
+// earlier input gave them.
 struct Instance {
     explicit Instance(YAudioPluginMB* newModule) : module(newModule) {
         Check(host.Start(module, 48000, 2, 2, kBlock));
