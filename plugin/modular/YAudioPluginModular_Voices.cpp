@@ -58,7 +58,7 @@ using namespace YAudioPluginModularVoicesDetail;
 bool YAudioPluginModular::ProcessorAcceptsEvent(int32_t index, const YNoteEvent& event) const noexcept {
     const Processor* p = GetProcessor(index);
     if (!p || !p->plugin) return false;
-    if (!p->Selection().Accepts(event, GetMIDI().IsSustainHeld())) return false;
+    if (!p->Selection().Accepts(event, GetMIDI().NoteState().IsSustainHeld())) return false;
     return !p->plugin->GetBuiltIns().bypass.IsOn();
 }
 

@@ -218,6 +218,6 @@ TEST(YModularRealtimeTests, MIDIThroughTheTriggersToAModuleNeverAllocatesOrWaits
     audio.join();
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(waits, 0u);
-    EXPECT_GT(module.GetMIDI().SoundingTotal() + module.GetMIDIQueue().Count(), 0)
+    EXPECT_GT(module.GetMIDI().NoteState().SoundingTotal() + module.GetMIDIQueue().Count(), 0)
         << "MIDI reached the module";
 }
