@@ -31,7 +31,7 @@ struct YEqChannelState {
     std::array<YBiquadState, 10> lowPass{};
 };
 
-// The band equaliser: its bands, a high-pass and a low-pass cascade, the
+// The band equaliser: its bands, its cut filters (YEqCutFilters), the
 // section list built from the bands, and the listen modes used while the
 // user edits. The owner sets it up for a rate, asks it to rebuild its filters
 // when a band, a cut filter or a listen mode changes, and runs it per channel.

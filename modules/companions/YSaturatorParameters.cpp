@@ -177,7 +177,7 @@ void YSaturatorParameters::CreateHarmonics(YParameterOwner& owner, const YSatura
         Text("<name>Antialiasing</name> activates the integrated antialiasing system which "
              "lowers the level of aliasing without the need for oversampling."),
         true, 0, 0);
-    antialiasing.SetOptions(antialiasing.GetOptions() & ~YAutomatable::kAutomatable);
+    antialiasing.SetOptions(antialiasing.GetOptions() & ~YParameterFlags::kAutomatable);
     Section(owner, harmonics, "Harmonics", "Harmonics",
             "<name>Harmonics panel</name> provides a generator of additional harmonics. This processing is "
             "applied after the saturation. It is well-known phenomenon, that transistors and digital shaping "

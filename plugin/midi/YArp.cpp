@@ -111,7 +111,7 @@ void YArp::SetupParameters() {
         "automation, modulation etc.",
         1, kBankCount, 1);
     bank.SetVersion(140300);
-    bank.SetOption(YAutomatable::kAutomatable, false);
+    bank.SetOption(YParameterFlags::kAutomatable, false);
     YArpDetail::DefineReal(
         tempo, "Tempo", "Tempo",
         "<name>Tempo</name> controls the tempo, which is normally synced to host, but you can unsync the "
@@ -123,8 +123,8 @@ void YArp::SetupParameters() {
                          "pressing a key once enables it and pressing it second time disables it."),
         false, 0, 0);
     for (YAutomatable* p : {static_cast<YAutomatable*>(&tempo), static_cast<YAutomatable*>(&hold)}) {
-        p->SetOption(YAutomatable::kAutomatable, false);
-        p->SetOption(YAutomatable::kOptionBit7, false);
+        p->SetOption(YParameterFlags::kAutomatable, false);
+        p->SetOption(YParameterFlags::kOptionBit7, false);
     }
     lastEnabled = false;
     for (int32_t b = 0; b < kBankCount; ++b) bankUsed[b].store(b == 0, std::memory_order_relaxed);

@@ -83,7 +83,7 @@ void CreateCrossoverValues(YMultibandParameters& p, YParameterOwner& owner) {
     for (YRangedParameter* shape : p.ShapeParameters()) {
         if (shape == &p.LevelSlope()) continue;
         shape->SetVersion(110000);
-        shape->SetOption(YAutomatable::kImmediate, true);
+        shape->SetOption(YParameterFlags::kImmediate, true);
     }
 }
 
@@ -98,12 +98,12 @@ void CreateBandValues(YMultibandParameters& p, YParameterOwner& owner, bool fixe
     for (int32_t i = 0; i < p.EdgeCount(); ++i) {
         YCrossoverLimitParameter& edge = p.BandEdge(i);
         SetupValue(owner, edge, std::log10(440.0), Numbered("Band limit ", i + 1).ToUtf8().c_str());
-        edge.SetOption(YAutomatable::kFineStep, true);
+        edge.SetOption(YParameterFlags::kFineStep, true);
     }
     for (int32_t i = 0; i < n; ++i) {
         YPanningParameter& pan = p.BandPanorama(i);
         SetupValue(owner, pan, 0.0, Numbered("Band panorama ", i + 1).ToUtf8().c_str());
-        pan.SetOption(YAutomatable::kOptionBit7, false);
+        pan.SetOption(YParameterFlags::kOptionBit7, false);
     }
     for (int32_t i = 0; i < n; ++i) {
         YBoolParameter& mute = p.BandMute(i);
@@ -114,15 +114,15 @@ void CreateBandValues(YMultibandParameters& p, YParameterOwner& owner, bool fixe
                                 0, 0);
         // Band switches are the editor's, not the host's.
         for (YBoolParameter* q : {&mute, &bypass}) {
-            q->SetOption(YAutomatable::kAutomatable, false);
-            q->SetOption(YAutomatable::kOptionBit7, false);
+            q->SetOption(YParameterFlags::kAutomatable, false);
+            q->SetOption(YParameterFlags::kOptionBit7, false);
         }
     }
     if (fixed)
         for (int32_t i = 0; i < n; ++i) {
-            p.BandGain(i).SetOption(YAutomatable::kAutomatable, false);
-            p.BandPanorama(i).SetOption(YAutomatable::kAutomatable, false);
-            if (i + 1 < n) p.BandEdge(i).SetOption(YAutomatable::kAutomatable, false);
+            p.BandGain(i).SetOption(YParameterFlags::kAutomatable, false);
+            p.BandPanorama(i).SetOption(YParameterFlags::kAutomatable, false);
+            if (i + 1 < n) p.BandEdge(i).SetOption(YParameterFlags::kAutomatable, false);
         }
 }
 

@@ -392,8 +392,8 @@ TEST(YArpTests, HostSeesTheElevenParametersUnderTheirGroup) {
     EXPECT_EQ(table.GetEntry(first)->idName.ToUtf8(), "Arpeggiator - Enabled");
     EXPECT_EQ(table.GetEntry(table.GetParameterIndex(&rig.arp.hold))->idName.ToUtf8(), "Arpeggiator - Hold");
     for (YAutomatable* p : std::initializer_list<YAutomatable*>{&rig.arp.bank, &rig.arp.tempo, &rig.arp.hold})
-        EXPECT_FALSE(p->HasOption(YAutomatable::kAutomatable));
-    EXPECT_TRUE(rig.arp.steps.HasOption(YAutomatable::kAutomatable));
+        EXPECT_FALSE(p->HasOption(YParameterFlags::kAutomatable));
+    EXPECT_TRUE(rig.arp.steps.HasOption(YParameterFlags::kAutomatable));
     rig.arp.tempo.Member().SetValue(10);
     EXPECT_EQ(rig.arp.tempo.GetText().ToUtf8(), "Off");
     EXPECT_EQ(rig.arp.channel.GetText().ToUtf8(), "Off");
