@@ -24,7 +24,7 @@ public:
         options.defaultChannelCount = 2;
         options.modulatorCount = 1;
         YParameter::SetupReal(target, this, YString("Target"), YString("Target"), YString());
-        target.SetOption(YAutomatable::kImmediate, true);
+        target.SetOption(YParameterFlags::kImmediate, true);
     }
     YRangedParameter target{YValueCell<double>(0.5), 0.0, 1.0};
 };

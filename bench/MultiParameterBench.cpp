@@ -34,7 +34,7 @@ public:
             YString name = YString::ConstructAnsi("T");
             name.Append(YString::FromInteger(i));
             YParameter::SetupReal(*targets.back(), this, name, name, YString());
-            targets.back()->SetOption(YAutomatable::kImmediate, true);
+            targets.back()->SetOption(YParameterFlags::kImmediate, true);
         }
     }
     std::vector<std::unique_ptr<YRangedParameter>> targets;

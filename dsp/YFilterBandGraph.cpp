@@ -1,49 +1,12 @@
 #include "dsp/YFilterBandGraph.h"
-#include "dsp/YBiquadDesign.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "core/YKeywordTable.h"
 #include "kernels/VecIIR.h"
 #include "parameters/YParameterKinds.h"
 #include "runtime/YLock.h"
-
-namespace YFilterBandGraphDetail {
-
-constexpr double kPi = 3.141592653589793;
-constexpr double kSqrtHalf = 0.7071067811865476;
-
-const char* const kHighPassNames[YFilterBandGraph::kCutTypeCount] = {"Off",   "HP 6",  "HP 12",  "HP 24",
-                                                                     "HP 36", "HP 48", "HP 60",  "HP 72",
-                                                                     "HP 84", "HP 96", "HP 108", "HP 120"};
-const char* const kLowPassNames[YFilterBandGraph::kCutTypeCount] = {"Off",   "LP 6",  "LP 12",  "LP 24",
-                                                                    "LP 36", "LP 48", "LP 60",  "LP 72",
-                                                                    "LP 84", "LP 96", "LP 108", "LP 120"};
-const char* const* const kHighPassList = kHighPassNames;
-const char* const* const kLowPassList = kLowPassNames;
-
-// Designs a cut cascade of type index n at f: none for 0, one first-order
-// section for 1, n - 1 Butterworth sections above; returns the count.
-int32_t DesignCut(std::array<YBiquad, YFilterBandGraph::kCascadeSize>& cascade, int32_t n, double f,
-                  double fs, int32_t firstOrderType, int32_t secondOrderType) {
-    n = std::clamp(n, 0, YFilterBandGraph::kCutTypeCount - 1);
-    if (n == 0) return 0;
-    if (n == 1) {
-        YBiquadDesign::Design(cascade[0], firstOrderType, 0.0, f, fs, kSqrtHalf);
-        return 1;
-    }
-    const int32_t k = n - 1;
-    for (int32_t j = 0; j < k; j++)
-        YBiquadDesign::Design(cascade[size_t(j)], secondOrderType, 0.0, f, fs,
-                              YFilterBandGraph::ButterworthQ(j, k));
-    return k;
-}
-
-} // namespace YFilterBandGraphDetail
-
-using namespace YFilterBandGraphDetail;
 
 YFilterBandGraph::YFilterBandGraph() {
     bandList.xMin = kEqMinFrequencyLog;
@@ -68,39 +31,6 @@ bool YFilterBandGraph::RecoverStates(YBiquadState* states, int32_t count, float*
     return bad;
 }
 
-double YFilterBandGraph::ButterworthQ(int32_t j, int32_t n) noexcept {
-    return 1.0 / (2.0 * std::sin((2.0 * j + 1.0) * kPi / (4.0 * n)));
-}
-
-const char* YFilterBandGraph::HighPassTypeName(int32_t index) noexcept {
-    return kHighPassNames[std::clamp(index, 0, kCutTypeCount - 1)];
-}
-
-const char* YFilterBandGraph::LowPassTypeName(int32_t index) noexcept {
-    return kLowPassNames[std::clamp(index, 0, kCutTypeCount - 1)];
-}
-
-int32_t YFilterBandGraph::FindHighPassType(const YString& text) {
-    static YKeywordTable<kCutTypeCount> table(kHighPassNames);
-    return table.Find(text);
-}
-
-int32_t YFilterBandGraph::FindLowPassType(const YString& text) {
-    static YKeywordTable<kCutTypeCount> table(kLowPassNames);
-    return table.Find(text);
-}
-
-void YFilterBandGraph::CreateCutParameters() {
-    highPassFrequency = std::make_unique<YRangedParameter>(
-        YValueCell<double>::Refer(highPassLog), kEqMinFrequencyLog, kEqMaxFrequencyLog, YSmallString());
-    lowPassFrequency = std::make_unique<YRangedParameter>(
-        YValueCell<double>::Refer(lowPassLog), kEqMinFrequencyLog, kEqMaxFrequencyLog, YSmallString());
-    highPassType = std::make_unique<YChoiceParameter>(YValueCell<int32_t>::Refer(highPassIndex),
-                                                      &kHighPassList, kCutTypeCount);
-    lowPassType = std::make_unique<YChoiceParameter>(YValueCell<int32_t>::Refer(lowPassIndex), &kLowPassList,
-                                                     kCutTypeCount);
-}
-
 bool YFilterBandGraph::Listening() const noexcept {
     return ((autoListen || temporaryListen) && listenedBand >= 0) || frequencyListen;
 }
@@ -117,28 +47,8 @@ void YFilterBandGraph::Setup(int32_t newChannels, double newSampleRate) {
 }
 
 void YFilterBandGraph::UpdateCascades() {
-    highPassActive = false;
-    lowPassActive = false;
     needsUpdate = false;
-    if (Listening()) return;
-    if (highPassFrequency) {
-        const double f = std::pow(10.0, highPassFrequency->Member().GetValue());
-        if (f >= 21.0) {
-            highPassActive = f <= 0.499 * sampleRate;
-            if (highPassActive)
-                highPassCount = DesignCut(highPass, highPassType ? highPassType->GetIndex() : 2, f,
-                                          sampleRate, YBiquad::kHighPass6, YBiquad::kHighPass);
-        }
-    }
-    if (lowPassFrequency) {
-        const double f = std::pow(10.0, lowPassFrequency->Member().GetValue());
-        if (f <= 19999.0) {
-            lowPassActive = f <= 0.499 * sampleRate;
-            if (lowPassActive)
-                lowPassCount = DesignCut(lowPass, lowPassType ? lowPassType->GetIndex() : 2, f, sampleRate,
-                                         YBiquad::kLowPass6, YBiquad::kLowPass);
-        }
-    }
+    cutFilters.Design(sampleRate, Listening());
 }
 
 void YFilterBandGraph::PostDisplayChanged() {
@@ -257,15 +167,15 @@ void YFilterBandGraph::ProcessChannel(int32_t channel, YEqChannelState& state, c
         }
         source = out;
     }
-    if (highPassActive && highPassCount > 0) {
-        VecIIRCascade(highPass.data(), state.highPass.data(), highPassCount, source, out, count, false);
+    if (const int32_t n = cutFilters.HighPassCount(); cutFilters.HighPassActive() && n > 0) {
+        VecIIRCascade(cutFilters.HighPassCascade(), state.highPass.data(), n, source, out, count, false);
         source = out;
-        RecoverStates(state.highPass.data(), highPassCount, out, count);
+        RecoverStates(state.highPass.data(), n, out, count);
     }
-    if (lowPassActive && lowPassCount > 0) {
-        VecIIRCascade(lowPass.data(), state.lowPass.data(), lowPassCount, source, out, count, false);
+    if (const int32_t n = cutFilters.LowPassCount(); cutFilters.LowPassActive() && n > 0) {
+        VecIIRCascade(cutFilters.LowPassCascade(), state.lowPass.data(), n, source, out, count, false);
         source = out;
-        RecoverStates(state.lowPass.data(), lowPassCount, out, count);
+        RecoverStates(state.lowPass.data(), n, out, count);
     }
     if (source != out) std::memmove(out, source, sizeof(float) * size_t(count));
     if (lock) lock->Release(0);

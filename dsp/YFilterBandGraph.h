@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "dsp/YEqCutFilters.h"
 #include "dsp/YFilterBandParameters.h"
 #include "dsp/YFilterSectionList.h"
 #include "dsp/YGraphAreas.h"
@@ -12,10 +13,8 @@
 #include "kernels/YBiquad.h"
 #include "runtime/YEvent.h"
 
-class YChoiceParameter;
 class YFilterBandGraph;
 class YLock;
-class YRangedParameter;
 
 // The argument of the equaliser's display-changed event.
 struct YFilterBandGraphEvent {
@@ -32,7 +31,7 @@ struct YEqChannelState {
     std::array<YBiquadState, 10> lowPass{};
 };
 
-// The band equaliser: its bands, a high-pass and a low-pass cascade, the
+// The band equaliser: its bands, its cut filters (YEqCutFilters), the
 // section list built from the bands, and the listen modes used while the
 // user edits. The owner sets it up for a rate, asks it to rebuild its filters
 // when a band, a cut filter or a listen mode changes, and runs it per channel.
@@ -47,9 +46,6 @@ public:
     // Sections one band can build: its order (0..15) plus one, the harmonic
     // series (16 copies) plus the fundamental, or a listen section more.
     static constexpr int32_t kMaxSectionsPerBand = 17;
-    static constexpr int32_t kCascadeSize = 10;
-    // Cut filter choices: "Off", first order, then 2 to 20 poles in even steps.
-    static constexpr int32_t kCutTypeCount = 12;
 
     YFilterBandGraph();
     ~YFilterBandGraph() override;
@@ -90,33 +86,17 @@ public:
     YFilterBandParameters& BandParameters() noexcept { return bandParameters; }
     const YFilterSection& Section(int32_t i) const noexcept { return sections[i]; }
     int32_t SectionCount() const noexcept { return sectionCount; }
-    const YBiquad& HighPassSection(int32_t i) const noexcept { return highPass[size_t(i)]; }
-    const YBiquad& LowPassSection(int32_t i) const noexcept { return lowPass[size_t(i)]; }
-    int32_t HighPassCount() const noexcept { return highPassCount; }
-    int32_t LowPassCount() const noexcept { return lowPassCount; }
-    bool HighPassActive() const noexcept { return highPassActive; }
-    bool LowPassActive() const noexcept { return lowPassActive; }
     double SampleRate() const noexcept { return sampleRate; }
     int32_t Channels() const noexcept { return channels; }
 
-    // The cut filters' parameters (log10 of Hz, and the choice "Off",
-    // "HP 6" .. "HP 120" or "LP 6" .. "LP 120"); created by CreateCutParameters.
-    void CreateCutParameters();
-    YRangedParameter* HighPassFrequency() noexcept { return highPassFrequency.get(); }
-    YRangedParameter* LowPassFrequency() noexcept { return lowPassFrequency.get(); }
-    YChoiceParameter* HighPassType() noexcept { return highPassType.get(); }
-    YChoiceParameter* LowPassType() noexcept { return lowPassType.get(); }
-    static const char* HighPassTypeName(int32_t index) noexcept;
-    static const char* LowPassTypeName(int32_t index) noexcept;
-    // The index of a cut filter keyword (case ignored), or -1.
-    static int32_t FindHighPassType(const YString& text);
-    static int32_t FindLowPassType(const YString& text);
+    // The high-pass and low-pass cascades with their parameters (created by
+    // the owner through CreateParameters).
+    YEqCutFilters& CutFilters() noexcept { return cutFilters; }
+    const YEqCutFilters& CutFilters() const noexcept { return cutFilters; }
 
     // Resets the states that went non-finite and then silences the block;
     // true when it did. Audio thread.
     static bool RecoverStates(YBiquadState* states, int32_t count, float* out, int32_t length) noexcept;
-    // Q of section j of an n-section Butterworth cascade, highest Q first.
-    static double ButterworthQ(int32_t j, int32_t n) noexcept;
 
     YEvent<YFilterBandGraphEvent> onDisplayChanged;
 
@@ -139,7 +119,7 @@ public:
     bool needsUpdate = false;
 
 protected:
-    // Designs the cut cascades; the caller holds Lock.
+    // Designs the cut cascades (none while listening); the caller holds Lock.
     void UpdateCascades();
     void PostDisplayChanged();
     // True while a band or frequency listen mode holds.
@@ -154,19 +134,6 @@ protected:
     YFilterSectionList sections;
     int32_t sectionCount = 0;
     bool displayChanged = false;
-    bool highPassActive = false;
-    bool lowPassActive = false;
-    std::array<YBiquad, kCascadeSize> highPass;
-    int32_t highPassCount = kCascadeSize;
-    std::array<YBiquad, kCascadeSize> lowPass;
-    int32_t lowPassCount = kCascadeSize;
+    YEqCutFilters cutFilters;
     YFilterBandParameters bandParameters;
-    std::unique_ptr<YRangedParameter> highPassFrequency;
-    std::unique_ptr<YRangedParameter> lowPassFrequency;
-    std::unique_ptr<YChoiceParameter> highPassType;
-    std::unique_ptr<YChoiceParameter> lowPassType;
-    int32_t highPassIndex = 2;
-    int32_t lowPassIndex = 2;
-    double highPassLog = kEqMinFrequencyLog;
-    double lowPassLog = kEqMaxFrequencyLog;
 };

@@ -117,9 +117,9 @@ YFilterBandParameterSet::YFilterBandParameterSet(YHarmonics& band, int32_t numbe
     semitones.Member().SetDefault(12.0);
     YParameter::SetupReal(semitones, nullptr, name("Harmonics semitones"), keepName, YString());
     for (YEqBandReal* glide : {static_cast<YEqBandReal*>(&frequency), &gain, static_cast<YEqBandReal*>(&q)})
-        glide->SetOptions(glide->GetOptions() | YAutomatable::kFineStep);
+        glide->SetOptions(glide->GetOptions() | YParameterFlags::kFineStep);
     for (YEqBandReal* immediate : {&harmonics, &semitones})
-        immediate->SetOptions(immediate->GetOptions() | YAutomatable::kImmediate);
+        immediate->SetOptions(immediate->GetOptions() | YParameterFlags::kImmediate);
 }
 
 YParameter* YFilterBandParameterSet::Member(int32_t index) noexcept {
@@ -153,7 +153,7 @@ void YFilterBandParameters::BindToBands() {
         set->type.list = this;
         for (int32_t m = 0; m < YFilterBandParameterSet::kMemberCount; m++) {
             YParameter& parameter = *set->Member(m);
-            if (!automatable) parameter.SetOptions(parameter.GetOptions() & ~YAutomatable::kAutomatable);
+            if (!automatable) parameter.SetOptions(parameter.GetOptions() & ~YParameterFlags::kAutomatable);
         }
         sets.push_back(std::move(set));
     }

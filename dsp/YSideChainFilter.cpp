@@ -52,8 +52,8 @@ void StoreCut(YXMLStore& store, const char* frequencyKey, const char* typeKey, Y
     if (store.IsWriting()) {
         const int32_t index = type.GetIndex();
         Set(*store.item, typeKey,
-            TextValue(YString::Static(highPass ? YFilterBandGraph::HighPassTypeName(index)
-                                               : YFilterBandGraph::LowPassTypeName(index))));
+            TextValue(YString::Static(highPass ? YEqCutFilters::HighPassTypeName(index)
+                                               : YEqCutFilters::LowPassTypeName(index))));
         return;
     }
     frequency.Member().SetValue(value);
@@ -62,7 +62,7 @@ void StoreCut(YXMLStore& store, const char* frequencyKey, const char* typeKey, Y
     int32_t index = -1;
     if (text) {
         const YString name = text->GetString();
-        index = highPass ? YFilterBandGraph::FindHighPassType(name) : YFilterBandGraph::FindLowPassType(name);
+        index = highPass ? YEqCutFilters::FindHighPassType(name) : YEqCutFilters::FindLowPassType(name);
     }
     type.Member().SelectStep(index < 0 ? 2 : index);
 }
@@ -98,7 +98,7 @@ void YSideChainFilter::Initialize(void* newOwner) {
     eq.SetBandCountValue(6);
     eq.parallelSwitch = false;
     eq.BandParameters().Build(eq, YString());
-    eq.CreateCutParameters();
+    eq.CutFilters().CreateParameters();
     eq.SetBandCount(false);
     eq.BandParameters().onChange.ConnectMethod(this, &YSideChainFilter::OnBandsChanged);
     sampleRate = 0.0;
@@ -112,10 +112,11 @@ void YSideChainFilter::RestoreEqDefaults() {
     eq.SetBandCount(true);
     eq.AreasGraph().Reset();
     eq.autoListen = false;
-    if (YRangedParameter* f = eq.HighPassFrequency()) f->Member().SetValue(kEqMinFrequencyLog);
-    if (YRangedParameter* f = eq.LowPassFrequency()) f->Member().SetValue(kEqMaxFrequencyLog);
-    if (YChoiceParameter* t = eq.HighPassType()) t->Member().SelectStep(2);
-    if (YChoiceParameter* t = eq.LowPassType()) t->Member().SelectStep(2);
+    YEqCutFilters& cut = eq.CutFilters();
+    if (YRangedParameter* f = cut.HighPassFrequency()) f->Member().SetValue(kEqMinFrequencyLog);
+    if (YRangedParameter* f = cut.LowPassFrequency()) f->Member().SetValue(kEqMaxFrequencyLog);
+    if (YChoiceParameter* t = cut.HighPassType()) t->Member().SelectStep(2);
+    if (YChoiceParameter* t = cut.LowPassType()) t->Member().SelectStep(2);
 }
 
 void YSideChainFilter::StoreEq(YXMLStore& store) {
@@ -130,11 +131,12 @@ void YSideChainFilter::StoreEq(YXMLStore& store) {
     eq.AreasGraph().Store(areas);
     eq.SetBandCount(false);
     YAttributeStore::Bool(store, "AutoListenEnabled", eq.autoListen, false);
-    if (eq.HighPassFrequency() && eq.HighPassType())
-        StoreCut(store, "HighPassF", "HighPassType", *eq.HighPassFrequency(), *eq.HighPassType(),
+    YEqCutFilters& cut = eq.CutFilters();
+    if (cut.HighPassFrequency() && cut.HighPassType())
+        StoreCut(store, "HighPassF", "HighPassType", *cut.HighPassFrequency(), *cut.HighPassType(),
                  kEqMinFrequencyLog, true);
-    if (eq.LowPassFrequency() && eq.LowPassType())
-        StoreCut(store, "LowPassF", "LowPassType", *eq.LowPassFrequency(), *eq.LowPassType(),
+    if (cut.LowPassFrequency() && cut.LowPassType())
+        StoreCut(store, "LowPassF", "LowPassType", *cut.LowPassFrequency(), *cut.LowPassType(),
                  kEqMaxFrequencyLog, false);
     if (!writing)
         for (int32_t i = 0; i < eq.BandRecordCount(); i++) eq.Band(i).TakeOverAppliedValues();

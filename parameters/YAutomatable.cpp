@@ -34,7 +34,7 @@ bool YAutomatable::ApplyGainFactor(double factor) {
 }
 
 void YAutomatable::NotifyChanged() {
-    if ((options & kMarksOwnerModified) && owner) owner->MarkSettingsChanged();
+    if ((options & YParameterFlags::kMarksOwnerModified) && owner) owner->MarkSettingsChanged();
     YParameterEventRecord record;
     record.parameter = this;
     changed.ExecuteImmediately(record);

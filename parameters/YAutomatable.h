@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/YString.h"
+#include "parameters/YParameterFlags.h"
 #include "runtime/YEvent.h"
 
 class YAudioPluginBase;
@@ -95,7 +96,7 @@ private:
 // The root of everything a host, a modulator or a control can automate: the
 // operations through which the rest of the system sets and reads a normalized
 // position, converts it to and from text and stores it, the names, the option
-// flags and the six events through which changes reach the host, the undo
+// flags (YParameterFlags) and the six events through which changes reach the host, the undo
 // history and the editor.
 // Threads: values are set on the host's audio thread (ramps, host values) and
 // on the UI thread (editor, state), serialised by the owner plug-in's locks.
@@ -103,66 +104,13 @@ private:
 // changePosted runs on the GUI tick.
 class YAutomatable : public YEventReceiver {
 public:
-    // Kinds (GetKind).
-    static constexpr int32_t kKindReal = 1;
-    static constexpr int32_t kKindInteger = 2;
-    static constexpr int32_t kKindChoice = 3;
-    static constexpr int32_t kKindSwitch = 4;
-    static constexpr int32_t kKindSection = 7;
-    static constexpr int32_t kKindTab = 8;
-
-    // Option flags A (GetOptions). Bits without a name are set and read by
-    // the components that own the parameters.
-    // While a ramp of this parameter is pending the sub-block driver cuts
-    // blocks into its fine sub-blocks.
-    static constexpr uint32_t kFineStep = 0x1;
-    // Host and editor values reach the current value at once, without a ramp.
-    static constexpr uint32_t kImmediate = 0x2;
-    // Left out of the host table even when listed.
-    static constexpr uint32_t kUnlisted = 0x4;
-    // Added to the host table by the walk over the own parameters.
-    static constexpr uint32_t kListed = 0x8;
-    // Visible to hosts: comes first in the host table.
-    static constexpr uint32_t kAutomatable = 0x10;
-    // The host table listens to the events.
-    static constexpr uint32_t kInHostTable = 0x20;
-    // Every change marks the owner's settings as changed.
-    static constexpr uint32_t kMarksOwnerModified = 0x40;
-    // The bound control is enabled.
-    static constexpr uint32_t kEnabled = 0x400;
-    // Takes part in stores; cleared by the short name "~".
-    static constexpr uint32_t kStored = 0x8000;
-    // Also stored in presets, undo snapshots and randomizations.
-    static constexpr uint32_t kInPresets = 0x10000;
-    // Sent when the plug-in sends all values to the host.
-    static constexpr uint32_t kInAutomationSnapshot = 0x80000;
-    // Has a modulation object.
-    static constexpr uint32_t kModulatable = 0x100000;
-    // The short display name is the name before its prefix.
-    static constexpr uint32_t kShortDisplayUnprefixed = 0x200000;
-    // Stored with the force flag when a group of parameters is stored together.
-    static constexpr uint32_t kForceInGroupStore = 0x400000;
-    // A stripped store key keeps the name's last, or second-to-last, character.
-    static constexpr uint32_t kKeepLastCharacter = 0x800000;
-    static constexpr uint32_t kKeepSecondLastCharacter = 0x1000000;
-    // Set by default; their meaning belongs to the components that own the
-    // parameters. The plug-in clears bit 7 on its bypass and oversampling
-    // choices, the section set-ups clear bit 17.
-    static constexpr uint32_t kOptionBit7 = 0x80;
-    static constexpr uint32_t kOptionBit17 = 0x20000;
-    // The other bits set by default, which only those components read.
-    static constexpr uint32_t kOtherDefaults = 0x100 | 0x40000;
-    static constexpr uint32_t kInitialOptions = kListed | kAutomatable | kMarksOwnerModified | kOptionBit7 |
-                                                kEnabled | kStored | kInPresets | kOptionBit17 |
-                                                kInAutomationSnapshot | kForceInGroupStore | kOtherDefaults;
-
     YAutomatable() = default;
     // The events go first (each drops its handlers and pending arguments),
     // then the receiver base leaves every event it listens to.
     ~YAutomatable() override = default;
 
     // 1 real, 2 integer, 3 choice, 4 switch, 7 section, 8 tab.
-    virtual int32_t GetKind() const { return kKindReal; }
+    virtual int32_t GetKind() const { return YParameterFlags::kKindReal; }
     // The embedded value member of the kinds with a number; null otherwise.
     virtual YValueBase* GetValueMember() { return nullptr; }
     virtual YString GetHelpText() const { return YString(helpText); }
@@ -242,7 +190,7 @@ protected:
     // The gain-factor operation of the gain kinds; the factor is positive and finite.
     virtual bool ApplyPositiveGainFactor(double) { return false; }
     int32_t version = 0;
-    uint32_t options = kInitialOptions;
+    uint32_t options = YParameterFlags::kInitialOptions;
     YParameterOwner* owner = nullptr;
     YAutomatable* nextLinked = nullptr;
     int32_t hostIndex = 0;

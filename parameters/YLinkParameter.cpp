@@ -213,7 +213,7 @@ YIntOffParameter::YIntOffParameter(const YValueCell<int32_t>& source, int32_t mi
 void SetupInteger(YIntValueParameter& parameter, YParameterOwner* owner, const YString& name,
                   const YString& idName, const YString& helpText, int32_t initial) {
     parameter.SetNames(owner, name, idName, helpText);
-    parameter.SetOption(YAutomatable::kImmediate, true);
+    parameter.SetOption(YParameterFlags::kImmediate, true);
     parameter.SetOptionByte(uint8_t((parameter.GetOptionByte() & YIntValueParameter::kKeptBySetup) |
                                     YIntValueParameter::kIntegerSetup));
     parameter.Member().SetDefault(initial);

@@ -135,7 +135,7 @@ YModulationDepthParameter::YModulationDepthParameter(const YValueCell<double>& s
 void YModulationDepthParameter::Setup(YParameterOwner* newOwner, const YString& newName,
                                       const YString& newShortName, const YString& newHelpText) {
     SetNames(newOwner, newName, newShortName, newHelpText);
-    SetOption(kImmediate, false);
+    SetOption(YParameterFlags::kImmediate, false);
     StartAtDefault();
 }
 

@@ -55,14 +55,15 @@ void YParameter::SetAttachment(int slot, int32_t index, YValueAttachment* object
 }
 
 YString YParameter::GetNameText(bool shortForm) const {
-    if (shortForm && (options & kShortDisplayUnprefixed)) return YString(GetUnprefixedName());
+    if (shortForm && (options & YParameterFlags::kShortDisplayUnprefixed))
+        return YString(GetUnprefixedName());
     return YString(name);
 }
 
 void YParameter::UpdateControl() {
     YBoundControl* control = GetControl();
     if (!control) return;
-    control->SetEnabled((options & kEnabled) != 0);
+    control->SetEnabled((options & YParameterFlags::kEnabled) != 0);
     control->SetVisible((options2 & kVisible) != 0);
 }
 
@@ -75,7 +76,7 @@ void YParameter::SetNames(YParameterOwner* newOwner, const YString& newName, con
                           const YString& newHelpText) {
     if (newShortName == "~") {
         name = newName;
-        options &= ~kStored;
+        options &= ~YParameterFlags::kStored;
     } else if (!newName.IsEmpty()) {
         name = newName;
         shortName = newShortName.IsEmpty() ? newName : newShortName;
@@ -88,7 +89,8 @@ void YParameter::SetNames(YParameterOwner* newOwner, const YString& newName, con
 }
 
 void YParameter::SetState(bool edit, bool force, bool post) {
-    if (!force && (options & (kInHostTable | kImmediate)) == kInHostTable) {
+    if (!force && (options & (YParameterFlags::kInHostTable | YParameterFlags::kImmediate)) ==
+                      YParameterFlags::kInHostTable) {
         // The host table moves the current value through a ramp.
         YParameterEventRecord record;
         record.parameter = this;
@@ -109,8 +111,8 @@ YString YParameter::GetStoreKey(bool shortForm, bool strip) const {
     key.Append(YString(shortName));
     if (!strip || !(options2 & kStripKeyDigits)) return key;
     const int32_t length = key.Length();
-    const bool keepLast = (options & kKeepLastCharacter) && length >= 1;
-    const bool keepSecondLast = (options & kKeepSecondLastCharacter) && length >= 2;
+    const bool keepLast = (options & YParameterFlags::kKeepLastCharacter) && length >= 1;
+    const bool keepSecondLast = (options & YParameterFlags::kKeepSecondLastCharacter) && length >= 2;
     const char16_t last = keepLast ? key[length - 1] : u'\0';
     const char16_t secondLast = keepSecondLast ? key[length - 2] : u'\0';
     int32_t end = length;
@@ -146,8 +148,8 @@ void YParameter::StoreModulationSettings(YXMLStore& store, const YString& key) {
 }
 
 bool YParameter::JoinsStore(const YXMLStore& store) const {
-    if (!(options & kStored) || !store.item) return false;
-    return (options & kInPresets) || !IsPresetStore(store);
+    if (!(options & YParameterFlags::kStored) || !store.item) return false;
+    return (options & YParameterFlags::kInPresets) || !IsPresetStore(store);
 }
 
 YString YParameter::GetStoreKeyFor(const YXMLStore& store, bool force) const {

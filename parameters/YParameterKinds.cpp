@@ -270,7 +270,7 @@ void YSectionParameter::UpdateControl() {
     YBoundControl* control = GetControl();
     if (!control) return;
     if (flags2 & kSwitchable) control->SetChecked(cell.Get());
-    control->SetEnabled((options & kEnabled) != 0);
+    control->SetEnabled((options & YParameterFlags::kEnabled) != 0);
     control->SetVisible((options2 & kVisible) != 0);
 }
 
@@ -292,7 +292,7 @@ void YModulatableParameter::AttachModulation(std::unique_ptr<YParameterModulatio
     if (modulation || !object) return;
     modulation = std::move(object);
     target = dynamic_cast<YParameterModulation*>(modulation.get());
-    options |= kModulatable;
+    options |= YParameterFlags::kModulatable;
 }
 
 // --- YRangedNumberParameter ---
@@ -493,7 +493,7 @@ void YParameter::SetupReal(YRangedParameter& parameter, YParameterOwner* owner, 
     YParameterKindsDetail::CheckRange(parameter.Member(),
                                       name.IsEmpty() ? parameter.name : YSmallString(name));
     parameter.SetNames(owner, name, shortName, helpText);
-    parameter.options &= ~kImmediate;
+    parameter.options &= ~YParameterFlags::kImmediate;
     parameter.StartAtDefault();
 }
 
@@ -557,14 +557,14 @@ void YParameter::SetupReal(YFloatPercentParameter& parameter, YParameterOwner* o
     YParameterKindsDetail::CheckRange(parameter.Member(),
                                       name.IsEmpty() ? parameter.name : YSmallString(name));
     parameter.SetNames(owner, name, shortName, helpText);
-    parameter.options &= ~kImmediate;
+    parameter.options &= ~YParameterFlags::kImmediate;
     parameter.StartAtDefault();
 }
 
 void YParameter::SetupChoice(YChoiceParameter& parameter, YParameterOwner* owner, const YString& name,
                              const YString& shortName, const YString& helpText, int32_t defaultIndex) {
     parameter.SetNames(owner, name, shortName, helpText);
-    parameter.options |= kImmediate;
+    parameter.options |= YParameterFlags::kImmediate;
     parameter.value.SelectStep(defaultIndex);
     parameter.value.Clamp();
     parameter.value.SetDefaultIndex(defaultIndex);
@@ -577,7 +577,7 @@ void YParameter::SetupSwitch(YBoolParameter& parameter, YParameterOwner* owner, 
                              const YString& shortName, const YString& helpText, bool defaultOn,
                              int32_t integer, int32_t flag) {
     parameter.SetNames(owner, name, shortName, helpText);
-    parameter.options |= kImmediate;
+    parameter.options |= YParameterFlags::kImmediate;
     parameter.defaultOn = defaultOn;
     parameter.cell.Set(defaultOn);
     parameter.optionByte =
@@ -594,7 +594,7 @@ void SetupSectionFlags(YSectionParameter& section, bool switchable, int32_t flag
     section.SetFlags2(uint8_t((section.GetFlags2() & YSectionParameter::kFlags2KeptBySetup) |
                               (switchable ? YSectionParameter::kSwitchable : 0) |
                               (flag ? YSectionParameter::kSetupFlag : 0)));
-    section.SetOption(YAutomatable::kOptionBit17, false);
+    section.SetOption(YParameterFlags::kOptionBit17, false);
     section.SetCollapsed(false);
     section.Display().kind = 2;
 }
@@ -606,7 +606,7 @@ void YParameter::SetupSwitchedSection(YSectionParameter& section, YParameterOwne
                                       bool defaultOn) {
     YParameterKindsDetail::SetupSectionFlags(section, true, flag);
     section.SetNames(owner, name, shortName, helpText);
-    section.options |= kImmediate;
+    section.options |= YParameterFlags::kImmediate;
     section.defaultOn = defaultOn;
     section.cell.Set(defaultOn);
 }
@@ -614,9 +614,9 @@ void YParameter::SetupSwitchedSection(YSectionParameter& section, YParameterOwne
 void YParameter::SetupSection(YSectionParameter& section, YParameterOwner* owner, const YString& name,
                               const YString& shortName, const YString& helpText, int32_t flag) {
     YParameterKindsDetail::SetupSectionFlags(section, false, flag);
-    section.options |= kUnlisted;
+    section.options |= YParameterFlags::kUnlisted;
     section.SetNames(owner, name, shortName, helpText);
-    section.options |= kImmediate;
+    section.options |= YParameterFlags::kImmediate;
     section.defaultOn = false;
     section.cell.Set(false);
 }

@@ -52,7 +52,7 @@ public:
     uint8_t GetOptionByte() const noexcept { return optionByte; }
     void SetOptionByte(uint8_t byte) noexcept { optionByte = byte; }
 
-    int32_t GetKind() const override { return kKindInteger; }
+    int32_t GetKind() const override { return YParameterFlags::kKindInteger; }
     YValueBase* GetValueMember() override { return value.get(); }
     // One number: only fires changed.
     void SetNormalized(double) override { NotifyChanged(); }
@@ -110,7 +110,7 @@ public:
     int32_t GetInteger() const noexcept { return integer; }
     void SetInteger(int32_t number) noexcept { integer = number; }
 
-    int32_t GetKind() const override { return kKindChoice; }
+    int32_t GetKind() const override { return YParameterFlags::kKindChoice; }
     YValueBase* GetValueMember() override { return &value; }
     void SetNormalized(double) override { NotifyChanged(); }
     // Item rint(count x - 0.5), held to the list.
@@ -168,7 +168,7 @@ public:
     int32_t GetInteger() const noexcept { return integer; }
     void* GetPointer() const noexcept { return pointer; }
 
-    int32_t GetKind() const override { return kKindSwitch; }
+    int32_t GetKind() const override { return YParameterFlags::kKindSwitch; }
     void SetNormalized(double) override { NotifyChanged(); }
     // On for x >= 0.5; a change posts to the host side and fires changed.
     bool SetNormalizedChecked(double x) override;
@@ -240,7 +240,7 @@ public:
     YBoundControl* GetSecondControl() const noexcept { return secondControl; }
     void BindSecondControl(YBoundControl* newControl) noexcept { secondControl = newControl; }
 
-    int32_t GetKind() const override { return kKindSection; }
+    int32_t GetKind() const override { return YParameterFlags::kKindSection; }
     void SetNormalized(double) override { NotifyChanged(); }
     // On for x >= 0.5; a change posts to the host side only.
     bool SetNormalizedChecked(double x) override;
@@ -359,7 +359,7 @@ public:
     uint8_t GetRangedOptions() const noexcept { return rangedOptions; }
     void SetRangedOptions(uint8_t byte) noexcept { rangedOptions = byte; }
 
-    int32_t GetKind() const override { return kKindReal; }
+    int32_t GetKind() const override { return YParameterFlags::kKindReal; }
     YValueBase* GetValueMember() override { return value.get(); }
     // current = min + (max - min) * shape(x), not clamped (a position that
     // is not a number counts as 0); fires changed.

@@ -38,9 +38,9 @@ void PrepareEvaluator(YEnvelopeEvaluator& evaluator, const YEnvelope& curve) {
 // What the modulation's own parameters share: stored only inside the
 // modulation block, seen by no host.
 void MarkOwnParameter(YParameter& parameter) {
-    parameter.SetOption(YAutomatable::kStored, false);
+    parameter.SetOption(YParameterFlags::kStored, false);
     parameter.SetOption2(YParameterModulation::kOwnParameterOption2, true);
-    parameter.SetOption(YAutomatable::kAutomatable, false);
+    parameter.SetOption(YParameterFlags::kAutomatable, false);
 }
 
 } // namespace YParameterModulationDetail
@@ -129,11 +129,11 @@ YParameterModulation::YParameterModulation(YModulatorList& sourceList, YParamete
             YString name(group);
             name.Append(SlotLabel(row, slot));
             amount.SetNames(owner, name, YString("~"), YString());
-            amount.SetOption(YAutomatable::kImmediate, false);
+            amount.SetOption(YParameterFlags::kImmediate, false);
             amount.MoveToDefault();
             amount.Member().SetOrigin(slot == 0 ? 0.5 : 0);
             amount.SetOption2(kOwnParameterOption2, true);
-            amount.SetOption(YAutomatable::kAutomatable, false);
+            amount.SetOption(YParameterFlags::kAutomatable, false);
         }
     }
 

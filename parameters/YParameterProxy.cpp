@@ -217,7 +217,7 @@ bool YLinkTargetProxySet::Update(bool wanted, YLinkOwnerHook* owner, YLock* lock
             proxy->SetDisplayText(YLinkTargetProxy::MakeDisplayText(slot + 1, kind));
             proxy->SetLock(lock);
             if (slot >= kHiddenSlotsFrom) {
-                proxy->SetOption(YAutomatable::kAutomatable, false);
+                proxy->SetOption(YParameterFlags::kAutomatable, false);
                 proxy->SetVersion(kHiddenVersion);
             }
             proxies.push_back(std::move(proxy));

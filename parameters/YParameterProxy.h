@@ -58,7 +58,7 @@ public:
     const YString& GetDisplayText() const noexcept { return displayText; }
     void SetDisplayText(const YString& text) { displayText = text; }
 
-    int32_t GetKind() const override { return kKindReal; }
+    int32_t GetKind() const override { return YParameterFlags::kKindReal; }
     // Forwards, then fires the proxy's own changed events (also without a target).
     void SetNormalized(double x) override;
     // Forwards; a change reported by the target is posted for the proxy too.

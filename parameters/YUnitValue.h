@@ -226,7 +226,7 @@ public:
     YBoundControl* GetSecondControl() const noexcept { return secondControl; }
     void BindSecondControl(YBoundControl* newControl) noexcept { secondControl = newControl; }
 
-    int32_t GetKind() const override { return kKindTab; }
+    int32_t GetKind() const override { return YParameterFlags::kKindTab; }
     void DetachControl() override;
     // The attribute of the store key followed by "Tab": written when the tab
     // is not the first (or forced); absent reads as the first tab.

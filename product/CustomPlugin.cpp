@@ -169,7 +169,7 @@ void CustomPlugin::SelectAutomatableParameters() {
     YMultiParameterList& list = GetMultiParameters();
     const int32_t publicCount = GetPublicMulti();
     for (int32_t i = 0; i < list.GetCount(); ++i)
-        list.Get(i)->GetValueParameter().SetOption(YAutomatable::kAutomatable, i < publicCount);
+        list.Get(i)->GetValueParameter().SetOption(YParameterFlags::kAutomatable, i < publicCount);
 }
 
 // --- Initialisation ---

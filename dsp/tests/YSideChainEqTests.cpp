@@ -17,7 +17,7 @@ struct Eq {
         eq.SetBandCountValue(6);
         eq.BandParameters().Build(eq, YString());
         eq.SetBandCount(false);
-        eq.CreateCutParameters();
+        eq.CutFilters().CreateParameters();
         for (int32_t i = 0; i < 6; i++) eq.Band(i).enabled = false;
         YHarmonics& band = Band();
         band.enabled = true;
@@ -180,29 +180,29 @@ TEST(YSideChainEqTests, CutCascadesFollowTypeFrequencyAndRate) {
           Case{48000, 20, 3, 20000, false, false, 0}, Case{48000, 100, 11, 5000, true, true, 10},
           Case{32000, 100, 1, 16000, true, false, 1}, Case{44100, 100, 0, 19998, true, true, 0}}) {
         Eq fixture(c.rate);
-        fixture.eq.HighPassFrequency()->Member().SetValue(std::log10(c.highHz));
-        fixture.eq.HighPassType()->Member().SelectStep(c.highType);
-        fixture.eq.LowPassFrequency()->Member().SetValue(std::log10(c.lowHz));
+        fixture.eq.CutFilters().HighPassFrequency()->Member().SetValue(std::log10(c.highHz));
+        fixture.eq.CutFilters().HighPassType()->Member().SelectStep(c.highType);
+        fixture.eq.CutFilters().LowPassFrequency()->Member().SetValue(std::log10(c.lowHz));
         fixture.Update();
-        EXPECT_EQ(fixture.eq.HighPassActive(), c.highActive)
+        EXPECT_EQ(fixture.eq.CutFilters().HighPassActive(), c.highActive)
             << c.rate << " " << c.highHz << " " << c.highType;
-        EXPECT_EQ(fixture.eq.LowPassActive(), c.lowActive) << c.rate << " " << c.lowHz;
+        EXPECT_EQ(fixture.eq.CutFilters().LowPassActive(), c.lowActive) << c.rate << " " << c.lowHz;
         if (c.highActive) {
-            EXPECT_EQ(fixture.eq.HighPassCount(), c.highCount) << c.highType;
+            EXPECT_EQ(fixture.eq.CutFilters().HighPassCount(), c.highCount) << c.highType;
         }
     }
     Eq fixture;
-    fixture.eq.HighPassFrequency()->Member().SetValue(2.0);
-    fixture.eq.HighPassType()->Member().SelectStep(3);
+    fixture.eq.CutFilters().HighPassFrequency()->Member().SetValue(2.0);
+    fixture.eq.CutFilters().HighPassType()->Member().SelectStep(3);
     fixture.Update();
-    EXPECT_EQ(fixture.eq.HighPassSection(0).type, YBiquad::kHighPass);
-    EXPECT_NEAR(fixture.eq.HighPassSection(0).q, 1.306563, 1e-6);
-    EXPECT_NEAR(fixture.eq.HighPassSection(1).q, 0.541196, 1e-6);
+    EXPECT_EQ(fixture.eq.CutFilters().HighPassSection(0).type, YBiquad::kHighPass);
+    EXPECT_NEAR(fixture.eq.CutFilters().HighPassSection(0).q, 1.306563, 1e-6);
+    EXPECT_NEAR(fixture.eq.CutFilters().HighPassSection(1).q, 0.541196, 1e-6);
     // A listen mode switches both cut filters off until the release.
     fixture.eq.autoListen = true;
     fixture.eq.listenedBand = 2;
     fixture.Update();
-    EXPECT_FALSE(fixture.eq.HighPassActive());
+    EXPECT_FALSE(fixture.eq.CutFilters().HighPassActive());
     // A frequency listen beyond the band centres its band-pass below Nyquist.
     fixture.eq.autoListen = false;
     fixture.eq.frequencyListen = true;

@@ -162,9 +162,9 @@ TEST(YSideChainFilterTests, SettingsRoundTripExactly) {
     a.Eq().Band(2).enabled = true;
     a.Eq().Band(5).harmonicsDepth = 0.25;
     a.Eq().autoListen = true;
-    a.Eq().HighPassFrequency()->Member().SetValue(2.0);
-    a.Eq().HighPassType()->Member().SelectStep(11);
-    a.Eq().LowPassType()->Member().SelectStep(0);
+    a.Eq().CutFilters().HighPassFrequency()->Member().SetValue(2.0);
+    a.Eq().CutFilters().HighPassType()->Member().SelectStep(11);
+    a.Eq().CutFilters().LowPassType()->Member().SelectStep(0);
     a.Eq().AreasGraph().Areas().push_back(std::make_unique<YGraphArea>());
     YXMLItem item(YString("Filter"));
     Write(a, item);
@@ -191,9 +191,9 @@ TEST(YSideChainFilterTests, SettingsRoundTripExactly) {
         EXPECT_EQ(b.Eq().Band(i).appliedY, a.Eq().Band(i).y) << i;
     }
     EXPECT_TRUE(b.Eq().autoListen);
-    EXPECT_EQ(b.Eq().HighPassFrequency()->Member().GetValue(), 2.0);
-    EXPECT_EQ(b.Eq().HighPassType()->GetIndex(), 11);
-    EXPECT_EQ(b.Eq().LowPassType()->GetIndex(), 0);
+    EXPECT_EQ(b.Eq().CutFilters().HighPassFrequency()->Member().GetValue(), 2.0);
+    EXPECT_EQ(b.Eq().CutFilters().HighPassType()->GetIndex(), 11);
+    EXPECT_EQ(b.Eq().CutFilters().LowPassType()->GetIndex(), 0);
     EXPECT_EQ(b.Eq().AreasGraph().Areas().size(), 1u);
 
     // Without the filter flag the five filter settings are neither written nor read.
@@ -259,6 +259,6 @@ TEST(YSideChainFilterTests, ReadValuesAreHeldToRanges) {
         Set(item.AddSubItem(YString("SideChainEq")), "HighPassType", TextValue(YString::Static(c.text)));
         Filter f;
         Read(f.filter, item);
-        EXPECT_EQ(f.filter.Eq().HighPassType()->GetIndex(), c.index) << c.text;
+        EXPECT_EQ(f.filter.Eq().CutFilters().HighPassType()->GetIndex(), c.index) << c.text;
     }
 }

@@ -18,7 +18,7 @@ constexpr int32_t kPostSaturatorGainsVersion = 110000;
 void SetupGain(YDecibelParameter& gain, YAudioPlugin& owner, const char* name, const char* id,
                const YString& help, double range, bool smooth) {
     SetupRanged(gain, &owner, Text(name), Text(id), help, -range, range, 0);
-    if (smooth) gain.SetOption(YAutomatable::kFineStep, true);
+    if (smooth) gain.SetOption(YParameterFlags::kFineStep, true);
 }
 
 } // namespace DynamicsEngineParametersDetail
@@ -106,11 +106,11 @@ void DynamicsEngineParameters::SetupGeneral(YAudioPlugin& owner, double longestL
               40, false);
     finalGain.SetVersion(kPostSaturatorGainsVersion);
     SetupRanged(dryWet, &owner, Text("Dry/Wet"), Text("Depth"), Help("D_DryWet"), 0, 1, 1);
-    dryWet.SetOption(YAutomatable::kFineStep, true);
+    dryWet.SetOption(YParameterFlags::kFineStep, true);
     lookAhead.Member().SetOffText(Text("Off"));
     SetupRanged(lookAhead, &owner, Text("Look-ahead"), Text("LookAhead"), Help("D_LookAhead"), 0,
                 longestLookAhead, 0);
-    lookAhead.SetOption(YAutomatable::kImmediate, true);
+    lookAhead.SetOption(YParameterFlags::kImmediate, true);
     YParameter::SetupChoice(shapeMode, &owner, Text("Mode"), Text("ShapeMode"), Help("D_ShapeMode"), 1);
     // Maximize keeps the range it was built with.
     const double maximizeMin = maximize.Member().GetMin(), maximizeMax = maximize.Member().GetMax();
@@ -124,7 +124,7 @@ void DynamicsEngineParameters::SetupGeneral(YAudioPlugin& owner, double longestL
         Text("<name>GR offset</name> is added to the gain reduction meter and serves as a compensation if "
              "the GR meter produces nonzero value for silence for example."),
         20, false);
-    grOffset.SetOption(YAutomatable::kAutomatable, false);
+    grOffset.SetOption(YParameterFlags::kAutomatable, false);
     YParameter::SetupSwitch(superFastAttack, &owner, Text("Super-fast attack"), Text("SuperFastAttack"),
                             Help("D_SuperFastAttack"), false, 0, 0);
     YParameter::SetupSwitch(

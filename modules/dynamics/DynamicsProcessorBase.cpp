@@ -1,5 +1,5 @@
 #include "modules/dynamics/DynamicsProcessorBase.h"
-#include "dsp/YBiquadDesign.h"
+#include "dsp/YEqCutFilters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,49 +100,27 @@ void DynamicsProcessorBase::ConfigureChannel(EqChannelState& channel) {
         if (bandStates.followers[b]) channel.detectors[b]->detector.Configure(*bandStates.followers[b]);
 }
 
-namespace DynamicsProcessorBaseDetail {
-
-// Designs a cut cascade of slope index n (0 off, 1 first order, 2..11 n - 1
-// Butterworth sections); returns the section count.
-int32_t DesignCut(std::array<YBiquad, EqBandStateSet::kCascadeSize>& sections, int32_t n,
-                  int32_t firstOrderType, int32_t secondOrderType, double frequency, double rate) {
-    n = std::clamp(n, 0, EqBandStateSet::kCascadeSize + 1);
-    if (n == 0) return 0;
-    if (n == 1) {
-        YBiquadDesign::Design(sections[0], firstOrderType, 0.0, frequency, rate, 0.7071067811865476);
-        return 1;
-    }
-    const int32_t m = n - 1;
-    for (int32_t k = 1; k <= m; k++) {
-        const double q = 1.0 / (2.0 * std::sin((2.0 * k - 1.0) * M_PI / (4.0 * m)));
-        YBiquadDesign::Design(sections[size_t(k - 1)], secondOrderType, 0.0, frequency, rate, q);
-    }
-    return m;
-}
-
-} // namespace DynamicsProcessorBaseDetail
-
 void DynamicsProcessorBase::BuildCascades(EqBandStateSet& set) const {
-    using namespace DynamicsProcessorBaseDetail;
     set.highPassOn = false;
     set.lowPassOn = false;
     set.highPassCount = 0;
     set.lowPassCount = 0;
-    if (Listening() || singleFilter || !(sampleRate >= 1.0)) return;
+    if (listenState.Listening() || listenState.singleFilter || !(sampleRate >= 1.0)) return;
     if (highPassFrequency && highPassType) {
         const double f = std::pow(10.0, highPassFrequency->GetValue());
         if (std::isfinite(f) && f >= 21.0 && f <= 0.499 * sampleRate) {
             set.highPassOn = true;
-            set.highPassCount = DesignCut(set.highPass, highPassType->GetIndex(), YBiquad::kHighPass6,
-                                          YBiquad::kHighPass, f, sampleRate);
+            set.highPassCount =
+                YEqCutFilters::DesignCascade(set.highPass, highPassType->GetIndex(), f, sampleRate,
+                                             YBiquad::kHighPass6, YBiquad::kHighPass);
         }
     }
     if (lowPassFrequency && lowPassType) {
         const double f = std::pow(10.0, lowPassFrequency->GetValue());
         if (std::isfinite(f) && f <= 19999.0 && f <= 0.499 * sampleRate) {
             set.lowPassOn = true;
-            set.lowPassCount = DesignCut(set.lowPass, lowPassType->GetIndex(), YBiquad::kLowPass6,
-                                         YBiquad::kLowPass, f, sampleRate);
+            set.lowPassCount = YEqCutFilters::DesignCascade(
+                set.lowPass, lowPassType->GetIndex(), f, sampleRate, YBiquad::kLowPass6, YBiquad::kLowPass);
         }
     }
 }

@@ -16,6 +16,7 @@
 #include "modules/dynamics/EqBandState.h"
 #include "modules/dynamics/EqBandStateSet.h"
 #include "modules/dynamics/EqChannelState.h"
+#include "modules/dynamics/EqListenState.h"
 #include "runtime/YEvent.h"
 
 class DynamicsProcessorBase;
@@ -108,17 +109,8 @@ public:
     YRangedParameter* lowPassFrequency = nullptr;
     YChoiceParameter* lowPassType = nullptr;
 
-    // Listening: the two listen switches and the listened band item (-1 none).
-    bool listen = false;
-    bool temporaryListen = false;
-    int32_t listenedItem = -1;
-    // The band item the editor shows (-1 none).
-    int32_t selectedItem = -1;
-    bool autoListen = false;
-    // Single-filter mode: one plain filter at this frequency and width.
-    bool singleFilter = false;
-    double singleFilterFrequency = 0.0;
-    double singleFilterWidth = 0.0;
+    // Listening, the single-filter mode and the selected band item.
+    EqListenState listenState;
 
     // Set once a block has reported the running gains; cleared at set-up.
     std::atomic<bool> gainsReported{false};
@@ -147,8 +139,6 @@ public:
     // Designs the set's cut cascades from their parameters: none while a
     // band is listened to or in the single-filter mode. Off the audio thread.
     void BuildCascades(EqBandStateSet& set) const;
-    // True while a listen switch is on with a band to listen to.
-    bool Listening() const noexcept { return (listen || temporaryListen) && listenedItem >= 0; }
 
 protected:
     double lastDisplayRate = 0.0;

@@ -31,7 +31,7 @@ struct Finish {
     void operator()(P& parameter, const char* caption, int32_t version, uint32_t option) {
         parameter.caption = YString::Static(caption);
         parameter.SetVersion(std::max(set.versionMark, version));
-        parameter.SetOption(YAutomatable::kAutomatable, set.automatable);
+        parameter.SetOption(YParameterFlags::kAutomatable, set.automatable);
         if (option) parameter.SetOption(option, true);
     }
 };
@@ -53,8 +53,8 @@ void EqBandParameterSet::CreateBandParameters(EqualizerProcessor& processor, con
     const int32_t count = processor.bandCount;
     const YString keep = YString::Static("~");
     const YString none;
-    constexpr uint32_t kSmooth = YAutomatable::kFineStep;
-    constexpr uint32_t kImmediate = YAutomatable::kImmediate;
+    constexpr uint32_t kSmooth = YParameterFlags::kFineStep;
+    constexpr uint32_t kImmediate = YParameterFlags::kImmediate;
     Finish finish{*this};
     for (int32_t n = 1; n <= count; n++) {
         YString number = YString::Static(" ");

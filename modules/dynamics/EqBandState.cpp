@@ -8,6 +8,7 @@
 #include "modules/dynamics/DynamicsProcessorBase.h"
 #include "modules/dynamics/EqBandItem.h"
 #include "modules/dynamics/EqBandStateSet.h"
+#include "parameters/envelope/YEnvelopeEdits.h"
 
 namespace {
 
@@ -132,8 +133,8 @@ void SetupGainShape(EqBandState& t, const EqBandDynamics& d) {
     if (std::fabs(d.GainShapeShift) >= 1e-10 || std::fabs(d.GainShapeScale - 1.0) >= 1e-10) {
         YEnvelope moved;
         moved.CopyFrom(d.GainShape);
-        moved.Offset(0.0, d.GainShapeShift, true);
-        moved.ScaleY(d.GainShapeScale, true);
+        YEnvelopeEdits::Offset(moved, 0.0, d.GainShapeShift, true);
+        YEnvelopeEdits::ScaleY(moved, d.GainShapeScale, true);
         t.gainShape.Prepare(moved, true, true);
     } else {
         t.gainShape.Prepare(d.GainShape, true, true);
@@ -237,7 +238,7 @@ bool SetupBandItem(DynamicsProcessorBase& processor, EqBandStateSet& set, const 
     if (!std::isfinite(g)) g = 0.0;
     const int32_t kind = EqBandFilter::KindOfType(item.type);
     const bool hasGain = EqBandFilter::KindHasGain(kind);
-    const bool listening = processor.Listening();
+    const bool listening = processor.listenState.Listening();
     if (std::fabs(f) < 1e-10 && std::fabs(g) < 1e-10 && hasGain && !listening) return false;
     const double fs = processor.sampleRate;
     double f0 = std::pow(10.0, item.xCopy) * processor.frequencyFactor;
@@ -341,23 +342,24 @@ void BuildBandStates(DynamicsProcessorBase& processor, EqBandStateSet& set, EqDe
     set.dryInput = false;
     set.anyDynamic = false;
     if (!(processor.sampleRate >= 1.0)) return;
-    if (processor.singleFilter) {
+    if (processor.listenState.singleFilter) {
         EqBandState& t = NextState(set);
-        const double f = std::min(0.499 * processor.sampleRate, processor.singleFilterFrequency);
+        const double f = std::min(0.499 * processor.sampleRate, processor.listenState.singleFilterFrequency);
         SetupSimpleBandState(t, false, kEqKindBandPass, 0.0, f, processor.sampleRate,
-                             WidthToQ(processor.singleFilterWidth), processor.singleFilterWidth, 1.0);
+                             WidthToQ(processor.listenState.singleFilterWidth),
+                             processor.listenState.singleFilterWidth, 1.0);
         t.plainFilter = true;
         PrepareRunData(t, nullptr, processor.channels, processor.sampleRate);
         ++set.count;
     } else if (processor.dryWetAmount > 1e-10f) {
-        const bool listening = processor.Listening();
+        const bool listening = processor.listenState.Listening();
         for (int32_t i = 0; i < processor.BandItemCount(); ++i) {
             const EqBandItem& item = processor.Band(i);
             if (!item.enabled || item.Mute) continue;
-            if (listening && i != processor.listenedItem) continue;
+            if (listening && i != processor.listenState.listenedItem) continue;
             const int32_t first = set.count;
             if (listening) set.listenedBand = first;
-            if (i == processor.selectedItem) set.selectedBand = first;
+            if (i == processor.listenState.selectedItem) set.selectedBand = first;
             if (SetupBandItem(processor, set, item, processor.dryWetAmount, gains)) set.anyDynamic = true;
             if (set.count > first && item.dynamics.InputMeasurement && item.dynamics.Enabled)
                 set.dryInput = true;

@@ -57,7 +57,7 @@ void EqualizerProcessor::SetupBands(YZestraComp& engine, int32_t count) {
 void EqualizerProcessor::SetupDryWet() {
     using namespace EqualizerProcessorParametersDetail;
     SetupRanged(dryWetParameter, owner, Text("Dry/Wet"), Id("Depth", idSuffix), Text(kDryWetHelp), 0, 1, 1);
-    dryWetParameter.SetOption(YAutomatable::kFineStep, true);
+    dryWetParameter.SetOption(YParameterFlags::kFineStep, true);
     dryWetParameter.changed.ConnectHandler(this, &EqualizerProcessor::OnParameterChanged);
 }
 
@@ -98,7 +98,7 @@ void SetupPassFilter(EqualizerProcessor& equalizer, YZestraComp& engine, std::un
                           : "<name>Low-pass</name> controls the low-pass filter frequency. Specify 20kHz to "
                             "disable it."),
                 kEqMinFrequencyLog, kEqMaxFrequencyLog, defaultLog);
-    frequency->SetOption(YAutomatable::kFineStep, true);
+    frequency->SetOption(YParameterFlags::kFineStep, true);
     frequency->changed.ConnectHandler(&equalizer, &EqualizerProcessor::OnParameterChanged);
     YParameter::SetupChoice(
         *slope, &engine, Text(high ? "High-pass type" : "Low-pass type"),
@@ -107,7 +107,7 @@ void SetupPassFilter(EqualizerProcessor& equalizer, YZestraComp& engine, std::un
                   : "<name>Low-pass type</name> controls the slope of the low-pass filter."),
         kDefaultSlope);
     // Stored only with the equaliser's settings ("HighPassType", "LowPassType").
-    slope->SetOption(YAutomatable::kStored, false);
+    slope->SetOption(YParameterFlags::kStored, false);
     slope->SetVersion(kSlopeVersion);
     slope->changed.ConnectHandler(&equalizer, &EqualizerProcessor::OnParameterChanged);
 }

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/YKeywordTable.h"
 #include "dsp/YAttributeStore.h"
+#include "dsp/YEqCutFilters.h"
 #include "io/xml/YXMLItem.h"
 #include "modules/dynamics/EqualizerProcessor.h"
 #include "parameters/YParameterKinds.h"
@@ -10,12 +10,6 @@
 
 namespace EqualizerProcessorSettingsDetail {
 
-const char* const kHighPassSlopes[EqualizerProcessor::kSlopeCount] = {"Off",   "HP 6",  "HP 12",  "HP 24",
-                                                                      "HP 36", "HP 48", "HP 60",  "HP 72",
-                                                                      "HP 84", "HP 96", "HP 108", "HP 120"};
-const char* const kLowPassSlopes[EqualizerProcessor::kSlopeCount] = {"Off",   "LP 6",  "LP 12",  "LP 24",
-                                                                     "LP 36", "LP 48", "LP 60",  "LP 72",
-                                                                     "LP 84", "LP 96", "LP 108", "LP 120"};
 // What an empty or unknown slope keyword loads: "HP 12" / "LP 12".
 constexpr int32_t kFallbackSlope = 2;
 
@@ -50,22 +44,23 @@ void StoreCut(YXMLStore& store, const char* frequencyKey, const char* typeKey, Y
 
 using namespace EqualizerProcessorSettingsDetail;
 
+// The slope keywords are the band equaliser's cut filter keywords.
+static_assert(EqualizerProcessor::kSlopeCount == YEqCutFilters::kTypeCount);
+
 const char* EqualizerProcessor::HighPassSlopeName(int32_t index) noexcept {
-    return kHighPassSlopes[std::clamp(index, 0, kSlopeCount - 1)];
+    return YEqCutFilters::HighPassTypeName(index);
 }
 
 const char* EqualizerProcessor::LowPassSlopeName(int32_t index) noexcept {
-    return kLowPassSlopes[std::clamp(index, 0, kSlopeCount - 1)];
+    return YEqCutFilters::LowPassTypeName(index);
 }
 
 int32_t EqualizerProcessor::FindHighPassSlope(const YString& text) {
-    static YKeywordTable<kSlopeCount> table(kHighPassSlopes);
-    return table.Find(text);
+    return YEqCutFilters::FindHighPassType(text);
 }
 
 int32_t EqualizerProcessor::FindLowPassSlope(const YString& text) {
-    static YKeywordTable<kSlopeCount> table(kLowPassSlopes);
-    return table.Find(text);
+    return YEqCutFilters::FindLowPassType(text);
 }
 
 void EqualizerProcessor::UpdateBandList(bool force) {
@@ -130,7 +125,7 @@ void EqualizerProcessor::StoreSettings(YXMLStore& store) {
     YXMLStore areasStore = Section(store, "Areas");
     areas.Store(areasStore);
     UpdateBandList(false);
-    Bool(store, "AutoListenEnabled", autoListen, false);
+    Bool(store, "AutoListenEnabled", listenState.autoListen, false);
     if (highPassFrequency)
         StoreCut(store, "HighPassF", "HighPassType", *highPassFrequency, highPassType, kMinFrequencyLog,
                  &HighPassSlopeName, &FindHighPassSlope);

@@ -49,7 +49,7 @@ void FollowerParameters::Setup(YAudioPlugin& owner, int32_t number) {
             &owner, Text("Followers"), Text("FollowerTab"),
             Text("<name>Followers tab</name> contains all of the level followers the plugin provides "
                  "with all their parameters and the way they are combined."));
-        tab.SetOption(YAutomatable::kUnlisted, true);
+        tab.SetOption(YParameterFlags::kUnlisted, true);
     }
     YString sectionName = Text("Follower ");
     sectionName.Append(YString::FromInteger(number));
@@ -78,9 +78,9 @@ void FollowerParameters::Setup(YAudioPlugin& owner, int32_t number) {
                 Help("D_LinkChannels"), 0, 1, 1);
     YParameter::SetupChoice(operation, &owner, Text("Operation"), Numbered("Operation", number),
                             Help("D_Operation"), 1);
-    operation.SetOption(YAutomatable::kFineStep, true);
+    operation.SetOption(YParameterFlags::kFineStep, true);
     SetupRanged(depth, &owner, Text("Depth"), Numbered("Depth", number), Text(kDepthHelp), 0, 1, 1);
-    depth.SetOption(YAutomatable::kFineStep, true);
+    depth.SetOption(YParameterFlags::kFineStep, true);
     YParameter::SetupSwitch(
         sideChain, &owner, Text("Side-chain"), Numbered("SideChain", number),
         Text("<name>Side-chain</name> button activates the side-chain input as the source for "

@@ -15,7 +15,7 @@ void ProcessorParameters::Setup(YAudioPlugin& owner, int32_t number) {
         tab.SetNames(&owner, Text("Processors"), Text("~"),
                      Text("<name>Processors tab</name> contains all of the processors, which are combined to "
                           "produce the plugin's transfer curve."));
-        tab.SetOption(YAutomatable::kUnlisted, true);
+        tab.SetOption(YParameterFlags::kUnlisted, true);
     }
     YString sectionName = Text("Processor ");
     sectionName.Append(YString::FromInteger(number));
@@ -29,24 +29,24 @@ void ProcessorParameters::Setup(YAudioPlugin& owner, int32_t number) {
                 Text("<name>Threshold</name> determines the minimum signal level above which the compression "
                      "effect starts to apply."),
                 0.01, 1, 0.5);
-    threshold.SetOption(YAutomatable::kFineStep, true);
+    threshold.SetOption(YParameterFlags::kFineStep, true);
     ratio.Member().SetOrigin(0);
     SetupRanged(
         ratio, &owner, Text("Ratio"), Numbered("Ratio", number),
         Text("<name>Ratio</name> defines the compression or expansion ratio of the input signal above "
              "the threshold."),
         1, 100, 4);
-    ratio.SetOption(YAutomatable::kFineStep, true);
+    ratio.SetOption(YParameterFlags::kFineStep, true);
     SetupRanged(knee, &owner, Text("Knee size"), Numbered("Knee", number),
                 Text("<name>Knee size</name> defines size of the knee smoothening the transfer curve."), 0, 1,
                 0);
-    knee.SetOption(YAutomatable::kFineStep, true);
+    knee.SetOption(YParameterFlags::kFineStep, true);
     SetupRanged(range, &owner, Text("Range"), Numbered("Range", number),
                 Text("<name>Range</name> defines size of the interval above the threshold after which the "
                      "original signal ratio is restored."),
                 1, 96, 96);
     range.Member().SetOrigin(0);
-    range.SetOption(YAutomatable::kFineStep, true);
+    range.SetOption(YParameterFlags::kFineStep, true);
     YParameter::SetupSwitch(
         expander, &owner, Text("Expander"), Numbered("Expander", number),
         Text("<name>Expander</name> switch changes the processor from compressor to expander."), false, 0, 0);

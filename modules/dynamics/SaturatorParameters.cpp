@@ -38,7 +38,7 @@ void SaturatorParameters::Setup(YParameterOwner* owner, int32_t index) {
         tab.SetNames(owner, Text("Saturators"), Text("~"),
                      Text("<name>Saturator tab</name> contains the input or output saturators, which can add "
                           "additional character to the signal."));
-        tab.SetOption(YAutomatable::kUnlisted, true);
+        tab.SetOption(YParameterFlags::kUnlisted, true);
     }
     YParameter::SetupSwitchedSection(
         section, owner, Text(index == 0 ? "Input saturator" : "Output saturator"),
@@ -60,7 +60,7 @@ void SaturatorParameters::Setup(YParameterOwner* owner, int32_t index) {
          "<name>Threshold</name> determines the minimal signal level above which the effect starts to apply. "
          "By lowering the threshold you increase loudness and also distortion being the effect of "
          "saturation.");
-    threshold.SetOption(YAutomatable::kFineStep, true);
+    threshold.SetOption(YParameterFlags::kFineStep, true);
     Real(evenHarmonics, owner, 0.0, 5.0, 0.1, 0.0, "Even harmonics", Numbered("SEvenHarmonics", index),
          "<name>Analog</name> determines the amount of even harmonics added to the signal in addition to the "
          "main saturation. Unlike the <reference>Harmonics panel</reference>, whose harmonics do not depend "
@@ -97,6 +97,6 @@ void SaturatorParameters::Setup(YParameterOwner* owner, int32_t index) {
     YPercentParameter* levels[] = {&harmonic2, &harmonic3, &harmonic4, &harmonic5};
     for (int32_t k = 0; k < 4; ++k) {
         Real(*levels[k], owner, -1.0, 1.0, 0.0, 0.5, names[k], Numbered(stems[k], index), helps[k]);
-        levels[k]->SetOption(YAutomatable::kFineStep, true);
+        levels[k]->SetOption(YParameterFlags::kFineStep, true);
     }
 }

@@ -37,7 +37,7 @@ void YZestraComp::CreateEqualizerParameters() {
         this, Text("Equalizer"), Text("~"),
         Text("<name>Equalizer tab</name> contains the integrated dynamic equalizer you can use to "
              "pre-process the input or post-process the output."));
-    parameters.eqTab.SetOption(YAutomatable::kUnlisted, true);
+    parameters.eqTab.SetOption(YParameterFlags::kUnlisted, true);
     // The empty id takes the display name: the switch is stored as "Eq".
     YParameter::SetupSwitchedSection(
         parameters.eqSection, this, Text("Eq"), YString(),

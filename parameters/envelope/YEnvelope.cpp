@@ -160,12 +160,7 @@ YEnvelope& YEnvelope::CopyFrom(const YEnvelope& source) {
     maxX = source.maxX;
     minY = source.minY;
     maxY = source.maxY;
-    baseY = source.baseY;
-    overrideUnitsX = source.overrideUnitsX;
-    overrideUnitsY = source.overrideUnitsY;
-    drawingMode = source.drawingMode;
-    snapToGridX = source.snapToGridX;
-    snapToGridY = source.snapToGridY;
+    view = source.view;
     constexpr uint8_t kCopied = kDefaultOption | kStoreRanges | kDeferCacheRefresh;
     options = uint8_t((options & ~(kCopied | kAutomatedPoints)) | (source.options & kCopied));
     assignable = true;
@@ -317,26 +312,6 @@ void YEnvelope::Update() {
     BumpChangeCounter();
 }
 
-void YEnvelope::NormalizeY(bool keepFirst) {
-    const int32_t count = points.Count();
-    if (count < 2) return;
-    double lo = points[0]->y, hi = points[0]->y;
-    for (const YEnvelopePoint* point : points) {
-        lo = std::min(lo, point->y);
-        hi = std::max(hi, point->y);
-    }
-    if (!(lo < hi - 1e-10)) return;
-    const double scale = (maxY - minY) / (hi - lo);
-    for (int32_t i = 0; i < count; i++) {
-        YEnvelopePoint& point = *points[i];
-        if (keepFirst) {
-            if (i > 0) point.y = (point.y + (minY - lo)) * scale;
-        } else {
-            point.y = (point.y - lo) * scale + minY;
-        }
-    }
-}
-
 void YEnvelope::RemoveDuplicates() {
     int32_t i = 1;
     while (i < points.Count()) {
@@ -361,68 +336,6 @@ int32_t YEnvelope::FindSegment(double x) const noexcept {
     for (int32_t i = 0; i < count; i++)
         if (x < points[i]->x) return i - 1;
     return count;
-}
-
-void YEnvelope::ScaleX(double factor, bool withRange) {
-    if (withRange) {
-        minX *= factor;
-        maxX *= factor;
-    }
-    for (YEnvelopePoint* point : points) point->x *= factor;
-    RefreshCache();
-    BumpChangeCounter();
-}
-
-void YEnvelope::ScaleY(double factor, bool withRange) {
-    if (withRange) {
-        minY *= factor;
-        maxY *= factor;
-    }
-    for (YEnvelopePoint* point : points) point->y *= factor;
-    RefreshCache();
-    BumpChangeCounter();
-}
-
-void YEnvelope::Offset(double deltaX, double deltaY, bool withRange) {
-    if (withRange) {
-        minX += deltaX;
-        maxX += deltaX;
-        minY += deltaY;
-        maxY += deltaY;
-    }
-    for (YEnvelopePoint* point : points) {
-        point->x += deltaX;
-        point->y += deltaY;
-    }
-    RefreshCache();
-    BumpChangeCounter();
-}
-
-int32_t YEnvelope::CountSelected() const noexcept {
-    int32_t selected = 0;
-    for (const YEnvelopePoint* point : points)
-        if (point->flags & YEnvelopePointFlags::kSelected) selected++;
-    return selected;
-}
-
-void YEnvelope::SelectAll() noexcept {
-    for (YEnvelopePoint* point : points) point->flags |= YEnvelopePointFlags::kSelected;
-}
-
-void YEnvelope::DeselectAll() noexcept {
-    for (YEnvelopePoint* point : points) point->flags &= ~YEnvelopePointFlags::kSelected;
-}
-
-void YEnvelope::DeleteSelected() {
-    constexpr uint32_t kMask = YEnvelopePointFlags::kSelected | YEnvelopeDetail::kEndPoint;
-    for (int32_t i = points.Count() - 1; i >= 0; i--)
-        if ((points[i]->flags & kMask) == YEnvelopePointFlags::kSelected) ErasePoint(i);
-}
-
-bool YEnvelope::IsConstantY(double value) const noexcept {
-    for (const YEnvelopePoint* point : points)
-        if (!(std::fabs(point->y - value) < 1e-10)) return false;
-    return true;
 }
 
 void YEnvelope::SetXRange(double newMinX, double newMaxX) noexcept {

@@ -6,6 +6,7 @@
 #include "core/YArray.h"
 #include "core/YEnvelopePoint.h"
 #include "core/YString.h"
+#include "parameters/envelope/YEnvelopeView.h"
 #include "runtime/YEvent.h"
 #include "runtime/YLock.h"
 
@@ -74,7 +75,8 @@ struct YEnvelopeChangeRecord {
 // The framework's curve: control points sorted by x inside an x and a y
 // range, each choosing the shape of the segment to its right. Transfer
 // curves, follower and modulator shapes and generator waveforms are such
-// envelopes; YEnvelopeEvaluator turns one into something fast to evaluate.
+// envelopes; YEnvelopeEvaluator turns one into something fast to evaluate,
+// and YEnvelopeEdits holds the editors' whole-envelope edits.
 // Every change of points or ranges advances the change counter, which the
 // evaluators compare with the value of their last rebuild.
 // Threads: not thread-safe by itself. An owner that shares it with the audio
@@ -139,24 +141,11 @@ public:
     void Validate();
     // Validate, RefreshCache, BumpChangeCounter: the editors' step after a change.
     void Update();
-    // Stretches the y values to fill the y range (keepFirst: the first point's
-    // y stays and the rest move with the same factor). Leaves the counter alone.
-    void NormalizeY(bool keepFirst);
     // Removes each point that repeats its predecessor within 1e-10.
     void RemoveDuplicates();
     // The interval that holds x: -1 left of the first point, the point count
     // at or right of the last; 0 for no points.
     int32_t FindSegment(double x) const noexcept;
-    void ScaleX(double factor, bool withRange);
-    void ScaleY(double factor, bool withRange);
-    void Offset(double deltaX, double deltaY, bool withRange);
-    int32_t CountSelected() const noexcept;
-    void SelectAll() noexcept;
-    void DeselectAll() noexcept;
-    // Removes the selected points that are neither kFixedX nor kFixedY.
-    void DeleteSelected();
-    // True when every point lies at y = value (and for no points).
-    bool IsConstantY(double value) const noexcept;
     // The envelope's value at x through a temporary evaluator (allocates for
     // large envelopes; not for the audio thread). The caller holds the lock
     // exclusively or not at all.
@@ -190,13 +179,8 @@ public:
     // The ranges as given; no point moves (call Update).
     void SetXRange(double newMinX, double newMaxX) noexcept;
     void SetYRange(double newMinY, double newMaxY) noexcept;
-    // The neutral line of the editors; not stored.
-    double baseY = 0;
-    int32_t overrideUnitsX = 0;
-    int32_t overrideUnitsY = 0;
-    bool snapToGridX = false;
-    bool snapToGridY = false;
-    bool drawingMode = false;
+    // The editor's neutral line, units, grid snapping and drawing mode.
+    YEnvelopeView view;
     // The points may be offered as automation parameters.
     bool assignable = true;
     uint8_t options = kDefaultOption | kDeferCacheRefresh;

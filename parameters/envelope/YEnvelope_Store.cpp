@@ -208,8 +208,8 @@ void YEnvelope::StoreWrite(YXMLStore& store) {
     YXMLItem& item = *store.item;
     if (!assignable) WriteByte(item, kAssignable, 0);
 
-    const bool plainOptions = !(options & kStoreRanges) && !drawingMode && !snapToGridX && !snapToGridY &&
-                              overrideUnitsX == 0 && overrideUnitsY == 0;
+    const bool plainOptions = !(options & kStoreRanges) && !view.drawingMode && !view.snapToGridX &&
+                              !view.snapToGridY && view.overrideUnitsX == 0 && view.overrideUnitsY == 0;
     if (plainOptions && points.Count() == 2) {
         const YEnvelopePoint& first = *points[0];
         const YEnvelopePoint& second = *points[1];
@@ -230,11 +230,11 @@ void YEnvelope::StoreWrite(YXMLStore& store) {
             return;
         }
     }
-    if (drawingMode) WriteByte(item, kDrawingMode, 1);
-    if (snapToGridX) WriteByte(item, kSnapToGridX, 1);
-    if (snapToGridY) WriteByte(item, kSnapToGridY, 1);
-    if (overrideUnitsX != 0) WriteInt(item, kOverrideUnitsX, overrideUnitsX);
-    if (overrideUnitsY != 0) WriteInt(item, kOverrideUnitsY, overrideUnitsY);
+    if (view.drawingMode) WriteByte(item, kDrawingMode, 1);
+    if (view.snapToGridX) WriteByte(item, kSnapToGridX, 1);
+    if (view.snapToGridY) WriteByte(item, kSnapToGridY, 1);
+    if (view.overrideUnitsX != 0) WriteInt(item, kOverrideUnitsX, view.overrideUnitsX);
+    if (view.overrideUnitsY != 0) WriteInt(item, kOverrideUnitsY, view.overrideUnitsY);
     if (options & kStoreRanges) {
         if (std::fabs(minX) >= kTiny) WriteDouble(item, kMinX, minX);
         if (std::fabs(minY) >= kTiny) WriteDouble(item, kMinY, minY);
@@ -259,19 +259,19 @@ void YEnvelope::StoreRead(YXMLStore& store, bool update) {
         RemoveAllPoints();
         BumpChangeCounter();
         SetLine(LevelOf(value & 3, minY, maxY), LevelOf((value >> 2) & 3, minY, maxY));
-        drawingMode = snapToGridX = snapToGridY = false;
-        overrideUnitsX = overrideUnitsY = 0;
+        view.drawingMode = view.snapToGridX = view.snapToGridY = false;
+        view.overrideUnitsX = view.overrideUnitsY = 0;
     } else {
         flag = Find(item, kDrawingMode);
-        drawingMode = flag && flag->GetBool();
+        view.drawingMode = flag && flag->GetBool();
         flag = Find(item, kSnapToGridX);
-        snapToGridX = flag && flag->GetBool();
+        view.snapToGridX = flag && flag->GetBool();
         flag = Find(item, kSnapToGridY);
-        snapToGridY = flag && flag->GetBool();
+        view.snapToGridY = flag && flag->GetBool();
         flag = Find(item, kOverrideUnitsX);
-        overrideUnitsX = flag ? flag->GetInt() : 0;
+        view.overrideUnitsX = flag ? flag->GetInt() : 0;
         flag = Find(item, kOverrideUnitsY);
-        overrideUnitsY = flag ? flag->GetInt() : 0;
+        view.overrideUnitsY = flag ? flag->GetInt() : 0;
         if (options & kStoreRanges) {
             minX = ReadDouble(item, kMinX, 0);
             minY = ReadDouble(item, kMinY, 0);

@@ -110,12 +110,12 @@ TEST(YLinkParameterTests, SetupIntegerMakesAnImmediateIntegerAtItsInitialValue) 
     YParameterOwner owner;
     YIntValueParameter steps(YValueCell<int32_t>(0), 1, 32);
     steps.SetOptionByte(0x91);
-    steps.SetOption(YAutomatable::kImmediate, false);
+    steps.SetOption(YParameterFlags::kImmediate, false);
     SetupInteger(steps, &owner, "Steps", "steps", "", 8);
 
     EXPECT_EQ(steps.GetName(), "Steps");
     EXPECT_EQ(steps.GetShortName(), "steps");
-    EXPECT_TRUE(steps.HasOption(YAutomatable::kImmediate));
+    EXPECT_TRUE(steps.HasOption(YParameterFlags::kImmediate));
     EXPECT_EQ(steps.GetOptionByte(), 0xa0) << "bit 7 kept, 0x20 set, the rest cleared";
     EXPECT_EQ(steps.GetValue(), 8);
     EXPECT_EQ(steps.Member().GetDefault(), 8);

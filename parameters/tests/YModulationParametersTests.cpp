@@ -154,11 +154,11 @@ TEST(YModulationParametersTests, DepthValueTextsFollowTheValue) {
 TEST(YModulationParametersTests, DepthSetupNamesRegistersAndStartsAtTheDefault) {
     YParameterOwner owner;
     YModulationDepthParameter depth(YValueCell<double>(0.25), -1, 1);
-    depth.SetOption(YAutomatable::kImmediate, true);
+    depth.SetOption(YParameterFlags::kImmediate, true);
     depth.Setup(&owner, YString("Depth"), YString(), YString("help"));
     EXPECT_EQ(depth.GetShortName(), "Depth");
     EXPECT_EQ(depth.GetName(), "Depth");
-    EXPECT_FALSE(depth.HasOption(YAutomatable::kImmediate));
+    EXPECT_FALSE(depth.HasOption(YParameterFlags::kImmediate));
     EXPECT_EQ(depth.GetCurrentValue(), 0.25);
     EXPECT_EQ(depth.GetRampStart(), 0.25);
     ASSERT_EQ(owner.GetOwnParameters().size(), 1u);

@@ -281,10 +281,10 @@ TEST(YParameterKindsTests, TypingOffTurnsASwitchOff) {
 TEST(YParameterKindsTests, RangedValueAndCurrentValueMoveSeparately) {
     double variable = 0;
     YRangedParameter parameter(YValueCell<double>::Refer(variable), 0, 10, "{0.2}");
-    parameter.SetOption(YAutomatable::kImmediate, true);
+    parameter.SetOption(YParameterFlags::kImmediate, true);
     parameter.SetRangedOptions(0xff);
     YParameter::SetupReal(parameter, nullptr, "Time", "", "");
-    EXPECT_FALSE(parameter.HasOption(YAutomatable::kImmediate));
+    EXPECT_FALSE(parameter.HasOption(YParameterFlags::kImmediate));
     EXPECT_EQ(parameter.GetRangedOptions(), 0xf8);
     EXPECT_TRUE(parameter.IsCurrentSet());
 
@@ -308,7 +308,7 @@ TEST(YParameterKindsTests, RangedValueAndCurrentValueMoveSeparately) {
     EXPECT_EQ(parameter.GetRampStart(), 2);
     EXPECT_EQ(*parameter.GetCurrentPointer(), 2);
     EXPECT_EQ(parameter.GetText(), "2.00");
-    EXPECT_EQ(parameter.GetKind(), YAutomatable::kKindReal);
+    EXPECT_EQ(parameter.GetKind(), YParameterFlags::kKindReal);
 }
 
 TEST(YParameterKindsTests, SetupRealStartsAtTheDefaultAndKeepsExplicitSteps) {
@@ -359,7 +359,7 @@ TEST(YParameterKindsTests, ChoicesStoredByNameFollowTheirItem) {
     YChoiceParameter parameter(YValueCell<int32_t>(0), &items, 3);
     YParameter::SetupChoice(parameter, nullptr, "Mode", "", "", 1);
     EXPECT_EQ(parameter.GetOptionByte(), 0x15);
-    EXPECT_TRUE(parameter.HasOption(YAutomatable::kImmediate));
+    EXPECT_TRUE(parameter.HasOption(YParameterFlags::kImmediate));
     EXPECT_EQ(parameter.GetIndex(), 1);
     EXPECT_TRUE(parameter.Member().IsSet());
 
@@ -473,8 +473,8 @@ TEST(YParameterKindsTests, SectionsStoreTheirSwitchCollapseAndPresets) {
     EXPECT_EQ(section.GetFlags1(), 0x50);
     EXPECT_EQ(section.GetFlags2(), YSectionParameter::kSwitchable | YSectionParameter::kSetupFlag);
     EXPECT_EQ(section.GetDisplay().kind, 2);
-    EXPECT_FALSE(section.HasOption(YAutomatable::kOptionBit17));
-    EXPECT_FALSE(section.HasOption(YAutomatable::kUnlisted));
+    EXPECT_FALSE(section.HasOption(YParameterFlags::kOptionBit17));
+    EXPECT_FALSE(section.HasOption(YParameterFlags::kUnlisted));
     EXPECT_TRUE(section.IsOn());
 
     // Collapsible, expanded and not collapsed by default: no "Collapse".
@@ -522,12 +522,12 @@ TEST(YParameterKindsTests, SectionsStoreTheirSwitchCollapseAndPresets) {
 TEST(YParameterKindsTests, HeaderSectionsWithoutASwitchStayOutOfTheHostTable) {
     YSectionParameter section;
     YParameter::SetupSection(section, nullptr, "Detector", "", "", 0);
-    EXPECT_TRUE(section.HasOption(YAutomatable::kUnlisted));
-    EXPECT_TRUE(section.HasOption(YAutomatable::kImmediate));
+    EXPECT_TRUE(section.HasOption(YParameterFlags::kUnlisted));
+    EXPECT_TRUE(section.HasOption(YParameterFlags::kImmediate));
     EXPECT_EQ(section.GetFlags2(), 0);
     EXPECT_FALSE(section.IsOn());
     EXPECT_TRUE(section.IsSet());
-    EXPECT_EQ(section.GetKind(), YAutomatable::kKindSection);
+    EXPECT_EQ(section.GetKind(), YParameterFlags::kKindSection);
 
     // Nothing to store without a switch, a collapse state or presets.
     section.SetNormalizedChecked(1);
@@ -561,7 +561,7 @@ TEST(YParameterKindsTests, SwitchSetupWritesItsOptionByte) {
         EXPECT_EQ(parameter.GetInteger(), 7);
         EXPECT_TRUE(parameter.IsOn());
         EXPECT_TRUE(parameter.GetDefault());
-        EXPECT_TRUE(parameter.HasOption(YAutomatable::kImmediate));
+        EXPECT_TRUE(parameter.HasOption(YParameterFlags::kImmediate));
     }
 }
 

@@ -209,9 +209,9 @@ TEST(YParameterModulationTests, CreationNamesAndSetsUpTheOwnParameters) {
         auto& parameter = dynamic_cast<YParameter&>(*own[i]);
         EXPECT_EQ(parameter.GetName().ToUtf8(), expected[i]) << i;
         if (i == 0) continue;
-        EXPECT_FALSE(parameter.HasOption(YAutomatable::kStored)) << i;
-        EXPECT_FALSE(parameter.HasOption(YAutomatable::kAutomatable)) << i;
-        EXPECT_FALSE(parameter.HasOption(YAutomatable::kImmediate)) << i;
+        EXPECT_FALSE(parameter.HasOption(YParameterFlags::kStored)) << i;
+        EXPECT_FALSE(parameter.HasOption(YParameterFlags::kAutomatable)) << i;
+        EXPECT_FALSE(parameter.HasOption(YParameterFlags::kImmediate)) << i;
         EXPECT_TRUE(parameter.GetOptions2() & YParameterModulation::kOwnParameterOption2) << i;
         EXPECT_EQ(parameter.GetShortName().ToUtf8(), i == 1 ? "Depth" : i == 2 ? "Analog" : "") << i;
     }
@@ -221,7 +221,7 @@ TEST(YParameterModulationTests, CreationNamesAndSetsUpTheOwnParameters) {
     EXPECT_EQ(m->AnalogDrift().GetUnprefixedName(), "Analog drift");
     EXPECT_TRUE(m->Depth().GetHelpText().ToUtf8().starts_with("<name>Depth</name> controls the overall"));
     EXPECT_TRUE(m->AnalogDrift().GetHelpText().ToUtf8().ends_with("will require additional CPU power."));
-    EXPECT_TRUE(m.target.HasOption(YAutomatable::kModulatable));
+    EXPECT_TRUE(m.target.HasOption(YParameterFlags::kModulatable));
     EXPECT_EQ(m->Depth().GetTarget(), &m.target);
     EXPECT_EQ(m->Depth().GetOwningModulation(), m.modulation);
 }

@@ -88,7 +88,7 @@ TEST(YParameterProxyTests, ForwardsValueAndTextOperationsToTheTarget) {
     EXPECT_EQ(proxy.NormalizedToText(0.25), target.NormalizedToText(0.25));
     EXPECT_DOUBLE_EQ(proxy.TextToNormalized("5010 Hz"), target.TextToNormalized("5010 Hz"));
     EXPECT_EQ(proxy.GetNameText(false), "Parameter 1 Value");
-    EXPECT_EQ(proxy.GetKind(), YAutomatable::kKindReal);
+    EXPECT_EQ(proxy.GetKind(), YParameterFlags::kKindReal);
     EXPECT_EQ(proxy.GetStepCount(), 0);
     EXPECT_EQ(proxy.GetValueMember(), nullptr);
 }
@@ -287,7 +287,7 @@ TEST(YParameterProxyTests, ProxySetMakesEightGroupsAndHidesTheLastFour) {
             EXPECT_EQ(proxy->GetLock(), &lock);
             EXPECT_EQ(proxy->GetTarget(), nullptr) << "the owner has no links";
             const bool hidden = slot >= 4;
-            EXPECT_EQ(proxy->HasOption(YAutomatable::kAutomatable), !hidden) << slot;
+            EXPECT_EQ(proxy->HasOption(YParameterFlags::kAutomatable), !hidden) << slot;
             EXPECT_EQ(proxy->GetVersion(), hidden ? 120000 : 0) << slot;
         }
     }

@@ -141,7 +141,7 @@ TEST(YParameterTests, TheShortNameTildeKeepsTheParameterOutOfEveryStore) {
     parameter.SetNames(nullptr, "Hidden", "~", "");
     EXPECT_EQ(parameter.GetName(), "Hidden");
     EXPECT_EQ(parameter.GetShortName(), "Gain");
-    EXPECT_FALSE(parameter.HasOption(YAutomatable::kStored));
+    EXPECT_FALSE(parameter.HasOption(YParameterFlags::kStored));
 
     parameter.SetNormalizedChecked(1);
     YXMLItem item;
@@ -160,8 +160,8 @@ TEST(YParameterTests, StoreKeysTakeThePrefixAndStripTrailingDigits) {
         bool stripDigits;
         const char* key;
     };
-    constexpr uint32_t kLast = YAutomatable::kKeepLastCharacter;
-    constexpr uint32_t kSecond = YAutomatable::kKeepSecondLastCharacter;
+    constexpr uint32_t kLast = YParameterFlags::kKeepLastCharacter;
+    constexpr uint32_t kSecond = YParameterFlags::kKeepSecondLastCharacter;
     for (const Case& c :
          {Case{"Gain", true, false, 0, true, "#Gain"}, Case{"Gain", false, false, 0, true, "parameterGain"},
           Case{"Band 12", true, false, 0, true, "#Band 12"}, Case{"Band 12", true, true, 0, true, "#Band"},
@@ -187,7 +187,7 @@ TEST(YParameterTests, NamePrefixKeepsTheFirstUnprefixedName) {
     EXPECT_EQ(parameter.GetName(), "Band - Attack mod  - Depth");
     EXPECT_EQ(parameter.GetUnprefixedName(), "Depth");
     EXPECT_EQ(parameter.GetNameText(true), "Band - Attack mod  - Depth");
-    parameter.SetOption(YAutomatable::kShortDisplayUnprefixed, true);
+    parameter.SetOption(YParameterFlags::kShortDisplayUnprefixed, true);
     EXPECT_EQ(parameter.GetNameText(true), "Depth");
     EXPECT_EQ(parameter.GetNameText(false), "Band - Attack mod  - Depth");
 }
@@ -230,7 +230,7 @@ TEST(YParameterTests, ReadingTakesTheKeyThatTheStoreMarkerNames) {
 
 TEST(YParameterTests, ParametersOutsidePresetsAreLeftOutOfPresetStores) {
     GainParameter parameter;
-    parameter.SetOption(YAutomatable::kInPresets, false);
+    parameter.SetOption(YParameterFlags::kInPresets, false);
     parameter.SetNormalizedChecked(1);
 
     YXMLItem state;
@@ -247,7 +247,7 @@ TEST(YParameterTests, ParametersOutsidePresetsAreLeftOutOfPresetStores) {
     Store(parameter, settings, kShortKeys);
     EXPECT_EQ(parameter.GetValue(), 24);
 
-    parameter.SetOption(YAutomatable::kInPresets, true);
+    parameter.SetOption(YParameterFlags::kInPresets, true);
     Store(parameter, settings, kShortKeys);
     EXPECT_EQ(parameter.GetValue(), -6);
 }
@@ -279,11 +279,11 @@ TEST(YParameterTests, ChangesMarkTheOwnerOnlyWithTheOption) {
     Listener listener;
     parameter.changed.ConnectMethod(&listener, &Listener::On);
     owner.SetModifiedFlags(0);
-    parameter.SetOption(YAutomatable::kMarksOwnerModified, false);
+    parameter.SetOption(YParameterFlags::kMarksOwnerModified, false);
     parameter.SetNormalized(0.75);
     EXPECT_EQ(owner.GetModifiedFlags(), 0);
     EXPECT_EQ(listener.count, 1);
-    parameter.SetOption(YAutomatable::kMarksOwnerModified, true);
+    parameter.SetOption(YParameterFlags::kMarksOwnerModified, true);
     parameter.SetNormalized(0.25);
     EXPECT_EQ(owner.GetModifiedFlags(), YParameterOwner::ModifiedFlags::kSettingsChanged);
     EXPECT_EQ(listener.count, 2);
@@ -297,7 +297,7 @@ TEST(YParameterTests, SetStateCopiesOrHandsTheValueToTheHostTable) {
     parameter.automate.ConnectMethod(&automate, &Listener::On);
 
     // An immediate parameter takes its value into its current value.
-    parameter.SetOption(YAutomatable::kImmediate | YAutomatable::kInHostTable, true);
+    parameter.SetOption(YParameterFlags::kImmediate | YParameterFlags::kInHostTable, true);
     parameter.SetNormalizedChecked(0.75);
     parameter.SetState(false, false, false);
     EXPECT_EQ(parameter.GetCurrentValue(), 12);
@@ -305,7 +305,7 @@ TEST(YParameterTests, SetStateCopiesOrHandsTheValueToTheHostTable) {
     EXPECT_EQ(applyEdit.count, 0);
 
     // A ramped parameter in the host table leaves it to the host table's ramp.
-    parameter.SetOption(YAutomatable::kImmediate, false);
+    parameter.SetOption(YParameterFlags::kImmediate, false);
     parameter.SetNormalizedChecked(0.25);
     parameter.SetState(true, false, false);
     EXPECT_EQ(parameter.GetCurrentValue(), 12);
@@ -325,7 +325,7 @@ TEST(YParameterTests, ModulationSubItemStaysOnlyWhenItHasContent) {
     auto modulation = std::make_unique<FakeModulation>();
     FakeModulation* hook = modulation.get();
     parameter.AttachModulation(std::move(modulation));
-    EXPECT_TRUE(parameter.HasOption(YAutomatable::kModulatable));
+    EXPECT_TRUE(parameter.HasOption(YParameterFlags::kModulatable));
     parameter.AttachModulation(std::make_unique<FakeModulation>());
     EXPECT_EQ(parameter.GetModulation(), hook);
 
@@ -361,13 +361,13 @@ TEST(YParameterTests, UpdateControlFollowsTheEnabledAndVisibleOptions) {
     FakeControl control;
     parameter.UpdateControl();
     parameter.BindControl(&control);
-    parameter.SetOption(YAutomatable::kEnabled, false);
+    parameter.SetOption(YParameterFlags::kEnabled, false);
     parameter.UpdateDisplays();
     EXPECT_EQ(control.enabled, 0);
     EXPECT_EQ(control.visible, 1);
     EXPECT_EQ(control.checked, -1);
     parameter.SetOption2(YParameter::kVisible, false);
-    parameter.SetOption(YAutomatable::kEnabled, true);
+    parameter.SetOption(YParameterFlags::kEnabled, true);
     parameter.UpdateControl();
     EXPECT_EQ(control.enabled, 1);
     EXPECT_EQ(control.visible, 0);

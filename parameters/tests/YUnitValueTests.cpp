@@ -295,7 +295,7 @@ TEST(YUnitValueTests, UnitParametersShowTheirUnits) {
 
 TEST(YUnitValueTests, IndexParametersCountFromOne) {
     YIndexParameter bank(YValueCell<int32_t>(0), 0, 7);
-    EXPECT_EQ(bank.GetKind(), YAutomatable::kKindInteger);
+    EXPECT_EQ(bank.GetKind(), YParameterFlags::kKindInteger);
     EXPECT_EQ(bank.GetText(), "1");
     EXPECT_EQ(bank.NormalizedToText(1), "8");
     EXPECT_EQ(bank.TextToNormalized(Text("8")), 1);
@@ -327,7 +327,7 @@ TEST(YUnitValueTests, PowerOfTwoParametersShowThePower) {
 TEST(YUnitValueTests, TabParametersStoreTabsAfterTheFirst) {
     YTabParameter tab;
     tab.SetNames(nullptr, Text("Page"), Text("Page"), YString());
-    EXPECT_EQ(tab.GetKind(), YAutomatable::kKindTab);
+    EXPECT_EQ(tab.GetKind(), YParameterFlags::kKindTab);
     YXMLItem item(YString("settings"));
     YXMLStore writing{YXMLStore::kWriting, &item};
     tab.StoreSettings(writing, false);

@@ -39,7 +39,7 @@ TEST(YWritingStoreTests, AStateWrittenIntoItHoldsTheParametersThatPresetsLeaveOu
     YBoolParameter limiter, bypass;
     YParameter::SetupSwitch(limiter, nullptr, "Limiter", "lim", "", false, 0, 0);
     YParameter::SetupSwitch(bypass, nullptr, "Bypass", "byp", "", false, 0, 0);
-    limiter.SetOption(YAutomatable::kInPresets, false);
+    limiter.SetOption(YParameterFlags::kInPresets, false);
     limiter.SetOn(true);
     bypass.SetOn(true);
 

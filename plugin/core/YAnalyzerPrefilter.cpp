@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dsp/YAttributeStore.h"
+#include "parameters/envelope/YEnvelopeEdits.h"
 #include "parameters/envelope/YEnvelopeEvaluator.h"
 
 namespace {
@@ -21,7 +22,7 @@ YAnalyzerPrefilter::YAnalyzerPrefilter() {
 }
 
 void YAnalyzerPrefilter::Compute() {
-    if (depth > 1e-10 && curve.IsConstantY(0.0)) {
+    if (depth > 1e-10 && YEnvelopeEdits::IsConstantY(curve, 0.0)) {
         active = false;
         return;
     }

@@ -28,7 +28,7 @@ void YAudioPlugin::CreateParameters() {
         options.kindFlags3 |= YPluginOptions::Kind3::kCreatedAsChild;
         treeFlags |= TreeFlags::kCreatedAsChild;
     }
-    builtIns.bypass.SetOption(YAutomatable::kAutomatable, false);
+    builtIns.bypass.SetOption(YParameterFlags::kAutomatable, false);
     if (options.defaultChannelCount <= 2)
         options.optionFlagsH &= uint8_t(~YPluginOptions::H::kAboveTwoChannels);
     else if (YPluginConfiguration::IsAmbisonicsEnabled())

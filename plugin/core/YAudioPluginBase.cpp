@@ -80,7 +80,7 @@ void YAudioPluginBase::Store(YXMLStore& store) {
     // parameter lock; a store holds it so that it reads whole values.
     YScopedLock hold(Locks().GetParameterLock());
     for (YAutomatable* parameter : GetOwnParameters())
-        if (parameter->HasOption(YAutomatable::kStored)) parameter->StoreSettings(store, false);
+        if (parameter->HasOption(YParameterFlags::kStored)) parameter->StoreSettings(store, false);
 }
 
 bool YAudioPluginBase::StoreParameterValues(YAutomatable* first, YXMLStore& store) {
@@ -90,18 +90,18 @@ bool YAudioPluginBase::StoreParameterValues(YAutomatable* first, YXMLStore& stor
     while (at < own.size() && own[at] != first) ++at;
     if (at == own.size()) return false;
     YScopedLock hold(Locks().GetParameterLock());
-    const bool group = first->HasOption(YAutomatable::kForceInGroupStore);
+    const bool group = first->HasOption(YParameterFlags::kForceInGroupStore);
     first->StoreSettings(store, group);
     for (size_t i = at + 1; i < own.size(); ++i) {
         YAutomatable* parameter = own[i];
         auto* asParameter = dynamic_cast<YParameter*>(parameter);
         if (asParameter && (asParameter->GetOptions2() & YParameter::kGroupStart)) {
-            if (parameter->GetKind() == YAutomatable::kKindTab) break;
+            if (parameter->GetKind() == YParameterFlags::kKindTab) break;
             if (auto* section = dynamic_cast<YSectionParameter*>(parameter);
                 section && !(section->GetFlags2() & YSectionParameter::kKeepsGroup))
                 break;
         }
-        parameter->StoreSettings(store, group && parameter->HasOption(YAutomatable::kForceInGroupStore));
+        parameter->StoreSettings(store, group && parameter->HasOption(YParameterFlags::kForceInGroupStore));
     }
     return true;
 }
@@ -126,7 +126,7 @@ void YAudioPluginBase::Setup_Locked() {
     // The table changes only on this (the UI) thread; the set-up holds the
     // processing and ramp locks, so the parameter lock is not taken here.
     hostTable.SyncCurrentValues();
-    ReserveRamps();
+    ramps.ReserveForHostRows();
     for (YAutomatable* parameter : GetOwnParameters()) parameter->SyncRampStart();
     ramps.ClearRamps();
     MarkSettingsChanged();
@@ -145,34 +145,6 @@ void YAudioPluginBase::SetupGUI() {
 
 // --- The host parameter table (UI thread) ---
 
-int32_t YAudioPluginBase::CountRampRows() const noexcept {
-    if (!hostInterface && !IsChild()) return hostTable.GetTableSize();
-    // A child's host rows are reached through its top-level plug-in, which
-    // reserves for the ones it passes on; one more serves a direct caller.
-    if (IsChild()) return std::min(hostTable.GetHostParameterCount(), int32_t(1));
-    return hostTable.GetHostParameterCount();
-}
-
-void YAudioPluginBase::ReserveRamps() {
-    ramps.Reserve(CountRampRows());
-    if (!hostInterface) return;
-    // A host value for a module's parameter goes to the module's ramps.
-    std::vector<std::pair<YAudioPluginBase*, int32_t>> modules;
-    for (int32_t row = 0; row < hostTable.GetHostParameterCount(); ++row) {
-        YAutomatable* parameter = hostTable.GetParameter(row);
-        YParameterOwner* owner = parameter ? parameter->GetOwner() : nullptr;
-        YAudioPluginBase* module = owner ? owner->GetPlugin() : nullptr;
-        if (!module || module == this) continue;
-        auto found = std::find_if(modules.begin(), modules.end(),
-                                  [module](const auto& m) { return m.first == module; });
-        if (found == modules.end())
-            modules.emplace_back(module, 1);
-        else
-            ++found->second;
-    }
-    for (const auto& [module, rows] : modules) module->ramps.Reserve(module->CountRampRows() + rows);
-}
-
 void YAudioPluginBase::RefreshNames() {
     hostTable.AddOwnParameters(GetOwnParameters(), YString());
     hostTable.AddSetParameters();
@@ -188,7 +160,7 @@ void YAudioPluginBase::RebuildParameterList(bool update) {
     ramps.ClearRamps();
     hostTable.ConnectEntries(hostInterface != nullptr);
     hostTable.SyncLastValues();
-    ReserveRamps();
+    ramps.ReserveForHostRows();
     ramps.ResizePendingHostValues(hostTable.GetTableSize());
     // Host values for a module's parameters look their row up on the audio
     // thread; the map is filled here so that they never fill it there.

@@ -88,7 +88,7 @@ void YAudioPluginInterface::SendAllValues(YAudioPluginBase& target) {
     for (int32_t i = 0; i < count; ++i) {
         YHostParameterTable::Parameter* entry = target.GetHostTable().GetEntry(i);
         if (!entry) break;
-        if (!entry->parameter->HasOption(YAutomatable::kInAutomationSnapshot)) continue;
+        if (!entry->parameter->HasOption(YParameterFlags::kInAutomationSnapshot)) continue;
         const double value = entry->parameter->GetValueNormalized();
         if (std::fabs(value - entry->lastValue.load()) < 1e-8) continue;
         SetParameterAutomatedIndirect(i, value);

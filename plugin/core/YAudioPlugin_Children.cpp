@@ -108,10 +108,10 @@ void YAudioPlugin::SendAllAutomationToHost() {
 void YAudioPlugin::SelectAutomatableParameters() {
     if (!(options.optionFlagsH & YPluginOptions::H::kHostSeesMultiParameters)) return;
     for (const auto& entry : hostTable.GetEntries())
-        entry->parameter->SetOption(YAutomatable::kAutomatable, false);
+        entry->parameter->SetOption(YParameterFlags::kAutomatable, false);
     for (int32_t i = 0; i < GetMultiParameterValueCount(); ++i)
         if (YAutomatable* value = GetMultiParameterValue(i))
-            value->SetOption(YAutomatable::kAutomatable, true);
+            value->SetOption(YParameterFlags::kAutomatable, true);
 }
 
 void YAudioPlugin::UpdateChildren() {

@@ -31,11 +31,11 @@ YBuiltInParameters::YBuiltInParameters(YAudioPlugin& owner)
                             YString(), false, 0, 0);
     for (YParameter* parameter :
          {static_cast<YParameter*>(&oversamplingNormal), static_cast<YParameter*>(&oversamplingOffline)}) {
-        parameter->SetOption(YAutomatable::kAutomatable, false);
-        parameter->SetOption(YAutomatable::kOptionBit7, false);
+        parameter->SetOption(YParameterFlags::kAutomatable, false);
+        parameter->SetOption(YParameterFlags::kOptionBit7, false);
     }
-    hqOversampling.SetOption(YAutomatable::kAutomatable, false);
-    bypass.SetOption(YAutomatable::kMarksOwnerModified | YAutomatable::kOptionBit7, false);
+    hqOversampling.SetOption(YParameterFlags::kAutomatable, false);
+    bypass.SetOption(YParameterFlags::kMarksOwnerModified | YParameterFlags::kOptionBit7, false);
     for (YParameter* parameter :
          {static_cast<YParameter*>(&oversamplingNormal), static_cast<YParameter*>(&oversamplingOffline),
           static_cast<YParameter*>(&hqOversampling), static_cast<YParameter*>(&bypass)})

@@ -22,7 +22,7 @@ std::string AnsiBytes(const YString& text) {
 }
 
 bool IsListed(const YAutomatable& parameter) {
-    return parameter.HasOption(YAutomatable::kListed) && !parameter.HasOption(YAutomatable::kUnlisted);
+    return parameter.HasOption(YParameterFlags::kListed) && !parameter.HasOption(YParameterFlags::kUnlisted);
 }
 
 const YString kSeparator = YString::ConstructAnsi(" - ");
@@ -52,7 +52,7 @@ YHostParameterTable::Parameter* YHostParameterTable::RegisterParameter(YAutomata
                                                                        const YString& prefix, int32_t version,
                                                                        int32_t automatable, bool keepNewer) {
     parameter->SetVersion(keepNewer ? std::max(parameter->GetVersion(), version) : version);
-    if (automatable >= 0) parameter->SetOption(YAutomatable::kAutomatable, automatable != 0);
+    if (automatable >= 0) parameter->SetOption(YParameterFlags::kAutomatable, automatable != 0);
     return AddParameter(parameter, prefix);
 }
 
@@ -102,7 +102,7 @@ void YHostParameterTable::AddSetParameters() {
 void YHostParameterTable::MoveAutomatableFirst() {
     size_t j = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (!entries[i]->parameter->HasOption(YAutomatable::kAutomatable)) continue;
+        if (!entries[i]->parameter->HasOption(YParameterFlags::kAutomatable)) continue;
         if (j < i) std::swap(entries[j], entries[i]);
         ++j;
     }
@@ -115,12 +115,12 @@ void YHostParameterTable::ConnectEntries(bool undoPoints) {
         YAutomatable& parameter = *entry.parameter;
         entry.index = int32_t(i);
         if (parameter.GetOwner() == &plugin) parameter.SetHostIndex(int32_t(i));
-        parameter.SetOption(YAutomatable::kInHostTable, true);
+        parameter.SetOption(YParameterFlags::kInHostTable, true);
         parameter.automate.ConnectHandler(&entry, &Parameter::OnAutomate);
         parameter.touch.ConnectHandler(&entry, &Parameter::OnTouch);
         if (undoPoints) parameter.undoPoint.ConnectHandler(&entry, &Parameter::OnUndoPoint);
         if (!entry.borrowed) parameter.applyEdit.ConnectHandler(&entry, &Parameter::OnApplyEdit);
-        if (parameter.HasOption(YAutomatable::kAutomatable)) ++automatable;
+        if (parameter.HasOption(YParameterFlags::kAutomatable)) ++automatable;
     }
     hostParameterCount.store(automatable);
 }
@@ -321,5 +321,5 @@ void YHostParameterTable::RegisterBuiltInParameters(YAudioPlugin& plugin) {
         AddParameter(&plugin.GetBuiltIns().hqOversampling, YString());
     }
     for (int32_t i = first; i < GetTableSize(); ++i)
-        GetParameter(i)->SetOption(YAutomatable::kAutomatable, false);
+        GetParameter(i)->SetOption(YParameterFlags::kAutomatable, false);
 }

@@ -106,7 +106,7 @@ bool YParameterRamps::Schedule(int32_t position, int32_t index, double value) {
     active.PushFront(ramp);
     ramp->index = index;
     ramp->count = 2;
-    ramp->fineStep = parameter->HasOption(YAutomatable::kFineStep);
+    ramp->fineStep = parameter->HasOption(YParameterFlags::kFineStep);
     ramp->points[0] = {0, parameter->GetNormalized()};
     ramp->points[1] = {position, value};
     return true;

@@ -96,7 +96,7 @@ void YPluginChildren::AddChildParameters(YAudioPlugin& child, const YString& pre
             YAutomatable* value = child.GetMultiParameterValue(i);
             if (!value) continue;
             table.AddParameter(value, prefix)->borrowed = true;
-            if (hide) value->SetOption(YAutomatable::kAutomatable, false);
+            if (hide) value->SetOption(YParameterFlags::kAutomatable, false);
         }
         table.AddParameter(&child.GetBuiltIns().bypass, prefix)->borrowed = true;
         return;
@@ -105,7 +105,7 @@ void YPluginChildren::AddChildParameters(YAudioPlugin& child, const YString& pre
     for (int32_t i = 0; i < childTable.GetTableSize(); ++i) {
         const YHostParameterTable::Parameter* entry = childTable.GetEntry(i);
         table.AddChildParameter(*entry, prefix);
-        if (hide) entry->parameter->SetOption(YAutomatable::kAutomatable, false);
+        if (hide) entry->parameter->SetOption(YParameterFlags::kAutomatable, false);
     }
 }
 

@@ -123,7 +123,7 @@ YMIDIController::YMIDIController(const YHostParameterLookup* table, int32_t numb
     YParameter::SetupReal(range, nullptr, ControllerName(number, "Range"), YString(), YString());
     YParameter::SetupChoice(controller, nullptr, ControllerName(number, "Controller"), YString(), YString(),
                             1);
-    controller.SetOption(YAutomatable::kAutomatable, false);
+    controller.SetOption(YParameterFlags::kAutomatable, false);
 }
 
 void YMIDIController::Reset() {

@@ -476,7 +476,7 @@ void YLFO::DefineEnvelopeParameters() {
             YParameter::SetupBoundKeepRange(parameter, controller, name, key, stored, inEffect,
                                             &adsr.settingsLoaded);
         }
-        parameter.SetOption(YAutomatable::kAutomatable, true);
+        parameter.SetOption(YParameterFlags::kAutomatable, true);
     }
 }
 

@@ -33,7 +33,7 @@ void YModulatorShape::Setup(YSignalGenerator& target, const YString& groupName, 
     for (YAutomatable* p : {(YAutomatable*)&shape, (YAutomatable*)&customMorph, (YAutomatable*)&stepSequencer,
                             (YAutomatable*)&smoothness}) {
         p->SetVersion(std::max(0, version));
-        p->SetOption(YAutomatable::kAutomatable, automatableOwn);
+        p->SetOption(YParameterFlags::kAutomatable, automatableOwn);
     }
     UpdateParameterBlock(acm);
 }
@@ -68,7 +68,7 @@ void YModulatorShape::SetupBlock(YModulatorShapeParameters& b, bool acm) {
 
 void YModulatorShape::Finish(YAutomatable& p, int32_t least, bool automatable) const {
     p.SetVersion(std::max(least, version));
-    p.SetOption(YAutomatable::kAutomatable, automatable);
+    p.SetOption(YParameterFlags::kAutomatable, automatable);
 }
 
 void YModulatorShape::BindStepSequence(YModulatorShapeParameters& b) {
@@ -181,7 +181,7 @@ YModulatorShape::SpectrumParameters(YModulatorShapeParameters& b) {
 
 void YModulatorShape::RegisterParameters(YHostParameterTable& table) {
     auto add = [&](YAutomatable& p, const YString& group) {
-        table.RegisterParameter(&p, group, p.GetVersion(), p.HasOption(YAutomatable::kAutomatable) ? 1 : 0,
+        table.RegisterParameter(&p, group, p.GetVersion(), p.HasOption(YParameterFlags::kAutomatable) ? 1 : 0,
                                 true);
     };
     add(shape, name);

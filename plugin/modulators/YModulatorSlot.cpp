@@ -150,7 +150,7 @@ bool YModulatorSlot::UpdateParameters(bool acm) {
         for (auto& p : parameters) {
             p->SetNames(nullptr, GetNameText(p->GetIndex()), kSlotUnstored, YString());
             p->SetVersion(version);
-            p->SetOption(YAutomatable::kAutomatable, automatable && p->GetIndex() < 4 * automatablePoints);
+            p->SetOption(YParameterFlags::kAutomatable, automatable && p->GetIndex() < 4 * automatablePoints);
         }
         return true;
     }
@@ -163,7 +163,7 @@ void YModulatorSlot::RegisterParameters(YHostParameterTable& table) {
     if (!curve) return;
     curve->options |= YEnvelope::kAutomatedPoints;
     for (auto& p : parameters)
-        table.RegisterParameter(p.get(), name, version, p->HasOption(YAutomatable::kAutomatable) ? 1 : 0,
+        table.RegisterParameter(p.get(), name, version, p->HasOption(YParameterFlags::kAutomatable) ? 1 : 0,
                                 true);
 }
 

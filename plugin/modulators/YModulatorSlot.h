@@ -20,7 +20,7 @@ public:
 
     int32_t GetIndex() const noexcept { return index; }
 
-    int32_t GetKind() const override { return kKindReal; }
+    int32_t GetKind() const override { return YParameterFlags::kKindReal; }
     void SetNormalized(double x) override;
     bool SetNormalizedChecked(double x) override;
     double GetNormalized() const override;

@@ -228,22 +228,22 @@ TEST(CustomPluginTests, TheSaturatorBandsTakeTheDescriptionsSettings) {
     auto& mb = dynamic_cast<YSaturatorMB&>(*p.plugin->FindModule(Text("SaturatorMB 1")).plugin);
     ASSERT_EQ(mb.GetBandCount(), 4);
     for (int32_t b = 0; b < YSaturatorMB::kBands; ++b) {
-        const auto& band = dynamic_cast<const YSaturator&>(*mb.GetBandPlugin(b));
+        auto& band = dynamic_cast<YSaturator&>(*mb.GetBandPlugin(b));
         const bool used = b < 4;
-        EXPECT_NEAR(band.inputGain.GetValue(), used ? -23.424 : 0.0, 1e-9) << b;
-        EXPECT_NEAR(band.outputGain.GetValue(), used ? 23.424 : 0.0, 1e-9) << b;
+        EXPECT_NEAR(band.Parameters().InputGain().GetValue(), used ? -23.424 : 0.0, 1e-9) << b;
+        EXPECT_NEAR(band.Parameters().OutputGain().GetValue(), used ? 23.424 : 0.0, 1e-9) << b;
         // The used bands' mixes are their modulators', in the window below full wet.
         if (used) {
-            EXPECT_GE(band.dryWet.GetValue(), 0.75) << b;
-            EXPECT_LE(band.dryWet.GetValue(), 1.0) << b;
+            EXPECT_GE(band.Parameters().DryWet().GetValue(), 0.75) << b;
+            EXPECT_LE(band.Parameters().DryWet().GetValue(), 1.0) << b;
         } else {
-            EXPECT_EQ(band.dryWet.GetValue(), 1.0) << b;
+            EXPECT_EQ(band.Parameters().DryWet().GetValue(), 1.0) << b;
         }
-        EXPECT_EQ(band.clip.IsOn(), !used) << b;
+        EXPECT_EQ(band.Parameters().Clip().IsOn(), !used) << b;
         // The harmonics gain is a key of its own, which the input gain's value does not reach.
-        EXPECT_EQ(band.harmonicsGain.GetValue(), 0.0) << b;
-        EXPECT_EQ(band.inputGain.GetShortName(), "Gain");
-        EXPECT_EQ(band.harmonicsGain.GetShortName(), "HGain");
+        EXPECT_EQ(band.Parameters().HarmonicsGain().GetValue(), 0.0) << b;
+        EXPECT_EQ(band.Parameters().InputGain().GetShortName(), "Gain");
+        EXPECT_EQ(band.Parameters().HarmonicsGain().GetShortName(), "HGain");
     }
 }
 
@@ -295,7 +295,8 @@ TEST(CustomPluginTests, TheSaturatorsModulatorsMoveTheBandMixes) {
                 p.host.Input(c)[size_t(i)] = 0.1f * std::sin(0.0628f * float(block * 512 + i));
         p.host.Process(512);
         for (int32_t b = 0; b < 4; ++b) {
-            const double mix = dynamic_cast<const YSaturator&>(*mb.GetBandPlugin(b)).dryWet.GetValue();
+            const double mix =
+                dynamic_cast<YSaturator&>(*mb.GetBandPlugin(b)).Parameters().DryWet().GetValue();
             lowest[b] = std::min(lowest[b], mix);
             highest[b] = std::max(highest[b], mix);
             trace[b].push_back(mix);
@@ -307,7 +308,7 @@ TEST(CustomPluginTests, TheSaturatorsModulatorsMoveTheBandMixes) {
         EXPECT_GT(highest[b] - lowest[b], 0.05) << b;
     }
     for (int32_t b = 1; b < 4; ++b) EXPECT_NE(trace[b], trace[0]) << b;
-    EXPECT_EQ(dynamic_cast<const YSaturator&>(*mb.GetBandPlugin(4)).dryWet.GetValue(), 1.0);
+    EXPECT_EQ(dynamic_cast<YSaturator&>(*mb.GetBandPlugin(4)).Parameters().DryWet().GetValue(), 1.0);
 }
 
 // A host chunk that a build saved whose multiband saturator had neither

@@ -27,8 +27,8 @@ TEST(EqualizerBandStateTests, NeutralBandsBuildNothingUnlessListenedTo) {
     b.Place(2, EqBandItem::kPeak, 1000, 0.0);
     b.Rebuild();
     EXPECT_EQ(b.eq.pendingStates.count, 0);
-    b.eq.listen = true;
-    b.eq.listenedItem = 2;
+    b.eq.listenState.listen = true;
+    b.eq.listenState.listenedItem = 2;
     b.Rebuild();
     ASSERT_EQ(b.eq.pendingStates.count, 1);
     EXPECT_EQ(b.eq.pendingStates.listenedBand, 0);

@@ -37,7 +37,7 @@ TEST(EqualizerParametersTests, BandParametersTakeTheirNamesRangesDefaultsAndMark
         int32_t version;
         uint32_t option;
     };
-    constexpr uint32_t kSmooth = YAutomatable::kFineStep, kNow = YAutomatable::kImmediate;
+    constexpr uint32_t kSmooth = YParameterFlags::kFineStep, kNow = YParameterFlags::kImmediate;
     const Case cases[EqBandParameters::kCount] = {
         {"Enable", "Enable", 0, 1, 1, 0, kNow},
         {"Frequency", "Frequency", kEqMinFrequencyLog, kEqMaxFrequencyLog, -1, 0, kSmooth},
@@ -70,8 +70,8 @@ TEST(EqualizerParametersTests, BandParametersTakeTheirNamesRangesDefaultsAndMark
             EXPECT_EQ(Utf8(YString(p->GetName())), name);
             // The set-up gives them no owner; the engine's host table makes them the engine's.
             EXPECT_EQ(p->GetOwner(), static_cast<YParameterOwner*>(&*engine));
-            EXPECT_FALSE(p->HasOption(YAutomatable::kStored));
-            EXPECT_FALSE(p->HasOption(YAutomatable::kAutomatable));
+            EXPECT_FALSE(p->HasOption(YParameterFlags::kStored));
+            EXPECT_FALSE(p->HasOption(YParameterFlags::kAutomatable));
             EXPECT_TRUE(p->HasOption(c.option));
             EXPECT_EQ(p->GetVersion(), c.version);
             if (auto* real = dynamic_cast<YRangedParameter*>(p)) {
@@ -79,7 +79,7 @@ TEST(EqualizerParametersTests, BandParametersTakeTheirNamesRangesDefaultsAndMark
                 EXPECT_EQ(real->Member().GetMax(), c.max);
                 const double expected = c.defaultValue >= 0 ? c.defaultValue : frequencies[band];
                 EXPECT_NEAR(real->Member().GetDefault(), expected, 1e-5);
-                EXPECT_EQ(real->HasOption(YAutomatable::kImmediate), c.option == kNow);
+                EXPECT_EQ(real->HasOption(YParameterFlags::kImmediate), c.option == kNow);
             }
         }
         EXPECT_EQ(Utf8(group.harmonicsSemitones->caption), "Semitones");
@@ -243,8 +243,8 @@ TEST(EqualizerParametersTests, OwnParametersStartOffAndEveryChangeAsksForARebuil
         EXPECT_EQ(Utf8(KeyOf(c.parameter)), c.key);
         EXPECT_EQ(Utf8(c.parameter->GetText()), c.text);
         EXPECT_EQ(c.parameter->GetVersion(), c.version);
-        EXPECT_EQ(c.parameter->HasOption(YAutomatable::kStored), c.stored);
-        EXPECT_TRUE(c.parameter->HasOption(YAutomatable::kAutomatable));
+        EXPECT_EQ(c.parameter->HasOption(YParameterFlags::kStored), c.stored);
+        EXPECT_TRUE(c.parameter->HasOption(YParameterFlags::kAutomatable));
         EXPECT_EQ(c.parameter->GetOwner(), static_cast<YParameterOwner*>(&*engine));
         eq.updatePending.store(false);
         // As an edit applies a value: the value, then the current value.
@@ -255,8 +255,8 @@ TEST(EqualizerParametersTests, OwnParametersStartOffAndEveryChangeAsksForARebuil
     }
     EXPECT_EQ(eq.highPassFrequency, eq.highPassParameter.get());
     EXPECT_EQ(eq.lowPassType, eq.lowPassTypeParameter.get());
-    EXPECT_TRUE(eq.dryWetParameter.HasOption(YAutomatable::kFineStep));
-    EXPECT_TRUE(eq.highPassParameter->HasOption(YAutomatable::kFineStep));
+    EXPECT_TRUE(eq.dryWetParameter.HasOption(YParameterFlags::kFineStep));
+    EXPECT_TRUE(eq.highPassParameter->HasOption(YParameterFlags::kFineStep));
     EXPECT_EQ(eq.shiftParameter.Member().GetMin(), -24);
     EXPECT_EQ(eq.shiftParameter.Member().GetMax(), 24);
 }
@@ -419,8 +419,8 @@ TEST(EqualizerParametersTests, PanelStartsOffBehindTheDynamicsAndKeepsNoTab) {
     EXPECT_FALSE(engine->Parameters().eqPre.IsOn());
     EXPECT_EQ(Utf8(KeyOf(&engine->Parameters().eqSection)), "#Eq");
     EXPECT_EQ(Utf8(KeyOf(&engine->Parameters().eqPre)), "#EqPre");
-    EXPECT_FALSE(engine->Parameters().eqTab.HasOption(YAutomatable::kStored));
-    EXPECT_TRUE(engine->Parameters().eqTab.HasOption(YAutomatable::kUnlisted));
+    EXPECT_FALSE(engine->Parameters().eqTab.HasOption(YParameterFlags::kStored));
+    EXPECT_TRUE(engine->Parameters().eqTab.HasOption(YParameterFlags::kUnlisted));
     EXPECT_EQ(Utf8(YString(engine->Parameters().eqTab.GetName())), "Equalizer");
     // Panel order: section, Pre, then the equaliser's own parameters.
     const std::vector<YAutomatable*> list = engine.Parameters();

@@ -154,8 +154,8 @@ TEST(EqualizerProcessorTests, CutCascadesFollowFrequencyAndSlope) {
     EXPECT_EQ(set.lowPass[0].type, YBiquad::kLowPass);
 
     // Listening to a band leaves both out.
-    e.eq.listen = true;
-    e.eq.listenedItem = 2;
+    e.eq.listenState.listen = true;
+    e.eq.listenState.listenedItem = 2;
     e.eq.BuildCascades(set);
     EXPECT_FALSE(set.highPassOn);
     EXPECT_FALSE(set.lowPassOn);

@@ -383,7 +383,7 @@ TEST(EqualizerSettingsTests, PointsRoundTripAndMissingOnesAreSwitchedOff) {
     Equaliser e;
     for (int32_t k = 0; k < 5; k++) MoveEverything(e.eq.Band(k));
     e.eq.Band(1).enabled = true;
-    e.eq.autoListen = true;
+    e.eq.listenState.autoListen = true;
     e.highPass.Member().SetValue(2.0);
     e.highPassType.Member().SelectStep(0);
     YXMLItem written(Text("Eq"));
@@ -395,7 +395,7 @@ TEST(EqualizerSettingsTests, PointsRoundTripAndMissingOnesAreSwitchedOff) {
     loaded.Save(rewritten);
     EXPECT_EQ(written.Compare(rewritten), 0);
     EXPECT_TRUE(loaded.eq.Band(1).enabled);
-    EXPECT_TRUE(loaded.eq.autoListen);
+    EXPECT_TRUE(loaded.eq.listenState.autoListen);
     EXPECT_EQ(loaded.highPass.GetValue(), 2.0);
     EXPECT_EQ(loaded.highPassType.GetIndex(), 0);
 

@@ -46,9 +46,9 @@ TEST(YZestraCompParametersTests, GeneralPanelStartsAtItsDefaultsUnderItsIds) {
             EXPECT_EQ(Utf8(list[i]->GetText()), cases[i].text) << cases[i].id;
         }
     }
-    EXPECT_TRUE(engine->Parameters().general.HasOption(YAutomatable::kUnlisted));
-    EXPECT_FALSE(engine->Parameters().grOffset.HasOption(YAutomatable::kAutomatable));
-    EXPECT_TRUE(engine->Parameters().gainIn.HasOption(YAutomatable::kAutomatable));
+    EXPECT_TRUE(engine->Parameters().general.HasOption(YParameterFlags::kUnlisted));
+    EXPECT_FALSE(engine->Parameters().grOffset.HasOption(YParameterFlags::kAutomatable));
+    EXPECT_TRUE(engine->Parameters().gainIn.HasOption(YParameterFlags::kAutomatable));
     EXPECT_EQ(engine->Parameters().postSatGain.GetVersion(), 110000);
     EXPECT_EQ(engine->Parameters().gainIn.Member().GetMin(), -40);
     EXPECT_EQ(engine->Parameters().grOffset.Member().GetMax(), 20);
@@ -99,7 +99,7 @@ TEST(YZestraCompParametersTests, FollowerAndProcessorPanelsAreNumberedAndStartWi
     }
     // One tab per tab kind; the processors' page is not stored.
     EXPECT_EQ(Utf8(engine->Parameters().followerParameters[0].tab.GetShortName()), "FollowerTab");
-    EXPECT_FALSE(engine->Parameters().processorParameters[0].tab.HasOption(YAutomatable::kStored));
+    EXPECT_FALSE(engine->Parameters().processorParameters[0].tab.HasOption(YParameterFlags::kStored));
     EXPECT_EQ(engine->Parameters().processorParameters[1].tab.GetOwner(), nullptr);
 }
 

@@ -73,12 +73,12 @@ TEST(YEnvelopeStoreTests, PlainLinesSaveAsACode) {
     SetNumber(item, "ENVPRESET", 8);
     YEnvelope envelope;
     envelope.SetYRange(0, 10);
-    envelope.drawingMode = true;
+    envelope.view.drawingMode = true;
     Load(envelope, item);
     ASSERT_EQ(envelope.GetPointCount(), 2);
     EXPECT_EQ(envelope.GetPoint(0).y, 0);
     EXPECT_EQ(envelope.GetPoint(1).y, 10);
-    EXPECT_FALSE(envelope.drawingMode);
+    EXPECT_FALSE(envelope.view.drawingMode);
 }
 
 TEST(YEnvelopeStoreTests, RoundTripKeepsEveryField) {
@@ -88,8 +88,8 @@ TEST(YEnvelopeStoreTests, RoundTripKeepsEveryField) {
     source.SetXRange(-2, 3);
     source.SetYRange(-1, 4);
     source.assignable = false;
-    source.snapToGridY = true;
-    source.overrideUnitsX = 3;
+    source.view.snapToGridY = true;
+    source.view.overrideUnitsX = 3;
     YEnvelopePoint& a = source.AddPoint(-2, 1.25);
     a.type = 3;
     a.c = -0.5;
@@ -113,8 +113,8 @@ TEST(YEnvelopeStoreTests, RoundTripKeepsEveryField) {
     EXPECT_EQ(copy.GetMinX(), -2);
     EXPECT_EQ(copy.GetMaxY(), 4);
     EXPECT_FALSE(copy.assignable);
-    EXPECT_TRUE(copy.snapToGridY);
-    EXPECT_EQ(copy.overrideUnitsX, 3);
+    EXPECT_TRUE(copy.view.snapToGridY);
+    EXPECT_EQ(copy.view.overrideUnitsX, 3);
     ASSERT_EQ(copy.GetPointCount(), 3);
     for (int32_t i = 0; i < 3; i++) {
         const YEnvelopePoint& p = source.GetPoint(i);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/YException.h"
+#include "parameters/envelope/YEnvelopeEdits.h"
 #include "testing/YExpectThrows.h"
 
 namespace YEnvelopeTestsDetail {
@@ -168,19 +169,19 @@ TEST(YEnvelopeTests, NormalizeYStretchesOnlyADistinctRange) {
     using namespace YEnvelopeTestsDetail;
     YEnvelope flat;
     Fill(flat, {{0, 0.3}, {1, 0.3}});
-    flat.NormalizeY(false);
+    YEnvelopeEdits::NormalizeY(flat, false);
     EXPECT_EQ(flat.GetPoint(1).y, 0.3);
-    EXPECT_TRUE(flat.IsConstantY(0.3));
-    EXPECT_TRUE(YEnvelope().IsConstantY(0.9));
+    EXPECT_TRUE(YEnvelopeEdits::IsConstantY(flat, 0.3));
+    EXPECT_TRUE(YEnvelopeEdits::IsConstantY(YEnvelope(), 0.9));
 
     YEnvelope envelope;
     envelope.SetYRange(0, 2);
     Fill(envelope, {{0, 0.25}, {0.5, 0.5}, {1, 0.75}});
-    envelope.NormalizeY(false);
+    YEnvelopeEdits::NormalizeY(envelope, false);
     EXPECT_DOUBLE_EQ(envelope.GetPoint(0).y, 0);
     EXPECT_DOUBLE_EQ(envelope.GetPoint(1).y, 1);
     EXPECT_DOUBLE_EQ(envelope.GetPoint(2).y, 2);
-    EXPECT_FALSE(envelope.IsConstantY(0));
+    EXPECT_FALSE(YEnvelopeEdits::IsConstantY(envelope, 0));
 }
 
 TEST(YEnvelopeTests, RemoveDuplicatesAndDeleteSelectedKeepWhatTheyMust) {
@@ -196,15 +197,15 @@ TEST(YEnvelopeTests, RemoveDuplicatesAndDeleteSelectedKeepWhatTheyMust) {
                     {0.6, 0, 0x8c},
                     {0.8, 0, 0x8e | kSelected},
                     {1, 0, 0x8c | kSelected}});
-    EXPECT_EQ(selected.CountSelected(), 4);
-    selected.DeleteSelected();
+    EXPECT_EQ(YEnvelopeEdits::CountSelected(selected), 4);
+    YEnvelopeEdits::DeleteSelected(selected);
     ASSERT_EQ(selected.GetPointCount(), 3);
     EXPECT_EQ(selected.GetPoint(1).x, 0.6);
     EXPECT_EQ(selected.GetPoint(2).x, 0.8);
-    selected.SelectAll();
-    EXPECT_EQ(selected.CountSelected(), 3);
-    selected.DeselectAll();
-    EXPECT_EQ(selected.CountSelected(), 0);
+    YEnvelopeEdits::SelectAll(selected);
+    EXPECT_EQ(YEnvelopeEdits::CountSelected(selected), 3);
+    YEnvelopeEdits::DeselectAll(selected);
+    EXPECT_EQ(YEnvelopeEdits::CountSelected(selected), 0);
 }
 
 TEST(YEnvelopeTests, ScaleAndOffsetMovePointsAndRangesAndAdvance) {
@@ -212,9 +213,9 @@ TEST(YEnvelopeTests, ScaleAndOffsetMovePointsAndRangesAndAdvance) {
     YEnvelope envelope;
     Fill(envelope, {{0.5, 0.25}});
     const uint32_t counter = envelope.GetChangeCounter();
-    envelope.ScaleX(2, true);
-    envelope.ScaleY(4, false);
-    envelope.Offset(1, -1, true);
+    YEnvelopeEdits::ScaleX(envelope, 2, true);
+    YEnvelopeEdits::ScaleY(envelope, 4, false);
+    YEnvelopeEdits::Offset(envelope, 1, -1, true);
     EXPECT_EQ(envelope.GetPoint(0).x, 2);
     EXPECT_EQ(envelope.GetPoint(0).y, 0);
     EXPECT_EQ(envelope.GetMinX(), 1);
@@ -252,7 +253,7 @@ TEST(YEnvelopeTests, CopyFromMakesADeepCopyWithoutAutomation) {
     source.SetXRange(-1, 2);
     source.options = YEnvelope::kAutomatedPoints | YEnvelope::kStoreRanges;
     source.assignable = false;
-    source.drawingMode = true;
+    source.view.drawingMode = true;
     Fill(source, {{-1, 0.5}, {0, 0.1}, {2, 0.9}});
     source.RefreshCache();
     YEnvelope copy;
@@ -263,7 +264,7 @@ TEST(YEnvelopeTests, CopyFromMakesADeepCopyWithoutAutomation) {
     EXPECT_EQ(copy.GetMinX(), -1);
     EXPECT_EQ(copy.options, YEnvelope::kStoreRanges);
     EXPECT_TRUE(copy.assignable);
-    EXPECT_TRUE(copy.drawingMode);
+    EXPECT_TRUE(copy.view.drawingMode);
     EXPECT_EQ(copy.GetCachedPoint(1).y, 0.1);
     EXPECT_NE(copy.GetChangeCounter(), source.GetChangeCounter());
 

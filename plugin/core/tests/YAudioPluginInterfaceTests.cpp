@@ -407,7 +407,7 @@ TEST(YAudioPluginInterfaceTests, RampRecordsCoverTheHostRowsAndEditsMakeTheirOwn
                 hidden.push_back(std::make_unique<YRangedParameter>(YValueCell<double>(0.5), 0.0, 1.0));
                 const YString name = YString::ConstructAnsi(("Hidden " + std::to_string(i)).c_str());
                 YParameter::SetupReal(*hidden.back(), this, name, name, YString());
-                hidden.back()->SetOption(YAutomatable::kAutomatable, false);
+                hidden.back()->SetOption(YParameterFlags::kAutomatable, false);
             }
         }
         std::vector<std::unique_ptr<YRangedParameter>> hidden;

@@ -41,8 +41,8 @@ TEST(YAudioPluginTests, TheBuiltInParametersStartAtTheirDefaultsAndAreNotAutomat
           static_cast<const YAutomatable*>(&plugin.GetBuiltIns().oversamplingOffline),
           static_cast<const YAutomatable*>(&plugin.GetBuiltIns().hqOversampling),
           static_cast<const YAutomatable*>(&plugin.GetBuiltIns().bypass)}) {
-        EXPECT_FALSE(parameter->HasOption(YAutomatable::kAutomatable));
-        EXPECT_FALSE(parameter->HasOption(YAutomatable::kStored));
+        EXPECT_FALSE(parameter->HasOption(YParameterFlags::kAutomatable));
+        EXPECT_FALSE(parameter->HasOption(YParameterFlags::kStored));
     }
     // Only the plug-in's own parameter is in its own list.
     EXPECT_EQ(plugin.GetOwnParameters().size(), 1u);

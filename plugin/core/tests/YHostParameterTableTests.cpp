@@ -33,7 +33,7 @@ struct Real : YRangedParameter {
         : YRangedParameter(YValueCell<double>(0), 0, 1) {
         YParameter::SetupReal(*this, owner, YString::ConstructAnsi(name), YString::ConstructAnsi(name),
                               YString());
-        SetOption(kAutomatable, automatable);
+        SetOption(YParameterFlags::kAutomatable, automatable);
     }
 };
 
@@ -62,7 +62,7 @@ TEST(YHostParameterTableTests, AutomatableEntriesComeFirstExceptInAChild) {
             EXPECT_EQ(RowNames(plugin), (std::vector<std::string>{"A1", "A2", "N2", "N1"}));
         EXPECT_EQ(plugin.GetHostTable().GetHostParameterCount(), 2);
         EXPECT_EQ(a2.GetHostIndex(), child ? 3 : 1);
-        EXPECT_TRUE(n1.HasOption(YAutomatable::kInHostTable));
+        EXPECT_TRUE(n1.HasOption(YParameterFlags::kInHostTable));
     }
 }
 

@@ -141,7 +141,7 @@ TEST(YParameterRampsTests, AnUnchangedValueCreatesNoRampAndAnEmptyPoolAppliesAtO
 
 TEST(YParameterRampsTests, PrepareHandlesFineStepsTheEndOfBlockAndFlushes) {
     Table table(2);
-    table.parameters[1]->SetOption(YAutomatable::kFineStep, true);
+    table.parameters[1]->SetOption(YParameterFlags::kFineStep, true);
     YParameterRamps ramps(table);
     ramps.Reserve(2);
 

@@ -61,7 +61,7 @@ struct Plugin : YTestGainPlugin {
     std::vector<std::string> AutomatableRows() const {
         std::vector<std::string> rows;
         for (int32_t i = 0; i < GetHostTable().GetTableSize(); ++i)
-            if (GetHostTable().GetEntry(i)->parameter->HasOption(YAutomatable::kAutomatable))
+            if (GetHostTable().GetEntry(i)->parameter->HasOption(YParameterFlags::kAutomatable))
                 rows.push_back(GetHostTable().GetParameterRowName(i).ToUtf8());
         return rows;
     }

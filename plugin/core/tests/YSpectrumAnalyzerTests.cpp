@@ -8,6 +8,7 @@
 #include "io/xml/YXMLBinaryValue.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
+#include "parameters/envelope/YEnvelopeEdits.h"
 #include "plugin/core/YSpectrumAnalyzer.h"
 
 namespace YSpectrumAnalyzerTestsDetail {
@@ -76,7 +77,7 @@ TEST(YSpectrumAnalyzerTests, EmptyItemLoadsTheReadingDefaults) {
     EXPECT_FALSE(analyzer.settings.sourceEnabled[2]);
     EXPECT_EQ(analyzer.colors[3], 0xFFFFBE00u);
     EXPECT_EQ(analyzer.smoothing.smoothnessEnv.GetPointCount(), 2);
-    EXPECT_TRUE(analyzer.prefilter.curve.IsConstantY(0.0));
+    EXPECT_TRUE(YEnvelopeEdits::IsConstantY(analyzer.prefilter.curve, 0.0));
     ASSERT_EQ(analyzer.smoothing.GetBank().GetKernelCount(), 1);
     EXPECT_NEAR(analyzer.smoothing.GetBank().GetKernel(0).width, 10.24, 1e-9);
     // An owner without input or side-chain choices reads every Source as 0.

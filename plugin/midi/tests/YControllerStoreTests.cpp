@@ -234,7 +234,7 @@ TEST(YControllerStoreTests, TheTableHoldsTheFirst32ControllersOfEachKind) {
         const std::string name = entry->idName.ToUtf8();
         if (name.rfind("MIDI controllers - ", 0) == 0) ++controllers;
         if (name.rfind("MIDI note controllers - ", 0) == 0) ++notes;
-        if ((name.rfind("MIDI", 0) == 0) && entry->parameter->HasOption(YAutomatable::kAutomatable))
+        if ((name.rfind("MIDI", 0) == 0) && entry->parameter->HasOption(YParameterFlags::kAutomatable))
             ++automatable;
     }
     EXPECT_EQ(controllers, 192);

@@ -11,7 +11,7 @@ struct Real : YRangedParameter {
     Real(YParameterOwner* owner, const char* name) : YRangedParameter(YValueCell<double>(0), 0, 1) {
         YParameter::SetupReal(*this, owner, YString::ConstructAnsi(name), YString::ConstructAnsi(name),
                               YString());
-        SetOption(kImmediate, true);
+        SetOption(YParameterFlags::kImmediate, true);
     }
 };
 
@@ -87,7 +87,7 @@ TEST(YMIDIControllerTests, SourcesAreNamedAndTheChoiceIsNotAutomatable) {
     YMIDIController c(nullptr, 2);
     EXPECT_EQ(c.enabled.GetName(), "3 Enabled");
     EXPECT_EQ(c.controller.GetName(), "3 Controller");
-    EXPECT_FALSE(c.controller.GetOptions() & YAutomatable::kAutomatable);
+    EXPECT_FALSE(c.controller.GetOptions() & YParameterFlags::kAutomatable);
     EXPECT_EQ(c.controller.GetText(), "Global 001 Modulation wheel");
     struct Case {
         int32_t source;

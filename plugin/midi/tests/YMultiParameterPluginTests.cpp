@@ -12,7 +12,7 @@ struct Real : YRangedParameter {
     Real(YParameterOwner* owner, const char* name) : YRangedParameter(YValueCell<double>(0), 0, 1) {
         YParameter::SetupReal(*this, owner, YString::ConstructAnsi(name), YString::ConstructAnsi(name),
                               YString());
-        SetOption(kImmediate, true);
+        SetOption(YParameterFlags::kImmediate, true);
     }
 };
 
@@ -211,8 +211,10 @@ TEST(YMultiParameterPluginTests, RangeParametersComeAndGoWithTheirSwitch) {
     multi.parameterRangesEnabled = true;
     EXPECT_TRUE(multi.Initialize());
     ASSERT_NE(multi.GetRangeParameter(7, YLinkTargetProxy::kRange), nullptr);
-    EXPECT_FALSE(multi.GetRangeParameter(7, YLinkTargetProxy::kRange)->HasOption(YAutomatable::kAutomatable));
-    EXPECT_TRUE(multi.GetRangeParameter(3, YLinkTargetProxy::kRange)->HasOption(YAutomatable::kAutomatable));
+    EXPECT_FALSE(
+        multi.GetRangeParameter(7, YLinkTargetProxy::kRange)->HasOption(YParameterFlags::kAutomatable));
+    EXPECT_TRUE(
+        multi.GetRangeParameter(3, YLinkTargetProxy::kRange)->HasOption(YParameterFlags::kAutomatable));
 }
 
 TEST(YMultiParameterPluginTests, ATableRebuildKeepsOnlyTheRangeParametersThatSomethingControls) {

@@ -12,7 +12,7 @@ struct Real : YRangedParameter {
     Real(YParameterOwner* owner, const char* name) : YRangedParameter(YValueCell<double>(0), 0, 1) {
         YParameter::SetupReal(*this, owner, YString::ConstructAnsi(name), YString::ConstructAnsi(name),
                               YString());
-        SetOption(kImmediate, true);
+        SetOption(YParameterFlags::kImmediate, true);
     }
 };
 

@@ -278,6 +278,6 @@ TEST(YFXMeterTests, HiddenMemberParametersLoseTheirAutomatableFlag) {
             EXPECT_EQ(table.GetEntry(i)->parameter, &member.gain);
         }
         EXPECT_TRUE(found) << hide;
-        EXPECT_EQ(member.gain.HasOption(YAutomatable::kAutomatable), !hide) << hide;
+        EXPECT_EQ(member.gain.HasOption(YParameterFlags::kAutomatable), !hide) << hide;
     }
 }

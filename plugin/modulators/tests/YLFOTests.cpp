@@ -207,7 +207,7 @@ TEST(YLFOTests, ParametersAreListedUnderTheirGroupsWithVersionTags) {
         EXPECT_EQ(third.GetSettings().pitch.detectionMode.GetVersion(), 170000) << "a larger tag stays";
         for (const auto& entry : table.GetEntries()) {
             if (entry->idName.ToUtf8().rfind("Modulators", 0) != 0) continue;
-            EXPECT_FALSE(entry->parameter->GetOptions() & YAutomatable::kAutomatable)
+            EXPECT_FALSE(entry->parameter->GetOptions() & YParameterFlags::kAutomatable)
                 << entry->idName.ToUtf8();
         }
     }

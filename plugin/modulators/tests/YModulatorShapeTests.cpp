@@ -321,7 +321,7 @@ TEST(YModulatorShapeTests, TheHarmonicGeneratorParametersExistOnlyWithTheirOptio
             EXPECT_DOUBLE_EQ(c.parameter.Member().GetDefault(), c.byDefault) << c.name;
             EXPECT_EQ(c.parameter.Member().GetValuePointer(), c.cell) << c.name;
             EXPECT_EQ(c.parameter.GetVersion(), v.version) << c.name;
-            EXPECT_TRUE(c.parameter.HasOption(YAutomatable::kAutomatable)) << c.name;
+            EXPECT_TRUE(c.parameter.HasOption(YParameterFlags::kAutomatable)) << c.name;
         }
         EXPECT_EQ(e.fullness, 0.6) << "binding writes no generator cell";
         for (int32_t k : {0, 63}) {

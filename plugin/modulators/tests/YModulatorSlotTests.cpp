@@ -112,7 +112,7 @@ TEST(YModulatorSlotTests, ParametersExistWhileTheCurveIsAssignableAndTheGenerato
     slot.automatable = true;
     slot.Setup(generator.customShape, YString(), false);
     for (int32_t k : {0, 19, 20, 127})
-        EXPECT_EQ(slot.GetParameter(k).HasOption(YAutomatable::kAutomatable), k < 20) << k;
+        EXPECT_EQ(slot.GetParameter(k).HasOption(YParameterFlags::kAutomatable), k < 20) << k;
     generator.renderNeeded.store(0);
     slot.GetParameter(127).SetNormalized(0.5);
     EXPECT_NE(generator.renderNeeded.load(), 0) << "marked whether or not the point exists";

@@ -843,18 +843,18 @@ TEST(YAudioPluginMBTests, ParametersCarryTheirCaptionsVersionsAndOptions) {
         const std::string name = c.parameter->GetName().ToUtf8();
         EXPECT_EQ(c.parameter->GetCaption().ToUtf8(), c.caption) << name;
         EXPECT_EQ(c.parameter->GetVersion(), c.version) << name;
-        EXPECT_EQ(c.parameter->HasOption(YAutomatable::kImmediate), c.immediate) << name;
-        EXPECT_EQ(c.parameter->HasOption(YAutomatable::kAutomatable), c.automatable) << name;
+        EXPECT_EQ(c.parameter->HasOption(YParameterFlags::kImmediate), c.immediate) << name;
+        EXPECT_EQ(c.parameter->HasOption(YParameterFlags::kAutomatable), c.automatable) << name;
     }
     EXPECT_NE(m.Parameters().InputGain().GetHelpText().ToUtf8().find("before it is split into bands"),
               std::string::npos);
-    EXPECT_TRUE(m.Parameters().BandEdge(0).HasOption(YAutomatable::kFineStep));
+    EXPECT_TRUE(m.Parameters().BandEdge(0).HasOption(YParameterFlags::kFineStep));
     // A module without a side-chain offers its input and output to its analyzer.
     EXPECT_EQ(m.Analyzer().GetSignalRoute(), 3);
     EXPECT_FLOAT_EQ(m.Analyzer().alpha, 0.3f);
     EXPECT_FLOAT_EQ(m.Analyzer().defaultAlpha, 0.3f);
 
     Host fixed(YMultibandSettings::kFixedBands);
-    EXPECT_FALSE(fixed.M().Parameters().BandGain(0).HasOption(YAutomatable::kAutomatable));
-    EXPECT_FALSE(fixed.M().Parameters().BandEdge(0).HasOption(YAutomatable::kAutomatable));
+    EXPECT_FALSE(fixed.M().Parameters().BandGain(0).HasOption(YParameterFlags::kAutomatable));
+    EXPECT_FALSE(fixed.M().Parameters().BandEdge(0).HasOption(YParameterFlags::kAutomatable));
 }

@@ -37,10 +37,10 @@ void SwitchEverythingOn(YSideChainFilter& filter) {
     }
     eq.Band(2).type = YBiquad::kLowPass;
     eq.Band(4).left = false;
-    eq.HighPassFrequency()->Member().SetValue(2.0);
-    eq.HighPassType()->Member().SelectStep(11);
-    eq.LowPassFrequency()->Member().SetValue(4.0);
-    eq.LowPassType()->Member().SelectStep(11);
+    eq.CutFilters().HighPassFrequency()->Member().SetValue(2.0);
+    eq.CutFilters().HighPassType()->Member().SelectStep(11);
+    eq.CutFilters().LowPassFrequency()->Member().SetValue(4.0);
+    eq.CutFilters().LowPassType()->Member().SelectStep(11);
 }
 
 } // namespace YSideChainFilterRealtimeTestsDetail
