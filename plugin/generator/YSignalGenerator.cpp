@@ -521,17 +521,22 @@ void Smooth(double m, YGaussKernel& kernel, bool fftPlanned, float* s0, float* p
     }
 }
 
-// s0 scaled to a peak of 1 (at least 0.1 counts as the peak) into destination.
-void NormalizeInto(const float* s0, float* destination) noexcept {
-    // Eight running maxima, one per lane.
-    float peaks[8] = {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f};
+// The largest magnitude of the table's finite values, at least least. Eight
+// running maxima, one per lane, keep the pass free of branches, so that it
+// vectorises.
+float Peak(const float* values, float least) noexcept {
+    float peaks[8] = {least, least, least, least, least, least, least, least};
     for (int32_t i = 0; i < N; i += 8)
         for (int32_t k = 0; k < 8; ++k) {
-            const float a = std::fabs(s0[i + k]);
+            const float a = std::fabs(values[i + k]);
             peaks[k] = peaks[k] < a ? a : peaks[k];
         }
-    const float peak = *std::max_element(std::begin(peaks), std::end(peaks));
-    const float scale = 1 / peak;
+    return *std::max_element(std::begin(peaks), std::end(peaks));
+}
+
+// s0 scaled to a peak of 1 (at least 0.1 counts as the peak) into destination.
+void NormalizeInto(const float* s0, float* destination) noexcept {
+    const float scale = 1 / Peak(s0, 0.1f);
     for (int32_t i = 0; i < N; ++i) destination[i] = s0[i] * scale;
 }
 
@@ -627,11 +632,8 @@ void YSignalGenerator::Synthesise(float* destination, const YHarmonicSpectrum& s
     if (std::fabs(work.fft.outputScale - 1) >= 1e-10f)
         for (int32_t i = 0; i < N; ++i) destination[i] *= work.fft.outputScale;
 
-    float peak = 0;
-    for (int32_t i = 0; i < N; ++i) {
-        if (!std::isfinite(destination[i])) destination[i] = 0;
-        peak = std::max(peak, std::fabs(destination[i]));
-    }
+    for (int32_t i = 0; i < N; ++i) destination[i] = Finite(destination[i]);
+    const float peak = Peak(destination, 0);
     float scale = 1;
     if (normalize) {
         if (peak > 1e-10f) scale = 1 / peak;

@@ -272,6 +272,8 @@ public:
         PitchGroup pitch;
         DetectionGroup detection;
         bool restoreWhenDisabled = false;
+        // The oscillator's phase in turns; a retrigger sets it to the MIDI
+        // reset settings' own phase.
         double phase = 1.0;
         // 0: none; k: the modular engine's feedback channel k.
         int32_t feedbackChannel = 0;
