@@ -63,13 +63,13 @@ void UtilityBlock(benchmark::State& state, bool stages) {
     Started<YUtility> s;
     YUtility& u = *s.module;
     if (stages) {
-        u.dcBlocker.SetOn(true);
-        u.panLaw.Member().SetValue(0.0);
-        u.panLaw.SyncCurrentValue();
-        u.panorama.Member().SetValue(0.3);
-        u.panorama.SyncCurrentValue();
-        u.delayEnabled.SetOn(true);
-        u.delaySamples.Member().SetValue(100);
+        u.Filters().DCBlocker().SetOn(true);
+        u.Channels().PanLaw().Member().SetValue(0.0);
+        u.Channels().PanLaw().SyncCurrentValue();
+        u.Channels().Panorama().Member().SetValue(0.3);
+        u.Channels().Panorama().SyncCurrentValue();
+        u.Delay().Enabled().SetOn(true);
+        u.Delay().Samples().Member().SetValue(100);
         // The first block asks for the delay's room, which the UI thread then gives.
         Buffers first;
         u.ProcessBasicPlugin(first.in, first.out, 1);
@@ -130,10 +130,10 @@ constexpr double kThreshold = 0.5;
 
 // The shape, threshold and clipping a multiband band runs.
 void SetUpAsBand(YSaturator& m) {
-    m.mode.SetNormalizedChecked((kShape + 0.5) / 10);
-    m.threshold.Member().SetValue(std::sqrt(kThreshold));
-    m.threshold.SyncCurrentValue();
-    m.clip.SetOn(true);
+    m.Parameters().Mode().SetNormalizedChecked((kShape + 0.5) / 10);
+    m.Parameters().Threshold().Member().SetValue(std::sqrt(kThreshold));
+    m.Parameters().Threshold().SyncCurrentValue();
+    m.Parameters().Clip().SetOn(true);
 }
 
 // The saturator as a band runs it (shape, threshold, clip), with or without
@@ -143,7 +143,7 @@ void RunSaturator(benchmark::State& state, bool compander, bool meters) {
     Started<YSaturator> s;
     YSaturator& m = *s.module;
     SetUpAsBand(m);
-    m.compander.SetOn(compander);
+    m.Parameters().Compander().SetOn(compander);
     if (!meters) m.GetMeterSignals().SetMeterBit(false);
     m.PrepareProcessing();
     Buffers b;
@@ -194,9 +194,9 @@ void SaturatorModulated(benchmark::State& state) {
     SetUpAsBand(m);
     m.PrepareProcessing();
     YCompanionModulation::Modulation modulation(kMaxBlock);
-    modulation.Modulate(m.inputGain, {0.0f, 3.0f, -3.0f});
-    modulation.Modulate(m.outputGain, {-1.0f, 0.0f});
-    modulation.Modulate(m.dryWet, {0.5f, 1.0f, 0.8f});
+    modulation.Modulate(m.Parameters().InputGain(), {0.0f, 3.0f, -3.0f});
+    modulation.Modulate(m.Parameters().OutputGain(), {-1.0f, 0.0f});
+    modulation.Modulate(m.Parameters().DryWet(), {0.5f, 1.0f, 0.8f});
     RunModulatedBlocks(state, m, modulation);
 }
 

@@ -30,7 +30,7 @@ struct Grid {
         if (parallel) {
             // Bus 1 reads bus 0 beside the module at bus 0, which is 64 samples late.
             YAudioPluginModular::Processor& p = modular->CreateProcessor(1, 3, utility, false);
-            p.inputIndex[0] = 0;
+            p.Routing().inputIndex[0] = 0;
             modules.push_back(static_cast<YModuleStandIn*>(p.plugin.get()));
             modules[3]->SetLatency(64);
         }

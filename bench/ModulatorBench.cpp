@@ -59,7 +59,7 @@ void BM_ProductModulator(benchmark::State& state) {
     YParameterLink& link = lfo.AddLink();
     link.SetParameterName(YString("Target"));
     plugin.GetChildren().ResolveLinkTargets(lfo);
-    lfo.mode = YLFO::kEnvelope;
+    lfo.GetSettings().mode = YLFO::kEnvelope;
     lfo.Setup();
     Signal signal;
     for (auto _ : state) lfo.ProcessBlock(signal.Next(), kBlock, 2);

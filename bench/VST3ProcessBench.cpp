@@ -170,7 +170,7 @@ void ModulatorOffThroughVST3(benchmark::State& state) {
     auto* product = static_cast<CustomPlugin*>(MakeProduct());
     RunThroughAdapter(state, product, int32_t(state.range(0)), [product] {
         for (int32_t i = 0; i < product->GetModulatorCount(); ++i)
-            product->GetModulator(i)->enabledParameter.SetOn(false);
+            product->GetModulator(i)->GetSettings().enabledParameter.SetOn(false);
     });
 }
 

@@ -53,6 +53,22 @@ template <typename T> void Write(T& object, YXMLItem& item) {
     object.Store(store);
 }
 
+// One block of the default analysis length (4096), made once.
+struct Signals {
+    Signals() : left(4096), right(4096) {
+        for (size_t i = 0; i < left.size(); i++) {
+            left[i] = float(std::sin(0.05 * double(i)));
+            right[i] = float(std::cos(0.03 * double(i)));
+        }
+    }
+    std::vector<float> left, right;
+};
+
+const Signals& Input() {
+    static const Signals signals;
+    return signals;
+}
+
 } // namespace AnalyzerStoreFuzzDetail
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -72,14 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     analyzer.enableWhenHidden = true;
     analyzer.Setup(48000, true);
     meters.Setup(2, 48000);
-    std::vector<float> left(4096), right(4096);
-    for (size_t i = 0; i < left.size(); i++) {
-        left[i] = float(std::sin(0.05 * double(i)));
-        right[i] = float(std::cos(0.03 * double(i)));
-    }
-    const float* channels[2] = {left.data(), right.data()};
-    analyzer.FeedSignals(channels, channels, channels, int32_t(left.size()), 2);
-    std::vector<float> out(32768);
+    const Signals& signals = Input();
+    const float* channels[2] = {signals.left.data(), signals.right.data()};
+    analyzer.FeedSignals(channels, channels, channels, int32_t(signals.left.size()), 2);
+    // The longest curve an accumulator gives.
+    static std::vector<float> out(32768);
     for (int32_t i = 0; i < 2; i++)
         for (int32_t b = 0; b < 5; b++)
             for (int32_t s = 0; s < 4; s++)

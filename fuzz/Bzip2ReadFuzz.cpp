@@ -11,6 +11,9 @@
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YZlibStream.h"
 
+// The quality that gives bzip2's smallest block size.
+constexpr int32_t kSmallestBlock = 20;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     // Keeps each run short; the limit itself is under test as well.
@@ -40,14 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((data[0] & 4) && count <= GetInflateLimit()) {
         YMemoryStream compressed;
         {
+            // The smallest block (100 KB) holds any input whole and costs
+            // the compressor about 1 MB instead of the largest block's 8.
             YBzip2Stream writer;
-            writer.Init(&compressed, true, 100);
+            writer.Init(&compressed, true, kSmallestBlock);
             writer.Write(bytes, count);
             writer.Finish();
         }
         compressed.Seek(0, 0);
         YBzip2Stream reader;
-        reader.Init(&compressed, false, 100);
+        reader.Init(&compressed, false, kSmallestBlock);
         std::vector<uint8_t> back(size_t(count) + 1);
         int64_t got = 0;
         for (int64_t n; (n = reader.Read(back.data() + got, int64_t(back.size()) - got)) > 0;) got += n;

@@ -42,8 +42,10 @@ const Variant kVariants[] = {
     {[]() -> YAudioPlugin* {
         // Every stage on, so that any loaded value reaches the processing.
         auto* u = new YUtility();
-        for (YSectionParameter* s : {&u->dcBlocker, &u->delayEnabled, &u->rmsEnabled, &u->envelopeEnabled,
-                                     &u->mathEnabled, &u->expressionEnabled, &u->coder})
+        for (YSectionParameter* s :
+             {&u->Filters().DCBlocker(), &u->Delay().Enabled(), &u->Filters().RMSEnabled(),
+              &u->Filters().EnvelopeEnabled(), &u->Math().Enabled(), &u->Expression().Enabled(),
+              &u->Channels().Coder()})
             s->SetDefault(true);
         return u;
     }},
@@ -53,9 +55,9 @@ const Variant kVariants[] = {
      [](YAudioPlugin* module) {
          // Compander, harmonics and the end clipper on, whatever the state said.
          auto* s = static_cast<YSaturator*>(module);
-         s->compander.SetOn(true);
-         s->harmonics.SetOn(true);
-         s->clipAtEnd.SetOn(true);
+         s->Parameters().Compander().SetOn(true);
+         s->Parameters().Harmonics().SetOn(true);
+         s->Parameters().ClipAtEnd().SetOn(true);
          s->PrepareProcessing();
      }},
     {[]() -> YAudioPlugin* { return YSaturator::Create(&kDrum); }},

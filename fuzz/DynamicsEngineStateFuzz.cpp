@@ -3,13 +3,24 @@
 // defaults, or every follower, saturator and harmonics panel on, so that
 // loaded values reach all of the processing), the rest is the chunk.
 // Whatever it holds: loading never throws past the host interface, every
-// parameter stays within its range, and the block's output is finite.
+// parameter stays within its range, a refused chunk leaves every parameter
+// as it was, and the block's output is finite.
+//
+// With DYNAMICS_ENGINE_STATE_SEEDS set to a folder, the program first writes
+// the seeds there: each variant's own state as text and as YBX.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "io/module/YWarningBox.h"
+#include "io/streams/YMemoryStream.h"
 #include "io/streams/YZlibStream.h"
+#include "io/xml/YBX.h"
+#include "io/xml/YXMLDocument.h"
+#include "io/xml/YXMLItem.h"
 #include "io/xml/YXMLLoadBudget.h"
 #include "modules/dynamics/YZestraComp.h"
 #include "testing/YTestHostAdapter.h"
@@ -35,7 +46,71 @@ void SwitchAllOn(YZestraComp& engine) {
     }
 }
 
+std::vector<double> Values(YZestraComp& engine) {
+    std::vector<double> values;
+    for (YAutomatable* p : engine.GetOwnParameters()) values.push_back(p->GetValueNormalized());
+    return values;
+}
+
+// One engine per variant, made once and reused: making and destroying one
+// costs far more than a load. Each input starts from the state a new engine
+// has; an accepted chunk is followed by a load of that state, which must
+// succeed.
+struct Instance {
+    explicit Instance(bool allOn) {
+        engine = new YZestraComp();
+        Check(host.Start(engine, 48000, 2, 2, kBlock));
+        if (allOn) SwitchAllOn(*engine);
+        Check(host.SaveChunk(fresh));
+        values = Values(*engine);
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < kBlock; ++i)
+                host.Input(c)[size_t(i)] = float(0.9 * std::sin(0.1 * i + c));
+    }
+    void Restore() { Check(host.LoadSettingsChunk(fresh.data(), int64_t(fresh.size()))); }
+
+    YTestHostAdapter host;
+    YZestraComp* engine = nullptr;
+    std::vector<uint8_t> fresh;
+    std::vector<double> values;
+};
+
+Instance& Engine(bool allOn) {
+    // Never destroyed: the process ends with them.
+    static Instance* instances[2] = {new Instance(false), new Instance(true)};
+    return *instances[allOn ? 1 : 0];
+}
+
+void WriteSeed(const std::string& path, uint8_t variant, const std::vector<uint8_t>& chunk, bool text) {
+    YXMLItem tree;
+    ReadChunkTree(chunk, tree);
+    const bool before = GetDisableYBX();
+    SetDisableYBX(text);
+    YMemoryStream stream;
+    YXMLDocument::Save(tree, stream, false);
+    SetDisableYBX(before);
+    std::ofstream file(path, std::ios::binary);
+    file.put(char(variant));
+    file.write(reinterpret_cast<const char*>(stream.GetData()), std::streamsize(stream.GetSize()));
+    Check(bool(file));
+}
+
+void WriteSeeds(const std::string& folder) {
+    for (uint8_t variant : {0, 1}) {
+        const std::vector<uint8_t>& chunk = Engine(variant != 0).fresh;
+        const std::string name = folder + (variant ? "/all-on-" : "/defaults-");
+        WriteSeed(name + "text", variant, chunk, true);
+        WriteSeed(name + "ybx", variant, chunk, false);
+    }
+}
+
 } // namespace DynamicsEngineStateFuzzDetail
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (const char* folder = std::getenv("DYNAMICS_ENGINE_STATE_SEEDS"))
+        DynamicsEngineStateFuzzDetail::WriteSeeds(folder);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace DynamicsEngineStateFuzzDetail;
@@ -43,18 +118,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetInflateLimit(kInflateLimit);
     SetWarningBoxHook(&Quiet);
 
-    YTestHostAdapter host;
-    auto* engine = new YZestraComp();
-    Check(host.Start(engine, 48000, 2, 2, kBlock));
-    if (data[0] & 1) SwitchAllOn(*engine);
-    for (int32_t c = 0; c < 2; ++c)
-        for (int32_t i = 0; i < kBlock; ++i) host.Input(c)[size_t(i)] = float(0.9 * std::sin(0.1 * i + c));
+    Instance& instance = Engine((data[0] & 1) != 0);
+    YTestHostAdapter& host = instance.host;
+    YZestraComp* engine = instance.engine;
+    bool loaded = false;
     try {
         YXMLLoadLimitsScope limits({4096, 16384});
-        host.LoadSettingsChunk(data + 1, int64_t(size - 1));
+        loaded = host.LoadSettingsChunk(data + 1, int64_t(size - 1));
     } catch (...) {
         std::abort();
     }
+    if (!loaded) Check(Values(*engine) == instance.values);
     for (YAutomatable* p : engine->GetOwnParameters()) {
         const double x = p->GetValueNormalized();
         Check(std::isfinite(x) && x >= 0 && x <= 1);
@@ -64,5 +138,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host.Process(kBlock);
     for (int32_t c = 0; c < 2; ++c)
         for (float sample : host.Output(c)) Check(std::isfinite(sample));
+    if (loaded) instance.Restore();
     return 0;
 }

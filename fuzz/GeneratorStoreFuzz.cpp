@@ -39,10 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     static YSignalGenerator generator;
     try {
+        // A read that ends renders the table itself.
         generator.Store(store);
     } catch (const YException&) {
+        generator.UpdateTable();
     }
-    generator.UpdateTable();
     CheckTable(generator);
     Check(generator.harmonicCount >= 0 && generator.harmonicCount <= YHarmonicSpectrum::kCount);
     for (float m : generator.editedSpectrum.magnitudes) Check(m >= 0 && m <= 1);

@@ -92,14 +92,14 @@ std::vector<uint8_t> Encode(const YXMLItem& tree, bool compress, bool text) {
 void WriteSeeds(const std::string& folder) {
     Instance source;
     YAudioPluginModular::Processor& comp = source.Place(0, 0, "ZestraComp");
-    comp.SetBankCount(2);
-    comp.SyncBanks(true);
-    comp.feedbackChannel = 2;
+    comp.Banks().SetCount(2);
+    comp.Banks().Sync(true);
+    comp.SetFeedbackChannel(2);
     YAudioPluginModular::Processor& saturator = source.Place(1, 1, "Saturator");
     static_cast<YModuleStandIn&>(*saturator.plugin).gain.SetNormalizedChecked(0.3);
-    saturator.mute = true;
+    saturator.SetMuted(true);
     source.Place(2, 2, "Utility");
-    source.plugin->SetOutputBus(3, false);
+    source.plugin->Outputs().SetOutputBus(3, false);
     YXMLItem tree;
     ReadChunkTree(source.Save(), tree);
     WriteFile(folder + "/ybx", Encode(tree, false, false));

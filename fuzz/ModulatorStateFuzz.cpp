@@ -78,34 +78,36 @@ void CheckInRange(const YRangedParameter& parameter) {
 }
 
 void CheckRanges(YLFO& lfo) {
-    Check(lfo.mode >= 0 && lfo.mode < YLFO::kModeCount);
-    Check(std::isfinite(lfo.oscillator.frequency.GetValue()));
-    Check(lfo.oscillator.phaseSyncGroup >= 0 && lfo.oscillator.phaseSyncGroup <= 4);
-    Check(lfo.feedbackChannel >= 0 && lfo.feedbackChannel <= YFeedbackChannels::kChannelCount);
+    const YLFO::Settings& settings = lfo.GetSettings();
+    Check(settings.mode >= 0 && settings.mode < YLFO::kModeCount);
+    Check(std::isfinite(settings.oscillator.frequency.GetValue()));
+    Check(settings.oscillator.phaseSyncGroup >= 0 && settings.oscillator.phaseSyncGroup <= 4);
+    Check(settings.feedbackChannel >= 0 && settings.feedbackChannel <= YFeedbackChannels::kChannelCount);
     Check(lfo.channel >= 0 && lfo.channel <= 16);
     Check(lfo.minNote >= 0 && lfo.maxNote <= 127);
     Check(lfo.YMIDIResetSettings::phase >= 0 && lfo.YMIDIResetSettings::phase <= 1);
-    Check(lfo.envelope.midiChannel >= 0 && lfo.envelope.midiChannel <= 16);
-    Check(lfo.envelope.midiNoteMin >= 0 && lfo.envelope.midiNoteMax <= 127);
-    Check(lfo.envelope.actionOn >= 0 && lfo.envelope.actionOn < YLFO::kGateActionCount);
-    Check(lfo.pitch.fftSize.GetValue() >= YLFO::PitchGroup::kMinFFTSize &&
-          lfo.pitch.fftSize.GetValue() <= YLFO::PitchGroup::kMaxFFTSize);
-    for (const YRangedParameter* parameter : {static_cast<const YRangedParameter*>(&lfo.follower.attack),
-                                              static_cast<const YRangedParameter*>(&lfo.follower.levelMin),
-                                              static_cast<const YRangedParameter*>(&lfo.follower.bandpassMin),
-                                              static_cast<const YRangedParameter*>(&lfo.envelope.thresholdOn),
-                                              static_cast<const YRangedParameter*>(&lfo.envelope.bandpassMax),
-                                              static_cast<const YRangedParameter*>(&lfo.random.speed),
-                                              static_cast<const YRangedParameter*>(&lfo.pitch.minFrequency),
-                                              static_cast<const YRangedParameter*>(&lfo.pitch.shiftCents)})
+    Check(settings.envelope.midiChannel >= 0 && settings.envelope.midiChannel <= 16);
+    Check(settings.envelope.midiNoteMin >= 0 && settings.envelope.midiNoteMax <= 127);
+    Check(settings.envelope.actionOn >= 0 && settings.envelope.actionOn < YLFO::kGateActionCount);
+    Check(settings.pitch.fftSize.GetValue() >= YLFO::PitchGroup::kMinFFTSize &&
+          settings.pitch.fftSize.GetValue() <= YLFO::PitchGroup::kMaxFFTSize);
+    for (const YRangedParameter* parameter :
+         {static_cast<const YRangedParameter*>(&settings.follower.attack),
+          static_cast<const YRangedParameter*>(&settings.follower.levelMin),
+          static_cast<const YRangedParameter*>(&settings.follower.bandpassMin),
+          static_cast<const YRangedParameter*>(&settings.envelope.thresholdOn),
+          static_cast<const YRangedParameter*>(&settings.envelope.bandpassMax),
+          static_cast<const YRangedParameter*>(&settings.random.speed),
+          static_cast<const YRangedParameter*>(&settings.pitch.minFrequency),
+          static_cast<const YRangedParameter*>(&settings.pitch.shiftCents)})
         CheckInRange(*parameter);
-    const YHostSync& sync = *lfo.oscillator.hostSync;
+    const YHostSync& sync = *settings.oscillator.hostSync;
     Check(sync.length.GetIndex() >= 0 && sync.length.GetIndex() < YHostSync::kLengthCount);
     Check(sync.type.GetIndex() >= 0 && sync.type.GetIndex() < YHostSync::kTypeCount);
     Check(sync.count.GetValue() >= 1 && sync.count.GetValue() <= YHostSync::kMaxCount);
     Check(std::isfinite(sync.GetSyncRate()) && sync.GetSyncRate() > 0);
     CheckInRange(sync.phase);
-    if (const YFollowerDetector* unit = lfo.detection.detector.Get()) {
+    if (const YFollowerDetector* unit = settings.detection.detector.Get()) {
         const YFollowerSettings& s = unit->GetSettings();
         for (double time : {s.Attack, s.Release, s.ReleaseMin, s.PeakHold, s.RMSLength})
             Check(time >= 0 && time <= YFollowerSettings::kLongestTime);

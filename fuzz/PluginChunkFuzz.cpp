@@ -39,20 +39,43 @@ public:
     YRangedParameter mix;
 };
 
+// Made once and reused: making and destroying a plug-in costs more than a
+// load. Each input finds the instance in the state it saved when it was new
+// (the first with its gain at 0.3); an accepted chunk is followed by a load of
+// that state, which must succeed.
 struct Instance {
-    Instance() {
+    explicit Instance(double gain) {
         plugin = new ChunkPlugin;
         Check(host.Start(plugin, 48000, 2, 2, kBlock));
+        plugin->gain.SetNormalizedChecked(gain);
+        fresh = Save();
     }
     std::vector<uint8_t> Save() {
         std::vector<uint8_t> chunk;
         Check(host.SaveChunk(chunk));
         return chunk;
     }
+    void Restore() { Check(host.LoadSettingsChunk(fresh.data(), int64_t(fresh.size()))); }
 
     YTestHostAdapter host;
     ChunkPlugin* plugin = nullptr;
+    std::vector<uint8_t> fresh;
 };
+
+struct Instances {
+    Instance first{0.3}, second{0.5};
+};
+
+Instances& Shared() {
+    // Never destroyed: the process ends with them.
+    static Instances* instances = new Instances;
+    return *instances;
+}
+
+// Saves are deterministic, so equal bytes are the common case.
+bool SameState(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    return a == b || SameChunkTree(a, b);
+}
 
 void CheckInRange(const YRangedParameter& parameter) {
     const YValue& member = parameter.Member();
@@ -66,9 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetInflateLimit(kInflateLimit);
     SetWarningBoxHook(&Quiet);
 
-    Instance first;
-    first.plugin->gain.SetNormalizedChecked(0.3);
-    const std::vector<uint8_t> before = first.Save();
+    Instance& first = Shared().first;
+    const std::vector<uint8_t>& before = first.fresh;
     bool loaded = false;
     try {
         // Small enough that 64 KB of input can reach the tree budget.
@@ -80,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> after = first.Save();
     Check(first.plugin->GetAutomation().EchoCounter().load() == 0);
     if (!loaded) {
-        Check(SameChunkTree(before, after));
+        Check(SameState(before, after));
         return 0;
     }
 
@@ -90,8 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t c = 0; c < 2; ++c)
         for (float sample : first.host.Output(c)) Check(std::isfinite(sample));
 
-    Instance second;
+    Instance& second = Shared().second;
     Check(second.host.LoadSettingsChunk(after.data(), int64_t(after.size())));
-    Check(SameChunkTree(after, second.Save()));
+    Check(SameState(after, second.Save()));
+    first.Restore();
+    second.Restore();
     return 0;
 }

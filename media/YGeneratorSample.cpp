@@ -30,8 +30,8 @@ int32_t FrameSizeFor(double rate) {
 
 void Finish(YSignalGenerator& generator, bool available, const YString& status) {
     YScopedLock hold(generator.GetLock());
-    generator.sampleAvailable = available;
-    generator.sampleAnalyzerStatus = status;
+    generator.sampleAnalysis.available = available;
+    generator.sampleAnalysis.analyzerStatus = status;
 }
 
 } // namespace YGeneratorSampleDetail
@@ -93,7 +93,8 @@ void YGeneratorSample::AnalyzeSample(YSignalGenerator& generator, const YAudioSa
         return;
     }
     // Samples of 8192 to 16383 frames and positions below 0 start at the first frame.
-    const double position = std::isfinite(generator.samplePosition) ? generator.samplePosition : 0.0;
+    const double position =
+        std::isfinite(generator.sampleAnalysis.position) ? generator.sampleAnalysis.position : 0.0;
     const int64_t s = std::max<int64_t>(
         0, std::min<int64_t>(count - 2 * kTableSize,
                              int64_t(std::clamp(double(count) * position, -1.0, double(count)))));
@@ -126,9 +127,9 @@ void YGeneratorSample::AnalyzeSample(YSignalGenerator& generator, const YAudioSa
     std::vector<float> accumulator(kTableSize, 0.0f);
     // A late crossing makes a period longer than the table: sized to the data.
     std::vector<float> period(kTableSize, 0.0f);
-    double weight = generator.sampleAveraging;
+    double weight = generator.sampleAnalysis.averaging;
     int64_t periods = 0, last = 0;
-    const int32_t detectionMode = generator.detectionMode;
+    const int32_t detectionMode = generator.sampleAnalysis.detectionMode;
     while (weight > 0.1) {
         if (m + P - 1 >= r) {
             last = P - 2;
@@ -170,7 +171,8 @@ void YGeneratorSample::AnalyzeSample(YSignalGenerator& generator, const YAudioSa
         for (float& v : accumulator) v *= 1 / peak;
     periodOut.Setup(1, rate, kTableSize, false);
     std::copy(accumulator.begin(), accumulator.end(), periodOut.GetChannel(0));
-    generator.AnalyzeToHarmonics(accumulator.data(), generator.sampleMagnitudes, generator.samplePhases);
+    generator.AnalyzeToHarmonics(accumulator.data(), generator.sampleAnalysis.magnitudes,
+                                 generator.sampleAnalysis.phases);
 
     YFormatter status{
         YString::Static("Sample was analyzed successfully.\nDetected pitch {0} Hz ({4}), length of a "

@@ -2,8 +2,8 @@
 
 #include "core/YException.h"
 #include "modules/dynamics/YGroupPresets.h"
-#include "plugin/core/YAudioPlugin.h"
 #include "parameters/YStore.h"
+#include "plugin/core/YAudioPlugin.h"
 
 namespace YPresetManagerPluginGroupBaseDetail {
 

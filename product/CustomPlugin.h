@@ -8,7 +8,7 @@
 #include "product/YXXX1Plugin.h"
 
 class YXMLItem;
-class YXMLStore;
+struct YXMLStore;
 
 // The product: a modular plug-in built from two embedded descriptions. The
 // first (options and editor layout) is read at construction; the second (the

@@ -5,9 +5,7 @@
 #include "hosts/vst2/YAudioPluginVSTAdapter.h"
 
 #include <algorithm>
-#include <cstring>
 
-#include "core/YBuffer.h"
 #include "core/YException.h"
 #include "io/module/YWarningBox.h"
 #include "io/streams/YMemoryStream.h"
@@ -21,29 +19,13 @@ constexpr int32_t kOldHostVersion = 2299;
 // Hosts at or below this version get at least two inputs.
 constexpr int32_t kAncientHostVersion = 99;
 
-// The name of every channel of a bus: the bus name, " ch " when it ends in a
-// digit (else " "), and the channel number from 1.
-void AddChannelNames(std::vector<YString>& names, const YString& bus, int32_t channels) {
-    const char16_t last = bus.At(bus.Length() - 1);
-    YString head(bus);
-    head.Append(YString::ConstructAnsi(last >= u'0' && last <= u'9' ? " ch " : " "));
-    for (int32_t k = 1; k <= channels; ++k) {
-        YString name(head);
-        name.Append(YString::FromInteger(k));
-        names.push_back(name);
-    }
-}
-
 } // namespace YAudioPluginVSTAdapterDetail
 
 using namespace YAudioPluginVSTAdapterDetail;
 
 YAudioPluginVSTAdapter::YAudioPluginVSTAdapter(vst2::HostCallback hostCallback, YAudioPlugin* newPlugin,
                                                int32_t uniqueId)
-    : YVST2Effect(hostCallback, 1, 0),
-      eventsBlock(new uint8_t[offsetof(vst2::VstEvents, events) +
-                              sizeof(vst2::VstEvent*) * size_t(YOutgoingMIDIQueue::kCapacity)]),
-      eventRecords(new vst2::VstMidiEvent[YOutgoingMIDIQueue::kCapacity]) {
+    : YVST2Effect(hostCallback, 1, 0) {
     try {
         Attach(newPlugin, YString::ConstructAnsi("VST"));
         Construct(uniqueId);
@@ -91,24 +73,16 @@ void YAudioPluginVSTAdapter::Construct(int32_t uniqueId) {
     if (!YPluginConfiguration::IsSurroundEnabled() && !YPluginConfiguration::IsAmbisonicsEnabled())
         maximum = std::min(maximum, int32_t(2));
     maximum = std::max(maximum, int32_t(1));
-    maximumChannels = maximum;
-    const int32_t inputBuses = std::max(c.inputBusCount, int32_t(0));
-    const int32_t outputBuses = std::max(p->GetOutputBusCount(), int32_t(0));
-    for (int32_t b = 0; b < inputBuses; ++b) AddChannelNames(inputNames, p->GetInputName(b), maximum);
-    for (int32_t b = 0; b < outputBuses; ++b) AddChannelNames(outputNames, p->GetOutputName(b), maximum);
-
-    hostInputs = maximum * inputBuses;
-    hostOutputs = maximum * outputBuses;
-    fullConfiguration = true;
+    channels.Offer(*p, maximum);
     SetChannelCounts(maximum, maximum);
     c.channelCount = maximum;
 
-    effect.numInputs = hostInputs;
+    effect.numInputs = channels.HostInputCount();
     if (hostVersion <= kAncientHostVersion && effect.numInputs < 2) effect.numInputs = 2;
-    effect.numOutputs = hostOutputs;
+    effect.numOutputs = channels.HostOutputCount();
     effect.uniqueID = uniqueId;
     effect.flags |= vst2::kFlagCanReplacing | vst2::kFlagProgramChunks;
-    if (ReceivesMIDI() && (inputBuses == 0 || maximum == 0)) effect.flags |= vst2::kFlagIsSynth;
+    if (ReceivesMIDI() && c.inputBusCount <= 0) effect.flags |= vst2::kFlagIsSynth;
     // No block up to the scratch size allocates in the plug-in either.
     c.hostMaxBlockSize = std::max(c.hostMaxBlockSize, kScratchBlock);
     SizeScratch(kScratchBlock);
@@ -126,18 +100,7 @@ bool YAudioPluginVSTAdapter::SendsMIDI() const {
 }
 
 void YAudioPluginVSTAdapter::SizeScratch(int32_t samples) {
-    YAudioPlugin* p = GetPlugin();
-    if (!p) return;
-    const YProcessingConfiguration& c = p->GetConfiguration();
-    const int32_t stride = std::max(c.channelStride, maximumChannels);
-    const size_t inputSlots = size_t(std::max(c.inputBusCount, int32_t(0)) * stride);
-    const size_t outputSlots = size_t(std::max(p->GetOutputBusCount(), int32_t(1)) * stride);
-    samples = std::max(samples, scratchBlock);
-    if (inputScratch.size() < inputSlots * size_t(samples))
-        inputScratch.assign(inputSlots * size_t(samples), 0);
-    if (outputScratch.size() < outputSlots * size_t(samples))
-        outputScratch.assign(outputSlots * size_t(samples), 0);
-    scratchBlock = samples;
+    if (YAudioPlugin* p = GetPlugin()) channelMap.Size(*p, channels.MaximumChannels(), samples);
 }
 
 void YAudioPluginVSTAdapter::RunTimerIfDue() noexcept {
@@ -161,7 +124,7 @@ void YAudioPluginVSTAdapter::setSampleRate(float rate) {
         if (!(rate > 100.0f)) return;
         SetSampleRate(rate);
         ApplyChannelCounts(false);
-        SizeScratch(scratchBlock);
+        SizeScratch(channelMap.Block());
     });
 }
 
@@ -171,7 +134,7 @@ void YAudioPluginVSTAdapter::setBlockSize(int32_t size) {
         YAudioPlugin* p = GetPlugin();
         // A block beyond the scratch size: the plug-in and the scratch grow
         // now, on the UI thread, instead of in a block.
-        if (!p || size <= scratchBlock || size > (1 << 16)) return;
+        if (!p || size <= channelMap.Block() || size > (1 << 16)) return;
         p->GetConfiguration().hostMaxBlockSize = size;
         SizeScratch(size);
         ApplyChannelCounts(false);
@@ -185,43 +148,18 @@ void YAudioPluginVSTAdapter::resume() {
             CallHost(vst2::audioMasterWantMidi, 0, 1);
         SetOffline(HostIsOffline());
         ApplyChannelCounts(false);
-        SizeScratch(scratchBlock);
+        SizeScratch(channelMap.Block());
     });
-}
-
-bool YAudioPluginVSTAdapter::PinProperties(int32_t index, bool input, vst2::VstPinProperties* properties) {
-    const std::vector<YString>& names = input ? inputNames : outputNames;
-    if (!properties || index < 0 || size_t(index) >= names.size()) return false;
-    CopyText(names[size_t(index)], properties->label, kPinLabelLength);
-    switch (maximumChannels) {
-    case 1:
-        properties->flags = vst2::kPinIsActive;
-        properties->arrangementType = vst2::kSpeakerArrMono;
-        break;
-    case 2:
-        properties->flags = vst2::kPinIsActive | vst2::kPinIsStereo;
-        properties->arrangementType = vst2::kSpeakerArrStereo;
-        break;
-    case 8:
-        properties->flags = vst2::kPinIsActive | vst2::kPinUseSpeaker;
-        properties->arrangementType = vst2::kSpeakerArr80Music;
-        break;
-    default:
-        properties->flags = vst2::kPinIsActive | vst2::kPinUseSpeaker;
-        properties->arrangementType = vst2::kSpeakerArrUserDefined;
-        break;
-    }
-    return true;
 }
 
 bool YAudioPluginVSTAdapter::getInputProperties(int32_t index, vst2::VstPinProperties* properties) {
     return GuardBorder("YAudioPluginVSTAdapter::getInputProperties", false,
-                       [&] { return PinProperties(index, true, properties); });
+                       [&] { return channels.PinProperties(index, true, properties); });
 }
 
 bool YAudioPluginVSTAdapter::getOutputProperties(int32_t index, vst2::VstPinProperties* properties) {
     return GuardBorder("YAudioPluginVSTAdapter::getOutputProperties", false,
-                       [&] { return PinProperties(index, false, properties); });
+                       [&] { return channels.PinProperties(index, false, properties); });
 }
 
 bool YAudioPluginVSTAdapter::setSpeakerArrangement(vst2::VstSpeakerArrangement* inputs,
@@ -229,18 +167,12 @@ bool YAudioPluginVSTAdapter::setSpeakerArrangement(vst2::VstSpeakerArrangement* 
     return GuardBorder("YAudioPluginVSTAdapter::setSpeakerArrangement", false, [&] {
         YAudioPlugin* p = GetPlugin();
         if (!p || !inputs || !outputs) return false;
-        const int32_t c = maximumChannels;
-        const int32_t inputBuses = std::max(p->GetConfiguration().inputBusCount, int32_t(0));
-        const int32_t outputBuses = std::max(p->GetOutputBusCount(), int32_t(0));
-        if (inputs->numChannels < 0 || outputs->numChannels < 0 || inputs->numChannels > inputBuses * c ||
-            outputs->numChannels > outputBuses * c)
-            return false;
-        hostInputs = inputBuses > 0 ? inputs->numChannels : 0;
-        const int32_t inputsPerBus = inputBuses > 0 ? std::min(hostInputs, c) : 0;
-        hostOutputs = outputs->numChannels;
-        const int32_t outputsPerBus = std::max(std::min(hostOutputs, c), int32_t(1));
-        fullConfiguration = hostInputs == inputBuses * c && hostOutputs == outputBuses * c;
-        SetChannelCounts(inputsPerBus, outputsPerBus);
+        const std::optional<YVST2Channels::PerBus> perBus =
+            channels.Arrange(inputs->numChannels, outputs->numChannels,
+                             std::max(p->GetConfiguration().inputBusCount, int32_t(0)),
+                             std::max(p->GetOutputBusCount(), int32_t(0)));
+        if (!perBus) return false;
+        SetChannelCounts(perBus->inputs, perBus->outputs);
         return true;
     });
 }
@@ -305,14 +237,6 @@ void YAudioPluginVSTAdapter::UpdateParameterNames() {
 void YAudioPluginVSTAdapter::NotifyPresetChanged() {
     GuardBorder("YAudioPluginVSTAdapter::NotifyPresetChanged",
                 [&] { CallHost(vst2::audioMasterUpdateDisplay); });
-}
-
-void YAudioPluginVSTAdapter::CopyText(const YString& text, char* target, int32_t maximum) {
-    if (!target) return;
-    const YBuffer bytes = ToAnsiBuffer(text, false);
-    const int64_t count = std::min<int64_t>(bytes.GetSize(), maximum);
-    if (count > 0) std::memcpy(target, bytes.GetData(), size_t(count));
-    target[count > 0 ? count : 0] = 0;
 }
 
 bool YAudioPluginVSTAdapter::ChangeEditorSize(int32_t width, int32_t height) {

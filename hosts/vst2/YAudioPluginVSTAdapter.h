@@ -1,16 +1,14 @@
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
-#include <vector>
 
 #include "core/YString.h"
+#include "hosts/vst2/YVST2ChannelMap.h"
+#include "hosts/vst2/YVST2Channels.h"
 #include "hosts/vst2/YVST2Editor.h"
 #include "hosts/vst2/YVST2Effect.h"
-#include "hosts/vst2/YVST2MIDIInput.h"
+#include "hosts/vst2/YVST2MIDIEvents.h"
 #include "plugin/core/YAudioPluginInterface.h"
-#include "plugin/core/YOutgoingMIDIQueue.h"
 
 class YAudioPlugin;
 class YMemoryStream;
@@ -19,31 +17,18 @@ class YMemoryStream;
 // adapter answers the host's opcodes (YVST2Effect) and is the plug-in's host
 // interface (YAudioPluginInterface); it owns the plug-in and its editor
 // (YVST2Editor), offered with the has-editor flag while the product's GUI
-// module exists.
-// Host channels are copied into the adapter's scratch memory for every
-// block that fits it, so the plug-in never writes a host input, and
-// plug-in outputs that the host does not give go to scratch channels of
-// their own instead of sharing a host output.
+// module exists. Its parts: the channels the host sees and arranged are
+// YVST2Channels, the mapping of a block's channels through scratch memory
+// YVST2ChannelMap, the MIDI both ways YVST2MIDIEvents, the texts written
+// into host buffers YVST2Texts.
 // Threads: processReplacing and processEvents on the host's audio thread
 // (never allocate, never wait, never throw); setParameter and getParameter
 // on any host thread (only try the parameter lock); everything else on the
-// host's UI thread. The two MIDI queues hold a fixed number of events from
-// construction and are only tried on the audio thread.
+// host's UI thread.
 class YAudioPluginVSTAdapter final : public YVST2Effect, public YAudioPluginInterface {
 public:
-    // Samples per channel of the scratch memory made at construction; a
-    // larger block size from the host makes it grow on the UI thread.
-    static constexpr int32_t kScratchBlock = 4096;
-    // Channel slots (buses x channels per bus) that a block can hand on.
-    static constexpr int32_t kMaximumChannelSlots = 64;
-    // Longest texts written into host buffers, terminator excluded: the
-    // interface gives no lengths, so texts stay within what hosts provide.
-    static constexpr int32_t kParameterTextLength = 24;
-    static constexpr int32_t kProgramNameLength = 23;
-    static constexpr int32_t kEffectNameLength = 31;
-    static constexpr int32_t kVendorTextLength = 63;
-    static constexpr int32_t kPinLabelLength = 63;
-    static constexpr int32_t kKeyNameLength = 63;
+    // Samples per channel of the scratch memory made at construction.
+    static constexpr int32_t kScratchBlock = YVST2ChannelMap::kScratchBlock;
     // The largest chunk setChunk reads.
     static constexpr int64_t kMaximumChunkSize = int64_t(64) << 20;
     static constexpr int32_t kVendorVersion = 0x20800;
@@ -103,21 +88,16 @@ public:
     // Through the host's audioMasterSizeWindow only.
     bool ChangeEditorSize(int32_t width, int32_t height) override;
 
-    // The host's channel counts as the adapter accepts them.
-    int32_t HostInputCount() const noexcept { return hostInputs; }
-    int32_t HostOutputCount() const noexcept { return hostOutputs; }
-    bool IsFullConfiguration() const noexcept { return fullConfiguration; }
-    // The most channels per bus (C).
-    int32_t MaximumChannels() const noexcept { return maximumChannels; }
+    // The channels the host sees and arranged.
+    const YVST2Channels& Channels() const noexcept { return channels; }
     // Messages a MIDI queue dropped because it was full or busy.
-    int64_t DroppedMIDIEvents() const noexcept { return incomingMIDI.Dropped() + outgoingMIDI.Dropped(); }
+    int64_t DroppedMIDIEvents() const noexcept { return midiEvents.Dropped(); }
 
 private:
     void Construct(int32_t uniqueId);
     // Whether the plug-in takes or sends MIDI.
     bool ReceivesMIDI() const;
     bool SendsMIDI() const;
-    bool PinProperties(int32_t index, bool input, vst2::VstPinProperties* properties);
     // The interface's 100 ms work (gestures the plug-in left open, latency
     // reports): without an editor no host tick drives it, so the host's
     // UI-thread calls run it when it is due.
@@ -128,36 +108,15 @@ private:
     void SizeScratch(int32_t samples);
     // The parts of processReplacing.
     void ReadTransport() noexcept;
-    void ScheduleIncomingMIDI(int32_t sampleFrames) noexcept;
     void ProcessChannels(float** inputs, float** outputs, int32_t sampleFrames) noexcept;
-    void PassThrough(float** inputs, float** outputs, int32_t sampleFrames) noexcept;
-    void SendOutgoingMIDI() noexcept;
-    // Copies text as 8-bit characters, at most maximum of them, and a terminator.
-    static void CopyText(const YString& text, char* target, int32_t maximum);
 
     // The last chunk handed to the host; valid until the next request.
     std::unique_ptr<YMemoryStream> chunk;
-    YVST2MIDIInput incomingMIDI;
-    YOutgoingMIDIQueue outgoingMIDI;
-    // Raised after a message joined the outgoing queue, so that blocks
-    // without outgoing MIDI do not touch its lock.
-    std::atomic<bool> outgoingPending{false};
-    // The events block handed to the host after a block, with its records.
-    std::unique_ptr<uint8_t[]> eventsBlock;
-    std::unique_ptr<vst2::VstMidiEvent[]> eventRecords;
-    std::atomic<std::thread::id> audioThread{};
+    YVST2MIDIEvents midiEvents;
+    YVST2Channels channels;
+    YVST2ChannelMap channelMap;
     int32_t hostVersion = 0;
-    int32_t hostInputs = 0;
-    int32_t hostOutputs = 0;
-    int32_t maximumChannels = 2;
-    bool fullConfiguration = true;
     bool notDreamII = true;
-    std::vector<YString> inputNames;
-    std::vector<YString> outputNames;
-    // One scratch channel per channel slot of each direction.
-    std::vector<float> inputScratch;
-    std::vector<float> outputScratch;
-    int32_t scratchBlock = 0;
     uint32_t lastTimerTick = 0;
     std::unique_ptr<YVST2Editor> editor;
 };

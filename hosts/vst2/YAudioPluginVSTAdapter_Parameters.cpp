@@ -7,6 +7,7 @@
 
 #include "core/YException.h"
 #include "hosts/vst2/YAudioPluginVSTAdapter.h"
+#include "hosts/vst2/YVST2Texts.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "product/YProductIdentity.h"
 
@@ -57,6 +58,7 @@ template <size_t N> bool IsOneOf(const char* text, const char* const (&list)[N])
 } // namespace YAudioPluginVSTAdapterDetail
 
 using namespace YAudioPluginVSTAdapterDetail;
+using namespace YVST2Texts;
 
 void YAudioPluginVSTAdapter::setParameter(int32_t index, float value) {
     GuardBorder("YAudioPluginVSTAdapter::setParameter", [&] {

@@ -1,8 +1,8 @@
 // The host's block on the audio thread: transport, incoming MIDI, the
-// channel mapping onto the plug-in's buses and the outgoing MIDI.
+// channel mapping onto the plug-in's buses (YVST2ChannelMap) and the
+// outgoing MIDI (YVST2MIDIEvents).
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "core/YException.h"
 #include "hosts/vst2/YAudioPluginVSTAdapter.h"
@@ -11,14 +11,16 @@
 void YAudioPluginVSTAdapter::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
     GuardBorder("YAudioPluginVSTAdapter::processReplacing", [&] {
         if (!outputs || sampleFrames <= 0) return;
-        audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
-        if (!GetPlugin()) return PassThrough(inputs, outputs, sampleFrames);
+        midiEvents.MarkAudioThread();
+        if (!GetPlugin())
+            return YVST2ChannelMap::PassThrough(inputs, effect.numInputs, outputs, effect.numOutputs,
+                                                sampleFrames);
         // Only a change of the host's process level sets the plug-in up again here.
         SetOfflineAndApply(HostIsOffline());
         ReadTransport();
-        ScheduleIncomingMIDI(sampleFrames);
+        midiEvents.Deliver(*GetPlugin(), sampleFrames);
         ProcessChannels(inputs, outputs, sampleFrames);
-        SendOutgoingMIDI();
+        midiEvents.Send(*this);
     });
 }
 
@@ -54,86 +56,22 @@ void YAudioPluginVSTAdapter::ReadTransport() noexcept {
     if (offline || (flags & vst2::kTransportPlaying)) t.flags |= YTransportInfo::kPlaying;
 }
 
-void YAudioPluginVSTAdapter::ScheduleIncomingMIDI(int32_t sampleFrames) noexcept {
-    YAudioPlugin* p = GetPlugin();
-    // Events of a block that the lock kept back wait for the next one; an
-    // offset outside the block is the block's nearest sample.
-    incomingMIDI.Drain([&](const YMIDIEvent& event) {
-        p->ScheduleMIDIEvent(std::clamp(event.position, int32_t(0), sampleFrames - 1), event.bytes);
-    });
-}
-
 void YAudioPluginVSTAdapter::ProcessChannels(float** inputs, float** outputs, int32_t n) noexcept {
     YAudioPlugin& p = *GetPlugin();
     const YProcessingConfiguration& c = p.GetConfiguration();
-    const int32_t stride = std::max(c.ReadBlockLayout().stride, int32_t(1));
+    YVST2ChannelMap::Layout layout{};
+    layout.stride = std::max(c.ReadBlockLayout().stride, int32_t(1));
     // The host channels per bus, never more than the plug-in's bus holds.
-    const int32_t perBus = std::clamp(c.channelCount, int32_t(1), stride);
-    const int32_t inputBuses = inputs ? std::max(c.inputBusCount, int32_t(0)) : 0;
-    const int32_t outputBuses = std::max(p.GetOutputBusCount(), int32_t(1));
-    if ((inputBuses + outputBuses) * stride > kMaximumChannelSlots) return PassThrough(inputs, outputs, n);
-    const size_t block = size_t(scratchBlock);
-    // A block beyond the scratch memory (a host that broke its block size)
-    // hands the host's channels on as they are.
-    const bool scratch = n <= scratchBlock && size_t(inputBuses * stride) * block <= inputScratch.size() &&
-                         size_t(outputBuses * stride) * block <= outputScratch.size();
-    float* in[kMaximumChannelSlots];
-    float* out[kMaximumChannelSlots];
-    const size_t bytes = sizeof(float) * size_t(n);
-    for (int32_t b = 0; b < inputBuses; ++b) {
-        float** slots = in + b * stride;
-        const int32_t first = b * perBus;
-        if (first >= hostInputs || !inputs[first]) {
-            std::fill_n(slots, stride, nullptr);
-            continue;
-        }
-        float* last = inputs[first];
-        for (int32_t j = 0; j < stride; ++j) {
-            if (j < perBus) {
-                float* given = inputs[std::min(first + j, hostInputs - 1)];
-                if (given) last = given;
-            }
-            slots[j] = last;
-            // Every channel gets a copy of its own: the plug-in may write its
-            // inputs (an input guard silences a bad one), the host's stay as given.
-            if (scratch) {
-                float* copy = inputScratch.data() + size_t(b * stride + j) * block;
-                std::memcpy(copy, last, bytes);
-                slots[j] = copy;
-            }
-        }
-    }
-    for (int32_t b = 0; b < outputBuses; ++b) {
-        float** slots = out + b * stride;
-        const int32_t first = b * perBus;
-        if (first >= hostOutputs || !outputs[first]) {
-            std::fill_n(slots, stride, nullptr);
-            continue;
-        }
-        for (int32_t j = 0; j < stride; ++j) {
-            const int32_t h = first + j;
-            // Outputs the host does not give write scratch of their own, never
-            // a host channel a second time.
-            if (j < perBus && h < hostOutputs && outputs[h])
-                slots[j] = outputs[h];
-            else
-                slots[j] = scratch ? outputScratch.data() + size_t(b * stride + j) * block : nullptr;
-        }
-    }
-    ProcessAudio(inputBuses > 0 ? in : nullptr, out, n);
-}
-
-void YAudioPluginVSTAdapter::PassThrough(float** inputs, float** outputs, int32_t n) noexcept {
-    const size_t bytes = sizeof(float) * size_t(n);
-    for (int32_t k = 0; k < effect.numOutputs; ++k) {
-        float* target = outputs[k];
-        if (!target) continue;
-        const float* source = inputs && k < effect.numInputs ? inputs[k] : nullptr;
-        if (!source)
-            std::memset(target, 0, bytes);
-        else if (source != target)
-            std::memmove(target, source, bytes);
-    }
+    layout.perBus = std::clamp(c.channelCount, int32_t(1), layout.stride);
+    layout.inputBuses = inputs ? std::max(c.inputBusCount, int32_t(0)) : 0;
+    layout.outputBuses = std::max(p.GetOutputBusCount(), int32_t(1));
+    layout.hostInputs = channels.HostInputCount();
+    layout.hostOutputs = channels.HostOutputCount();
+    float* in[YVST2ChannelMap::kMaximumChannelSlots];
+    float* out[YVST2ChannelMap::kMaximumChannelSlots];
+    if (!channelMap.Map(inputs, outputs, n, layout, in, out))
+        return YVST2ChannelMap::PassThrough(inputs, effect.numInputs, outputs, effect.numOutputs, n);
+    ProcessAudio(layout.inputBuses > 0 ? in : nullptr, out, n);
 }
 
 // --- MIDI ---
@@ -141,35 +79,11 @@ void YAudioPluginVSTAdapter::PassThrough(float** inputs, float** outputs, int32_
 int32_t YAudioPluginVSTAdapter::processEvents(vst2::VstEvents* events) {
     // Hosts call this on the audio thread: the queue never waits.
     GuardBorder("YAudioPluginVSTAdapter::processEvents", [&] {
-        if (events) incomingMIDI.Add(*events);
+        if (events) midiEvents.Receive(*events);
     });
     return 1;
 }
 
 void YAudioPluginVSTAdapter::GenerateMIDIEvent(int32_t offset, const uint8_t* event) {
-    const bool onAudioThread = audioThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
-    if (outgoingMIDI.Add(offset, event, !onAudioThread))
-        outgoingPending.store(true, std::memory_order_release);
-}
-
-void YAudioPluginVSTAdapter::SendOutgoingMIDI() noexcept {
-    auto* block = reinterpret_cast<vst2::VstEvents*>(eventsBlock.get());
-    auto** list = reinterpret_cast<vst2::VstEvent**>(eventsBlock.get() + offsetof(vst2::VstEvents, events));
-    if (!outgoingPending.exchange(false, std::memory_order_acq_rel)) return;
-    int32_t count = 0;
-    const bool drained = outgoingMIDI.Drain([&](const YMIDIEvent& message) {
-        vst2::VstMidiEvent& record = eventRecords[size_t(count)];
-        record = vst2::VstMidiEvent{};
-        record.type = vst2::kMidiType;
-        record.byteSize = int32_t(sizeof(vst2::VstMidiEvent));
-        record.deltaFrames = message.position;
-        std::memcpy(record.midiData, message.bytes, 4);
-        list[count++] = reinterpret_cast<vst2::VstEvent*>(&record);
-    });
-    // A queue busy with a message being added is tried again next block.
-    if (!drained) outgoingPending.store(true, std::memory_order_release);
-    if (count == 0) return;
-    block->numEvents = count;
-    block->reserved = 0;
-    CallHost(vst2::audioMasterProcessEvents, 0, 0, block);
+    midiEvents.Add(offset, event);
 }

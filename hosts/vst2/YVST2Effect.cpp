@@ -1,6 +1,6 @@
 #include "hosts/vst2/YVST2Effect.h"
 
-#include <cstring>
+#include <array>
 
 namespace YVST2EffectDetail {
 
@@ -37,6 +37,245 @@ void Process(vst2::AEffect* record, float** inputs, float** outputs, int32_t sam
 
 } // namespace YVST2EffectDetail
 
+// The dispatcher's handler of each opcode it answers.
+namespace YVST2EffectDispatch {
+
+// One dispatcher call as the host made it.
+struct Call {
+    int32_t opcode;
+    int32_t index;
+    intptr_t value;
+    void* ptr;
+    float opt;
+
+    char* Text() const noexcept { return static_cast<char*>(ptr); }
+    template <typename T> T* Pointer() const noexcept { return static_cast<T*>(ptr); }
+};
+
+using Handler = intptr_t (*)(YVST2Effect&, const Call&);
+
+intptr_t Answer(bool done) {
+    return done ? 1 : 0;
+}
+
+// --- The editor: an effect without one answers 0 ---
+
+intptr_t EditGetRect(YVST2Effect& e, const Call& c) {
+    return Answer(e.GetEditor() && e.GetEditor()->GetRect(c.Pointer<vst2::ERect*>()));
+}
+
+intptr_t EditOpen(YVST2Effect& e, const Call& c) {
+    return Answer(e.GetEditor() && e.GetEditor()->Open(c.ptr));
+}
+
+intptr_t EditClose(YVST2Effect& e, const Call&) {
+    if (e.GetEditor()) e.GetEditor()->Close();
+    return 0;
+}
+
+intptr_t EditIdle(YVST2Effect& e, const Call&) {
+    if (e.GetEditor()) e.GetEditor()->Idle();
+    return 0;
+}
+
+intptr_t EditKey(YVST2Effect& e, const Call& c) {
+    return Answer(e.GetEditor() && e.GetEditor()->Key(char16_t(uint8_t(c.index)), int32_t(c.value),
+                                                      c.opcode == vst2::effEditKeyDown));
+}
+
+// --- Programs and parameter texts; a missing buffer is not written ---
+
+intptr_t Open(YVST2Effect& e, const Call&) {
+    e.open();
+    return 0;
+}
+
+intptr_t SetProgram(YVST2Effect& e, const Call& c) {
+    e.setProgram(int32_t(c.value));
+    return 0;
+}
+
+intptr_t GetProgram(YVST2Effect& e, const Call&) {
+    return e.getProgram();
+}
+
+intptr_t SetProgramName(YVST2Effect& e, const Call& c) {
+    if (c.Text()) e.setProgramName(c.Text());
+    return 0;
+}
+
+intptr_t GetProgramName(YVST2Effect& e, const Call& c) {
+    if (c.Text()) e.getProgramName(c.Text());
+    return 0;
+}
+
+intptr_t GetParameterLabel(YVST2Effect& e, const Call& c) {
+    if (c.Text()) e.getParameterLabel(c.index, c.Text());
+    return 0;
+}
+
+intptr_t GetParameterDisplay(YVST2Effect& e, const Call& c) {
+    if (c.Text()) e.getParameterDisplay(c.index, c.Text());
+    return 0;
+}
+
+intptr_t GetParameterName(YVST2Effect& e, const Call& c) {
+    if (c.Text()) e.getParameterName(c.index, c.Text());
+    return 0;
+}
+
+intptr_t CanBeAutomated(YVST2Effect& e, const Call& c) {
+    return Answer(e.canParameterBeAutomated(c.index));
+}
+
+intptr_t StringToParameter(YVST2Effect& e, const Call& c) {
+    return Answer(c.Text() && e.string2parameter(c.index, c.Text()));
+}
+
+// --- Set-up, state and the events of a block ---
+
+intptr_t SetSampleRate(YVST2Effect& e, const Call& c) {
+    e.setSampleRate(c.opt);
+    return 0;
+}
+
+intptr_t SetBlockSize(YVST2Effect& e, const Call& c) {
+    e.setBlockSize(int32_t(c.value));
+    return 0;
+}
+
+intptr_t MainsChanged(YVST2Effect& e, const Call& c) {
+    if (c.value)
+        e.resume();
+    else
+        e.suspend();
+    return 0;
+}
+
+intptr_t GetChunk(YVST2Effect& e, const Call& c) {
+    return c.ptr ? e.getChunk(c.Pointer<void*>(), c.index != 0) : 0;
+}
+
+intptr_t SetChunk(YVST2Effect& e, const Call& c) {
+    return c.ptr ? e.setChunk(c.ptr, int32_t(c.value), c.index != 0) : 0;
+}
+
+// The host's audio thread: the effect's processEvents keeps to its rules.
+intptr_t ProcessEvents(YVST2Effect& e, const Call& c) {
+    return c.ptr ? e.processEvents(c.Pointer<vst2::VstEvents>()) : 0;
+}
+
+intptr_t GetInputProperties(YVST2Effect& e, const Call& c) {
+    return Answer(c.ptr && e.getInputProperties(c.index, c.Pointer<vst2::VstPinProperties>()));
+}
+
+intptr_t GetOutputProperties(YVST2Effect& e, const Call& c) {
+    return Answer(c.ptr && e.getOutputProperties(c.index, c.Pointer<vst2::VstPinProperties>()));
+}
+
+// The input arrangement comes in value, the output one in ptr.
+intptr_t SetSpeakerArrangement(YVST2Effect& e, const Call& c) {
+    return Answer(e.setSpeakerArrangement(reinterpret_cast<vst2::VstSpeakerArrangement*>(c.value),
+                                          c.Pointer<vst2::VstSpeakerArrangement>()));
+}
+
+intptr_t GetSpeakerArrangement(YVST2Effect& e, const Call& c) {
+    return Answer(e.getSpeakerArrangement(reinterpret_cast<vst2::VstSpeakerArrangement**>(c.value),
+                                          c.Pointer<vst2::VstSpeakerArrangement*>()));
+}
+
+intptr_t SetTotalSampleToProcess(YVST2Effect& e, const Call& c) {
+    return e.setTotalSampleToProcess(c.value);
+}
+
+// --- What the effect is ---
+
+intptr_t Identify(YVST2Effect&, const Call&) {
+    return vst2::kIdentifyAnswer;
+}
+
+intptr_t GetPlugCategory(YVST2Effect& e, const Call&) {
+    return e.getPlugCategory();
+}
+
+intptr_t GetEffectName(YVST2Effect& e, const Call& c) {
+    return Answer(c.Text() && e.getEffectName(c.Text()));
+}
+
+intptr_t GetVendorString(YVST2Effect& e, const Call& c) {
+    return Answer(c.Text() && e.getVendorString(c.Text()));
+}
+
+intptr_t GetProductString(YVST2Effect& e, const Call& c) {
+    return Answer(c.Text() && e.getProductString(c.Text()));
+}
+
+intptr_t GetVendorVersion(YVST2Effect& e, const Call&) {
+    return e.getVendorVersion();
+}
+
+intptr_t CanDo(YVST2Effect& e, const Call& c) {
+    return c.Text() ? e.canDo(c.Text()) : 0;
+}
+
+intptr_t GetInterfaceVersion(YVST2Effect&, const Call&) {
+    return vst2::kInterfaceVersion;
+}
+
+intptr_t GetCurrentMidiProgram(YVST2Effect&, const Call&) {
+    return -1;
+}
+
+intptr_t GetMidiKeyName(YVST2Effect& e, const Call& c) {
+    return Answer(c.ptr && e.getMidiKeyName(c.index, c.Pointer<vst2::MidiKeyName>()));
+}
+
+// The handler of each opcode, indexed by the opcode; close never gets here
+// (the record's dispatcher deletes the object).
+constexpr auto kHandlers = [] {
+    std::array<Handler, vst2::effSetTotalSampleToProcess + 1> table{};
+    table[vst2::effOpen] = &Open;
+    table[vst2::effSetProgram] = &SetProgram;
+    table[vst2::effGetProgram] = &GetProgram;
+    table[vst2::effSetProgramName] = &SetProgramName;
+    table[vst2::effGetProgramName] = &GetProgramName;
+    table[vst2::effGetParamLabel] = &GetParameterLabel;
+    table[vst2::effGetParamDisplay] = &GetParameterDisplay;
+    table[vst2::effGetParamName] = &GetParameterName;
+    table[vst2::effSetSampleRate] = &SetSampleRate;
+    table[vst2::effSetBlockSize] = &SetBlockSize;
+    table[vst2::effMainsChanged] = &MainsChanged;
+    table[vst2::effEditGetRect] = &EditGetRect;
+    table[vst2::effEditOpen] = &EditOpen;
+    table[vst2::effEditClose] = &EditClose;
+    table[vst2::effEditIdle] = &EditIdle;
+    table[vst2::effIdentify] = &Identify;
+    table[vst2::effGetChunk] = &GetChunk;
+    table[vst2::effSetChunk] = &SetChunk;
+    table[vst2::effProcessEvents] = &ProcessEvents;
+    table[vst2::effCanBeAutomated] = &CanBeAutomated;
+    table[vst2::effString2Parameter] = &StringToParameter;
+    table[vst2::effGetInputProperties] = &GetInputProperties;
+    table[vst2::effGetOutputProperties] = &GetOutputProperties;
+    table[vst2::effGetPlugCategory] = &GetPlugCategory;
+    table[vst2::effSetSpeakerArrangement] = &SetSpeakerArrangement;
+    table[vst2::effGetEffectName] = &GetEffectName;
+    table[vst2::effGetVendorString] = &GetVendorString;
+    table[vst2::effGetProductString] = &GetProductString;
+    table[vst2::effGetVendorVersion] = &GetVendorVersion;
+    table[vst2::effCanDo] = &CanDo;
+    table[vst2::effGetVstVersion] = &GetInterfaceVersion;
+    table[vst2::effEditKeyDown] = &EditKey;
+    table[vst2::effEditKeyUp] = &EditKey;
+    table[vst2::effGetCurrentMidiProgram] = &GetCurrentMidiProgram;
+    table[vst2::effGetMidiKeyName] = &GetMidiKeyName;
+    table[vst2::effGetSpeakerArrangement] = &GetSpeakerArrangement;
+    table[vst2::effSetTotalSampleToProcess] = &SetTotalSampleToProcess;
+    return table;
+}();
+
+} // namespace YVST2EffectDispatch
+
 using namespace YVST2EffectDetail;
 
 YVST2Effect::YVST2Effect(vst2::HostCallback hostCallback, int32_t numPrograms, int32_t numParams)
@@ -66,108 +305,10 @@ void YVST2Effect::SetEditor(YVST2EditorOperations* newEditor) noexcept {
 }
 
 intptr_t YVST2Effect::Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
-    char* text = static_cast<char*>(ptr);
-    switch (opcode) {
-    case vst2::effOpen:
-        open();
-        return 0;
-    case vst2::effEditGetRect:
-        return editor && editor->GetRect(static_cast<vst2::ERect**>(ptr)) ? 1 : 0;
-    case vst2::effEditOpen:
-        return editor && editor->Open(ptr) ? 1 : 0;
-    case vst2::effEditClose:
-        if (editor) editor->Close();
-        return 0;
-    case vst2::effEditIdle:
-        if (editor) editor->Idle();
-        return 0;
-    case vst2::effEditKeyDown:
-    case vst2::effEditKeyUp:
-        return editor && editor->Key(char16_t(uint8_t(index)), int32_t(value), opcode == vst2::effEditKeyDown)
-                   ? 1
-                   : 0;
-    case vst2::effSetProgram:
-        setProgram(int32_t(value));
-        return 0;
-    case vst2::effGetProgram:
-        return getProgram();
-    case vst2::effSetProgramName:
-        if (text) setProgramName(text);
-        return 0;
-    case vst2::effGetProgramName:
-        if (text) getProgramName(text);
-        return 0;
-    case vst2::effGetParamLabel:
-        if (text) getParameterLabel(index, text);
-        return 0;
-    case vst2::effGetParamDisplay:
-        if (text) getParameterDisplay(index, text);
-        return 0;
-    case vst2::effGetParamName:
-        if (text) getParameterName(index, text);
-        return 0;
-    case vst2::effSetSampleRate:
-        setSampleRate(opt);
-        return 0;
-    case vst2::effSetBlockSize:
-        setBlockSize(int32_t(value));
-        return 0;
-    case vst2::effMainsChanged:
-        if (value)
-            resume();
-        else
-            suspend();
-        return 0;
-    case vst2::effIdentify:
-        return vst2::kIdentifyAnswer;
-    case vst2::effGetChunk:
-        return ptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
-    case vst2::effSetChunk:
-        return ptr ? setChunk(ptr, int32_t(value), index != 0) : 0;
-    case vst2::effProcessEvents:
-        return ptr ? processEvents(static_cast<vst2::VstEvents*>(ptr)) : 0;
-    case vst2::effCanBeAutomated:
-        return canParameterBeAutomated(index) ? 1 : 0;
-    case vst2::effString2Parameter:
-        return text && string2parameter(index, text) ? 1 : 0;
-    case vst2::effGetInputProperties:
-        return ptr && getInputProperties(index, static_cast<vst2::VstPinProperties*>(ptr)) ? 1 : 0;
-    case vst2::effGetOutputProperties:
-        return ptr && getOutputProperties(index, static_cast<vst2::VstPinProperties*>(ptr)) ? 1 : 0;
-    case vst2::effGetPlugCategory:
-        return getPlugCategory();
-    case vst2::effSetSpeakerArrangement:
-        return setSpeakerArrangement(reinterpret_cast<vst2::VstSpeakerArrangement*>(value),
-                                     static_cast<vst2::VstSpeakerArrangement*>(ptr))
-                   ? 1
-                   : 0;
-    case vst2::effGetSpeakerArrangement:
-        return getSpeakerArrangement(reinterpret_cast<vst2::VstSpeakerArrangement**>(value),
-                                     static_cast<vst2::VstSpeakerArrangement**>(ptr))
-                   ? 1
-                   : 0;
-    case vst2::effGetEffectName:
-        return text && getEffectName(text) ? 1 : 0;
-    case vst2::effGetVendorString:
-        return text && getVendorString(text) ? 1 : 0;
-    case vst2::effGetProductString:
-        return text && getProductString(text) ? 1 : 0;
-    case vst2::effGetVendorVersion:
-        return getVendorVersion();
-    case vst2::effCanDo:
-        return text ? canDo(text) : 0;
-    case vst2::effGetVstVersion:
-        return vst2::kInterfaceVersion;
-    case vst2::effGetCurrentMidiProgram:
-        return -1;
-    case vst2::effGetMidiKeyName:
-        return ptr && getMidiKeyName(index, static_cast<vst2::MidiKeyName*>(ptr)) ? 1 : 0;
-    case vst2::effSetTotalSampleToProcess:
-        return setTotalSampleToProcess(value);
-    default:
-        // The editor opcodes among them: there is no editor yet.
-        return 0;
-    }
+    // Unlisted opcodes (bypass, start and stop among them) answer 0.
+    using namespace YVST2EffectDispatch;
+    if (opcode < 0 || size_t(opcode) >= kHandlers.size() || !kHandlers[size_t(opcode)]) return 0;
+    return kHandlers[size_t(opcode)](*this, Call{opcode, index, value, ptr, opt});
 }
 
 intptr_t YVST2Effect::getPlugCategory() {

@@ -36,7 +36,7 @@ public:
         return record ? static_cast<YVST2Effect*>(record->object) : nullptr;
     }
 
-    // The dispatcher: one opcode to its operation.
+    // The dispatcher: one opcode to its operation (a table of handlers).
     intptr_t Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
 
     // --- Operations the opcodes reach; the defaults do nothing or answer 0 ---
@@ -94,6 +94,7 @@ public:
     // The editor the editor opcodes go to (null: none); sets or clears the
     // has-editor flag. Not owned.
     void SetEditor(YVST2EditorOperations* newEditor) noexcept;
+    YVST2EditorOperations* GetEditor() const noexcept { return editor; }
 
     float GetSampleRate() const noexcept { return sampleRate; }
     int32_t GetBlockSize() const noexcept { return blockSize; }

@@ -163,9 +163,6 @@ private:
     YVST3ComponentBuses buses;
     YVST3HostValues hostValues{*this};
     YVST3MIDIEvents midiEvents;
-    // The MIDI channels that have controller parameters: 1 for an effect, 16
-    // for a plug-in without audio inputs (fixed when the list is built).
-    int32_t controllerChannels = 1;
     // The view, its frame and the editor window; made on the first request.
     std::unique_ptr<YVST3Editor> editor;
 };

@@ -82,14 +82,14 @@ void YAudioPluginVST3Adapter::BuildParameterList() {
                  vst3::ParameterInfo::kCanAutomate);
     }
     list.Add(kBypassId, u"Bypass", 1, 0, vst3::ParameterInfo::kCanAutomate | vst3::ParameterInfo::kIsBypass);
-    controllerChannels = p && p->GetConfiguration().inputBusCount <= 0 ? kMIDIChannels : 1;
+    hostValues.SetControllerChannels(p && p->GetConfiguration().inputBusCount <= 0 ? kMIDIChannels : 1);
+    const int32_t controllerChannels = hostValues.ControllerChannels();
     for (int32_t c = 0; c < kControllersPerChannel; ++c)
         for (int32_t ch = 0; ch < controllerChannels; ++ch) {
             const std::string title = controllerChannels == 1 ? "MIDI CC " + std::to_string(c)
                                                               : "MIDI CC " + std::to_string(c) + " channel " +
                                                                     std::to_string(ch + 1);
-            list.Add(kFirstControllerId + vst3::ParamID(kControllersPerChannel * ch + c),
-                     std::u16string(title.begin(), title.end()), 0, 0, 0);
+            list.Add(hostValues.ControllerId(ch, c), std::u16string(title.begin(), title.end()), 0, 0, 0);
         }
     hostValues.Reserve(size_t(count) + 1); // and bypass
 }
@@ -232,8 +232,7 @@ vst3::tresult YAudioPluginVST3Adapter::getMidiControllerAssignment(int32_t, int1
                                                                    vst3::ParamID& id) {
     if (controller < 0 || controller >= kControllersPerChannel || channel < 0 || channel >= kMIDIChannels)
         return vst3::kResultFalse;
-    const int32_t set = controllerChannels == 1 ? 0 : channel;
-    id = kFirstControllerId + vst3::ParamID(kControllersPerChannel * set + controller);
+    id = hostValues.ControllerId(channel, controller);
     return vst3::kResultOk;
 }
 

@@ -16,7 +16,8 @@ class YAudioPluginInterface;
 // one did, the bypass switch that a busy plug-in has yet to get, and the
 // points of each block, applied to the plug-in as program changes, bypass,
 // MIDI controller messages or values of its own parameters.
-// Threads: Reserve, FindPending and SetPending on the host's UI thread;
+// Threads: Reserve, FindPending, SetPending and the controller channels on
+// the host's UI thread;
 // ReadChanges on the audio thread, where it only tries locks and never
 // allocates: room for every pending value is reserved with the list, and
 // the audio thread empties it when its lock is free, keeping the memory.
@@ -48,6 +49,18 @@ public:
     // the pending values are forgotten. Audio thread.
     void ReadChanges(vst3::IParameterChanges* changes, int32_t sampleCount) noexcept;
 
+    // The MIDI channels that have controller parameters: 1 for an effect, 16
+    // for a plug-in without audio inputs (fixed when the parameter list is
+    // built). UI thread.
+    void SetControllerChannels(int32_t channels) noexcept { controllerChannels = channels; }
+    int32_t ControllerChannels() const noexcept { return controllerChannels; }
+    // The parameter of a MIDI controller on a channel: with one controller
+    // channel, every channel's controller is the same parameter.
+    vst3::ParamID ControllerId(int32_t channel, int32_t controller) const noexcept {
+        const int32_t set = controllerChannels == 1 ? 0 : channel;
+        return kFirstControllerId + vst3::ParamID(kControllersPerChannel * set + controller);
+    }
+
 private:
     struct PendingValue {
         vst3::ParamID id;
@@ -71,4 +84,5 @@ private:
     std::atomic<bool> havePendingValues{false};
     // The bypass switch a busy plug-in has yet to get: -1 none, 0 off, 1 on.
     std::atomic<int8_t> pendingBypass{-1};
+    int32_t controllerChannels = 1;
 };

@@ -28,7 +28,7 @@ void Tone(YAudioSampleBuffer& buffer, double rate, int64_t length, double freque
 
 // The detected pitch from the analyzer's message.
 double DetectedPitch(const YSignalGenerator& generator) {
-    const std::string status = generator.sampleAnalyzerStatus.ToUtf8();
+    const std::string status = generator.sampleAnalysis.analyzerStatus.ToUtf8();
     const size_t at = status.find("Detected pitch ");
     return at == std::string::npos ? 0.0 : std::stod(status.substr(at + 15));
 }
@@ -147,19 +147,20 @@ TEST(YGeneratorSampleTests, AToneFileIsAnalysedAtItsPitch) {
     YAudioFile::Load(sample, folder.TextOf("tone.wav"));
     for (int32_t mode : {0, 1, 2}) {
         YSignalGenerator generator;
-        generator.samplePosition = 0.5;
-        generator.sampleAveraging = 2.5;
-        generator.detectionMode = mode;
+        generator.sampleAnalysis.position = 0.5;
+        generator.sampleAnalysis.averaging = 2.5;
+        generator.sampleAnalysis.detectionMode = mode;
         YGeneratorSample::AnalyzeSample(generator, sample, period);
-        ASSERT_TRUE(generator.sampleAvailable) << generator.sampleAnalyzerStatus.ToUtf8();
-        EXPECT_EQ(generator.sampleAnalyzerStatus.ToUtf8().rfind("Sample was analyzed successfully.\n", 0),
-                  0u);
+        ASSERT_TRUE(generator.sampleAnalysis.available) << generator.sampleAnalysis.analyzerStatus.ToUtf8();
+        EXPECT_EQ(
+            generator.sampleAnalysis.analyzerStatus.ToUtf8().rfind("Sample was analyzed successfully.\n", 0),
+            0u);
         EXPECT_NEAR(DetectedPitch(generator), 440.0, 2.2) << mode;
         EXPECT_EQ(period.GetLength(), kTable);
         EXPECT_EQ(period.sampleRate, 44100.0);
         // One period of a sine: the first harmonic carries it.
-        EXPECT_NEAR(generator.sampleMagnitudes[0], 1.0, 1e-3) << mode;
-        EXPECT_LT(generator.sampleMagnitudes[1], 0.2) << mode;
+        EXPECT_NEAR(generator.sampleAnalysis.magnitudes[0], 1.0, 1e-3) << mode;
+        EXPECT_LT(generator.sampleAnalysis.magnitudes[1], 0.2) << mode;
         EXPECT_EQ(generator.mode, YSignalGenerator::kHarmonicsMode);
     }
 }
@@ -167,31 +168,31 @@ TEST(YGeneratorSampleTests, AToneFileIsAnalysedAtItsPitch) {
 TEST(YGeneratorSampleTests, ShortSilentAndOddSamplesEndCleanly) {
     YAudioSampleBuffer sample, period;
     YSignalGenerator generator;
-    generator.sampleAvailable = true;
+    generator.sampleAnalysis.available = true;
     Tone(sample, 48000, 8191, 440);
     YGeneratorSample::AnalyzeSample(generator, sample, period);
-    EXPECT_FALSE(generator.sampleAvailable);
-    EXPECT_TRUE(generator.sampleAnalyzerStatus == "Sample was not loaded or is too short.");
+    EXPECT_FALSE(generator.sampleAnalysis.available);
+    EXPECT_TRUE(generator.sampleAnalysis.analyzerStatus == "Sample was not loaded or is too short.");
     sample.Setup(1, 48000, 48000, true);
     YGeneratorSample::AnalyzeSample(generator, sample, period);
-    EXPECT_TRUE(generator.sampleAnalyzerStatus == "Unable to detect the sample pitch.");
+    EXPECT_TRUE(generator.sampleAnalysis.analyzerStatus == "Unable to detect the sample pitch.");
     // 8192 to 16383 frames, and a negative position, start at the first frame.
     Tone(sample, 48000, 12000, 440);
-    generator.samplePosition = -3;
+    generator.sampleAnalysis.position = -3;
     YGeneratorSample::AnalyzeSample(generator, sample, period);
-    EXPECT_TRUE(generator.sampleAvailable) << generator.sampleAnalyzerStatus.ToUtf8();
+    EXPECT_TRUE(generator.sampleAnalysis.available) << generator.sampleAnalysis.analyzerStatus.ToUtf8();
     // A crossing that comes late gives a period longer than the table.
     Tone(sample, 48000, 96000, 440);
     for (int64_t i = 300; i < 20000; ++i) sample.GetChannel(0)[i] = std::abs(sample.GetChannel(0)[i]) + 0.01f;
-    generator.samplePosition = 0;
-    generator.sampleAveraging = 3;
-    generator.detectionMode = 0;
+    generator.sampleAnalysis.position = 0;
+    generator.sampleAnalysis.averaging = 3;
+    generator.sampleAnalysis.detectionMode = 0;
     YGeneratorSample::AnalyzeSample(generator, sample, period);
-    EXPECT_TRUE(generator.sampleAvailable) << generator.sampleAnalyzerStatus.ToUtf8();
+    EXPECT_TRUE(generator.sampleAnalysis.available) << generator.sampleAnalysis.analyzerStatus.ToUtf8();
     // Averaging of 0.1 or less analyses no period.
-    generator.sampleAveraging = 0.1;
+    generator.sampleAnalysis.averaging = 0.1;
     Tone(sample, 48000, 48000, 440);
     YGeneratorSample::AnalyzeSample(generator, sample, period);
-    EXPECT_TRUE(generator.sampleAvailable);
+    EXPECT_TRUE(generator.sampleAnalysis.available);
     for (int32_t i = 0; i < kTable; i += 100) ASSERT_EQ(period.GetChannel(0)[i], 0.0f);
 }

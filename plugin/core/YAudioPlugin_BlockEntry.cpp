@@ -139,6 +139,71 @@ void CopyDry(float* const* inputs, float* const* outputs, const Layout& layout, 
         }
 }
 
+// Whether the block entry watches for silence: the global switch, the
+// plug-in's own, and its options (a child sleeps only when they allow it).
+// The option bits are switches of their own and publish nothing else.
+bool TracksSleep(YAudioPlugin& p) noexcept {
+    const uint8_t optionsI = p.GetOptions().optionFlagsI.load(std::memory_order_relaxed);
+    return YSleepTracker::GlobalSleepOnSilence() &&
+           p.GetBuiltIns().switches.sleepOnSilence.load(std::memory_order_relaxed) &&
+           (optionsI & YPluginOptions::I::kSleepAllowed) &&
+           ((optionsI & YPluginOptions::I::kSleepAsChild) || !p.GetParent());
+}
+
+// A block the sleeping plug-in skips: silent outputs, while the transport,
+// the activity and the multiparameters and modulators go on.
+void SleepThrough(YAudioPlugin& p, YPluginTransport& transport, float* const* outputs, const Layout& layout,
+                  int32_t n, const YTransportInfo& hostTransport) noexcept {
+    layout.ZeroOutputs(outputs, n);
+    YTriedLock processing(p.Locks().GetProcessingLock(), 0);
+    if (!processing.Holds()) return;
+    transport.Update(hostTransport, p.GetConfiguration().sampleRate);
+    p.UpdateActivity();
+    // One step per host block at the processing rate.
+    YTriedLock ramp(p.Locks().GetRampLock(), 0);
+    if (ramp.Holds()) p.PrepareSubBlock(n * std::max(p.GetOptions().oversamplingFactor, int32_t(1)));
+}
+
+// A block that found a lock busy passes dry, through the processed block's
+// clamp, with its edges smoothed. False when there are no outputs to write.
+bool PassDry(YAudioPlugin& p, float* const* inputs, float* const* outputs, const Layout& layout,
+             int32_t n) noexcept {
+    if (!outputs || !outputs[0]) return false;
+    CopyDry(inputs, outputs, layout, n);
+    p.GetBlockRoad().dryBlockFade.AfterDry(outputs, layout, n, !p.GetParent());
+    ClampAndFindSound(outputs, layout.outputBuses, layout.stride, layout.routed, n);
+    return true;
+}
+
+// The processed block under the processing and ramp locks: the oversampling
+// and output stages, the clamp, the silence watch, and the block's tap and
+// meter signals to the parent.
+void ProcessHeld(YAudioPlugin& p, YSleepTracker& sleep, bool tracking, float* const* inputs,
+                 float* const* outputs, int32_t n, const YTransportInfo& hostTransport) {
+    const YProcessingConfiguration& c = p.GetConfiguration();
+    YPluginBlockRoad& road = p.GetBlockRoad();
+    road.meterSignals.BeginBlock();
+    const Layout locked{c.RoutedChannels(), c.channelStride, c.inputBusCount, c.outputBusCount};
+    if (outputs && outputs[0]) road.dryBlockFade.BeforeProcessed(inputs, locked, n);
+    const int32_t factor = road.outputStage.ProcessOversampled(p, inputs, outputs, n, hostTransport);
+    if (outputs && outputs[0]) road.dryBlockFade.AfterProcessed(outputs, locked, n, !p.GetParent());
+    // Under the lock the configuration is the layout of this block.
+    const bool outputSound =
+        ClampAndFindSound(outputs, c.outputBusCount, c.channelStride, c.RoutedChannels(), n);
+    // Silent outputs need no second scan.
+    if (tracking) {
+        const int32_t routed = c.RoutedChannels();
+        const bool sound =
+            AnyAtLeast(outputSound ? outputs : nullptr, c.outputBusCount, c.channelStride, routed, n) ||
+            AnyAtLeast(inputs, c.inputBusCount, c.channelStride, routed, n);
+        sleep.UpdateSleepState(sound, c.sampleRate, n, p);
+    }
+    // The whole block at the host's rate, once: a block cut into sub-blocks
+    // or oversampled still reaches the parent whole.
+    p.ForwardTapSignal(outputs, n, std::min(c.processingChannelCount, c.channelStride));
+    road.HandMeterSignalsToParent(factor);
+}
+
 } // namespace YBlockEntryDetail
 
 void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, float* const* outputs,
@@ -148,35 +213,19 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
     // allocate nor wait.
     YRealtimeEventScope realtime;
     GuardBorder("YAudioPluginBase::ProcessBlock", [&] {
+        using namespace YBlockEntryDetail;
         YAudioPlugin& p = *plugin;
         const YProcessingConfiguration& c = p.configuration;
         // Changes reported on this thread are queued for the UI thread's undo.
         p.automation.GetUndo().MarkAudioThread();
-        // The bits are switches of their own and publish nothing else.
-        const uint8_t optionsI = p.options.optionFlagsI.load(std::memory_order_relaxed);
-        const bool tracking = YSleepTracker::GlobalSleepOnSilence() &&
-                              p.builtIns.switches.sleepOnSilence.load(std::memory_order_relaxed) &&
-                              (optionsI & YPluginOptions::I::kSleepAllowed) &&
-                              ((optionsI & YPluginOptions::I::kSleepAsChild) || !p.GetParent());
-        const YBlockEntryDetail::Layout layout = c.ReadBlockLayout();
+        const bool tracking = TracksSleep(p);
+        const Layout layout = c.ReadBlockLayout();
         const int32_t n = sampleCount;
 
-        bool sleeping = false;
         if (tracking && p.sleep.IsAsleep() && p.midiQueue.IsEmpty() &&
-            !YBlockEntryDetail::AnyAtLeast(inputs, layout.inputBuses, layout.stride, layout.routed, n)) {
-            sleeping = true;
-            layout.ZeroOutputs(outputs, n);
-            YTriedLock processing(p.Locks().GetProcessingLock(), 0);
-            if (processing.Holds()) {
-                p.transport.Update(hostTransport, c.sampleRate);
-                p.UpdateActivity();
-                // Multiparameters and modulators keep moving while the plug-in
-                // sleeps: one step per host block at the processing rate.
-                YTriedLock ramp(p.Locks().GetRampLock(), 0);
-                if (ramp.Holds()) p.PrepareSubBlock(n * std::max(p.options.oversamplingFactor, int32_t(1)));
-            }
-        }
-        if (!sleeping) {
+            !AnyAtLeast(inputs, layout.inputBuses, layout.stride, layout.routed, n)) {
+            SleepThrough(p, p.transport, outputs, layout, n, hostTransport);
+        } else {
             if (p.sleep.IsAsleep()) p.sleep.WakeUp(c.sampleRate);
             // Host values kept while the locks were busy apply first, in the
             // lock order: parameter lock, processing lock, ramp lock.
@@ -186,39 +235,10 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
             // such a block passes dry rather than wait.
             std::optional<YTriedLock> ramp;
             if (processing.Holds()) ramp.emplace(p.Locks().GetRampLock(), 0);
-            if (!ramp || !ramp->Holds()) {
-                if (!outputs || !outputs[0]) return;
-                YBlockEntryDetail::CopyDry(inputs, outputs, layout, n);
-                p.road.dryBlockFade.AfterDry(outputs, layout, n, !p.GetParent());
-                // The host hears the dry block through the processed block's clamp.
-                YBlockEntryDetail::ClampAndFindSound(outputs, layout.outputBuses, layout.stride,
-                                                     layout.routed, n);
-            } else {
-                p.road.meterSignals.BeginBlock();
-                const YBlockEntryDetail::Layout locked{c.RoutedChannels(), c.channelStride, c.inputBusCount,
-                                                       c.outputBusCount};
-                if (outputs && outputs[0]) p.road.dryBlockFade.BeforeProcessed(inputs, locked, n);
-                const int32_t factor =
-                    p.road.outputStage.ProcessOversampled(p, inputs, outputs, n, hostTransport);
-                if (outputs && outputs[0])
-                    p.road.dryBlockFade.AfterProcessed(outputs, locked, n, !p.GetParent());
-                // Under the lock the configuration is the layout of this block.
-                const bool outputSound = YBlockEntryDetail::ClampAndFindSound(
-                    outputs, c.outputBusCount, c.channelStride, c.RoutedChannels(), n);
-                // Silent outputs need no second scan.
-                if (tracking) {
-                    const int32_t routed = c.RoutedChannels();
-                    const bool sound =
-                        YBlockEntryDetail::AnyAtLeast(outputSound ? outputs : nullptr, c.outputBusCount,
-                                                      c.channelStride, routed, n) ||
-                        YBlockEntryDetail::AnyAtLeast(inputs, c.inputBusCount, c.channelStride, routed, n);
-                    p.sleep.UpdateSleepState(sound, c.sampleRate, n, p);
-                }
-                // The whole block at the host's rate, once: a block cut into
-                // sub-blocks or oversampled still reaches the parent whole.
-                p.ForwardTapSignal(outputs, n, std::min(c.processingChannelCount, c.channelStride));
-                p.road.HandMeterSignalsToParent(factor);
-            }
+            if (ramp && ramp->Holds())
+                ProcessHeld(p, p.sleep, tracking, inputs, outputs, n, hostTransport);
+            else if (!PassDry(p, inputs, outputs, layout, n))
+                return;
         }
 
         // A latency change is carried out by the host interface's timer on

@@ -54,48 +54,15 @@ void YSubBlockState::ProcessSubBlocks(float* const* inputs, float* const* output
     int32_t maxSubBlock = c.maxSubBlockLength;
     int32_t subBlock = plugin.ramps.InterpolationPrepare(sampleCount, maxSubBlock, c.fineSubBlockLength);
     if (subBlock < 2) subBlock = 1;
-
-    plugin.midiQueue.Sort();
-    int32_t firstCut = 2147483647;
-    for (int32_t i = 0; i < plugin.midiQueue.Count(); ++i)
-        if (plugin.midiQueue[i].position > 0) {
-            firstCut = plugin.midiQueue[i].position;
-            break;
-        }
+    const int32_t firstCut = SortMIDIAndFindFirstCut();
     plugin.transport.ResetSubBlockOffset();
 
     // The tap and meter signals of each sub-block land at its place.
     plugin.SetSubBlockPosition(0);
-    const int32_t stride = c.channelStride;
     float* const* subBlockIn = c.inputBusCount > 0 ? blockInputs : nullptr;
     const int32_t firstSubBlock = std::min(subBlock, firstCut);
-    const size_t pointerCount = std::min(this->inputs.size(), this->outputs.size());
-    if (firstSubBlock < sampleCount && pointerCount > 0) {
-        const int32_t routed = c.RoutedChannels();
-        const size_t inputPointers = std::min(pointerCount, size_t(c.inputBusCount * stride));
-        const size_t outputPointers = std::min(pointerCount, size_t(c.outputBusCount * stride));
-        float** in = this->inputs.data();
-        float** out = this->outputs.data();
-        if (subBlockIn) std::copy(subBlockIn, subBlockIn + inputPointers, in);
-        std::copy(blockOutputs, blockOutputs + outputPointers, out);
-        int32_t remaining = sampleCount;
-        int32_t next = firstSubBlock;
-        while (remaining > 0) {
-            int32_t h = std::max(std::min(next, remaining), 1);
-            h = std::min(DispatchMIDI(h, true), remaining);
-            next = plugin.ramps.InterpolationProcess(h, maxSubBlock);
-            plugin.SetSubBlockPosition(sampleCount - remaining);
-            ProcessAudio(subBlockIn ? in : nullptr, out, h);
-            remaining -= h;
-            if (remaining <= 0) break;
-            plugin.transport.Advance(h, c.processingSampleRate);
-            for (int32_t bus = 0; bus < c.inputBusCount && subBlockIn; ++bus)
-                for (int32_t ch = 0; ch < routed; ++ch)
-                    if (float*& p = in[bus * stride + ch]) p += h;
-            for (int32_t bus = 0; bus < c.outputBusCount; ++bus)
-                for (int32_t ch = 0; ch < routed; ++ch)
-                    if (float*& p = out[bus * stride + ch]) p += h;
-        }
+    if (firstSubBlock < sampleCount && std::min(this->inputs.size(), this->outputs.size()) > 0) {
+        RunCutBlock(subBlockIn, blockOutputs, firstSubBlock, maxSubBlock, sampleCount);
     } else {
         DispatchMIDI(sampleCount, false);
         plugin.ramps.InterpolationProcess(sampleCount, sampleCount);
@@ -105,20 +72,69 @@ void YSubBlockState::ProcessSubBlocks(float* const* inputs, float* const* output
     plugin.ramps.InterpolationFinish();
     plugin.ChannelModeOutputStage(blockInputs, blockOutputs, sampleCount);
 
+    // The difference audition hears what the processing added or removed.
     if (plugin.builtIns.switches.auditionDifference.load(std::memory_order_relaxed) && inputs &&
-        !plugin.road.outputStage.HasAuditionDelayLines()) {
-        // What the processing added or removed; in-place blocks have no
-        // separate input left to subtract.
-        const int32_t buses = std::min(c.inputBusCount, c.outputBusCount);
-        const int32_t routed = c.RoutedChannels();
-        for (int32_t bus = 0; bus < buses; ++bus)
-            for (int32_t ch = 0; ch < routed; ++ch) {
-                const float* input = inputs[bus * stride + ch];
-                float* output = outputs[bus * stride + ch];
-                if (!input || !output || input == output) continue;
-                for (int32_t i = 0; i < sampleCount; ++i) output[i] -= input[i];
-            }
+        !plugin.road.outputStage.HasAuditionDelayLines())
+        SubtractInputs(inputs, outputs, sampleCount);
+}
+
+int32_t YSubBlockState::SortMIDIAndFindFirstCut() {
+    plugin.midiQueue.Sort();
+    for (int32_t i = 0; i < plugin.midiQueue.Count(); ++i)
+        if (plugin.midiQueue[i].position > 0) return plugin.midiQueue[i].position;
+    return 2147483647;
+}
+
+void YSubBlockState::RunCutBlock(float* const* subBlockIn, float* const* blockOutputs, int32_t firstSubBlock,
+                                 int32_t maxSubBlock, int32_t sampleCount) {
+    const YProcessingConfiguration& c = plugin.configuration;
+    const int32_t stride = c.channelStride;
+    const size_t pointerCount = std::min(this->inputs.size(), this->outputs.size());
+    const size_t inputPointers = std::min(pointerCount, size_t(c.inputBusCount * stride));
+    const size_t outputPointers = std::min(pointerCount, size_t(c.outputBusCount * stride));
+    float** in = this->inputs.data();
+    float** out = this->outputs.data();
+    if (subBlockIn) std::copy(subBlockIn, subBlockIn + inputPointers, in);
+    std::copy(blockOutputs, blockOutputs + outputPointers, out);
+    int32_t remaining = sampleCount;
+    int32_t next = firstSubBlock;
+    while (remaining > 0) {
+        int32_t h = std::max(std::min(next, remaining), 1);
+        h = std::min(DispatchMIDI(h, true), remaining);
+        next = plugin.ramps.InterpolationProcess(h, maxSubBlock);
+        plugin.SetSubBlockPosition(sampleCount - remaining);
+        ProcessAudio(subBlockIn ? in : nullptr, out, h);
+        remaining -= h;
+        if (remaining <= 0) break;
+        plugin.transport.Advance(h, c.processingSampleRate);
+        if (subBlockIn) AdvancePointers(in, c.inputBusCount, h);
+        AdvancePointers(out, c.outputBusCount, h);
     }
+}
+
+void YSubBlockState::AdvancePointers(float** channels, int32_t buses, int32_t h) noexcept {
+    const YProcessingConfiguration& c = plugin.configuration;
+    const int32_t stride = c.channelStride;
+    const int32_t routed = c.RoutedChannels();
+    for (int32_t bus = 0; bus < buses; ++bus)
+        for (int32_t ch = 0; ch < routed; ++ch)
+            if (float*& p = channels[bus * stride + ch]) p += h;
+}
+
+void YSubBlockState::SubtractInputs(float* const* inputs, float* const* outputs,
+                                    int32_t sampleCount) noexcept {
+    // In-place blocks have no separate input left to subtract.
+    const YProcessingConfiguration& c = plugin.configuration;
+    const int32_t stride = c.channelStride;
+    const int32_t buses = std::min(c.inputBusCount, c.outputBusCount);
+    const int32_t routed = c.RoutedChannels();
+    for (int32_t bus = 0; bus < buses; ++bus)
+        for (int32_t ch = 0; ch < routed; ++ch) {
+            const float* input = inputs[bus * stride + ch];
+            float* output = outputs[bus * stride + ch];
+            if (!input || !output || input == output) continue;
+            for (int32_t i = 0; i < sampleCount; ++i) output[i] -= input[i];
+        }
 }
 
 void YSubBlockState::ProcessAudio(float* const* inputs, float* const* outputs, int32_t subBlockLength) {

@@ -40,5 +40,18 @@ struct YSubBlockState {
     bool multiMeter = false;
 
 private:
+    // Sorts the pending MIDI; the position of the first event after the
+    // block's start (none: the largest position).
+    int32_t SortMIDIAndFindFirstCut();
+    // The block cut into sub-blocks at ramp points and MIDI events, the
+    // first one firstSubBlock samples long; the pointer copies move on
+    // through it.
+    void RunCutBlock(float* const* subBlockIn, float* const* blockOutputs, int32_t firstSubBlock,
+                     int32_t maxSubBlock, int32_t sampleCount);
+    // Moves the routed channels of buses buses on by h samples.
+    void AdvancePointers(float** channels, int32_t buses, int32_t h) noexcept;
+    // The difference audition: the outputs less the inputs.
+    void SubtractInputs(float* const* inputs, float* const* outputs, int32_t sampleCount) noexcept;
+
     YAudioPlugin& plugin;
 };

@@ -222,9 +222,9 @@ void YADSR::Store(YXMLStore& store) {
     double* values = pending.numbers;
     StoreNumber(item, writing, kSettings[kAttack], values[kAttack]);
     StoreNumber(item, writing, kSettings[kRelease], values[kRelease]);
-    StoreBool(item, writing, "CustomShape", customShape, false);
-    StoreBool(item, writing, "ImmediateRelease", immediateRelease, true);
-    if (customShape) {
+    StoreBool(item, writing, "CustomShape", switches.customShape, false);
+    StoreBool(item, writing, "ImmediateRelease", switches.immediateRelease, true);
+    if (switches.customShape) {
         const char* const keys[2] = {"EnvelopeAttack", "EnvelopeRelease"};
         YEnvelope* const curves[2] = {&customAttack, &customRelease};
         for (int32_t i = 0; i < 2; ++i) {
@@ -243,12 +243,12 @@ void YADSR::Store(YXMLStore& store) {
     }
     for (int32_t setting : {kTremolo, kTremoloRate, kTremoloFadeIn})
         StoreNumber(item, writing, kSettings[setting], values[setting]);
-    StoreBool(item, writing, "TremoloInDecayStage", tremoloInDecayStage, false);
-    StoreBool(item, writing, "TremoloInReleaseStage", tremoloInReleaseStage, false);
-    StoreBool(item, writing, "TremoloRandomPhase", tremoloRandomPhase, false);
-    StoreBool(item, writing, "TremoloBySustain", tremoloBySustain, false);
-    StoreChoice(item, writing, "TempoSync", tempoSync, tempoSyncNames);
-    StoreChoice(item, writing, "ADSRTempoSync", adsrTempoSync, adsrTempoSyncNames);
+    StoreBool(item, writing, "TremoloInDecayStage", switches.tremoloInDecayStage, false);
+    StoreBool(item, writing, "TremoloInReleaseStage", switches.tremoloInReleaseStage, false);
+    StoreBool(item, writing, "TremoloRandomPhase", switches.tremoloRandomPhase, false);
+    StoreBool(item, writing, "TremoloBySustain", switches.tremoloBySustain, false);
+    StoreChoice(item, writing, "TempoSync", switches.tempoSync, tempoSyncNames);
+    StoreChoice(item, writing, "ADSRTempoSync", switches.adsrTempoSync, adsrTempoSyncNames);
     // Missing, the tremolo shape reads an empty item: the generator's defaults.
     const YString shapeKey = YString::Static("TremoloShape");
     YXMLItem* shapeItem = writing ? &item.AddSubItem(shapeKey) : item.FindSubItem(shapeKey);
@@ -280,8 +280,8 @@ bool YADSR::Update() {
     bool rebuilt = false;
     // A custom curve with more points than any before would allocate.
     const bool wouldGrow =
-        customShape && (customAttack.GetPointCount() + customRelease.GetPointCount() > builtPoints ||
-                        customRelease.GetPointCount() > builtReleasePoints);
+        switches.customShape && (customAttack.GetPointCount() + customRelease.GetPointCount() > builtPoints ||
+                                 customRelease.GetPointCount() > builtReleasePoints);
     if (!(realtime && wouldGrow)) {
         ClearSettingsChanged();
         double values[kSettingCount];
@@ -300,12 +300,12 @@ void YADSR::BuildEnvelope(YADSRVoice& voice, YEnvelope& curve, const double* val
     double v[kSettingCount];
     for (int32_t i = 0; i < kSettingCount; ++i) v[i] = Clamp(values[i], kSettings[i]);
     const double r = sampleRate;
-    const int32_t m = adsrTempoSync;
+    const int32_t m = switches.adsrTempoSync;
     const double beat = 60 / tempo;
     auto snap = [&](double t) { return m != 0 ? YADSRSnapTime(t, m, beat) : t; };
     const double releaseLength = snap(v[kRelease]) * r;
     const double attackLength = snap(v[kAttack]) * r;
-    if (customShape) {
+    if (switches.customShape) {
         voice.delayEnd = 0;
         voice.attackEnd = voice.holdEnd = voice.decayEnd = std::max(attackLength, 1.0);
         voice.releasePoint = voice.decayEnd + 0.05 * r;
@@ -383,7 +383,7 @@ double YADSR::ApplyTempo(YADSRVoice& voice, double newTempo) noexcept {
     using namespace YADSRDetail;
     if (std::fabs(newTempo - tempo) >= kEpsilon) {
         tempo = newTempo;
-        if (adsrTempoSync != 0) Update();
+        if (switches.adsrTempoSync != 0) Update();
         YADSRTempoRecord record;
         record.envelope = this;
         tempoChanged.PostUnlessPending(record);
@@ -402,7 +402,7 @@ double YADSR::ApplyTempo(YADSRVoice& voice, double newTempo) noexcept {
     double fadeIn = voice.perNote ? voice.noteTremoloFadeIn : active.Load(kTremoloFadeIn);
     double rate = 0;
     if (r > 0) {
-        const int32_t sync = tempoSync;
+        const int32_t sync = switches.tempoSync;
         if (newTempo >= 0 && sync > 0 && sync < kTempoSyncCount) {
             const int32_t k = sync - 1;
             const double f = kNoteValues[k / 2] * (k % 2 == 1 ? 1.5 : 1);
@@ -412,10 +412,10 @@ double YADSR::ApplyTempo(YADSRVoice& voice, double newTempo) noexcept {
         }
     }
     voice.tremoloRate = std::isfinite(rate) ? rate : 0;
-    voice.tremoloDepth =
-        Clamp(depth, kSettings[kTremolo]) * (tremoloBySustain ? Clamp(sustain, kSettings[kSustain]) : 1);
+    voice.tremoloDepth = Clamp(depth, kSettings[kTremolo]) *
+                         (switches.tremoloBySustain ? Clamp(sustain, kSettings[kSustain]) : 1);
     fadeIn = Clamp(fadeIn, kSettings[kTremoloFadeIn]);
-    if (tremoloRandomPhase) fadeIn = std::max(fadeIn, 0.02);
+    if (switches.tremoloRandomPhase) fadeIn = std::max(fadeIn, 0.02);
     voice.fadeInRate = 1 / std::max(fadeIn * r, 1.0);
     return voice.fadeInRate;
 }
@@ -443,7 +443,7 @@ double YADSR::MatchAttack(YADSRVoice& voice, double level) noexcept {
         }
         return (lo + hi) / 2;
     };
-    if (customShape)
+    if (switches.customShape)
         return voice.evaluator.GetValue(0) < voice.evaluator.GetValue(voice.attackEnd) ? bisect(40) : 0;
     if (std::fabs(active.Load(kAttackShape)) >= YADSRDetail::kEpsilon) return bisect(20);
     return voice.delayEnd + level * (voice.attackEnd - voice.delayEnd);
@@ -493,7 +493,7 @@ void YADSR::StartVoice(YADSRVoice& voice, double offset, YModulationContext* con
     }
     voice.Reset();
     voice.position = start;
-    if (tremoloRandomPhase)
+    if (switches.tremoloRandomPhase)
         voice.tremoloPhase = context ? context->NextReal() : GlobalRandom.NextReal();
     else
         voice.tremoloPhase = voice.decayEnd < 1e-5 ? 0.5 : 0;
@@ -520,7 +520,7 @@ double YADSR::Advance(YADSRVoice& voice, double dt) noexcept {
     if (voice.inRelease) {
         voice.position += dt;
         double level = voice.releaseScale * y;
-        if (!voice.tremoloOn || !tremoloInReleaseStage) return finish(level);
+        if (!voice.tremoloOn || !switches.tremoloInReleaseStage) return finish(level);
         level -= voice.tremoloDepth * voice.fadeGain * TremoloAt(voice);
         stepPhase();
         if (voice.fadeInRunning) {
@@ -539,7 +539,7 @@ double YADSR::Advance(YADSRVoice& voice, double dt) noexcept {
         tremolo = voice.tremoloOn;
     } else {
         voice.position = std::min(voice.position + dt, voice.releasePoint);
-        tremolo = voice.tremoloOn && tremoloInDecayStage && voice.position >= voice.holdEnd;
+        tremolo = voice.tremoloOn && switches.tremoloInDecayStage && voice.position >= voice.holdEnd;
     }
     double m = 0;
     double level = y;
@@ -555,7 +555,7 @@ double YADSR::Advance(YADSRVoice& voice, double dt) noexcept {
             voice.inRelease = true;
             voice.position = voice.releasePoint;
             const double u = voice.evaluator.GetValue(voice.releasePoint);
-            const double from = tremoloInReleaseStage ? level + m : level;
+            const double from = switches.tremoloInReleaseStage ? level + m : level;
             voice.releaseScale = u > 1e-5 ? from / u : 1;
         }
     }

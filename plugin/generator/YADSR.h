@@ -27,6 +27,21 @@ double YADSRSnapTime(double t, int32_t m, double b) noexcept;
 // in mode m at beat b: 0.05 without snapping.
 double YADSRSustainSegment(int32_t m, double b) noexcept;
 
+// The envelope's switches and tempo-sync choices beside its numbered
+// settings: written by loads and editors, read by the audio thread, so atomics.
+struct YADSRSwitches {
+    // The attack and release follow the two custom curves.
+    std::atomic<bool> customShape{false};
+    std::atomic<bool> immediateRelease{true};
+    std::atomic<bool> tremoloInDecayStage{false};
+    std::atomic<bool> tremoloInReleaseStage{false};
+    std::atomic<bool> tremoloRandomPhase{false};
+    std::atomic<bool> tremoloBySustain{false};
+    // 0..24 and 0..7; see the stored names.
+    std::atomic<int32_t> tempoSync{0};
+    std::atomic<int32_t> adsrTempoSync{0};
+};
+
 // The envelope generator of a modulator in envelope mode: delay, attack,
 // hold, decay, sustain and release with shaped segments or two custom curves,
 // stage times snapped to the host tempo, and a tremolo subtracted from the
@@ -133,17 +148,7 @@ public:
     // the first note on the audio thread allocates nothing.
     YSignalGenerator& GetTremoloShape() noexcept { return *tremoloShape; }
 
-    // Written by loads and editors, read by the audio thread: atomics.
-    std::atomic<bool> customShape{false};
-    std::atomic<bool> immediateRelease{true};
-    std::atomic<bool> tremoloInDecayStage{false};
-    std::atomic<bool> tremoloInReleaseStage{false};
-    std::atomic<bool> tremoloRandomPhase{false};
-    std::atomic<bool> tremoloBySustain{false};
-    // 0..24 and 0..7; see the stored names.
-    std::atomic<int32_t> tempoSync{0};
-    std::atomic<int32_t> adsrTempoSync{0};
-
+    YADSRSwitches switches;
     YEvent<YADSRTempoRecord> tempoChanged;
     // Raised at once after a read of the settings, so that the parameters
     // over them refresh (UI thread).

@@ -43,7 +43,7 @@ bool YADSR::BuildNoteCurve(YADSRVoice& voice) noexcept {
     if (!lock.Acquire(!realtime, 1, false)) return false;
     // The note curve keeps point objects for the shaped stages only; a
     // custom curve could need more, which the audio thread must not make.
-    const bool build = !(realtime && customShape);
+    const bool build = !(realtime && switches.customShape);
     if (build) {
         BuildEnvelope(voice, noteCurve, voice.noteValues);
         // Every note has its own curve: the evaluator rebuilds whatever its counter says.
@@ -103,7 +103,8 @@ void YADSR::NoteOff(YADSRVoice& voice, double offset, bool releaseNow, YModulati
     if (!std::isfinite(offset) || offset < 0) offset = 0;
     voice.released = true;
     voice.releaseCountdown =
-        offset + (immediateRelease && releaseNow ? 0 : std::max(0.0, voice.decayEnd - voice.position));
+        offset +
+        (switches.immediateRelease && releaseNow ? 0 : std::max(0.0, voice.decayEnd - voice.position));
     if (!context || !parameters || !voice.perNote) return;
     YModulationTarget* release = ActiveTarget(parameters->release);
     YModulationTarget* shape = ActiveTarget(parameters->releaseShape);

@@ -170,10 +170,7 @@ void YSignalGenerator::ResetStepSequence() {
     ResetCustomShapeCurve(customShape);
     customSamplePresent = false;
     std::fill(std::begin(customSample), std::end(customSample), 0.0f);
-    stepCount = 8;
-    stepBaseLowest = true;
-    stepQuantization = 1;
-    std::fill(std::begin(stepTypes), std::end(stepTypes), 0);
+    steps = YStepSequence();
     fundamental = 1;
     shapeTransformEnable = false;
     amplitudeTransformEnable = false;
@@ -198,12 +195,13 @@ void YSignalGenerator::ResetSettings(bool render) {
         activeSpectrum = YHarmonicSpectrum();
         harmonicCount = kDefaultHarmonicCount;
         seed = GlobalRandom.NextUInt();
-        samplePosition = 0.2;
-        sampleAveraging = 1;
-        detectionMode = 2;
-        sampleAvailable = false;
-        std::fill(std::begin(sampleMagnitudes), std::end(sampleMagnitudes), 0.0f);
-        std::fill(std::begin(samplePhases), std::end(samplePhases), 0.0f);
+        // The sample's file path and the analyzer's message stay.
+        sampleAnalysis.position = 0.2;
+        sampleAnalysis.averaging = 1;
+        sampleAnalysis.detectionMode = 2;
+        sampleAnalysis.available = false;
+        std::fill(std::begin(sampleAnalysis.magnitudes), std::end(sampleAnalysis.magnitudes), 0.0f);
+        std::fill(std::begin(sampleAnalysis.phases), std::end(sampleAnalysis.phases), 0.0f);
     }
     if (render) {
         CommitPending();
@@ -312,16 +310,16 @@ void YSignalGenerator::RenderPreview(float* destination) {
     RenderShape(destination, settings, own);
 }
 
-void YSignalGenerator::RenderSteps(const YGeneratorSettings& settings, float* destination,
-                                   double level) const noexcept {
+void YStepSequence::Render(const YGeneratorSettings& settings, float* destination,
+                           double level) const noexcept {
     using namespace YSignalGeneratorDetail;
-    const int32_t n = std::clamp(stepCount, 1, YGeneratorSettings::kStepCount);
+    const int32_t n = std::clamp(count, 1, YGeneratorSettings::kStepCount);
     for (int32_t k = 0; k < n; ++k) {
         const int32_t begin = k * N / n;
         const int32_t end = (k + 1) * N / n;
         const int32_t length = end - begin;
         const double g = Held(settings.stepLevels[k], -1e6, 1e6, 0) * level;
-        const int32_t type = std::clamp(stepTypes[k], 0, YWaveformTables::kStepTypeCount - 1);
+        const int32_t type = std::clamp(types[k], 0, YWaveformTables::kStepTypeCount - 1);
         float* out = destination + begin;
         if (type == 0) {
             std::fill(out, out + length, float(g));
@@ -330,10 +328,231 @@ void YSignalGenerator::RenderSteps(const YGeneratorSettings& settings, float* de
         const float* shape = YWaveformTables::StepShape(type);
         for (int32_t j = 0; j < length; ++j) {
             const double v = shape[j * YWaveformTables::kStepSize / length];
-            out[j] = stepBaseLowest ? float(v * (g + 1)) - 1 : float(v * g);
+            out[j] = baseLowest ? float(v * (g + 1)) - 1 : float(v * g);
         }
     }
 }
+
+namespace YSignalGeneratorDetail {
+
+// The depths of the three sources mixed over the morph of two shapes, held to 0..1.
+struct SourceDepths {
+    double custom;
+    double steps;
+    double sample;
+};
+
+// The morph of built-in shapes a and a + 1 by f into out.
+void MorphShapes(bool highFrequencyMode, int32_t a, double f, float* out) noexcept {
+    auto shapeTable = [&](int32_t index) {
+        return highFrequencyMode && index == 11 ? YWaveformTables::HardRectangle()
+                                                : YWaveformTables::Shape(index);
+    };
+    const float* ta = shapeTable(a);
+    const float* tb = shapeTable(a + 1);
+    const float wa = float(1 - f);
+    const float wb = float(f);
+    for (int32_t i = 0; i < N; ++i) out[i] = ta[i] * wa + tb[i] * wb;
+}
+
+// The morph, custom shape, step sequence and custom sample of g mixed into
+// s0 by depth; s1 and s2 are working tables.
+void MixSources(const YSignalGenerator& g, const YGeneratorSettings& s, const SourceDepths& depth, int32_t a,
+                double f, YEnvelopeEvaluator& customEvaluator, float* s0, float* s1, float* s2) noexcept {
+    auto morph = [&](float* out) { MorphShapes(g.highFrequencyMode, a, f, out); };
+    auto custom = [&](float* out) {
+        customEvaluator.Prepare(g.customShape);
+        customEvaluator.FillRamp(out, 0, 1.0 / N, N);
+    };
+    const double c = depth.custom;
+    const double d = depth.steps;
+    const double sd = depth.sample;
+    const bool sampleFull = g.customSamplePresent && sd >= kFull;
+    const bool sampleOn = g.customSamplePresent && sd >= kOn;
+    if (sampleFull) {
+        std::memcpy(s0, g.customSample, sizeof(float) * N);
+        return;
+    }
+    const bool stepsOn = d >= kOn;
+    const bool stepsFull = d >= kFull;
+    const bool customOn = c >= kOn;
+    const bool customFull = c >= kFull;
+    if (stepsOn) g.steps.Render(s, stepsFull && !sampleOn ? s0 : s2, d);
+    if (stepsFull && !sampleOn) {
+        // S0 holds the steps alone.
+    } else if (customFull && stepsOn && !sampleOn) {
+        for (int32_t i = 0; i < N; ++i) s0[i] = float(s2[i] * d);
+        custom(s2);
+        for (int32_t i = 0; i < N; ++i) s0[i] += float(s2[i] * (1 - d));
+    } else if (customFull && !stepsOn && !sampleOn) {
+        custom(s0);
+    } else if (!customOn && !stepsOn && !sampleOn) {
+        morph(s0);
+    } else {
+        if (!customFull && !stepsFull)
+            morph(s0);
+        else
+            std::fill(s0, s0 + N, 0.0f);
+        if (customOn && !stepsFull) {
+            custom(s1);
+            for (int32_t i = 0; i < N; ++i) s0[i] = float(s0[i] * (1 - c) + s1[i] * c);
+        }
+        if (stepsOn)
+            for (int32_t i = 0; i < N; ++i) s0[i] = float(s0[i] * (1 - d) + s2[i] * d);
+        if (sampleOn)
+            for (int32_t i = 0; i < N; ++i) s0[i] = float(s0[i] * (1 - sd) + g.customSample[i] * sd);
+    }
+}
+
+// Phase: a rotation of s0 by whole points; the turn is reduced first, so
+// huge and negative phases convert to an index without overflow.
+void RotatePhase(double phase, float* s0, float* s1) noexcept {
+    if (!std::isfinite(phase) || std::fabs(phase) < kAmountOn) return;
+    const double turn = phase - std::floor(phase);
+    int32_t k = int32_t(RoundHalfToEven(turn * N));
+    if (k < 0) k += N;
+    if (k >= 1 && k <= N - 1) {
+        std::memcpy(s1, s0, sizeof(float) * N);
+        for (int32_t i = 0; i < N; ++i) s0[i] = s1[(i - k + N) % N];
+    }
+}
+
+// Skew (-1..1) bends the time axis of s0 along a cubic through both ends.
+void Skew(double skew, float* s0, float* s1) noexcept {
+    if (std::fabs(skew) < kAmountOn) return;
+    std::memcpy(s1, s0, sizeof(float) * N);
+    const double e = std::pow(3.0, skew);
+    for (int32_t i = 0; i < N; ++i) {
+        const double t = i / double(N - 1);
+        const double y = e * (2 * t * t * t - 3 * t * t + t) + 3 * t * t - 2 * t * t * t;
+        s0[i] = ReadLinear(s1, double(float(y)) * (N - 1));
+    }
+}
+
+// Full skew (-30..30) bends the time axis of s0 by a power of 10^|skew|.
+void FullSkew(double fullSkew, float* s0, float* s1) noexcept {
+    if (std::fabs(fullSkew) < kAmountOn) return;
+    std::memcpy(s1, s0, sizeof(float) * N);
+    const double u = std::pow(10.0, std::fabs(fullSkew));
+    for (int32_t i = 0; i < N; ++i) {
+        const double x = i / double(N - 1);
+        const double q = fullSkew > 0 ? (N - 1) * std::pow(x, u) : (N - 1) - (N - 1) * std::pow(1 - x, u);
+        s0[i] = ReadLinear(s1, q);
+    }
+}
+
+// Halve (-1..1) moves the border of the two halves of s0, stretching one
+// and squeezing the other.
+void Halve(double halve, float* s0, float* s1) noexcept {
+    const int32_t h = int32_t(halve * 4094);
+    if (h == 0) return;
+    std::memcpy(s1, s0, sizeof(float) * N);
+    s0[0] = s1[0];
+    for (int32_t k = 1; k <= h + 4094; ++k) s0[k] = ReadLinear(s1, k * 4095.0 / (h + 4095));
+    s0[h + 4095] = s1[4095];
+    s0[h + 4096] = s1[4096];
+    for (int32_t k = 1; k <= 4094 - h; ++k)
+        s0[h + 4096 + k] = ReadLinear(s1 + 4096, std::min(k * 4095.0 / (4095 - h), 4095.0));
+    s0[N - 1] = s1[N - 1];
+}
+
+// Harmonics 2..8 of s0 added to it at their levels and phases, the
+// fundamental first scaled by fundamental; nothing while every level is off.
+void AddShapeHarmonics(const YGeneratorSettings& s, double fundamental, float* s0, float* s1) noexcept {
+    bool anyHarmonic = false;
+    double levels[YGeneratorSettings::kHarmonicCount];
+    for (int32_t i = 0; i < YGeneratorSettings::kHarmonicCount; ++i) {
+        levels[i] = Held(s.harmonics[i], -1000, 1000, 0);
+        anyHarmonic = anyHarmonic || std::fabs(levels[i]) >= kOn;
+    }
+    if (!anyHarmonic) return;
+    const double fundamentalLevel = Held(fundamental, -1000, 1000, 1);
+    if (std::fabs(fundamentalLevel - 1) >= kAmountOn)
+        for (int32_t i = 0; i < N; ++i) s0[i] = float(s0[i] * fundamentalLevel);
+    std::memcpy(s1, s0, sizeof(float) * N);
+    for (int32_t hn = 0; hn < YGeneratorSettings::kHarmonicCount; ++hn) {
+        const float level = float(levels[hn]);
+        if (std::fabs(levels[hn]) < kOn) continue;
+        const int32_t n = hn + 2;
+        const double rawPhase = std::isfinite(s.harmonicPhases[hn]) ? s.harmonicPhases[hn] : 0;
+        double phi = std::fmod(rawPhase, 1.0);
+        if (phi < 0) phi += 1;
+        if (phi >= kOn) {
+            const double q0 = phi * N;
+            const int32_t j0 = std::min(int32_t(q0), N - 1);
+            const float r = float(q0 - j0);
+            for (int32_t i = 0; i < N; ++i) {
+                const int32_t at = int32_t((int64_t(j0) + int64_t(i) * n) % N);
+                const float v = s1[at];
+                s0[i] += level * (v + r * (s1[(at + 1) % N] - v));
+            }
+        } else {
+            for (int32_t i = 0; i < N; ++i) s0[i] += level * s1[int32_t((int64_t(i) * n) % N)];
+        }
+    }
+}
+
+// s0 read through the transformation curve, which maps each point's
+// position to the position it takes its value from.
+void TransformShape(const YEnvelope& curve, YEnvelopeEvaluator& evaluator, float* s0, float* s1,
+                    float* s2) noexcept {
+    std::memcpy(s1, s0, sizeof(float) * N);
+    evaluator.Prepare(curve);
+    evaluator.FillRamp(s2, 0, 1.0 / (N - 1), N);
+    for (int32_t i = 0; i < N; ++i) {
+        const double q = std::isfinite(s2[i]) ? std::clamp(double(s2[i]), 0.0, 1.0) * N : 0;
+        const int32_t j = std::min(int32_t(q), N);
+        const float v = s1[j % N];
+        s0[i] = float(v + (q - j) * (s1[(j + 1) % N] - v));
+    }
+}
+
+// The circular smoothing of s0 by smoothness m (above kAmountOn), through
+// the FFT when planned; periodic holds the direct convolution's 2 N points.
+void Smooth(double m, YGaussKernel& kernel, bool fftPlanned, float* s0, float* periodic) noexcept {
+    kernel.Set(SmoothingRadius(m), 0);
+    // A half-length of 1 or less leaves the table as it is.
+    if (kernel.halfLength <= 1) return;
+    if (kernel.halfLength >= kFirstFFTHalfLength && fftPlanned) {
+        kernel.Process(s0, s0, N, true);
+    } else {
+        kernel.FillPeriodicBuffer(s0, periodic, N, N + 2 * kernel.halfLength);
+        kernel.ConvolveDirect(s0, periodic, N);
+    }
+}
+
+// s0 scaled to a peak of 1 (at least 0.1 counts as the peak) into destination.
+void NormalizeInto(const float* s0, float* destination) noexcept {
+    // Eight running maxima, one per lane.
+    float peaks[8] = {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f};
+    for (int32_t i = 0; i < N; i += 8)
+        for (int32_t k = 0; k < 8; ++k) {
+            const float a = std::fabs(s0[i + k]);
+            peaks[k] = peaks[k] < a ? a : peaks[k];
+        }
+    const float peak = *std::max_element(std::begin(peaks), std::end(peaks));
+    const float scale = 1 / peak;
+    for (int32_t i = 0; i < N; ++i) destination[i] = s0[i] * scale;
+}
+
+// Post-processing: scale and offset, then wrapped or clipped to -1..1.
+void PostProcess(const YGeneratorSettings& s, float* destination) noexcept {
+    const double scale = Held(s.postScale, -1e6, 1e6, 1);
+    const double add = Held(s.postAdd, -1e6, 1e6, 0);
+    const float k = float(scale);
+    const float offset = float((1 + scale) * add);
+    for (int32_t i = 0; i < N; ++i) destination[i] = destination[i] * k + offset;
+    if (s.postWrap) {
+        for (int32_t i = 0; i < N; ++i) {
+            const double x = destination[i];
+            destination[i] = float(x - 2 * RoundHalfToEven(x / 2));
+        }
+    } else {
+        for (int32_t i = 0; i < N; ++i) destination[i] = std::clamp(destination[i], -1.0f, 1.0f);
+    }
+}
+
+} // namespace YSignalGeneratorDetail
 
 void YSignalGenerator::RenderShape(float* destination, YGeneratorSettings& s, Scratch& work) noexcept {
     using namespace YSignalGeneratorDetail;
@@ -345,214 +564,37 @@ void YSignalGenerator::RenderShape(float* destination, YGeneratorSettings& s, Sc
     // to ranges that keep every index inside the tables.
     s.shapePosition = Held(s.shapePosition, 0, 15, 5);
     if (!customSamplePresent) s.sampleDepth = 0;
-    const double c = Held(s.customShapeDepth, 0, 1, 0);
-    const double d = Held(s.stepDepth, 0, 1, 0);
+    const SourceDepths depths{Held(s.customShapeDepth, 0, 1, 0), Held(s.stepDepth, 0, 1, 0),
+                              Held(s.sampleDepth, 0, 1, 0)};
     const double m = Held(s.smoothness, 0, 1, 0);
-    const double sd = Held(s.sampleDepth, 0, 1, 0);
 
-    // Morph.
     const double p = s.shapePosition;
     const int32_t a = p >= 15 ? 14 : int32_t(p);
     const double f = p >= 15 ? 1.0 : p - a;
     morphFraction = f;
-    auto shapeTable = [&](int32_t index) {
-        return highFrequencyMode && index == 11 ? YWaveformTables::HardRectangle()
-                                                : YWaveformTables::Shape(index);
-    };
-    auto morph = [&](float* out) {
-        const float* ta = shapeTable(a);
-        const float* tb = shapeTable(a + 1);
-        const float wa = float(1 - f);
-        const float wb = float(f);
-        for (int32_t i = 0; i < N; ++i) out[i] = ta[i] * wa + tb[i] * wb;
-    };
-    auto custom = [&](float* out) {
-        work.customShape.Prepare(customShape);
-        work.customShape.FillRamp(out, 0, 1.0 / N, N);
-    };
+    MixSources(*this, s, depths, a, f, work.customShape, s0, s1, s2);
 
-    const bool sampleFull = customSamplePresent && sd >= kFull;
-    const bool sampleOn = customSamplePresent && sd >= kOn;
-    if (sampleFull) {
-        std::memcpy(s0, customSample, sizeof(float) * N);
-    } else {
-        const bool stepsOn = d >= kOn;
-        const bool stepsFull = d >= kFull;
-        const bool customOn = c >= kOn;
-        const bool customFull = c >= kFull;
-        if (stepsOn) RenderSteps(s, stepsFull && !sampleOn ? s0 : s2, d);
-        if (stepsFull && !sampleOn) {
-            // S0 holds the steps alone.
-        } else if (customFull && stepsOn && !sampleOn) {
-            for (int32_t i = 0; i < N; ++i) s0[i] = float(s2[i] * d);
-            custom(s2);
-            for (int32_t i = 0; i < N; ++i) s0[i] += float(s2[i] * (1 - d));
-        } else if (customFull && !stepsOn && !sampleOn) {
-            custom(s0);
-        } else if (!customOn && !stepsOn && !sampleOn) {
-            morph(s0);
-        } else {
-            if (!customFull && !stepsFull)
-                morph(s0);
-            else
-                std::fill(s0, s0 + N, 0.0f);
-            if (customOn && !stepsFull) {
-                custom(s1);
-                for (int32_t i = 0; i < N; ++i) s0[i] = float(s0[i] * (1 - c) + s1[i] * c);
-            }
-            if (stepsOn)
-                for (int32_t i = 0; i < N; ++i) s0[i] = float(s0[i] * (1 - d) + s2[i] * d);
-            if (sampleOn)
-                for (int32_t i = 0; i < N; ++i) s0[i] = float(s0[i] * (1 - sd) + customSample[i] * sd);
-        }
-    }
-
-    // Phase: a rotation by whole points; the turn is reduced first, so huge
-    // and negative phases convert to an index without overflow.
-    const double phase = std::isfinite(s.phase) ? s.phase : 0;
-    if (std::fabs(phase) >= kAmountOn) {
-        const double turn = phase - std::floor(phase);
-        int32_t k = int32_t(RoundHalfToEven(turn * N));
-        if (k < 0) k += N;
-        if (k >= 1 && k <= N - 1) {
-            std::memcpy(s1, s0, sizeof(float) * N);
-            for (int32_t i = 0; i < N; ++i) s0[i] = s1[(i - k + N) % N];
-        }
-    }
-
-    const double skew = Held(s.skew, -1, 1, 0);
-    if (std::fabs(skew) >= kAmountOn) {
-        std::memcpy(s1, s0, sizeof(float) * N);
-        const double e = std::pow(3.0, skew);
-        for (int32_t i = 0; i < N; ++i) {
-            const double t = i / double(N - 1);
-            const double y = e * (2 * t * t * t - 3 * t * t + t) + 3 * t * t - 2 * t * t * t;
-            s0[i] = ReadLinear(s1, double(float(y)) * (N - 1));
-        }
-    }
-
-    const double fullSkew = Held(s.fullSkew, -30, 30, 0);
-    if (std::fabs(fullSkew) >= kAmountOn) {
-        std::memcpy(s1, s0, sizeof(float) * N);
-        const double u = std::pow(10.0, std::fabs(fullSkew));
-        for (int32_t i = 0; i < N; ++i) {
-            const double x = i / double(N - 1);
-            const double q = fullSkew > 0 ? (N - 1) * std::pow(x, u) : (N - 1) - (N - 1) * std::pow(1 - x, u);
-            s0[i] = ReadLinear(s1, q);
-        }
-    }
-
-    const int32_t h = int32_t(Held(s.halve, -1, 1, 0) * 4094);
-    if (h != 0) {
-        std::memcpy(s1, s0, sizeof(float) * N);
-        s0[0] = s1[0];
-        for (int32_t k = 1; k <= h + 4094; ++k) s0[k] = ReadLinear(s1, k * 4095.0 / (h + 4095));
-        s0[h + 4095] = s1[4095];
-        s0[h + 4096] = s1[4096];
-        for (int32_t k = 1; k <= 4094 - h; ++k)
-            s0[h + 4096 + k] = ReadLinear(s1 + 4096, std::min(k * 4095.0 / (4095 - h), 4095.0));
-        s0[N - 1] = s1[N - 1];
-    }
-
-    bool anyHarmonic = false;
-    double levels[YGeneratorSettings::kHarmonicCount];
-    for (int32_t i = 0; i < YGeneratorSettings::kHarmonicCount; ++i) {
-        levels[i] = Held(s.harmonics[i], -1000, 1000, 0);
-        anyHarmonic = anyHarmonic || std::fabs(levels[i]) >= kOn;
-    }
-    if (anyHarmonic) {
-        const double fundamentalLevel = Held(fundamental, -1000, 1000, 1);
-        if (std::fabs(fundamentalLevel - 1) >= kAmountOn)
-            for (int32_t i = 0; i < N; ++i) s0[i] = float(s0[i] * fundamentalLevel);
-        std::memcpy(s1, s0, sizeof(float) * N);
-        for (int32_t hn = 0; hn < YGeneratorSettings::kHarmonicCount; ++hn) {
-            const float level = float(levels[hn]);
-            if (std::fabs(levels[hn]) < kOn) continue;
-            const int32_t n = hn + 2;
-            const double rawPhase = std::isfinite(s.harmonicPhases[hn]) ? s.harmonicPhases[hn] : 0;
-            double phi = std::fmod(rawPhase, 1.0);
-            if (phi < 0) phi += 1;
-            if (phi >= kOn) {
-                const double q0 = phi * N;
-                const int32_t j0 = std::min(int32_t(q0), N - 1);
-                const float r = float(q0 - j0);
-                for (int32_t i = 0; i < N; ++i) {
-                    const int32_t at = int32_t((int64_t(j0) + int64_t(i) * n) % N);
-                    const float v = s1[at];
-                    s0[i] += level * (v + r * (s1[(at + 1) % N] - v));
-                }
-            } else {
-                for (int32_t i = 0; i < N; ++i) s0[i] += level * s1[int32_t((int64_t(i) * n) % N)];
-            }
-        }
-    }
-
-    if (shapeTransformEnable) {
-        std::memcpy(s1, s0, sizeof(float) * N);
-        work.transform.Prepare(shapeTransform);
-        work.transform.FillRamp(s2, 0, 1.0 / (N - 1), N);
-        for (int32_t i = 0; i < N; ++i) {
-            const double q = std::isfinite(s2[i]) ? std::clamp(double(s2[i]), 0.0, 1.0) * N : 0;
-            const int32_t j = std::min(int32_t(q), N);
-            const float v = s1[j % N];
-            s0[i] = float(v + (q - j) * (s1[(j + 1) % N] - v));
-        }
-    }
-
-    if (m > kAmountOn) {
-        YGaussKernel& kernel = work.smoothing;
-        kernel.Set(SmoothingRadius(m), 0);
-        // A half-length of 1 or less leaves the table as it is.
-        if (kernel.halfLength > 1) {
-            if (kernel.halfLength >= kFirstFFTHalfLength && work.smoothingPlanned) {
-                kernel.Process(s0, s0, N, true);
-            } else {
-                kernel.FillPeriodicBuffer(s0, work.s12, N, N + 2 * kernel.halfLength);
-                kernel.ConvolveDirect(s0, work.s12, N);
-            }
-        }
-    }
+    RotatePhase(s.phase, s0, s1);
+    Skew(Held(s.skew, -1, 1, 0), s0, s1);
+    FullSkew(Held(s.fullSkew, -30, 30, 0), s0, s1);
+    Halve(Held(s.halve, -1, 1, 0), s0, s1);
+    AddShapeHarmonics(s, fundamental, s0, s1);
+    if (shapeTransformEnable) TransformShape(shapeTransform, work.transform, s0, s1, s2);
+    if (m > kAmountOn) Smooth(m, work.smoothing, work.smoothingPlanned, s0, work.s12);
 
     // Anything that went non-finite on the way counts as silence. The
     // passes over the table are selects without branches, so that the
     // compiler vectorises them: they run on every render.
     for (int32_t i = 0; i < N; ++i) s0[i] = Finite(s0[i]);
-
-    if (normalize) {
-        // Eight running maxima, one per lane.
-        float peaks[8] = {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f};
-        for (int32_t i = 0; i < N; i += 8)
-            for (int32_t k = 0; k < 8; ++k) {
-                const float a = std::fabs(s0[i + k]);
-                peaks[k] = peaks[k] < a ? a : peaks[k];
-            }
-        const float peak = *std::max_element(std::begin(peaks), std::end(peaks));
-        const float scale = 1 / peak;
-        for (int32_t i = 0; i < N; ++i) destination[i] = s0[i] * scale;
-    } else {
+    if (normalize)
+        NormalizeInto(s0, destination);
+    else
         std::memcpy(destination, s0, sizeof(float) * N);
-    }
-
     if (amplitudeTransformEnable) {
         work.amplitude.Prepare(amplitudeTransform);
         work.amplitude.MapBlock(destination, destination, N);
     }
-
-    if (s.postEnable) {
-        const double scale = Held(s.postScale, -1e6, 1e6, 1);
-        const double add = Held(s.postAdd, -1e6, 1e6, 0);
-        const float k = float(scale);
-        const float offset = float((1 + scale) * add);
-        for (int32_t i = 0; i < N; ++i) destination[i] = destination[i] * k + offset;
-        if (s.postWrap) {
-            for (int32_t i = 0; i < N; ++i) {
-                const double x = destination[i];
-                destination[i] = float(x - 2 * RoundHalfToEven(x / 2));
-            }
-        } else {
-            for (int32_t i = 0; i < N; ++i) destination[i] = std::clamp(destination[i], -1.0f, 1.0f);
-        }
-    }
+    if (s.postEnable) PostProcess(s, destination);
 
     const float sign = invert ? -1.0f : 1.0f;
     for (int32_t i = 0; i < N; ++i) destination[i] = Finite(destination[i]) * sign;

@@ -69,6 +69,37 @@ struct YHarmonicSpectrum {
     double harmonize = 0;
 };
 
+// The step sequence of shape mode: how many of the settings' step levels
+// play, and each step's shape (0 holds the level; the others are step
+// shapes that rise from the base).
+struct YStepSequence {
+    int32_t count = 8;
+    int32_t types[YGeneratorSettings::kStepCount] = {};
+    // The step shapes rise from -1 (else from 0).
+    bool baseLowest = true;
+    int32_t quantization = 1;
+
+    // The steps with settings' levels, each level times level, into 8192 floats.
+    void Render(const YGeneratorSettings& settings, float* destination, double level) const noexcept;
+};
+
+// The audio sample that harmonics mode analyses: where and how its period
+// is found, and the harmonics found (square roots of 0..1 and turns) that
+// the spectrum's sample ratio mixes in.
+struct YSampleAnalysis {
+    // 0..1 of the sample's length.
+    double position = 0.2;
+    double averaging = 1;
+    // 0 "Quick", 1 "Accurate by detection", 2 "Accurate by pitch".
+    int32_t detectionMode = 2;
+    YString filePath;
+    bool available = false;
+    float magnitudes[YHarmonicSpectrum::kCount] = {};
+    float phases[YHarmonicSpectrum::kCount] = {};
+    // The sample analyzer's last message for its panel.
+    YString analyzerStatus;
+};
+
 // One period of a waveform as a table of 8192 floats with one guard point
 // before and two after, rendered in shape mode from a morph of two built-in
 // shapes, a custom shape curve, a step sequence and a custom sample, then
@@ -109,8 +140,6 @@ public:
     // Renders the edited settings into destination (8192 floats) without a
     // lock; UI thread.
     void RenderPreview(float* destination);
-    // The step sequence of settings, each level times level, into 8192 floats.
-    void RenderSteps(const YGeneratorSettings& settings, float* destination, double level) const noexcept;
 
     // Regenerates the magnitudes and phases of spectrum from its settings,
     // the seed and the analysed sample, under the generator lock (waiting).
@@ -175,10 +204,7 @@ public:
     YEnvelope amplitudeTransform;
     bool customSamplePresent = false;
     float customSample[kTableSize] = {};
-    int32_t stepCount = 8;
-    int32_t stepTypes[YGeneratorSettings::kStepCount] = {};
-    bool stepBaseLowest = true;
-    int32_t stepQuantization = 1;
+    YStepSequence steps;
     double fundamental = 1;
     bool shapeTransformEnable = false;
     bool amplitudeTransformEnable = false;
@@ -195,16 +221,7 @@ public:
     // Harmonics synthesised, 0..256.
     int32_t harmonicCount = kDefaultHarmonicCount;
     uint64_t seed = 0;
-    double samplePosition = 0.2;
-    double sampleAveraging = 1;
-    // 0 "Quick", 1 "Accurate by detection", 2 "Accurate by pitch".
-    int32_t detectionMode = 2;
-    YString sampleFilePath;
-    bool sampleAvailable = false;
-    float sampleMagnitudes[YHarmonicSpectrum::kCount] = {};
-    float samplePhases[YHarmonicSpectrum::kCount] = {};
-    // The sample analyzer's last message for its panel.
-    YString sampleAnalyzerStatus;
+    YSampleAnalysis sampleAnalysis;
     // Set when the active spectrum must be regenerated from its settings
     // before the next harmonics render.
     std::atomic<bool> spectrumDirty{false};

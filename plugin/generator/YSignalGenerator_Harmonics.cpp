@@ -62,56 +62,68 @@ void YSignalGenerator::RenderHarmonicSpectrum(YHarmonicSpectrum& spectrum) {
     GenerateSpectrum(spectrum);
 }
 
-void YSignalGenerator::GenerateSpectrum(YHarmonicSpectrum& spectrum) const noexcept {
-    using namespace YSignalGeneratorHarmonicsDetail;
-    const YHarmonicSpectrum h = HeldSettings(spectrum);
-    float* m = spectrum.magnitudes;
-    float* p = spectrum.phases;
-    double g = 1;
-    if (sampleAvailable) {
-        std::copy(std::begin(sampleMagnitudes), std::end(sampleMagnitudes), m);
-        std::copy(std::begin(samplePhases), std::end(samplePhases), p);
-        g = 1 - h.sampleRatio;
+namespace YSignalGeneratorHarmonicsDetail {
+
+// The generated spectrum mixed into m and p by share g (the part the
+// analysed sample leaves); the fundamental's level is drawn from its least
+// level up, each other harmonic's from its consonance, presence and slope.
+void MixGenerated(const YHarmonicSpectrum& h, double g, Sequence& random, float* m, float* p) noexcept {
+    float generated[kCount];
+    generated[0] = float(h.fundamentalMinimum + (1 - h.fundamentalMinimum) * random.NextUnit());
+    p[0] = float(p[0] * (1 - g));
+    const double t = std::pow(1 - h.fullness, 10);
+    for (int32_t n = 2; n <= kCount; ++n) {
+        const int32_t k = n - 1;
+        p[k] = float(p[k] * (1 - g) + random.NextUnit() * g);
+        const double x = 12 * std::log2(double(n));
+        const double j = std::nearbyint(x);
+        const double d = x - j;
+        const double c = std::max(kConsonance[int32_t(j) % 12] - (2 * d) * (2 * d), 0.0);
+        const double w = Weight(h.harmonicity, c);
+        const double presence = std::clamp(random.NextUnit() * (1 + 1200 * t) - 1000 * t, 0.0, 1.0);
+        const double q = (n - 1) / double(kCount);
+        const double base = h.slope < 0 ? 1 - q : q;
+        const double level = std::pow(base, 10 * h.slope * h.slope);
+        generated[k] = float(level * presence * w);
     }
+    if (std::fabs(g - 1) >= 1e-10) {
+        const float keep = float(1 - g);
+        const float take = float(g);
+        for (int32_t k = 0; k < kCount; ++k) m[k] = m[k] * keep + generated[k] * take;
+    } else {
+        std::copy(generated, generated + kCount, m);
+    }
+}
+
+// A gate at threshold c with a knee from 0.9 of it.
+void Clean(float c, float* m) noexcept {
+    const float knee = 0.9f * c;
     for (int32_t k = 0; k < kCount; ++k) {
-        if (!std::isfinite(m[k])) m[k] = 0;
-        if (!std::isfinite(p[k])) p[k] = 0;
+        if (m[k] < knee)
+            m[k] = 0;
+        else if (m[k] < c)
+            m[k] = (m[k] - knee) * 9.999998f;
     }
+}
 
-    Sequence random(seed);
-    if (std::fabs(g) >= 1e-10) {
-        float generated[kCount];
-        generated[0] = float(h.fundamentalMinimum + (1 - h.fundamentalMinimum) * random.NextUnit());
-        p[0] = float(p[0] * (1 - g));
-        const double t = std::pow(1 - h.fullness, 10);
-        for (int32_t n = 2; n <= kCount; ++n) {
-            const int32_t k = n - 1;
-            p[k] = float(p[k] * (1 - g) + random.NextUnit() * g);
-            const double x = 12 * std::log2(double(n));
-            const double j = std::nearbyint(x);
-            const double d = x - j;
-            const double c = std::max(kConsonance[int32_t(j) % 12] - (2 * d) * (2 * d), 0.0);
-            const double w = Weight(h.harmonicity, c);
-            const double presence = std::clamp(random.NextUnit() * (1 + 1200 * t) - 1000 * t, 0.0, 1.0);
-            const double q = (n - 1) / double(kCount);
-            const double base = h.slope < 0 ? 1 - q : q;
-            const double level = std::pow(base, 10 * h.slope * h.slope);
-            generated[k] = float(level * presence * w);
-        }
-        if (std::fabs(g - 1) >= 1e-10) {
-            const float keep = float(1 - g);
-            const float take = float(g);
-            for (int32_t k = 0; k < kCount; ++k) m[k] = m[k] * keep + generated[k] * take;
-        } else {
-            std::copy(generated, generated + kCount, m);
+// Each of the lower 128 harmonics feeds its octaves by b; going down keeps
+// a harmonic's own additions from feeding on themselves.
+void Harmonize(double b, float* m) noexcept {
+    for (int32_t k = 127; k >= 0; --k) {
+        double e = m[k];
+        int32_t octave = 2 * (k + 1);
+        while (e >= kOn) {
+            e *= b;
+            m[octave - 1] += float(e);
+            if (octave > 128) break;
+            octave *= 2;
         }
     }
+}
 
-    float largest = 0;
-    for (int32_t k = 0; k < kCount; ++k) largest = std::max(largest, m[k]);
-    if (largest > 1e-10f)
-        for (int32_t k = 0; k < kCount; ++k) m[k] /= largest;
-
+// Sharpen, noise, clean, compress and harmonize on the magnitudes m, each
+// when on, then m held to 0..1 when any was.
+void PostProcess(const YHarmonicSpectrum& h, Sequence& random, float* m) noexcept {
     bool post = false;
     if (std::fabs(h.sharpen) >= 1e-10) {
         const double e = std::pow(4.0, h.sharpen);
@@ -127,15 +139,7 @@ void YSignalGenerator::GenerateSpectrum(YHarmonicSpectrum& spectrum) const noexc
         post = true;
     }
     if (h.clean > kOn) {
-        // A gate at the threshold with a knee from 0.9 of it.
-        const float c = float(h.clean);
-        const float knee = 0.9f * c;
-        for (int32_t k = 0; k < kCount; ++k) {
-            if (m[k] < knee)
-                m[k] = 0;
-            else if (m[k] < c)
-                m[k] = (m[k] - knee) * 9.999998f;
-        }
+        Clean(float(h.clean), m);
         post = true;
     }
     if (h.compress > kOn) {
@@ -146,23 +150,40 @@ void YSignalGenerator::GenerateSpectrum(YHarmonicSpectrum& spectrum) const noexc
         post = true;
     }
     if (h.harmonize > kOn) {
-        // Each of the lower 128 harmonics feeds its octaves; going down keeps
-        // a harmonic's own additions from feeding on themselves.
-        const double b = h.harmonize;
-        for (int32_t k = 127; k >= 0; --k) {
-            double e = m[k];
-            int32_t octave = 2 * (k + 1);
-            while (e >= kOn) {
-                e *= b;
-                m[octave - 1] += float(e);
-                if (octave > 128) break;
-                octave *= 2;
-            }
-        }
+        Harmonize(h.harmonize, m);
         post = true;
     }
     if (post)
         for (int32_t k = 0; k < kCount; ++k) m[k] = std::clamp(m[k], 0.0f, 1.0f);
+}
+
+} // namespace YSignalGeneratorHarmonicsDetail
+
+void YSignalGenerator::GenerateSpectrum(YHarmonicSpectrum& spectrum) const noexcept {
+    using namespace YSignalGeneratorHarmonicsDetail;
+    const YHarmonicSpectrum h = HeldSettings(spectrum);
+    float* m = spectrum.magnitudes;
+    float* p = spectrum.phases;
+    double g = 1;
+    if (sampleAnalysis.available) {
+        std::copy(std::begin(sampleAnalysis.magnitudes), std::end(sampleAnalysis.magnitudes), m);
+        std::copy(std::begin(sampleAnalysis.phases), std::end(sampleAnalysis.phases), p);
+        g = 1 - h.sampleRatio;
+    }
+    for (int32_t k = 0; k < kCount; ++k) {
+        if (!std::isfinite(m[k])) m[k] = 0;
+        if (!std::isfinite(p[k])) p[k] = 0;
+    }
+
+    Sequence random(seed);
+    if (std::fabs(g) >= 1e-10) MixGenerated(h, g, random, m, p);
+
+    float largest = 0;
+    for (int32_t k = 0; k < kCount; ++k) largest = std::max(largest, m[k]);
+    if (largest > 1e-10f)
+        for (int32_t k = 0; k < kCount; ++k) m[k] /= largest;
+
+    PostProcess(h, random, m);
 }
 
 void YSignalGenerator::Randomize(double amount) {

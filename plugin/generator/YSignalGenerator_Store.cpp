@@ -217,41 +217,41 @@ void YSignalGenerator::StoreHarmonicsGenerator(YXMLStore& store) {
     } else if (item.HasAttribute(seedKey)) {
         seed = uint64_t(item.GetAttribute().GetInt64());
     }
-    kept("SamplePosition", samplePosition, 0, 1);
-    StoreReal(item, writing, "SampleAveraging", sampleAveraging, 1, 0, 1e6);
+    kept("SamplePosition", sampleAnalysis.position, 0, 1);
+    StoreReal(item, writing, "SampleAveraging", sampleAnalysis.averaging, 1, 0, 1e6);
 
     const YHashedString detectionKey("DetectionMode");
     if (writing) {
-        if (detectionMode != 2) {
+        if (sampleAnalysis.detectionMode != 2) {
             YVariant text;
-            text.SetText(YString::Static(kDetectionModes[std::clamp(detectionMode, 0, 2)]));
+            text.SetText(YString::Static(kDetectionModes[std::clamp(sampleAnalysis.detectionMode, 0, 2)]));
             item.SetAttribute(detectionKey, text);
         }
     } else {
-        detectionMode = 2;
+        sampleAnalysis.detectionMode = 2;
         if (item.HasAttribute(detectionKey)) {
             const int32_t found = detectionModes.Find(item.GetAttribute().GetString());
-            if (found >= 0) detectionMode = found;
+            if (found >= 0) sampleAnalysis.detectionMode = found;
         }
     }
     const YHashedString pathKey("SampleFilePath");
     if (writing) {
         YVariant text;
-        text.SetText(sampleFilePath);
+        text.SetText(sampleAnalysis.filePath);
         item.SetAttribute(pathKey, text);
     } else if (item.HasAttribute(pathKey)) {
-        sampleFilePath = item.GetAttribute().GetString();
+        sampleAnalysis.filePath = item.GetAttribute().GetString();
     }
-    StoreBool(item, writing, "SampleAvailable", sampleAvailable, false);
-    if (sampleAvailable) {
+    StoreBool(item, writing, "SampleAvailable", sampleAnalysis.available, false);
+    if (sampleAnalysis.available) {
         const int32_t count = std::clamp(harmonicCount, 0, YHarmonicSpectrum::kCount);
         if (writing) {
-            WriteFloats(item, "SampleMagnitudes", sampleMagnitudes, count);
-            WriteFloats(item, "SamplePhases", samplePhases, count);
+            WriteFloats(item, "SampleMagnitudes", sampleAnalysis.magnitudes, count);
+            WriteFloats(item, "SamplePhases", sampleAnalysis.phases, count);
         } else {
-            ReadFloats(item, "SampleMagnitudes", sampleMagnitudes, count);
-            ReadFloats(item, "SamplePhases", samplePhases, count);
-            HoldSpectrum(sampleMagnitudes, samplePhases, count);
+            ReadFloats(item, "SampleMagnitudes", sampleAnalysis.magnitudes, count);
+            ReadFloats(item, "SamplePhases", sampleAnalysis.phases, count);
+            HoldSpectrum(sampleAnalysis.magnitudes, sampleAnalysis.phases, count);
         }
     }
     StoreReal(item, writing, "PostProcess.Sharpen", s.sharpen, 0, -1, 1);
@@ -430,10 +430,10 @@ void YSignalGenerator::Store(YXMLStore& store) {
                                          : item.FindSubItem(YString::Static("Step"));
             YXMLItem empty;
             YXMLItem& st = stepItem ? *stepItem : empty;
-            StoreInt(st, writing, "StepItemCount", stepCount, 8, 1, YGeneratorSettings::kStepCount);
+            StoreInt(st, writing, "StepItemCount", steps.count, 8, 1, YGeneratorSettings::kStepCount);
             StoreReal(st, writing, "StepDepth", s.stepDepth, 0, 0, 1);
-            StoreBool(st, writing, "StepBaseLowest", stepBaseLowest, true);
-            StoreInt(st, writing, "StepQuantization", stepQuantization, 1, 1, 1024);
+            StoreBool(st, writing, "StepBaseLowest", steps.baseLowest, true);
+            StoreInt(st, writing, "StepQuantization", steps.quantization, 1, 1, 1024);
             const YHashedString presetKey("STEPPRESET");
             const YGeneratorSettings defaults;
             bool defaultPattern = true;
@@ -449,11 +449,11 @@ void YSignalGenerator::Store(YXMLStore& store) {
             }
             const bool useMarker = writing ? defaultPattern : item.HasAttribute(presetKey);
             if (!useMarker)
-                for (int32_t i = 0; i < stepCount; ++i)
+                for (int32_t i = 0; i < steps.count; ++i)
                     StoreReal(st, writing, IndexedKey(key, sizeof key, "Item", i), s.stepLevels[i], 1, -1e6,
                               1e6);
-            for (int32_t i = 0; i < stepCount; ++i)
-                StoreInt(st, writing, IndexedKey(key, sizeof key, "Types", i), stepTypes[i], 0, 0, 36);
+            for (int32_t i = 0; i < steps.count; ++i)
+                StoreInt(st, writing, IndexedKey(key, sizeof key, "Types", i), steps.types[i], 0, 0, 36);
             if (stepItem && writing) KeepUnlessEmpty(item, *stepItem);
             StoreOperations(store, &decodedSample);
         }

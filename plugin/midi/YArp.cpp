@@ -36,10 +36,6 @@ void DefineReal(YRangedParameter& parameter, const char* name, const char* short
     parameter.SetCurrentValue(initial);
 }
 
-// The octave of each row of the octave grid, first row first.
-constexpr int32_t kOctaves[YArpMatrix::kOctaveRows] = {2, 1, 0, -1, -2};
-constexpr double kFactors[YArpMatrix::kFactorRows] = {1.0, 0.75, 0.5, 0.25};
-
 } // namespace YArpDetail
 
 // --- YArpTempoValue, YArpParameter ---
@@ -138,14 +134,11 @@ void YArp::SetupParameters() {
 void YArp::Reset() {
     position = -10;
     nextStepTime = -10;
-    std::fill(std::begin(heldCounts), std::end(heldCounts), 0);
-    std::fill(std::begin(keyVelocities), std::end(keyVelocities), 1.0);
+    heldKeys.Clear();
     stepIndex = 0;
-    std::fill(std::begin(counters), std::end(counters), 0);
-    notesChanged = false;
     ResetNoteState();
-    queueCount = 0;
-    random.Seed(kRandomSeed);
+    noteOffs.Clear();
+    generators.Reset();
 }
 
 void YArp::OnEnabledChanged(YParameterEventRecord*) {
@@ -194,37 +187,12 @@ YArp::Settings YArp::ReadSettings() const noexcept {
     return s;
 }
 
-uint32_t YArp::NextRandom() noexcept {
-    return random.NextRaw();
-}
-
 void YArp::ProcessNote(const YMIDINoteEvent& event) {
     GuardBorder("YArp::ProcessNote", [&] {
         if (event.key < 0 ||
             (event.kind != YMIDINoteEvent::kNoteOn && event.kind != YMIDINoteEvent::kNoteOff))
             return;
-        const int32_t k = event.key;
-        int32_t& h = heldCounts[k];
-        const bool on = event.kind == YMIDINoteEvent::kNoteOn;
-        if (!hold.IsOn()) {
-            if (on) {
-                keyVelocities[k] = event.value;
-                ++h;
-                notesChanged = true;
-            } else if (!event.held) {
-                // A note-off that a pedal holds back comes again when the pedal lets go.
-                h = h >= 2 ? h - 1 : 0;
-            }
-            return;
-        }
-        if (!on) return;
-        if (h == 0) {
-            h = 1;
-            keyVelocities[k] = event.value;
-            notesChanged = true;
-        } else {
-            h = 0;
-        }
+        heldKeys.Apply(event, hold.IsOn());
     });
 }
 
@@ -233,30 +201,6 @@ void YArp::Deliver(YMIDINoteEvent& event) {
     owner.ProcessNotePerformCore(event, true);
     owner.SendMIDIOut(event.sampleOffset, event.channel, uint8_t(event.key), event.value,
                       event.kind == YMIDINoteEvent::kNoteOn);
-}
-
-void YArp::DeliverQueued(int32_t samples) {
-    // Stable insertion sort by offset, then channel.
-    for (int32_t i = 1; i < queueCount; ++i) {
-        const YMIDINoteEvent moving = queue[i];
-        int32_t j = i;
-        while (j > 0 && (queue[j - 1].sampleOffset > moving.sampleOffset ||
-                         (queue[j - 1].sampleOffset == moving.sampleOffset &&
-                          queue[j - 1].channel > moving.channel))) {
-            queue[j] = queue[j - 1];
-            --j;
-        }
-        queue[j] = moving;
-    }
-    int32_t due = 0;
-    while (due < queueCount && queue[due].sampleOffset < samples) {
-        // Taken off the queue first: a throwing receiver never repeats it.
-        YMIDINoteEvent event = queue[due++];
-        Deliver(event);
-    }
-    std::copy(queue + due, queue + queueCount, queue);
-    queueCount -= due;
-    for (int32_t i = 0; i < queueCount; ++i) queue[i].sampleOffset -= samples;
 }
 
 void YArp::Process(int32_t samples, const Clock& clock) noexcept {
@@ -270,202 +214,147 @@ void YArp::Process(int32_t samples, const Clock& clock) noexcept {
     GuardBorder("YArp::Process", [&] { ProcessLocked(samples, clock); });
 }
 
-void YArp::ProcessLocked(int32_t samples, const Clock& clock) {
-    const Settings settings = ReadSettings();
-    const double tempoValue = tempo.Member().GetValue();
-    const bool synced = std::fabs(tempoValue - 10) < 1e-10;
+void YArp::Timing::ReadClock(const YArp& arp, const Clock& clock) noexcept {
+    const double tempoValue = arp.tempo.Member().GetValue();
+    synced = std::fabs(tempoValue - 10) < 1e-10;
     double beatsPerMinute = synced ? clock.hostTempo : tempoValue;
     if (!(beatsPerMinute > 0) || !std::isfinite(beatsPerMinute)) beatsPerMinute = 120;
     const double rateHz = clock.sampleRate > 0 && std::isfinite(clock.sampleRate) ? clock.sampleRate : 48000;
-    const double v = rateHz * 60 / beatsPerMinute;
+    samplesPerBeat = rateHz * 60 / beatsPerMinute;
     const double hostPosition = std::isfinite(clock.hostPosition) ? clock.hostPosition : 0;
-    const double h0 = hostPosition - 4 / std::max(v, 1.0);
+    hostStart = hostPosition - 4 / std::max(samplesPerBeat, 1.0);
+}
 
+void YArp::Timing::ReadSteps(const YArp& arp, int32_t rate) noexcept {
+    stepsPerBeat = StepsPerBeat(rate);
+    beatsPerStep = 1 / stepsPerBeat;
+    const double sigma = arp.shuffle.Member().GetValue();
+    swing = 0;
+    if (std::fabs(sigma) >= 1e-10)
+        swing = sigma > 1 ? sigma * 0.16666666666666669 + 0.16666666666666663 : sigma / 3;
+    lengthScale =
+        arp.noteLength.Member().GetValue() * (arp.noteLength8.load(std::memory_order_relaxed) ? 8 : 1);
+}
+
+void YArp::ProcessLocked(int32_t samples, const Clock& clock) {
+    const Settings settings = ReadSettings();
+    Timing timing;
+    timing.ReadClock(*this, clock);
     bankUsed[settings.bank - 1].store(true, std::memory_order_relaxed);
     const YArpMatrix& matrix = grids[settings.bank - 1];
 
-    DeliverQueued(samples);
+    noteOffs.DeliverDue(samples, [this](YMIDINoteEvent& off) { Deliver(off); });
 
-    const double d = StepsPerBeat(settings.rate);
-    const double e = 1 / d;
-    const double sigma = shuffle.Member().GetValue();
-    double s = 0;
-    if (std::fabs(sigma) >= 1e-10)
-        s = sigma > 1 ? sigma * 0.16666666666666669 + 0.16666666666666663 : sigma / 3;
-    const double lambda =
-        noteLength.Member().GetValue() * (noteLength8.load(std::memory_order_relaxed) ? 8 : 1);
+    timing.ReadSteps(*this, settings.rate);
+    timing.start = clock.hostPlaying && timing.synced ? timing.hostStart : position;
+    if (clock.hostPlaying) FollowHost(timing.start, timing.stepsPerBeat, settings.steps);
+    position += samples / timing.samplesPerBeat;
+    if (PlayDueSteps(matrix, settings.steps, timing, samples)) stepEvent.PostUnlessPending(StepRecord{});
+}
 
-    const bool following = clock.hostPlaying && synced;
-    const double b = following ? h0 : position;
-    if (clock.hostPlaying) {
-        if (!autoReset.load(std::memory_order_relaxed)) {
-            position = b;
-            nextStepTime = std::trunc(std::ceil(b * d)) / d;
-            // Positions before 0 wrap into the steps as well.
-            const double step = std::fmod(std::trunc(b * d) + 1, double(settings.steps));
-            stepIndex = int32_t(step < 0 ? step + settings.steps : step);
-        } else if (std::fabs(position - b) >= 1) {
-            position = b;
-            nextStepTime = std::trunc(std::ceil(b * d)) / d;
-        }
-    }
-    position += samples / v;
-
-    const double cb = std::ceil(b * d);
-    double g = std::trunc(cb);
+bool YArp::PlayDueSteps(const YArpMatrix& matrix, int32_t stepCount, const Timing& timing, int32_t samples) {
+    const double b = timing.start, d = timing.stepsPerBeat, e = timing.beatsPerStep, s = timing.swing;
+    const double v = timing.samplesPerBeat;
+    // The grid step at or after b (with a shuffle, the even step at or
+    // before that) on which new notes restart the pattern.
+    double g = std::trunc(std::ceil(b * d));
     if (g - b * d > 0.9) g -= 1;
     const double g2 = 2 * std::trunc(g / 2);
 
     bool played = false;
-    bool collected = false;
+    bool listed = false;
     for (int32_t pass = 0; pass < kMaxStepsPerCall; ++pass) {
         bool atFirstStep = stepIndex == 0;
-        if (autoReset.load(std::memory_order_relaxed) && notesChanged) {
-            if (s == 0 || stepIndex % 2 == 0) {
+        if (autoReset.load(std::memory_order_relaxed) && heldKeys.HaveChanged()) {
+            atFirstStep = s == 0 || stepIndex % 2 == 0;
+            if (atFirstStep) {
                 stepIndex = 0;
-                std::fill(std::begin(counters), std::end(counters), 0);
-                notesChanged = false;
+                generators.ResetCounters();
+                heldKeys.ClearChanged();
                 nextStepTime = (s != 0 ? g2 : g) * e;
-                atFirstStep = true;
-            } else {
-                atFirstStep = false;
             }
         }
         if (atFirstStep && firstStepHook) firstStepHook(firstStepContext);
         const double n = nextStepTime;
         const double offset = std::max(std::trunc((n - b) * v), 0.0);
         if (!(offset < samples)) break;
-        const int32_t o = int32_t(offset);
         const double q =
             stepIndex % 2 ? (std::nearbyint(n * d - s) + 1) * e : (std::nearbyint(n * d) + 1 + s) * e;
-        if (!collected) {
-            collected = true;
-            heldKeyCount = 0;
-            for (int32_t k = 0; k < kKeys; ++k)
-                if (heldCounts[k] > 0) heldKeys[heldKeyCount++] = int8_t(k);
+        if (!listed) {
+            listed = true;
+            heldKeys.List();
         }
-        if (heldKeyCount > 0) PlayStep(matrix, o, samples, n, q, v, lambda);
+        if (heldKeys.ListedCount() > 0)
+            PlayStep(matrix, int32_t(offset), samples, n, q, v, timing.lengthScale);
         nextStepTime = q;
-        stepIndex = (stepIndex + 1) % settings.steps;
+        stepIndex = (stepIndex + 1) % stepCount;
         played = true;
     }
-    if (played) stepEvent.PostUnlessPending(StepRecord{});
+    return played;
+}
+
+void YArp::FollowHost(double start, double stepsPerBeat, int32_t stepCount) {
+    if (!autoReset.load(std::memory_order_relaxed)) {
+        position = start;
+        nextStepTime = std::trunc(std::ceil(start * stepsPerBeat)) / stepsPerBeat;
+        // Positions before 0 wrap into the steps as well.
+        const double step = std::fmod(std::trunc(start * stepsPerBeat) + 1, double(stepCount));
+        stepIndex = int32_t(step < 0 ? step + stepCount : step);
+    } else if (std::fabs(position - start) >= 1) {
+        position = start;
+        nextStepTime = std::trunc(std::ceil(start * stepsPerBeat)) / stepsPerBeat;
+    }
 }
 
 void YArp::PlayStep(const YArpMatrix& matrix, int32_t offset, int32_t samples, double time, double nextTime,
                     double samplesPerBeat, double lengthScale) {
     const Settings settings = ReadSettings();
-    const int32_t column = stepIndex;
-    int32_t octaveList[YArpMatrix::kOctaveRows];
-    int32_t octaveCount = 0;
-    for (int32_t r = 0; r < YArpMatrix::kOctaveRows; ++r)
-        if (matrix.Get(YArpMatrix::kOctaveRow + r, column))
-            octaveList[octaveCount++] = YArpDetail::kOctaves[r];
-    if (octaveCount == 0) octaveList[octaveCount++] = 0;
-    const auto factor = [&](int32_t first) {
-        for (int32_t r = 0; r < YArpMatrix::kFactorRows; ++r)
-            if (matrix.Get(first + r, column)) return YArpDetail::kFactors[r];
-        return 0.0;
-    };
-    const double velocityFactor = factor(YArpMatrix::kVelocityRow);
-    const double lengthFactor = factor(YArpMatrix::kLengthRow);
-    int32_t level = 0;
-    for (int32_t r = 0; r < YArpMatrix::kFactorRows; ++r)
-        if (matrix.Get(YArpMatrix::kProbabilityRow + r, column)) {
-            level = YArpMatrix::kFactorRows - r;
-            break;
-        }
+    const int32_t columnIndex = stepIndex;
+    const YArpMatrix::Column column = matrix.ReadColumn(columnIndex);
+    const YArpGenerators::Lengths lengths(heldKeys.ListedCount(), settings.octaves, settings.sequenceLength);
+    StepNotes notes;
+    notes.offset = offset;
+    notes.samples = samples;
+    notes.time = time;
+    notes.length = (nextTime - time) * lengthScale * column.length;
+    const double lengthSamples = std::min(std::trunc(notes.length * samplesPerBeat), 1e9);
+    notes.offDelay = lengthSamples < 4 ? 1 : int32_t(lengthSamples) - 2;
+    notes.channel = uint8_t(std::max(settings.channel, 1) - 1);
+    for (int32_t row = 0; row < YArpMatrix::kNoteRows; ++row)
+        if (matrix.Get(row, columnIndex)) PlayKeys(generators.Pick(row, lengths), column, notes);
+}
 
-    const int32_t n = heldKeyCount;
-    const int32_t u = n * settings.octaves;
-    const int32_t lup = std::min(u, settings.sequenceLength);
-    const int32_t lud = std::min(2 * u - 2, settings.sequenceLength);
-    const int32_t lud2 = std::min(2 * u, settings.sequenceLength);
-    const int32_t r2 = u < 2 ? u - 1 : 1;
-
-    const double length = (nextTime - time) * lengthScale * lengthFactor;
-    const double lengthSamples = std::min(std::trunc(length * samplesPerBeat), 1e9);
-    const int32_t offDelay = lengthSamples < 4 ? 1 : int32_t(lengthSamples) - 2;
-    const uint8_t midiChannel = uint8_t(std::max(settings.channel, 1) - 1);
-
-    for (int32_t row = 0; row < YArpMatrix::kNoteRows; ++row) {
-        if (!matrix.Get(row, column)) continue;
-        int32_t first = 0, last = 0, t = 0;
-        const auto up = [&](int32_t k) {
-            first = last = k % n;
-            t = 12 * (k / n);
-        };
-        const auto down = [&](int32_t k) {
-            first = last = n - 1 - k % n;
-            t = 12 * (settings.octaves - 1 - k / n);
-        };
-        const auto byTwo = [&](int32_t& counter) {
-            int32_t k = counter;
-            if (k >= lup) k = k % 2 ? 0 : r2;
-            counter = k + 2;
-            return k;
-        };
-        const auto cycle = [&](int32_t& counter, int32_t limit) {
-            int32_t k = counter;
-            if (k >= limit) k = 0;
-            counter = k + 1;
-            return k;
-        };
-        if (row <= 12) {
-            t = 12 - row;
-        } else if (row <= 16) {
-            first = last = (row - 12) % n;
-        } else if (row == 17) {
-            const int32_t r = int32_t(NextRandom() % uint32_t(u));
-            first = last = r % n;
-            t = 12 * (r / n);
-        } else if (row == 18) {
-            up(cycle(counters[0], lup));
-        } else if (row == 19) {
-            up(byTwo(counters[1]));
-        } else if (row == 20) {
-            down(cycle(counters[2], lup));
-        } else if (row == 21) {
-            down(byTwo(counters[3]));
-        } else if (row == 22) {
-            const int32_t k = cycle(counters[4], lud);
-            up(k < u ? k : 2 * u - 2 - k);
-        } else if (row == 23) {
-            const int32_t k = cycle(counters[5], lud2);
-            up(k < u ? k : 2 * u - 1 - k);
-        } else {
-            last = n - 1;
-        }
-        for (int32_t i = first; i <= last; ++i) {
-            const int32_t key = heldKeys[i];
-            const double base = ignoreVelocity.load(std::memory_order_relaxed) ? 1.0 : keyVelocities[key];
-            if (int32_t(NextRandom() % 5) > level) continue;
-            const double velocity = base * velocityFactor;
-            // A note-on of velocity 0 would read as a note-off downstream.
-            if (!(velocity > 0)) continue;
-            for (int32_t j = 0; j < octaveCount; ++j) {
-                const int32_t note = key + t + 12 * octaveList[j];
-                if (note < 0 || note > 127) continue;
-                YMIDINoteEvent on;
-                on.sampleOffset = offset;
-                on.beatPosition = time;
-                on.channel = midiChannel;
-                on.key = int8_t(note);
-                on.kind = YMIDINoteEvent::kNoteOn;
-                on.value = velocity;
-                YMIDINoteEvent off = on;
-                Deliver(on);
-                off.kind = YMIDINoteEvent::kNoteOff;
-                off.beatPosition = time + length;
-                const int64_t due = int64_t(offset) + offDelay;
-                if (due < samples || queueCount == kQueueCapacity) {
-                    // A full queue ends the note at once rather than lose its note-off.
-                    off.sampleOffset = int32_t(std::min<int64_t>(due, samples - 1));
-                    Deliver(off);
-                } else {
-                    off.sampleOffset = int32_t(due - samples);
-                    queue[queueCount++] = off;
-                }
+void YArp::PlayKeys(const YArpGenerators::Span& span, const YArpMatrix::Column& column,
+                    const StepNotes& notes) {
+    for (int32_t i = span.first; i <= span.last; ++i) {
+        const int32_t key = heldKeys.Listed(i);
+        const double base = ignoreVelocity.load(std::memory_order_relaxed) ? 1.0 : heldKeys.GetVelocity(key);
+        if (int32_t(generators.NextRandom() % 5) > column.level) continue;
+        const double velocity = base * column.velocity;
+        // A note-on of velocity 0 would read as a note-off downstream.
+        if (!(velocity > 0)) continue;
+        for (int32_t j = 0; j < column.octaveCount; ++j) {
+            const int32_t note = key + span.transpose + 12 * column.octaves[j];
+            if (note < 0 || note > 127) continue;
+            YMIDINoteEvent on;
+            on.sampleOffset = notes.offset;
+            on.beatPosition = notes.time;
+            on.channel = notes.channel;
+            on.key = int8_t(note);
+            on.kind = YMIDINoteEvent::kNoteOn;
+            on.value = velocity;
+            YMIDINoteEvent off = on;
+            Deliver(on);
+            off.kind = YMIDINoteEvent::kNoteOff;
+            off.beatPosition = notes.time + notes.length;
+            const int64_t due = int64_t(notes.offset) + notes.offDelay;
+            if (due < notes.samples || noteOffs.IsFull()) {
+                // A full queue ends the note at once rather than lose its note-off.
+                off.sampleOffset = int32_t(std::min<int64_t>(due, notes.samples - 1));
+                Deliver(off);
+            } else {
+                off.sampleOffset = int32_t(due - notes.samples);
+                noteOffs.Push(off);
             }
         }
     }

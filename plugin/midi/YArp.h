@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/YRandom.h"
 #include "parameters/YLinkParameter.h"
 #include "parameters/YParameterKinds.h"
 #include "parameters/YUnitValue.h"
+#include "plugin/midi/YArpGenerators.h"
+#include "plugin/midi/YArpHeldKeys.h"
 #include "plugin/midi/YArpMatrix.h"
+#include "plugin/midi/YArpNoteOffQueue.h"
 #include "plugin/midi/YMIDIProcessor.h"
 #include "runtime/YEvent.h"
 
@@ -48,10 +50,7 @@ class YArp : public YEventReceiver, public YMIDIProcessorBase {
 public:
     static constexpr int32_t kBankCount = 64;
     static constexpr int32_t kRateCount = 10;
-    // Pending note-offs; when full, a note-off goes out with its note-on.
-    static constexpr int32_t kQueueCapacity = 512;
     static constexpr int32_t kMaxStepsPerCall = 1000;
-    static constexpr uint64_t kRandomSeed = 235342;
 
     // What Process follows: the processing rate and the host's transport at
     // the start of the sub-block.
@@ -99,9 +98,9 @@ public:
 
     // The steps per beat of each Rate item.
     static double StepsPerBeat(int32_t rate) noexcept;
-    int32_t GetHeldCount(int32_t key) const noexcept { return heldCounts[key & 127]; }
+    int32_t GetHeldCount(int32_t key) const noexcept { return heldKeys.GetCount(key); }
     int32_t GetStepIndex() const noexcept { return stepIndex; }
-    int32_t GetPendingNoteOffCount() const noexcept { return queueCount; }
+    int32_t GetPendingNoteOffCount() const noexcept { return noteOffs.GetCount(); }
 
     // Called on the audio thread while the next step to play is step 0: the
     // plug-in restarts the modulators that follow the arpeggiator.
@@ -132,42 +131,62 @@ public:
     YEvent<StepRecord> stepEvent;
 
 private:
-    void SetupParameters();
-    void OnEnabledChanged(YParameterEventRecord*);
-    // The next value of the random generator.
-    uint32_t NextRandom() noexcept;
-    void ProcessLocked(int32_t samples, const Clock& clock);
-    // Plays the step at offset of the block with grid column stepIndex.
-    void PlayStep(const YArpMatrix& grids, int32_t offset, int32_t samples, double time, double nextTime,
-                  double samplesPerBeat, double lengthScale);
-    // The delivery of one generated note; queued: a note-off from the queue.
-    void Deliver(YMIDINoteEvent& event);
-    // Pending note-offs due in this block go out; the rest move on by samples.
-    void DeliverQueued(int32_t samples);
     // Every value bounded the way the processing relies on.
     struct Settings {
         int32_t steps, octaves, sequenceLength, bank, channel, rate;
     };
+    // What one call plays by: the clock is read first, the step grid's
+    // rate, shuffle and note length after the queued note-offs went out.
+    struct Timing {
+        void ReadClock(const YArp& arp, const Clock& clock) noexcept;
+        void ReadSteps(const YArp& arp, int32_t rate) noexcept;
+        // Following the host's tempo rather than the arpeggiator's own.
+        bool synced;
+        double samplesPerBeat;
+        // Where the host's position puts the start of the call, and where
+        // the call starts, in beats.
+        double hostStart, start;
+        double stepsPerBeat, beatsPerStep;
+        // The shuffle's shift of odd steps, in steps.
+        double swing;
+        double lengthScale;
+    };
+    // The notes of one step and where their note-offs fall.
+    struct StepNotes {
+        int32_t offset, samples;
+        double time, length;
+        int32_t offDelay;
+        uint8_t channel;
+    };
+
+    void SetupParameters();
+    void OnEnabledChanged(YParameterEventRecord*);
     Settings ReadSettings() const noexcept;
+    void ProcessLocked(int32_t samples, const Clock& clock);
+    // The playing host moved the position (start, in beats) away: the clock
+    // and, without auto reset, the step follow it.
+    void FollowHost(double start, double stepsPerBeat, int32_t stepCount);
+    // Plays the steps of grids that fall in the block; true when one did.
+    bool PlayDueSteps(const YArpMatrix& grids, int32_t stepCount, const Timing& timing, int32_t samples);
+    // Plays the step at offset of the block with grid column stepIndex.
+    void PlayStep(const YArpMatrix& grids, int32_t offset, int32_t samples, double time, double nextTime,
+                  double samplesPerBeat, double lengthScale);
+    // Plays the held keys of span in every octave of the column, each after
+    // its probability draw, and ends or queues their note-offs.
+    void PlayKeys(const YArpGenerators::Span& span, const YArpMatrix::Column& column, const StepNotes& notes);
+    // The delivery of one generated note; queued: a note-off from the queue.
+    void Deliver(YMIDINoteEvent& event);
 
     YPluginMIDI& owner;
     bool lastEnabled = false;
     double position = -10;
     double nextStepTime = -10;
     int32_t stepIndex = 0;
-    // Up, up by two, down, down by two, up-down, up-down with repeated ends.
-    int32_t counters[6] = {};
-    bool notesChanged = false;
-    YMIDINoteEvent queue[kQueueCapacity];
-    int32_t queueCount = 0;
+    YArpGenerators generators;
+    YArpNoteOffQueue noteOffs;
     std::unique_ptr<YArpMatrix[]> grids;
     std::atomic<bool> bankUsed[kBankCount] = {};
-    int32_t heldCounts[kKeys] = {};
-    double keyVelocities[kKeys] = {};
-    YRandom random{kRandomSeed};
-    // The held keys of the current call, ascending.
-    int8_t heldKeys[kKeys] = {};
-    int32_t heldKeyCount = 0;
+    YArpHeldKeys heldKeys;
     void (*firstStepHook)(void*) = nullptr;
     void* firstStepContext = nullptr;
 };

@@ -5,6 +5,36 @@
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
 
+namespace {
+
+// The octave of each row of the octave grid, first row first.
+constexpr int32_t kOctaves[YArpMatrix::kOctaveRows] = {2, 1, 0, -1, -2};
+constexpr double kFactors[YArpMatrix::kFactorRows] = {1.0, 0.75, 0.5, 0.25};
+
+} // namespace
+
+YArpMatrix::Column YArpMatrix::ReadColumn(int32_t column) const noexcept {
+    Column read;
+    read.octaveCount = 0;
+    for (int32_t r = 0; r < kOctaveRows; ++r)
+        if (Get(kOctaveRow + r, column)) read.octaves[read.octaveCount++] = kOctaves[r];
+    if (read.octaveCount == 0) read.octaves[read.octaveCount++] = 0;
+    const auto factor = [&](int32_t first) {
+        for (int32_t r = 0; r < kFactorRows; ++r)
+            if (Get(first + r, column)) return kFactors[r];
+        return 0.0;
+    };
+    read.velocity = factor(kVelocityRow);
+    read.length = factor(kLengthRow);
+    read.level = 0;
+    for (int32_t r = 0; r < kFactorRows; ++r)
+        if (Get(kProbabilityRow + r, column)) {
+            read.level = kFactorRows - r;
+            break;
+        }
+    return read;
+}
+
 void YArpMatrix::SetGridDefault(int32_t first, int32_t count, int32_t defaultRow) noexcept {
     for (int32_t row = first; row < first + count; ++row)
         for (int32_t c = 0; c < kColumns; ++c) Set(row, c, row == defaultRow);

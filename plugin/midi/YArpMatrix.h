@@ -30,6 +30,18 @@ public:
     // The octave grid's row of octave 0.
     static constexpr int32_t kOctaveZeroRow = kOctaveRow + 2;
 
+    // What the octave and factor grids say of one step.
+    struct Column {
+        // The octave shifts of the cells on, highest first; octave 0 when none is.
+        int32_t octaves[kOctaveRows];
+        int32_t octaveCount;
+        // The factors of the first velocity and length cells on (0: none).
+        double velocity, length;
+        // 4 .. 1 for the first probability cell on (100 .. 40 %), 0 for none:
+        // a note plays when a draw of 0 .. 4 is at most this.
+        int32_t level;
+    };
+
     YArpMatrix() noexcept { SetDefault(); }
     YArpMatrix(const YArpMatrix&) = delete;
     YArpMatrix& operator=(const YArpMatrix&) = delete;
@@ -40,6 +52,8 @@ public:
     void Set(int32_t row, int32_t column, bool on) noexcept {
         cells[row][column].store(on ? 1 : 0, std::memory_order_relaxed);
     }
+
+    Column ReadColumn(int32_t column) const noexcept;
 
     // Every grid back to its default: the up row, octave 0, and the first
     // row of the three factor grids on in every column.

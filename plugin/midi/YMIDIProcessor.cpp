@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "core/YException.h"
 #include "runtime/YEvent.h"
@@ -11,16 +10,6 @@ namespace {
 
 struct SilentOutput final : YMIDIOutput {};
 SilentOutput silentOutput;
-
-YMIDINoteEvent GeneratedOff(int32_t offset, double beat, int32_t channel, int32_t key) {
-    YMIDINoteEvent off;
-    off.sampleOffset = offset;
-    off.beatPosition = beat;
-    off.channel = uint8_t(channel);
-    off.key = int8_t(key);
-    off.kind = YMIDINoteEvent::kNoteOff;
-    return off;
-}
 
 // Pressure byte to 0..1: 0 and 1 both give 0, 127 gives 126/127.
 double PressureValue(uint8_t byte) {
@@ -65,19 +54,7 @@ void YMIDIProcessorBase::ResetNoteState() {
     if (!scope) return;
     for (YMIDIProcessorBase* r : receivers)
         if (r->IsEnabled()) r->ResetNoteState();
-    sustainHeld = false;
-    sostenutoHeld = false;
-    for (int32_t c = 0; c < kChannels; ++c) {
-        if (!tablesExist[c]) continue;
-        std::memset(deferredOffCounts[c], 0, sizeof(deferredOffCounts[c]));
-        std::memset(sostenutoCounts[c], 0, sizeof(sostenutoCounts[c]));
-        std::memset(activeCounts[c], 0, sizeof(activeCounts[c]));
-        tablesExist[c] = false;
-    }
-    std::memset(keyDeferredTotals, 0, sizeof(keyDeferredTotals));
-    std::memset(keyActiveTotals, 0, sizeof(keyActiveTotals));
-    std::memset(channelNoteCounts, 0, sizeof(channelNoteCounts));
-    soundingTotal = 0;
+    noteState.Clear();
 }
 
 void YMIDIProcessorBase::ProcessNote(const YMIDINoteEvent&) {
@@ -106,73 +83,20 @@ void YMIDIProcessorBase::ProcessNotePerform(YMIDINoteEvent& event, bool deliver)
     ProcessNotePerformCore(event, deliver);
 }
 
-void YMIDIProcessorBase::EnsureChannelTables(int32_t channel) noexcept {
-    tablesExist[channel] = true;
-}
-
-void YMIDIProcessorBase::UpdateKeyTotals(int32_t key) noexcept {
-    int32_t deferred = 0, active = 0, sounding = 0;
-    for (int32_t c = 0; c < kChannels; ++c) {
-        if (!tablesExist[c]) continue;
-        deferred += deferredOffCounts[c][key];
-        active += activeCounts[c][key];
-        sounding += channelNoteCounts[c];
-    }
-    keyDeferredTotals[key] = deferred;
-    keyActiveTotals[key] = active;
-    soundingTotal = sounding;
-}
-
 void YMIDIProcessorBase::ProcessNotePerformCore(YMIDINoteEvent& event, bool deliver) {
     GuardBorder("YMIDIProcessorBase::ProcessNotePerformCore", [&] {
         LockScope scope(*this);
         if (!scope || event.key < 0 || event.channel >= kChannels) return;
-        const int32_t ch = event.channel;
-        const int32_t key = event.key;
-        EnsureChannelTables(ch);
-        int32_t& a = deferredOffCounts[ch][key];
-        const int32_t b = sostenutoCounts[ch][key];
-        int32_t& c = activeCounts[ch][key];
-        int32_t& n = channelNoteCounts[ch];
-        if (event.kind != YMIDINoteEvent::kNoteOff) {
-            ++c;
-            ++n;
-            event.held = sustainHeld;
-        } else if (sustainHeld) {
-            ++a;
-            event.held = true;
-        } else if (b >= c) {
-            event.held = true;
-        } else {
-            event.held = false;
-            if (c > 0) {
-                --c;
-                --n;
-            }
-        }
-        c = std::max(c, 0);
-        n = std::max(n, 0);
-        event.keyCount = c;
-        event.channelCount = n;
-        if (n < c) {
+        if (!noteState.ApplyNote(event)) {
             ResetAll();
             return;
         }
-        UpdateKeyTotals(key);
         if (deliver) ProcessNote(event);
     });
 }
 
 void YMIDIProcessorBase::EmitGeneratedOff(int32_t offset, double beat, int32_t channel, int32_t key) {
-    int32_t& c = activeCounts[channel][key];
-    int32_t& n = channelNoteCounts[channel];
-    c = std::max(c - 1, 0);
-    n = std::max(n - 1, 0);
-    UpdateKeyTotals(key);
-    YMIDINoteEvent off = GeneratedOff(offset, beat, channel, key);
-    off.keyCount = c;
-    off.channelCount = n;
-    EmitNote(off);
+    EmitNote(noteState.EndInstance(offset, beat, channel, key));
 }
 
 void YMIDIProcessorBase::ProcessAllNotesOff(int32_t offset, double beat) {
@@ -185,21 +109,20 @@ void YMIDIProcessorBase::ProcessAllNotesOff(int32_t offset, double beat) {
 void YMIDIProcessorBase::ProcessAllNotesOffCore(int32_t offset, double beat) {
     for (YMIDIProcessorBase* r : receivers) r->ProcessAllNotesOff(offset, beat);
     for (int32_t ch = 0; ch < kChannels; ++ch) {
-        if (tablesExist[ch]) {
+        if (noteState.ChannelTablesExist(ch)) {
             for (int32_t key = 0; key < kKeys; ++key) {
-                deferredOffCounts[ch][key] = 0;
-                sostenutoCounts[ch][key] = 0;
-                while (activeCounts[ch][key] > 0) {
-                    if (channelNoteCounts[ch] <= 0) {
+                noteState.ReleasePedals(ch, key);
+                while (noteState.ActiveCount(ch, key) > 0) {
+                    if (noteState.ChannelNoteCount(ch) <= 0) {
                         ResetAll();
                         return;
                     }
                     EmitGeneratedOff(offset, beat, ch, key);
                 }
-                UpdateKeyTotals(key);
+                noteState.UpdateKeyTotals(key);
             }
         }
-        channelNoteCounts[ch] = 0;
+        noteState.ClearChannelNotes(ch);
     }
     ResetNoteState();
 }
@@ -227,8 +150,8 @@ void YMIDIProcessorBase::ProcessSustain(int32_t offset, double beat, uint8_t, bo
     GuardBorder("YMIDIProcessorBase::ProcessSustain", [&] {
         LockScope scope(*this);
         if (!scope) return;
-        sustainHeld = sustainEnabled && down;
-        if (!sustainHeld) ProcessSustainCore(offset, beat);
+        noteState.SetSustainHeld(sustainEnabled && down);
+        if (!noteState.IsSustainHeld()) ProcessSustainCore(offset, beat);
     });
 }
 
@@ -236,12 +159,9 @@ void YMIDIProcessorBase::ProcessSustainCore(int32_t offset, double beat) {
     // The pedal acts on every channel. Instances that the sostenuto pedal
     // latched stay for its release.
     for (int32_t ch = 0; ch < kChannels; ++ch) {
-        if (!tablesExist[ch]) continue;
+        if (!noteState.ChannelTablesExist(ch)) continue;
         for (int32_t key = 0; key < kKeys; ++key) {
-            int32_t& a = deferredOffCounts[ch][key];
-            if (a <= 0) continue;
-            const int32_t n = a - sostenutoCounts[ch][key];
-            a = 0;
+            const int32_t n = noteState.TakeDeferredOffs(ch, key);
             for (int32_t i = 0; i < n; ++i) EmitGeneratedOff(offset, beat, ch, key);
         }
     }
@@ -267,22 +187,17 @@ void YMIDIProcessorBase::ProcessSostenuto(int32_t offset, double beat, uint8_t c
 }
 
 void YMIDIProcessorBase::ProcessSostenutoCore(int32_t offset, double beat, uint8_t channel, bool down) {
-    sostenutoHeld = sostenutoEnabled && down;
-    if (sostenutoHeld) {
-        if (channel >= kChannels) return;
-        EnsureChannelTables(channel);
-        std::memcpy(sostenutoCounts[channel], activeCounts[channel], sizeof(activeCounts[channel]));
+    noteState.SetSostenutoHeld(sostenutoEnabled && down);
+    if (noteState.IsSostenutoHeld()) {
+        if (channel < kChannels) noteState.LatchSostenuto(channel);
         return;
     }
     // Each latched instance ends here unless the sustain pedal still defers
     // it; the count is taken before the latch is cleared.
     for (int32_t ch = 0; ch < kChannels; ++ch) {
-        if (!tablesExist[ch]) continue;
+        if (!noteState.ChannelTablesExist(ch)) continue;
         for (int32_t key = 0; key < kKeys; ++key) {
-            int32_t& b = sostenutoCounts[ch][key];
-            if (b <= 0) continue;
-            const int32_t n = b - deferredOffCounts[ch][key];
-            b = 0;
+            const int32_t n = noteState.TakeLatchedOffs(ch, key);
             for (int32_t i = 0; i < n; ++i) EmitGeneratedOff(offset, beat, ch, key);
         }
     }

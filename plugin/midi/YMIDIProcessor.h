@@ -3,31 +3,8 @@
 #include <vector>
 
 #include "core/YString.h"
+#include "plugin/midi/YMIDINoteState.h"
 #include "runtime/YLock.h"
-
-// One note, or a key or channel pressure, as it travels through the MIDI
-// processors. Whoever makes one leaves the three counts at 0; the note state
-// fills them in.
-struct YMIDINoteEvent {
-    static constexpr uint8_t kNoteOff = 0;
-    static constexpr uint8_t kNoteOn = 1;
-    static constexpr uint8_t kPressure = 2;
-
-    int32_t sampleOffset = 0;
-    double beatPosition = 0;
-    uint8_t channel = 0;
-    // -1 for channel pressure.
-    int8_t key = 0;
-    uint8_t kind = kNoteOff;
-    // Velocity or pressure 0..1.
-    double value = 0;
-    // Instances of the key still sounding on the channel after the event.
-    int32_t keyCount = 0;
-    // Notes still sounding on the channel after the event.
-    int32_t channelCount = 0;
-    // Note-off: a pedal keeps the note sounding; note-on: the sustain pedal.
-    bool held = false;
-};
 
 // What a receiving processor lets through; each answer true lets the event
 // reach it. The owner of the receiving processor installs it.
@@ -64,9 +41,6 @@ protected:
 // accept it, then applies it to itself, and keeps the note and pedal state
 // of all 16 channels, from which it ends the notes that pedal releases and
 // all-notes-off end.
-// The note tables live inside the object, so no note ever allocates; a
-// channel's tables count as existing from its first note until the next
-// reset.
 // Threads: receivers, filter and lock are set on the UI thread before
 // blocks run; the operations run on the thread that dispatches MIDI (the
 // audio thread) or on the UI thread when no block runs. With a lock
@@ -75,9 +49,8 @@ protected:
 // cannot take it does nothing.
 class YMIDIProcessorBase {
 public:
-    static constexpr int32_t kChannels = 16;
-    static constexpr int32_t kKeys = 128;
-    static constexpr uint8_t kNoPendingController = 255;
+    static constexpr int32_t kChannels = YMIDINoteState::kChannels;
+    static constexpr int32_t kKeys = YMIDINoteState::kKeys;
 
     YMIDIProcessorBase();
     YMIDIProcessorBase(const YMIDIProcessorBase&) = delete;
@@ -130,21 +103,7 @@ public:
     }
 
     // --- Note state (read by owners and tests) ---
-    bool ChannelTablesExist(int32_t channel) const noexcept { return tablesExist[channel]; }
-    int32_t ActiveCount(int32_t channel, int32_t key) const noexcept { return activeCounts[channel][key]; }
-    int32_t DeferredOffCount(int32_t channel, int32_t key) const noexcept {
-        return deferredOffCounts[channel][key];
-    }
-    int32_t SostenutoCount(int32_t channel, int32_t key) const noexcept {
-        return sostenutoCounts[channel][key];
-    }
-    int32_t ChannelNoteCount(int32_t channel) const noexcept { return channelNoteCounts[channel]; }
-    int32_t KeyActiveTotal(int32_t key) const noexcept { return keyActiveTotals[key]; }
-    int32_t KeyDeferredTotal(int32_t key) const noexcept { return keyDeferredTotals[key]; }
-    int32_t SoundingTotal() const noexcept { return soundingTotal; }
-    int32_t GetBankSelect(int32_t channel) const noexcept { return bankSelect[channel]; }
-    bool IsSustainHeld() const noexcept { return sustainHeld; }
-    bool IsSostenutoHeld() const noexcept { return sostenutoHeld; }
+    const YMIDINoteState& NoteState() const noexcept { return noteState; }
 
     bool enabled = true;
     YString name;
@@ -179,14 +138,8 @@ protected:
     bool IsEnabled() const noexcept { return *enabledReference; }
     // The forwarding test of a receiver for an event of channel.
     bool Reaches(const YMIDIProcessorBase& receiver, uint8_t channel) const noexcept;
-    void EnsureChannelTables(int32_t channel) noexcept;
-    void UpdateKeyTotals(int32_t key) noexcept;
     // Ends one sounding instance of key on channel and emits its note-off.
     void EmitGeneratedOff(int32_t offset, double beat, int32_t channel, int32_t key);
-
-    uint8_t pendingController = kNoPendingController;
-    uint8_t pendingValue = 0;
-    int32_t bankSelect[kChannels] = {};
 
 private:
     void ProcessAllNotesOffCore(int32_t offset, double beat);
@@ -199,16 +152,7 @@ private:
     std::vector<YMIDIProcessorBase*> receivers;
     YMIDIFilter* filter = nullptr;
     YLock* lock = nullptr;
-    bool sustainHeld = false;
-    bool sostenutoHeld = false;
-    bool tablesExist[kChannels] = {};
-    int32_t deferredOffCounts[kChannels][kKeys] = {};
-    int32_t sostenutoCounts[kChannels][kKeys] = {};
-    int32_t activeCounts[kChannels][kKeys] = {};
-    int32_t keyDeferredTotals[kKeys] = {};
-    int32_t keyActiveTotals[kKeys] = {};
-    int32_t channelNoteCounts[kChannels] = {};
-    int32_t soundingTotal = 0;
+    YMIDINoteState noteState;
 };
 
 // A MIDI processor that decodes raw MIDI messages, knows the transport that
@@ -227,6 +171,8 @@ public:
     // Null restores the output that sends nothing.
     void SetOutput(YMIDIOutput* newOutput) noexcept;
     YMIDIOutput& GetOutput() const noexcept { return *output; }
+    // The bank that controller 0 (with 32 for its low byte) selected last.
+    int32_t GetBankSelect(int32_t channel) const noexcept { return bankSelect[channel]; }
 
     static constexpr uint8_t kPlaying = 0x01;
     static constexpr uint8_t kJumped = 0x02;
@@ -244,7 +190,13 @@ public:
     double sampleRate = 48000;
 
 private:
+    static constexpr uint8_t kNoPendingController = 255;
+
     bool ProcessMIDIEventCore(int32_t offset, const uint8_t* message);
 
     YMIDIOutput* output;
+    // A controller 0..31 waits for its low byte (controller + 32).
+    uint8_t pendingController = kNoPendingController;
+    uint8_t pendingValue = 0;
+    int32_t bankSelect[kChannels] = {};
 };

@@ -57,7 +57,7 @@ YAudioPluginModular::YAudioPluginModular(const YModuleDescription* description)
     // Modules load under this plug-in's locks and keep their side inputs.
     treeFlags |= TreeFlags::kModular;
     options.childOptions |= YPluginOptions::Children::kKeepSideInput;
-    outputBuses.assign(size_t(busCount), 1);
+    outputRouting.SizeOutputBuses(busCount);
     // Sized here too, so that processors can be placed before the host
     // initialises the plug-in.
     grid.assign(size_t(busCount), std::vector<Processor*>(size_t(levelCount), nullptr));
@@ -129,22 +129,6 @@ YAudioPluginModular::Processor& YAudioPluginModular::FindModule(const YString& f
         *FindModuleByFullName(fx, fullName, [](const std::unique_ptr<FX>& entry) { return entry->name; }));
 }
 
-bool YAudioPluginModular::IsOutputBus(int32_t bus) const noexcept {
-    return bus >= 0 && size_t(bus) < outputBuses.size() && outputBuses[size_t(bus)] != 0;
-}
-
-void YAudioPluginModular::SetOutputBus(int32_t bus, bool on) {
-    if (bus >= 0 && size_t(bus) < outputBuses.size()) outputBuses[size_t(bus)] = on ? 1 : 0;
-}
-
-const YAudioPluginModular::BusChannel* YAudioPluginModular::GetBusChannel(int32_t bus,
-                                                                          int32_t channel) const noexcept {
-    const int32_t stride = configuration.channelStride;
-    if (bus < 0 || channel < 0 || channel >= stride) return nullptr;
-    const size_t index = size_t(bus) * size_t(stride) + size_t(channel);
-    return index < busBuffers.size() ? &busBuffers[index] : nullptr;
-}
-
 // --- The processing plan ---
 
 YAudioPluginModular::Processor* YAudioPluginModular::GetProcessor(int32_t index) const noexcept {
@@ -181,9 +165,7 @@ bool YAudioPluginModular::TryRebuildRouting() {
 
 void YAudioPluginModular::ReleasePlan() noexcept {
     states.clear();
-    outputCopies.clear();
-    passThroughFlags.clear();
-    outputDirect.clear();
+    outputRouting.Release();
     for (auto& column : grid) std::fill(column.begin(), column.end(), nullptr);
 }
 
@@ -203,7 +185,7 @@ void YAudioPluginModular::Shutdown() {
 
 void YAudioPluginModular::CreateParameters() {
     YAudioPluginWithFX::CreateParameters();
-    outputBuses.resize(size_t(busCount), 1);
+    outputRouting.SizeOutputBuses(busCount);
     grid.resize(size_t(busCount));
     for (auto& column : grid) column.resize(size_t(levelCount), nullptr);
 }
@@ -215,11 +197,10 @@ void YAudioPluginModular::Setup_Locked() {
     const size_t stride = size_t(std::max(c.channelStride, int32_t(1)));
     const size_t channels = std::min(size_t(std::max(c.channelCount, int32_t(2))), stride);
     const size_t samples = size_t(std::max(GetProcessingBlockLimit(), int32_t(1024)));
-    SizeBuses(busBuffers, stride, channels, samples);
-    for (VoiceTable& table : voiceTables) SizeBuses(table.buses, stride, channels, samples);
-    // The outputs' scratch block and the silence for inputs the plug-in lacks.
-    scratch.assign(samples, 0.0f);
-    silence.assign(samples, 0.0f);
+    // With them the outputs' scratch block and the silence for inputs the
+    // plug-in lacks.
+    buffers.Size(size_t(busCount), stride, channels, samples);
+    voiceTables.SizeBuses(size_t(busCount), stride, channels, samples);
     if (YFeedbackChannels* feedback = Context().feedback.get()) {
         for (int32_t i = 0; i < YFeedbackChannels::kChannelCount; ++i) {
             (*feedback)[i].writtenLength = 0;
@@ -227,21 +208,6 @@ void YAudioPluginModular::Setup_Locked() {
         }
     }
     RebuildPlan(false);
-}
-
-void YAudioPluginModular::SizeBuses(std::vector<BusChannel>& buses, size_t stride, size_t channels,
-                                    size_t samples) {
-    buses.resize(size_t(busCount) * stride);
-    for (size_t bus = 0; bus < size_t(busCount); ++bus) {
-        for (size_t ch = 0; ch < stride; ++ch) {
-            for (std::vector<float>& buffer : buses[bus * stride + ch].phase) {
-                if (ch < channels)
-                    buffer.resize(samples, 0.0f);
-                else
-                    std::vector<float>().swap(buffer);
-            }
-        }
-    }
 }
 
 void YAudioPluginModular::ProcessUpdate() {

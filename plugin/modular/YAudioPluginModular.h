@@ -1,15 +1,25 @@
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "core/YString.h"
 #include "dsp/YDelayLine.h"
-#include "plugin/core/YProcessorTriggers.h"
 #include "plugin/modular/YAudioPluginWithFX.h"
+#include "plugin/modular/YModularBusBuffers.h"
+#include "plugin/modular/YModularFeedbackSends.h"
+#include "plugin/modular/YModularNoteSelection.h"
+#include "plugin/modular/YModularNoteTable.h"
+#include "plugin/modular/YModularOutputs.h"
+#include "plugin/modular/YModularPlanBlock.h"
+#include "plugin/modular/YModularRebuildRequests.h"
+#include "plugin/modular/YModularRouting.h"
+#include "plugin/modular/YModularTriggers.h"
+#include "plugin/modular/YModularVoiceTables.h"
+#include "plugin/modular/YModuleBanks.h"
 #include "plugin/modular/YModuleCatalogue.h"
 
+class YModularKeyStore;
 class YXMLItem;
 
 // The plug-in whose sound is made by modules placed on a grid: a column is a
@@ -29,6 +39,9 @@ public:
     static constexpr int32_t kDefaultLevelCount = 16;
 
     class Processor;
+    using BusChannel = YModularBusChannel;
+    // One block as every processor of the plan sees it. Audio thread.
+    using BlockContext = YModularPlanBlock;
 
     // The delay that lines the buses up after a level whose modules differ in
     // latency: per bus its delay, the plug-in input that feeds it (-1 when a
@@ -42,6 +55,10 @@ public:
             int32_t phase = 0;
             int32_t input = -1;
         };
+        // Delays the buses of a block on the plan's lines, or of a voice on
+        // its own (none: not delayed). Audio thread.
+        void Run(const BlockContext& context) noexcept;
+
         // bus count entries; channels and lines hold bus count x channelCount.
         std::vector<Bus> buses;
         std::vector<float*> channels;
@@ -66,35 +83,6 @@ public:
         std::vector<int32_t> outputFirstChannel;
         std::vector<int32_t> outputPhase;
         std::unique_ptr<LevelAlignment> alignment;
-    };
-
-    // One channel of one bus: the buffers of bus phase 0 and 1.
-    struct BusChannel {
-        std::vector<float> phase[2];
-    };
-
-    // One block as every processor of the plan sees it. Audio thread.
-    struct BlockContext {
-        float* const* inputs = nullptr;
-        float* const* outputs = nullptr;
-        int32_t sampleCount = 0;
-        int32_t channelCount = 0;
-        int32_t stride = 0;
-        int32_t inputBusCount = 0;
-        // One block of the largest size, shared by the outputs of a call.
-        float* scratch = nullptr;
-        // A voice: its own bus buffers (null: the plan's) and the lines that
-        // delay its aligned levels (null: not delayed).
-        bool voice = false;
-        std::vector<BusChannel>* ownBuses = nullptr;
-        std::vector<YDelayLine>* voiceLines = nullptr;
-    };
-
-    // A bus buffer added into a plug-in output after all processors.
-    struct OutputCopy {
-        int32_t sourceBus = 0;
-        int32_t busPhase = 0;
-        int32_t outputIndex = 0;
     };
 
     explicit YAudioPluginModular(const YModuleDescription* description = nullptr);
@@ -133,16 +121,17 @@ public:
     Processor* GetProcessor(int32_t index) const noexcept;
     // Raised by every rebuild; voice states made for another value are stale.
     int32_t GetPlanCounter() const noexcept { return planCounter.load(); }
-    int32_t GetTotalLatency() const noexcept { return totalLatency; }
-
-    // The buses that lead to the plug-in's outputs (all on by default).
-    bool IsOutputBus(int32_t bus) const noexcept;
-    void SetOutputBus(int32_t bus, bool on);
-    bool passThrough = false;
+    // The output-bus flags and the pass-through option, and the routing to
+    // the outputs the rebuild derives from them.
+    YModularOutputs& Outputs() noexcept { return outputRouting; }
+    const YModularOutputs& Outputs() const noexcept { return outputRouting; }
+    // Read by the rebuild: modules' latencies are aligned.
     bool latencyCompensation = true;
 
     // Channel c of bus b at bus phase p; sized by set-up.
-    const BusChannel* GetBusChannel(int32_t bus, int32_t channel) const noexcept;
+    const BusChannel* GetBusChannel(int32_t bus, int32_t channel) const noexcept {
+        return buffers.Channel(bus, channel, configuration.channelStride);
+    }
 
     // --- The stored grid (YAudioPluginModular_State.cpp) ---
     // Writes the output-bus flags and one "Plugin" element per processor,
@@ -155,21 +144,6 @@ public:
     // UI thread.
     void Store(YXMLStore& store) override;
 
-private:
-    void WriteGrid(YXMLStore& store);
-    void ReadGrid(YXMLStore& store, YXMLItem& holder);
-    // One "Plugin" element: its processor, or a report of why it has none.
-    void ReadProcessor(YXMLStore& store, YXMLItem& element);
-    // A settings element without a grid: one processor of the stand-alone
-    // plug-in's kind that the document's root names, when there is one.
-    void ImportStandAlone(YXMLStore& store, YXMLItem& holder);
-    void RemoveAllProcessors();
-    // Takes one processor out with the host table emptied meanwhile.
-    void DiscardProcessor(Processor* processor);
-    void MakeFullNamesUnique();
-    void ReportLoadProblem(const YString& context, const YString& message);
-
-public:
     // --- Operations of the plug-in core ---
     void Shutdown() override;
     void Setup_Locked() override;
@@ -207,19 +181,11 @@ public:
     int32_t UpdateBlockState(int32_t value) noexcept override;
     int32_t ProcessVoice(int32_t voice, YVoiceState* state, float* const* inputs, float* const* outputs,
                          int32_t sampleCount, bool ownBuffers) noexcept override;
-    // Voice states that may hold bus buffers and alignment lines of their
-    // own at once; a further voice runs on the plan's buffers, undelayed.
-    static constexpr int32_t kVoiceTableCount = 4;
     // Passes value to UpdateBlockState of every processing state's module,
     // in plan order, each under its locks; a busy module is skipped.
     int32_t ForwardToModules(int32_t value) noexcept;
-    // Whether this plug-in's MIDI part holds the sustain pedal down. Audio
-    // thread.
-    bool IsSustainPedalDown() const noexcept { return GetMIDI().IsSustainHeld(); }
-    // The velocity (0..1) and clock time (ms) of note's last note-on that a
-    // processor's triggers saw. Audio thread.
-    float GetNoteVelocity(int32_t note) const noexcept { return noteVelocity[size_t(note & 0x7F)]; }
-    uint32_t GetNoteTime(int32_t note) const noexcept { return noteTime[size_t(note & 0x7F)]; }
+    // The note-ons the processors' triggers saw. Audio thread.
+    const YModularNoteTable& GetNoteTable() const noexcept { return noteTable; }
 
 protected:
     // Owned by the member list; in-grid pointers only.
@@ -228,6 +194,7 @@ protected:
 
 private:
     friend class Processor;
+    using VoiceTable = YModularVoiceTables::Table;
 
     // The plan from the grid: every enabled, active processor level by level,
     // bus by bus, its routing updated; with setupModules every planned module
@@ -237,24 +204,11 @@ private:
     // during the run. Locks held. Its steps and working state are PlanBuild's.
     void BuildPlan(bool setupModules);
     struct PlanBuild;
-    // The alignment of a level after its last processor: the lines of the
-    // plan for a block, the voice's own (or none) for a voice. Audio thread.
-    void RunAlignment(LevelAlignment& alignment, const BlockContext& context) noexcept;
-    // Output bus 0 starts as input bus 0 when the plan passes it; true when
-    // it did. Audio thread.
-    bool BeginOutputs(const BlockContext& context) noexcept;
-    // After the processors: the outputs nothing wrote start silent, then
-    // the output copies from buses and, for a block, the pass-through add.
-    // Audio thread.
-    void FinishOutputs(const BlockContext& context, const std::vector<BusChannel>& buses,
-                       bool inputCopied) noexcept;
+    // The stored grid's writer and reader (YAudioPluginModular_State.cpp).
+    struct GridStore;
     // One voice block of at most the largest block size. Audio thread.
     int32_t ProcessVoiceBlock(int32_t voice, VoiceState& state, float* const* inputs, float* const* outputs,
                               int32_t sampleCount, bool ownBuffers) noexcept;
-    // Sends module output 0 of a processor into its feedback channel: the
-    // first send of a block starts the channel, later ones add. Audio thread.
-    void SendFeedback(Processor& processor, const float* const* channels,
-                      const BlockContext& context) noexcept;
     // Empties the plan and every cell.
     void ReleasePlan() noexcept;
     // Takes entry's processor out of the grid and the member list and deletes it.
@@ -262,69 +216,49 @@ private:
     // Fires latency-changed with an empty argument when the total latency
     // differs from before.
     void ReportLatencyChange(int32_t before);
+    template <typename Call> void ForwardVoiceEvent(YVoiceState* state, Call call) noexcept;
+    // state is a voice state of this plug-in built for the current plan.
+    bool IsCurrent(const YVoiceState* state) const noexcept;
 
     int32_t busCount = kDefaultBusCount;
     int32_t levelCount = kDefaultLevelCount;
+    // The processing plan's own state.
     std::atomic<int32_t> planCounter{0};
     int32_t totalLatency = 0;
     bool latencyPresent = false;
     std::vector<std::unique_ptr<ProcessingState>> states;
-    std::vector<uint8_t> passThroughFlags;
-    std::vector<OutputCopy> outputCopies;
-    // bus count x channel stride elements.
-    std::vector<BusChannel> busBuffers;
-    std::vector<uint8_t> outputBuses;
-
-    // Voices and note tables.
-    template <typename Call> void ForwardVoiceEvent(YVoiceState* state, Call call) noexcept;
-    bool IsCurrent(const YVoiceState* state) const noexcept;
-    float noteVelocity[128] = {};
-    uint32_t noteTime[128] = {};
-    // The processing plan's own state.
-    // Per host output bus: a producer writes it directly or the input is
-    // copied into it before the processors; every other output is cleared
-    // before the copies add into it.
-    std::vector<uint8_t> outputDirect;
-    // A rebuild runs; one asked for meanwhile (1, or 2 with the modules'
-    // set-up) runs when it ends.
-    std::atomic<int32_t> planBusy{0};
-    std::atomic<int32_t> planRequested{0};
-    // Sized at set-up: the outputs' scratch block and a silent block for
-    // inputs fed by a plug-in input that the plug-in lacks.
-    std::vector<float> scratch;
-    std::vector<float> silence;
-    // The feedback channels a block has sent into (bit per channel).
-    uint32_t feedbackStarted = 0;
-
-    // Bus buffers and alignment lines that a voice state takes for its
-    // life: buses sized at set-up, lines by the plan rebuild.
-    struct VoiceTable {
-        std::atomic<bool> claimed{false};
-        std::vector<BusChannel> buses;
-        std::vector<YDelayLine> lines;
-    };
-    VoiceTable voiceTables[kVoiceTableCount];
-    // A free table with its lines emptied, or null. Any voice thread.
-    VoiceTable* ClaimVoiceTable() noexcept;
-    // Sizes buses like the plan's: bus count x stride channels, channels in
-    // use holding samples per phase.
-    void SizeBuses(std::vector<BusChannel>& buses, size_t stride, size_t channels, size_t samples);
+    YModularOutputs outputRouting;
+    YModularRebuildRequests rebuilds;
+    // bus count x channel stride elements, and the scratch and silent blocks.
+    YModularBusBuffers buffers;
+    YModularFeedbackSends feedbackSends;
+    YModularNoteTable noteTable;
+    YModularVoiceTables voiceTables;
 };
 
-// One module at one cell of the grid, with its routing masks and bus lists,
-// mute, feedback send, MIDI selection and triggers, and its banks of stored
+// One module at one cell of the grid, with its connections to the buses,
+// mute, feedback send, note selection and triggers, and its banks of stored
 // module states with an automatable bank selector. Its settings are stored
-// in the "Plugin" element of the modular state.
+// in the "Plugin" element of the modular state, section by section.
 // Threads: built, stored and changed on the UI thread; UpdateRouting inside
 // the plan rebuild under the locks it holds; the triggers on the audio
 // thread. A host that automates "Enabled" or "Bank" reaches the rebuild and
 // the bank recall through the posted change, on the UI tick.
-class YAudioPluginModular::Processor : public YAudioPluginWithFX::FX, public YProcessorTriggers {
+class YAudioPluginModular::Processor : public YAudioPluginWithFX::FX {
 public:
-    // Per-note velocity of a turned note-off (the "TVOBy" words).
-    enum VelocityBy : int32_t { kNoteOnVelocity = 0, kConstantVelocity = 1, kLengthVelocity = 2 };
-    static constexpr int32_t kMaximumBankCount = 64;
     static constexpr int32_t kFeedbackChannelCount = 16;
+
+    // Working values of the processing plan, set by its rebuild: the place
+    // in the plan, the module inputs and outputs in use and the module
+    // latency the plan aligns.
+    struct PlanSlot {
+        int32_t index = 0;
+        bool placed = false;
+        bool visited = false;
+        int32_t inputCount = 0;
+        int32_t outputCount = 0;
+        int32_t latency = 0;
+    };
 
     // Makes the module with the record's factory, attaches it to owner and
     // joins the end of the owner's member list.
@@ -345,94 +279,47 @@ public:
     // Loads the current bank's tree into the module, then applies the
     // multiparameters that "BankUpdateMP" names again.
     void RecallBank();
-    // The bank selector's range, "CurrentBank" and the bank list agree with
-    // "BankCount"; with trim the list is cut to exactly that many trees.
-    void SyncBanks(bool trim);
-    // Derives the masks from the bus lists or, for a variable input count,
-    // the input lists from the masks; outputs take consecutive buses from
-    // column on, wrapping. Inside the plan rebuild.
+    // The routing derived for the processor's column (see YModularRouting)
+    // and the module's bus counts set from it. Inside the plan rebuild.
     void UpdateRouting(int32_t column);
-    // The module's MIDI part takes the processor's MIDI selection: with
-    // "EnableMIDIInput" on the channel ("MIDIChannel", 0 for all) and the
-    // note range, and its input switch. Inside the plan rebuild.
+    // The module's MIDI part takes the processor's note selection. Inside
+    // the plan rebuild.
     void ApplyMIDISelection() noexcept;
 
     YAudioPluginModular& GetOwner() const noexcept { return *static_cast<YAudioPluginModular*>(owner); }
     const YModuleFactoryRecord& GetRecord() const noexcept { return *record; }
-    int32_t GetBankCount() const noexcept { return bankCount; }
-    void SetBankCount(int32_t count) noexcept;
-    int32_t GetCurrentBank() const noexcept { return currentBank; }
-    // Held to the bank count by the next synchronisation.
-    void SetCurrentBank(int32_t index) noexcept { currentBank = index; }
-    // Bank index (0 .. list size - 1); the tree the module state is kept in.
-    YXMLItem& GetBank(int32_t index) const noexcept { return *banks[size_t(index)]; }
-    int32_t GetBankListSize() const noexcept { return int32_t(banks.size()); }
-    YIntValueParameter& GetBankSelector() noexcept { return bank; }
-    const YIntValueParameter& GetBankSelector() const noexcept { return bank; }
 
-    // The trigger hooks its module's MIDI part asks: the probability draw
-    // and the note-on and turned note-off triggers for notes, the trigger
-    // controller and the sustain pedal turned into note 60. Audio thread.
-    bool FilterNote(int32_t channel, int32_t note, double velocity, bool on) noexcept override;
-    bool FilterController(int32_t channel, int32_t controller, double value) noexcept override;
-    bool FilterSustain(int32_t channel, bool down) noexcept override;
+    // The parts of its settings, each with the keys it stores.
+    YModuleBanks& Banks() noexcept { return banks; }
+    const YModuleBanks& Banks() const noexcept { return banks; }
+    YModularRouting& Routing() noexcept { return routing; }
+    const YModularRouting& Routing() const noexcept { return routing; }
+    YModularNoteSelection& Selection() noexcept { return selection; }
+    const YModularNoteSelection& Selection() const noexcept { return selection; }
+    // Handed to the module, whose MIDI part asks them. Audio thread.
+    YModularTriggers& Triggers() noexcept { return triggers; }
+    const YModularTriggers& Triggers() const noexcept { return triggers; }
+    PlanSlot& Plan() noexcept { return plan; }
+    const PlanSlot& Plan() const noexcept { return plan; }
 
-    // --- Settings (see Store for their keys) ---
-    bool mute = false;
-    bool dwb = false;
-    YString bankUpdateMP;
-    int32_t bankUpdateLevel = 0;
-    // "InputCount" and the catalogue's count (negative: the masks decide).
-    int32_t inputCount = 0;
-    int32_t catalogueInputCount = 0;
-    // One entry per bus of the owner.
-    std::vector<int32_t> inputIndex;
-    std::vector<uint8_t> inputSteal;
-    uint64_t maskIn = 0;
-    uint64_t maskInSteal = 0;
-    uint64_t maskOut = 0;
-    int32_t outputCount = 0;
-    int32_t catalogueOutputCount = 0;
-    std::vector<int32_t> outputIndex;
-    // -1 for none, else 0 .. 15.
-    int32_t feedbackChannel = -1;
-    double feedbackGain = 1.0;
-    bool enableMIDIInput = false;
-    // 0 for any channel, else 1 .. 16.
-    int32_t midiChannel = 0;
-    int32_t noteMin = 0;
-    int32_t noteMax = 127;
-    YString notes;
+    // "Mute": the outputs are cleared after the module ran.
+    bool IsMuted() const noexcept { return mute; }
+    void SetMuted(bool on) noexcept { mute = on; }
+    // "DWB": while the module is bypassed the processor is skipped.
+    bool SkipsWhenBypassed() const noexcept { return dwb; }
+    void SetSkipWhenBypassed(bool on) noexcept { dwb = on; }
+    // "FeedbackChannel" (-1 for none, else 0 .. 15) and "FeedbackGain".
+    int32_t GetFeedbackChannel() const noexcept { return feedbackChannel; }
+    void SetFeedbackChannel(int32_t channel) noexcept { feedbackChannel = channel; }
+    double GetFeedbackGain() const noexcept { return feedbackGain; }
+    void SetFeedbackGain(double gain) noexcept { feedbackGain = gain; }
+    // "Notes": the user's free text.
+    const YString& GetNotes() const noexcept { return notes; }
+    void SetNotes(const YString& text) { notes = text; }
     // Stand-in: the module's phase-sync index ("SynchronizePhaseIndex", -1
     // for none), carried here until modules keep it themselves.
-    int32_t synchronizePhaseIndex = -1;
-    // Layer keys (stored when the owner is embedded).
-    int32_t layerVelocityOn = 0;
-    int32_t layerVelocityMax = 127;
-    bool layerSustainOn = true;
-    bool layerSustainOff = true;
-    // Trigger keys (stored when the owner is not embedded).
-    bool triggerNoteOn = true;
-    bool triggerNoteOff = false;
-    bool triggerSustainOn = false;
-    bool triggerSustainOff = false;
-    bool triggerCCOn = false;
-    bool triggerCCOff = false;
-    int32_t triggerCC = 66;
-    double triggerProbability = 1.0;
-    double velocityIncPerSec = -0.1;
-    bool velocityOverride = false;
-    int32_t velocityBy = kNoteOnVelocity;
-
-    // Working values of the processing plan.
-    int32_t planIndex = 0;
-    bool planPlaced = false;
-    bool planVisited = false;
-    // Set by the plan rebuild: the module inputs and outputs in use and the
-    // module latency the plan aligns.
-    int32_t planInputCount = 0;
-    int32_t planOutputCount = 0;
-    int32_t processingLatency = 0;
+    int32_t GetSynchronizePhaseIndex() const noexcept { return synchronizePhaseIndex; }
+    void SetSynchronizePhaseIndex(int32_t index) noexcept { synchronizePhaseIndex = index; }
 
     // Runs the module over one processing state. Audio thread; drops every
     // exception at its border and never allocates.
@@ -450,27 +337,32 @@ private:
     void MapChannels(const ProcessingState& state, float** inputs, float** outputs,
                      const BlockContext& context) const noexcept;
 
-    // The last state of the trigger controller and of the sustain pedal
-    // that the triggers saw (both start up).
-    bool controllerDown = false;
-    bool sustainDown = false;
-
     // The posted changes of "Enabled" and "Bank" (UI tick).
     void OnEnabledChanged(YParameterEventRecord* record);
     void OnBankChanged(YParameterEventRecord* record);
     // The module reported a new latency: the owner's latency update is due.
     void OnModuleLatencyChanged(YParameterOwner::LatencyRecord* record);
-    // Keys 1 to 29 of the store.
+    // The element's keys, section by section in their stored order.
     void StoreSettings(YXMLStore& store);
-    void StoreBanks(YXMLStore& store);
-    // The lists hold one entry per bus of the owner.
-    void SizeLists();
+    // "Name", "FullName", "Enabled", "Mute" and "DWB".
+    void StoreIdentity(YModularKeyStore& keys);
+    // "FeedbackChannel" (held to the channels, else none) and "FeedbackGain".
+    void StoreFeedback(YModularKeyStore& keys);
+    // "SynchronizePhaseIndex" (with a module) and "Notes".
+    void StoreNotes(YModularKeyStore& keys);
 
     const YModuleFactoryRecord* record = nullptr;
-    int32_t bankCount = 1;
-    int32_t currentBank = 0;
-    YIntValueParameter bank;
-    std::vector<std::unique_ptr<YXMLItem>> banks;
+    bool mute = false;
+    bool dwb = false;
+    int32_t feedbackChannel = -1;
+    double feedbackGain = 1.0;
+    YString notes;
+    int32_t synchronizePhaseIndex = -1;
+    YModularRouting routing;
+    YModularNoteSelection selection;
+    YModularTriggers triggers;
+    YModuleBanks banks;
+    PlanSlot plan;
 };
 
 // The voice state of a modular plug-in: one part per processing state of

@@ -37,25 +37,7 @@ struct BusWork {
 } // namespace YAudioPluginModularPlanDetail
 
 void YAudioPluginModular::RebuildPlan(bool setupModules) {
-    const int32_t asked = setupModules ? 2 : 1;
-    int32_t idle = 0;
-    if (!planBusy.compare_exchange_strong(idle, 1)) {
-        // A rebuild runs (this is a nested call): it runs once more when done.
-        int32_t seen = planRequested.load();
-        while (seen < asked && !planRequested.compare_exchange_weak(seen, asked)) {
-        }
-        return;
-    }
-    bool setup = setupModules;
-    for (;;) {
-        planRequested.store(0);
-        BuildPlan(setup);
-        // The request is checked before the busy flag clears, so none is lost.
-        const int32_t again = planRequested.exchange(0);
-        if (again == 0) break;
-        setup = again == 2;
-    }
-    planBusy.store(0);
+    rebuilds.Run(setupModules, [this](bool setup) { BuildPlan(setup); });
 }
 
 // One rebuild of the plan: the grid's active cells, what each level must
@@ -121,18 +103,15 @@ YAudioPluginModular::PlanBuild::PlanBuild(YAudioPluginModular& plugin, bool setu
       needed(size_t(levels) + 1, 0), stolen(size_t(levels) + 1, 0), written(size_t(levels) + 1, 0) {}
 
 float* YAudioPluginModular::PlanBuild::BusBuffer(int32_t bus, int32_t channel, int32_t phase) {
-    std::vector<float>& buffer = m.busBuffers[size_t(bus) * size_t(stride) + size_t(channel)].phase[phase];
-    return buffer.empty() ? nullptr : buffer.data();
+    return m.buffers.Buffer(size_t(bus) * size_t(stride) + size_t(channel), phase);
 }
 
 void YAudioPluginModular::PlanBuild::Clear() {
     m.states.clear();
-    m.outputCopies.clear();
-    m.passThroughFlags.assign(size_t(m.busCount), 0);
-    m.outputDirect.assign(size_t(std::max(outputStreams, int32_t(0))), 0);
+    m.outputRouting.Clear(m.busCount, outputStreams);
     m.totalLatency = 0;
     m.latencyPresent = false;
-    for (auto& entry : m.fx) static_cast<Processor&>(*entry).planPlaced = false;
+    for (auto& entry : m.fx) static_cast<Processor&>(*entry).Plan().placed = false;
 }
 
 bool YAudioPluginModular::PlanBuild::MarkActiveCells() {
@@ -146,15 +125,16 @@ bool YAudioPluginModular::PlanBuild::MarkActiveCells() {
 }
 
 void YAudioPluginModular::PlanBuild::PassEverything() {
-    std::fill(m.passThroughFlags.begin(), m.passThroughFlags.end(), uint8_t(1));
-    if (outputStreams > 0 && inputStreams > 0 && !m.passThrough) m.outputDirect[0] = 1;
+    m.outputRouting.PassAllBuses();
+    if (outputStreams > 0 && inputStreams > 0 && !m.outputRouting.IsPassThrough())
+        m.outputRouting.WriteDirectly(0);
 }
 
 void YAudioPluginModular::PlanBuild::FindNeeded() {
     using YAudioPluginModularPlanDetail::Bit;
     needed[size_t(levels)] = 0;
     for (int32_t b = 0; b < buses; ++b)
-        if (m.IsOutputBus(b)) needed[size_t(levels)] |= Bit(b);
+        if (m.outputRouting.IsOutputBus(b)) needed[size_t(levels)] |= Bit(b);
     for (int32_t n = levels - 1; n >= 0; --n) {
         const uint64_t later = needed[size_t(n) + 1];
         needed[size_t(n)] = stolen[size_t(n)] = written[size_t(n)] = 0;
@@ -165,10 +145,10 @@ void YAudioPluginModular::PlanBuild::FindNeeded() {
                 continue;
             }
             p->UpdateRouting(b);
-            if (!(p->maskOut & later)) continue;
-            needed[size_t(n)] |= p->maskIn;
-            stolen[size_t(n)] |= p->maskInSteal;
-            written[size_t(n)] |= p->maskOut;
+            if (!(p->Routing().maskOut & later)) continue;
+            needed[size_t(n)] |= p->Routing().maskIn;
+            stolen[size_t(n)] |= p->Routing().maskInSteal;
+            written[size_t(n)] |= p->Routing().maskOut;
         }
     }
 }
@@ -179,11 +159,12 @@ void YAudioPluginModular::PlanBuild::SwitchOffUnfed() {
         for (int32_t b = 0; b < buses; ++b) {
             Processor* p = m.grid[size_t(b)][size_t(n)];
             if (!p || !Cell(b, n)) continue;
-            if ((p->maskIn & ~produced) || (p->maskIn == 0 && p->catalogueInputCount != 0)) {
+            if ((p->Routing().maskIn & ~produced) ||
+                (p->Routing().maskIn == 0 && p->Routing().catalogueInputCount != 0)) {
                 Cell(b, n) = 0;
-                produced &= ~p->maskOut;
+                produced &= ~p->Routing().maskOut;
             } else {
-                produced |= p->maskOut;
+                produced |= p->Routing().maskOut;
             }
         }
         needed[size_t(n) + 1] &= produced;
@@ -211,9 +192,9 @@ void YAudioPluginModular::PlanBuild::PlaceLevel(int32_t d) {
     const std::vector<BusWork> start = work;
     for (int32_t col = 0; col < buses; ++col) {
         Processor* p = m.grid[size_t(col)][size_t(d)];
-        if (!p || !Cell(col, d) || !(p->maskOut & later)) continue;
-        if (!(p->maskIn & available) && p->catalogueInputCount != 0) continue;
-        written[size_t(d)] |= p->maskOut;
+        if (!p || !Cell(col, d) || !(p->Routing().maskOut & later)) continue;
+        if (!(p->Routing().maskIn & available) && p->Routing().catalogueInputCount != 0) continue;
+        written[size_t(d)] |= p->Routing().maskOut;
         PlaceProcessor(*p, col, start, largest);
     }
     for (int32_t b = 0; b < buses; ++b) {
@@ -231,11 +212,11 @@ void YAudioPluginModular::PlanBuild::PlaceProcessor(Processor& p, int32_t col,
                                                     const std::vector<BusWork>& start, int32_t& largest) {
     auto state = std::make_unique<ProcessingState>();
     state->processor = &p;
-    p.planIndex = int32_t(m.states.size());
-    p.planPlaced = true;
+    p.Plan().index = int32_t(m.states.size());
+    p.Plan().placed = true;
     if (setupModules) p.Setup();
     const int32_t latency = m.latencyCompensation ? std::max(p.plugin->GetLatency(), int32_t(0)) : 0;
-    p.processingLatency = latency;
+    p.Plan().latency = latency;
     largest = std::max(largest, latency);
     MapInputs(p, *state, col, start);
     MapOutputs(p, *state, col, latency, start);
@@ -246,17 +227,17 @@ void YAudioPluginModular::PlanBuild::PlaceProcessor(Processor& p, int32_t col,
 void YAudioPluginModular::PlanBuild::MapInputs(Processor& p, ProcessingState& state, int32_t col,
                                                const std::vector<BusWork>& start) {
     using YAudioPluginModularPlanDetail::InputOfSource;
-    const int32_t inputs = std::clamp(p.inputCount, int32_t(0), buses);
+    const int32_t inputs = std::clamp(p.Routing().inputCount, int32_t(0), buses);
     state.inputs.assign(size_t(inputs) * size_t(stride), nullptr);
     state.inputMap.assign(size_t(inputs) * size_t(stride), -1);
     state.inputFirstChannel.assign(size_t(inputs), -1);
     state.inputPhase.assign(size_t(inputs), 0);
     int32_t firstBus = col;
     for (int32_t i = 0; i < inputs; ++i) {
-        const int32_t entry = p.inputIndex[size_t(i)];
+        const int32_t entry = p.Routing().inputIndex[size_t(i)];
         int32_t bus = entry >= 0 && entry < buses ? entry : col;
         // Only -1 on the second input of a two-input module follows the first.
-        if (i == 1 && entry == -1 && p.catalogueInputCount == 2) bus = firstBus;
+        if (i == 1 && entry == -1 && p.Routing().catalogueInputCount == 2) bus = firstBus;
         if (i == 0) firstBus = bus;
         const BusWork& from = start[size_t(bus)];
         const size_t base = size_t(i) * size_t(stride);
@@ -266,7 +247,7 @@ void YAudioPluginModular::PlanBuild::MapInputs(Processor& p, ProcessingState& st
                 if (k >= 0)
                     state.inputMap[base + size_t(ch)] = k * stride + ch;
                 else
-                    state.inputs[base + size_t(ch)] = m.silence.data();
+                    state.inputs[base + size_t(ch)] = m.buffers.Silence();
             }
         } else {
             for (int32_t ch = 0; ch < stride; ++ch)
@@ -276,18 +257,18 @@ void YAudioPluginModular::PlanBuild::MapInputs(Processor& p, ProcessingState& st
             state.inputPhase[size_t(i)] = from.phase;
         }
     }
-    p.planInputCount = inputs;
+    p.Plan().inputCount = inputs;
 }
 
 void YAudioPluginModular::PlanBuild::MapOutputs(Processor& p, ProcessingState& state, int32_t col,
                                                 int32_t latency, const std::vector<BusWork>& start) {
-    const int32_t outputs = std::clamp(p.outputCount, int32_t(0), buses);
+    const int32_t outputs = std::clamp(p.Routing().outputCount, int32_t(0), buses);
     state.outputs.assign(size_t(outputs) * size_t(stride), nullptr);
     state.outputMap.assign(size_t(outputs) * size_t(stride), -1);
     state.outputFirstChannel.assign(size_t(outputs), 0);
     state.outputPhase.assign(size_t(outputs), 0);
     for (int32_t j = 0; j < outputs; ++j) {
-        const int32_t entry = p.outputIndex[size_t(j)];
+        const int32_t entry = p.Routing().outputIndex[size_t(j)];
         const int32_t bus = entry >= 0 && entry < buses ? entry : col;
         const int32_t phase = 1 - start[size_t(bus)].phase;
         for (int32_t ch = 0; ch < stride; ++ch)
@@ -301,7 +282,7 @@ void YAudioPluginModular::PlanBuild::MapOutputs(Processor& p, ProcessingState& s
         w.readSinceWritten = false;
         w.written = true;
     }
-    p.planOutputCount = outputs;
+    p.Plan().outputCount = outputs;
 }
 
 void YAudioPluginModular::PlanBuild::AlignLevel(int32_t d, int32_t largest) {
@@ -344,10 +325,10 @@ void YAudioPluginModular::PlanBuild::RouteOutputs() {
     for (int32_t j = 0; j < buses; ++j) {
         if (!(delivered & Bit(j))) continue;
         const BusWork& w = work[size_t(j)];
-        if (!m.passThrough) {
+        if (!m.outputRouting.IsPassThrough()) {
             if (!w.written && !(j == 0 && outputStreams == 1)) continue;
         } else if (!w.written && !w.delayed) {
-            m.passThroughFlags[size_t(j)] = 1;
+            m.outputRouting.PassBus(j);
             continue;
         }
         if (outputStreams <= 0) continue;
@@ -356,7 +337,7 @@ void YAudioPluginModular::PlanBuild::RouteOutputs() {
         const bool beyond = outputStreams != 1 && j >= outputStreams;
         if (m.totalLatency > 0 || w.readSinceWritten || (outputStreams == 1 && directAssigned) || beyond) {
             if (w.sourceLevel >= 0)
-                m.outputCopies.push_back({w.sourceBus, work[size_t(w.sourceBus)].phase, j});
+                m.outputRouting.AddCopy({w.sourceBus, work[size_t(w.sourceBus)].phase, j});
             continue;
         }
         const int32_t output = outputStreams == 1 ? 0 : j;
@@ -365,11 +346,11 @@ void YAudioPluginModular::PlanBuild::RouteOutputs() {
             for (int32_t k = 0; k < stride; ++k)
                 producer.outputMap[size_t(w.producerOutput) * size_t(stride) + size_t(k)] =
                     output * stride + k;
-            m.outputDirect[size_t(output)] = 1;
+            m.outputRouting.WriteDirectly(output);
         } else if (j == 0 && inputStreams > 0) {
             // Bus 0 still carries the input: it passes to output 0.
-            m.passThroughFlags[0] = 1;
-            if (!m.passThrough) m.outputDirect[0] = 1;
+            m.outputRouting.PassBus(0);
+            if (!m.outputRouting.IsPassThrough()) m.outputRouting.WriteDirectly(0);
         }
         if (outputStreams == 1) directAssigned = true;
     }
@@ -398,7 +379,7 @@ void YAudioPluginModular::PlanBuild::SizeVoiceLines() {
 
 void YAudioPluginModular::BuildPlan(bool setupModules) {
     // Not set up yet: there are no buffers to plan with.
-    if (busBuffers.empty()) return;
+    if (buffers.IsEmpty()) return;
     PlanBuild build(*this, setupModules);
     build.Clear();
     if (!build.MarkActiveCells()) {

@@ -2,7 +2,6 @@
 #include <cstdint>
 
 #include "core/YException.h"
-#include "kernels/VecFloatArray.h"
 #include "platform/Ipp.h"
 #include "plugin/core/YFeedbackChannels.h"
 #include "plugin/modular/YAudioPluginModular.h"
@@ -26,11 +25,7 @@ void Add(const float* in, float* out, int32_t n) noexcept {
     if (in && out) ippsAdd_32f_I(in, out, n);
 }
 
-// Channel ch of bus in a bus-major channel array; null past its end.
-float* Channel(float* const* array, int32_t bus, int32_t busCount, int32_t stride, int32_t ch) noexcept {
-    if (!array || bus < 0 || bus >= busCount) return nullptr;
-    return array[bus * stride + ch];
-}
+using Block = YModularPlanBlock;
 
 } // namespace YAudioPluginModularProcessingDetail
 
@@ -44,11 +39,13 @@ void YAudioPluginModular::ProcessBasicPlugin(float* const* inputs, float* const*
     const int32_t out = c.outputBusCount;
     const int32_t n = sampleCount;
     if (n <= 0 || !outputs || out <= 0) return;
-    const auto input = [&](int32_t bus, int32_t ch) { return Channel(inputs, bus, in, stride, ch); };
-    const auto output = [&](int32_t bus, int32_t ch) { return Channel(outputs, bus, out, stride, ch); };
+    const auto input = [&](int32_t bus, int32_t ch) { return Block::Channel(inputs, bus, in, stride, ch); };
+    const auto output = [&](int32_t bus, int32_t ch) {
+        return Block::Channel(outputs, bus, out, stride, ch);
+    };
 
     if (fx.empty()) {
-        if (out != 1 || !passThrough) {
+        if (out != 1 || !outputRouting.IsPassThrough()) {
             for (int32_t bus = 0; bus < out; ++bus)
                 for (int32_t ch = 0; ch < channels; ++ch) CopyOrClear(input(bus, ch), output(bus, ch), n);
             return;
@@ -56,7 +53,7 @@ void YAudioPluginModular::ProcessBasicPlugin(float* const* inputs, float* const*
         // One output: the sum of the input buses that lead to it.
         bool first = true;
         for (int32_t bus = 0; bus < in; ++bus) {
-            if (!IsOutputBus(bus)) continue;
+            if (!outputRouting.IsOutputBus(bus)) continue;
             for (int32_t ch = 0; ch < channels; ++ch) {
                 if (first)
                     CopyOrClear(input(bus, ch), output(0, ch), n);
@@ -77,65 +74,11 @@ void YAudioPluginModular::ProcessBasicPlugin(float* const* inputs, float* const*
     context.channelCount = channels;
     context.stride = stride;
     context.inputBusCount = in;
-    context.scratch = scratch.data();
-    const bool inputCopied = BeginOutputs(context);
-    feedbackStarted = 0;
+    context.scratch = buffers.Scratch();
+    const bool inputCopied = outputRouting.Begin(context, out);
+    feedbackSends.BeginBlock();
     for (const auto& state : states) state->processor->Process(*state, context);
-    FinishOutputs(context, busBuffers, inputCopied);
-}
-
-bool YAudioPluginModular::BeginOutputs(const BlockContext& context) noexcept {
-    using namespace YAudioPluginModularProcessingDetail;
-    const int32_t stride = context.stride;
-    const int32_t in = context.inputBusCount;
-    const int32_t out = configuration.outputBusCount;
-    // The input reaches output 0 before the processors, which may read it;
-    // a voice takes it whatever the pass-through option, which mixes the
-    // input into blocks only.
-    if (passThroughFlags.empty() || !passThroughFlags[0]) return false;
-    if (context.voice ? in <= 0 : passThrough) return false;
-    for (int32_t ch = 0; ch < context.channelCount; ++ch)
-        CopyOrClear(Channel(context.inputs, 0, in, stride, ch), Channel(context.outputs, 0, out, stride, ch),
-                    context.sampleCount);
-    return true;
-}
-
-void YAudioPluginModular::FinishOutputs(const BlockContext& context, const std::vector<BusChannel>& buses,
-                                        bool inputCopied) noexcept {
-    using namespace YAudioPluginModularProcessingDetail;
-    const int32_t stride = context.stride;
-    const int32_t channels = context.channelCount;
-    const int32_t in = context.inputBusCount;
-    const int32_t out = configuration.outputBusCount;
-    const int32_t n = context.sampleCount;
-    const auto input = [&](int32_t bus, int32_t ch) { return Channel(context.inputs, bus, in, stride, ch); };
-    const auto output = [&](int32_t bus, int32_t ch) {
-        return Channel(context.outputs, bus, out, stride, ch);
-    };
-    // Every output that no producer wrote and no input reached starts silent
-    // (with latency in the plan an input copied undelayed does not count);
-    // the copies and the pass-through then add into it.
-    for (int32_t bus = 0; bus < out; ++bus) {
-        if (size_t(bus) < outputDirect.size() && outputDirect[size_t(bus)]) continue;
-        if (bus == 0 && inputCopied && !latencyPresent) continue;
-        for (int32_t ch = 0; ch < channels; ++ch) Clear(output(bus, ch), n);
-    }
-    for (const OutputCopy& copy : outputCopies) {
-        for (int32_t ch = 0; ch < channels; ++ch) {
-            const size_t index = size_t(copy.sourceBus) * size_t(stride) + size_t(ch);
-            const BusChannel* source = index < buses.size() ? &buses[index] : nullptr;
-            if (!source || source->phase[copy.busPhase].empty()) continue;
-            Add(source->phase[copy.busPhase].data(), output(copy.outputIndex % out, ch), n);
-        }
-    }
-    if (!passThrough || context.voice) return;
-    for (int32_t bus = 0; bus < int32_t(passThroughFlags.size()); ++bus) {
-        if (!passThroughFlags[size_t(bus)]) continue;
-        // Never past the host's buses.
-        const int32_t target = out == 1 ? 0 : bus;
-        if (bus >= in || target >= out) continue;
-        for (int32_t ch = 0; ch < channels; ++ch) Add(input(bus, ch), output(target, ch), n);
-    }
+    outputRouting.Finish(context, out, buffers.Buses(), inputCopied, latencyPresent);
 }
 
 void YAudioPluginModular::Processor::Process(ProcessingState& state, const BlockContext& context) noexcept {
@@ -149,18 +92,20 @@ void YAudioPluginModular::Processor::Process(ProcessingState& state, const Block
         const int32_t n = context.sampleCount;
         MapChannels(state, state.inputs.data(), state.outputs.data(), context);
 
-        float* const* inputs = planInputCount > 0 ? state.inputs.data() : nullptr;
-        float* const* outputs = planOutputCount > 0 ? state.outputs.data() : nullptr;
+        float* const* inputs = plan.inputCount > 0 ? state.inputs.data() : nullptr;
+        float* const* outputs = plan.outputCount > 0 ? state.outputs.data() : nullptr;
         if (!bypassed && inputs) o.PublishInputMeters(*this, inputs, n, c);
         YAudioPlugin::ProcessBlock(&module, inputs, outputs, n, o.GetTransport().GetInfo());
         if (mute)
-            for (int32_t j = 0; j < planOutputCount * s; ++j)
+            for (int32_t j = 0; j < plan.outputCount * s; ++j)
                 YAudioPluginModularProcessingDetail::Clear(state.outputs[size_t(j)], n);
         if (!bypassed && outputs) o.PublishOutputMeters(*this, outputs, n, c);
-        if (feedbackChannel >= 0 && outputs) o.SendFeedback(*this, outputs, context);
+        if (feedbackChannel >= 0 && outputs)
+            o.feedbackSends.Send(o.Context().feedback.get(), feedbackChannel, float(feedbackGain), outputs,
+                                 context);
     });
     // The level's alignment runs even when its last processor was skipped.
-    if (state.alignment) o.RunAlignment(*state.alignment, context);
+    if (state.alignment) state.alignment->Run(context);
 }
 
 void YAudioPluginModular::Processor::MapChannels(const ProcessingState& state, float** inputs,
@@ -168,7 +113,7 @@ void YAudioPluginModular::Processor::MapChannels(const ProcessingState& state, f
                                                  const BlockContext& context) const noexcept {
     const int32_t c = context.channelCount;
     const int32_t s = context.stride;
-    float* silent = GetOwner().silence.data();
+    float* silent = GetOwner().buffers.Silence();
     // A voice's own buses stand in for the plan's where no host channel is named.
     const auto own = [&](int32_t firstChannel, int32_t ch, int32_t phase) -> float* {
         const size_t index = size_t(firstChannel) + size_t(ch);
@@ -176,7 +121,7 @@ void YAudioPluginModular::Processor::MapChannels(const ProcessingState& state, f
         std::vector<float>& buffer = (*context.ownBuses)[index].phase[phase & 1];
         return buffer.empty() ? nullptr : buffer.data();
     };
-    for (int32_t j = 0; j < planInputCount; ++j) {
+    for (int32_t j = 0; j < plan.inputCount; ++j) {
         float** pointers = inputs + size_t(j) * size_t(s);
         const int32_t* map = state.inputMap.data() + size_t(j) * size_t(s);
         const auto host = [&](int32_t m) {
@@ -195,7 +140,7 @@ void YAudioPluginModular::Processor::MapChannels(const ProcessingState& state, f
                 if (map[ch] >= 0) pointers[ch] = host(map[ch]);
         }
     }
-    for (int32_t j = 0; j < planOutputCount; ++j) {
+    for (int32_t j = 0; j < plan.outputCount; ++j) {
         float** pointers = outputs + size_t(j) * size_t(s);
         const int32_t* map = state.outputMap.data() + size_t(j) * size_t(s);
         const auto host = [&](int32_t m) {
@@ -220,53 +165,23 @@ void YAudioPluginModular::Processor::MapChannels(const ProcessingState& state, f
     }
 }
 
-void YAudioPluginModular::SendFeedback(Processor& processor, const float* const* channels,
-                                       const BlockContext& context) noexcept {
-    YFeedbackChannels* feedback = Context().feedback.get();
-    const int32_t index = processor.feedbackChannel;
-    if (!feedback || index < 0 || index >= YFeedbackChannels::kChannelCount) return;
-    YFeedbackChannels::Channel& channel = (*feedback)[index];
-    const int32_t n = context.sampleCount;
-    const int32_t c = std::min(context.channelCount, int32_t(channel.buffers.size()));
-    const float gain = float(processor.feedbackGain);
-    // The first send of a block starts the channel; later ones add, so a
-    // channel never accumulates onto an earlier block.
-    const uint32_t bit = uint32_t(1) << uint32_t(index);
-    const bool adding =
-        (feedbackStarted & bit) != 0 && channel.writtenLength == n && channel.channelCount == c;
-    feedbackStarted |= bit;
-    channel.writtenLength = n;
-    channel.channelCount = c;
-    for (int32_t k = 0; k < c; ++k) {
-        std::vector<float>& buffer = channel.buffers[size_t(k)];
-        const float* source = channels[k];
-        // Sized at set-up; a buffer too short for the block is left alone.
-        if (!source || int32_t(buffer.size()) < n) continue;
-        if (adding)
-            VecMultiplyAdd(buffer.data(), source, n, gain);
-        else
-            ippsMulC_32f(source, gain, buffer.data(), n);
-    }
-}
-
-void YAudioPluginModular::RunAlignment(LevelAlignment& alignment, const BlockContext& context) noexcept {
+void YAudioPluginModular::LevelAlignment::Run(const BlockContext& context) noexcept {
     using YAudioPluginModularProcessingDetail::CopyOrClear;
-    const int32_t c = std::min(context.channelCount, alignment.channelCount);
+    const int32_t c = std::min(context.channelCount, channelCount);
     const int32_t n = context.sampleCount;
     // A block delays with the plan's lines; a voice with its own, so that
     // no voice's signal reaches another voice or the blocks.
-    YDelayLine* lines = alignment.lines.data();
+    YDelayLine* delays = lines.data();
     if (context.voice)
-        lines =
-            context.voiceLines && alignment.voiceLines + alignment.lines.size() <= context.voiceLines->size()
-                ? context.voiceLines->data() + alignment.voiceLines
-                : nullptr;
-    for (size_t bus = 0; bus < alignment.buses.size(); ++bus) {
-        const LevelAlignment::Bus& b = alignment.buses[bus];
+        delays = context.voiceLines && voiceLines + lines.size() <= context.voiceLines->size()
+                     ? context.voiceLines->data() + voiceLines
+                     : nullptr;
+    for (size_t bus = 0; bus < buses.size(); ++bus) {
+        const Bus& b = buses[bus];
         if (b.delay <= 0) continue;
         for (int32_t ch = 0; ch < c; ++ch) {
-            const size_t index = bus * size_t(alignment.channelCount) + size_t(ch);
-            float* buffer = alignment.channels[index];
+            const size_t index = bus * size_t(channelCount) + size_t(ch);
+            float* buffer = channels[index];
             if (context.ownBuses) {
                 const size_t own = size_t(b.firstChannel) + size_t(ch);
                 std::vector<float>* phase =
@@ -281,8 +196,8 @@ void YAudioPluginModular::RunAlignment(LevelAlignment& alignment, const BlockCon
                 CopyOrClear(in, buffer, n);
             }
             // The rebuild sized the line; a line of another length is not run.
-            if (!lines) continue;
-            YDelayLine& line = lines[index];
+            if (!delays) continue;
+            YDelayLine& line = delays[index];
             if (line.GetLength() == b.delay) line.Process(buffer, buffer, n);
         }
     }

@@ -60,9 +60,30 @@ void RemoveAll(YString& text, const char* part) {
 
 using namespace YAudioPluginModularStateDetail;
 
+// The stored grid: the writer of the grid's elements and the load that
+// replaces the grid with the one an element holds, reporting every problem
+// it meets to the pending error report.
+struct YAudioPluginModular::GridStore {
+    void Write(YXMLStore& store);
+    void Read(YXMLStore& store, YXMLItem& holder);
+    // One "Plugin" element: its processor, or a report of why it has none.
+    void ReadProcessor(YXMLStore& store, YXMLItem& element);
+    // A settings element without a grid: one processor of the stand-alone
+    // plug-in's kind that the document's root names, when there is one.
+    void ImportStandAlone(YXMLStore& store, YXMLItem& holder);
+    void RemoveAllProcessors();
+    // Takes one processor out with the host table emptied meanwhile.
+    void DiscardProcessor(Processor* processor);
+    void MakeFullNamesUnique();
+    void ReportLoadProblem(const YString& context, const YString& message);
+
+    YAudioPluginModular& m;
+};
+
 void YAudioPluginModular::Store(YXMLStore& store) {
+    GridStore stored{*this};
     if (store.IsWriting()) {
-        WriteGrid(store);
+        stored.Write(store);
         YAudioPluginWithFX::Store(store);
         return;
     }
@@ -79,20 +100,20 @@ void YAudioPluginModular::Store(YXMLStore& store) {
         YPluginEventRecord before;
         before.plugin = &top;
         top.GetMembership().beforeChange.ExecuteImmediately(before);
-        RemoveAllProcessors();
+        stored.RemoveAllProcessors();
         // Settings that the drum strip wrote for another plug-in hold no grid of ours.
         const bool foreignStrip =
             SameText(holder->GetName(), "YDrumStripsettings") &&
             CompareTextNoCase(names.descriptionName, YString::Static("YDrumStrip")) != 0;
         if (holder->FindSubItem(YString::Static("Plugins")) && !foreignStrip)
-            ReadGrid(store, *holder);
+            stored.Read(store, *holder);
         else
-            ImportStandAlone(store, *holder);
+            stored.ImportStandAlone(store, *holder);
     } catch (const YException& failure) {
-        RemoveAllProcessors();
-        ReportLoadProblem(failure.GetContext(), failure.GetMessage());
+        stored.RemoveAllProcessors();
+        stored.ReportLoadProblem(failure.GetContext(), failure.GetMessage());
     }
-    MakeFullNamesUnique();
+    stored.MakeFullNamesUnique();
     YPluginEventRecord after;
     after.plugin = &top;
     top.GetMembership().afterChange.ExecuteImmediately(after);
@@ -102,11 +123,11 @@ void YAudioPluginModular::Store(YXMLStore& store) {
     YAudioPluginWithFX::Store(store);
 }
 
-void YAudioPluginModular::WriteGrid(YXMLStore& store) {
+void YAudioPluginModular::GridStore::Write(YXMLStore& store) {
     YXMLItem& settings = *store.item;
-    for (int32_t bus = 0; bus < busCount; ++bus) {
+    for (int32_t bus = 0; bus < m.busCount; ++bus) {
         YXMLItem& output = settings.GetOrAddSubItem(OutputName(bus));
-        if (!IsOutputBus(bus)) {
+        if (!m.Outputs().IsOutputBus(bus)) {
             YVariant off;
             off.SetInt8(0);
             output.SetAttribute(EnabledKey(), off);
@@ -115,9 +136,9 @@ void YAudioPluginModular::WriteGrid(YXMLStore& store) {
     }
     YXMLItem& plugins = settings.GetOrAddSubItem(YString::Static("Plugins"));
     plugins.ClearSubItems();
-    for (int32_t level = 0; level < levelCount; ++level) {
-        for (int32_t bus = 0; bus < busCount; ++bus) {
-            Processor* processor = GetCell(bus, level);
+    for (int32_t level = 0; level < m.levelCount; ++level) {
+        for (int32_t bus = 0; bus < m.busCount; ++bus) {
+            Processor* processor = m.GetCell(bus, level);
             if (!processor) continue;
             YXMLItem& element = plugins.AddSubItem(YString::Static("Plugin"));
             element.SetAttribute(XKey(), IntValue(bus));
@@ -128,11 +149,11 @@ void YAudioPluginModular::WriteGrid(YXMLStore& store) {
     }
 }
 
-void YAudioPluginModular::ReadGrid(YXMLStore& store, YXMLItem& holder) {
-    for (int32_t bus = 0; bus < busCount; ++bus) {
+void YAudioPluginModular::GridStore::Read(YXMLStore& store, YXMLItem& holder) {
+    for (int32_t bus = 0; bus < m.busCount; ++bus) {
         const YXMLItem* output = holder.FindSubItem(OutputName(bus));
         const YXMLAttribute* enabled = output ? output->FindAttribute(EnabledKey()) : nullptr;
-        SetOutputBus(bus, !enabled || enabled->GetValue().GetInt() != 0);
+        m.outputRouting.SetOutputBus(bus, !enabled || enabled->GetValue().GetInt() != 0);
     }
     YXMLItem& plugins = *holder.FindSubItem(YString::Static("Plugins"));
     for (YXMLItem* element = plugins.GetFirstSubItem(); element; element = element->GetNext()) {
@@ -146,12 +167,12 @@ void YAudioPluginModular::ReadGrid(YXMLStore& store, YXMLItem& holder) {
     }
 }
 
-void YAudioPluginModular::ReadProcessor(YXMLStore& store, YXMLItem& element) {
+void YAudioPluginModular::GridStore::ReadProcessor(YXMLStore& store, YXMLItem& element) {
     // Read wide, so that no stored number wraps round into the grid.
     const int64_t x = element.GetRequiredAttribute(XKey()).GetInt64();
     const int64_t y = element.GetRequiredAttribute(YKey()).GetInt64();
     const YString kind = element.GetRequiredAttribute(NameKey()).GetString();
-    if (x < 0 || x >= busCount || y < 0 || y >= levelCount) {
+    if (x < 0 || x >= m.busCount || y < 0 || y >= m.levelCount) {
         YFormatter text(
             YString::Static("Module {0} lies outside the grid (X {1}, Y {2}) and was not loaded."));
         ReportLoadProblem(YString(), text.AddText(kind).AddInt(x).AddInt(y).GetResult());
@@ -159,14 +180,14 @@ void YAudioPluginModular::ReadProcessor(YXMLStore& store, YXMLItem& element) {
     }
     const int32_t bus = int32_t(x);
     const int32_t level = int32_t(y);
-    const YModuleFactoryRecord* record = catalogue->FindFactoryRecord(kind);
+    const YModuleFactoryRecord* record = m.catalogue->FindFactoryRecord(kind);
     if (!record) {
         YString message = YString::Static("Module not found: ");
         message.Append(kind);
         ReportLoadProblem(YString(), message);
         return;
     }
-    Processor& made = CreateProcessor(bus, level, *record, false);
+    Processor& made = m.CreateProcessor(bus, level, *record, false);
     try {
         YXMLStore sub = MakeSubStore(store, element);
         made.Store(sub);
@@ -176,52 +197,53 @@ void YAudioPluginModular::ReadProcessor(YXMLStore& store, YXMLItem& element) {
     }
 }
 
-void YAudioPluginModular::ImportStandAlone(YXMLStore& store, YXMLItem& holder) {
+void YAudioPluginModular::GridStore::ImportStandAlone(YXMLStore& store, YXMLItem& holder) {
     ReportLoadProblem(YString(), YString::Static("Modular with incorrect settings."));
-    for (int32_t bus = 0; bus < busCount; ++bus) SetOutputBus(bus, true);
+    for (int32_t bus = 0; bus < m.busCount; ++bus) m.outputRouting.SetOutputBus(bus, true);
 
     YString root = GetStoreRoot(holder).GetName();
     if (root.IsEmpty()) return;
     if (root[0] == u'Y') root.Delete(0, 1);
-    const YString& id = names.descriptionId;
+    const YString& id = m.names.descriptionId;
     if (!id.IsEmpty() && CompareTextNoCase(root, id.Mid(1, id.Length() - 1)) == 0) return;
     RemoveAll(root, "MultiBand");
     RemoveAll(root, "settings");
     const int32_t length = root.Length();
     if (length > 2 && root[length - 2] == u'M' && root[length - 1] == u'B') root.Delete(length - 2, 2);
-    if (const YString* alias = catalogue->ImportAliases.Find(root)) root = *alias;
+    if (const YString* alias = m.catalogue->ImportAliases.Find(root)) root = *alias;
 
-    const YModuleFactoryRecord* record = catalogue->FindFactoryRecord(root);
+    const YModuleFactoryRecord* record = m.catalogue->FindFactoryRecord(root);
     if (!record) return;
-    Processor& made = CreateProcessor(0, 1, *record, false);
+    Processor& made = m.CreateProcessor(0, 1, *record, false);
     YXMLStore sub = MakeSubStore(store, holder);
     made.plugin->StoreVariant(sub);
     // A side-chain input listens to the last bus.
-    if (record->InputCount == 2 && made.inputIndex.size() > 1) made.inputIndex[1] = busCount - 1;
+    std::vector<int32_t>& inputIndex = made.Routing().inputIndex;
+    if (record->InputCount == 2 && inputIndex.size() > 1) inputIndex[1] = m.busCount - 1;
 }
 
-void YAudioPluginModular::RemoveAllProcessors() {
-    ReleasePlan();
-    DeleteEntries();
+void YAudioPluginModular::GridStore::RemoveAllProcessors() {
+    m.ReleasePlan();
+    m.DeleteEntries();
 }
 
-void YAudioPluginModular::DiscardProcessor(Processor* processor) {
-    const bool listed = GetHostTable().GetTableSize() > 0;
-    if (listed) ClearParameters();
-    DeleteProcessor(processor);
-    if (listed) RebuildParameterList(true);
+void YAudioPluginModular::GridStore::DiscardProcessor(Processor* processor) {
+    const bool listed = m.GetHostTable().GetTableSize() > 0;
+    if (listed) m.ClearParameters();
+    m.DeleteProcessor(processor);
+    if (listed) m.RebuildParameterList(true);
 }
 
-void YAudioPluginModular::MakeFullNamesUnique() {
-    for (size_t i = 0; i < fx.size(); ++i) {
-        for (size_t j = i + 1; j < fx.size(); ++j) {
-            if (CompareTextNoCase(fx[j]->name, fx[i]->name) != 0) continue;
-            Processor& later = static_cast<Processor&>(*fx[j]);
-            later.name = MakeUniqueName(later.GetRecord().DisplayName);
+void YAudioPluginModular::GridStore::MakeFullNamesUnique() {
+    for (size_t i = 0; i < m.fx.size(); ++i) {
+        for (size_t j = i + 1; j < m.fx.size(); ++j) {
+            if (CompareTextNoCase(m.fx[j]->name, m.fx[i]->name) != 0) continue;
+            Processor& later = static_cast<Processor&>(*m.fx[j]);
+            later.name = m.MakeUniqueName(later.GetRecord().DisplayName);
         }
     }
 }
 
-void YAudioPluginModular::ReportLoadProblem(const YString& context, const YString& message) {
-    GetStateStore().AppendErrorReport(message, context.IsEmpty() ? names.displayName : context);
+void YAudioPluginModular::GridStore::ReportLoadProblem(const YString& context, const YString& message) {
+    m.GetStateStore().AppendErrorReport(message, context.IsEmpty() ? m.names.displayName : context);
 }

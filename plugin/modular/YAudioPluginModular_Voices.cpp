@@ -1,15 +1,13 @@
-// The voices of the modular plug-in (one part per processing state, played
-// through the modules of the plan) and the processors' triggers. Audio
-// thread; never allocates, never waits for a processing lock, throws nothing.
+// The voices of the modular plug-in: one part per processing state, played
+// through the modules of the plan. Audio thread; never allocates, never
+// waits for a processing lock, throws nothing.
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "core/YException.h"
-#include "core/YRandom.h"
 #include "plugin/modular/YAudioPluginModular.h"
 #include "runtime/YLock.h"
 
@@ -60,12 +58,7 @@ using namespace YAudioPluginModularVoicesDetail;
 bool YAudioPluginModular::ProcessorAcceptsEvent(int32_t index, const YNoteEvent& event) const noexcept {
     const Processor* p = GetProcessor(index);
     if (!p || !p->plugin) return false;
-    if (p->midiChannel != 0 && p->midiChannel != event.channel + 1) return false;
-    if (event.note < p->noteMin || event.note > p->noteMax) return false;
-    if (!(IsSustainPedalDown() ? p->layerSustainOn : p->layerSustainOff)) return false;
-    // Rounded to nearest, ties to even (the default rounding mode).
-    const double velocity = std::nearbyint(event.velocity * 127.0);
-    if (velocity < p->layerVelocityOn || velocity > p->layerVelocityMax) return false;
+    if (!p->Selection().Accepts(event, GetMIDI().NoteState().IsSustainHeld())) return false;
     return !p->plugin->GetBuiltIns().bypass.IsOn();
 }
 
@@ -178,18 +171,7 @@ int32_t YAudioPluginModular::ForwardToModules(int32_t value) noexcept {
 }
 
 YAudioPluginModular::VoiceState::~VoiceState() {
-    if (table) table->claimed.store(false, std::memory_order_release);
-}
-
-YAudioPluginModular::VoiceTable* YAudioPluginModular::ClaimVoiceTable() noexcept {
-    for (VoiceTable& table : voiceTables) {
-        bool free = false;
-        if (!table.claimed.compare_exchange_strong(free, true, std::memory_order_acquire)) continue;
-        // A new voice starts without the last one's delayed signal.
-        for (YDelayLine& line : table.lines) line.Clear();
-        return &table;
-    }
-    return nullptr;
+    if (table) YModularVoiceTables::Release(*table);
 }
 
 int32_t YAudioPluginModular::ProcessVoice(int32_t voiceNumber, YVoiceState* state, float* const* inputs,
@@ -198,7 +180,7 @@ int32_t YAudioPluginModular::ProcessVoice(int32_t voiceNumber, YVoiceState* stat
     if (!IsCurrent(state)) return 3;
     if (!outputs || sampleCount <= 0) return 0;
     auto& voice = static_cast<VoiceState&>(*state);
-    const int32_t limit = int32_t(scratch.size());
+    const int32_t limit = buffers.GetBlockLimit();
     if (sampleCount <= limit)
         return ProcessVoiceBlock(voiceNumber, voice, inputs, outputs, sampleCount, ownBuffers);
 
@@ -246,7 +228,7 @@ int32_t YAudioPluginModular::ProcessVoiceBlock(int32_t voiceNumber, VoiceState& 
     }
     // Own buses serve the unmapped channels; the table's lines delay the
     // aligned levels whether or not the voice owns its buses.
-    if (!voice.table && (ownBuffers || latencyPresent)) voice.table = ClaimVoiceTable();
+    if (!voice.table && (ownBuffers || latencyPresent)) voice.table = voiceTables.Claim();
     BlockContext context;
     context.inputs = in > 0 ? inputs : nullptr;
     context.outputs = outputs;
@@ -254,17 +236,18 @@ int32_t YAudioPluginModular::ProcessVoiceBlock(int32_t voiceNumber, VoiceState& 
     context.channelCount = channels;
     context.stride = stride;
     context.inputBusCount = in;
-    context.scratch = scratch.data();
+    context.scratch = buffers.Scratch();
     context.voice = true;
     context.ownBuses = ownBuffers && voice.table ? &voice.table->buses : nullptr;
     context.voiceLines = voice.table ? &voice.table->lines : nullptr;
 
-    const bool inputCopied = BeginOutputs(context);
+    const bool inputCopied = outputRouting.Begin(context, c.outputBusCount);
     for (int32_t i = 0; i < voice.GetPartCount(); ++i) {
         ProcessingState& s = *states[size_t(i)];
         if (s.processor->ProcessVoice(s, voice.GetPart(i), context, voiceNumber, ownBuffers) == 3) return 3;
     }
-    FinishOutputs(context, context.ownBuses ? *context.ownBuses : busBuffers, inputCopied);
+    outputRouting.Finish(context, c.outputBusCount, context.ownBuses ? *context.ownBuses : buffers.Buses(),
+                         inputCopied, latencyPresent);
     return 0;
 }
 
@@ -274,8 +257,8 @@ int32_t YAudioPluginModular::Processor::ProcessVoice(ProcessingState& state, YVo
     YAudioPluginModular& o = GetOwner();
     const int32_t s = context.stride;
     const int32_t n = context.sampleCount;
-    const size_t inSlots = size_t(planInputCount) * size_t(s);
-    const size_t outSlots = size_t(planOutputCount) * size_t(s);
+    const size_t inSlots = size_t(plan.inputCount) * size_t(s);
+    const size_t outSlots = size_t(plan.outputCount) * size_t(s);
     // Private copies: the block's pointers stay as the plan set them.
     std::array<float*, kVoiceChannelSlots> inputs{};
     std::array<float*, kVoiceChannelSlots> outputs{};
@@ -294,7 +277,7 @@ int32_t YAudioPluginModular::Processor::ProcessVoice(ProcessingState& state, YVo
             YPluginVoiceHooks::TakeOverTimeInfo(module, o.GetTransport().GetInfo());
             if (!bypassed) {
                 const int32_t r = YPluginVoiceHooks::RunVoice(module, voice, &part,
-                                                              planInputCount > 0 ? inputs.data() : nullptr,
+                                                              plan.inputCount > 0 ? inputs.data() : nullptr,
                                                               outputs.data(), n, ownBuffers);
                 if (!mute) return r;
                 clearOutputs();
@@ -302,14 +285,15 @@ int32_t YAudioPluginModular::Processor::ProcessVoice(ProcessingState& state, YVo
             }
         }
         // Not in the voice, or bypassed: the inputs pass, output j taking input j.
-        if (mute || planInputCount <= 0) {
+        if (mute || plan.inputCount <= 0) {
             clearOutputs();
             return int32_t(0);
         }
-        for (int32_t j = 0; j < planOutputCount; ++j)
+        for (int32_t j = 0; j < plan.outputCount; ++j)
             for (int32_t ch = 0; ch < s; ++ch) {
                 float* out = outputs[size_t(j) * size_t(s) + size_t(ch)];
-                const float* from = j < planInputCount ? inputs[size_t(j) * size_t(s) + size_t(ch)] : nullptr;
+                const float* from =
+                    j < plan.inputCount ? inputs[size_t(j) * size_t(s) + size_t(ch)] : nullptr;
                 if (!out || from == out) continue;
                 if (from)
                     std::copy(from, from + n, out);
@@ -319,65 +303,6 @@ int32_t YAudioPluginModular::Processor::ProcessVoice(ProcessingState& state, YVo
         return int32_t(0);
     });
     // As in a block, the level's alignment runs even after a skipped processor.
-    if (state.alignment) o.RunAlignment(*state.alignment, context);
+    if (state.alignment) state.alignment->Run(context);
     return result;
-}
-
-// --- Triggers ---
-
-bool YAudioPluginModular::Processor::FilterNote(int32_t channel, int32_t note, double velocity,
-                                                bool on) noexcept {
-    YAudioPluginModular& owner = GetOwner();
-    note &= 0x7F;
-    if (on) {
-        // Only note-ons are drawn: a note-off always reaches the module, so
-        // a note that sounded is never left hanging.
-        if (triggerProbability < 0.9999999999 && triggerProbability < GlobalRandom.NextReal()) return false;
-        owner.noteVelocity[size_t(note)] = float(velocity);
-        owner.noteTime[size_t(note)] = YAudioPluginBase::Now();
-        return triggerNoteOn;
-    }
-    if (!triggerNoteOff) return true;
-    if (velocityOverride || velocity < 1e-5) {
-        switch (velocityBy) {
-        case kNoteOnVelocity:
-            velocity = owner.noteVelocity[size_t(note)];
-            break;
-        case kConstantVelocity:
-            velocity = 1.0;
-            break;
-        default: {
-            const uint32_t held = YAudioPluginBase::Now() - owner.noteTime[size_t(note)];
-            double v = velocityIncPerSec * 0.001 * double(held);
-            if (v < 0) v += 1.0;
-            velocity = std::clamp(v, 0.0, 1.0);
-        }
-        }
-    }
-    YAudioPlugin& module = *plugin;
-    module.PerformNote(channel, note, velocity, true);
-    const uint8_t off[4] = {uint8_t(0x80 | (channel & 0x0F)), uint8_t(note),
-                            uint8_t(std::nearbyint(std::clamp(velocity, 0.0, 1.0) * 127.0)), 1};
-    const double second = std::nearbyint(module.GetConfiguration().sampleRate);
-    module.ScheduleMIDIEvent(YProcessingConfiguration::ToSampleCount(second), off);
-    return false;
-}
-
-bool YAudioPluginModular::Processor::FilterController(int32_t channel, int32_t controller,
-                                                      double value) noexcept {
-    if (controller != triggerCC) return true;
-    const bool down = value >= 0.5;
-    if (down == controllerDown) return true;
-    controllerDown = down;
-    if (triggerCCOn) plugin->PerformNote(channel, 60, 1.0, down);
-    if (triggerCCOff) plugin->PerformNote(channel, 60, 1.0, !down);
-    return true;
-}
-
-bool YAudioPluginModular::Processor::FilterSustain(int32_t channel, bool down) noexcept {
-    if (down == sustainDown) return true;
-    sustainDown = down;
-    if (triggerSustainOn) plugin->PerformNote(channel, 60, 1.0, down);
-    if (triggerSustainOff) plugin->PerformNote(channel, 60, 1.0, !down);
-    return true;
 }

@@ -189,7 +189,7 @@ YGeneratorStepTypeParameter::YGeneratorStepTypeParameter()
 void YGeneratorStepTypeParameter::Bind(YSignalGenerator& target, const char* name, int32_t step) {
     YParameter::SetupChoice(*this, nullptr, YString::ConstructAnsi(name), kGeneratorUnstored, YString(), 0);
     generator = &target;
-    int32_t& cell = target.stepTypes[std::clamp(step, 0, YGeneratorSettings::kStepCount - 1)];
+    int32_t& cell = target.steps.types[std::clamp(step, 0, YGeneratorSettings::kStepCount - 1)];
     Member().ReferTo(cell);
     cell = std::clamp(cell, 0, YWaveformTables::kStepTypeCount - 1);
 }

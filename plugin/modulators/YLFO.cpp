@@ -78,27 +78,28 @@ YLFO::DetectionGroup::DetectionGroup()
     : pitchModulation(YValueCell<double>(0)), transientModulation(YValueCell<double>(0)) {}
 
 YLFO::YLFO(YModulatorPlugin* owner, int32_t position)
-    : YParameterLinkOwner(owner), envelope(this), plugin(owner), index(position) {
+    : YParameterLinkOwner(owner), settings(this), plugin(owner), index(position) {
     DefineParameters();
     // Count with the early version tag; made here so that naming and the
     // store find the synchronisation before the first set-up.
     YHostSync* sync = new YHostSync();
-    oscillator.hostSync.Reset(sync);
+    settings.oscillator.hostSync.Reset(sync);
     sync->SetOptions(uint8_t(sync->GetOptions() | YHostSync::kHasCount));
     sync->Setup(nullptr);
     sync->UpdateSyncRate();
-    enabledParameter.changed.ConnectHandler(this, &YLFO::OnEnabledSwitchChanged);
-    for (YRangedParameter* time :
-         {static_cast<YRangedParameter*>(&follower.attack), static_cast<YRangedParameter*>(&follower.release),
-          static_cast<YRangedParameter*>(&follower.hold), static_cast<YRangedParameter*>(&follower.rmsLength),
-          static_cast<YRangedParameter*>(&follower.delay)})
+    settings.enabledParameter.changed.ConnectHandler(this, &YLFO::OnEnabledSwitchChanged);
+    for (YRangedParameter* time : {static_cast<YRangedParameter*>(&settings.follower.attack),
+                                   static_cast<YRangedParameter*>(&settings.follower.release),
+                                   static_cast<YRangedParameter*>(&settings.follower.hold),
+                                   static_cast<YRangedParameter*>(&settings.follower.rmsLength),
+                                   static_cast<YRangedParameter*>(&settings.follower.delay)})
         time->changed.ConnectHandler(this, &YLFO::OnFollowerTimeChanged);
-    for (YRangedParameter* time : {static_cast<YRangedParameter*>(&envelope.detectorAttack),
-                                   static_cast<YRangedParameter*>(&envelope.detectorRelease),
-                                   static_cast<YRangedParameter*>(&envelope.detectorHold),
-                                   static_cast<YRangedParameter*>(&envelope.rmsLength)})
+    for (YRangedParameter* time : {static_cast<YRangedParameter*>(&settings.envelope.detectorAttack),
+                                   static_cast<YRangedParameter*>(&settings.envelope.detectorRelease),
+                                   static_cast<YRangedParameter*>(&settings.envelope.detectorHold),
+                                   static_cast<YRangedParameter*>(&settings.envelope.rmsLength)})
         time->changed.ConnectHandler(this, &YLFO::OnDetectorTimeChanged);
-    envelope.settingsChanged.ConnectHandler(this, &YLFO::OnEnvelopeSettingsChanged);
+    settings.envelope.settingsChanged.ConnectHandler(this, &YLFO::OnEnvelopeSettingsChanged);
 }
 
 YLFO::~YLFO() {
@@ -124,7 +125,7 @@ void YLFO::OnDetectorTimeChanged(YParameterEventRecord*) {
 }
 
 void YLFO::OnEnvelopeSettingsChanged(YParameterEventRecord*) {
-    envelope.envelope.MarkSettingsChanged();
+    settings.envelope.envelope.MarkSettingsChanged();
 }
 
 namespace {
@@ -163,24 +164,24 @@ void YLFO::DefineParameters() {
     ClearLinks();
     const int32_t ability = GetAudioAbility();
 
-    DefineSwitch(enabledParameter, "Enabled", YString());
+    DefineSwitch(settings.enabledParameter, "Enabled", YString());
     state.enabledSeen = false;
-    restoreWhenDisabled = false;
-    oscillator.phaseSyncGroup = 0;
-    DefineReal(oscillator.frequency, "Frequency",
+    settings.restoreWhenDisabled = false;
+    settings.oscillator.phaseSyncGroup = 0;
+    DefineReal(settings.oscillator.frequency, "Frequency",
                YString("<name>Frequency</name> defines the modulation speed."), 0.001, 100, 1.0);
-    phase = 1.0;
+    settings.phase = 1.0;
     state.followerValue = state.envelopeValue = 0;
     DefineSwitch(
-        sideChain, "Side-chain",
+        settings.sideChain, "Side-chain",
         YString("<name>Side-chain input</name> makes the modulator analyze the side-chain input instead "
                 "of the regular input."));
-    feedbackChannel = 0;
-    if (oscillator.hostSync) oscillator.hostSync->RestoreDefaults();
-    DefineSwitch(midiResetParameter, "MIDI reset parameter", YString());
+    settings.feedbackChannel = 0;
+    if (settings.oscillator.hostSync) settings.oscillator.hostSync->RestoreDefaults();
+    DefineSwitch(settings.midiResetParameter, "MIDI reset parameter", YString());
     state.midiResetSeen = false;
-    mode = kNormal;
-    detection.transientMode = kEnhanced;
+    settings.mode = kNormal;
+    settings.detection.transientMode = kEnhanced;
 
     const YString attackHelp = RegistryText("D_Attack");
     const YString releaseHelp = RegistryText("D_Release");
@@ -193,8 +194,8 @@ void YLFO::DefineParameters() {
     const YString qHelp("<name>Q</name> defines the bandwidth for the high-pass and low-pass filters.");
 
     if (ability > 0) {
-        detection.ResetSettings();
-        FollowerGroup& f = follower;
+        settings.detection.ResetSettings();
+        FollowerGroup& f = settings.follower;
         DefineReal(
             f.lfoModulation, "LFO modulation",
             YString("<name>LFO modulation</name> defines the amount of LFO modulation to be applied in "
@@ -234,18 +235,18 @@ void YLFO::DefineParameters() {
             20, 20000, 20000);
         DefineReal(f.bandpassQ, "Bandpass Q", qHelp, 0.05, 10, 0.7071067811865476);
         DefineReal(
-            detection.pitchModulation, "Pitch modulation",
+            settings.detection.pitchModulation, "Pitch modulation",
             YString("<name>Pitch modulation</name> lets you employ the pitch detector (configurable from "
                     "the <reference>Pitch tab</reference>) in the detector."),
             0, 1, 0);
         DefineReal(
-            detection.transientModulation, "Transient modulation",
+            settings.detection.transientModulation, "Transient modulation",
             YString("<name>Transient modulation</name> lets you detect transients and blend that detection "
                     "with the control signal."),
             0, 1, 0);
     }
 
-    EnvelopeGroup& e = envelope;
+    EnvelopeGroup& e = settings.envelope;
     DefineReal(
         e.lfoModulation, "LFO modulation",
         YString("<name>LFO modulation</name> defines the amount of LFO modulation applied in addition to "
@@ -258,7 +259,7 @@ void YLFO::DefineParameters() {
     e.envelope.SetValue(YADSR::kAttack, 0.02);
     e.envelope.SetValue(YADSR::kRelease, 0.2);
     e.envelope.SetValue(YADSR::kSustain, 1.0);
-    e.envelope.immediateRelease = false;
+    e.envelope.switches.immediateRelease = false;
     if (ability > 0) {
         e.source = kSourceAudio;
         DefineReal(e.thresholdOn, "Threshold on",
@@ -284,7 +285,7 @@ void YLFO::DefineParameters() {
     DefineReal(e.phase, "Phase", phaseHelp, 0, 1, 0.75);
     DefineReal(e.intervalSize, "Interval size", intervalHelp, 0, 2, 0.5);
 
-    RandomGroup& r = random;
+    RandomGroup& r = settings.random;
     DefineReal(
         r.lfoModulation, "LFO modulation",
         YString("<name>LFO modulation</name> defines the amount of LFO modulation applied in addition to "
@@ -308,7 +309,7 @@ void YLFO::DefineParameters() {
     state.lastRandomIndex = 0;
 
     if (ability > 0) {
-        PitchGroup& p = pitch;
+        PitchGroup& p = settings.pitch;
         DefineReal(
             p.lfoModulation, "LFO modulation",
             YString("<name>LFO modulation</name> defines the amount of LFO modulation applied in addition "
@@ -375,16 +376,16 @@ void YLFO::DefineParameters() {
     }
     // The short forms that controls show.
     for (auto [parameter, caption] : std::initializer_list<std::pair<YParameter*, const char*>>{
-             {&follower.bandpassMin, "Min"},
-             {&follower.bandpassMax, "Max"},
-             {&follower.bandpassQ, "Q"},
-             {&envelope.detectorAttack, "Attack"},
-             {&envelope.detectorRelease, "Release"},
-             {&envelope.bandpassMin, "Min"},
-             {&envelope.bandpassMax, "Max"},
-             {&envelope.bandpassQ, "Q"},
-             {&pitch.minRecognizedFrequency, "Min recognized"},
-             {&pitch.maxRecognizedFrequency, "Max recognized"}})
+             {&settings.follower.bandpassMin, "Min"},
+             {&settings.follower.bandpassMax, "Max"},
+             {&settings.follower.bandpassQ, "Q"},
+             {&settings.envelope.detectorAttack, "Attack"},
+             {&settings.envelope.detectorRelease, "Release"},
+             {&settings.envelope.bandpassMin, "Min"},
+             {&settings.envelope.bandpassMax, "Max"},
+             {&settings.envelope.bandpassQ, "Q"},
+             {&settings.pitch.minRecognizedFrequency, "Min recognized"},
+             {&settings.pitch.maxRecognizedFrequency, "Max recognized"}})
         parameter->SetCaption(YString::ConstructAnsi(caption));
     state.followerChanged.store(false, std::memory_order_relaxed);
     state.detectorChanged.store(false, std::memory_order_relaxed);
@@ -393,32 +394,32 @@ void YLFO::DefineParameters() {
 void YLFO::SetMode(int32_t newMode) {
     newMode = std::clamp(newMode, int32_t(kNormal), int32_t(kModeCount - 1));
     YScopedLock hold = YScopedLock::IfAny(plugin ? &plugin->Locks().GetProcessingLock() : nullptr);
-    if (mode == newMode) return;
-    mode = newMode;
+    if (settings.mode == newMode) return;
+    settings.mode = newMode;
     Setup();
 }
 
 void YLFO::CreateShapeAndEnvelopeParameters() {
     // The shape's parameters are link targets of at least version 5, never host-automatable.
     auto* made = new YModulatorShape;
-    oscillator.shape.Reset(made);
+    settings.oscillator.shape.Reset(made);
     made->version = std::max(5, versionBase);
     if (plugin) made->features = plugin->GetOptions().modulatorShapeFeatures;
-    made->Setup(oscillator.generator, YString(), YPluginConfiguration::IsACMEnabled());
-    envelope.envelopeParameters.SetFlags(YEnvelopeParameterSet::kFullEnvelope);
+    made->Setup(settings.oscillator.generator, YString(), YPluginConfiguration::IsACMEnabled());
+    settings.envelope.envelopeParameters.SetFlags(YEnvelopeParameterSet::kFullEnvelope);
     DefineEnvelopeParameters();
 }
 
 bool YLFO::Initialize() {
     bool changed = UpdateRangeParameters();
-    if (YModulatorShape* shape = oscillator.shape.Get())
+    if (YModulatorShape* shape = settings.oscillator.shape.Get())
         if (shape->UpdateParameterBlock(YPluginConfiguration::IsACMEnabled())) changed = true;
     return changed;
 }
 
 void YLFO::Shutdown() {
     YParameterLinkOwner::Shutdown();
-    YModulatorShape* shape = oscillator.shape.Get();
+    YModulatorShape* shape = settings.oscillator.shape.Get();
     if (!shape || !plugin) return;
     YAudioPlugin& outermost = plugin->GetTopLevel();
     shape->CheckAssignable(
@@ -426,8 +427,8 @@ void YLFO::Shutdown() {
 }
 
 void YLFO::DefineEnvelopeParameters() {
-    YEnvelopeParameterSet& set = envelope.envelopeParameters;
-    YADSR& adsr = envelope.envelope;
+    YEnvelopeParameterSet& set = settings.envelope.envelopeParameters;
+    YADSR& adsr = settings.envelope.envelope;
     set.SetEnvelope(&adsr);
     struct Row {
         YRangedParameter* parameter;
@@ -457,7 +458,7 @@ void YLFO::DefineEnvelopeParameters() {
     // The value is the envelope's stored setting, the current value the
     // setting in effect, so that host ramps, links and modulation reach the
     // envelope; an edit marks it for a rebuild, a load refreshes the parameters.
-    const YBindingController controller{nullptr, 0, &envelope.settingsChanged};
+    const YBindingController controller{nullptr, 0, &settings.envelope.settingsChanged};
     for (const Row& row : rows) {
         YRangedParameter& parameter = *row.parameter;
         const YString name = YString::ConstructAnsi(row.name), key = YString::ConstructAnsi(row.shortName);
@@ -483,5 +484,5 @@ void YLFO::ProcessNote(const YMIDINoteEvent& event) {
 }
 
 void YLFO::Retrigger() {
-    if (IsSwitchedOn()) phase = YMIDIResetSettings::phase;
+    if (IsSwitchedOn()) settings.phase = YMIDIResetSettings::phase;
 }

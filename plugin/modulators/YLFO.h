@@ -258,6 +258,28 @@ public:
         double pitchValue = 0;
     };
 
+    // What the modulator stores and its editors and loads set: its
+    // switches, the members of every mode, the mode itself and the MIDI
+    // part's phase; owner receives the envelope's parameter events.
+    struct Settings {
+        explicit Settings(YEventReceiver* owner) : envelope(owner) {}
+        YBoolParameter enabledParameter;
+        OscillatorGroup oscillator;
+        YBoolParameter sideChain;
+        FollowerGroup follower;
+        EnvelopeGroup envelope;
+        RandomGroup random;
+        PitchGroup pitch;
+        DetectionGroup detection;
+        bool restoreWhenDisabled = false;
+        double phase = 1.0;
+        // 0: none; k: the modular engine's feedback channel k.
+        int32_t feedbackChannel = 0;
+        YBoolParameter midiResetParameter;
+        bool arpReset = false;
+        int32_t mode = kNormal;
+    };
+
     // owner: the plug-in; index: the position in its list.
     YLFO(YModulatorPlugin* owner, int32_t index);
     ~YLFO() override;
@@ -330,7 +352,11 @@ public:
     // The plug-in's side-chain capability: 0 no audio, 1 main input, 2 also
     // the side-chain.
     int32_t GetAudioAbility() const noexcept;
-    bool IsSwitchedOn() const noexcept override { return enabledParameter.IsOn(); }
+    bool IsSwitchedOn() const noexcept override { return settings.enabledParameter.IsOn(); }
+    Settings& GetSettings() noexcept { return settings; }
+    const Settings& GetSettings() const noexcept { return settings; }
+    // What the processing keeps between blocks, for its views and tests.
+    ProcessingState& GetState() noexcept { return state; }
 
     // --- Modulation source (the processing's own unit). Audio thread ---
     // "LFO " and the index + 1; UI thread.
@@ -344,26 +370,6 @@ public:
     bool IsConstantInBlock(YModulationContext& context, YModulatorState* modulatorState, int32_t n) override;
     // The bipolar value the links were last given (0 before the first block).
     double GetLastValue() const noexcept { return lastValue.load(std::memory_order_relaxed); }
-
-    YBoolParameter enabledParameter;
-    OscillatorGroup oscillator;
-    YBoolParameter sideChain;
-    FollowerGroup follower;
-    EnvelopeGroup envelope;
-    RandomGroup random;
-    PitchGroup pitch;
-    DetectionGroup detection;
-    bool restoreWhenDisabled = false;
-    double phase = 1.0;
-    // 0: none; k: the modular engine's feedback channel k.
-    int32_t feedbackChannel = 0;
-    YBoolParameter midiResetParameter;
-    bool arpReset = false;
-    int32_t mode = kNormal;
-    ProcessingState state;
-    // Written by ProcessBlock, read by the modulated parameters (a render on
-    // another thread may read it too).
-    std::atomic<double> lastValue{0.0};
 
 protected:
     // "ValueBackup": the target's value saved while the modulator runs,
@@ -379,6 +385,12 @@ private:
     // rebuilt before its next use.
     void OnEnvelopeSettingsChanged(YParameterEventRecord*);
     void DefineEnvelopeParameters();
+
+    Settings settings;
+    ProcessingState state;
+    // Written by ProcessBlock, read by the modulated parameters (a render on
+    // another thread may read it too).
+    std::atomic<double> lastValue{0.0};
 
     YModulatorPlugin* plugin;
     int32_t index;

@@ -26,7 +26,7 @@ void YLFO::RegisterParameters(YHostParameterTable& table) {
     auto atLeast = [&](YAutomatable& parameter, const YString& group, int32_t k) {
         table.RegisterParameter(&parameter, group, std::max(b, k), kNotAutomatable, true);
     };
-    table.RegisterParameter(&enabledParameter, base, b, kNotAutomatable, false);
+    table.RegisterParameter(&settings.enabledParameter, base, b, kNotAutomatable, false);
     // The link ranges carry their tags as given: the first link's Value and
     // Range b, its MaxValue at least 3, every range of links 2 to 8 at least 71.
     if (HasRangeParameters())
@@ -37,8 +37,8 @@ void YLFO::RegisterParameters(YHostParameterTable& table) {
                                                                           : b;
                 table.RegisterParameter(GetRangeParameter(link, kind), base, tag, kNotAutomatable, false);
             }
-    atLeast(oscillator.frequency, base, 0);
-    YHostSync& sync = *oscillator.hostSync;
+    atLeast(settings.oscillator.frequency, base, 0);
+    YHostSync& sync = *settings.oscillator.hostSync;
     atLeast(sync.GetSyncSection(), base, 110000);
     atLeast(sync.length, base, 75);
     atLeast(sync.type, base, 75);
@@ -46,8 +46,8 @@ void YLFO::RegisterParameters(YHostParameterTable& table) {
     // Forced: replaces whatever tag Count had.
     table.RegisterParameter(&sync.count, base, std::max(b, 100200), kNotAutomatable, false);
     // "Modify" is not listed.
-    table.RegisterParameter(&midiResetParameter, base, 120000, kNotAutomatable, true);
-    if (YModulatorShape* shape = oscillator.shape.Get()) {
+    table.RegisterParameter(&settings.midiResetParameter, base, 120000, kNotAutomatable, true);
+    if (YModulatorShape* shape = settings.oscillator.shape.Get()) {
         shape->SetName(JoinWithDash(base, YString("Shape")));
         // The plug-in says whether the curve points are listed.
         const bool points = !plugin || plugin->GetOptions().modulatorCurvePoints;
@@ -56,9 +56,9 @@ void YLFO::RegisterParameters(YHostParameterTable& table) {
         shape->RegisterParameters(table);
     }
     if (ability >= 1) {
-        atLeast(sideChain, base, 120000);
+        atLeast(settings.sideChain, base, 120000);
         const YString group = JoinWithDash(base, YString("Follower"));
-        FollowerGroup& f = follower;
+        FollowerGroup& f = settings.follower;
         atLeast(f.lfoModulation, group, 10);
         atLeast(f.attack, group, 5);
         atLeast(f.release, group, 5);
@@ -73,11 +73,11 @@ void YLFO::RegisterParameters(YHostParameterTable& table) {
         atLeast(f.bandpassMin, group, 6);
         atLeast(f.bandpassMax, group, 6);
         atLeast(f.bandpassQ, group, 6);
-        atLeast(detection.pitchModulation, base, 90000);
-        atLeast(detection.transientModulation, base, 90000);
+        atLeast(settings.detection.pitchModulation, base, 90000);
+        atLeast(settings.detection.transientModulation, base, 90000);
     }
     const YString envelopeGroup = JoinWithDash(base, YString("Envelope"));
-    EnvelopeGroup& e = envelope;
+    EnvelopeGroup& e = settings.envelope;
     atLeast(e.lfoModulation, envelopeGroup, 10);
     atLeast(e.trigger, envelopeGroup, 140000);
     if (ability >= 1) {
@@ -106,7 +106,7 @@ void YLFO::RegisterParameters(YHostParameterTable& table) {
         table.RegisterParameter(parameter, envelopeGroup, parameter->GetVersion(), kNotAutomatable, false);
 
     const YString randomGroup = JoinWithDash(base, YString("Randomizer"));
-    RandomGroup& r = random;
+    RandomGroup& r = settings.random;
     for (YAutomatable* parameter :
          {static_cast<YAutomatable*>(&r.lfoModulation), static_cast<YAutomatable*>(&r.speed),
           static_cast<YAutomatable*>(&r.smoothness), static_cast<YAutomatable*>(&r.phase),
@@ -115,7 +115,7 @@ void YLFO::RegisterParameters(YHostParameterTable& table) {
 
     if (ability >= 1) {
         const YString group = JoinWithDash(base, YString("Pitch"));
-        PitchGroup& p = pitch;
+        PitchGroup& p = settings.pitch;
         for (YAutomatable* parameter :
              {static_cast<YAutomatable*>(&p.lfoModulation), static_cast<YAutomatable*>(&p.shiftOctaves),
               static_cast<YAutomatable*>(&p.shiftSemitones), static_cast<YAutomatable*>(&p.shiftCents),

@@ -90,7 +90,7 @@ double PitchOverlap(double accuracy) noexcept {
 }
 
 int32_t FFTSizeOf(const YLFO& lfo) noexcept {
-    return std::clamp(lfo.pitch.fftSize.GetValue(), YLFO::PitchGroup::kMinFFTSize,
+    return std::clamp(lfo.GetSettings().pitch.fftSize.GetValue(), YLFO::PitchGroup::kMinFFTSize,
                       YLFO::PitchGroup::kMaxFFTSize);
 }
 
@@ -103,20 +103,20 @@ YFollowerSettings DetectorSettings(const YLFO& lfo, const YFollowerDetector& uni
                                    int32_t& delaySamples) noexcept {
     YFollowerSettings s = unit.GetSettings();
     s.SampleRate = rate;
-    if (lfo.mode == YLFO::kMIDIEnvelope) {
-        s.Attack = Current(lfo.envelope.detectorAttack);
-        s.Release = Current(lfo.envelope.detectorRelease);
-        s.RMSLength = Current(lfo.envelope.rmsLength);
-        s.PeakHold = Current(lfo.envelope.detectorHold);
-        s.ReleaseTimeMode = lfo.envelope.releaseTimeMode;
+    if (lfo.GetSettings().mode == YLFO::kMIDIEnvelope) {
+        s.Attack = Current(lfo.GetSettings().envelope.detectorAttack);
+        s.Release = Current(lfo.GetSettings().envelope.detectorRelease);
+        s.RMSLength = Current(lfo.GetSettings().envelope.rmsLength);
+        s.PeakHold = Current(lfo.GetSettings().envelope.detectorHold);
+        s.ReleaseTimeMode = lfo.GetSettings().envelope.releaseTimeMode;
         delaySamples = 0;
     } else {
-        s.Attack = Current(lfo.follower.attack);
-        s.Release = Current(lfo.follower.release);
-        s.RMSLength = Current(lfo.follower.rmsLength);
-        s.PeakHold = Current(lfo.follower.hold);
-        s.ReleaseTimeMode = lfo.follower.releaseTimeMode;
-        const double delay = Current(lfo.follower.delay) * rate;
+        s.Attack = Current(lfo.GetSettings().follower.attack);
+        s.Release = Current(lfo.GetSettings().follower.release);
+        s.RMSLength = Current(lfo.GetSettings().follower.rmsLength);
+        s.PeakHold = Current(lfo.GetSettings().follower.hold);
+        s.ReleaseTimeMode = lfo.GetSettings().follower.releaseTimeMode;
+        const double delay = Current(lfo.GetSettings().follower.delay) * rate;
         delaySamples = std::isfinite(delay) ? int32_t(Clamp(delay, 0, 1e8)) : 0;
     }
     return s;
@@ -126,47 +126,52 @@ YFollowerSettings DetectorSettings(const YLFO& lfo, const YFollowerDetector& uni
 // path: Setup, or ProcessUpdate under the plug-in's processing lock.
 void PrepareDetection(YLFO& lfo) {
     // Made when a mode first needs them, kept from then on.
-    if (lfo.GetAudioAbility() == 0 || !(lfo.detection.detector || UsesDetection(lfo.mode))) return;
+    if (lfo.GetAudioAbility() == 0 ||
+        !(lfo.GetSettings().detection.detector || UsesDetection(lfo.GetSettings().mode)))
+        return;
     const double rate = SampleRate(lfo);
     const int32_t channels = ChannelCount(lfo);
-    if (!lfo.detection.detector) lfo.detection.detector.Reset(new YFollowerDetector(lfo.GetPlugin()));
-    YFollowerDetector& unit = *lfo.detection.detector;
+    if (!lfo.GetSettings().detection.detector)
+        lfo.GetSettings().detection.detector.Reset(new YFollowerDetector(lfo.GetPlugin()));
+    YFollowerDetector& unit = *lfo.GetSettings().detection.detector;
     if (unit.SampleRate() != rate || unit.GetChannelCount() != channels)
         unit.Setup(rate, channels, lfo.GetPlugin() ? &lfo.GetPlugin()->GetTransport().GetInfo() : nullptr);
     int32_t delaySamples = 0;
     const YFollowerSettings settings = DetectorSettings(lfo, unit, rate, delaySamples);
     unit.Configure(settings, delaySamples, channels);
 
-    const bool pitchUsed =
-        lfo.mode == YLFO::kPitch || std::fabs(Current(lfo.detection.pitchModulation)) >= 1e-10;
-    if (!lfo.detection.pitchTracker && !pitchUsed) return;
-    if (!lfo.detection.pitchTracker) lfo.detection.pitchTracker.Reset(new YPitchTracker());
-    YPitchTracker& tracker = *lfo.detection.pitchTracker;
+    const bool pitchUsed = lfo.GetSettings().mode == YLFO::kPitch ||
+                           std::fabs(Current(lfo.GetSettings().detection.pitchModulation)) >= 1e-10;
+    if (!lfo.GetSettings().detection.pitchTracker && !pitchUsed) return;
+    if (!lfo.GetSettings().detection.pitchTracker)
+        lfo.GetSettings().detection.pitchTracker.Reset(new YPitchTracker());
+    YPitchTracker& tracker = *lfo.GetSettings().detection.pitchTracker;
     const int32_t frame = PitchFrameSize(rate, FFTSizeOf(lfo));
-    const double overlap = PitchOverlap(Current(lfo.pitch.accuracy));
+    const double overlap = PitchOverlap(Current(lfo.GetSettings().pitch.accuracy));
     if (rate >= 1 && (frame != tracker.frameSize || std::fabs(overlap - tracker.overlap) >= 1e-10 ||
                       std::fabs(tracker.detector.sampleRate - rate) >= 1e-10)) {
         tracker.frameSize = frame;
         tracker.overlap = overlap;
         tracker.Setup(rate);
     }
-    if (!lfo.detection.noteCorrector) lfo.detection.noteCorrector.Reset(new YNoteCorrector());
-    lfo.detection.noteCorrector->scale = rate;
-    lfo.detection.noteCorrector->UpdateCoefficients();
+    if (!lfo.GetSettings().detection.noteCorrector)
+        lfo.GetSettings().detection.noteCorrector.Reset(new YNoteCorrector());
+    lfo.GetSettings().detection.noteCorrector->scale = rate;
+    lfo.GetSettings().detection.noteCorrector->UpdateCoefficients();
 }
 
 // Audio thread: the new follower or detector times, when no buffer changes
 // its size; otherwise the UI thread is asked to do it.
 void UpdateDetectorInBlock(YLFO& lfo) noexcept {
-    if (!lfo.detection.detector) {
-        lfo.state.detectionSetUpPending.store(true, std::memory_order_relaxed);
+    if (!lfo.GetSettings().detection.detector) {
+        lfo.GetState().detectionSetUpPending.store(true, std::memory_order_relaxed);
         return;
     }
     int32_t delaySamples = 0;
     const YFollowerSettings settings =
-        DetectorSettings(lfo, *lfo.detection.detector, SampleRate(lfo), delaySamples);
-    if (!lfo.detection.detector->ConfigureInPlace(settings, delaySamples))
-        lfo.state.detectionSetUpPending.store(true, std::memory_order_relaxed);
+        DetectorSettings(lfo, *lfo.GetSettings().detection.detector, SampleRate(lfo), delaySamples);
+    if (!lfo.GetSettings().detection.detector->ConfigureInPlace(settings, delaySamples))
+        lfo.GetState().detectionSetUpPending.store(true, std::memory_order_relaxed);
 }
 
 // The channels the detection reads this block: the input, the side-chain
@@ -184,7 +189,7 @@ DetectionInput ChooseInput(YLFO& lfo, float* const* inputs, int32_t n, int32_t c
     if (!inputs || n < 1 || !plugin) return in;
     const float* const* source = inputs;
     int32_t count = std::min(c, ChannelCount(lfo));
-    if (lfo.sideChain.IsOn() && lfo.GetAudioAbility() == 2) {
+    if (lfo.GetSettings().sideChain.IsOn() && lfo.GetAudioAbility() == 2) {
         const YProcessingConfiguration::BlockLayout layout = plugin->GetConfiguration().ReadBlockLayout();
         if (layout.inputBuses >= 2 && layout.stride > 0) {
             source = inputs + layout.stride;
@@ -192,11 +197,12 @@ DetectionInput ChooseInput(YLFO& lfo, float* const* inputs, int32_t n, int32_t c
         }
     }
     YFeedbackChannels* feedback =
-        lfo.feedbackChannel >= 1 && lfo.feedbackChannel <= YFeedbackChannels::kChannelCount
+        lfo.GetSettings().feedbackChannel >= 1 &&
+                lfo.GetSettings().feedbackChannel <= YFeedbackChannels::kChannelCount
             ? plugin->Context().feedback.get()
             : nullptr;
     if (feedback) {
-        YFeedbackChannels::Channel& channel = (*feedback)[lfo.feedbackChannel - 1];
+        YFeedbackChannels::Channel& channel = (*feedback)[lfo.GetSettings().feedbackChannel - 1];
         const int32_t pending = std::min(channel.writtenLength, feedback->GetSampleCapacity());
         in.samples = std::max(0, pending);
         in.count = std::min({c, channel.channelCount, int32_t(channel.buffers.size()), kMaxDetectChannels});
@@ -215,18 +221,18 @@ DetectionInput ChooseInput(YLFO& lfo, float* const* inputs, int32_t n, int32_t c
 // Pitch of the first channel: 0..1 (linear) or -1..1; the last value while
 // no pitch of 20 Hz or more is found.
 double DetectPitch(YLFO& lfo, const float* channel0, int32_t n, bool linear) noexcept {
-    YPitchTracker* tracker = lfo.detection.pitchTracker.Get();
-    YLFO::PitchGroup& g = lfo.pitch;
+    YPitchTracker* tracker = lfo.GetSettings().detection.pitchTracker.Get();
+    YLFO::PitchGroup& g = lfo.GetSettings().pitch;
     const double r = SampleRate(lfo);
-    if (!tracker || !lfo.detection.detector) {
-        lfo.state.detectionSetUpPending.store(true, std::memory_order_relaxed);
-        return lfo.state.pitchValue;
+    if (!tracker || !lfo.GetSettings().detection.detector) {
+        lfo.GetState().detectionSetUpPending.store(true, std::memory_order_relaxed);
+        return lfo.GetState().pitchValue;
     }
     // A new frame size or overlap needs new frames: the UI thread makes them.
     if (tracker->frameSize != PitchFrameSize(r, FFTSizeOf(lfo)) ||
         std::fabs(tracker->detector.sampleRate - r) >= 1e-10 ||
         std::fabs(PitchOverlap(Current(g.accuracy)) - tracker->overlap) >= 1e-10)
-        lfo.state.detectionSetUpPending.store(true, std::memory_order_relaxed);
+        lfo.GetState().detectionSetUpPending.store(true, std::memory_order_relaxed);
     YPitchDetector& d = tracker->detector;
     const double threshold = Current(g.threshold);
     d.threshold = threshold * threshold;
@@ -245,12 +251,12 @@ double DetectPitch(YLFO& lfo, const float* channel0, int32_t n, bool linear) noe
         d.UpdateSmoothing();
     }
     if (n > 0 && channel0 && tracker->frameSize >= 2)
-        tracker->Process(lfo.detection.detector->SanitizedCopy(channel0, n), n);
+        tracker->Process(lfo.GetSettings().detection.detector->SanitizedCopy(channel0, n), n);
 
     double f = d.pitch;
-    if (!(f >= 20) || !std::isfinite(f)) return lfo.state.pitchValue;
-    if (g.autoTuneEnable && lfo.detection.noteCorrector) {
-        YNoteCorrector& corrector = *lfo.detection.noteCorrector;
+    if (!(f >= 20) || !std::isfinite(f)) return lfo.GetState().pitchValue;
+    if (g.autoTuneEnable && lfo.GetSettings().detection.noteCorrector) {
+        YNoteCorrector& corrector = *lfo.GetSettings().detection.noteCorrector;
         const double depth = Current(g.autoTuneDepth), tuneSpeed = Current(g.autoTuneSpeed);
         if (std::fabs(depth - corrector.depth) >= 1e-10 || std::fabs(tuneSpeed - corrector.speed) >= 1e-10) {
             corrector.depth = depth;
@@ -276,8 +282,8 @@ double DetectPitch(YLFO& lfo, const float* channel0, int32_t n, bool linear) noe
     } else {
         value = 2 * Clamp((std::log10(f) - lo) / (hi - lo), 0, 1) - 1;
     }
-    if (!std::isfinite(value)) return lfo.state.pitchValue;
-    lfo.state.pitchValue = value;
+    if (!std::isfinite(value)) return lfo.GetState().pitchValue;
+    lfo.GetState().pitchValue = value;
     return value;
 }
 
@@ -289,7 +295,7 @@ struct LevelRequest {
 
 const float* DetectLevelChunk(YLFO& lfo, const DetectionInput& in, int32_t offset, int32_t n,
                               const LevelRequest& request) noexcept {
-    YFollowerDetector& unit = *lfo.detection.detector;
+    YFollowerDetector& unit = *lfo.GetSettings().detection.detector;
     std::array<const float*, kMaxDetectChannels> channels{};
     for (int32_t ch = 0; ch < in.count; ++ch)
         channels[size_t(ch)] = in.channels[size_t(ch)] ? in.channels[size_t(ch)] + offset : kSilence;
@@ -297,29 +303,29 @@ const float* DetectLevelChunk(YLFO& lfo, const DetectionInput& in, int32_t offse
     unit.SetBandPass(request.minimum, request.maximum, request.q);
     const float* const* filtered = unit.FilterInputs(channels.data(), n, c);
     if (request.direct) {
-        lfo.state.followerValue = unit.DirectLevel(filtered, n, c);
+        lfo.GetState().followerValue = unit.DirectLevel(filtered, n, c);
         return unit.LevelBlock();
     }
-    unit.ChannelEnergy(filtered, n, c, request.maximize, Current(lfo.follower.threshold));
+    unit.ChannelEnergy(filtered, n, c, request.maximize, Current(lfo.GetSettings().follower.threshold));
     bool transients = false;
     if (request.blend) {
-        const double p = Current(lfo.detection.pitchModulation);
+        const double p = Current(lfo.GetSettings().detection.pitchModulation);
         if (std::fabs(p) >= 1e-10) {
             const double v = DetectPitch(lfo, channels[0], n, true);
             if (v >= 0) YFollowerDetector::BlendPitch(unit.LevelBlock(), n, v * v, p);
         }
-        transients =
-            unit.BlendTransients(n, Current(lfo.detection.transientModulation), lfo.detection.transientMode);
+        transients = unit.BlendTransients(n, Current(lfo.GetSettings().detection.transientModulation),
+                                          lfo.GetSettings().detection.transientMode);
     }
     const float* block = unit.Follow(n, transients);
-    lfo.state.followerValue = double(block[n - 1]);
+    lfo.GetState().followerValue = double(block[n - 1]);
     return block;
 }
 
 // Runs the detection over the block in chunks; perChunk sees each level chunk.
 template <typename F>
 void DetectLevel(YLFO& lfo, const DetectionInput& in, const LevelRequest& request, F&& perChunk) noexcept {
-    if (!lfo.detection.detector || in.samples < 1) return;
+    if (!lfo.GetSettings().detection.detector || in.samples < 1) return;
     for (int32_t done = 0; done < in.samples; done += kChunk) {
         const int32_t n = std::min(kChunk, in.samples - done);
         perChunk(DetectLevelChunk(lfo, in, done, n, request), n);
@@ -327,20 +333,20 @@ void DetectLevel(YLFO& lfo, const DetectionInput& in, const LevelRequest& reques
 }
 
 void ApplyAction(YLFO& lfo, int32_t action, double offset) noexcept {
-    YADSR& adsr = lfo.envelope.envelope;
+    YADSR& adsr = lfo.GetSettings().envelope.envelope;
     switch (action) {
     case YLFO::kStartSingle:
     case YLFO::kStart:
     case YLFO::kStartLegato:
-        adsr.NoteOn(lfo.state.envelopeVoice, offset);
+        adsr.NoteOn(lfo.GetState().envelopeVoice, offset);
         break;
     case YLFO::kStartForced:
-        lfo.state.envelopeVoice.Reset();
-        adsr.NoteOn(lfo.state.envelopeVoice, offset);
+        lfo.GetState().envelopeVoice.Reset();
+        adsr.NoteOn(lfo.GetState().envelopeVoice, offset);
         break;
     case YLFO::kStopSingle:
     case YLFO::kStop:
-        adsr.NoteOff(lfo.state.envelopeVoice, offset, true);
+        adsr.NoteOff(lfo.GetState().envelopeVoice, offset, true);
         break;
     default:
         break;
@@ -348,17 +354,18 @@ void ApplyAction(YLFO& lfo, int32_t action, double offset) noexcept {
 }
 
 void ApplyGateAction(YLFO& lfo, bool open) noexcept {
-    ApplyAction(lfo, open ? lfo.envelope.actionOn : lfo.envelope.actionOff, 0);
+    ApplyAction(lfo, open ? lfo.GetSettings().envelope.actionOn : lfo.GetSettings().envelope.actionOff, 0);
 }
 
 double FollowerModeValue(YLFO& lfo, const DetectionInput& in, double lfoValue) noexcept {
-    YLFO::FollowerGroup& g = lfo.follower;
-    const double previous = Clamp(lfo.state.followerValue, 0, 1);
-    const double t = g.project
-                         ? lfo.oscillator.LookupShape(previous * Current(g.intervalSize) + Current(g.phase))
-                         : Bipolar(previous);
+    YLFO::FollowerGroup& g = lfo.GetSettings().follower;
+    const double previous = Clamp(lfo.GetState().followerValue, 0, 1);
+    const double t =
+        g.project
+            ? lfo.GetSettings().oscillator.LookupShape(previous * Current(g.intervalSize) + Current(g.phase))
+            : Bipolar(previous);
     const double value = t + (lfoValue - t) * Current(g.lfoModulation);
-    if (lfo.state.followerChanged.exchange(false, std::memory_order_relaxed)) UpdateDetectorInBlock(lfo);
+    if (lfo.GetState().followerChanged.exchange(false, std::memory_order_relaxed)) UpdateDetectorInBlock(lfo);
     if (in.samples >= 1) {
         const LevelRequest request{Current(g.bandpassMin),
                                    Current(g.bandpassMax),
@@ -369,7 +376,7 @@ double FollowerModeValue(YLFO& lfo, const DetectionInput& in, double lfoValue) n
         DetectLevel(lfo, in, request, [](const float*, int32_t) {});
     }
     // The level window in dB, mapped to 0..1 for the next block.
-    double x = lfo.state.followerValue;
+    double x = lfo.GetState().followerValue;
     if (!std::isfinite(x)) x = 0;
     const double lo = Current(g.levelMin);
     const double hi = std::max(lo + 1, Current(g.levelMax));
@@ -390,22 +397,22 @@ double FollowerModeValue(YLFO& lfo, const DetectionInput& in, double lfoValue) n
     default:
         break;
     }
-    lfo.state.followerValue = std::isfinite(x) ? x : 0.0;
+    lfo.GetState().followerValue = std::isfinite(x) ? x : 0.0;
     return value;
 }
 
 double EnvelopeModeValue(YLFO& lfo, const DetectionInput& in, double lfoValue, int32_t n) noexcept {
-    YLFO::EnvelopeGroup& g = lfo.envelope;
+    YLFO::EnvelopeGroup& g = lfo.GetSettings().envelope;
     YADSR& adsr = g.envelope;
     if (adsr.IsSettingsChanged()) adsr.Update();
-    if (lfo.state.detectorChanged.exchange(false, std::memory_order_relaxed)) {
+    if (lfo.GetState().detectorChanged.exchange(false, std::memory_order_relaxed)) {
         adsr.Update();
         UpdateDetectorInBlock(lfo);
     }
     if (n >= 1 && lfo.GetAudioAbility() != 0 && g.source == YLFO::kSourceAudio) {
         const double on = std::exp(Current(g.thresholdOn) * kNepersPerDecibel);
         const double off = std::exp(Current(g.thresholdOff) * kNepersPerDecibel);
-        const bool wasOpen = lfo.state.noteCounter > 0;
+        const bool wasOpen = lfo.GetState().noteCounter > 0;
         bool open = wasOpen;
         bool decided = false;
         const LevelRequest request{
@@ -418,26 +425,27 @@ double EnvelopeModeValue(YLFO& lfo, const DetectionInput& in, double lfoValue, i
         });
         if (decided) open = !wasOpen;
         if (open != wasOpen) ApplyGateAction(lfo, open);
-        lfo.state.noteCounter = open ? 1 : 0;
+        lfo.GetState().noteCounter = open ? 1 : 0;
     }
     const bool trigger = g.trigger.IsOn();
-    if (trigger != lfo.state.previousTrigger) ApplyAction(lfo, trigger ? g.actionOn : g.actionOff, 0);
-    lfo.state.previousTrigger = trigger;
+    if (trigger != lfo.GetState().previousTrigger) ApplyAction(lfo, trigger ? g.actionOn : g.actionOff, 0);
+    lfo.GetState().previousTrigger = trigger;
     const YModulatorPlugin* plugin = lfo.GetPlugin();
     const double tempo = plugin ? plugin->GetTransport().GetInfo().tempo : -1;
     if (tempo > 0 && std::isfinite(tempo)) adsr.SetTempo(adsr.GetTemplate(), tempo);
     if (adsr.IsSettingsChanged()) adsr.Update();
-    const double e = Clamp(adsr.Advance(lfo.state.envelopeVoice, double(n)), 0, 1);
-    lfo.state.envelopeValue = e;
+    const double e = Clamp(adsr.Advance(lfo.GetState().envelopeVoice, double(n)), 0, 1);
+    lfo.GetState().envelopeValue = e;
     const double v =
-        g.project ? lfo.oscillator.LookupShape(e * Current(g.intervalSize) + Current(g.phase)) : Bipolar(e);
+        g.project ? lfo.GetSettings().oscillator.LookupShape(e * Current(g.intervalSize) + Current(g.phase))
+                  : Bipolar(e);
     return v + (lfoValue - v) * Current(g.lfoModulation);
 }
 
 // Fills values[0 .. count - 1] for the "Random" mode; returns count.
 int32_t RandomModeValues(YLFO& lfo, double lfoValue, int32_t n, double* values) noexcept {
-    YLFO::RandomGroup& g = lfo.random;
-    YLFO::ProcessingState& s = lfo.state;
+    YLFO::RandomGroup& g = lfo.GetSettings().random;
+    YLFO::ProcessingState& s = lfo.GetState();
     const int32_t count = g.eachTargetDifferent ? std::clamp(lfo.GetLinkCount(), 1, kRandomValues) : 1;
     std::fill(values, values + kRandomValues, s.currentRandomValue);
     if (g.randomMode == YLFO::kChangeOnMIDINote) {
@@ -449,7 +457,7 @@ int32_t RandomModeValues(YLFO& lfo, double lfoValue, int32_t n, double* values) 
         const YTransportInfo* transport = plugin ? &plugin->GetTransport().GetInfo() : nullptr;
         double time;
         if (g.syncToLFO) {
-            time = std::exp2(speed + 1) * lfo.phase;
+            time = std::exp2(speed + 1) * lfo.GetSettings().phase;
         } else if (transport && transport->position >= 0 && (transport->flags & YTransportInfo::kPlaying)) {
             time = std::exp2(speed) * transport->position;
         } else {
@@ -494,8 +502,9 @@ int32_t RandomModeValues(YLFO& lfo, double lfoValue, int32_t n, double* values) 
     const double modulation = Current(g.lfoModulation);
     for (int32_t j = 0; j < count; ++j) {
         double x = values[j];
-        x = g.project ? lfo.oscillator.LookupShape(x * Current(g.intervalSize) + Current(g.phase))
-                      : std::min(2 * x - 1, 1.0);
+        x = g.project
+                ? lfo.GetSettings().oscillator.LookupShape(x * Current(g.intervalSize) + Current(g.phase))
+                : std::min(2 * x - 1, 1.0);
         values[j] = x + (lfoValue - x) * modulation;
     }
     return count;
@@ -526,19 +535,19 @@ using namespace YLFOProcessingDetail;
 
 void YLFO::Setup() {
     const double rate = SampleRate(*this);
-    oscillator.hostSync->UpdateSyncRate();
-    phase = 1.0;
+    settings.oscillator.hostSync->UpdateSyncRate();
+    settings.phase = 1.0;
     state.followerValue = 0;
     lastValue.store(0.0, std::memory_order_relaxed);
     state.envelopeValue = 0;
     PrepareDetection(*this);
     state.detectionSetUpPending.store(false, std::memory_order_relaxed);
 
-    YADSR& adsr = envelope.envelope;
+    YADSR& adsr = settings.envelope.envelope;
     adsr.SetSampleRate(rate);
     state.envelopeVoice.Reset();
     state.noteCounter = 0;
-    state.previousTrigger = envelope.trigger.IsOn();
+    state.previousTrigger = settings.envelope.trigger.IsOn();
     adsr.Update();
     state.followerChanged.store(false, std::memory_order_relaxed);
     state.detectorChanged.store(false, std::memory_order_relaxed);
@@ -565,44 +574,45 @@ double YLFO::OscillatorGroup::LookupShape(double x) const noexcept {
 void YLFO::ProcessBlock(float* const* inputs, int32_t n, int32_t c) noexcept {
     n = std::max(n, 0);
     const double rate = SampleRate(*this);
-    double increment = rate > 0 ? Current(oscillator.frequency) / rate : 0.0;
-    YHostSync* sync = oscillator.hostSync.Get();
+    double increment = rate > 0 ? Current(settings.oscillator.frequency) / rate : 0.0;
+    YHostSync* sync = settings.oscillator.hostSync.Get();
     if (sync) sync->UpdateSyncRate();
-    if (oscillator.phaseSyncGroup >= 1 && plugin && !(sync && sync->IsSyncOn()))
-        plugin->SyncModulatorPhase(oscillator.phaseSyncGroup, phase, increment, n);
+    if (settings.oscillator.phaseSyncGroup >= 1 && plugin && !(sync && sync->IsSyncOn()))
+        plugin->SyncModulatorPhase(settings.oscillator.phaseSyncGroup, settings.phase, increment, n);
     static const YTransportInfo kNoTransport;
     const YTransportInfo& transport = plugin ? plugin->GetTransport().GetInfo() : kNoTransport;
     if (midiResetEnabled) {
-        double discarded = phase;
+        double discarded = settings.phase;
         if (sync) sync->GetSyncedRateAndPhase(transport, discarded, increment, rate);
-        const bool reset = midiResetParameter.IsOn();
-        if (reset && !state.midiResetSeen) phase = YMIDIResetSettings::phase;
+        const bool reset = settings.midiResetParameter.IsOn();
+        if (reset && !state.midiResetSeen) settings.phase = YMIDIResetSettings::phase;
         state.midiResetSeen = reset;
     } else if (sync) {
-        sync->GetSyncedRateAndPhase(transport, phase, increment, rate);
+        sync->GetSyncedRateAndPhase(transport, settings.phase, increment, rate);
     }
-    if (!std::isfinite(phase)) phase = 0;
+    if (!std::isfinite(settings.phase)) settings.phase = 0;
     if (!std::isfinite(increment)) increment = 0;
     state.phaseIncrement = increment;
-    if (oscillator.generator.renderNeeded.load(std::memory_order_relaxed)) oscillator.generator.UpdateTable();
+    if (settings.oscillator.generator.renderNeeded.load(std::memory_order_relaxed))
+        settings.oscillator.generator.UpdateTable();
 
-    const double position =
-        (midiResetEnabled && singleShot) ? Clamp(phase, 0, GetSingleShotLimit()) : phase - std::floor(phase);
+    const double position = (midiResetEnabled && singleShot) ? Clamp(settings.phase, 0, GetSingleShotLimit())
+                                                             : settings.phase - std::floor(settings.phase);
     state.shapePosition = position;
-    const double lfoValue = oscillator.LookupShape(position);
+    const double lfoValue = settings.oscillator.LookupShape(position);
 
     const int32_t ability = GetAudioAbility();
-    if (ability == 0 && (mode == kEnvelope || mode == kPitch)) mode = kNormal;
+    if (ability == 0 && (settings.mode == kEnvelope || settings.mode == kPitch)) settings.mode = kNormal;
     DetectionInput in;
-    if (ability != 0 && UsesDetection(mode)) {
-        if (!detection.detector) state.detectionSetUpPending.store(true, std::memory_order_relaxed);
+    if (ability != 0 && UsesDetection(settings.mode)) {
+        if (!settings.detection.detector) state.detectionSetUpPending.store(true, std::memory_order_relaxed);
         in = ChooseInput(*this, inputs, n, c);
     }
 
     double value = 0;
     double perLink[kRandomValues];
     bool eachLink = false;
-    switch (mode) {
+    switch (settings.mode) {
     case kNormal:
         value = lfoValue;
         break;
@@ -615,7 +625,7 @@ void YLFO::ProcessBlock(float* const* inputs, int32_t n, int32_t c) noexcept {
     case kRandom:
         RandomModeValues(*this, lfoValue, n, perLink);
         value = perLink[0];
-        eachLink = random.eachTargetDifferent;
+        eachLink = settings.random.eachTargetDifferent;
         break;
     case kPitch: {
         // Only the first channel is analysed.
@@ -624,17 +634,17 @@ void YLFO::ProcessBlock(float* const* inputs, int32_t n, int32_t c) noexcept {
         for (int32_t done = 0; done < in.samples && in.count > 0; done += kChunk)
             t = DetectPitch(*this, first ? first + done : kSilence, std::min(kChunk, in.samples - done),
                             false);
-        value = t + (lfoValue - t) * Current(pitch.lfoModulation);
+        value = t + (lfoValue - t) * Current(settings.pitch.lfoModulation);
         break;
     }
     default:
         value = 0;
         break;
     }
-    phase += double(n) * increment;
+    settings.phase += double(n) * increment;
     // Far beyond any song the phase keeps only its fraction, so the position stays exact.
-    if (phase >= 1e9) phase -= std::floor(phase);
-    if (!std::isfinite(phase)) phase = 0;
+    if (settings.phase >= 1e9) settings.phase -= std::floor(settings.phase);
+    if (!std::isfinite(settings.phase)) settings.phase = 0;
     lastValue.store(Sane(value), std::memory_order_relaxed);
     ApplyToLinks(*this, value, eachLink ? perLink : nullptr);
     if (state.detectionSetUpPending.load(std::memory_order_relaxed) && plugin)
@@ -656,7 +666,7 @@ void YLFO::OnEnabledChanged() {
     const bool on = IsSwitchedOn();
     if (on == state.enabledSeen) return;
     state.enabledSeen = on;
-    if (!restoreWhenDisabled) return;
+    if (!settings.restoreWhenDisabled) return;
     YScopedLock hold(GetItemLock());
     for (int32_t i = 0; i < GetLinkCount(); ++i) {
         YParameterLink* link = GetParameterLink(i);
@@ -673,18 +683,19 @@ void YLFO::OnEnabledChanged() {
 void YLFO::ApplyNoteRules(const YMIDINoteEvent& event) noexcept {
     const bool noteOn = event.kind == YMIDINoteEvent::kNoteOn;
     if (event.kind != YMIDINoteEvent::kNoteOn && event.kind != YMIDINoteEvent::kNoteOff) return;
-    if (mode == kRandom && random.randomMode == kChangeOnMIDINote) {
+    if (settings.mode == kRandom && settings.random.randomMode == kChangeOnMIDINote) {
         if (noteOn) state.currentRandomValue = GlobalRandom.NextReal();
         return;
     }
-    if (mode != kMIDIEnvelope || envelope.source != kSourceMIDI) return;
-    if (envelope.midiChannel != 0 && int32_t(event.channel) + 1 != envelope.midiChannel) return;
-    if (event.key < envelope.midiNoteMin || event.key > envelope.midiNoteMax) return;
+    if (settings.mode != kMIDIEnvelope || settings.envelope.source != kSourceMIDI) return;
+    if (settings.envelope.midiChannel != 0 && int32_t(event.channel) + 1 != settings.envelope.midiChannel)
+        return;
+    if (event.key < settings.envelope.midiNoteMin || event.key > settings.envelope.midiNoteMax) return;
     const int32_t sounding = event.channelCount;
     const double offset = double(std::max(0, event.sampleOffset));
     int32_t& counter = state.noteCounter;
     if (noteOn) {
-        const int32_t action = envelope.actionOn;
+        const int32_t action = settings.envelope.actionOn;
         if (action == kStartSingle || action == kStopSingle) {
             if (sounding > 1) return;
             const bool first = counter == 0;
@@ -698,7 +709,7 @@ void YLFO::ApplyNoteRules(const YMIDINoteEvent& event) noexcept {
         }
         return;
     }
-    const int32_t action = envelope.actionOff;
+    const int32_t action = settings.envelope.actionOff;
     if (action == kStartSingle || action == kStopSingle) {
         if (sounding > 0) return;
         counter = std::max(counter, 1) - 1;

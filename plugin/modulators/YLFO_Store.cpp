@@ -179,9 +179,9 @@ void ResetInteger(YIntValueParameter& parameter) {
 // The times of the mode's detector: the gate's in "MIDI Envelope", else the follower's.
 YFollowerSettings DetectionTimes(YLFO& lfo) {
     YFollowerSettings times;
-    const bool midi = lfo.mode == YLFO::kMIDIEnvelope;
-    YLFO::EnvelopeGroup& envelope = lfo.envelope;
-    YLFO::FollowerGroup& follower = lfo.follower;
+    const bool midi = lfo.GetSettings().mode == YLFO::kMIDIEnvelope;
+    YLFO::EnvelopeGroup& envelope = lfo.GetSettings().envelope;
+    YLFO::FollowerGroup& follower = lfo.GetSettings().follower;
     times.Attack = (midi ? envelope.detectorAttack : follower.attack).GetValue();
     times.Release = (midi ? envelope.detectorRelease : follower.release).GetValue();
     times.RMSLength = (midi ? envelope.rmsLength : follower.rmsLength).GetValue();
@@ -274,7 +274,7 @@ void YLFO::StoreSettings(YXMLStore& store) {
     // The stored default is 0.1, not the parameter's 1.0; read unclamped, but
     // a value that is not finite loads that default.
     {
-        YValue& member = oscillator.frequency.Member();
+        YValue& member = settings.oscillator.frequency.Member();
         const YHashedString key = YHashedString::Copied("Frequency");
         if (writing) {
             if (std::fabs(member.GetValue() - 0.1) >= 1e-10) {
@@ -287,18 +287,18 @@ void YLFO::StoreSettings(YXMLStore& store) {
             if (!std::isfinite(value)) value = 0.1;
             member.SetValue(value);
         }
-        oscillator.frequency.SetCurrentValue(member.GetValue());
-        oscillator.frequency.SyncRampStart();
+        settings.oscillator.frequency.SetCurrentValue(member.GetValue());
+        settings.oscillator.frequency.SyncRampStart();
     }
-    StoreBool(store, "RestoreWhenDisabled", restoreWhenDisabled, false);
-    StoreInt(store, "PhaseSyncGroup", oscillator.phaseSyncGroup, 0, 0, 4);
-    StoreEnum(store, "Mode", mode, YLFOTexts::kModeTexts, kModeCount, kNormal);
-    if (ability == 2) StoreSwitch(store, "SideChain", sideChain);
+    StoreBool(store, "RestoreWhenDisabled", settings.restoreWhenDisabled, false);
+    StoreInt(store, "PhaseSyncGroup", settings.oscillator.phaseSyncGroup, 0, 0, 4);
+    StoreEnum(store, "Mode", settings.mode, YLFOTexts::kModeTexts, kModeCount, kNormal);
+    if (ability == 2) StoreSwitch(store, "SideChain", settings.sideChain);
 
     {
         SubStore reset(store, "MIDIReset");
         YMIDIResetSettings::Store(reset);
-        if (plugin && plugin->HasArpeggiator()) StoreBool(reset, "ArpReset", arpReset, false);
+        if (plugin && plugin->HasArpeggiator()) StoreBool(reset, "ArpReset", settings.arpReset, false);
         DropIfEmpty(store, reset);
     }
 
@@ -307,10 +307,10 @@ void YLFO::StoreSettings(YXMLStore& store) {
         if (!writing) {
             const YHashedString enabled = YHashedString::Copied("Enabled");
             if (env.item->HasAttribute(enabled))
-                mode = env.item->GetAttribute().GetBool() ? kEnvelope : kNormal;
+                settings.mode = env.item->GetAttribute().GetBool() ? kEnvelope : kNormal;
         }
-        if (mode == kEnvelope) {
-            FollowerGroup& f = follower;
+        if (settings.mode == kEnvelope) {
+            FollowerGroup& f = settings.follower;
             StoreReal(env, "LFOModulation", f.lfoModulation, 0);
             StoreReal(env, "Attack", f.attack, 0.01);
             StoreReal(env, "Release", f.release, 0.1);
@@ -336,29 +336,29 @@ void YLFO::StoreSettings(YXMLStore& store) {
             StoreLogFrequency(env, "BandPassMax", f.bandpassMax);
             StoreReal(env, "BandPassQ", f.bandpassQ, 0.7071067811865476);
         } else if (!writing) {
-            follower.Reset();
+            settings.follower.Reset();
         }
-        if (mode == kEnvelope || mode == kMIDIEnvelope) {
-            StoreReal(store, "PitchModulation", detection.pitchModulation, 0);
-            StoreReal(store, "TransientModulation", detection.transientModulation, 0);
-            StoreEnum(store, "TransientMode", detection.transientMode, YLFOTexts::kTransientModeTexts,
-                      kTransientModeCount, kEnhanced);
+        if (settings.mode == kEnvelope || settings.mode == kMIDIEnvelope) {
+            StoreReal(store, "PitchModulation", settings.detection.pitchModulation, 0);
+            StoreReal(store, "TransientModulation", settings.detection.transientModulation, 0);
+            StoreEnum(store, "TransientMode", settings.detection.transientMode,
+                      YLFOTexts::kTransientModeTexts, kTransientModeCount, kEnhanced);
             SubStore advanced(env, "Advanced");
-            detection.StoreSettings(advanced, plugin, DetectionTimes(*this));
+            settings.detection.StoreSettings(advanced, plugin, DetectionTimes(*this));
         } else if (!writing) {
-            ResetReal(detection.pitchModulation);
-            ResetReal(detection.transientModulation);
-            detection.transientMode = kEnhanced;
-            if (mode == kPitch) feedbackChannel = 0;
-            detection.ResetSettings();
+            ResetReal(settings.detection.pitchModulation);
+            ResetReal(settings.detection.transientModulation);
+            settings.detection.transientMode = kEnhanced;
+            if (settings.mode == kPitch) settings.feedbackChannel = 0;
+            settings.detection.ResetSettings();
         }
         if (plugin && plugin->HasModulatorFeedbackChannels())
-            StoreInt(env, "FeedbackChannel", feedbackChannel, 0, 0,
+            StoreInt(env, "FeedbackChannel", settings.feedbackChannel, 0, 0,
                      plugin->GetModulatorFeedbackChannelCount());
     }
 
-    if (mode == kMIDIEnvelope) {
-        EnvelopeGroup& e = envelope;
+    if (settings.mode == kMIDIEnvelope) {
+        EnvelopeGroup& e = settings.envelope;
         SubStore midiEnvelope(store, "MIDIEnvelope");
         e.envelope.Store(midiEnvelope);
         StoreEnum(midiEnvelope, "ActionOn", e.actionOn, YLFOTexts::kGateActionTexts, kGateActionCount,
@@ -392,11 +392,11 @@ void YLFO::StoreSettings(YXMLStore& store) {
         SubStore meters(audio, "Meters2");
         e.meters.Store(meters);
     } else if (!writing) {
-        envelope.Reset(GetAudioAbility() > 0);
+        settings.envelope.Reset(GetAudioAbility() > 0);
     }
 
-    if (mode == kRandom) {
-        RandomGroup& r = random;
+    if (settings.mode == kRandom) {
+        RandomGroup& r = settings.random;
         SubStore rnd(store, "Random");
         StoreReal(rnd, "LFOModulation", r.lfoModulation, 0);
         StoreReal(rnd, "Speed", r.speed, 0);
@@ -409,12 +409,12 @@ void YLFO::StoreSettings(YXMLStore& store) {
         StoreReal(rnd, "IntervalSize", r.intervalSize, 0.5);
         StoreBool(rnd, "TrueRandom", r.trueRandom, false);
     } else if (!writing) {
-        random.Reset();
+        settings.random.Reset();
     }
 
     if (ability >= 1) {
-        if (mode == kPitch) {
-            PitchGroup& p = pitch;
+        if (settings.mode == kPitch) {
+            PitchGroup& p = settings.pitch;
             SubStore pt(store, "Pitch");
             StoreReal(pt, "LFOModulation", p.lfoModulation, 0);
             StoreInteger(pt, "ShiftOctaves", p.shiftOctaves);
@@ -434,15 +434,15 @@ void YLFO::StoreSettings(YXMLStore& store) {
             StoreReal(pt, "AutoTuneSpeed", p.autoTuneSpeed, 0.5);
             StoreReal(pt, "AutoTuneDepth", p.autoTuneDepth, 0.5);
         } else if (!writing) {
-            pitch.Reset();
+            settings.pitch.Reset();
         }
     }
 
     {
         SubStore signal(store, "Signal");
-        oscillator.generator.Store(signal);
+        settings.oscillator.generator.Store(signal);
         SubStore sync(store, "Sync");
-        oscillator.hostSync->Store(sync);
+        settings.oscillator.hostSync->Store(sync);
     }
 
     StoreBool(store, "ParameterRangesEnabled", parameterRangesEnabled, true);
@@ -480,10 +480,10 @@ bool YLFO::HasEnabledLink() {
 
 void YLFO::StoreParameters(YXMLStore& store) {
     if (!store.item) return;
-    bool on = enabledParameter.IsOn();
+    bool on = settings.enabledParameter.IsOn();
     StoreBool(store, "Enabled", on, false);
     if (!store.IsWriting()) {
-        enabledParameter.SetOn(on);
+        settings.enabledParameter.SetOn(on);
         if (plugin) plugin->UpdateModulatorsActive();
     }
     StoreLinks(store);

@@ -155,5 +155,5 @@ void YModulatorPlugin::ShutdownLinkOwners() {
 
 void YModulatorPlugin::RestartArpeggiatorModulators() noexcept {
     for (const std::unique_ptr<YLFO>& modulator : modulators)
-        if (modulator->arpReset) modulator->Retrigger();
+        if (modulator->GetSettings().arpReset) modulator->Retrigger();
 }

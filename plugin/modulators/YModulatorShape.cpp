@@ -53,37 +53,56 @@ bool YModulatorShape::UpdateParameterBlock(bool acm) {
 }
 
 void YModulatorShape::SetupBlock(YModulatorShapeParameters& b, bool acm) {
+    if (features.stepSequencer) BindStepSequence(b);
+    BindTransformations(b);
+    BindCurves(b, acm);
+    if (features.shapeHarmonics) BindShapeHarmonics(b);
+    YSignalGenerator& g = *generator;
+    const bool harmonicsAutomatable = automatableBlock && (options & kAutomatableHarmonics);
+    b.scale.BindRanged(g, "Scale", 0, 10, g.edited.postScale, g.active.postScale);
+    b.offset.BindRanged(g, "Offset", -1, 1, g.edited.postAdd, g.active.postAdd);
+    Finish(b.scale, 110500, harmonicsAutomatable);
+    Finish(b.offset, 110500, harmonicsAutomatable);
+    if (options & kHarmonicGenerator) BindSpectrum(b);
+}
+
+void YModulatorShape::Finish(YAutomatable& p, int32_t least, bool automatable) const {
+    p.SetVersion(std::max(least, version));
+    p.SetOption(YParameterFlags::kAutomatable, automatable);
+}
+
+void YModulatorShape::BindStepSequence(YModulatorShapeParameters& b) {
+    YSignalGenerator& g = *generator;
+    for (int32_t i = 0; i < YModulatorShapeParameters::kStepCount; ++i) {
+        b.stepValues[i].Bind(g, Numbered("Value ", i + 1).ToUtf8().c_str(), -1, 1, 0, g.edited.stepLevels[i],
+                             g.active.stepLevels[i]);
+        Finish(b.stepValues[i], 78, automatableBlock);
+    }
+    for (int32_t i = 0; i < YModulatorShapeParameters::kStepCount; ++i) {
+        b.stepTypes[i].Bind(g, Numbered("Shape ", i + 1).ToUtf8().c_str(), i);
+        Finish(b.stepTypes[i], 78, automatableBlock);
+    }
+}
+
+void YModulatorShape::BindTransformations(YModulatorShapeParameters& b) {
     YSignalGenerator& g = *generator;
     YGeneratorSettings& e = g.edited;
     YGeneratorSettings& a = g.active;
-    auto finish = [&](YAutomatable& p, int32_t least, bool automatable) {
-        p.SetVersion(std::max(least, version));
-        p.SetOption(YParameterFlags::kAutomatable, automatable);
-    };
-    const bool harmonicsAutomatable = automatableBlock && (options & kAutomatableHarmonics);
-    if (features.stepSequencer) {
-        for (int32_t i = 0; i < YModulatorShapeParameters::kStepCount; ++i) {
-            b.stepValues[i].Bind(g, Numbered("Value ", i + 1).ToUtf8().c_str(), -1, 1, 0, e.stepLevels[i],
-                                 a.stepLevels[i]);
-            finish(b.stepValues[i], 78, automatableBlock);
-        }
-        for (int32_t i = 0; i < YModulatorShapeParameters::kStepCount; ++i) {
-            b.stepTypes[i].Bind(g, Numbered("Shape ", i + 1).ToUtf8().c_str(), i);
-            finish(b.stepTypes[i], 78, automatableBlock);
-        }
-    }
     b.phase.BindRanged(g, "Phase", -1, 1, e.phase, a.phase);
     b.skew.BindRanged(g, "Skew", -1, 1, e.skew, a.skew);
     b.fullSkew.BindRanged(g, "Full skew", -1, 1, e.fullSkew, a.fullSkew);
     b.halve.BindRanged(g, "Halve", -1, 1, e.halve, a.halve);
     for (YAutomatable* p : {(YAutomatable*)&b.phase, (YAutomatable*)&b.skew, (YAutomatable*)&b.fullSkew,
                             (YAutomatable*)&b.halve})
-        finish(*p, 78, automatableBlock);
+        Finish(*p, 78, automatableBlock);
     b.invert.Bind(g, "Invert", g.invert, false);
-    finish(b.invert, 150000, automatableBlock);
+    Finish(b.invert, 150000, automatableBlock);
     b.customSample.BindRanged(g, "Custom sample", 0, 1, e.sampleDepth, a.sampleDepth);
-    finish(b.customSample, 130300, false);
+    Finish(b.customSample, 130300, false);
+}
 
+void YModulatorShape::BindCurves(YModulatorShapeParameters& b, bool acm) {
+    YSignalGenerator& g = *generator;
     // The curve groups keep their version as it is.
     const bool pointsAutomatable = automatableBlock && (options & kAutomatableCurvePoints);
     auto curve = [&](YGeneratorModulatorSlot& slot, YEnvelope& envelope) {
@@ -97,22 +116,23 @@ void YModulatorShape::SetupBlock(YModulatorShapeParameters& b, bool acm) {
         curve(b.transformPoints, g.shapeTransform);
         curve(b.amplitudeTransformPoints, g.amplitudeTransform);
     }
-    if (features.shapeHarmonics) {
-        for (int32_t k = 0; k < YModulatorShapeParameters::kHarmonicCount; ++k) {
-            b.harmonicLevels[k].BindRanged(g, Numbered("Level ", k + 1).ToUtf8().c_str(), -1, 1,
-                                           e.harmonics[k], a.harmonics[k]);
-            finish(b.harmonicLevels[k], 78, harmonicsAutomatable);
-            b.harmonicPhases[k].Bind(g, Numbered("Phase ", k + 1).ToUtf8().c_str(), 0, 1, 0,
-                                     e.harmonicPhases[k], a.harmonicPhases[k]);
-            finish(b.harmonicPhases[k], 78, harmonicsAutomatable);
-        }
-    }
-    b.scale.BindRanged(g, "Scale", 0, 10, e.postScale, a.postScale);
-    b.offset.BindRanged(g, "Offset", -1, 1, e.postAdd, a.postAdd);
-    finish(b.scale, 110500, harmonicsAutomatable);
-    finish(b.offset, 110500, harmonicsAutomatable);
+}
 
-    if (!(options & kHarmonicGenerator)) return;
+void YModulatorShape::BindShapeHarmonics(YModulatorShapeParameters& b) {
+    YSignalGenerator& g = *generator;
+    const bool harmonicsAutomatable = automatableBlock && (options & kAutomatableHarmonics);
+    for (int32_t k = 0; k < YModulatorShapeParameters::kHarmonicCount; ++k) {
+        b.harmonicLevels[k].BindRanged(g, Numbered("Level ", k + 1).ToUtf8().c_str(), -1, 1,
+                                       g.edited.harmonics[k], g.active.harmonics[k]);
+        Finish(b.harmonicLevels[k], 78, harmonicsAutomatable);
+        b.harmonicPhases[k].Bind(g, Numbered("Phase ", k + 1).ToUtf8().c_str(), 0, 1, 0,
+                                 g.edited.harmonicPhases[k], g.active.harmonicPhases[k]);
+        Finish(b.harmonicPhases[k], 78, harmonicsAutomatable);
+    }
+}
+
+void YModulatorShape::BindSpectrum(YModulatorShapeParameters& b) {
+    YSignalGenerator& g = *generator;
     const int32_t spectrumVersion = g.highFrequencyMode ? 78 : 90000;
     YHarmonicSpectrum& es = g.editedSpectrum;
     YHarmonicSpectrum& as = g.activeSpectrum;
@@ -141,15 +161,15 @@ void YModulatorShape::SetupBlock(YModulatorShapeParameters& b, bool acm) {
             row.parameter.BindRanged(g, row.name, -1, 1, es.*row.setting, as.*row.setting);
         else
             row.parameter.Bind(g, row.name, 0, 1, 0, es.*row.setting, as.*row.setting);
-        finish(row.parameter, spectrumVersion, automatableBlock);
+        Finish(row.parameter, spectrumVersion, automatableBlock);
     }
     if (!features.harmonics) return;
     for (int32_t k = 0; k < YModulatorShapeParameters::kSpectrumParameterCount; ++k) {
         b.spectrumLevels[k].Bind(g, Numbered("Level ", k + 1).ToUtf8().c_str(), es.magnitudes[k],
                                  as.magnitudes[k]);
-        finish(b.spectrumLevels[k], spectrumVersion, automatableBlock);
+        Finish(b.spectrumLevels[k], spectrumVersion, automatableBlock);
         b.spectrumPhases[k].Bind(g, Numbered("Phase ", k + 1).ToUtf8().c_str(), es.phases[k], as.phases[k]);
-        finish(b.spectrumPhases[k], spectrumVersion, automatableBlock);
+        Finish(b.spectrumPhases[k], spectrumVersion, automatableBlock);
     }
 }
 

@@ -110,7 +110,16 @@ public:
 private:
     // The ten spectrum parameters in listing order.
     static std::array<YGeneratorSpectrumParameter*, 10> SpectrumParameters(YModulatorShapeParameters& b);
+    // Binds the block's parameters to the generator's settings, group by
+    // group as the features and options offer them.
     void SetupBlock(YModulatorShapeParameters& b, bool acm);
+    void BindStepSequence(YModulatorShapeParameters& b);
+    void BindTransformations(YModulatorShapeParameters& b);
+    void BindCurves(YModulatorShapeParameters& b, bool acm);
+    void BindShapeHarmonics(YModulatorShapeParameters& b);
+    void BindSpectrum(YModulatorShapeParameters& b);
+    // A bound parameter's version (at least least) and automatable option.
+    void Finish(YAutomatable& p, int32_t least, bool automatable) const;
     // Calls f with every bound parameter of the block, in the table's
     // order, until f returns true; the curve groups come as slots.
     template <typename F, typename G> bool AnyOfBlock(F parameter, G slot) const;

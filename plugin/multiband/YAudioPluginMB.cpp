@@ -145,14 +145,6 @@ int32_t YAudioPluginMB::BuildCrossoverAside() {
     return latency;
 }
 
-void YAudioPluginMB::FollowCrossoverParameters() noexcept {
-    if (exchange.Follow(CurrentCrossoverSettings())) road.latencyTracker.Request();
-}
-
-int32_t YAudioPluginMB::BusSlots(int32_t buses) const noexcept {
-    return std::max(buses, int32_t(0)) * std::max(configuration.channelStride, int32_t(1));
-}
-
 void YAudioPluginMB::Setup_Locked() {
     GuardBorder("YAudioPluginMB::Setup_Locked", [&] {
         YModulatorPlugin::Setup_Locked();
@@ -166,8 +158,9 @@ void YAudioPluginMB::Setup_Locked() {
             masterPlugin->GetConfiguration().hostMaxBlockSize = GetProcessingBlockLimit();
             CopyProcessingSetup(*masterPlugin, true);
         }
-        mix.Size(BusSlots(configuration.inputBusCount), BusSlots(configuration.outputBusCount),
-                 std::clamp(GetProcessingBlockLimit(), int32_t(1), kMaxChunk), int32_t(bandPlugins.size()));
+        mix.Size(block.BusSlots(configuration.inputBusCount), block.BusSlots(configuration.outputBusCount),
+                 std::clamp(GetProcessingBlockLimit(), int32_t(1), YBandMixState::kMaxChunk),
+                 int32_t(bandPlugins.size()));
         // The set-up path may allocate: the crossover is built here unless a
         // load leaves the design for later (YCrossoverExchange::Install).
         const bool inLoad = GetTopLevel().GetHostTable().GetParamLock().GetLoadNesting() > 0;
@@ -205,7 +198,7 @@ void YAudioPluginMB::UpdateActivity() {
         if (AreModulatorsActive())
             for (int32_t i = 0; i < GetModulatorCount() && !side; ++i) {
                 const YLFO& modulator = *GetModulator(i);
-                side = modulator.IsSwitchedOn() && modulator.sideChain.IsOn();
+                side = modulator.IsSwitchedOn() && modulator.GetSettings().sideChain.IsOn();
             }
     }
     sideChainActive = side;

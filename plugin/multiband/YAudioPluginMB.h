@@ -10,6 +10,7 @@
 #include "plugin/multiband/YBandLatencyLines.h"
 #include "plugin/multiband/YBandMixState.h"
 #include "plugin/multiband/YCrossoverExchange.h"
+#include "plugin/multiband/YMultibandBlock.h"
 #include "plugin/multiband/YMultibandParameters.h"
 #include "plugin/multiband/YMultibandSettings.h"
 
@@ -22,9 +23,10 @@
 // modulators of its own (YModulatorPlugin), whose links reach its bands'
 // parameters under the bands' prefixes. Its parts: the parameters
 // (YMultibandParameters), the settings record (YMultibandSettings), the
-// crossover with its hand-over between the threads (YCrossoverExchange) and
-// the bands' latency lines (YBandLatencyLines); the module itself sets them
-// up, stores them and mixes the bands.
+// crossover with its hand-over between the threads (YCrossoverExchange), the
+// bands' latency lines (YBandLatencyLines), the band mix state (YBandMixState)
+// and the block processing on them (YMultibandBlock, which splits the bands
+// with YBandSplitter); the module itself sets them up and stores them.
 // Threads: built, set up, stored and edited on the UI thread (set-up and
 // loads with the plug-in's locks held); ProcessBasicPlugin and UpdateActivity
 // on the audio thread, where they never allocate, wait or throw: the scratch
@@ -35,8 +37,6 @@
 class YAudioPluginMB : public YModulatorPlugin {
 public:
     static constexpr int32_t kMaxBands = 6;
-    // Samples per pass through the scratch; longer blocks are worked in pieces.
-    static constexpr int32_t kMaxChunk = 4096;
 
     // Crossover modes ("Crossover type" 11 to 13 run as Serial).
     enum Mode : int32_t {
@@ -146,49 +146,6 @@ private:
     std::unique_ptr<YAudioPlugin> masterPlugin;
     YString masterName;
 
-    using Gains = YBandMixState::Gains;
-    using Scratch = YBandMixState::Scratch;
-
-    // --- Block steps (YAudioPluginMB_Processing.cpp) ---
-    void ProcessChunk(float* const* inputs, float* const* outputs, int32_t n) noexcept;
-    // Every band split from the inputs, run and summed; returns the channels
-    // that hold the sum (the outputs in serial mode and with one band).
-    float* const* RunBands(const Gains& g, float* const* inputs, float* const* outputs,
-                           const Scratch& scratch, int32_t n) noexcept;
-    // The output gain (fading to unity as the mix goes dry), the master or
-    // the copy of result to the outputs, and the outputs made finite.
-    void FinishOutputs(const Gains& g, float* const* result, float* const* outputs, int32_t n) noexcept;
-    // The analyzer feeds of a block: the input and side-chain before the
-    // processing, the output after it. They only try the analyzer's feed
-    // lock and skip the block when it is busy.
-    void FeedAnalyzerInput(float* const* inputs, int32_t n) noexcept;
-    void FeedAnalyzerOutput(float* const* outputs, int32_t n) noexcept;
-    void SplitBand(const Gains& g, int32_t band, float* const* source, float* const* bandInputs, int32_t n,
-                   bool firstOfSerial) noexcept;
-    // Band panorama: moves signal between the two channels, keeping L + R.
-    void PanBand(const Gains& g, int32_t band, float* const* bandInputs, int32_t buses, int32_t n) noexcept;
-    void ProcessBand(const Gains& g, int32_t band, float* const* bandInputs, float* const* bandOutputs,
-                     float* const* sum, int32_t n) noexcept;
-    // A band's output mixed with its (delayed) dry input by the dry/wet.
-    void MixBandDry(const Gains& g, int32_t band, float* const* bandInputs, float* const* bandOutputs,
-                    int32_t n) noexcept;
-    // Band k of one bus of the source in the frequency, level and stereo
-    // modes (the block's start gain and step applied).
-    void SplitBus(int32_t band, int32_t bus, float* const* source, float* const* bandInputs, int32_t n,
-                  float start, float step) noexcept;
-    // SplitBus's spectral and tonal/transient modes.
-    void SplitSpectralBus(int32_t band, int32_t bus, float* const* source, float* const* bandInputs,
-                          int32_t n, float start, float step) noexcept;
-    // One channel of SplitBus (slot: bus x stride + channel) into dst from
-    // x (null: silence): the crossover unless paired (the pair path filtered
-    // it), the ramp, and the linear-phase or level weighting of the mode.
-    void SplitChannel(int32_t band, int32_t slot, const float* x, float* dst, bool processed, bool paired,
-                      int32_t n, float start, float step) noexcept;
-    // The analog crossover's bands of the main pair, all at once into
-    // bandPairs, when its filters can run side by side; SplitBus then takes
-    // them from there. False leaves SplitBus to filter band by band.
-    bool SplitMainPair(float* const* inputs, float* const* bandInputs, int32_t n) noexcept;
-
     // --- Set-up and the crossover's changes (YAudioPluginMB.cpp) ---
     // Sizes the latency lines for every band plug-in and channel; set-up path.
     void ReserveBandDelays();
@@ -206,14 +163,8 @@ private:
     int32_t BuildCrossoverAside();
     // What a crossover build reads now from the parameters and the set-up.
     YCrossoverSettings CurrentCrossoverSettings() const noexcept;
-    // The audio thread at the start of a block: when the parameters moved
-    // from the crossover in effect, rebuilds in place when that allocates
-    // nothing, else asks for a build off the audio thread.
-    void FollowCrossoverParameters() noexcept;
-    int32_t BusSlots(int32_t buses) const noexcept;
 
     // --- State (YAudioPluginMB_State.cpp) ---
-    void StoreCrossoverChoices(YXMLStore& store);
     void StoreBandCount(YXMLStore& store);
 
     YMultibandSettings settings;
@@ -225,7 +176,7 @@ private:
     int32_t bandCount = 1;
     bool sideChainActive = false;
     YBandMixState mix;
-    // The module's inputs of the block being processed (audio thread only):
-    // the serial bands take their side-chain from here.
-    float* const* blockInputs = nullptr;
+    // The block processing, on the parts above.
+    friend class YMultibandBlock;
+    YMultibandBlock block{*this};
 };

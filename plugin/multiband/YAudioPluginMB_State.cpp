@@ -80,12 +80,10 @@ void StoreSwitch(YXMLStore& store, const YString& key, YBoolParameter& p) {
     if (!store.IsWriting()) p.SetOn(on);
 }
 
-} // namespace YAudioPluginMBStateDetail
-
-using namespace YAudioPluginMBStateDetail;
-using namespace YMultibandText;
-
-void YAudioPluginMB::StoreCrossoverChoices(YXMLStore& store) {
+// The analog mode and the crossover type by name; a state without the type
+// reads it from the older switches.
+void StoreCrossoverChoices(YXMLStore& store, YMultibandParameters& parameters) {
+    using YMultibandText::Text;
     const bool writing = store.IsWriting();
     // Analog mode by name; an unknown or missing name gives "24dB/oct".
     {
@@ -112,7 +110,7 @@ void YAudioPluginMB::StoreCrossoverChoices(YXMLStore& store) {
         } else if (const YXMLAttribute* a = Find(store, key)) {
             const YString text = a->GetValue().GetString();
             int32_t index = FindName(text, YMultibandParameters::kTypeNames, 14);
-            if (FindName(text, kDisabledItems, 1) == 0) index = kParallel;
+            if (FindName(text, kDisabledItems, 1) == 0) index = YAudioPluginMB::kParallel;
             parameters.CrossoverType().Member().SelectStep(index < 0 ? 0 : index);
         } else {
             auto flag = [&](const char* k) {
@@ -120,21 +118,26 @@ void YAudioPluginMB::StoreCrossoverChoices(YXMLStore& store) {
                 return f && f->GetValue().GetBool();
             };
             const bool linear = flag("LinearPhaseCrossover"), fixedQ = flag("LinearPhaseCrossoverFixedQ");
-            int32_t index = kAnalog;
+            int32_t index = YAudioPluginMB::kAnalog;
             if (flag("CrossoverDisabled"))
-                index = kParallel;
+                index = YAudioPluginMB::kParallel;
             else if (flag("CrossoverLevel"))
-                index = kLevel;
+                index = YAudioPluginMB::kLevel;
             else if (linear)
-                index = fixedQ ? kHybrid : kLinearPhase;
+                index = fixedQ ? YAudioPluginMB::kHybrid : YAudioPluginMB::kLinearPhase;
             parameters.CrossoverType().Member().SelectStep(index);
         }
     }
 }
 
+} // namespace YAudioPluginMBStateDetail
+
+using namespace YAudioPluginMBStateDetail;
+using namespace YMultibandText;
+
 void YAudioPluginMB::Store(YXMLStore& store) {
     const bool writing = store.IsWriting();
-    StoreCrossoverChoices(store);
+    StoreCrossoverChoices(store, parameters);
     StoreFlag(store, Text("DryWetAffectsInputGain"), settings.dryWetAffectsInputGain, false);
     StoreFlag(store, Text("DryWetAffectsInputPan"), settings.dryWetAffectsInputPan, true);
     StoreFlag(store, Text("MBDryWetAffectsInputGain"), settings.mbDryWetAffectsInputGain,

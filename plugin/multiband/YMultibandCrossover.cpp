@@ -47,6 +47,63 @@ int32_t Rounded(double value) noexcept {
     return int32_t(std::lround(std::clamp(value, 0.0, 1073741824.0)));
 }
 
+int32_t Slope(const YCrossoverSettings& settings) noexcept {
+    return std::clamp(settings.slope, int32_t(0), YAnalogCrossover::kSlopeCount - 1);
+}
+
+// The filtered channels: every bus's stride.
+int32_t Channels(const YCrossoverSettings& settings) noexcept {
+    return std::max(settings.inputBusCount, int32_t(0)) * std::max(settings.channelStride, int32_t(0));
+}
+
+int32_t MaxBlock(const YCrossoverSettings& settings) noexcept {
+    return std::max(settings.maxBlockSize, int32_t(1));
+}
+
+// The spectral splitter of mode wanted for n bands whose edges lie at levels
+// (dB), with the level slope's sharpness.
+YSpectralSplitterSettings SpectralSettings(const YCrossoverSettings& settings, int32_t wanted,
+                                           const double* levels, double sharpness) {
+    const int32_t n = Bands(settings);
+    const double rate = SampleRate(settings);
+    const double resolution = Unit(settings.spectralResolution);
+    const int32_t r4 = int32_t(std::lround(4.0 * resolution));
+    YSpectralSplitterSettings split;
+    split.mode = wanted - kCrossoverSpectrum;
+    split.channels = std::max(settings.channelCount, int32_t(1));
+    split.stride = std::max(settings.channelStride, split.channels);
+    split.frameSize = NearestPowerOfTwo(Rounded(rate / 48000.0 * std::ldexp(1.0, 9 + r4)));
+    split.bands = n;
+    split.sampleRate = rate;
+    split.overlap = 0.6 + 0.3 * resolution;
+    split.edgeLevels.assign(levels, levels + n - 1);
+    split.sharpness = sharpness;
+    split.tilt = std::isfinite(settings.tone) ? std::clamp(settings.tone, -12.0, 12.0) : 0.0;
+    const double c = Unit(settings.smoothing);
+    split.smoothing = Rounded(c * c * 0.25 * split.frameSize);
+    split.transientWindow = std::isfinite(settings.transientResolution) ? settings.transientResolution : 0.05;
+    split.transientRelease = std::isfinite(settings.transientRelease) ? settings.transientRelease : 0.01;
+    split.maxBlockSize = MaxBlock(settings);
+    return split;
+}
+
+YBandEdgeDisplay EdgeDisplayOf(int32_t mode) noexcept {
+    switch (mode) {
+    case kCrossoverLevel:
+    case kCrossoverSpectrum:
+        return YBandEdgeDisplay::kLevel;
+    case kCrossoverPanorama:
+        return YBandEdgeDisplay::kPanorama;
+    case kCrossoverMidSide:
+    case kCrossoverParallel:
+    case kCrossoverTonalTransient:
+    case kCrossoverSerial:
+        return YBandEdgeDisplay::kPlain;
+    default:
+        return YBandEdgeDisplay::kFrequency;
+    }
+}
+
 } // namespace
 
 int32_t NearestPowerOfTwo(int32_t x) noexcept {
@@ -68,8 +125,7 @@ bool YMultibandCrossover::CanBuildInPlace(const YCrossoverSettings& settings, bo
     switch (wanted) {
     case kCrossoverAnalog:
         if (reset || bandCount < 2) return bandCount < 2;
-        return analogStates.Count() ==
-               std::max(settings.inputBusCount, int32_t(0)) * std::max(settings.channelStride, int32_t(0));
+        return analogStates.Count() == Channels(settings);
     case kCrossoverLevel:
     case kCrossoverPanorama:
     case kCrossoverMidSide:
@@ -84,11 +140,6 @@ bool YMultibandCrossover::CanBuildInPlace(const YCrossoverSettings& settings, bo
 void YMultibandCrossover::Build(const YCrossoverSettings& settings, bool reset) {
     const int32_t n = Bands(settings);
     const int32_t wanted = std::clamp(settings.type, int32_t(0), int32_t(kCrossoverSerial));
-    const int32_t slope = std::clamp(settings.slope, int32_t(0), YAnalogCrossover::kSlopeCount - 1);
-    const double rate = SampleRate(settings);
-    const int32_t channels =
-        std::max(settings.inputBusCount, int32_t(0)) * std::max(settings.channelStride, int32_t(0));
-    const int32_t maxBlock = std::max(settings.maxBlockSize, int32_t(1));
     double values[YCrossoverSettings::kMaxBands - 1] = {};
     SortedEdges(settings, values);
     bandCount = n;
@@ -102,111 +153,97 @@ void YMultibandCrossover::Build(const YCrossoverSettings& settings, bool reset) 
         mode = wanted;
     } else if (wanted <= kCrossoverHybrid) {
         spectralSplitters.Clear();
-        const int32_t effective = ResolvedMode(settings);
-        double edges[YCrossoverSettings::kMaxBands - 1];
-        const double highest = std::min(kHighestEdge, kEdgeLimit * rate);
-        for (int32_t j = 0; j < n - 1; ++j)
-            edges[j] = std::clamp(std::pow(10.0, values[j]), kLowestEdge, highest);
-        if (effective == kCrossoverAnalog) {
-            latency = 0;
-            analog.Design(n, edges, rate, slope);
-            analogStates.SetCount(channels);
-            for (int32_t c = 0; c < channels; ++c) {
-                if (reset) analogStates[c].Reset();
-                analogStates[c].SetBandCount(n);
-                analogStates[c].ReserveScratch(maxBlock);
-            }
-            convolutionStates.Clear();
-        } else {
-            if (!fir) fir = std::make_unique<YFIRCrossover>();
-            if (effective == kCrossoverAnalogLP) {
-                analog.Design(n, edges, rate, slope);
-                const int32_t taps =
-                    Rounded((std::max(slope, int32_t(4)) * 2048.0 - 6144.0) * rate / 48000.0);
-                fir->DesignAnalogLP(n, analog, NearestPowerOfTwo(taps));
-            } else {
-                fir->DesignLinearPhase(n, edges, rate, NearestPowerOfTwo(Rounded(2048.0 * rate / 48000.0)),
-                                       effective == kCrossoverHybrid);
-            }
-            latency = fir->Latency();
-            analogStates.Clear();
-            convolutionStates.SetCount(channels);
-            for (int32_t c = 0; c < channels; ++c) {
-                YConvolutionStateList& list = convolutionStates[c];
-                if (reset) list.Clear(false);
-                list.SetCount(n);
-                for (int32_t b = 0; b < n; ++b) {
-                    YFFTBuffers& kernel = fir->kernels[b];
-                    // Queues and overlap of another FFT size would shift the stream.
-                    if (list[b].fftSize != kernel.FFTSize()) list[b].Reset();
-                    kernel.PrepareState(list[b], maxBlock);
-                }
-            }
-        }
-        mode = effective;
+        BuildFrequencyMode(settings, values, reset);
     } else {
         analogStates.Clear();
         convolutionStates.Clear();
         if (wanted <= kCrossoverParallel) spectralSplitters.Clear();
-        latency = 0;
-        double positions[YCrossoverSettings::kMaxBands - 1];
-        double levels[YCrossoverSettings::kMaxBands - 1];
-        for (int32_t j = 0; j < n - 1; ++j) {
-            positions[j] = std::clamp((values[j] - std::log10(kLowestEdge)) / 3.0, 0.0, 1.0);
-            const double square = positions[j] * positions[j];
-            levels[j] = 20.0 * std::log10(std::max(square, double(0.0001f)));
-        }
-        const double k = 10.0 * std::pow(Unit(settings.levelSlope), 3.0) + 0.1;
-        if (wanted == kCrossoverLevel) {
-            levelSplitter.Design(n, levels, k);
-        } else if (wanted == kCrossoverPanorama || wanted == kCrossoverMidSide) {
-            if (reset) stereoSplitter.Reset();
-            stereoSplitter.SetBands(n, positions, wanted == kCrossoverMidSide);
-        } else if (wanted == kCrossoverSpectrum || wanted == kCrossoverTonalTransient) {
-            const double resolution = Unit(settings.spectralResolution);
-            const int32_t r4 = int32_t(std::lround(4.0 * resolution));
-            YSpectralSplitterSettings split;
-            split.mode = wanted - kCrossoverSpectrum;
-            split.channels = std::max(settings.channelCount, int32_t(1));
-            split.stride = std::max(settings.channelStride, split.channels);
-            split.frameSize = NearestPowerOfTwo(Rounded(rate / 48000.0 * std::ldexp(1.0, 9 + r4)));
-            split.bands = n;
-            split.sampleRate = rate;
-            split.overlap = 0.6 + 0.3 * resolution;
-            split.edgeLevels.assign(levels, levels + n - 1);
-            split.sharpness = k;
-            split.tilt = std::isfinite(settings.tone) ? std::clamp(settings.tone, -12.0, 12.0) : 0.0;
-            const double c = Unit(settings.smoothing);
-            split.smoothing = Rounded(c * c * 0.25 * split.frameSize);
-            split.transientWindow =
-                std::isfinite(settings.transientResolution) ? settings.transientResolution : 0.05;
-            split.transientRelease =
-                std::isfinite(settings.transientRelease) ? settings.transientRelease : 0.01;
-            split.maxBlockSize = maxBlock;
-            spectralSplitters.SetCount(std::max(settings.inputBusCount, int32_t(0)));
-            for (int32_t i = 0; i < spectralSplitters.Count(); ++i) spectralSplitters[i].Configure(split);
-            latency = split.frameSize;
-        }
-        mode = wanted;
+        BuildSplitterMode(settings, wanted, values, reset);
     }
+    edgeDisplay = EdgeDisplayOf(mode);
+}
 
-    switch (mode) {
-    case kCrossoverLevel:
-    case kCrossoverSpectrum:
-        edgeDisplay = YBandEdgeDisplay::kLevel;
-        break;
-    case kCrossoverPanorama:
-        edgeDisplay = YBandEdgeDisplay::kPanorama;
-        break;
-    case kCrossoverMidSide:
-    case kCrossoverParallel:
-    case kCrossoverTonalTransient:
-    case kCrossoverSerial:
-        edgeDisplay = YBandEdgeDisplay::kPlain;
-        break;
-    default:
-        edgeDisplay = YBandEdgeDisplay::kFrequency;
+void YMultibandCrossover::BuildFrequencyMode(const YCrossoverSettings& settings, const double* values,
+                                             bool reset) {
+    const int32_t n = Bands(settings);
+    const int32_t effective = ResolvedMode(settings);
+    const double rate = SampleRate(settings);
+    double edges[YCrossoverSettings::kMaxBands - 1];
+    const double highest = std::min(kHighestEdge, kEdgeLimit * rate);
+    for (int32_t j = 0; j < n - 1; ++j)
+        edges[j] = std::clamp(std::pow(10.0, values[j]), kLowestEdge, highest);
+    if (effective == kCrossoverAnalog) {
+        latency = 0;
+        analog.Design(n, edges, rate, Slope(settings));
+        const int32_t channels = Channels(settings);
+        analogStates.SetCount(channels);
+        for (int32_t c = 0; c < channels; ++c) {
+            if (reset) analogStates[c].Reset();
+            analogStates[c].SetBandCount(n);
+            analogStates[c].ReserveScratch(MaxBlock(settings));
+        }
+        convolutionStates.Clear();
+    } else {
+        BuildKernels(settings, effective, edges, reset);
     }
+    mode = effective;
+}
+
+void YMultibandCrossover::BuildKernels(const YCrossoverSettings& settings, int32_t effective,
+                                       const double* edges, bool reset) {
+    const int32_t n = Bands(settings);
+    const double rate = SampleRate(settings);
+    const int32_t slope = Slope(settings);
+    if (!fir) fir = std::make_unique<YFIRCrossover>();
+    if (effective == kCrossoverAnalogLP) {
+        analog.Design(n, edges, rate, slope);
+        const int32_t taps = Rounded((std::max(slope, int32_t(4)) * 2048.0 - 6144.0) * rate / 48000.0);
+        fir->DesignAnalogLP(n, analog, NearestPowerOfTwo(taps));
+    } else {
+        fir->DesignLinearPhase(n, edges, rate, NearestPowerOfTwo(Rounded(2048.0 * rate / 48000.0)),
+                               effective == kCrossoverHybrid);
+    }
+    latency = fir->Latency();
+    analogStates.Clear();
+    const int32_t channels = Channels(settings);
+    convolutionStates.SetCount(channels);
+    for (int32_t c = 0; c < channels; ++c) {
+        YConvolutionStateList& list = convolutionStates[c];
+        if (reset) list.Clear(false);
+        list.SetCount(n);
+        for (int32_t b = 0; b < n; ++b) {
+            YFFTBuffers& kernel = fir->kernels[b];
+            // Queues and overlap of another FFT size would shift the stream.
+            if (list[b].fftSize != kernel.FFTSize()) list[b].Reset();
+            kernel.PrepareState(list[b], MaxBlock(settings));
+        }
+    }
+}
+
+void YMultibandCrossover::BuildSplitterMode(const YCrossoverSettings& settings, int32_t wanted,
+                                            const double* values, bool reset) {
+    const int32_t n = Bands(settings);
+    latency = 0;
+    double positions[YCrossoverSettings::kMaxBands - 1];
+    double levels[YCrossoverSettings::kMaxBands - 1];
+    for (int32_t j = 0; j < n - 1; ++j) {
+        positions[j] = std::clamp((values[j] - std::log10(kLowestEdge)) / 3.0, 0.0, 1.0);
+        const double square = positions[j] * positions[j];
+        levels[j] = 20.0 * std::log10(std::max(square, double(0.0001f)));
+    }
+    const double k = 10.0 * std::pow(Unit(settings.levelSlope), 3.0) + 0.1;
+    if (wanted == kCrossoverLevel) {
+        levelSplitter.Design(n, levels, k);
+    } else if (wanted == kCrossoverPanorama || wanted == kCrossoverMidSide) {
+        if (reset) stereoSplitter.Reset();
+        stereoSplitter.SetBands(n, positions, wanted == kCrossoverMidSide);
+    } else if (wanted == kCrossoverSpectrum || wanted == kCrossoverTonalTransient) {
+        const YSpectralSplitterSettings split = SpectralSettings(settings, wanted, levels, k);
+        spectralSplitters.SetCount(std::max(settings.inputBusCount, int32_t(0)));
+        for (int32_t i = 0; i < spectralSplitters.Count(); ++i) spectralSplitters[i].Configure(split);
+        latency = split.frameSize;
+    }
+    mode = wanted;
 }
 
 void YMultibandCrossover::ConvolveBand(int32_t channel, int32_t band, const float* input, float* output,

@@ -115,6 +115,14 @@ public:
     YSpectralSplitterList spectralSplitters;
 
 private:
+    // Build's steps for two bands or more: the analog and linear-phase
+    // modes (values: the sorted edges), the linear-phase kernels with their
+    // convolution states, and the level, stereo and spectral modes.
+    void BuildFrequencyMode(const YCrossoverSettings& settings, const double* values, bool reset);
+    void BuildKernels(const YCrossoverSettings& settings, int32_t effective, const double* edges, bool reset);
+    void BuildSplitterMode(const YCrossoverSettings& settings, int32_t wanted, const double* values,
+                           bool reset);
+
     YCrossoverSettings builtFrom;
     int32_t mode = kCrossoverAnalog;
     int32_t latency = 0;

@@ -22,10 +22,113 @@ const char* const* const kSlopeList = YMultibandParameters::kSlopeNames;
 const double kDefaultEdges[7][5] = {
     {}, {}, {1000}, {200, 2000}, {200, 1000, 5000}, {100, 500, 2000, 8000}, {100, 300, 1000, 3000, 8000}};
 
+using YMultibandText::Numbered;
+using YMultibandText::Text;
+
+// Every value is stored by the module's Store under its own key, so none is
+// stored as a parameter value: "~" as the unit's key.
+YString NoStoredKey() {
+    return Text("~");
+}
+
+void SetupValue(YParameterOwner& owner, YRangedParameter& p, double def, const char* name,
+                const char* caption = nullptr, const char* help = nullptr) {
+    p.Member().SetDefault(def);
+    YParameter::SetupReal(p, &owner, Text(name), NoStoredKey(), help ? Text(help) : YString());
+    if (caption) p.SetCaption(Text(caption));
+}
+
+// The module's dry/wet and gains that its options ask for.
+void CreateModuleValues(YMultibandParameters& p, YParameterOwner& owner, const YMultibandSettings& settings,
+                        bool child) {
+    using S = YMultibandSettings;
+    if (settings.Has(S::kHasDryWet))
+        SetupValue(owner, p.DryWet(), 1.0, settings.Has(S::kHasDryWet2) ? "Wet" : "Dry/Wet");
+    if (settings.Has(S::kHasDryWet2)) SetupValue(owner, p.DryWet2(), child ? 0.0 : 1.0, "Dry");
+    if (settings.Has(S::kHasInputGain))
+        SetupValue(owner, p.InputGain(), 0.0, "Input gain", "Input",
+                   "<name>Input gain</name> defines the power modification applied to the incoming signal, "
+                   "before it is split into bands.");
+    if (settings.Has(S::kHasOutputGain))
+        SetupValue(owner, p.OutputGain(), 0.0, "Output gain", "Output",
+                   "<name>Output gain</name> defines the power modification applied to the output signal, "
+                   "right after it is summed from the bands.");
+    if (settings.Has(S::kHasTempGain))
+        SetupValue(
+            owner, p.TempGain(), 0.0, "Temporary gain", nullptr,
+            "<name>Temp gain</name> defines a temporary power modification applied to the input signal "
+            "and then reversed on the output. You can achieve the same effect by setting "
+            "<reference>Input gain</reference> to a value <value>G</value> and <reference>Output "
+            "gain</reference> to value <value>-G</value>.");
+}
+
+// The crossover's choices and shape values.
+void CreateCrossoverValues(YMultibandParameters& p, YParameterOwner& owner) {
+    const YString none;
+    YParameter::SetupChoice(p.CrossoverType(), &owner, Text("Crossover type"), NoStoredKey(), none, 0);
+    YParameter::SetupChoice(p.AnalogMode(), &owner, Text("Crossover analog mode"), NoStoredKey(), none, 3);
+    SetupValue(owner, p.LevelSlope(), 0.5, "Level crossover slope", "Level slope");
+    SetupValue(owner, p.LevelValue(), 0.0, "Level crossover value", "Level");
+    SetupValue(owner, p.Tone(), 0.0, "Crossover tone", "Tone");
+    SetupValue(owner, p.Smoothing(), 0.0, "Crossover smoothing", "Smoothing");
+    SetupValue(owner, p.TransientRelease(), 0.05, "Crossover transient release", "Transient release");
+    SetupValue(owner, p.TransientResolution(), 0.05, "Crossover transient resolution",
+               "Transient resolution");
+    SetupValue(owner, p.SpectralResolution(), 0.5, "Crossover spectral resolution", "Spectral resolution");
+    p.LevelSlope().SetVersion(92000);
+    p.LevelValue().SetVersion(92000);
+    p.CrossoverType().SetVersion(110000);
+    p.AnalogMode().SetVersion(110000);
+    // Host and editor values of these reach the crossover at once.
+    for (YRangedParameter* shape : p.ShapeParameters()) {
+        if (shape == &p.LevelSlope()) continue;
+        shape->SetVersion(110000);
+        shape->SetOption(YParameterFlags::kImmediate, true);
+    }
+}
+
+// The bands' values, registered in the order hosts number them: gains,
+// edges, panoramas, then mute and bypass band by band. Fixed bands are the
+// module's own: hosts automate none of them.
+void CreateBandValues(YMultibandParameters& p, YParameterOwner& owner, bool fixed) {
+    const YString none;
+    const int32_t n = p.BandCount();
+    for (int32_t i = 0; i < n; ++i)
+        SetupValue(owner, p.BandGain(i), 0.0, Numbered("Band gain ", i + 1).ToUtf8().c_str());
+    for (int32_t i = 0; i < p.EdgeCount(); ++i) {
+        YCrossoverLimitParameter& edge = p.BandEdge(i);
+        SetupValue(owner, edge, std::log10(440.0), Numbered("Band limit ", i + 1).ToUtf8().c_str());
+        edge.SetOption(YParameterFlags::kFineStep, true);
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        YPanningParameter& pan = p.BandPanorama(i);
+        SetupValue(owner, pan, 0.0, Numbered("Band panorama ", i + 1).ToUtf8().c_str());
+        pan.SetOption(YParameterFlags::kOptionBit7, false);
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        YBoolParameter& mute = p.BandMute(i);
+        YBoolParameter& bypass = p.BandBypass(i);
+        YParameter::SetupSwitch(mute, &owner, Numbered("Band mute ", i + 1), NoStoredKey(), none, false, 0,
+                                0);
+        YParameter::SetupSwitch(bypass, &owner, Numbered("Band bypass ", i + 1), NoStoredKey(), none, false,
+                                0, 0);
+        // Band switches are the editor's, not the host's.
+        for (YBoolParameter* q : {&mute, &bypass}) {
+            q->SetOption(YParameterFlags::kAutomatable, false);
+            q->SetOption(YParameterFlags::kOptionBit7, false);
+        }
+    }
+    if (fixed)
+        for (int32_t i = 0; i < n; ++i) {
+            p.BandGain(i).SetOption(YParameterFlags::kAutomatable, false);
+            p.BandPanorama(i).SetOption(YParameterFlags::kAutomatable, false);
+            if (i + 1 < n) p.BandEdge(i).SetOption(YParameterFlags::kAutomatable, false);
+        }
+}
+
 } // namespace YMultibandParametersDetail
 
 using namespace YMultibandParametersDetail;
-using namespace YMultibandText;
 
 YMultibandParameters::YMultibandParameters()
     : dryWet(YValueCell<double>(1.0), 0.0, 1.0), dryWet2(YValueCell<double>(1.0), 0.0, 1.0),
@@ -40,56 +143,8 @@ YMultibandParameters::YMultibandParameters()
 
 void YMultibandParameters::Create(YParameterOwner& owner, const YMultibandSettings& settings,
                                   int32_t bandCount, bool child) {
-    const YString none;
-    const YString out = Text("~");
-    // Every value is stored by the module's Store under its own key, so
-    // none is stored as a parameter value.
-    auto real = [&](YRangedParameter& p, double def, const char* name, const char* caption = nullptr,
-                    const char* help = nullptr) {
-        p.Member().SetDefault(def);
-        YParameter::SetupReal(p, &owner, Text(name), out, help ? Text(help) : none);
-        if (caption) p.SetCaption(Text(caption));
-    };
-    using S = YMultibandSettings;
-    if (settings.Has(S::kHasDryWet)) real(dryWet, 1.0, settings.Has(S::kHasDryWet2) ? "Wet" : "Dry/Wet");
-    if (settings.Has(S::kHasDryWet2)) real(dryWet2, child ? 0.0 : 1.0, "Dry");
-    if (settings.Has(S::kHasInputGain))
-        real(inputGain, 0.0, "Input gain", "Input",
-             "<name>Input gain</name> defines the power modification applied to the incoming signal, before "
-             "it "
-             "is split into bands.");
-    if (settings.Has(S::kHasOutputGain))
-        real(outputGain, 0.0, "Output gain", "Output",
-             "<name>Output gain</name> defines the power modification applied to the output signal, right "
-             "after "
-             "it is summed from the bands.");
-    if (settings.Has(S::kHasTempGain))
-        real(tempGain, 0.0, "Temporary gain", nullptr,
-             "<name>Temp gain</name> defines a temporary power modification applied to the input signal and "
-             "then "
-             "reversed on the output. You can achieve the same effect by setting <reference>Input "
-             "gain</reference> to a value <value>G</value> and <reference>Output gain</reference> to value "
-             "<value>-G</value>.");
-    YParameter::SetupChoice(crossoverType, &owner, Text("Crossover type"), out, none, 0);
-    YParameter::SetupChoice(analogMode, &owner, Text("Crossover analog mode"), out, none, 3);
-    real(levelSlope, 0.5, "Level crossover slope", "Level slope");
-    real(levelValue, 0.0, "Level crossover value", "Level");
-    real(tone, 0.0, "Crossover tone", "Tone");
-    real(smoothing, 0.0, "Crossover smoothing", "Smoothing");
-    real(transientRelease, 0.05, "Crossover transient release", "Transient release");
-    real(transientResolution, 0.05, "Crossover transient resolution", "Transient resolution");
-    real(spectralResolution, 0.5, "Crossover spectral resolution", "Spectral resolution");
-    levelSlope.SetVersion(92000);
-    levelValue.SetVersion(92000);
-    crossoverType.SetVersion(110000);
-    analogMode.SetVersion(110000);
-    // Host and editor values of these reach the crossover at once.
-    for (YRangedParameter* p : ShapeParameters()) {
-        if (p == &levelSlope) continue;
-        p->SetVersion(110000);
-        p->SetOption(YParameterFlags::kImmediate, true);
-    }
-
+    CreateModuleValues(*this, owner, settings, child);
+    CreateCrossoverValues(*this, owner);
     const int32_t n = bandCount;
     bandGains.clear();
     bandPanoramas.clear();
@@ -103,38 +158,7 @@ void YMultibandParameters::Create(YParameterOwner& owner, const YMultibandSettin
         bandBypasses.push_back(std::make_unique<YBoolParameter>());
         if (i + 1 < n) bandEdges.push_back(std::make_unique<YCrossoverLimitParameter>());
     }
-    // Registered in the order hosts number them: gains, edges, panoramas,
-    // then mute and bypass band by band.
-    for (int32_t i = 0; i < n; ++i)
-        real(*bandGains[size_t(i)], 0.0, Numbered("Band gain ", i + 1).ToUtf8().c_str());
-    for (int32_t i = 0; i + 1 < n; ++i) {
-        YCrossoverLimitParameter& edge = *bandEdges[size_t(i)];
-        real(edge, std::log10(440.0), Numbered("Band limit ", i + 1).ToUtf8().c_str());
-        edge.SetOption(YParameterFlags::kFineStep, true);
-    }
-    for (int32_t i = 0; i < n; ++i) {
-        YPanningParameter& pan = *bandPanoramas[size_t(i)];
-        real(pan, 0.0, Numbered("Band panorama ", i + 1).ToUtf8().c_str());
-        pan.SetOption(YParameterFlags::kOptionBit7, false);
-    }
-    for (int32_t i = 0; i < n; ++i) {
-        YBoolParameter& mute = *bandMutes[size_t(i)];
-        YBoolParameter& bypass = *bandBypasses[size_t(i)];
-        YParameter::SetupSwitch(mute, &owner, Numbered("Band mute ", i + 1), out, none, false, 0, 0);
-        YParameter::SetupSwitch(bypass, &owner, Numbered("Band bypass ", i + 1), out, none, false, 0, 0);
-        // Band switches are the editor's, not the host's.
-        for (YBoolParameter* p : {&mute, &bypass}) {
-            p->SetOption(YParameterFlags::kAutomatable, false);
-            p->SetOption(YParameterFlags::kOptionBit7, false);
-        }
-    }
-    if (settings.Has(S::kFixedBands))
-        // Fixed bands are the module's own: hosts automate none of them.
-        for (int32_t i = 0; i < n; ++i) {
-            bandGains[size_t(i)]->SetOption(YParameterFlags::kAutomatable, false);
-            bandPanoramas[size_t(i)]->SetOption(YParameterFlags::kAutomatable, false);
-            if (i + 1 < n) bandEdges[size_t(i)]->SetOption(YParameterFlags::kAutomatable, false);
-        }
+    CreateBandValues(*this, owner, settings.Has(YMultibandSettings::kFixedBands));
 }
 
 std::array<YRangedParameter*, YMultibandParameters::kShapeCount>

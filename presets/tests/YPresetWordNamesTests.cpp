@@ -4,6 +4,7 @@
 #include "core/YRandom.h"
 #include "io/module/YModule.h"
 #include "presets/YPresetManager.h"
+#include "presets/YPresetWordNames.h"
 #include "presets/tests/YPresetTestClient.h"
 #include "testing/YExpectThrows.h"
 
@@ -43,7 +44,7 @@ TEST(YPresetWordNamesTests, AWordIsTheLineAfterTheDrawnPosition) {
     for (const Case& c : {Case{0, "alpha"}, Case{6, "alpha"}, Case{7, "Velvet"}, Case{20, "gamma"},
                           Case{26, "alpha"}, Case{29 + 7, "Velvet"}}) {
         NextDrawGives(c.position);
-        EXPECT_EQ(YPresetManager::PickRandomWord(1).ToUtf8(), c.word) << c.position;
+        EXPECT_EQ(PickRandomWord(1).ToUtf8(), c.word) << c.position;
     }
 }
 
@@ -58,12 +59,12 @@ TEST(YPresetWordNamesTests, NamesJoinBothListsWithACapitalFirstLetter) {
         WriteList(folders, 1, std::string("h\n") + c.first);
         WriteList(folders, 2, std::string("h\n") + c.second);
         NextDrawGives(0);
-        EXPECT_EQ(YPresetManager::MakeRandomPresetName().ToUtf8(), c.name);
+        EXPECT_EQ(MakeRandomPresetName().ToUtf8(), c.name);
     }
     WriteList(folders, 1, "");
-    ExpectThrows([] { YPresetManager::PickRandomWord(1); }, "The word list is empty.");
+    ExpectThrows([] { PickRandomWord(1); }, "The word list is empty.");
     WriteList(folders, 1, "only a header");
-    ExpectThrows([] { YPresetManager::PickRandomWord(1); }, "The word list holds no word.");
+    ExpectThrows([] { PickRandomWord(1); }, "The word list holds no word.");
 }
 
 TEST(YPresetWordNamesTests, TheShippedListsAreInstalledWhenMissing) {
@@ -71,7 +72,7 @@ TEST(YPresetWordNamesTests, TheShippedListsAreInstalledWhenMissing) {
     for (int i = 0; i < 20; i++) {
         YString name;
         try {
-            name = YPresetManager::MakeRandomPresetName();
+            name = MakeRandomPresetName();
         } catch (const YException& e) {
             FAIL() << e.GetMessage().ToUtf8();
         }

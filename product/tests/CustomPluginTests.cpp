@@ -228,22 +228,22 @@ TEST(CustomPluginTests, TheSaturatorBandsTakeTheDescriptionsSettings) {
     auto& mb = dynamic_cast<YSaturatorMB&>(*p.plugin->FindModule(Text("SaturatorMB 1")).plugin);
     ASSERT_EQ(mb.GetBandCount(), 4);
     for (int32_t b = 0; b < YSaturatorMB::kBands; ++b) {
-        const auto& band = dynamic_cast<const YSaturator&>(*mb.GetBandPlugin(b));
+        auto& band = dynamic_cast<YSaturator&>(*mb.GetBandPlugin(b));
         const bool used = b < 4;
-        EXPECT_NEAR(band.inputGain.GetValue(), used ? -23.424 : 0.0, 1e-9) << b;
-        EXPECT_NEAR(band.outputGain.GetValue(), used ? 23.424 : 0.0, 1e-9) << b;
+        EXPECT_NEAR(band.Parameters().InputGain().GetValue(), used ? -23.424 : 0.0, 1e-9) << b;
+        EXPECT_NEAR(band.Parameters().OutputGain().GetValue(), used ? 23.424 : 0.0, 1e-9) << b;
         // The used bands' mixes are their modulators', in the window below full wet.
         if (used) {
-            EXPECT_GE(band.dryWet.GetValue(), 0.75) << b;
-            EXPECT_LE(band.dryWet.GetValue(), 1.0) << b;
+            EXPECT_GE(band.Parameters().DryWet().GetValue(), 0.75) << b;
+            EXPECT_LE(band.Parameters().DryWet().GetValue(), 1.0) << b;
         } else {
-            EXPECT_EQ(band.dryWet.GetValue(), 1.0) << b;
+            EXPECT_EQ(band.Parameters().DryWet().GetValue(), 1.0) << b;
         }
-        EXPECT_EQ(band.clip.IsOn(), !used) << b;
+        EXPECT_EQ(band.Parameters().Clip().IsOn(), !used) << b;
         // The harmonics gain is a key of its own, which the input gain's value does not reach.
-        EXPECT_EQ(band.harmonicsGain.GetValue(), 0.0) << b;
-        EXPECT_EQ(band.inputGain.GetShortName(), "Gain");
-        EXPECT_EQ(band.harmonicsGain.GetShortName(), "HGain");
+        EXPECT_EQ(band.Parameters().HarmonicsGain().GetValue(), 0.0) << b;
+        EXPECT_EQ(band.Parameters().InputGain().GetShortName(), "Gain");
+        EXPECT_EQ(band.Parameters().HarmonicsGain().GetShortName(), "HGain");
     }
 }
 
@@ -295,7 +295,8 @@ TEST(CustomPluginTests, TheSaturatorsModulatorsMoveTheBandMixes) {
                 p.host.Input(c)[size_t(i)] = 0.1f * std::sin(0.0628f * float(block * 512 + i));
         p.host.Process(512);
         for (int32_t b = 0; b < 4; ++b) {
-            const double mix = dynamic_cast<const YSaturator&>(*mb.GetBandPlugin(b)).dryWet.GetValue();
+            const double mix =
+                dynamic_cast<YSaturator&>(*mb.GetBandPlugin(b)).Parameters().DryWet().GetValue();
             lowest[b] = std::min(lowest[b], mix);
             highest[b] = std::max(highest[b], mix);
             trace[b].push_back(mix);
@@ -307,7 +308,7 @@ TEST(CustomPluginTests, TheSaturatorsModulatorsMoveTheBandMixes) {
         EXPECT_GT(highest[b] - lowest[b], 0.05) << b;
     }
     for (int32_t b = 1; b < 4; ++b) EXPECT_NE(trace[b], trace[0]) << b;
-    EXPECT_EQ(dynamic_cast<const YSaturator&>(*mb.GetBandPlugin(4)).dryWet.GetValue(), 1.0);
+    EXPECT_EQ(dynamic_cast<YSaturator&>(*mb.GetBandPlugin(4)).Parameters().DryWet().GetValue(), 1.0);
 }
 
 // A host chunk that a build saved whose multiband saturator had neither
@@ -517,12 +518,12 @@ TEST(CustomPluginTests, TheAutomationGroupsDecideWhatTheProductAndItsModulesOffe
         auto* engine = dynamic_cast<YZestraComp*>(p.plugin->GetProcessor(1)->plugin.get());
         ASSERT_TRUE(saturator && engine) << what;
         ASSERT_GT(p.plugin->GetModulatorCount(), 0) << what;
-        const YModulatorShape& shape = *p.plugin->GetModulator(0)->oscillator.shape;
+        const YModulatorShape& shape = *p.plugin->GetModulator(0)->GetSettings().oscillator.shape;
         EXPECT_EQ(shape.features.stepSequencer, c.stepSequencer) << what;
         EXPECT_FALSE(shape.features.customShape) << what;
         EXPECT_EQ((shape.options & YModulatorShape::kListCurvePoints) != 0, c.listPoints) << what;
         ASSERT_GT(saturator->GetModulatorCount(), 0) << what;
-        EXPECT_TRUE(saturator->GetModulator(0)->oscillator.shape->features.customShape) << what;
+        EXPECT_TRUE(saturator->GetModulator(0)->GetSettings().oscillator.shape->features.customShape) << what;
         EXPECT_EQ(engine->CurveTargets().GetTargetCount(), c.followerTargets) << what;
     }
 }
@@ -775,9 +776,9 @@ TEST(CustomPluginTests, TheModulatorFollowsTheInputAndMovesTheGainReductionMeter
     ASSERT_TRUE(p.started);
     ASSERT_EQ(p.plugin->GetModulatorCount(), 1);
     YLFO& lfo = *p.plugin->GetModulator(0);
-    EXPECT_EQ(lfo.mode, YLFO::kEnvelope);
-    EXPECT_EQ(lfo.follower.followerMode, YLFO::kLogarithmic);
-    EXPECT_NEAR(lfo.follower.levelMin.GetValue(), -40.3960396039, 1e-9);
+    EXPECT_EQ(lfo.GetSettings().mode, YLFO::kEnvelope);
+    EXPECT_EQ(lfo.GetSettings().follower.followerMode, YLFO::kLogarithmic);
+    EXPECT_NEAR(lfo.GetSettings().follower.levelMin.GetValue(), -40.3960396039, 1e-9);
     EXPECT_TRUE(lfo.IsSwitchedOn());
     EXPECT_TRUE(p.plugin->AreModulatorsActive());
     EXPECT_EQ(p.plugin->GetModulatorAudioAbility(), 1) << "no side-chain bus";
@@ -810,8 +811,8 @@ TEST(CustomPluginTests, TheModulatorsStateRoundTripsExactlyAsXMLAndYBX) {
     Product first;
     ASSERT_TRUE(first.started);
     YLFO& lfo = *first.plugin->GetModulator(0);
-    lfo.follower.attack.Member().SetValue(0.0321);
-    lfo.follower.levelMax.Member().SetValue(-9.5);
+    lfo.GetSettings().follower.attack.Member().SetValue(0.0321);
+    lfo.GetSettings().follower.levelMax.Member().SetValue(-9.5);
     std::unique_ptr<YXMLItem> saved = first.SaveContents();
     const YXMLItem* list = saved->FindSubItem(Text("LFOs"));
     ASSERT_NE(list, nullptr);
@@ -848,8 +849,8 @@ TEST(CustomPluginTests, TheModulatorsStateRoundTripsExactlyAsXMLAndYBX) {
         }
         EXPECT_EQ(XMLBytes(*again), XMLBytes(*saved)) << asYBX;
         YLFO& loaded = *second.plugin->GetModulator(0);
-        EXPECT_DOUBLE_EQ(loaded.follower.attack.GetValue(), 0.0321);
-        EXPECT_DOUBLE_EQ(loaded.follower.levelMax.GetValue(), -9.5);
+        EXPECT_DOUBLE_EQ(loaded.GetSettings().follower.attack.GetValue(), 0.0321);
+        EXPECT_DOUBLE_EQ(loaded.GetSettings().follower.levelMax.GetValue(), -9.5);
         EXPECT_EQ(loaded.GetParameterLink(0)->GetTarget(), &second.Multi(10).GetValueParameter());
     }
 }

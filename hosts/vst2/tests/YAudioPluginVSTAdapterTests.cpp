@@ -74,7 +74,7 @@ TEST(YAudioPluginVSTAdapterTests, OldHostsGetTwoInputsAndTwoChannels) {
         plugin->GetConfiguration().inputBusCount = c.inputBuses;
         const vst2::AEffect& e = *host.Create(plugin);
         EXPECT_EQ(e.numInputs, c.numInputs) << c.version << " " << c.inputBuses;
-        EXPECT_EQ(host.Adapter().MaximumChannels(), 2) << "no surround: stereo at most";
+        EXPECT_EQ(host.Adapter().Channels().MaximumChannels(), 2) << "no surround: stereo at most";
     }
 }
 
@@ -97,7 +97,9 @@ TEST(YAudioPluginVSTAdapterTests, OpcodesWithoutAnOperationOfTheirOwn) {
           Case{vst2::effGetPlugCategory, 0, 0, 0}, Case{vst2::effSetTotalSampleToProcess, 0, 333, 333},
           Case{vst2::effGetProgram, 0, 0, 0}, Case{vst2::effEditGetRect, 0, 0, 0},
           Case{vst2::effEditOpen, 0, 0, 0}, Case{vst2::effEditKeyDown, 0, 0, 0},
-          Case{vst2::effSetBypass, 0, 1, 0}, Case{200, 0, 0, 0}})
+          Case{vst2::effSetBypass, 0, 1, 0}, Case{vst2::effStopProcess, 0, 0, 0}, Case{9, 0, 0, 0},
+          Case{vst2::effSetTotalSampleToProcess + 1, 0, 0, 0}, Case{200, 0, 0, 0}, Case{-1, 0, 0, 0},
+          Case{INT32_MIN, 0, 0, 0}})
         EXPECT_EQ(host.Dispatch(c.opcode, c.index, c.value), c.answer) << c.opcode;
     host.Dispatch(vst2::effSetProgram, 0, 5);
     EXPECT_EQ(host.Dispatch(vst2::effGetProgram), 0) << "the program stays 0";
@@ -326,9 +328,9 @@ TEST(YAudioPluginVSTAdapterTests, SpeakerArrangementsWithinTheBusesAreTaken) {
         EXPECT_EQ(host.Dispatch(vst2::effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&in), &out),
                   c.taken ? 1 : 0)
             << c.inputs << "/" << c.outputs;
-        EXPECT_EQ(host.Adapter().HostInputCount(), c.hostInputs) << c.inputs << "/" << c.outputs;
-        EXPECT_EQ(host.Adapter().HostOutputCount(), c.hostOutputs) << c.inputs << "/" << c.outputs;
-        EXPECT_EQ(host.Adapter().IsFullConfiguration(), c.full) << c.inputs << "/" << c.outputs;
+        EXPECT_EQ(host.Adapter().Channels().HostInputCount(), c.hostInputs) << c.inputs << "/" << c.outputs;
+        EXPECT_EQ(host.Adapter().Channels().HostOutputCount(), c.hostOutputs) << c.inputs << "/" << c.outputs;
+        EXPECT_EQ(host.Adapter().Channels().IsFullConfiguration(), c.full) << c.inputs << "/" << c.outputs;
     }
     vst2::VstSpeakerArrangement any{};
     EXPECT_EQ(host.Dispatch(vst2::effSetSpeakerArrangement, 0, 0, &any), 0);
@@ -394,7 +396,7 @@ TEST(YAudioPluginVSTAdapterTests, SideChainBusWithoutHostChannelsGetsNone) {
     in.numChannels = 2;
     out.numChannels = 2;
     ASSERT_EQ(host.Dispatch(vst2::effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&in), &out), 1);
-    EXPECT_FALSE(host.Adapter().IsFullConfiguration());
+    EXPECT_FALSE(host.Adapter().Channels().IsFullConfiguration());
     host.Start();
     host.effect->setParameter(host.effect, 0, 0.5f);
     host.SizeBuffers(2, 2);

@@ -20,9 +20,9 @@ TEST(YCompanionThreadTests, UtilityEditsWhileAudioRuns) {
     YTestHostAdapter adapter;
     auto* u = new YUtility();
     ASSERT_TRUE(adapter.Start(u, 48000, 2, 2, 256));
-    u->expressionEnabled.SetOn(true);
-    u->delayEnabled.SetOn(true);
-    const int32_t row = u->GetHostTable().GetParameterIndex(&u->delaySamples);
+    u->Expression().Enabled().SetOn(true);
+    u->Delay().Enabled().SetOn(true);
+    const int32_t row = u->GetHostTable().GetParameterIndex(&u->Delay().Samples());
     ASSERT_GE(row, 0);
     for (int32_t i = 0; i < 256; ++i)
         adapter.Input(0)[size_t(i)] = adapter.Input(1)[size_t(i)] = 0.5f * std::sin(0.1f * i);
@@ -37,7 +37,7 @@ TEST(YCompanionThreadTests, UtilityEditsWhileAudioRuns) {
         },
         1000, 1000);
     for (int32_t round = 0; !audio.IsDone(); ++round) {
-        u->expression.SetValueText(YString::ConstructAnsi(texts[round % 6]));
+        u->Expression().Text().SetValueText(YString::ConstructAnsi(texts[round % 6]));
         u->Ramps().SetParameterEdited(0, row, (round % 13) / 13.0);
         u->ProcessUpdate();
     }
@@ -52,12 +52,13 @@ TEST(YCompanionThreadTests, SaturatorEditsWhileAudioRuns) {
     YTestHostAdapter adapter;
     auto* s = new YSaturator();
     ASSERT_TRUE(adapter.Start(s, 48000, 2, 2, 256));
-    s->harmonics.SetOn(true);
+    s->Parameters().Harmonics().SetOn(true);
     YHostParameterTable& table = s->GetHostTable();
-    const int32_t rows[] = {table.GetParameterIndex(&s->mode), table.GetParameterIndex(&s->compander),
-                            table.GetParameterIndex(&s->companderAttack),
-                            table.GetParameterIndex(&s->companderThreshold),
-                            table.GetParameterIndex(&s->companderRatio)};
+    const int32_t rows[] = {table.GetParameterIndex(&s->Parameters().Mode()),
+                            table.GetParameterIndex(&s->Parameters().Compander()),
+                            table.GetParameterIndex(&s->Parameters().CompanderAttack()),
+                            table.GetParameterIndex(&s->Parameters().CompanderThreshold()),
+                            table.GetParameterIndex(&s->Parameters().CompanderRatio())};
     for (int32_t row : rows) ASSERT_GE(row, 0);
     for (int32_t i = 0; i < 256; ++i)
         adapter.Input(0)[size_t(i)] = adapter.Input(1)[size_t(i)] = 0.9f * std::sin(0.07f * i);
@@ -89,7 +90,7 @@ TEST(YCompanionThreadTests, MeterSignalsAndModulationEditsWhileAudioRuns) {
     YCompanionTestHost::Host<YSaturator> modulated(kN);
     YCompanionModulation::Modulation ratioModulation(kN), saturatorModulation(kN);
     ratioModulation.Modulate(ratio.M().ratio, {0.0f, 0.5f, 1.0f});
-    saturatorModulation.Modulate(modulated.M().dryWet, {0.3f, 1.0f});
+    saturatorModulation.Modulate(modulated.M().Parameters().DryWet(), {0.3f, 1.0f});
     YModularBlockContext ratioContext{&ratioModulation.context},
         saturatorContext{&saturatorModulation.context};
     for (int32_t i = 0; i < kN; ++i) {
@@ -99,7 +100,7 @@ TEST(YCompanionThreadTests, MeterSignalsAndModulationEditsWhileAudioRuns) {
         ratio.SideChain(0)[size_t(i)] = ratio.SideChain(1)[size_t(i)] = -x;
     }
     YParameterModulation& ratioDepth = *ratio.M().ratio.GetModulationTarget();
-    YParameterModulation& mixDepth = *modulated.M().dryWet.GetModulationTarget();
+    YParameterModulation& mixDepth = *modulated.M().Parameters().DryWet().GetModulationTarget();
 
     std::atomic<bool> finite{true};
     YAudioThread audio(

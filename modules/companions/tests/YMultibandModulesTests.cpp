@@ -150,26 +150,26 @@ TEST(YMultibandModulesTests, OwnMultiparametersAndModulatorsDriveTheBandsAndRoun
     YXMLDocument::LoadXMLText(state, text);
     YXMLStore load{0, &state};
     ASSERT_TRUE(m.GetStateStore().StoreLock(load));
-    const auto& band1 = static_cast<const YSaturator&>(*m.GetBandPlugin(0));
-    const auto& band2 = static_cast<const YSaturator&>(*m.GetBandPlugin(1));
+    auto& band1 = static_cast<YSaturator&>(*m.GetBandPlugin(0));
+    auto& band2 = static_cast<YSaturator&>(*m.GetBandPlugin(1));
     YMultiParameter& drive = *m.GetMultiParameters().Get(3);
-    EXPECT_EQ(drive.GetParameterLink(0)->GetTarget(), &band2.inputGain);
+    EXPECT_EQ(drive.GetParameterLink(0)->GetTarget(), &band2.Parameters().InputGain());
     // Moved as a host moves it: 0.25 + 0.75 x 0.5 of -48 .. 48 dB.
     drive.GetValueParameter().SetNormalized(0.75);
-    EXPECT_NEAR(band2.inputGain.GetValue(), 12.0, 1e-9);
+    EXPECT_NEAR(band2.Parameters().InputGain().GetValue(), 12.0, 1e-9);
 
     // The modulator keeps the mix in its window, and the mix moves.
     double lowest = 1, highest = 0;
     for (int32_t block = 0; block < 200; ++block) {
         std::fill_n(host.In(0).begin(), 256, 0.1f);
         host.Process(256);
-        lowest = std::min(lowest, band1.dryWet.GetValue());
-        highest = std::max(highest, band1.dryWet.GetValue());
+        lowest = std::min(lowest, band1.Parameters().DryWet().GetValue());
+        highest = std::max(highest, band1.Parameters().DryWet().GetValue());
     }
     EXPECT_GE(lowest, 0.25 - 1e-9);
     EXPECT_LE(highest, 0.75 + 1e-9);
     EXPECT_GT(highest - lowest, 0.05);
-    EXPECT_EQ(band2.dryWet.GetValue(), 1.0);
+    EXPECT_EQ(band2.Parameters().DryWet().GetValue(), 1.0);
 
     YXMLItem saved;
     YXMLStore save{YXMLStore::kWriting, &saved};
@@ -236,8 +236,9 @@ TEST(YMultibandModulesTests, BandsAreModulesOfTheirOwner) {
         if (module) m->GetOptions().kindFlags1 |= YPluginOptions::Kind1::kModule;
         ASSERT_TRUE(adapter.Start(m, 48000, 2, 2, 256));
         for (int32_t b = 0; b < YSaturatorMB::kBands; ++b)
-            EXPECT_EQ(static_cast<const YSaturator&>(*m->GetBandPlugin(b)).inputGain.Member().GetMax(),
-                      module ? 24.0 : 48.0)
+            EXPECT_EQ(
+                static_cast<YSaturator&>(*m->GetBandPlugin(b)).Parameters().InputGain().Member().GetMax(),
+                module ? 24.0 : 48.0)
                 << b << (module ? " module" : "");
     }
 }

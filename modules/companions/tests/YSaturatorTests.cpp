@@ -81,15 +81,15 @@ TEST(YSaturatorTests, ParentAndCreationNameDecideTheVariant) {
         if (c.normal) {
             EXPECT_TRUE(HasKey(s, c.inputId)) << where;
             EXPECT_TRUE(HasKey(s, c.harmonicsId)) << where;
-            EXPECT_EQ(s.mode.Member().GetCount(), 10) << where;
-            EXPECT_EQ(s.dryWet.GetValue(), 1.0) << where;
+            EXPECT_EQ(s.Parameters().Mode().Member().GetCount(), 10) << where;
+            EXPECT_EQ(s.Parameters().DryWet().GetValue(), 1.0) << where;
             EXPECT_EQ(s.GetOversampledClipLevel(), -1.0) << where;
         } else {
             EXPECT_FALSE(HasKey(s, "H2")) << where;
-            EXPECT_EQ(s.mode.Member().GetCount(), 9) << where;
-            EXPECT_EQ(s.dryWet.GetValue(), 0.2) << where;
-            EXPECT_EQ(s.ceiling.Member().GetMax(), 0.0) << where;
-            Set(s.ceiling, -6.0);
+            EXPECT_EQ(s.Parameters().Mode().Member().GetCount(), 9) << where;
+            EXPECT_EQ(s.Parameters().DryWet().GetValue(), 0.2) << where;
+            EXPECT_EQ(s.Parameters().Ceiling().Member().GetMax(), 0.0) << where;
+            Set(s.Parameters().Ceiling(), -6.0);
             EXPECT_NEAR(s.GetOversampledClipLevel(), 0.50119, 1e-5) << where;
         }
     }
@@ -106,20 +106,20 @@ TEST(YSaturatorTests, ParametersCarryTheirTagsAndRegistryHelpTexts) {
         SaturatorHost host(512, 48000.0, c.parent);
         YSaturator& s = host.M();
         const std::string where = c.parent ? c.parent : "standalone";
-        EXPECT_EQ(s.inputGain.GetVersion(), c.inputGainTag) << where;
-        EXPECT_EQ(s.clip.GetVersion(), c.clipTag) << where;
-        EXPECT_EQ(s.clipAtEnd.GetVersion(), 140400) << where;
-        for (const YParameter* p :
-             {static_cast<const YParameter*>(&s.outputGain), static_cast<const YParameter*>(&s.dryWet),
-              static_cast<const YParameter*>(&s.mode)})
+        EXPECT_EQ(s.Parameters().InputGain().GetVersion(), c.inputGainTag) << where;
+        EXPECT_EQ(s.Parameters().Clip().GetVersion(), c.clipTag) << where;
+        EXPECT_EQ(s.Parameters().ClipAtEnd().GetVersion(), 140400) << where;
+        for (const YParameter* p : {static_cast<const YParameter*>(&s.Parameters().OutputGain()),
+                                    static_cast<const YParameter*>(&s.Parameters().DryWet()),
+                                    static_cast<const YParameter*>(&s.Parameters().Mode())})
             EXPECT_EQ(p->GetVersion(), 0) << where << " " << p->GetName().ToUtf8();
-        for (const YParameter* p :
-             {static_cast<const YParameter*>(&s.harmonics), static_cast<const YParameter*>(&s.harmonicsGain),
-              static_cast<const YParameter*>(&s.fifth)})
+        for (const YParameter* p : {static_cast<const YParameter*>(&s.Parameters().Harmonics()),
+                                    static_cast<const YParameter*>(&s.Parameters().HarmonicsGain()),
+                                    static_cast<const YParameter*>(&s.Parameters().Fifth())})
             EXPECT_EQ(p->GetVersion(), 6) << where << " " << p->GetName().ToUtf8();
-        for (const YParameter* p :
-             {static_cast<const YParameter*>(&s.compander), static_cast<const YParameter*>(&s.companderRatio),
-              static_cast<const YParameter*>(&s.companderRelease)})
+        for (const YParameter* p : {static_cast<const YParameter*>(&s.Parameters().Compander()),
+                                    static_cast<const YParameter*>(&s.Parameters().CompanderRatio()),
+                                    static_cast<const YParameter*>(&s.Parameters().CompanderRelease())})
             EXPECT_EQ(p->GetVersion(), 140500) << where << " " << p->GetName().ToUtf8();
     }
     // The compander's help texts are the registry's, never their names.
@@ -130,9 +130,11 @@ TEST(YSaturatorTests, ParametersCarryTheirTagsAndRegistryHelpTexts) {
         const char* name;
     };
     YSaturator& s = host.M();
-    for (const Named& n : {Named{&s.companderDryWet, "Comp_DryWet"},
-                           Named{&s.companderThreshold, "D_Threshold"}, Named{&s.companderRatio, "D_Ratio"},
-                           Named{&s.companderAttack, "D_Attack"}, Named{&s.companderRelease, "D_Release"}})
+    for (const Named& n : {Named{&s.Parameters().CompanderDryWet(), "Comp_DryWet"},
+                           Named{&s.Parameters().CompanderThreshold(), "D_Threshold"},
+                           Named{&s.Parameters().CompanderRatio(), "D_Ratio"},
+                           Named{&s.Parameters().CompanderAttack(), "D_Attack"},
+                           Named{&s.Parameters().CompanderRelease(), "D_Release"}})
         EXPECT_EQ(n.parameter->GetHelpText(), registry.GetExpandedText(YString::ConstructAnsi(n.name)))
             << n.name;
 }
@@ -146,17 +148,20 @@ TEST(YSaturatorTests, ValueTexts) {
         const char* text;
     };
     const Case cases[] = {
-        {&s.threshold, 1e-40, "silence"},         {&s.threshold, 0.5, "-12.0 dB"},
-        {&s.companderThreshold, 0.1, "-40.0 dB"}, {&s.companderRatio, 20.0, "Infinity"},
-        {&s.companderRatio, 4.0, "4.00 : 1"},
+        {&s.Parameters().Threshold(), 1e-40, "silence"},
+        {&s.Parameters().Threshold(), 0.5, "-12.0 dB"},
+        {&s.Parameters().CompanderThreshold(), 0.1, "-40.0 dB"},
+        {&s.Parameters().CompanderRatio(), 20.0, "Infinity"},
+        {&s.Parameters().CompanderRatio(), 4.0, "4.00 : 1"},
     };
     for (const Case& c : cases) {
         Set(*c.p, c.value);
         EXPECT_EQ(c.p->GetText(), YString::ConstructAnsi(c.text)) << c.text;
     }
     // An expansion ratio typed on the compander clamps to 1.
-    s.companderRatio.SetNormalizedChecked(s.companderRatio.TextToNormalized(YString("1 : 1.5")));
-    EXPECT_EQ(s.companderRatio.GetValue(), 1.0);
+    s.Parameters().CompanderRatio().SetNormalizedChecked(
+        s.Parameters().CompanderRatio().TextToNormalized(YString("1 : 1.5")));
+    EXPECT_EQ(s.Parameters().CompanderRatio().GetValue(), 1.0);
 }
 
 TEST(YSaturatorTests, ClampFollowsMixClipSwitchesAndEnd) {
@@ -180,11 +185,11 @@ TEST(YSaturatorTests, ClampFollowsMixClipSwitchesAndEnd) {
     for (const Case& c : cases) {
         SaturatorHost host;
         YSaturator& s = host.M();
-        Set(s.evenHarmonics, 0.0);
-        Set(s.dryWet, c.mix);
-        Set(s.outputGain, c.outputDb);
-        s.clip.SetOn(c.clip);
-        s.clipAtEnd.SetOn(c.atEnd);
+        Set(s.Parameters().EvenHarmonics(), 0.0);
+        Set(s.Parameters().DryWet(), c.mix);
+        Set(s.Parameters().OutputGain(), c.outputDb);
+        s.Parameters().Clip().SetOn(c.clip);
+        s.Parameters().ClipAtEnd().SetOn(c.atEnd);
         s.PrepareProcessing();
         Fill(host, 64, 4.0f);
         host.Process(64);
@@ -212,9 +217,9 @@ TEST(YSaturatorTests, ClampFollowsMixClipSwitchesAndEnd) {
 TEST(YSaturatorTests, DisabledModeLeavesHarmonicsCompanderAndOutputGain) {
     SaturatorHost host;
     YSaturator& s = host.M();
-    Choose(s.mode, 9);
-    Set(s.inputGain, 12.0);
-    Set(s.dryWet, 0.5);
+    Choose(s.Parameters().Mode(), 9);
+    Set(s.Parameters().InputGain(), 12.0);
+    Set(s.Parameters().DryWet(), 0.5);
     s.PrepareProcessing();
     for (int32_t i = 0; i < 256; ++i)
         host.In(0)[size_t(i)] = host.In(1)[size_t(i)] = 0.3f * std::sin(0.05f * i);
@@ -224,17 +229,17 @@ TEST(YSaturatorTests, DisabledModeLeavesHarmonicsCompanderAndOutputGain) {
     EXPECT_FALSE(s.IsShapeEnabled());
 
     // The compander's gain is undone around a shaper that does nothing.
-    s.compander.SetOn(true);
-    Set(s.companderOutput, 10.0);
+    s.Parameters().Compander().SetOn(true);
+    Set(s.Parameters().CompanderOutput(), 10.0);
     host.Process(256);
     s.ProcessUpdate();
     host.Process(256);
     for (int32_t i = 0; i < 256; ++i) ASSERT_NEAR(host.Out(0)[size_t(i)], host.In(0)[size_t(i)], 1e-6) << i;
 
     // The harmonics still run; the output gain applies last.
-    s.harmonics.SetOn(true);
-    Set(s.second, 1.0);
-    Set(s.outputGain, -6.0);
+    s.Parameters().Harmonics().SetOn(true);
+    Set(s.Parameters().Second(), 1.0);
+    Set(s.Parameters().OutputGain(), -6.0);
     host.Process(256);
     host.Process(256);
     bool differs = false;
@@ -249,10 +254,10 @@ TEST(YSaturatorTests, CompanderTamesTheShaperInput) {
     auto run = [](bool compander) {
         SaturatorHost host(1024);
         YSaturator& s = host.M();
-        Set(s.evenHarmonics, 0.0);
-        Set(s.threshold, 0.7);
-        s.compander.SetOn(compander);
-        Set(s.companderThreshold, 0.1);
+        Set(s.Parameters().EvenHarmonics(), 0.0);
+        Set(s.Parameters().Threshold(), 0.7);
+        s.Parameters().Compander().SetOn(compander);
+        Set(s.Parameters().CompanderThreshold(), 0.1);
         s.PrepareProcessing();
         for (int32_t i = 0; i < 1024; ++i)
             host.In(0)[size_t(i)] = host.In(1)[size_t(i)] = 0.9f * std::sin(0.02f * float(i));
@@ -270,30 +275,30 @@ TEST(YSaturatorTests, CompanderTamesTheShaperInput) {
 TEST(YSaturatorTests, DryWetAndInputGainRampAcrossOneBlock) {
     SaturatorHost host;
     YSaturator& s = host.M();
-    Set(s.evenHarmonics, 0.0);
-    s.antialiasing.SetOn(false);
-    Set(s.dryWet, 0.0);
+    Set(s.Parameters().EvenHarmonics(), 0.0);
+    s.Parameters().Antialiasing().SetOn(false);
+    Set(s.Parameters().DryWet(), 0.0);
     s.PrepareProcessing();
     Fill(host, 100, 0.5f);
     host.Process(100);
     EXPECT_EQ(host.Out(0)[99], 0.5f);
-    Set(s.dryWet, 1.0);
+    Set(s.Parameters().DryWet(), 1.0);
     host.Process(100);
     host.Process(100);
     const float wet = host.Out(0)[99];
     ASSERT_GT(std::fabs(wet - 0.5f), 0.01f);
-    Set(s.dryWet, 0.0);
+    Set(s.Parameters().DryWet(), 0.0);
     host.Process(100);
-    Set(s.dryWet, 1.0);
+    Set(s.Parameters().DryWet(), 1.0);
     host.Process(100);
     for (int32_t k : {0, 25, 50, 99})
         EXPECT_NEAR(host.Out(0)[size_t(k)], 0.5f + (wet - 0.5f) * float(k) / 100.0f, 1e-4f) << k;
 
     // The input gain ramps in amplitude: at mix 0 the dry part carries it.
-    Set(s.dryWet, 0.0);
+    Set(s.Parameters().DryWet(), 0.0);
     host.Process(100);
     host.Process(100);
-    Set(s.inputGain, 6.0);
+    Set(s.Parameters().InputGain(), 6.0);
     host.Process(100);
     for (int32_t k : {0, 50, 99})
         EXPECT_NEAR(host.Out(0)[size_t(k)], 0.5f * (1.0f + 0.99526f * float(k) / 100.0f), 1e-4f) << k;
@@ -304,11 +309,11 @@ TEST(YSaturatorTests, HostileInputLeavesNoNonFiniteState) {
                              -std::numeric_limits<float>::infinity(), 1e30f, 1e-40f};
     auto setUp = [](YSaturator& s, int32_t mode) {
         // Mode 10 stands for "Soft 1" without the compander.
-        Choose(s.mode, mode % 10);
-        s.compander.SetOn(mode < 10);
-        s.harmonics.SetOn(true);
-        Set(s.third, 0.5);
-        s.clipAtEnd.SetOn(true);
+        Choose(s.Parameters().Mode(), mode % 10);
+        s.Parameters().Compander().SetOn(mode < 10);
+        s.Parameters().Harmonics().SetOn(true);
+        Set(s.Parameters().Third(), 0.5);
+        s.Parameters().ClipAtEnd().SetOn(true);
         s.PrepareProcessing();
     };
     for (int32_t mode : {0, 9, 10}) {
@@ -367,13 +372,13 @@ TEST(YSaturatorTests, StateRoundTripsWithSeparateClipKeysAndLoadsClamped) {
     YTestHostAdapter first;
     auto* s = new YSaturator();
     ASSERT_TRUE(first.Start(s, 48000, 2, 2, 256));
-    s->inputGain.SetNormalizedChecked(0.7);
-    s->companderRatio.SetNormalizedChecked(0.3);
-    s->companderAttack.SetNormalizedChecked(0.4);
-    s->clip.SetOn(false);
-    s->clipAtEnd.SetOn(true);
-    s->compander.SetOn(true);
-    Choose(s->mode, 7);
+    s->Parameters().InputGain().SetNormalizedChecked(0.7);
+    s->Parameters().CompanderRatio().SetNormalizedChecked(0.3);
+    s->Parameters().CompanderAttack().SetNormalizedChecked(0.4);
+    s->Parameters().Clip().SetOn(false);
+    s->Parameters().ClipAtEnd().SetOn(true);
+    s->Parameters().Compander().SetOn(true);
+    Choose(s->Parameters().Mode(), 7);
     std::vector<uint8_t> chunk;
     ASSERT_TRUE(first.SaveChunk(chunk));
 
@@ -386,8 +391,8 @@ TEST(YSaturatorTests, StateRoundTripsWithSeparateClipKeysAndLoadsClamped) {
         EXPECT_EQ(s->GetOwnParameters()[i]->GetValueNormalized(),
                   t->GetOwnParameters()[i]->GetValueNormalized())
             << i;
-    EXPECT_FALSE(t->clip.IsOn());
-    EXPECT_TRUE(t->clipAtEnd.IsOn());
+    EXPECT_FALSE(t->Parameters().Clip().IsOn());
+    EXPECT_TRUE(t->Parameters().ClipAtEnd().IsOn());
 
     // Out-of-range values load clamped; a stored "Clip" = 0 reaches only "Enable clipping".
     YXMLItem tree(YString("State"));
@@ -407,11 +412,11 @@ TEST(YSaturatorTests, StateRoundTripsWithSeparateClipKeysAndLoadsClamped) {
     tree.RemoveAttribute(YHashedString("#ClipAtEnd"));
     YXMLStore read{0, &tree};
     ASSERT_TRUE(t->GetStateStore().StoreLock(read));
-    EXPECT_EQ(t->inputGain.GetValue(), 48.0);
-    EXPECT_EQ(t->companderRatio.GetValue(), 1.0);
-    EXPECT_EQ(t->evenHarmonics.GetValue(), 0.0);
-    EXPECT_FALSE(t->clip.IsOn());
-    EXPECT_FALSE(t->clipAtEnd.IsOn());
+    EXPECT_EQ(t->Parameters().InputGain().GetValue(), 48.0);
+    EXPECT_EQ(t->Parameters().CompanderRatio().GetValue(), 1.0);
+    EXPECT_EQ(t->Parameters().EvenHarmonics().GetValue(), 0.0);
+    EXPECT_FALSE(t->Parameters().Clip().IsOn());
+    EXPECT_FALSE(t->Parameters().ClipAtEnd().IsOn());
 }
 
 TEST(YSaturatorTests, DrumIdentityDoublesAnOldInputGain) {
@@ -427,7 +432,7 @@ TEST(YSaturatorTests, DrumIdentityDoublesAnOldInputGain) {
         SaturatorHost host(256, 48000.0, nullptr, &drum);
         YSaturator* s = &host.M();
         ASSERT_TRUE(s->IsDrummer());
-        Set(s->inputGain, c.stored);
+        Set(s->Parameters().InputGain(), c.stored);
         YXMLItem tree(YString("State"));
         YXMLStore write{YXMLStore::kWriting, &tree};
         ASSERT_TRUE(s->GetStateStore().StoreLock(write));
@@ -440,7 +445,8 @@ TEST(YSaturatorTests, DrumIdentityDoublesAnOldInputGain) {
         }
         YXMLStore read{0, &tree};
         ASSERT_TRUE(s->GetStateStore().StoreLock(read));
-        EXPECT_EQ(s->inputGain.GetValue(), c.loaded) << c.stored << " " << (c.halfgain ? c.halfgain : "-");
+        EXPECT_EQ(s->Parameters().InputGain().GetValue(), c.loaded)
+            << c.stored << " " << (c.halfgain ? c.halfgain : "-");
     }
     EXPECT_FALSE(YSaturator().IsDrummer());
 }
@@ -461,11 +467,12 @@ TEST(YSaturatorTests, GainsSpanTheWideRangeOnlyUnderItsOption) {
         YSaturator& s = host.M();
         const std::string what = std::string(c.parent ? c.parent : "top") + (c.wide ? " wide" : " narrow");
         if (s.IsCeiling()) {
-            EXPECT_EQ(s.ceiling.Member().GetMin(), -c.span) << what;
-            EXPECT_EQ(s.ceiling.Member().GetMax(), 0.0) << what;
+            EXPECT_EQ(s.Parameters().Ceiling().Member().GetMin(), -c.span) << what;
+            EXPECT_EQ(s.Parameters().Ceiling().Member().GetMax(), 0.0) << what;
             continue;
         }
-        for (YRangedParameter* gain : {&s.inputGain, &s.outputGain, &s.harmonicsGain}) {
+        for (YRangedParameter* gain :
+             {&s.Parameters().InputGain(), &s.Parameters().OutputGain(), &s.Parameters().HarmonicsGain()}) {
             EXPECT_EQ(gain->Member().GetMin(), -c.span) << what;
             EXPECT_EQ(gain->Member().GetMax(), c.span) << what;
         }
@@ -477,7 +484,7 @@ TEST(YSaturatorTests, GainsSpanTheWideRangeOnlyUnderItsOption) {
         tree.SetAttribute(YHashedString("#OutputGain"), number);
         YXMLStore read{0, &tree};
         ASSERT_TRUE(s.GetStateStore().StoreLock(read));
-        EXPECT_EQ(s.outputGain.GetValue(), std::min(30.0, c.span)) << what;
+        EXPECT_EQ(s.Parameters().OutputGain().GetValue(), std::min(30.0, c.span)) << what;
     }
 }
 
@@ -500,8 +507,8 @@ TEST(YSaturatorTests, MeterSignalsShowTheGainReduction) {
     for (const Case& c : cases) {
         SaturatorHost host(256);
         YSaturator& s = host.M();
-        Choose(s.mode, c.mode);
-        Set(s.inputGain, c.inputGain);
+        Choose(s.Parameters().Mode(), c.mode);
+        Set(s.Parameters().InputGain(), c.inputGain);
         s.PrepareProcessing();
         Fill(host, 256, c.input);
         ASSERT_TRUE(s.AreMeterSignalsOn()) << c.name;
@@ -532,11 +539,11 @@ TEST(YSaturatorTests, ModulatedEntryAppliesGainsPerSampleInItsOwnState) {
     constexpr int32_t kN = 64;
     SaturatorHost host(kN);
     YSaturator& s = host.M();
-    Choose(s.mode, 9);
+    Choose(s.Parameters().Mode(), 9);
     s.PrepareProcessing();
     YCompanionModulation::Modulation modulation(kN);
     const std::vector<float> gains = {0.0f, -6.0f, 6.0f, -20.0f};
-    modulation.Modulate(s.inputGain, gains);
+    modulation.Modulate(s.Parameters().InputGain(), gains);
     YModularBlockContext context{&modulation.context};
 
     const size_t size = s.ConstructProcessingState(nullptr);
@@ -567,11 +574,11 @@ TEST(YSaturatorTests, NewAttackRebuildsTheCompanderBeforeTheNextBlock) {
     const auto run = [](bool changeAfterSetUp) {
         SaturatorHost host(256);
         YSaturator& s = host.M();
-        s.compander.SetOn(true);
-        if (!changeAfterSetUp) s.companderAttack.SetNormalized(0.9);
+        s.Parameters().Compander().SetOn(true);
+        if (!changeAfterSetUp) s.Parameters().CompanderAttack().SetNormalized(0.9);
         s.PrepareProcessing();
         if (changeAfterSetUp) {
-            s.companderAttack.SetNormalized(0.9);
+            s.Parameters().CompanderAttack().SetNormalized(0.9);
             s.ProcessUpdate();
         }
         for (int32_t i = 0; i < 256; ++i)

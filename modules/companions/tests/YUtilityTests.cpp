@@ -40,8 +40,8 @@ TEST(YUtilityTests, DefaultsPassStereoBitExactly) {
     }
     EXPECT_EQ(host.M().GetProcessingLatency(), 0);
     EXPECT_EQ(host.M().GetTailLength(), 0);
-    EXPECT_EQ(host.M().rmsLength.GetValue(), 0.01);
-    EXPECT_EQ(host.M().release.GetValue(), 0.1);
+    EXPECT_EQ(host.M().Filters().RMSLength().GetValue(), 0.01);
+    EXPECT_EQ(host.M().Filters().Release().GetValue(), 0.1);
 }
 
 TEST(YUtilityTests, ParametersJoinInTableOrderWithTheirIdsAndTags) {
@@ -116,16 +116,16 @@ TEST(YUtilityTests, HelpTextsAreWholeAndNamedOnesComeFromTheRegistry) {
         YString help;
     };
     const Case cases[] = {
-        {&u.panLaw, named("P_PanLaw")},
-        {&u.rmsHold, named("D_PeakHold")},
-        {&u.attack, named("D_Attack")},
-        {&u.release, named("D_Release")},
-        {&u.silenceOnline,
+        {&u.Channels().PanLaw(), named("P_PanLaw")},
+        {&u.Filters().RMSHold(), named("D_PeakHold")},
+        {&u.Filters().Attack(), named("D_Attack")},
+        {&u.Filters().Release(), named("D_Release")},
+        {&u.Channels().SilenceOnline(),
          YString(
              "<name>Silence when REALTIME</name> makes the output of the plugin silent when the playback "
              "mode is 'realtime'. Professional hosts do NOT set this flag when rendering the final output "
              "in higher than realtime speed.")},
-        {&u.delayReportLatency,
+        {&u.Delay().ReportLatency(),
          YString(
              "<name>Report as latency</name> switches the delay into \"negative delay\", which means that "
              "the plugin will not actually perform any kind of delay processing, instead it will report the "
@@ -134,7 +134,7 @@ TEST(YUtilityTests, HelpTextsAreWholeAndNamedOnesComeFromTheRegistry) {
     };
     for (const Case& c : cases) EXPECT_EQ(c.parameter->GetHelpText(), c.help) << c.help.ToUtf8();
     // The expression's help wraps the registry's text in its own two pieces.
-    const std::string expression = u.expression.GetHelpText().ToUtf8();
+    const std::string expression = u.Expression().Text().GetHelpText().ToUtf8();
     const std::string middle = named("F_Expressions").ToUtf8();
     const std::string head = "<p><value>n</value> equals the index of current sample starting from the "
                              "initialization.<p><p>";
@@ -158,8 +158,8 @@ TEST(YUtilityTests, PanoramaFollowsThePanLaw) {
     };
     for (const Case& c : cases) {
         UtilityHost host;
-        Set(host.M().panLaw, c.law);
-        Set(host.M().panorama, c.position);
+        Set(host.M().Channels().PanLaw(), c.law);
+        Set(host.M().Channels().Panorama(), c.position);
         Fill(host, 64, 0.25f, 0.5f);
         host.Process(64);
         EXPECT_NEAR(host.Out(0)[63], c.left, 1e-5) << c.law << " " << c.position;
@@ -171,10 +171,10 @@ TEST(YUtilityTests, DelayRunsOrIsReportedAsLatency) {
     for (bool report : {false, true}) {
         UtilityHost host;
         YUtility& u = host.M();
-        u.delayEnabled.SetOn(true);
-        Set(u.delayTime, 0.001);
-        u.delaySamples.Member().SetValue(2);
-        u.delayReportLatency.SetOn(report);
+        u.Delay().Enabled().SetOn(true);
+        Set(u.Delay().Time(), 0.001);
+        u.Delay().Samples().Member().SetValue(2);
+        u.Delay().ReportLatency().SetOn(report);
         u.ProcessUpdate();
         std::fill_n(host.In(0).begin(), 128, 0.0f);
         host.In(0)[0] = 1.0f;
@@ -194,8 +194,8 @@ TEST(YUtilityTests, DelayRunsOrIsReportedAsLatency) {
 TEST(YUtilityTests, DelayLengthensOnlyAfterTheUIThreadReserved) {
     UtilityHost host;
     YUtility& u = host.M();
-    u.delayEnabled.SetOn(true);
-    u.delaySamples.Member().SetValue(300);
+    u.Delay().Enabled().SetOn(true);
+    u.Delay().Samples().Member().SetValue(300);
     Fill(host, 64, 0.5f, 0.5f);
     host.Process(64);
     u.ProcessUpdate();
@@ -206,8 +206,8 @@ TEST(YUtilityTests, DelayLengthensOnlyAfterTheUIThreadReserved) {
 TEST(YUtilityTests, DCBlockerRemovesAConstant) {
     for (int32_t item : {0, 5}) {
         UtilityHost host(4096);
-        host.M().dcBlocker.SetOn(true);
-        Choose(host.M().dcAttenuation, item);
+        host.M().Filters().DCBlocker().SetOn(true);
+        Choose(host.M().Filters().DCAttenuation(), item);
         Fill(host, 4096, 0.5f, -0.5f);
         for (int i = 0; i < 20; ++i) host.Process(4096);
         EXPECT_LT(std::fabs(host.Out(0)[4095]), 1e-3) << item;
@@ -235,8 +235,8 @@ TEST(YUtilityTests, ExpressionFiltersClipsAndGenerates) {
     for (const Case& c : cases) {
         UtilityHost host;
         YUtility& u = host.M();
-        u.expressionEnabled.SetOn(true);
-        u.expression.SetValueText(YString::ConstructAnsi(c.text));
+        u.Expression().Enabled().SetOn(true);
+        u.Expression().Text().SetValueText(YString::ConstructAnsi(c.text));
         Fill(host, 3, c.in, c.in);
         host.Process(3);
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(host.Out(0)[size_t(i)], c.out[i], 1e-5) << c.text << " " << i;
@@ -250,8 +250,8 @@ TEST(YUtilityTests, CoderModes) {
                                   {0.125f, 0.125f}, {0.5f, 0.5f},   {0.25f, 0.25f}};
     for (int32_t mode = 0; mode < 6; ++mode) {
         UtilityHost host;
-        host.M().coder.SetOn(true);
-        Choose(host.M().coderMode, mode);
+        host.M().Channels().Coder().SetOn(true);
+        Choose(host.M().Channels().CoderMode(), mode);
         Fill(host, 8, l, r);
         host.Process(8);
         EXPECT_FLOAT_EQ(host.Out(0)[7], expected[mode][0]) << mode;
@@ -270,7 +270,8 @@ TEST(YUtilityTests, SilenceSwitchesFollowTransportAndRendering) {
     for (const Case& c : cases) {
         UtilityHost host;
         YUtility& u = host.M();
-        YBoolParameter* switches[] = {&u.silencePlaybackOn, &u.silencePlaybackOff, &u.silenceOnline};
+        YBoolParameter* switches[] = {&u.Channels().SilencePlaybackOn(), &u.Channels().SilencePlaybackOff(),
+                                      &u.Channels().SilenceOnline()};
         switches[c.which]->SetOn(true);
         host.transport.flags = c.playing ? YTransportInfo::kPlaying : 0;
         Fill(host, 16, 0.5f, 0.5f);
@@ -285,13 +286,14 @@ TEST(YUtilityTests, HostileInputLeavesNoNonFiniteState) {
     for (float bad : hostile) {
         UtilityHost host;
         YUtility& u = host.M();
-        for (YSectionParameter* s : {&u.dcBlocker, &u.delayEnabled, &u.rmsEnabled, &u.envelopeEnabled,
-                                     &u.mathEnabled, &u.expressionEnabled})
+        for (YSectionParameter* s :
+             {&u.Filters().DCBlocker(), &u.Delay().Enabled(), &u.Filters().RMSEnabled(),
+              &u.Filters().EnvelopeEnabled(), &u.Math().Enabled(), &u.Expression().Enabled()})
             s->SetOn(true);
-        u.delaySamples.Member().SetValue(10);
-        Set(u.exponent, 0.5);
-        Set(u.logarithm, 0.5);
-        u.expression.SetValueText(YString("x + 0.5*y1"));
+        u.Delay().Samples().Member().SetValue(10);
+        Set(u.Math().Exponent(), 0.5);
+        Set(u.Math().Logarithm(), 0.5);
+        u.Expression().Text().SetValueText(YString("x + 0.5*y1"));
         u.ProcessUpdate();
         Fill(host, 64, bad, bad);
         host.Process(64);
@@ -310,8 +312,8 @@ TEST(YUtilityTests, ExpressionTextShowsItsFileNameForm) {
         {"sin(x)", "sin(x)"}, {"0.3*x", "0"}, {"a/b/c.txt", "c"}, {"a\\b.c\\d", "d"}, {"", ""}};
     YUtility u;
     for (const auto& [text, shown] : cases) {
-        u.expression.SetValueText(YString::ConstructAnsi(text));
-        EXPECT_EQ(u.expression.GetText(), YString::ConstructAnsi(shown)) << text;
+        u.Expression().Text().SetValueText(YString::ConstructAnsi(text));
+        EXPECT_EQ(u.Expression().Text().GetText(), YString::ConstructAnsi(shown)) << text;
     }
 }
 
@@ -319,13 +321,13 @@ TEST(YUtilityTests, StateRoundTripsAndLoadsClamped) {
     YTestHostAdapter first;
     auto* u = new YUtility();
     ASSERT_TRUE(first.Start(u, 48000, 2, 2, 256));
-    u->volume.SetNormalizedChecked(0.3);
-    u->gain.SetNormalizedChecked(0.9);
-    u->delaySamples.SetNormalizedChecked(0.25);
-    u->invertLeft.SetNormalizedChecked(1);
-    u->rmsEnabled.SetNormalizedChecked(1);
-    Choose(u->coderMode, 4);
-    u->expression.SetValueText(YString("sin(x) * p1"));
+    u->Channels().Volume().SetNormalizedChecked(0.3);
+    u->Channels().Gain().SetNormalizedChecked(0.9);
+    u->Delay().Samples().SetNormalizedChecked(0.25);
+    u->Channels().InvertLeft().SetNormalizedChecked(1);
+    u->Filters().RMSEnabled().SetNormalizedChecked(1);
+    Choose(u->Channels().CoderMode(), 4);
+    u->Expression().Text().SetValueText(YString("sin(x) * p1"));
     std::vector<uint8_t> chunk;
     ASSERT_TRUE(first.SaveChunk(chunk));
 
@@ -337,7 +339,7 @@ TEST(YUtilityTests, StateRoundTripsAndLoadsClamped) {
         EXPECT_EQ(u->GetOwnParameters()[i]->GetValueNormalized(),
                   v->GetOwnParameters()[i]->GetValueNormalized())
             << i;
-    EXPECT_EQ(v->expression.GetValueText(), YString("sin(x) * p1"));
+    EXPECT_EQ(v->Expression().Text().GetValueText(), YString("sin(x) * p1"));
 
     // Values beyond the ranges load clamped.
     YXMLItem tree(YString("State"));
@@ -356,10 +358,10 @@ TEST(YUtilityTests, StateRoundTripsAndLoadsClamped) {
     put("DelaySamples", 1e9);
     YXMLStore read{0, &tree};
     ASSERT_TRUE(v->GetStateStore().StoreLock(read));
-    EXPECT_EQ(v->gain.GetValue(), 24.0);
-    EXPECT_EQ(v->volume.GetValue(), 0.0);
-    EXPECT_EQ(v->rmsLength.GetValue(), 1.0);
-    EXPECT_LE(v->delaySamples.GetValue(), 10000);
+    EXPECT_EQ(v->Channels().Gain().GetValue(), 24.0);
+    EXPECT_EQ(v->Channels().Volume().GetValue(), 0.0);
+    EXPECT_EQ(v->Filters().RMSLength().GetValue(), 1.0);
+    EXPECT_LE(v->Delay().Samples().GetValue(), 10000);
 }
 
 } // namespace

@@ -110,7 +110,7 @@ TEST_F(Envelope, TempoSyncedTremoloRates) {
     };
     const Case cases[] = {{15, 2}, {16, 3}, {1, 1.0 / 64}};
     for (const Case& c : cases) {
-        adsr.tempoSync = c.sync;
+        adsr.switches.tempoSync = c.sync;
         adsr.SetTempo(adsr.GetTemplate(), 120);
         EXPECT_NEAR(adsr.GetTemplate().tremoloRate * 48000, c.cyclesPerSecond, 1e-12) << c.sync;
     }
@@ -132,10 +132,10 @@ TEST_F(Envelope, DefaultsWriteNothingAndSettingsRoundTrip) {
     const double values[YADSR::kSettingCount] = {0.1,  0.2,   0.3, 0.4,  0.5, 0.6,   0.25,
                                                  0.75, 0.125, 0.9, -0.5, 0.5, -0.25, 1.5};
     for (int32_t i = 0; i < YADSR::kSettingCount; ++i) adsr.SetValue(i, values[i]);
-    adsr.immediateRelease = false;
-    adsr.tremoloBySustain = true;
-    adsr.tempoSync = 18;
-    adsr.adsrTempoSync = 4;
+    adsr.switches.immediateRelease = false;
+    adsr.switches.tremoloBySustain = true;
+    adsr.switches.tempoSync = 18;
+    adsr.switches.adsrTempoSync = 4;
     adsr.GetTremoloShape().edited.shapePosition = 13;
     adsr.GetTremoloShape().CommitPending();
     YXMLItem item("ADSR");
@@ -146,10 +146,10 @@ TEST_F(Envelope, DefaultsWriteNothingAndSettingsRoundTrip) {
         EXPECT_EQ(loaded.GetStored(i), values[i]) << YADSR::SettingKey(i);
         EXPECT_EQ(loaded.GetInEffect(i), values[i]) << YADSR::SettingKey(i);
     }
-    EXPECT_FALSE(loaded.immediateRelease);
-    EXPECT_TRUE(loaded.tremoloBySustain);
-    EXPECT_EQ(loaded.tempoSync, 18);
-    EXPECT_EQ(loaded.adsrTempoSync, 4);
+    EXPECT_FALSE(loaded.switches.immediateRelease);
+    EXPECT_TRUE(loaded.switches.tremoloBySustain);
+    EXPECT_EQ(loaded.switches.tempoSync, 18);
+    EXPECT_EQ(loaded.switches.adsrTempoSync, 4);
     EXPECT_EQ(loaded.GetTremoloShape().active.shapePosition, 13);
     EXPECT_FLOAT_EQ(loaded.GetTremoloShape().GetTable()[0], 1); // the saw, rendered
 }
@@ -172,13 +172,13 @@ TEST_F(Envelope, ReadValuesAreHeldToTheirRangesAndNamesLookedUp) {
     EXPECT_EQ(adsr.GetStored(YADSR::kSustain), 0.5);
     EXPECT_EQ(adsr.GetStored(YADSR::kAttack), 10);
     EXPECT_EQ(adsr.GetStored(YADSR::kTremoloRate), -2);
-    EXPECT_EQ(adsr.tempoSync, 18);
-    EXPECT_EQ(adsr.adsrTempoSync, 0);
+    EXPECT_EQ(adsr.switches.tempoSync, 18);
+    EXPECT_EQ(adsr.switches.adsrTempoSync, 0);
 }
 
 TEST_F(Envelope, CustomShapeStoresTheCurvesInsteadOfTheStages) {
     adsr.SetValue(YADSR::kDelay, 0.5);
-    adsr.customShape = true;
+    adsr.switches.customShape = true;
     adsr.GetCustomAttack().AddPoint(0.75, 0.25);
     adsr.GetCustomAttack().Update();
     YXMLItem item("ADSR");
@@ -234,7 +234,7 @@ TEST_F(Envelope, AdvanceRunsTheStartOffsetFirst) {
 
 TEST_F(Envelope, NoteOffWaitsForTheDecayWithoutImmediateRelease) {
     for (bool immediate : {false, true}) {
-        adsr.immediateRelease = immediate;
+        adsr.switches.immediateRelease = immediate;
         YADSRVoice voice;
         adsr.NoteOn(voice, 0);
         adsr.Advance(voice, 100);
@@ -264,16 +264,16 @@ TEST_F(Envelope, AReleaseDuringTheDecayOfAZeroSustainStartsFromTheLevel) {
 TEST_F(Envelope, TremoloStaysWithinZeroAndOne) {
     adsr.SetValue(YADSR::kTremolo, 1);
     adsr.SetValue(YADSR::kSustain, 0.5);
-    adsr.tremoloBySustain = true;
-    adsr.tremoloInReleaseStage = true;
+    adsr.switches.tremoloBySustain = true;
+    adsr.switches.tremoloInReleaseStage = true;
     adsr.Update();
     EXPECT_DOUBLE_EQ(adsr.GetTemplate().tremoloDepth, 0.5);
     const double tempos[] = {
         120, 0, -5, 1e300, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
     for (double tempo : tempos)
         for (int32_t sync : {0, 1, 24}) {
-            adsr.tempoSync = sync;
-            adsr.adsrTempoSync = sync % 8;
+            adsr.switches.tempoSync = sync;
+            adsr.switches.adsrTempoSync = sync % 8;
             adsr.SetTempo(adsr.GetTemplate(), tempo);
             adsr.Update();
             YADSRVoice voice;

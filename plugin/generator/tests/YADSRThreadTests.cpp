@@ -22,13 +22,13 @@ TEST(YADSRThreadTests, EditsAndLoadsWhileTheAudioThreadPlays) {
         source.SetValue(YADSR::kAttack, 0.002);
         source.SetValue(YADSR::kTremolo, 0.6);
         source.SetValue(YADSR::kAttackShape, 0.5);
-        source.tempoSync = 15;
-        source.tremoloInReleaseStage = true;
+        source.switches.tempoSync = 15;
+        source.switches.tremoloInReleaseStage = true;
         YXMLStore store{YXMLStore::kWriting, &shaped};
         source.Store(store);
-        source.customShape = true;
-        source.adsrTempoSync = 3;
-        source.immediateRelease = false;
+        source.switches.customShape = true;
+        source.switches.adsrTempoSync = 3;
+        source.switches.immediateRelease = false;
         YXMLStore customStore{YXMLStore::kWriting, &custom};
         source.Store(customStore);
     }
@@ -54,7 +54,7 @@ TEST(YADSRThreadTests, EditsAndLoadsWhileTheAudioThreadPlays) {
         adsr.pending.numbers[YADSR::kSustain] = (round % 5) / 4.0;
         adsr.CommitPendingSettings();
         adsr.MarkSettingsChanged();
-        adsr.tremoloRandomPhase = round % 2 == 0;
+        adsr.switches.tremoloRandomPhase = round % 2 == 0;
         if (round % 10 == 0) {
             YXMLStore store{0, round % 20 == 0 ? &shaped : &custom};
             adsr.Store(store);
@@ -63,6 +63,6 @@ TEST(YADSRThreadTests, EditsAndLoadsWhileTheAudioThreadPlays) {
     done.store(true);
     audio.join();
     EXPECT_EQ(badLevels.load(), 0);
-    EXPECT_TRUE(adsr.customShape);
-    EXPECT_EQ(adsr.adsrTempoSync, 3);
+    EXPECT_TRUE(adsr.switches.customShape);
+    EXPECT_EQ(adsr.switches.adsrTempoSync, 3);
 }

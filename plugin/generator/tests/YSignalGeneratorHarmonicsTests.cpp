@@ -34,9 +34,10 @@ struct Harmonics : ::testing::Test {
     // The generator's post-processing of a spectrum given as an analysed
     // sample taken whole (sample ratio 1).
     const float* PostProcess(std::initializer_list<float> levels) {
-        generator.sampleAvailable = true;
-        std::fill(std::begin(generator.sampleMagnitudes), std::end(generator.sampleMagnitudes), 0.0f);
-        std::copy(levels.begin(), levels.end(), generator.sampleMagnitudes);
+        generator.sampleAnalysis.available = true;
+        std::fill(std::begin(generator.sampleAnalysis.magnitudes),
+                  std::end(generator.sampleAnalysis.magnitudes), 0.0f);
+        std::copy(levels.begin(), levels.end(), generator.sampleAnalysis.magnitudes);
         generator.editedSpectrum.sampleRatio = 1;
         generator.RenderHarmonicSpectrum(generator.editedSpectrum);
         return generator.editedSpectrum.magnitudes;
@@ -200,7 +201,7 @@ TEST_F(Harmonics, PostProcessingActsOnTheSpectrumInOrder) {
 }
 
 TEST_F(Harmonics, SampleRatioBlendsTheAnalysedSample) {
-    generator.samplePhases[1] = 0.25f;
+    generator.sampleAnalysis.phases[1] = 0.25f;
     YHarmonicSpectrum& s = generator.editedSpectrum;
     const float* m = PostProcess({1, 0.5f, 0.125f});
     EXPECT_EQ(m[1], 0.5f);
@@ -211,7 +212,7 @@ TEST_F(Harmonics, SampleRatioBlendsTheAnalysedSample) {
     s.sampleRatio = 0;
     generator.RenderHarmonicSpectrum(s);
     YHarmonicSpectrum alone = YHarmonicSpectrum();
-    generator.sampleAvailable = false;
+    generator.sampleAnalysis.available = false;
     generator.RenderHarmonicSpectrum(alone);
     EXPECT_TRUE(std::equal(s.magnitudes, s.magnitudes + kSlots, alone.magnitudes))
         << "ratio 0 ignores the sample";
@@ -226,8 +227,9 @@ TEST_F(Harmonics, HostileValuesStillGiveAFiniteTableAndRecover) {
                  {&s.harmonicity, &s.slope, &s.fullness, &s.fundamentalMinimum, &s.sampleRatio, &s.sharpen,
                   &s.noise, &s.clean, &s.compress, &s.harmonize})
                 *setting = v;
-            std::fill(std::begin(generator.sampleMagnitudes), std::end(generator.sampleMagnitudes), float(v));
-            generator.sampleAvailable = true;
+            std::fill(std::begin(generator.sampleAnalysis.magnitudes),
+                      std::end(generator.sampleAnalysis.magnitudes), float(v));
+            generator.sampleAnalysis.available = true;
             generator.normalize = normalize;
             generator.RenderHarmonicSpectrum(s);
             s.magnitudes[3] = float(v);
@@ -354,13 +356,13 @@ TEST_F(Harmonics, HarmonicsModeRoundTripsThroughXMLAndYBX) {
     s.harmonize = 0.6;
     generator.harmonicCount = 40;
     generator.seed = 0xFEDCBA9876543210ull;
-    generator.samplePosition = 0.6;
-    generator.sampleAveraging = 3;
-    generator.detectionMode = 0;
-    generator.sampleFilePath = YString::Static("/samples/voice.flac");
-    generator.sampleAvailable = true;
-    generator.sampleMagnitudes[39] = 0.5f;
-    generator.samplePhases[2] = 0.125f;
+    generator.sampleAnalysis.position = 0.6;
+    generator.sampleAnalysis.averaging = 3;
+    generator.sampleAnalysis.detectionMode = 0;
+    generator.sampleAnalysis.filePath = YString::Static("/samples/voice.flac");
+    generator.sampleAnalysis.available = true;
+    generator.sampleAnalysis.magnitudes[39] = 0.5f;
+    generator.sampleAnalysis.phases[2] = 0.125f;
     Render();
     YXMLItem written("Generator");
     Save(written);
@@ -390,13 +392,13 @@ TEST_F(Harmonics, HarmonicsModeRoundTripsThroughXMLAndYBX) {
             EXPECT_EQ(loaded.activeSpectrum.*field, s.*field) << ybx;
         }
         EXPECT_EQ(loaded.seed, generator.seed);
-        EXPECT_EQ(loaded.samplePosition, 0.6);
-        EXPECT_EQ(loaded.sampleAveraging, 3);
-        EXPECT_EQ(loaded.detectionMode, 0);
-        EXPECT_EQ(loaded.sampleFilePath, "/samples/voice.flac");
-        EXPECT_TRUE(loaded.sampleAvailable);
-        EXPECT_EQ(loaded.sampleMagnitudes[39], 0.5f);
-        EXPECT_EQ(loaded.samplePhases[2], 0.125f);
+        EXPECT_EQ(loaded.sampleAnalysis.position, 0.6);
+        EXPECT_EQ(loaded.sampleAnalysis.averaging, 3);
+        EXPECT_EQ(loaded.sampleAnalysis.detectionMode, 0);
+        EXPECT_EQ(loaded.sampleAnalysis.filePath, "/samples/voice.flac");
+        EXPECT_TRUE(loaded.sampleAnalysis.available);
+        EXPECT_EQ(loaded.sampleAnalysis.magnitudes[39], 0.5f);
+        EXPECT_EQ(loaded.sampleAnalysis.phases[2], 0.125f);
         for (int32_t i = -1; i < kPoints + 2; ++i)
             ASSERT_EQ(loaded.GetTable()[i], generator.GetTable()[i]) << ybx << i;
     }
@@ -468,17 +470,17 @@ TEST_F(Harmonics, ReadsOlderAndPartialFormsAndHoldsWhatItReads) {
         notANumber.SetDouble(kNotANumber);
         item.SetAttribute(YHashedString("Harmonicity"), notANumber);
         attribute(item, "Slope", "-7");
-        generator.detectionMode = 1;
-        generator.sampleFilePath = YString::Static("kept");
-        generator.sampleMagnitudes[0] = 0.5f;
-        generator.sampleAvailable = true;
+        generator.sampleAnalysis.detectionMode = 1;
+        generator.sampleAnalysis.filePath = YString::Static("kept");
+        generator.sampleAnalysis.magnitudes[0] = 0.5f;
+        generator.sampleAnalysis.available = true;
         generator.editedSpectrum.harmonicity = 0.25;
         reading.item = &item;
         generator.StoreHarmonicsGenerator(reading);
-        EXPECT_EQ(generator.detectionMode, c.mode) << c.text;
-        EXPECT_EQ(generator.sampleFilePath, "kept");
-        EXPECT_FALSE(generator.sampleAvailable);
-        EXPECT_EQ(generator.sampleMagnitudes[0], 0.5f) << "the sample arrays stay";
+        EXPECT_EQ(generator.sampleAnalysis.detectionMode, c.mode) << c.text;
+        EXPECT_EQ(generator.sampleAnalysis.filePath, "kept");
+        EXPECT_FALSE(generator.sampleAnalysis.available);
+        EXPECT_EQ(generator.sampleAnalysis.magnitudes[0], 0.5f) << "the sample arrays stay";
         EXPECT_EQ(generator.editedSpectrum.harmonicity, 0.25) << "NaN keeps the value";
         EXPECT_EQ(generator.editedSpectrum.slope, -1);
     }

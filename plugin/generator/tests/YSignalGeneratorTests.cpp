@@ -111,13 +111,13 @@ TEST_F(Generator, StepsLayerOverTheMorph) {
         EXPECT_NEAR(t[i], 0.5 * YWaveformTables::Shape(5)[i] + 0.25, 1e-6) << i;
 
     // Three steps cover 2730, 2731 and 2731 points.
-    generator.stepCount = 3;
+    generator.steps.count = 3;
     YGeneratorSettings settings;
     settings.stepLevels[0] = 1;
     settings.stepLevels[1] = 2;
     settings.stepLevels[2] = 3;
     std::vector<float> steps(N);
-    generator.RenderSteps(settings, steps.data(), 1);
+    generator.steps.Render(settings, steps.data(), 1);
     int32_t counts[4] = {};
     for (float v : steps) ++counts[int32_t(v)];
     EXPECT_EQ(counts[1], 2730);
@@ -160,7 +160,7 @@ TEST_F(Generator, HarmonicsAddTheTableReadFaster) {
 TEST_F(Generator, NormalisationAmplifiesAtMostTenTimes) {
     generator.edited.stepDepth = 1;
     for (double& level : generator.edited.stepLevels) level = 0.05;
-    generator.stepBaseLowest = false;
+    generator.steps.baseLowest = false;
     const float* t = Render();
     EXPECT_FLOAT_EQ(t[100], 0.5f);
 }
@@ -168,8 +168,8 @@ TEST_F(Generator, NormalisationAmplifiesAtMostTenTimes) {
 TEST_F(Generator, PostProcessingWrapsOrClamps) {
     generator.normalize = false;
     generator.edited.stepDepth = 1;
-    generator.stepBaseLowest = false;
-    generator.stepCount = 2;
+    generator.steps.baseLowest = false;
+    generator.steps.count = 2;
     generator.edited.stepLevels[0] = 1.5;
     generator.edited.stepLevels[1] = -1.25;
     generator.edited.postEnable = true;
@@ -192,8 +192,8 @@ TEST_F(Generator, HostileSettingsStillGiveAFiniteTable) {
     const double values[] = {nan, inf, -inf, 1e30, -1e30, 5};
     generator.shapeTransformEnable = true;
     generator.amplitudeTransformEnable = true;
-    generator.stepTypes[0] = 99;
-    generator.stepTypes[1] = -4;
+    generator.steps.types[0] = 99;
+    generator.steps.types[1] = -4;
     for (double v : values) {
         YGeneratorSettings& s = generator.edited;
         s = YGeneratorSettings();
@@ -203,7 +203,7 @@ TEST_F(Generator, HostileSettingsStillGiveAFiniteTable) {
         s.stepLevels[0] = v;
         s.postEnable = true;
         s.postScale = s.postAdd = v;
-        generator.stepCount = v == 5 ? 0 : 40;
+        generator.steps.count = v == 5 ? 0 : 40;
         generator.fundamental = v;
         const float* t = Render();
         for (int32_t i = -1; i < N + 2; ++i) ASSERT_TRUE(std::isfinite(t[i])) << v << " at " << i;
@@ -216,7 +216,7 @@ TEST_F(Generator, HostileSettingsStillGiveAFiniteTable) {
 TEST_F(Generator, SmoothingKeepsTheLevelOfAFlatTable) {
     generator.normalize = false;
     generator.edited.stepDepth = 1;
-    generator.stepBaseLowest = false;
+    generator.steps.baseLowest = false;
     for (double& level : generator.edited.stepLevels) level = 0.5;
     generator.edited.smoothness = 1;
     const float* t = Render();
@@ -287,9 +287,9 @@ TEST_F(Generator, SettingsRoundTripAndDefaultsStayShort) {
     s.postEnable = true;
     s.postScale = 2;
     s.postAdd = -0.25;
-    generator.stepCount = 12;
-    generator.stepTypes[5] = 22;
-    generator.stepBaseLowest = false;
+    generator.steps.count = 12;
+    generator.steps.types[5] = 22;
+    generator.steps.baseLowest = false;
     generator.fundamental = 0.5;
     generator.invert = true;
     generator.shapeTransformEnable = true;
@@ -320,9 +320,9 @@ TEST_F(Generator, SettingsRoundTripAndDefaultsStayShort) {
     EXPECT_TRUE(r.postEnable);
     EXPECT_EQ(r.postScale, 2);
     EXPECT_EQ(r.postAdd, -0.25);
-    EXPECT_EQ(loaded.stepCount, 12);
-    EXPECT_EQ(loaded.stepTypes[5], 22);
-    EXPECT_FALSE(loaded.stepBaseLowest);
+    EXPECT_EQ(loaded.steps.count, 12);
+    EXPECT_EQ(loaded.steps.types[5], 22);
+    EXPECT_FALSE(loaded.steps.baseLowest);
     EXPECT_EQ(loaded.fundamental, 0.5);
     EXPECT_TRUE(loaded.invert);
     EXPECT_TRUE(loaded.shapeTransformEnable);
@@ -332,7 +332,7 @@ TEST_F(Generator, SettingsRoundTripAndDefaultsStayShort) {
 
 TEST_F(Generator, NumberedKeysKeepTheirNamesAfterTheWrite) {
     generator.edited.stepLevels[3] = 0.5;
-    generator.stepTypes[5] = 22;
+    generator.steps.types[5] = 22;
     generator.edited.harmonics[1] = 0.5;
     generator.edited.harmonicPhases[1] = 0.25;
     YXMLItem item("Generator");
@@ -363,8 +363,8 @@ TEST_F(Generator, ReadCountsAndTypesAreHeldInsideTheirArrays) {
     YXMLStore store;
     store.item = &item;
     generator.Store(store);
-    EXPECT_EQ(generator.stepCount, 1);
-    EXPECT_EQ(generator.stepTypes[0], 36);
+    EXPECT_EQ(generator.steps.count, 1);
+    EXPECT_EQ(generator.steps.types[0], 36);
     EXPECT_EQ(generator.edited.skew, 0);
 
     YXMLItem big("Generator");
@@ -373,7 +373,7 @@ TEST_F(Generator, ReadCountsAndTypesAreHeldInsideTheirArrays) {
     big.AddSubItem(YString::Static("Step")).SetAttribute(YHashedString("StepItemCount"), count);
     store.item = &big;
     generator.Store(store);
-    EXPECT_EQ(generator.stepCount, 32);
+    EXPECT_EQ(generator.steps.count, 32);
 }
 
 TEST_F(Generator, WithoutACodecTheCustomSampleIsStoredAsRawFloats) {
@@ -429,8 +429,8 @@ TEST_F(Generator, ARefusedLoadLeavesEverySettingAsItWas) {
     s.stepLevels[3] = 0.5;
     s.sampleDepth = 0.25;
     s.harmonics[1] = 0.5;
-    generator.stepCount = 12;
-    generator.stepTypes[5] = 22;
+    generator.steps.count = 12;
+    generator.steps.types[5] = 22;
     generator.fundamental = 0.5;
     generator.normalize = false;
     generator.invert = true;
@@ -449,11 +449,11 @@ TEST_F(Generator, ARefusedLoadLeavesEverySettingAsItWas) {
     h.slope = 0.125;
     generator.harmonicCount = 40;
     generator.seed = 12345;
-    generator.samplePosition = 0.6;
-    generator.detectionMode = 0;
-    generator.sampleFilePath = YString::Static("/samples/voice.flac");
-    generator.sampleAvailable = true;
-    generator.sampleMagnitudes[39] = 0.5f;
+    generator.sampleAnalysis.position = 0.6;
+    generator.sampleAnalysis.detectionMode = 0;
+    generator.sampleAnalysis.filePath = YString::Static("/samples/voice.flac");
+    generator.sampleAnalysis.available = true;
+    generator.sampleAnalysis.magnitudes[39] = 0.5f;
 
     const struct {
         const char* text;

@@ -322,8 +322,8 @@ TEST(YArpTests, WithChannelOffReceiversSeeThePedalOnlyReleased) {
     rig.Send(1, 0xB0, 64, 127);
     rig.Send(2, 0x80, 60, 0);
     rig.Run(100);
-    EXPECT_FALSE(rig.receiver.IsSustainHeld());
-    EXPECT_TRUE(rig.plugin.GetMIDI().IsSustainHeld());
+    EXPECT_FALSE(rig.receiver.NoteState().IsSustainHeld());
+    EXPECT_TRUE(rig.plugin.GetMIDI().NoteState().IsSustainHeld());
     // The pedal holds the key in the arpeggiator until it lets go.
     EXPECT_EQ(rig.arp.GetHeldCount(60), 1);
     rig.Send(0, 0xB0, 64, 0);
@@ -337,9 +337,9 @@ TEST(YArpTests, SwitchingEnabledResetsTheReceiversOnce) {
     rig.Press({60});
     rig.arp.noteLength8.store(true);
     rig.Run(1000);
-    EXPECT_GT(rig.receiver.SoundingTotal(), 0);
+    EXPECT_GT(rig.receiver.NoteState().SoundingTotal(), 0);
     rig.arp.enabled.SetNormalizedChecked(0);
-    EXPECT_EQ(rig.receiver.SoundingTotal(), 0);
+    EXPECT_EQ(rig.receiver.NoteState().SoundingTotal(), 0);
     // While off, the queued note-offs wait.
     EXPECT_EQ(rig.arp.GetPendingNoteOffCount(), 1);
     rig.Run(20000);
@@ -375,10 +375,10 @@ TEST(YArpTests, AFullNoteOffQueueEndsNotesInTheirBlockAndLosesNone) {
         for (int32_t c = 0; c < YArpMatrix::kColumns; ++c) m.Set(r, c, true);
     for (int32_t key = 14; key < 114; ++key) rig.Press({key});
     rig.Run(6000 * 4 + 100, 4096);
-    EXPECT_EQ(rig.arp.GetPendingNoteOffCount(), YArp::kQueueCapacity);
+    EXPECT_EQ(rig.arp.GetPendingNoteOffCount(), YArpNoteOffQueue::kCapacity);
     const int32_t ons = rig.receiver.Count(YMIDINoteEvent::kNoteOn);
     const int32_t offs = rig.receiver.Count(YMIDINoteEvent::kNoteOff);
-    EXPECT_EQ(ons, offs + YArp::kQueueCapacity);
+    EXPECT_EQ(ons, offs + YArpNoteOffQueue::kCapacity);
     EXPECT_GT(offs, 0);
 }
 

@@ -66,9 +66,9 @@ TEST(YMIDIProcessorTests, PedalsEndEachHeldNoteExactlyOnce) {
         int32_t performed = 0;
         for (const YMIDINoteEvent& e : r.notes) performed += e.kind == YMIDINoteEvent::kNoteOff && !e.held;
         EXPECT_EQ(performed, s.performedOffs) << s.name;
-        EXPECT_EQ(r.ActiveCount(0, 60), s.sounding) << s.name;
-        EXPECT_EQ(r.ChannelNoteCount(0), s.sounding) << s.name;
-        EXPECT_EQ(r.SoundingTotal(), s.sounding) << s.name;
+        EXPECT_EQ(r.NoteState().ActiveCount(0, 60), s.sounding) << s.name;
+        EXPECT_EQ(r.NoteState().ChannelNoteCount(0), s.sounding) << s.name;
+        EXPECT_EQ(r.NoteState().SoundingTotal(), s.sounding) << s.name;
     }
 }
 
@@ -76,7 +76,7 @@ TEST(YMIDIProcessorTests, SustainReleaseReportsTheHeldOffThenTheRealOne) {
     Recorder r;
     r.Send(kOn, 60, 127);
     r.Send(kCC, 64, 64); // 64 is exactly the threshold: down
-    EXPECT_TRUE(r.IsSustainHeld());
+    EXPECT_TRUE(r.NoteState().IsSustainHeld());
     r.Send(kOff, 60, 0);
     r.Send(kCC, 64, 63);
     ASSERT_EQ(r.notes.size(), 3u);
@@ -94,7 +94,7 @@ TEST(YMIDIProcessorTests, NoteOffOfASilentKeyIsDeliveredHeld) {
     ASSERT_EQ(r.notes.size(), 1u);
     EXPECT_TRUE(r.notes[0].held);
     EXPECT_EQ(r.notes[0].keyCount, 0);
-    EXPECT_EQ(r.ChannelNoteCount(0), 0);
+    EXPECT_EQ(r.NoteState().ChannelNoteCount(0), 0);
 }
 
 TEST(YMIDIProcessorTests, ControllersPairIntoFourteenBits) {
@@ -182,7 +182,7 @@ TEST(YMIDIProcessorTests, ReceiversGetOnlyWhatTheirTestsAndFilterLetThrough) {
     EXPECT_EQ(disabled.notes.size(), 0u);
     EXPECT_EQ(all.pitchBend, -1);
     EXPECT_EQ(filtered.pitchBend, 0);
-    EXPECT_EQ(all.ActiveCount(2, 52), 1);
+    EXPECT_EQ(all.NoteState().ActiveCount(2, 52), 1);
 
     // All-notes-off reaches every receiver, disabled or not.
     YMIDINoteEvent held;
@@ -190,9 +190,9 @@ TEST(YMIDIProcessorTests, ReceiversGetOnlyWhatTheirTestsAndFilterLetThrough) {
     held.kind = YMIDINoteEvent::kNoteOn;
     disabled.ProcessNotePerformCore(held, false);
     root.Send(kCC, 123, 0);
-    EXPECT_EQ(disabled.ActiveCount(0, 40), 0);
-    EXPECT_EQ(all.SoundingTotal(), 0);
-    EXPECT_EQ(root.SoundingTotal(), 0);
+    EXPECT_EQ(disabled.NoteState().ActiveCount(0, 40), 0);
+    EXPECT_EQ(all.NoteState().SoundingTotal(), 0);
+    EXPECT_EQ(root.NoteState().SoundingTotal(), 0);
     EXPECT_EQ(all.Offs(), 2);
 }
 

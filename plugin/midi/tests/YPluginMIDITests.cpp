@@ -34,11 +34,11 @@ TEST(YPluginMIDITests, BlocksDeliverMIDIToReceiversAtTheTransportPosition) {
     Schedule(plugin, 300, 0x83, 60, 0);
     host.Process(512);
     EXPECT_EQ(plugin.GetMIDI().GetLastNoteChannel(), 3);
-    EXPECT_TRUE(plugin.GetMIDI().IsSustainHeld());
-    EXPECT_TRUE(receiver.IsSustainHeld());
+    EXPECT_TRUE(plugin.GetMIDI().NoteState().IsSustainHeld());
+    EXPECT_TRUE(receiver.NoteState().IsSustainHeld());
     ASSERT_EQ(receiver.notes.size(), 2u);
     EXPECT_TRUE(receiver.notes[1].held);
-    EXPECT_EQ(plugin.GetMIDI().ActiveCount(3, 60), 1);
+    EXPECT_EQ(plugin.GetMIDI().NoteState().ActiveCount(3, 60), 1);
     // The beat position of the note-off follows the transport (120 bpm).
     EXPECT_NEAR(receiver.notes[1].beatPosition - receiver.notes[0].beatPosition, 300.0 * 2 / 48000, 1e-9);
 
@@ -46,16 +46,16 @@ TEST(YPluginMIDITests, BlocksDeliverMIDIToReceiversAtTheTransportPosition) {
     host.Process(64);
     ASSERT_EQ(receiver.notes.size(), 3u);
     EXPECT_FALSE(receiver.notes[2].held);
-    EXPECT_EQ(plugin.GetMIDI().SoundingTotal(), 0);
+    EXPECT_EQ(plugin.GetMIDI().NoteState().SoundingTotal(), 0);
 
     // A new set-up forgets the note channel and every sounding note.
     Schedule(plugin, 0, 0x95, 61, 100);
     host.Process(64);
-    EXPECT_EQ(plugin.GetMIDI().SoundingTotal(), 1);
+    EXPECT_EQ(plugin.GetMIDI().NoteState().SoundingTotal(), 1);
     plugin.Setup();
     EXPECT_EQ(plugin.GetMIDI().GetLastNoteChannel(), -1);
-    EXPECT_EQ(plugin.GetMIDI().SoundingTotal(), 0);
-    EXPECT_EQ(receiver.SoundingTotal(), 0);
+    EXPECT_EQ(plugin.GetMIDI().NoteState().SoundingTotal(), 0);
+    EXPECT_EQ(receiver.NoteState().SoundingTotal(), 0);
     plugin.GetMIDI().RemoveReceiver(&receiver);
 }
 

@@ -43,10 +43,10 @@ TEST(YAudioPluginModularTests, StartsWithAnEmptySixBusGridOfSixteenLevels) {
     EXPECT_EQ(modular.GetBusCount(), 6);
     EXPECT_EQ(modular.GetLevelCount(), 16);
     EXPECT_EQ(modular.GetProcessorCount(), 0);
-    EXPECT_EQ(modular.GetTotalLatency(), 0);
+    EXPECT_EQ(modular.GetProcessingLatency(), 0);
     EXPECT_EQ(modular.GetCatalogue().Count(), 6);
     for (int32_t bus = 0; bus < 6; ++bus) {
-        EXPECT_TRUE(modular.IsOutputBus(bus)) << bus;
+        EXPECT_TRUE(modular.Outputs().IsOutputBus(bus)) << bus;
         for (int32_t level = 0; level < 16; ++level) EXPECT_EQ(modular.GetCell(bus, level), nullptr);
     }
 }
@@ -61,9 +61,9 @@ TEST(YAudioPluginModularTests, NewProcessorsTakeTheLowestFreeNumberAfterTheDispl
     EXPECT_EQ(Names(modular), (std::vector<std::string>{"Saturator 1", "Saturator 2"}));
 
     // The occupied cell's processor goes, and its number is free again.
-    modular.GetCell(0, 0)->mute = true;
+    modular.GetCell(0, 0)->SetMuted(true);
     Processor& replacement = modular.Place(0, 0, *saturator);
-    EXPECT_FALSE(replacement.mute);
+    EXPECT_FALSE(replacement.IsMuted());
     EXPECT_EQ(modular.GetCell(0, 0), &replacement);
     EXPECT_EQ(Names(modular), (std::vector<std::string>{"Saturator 2", "Saturator 1"}));
     EXPECT_EQ(&modular.FindModule(YString::ConstructAnsi("saturator 1")), &replacement);
@@ -142,7 +142,7 @@ TEST(YAudioPluginModularTests, TheHostTableFollowsAReplacedProcessor) {
     Processor& replacement = modular->Place(0, 0, TestKinds().single, true);
     EXPECT_EQ(modular->GetHostTable().GetTableSize(), rows);
     EXPECT_GE(modular->GetHostTable().GetParameterIndex(&replacement.enabled), 0);
-    EXPECT_GE(modular->GetHostTable().GetParameterIndex(&replacement.GetBankSelector()), 0);
+    EXPECT_GE(modular->GetHostTable().GetParameterIndex(&replacement.Banks().Selector()), 0);
     // Every row still names a live parameter.
     for (int32_t i = 0; i < rows; ++i)
         EXPECT_FALSE(modular->GetHostTable().GetParameterName(i, false).IsEmpty());
@@ -224,22 +224,22 @@ TEST(YAudioPluginModularProcessorTests, StartsFromTheCatalogueRecord) {
     Modular modular;
     Processor& generator = modular.Place(0, 0, TestKinds().generator);
     EXPECT_EQ(generator.plugin->GetConfiguration().inputBusCount, 0) << "a kind without inputs";
-    EXPECT_TRUE(generator.enableMIDIInput);
+    EXPECT_TRUE(generator.Selection().enableMIDIInput);
     EXPECT_EQ(generator.kindId.ToUtf8(), "Generator");
-    EXPECT_EQ(generator.plugin->GetMembership().GetTriggers(), &generator);
+    EXPECT_EQ(generator.plugin->GetMembership().GetTriggers(), &generator.Triggers());
 
     Processor& variable = modular.Place(1, 0, TestKinds().variable);
-    EXPECT_EQ(variable.inputCount, -1);
-    EXPECT_EQ(variable.outputCount, 2);
-    EXPECT_FALSE(variable.enableMIDIInput);
-    EXPECT_EQ(variable.maskIn, 0u);
-    EXPECT_EQ(variable.maskOut, 0u);
-    EXPECT_EQ(variable.inputIndex, std::vector<int32_t>(6, -1));
-    EXPECT_EQ(variable.inputSteal, std::vector<uint8_t>(6, 0));
-    EXPECT_EQ(variable.outputIndex, std::vector<int32_t>(6, -1));
-    EXPECT_EQ(variable.GetBankCount(), 1);
-    EXPECT_EQ(variable.GetBankListSize(), 0);
-    EXPECT_EQ(variable.GetBankSelector().Member().GetMax(), 1);
+    EXPECT_EQ(variable.Routing().inputCount, -1);
+    EXPECT_EQ(variable.Routing().outputCount, 2);
+    EXPECT_FALSE(variable.Selection().enableMIDIInput);
+    EXPECT_EQ(variable.Routing().maskIn, 0u);
+    EXPECT_EQ(variable.Routing().maskOut, 0u);
+    EXPECT_EQ(variable.Routing().inputIndex, std::vector<int32_t>(6, -1));
+    EXPECT_EQ(variable.Routing().inputSteal, std::vector<uint8_t>(6, 0));
+    EXPECT_EQ(variable.Routing().outputIndex, std::vector<int32_t>(6, -1));
+    EXPECT_EQ(variable.Banks().GetCount(), 1);
+    EXPECT_EQ(variable.Banks().GetListSize(), 0);
+    EXPECT_EQ(variable.Banks().Selector().Member().GetMax(), 1);
     EXPECT_TRUE(variable.enabled.IsOn());
 }
 
@@ -315,28 +315,30 @@ TEST(YAudioPluginModularProcessorTests, RoutingDerivesMasksFromListsOrListsFromM
         Modular modular;
         Processor& p = modular.Place(c.column, 0, c.variable ? TestKinds().variable : TestKinds().dual);
         for (size_t i = 0; i < c.inputIndex.size(); ++i) {
-            p.inputIndex[i] = c.inputIndex[i];
-            p.inputSteal[i] = c.inputSteal[i];
+            p.Routing().inputIndex[i] = c.inputIndex[i];
+            p.Routing().inputSteal[i] = c.inputSteal[i];
         }
-        p.maskIn = c.maskIn;
-        p.maskInSteal = c.maskInSteal;
-        p.outputIndex[0] = 4;
+        p.Routing().maskIn = c.maskIn;
+        p.Routing().maskInSteal = c.maskInSteal;
+        p.Routing().outputIndex[0] = 4;
         p.UpdateRouting(c.column);
-        EXPECT_EQ(p.maskIn, c.expectedMaskIn) << c.name;
-        EXPECT_EQ(p.maskInSteal, c.expectedSteal) << c.name;
-        EXPECT_EQ(p.maskOut, c.expectedMaskOut) << c.name;
-        EXPECT_EQ(p.inputCount, c.expectedInputCount) << c.name;
-        EXPECT_EQ(std::vector<int32_t>(p.inputIndex.begin(), p.inputIndex.begin() + c.expectedInputs.size()),
+        EXPECT_EQ(p.Routing().maskIn, c.expectedMaskIn) << c.name;
+        EXPECT_EQ(p.Routing().maskInSteal, c.expectedSteal) << c.name;
+        EXPECT_EQ(p.Routing().maskOut, c.expectedMaskOut) << c.name;
+        EXPECT_EQ(p.Routing().inputCount, c.expectedInputCount) << c.name;
+        EXPECT_EQ(std::vector<int32_t>(p.Routing().inputIndex.begin(),
+                                       p.Routing().inputIndex.begin() + c.expectedInputs.size()),
                   c.expectedInputs)
             << c.name;
-        EXPECT_EQ(std::vector<int32_t>(p.outputIndex.begin(), p.outputIndex.begin() + 2), c.expectedOutputs)
+        EXPECT_EQ(std::vector<int32_t>(p.Routing().outputIndex.begin(), p.Routing().outputIndex.begin() + 2),
+                  c.expectedOutputs)
             << c.name;
         const YProcessingConfiguration& module = p.plugin->GetConfiguration();
         EXPECT_EQ(module.inputBusCount, c.expectedInputCount) << c.name;
         EXPECT_EQ(module.outputBusCount, 2) << c.name;
         if (c.variable) {
-            const std::vector<uint8_t> steal(p.inputSteal.begin(),
-                                             p.inputSteal.begin() + c.expectedInputCount);
+            const std::vector<uint8_t> steal(p.Routing().inputSteal.begin(),
+                                             p.Routing().inputSteal.begin() + c.expectedInputCount);
             const std::vector<uint8_t> expected =
                 c.expectedInputCount == 3 ? std::vector<uint8_t>{0, 1, 0} : std::vector<uint8_t>{};
             EXPECT_EQ(steal, expected) << c.name;
@@ -357,16 +359,16 @@ TEST(YAudioPluginModularProcessorTests, BankCountDecidesTheSelectorRangeTheCurre
         Modular modular;
         Processor& p = modular.Place(0, 0, TestKinds().single);
         if (c.listBefore > 0) {
-            p.SetBankCount(c.listBefore);
-            p.SyncBanks(true);
+            p.Banks().SetCount(c.listBefore);
+            p.Banks().Sync(true);
         }
-        p.SetBankCount(c.count);
-        p.SetCurrentBank(c.current);
-        p.SyncBanks(c.trim);
+        p.Banks().SetCount(c.count);
+        p.Banks().SetCurrent(c.current);
+        p.Banks().Sync(c.trim);
         const std::string name = std::to_string(c.count) + (c.trim ? " trimmed" : " kept");
-        EXPECT_EQ(p.GetBankSelector().Member().GetMax(), c.maximum) << name;
-        EXPECT_EQ(p.GetCurrentBank(), c.expectedCurrent) << name;
-        EXPECT_EQ(p.GetBankListSize(), c.list) << name;
+        EXPECT_EQ(p.Banks().Selector().Member().GetMax(), c.maximum) << name;
+        EXPECT_EQ(p.Banks().GetCurrent(), c.expectedCurrent) << name;
+        EXPECT_EQ(p.Banks().GetListSize(), c.list) << name;
     }
 }
 
@@ -378,30 +380,30 @@ TEST(YAudioPluginModularProcessorTests, SelectingAnotherBankRecallsItOnce) {
     YModuleStandIn& module = modular->ModuleOf(p);
 
     // Bank count 1: the selector moves to 1 but nothing is recalled.
-    p.SyncBanks(true);
+    p.Banks().Sync(true);
     module.gain.SetNormalizedChecked(0.25);
-    p.GetBankSelector().SetNormalizedChecked(1.0);
+    p.Banks().Selector().SetNormalizedChecked(1.0);
     YPendingEventQueue::Global().ExecuteAll();
-    EXPECT_EQ(p.GetCurrentBank(), 0);
+    EXPECT_EQ(p.Banks().GetCurrent(), 0);
     EXPECT_DOUBLE_EQ(module.gain.GetValue(), 0.5);
 
     // Bank 2 of four holds the module at gain 1.5.
-    p.SetBankCount(4);
-    p.SyncBanks(true);
+    p.Banks().SetCount(4);
+    p.Banks().Sync(true);
     module.gain.SetNormalizedChecked(0.75);
-    YXMLStore keep{YXMLStore::kWriting, &p.GetBank(2)};
+    YXMLStore keep{YXMLStore::kWriting, &p.Banks().Get(2)};
     ASSERT_TRUE(module.GetStateStore().StoreChildState(keep));
     module.gain.SetNormalizedChecked(0.5);
-    p.GetBankSelector().SetNormalizedChecked(2.0 / 3.0);
-    EXPECT_EQ(p.GetCurrentBank(), 0) << "the recall waits for the UI tick";
+    p.Banks().Selector().SetNormalizedChecked(2.0 / 3.0);
+    EXPECT_EQ(p.Banks().GetCurrent(), 0) << "the recall waits for the UI tick";
     YPendingEventQueue::Global().ExecuteAll();
-    EXPECT_EQ(p.GetCurrentBank(), 2);
+    EXPECT_EQ(p.Banks().GetCurrent(), 2);
     EXPECT_DOUBLE_EQ(module.gain.GetValue(), 1.5);
 
     // An empty bank loads the module's defaults.
-    p.GetBankSelector().SetNormalizedChecked(1.0);
+    p.Banks().Selector().SetNormalizedChecked(1.0);
     YPendingEventQueue::Global().ExecuteAll();
-    EXPECT_EQ(p.GetCurrentBank(), 3);
+    EXPECT_EQ(p.Banks().GetCurrent(), 3);
     EXPECT_DOUBLE_EQ(module.gain.GetValue(), 1.0);
 }
 
@@ -418,8 +420,8 @@ TEST(YAudioPluginModularProcessorTests, ARecallAppliesTheNamedMultiparametersInL
         ASSERT_TRUE(host.Start(modular, 48000, 2, 2, 64));
         Processor& p = modular->Place(0, 0, TestKinds().single);
         modular->multiParameterCount = c.count;
-        p.bankUpdateMP = YString::ConstructAnsi(c.list);
-        p.bankUpdateLevel = 2147483647;
+        p.Banks().SetUpdateMP(YString::ConstructAnsi(c.list));
+        p.Banks().SetUpdateLevel(2147483647);
         p.RecallBank();
         EXPECT_EQ(modular->reapplied, c.reapplied) << c.list;
     }

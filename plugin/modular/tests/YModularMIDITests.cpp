@@ -57,13 +57,13 @@ TEST(YModularMIDITests, AModuleHearsTheOwnersNotesAsItsProcessorSelectsThem) {
     for (const Case& c : cases) {
         Grid grid;
         Processor& p = *grid.processor;
-        p.enableMIDIInput = c.input;
-        p.midiChannel = c.channel;
-        p.noteMin = c.noteMin;
-        p.noteMax = c.noteMax;
+        p.Selection().enableMIDIInput = c.input;
+        p.Selection().midiChannel = c.channel;
+        p.Selection().noteMin = c.noteMin;
+        p.Selection().noteMax = c.noteMax;
         grid.modular->RebuildRouting();
         grid.Send(uint8_t(0x90 | c.eventChannel), c.note, 100);
-        EXPECT_EQ(grid.modular->GetMIDI().ActiveCount(c.eventChannel, c.note), 1) << c.what;
+        EXPECT_EQ(grid.modular->GetMIDI().NoteState().ActiveCount(c.eventChannel, c.note), 1) << c.what;
         EXPECT_EQ(grid.Module().Sounding(c.eventChannel, c.note), c.heard ? 1 : 0) << c.what;
         grid.Send(uint8_t(0x80 | c.eventChannel), c.note, 0);
         EXPECT_EQ(grid.Module().Sounding(c.eventChannel, c.note), 0) << c.what;
@@ -74,16 +74,16 @@ TEST(YModularMIDITests, TheProcessorsTriggersStandBetweenTheOwnerAndItsModule) {
     Grid grid;
     Processor& p = *grid.processor;
     // Note-ons kept from the module; the sustain pedal plays note 60 instead.
-    p.triggerNoteOn = false;
-    p.triggerSustainOn = true;
+    p.Triggers().triggerNoteOn = false;
+    p.Triggers().triggerSustainOn = true;
     grid.Send(0x90, 64, 100);
     EXPECT_EQ(grid.Module().Sounding(0, 64), 0);
-    EXPECT_FLOAT_EQ(grid.modular->GetNoteVelocity(64), float(100.0 / 127.0)) << "the trigger saw it";
+    EXPECT_FLOAT_EQ(grid.modular->GetNoteTable().Velocity(64), float(100.0 / 127.0)) << "the trigger saw it";
     grid.Send(0xB0, 64, 127);
-    EXPECT_TRUE(grid.modular->IsSustainPedalDown()) << "the owner's MIDI part keeps the pedal";
+    EXPECT_TRUE(grid.modular->GetMIDI().NoteState().IsSustainHeld()) << "the owner's MIDI part keeps the pedal";
     EXPECT_EQ(grid.Module().Sounding(0, 60), 1);
     grid.Send(0xB0, 64, 0);
-    EXPECT_FALSE(grid.modular->IsSustainPedalDown());
+    EXPECT_FALSE(grid.modular->GetMIDI().NoteState().IsSustainHeld());
     EXPECT_EQ(grid.Module().Sounding(0, 60), 0);
 
     // A processor that goes makes its module's MIDI part leave the owner's.

@@ -31,8 +31,8 @@ struct PlanRig {
         return p;
     }
     void OnlyOutputBuses(const std::vector<int32_t>& on) {
-        for (int32_t b = 0; b < modular->GetBusCount(); ++b) modular->SetOutputBus(b, false);
-        for (int32_t b : on) modular->SetOutputBus(b, true);
+        for (int32_t b = 0; b < modular->GetBusCount(); ++b) modular->Outputs().SetOutputBus(b, false);
+        for (int32_t b : on) modular->Outputs().SetOutputBus(b, true);
     }
     // Sets the modules up, then plans for the given host streams.
     void Plan(int32_t inputStreams = 1, int32_t outputStreams = 1) {
@@ -140,7 +140,7 @@ TEST(YModularPlanTests, RoutesTheGridToTheOutputs) {
 TEST(YModularPlanTests, ASideChainInputIndexReachesTheSecondInput) {
     PlanRig rig;
     Processor& dual = rig.Place(0, 0, TestKinds().dual, 0.5);
-    dual.inputIndex[1] = 3;
+    dual.Routing().inputIndex[1] = 3;
     rig.OnlyOutputBuses({0, 1});
     rig.Plan(2, 2);
     rig.Run();
@@ -153,7 +153,7 @@ TEST(YModularPlanTests, AProcessorReadsTheBusAsThePreviousLevelLeftIt) {
     PlanRig rig;
     rig.Place(2, 0, TestKinds().single, 0.5);
     Processor& reader = rig.Place(1, 0, TestKinds().single, 0.25);
-    reader.inputIndex[0] = 2;
+    reader.Routing().inputIndex[0] = 2;
     rig.OnlyOutputBuses({1, 2});
     rig.Plan(1, 3);
     rig.Run();
@@ -167,7 +167,7 @@ TEST(YModularPlanTests, DisabledProcessorsLeaveThePlanEmptyAndTheInputPassing) {
     rig.Place(0, 0, TestKinds().single, 0.5).enabled.SetOn(false);
     rig.Plan(1, 1);
     EXPECT_EQ(rig.modular->GetProcessorCount(), 0);
-    EXPECT_EQ(rig.modular->GetTotalLatency(), 0);
+    EXPECT_EQ(rig.modular->GetProcessingLatency(), 0);
     rig.Run();
     EXPECT_FLOAT_EQ(rig.Out(0), 1.0f);
 }
@@ -198,7 +198,7 @@ TEST(YModularPlanTests, ALevelsLatenciesAreAligned) {
         rig.Place(1, 0, TestKinds().single, 0.25);
         rig.OnlyOutputBuses({0, 1});
         rig.Plan(1, 1);
-        EXPECT_EQ(rig.modular->GetTotalLatency(), compensation ? 64 : 0);
+        EXPECT_EQ(rig.modular->GetProcessingLatency(), compensation ? 64 : 0);
         for (int32_t ch = 0; ch < 2; ++ch) {
             rig.Fill(0, ch, 0.0f);
             rig.inputs[size_t(ch)][0] = 1.0f;
@@ -212,7 +212,7 @@ TEST(YModularPlanTests, ALevelsLatenciesAreAligned) {
 TEST(YModularPlanTests, AMutedProcessorRunsItsModuleAndOutputsSilence) {
     PlanRig rig;
     Processor& p = rig.Place(0, 0, TestKinds().single, 0.5);
-    p.mute = true;
+    p.SetMuted(true);
     rig.OnlyOutputBuses({0});
     rig.Plan(1, 1);
     rig.Run(100);
@@ -227,8 +227,9 @@ TEST(YModularPlanTests, FeedbackSendsStartEachBlock) {
     PlanRig rig;
     Processor& a = rig.Place(0, 0, TestKinds().single, 0.5);
     Processor& b = rig.Place(1, 0, TestKinds().single, 0.25);
-    a.feedbackChannel = b.feedbackChannel = 5;
-    b.feedbackGain = 2.0;
+    a.SetFeedbackChannel(5);
+    b.SetFeedbackChannel(5);
+    b.SetFeedbackGain(2.0);
     rig.Plan(1, 1);
     YFeedbackChannels& feedback = *rig.modular->Context().feedback;
     for (int32_t n : {kPlanBlock, 32, 32}) {
@@ -280,7 +281,7 @@ TEST(YModularPlanTests, WithoutProcessorsPassThroughSumsTheOutputBuses) {
     };
     for (const Case& c : {Case{{0, 1}, 3.0f}, Case{{1}, 2.0f}, Case{{}, 0.0f}}) {
         PlanRig rig;
-        rig.modular->passThrough = true;
+        rig.modular->Outputs().SetPassThrough(true);
         rig.OnlyOutputBuses(c.buses);
         rig.Plan(2, 1);
         rig.Run();
@@ -292,7 +293,7 @@ TEST(YModularPlanTests, WithoutProcessorsPassThroughSumsTheOutputBuses) {
 // Pass-through of the unprocessed buses never writes past the host's outputs.
 TEST(YModularPlanTests, PassThroughStaysWithinTheHostsOutputs) {
     PlanRig rig;
-    rig.modular->passThrough = true;
+    rig.modular->Outputs().SetPassThrough(true);
     rig.Place(0, 0, TestKinds().single, 0.5);
     rig.Plan(2, 2);
     rig.Run();

@@ -65,47 +65,47 @@ std::vector<std::string> SubItemNames(const YXMLItem& element) {
 // Every setting away from its default, as an editor and a bank could leave it.
 void Scramble(Processor& p) {
     p.enabled.SetOn(false);
-    p.mute = true;
-    p.dwb = true;
-    p.SetBankCount(3);
-    p.SetCurrentBank(2);
-    p.bankUpdateMP = SettingText("1,3");
-    p.bankUpdateLevel = 2;
-    p.SyncBanks(true);
-    p.GetBankSelector().Member().SetValue(1);
-    SetInt(p.GetBank(1), "Gain", 7);
-    p.GetBank(2).AddSubItem(SettingText("Inner"));
-    p.inputCount = 3;
-    p.maskIn = (uint64_t(1) << 63) | 5;
-    p.maskInSteal = uint64_t(1) << 63;
-    p.inputIndex = {5, -2, 0, -1, -1, -1};
-    p.inputSteal = {1, 0, 1, 0, 0, 0};
-    p.outputCount = 4;
-    p.maskOut = ~uint64_t(0);
-    p.outputIndex = {2, 3, 4, 5, -1, -1};
-    p.feedbackChannel = 15;
-    p.feedbackGain = 0.25;
-    p.enableMIDIInput = true;
-    p.midiChannel = 16;
-    p.noteMin = 12;
-    p.noteMax = 100;
-    p.synchronizePhaseIndex = 3;
-    p.notes = SettingText("kick & snare <left>");
-    p.layerVelocityOn = 10;
-    p.layerVelocityMax = 90;
-    p.layerSustainOn = false;
-    p.layerSustainOff = false;
-    p.triggerNoteOn = false;
-    p.triggerNoteOff = true;
-    p.triggerSustainOn = true;
-    p.triggerSustainOff = true;
-    p.triggerCCOn = true;
-    p.triggerCCOff = true;
-    p.triggerCC = 0;
-    p.triggerProbability = 0.5;
-    p.velocityIncPerSec = 0.3;
-    p.velocityOverride = true;
-    p.velocityBy = Processor::kLengthVelocity;
+    p.SetMuted(true);
+    p.SetSkipWhenBypassed(true);
+    p.Banks().SetCount(3);
+    p.Banks().SetCurrent(2);
+    p.Banks().SetUpdateMP(SettingText("1,3"));
+    p.Banks().SetUpdateLevel(2);
+    p.Banks().Sync(true);
+    p.Banks().Selector().Member().SetValue(1);
+    SetInt(p.Banks().Get(1), "Gain", 7);
+    p.Banks().Get(2).AddSubItem(SettingText("Inner"));
+    p.Routing().inputCount = 3;
+    p.Routing().maskIn = (uint64_t(1) << 63) | 5;
+    p.Routing().maskInSteal = uint64_t(1) << 63;
+    p.Routing().inputIndex = {5, -2, 0, -1, -1, -1};
+    p.Routing().inputSteal = {1, 0, 1, 0, 0, 0};
+    p.Routing().outputCount = 4;
+    p.Routing().maskOut = ~uint64_t(0);
+    p.Routing().outputIndex = {2, 3, 4, 5, -1, -1};
+    p.SetFeedbackChannel(15);
+    p.SetFeedbackGain(0.25);
+    p.Selection().enableMIDIInput = true;
+    p.Selection().midiChannel = 16;
+    p.Selection().noteMin = 12;
+    p.Selection().noteMax = 100;
+    p.SetSynchronizePhaseIndex(3);
+    p.SetNotes(SettingText("kick & snare <left>"));
+    p.Selection().layerVelocityOn = 10;
+    p.Selection().layerVelocityMax = 90;
+    p.Selection().layerSustainOn = false;
+    p.Selection().layerSustainOff = false;
+    p.Triggers().triggerNoteOn = false;
+    p.Triggers().triggerNoteOff = true;
+    p.Triggers().triggerSustainOn = true;
+    p.Triggers().triggerSustainOff = true;
+    p.Triggers().triggerCCOn = true;
+    p.Triggers().triggerCCOff = true;
+    p.Triggers().triggerCC = 0;
+    p.Triggers().triggerProbability = 0.5;
+    p.Triggers().velocityIncPerSec = 0.3;
+    p.Triggers().velocityOverride = true;
+    p.Triggers().velocityBy = YModularTriggers::kLengthVelocity;
 }
 
 } // namespace YModularProcessorSettingsTestsDetail
@@ -148,11 +148,11 @@ TEST(YModularProcessorSettingsTests, EverySettingRoundTripsThroughEachDocumentFo
             WriteSettings(q, again);
             const std::string name = std::string(form.name) + (embedded ? " embedded" : "");
             EXPECT_EQ(again.Compare(written), 0) << name;
-            EXPECT_EQ(q.maskIn, p.maskIn) << name;
-            EXPECT_EQ(q.maskOut, ~uint64_t(0)) << name;
-            EXPECT_EQ(q.notes.ToUtf8(), "kick & snare <left>") << name;
-            EXPECT_EQ(q.GetBankListSize(), 3) << name;
-            EXPECT_EQ(q.GetBank(2).GetSubItemCount(), 1) << name;
+            EXPECT_EQ(q.Routing().maskIn, p.Routing().maskIn) << name;
+            EXPECT_EQ(q.Routing().maskOut, ~uint64_t(0)) << name;
+            EXPECT_EQ(q.GetNotes().ToUtf8(), "kick & snare <left>") << name;
+            EXPECT_EQ(q.Banks().GetListSize(), 3) << name;
+            EXPECT_EQ(q.Banks().Get(2).GetSubItemCount(), 1) << name;
             EXPECT_FALSE(q.enabled.IsOn()) << name;
         }
     }
@@ -168,32 +168,32 @@ TEST(YModularProcessorSettingsTests, AnEmptyElementReadsTheDefaultsAndKeepsTheNa
     EXPECT_EQ(p.kindId.ToUtf8(), "Variable");
     EXPECT_EQ(p.name.ToUtf8(), "Variable 1");
     EXPECT_TRUE(p.enabled.IsOn());
-    EXPECT_FALSE(p.mute);
-    EXPECT_EQ(p.GetBankCount(), 1);
-    EXPECT_EQ(p.GetCurrentBank(), 0);
-    EXPECT_EQ(p.GetBankListSize(), 1);
-    EXPECT_EQ(p.GetBank(0).GetAttributeCount() + p.GetBank(0).GetSubItemCount(), 0);
-    EXPECT_EQ(p.GetBankSelector().GetValue(), 0);
-    EXPECT_EQ(p.inputCount, 2);
-    EXPECT_EQ(p.maskIn, 1u);
-    EXPECT_EQ(p.maskInSteal, 0u);
-    EXPECT_EQ(p.inputIndex[0], -1);
-    EXPECT_EQ(p.inputSteal[0], 0);
-    EXPECT_EQ(p.outputCount, 2);
-    EXPECT_EQ(p.maskOut, 1u);
-    EXPECT_EQ(p.outputIndex[0], 0);
-    EXPECT_EQ(p.outputIndex[1], 0);
-    EXPECT_EQ(p.feedbackChannel, -1);
-    EXPECT_EQ(p.feedbackGain, 1.0);
-    EXPECT_EQ(p.noteMax, 127);
-    EXPECT_EQ(p.synchronizePhaseIndex, -1);
-    EXPECT_TRUE(p.notes.IsEmpty());
-    EXPECT_TRUE(p.triggerNoteOn);
-    EXPECT_FALSE(p.triggerSustainOn);
-    EXPECT_EQ(p.triggerCC, 66);
-    EXPECT_EQ(p.triggerProbability, 1.0);
-    EXPECT_EQ(p.velocityIncPerSec, -0.1);
-    EXPECT_EQ(p.velocityBy, 0);
+    EXPECT_FALSE(p.IsMuted());
+    EXPECT_EQ(p.Banks().GetCount(), 1);
+    EXPECT_EQ(p.Banks().GetCurrent(), 0);
+    EXPECT_EQ(p.Banks().GetListSize(), 1);
+    EXPECT_EQ(p.Banks().Get(0).GetAttributeCount() + p.Banks().Get(0).GetSubItemCount(), 0);
+    EXPECT_EQ(p.Banks().Selector().GetValue(), 0);
+    EXPECT_EQ(p.Routing().inputCount, 2);
+    EXPECT_EQ(p.Routing().maskIn, 1u);
+    EXPECT_EQ(p.Routing().maskInSteal, 0u);
+    EXPECT_EQ(p.Routing().inputIndex[0], -1);
+    EXPECT_EQ(p.Routing().inputSteal[0], 0);
+    EXPECT_EQ(p.Routing().outputCount, 2);
+    EXPECT_EQ(p.Routing().maskOut, 1u);
+    EXPECT_EQ(p.Routing().outputIndex[0], 0);
+    EXPECT_EQ(p.Routing().outputIndex[1], 0);
+    EXPECT_EQ(p.GetFeedbackChannel(), -1);
+    EXPECT_EQ(p.GetFeedbackGain(), 1.0);
+    EXPECT_EQ(p.Selection().noteMax, 127);
+    EXPECT_EQ(p.GetSynchronizePhaseIndex(), -1);
+    EXPECT_TRUE(p.GetNotes().IsEmpty());
+    EXPECT_TRUE(p.Triggers().triggerNoteOn);
+    EXPECT_FALSE(p.Triggers().triggerSustainOn);
+    EXPECT_EQ(p.Triggers().triggerCC, 66);
+    EXPECT_EQ(p.Triggers().triggerProbability, 1.0);
+    EXPECT_EQ(p.Triggers().velocityIncPerSec, -0.1);
+    EXPECT_EQ(p.Triggers().velocityBy, 0);
 
     // With every setting at its read default only the names and the one bank are written.
     YXMLItem written(SettingText("Plugin"));
@@ -212,8 +212,8 @@ TEST(YModularProcessorSettingsTests, ValuesReadAreHeldToTheirRanges) {
         std::function<double(const Processor&)> read;
         double expected;
     };
-    const auto feedback = [](const Processor& p) { return double(p.feedbackChannel); };
-    const auto input = [](const Processor& p) { return double(p.inputIndex[0]); };
+    const auto feedback = [](const Processor& p) { return double(p.GetFeedbackChannel()); };
+    const auto input = [](const Processor& p) { return double(p.Routing().inputIndex[0]); };
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<Case> cases = {
         {"FeedbackChannel", 16, false, feedback, -1},
@@ -223,27 +223,30 @@ TEST(YModularProcessorSettingsTests, ValuesReadAreHeldToTheirRanges) {
         {"InputIndex0", 6, false, input, -1},
         {"InputIndex0", 5, false, input, 5},
         {"InputIndex0", -7, false, input, -7},
-        {"OutputIndex0", 99, false, [](const Processor& p) { return double(p.outputIndex[0]); }, -1},
-        {"InputCount", 7, false, [](const Processor& p) { return double(p.inputCount); }, 6},
-        {"InputCount", -3, false, [](const Processor& p) { return double(p.inputCount); }, 0},
-        {"OutputCount", 65, false, [](const Processor& p) { return double(p.outputCount); }, 6},
-        {"NoteMin", -5, false, [](const Processor& p) { return double(p.noteMin); }, 0},
-        {"NoteMax", 300, false, [](const Processor& p) { return double(p.noteMax); }, 127},
-        {"MIDIChannel", 17, false, [](const Processor& p) { return double(p.midiChannel); }, 16},
-        {"MIDIChannel", -1, false, [](const Processor& p) { return double(p.midiChannel); }, 0},
-        {"TCC", 128, false, [](const Processor& p) { return double(p.triggerCC); }, 127},
-        {"TProbability", 1.5, true, [](const Processor& p) { return p.triggerProbability; }, 1.0},
-        {"TProbability", -0.5, true, [](const Processor& p) { return p.triggerProbability; }, 0.0},
-        {"TProbability", std::nan(""), true, [](const Processor& p) { return p.triggerProbability; }, 1.0},
-        {"FeedbackGain", inf, true, [](const Processor& p) { return p.feedbackGain; }, 1.0},
-        {"FeedbackGain", -inf, true, [](const Processor& p) { return p.feedbackGain; }, 1.0},
-        {"FeedbackGain", -2.5, true, [](const Processor& p) { return p.feedbackGain; }, -2.5},
-        {"TVOIncPerSec", std::nan(""), true, [](const Processor& p) { return p.velocityIncPerSec; }, -0.1},
-        {"BankCount", 0, false, [](const Processor& p) { return double(p.GetBankListSize()); }, 1},
-        {"BankCount", -5, false, [](const Processor& p) { return double(p.GetBankCount()); }, 1},
-        {"BankCount", 100, false, [](const Processor& p) { return double(p.GetBankListSize()); }, 64},
-        {"CurrentBank", 9, false, [](const Processor& p) { return double(p.GetCurrentBank()); }, 0},
-        {"Bank", 9, false, [](const Processor& p) { return double(p.GetBankSelector().GetValue()); }, 1},
+        {"OutputIndex0", 99, false, [](const Processor& p) { return double(p.Routing().outputIndex[0]); },
+         -1},
+        {"InputCount", 7, false, [](const Processor& p) { return double(p.Routing().inputCount); }, 6},
+        {"InputCount", -3, false, [](const Processor& p) { return double(p.Routing().inputCount); }, 0},
+        {"OutputCount", 65, false, [](const Processor& p) { return double(p.Routing().outputCount); }, 6},
+        {"NoteMin", -5, false, [](const Processor& p) { return double(p.Selection().noteMin); }, 0},
+        {"NoteMax", 300, false, [](const Processor& p) { return double(p.Selection().noteMax); }, 127},
+        {"MIDIChannel", 17, false, [](const Processor& p) { return double(p.Selection().midiChannel); }, 16},
+        {"MIDIChannel", -1, false, [](const Processor& p) { return double(p.Selection().midiChannel); }, 0},
+        {"TCC", 128, false, [](const Processor& p) { return double(p.Triggers().triggerCC); }, 127},
+        {"TProbability", 1.5, true, [](const Processor& p) { return p.Triggers().triggerProbability; }, 1.0},
+        {"TProbability", -0.5, true, [](const Processor& p) { return p.Triggers().triggerProbability; }, 0.0},
+        {"TProbability", std::nan(""), true,
+         [](const Processor& p) { return p.Triggers().triggerProbability; }, 1.0},
+        {"FeedbackGain", inf, true, [](const Processor& p) { return p.GetFeedbackGain(); }, 1.0},
+        {"FeedbackGain", -inf, true, [](const Processor& p) { return p.GetFeedbackGain(); }, 1.0},
+        {"FeedbackGain", -2.5, true, [](const Processor& p) { return p.GetFeedbackGain(); }, -2.5},
+        {"TVOIncPerSec", std::nan(""), true,
+         [](const Processor& p) { return p.Triggers().velocityIncPerSec; }, -0.1},
+        {"BankCount", 0, false, [](const Processor& p) { return double(p.Banks().GetListSize()); }, 1},
+        {"BankCount", -5, false, [](const Processor& p) { return double(p.Banks().GetCount()); }, 1},
+        {"BankCount", 100, false, [](const Processor& p) { return double(p.Banks().GetListSize()); }, 64},
+        {"CurrentBank", 9, false, [](const Processor& p) { return double(p.Banks().GetCurrent()); }, 0},
+        {"Bank", 9, false, [](const Processor& p) { return double(p.Banks().Selector().GetValue()); }, 1},
     };
     for (const Case& c : cases) {
         Modular modular;
@@ -267,8 +270,8 @@ TEST(YModularProcessorSettingsTests, ValuesReadAreHeldToTheirRanges) {
     SetInt(element, "TVelocityOn", -1);
     SetInt(element, "TVelocityMax", 1000);
     ReadSettings(p, element);
-    EXPECT_EQ(p.layerVelocityOn, 0);
-    EXPECT_EQ(p.layerVelocityMax, 127);
+    EXPECT_EQ(p.Selection().layerVelocityOn, 0);
+    EXPECT_EQ(p.Selection().layerVelocityMax, 127);
 }
 
 TEST(YModularProcessorSettingsTests, BankUpdateRootOverridesTheLevelAndIsNeverWritten) {
@@ -283,7 +286,7 @@ TEST(YModularProcessorSettingsTests, BankUpdateRootOverridesTheLevelAndIsNeverWr
         SetInt(element, "BankUpdateLevel", 3);
         if (c.root) SetInt(element, "BankUpdateRoot", c.root[0] - '0');
         ReadSettings(p, element);
-        EXPECT_EQ(p.bankUpdateLevel, c.expected) << (c.root ? c.root : "none");
+        EXPECT_EQ(p.Banks().GetUpdateLevel(), c.expected) << (c.root ? c.root : "none");
         YXMLItem written(SettingText("Plugin"));
         WriteSettings(p, written);
         EXPECT_EQ(written.FindAttribute(YHashedString("BankUpdateRoot")), nullptr);
@@ -304,7 +307,7 @@ TEST(YModularProcessorSettingsTests, VelocityByIsStoredAsItsWord) {
         YXMLItem element(SettingText("Plugin"));
         SetText(element, "TVOBy", c.stored);
         ReadSettings(p, element);
-        EXPECT_EQ(p.velocityBy, c.expected) << c.stored;
+        EXPECT_EQ(p.Triggers().velocityBy, c.expected) << c.stored;
         YXMLItem written(SettingText("Plugin"));
         WriteSettings(p, written);
         const YXMLAttribute* word = written.FindAttribute(YHashedString("TVOBy"));
@@ -325,9 +328,9 @@ TEST(YModularProcessorSettingsTests, AFixedInputCountIsNeitherWrittenNorRead) {
     SetInt(element, "InputIndex1", 4);
     SetInt(element, "OutputCount", 1);
     ReadSettings(p, element);
-    EXPECT_EQ(p.inputCount, 2);
-    EXPECT_EQ(p.outputCount, 2);
-    EXPECT_EQ(p.inputIndex[1], 4) << "the per-input keys follow the constructed count";
+    EXPECT_EQ(p.Routing().inputCount, 2);
+    EXPECT_EQ(p.Routing().outputCount, 2);
+    EXPECT_EQ(p.Routing().inputIndex[1], 4) << "the per-input keys follow the constructed count";
     YXMLItem written(SettingText("Plugin"));
     WriteSettings(p, written);
     EXPECT_EQ(written.FindAttribute(YHashedString("InputCount")), nullptr);
@@ -345,10 +348,10 @@ TEST(YModularProcessorSettingsTests, TheOwnersEmbeddedFlagChoosesLayerOrTriggerK
         SetInt(element, "TSustainOn", 0);
         SetInt(element, "TVelocityOn", 20);
         ReadSettings(p, element);
-        EXPECT_EQ(p.triggerNoteOn, embedded) << embedded;
-        EXPECT_FALSE(p.triggerSustainOn) << embedded;
-        EXPECT_EQ(p.layerSustainOn, !embedded) << embedded;
-        EXPECT_EQ(p.layerVelocityOn, embedded ? 20 : 0) << embedded;
+        EXPECT_EQ(p.Triggers().triggerNoteOn, embedded) << embedded;
+        EXPECT_FALSE(p.Triggers().triggerSustainOn) << embedded;
+        EXPECT_EQ(p.Selection().layerSustainOn, !embedded) << embedded;
+        EXPECT_EQ(p.Selection().layerVelocityOn, embedded ? 20 : 0) << embedded;
     }
 }
 

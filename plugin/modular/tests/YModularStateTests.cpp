@@ -78,16 +78,16 @@ std::vector<uint8_t> Encode(const YXMLItem& tree, bool compress, bool text) {
 // from the outputs.
 void BuildGrid(Host& host) {
     Processor& comp = host.Place(0, 0, "ZestraComp");
-    comp.SetBankCount(2);
-    comp.SyncBanks(true);
-    comp.feedbackChannel = 3;
+    comp.Banks().SetCount(2);
+    comp.Banks().Sync(true);
+    comp.SetFeedbackChannel(3);
     Processor& saturator = host.Place(2, 0, "Saturator");
-    saturator.mute = true;
+    saturator.SetMuted(true);
     host.modular->ModuleOf(saturator).gain.SetNormalizedChecked(0.25);
     Processor& utility = host.Place(1, 3, "Utility");
     utility.name = YString::ConstructAnsi("Last one");
     utility.enabled.SetOn(false);
-    host.modular->SetOutputBus(4, false);
+    host.modular->Outputs().SetOutputBus(4, false);
 }
 
 std::string Settings(const char* body) {
@@ -119,10 +119,10 @@ TEST(YModularStateTests, AGridRoundTripsExactlyInEveryChunkForm) {
         ASSERT_TRUE(target.Load(form.bytes)) << form.name;
         EXPECT_EQ(target.Grid(), "ZestraComp@0,0 Saturator@2,0 Utility@1,3 ") << form.name;
         EXPECT_EQ(target.modular->GetEntryCount(), 3) << form.name;
-        EXPECT_FALSE(target.modular->IsOutputBus(4)) << form.name;
-        EXPECT_TRUE(target.modular->IsOutputBus(3)) << form.name;
+        EXPECT_FALSE(target.modular->Outputs().IsOutputBus(4)) << form.name;
+        EXPECT_TRUE(target.modular->Outputs().IsOutputBus(3)) << form.name;
         Processor& saturator = *target.modular->GetCell(2, 0);
-        EXPECT_TRUE(saturator.mute) << form.name;
+        EXPECT_TRUE(saturator.IsMuted()) << form.name;
         EXPECT_DOUBLE_EQ(target.modular->ModuleOf(saturator).gain.GetValueNormalized(), 0.25) << form.name;
         EXPECT_EQ(target.modular->GetCell(1, 3)->name.ToUtf8(), "Last one") << form.name;
         // Only the two enabled processors are planned.
@@ -143,12 +143,12 @@ TEST(YModularStateTests, OutputElementsAppearOnlyForBusesKeptFromTheOutputs) {
                   nullptr);
 
     Host target;
-    for (int32_t bus = 0; bus < 6; ++bus) target.modular->SetOutputBus(bus, false);
+    for (int32_t bus = 0; bus < 6; ++bus) target.modular->Outputs().SetOutputBus(bus, false);
     ASSERT_TRUE(target.Load(Encode(tree, false, true)));
-    for (int32_t bus = 0; bus < 6; ++bus) EXPECT_TRUE(target.modular->IsOutputBus(bus)) << bus;
+    for (int32_t bus = 0; bus < 6; ++bus) EXPECT_TRUE(target.modular->Outputs().IsOutputBus(bus)) << bus;
     ASSERT_TRUE(target.Load(Settings("<Output2 Enabled=\"0\"/><Output5 Enabled=\"7\"/><Plugins/>")));
-    EXPECT_FALSE(target.modular->IsOutputBus(2));
-    EXPECT_TRUE(target.modular->IsOutputBus(5));
+    EXPECT_FALSE(target.modular->Outputs().IsOutputBus(2));
+    EXPECT_TRUE(target.modular->Outputs().IsOutputBus(5));
 }
 
 TEST(YModularStateTests, AGridInsideTheFirstBandLoadsLikeOneAtTheTop) {
@@ -246,7 +246,7 @@ TEST(YModularStateTests, SettingsWithoutAGridImportTheStandAlonePluginTheRootNam
     for (const Case& c : cases) {
         Host host;
         host.Place(4, 4, "Utility");
-        host.modular->SetOutputBus(1, false);
+        host.modular->Outputs().SetOutputBus(1, false);
         const std::string root = c.root;
         const std::string text =
             root == "YDrumStripsettings"
@@ -255,7 +255,7 @@ TEST(YModularStateTests, SettingsWithoutAGridImportTheStandAlonePluginTheRootNam
                 : "<" + root + "/>";
         ASSERT_TRUE(host.Load(text)) << c.root;
         EXPECT_EQ(host.Grid(), c.grid) << c.root;
-        EXPECT_TRUE(host.modular->IsOutputBus(1)) << c.root;
+        EXPECT_TRUE(host.modular->Outputs().IsOutputBus(1)) << c.root;
         EXPECT_EQ(host.Report(), "Modular with incorrect settings.") << c.root;
         EXPECT_EQ(Host::Warnings().size(), 1u) << c.root;
     }
@@ -266,6 +266,6 @@ TEST(YModularStateTests, AnImportedTwoInputKindListensToTheLastBusOnItsSideChain
     ASSERT_TRUE(host.Load(std::string("<YRatioMBsettings/>")));
     Processor* ratio = host.modular->GetCell(0, 1);
     ASSERT_NE(ratio, nullptr);
-    ASSERT_GE(ratio->inputIndex.size(), 2u);
-    EXPECT_EQ(ratio->inputIndex[1], 5);
+    ASSERT_GE(ratio->Routing().inputIndex.size(), 2u);
+    EXPECT_EQ(ratio->Routing().inputIndex[1], 5);
 }

@@ -49,7 +49,7 @@ public:
             if (outputs[c] && inputs && inputs[c]) std::copy(inputs[c], inputs[c] + n, outputs[c]);
     }
     // Instances of key sounding on channel (0-based).
-    int32_t Sounding(int32_t channel, int32_t key) { return GetMIDI().ActiveCount(channel, key); }
+    int32_t Sounding(int32_t channel, int32_t key) { return GetMIDI().NoteState().ActiveCount(channel, key); }
 };
 
 inline YAudioPlugin* MakeMIDIModule(const YModuleDescription* description) {

@@ -117,9 +117,9 @@ TEST(YModularThreadTests, GridEditsRaceFreeWithProcessing) {
                                            : edits % 3 == 1 ? YModularVoiceModules::VoiceKind()
                                                             : TestKinds().single;
         Processor& p = modular->Place(edits % 6, edits % 4, kind, true);
-        p.SetBankCount(3);
-        p.SyncBanks(true);
-        p.GetBankSelector().SetNormalizedChecked((edits % 3) / 2.0);
+        p.Banks().SetCount(3);
+        p.Banks().Sync(true);
+        p.Banks().Selector().SetNormalizedChecked((edits % 3) / 2.0);
         p.enabled.SetNormalizedChecked(edits % 5 == 0 ? 0.0 : 1.0);
         YPendingEventQueue::Global().ExecuteAll();
         ++edits;

@@ -99,10 +99,10 @@ TEST(YModularVoicesTests, ProcessorsAcceptNotesByChannelRangeVelocityPedalAndByp
     Grid grid(1);
     Processor& p = *grid.processors[0];
     for (const Case& c : cases) {
-        p.midiChannel = c.midiChannel;
-        p.noteMin = c.noteMin;
-        p.layerVelocityOn = c.velocityOn;
-        p.layerSustainOn = c.sustainOn;
+        p.Selection().midiChannel = c.midiChannel;
+        p.Selection().noteMin = c.noteMin;
+        p.Selection().layerVelocityOn = c.velocityOn;
+        p.Selection().layerSustainOn = c.sustainOn;
         grid.modular->GetMIDI().ProcessSustain(0, 0, 0, c.pedalDown);
         p.plugin->GetBuiltIns().bypass.SetOn(c.bypassed);
         EXPECT_EQ(grid.modular->ProcessorAcceptsEvent(0, YNoteEvent{1, 60, 0.5}), c.accepted) << c.what;
@@ -177,7 +177,7 @@ TEST(YModularVoicesTests, AStateFromAnEarlierPlanStartsNothingAndPassesNoEvent) 
 
 TEST(YModularVoicesTests, AVoiceReachesOnlyTheModulesThatTookPart) {
     Grid grid(3);
-    grid.processors[1]->noteMin = 61;
+    grid.processors[1]->Selection().noteMin = 61;
     grid.Module(2).acceptVoice = false;
     Voice voice(*grid.modular);
     EXPECT_TRUE(grid.modular->StartVoice(YNoteEvent{0, 60, 1.0}, voice.State()));
@@ -238,7 +238,7 @@ TEST(YModularVoicesTests, AVoicePlaysThroughAcceptedUnmutedModules) {
     for (const Case& c : cases) {
         Grid grid(1);
         Processor& p = *grid.processors[0];
-        p.mute = c.mute;
+        p.SetMuted(c.mute);
         p.plugin->GetBuiltIns().bypass.SetOn(c.bypassed);
         Voice voice(*grid.modular);
         voice.Part(0).accepted = c.accepted;
@@ -295,7 +295,7 @@ TEST(YModularVoicesTests, AVoiceTakesThePlansRouteThroughLevelsAndAlignment) {
         } else if (c.layout != Layout::kPassThroughBeside) {
             m.Place(0, 1, VoiceKind());
         }
-        m.passThrough = c.layout == Layout::kPassThroughBeside;
+        m.Outputs().SetPassThrough(c.layout == Layout::kPassThroughBeside);
         m.RebuildRouting();
         // A marker in the plan's buses shows whether the voice used them.
         for (int32_t bus = 0; bus < m.GetBusCount(); ++bus)
@@ -356,9 +356,9 @@ TEST(YModularVoicesTests, EachVoiceDelaysItsAlignedLevelsOnLinesOfItsOwn) {
     // As many voices as there are tables delay the beside bus; one more
     // plays it at once, and a voice that starts after one ended delays again.
     std::vector<std::unique_ptr<Voice>> voices;
-    for (int32_t i = 0; i <= YAudioPluginModular::kVoiceTableCount; ++i) {
+    for (int32_t i = 0; i <= YModularVoiceTables::kCount; ++i) {
         voices.push_back(std::make_unique<Voice>(m));
-        EXPECT_FLOAT_EQ(play(*voices.back()), i < YAudioPluginModular::kVoiceTableCount ? 1.5f : 3.0f) << i;
+        EXPECT_FLOAT_EQ(play(*voices.back()), i < YModularVoiceTables::kCount ? 1.5f : 3.0f) << i;
     }
     EXPECT_FLOAT_EQ(play(*voices[0]), 3.0f);
     voices.erase(voices.begin());
@@ -377,27 +377,27 @@ TEST(YModularVoicesTests, EachVoiceDelaysItsAlignedLevelsOnLinesOfItsOwn) {
 TEST(YModularVoicesTests, ProbabilityDrawsOnlyNoteOnsAndANoteOffAlwaysPasses) {
     Grid grid(1);
     Processor& p = *grid.processors[0];
-    p.triggerProbability = 0.0;
+    p.Triggers().triggerProbability = 0.0;
     // A draw of exactly 0 (the top value counts as 0) lets a note-on through.
     GlobalRandom.Seed(StateBefore(0xFFFFFFFFull));
-    EXPECT_TRUE(p.FilterNote(0, 60, 0.7, true));
+    EXPECT_TRUE(p.Triggers().FilterNote(0, 60, 0.7, true));
     GlobalRandom.Seed(StateBefore(1));
-    EXPECT_FALSE(p.FilterNote(0, 60, 0.7, true));
-    EXPECT_TRUE(p.FilterNote(0, 60, 0.0, false));
-    EXPECT_TRUE(p.FilterNote(0, 60, 0.0, false));
-    p.triggerProbability = 0.5;
+    EXPECT_FALSE(p.Triggers().FilterNote(0, 60, 0.7, true));
+    EXPECT_TRUE(p.Triggers().FilterNote(0, 60, 0.0, false));
+    EXPECT_TRUE(p.Triggers().FilterNote(0, 60, 0.0, false));
+    p.Triggers().triggerProbability = 0.5;
     GlobalRandom.Seed(StateBefore(0x7FFFFFFFull));
-    EXPECT_TRUE(p.FilterNote(0, 61, 0.7, true));
+    EXPECT_TRUE(p.Triggers().FilterNote(0, 61, 0.7, true));
     GlobalRandom.Seed(StateBefore(0x80000001ull));
-    EXPECT_FALSE(p.FilterNote(0, 61, 0.7, true));
+    EXPECT_FALSE(p.Triggers().FilterNote(0, 61, 0.7, true));
     // Controller and pedal triggers are not drawn.
-    p.triggerCCOn = true;
-    EXPECT_TRUE(p.FilterController(0, 66, 1.0));
+    p.Triggers().triggerCCOn = true;
+    EXPECT_TRUE(p.Triggers().FilterController(0, 66, 1.0));
     EXPECT_EQ(grid.Module(0).performed.size(), 1u);
-    p.triggerProbability = 1.0;
-    p.triggerNoteOn = false;
-    EXPECT_FALSE(p.FilterNote(0, 62, 0.7, true));
-    EXPECT_FLOAT_EQ(grid.modular->GetNoteVelocity(62), 0.7f);
+    p.Triggers().triggerProbability = 1.0;
+    p.Triggers().triggerNoteOn = false;
+    EXPECT_FALSE(p.Triggers().FilterNote(0, 62, 0.7, true));
+    EXPECT_FLOAT_EQ(grid.modular->GetNoteTable().Velocity(62), 0.7f);
 }
 
 TEST(YModularVoicesTests, ATurnedNoteOffPlaysANoteAndEndsItASecondLater) {
@@ -410,24 +410,23 @@ TEST(YModularVoicesTests, ATurnedNoteOffPlaysANoteAndEndsItASecondLater) {
     };
     // The note-on had velocity 0.6 and is released 2 s later.
     const Case cases[] = {
-        {"release velocity kept", YAudioPluginModular::Processor::kLengthVelocity, false, 0.3, 0.3},
-        {"silent release: note-on velocity", YAudioPluginModular::Processor::kNoteOnVelocity, false, 0.0,
-         0.6},
-        {"override: constant", YAudioPluginModular::Processor::kConstantVelocity, true, 0.3, 1.0},
-        {"override: by length", YAudioPluginModular::Processor::kLengthVelocity, true, 0.3, 0.8},
+        {"release velocity kept", YModularTriggers::kLengthVelocity, false, 0.3, 0.3},
+        {"silent release: note-on velocity", YModularTriggers::kNoteOnVelocity, false, 0.0, 0.6},
+        {"override: constant", YModularTriggers::kConstantVelocity, true, 0.3, 1.0},
+        {"override: by length", YModularTriggers::kLengthVelocity, true, 0.3, 0.8},
     };
     for (const Case& c : cases) {
         Grid grid(1);
         // After the host's start, which sets a clock of its own.
         YAudioPluginBase::SetClock(&TestClock);
         Processor& p = *grid.processors[0];
-        p.triggerNoteOff = true;
-        p.velocityBy = c.by;
-        p.velocityOverride = c.override;
+        p.Triggers().triggerNoteOff = true;
+        p.Triggers().velocityBy = c.by;
+        p.Triggers().velocityOverride = c.override;
         gNow = 1000;
-        EXPECT_TRUE(p.FilterNote(3, 64, 0.6, true)) << c.what;
+        EXPECT_TRUE(p.Triggers().FilterNote(3, 64, 0.6, true)) << c.what;
         gNow = 3000;
-        EXPECT_FALSE(p.FilterNote(3, 64, c.releaseVelocity, false)) << c.what;
+        EXPECT_FALSE(p.Triggers().FilterNote(3, 64, c.releaseVelocity, false)) << c.what;
         const VoiceModule& m = grid.Module(0);
         ASSERT_EQ(m.performed.size(), 1u) << c.what;
         EXPECT_EQ(m.performed[0].channel, 3);
@@ -449,26 +448,26 @@ TEST(YModularVoicesTests, ControllerAndPedalTriggersPlayNote60OnChanges) {
     Grid grid(1);
     Processor& p = *grid.processors[0];
     VoiceModule& m = grid.Module(0);
-    p.triggerCCOn = true;
-    p.triggerCCOff = true;
-    EXPECT_TRUE(p.FilterController(2, 64, 1.0));
+    p.Triggers().triggerCCOn = true;
+    p.Triggers().triggerCCOff = true;
+    EXPECT_TRUE(p.Triggers().FilterController(2, 64, 1.0));
     EXPECT_TRUE(m.performed.empty());
-    EXPECT_TRUE(p.FilterController(2, 66, 0.5));
+    EXPECT_TRUE(p.Triggers().FilterController(2, 66, 0.5));
     ASSERT_EQ(m.performed.size(), 2u);
     EXPECT_TRUE(m.performed[0].on);
     EXPECT_FALSE(m.performed[1].on);
     EXPECT_EQ(m.performed[0].note, 60);
     EXPECT_EQ(m.performed[0].channel, 2);
     // No change, no note.
-    EXPECT_TRUE(p.FilterController(2, 66, 0.9));
+    EXPECT_TRUE(p.Triggers().FilterController(2, 66, 0.9));
     EXPECT_EQ(m.performed.size(), 2u);
 
     m.performed.clear();
-    p.triggerSustainOff = true;
-    EXPECT_TRUE(p.FilterSustain(0, false));
+    p.Triggers().triggerSustainOff = true;
+    EXPECT_TRUE(p.Triggers().FilterSustain(0, false));
     EXPECT_TRUE(m.performed.empty());
-    EXPECT_TRUE(p.FilterSustain(0, true));
-    EXPECT_TRUE(p.FilterSustain(0, false));
+    EXPECT_TRUE(p.Triggers().FilterSustain(0, true));
+    EXPECT_TRUE(p.Triggers().FilterSustain(0, false));
     ASSERT_EQ(m.performed.size(), 2u);
     EXPECT_FALSE(m.performed[0].on);
     EXPECT_TRUE(m.performed[1].on);

@@ -46,7 +46,7 @@ struct LFOFixture : ::testing::Test {
         ASSERT_EQ(link.GetTarget(), &plugin->target);
     }
     void SetUpMode(int32_t mode) {
-        lfo->mode = mode;
+        lfo->GetSettings().mode = mode;
         lfo->Setup();
     }
     // Blocks of n samples of value on both channels; returns the target.
@@ -67,22 +67,22 @@ struct LFOFixture : ::testing::Test {
 
 TEST_F(LFOFixture, NormalModeReadsTheShapeOncePerBlockAndThenAdvances) {
     Start();
-    Set(lfo->oscillator.frequency, 1.0);
+    Set(lfo->GetSettings().oscillator.frequency, 1.0);
     SetUpMode(YLFO::kNormal);
     for (int32_t k = 0; k < 5; ++k) {
         Run(0, 480, 1);
-        EXPECT_NEAR(lfo->state.shapePosition, 0.01 * k, 1e-12) << k;
-        EXPECT_NEAR(Value(), lfo->oscillator.LookupShape(0.01 * k), 1e-6) << k;
+        EXPECT_NEAR(lfo->GetState().shapePosition, 0.01 * k, 1e-12) << k;
+        EXPECT_NEAR(Value(), lfo->GetSettings().oscillator.LookupShape(0.01 * k), 1e-6) << k;
     }
     // An empty block takes the value without moving the phase.
-    const double phase = lfo->phase;
+    const double phase = lfo->GetSettings().phase;
     lfo->ProcessBlock(nullptr, 0, 0);
-    EXPECT_EQ(lfo->phase, phase);
+    EXPECT_EQ(lfo->GetSettings().phase, phase);
 }
 
 TEST_F(LFOFixture, ASingleShotStopsAtTheLastPointOrAtTheFirst) {
     Start();
-    const float* table = lfo->oscillator.generator.GetTable();
+    const float* table = lfo->GetSettings().oscillator.generator.GetTable();
     struct Case {
         bool reset;
         double position, value;
@@ -92,70 +92,70 @@ TEST_F(LFOFixture, ASingleShotStopsAtTheLastPointOrAtTheFirst) {
         lfo->midiResetEnabled = true;
         lfo->singleShot = true;
         lfo->singleShotReset = c.reset;
-        lfo->phase = 3.5;
+        lfo->GetSettings().phase = 3.5;
         Run(0, 64, 1);
-        EXPECT_EQ(lfo->state.shapePosition, c.position) << c.reset;
+        EXPECT_EQ(lfo->GetState().shapePosition, c.position) << c.reset;
         EXPECT_NEAR(Value(), c.value, 1e-6) << c.reset;
     }
     // Positions that are not finite read the first point.
     for (double x : {double(NAN), double(INFINITY), -1.0})
-        EXPECT_EQ(lfo->oscillator.LookupShape(x), table[0]) << x;
-    EXPECT_TRUE(std::isfinite(lfo->oscillator.LookupShape(1e300)));
+        EXPECT_EQ(lfo->GetSettings().oscillator.LookupShape(x), table[0]) << x;
+    EXPECT_TRUE(std::isfinite(lfo->GetSettings().oscillator.LookupShape(1e300)));
 }
 
 TEST_F(LFOFixture, EnvelopeModeMapsTheLevelThroughItsDecibelWindow) {
     Start();
-    Set(lfo->follower.levelMin, -50);
-    Set(lfo->follower.levelMax, -20);
-    lfo->follower.followerMode = YLFO::kLogarithmic;
+    Set(lfo->GetSettings().follower.levelMin, -50);
+    Set(lfo->GetSettings().follower.levelMax, -20);
+    lfo->GetSettings().follower.followerMode = YLFO::kLogarithmic;
     SetUpMode(YLFO::kEnvelope);
-    ASSERT_TRUE(lfo->detection.detector);
+    ASSERT_TRUE(lfo->GetSettings().detection.detector);
     struct Case {
         double decibels, mapped;
     };
     for (const Case& c : {Case{-35, 0.5}, Case{-60, 0}, Case{0, 1}, Case{-44, 0.2}}) {
         Run(float(std::pow(10.0, c.decibels / 20)), 256, 400);
-        EXPECT_NEAR(lfo->state.followerValue, c.mapped, 2e-3) << c.decibels;
+        EXPECT_NEAR(lfo->GetState().followerValue, c.mapped, 2e-3) << c.decibels;
         // 0% LFO modulation: the value is 2F - 1 of the level of the block before.
         EXPECT_NEAR(Value(), 2 * c.mapped - 1, 5e-3) << c.decibels;
     }
     // A window at or below its minimum spans one dB.
-    Set(lfo->follower.levelMax, -60);
+    Set(lfo->GetSettings().follower.levelMax, -60);
     Run(float(std::pow(10.0, -49.5 / 20)), 256, 400);
-    EXPECT_NEAR(lfo->state.followerValue, 0.5, 2e-3);
+    EXPECT_NEAR(lfo->GetState().followerValue, 0.5, 2e-3);
 }
 
 TEST_F(LFOFixture, BadInputNeverReachesTheLinksAndTheFollowerRecovers) {
     Start();
-    Set(lfo->follower.levelMin, -50);
-    Set(lfo->follower.levelMax, -20);
-    Set(lfo->detection.pitchModulation, 0.5);
-    Set(lfo->detection.transientModulation, 0.5);
-    Set(lfo->follower.bandpassMin, 100);
+    Set(lfo->GetSettings().follower.levelMin, -50);
+    Set(lfo->GetSettings().follower.levelMax, -20);
+    Set(lfo->GetSettings().detection.pitchModulation, 0.5);
+    Set(lfo->GetSettings().detection.transientModulation, 0.5);
+    Set(lfo->GetSettings().follower.bandpassMin, 100);
     for (int32_t mode : {YLFO::kEnvelope, YLFO::kMIDIEnvelope, YLFO::kPitch}) {
-        lfo->envelope.source = YLFO::kSourceAudio;
+        lfo->GetSettings().envelope.source = YLFO::kSourceAudio;
         SetUpMode(mode);
         for (float bad : {NAN, INFINITY, -INFINITY, 1e30f}) {
             const double target = Run(bad, 256, 20);
             ASSERT_TRUE(target >= 0 && target <= 1) << mode << " " << bad;
-            ASSERT_TRUE(std::isfinite(lfo->state.followerValue)) << mode << " " << bad;
-            ASSERT_TRUE(std::fabs(lfo->state.pitchValue) <= 1) << mode << " " << bad;
+            ASSERT_TRUE(std::isfinite(lfo->GetState().followerValue)) << mode << " " << bad;
+            ASSERT_TRUE(std::fabs(lfo->GetState().pitchValue) <= 1) << mode << " " << bad;
         }
     }
-    Set(lfo->detection.pitchModulation, 0);
-    Set(lfo->detection.transientModulation, 0);
-    Set(lfo->follower.bandpassMin, 20);
+    Set(lfo->GetSettings().detection.pitchModulation, 0);
+    Set(lfo->GetSettings().detection.transientModulation, 0);
+    Set(lfo->GetSettings().follower.bandpassMin, 20);
     SetUpMode(YLFO::kEnvelope);
     Run(NAN, 256, 20);
     Run(float(std::pow(10.0, -35.0 / 20)), 256, 200);
-    EXPECT_NEAR(lfo->state.followerValue, 0.5, 2e-3);
+    EXPECT_NEAR(lfo->GetState().followerValue, 0.5, 2e-3);
 }
 
 TEST_F(LFOFixture, TheAudioGateOpensAboveOneThresholdAndClosesBelowTheOther) {
     Start();
-    lfo->envelope.source = YLFO::kSourceAudio;
-    Set(lfo->envelope.thresholdOn, -40);
-    Set(lfo->envelope.thresholdOff, -60);
+    lfo->GetSettings().envelope.source = YLFO::kSourceAudio;
+    Set(lfo->GetSettings().envelope.thresholdOn, -40);
+    Set(lfo->GetSettings().envelope.thresholdOff, -60);
     SetUpMode(YLFO::kMIDIEnvelope);
     struct Case {
         float level;
@@ -164,16 +164,16 @@ TEST_F(LFOFixture, TheAudioGateOpensAboveOneThresholdAndClosesBelowTheOther) {
     for (const Case& c :
          {Case{0.005f, 0}, Case{0.02f, 1}, Case{0.005f, 1}, Case{0.0005f, 0}, Case{0.005f, 0}}) {
         Run(c.level, 256, 40);
-        EXPECT_EQ(lfo->state.noteCounter, c.counter) << c.level;
+        EXPECT_EQ(lfo->GetState().noteCounter, c.counter) << c.level;
     }
 }
 
 TEST_F(LFOFixture, SingleActionsStartOnTheFirstNoteAndStopAfterTheLast) {
     Start();
-    lfo->envelope.source = YLFO::kSourceMIDI;
-    lfo->envelope.midiChannel = 2;
-    lfo->envelope.midiNoteMin = 40;
-    lfo->envelope.midiNoteMax = 80;
+    lfo->GetSettings().envelope.source = YLFO::kSourceMIDI;
+    lfo->GetSettings().envelope.midiChannel = 2;
+    lfo->GetSettings().envelope.midiNoteMin = 40;
+    lfo->GetSettings().envelope.midiNoteMax = 80;
     SetUpMode(YLFO::kMIDIEnvelope);
     auto note = [&](bool on, int8_t key, uint8_t channel, int32_t sounding) {
         YMIDINoteEvent event;
@@ -192,16 +192,16 @@ TEST_F(LFOFixture, SingleActionsStartOnTheFirstNoteAndStopAfterTheLast) {
     for (const Step& s : {Step{true, 60, 0, 1, 0}, Step{true, 30, 1, 1, 0}, Step{true, 60, 1, 1, 1},
                           Step{true, 64, 1, 2, 1}, Step{false, 60, 1, 1, 1}, Step{false, 64, 1, 0, 0}}) {
         note(s.on, s.key, s.channel, s.sounding);
-        EXPECT_EQ(lfo->state.noteCounter, s.counter) << int(s.key) << " " << s.on;
+        EXPECT_EQ(lfo->GetState().noteCounter, s.counter) << int(s.key) << " " << s.on;
     }
-    EXPECT_TRUE(lfo->state.envelopeVoice.inRelease || lfo->state.envelopeVoice.released);
+    EXPECT_TRUE(lfo->GetState().envelopeVoice.inRelease || lfo->GetState().envelopeVoice.released);
 }
 
 TEST_F(LFOFixture, RandomStepsAreQuantisedBySmoothness) {
     Start();
-    lfo->random.randomMode = YLFO::kSteps;
-    Set(lfo->random.smoothness, 0.05);
-    Set(lfo->random.speed, 4);
+    lfo->GetSettings().random.randomMode = YLFO::kSteps;
+    Set(lfo->GetSettings().random.smoothness, 0.05);
+    Set(lfo->GetSettings().random.speed, 4);
     SetUpMode(YLFO::kRandom);
     for (int32_t b = 0; b < 50; ++b) {
         const double target = Run(0, 512, 1);
@@ -211,12 +211,12 @@ TEST_F(LFOFixture, RandomStepsAreQuantisedBySmoothness) {
 
 TEST_F(LFOFixture, PitchModeMapsTheDetectedFrequencyLogarithmically) {
     Start();
-    Set(lfo->pitch.minFrequency, 2.0);
-    Set(lfo->pitch.maxFrequency, 3.0);
-    Set(lfo->pitch.maxRecognizedFrequency, 3.5);
+    Set(lfo->GetSettings().pitch.minFrequency, 2.0);
+    Set(lfo->GetSettings().pitch.maxFrequency, 3.0);
+    Set(lfo->GetSettings().pitch.maxRecognizedFrequency, 3.5);
     SetUpMode(YLFO::kPitch);
-    ASSERT_TRUE(lfo->detection.pitchTracker);
-    EXPECT_EQ(lfo->detection.pitchTracker->frameSize, 4096);
+    ASSERT_TRUE(lfo->GetSettings().detection.pitchTracker);
+    EXPECT_EQ(lfo->GetSettings().detection.pitchTracker->frameSize, 4096);
     struct Case {
         double frequency, value;
     };
@@ -244,10 +244,10 @@ TEST(YLFOProcessingTests, ThePitchFrameFollowsTheRate) {
         Plugin& plugin = *new Plugin;
         ASSERT_TRUE(host.Start(&plugin, c.rate, 2, 2, 256));
         YLFO& lfo = *plugin.GetModulator(0);
-        lfo.mode = YLFO::kPitch;
+        lfo.GetSettings().mode = YLFO::kPitch;
         lfo.Setup();
-        ASSERT_TRUE(lfo.detection.pitchTracker);
-        EXPECT_EQ(lfo.detection.pitchTracker->frameSize, c.frame) << c.rate;
+        ASSERT_TRUE(lfo.GetSettings().detection.pitchTracker);
+        EXPECT_EQ(lfo.GetSettings().detection.pitchTracker->frameSize, c.frame) << c.rate;
     }
 }
 

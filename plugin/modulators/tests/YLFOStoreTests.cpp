@@ -51,7 +51,8 @@ void SetText(YXMLItem& item, const char* key, const char* text) {
 // Follower settings, a custom attack curve and side-chain filter switches
 // of the detection unit that differ from the defaults.
 void SetAdvanced(YLFO& lfo) {
-    if (!lfo.detection.detector) lfo.detection.detector.Reset(new YFollowerDetector(nullptr));
+    if (!lfo.GetSettings().detection.detector)
+        lfo.GetSettings().detection.detector.Reset(new YFollowerDetector(nullptr));
     YXMLItem advanced(Text("Advanced"));
     SetText(advanced, "ReleaseMin", "0.05");
     SetText(advanced, "TrueRMS", "0");
@@ -59,8 +60,9 @@ void SetAdvanced(YLFO& lfo) {
     SetText(advanced, "DynamicsPsychoAcousticPrefiltering", "1");
     SetText(advanced, "SideChainGain", "2");
     YXMLStore read{0, &advanced};
-    lfo.detection.detector->StoreAdvanced(read, lfo.detection.detector->GetSettings());
-    YEnvelope& curve = lfo.detection.detector->GetFollower().GetAttackShapeCurve();
+    lfo.GetSettings().detection.detector->StoreAdvanced(read,
+                                                        lfo.GetSettings().detection.detector->GetSettings());
+    YEnvelope& curve = lfo.GetSettings().detection.detector->GetFollower().GetAttackShapeCurve();
     curve.RemoveAllPoints();
     curve.AddPoint(0, 0.5);
     curve.AddPoint(0.4, 3);
@@ -74,38 +76,38 @@ void Configure(YLFO& lfo, int32_t mode) {
     link.SetParameterName(Text("Alpha"));
     link.SetEnabled(true);
     link.savedTargetValue = 0.3;
-    lfo.enabledParameter.SetOn(true);
-    lfo.mode = mode;
-    lfo.oscillator.frequency.Member().SetValue(250);
-    lfo.restoreWhenDisabled = true;
-    lfo.oscillator.phaseSyncGroup = 2;
-    lfo.sideChain.SetOn(true);
+    lfo.GetSettings().enabledParameter.SetOn(true);
+    lfo.GetSettings().mode = mode;
+    lfo.GetSettings().oscillator.frequency.Member().SetValue(250);
+    lfo.GetSettings().restoreWhenDisabled = true;
+    lfo.GetSettings().oscillator.phaseSyncGroup = 2;
+    lfo.GetSettings().sideChain.SetOn(true);
     lfo.midiResetEnabled = true;
     lfo.channel = 4;
-    lfo.feedbackChannel = 3;
-    lfo.follower.attack.Member().SetValue(0.5);
-    lfo.follower.followerMode = YLFO::kDirect;
-    lfo.follower.releaseTimeMode = YLFO::kOpto;
-    lfo.follower.bandpassMin.Member().SetValue(200);
-    lfo.follower.project = false;
-    lfo.detection.transientMode = YLFO::kBasicAttackOnly;
-    lfo.detection.pitchModulation.Member().SetValue(0.4);
-    lfo.envelope.actionOn = YLFO::kStartForced;
-    lfo.envelope.actionOff = YLFO::kIgnore;
-    lfo.envelope.midiChannel = 7;
-    lfo.envelope.midiNoteMax = 90;
-    lfo.envelope.trigger.SetOn(true);
-    lfo.envelope.thresholdOn.Member().SetValue(-20);
-    lfo.envelope.bandpassMax.Member().SetValue(5000);
-    lfo.envelope.envelope.SetValue(YADSR::kDecay, 1.5);
-    lfo.random.randomMode = YLFO::kChangeOnMIDINote;
-    lfo.random.speed.Member().SetValue(-3);
-    lfo.random.trueRandom = true;
-    lfo.pitch.fftSize.Member().SetValue(9);
-    lfo.pitch.shiftSemitones.Member().SetValue(-5);
-    lfo.pitch.detectionMode.Member().SelectStep(2);
-    lfo.pitch.autoTuneEnable = true;
-    YHostSync& sync = *lfo.oscillator.hostSync;
+    lfo.GetSettings().feedbackChannel = 3;
+    lfo.GetSettings().follower.attack.Member().SetValue(0.5);
+    lfo.GetSettings().follower.followerMode = YLFO::kDirect;
+    lfo.GetSettings().follower.releaseTimeMode = YLFO::kOpto;
+    lfo.GetSettings().follower.bandpassMin.Member().SetValue(200);
+    lfo.GetSettings().follower.project = false;
+    lfo.GetSettings().detection.transientMode = YLFO::kBasicAttackOnly;
+    lfo.GetSettings().detection.pitchModulation.Member().SetValue(0.4);
+    lfo.GetSettings().envelope.actionOn = YLFO::kStartForced;
+    lfo.GetSettings().envelope.actionOff = YLFO::kIgnore;
+    lfo.GetSettings().envelope.midiChannel = 7;
+    lfo.GetSettings().envelope.midiNoteMax = 90;
+    lfo.GetSettings().envelope.trigger.SetOn(true);
+    lfo.GetSettings().envelope.thresholdOn.Member().SetValue(-20);
+    lfo.GetSettings().envelope.bandpassMax.Member().SetValue(5000);
+    lfo.GetSettings().envelope.envelope.SetValue(YADSR::kDecay, 1.5);
+    lfo.GetSettings().random.randomMode = YLFO::kChangeOnMIDINote;
+    lfo.GetSettings().random.speed.Member().SetValue(-3);
+    lfo.GetSettings().random.trueRandom = true;
+    lfo.GetSettings().pitch.fftSize.Member().SetValue(9);
+    lfo.GetSettings().pitch.shiftSemitones.Member().SetValue(-5);
+    lfo.GetSettings().pitch.detectionMode.Member().SelectStep(2);
+    lfo.GetSettings().pitch.autoTuneEnable = true;
+    YHostSync& sync = *lfo.GetSettings().oscillator.hostSync;
     sync.GetSyncSection().SetOn(true);
     sync.length.Member().SelectStep(3);
     sync.type.Member().SelectStep(2);
@@ -163,49 +165,54 @@ TEST(YLFOStoreTests, EveryModeRoundTripsThroughXMLAndYBX) {
             YTestHostAdapter other;
             Plugin& target = *new Plugin;
             ASSERT_TRUE(other.Start(&target, 48000, 2, 2, 256));
-            target.Lfo(1).mode = YLFO::kPitch;
+            target.Lfo(1).GetSettings().mode = YLFO::kPitch;
             Read(target, loaded);
             YLFO& back = target.Lfo(0);
-            EXPECT_EQ(back.mode, mode) << ybx;
-            EXPECT_EQ(target.Lfo(1).mode, YLFO::kNormal) << "reset: no element";
+            EXPECT_EQ(back.GetSettings().mode, mode) << ybx;
+            EXPECT_EQ(target.Lfo(1).GetSettings().mode, YLFO::kNormal) << "reset: no element";
             EXPECT_TRUE(back.IsSwitchedOn());
-            EXPECT_EQ(back.oscillator.frequency.GetValue(), 250.0);
-            EXPECT_EQ(back.oscillator.phaseSyncGroup, 2);
+            EXPECT_EQ(back.GetSettings().oscillator.frequency.GetValue(), 250.0);
+            EXPECT_EQ(back.GetSettings().oscillator.phaseSyncGroup, 2);
             EXPECT_EQ(back.channel, 4);
             ASSERT_EQ(back.GetLinkCount(), 1);
             EXPECT_EQ(back.GetParameterLink(0)->savedTargetValue, 0.3);
             EXPECT_EQ(back.GetParameterLink(0)->GetTarget(), &target.alpha);
             const bool envelopeModes = mode == YLFO::kEnvelope || mode == YLFO::kMIDIEnvelope;
-            EXPECT_EQ(back.follower.followerMode, mode == YLFO::kEnvelope ? YLFO::kDirect : YLFO::kLinear)
+            EXPECT_EQ(back.GetSettings().follower.followerMode,
+                      mode == YLFO::kEnvelope ? YLFO::kDirect : YLFO::kLinear)
                 << mode;
             // Stored as log10 of Hz in the text of a real.
-            EXPECT_NEAR(back.follower.bandpassMin.GetValue(), mode == YLFO::kEnvelope ? 200 : 20, 1e-6)
+            EXPECT_NEAR(back.GetSettings().follower.bandpassMin.GetValue(),
+                        mode == YLFO::kEnvelope ? 200 : 20, 1e-6)
                 << mode;
-            EXPECT_EQ(back.detection.transientMode, envelopeModes ? YLFO::kBasicAttackOnly : YLFO::kEnhanced)
+            EXPECT_EQ(back.GetSettings().detection.transientMode,
+                      envelopeModes ? YLFO::kBasicAttackOnly : YLFO::kEnhanced)
                 << mode;
-            EXPECT_EQ(back.envelope.actionOn,
+            EXPECT_EQ(back.GetSettings().envelope.actionOn,
                       mode == YLFO::kMIDIEnvelope ? YLFO::kStartForced : YLFO::kStartSingle);
-            EXPECT_NEAR(back.envelope.bandpassMax.GetValue(), mode == YLFO::kMIDIEnvelope ? 5000 : 20000,
-                        1e-6);
-            EXPECT_EQ(back.random.randomMode,
+            EXPECT_NEAR(back.GetSettings().envelope.bandpassMax.GetValue(),
+                        mode == YLFO::kMIDIEnvelope ? 5000 : 20000, 1e-6);
+            EXPECT_EQ(back.GetSettings().random.randomMode,
                       mode == YLFO::kRandom ? YLFO::kChangeOnMIDINote : YLFO::kSmooth);
-            EXPECT_EQ(back.pitch.shiftSemitones.GetValue(), mode == YLFO::kPitch ? -5 : 0) << mode;
-            EXPECT_EQ(back.pitch.detectionMode.GetIndex(), mode == YLFO::kPitch ? 2 : 0) << mode;
-            const YHostSync& sync = *back.oscillator.hostSync;
+            EXPECT_EQ(back.GetSettings().pitch.shiftSemitones.GetValue(), mode == YLFO::kPitch ? -5 : 0)
+                << mode;
+            EXPECT_EQ(back.GetSettings().pitch.detectionMode.GetIndex(), mode == YLFO::kPitch ? 2 : 0)
+                << mode;
+            const YHostSync& sync = *back.GetSettings().oscillator.hostSync;
             EXPECT_TRUE(sync.IsSyncOn()) << mode;
             EXPECT_EQ(sync.length.GetIndex(), 3);
             EXPECT_EQ(sync.type.GetIndex(), 2);
             EXPECT_EQ(sync.phase.GetValue(), 0.6);
             EXPECT_EQ(sync.count.GetValue(), 5);
             if (envelopeModes) {
-                ASSERT_TRUE(back.detection.detector);
-                const YFollowerSettings& advanced = back.detection.detector->GetSettings();
+                ASSERT_TRUE(back.GetSettings().detection.detector);
+                const YFollowerSettings& advanced = back.GetSettings().detection.detector->GetSettings();
                 EXPECT_EQ(advanced.ReleaseMin, 0.05) << mode;
                 EXPECT_FALSE(advanced.TrueRMS);
                 EXPECT_EQ(advanced.AttackMode, YFollowerSettings::kCustom);
-                EXPECT_TRUE(back.detection.detector->psychoAcousticPrefiltering);
-                EXPECT_EQ(back.detection.detector->sideChainGain, 2.0);
-                YEnvelope& curve = back.detection.detector->GetFollower().GetAttackShapeCurve();
+                EXPECT_TRUE(back.GetSettings().detection.detector->psychoAcousticPrefiltering);
+                EXPECT_EQ(back.GetSettings().detection.detector->sideChainGain, 2.0);
+                YEnvelope& curve = back.GetSettings().detection.detector->GetFollower().GetAttackShapeCurve();
                 ASSERT_EQ(curve.GetPointCount(), 3);
                 EXPECT_EQ(curve.GetPoint(1).y, 3.0);
             }
@@ -272,50 +279,51 @@ TEST(YLFOStoreTests, LoadedValuesAreBounded) {
     };
     const Case cases[] = {
         {YLFO::kNormal, nullptr, "Frequency", "nan",
-         [](YLFO& l) { return l.oscillator.frequency.GetValue(); }, 0.1},
+         [](YLFO& l) { return l.GetSettings().oscillator.frequency.GetValue(); }, 0.1},
         {YLFO::kNormal, nullptr, "Frequency", "inf",
-         [](YLFO& l) { return l.oscillator.frequency.GetValue(); }, 0.1},
+         [](YLFO& l) { return l.GetSettings().oscillator.frequency.GetValue(); }, 0.1},
         {YLFO::kNormal, nullptr, "Frequency", "500",
-         [](YLFO& l) { return l.oscillator.frequency.GetValue(); }, 500},
+         [](YLFO& l) { return l.GetSettings().oscillator.frequency.GetValue(); }, 500},
         {YLFO::kNormal, nullptr, "PhaseSyncGroup", "9",
-         [](YLFO& l) { return double(l.oscillator.phaseSyncGroup); }, 4},
-        {YLFO::kPitch, "Pitch", "FFTSize", "30", [](YLFO& l) { return double(l.pitch.fftSize.GetValue()); },
-         14},
-        {YLFO::kPitch, "Pitch", "FFTSize", "-3", [](YLFO& l) { return double(l.pitch.fftSize.GetValue()); },
-         8},
-        {YLFO::kPitch, "Pitch", "Speed", "1e30", [](YLFO& l) { return l.pitch.speed.GetValue(); }, 1},
+         [](YLFO& l) { return double(l.GetSettings().oscillator.phaseSyncGroup); }, 4},
+        {YLFO::kPitch, "Pitch", "FFTSize", "30",
+         [](YLFO& l) { return double(l.GetSettings().pitch.fftSize.GetValue()); }, 14},
+        {YLFO::kPitch, "Pitch", "FFTSize", "-3",
+         [](YLFO& l) { return double(l.GetSettings().pitch.fftSize.GetValue()); }, 8},
+        {YLFO::kPitch, "Pitch", "Speed", "1e30",
+         [](YLFO& l) { return l.GetSettings().pitch.speed.GetValue(); }, 1},
         {YLFO::kEnvelope, "Envelope", "FeedbackChannel", "99",
-         [](YLFO& l) { return double(l.feedbackChannel); }, 16},
+         [](YLFO& l) { return double(l.GetSettings().feedbackChannel); }, 16},
         {YLFO::kEnvelope, "Envelope", "FeedbackChannel", "-1",
-         [](YLFO& l) { return double(l.feedbackChannel); }, 0},
+         [](YLFO& l) { return double(l.GetSettings().feedbackChannel); }, 0},
         {YLFO::kEnvelope, "Envelope", "BandPassMin", "nan",
-         [](YLFO& l) { return l.follower.bandpassMin.GetValue(); }, 20},
+         [](YLFO& l) { return l.GetSettings().follower.bandpassMin.GetValue(); }, 20},
         {YLFO::kEnvelope, "Envelope", "BandPassMax", "9",
-         [](YLFO& l) { return l.follower.bandpassMax.GetValue(); }, 20000},
+         [](YLFO& l) { return l.GetSettings().follower.bandpassMax.GetValue(); }, 20000},
         {YLFO::kMIDIEnvelope, "MIDIEnvelope", "MIDIChannel", "17",
-         [](YLFO& l) { return double(l.envelope.midiChannel); }, 16},
+         [](YLFO& l) { return double(l.GetSettings().envelope.midiChannel); }, 16},
         {YLFO::kMIDIEnvelope, "MIDIEnvelope", "MIDINoteMax", "128",
-         [](YLFO& l) { return double(l.envelope.midiNoteMax); }, 127},
+         [](YLFO& l) { return double(l.GetSettings().envelope.midiNoteMax); }, 127},
         {YLFO::kMIDIEnvelope, "MIDIEnvelope", "MIDINoteMin", "-1",
-         [](YLFO& l) { return double(l.envelope.midiNoteMin); }, 0},
+         [](YLFO& l) { return double(l.GetSettings().envelope.midiNoteMin); }, 0},
         {YLFO::kMIDIEnvelope, "MIDIEnvelope", "ActionOn", "nonsense",
-         [](YLFO& l) { return double(l.envelope.actionOn); }, YLFO::kStartSingle},
+         [](YLFO& l) { return double(l.GetSettings().envelope.actionOn); }, YLFO::kStartSingle},
         {YLFO::kNormal, "Sync", "Length", "30",
-         [](YLFO& l) { return double(l.oscillator.hostSync->length.GetIndex()); }, 14},
+         [](YLFO& l) { return double(l.GetSettings().oscillator.hostSync->length.GetIndex()); }, 14},
         {YLFO::kNormal, "Sync", "Length", "-30",
-         [](YLFO& l) { return double(l.oscillator.hostSync->length.GetIndex()); }, 0},
+         [](YLFO& l) { return double(l.GetSettings().oscillator.hostSync->length.GetIndex()); }, 0},
         {YLFO::kNormal, "Sync", "Count", "1000",
-         [](YLFO& l) { return double(l.oscillator.hostSync->count.GetValue()); }, 64},
+         [](YLFO& l) { return double(l.GetSettings().oscillator.hostSync->count.GetValue()); }, 64},
         {YLFO::kNormal, "Sync", "Phase", "nan",
-         [](YLFO& l) { return l.oscillator.hostSync->phase.GetValue(); }, 1},
+         [](YLFO& l) { return l.GetSettings().oscillator.hostSync->phase.GetValue(); }, 1},
         {YLFO::kEnvelope, "Envelope/Advanced", "SideChainGain", "1e9",
-         [](YLFO& l) { return l.detection.detector->sideChainGain; }, 1000},
+         [](YLFO& l) { return l.GetSettings().detection.detector->sideChainGain; }, 1000},
         {YLFO::kEnvelope, "Envelope/Advanced", "SideChainMinF", "nan",
-         [](YLFO& l) { return l.detection.detector->sideChainMinF; }, 20},
+         [](YLFO& l) { return l.GetSettings().detection.detector->sideChainMinF; }, 20},
         {YLFO::kMIDIEnvelope, "Envelope/Advanced", "ReleaseMin", "inf",
-         [](YLFO& l) { return l.detection.detector->GetSettings().ReleaseMin; }, 0},
+         [](YLFO& l) { return l.GetSettings().detection.detector->GetSettings().ReleaseMin; }, 0},
         {YLFO::kEnvelope, "Envelope/Advanced", "AttackMode", "nonsense",
-         [](YLFO& l) { return double(l.detection.detector->GetSettings().AttackMode); },
+         [](YLFO& l) { return double(l.GetSettings().detection.detector->GetSettings().AttackMode); },
          YFollowerSettings::kFast},
     };
     for (const Case& c : cases) {
@@ -361,21 +369,21 @@ TEST(YLFOStoreTests, AdvancedSettingsReturnToTheirDefaultsWhenALoadedModeLeavesT
     YLFO& lfo = target.Lfo(0);
     SetAdvanced(lfo);
     Read(target, root);
-    ASSERT_TRUE(lfo.detection.detector) << "the unit itself stays";
+    ASSERT_TRUE(lfo.GetSettings().detection.detector) << "the unit itself stays";
     YFollowerSettings defaults;
     defaults.SetDefaults();
-    const YFollowerSettings& settings = lfo.detection.detector->GetSettings();
+    const YFollowerSettings& settings = lfo.GetSettings().detection.detector->GetSettings();
     EXPECT_EQ(settings.ReleaseMin, defaults.ReleaseMin);
     EXPECT_EQ(settings.TrueRMS, defaults.TrueRMS);
     EXPECT_EQ(settings.AttackMode, defaults.AttackMode);
-    EXPECT_FALSE(lfo.detection.detector->psychoAcousticPrefiltering);
-    EXPECT_EQ(lfo.detection.detector->sideChainGain, 1.0);
-    EXPECT_NE(lfo.detection.detector->GetFollower().GetAttackShapeCurve().GetPointCount(), 3);
+    EXPECT_FALSE(lfo.GetSettings().detection.detector->psychoAcousticPrefiltering);
+    EXPECT_EQ(lfo.GetSettings().detection.detector->sideChainGain, 1.0);
+    EXPECT_NE(lfo.GetSettings().detection.detector->GetFollower().GetAttackShapeCurve().GetPointCount(), 3);
 
     // A follower modulator loaded without "Advanced" takes the defaults, and
     // reading never adds the element to the tree it reads.
     SetAdvanced(lfo);
-    source.Lfo(0).mode = YLFO::kEnvelope;
+    source.Lfo(0).GetSettings().mode = YLFO::kEnvelope;
     YXMLItem follower(Text("Plugin"));
     Write(source, follower);
     YXMLItem* written = ModulatorElement(follower, 0);
@@ -385,7 +393,7 @@ TEST(YLFOStoreTests, AdvancedSettingsReturnToTheirDefaultsWhenALoadedModeLeavesT
     ASSERT_TRUE(envelope.GetSubItem().HasSubItem(Text("CustomAttackShape")));
     envelope.SubItems().Unlink(&envelope.GetSubItem(), false);
     Read(target, follower);
-    EXPECT_EQ(lfo.detection.detector->GetSettings().ReleaseMin, defaults.ReleaseMin);
-    EXPECT_FALSE(lfo.detection.detector->psychoAcousticPrefiltering);
+    EXPECT_EQ(lfo.GetSettings().detection.detector->GetSettings().ReleaseMin, defaults.ReleaseMin);
+    EXPECT_FALSE(lfo.GetSettings().detection.detector->psychoAcousticPrefiltering);
     EXPECT_FALSE(envelope.HasSubItem(Text("Advanced")));
 }

@@ -31,8 +31,8 @@ int32_t Row(const YHostParameterTable& table, const char* name) {
 // A started plug-in's first modulator envelope and its parameter set.
 struct StartedEnvelope {
     StartedEnvelope()
-        : plugin(StartOn(host)), adsr(plugin.Lfo().envelope.envelope),
-          set(plugin.Lfo().envelope.envelopeParameters) {}
+        : plugin(StartOn(host)), adsr(plugin.Lfo().GetSettings().envelope.envelope),
+          set(plugin.Lfo().GetSettings().envelope.envelopeParameters) {}
     static Plugin& StartOn(YTestHostAdapter& host) {
         Plugin& plugin = *new Plugin(2);
         EXPECT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
@@ -58,35 +58,35 @@ TEST(YLFOTests, ANewModulatorHasTheDefinitionValues) {
         double value, min, max;
     };
     const Case cases[] = {
-        {"Frequency", lfo.oscillator.frequency, 1.0, 0.001, 100},
-        {"follower Release", lfo.follower.release, 0.1, 0, 10},
-        {"Detector Release", lfo.envelope.detectorRelease, 0.01, 0, 10},
-        {"Level min", lfo.follower.levelMin, -50, -120, 0},
-        {"Bandpass Q", lfo.follower.bandpassQ, 0.7071067811865476, 0.05, 10},
-        {"Threshold on", lfo.envelope.thresholdOn, -40, -80, 0},
-        {"random Speed", lfo.random.speed, 0, -10, 10},
-        {"Smoothness", lfo.random.smoothness, 1, 0, 1},
-        {"Max recognized frequency", lfo.pitch.maxRecognizedFrequency, 3, 1.3010299956639813,
+        {"Frequency", lfo.GetSettings().oscillator.frequency, 1.0, 0.001, 100},
+        {"follower Release", lfo.GetSettings().follower.release, 0.1, 0, 10},
+        {"Detector Release", lfo.GetSettings().envelope.detectorRelease, 0.01, 0, 10},
+        {"Level min", lfo.GetSettings().follower.levelMin, -50, -120, 0},
+        {"Bandpass Q", lfo.GetSettings().follower.bandpassQ, 0.7071067811865476, 0.05, 10},
+        {"Threshold on", lfo.GetSettings().envelope.thresholdOn, -40, -80, 0},
+        {"random Speed", lfo.GetSettings().random.speed, 0, -10, 10},
+        {"Smoothness", lfo.GetSettings().random.smoothness, 1, 0, 1},
+        {"Max recognized frequency", lfo.GetSettings().pitch.maxRecognizedFrequency, 3, 1.3010299956639813,
          4.301029995663981},
-        {"envelope Attack", lfo.envelope.envelopeParameters.attack, 0.02, 0, 10},
-        {"envelope Decay", lfo.envelope.envelopeParameters.decay, 0.01, 0, 10},
-        {"envelope Release", lfo.envelope.envelopeParameters.release, 0.2, 0, 10},
-        {"envelope Sustain", lfo.envelope.envelopeParameters.sustain, 1.0, 0, 1},
-        {"Hold level", lfo.envelope.envelopeParameters.holdLevel, 1.0, 0, 1},
-        {"Attack shape", lfo.envelope.envelopeParameters.attackShape, 0, -1, 1},
+        {"envelope Attack", lfo.GetSettings().envelope.envelopeParameters.attack, 0.02, 0, 10},
+        {"envelope Decay", lfo.GetSettings().envelope.envelopeParameters.decay, 0.01, 0, 10},
+        {"envelope Release", lfo.GetSettings().envelope.envelopeParameters.release, 0.2, 0, 10},
+        {"envelope Sustain", lfo.GetSettings().envelope.envelopeParameters.sustain, 1.0, 0, 1},
+        {"Hold level", lfo.GetSettings().envelope.envelopeParameters.holdLevel, 1.0, 0, 1},
+        {"Attack shape", lfo.GetSettings().envelope.envelopeParameters.attackShape, 0, -1, 1},
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(c.parameter.GetValue(), c.value) << c.what;
         EXPECT_DOUBLE_EQ(c.parameter.Member().GetMin(), c.min) << c.what;
         EXPECT_DOUBLE_EQ(c.parameter.Member().GetMax(), c.max) << c.what;
     }
-    EXPECT_EQ(lfo.pitch.fftSize.GetValue(), 12);
-    EXPECT_EQ(lfo.pitch.detectionMode.GetIndex(), 0);
-    EXPECT_EQ(lfo.envelope.source, YLFO::kSourceAudio);
-    EXPECT_EQ(lfo.envelope.actionOff, YLFO::kStopSingle);
-    EXPECT_EQ(lfo.follower.followerMode, YLFO::kLogarithmic);
-    EXPECT_EQ(lfo.phase, 1.0);
-    EXPECT_EQ(lfo.envelope.envelope.GetStored(YADSR::kAttack), 0.02);
+    EXPECT_EQ(lfo.GetSettings().pitch.fftSize.GetValue(), 12);
+    EXPECT_EQ(lfo.GetSettings().pitch.detectionMode.GetIndex(), 0);
+    EXPECT_EQ(lfo.GetSettings().envelope.source, YLFO::kSourceAudio);
+    EXPECT_EQ(lfo.GetSettings().envelope.actionOff, YLFO::kStopSingle);
+    EXPECT_EQ(lfo.GetSettings().follower.followerMode, YLFO::kLogarithmic);
+    EXPECT_EQ(lfo.GetSettings().phase, 1.0);
+    EXPECT_EQ(lfo.GetSettings().envelope.envelope.GetStored(YADSR::kAttack), 0.02);
 }
 
 // Controls show the short forms; the two "Bandpass max" texts differ only
@@ -102,15 +102,18 @@ TEST(YLFOTests, ControlsShowTheShortFormsOfTheDetectorParameters) {
         const char* caption;
     };
     for (const Case& c :
-         {Case{lfo.follower.bandpassMin, "Min"}, Case{lfo.follower.bandpassMax, "Max"},
-          Case{lfo.follower.bandpassQ, "Q"}, Case{lfo.envelope.bandpassQ, "Q"},
-          Case{lfo.envelope.detectorAttack, "Attack"}, Case{lfo.envelope.detectorRelease, "Release"},
-          Case{lfo.envelope.detectorHold, "Detector Hold"},
-          Case{lfo.pitch.minRecognizedFrequency, "Min recognized"},
-          Case{lfo.pitch.maxRecognizedFrequency, "Max recognized"}, Case{lfo.follower.levelMin, "Level min"}})
+         {Case{lfo.GetSettings().follower.bandpassMin, "Min"},
+          Case{lfo.GetSettings().follower.bandpassMax, "Max"},
+          Case{lfo.GetSettings().follower.bandpassQ, "Q"}, Case{lfo.GetSettings().envelope.bandpassQ, "Q"},
+          Case{lfo.GetSettings().envelope.detectorAttack, "Attack"},
+          Case{lfo.GetSettings().envelope.detectorRelease, "Release"},
+          Case{lfo.GetSettings().envelope.detectorHold, "Detector Hold"},
+          Case{lfo.GetSettings().pitch.minRecognizedFrequency, "Min recognized"},
+          Case{lfo.GetSettings().pitch.maxRecognizedFrequency, "Max recognized"},
+          Case{lfo.GetSettings().follower.levelMin, "Level min"}})
         EXPECT_EQ(c.parameter.GetCaption().ToUtf8(), c.caption) << c.parameter.GetName().ToUtf8();
-    std::string follower = lfo.follower.bandpassMax.GetHelpText().ToUtf8();
-    const std::string envelope = lfo.envelope.bandpassMax.GetHelpText().ToUtf8();
+    std::string follower = lfo.GetSettings().follower.bandpassMax.GetHelpText().ToUtf8();
+    const std::string envelope = lfo.GetSettings().envelope.bandpassMax.GetHelpText().ToUtf8();
     const size_t space = follower.find("frequency. ");
     ASSERT_NE(space, std::string::npos);
     EXPECT_EQ(follower.erase(space + 10, 1), envelope);
@@ -121,7 +124,7 @@ TEST(YLFOTests, WithoutAudioTheEnvelopeListensToMIDI) {
     YTestHostAdapter host;
     Plugin& plugin = *new Plugin(0);
     ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
-    EXPECT_EQ(plugin.Lfo().envelope.source, YLFO::kSourceMIDI);
+    EXPECT_EQ(plugin.Lfo().GetSettings().envelope.source, YLFO::kSourceMIDI);
 }
 
 TEST(YLFOTests, DefiningAgainDropsLinksModeAndEdits) {
@@ -131,10 +134,10 @@ TEST(YLFOTests, DefiningAgainDropsLinksModeAndEdits) {
     ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
     YLFO& lfo = plugin.Lfo();
     lfo.AddLink();
-    lfo.mode = YLFO::kPitch;
-    lfo.follower.levelMax.Member().SetValue(-10);
-    lfo.envelope.midiChannel = 3;
-    YHostSync& sync = *lfo.oscillator.hostSync;
+    lfo.GetSettings().mode = YLFO::kPitch;
+    lfo.GetSettings().follower.levelMax.Member().SetValue(-10);
+    lfo.GetSettings().envelope.midiChannel = 3;
+    YHostSync& sync = *lfo.GetSettings().oscillator.hostSync;
     sync.GetSyncSection().SetOn(true);
     sync.length.Member().SelectStep(2);
     sync.phase.Member().SetValue(0.9);
@@ -147,9 +150,9 @@ TEST(YLFOTests, DefiningAgainDropsLinksModeAndEdits) {
     EXPECT_EQ(sync.count.GetValue(), 1);
     EXPECT_EQ(sync.GetSyncRate(), 4.0) << "the rate follows the defaults";
     EXPECT_EQ(lfo.GetLinkCount(), 0);
-    EXPECT_EQ(lfo.mode, YLFO::kNormal);
-    EXPECT_EQ(lfo.follower.levelMax.GetValue(), 0.0);
-    EXPECT_EQ(lfo.envelope.midiChannel, 3) << "the MIDI conditions are the constructor's";
+    EXPECT_EQ(lfo.GetSettings().mode, YLFO::kNormal);
+    EXPECT_EQ(lfo.GetSettings().follower.levelMax.GetValue(), 0.0);
+    EXPECT_EQ(lfo.GetSettings().envelope.midiChannel, 3) << "the MIDI conditions are the constructor's";
 }
 
 TEST(YLFOTests, TimeEditsMarkOnlyTheirOwnDetector) {
@@ -158,12 +161,12 @@ TEST(YLFOTests, TimeEditsMarkOnlyTheirOwnDetector) {
     Plugin& plugin = *new Plugin(2);
     ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
     YLFO& lfo = plugin.Lfo();
-    lfo.follower.delay.SetNormalized(0.5);
-    EXPECT_TRUE(lfo.state.followerChanged.exchange(false));
-    EXPECT_FALSE(lfo.state.detectorChanged.load());
-    lfo.envelope.rmsLength.SetNormalized(0.5);
-    EXPECT_TRUE(lfo.state.detectorChanged.load());
-    EXPECT_FALSE(lfo.state.followerChanged.load());
+    lfo.GetSettings().follower.delay.SetNormalized(0.5);
+    EXPECT_TRUE(lfo.GetState().followerChanged.exchange(false));
+    EXPECT_FALSE(lfo.GetState().detectorChanged.load());
+    lfo.GetSettings().envelope.rmsLength.SetNormalized(0.5);
+    EXPECT_TRUE(lfo.GetState().detectorChanged.load());
+    EXPECT_FALSE(lfo.GetState().followerChanged.load());
 }
 
 TEST(YLFOTests, ParametersAreListedUnderTheirGroupsWithVersionTags) {
@@ -180,7 +183,7 @@ TEST(YLFOTests, ParametersAreListedUnderTheirGroupsWithVersionTags) {
         ASSERT_EQ(plugin.GetModulatorCount(), 3);
         YLFO& third = *plugin.GetModulator(2);
         third.SetVersionBase(c.versionBase);
-        third.pitch.detectionMode.SetVersion(170000);
+        third.GetSettings().pitch.detectionMode.SetVersion(170000);
         plugin.ClearParameters();
         plugin.RebuildParameterList(false);
         YHostParameterTable& table = plugin.GetHostTable();
@@ -191,17 +194,17 @@ TEST(YLFOTests, ParametersAreListedUnderTheirGroupsWithVersionTags) {
         ASSERT_GE(trigger, 0) << c.ability;
         ASSERT_GE(decay, 0);
         ASSERT_GE(smooth, 0);
-        EXPECT_EQ(third.envelope.trigger.GetVersion(), std::max(c.versionBase, 140000));
-        EXPECT_EQ(third.midiResetParameter.GetVersion(), 120000) << "the base plays no part";
+        EXPECT_EQ(third.GetSettings().envelope.trigger.GetVersion(), std::max(c.versionBase, 140000));
+        EXPECT_EQ(third.GetSettings().midiResetParameter.GetVersion(), 120000) << "the base plays no part";
         if (c.ability == 0) {
             EXPECT_LT(attack, 0) << "no follower without audio";
             EXPECT_LT(Row(table, "Modulators - Mod 3 - Side-chain"), 0);
             continue;
         }
         ASSERT_GE(attack, 0);
-        EXPECT_EQ(third.follower.attack.GetVersion(), std::max(c.versionBase, 5));
-        EXPECT_EQ(third.follower.delay.GetVersion(), 100300);
-        EXPECT_EQ(third.pitch.detectionMode.GetVersion(), 170000) << "a larger tag stays";
+        EXPECT_EQ(third.GetSettings().follower.attack.GetVersion(), std::max(c.versionBase, 5));
+        EXPECT_EQ(third.GetSettings().follower.delay.GetVersion(), 100300);
+        EXPECT_EQ(third.GetSettings().pitch.detectionMode.GetVersion(), 170000) << "a larger tag stays";
         for (const auto& entry : table.GetEntries()) {
             if (entry->idName.ToUtf8().rfind("Modulators", 0) != 0) continue;
             EXPECT_FALSE(entry->parameter->GetOptions() & YParameterFlags::kAutomatable)
@@ -217,8 +220,8 @@ TEST(YLFOTests, HostSynchronisationIsListedAfterFrequencyWithItsVersionTags) {
         Plugin& plugin = *new Plugin(1);
         ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
         YLFO& lfo = plugin.Lfo();
-        ASSERT_TRUE(lfo.oscillator.hostSync) << "made with the modulator";
-        YHostSync& sync = *lfo.oscillator.hostSync;
+        ASSERT_TRUE(lfo.GetSettings().oscillator.hostSync) << "made with the modulator";
+        YHostSync& sync = *lfo.GetSettings().oscillator.hostSync;
         EXPECT_TRUE(sync.HasCount());
         lfo.SetVersionBase(base);
         sync.count.SetVersion(300000);
@@ -231,14 +234,14 @@ TEST(YLFOTests, HostSynchronisationIsListedAfterFrequencyWithItsVersionTags) {
             int32_t version;
         };
         const Row rows[] = {
-            {"Modulators - Mod 1 - Frequency", lfo.oscillator.frequency, base},
+            {"Modulators - Mod 1 - Frequency", lfo.GetSettings().oscillator.frequency, base},
             {"Modulators - Mod 1 - Synchronization", sync.GetSyncSection(), std::max(base, 110000)},
             {"Modulators - Mod 1 - Length", sync.length, std::max(base, 75)},
             {"Modulators - Mod 1 - Type", sync.type, std::max(base, 75)},
             {"Modulators - Mod 1 - Phase", sync.phase, std::max(base, 75)},
             // Forced: the larger tag it had is replaced.
             {"Modulators - Mod 1 - Count", sync.count, std::max(base, 100200)},
-            {"Modulators - Mod 1 - MIDI reset parameter", lfo.midiResetParameter, 120000},
+            {"Modulators - Mod 1 - MIDI reset parameter", lfo.GetSettings().midiResetParameter, 120000},
         };
         int32_t previous = -1;
         for (const Row& r : rows) {

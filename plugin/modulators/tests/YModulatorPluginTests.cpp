@@ -38,10 +38,10 @@ TEST(YModulatorPluginTests, ModulatorsAreMadeAsNewAndJoinTheMIDIProcessorOnce) {
         YLFO& lfo = *plugin.GetModulator(i);
         EXPECT_EQ(lfo.GetIndex(), i);
         EXPECT_EQ(lfo.GetLinkCount(), 0);
-        EXPECT_FALSE(lfo.detection.detector);
-        EXPECT_FALSE(lfo.state.followerChanged);
-        EXPECT_FALSE(lfo.state.detectorChanged);
-        EXPECT_EQ(lfo.mode, YLFO::kNormal);
+        EXPECT_FALSE(lfo.GetSettings().detection.detector);
+        EXPECT_FALSE(lfo.GetState().followerChanged);
+        EXPECT_FALSE(lfo.GetState().detectorChanged);
+        EXPECT_EQ(lfo.GetSettings().mode, YLFO::kNormal);
     }
     EXPECT_EQ(plugin.GetModulator(3), nullptr);
     EXPECT_EQ(plugin.GetModulator(-1), nullptr);
@@ -110,21 +110,21 @@ TEST(YModulatorPluginTests, NotesRetriggerOnlyASwitchedOnModulator) {
     YLFO& lfo = *plugin.GetModulator(0);
     lfo.midiResetEnabled = true;
     lfo.YMIDIResetSettings::phase = 0.4;
-    lfo.phase = 0.9;
+    lfo.GetSettings().phase = 0.9;
     YMIDINoteEvent note;
     note.kind = YMIDINoteEvent::kNoteOn;
     note.key = 60;
     note.value = 1;
     note.channelCount = 1;
     lfo.ProcessNote(note);
-    EXPECT_EQ(lfo.phase, 0.9) << "switched off";
-    lfo.enabledParameter.SetNormalizedChecked(1);
-    lfo.enabledParameter.SetNormalized(1);
+    EXPECT_EQ(lfo.GetSettings().phase, 0.9) << "switched off";
+    lfo.GetSettings().enabledParameter.SetNormalizedChecked(1);
+    lfo.GetSettings().enabledParameter.SetNormalized(1);
     EXPECT_TRUE(plugin.AreModulatorsActive());
     lfo.ProcessNote(note);
-    EXPECT_EQ(lfo.phase, 0.4);
-    lfo.enabledParameter.SetNormalizedChecked(0);
-    lfo.enabledParameter.SetNormalized(0);
+    EXPECT_EQ(lfo.GetSettings().phase, 0.4);
+    lfo.GetSettings().enabledParameter.SetNormalizedChecked(0);
+    lfo.GetSettings().enabledParameter.SetNormalized(0);
     EXPECT_FALSE(plugin.AreModulatorsActive());
 }
 
@@ -154,8 +154,8 @@ TEST(YModulatorPluginTests, AModulatedParameterFollowsItsModulatorBlockByBlock) 
     EXPECT_GE(plugin.GetModulationContext().GetMaxBlock(), 256);
 
     YLFO& lfo = *plugin.GetModulator(1);
-    lfo.oscillator.frequency.Member().SetValue(37);
-    lfo.oscillator.frequency.SetCurrentValue(37);
+    lfo.GetSettings().oscillator.frequency.Member().SetValue(37);
+    lfo.GetSettings().oscillator.frequency.SetCurrentValue(37);
     std::vector<float> ramp(64);
     // A silent input would be passed on dry, without the modulator step.
     for (int32_t c = 0; c < 2; ++c) std::fill(host.Input(c).begin(), host.Input(c).end(), 0.1f);
@@ -163,7 +163,7 @@ TEST(YModulatorPluginTests, AModulatedParameterFollowsItsModulatorBlockByBlock) 
     host.Process(64);
     EXPECT_DOUBLE_EQ(level.GetModulatedValue(&plugin.GetModulationContext(), 64), 0.5);
 
-    lfo.enabledParameter.SetOn(true);
+    lfo.GetSettings().enabledParameter.SetOn(true);
     plugin.UpdateModulatorsActive();
     ASSERT_TRUE(plugin.AreModulatorsActive());
     double lowest = 1, highest = 0;

@@ -115,7 +115,7 @@ TEST(YModulatorShapeTests, TextsArePercentagesOfThePlainValueAndStepTypesAndInve
     for (const Step& s : {Step{1.0, 36}, Step{0.0, 0}, Step{0.5, 18}}) {
         f.ClearMarks();
         b.stepTypes[4].SetNormalizedChecked(s.x);
-        EXPECT_EQ(f.generator.stepTypes[4], s.type) << s.x;
+        EXPECT_EQ(f.generator.steps.types[4], s.type) << s.x;
         EXPECT_TRUE(f.Marked());
     }
 
@@ -192,12 +192,14 @@ TEST(YModulatorShapeTests, TheModulatorListsItsShapeUnderItsShapeGroup) {
         EXPECT_GE(Row(table, group + name), 0) << name;
     EXPECT_GE(Row(table, "Modulators - Mod 1 - Shape - Shape"), 0);
     EXPECT_LT(Row(table, group + " - Harmonics - Level 1"), 0) << "no harmonic generator in a modulator";
-    ASSERT_NE(second.oscillator.shape.Get(), nullptr);
-    EXPECT_EQ(second.oscillator.shape->shape.GetVersion(), 5);
-    EXPECT_EQ(second.oscillator.shape->GetBlock()->stepValues[0].GetVersion(), 78);
-    EXPECT_EQ(second.oscillator.shape->GetBlock()->invert.GetVersion(), 150000);
-    EXPECT_EQ(second.oscillator.shape->GetBlock()->customShapePoints.GetParameter(0).GetVersion(), 90000);
-    EXPECT_TRUE(second.oscillator.generator.customShape.options & YEnvelope::kAutomatedPoints);
+    ASSERT_NE(second.GetSettings().oscillator.shape.Get(), nullptr);
+    EXPECT_EQ(second.GetSettings().oscillator.shape->shape.GetVersion(), 5);
+    EXPECT_EQ(second.GetSettings().oscillator.shape->GetBlock()->stepValues[0].GetVersion(), 78);
+    EXPECT_EQ(second.GetSettings().oscillator.shape->GetBlock()->invert.GetVersion(), 150000);
+    EXPECT_EQ(
+        second.GetSettings().oscillator.shape->GetBlock()->customShapePoints.GetParameter(0).GetVersion(),
+        90000);
+    EXPECT_TRUE(second.GetSettings().oscillator.generator.customShape.options & YEnvelope::kAutomatedPoints);
 }
 
 // The plug-in's options (a product's description) decide which parts of
@@ -229,7 +231,7 @@ TEST(YModulatorShapeTests, ThePluginsShapeOptionsDecideWhatItsModulatorsOffer) {
         Plugin& plugin = *new Plugin;
         plugin.Offer(c.features, c.listPoints);
         ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256)) << c.what;
-        YModulatorShape& shape = *plugin.GetModulator(0)->oscillator.shape;
+        YModulatorShape& shape = *plugin.GetModulator(0)->GetSettings().oscillator.shape;
         plugin.ClearParameters();
         plugin.RebuildParameterList(false);
         const std::string group = "Modulators - Mod 1 - Shape";
@@ -251,7 +253,7 @@ TEST(YModulatorShapeTests, ATableRebuildDropsTheShapeBlocksAndRangesThatNoLinkTa
     ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, 256));
     YLFO& first = *plugin.GetModulator(0);
     YLFO& second = *plugin.GetModulator(1);
-    ASSERT_NE(first.oscillator.shape->GetBlock(), nullptr);
+    ASSERT_NE(first.GetSettings().oscillator.shape->GetBlock(), nullptr);
     ASSERT_TRUE(first.HasRangeParameters() && second.HasRangeParameters());
     // The second modulator moves the first one's shape phase and its own
     // first link's range end.
@@ -260,13 +262,13 @@ TEST(YModulatorShapeTests, ATableRebuildDropsTheShapeBlocksAndRangesThatNoLinkTa
     YParameterLink& range = second.AddLink();
     range.SetParameterName(YString::ConstructAnsi("Modulators - Mod 2 - Parameter 1 MaxValue"));
     plugin.GetChildren().ResolveLinkTargets(second);
-    ASSERT_EQ(phase.GetTarget(), &first.oscillator.shape->GetBlock()->phase);
+    ASSERT_EQ(phase.GetTarget(), &first.GetSettings().oscillator.shape->GetBlock()->phase);
     plugin.UpdateParameterTable();
-    EXPECT_TRUE(first.oscillator.generator.assignable);
-    EXPECT_NE(first.oscillator.shape->GetBlock(), nullptr);
-    EXPECT_EQ(phase.GetTarget(), &first.oscillator.shape->GetBlock()->phase) << "found again";
-    EXPECT_FALSE(second.oscillator.generator.assignable);
-    EXPECT_EQ(second.oscillator.shape->GetBlock(), nullptr);
+    EXPECT_TRUE(first.GetSettings().oscillator.generator.assignable);
+    EXPECT_NE(first.GetSettings().oscillator.shape->GetBlock(), nullptr);
+    EXPECT_EQ(phase.GetTarget(), &first.GetSettings().oscillator.shape->GetBlock()->phase) << "found again";
+    EXPECT_FALSE(second.GetSettings().oscillator.generator.assignable);
+    EXPECT_EQ(second.GetSettings().oscillator.shape->GetBlock(), nullptr);
     EXPECT_GE(Row(plugin.GetHostTable(), "Modulators - Mod 2 - Shape - Shape"), 0) << "the own four stay";
     EXPECT_FALSE(first.HasRangeParameters());
     EXPECT_FALSE(first.parameterRangesEnabled);

@@ -49,14 +49,14 @@ TEST(YModulatorThreadTests, ModeSwitchesLinkEditsAndLoadsRaceFreeWithProcessing)
         link.SetParameterName(YString(i ? "B" : "A"));
         link.SetEnabled(true);
         link.ResolveTarget();
-        lfo.enabledParameter.SetNormalizedChecked(1);
-        lfo.enabledParameter.SetNormalized(1);
+        lfo.GetSettings().enabledParameter.SetNormalizedChecked(1);
+        lfo.GetSettings().enabledParameter.SetNormalized(1);
     }
     // Modulator 0 follows the input in sync with the host, so the state
     // holds its synchronisation and its detection unit's settings.
     YLFO& first = *plugin.GetModulator(0);
-    first.oscillator.hostSync->GetSyncSection().SetOn(true);
-    first.oscillator.hostSync->length.Member().SelectStep(5);
+    first.GetSettings().oscillator.hostSync->GetSyncSection().SetOn(true);
+    first.GetSettings().oscillator.hostSync->length.Member().SelectStep(5);
     first.SetMode(YLFO::kEnvelope);
     // A state and a preset of modulator 0 to load while blocks run.
     YXMLItem state(YString("Plugin"));

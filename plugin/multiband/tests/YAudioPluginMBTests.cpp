@@ -566,9 +566,9 @@ TEST(YAudioPluginMBTests, AModulatorOnTheSideChainMakesTheModuleSplitIt) {
         module.GetConfiguration().inputBusCount = c.inputBuses;
         parent->AttachChild(&module, true);
         ASSERT_EQ(module.GetModulatorCount(), 2);
-        module.GetModulator(0)->enabledParameter.SetOn(c.firstOn);
-        module.GetModulator(0)->sideChain.SetOn(c.firstSideChain);
-        module.GetModulator(1)->enabledParameter.SetOn(c.secondOn);
+        module.GetModulator(0)->GetSettings().enabledParameter.SetOn(c.firstOn);
+        module.GetModulator(0)->GetSettings().sideChain.SetOn(c.firstSideChain);
+        module.GetModulator(1)->GetSettings().enabledParameter.SetOn(c.secondOn);
         module.UpdateModulatorsActive();
         module.UpdateActivity();
         EXPECT_EQ(module.IsSideChainActive(), c.split)

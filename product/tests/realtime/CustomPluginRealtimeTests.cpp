@@ -30,7 +30,7 @@ TEST(CustomPluginRealtimeTests, TheProductNeverAllocatesOrWaitsWithItsMultiParam
     ASSERT_EQ(product->GetModulatorCount(), 1);
     const YLFO& modulator = *product->GetModulator(0);
     ASSERT_TRUE(modulator.IsSwitchedOn());
-    ASSERT_EQ(modulator.mode, YLFO::kEnvelope);
+    ASSERT_EQ(modulator.GetSettings().mode, YLFO::kEnvelope);
 
     const std::vector<int32_t> sizes = YAllocationCounter::SparseBlockSizes();
     int64_t allocations = -1;

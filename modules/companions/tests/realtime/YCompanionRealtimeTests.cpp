@@ -25,24 +25,25 @@ TEST(YCompanionRealtimeTests, ModuleBlocksNeverAllocateOrWait) {
     YCompanionTestHost::Host<YUtility> utility(kMaxBlock);
     YCompanionTestHost::Host<YRatio> ratio(kMaxBlock);
     YUtility& u = utility.M();
-    for (YSectionParameter* s : {&u.dcBlocker, &u.delayEnabled, &u.rmsEnabled, &u.envelopeEnabled,
-                                 &u.mathEnabled, &u.expressionEnabled, &u.coder})
+    for (YSectionParameter* s : {&u.Filters().DCBlocker(), &u.Delay().Enabled(), &u.Filters().RMSEnabled(),
+                                 &u.Filters().EnvelopeEnabled(), &u.Math().Enabled(),
+                                 &u.Expression().Enabled(), &u.Channels().Coder()})
         s->SetOn(true);
-    YCompanionTestHost::Choose(u.dcAttenuation, 5);
-    YCompanionTestHost::Set(u.exponent, 0.3);
-    YCompanionTestHost::Set(u.logarithm, 0.2);
-    u.expression.SetValueText(YString("0.3*x + 0.2*x1 - 0.1*y1 + sin(p1*n/sr)"));
+    YCompanionTestHost::Choose(u.Filters().DCAttenuation(), 5);
+    YCompanionTestHost::Set(u.Math().Exponent(), 0.3);
+    YCompanionTestHost::Set(u.Math().Logarithm(), 0.2);
+    u.Expression().Text().SetValueText(YString("0.3*x + 0.2*x1 - 0.1*y1 + sin(p1*n/sr)"));
     for (auto* host : {&utility.In(0), &utility.In(1), &ratio.In(0), &ratio.In(1), &ratio.SideChain(0),
                        &ratio.SideChain(1)})
         for (int32_t i = 0; i < kMaxBlock; ++i) (*host)[size_t(i)] = float((i % 50) * 0.01);
     YCompanionTestHost::Choose(ratio.M().mode, 5);
     YCompanionTestHost::Host<YSaturator> saturator(kMaxBlock);
     YSaturator& s = saturator.M();
-    s.compander.SetOn(true);
-    s.harmonics.SetOn(true);
-    s.clipAtEnd.SetOn(true);
-    YCompanionTestHost::Set(s.second, 0.4);
-    YCompanionTestHost::Set(s.fifth, -0.3);
+    s.Parameters().Compander().SetOn(true);
+    s.Parameters().Harmonics().SetOn(true);
+    s.Parameters().ClipAtEnd().SetOn(true);
+    YCompanionTestHost::Set(s.Parameters().Second(), 0.4);
+    YCompanionTestHost::Set(s.Parameters().Fifth(), -0.3);
     s.PrepareProcessing();
     for (int32_t i = 0; i < kMaxBlock; ++i)
         saturator.In(0)[size_t(i)] = saturator.In(1)[size_t(i)] = float((i % 70) * 0.03 - 1.0);
@@ -56,11 +57,11 @@ TEST(YCompanionRealtimeTests, ModuleBlocksNeverAllocateOrWait) {
     ratioModulation.Modulate(mr.ratio, {0.0f, 0.3f, 0.9f, 1.0f, 0.5f});
     ratioModulation.Modulate(mr.gain, {-3.0f, 6.0f});
     ratioModulation.Modulate(mr.volume, {0.5f, 1.0f, 0.8f});
-    saturatorModulation.Modulate(ms.inputGain, {0.0f, 12.0f, -6.0f});
-    saturatorModulation.Modulate(ms.outputGain, {-3.0f, 0.0f});
-    saturatorModulation.Modulate(ms.dryWet, {0.2f, 1.0f, 0.6f});
-    ms.compander.SetOn(true);
-    ms.harmonics.SetOn(true);
+    saturatorModulation.Modulate(ms.Parameters().InputGain(), {0.0f, 12.0f, -6.0f});
+    saturatorModulation.Modulate(ms.Parameters().OutputGain(), {-3.0f, 0.0f});
+    saturatorModulation.Modulate(ms.Parameters().DryWet(), {0.2f, 1.0f, 0.6f});
+    ms.Parameters().Compander().SetOn(true);
+    ms.Parameters().Harmonics().SetOn(true);
     ms.PrepareProcessing();
     YModularBlockContext ratioContext{&ratioModulation.context},
         saturatorContext{&saturatorModulation.context};
@@ -80,13 +81,13 @@ TEST(YCompanionRealtimeTests, ModuleBlocksNeverAllocateOrWait) {
         for (int32_t pass = 0; pass < 2; ++pass)
             for (int32_t n : sizes) {
                 // The delay grows past its storage; the block keeps the room it has.
-                u.delaySamples.Member().SetValue(step * 37 % 10000);
-                u.panorama.SetCurrentValue(step % 3 == 0 ? 0.5 : -0.25);
+                u.Delay().Samples().Member().SetValue(step * 37 % 10000);
+                u.Channels().Panorama().SetCurrentValue(step % 3 == 0 ? 0.5 : -0.25);
                 ratio.M().ratio.SetCurrentValue(step % 4 < 2 ? 0.0 : 1.0);
-                YCompanionTestHost::Choose(s.mode, step % 10);
-                s.dryWet.SetCurrentValue(step % 3 == 0 ? 1.0 : 0.7);
-                s.evenHarmonics.SetCurrentValue(step % 5 == 0 ? 0.0 : 0.5);
-                s.companderAttack.SetCurrentValue(step % 2 ? 0.01 : 0.002);
+                YCompanionTestHost::Choose(s.Parameters().Mode(), step % 10);
+                s.Parameters().DryWet().SetCurrentValue(step % 3 == 0 ? 1.0 : 0.7);
+                s.Parameters().EvenHarmonics().SetCurrentValue(step % 5 == 0 ? 0.0 : 0.5);
+                s.Parameters().CompanderAttack().SetCurrentValue(step % 2 ? 0.01 : 0.002);
                 ++step;
                 utility.Process(n);
                 ratio.Process(n);

@@ -40,7 +40,7 @@ TEST(YADSRModulationRealtimeTests, NotesWithAContextNeverAllocateOrWait) {
     YADSR adsr;
     adsr.SetSampleRate(48000);
     adsr.SetValue(YADSR::kTremolo, 0.5);
-    adsr.tremoloRandomPhase = true;
+    adsr.switches.tremoloRandomPhase = true;
     adsr.Update();
     YEnvelopeParameterSet set;
     set.SetEnvelope(&adsr);

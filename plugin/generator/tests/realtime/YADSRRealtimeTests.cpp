@@ -16,11 +16,11 @@ TEST(YADSRRealtimeTests, NotesStepsAndTempoChangesNeverAllocateOrWait) {
     adsr.SetSampleRate(44100);
     adsr.SetValue(YADSR::kTremolo, 0.5);
     adsr.SetValue(YADSR::kHold, 0.01);
-    adsr.tremoloInDecayStage = true;
-    adsr.tremoloInReleaseStage = true;
-    adsr.tremoloRandomPhase = true;
-    adsr.adsrTempoSync = 3;
-    adsr.tempoSync = 9;
+    adsr.switches.tremoloInDecayStage = true;
+    adsr.switches.tremoloInReleaseStage = true;
+    adsr.switches.tremoloRandomPhase = true;
+    adsr.switches.adsrTempoSync = 3;
+    adsr.switches.tempoSync = 9;
     adsr.Update();
     YADSRVoice voice;
     const std::vector<int32_t> sizes = YAllocationCounter::SparseBlockSizes();
@@ -65,8 +65,8 @@ TEST(YADSRRealtimeTests, ABusyLockKeepsTheCurveAndTheMark) {
 TEST(YADSRRealtimeTests, CustomCurvesRebuildWithoutAllocatingOrWaitForTheUIWhenTheyGrew) {
     YADSR adsr;
     adsr.SetSampleRate(48000);
-    adsr.customShape = true;
-    adsr.adsrTempoSync = 1;
+    adsr.switches.customShape = true;
+    adsr.switches.adsrTempoSync = 1;
     adsr.Update();
     YADSRVoice voice;
     {

@@ -67,8 +67,8 @@ TEST(YSignalGeneratorRealtimeTests, HarmonicsWithADirtySpectrumNeverAllocateOrWa
     YSignalGenerator generator;
     generator.mode = YSignalGenerator::kHarmonicsMode;
     generator.harmonicCount = YHarmonicSpectrum::kCount;
-    generator.sampleAvailable = true;
-    generator.sampleMagnitudes[4] = 1;
+    generator.sampleAnalysis.available = true;
+    generator.sampleAnalysis.magnitudes[4] = 1;
     YHarmonicSpectrum& s = generator.editedSpectrum;
     s.sampleRatio = 0.5;
     s.sharpen = 0.3;

@@ -136,6 +136,6 @@ TEST(YPluginMIDIRealtimeTests, TheAudioThreadUpgradesItsSharedHoldWithoutWaiting
     });
     audio.join();
     EXPECT_EQ(waits, 0u);
-    EXPECT_EQ(processor.ActiveCount(0, 60), 100) << "every note-off deferred by the pedal";
+    EXPECT_EQ(processor.NoteState().ActiveCount(0, 60), 100) << "every note-off deferred by the pedal";
     EXPECT_EQ(lock.ExclusiveCount(), 0);
 }

@@ -35,18 +35,18 @@ TEST(YModularRealtimeTests, ModularBlocksNeverAllocateOrWait) {
     YAudioPluginModular::Processor& bypassed = modular->Place(0, 1, TestKinds().variable, true);
     bypassed.plugin->GetBuiltIns().bypass.SetOn(true);
     // The variable-input module reads bus 0; the plan skips a module without input.
-    bypassed.maskIn = 1;
-    for (int32_t bus = 1; bus < modular->GetBusCount(); ++bus) modular->SetOutputBus(bus, false);
+    bypassed.Routing().maskIn = 1;
+    for (int32_t bus = 1; bus < modular->GetBusCount(); ++bus) modular->Outputs().SetOutputBus(bus, false);
     modular->RebuildRouting();
     modular->RebuildParameterList(true);
     ASSERT_EQ(modular->GetProcessorCount(), 2);
     // The host switches the processor off and selects bank 2 of 3 during the
     // blocks; the rebuild and the recall wait for the UI tick.
-    automated.SetBankCount(3);
-    automated.SyncBanks(true);
-    automated.GetBank(2).AddSubItem(YString::ConstructAnsi("Marker"));
+    automated.Banks().SetCount(3);
+    automated.Banks().Sync(true);
+    automated.Banks().Get(2).AddSubItem(YString::ConstructAnsi("Marker"));
     const int32_t enabledRow = modular->GetHostTable().GetParameterIndex(&automated.enabled);
-    const int32_t bankRow = modular->GetHostTable().GetParameterIndex(&automated.GetBankSelector());
+    const int32_t bankRow = modular->GetHostTable().GetParameterIndex(&automated.Banks().Selector());
     ASSERT_GE(enabledRow, 0);
     ASSERT_GE(bankRow, 0);
 
@@ -70,10 +70,10 @@ TEST(YModularRealtimeTests, ModularBlocksNeverAllocateOrWait) {
     EXPECT_FLOAT_EQ(host.Output(0)[4095], 0.5f);
     EXPECT_FALSE(automated.enabled.IsOn());
     EXPECT_EQ(modular->GetProcessorCount(), 2);
-    EXPECT_EQ(automated.GetCurrentBank(), 0);
+    EXPECT_EQ(automated.Banks().GetCurrent(), 0);
     YPendingEventQueue::Global().ExecuteAll();
     EXPECT_EQ(modular->GetProcessorCount(), 1);
-    EXPECT_EQ(automated.GetCurrentBank(), 2);
+    EXPECT_EQ(automated.Banks().GetCurrent(), 2);
 }
 
 TEST(YModularRealtimeTests, VoicesAndTriggersNeverAllocateOrWait) {
@@ -82,16 +82,16 @@ TEST(YModularRealtimeTests, VoicesAndTriggersNeverAllocateOrWait) {
     auto* modular = new Modular;
     ASSERT_TRUE(host.Start(modular, 48000, 2, 2, kModularMaxBlock));
     YAudioPluginModular::Processor& played = modular->Place(0, 0, YModularVoiceModules::VoiceKind(), true);
-    modular->Place(1, 0, YModularVoiceModules::VoiceKind(), true).mute = true;
+    modular->Place(1, 0, YModularVoiceModules::VoiceKind(), true).SetMuted(true);
     // A level the plan aligns: the voices delay it on lines of their own.
     modular->ModuleOf(modular->Place(0, 1, TestKinds().single, true)).SetLatency(64);
     modular->Place(1, 1, YModularVoiceModules::VoiceKind(), true);
-    ASSERT_EQ(modular->GetTotalLatency(), 64);
+    ASSERT_EQ(modular->GetProcessingLatency(), 64);
     YModularVoiceModules::ModuleOf(played).stateSize = 64;
-    played.triggerNoteOff = true;
-    played.triggerProbability = 0.5;
-    played.triggerCCOn = true;
-    played.triggerSustainOn = true;
+    played.Triggers().triggerNoteOff = true;
+    played.Triggers().triggerProbability = 0.5;
+    played.Triggers().triggerCCOn = true;
+    played.Triggers().triggerSustainOn = true;
     const size_t size = modular->CreateVoiceState(nullptr);
     VoiceBuffer buffer(size);
     YModularVoiceModules::VoiceIO io(*modular, kModularMaxBlock, 0.5f);
@@ -117,10 +117,10 @@ TEST(YModularRealtimeTests, VoicesAndTriggersNeverAllocateOrWait) {
                                             n % 2 == 0) == 3)
                 ++stale;
             state->~YVoiceState();
-            played.FilterNote(0, n % 128, 0.5, true);
-            played.FilterNote(0, n % 128, 0.0, false);
-            played.FilterController(0, 66, double(n % 2));
-            played.FilterSustain(0, n % 2 == 0);
+            played.Triggers().FilterNote(0, n % 128, 0.5, true);
+            played.Triggers().FilterNote(0, n % 128, 0.0, false);
+            played.Triggers().FilterController(0, 66, double(n % 2));
+            played.Triggers().FilterSustain(0, n % 2 == 0);
             host.Process(n);
         }
         allocations = watch.Allocations();
@@ -145,22 +145,22 @@ TEST(YModularRealtimeTests, PlannedGridBlocksNeverAllocateOrWait) {
     Processor& late = modular->Place(0, 0, kinds.single);
     modular->ModuleOf(late).SetLatency(64);
     Processor& sender = modular->Place(1, 0, kinds.single);
-    sender.feedbackChannel = 3;
-    modular->Place(2, 0, kinds.single).mute = true;
+    sender.SetFeedbackChannel(3);
+    modular->Place(2, 0, kinds.single).SetMuted(true);
     Processor& passing = modular->Place(0, 1, kinds.dual);
-    passing.inputIndex[1] = 1;
+    passing.Routing().inputIndex[1] = 1;
     modular->ModuleOf(passing).SetMode(YModuleStandIn::Mode::kPassThrough);
     modular->Place(1, 1, kinds.single).plugin->GetBuiltIns().SetOversamplingFactor(2);
     Processor& second = modular->Place(2, 1, kinds.single);
-    second.feedbackChannel = 3;
+    second.SetFeedbackChannel(3);
     modular->RebuildRouting();
     ASSERT_EQ(modular->GetProcessorCount(), 6);
-    EXPECT_GE(modular->GetTotalLatency(), 64);
+    EXPECT_GE(modular->GetProcessingLatency(), 64);
 
     const std::vector<int32_t> sizes = SparseBlockSizes();
     for (bool passThrough : {false, true}) {
         SCOPED_TRACE(passThrough);
-        modular->passThrough = passThrough;
+        modular->Outputs().SetPassThrough(passThrough);
         modular->RebuildRouting();
         int64_t allocations = -1;
         uint64_t waits = 1;
@@ -186,11 +186,11 @@ TEST(YModularRealtimeTests, MIDIThroughTheTriggersToAModuleNeverAllocatesOrWaits
     auto* modular = new Modular;
     ASSERT_TRUE(host.Start(modular, 48000, 2, 2, kModularMaxBlock));
     YAudioPluginModular::Processor& played = modular->Place(0, 0, YModularTestPlugins::MIDIKind(), true);
-    played.midiChannel = 1;
-    played.noteMax = 100;
-    played.triggerNoteOff = true;
-    played.triggerCCOn = true;
-    played.triggerSustainOn = true;
+    played.Selection().midiChannel = 1;
+    played.Selection().noteMax = 100;
+    played.Triggers().triggerNoteOff = true;
+    played.Triggers().triggerCCOn = true;
+    played.Triggers().triggerSustainOn = true;
     modular->RebuildRouting();
     auto& module = static_cast<YModularTestPlugins::MIDIModule&>(*played.plugin);
 
@@ -218,6 +218,6 @@ TEST(YModularRealtimeTests, MIDIThroughTheTriggersToAModuleNeverAllocatesOrWaits
     audio.join();
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(waits, 0u);
-    EXPECT_GT(module.GetMIDI().SoundingTotal() + module.GetMIDIQueue().Count(), 0)
+    EXPECT_GT(module.GetMIDI().NoteState().SoundingTotal() + module.GetMIDIQueue().Count(), 0)
         << "MIDI reached the module";
 }

@@ -69,57 +69,57 @@ TEST(YModulatorRealtimeTests, EveryModeRunsWithoutAllocatingOrWaiting) {
     const std::vector<Case> cases = {
         {"Normal, host sync",
          [](YLFO& m) {
-             m.mode = YLFO::kNormal;
+             m.GetSettings().mode = YLFO::kNormal;
              m.Setup();
-             m.oscillator.hostSync->GetSyncSection().SetOn(true);
+             m.GetSettings().oscillator.hostSync->GetSyncSection().SetOn(true);
          }},
         {"Random smooth, true random, each target",
          [](YLFO& m) {
-             m.mode = YLFO::kRandom;
-             m.random.randomMode = YLFO::kSmooth;
-             m.random.trueRandom = true;
-             m.random.eachTargetDifferent = true;
-             Set(m.random.speed, 6);
+             m.GetSettings().mode = YLFO::kRandom;
+             m.GetSettings().random.randomMode = YLFO::kSmooth;
+             m.GetSettings().random.trueRandom = true;
+             m.GetSettings().random.eachTargetDifferent = true;
+             Set(m.GetSettings().random.speed, 6);
          }},
         {"Random steps, projected",
          [](YLFO& m) {
-             m.random.randomMode = YLFO::kSteps;
-             m.random.project = true;
-             Set(m.random.smoothness, 0.3);
+             m.GetSettings().random.randomMode = YLFO::kSteps;
+             m.GetSettings().random.project = true;
+             Set(m.GetSettings().random.smoothness, 0.3);
          }},
-        {"Random on notes", [](YLFO& m) { m.random.randomMode = YLFO::kChangeOnMIDINote; }},
+        {"Random on notes", [](YLFO& m) { m.GetSettings().random.randomMode = YLFO::kChangeOnMIDINote; }},
         {"Envelope on the input with blends",
          [](YLFO& m) {
-             m.mode = YLFO::kEnvelope;
-             Set(m.detection.pitchModulation, 0.5);
-             Set(m.detection.transientModulation, 0.5);
-             Set(m.follower.bandpassMin, 200);
-             Set(m.follower.delay, 0.005);
-             m.follower.maximize = true;
+             m.GetSettings().mode = YLFO::kEnvelope;
+             Set(m.GetSettings().detection.pitchModulation, 0.5);
+             Set(m.GetSettings().detection.transientModulation, 0.5);
+             Set(m.GetSettings().follower.bandpassMin, 200);
+             Set(m.GetSettings().follower.delay, 0.005);
+             m.GetSettings().follower.maximize = true;
          }},
         {"Envelope on the side-chain, direct",
          [](YLFO& m) {
-             m.mode = YLFO::kEnvelope;
-             m.sideChain.SetNormalizedChecked(1);
-             m.follower.followerMode = YLFO::kDirect;
-             Set(m.detection.transientModulation, 1);
+             m.GetSettings().mode = YLFO::kEnvelope;
+             m.GetSettings().sideChain.SetNormalizedChecked(1);
+             m.GetSettings().follower.followerMode = YLFO::kDirect;
+             Set(m.GetSettings().detection.transientModulation, 1);
          }},
         {"MIDI Envelope from the gate",
          [](YLFO& m) {
-             m.mode = YLFO::kMIDIEnvelope;
-             m.envelope.source = YLFO::kSourceAudio;
-             m.envelope.actionOn = YLFO::kStartForced;
+             m.GetSettings().mode = YLFO::kMIDIEnvelope;
+             m.GetSettings().envelope.source = YLFO::kSourceAudio;
+             m.GetSettings().envelope.actionOn = YLFO::kStartForced;
          }},
         {"MIDI Envelope from notes",
          [](YLFO& m) {
-             m.mode = YLFO::kMIDIEnvelope;
-             m.envelope.source = YLFO::kSourceMIDI;
+             m.GetSettings().mode = YLFO::kMIDIEnvelope;
+             m.GetSettings().envelope.source = YLFO::kSourceMIDI;
          }},
         {"Pitch with auto-tune",
          [](YLFO& m) {
-             m.mode = YLFO::kPitch;
-             m.pitch.autoTuneEnable = true;
-             Set(m.pitch.lfoModulation, 0.25);
+             m.GetSettings().mode = YLFO::kPitch;
+             m.GetSettings().pitch.autoTuneEnable = true;
+             Set(m.GetSettings().pitch.lfoModulation, 0.25);
          }},
     };
 
@@ -135,7 +135,8 @@ TEST(YModulatorRealtimeTests, EveryModeRunsWithoutAllocatingOrWaiting) {
     for (const Case& c : cases) {
         c.configure(lfo);
         lfo.Setup();
-        if (c.configure && lfo.mode == YLFO::kNormal) lfo.oscillator.hostSync->GetSyncSection().SetOn(true);
+        if (c.configure && lfo.GetSettings().mode == YLFO::kNormal)
+            lfo.GetSettings().oscillator.hostSync->GetSyncSection().SetOn(true);
         int64_t allocations = -1;
         uint64_t waits = 1;
         bool inRange = true;
@@ -149,7 +150,7 @@ TEST(YModulatorRealtimeTests, EveryModeRunsWithoutAllocatingOrWaiting) {
                 note.key = 60;
                 note.channelCount = note.kind == YMIDINoteEvent::kNoteOn ? 1 : 0;
                 lfo.ApplyNoteRules(note);
-                if (n % 16 == 0) lfo.envelope.trigger.SetNormalizedChecked(counter % 3 ? 1 : 0);
+                if (n % 16 == 0) lfo.GetSettings().envelope.trigger.SetNormalizedChecked(counter % 3 ? 1 : 0);
                 for (const Real* target : {&plugin.a, &plugin.b}) {
                     const double v = target->GetCurrentValue();
                     inRange = inRange && v >= 0 && v <= 1;
@@ -173,14 +174,14 @@ TEST(YModulatorRealtimeTests, EnvelopeParameterRampsRebuildTheEnvelopeWithoutAll
     Plugin& plugin = *new Plugin;
     ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, kLargest));
     YLFO& lfo = *plugin.GetModulator(0);
-    lfo.mode = YLFO::kMIDIEnvelope;
-    lfo.envelope.source = YLFO::kSourceMIDI;
+    lfo.GetSettings().mode = YLFO::kMIDIEnvelope;
+    lfo.GetSettings().envelope.source = YLFO::kSourceMIDI;
     lfo.Setup();
-    YEnvelopeParameterSet& set = lfo.envelope.envelopeParameters;
+    YEnvelopeParameterSet& set = lfo.GetSettings().envelope.envelopeParameters;
     const std::vector<YAutomatable*> targets = {
         &set.delay,   &set.attack,  &set.hold,        &set.decay,       &set.release,
         &set.sustain, &set.tremolo, &set.attackShape, &set.tremoloRate, &set.holdLevel};
-    YADSR& adsr = lfo.envelope.envelope;
+    YADSR& adsr = lfo.GetSettings().envelope.envelope;
     // Make every event post at least once before counting.
     for (YAutomatable* p : targets) p->SetNormalized(0.5);
     std::vector<float> left(kLargest, 0.25f), right(kLargest, -0.25f);

@@ -34,8 +34,8 @@ TEST(YModulatorShapeRealtimeTests, ShapeParametersRampOnTheAudioThreadWithoutAll
     Plugin& plugin = *new Plugin;
     ASSERT_TRUE(host.Start(&plugin, 48000, 2, 2, kLargest));
     YLFO& lfo = *plugin.GetModulator(0);
-    ASSERT_TRUE(lfo.oscillator.shape && lfo.oscillator.shape->GetBlock());
-    YModulatorShape& shape = *lfo.oscillator.shape;
+    ASSERT_TRUE(lfo.GetSettings().oscillator.shape && lfo.GetSettings().oscillator.shape->GetBlock());
+    YModulatorShape& shape = *lfo.GetSettings().oscillator.shape;
     YModulatorShapeParameters& b = *shape.GetBlock();
     std::vector<YAutomatable*> targets = {&shape.shape,      &shape.customMorph, &shape.stepSequencer,
                                           &shape.smoothness, &b.phase,           &b.skew,
@@ -52,7 +52,7 @@ TEST(YModulatorShapeRealtimeTests, ShapeParametersRampOnTheAudioThreadWithoutAll
     const std::vector<int32_t> sizes = YAllocationCounter::SparseBlockSizes();
     for (bool busy : {false, true}) {
         YForeignLockHolder* holder =
-            busy ? new YForeignLockHolder(lfo.oscillator.generator.GetLock()) : nullptr;
+            busy ? new YForeignLockHolder(lfo.GetSettings().oscillator.generator.GetLock()) : nullptr;
         int64_t allocations = -1;
         uint64_t waits = 1;
         std::thread audio([&] {
@@ -71,7 +71,7 @@ TEST(YModulatorShapeRealtimeTests, ShapeParametersRampOnTheAudioThreadWithoutAll
         delete holder;
         EXPECT_EQ(allocations, 0) << "busy lock: " << busy;
         EXPECT_EQ(waits, 0u) << "busy lock: " << busy;
-        EXPECT_EQ(lfo.oscillator.generator.renderNeeded.load() != 0, busy)
+        EXPECT_EQ(lfo.GetSettings().oscillator.generator.renderNeeded.load() != 0, busy)
             << "a busy lock leaves the render for later";
     }
 }

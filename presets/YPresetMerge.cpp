@@ -3,27 +3,24 @@
 #include "core/YException.h"
 #include "core/YTextCompare.h"
 #include "presets/YPresetKeys.h"
-#include "presets/YPresetManager.h"
+#include "presets/YPresetMerge.h"
+#include "presets/YPresetTree.h"
 
-namespace YPresetManagerMergeDetail {
+namespace YPresetMergeDetail {
 
 struct NoCaseLess {
     bool operator()(const YString& a, const YString& b) const { return CompareTextNoCase(a, b) < 0; }
 };
 using KeyMap = std::map<YString, YXMLItem*, NoCaseLess>;
 
-bool IsItem(const YXMLItem& item, const char* name) {
-    return CompareTextNoCase(item.GetName(), YString::Static(name)) == 0;
-}
-
 const YHashedString& FolderNameKey() {
     static const YHashedString key = YHashedString::Copied("Name");
     return key;
 }
 
-} // namespace YPresetManagerMergeDetail
+} // namespace YPresetMergeDetail
 
-YString YPresetManager::GetFolderCategory(const YString& name) {
+YString GetFolderCategory(const YString& name) {
     static const char* const table[][2] = {
         {"drum", "Drums"},  {"arp", "Arp"},       {"bass", "Bass"},       {"fx", "FX"},
         {"effect", "FX"},   {"pad", "Pad"},       {"lead", "Lead"},       {"key", "Keyboards"},
@@ -35,7 +32,7 @@ YString YPresetManager::GetFolderCategory(const YString& name) {
     return name;
 }
 
-YString YPresetManager::GetPresetContentKey(const YXMLItem& preset) {
+YString GetPresetContentKey(const YXMLItem& preset) {
     if (preset.GetSubItemCount() > 0) ThrowYException(YString("Cannot merge presets without names."));
     const YXMLAttribute* compressed = preset.FindAttribute(YPresetKeys::Compressed());
     if (!preset.GetValue().IsEmptyText() && compressed && compressed->GetValue().GetInt() != 0)
@@ -52,36 +49,36 @@ YString YPresetManager::GetPresetContentKey(const YXMLItem& preset) {
     return key;
 }
 
-YString YPresetManager::GetPresetKey(const YXMLItem& preset) {
+YString GetPresetKey(const YXMLItem& preset) {
     if (const YXMLAttribute* name = preset.FindAttribute(YPresetKeys::Name()))
         return name->GetValue().GetString();
     return GetPresetContentKey(preset);
 }
 
-int32_t YPresetManager::MarkExchangeIndex(YXMLItem& tree, const YString& text) {
+int32_t MarkExchangeIndex(YXMLItem& tree, const YString& text) {
     int32_t count = 0;
     for (YXMLItem* sub = tree.GetFirstSubItem(); sub; sub = sub->GetNext()) {
-        if (YPresetManagerMergeDetail::IsItem(*sub, "preset")) {
+        if (IsPresetTreeItem(*sub, "preset")) {
             YVariant value;
             value.SetText(text);
             sub->SetAttribute(YPresetKeys::ExchangeIndex(), value);
             count++;
-        } else if (YPresetManagerMergeDetail::IsItem(*sub, "Directory")) {
+        } else if (IsPresetTreeItem(*sub, "Directory")) {
             count += MarkExchangeIndex(*sub, text);
         }
     }
     return count;
 }
 
-int32_t YPresetManager::MergePresetTrees(YXMLItem& destination, YXMLItem& source, int32_t exchangeIndex,
-                                         int32_t mode, bool categories) {
-    using namespace YPresetManagerMergeDetail;
+int32_t MergePresetTrees(YXMLItem& destination, YXMLItem& source, int32_t exchangeIndex, int32_t mode,
+                         bool categories) {
+    using namespace YPresetMergeDetail;
     int32_t count = 0;
     KeyMap presets;
     for (YXMLItem* sub = destination.GetFirstSubItem(); sub; sub = sub->GetNext())
-        if (IsItem(*sub, "preset")) presets[GetPresetKey(*sub)] = sub;
+        if (IsPresetTreeItem(*sub, "preset")) presets[GetPresetKey(*sub)] = sub;
     for (YXMLItem* s = source.GetFirstSubItem(); s; s = s->GetNext()) {
-        if (!IsItem(*s, "preset")) continue;
+        if (!IsPresetTreeItem(*s, "preset")) continue;
         const auto found = presets.find(GetPresetKey(*s));
         YXMLItem* changed = nullptr;
         if (mode == 2 || found == presets.end()) {
@@ -109,9 +106,10 @@ int32_t YPresetManager::MergePresetTrees(YXMLItem& destination, YXMLItem& source
     }
     KeyMap folders;
     for (YXMLItem* sub = destination.GetFirstSubItem(); sub; sub = sub->GetNext())
-        if (IsItem(*sub, "Directory")) folders[sub->GetRequiredAttribute(FolderNameKey()).GetString()] = sub;
+        if (IsPresetTreeItem(*sub, "Directory"))
+            folders[sub->GetRequiredAttribute(FolderNameKey()).GetString()] = sub;
     for (YXMLItem* f = source.GetFirstSubItem(); f; f = f->GetNext()) {
-        if (!IsItem(*f, "Directory")) continue;
+        if (!IsPresetTreeItem(*f, "Directory")) continue;
         YString name = f->GetRequiredAttribute(FolderNameKey()).GetString();
         if (categories) {
             name = GetFolderCategory(name);

@@ -1,0 +1,110 @@
+#include "plugin/midi/YMIDINoteState.h"
+
+#include <algorithm>
+#include <cstring>
+
+void YMIDINoteState::Clear() noexcept {
+    sustainHeld = false;
+    sostenutoHeld = false;
+    for (int32_t c = 0; c < kChannels; ++c) {
+        if (!tablesExist[c]) continue;
+        std::memset(deferredOffCounts[c], 0, sizeof(deferredOffCounts[c]));
+        std::memset(sostenutoCounts[c], 0, sizeof(sostenutoCounts[c]));
+        std::memset(activeCounts[c], 0, sizeof(activeCounts[c]));
+        tablesExist[c] = false;
+    }
+    std::memset(keyDeferredTotals, 0, sizeof(keyDeferredTotals));
+    std::memset(keyActiveTotals, 0, sizeof(keyActiveTotals));
+    std::memset(channelNoteCounts, 0, sizeof(channelNoteCounts));
+    soundingTotal = 0;
+}
+
+bool YMIDINoteState::ApplyNote(YMIDINoteEvent& event) noexcept {
+    const int32_t ch = event.channel;
+    const int32_t key = event.key;
+    tablesExist[ch] = true;
+    int32_t& a = deferredOffCounts[ch][key];
+    const int32_t b = sostenutoCounts[ch][key];
+    int32_t& c = activeCounts[ch][key];
+    int32_t& n = channelNoteCounts[ch];
+    if (event.kind != YMIDINoteEvent::kNoteOff) {
+        ++c;
+        ++n;
+        event.held = sustainHeld;
+    } else if (sustainHeld) {
+        ++a;
+        event.held = true;
+    } else if (b >= c) {
+        event.held = true;
+    } else {
+        event.held = false;
+        if (c > 0) {
+            --c;
+            --n;
+        }
+    }
+    c = std::max(c, 0);
+    n = std::max(n, 0);
+    event.keyCount = c;
+    event.channelCount = n;
+    if (n < c) return false;
+    UpdateKeyTotals(key);
+    return true;
+}
+
+YMIDINoteEvent YMIDINoteState::EndInstance(int32_t offset, double beat, int32_t channel,
+                                           int32_t key) noexcept {
+    int32_t& c = activeCounts[channel][key];
+    int32_t& n = channelNoteCounts[channel];
+    c = std::max(c - 1, 0);
+    n = std::max(n - 1, 0);
+    UpdateKeyTotals(key);
+    YMIDINoteEvent off;
+    off.sampleOffset = offset;
+    off.beatPosition = beat;
+    off.channel = uint8_t(channel);
+    off.key = int8_t(key);
+    off.kind = YMIDINoteEvent::kNoteOff;
+    off.keyCount = c;
+    off.channelCount = n;
+    return off;
+}
+
+void YMIDINoteState::LatchSostenuto(int32_t channel) noexcept {
+    tablesExist[channel] = true;
+    std::memcpy(sostenutoCounts[channel], activeCounts[channel], sizeof(activeCounts[channel]));
+}
+
+int32_t YMIDINoteState::TakeDeferredOffs(int32_t channel, int32_t key) noexcept {
+    int32_t& a = deferredOffCounts[channel][key];
+    if (a <= 0) return 0;
+    const int32_t ending = a - sostenutoCounts[channel][key];
+    a = 0;
+    return ending;
+}
+
+int32_t YMIDINoteState::TakeLatchedOffs(int32_t channel, int32_t key) noexcept {
+    int32_t& b = sostenutoCounts[channel][key];
+    if (b <= 0) return 0;
+    const int32_t ending = b - deferredOffCounts[channel][key];
+    b = 0;
+    return ending;
+}
+
+void YMIDINoteState::ReleasePedals(int32_t channel, int32_t key) noexcept {
+    deferredOffCounts[channel][key] = 0;
+    sostenutoCounts[channel][key] = 0;
+}
+
+void YMIDINoteState::UpdateKeyTotals(int32_t key) noexcept {
+    int32_t deferred = 0, active = 0, sounding = 0;
+    for (int32_t c = 0; c < kChannels; ++c) {
+        if (!tablesExist[c]) continue;
+        deferred += deferredOffCounts[c][key];
+        active += activeCounts[c][key];
+        sounding += channelNoteCounts[c];
+    }
+    keyDeferredTotals[key] = deferred;
+    keyActiveTotals[key] = active;
+    soundingTotal = sounding;
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "dsp/YDelayLine.h"
+
+// One channel of one bus of a modular plug-in: the buffers of bus phase 0
+// and 1 (a level writes the phase its readers do not read).
+struct YModularBusChannel {
+    std::vector<float> phase[2];
+};
+
+// One block as every processor of a modular plug-in's plan sees it: the
+// host's channels, the sizes, and for a voice its own bus buffers and
+// alignment lines. Audio thread.
+struct YModularPlanBlock {
+    float* const* inputs = nullptr;
+    float* const* outputs = nullptr;
+    int32_t sampleCount = 0;
+    int32_t channelCount = 0;
+    int32_t stride = 0;
+    int32_t inputBusCount = 0;
+    // One block of the largest size, shared by the outputs of a call.
+    float* scratch = nullptr;
+    // A voice: its own bus buffers (null: the plan's) and the lines that
+    // delay its aligned levels (null: not delayed).
+    bool voice = false;
+    std::vector<YModularBusChannel>* ownBuses = nullptr;
+    std::vector<YDelayLine>* voiceLines = nullptr;
+
+    // Channel ch of bus in a bus-major channel array of busCount buses;
+    // null past its end.
+    static float* Channel(float* const* array, int32_t bus, int32_t busCount, int32_t stride,
+                          int32_t ch) noexcept {
+        if (!array || bus < 0 || bus >= busCount) return nullptr;
+        return array[bus * stride + ch];
+    }
+};
