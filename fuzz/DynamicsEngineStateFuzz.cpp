@@ -46,6 +46,7 @@ void SwitchAllOn(YZestraComp& engine) {
     }
 }
 
+// Every parameter's normalised value.
 std::vector<double> Values(YZestraComp& engine) {
     std::vector<double> values;
     for (YAutomatable* p : engine.GetOwnParameters()) values.push_back(p->GetValueNormalized());
@@ -62,7 +63,6 @@ struct Instance {
         Check(host.Start(engine, 48000, 2, 2, kBlock));
         if (allOn) SwitchAllOn(*engine);
         Check(host.SaveChunk(fresh));
-        values = Values(*engine);
         for (int32_t c = 0; c < 2; ++c)
             for (int32_t i = 0; i < kBlock; ++i)
                 host.Input(c)[size_t(i)] = float(0.9 * std::sin(0.1 * i + c));
@@ -72,7 +72,6 @@ struct Instance {
     YTestHostAdapter host;
     YZestraComp* engine = nullptr;
     std::vector<uint8_t> fresh;
-    std::vector<double> values;
 };
 
 Instance& Engine(bool allOn) {
@@ -121,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Instance& instance = Engine((data[0] & 1) != 0);
     YTestHostAdapter& host = instance.host;
     YZestraComp* engine = instance.engine;
+    const std::vector<double> before = Values(*engine);
     bool loaded = false;
     try {
         YXMLLoadLimitsScope limits({4096, 16384});
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (...) {
         std::abort();
     }
-    if (!loaded) Check(Values(*engine) == instance.values);
+    if (!loaded) Check(Values(*engine) == before);
     for (YAutomatable* p : engine->GetOwnParameters()) {
         const double x = p->GetValueNormalized();
         Check(std::isfinite(x) && x >= 0 && x <= 1);

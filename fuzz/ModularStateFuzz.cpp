@@ -2,7 +2,8 @@
 // of the catalogue's stand-in modules, then processes a block. Every
 // processor must sit in a cell of the grid, the block must give finite
 // output, and an accepted state must save a tree that another instance loads
-// back to the same tree. Nothing may throw past the chunk functions.
+// back to the same tree, and a refused one must leave the grid as it was.
+// Nothing may throw past the chunk functions.
 //
 // With MODULAR_STATE_SEEDS set to a folder, the program first writes the seed
 // chunks there: a three-processor grid in each chunk form.
@@ -64,6 +65,30 @@ struct Instance {
     Modular* plugin = nullptr;
 };
 
+// Two instances made once and reused: making and destroying a modular
+// plug-in costs far more than a load. Each input finds them in the state
+// they saved when new; an accepted chunk is followed by a load of that
+// state, which must succeed.
+struct Shared {
+    Shared() : fresh(first.Save()) {}
+    void Restore(Instance& instance) {
+        Check(instance.host.LoadSettingsChunk(fresh.data(), int64_t(fresh.size())));
+    }
+    Instance first, second;
+    std::vector<uint8_t> fresh;
+};
+
+Shared& Instances() {
+    // Never destroyed: the process ends with it.
+    static Shared* shared = new Shared;
+    return *shared;
+}
+
+// Saves are deterministic, so equal bytes are the common case.
+bool SameState(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    return a == b || SameChunkTree(a, b);
+}
+
 // Every processor of the member list sits in exactly one cell.
 void CheckGrid(YAudioPluginModular& modular) {
     int32_t cells = 0;
@@ -120,7 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetInflateLimit(kInflateLimit);
     SetWarningBoxHook(&Quiet);
 
-    Instance first;
+    Shared& shared = Instances();
+    Instance& first = shared.first;
     bool loaded = false;
     try {
         // Small enough that 64 KB of input can reach the tree budget.
@@ -131,14 +157,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Check(first.plugin->GetAutomation().EchoCounter().load() == 0);
     CheckGrid(*first.plugin);
+    // A refused chunk leaves the empty grid the instance had.
+    if (!loaded) Check(first.plugin->GetEntryCount() == 0);
     first.host.Process(kBlock);
     for (int32_t c = 0; c < 2; ++c)
         for (float sample : first.host.Output(c)) Check(std::isfinite(sample));
     if (!loaded) return 0;
 
     const std::vector<uint8_t> after = first.Save();
-    Instance second;
+    Instance& second = shared.second;
     Check(second.host.LoadSettingsChunk(after.data(), int64_t(after.size())));
-    Check(SameChunkTree(after, second.Save()));
+    Check(SameState(after, second.Save()));
+    shared.Restore(first);
+    shared.Restore(second);
     return 0;
 }

@@ -123,8 +123,9 @@ void CheckRanges(YLFO& lfo) {
 }
 
 // Two instances made once and reused: making and destroying a plug-in costs
-// far more than a load. Each input first loads the state a fresh instance
-// writes, so that nothing of the previous input is left.
+// far more than a load. An accepted state is followed by a load of the state
+// a fresh instance writes, so that nothing of it is left for the next input;
+// a refused one leaves the instance as it was.
 struct Shared {
     Shared() {
         YXMLItem tree(YString("Plugin"));
@@ -159,7 +160,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Shared& shared = Instances();
     Instance& first = shared.first;
-    shared.Reset(first);
     const bool loaded = Read(*first.plugin, tree);
     for (int32_t i = 0; i < first.plugin->GetModulatorCount(); ++i)
         CheckRanges(*first.plugin->GetModulator(i));
@@ -184,5 +184,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     YXMLItem* writtenModulators = withModulators ? &written.GetSubItem() : nullptr;
     Check(again.HasSubItem(YString("LFOs")) == withModulators);
     if (withModulators) Check(writtenModulators->Compare(again.GetSubItem()) == 0);
+    shared.Reset(first);
     return 0;
 }

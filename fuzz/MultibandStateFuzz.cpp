@@ -4,10 +4,12 @@
 // first byte picks the module (the multiband saturator or the multiband
 // ratio module), the rest is the chunk. Whatever it holds: loading never
 // throws past the host interface, the band count stays within the band
-// plug-ins, every parameter stays within its range, and the output is finite.
+// plug-ins, every parameter stays within its range (and as it was after a
+// refused chunk), and the output is finite.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "io/module/YWarningBox.h"
 #include "io/streams/YZlibStream.h"
@@ -28,6 +30,43 @@ void Check(bool condition) {
 
 void Quiet(const YString&) {}
 
+// Every parameter's normalised value.
+std::vector<double> Values(YAudioPluginMB& module) {
+    std::vector<double> values;
+    for (YAutomatable* p : module.GetOwnParameters()) values.push_back(p->GetValueNormalized());
+    return values;
+}
+
+// One module of each kind, made once and reused: making and destroying one
+// costs far more than a load. An accepted chunk is followed by a load of the
+// state the module saved when new, which must succeed. That state does not
+// hold the bands beyond its band count, so their settings keep what an
+// earlier input gave them.
+struct Instance {
+    explicit Instance(YAudioPluginMB* newModule) : module(newModule) {
+        Check(host.Start(module, 48000, 2, 2, kBlock));
+        Check(host.SaveChunk(fresh));
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < kBlock; ++i) host.Input(c)[size_t(i)] = float(std::sin(0.1 * i + c));
+    }
+    // The events the load posted run before the input ends, so that no
+    // input leaves memory behind for the next to free.
+    void Restore() {
+        Check(host.LoadSettingsChunk(fresh.data(), int64_t(fresh.size())));
+        YPendingEventQueue::Global().ExecuteAll();
+    }
+
+    YTestHostAdapter host;
+    YAudioPluginMB* module = nullptr;
+    std::vector<uint8_t> fresh;
+};
+
+Instance& Module(bool ratio) {
+    // Never destroyed: the process ends with them.
+    static Instance* instances[2] = {new Instance(new YSaturatorMB()), new Instance(new YRatioMB())};
+    return *instances[ratio ? 1 : 0];
+}
+
 } // namespace MultibandStateFuzzDetail
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -36,18 +75,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetInflateLimit(kInflateLimit);
     SetWarningBoxHook(&Quiet);
 
-    YTestHostAdapter host;
-    YAudioPluginMB* module = data[0] % 2 == 0 ? static_cast<YAudioPluginMB*>(new YSaturatorMB())
-                                              : static_cast<YAudioPluginMB*>(new YRatioMB());
-    Check(host.Start(module, 48000, 2, 2, kBlock));
-    for (int32_t c = 0; c < 2; ++c)
-        for (int32_t i = 0; i < kBlock; ++i) host.Input(c)[size_t(i)] = float(std::sin(0.1 * i + c));
+    Instance& instance = Module(data[0] % 2 != 0);
+    YTestHostAdapter& host = instance.host;
+    YAudioPluginMB* module = instance.module;
+    const std::vector<double> before = Values(*module);
+    bool loaded = false;
     try {
         YXMLLoadLimitsScope limits({4096, 16384});
-        host.LoadSettingsChunk(data + 1, int64_t(size - 1));
+        loaded = host.LoadSettingsChunk(data + 1, int64_t(size - 1));
     } catch (...) {
         std::abort();
     }
+    if (!loaded) Check(Values(*module) == before);
     Check(module->GetBandCount() >= 1 && module->GetBandCount() <= module->GetBandPluginCount());
     for (YAutomatable* p : module->GetOwnParameters()) {
         const double x = p->GetValueNormalized();
@@ -67,5 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t i = 0; i < kBlock; ++i) channel[i] = float(std::cos(0.2 * i));
     module->ProcessBypassed(channel, kBlock, 1);
     for (float sample : channel) Check(std::isfinite(sample));
+    if (loaded) instance.Restore();
     return 0;
 }

@@ -21,6 +21,9 @@
 
 namespace SideChainFilterStoreFuzzDetail {
 
+// Twice the stage's look-ahead: long enough for the delayed path to deliver.
+constexpr int32_t kBlock = 128;
+
 void Check(bool condition) {
     if (!condition) std::abort();
 }
@@ -90,7 +93,7 @@ void RunStage(YXMLItem& tree, const uint8_t* data, size_t size) {
         stage.ResetChannel(c);
         stage.ConfigureChannel(c);
     }
-    std::vector<float> left(512), right(512), gainL(512), gainR(512);
+    std::vector<float> left(kBlock), right(kBlock), gainL(kBlock), gainR(kBlock);
     for (size_t i = 0; i < left.size(); i++) {
         const uint8_t byte = size > 0 ? data[i % size] : 0;
         left[i] = float(std::sin(0.05 * double(i))) * float(byte) / 64.0f;
@@ -99,12 +102,12 @@ void RunStage(YXMLItem& tree, const uint8_t* data, size_t size) {
     const float* in[] = {left.data(), right.data()};
     float* gains[] = {gainL.data(), gainR.data()};
     YFollowerStageChannel* records[] = {&channels[0], &channels[1]};
-    stage.Process(in, gains, nullptr, 512, 2, records, true);
+    stage.Process(in, gains, nullptr, kBlock, 2, records, true);
     for (int32_t c = 0; c < stage.GainChannels; c++)
         for (float v : c == 0 ? gainL : gainR) Check(std::isfinite(v));
     float* out[] = {left.data(), right.data()};
     for (float& v : right) v = std::min(v, 1.0f);
-    stage.Process(in, out, nullptr, 512, 2, records, false);
+    stage.Process(in, out, nullptr, kBlock, 2, records, false);
     for (size_t i = 0; i < left.size(); i++) Check(std::isfinite(left[i]) && std::isfinite(right[i]));
 }
 
@@ -123,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     first.Prepare(48000);
     YSideChainChannelState state;
     first.Reset(state);
-    std::vector<float> block(512);
+    std::vector<float> block(kBlock);
     for (size_t i = 0; i < block.size(); i++) block[i] = float(std::sin(0.05 * double(i)));
     first.Process(state, block.data(), block.data(), int32_t(block.size()), true);
     for (float v : block) Check(std::isfinite(v));

@@ -5,14 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "dsp/YSideChainFilter.h"
 #include "runtime/YEvent.h"
 #include "runtime/YLock.h"
+#include "testing/YAudioThread.h"
 
 TEST(YSideChainFilterThreadTests, UiEditsBandsWhileTheAudioThreadFilters) {
     YRWLock processingLock;
@@ -24,23 +23,18 @@ TEST(YSideChainFilterThreadTests, UiEditsBandsWhileTheAudioThreadFilters) {
     YSideChainChannelState state;
     filter.Reset(state);
 
-    std::atomic<bool> stop{false};
-    std::atomic<bool> finite{true};
-    std::atomic<int> blocks{0};
-    std::thread audio([&] {
-        YRealtimeEventScope realtime;
-        std::vector<float> block(256);
-        int n = 0;
-        while (!stop.load() || n < 50) {
+    bool finite = true;
+    std::vector<float> block(256);
+    YAudioThread audio(
+        [&](int32_t n) {
+            YRealtimeEventScope realtime;
             for (size_t i = 0; i < block.size(); i++)
                 block[i] = float(std::sin(0.03 * double(n * 256 + int(i))));
             filter.Process(state, block.data(), block.data(), int32_t(block.size()), true);
             for (float v : block)
-                if (!std::isfinite(v)) finite.store(false);
-            n++;
-            blocks.store(n);
-        }
-    });
+                if (!std::isfinite(v)) finite = false;
+        },
+        50);
 
     YSideChainEq& eq = filter.Eq();
     YFilterBandParameters& parameters = eq.BandParameters();
@@ -60,9 +54,7 @@ TEST(YSideChainFilterThreadTests, UiEditsBandsWhileTheAudioThreadFilters) {
         filter.UpdateEq();
         if (edit % 50 == 0) eq.Setup(1, edit % 100 == 0 ? 44100.0 : 48000.0);
     }
-    stop.store(true);
-    audio.join();
+    EXPECT_GE(audio.Stop(), 50);
     parameters.onChange.CancelPending();
-    EXPECT_TRUE(finite.load());
-    EXPECT_GE(blocks.load(), 50);
+    EXPECT_TRUE(finite);
 }

@@ -1,9 +1,9 @@
 #include "dsp/YSpectrumAnalyzerCore.h"
+#include "testing/YAudioThread.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -292,22 +292,22 @@ TEST(YSpectrumAnalyzerCoreTests, ReadingOneInputWhileTheOtherIsAnalysedSharesNoB
     const std::vector<float> low = Sine(48000, 500, 0.5, 1 << 15);
     const std::vector<float> high = Sine(48000, 8000, 0.5, 1 << 15);
     core.FeedInputSamples(inputs[1], high.data(), int32_t(high.size()));
-    std::atomic<bool> done{false};
-    std::thread audio([&] {
-        for (int32_t round = 0; round < 20; round++)
-            for (size_t i = 0; i < low.size(); i += 256)
-                core.FeedInputSamples(inputs[0], low.data() + i, 256);
-        done = true;
-    });
+    // Twenty passes over the low tone, 256 samples a block.
+    const int32_t blocksPerPass = int32_t(low.size() / 256);
+    YAudioThread audio(
+        [&](int32_t block) {
+            core.FeedInputSamples(inputs[0], low.data() + size_t(block % blocksPerPass) * 256, 256);
+        },
+        20 * blocksPerPass, 20 * blocksPerPass);
     std::vector<float> out(1024);
     int32_t reads = 0, wrong = 0;
-    while (!done.load() || reads < 10) {
+    while (!audio.IsDone() || reads < 10) {
         core.ComputeSpectrum(inputs[1], out.data(), 0, 0.5);
         const int32_t top = int32_t(std::max_element(out.begin(), out.end()) - out.begin());
         // Within a bin (47 Hz) and a display step of the tone.
         if (std::fabs(core.GetBinMap(0).grid.frequencies[top] - 8000) > 120) wrong++;
         reads++;
     }
-    audio.join();
+    audio.Stop();
     EXPECT_EQ(wrong, 0) << reads;
 }

@@ -15,6 +15,7 @@
 #include "gui/YWindowSystem.h"
 #include "gui/YWindows.h"
 #include "gui/YWindowsModule.h"
+#include "testing/YAudioThread.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YTestHostAdapter.h"
@@ -77,20 +78,16 @@ TEST(YEditorThreadTests, TheTreeEditsAndRepaintsWhileBlocksRun) {
     root->ShowWindow();
     YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
 
-    std::atomic<bool> done{false};
     std::atomic<bool> guiRunning{false};
-    std::atomic<int32_t> blocks{0};
-    std::thread audio([&] {
-        while (!guiRunning.load()) std::this_thread::yield();
-        for (int32_t block = 0; block < 1500; ++block) {
+    YAudioThread audio(
+        [&](int32_t) {
+            while (!guiRunning.load()) std::this_thread::yield();
             adapter.Process(256);
-            blocks.fetch_add(1);
-        }
-        done.store(true);
-    });
+        },
+        1500, 1500);
     int32_t edits = 0;
     guiRunning.store(true);
-    while (!done.load()) {
+    while (!audio.IsDone()) {
         bar->Edit((edits % 17) / 17.0);
         root->FlushPendingRepaint();
         system->ProcessMessages();
@@ -98,9 +95,8 @@ TEST(YEditorThreadTests, TheTreeEditsAndRepaintsWhileBlocksRun) {
         ++edits;
         std::this_thread::yield();
     }
-    audio.join();
+    EXPECT_EQ(audio.Stop(), 1500);
     host.Pump(200);
-    EXPECT_EQ(blocks.load(), 1500);
     EXPECT_GT(edits, 0);
     EXPECT_GT(bar->paints.load(), 0);
     EXPECT_GT(plugin->processedSamples.load(), 0);

@@ -196,8 +196,7 @@ YXMLItem::ReleaseForList(YNodeReleaseBatch& attributeNodes, YXMLSharedName<YStri
     // Members that hold no memory of their own end without their
     // destructors: the node is reused as raw memory, and most names and
     // values of a settings tree are short texts held inline, or numbers.
-    for (int slot = 0; slot < kObjectSlots; ++slot)
-        if (objectModes[slot] == kObjectOwned) delete objects[slot];
+    objects.DeleteOwned();
     uintptr_t spread = 0;
     for (YXMLAttribute* node = attributes.first; node;) {
         // A reader takes a tree's attribute nodes in runs of addresses: the
@@ -299,20 +298,6 @@ void YXMLItem::ForgetCachedItemsUpwards() noexcept {
     for (YXMLItem* item = this; item; item = item->parent) item->subItemCache = nullptr;
 }
 
-void YXMLItem::ReleaseObjects() noexcept {
-    for (int slot = 0; slot < kObjectSlots; ++slot) {
-        if (objectModes[slot] == kObjectOwned) delete objects[slot];
-        objectModes[slot] = 0;
-        objects[slot] = nullptr;
-    }
-}
-
-void YXMLItem::SetObject(int slot, YXMLItemObject* object, int32_t mode) noexcept {
-    if (objectModes[slot] == kObjectOwned && objects[slot] != object) delete objects[slot];
-    objects[slot] = object;
-    objectModes[slot] = mode;
-}
-
 void YXMLItem::Clear() noexcept {
     value.Clear();
     ClearAttributes(false);
@@ -322,7 +307,7 @@ void YXMLItem::Clear() noexcept {
 }
 
 void YXMLItem::ClearContents() noexcept {
-    ReleaseObjects();
+    objects.Release();
     ClearAttributes(false);
     value.Clear();
     name = YXMLSharedName<YString>();

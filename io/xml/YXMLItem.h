@@ -9,6 +9,7 @@
 #include "core/YString.h"
 #include "core/YTextCompare.h"
 #include "io/xml/YVariant.h"
+#include "io/xml/YXMLItemObjects.h"
 #include "io/xml/YXMLSharedName.h"
 
 class YXMLItem;
@@ -160,13 +161,6 @@ private:
     int32_t count = 0;
 };
 
-// An object that a host of the tree attaches to an item; an owning slot
-// deletes it through this virtual destructor when the item is cleared up.
-class YXMLItemObject {
-public:
-    virtual ~YXMLItemObject() = default;
-};
-
 // One element of the framework's document trees: plug-in state, presets,
 // settings, styles, GUI descriptions and resource definitions. A name, a
 // value, attributes found by YHashedString keys, and subitems found by whole
@@ -181,9 +175,6 @@ public:
     // Flag bits that the tree clears whenever an item is created, cleared or
     // copied; the users keep marks of their own in them.
     static constexpr uint8_t kLowFlags = 0x03;
-    // Mode of an object slot that owns its object.
-    static constexpr int32_t kObjectOwned = 2;
-    static constexpr int kObjectSlots = 3;
 
     YXMLItem() noexcept = default;
     explicit YXMLItem(const YString& itemName) : name(SharedName(itemName)) {}
@@ -211,17 +202,15 @@ public:
 
     // --- Name, value, flags, objects ---
     const YString& GetName() const noexcept { return name.Get(); }
-    const YXMLSharedName<YString>& GetSharedName() const noexcept { return name; }
     void SetName(const YString& newName) { name = SharedName(newName); }
     void SetName(YXMLSharedName<YString> newName) noexcept { name = std::move(newName); }
     YVariant& Value() noexcept { return value; }
     const YVariant& GetValue() const noexcept { return value; }
     uint8_t GetFlags() const noexcept { return flags; }
     void SetFlags(uint8_t newFlags) noexcept { flags = newFlags; }
-    YXMLItemObject* GetObject(int slot) const noexcept { return objects[slot]; }
-    // mode kObjectOwned makes the item delete the object when it is cleared up;
-    // an object the slot owned before is deleted first.
-    void SetObject(int slot, YXMLItemObject* object, int32_t mode) noexcept;
+    // The objects attached to the item, released when it is cleared up.
+    YXMLItemObjects& Objects() noexcept { return objects; }
+    const YXMLItemObjects& GetObjects() const noexcept { return objects; }
 
     // --- Tree links ---
     YXMLItem* GetParent() const noexcept { return parent; }
@@ -317,7 +306,6 @@ private:
     static YXMLSharedName<YString> SharedName(const YString& text) {
         return text.IsEmpty() ? YXMLSharedName<YString>() : YXMLSharedName<YString>(text);
     }
-    void ReleaseObjects() noexcept;
     // Releases what a subitem that is freed with its whole list holds, its
     // attribute nodes into attributeNodes and the names' references into
     // the name batches; the node itself stays the caller's.
@@ -336,8 +324,7 @@ private:
     YXMLAttributeList attributes;
     YXMLAttribute* attributeCache = nullptr;
     YXMLItem* subItemCache = nullptr;
-    YXMLItemObject* objects[kObjectSlots] = {};
-    int32_t objectModes[kObjectSlots] = {};
+    YXMLItemObjects objects;
     uint8_t flags = 0;
     YXMLSharedName<YString> name;
     YVariant value;

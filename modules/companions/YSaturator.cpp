@@ -20,8 +20,6 @@ YString Text(const char* text) {
     return YString::ConstructAnsi(text);
 }
 
-constexpr double kUnchanged = 1e-10;
-
 } // namespace YSaturatorDetail
 
 // The magnitudes' bit patterns order as their values, and integers vectorise.
@@ -76,7 +74,6 @@ void YSaturator::CreateParameters() {
 }
 
 void YSaturator::Store(YXMLStore& store) {
-    using namespace YSaturatorDetail;
     YAudioPlugin::Store(store);
     if (!variant.drummer || !variant.normal || !store.item) return;
     // States saved before the input gain's range was doubled hold half the gain.
@@ -90,7 +87,7 @@ void YSaturator::Store(YXMLStore& store) {
     if (store.item->HasAttribute(key) && store.item->GetAttribute().GetInt() == 0) return;
     YDecibelParameter& inputGain = parameters.InputGain();
     const double gain = inputGain.GetValue();
-    if (std::fabs(gain) < kUnchanged) return;
+    if (std::fabs(gain) < YSaturatorRamps::kUnchanged) return;
     const double doubled = std::clamp(2.0 * gain, inputGain.Member().GetMin(), inputGain.Member().GetMax());
     inputGain.Member().SetValue(doubled);
     inputGain.SyncCurrentValue();
@@ -192,7 +189,7 @@ float YSaturator::ProcessChunk(State& state, int32_t channel, const float* in, f
     return peak;
 }
 
-void YSaturator::PlanShape(int32_t n) noexcept {
+inline void YSaturator::PlanShape(int32_t n) noexcept {
     YSaturatorBlock& b = block;
     const int32_t shape =
         std::clamp(parameters.Mode().GetIndex(), int32_t(0), int32_t(YSaturatorParameters::kDisabledMode));
@@ -207,8 +204,7 @@ void YSaturator::PlanShape(int32_t n) noexcept {
     shaper.SetShape(shape, t * t, true, antialiased);
 }
 
-void YSaturator::PlanBlock(int32_t channels, int32_t n, bool modulated) noexcept {
-    using namespace YSaturatorDetail;
+inline void YSaturator::PlanBlock(int32_t channels, int32_t n, bool modulated) noexcept {
     YSaturatorBlock& b = block;
     b = YSaturatorBlock();
     // The compander runs with the follower last built; changed values ask the UI thread for a new one.
@@ -227,7 +223,8 @@ void YSaturator::PlanBlock(int32_t channels, int32_t n, bool modulated) noexcept
     const bool clipParameters = variant.clipParameters;
     const bool clipOn = !clipParameters || parameters.Clip().IsOn();
     const bool atEnd = clipParameters && parameters.ClipAtEnd().IsOn() && !modulated;
-    b.clamp = !atEnd && clipOn && (std::fabs(b.mixStart - 1.0) >= kUnchanged || b.evenStart > 1e-5);
+    b.clamp = !atEnd && clipOn &&
+              (std::fabs(b.mixStart - 1.0) >= YSaturatorRamps::kUnchanged || b.evenStart > 1e-5);
     b.clampAtEnd = atEnd && clipOn;
     b.harmonics = variant.normal && parameters.Harmonics().IsOn();
     if (b.harmonics) {
@@ -239,8 +236,8 @@ void YSaturator::PlanBlock(int32_t channels, int32_t n, bool modulated) noexcept
     }
 }
 
-float YSaturator::ShapeAllChannels(State& state, const float* const* inputs, float* const* outputs,
-                                   int32_t channels, int32_t n) noexcept {
+inline float YSaturator::ShapeAllChannels(State& state, const float* const* inputs, float* const* outputs,
+                                          int32_t channels, int32_t n) noexcept {
     const YSaturatorBlock& b = block;
     float peak = 0;
     if (b.peak)
@@ -255,7 +252,7 @@ float YSaturator::ShapeAllChannels(State& state, const float* const* inputs, flo
     return peak;
 }
 
-void YSaturator::PublishLevels(float peak, int32_t channels, int32_t n) noexcept {
+inline void YSaturator::PublishLevels(float peak, int32_t channels, int32_t n) noexcept {
     const YSaturatorBlock& b = block;
     // Non-finite input counts as full scale.
     const double u = b.gainStart * (std::isfinite(peak) ? double(peak) : 1.0);

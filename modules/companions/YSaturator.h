@@ -119,24 +119,26 @@ private:
     void AskCompanderRebuild(YParameterEventRecord* record);
     // The plan of a block of n samples over channels: ramps, switches and
     // the shape; modulated runs with unit input gain and full mix, without
-    // the clip at the end and the meter signals.
-    void PlanBlock(int32_t channels, int32_t n, bool modulated) noexcept;
+    // the clip at the end and the meter signals. This and the other block
+    // steps are inline, defined where the block runs: their calls showed at
+    // small blocks.
+    inline void PlanBlock(int32_t channels, int32_t n, bool modulated) noexcept;
     // The shaper's shape and even-harmonics ramp of the block.
-    void PlanShape(int32_t n) noexcept;
+    inline void PlanShape(int32_t n) noexcept;
     // The saturation of a block: everything but the output gain.
     void ProcessCore(State& state, const float* const* inputs, float* const* outputs, int32_t n,
                      bool modulated) noexcept;
     // Every channel through the shaper at once, when no stage needs scratch;
     // returns the largest input magnitude when the block wants it.
-    float ShapeAllChannels(State& state, const float* const* inputs, float* const* outputs, int32_t channels,
-                           int32_t n) noexcept;
+    inline float ShapeAllChannels(State& state, const float* const* inputs, float* const* outputs,
+                                  int32_t channels, int32_t n) noexcept;
     // One channel's run of at most kChunk samples through the block's steps;
     // returns the chunk's largest input magnitude. reduction, when not
     // null, takes the chunk's gain-reduction signal.
     float ProcessChunk(State& state, int32_t channel, const float* in, float* out, int32_t m, int32_t offset,
                        float* reduction) noexcept;
     // The meter signals and the level marker from the block's input peak.
-    void PublishLevels(float peak, int32_t channels, int32_t n) noexcept;
+    inline void PublishLevels(float peak, int32_t channels, int32_t n) noexcept;
     // Sizes a state for channels channels; detectors from the follower.
     void SizeState(State& state, int32_t channels);
     // Whether a level display listens to the core's level event.

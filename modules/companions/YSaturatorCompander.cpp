@@ -10,7 +10,6 @@ namespace YSaturatorCompanderDetail {
 
 // The ratio parameter's end stands for an infinite ratio.
 constexpr double kInfinityRatio = 20.0;
-constexpr double kUnchanged = 1e-10;
 
 } // namespace YSaturatorCompanderDetail
 
@@ -45,7 +44,8 @@ void YSaturatorCompander::Rebuild(const Key& key, YTransferChannel* detectors, i
     settings.GainFactor = 0.5;
     YGainCurveProcessor processor;
     processor.threshold = built.threshold;
-    processor.ratio = std::fabs(built.ratio - kInfinityRatio) < kUnchanged ? kInfiniteRatio : built.ratio;
+    processor.ratio =
+        std::fabs(built.ratio - kInfinityRatio) < YSaturatorRamps::kUnchanged ? kInfiniteRatio : built.ratio;
     processor.range = 96;
     BuildGainCurveFromDb(&processor, 1, settings.Curve, 0, true);
     follower.Setup(settings);

@@ -65,15 +65,11 @@ void YUtility::ProcessBasicPlugin(float* const* inputs, float* const* outputs, i
         g.CopyChannels(inputs, outputs, n);
         return;
     }
-    channels.ApplyGains(g, inputs, outputs, count, n);
-    ProcessStages(outputs, count, n);
-    for (int32_t c = 0; c < count; ++c) ZeroNonFinite(outputs[c], n);
-}
-
-void YUtility::ProcessStages(float* const* outputs, int32_t count, int32_t n) noexcept {
     const double rate = configuration.processingSampleRate;
     float* left = outputs[0];
     float* right = count >= 2 ? outputs[1] : nullptr;
+    // The stages in their order, each switched by its section.
+    channels.ApplyGains(g, inputs, outputs, count, n);
     bool tooShort = false;
     const int32_t length = delay.Plan(count, rate, tooShort);
     // The delay never grows here: a length beyond the storage waits for ProcessUpdate.
@@ -86,6 +82,7 @@ void YUtility::ProcessStages(float* const* outputs, int32_t count, int32_t n) no
     if (expression.TakeNewest()) Events().updateRequests.Raise(YPluginUpdateRequests::kUpdateSettings);
     expression.Process(outputs, count, n);
     if (count == 2) channels.Code(left, right, n);
+    for (int32_t c = 0; c < count; ++c) ZeroNonFinite(outputs[c], n);
 }
 
 int32_t YUtility::GetProcessingLatency() {

@@ -44,9 +44,6 @@ public:
     YUtilityExpression& Expression() noexcept { return expression; }
 
 private:
-    // The stages after the gains and panorama, in their order.
-    void ProcessStages(float* const* outputs, int32_t channels, int32_t n) noexcept;
-
     YUtilityChannels channels;
     YUtilityFilters filters;
     YUtilityDelay delay;

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernels/VecFloatArray.h"
 #include "modules/companions/YUtilitySetup.h"
 #include "parameters/YParameter.h"
-#include "plugin/core/YBlockGain.h"
 
 namespace YUtilityChannelsDetail {
 
@@ -99,34 +97,6 @@ void YUtilityChannels::CreateCoder(YUtilitySetup& setup) {
                  "lets you audition the mid, side, left or right channels.");
 }
 
-bool YUtilityChannels::IsSilenced(bool playing, bool offline) const noexcept {
-    return (playing && silencePlaybackOn.IsOn()) || (!playing && silencePlaybackOff.IsOn()) ||
-           (offline && silenceOffline.IsOn()) || (!offline && silenceOnline.IsOn());
-}
-
-void YUtilityChannels::ApplyGains(YBlockGain& g, const float* const* inputs, float* const* outputs,
-                                  int32_t channels, int32_t n) noexcept {
-    float* left = outputs[0];
-    float* right = channels >= 2 ? outputs[1] : nullptr;
-    if (channels == 2)
-        g.ApplyStereoWidth(panoramaLeft, panoramaRight, inputs, outputs, n, false);
-    else
-        g.CopyChannels(inputs, outputs, n);
-    g.ApplyGain(volume, outputs, outputs, n, 1.0, false);
-    g.ApplyGain(gain, outputs, outputs, n, 1.0, false);
-    g.ApplyGainToChannel(volumeLeft, left, left, n, 1.0, false);
-    if (right) {
-        g.ApplyGainToChannel(volumeRight, right, right, n, 1.0, false);
-        ApplyPanorama(left, right, n);
-    }
-}
-
-void YUtilityChannels::InvertAndSwap(float* left, float* right, int32_t n) noexcept {
-    if (invertLeft.IsOn()) VecNegate(left, n);
-    if (right && invertRight.IsOn()) VecNegate(right, n);
-    if (right && swapLeftRight.IsOn()) VecSwap(left, right, n);
-}
-
 void YUtilityChannels::ApplyPanorama(float* left, float* right, int32_t n) noexcept {
     using namespace YUtilityChannelsDetail;
     // The law level scales both sides by 1 + (k0 - 1) |p|: 1 at the centre, k0 at the ends.
@@ -153,8 +123,7 @@ void YUtilityChannels::ApplyPanorama(float* left, float* right, int32_t n) noexc
         VecStereoPanLaw(left, right, left, right, n, 1.0f, e, k0, false, nullptr);
 }
 
-void YUtilityChannels::Code(float* left, float* right, int32_t n) noexcept {
-    if (!coder.IsOn()) return;
+void YUtilityChannels::CodePair(float* left, float* right, int32_t n) noexcept {
     switch (coderMode.GetIndex()) {
     case 0:
         VecToMidSideHalf(left, right, left, right, n);

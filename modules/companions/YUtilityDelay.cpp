@@ -4,7 +4,6 @@
 #include <climits>
 #include <cmath>
 
-#include "modules/companions/YSampleGuard.h"
 #include "modules/companions/YUtilitySetup.h"
 #include "plugin/core/YProcessingConfiguration.h"
 
@@ -58,28 +57,6 @@ int32_t YUtilityDelay::MissingRoom() const noexcept {
 
 void YUtilityDelay::Reserve(int32_t length) {
     for (YDelayLine& line : delays) line.Reserve(length);
-}
-
-int32_t YUtilityDelay::Plan(int32_t count, double sampleRate, bool& tooShort) noexcept {
-    tooShort = false;
-    if (!delayEnabled.IsOn() || delayReportLatency.IsOn()) return 0;
-    int32_t delay = Requested(sampleRate);
-    if (delay < 1) return delay;
-    const int32_t room = delays[0].GetReservedLength();
-    if (delay > room) {
-        wantedDelay.store(delay, std::memory_order_relaxed);
-        tooShort = true;
-        delay = room;
-    }
-    for (int32_t c = 0; c < count; ++c) delays[size_t(c)].SetLength(delay);
-    return delay;
-}
-
-void YUtilityDelay::Process(float* const* channels, int32_t count, int32_t n) noexcept {
-    for (int32_t c = 0; c < count; ++c) {
-        ZeroNonFinite(channels[c], n);
-        delays[size_t(c)].ProcessInPlace(channels[c], n);
-    }
 }
 
 int32_t YUtilityDelay::Latency(double sampleRate) const noexcept {

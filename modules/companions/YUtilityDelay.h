@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dsp/YDelayLine.h"
+#include "modules/companions/YSampleGuard.h"
 #include "parameters/YParameterKinds.h"
 
 class YUtilitySetup;
@@ -15,7 +16,8 @@ class YUtilitySetup;
 // for the UI thread.
 // Threads: made on the UI thread; Prepare on the set-up path, Reserve with
 // the processing lock held; Plan and Process on the audio thread, where they
-// never allocate, wait or throw.
+// never allocate, wait or throw. Plan and Process are inline: every block
+// passes them.
 class YUtilityDelay {
 public:
     // The longest delay in samples the module performs (Samples at its
@@ -38,9 +40,27 @@ public:
     int32_t Requested(double sampleRate) const noexcept;
     // The block's delay on count lines: 0 when the section delays nothing.
     // tooShort is set when the lines had no room for the whole length.
-    int32_t Plan(int32_t count, double sampleRate, bool& tooShort) noexcept;
+    int32_t Plan(int32_t count, double sampleRate, bool& tooShort) noexcept {
+        tooShort = false;
+        if (!delayEnabled.IsOn() || delayReportLatency.IsOn()) return 0;
+        int32_t delay = Requested(sampleRate);
+        if (delay < 1) return delay;
+        const int32_t room = delays[0].GetReservedLength();
+        if (delay > room) {
+            wantedDelay.store(delay, std::memory_order_relaxed);
+            tooShort = true;
+            delay = room;
+        }
+        for (int32_t c = 0; c < count; ++c) delays[size_t(c)].SetLength(delay);
+        return delay;
+    }
     // count channels in place through their lines (non-finite samples as 0).
-    void Process(float* const* channels, int32_t count, int32_t n) noexcept;
+    void Process(float* const* channels, int32_t count, int32_t n) noexcept {
+        for (int32_t c = 0; c < count; ++c) {
+            ZeroNonFinite(channels[c], n);
+            delays[size_t(c)].ProcessInPlace(channels[c], n);
+        }
+    }
     // The latency reported, and the samples the delay rings for.
     int32_t Latency(double sampleRate) const noexcept;
     int64_t TailLength() const noexcept;

@@ -118,19 +118,6 @@ void YUtilityExpression::CollectRetired() {
     delete retired.exchange(nullptr, std::memory_order_acq_rel);
 }
 
-bool YUtilityExpression::TakeNewest() noexcept {
-    if (!pending.load(std::memory_order_acquire) || retired.load(std::memory_order_acquire)) return false;
-    Compiled* old = active;
-    active = pending.exchange(nullptr, std::memory_order_acq_rel);
-    retired.store(old, std::memory_order_release);
-    return old != nullptr;
-}
-
-void YUtilityExpression::Process(float* const* outputs, int32_t count, int32_t n) noexcept {
-    if (!expressionEnabled.IsOn() || !active || !active->tree) return;
-    for (int32_t c = 0; c < count; ++c) Process(outputs[c], n, channels[size_t(c)]);
-}
-
 bool YUtilityExpression::RingsForever() const noexcept {
     return expressionEnabled.IsOn() && valid && !expression.GetValueText().IsEmpty();
 }

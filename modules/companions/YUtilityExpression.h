@@ -24,7 +24,7 @@ public:
 // handed to the audio thread through atomics; the audio thread retires the
 // expression it replaces and the UI thread frees it (CollectRetired).
 // Prepare on the set-up path; TakeNewest and Process on the audio thread,
-// where they never allocate, wait or throw.
+// where they never allocate, wait or throw (inline: every block passes them).
 class YUtilityExpression {
 public:
     YUtilityExpression();
@@ -39,9 +39,18 @@ public:
     void CollectRetired();
     // Takes the newest compiled expression once the last one retired has
     // been freed; true when one was retired now (CollectRetired frees it).
-    bool TakeNewest() noexcept;
+    bool TakeNewest() noexcept {
+        if (!pending.load(std::memory_order_acquire) || retired.load(std::memory_order_acquire)) return false;
+        Compiled* old = active;
+        active = pending.exchange(nullptr, std::memory_order_acq_rel);
+        retired.store(old, std::memory_order_release);
+        return old != nullptr;
+    }
     // count channels in place, when the section is on and an expression compiled.
-    void Process(float* const* channels, int32_t count, int32_t n) noexcept;
+    void Process(float* const* outputs, int32_t count, int32_t n) noexcept {
+        if (!expressionEnabled.IsOn() || !active || !active->tree) return;
+        for (int32_t c = 0; c < count; ++c) Process(outputs[c], n, channels[size_t(c)]);
+    }
 
     // Whether the last text compiled. UI thread.
     bool IsValid() const noexcept { return valid; }

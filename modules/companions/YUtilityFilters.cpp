@@ -19,8 +19,18 @@ double Coefficient(double seconds, double rate) {
     return std::fabs(samples) >= 1e-10 ? std::exp(-1.0 / samples) : 0.0;
 }
 
-void ResetIfNotFinite(double& state) noexcept {
-    if (!std::isfinite(state)) state = 0;
+// Each channel through a recursion of one state: x = step(state, x); a
+// state that is no longer finite starts again from 0.
+template <typename Step>
+void Recur(float* const* channels, int32_t count, int32_t n, std::vector<double>& states,
+           Step step) noexcept {
+    for (int32_t c = 0; c < count; ++c) {
+        float* x = channels[c];
+        double s = states[size_t(c)];
+        for (int32_t i = 0; i < n; ++i) x[i] = step(s, x[i]);
+        if (!std::isfinite(s)) s = 0;
+        states[size_t(c)] = s;
+    }
 }
 
 } // namespace YUtilityFiltersDetail
@@ -79,12 +89,7 @@ void YUtilityFilters::Prepare(int32_t channels) {
     std::fill(std::begin(coefficientTimes), std::end(coefficientTimes), -1.0);
 }
 
-void YUtilityFilters::ProcessDCBlocker(float* const* channels, int32_t count, int32_t n) noexcept {
-    if (!dcBlocker.IsOn()) return;
-    for (int32_t c = 0; c < count; ++c) ProcessDCBlocker(channels[c], n, &dcStages[size_t(c) * kDCStages]);
-}
-
-void YUtilityFilters::ProcessDCBlocker(float* x, int32_t n, DCStage* stages) noexcept {
+void YUtilityFilters::BlockDC(float* x, int32_t n, DCStage* stages) noexcept {
     const double r0 = 0.995 + 0.004 * dcQuality.GetCurrentValue();
     const int32_t count = std::clamp(dcAttenuation.GetIndex() + 1, int32_t(1), kDCStages);
     for (int32_t s = 0; s < count; ++s) {
@@ -103,11 +108,8 @@ void YUtilityFilters::ProcessDCBlocker(float* x, int32_t n, DCStage* stages) noe
     }
 }
 
-void YUtilityFilters::UpdateCoefficients(double rate) noexcept {
+void YUtilityFilters::ComputeCoefficients(const double (&times)[4], double rate) noexcept {
     using namespace YUtilityFiltersDetail;
-    const double times[4] = {rmsLength.GetCurrentValue(), rmsHold.GetCurrentValue(), attack.GetCurrentValue(),
-                             release.GetCurrentValue()};
-    if (rate == coefficientRate && std::equal(std::begin(times), std::end(times), coefficientTimes)) return;
     std::copy(std::begin(times), std::end(times), coefficientTimes);
     coefficientRate = rate;
     rmsC = Coefficient(times[0], rate);
@@ -116,41 +118,22 @@ void YUtilityFilters::UpdateCoefficients(double rate) noexcept {
     envelopeR = Coefficient(times[3], rate);
 }
 
-void YUtilityFilters::ProcessDetectors(float* const* channels, int32_t count, int32_t n,
-                                       double sampleRate) noexcept {
-    UpdateCoefficients(sampleRate);
-    if (rmsEnabled.IsOn()) ProcessRMS(channels, count, n);
-    if (envelopeEnabled.IsOn()) ProcessEnvelope(channels, count, n);
-}
-
 void YUtilityFilters::ProcessRMS(float* const* channels, int32_t count, int32_t n) noexcept {
     using namespace YUtilityFiltersDetail;
-    for (int32_t c = 0; c < count; ++c) {
-        float* x = channels[c];
-        double m = rmsState[size_t(c)];
-        for (int32_t i = 0; i < n; ++i) {
-            const float square = x[i] * x[i];
-            m = std::max(m * rmsH, m * rmsC + double(square) * (1.0 - rmsC));
-            x[i] = float(std::sqrt(m));
-        }
-        ResetIfNotFinite(m);
-        rmsState[size_t(c)] = m;
-    }
+    Recur(channels, count, n, rmsState, [c = rmsC, h = rmsH](double& m, float x) {
+        const float square = x * x;
+        m = std::max(m * h, m * c + double(square) * (1.0 - c));
+        return float(std::sqrt(m));
+    });
 }
 
 void YUtilityFilters::ProcessEnvelope(float* const* channels, int32_t count, int32_t n) noexcept {
     using namespace YUtilityFiltersDetail;
-    for (int32_t c = 0; c < count; ++c) {
-        float* x = channels[c];
-        double e = envelopeState[size_t(c)];
-        for (int32_t i = 0; i < n; ++i) {
-            const double v = std::max(double(x[i]), 1e-15);
-            e = v + (e - v) * (e >= v ? envelopeR : envelopeA);
-            x[i] = float(std::sqrt(e));
-        }
-        ResetIfNotFinite(e);
-        envelopeState[size_t(c)] = e;
-    }
+    Recur(channels, count, n, envelopeState, [a = envelopeA, r = envelopeR](double& e, float x) {
+        const double v = std::max(double(x), 1e-15);
+        e = v + (e - v) * (e >= v ? r : a);
+        return float(std::sqrt(e));
+    });
 }
 
 int64_t YUtilityFilters::TailLength(double rate) const noexcept {

@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "parameters/YParameterKinds.h"
@@ -17,7 +19,8 @@ public:
 // one-pole high-pass stages), the RMS detector with its hold and the
 // envelope detector, each in its own section.
 // Threads: made on the UI thread; Prepare on the set-up path; the block steps
-// on the audio thread, where they never allocate, wait or throw.
+// on the audio thread, where they never allocate, wait or throw. Their
+// switches are checked inline: every block passes them.
 class YUtilityFilters {
 public:
     YUtilityFilters();
@@ -29,8 +32,15 @@ public:
     void Prepare(int32_t channels);
 
     // Each step runs on count channels in place when its section is on.
-    void ProcessDCBlocker(float* const* channels, int32_t count, int32_t n) noexcept;
-    void ProcessDetectors(float* const* channels, int32_t count, int32_t n, double sampleRate) noexcept;
+    void ProcessDCBlocker(float* const* channels, int32_t count, int32_t n) noexcept {
+        if (!dcBlocker.IsOn()) return;
+        for (int32_t c = 0; c < count; ++c) BlockDC(channels[c], n, &dcStages[size_t(c) * kDCStages]);
+    }
+    void ProcessDetectors(float* const* channels, int32_t count, int32_t n, double sampleRate) noexcept {
+        UpdateCoefficients(sampleRate);
+        if (rmsEnabled.IsOn()) ProcessRMS(channels, count, n);
+        if (envelopeEnabled.IsOn()) ProcessEnvelope(channels, count, n);
+    }
     // The samples the sections on ring for after the input ends.
     int64_t TailLength(double sampleRate) const noexcept;
 
@@ -51,8 +61,16 @@ private:
     static constexpr int32_t kDCStages = 6;
 
     // The detectors' coefficients follow their times; exp runs only when one moved.
-    void UpdateCoefficients(double sampleRate) noexcept;
-    void ProcessDCBlocker(float* x, int32_t n, DCStage* stages) noexcept;
+    void UpdateCoefficients(double sampleRate) noexcept {
+        const double times[4] = {rmsLength.GetCurrentValue(), rmsHold.GetCurrentValue(),
+                                 attack.GetCurrentValue(), release.GetCurrentValue()};
+        if (sampleRate != coefficientRate ||
+            !std::equal(std::begin(times), std::end(times), coefficientTimes))
+            ComputeCoefficients(times, sampleRate);
+    }
+    void ComputeCoefficients(const double (&times)[4], double sampleRate) noexcept;
+    // One channel through the stages the attenuation asks for.
+    void BlockDC(float* x, int32_t n, DCStage* stages) noexcept;
     void ProcessRMS(float* const* channels, int32_t count, int32_t n) noexcept;
     void ProcessEnvelope(float* const* channels, int32_t count, int32_t n) noexcept;
 

@@ -46,9 +46,8 @@ void YUtilityMath::Start() noexcept {
     lastLog = logarithm.GetCurrentValue();
 }
 
-void YUtilityMath::Process(float* const* channels, int32_t count, int32_t n) noexcept {
+void YUtilityMath::Apply(float* const* channels, int32_t count, int32_t n) noexcept {
     using namespace YUtilityMathDetail;
-    if (!mathEnabled.IsOn()) return;
     // Each amount moves from its last value across the block when it changed.
     auto ramp = [n](double& last, double now, double& start, double& step) {
         start = now;

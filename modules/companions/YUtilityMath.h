@@ -18,8 +18,10 @@ public:
     void Create(YUtilitySetup& setup);
     // The amounts now are where the next block's ramps start.
     void Start() noexcept;
-    // count channels in place, when the section is on.
-    void Process(float* const* channels, int32_t count, int32_t n) noexcept;
+    // count channels in place, when the section is on (checked inline: every block passes it).
+    void Process(float* const* channels, int32_t count, int32_t n) noexcept {
+        if (mathEnabled.IsOn()) Apply(channels, count, n);
+    }
 
     YSectionParameter& Enabled() noexcept { return mathEnabled; }
     YRangedParameter& Add() noexcept { return add; }
@@ -28,6 +30,8 @@ public:
     YChoiceParameter& Base() noexcept { return base; }
 
 private:
+    void Apply(float* const* channels, int32_t count, int32_t n) noexcept;
+
     YSectionParameter mathEnabled;
     YRangedParameter add;
     YPercentParameter exponent;

@@ -4,15 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "parameters/YModulatorList.h"
 #include "parameters/YParameterKinds.h"
 #include "parameters/YParameterModulation.h"
 #include "runtime/YEvent.h"
+#include "testing/YAudioThread.h"
 
 namespace YParameterModulationThreadTestsDetail {
 
@@ -66,20 +65,17 @@ TEST(YParameterModulationThreadTests, CurvesEditedWhileTheAudioThreadEvaluates) 
     YModulationContext context;
     context.Prepare(sources, kBlock);
 
-    std::atomic<bool> done{false};
-    std::atomic<int32_t> blocks{0};
-    std::atomic<bool> finite{true};
-    std::thread audio([&] {
-        YRealtimeEventScope realtime;
-        std::vector<float> out(kBlock);
-        while (!done.load()) {
+    bool finite = true;
+    std::vector<float> out(kBlock);
+    YAudioThread audio(
+        [&](int32_t) {
+            YRealtimeEventScope realtime;
             context.BeginBlock();
             m.GetAmountBlock(context, out.data(), kBlock);
             const double one = m.GetAmount(context, kBlock);
-            if (!std::isfinite(out[kBlock - 1] + one)) finite.store(false);
-            blocks.fetch_add(1);
-        }
-    });
+            if (!std::isfinite(out[kBlock - 1] + one)) finite = false;
+        },
+        10);
     for (int32_t round = 0; round < 300; ++round) {
         // Sizes that fit the prepared storage and some that outgrow it.
         const int32_t count = 2 + (round * 7) % 30;
@@ -97,8 +93,6 @@ TEST(YParameterModulationThreadTests, CurvesEditedWhileTheAudioThreadEvaluates) 
         }
         m.PrepareOutputTransformation();
     }
-    while (blocks.load() < 10) std::this_thread::yield();
-    done.store(true);
-    audio.join();
-    EXPECT_TRUE(finite.load());
+    audio.Stop();
+    EXPECT_TRUE(finite);
 }

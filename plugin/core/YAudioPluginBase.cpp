@@ -126,7 +126,7 @@ void YAudioPluginBase::Setup_Locked() {
     // The table changes only on this (the UI) thread; the set-up holds the
     // processing and ramp locks, so the parameter lock is not taken here.
     hostTable.SyncCurrentValues();
-    ReserveRamps();
+    ramps.ReserveForHostRows();
     for (YAutomatable* parameter : GetOwnParameters()) parameter->SyncRampStart();
     ramps.ClearRamps();
     MarkSettingsChanged();
@@ -145,34 +145,6 @@ void YAudioPluginBase::SetupGUI() {
 
 // --- The host parameter table (UI thread) ---
 
-int32_t YAudioPluginBase::CountRampRows() const noexcept {
-    if (!hostInterface && !IsChild()) return hostTable.GetTableSize();
-    // A child's host rows are reached through its top-level plug-in, which
-    // reserves for the ones it passes on; one more serves a direct caller.
-    if (IsChild()) return std::min(hostTable.GetHostParameterCount(), int32_t(1));
-    return hostTable.GetHostParameterCount();
-}
-
-void YAudioPluginBase::ReserveRamps() {
-    ramps.Reserve(CountRampRows());
-    if (!hostInterface) return;
-    // A host value for a module's parameter goes to the module's ramps.
-    std::vector<std::pair<YAudioPluginBase*, int32_t>> modules;
-    for (int32_t row = 0; row < hostTable.GetHostParameterCount(); ++row) {
-        YAutomatable* parameter = hostTable.GetParameter(row);
-        YParameterOwner* owner = parameter ? parameter->GetOwner() : nullptr;
-        YAudioPluginBase* module = owner ? owner->GetPlugin() : nullptr;
-        if (!module || module == this) continue;
-        auto found = std::find_if(modules.begin(), modules.end(),
-                                  [module](const auto& m) { return m.first == module; });
-        if (found == modules.end())
-            modules.emplace_back(module, 1);
-        else
-            ++found->second;
-    }
-    for (const auto& [module, rows] : modules) module->ramps.Reserve(module->CountRampRows() + rows);
-}
-
 void YAudioPluginBase::RefreshNames() {
     hostTable.AddOwnParameters(GetOwnParameters(), YString());
     hostTable.AddSetParameters();
@@ -188,7 +160,7 @@ void YAudioPluginBase::RebuildParameterList(bool update) {
     ramps.ClearRamps();
     hostTable.ConnectEntries(hostInterface != nullptr);
     hostTable.SyncLastValues();
-    ReserveRamps();
+    ramps.ReserveForHostRows();
     ramps.ResizePendingHostValues(hostTable.GetTableSize());
     // Host values for a module's parameters look their row up on the audio
     // thread; the map is filled here so that they never fill it there.

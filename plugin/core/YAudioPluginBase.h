@@ -136,8 +136,9 @@ public:
     // --- Host parameter table ---
     // Fills the table once after construction or a clear: the entries, the
     // automatable ones first (not in a child), their handlers, the host
-    // count, the ramps (ReserveRamps) and host value slots for every row; with update the
-    // links look their rows up again. UI thread; takes the parameter lock.
+    // count, the ramps (YPluginRamps::ReserveForHostRows) and host value
+    // slots for every row; with update the links look their rows up again.
+    // UI thread; takes the parameter lock.
     void RebuildParameterList(bool update);
     // Empties the table, the ramps and the kept host values. UI thread;
     // takes the parameter lock.
@@ -212,15 +213,8 @@ protected:
     YPluginEvents events{*this};
 
 private:
-    // The rows whose ramps the audio thread may start: host values reach
-    // only the host-visible rows of a plug-in behind a host interface, and a
-    // child's through its top-level plug-in; without either, any.
-    int32_t CountRampRows() const noexcept;
-    // Ramp records for those rows, and for the modules' rows among a
-    // top-level plug-in's host rows in the modules' stores. UI thread.
-    void ReserveRamps();
-
-    // The ramps read the processing configuration and the sleep tracker.
+    // The ramps read the processing configuration, the sleep tracker and the
+    // host table, and reserve the ramps of the modules behind the host rows.
     friend class YPluginRamps;
     friend class YPluginVoiceHooks;
 };

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "dsp/YAttributeStore.h"
-#include "dsp/YPitchDetector.h"
 #include "parameters/YValue.h"
 
 namespace {
@@ -25,7 +24,7 @@ YString SubItemName(const YString& name, char suffix) {
 
 } // namespace
 
-YMeters::YMeters() : name(YString::ConstructAnsi("Meters")), mode(&ownMode) {}
+YMeters::YMeters() : name(YString::ConstructAnsi("Meters")), mode(&settings.ownMode) {}
 
 YMeters::~YMeters() {
     ReleaseAll();
@@ -71,41 +70,18 @@ void YMeters::Setup(int32_t channelCount, double rate) {
 void YMeters::SetSampleRate(double rate) {
     if (!std::isfinite(rate)) rate = 0;
     sampleRate = rate;
-    const double perPixel = std::rint(secondsPerPixel * rate);
+    const double perPixel = std::rint(settings.secondsPerPixel * rate);
     samplesPerPixel = int32_t(std::clamp(perPixel, 1.0, 1e9));
     host.samplesPerHistoryPoint = samplesPerPixel;
-    host.staticGraph = timeGraphStatic;
+    host.staticGraph = settings.timeGraphStatic;
     host.channelLimit = channels;
     if (rate >= 1.0) {
         // Level sources keep the time constants their holders gave them.
         for (auto& graph : graphs) graph->Setup(channels, rate);
         for (auto& display : displays) display->Setup(channels, rate);
     }
-    SetupPitchTracker();
+    if (capabilities & kOffersDetectSecondsPerPixel) pitch.Setup(rate);
     Invalidate();
-}
-
-int32_t YMeters::PitchFrameSize(double rate) noexcept {
-    if (!(rate >= 1.0) || !std::isfinite(rate)) return 0;
-    const double n = std::rint(0.08533333333333333 * std::min(rate, 1e7));
-    if (n < 3) return int32_t(n);
-    int32_t p = 1;
-    while (p < n) p <<= 1;
-    return (double(p) - n > n - double(p / 2)) ? p / 2 : p;
-}
-
-void YMeters::SetupPitchTracker() {
-    if (!(capabilities & kOffersDetectSecondsPerPixel) || !pitchTracker) return;
-    YPitchDetector& detector = pitchTracker->detector;
-    if (std::fabs(detector.averagingTime - 0.001) >= 1e-10) detector.averagingTime = 0.001;
-    pitchTracker->overlap = 0.8;
-    detector.stabilization = 0.75;
-    detector.minFrequency = 20.0;
-    if (sampleRate < 1.0) return;
-    pitchFrameSize = PitchFrameSize(sampleRate);
-    pitchTracker->frameSize = pitchFrameSize;
-    pitchTracker->Setup(sampleRate);
-    pitchTracker->Reset();
 }
 
 void YMeters::Invalidate() {
@@ -124,8 +100,8 @@ void YMeters::Reset() {
 
 void YMeters::Update() {
     if (sampleRate < 1.0) return;
-    if (modeControl) shown.store(modeControl->IsShownNow(), std::memory_order_relaxed);
-    if (!Gate()) return;
+    if (modeControl) gate.SetShown(modeControl->IsShownNow());
+    if (!gate.IsOpen()) return;
     if (!modeControl) {
         for (auto& display : displays) display->Update();
         for (auto& graph : graphs) graph->Update();
@@ -137,21 +113,15 @@ void YMeters::Update() {
     Invalidate();
 }
 
-bool YMeters::Gate() const noexcept {
-    return active.load(std::memory_order_relaxed) && !frozen.load(std::memory_order_relaxed) &&
-           enabled.load(std::memory_order_relaxed) &&
-           (shown.load(std::memory_order_relaxed) || detachedView.load(std::memory_order_relaxed));
-}
-
 bool YMeters::ShouldProcessShownGraph(const YMeterDisplayStandIn* graph) const noexcept {
-    if (!graph || !Gate()) return false;
+    if (!graph || !gate.IsOpen()) return false;
     if (modeControl && *mode.load(std::memory_order_relaxed) != 0) return false;
     return graph->IsShown();
 }
 
 bool YMeters::ShouldProcessGraph(const YMeterDisplayStandIn* display) const noexcept {
-    if (!display || !Gate()) return false;
-    if (processHiddenGraphs.load(std::memory_order_relaxed)) return true;
+    if (!display || !gate.IsOpen()) return false;
+    if (gate.ProcessesHidden()) return true;
     if (*mode.load(std::memory_order_relaxed) != 0 || !modeControl)
         return display->IsShown() && display->IsEnabled();
     return false;
@@ -184,7 +154,7 @@ void StoreIndexedReals(YXMLStore& store, double* values, const char* name, int32
 }
 
 void YMeters::Store(YXMLStore& store) {
-    if (!active.load(std::memory_order_relaxed)) {
+    if (!gate.IsActive()) {
         if (store.IsWriting()) {
             if (settingsKept) store.item->CopyAttributesAndSubItems(keptSettings);
         } else {
@@ -194,26 +164,26 @@ void YMeters::Store(YXMLStore& store) {
         }
         return;
     }
-    S::Real(store, "SecondsPerPixel", secondsPerPixel, 0.005);
-    if (!store.IsWriting()) secondsPerPixel = std::clamp(secondsPerPixel, 1e-6, 10.0);
+    S::Real(store, "SecondsPerPixel", settings.secondsPerPixel, 0.005);
+    if (!store.IsWriting()) settings.secondsPerPixel = std::clamp(settings.secondsPerPixel, 1e-6, 10.0);
     if (capabilities & kOffersDetectSecondsPerPixel)
-        S::Bool(store, "DetectSecondsPerPixel", detectSecondsPerPixel, false);
+        S::Bool(store, "DetectSecondsPerPixel", settings.detectSecondsPerPixel, false);
     if (capabilities & kOffersTempoSync)
-        S::Int(store, "TempoSyncValue", tempoSyncValue, 0, -1000000, 1000000);
+        S::Int(store, "TempoSyncValue", settings.tempoSyncValue, 0, -1000000, 1000000);
     if (modeControl && (storedKeys & kStoreMode)) {
         uint8_t* byte = mode.load(std::memory_order_relaxed);
         bool on = *byte != 0;
         S::Bool(store, "Mode", on, false);
         *byte = on ? 1 : 0;
     }
-    bool on = enabled.load();
+    bool on = gate.IsEnabled();
     S::Bool(store, "Enabled", on, true);
-    enabled.store(on);
-    if (storeTimeGraphStatic) S::Bool(store, "TimeGraphStatic", timeGraphStatic, true);
-    on = processHiddenGraphs.load();
+    gate.SetEnabled(on);
+    if (storeTimeGraphStatic) S::Bool(store, "TimeGraphStatic", settings.timeGraphStatic, true);
+    on = gate.ProcessesHidden();
     S::Bool(store, "ProcessHiddenGraphs", on, false);
-    processHiddenGraphs.store(on);
-    StoreIndexedReals(store, guides, "Guide", 0, 1.0);
+    gate.SetProcessHidden(on);
+    StoreIndexedReals(store, settings.guides, "Guide", 0, 1.0);
 
     for (auto* list : {&graphs, &displays}) {
         const char suffix = list == &graphs ? 'M' : 'T';

@@ -7,10 +7,12 @@
 #include "core/YString.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/core/YMeterDisplayHooks.h"
+#include "plugin/core/YMeterGate.h"
+#include "plugin/core/YMeterPitch.h"
+#include "plugin/core/YMeterSettings.h"
 #include "runtime/YLock.h"
 
 struct YXMLStore;
-class YPitchTracker;
 
 // A control the meters look at or repaint; the editor implements it.
 // Threads: UI.
@@ -25,7 +27,9 @@ public:
 // The measuring-display host of a module or modulator: it owns the level
 // sources, meter graphs and value displays registered with it, sets them up
 // for the owner's channels and rate, stores their settings with its own, and
-// tells the audio thread whether each is to be fed now.
+// tells the audio thread whether each is to be fed now. Its parts: the
+// settings (YMeterSettings), the switches that open its feeding (YMeterGate)
+// and the pitch tracker of the time base (YMeterPitch).
 // Threads: registration, Setup, Store and Update on the UI thread (Update in
 // the owner's update step); Reset takes the owner's lock, waiting; the two
 // processing conditions on the audio thread read atomics only.
@@ -62,12 +66,12 @@ public:
     static bool ShouldFeed(const YMeterDisplayStandIn* graph, const YMeterDisplayStandIn* display) noexcept;
     void Store(YXMLStore& store);
 
-    void SetActive(bool on) noexcept { active.store(on, std::memory_order_relaxed); }
-    void SetEnabled(bool on) noexcept { enabled.store(on, std::memory_order_relaxed); }
-    void SetProcessHidden(bool on) noexcept { processHiddenGraphs.store(on, std::memory_order_relaxed); }
-    void SetFrozen(bool on) noexcept { frozen.store(on, std::memory_order_relaxed); }
-    void SetDetachedView(bool present) noexcept { detachedView.store(present, std::memory_order_relaxed); }
-    bool IsShown() const noexcept { return shown.load(std::memory_order_relaxed); }
+    void SetActive(bool on) noexcept { gate.SetActive(on); }
+    void SetEnabled(bool on) noexcept { gate.SetEnabled(on); }
+    void SetProcessHidden(bool on) noexcept { gate.SetProcessHidden(on); }
+    void SetFrozen(bool on) noexcept { gate.SetFrozen(on); }
+    void SetDetachedView(bool present) noexcept { gate.SetDetachedView(present); }
+    bool IsShown() const noexcept { return gate.IsShown(); }
 
     int32_t GetTimeGraphCount() const noexcept { return int32_t(levelSources.size()); }
     int32_t GetGraphCount() const noexcept { return int32_t(graphs.size()); }
@@ -75,17 +79,16 @@ public:
     double GetSampleRate() const noexcept { return sampleRate; }
     int32_t GetChannelCount() const noexcept { return channels; }
     int32_t GetSamplesPerPixel() const noexcept { return samplesPerPixel; }
-    // The pitch tracker frame for a rate: the power of two nearest to
-    // 0.0853 s of samples.
-    static int32_t PitchFrameSize(double sampleRate) noexcept;
-    int32_t GetPitchFrameSize() const noexcept { return pitchFrameSize; }
+    // Read by the editor's displays, set by the owner, the editor and a load.
+    YMeterSettings& Settings() noexcept { return settings; }
+    // The tracker with kOffersDetectSecondsPerPixel; the owner hands it in.
+    YMeterPitch& Pitch() noexcept { return pitch; }
 
     // Set by the owner.
     YMetersView* repaintFirst = nullptr;
     YMetersView* repaintSecond = nullptr;
     YMetersView* modeControl = nullptr;
     YLock* ownerLock = nullptr;
-    std::unique_ptr<YPitchTracker> pitchTracker;
     uint8_t capabilities = 0;
     uint8_t storedKeys = 0x1f;
     bool storeTimeGraphStatic = true;
@@ -95,38 +98,21 @@ public:
     int32_t firstShownChannel = 0;
     YString name;
 
-    // Settings.
-    double secondsPerPixel = 0.005;
-    bool detectSecondsPerPixel = false;
-    int32_t tempoSyncValue = 0;
-    uint8_t ownMode = 0;
-    // The mode byte in use: ownMode unless the owner points it at its own.
+    // The mode byte in use: the settings' own unless the owner points it at
+    // its own.
     std::atomic<uint8_t*> mode;
-    bool timeGraphStatic = true;
-    double guides[4] = {1.0, 1.0, 1.0, 1.0};
-    uint8_t displayFlags = 2;
-    int32_t layout[5] = {1, 0, 40, 80, 30};
-    double tempoSetting = 120.0;
     // What the level sources read of the meters: refreshed by SetSampleRate.
     YMeterHost host;
-    int32_t floordB = -40;
 
 private:
-    bool Gate() const noexcept;
-    void SetupPitchTracker();
     void Invalidate();
 
-    std::atomic<bool> active{false};
-    std::atomic<bool> frozen{false};
-    std::atomic<bool> enabled{true};
-    // Without a mode control the meters count as shown.
-    std::atomic<bool> shown{true};
-    std::atomic<bool> detachedView{false};
-    std::atomic<bool> processHiddenGraphs{false};
+    YMeterSettings settings;
+    YMeterGate gate;
+    YMeterPitch pitch;
     double sampleRate = 0;
     int32_t channels = 2;
     int32_t samplesPerPixel = 0;
-    int32_t pitchFrameSize = 0;
     std::vector<std::unique_ptr<YDSPUnit>> levelSources;
     std::vector<std::unique_ptr<YMeterDisplayStandIn>> graphs;
     std::vector<std::unique_ptr<YMeterDisplayStandIn>> displays;

@@ -203,3 +203,33 @@ void YPluginRamps::ApplyPendingHostValues() {
     processingLock.Release(0);
     parameterLock.Release();
 }
+
+int32_t YPluginRamps::CountRampRows() const noexcept {
+    const YHostParameterTable& hostTable = plugin.hostTable;
+    if (!plugin.hostInterface && !plugin.IsChild()) return hostTable.GetTableSize();
+    // A child's host rows are reached through its top-level plug-in, which
+    // reserves for the ones it passes on; one more serves a direct caller.
+    if (plugin.IsChild()) return std::min(hostTable.GetHostParameterCount(), int32_t(1));
+    return hostTable.GetHostParameterCount();
+}
+
+void YPluginRamps::ReserveForHostRows() {
+    Reserve(CountRampRows());
+    if (!plugin.hostInterface) return;
+    YHostParameterTable& hostTable = plugin.hostTable;
+    // A host value for a module's parameter goes to the module's ramps.
+    std::vector<std::pair<YAudioPluginBase*, int32_t>> modules;
+    for (int32_t row = 0; row < hostTable.GetHostParameterCount(); ++row) {
+        YAutomatable* parameter = hostTable.GetParameter(row);
+        YParameterOwner* owner = parameter ? parameter->GetOwner() : nullptr;
+        YAudioPluginBase* module = owner ? owner->GetPlugin() : nullptr;
+        if (!module || module == &plugin) continue;
+        auto found = std::find_if(modules.begin(), modules.end(),
+                                  [module](const auto& m) { return m.first == module; });
+        if (found == modules.end())
+            modules.emplace_back(module, 1);
+        else
+            ++found->second;
+    }
+    for (const auto& [module, rows] : modules) module->ramps.Reserve(module->ramps.CountRampRows() + rows);
+}

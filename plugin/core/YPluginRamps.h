@@ -50,6 +50,10 @@ public:
     void RemoveRamp(int32_t index);
     // Records for a table of count rows, under the ramp lock. UI thread.
     void Reserve(int32_t count);
+    // Records for the rows whose ramps the audio thread may start, and for
+    // the modules' rows among a top-level plug-in's host rows in the
+    // modules' stores. UI thread.
+    void ReserveForHostRows();
     // Slots for the host values of count rows; they only grow. UI thread.
     void ResizePendingHostValues(int32_t count);
     void ClearPendingHostValues() noexcept;
@@ -71,6 +75,10 @@ private:
     // SetParameterEdited with the ramp lock held.
     void SetParameterEditedLocked(int32_t offset, int32_t index, double value);
     void KeepPendingHostValue(int32_t index, double value) noexcept;
+    // The rows whose ramps the audio thread may start: host values reach
+    // only the host-visible rows of a plug-in behind a host interface, and a
+    // child's through its top-level plug-in; without either, any.
+    int32_t CountRampRows() const noexcept;
 
     YAudioPluginBase& plugin;
     YParameterRamps store;

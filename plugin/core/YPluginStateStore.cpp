@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -155,9 +156,11 @@ void YPluginStateStore::RebuildTable(bool reading) {
         return;
     }
     const YHostParameterTable& table = p.GetHostTable();
-    std::vector<std::pair<YAutomatable*, double>> sent;
+    // By parameter: a load that makes rows anew would otherwise search the
+    // whole list once per row.
+    std::unordered_map<const YAutomatable*, double> sent;
     sent.reserve(size_t(table.GetTableSize()));
-    for (const auto& entry : table.GetEntries()) sent.emplace_back(entry->parameter, entry->lastValue.load());
+    for (const auto& entry : table.GetEntries()) sent.emplace(entry->parameter, entry->lastValue.load());
     p.AfterModulatorSettings();
     {
         YPluginChildren::ModulationTargetSweep sweep(p.GetTopLevel());
@@ -169,15 +172,9 @@ void YPluginStateStore::RebuildTable(bool reading) {
         p.Events().reinitialised.ExecuteImmediately(record);
     }
     p.RebuildParameterList(false);
-    for (size_t i = 0, from = 0; i < table.GetEntries().size() && !sent.empty(); ++i) {
-        YHostParameterTable::Parameter& entry = *table.GetEntries()[i];
-        // Rows mostly keep their order; search from the last match on.
-        for (size_t tried = 0; tried < sent.size(); ++tried, from = (from + 1) % sent.size())
-            if (sent[from].first == entry.parameter) {
-                entry.lastValue.store(sent[from].second);
-                break;
-            }
-    }
+    for (const auto& entry : table.GetEntries())
+        if (const auto found = sent.find(entry->parameter); found != sent.end())
+            entry->lastValue.store(found->second);
     YAudioPluginBase::EventRecord record;
     record.plugin = &p;
     p.Events().parametersChanged.ExecuteImmediately(record);

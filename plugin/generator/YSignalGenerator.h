@@ -81,6 +81,9 @@ struct YStepSequence {
 
     // The steps with settings' levels, each level times level, into 8192 floats.
     void Render(const YGeneratorSettings& settings, float* destination, double level) const noexcept;
+    // The "Step" sub-item of a shape-mode item with the step depth and levels
+    // of s, and the item's "STEPPRESET" marker for the default levels.
+    void Store(YXMLItem& item, bool writing, YGeneratorSettings& s);
 };
 
 // The audio sample that harmonics mode analyses: where and how its period

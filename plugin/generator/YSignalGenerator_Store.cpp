@@ -373,6 +373,38 @@ bool YSignalGenerator::StoreOperations(YXMLStore& store, const std::vector<float
     return operations && KeepUnlessEmpty(item, *operations);
 }
 
+void YStepSequence::Store(YXMLItem& item, bool writing, YGeneratorSettings& s) {
+    using namespace YSignalGeneratorStoreDetail;
+    YXMLItem* stepItem =
+        writing ? &item.GetOrAddSubItem(YString::Static("Step")) : item.FindSubItem(YString::Static("Step"));
+    YXMLItem empty;
+    YXMLItem& st = stepItem ? *stepItem : empty;
+    StoreInt(st, writing, "StepItemCount", count, 8, 1, YGeneratorSettings::kStepCount);
+    StoreReal(st, writing, "StepDepth", s.stepDepth, 0, 0, 1);
+    StoreBool(st, writing, "StepBaseLowest", baseLowest, true);
+    StoreInt(st, writing, "StepQuantization", quantization, 1, 1, 1024);
+    const YHashedString presetKey("STEPPRESET");
+    const YGeneratorSettings defaults;
+    bool defaultPattern = true;
+    for (int32_t i = 0; i < YGeneratorSettings::kStepCount; ++i)
+        defaultPattern = defaultPattern && s.stepLevels[i] == defaults.stepLevels[i];
+    char key[32];
+    if (writing) {
+        if (defaultPattern) {
+            YVariant marker;
+            marker.SetInt(0);
+            item.SetAttribute(presetKey, marker);
+        }
+    }
+    const bool useMarker = writing ? defaultPattern : item.HasAttribute(presetKey);
+    if (!useMarker)
+        for (int32_t i = 0; i < count; ++i)
+            StoreReal(st, writing, IndexedKey(key, sizeof key, "Item", i), s.stepLevels[i], 1, -1e6, 1e6);
+    for (int32_t i = 0; i < count; ++i)
+        StoreInt(st, writing, IndexedKey(key, sizeof key, "Types", i), types[i], 0, 0, 36);
+    if (stepItem && writing) KeepUnlessEmpty(item, *stepItem);
+}
+
 void YSignalGenerator::Store(YXMLStore& store) {
     using namespace YSignalGeneratorStoreDetail;
     if (!store.item) return;
@@ -426,35 +458,7 @@ void YSignalGenerator::Store(YXMLStore& store) {
                 customShape.Store(curveStore, true);
             }
 
-            YXMLItem* stepItem = writing ? &item.GetOrAddSubItem(YString::Static("Step"))
-                                         : item.FindSubItem(YString::Static("Step"));
-            YXMLItem empty;
-            YXMLItem& st = stepItem ? *stepItem : empty;
-            StoreInt(st, writing, "StepItemCount", steps.count, 8, 1, YGeneratorSettings::kStepCount);
-            StoreReal(st, writing, "StepDepth", s.stepDepth, 0, 0, 1);
-            StoreBool(st, writing, "StepBaseLowest", steps.baseLowest, true);
-            StoreInt(st, writing, "StepQuantization", steps.quantization, 1, 1, 1024);
-            const YHashedString presetKey("STEPPRESET");
-            const YGeneratorSettings defaults;
-            bool defaultPattern = true;
-            for (int32_t i = 0; i < YGeneratorSettings::kStepCount; ++i)
-                defaultPattern = defaultPattern && s.stepLevels[i] == defaults.stepLevels[i];
-            char key[32];
-            if (writing) {
-                if (defaultPattern) {
-                    YVariant marker;
-                    marker.SetInt(0);
-                    item.SetAttribute(presetKey, marker);
-                }
-            }
-            const bool useMarker = writing ? defaultPattern : item.HasAttribute(presetKey);
-            if (!useMarker)
-                for (int32_t i = 0; i < steps.count; ++i)
-                    StoreReal(st, writing, IndexedKey(key, sizeof key, "Item", i), s.stepLevels[i], 1, -1e6,
-                              1e6);
-            for (int32_t i = 0; i < steps.count; ++i)
-                StoreInt(st, writing, IndexedKey(key, sizeof key, "Types", i), steps.types[i], 0, 0, 36);
-            if (stepItem && writing) KeepUnlessEmpty(item, *stepItem);
+            steps.Store(item, writing, s);
             StoreOperations(store, &decodedSample);
         }
         active = edited;

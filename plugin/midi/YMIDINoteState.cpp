@@ -3,6 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// One pedal lets go of a key: its count is cleared; how many of the
+// instances it held end now (those the other pedal does not hold).
+int32_t TakeEnding(int32_t& released, int32_t stillHeld) noexcept {
+    if (released <= 0) return 0;
+    const int32_t ending = released - stillHeld;
+    released = 0;
+    return ending;
+}
+
+} // namespace
+
 void YMIDINoteState::Clear() noexcept {
     sustainHeld = false;
     sostenutoHeld = false;
@@ -76,19 +89,11 @@ void YMIDINoteState::LatchSostenuto(int32_t channel) noexcept {
 }
 
 int32_t YMIDINoteState::TakeDeferredOffs(int32_t channel, int32_t key) noexcept {
-    int32_t& a = deferredOffCounts[channel][key];
-    if (a <= 0) return 0;
-    const int32_t ending = a - sostenutoCounts[channel][key];
-    a = 0;
-    return ending;
+    return TakeEnding(deferredOffCounts[channel][key], sostenutoCounts[channel][key]);
 }
 
 int32_t YMIDINoteState::TakeLatchedOffs(int32_t channel, int32_t key) noexcept {
-    int32_t& b = sostenutoCounts[channel][key];
-    if (b <= 0) return 0;
-    const int32_t ending = b - deferredOffCounts[channel][key];
-    b = 0;
-    return ending;
+    return TakeEnding(sostenutoCounts[channel][key], deferredOffCounts[channel][key]);
 }
 
 void YMIDINoteState::ReleasePedals(int32_t channel, int32_t key) noexcept {

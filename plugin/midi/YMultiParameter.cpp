@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "core/YException.h"
 #include "core/YRandom.h"
 #include "core/YValueText.h"
 #include "io/xml/YXMLItem.h"
-#include "parameters/YMorphWeights.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YHostParameterTable.h"
 #include "plugin/core/YParameterLookup.h"
@@ -104,7 +102,7 @@ void YMultiParameter::DefineParameters() {
     controls.SetFunctionDisabled(false);
     controls.SetFineControl(false);
     banks.SetAllowSteppedContinuous(false);
-    randomizable = true;
+    presetValue.SetRandomizable(true);
     presentation = Presentation();
     parameterRangesEnabled = true;
     value.Member().SetOrigin(0);
@@ -216,37 +214,11 @@ void YMultiParameter::FillReferences(YParameterLink& link) {
     }
 }
 
-bool YMultiParameter::IsXYPad() const noexcept {
-    return mode == kBanks && banks.IsXYPad() && banks.GetCount() >= 3;
-}
-
-YMultiParameter* YMultiParameter::GetXYPadOfSecondAxis() const noexcept {
-    YMultiParameter* pad = list ? list->Get(index - 1) : nullptr;
-    return pad && pad->IsXYPad() ? pad : nullptr;
-}
-
-void YMultiParameter::ApplyXYPad(const YMultiParameter& yAxis) {
-    // The weights of at most every bank, on the stack.
-    double weights[YMultiParameterBanks::kMaxCount];
-    const int32_t count = std::min(banks.GetCount(), YMultiParameterBanks::kMaxCount);
-    const double x = controls.GetValueParameter().GetCurrentValue();
-    const double y = 1 - const_cast<YMultiParameter&>(yAxis).controls.GetValueParameter().GetCurrentValue();
-    ComputeMorphWeights(count, x, y, weights, nullptr, banks.GetXYRatioPower());
-    const double power = banks.GetValuePower();
-    for (int32_t i = 0; i < GetLinkCount(); ++i) {
-        YParameterLink& link = *GetParameterLink(i);
-        if (!link.IsEnabled()) continue;
-        double w = 0;
-        for (int32_t k = 0; k < count; ++k) w += link.GetBankValue(k) * weights[k];
-        if (power != 1) w = std::pow(w, power);
-        link.SetTarget(link.ApplyShape(w));
-    }
-}
-
 bool YMultiParameter::ApplyLocked(double x) {
     if (mode == kBanks) {
-        if (YMultiParameter* yAxis = IsXYPad() && list ? list->Get(index + 1) : nullptr) {
-            ApplyXYPad(*yAxis);
+        if (YMultiParameter* yAxis = list ? list->GetXYPadSecondAxis(*this) : nullptr) {
+            banks.ApplyXYPad(*this, controls.GetValueParameter().GetCurrentValue(),
+                             1 - yAxis->GetValueParameter().GetCurrentValue());
             return true;
         }
         const double p = x * banks.GetSpan();
@@ -296,7 +268,7 @@ bool YMultiParameter::ApplyToLinks(bool notify, bool forced, bool rampHeld) {
     bool result = false;
     if (mode != kMeter && controls.AppliesLinks()) {
         YMultiValueParameter& value = controls.GetValueParameter();
-        if (YMultiParameter* pad = GetXYPadOfSecondAxis()) {
+        if (YMultiParameter* pad = list ? list->GetXYPadOf(*this) : nullptr) {
             // The second axis of an XY pad: the pad applies both values.
             pad->ApplyToLinks(false, forced, rampHeld);
             motion.SetAppliedValue(value.GetCurrentValue());
@@ -421,56 +393,6 @@ void YMultiParameter::Refresh() {
     controls.RecomputeSteps();
 }
 
-void YMultiParameter::Randomize(bool small) {
-    if (!randomizable) return;
-    // One draw: a step of -0.1 <= s < 0.1, or a value 0 <= v < 1.
-    const double r = double(GlobalRandom.NextUInt());
-    YMultiValueParameter& value = controls.GetValueParameter();
-    const double v = small ? ClampToUnit(value.GetCurrentValue() + r * 4.656612874161595e-11 - 0.1)
-                           : r * 2.3283064370807974e-10;
-    controls.AssignValue(v);
-    Refresh();
-    value.PostChange();
-    ApplyToLinks(true, true);
-}
-
-// --- Presets ---
-
-namespace {
-
-// The attribute of a multiparameter's preset value: its number from 1.
-YHashedString PresetValueKey(int32_t index) {
-    return YHashedString::Copied(YString::FromInteger(int64_t(index) + 1).ToUtf8().c_str());
-}
-
-} // namespace
-
-void YMultiParameter::SavePresetValue(YXMLItem& item, bool presetManager) const {
-    if (!(presetManager ? presentation.storableInPresets : presentation.storable)) return;
-    char text[32];
-    std::snprintf(text, sizeof text, "%.10g", controls.GetValueNormalizedStepped());
-    YVariant value;
-    value.SetText(YString::ConstructAnsi(text));
-    item.SetAttribute(PresetValueKey(index), value);
-}
-
-void YMultiParameter::LoadPresetValue(YXMLItem& item, double* values, bool presetManager) {
-    if (presetLock && *presetLock) return;
-    if (!(presetManager ? presentation.storableInPresets : presentation.storable)) return;
-    YMultiValueParameter& value = controls.GetValueParameter();
-    const YXMLAttribute* stored = item.FindAttribute(PresetValueKey(index));
-    const double read = stored ? stored->GetValue().GetString().ToReal() : 0.0;
-    // A value that is not a number counts as missing.
-    if (stored && std::isfinite(read)) {
-        value.SetNormalized(read);
-        value.SetNormalizedChecked(read);
-    } else {
-        controls.AssignValue(value.Member().GetDefault());
-    }
-    if (values) values[index] = controls.GetValueNormalizedStepped();
-    if (!(mode == kTrigger && randomizer)) ApplyToLinks(false, true);
-}
-
 // --- YMultiParameterList ---
 
 void YMultiParameterList::Create(YAudioPlugin* owner, int32_t count) {
@@ -481,6 +403,20 @@ void YMultiParameterList::Create(YAudioPlugin* owner, int32_t count) {
 YMultiParameter* YMultiParameterList::Get(int32_t position) const noexcept {
     if (position < 0 || position >= GetCount()) return nullptr;
     return items[size_t(position)].get();
+}
+
+bool YMultiParameterList::IsXYPad(YMultiParameter& multiParameter) noexcept {
+    const YMultiParameterBanks& banks = multiParameter.Banks();
+    return multiParameter.GetMode() == YMultiParameter::kBanks && banks.IsXYPad() && banks.GetCount() >= 3;
+}
+
+YMultiParameter* YMultiParameterList::GetXYPadSecondAxis(YMultiParameter& pad) const noexcept {
+    return IsXYPad(pad) ? Get(pad.GetIndex() + 1) : nullptr;
+}
+
+YMultiParameter* YMultiParameterList::GetXYPadOf(const YMultiParameter& multiParameter) const noexcept {
+    YMultiParameter* pad = Get(multiParameter.GetIndex() - 1);
+    return pad && IsXYPad(*pad) ? pad : nullptr;
 }
 
 void YMultiParameterList::RegisterDependencies() {

@@ -14,6 +14,7 @@
 #include "plugin/midi/YMultiParameterControls.h"
 #include "plugin/midi/YMultiParameterDependents.h"
 #include "plugin/midi/YMultiParameterMotion.h"
+#include "plugin/midi/YMultiParameterPresetValue.h"
 #include "plugin/midi/YMultiParameterTexts.h"
 #include "plugin/midi/YParameterLinkOwner.h"
 #include "plugin/midi/YValueTextExpressions.h"
@@ -121,9 +122,6 @@ public:
     // Glide and transition state follow the value; steps recomputed. Links
     // are not applied. UI thread or a load.
     void Refresh();
-    // A random value (small: a step of at most 0.1 from the present one)
-    // applied to the links; nothing unless randomizable. UI thread.
-    void Randomize(bool small);
 
     // --- The value parameter's texts and names (see YMultiParameterTexts) ---
     YString GetValueText(double x) const override { return texts.GetValueText(x); }
@@ -145,29 +143,14 @@ public:
     YMultiParameterTexts& Texts() noexcept { return texts; }
     YMultiParameterMotion& Motion() noexcept { return motion; }
     YMultiParameterDependents& Dependents() noexcept { return dependents; }
+    // Preset values, the preset lock and random values.
+    YMultiParameterPresetValue& PresetValue() noexcept { return presetValue; }
     int32_t GetMode() const noexcept { return mode; }
     void SetMode(int32_t kind) noexcept { mode = kind; }
     Presentation& GetPresentation() noexcept { return presentation; }
     // A Trigger that applies a random value to each link on a rising edge.
     bool IsRandomizer() const noexcept { return randomizer; }
     void SetRandomizer(bool on) noexcept { randomizer = on; }
-    // Whether Randomize changes it.
-    void SetRandomizable(bool on) noexcept { randomizable = on; }
-
-    // --- Presets. UI thread, under the locks of the preset's load ---
-    // The value as the attribute named Index + 1 of item: the normalized
-    // current value (on the step grid with 3 steps or more), 10 significant
-    // digits; only while "StorableInPresets" (presetManager) or "Storable"
-    // is on.
-    void SavePresetValue(YXMLItem& item, bool presetManager) const;
-    // The value back from that attribute, or the default when it is
-    // missing, then applied forced (a randomizing trigger stays as it is);
-    // values, when given, receives it at Index. Nothing while the preset
-    // lock is set or the storable switch of the kind is off.
-    void LoadPresetValue(YXMLItem& item, double* values, bool presetManager);
-    // A flag (another multiparameter's lock, which an editor control
-    // toggles) that keeps presets from changing this one; null for none.
-    void SetPresetLock(const bool* flag) noexcept { presetLock = flag; }
 
     // --- Stored form. UI thread ---
     // The settings as attributes of the multiparameter's element; reading
@@ -193,14 +176,6 @@ private:
     // Fills the link's expression references. Under the link's expression lock.
     void FillReferences(YParameterLink& link);
     bool ApplyLocked(double x);
-    // A Banks multiparameter of at least three banks shown as an XY pad with
-    // the next multiparameter as its second axis.
-    bool IsXYPad() const noexcept;
-    // The XY pad this multiparameter is the second axis of, or null.
-    YMultiParameter* GetXYPadOfSecondAxis() const noexcept;
-    // Each enabled link takes its banks mixed by the pad's weights at
-    // (this value, 1 - yAxis's value). Under the locks of ApplyLocked.
-    void ApplyXYPad(const YMultiParameter& yAxis);
     void ApplyDependents();
 
     YMultiParameterList* list;
@@ -212,12 +187,11 @@ private:
     YMultiParameterDependents dependents;
     bool randomizer = false;
     bool actLikeRandomizer = false;
-    bool randomizable = true;
     int32_t mode = kNormal;
     Presentation presentation;
+    YMultiParameterPresetValue presetValue{*this};
     // Read and written through Texts().
     YString name;
-    const bool* presetLock = nullptr;
     std::atomic<int32_t> applyGuard{0};
     std::atomic<bool> applyPending{false};
 };
@@ -237,6 +211,12 @@ public:
     int32_t GetCount() const noexcept { return int32_t(items.size()); }
     // Null outside 0 .. count - 1.
     YMultiParameter* Get(int32_t index) const noexcept;
+    // A Banks multiparameter of at least three banks that asks for it is an
+    // XY pad with the next multiparameter as its second axis: that second
+    // axis of pad, or null.
+    YMultiParameter* GetXYPadSecondAxis(YMultiParameter& pad) const noexcept;
+    // The XY pad whose second axis multiParameter is, or null.
+    YMultiParameter* GetXYPadOf(const YMultiParameter& multiParameter) const noexcept;
     // Before each host block: whether any multiparameter needs the per-block
     // work (advance, meter). Audio thread.
     struct Passes {
@@ -264,6 +244,8 @@ public:
     bool AnyActive() const;
 
 private:
+    static bool IsXYPad(YMultiParameter& multiParameter) noexcept;
+
     std::vector<std::unique_ptr<YMultiParameter>> items;
     std::atomic<bool> active{false};
 };

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "parameters/YMorphWeights.h"
 #include "plugin/midi/YParameterLink.h"
+#include "plugin/midi/YParameterLinkOwner.h"
 
 void YMultiParameterBanks::Reset() {
     names.clear();
@@ -50,4 +52,20 @@ double YMultiParameterBanks::GetValueAt(YParameterLink& link, double x, int32_t 
     const double o = x * GetSpan();
     const int32_t lower = int32_t(o);
     return GetValue(link, lower, o - lower, int32_t(std::rint(o)), steps);
+}
+
+void YMultiParameterBanks::ApplyXYPad(YParameterLinkOwner& links, double x, double y) const {
+    // The weights of at most every bank, on the stack.
+    double weights[kMaxCount];
+    const int32_t banks = std::min(count, kMaxCount);
+    ComputeMorphWeights(banks, x, y, weights, nullptr, xyRatioPower);
+    const double power = valuePower;
+    for (int32_t i = 0; i < links.GetLinkCount(); ++i) {
+        YParameterLink& link = *links.GetParameterLink(i);
+        if (!link.IsEnabled()) continue;
+        double w = 0;
+        for (int32_t k = 0; k < banks; ++k) w += link.GetBankValue(k) * weights[k];
+        if (power != 1) w = std::pow(w, power);
+        link.SetTarget(link.ApplyShape(w));
+    }
 }

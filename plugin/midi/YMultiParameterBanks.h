@@ -6,12 +6,13 @@
 #include "parameters/YLinkParameter.h"
 
 class YParameterLink;
+class YParameterLinkOwner;
 
 // The banks of a Banks multiparameter (a Meter one stores them too): how
 // many, their names, whether the last one leads back to the first, and how
 // a link's bank values become the value it sets.
-// Threads: set up, named and loaded on the UI thread; GetValue and
-// GetValueAt also on the audio thread, where they never allocate.
+// Threads: set up, named and loaded on the UI thread; GetValue, GetValueAt
+// and ApplyXYPad also on the audio thread, where they never allocate.
 class YMultiParameterBanks {
 public:
     // A link keeps one bank value more than the most banks, for x = 1
@@ -62,6 +63,9 @@ public:
                     int32_t steps) const noexcept;
     // The same at bank position x (0..1 over the span).
     double GetValueAt(YParameterLink& link, double x, int32_t steps) const noexcept;
+    // As an XY pad at (x, y): each enabled link of links takes its bank
+    // values mixed by the pad's weights. Never allocates.
+    void ApplyXYPad(YParameterLinkOwner& links, double x, double y) const;
 
 private:
     int32_t count = 4;

@@ -186,6 +186,46 @@ void StoreControls(YXMLStore& store, YMultiParameterControls& controls) {
     StoreRealValue(store, YString("Value"), value, defaultValue);
 }
 
+// The kind, a trigger's randomizer switches and a Banks kind's XY pad and
+// powers; every other kind drops them.
+void StoreKind(YXMLStore& store, int32_t& mode, bool& randomizer, bool& actLikeRandomizer,
+               YMultiParameterBanks& banks) {
+    Enumeration(store, "Mode", mode, modeTable, true);
+    if (mode != YMultiParameter::kTrigger) randomizer = actLikeRandomizer = false;
+    if (mode != YMultiParameter::kBanks) banks.ResetCurve();
+    if (mode == YMultiParameter::kTrigger) {
+        Flag(store, "Randomizer", randomizer, false);
+        Flag(store, "ActLikeRandomizer", actLikeRandomizer, false);
+    }
+    if (mode == YMultiParameter::kBanks) {
+        FlagThrough(store, "XYPad4Banks", false, banks.IsXYPad(), [&](bool v) { banks.SetXYPad(v); });
+        RealThrough(store, "BankValuePower", 1.0, banks.GetValuePower(),
+                    [&](double v) { banks.SetValuePower(v); });
+        RealThrough(store, "XYRatioPower", 3.0, banks.GetXYRatioPower(),
+                    [&](double v) { banks.SetXYRatioPower(v); });
+    }
+}
+
+// The value mode, its off ends and, for the expression mode only, its two
+// expressions.
+void StoreValueTexts(YXMLStore& store, YMultiParameterTexts& texts) {
+    int32_t valueMode = texts.GetValueMode();
+    Enumeration(store, "ValueMode", valueMode, valueModeTable, true);
+    texts.SetValueMode(valueMode);
+    FlagThrough(store, "MinIsOff", false, texts.IsMinOff(), [&](bool v) { texts.SetMinIsOff(v); });
+    FlagThrough(store, "MaxIsOff", false, texts.IsMaxOff(), [&](bool v) { texts.SetMaxIsOff(v); });
+    FlagThrough(store, "OriginIsOff", false, texts.IsOriginOff(), [&](bool v) { texts.SetOriginIsOff(v); });
+    if (valueMode != YMultiParameterTexts::kExpression) {
+        texts.SetExpression(YString());
+        texts.SetExpressionToValue(YString());
+        return;
+    }
+    TextThrough(store, "VMExpression", false, texts.GetExpression(),
+                [&](const YString& v) { texts.SetExpression(v); });
+    TextThrough(store, "VMExpressionToValue", false, texts.GetExpressionToValue(),
+                [&](const YString& v) { texts.SetExpressionToValue(v); });
+}
+
 // The editor mode: "GUIEditorMode2", or read from the older
 // "GUIEditorMode" text or size and check-box flags.
 void StoreEditorMode(YXMLStore& store, int32_t& editorMode, bool compactDefault) {
@@ -257,35 +297,8 @@ void YMultiParameter::StoreSettings(YXMLStore& store, bool compactDefault) {
     if (!writing) enabled.SetOn(on);
     TextThrough(store, "Group", true, texts.GetGroup(), [&](const YString& v) { texts.SetGroup(v); });
     TextThrough(store, "Info", true, texts.GetInfo(), [&](const YString& v) { texts.SetInfo(v); });
-    Enumeration(store, "Mode", mode, modeTable, true);
-    if (mode != kTrigger) randomizer = actLikeRandomizer = false;
-    if (mode != kBanks) banks.ResetCurve();
-    if (mode == kTrigger) {
-        Flag(store, "Randomizer", randomizer, false);
-        Flag(store, "ActLikeRandomizer", actLikeRandomizer, false);
-    }
-    if (mode == kBanks) {
-        FlagThrough(store, "XYPad4Banks", false, banks.IsXYPad(), [&](bool v) { banks.SetXYPad(v); });
-        RealThrough(store, "BankValuePower", 1.0, banks.GetValuePower(),
-                    [&](double v) { banks.SetValuePower(v); });
-        RealThrough(store, "XYRatioPower", 3.0, banks.GetXYRatioPower(),
-                    [&](double v) { banks.SetXYRatioPower(v); });
-    }
-    int32_t valueMode = texts.GetValueMode();
-    Enumeration(store, "ValueMode", valueMode, valueModeTable, true);
-    texts.SetValueMode(valueMode);
-    FlagThrough(store, "MinIsOff", false, texts.IsMinOff(), [&](bool v) { texts.SetMinIsOff(v); });
-    FlagThrough(store, "MaxIsOff", false, texts.IsMaxOff(), [&](bool v) { texts.SetMaxIsOff(v); });
-    FlagThrough(store, "OriginIsOff", false, texts.IsOriginOff(), [&](bool v) { texts.SetOriginIsOff(v); });
-    if (valueMode != YMultiParameterTexts::kExpression) {
-        texts.SetExpression(YString());
-        texts.SetExpressionToValue(YString());
-    } else {
-        TextThrough(store, "VMExpression", false, texts.GetExpression(),
-                    [&](const YString& v) { texts.SetExpression(v); });
-        TextThrough(store, "VMExpressionToValue", false, texts.GetExpressionToValue(),
-                    [&](const YString& v) { texts.SetExpressionToValue(v); });
-    }
+    StoreKind(store, mode, randomizer, actLikeRandomizer, banks);
+    StoreValueTexts(store, texts);
 
     StoreControls(store, controls);
 
@@ -312,7 +325,8 @@ void YMultiParameter::StoreSettings(YXMLStore& store, bool compactDefault) {
                 [&](bool v) { controls.SetFineControl(v); });
     Flag(store, "GUIAdvanced", presentation.advanced, false);
     controls.RecomputeSteps();
-    Flag(store, "GUIRandomizable", randomizable, true);
+    FlagThrough(store, "GUIRandomizable", true, presetValue.IsRandomizable(),
+                [&](bool v) { presetValue.SetRandomizable(v); });
     FlagThrough(store, "GUIFuncDisabled", false, controls.IsFunctionDisabled(),
                 [&](bool v) { controls.SetFunctionDisabled(v); });
     Flag(store, "MachineLearningEnable", presentation.machineLearning, true);

@@ -47,6 +47,15 @@ private:
     std::optional<YScopedLock> ramp;
 };
 
+// Fires a plug-in's latency-changed with an empty argument when its total
+// latency differs from before.
+void ReportLatencyChange(YEvent<YParameterOwner::LatencyRecord>& latencyChanged, int32_t before,
+                         int32_t after) {
+    if (after == before) return;
+    YParameterOwner::LatencyRecord record;
+    latencyChanged.ExecuteImmediately(record);
+}
+
 } // namespace YAudioPluginModularDetail
 
 YAudioPluginModular::YAudioPluginModular(const YModuleDescription* description)
@@ -144,7 +153,7 @@ void YAudioPluginModular::RebuildRouting() {
         YScopedLock ramp(top.Locks().GetRampLock(), true, 1);
         RebuildPlan(true);
     }
-    ReportLatencyChange(before);
+    YAudioPluginModularDetail::ReportLatencyChange(latencyChanged, before, totalLatency);
 }
 
 bool YAudioPluginModular::TryRebuildRouting() {
@@ -159,7 +168,7 @@ bool YAudioPluginModular::TryRebuildRouting() {
         YScopedLock ramp(Locks().GetRampLock(), true, 1);
         RebuildPlan(false);
     }
-    ReportLatencyChange(before);
+    YAudioPluginModularDetail::ReportLatencyChange(latencyChanged, before, totalLatency);
     return true;
 }
 
@@ -167,12 +176,6 @@ void YAudioPluginModular::ReleasePlan() noexcept {
     states.clear();
     outputRouting.Release();
     for (auto& column : grid) std::fill(column.begin(), column.end(), nullptr);
-}
-
-void YAudioPluginModular::ReportLatencyChange(int32_t before) {
-    if (totalLatency == before) return;
-    YParameterOwner::LatencyRecord record;
-    latencyChanged.ExecuteImmediately(record);
 }
 
 // --- Operations of the plug-in core ---
@@ -197,10 +200,10 @@ void YAudioPluginModular::Setup_Locked() {
     const size_t stride = size_t(std::max(c.channelStride, int32_t(1)));
     const size_t channels = std::min(size_t(std::max(c.channelCount, int32_t(2))), stride);
     const size_t samples = size_t(std::max(GetProcessingBlockLimit(), int32_t(1024)));
-    // With them the outputs' scratch block and the silence for inputs the
-    // plug-in lacks.
-    buffers.Size(size_t(busCount), stride, channels, samples);
+    buffers.SizeBuses(size_t(busCount), stride, channels, samples);
     voiceTables.SizeBuses(size_t(busCount), stride, channels, samples);
+    // The outputs' scratch block and the silence for inputs the plug-in lacks.
+    buffers.SizeBlocks(samples);
     if (YFeedbackChannels* feedback = Context().feedback.get()) {
         for (int32_t i = 0; i < YFeedbackChannels::kChannelCount; ++i) {
             (*feedback)[i].writtenLength = 0;

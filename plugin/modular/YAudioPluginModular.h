@@ -125,8 +125,9 @@ public:
     // the outputs the rebuild derives from them.
     YModularOutputs& Outputs() noexcept { return outputRouting; }
     const YModularOutputs& Outputs() const noexcept { return outputRouting; }
-    // Read by the rebuild: modules' latencies are aligned.
-    bool latencyCompensation = true;
+    // Read by the rebuild: modules' latencies are aligned (on by default).
+    bool IsLatencyCompensated() const noexcept { return latencyCompensation; }
+    void SetLatencyCompensation(bool on) noexcept { latencyCompensation = on; }
 
     // Channel c of bus b at bus phase p; sized by set-up.
     const BusChannel* GetBusChannel(int32_t bus, int32_t channel) const noexcept {
@@ -213,12 +214,7 @@ private:
     void ReleasePlan() noexcept;
     // Takes entry's processor out of the grid and the member list and deletes it.
     void DeleteProcessor(Processor* processor);
-    // Fires latency-changed with an empty argument when the total latency
-    // differs from before.
-    void ReportLatencyChange(int32_t before);
     template <typename Call> void ForwardVoiceEvent(YVoiceState* state, Call call) noexcept;
-    // state is a voice state of this plug-in built for the current plan.
-    bool IsCurrent(const YVoiceState* state) const noexcept;
 
     int32_t busCount = kDefaultBusCount;
     int32_t levelCount = kDefaultLevelCount;
@@ -226,6 +222,7 @@ private:
     std::atomic<int32_t> planCounter{0};
     int32_t totalLatency = 0;
     bool latencyPresent = false;
+    bool latencyCompensation = true;
     std::vector<std::unique_ptr<ProcessingState>> states;
     YModularOutputs outputRouting;
     YModularRebuildRequests rebuilds;
@@ -373,6 +370,8 @@ public:
     using YCompositeVoiceState::YCompositeVoiceState;
     // Gives the voice table back.
     ~VoiceState() override;
+    // Whether state is a voice state of owner built for its current plan.
+    static bool IsCurrent(const YVoiceState* state, const YAudioPluginModular& owner) noexcept;
 
 private:
     friend class YAudioPluginModular;

@@ -2,36 +2,11 @@
 #include <cstdint>
 
 #include "core/YException.h"
-#include "platform/Ipp.h"
 #include "plugin/core/YFeedbackChannels.h"
 #include "plugin/modular/YAudioPluginModular.h"
 
-namespace YAudioPluginModularProcessingDetail {
-
-// out = in, or silence without an input. Audio thread.
-void CopyOrClear(const float* in, float* out, int32_t n) noexcept {
-    if (!out || in == out) return;
-    if (in)
-        ippsCopy_32f(in, out, n);
-    else
-        ippsZero_32f(out, n);
-}
-
-void Clear(float* out, int32_t n) noexcept {
-    if (out) ippsZero_32f(out, n);
-}
-
-void Add(const float* in, float* out, int32_t n) noexcept {
-    if (in && out) ippsAdd_32f_I(in, out, n);
-}
-
-using Block = YModularPlanBlock;
-
-} // namespace YAudioPluginModularProcessingDetail
-
 void YAudioPluginModular::ProcessBasicPlugin(float* const* inputs, float* const* outputs,
                                              int32_t sampleCount) {
-    using namespace YAudioPluginModularProcessingDetail;
     const YProcessingConfiguration& c = configuration;
     const int32_t stride = std::max(c.channelStride, int32_t(1));
     const int32_t channels = std::min(std::max(c.processingChannelCount, int32_t(1)), stride);
@@ -39,15 +14,18 @@ void YAudioPluginModular::ProcessBasicPlugin(float* const* inputs, float* const*
     const int32_t out = c.outputBusCount;
     const int32_t n = sampleCount;
     if (n <= 0 || !outputs || out <= 0) return;
-    const auto input = [&](int32_t bus, int32_t ch) { return Block::Channel(inputs, bus, in, stride, ch); };
+    const auto input = [&](int32_t bus, int32_t ch) {
+        return BlockContext::Channel(inputs, bus, in, stride, ch);
+    };
     const auto output = [&](int32_t bus, int32_t ch) {
-        return Block::Channel(outputs, bus, out, stride, ch);
+        return BlockContext::Channel(outputs, bus, out, stride, ch);
     };
 
     if (fx.empty()) {
         if (out != 1 || !outputRouting.IsPassThrough()) {
             for (int32_t bus = 0; bus < out; ++bus)
-                for (int32_t ch = 0; ch < channels; ++ch) CopyOrClear(input(bus, ch), output(bus, ch), n);
+                for (int32_t ch = 0; ch < channels; ++ch)
+                    BlockContext::CopyOrClear(input(bus, ch), output(bus, ch), n);
             return;
         }
         // One output: the sum of the input buses that lead to it.
@@ -56,14 +34,14 @@ void YAudioPluginModular::ProcessBasicPlugin(float* const* inputs, float* const*
             if (!outputRouting.IsOutputBus(bus)) continue;
             for (int32_t ch = 0; ch < channels; ++ch) {
                 if (first)
-                    CopyOrClear(input(bus, ch), output(0, ch), n);
+                    BlockContext::CopyOrClear(input(bus, ch), output(0, ch), n);
                 else
-                    Add(input(bus, ch), output(0, ch), n);
+                    BlockContext::Add(input(bus, ch), output(0, ch), n);
             }
             first = false;
         }
         if (first)
-            for (int32_t ch = 0; ch < channels; ++ch) Clear(output(0, ch), n);
+            for (int32_t ch = 0; ch < channels; ++ch) BlockContext::Clear(output(0, ch), n);
         return;
     }
 
@@ -98,7 +76,7 @@ void YAudioPluginModular::Processor::Process(ProcessingState& state, const Block
         YAudioPlugin::ProcessBlock(&module, inputs, outputs, n, o.GetTransport().GetInfo());
         if (mute)
             for (int32_t j = 0; j < plan.outputCount * s; ++j)
-                YAudioPluginModularProcessingDetail::Clear(state.outputs[size_t(j)], n);
+                BlockContext::Clear(state.outputs[size_t(j)], n);
         if (!bypassed && outputs) o.PublishOutputMeters(*this, outputs, n, c);
         if (feedbackChannel >= 0 && outputs)
             o.feedbackSends.Send(o.Context().feedback.get(), feedbackChannel, float(feedbackGain), outputs,
@@ -166,7 +144,6 @@ void YAudioPluginModular::Processor::MapChannels(const ProcessingState& state, f
 }
 
 void YAudioPluginModular::LevelAlignment::Run(const BlockContext& context) noexcept {
-    using YAudioPluginModularProcessingDetail::CopyOrClear;
     const int32_t c = std::min(context.channelCount, channelCount);
     const int32_t n = context.sampleCount;
     // A block delays with the plan's lines; a voice with its own, so that
@@ -193,7 +170,7 @@ void YAudioPluginModular::LevelAlignment::Run(const BlockContext& context) noexc
                 const float* in = b.input < context.inputBusCount && context.inputs
                                       ? context.inputs[b.input * context.stride + ch]
                                       : nullptr;
-                CopyOrClear(in, buffer, n);
+                BlockContext::CopyOrClear(in, buffer, n);
             }
             // The rebuild sized the line; a line of another length is not run.
             if (!delays) continue;

@@ -62,10 +62,11 @@ bool YAudioPluginModular::ProcessorAcceptsEvent(int32_t index, const YNoteEvent&
     return !p->plugin->GetBuiltIns().bypass.IsOn();
 }
 
-bool YAudioPluginModular::IsCurrent(const YVoiceState* state) const noexcept {
+bool YAudioPluginModular::VoiceState::IsCurrent(const YVoiceState* state,
+                                                const YAudioPluginModular& owner) noexcept {
     const auto* voice = dynamic_cast<const VoiceState*>(state);
-    return voice && voice->owner == this && voice->planCounter == planCounter.load() &&
-           voice->GetPartCount() == int32_t(states.size());
+    return voice && voice->owner == &owner && voice->planCounter == owner.planCounter.load() &&
+           voice->GetPartCount() == int32_t(owner.states.size());
 }
 
 size_t YAudioPluginModular::CreateVoiceState(void* buffer) noexcept {
@@ -111,7 +112,7 @@ size_t YAudioPluginModular::CreateVoiceState(void* buffer) noexcept {
 
 bool YAudioPluginModular::StartVoice(const YNoteEvent& event, YVoiceState* state) noexcept {
     PlanGuard plan(*this);
-    if (!plan.Held() || !IsCurrent(state)) return false;
+    if (!plan.Held() || !VoiceState::IsCurrent(state, *this)) return false;
     auto& voice = static_cast<VoiceState&>(*state);
     for (int32_t i = 0; i < voice.GetPartCount(); ++i) {
         YVoiceState& part = voice.GetPart(i);
@@ -125,7 +126,7 @@ bool YAudioPluginModular::StartVoice(const YNoteEvent& event, YVoiceState* state
 
 template <typename Call> void YAudioPluginModular::ForwardVoiceEvent(YVoiceState* state, Call call) noexcept {
     PlanGuard plan(*this);
-    if (!plan.Held() || !IsCurrent(state)) return;
+    if (!plan.Held() || !VoiceState::IsCurrent(state, *this)) return;
     auto& voice = static_cast<VoiceState&>(*state);
     for (int32_t i = 0; i < voice.GetPartCount(); ++i) {
         YVoiceState& part = voice.GetPart(i);
@@ -177,7 +178,7 @@ YAudioPluginModular::VoiceState::~VoiceState() {
 int32_t YAudioPluginModular::ProcessVoice(int32_t voiceNumber, YVoiceState* state, float* const* inputs,
                                           float* const* outputs, int32_t sampleCount,
                                           bool ownBuffers) noexcept {
-    if (!IsCurrent(state)) return 3;
+    if (!VoiceState::IsCurrent(state, *this)) return 3;
     if (!outputs || sampleCount <= 0) return 0;
     auto& voice = static_cast<VoiceState&>(*state);
     const int32_t limit = buffers.GetBlockLimit();

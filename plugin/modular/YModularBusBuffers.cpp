@@ -1,7 +1,7 @@
 #include "plugin/modular/YModularBusBuffers.h"
 
-void YModularBusBuffers::SizeBuses(std::vector<YModularBusChannel>& buses, size_t busCount, size_t stride,
-                                   size_t channels, size_t samples) {
+void YModularBusBuffers::SizeBusChannels(std::vector<YModularBusChannel>& buses, size_t busCount,
+                                         size_t stride, size_t channels, size_t samples) {
     buses.resize(busCount * stride);
     for (size_t bus = 0; bus < busCount; ++bus) {
         for (size_t ch = 0; ch < stride; ++ch) {
@@ -15,8 +15,7 @@ void YModularBusBuffers::SizeBuses(std::vector<YModularBusChannel>& buses, size_
     }
 }
 
-void YModularBusBuffers::Size(size_t busCount, size_t stride, size_t channels, size_t samples) {
-    SizeBuses(buses, busCount, stride, channels, samples);
+void YModularBusBuffers::SizeBlocks(size_t samples) {
     scratch.assign(samples, 0.0f);
     silence.assign(samples, 0.0f);
 }

@@ -15,10 +15,14 @@ class YModularBusBuffers {
 public:
     // Sizes buses to busCount x stride channels, the first channels of each
     // bus holding samples per phase and the others none.
-    static void SizeBuses(std::vector<YModularBusChannel>& buses, size_t busCount, size_t stride,
-                          size_t channels, size_t samples);
-    // The buses as SizeBuses does, and the scratch and silent blocks.
-    void Size(size_t busCount, size_t stride, size_t channels, size_t samples);
+    static void SizeBusChannels(std::vector<YModularBusChannel>& buses, size_t busCount, size_t stride,
+                                size_t channels, size_t samples);
+    // The plan's buses as SizeBusChannels does.
+    void SizeBuses(size_t busCount, size_t stride, size_t channels, size_t samples) {
+        SizeBusChannels(buses, busCount, stride, channels, samples);
+    }
+    // The scratch and silent blocks, of samples each.
+    void SizeBlocks(size_t samples);
 
     bool IsEmpty() const noexcept { return buses.empty(); }
     std::vector<YModularBusChannel>& Buses() noexcept { return buses; }

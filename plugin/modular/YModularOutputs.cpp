@@ -2,29 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/Ipp.h"
-
-namespace YModularOutputsDetail {
-
-// out = in, or silence without an input. Audio thread.
-void CopyOrClear(const float* in, float* out, int32_t n) noexcept {
-    if (!out || in == out) return;
-    if (in)
-        ippsCopy_32f(in, out, n);
-    else
-        ippsZero_32f(out, n);
-}
-
-void Silence(float* out, int32_t n) noexcept {
-    if (out) ippsZero_32f(out, n);
-}
-
-void Add(const float* in, float* out, int32_t n) noexcept {
-    if (in && out) ippsAdd_32f_I(in, out, n);
-}
-
-} // namespace YModularOutputsDetail
-
 void YModularOutputs::SetOutputBus(int32_t bus, bool on) {
     if (bus >= 0 && size_t(bus) < outputBuses.size()) outputBuses[size_t(bus)] = on ? 1 : 0;
 }
@@ -50,46 +27,46 @@ void YModularOutputs::PassAllBuses() noexcept {
 }
 
 bool YModularOutputs::Begin(const YModularPlanBlock& block, int32_t outputCount) const noexcept {
-    using YModularOutputsDetail::CopyOrClear;
+    using Block = YModularPlanBlock;
     const int32_t stride = block.stride;
     const int32_t in = block.inputBusCount;
     // The input reaches output 0 before the processors, which may read it.
     if (passThroughFlags.empty() || !passThroughFlags[0]) return false;
     if (block.voice ? in <= 0 : passThrough) return false;
     for (int32_t ch = 0; ch < block.channelCount; ++ch)
-        CopyOrClear(YModularPlanBlock::Channel(block.inputs, 0, in, stride, ch),
-                    YModularPlanBlock::Channel(block.outputs, 0, outputCount, stride, ch), block.sampleCount);
+        Block::CopyOrClear(Block::Channel(block.inputs, 0, in, stride, ch),
+                           Block::Channel(block.outputs, 0, outputCount, stride, ch), block.sampleCount);
     return true;
 }
 
 void YModularOutputs::Finish(const YModularPlanBlock& block, int32_t outputCount,
                              const std::vector<YModularBusChannel>& buses, bool inputCopied,
                              bool latencyPresent) const noexcept {
-    using namespace YModularOutputsDetail;
+    using Block = YModularPlanBlock;
     const int32_t stride = block.stride;
     const int32_t channels = block.channelCount;
     const int32_t in = block.inputBusCount;
     const int32_t out = outputCount;
     const int32_t n = block.sampleCount;
     const auto input = [&](int32_t bus, int32_t ch) {
-        return YModularPlanBlock::Channel(block.inputs, bus, in, stride, ch);
+        return Block::Channel(block.inputs, bus, in, stride, ch);
     };
     const auto output = [&](int32_t bus, int32_t ch) {
-        return YModularPlanBlock::Channel(block.outputs, bus, out, stride, ch);
+        return Block::Channel(block.outputs, bus, out, stride, ch);
     };
     // Every output that no producer wrote and no input reached starts silent;
     // the copies and the pass-through then add into it.
     for (int32_t bus = 0; bus < out; ++bus) {
         if (size_t(bus) < outputDirect.size() && outputDirect[size_t(bus)]) continue;
         if (bus == 0 && inputCopied && !latencyPresent) continue;
-        for (int32_t ch = 0; ch < channels; ++ch) Silence(output(bus, ch), n);
+        for (int32_t ch = 0; ch < channels; ++ch) Block::Clear(output(bus, ch), n);
     }
     for (const Copy& copy : copies) {
         for (int32_t ch = 0; ch < channels; ++ch) {
             const size_t index = size_t(copy.sourceBus) * size_t(stride) + size_t(ch);
             const YModularBusChannel* source = index < buses.size() ? &buses[index] : nullptr;
             if (!source || source->phase[copy.busPhase].empty()) continue;
-            Add(source->phase[copy.busPhase].data(), output(copy.outputIndex % out, ch), n);
+            Block::Add(source->phase[copy.busPhase].data(), output(copy.outputIndex % out, ch), n);
         }
     }
     if (!passThrough || block.voice) return;
@@ -98,6 +75,6 @@ void YModularOutputs::Finish(const YModularPlanBlock& block, int32_t outputCount
         // Never past the host's buses.
         const int32_t target = out == 1 ? 0 : bus;
         if (bus >= in || target >= out) continue;
-        for (int32_t ch = 0; ch < channels; ++ch) Add(input(bus, ch), output(target, ch), n);
+        for (int32_t ch = 0; ch < channels; ++ch) Block::Add(input(bus, ch), output(target, ch), n);
     }
 }

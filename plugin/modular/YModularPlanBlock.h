@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "dsp/YDelayLine.h"
+#include "platform/Ipp.h"
 
 // One channel of one bus of a modular plug-in: the buffers of bus phase 0
 // and 1 (a level writes the phase its readers do not read).
@@ -34,5 +35,20 @@ struct YModularPlanBlock {
                           int32_t ch) noexcept {
         if (!array || bus < 0 || bus >= busCount) return nullptr;
         return array[bus * stride + ch];
+    }
+    // The channel steps of a block, each doing nothing on a missing channel:
+    // out = in (silence without an input), silence, and out += in.
+    static void CopyOrClear(const float* in, float* out, int32_t n) noexcept {
+        if (!out || in == out) return;
+        if (in)
+            ippsCopy_32f(in, out, n);
+        else
+            ippsZero_32f(out, n);
+    }
+    static void Clear(float* out, int32_t n) noexcept {
+        if (out) ippsZero_32f(out, n);
+    }
+    static void Add(const float* in, float* out, int32_t n) noexcept {
+        if (in && out) ippsAdd_32f_I(in, out, n);
     }
 };

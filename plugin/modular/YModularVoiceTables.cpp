@@ -15,5 +15,5 @@ YModularVoiceTables::Table* YModularVoiceTables::Claim() noexcept {
 
 void YModularVoiceTables::SizeBuses(size_t busCount, size_t stride, size_t channels, size_t samples) {
     for (Table& table : tables)
-        YModularBusBuffers::SizeBuses(table.buses, busCount, stride, channels, samples);
+        YModularBusBuffers::SizeBusChannels(table.buses, busCount, stride, channels, samples);
 }

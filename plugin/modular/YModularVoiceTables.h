@@ -27,7 +27,7 @@ public:
     Table* Claim() noexcept;
     // Gives a claimed table back.
     static void Release(Table& table) noexcept { table.claimed.store(false, std::memory_order_release); }
-    // Every table's buses as YModularBusBuffers::SizeBuses sizes them.
+    // Every table's buses as YModularBusBuffers::SizeBusChannels sizes them.
     void SizeBuses(size_t busCount, size_t stride, size_t channels, size_t samples);
 
     Table* begin() noexcept { return tables; }

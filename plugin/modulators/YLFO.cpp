@@ -158,6 +158,191 @@ void DefineSwitch(YBoolParameter& parameter, const char* name, const YString& he
     YParameter::SetupSwitch(parameter, nullptr, YString::ConstructAnsi(name), kTilde, help, false, 0, 0);
 }
 
+// The help texts that the parameters of several modes share.
+struct SharedHelp {
+    YString attack = RegistryText("D_Attack");
+    YString release = RegistryText("D_Release");
+    YString hold = RegistryText("D_PeakHold");
+    YString phase{"<name>Phase</name> defines the offset from zero of the signal curve."};
+    YString interval{"<name>Interval</name> defines the size of the interval from the oscillator shape "
+                     "in addition to <control>Phase</control>."};
+    YString bandpassMin{"<name>Minimum</name> defines the high-pass filter cut-off frequency."};
+    YString q{"<name>Q</name> defines the bandwidth for the high-pass and low-pass filters."};
+};
+
+// The follower mode's parameters and the detection amounts it shares with the
+// envelope mode.
+void DefineFollower(YLFO::FollowerGroup& f, YLFO::DetectionGroup& detection, const SharedHelp& help) {
+    DefineReal(f.lfoModulation, "LFO modulation",
+               YString("<name>LFO modulation</name> defines the amount of LFO modulation to be applied in "
+                       "addition to the follower."),
+               0, 1, 0);
+    DefineReal(f.attack, "Attack", help.attack, 0, 1, 0.01);
+    DefineReal(f.release, "Release", help.release, 0, 10, 0.1);
+    f.releaseTimeMode = YLFO::kManual;
+    DefineReal(f.hold, "Hold", help.hold, 0, 10, 0);
+    DefineReal(f.rmsLength, "RMS length", RegistryText("D_RMSLength"), 0, 1, 0.01);
+    DefineReal(f.delay, "Delay",
+               YString("<name>Delay</name> defines how much the follower output should be delayed."), 0, 10,
+               0);
+    f.project = false;
+    DefineReal(f.phase, "Phase", help.phase, 0, 1, 0.75);
+    DefineReal(f.intervalSize, "Interval size", help.interval, 0, 2, 0.5);
+    f.maximize = false;
+    f.followerMode = YLFO::kLogarithmic;
+    DefineReal(f.levelMin, "Level min",
+               YString("<name>Level min</name> defines the minimum input level that is transformed into a "
+                       "modulator value of 0%."),
+               -120, 0, -50);
+    DefineReal(f.levelMax, "Level max",
+               YString("<name>Level max</name> defines the maximum input level that is transformed into a "
+                       "modulator value of 100%."),
+               -120, 0, 0);
+    DefineReal(f.threshold, "Threshold",
+               YString("<name>Maximize</name> enables threshold-based maximization."), 0, 1, 0.025);
+    DefineReal(f.bandpassMin, "Bandpass min", help.bandpassMin, 20, 20000, 20);
+    // The same text as the envelope group's, with the space after "frequency.".
+    DefineReal(f.bandpassMax, "Bandpass max",
+               YString("<name>Maximum</name> defines the low-pass filter cut-off frequency. The bandpass is "
+                       "disabled if both frequencies are set to their limits, thus from 20Hz to 20kHz."),
+               20, 20000, 20000);
+    DefineReal(f.bandpassQ, "Bandpass Q", help.q, 0.05, 10, 0.7071067811865476);
+    DefineReal(detection.pitchModulation, "Pitch modulation",
+               YString("<name>Pitch modulation</name> lets you employ the pitch detector (configurable from "
+                       "the <reference>Pitch tab</reference>) in the detector."),
+               0, 1, 0);
+    DefineReal(
+        detection.transientModulation, "Transient modulation",
+        YString("<name>Transient modulation</name> lets you detect transients and blend that detection "
+                "with the control signal."),
+        0, 1, 0);
+}
+
+// The envelope mode's parameters; with audio (ability above 0) its gate too,
+// and the gate becomes its source.
+void DefineEnvelope(YLFO::EnvelopeGroup& e, int32_t ability, const SharedHelp& help) {
+    DefineReal(
+        e.lfoModulation, "LFO modulation",
+        YString("<name>LFO modulation</name> defines the amount of LFO modulation applied in addition to "
+                "the envelope."),
+        0, 1, 0);
+    e.source = YLFO::kSourceMIDI;
+    e.actionOn = YLFO::kStartSingle;
+    e.actionOff = YLFO::kStopSingle;
+    DefineSwitch(e.trigger, "Trigger", YString("<name>Trigger</name> button servers for manual triggering."));
+    e.envelope.SetValue(YADSR::kAttack, 0.02);
+    e.envelope.SetValue(YADSR::kRelease, 0.2);
+    e.envelope.SetValue(YADSR::kSustain, 1.0);
+    e.envelope.switches.immediateRelease = false;
+    if (ability > 0) {
+        e.source = YLFO::kSourceAudio;
+        DefineReal(e.thresholdOn, "Threshold on",
+                   YString("<name>Threshold On</name> defines the note-on level."), -80, 0, -40);
+        DefineReal(e.thresholdOff, "Threshold off",
+                   YString("<name>Threshold Off</name> defines the note off level."), -80, 0, -60);
+        DefineReal(e.detectorAttack, "Detector Attack", help.attack, 0, 1, 0.01);
+        DefineReal(e.detectorRelease, "Detector Release", help.release, 0, 10, 0.01);
+        DefineReal(e.detectorHold, "Detector Hold", help.hold, 0, 10, 0.02);
+        DefineReal(e.rmsLength, "RMS length",
+                   YString("<name>RMS length</name> defines the window length used for smoothing the input."),
+                   0, 1, 0.02);
+        DefineReal(e.bandpassMin, "Bandpass min", help.bandpassMin, 20, 20000, 20);
+        DefineReal(
+            e.bandpassMax, "Bandpass max",
+            YString("<name>Maximum</name> defines the low-pass filter cut-off frequency.The bandpass is "
+                    "disabled if both frequencies are set to their limits, thus from 20Hz to 20kHz."),
+            20, 20000, 20000);
+        DefineReal(e.bandpassQ, "Bandpass Q", help.q, 0.05, 10, 0.7071067811865476);
+        e.releaseTimeMode = YLFO::kManual;
+    }
+    e.project = false;
+    DefineReal(e.phase, "Phase", help.phase, 0, 1, 0.75);
+    DefineReal(e.intervalSize, "Interval size", help.interval, 0, 2, 0.5);
+}
+
+void DefineRandom(YLFO::RandomGroup& r, const SharedHelp& help) {
+    DefineReal(
+        r.lfoModulation, "LFO modulation",
+        YString("<name>LFO modulation</name> defines the amount of LFO modulation applied in addition to "
+                "the random generator."),
+        0, 1, 0);
+    DefineReal(
+        r.speed, "Speed",
+        YString("<name>Speed</name> defines the speed of the random changes proportional to the current "
+                "tempo."),
+        -10, 10, 0);
+    DefineReal(
+        r.smoothness, "Smoothness",
+        YString("<name>Smoothness</name> defines the amount of smoothing of the randomizer curve in order "
+                "to minimize abrupt edges."),
+        0, 1, 1);
+    r.randomMode = YLFO::kSmooth;
+    r.eachTargetDifferent = r.syncToLFO = r.project = false;
+    DefineReal(r.phase, "Phase", help.phase, 0, 1, 0.75);
+    DefineReal(r.intervalSize, "Interval size", help.interval, 0, 2, 0.5);
+    r.trueRandom = false;
+}
+
+void DefinePitch(YLFO::PitchGroup& p) {
+    DefineReal(p.lfoModulation, "LFO modulation",
+               YString("<name>LFO modulation</name> defines the amount of LFO modulation applied in addition "
+                       "to the pitch detector."),
+               0, 1, 0);
+    DefineInteger(
+        p.shiftOctaves, "Shift octaves",
+        YString("<name>Octaves</name> shifts the detected pitch by the specified number of octaves."), -10,
+        10, 0);
+    DefineInteger(p.shiftSemitones, "Shift semitones",
+                  YString("<name>Semitones</name> shifts the detected pitch by the specified number of "
+                          "semitones."),
+                  -24, 24, 0);
+    DefineReal(p.shiftCents, "Shift cents",
+               YString("<name>Cents</name> shifts the detected pitch by the specified number of cents of a "
+                       "semitone."),
+               -100, 100, 0);
+    DefineReal(p.minFrequency, "Min frequency",
+               YString("<name>Min frequency</name> defines the frequency, which will cause the modulated "
+                       "parameters to have their minimum values."),
+               kLog20Hz, kLog20kHz, kLog20Hz);
+    DefineReal(p.maxFrequency, "Max frequency",
+               YString("<name>Max frequency</name> defines the frequency, which will cause the modulated "
+                       "parameters to have their maximum values."),
+               kLog20Hz, kLog20kHz, kLog20kHz);
+    DefineReal(p.minRecognizedFrequency, "Min recognized frequency",
+               YString("<name>Min frequency</name> defines the minimum recognizable frequency."), kLog20Hz,
+               kLog20kHz, kLog50Hz);
+    DefineReal(p.maxRecognizedFrequency, "Max recognized frequency",
+               YString("<name>Max frequency</name> defines the maximum recognizable frequency."), kLog20Hz,
+               kLog20kHz, 3);
+    YParameter::SetupChoice(
+        p.detectionMode, nullptr, YString("Pitch detection mode"), YString("PitchDetectionMode"),
+        YString("<name>Pitch detection mode</name> controls the way the pitch is detected."), 0);
+    DefineReal(p.stabilization, "Stabilization",
+               YString("<name>Stabilization</name> specifies how quickly can the pitch make bigger changes."),
+               0, 1, 0.01);
+    DefineReal(p.speed, "Speed", YString("<name>Speed</name> specifies how quickly the pitch can change."), 0,
+               1, 0.75);
+    DefineReal(p.threshold, "Threshold",
+               YString("<name>Threshold</name> controls the minimum input level for the pitch to change."), 0,
+               1, 0.1);
+    DefineReal(
+        p.accuracy, "Detection accuracy",
+        YString("<name>Accuracy</name> defines how quickly and accurately the detector will work at the "
+                "expense of higher CPU usage."),
+        0, 1, 0.8);
+    DefineInteger(p.fftSize, "FFT size",
+                  YString("<name>FFT size</name> defines the resolution of the pitch detector (for 44/48kHz "
+                          "sampling rates, automatically converted when needed)."),
+                  YLFO::PitchGroup::kMinFFTSize, YLFO::PitchGroup::kMaxFFTSize, 12);
+    p.autoTuneEnable = false;
+    DefineReal(
+        p.autoTuneSpeed, "Auto-tune speed",
+        YString("<name>Speed</name> defines how quickly the plugin adjusts, when a note has been changed."),
+        0, 1, 0.5);
+    DefineReal(p.autoTuneDepth, "Auto-tune depth",
+               YString("<name>Depth</name> defines how accurate the output should be."), 0, 1, 0.5);
+}
+
 } // namespace
 
 void YLFO::DefineParameters() {
@@ -183,197 +368,15 @@ void YLFO::DefineParameters() {
     settings.mode = kNormal;
     settings.detection.transientMode = kEnhanced;
 
-    const YString attackHelp = RegistryText("D_Attack");
-    const YString releaseHelp = RegistryText("D_Release");
-    const YString holdHelp = RegistryText("D_PeakHold");
-    const YString phaseHelp("<name>Phase</name> defines the offset from zero of the signal curve.");
-    const YString intervalHelp(
-        "<name>Interval</name> defines the size of the interval from the oscillator shape "
-        "in addition to <control>Phase</control>.");
-    const YString minHelp("<name>Minimum</name> defines the high-pass filter cut-off frequency.");
-    const YString qHelp("<name>Q</name> defines the bandwidth for the high-pass and low-pass filters.");
-
+    const SharedHelp help;
     if (ability > 0) {
         settings.detection.ResetSettings();
-        FollowerGroup& f = settings.follower;
-        DefineReal(
-            f.lfoModulation, "LFO modulation",
-            YString("<name>LFO modulation</name> defines the amount of LFO modulation to be applied in "
-                    "addition to the follower."),
-            0, 1, 0);
-        DefineReal(f.attack, "Attack", attackHelp, 0, 1, 0.01);
-        DefineReal(f.release, "Release", releaseHelp, 0, 10, 0.1);
-        f.releaseTimeMode = kManual;
-        DefineReal(f.hold, "Hold", holdHelp, 0, 10, 0);
-        DefineReal(f.rmsLength, "RMS length", RegistryText("D_RMSLength"), 0, 1, 0.01);
-        DefineReal(f.delay, "Delay",
-                   YString("<name>Delay</name> defines how much the follower output should be delayed."), 0,
-                   10, 0);
-        f.project = false;
-        DefineReal(f.phase, "Phase", phaseHelp, 0, 1, 0.75);
-        DefineReal(f.intervalSize, "Interval size", intervalHelp, 0, 2, 0.5);
-        f.maximize = false;
-        f.followerMode = kLogarithmic;
-        DefineReal(
-            f.levelMin, "Level min",
-            YString("<name>Level min</name> defines the minimum input level that is transformed into a "
-                    "modulator value of 0%."),
-            -120, 0, -50);
-        DefineReal(
-            f.levelMax, "Level max",
-            YString("<name>Level max</name> defines the maximum input level that is transformed into a "
-                    "modulator value of 100%."),
-            -120, 0, 0);
-        DefineReal(f.threshold, "Threshold",
-                   YString("<name>Maximize</name> enables threshold-based maximization."), 0, 1, 0.025);
-        DefineReal(f.bandpassMin, "Bandpass min", minHelp, 20, 20000, 20);
-        // The same text as the envelope group's, with the space after "frequency.".
-        DefineReal(
-            f.bandpassMax, "Bandpass max",
-            YString("<name>Maximum</name> defines the low-pass filter cut-off frequency. The bandpass is "
-                    "disabled if both frequencies are set to their limits, thus from 20Hz to 20kHz."),
-            20, 20000, 20000);
-        DefineReal(f.bandpassQ, "Bandpass Q", qHelp, 0.05, 10, 0.7071067811865476);
-        DefineReal(
-            settings.detection.pitchModulation, "Pitch modulation",
-            YString("<name>Pitch modulation</name> lets you employ the pitch detector (configurable from "
-                    "the <reference>Pitch tab</reference>) in the detector."),
-            0, 1, 0);
-        DefineReal(
-            settings.detection.transientModulation, "Transient modulation",
-            YString("<name>Transient modulation</name> lets you detect transients and blend that detection "
-                    "with the control signal."),
-            0, 1, 0);
+        DefineFollower(settings.follower, settings.detection, help);
     }
-
-    EnvelopeGroup& e = settings.envelope;
-    DefineReal(
-        e.lfoModulation, "LFO modulation",
-        YString("<name>LFO modulation</name> defines the amount of LFO modulation applied in addition to "
-                "the envelope."),
-        0, 1, 0);
-    e.source = kSourceMIDI;
-    e.actionOn = kStartSingle;
-    e.actionOff = kStopSingle;
-    DefineSwitch(e.trigger, "Trigger", YString("<name>Trigger</name> button servers for manual triggering."));
-    e.envelope.SetValue(YADSR::kAttack, 0.02);
-    e.envelope.SetValue(YADSR::kRelease, 0.2);
-    e.envelope.SetValue(YADSR::kSustain, 1.0);
-    e.envelope.switches.immediateRelease = false;
-    if (ability > 0) {
-        e.source = kSourceAudio;
-        DefineReal(e.thresholdOn, "Threshold on",
-                   YString("<name>Threshold On</name> defines the note-on level."), -80, 0, -40);
-        DefineReal(e.thresholdOff, "Threshold off",
-                   YString("<name>Threshold Off</name> defines the note off level."), -80, 0, -60);
-        DefineReal(e.detectorAttack, "Detector Attack", attackHelp, 0, 1, 0.01);
-        DefineReal(e.detectorRelease, "Detector Release", releaseHelp, 0, 10, 0.01);
-        DefineReal(e.detectorHold, "Detector Hold", holdHelp, 0, 10, 0.02);
-        DefineReal(e.rmsLength, "RMS length",
-                   YString("<name>RMS length</name> defines the window length used for smoothing the input."),
-                   0, 1, 0.02);
-        DefineReal(e.bandpassMin, "Bandpass min", minHelp, 20, 20000, 20);
-        DefineReal(
-            e.bandpassMax, "Bandpass max",
-            YString("<name>Maximum</name> defines the low-pass filter cut-off frequency.The bandpass is "
-                    "disabled if both frequencies are set to their limits, thus from 20Hz to 20kHz."),
-            20, 20000, 20000);
-        DefineReal(e.bandpassQ, "Bandpass Q", qHelp, 0.05, 10, 0.7071067811865476);
-        e.releaseTimeMode = kManual;
-    }
-    e.project = false;
-    DefineReal(e.phase, "Phase", phaseHelp, 0, 1, 0.75);
-    DefineReal(e.intervalSize, "Interval size", intervalHelp, 0, 2, 0.5);
-
-    RandomGroup& r = settings.random;
-    DefineReal(
-        r.lfoModulation, "LFO modulation",
-        YString("<name>LFO modulation</name> defines the amount of LFO modulation applied in addition to "
-                "the random generator."),
-        0, 1, 0);
-    DefineReal(
-        r.speed, "Speed",
-        YString("<name>Speed</name> defines the speed of the random changes proportional to the current "
-                "tempo."),
-        -10, 10, 0);
-    DefineReal(
-        r.smoothness, "Smoothness",
-        YString("<name>Smoothness</name> defines the amount of smoothing of the randomizer curve in order "
-                "to minimize abrupt edges."),
-        0, 1, 1);
-    r.randomMode = kSmooth;
-    r.eachTargetDifferent = r.syncToLFO = r.project = false;
-    DefineReal(r.phase, "Phase", phaseHelp, 0, 1, 0.75);
-    DefineReal(r.intervalSize, "Interval size", intervalHelp, 0, 2, 0.5);
-    r.trueRandom = false;
+    DefineEnvelope(settings.envelope, ability, help);
+    DefineRandom(settings.random, help);
     state.lastRandomIndex = 0;
-
-    if (ability > 0) {
-        PitchGroup& p = settings.pitch;
-        DefineReal(
-            p.lfoModulation, "LFO modulation",
-            YString("<name>LFO modulation</name> defines the amount of LFO modulation applied in addition "
-                    "to the pitch detector."),
-            0, 1, 0);
-        DefineInteger(
-            p.shiftOctaves, "Shift octaves",
-            YString("<name>Octaves</name> shifts the detected pitch by the specified number of octaves."),
-            -10, 10, 0);
-        DefineInteger(p.shiftSemitones, "Shift semitones",
-                      YString("<name>Semitones</name> shifts the detected pitch by the specified number of "
-                              "semitones."),
-                      -24, 24, 0);
-        DefineReal(
-            p.shiftCents, "Shift cents",
-            YString("<name>Cents</name> shifts the detected pitch by the specified number of cents of a "
-                    "semitone."),
-            -100, 100, 0);
-        DefineReal(p.minFrequency, "Min frequency",
-                   YString("<name>Min frequency</name> defines the frequency, which will cause the modulated "
-                           "parameters to have their minimum values."),
-                   kLog20Hz, kLog20kHz, kLog20Hz);
-        DefineReal(p.maxFrequency, "Max frequency",
-                   YString("<name>Max frequency</name> defines the frequency, which will cause the modulated "
-                           "parameters to have their maximum values."),
-                   kLog20Hz, kLog20kHz, kLog20kHz);
-        DefineReal(p.minRecognizedFrequency, "Min recognized frequency",
-                   YString("<name>Min frequency</name> defines the minimum recognizable frequency."),
-                   kLog20Hz, kLog20kHz, kLog50Hz);
-        DefineReal(p.maxRecognizedFrequency, "Max recognized frequency",
-                   YString("<name>Max frequency</name> defines the maximum recognizable frequency."),
-                   kLog20Hz, kLog20kHz, 3);
-        YParameter::SetupChoice(
-            p.detectionMode, nullptr, YString("Pitch detection mode"), YString("PitchDetectionMode"),
-            YString("<name>Pitch detection mode</name> controls the way the pitch is detected."), 0);
-        DefineReal(
-            p.stabilization, "Stabilization",
-            YString("<name>Stabilization</name> specifies how quickly can the pitch make bigger changes."), 0,
-            1, 0.01);
-        DefineReal(p.speed, "Speed",
-                   YString("<name>Speed</name> specifies how quickly the pitch can change."), 0, 1, 0.75);
-        DefineReal(
-            p.threshold, "Threshold",
-            YString("<name>Threshold</name> controls the minimum input level for the pitch to change."), 0, 1,
-            0.1);
-        DefineReal(
-            p.accuracy, "Detection accuracy",
-            YString("<name>Accuracy</name> defines how quickly and accurately the detector will work at the "
-                    "expense of higher CPU usage."),
-            0, 1, 0.8);
-        DefineInteger(
-            p.fftSize, "FFT size",
-            YString("<name>FFT size</name> defines the resolution of the pitch detector (for 44/48kHz "
-                    "sampling rates, automatically converted when needed)."),
-            PitchGroup::kMinFFTSize, PitchGroup::kMaxFFTSize, 12);
-        p.autoTuneEnable = false;
-        DefineReal(
-            p.autoTuneSpeed, "Auto-tune speed",
-            YString(
-                "<name>Speed</name> defines how quickly the plugin adjusts, when a note has been changed."),
-            0, 1, 0.5);
-        DefineReal(p.autoTuneDepth, "Auto-tune depth",
-                   YString("<name>Depth</name> defines how accurate the output should be."), 0, 1, 0.5);
-    }
+    if (ability > 0) DefinePitch(settings.pitch);
     // The short forms that controls show.
     for (auto [parameter, caption] : std::initializer_list<std::pair<YParameter*, const char*>>{
              {&settings.follower.bandpassMin, "Min"},

@@ -101,22 +101,23 @@ bool UsesDetection(int32_t mode) noexcept {
 // The follower settings the mode asks for, over the unit's others.
 YFollowerSettings DetectorSettings(const YLFO& lfo, const YFollowerDetector& unit, double rate,
                                    int32_t& delaySamples) noexcept {
+    const YLFO::Settings& settings = lfo.GetSettings();
     YFollowerSettings s = unit.GetSettings();
     s.SampleRate = rate;
-    if (lfo.GetSettings().mode == YLFO::kMIDIEnvelope) {
-        s.Attack = Current(lfo.GetSettings().envelope.detectorAttack);
-        s.Release = Current(lfo.GetSettings().envelope.detectorRelease);
-        s.RMSLength = Current(lfo.GetSettings().envelope.rmsLength);
-        s.PeakHold = Current(lfo.GetSettings().envelope.detectorHold);
-        s.ReleaseTimeMode = lfo.GetSettings().envelope.releaseTimeMode;
+    if (settings.mode == YLFO::kMIDIEnvelope) {
+        s.Attack = Current(settings.envelope.detectorAttack);
+        s.Release = Current(settings.envelope.detectorRelease);
+        s.RMSLength = Current(settings.envelope.rmsLength);
+        s.PeakHold = Current(settings.envelope.detectorHold);
+        s.ReleaseTimeMode = settings.envelope.releaseTimeMode;
         delaySamples = 0;
     } else {
-        s.Attack = Current(lfo.GetSettings().follower.attack);
-        s.Release = Current(lfo.GetSettings().follower.release);
-        s.RMSLength = Current(lfo.GetSettings().follower.rmsLength);
-        s.PeakHold = Current(lfo.GetSettings().follower.hold);
-        s.ReleaseTimeMode = lfo.GetSettings().follower.releaseTimeMode;
-        const double delay = Current(lfo.GetSettings().follower.delay) * rate;
+        s.Attack = Current(settings.follower.attack);
+        s.Release = Current(settings.follower.release);
+        s.RMSLength = Current(settings.follower.rmsLength);
+        s.PeakHold = Current(settings.follower.hold);
+        s.ReleaseTimeMode = settings.follower.releaseTimeMode;
+        const double delay = Current(settings.follower.delay) * rate;
         delaySamples = std::isfinite(delay) ? int32_t(Clamp(delay, 0, 1e8)) : 0;
     }
     return s;
@@ -125,27 +126,24 @@ YFollowerSettings DetectorSettings(const YLFO& lfo, const YFollowerDetector& uni
 // The detection objects and their sizes for the current settings. Set-up
 // path: Setup, or ProcessUpdate under the plug-in's processing lock.
 void PrepareDetection(YLFO& lfo) {
+    YLFO::DetectionGroup& detection = lfo.GetSettings().detection;
     // Made when a mode first needs them, kept from then on.
-    if (lfo.GetAudioAbility() == 0 ||
-        !(lfo.GetSettings().detection.detector || UsesDetection(lfo.GetSettings().mode)))
-        return;
+    if (lfo.GetAudioAbility() == 0 || !(detection.detector || UsesDetection(lfo.GetSettings().mode))) return;
     const double rate = SampleRate(lfo);
     const int32_t channels = ChannelCount(lfo);
-    if (!lfo.GetSettings().detection.detector)
-        lfo.GetSettings().detection.detector.Reset(new YFollowerDetector(lfo.GetPlugin()));
-    YFollowerDetector& unit = *lfo.GetSettings().detection.detector;
+    if (!detection.detector) detection.detector.Reset(new YFollowerDetector(lfo.GetPlugin()));
+    YFollowerDetector& unit = *detection.detector;
     if (unit.SampleRate() != rate || unit.GetChannelCount() != channels)
         unit.Setup(rate, channels, lfo.GetPlugin() ? &lfo.GetPlugin()->GetTransport().GetInfo() : nullptr);
     int32_t delaySamples = 0;
     const YFollowerSettings settings = DetectorSettings(lfo, unit, rate, delaySamples);
     unit.Configure(settings, delaySamples, channels);
 
-    const bool pitchUsed = lfo.GetSettings().mode == YLFO::kPitch ||
-                           std::fabs(Current(lfo.GetSettings().detection.pitchModulation)) >= 1e-10;
-    if (!lfo.GetSettings().detection.pitchTracker && !pitchUsed) return;
-    if (!lfo.GetSettings().detection.pitchTracker)
-        lfo.GetSettings().detection.pitchTracker.Reset(new YPitchTracker());
-    YPitchTracker& tracker = *lfo.GetSettings().detection.pitchTracker;
+    const bool pitchUsed =
+        lfo.GetSettings().mode == YLFO::kPitch || std::fabs(Current(detection.pitchModulation)) >= 1e-10;
+    if (!detection.pitchTracker && !pitchUsed) return;
+    if (!detection.pitchTracker) detection.pitchTracker.Reset(new YPitchTracker());
+    YPitchTracker& tracker = *detection.pitchTracker;
     const int32_t frame = PitchFrameSize(rate, FFTSizeOf(lfo));
     const double overlap = PitchOverlap(Current(lfo.GetSettings().pitch.accuracy));
     if (rate >= 1 && (frame != tracker.frameSize || std::fabs(overlap - tracker.overlap) >= 1e-10 ||
@@ -154,23 +152,23 @@ void PrepareDetection(YLFO& lfo) {
         tracker.overlap = overlap;
         tracker.Setup(rate);
     }
-    if (!lfo.GetSettings().detection.noteCorrector)
-        lfo.GetSettings().detection.noteCorrector.Reset(new YNoteCorrector());
-    lfo.GetSettings().detection.noteCorrector->scale = rate;
-    lfo.GetSettings().detection.noteCorrector->UpdateCoefficients();
+    if (!detection.noteCorrector) detection.noteCorrector.Reset(new YNoteCorrector());
+    detection.noteCorrector->scale = rate;
+    detection.noteCorrector->UpdateCoefficients();
 }
 
 // Audio thread: the new follower or detector times, when no buffer changes
 // its size; otherwise the UI thread is asked to do it.
 void UpdateDetectorInBlock(YLFO& lfo) noexcept {
-    if (!lfo.GetSettings().detection.detector) {
+    YLFO::DetectionGroup& detection = lfo.GetSettings().detection;
+    if (!detection.detector) {
         lfo.GetState().detectionSetUpPending.store(true, std::memory_order_relaxed);
         return;
     }
     int32_t delaySamples = 0;
     const YFollowerSettings settings =
-        DetectorSettings(lfo, *lfo.GetSettings().detection.detector, SampleRate(lfo), delaySamples);
-    if (!lfo.GetSettings().detection.detector->ConfigureInPlace(settings, delaySamples))
+        DetectorSettings(lfo, *detection.detector, SampleRate(lfo), delaySamples);
+    if (!detection.detector->ConfigureInPlace(settings, delaySamples))
         lfo.GetState().detectionSetUpPending.store(true, std::memory_order_relaxed);
 }
 
@@ -183,13 +181,14 @@ struct DetectionInput {
 };
 
 DetectionInput ChooseInput(YLFO& lfo, float* const* inputs, int32_t n, int32_t c) noexcept {
+    YLFO::Settings& settings = lfo.GetSettings();
     DetectionInput in;
     in.samples = n;
     YModulatorPlugin* plugin = lfo.GetPlugin();
     if (!inputs || n < 1 || !plugin) return in;
     const float* const* source = inputs;
     int32_t count = std::min(c, ChannelCount(lfo));
-    if (lfo.GetSettings().sideChain.IsOn() && lfo.GetAudioAbility() == 2) {
+    if (settings.sideChain.IsOn() && lfo.GetAudioAbility() == 2) {
         const YProcessingConfiguration::BlockLayout layout = plugin->GetConfiguration().ReadBlockLayout();
         if (layout.inputBuses >= 2 && layout.stride > 0) {
             source = inputs + layout.stride;
@@ -197,12 +196,11 @@ DetectionInput ChooseInput(YLFO& lfo, float* const* inputs, int32_t n, int32_t c
         }
     }
     YFeedbackChannels* feedback =
-        lfo.GetSettings().feedbackChannel >= 1 &&
-                lfo.GetSettings().feedbackChannel <= YFeedbackChannels::kChannelCount
+        settings.feedbackChannel >= 1 && settings.feedbackChannel <= YFeedbackChannels::kChannelCount
             ? plugin->Context().feedback.get()
             : nullptr;
     if (feedback) {
-        YFeedbackChannels::Channel& channel = (*feedback)[lfo.GetSettings().feedbackChannel - 1];
+        YFeedbackChannels::Channel& channel = (*feedback)[settings.feedbackChannel - 1];
         const int32_t pending = std::min(channel.writtenLength, feedback->GetSampleCapacity());
         in.samples = std::max(0, pending);
         in.count = std::min({c, channel.channelCount, int32_t(channel.buffers.size()), kMaxDetectChannels});
@@ -221,10 +219,11 @@ DetectionInput ChooseInput(YLFO& lfo, float* const* inputs, int32_t n, int32_t c
 // Pitch of the first channel: 0..1 (linear) or -1..1; the last value while
 // no pitch of 20 Hz or more is found.
 double DetectPitch(YLFO& lfo, const float* channel0, int32_t n, bool linear) noexcept {
-    YPitchTracker* tracker = lfo.GetSettings().detection.pitchTracker.Get();
-    YLFO::PitchGroup& g = lfo.GetSettings().pitch;
+    YLFO::Settings& settings = lfo.GetSettings();
+    YPitchTracker* tracker = settings.detection.pitchTracker.Get();
+    YLFO::PitchGroup& g = settings.pitch;
     const double r = SampleRate(lfo);
-    if (!tracker || !lfo.GetSettings().detection.detector) {
+    if (!tracker || !settings.detection.detector) {
         lfo.GetState().detectionSetUpPending.store(true, std::memory_order_relaxed);
         return lfo.GetState().pitchValue;
     }
@@ -251,12 +250,12 @@ double DetectPitch(YLFO& lfo, const float* channel0, int32_t n, bool linear) noe
         d.UpdateSmoothing();
     }
     if (n > 0 && channel0 && tracker->frameSize >= 2)
-        tracker->Process(lfo.GetSettings().detection.detector->SanitizedCopy(channel0, n), n);
+        tracker->Process(settings.detection.detector->SanitizedCopy(channel0, n), n);
 
     double f = d.pitch;
     if (!(f >= 20) || !std::isfinite(f)) return lfo.GetState().pitchValue;
-    if (g.autoTuneEnable && lfo.GetSettings().detection.noteCorrector) {
-        YNoteCorrector& corrector = *lfo.GetSettings().detection.noteCorrector;
+    if (g.autoTuneEnable && settings.detection.noteCorrector) {
+        YNoteCorrector& corrector = *settings.detection.noteCorrector;
         const double depth = Current(g.autoTuneDepth), tuneSpeed = Current(g.autoTuneSpeed);
         if (std::fabs(depth - corrector.depth) >= 1e-10 || std::fabs(tuneSpeed - corrector.speed) >= 1e-10) {
             corrector.depth = depth;
@@ -295,7 +294,8 @@ struct LevelRequest {
 
 const float* DetectLevelChunk(YLFO& lfo, const DetectionInput& in, int32_t offset, int32_t n,
                               const LevelRequest& request) noexcept {
-    YFollowerDetector& unit = *lfo.GetSettings().detection.detector;
+    YLFO::Settings& settings = lfo.GetSettings();
+    YFollowerDetector& unit = *settings.detection.detector;
     std::array<const float*, kMaxDetectChannels> channels{};
     for (int32_t ch = 0; ch < in.count; ++ch)
         channels[size_t(ch)] = in.channels[size_t(ch)] ? in.channels[size_t(ch)] + offset : kSilence;
@@ -306,16 +306,16 @@ const float* DetectLevelChunk(YLFO& lfo, const DetectionInput& in, int32_t offse
         lfo.GetState().followerValue = unit.DirectLevel(filtered, n, c);
         return unit.LevelBlock();
     }
-    unit.ChannelEnergy(filtered, n, c, request.maximize, Current(lfo.GetSettings().follower.threshold));
+    unit.ChannelEnergy(filtered, n, c, request.maximize, Current(settings.follower.threshold));
     bool transients = false;
     if (request.blend) {
-        const double p = Current(lfo.GetSettings().detection.pitchModulation);
+        const double p = Current(settings.detection.pitchModulation);
         if (std::fabs(p) >= 1e-10) {
             const double v = DetectPitch(lfo, channels[0], n, true);
             if (v >= 0) YFollowerDetector::BlendPitch(unit.LevelBlock(), n, v * v, p);
         }
-        transients = unit.BlendTransients(n, Current(lfo.GetSettings().detection.transientModulation),
-                                          lfo.GetSettings().detection.transientMode);
+        transients = unit.BlendTransients(n, Current(settings.detection.transientModulation),
+                                          settings.detection.transientMode);
     }
     const float* block = unit.Follow(n, transients);
     lfo.GetState().followerValue = double(block[n - 1]);
@@ -444,7 +444,8 @@ double EnvelopeModeValue(YLFO& lfo, const DetectionInput& in, double lfoValue, i
 
 // Fills values[0 .. count - 1] for the "Random" mode; returns count.
 int32_t RandomModeValues(YLFO& lfo, double lfoValue, int32_t n, double* values) noexcept {
-    YLFO::RandomGroup& g = lfo.GetSettings().random;
+    YLFO::Settings& settings = lfo.GetSettings();
+    YLFO::RandomGroup& g = settings.random;
     YLFO::ProcessingState& s = lfo.GetState();
     const int32_t count = g.eachTargetDifferent ? std::clamp(lfo.GetLinkCount(), 1, kRandomValues) : 1;
     std::fill(values, values + kRandomValues, s.currentRandomValue);
@@ -457,7 +458,7 @@ int32_t RandomModeValues(YLFO& lfo, double lfoValue, int32_t n, double* values) 
         const YTransportInfo* transport = plugin ? &plugin->GetTransport().GetInfo() : nullptr;
         double time;
         if (g.syncToLFO) {
-            time = std::exp2(speed + 1) * lfo.GetSettings().phase;
+            time = std::exp2(speed + 1) * settings.phase;
         } else if (transport && transport->position >= 0 && (transport->flags & YTransportInfo::kPlaying)) {
             time = std::exp2(speed) * transport->position;
         } else {
@@ -502,9 +503,8 @@ int32_t RandomModeValues(YLFO& lfo, double lfoValue, int32_t n, double* values) 
     const double modulation = Current(g.lfoModulation);
     for (int32_t j = 0; j < count; ++j) {
         double x = values[j];
-        x = g.project
-                ? lfo.GetSettings().oscillator.LookupShape(x * Current(g.intervalSize) + Current(g.phase))
-                : std::min(2 * x - 1, 1.0);
+        x = g.project ? settings.oscillator.LookupShape(x * Current(g.intervalSize) + Current(g.phase))
+                      : std::min(2 * x - 1, 1.0);
         values[j] = x + (lfoValue - x) * modulation;
     }
     return count;

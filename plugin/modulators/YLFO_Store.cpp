@@ -190,6 +190,129 @@ YFollowerSettings DetectionTimes(YLFO& lfo) {
     return times;
 }
 
+// The oscillator's "Frequency". The stored default is 0.1, not the
+// parameter's 1.0; read unclamped, but a value that is not finite loads that
+// default.
+void StoreFrequency(YXMLStore& store, YFrequencyParameter& frequency) {
+    YValue& member = frequency.Member();
+    const YHashedString key = YHashedString::Copied("Frequency");
+    if (store.IsWriting()) {
+        if (std::fabs(member.GetValue() - 0.1) >= 1e-10) {
+            YVariant stored;
+            stored.SetDouble(member.GetValue());
+            store.item->SetAttribute(key, stored);
+        }
+    } else {
+        double value = store.item->HasAttribute(key) ? store.item->GetAttribute().GetDouble() : 0.1;
+        if (!std::isfinite(value)) value = 0.1;
+        member.SetValue(value);
+    }
+    frequency.SetCurrentValue(member.GetValue());
+    frequency.SyncRampStart();
+}
+
+// The level follower's settings in the "Envelope" element.
+void StoreFollower(YXMLStore& env, YLFO::FollowerGroup& f) {
+    StoreReal(env, "LFOModulation", f.lfoModulation, 0);
+    StoreReal(env, "Attack", f.attack, 0.01);
+    StoreReal(env, "Release", f.release, 0.1);
+    StoreEnum(env, "ReleaseTimeMode", f.releaseTimeMode, YLFOTexts::kReleaseTimeModeTexts,
+              YLFO::kReleaseTimeModeCount, YLFO::kManual);
+    StoreReal(env, "Hold", f.hold, 0);
+    StoreReal(env, "RMSLength", f.rmsLength, 0.01);
+    StoreReal(env, "Delay", f.delay, 0);
+    StoreBool(env, "Project", f.project, true);
+    StoreReal(env, "PhaseShift", f.phase, 0.75);
+    StoreReal(env, "IntervalSize", f.intervalSize, 0.5);
+    StoreBool(env, "Maximize", f.maximize, false);
+    StoreEnum(env, "FollowerMode", f.followerMode, YLFOTexts::kFollowerModeTexts, YLFO::kFollowerModeCount,
+              YLFO::kLinear);
+    StoreReal(env, "LevelMin", f.levelMin, -50);
+    StoreReal(env, "LevelMax", f.levelMax, 0);
+    StoreReal(env, "Threshold", f.threshold, 0.025);
+    {
+        SubStore meters(env, "Meters2");
+        f.meters.Store(meters);
+    }
+    StoreLogFrequency(env, "BandPassMin", f.bandpassMin);
+    StoreLogFrequency(env, "BandPassMax", f.bandpassMax);
+    StoreReal(env, "BandPassQ", f.bandpassQ, 0.7071067811865476);
+}
+
+// The envelope mode's "MIDIEnvelope" and "AudioEnvelope" elements; the gate's
+// settings with audio (ability 1 or 2).
+void StoreEnvelope(YXMLStore& store, YLFO::EnvelopeGroup& e, int32_t ability) {
+    SubStore midiEnvelope(store, "MIDIEnvelope");
+    e.envelope.Store(midiEnvelope);
+    StoreEnum(midiEnvelope, "ActionOn", e.actionOn, YLFOTexts::kGateActionTexts, YLFO::kGateActionCount,
+              YLFO::kStartSingle);
+    StoreEnum(midiEnvelope, "ActionOff", e.actionOff, YLFOTexts::kGateActionTexts, YLFO::kGateActionCount,
+              YLFO::kStopSingle);
+    StoreInt(midiEnvelope, "MIDIChannel", e.midiChannel, 0, 0, 16);
+    StoreInt(midiEnvelope, "MIDINoteMin", e.midiNoteMin, 0, 0, 127);
+    StoreInt(midiEnvelope, "MIDINoteMax", e.midiNoteMax, 127, 0, 127);
+    SubStore audio(store, "AudioEnvelope");
+    StoreReal(audio, "LFOModulation", e.lfoModulation, 0);
+    StoreSwitch(audio, "Trigger", e.trigger);
+    if (ability >= 1) {
+        StoreEnum(audio, "Threshold", e.source, YLFOTexts::kEnvelopeSourceTexts, YLFO::kEnvelopeSourceCount,
+                  YLFO::kSourceAudio);
+        StoreReal(audio, "ThresholdOn", e.thresholdOn);
+        StoreReal(audio, "ThresholdOff", e.thresholdOff);
+        StoreReal(audio, "Attack", e.detectorAttack);
+        StoreReal(audio, "Release", e.detectorRelease);
+        StoreEnum(audio, "ReleaseTimeMode", e.releaseTimeMode, YLFOTexts::kReleaseTimeModeTexts,
+                  YLFO::kReleaseTimeModeCount, YLFO::kManual);
+        StoreReal(audio, "Hold", e.detectorHold);
+        StoreReal(audio, "RMSLength", e.rmsLength);
+        StoreLogFrequency(audio, "BandPassMin", e.bandpassMin);
+        StoreLogFrequency(audio, "BandPassMax", e.bandpassMax);
+        StoreReal(audio, "BandPassQ", e.bandpassQ, 0.7071067811865476);
+    }
+    StoreBool(audio, "Project", e.project, true);
+    StoreReal(audio, "PhaseShift", e.phase, 0.75);
+    StoreReal(audio, "IntervalSize", e.intervalSize, 0.5);
+    SubStore meters(audio, "Meters2");
+    e.meters.Store(meters);
+}
+
+// The random mode's "Random" element.
+void StoreRandom(YXMLStore& store, YLFO::RandomGroup& r) {
+    SubStore rnd(store, "Random");
+    StoreReal(rnd, "LFOModulation", r.lfoModulation, 0);
+    StoreReal(rnd, "Speed", r.speed, 0);
+    StoreReal(rnd, "Smoothness", r.smoothness, 1);
+    StoreEnum(rnd, "Mode", r.randomMode, YLFOTexts::kRandomModeTexts, YLFO::kRandomModeCount, YLFO::kSmooth);
+    StoreBool(rnd, "SyncToLFO", r.syncToLFO, false);
+    StoreBool(rnd, "EachTargetDifferent", r.eachTargetDifferent, false);
+    StoreBool(rnd, "Project", r.project, true);
+    StoreReal(rnd, "PhaseShift", r.phase, 0.75);
+    StoreReal(rnd, "IntervalSize", r.intervalSize, 0.5);
+    StoreBool(rnd, "TrueRandom", r.trueRandom, false);
+}
+
+// The pitch mode's "Pitch" element.
+void StorePitch(YXMLStore& store, YLFO::PitchGroup& p) {
+    SubStore pt(store, "Pitch");
+    StoreReal(pt, "LFOModulation", p.lfoModulation, 0);
+    StoreInteger(pt, "ShiftOctaves", p.shiftOctaves);
+    StoreInteger(pt, "ShiftSemitones", p.shiftSemitones);
+    StoreReal(pt, "ShiftCents", p.shiftCents, 0);
+    StoreReal(pt, "MinFrequency", p.minFrequency, 1.3010299956639813);
+    StoreReal(pt, "MaxFrequency", p.maxFrequency, 4.301029995663981);
+    StoreReal(pt, "MinFrequencyRec", p.minRecognizedFrequency, 1.6989700043360187);
+    StoreReal(pt, "MaxFrequencyRec", p.maxRecognizedFrequency, 4.301029995663981);
+    StoreChoice(pt, "PitchDetectionMode", p.detectionMode, YLFOTexts::kPitchDetectionModeTexts, 3);
+    StoreReal(pt, "Stabilization", p.stabilization, 0);
+    StoreReal(pt, "Speed", p.speed, 1);
+    StoreReal(pt, "Threshold", p.threshold, 0);
+    StoreReal(pt, "Accuracy", p.accuracy, 0.8);
+    StoreInteger(pt, "FFTSize", p.fftSize);
+    StoreBool(pt, "AutoTuneEnable", p.autoTuneEnable, false);
+    StoreReal(pt, "AutoTuneSpeed", p.autoTuneSpeed, 0.5);
+    StoreReal(pt, "AutoTuneDepth", p.autoTuneDepth, 0.5);
+}
+
 } // namespace
 
 void YLFO::FollowerGroup::Reset() {
@@ -271,25 +394,7 @@ void YLFO::StoreSettings(YXMLStore& store) {
     const bool writing = store.IsWriting();
     const int32_t ability = GetAudioAbility();
 
-    // The stored default is 0.1, not the parameter's 1.0; read unclamped, but
-    // a value that is not finite loads that default.
-    {
-        YValue& member = settings.oscillator.frequency.Member();
-        const YHashedString key = YHashedString::Copied("Frequency");
-        if (writing) {
-            if (std::fabs(member.GetValue() - 0.1) >= 1e-10) {
-                YVariant stored;
-                stored.SetDouble(member.GetValue());
-                store.item->SetAttribute(key, stored);
-            }
-        } else {
-            double value = store.item->HasAttribute(key) ? store.item->GetAttribute().GetDouble() : 0.1;
-            if (!std::isfinite(value)) value = 0.1;
-            member.SetValue(value);
-        }
-        settings.oscillator.frequency.SetCurrentValue(member.GetValue());
-        settings.oscillator.frequency.SyncRampStart();
-    }
+    StoreFrequency(store, settings.oscillator.frequency);
     StoreBool(store, "RestoreWhenDisabled", settings.restoreWhenDisabled, false);
     StoreInt(store, "PhaseSyncGroup", settings.oscillator.phaseSyncGroup, 0, 0, 4);
     StoreEnum(store, "Mode", settings.mode, YLFOTexts::kModeTexts, kModeCount, kNormal);
@@ -310,31 +415,7 @@ void YLFO::StoreSettings(YXMLStore& store) {
                 settings.mode = env.item->GetAttribute().GetBool() ? kEnvelope : kNormal;
         }
         if (settings.mode == kEnvelope) {
-            FollowerGroup& f = settings.follower;
-            StoreReal(env, "LFOModulation", f.lfoModulation, 0);
-            StoreReal(env, "Attack", f.attack, 0.01);
-            StoreReal(env, "Release", f.release, 0.1);
-            StoreEnum(env, "ReleaseTimeMode", f.releaseTimeMode, YLFOTexts::kReleaseTimeModeTexts,
-                      kReleaseTimeModeCount, kManual);
-            StoreReal(env, "Hold", f.hold, 0);
-            StoreReal(env, "RMSLength", f.rmsLength, 0.01);
-            StoreReal(env, "Delay", f.delay, 0);
-            StoreBool(env, "Project", f.project, true);
-            StoreReal(env, "PhaseShift", f.phase, 0.75);
-            StoreReal(env, "IntervalSize", f.intervalSize, 0.5);
-            StoreBool(env, "Maximize", f.maximize, false);
-            StoreEnum(env, "FollowerMode", f.followerMode, YLFOTexts::kFollowerModeTexts, kFollowerModeCount,
-                      kLinear);
-            StoreReal(env, "LevelMin", f.levelMin, -50);
-            StoreReal(env, "LevelMax", f.levelMax, 0);
-            StoreReal(env, "Threshold", f.threshold, 0.025);
-            {
-                SubStore meters(env, "Meters2");
-                f.meters.Store(meters);
-            }
-            StoreLogFrequency(env, "BandPassMin", f.bandpassMin);
-            StoreLogFrequency(env, "BandPassMax", f.bandpassMax);
-            StoreReal(env, "BandPassQ", f.bandpassQ, 0.7071067811865476);
+            StoreFollower(env, settings.follower);
         } else if (!writing) {
             settings.follower.Reset();
         }
@@ -358,81 +439,20 @@ void YLFO::StoreSettings(YXMLStore& store) {
     }
 
     if (settings.mode == kMIDIEnvelope) {
-        EnvelopeGroup& e = settings.envelope;
-        SubStore midiEnvelope(store, "MIDIEnvelope");
-        e.envelope.Store(midiEnvelope);
-        StoreEnum(midiEnvelope, "ActionOn", e.actionOn, YLFOTexts::kGateActionTexts, kGateActionCount,
-                  kStartSingle);
-        StoreEnum(midiEnvelope, "ActionOff", e.actionOff, YLFOTexts::kGateActionTexts, kGateActionCount,
-                  kStopSingle);
-        StoreInt(midiEnvelope, "MIDIChannel", e.midiChannel, 0, 0, 16);
-        StoreInt(midiEnvelope, "MIDINoteMin", e.midiNoteMin, 0, 0, 127);
-        StoreInt(midiEnvelope, "MIDINoteMax", e.midiNoteMax, 127, 0, 127);
-        SubStore audio(store, "AudioEnvelope");
-        StoreReal(audio, "LFOModulation", e.lfoModulation, 0);
-        StoreSwitch(audio, "Trigger", e.trigger);
-        if (ability >= 1) {
-            StoreEnum(audio, "Threshold", e.source, YLFOTexts::kEnvelopeSourceTexts, kEnvelopeSourceCount,
-                      kSourceAudio);
-            StoreReal(audio, "ThresholdOn", e.thresholdOn);
-            StoreReal(audio, "ThresholdOff", e.thresholdOff);
-            StoreReal(audio, "Attack", e.detectorAttack);
-            StoreReal(audio, "Release", e.detectorRelease);
-            StoreEnum(audio, "ReleaseTimeMode", e.releaseTimeMode, YLFOTexts::kReleaseTimeModeTexts,
-                      kReleaseTimeModeCount, kManual);
-            StoreReal(audio, "Hold", e.detectorHold);
-            StoreReal(audio, "RMSLength", e.rmsLength);
-            StoreLogFrequency(audio, "BandPassMin", e.bandpassMin);
-            StoreLogFrequency(audio, "BandPassMax", e.bandpassMax);
-            StoreReal(audio, "BandPassQ", e.bandpassQ, 0.7071067811865476);
-        }
-        StoreBool(audio, "Project", e.project, true);
-        StoreReal(audio, "PhaseShift", e.phase, 0.75);
-        StoreReal(audio, "IntervalSize", e.intervalSize, 0.5);
-        SubStore meters(audio, "Meters2");
-        e.meters.Store(meters);
+        StoreEnvelope(store, settings.envelope, ability);
     } else if (!writing) {
         settings.envelope.Reset(GetAudioAbility() > 0);
     }
 
     if (settings.mode == kRandom) {
-        RandomGroup& r = settings.random;
-        SubStore rnd(store, "Random");
-        StoreReal(rnd, "LFOModulation", r.lfoModulation, 0);
-        StoreReal(rnd, "Speed", r.speed, 0);
-        StoreReal(rnd, "Smoothness", r.smoothness, 1);
-        StoreEnum(rnd, "Mode", r.randomMode, YLFOTexts::kRandomModeTexts, kRandomModeCount, kSmooth);
-        StoreBool(rnd, "SyncToLFO", r.syncToLFO, false);
-        StoreBool(rnd, "EachTargetDifferent", r.eachTargetDifferent, false);
-        StoreBool(rnd, "Project", r.project, true);
-        StoreReal(rnd, "PhaseShift", r.phase, 0.75);
-        StoreReal(rnd, "IntervalSize", r.intervalSize, 0.5);
-        StoreBool(rnd, "TrueRandom", r.trueRandom, false);
+        StoreRandom(store, settings.random);
     } else if (!writing) {
         settings.random.Reset();
     }
 
     if (ability >= 1) {
         if (settings.mode == kPitch) {
-            PitchGroup& p = settings.pitch;
-            SubStore pt(store, "Pitch");
-            StoreReal(pt, "LFOModulation", p.lfoModulation, 0);
-            StoreInteger(pt, "ShiftOctaves", p.shiftOctaves);
-            StoreInteger(pt, "ShiftSemitones", p.shiftSemitones);
-            StoreReal(pt, "ShiftCents", p.shiftCents, 0);
-            StoreReal(pt, "MinFrequency", p.minFrequency, 1.3010299956639813);
-            StoreReal(pt, "MaxFrequency", p.maxFrequency, 4.301029995663981);
-            StoreReal(pt, "MinFrequencyRec", p.minRecognizedFrequency, 1.6989700043360187);
-            StoreReal(pt, "MaxFrequencyRec", p.maxRecognizedFrequency, 4.301029995663981);
-            StoreChoice(pt, "PitchDetectionMode", p.detectionMode, YLFOTexts::kPitchDetectionModeTexts, 3);
-            StoreReal(pt, "Stabilization", p.stabilization, 0);
-            StoreReal(pt, "Speed", p.speed, 1);
-            StoreReal(pt, "Threshold", p.threshold, 0);
-            StoreReal(pt, "Accuracy", p.accuracy, 0.8);
-            StoreInteger(pt, "FFTSize", p.fftSize);
-            StoreBool(pt, "AutoTuneEnable", p.autoTuneEnable, false);
-            StoreReal(pt, "AutoTuneSpeed", p.autoTuneSpeed, 0.5);
-            StoreReal(pt, "AutoTuneDepth", p.autoTuneDepth, 0.5);
+            StorePitch(store, settings.pitch);
         } else if (!writing) {
             settings.pitch.Reset();
         }

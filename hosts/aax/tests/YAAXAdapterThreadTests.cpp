@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "hosts/aax/YAudioPluginAAXAdapter.h"
 #include "hosts/aax/tests/YAAXTestHost.h"
+#include "testing/YAudioThread.h"
 #include "testing/YTestHostAdapter.h"
 
 TEST(YAAXAdapterThreadTests, ParametersAndChunksOnTheMainThreadWhileBlocksRun) {
@@ -31,20 +30,15 @@ TEST(YAAXAdapterThreadTests, ParametersAndChunksOnTheMainThreadWhileBlocksRun) {
     const aax::MIDIPacket note[] = {Packet(0, 0x90, 60, 90)};
     block.midiIn.SetInput(note, 1);
 
-    std::atomic<bool> stop{false};
-    std::atomic<int64_t> blocks{0};
     bool finite = true;
-    std::thread audio([&] {
-        while (!stop.load()) {
-            block.Run(kBlock);
-            for (int32_t i = 0; i < kBlock; ++i) finite = finite && std::isfinite(block.Out(0)[size_t(i)]);
-            blocks.fetch_add(1);
-        }
+    YAudioThread audio([&](int32_t) {
+        block.Run(kBlock);
+        for (int32_t i = 0; i < kBlock; ++i) finite = finite && std::isfinite(block.Out(0)[size_t(i)]);
     });
 
     int32_t loaded = 0;
     int32_t round = 0;
-    for (; round < 100 || blocks.load() < 100; ++round) {
+    for (; round < 100 || audio.GetBlockCount() < 100; ++round) {
         const double v = round % 2 ? 0.25 : 0.75;
         adapter.SetParameterNormalizedValue("0", v);
         adapter.UpdateParameterNormalizedValue("0", 1.0 - v, aax::UpdateSource::kHost);
@@ -63,8 +57,7 @@ TEST(YAAXAdapterThreadTests, ParametersAndChunksOnTheMainThreadWhileBlocksRun) {
         const uint8_t program[4] = {0xC0, uint8_t(round & 0x7F), 0, 0};
         adapter.GenerateMIDIEvent(0, program);
     }
-    stop.store(true);
-    audio.join();
+    audio.Stop();
     EXPECT_EQ(loaded, round) << "every saved chunk loaded back";
     EXPECT_TRUE(finite);
     EXPECT_GT(block.midiOut.postedCount, 0);

@@ -3,13 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
+#include "testing/YAudioThread.h"
 #include "testing/YTestHostAdapter.h"
 #include "testing/YVST3TestHost.h"
 
@@ -25,27 +24,22 @@ TEST(YVST3AdapterThreadTests, StateAndActivationOnTheUIThreadWhileBlocksRun) {
     adapter->setProcessing(1);
     plugin->GetConfiguration().midiThru = true;
 
-    std::atomic<bool> stop{false};
-    std::atomic<int64_t> blocks{0};
     bool finite = true;
     int64_t eventsOut = 0;
-    std::thread audio([&] {
-        Block block(1, 1, 2, kBlock);
-        for (int32_t i = 0; i < kBlock; ++i) block.In(0)[size_t(i)] = block.In(1)[size_t(i)] = 0.5f;
-        while (!stop.load()) {
-            block.inputEvents.events.clear();
-            block.inputEvents.events.push_back(NoteOn(1, 0, 60, 0.5f));
-            block.outputEvents.events.clear();
-            block.Run(*adapter, kBlock);
-            eventsOut += block.outputEvents.getEventCount();
-            for (int32_t i = 0; i < kBlock; ++i) finite = finite && std::isfinite(block.Out(0)[size_t(i)]);
-            blocks.fetch_add(1);
-        }
+    Block block(1, 1, 2, kBlock);
+    for (int32_t i = 0; i < kBlock; ++i) block.In(0)[size_t(i)] = block.In(1)[size_t(i)] = 0.5f;
+    YAudioThread audio([&](int32_t) {
+        block.inputEvents.events.clear();
+        block.inputEvents.events.push_back(NoteOn(1, 0, 60, 0.5f));
+        block.outputEvents.events.clear();
+        block.Run(*adapter, kBlock);
+        eventsOut += block.outputEvents.getEventCount();
+        for (int32_t i = 0; i < kBlock; ++i) finite = finite && std::isfinite(block.Out(0)[size_t(i)]);
     });
 
     int32_t loaded = 0;
     int32_t round = 0;
-    for (; round < 100 || blocks.load() < 100; ++round) {
+    for (; round < 100 || audio.GetBlockCount() < 100; ++round) {
         plugin->gain.SetNormalizedChecked(round % 2 ? 0.25 : 0.75);
         MemoryStream saved;
         ASSERT_EQ(adapter->getState(&saved), vst3::kResultOk);
@@ -58,8 +52,7 @@ TEST(YVST3AdapterThreadTests, StateAndActivationOnTheUIThreadWhileBlocksRun) {
         const uint8_t program[4] = {0xC0, uint8_t(round & 0x7F), 0, 0};
         adapter->GenerateMIDIEvent(0, program);
     }
-    stop.store(true);
-    audio.join();
+    audio.Stop();
     EXPECT_EQ(loaded, round) << "every saved state loaded back";
     EXPECT_TRUE(finite);
     EXPECT_GT(eventsOut, 0);

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -11,6 +10,7 @@
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "io/module/YGlobalRegistry.h"
 #include "product/YProductIdentity.h"
+#include "testing/YAudioThread.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YVST3TestFrame.h"
@@ -42,23 +42,16 @@ TEST(YVST3EditorThreadTests, BlocksNeverWaitForTheGUILock) {
     ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(window.Window())), "X11EmbedWindowID"),
               vst3::kResultOk);
 
-    std::atomic<bool> stop{false};
-    std::atomic<int64_t> blocks{0};
-    std::thread audio([&] {
-        Block block(2, 1, 2, kBlock);
-        while (!stop.load()) {
-            block.Run(*adapter, kBlock);
-            blocks.fetch_add(1);
-        }
-    });
+    Block block(2, 1, 2, kBlock);
+    YAudioThread audio([&](int32_t) { block.Run(*adapter, kBlock); });
     // While the UI thread holds the GUI lock, blocks go on.
     {
         YScopedLock guiLock(YGlobalRegistry::Get().GetGUILock());
-        const int64_t before = blocks.load();
+        const int32_t before = audio.GetBlockCount();
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (blocks.load() < before + 50 && std::chrono::steady_clock::now() < end)
+        while (audio.GetBlockCount() < before + 50 && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_GE(blocks.load(), before + 50);
+        EXPECT_GE(audio.GetBlockCount(), before + 50);
     }
     // And while the editor runs its ticks and paints.
     for (int32_t i = 0; i < 20; ++i) {
@@ -66,8 +59,7 @@ TEST(YVST3EditorThreadTests, BlocksNeverWaitForTheGUILock) {
         view->onSize(&size);
         frame.Pump();
     }
-    stop.store(true);
-    audio.join();
+    audio.Stop();
     view->removed();
     view->release();
     adapter->setProcessing(0);

@@ -3,14 +3,13 @@
 // under ThreadSanitizer.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <thread>
 
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/vst3/YVST3Strings.h"
+#include "testing/YAudioThread.h"
 #include "testing/YForeignLockHolder.h"
 #include "testing/YTestHostAdapter.h"
 #include "testing/YVST3TestHost.h"
@@ -66,35 +65,29 @@ TEST(YVST3ParameterThreadTests, ValuesTextsAndStateOnTheUIThreadWhileBlocksApply
     Adapter* adapter = MakeAdapter(plugin);
     const vst3::ParamID gain = vst3::ParamID(plugin->GetHostTable().GetParameterIndex(&plugin->gain));
 
-    std::atomic<bool> stop{false};
-    std::atomic<int64_t> blocks{0};
     bool finite = true;
-    std::thread audio([&] {
-        Block block(1, 1, 2, kThreadBlock);
-        for (int32_t i = 0; i < kThreadBlock; ++i) block.In(0)[size_t(i)] = block.In(1)[size_t(i)] = 0.5f;
-        ValueQueue gainPoints(gain, 4);
-        ValueQueue bypassPoints(Adapter::kBypassId, 2);
-        ValueQueue controllerPoints(10007, 2);
-        block.changes.queues = {&gainPoints, &bypassPoints, &controllerPoints};
-        for (int64_t n = 0; !stop.load(); ++n) {
-            int32_t index = 0;
-            gainPoints.points.clear();
-            gainPoints.addPoint(0, 0.25, index);
-            gainPoints.addPoint(kThreadBlock / 2, n % 2 ? 0.5 : 0.75, index);
-            bypassPoints.points.clear();
-            bypassPoints.addPoint(3, n % 7 == 0 ? 1.0 : 0.0, index);
-            controllerPoints.points.clear();
-            controllerPoints.addPoint(5, 0.5, index);
-            block.Run(*adapter, kThreadBlock);
-            for (int32_t i = 0; i < kThreadBlock; ++i)
-                finite = finite && std::isfinite(block.Out(0)[size_t(i)]);
-            blocks.fetch_add(1);
-        }
+    Block block(1, 1, 2, kThreadBlock);
+    for (int32_t i = 0; i < kThreadBlock; ++i) block.In(0)[size_t(i)] = block.In(1)[size_t(i)] = 0.5f;
+    ValueQueue gainPoints(gain, 4);
+    ValueQueue bypassPoints(Adapter::kBypassId, 2);
+    ValueQueue controllerPoints(10007, 2);
+    block.changes.queues = {&gainPoints, &bypassPoints, &controllerPoints};
+    YAudioThread audio([&](int32_t n) {
+        int32_t index = 0;
+        gainPoints.points.clear();
+        gainPoints.addPoint(0, 0.25, index);
+        gainPoints.addPoint(kThreadBlock / 2, n % 2 ? 0.5 : 0.75, index);
+        bypassPoints.points.clear();
+        bypassPoints.addPoint(3, n % 7 == 0 ? 1.0 : 0.0, index);
+        controllerPoints.points.clear();
+        controllerPoints.addPoint(5, 0.5, index);
+        block.Run(*adapter, kThreadBlock);
+        for (int32_t i = 0; i < kThreadBlock; ++i) finite = finite && std::isfinite(block.Out(0)[size_t(i)]);
     });
 
     int32_t loaded = 0;
     int32_t round = 0;
-    for (; round < 100 || blocks.load() < 100; ++round) {
+    for (; round < 100 || audio.GetBlockCount() < 100; ++round) {
         adapter->setParamNormalized(gain, round % 2 ? 0.1 : 0.9);
         const double read = adapter->getParamNormalized(gain);
         EXPECT_TRUE(read >= 0.0 && read <= 1.0) << read;
@@ -109,8 +102,7 @@ TEST(YVST3ParameterThreadTests, ValuesTextsAndStateOnTheUIThreadWhileBlocksApply
         if (adapter->setState(&saved) == vst3::kResultOk) ++loaded;
         adapter->SendBypassAutomation();
     }
-    stop.store(true);
-    audio.join();
+    audio.Stop();
     EXPECT_EQ(loaded, round);
     EXPECT_TRUE(finite);
     adapter->release();

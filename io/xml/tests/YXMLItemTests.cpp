@@ -529,10 +529,10 @@ TEST(YXMLItemTests, OwnedObjectsAreDeletedWithTheItem) {
         YXMLItem root;
         YXMLItem& sub = root.AddSubItem(Name("s"));
         CountedObject borrowed(deleted);
-        sub.SetObject(0, new CountedObject(deleted), YXMLItem::kObjectOwned);
-        sub.SetObject(1, &borrowed, 1);
-        sub.SetObject(2, new CountedObject(deleted), YXMLItem::kObjectOwned);
-        sub.SetObject(2, nullptr, 0); // replacing an owned object deletes it
+        sub.Objects().Set(0, new CountedObject(deleted), YXMLItemObjects::kOwned);
+        sub.Objects().Set(1, &borrowed, 1);
+        sub.Objects().Set(2, new CountedObject(deleted), YXMLItemObjects::kOwned);
+        sub.Objects().Set(2, nullptr, 0); // replacing an owned object deletes it
         EXPECT_EQ(deleted, 1);
         root.ClearSubItems();
         EXPECT_EQ(deleted, 2);

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "io/xml/YXMLItem.h"
 #include "modules/dynamics/tests/EqualizerTestBands.h"
 #include "parameters/YStore.h"
+#include "testing/YAudioThread.h"
 
 // The UI thread retypes bands, switches their dynamics and loads stored
 // "Eq" states while the audio thread runs blocks: under ThreadSanitizer
@@ -27,19 +26,12 @@ TEST(EqualizerThreadsTests, EditsAndLoadsWhileBlocksRun) {
     }
     b.Rebuild();
 
-    std::atomic<bool> running{true};
-    std::atomic<int32_t> blocks{0};
-    std::thread audio([&] {
-        std::vector<std::vector<float>> outputs(2, std::vector<float>(512));
-        float* in[2] = {b.in[0].data(), b.in[1].data()};
-        float* sc[2] = {b.side[0].data(), b.side[1].data()};
-        float* out[2] = {outputs[0].data(), outputs[1].data()};
-        while (running.load()) {
-            b.eq.ProcessBlock(in, sc, out, 64 + blocks.load() % 448, 2);
-            blocks.fetch_add(1);
-        }
-    });
-    for (int32_t step = 0; step < 300 || blocks.load() < 300; ++step) {
+    std::vector<std::vector<float>> outputs(2, std::vector<float>(512));
+    float* in[2] = {b.in[0].data(), b.in[1].data()};
+    float* sc[2] = {b.side[0].data(), b.side[1].data()};
+    float* out[2] = {outputs[0].data(), outputs[1].data()};
+    YAudioThread audio([&](int32_t block) { b.eq.ProcessBlock(in, sc, out, 64 + block % 448, 2); });
+    for (int32_t step = 0; step < 300 || audio.GetBlockCount() < 300; ++step) {
         EqBandItem& item = b.eq.Band(step % 5);
         item.enabled = true;
         item.type = step % EqBandItem::kTypeCount;
@@ -53,7 +45,5 @@ TEST(EqualizerThreadsTests, EditsAndLoadsWhileBlocksRun) {
         }
         b.Rebuild();
     }
-    running.store(false);
-    audio.join();
-    EXPECT_GE(blocks.load(), 300);
+    EXPECT_GE(audio.Stop(), 300);
 }

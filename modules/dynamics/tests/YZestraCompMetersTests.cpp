@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "modules/dynamics/tests/YZestraCompTestHost.h"
+#include "testing/YAudioThread.h"
 
 using namespace YZestraCompTestHost;
 
@@ -219,17 +220,18 @@ TEST(YZestraCompMetersTests, TheEditorReadsMetersWhileBlocksRun) {
     for (int32_t c = 0; c < 2; ++c)
         for (int32_t i = 0; i < kBlock; ++i) host.Input(c)[size_t(i)] = float(0.8 * std::sin(0.03 * i + c));
 
-    std::atomic<bool> uiRunning{false}, done{false};
-    std::thread audio([&] {
-        while (!uiRunning.load()) std::this_thread::yield();
-        for (int32_t block = 0; block < 400; ++block) host.Process(kBlock);
-        done.store(true);
-    });
+    std::atomic<bool> uiRunning{false};
+    YAudioThread audio(
+        [&](int32_t) {
+            while (!uiRunning.load()) std::this_thread::yield();
+            host.Process(kBlock);
+        },
+        400, 400);
     uiRunning.store(true);
     YLock& lock = engine->Locks().GetEditorLock();
     bool finite = true;
     double loudest = 0;
-    for (int32_t round = 0; !done.load(); ++round) {
+    for (int32_t round = 0; !audio.IsDone(); ++round) {
         lock.Acquire(true, 1, false);
         for (DynamicsMeterSource* source :
              {&engine->Meters().GainReduction(), &engine->Meters().Input(), &engine->Meters().Output()})
@@ -242,7 +244,7 @@ TEST(YZestraCompMetersTests, TheEditorReadsMetersWhileBlocksRun) {
         if (round % 50 == 49) engine->Meters().Meters().Reset();
         std::this_thread::yield();
     }
-    audio.join();
+    audio.Stop();
     EXPECT_TRUE(finite);
     // Read again after the last block: the meters were fed.
     loudest = std::max(loudest, engine->Meters().Input().GetUnit()->GetChannelCurrent(0));

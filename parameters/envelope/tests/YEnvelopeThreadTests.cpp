@@ -2,9 +2,7 @@
 // and evaluates it; run under ThreadSanitizer in the "threads" stage.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "io/xml/YXMLItem.h"
@@ -13,6 +11,7 @@
 #include "parameters/envelope/YEnvelopeEvaluator.h"
 #include "runtime/YEvent.h"
 #include "runtime/YLock.h"
+#include "testing/YAudioThread.h"
 
 TEST(YEnvelopeThreadTests, AudioThreadSeesWholeEditsOnly) {
     constexpr int32_t kEdits = 2000;
@@ -32,35 +31,27 @@ TEST(YEnvelopeThreadTests, AudioThreadSeesWholeEditsOnly) {
         source.Store(store, false);
     }
 
-    std::atomic<bool> done{false};
-    std::atomic<int32_t> rebuilds{0};
-    std::atomic<bool> outside{false};
-    std::atomic<int32_t> passes{0};
-    std::thread audio([&] {
+    int32_t rebuilds = 0;
+    bool outside = false;
+    YEnvelopeEvaluator evaluator;
+    evaluator.Reserve(16);
+    std::vector<float> out(kBlock), levels(kBlock);
+    for (int32_t i = 0; i < kBlock; i++) levels[size_t(i)] = float(i) / (kBlock - 1);
+    YAudioThread audio([&](int32_t) {
         YRealtimeEventScope realtime;
-        YEnvelopeEvaluator evaluator;
-        evaluator.Reserve(16);
-        std::vector<float> out(kBlock), levels(kBlock);
-        for (int32_t i = 0; i < kBlock; i++) levels[size_t(i)] = float(i) / (kBlock - 1);
-        while (!done.load()) {
-            if (evaluator.Prepare(envelope)) rebuilds.fetch_add(1);
-            evaluator.FillRamp(out.data(), 0, 1.0 / kBlock, kBlock);
-            evaluator.MapBlock(out.data(), levels.data(), kBlock);
-            // Quartic segments between points in 0..1 stay in 0..1: anything
-            // else is a half-edited envelope.
-            for (float value : out)
-                if (!(value >= -1e-6f && value <= 1 + 1e-6f)) outside.store(true);
-            const double single = evaluator.GetValue(0.37);
-            if (!(single >= -1e-6 && single <= 1 + 1e-6)) outside.store(true);
-            passes.fetch_add(1);
-        }
+        if (evaluator.Prepare(envelope)) rebuilds++;
+        evaluator.FillRamp(out.data(), 0, 1.0 / kBlock, kBlock);
+        evaluator.MapBlock(out.data(), levels.data(), kBlock);
+        // Quartic segments between points in 0..1 stay in 0..1: anything
+        // else is a half-edited envelope.
+        for (float value : out)
+            if (!(value >= -1e-6f && value <= 1 + 1e-6f)) outside = true;
+        const double single = evaluator.GetValue(0.37);
+        if (!(single >= -1e-6 && single <= 1 + 1e-6)) outside = true;
     });
 
     // Two whole audio passes between batches of edits: each batch is seen.
-    auto awaitPasses = [&] {
-        const int32_t start = passes.load();
-        while (passes.load() < start + 2) std::this_thread::yield();
-    };
+    auto awaitPasses = [&] { audio.WaitForBlocks(2); };
     for (int32_t edit = 0; edit < kEdits; edit++) {
         if (edit % 100 == 0) awaitPasses();
         if (edit % 100 == 99) {
@@ -83,8 +74,7 @@ TEST(YEnvelopeThreadTests, AudioThreadSeesWholeEditsOnly) {
         envelope.BumpChangeCounter();
     }
     awaitPasses();
-    done.store(true);
-    audio.join();
-    EXPECT_FALSE(outside.load());
-    EXPECT_GE(rebuilds.load(), kEdits / 100);
+    audio.Stop();
+    EXPECT_FALSE(outside);
+    EXPECT_GE(rebuilds, kEdits / 100);
 }

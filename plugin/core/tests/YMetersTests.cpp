@@ -42,12 +42,12 @@ TEST(YMetersTests, SetupClampsChannelsAndTimeBase) {
                           Case{2, 0, 8000, 0.005, 0, 40, 512}}) {
         YMeters meters;
         meters.firstShownChannel = c.first;
-        meters.secondsPerPixel = c.secondsPerPixel;
+        meters.Settings().secondsPerPixel = c.secondsPerPixel;
         meters.Setup(c.channels, c.rate);
         EXPECT_EQ(meters.firstShownChannel, c.shownFirst) << c.channels;
         EXPECT_EQ(meters.GetChannelCount(), std::min(c.channels, 8));
         EXPECT_EQ(meters.GetSamplesPerPixel(), c.perPixel) << c.rate;
-        EXPECT_EQ(YMeters::PitchFrameSize(c.rate), c.pitchFrame) << c.rate;
+        EXPECT_EQ(YMeterPitch::FrameSize(c.rate), c.pitchFrame) << c.rate;
     }
 }
 
@@ -71,7 +71,7 @@ TEST(YMetersTests, ProcessingConditionsFollowGateModeAndFlags) {
         YMeters meters;
         View view;
         if (c.modeControl) meters.modeControl = &view;
-        meters.ownMode = c.mode;
+        meters.Settings().ownMode = c.mode;
         meters.SetActive(c.active);
         meters.SetFrozen(c.frozen);
         meters.SetEnabled(c.enabled);
@@ -134,8 +134,8 @@ TEST(YMetersTests, StoreWritesOnlyChangesAndKeepsSettingsWhileInactive) {
     graph->style = 3;
     first.AddGraph(graph);
     first.AddDisplay(display);
-    first.secondsPerPixel = 0.02;
-    first.guides[2] = -6.5;
+    first.Settings().secondsPerPixel = 0.02;
+    first.Settings().guides[2] = -6.5;
     first.SetProcessHidden(true);
     YXMLItem item(YString("Meters"));
     YXMLStore write{YXMLStore::kWriting, &item};
@@ -151,8 +151,8 @@ TEST(YMetersTests, StoreWritesOnlyChangesAndKeepsSettingsWhileInactive) {
     second.AddDisplay(display2);
     YXMLStore read{0, &item};
     second.Store(read);
-    EXPECT_DOUBLE_EQ(second.secondsPerPixel, 0.02);
-    EXPECT_DOUBLE_EQ(second.guides[2], -6.5);
+    EXPECT_DOUBLE_EQ(second.Settings().secondsPerPixel, 0.02);
+    EXPECT_DOUBLE_EQ(second.Settings().guides[2], -6.5);
     EXPECT_EQ(graph2->style, 3);
     EXPECT_EQ(display2->restored, 1);
     YXMLItem again(YString("Meters"));
@@ -182,15 +182,15 @@ TEST(YMetersTests, GuideValuesReadFromSubItemsOrAttributes) {
     YAttributeStore::Set(item, "SecondsPerPixel", YAttributeStore::RealValue(std::nan("")));
     YXMLStore read{0, &item};
     meters.Store(read);
-    EXPECT_DOUBLE_EQ(meters.guides[0], 1.0);
-    EXPECT_DOUBLE_EQ(meters.guides[1], 0.25);
-    EXPECT_DOUBLE_EQ(meters.guides[3], 2.0);
-    EXPECT_DOUBLE_EQ(meters.secondsPerPixel, 0.005);
+    EXPECT_DOUBLE_EQ(meters.Settings().guides[0], 1.0);
+    EXPECT_DOUBLE_EQ(meters.Settings().guides[1], 0.25);
+    EXPECT_DOUBLE_EQ(meters.Settings().guides[3], 2.0);
+    EXPECT_DOUBLE_EQ(meters.Settings().secondsPerPixel, 0.005);
     // A guide sub-item without its value is refused; earlier guides keep theirs.
     YXMLItem broken(YString("Meters"));
     YAttributeStore::Set(broken, "Guide0", YAttributeStore::RealValue(3.0));
     broken.GetOrAddSubItem(YString("Guide2"));
     YXMLStore readBroken{0, &broken};
     EXPECT_THROW(meters.Store(readBroken), YException);
-    EXPECT_DOUBLE_EQ(meters.guides[0], 3.0);
+    EXPECT_DOUBLE_EQ(meters.Settings().guides[0], 3.0);
 }

@@ -10,6 +10,7 @@
 #include <numbers>
 #include <thread>
 
+#include "testing/YAudioThread.h"
 #include "testing/YTestHostAdapter.h"
 
 TEST(YOversamplingStageThreadTests, FactorAndModeChangesRaceFreeWithProcessing) {
@@ -22,36 +23,33 @@ TEST(YOversamplingStageThreadTests, FactorAndModeChangesRaceFreeWithProcessing) 
             adapter.Input(ch)[size_t(i)] =
                 float(0.5 * std::sin(2.0 * std::numbers::pi * 440.0 * i / 48000.0));
 
-    std::atomic<bool> done{false}, uiRunning{false};
-    std::atomic<int32_t> blocks{0};
     bool finite = true;
-    std::thread audio([&] {
-        // Both sides must overlap however the threads are scheduled.
-        while (!uiRunning.load()) std::this_thread::yield();
-        for (int32_t block = 0; block < 600; ++block) {
+    std::atomic<bool> uiRunning{false};
+    YAudioThread audio(
+        [&](int32_t block) {
+            // Both sides must overlap however the threads are scheduled.
+            while (!uiRunning.load()) std::this_thread::yield();
             const int32_t n = 1 + (block * 37) % kMaxBlock;
             adapter.Process(n);
             for (int32_t i = 0; i < n; ++i) finite = finite && std::isfinite(adapter.Output(0)[size_t(i)]);
-            blocks.fetch_add(1);
-        }
-        done.store(true);
-    });
+        },
+        600, 600);
 
     const int32_t factors[] = {2, 4, 1, 8, 16, 3};
     int32_t changes = 0;
     uiRunning.store(true);
-    while (!done.load()) {
+    while (!audio.IsDone()) {
         // A change every few blocks, so that blocks also run between set-ups.
-        const int32_t seen = blocks.load();
-        while (!done.load() && blocks.load() < seen + 5) std::this_thread::yield();
+        const int32_t seen = audio.GetBlockCount();
+        while (!audio.IsDone() && audio.GetBlockCount() < seen + 5) std::this_thread::yield();
         YBuiltInParameters& builtIns = plugin->GetBuiltIns();
         builtIns.hqOversampling.SetNormalizedChecked((changes / 6) % 2 == 0 ? 1.0 : 0.0);
         builtIns.SetOversamplingFactor(factors[changes % 6]);
         adapter.OnTimer();
         ++changes;
     }
-    audio.join();
-    EXPECT_EQ(blocks.load(), 600);
+    audio.Stop();
+    EXPECT_EQ(audio.GetBlockCount(), 600);
     EXPECT_GT(changes, 0);
     EXPECT_TRUE(finite);
     EXPECT_GT(plugin->processedSamples.load(), 0);

@@ -3,12 +3,12 @@
 // audio thread processes blocks that feed the analyzer.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <thread>
 #include <vector>
 
 #include "plugin/core/YSpectrumAnalyzer.h"
+#include "testing/YAudioThread.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace YSpectrumAnalyzerThreadTestsDetail {
@@ -38,18 +38,13 @@ TEST(YSpectrumAnalyzerThreadTests, SettingsApplyWhileTheAudioThreadFeeds) {
     for (int32_t ch = 0; ch < 2; ++ch)
         for (int32_t i = 0; i < 512; ++i) adapter.Input(ch)[size_t(i)] = float(std::sin(0.1 * i + ch));
 
-    std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
-    std::thread audio([&] {
-        int32_t n = 1;
-        while (!stop.load()) {
-            adapter.Process(n);
-            n = n % 475 + 37; // 1 .. 511, within the adapter's 512
-            blocks.fetch_add(1);
-        }
+    int32_t n = 1;
+    YAudioThread audio([&](int32_t) {
+        adapter.Process(n);
+        n = n % 475 + 37; // 1 .. 511, within the adapter's 512
     });
     std::vector<float> out(4096);
-    for (int round = 0; round < 60 || blocks.load() < 200; ++round) {
+    for (int round = 0; round < 60 || audio.GetBlockCount() < 200; ++round) {
         analyzer.settings.superResolution = round % 3 == 1;
         analyzer.settings.fftSizePow = 9 + round % 3;
         analyzer.settings.overlapPow = round % 5;
@@ -74,9 +69,7 @@ TEST(YSpectrumAnalyzerThreadTests, SettingsApplyWhileTheAudioThreadFeeds) {
     }
     // Blocks that met a settings change passed dry; after the last one the
     // analyzer must take frames again.
-    const int settled = blocks.load() + 50;
-    while (blocks.load() < settled) std::this_thread::yield();
-    stop.store(true);
-    audio.join();
+    audio.WaitForBlocks(50);
+    audio.Stop();
     EXPECT_GT(analyzer.GetInput(0).GetFrameCount(), 0u);
 }

@@ -391,17 +391,17 @@ TEST(YMultiParameterTests, RandomizeStaysInRangeAndDrawsNothingWhenNotRandomizab
     plugin.Initialize();
     YMultiParameter& multi = plugin.Multi(0);
     plugin.Link(0, "Alpha");
-    multi.SetRandomizable(false);
+    multi.PresetValue().SetRandomizable(false);
     GlobalRandom.Seed(99);
-    multi.Randomize(false);
+    multi.PresetValue().Randomize(false);
     const double first = GlobalRandom.NextReal();
     GlobalRandom.Seed(99);
     EXPECT_EQ(GlobalRandom.NextReal(), first) << "the state did not move";
 
-    multi.SetRandomizable(true);
+    multi.PresetValue().SetRandomizable(true);
     for (int32_t i = 0; i < 50; ++i) {
         Move(multi, 0.95);
-        multi.Randomize(true);
+        multi.PresetValue().Randomize(true);
         const double v = multi.GetValueParameter().GetCurrentValue();
         EXPECT_LE(v, 1.0);
         EXPECT_GE(v, 0.85 - 1e-12);
@@ -440,11 +440,11 @@ TEST(YMultiParameterTests, PresetValuesFollowTheStepGridTheStorableSwitchesAndTh
         multi.GetPresentation().storable = c.storable;
         multi.GetPresentation().storableInPresets = c.storableInPresets;
         const bool lock = c.locked;
-        multi.SetPresetLock(&lock);
+        multi.PresetValue().SetLock(&lock);
         Move(multi, 0.3);
 
         YXMLItem written(YString("Preset"));
-        multi.SavePresetValue(written, c.presetManager);
+        multi.PresetValue().Save(written, c.presetManager);
         const YXMLAttribute* attribute = written.FindAttribute(YHashedString::Copied("2"));
         EXPECT_EQ(attribute != nullptr, c.written != nullptr) << c.what;
         if (attribute && c.written) {
@@ -458,7 +458,7 @@ TEST(YMultiParameterTests, PresetValuesFollowTheStepGridTheStorableSwitchesAndTh
             preset.SetAttribute(YHashedString::Copied("2"), text);
         }
         double values[4] = {-1, -1, -1, -1};
-        multi.LoadPresetValue(preset, values, c.presetManager);
+        multi.PresetValue().Load(preset, values, c.presetManager);
         EXPECT_NEAR(multi.GetValueParameter().GetValue(), c.loaded, 1e-12) << c.what;
         EXPECT_NEAR(plugin.alpha.GetValue(), c.steps >= 2 ? std::rint(c.loaded * 4) / 4 : c.loaded, 1e-12)
             << c.what << ": the links follow";
@@ -483,7 +483,7 @@ TEST(YMultiParameterTests, ALoadedPresetValueLeavesARandomizingTriggersLinksAlon
     YVariant text;
     text.SetText(YString("1"));
     preset.SetAttribute(YHashedString::Copied("1"), text);
-    multi.LoadPresetValue(preset, nullptr, true);
+    multi.PresetValue().Load(preset, nullptr, true);
     EXPECT_EQ(multi.GetValueParameter().GetValue(), 1.0);
     EXPECT_EQ(plugin.alpha.GetValue(), 0.25);
 }

@@ -192,7 +192,7 @@ TEST(YModularPlanTests, ALevelsLatenciesAreAligned) {
     for (bool compensation : {true, false}) {
         SCOPED_TRACE(compensation);
         PlanRig rig;
-        rig.modular->latencyCompensation = compensation;
+        rig.modular->SetLatencyCompensation(compensation);
         Processor& late = rig.Place(0, 0, TestKinds().single, 0.5);
         rig.modular->ModuleOf(late).SetLatency(64);
         rig.Place(1, 0, TestKinds().single, 0.25);

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 
 #include "plugin/modulators/YModulatorShape.h"
 #include "runtime/YEvent.h"
+#include "testing/YAudioThread.h"
 
 // The audio thread ramps shape parameters while the UI thread edits,
 // commits and renders: every value the render sees is whole (TSan checks
@@ -15,11 +14,10 @@ TEST(YModulatorShapeThreadTests, RampSetsOnTheAudioThreadNeverRaceARenderOrAComm
     YModulatorShape shape;
     shape.Setup(generator, YString(), false);
     YModulatorShapeParameters& b = *shape.GetBlock();
-    std::atomic<bool> done{false};
-    std::thread audio([&] {
-        YRealtimeEventScope realtime;
-        double x = 0;
-        for (int32_t i = 0; i < 4000; ++i) {
+    double x = 0;
+    YAudioThread audio(
+        [&](int32_t) {
+            YRealtimeEventScope realtime;
             x = x >= 1 ? 0 : x + 0.013;
             shape.shape.SetNormalized(x);
             b.phase.SetNormalized(x);
@@ -27,17 +25,16 @@ TEST(YModulatorShapeThreadTests, RampSetsOnTheAudioThreadNeverRaceARenderOrAComm
             b.scale.SetNormalized(x);
             b.customShapePoints.GetParameter(5).SetNormalized(x);
             if (generator.renderNeeded.load(std::memory_order_relaxed)) generator.UpdateTable();
-        }
-        done = true;
-    });
+        },
+        4000, 4000);
     int32_t rounds = 0;
-    while (!done || rounds < 20) {
+    while (!audio.IsDone() || rounds < 20) {
         generator.edited.skew = (rounds % 10) * 0.1;
         b.halve.SyncCurrentValue();
         generator.UpdateTable();
         ++rounds;
     }
-    audio.join();
+    audio.Stop();
     generator.UpdateTable();
     for (int32_t i = 0; i < YSignalGenerator::kTableSize; i += 64)
         ASSERT_TRUE(std::isfinite(generator.GetTable()[i]));
@@ -54,28 +51,26 @@ TEST(YModulatorShapeThreadTests, HarmonicRampsOnTheAudioThreadNeverRaceARenderOr
     shape.options |= YModulatorShape::kHarmonicGenerator;
     shape.Setup(generator, YString(), false);
     YModulatorShapeParameters& b = *shape.GetBlock();
-    std::atomic<bool> done{false};
-    std::thread audio([&] {
-        YRealtimeEventScope realtime;
-        double x = 0;
-        for (int32_t i = 0; i < 2000; ++i) {
+    double x = 0;
+    YAudioThread audio(
+        [&](int32_t) {
+            YRealtimeEventScope realtime;
             x = x >= 1 ? 0 : x + 0.013;
             b.harmonicity.SetNormalized(x);
             b.noise.SetNormalized(1 - x);
             b.spectrumLevels[2].SetNormalized(x);
             b.spectrumPhases[5].SetNormalized(1 - x);
             if (generator.renderNeeded.load(std::memory_order_relaxed)) generator.UpdateTable();
-        }
-        done = true;
-    });
+        },
+        2000, 2000);
     int32_t rounds = 0;
-    while (!done || rounds < 20) {
+    while (!audio.IsDone() || rounds < 20) {
         generator.editedSpectrum.magnitudes[9] = float(rounds % 10) * 0.1f;
         b.spectrumLevels[9].SyncCurrentValue();
         generator.UpdateTable();
         ++rounds;
     }
-    audio.join();
+    audio.Stop();
     generator.UpdateTable();
     for (int32_t i = 0; i < YSignalGenerator::kTableSize; i += 64)
         ASSERT_TRUE(std::isfinite(generator.GetTable()[i]));
