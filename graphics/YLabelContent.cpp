@@ -83,20 +83,11 @@ void YLabelContent::Reset() {
     colourIndex = 0;
     textProvider = nullptr;
     fontIndex = -1;
-    imageAlignment = 0;
-    imageOpacity = 255;
-    maskColourIndex = 1;
-    imageKind = kBitmap;
-    image = nullptr;
-    imageIndex = 0;
-    imageCallback = nullptr;
-    imagePosition = kLeft;
-    imageSpace = 0;
+    image = YLabelImage{};
     paintCallback = nullptr;
     painter = nullptr;
     ownedPainter.reset();
     richText.reset();
-    ownedImage.reset();
 }
 
 void YLabelContent::CopyFrom(const YLabelContent& o) {
@@ -108,15 +99,7 @@ void YLabelContent::CopyFrom(const YLabelContent& o) {
     colour = o.colour;
     textProvider = o.textProvider;
     fontIndex = o.fontIndex;
-    imageAlignment = o.imageAlignment;
-    imageOpacity = o.imageOpacity;
-    maskColourIndex = o.maskColourIndex;
-    imageKind = o.imageKind;
     image = o.image;
-    imageIndex = o.imageIndex;
-    imageCallback = o.imageCallback;
-    imagePosition = o.imagePosition;
-    imageSpace = o.imageSpace;
     paintCallback = o.paintCallback;
     if (o.ownedPainter && (o.contentFlags & kOwnsPainter)) {
         ownedPainter = o.ownedPainter->Clone();
@@ -129,7 +112,6 @@ void YLabelContent::CopyFrom(const YLabelContent& o) {
     borderX = o.borderX;
     borderY = o.borderY;
     alignment = o.alignment;
-    ownedImage = o.ownedImage;
     captionLabel = o.captionLabel;
 }
 
@@ -149,39 +131,39 @@ void YLabelContent::SetText(const YString& newText) {
 }
 
 void YLabelContent::SetBitmap(const YBitmap* bitmap) {
-    imageKind = kBitmap;
-    image = bitmap;
+    image.kind = YLabelImage::kBitmap;
+    image.source = bitmap;
     contentFlags |= kImage;
 }
 
 void YLabelContent::SetAlphaMask(YAlphaMask* mask, int32_t maskColour) {
-    imageKind = kMask;
-    image = mask;
-    maskColourIndex = maskColour;
+    image.kind = YLabelImage::kMask;
+    image.source = mask;
+    image.maskColourIndex = maskColour;
     contentFlags |= kImage;
 }
 
 void YLabelContent::SetIcon(int32_t index) {
-    imageKind = kIcon;
-    imageIndex = index;
+    image.kind = YLabelImage::kIcon;
+    image.index = index;
     contentFlags |= kImage;
 }
 
 void YLabelContent::SetMessageIcon(int32_t kind) {
-    imageKind = kMessageIcon;
-    imageIndex = kind;
+    image.kind = YLabelImage::kMessageIcon;
+    image.index = kind;
     contentFlags |= kImage;
 }
 
 void YLabelContent::SetImageCallback(std::function<const YImage*()> callback) {
-    imageKind = kCallback;
-    imageCallback = std::move(callback);
+    image.kind = YLabelImage::kCallback;
+    image.callback = std::move(callback);
     contentFlags |= kImage;
 }
 
 void YLabelContent::SetOwnedImage(std::shared_ptr<YBitmap> bitmap) {
-    ownedImage = std::move(bitmap);
-    SetBitmap(ownedImage.get());
+    image.owned = std::move(bitmap);
+    SetBitmap(image.owned.get());
 }
 
 void YLabelContent::SetPainter(std::unique_ptr<YLabelPainter> newPainter) {
@@ -229,20 +211,7 @@ YString YLabelContent::GetText() const {
 }
 
 const YImage* YLabelContent::GetImage(YDrawer& drawer) const {
-    switch (imageKind) {
-    case kBitmap:
-        return static_cast<const YBitmap*>(image);
-    case kMask:
-        return static_cast<const YAlphaMask*>(image);
-    case kIcon:
-        return drawer.GetIconMask(imageIndex);
-    case kMessageIcon:
-        return drawer.GetMessageIcon(imageIndex);
-    case kCallback:
-        return imageCallback ? imageCallback() : nullptr;
-    default:
-        return nullptr;
-    }
+    return image.Resolve(drawer);
 }
 
 YPoint YLabelContent::DisplaySize(YDrawer& drawer, const YImage* shown) const {
@@ -250,10 +219,6 @@ YPoint YLabelContent::DisplaySize(YDrawer& drawer, const YImage* shown) const {
     if (!(shown->GetFlags() & YImage::kScalable)) return YPoint{shown->GetWidth(), shown->GetHeight()};
     const int32_t s = std::max<int32_t>(shown->GetScaleDivisor(), 1);
     return YPoint{drawer.ScaleX(shown->GetWidth()) / s, drawer.ScaleY(shown->GetHeight()) / s};
-}
-
-int32_t YLabelContent::Gap(YDrawer& drawer) const {
-    return std::max(drawer.GetMetric(imagePosition >= kBelow ? 1 : 0), imageSpace);
 }
 
 void YLabelContent::Measure(YDrawer& drawer, int32_t& w, int32_t& h) {
@@ -276,8 +241,8 @@ void YLabelContent::Measure(YDrawer& drawer, int32_t& w, int32_t& h) {
         }
         if (HasImage()) {
             const YPoint size = DisplaySize(drawer, GetImage(drawer));
-            const int32_t gap = Gap(drawer);
-            if (imagePosition >= kBelow) {
+            const int32_t gap = image.Gap(drawer);
+            if (image.StandsBelowOrAbove()) {
                 w = std::max(size.x, tw);
                 h = size.y + th + gap;
             } else {
@@ -317,8 +282,8 @@ int32_t YLabelContent::GetHeightForWidth(YDrawer& drawer, int32_t width, int32_t
         if (HasText() && !shown.IsEmpty() && Usable(font)) {
             YPlainTextSource source(shown, font);
             int32_t textWidest = 0;
-            const int32_t gap = HasImage() ? Gap(drawer) : 0;
-            if (HasImage() && imagePosition < kBelow) {
+            const int32_t gap = HasImage() ? image.Gap(drawer) : 0;
+            if (HasImage() && !image.StandsBelowOrAbove()) {
                 height = std::max(
                     source.GetHeightForWidth(available - size.x - gap, &textWidest, formatFlags), size.y);
                 wide = size.x + gap + textWidest;
@@ -346,9 +311,9 @@ int32_t YLabelContent::GetWidthForHeight(YDrawer& drawer, int32_t height) {
     const YString shown = Shown(*this);
     if (!HasText() || shown.IsEmpty() || !Usable(font)) return size.x + 2 * bx;
     YPlainTextSource source(shown, font);
-    const int32_t gap = HasImage() ? Gap(drawer) : 0;
+    const int32_t gap = HasImage() ? image.Gap(drawer) : 0;
     int32_t width;
-    if (HasImage() && imagePosition >= kBelow)
+    if (HasImage() && image.StandsBelowOrAbove())
         width = std::max(size.x, source.GetWidthForHeight(available - size.y - gap, formatFlags));
     else if (HasImage())
         width = gap + size.x + source.GetWidthForHeight(available, formatFlags);
@@ -370,10 +335,10 @@ int32_t YLabelContent::GetMinimalWidth(YDrawer& drawer) {
     if (HasText() && !shown.IsEmpty() && Usable(font)) {
         YPlainTextSource source(shown, font);
         const int32_t t = source.GetMinimalWidth(formatFlags);
-        if (HasImage() && imagePosition >= kBelow)
+        if (HasImage() && image.StandsBelowOrAbove())
             w = std::max(size.x, t);
         else
-            w = size.x + t + (HasImage() ? std::max(drawer.GetMetric(0), imageSpace) : 0);
+            w = size.x + t + (HasImage() ? std::max(drawer.GetMetric(0), image.space) : 0);
     }
     return w + 2 * bx;
 }
@@ -391,8 +356,8 @@ int32_t YLabelContent::GetMinimalHeight(YDrawer& drawer) {
     if (HasText() && !shown.IsEmpty() && Usable(font)) {
         YPlainTextSource source(shown, font);
         const int32_t t = YTextLayout(YRect{0, 0, kUnbounded, kUnbounded}, &source, 0).GetTotalHeight();
-        if (HasImage() && imagePosition >= kBelow)
-            h = size.y + t + std::max(drawer.GetMetric(1), imageSpace);
+        if (HasImage() && image.StandsBelowOrAbove())
+            h = size.y + t + std::max(drawer.GetMetric(1), image.space);
         else
             h = std::max(size.y, t);
     }
@@ -441,7 +406,7 @@ void YLabelContent::Paint(YDrawer& drawer, YRect r, const uint8_t* alignmentOver
     b = YRect{b.x1 + bx, b.y1 + by, b.x2 - bx, b.y2 - by};
     YClipRectGuard guard(&drawer, r, true);
     if (guard.IsEmpty()) return;
-    const uint8_t imageAlpha = uint8_t(((alpha + 1) * imageOpacity) >> 8);
+    const uint8_t imageAlpha = uint8_t(((alpha + 1) * image.opacity) >> 8);
     if (IsOwnerDrawn()) {
         if (paintCallback)
             paintCallback(drawer, b, uint8_t(textColour >> 24));
@@ -459,22 +424,22 @@ void YLabelContent::Paint(YDrawer& drawer, YRect r, const uint8_t* alignmentOver
     if (HasText() && HasImage()) {
         const YImage* shownImage = GetImage(drawer);
         const YPoint size = DisplaySize(drawer, shownImage);
-        const int32_t gap = Gap(drawer);
+        const int32_t gap = image.Gap(drawer);
         YRect textRect, imageRect;
-        switch (imagePosition) {
-        case kRight:
+        switch (image.position) {
+        case YLabelImage::kRight:
             textRect = YRect{b.x1, b.y1, b.x2 - gap - size.x, b.y2};
             imageRect = YRect{b.x2 - size.x + 1, b.y1, b.x2, b.y2};
             break;
-        case kLeft:
+        case YLabelImage::kLeft:
             textRect = YRect{b.x1 + gap + size.x, b.y1, b.x2, b.y2};
             imageRect = YRect{b.x1, b.y1, b.x1 + size.x - 1, b.y2};
             break;
-        case kBelow:
+        case YLabelImage::kBelow:
             textRect = YRect{b.x1, b.y1, b.x2, b.y2 - gap - size.y};
             imageRect = YRect{b.x1, b.y2 - size.y + 1, b.x2, b.y2};
             break;
-        case kAbove:
+        case YLabelImage::kAbove:
             textRect = YRect{b.x1, b.y1 + gap + size.y, b.x2, b.y2};
             imageRect = YRect{b.x1, b.y1, b.x2, b.y1 + size.y - 1};
             break;
@@ -483,12 +448,12 @@ void YLabelContent::Paint(YDrawer& drawer, YRect r, const uint8_t* alignmentOver
         }
         if (Usable(font))
             drawer.AlignedTextOut(*font, textRect, shown, formatFlags, textColour, YMixingMode::AlphaBlend);
-        PaintImage(drawer, imageRect, shownImage, imageAlignment, imageAlpha, YMixingMode::AlphaBlend);
+        PaintImage(drawer, imageRect, shownImage, image.alignment, imageAlpha, YMixingMode::AlphaBlend);
     } else if (HasText()) {
         if (Usable(font))
             drawer.AlignedTextOut(*font, b, shown, formatFlags, textColour, YMixingMode::AlphaBlend);
     } else if (HasImage()) {
-        PaintImage(drawer, b, GetImage(drawer), imageAlignment, imageAlpha, YMixingMode::AlphaBlend);
+        PaintImage(drawer, b, GetImage(drawer), image.alignment, imageAlpha, YMixingMode::AlphaBlend);
     }
 }
 
@@ -498,8 +463,8 @@ void YLabelContent::PaintImage(YDrawer& drawer, const YRect& r, const YImage* sh
     if (!shown) return;
     const YPoint size = DisplaySize(drawer, shown);
     const YRect whole{0, 0, shown->GetWidth() - 1, shown->GetHeight() - 1};
-    if (imageKind == kMask || imageKind == kIcon) {
-        uint32_t maskColour = maskColourIndex == -1 ? colour : drawer.GetColor(maskColourIndex);
+    if (image.kind == YLabelImage::kMask || image.kind == YLabelImage::kIcon) {
+        uint32_t maskColour = image.maskColourIndex == -1 ? colour : drawer.GetColor(image.maskColourIndex);
         maskColour = (maskColour & 0x00FFFFFFu) | ((alpha * ((maskColour >> 24) + 1)) >> 8) << 24;
         auto* mask = const_cast<YAlphaMask*>(static_cast<const YAlphaMask*>(shown));
         drawer.PaintMaskToFit(r, mask, whole, flags, maskColour, mode, size);
@@ -535,5 +500,5 @@ void YLabelContent::ReadAttributes(const YXMLItem& item,
         borderY = int16_t(a->GetValue().GetWord());
         contentFlags |= kBorderY;
     }
-    if (auto* a = find("spacebetweentextandbitmap")) imageSpace = a->GetValue().GetInt();
+    if (auto* a = find("spacebetweentextandbitmap")) image.space = a->GetValue().GetInt();
 }

@@ -6,6 +6,7 @@
 #include "core/YLabelRef.h"
 #include "core/YString.h"
 #include "graphics/YDrawer.h"
+#include "graphics/YLabelImage.h"
 
 class YAlphaMask;
 class YBitmap;
@@ -65,8 +66,6 @@ class YLabelContent : public YLabelContentInterface {
 public:
     static constexpr uint16_t kText = 0x01, kImage = 0x02, kOwnerDrawn = 0x04, kRichText = 0x08,
                               kOwnsPainter = 0x10, kBorderX = 0x20, kBorderY = 0x40;
-    enum ImageKind : int32_t { kBitmap = 0, kMask = 1, kIcon = 2, kMessageIcon = 3, kCallback = 4 };
-    enum ImagePosition : int32_t { kRight = 0, kLeft = 1, kBelow = 2, kAbove = 3 };
 
     // Makes a document from markup; singleLine is the document's setting.
     using RichTextFactory = std::unique_ptr<YRichTextInterface> (*)(const YString& markup, bool singleLine);
@@ -153,15 +152,7 @@ public:
     uint32_t colour = 0xFFFFFFFFu;
     std::function<YString()> textProvider;
     int32_t fontIndex = -1;
-    uint8_t imageAlignment = 0;
-    uint8_t imageOpacity = 255;
-    int32_t maskColourIndex = 1;
-    int32_t imageKind = kBitmap;
-    const void* image = nullptr;
-    int32_t imageIndex = 0;
-    std::function<const YImage*()> imageCallback;
-    int32_t imagePosition = kLeft;
-    int32_t imageSpace = 0;
+    YLabelImage image;
     std::function<void(YDrawer&, const YRect&, uint8_t)> paintCallback;
     // The painter in use; ownedPainter holds it with content flag 0x10.
     YLabelPainter* painter = nullptr;
@@ -170,7 +161,6 @@ public:
     std::unique_ptr<YRichTextInterface> richText;
     int16_t borderX = 0, borderY = 0;
     uint8_t alignment = 5;
-    std::shared_ptr<YBitmap> ownedImage;
     // A window's caption label (kept apart from the content flags, whose
     // 0x10 says that the painter is owned).
     bool captionLabel = false;
@@ -181,7 +171,6 @@ private:
     bool IsOwnerDrawn() const { return (contentFlags & kOwnerDrawn) != 0; }
     YRichTextInterface* RichText() const { return contentFlags & kRichText ? richText.get() : nullptr; }
     YPoint DisplaySize(YDrawer& drawer, const YImage* shown) const;
-    int32_t Gap(YDrawer& drawer) const;
 };
 
 // Replaces every " # " of a text by one blank; labels show texts so.

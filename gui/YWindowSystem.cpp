@@ -10,6 +10,7 @@
 #include "gui/YTimerHub.h"
 #include "gui/YWindowPainter.h"
 #include "gui/YWindows.h"
+#include "io/module/YGlobalRegistry.h"
 #include "io/module/YWarningBox.h"
 #include "platform/Threads.h"
 #include "platform/X11BackBuffer.h"
@@ -51,6 +52,7 @@ void YWindowSystem::Initialize(YWindows* windows) {
     display = X11Display::Open();
     if (!display) ThrowYException(YString::Static("Could not open the X display."));
     owner = windows;
+    input.Connect(display, windows);
     guiThreadId = CurrentThreadId();
     const bool hdpi = YWindows::GetGlobalSettings().hdpi;
     systemScale = hdpi ? std::max(display->GetDPI() / 96.0, 1.0) : 1.0;
@@ -100,8 +102,7 @@ YRect YWindowSystem::GetWorkAreaAtPoint(const YPoint* point) {
 }
 
 void YWindowSystem::SetInputEnabled(bool mouse, bool keyboard) {
-    mouseInputEnabled = mouse;
-    keyboardInputEnabled = keyboard;
+    input.SetInputEnabled(mouse, keyboard);
 }
 
 void YWindowSystem::CreateNativeWindow(YControl& control, const YString& title, bool applicationWindow,
@@ -411,6 +412,28 @@ int32_t YWindowSystem::ProcessMessages() {
     return handled;
 }
 
+bool YWindowSystem::DispatchXEvent(const X11Event& event) {
+    if (!display) return false;
+    auto* control = static_cast<YControl*>(display->FindRecord(event.window));
+    if (!control) return false;
+    YControl* exclusive = ExclusiveWindow();
+    if (exclusive && exclusive != control) return false;
+    YX11WindowData* record = GetRecord(*control);
+    if (!record) return false;
+    YGlobalRegistry& globals = YGlobalRegistry::Get();
+    YScopedLock guiLock(globals.GetGUILock());
+    try {
+        YMessageLoopCounter check(loopState, true);
+    } catch (const YException&) {
+        // Another thread is inside a window-system operation: a paint is
+        // asked for again so that nothing stays unpainted.
+        if (event.kind == X11Event::Exposed) InvalidateRect(*control, nullptr);
+        return false;
+    }
+    GuardBorder("YWindowProc (messages)", [&] { input.HandleEvent(*control, *record, event); });
+    return true;
+}
+
 void YWindowSystem::PaintPendingWindows() {
     if (!owner) return;
     YArray<YControl*>& windows = owner->Windows();
@@ -423,11 +446,11 @@ void YWindowSystem::PaintPendingWindows() {
 void YWindowSystem::RunModalLoop(YControl& control) {
     if (owner) owner->modalLoopStart = YTimerHub::Now();
     quitRequested = false;
-    modalEndRequested = false;
-    while (!quitRequested && !modalEndRequested && control.modalResult == 0 && display) {
+    input.ClearModalEndRequest();
+    while (!quitRequested && !input.ModalEndRequested() && control.modalResult == 0 && display) {
         ProcessMessages();
         YTimerHub::Get().Run();
-        if (control.modalResult != 0 || quitRequested || modalEndRequested) break;
+        if (control.modalResult != 0 || quitRequested || input.ModalEndRequested()) break;
         display->WaitForEvents(YTimerHub::Get().NextDueIn(10));
     }
 }

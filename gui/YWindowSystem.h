@@ -10,6 +10,7 @@
 #include "graphics/YGeometry.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/YControl.h"
+#include "gui/YX11InputDelivery.h"
 #include "runtime/YLock.h"
 
 class X11BackBuffer;
@@ -50,10 +51,7 @@ public:
     YRect updateRegion;
     bool updatePending = false;
     // The last press, for double clicks.
-    uint32_t lastPressTime = 0;
-    int32_t lastPressButton = -1;
-    YPoint lastPressPosition;
-    bool pressWasDoubleClick = false;
+    YX11PressHistory lastPress;
     unsigned long customCursor = 0;
     const void* customCursorImage = nullptr;
     // Sizes asked of the server whose configure answers have not come yet.
@@ -66,20 +64,16 @@ public:
 
 // The one native window system of the process, on X11: creates and embeds
 // the native window of each root control, runs the window procedure
-// (DispatchXEvent) and turns X events into the control tree's input events,
-// keeps every window's scale factor, paints windows through the software
-// drawer into their back buffers and puts the updated parts on screen, and
-// runs the message loops of the tools and of modal windows. Controls reach
-// native windows only through it, passing a window's root control.
+// (DispatchXEvent), which hands X events to its input delivery, keeps every
+// window's scale factor, paints windows through the software drawer into
+// their back buffers and puts the updated parts on screen, and runs the
+// message loops of the tools and of modal windows. Controls reach native
+// windows only through it, passing a window's root control.
 // Threads: the GUI thread that called Initialize for everything, except
 // Show and Hide, which other threads may call: they queue the request and
 // wake the GUI thread, so that no Xlib call runs elsewhere.
 class YWindowSystem {
 public:
-    static constexpr double kDoubleClickPixels = 2;
-    static constexpr uint32_t kDoubleClickMilliseconds = 500;
-    static constexpr int32_t kWheelStep = 120;
-
     YWindowSystem();
     virtual ~YWindowSystem();
     YWindowSystem(const YWindowSystem&) = delete;
@@ -196,14 +190,6 @@ private:
         YControl* control;
         bool show;
     };
-    void HandleEvent(YControl& control, YX11WindowData& record, const X11Event& event);
-    void DeliverPointer(YControl& control, YX11WindowData& record, const X11Event& event);
-    void DeliverKey(YControl& control, const X11Event& event);
-    // A key no control took, passed on to the host's top-level window while
-    // "ForwardPluginKeyboardInput" is on.
-    void ForwardKey(const X11Event& event);
-    int32_t DispatchMouse(YControl& control, int32_t type, YPoint position, uint8_t modifiers, int32_t wheel,
-                          bool press);
     void RunQueuedRequests();
     void PaintPendingWindows();
     bool OnGUIThread() const noexcept;
@@ -212,14 +198,11 @@ private:
     X11Display* display = nullptr;
     double systemScale = 1.0;
     uint64_t guiThreadId = 0;
-    bool mouseInputEnabled = true;
-    bool keyboardInputEnabled = true;
     bool quitRequested = false;
-    // A close request of a modal window: its loop ends without a result.
-    bool modalEndRequested = false;
     YMessageLoopCounterState loopState;
     YCriticalSection windowPaintLock;
     std::mutex queueLock;
     std::vector<QueuedRequest> queued;
     std::unique_ptr<X11Clipboard> clipboard;
+    YX11InputDelivery input{*this};
 };

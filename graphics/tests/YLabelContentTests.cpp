@@ -70,7 +70,7 @@ TEST(YLabelContentTests, MeasuresTextAndImagesWithBorders) {
     YLabelContent above;
     above.SetText(YString::Static("ab cd"));
     above.SetBitmap(&icon);
-    above.imagePosition = YLabelContent::kAbove;
+    above.image.position = YLabelImage::kAbove;
     int32_t widest = 0;
     const int32_t textHeight = line;
     EXPECT_EQ(above.GetHeightForWidth(drawer, 100, &widest), textHeight + 3 + 6 + 2);
@@ -90,7 +90,7 @@ TEST(YLabelContentTests, PaintsTextBesideTheImage) {
     YLabelContent content;
     content.SetText(YString::Static("Gain"));
     content.SetBitmap(&icon);
-    content.imagePosition = YLabelContent::kRight;
+    content.image.position = YLabelImage::kRight;
     content.Paint(drawer, YRect{0, 0, 99, 19}, nullptr, 255);
     ASSERT_EQ(drawer.texts.size(), 1u);
     ASSERT_EQ(drawer.images.size(), 1u);
@@ -107,9 +107,9 @@ TEST(YLabelContentTests, CopiesShareTheOwnedImage) {
     YLabelContent copy(*original);
     image.reset();
     original.reset();
-    ASSERT_NE(copy.image, nullptr);
-    EXPECT_EQ(static_cast<const YBitmap*>(copy.image)->GetWidth(), 4);
-    EXPECT_EQ(copy.ownedImage.use_count(), 1);
+    ASSERT_NE(copy.image.source, nullptr);
+    EXPECT_EQ(static_cast<const YBitmap*>(copy.image.source)->GetWidth(), 4);
+    EXPECT_EQ(copy.image.owned.use_count(), 1);
 }
 
 TEST(YLabelContentTests, ReadsDescriptionAttributes) {
@@ -131,8 +131,8 @@ TEST(YLabelContentTests, ReadsDescriptionAttributes) {
         EXPECT_EQ(content.alignment, c.alignment);
         EXPECT_EQ(content.fontIndex, c.font);
         if (c.kind != 0) {
-            EXPECT_EQ(content.imageKind, c.kind);
-            EXPECT_EQ(content.imageIndex, c.index);
+            EXPECT_EQ(content.image.kind, c.kind);
+            EXPECT_EQ(content.image.index, c.index);
         }
     }
 }

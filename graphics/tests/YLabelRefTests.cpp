@@ -124,8 +124,8 @@ TEST(YLabelRefTests, ReadsTheDescriptionsAttributesIntoItsOwnContent) {
     item.SetAttribute(YHashedString("icon"), icon);
     label.ReadAttributes(item, [](const YString& name) { return name == "help" ? 30 : -1; });
     EXPECT_EQ(label.GetText(), "after");
-    EXPECT_EQ(YLabelContent::Of(label).imageKind, YLabelContent::kIcon);
-    EXPECT_EQ(YLabelContent::Of(label).imageIndex, 30);
+    EXPECT_EQ(YLabelContent::Of(label).image.kind, YLabelImage::kIcon);
+    EXPECT_EQ(YLabelContent::Of(label).image.index, 30);
     EXPECT_EQ(shared.GetText(), "before");
 }
 

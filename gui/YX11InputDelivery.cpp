@@ -1,3 +1,5 @@
+#include "gui/YX11InputDelivery.h"
+
 #include <cstdlib>
 
 #include <algorithm>
@@ -20,33 +22,11 @@ int32_t ButtonIndex(int32_t xButton) noexcept {
 
 } // namespace
 
-bool YWindowSystem::DispatchXEvent(const X11Event& event) {
-    if (!display) return false;
-    auto* control = static_cast<YControl*>(display->FindRecord(event.window));
-    if (!control) return false;
-    YControl* exclusive = ExclusiveWindow();
-    if (exclusive && exclusive != control) return false;
-    YX11WindowData* record = GetRecord(*control);
-    if (!record) return false;
-    YGlobalRegistry& globals = YGlobalRegistry::Get();
-    YScopedLock guiLock(globals.GetGUILock());
-    try {
-        YMessageLoopCounter check(loopState, true);
-    } catch (const YException&) {
-        // Another thread is inside a window-system operation: a paint is
-        // asked for again so that nothing stays unpainted.
-        if (event.kind == X11Event::Exposed) InvalidateRect(*control, nullptr);
-        return false;
-    }
-    GuardBorder("YWindowProc (messages)", [&] { HandleEvent(*control, *record, event); });
-    return true;
-}
-
-void YWindowSystem::HandleEvent(YControl& control, YX11WindowData& record, const X11Event& event) {
+void YX11InputDelivery::HandleEvent(YControl& control, YX11WindowData& record, const X11Event& event) {
     switch (event.kind) {
     case X11Event::Exposed: {
         const YRect r{event.x, event.y, event.x + event.width, event.y + event.height};
-        InvalidateRect(control, &r);
+        system.InvalidateRect(control, &r);
         break;
     }
     case X11Event::Configured: {
@@ -59,44 +39,15 @@ void YWindowSystem::HandleEvent(YControl& control, YX11WindowData& record, const
             record.requestedSizes.erase(record.requestedSizes.begin(), own + 1);
         } else if (reported != control.GetEffectiveSize() && !control.Has(YControlFlag::WindowDragActive)) {
             control.Resize(event.width, event.height);
-            InvalidateRect(control, nullptr);
+            system.InvalidateRect(control, nullptr);
         }
-        UpdateDPI(control);
+        system.UpdateDPI(control);
         break;
     }
     case X11Event::FocusGained:
-    case X11Event::FocusLost: {
-        const bool gained = event.kind == X11Event::FocusGained;
-        // Focus events arrive after the fact: one that the focus has moved
-        // past since is left out, so that an old gain never takes the focus
-        // back.
-        if ((X11Window::FocusedWindow(*display) == record.window) != gained) break;
-        YInputEvent focus;
-        focus.Control = &control;
-        focus.Type = kFocusChange;
-        focus.FocusGained = gained;
-        if (gained) {
-            control.ActivateWindow();
-            // A window that a modal one blocks hands the focus on and hears
-            // nothing of it.
-            if (!control.AcceptsInput()) break;
-        } else {
-            // A popup that closes when it loses the focus keeps it through the
-            // first moments of its modal loop, while its opener lets go.
-            if (control.Has(YControlFlag::ShownAsWindow) && control.Has(YControlFlag::CloseOnDeactivate) &&
-                owner && YTimerHub::Now() - owner->modalLoopStart < 100)
-                break;
-            // The peer: the framework window that takes the focus, if any.
-            auto* peer = static_cast<YControl*>(display->FindRecord(X11Window::FocusedWindow(*display)));
-            if (peer && owner) {
-                bool listed = false;
-                for (YControl* window : owner->Windows()) listed = listed || window == peer;
-                focus.FocusPeer = listed ? peer : nullptr;
-            }
-        }
-        control.DispatchEvent(focus);
+    case X11Event::FocusLost:
+        DeliverFocus(control, record, event);
         break;
-    }
     case X11Event::CloseRequest:
         if (control.Has(YControlFlag::ShownAsWindow))
             modalEndRequested = true;
@@ -138,7 +89,39 @@ void YWindowSystem::HandleEvent(YControl& control, YX11WindowData& record, const
     }
 }
 
-void YWindowSystem::DeliverPointer(YControl& control, YX11WindowData& record, const X11Event& event) {
+void YX11InputDelivery::DeliverFocus(YControl& control, YX11WindowData& record, const X11Event& event) {
+    const bool gained = event.kind == X11Event::FocusGained;
+    // Focus events arrive after the fact: one that the focus has moved
+    // past since is left out, so that an old gain never takes the focus
+    // back.
+    if ((X11Window::FocusedWindow(*display) == record.window) != gained) return;
+    YInputEvent focus;
+    focus.Control = &control;
+    focus.Type = kFocusChange;
+    focus.FocusGained = gained;
+    if (gained) {
+        control.ActivateWindow();
+        // A window that a modal one blocks hands the focus on and hears
+        // nothing of it.
+        if (!control.AcceptsInput()) return;
+    } else {
+        // A popup that closes when it loses the focus keeps it through the
+        // first moments of its modal loop, while its opener lets go.
+        if (control.Has(YControlFlag::ShownAsWindow) && control.Has(YControlFlag::CloseOnDeactivate) &&
+            owner && YTimerHub::Now() - owner->modalLoopStart < 100)
+            return;
+        // The peer: the framework window that takes the focus, if any.
+        auto* peer = static_cast<YControl*>(display->FindRecord(X11Window::FocusedWindow(*display)));
+        if (peer && owner) {
+            bool listed = false;
+            for (YControl* window : owner->Windows()) listed = listed || window == peer;
+            focus.FocusPeer = listed ? peer : nullptr;
+        }
+    }
+    control.DispatchEvent(focus);
+}
+
+void YX11InputDelivery::DeliverPointer(YControl& control, YX11WindowData& record, const X11Event& event) {
     const YPoint position{event.x, event.y};
     if (event.kind == X11Event::Motion) {
         DispatchMouse(control, kMouseMove, position, event.modifiers, 0, false);
@@ -158,22 +141,22 @@ void YWindowSystem::DeliverPointer(YControl& control, YX11WindowData& record, co
         return;
     }
     // A second press of the same button, soon and near, is a double click.
-    const bool doubleClick = !record.pressWasDoubleClick && record.lastPressButton == button &&
-                             event.time - record.lastPressTime <= kDoubleClickMilliseconds &&
-                             std::abs(position.x - record.lastPressPosition.x) <= kDoubleClickPixels &&
-                             std::abs(position.y - record.lastPressPosition.y) <= kDoubleClickPixels;
-    record.lastPressButton = button;
-    record.lastPressTime = event.time;
-    record.lastPressPosition = position;
-    record.pressWasDoubleClick = doubleClick;
+    const bool doubleClick = !record.lastPress.wasDoubleClick && record.lastPress.button == button &&
+                             event.time - record.lastPress.time <= kDoubleClickMilliseconds &&
+                             std::abs(position.x - record.lastPress.position.x) <= kDoubleClickPixels &&
+                             std::abs(position.y - record.lastPress.position.y) <= kDoubleClickPixels;
+    record.lastPress.button = button;
+    record.lastPress.time = event.time;
+    record.lastPress.position = position;
+    record.lastPress.wasDoubleClick = doubleClick;
     if (doubleClick &&
         DispatchMouse(control, kLeftDoubleClick + button, position, event.modifiers, 0, true) != 0)
         return;
     DispatchMouse(control, kLeftDown + button, position, event.modifiers, 0, true);
 }
 
-int32_t YWindowSystem::DispatchMouse(YControl& control, int32_t type, YPoint position, uint8_t modifiers,
-                                     int32_t wheel, bool press) {
+int32_t YX11InputDelivery::DispatchMouse(YControl& control, int32_t type, YPoint position, uint8_t modifiers,
+                                         int32_t wheel, bool press) {
     return GuardBorder("WndProcMouse", 0, [&]() -> int32_t {
         if (!mouseInputEnabled || !control.AcceptsInput()) {
             control.UpdateMouseCursor();
@@ -209,7 +192,7 @@ int32_t YWindowSystem::DispatchMouse(YControl& control, int32_t type, YPoint pos
     });
 }
 
-void YWindowSystem::ForwardKey(const X11Event& event) {
+void YX11InputDelivery::ForwardKey(const X11Event& event) {
     const YGlobalGUISettings& settings = YWindows::GetGlobalSettings();
     if (!settings.forwardPluginKeyboardInput || gHostIsBitwig.load() || !display) return;
     // The key goes to the host's top-level window, never back to ours.
@@ -219,7 +202,7 @@ void YWindowSystem::ForwardKey(const X11Event& event) {
                        event.kind == X11Event::KeyDown);
 }
 
-void YWindowSystem::DeliverKey(YControl& control, const X11Event& event) {
+void YX11InputDelivery::DeliverKey(YControl& control, const X11Event& event) {
     if (!keyboardInputEnabled) return;
     const bool down = event.kind == X11Event::KeyDown;
     GuardBorder(down ? "Processing keyboard event KeyDown" : "Processing keyboard event KeyUp", [&] {
