@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
 #include "plugin/generator/YADSR.h"
 #include "runtime/YEvent.h"
+#include "testing/YAudioThread.h"
 
 TEST(YADSRThreadTests, EditsAndLoadsWhileTheAudioThreadPlays) {
     // Two saved states: shaped stages with a tempo-synced tremolo, and
@@ -35,19 +34,16 @@ TEST(YADSRThreadTests, EditsAndLoadsWhileTheAudioThreadPlays) {
     YADSR adsr;
     adsr.SetSampleRate(48000);
     adsr.Update();
-    std::atomic<bool> done{false};
-    std::atomic<int32_t> badLevels{0};
-    std::thread audio([&] {
+    int32_t badLevels = 0;
+    YADSRVoice voice;
+    YAudioThread audio([&](int32_t block) {
         YRealtimeEventScope realtime;
-        YADSRVoice voice;
-        for (int32_t block = 0; !done.load(); ++block) {
-            if (adsr.IsSettingsChanged()) adsr.Update();
-            adsr.SetTempo(adsr.GetTemplate(), block % 50 < 25 ? 120 : 93);
-            if (block % 8 == 0) adsr.NoteOn(voice, 3);
-            if (block % 8 == 5) adsr.NoteOff(voice, 7, true);
-            const double level = adsr.Advance(voice, 64);
-            if (!(level >= 0 && level <= 1)) badLevels.fetch_add(1);
-        }
+        if (adsr.IsSettingsChanged()) adsr.Update();
+        adsr.SetTempo(adsr.GetTemplate(), block % 50 < 25 ? 120 : 93);
+        if (block % 8 == 0) adsr.NoteOn(voice, 3);
+        if (block % 8 == 5) adsr.NoteOff(voice, 7, true);
+        const double level = adsr.Advance(voice, 64);
+        if (!(level >= 0 && level <= 1)) badLevels++;
     });
     for (int32_t round = 0; round < 300; ++round) {
         adsr.pending.numbers[YADSR::kDecay] = 0.001 * (round % 17);
@@ -60,9 +56,8 @@ TEST(YADSRThreadTests, EditsAndLoadsWhileTheAudioThreadPlays) {
             adsr.Store(store);
         }
     }
-    done.store(true);
-    audio.join();
-    EXPECT_EQ(badLevels.load(), 0);
+    audio.Stop();
+    EXPECT_EQ(badLevels, 0);
     EXPECT_TRUE(adsr.switches.customShape);
     EXPECT_EQ(adsr.switches.adsrTempoSync, 3);
 }

@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
 #include "plugin/generator/YSignalGenerator.h"
 #include "runtime/YEvent.h"
+#include "testing/YAudioThread.h"
 
 TEST(YSignalGeneratorThreadTests, EditsAndLoadsWhileTheAudioThreadRenders) {
     YSignalGenerator generator;
@@ -27,18 +26,15 @@ TEST(YSignalGeneratorThreadTests, EditsAndLoadsWhileTheAudioThreadRenders) {
         store.item = &saved;
         source.Store(store);
     }
-    std::atomic<bool> done{false};
-    std::atomic<int32_t> badValues{0};
-    std::thread audio([&] {
+    int32_t badValues = 0;
+    YAudioThread audio([&](int32_t) {
         YRealtimeEventScope realtime;
-        while (!done.load()) {
-            if (generator.renderNeeded.load()) generator.UpdateTable();
-            if (generator.GetLock().Acquire(false, 1, false)) {
-                const float* t = generator.GetTable();
-                for (int32_t i = -1; i < YSignalGenerator::kTableSize + 2; i += 97)
-                    if (!std::isfinite(t[i]) || std::fabs(t[i]) > 1.0001f) badValues.fetch_add(1);
-                generator.GetLock().Release(1);
-            }
+        if (generator.renderNeeded.load()) generator.UpdateTable();
+        if (generator.GetLock().Acquire(false, 1, false)) {
+            const float* t = generator.GetTable();
+            for (int32_t i = -1; i < YSignalGenerator::kTableSize + 2; i += 97)
+                if (!std::isfinite(t[i]) || std::fabs(t[i]) > 1.0001f) badValues++;
+            generator.GetLock().Release(1);
         }
     });
     for (int32_t round = 0; round < 200; ++round) {
@@ -52,9 +48,8 @@ TEST(YSignalGeneratorThreadTests, EditsAndLoadsWhileTheAudioThreadRenders) {
             generator.Store(store);
         }
     }
-    done.store(true);
-    audio.join();
-    EXPECT_EQ(badValues.load(), 0);
+    audio.Stop();
+    EXPECT_EQ(badValues, 0);
     EXPECT_EQ(generator.active.shapePosition, 11.5);
 }
 
@@ -70,18 +65,15 @@ TEST(YSignalGeneratorThreadTests, HarmonicsEditsAndLoadsWhileTheAudioThreadRende
         source.Store(store);
     }
     generator.mode = YSignalGenerator::kHarmonicsMode;
-    std::atomic<bool> done{false};
-    std::atomic<int32_t> badValues{0};
-    std::thread audio([&] {
+    int32_t badValues = 0;
+    YAudioThread audio([&](int32_t) {
         YRealtimeEventScope realtime;
-        while (!done.load()) {
-            if (generator.renderNeeded.load() || generator.spectrumDirty.load()) generator.UpdateTable();
-            if (generator.GetLock().Acquire(false, 1, false)) {
-                const float* t = generator.GetTable();
-                for (int32_t i = -1; i < YSignalGenerator::kTableSize + 2; i += 97)
-                    if (!std::isfinite(t[i]) || std::fabs(t[i]) > 1.0001f) badValues.fetch_add(1);
-                generator.GetLock().Release(1);
-            }
+        if (generator.renderNeeded.load() || generator.spectrumDirty.load()) generator.UpdateTable();
+        if (generator.GetLock().Acquire(false, 1, false)) {
+            const float* t = generator.GetTable();
+            for (int32_t i = -1; i < YSignalGenerator::kTableSize + 2; i += 97)
+                if (!std::isfinite(t[i]) || std::fabs(t[i]) > 1.0001f) badValues++;
+            generator.GetLock().Release(1);
         }
     });
     YXMLItem* harmonics = saved.FindSubItem(YString::Static("Harmonics"));
@@ -99,8 +91,7 @@ TEST(YSignalGeneratorThreadTests, HarmonicsEditsAndLoadsWhileTheAudioThreadRende
             generator.Store(store);
         }
     }
-    done.store(true);
-    audio.join();
-    EXPECT_EQ(badValues.load(), 0);
+    audio.Stop();
+    EXPECT_EQ(badValues, 0);
     EXPECT_EQ(generator.harmonicCount, 64);
 }
