@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "core/YHashedString.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/modular/YAudioPluginModular.h"

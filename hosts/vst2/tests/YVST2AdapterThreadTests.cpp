@@ -5,13 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "hosts/vst2/tests/YVST2TestHost.h"
+#include "testing/YAudioThread.h"
 #include "testing/YForeignLockHolder.h"
 #include "testing/YTestHostAdapter.h"
 
@@ -38,22 +37,17 @@ TEST(YVST2AdapterThreadTests, ParametersTextsAndChunksOnTheUIThreadWhileBlocksRu
     events.numEvents = 1;
     events.events[0] = reinterpret_cast<vst2::VstEvent*>(&note);
 
-    std::atomic<bool> stop{false};
-    std::atomic<int64_t> blocks{0};
     bool finite = true;
-    std::thread audio([&] {
-        while (!stop.load()) {
-            host.Dispatch(vst2::effProcessEvents, 0, 0, &events);
-            host.effect->setParameter(host.effect, 0, 0.5f);
-            host.Process(kBlock);
-            for (int32_t i = 0; i < kBlock; ++i) finite = finite && std::isfinite(host.Out(0)[size_t(i)]);
-            blocks.fetch_add(1);
-        }
+    YAudioThread audio([&](int32_t) {
+        host.Dispatch(vst2::effProcessEvents, 0, 0, &events);
+        host.effect->setParameter(host.effect, 0, 0.5f);
+        host.Process(kBlock);
+        for (int32_t i = 0; i < kBlock; ++i) finite = finite && std::isfinite(host.Out(0)[size_t(i)]);
     });
 
     int32_t loaded = 0;
     int32_t round = 0;
-    for (; round < 100 || blocks.load() < 100; ++round) {
+    for (; round < 100 || audio.GetBlockCount() < 100; ++round) {
         host.effect->setParameter(host.effect, 0, round % 2 ? 0.25f : 0.75f);
         const float value = host.effect->getParameter(host.effect, 0);
         EXPECT_TRUE(value >= 0.0f && value <= 1.0f);
@@ -68,8 +62,7 @@ TEST(YVST2AdapterThreadTests, ParametersTextsAndChunksOnTheUIThreadWhileBlocksRu
         const uint8_t program[4] = {0xC0, uint8_t(round & 0x7F), 0, 0};
         host.Adapter().GenerateMIDIEvent(0, program);
     }
-    stop.store(true);
-    audio.join();
+    audio.Stop();
     EXPECT_TRUE(finite);
     EXPECT_EQ(loaded, round) << "every chunk loaded";
     EXPECT_FALSE(host.received.empty());

@@ -14,6 +14,7 @@
 #include "io/module/YWarningBox.h"
 #include "plugin/modular/tests/YModularTestPlugins.h"
 #include "plugin/modular/tests/YModularVoiceModules.h"
+#include "testing/YAudioThread.h"
 
 namespace YModularThreadTestsDetail {
 
@@ -85,20 +86,17 @@ TEST(YModularThreadTests, GridEditsRaceFreeWithProcessing) {
     for (int32_t ch = 0; ch < 2; ++ch)
         for (int32_t i = 0; i < 128; ++i) host.Input(ch)[size_t(i)] = (i % 16 < 8 ? 0.25f : -0.25f);
 
-    std::atomic<bool> done{false};
     std::atomic<bool> uiRunning{false};
-    std::atomic<int32_t> blocks{0};
     // Made before the UI thread starts: reading the layout is the block's
     // business, not the test's, once set-ups may run.
     YModularVoiceModules::VoiceBuffer voice(8192);
     YModularVoiceModules::VoiceIO io(*modular, 128, 0.25f);
-    std::thread audio([&] {
-        while (!uiRunning.load()) std::this_thread::yield();
-        for (int32_t block = 0; block < 1500; ++block) {
+    YAudioThread audio(
+        [&](int32_t block) {
+            while (!uiRunning.load()) std::this_thread::yield();
             host.Process(1 + block % 128);
-            blocks.fetch_add(1);
             // A voice started between blocks; its plan may go stale at once.
-            if (modular->CreateVoiceState(nullptr) > 8192) continue;
+            if (modular->CreateVoiceState(nullptr) > 8192) return;
             modular->CreateVoiceState(voice.Data());
             auto* state = static_cast<YVoiceState*>(voice.Data());
             modular->StartVoice(YNoteEvent{0, block % 128, 0.5}, state);
@@ -106,13 +104,12 @@ TEST(YModularThreadTests, GridEditsRaceFreeWithProcessing) {
             YPluginVoiceHooks::RunVoice(*modular, 0, state, io.inputs.data(), io.outputs.data(),
                                         1 + block % 128, false);
             state->~YVoiceState();
-        }
-        done.store(true);
-    });
+        },
+        1500, 1500);
 
     int32_t edits = 0;
     uiRunning.store(true);
-    while (!done.load()) {
+    while (!audio.IsDone()) {
         const YModuleFactoryRecord& kind = edits % 3 == 0   ? TestKinds().dual
                                            : edits % 3 == 1 ? YModularVoiceModules::VoiceKind()
                                                             : TestKinds().single;
@@ -124,8 +121,7 @@ TEST(YModularThreadTests, GridEditsRaceFreeWithProcessing) {
         YPendingEventQueue::Global().ExecuteAll();
         ++edits;
     }
-    audio.join();
-    EXPECT_EQ(blocks.load(), 1500);
+    EXPECT_EQ(audio.Stop(), 1500);
     EXPECT_GT(edits, 0);
     EXPECT_LE(modular->GetEntryCount(), 24);
 }
@@ -144,24 +140,24 @@ TEST(YModularThreadTests, StateLoadsRaceFreeWithProcessing) {
     modular->Place(5, 15, CatalogueKind(*modular, "Utility"), true);
     const std::vector<uint8_t> four = SaveChunk(host);
 
-    std::atomic<bool> done{false};
     std::atomic<bool> uiRunning{false};
-    std::thread audio([&] {
-        while (!uiRunning.load()) std::this_thread::yield();
-        for (int32_t block = 0; block < 1500; ++block) host.Process(1 + block % 128);
-        done.store(true);
-    });
+    YAudioThread audio(
+        [&](int32_t block) {
+            while (!uiRunning.load()) std::this_thread::yield();
+            host.Process(1 + block % 128);
+        },
+        1500, 1500);
 
     int32_t loads = 0;
     int32_t failed = 0;
     uiRunning.store(true);
-    while (!done.load()) {
+    while (!audio.IsDone()) {
         const std::vector<uint8_t>& chunk = loads % 2 == 0 ? three : four;
         if (!host.LoadSettingsChunk(chunk.data(), int64_t(chunk.size()))) ++failed;
         YPendingEventQueue::Global().ExecuteAll();
         ++loads;
     }
-    audio.join();
+    audio.Stop();
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(modular->GetEntryCount(), loads % 2 == 1 ? 3 : 4);
 }
