@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -15,6 +15,7 @@
 #include "io/streams/YMemoryStream.h"
 #include "plugin/midi/YMultiParameter.h"
 #include "product/CustomPlugin.h"
+#include "testing/YAudioThread.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace CustomPluginStateThreadTestsDetail {
@@ -48,24 +49,24 @@ struct ProductHost {
     CustomPlugin* plugin = nullptr;
 };
 
-// Blocks at the host's pace until done; the longest run of unprocessed
-// blocks one after another.
-void RunPaced(ProductHost& p, std::atomic<bool>& started, const std::atomic<bool>& done, int32_t& longestRun,
-              int32_t& blocks) {
-    const auto period = std::chrono::microseconds(kProductBlock * 1000000 / 48000);
-    auto next = std::chrono::steady_clock::now();
-    int32_t run = 0;
-    while (!done.load()) {
+// One block at the host's pace, for the tests' audio thread; keeps the
+// longest run of unprocessed blocks one after another.
+struct PacedBlocks {
+    explicit PacedBlocks(ProductHost& host) : p(host) {}
+    void operator()(int32_t) {
         const int64_t before = p.DryBlocks();
         p.host.Process(kProductBlock);
         run = p.DryBlocks() != before ? run + 1 : 0;
         longestRun = std::max(longestRun, run);
-        ++blocks;
-        started.store(true);
-        next += period;
+        next += std::chrono::microseconds(kProductBlock * 1000000 / 48000);
         std::this_thread::sleep_until(next);
     }
-}
+
+    ProductHost& p;
+    std::chrono::steady_clock::time_point next = std::chrono::steady_clock::now();
+    int32_t run = 0;
+    int32_t longestRun = 0;
+};
 
 } // namespace CustomPluginStateThreadTestsDetail
 
@@ -81,10 +82,9 @@ TEST(CustomPluginStateThreadTests, SavesAndLoadsLeaveTheAudioProcessed) {
     gainIn.ApplyToLinks(false, true);
     const std::vector<uint8_t> second = p.SaveChunk();
 
-    std::atomic<bool> started{false}, done{false};
-    int32_t longestRun = 0, blocks = 0;
-    std::thread audio([&] { RunPaced(p, started, done, longestRun, blocks); });
-    while (!started.load()) std::this_thread::yield();
+    PacedBlocks paced(p);
+    YAudioThread audio(std::ref(paced));
+    audio.WaitForBlocks(1);
 
     // Back-to-back saves, as autosave and a host's undo snapshots make them.
     const auto savesEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
@@ -99,14 +99,13 @@ TEST(CustomPluginStateThreadTests, SavesAndLoadsLeaveTheAudioProcessed) {
         EXPECT_TRUE(p.host.LoadSettingsChunk(chunk.data(), int64_t(chunk.size())));
         std::this_thread::sleep_for(std::chrono::milliseconds(7 + 5 * (i % 4)));
     }
-    done.store(true);
-    audio.join();
+    audio.Stop();
     EXPECT_EQ(dryAfterSaves, 0) << "during " << saves << " saves";
     EXPECT_GT(saves, 10);
 #if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
     // Under the sanitizers a load runs far slower than a block period.
-    EXPECT_LE(p.DryBlocks(), kLoads) << "of " << blocks << " blocks";
-    EXPECT_LE(longestRun, 1);
+    EXPECT_LE(p.DryBlocks(), kLoads) << "of " << audio.GetBlockCount() << " blocks";
+    EXPECT_LE(paced.longestRun, 1);
 #endif
 }
 
@@ -130,10 +129,9 @@ TEST(CustomPluginStateThreadTests, LoadsThatSwitchToLinearPhaseLeaveTheAudioProc
     linearPhase.ApplyToLinks(false, true);
     const std::vector<uint8_t> switched = p.SaveChunk();
 
-    std::atomic<bool> started{false}, done{false};
-    int32_t longestRun = 0, blocks = 0;
-    std::thread audio([&] { RunPaced(p, started, done, longestRun, blocks); });
-    while (!started.load()) std::this_thread::yield();
+    PacedBlocks paced(p);
+    YAudioThread audio(std::ref(paced));
+    audio.WaitForBlocks(1);
     constexpr int32_t kLoads = 10;
     for (int32_t i = 0; i < kLoads; ++i) {
         const std::vector<uint8_t>& chunk = i % 2 ? analog : switched;
@@ -142,11 +140,10 @@ TEST(CustomPluginStateThreadTests, LoadsThatSwitchToLinearPhaseLeaveTheAudioProc
         EXPECT_EQ(p.plugin->GetLatency() > 0, i % 2 == 0) << i;
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
-    done.store(true);
-    audio.join();
+    audio.Stop();
 #if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
     // Under the sanitizers a load runs far slower than a block period.
-    EXPECT_LE(p.DryBlocks(), kLoads) << "of " << blocks << " blocks";
-    EXPECT_LE(longestRun, 1);
+    EXPECT_LE(p.DryBlocks(), kLoads) << "of " << audio.GetBlockCount() << " blocks";
+    EXPECT_LE(paced.longestRun, 1);
 #endif
 }

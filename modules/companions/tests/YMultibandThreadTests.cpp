@@ -11,6 +11,7 @@
 #include "io/xml/YXMLItem.h"
 #include "modules/companions/YSaturatorMB.h"
 #include "runtime/YEvent.h"
+#include "testing/YAudioThread.h"
 #include "testing/YTestHostAdapter.h"
 
 // The UI thread switches the multiband saturator's crossover type and slope,
@@ -37,19 +38,17 @@ TEST(YMultibandThreadTests, CrossoverEditsAndLoadsWhileAudioRuns) {
         adapter.Input(0)[size_t(i)] = adapter.Input(1)[size_t(i)] = 0.9f * std::sin(0.07f * i);
 
     std::atomic<bool> uiRunning{false};
-    std::atomic<bool> done{false};
-    std::atomic<bool> finite{true};
-    std::thread audio([&] {
-        while (!uiRunning.load()) std::this_thread::yield();
-        for (int32_t block = 0; block < 1000; ++block) {
+    bool finite = true;
+    YAudioThread audio(
+        [&](int32_t) {
+            while (!uiRunning.load()) std::this_thread::yield();
             adapter.Process(256);
             for (float sample : adapter.Output(0))
-                if (!std::isfinite(sample)) finite.store(false);
-        }
-        done.store(true);
-    });
+                if (!std::isfinite(sample)) finite = false;
+        },
+        1000, 1000);
     uiRunning.store(true);
-    for (int32_t round = 0; !done.load(); ++round) {
+    for (int32_t round = 0; !audio.IsDone(); ++round) {
         m->Ramps().SetParameterEdited(0, rows[round % 3], (round % 11) / 11.0);
         if (round % 7 == 0) {
             YXMLStore load{0, &states[(round / 7) % 2]};
@@ -59,8 +58,8 @@ TEST(YMultibandThreadTests, CrossoverEditsAndLoadsWhileAudioRuns) {
         // The UI tick: the designs the blocks asked for are built here.
         YPendingEventQueue::Global().ExecuteAll();
     }
-    audio.join();
-    EXPECT_TRUE(finite.load());
+    audio.Stop();
+    EXPECT_TRUE(finite);
     // After the storm the last type asked for is the one in effect.
     m->Parameters().CrossoverType().SetNormalizedChecked((int32_t(YAudioPluginMB::kLinearPhase) + 0.5) / 14);
     adapter.Process(256);
@@ -95,24 +94,18 @@ TEST(YMultibandThreadTests, LoadsThatSwitchToTheLinearPhaseCrossoverPassAtMostOn
     // A host loads its session before it plays: the first load's cold start is not measured.
     EXPECT_TRUE(adapter.LoadSettingsChunk(analog.data(), int64_t(analog.size())));
 
-    std::atomic<bool> started{false}, done{false};
-    int32_t longestRun = 0, blocks = 0;
-    std::thread audio([&] {
-        const auto period = std::chrono::microseconds(kBlock * 1000000 / 48000);
-        auto next = std::chrono::steady_clock::now();
-        int32_t run = 0;
-        while (!done.load()) {
-            const int64_t before = m->GetBlockRoad().dryBlockFade.GetDryBlockCount();
-            adapter.Process(kBlock);
-            run = m->GetBlockRoad().dryBlockFade.GetDryBlockCount() != before ? run + 1 : 0;
-            longestRun = std::max(longestRun, run);
-            ++blocks;
-            started.store(true);
-            next += period;
-            std::this_thread::sleep_until(next);
-        }
+    int32_t longestRun = 0, run = 0;
+    const auto period = std::chrono::microseconds(kBlock * 1000000 / 48000);
+    auto next = std::chrono::steady_clock::now();
+    YAudioThread audio([&](int32_t) {
+        const int64_t before = m->GetBlockRoad().dryBlockFade.GetDryBlockCount();
+        adapter.Process(kBlock);
+        run = m->GetBlockRoad().dryBlockFade.GetDryBlockCount() != before ? run + 1 : 0;
+        longestRun = std::max(longestRun, run);
+        next += period;
+        std::this_thread::sleep_until(next);
     });
-    while (!started.load()) std::this_thread::yield();
+    audio.WaitForBlocks(1);
     constexpr int32_t kLoads = 12;
     for (int32_t i = 0; i < kLoads; ++i) {
         const std::vector<uint8_t>& chunk = i % 2 ? linearPhase : analog;
@@ -121,13 +114,12 @@ TEST(YMultibandThreadTests, LoadsThatSwitchToTheLinearPhaseCrossoverPassAtMostOn
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         EXPECT_EQ(m->GetCrossoverMode(), i % 2 ? YAudioPluginMB::kAnalogLP : YAudioPluginMB::kAnalog) << i;
     }
-    done.store(true);
-    audio.join();
+    audio.Stop();
     EXPECT_GT(m->GetCrossoverLatency(), 0) << "the last load was \"Analog LP\"";
 #if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
     // Under the sanitizers a load runs far slower than a block period.
     const int64_t dry = m->GetBlockRoad().dryBlockFade.GetDryBlockCount();
-    EXPECT_LE(longestRun, 1) << dry << " unprocessed of " << blocks;
+    EXPECT_LE(longestRun, 1) << dry << " unprocessed of " << audio.GetBlockCount();
     EXPECT_LE(dry, kLoads);
 #endif
 }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -14,6 +13,7 @@
 #include "plugin/core/YMeters.h"
 #include "runtime/YEvent.h"
 #include "runtime/YLock.h"
+#include "testing/YAudioThread.h"
 
 namespace YMeterSourceTestsDetail {
 
@@ -518,21 +518,16 @@ TEST(YMeterSourceTests, AudioThreadFeedsWhileTheUiReadsAndReleases) {
     level.Show(true);
     history.Show(true);
 
-    std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
-    std::thread audio([&] {
-        std::vector<float> block = Constant(32, 0.25f);
-        while (!stop.load()) {
-            for (int32_t channel = 0; channel < 2; channel++) {
-                level.ProcessBlock(channel, block.data(), 32);
-                history.ProcessBlock(channel, block.data(), 32);
-                history.ProcessConstant(channel, 0.5f, 100);
-            }
-            blocks.fetch_add(1);
+    const std::vector<float> block = Constant(32, 0.25f);
+    YAudioThread audio([&](int32_t) {
+        for (int32_t channel = 0; channel < 2; channel++) {
+            level.ProcessBlock(channel, block.data(), 32);
+            history.ProcessBlock(channel, block.data(), 32);
+            history.ProcessConstant(channel, 0.5f, 100);
         }
     });
     double largest = 0;
-    for (int round = 0; round < 200 || blocks.load() < 50; round++) {
+    for (int round = 0; round < 200 || audio.GetBlockCount() < 50; round++) {
         meters->Update();
         largest = std::max(largest, detector->TakeMaximum(round % 2));
         if (round % 10 == 5) level.Show(round % 20 != 5);
@@ -540,14 +535,11 @@ TEST(YMeterSourceTests, AudioThreadFeedsWhileTheUiReadsAndReleases) {
     }
     // Shown again, the next blocks reach the detector whatever happened before.
     level.Show(true);
-    const int atShow = blocks.load();
-    while (blocks.load() < atShow + 2) std::this_thread::yield();
+    audio.WaitForBlocks(2);
     largest = std::max(largest, detector->TakeMaximum(0));
     meters.reset();
-    const int atRelease = blocks.load();
-    while (blocks.load() < atRelease + 10) std::this_thread::yield();
-    stop.store(true);
-    audio.join();
+    audio.WaitForBlocks(10);
+    audio.Stop();
     EXPECT_FLOAT_EQ(float(largest), 0.25f);
     EXPECT_EQ(level.GetDetector(), nullptr);
     EXPECT_EQ(history.GetDetector(), nullptr);

@@ -13,6 +13,7 @@
 #include "io/module/YWarningBox.h"
 #include "io/streams/YMemoryStream.h"
 #include "runtime/YLock.h"
+#include "testing/YAudioThread.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace YPluginStateThreadTestsDetail {
@@ -79,22 +80,24 @@ private:
     int32_t run = 0;
 };
 
-// Runs blocks at the pace of a 48 kHz host (paced) or back to back until
-// done is set, logging each.
-void RunStateAudio(StateHost& host, StateBlockLog& log, std::atomic<bool>& started,
-                   const std::atomic<bool>& done, bool paced) {
-    const auto period = std::chrono::microseconds(kStateBlock * 1000000 / 48000);
-    auto next = std::chrono::steady_clock::now();
-    while (!done.load()) {
+// One block for the tests' audio thread, logged: at the pace of a 48 kHz
+// host (paced) or back to back.
+struct StateAudio {
+    StateAudio(StateHost& h, StateBlockLog& l, bool pacedBlocks) : host(h), log(l), paced(pacedBlocks) {}
+    void operator()(int32_t) {
         host.adapter.Process(kStateBlock);
         log.Add(host.adapter.Output(0));
-        started.store(true);
         if (paced) {
-            next += period;
+            next += std::chrono::microseconds(kStateBlock * 1000000 / 48000);
             std::this_thread::sleep_until(next);
         }
     }
-}
+
+    StateHost& host;
+    StateBlockLog& log;
+    bool paced;
+    std::chrono::steady_clock::time_point next = std::chrono::steady_clock::now();
+};
 
 void Quiet(const YString&) {}
 
@@ -105,17 +108,15 @@ using namespace YPluginStateThreadTestsDetail;
 TEST(YPluginStateThreadTests, SavesLeaveEveryBlockProcessed) {
     StateHost host;
     StateBlockLog log;
-    std::atomic<bool> started{false}, done{false};
-    std::thread audio([&] { RunStateAudio(host, log, started, done, false); });
-    while (!started.load()) std::this_thread::yield();
+    YAudioThread audio(StateAudio(host, log, false));
+    audio.WaitForBlocks(1);
     int32_t saves = 0;
     // Back-to-back saves, as a host's autosave and undo snapshots make them.
     for (; saves < 300 || log.running.load() < 1000; ++saves) {
         YMemoryStream chunk;
         ASSERT_TRUE(host.adapter.SaveSettingsChunk(chunk));
     }
-    done.store(true);
-    audio.join();
+    audio.Stop();
     EXPECT_EQ(log.unprocessed, 0) << "of " << log.blocks << " blocks during " << saves << " saves";
     EXPECT_EQ(host.plugin->GetBlockRoad().dryBlockFade.GetDryBlockCount(), 0);
 }
@@ -125,16 +126,14 @@ TEST(YPluginStateThreadTests, LoadsPassAtMostOneBlockUnprocessedWithoutSteps) {
     StateHost host;
     const std::vector<uint8_t> chunk = host.SaveChunk();
     StateBlockLog log;
-    std::atomic<bool> started{false}, done{false};
-    std::thread audio([&] { RunStateAudio(host, log, started, done, true); });
-    while (!started.load()) std::this_thread::yield();
+    YAudioThread audio(StateAudio(host, log, true));
+    audio.WaitForBlocks(1);
     constexpr int32_t kLoads = 60;
     for (int32_t i = 0; i < kLoads; ++i) {
         EXPECT_TRUE(host.adapter.LoadSettingsChunk(chunk.data(), int64_t(chunk.size())));
         std::this_thread::sleep_for(std::chrono::microseconds(1500 + 2300 * (i % 7)));
     }
-    done.store(true);
-    audio.join();
+    audio.Stop();
     SetWarningBoxHook(previous);
 #if !defined(__SANITIZE_THREAD__)
     // Under ThreadSanitizer a load can outlast a block period.
@@ -147,9 +146,8 @@ TEST(YPluginStateThreadTests, LoadsPassAtMostOneBlockUnprocessedWithoutSteps) {
 TEST(YPluginStateThreadTests, BlocksThatFindTheProcessingLockBusyGlideInAndOut) {
     StateHost host;
     StateBlockLog log;
-    std::atomic<bool> started{false}, done{false};
-    std::thread audio([&] { RunStateAudio(host, log, started, done, true); });
-    while (!started.load()) std::this_thread::yield();
+    YAudioThread audio(StateAudio(host, log, true));
+    audio.WaitForBlocks(1);
     for (int32_t i = 0; i < 5; ++i) {
         {
             // As a set-up or a long load holds it: a few blocks pass unprocessed.
@@ -158,8 +156,7 @@ TEST(YPluginStateThreadTests, BlocksThatFindTheProcessingLockBusyGlideInAndOut) 
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    done.store(true);
-    audio.join();
+    audio.Stop();
     EXPECT_GT(log.unprocessed, 0);
     // Processed -0.25 against the input's 0.25: without the glides each edge steps by 0.5.
     EXPECT_LT(log.largestEdgeStep, 0.01f);

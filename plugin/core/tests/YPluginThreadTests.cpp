@@ -13,6 +13,7 @@
 #include "io/xml/YXMLItem.h"
 #include "parameters/YStore.h"
 #include "plugin/core/YChannelModes.h"
+#include "testing/YAudioThread.h"
 #include "testing/YTestHostAdapter.h"
 
 TEST(YPluginThreadTests, EditsAndStoresRaceFreeWithProcessing) {
@@ -25,25 +26,21 @@ TEST(YPluginThreadTests, EditsAndStoresRaceFreeWithProcessing) {
     const int32_t row = plugin->GetHostTable().GetParameterIndex(&plugin->gain);
     ASSERT_GE(row, 0);
 
-    std::atomic<bool> done{false};
     std::atomic<bool> uiRunning{false};
-    std::atomic<int32_t> blocks{0};
-    std::thread audio([&] {
-        // Both sides must overlap however the threads are scheduled.
-        while (!uiRunning.load()) std::this_thread::yield();
-        const uint8_t note[4] = {0x90, 64, 90, 0};
-        for (int32_t block = 0; block < 2000; ++block) {
+    const uint8_t note[4] = {0x90, 64, 90, 0};
+    YAudioThread audio(
+        [&](int32_t block) {
+            // Both sides must overlap however the threads are scheduled.
+            while (!uiRunning.load()) std::this_thread::yield();
             plugin->SetParameterFromHost(block % 200, row, (block % 11) / 11.0);
             plugin->ScheduleMIDIEvent(block % 256, note);
             adapter.Process(256);
-            blocks.fetch_add(1);
-        }
-        done.store(true);
-    });
+        },
+        2000, 2000);
 
     int32_t stores = 0;
     uiRunning.store(true);
-    while (!done.load()) {
+    while (!audio.IsDone()) {
         plugin->Ramps().SetParameterEdited(0, row, (stores % 13) / 13.0);
         YXMLItem item;
         YXMLStore store{YXMLStore::kWriting, &item};
@@ -54,8 +51,7 @@ TEST(YPluginThreadTests, EditsAndStoresRaceFreeWithProcessing) {
         // to process some blocks however the threads are scheduled.
         std::this_thread::yield();
     }
-    audio.join();
-    EXPECT_EQ(blocks.load(), 2000);
+    EXPECT_EQ(audio.Stop(), 2000);
     EXPECT_GT(stores, 0);
     EXPECT_GT(plugin->processedSamples.load(), 0);
 }
@@ -75,24 +71,16 @@ TEST(YPluginThreadTests, ChunkLoadsRaceFreeWithProcessing) {
     }
 
     constexpr int32_t kLoads = 150;
-    std::atomic<bool> done{false};
-    std::atomic<int32_t> blocks{0};
-    std::thread audio([&] {
-        while (!done.load()) {
-            adapter.Process(128);
-            blocks.fetch_add(1);
-        }
-    });
+    YAudioThread audio([&](int32_t) { adapter.Process(128); });
     // The loads start once the audio thread runs, so both sides overlap.
-    while (blocks.load() == 0) std::this_thread::yield();
+    audio.WaitForBlocks(1);
     int32_t loaded = 0;
     for (int32_t i = 0; i < kLoads; ++i) {
         const std::vector<uint8_t>& chunk = chunks[size_t(i) % chunks.size()];
         loaded += adapter.LoadSettingsChunk(chunk.data(), int64_t(chunk.size())) ? 1 : 0;
     }
-    done.store(true);
-    audio.join();
+    const int32_t blocks = audio.Stop();
     EXPECT_EQ(loaded, kLoads);
     EXPECT_EQ(plugin->GetConfiguration().channelMode, modes[(kLoads - 1) % 3]);
-    EXPECT_GT(blocks.load(), 1);
+    EXPECT_GT(blocks, 1);
 }
