@@ -14,7 +14,6 @@
 #include "io/xml/YXMLLoadBudget.h"
 #include "presets/YPresetClient.h"
 #include "presets/YPresetManager.h"
-#include "presets/YPresetMerge.h"
 
 namespace PresetIndexFuzzDetail {
 
@@ -56,19 +55,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (manager.WasIndexDamaged()) Check(root.GetSubItemCount() == 0 && root.GetAttributeCount() == 0);
 
     std::vector<YXMLItem*> list;
-    ListPresets(root, list, true);
+    YPresetManager::ListPresets(root, list, true);
     for (YXMLItem* item : list) {
-        const YString presetPath = GetPresetPath(*item, list);
-        Check(FindPresetIndex(root, list, presetPath) >= 0 || presetPath.IsEmpty() || presetPath[0] != u'~');
+        const YString presetPath = YPresetManager::GetPresetPath(*item, list);
+        Check(YPresetManager::FindPresetIndex(root, list, presetPath) >= 0 || presetPath.IsEmpty() ||
+              presetPath[0] != u'~');
         try {
             YXMLItem expanded;
-            ExpandPresetItem(*item, expanded);
+            YPresetManager::ExpandPresetItem(*item, expanded);
         } catch (const YException&) {
         }
     }
     try {
         YXMLItem merged;
-        MergePresetTrees(merged, root, 0, 1, true);
+        YPresetManager::MergePresetTrees(merged, root, 0, 1, true);
     } catch (const YException&) {
     }
     unlink(path.c_str());

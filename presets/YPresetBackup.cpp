@@ -14,7 +14,6 @@
 #include "platform/FileSystem.h"
 #include "presets/YPresetKeys.h"
 #include "presets/YPresetManager.h"
-#include "presets/YPresetMerge.h"
 #include "runtime/YFile.h"
 
 namespace YPresetBackupDetail {
@@ -237,7 +236,7 @@ YPresetBackupResult YPresetBackup::Restore(const YString& baseFolder, const YStr
             YFile::CreatePath(YFile::GetDirectory(copy));
             YFile::CopyFile(target, copy);
             try {
-                if (MergePresetTrees(existing, backedUp, 0, 1, false) > 0) {
+                if (YPresetManager::MergePresetTrees(existing, backedUp, 0, 1, false) > 0) {
                     YXMLDocument::SaveToTextFile(existing, target, false);
                     result.processed++;
                 }
@@ -297,14 +296,14 @@ int32_t YPresetBackup::ImportFolder(YPresetManager& collection, const YString& f
     }
     int32_t count = 0;
     collection.ChangeIndex([&](YXMLItem& root) {
-        YXMLItem* target = FindFolder(root, folderPath);
+        YXMLItem* target = YPresetManager::FindFolder(root, folderPath);
         if (!target) ThrowYException(YString("The folder has been changed by another instance."));
         if (replace) {
             target->DeleteSubItems();
             target->CopySubItemsFrom(imported);
             count = target->CountSubItems(YString("preset"));
         } else {
-            count = MergePresetTrees(*target, imported, -1, 2, false);
+            count = YPresetManager::MergePresetTrees(*target, imported, -1, 2, false);
         }
         return true;
     });

@@ -6,10 +6,14 @@
 #include "core/YString.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YCurrentPreset.h"
-#include "presets/YPresetTree.h"
 
 class YPresetClient;
 class YPresetClipboard;
+
+// Largest inflated preset value and largest index, export or backup file that
+// the readers accept; more is refused as damaged input.
+constexpr int64_t kMaxPresetBytes = int64_t(64) << 20;
+constexpr int64_t kMaxPresetFileBytes = int64_t(256) << 20;
 
 // One entry of the compact presets menu: a top-level preset (value = its
 // position), or "Add" (100000), "Presets" (100001), "Edit" (100002).
@@ -18,16 +22,6 @@ struct YPresetMenuEntry {
     YString help;
     int32_t icon = -1;
     int32_t value = 0;
-};
-
-// The texts of a preset type: the suffix of probability names, the file
-// filter of exports, the window caption and the exchange's address.
-struct YPresetTypeTexts {
-    YString probabilitySuffix;
-    YString fileFilterName = YString("XML files");
-    YString fileFilterExtension = YString("xml");
-    YString defaultCaption = YString("Presets");
-    YString onlineExchangeURL = YString("presets.invalid/yonlinepresetexchangev11.php");
 };
 
 // What a collection knew of its index file when it last read or wrote it:
@@ -94,6 +88,49 @@ public:
     const YIndexFileStamp& GetStamp() const noexcept { return stamp; }
     int32_t StampIndexFile();
 
+    // --- Trees (static) ---
+    // Compact form: flattens "ONLINE EXCHANGE", compresses every named
+    // preset; non-zero when the tree changed. A nameless preset with content
+    // stops it with 0.
+    static int32_t CompressPresets(YXMLItem& tree);
+    // Appends the presets below item, depth first; the top level skips the
+    // folders "Randomizer" and "Randomizer Multi".
+    static void ListPresets(YXMLItem& item, std::vector<YXMLItem*>& list, bool topLevel);
+    static int32_t FindPresetIndex(YXMLItem& root, const std::vector<YXMLItem*>& list, const YString& path);
+    static YString GetPresetPath(YXMLItem& item, const std::vector<YXMLItem*>& list);
+    // "Name" of every ancestor below the root and the item's own, joined by '~'.
+    static YString GetDirectoryPath(const YXMLItem& item);
+    static void CopySharedAttributes(const YXMLItem& source, YXMLItem& target);
+    // The full form of a preset item (inflated for a compressed one, at most
+    // kMaxPresetBytes); no shared attributes.
+    static void ExpandPresetItem(const YXMLItem& item, YXMLItem& target);
+    // The folder of a path A~B below root, or null; the empty path is root.
+    static YXMLItem* FindFolder(YXMLItem& root, const YString& folderPath);
+
+    // --- Merging trees (restore, import) ---
+    // Merges source's presets (matched by key, case ignored; mode 0 keeps,
+    // 1 replaces, 2 adds) and folders (matched by name, recursively) into
+    // destination; the number of presets added or replaced. A non-negative
+    // exchange index marks them. With categories, source folder names become
+    // instrument categories by keyword.
+    static int32_t MergePresetTrees(YXMLItem& destination, YXMLItem& source, int32_t exchangeIndex,
+                                    int32_t mode, bool categories);
+    static YString GetPresetKey(const YXMLItem& preset);
+    // Throws "Cannot merge presets without names." for an item with sub-items.
+    static YString GetPresetContentKey(const YXMLItem& preset);
+    static int32_t MarkExchangeIndex(YXMLItem& tree, const YString& text);
+    // The category of a folder name, or the name itself.
+    static YString GetFolderCategory(const YString& name);
+
+    // --- Random names ---
+    // One word of "WORDLIST<list>.txt" in the user data folder (the shipped
+    // lists are installed there when missing); the word after a random byte
+    // position, so the first line is never drawn. Throws for an empty list.
+    static YString PickRandomWord(int32_t list);
+    // A word of list 1, a blank and a word of list 2 (drawn first), lower
+    // case with a capital first letter.
+    static YString MakeRandomPresetName();
+
     // --- Presets by position among the root's own presets ---
     YXMLItem* FindPresetByPosition(int32_t position);
     void GetPresetByPosition(int32_t position, YXMLItem& target);
@@ -146,8 +183,11 @@ public:
     std::function<void()> presetLoaded;
     std::function<void()> randomPresetLoaded;
 
-    // What the preset windows show and offer for this type.
-    YPresetTypeTexts texts;
+    YString probabilitySuffix;
+    YString fileFilterName;
+    YString fileFilterExtension;
+    YString defaultCaption;
+    YString onlineExchangeURL;
 
 private:
     // Reads path into a scratch tree; true when it was read completely.

@@ -142,7 +142,7 @@ void YPresetWindowModel::Refresh() {
     if (!collection.IsInUse()) return;
     collection.ChangeIndex([&](YXMLItem& index) {
         rows.clear();
-        YXMLItem* folder = FindFolder(index, currentFolder);
+        YXMLItem* folder = YPresetManager::FindFolder(index, currentFolder);
         if (!folder) {
             currentFolder = YString();
             folder = &index;
@@ -208,7 +208,7 @@ int32_t YPresetWindowModel::FillRows(YXMLItem& folder, bool deep, const YSearchQ
         row.name = name;
         row.position = position;
         row.folderPath = item->GetParent() && item->GetParent()->GetParent()
-                             ? GetDirectoryPath(*item->GetParent())
+                             ? YPresetManager::GetDirectoryPath(*item->GetParent())
                              : YString();
         row.favourite = item->FindAttribute(YPresetKeys::Favourite()) != nullptr;
         bool listed;
@@ -217,7 +217,7 @@ int32_t YPresetWindowModel::FillRows(YXMLItem& folder, bool deep, const YSearchQ
             listed = item->FindAttribute(YPresetKeys::Name()) != nullptr;
         } else if (client->NeedsFullPresetForName() && item->FindAttribute(YPresetKeys::Compressed())) {
             YXMLItem full;
-            ExpandPresetItem(*item, full);
+            YPresetManager::ExpandPresetItem(*item, full);
             listed = client->GetPresetName(full, row.label);
         } else {
             listed = client->GetPresetName(*item, row.label);
@@ -238,7 +238,7 @@ const YPresetRow& YPresetWindowModel::RowAt(int32_t row) const {
 
 YXMLItem& YPresetWindowModel::Resolve(YXMLItem& index, const YPresetRow& row) const {
     using namespace YPresetWindowModelDetail;
-    YXMLItem* folder = FindFolder(index, row.folderPath);
+    YXMLItem* folder = YPresetManager::FindFolder(index, row.folderPath);
     int32_t at = 0;
     for (YXMLItem* sub = folder ? folder->GetFirstSubItem() : nullptr; sub; sub = sub->GetNext()) {
         if (!Named(*sub, "preset")) continue;
@@ -251,16 +251,16 @@ YXMLItem& YPresetWindowModel::Resolve(YXMLItem& index, const YPresetRow& row) co
 }
 
 YXMLItem& YPresetWindowModel::CurrentFolderItem(YXMLItem& index) const {
-    YXMLItem* folder = FindFolder(index, currentFolder);
+    YXMLItem* folder = YPresetManager::FindFolder(index, currentFolder);
     if (!folder) ThrowYException(YString("The folder has been changed by another instance."));
     return *folder;
 }
 
 void YPresetWindowModel::SetCurrentPreset(YXMLItem& item) {
     std::vector<YXMLItem*> list;
-    ListPresets(collection.GetIndexRoot(), list, true);
+    YPresetManager::ListPresets(collection.GetIndexRoot(), list, true);
     YCurrentPreset& current = collection.GetCurrentPreset();
-    current.presetID = GetPresetPath(item, list);
+    current.presetID = YPresetManager::GetPresetPath(item, list);
     current.name = YPresetWindowModelDetail::Text(item, YPresetKeys::Name());
 }
 
@@ -285,7 +285,7 @@ void YPresetWindowModel::RenameFolder(const YString& name) {
     collection.ChangeIndex([&](YXMLItem& index) {
         YXMLItem& folder = CurrentFolderItem(index);
         YPresetWindowModelDetail::SetText(folder, YPresetKeys::Name(), name);
-        currentFolder = GetDirectoryPath(folder);
+        currentFolder = YPresetManager::GetDirectoryPath(folder);
         return true;
     });
     Refresh();
@@ -296,7 +296,7 @@ void YPresetWindowModel::DeleteFolder() {
     collection.ChangeIndex([&](YXMLItem& index) {
         YXMLItem& folder = CurrentFolderItem(index);
         YXMLItem* parent = folder.GetParent();
-        currentFolder = parent && parent->GetParent() ? GetDirectoryPath(*parent) : YString();
+        currentFolder = parent && parent->GetParent() ? YPresetManager::GetDirectoryPath(*parent) : YString();
         folder.Delete();
         return true;
     });
@@ -307,7 +307,7 @@ void YPresetWindowModel::MovePresetToFolder(int32_t row, const YString& folderPa
     const YPresetRow selected = RowAt(row);
     collection.ChangeIndex([&](YXMLItem& index) {
         YXMLItem& item = Resolve(index, selected);
-        YXMLItem* target = FindFolder(index, folderPath);
+        YXMLItem* target = YPresetManager::FindFolder(index, folderPath);
         if (!target) ThrowYException(YString("The folder has been changed by another instance."));
         item.GetParent()->SubItems().Unlink(&item, true);
         target->AppendSubItem(&item);

@@ -1,5 +1,3 @@
-#include "presets/YPresetWordNames.h"
-
 #include <string>
 #include <vector>
 
@@ -36,7 +34,7 @@ YString LineAt(const std::string& bytes, size_t offset, int64_t& next) {
 
 } // namespace YPresetWordNamesDetail
 
-YString PickRandomWord(int32_t list) {
+YString YPresetManager::PickRandomWord(int32_t list) {
     using YPresetWordNamesDetail::LineAt;
     const YString path = YModule::GetDataPath_File_User(
         YFormatter(YString("WORDLIST{0}.txt")).AddInt(list).GetResult(), false);
@@ -66,7 +64,7 @@ YString PickRandomWord(int32_t list) {
     return LineAt(bytes, size_t(next), next);
 }
 
-YString MakeRandomPresetName() {
+YString YPresetManager::MakeRandomPresetName() {
     const YString second = PickRandomWord(2);
     YString name = PickRandomWord(1);
     name.Append(u' ');

@@ -101,7 +101,7 @@ TEST(YPresetManagerTests, CompressKeepsTheListedAttributesAndExpandsBackExactly)
     seven.SetText(T("7"));
     exchanged.SetAttribute(Key("ExchangeIndex"), seven);
 
-    EXPECT_EQ(CompressPresets(root), 3);
+    EXPECT_EQ(YPresetManager::CompressPresets(root), 3);
     EXPECT_EQ(described.GetAttributeText(Key("info"), YString()), "notes");
     YXMLItem& compact = *root.GetFirstSubItem();
     std::vector<std::string> attributes;
@@ -110,21 +110,21 @@ TEST(YPresetManagerTests, CompressKeepsTheListedAttributesAndExpandsBackExactly)
     EXPECT_EQ(attributes, (std::vector<std::string>{"name", "compressed", "Favourite"}));
     EXPECT_EQ(compact.GetSubItemCount(), 0);
     YXMLItem expanded;
-    ExpandPresetItem(compact, expanded);
+    YPresetManager::ExpandPresetItem(compact, expanded);
     EXPECT_EQ(expanded.Compare(original), 0);
     // The text "7" becomes the number 0.
     EXPECT_NE(compact.GetNext()->GetNext()->FindAttribute(Key("ExchangeIndex"))->GetValue().GetType(),
               YVariant().GetType());
     EXPECT_EQ(compact.GetNext()->GetNext()->FindAttribute(Key("ExchangeIndex"))->GetValue().GetInt(), 0);
     // Compressed presets are left alone.
-    EXPECT_EQ(CompressPresets(root), 0);
+    EXPECT_EQ(YPresetManager::CompressPresets(root), 0);
 }
 
 TEST(YPresetManagerTests, CompressDeletesEmptyPresetsAndStopsAtNamelessOnes) {
     YXMLItem root(T("Presetspresets"));
     root.AddSubItem(T("preset"));
     AddPreset(root, "after");
-    EXPECT_EQ(CompressPresets(root), 1);
+    EXPECT_EQ(YPresetManager::CompressPresets(root), 1);
     EXPECT_EQ(root.GetSubItemCount(), 1);
 
     YXMLItem stopped(T("Presetspresets"));
@@ -133,7 +133,7 @@ TEST(YPresetManagerTests, CompressDeletesEmptyPresetsAndStopsAtNamelessOnes) {
     v.SetInt(1);
     stopped.AddSubItem(T("preset")).SetAttribute(Key("value"), v);
     AddPreset(stopped, "last");
-    EXPECT_EQ(CompressPresets(stopped), 0);
+    EXPECT_EQ(YPresetManager::CompressPresets(stopped), 0);
     EXPECT_NE(stopped.GetFirstSubItem()->FindAttribute(Key("compressed")), nullptr);
     EXPECT_EQ(stopped.GetSubItems().GetLast()->FindAttribute(Key("compressed")), nullptr);
 }
@@ -146,9 +146,9 @@ TEST(YPresetManagerTests, CompressFlattensTheExchangeFolderInOrder) {
     AddPreset(x, "p2");
     AddPreset(AddFolder(x, "Y"), "p3");
     AddPreset(exchange, "p0");
-    EXPECT_EQ(CompressPresets(root), 1 + 4);
+    EXPECT_EQ(YPresetManager::CompressPresets(root), 1 + 4);
     std::vector<YXMLItem*> list;
-    ListPresets(exchange, list, false);
+    YPresetManager::ListPresets(exchange, list, false);
     EXPECT_EQ(Names(list), (std::vector<std::string>{"p0", "p1", "p2", "p3"}));
     EXPECT_EQ(exchange.CountSubItems(T("Directory")), 0);
 }
@@ -163,10 +163,10 @@ TEST(YPresetManagerTests, ListingSkipsTheRandomizerFoldersAtTheTopAndSortsFolder
     AddPreset(AddFolder(a, "Randomizer Multi"), "deep");
     AddPreset(AddFolder(root, "Randomizer Multi"), "r2");
     std::vector<YXMLItem*> list;
-    ListPresets(root, list, true);
+    YPresetManager::ListPresets(root, list, true);
     EXPECT_EQ(Names(list), (std::vector<std::string>{"top", "inA", "deep", "inB"}));
-    EXPECT_EQ(GetPresetPath(*list[2], list), "A~Randomizer Multi~deep");
-    EXPECT_EQ(GetPresetPath(*list[0], list), "top");
+    EXPECT_EQ(YPresetManager::GetPresetPath(*list[2], list), "A~Randomizer Multi~deep");
+    EXPECT_EQ(YPresetManager::GetPresetPath(*list[0], list), "top");
 }
 
 TEST(YPresetManagerTests, PathsResolveToPositions) {
@@ -175,7 +175,7 @@ TEST(YPresetManagerTests, PathsResolveToPositions) {
     AddPreset(AddFolder(AddFolder(root, "A"), "B"), "P");
     root.AddSubItem(T("preset"));
     std::vector<YXMLItem*> list;
-    ListPresets(root, list, true);
+    YPresetManager::ListPresets(root, list, true);
     ASSERT_EQ(list.size(), 5u);
     struct Case {
         const char* path;
@@ -183,8 +183,8 @@ TEST(YPresetManagerTests, PathsResolveToPositions) {
     };
     for (const Case& c : {Case{"~3", 3}, Case{"~5", -1}, Case{"~-1", -1}, Case{"~x", 0}, Case{"", -1},
                           Case{"A~B~P", 4}, Case{"A~P", -1}, Case{"C~B~P", -1}, Case{"p1", 1}, Case{"P1", 1}})
-        EXPECT_EQ(FindPresetIndex(root, list, T(c.path)), c.position) << c.path;
-    EXPECT_EQ(GetPresetPath(*list[3], list), "~3");
+        EXPECT_EQ(YPresetManager::FindPresetIndex(root, list, T(c.path)), c.position) << c.path;
+    EXPECT_EQ(YPresetManager::GetPresetPath(*list[3], list), "~3");
 }
 
 TEST(YPresetManagerTests, SharedAttributesStopAtTheFirstMissingNumber) {
@@ -200,7 +200,7 @@ TEST(YPresetManagerTests, SharedAttributesStopAtTheFirstMissingNumber) {
     v.SetInt(30);
     folder.SetAttribute(Key("SharedAttribute3"), v);
     YXMLItem target;
-    CopySharedAttributes(preset, target);
+    YPresetManager::CopySharedAttributes(preset, target);
     EXPECT_EQ(target.GetAttributeCount(), 1);
     EXPECT_EQ(target.FindAttribute(Key("SharedAttribute0"))->GetValue().GetInt(), 10);
 }
@@ -241,7 +241,7 @@ TEST(YPresetManagerTests, CollectionsSharingAFileKeepEachOthersChanges) {
     Collection reader(T("shared"));
     reader.manager.LoadPresetIndex();
     std::vector<YXMLItem*> list;
-    ListPresets(reader.manager.GetIndexRoot(), list, true);
+    YPresetManager::ListPresets(reader.manager.GetIndexRoot(), list, true);
     EXPECT_EQ(Names(list), (std::vector<std::string>{"one", "two"}));
     // A plain save of a tree that another instance has overtaken is refused.
     ASSERT_TRUE(first.manager.AddPreset(T("three")));
@@ -376,7 +376,7 @@ TEST(YPresetManagerTests, AnOversizedPresetIsRefused) {
     std::vector<uint8_t> zeros(size_t(kMaxPresetBytes + 1024));
     YXMLBinaryValue::Set(item, zeros.data(), int64_t(zeros.size()), true);
     YXMLItem target;
-    ExpectThrows([&] { ExpandPresetItem(item, target); },
+    ExpectThrows([&] { YPresetManager::ExpandPresetItem(item, target); },
                  "The preset is larger than 64 MiB and is not loaded.");
 }
 

@@ -3,7 +3,6 @@
 #include "core/YException.h"
 #include "io/xml/YXMLBinaryValue.h"
 #include "presets/YPresetManager.h"
-#include "presets/YPresetMerge.h"
 #include "testing/YExpectThrows.h"
 
 namespace YPresetMergeTestsDetail {
@@ -50,7 +49,8 @@ TEST(YPresetMergeTests, ModesKeepReplaceOrAddMatchingPresets) {
         Preset(destination, "Warm Pad", "old");
         Preset(source, "warm pad", "new");
         Preset(source, "Other");
-        EXPECT_EQ(MergePresetTrees(destination, source, -1, c.mode, false), c.count) << c.mode;
+        EXPECT_EQ(YPresetManager::MergePresetTrees(destination, source, -1, c.mode, false), c.count)
+            << c.mode;
         EXPECT_EQ(destination.GetSubItemCount(), c.presets) << c.mode;
         EXPECT_EQ(Info(*destination.GetFirstSubItem()), c.info) << c.mode;
     }
@@ -65,7 +65,7 @@ TEST(YPresetMergeTests, ACompressedReplacementKeepsTheDestinationsOwnAttributes)
     flag.SetInt8(1);
     s.SetAttribute(YHashedString::Copied("compressed"), flag);
     YXMLBinaryValue::Set(s, "abc", 3, true);
-    EXPECT_EQ(MergePresetTrees(destination, source, 0, 1, false), 1);
+    EXPECT_EQ(YPresetManager::MergePresetTrees(destination, source, 0, 1, false), 1);
     EXPECT_EQ(d.GetSubItemCount(), 0);
     EXPECT_EQ(Info(d), "mine");
     EXPECT_EQ(d.GetValue().GetString(), s.GetValue().GetString());
@@ -78,7 +78,7 @@ TEST(YPresetMergeTests, FoldersMergeByNameAndCategoriesRenameThem) {
     Preset(Folder(source, "Deep Basslines"), "b1");
     Preset(Folder(Folder(source, "BASS"), "Sub"), "b2");
     Preset(Folder(source, "Ambient"), "a1");
-    EXPECT_EQ(MergePresetTrees(destination, source, 0, 1, true), 3);
+    EXPECT_EQ(YPresetManager::MergePresetTrees(destination, source, 0, 1, true), 3);
     EXPECT_EQ(destination.GetSubItemCount(), 2);
     EXPECT_EQ(destination.GetFirstSubItem()->CountSubItems(M("preset")), 3);
     YXMLItem* added = destination.GetFirstSubItem()->GetFirstSubItem()->GetNext()->GetNext();
@@ -88,12 +88,12 @@ TEST(YPresetMergeTests, FoldersMergeByNameAndCategoriesRenameThem) {
     EXPECT_EQ(added->GetFirstSubItem()->GetAttributeText(YHashedString::Copied("ExchangeIndex"), YString()),
               "0");
     for (const char* name : {"Synth Bass", "Pad Strings", "Keyboard Arp", "Sequenced Strings", "Ambient"})
-        EXPECT_EQ(GetFolderCategory(M(name)).ToUtf8(), std::string(name) == "Synth Bass"     ? "Bass"
-                                                       : std::string(name) == "Pad Strings"  ? "Pad"
-                                                       : std::string(name) == "Keyboard Arp" ? "Arp"
-                                                       : std::string(name) == "Sequenced Strings"
-                                                           ? "Sequences"
-                                                           : "Ambient");
+        EXPECT_EQ(YPresetManager::GetFolderCategory(M(name)).ToUtf8(),
+                  std::string(name) == "Synth Bass"          ? "Bass"
+                  : std::string(name) == "Pad Strings"       ? "Pad"
+                  : std::string(name) == "Keyboard Arp"      ? "Arp"
+                  : std::string(name) == "Sequenced Strings" ? "Sequences"
+                                                             : "Ambient");
 }
 
 TEST(YPresetMergeTests, NamelessPresetsMatchByContentOrStopTheMerge) {
@@ -106,9 +106,9 @@ TEST(YPresetMergeTests, NamelessPresetsMatchByContentOrStopTheMerge) {
     YXMLItem& s = source.AddSubItem(M("preset"));
     s.SetAttribute(YHashedString::Copied("info"), x);
     s.SetAttribute(YHashedString::Copied("ExchangeIndex"), three);
-    EXPECT_EQ(GetPresetKey(s), "info=x;");
-    EXPECT_EQ(MergePresetTrees(destination, source, -1, 0, false), 0);
+    EXPECT_EQ(YPresetManager::GetPresetKey(s), "info=x;");
+    EXPECT_EQ(YPresetManager::MergePresetTrees(destination, source, -1, 0, false), 0);
     source.AddSubItem(M("preset")).AddSubItem(M("content"));
-    ExpectThrows([&] { MergePresetTrees(destination, source, -1, 0, false); },
+    ExpectThrows([&] { YPresetManager::MergePresetTrees(destination, source, -1, 0, false); },
                  "Cannot merge presets without names.");
 }

@@ -4,7 +4,6 @@
 #include "core/YRandom.h"
 #include "io/module/YModule.h"
 #include "presets/YPresetManager.h"
-#include "presets/YPresetWordNames.h"
 #include "presets/tests/YPresetTestClient.h"
 #include "testing/YExpectThrows.h"
 
@@ -44,7 +43,7 @@ TEST(YPresetWordNamesTests, AWordIsTheLineAfterTheDrawnPosition) {
     for (const Case& c : {Case{0, "alpha"}, Case{6, "alpha"}, Case{7, "Velvet"}, Case{20, "gamma"},
                           Case{26, "alpha"}, Case{29 + 7, "Velvet"}}) {
         NextDrawGives(c.position);
-        EXPECT_EQ(PickRandomWord(1).ToUtf8(), c.word) << c.position;
+        EXPECT_EQ(YPresetManager::PickRandomWord(1).ToUtf8(), c.word) << c.position;
     }
 }
 
@@ -59,12 +58,12 @@ TEST(YPresetWordNamesTests, NamesJoinBothListsWithACapitalFirstLetter) {
         WriteList(folders, 1, std::string("h\n") + c.first);
         WriteList(folders, 2, std::string("h\n") + c.second);
         NextDrawGives(0);
-        EXPECT_EQ(MakeRandomPresetName().ToUtf8(), c.name);
+        EXPECT_EQ(YPresetManager::MakeRandomPresetName().ToUtf8(), c.name);
     }
     WriteList(folders, 1, "");
-    ExpectThrows([] { PickRandomWord(1); }, "The word list is empty.");
+    ExpectThrows([] { YPresetManager::PickRandomWord(1); }, "The word list is empty.");
     WriteList(folders, 1, "only a header");
-    ExpectThrows([] { PickRandomWord(1); }, "The word list holds no word.");
+    ExpectThrows([] { YPresetManager::PickRandomWord(1); }, "The word list holds no word.");
 }
 
 TEST(YPresetWordNamesTests, TheShippedListsAreInstalledWhenMissing) {
@@ -72,7 +71,7 @@ TEST(YPresetWordNamesTests, TheShippedListsAreInstalledWhenMissing) {
     for (int i = 0; i < 20; i++) {
         YString name;
         try {
-            name = MakeRandomPresetName();
+            name = YPresetManager::MakeRandomPresetName();
         } catch (const YException& e) {
             FAIL() << e.GetMessage().ToUtf8();
         }

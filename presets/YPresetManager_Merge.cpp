@@ -3,24 +3,27 @@
 #include "core/YException.h"
 #include "core/YTextCompare.h"
 #include "presets/YPresetKeys.h"
-#include "presets/YPresetMerge.h"
-#include "presets/YPresetTree.h"
+#include "presets/YPresetManager.h"
 
-namespace YPresetMergeDetail {
+namespace YPresetManagerMergeDetail {
 
 struct NoCaseLess {
     bool operator()(const YString& a, const YString& b) const { return CompareTextNoCase(a, b) < 0; }
 };
 using KeyMap = std::map<YString, YXMLItem*, NoCaseLess>;
 
+bool IsItem(const YXMLItem& item, const char* name) {
+    return CompareTextNoCase(item.GetName(), YString::Static(name)) == 0;
+}
+
 const YHashedString& FolderNameKey() {
     static const YHashedString key = YHashedString::Copied("Name");
     return key;
 }
 
-} // namespace YPresetMergeDetail
+} // namespace YPresetManagerMergeDetail
 
-YString GetFolderCategory(const YString& name) {
+YString YPresetManager::GetFolderCategory(const YString& name) {
     static const char* const table[][2] = {
         {"drum", "Drums"},  {"arp", "Arp"},       {"bass", "Bass"},       {"fx", "FX"},
         {"effect", "FX"},   {"pad", "Pad"},       {"lead", "Lead"},       {"key", "Keyboards"},
@@ -32,7 +35,7 @@ YString GetFolderCategory(const YString& name) {
     return name;
 }
 
-YString GetPresetContentKey(const YXMLItem& preset) {
+YString YPresetManager::GetPresetContentKey(const YXMLItem& preset) {
     if (preset.GetSubItemCount() > 0) ThrowYException(YString("Cannot merge presets without names."));
     const YXMLAttribute* compressed = preset.FindAttribute(YPresetKeys::Compressed());
     if (!preset.GetValue().IsEmptyText() && compressed && compressed->GetValue().GetInt() != 0)
@@ -49,36 +52,36 @@ YString GetPresetContentKey(const YXMLItem& preset) {
     return key;
 }
 
-YString GetPresetKey(const YXMLItem& preset) {
+YString YPresetManager::GetPresetKey(const YXMLItem& preset) {
     if (const YXMLAttribute* name = preset.FindAttribute(YPresetKeys::Name()))
         return name->GetValue().GetString();
     return GetPresetContentKey(preset);
 }
 
-int32_t MarkExchangeIndex(YXMLItem& tree, const YString& text) {
+int32_t YPresetManager::MarkExchangeIndex(YXMLItem& tree, const YString& text) {
     int32_t count = 0;
     for (YXMLItem* sub = tree.GetFirstSubItem(); sub; sub = sub->GetNext()) {
-        if (IsPresetTreeItem(*sub, "preset")) {
+        if (YPresetManagerMergeDetail::IsItem(*sub, "preset")) {
             YVariant value;
             value.SetText(text);
             sub->SetAttribute(YPresetKeys::ExchangeIndex(), value);
             count++;
-        } else if (IsPresetTreeItem(*sub, "Directory")) {
+        } else if (YPresetManagerMergeDetail::IsItem(*sub, "Directory")) {
             count += MarkExchangeIndex(*sub, text);
         }
     }
     return count;
 }
 
-int32_t MergePresetTrees(YXMLItem& destination, YXMLItem& source, int32_t exchangeIndex, int32_t mode,
-                         bool categories) {
-    using namespace YPresetMergeDetail;
+int32_t YPresetManager::MergePresetTrees(YXMLItem& destination, YXMLItem& source, int32_t exchangeIndex,
+                                         int32_t mode, bool categories) {
+    using namespace YPresetManagerMergeDetail;
     int32_t count = 0;
     KeyMap presets;
     for (YXMLItem* sub = destination.GetFirstSubItem(); sub; sub = sub->GetNext())
-        if (IsPresetTreeItem(*sub, "preset")) presets[GetPresetKey(*sub)] = sub;
+        if (IsItem(*sub, "preset")) presets[GetPresetKey(*sub)] = sub;
     for (YXMLItem* s = source.GetFirstSubItem(); s; s = s->GetNext()) {
-        if (!IsPresetTreeItem(*s, "preset")) continue;
+        if (!IsItem(*s, "preset")) continue;
         const auto found = presets.find(GetPresetKey(*s));
         YXMLItem* changed = nullptr;
         if (mode == 2 || found == presets.end()) {
@@ -106,10 +109,9 @@ int32_t MergePresetTrees(YXMLItem& destination, YXMLItem& source, int32_t exchan
     }
     KeyMap folders;
     for (YXMLItem* sub = destination.GetFirstSubItem(); sub; sub = sub->GetNext())
-        if (IsPresetTreeItem(*sub, "Directory"))
-            folders[sub->GetRequiredAttribute(FolderNameKey()).GetString()] = sub;
+        if (IsItem(*sub, "Directory")) folders[sub->GetRequiredAttribute(FolderNameKey()).GetString()] = sub;
     for (YXMLItem* f = source.GetFirstSubItem(); f; f = f->GetNext()) {
-        if (!IsPresetTreeItem(*f, "Directory")) continue;
+        if (!IsItem(*f, "Directory")) continue;
         YString name = f->GetRequiredAttribute(FolderNameKey()).GetString();
         if (categories) {
             name = GetFolderCategory(name);
