@@ -111,11 +111,11 @@ void CustomPlugin::RandomizePresetID(const YString& id, bool smallSteps) {
     if (k > 0) {
         // Numbers that name no multiparameter (0 or past the count) are skipped.
         for (int32_t index : description->scopes[k].multiParameters)
-            if (index >= 0 && index < list.GetCount()) list.Get(index)->PresetValue().Randomize(smallSteps);
+            if (index >= 0 && index < list.GetCount()) list.Get(index)->Randomize(smallSteps);
         return;
     }
     for (int32_t i = 0; i < std::min(GetPublicMulti(), list.GetCount()); i++)
-        list.Get(i)->PresetValue().Randomize(smallSteps);
+        list.Get(i)->Randomize(smallSteps);
 }
 
 // --- Preset folders and files ---
@@ -180,7 +180,7 @@ void CustomPlugin::SavePresetTree(YXMLItem& tree, const YString& id) {
     YPluginDescription& d = *description;
     YMultiParameterList& list = GetMultiParameters();
     auto writeValue = [&](int32_t index) {
-        if (YMultiParameter* multi = list.Get(index)) multi->PresetValue().Save(tree, true);
+        if (YMultiParameter* multi = list.Get(index)) multi->SavePresetValue(tree, true);
     };
     YXMLStore store{YXMLStore::kWriting, &tree};
     const bool preset = IsPresetStore(store);
@@ -232,7 +232,7 @@ void CustomPlugin::LoadPresetTree(YXMLItem& tree, const YString& id) {
     std::vector<double>& slot = d.snapshots[d.activeSnapshot & 1];
     auto readValue = [&](int32_t index) {
         if (YMultiParameter* multi = list.Get(index))
-            multi->PresetValue().Load(tree, size_t(index) < slot.size() ? slot.data() : nullptr, true);
+            multi->LoadPresetValue(tree, size_t(index) < slot.size() ? slot.data() : nullptr, true);
     };
     if (k > 0) {
         for (const YStoredModule& entry : d.scopes[k].modules) loadEntry(entry);

@@ -133,8 +133,8 @@ void SetupGainShape(EqBandState& t, const EqBandDynamics& d) {
     if (std::fabs(d.GainShapeShift) >= 1e-10 || std::fabs(d.GainShapeScale - 1.0) >= 1e-10) {
         YEnvelope moved;
         moved.CopyFrom(d.GainShape);
-        YEnvelopeEdits::Offset(moved, 0.0, d.GainShapeShift, true);
-        YEnvelopeEdits::ScaleY(moved, d.GainShapeScale, true);
+        moved.Offset(0.0, d.GainShapeShift, true);
+        moved.ScaleY(d.GainShapeScale, true);
         t.gainShape.Prepare(moved, true, true);
     } else {
         t.gainShape.Prepare(d.GainShape, true, true);

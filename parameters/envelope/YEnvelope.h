@@ -6,6 +6,7 @@
 #include "core/YArray.h"
 #include "core/YEnvelopePoint.h"
 #include "core/YString.h"
+#include "parameters/envelope/YEnvelopeEdits.h"
 #include "parameters/envelope/YEnvelopeView.h"
 #include "runtime/YEvent.h"
 #include "runtime/YLock.h"
@@ -141,6 +142,13 @@ public:
     void Validate();
     // Validate, RefreshCache, BumpChangeCounter: the editors' step after a change.
     void Update();
+    // Whole-curve edits (YEnvelopeEdits): every x or y times factor, or every
+    // point moved, with withRange the ranges too; the counter advances.
+    void ScaleX(double factor, bool withRange) { YEnvelopeEdits::ScaleX(*this, factor, withRange); }
+    void ScaleY(double factor, bool withRange) { YEnvelopeEdits::ScaleY(*this, factor, withRange); }
+    void Offset(double deltaX, double deltaY, bool withRange) {
+        YEnvelopeEdits::Offset(*this, deltaX, deltaY, withRange);
+    }
     // Removes each point that repeats its predecessor within 1e-10.
     void RemoveDuplicates();
     // The interval that holds x: -1 left of the first point, the point count

@@ -312,19 +312,19 @@ void YADSR::BuildEnvelope(YADSRVoice& voice, YEnvelope& curve, const double* val
         voice.releaseEnd = voice.releasePoint + releaseLength;
         curve.RecyclePoints();
         curve.CopyFrom(customAttack);
-        YEnvelopeEdits::ScaleX(curve, voice.attackEnd, true);
+        curve.ScaleX(voice.attackEnd, true);
         curve.SetXRange(0, voice.releaseEnd);
         releaseScratch.RecyclePoints();
         releaseScratch.CopyFrom(customRelease);
-        YEnvelopeEdits::ScaleX(releaseScratch, releaseLength, true);
-        YEnvelopeEdits::Offset(releaseScratch, voice.releasePoint, 0, true);
+        releaseScratch.ScaleX(releaseLength, true);
+        releaseScratch.Offset(voice.releasePoint, 0, true);
         const int32_t attackCount = curve.GetPointCount();
         const int32_t releaseCount = releaseScratch.GetPointCount();
         builtReleasePoints = std::max(builtReleasePoints, releaseCount);
         if (attackCount > 0 && releaseCount > 0) {
             const double first = releaseScratch.GetPoint(0).y;
             const double last = curve.GetPoint(attackCount - 1).y;
-            if (first >= 1e-5 && last >= 1e-5) YEnvelopeEdits::ScaleY(releaseScratch, last / first, false);
+            if (first >= 1e-5 && last >= 1e-5) releaseScratch.ScaleY(last / first, false);
         }
         for (int32_t i = 0; i < releaseCount; ++i) {
             const YEnvelopePoint& source = releaseScratch.GetPoint(i);

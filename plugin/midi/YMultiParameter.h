@@ -145,6 +145,12 @@ public:
     YMultiParameterDependents& Dependents() noexcept { return dependents; }
     // Preset values, the preset lock and random values.
     YMultiParameterPresetValue& PresetValue() noexcept { return presetValue; }
+    void SavePresetValue(YXMLItem& item, bool presetManager) const { presetValue.Save(item, presetManager); }
+    void LoadPresetValue(YXMLItem& item, double* values, bool presetManager) {
+        presetValue.Load(item, values, presetManager);
+    }
+    void SetPresetLock(const bool* flag) noexcept { presetValue.SetLock(flag); }
+    void Randomize(bool small) { presetValue.Randomize(small); }
     int32_t GetMode() const noexcept { return mode; }
     void SetMode(int32_t kind) noexcept { mode = kind; }
     Presentation& GetPresentation() noexcept { return presentation; }
