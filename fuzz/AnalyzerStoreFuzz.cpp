@@ -36,6 +36,12 @@ void CheckRanges(const YSpectrumAnalyzer& a) {
     for (float v : a.display.comparisonSpectrum) Check(std::isfinite(v));
 }
 
+bool AllFinite(const float* values, int32_t count) {
+    for (const float* v = values; v != values + count; ++v)
+        if (!std::isfinite(*v)) return false;
+    return true;
+}
+
 template <typename T> bool Read(T& object, YXMLItem& item) {
     YXMLStore store{0, &item};
     try {
@@ -98,9 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (int32_t s = 0; s < 4; s++)
                 if (YSpectrumAccumulator* accumulator = analyzer.GetInput(i).GetAccumulator(b, s)) {
                     accumulator->Output(out.data());
-                    for (int32_t k = 0; k < accumulator->Length(); k++) Check(std::isfinite(out[size_t(k)]));
+                    Check(AllFinite(out.data(), accumulator->Length()));
                 }
-    for (int32_t i = 0; i < 1024; i++) Check(std::isfinite(analyzer.prefilter.GetGains()[i]));
+    Check(AllFinite(analyzer.prefilter.GetGains(), 1024));
 
     if (complete) {
         YXMLItem written(YString("Analyzer"));
