@@ -13,6 +13,8 @@
 #include "parameters/YParameterKinds.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YAudioPluginBase.h"
+#include "runtime/YEvent.h"
+#include "runtime/YLock.h"
 
 namespace YHostParameterTableDetail {
 
@@ -109,6 +111,8 @@ void YHostParameterTable::MoveAutomatableFirst() {
 }
 
 void YHostParameterTable::ConnectEntries(bool undoPoints) {
+    // One hold of the event lock for every connection, each of which takes it again.
+    YScopedLock events(YEventLock());
     int32_t automatable = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         Parameter& entry = *entries[i];
@@ -145,8 +149,16 @@ void YHostParameterTable::Clear() {
     nameMap.Clear();
     parameterMap.Clear();
     wordCache.Clear();
-    for (const auto& entry : entries) entry->DisconnectAll();
+    DisconnectRows(entries);
     std::vector<std::unique_ptr<Parameter>>().swap(entries);
+}
+
+void YHostParameterTable::DisconnectRows(const std::vector<std::unique_ptr<Parameter>>& rows) {
+    if (rows.empty()) return;
+    // One hold of the event lock for every row; the rows are destroyed
+    // after it, as a destructor may wait for another thread's handler.
+    YScopedLock events(YEventLock());
+    for (const auto& entry : rows) entry->DisconnectAll();
 }
 
 // --- Keeping the rows across a reinitialisation ---
@@ -226,7 +238,7 @@ void YHostParameterTable::CarryLastValues() {
 }
 
 void YHostParameterTable::DropRowsAside() {
-    for (const auto& entry : rowsAside) entry->DisconnectAll();
+    DisconnectRows(rowsAside);
     std::vector<std::unique_ptr<Parameter>>().swap(rowsAside);
     nameMapAside.Clear();
     parameterMapAside.Clear();

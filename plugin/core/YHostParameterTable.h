@@ -204,6 +204,8 @@ public:
     YParamLock& GetParamLock() noexcept { return paramLock; }
 
 private:
+    static void DisconnectRows(const std::vector<std::unique_ptr<Parameter>>& rows);
+
     YAudioPluginBase& plugin;
     std::vector<std::unique_ptr<Parameter>> entries;
     // SetRowsAside: the rows with their lookups, and how they were connected.
