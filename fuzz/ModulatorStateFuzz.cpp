@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/YException.h"
+#include "fuzz/FuzzAllocationStacks.h"
 #include "fuzz/FuzzTree.h"
 #include "io/module/YWarningBox.h"
 #include "io/streams/YMemoryStream.h"
