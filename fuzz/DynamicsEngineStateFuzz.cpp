@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzAllocationStacks.h"
 #include "io/module/YWarningBox.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YZlibStream.h"
@@ -53,13 +54,24 @@ std::vector<double> Values(YZestraComp& engine) {
     return values;
 }
 
+// The engine with one modulator (of eight), one multiparameter (of eight)
+// and two MIDI controllers (of 32): each host row costs every load its share
+// of the table rebuild, and the rows left out repeat the loads of these.
+struct SmallEngine : YZestraComp {
+    SmallEngine() {
+        Context().dynamicsModulatorCount = 1;
+        options.multiParameterCount = 1;
+        options.midiControllerCount = 2;
+    }
+};
+
 // One engine per variant, made once and reused: making and destroying one
 // costs far more than a load. Each input starts from the state a new engine
 // has; an accepted chunk is followed by a load of that state, which must
 // succeed.
 struct Instance {
     explicit Instance(bool allOn) {
-        engine = new YZestraComp();
+        engine = new SmallEngine();
         Check(host.Start(engine, 48000, 2, 2, kBlock));
         if (allOn) SwitchAllOn(*engine);
         Check(host.SaveChunk(fresh));
