@@ -594,6 +594,9 @@ struct Layout {
     int32_t group = 1;
     int32_t hidden = 0;
     int32_t generation = 0;
+    // The new parameter is announced by the reinitialised event alone, as a
+    // child plug-in's reaches its parent.
+    int32_t announced = 0;
 };
 
 class LayoutPlugin : public StatePlugin {
@@ -610,6 +613,7 @@ public:
         ModulatorPlugin::StoreCount(store, "Group", layout.group);
         ModulatorPlugin::StoreCount(store, "Hidden", layout.hidden);
         ModulatorPlugin::StoreCount(store, "Generation", layout.generation);
+        ModulatorPlugin::StoreCount(store, "Announced", layout.announced);
         StatePlugin::Store(store);
     }
     void RefreshNames() override {
@@ -626,7 +630,11 @@ public:
         const bool cleared = StatePlugin::ReinitializeParameters();
         if (madeGeneration == layout.generation) return cleared;
         MakeExtra();
-        return true;
+        if (!layout.announced) return true;
+        YPluginEventRecord record;
+        record.plugin = this;
+        Events().reinitialised.ExecuteImmediately(record);
+        return cleared;
     }
     void MakeExtra() {
         // The old one goes first, so that the new one may take its address.
@@ -744,6 +752,10 @@ TEST(YPluginStateTests, LoadThatChangesTheParameterSetBuildsNewRows) {
          0},
         {"parameters made anew",
          Layout{1, 1, 0, 1},
+         {"Gain (host)", "Mix (host)", "Group 1 - Extra (host)"},
+         1},
+        {"parameters made anew, told by the event",
+         Layout{1, 1, 0, 1, 1},
          {"Gain (host)", "Mix (host)", "Group 1 - Extra (host)"},
          1},
     };
