@@ -158,6 +158,13 @@ void YAudioPluginBase::RebuildParameterList(bool update) {
     SelectAutomatableParameters();
     if (!IsChild()) hostTable.MoveAutomatableFirst();
     ramps.ClearRamps();
+    if (hostTable.TakeBackRowsAside(hostInterface != nullptr)) {
+        // The same rows as before: their handlers, ramps, host value slots
+        // and last values stand.
+        if (update) UpdateChildren();
+        hostTable.SyncCurrentValues();
+        return;
+    }
     hostTable.ConnectEntries(hostInterface != nullptr);
     hostTable.SyncLastValues();
     ramps.ReserveForHostRows();
@@ -165,6 +172,7 @@ void YAudioPluginBase::RebuildParameterList(bool update) {
     // Host values for a module's parameters look their row up on the audio
     // thread; the map is filled here so that they never fill it there.
     hostTable.FillParameterMap();
+    hostTable.CarryLastValues();
     if (update) UpdateChildren();
     hostTable.SyncCurrentValues();
 }

@@ -13,6 +13,8 @@
 #include "parameters/YParameterKinds.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YAudioPluginBase.h"
+#include "runtime/YEvent.h"
+#include "runtime/YLock.h"
 
 namespace YHostParameterTableDetail {
 
@@ -109,6 +111,8 @@ void YHostParameterTable::MoveAutomatableFirst() {
 }
 
 void YHostParameterTable::ConnectEntries(bool undoPoints) {
+    // One hold of the event lock for every connection, each of which takes it again.
+    YScopedLock events(YEventLock());
     int32_t automatable = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         Parameter& entry = *entries[i];
@@ -120,8 +124,10 @@ void YHostParameterTable::ConnectEntries(bool undoPoints) {
         parameter.touch.ConnectHandler(&entry, &Parameter::OnTouch);
         if (undoPoints) parameter.undoPoint.ConnectHandler(&entry, &Parameter::OnUndoPoint);
         if (!entry.borrowed) parameter.applyEdit.ConnectHandler(&entry, &Parameter::OnApplyEdit);
-        if (parameter.HasOption(YParameterFlags::kAutomatable)) ++automatable;
+        entry.automatable = parameter.HasOption(YParameterFlags::kAutomatable);
+        if (entry.automatable) ++automatable;
     }
+    connectedUndoPoints = undoPoints;
     hostParameterCount.store(automatable);
 }
 
@@ -143,8 +149,102 @@ void YHostParameterTable::Clear() {
     nameMap.Clear();
     parameterMap.Clear();
     wordCache.Clear();
-    for (const auto& entry : entries) entry->DisconnectAll();
+    DisconnectRows(entries);
     std::vector<std::unique_ptr<Parameter>>().swap(entries);
+}
+
+void YHostParameterTable::DisconnectRows(const std::vector<std::unique_ptr<Parameter>>& rows) {
+    if (rows.empty()) return;
+    // One hold of the event lock for every row; the rows are destroyed
+    // after it, as a destructor may wait for another thread's handler.
+    YScopedLock events(YEventLock());
+    for (const auto& entry : rows) entry->DisconnectAll();
+}
+
+// --- Keeping the rows across a reinitialisation ---
+
+void YHostParameterTable::SetRowsAside() {
+    DropRowsAside();
+    carriedValues.clear();
+    RaiseFlags(TableFlags::kRowsAside);
+    hostParameterCountAside = hostParameterCount.exchange(0);
+    rowsAside.swap(entries);
+    std::swap(nameMap, nameMapAside);
+    std::swap(parameterMap, parameterMapAside);
+    nameMap.Clear();
+    parameterMap.Clear();
+    wordCache.Clear();
+    rowsAsideKeepable = true;
+}
+
+bool YHostParameterTable::TakeBackRowsAside(bool undoPoints) {
+    if (rowsAside.empty()) return false;
+    bool same = rowsAsideKeepable && undoPoints == connectedUndoPoints && rowsAside.size() == entries.size();
+    for (size_t i = 0; same && i < entries.size(); ++i) {
+        const Parameter& now = *entries[i];
+        const Parameter& before = *rowsAside[i];
+        same = now.parameter == before.parameter && now.borrowed == before.borrowed &&
+               now.parameter->HasOption(YParameterFlags::kAutomatable) == before.automatable &&
+               now.idName == before.idName;
+    }
+    if (!same) {
+        carriedValues.clear();
+        carriedValues.reserve(rowsAside.size());
+        for (const auto& entry : rowsAside)
+            carriedValues.emplace_back(entry->parameter, entry->lastValue.load());
+        DropRowsAside();
+        return false;
+    }
+    // The registration made the rows only to compare them.
+    entries.clear();
+    entries.swap(rowsAside);
+    std::swap(nameMap, nameMapAside);
+    std::swap(parameterMap, parameterMapAside);
+    nameMapAside.Clear();
+    parameterMapAside.Clear();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Parameter& entry = *entries[i];
+        YAutomatable& parameter = *entry.parameter;
+        if (parameter.GetOwner() == &plugin) parameter.SetHostIndex(entry.index);
+        parameter.SetOption(YParameterFlags::kInHostTable, true);
+    }
+    hostParameterCount.store(hostParameterCountAside);
+    LowerFlags(TableFlags::kRowsAside);
+    // The audio thread reads the map and must never fill it.
+    if (parameterMap.IsEmpty() && !entries.empty()) GetParameterIndex(nullptr);
+    // A parameter with more than one row: each row takes its first row's
+    // value, as new rows would.
+    for (const auto& entry : entries)
+        if (GetParameterIndex(entry->parameter) != entry->index) {
+            carriedValues.clear();
+            for (const auto& row : entries) carriedValues.emplace_back(row->parameter, row->lastValue.load());
+            CarryLastValues();
+            break;
+        }
+    return true;
+}
+
+void YHostParameterTable::CarryLastValues() {
+    if (carriedValues.empty()) return;
+    // Backwards, so that the first row of a parameter lends its value last.
+    for (auto carried = carriedValues.rbegin(); carried != carriedValues.rend(); ++carried)
+        if (const int32_t row = GetParameterIndex(carried->first); row >= 0)
+            entries[size_t(row)]->lastValue.store(carried->second);
+    // The map names one row of a parameter; its other rows follow it.
+    for (const auto& entry : entries)
+        if (const int32_t row = GetParameterIndex(entry->parameter); row != entry->index && row >= 0)
+            entry->lastValue.store(entries[size_t(row)]->lastValue.load());
+    carriedValues.clear();
+}
+
+void YHostParameterTable::DropRowsAside() {
+    DisconnectRows(rowsAside);
+    std::vector<std::unique_ptr<Parameter>>().swap(rowsAside);
+    nameMapAside.Clear();
+    parameterMapAside.Clear();
+    hostParameterCountAside = 0;
+    rowsAsideKeepable = false;
+    LowerFlags(TableFlags::kRowsAside);
 }
 
 // --- The entries and their handlers: they run on the thread that fires the
@@ -155,20 +255,27 @@ YHostParameterTable::Parameter::Parameter(YAutomatable* parameterObject, YAudioP
                                           const YString& name, bool isBorrowed)
     : parameter(parameterObject), owner(ownerPlugin), idName(name), borrowed(isBorrowed) {}
 
+bool YHostParameterTable::Parameter::IsSetAside() const noexcept {
+    return (owner->GetHostTable().GetFlags() & TableFlags::kRowsAside) != 0;
+}
+
 void YHostParameterTable::Parameter::OnAutomate(YParameterEventRecord*) {
+    if (IsSetAside()) return;
     // Virtual, so that a plug-in's own reporting runs too.
     owner->AutomateParameter(index, parameter->GetValueNormalized());
 }
 
 void YHostParameterTable::Parameter::OnTouch(YParameterTouchRecord* record) {
-    if (record) owner->GetAutomation().TouchAutomation(index, record->gesture);
+    if (record && !IsSetAside()) owner->GetAutomation().TouchAutomation(index, record->gesture);
 }
 
 void YHostParameterTable::Parameter::OnUndoPoint(YParameterEventRecord*) {
+    if (IsSetAside()) return;
     owner->GetAutomation().RecordUndoPoint(index);
 }
 
 void YHostParameterTable::Parameter::OnApplyEdit(YParameterEventRecord*) {
+    if (IsSetAside()) return;
     owner->GetAutomation().ApplyEditedValue(index);
 }
 

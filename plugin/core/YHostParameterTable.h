@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/YString.h"
@@ -39,6 +40,8 @@ public:
         // The ramps are flushed at the next block preparation.
         static constexpr uint8_t kRampFlushPending = 0x04;
         static constexpr uint8_t kRebuildSuppressed = 0x08;
+        // Rows are set aside (SetRowsAside): their handlers stay silent.
+        static constexpr uint8_t kRowsAside = 0x10;
         // Set by default; only other subsystems read it.
         static constexpr uint8_t kOtherDefaults = 0x02;
     };
@@ -62,6 +65,8 @@ public:
         int32_t index = -1;
         // Copied from a child plug-in's table.
         bool borrowed = false;
+        // Counted as host-visible when the entry was connected.
+        bool automatable = false;
 
         // Handlers connected by ConnectEntries; they run on the thread that
         // fires the parameter's event.
@@ -69,6 +74,10 @@ public:
         void OnTouch(YParameterTouchRecord* record);
         void OnUndoPoint(YParameterEventRecord* record);
         void OnApplyEdit(YParameterEventRecord* record);
+
+    private:
+        // Silent while its table's rows are set aside.
+        bool IsSetAside() const noexcept;
     };
 
     // A parameter set adds its parameters to the table when asked.
@@ -117,7 +126,32 @@ public:
     // No row is host-visible until the next rebuild.
     void ResetHostParameterCount() noexcept { hostParameterCount.store(0); }
     // Empties the table, its maps and the word cache; the entries leave their events.
+    // Rows set aside stay aside.
     void Clear();
+
+    // --- Keeping the rows across a reinitialisation (UI thread, parameter lock held) ---
+    // Moves the rows and their lookups out of the table, still connected to
+    // their parameters but silent, so that a rebuild which registers the very
+    // same rows takes them back instead of connecting new ones. The table is
+    // empty afterwards, as after Clear.
+    void SetRowsAside();
+    // The rows set aside may only lend their last values (a reinitialisation
+    // that made or dropped parameters may have reused their addresses).
+    void RefuseRowsAside() noexcept { rowsAsideKeepable = false; }
+    bool HasRowsAside() const noexcept { return !rowsAside.empty(); }
+    // After the rows were registered again and ordered: when they equal the
+    // rows set aside one by one (parameter, id name, borrowed, host-visible)
+    // and were connected the same way, the rows set aside come back with
+    // their lookups, numbers and last values, the new ones go, and the answer
+    // is true. Otherwise the rows set aside leave their events and go; their
+    // last values wait for CarryLastValues.
+    bool TakeBackRowsAside(bool undoPoints);
+    // After FillParameterMap: every row whose parameter had a row set aside
+    // gets that row's last value (the first such row's), so that the host
+    // still hears of every value a load changed.
+    void CarryLastValues();
+    // The rows set aside leave their events and go, lending nothing.
+    void DropRowsAside();
 
     // --- Lookups ---
     bool IsEmpty() const noexcept { return entries.empty(); }
@@ -170,8 +204,19 @@ public:
     YParamLock& GetParamLock() noexcept { return paramLock; }
 
 private:
+    static void DisconnectRows(const std::vector<std::unique_ptr<Parameter>>& rows);
+
     YAudioPluginBase& plugin;
     std::vector<std::unique_ptr<Parameter>> entries;
+    // SetRowsAside: the rows with their lookups, and how they were connected.
+    std::vector<std::unique_ptr<Parameter>> rowsAside;
+    YParameterNameTable nameMapAside;
+    YParameterKeyTable parameterMapAside;
+    int32_t hostParameterCountAside = 0;
+    bool rowsAsideKeepable = false;
+    bool connectedUndoPoints = false;
+    // The last values that TakeBackRowsAside keeps for CarryLastValues.
+    std::vector<std::pair<const YAutomatable*, double>> carriedValues;
     std::vector<ParameterSet*> parameterSets;
     std::vector<ParameterSet*> secondParameterSets;
     std::atomic<int32_t> hostParameterCount{0};

@@ -17,6 +17,9 @@ void YPluginEvents::OnReinitialised(YPluginEventRecord*) {
     YScopedLock parameters(plugin.Locks().GetParameterLock());
     YScopedLock processing(plugin.Locks().GetProcessingLock(), true, 1);
     YScopedLock ramp(plugin.Locks().GetRampLock(), true, 1);
+    // Parameters of this plug-in or a child may have been made anew: rows
+    // set aside by a running load must not come back.
+    plugin.GetHostTable().RefuseRowsAside();
     plugin.ClearParameters();
     plugin.ResetArpeggiator();
 }

@@ -164,8 +164,9 @@ void YPluginRamps::ResizePendingHostValues(int32_t count) {
 void YPluginRamps::ClearPendingHostValues() noexcept {
     hostValuesPending.store(false);
     if (PendingValues* values = pendingValues.load())
+        // Each slot on its own: no reader orders one slot against another.
         for (int32_t i = 0; i < values->count; ++i)
-            values->slots[size_t(i)].store(YPluginRampsDetail::kEmptySlot);
+            values->slots[size_t(i)].store(YPluginRampsDetail::kEmptySlot, std::memory_order_release);
 }
 
 void YPluginRamps::KeepPendingHostValue(int32_t index, double value) noexcept {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -147,34 +146,47 @@ void YPluginStateStore::ModulatorPass(YXMLStore& store, bool values) {
     DeleteIfEmpty(list);
 }
 
-// Each row keeps the value last sent to the host, so that the host still
-// hears of every value the load changed.
+// A load that leaves the parameter set as it was keeps the rows (their
+// handlers, ramps and last values); any other takes new rows, each with the
+// value last sent to the host for its parameter, so that the host still hears
+// of every value the load changed.
 void YPluginStateStore::RebuildTable(bool reading) {
     YAudioPlugin& p = plugin;
     if (!reading) {
         p.RebuildParameterList(false);
         return;
     }
-    const YHostParameterTable& table = p.GetHostTable();
-    // By parameter: a load that makes rows anew would otherwise search the
-    // whole list once per row.
-    std::unordered_map<const YAutomatable*, double> sent;
-    sent.reserve(size_t(table.GetTableSize()));
-    for (const auto& entry : table.GetEntries()) sent.emplace(entry->parameter, entry->lastValue.load());
+    YHostParameterTable& table = p.GetHostTable();
     p.AfterModulatorSettings();
     {
         YPluginChildren::ModulationTargetSweep sweep(p.GetTopLevel());
         p.ShutdownLinkOwners();
     }
+    // Rows set aside leave their events however the rebuild ends.
+    struct DropLeftRows {
+        YAudioPlugin& plugin;
+        ~DropLeftRows() {
+            YScopedLock hold(plugin.Locks().GetParameterLock());
+            plugin.GetHostTable().DropRowsAside();
+        }
+    } dropLeft{p};
+    {
+        YScopedLock hold(p.Locks().GetParameterLock());
+        table.SetRowsAside();
+    }
     if (p.ReinitializeParameters()) {
+        // Parameters may have been made or dropped: the old rows only lend their values.
+        table.RefuseRowsAside();
         YAudioPluginBase::EventRecord record;
         record.plugin = &p;
         p.Events().reinitialised.ExecuteImmediately(record);
     }
     p.RebuildParameterList(false);
-    for (const auto& entry : table.GetEntries())
-        if (const auto found = sent.find(entry->parameter); found != sent.end())
-            entry->lastValue.store(found->second);
+    {
+        // A table that may not be built stays empty, as before.
+        YScopedLock hold(p.Locks().GetParameterLock());
+        table.DropRowsAside();
+    }
     YAudioPluginBase::EventRecord record;
     record.plugin = &p;
     p.Events().parametersChanged.ExecuteImmediately(record);

@@ -583,3 +583,216 @@ TEST(YPluginStateTests, RefusedPanelPresetLeavesThePanelAsItWas) {
 }
 
 } // namespace YPluginStateTestsDetail
+
+namespace YPluginStateTestsDetail {
+
+// The parts of the state that decide the host rows, as links, modulators and
+// multiparameters decide theirs: an optional row, its group name, a row the
+// host stops seeing, and a generation that makes that row's parameter anew.
+struct Layout {
+    int32_t extra = 1;
+    int32_t group = 1;
+    int32_t hidden = 0;
+    int32_t generation = 0;
+    // The new parameter is announced by the reinitialised event alone, as a
+    // child plug-in's reaches its parent.
+    int32_t announced = 0;
+};
+
+class LayoutPlugin : public StatePlugin {
+public:
+    LayoutPlugin() {
+        // No built-in rows: hiding the last row then changes nothing but its flag.
+        options.optionFlagsE &= uint8_t(~YPluginOptions::E::kBypass);
+        options.optionFlagsG &= uint8_t(~YPluginOptions::G::kOversamplingVisible);
+        MakeExtra();
+    }
+
+    void Store(YXMLStore& store) override {
+        ModulatorPlugin::StoreCount(store, "Extra", layout.extra);
+        ModulatorPlugin::StoreCount(store, "Group", layout.group);
+        ModulatorPlugin::StoreCount(store, "Hidden", layout.hidden);
+        ModulatorPlugin::StoreCount(store, "Generation", layout.generation);
+        ModulatorPlugin::StoreCount(store, "Announced", layout.announced);
+        StatePlugin::Store(store);
+    }
+    void RefreshNames() override {
+        StatePlugin::RefreshNames();
+        YString group("Group ");
+        group.Append(YString::FromInteger(layout.group));
+        if (layout.extra) GetHostTable().AddParameter(extra.get(), group);
+    }
+    void SelectAutomatableParameters() override {
+        StatePlugin::SelectAutomatableParameters();
+        extra->SetOption(YParameterFlags::kAutomatable, layout.hidden == 0);
+    }
+    bool ReinitializeParameters() override {
+        const bool cleared = StatePlugin::ReinitializeParameters();
+        if (madeGeneration == layout.generation) return cleared;
+        MakeExtra();
+        if (!layout.announced) return true;
+        YPluginEventRecord record;
+        record.plugin = this;
+        Events().reinitialised.ExecuteImmediately(record);
+        return cleared;
+    }
+    void MakeExtra() {
+        // The old one goes first, so that the new one may take its address.
+        extra.reset();
+        extra = std::make_unique<YRangedParameter>(YValueCell<double>(0.5), 0.0, 1.0);
+        YParameter::SetupReal(*extra, nullptr, YString("Extra"), YString("Extra"), YString());
+        madeGeneration = layout.generation;
+    }
+
+    Layout layout;
+    std::unique_ptr<YRangedParameter> extra;
+    int32_t madeGeneration = 0;
+};
+
+struct EventCounter : YEventReceiver {
+    void On(YPluginEventRecord*) { ++count; }
+    int32_t count = 0;
+};
+
+struct LayoutHost : Host {
+    explicit LayoutHost(const Layout& layout) : Host(MakePlugin(layout)) {
+        plugin->Events().parametersChanged.ConnectMethod(&changed, &EventCounter::On);
+        plugin->Events().reinitialised.ConnectMethod(&reinitialised, &EventCounter::On);
+    }
+    static LayoutPlugin* MakePlugin(const Layout& layout) {
+        auto* made = new LayoutPlugin;
+        made->layout = layout;
+        made->MakeExtra();
+        return made;
+    }
+    LayoutPlugin& Plugin() { return static_cast<LayoutPlugin&>(*plugin); }
+
+    std::vector<const void*> Rows() const {
+        std::vector<const void*> rows;
+        for (const auto& entry : plugin->GetHostTable().GetEntries()) rows.push_back(entry.get());
+        return rows;
+    }
+    std::vector<std::string> RowNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : plugin->GetHostTable().GetEntries())
+            names.push_back(entry->idName.ToUtf8() +
+                            (entry->index < plugin->GetHostTable().GetHostParameterCount() ? " (host)" : ""));
+        return names;
+    }
+    // The host's value messages for a parameter's row since the last clear.
+    std::vector<double> ValuesSent(const YAutomatable& parameter) {
+        std::vector<double> values;
+        const int32_t row = plugin->GetHostTable().GetParameterIndex(&parameter);
+        for (int32_t i = 0; i < adapter.automation.Count(); ++i)
+            if (adapter.automation[i].kind == YTestHostAdapter::Automation::kValue &&
+                adapter.automation[i].index == row)
+                values.push_back(adapter.automation[i].value);
+        return values;
+    }
+    // An edit of the parameter reaches the host through its row.
+    bool EditReachesTheHost(YRangedParameter& parameter, double value) {
+        adapter.automation.Clear();
+        parameter.SetNormalizedChecked(value);
+        YParameterEventRecord record;
+        record.parameter = &parameter;
+        parameter.automate.ExecuteImmediately(record);
+        return ValuesSent(parameter) == std::vector<double>{parameter.GetValueNormalized()};
+    }
+
+    EventCounter changed;
+    EventCounter reinitialised;
+};
+
+std::vector<uint8_t> SaveWith(const Layout& layout, double gain) {
+    LayoutHost source(layout);
+    source.plugin->gain.SetNormalizedChecked(gain);
+    return source.Save();
+}
+
+} // namespace YPluginStateTestsDetail
+
+TEST(YPluginStateTests, LoadOfTheSameParameterSetKeepsTheRowsAndSendsWhatChanged) {
+    const Layout layout;
+    LayoutHost target(layout);
+    LayoutPlugin& p = target.Plugin();
+    const std::vector<const void*> rows = target.Rows();
+    const std::vector<std::string> names = target.RowNames();
+    EXPECT_EQ(names, (std::vector<std::string>{"Gain (host)", "Mix (host)", "Group 1 - Extra (host)"}));
+
+    for (const double gain : {0.75, 0.2}) {
+        target.adapter.automation.Clear();
+        target.changed.count = 0;
+        ASSERT_TRUE(target.Load(SaveWith(layout, gain))) << gain;
+        EXPECT_EQ(target.Rows(), rows) << gain;
+        EXPECT_EQ(target.RowNames(), names) << gain;
+        EXPECT_EQ(target.ValuesSent(p.gain), std::vector<double>{p.gain.GetValueNormalized()}) << gain;
+        EXPECT_TRUE(target.ValuesSent(p.mix).empty()) << gain;
+        EXPECT_EQ(target.changed.count, 1) << gain;
+        EXPECT_EQ(target.reinitialised.count, 0) << gain;
+    }
+    // The kept rows still listen to their parameters.
+    EXPECT_TRUE(target.EditReachesTheHost(p.mix, 0.9));
+    EXPECT_TRUE(target.EditReachesTheHost(*p.extra, 0.1));
+}
+
+TEST(YPluginStateTests, LoadThatChangesTheParameterSetBuildsNewRows) {
+    struct Case {
+        const char* what;
+        Layout loaded;
+        std::vector<std::string> names;
+        int32_t reinitialised;
+    };
+    const Layout before;
+    const Case cases[] = {
+        {"a row removed", Layout{0, 1, 0, 0}, {"Gain (host)", "Mix (host)"}, 0},
+        {"a row renamed", Layout{1, 2, 0, 0}, {"Gain (host)", "Mix (host)", "Group 2 - Extra (host)"}, 0},
+        {"a row hidden from the host",
+         Layout{1, 1, 1, 0},
+         {"Gain (host)", "Mix (host)", "Group 1 - Extra"},
+         0},
+        {"parameters made anew",
+         Layout{1, 1, 0, 1},
+         {"Gain (host)", "Mix (host)", "Group 1 - Extra (host)"},
+         1},
+        {"parameters made anew, told by the event",
+         Layout{1, 1, 0, 1, 1},
+         {"Gain (host)", "Mix (host)", "Group 1 - Extra (host)"},
+         1},
+    };
+    for (const Case& c : cases) {
+        LayoutHost target(before);
+        LayoutPlugin& p = target.Plugin();
+        const std::vector<const void*> rows = target.Rows();
+        const std::vector<std::string> names = target.RowNames();
+        const double gainBefore = p.gain.GetValueNormalized();
+
+        // Refused half-way, the load puts back the rows as they were, and the
+        // host hears of nothing.
+        YXMLItem tree;
+        ReadChunkTree(SaveWith(c.loaded, 0.75), tree);
+        tree.SetAttribute(Key("Refuse"), YVariant());
+        target.adapter.automation.Clear();
+        Host::Warnings().clear();
+        EXPECT_FALSE(target.Load(Encode(tree, true, false))) << c.what;
+        EXPECT_EQ(target.RowNames(), names) << c.what;
+        EXPECT_DOUBLE_EQ(p.gain.GetValueNormalized(), gainBefore) << c.what;
+        EXPECT_EQ(target.adapter.automation.Count(), 0) << c.what;
+
+        target.adapter.automation.Clear();
+        target.changed.count = target.reinitialised.count = 0;
+        ASSERT_TRUE(target.Load(SaveWith(c.loaded, 0.75))) << c.what;
+        EXPECT_EQ(target.RowNames(), c.names) << c.what;
+        // New rows (the old ones live until the new ones are made).
+        for (const void* row : target.Rows())
+            EXPECT_EQ(std::find(rows.begin(), rows.end(), row), rows.end()) << c.what;
+        EXPECT_EQ(target.ValuesSent(p.gain), std::vector<double>{p.gain.GetValueNormalized()}) << c.what;
+        EXPECT_TRUE(target.ValuesSent(p.mix).empty()) << c.what;
+        EXPECT_EQ(target.changed.count, 1) << c.what;
+        EXPECT_EQ(target.reinitialised.count, c.reinitialised) << c.what;
+        EXPECT_TRUE(target.EditReachesTheHost(p.mix, 0.9)) << c.what;
+        if (c.loaded.extra && !c.loaded.hidden) {
+            EXPECT_TRUE(target.EditReachesTheHost(*p.extra, 0.1)) << c.what;
+        }
+    }
+    Host::Warnings().clear();
+}
