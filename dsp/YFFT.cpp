@@ -20,6 +20,14 @@ std::mutex& PlannerLock() {
 // limit keeps the first set-up of a large size from stalling the UI for
 // seconds.
 constexpr double kPlanningSeconds = 0.1;
+// A build that needs the same plans in every run (the fuzz build: a finding
+// must replay with the plans it was found with, and each of its short runs
+// would measure every size anew) plans by FFTW's estimate.
+#ifdef YLIB_FFT_ESTIMATED_PLANS
+constexpr unsigned kPlanningRigour = FFTW_ESTIMATE;
+#else
+constexpr unsigned kPlanningRigour = FFTW_MEASURE;
+#endif
 
 // The two plans of one size. A plan whose measuring hit the time limit is not
 // remembered by FFTW, so a size is planned once per process, here, and every
@@ -45,8 +53,8 @@ const SizePlans& PlansFor(int32_t order) {
     fftwf_plan forward = nullptr, inverse = nullptr;
     if (real != nullptr && complex != nullptr) {
         fftwf_set_timelimit(kPlanningSeconds);
-        forward = fftwf_plan_dft_r2c_1d(length, real, complex, FFTW_MEASURE);
-        inverse = fftwf_plan_dft_c2r_1d(length, complex, real, FFTW_MEASURE);
+        forward = fftwf_plan_dft_r2c_1d(length, real, complex, kPlanningRigour);
+        inverse = fftwf_plan_dft_c2r_1d(length, complex, real, kPlanningRigour);
     }
     const int32_t alignment = real != nullptr ? fftwf_alignment_of(real) : 0;
     fftwf_free(real);

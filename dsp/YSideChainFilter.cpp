@@ -174,12 +174,22 @@ void YSideChainFilter::Store(YXMLStore& store, bool withFilters) {
     StoreEq(sub);
     if (sideChainEqEnabled) return;
     // Switched off: written only when it differs from a default equaliser.
-    YSideChainFilter reference;
-    reference.Initialize(nullptr);
-    YXMLItem referenceItem(eqName);
-    YXMLStore referenceStore = MakeSubStore(store, referenceItem);
-    reference.StoreEq(referenceStore);
-    if (YXMLDocument::SaveToBase64Text(referenceItem) == YXMLDocument::SaveToBase64Text(item)) item.Delete();
+    if (DefaultEqText(sub.flags) == YXMLDocument::SaveToBase64Text(item)) item.Delete();
+}
+
+const YString& YSideChainFilter::DefaultEqText(uint8_t flags) {
+    auto make = [](uint8_t storeFlags) {
+        YSideChainFilter reference;
+        reference.Initialize(nullptr);
+        YXMLItem item(YString::Static("SideChainEq"));
+        YXMLStore store{storeFlags, &item};
+        reference.StoreEq(store);
+        // Never destroyed, as the library's other globals: a host may save late.
+        return new YString(YXMLDocument::SaveToBase64Text(item));
+    };
+    static const YString* const plain = make(YXMLStore::kWriting);
+    static const YString* const shortKeys = make(YXMLStore::kWriting | YXMLStore::kShortKeys);
+    return *(flags & YXMLStore::kShortKeys ? shortKeys : plain);
 }
 
 void YSideChainFilter::DesignUserFilters() {

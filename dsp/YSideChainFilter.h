@@ -87,6 +87,9 @@ public:
 private:
     // The equaliser's store under "SideChainEq".
     void StoreEq(YXMLStore& store);
+    // The text of a default equaliser's "SideChainEq" as StoreEq writes it
+    // with the store flags given; made once per process and flag set.
+    static const YString& DefaultEqText(uint8_t flags);
     // The equaliser's bands, cut filters, areas and listen switch at their defaults.
     void RestoreEqDefaults();
     // Runs the equaliser update when a band parameter changed. UI tick.

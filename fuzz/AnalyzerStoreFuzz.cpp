@@ -1,5 +1,6 @@
 // Reads spectrum analyzer and meter settings from a settings tree loaded
-// from hostile bytes, sets the analyzer up at 48 kHz and feeds it one block.
+// from hostile bytes into an analyzer brought back to its defaults, sets it
+// up at 48 kHz and feeds it one block.
 // Whatever the tree says, the read may fail only with a YException, the
 // values read stay within the ranges the analysis relies on, the curves stay
 // finite, and what was read writes, reads and writes again to the same tree.
@@ -36,6 +37,12 @@ void CheckRanges(const YSpectrumAnalyzer& a) {
     for (float v : a.display.comparisonSpectrum) Check(std::isfinite(v));
 }
 
+bool AllFinite(const float* values, int32_t count) {
+    for (const float* v = values; v != values + count; ++v)
+        if (!std::isfinite(*v)) return false;
+    return true;
+}
+
 template <typename T> bool Read(T& object, YXMLItem& item) {
     YXMLStore store{0, &item};
     try {
@@ -69,6 +76,27 @@ const Signals& Input() {
     return signals;
 }
 
+// One analyzer for every input: its transforms, windows and accumulators stay
+// while an input's sizes match the last one's, as a running analyzer keeps
+// them through a preset load. Before each input a load of the empty tree
+// brings every stored setting back to its default, which the tree it then
+// writes must show, so that each input reads into the same analyzer.
+YSpectrumAnalyzer& Reused() {
+    static YSpectrumAnalyzer analyzer;
+    return analyzer;
+}
+
+void RestoreDefaults(YSpectrumAnalyzer& analyzer) {
+    YXMLItem empty(YString("Analyzer"));
+    Check(Read(analyzer, empty));
+    YXMLItem restored(YString("Analyzer"));
+    Write(analyzer, restored);
+    static YXMLItem defaults(YString("Analyzer"));
+    static const bool first = (Write(analyzer, defaults), true);
+    (void)first;
+    Check(restored.Compare(defaults) == 0);
+}
+
 } // namespace AnalyzerStoreFuzzDetail
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -76,8 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     YXMLItem tree;
     LoadFuzzTree(data, size, tree);
 
-    YSpectrumAnalyzer analyzer;
+    YSpectrumAnalyzer& analyzer = Reused();
     analyzer.flags = YSpectrumAnalyzer::kInputSource | YSpectrumAnalyzer::kSideChainSource;
+    RestoreDefaults(analyzer);
     const bool complete = Read(analyzer, tree);
     CheckRanges(analyzer);
     YMeters meters;
@@ -98,9 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (int32_t s = 0; s < 4; s++)
                 if (YSpectrumAccumulator* accumulator = analyzer.GetInput(i).GetAccumulator(b, s)) {
                     accumulator->Output(out.data());
-                    for (int32_t k = 0; k < accumulator->Length(); k++) Check(std::isfinite(out[size_t(k)]));
+                    Check(AllFinite(out.data(), accumulator->Length()));
                 }
-    for (int32_t i = 0; i < 1024; i++) Check(std::isfinite(analyzer.prefilter.GetGains()[i]));
+    Check(AllFinite(analyzer.prefilter.GetGains(), 1024));
 
     if (complete) {
         YXMLItem written(YString("Analyzer"));

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "fuzz/FuzzAllocationStacks.h"
 #include "io/module/YWarningBox.h"
 #include "io/streams/YZlibStream.h"
 #include "io/xml/YXMLLoadBudget.h"

@@ -1,7 +1,9 @@
 // Loads hostile bytes as the state chunk of the dynamics engine started on
 // the test host and runs one block. The first byte picks a variant (the
-// defaults, or every follower, saturator and harmonics panel on, so that
-// loaded values reach all of the processing), the rest is the chunk.
+// defaults, or every follower, saturator and harmonics panel on and the
+// followers' transformation curves listed as parameters, so that loaded
+// values reach all of the processing and of the parameters), the rest is
+// the chunk.
 // Whatever it holds: loading never throws past the host interface, every
 // parameter stays within its range, a refused chunk leaves every parameter
 // as it was, and the block's output is finite.
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzAllocationStacks.h"
 #include "io/module/YWarningBox.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YZlibStream.h"
@@ -53,13 +56,27 @@ std::vector<double> Values(YZestraComp& engine) {
     return values;
 }
 
+// The engine with one modulator (of eight), one multiparameter (of eight)
+// and two MIDI controllers (of 32): each host row costs every load its share
+// of the table rebuild, and the rows left out repeat the loads of these. The
+// points of the followers' transformation curves (1,024 rows; the product
+// lists them only when its description asks) are parameters in one variant.
+struct SmallEngine : YZestraComp {
+    explicit SmallEngine(bool transformationRows) {
+        Context().transformationCurveTargets = transformationRows;
+        Context().dynamicsModulatorCount = 1;
+        options.multiParameterCount = 1;
+        options.midiControllerCount = 2;
+    }
+};
+
 // One engine per variant, made once and reused: making and destroying one
 // costs far more than a load. Each input starts from the state a new engine
 // has; an accepted chunk is followed by a load of that state, which must
 // succeed.
 struct Instance {
     explicit Instance(bool allOn) {
-        engine = new YZestraComp();
+        engine = new SmallEngine(allOn);
         Check(host.Start(engine, 48000, 2, 2, kBlock));
         if (allOn) SwitchAllOn(*engine);
         Check(host.SaveChunk(fresh));

@@ -8,9 +8,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/YException.h"
+#include "fuzz/FuzzAllocationStacks.h"
 #include "fuzz/FuzzTree.h"
 #include "io/module/YWarningBox.h"
 #include "io/streams/YMemoryStream.h"
@@ -39,12 +43,30 @@ struct Real : YRangedParameter {
 };
 
 // Two modulators with the side-chain and feedback channels in use, and one
-// target that short fuzz texts can name.
+// target that short fuzz texts can name. Each host row costs every load its
+// share of the table rebuild, so the set-up has one or two of each kind of
+// row where more would only repeat them: the first modulator makes every
+// waveform part a parameter and the second none (both forms of the
+// waveform's load stay in reach), with two MIDI controllers and one
+// multiparameter.
 struct Plugin : YModulatorPlugin {
     Plugin() {
         options.defaultChannelCount = 2;
         options.modulatorCount = 2;
+        options.midiControllerCount = 2;
+        options.multiParameterCount = 1;
         AllowModulatorFeedbackChannels(true);
+    }
+    void SetupChannels() override {
+        if (GetModulatorCount() == 0) {
+            CreateModulators(1);
+            options.modulatorShapeFeatures = {.stepSequencer = false,
+                                              .customShape = false,
+                                              .shapeTransformations = false,
+                                              .shapeHarmonics = false,
+                                              .harmonics = false};
+        }
+        YModulatorPlugin::SetupChannels();
     }
     Real a{this, "A"};
 };
@@ -125,7 +147,10 @@ void CheckRanges(YLFO& lfo) {
 // Two instances made once and reused: making and destroying a plug-in costs
 // far more than a load. An accepted state is followed by a load of the state
 // a fresh instance writes, so that nothing of it is left for the next input;
-// a refused one leaves the instance as it was.
+// a refused one leaves the instance as it was. Most inputs load to a state
+// an earlier one already led to, and the round trip from a fresh instance
+// depends on the written state alone: each written state makes its round
+// trip once (a finding still reproduces from its input alone).
 struct Shared {
     Shared() {
         YXMLItem tree(YString("Plugin"));
@@ -139,9 +164,17 @@ struct Shared {
         LoadFuzzTree(fresh.data(), fresh.size(), tree);
         Check(Read(*instance.plugin, tree));
     }
+    // True for a written state whose round trip ran before.
+    bool SeenBefore(const YXMLItem& written) {
+        YMemoryStream bytes;
+        YXMLDocument::Save(written, bytes, false);
+        const std::string_view text(reinterpret_cast<const char*>(bytes.GetData()), size_t(bytes.GetSize()));
+        return !roundTripped.insert(std::hash<std::string_view>{}(text)).second;
+    }
     Instance first, second;
     // Kept as bytes: the process ends without destroying this.
     std::vector<uint8_t> fresh;
+    std::unordered_set<size_t> roundTripped;
 };
 
 Shared& Instances() {
@@ -173,6 +206,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     YXMLItem written(YString("Plugin"));
     Write(*first.plugin, written);
+    if (shared.SeenBefore(written)) {
+        shared.Reset(first);
+        return 0;
+    }
     Instance& second = shared.second;
     shared.Reset(second);
     Check(Read(*second.plugin, written));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/YException.h"
+#include "fuzz/FuzzAllocationStacks.h"
 #include "fuzz/FuzzTree.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLDocument.h"

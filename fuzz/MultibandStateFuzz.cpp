@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz/FuzzAllocationStacks.h"
 #include "io/module/YWarningBox.h"
 #include "io/streams/YZlibStream.h"
 #include "io/xml/YXMLLoadBudget.h"
@@ -61,9 +62,21 @@ struct Instance {
     std::vector<uint8_t> fresh;
 };
 
+// The multiband saturator with one multiparameter (of 32), one modulator
+// (of four) and two MIDI controllers (of 32): each host row costs every load
+// its share of the table rebuild, and the rows left out repeat the loads of
+// these. Without a product description nothing binds the rest to the bands.
+struct SmallSaturatorMB : YSaturatorMB {
+    SmallSaturatorMB() {
+        options.multiParameterCount = 1;
+        options.modulatorCount = 1;
+        options.midiControllerCount = 2;
+    }
+};
+
 Instance& Module(bool ratio) {
     // Never destroyed: the process ends with them.
-    static Instance* instances[2] = {new Instance(new YSaturatorMB()), new Instance(new YRatioMB())};
+    static Instance* instances[2] = {new Instance(new SmallSaturatorMB()), new Instance(new YRatioMB())};
     return *instances[ratio ? 1 : 0];
 }
 

@@ -226,6 +226,28 @@ TEST(YSideChainFilterTests, EqualiserIsKeptWhateverTheSwitch) {
     EXPECT_TRUE(g.filter.Eq().Band(3).enabled);
 }
 
+// The default equaliser a switched-off one is compared with stays the
+// default, whatever was written before and with either key form.
+TEST(YSideChainFilterTests, SwitchedOffEqualiserIsWrittenOnlyWhenChanged) {
+    using namespace YSideChainFilterTestsDetail;
+    struct Case {
+        uint8_t flags;
+        double bandGain;
+    };
+    const uint8_t shortKeys = YXMLStore::kWriting | YXMLStore::kShortKeys;
+    for (const Case& c : {Case{YXMLStore::kWriting, 0.0}, Case{YXMLStore::kWriting, 7.0},
+                          Case{YXMLStore::kWriting, 0.0}, Case{shortKeys, 7.0}, Case{shortKeys, 0.0},
+                          Case{shortKeys, -3.0}, Case{YXMLStore::kWriting, 0.0}}) {
+        Filter f;
+        f.filter.Eq().Band(2).y = c.bandGain;
+        YXMLItem item(YString("Filter"));
+        YXMLStore store{c.flags, &item};
+        f.filter.Store(store, true);
+        EXPECT_EQ(item.HasSubItem(YString::Static("SideChainEq")), c.bandGain != 0.0)
+            << int(c.flags) << " " << c.bandGain;
+    }
+}
+
 TEST(YSideChainFilterTests, ReadValuesAreHeldToRanges) {
     using namespace YSideChainFilterTestsDetail;
     using namespace YAttributeStore;

@@ -136,13 +136,15 @@ YString RegistryText(const char* key) {
     return YGlobalRegistry::Get().GetExpandedText(YString::ConstructAnsi(key));
 }
 
-// Range, default and value, then the real set-up with the names.
+// Range, default and value, then the real set-up with the names. Every
+// reset of a modulator defines its parameters again: the names are literals,
+// referred to rather than copied.
 void DefineReal(YRangedParameter& parameter, const char* name, const YString& help, double min, double max,
                 double defaultValue) {
     parameter.Member().SetRange(min, max);
     parameter.Member().SetDefault(defaultValue);
     parameter.Member().SetValue(defaultValue);
-    YParameter::SetupReal(parameter, nullptr, YString::ConstructAnsi(name), kTilde, help);
+    YParameter::SetupReal(parameter, nullptr, YString::Static(name), kTilde, help);
     parameter.SetCurrentValue(defaultValue);
 }
 
@@ -151,11 +153,11 @@ void DefineInteger(YIntValueParameter& parameter, const char* name, const YStrin
     parameter.Member().SetRange(min, max);
     parameter.Member().SetDefault(defaultValue);
     parameter.Member().SetValue(defaultValue);
-    parameter.SetNames(nullptr, YString::ConstructAnsi(name), kTilde, help);
+    parameter.SetNames(nullptr, YString::Static(name), kTilde, help);
 }
 
 void DefineSwitch(YBoolParameter& parameter, const char* name, const YString& help) {
-    YParameter::SetupSwitch(parameter, nullptr, YString::ConstructAnsi(name), kTilde, help, false, 0, 0);
+    YParameter::SetupSwitch(parameter, nullptr, YString::Static(name), kTilde, help, false, 0, 0);
 }
 
 // The help texts that the parameters of several modes share.
@@ -389,7 +391,7 @@ void YLFO::DefineParameters() {
              {&settings.envelope.bandpassQ, "Q"},
              {&settings.pitch.minRecognizedFrequency, "Min recognized"},
              {&settings.pitch.maxRecognizedFrequency, "Max recognized"}})
-        parameter->SetCaption(YString::ConstructAnsi(caption));
+        parameter->SetCaption(YString::Static(caption));
     state.followerChanged.store(false, std::memory_order_relaxed);
     state.detectorChanged.store(false, std::memory_order_relaxed);
 }

@@ -1,6 +1,7 @@
 #include "plugin/modulators/YModulatorSlot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/YValueText.h"
@@ -29,6 +30,16 @@ private:
     int32_t mode;
     bool held;
 };
+
+// "Point 1 X", "Point 1 Y", "Point 1 curvature", "Point 1 smoothness",
+// "Point 2 X", ...: attribute k % 4 of point k / 4 + 1.
+YString PointName(int32_t k) {
+    static const char* const kAttributes[4] = {" X", " Y", " curvature", " smoothness"};
+    YString text("Point ");
+    text.Append(YString::FromInteger(k / 4 + 1));
+    text.Append(YString::ConstructAnsi(kAttributes[k % 4]));
+    return text;
+}
 
 double Clamp01(double v) noexcept {
     return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
@@ -215,11 +226,14 @@ void YModulatorSlot::RefreshCache() noexcept {
 
 YString YModulatorSlot::GetNameText(int32_t k) const {
     if (k < 0) return YString();
-    static const char* const kAttributes[4] = {" X", " Y", " curvature", " smoothness"};
-    YString text("Point ");
-    text.Append(YString::FromInteger(k / 4 + 1));
-    text.Append(YString::ConstructAnsi(kAttributes[k % 4]));
-    return text;
+    // Every table rebuild asks for each point's names: those of the cached
+    // points are made once, and a copy of a short text allocates nothing.
+    static const std::array<YString, 4 * kMaxPoints> names = [] {
+        std::array<YString, 4 * kMaxPoints> made;
+        for (int32_t n = 0; n < 4 * kMaxPoints; ++n) made[size_t(n)] = PointName(n);
+        return made;
+    }();
+    return k < 4 * kMaxPoints ? names[size_t(k)] : PointName(k);
 }
 
 YString YModulatorSlot::GetText(int32_t k) const {
