@@ -10,6 +10,20 @@
 #include "plugin/core/YAudioPluginInterface.h"
 #include "plugin/core/YTargetLinkOwner.h"
 
+namespace YAudioPluginChildrenDetail {
+
+// Without a host, a plug-in's values leave as undo points, heard only by
+// the rows of its own table and of its ancestors' tables that borrowed
+// them; a row acts only for a plug-in that has a host and is not echoing
+// (a state load raises the echo counter of the plug-in it loads).
+bool UndoPointsReachAHost(YAudioPlugin& plugin) {
+    for (YAudioPlugin* p = &plugin; p; p = p->GetParent())
+        if (p->GetHostInterface() && p->GetAutomation().EchoCounter().load() == 0) return true;
+    return false;
+}
+
+} // namespace YAudioPluginChildrenDetail
+
 // --- Attaching (UI thread) ---
 
 void YAudioPlugin::AttachChild(YAudioPlugin* child, bool passLatencyEvents) {
@@ -100,7 +114,8 @@ void YAudioPlugin::SendAllAutomationToHost() {
     Setup();
     if (events.guiSetup.PendingCount() > 0) events.guiSetup.ExecutePendingEvent();
     if (hostInterface) hostInterface->RequestLatencyReport();
-    YAudioPluginInterface::SendAllAutomation(*this);
+    if (hostInterface || YAudioPluginChildrenDetail::UndoPointsReachAHost(*this))
+        YAudioPluginInterface::SendAllAutomation(*this);
     for (const auto& entry : hostTable.GetEntries())
         entry->lastValue.store(entry->parameter->GetNormalized());
 }

@@ -63,7 +63,10 @@ YHostParameterTable::Parameter* YHostParameterTable::AddChildParameter(const Par
     YString name = prefix;
     name.Append(YHostParameterTableDetail::kSeparator).Append(childEntry.idName);
     entries.push_back(std::make_unique<Parameter>(childEntry.parameter, &plugin, name, true));
-    return entries.back().get();
+    Parameter* entry = entries.back().get();
+    entry->modulatable = childEntry.modulatable;
+    entry->modulatableKnown = childEntry.modulatableKnown;
+    return entry;
 }
 
 void YHostParameterTable::AddOwnParameters(const std::vector<YAutomatable*>& parameters,
@@ -254,6 +257,14 @@ void YHostParameterTable::DropRowsAside() {
 YHostParameterTable::Parameter::Parameter(YAutomatable* parameterObject, YAudioPluginBase* ownerPlugin,
                                           const YString& name, bool isBorrowed)
     : parameter(parameterObject), owner(ownerPlugin), idName(name), borrowed(isBorrowed) {}
+
+YModulatableParameter* YHostParameterTable::Parameter::GetModulatable() const {
+    if (!modulatableKnown) {
+        modulatable = dynamic_cast<YModulatableParameter*>(parameter);
+        modulatableKnown = true;
+    }
+    return modulatable;
+}
 
 bool YHostParameterTable::Parameter::IsSetAside() const noexcept {
     return (owner->GetHostTable().GetFlags() & TableFlags::kRowsAside) != 0;

@@ -16,6 +16,7 @@
 
 class YAudioPlugin;
 class YAudioPluginBase;
+class YModulatableParameter;
 
 // The host parameter table of a plug-in: one entry per parameter that hosts,
 // links and the editor address by row, with the automatable entries first,
@@ -68,6 +69,10 @@ public:
         // Counted as host-visible when the entry was connected.
         bool automatable = false;
 
+        // The parameter as a modulatable kind, or null; cast once per row,
+        // as set-ups read it for every row.
+        YModulatableParameter* GetModulatable() const;
+
         // Handlers connected by ConnectEntries; they run on the thread that
         // fires the parameter's event.
         void OnAutomate(YParameterEventRecord* record);
@@ -76,8 +81,13 @@ public:
         void OnApplyEdit(YParameterEventRecord* record);
 
     private:
+        friend class YHostParameterTable;
+
         // Silent while its table's rows are set aside.
         bool IsSetAside() const noexcept;
+
+        mutable YModulatableParameter* modulatable = nullptr;
+        mutable bool modulatableKnown = false;
     };
 
     // A parameter set adds its parameters to the table when asked.

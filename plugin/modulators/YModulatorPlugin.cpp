@@ -49,7 +49,7 @@ void YModulatorPlugin::PrepareModulation() {
 
     modulatedParameters.clear();
     for (const auto& entry : GetHostTable().GetEntries()) {
-        auto* parameter = dynamic_cast<YModulatableParameter*>(entry->parameter);
+        YModulatableParameter* parameter = entry->GetModulatable();
         if (parameter && parameter->GetModulationTarget() &&
             std::find(modulatedParameters.begin(), modulatedParameters.end(), parameter) ==
                 modulatedParameters.end())

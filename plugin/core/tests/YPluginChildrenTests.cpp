@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -258,6 +259,42 @@ TEST(YPluginChildrenTests, SendAllAutomationToHostWaitsForAnInitializedTopLevel)
     EXPECT_EQ(plugin->GetHostTable().GetEntry(0)->lastValue.load(), plugin->gain.GetNormalized());
     adapter.RunTimer(100);
     EXPECT_EQ(adapter.latencyReports.Count(), reports + 1);
+}
+
+TEST(YPluginChildrenTests, AChildsValuesReachTheHostThroughItsParentUnlessTheParentEchoes) {
+    using namespace YPluginChildrenTestsDetail;
+    // A child without a host sends its values as undo points that only the
+    // parent's rows turn into automation; while the parent echoes (a state
+    // load) they must stay silent, otherwise the host hears the child.
+    const struct {
+        bool parentEchoes;
+        int32_t heard;
+    } cases[] = {{false, 1}, {true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parentEchoes);
+        YTestHostAdapter adapter;
+        auto* parent = new Plugin;
+        Plugin child;
+        Real a(&child, "A");
+        parent->Adopt(child);
+        ASSERT_TRUE(adapter.Start(parent, 48000.0, 2, 2, 256));
+        const int32_t row = parent->GetHostTable().GetParameterIndex(&a);
+        ASSERT_GE(row, 0);
+        a.SetNormalizedChecked(0.75);
+        adapter.automation.Clear();
+        std::atomic<int32_t>& echo = parent->GetAutomation().EchoCounter();
+        if (c.parentEchoes) echo.fetch_add(1);
+        child.SendAllAutomationToHost();
+        if (c.parentEchoes) echo.fetch_sub(1);
+        int32_t heard = 0;
+        for (int32_t i = 0; i < adapter.automation.Count(); ++i)
+            if (adapter.automation[i].kind == YTestHostAdapter::Automation::kValue &&
+                adapter.automation[i].index == row && adapter.automation[i].value == 0.75)
+                ++heard;
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_EQ(parent->GetHostTable().GetEntry(row)->lastValue.load(), c.heard ? 0.75 : 0.0);
+        child.Shutdown();
+    }
 }
 
 TEST(YPluginChildrenTests, LinkTargetsAreLookedUpAgainByName) {
