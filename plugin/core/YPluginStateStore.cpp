@@ -158,7 +158,10 @@ void YPluginStateStore::RebuildTable(bool reading) {
     }
     YHostParameterTable& table = p.GetHostTable();
     p.AfterModulatorSettings();
-    {
+    // Only the outermost plug-in's own table answers for every link of the
+    // tree; a member still asks the one it had before the load.
+    const bool outermost = &p.GetTopLevel() == &p;
+    if (!outermost) {
         YPluginChildren::ModulationTargetSweep sweep(p.GetTopLevel());
         p.ShutdownLinkOwners();
     }
@@ -170,22 +173,38 @@ void YPluginStateStore::RebuildTable(bool reading) {
             plugin.GetHostTable().DropRowsAside();
         }
     } dropLeft{p};
-    {
-        YScopedLock hold(p.Locks().GetParameterLock());
-        table.SetRowsAside();
-    }
-    if (p.ReinitializeParameters()) {
-        // Parameters may have been made or dropped: the old rows only lend their values.
-        table.RefuseRowsAside();
-        YAudioPluginBase::EventRecord record;
-        record.plugin = &p;
-        p.Events().reinitialised.ExecuteImmediately(record);
-    }
-    p.RebuildParameterList(false);
-    {
-        // A table that may not be built stays empty, as before.
-        YScopedLock hold(p.Locks().GetParameterLock());
-        table.DropRowsAside();
+    const auto rebuild = [&] {
+        {
+            YScopedLock hold(p.Locks().GetParameterLock());
+            table.SetRowsAside();
+        }
+        if (p.ReinitializeParameters()) {
+            // Parameters may have been made or dropped: the old rows only lend their values.
+            table.RefuseRowsAside();
+            YAudioPluginBase::EventRecord record;
+            record.plugin = &p;
+            p.Events().reinitialised.ExecuteImmediately(record);
+        }
+        p.RebuildParameterList(false);
+        {
+            // A table that may not be built stays empty, as before.
+            YScopedLock hold(p.Locks().GetParameterLock());
+            table.DropRowsAside();
+        }
+    };
+    rebuild();
+    if (outermost) {
+        // The optional parameters of the link owners first follow the
+        // switches that were read, and the links find their rows in that
+        // table: which of them nothing targets is then a matter of the state
+        // alone, not of what the plug-in held before the load.
+        p.UpdateChildren();
+        bool dropped = false;
+        {
+            YPluginChildren::ModulationTargetSweep sweep(p);
+            dropped = p.ShutdownLinkOwners();
+        }
+        if (dropped) rebuild();
     }
     YAudioPluginBase::EventRecord record;
     record.plugin = &p;

@@ -18,11 +18,13 @@ public:
     // Multiparameters and modulators initialise again; true when the table
     // must be emptied first.
     virtual bool ReinitializeParameters() { return false; }
-    // Runs before a reinitialisation, while the table still holds every row:
-    // the multiparameters and modulators of the plug-in and its members keep
-    // their optional parameters only while a link or controller targets
-    // them, so that the reinitialisation drops the others.
-    virtual void ShutdownLinkOwners() {}
+    // Runs while the table holds every row (before a reinitialisation, or
+    // after a load's first build of the table): the multiparameters and
+    // modulators of the plug-in and its members keep their optional
+    // parameters only while a link or controller targets them, so that the
+    // reinitialisation drops the others; true when one of them switched
+    // some off.
+    virtual bool ShutdownLinkOwners() { return false; }
     // May clear the automatable option of entries after the table is filled.
     virtual void SelectAutomatableParameters() {}
     // After a rebuild: the links look their rows up again by name.

@@ -95,8 +95,11 @@ void YMultiParameterPlugin::UpdateChildren() {
     midi.ResolveTargets();
 }
 
-void YMultiParameterPlugin::ShutdownLinkOwners() {
-    for (int32_t i = 0; i < multiParameters.GetCount(); ++i) multiParameters.Get(i)->Shutdown();
+bool YMultiParameterPlugin::ShutdownLinkOwners() {
+    bool dropped = false;
+    for (int32_t i = 0; i < multiParameters.GetCount(); ++i)
+        if (multiParameters.Get(i)->Shutdown()) dropped = true;
+    return dropped;
 }
 
 bool YMultiParameterPlugin::ReinitializeParameters() {
@@ -235,7 +238,12 @@ void YMultiParameterPlugin::StoreParamLockPreset(YXMLStore& store) {
 }
 
 void YMultiParameterPlugin::ResetMultiParameter(int32_t index) {
-    if (YMultiParameter* multi = multiParameters.Get(index)) multi->DefineParameters();
+    YMultiParameter* multi = multiParameters.Get(index);
+    if (!multi) return;
+    multi->DefineParameters();
+    // Without links its ranges move nothing, as for a stored one without
+    // links, whatever the plug-in held before.
+    multi->parameterRangesEnabled = false;
 }
 
 void YMultiParameterPlugin::RegisterMultiParameterControls() {

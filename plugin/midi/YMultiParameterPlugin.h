@@ -88,7 +88,7 @@ public:
     // link range parameters; true when any did.
     bool ReinitializeParameters() override;
     // Every multiparameter's Shutdown.
-    void ShutdownLinkOwners() override;
+    bool ShutdownLinkOwners() override;
     int32_t GetLinkOwnerCount() override { return multiParameters.GetCount(); }
     // The links and the locked parameters (the core's), then the MIDI
     // controllers and note controllers.

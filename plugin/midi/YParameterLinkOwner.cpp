@@ -12,17 +12,18 @@ YParameterLinkOwner::YParameterLinkOwner(YAudioPlugin* ownerPlugin) : owner(owne
     UpdateRangeParameters();
 }
 
-void YParameterLinkOwner::Shutdown() {
-    if (!parameterRangesEnabled || !HasRangeParameters()) return;
+bool YParameterLinkOwner::Shutdown() {
+    if (!parameterRangesEnabled || !HasRangeParameters()) return false;
     parameterRangesEnabled = false;
-    if (!owner) return;
+    if (!owner) return true;
     YAudioPlugin& outermost = owner->GetTopLevel();
     for (int32_t link = 0; link < YLinkTargetProxySet::kSlots; ++link)
         for (int32_t kind = 0; kind < YLinkTargetProxySet::kKinds; ++kind)
             if (outermost.GetChildren().IsLinkTarget(GetRangeParameter(link, kind))) {
                 parameterRangesEnabled = true;
-                return;
+                return false;
             }
+    return true;
 }
 
 bool YParameterLinkOwner::UpdateRangeParameters() {

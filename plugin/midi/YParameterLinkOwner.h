@@ -75,9 +75,10 @@ public:
     bool HasRangeParameters() const noexcept { return !rangeParameters.IsEmpty(); }
     // Before the plug-in's reinitialisation: parameterRangesEnabled stays on
     // only when the outermost plug-in finds one of the range parameters
-    // controlled, so that the next UpdateRangeParameters drops unused ones.
-    // Nothing without range parameters. UI thread, with the table intact.
-    virtual void Shutdown();
+    // controlled, so that the next UpdateRangeParameters drops unused ones;
+    // true when it switched them off. Nothing without range parameters. UI
+    // thread, with the table intact.
+    virtual bool Shutdown();
     // Link 0 .. 7, kind YLinkTargetProxy::kValue, kMaxValue or kRange; null
     // when the range parameters do not exist.
     YLinkTargetProxy* GetRangeParameter(int32_t link, int32_t kind) const noexcept {

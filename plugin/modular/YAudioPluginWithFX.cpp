@@ -351,9 +351,11 @@ void YAudioPluginWithFX::RefreshNames() {
     }
 }
 
-void YAudioPluginWithFX::ShutdownLinkOwners() {
-    YModulatorPlugin::ShutdownLinkOwners();
-    for (const auto& entry : fx) entry->plugin->ShutdownLinkOwners();
+bool YAudioPluginWithFX::ShutdownLinkOwners() {
+    bool dropped = YModulatorPlugin::ShutdownLinkOwners();
+    for (const auto& entry : fx)
+        if (entry->plugin->ShutdownLinkOwners()) dropped = true;
+    return dropped;
 }
 
 bool YAudioPluginWithFX::ReinitializeParameters() {

@@ -118,7 +118,7 @@ public:
     void RefreshNames() override;
     bool ReinitializeParameters() override;
     // The chain's own, then every member's.
-    void ShutdownLinkOwners() override;
+    bool ShutdownLinkOwners() override;
     int32_t IsModulationTarget(YAutomatable* parameter) override;
     void CollectModulationTargets(std::vector<const YAutomatable*>& targets) override;
     void CollectPlugins(std::vector<YAudioPlugin*>& list) override;

@@ -422,13 +422,15 @@ bool YLFO::Initialize() {
     return changed;
 }
 
-void YLFO::Shutdown() {
-    YParameterLinkOwner::Shutdown();
+bool YLFO::Shutdown() {
+    const bool ranges = YParameterLinkOwner::Shutdown();
     YModulatorShape* shape = settings.oscillator.shape.Get();
-    if (!shape || !plugin) return;
+    if (!shape || !plugin) return ranges;
     YAudioPlugin& outermost = plugin->GetTopLevel();
+    const bool assignable = settings.oscillator.generator.assignable;
     shape->CheckAssignable(
         [&](YAutomatable& parameter) { return outermost.GetChildren().IsLinkTarget(&parameter); });
+    return ranges || assignable != settings.oscillator.generator.assignable;
 }
 
 void YLFO::DefineEnvelopeParameters() {

@@ -305,8 +305,9 @@ public:
     bool Initialize();
     // Before the reinitialisation: the range parameters (as for every link
     // owner), then the shape's generator stays assignable only while a link
-    // or controller of the outermost plug-in targets its parameter block.
-    void Shutdown() override;
+    // or controller of the outermost plug-in targets its parameter block;
+    // true when either was switched off.
+    bool Shutdown() override;
 
     // Switches to mode (held to the modes) under the plug-in's processing
     // lock and prepares the modulator for it there, so that what the mode

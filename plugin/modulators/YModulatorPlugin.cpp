@@ -123,7 +123,13 @@ void YModulatorPlugin::StoreModulatorValues(int32_t index, YXMLStore& store) {
 }
 
 void YModulatorPlugin::ResetModulator(int32_t index) {
-    if (YLFO* modulator = GetModulator(index)) modulator->DefineParameters();
+    YLFO* modulator = GetModulator(index);
+    if (!modulator) return;
+    modulator->DefineParameters();
+    // Without links it moves nothing: neither its link ranges nor its shape
+    // are worth offering, whatever the plug-in held before.
+    modulator->parameterRangesEnabled = false;
+    modulator->GetSettings().oscillator.generator.assignable = false;
 }
 
 int32_t YModulatorPlugin::GetLinkOwnerCount() {
@@ -148,9 +154,11 @@ bool YModulatorPlugin::ReinitializeParameters() {
     return changed;
 }
 
-void YModulatorPlugin::ShutdownLinkOwners() {
-    YMultiParameterPlugin::ShutdownLinkOwners();
-    for (const std::unique_ptr<YLFO>& modulator : modulators) modulator->Shutdown();
+bool YModulatorPlugin::ShutdownLinkOwners() {
+    bool dropped = YMultiParameterPlugin::ShutdownLinkOwners();
+    for (const std::unique_ptr<YLFO>& modulator : modulators)
+        if (modulator->Shutdown()) dropped = true;
+    return dropped;
 }
 
 void YModulatorPlugin::RestartArpeggiatorModulators() noexcept {

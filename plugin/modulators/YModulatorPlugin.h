@@ -74,7 +74,7 @@ public:
     // The multiparameters' reinitialisation, then every modulator's.
     bool ReinitializeParameters() override;
     // The multiparameters' shutdown, then every modulator's.
-    void ShutdownLinkOwners() override;
+    bool ShutdownLinkOwners() override;
 
     // --- State hooks ---
     void ResetBeforeLoad(bool preset) override;

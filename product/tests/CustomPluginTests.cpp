@@ -24,6 +24,7 @@
 #include "plugin/midi/YMultiParameterPlugin.h"
 #include "plugin/midi/YParameterLink.h"
 #include "plugin/modulators/YLFO.h"
+#include "plugin/modulators/YModulatorPlugin.h"
 #include "plugin/modulators/YModulatorShape.h"
 #include "product/CustomPlugin.h"
 #include "product/YProductDescriptions.h"
@@ -1061,4 +1062,125 @@ TEST(CustomPluginTests, AutomationGroupOptionsComeFromTheDescription) {
     EXPECT_EQ(plain.plugin->Context().automationGroups.zestraCompAutomateFollowerEq, 0);
     EXPECT_EQ(plain.plugin->GetDescription().switchA.GetValue(), 1);
     EXPECT_TRUE(plain.plugin->GetDescription().switchA.IsSet());
+}
+
+namespace {
+
+// Two modulators and one target, with nothing pointing at their link ranges
+// or their shapes.
+struct TwoModulators : YModulatorPlugin {
+    TwoModulators() {
+        options.defaultChannelCount = 2;
+        options.modulatorCount = 2;
+        YParameter::SetupReal(target, this, Text("Target"), Text("Target"), YString());
+    }
+    YRangedParameter target{YValueCell<double>(0.5), 0.0, 1.0};
+};
+
+YAudioPlugin* MakeProduct() {
+    YPluginCreationInfo info;
+    info.productName = Text("OstrelCompressor");
+    info.category = Text("Dynamics");
+    return CreateCustomPlugin(info);
+}
+
+// As a build wrote its state that kept every link owner's optional
+// parameters: the switches on, whether or not anything uses them.
+void SwitchOptionalParametersOn(YAudioPlugin& plugin) {
+    auto& p = dynamic_cast<YModulatorPlugin&>(plugin);
+    for (int32_t i = 0; i < p.GetMultiParameters().GetCount(); ++i)
+        p.GetMultiParameters().Get(i)->parameterRangesEnabled = true;
+    for (int32_t i = 0; i < p.GetModulatorCount(); ++i) {
+        p.GetModulator(i)->parameterRangesEnabled = true;
+        p.GetModulator(i)->GetSettings().oscillator.generator.assignable = true;
+    }
+}
+
+// The switches on, and the first multiparameter moves the first modulator's
+// first link range, though that modulator has no link of its own.
+void RangeOfALinklessModulatorInUse(YAudioPlugin& plugin) {
+    SwitchOptionalParametersOn(plugin);
+    auto& p = dynamic_cast<YModulatorPlugin&>(plugin);
+    YMultiParameter& multi = *p.GetMultiParameters().Get(0);
+    multi.AddLink().SetParameterName(Text("Modulators - Mod 1 - Parameter 1 Value"));
+    p.GetChildren().ResolveLinkTargets(multi);
+}
+
+// The first modulator moves the target and offers neither ranges nor shape.
+void ModulatorInUse(YAudioPlugin& plugin) {
+    YLFO& modulator = *dynamic_cast<YModulatorPlugin&>(plugin).GetModulator(0);
+    modulator.AddLink().SetParameterName(Text("Target"));
+    plugin.GetChildren().ResolveLinkTargets(modulator);
+    modulator.parameterRangesEnabled = false;
+    modulator.GetSettings().oscillator.generator.assignable = false;
+}
+
+// The first modulator moves the target and offers its ranges and shape,
+// which nothing uses.
+void ModulatorInUseOfferingItsParameters(YAudioPlugin& plugin) {
+    ModulatorInUse(plugin);
+    SwitchOptionalParametersOn(plugin);
+}
+
+void GainOutMoved(YAudioPlugin& plugin) {
+    dynamic_cast<YModulatorPlugin&>(plugin).GetMultiParameters().Get(1)->GetValueParameter().SetNormalized(
+        0.3);
+}
+
+struct Loaded {
+    std::vector<uint8_t> chunk;
+    std::vector<std::string> rows;
+};
+
+// The saved state and host rows of a started plug-in of make after it loaded
+// the chunks in order; prepare runs before the save.
+Loaded LoadInOrder(YAudioPlugin* (*make)(), const std::vector<const std::vector<uint8_t>*>& chunks,
+                   void (*prepare)(YAudioPlugin&) = nullptr) {
+    const YWarningBoxHook previous = SetWarningBoxHook(&CaptureWarning);
+    YTestHostAdapter host;
+    EXPECT_TRUE(host.Start(make(), 48000, 2, 2, 512));
+    for (const std::vector<uint8_t>* chunk : chunks)
+        EXPECT_TRUE(host.LoadSettingsChunk(chunk->data(), int64_t(chunk->size())));
+    if (prepare) prepare(*host.GetPlugin());
+    Loaded loaded;
+    EXPECT_TRUE(host.SaveChunk(loaded.chunk));
+    for (const auto& entry : host.GetPlugin()->GetHostTable().GetEntries())
+        loaded.rows.push_back(entry->idName.ToUtf8());
+    SetWarningBoxHook(previous);
+    return loaded;
+}
+
+} // namespace
+
+// A host's session recall: what a load makes of a chunk depends on the chunk
+// alone, not on what the instance held or loaded before. S keeps link
+// owners' optional parameters switched on that nothing targets; T is another
+// state.
+TEST(CustomPluginTests, ALoadGivesTheSamePlugInWhateverCameBefore) {
+    struct Case {
+        const char* what;
+        YAudioPlugin* (*make)();
+        void (*makeS)(YAudioPlugin&);
+        void (*makeT)(YAudioPlugin&);
+    };
+    using Order = std::vector<const std::vector<uint8_t>*>;
+    const auto twoModulators = [] { return static_cast<YAudioPlugin*>(new TwoModulators); };
+    for (const Case& c : {Case{"two modulators", twoModulators, &SwitchOptionalParametersOn, &ModulatorInUse},
+                          Case{"a range of a modulator without links in use", twoModulators,
+                               &RangeOfALinklessModulatorInUse, &ModulatorInUse},
+                          Case{"a modulator in use offering what nothing uses", twoModulators,
+                               &ModulatorInUseOfferingItsParameters, &ModulatorInUse},
+                          Case{"product", &MakeProduct, &SwitchOptionalParametersOn, &GainOutMoved}}) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> s = LoadInOrder(c.make, {}, c.makeS).chunk;
+        const std::vector<uint8_t> t = LoadInOrder(c.make, {}, c.makeT).chunk;
+        ASSERT_NE(s, t);
+        const Loaded fresh = LoadInOrder(c.make, {&s});
+        for (const Order& order : {Order{&s, &s}, Order{&t, &s}, Order{&s, &t, &s}, Order{&s, &s, &s}}) {
+            const Loaded again = LoadInOrder(c.make, order);
+            EXPECT_TRUE(again.chunk == fresh.chunk) << order.size() << " loads";
+            EXPECT_TRUE(again.rows == fresh.rows) << order.size() << " loads: " << again.rows.size()
+                                                  << " rows, " << fresh.rows.size() << " fresh";
+        }
+    }
 }
