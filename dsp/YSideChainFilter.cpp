@@ -14,6 +14,9 @@
 
 namespace YSideChainFilterDetail {
 
+// The equaliser's element, written with the switch on or off.
+constexpr char kEqElement[] = "SideChainEq";
+
 struct Design {
     int32_t type;
     double log10f, q, gain;
@@ -156,7 +159,7 @@ void YSideChainFilter::Store(YXMLStore& store, bool withFilters) {
     YAttributeStore::Bool(store, "ThreePhaseFiltering", threePhaseFiltering, false);
     YAttributeStore::Bool(store, "SideChainEqEnabled", sideChainEqEnabled, false);
 
-    const YString eqName = YString::Static("SideChainEq");
+    const YString eqName = YString::Static(kEqElement);
     if (!store.IsWriting()) {
         // Saved with the switch off, the bands are still there to load.
         if (YXMLItem* item = store.item->FindSubItem(eqName)) {
@@ -181,7 +184,7 @@ const YString& YSideChainFilter::DefaultEqText(uint8_t flags) {
     auto make = [](uint8_t storeFlags) {
         YSideChainFilter reference;
         reference.Initialize(nullptr);
-        YXMLItem item(YString::Static("SideChainEq"));
+        YXMLItem item(YString::Static(kEqElement));
         YXMLStore store{storeFlags, &item};
         reference.StoreEq(store);
         // Never destroyed, as the library's other globals: a host may save late.

@@ -214,7 +214,7 @@ bool YHostParameterTable::TakeBackRowsAside(bool undoPoints) {
     hostParameterCount.store(hostParameterCountAside);
     LowerFlags(TableFlags::kRowsAside);
     // The audio thread reads the map and must never fill it.
-    if (parameterMap.IsEmpty() && !entries.empty()) GetParameterIndex(nullptr);
+    if (parameterMap.IsEmpty()) FillParameterMap();
     // A parameter with more than one row: each row takes its first row's
     // value, as new rows would.
     for (const auto& entry : entries)
