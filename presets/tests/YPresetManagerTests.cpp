@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "core/YRandom.h"
 #include "io/streams/YFileStream.h"
 #include "io/streams/YMemoryStream.h"
 #include "presets/YPresetClipboard.h"
@@ -324,6 +325,9 @@ TEST(YPresetManagerTests, ARandomPresetDiffersFromTheCurrentWhenThereIsAChoice) 
     ASSERT_TRUE(collection.manager.AddPreset(T("only")));
     int32_t events = 0;
     collection.manager.randomPresetLoaded = [&] { events++; };
+    // The library seeds the shared generator from the clock; a fixed seed
+    // makes the draws, and so this test, the same on every run.
+    GlobalRandom.Seed(20261219);
     ASSERT_TRUE(collection.manager.LoadRandomPreset());
     ASSERT_TRUE(collection.manager.LoadRandomPreset());
     EXPECT_EQ(collection.manager.GetCurrentPreset().presetID, "only");
@@ -334,6 +338,21 @@ TEST(YPresetManagerTests, ARandomPresetDiffersFromTheCurrentWhenThereIsAChoice) 
         EXPECT_NE(collection.manager.GetCurrentPreset().presetID, before);
     }
     EXPECT_EQ(events, 7);
+
+    // Ten draws that all land on the current preset keep it: the tenth is taken.
+    ASSERT_TRUE(collection.manager.LoadListedPreset(0));
+    const YString current = collection.manager.GetCurrentPreset().presetID;
+    uint64_t seed = 0;
+    for (;; seed++) {
+        YRandom replay(seed);
+        int32_t draw = 0;
+        while (draw < 10 && replay.NextRaw() % 2 == 0) draw++;
+        if (draw == 10) break;
+    }
+    GlobalRandom.Seed(seed);
+    ASSERT_TRUE(collection.manager.LoadRandomPreset());
+    EXPECT_EQ(collection.manager.GetCurrentPreset().presetID, current);
+    EXPECT_EQ(events, 8);
 }
 
 TEST(YPresetManagerTests, NamesWithTheSeparatorAreRefused) {
