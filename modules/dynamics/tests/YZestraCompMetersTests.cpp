@@ -246,7 +246,10 @@ TEST(YZestraCompMetersTests, TheEditorReadsMetersWhileBlocksRun) {
     }
     audio.Stop();
     EXPECT_TRUE(finite);
-    // Read again after the last block: the meters were fed.
+    // Every block may have found the editor holding the lock (the audio side
+    // never waits for it), or a reset may have followed the last: one more
+    // block with the lock free must feed the meters.
+    host.Process(kBlock);
     loudest = std::max(loudest, engine->Meters().Input().GetUnit()->GetChannelCurrent(0));
     EXPECT_GT(loudest, 0.5);
 }
