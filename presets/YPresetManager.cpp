@@ -24,10 +24,6 @@
 
 namespace YPresetManagerDetail {
 
-bool IsNamed(const YXMLItem& item, const char* name) {
-    return CompareTextNoCase(item.GetName(), YString::Static(name)) == 0;
-}
-
 YString FolderName(const YXMLItem& item) {
     const YXMLAttribute* name = item.FindAttribute(YPresetKeys::Name());
     return name ? name->GetValue().GetString() : YString();
@@ -79,7 +75,6 @@ YString DamagedCopyPath(const YString& path) {
 } // namespace YPresetManagerDetail
 
 using YPresetManagerDetail::FolderName;
-using YPresetManagerDetail::IsNamed;
 
 // ---------------------------------------------------------------------------
 // Stamp
@@ -286,18 +281,22 @@ void YPresetManager::ChangeIndex(const std::function<bool(YXMLItem& root)>& chan
 // ---------------------------------------------------------------------------
 // Trees
 
+bool YPresetManager::IsTreeItem(const YXMLItem& item, const char* name) {
+    return CompareTextNoCase(item.GetName(), YString::Static(name)) == 0;
+}
+
 int32_t YPresetManager::CompressPresets(YXMLItem& tree) {
     int32_t count = 0;
     // The exchange folder holds presets only: its sub-folders are emptied into it.
     YXMLItem* exchange = nullptr;
     for (YXMLItem* item = tree.GetFirstSubItem(); item && !exchange; item = item->GetNext())
-        if (IsNamed(*item, "Directory") && FolderName(*item) == "ONLINE EXCHANGE") exchange = item;
+        if (IsTreeItem(*item, "Directory") && FolderName(*item) == "ONLINE EXCHANGE") exchange = item;
     if (exchange) {
         bool flattened = false;
         for (;;) {
             YXMLItem* folder = nullptr;
             for (YXMLItem* item = exchange->GetFirstSubItem(); item && !folder; item = item->GetNext())
-                if (IsNamed(*item, "Directory")) folder = item;
+                if (IsTreeItem(*item, "Directory")) folder = item;
             if (!folder) break;
             while (YXMLItem* moved = folder->GetFirstSubItem()) {
                 folder->SubItems().Unlink(moved, true);
@@ -317,7 +316,7 @@ int32_t YPresetManager::CompressPresets(YXMLItem& tree) {
         std::vector<YXMLItem*> folders;
         for (YXMLItem* item = parent->GetFirstSubItem(); item;) {
             YXMLItem* following = item->GetNext();
-            if (!IsNamed(*item, "preset")) {
+            if (!IsTreeItem(*item, "preset")) {
                 folders.push_back(item);
                 item = following;
                 continue;
@@ -364,9 +363,9 @@ int32_t YPresetManager::CompressPresets(YXMLItem& tree) {
 void YPresetManager::ListPresets(YXMLItem& item, std::vector<YXMLItem*>& list, bool topLevel) {
     std::vector<YXMLItem*> folders;
     for (YXMLItem* sub = item.GetFirstSubItem(); sub; sub = sub->GetNext()) {
-        if (IsNamed(*sub, "preset")) {
+        if (IsTreeItem(*sub, "preset")) {
             list.push_back(sub);
-        } else if (IsNamed(*sub, "Directory")) {
+        } else if (IsTreeItem(*sub, "Directory")) {
             if (topLevel) {
                 const YString name = FolderName(*sub);
                 // Only the first folder of each name is the randomizer's material.
@@ -376,7 +375,7 @@ void YPresetManager::ListPresets(YXMLItem& item, std::vector<YXMLItem*>& list, b
                     skipped = true;
                     for (YXMLItem* earlier = item.GetFirstSubItem(); earlier != sub;
                          earlier = earlier->GetNext())
-                        if (IsNamed(*earlier, "Directory") &&
+                        if (IsTreeItem(*earlier, "Directory") &&
                             CompareTextNoCase(FolderName(*earlier), YString::Static(randomizer)) == 0)
                             skipped = false;
                 }
@@ -411,13 +410,14 @@ int32_t YPresetManager::FindPresetIndex(YXMLItem& root, const std::vector<YXMLIt
     for (int32_t i = 0; i + 1 < parts.Count(); i++) {
         YXMLItem* next = nullptr;
         for (YXMLItem* sub = folder->GetFirstSubItem(); sub && !next; sub = sub->GetNext())
-            if (IsNamed(*sub, "Directory") && CompareTextNoCase(FolderName(*sub), parts[i]) == 0) next = sub;
+            if (IsTreeItem(*sub, "Directory") && CompareTextNoCase(FolderName(*sub), parts[i]) == 0)
+                next = sub;
         if (!next) return -1;
         folder = next;
     }
     const YString& last = parts[parts.Count() - 1];
     for (YXMLItem* sub = folder->GetFirstSubItem(); sub; sub = sub->GetNext()) {
-        if (!IsNamed(*sub, "preset") || !sub->FindAttribute(YPresetKeys::Name())) continue;
+        if (!IsTreeItem(*sub, "preset") || !sub->FindAttribute(YPresetKeys::Name())) continue;
         if (CompareTextNoCase(FolderName(*sub), last) != 0) continue;
         const auto found = std::find(list.begin(), list.end(), sub);
         return found == list.end() ? -1 : int32_t(found - list.begin());
@@ -452,7 +452,8 @@ YXMLItem* YPresetManager::FindFolder(YXMLItem& root, const YString& folderPath) 
     for (int32_t i = 0; i < parts.Count() && folder; i++) {
         YXMLItem* next = nullptr;
         for (YXMLItem* sub = folder->GetFirstSubItem(); sub && !next; sub = sub->GetNext())
-            if (IsNamed(*sub, "Directory") && CompareTextNoCase(FolderName(*sub), parts[i]) == 0) next = sub;
+            if (IsTreeItem(*sub, "Directory") && CompareTextNoCase(FolderName(*sub), parts[i]) == 0)
+                next = sub;
         folder = next;
     }
     return folder;

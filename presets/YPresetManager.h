@@ -89,6 +89,8 @@ public:
     int32_t StampIndexFile();
 
     // --- Trees (static) ---
+    // Whether item is an element named name ("preset", "Directory"), case ignored.
+    static bool IsTreeItem(const YXMLItem& item, const char* name);
     // Compact form: flattens "ONLINE EXCHANGE", compresses every named
     // preset; non-zero when the tree changed. A nameless preset with content
     // stops it with 0.

@@ -12,10 +12,6 @@ struct NoCaseLess {
 };
 using KeyMap = std::map<YString, YXMLItem*, NoCaseLess>;
 
-bool IsItem(const YXMLItem& item, const char* name) {
-    return CompareTextNoCase(item.GetName(), YString::Static(name)) == 0;
-}
-
 const YHashedString& FolderNameKey() {
     static const YHashedString key = YHashedString::Copied("Name");
     return key;
@@ -61,12 +57,12 @@ YString YPresetManager::GetPresetKey(const YXMLItem& preset) {
 int32_t YPresetManager::MarkExchangeIndex(YXMLItem& tree, const YString& text) {
     int32_t count = 0;
     for (YXMLItem* sub = tree.GetFirstSubItem(); sub; sub = sub->GetNext()) {
-        if (YPresetManagerMergeDetail::IsItem(*sub, "preset")) {
+        if (IsTreeItem(*sub, "preset")) {
             YVariant value;
             value.SetText(text);
             sub->SetAttribute(YPresetKeys::ExchangeIndex(), value);
             count++;
-        } else if (YPresetManagerMergeDetail::IsItem(*sub, "Directory")) {
+        } else if (IsTreeItem(*sub, "Directory")) {
             count += MarkExchangeIndex(*sub, text);
         }
     }
@@ -79,9 +75,9 @@ int32_t YPresetManager::MergePresetTrees(YXMLItem& destination, YXMLItem& source
     int32_t count = 0;
     KeyMap presets;
     for (YXMLItem* sub = destination.GetFirstSubItem(); sub; sub = sub->GetNext())
-        if (IsItem(*sub, "preset")) presets[GetPresetKey(*sub)] = sub;
+        if (IsTreeItem(*sub, "preset")) presets[GetPresetKey(*sub)] = sub;
     for (YXMLItem* s = source.GetFirstSubItem(); s; s = s->GetNext()) {
-        if (!IsItem(*s, "preset")) continue;
+        if (!IsTreeItem(*s, "preset")) continue;
         const auto found = presets.find(GetPresetKey(*s));
         YXMLItem* changed = nullptr;
         if (mode == 2 || found == presets.end()) {
@@ -109,9 +105,10 @@ int32_t YPresetManager::MergePresetTrees(YXMLItem& destination, YXMLItem& source
     }
     KeyMap folders;
     for (YXMLItem* sub = destination.GetFirstSubItem(); sub; sub = sub->GetNext())
-        if (IsItem(*sub, "Directory")) folders[sub->GetRequiredAttribute(FolderNameKey()).GetString()] = sub;
+        if (IsTreeItem(*sub, "Directory"))
+            folders[sub->GetRequiredAttribute(FolderNameKey()).GetString()] = sub;
     for (YXMLItem* f = source.GetFirstSubItem(); f; f = f->GetNext()) {
-        if (!IsItem(*f, "Directory")) continue;
+        if (!IsTreeItem(*f, "Directory")) continue;
         YString name = f->GetRequiredAttribute(FolderNameKey()).GetString();
         if (categories) {
             name = GetFolderCategory(name);

@@ -17,10 +17,6 @@
 
 namespace YPresetWindowModelDetail {
 
-bool Named(const YXMLItem& item, const char* name) {
-    return CompareTextNoCase(item.GetName(), YString::Static(name)) == 0;
-}
-
 YString Text(const YXMLItem& item, const YHashedString& key) {
     const YXMLAttribute* attribute = item.FindAttribute(key);
     return attribute ? attribute->GetValue().GetString() : YString();
@@ -39,7 +35,7 @@ void CountPresets(const YXMLItem& folder, const YSearchQuery* query, int32_t& to
     walk.Start(const_cast<YXMLItem&>(folder));
     while (walk.Next()) {
         const YXMLItem& item = *walk.Current();
-        if (!Named(item, "preset")) continue;
+        if (!YPresetManager::IsTreeItem(item, "preset")) continue;
         total++;
         if (!query) continue;
         YString text = Text(item, YPresetKeys::Name());
@@ -53,7 +49,7 @@ void CountPresets(const YXMLItem& folder, const YSearchQuery* query, int32_t& to
 void BuildNode(YPresetFolderNode& node, const YXMLItem& folder, const YSearchQuery* query) {
     CountPresets(folder, query, node.total, node.matching);
     for (const YXMLItem* sub = folder.GetFirstSubItem(); sub; sub = sub->GetNext()) {
-        if (!Named(*sub, "Directory")) continue;
+        if (!YPresetManager::IsTreeItem(*sub, "Directory")) continue;
         const YString name = Text(*sub, YPresetKeys::Name());
         if (IsRandomizer(name)) {
             // The tree never shows them, and the root's counts leave them out.
@@ -166,10 +162,10 @@ int32_t YPresetWindowModel::FillRows(YXMLItem& folder, bool deep, const YSearchQ
         YXMLTreeIterator walk;
         walk.Start(folder);
         while (walk.Next())
-            if (Named(*walk.Current(), "preset")) items.push_back(walk.Current());
+            if (YPresetManager::IsTreeItem(*walk.Current(), "preset")) items.push_back(walk.Current());
     } else {
         for (YXMLItem* sub = folder.GetFirstSubItem(); sub; sub = sub->GetNext())
-            if (Named(*sub, "preset")) items.push_back(sub);
+            if (YPresetManager::IsTreeItem(*sub, "preset")) items.push_back(sub);
     }
     // Positions among each folder's presets, counted in document order.
     std::unordered_map<const YXMLItem*, int32_t> positions;
@@ -241,7 +237,7 @@ YXMLItem& YPresetWindowModel::Resolve(YXMLItem& index, const YPresetRow& row) co
     YXMLItem* folder = YPresetManager::FindFolder(index, row.folderPath);
     int32_t at = 0;
     for (YXMLItem* sub = folder ? folder->GetFirstSubItem() : nullptr; sub; sub = sub->GetNext()) {
-        if (!Named(*sub, "preset")) continue;
+        if (!YPresetManager::IsTreeItem(*sub, "preset")) continue;
         if (at++ != row.position) continue;
         if (Text(*sub, YPresetKeys::Name()) == row.name) return *sub;
         break;
@@ -456,8 +452,8 @@ void YPresetWindowModel::MovePresetInList(int32_t from, int32_t to) {
     collection.ChangeIndex([&](YXMLItem& index) {
         YXMLItem& folder = CurrentFolderItem(index);
         int32_t first = 0;
-        for (YXMLItem* sub = folder.GetFirstSubItem();
-             sub && !YPresetWindowModelDetail::Named(*sub, "preset"); sub = sub->GetNext())
+        for (YXMLItem* sub = folder.GetFirstSubItem(); sub && !YPresetManager::IsTreeItem(*sub, "preset");
+             sub = sub->GetNext())
             first++;
         MoveSubItem(folder, from + first, to + first);
         return true;

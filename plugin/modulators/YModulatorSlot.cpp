@@ -228,12 +228,14 @@ YString YModulatorSlot::GetNameText(int32_t k) const {
     if (k < 0) return YString();
     // Every table rebuild asks for each point's names: those of the cached
     // points are made once, and a copy of a short text allocates nothing.
-    static const std::array<YString, 4 * kMaxPoints> names = [] {
-        std::array<YString, 4 * kMaxPoints> made;
-        for (int32_t n = 0; n < 4 * kMaxPoints; ++n) made[size_t(n)] = PointName(n);
+    // Never destroyed, as the library's other globals: a host may release an
+    // instance late.
+    static const auto* const names = [] {
+        auto* made = new std::array<YString, 4 * kMaxPoints>;
+        for (int32_t n = 0; n < 4 * kMaxPoints; ++n) (*made)[size_t(n)] = PointName(n);
         return made;
     }();
-    return k < 4 * kMaxPoints ? names[size_t(k)] : PointName(k);
+    return k < 4 * kMaxPoints ? (*names)[size_t(k)] : PointName(k);
 }
 
 YString YModulatorSlot::GetText(int32_t k) const {
