@@ -57,6 +57,10 @@ struct Failure {
 struct Output {
     YStream* stream;
     int64_t start;
+    // A stream that cannot tell where it is cannot seek either.
+    bool placeable;
+    // Whether the encoder went back to rewrite the header.
+    bool moved = false;
     Failure failure;
 };
 
@@ -75,7 +79,12 @@ FLAC__StreamEncoderSeekStatus Seek(const FLAC__StreamEncoder*, FLAC__uint64 offs
     bool refused = false;
     const bool done = out.failure.Guard([&] {
         try {
+            if (!out.placeable) {
+                refused = true;
+                return;
+            }
             out.stream->Seek(out.start + int64_t(offset), 0);
+            out.moved = true;
         } catch (const YException&) {
             refused = true;
         }
@@ -89,6 +98,10 @@ FLAC__StreamEncoderTellStatus Tell(const FLAC__StreamEncoder*, FLAC__uint64* off
     bool refused = false;
     const bool done = out.failure.Guard([&] {
         try {
+            if (!out.placeable) {
+                refused = true;
+                return;
+            }
             *offset = FLAC__uint64(out.stream->GetPosition() - out.start);
         } catch (const YException&) {
             refused = true;
@@ -262,7 +275,12 @@ void WriteFLACStream(const YAudioSampleBuffer& buffer, YStream& stream) {
                      FLAC__stream_encoder_set_sample_rate(e, uint32_t(std::lround(buffer.sampleRate))) &&
                      FLAC__stream_encoder_set_compression_level(e, 8) &&
                      FLAC__stream_encoder_set_total_samples_estimate(e, FLAC__uint64(length));
-    Output out{&stream, stream.GetPosition(), {}};
+    Output out{&stream, 0, true, false, {}};
+    try {
+        out.start = stream.GetPosition();
+    } catch (const YException&) {
+        out.placeable = false;
+    }
     if (!set || count <= 0 ||
         FLAC__stream_encoder_init_stream(e, Write, Seek, Tell, nullptr, &out) !=
             FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
@@ -290,5 +308,7 @@ void WriteFLACStream(const YAudioSampleBuffer& buffer, YStream& stream) {
     const bool finished = FLAC__stream_encoder_finish(e);
     out.failure.Rethrow("Error finishing FLAC stream.");
     if (!finished) Fail("Error finishing FLAC stream.");
-    stream.Seek(0, 2);
+    // After rewriting the header the stream is left after what was written;
+    // one that never moved is there already.
+    if (out.moved) stream.Seek(0, 2);
 }

@@ -17,7 +17,8 @@ void ReadFLACStream(YAudioSampleBuffer& buffer, YStream& stream, int64_t maxLeng
 // Encodes buffer as a FLAC stream at compression level 8 with its channels
 // and rate: 16-bit samples (values x 32765) when its bit depth is below 24,
 // else 24-bit samples (values x 8388605); values past full scale are held
-// there and NaN is written as 0. Throws "Error allocating FLAC encoder.",
-// "Error initializing FLAC encoder.", "Error encoding FLAC stream." or
-// "Error finishing FLAC stream." (a failing stream fails its step).
+// there and NaN is written as 0. A stream that cannot seek (a YException)
+// keeps the header as first written. Throws (code 0) "Error allocating FLAC
+// encoder.", "Error initializing FLAC encoder.", "Error encoding FLAC
+// stream." or "Error finishing FLAC stream." (a failing stream fails its step).
 void WriteFLACStream(const YAudioSampleBuffer& buffer, YStream& stream);
