@@ -36,7 +36,8 @@ public:
     static void ReadAIFF(YAudioSampleBuffer& buffer, YStream& stream);
     // The framework's own 32-bit container with a common scale.
     static void ReadYAF(YAudioSampleBuffer& buffer, YStream& stream);
-    // Through libFLAC; 1 to 8 channels at 11000 to 9999999 Hz. A stream
+    // Through libFLAC; 1 to 8 channels of 8 to 32 bits at 11000 to 9999999
+    // Hz; its errors have code 0 ("Could not load FLAC file."). A stream
     // longer than frameLimit frames fails.
     static void ReadFLAC(YAudioSampleBuffer& buffer, YStream& stream, int32_t frameLimit);
     // 16-bit (bit depth below 24) or 24-bit FLAC at compression level 8.

@@ -15,12 +15,23 @@
 namespace YFLACStreamDetail {
 
 [[noreturn]] void Fail(const char* message) {
-    ThrowYException(YString::Static(message), YException::kData);
+    ThrowYException(YString::Static(message), YException::kGeneral);
 }
 
-// Full scale of b-bit samples; the writer's factors for 16 and 24 bits.
-double FullScale(uint32_t bits) {
+// The depths a stream may decode with; narrower ones are damage.
+constexpr uint32_t kFewestBits = 8;
+constexpr uint32_t kMostBits = 32;
+
+// The writer's factor for its 16- and 24-bit samples: two steps of headroom.
+double WrittenFullScale(uint32_t bits) {
     return double((int64_t(1) << (bits - 1)) - 3);
+}
+
+// What a b-bit sample is divided by when read. The writer's own depths use
+// its factor, so that stored custom samples come back bit for bit; every
+// other depth is read at its true full scale, never past it.
+double ReadFullScale(uint32_t bits) {
+    return bits == 16 || bits == 24 ? WrittenFullScale(bits) : double(int64_t(1) << (bits - 1));
 }
 
 struct EncoderDeleter {
@@ -160,8 +171,10 @@ FLAC__StreamDecoderWriteStatus Decoded(const FLAC__StreamDecoder*, const FLAC__F
     Input& in = *static_cast<Input*>(client);
     const uint32_t count = frame->header.channels;
     const uint32_t bits = frame->header.bits_per_sample;
-    if (count == 0 || count != in.infoChannels || bits < 4 || bits > 32 ||
-        (in.started && in.channels.size() != count)) {
+    // Frames of another depth than STREAMINFO's would be scaled by the wrong
+    // full scale, thousands of times past it.
+    if (count == 0 || count != in.infoChannels || bits < kFewestBits || bits > kMostBits ||
+        (in.bits != 0 && bits != in.bits) || (in.started && in.channels.size() != count)) {
         in.damaged = true;
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
@@ -180,7 +193,7 @@ FLAC__StreamDecoderWriteStatus Decoded(const FLAC__StreamDecoder*, const FLAC__F
         }
         if (in.bits == 0) in.bits = bits;
         if (in.rate == 0) in.rate = frame->header.sample_rate;
-        const double scale = 1 / FullScale(in.bits);
+        const double scale = 1 / ReadFullScale(bits);
         int64_t frames = frame->header.blocksize;
         const int64_t have = in.Decoded();
         if (in.maxLength > 0 && have + frames >= in.maxLength) {
@@ -245,7 +258,7 @@ void ReadFLACStream(YAudioSampleBuffer& buffer, YStream& stream, int64_t maxLeng
         in.started = true;
     }
     // A stream cut at the length limit ends with an abort of its own.
-    if ((!ended && !in.full) || in.damaged || !in.started || in.bits < 4 || in.bits > 32)
+    if ((!ended && !in.full) || in.damaged || !in.started || in.bits < kFewestBits || in.bits > kMostBits)
         Fail("Could not load FLAC file.");
     // A stream cut between two frames decodes cleanly, only shorter than
     // its header says: that is damage too, not a shorter sound.
@@ -287,7 +300,7 @@ void WriteFLACStream(const YAudioSampleBuffer& buffer, YStream& stream) {
         out.failure.Rethrow("Error initializing FLAC encoder.");
         Fail("Error initializing FLAC encoder.");
     }
-    const double scale = FullScale(bits);
+    const double scale = WrittenFullScale(bits);
     constexpr int64_t kBlock = 4096;
     std::vector<FLAC__int32> block(size_t(kBlock * count));
     for (int64_t at = 0; at < length; at += kBlock) {

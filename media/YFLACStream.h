@@ -6,12 +6,13 @@ class YStream;
 
 // Decodes a FLAC stream from the stream's position into buffer: its
 // channels, rate and bit depth from the stream, at most maxLength frames
-// (none when maxLength <= 0; a longer stream is cut there). Samples of b
-// bits come back divided by 2^(b-1) - 3, the inverse of WriteFLACStream.
-// Throws "Error allocating FLAC decoder.", "Error initializing FLAC
-// decoder." or "Could not load FLAC file." (damaged or no FLAC data, a
-// failing stream, or no memory for the samples); the buffer then holds
-// nothing.
+// (none when maxLength <= 0; a longer stream is cut there). 16- and 24-bit
+// samples come back divided by 2^(b-1) - 3, the inverse of WriteFLACStream;
+// samples of the other depths (8 to 32 bits) by 2^(b-1). Throws (code 0)
+// "Error allocating FLAC decoder.", "Error initializing FLAC decoder." or
+// "Could not load FLAC file." (damaged or no FLAC data, frames of another
+// depth than the header's or below 8 bits, a failing stream, or no memory
+// for the samples); the buffer then holds nothing.
 void ReadFLACStream(YAudioSampleBuffer& buffer, YStream& stream, int64_t maxLength);
 
 // Encodes buffer as a FLAC stream at compression level 8 with its channels
