@@ -17,6 +17,14 @@ using namespace YAudioFileInput;
 // Chunks this long or longer end the custom-chunk pass.
 constexpr int64_t kLongestCustomChunk = 1048576;
 
+// An extensible format names its samples by a sub-format GUID: the format
+// tag in its first two bytes, then these fourteen for every standard one.
+constexpr uint8_t kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                        0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+// The extensible fields after the 16 common ones: extension size, valid
+// bits, channel mask and the sub-format.
+constexpr int32_t kExtensionBytes = 24;
+
 // The state of one sample read.
 struct YWaveReader {
     bool isFloat = false;
@@ -48,11 +56,24 @@ void YWaveReader::ReadHeader(YStream& source) {
             uint8_t format[20];
             if (source.Read(format, 20) < 20) Invalid("Invalid file contents. No format chunk found.");
             const int32_t length = LittleInt32(format);
-            const uint16_t tag = LittleUInt16(format + 4);
+            uint16_t tag = LittleUInt16(format + 4);
             if (tag != 1 && tag != 3 && tag != 0xFFFE)
                 Invalid("Invalid file contents. Invalid WAVe file format tag contents.");
             // A shorter chunk would make the skip below go backwards.
             if (length < 16) Invalid("Invalid file contents. Invalid format chunk length.");
+            int32_t read = 16;
+            if (tag == 0xFFFE) {
+                // Recorders write float as extensible too: the sub-format
+                // says which, and any other kind of sample is refused.
+                uint8_t extension[kExtensionBytes];
+                if (length < 16 + kExtensionBytes ||
+                    source.Read(extension, kExtensionBytes) < kExtensionBytes)
+                    Invalid("Invalid file contents. Invalid WAVe file format tag contents.");
+                tag = LittleUInt16(extension + 8);
+                if ((tag != 1 && tag != 3) || std::memcmp(extension + 10, kSubFormatTail, 14) != 0)
+                    Invalid("Invalid file contents. Invalid WAVe file format tag contents.");
+                read += kExtensionBytes;
+            }
             isFloat = tag == 3;
             channels = int16_t(LittleUInt16(format + 6));
             sampleRate = LittleInt32(format + 8);
@@ -62,7 +83,7 @@ void YWaveReader::ReadHeader(YStream& source) {
             if (channels < 1 || sampleRate <= 0 || !depth || (isFloat && bitsPerSample < 32))
                 Invalid("Invalid file contents. Invalid WAVe file format.");
             haveFormat = true;
-            source.Seek((int64_t(length) + 1) / 2 * 2 - 16, 1);
+            source.Seek((int64_t(length) + 1) / 2 * 2 - read, 1);
         } else if (std::memcmp(id, "data", 4) == 0) {
             uint8_t length[4];
             if (source.Read(length, 4) < 4) Invalid("Invalid file contents. No data chunk length found.");
