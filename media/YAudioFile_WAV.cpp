@@ -25,6 +25,99 @@ constexpr uint8_t kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80
 // bits, channel mask and the sub-format.
 constexpr int32_t kExtensionBytes = 24;
 
+// The stream a read walks the chunks on. A file of many small chunks cost
+// a seek, a read and a position query of the file per chunk; this one
+// reads ahead in blocks and moves within them, so the file is asked once
+// per block. Reads of half a block or more (the samples) go straight to the
+// inner stream.
+// The inner stream is left wherever the read-ahead took it.
+class YWaveReadAhead : public YStream {
+public:
+    explicit YWaveReadAhead(YStream& inner) : inner(inner), block(kBlockBytes) {
+        try {
+            start = inner.GetPosition();
+        } catch (const YException&) {
+            // A stream that cannot tell its place: skips then go by reading.
+            start = -1;
+        }
+    }
+
+    int64_t Read(void* buffer, int64_t size) override {
+        auto* out = static_cast<uint8_t*>(buffer);
+        int64_t delivered = 0;
+        while (delivered < size) {
+            if (cursor == fill) {
+                if (size - delivered >= kBlockBytes / 2) {
+                    const int64_t read = std::max<int64_t>(inner.Read(out + delivered, size - delivered), 0);
+                    innerOffset += read;
+                    return delivered + read;
+                }
+                if (!Refill()) break;
+            }
+            const int64_t taken = std::min(fill - cursor, size - delivered);
+            std::memcpy(out + delivered, block.data() + cursor, size_t(taken));
+            cursor += taken;
+            delivered += taken;
+        }
+        return delivered;
+    }
+
+    // Relative (origin 1) and absolute (origin 0) seeks; within the block
+    // nothing reaches the inner stream.
+    int64_t Seek(int64_t offset, int32_t origin) override {
+        if (origin != 0 && origin != 1) {
+            inner.Seek(offset, origin);
+            innerOffset = inner.GetPosition() - GetStart();
+            cursor = fill = 0;
+            return 0;
+        }
+        const int64_t target = origin == 1 ? innerOffset - (fill - cursor) + offset : offset - GetStart();
+        const int64_t blockStart = innerOffset - fill;
+        if (target >= blockStart && target <= innerOffset) {
+            cursor = target - blockStart;
+            return 0;
+        }
+        if (start >= 0)
+            inner.Seek(start + target, 0);
+        else
+            inner.Seek(target - innerOffset, 1);
+        innerOffset = target;
+        cursor = fill = 0;
+        return 0;
+    }
+
+    int64_t GetPosition() override { return GetStart() + innerOffset - (fill - cursor); }
+    bool IsEnd() override { return cursor == fill && inner.IsEnd(); }
+    // Asked once: a file's size query moves it to its end and back.
+    int64_t GetSize() override {
+        if (size < 0) size = inner.GetSize();
+        return size;
+    }
+
+private:
+    static constexpr int64_t kBlockBytes = 65536;
+
+    int64_t GetStart() { return start >= 0 ? start : inner.GetPosition(); }
+    bool Refill() {
+        cursor = 0;
+        fill = std::max<int64_t>(inner.Read(block.data(), kBlockBytes), 0);
+        innerOffset += fill;
+        return fill > 0;
+    }
+
+    YStream& inner;
+    std::vector<uint8_t> block;
+    // Where the inner stream was at the start, -1 when it cannot tell.
+    int64_t start = 0;
+    // How far the inner stream is past the start.
+    int64_t innerOffset = 0;
+    // The block holds fill bytes that end at innerOffset; the next unread
+    // one is at cursor.
+    int64_t cursor = 0;
+    int64_t fill = 0;
+    int64_t size = -1;
+};
+
 // The state of one sample read.
 struct YWaveReader {
     bool isFloat = false;
@@ -125,15 +218,16 @@ void YAudioFile::ReadWAV(YAudioSampleBuffer& buffer, YStream& stream) {
     using namespace YAudioFileWAVDetail;
     buffer.Free();
     GuardRead(buffer, [&] {
+        YWaveReadAhead source(stream);
         YWaveReader reader;
-        reader.ReadHeader(stream);
+        reader.ReadHeader(source);
         if (!reader.stream) return;
         buffer.bitDepth = reader.bitsPerSample;
         buffer.isFloat = reader.isFloat;
         const int64_t frameSize = int64_t(reader.channels) * (reader.bitsPerSample / 8);
         const int64_t frames = reader.dataLength / frameSize;
         // The declared length must be there before it sizes anything.
-        if (frames * frameSize > BytesLeft(stream))
+        if (frames * frameSize > BytesLeft(source))
             Invalid("Invalid file contents. Could not load WAV samples.");
         buffer.sampleRate = reader.sampleRate;
         buffer.Allocate(reader.channels, frames);
@@ -141,8 +235,9 @@ void YAudioFile::ReadWAV(YAudioSampleBuffer& buffer, YStream& stream) {
     });
 }
 
-void YAudioFile::ReadWAVChunks(YWaveChunks& chunks, YStream& stream) {
+void YAudioFile::ReadWAVChunks(YWaveChunks& chunks, YStream& file) {
     using namespace YAudioFileWAVDetail;
+    YWaveReadAhead stream(file);
     chunks.Clear();
     CheckRIFFHeader(stream);
     if (stream.IsEnd()) return;
@@ -186,5 +281,5 @@ void YAudioFile::ReadWAVChunks(YWaveChunks& chunks, YStream& stream) {
         }
         chunks.chunks.push_back(std::move(chunk));
     } while (!stream.IsEnd());
-    if (dataPosition >= 0) stream.Seek(dataPosition, 0);
+    if (dataPosition >= 0) file.Seek(dataPosition, 0);
 }

@@ -48,6 +48,22 @@ std::string ExtensibleFormat(int channels, int rate, int bits, int subTag = 1, s
     return Bytes().Raw(format).LE(22, 2).LE(uint64_t(bits), 2).LE(0, 4).Raw(guid).data;
 }
 
+// A memory stream that counts what is asked of it.
+class CountingStream : public YMemoryStream {
+public:
+    explicit CountingStream(const std::string& bytes) {
+        YMemoryStream::Write(bytes.data(), int64_t(bytes.size())), Seek(0, 0);
+    }
+    int64_t Read(void* buffer, int64_t size) override { return ++calls, YMemoryStream::Read(buffer, size); }
+    int64_t Seek(int64_t offset, int32_t origin) override {
+        return ++calls, YMemoryStream::Seek(offset, origin);
+    }
+    int64_t GetPosition() override { return ++calls, YMemoryStream::GetPosition(); }
+    bool IsEnd() override { return ++calls, YMemoryStream::IsEnd(); }
+    int64_t GetSize() override { return ++calls, YMemoryStream::GetSize(); }
+    int64_t calls = 0;
+};
+
 } // namespace YAudioFileWAVTestsDetail
 
 using namespace YAudioFileWAVTestsDetail;
@@ -281,4 +297,38 @@ TEST(YAudioFileWAVTests, FilesWrittenByLibsndfileReadTheSame) {
         EXPECT_LE(worst, c.tolerance + 1.0 / 65536) << c.name;
         ExpectLikeSndfile(folder.ReadFile(c.name), c.tolerance, c.name);
     }
+}
+
+TEST(YAudioFileWAVTests, ManySmallChunksAreScannedInBlocksOfTheStream) {
+    // 20,000 two-byte chunks on each side of the samples: 400 KB, a few
+    // blocks of reading ahead where each chunk once cost several calls.
+    Bytes before, after;
+    for (int i = 0; i < 20000; ++i) {
+        before.Chunk("junk", Bytes().LE(uint64_t(i), 2).data);
+        after.Chunk("priv", Bytes().LE(uint64_t(i), 2).data);
+    }
+    const std::string samples = NoiseBytes(2000, 9);
+    const std::string file = Wave(Bytes()
+                                      .Chunk("fmt ", Format(1, 2, 44100, 16))
+                                      .Raw(before.data)
+                                      .Chunk("data", samples)
+                                      .Raw(after.data)
+                                      .data);
+    CountingStream stream(file);
+    YAudioSampleBuffer buffer;
+    YAudioFile::ReadWAV(buffer, stream);
+    ASSERT_EQ(buffer.GetLength(), 500);
+    EXPECT_EQ(buffer.GetChannel(1)[499],
+              float(int16_t(uint8_t(samples[1998]) | uint8_t(samples[1999]) << 8) * 3.0518509e-05f));
+    EXPECT_LT(stream.calls, 100);
+    stream.calls = 0;
+    stream.Seek(0, 0);
+    YWaveChunks chunks;
+    YAudioFile::ReadWAVChunks(chunks, stream);
+    EXPECT_LT(stream.calls, 100);
+    ASSERT_EQ(chunks.chunks.size(), 40000u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunks.chunks[39999].GetData()), 10),
+              Bytes().Chunk("priv", Bytes().LE(19999, 2).data).data);
+    // Left after the data chunk's id, as an unbuffered scan leaves it.
+    EXPECT_EQ(stream.GetPosition(), int64_t(12 + 24 + before.data.size() + 4));
 }
