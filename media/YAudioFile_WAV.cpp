@@ -30,7 +30,7 @@ constexpr int32_t kExtensionBytes = 24;
 // reads ahead in blocks and moves within them, so the file is asked once
 // per block. Reads of half a block or more (the samples) go straight to the
 // inner stream.
-// The inner stream is left wherever the read-ahead took it.
+// Settle puts the inner stream where the reading stopped.
 class YWaveReadAhead : public YStream {
 public:
     explicit YWaveReadAhead(YStream& inner) : inner(inner), block(kBlockBytes) {
@@ -84,6 +84,15 @@ public:
         innerOffset = target;
         cursor = fill = 0;
         return 0;
+    }
+
+    // A stream that cannot tell its place cannot go back either; it stays
+    // after the block.
+    void Settle() {
+        if (cursor == fill || start < 0) return;
+        innerOffset -= fill - cursor;
+        inner.Seek(start + innerOffset, 0);
+        cursor = fill = 0;
     }
 
     int64_t GetPosition() override { return GetStart() + innerOffset - (fill - cursor); }
@@ -232,6 +241,7 @@ void YAudioFile::ReadWAV(YAudioSampleBuffer& buffer, YStream& stream) {
         buffer.sampleRate = reader.sampleRate;
         buffer.Allocate(reader.channels, frames);
         reader.ReadSamples(buffer);
+        source.Settle();
     });
 }
 
@@ -281,5 +291,8 @@ void YAudioFile::ReadWAVChunks(YWaveChunks& chunks, YStream& file) {
         }
         chunks.chunks.push_back(std::move(chunk));
     } while (!stream.IsEnd());
-    if (dataPosition >= 0) file.Seek(dataPosition, 0);
+    if (dataPosition >= 0)
+        file.Seek(dataPosition, 0);
+    else
+        stream.Settle();
 }

@@ -329,6 +329,11 @@ TEST(YAudioFileWAVTests, ManySmallChunksAreScannedInBlocksOfTheStream) {
     ASSERT_EQ(chunks.chunks.size(), 40000u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunks.chunks[39999].GetData()), 10),
               Bytes().Chunk("priv", Bytes().LE(19999, 2).data).data);
-    // Left after the data chunk's id, as an unbuffered scan leaves it.
+    // Left after the data chunk's id, as an unbuffered scan leaves it; at
+    // the end without one.
     EXPECT_EQ(stream.GetPosition(), int64_t(12 + 24 + before.data.size() + 4));
+    CountingStream noData(Wave(before.data.substr(0, 1000)));
+    YAudioFile::ReadWAVChunks(chunks, noData);
+    EXPECT_EQ(chunks.chunks.size(), 100u);
+    EXPECT_EQ(noData.GetPosition(), 1012);
 }
