@@ -42,7 +42,10 @@ public:
     static void ReadFLAC(YAudioSampleBuffer& buffer, YStream& stream, int32_t frameLimit);
     // 16-bit (bit depth below 24) or 24-bit FLAC at compression level 8.
     static void WriteFLAC(const YAudioSampleBuffer& buffer, YStream& stream);
-    // Through libmad; a stream without a decodable frame gives an empty buffer.
+    // Through libmad, after the ID3v2 tags at the start; an empty stream
+    // gives an empty buffer, one without a frame in its first mebibyte
+    // after the tags throws "Invalid file contents. No MPEG audio frame
+    // found.", and a mebibyte without a frame later ends the sound there.
     static void ReadMP3(YAudioSampleBuffer& buffer, YStream& stream);
 
     // Interleaved native-order PCM into the buffer's channels: startFrame 0
