@@ -29,8 +29,7 @@ constexpr int32_t kExtensionBytes = 24;
 // a seek, a read and a position query of the file per chunk; this one
 // reads ahead in blocks and moves within them, so the file is asked once
 // per block. Reads of half a block or more (the samples) go straight to the
-// inner stream.
-// Settle puts the inner stream where the reading stopped.
+// inner stream; Settle puts it back where the reading stopped.
 class YWaveReadAhead : public YStream {
 public:
     explicit YWaveReadAhead(YStream& inner) : inner(inner), block(kBlockBytes) {
