@@ -2,6 +2,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 // files: 60 s of stereo at 44100 Hz as 24-bit WAV and as 16-bit FLAC (both
 // FLAC readers decode through libFLAC). Each side reads the whole file into
 // fresh float memory per iteration; the files stay in the page cache.
+// ManyChunks: the load of a file of 4 MB of small custom chunks.
 
 namespace AudioFileBenchDetail {
 
@@ -81,6 +83,44 @@ void Libsndfile(benchmark::State& state, bool flac) {
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 
+// A WAV file whose samples sit after 400,000 two-byte private chunks (4 MB):
+// both passes of the load walk every chunk, and the chunk pass keeps them.
+std::string ManyChunksFile(YTemporaryFolder& folder) {
+    constexpr int kChunks = 400000;
+    std::string chunks;
+    chunks.reserve(size_t(kChunks) * 10 + 200);
+    const auto add = [&](const char* id, const std::string& bytes) {
+        const uint32_t length = uint32_t(bytes.size());
+        chunks.append(id, 4);
+        for (int i = 0; i < 4; ++i) chunks.push_back(char(length >> (8 * i)));
+        chunks += bytes;
+    };
+    add("fmt ", std::string("\x01\x00\x01\x00\x44\xAC\x00\x00\x88\x58\x01\x00\x02\x00\x10\x00", 16));
+    for (int i = 0; i < kChunks; ++i) add("priv", std::string(2, char(i)));
+    add("data", std::string(2000, '\x10'));
+    std::string file = "RIFF" + std::string(4, '\0') + "WAVE" + chunks;
+    const std::string path = folder.PathOf("chunks.wav");
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out) {
+        std::fwrite(file.data(), 1, file.size(), out);
+        std::fclose(out);
+    }
+    return path;
+}
+
+void ManyChunks(benchmark::State& state) {
+    YTemporaryFolder folder;
+    const YString path = YString::FromUtf8(ManyChunksFile(folder));
+    for (auto _ : state) {
+        YAudioSampleBuffer buffer;
+        YAudioFile::Load(buffer, path);
+        if (buffer.GetLength() != 1000 || !buffer.GetCustomChunks() ||
+            buffer.GetCustomChunks()->chunks.size() != 400000)
+            state.SkipWithError("chunks lost");
+    }
+    state.SetItemsProcessed(state.iterations() * 400000);
+}
+
 } // namespace AudioFileBenchDetail
 
 using namespace AudioFileBenchDetail;
@@ -89,3 +129,4 @@ BENCHMARK_CAPTURE(Ours, WAV24, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Libsndfile, WAV24, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ours, FLAC16, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Libsndfile, FLAC16, true)->Unit(benchmark::kMillisecond);
+BENCHMARK(ManyChunks)->Unit(benchmark::kMillisecond);

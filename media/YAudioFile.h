@@ -36,12 +36,16 @@ public:
     static void ReadAIFF(YAudioSampleBuffer& buffer, YStream& stream);
     // The framework's own 32-bit container with a common scale.
     static void ReadYAF(YAudioSampleBuffer& buffer, YStream& stream);
-    // Through libFLAC; 1 to 8 channels at 11000 to 9999999 Hz. A stream
+    // Through libFLAC; 1 to 8 channels of 8 to 32 bits at 11000 to 9999999
+    // Hz; its errors have code 0 ("Could not load FLAC file."). A stream
     // longer than frameLimit frames fails.
     static void ReadFLAC(YAudioSampleBuffer& buffer, YStream& stream, int32_t frameLimit);
     // 16-bit (bit depth below 24) or 24-bit FLAC at compression level 8.
     static void WriteFLAC(const YAudioSampleBuffer& buffer, YStream& stream);
-    // Through libmad; a stream without a decodable frame gives an empty buffer.
+    // Through libmad, after the ID3v2 tags at the start; an empty stream
+    // gives an empty buffer, one without a frame in its first mebibyte
+    // after the tags throws "Invalid file contents. No MPEG audio frame
+    // found.", and a mebibyte without a frame later ends the sound there.
     static void ReadMP3(YAudioSampleBuffer& buffer, YStream& stream);
 
     // Interleaved native-order PCM into the buffer's channels: startFrame 0

@@ -10,7 +10,7 @@ void YAudioFile::ReadFLAC(YAudioSampleBuffer& buffer, YStream& stream, int32_t f
     if (buffer.GetLength() > frameLimit || channels < 1 || channels > 8 || buffer.sampleRate < 11000 ||
         buffer.sampleRate > 9999999) {
         buffer.Free();
-        ThrowYException(YString::Static("Could not load FLAC file."), YException::kData);
+        ThrowYException(YString::Static("Could not load FLAC file."), YException::kGeneral);
     }
 }
 

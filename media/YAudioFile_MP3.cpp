@@ -18,10 +18,27 @@ namespace YAudioFileMP3Detail {
 // streams are refused rather than miscounted.
 constexpr int64_t kLargestStream = 2147483647;
 
+// libmad searches junk for a frame at about 17 MB/s. It is handed the input
+// in windows, and the search stops when this many bytes pass without a
+// frame: a stream with none in its first mebibyte after its ID3v2 tags is
+// refused, and a later stretch without one ends the sound there. Real files
+// keep their large data (pictures, lyrics) in the ID3v2 tags skipped first;
+// between frames they hold at most a few kilobytes of padding or other tags.
+constexpr int64_t kLongestSearch = 1048576;
+constexpr int64_t kWindow = 65536;
+
 // The context of one decode (libmad's callback data).
 struct YMP3DecodeState {
     const uint8_t* input = nullptr;
-    int64_t remaining = 0;
+    // Bytes of input, and where libmad starts (after the ID3v2 tags).
+    int64_t size = 0;
+    int64_t start = 0;
+    // Where the last window handed to libmad ended; 0 before the first.
+    int64_t fedEnd = 0;
+    // Where the search for the next frame began, and the frames decoded then.
+    int64_t searchStart = 0;
+    int64_t framesAtSearchStart = 0;
+    int64_t frames = 0;
     int32_t sampleRate = 0;
     int32_t channels = 0;
     std::vector<float> samples[2];
@@ -32,14 +49,41 @@ struct YMP3DecodeState {
 
 mad_flow MP3InputCallback(void* data, mad_stream* stream) {
     YMP3DecodeState& state = *static_cast<YMP3DecodeState*>(data);
-    if (state.remaining == 0) return MAD_FLOW_STOP;
-    mad_stream_buffer(stream, state.input, static_cast<unsigned long>(state.remaining));
-    state.remaining = 0;
+    // libmad keeps the bytes from its next frame on, which may be a part
+    // frame at the end of the last window.
+    const int64_t offset = state.fedEnd == 0 ? state.start : int64_t(stream->next_frame - state.input);
+    if (state.frames != state.framesAtSearchStart || state.fedEnd == 0) {
+        state.searchStart = offset;
+        state.framesAtSearchStart = state.frames;
+    } else if (offset - state.searchStart >= kLongestSearch) {
+        return MAD_FLOW_STOP;
+    }
+    const int64_t end = std::min(state.size, offset + kWindow);
+    // Nothing new to hand over: the input is used up.
+    if (end <= state.fedEnd || offset >= end) return MAD_FLOW_STOP;
+    mad_stream_buffer(stream, state.input + offset, static_cast<unsigned long>(end - offset));
+    state.fedEnd = end;
     return MAD_FLOW_CONTINUE;
+}
+
+// The first byte after the ID3v2 tags at the start of the bytes: each a
+// 10-byte header with its size in four 7-bit bytes, the tag, and a 10-byte
+// footer when its flags say so.
+int64_t SkipID3v2Tags(const uint8_t* bytes, int64_t size) {
+    int64_t at = 0;
+    while (size - at >= 10 && std::memcmp(bytes + at, "ID3", 3) == 0 && bytes[at + 3] != 0xFF &&
+           bytes[at + 4] != 0xFF && (bytes[at + 6] | bytes[at + 7] | bytes[at + 8] | bytes[at + 9]) < 0x80) {
+        const int64_t tag = int64_t(bytes[at + 6]) << 21 | int64_t(bytes[at + 7]) << 14 |
+                            int64_t(bytes[at + 8]) << 7 | int64_t(bytes[at + 9]);
+        const bool footer = bytes[at + 3] >= 4 && (bytes[at + 5] & 0x10) != 0;
+        at = std::min(size, at + 10 + tag + (footer ? 10 : 0));
+    }
+    return at;
 }
 
 mad_flow MP3OutputCallback(void* data, const mad_header*, mad_pcm* pcm) {
     YMP3DecodeState& state = *static_cast<YMP3DecodeState*>(data);
+    ++state.frames;
     state.sampleRate = int32_t(pcm->samplerate);
     state.channels = int32_t(pcm->channels);
     if (pcm->channels == 0) return MAD_FLOW_CONTINUE;
@@ -78,13 +122,17 @@ void YAudioFile::ReadMP3(YAudioSampleBuffer& buffer, YStream& stream) {
         stream.CopyTo(memory, kLargestStream);
         if (memory.GetSize() == kLargestStream && !stream.IsEnd())
             Invalid("Invalid file contents. The MP3 stream is too large.");
+        // An empty stream is no sound, not a damaged one.
+        if (memory.GetSize() == 0) return;
         // libmad decodes a frame only when the next one's first bytes are
         // there: zero guard bytes let it decode the last frame too.
+        const int64_t size = memory.GetSize();
         memory.Seek(0, 2);
         memory.WriteZeros(MAD_BUFFER_GUARD);
         YMP3DecodeState state;
         state.input = memory.GetData();
-        state.remaining = memory.GetSize();
+        state.size = memory.GetSize();
+        state.start = SkipID3v2Tags(state.input, size);
         mad_decoder decoder;
         mad_decoder_init(&decoder, &state, MP3InputCallback, nullptr, nullptr, MP3OutputCallback,
                          MP3ErrorCallback, nullptr);
@@ -92,6 +140,7 @@ void YAudioFile::ReadMP3(YAudioSampleBuffer& buffer, YStream& stream) {
         mad_decoder_finish(&decoder);
         if (state.outOfMemory) throw std::bad_alloc();
         memory.FreeStorage();
+        if (state.frames == 0) Invalid("Invalid file contents. No MPEG audio frame found.");
         const int64_t frames = int64_t(state.samples[0].size());
         const int32_t channels = std::min(state.channels, 2);
         buffer.sampleRate = state.sampleRate;

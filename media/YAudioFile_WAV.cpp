@@ -17,6 +17,115 @@ using namespace YAudioFileInput;
 // Chunks this long or longer end the custom-chunk pass.
 constexpr int64_t kLongestCustomChunk = 1048576;
 
+// An extensible format names its samples by a sub-format GUID: the format
+// tag in its first two bytes, then these fourteen for every standard one.
+constexpr uint8_t kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                        0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+// The extensible fields after the 16 common ones: extension size, valid
+// bits, channel mask and the sub-format.
+constexpr int32_t kExtensionBytes = 24;
+
+// The stream a read walks the chunks on. A file of many small chunks cost
+// a seek, a read and a position query of the file per chunk; this one
+// reads ahead in blocks and moves within them, so the file is asked once
+// per block. Reads of half a block or more (the samples) go straight to the
+// inner stream; Settle puts it back where the reading stopped.
+class YWaveReadAhead : public YStream {
+public:
+    explicit YWaveReadAhead(YStream& inner) : inner(inner), block(kBlockBytes) {
+        try {
+            start = inner.GetPosition();
+        } catch (const YException&) {
+            // A stream that cannot tell its place: skips then go by reading.
+            start = -1;
+        }
+    }
+
+    int64_t Read(void* buffer, int64_t size) override {
+        auto* out = static_cast<uint8_t*>(buffer);
+        int64_t delivered = 0;
+        while (delivered < size) {
+            if (cursor == fill) {
+                if (size - delivered >= kBlockBytes / 2) {
+                    const int64_t read = std::max<int64_t>(inner.Read(out + delivered, size - delivered), 0);
+                    innerOffset += read;
+                    return delivered + read;
+                }
+                if (!Refill()) break;
+            }
+            const int64_t taken = std::min(fill - cursor, size - delivered);
+            std::memcpy(out + delivered, block.data() + cursor, size_t(taken));
+            cursor += taken;
+            delivered += taken;
+        }
+        return delivered;
+    }
+
+    // Relative (origin 1) and absolute (origin 0) seeks; within the block
+    // nothing reaches the inner stream.
+    int64_t Seek(int64_t offset, int32_t origin) override {
+        if (origin != 0 && origin != 1) {
+            inner.Seek(offset, origin);
+            innerOffset = inner.GetPosition() - GetStart();
+            cursor = fill = 0;
+            return 0;
+        }
+        const int64_t target = origin == 1 ? innerOffset - (fill - cursor) + offset : offset - GetStart();
+        const int64_t blockStart = innerOffset - fill;
+        if (target >= blockStart && target <= innerOffset) {
+            cursor = target - blockStart;
+            return 0;
+        }
+        if (start >= 0)
+            inner.Seek(start + target, 0);
+        else
+            inner.Seek(target - innerOffset, 1);
+        innerOffset = target;
+        cursor = fill = 0;
+        return 0;
+    }
+
+    // A stream that cannot tell its place cannot go back either; it stays
+    // after the block.
+    void Settle() {
+        if (cursor == fill || start < 0) return;
+        innerOffset -= fill - cursor;
+        inner.Seek(start + innerOffset, 0);
+        cursor = fill = 0;
+    }
+
+    int64_t GetPosition() override { return GetStart() + innerOffset - (fill - cursor); }
+    bool IsEnd() override { return cursor == fill && inner.IsEnd(); }
+    // Asked once: a file's size query moves it to its end and back.
+    int64_t GetSize() override {
+        if (size < 0) size = inner.GetSize();
+        return size;
+    }
+
+private:
+    static constexpr int64_t kBlockBytes = 65536;
+
+    int64_t GetStart() { return start >= 0 ? start : inner.GetPosition(); }
+    bool Refill() {
+        cursor = 0;
+        fill = std::max<int64_t>(inner.Read(block.data(), kBlockBytes), 0);
+        innerOffset += fill;
+        return fill > 0;
+    }
+
+    YStream& inner;
+    std::vector<uint8_t> block;
+    // Where the inner stream was at the start, -1 when it cannot tell.
+    int64_t start = 0;
+    // How far the inner stream is past the start.
+    int64_t innerOffset = 0;
+    // The block holds fill bytes that end at innerOffset; the next unread
+    // one is at cursor.
+    int64_t cursor = 0;
+    int64_t fill = 0;
+    int64_t size = -1;
+};
+
 // The state of one sample read.
 struct YWaveReader {
     bool isFloat = false;
@@ -48,11 +157,24 @@ void YWaveReader::ReadHeader(YStream& source) {
             uint8_t format[20];
             if (source.Read(format, 20) < 20) Invalid("Invalid file contents. No format chunk found.");
             const int32_t length = LittleInt32(format);
-            const uint16_t tag = LittleUInt16(format + 4);
+            uint16_t tag = LittleUInt16(format + 4);
             if (tag != 1 && tag != 3 && tag != 0xFFFE)
                 Invalid("Invalid file contents. Invalid WAVe file format tag contents.");
             // A shorter chunk would make the skip below go backwards.
             if (length < 16) Invalid("Invalid file contents. Invalid format chunk length.");
+            int32_t read = 16;
+            if (tag == 0xFFFE) {
+                // Recorders write float as extensible too: the sub-format
+                // says which, and any other kind of sample is refused.
+                uint8_t extension[kExtensionBytes];
+                if (length < 16 + kExtensionBytes ||
+                    source.Read(extension, kExtensionBytes) < kExtensionBytes)
+                    Invalid("Invalid file contents. Invalid WAVe file format tag contents.");
+                tag = LittleUInt16(extension + 8);
+                if ((tag != 1 && tag != 3) || std::memcmp(extension + 10, kSubFormatTail, 14) != 0)
+                    Invalid("Invalid file contents. Invalid WAVe file format tag contents.");
+                read += kExtensionBytes;
+            }
             isFloat = tag == 3;
             channels = int16_t(LittleUInt16(format + 6));
             sampleRate = LittleInt32(format + 8);
@@ -62,7 +184,7 @@ void YWaveReader::ReadHeader(YStream& source) {
             if (channels < 1 || sampleRate <= 0 || !depth || (isFloat && bitsPerSample < 32))
                 Invalid("Invalid file contents. Invalid WAVe file format.");
             haveFormat = true;
-            source.Seek((int64_t(length) + 1) / 2 * 2 - 16, 1);
+            source.Seek((int64_t(length) + 1) / 2 * 2 - read, 1);
         } else if (std::memcmp(id, "data", 4) == 0) {
             uint8_t length[4];
             if (source.Read(length, 4) < 4) Invalid("Invalid file contents. No data chunk length found.");
@@ -104,24 +226,27 @@ void YAudioFile::ReadWAV(YAudioSampleBuffer& buffer, YStream& stream) {
     using namespace YAudioFileWAVDetail;
     buffer.Free();
     GuardRead(buffer, [&] {
+        YWaveReadAhead source(stream);
         YWaveReader reader;
-        reader.ReadHeader(stream);
+        reader.ReadHeader(source);
         if (!reader.stream) return;
         buffer.bitDepth = reader.bitsPerSample;
         buffer.isFloat = reader.isFloat;
         const int64_t frameSize = int64_t(reader.channels) * (reader.bitsPerSample / 8);
         const int64_t frames = reader.dataLength / frameSize;
         // The declared length must be there before it sizes anything.
-        if (frames * frameSize > BytesLeft(stream))
+        if (frames * frameSize > BytesLeft(source))
             Invalid("Invalid file contents. Could not load WAV samples.");
         buffer.sampleRate = reader.sampleRate;
         buffer.Allocate(reader.channels, frames);
         reader.ReadSamples(buffer);
+        source.Settle();
     });
 }
 
-void YAudioFile::ReadWAVChunks(YWaveChunks& chunks, YStream& stream) {
+void YAudioFile::ReadWAVChunks(YWaveChunks& chunks, YStream& file) {
     using namespace YAudioFileWAVDetail;
+    YWaveReadAhead stream(file);
     chunks.Clear();
     CheckRIFFHeader(stream);
     if (stream.IsEnd()) return;
@@ -165,5 +290,8 @@ void YAudioFile::ReadWAVChunks(YWaveChunks& chunks, YStream& stream) {
         }
         chunks.chunks.push_back(std::move(chunk));
     } while (!stream.IsEnd());
-    if (dataPosition >= 0) stream.Seek(dataPosition, 0);
+    if (dataPosition >= 0)
+        file.Seek(dataPosition, 0);
+    else
+        stream.Settle();
 }

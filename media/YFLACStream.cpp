@@ -15,12 +15,23 @@
 namespace YFLACStreamDetail {
 
 [[noreturn]] void Fail(const char* message) {
-    ThrowYException(YString::Static(message), YException::kData);
+    ThrowYException(YString::Static(message), YException::kGeneral);
 }
 
-// Full scale of b-bit samples; the writer's factors for 16 and 24 bits.
-double FullScale(uint32_t bits) {
+// The depths a stream may decode with; narrower ones are damage.
+constexpr uint32_t kFewestBits = 8;
+constexpr uint32_t kMostBits = 32;
+
+// The writer's factor for its 16- and 24-bit samples: two steps of headroom.
+double WrittenFullScale(uint32_t bits) {
     return double((int64_t(1) << (bits - 1)) - 3);
+}
+
+// What a b-bit sample is divided by when read. The writer's own depths use
+// its factor, so that stored custom samples come back bit for bit; every
+// other depth is read at its true full scale, never past it.
+double ReadFullScale(uint32_t bits) {
+    return bits == 16 || bits == 24 ? WrittenFullScale(bits) : double(int64_t(1) << (bits - 1));
 }
 
 struct EncoderDeleter {
@@ -57,6 +68,10 @@ struct Failure {
 struct Output {
     YStream* stream;
     int64_t start;
+    // A stream that cannot tell where it is cannot seek either.
+    bool placeable;
+    // Whether the encoder went back to rewrite the header.
+    bool moved = false;
     Failure failure;
 };
 
@@ -75,7 +90,12 @@ FLAC__StreamEncoderSeekStatus Seek(const FLAC__StreamEncoder*, FLAC__uint64 offs
     bool refused = false;
     const bool done = out.failure.Guard([&] {
         try {
+            if (!out.placeable) {
+                refused = true;
+                return;
+            }
             out.stream->Seek(out.start + int64_t(offset), 0);
+            out.moved = true;
         } catch (const YException&) {
             refused = true;
         }
@@ -89,6 +109,10 @@ FLAC__StreamEncoderTellStatus Tell(const FLAC__StreamEncoder*, FLAC__uint64* off
     bool refused = false;
     const bool done = out.failure.Guard([&] {
         try {
+            if (!out.placeable) {
+                refused = true;
+                return;
+            }
             *offset = FLAC__uint64(out.stream->GetPosition() - out.start);
         } catch (const YException&) {
             refused = true;
@@ -147,8 +171,10 @@ FLAC__StreamDecoderWriteStatus Decoded(const FLAC__StreamDecoder*, const FLAC__F
     Input& in = *static_cast<Input*>(client);
     const uint32_t count = frame->header.channels;
     const uint32_t bits = frame->header.bits_per_sample;
-    if (count == 0 || count != in.infoChannels || bits < 4 || bits > 32 ||
-        (in.started && in.channels.size() != count)) {
+    // Frames of another depth than STREAMINFO's would be scaled by the wrong
+    // full scale, thousands of times past it.
+    if (count == 0 || count != in.infoChannels || bits < kFewestBits || bits > kMostBits ||
+        (in.bits != 0 && bits != in.bits) || (in.started && in.channels.size() != count)) {
         in.damaged = true;
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
@@ -167,7 +193,7 @@ FLAC__StreamDecoderWriteStatus Decoded(const FLAC__StreamDecoder*, const FLAC__F
         }
         if (in.bits == 0) in.bits = bits;
         if (in.rate == 0) in.rate = frame->header.sample_rate;
-        const double scale = 1 / FullScale(in.bits);
+        const double scale = 1 / ReadFullScale(bits);
         int64_t frames = frame->header.blocksize;
         const int64_t have = in.Decoded();
         if (in.maxLength > 0 && have + frames >= in.maxLength) {
@@ -232,7 +258,7 @@ void ReadFLACStream(YAudioSampleBuffer& buffer, YStream& stream, int64_t maxLeng
         in.started = true;
     }
     // A stream cut at the length limit ends with an abort of its own.
-    if ((!ended && !in.full) || in.damaged || !in.started || in.bits < 4 || in.bits > 32)
+    if ((!ended && !in.full) || in.damaged || !in.started || in.bits < kFewestBits || in.bits > kMostBits)
         Fail("Could not load FLAC file.");
     // A stream cut between two frames decodes cleanly, only shorter than
     // its header says: that is damage too, not a shorter sound.
@@ -262,14 +288,19 @@ void WriteFLACStream(const YAudioSampleBuffer& buffer, YStream& stream) {
                      FLAC__stream_encoder_set_sample_rate(e, uint32_t(std::lround(buffer.sampleRate))) &&
                      FLAC__stream_encoder_set_compression_level(e, 8) &&
                      FLAC__stream_encoder_set_total_samples_estimate(e, FLAC__uint64(length));
-    Output out{&stream, stream.GetPosition(), {}};
+    Output out{&stream, 0, true, false, {}};
+    try {
+        out.start = stream.GetPosition();
+    } catch (const YException&) {
+        out.placeable = false;
+    }
     if (!set || count <= 0 ||
         FLAC__stream_encoder_init_stream(e, Write, Seek, Tell, nullptr, &out) !=
             FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
         out.failure.Rethrow("Error initializing FLAC encoder.");
         Fail("Error initializing FLAC encoder.");
     }
-    const double scale = FullScale(bits);
+    const double scale = WrittenFullScale(bits);
     constexpr int64_t kBlock = 4096;
     std::vector<FLAC__int32> block(size_t(kBlock * count));
     for (int64_t at = 0; at < length; at += kBlock) {
@@ -290,5 +321,7 @@ void WriteFLACStream(const YAudioSampleBuffer& buffer, YStream& stream) {
     const bool finished = FLAC__stream_encoder_finish(e);
     out.failure.Rethrow("Error finishing FLAC stream.");
     if (!finished) Fail("Error finishing FLAC stream.");
-    stream.Seek(0, 2);
+    // After rewriting the header the stream is left after what was written;
+    // one that never moved is there already.
+    if (out.moved) stream.Seek(0, 2);
 }

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/YException.h"
 #include "media/YAudioFile.h"
 #include "media/YAudioSampleBuffer.h"
 #include "media/tests/AudioFileFixtures.h"
+#include "testing/YExpectThrows.h"
 #include "testing/YTemporaryFolder.h"
 
 using namespace AudioFileFixtures;
@@ -99,11 +101,68 @@ TEST(YAudioFileMP3Tests, MonoFramesBetweenStereoOnesLeaveSilenceInTheSecondChann
     EXPECT_EQ(buffer.GetLength(), first.GetLength() + second.GetLength());
 }
 
-TEST(YAudioFileMP3Tests, StreamsWithoutFramesDecodeToNothingWithoutAnError) {
-    for (const std::string& bytes : {std::string(), NoiseBytes(5000, 3), std::string(4000, '\xff')}) {
+TEST(YAudioFileMP3Tests, AnEmptyStreamDecodesToNothingWithoutAnError) {
+    YAudioSampleBuffer buffer;
+    ReadMP3Bytes(buffer, std::string());
+    EXPECT_EQ(buffer.GetChannelCount(), 0);
+    EXPECT_EQ(buffer.GetLength(), 0);
+}
+
+TEST(YAudioFileMP3Tests, StreamsWithoutAFrameSoonAfterTheirTagsAreRefused) {
+    // Junk without a sync byte, as libmad finds no frame in it whatever its length.
+    std::string junk = NoiseBytes(8 << 20, 5);
+    for (char& b : junk)
+        if (b == '\xff') b = '\x7f';
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    for (const Case& c : {Case{"noise", NoiseBytes(5000, 3)}, Case{"sync bytes", std::string(4000, '\xff')},
+                          Case{"8 MiB of junk", junk},
+                          Case{"a tag past the end",
+                               std::string("ID3\x03\x00\x00\x00\x7f\x7f\x7f", 10) + junk.substr(0, 1000)},
+                          Case{"a tag of junk", std::string("ID3\x04\x00\x10\x00\x00\x7f\x7f", 10) +
+                                                    junk.substr(0, 16383 + 10)}}) {
         YAudioSampleBuffer buffer;
-        ReadMP3Bytes(buffer, bytes);
-        EXPECT_EQ(buffer.GetChannelCount(), 0);
-        EXPECT_EQ(buffer.GetLength(), 0);
+        buffer.Setup(1, 44100, 10, true);
+        ExpectThrows([&] { ReadMP3Bytes(buffer, c.bytes); },
+                     "Invalid file contents. No MPEG audio frame found.", YException::kData);
+        EXPECT_EQ(buffer.GetChannelCount(), 0) << c.what;
+        EXPECT_EQ(buffer.GetLength(), 0) << c.what;
     }
+}
+
+TEST(YAudioFileMP3Tests, LargeTagsAreSkippedByTheirSizeAndLongJunkEndsTheSound) {
+    if (!HaveTool("lame")) GTEST_SKIP() << "the lame tool is not installed";
+    YTemporaryFolder folder;
+    const std::string stereo = LameFile(folder, "stereo", 2, 11025);
+    const std::string mono = LameFile(folder, "mono", 1, 44100);
+    ASSERT_FALSE(stereo.empty() || mono.empty());
+    YAudioSampleBuffer alone;
+    ReadMP3Bytes(alone, stereo);
+    ASSERT_GT(alone.GetLength(), 11025);
+    // A 3 MiB tag (a picture, say) that holds frames of its own, then a
+    // second tag: only the frames after the tags are the sound.
+    std::string inside = mono;
+    while (inside.size() < (3u << 20)) inside += mono;
+    inside.resize(3u << 20);
+    const auto tag = [](const std::string& body) {
+        const uint32_t n = uint32_t(body.size());
+        return std::string("ID3\x03\x00\x00", 6) + char(n >> 21 & 0x7F) + char(n >> 14 & 0x7F) +
+               char(n >> 7 & 0x7F) + char(n & 0x7F) + body;
+    };
+    YAudioSampleBuffer buffer;
+    ReadMP3Bytes(buffer, tag(inside) + tag(std::string(300, '\0')) + stereo);
+    EXPECT_EQ(buffer.GetChannelCount(), 2);
+    ASSERT_EQ(buffer.GetLength(), alone.GetLength());
+    for (int64_t i = 0; i < alone.GetLength(); i += 101)
+        ASSERT_EQ(buffer.GetChannel(1)[i], alone.GetChannel(1)[i]) << i;
+    // Two mebibytes of junk between frames end the sound before them.
+    const std::string junk(2u << 20, 'j');
+    ReadMP3Bytes(buffer, stereo + junk + mono);
+    EXPECT_EQ(buffer.GetChannelCount(), 2);
+    EXPECT_EQ(buffer.GetLength(), alone.GetLength());
+    // A few kilobytes of it are passed over.
+    ReadMP3Bytes(buffer, stereo + junk.substr(0, 5000) + stereo);
+    EXPECT_EQ(buffer.GetLength(), 2 * alone.GetLength());
 }

@@ -36,17 +36,33 @@ void ExpectLikeSndfile(const std::string& file, double tolerance, const std::str
     EXPECT_LE(worst, tolerance) << what;
 }
 
-// The 40 bytes of an extensible "fmt " chunk with the PCM sub-format.
-std::string ExtensibleFormat(int channels, int rate, int bits) {
+// The 40 bytes of an extensible "fmt " chunk; its sub-format is the
+// standard GUID of the tag (1 PCM, 3 float) unless one is given.
+std::string ExtensibleFormat(int channels, int rate, int bits, int subTag = 1, std::string guid = "") {
     const std::string format = Format(0xFFFE, channels, rate, bits);
-    return Bytes()
-        .Raw(format)
-        .LE(22, 2)
-        .LE(uint64_t(bits), 2)
-        .LE(0, 4)
-        .Raw(std::string("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16))
-        .data;
+    if (guid.empty())
+        guid = Bytes()
+                   .LE(uint64_t(subTag), 2)
+                   .Raw(std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14))
+                   .data;
+    return Bytes().Raw(format).LE(22, 2).LE(uint64_t(bits), 2).LE(0, 4).Raw(guid).data;
 }
+
+// A memory stream that counts what is asked of it.
+class CountingStream : public YMemoryStream {
+public:
+    explicit CountingStream(const std::string& bytes) {
+        YMemoryStream::Write(bytes.data(), int64_t(bytes.size())), Seek(0, 0);
+    }
+    int64_t Read(void* buffer, int64_t size) override { return ++calls, YMemoryStream::Read(buffer, size); }
+    int64_t Seek(int64_t offset, int32_t origin) override {
+        return ++calls, YMemoryStream::Seek(offset, origin);
+    }
+    int64_t GetPosition() override { return ++calls, YMemoryStream::GetPosition(); }
+    bool IsEnd() override { return ++calls, YMemoryStream::IsEnd(); }
+    int64_t GetSize() override { return ++calls, YMemoryStream::GetSize(); }
+    int64_t calls = 0;
+};
 
 } // namespace YAudioFileWAVTestsDetail
 
@@ -61,6 +77,8 @@ TEST(YAudioFileWAVTests, EveryDepthAndLayoutReadsLikeLibsndfile) {
     };
     const Case cases[] = {{1, 16, 1.0001 / 32767},
                           {0xFFFE, 16, 1.0001 / 32767},
+                          {0xFFFE + 3, 32, 0},
+                          {0xFFFE + 3, 64, 1e-7},
                           {1, 24, 1.0 / 8388608},
                           {0xFFFE, 24, 1.0 / 8388608},
                           {1, 32, 6e-8},
@@ -69,15 +87,18 @@ TEST(YAudioFileWAVTests, EveryDepthAndLayoutReadsLikeLibsndfile) {
     for (const Case& c : cases)
         for (int channels : {1, 2, 3, 6, 8}) {
             const size_t frames = 1500;
-            const std::string samples = c.tag == 3
+            // Tag 0xFFFE + n: extensible with the sub-format of tag n.
+            const bool extensible = c.tag >= 0xFFFE, isFloat = c.tag == 3 || c.tag == 0xFFFE + 3;
+            const std::string samples = isFloat
                                             ? FloatBytes(frames * channels, c.bits, 7)
                                             : NoiseBytes(frames * channels * c.bits / 8, uint32_t(channels));
-            const std::string file = c.tag == 0xFFFE
-                                         ? Wave(Bytes()
-                                                    .Chunk("fmt ", ExtensibleFormat(channels, 44100, c.bits))
-                                                    .Chunk("data", samples)
-                                                    .data)
-                                         : Wave(c.tag, channels, 44100, c.bits, samples);
+            const std::string file =
+                extensible
+                    ? Wave(Bytes()
+                               .Chunk("fmt ", ExtensibleFormat(channels, 44100, c.bits, isFloat ? 3 : 1))
+                               .Chunk("data", samples)
+                               .data)
+                    : Wave(c.tag, channels, 44100, c.bits, samples);
             ExpectLikeSndfile(file, c.tolerance,
                               "tag " + std::to_string(c.tag) + ", " + std::to_string(c.bits) + " bits, " +
                                   std::to_string(channels) + " channels");
@@ -143,6 +164,18 @@ TEST(YAudioFileWAVTests, MalformedHeadersThrowTheirMessageAndLeaveTheBufferEmpty
         {Bytes().Text("RIFF").LE(4, 4).Text("AVI ").Chunk("data", data).data, "Note a WAVe file."},
         {Wave(Bytes().Text("fmt ").LE(16, 4).Text("abc").data), "No format chunk found."},
         {Wave(2, 2, 44100, 16, data), "Invalid WAVe file format tag contents."},
+        // Extensible: only the PCM and float sub-formats, and a chunk long enough to name one.
+        {Wave(Bytes().Chunk("fmt ", ExtensibleFormat(2, 44100, 16, 2)).Chunk("data", data).data),
+         "Invalid WAVe file format tag contents."},
+        {Wave(Bytes()
+                  .Chunk("fmt ", ExtensibleFormat(2, 44100, 16, 1, std::string(16, '\x01')))
+                  .Chunk("data", data)
+                  .data),
+         "Invalid WAVe file format tag contents."},
+        {Wave(Bytes().Chunk("fmt ", Format(0xFFFE, 2, 44100, 16)).Chunk("data", data).data),
+         "Invalid WAVe file format tag contents."},
+        {Wave(Bytes().Chunk("fmt ", ExtensibleFormat(2, 44100, 16, 3)).Chunk("data", data).data),
+         "Invalid WAVe file format."},
         // A format length below 16 would seek backwards and loop.
         {Wave(Bytes().Text("fmt ").LE(8, 4).Raw(fmt).Chunk("data", data).data),
          "Invalid format chunk length."},
@@ -249,7 +282,9 @@ TEST(YAudioFileWAVTests, FilesWrittenByLibsndfileReadTheSame) {
                           Case{"pcm24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1.0 / 8388608},
                           Case{"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0},
                           Case{"double.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 0},
-                          Case{"extensible.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 1.0 / 8388608}}) {
+                          Case{"extensible.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 1.0 / 8388608},
+                          Case{"extensible-float.wav", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 0},
+                          Case{"extensible-double.wav", SF_FORMAT_WAVEX | SF_FORMAT_DOUBLE, 0}}) {
         ASSERT_TRUE(WriteWithSndfile(folder.PathOf(c.name), c.format, 2, 48000, sine)) << c.name;
         YAudioSampleBuffer buffer;
         YAudioFile::Load(buffer, folder.TextOf(c.name));
@@ -262,4 +297,43 @@ TEST(YAudioFileWAVTests, FilesWrittenByLibsndfileReadTheSame) {
         EXPECT_LE(worst, c.tolerance + 1.0 / 65536) << c.name;
         ExpectLikeSndfile(folder.ReadFile(c.name), c.tolerance, c.name);
     }
+}
+
+TEST(YAudioFileWAVTests, ManySmallChunksAreScannedInBlocksOfTheStream) {
+    // 20,000 two-byte chunks on each side of the samples: 400 KB, a few
+    // blocks of reading ahead where each chunk once cost several calls.
+    Bytes before, after;
+    for (int i = 0; i < 20000; ++i) {
+        before.Chunk("junk", Bytes().LE(uint64_t(i), 2).data);
+        after.Chunk("priv", Bytes().LE(uint64_t(i), 2).data);
+    }
+    const std::string samples = NoiseBytes(2000, 9);
+    const std::string file = Wave(Bytes()
+                                      .Chunk("fmt ", Format(1, 2, 44100, 16))
+                                      .Raw(before.data)
+                                      .Chunk("data", samples)
+                                      .Raw(after.data)
+                                      .data);
+    CountingStream stream(file);
+    YAudioSampleBuffer buffer;
+    YAudioFile::ReadWAV(buffer, stream);
+    ASSERT_EQ(buffer.GetLength(), 500);
+    EXPECT_EQ(buffer.GetChannel(1)[499],
+              float(int16_t(uint8_t(samples[1998]) | uint8_t(samples[1999]) << 8) * 3.0518509e-05f));
+    EXPECT_LT(stream.calls, 100);
+    stream.calls = 0;
+    stream.Seek(0, 0);
+    YWaveChunks chunks;
+    YAudioFile::ReadWAVChunks(chunks, stream);
+    EXPECT_LT(stream.calls, 100);
+    ASSERT_EQ(chunks.chunks.size(), 40000u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunks.chunks[39999].GetData()), 10),
+              Bytes().Chunk("priv", Bytes().LE(19999, 2).data).data);
+    // Left after the data chunk's id, as an unbuffered scan leaves it; at
+    // the end without one.
+    EXPECT_EQ(stream.GetPosition(), int64_t(12 + 24 + before.data.size() + 4));
+    CountingStream noData(Wave(before.data.substr(0, 1000)));
+    YAudioFile::ReadWAVChunks(chunks, noData);
+    EXPECT_EQ(chunks.chunks.size(), 100u);
+    EXPECT_EQ(noData.GetPosition(), 1012);
 }

@@ -72,6 +72,21 @@ private:
     int positions = 0;
 };
 
+// Streams that cannot go back: one that cannot seek (its own refusal), and
+// one that only takes writes, as a pipe or a socket does.
+class UnseekableStream : public YMemoryStream {
+public:
+    int64_t Seek(int64_t, int32_t) override { NotImplemented("seek in a stream"); }
+};
+class WriteOnlyStream : public YStream {
+public:
+    void Write(const void* data, int64_t size) override {
+        bytes.insert(bytes.end(), static_cast<const uint8_t*>(data),
+                     static_cast<const uint8_t*>(data) + size);
+    }
+    std::vector<uint8_t> bytes;
+};
+
 // What a stream's failure inside a FLAC callback must come out as.
 struct StreamFailure {
     const char* what;
@@ -237,5 +252,31 @@ TEST(YFLACStreamTests, AStreamFailingToSeekOrTellInsideTheEncoderThrowsAYExcepti
     for (bool failTell : {false, true}) {
         UnplaceableStream stream(failTell);
         EXPECT_THROW(WriteFLACStream(source, stream), YException) << (failTell ? "tell" : "seek");
+    }
+}
+
+TEST(YFLACStreamTests, WritesIntoAStreamThatCannotSeek) {
+    YAudioSampleBuffer source;
+    FillSines(source, 2, 20000, 16);
+    YMemoryStream seekable;
+    WriteFLACStream(source, seekable);
+    UnseekableStream unseekable;
+    WriteOnlyStream writeOnly;
+    for (YStream* stream : {static_cast<YStream*>(&unseekable), static_cast<YStream*>(&writeOnly)}) {
+        WriteFLACStream(source, *stream);
+        std::vector<uint8_t> bytes = writeOnly.bytes;
+        if (stream == &unseekable)
+            bytes.assign(unseekable.GetData(), unseekable.GetData() + unseekable.GetSize());
+        // The same audio; only the header's frame sizes and checksum stay unset.
+        ASSERT_GT(bytes.size(), 42u);
+        YMemoryStream written(bytes.data(), int64_t(bytes.size()));
+        YAudioSampleBuffer read, expected;
+        ReadFLACStream(read, written, 0);
+        seekable.Seek(0, 0);
+        ReadFLACStream(expected, seekable, 0);
+        ASSERT_EQ(read.GetLength(), 20000);
+        for (int32_t c = 0; c < 2; ++c)
+            for (int64_t i = 0; i < 20000; ++i)
+                ASSERT_EQ(read.GetChannel(c)[i], expected.GetChannel(c)[i]) << i;
     }
 }
