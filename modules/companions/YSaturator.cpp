@@ -172,10 +172,11 @@ float YSaturator::ProcessChunk(State& state, int32_t channel, const float* in, f
     if (b.shaping) {
         const float* const sources[1] = {source};
         float* const channels[1] = {out};
-        const double k = double(offset);
-        shaper.Process(&state.channels[size_t(channel)], sources, channels, m, 1, b.ramp,
-                       b.mixStart + k * b.mixStep, b.mixStep, b.gainStart + k * b.gainStep, b.gainStep,
-                       b.evenStart + k * b.evenStep, b.evenStep);
+        const int32_t k = offset;
+        shaper.Process(&state.channels[size_t(channel)], sources, channels, m, 1, b.ramp, b.MixAt(k),
+                       YSaturatorBlock::StepAt(b.mixStep, b.mixLeft, k), b.GainAt(k),
+                       YSaturatorBlock::StepAt(b.gainStep, b.gainLeft, k), b.EvenAt(k),
+                       YSaturatorBlock::StepAt(b.evenStep, b.evenLeft, k));
         if (b.clamp) VecClamp(out, out, m, -1.0f, 1.0f);
     } else if (source != out) {
         std::memcpy(out, source, sizeof(float) * size_t(m));
@@ -207,6 +208,7 @@ inline void YSaturator::PlanShape(int32_t n) noexcept {
 inline void YSaturator::PlanBlock(int32_t channels, int32_t n, bool modulated) noexcept {
     YSaturatorBlock& b = block;
     b = YSaturatorBlock();
+    ramps.SetGlideLength(configuration.controlGridLength);
     // The compander runs with the follower last built; changed values ask the UI thread for a new one.
     b.compander = compander.IsOn();
     if (variant.hasCompander && !compander.IsBuiltFrom(YSaturatorCompander::CurrentKey(
@@ -274,12 +276,13 @@ void YSaturator::ProcessCore(State& state, const float* const* inputs, float* co
     PlanBlock(channels, n, modulated);
     const YSaturatorBlock& b = block;
     float peak = 0;
-    if (b.shaping && !b.compander && !b.meters) {
+    // A ramp that ends inside the block cuts its chunks there.
+    if (b.shaping && !b.compander && !b.meters && b.NextRampEnd(0) >= n) {
         peak = ShapeAllChannels(state, inputs, outputs, channels, n);
     } else {
         for (int32_t c = 0; c < channels; ++c)
-            for (int32_t done = 0; done < n; done += kChunk) {
-                const int32_t m = std::min(kChunk, n - done);
+            for (int32_t done = 0, m = 0; done < n; done += m) {
+                m = std::min({kChunk, n - done, b.NextRampEnd(done) - done});
                 float* r = b.meters ? meters.Reduction(c) + done : nullptr;
                 peak =
                     std::max(peak, ProcessChunk(state, c, inputs[c] + done, outputs[c] + done, m, done, r));

@@ -160,8 +160,11 @@ void SleepThrough(YAudioPlugin& p, YPluginTransport& transport, float* const* ou
     transport.Update(hostTransport, p.GetConfiguration().sampleRate);
     p.UpdateActivity();
     // One step per host block at the processing rate.
+    const int32_t samples = n * std::max(p.GetOptions().oversamplingFactor, int32_t(1));
     YTriedLock ramp(p.Locks().GetRampLock(), 0);
-    if (ramp.Holds()) p.PrepareSubBlock(n * std::max(p.GetOptions().oversamplingFactor, int32_t(1)));
+    if (ramp.Holds()) p.PrepareSubBlock(samples);
+    // The grid keeps counting from the set-up through the sleep.
+    p.GetBlockRoad().subBlockState.grid.Advance(samples);
 }
 
 // A block that found a lock busy passes dry, through the processed block's

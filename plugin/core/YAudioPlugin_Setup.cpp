@@ -49,9 +49,11 @@ void YAudioPlugin::Setup_Locked() {
     sleep.Restart();
 
     UpdateMaxBlockSize();
-    road.subBlockState.Size(c);
+    road.subBlockState.Size(c, GetModulatorObjectCount() > 0,
+                            std::max(Context().maxLFOBlockSize, int32_t(1)));
     tapSignal.Size(GetProcessingBlockLimit());
     UpdateActivity();
+    road.subBlockState.grid.Restart(c.controlGridLength);
 
     YAudioPluginBase::Setup_Locked();
     road.meterSignals.Setup(c.processingChannelCount, GetProcessingBlockLimit());
@@ -108,6 +110,11 @@ void YAudioPlugin::UpdateActivity() {
     if (c.IsRenderingOffline()) lfoBlock = std::min(lfoBlock, context.maxLFOBlockSizeOffline);
     const int32_t internal = std::max(c.internalMaxBlockSize, 1);
     const int32_t fine = std::max(std::min(lfoBlock, internal), 1);
+    road.subBlockState.modulatorsActive = HasRunningModulators();
     c.maxSubBlockLength = road.subBlockState.IsActive() ? fine : internal;
     c.fineSubBlockLength = fine;
+    // The grid does not follow the host's largest block: a cell may span
+    // several sub-blocks.
+    c.controlGridLength = std::max(lfoBlock, 1);
+    road.subBlockState.grid.SetLength(c.controlGridLength);
 }

@@ -20,9 +20,17 @@ public:
     // The first step of every sub-block, before the plug-in's processing:
     // multiparameters move here. Never allocates or waits.
     virtual void PrepareSubBlock(int32_t /*sampleCount*/) {}
-    // Before PrepareSubBlock, with the sub-block's inputs: the modulators'
-    // step. Not run while the plug-in sleeps. Never allocates or waits.
+    // Before PrepareSubBlock: the modulators' step, with the sub-block's
+    // inputs while no modulator runs; while they run, once at each point of
+    // the control grid with the input of the cell that ended there (null
+    // unless DoModulatorsHearAudio). Not run while the plug-in sleeps.
+    // Never allocates or waits.
     virtual void ProcessModulatorBlock(float* const* /*inputs*/, int32_t /*sampleCount*/) {}
+    // Whether modulators run: their step then moves to the control grid.
+    virtual bool HasRunningModulators() { return false; }
+    // Whether a running modulator analyses the audio (the grid then keeps
+    // each cell's input for it).
+    virtual bool DoModulatorsHearAudio() { return false; }
     // The module's step between the channel mode's copies and its encoding.
     virtual void PreProcess(float* const*, float* const*, int32_t) {}
     // Samples to keep processing after the silence countdown.

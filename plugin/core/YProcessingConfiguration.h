@@ -112,6 +112,10 @@ struct YProcessingConfiguration {
     int32_t internalMaxBlockSize = 1024;
     int32_t maxSubBlockLength = 1024;
     int32_t fineSubBlockLength = 256;
+    // Samples between the points of the control grid (the modulator block
+    // size, whatever the host's blocks), chosen by UpdateActivity; values
+    // that control-rate work moves glide over this many samples.
+    int32_t controlGridLength = 256;
     // Host offsets become processing positions as offset x multiplier +
     // offset (oversampling). Atomic: the host's events are scheduled on the
     // audio thread without the processing lock while set-up may change them.

@@ -9,11 +9,12 @@
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YProcessingConfiguration.h"
 
-void YSubBlockState::Size(const YProcessingConfiguration& c) {
+void YSubBlockState::Size(const YProcessingConfiguration& c, bool modulators, int32_t longestCell) {
     const size_t pointers =
         size_t(c.channelStride) * size_t(std::max({c.inputBusCount, c.outputBusCount, 1}));
     if (inputs.size() < pointers) inputs.assign(pointers, nullptr);
     if (outputs.size() < pointers) outputs.assign(pointers, nullptr);
+    grid.Size(modulators ? c.channelStride * std::max(c.inputBusCount, int32_t(1)) : 0, longestCell);
 }
 
 int32_t YSubBlockState::DispatchMIDI(int32_t subBlockLength, bool cutAtRamps) {
@@ -60,7 +61,8 @@ void YSubBlockState::ProcessSubBlocks(float* const* inputs, float* const* output
     // The tap and meter signals of each sub-block land at its place.
     plugin.SetSubBlockPosition(0);
     float* const* subBlockIn = c.inputBusCount > 0 ? blockInputs : nullptr;
-    const int32_t firstSubBlock = std::min(subBlock, firstCut);
+    int32_t firstSubBlock = std::min(subBlock, firstCut);
+    if (modulatorsActive) firstSubBlock = std::min(firstSubBlock, grid.ToNextPoint());
     if (firstSubBlock < sampleCount && std::min(this->inputs.size(), this->outputs.size()) > 0) {
         RunCutBlock(subBlockIn, blockOutputs, firstSubBlock, maxSubBlock, sampleCount);
     } else {
@@ -100,6 +102,7 @@ void YSubBlockState::RunCutBlock(float* const* subBlockIn, float* const* blockOu
     int32_t next = firstSubBlock;
     while (remaining > 0) {
         int32_t h = std::max(std::min(next, remaining), 1);
+        if (modulatorsActive) h = std::min(h, grid.ToNextPoint());
         h = std::min(DispatchMIDI(h, true), remaining);
         next = plugin.ramps.InterpolationProcess(h, maxSubBlock);
         plugin.SetSubBlockPosition(sampleCount - remaining);
@@ -144,12 +147,28 @@ void YSubBlockState::ProcessAudio(float* const* inputs, float* const* outputs, i
         plugin.ProcessBasicPlugin(inputs, outputs, subBlockLength);
         ProcessAudio_Finish(subBlockLength);
     });
+    grid.Advance(subBlockLength);
+}
+
+void YSubBlockState::RunModulators(float* const* subBlockInputs, int32_t subBlockLength) {
+    if (!modulatorsActive) {
+        plugin.ProcessModulatorBlock(subBlockInputs, subBlockLength);
+        return;
+    }
+    // A cell's control values hold from its point on, whatever the host's
+    // blocks; modulators that listen hear the cell that just ended.
+    const bool hearing = plugin.DoModulatorsHearAudio();
+    if (grid.AtPoint()) plugin.ProcessModulatorBlock(hearing ? grid.CellInputs() : nullptr, grid.Length());
+    if (hearing) {
+        const YProcessingConfiguration& c = plugin.configuration;
+        grid.Capture(subBlockInputs, subBlockInputs ? c.channelStride * c.inputBusCount : 0, subBlockLength);
+    }
 }
 
 void YSubBlockState::ProcessAudio_Prepare(float* const* inputs, int32_t subBlockLength) {
     GuardBorder("YAudioPlugin::ProcessAudio_Prepare", [&] {
         plugin.children.ResetOwnPhaseRecords(false);
-        plugin.ProcessModulatorBlock(inputs, subBlockLength);
+        RunModulators(inputs, subBlockLength);
         plugin.PrepareSubBlock(subBlockLength);
     });
 }

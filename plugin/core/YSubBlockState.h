@@ -2,15 +2,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "plugin/core/YControlGrid.h"
+
 class YAudioPlugin;
 struct YProcessingConfiguration;
 
 // The sub-block driver of a plug-in: the dispatch of pending MIDI, the
-// cutting of a block into sub-blocks at ramp points and MIDI events, and one
-// sub-block's processing. What it keeps between blocks: its copies of the channel
+// cutting of a block into sub-blocks at ramp points, MIDI events and, while
+// modulators run, the points of the control grid, and one sub-block's
+// processing. What it keeps between blocks: its copies of the channel
 // pointer arrays, which it moves on through a block, the side-input
-// pointers, and the activity of the modulators and multiparameters, which
-// makes UpdateActivity choose the fine sub-block length.
+// pointers, the control grid, and the activity of the modulators and
+// multiparameters, which makes UpdateActivity choose the fine sub-block
+// length.
 // Threads: the audio thread under the processing lock; Size at set-up with
 // the locks held exclusively.
 struct YSubBlockState {
@@ -18,8 +22,10 @@ struct YSubBlockState {
     YSubBlockState(const YSubBlockState&) = delete;
     YSubBlockState& operator=(const YSubBlockState&) = delete;
 
-    // Grows the pointer arrays to stride x the wider bus side.
-    void Size(const YProcessingConfiguration& configuration);
+    // Grows the pointer arrays to stride x the wider bus side; with
+    // modulators, room on the control grid for the input of a cell of up to
+    // longestCell samples.
+    void Size(const YProcessingConfiguration& configuration, bool modulators, int32_t longestCell);
     // Modulation moves: sub-blocks as short as the fine length.
     bool IsActive() const noexcept { return modulatorsActive || multiAdvance; }
 
@@ -35,6 +41,8 @@ struct YSubBlockState {
     std::vector<float*> outputs;
     std::vector<float*> sideInputPointers;
     bool modulatorsActive = false;
+    // Where the modulators run while they are active; restarted by set-up.
+    YControlGrid grid;
     // The multiparameters advance their movement, update their meters.
     bool multiAdvance = false;
     bool multiMeter = false;
@@ -48,6 +56,10 @@ private:
     // through it.
     void RunCutBlock(float* const* subBlockIn, float* const* blockOutputs, int32_t firstSubBlock,
                      int32_t maxSubBlock, int32_t sampleCount);
+    // The modulators' step of a sub-block: per sub-block while they are
+    // inactive (their list and the modulated parameters still follow), else
+    // at each point of the grid over the cell that ended there.
+    void RunModulators(float* const* inputs, int32_t subBlockLength);
     // Moves the routed channels of buses buses on by h samples.
     void AdvancePointers(float** channels, int32_t buses, int32_t h) noexcept;
     // The difference audition: the outputs less the inputs.

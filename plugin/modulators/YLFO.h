@@ -25,13 +25,14 @@ class YNoteCorrector;
 struct YXMLStore;
 
 // One modulator of a plug-in: a control source that writes one bipolar value
-// (-1..1) per sub-block through its parameter links into their targets. One
+// (-1..1) per step (each point of the plug-in's control grid, YControlGrid)
+// through its parameter links into their targets. One
 // object serves every mode (LFO shape, level follower, gated or MIDI
 // envelope, random, pitch); all members of all modes exist in every
 // modulator, and Mode says which one runs.
 // The plug-in (YModulatorPlugin) makes it, lists its MIDI part among the
-// receivers of its MIDI processor, sets it up, runs ProcessBlock per
-// sub-block and stores it.
+// receivers of its MIDI processor, sets it up, runs ProcessBlock per step
+// and stores it.
 // Threads: built, defined, named, stored and destroyed on the UI thread;
 // Setup on the UI thread under the plug-in's locks; ProcessBlock,
 // ProcessNote and Retrigger on the audio thread, where the item lock is
@@ -331,9 +332,12 @@ public:
     // Prepares for the plug-in's sample rate and channel count; UI thread
     // under the plug-in's locks.
     void Setup();
-    // One value from the sub-block's n samples of c input channels (inputs
-    // may be null with n = 0), written through the links.
+    // One value from the step's n samples of c input channels (inputs may
+    // be null: nothing to hear), written through the links.
     void ProcessBlock(float* const* inputs, int32_t n, int32_t c) noexcept;
+    // Whether the mode analyses the plug-in's audio input (not a feedback
+    // channel of the modular engine). Audio thread.
+    bool HearsInput() const noexcept;
     void ProcessUpdate() noexcept;
     // The Enabled switch changed: backs up or restores the link targets.
     void OnEnabledChanged();

@@ -559,6 +559,12 @@ void YLFO::Setup() {
     state.pitchValue = 0;
 }
 
+bool YLFO::HearsInput() const noexcept {
+    const int32_t feedback = settings.feedbackChannel;
+    return GetAudioAbility() != 0 && UsesDetection(settings.mode) &&
+           !(feedback >= 1 && feedback <= YFeedbackChannels::kChannelCount);
+}
+
 double YLFO::OscillatorGroup::LookupShape(double x) const noexcept {
     // A position that is not finite reads the first point.
     if (!(x >= 0) || !std::isfinite(x)) x = 0;

@@ -99,6 +99,12 @@ void YModulatorPlugin::ProcessModulatorBlock(float* const* inputs, int32_t sampl
     for (YModulatableParameter* parameter : modulatedParameters) parameter->UpdateBlockValues();
 }
 
+bool YModulatorPlugin::DoModulatorsHearAudio() {
+    for (const std::unique_ptr<YLFO>& modulator : modulators)
+        if (modulator->IsSwitchedOn() && modulator->HearsInput()) return true;
+    return false;
+}
+
 void YModulatorPlugin::ProcessUpdate() {
     YMultiParameterPlugin::ProcessUpdate();
     for (const std::unique_ptr<YLFO>& modulator : modulators) modulator->ProcessUpdate();

@@ -68,6 +68,9 @@ public:
     // block values of the modulated parameters.
     // Audio thread.
     void ProcessModulatorBlock(float* const* inputs, int32_t sampleCount) override;
+    bool HasRunningModulators() override { return AreModulatorsActive() && GetModulatorCount() > 0; }
+    // Whether a switched-on modulator's mode listens to the plug-in's input.
+    bool DoModulatorsHearAudio() override;
     void ProcessUpdate() override;
     // The plug-in's names, then every modulator's parameters.
     void RefreshNames() override;

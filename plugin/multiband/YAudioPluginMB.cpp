@@ -73,17 +73,24 @@ void YAudioPluginMB::Shutdown() {
     for (auto& band : bandPlugins) band->Shutdown();
 }
 
-// A change on the audio thread (host automation inside a block) only raises
-// the pending flag: the block follows it in place or asks the UI thread.
+bool YAudioPluginMB::IsDesignDeferred() noexcept {
+    // A load holds the plug-in's locks, and the blocks pass dry while it
+    // does: its set-up asks for the design, which is built off the locks.
+    return YIsRealtimeEventThread() || GetTopLevel().GetHostTable().GetParamLock().GetLoadNesting() > 0;
+}
+
+// A change on the audio thread (host automation inside a block) or inside a
+// load only raises the pending flag: the block or the load's set-up follows
+// it in place or asks the UI thread.
 void YAudioPluginMB::OnCrossoverTypeChanged(YParameterEventRecord*) {
-    if (YIsRealtimeEventThread())
+    if (IsDesignDeferred())
         exchange.MarkPending();
     else
         RebuildCrossover();
 }
 
 void YAudioPluginMB::OnCrossoverShapeChanged(YParameterEventRecord*) {
-    switch (YIsRealtimeEventThread() ? int32_t(kAnalog) : GetCrossoverMode()) {
+    switch (IsDesignDeferred() ? int32_t(kAnalog) : GetCrossoverMode()) {
     case kAnalogLP:
     case kLinearPhase:
     case kHybrid:

@@ -152,6 +152,9 @@ private:
     // Sets the latency lines' lengths from the band latencies within the
     // reserved room; allocates nothing.
     void InitMultiBandLatencyCompensation() noexcept;
+    // Whether a crossover change waits for a block or a set-up instead of
+    // being designed now: on the audio thread, and inside a state load.
+    bool IsDesignDeferred() noexcept;
     void OnCrossoverTypeChanged(YParameterEventRecord*);
     // A band's bypass changes its latency figure: report it again.
     void OnBandBypassChanged(YParameterEventRecord*);

@@ -147,3 +147,46 @@ TEST(CustomPluginStateThreadTests, LoadsThatSwitchToLinearPhaseLeaveTheAudioProc
     EXPECT_LE(paced.longestRun, 1);
 #endif
 }
+
+// The first linear-phase design of a process plans its transforms: hundreds
+// of milliseconds, which a load that switches to it spent holding its locks
+// while 18 or more blocks passed dry. The state comes from an instance never
+// set up (its design, at the default rate and block size, plans other
+// sizes), so that the load's design is the process's first at its sizes;
+// CTest runs each test in a process of its own.
+TEST(CustomPluginStateThreadTests, TheFirstLoadThatSwitchesToLinearPhaseLeavesTheAudioProcessed) {
+    std::vector<uint8_t> switched;
+    {
+        YPluginCreationInfo info;
+        info.productName = YString::ConstructAnsi("OstrelCompressor");
+        info.category = YString::ConstructAnsi("Dynamics");
+        YTestHostAdapter maker;
+        CustomPlugin* plugin = CreateCustomPlugin(info);
+        ASSERT_TRUE(maker.Attach(plugin, YString::ConstructAnsi("VST3")));
+        YMultiParameterList& list = plugin->GetMultiParameters();
+        for (int32_t i = 0; i < list.GetCount(); ++i)
+            if (list.Get(i)->GetGroupedName(false).ToUtf8() == "Linear Phase") {
+                YMultiParameter& linearPhase = *list.Get(i);
+                linearPhase.GetValueParameter().Member().SetValue(1.0);
+                linearPhase.GetValueParameter().SetCurrentValue(1.0);
+                linearPhase.Refresh();
+                linearPhase.ApplyToLinks(false, true);
+            }
+        ASSERT_TRUE(maker.SaveChunk(switched));
+    }
+    ProductHost p;
+    PacedBlocks paced(p);
+    YAudioThread audio(std::ref(paced));
+    audio.WaitForBlocks(1);
+    EXPECT_TRUE(p.host.LoadSettingsChunk(switched.data(), int64_t(switched.size())));
+    // The UI-thread call a VST3 component makes before setState returns.
+    p.host.OnTimer();
+    EXPECT_GT(p.plugin->GetLatency(), 0);
+    audio.WaitForBlocks(4);
+    audio.Stop();
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers a load runs far slower than a block period.
+    EXPECT_LE(p.DryBlocks(), 1) << "of " << audio.GetBlockCount() << " blocks";
+    EXPECT_LE(paced.longestRun, 1);
+#endif
+}

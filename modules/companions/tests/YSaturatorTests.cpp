@@ -275,6 +275,8 @@ TEST(YSaturatorTests, CompanderTamesTheShaperInput) {
 TEST(YSaturatorTests, DryWetAndInputGainRampAcrossOneBlock) {
     SaturatorHost host;
     YSaturator& s = host.M();
+    // A value glides over the control grid's length: here one block.
+    s.Context().maxLFOBlockSize = 100;
     Set(s.Parameters().EvenHarmonics(), 0.0);
     s.Parameters().Antialiasing().SetOn(false);
     Set(s.Parameters().DryWet(), 0.0);
@@ -302,6 +304,33 @@ TEST(YSaturatorTests, DryWetAndInputGainRampAcrossOneBlock) {
     host.Process(100);
     for (int32_t k : {0, 50, 99})
         EXPECT_NEAR(host.Out(0)[size_t(k)], 0.5f * (1.0f + 0.99526f * float(k) / 100.0f), 1e-4f) << k;
+}
+
+// A host that cuts its blocks elsewhere hears the same glide: it runs on
+// from one block into the next over the control grid's length.
+TEST(YSaturatorTests, AGlideRunsOnAcrossTheHostsBlocks) {
+    SaturatorHost host;
+    YSaturator& s = host.M();
+    s.Context().maxLFOBlockSize = 100;
+    Set(s.Parameters().EvenHarmonics(), 0.0);
+    s.Parameters().Antialiasing().SetOn(false);
+    Set(s.Parameters().DryWet(), 1.0);
+    s.PrepareProcessing();
+    Fill(host, 100, 0.5f);
+    host.Process(100);
+    const float wet = host.Out(0)[99];
+    ASSERT_GT(std::fabs(wet - 0.5f), 0.01f);
+    Set(s.Parameters().DryWet(), 0.0);
+    host.Process(100);
+    Set(s.Parameters().DryWet(), 1.0);
+    std::vector<float> glide;
+    for (int32_t n : {30, 45, 25, 20}) {
+        host.Process(n);
+        glide.insert(glide.end(), host.Out(0).begin(), host.Out(0).begin() + n);
+    }
+    for (int32_t k : {0, 29, 30, 50, 74, 75, 99})
+        EXPECT_NEAR(glide[size_t(k)], 0.5f + (wet - 0.5f) * float(k) / 100.0f, 1e-4f) << k;
+    EXPECT_NEAR(glide[110], wet, 1e-6f);
 }
 
 TEST(YSaturatorTests, HostileInputLeavesNoNonFiniteState) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "parameters/YParameter.h"
@@ -30,6 +31,7 @@ struct GainPlugin : YAudioPlugin {
     }
     void ProcessBasicPlugin(float* const* in, float* const* out, int32_t n) override {
         subBlocks.push_back(n);
+        processed += n;
         positions.push_back(GetTransport().GetInfo().position);
         gains.push_back(gain.GetCurrentValue());
         for (int c = 0; c < 2; ++c)
@@ -49,7 +51,14 @@ struct GainPlugin : YAudioPlugin {
         configuration.positionOffset = offset;
     }
     void SetMaxSubBlock(int32_t samples) { configuration.internalMaxBlockSize = samples; }
-    void SetModulating(bool on) { road.subBlockState.modulatorsActive = on; }
+    // As a plug-in whose modulators run: the next block's activity follows.
+    void SetModulating(bool on) { modulating = on; }
+    bool HasRunningModulators() override { return modulating; }
+    // Where each modulator step falls (samples processed before it) and how
+    // many samples it covers.
+    void ProcessModulatorBlock(float* const*, int32_t n) override {
+        modulatorSteps.push_back({processed, n});
+    }
     void Reset() override { ++resets; }
     int resets = 0;
 
@@ -64,6 +73,9 @@ struct GainPlugin : YAudioPlugin {
     std::vector<Midi> midi;
     float forced = 0;
     bool idle = true;
+    bool modulating = false;
+    int32_t processed = 0;
+    std::vector<std::pair<int32_t, int32_t>> modulatorSteps;
 };
 
 // Two channels of one bus, in and out, with a constant input.
@@ -458,6 +470,31 @@ TEST(YBlockRoadTests, ModulationCutsBlocksIntoLFOBlocks) {
     plugin.subBlocks.clear();
     block.Run(plugin);
     EXPECT_EQ(plugin.subBlocks, std::vector<int32_t>(16, 32));
+}
+
+// While modulators run, their values hold from one point of the control
+// grid to the next wherever the host cuts its blocks: blocks are cut at the
+// points, and the modulators step once per point over the cell's samples.
+TEST(YBlockRoadTests, RunningModulatorsStepOncePerGridPointWhateverTheHostsBlocks) {
+    for (int32_t hostBlock : {1, 7, 32, 50, 100}) {
+        GainPlugin plugin;
+        plugin.Start();
+        plugin.Context().maxLFOBlockSize = 32;
+        plugin.SetModulating(true);
+        plugin.subBlocks.clear();
+        for (int32_t done = 0; done < 200; done += hostBlock) {
+            Block block(std::min(hostBlock, 200 - done), 0.5f);
+            block.Run(plugin);
+        }
+        std::vector<std::pair<int32_t, int32_t>> steps;
+        for (int32_t at = 0; at < 200; at += 32) steps.push_back({at, 32});
+        EXPECT_EQ(plugin.modulatorSteps, steps) << "blocks of " << hostBlock;
+        int32_t at = 0;
+        for (int32_t n : plugin.subBlocks) {
+            EXPECT_LE(at % 32 + n, 32) << "blocks of " << hostBlock << ", sub-block at " << at;
+            at += n;
+        }
+    }
 }
 
 TEST(YBlockRoadTests, ASettingsChangeResetsThePluginAtTheNextSubBlock) {

@@ -32,11 +32,13 @@ double Median(std::vector<double> values) {
 
 // The output of the product for input, rendered by ostrel-render as the
 // README's main command renders; empty when the render failed.
-AudioBuffer RenderThroughTheProduct(YTemporaryFolder& folder, const AudioBuffer& input) {
+// options go to ostrel-render as they stand.
+AudioBuffer RenderThroughTheProduct(YTemporaryFolder& folder, const AudioBuffer& input,
+                                    const std::string& options = std::string()) {
     WriteWaveFile(folder.PathOf("in.wav"), input);
     const std::string command = std::string("'") + OSTREL_RENDER_PROGRAM + "' --bundle '" + YLIB_VST3_BUNDLE +
                                 "' -i '" + folder.PathOf("in.wav") + "' -o '" + folder.PathOf("out.wav") +
-                                "' >/dev/null 2>&1";
+                                "' " + options + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return AudioBuffer();
     return ReadWaveFile(folder.PathOf("out.wav"));
 }
@@ -139,4 +141,28 @@ TEST(ProductRenderTests, TheSaturatorsBandMixMovesUnderASteadySine) {
     const std::vector<double> residuals = ResidualBelowTheSine(rendered);
     const auto [low, high] = std::minmax_element(residuals.begin(), residuals.end());
     EXPECT_GT(*high - *low, 1.5) << *low << " .. " << *high << " dB";
+}
+
+// A host's block size changes from export to playback: the product's output
+// must not change with it. Two seconds of the demo with its loud bursts, the
+// saturator's band mixes moving, rendered at block sizes that cut the
+// modulators' grid anywhere.
+TEST(ProductRenderTests, TheOutputDoesNotDependOnTheHostsBlockSize) {
+    YTemporaryFolder folder;
+    AudioBuffer demo = MakeDemoSignal(48000);
+    for (std::vector<float>& channel : demo.channels)
+        channel = std::vector<float>(channel.begin() + 2 * 48000, channel.begin() + 4 * 48000);
+    const AudioBuffer reference = RenderThroughTheProduct(folder, demo, "--block-size 512");
+    ASSERT_EQ(reference.FrameCount(), size_t(2 * 48000));
+    for (int blockSize : {1, 7, 64, 1000, 4096}) {
+        const AudioBuffer rendered =
+            RenderThroughTheProduct(folder, demo, "--block-size " + std::to_string(blockSize));
+        ASSERT_EQ(rendered.FrameCount(), reference.FrameCount()) << blockSize;
+        double largest = 0;
+        for (size_t c = 0; c < reference.channels.size(); ++c)
+            for (size_t i = 0; i < reference.FrameCount(); ++i)
+                largest =
+                    std::max(largest, double(std::fabs(rendered.channels[c][i] - reference.channels[c][i])));
+        EXPECT_LT(largest, 1e-6) << "blocks of " << blockSize;
+    }
 }
