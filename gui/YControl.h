@@ -665,6 +665,8 @@ private:
     };
     friend class YControlLayout;
     void ClearInputPaths() noexcept;
+    // Destroys the children first to last (the destructor's step).
+    void DestroyChildren();
     // What a control becomes as a window: its own root, moved by dragging,
     // no tab stop, of control type "window".
     void PrepareAsWindow();

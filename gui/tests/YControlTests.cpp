@@ -9,6 +9,7 @@
 #include "core/YException.h"
 #include "gui/OpenGLWindowPainter.h"
 #include "gui/YManualGenerator.h"
+#include "gui/YObjectLayout.h"
 #include "gui/tests/YGUITestControls.h"
 
 namespace {
@@ -71,6 +72,33 @@ TEST(YControlTests, DestructionRemovesTheSubtreeDepthFirstAndFirstChildFirst) {
     delete a;
     EXPECT_EQ(log, (std::vector<std::string>{"a", "a1", "a11", "a2"}));
     EXPECT_EQ(parent.GetChildCount(), 1);
+}
+
+// Remembers whether its label link still pointed somewhere when it went.
+class LabelledControl : public YControl {
+public:
+    LabelledControl(YControl* parent, bool& linkedAtDestruction)
+        : YControl(parent, YString::Static("labelled")), linkedAtDestruction(linkedAtDestruction) {}
+    ~LabelledControl() override { linkedAtDestruction = linkedLabel != nullptr; }
+
+private:
+    bool& linkedAtDestruction;
+};
+
+TEST(YControlTests, AWindowsChildrenGoFirstToLastAndNoneKeepsALinkToAGoneSibling) {
+    std::vector<std::string> log;
+    bool linked = true;
+    auto* window = new YControl(nullptr, YString::Static("window"));
+    auto* column = new YObjectLayout(window, 1);
+    auto* label = new LoggingControl(window, "label", log);
+    column->Add(*label);
+    auto* field = new LabelledControl(window, linked);
+    field->linkedLabel = label;
+    column->Add(*field);
+    new LoggingControl(window, "last", log);
+    delete window;
+    EXPECT_EQ(log, (std::vector<std::string>{"label", "last"}));
+    EXPECT_FALSE(linked);
 }
 
 TEST(YControlTests, ServiceDataProbesFromTheTagsHomeEntryAndOwnsWhatItIsGiven) {
