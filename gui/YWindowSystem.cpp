@@ -446,11 +446,17 @@ void YWindowSystem::PaintPendingWindows() {
 void YWindowSystem::RunModalLoop(YControl& control) {
     if (owner) owner->modalLoopStart = YTimerHub::Now();
     quitRequested = false;
-    input.ClearModalEndRequest();
-    while (!quitRequested && !input.ModalEndRequested() && control.modalResult == 0 && display) {
+    if (YX11WindowData* record = GetRecord(control)) record->closeRequested = false;
+    // Only a close of this window ends this loop: a nested dialog's close
+    // ends the nested loop alone.
+    auto ended = [&] {
+        const YX11WindowData* record = GetRecord(control);
+        return quitRequested || control.modalResult != 0 || (record && record->closeRequested);
+    };
+    while (!ended() && display) {
         ProcessMessages();
         YTimerHub::Get().Run();
-        if (control.modalResult != 0 || quitRequested || input.ModalEndRequested()) break;
+        if (ended()) break;
         display->WaitForEvents(YTimerHub::Get().NextDueIn(10));
     }
 }

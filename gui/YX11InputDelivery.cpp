@@ -49,8 +49,10 @@ void YX11InputDelivery::HandleEvent(YControl& control, YX11WindowData& record, c
         DeliverFocus(control, record, event);
         break;
     case X11Event::CloseRequest:
+        // A window shown as a window ends its own modal loop, if one runs
+        // for it, without a result; a modeless one has no loop to end.
         if (control.Has(YControlFlag::ShownAsWindow))
-            modalEndRequested = true;
+            record.closeRequested = true;
         else
             control.CloseNativeWindows();
         break;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "gui/ControlTimer.h"
 #include "gui/YControlTransfer.h"
 #include "gui/YGUIBasics.h"
@@ -266,6 +268,80 @@ TEST(YWindowSystemTests, AModalLoopRunsTimersUntilTheFirstResultArrives) {
     EXPECT_FALSE(dialog->Has(YControlFlag::ShownAsWindow));
     EXPECT_FALSE(YGUIBasics::InstalledWindowSystem()->IsVisible(*dialog));
     delete dialog;
+}
+
+// Runs one step per tick while modal loops run, as a user and a window
+// manager would act on the windows; a step may open a nested modal window.
+class ScriptTimer : public ControlTimer {
+public:
+    explicit ScriptTimer(std::function<void(int32_t)> step) : step(std::move(step)) {}
+    void OnTimer() override { step(++ticks); }
+    std::function<void(int32_t)> step;
+    int32_t ticks = 0;
+};
+
+// Ends every loop that still runs after about two seconds, so that a loop
+// that misses its end fails the test instead of hanging it.
+constexpr int32_t kLastTick = 400;
+
+TEST(YWindowSystemTests, AWindowManagersCloseEndsOnlyTheClosedWindowsModalLoop) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YGUIModuleFixture gui;
+    YWindowSystem& system = *YGUIBasics::InstalledWindowSystem();
+    auto* outer = new YColourControl(gui.module.GetContextControl(), "outer", 0xFF808080, {}, {160, 100});
+    outer->OpenWindow(nullptr, YString::Static("Outer"), true, {40, 40}, {160, 100}, false);
+    auto* inner = new YColourControl(gui.module.GetContextControl(), "inner", 0xFF404040, {}, {80, 60});
+    inner->OpenWindow(outer, YString::Static("Inner"), true, {60, 60}, {80, 60}, false);
+    int32_t innerResult = -1, lastTick = 0, innerEndTick = 0;
+    ScriptTimer script([&](int32_t tick) {
+        lastTick = tick;
+        if (tick == 2) {
+            innerResult = inner->ShowModal();
+            innerEndTick = lastTick;
+        } else if (tick == 6) {
+            X11TestInput::RequestClose(host.Display(), system.GetHandle(*inner));
+        } else if (tick == 30 || tick >= kLastTick) {
+            system.PostUserMessage(*inner, -2);
+            system.PostUserMessage(*outer, tick == 30 ? 5 : -2);
+        }
+    });
+    ASSERT_TRUE(script.Start(5));
+    EXPECT_EQ(outer->ShowModal(), 5);
+    // The inner dialog ended by its close, without a result; the outer one
+    // ran on until its own result.
+    EXPECT_EQ(innerResult, 0);
+    EXPECT_GE(innerEndTick, 6);
+    EXPECT_LT(innerEndTick, 30);
+    EXPECT_GE(script.ticks, 30);
+    script.Stop();
+    delete inner;
+    delete outer;
+}
+
+TEST(YWindowSystemTests, ClosingAModelessWindowLeavesAnOpenDialogRunning) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YGUIModuleFixture gui;
+    YWindowSystem& system = *YGUIBasics::InstalledWindowSystem();
+    auto* tool = new YColourControl(gui.module.GetContextControl(), "tool", 0xFF808080, {}, {120, 80});
+    tool->OpenWindow(nullptr, YString::Static("Tool"), true, {300, 40}, {120, 80}, false);
+    tool->ShowModeless();
+    auto* dialog = new YColourControl(gui.module.GetContextControl(), "dialog", 0xFF404040, {}, {120, 80});
+    dialog->OpenWindow(nullptr, YString::Static("Dialog"), true, {40, 40}, {120, 80}, false);
+    ScriptTimer script([&](int32_t tick) {
+        if (tick == 2) X11TestInput::RequestClose(host.Display(), system.GetHandle(*tool));
+        if (tick == 20 || tick >= kLastTick) system.PostUserMessage(*dialog, tick == 20 ? 7 : -2);
+    });
+    ASSERT_TRUE(script.Start(5));
+    EXPECT_EQ(dialog->ShowModal(), 7);
+    EXPECT_GE(script.ticks, 20);
+    // The modeless window is still shown: no loop waited for its close.
+    EXPECT_TRUE(tool->Has(YControlFlag::Shown));
+    EXPECT_TRUE(system.IsVisible(*tool));
+    script.Stop();
+    delete dialog;
+    delete tool;
 }
 
 } // namespace
