@@ -30,7 +30,16 @@ void YX11InputDelivery::HandleEvent(YControl& control, YX11WindowData& record, c
         break;
     }
     case X11Event::Configured: {
-        if (!record.embedded) control.position = {event.x, event.y};
+        // The server's configure tells the place in the parent, which is a
+        // window manager's frame once one manages the window; its own
+        // (synthetic) configure tells the place on the screen.
+        if (!record.embedded) {
+            X11Window::Geometry g;
+            if (event.synthetic)
+                control.position = {event.x, event.y};
+            else if (display && X11Window::GetGeometry(*display, record.window, g))
+                control.position = {g.x, g.y};
+        }
         // The answers to our own resizes come after the size moved on: only
         // a size that nobody here asked for is taken.
         const YPoint reported{event.width, event.height};
