@@ -343,6 +343,20 @@ TEST(YControlTests, ColorizeLosesItsAlphaWhileItsGroupsSwitchIsOff) {
     YControl::colorizeSwitches[0] = YControl::colorizeSwitches[1] = true;
 }
 
+TEST(YControlTests, AnOwnedWindowTakesItsOwnersStyle) {
+    AnsweringStyle ownerStyle, ownStyle;
+    YControl owner(nullptr, YString::Static("owner"));
+    owner.SetStyle(&ownerStyle);
+    YControl dialog(nullptr, YString::Static("dialog"));
+    dialog.SetStyle(&ownStyle);
+    dialog.SetOwnerWindow(&owner);
+    EXPECT_EQ(dialog.GetStyle(), &ownerStyle);
+    dialog.SetOwnerWindow(nullptr);
+    EXPECT_EQ(dialog.GetStyle(), &ownerStyle);
+    dialog.SetStyle(nullptr);
+    owner.SetStyle(nullptr);
+}
+
 // A root laid out by hand, with a painter, as a window would have it.
 struct PaintTree {
     YControl root{nullptr, YString::Static("root")};
