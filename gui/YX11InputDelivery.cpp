@@ -228,11 +228,11 @@ void YX11InputDelivery::DeliverKey(YControl& control, const X11Event& event) {
         ForwardKey(event);
     });
     if (!down || !event.text[0]) return;
-    // The text of the key, one character event per UTF-16 unit, after the key.
+    // The text of the key, one character event per UTF-16 unit, after the
+    // key; control characters too (Ctrl+A is 1), as other systems give them.
     const YString text = YString::FromUtf8(event.text);
     for (int32_t i = 0; i < text.Length(); ++i) {
         const char16_t unit = text[i];
-        if (unit < 32 && unit != 8 && unit != 9 && unit != 13 && unit != 27) continue;
         GuardBorder("Processing keyboard event Char", [&] {
             YInputEvent input;
             input.Control = &control;

@@ -129,6 +129,26 @@ TEST_F(EmbeddedWindowTest, KeysReachTheFocusedControl) {
     EXPECT_EQ(chars, (std::vector<int32_t>{9, 27, 'a'}));
 }
 
+TEST_F(EmbeddedWindowTest, CtrlWithALetterGivesItsControlCharacter) {
+    constexpr unsigned long kControl = 0xffe3;
+    host.Click(150, 60);
+    host.Pump(500, [&] { return root->Has(YControlFlag::WindowFocused); });
+    green->events.clear();
+    X11TestInput::Key(host.Display(), kControl, true);
+    host.Key(0x61); // a
+    host.Key(0x7a); // z
+    X11TestInput::Key(host.Display(), kControl, false);
+    std::vector<int32_t> chars;
+    host.Pump(1000, [&] {
+        chars.clear();
+        for (const YInputEvent& e : green->events)
+            if (e.Type == kChar && (e.Modifiers & 0x10)) chars.push_back(e.Character);
+        return chars.size() >= 2;
+    });
+    // As on other systems: Ctrl+A is 1, Ctrl+Z 26.
+    EXPECT_EQ(chars, (std::vector<int32_t>{1, 26}));
+}
+
 TEST_F(EmbeddedWindowTest, KeysNoControlTookGoToTheHostWindowUnlessTheHostIsBitwig) {
     X11TestKeyListener hostToolkit(host.Window());
     ASSERT_TRUE(hostToolkit.IsReady());
