@@ -626,8 +626,13 @@ bool YWindowSystem::SetCursorPos(YControl& control, YPoint point) {
     YX11WindowData* record = GetRecord(control);
     if (record && display) {
         YMessageLoopCounter counter(loopState, false);
-        if (GetCursorClientPos(control) != point)
+        if (GetCursorClientPos(control) != point) {
             X11Window::WarpPointer(*display, record->window, point.x, point.y);
+            // The moves that waited, and the warp's own, are no moves of
+            // the user's: a control that put the cursor back must not see it
+            // move away.
+            X11Window::DropQueuedMotion(*display);
+        }
     }
     return true;
 }

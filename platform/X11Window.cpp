@@ -255,6 +255,14 @@ void WarpPointer(X11Display& display, unsigned long window, int32_t x, int32_t y
     XWarpPointer(D(display), None, window, 0, 0, 0, 0, x, y);
 }
 
+void DropQueuedMotion(X11Display& display) noexcept {
+    Display* d = D(display);
+    XSync(d, False);
+    XEvent motion;
+    while (XCheckTypedEvent(d, MotionNotify, &motion)) {
+    }
+}
+
 void SetStandardCursor(X11Display& display, unsigned long window, int32_t kind) noexcept {
     // The cursor font's shapes of kinds 0 to 15; 13 is the hidden pointer.
     static constexpr unsigned int shapes[16] = {

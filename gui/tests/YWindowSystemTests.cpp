@@ -129,6 +129,24 @@ TEST_F(EmbeddedWindowTest, KeysReachTheFocusedControl) {
     EXPECT_EQ(chars, (std::vector<int32_t>{9, 27, 'a'}));
 }
 
+TEST_F(EmbeddedWindowTest, MovingTheCursorDropsTheMovesThatWaitedBeforeIt) {
+    YWindowSystem& system = *YGUIBasics::InstalledWindowSystem();
+    host.Click(150, 60);
+    host.Pump(500, [&] { return root->Has(YControlFlag::WindowFocused) && green->Saw(kLeftUp); });
+    // Moves the window has not read yet, then the program moves the cursor.
+    host.MoveTo(140, 50);
+    host.MoveTo(130, 40);
+    green->events.clear();
+    ASSERT_TRUE(system.SetCursorPos(*root, {160, 70}));
+    host.Pump(200);
+    EXPECT_FALSE(green->Saw(kMouseMove));
+    EXPECT_EQ(system.GetCursorClientPos(*root), (YPoint{160, 70}));
+    // Moves after it arrive as ever.
+    host.MoveTo(165, 75);
+    host.Pump(1000, [&] { return green->Saw(kMouseMove); });
+    EXPECT_TRUE(green->Saw(kMouseMove));
+}
+
 TEST_F(EmbeddedWindowTest, CtrlWithALetterGivesItsControlCharacter) {
     constexpr unsigned long kControl = 0xffe3;
     host.Click(150, 60);
