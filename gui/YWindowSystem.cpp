@@ -566,9 +566,13 @@ bool YWindowSystem::GetScreenShot(YControl& control, YBitmap& bitmap) {
     YX11WindowData* record = GetRecord(control);
     if (!record) return false;
     if (OpenGLDrawerOf(*record)) return OpenGLScreenShot(*this, control, *record, bitmap);
-    control.InvalidateControl();
-    control.FlushPendingRepaint();
-    UpdateWindow(control);
+    // Twice: what the first paint changed (text that measured itself, a
+    // layout it settled) is painted by the second.
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        control.InvalidateControl();
+        control.FlushPendingRepaint();
+        UpdateWindow(control);
+    }
     bitmap.Assign(record->backBuffer);
     bitmap.SetAlpha(255);
     return true;

@@ -280,6 +280,44 @@ TEST(YWindowSystemTests, RecordlessControlsGiveNeutralAnswers) {
 
 namespace {
 
+// A control whose content settles only in its first paint (as text that
+// measures itself there): that paint finds the colour changed and asks for
+// another.
+class SettlingControl : public YColourControl {
+public:
+    using YColourControl::YColourControl;
+    void Paint(YDrawer& drawer) override {
+        YColourControl::Paint(drawer);
+        if (settled) return;
+        settled = true;
+        colour = kGreen;
+        InvalidateControl();
+    }
+    bool settled = true;
+};
+
+TEST(YWindowSystemTests, AScreenShotShowsTheWindowAsItSettlesAfterAPaint) {
+    YX11TestHost host(200, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YGUIModuleFixture gui;
+    auto* root = new SettlingControl(gui.module.GetContextControl(), "root", kRed, {}, {120, 80});
+    root->CreateNativeWindow(YString::Static("editor"), false, {}, root->size, nullptr, true);
+    ASSERT_TRUE(root->SetHostParent(host.Window()));
+    root->ShowWindow();
+    host.Pump(2000, [&] { return root->paints > 0 && host.Capture().At(60, 40) == kRed; });
+    ASSERT_EQ(host.Capture().At(60, 40), kRed);
+    root->settled = false;
+    YBitmap shot;
+    ASSERT_TRUE(YGUIBasics::InstalledWindowSystem()->GetScreenShot(*root, shot));
+    host.SaveScreenshot(shot, "SettledScreenShot");
+    EXPECT_EQ(shot.At(60, 40), kGreen);
+    delete root;
+}
+
+} // namespace
+
+namespace {
+
 // Ends a modal window from its timer, as a dialog's button would.
 class ClosingTimer : public ControlTimer {
 public:
