@@ -51,18 +51,21 @@ public:
         folder.WriteFile("twmrc", rc);
         for (int32_t number = 130; number < 140 && server < 0; ++number) {
             const std::string name = ":" + std::to_string(number);
-            if (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
+            const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+            if (std::filesystem::exists(lock)) continue;
             const int pid =
                 StartProgram("Xvfb", {name, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}, "");
             if (pid < 0) {
                 failure = "Xvfb could not be started";
                 return false;
             }
+            // The display is ours once the lock names our server and its
+            // socket is there; a server that ends found it taken.
             const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            // A server that ends at once found the display taken.
+            auto ours = [&] { return LockHolder(lock) == pid && std::filesystem::exists(socket); };
             bool ended = false;
-            WaitUntil(10, [&] { return std::filesystem::exists(socket) || (ended = Ended(pid)); });
-            if (!ended && std::filesystem::exists(socket)) {
+            WaitUntil(10, [&] { return ours() || (ended = Ended(pid)); });
+            if (!ended && ours()) {
                 server = pid;
                 display = name;
             } else if (!ended) {
@@ -88,6 +91,12 @@ public:
     }
 
 private:
+    // The process id an X server's lock file names, -1 when none.
+    static int LockHolder(const std::string& lock) {
+        std::ifstream file(lock);
+        int pid = -1;
+        return file >> pid ? pid : -1;
+    }
     // Whether the program has ended (and is collected).
     static bool Ended(int pid) { return waitpid(pid, nullptr, WNOHANG) == pid; }
     // Asks the program to end, and ends it when it has not within 5 s.
