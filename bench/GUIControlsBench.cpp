@@ -2,8 +2,9 @@
 // and a side list in bands, a grid of 30 panels of 14 knobs each, a status
 // row): a full relayout (the minimal-size pass and the arrangement of every
 // control), and the dispatch of one pointer move through the tree (hit
-// tests along the hover path). No X server: the window has no native
-// window, so no cursor is set and nothing is painted.
+// tests along the hover path), and the deletion of a large tree (its cost
+// per control must not grow with the tree). No X server: the window has no
+// native window, so no cursor is set and nothing is painted.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -75,5 +76,22 @@ void BM_PointerMoveHitTest(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PointerMoveHitTest)->Unit(benchmark::kMicrosecond);
+
+// Deletes a window of n leaves held by one object layout, as a long list of
+// value buttons is; building it is not timed.
+void BM_DeleteControlTree(benchmark::State& state) {
+    const auto count = int32_t(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* root = new YControl(nullptr, YString::Static("editor"));
+        auto* column = new YObjectLayout(root, 1);
+        for (int32_t i = 0; i < count; ++i) column->Add(*Leaf(root, {24, 20}, {100, 100}));
+        state.ResumeTiming();
+        delete root;
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+    state.counters["controls"] = count;
+}
+BENCHMARK(BM_DeleteControlTree)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace GUIControlsBenchDetail

@@ -192,7 +192,7 @@ YControl::~YControl() {
     if (windowRoot && windowRoot->windowPainter) windowRoot->windowPainter->ArrangementDropped(this);
     for (YSwitchItem* item : items) delete item;
     items.Free();
-    while (children.Count() > 0) delete children[0];
+    DestroyChildren();
     if (parent) {
         YGUIBasics::RemoveFirst(parent->children, this);
         // The parent's paths and labels must not keep pointing here.
@@ -222,6 +222,21 @@ YControl::~YControl() {
         if (entry.mode == 2 && entry.object) delete static_cast<YControlService*>(entry.object);
     windowPainter.reset();
     DisconnectAll();
+}
+
+void YControl::DestroyChildren() {
+    // The children leave the list all at once and are destroyed first to
+    // last: each one taking itself out of the front of the list, and
+    // clearing its siblings' label links, would cost the square of their
+    // number. Links between them go first, so that none points at a
+    // destroyed sibling while the others go.
+    while (children.Count() > 0) {
+        YArray<YControl*> doomed = std::move(children);
+        for (YControl* child : doomed)
+            if (child->linkedLabel && child->linkedLabel->parent == this) child->linkedLabel = nullptr;
+        for (YControl* child : doomed) delete child;
+    }
+    children.Free();
 }
 
 void YControl::ClearInputPaths() noexcept {

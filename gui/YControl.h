@@ -16,6 +16,7 @@ class YBitmap;
 class YButton;
 class YControlLayout;
 class YDrawer;
+class YFont;
 class YLabelRef;
 class YStringArray;
 class YStyle;
@@ -632,6 +633,16 @@ public:
     // The control type of the nearest ancestor with a background kind; 2
     // when none.
     int32_t GetBackgroundType() const;
+    // The control's font (by fontIndex) and its colour of the number, as
+    // the window's style instance gives them for the control's paint state.
+    YFont* GetFont();
+    uint32_t GetStyleColor(int32_t number);
+    // The colorize colour, its alpha cleared while the colorize switch of
+    // the control's group is off.
+    uint32_t GetColorize() const noexcept;
+    // The process-wide colorize switches: [0] for control types up to 6,
+    // [1] for those above. Both are on.
+    static inline bool colorizeSwitches[2] = {true, true};
     // Whether the control and all its ancestors are Visible and its
     // effective size is positive.
     bool IsShown() const;
@@ -665,6 +676,8 @@ private:
     };
     friend class YControlLayout;
     void ClearInputPaths() noexcept;
+    // Destroys the children first to last (the destructor's step).
+    void DestroyChildren();
     // What a control becomes as a window: its own root, moved by dragging,
     // no tab stop, of control type "window".
     void PrepareAsWindow();

@@ -57,8 +57,13 @@ YControlLayout::YControlLayout(YControl* owner) {
 
 YControlLayout::~YControlLayout() {
     // The kinds' own removals have gone with their parts by now: the base
-    // one runs.
-    while (controls.Count() > 0) RemoveControl(*controls[0]);
+    // one runs, for all controls at once (one by one from the front would
+    // cost the square of their number).
+    for (YControl* control : controls) {
+        control->Clear(YControlFlag::LayoutManaged);
+        control->ownerLayout = nullptr;
+    }
+    controls.RemoveAll();
 }
 
 void YControlLayout::ReadAttributes(YXMLItem& element) {

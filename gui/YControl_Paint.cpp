@@ -115,6 +115,18 @@ uint8_t YControl::GetEffectiveEnabled() {
     return state;
 }
 
+YFont* YControl::GetFont() {
+    return GetStyleInstance().GetControlFont(fontIndex, *this, GetEffectiveEnabled());
+}
+
+uint32_t YControl::GetStyleColor(int32_t number) {
+    return GetStyleInstance().GetColor(number, *this, GetEffectiveEnabled());
+}
+
+uint32_t YControl::GetColorize() const noexcept {
+    return colorizeSwitches[controlType > 6 ? 1 : 0] ? colorize : colorize & 0x00FFFFFFu;
+}
+
 int32_t YControl::GetBackgroundType() const {
     for (const YControl* c = parent; c; c = c->parent) switch (c->controlType) {
         case 2:

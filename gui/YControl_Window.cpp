@@ -94,6 +94,8 @@ void YControl::SetOwnerWindow(YControl* owner) {
         for (YControl* w : windows->Windows()) listed = listed || w == next;
         if (listed) next->ownedWindows.Add(this);
     }
+    // An owned window looks like its owner.
+    CopyStyleFrom(next);
     if (Has(YControlFlag::HasNativeWindow))
         RequireSystem().AttachToOwner(*this, next, Has(YControlFlag::AttachToOwnerWindow));
 }

@@ -10,6 +10,7 @@
 class YBitmap;
 class YControl;
 class YDrawer;
+class YFont;
 class YWindowsModule;
 struct YInputEvent;
 
@@ -90,6 +91,12 @@ public:
     virtual void ReleaseControlData(YControl&) {}
     virtual void ResetControlMetrics(YControl&) {}
     virtual int32_t PreviewEvent(YControl&, YInputEvent&) { return 0; }
+    // The font of the index and the colour of the number (alpha in the top
+    // byte) for the control in its paint state (0x01 enabled, 0x02 focused,
+    // 0x04 hot, 0x08 pressed). Stand-in: no fonts of its own (null) and
+    // opaque black, as a drawer without a style answers.
+    virtual YFont* GetControlFont(int32_t, YControl&, uint8_t) { return nullptr; }
+    virtual uint32_t GetColor(int32_t, YControl&, uint8_t) { return 0xFF000000u; }
     // The image of a cursor kind; null: the window system's own cursor.
     virtual const YBitmap* GetStandardImage(int32_t, YControl&, uint8_t) { return nullptr; }
     // Whether the window point lies on the window's caption bar.

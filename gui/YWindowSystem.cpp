@@ -446,11 +446,17 @@ void YWindowSystem::PaintPendingWindows() {
 void YWindowSystem::RunModalLoop(YControl& control) {
     if (owner) owner->modalLoopStart = YTimerHub::Now();
     quitRequested = false;
-    input.ClearModalEndRequest();
-    while (!quitRequested && !input.ModalEndRequested() && control.modalResult == 0 && display) {
+    if (YX11WindowData* record = GetRecord(control)) record->closeRequested = false;
+    // Only a close of this window ends this loop: a nested dialog's close
+    // ends the nested loop alone.
+    auto ended = [&] {
+        const YX11WindowData* record = GetRecord(control);
+        return quitRequested || control.modalResult != 0 || (record && record->closeRequested);
+    };
+    while (!ended() && display) {
         ProcessMessages();
         YTimerHub::Get().Run();
-        if (control.modalResult != 0 || quitRequested || input.ModalEndRequested()) break;
+        if (ended()) break;
         display->WaitForEvents(YTimerHub::Get().NextDueIn(10));
     }
 }
@@ -560,9 +566,13 @@ bool YWindowSystem::GetScreenShot(YControl& control, YBitmap& bitmap) {
     YX11WindowData* record = GetRecord(control);
     if (!record) return false;
     if (OpenGLDrawerOf(*record)) return OpenGLScreenShot(*this, control, *record, bitmap);
-    control.InvalidateControl();
-    control.FlushPendingRepaint();
-    UpdateWindow(control);
+    // Twice: what the first paint changed (text that measured itself, a
+    // layout it settled) is painted by the second.
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        control.InvalidateControl();
+        control.FlushPendingRepaint();
+        UpdateWindow(control);
+    }
     bitmap.Assign(record->backBuffer);
     bitmap.SetAlpha(255);
     return true;
@@ -620,8 +630,13 @@ bool YWindowSystem::SetCursorPos(YControl& control, YPoint point) {
     YX11WindowData* record = GetRecord(control);
     if (record && display) {
         YMessageLoopCounter counter(loopState, false);
-        if (GetCursorClientPos(control) != point)
+        if (GetCursorClientPos(control) != point) {
             X11Window::WarpPointer(*display, record->window, point.x, point.y);
+            // The moves that waited, and the warp's own, are no moves of
+            // the user's: a control that put the cursor back must not see it
+            // move away.
+            X11Window::DropQueuedMotion(*display);
+        }
     }
     return true;
 }

@@ -60,6 +60,9 @@ public:
     bool captured = false;
     // The window takes file drops (XDND).
     bool dropAware = false;
+    // The window manager asked to close the window while it was shown as a
+    // window: its modal loop ends (the WM_USER message of other systems).
+    bool closeRequested = false;
 };
 
 // The one native window system of the process, on X11: creates and embeds

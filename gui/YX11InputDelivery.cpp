@@ -30,7 +30,16 @@ void YX11InputDelivery::HandleEvent(YControl& control, YX11WindowData& record, c
         break;
     }
     case X11Event::Configured: {
-        if (!record.embedded) control.position = {event.x, event.y};
+        // The server's configure tells the place in the parent, which is a
+        // window manager's frame once one manages the window; its own
+        // (synthetic) configure tells the place on the screen.
+        if (!record.embedded) {
+            X11Window::Geometry g;
+            if (event.synthetic)
+                control.position = {event.x, event.y};
+            else if (display && X11Window::GetGeometry(*display, record.window, g))
+                control.position = {g.x, g.y};
+        }
         // The answers to our own resizes come after the size moved on: only
         // a size that nobody here asked for is taken.
         const YPoint reported{event.width, event.height};
@@ -49,8 +58,10 @@ void YX11InputDelivery::HandleEvent(YControl& control, YX11WindowData& record, c
         DeliverFocus(control, record, event);
         break;
     case X11Event::CloseRequest:
+        // A window shown as a window ends its own modal loop, if one runs
+        // for it, without a result; a modeless one has no loop to end.
         if (control.Has(YControlFlag::ShownAsWindow))
-            modalEndRequested = true;
+            record.closeRequested = true;
         else
             control.CloseNativeWindows();
         break;
@@ -217,11 +228,11 @@ void YX11InputDelivery::DeliverKey(YControl& control, const X11Event& event) {
         ForwardKey(event);
     });
     if (!down || !event.text[0]) return;
-    // The text of the key, one character event per UTF-16 unit, after the key.
+    // The text of the key, one character event per UTF-16 unit, after the
+    // key; control characters too (Ctrl+A is 1), as other systems give them.
     const YString text = YString::FromUtf8(event.text);
     for (int32_t i = 0; i < text.Length(); ++i) {
         const char16_t unit = text[i];
-        if (unit < 32 && unit != 8 && unit != 9 && unit != 13 && unit != 27) continue;
         GuardBorder("Processing keyboard event Char", [&] {
             YInputEvent input;
             input.Control = &control;

@@ -43,9 +43,6 @@ public:
         mouseInputEnabled = mouse;
         keyboardInputEnabled = keyboard;
     }
-    // A close request of a modal window: its loop ends without a result.
-    bool ModalEndRequested() const noexcept { return modalEndRequested; }
-    void ClearModalEndRequest() noexcept { modalEndRequested = false; }
 
     void HandleEvent(YControl& control, YX11WindowData& record, const X11Event& event);
 
@@ -64,5 +61,4 @@ private:
     YWindows* owner = nullptr;
     bool mouseInputEnabled = true;
     bool keyboardInputEnabled = true;
-    bool modalEndRequested = false;
 };

@@ -255,6 +255,7 @@ bool X11Display::Translate(void* xEvent, X11Event& event) {
     case ConfigureNotify:
         if (x.xconfigure.window != x.xconfigure.event) return false;
         event.kind = X11Event::Configured;
+        event.synthetic = x.xconfigure.send_event;
         event.x = x.xconfigure.x;
         event.y = x.xconfigure.y;
         event.width = x.xconfigure.width;

@@ -17,7 +17,7 @@ struct X11Event {
     enum Kind : int32_t {
         Nothing,
         Exposed,    // x, y, width, height: the exposed rectangle
-        Configured, // x, y: position in the parent; width, height: the size
+        Configured, // x, y: position in the parent (synthetic: on the root); width, height
         FocusGained,
         FocusLost,
         CloseRequest, // the window manager asks to close (WM_DELETE_WINDOW)
@@ -48,6 +48,9 @@ struct X11Event {
     uint32_t serverState = 0;
     // Server time in milliseconds.
     uint32_t time = 0;
+    // Sent by another client (a window manager's configure, whose x and y
+    // are on the root) rather than by the server.
+    bool synthetic = false;
     // UTF-8 absolute paths.
     std::vector<std::string> files;
 };

@@ -40,6 +40,19 @@ void Key(X11Display& display, unsigned long keySym, bool down) noexcept {
     XSync(D(display), False);
 }
 
+void RequestClose(X11Display& display, unsigned long window) noexcept {
+    Display* d = D(display);
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = display.AtomOf("WM_PROTOCOLS");
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = long(display.AtomOf("WM_DELETE_WINDOW"));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &close);
+    XSync(d, False);
+}
+
 void SetResources(X11Display& display, const char* resources) noexcept {
     Display* d = D(display);
     XChangeProperty(d, DefaultRootWindow(d), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,

@@ -17,6 +17,9 @@ void MoveTo(X11Display& display, unsigned long window, int32_t x, int32_t y) noe
 void Button(X11Display& display, int32_t button, bool down) noexcept;
 // A key by its X keysym.
 void Key(X11Display& display, unsigned long keySym, bool down) noexcept;
+// Asks the window to close as a window manager does (WM_PROTOCOLS with
+// WM_DELETE_WINDOW).
+void RequestClose(X11Display& display, unsigned long window) noexcept;
 // Replaces the server's resource database (the root's RESOURCE_MANAGER, as
 // xrdb does); connections opened afterwards read it.
 void SetResources(X11Display& display, const char* resources) noexcept;

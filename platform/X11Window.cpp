@@ -57,9 +57,13 @@ unsigned long Create(X11Display& display, int32_t x, int32_t y, int32_t width, i
                     reinterpret_cast<const unsigned char*>(&windowType), 1);
     if (owner) XSetTransientForHint(d, window, owner);
     XSizeHints hints{};
-    hints.flags = PPosition;
+    // Static gravity: a position asked for is that of the window itself, not
+    // of a frame a window manager puts around it, so a window moved to the
+    // place it reports stays there.
+    hints.flags = PPosition | PWinGravity;
     hints.x = x;
     hints.y = y;
+    hints.win_gravity = StaticGravity;
     XSetWMNormalHints(d, window, &hints);
     SetTitle(display, window, title ? title : "");
     return window;
@@ -249,6 +253,14 @@ bool QueryPointer(X11Display& display, unsigned long window, int32_t& rootX, int
 void WarpPointer(X11Display& display, unsigned long window, int32_t x, int32_t y) noexcept {
     X11ErrorTrap trap;
     XWarpPointer(D(display), None, window, 0, 0, 0, 0, x, y);
+}
+
+void DropQueuedMotion(X11Display& display) noexcept {
+    Display* d = D(display);
+    XSync(d, False);
+    XEvent motion;
+    while (XCheckTypedEvent(d, MotionNotify, &motion)) {
+    }
 }
 
 void SetStandardCursor(X11Display& display, unsigned long window, int32_t kind) noexcept {

@@ -76,6 +76,9 @@ bool GrabPointer(X11Display& display, unsigned long window, bool grab) noexcept;
 bool QueryPointer(X11Display& display, unsigned long window, int32_t& rootX, int32_t& rootY, int32_t& x,
                   int32_t& y, uint8_t& modifiers) noexcept;
 void WarpPointer(X11Display& display, unsigned long window, int32_t x, int32_t y) noexcept;
+// Removes every pointer motion event that the server has sent the
+// connection so far, the one of a warp included.
+void DropQueuedMotion(X11Display& display) noexcept;
 
 // The cursors of the framework's kinds 0 to 15 from the X cursor font (kind
 // 13 hides the pointer); other kinds show the arrow.

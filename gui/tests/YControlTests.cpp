@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "core/YException.h"
+#include "graphics/YFont.h"
 #include "gui/OpenGLWindowPainter.h"
 #include "gui/YManualGenerator.h"
+#include "gui/YObjectLayout.h"
+#include "gui/YStyle.h"
 #include "gui/tests/YGUITestControls.h"
 
 namespace {
@@ -71,6 +74,33 @@ TEST(YControlTests, DestructionRemovesTheSubtreeDepthFirstAndFirstChildFirst) {
     delete a;
     EXPECT_EQ(log, (std::vector<std::string>{"a", "a1", "a11", "a2"}));
     EXPECT_EQ(parent.GetChildCount(), 1);
+}
+
+// Remembers whether its label link still pointed somewhere when it went.
+class LabelledControl : public YControl {
+public:
+    LabelledControl(YControl* parent, bool& linkedAtDestruction)
+        : YControl(parent, YString::Static("labelled")), linkedAtDestruction(linkedAtDestruction) {}
+    ~LabelledControl() override { linkedAtDestruction = linkedLabel != nullptr; }
+
+private:
+    bool& linkedAtDestruction;
+};
+
+TEST(YControlTests, AWindowsChildrenGoFirstToLastAndNoneKeepsALinkToAGoneSibling) {
+    std::vector<std::string> log;
+    bool linked = true;
+    auto* window = new YControl(nullptr, YString::Static("window"));
+    auto* column = new YObjectLayout(window, 1);
+    auto* label = new LoggingControl(window, "label", log);
+    column->Add(*label);
+    auto* field = new LabelledControl(window, linked);
+    field->linkedLabel = label;
+    column->Add(*field);
+    new LoggingControl(window, "last", log);
+    delete window;
+    EXPECT_EQ(log, (std::vector<std::string>{"label", "last"}));
+    EXPECT_FALSE(linked);
 }
 
 TEST(YControlTests, ServiceDataProbesFromTheTagsHomeEntryAndOwnsWhatItIsGiven) {
@@ -248,6 +278,83 @@ TEST(YControlTests, PaintStateByteAndBackgroundType) {
     button->Clear(YControlFlag::LeftPressed);
     panel->Clear(YControlFlag::Enabled);
     EXPECT_EQ(button->GetEffectiveEnabled(), 0x04);
+}
+
+// A style whose instances answer fonts and colours of their own and record
+// what they were asked.
+class AnsweringStyle : public YStyle {
+public:
+    struct Question {
+        int32_t number;
+        YControl* control;
+        uint8_t state;
+        bool operator==(const Question&) const = default;
+    };
+    std::unique_ptr<YStyle> Clone() const override { return std::make_unique<AnsweringStyle>(); }
+    YFont* GetControlFont(int32_t index, YControl& control, uint8_t state) override {
+        questions.push_back({index, &control, state});
+        return &fonts[index % 8];
+    }
+    uint32_t GetColor(int32_t number, YControl& control, uint8_t state) override {
+        questions.push_back({number, &control, state});
+        return 0xFF000000u | uint32_t(number) << 8 | state;
+    }
+    static inline std::vector<Question> questions;
+    static inline YFont fonts[8];
+};
+
+TEST(YControlTests, FontsAndColoursComeFromTheWindowsStyleForTheControlsPaintState) {
+    AnsweringStyle style;
+    YControl root(nullptr, YString::Static("root"));
+    root.SetStyle(&style);
+    auto* button = new YControl(&root, YString::Static("button"));
+    button->SetFont(3);
+    root.focusControl = button;
+    AnsweringStyle::questions.clear();
+    EXPECT_EQ(button->GetFont(), &AnsweringStyle::fonts[3]);
+    EXPECT_EQ(button->GetStyleColor(5), 0xFF000503u);
+    button->Clear(YControlFlag::Enabled);
+    EXPECT_EQ(button->GetStyleColor(1), 0xFF000102u);
+    EXPECT_EQ(AnsweringStyle::questions, (std::vector<AnsweringStyle::Question>{
+                                             {3, button, 0x03}, {5, button, 0x03}, {1, button, 0x02}}));
+    // The stand-in style has neither fonts nor colours of its own.
+    YControl plain(nullptr, YString::Static("plain"));
+    EXPECT_EQ(plain.GetFont(), nullptr);
+    EXPECT_EQ(plain.GetStyleColor(1), 0xFF000000u);
+    root.SetStyle(nullptr);
+}
+
+TEST(YControlTests, ColorizeLosesItsAlphaWhileItsGroupsSwitchIsOff) {
+    YControl panel(nullptr, YString::Static("panel"));
+    panel.colorize = 0x80112233;
+    struct Case {
+        int32_t controlType;
+        bool lowOn, highOn;
+        uint32_t colour;
+    };
+    for (const Case& c :
+         {Case{3, true, true, 0x80112233}, Case{3, false, true, 0x00112233}, Case{6, true, false, 0x80112233},
+          Case{7, true, false, 0x00112233}, Case{23, false, true, 0x80112233}}) {
+        panel.controlType = c.controlType;
+        YControl::colorizeSwitches[0] = c.lowOn;
+        YControl::colorizeSwitches[1] = c.highOn;
+        EXPECT_EQ(panel.GetColorize(), c.colour) << c.controlType << c.lowOn << c.highOn;
+    }
+    YControl::colorizeSwitches[0] = YControl::colorizeSwitches[1] = true;
+}
+
+TEST(YControlTests, AnOwnedWindowTakesItsOwnersStyle) {
+    AnsweringStyle ownerStyle, ownStyle;
+    YControl owner(nullptr, YString::Static("owner"));
+    owner.SetStyle(&ownerStyle);
+    YControl dialog(nullptr, YString::Static("dialog"));
+    dialog.SetStyle(&ownStyle);
+    dialog.SetOwnerWindow(&owner);
+    EXPECT_EQ(dialog.GetStyle(), &ownerStyle);
+    dialog.SetOwnerWindow(nullptr);
+    EXPECT_EQ(dialog.GetStyle(), &ownerStyle);
+    dialog.SetStyle(nullptr);
+    owner.SetStyle(nullptr);
 }
 
 // A root laid out by hand, with a painter, as a window would have it.

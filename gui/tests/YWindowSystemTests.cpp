@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "gui/ControlTimer.h"
 #include "gui/YControlTransfer.h"
 #include "gui/YGUIBasics.h"
@@ -127,6 +129,44 @@ TEST_F(EmbeddedWindowTest, KeysReachTheFocusedControl) {
     EXPECT_EQ(chars, (std::vector<int32_t>{9, 27, 'a'}));
 }
 
+TEST_F(EmbeddedWindowTest, MovingTheCursorDropsTheMovesThatWaitedBeforeIt) {
+    YWindowSystem& system = *YGUIBasics::InstalledWindowSystem();
+    host.Click(150, 60);
+    host.Pump(500, [&] { return root->Has(YControlFlag::WindowFocused) && green->Saw(kLeftUp); });
+    // Moves the window has not read yet, then the program moves the cursor.
+    host.MoveTo(140, 50);
+    host.MoveTo(130, 40);
+    green->events.clear();
+    ASSERT_TRUE(system.SetCursorPos(*root, {160, 70}));
+    host.Pump(200);
+    EXPECT_FALSE(green->Saw(kMouseMove));
+    EXPECT_EQ(system.GetCursorClientPos(*root), (YPoint{160, 70}));
+    // Moves after it arrive as ever.
+    host.MoveTo(165, 75);
+    host.Pump(1000, [&] { return green->Saw(kMouseMove); });
+    EXPECT_TRUE(green->Saw(kMouseMove));
+}
+
+TEST_F(EmbeddedWindowTest, CtrlWithALetterGivesItsControlCharacter) {
+    constexpr unsigned long kControl = 0xffe3;
+    host.Click(150, 60);
+    host.Pump(500, [&] { return root->Has(YControlFlag::WindowFocused); });
+    green->events.clear();
+    X11TestInput::Key(host.Display(), kControl, true);
+    host.Key(0x61); // a
+    host.Key(0x7a); // z
+    X11TestInput::Key(host.Display(), kControl, false);
+    std::vector<int32_t> chars;
+    host.Pump(1000, [&] {
+        chars.clear();
+        for (const YInputEvent& e : green->events)
+            if (e.Type == kChar && (e.Modifiers & 0x10)) chars.push_back(e.Character);
+        return chars.size() >= 2;
+    });
+    // As on other systems: Ctrl+A is 1, Ctrl+Z 26.
+    EXPECT_EQ(chars, (std::vector<int32_t>{1, 26}));
+}
+
 TEST_F(EmbeddedWindowTest, KeysNoControlTookGoToTheHostWindowUnlessTheHostIsBitwig) {
     X11TestKeyListener hostToolkit(host.Window());
     ASSERT_TRUE(hostToolkit.IsReady());
@@ -240,6 +280,44 @@ TEST(YWindowSystemTests, RecordlessControlsGiveNeutralAnswers) {
 
 namespace {
 
+// A control whose content settles only in its first paint (as text that
+// measures itself there): that paint finds the colour changed and asks for
+// another.
+class SettlingControl : public YColourControl {
+public:
+    using YColourControl::YColourControl;
+    void Paint(YDrawer& drawer) override {
+        YColourControl::Paint(drawer);
+        if (settled) return;
+        settled = true;
+        colour = kGreen;
+        InvalidateControl();
+    }
+    bool settled = true;
+};
+
+TEST(YWindowSystemTests, AScreenShotShowsTheWindowAsItSettlesAfterAPaint) {
+    YX11TestHost host(200, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YGUIModuleFixture gui;
+    auto* root = new SettlingControl(gui.module.GetContextControl(), "root", kRed, {}, {120, 80});
+    root->CreateNativeWindow(YString::Static("editor"), false, {}, root->size, nullptr, true);
+    ASSERT_TRUE(root->SetHostParent(host.Window()));
+    root->ShowWindow();
+    host.Pump(2000, [&] { return root->paints > 0 && host.Capture().At(60, 40) == kRed; });
+    ASSERT_EQ(host.Capture().At(60, 40), kRed);
+    root->settled = false;
+    YBitmap shot;
+    ASSERT_TRUE(YGUIBasics::InstalledWindowSystem()->GetScreenShot(*root, shot));
+    host.SaveScreenshot(shot, "SettledScreenShot");
+    EXPECT_EQ(shot.At(60, 40), kGreen);
+    delete root;
+}
+
+} // namespace
+
+namespace {
+
 // Ends a modal window from its timer, as a dialog's button would.
 class ClosingTimer : public ControlTimer {
 public:
@@ -266,6 +344,80 @@ TEST(YWindowSystemTests, AModalLoopRunsTimersUntilTheFirstResultArrives) {
     EXPECT_FALSE(dialog->Has(YControlFlag::ShownAsWindow));
     EXPECT_FALSE(YGUIBasics::InstalledWindowSystem()->IsVisible(*dialog));
     delete dialog;
+}
+
+// Runs one step per tick while modal loops run, as a user and a window
+// manager would act on the windows; a step may open a nested modal window.
+class ScriptTimer : public ControlTimer {
+public:
+    explicit ScriptTimer(std::function<void(int32_t)> step) : step(std::move(step)) {}
+    void OnTimer() override { step(++ticks); }
+    std::function<void(int32_t)> step;
+    int32_t ticks = 0;
+};
+
+// Ends every loop that still runs after about two seconds, so that a loop
+// that misses its end fails the test instead of hanging it.
+constexpr int32_t kLastTick = 400;
+
+TEST(YWindowSystemTests, AWindowManagersCloseEndsOnlyTheClosedWindowsModalLoop) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YGUIModuleFixture gui;
+    YWindowSystem& system = *YGUIBasics::InstalledWindowSystem();
+    auto* outer = new YColourControl(gui.module.GetContextControl(), "outer", 0xFF808080, {}, {160, 100});
+    outer->OpenWindow(nullptr, YString::Static("Outer"), true, {40, 40}, {160, 100}, false);
+    auto* inner = new YColourControl(gui.module.GetContextControl(), "inner", 0xFF404040, {}, {80, 60});
+    inner->OpenWindow(outer, YString::Static("Inner"), true, {60, 60}, {80, 60}, false);
+    int32_t innerResult = -1, lastTick = 0, innerEndTick = 0;
+    ScriptTimer script([&](int32_t tick) {
+        lastTick = tick;
+        if (tick == 2) {
+            innerResult = inner->ShowModal();
+            innerEndTick = lastTick;
+        } else if (tick == 6) {
+            X11TestInput::RequestClose(host.Display(), system.GetHandle(*inner));
+        } else if (tick == 30 || tick >= kLastTick) {
+            system.PostUserMessage(*inner, -2);
+            system.PostUserMessage(*outer, tick == 30 ? 5 : -2);
+        }
+    });
+    ASSERT_TRUE(script.Start(5));
+    EXPECT_EQ(outer->ShowModal(), 5);
+    // The inner dialog ended by its close, without a result; the outer one
+    // ran on until its own result.
+    EXPECT_EQ(innerResult, 0);
+    EXPECT_GE(innerEndTick, 6);
+    EXPECT_LT(innerEndTick, 30);
+    EXPECT_GE(script.ticks, 30);
+    script.Stop();
+    delete inner;
+    delete outer;
+}
+
+TEST(YWindowSystemTests, ClosingAModelessWindowLeavesAnOpenDialogRunning) {
+    YX11TestHost host(100, 100);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YGUIModuleFixture gui;
+    YWindowSystem& system = *YGUIBasics::InstalledWindowSystem();
+    auto* tool = new YColourControl(gui.module.GetContextControl(), "tool", 0xFF808080, {}, {120, 80});
+    tool->OpenWindow(nullptr, YString::Static("Tool"), true, {300, 40}, {120, 80}, false);
+    tool->ShowModeless();
+    auto* dialog = new YColourControl(gui.module.GetContextControl(), "dialog", 0xFF404040, {}, {120, 80});
+    dialog->OpenWindow(nullptr, YString::Static("Dialog"), true, {40, 40}, {120, 80}, false);
+    ScriptTimer script([&](int32_t tick) {
+        if (tick == 2) X11TestInput::RequestClose(host.Display(), system.GetHandle(*tool));
+        if (tick == 20 || tick >= kLastTick) system.PostUserMessage(*dialog, tick == 20 ? 7 : -2);
+    });
+    ASSERT_TRUE(script.Start(5));
+    EXPECT_EQ(dialog->ShowModal(), 7);
+    EXPECT_GE(script.ticks, 20);
+    // The modeless window is still shown: no loop waited for its close.
+    EXPECT_TRUE(tool->Has(YControlFlag::Shown));
+    EXPECT_TRUE(system.IsVisible(*tool));
+    script.Stop();
+    delete dialog;
+    delete tool;
 }
 
 } // namespace
