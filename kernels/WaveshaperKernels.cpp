@@ -52,6 +52,9 @@ template <typename V> YVEC_INLINE V Min(V a, V b) {
 
 // n / d; the wide builds' groups take the reciprocal estimate and one
 // Newton step on the quotient (d is at least 1 wherever its value is used).
+// The 12-bit estimates differ from one processor to the next and one step
+// leaves up to 6 units in the last place: they take a step on the
+// reciprocal first, so that every processor gives the quotient within 2.
 template <typename V> YVEC_INLINE V Divide(V n, V d) {
     if constexpr (kIsScalar<V> || !kReciprocalEstimate) {
         return n / d;
@@ -64,6 +67,7 @@ template <typename V> YVEC_INLINE V Divide(V n, V d) {
 #if defined(__AVX512F__)
         if constexpr (sizeof(V) == 64) r = (V)_mm512_mask_rcp14_ps((__m512)d, __mmask16(0xFFFF), (__m512)d);
 #endif
+        if constexpr (sizeof(V) < 64) r = Fma(r, Fma(-d, r, Splat<V>(1.0f)), r);
         const V q0 = n * r;
         return Fma(-r, Fma(d, q0, -n), q0);
     }
