@@ -19,7 +19,7 @@
 #include "testing/YVST3TestHost.h"
 #include "testing/YXvfbServer.h"
 
-namespace YVST3ServerLossTestsDetail {
+namespace YVST3EditorServerLossTestsDetail {
 
 constexpr int32_t kBlock = 256;
 
@@ -171,12 +171,12 @@ void RunHostThroughTheServersLoss(bool editorOpen) {
     std::exit(0);
 }
 
-} // namespace YVST3ServerLossTestsDetail
+} // namespace YVST3EditorServerLossTestsDetail
 
-TEST(YVST3ServerLossTests, AHostLivesOnWhenItsXServerGoesWithTheEditorOpenOrClosed) {
+TEST(YVST3EditorServerLossTests, AHostLivesOnWhenItsXServerGoesWithTheEditorOpenOrClosed) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(YVST3ServerLossTestsDetail::RunHostThroughTheServersLoss(true), ::testing::ExitedWithCode(0),
-                "");
-    EXPECT_EXIT(YVST3ServerLossTestsDetail::RunHostThroughTheServersLoss(false), ::testing::ExitedWithCode(0),
-                "");
+    EXPECT_EXIT(YVST3EditorServerLossTestsDetail::RunHostThroughTheServersLoss(true),
+                ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(YVST3EditorServerLossTestsDetail::RunHostThroughTheServersLoss(false),
+                ::testing::ExitedWithCode(0), "");
 }
