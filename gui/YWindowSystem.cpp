@@ -33,7 +33,9 @@ YRect FromX11(const X11Rect& r) noexcept {
 YWindowSystem::YWindowSystem() = default;
 
 YWindowSystem::~YWindowSystem() {
-    // Every window is gone by now; the connection goes with the system.
+    // Every window is gone by now; the connection goes with the system. A
+    // host may quit after its server went unnoticed.
+    X11ServerLossScope serverLoss;
     clipboard.reset();
     if (display) X11Display::Close();
 }

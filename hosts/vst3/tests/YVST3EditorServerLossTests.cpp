@@ -49,12 +49,15 @@ bool Sounds(YVST3TestHost::Block& block) {
     return heard;
 }
 
+// What the host does with the editor around the server's loss.
+enum class Editor { Open, ClosedThenOpened, ClosedUntilTheEnd };
+
 // The host of the bundle on an X server of its own: it embeds the editor in
-// a window of its own connection, runs blocks, closes the editor unless
-// editorOpen, loses the server, goes on running its run loop and blocks,
-// asks for a view again and releases everything. Exits 0 when the host
-// lived through it all.
-void RunHostThroughTheServersLoss(bool editorOpen) {
+// a window of its own connection, runs blocks, closes the editor or not,
+// loses the server, goes on running its run loop and blocks, asks for a view
+// again or not and releases everything. Exits 0 when the host lived through
+// it all.
+void RunHostThroughTheServersLoss(Editor editor) {
     YTemporaryFolder folder;
     YScopedUserFolders users(folder);
     YXvfbServer server;
@@ -120,7 +123,7 @@ void RunHostThroughTheServersLoss(bool editorOpen) {
         view->release();
         view = nullptr;
     };
-    if (!editorOpen) close();
+    if (editor != Editor::Open) close();
 
     server.Kill();
     // The run loop wakes for the connection and its timer: the plug-in
@@ -129,7 +132,7 @@ void RunHostThroughTheServersLoss(bool editorOpen) {
         frame.Pump();
         Require(run(), 23, "blocks after the server's loss");
     }
-    if (editorOpen) {
+    if (editor == Editor::Open) {
         // The descriptor the run loop watches does not wake it for ever.
         Require(frame.fdHandlers.size() == 1, 24, "the connection still on the run loop");
         pollfd watched{frame.fdHandlers[0].fd, POLLIN, 0};
@@ -139,7 +142,7 @@ void RunHostThroughTheServersLoss(bool editorOpen) {
                     vst3::kResultOk,
                 26, "no attach");
         close();
-    } else {
+    } else if (editor == Editor::ClosedThenOpened) {
         // The loss shows when the editor opens again: its view does not
         // attach, and later ones are refused.
         vst3::IPlugView* again = controller->createView("editor");
@@ -175,8 +178,9 @@ void RunHostThroughTheServersLoss(bool editorOpen) {
 
 TEST(YVST3EditorServerLossTests, AHostLivesOnWhenItsXServerGoesWithTheEditorOpenOrClosed) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(YVST3EditorServerLossTestsDetail::RunHostThroughTheServersLoss(true),
-                ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(YVST3EditorServerLossTestsDetail::RunHostThroughTheServersLoss(false),
-                ::testing::ExitedWithCode(0), "");
+    using YVST3EditorServerLossTestsDetail::Editor;
+    for (Editor editor : {Editor::Open, Editor::ClosedThenOpened, Editor::ClosedUntilTheEnd})
+        EXPECT_EXIT(YVST3EditorServerLossTestsDetail::RunHostThroughTheServersLoss(editor),
+                    ::testing::ExitedWithCode(0), "")
+            << "editor " << int(editor);
 }
