@@ -72,7 +72,8 @@ void LoseTheServerWithAHostConnectionBeside() {
     ours->Wake();
     Require(ours->WaitForEvents(1000) && ours->TakeWake(), 22, "wake-ups still arrive");
     X11Display::Close();
-    std::exit(0);
+    // Without the leak checker: a lost connection is left open on purpose.
+    _exit(0);
 }
 
 } // namespace X11ServerLossTestsDetail
