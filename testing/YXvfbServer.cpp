@@ -5,11 +5,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 YXvfbServer::~YXvfbServer() {
     Kill();
@@ -18,19 +16,27 @@ YXvfbServer::~YXvfbServer() {
 bool YXvfbServer::Start(double seconds) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
-    // The server writes its display number to descriptor 3.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    char program[] = "Xvfb";
-    char displayFd[] = "-displayfd", three[] = "3", screenOption[] = "-screen", zero[] = "0",
-         geometry[] = "1024x768x24", noListen[] = "-nolisten", tcp[] = "tcp";
-    char* arguments[] = {program, displayFd, three, screenOption, zero, geometry, noListen, tcp, nullptr};
-    const int spawned = posix_spawnp(&server, program, &actions, nullptr, arguments, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = ::getpid();
+    server = ::fork();
+    if (server == 0) {
+        // The server goes with the test process, however that ends; it
+        // writes its display number to descriptor 3. Only async-signal-safe
+        // calls here (and execlp).
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) _exit(127);
+        if (pipeFds[1] == 3)
+            ::fcntl(3, F_SETFD, 0);
+        else
+            ::dup2(pipeFds[1], 3);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, 1);
+        ::dup2(quiet, 2);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                 static_cast<char*>(nullptr));
+        _exit(127);
+    }
     ::close(pipeFds[1]);
-    if (spawned != 0) {
+    if (server < 0) {
         server = -1;
         ::close(pipeFds[0]);
         return false;

@@ -6,7 +6,7 @@
 // they must not do to the one their binary runs on: kill it while clients
 // are connected. The server picks a free display; Start waits for it at
 // most a given number of seconds. The destructor kills a server that still
-// runs.
+// runs, and the server dies with the test process however that ends.
 // Threads: the test's thread.
 class YXvfbServer {
 public:
