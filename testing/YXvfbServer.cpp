@@ -13,7 +13,7 @@ YXvfbServer::~YXvfbServer() {
     Kill();
 }
 
-bool YXvfbServer::Start(double seconds) {
+bool YXvfbServer::Start(double seconds, bool withGLX) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
     const pid_t parent = ::getpid();
@@ -31,8 +31,12 @@ bool YXvfbServer::Start(double seconds) {
         const int quiet = ::open("/dev/null", O_WRONLY);
         ::dup2(quiet, 1);
         ::dup2(quiet, 2);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                 static_cast<char*>(nullptr));
+        if (withGLX)
+            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+        else
+            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                     "-extension", "GLX", static_cast<char*>(nullptr));
         _exit(127);
     }
     ::close(pipeFds[1]);

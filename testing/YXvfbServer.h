@@ -15,9 +15,9 @@ public:
     YXvfbServer(const YXvfbServer&) = delete;
     YXvfbServer& operator=(const YXvfbServer&) = delete;
 
-    // Starts the server; false when Xvfb is missing or gave no display
-    // within seconds.
-    bool Start(double seconds = 10.0);
+    // Starts the server, without the GLX extension unless withGLX; false
+    // when Xvfb is missing or gave no display within seconds.
+    bool Start(double seconds = 10.0, bool withGLX = true);
     // ":N", empty before Start succeeded.
     const std::string& Name() const noexcept { return name; }
     // Kills the server (SIGKILL, as a crash ends it), reaps it and removes

@@ -63,13 +63,13 @@ enum class Editor { Open, ClosedThenOpened, ClosedUntilTheEnd };
 // a window of its own connection, runs blocks, closes the editor or not,
 // loses the server, goes on running its run loop and blocks, asks for a view
 // again or not and releases everything. Exits 0 when the host lived through
-// it all.
-void RunHostThroughTheServersLoss(Editor editor) {
+// it all. A server without GLX has the editor draw in software.
+void RunHostThroughTheServersLoss(Editor editor, bool withGLX) {
     std::atexit(&EndAfterTheLibrarysStatics);
     YTemporaryFolder folder;
     YScopedUserFolders users(folder);
     YXvfbServer server;
-    Require(server.Start(), 10, "Xvfb did not start");
+    Require(server.Start(10.0, withGLX), 10, "Xvfb did not start");
     Require(::setenv("DISPLAY", server.Name().c_str(), 1) == 0, 11, "DISPLAY");
     // The host's own connection and window, which it leaves alone once the
     // server is gone.
@@ -187,8 +187,9 @@ void RunHostThroughTheServersLoss(Editor editor) {
 TEST(YVST3EditorServerLossTests, AHostLivesOnWhenItsXServerGoesWithTheEditorOpenOrClosed) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     using YVST3EditorServerLossTestsDetail::Editor;
-    for (Editor editor : {Editor::Open, Editor::ClosedThenOpened, Editor::ClosedUntilTheEnd})
-        EXPECT_EXIT(YVST3EditorServerLossTestsDetail::RunHostThroughTheServersLoss(editor),
-                    ::testing::ExitedWithCode(0), "")
-            << "editor " << int(editor);
+    for (bool withGLX : {true, false})
+        for (Editor editor : {Editor::Open, Editor::ClosedThenOpened, Editor::ClosedUntilTheEnd})
+            EXPECT_EXIT(YVST3EditorServerLossTestsDetail::RunHostThroughTheServersLoss(editor, withGLX),
+                        ::testing::ExitedWithCode(0), "")
+                << "editor " << int(editor) << (withGLX ? ", OpenGL" : ", software");
 }
