@@ -20,6 +20,10 @@ endfunction()
 # stage builds and runs.
 set(YLIB_THREAD_PATTERN "std::thread|std::jthread|std::async|YThread[ (<:]|pthread_create|YForeignLockHolder|YAudioThread")
 
+# A GUI or thread test that hangs fails after this many seconds, with its
+# name, instead of holding the run up.
+set(YLIB_HANG_TIMEOUT 120)
+
 # Thread-test suites that drive a host's audio thread at its real pace (a
 # gtest filter).
 set(YLIB_PACED_SUITES "YPluginStateThreadTests.*:CustomPluginStateThreadTests.*:YMultibandThreadTests.*")
@@ -34,6 +38,10 @@ function(ylib_test_binary name)
         set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
     endif()
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} ylib_testing GTest::gtest GTest::gtest_main pthread)
+    set(timeout)
+    if(ARG_DISPLAY OR "threads" IN_LIST ARG_LABELS)
+        set(timeout TIMEOUT ${YLIB_HANG_TIMEOUT})
+    endif()
     # Tests check behaviour, not speed: -O1 builds them much faster (the
     # libraries and kernels keep their own flags).
     target_compile_options(${name} PRIVATE -O1)
@@ -43,12 +51,12 @@ function(ylib_test_binary name)
         # kept to real time, hears while loads run on another thread, and a
         # machine busy with other tests would count the scheduler instead.
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-${YLIB_PACED_SUITES}"
-                             PROPERTIES LABELS "${ARG_LABELS}")
+                             PROPERTIES ${timeout} LABELS "${ARG_LABELS}")
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "${YLIB_PACED_SUITES}"
-                             PROPERTIES LABELS "${ARG_LABELS}" RUN_SERIAL TRUE)
+                             PROPERTIES ${timeout} LABELS "${ARG_LABELS}" RUN_SERIAL TRUE)
         set_property(GLOBAL APPEND PROPERTY YLIB_THREAD_TEST_TARGETS ${name})
     else()
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${ARG_LABELS}")
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${timeout} LABELS "${ARG_LABELS}")
     endif()
 endfunction()
 

@@ -10,6 +10,7 @@
 #include "gui/YTimerHub.h"
 #include "gui/YWindowSystem.h"
 #include "gui/YWindowsModule.h"
+#include "platform/X11Display.h"
 
 namespace {
 
@@ -31,9 +32,16 @@ public:
     }
 };
 
+// Whether the GUI's X server went away: the editor then opens no more.
+bool ConnectionLost() noexcept {
+    YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
+    return system && system->IsConnectionLost();
+}
+
 } // namespace
 
 YPluginEditorWindow::~YPluginEditorWindow() {
+    X11ServerLossScope serverLoss;
     GuardBorder("YPluginEditorWindow::~YPluginEditorWindow", [&] {
         if (attached) Detach();
         root.reset();
@@ -41,6 +49,8 @@ YPluginEditorWindow::~YPluginEditorWindow() {
 }
 
 bool YPluginEditorWindow::Create() {
+    X11ServerLossScope serverLoss;
+    if (ConnectionLost()) return false;
     if (root) return true;
     if (!module) return false;
     return GuardBorder("YPluginEditorWindow::Create", false, [&] {
@@ -60,7 +70,8 @@ bool YPluginEditorWindow::Create() {
 }
 
 bool YPluginEditorWindow::Attach(unsigned long hostWindow) {
-    if (!root) return false;
+    X11ServerLossScope serverLoss;
+    if (!root || ConnectionLost()) return false;
     root->HideWindow();
     if (!root->SetHostParent(hostWindow)) return false;
     attached = true;
@@ -70,6 +81,7 @@ bool YPluginEditorWindow::Attach(unsigned long hostWindow) {
 }
 
 void YPluginEditorWindow::Detach() {
+    X11ServerLossScope serverLoss;
     if (!root) return;
     attached = false;
     root->HideWindow();
@@ -92,6 +104,7 @@ YPoint YPluginEditorWindow::ConstrainSize(YPoint proposed) const noexcept {
 }
 
 void YPluginEditorWindow::SetSize(int32_t width, int32_t height) {
+    X11ServerLossScope serverLoss;
     if (!root) return;
     const YPoint size = ConstrainSize({width, height});
     root->SetSize(size.x, size.y);
@@ -101,6 +114,7 @@ void YPluginEditorWindow::SetSize(int32_t width, int32_t height) {
 }
 
 void YPluginEditorWindow::SetContentScale(double factor) {
+    X11ServerLossScope serverLoss;
     if (!root) return;
     if (YWindowSystem* system = YGUIBasics::InstalledWindowSystem()) system->SetHostScale(*root, factor);
 }
@@ -149,6 +163,7 @@ int32_t YPluginEditorWindow::KeyCodeOfVirtualKey(int32_t virtualKey) noexcept {
 }
 
 bool YPluginEditorWindow::SendHostKey(char16_t character, int32_t virtualKey, bool down) {
+    X11ServerLossScope serverLoss;
     if (!root) return false;
     return GuardBorder("ProcessVSTKeyDown", false, [&] {
         YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
@@ -201,6 +216,7 @@ bool YPluginEditorWindow::SendHostKey(char16_t character, int32_t virtualKey, bo
 }
 
 void YPluginEditorWindow::RunGUI() {
+    X11ServerLossScope serverLoss;
     GuardBorder("YPluginEditorWindow::RunGUI", [] {
         YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
         if (system) system->ProcessMessages();

@@ -32,7 +32,9 @@ private:
 // The editor window of one plug-in as the host adapters see it: the root
 // control with its native window, created on first use, embedded into the
 // host's window, shown, hidden, measured and resized. It survives closing
-// and reopening the host's view and goes with the adapter.
+// and reopening the host's view and goes with the adapter. Every entry runs
+// in an X11ServerLossScope: when the X server goes away, the host goes on
+// without the editor, which then opens no more.
 // Threads: the host's UI thread, which is the GUI thread.
 class YPluginEditorWindow {
 public:
@@ -50,8 +52,8 @@ public:
     YPluginEditorWindow& operator=(const YPluginEditorWindow&) = delete;
 
     // Makes the root and its native window unless they exist. False when the
-    // GUI cannot start (no X server: reported once by the GUI module) or the
-    // window cannot be made.
+    // GUI cannot start (no X server: reported once by the GUI module), the
+    // window cannot be made or the X server went away.
     bool Create();
     bool Exists() const noexcept { return root != nullptr; }
     // Whether a GUI module is there to open the window with.
@@ -59,7 +61,7 @@ public:
     YControl* GetRoot() const noexcept { return root.get(); }
 
     // Embeds the window into the host's window and shows it; false when the
-    // host window is gone.
+    // host window or the X server is gone.
     bool Attach(unsigned long hostWindow);
     // Hides the window and takes it out of the host's window.
     void Detach();

@@ -33,7 +33,9 @@ YRect FromX11(const X11Rect& r) noexcept {
 YWindowSystem::YWindowSystem() = default;
 
 YWindowSystem::~YWindowSystem() {
-    // Every window is gone by now; the connection goes with the system.
+    // Every window is gone by now; the connection goes with the system. A
+    // host may quit after its server went unnoticed.
+    X11ServerLossScope serverLoss;
     clipboard.reset();
     if (display) X11Display::Close();
 }
@@ -60,6 +62,10 @@ void YWindowSystem::Initialize(YWindows* windows) {
 
 int YWindowSystem::GetConnectionFd() const noexcept {
     return display ? display->ConnectionFd() : -1;
+}
+
+bool YWindowSystem::IsConnectionLost() const noexcept {
+    return display && display->IsLost();
 }
 
 bool YWindowSystem::OnGUIThread() const noexcept {
@@ -107,7 +113,7 @@ void YWindowSystem::SetInputEnabled(bool mouse, bool keyboard) {
 
 void YWindowSystem::CreateNativeWindow(YControl& control, const YString& title, bool applicationWindow,
                                        YPoint position, YPoint size, bool embedded) {
-    if (!display) ThrowYException(YString::Static("Could not open the X display."));
+    if (!display || display->IsLost()) ThrowYException(YString::Static("Could not open the X display."));
     auto* record = new YX11WindowData;
     record->embedded = embedded;
     record->scale = systemScale;
@@ -153,9 +159,12 @@ void YWindowSystem::DestroyNativeWindow(YControl& control) {
         display->DestroyInputContext(record->window);
         record->presenter.reset();
         OpenGLReleaseWindow(*record);
-        if (record->customCursor) X11Window::FreeCursor(*display, record->customCursor);
-        X11Window::Destroy(*display, record->window);
-        display->Flush();
+        // The windows of a lost connection went with its server.
+        if (!display->IsLost()) {
+            if (record->customCursor) X11Window::FreeCursor(*display, record->customCursor);
+            X11Window::Destroy(*display, record->window);
+            display->Flush();
+        }
     }
     control.RemoveService(YX11WindowData::kTag);
 }
@@ -396,6 +405,10 @@ void YWindowSystem::RunQueuedRequests() {
 
 int32_t YWindowSystem::ProcessMessages() {
     if (!display || YWindows::MessagePumpPermission() <= 0) return 0;
+    if (display->IsLost()) {
+        DropWindowsOfLostConnection();
+        return 0;
+    }
     int32_t handled = 0;
     {
         YMessageLoopCounter counter(loopState, false);
@@ -406,6 +419,10 @@ int32_t YWindowSystem::ProcessMessages() {
             DispatchXEvent(event);
             ++handled;
         }
+    }
+    if (display->IsLost()) {
+        DropWindowsOfLostConnection();
+        return handled;
     }
     PaintPendingWindows();
     display->Flush();
@@ -434,6 +451,15 @@ bool YWindowSystem::DispatchXEvent(const X11Event& event) {
     return true;
 }
 
+void YWindowSystem::DropWindowsOfLostConnection() {
+    if (!owner) return;
+    // Each root keeps its control tree and forgets its native window: every
+    // operation on it does nothing from now on, as for a window that could
+    // not be made.
+    for (YControl* window : owner->Windows())
+        if (GetRecord(*window)) DestroyNativeWindow(*window);
+}
+
 void YWindowSystem::PaintPendingWindows() {
     if (!owner) return;
     YArray<YControl*>& windows = owner->Windows();
@@ -451,9 +477,11 @@ void YWindowSystem::RunModalLoop(YControl& control) {
     // ends the nested loop alone.
     auto ended = [&] {
         const YX11WindowData* record = GetRecord(control);
-        return quitRequested || control.modalResult != 0 || (record && record->closeRequested);
+        // A lost connection took the window with it: its loop ends too.
+        return quitRequested || control.modalResult != 0 || (record && record->closeRequested) ||
+               !display || display->IsLost();
     };
-    while (!ended() && display) {
+    while (!ended()) {
         ProcessMessages();
         YTimerHub::Get().Run();
         if (ended()) break;
@@ -469,7 +497,7 @@ void YWindowSystem::PostUserMessage(YControl& control, int32_t result) {
 
 void YWindowSystem::RunMessageLoop() {
     quitRequested = false;
-    while (!quitRequested && display) {
+    while (!quitRequested && display && !display->IsLost()) {
         ProcessMessages();
         YTimerHub::Get().Run();
         if (quitRequested) break;
@@ -502,7 +530,7 @@ void YWindowSystem::InvalidateRect(YControl& control, const YRect* rectangle) {
 void YWindowSystem::UpdateWindow(YControl& control) {
     YControl* root = control.GetRoot();
     YX11WindowData* record = GetRecord(*root);
-    if (!record || !record->updatePending) return;
+    if (!record || !record->updatePending || IsConnectionLost()) return;
     YMessageLoopCounter counter(loopState, false);
     PaintWindow(*root);
 }

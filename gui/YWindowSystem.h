@@ -125,7 +125,8 @@ public:
     virtual YControl* GetForegroundControl();
     // Drains the X queue (at most 1024 events), runs the queued requests of
     // other threads, paints every window with an update region and flushes.
-    // The number of events handled.
+    // The number of events handled. Once the connection is lost it drops
+    // every window's record without a call to the server.
     virtual int32_t ProcessMessages();
     virtual void RunModalLoop(YControl& control);
     virtual void PostUserMessage(YControl& control, int32_t result);
@@ -176,6 +177,8 @@ public:
     static YControl*& ExclusiveWindow() noexcept;
 
     X11Display* GetDisplay() const noexcept { return display; }
+    // The X server went away: no window can be made any more.
+    bool IsConnectionLost() const noexcept;
     double GetSystemScale() const noexcept { return systemScale; }
     // The host's content scale for a window (0: none), then UpdateDPI.
     void SetHostScale(YControl& control, double factor);
@@ -195,6 +198,7 @@ private:
     };
     void RunQueuedRequests();
     void PaintPendingWindows();
+    void DropWindowsOfLostConnection();
     bool OnGUIThread() const noexcept;
 
     YWindows* owner = nullptr;

@@ -16,12 +16,17 @@ GLXFBConfig Config(const GLX::PixelFormat& format) {
 }
 
 constexpr const char* kRefused = "The X server refused the request.";
+constexpr const char* kLost = "The connection to the X server is lost.";
 
 } // namespace
 
 namespace GLX {
 
 bool IsAvailable(X11Display& display, std::string& reason) {
+    if (display.IsLost()) {
+        reason = kLost;
+        return false;
+    }
     int errorBase = 0, eventBase = 0;
     if (!glXQueryExtension(D(display), &errorBase, &eventBase)) {
         reason = "The X server has no GLX extension.";
@@ -37,6 +42,10 @@ bool IsAvailable(X11Display& display, std::string& reason) {
 }
 
 bool ChoosePixelFormat(X11Display& display, PixelFormat& format, std::string& reason) {
+    if (display.IsLost()) {
+        reason = kLost;
+        return false;
+    }
     Display* d = D(display);
     const int screen = DefaultScreen(d);
     const int attributes[] = {GLX_X_RENDERABLE,
@@ -96,12 +105,16 @@ bool ChoosePixelFormat(X11Display& display, PixelFormat& format, std::string& re
 }
 
 void FreePixelFormat(X11Display& display, PixelFormat& format) noexcept {
-    if (format.colormap) XFreeColormap(D(display), format.colormap);
+    if (format.colormap && !display.IsLost()) XFreeColormap(D(display), format.colormap);
     format = PixelFormat{};
 }
 
 bool HasFormatVisual(X11Display& display, unsigned long window, const PixelFormat& format,
                      std::string& reason) noexcept {
+    if (display.IsLost()) {
+        reason = kLost;
+        return false;
+    }
     X11ErrorTrap trap;
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(D(display), window, &attributes) || trap.Failed()) {
@@ -117,6 +130,10 @@ bool HasFormatVisual(X11Display& display, unsigned long window, const PixelForma
 
 unsigned long CreateHiddenWindow(X11Display& display, const PixelFormat& format,
                                  std::string& reason) noexcept {
+    if (display.IsLost()) {
+        reason = kLost;
+        return 0;
+    }
     Display* d = D(display);
     X11ErrorTrap trap;
     XSetWindowAttributes attributes{};
@@ -134,13 +151,17 @@ unsigned long CreateHiddenWindow(X11Display& display, const PixelFormat& format,
 }
 
 void DestroyHiddenWindow(X11Display& display, unsigned long window) noexcept {
-    if (!window) return;
+    if (!window || display.IsLost()) return;
     X11ErrorTrap trap;
     XDestroyWindow(D(display), window);
 }
 
 unsigned long CreateDrawable(X11Display& display, const PixelFormat& format, unsigned long window,
                              std::string& reason) noexcept {
+    if (display.IsLost()) {
+        reason = kLost;
+        return 0;
+    }
     X11ErrorTrap trap;
     const GLXWindow drawable = glXCreateWindow(D(display), Config(format), window, nullptr);
     if (!drawable || trap.Failed()) {
@@ -152,13 +173,17 @@ unsigned long CreateDrawable(X11Display& display, const PixelFormat& format, uns
 }
 
 void DestroyDrawable(X11Display& display, unsigned long drawable) noexcept {
-    if (!drawable) return;
+    if (!drawable || display.IsLost()) return;
     X11ErrorTrap trap;
     glXDestroyWindow(D(display), drawable);
 }
 
 void* CreateContext(X11Display& display, const PixelFormat& format, void* share,
                     std::string& reason) noexcept {
+    if (display.IsLost()) {
+        reason = kLost;
+        return nullptr;
+    }
     X11ErrorTrap trap;
     const GLXContext context =
         glXCreateNewContext(D(display), Config(format), GLX_RGBA_TYPE, static_cast<GLXContext>(share), True);
@@ -171,7 +196,8 @@ void* CreateContext(X11Display& display, const PixelFormat& format, void* share,
 }
 
 void DestroyContext(X11Display& display, void* context) noexcept {
-    if (!context) return;
+    // GL objects of a lost connection are left as they are.
+    if (!context || display.IsLost()) return;
     X11ErrorTrap trap;
     if (glXGetCurrentContext() == static_cast<GLXContext>(context))
         glXMakeContextCurrent(D(display), None, None, nullptr);
@@ -183,10 +209,14 @@ bool MakeCurrent(X11Display& display, unsigned long drawable, void* context, Sav
     saved.display = saved.context ? glXGetCurrentDisplay() : nullptr;
     saved.draw = saved.context ? glXGetCurrentDrawable() : 0;
     saved.read = saved.context ? glXGetCurrentReadDrawable() : 0;
+    if (display.IsLost()) return false;
     return glXMakeContextCurrent(D(display), drawable, drawable, static_cast<GLXContext>(context)) == True;
 }
 
 void RestoreCurrent(X11Display& display, const SavedCurrent& saved) noexcept {
+    // A host's context on a connection of its own is put back whatever
+    // became of ours.
+    if (display.IsLost() && (!saved.display || saved.display == display.Handle())) return;
     if (saved.context && saved.display)
         glXMakeContextCurrent(static_cast<Display*>(saved.display), saved.draw, saved.read,
                               static_cast<GLXContext>(saved.context));
@@ -199,7 +229,7 @@ bool IsCurrent(void* context) noexcept {
 }
 
 void SwapBuffers(X11Display& display, unsigned long drawable) noexcept {
-    glXSwapBuffers(D(display), drawable);
+    if (!display.IsLost()) glXSwapBuffers(D(display), drawable);
 }
 
 namespace {
@@ -208,6 +238,7 @@ using CopySubBufferFunction = void (*)(Display*, GLXDrawable, int, int, int, int
 
 // Looked up once per connection.
 CopySubBufferFunction CopySubBufferOf(X11Display& display) noexcept {
+    if (display.IsLost()) return nullptr;
     static void* checked = nullptr;
     static CopySubBufferFunction function = nullptr;
     if (checked != display.Handle()) {

@@ -14,7 +14,8 @@
 // its UI thread); buffer swaps. Replaces WGL and the GDI pixel formats.
 // Set-up and teardown calls run under an X11ErrorTrap, so a refusing server
 // gives false with a reason, never an exit; the calls of a paint cycle do
-// not wait for the server.
+// not wait for the server. On a lost connection every call does nothing and
+// answers false, 0 or null: its GL objects are left as they are.
 // Threads: the GUI thread that owns the X11Display.
 namespace GLX {
 

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -36,6 +37,20 @@ int TrapHandler(Display* display, XErrorEvent* error) {
         return 0;
     }
     return trapPrevious ? trapPrevious(display, error) : 0;
+}
+
+// The loss scope's state: nested scopes share one handler. ours is the
+// connection's Display* from its opening on, so that a loss while it is
+// still being set up is ours as well.
+Display* ours = nullptr;
+int lossScopeDepth = 0;
+XIOErrorHandler lossPrevious = nullptr;
+
+int LossHandler(Display* display) {
+    // Returning lets Xlib go on to the connection's exit handler, which
+    // marks it lost and returns instead of exiting.
+    if (display == ours) return 0;
+    return lossPrevious ? lossPrevious(display) : 0;
 }
 
 uint8_t ModifiersFromState(unsigned int state) {
@@ -119,6 +134,9 @@ bool X11Display::Connect() {
     if (!name || !*name) return false;
     display = XOpenDisplay(name);
     if (!display) return false;
+    ours = D(display);
+    XSetIOErrorExitHandler(
+        D(display), [](Display*, void* self) { static_cast<X11Display*>(self)->MarkLost(); }, this);
     wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     context = int(XUniqueContext());
     inputContextKey = int(XUniqueContext());
@@ -128,14 +146,31 @@ bool X11Display::Connect() {
     inputMethod = XOpenIM(D(display), nullptr, nullptr, nullptr);
     // Interned at once: embedders look the XEmbed atoms up only if they exist.
     for (const char* name : {"_XEMBED_INFO", "_XEMBED", "WM_DELETE_WINDOW", "UTF8_STRING"}) AtomOf(name);
-    return true;
+    return !lost;
 }
 
 X11Display::~X11Display() {
     delete dropTarget;
-    if (inputMethod) XCloseIM(static_cast<XIM>(inputMethod));
-    if (display) XCloseDisplay(D(display));
+    {
+        X11ServerLossScope scope;
+        if (inputMethod && !lost) XCloseIM(static_cast<XIM>(inputMethod));
+        // A lost connection is left open: the close hooks of its extensions
+        // (GLX among them) would work on a server that is gone.
+        if (display && !lost) XCloseDisplay(D(display));
+    }
+    if (ours == display) ours = nullptr;
     if (wakeFd >= 0) ::close(wakeFd);
+}
+
+void X11Display::MarkLost() noexcept {
+    lost = true;
+    // Run loops watch the descriptor, and a broken socket stays readable
+    // for ever: an eventfd that nobody writes takes its number, neither
+    // readable nor free for reuse while Xlib still holds it.
+    const int parked = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (parked < 0) return;
+    ::dup3(parked, ConnectionNumber(D(display)), O_CLOEXEC);
+    ::close(parked);
 }
 
 int X11Display::ConnectionFd() const noexcept {
@@ -157,12 +192,14 @@ bool X11Display::TakeWake() noexcept {
 }
 
 bool X11Display::Pending() noexcept {
-    return XPending(D(display)) > 0;
+    return !lost && XPending(D(display)) > 0;
 }
 
 bool X11Display::WaitForEvents(int32_t timeoutMs) noexcept {
-    XFlush(D(display));
-    if (XPending(D(display)) > 0) return true;
+    if (!lost) XFlush(D(display));
+    if (!lost && XPending(D(display)) > 0) return true;
+    // A lost connection still waits, for wake-ups only: loops that wait
+    // here do not spin.
     pollfd fds[2] = {{ConnectionFd(), POLLIN, 0}, {wakeFd, POLLIN, 0}};
     for (;;) {
         const int n = ::poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMs);
@@ -172,11 +209,11 @@ bool X11Display::WaitForEvents(int32_t timeoutMs) noexcept {
 }
 
 void X11Display::Flush() noexcept {
-    XFlush(D(display));
+    if (!lost) XFlush(D(display));
 }
 
 void X11Display::Sync() noexcept {
-    XSync(D(display), False);
+    if (!lost) XSync(D(display), False);
 }
 
 void X11Display::SetRecord(unsigned long window, void* record) noexcept {
@@ -193,6 +230,7 @@ void* X11Display::FindRecord(unsigned long window) const noexcept {
 }
 
 unsigned long X11Display::AtomOf(const char* name) const noexcept {
+    if (lost) return 0;
     return XInternAtom(D(display), name, False);
 }
 
@@ -210,7 +248,7 @@ bool X11Display::OfferToSelectionHandler(void* xEvent) noexcept {
 }
 
 void X11Display::CreateInputContext(unsigned long window) noexcept {
-    if (!inputMethod) return;
+    if (!inputMethod || lost) return;
     XIC ic = XCreateIC(static_cast<XIM>(inputMethod), XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
                        XNClientWindow, window, XNFocusWindow, window, nullptr);
     if (ic) XSaveContext(D(display), window, XContext(inputContextKey), reinterpret_cast<XPointer>(ic));
@@ -219,13 +257,15 @@ void X11Display::CreateInputContext(unsigned long window) noexcept {
 void X11Display::DestroyInputContext(unsigned long window) noexcept {
     XPointer found = nullptr;
     if (XFindContext(D(display), window, XContext(inputContextKey), &found) != 0) return;
-    XDestroyIC(reinterpret_cast<XIC>(found));
+    // The input method of a lost connection may wait for its server.
+    if (!lost) XDestroyIC(reinterpret_cast<XIC>(found));
     XDeleteContext(D(display), window, XContext(inputContextKey));
 }
 
 bool X11Display::NextEvent(X11Event& event) {
     XEvent x;
-    while (XPending(D(display)) > 0) {
+    // XNextEvent on a lost connection reads from a socket that is gone.
+    while (!lost && XPending(D(display)) > 0) {
         XNextEvent(D(display), &x);
         if (OfferToSelectionHandler(&x)) continue;
         if (x.type == MappingNotify) {
@@ -358,7 +398,7 @@ double X11Display::GetDPI() const noexcept {
 std::vector<X11Rect> X11Display::GetMonitors() const {
     std::vector<X11Rect> monitors;
     int eventBase = 0, errorBase = 0;
-    if (XRRQueryExtension(D(display), &eventBase, &errorBase)) {
+    if (!lost && XRRQueryExtension(D(display), &eventBase, &errorBase)) {
         int count = 0;
         XRRMonitorInfo* info = XRRGetMonitors(D(display), Root(), True, &count);
         for (int i = 0; info && i < count; ++i) {
@@ -415,7 +455,7 @@ X11Rect X11Display::GetWorkArea(int32_t x, int32_t y) const {
     const X11Rect* nearest = &monitors.front();
     for (const X11Rect& m : monitors)
         if (DistanceSquared(m, x, y) < DistanceSquared(*nearest, x, y)) nearest = &m;
-    const X11Rect area = NetWorkArea(D(display), Root(), AtomOf("_NET_WORKAREA"));
+    const X11Rect area = lost ? X11Rect{} : NetWorkArea(D(display), Root(), AtomOf("_NET_WORKAREA"));
     if (area.right < area.left) return *nearest;
     const X11Rect cut = Intersect(*nearest, area);
     return cut.right < cut.left || cut.bottom < cut.top ? *nearest : cut;
@@ -429,7 +469,7 @@ X11Rect X11Display::GetPrimaryWorkArea() const {
 X11ErrorTrap::X11ErrorTrap() noexcept : previous(nullptr), outer(trapDepth == 0) {
     if (outer) {
         trapFailed = false;
-        if (current) XSync(D(current->Handle()), False);
+        if (current) current->Sync();
         trapPrevious = XSetErrorHandler(TrapHandler);
         previous = reinterpret_cast<void*>(trapPrevious);
     }
@@ -437,7 +477,7 @@ X11ErrorTrap::X11ErrorTrap() noexcept : previous(nullptr), outer(trapDepth == 0)
 }
 
 X11ErrorTrap::~X11ErrorTrap() {
-    if (current) XSync(D(current->Handle()), False);
+    if (current) current->Sync();
     if (--trapDepth == 0 && outer) {
         XSetErrorHandler(reinterpret_cast<XErrorHandler>(previous));
         trapPrevious = nullptr;
@@ -445,6 +485,17 @@ X11ErrorTrap::~X11ErrorTrap() {
 }
 
 bool X11ErrorTrap::Failed() noexcept {
-    if (current) XSync(D(current->Handle()), False);
-    return trapFailed;
+    if (!current) return trapFailed;
+    current->Sync();
+    return trapFailed || current->IsLost();
+}
+
+X11ServerLossScope::X11ServerLossScope() noexcept {
+    if (lossScopeDepth++ == 0) lossPrevious = XSetIOErrorHandler(LossHandler);
+}
+
+X11ServerLossScope::~X11ServerLossScope() {
+    if (--lossScopeDepth > 0) return;
+    XSetIOErrorHandler(lossPrevious);
+    lossPrevious = nullptr;
 }

@@ -9,6 +9,11 @@
 // threads write to, the monitors and work area, the screen's DPI, and turns
 // the X events of our windows into X11Event records, so that nothing above
 // this layer sees an Xlib type. Replaces the Win32 message queue.
+// When the server goes away, the connection is marked lost instead of
+// ending the process (a plug-in must never end its host): from then on no
+// call of this layer reaches Xlib's wait for events or the server, the
+// descriptor watched by run loops never becomes readable again, and the
+// connection is given back without XCloseDisplay.
 // Threads: every call but Wake runs on the GUI thread that opened the
 // connection; Wake may be called from any thread.
 
@@ -76,6 +81,9 @@ public:
 
     // The Xlib Display*.
     void* Handle() const noexcept { return display; }
+    // The server went away (the connection broke): events, waits and
+    // flushes do nothing from then on.
+    bool IsLost() const noexcept { return lost; }
     int ConnectionFd() const noexcept;
     int WakeFd() const noexcept { return wakeFd; }
     unsigned long Root() const noexcept;
@@ -134,8 +142,11 @@ private:
     ~X11Display();
     bool Connect();
     bool Translate(void* xEvent, X11Event& event);
+    // The connection's I/O error exit handler: it returns instead of exiting.
+    void MarkLost() noexcept;
 
     void* display = nullptr;
+    bool lost = false;
     int32_t references = 0;
     int wakeFd = -1;
     int context = 0;
@@ -163,6 +174,22 @@ public:
 private:
     void* previous;
     bool outer;
+};
+
+// Keeps the loss of the X server from ending the process while our calls
+// run. Xlib hands an I/O error first to the process-wide handler, which is
+// the host's and whose default exits, and only then to the connection's own
+// exit handler: while a scope lives, a process-wide handler of ours answers
+// for our connection and passes every other connection's error to the
+// handler installed before, which it puts back when the outermost scope
+// ends. Open one around every entry from a host that may reach Xlib.
+// Threads: the GUI thread.
+class X11ServerLossScope {
+public:
+    X11ServerLossScope() noexcept;
+    ~X11ServerLossScope();
+    X11ServerLossScope(const X11ServerLossScope&) = delete;
+    X11ServerLossScope& operator=(const X11ServerLossScope&) = delete;
 };
 
 // The framework key code of an X keysym (Win32 virtual-key numbering), 0 when

@@ -17,6 +17,7 @@
 #include "platform/X11DropTarget.h"
 #include "platform/X11TestInput.h"
 #include "platform/X11Window.h"
+#include "testing/YTestDeadline.h"
 #include "testing/YX11TestHost.h"
 
 namespace {
@@ -101,9 +102,9 @@ TEST_F(YControlWindowTests, AClickReachesItsHandlersOnTheNextTick) {
     X11TestInput::Button(host.Display(), 1, true);
     X11TestInput::Button(host.Display(), 1, false);
     // The window system alone delivers the press and the release...
-    for (int i = 0; i < 200 && button->releases == 0; ++i) {
+    for (const YTestDeadline deadline(10); button->releases == 0 && !deadline.Passed();) {
         system->ProcessMessages();
-        host.Display().WaitForEvents(5);
+        host.Display().WaitForEvents(deadline.MillisecondsLeft(5));
     }
     ASSERT_EQ(button->releases, 1);
     EXPECT_EQ(button->clicks, 0);
@@ -247,13 +248,13 @@ TEST_F(YControlWindowTests, FilesDropOnTheNearestControlThatAcceptsThem) {
     source.Begin(
         system->GetHandle(*window), 130, 120,
         "file:///tmp/a%20b.txt\r\n# comment\r\nhttp://example.org/x\r\nfile://localhost/etc/hosts\r\n", true);
-    for (int i = 0; i < 100 && !source.accepted; ++i) {
+    for (const YTestDeadline deadline(10); !source.accepted && !deadline.Passed();) {
         host.Pump(10);
         source.Pump();
     }
     EXPECT_TRUE(source.accepted);
     source.Drop();
-    for (int i = 0; i < 200 && !source.finished; ++i) {
+    for (const YTestDeadline deadline(10); !source.finished && !deadline.Passed();) {
         host.Pump(10);
         source.Pump();
     }

@@ -4,10 +4,12 @@
 // After GoogleTest: Xlib defines None and Bool as macros.
 #include <X11/Xlib.h>
 
+#include <poll.h>
 #include <vector>
 
 #include "platform/X11Display.h"
 #include "platform/X11Window.h"
+#include "testing/YTestDeadline.h"
 
 namespace {
 
@@ -32,13 +34,13 @@ protected:
         X11Display::Close();
     }
     void WaitFor(X11Event::Kind kind) {
-        for (int i = 0; i < 200; ++i) {
+        for (const YTestDeadline deadline(10); !deadline.Passed();) {
             X11Event event;
             while (display->NextEvent(event))
                 if (event.kind == kind) return;
-            display->WaitForEvents(10);
+            display->WaitForEvents(deadline.MillisecondsLeft(10));
         }
-        FAIL() << "event " << kind << " did not arrive";
+        FAIL() << "event " << kind << " did not arrive within 10 s";
     }
     std::vector<uint32_t> Read() {
         std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
@@ -184,22 +186,27 @@ TEST_F(X11DisplayTests, KeysPassOnToTheTopLevelWindowThatHoldsAnEmbeddedOne) {
     EXPECT_EQ(X11Window::TopLevelOf(*display, window), host);
     EXPECT_EQ(X11Window::TopLevelOf(*display, host), host);
 
-    // The host's own connection listens for keys on its window.
+    // The host's own connection listens for keys on its window. The key
+    // arrives there, not on our connection: the wait is on the host's
+    // descriptor (waiting on ours returned at once while our queue held the
+    // reparenting's events, and counted rounds instead of time).
     Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
     XSelectInput(other, host, KeyPressMask | KeyReleaseMask);
     XSync(other, False);
     X11Window::SendKey(*display, host, 38, ShiftMask, true);
-    display->Sync();
+    display->Flush();
     XEvent e;
     bool got = false;
-    for (int i = 0; i < 100 && !got; ++i) {
-        while (XPending(other) && !got) {
+    for (const YTestDeadline deadline(10); !got && !deadline.Passed();) {
+        while (!got && XPending(other) > 0) {
             XNextEvent(other, &e);
             got = e.type == KeyPress;
         }
-        if (!got) display->WaitForEvents(5);
+        pollfd fd{ConnectionNumber(other), POLLIN, 0};
+        if (!got) ::poll(&fd, 1, deadline.MillisecondsLeft(100));
     }
-    ASSERT_TRUE(got);
+    ASSERT_TRUE(got) << "the key did not reach the host's connection within 10 s";
     EXPECT_EQ(e.xkey.keycode, 38u);
     EXPECT_EQ(e.xkey.state, unsigned(ShiftMask));
     EXPECT_TRUE(e.xkey.send_event);

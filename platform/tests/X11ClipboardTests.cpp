@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -15,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include "testing/YTestDeadline.h"
 
 extern char** environ;
 
@@ -47,7 +50,7 @@ protected:
     // in a child it leaves running).
     bool WaitForOtherOwner() {
         Display* d = static_cast<Display*>(display->Handle());
-        for (int i = 0; i < 400; ++i) {
+        for (const YTestDeadline deadline(10); !deadline.Passed();) {
             Serve(5);
             const Window owner = XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False));
             if (owner != None && !clipboard->Owns()) return true;
@@ -76,7 +79,7 @@ struct OtherClient {
         XConvertSelection(d, clipboard, XInternAtom(d, target, False), property, window, CurrentTime);
         XFlush(d);
         XEvent e;
-        for (int i = 0; i < 200; ++i) {
+        for (const YTestDeadline deadline(10); !deadline.Passed();) {
             serve();
             if (XCheckTypedWindowEvent(d, window, SelectionNotify, &e)) {
                 if (e.xselection.property == None) return "<none>";
@@ -167,16 +170,36 @@ int RunProgram(const std::vector<const char*>& arguments, const std::string& inp
     (void)!write(in[1], input.data(), input.size());
     close(in[1]);
     fcntl(out[0], F_SETFL, O_NONBLOCK);
+    // Until the output ends or the program exits (xclip -i leaves a child
+    // that keeps the output open), serving the selection meanwhile; a
+    // program still running after 30 s is killed and fails.
     char buffer[65536];
-    for (int rounds = 0; rounds < 2000; ++rounds) {
+    int status = 0;
+    bool exited = false;
+    const YTestDeadline deadline(30);
+    while (!exited && !deadline.Passed()) {
         serve();
         const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n > 0) {
+            output.append(buffer, size_t(n));
+            continue;
+        }
+        exited = waitpid(child, &status, WNOHANG) == child;
+        pollfd fd{out[0], POLLIN, 0};
+        if (!exited && n < 0) ::poll(&fd, 1, deadline.MillisecondsLeft(2));
+        if (!exited && n == 0) ::poll(nullptr, 0, deadline.MillisecondsLeft(2));
+    }
+    // What the program wrote before it exited.
+    for (ssize_t n = 1; exited && n > 0;) {
+        n = read(out[0], buffer, sizeof buffer);
         if (n > 0) output.append(buffer, size_t(n));
-        if (n == 0) break;
     }
     close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+    if (!exited) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return -1;
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
