@@ -88,12 +88,17 @@ void YPluginRamps::SetParameterEdited(int32_t offset, int32_t index, double valu
 }
 
 bool YPluginRamps::ApplyHostValueLocked(int32_t offset, int32_t index, double value) {
-    YAutomatable* parameter = plugin.GetHostTable().GetParameter(index);
+    YHostParameterTable::Parameter* entry = plugin.GetHostTable().GetEntry(index);
+    YAutomatable* parameter = entry ? entry->parameter : nullptr;
     if (!parameter) return true;
+    // The host knows the value it set: a later change back to the value
+    // sent before is news to it (and the undo step's previous value).
+    const auto known = [&] { entry->lastValue.store(value); };
     if (YParameterOwner* ownerLayer = parameter->GetOwner(); ownerLayer && ownerLayer != &plugin) {
         if (YAudioPluginBase* module = ownerLayer->GetPlugin()) {
             const int32_t moduleIndex = module->GetHostTable().GetParameterIndex(parameter);
             if (moduleIndex >= 0) module->SetParameterFromHost(offset, moduleIndex, value);
+            known();
             return true;
         }
     }
@@ -101,6 +106,7 @@ bool YPluginRamps::ApplyHostValueLocked(int32_t offset, int32_t index, double va
     // keeps the value for the next block instead of half applying it.
     YLock& rampLock = plugin.Locks().GetRampLock();
     if (!rampLock.Acquire(false, 1, false)) return false;
+    known();
     if (parameter->SetNormalizedChecked(value)) {
         const bool atOnce = parameter->HasOption(YParameterFlags::kImmediate) ||
                             (plugin.configuration.processingFlags.load(std::memory_order_relaxed) &

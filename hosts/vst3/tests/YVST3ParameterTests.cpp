@@ -13,6 +13,7 @@
 #include "hosts/vst3/YProductDefinition.h"
 #include "hosts/vst3/YVST3Strings.h"
 #include "plugin/midi/YMultiParameterPlugin.h"
+#include "product/CustomPlugin.h"
 #include "testing/YTestHostAdapter.h"
 #include "testing/YVST3TestHost.h"
 
@@ -611,4 +612,53 @@ TEST(YVST3ParameterTests, AProgramPointIsAProgramChange) {
     }
     EXPECT_EQ(plugin->listener.heard.size(), 4u);
     EXPECT_EQ(plugin->midiEvents, 0);
+}
+
+TEST(YVST3ParameterTests, SwitchingTheCompareSlotsSendsEachSlotsValuesToTheHost) {
+    OwnedAdapter adapter = MakeProduct();
+    vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, kLargestBlock, 48000.0};
+    adapter->setupProcessing(setup);
+    adapter->setActive(1);
+    adapter->setProcessing(1);
+    Handler handler;
+    adapter->setComponentHandler(&handler);
+    auto* product = dynamic_cast<CustomPlugin*>(adapter->GetPlugin());
+    ASSERT_NE(product, nullptr);
+    ASSERT_GE(product->GetPublicMulti(), 2);
+    YMultiParameterList& multis = product->GetMultiParameters();
+    const auto idOf = [&](int32_t multi) {
+        return vst3::ParamID(
+            product->GetHostTable().GetParameterIndex(&multis.Get(multi)->GetValueParameter()));
+    };
+    const vst3::ParamID first = idOf(0), second = idOf(1);
+    ASSERT_LT(first, Adapter::kFirstControllerId);
+    ASSERT_LT(second, Adapter::kFirstControllerId);
+    // The host's controls set slot A, then B (which starts as a copy of A).
+    const auto hostSets = [&](vst3::ParamID id, double value) {
+        adapter->setParamNormalized(id, value);
+        ValueQueue queue(id, 1);
+        queue.points.push_back({0, value});
+        Block block(1, 1, 2, kLargestBlock);
+        block.changes.queues.push_back(&queue);
+        block.Run(*adapter, 64);
+    };
+    hostSets(first, 0.2);
+    hostSets(second, 0.3);
+    product->ToggleCompareSlot();
+    hostSets(first, 0.7);
+    // The value each slot left last reaches the host, and reads back.
+    const auto lastSent = [&](vst3::ParamID id) {
+        for (auto edit = handler.edits.rbegin(); edit != handler.edits.rend(); ++edit)
+            if (edit->id == id) return edit->value;
+        return -1.0;
+    };
+    for (const double expected : {0.2, 0.7, 0.2}) {
+        handler.edits.clear();
+        product->ToggleCompareSlot();
+        EXPECT_NEAR(lastSent(first), expected, 1e-9);
+        EXPECT_NEAR(adapter->getParamNormalized(first), expected, 1e-9);
+        // A value both slots share is not sent again.
+        EXPECT_EQ(lastSent(second), -1.0);
+    }
+    adapter->setComponentHandler(nullptr);
 }
