@@ -153,6 +153,19 @@ void YPluginRamps::SetParameterFromHost(int32_t offset, int32_t index, double va
     });
 }
 
+void YPluginRamps::SetParametersFromHostNow(const std::pair<int32_t, double>* values, size_t count) {
+    // A save while blocks run mostly finds nothing to do: it then keeps off
+    // the ramp lock, whose hold would pass a block dry.
+    if (count == 0 && !HasPendingHostValues()) return;
+    // The locks a host value only tries, taken in their order and waited
+    // for: within them the tries re-enter and find nothing busy.
+    YScopedLock parameter(plugin.Locks().GetParameterLock());
+    YScopedLock processing(plugin.Locks().GetProcessingLock(), true, 0);
+    YScopedLock ramp(plugin.Locks().GetRampLock(), true, 1);
+    ApplyPendingHostValues();
+    for (size_t i = 0; i < count; ++i) SetParameterFromHost(0, values[i].first, values[i].second);
+}
+
 // --- Host values kept for the next block ---
 
 YPluginRamps::PendingValues::PendingValues(int32_t slotCount)

@@ -662,3 +662,59 @@ TEST(YVST3ParameterTests, SwitchingTheCompareSlotsSendsEachSlotsValuesToTheHost)
     }
     adapter->setComponentHandler(nullptr);
 }
+
+TEST(YVST3ParameterTests, AStateSavedWithNoBlockSinceTheHostSetValuesHoldsThem) {
+    // As a host with its engine idle drives the component: values set on the
+    // controller, the state saved, no block between; also deactivated after
+    // it played.
+    for (const bool played : {false, true}) {
+        OwnedAdapter source = MakeProduct();
+        vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, kLargestBlock, 48000.0};
+        source->setupProcessing(setup);
+        source->setActive(1);
+        source->setProcessing(1);
+        if (played) {
+            Block block(1, 1, 2, kLargestBlock);
+            for (int32_t b = 0; b < 4; ++b) block.Run(*source, kLargestBlock);
+            source->setProcessing(0);
+            source->setActive(0);
+        }
+        // Five of the plug-in's parameters away from their defaults (on a
+        // step of the stepped ones), and bypass.
+        std::vector<std::pair<vst3::ParamID, double>> set;
+        for (const ListEntry& entry : ListOf(*source)) {
+            if (entry.id >= Adapter::kFirstControllerId || set.size() == 5) continue;
+            const vst3::ParameterInfo* info = source->Parameters().Find(entry.id);
+            ASSERT_NE(info, nullptr);
+            double value = std::fabs(info->defaultNormalizedValue - 0.62) > 0.2 ? 0.62 : 0.21;
+            if (entry.steps > 0) value = std::round(value * entry.steps) / entry.steps;
+            if (std::fabs(value - info->defaultNormalizedValue) < 1e-6) value = entry.steps > 0 ? 0.0 : 0.9;
+            ASSERT_EQ(source->setParamNormalized(entry.id, value), vst3::kResultOk);
+            set.emplace_back(entry.id, value);
+        }
+        ASSERT_EQ(set.size(), 5u);
+        source->setParamNormalized(Adapter::kBypassId, 1.0);
+        MemoryStream saved;
+        ASSERT_EQ(source->getState(&saved), vst3::kResultOk);
+
+        OwnedAdapter loaded = MakeProduct();
+        saved.position = 0;
+        ASSERT_EQ(loaded->setState(&saved), vst3::kResultOk);
+        for (const auto& [id, value] : set)
+            EXPECT_NEAR(loaded->getParamNormalized(id), value, 1e-6)
+                << TextOf(*loaded, id, value) << " played " << played;
+        EXPECT_EQ(loaded->getParamNormalized(Adapter::kBypassId), 1.0) << "played " << played;
+        // The source holds them too.
+        for (const auto& [id, value] : set) EXPECT_NEAR(source->getParamNormalized(id), value, 1e-6);
+
+        // A state loaded after a value was set replaces it, also in the next save.
+        const auto [id, value] = set.front();
+        loaded->setParamNormalized(id, value > 0.5 ? 0.0 : 1.0);
+        saved.position = 0;
+        ASSERT_EQ(loaded->setState(&saved), vst3::kResultOk);
+        EXPECT_NEAR(loaded->getParamNormalized(id), value, 1e-6);
+        MemoryStream again;
+        ASSERT_EQ(loaded->getState(&again), vst3::kResultOk);
+        EXPECT_EQ(again.bytes, saved.bytes);
+    }
+}
