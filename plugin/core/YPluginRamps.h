@@ -38,8 +38,9 @@ public:
     void SetParametersFromHostNow(const std::pair<int32_t, double>* values, size_t count);
     // Schedules a value at offset (host samples) under the ramp lock, waiting.
     void SetParameterEdited(int32_t offset, int32_t index, double value);
-    // Applies the kept host values; the block entry calls it before a block.
-    // Audio thread; takes the locks without waiting.
+    // Applies the kept host values; the block entry calls it before a block,
+    // SetParametersFromHostNow within the locks it holds. Takes the locks
+    // without waiting.
     void ApplyPendingHostValues();
     bool HasPendingHostValues() const noexcept { return hostValuesPending.load(std::memory_order_acquire); }
     // The offset of edited values: 20 ms at the processing rate, set up with it.
