@@ -330,7 +330,7 @@ void CustomPlugin::Store(YXMLStore& store) {
     if (writing) CaptureSnapshot();
     StoreSnapshot(store, "a", 0, &readA);
     StoreSnapshot(store, "b", 1, &readB);
-    if (!writing) ApplySnapshot();
+    if (!writing) ApplySnapshot(false);
     d.slotsInitialised = true;
 }
 
@@ -389,21 +389,22 @@ void CustomPlugin::CaptureSnapshot() {
     }
 }
 
-void CustomPlugin::ApplySnapshot() {
+void CustomPlugin::ApplySnapshot(bool toHost) {
     YPluginDescription& d = *description;
     YMultiParameterList& list = GetMultiParameters();
     const std::vector<double>& active = d.snapshots[d.activeSnapshot & 1];
     for (size_t i = 0; i < active.size() && int32_t(i) < list.GetCount(); ++i)
-        ApplyPublicValue(int32_t(i), active[i]);
+        ApplyPublicValue(int32_t(i), active[i], toHost);
 }
 
 void CustomPlugin::ApplyPublicValuesToLinks() {
     YMultiParameterList& list = GetMultiParameters();
     const int32_t count = std::min(list.GetCount(), int32_t(description->snapshots[0].size()));
-    for (int32_t i = 0; i < count; ++i) ApplyPublicValue(i, list.Get(i)->GetValueParameter().GetNormalized());
+    for (int32_t i = 0; i < count; ++i)
+        ApplyPublicValue(i, list.Get(i)->GetValueParameter().GetNormalized(), false);
 }
 
-void CustomPlugin::ApplyPublicValue(int32_t index, double v) {
+void CustomPlugin::ApplyPublicValue(int32_t index, double v, bool toHost) {
     YMultiParameter& multi = *GetMultiParameters().Get(index);
     if (!multi.GetPresentation().storable) return;
     YMultiValueParameter& value = multi.GetValueParameter();
@@ -414,8 +415,8 @@ void CustomPlugin::ApplyPublicValue(int32_t index, double v) {
     if ((multi.GetMode() == YMultiParameter::kTrigger && multi.IsRandomizer()) ||
         multi.GetPresentation().controlsMPs)
         return;
-    value.SetState(false, false, true);
-    multi.ApplyToLinks(false, true);
+    value.SetState(toHost, false, true);
+    multi.ApplyToLinks(toHost, true);
 }
 
 void CustomPlugin::SyncABSwitches() {
@@ -427,7 +428,7 @@ void CustomPlugin::SelectSnapshot(int32_t slot) {
     CaptureSnapshot();
     description->activeSnapshot = uint8_t(slot != 0 ? 1 : 0);
     SyncABSwitches();
-    ApplySnapshot();
+    ApplySnapshot(true);
 }
 
 void CustomPlugin::ApplyOversamplingChoice() {

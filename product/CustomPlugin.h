@@ -58,8 +58,10 @@ public:
     // The public multiparameters' values into the active slot; the first
     // capture also fills the other slot.
     void CaptureSnapshot();
-    // The active slot's values, clamped, onto the public multiparameters.
-    void ApplySnapshot();
+    // The active slot's values, clamped, onto the public multiparameters;
+    // toHost sends them to the host as automation (a switch of slots, not a
+    // load, which sends every value once it is done).
+    void ApplySnapshot(bool toHost);
     void SyncABSwitches();
     // Saves the current values, switches to slot (0 = A, 1 = B) and applies it.
     void SelectSnapshot(int32_t slot);
@@ -114,8 +116,9 @@ private:
     void ApplyPublicValuesToLinks();
     // v, clamped, onto the storable public multiparameter at index and,
     // unless it is a randomizing trigger (which a load never fires) or it
-    // controls other multiparameters, refreshed and applied to its links.
-    void ApplyPublicValue(int32_t index, double v);
+    // controls other multiparameters, refreshed and applied to its links;
+    // toHost sends the value to the host and the editor as an edit.
+    void ApplyPublicValue(int32_t index, double v, bool toHost);
     // What the description's automation groups let the product and its
     // modules offer: the parts of its modulators' shapes and whether their
     // curve points are listed, and the dynamics module's follower curves as

@@ -82,11 +82,27 @@ vst3::tresult YAudioPluginVST3Adapter::initialize(vst3::FUnknown* context) {
     });
     GuardBorder("YAudioPluginVST3Adapter::initialize", [&] { BuildParameterList(); });
     GuardBorder("YAudioPluginVST3Adapter::initialize", [&] { CheckHostQuirks(); });
+    StartTimer();
     return vst3::kResultOk;
 }
 
 vst3::tresult YAudioPluginVST3Adapter::terminate() {
-    return YVST3EditController::terminate();
+    const vst3::tresult result = YVST3EditController::terminate();
+    timer.Stop();
+    return result;
+}
+
+vst3::tresult YAudioPluginVST3Adapter::setComponentHandler(vst3::IComponentHandler* handler) {
+    const vst3::tresult result = YVST3EditController::setComponentHandler(handler);
+    StartTimer();
+    return result;
+}
+
+void YAudioPluginVST3Adapter::StartTimer(vst3::FUnknown* frame) {
+    GuardBorder("YAudioPluginVST3Adapter::StartTimer", [&] {
+        timer.Start({GetComponentHandler(), GetHostContext(), frame},
+                    vst3::Linux::TimerInterval(kTimerInterval));
+    });
 }
 
 // --- Buses ---
@@ -148,11 +164,14 @@ vst3::tresult YAudioPluginVST3Adapter::getBusArrangement(vst3::BusDirection dir,
 
 // --- Activation and set-up ---
 
-void YAudioPluginVST3Adapter::RunTimerIfDue() noexcept {
-    const uint32_t now = YAudioPluginBase::Now();
-    if (now - lastTimerTick < uint32_t(kTimerInterval)) return;
-    lastTimerTick = now;
+void YAudioPluginVST3Adapter::RunTimer() noexcept {
+    lastTimerTick = YAudioPluginBase::Now();
     OnTimer();
+}
+
+void YAudioPluginVST3Adapter::RunTimerIfDue() noexcept {
+    if (YAudioPluginBase::Now() - lastTimerTick < uint32_t(kTimerInterval)) return;
+    RunTimer();
 }
 
 bool YAudioPluginVST3Adapter::TakeBusy() noexcept {

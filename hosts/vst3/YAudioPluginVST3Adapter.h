@@ -9,6 +9,7 @@
 #include "hosts/vst3/YVST3HostValues.h"
 #include "hosts/vst3/YVST3Interfaces.h"
 #include "hosts/vst3/YVST3MIDIEvents.h"
+#include "hosts/vst3/YVST3RunLoopTimer.h"
 #include "hosts/vst3/YVST3UnitInfo.h"
 #include "plugin/core/YAudioPluginInterface.h"
 
@@ -108,6 +109,8 @@ public:
                                         vst3::String128 string) override;
     vst3::tresult getParamValueByString(vst3::ParamID id, vst3::TChar* string,
                                         vst3::ParamValue& valueNormalized) override;
+    // The SDK's, and the 100 ms work moves to the run loop the handler offers.
+    vst3::tresult setComponentHandler(vst3::IComponentHandler* handler) override;
 
     // --- The editor (YVST3Editor) ---
     // A view for "editor" while the GUI can start, else null.
@@ -136,14 +139,22 @@ public:
     void GenerateMIDIEvent(int32_t offset, const uint8_t* event) override;
     void ReportLatency(int32_t samples) override;
 
+    // The 100 ms work on the host's run loop: the one the component
+    // handler offers, else the host context's, else a view's plug frame
+    // (null while no view is attached), else the factory context's.
+    // Without any, the host's UI-thread calls run it when it is due.
+    void StartTimer(vst3::FUnknown* frame = nullptr);
+
     // Messages the outgoing queue dropped because it was full.
     int64_t DroppedMIDIEvents() const noexcept { return midiEvents.Dropped(); }
 
 private:
     bool TakeBusy() noexcept;
-    // The interface's 100 ms work (gestures, latency reports): there is no
-    // host run loop without a view, so the host's UI-thread calls run it
-    // when it is due.
+    // The interface's 100 ms work (gestures, latency reports, the updates
+    // that host values ask for off the audio thread), from the run-loop
+    // timer, and from the host's UI-thread calls when it is due (a host that
+    // offers no run loop).
+    void RunTimer() noexcept;
     void RunTimerIfDue() noexcept;
     // After a state load: reports a latency that differs from the one the
     // host was told, through restartComponent, at once.
@@ -165,4 +176,6 @@ private:
     YVST3MIDIEvents midiEvents;
     // The view, its frame and the editor window; made on the first request.
     std::unique_ptr<YVST3Editor> editor;
+    // Stops before the editor and the plug-in go.
+    YVST3RunLoopTimer timer{[this] { RunTimer(); }};
 };

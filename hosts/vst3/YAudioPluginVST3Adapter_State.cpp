@@ -13,6 +13,9 @@ vst3::tresult YAudioPluginVST3Adapter::getState(vst3::IBStream* state) {
     RunTimerIfDue();
     return GuardBorder("YAudioPluginVST3Adapter::getState", vst3::kInternalError, [&] {
         if (!state) return vst3::kInvalidArgument;
+        // A host whose engine is idle (or that deactivated the plug-in)
+        // runs no block to deliver what it set on the controller.
+        hostValues.DeliverPending();
         YMemoryStream chunk;
         // Host values on the audio thread only try this lock: while the save
         // reads the parameters they wait for a later block.
@@ -53,6 +56,7 @@ vst3::tresult YAudioPluginVST3Adapter::setState(vst3::IBStream* state) {
             if (result != vst3::kResultOk || got == 0) break;
         }
         if (!LoadSettingsChunk(bytes.data(), int64_t(bytes.size()))) return vst3::kInternalError;
+        hostValues.ForgetPending();
         ReportLoadedLatency();
         return vst3::kResultOk;
     });

@@ -216,6 +216,7 @@ void YVST3Editor::ViewGone(YVST3EditorView* gone) noexcept {
     if (view != gone) return;
     view = nullptr;
     UnregisterFromRunLoop();
+    adapter.StartTimer();
     if (window.IsAttached())
         GuardBorder("YAudioPluginVST3Adapter::YEditor::release", [&] { window.Detach(); });
     SetFrame(nullptr);
@@ -237,11 +238,13 @@ vst3::tresult YVST3Editor::Attach(void* parent, vst3::FIDString type) {
         return vst3::kResultFalse;
     adapter.RequestLatencyReport();
     RegisterOnRunLoop();
+    adapter.StartTimer(frame);
     return vst3::kResultOk;
 }
 
 vst3::tresult YVST3Editor::Remove() {
     UnregisterFromRunLoop();
+    adapter.StartTimer();
     if (window.Exists()) window.Detach();
     return vst3::kResultOk;
 }

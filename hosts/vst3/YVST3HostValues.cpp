@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/YException.h"
 #include "plugin/core/YAudioPlugin.h"
@@ -51,6 +53,38 @@ void YVST3HostValues::SetPending(vst3::ParamID id, double value) {
         }
     if (pendingValues.size() < pendingValues.capacity()) pendingValues.push_back({id, clamped});
     havePendingValues.store(true, std::memory_order_release);
+}
+
+void YVST3HostValues::DeliverPending() {
+    YAudioPlugin* p = host.GetPlugin();
+    if (!p) return;
+    std::vector<std::pair<int32_t, double>> values;
+    int8_t bypass = pendingBypass.load(std::memory_order_relaxed);
+    {
+        // Taken out first: this lock is never held with the plug-in's.
+        YScopedLock hold(pendingLock);
+        for (const PendingValue& pending : pendingValues)
+            if (pending.id == kBypassId)
+                bypass = pending.value > 0.5 ? 1 : 0;
+            else
+                values.emplace_back(int32_t(pending.id), pending.value);
+        pendingValues.clear();
+        havePendingValues.store(false, std::memory_order_release);
+    }
+    if (bypass >= 0) {
+        YScopedLock parameter(p->Locks().GetParameterLock());
+        YScopedLock processing(p->Locks().GetProcessingLock(), true, 0);
+        p->SetBypass(bypass != 0);
+        pendingBypass.store(-1, std::memory_order_relaxed);
+    }
+    p->Ramps().SetParametersFromHostNow(values.data(), values.size());
+}
+
+void YVST3HostValues::ForgetPending() {
+    YScopedLock hold(pendingLock);
+    pendingValues.clear();
+    havePendingValues.store(false, std::memory_order_release);
+    pendingBypass.store(-1, std::memory_order_relaxed);
 }
 
 // --- Points of a block (audio thread) ---

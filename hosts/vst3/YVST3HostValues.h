@@ -16,8 +16,8 @@ class YAudioPluginInterface;
 // one did, the bypass switch that a busy plug-in has yet to get, and the
 // points of each block, applied to the plug-in as program changes, bypass,
 // MIDI controller messages or values of its own parameters.
-// Threads: Reserve, FindPending, SetPending and the controller channels on
-// the host's UI thread;
+// Threads: Reserve, FindPending, SetPending, DeliverPending, ForgetPending
+// and the controller channels on the host's UI thread;
 // ReadChanges on the audio thread, where it only tries locks and never
 // allocates: room for every pending value is reserved with the list, and
 // the audio thread empties it when its lock is free, keeping the memory.
@@ -44,6 +44,12 @@ public:
     // (within 0..1) or bypass (0 or 1); other ids and values that are no
     // number are not kept.
     void SetPending(vst3::ParamID id, double value);
+    // The values the host set that no block has delivered (and a bypass
+    // switch kept from a busy block) into the plug-in now: a state saved
+    // next holds them. UI thread; waits for the locks a running block holds.
+    void DeliverPending();
+    // A loaded state replaces what the host set before it. UI thread.
+    void ForgetPending();
     // The block's points, each at its offset (one on the last sample at the
     // block's end), after a bypass switch kept from an earlier block; then
     // the pending values are forgotten. Audio thread.

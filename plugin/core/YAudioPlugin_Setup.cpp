@@ -58,7 +58,7 @@ void YAudioPlugin::Setup_Locked() {
     YAudioPluginBase::Setup_Locked();
     road.meterSignals.Setup(c.processingChannelCount, GetProcessingBlockLimit());
     if (TakeModifiedFlags(ModifiedFlags::kSettingsChanged)) Reset();
-    road.outputStage.SetBypassSwitch(builtIns.bypass.IsOn());
+    road.outputStage.RestartBypass(builtIns.bypass.IsOn());
     c.PublishBlockLayout();
 }
 

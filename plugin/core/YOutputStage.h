@@ -53,6 +53,13 @@ public:
     // changed handler, SetBypass and set-up keep it equal to the parameter.
     // Any thread.
     void SetBypassSwitch(bool on) noexcept { bypassOn.store(on, std::memory_order_relaxed); }
+    // Set-up: the processing starts again, so the first block takes the
+    // switch as it stands then, without a crossfade from a sound nobody
+    // heard. Both locks held.
+    void RestartBypass(bool on) noexcept {
+        SetBypassSwitch(on);
+        bypassFollowed = false;
+    }
 
     // --- Per block ---
     // Takes the bypass switch for this block; a change restarts the
@@ -63,7 +70,8 @@ public:
             bypassState = state;
             dryFade = 0;
         }
-        if (!smartBypass) dryFade = 1;
+        if (!smartBypass || !bypassFollowed) dryFade = 1;
+        bypassFollowed = true;
     }
     // Bypassed with nothing left to process: no crossfade and no dry
     // delay lines to keep current.
@@ -165,4 +173,6 @@ private:
     // (1: settled).
     uint8_t bypassState = 0;
     float dryFade = 1;
+    // A block took the switch since the last set-up.
+    bool bypassFollowed = false;
 };

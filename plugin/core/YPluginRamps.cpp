@@ -88,12 +88,17 @@ void YPluginRamps::SetParameterEdited(int32_t offset, int32_t index, double valu
 }
 
 bool YPluginRamps::ApplyHostValueLocked(int32_t offset, int32_t index, double value) {
-    YAutomatable* parameter = plugin.GetHostTable().GetParameter(index);
+    YHostParameterTable::Parameter* entry = plugin.GetHostTable().GetEntry(index);
+    YAutomatable* parameter = entry ? entry->parameter : nullptr;
     if (!parameter) return true;
+    // The host knows the value it set: a later change back to the value
+    // sent before is news to it (and the undo step's previous value).
+    const auto known = [&] { entry->lastValue.store(value); };
     if (YParameterOwner* ownerLayer = parameter->GetOwner(); ownerLayer && ownerLayer != &plugin) {
         if (YAudioPluginBase* module = ownerLayer->GetPlugin()) {
             const int32_t moduleIndex = module->GetHostTable().GetParameterIndex(parameter);
             if (moduleIndex >= 0) module->SetParameterFromHost(offset, moduleIndex, value);
+            known();
             return true;
         }
     }
@@ -101,6 +106,7 @@ bool YPluginRamps::ApplyHostValueLocked(int32_t offset, int32_t index, double va
     // keeps the value for the next block instead of half applying it.
     YLock& rampLock = plugin.Locks().GetRampLock();
     if (!rampLock.Acquire(false, 1, false)) return false;
+    known();
     if (parameter->SetNormalizedChecked(value)) {
         const bool atOnce = parameter->HasOption(YParameterFlags::kImmediate) ||
                             (plugin.configuration.processingFlags.load(std::memory_order_relaxed) &
@@ -145,6 +151,19 @@ void YPluginRamps::SetParameterFromHost(int32_t offset, int32_t index, double va
         parameterLock.Release();
         if (!applied) KeepPendingHostValue(index, value);
     });
+}
+
+void YPluginRamps::SetParametersFromHostNow(const std::pair<int32_t, double>* values, size_t count) {
+    // A save while blocks run mostly finds nothing to do: it then keeps off
+    // the ramp lock, whose hold would pass a block dry.
+    if (count == 0 && !HasPendingHostValues()) return;
+    // The locks a host value only tries, taken in their order and waited
+    // for: within them the tries re-enter and find nothing busy.
+    YScopedLock parameter(plugin.Locks().GetParameterLock());
+    YScopedLock processing(plugin.Locks().GetProcessingLock(), true, 0);
+    YScopedLock ramp(plugin.Locks().GetRampLock(), true, 1);
+    ApplyPendingHostValues();
+    for (size_t i = 0; i < count; ++i) SetParameterFromHost(0, values[i].first, values[i].second);
 }
 
 // --- Host values kept for the next block ---

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "plugin/core/YParameterRamps.h"
@@ -29,10 +30,17 @@ public:
     // the block. Never waits: a value that finds a lock busy is kept as the
     // row's latest value and applied at the start of the next block.
     void SetParameterFromHost(int32_t offset, int32_t index, double value);
+    // Host values set outside the blocks (a VST3 controller's, which only
+    // a block would deliver), applied now as points at offset 0, after the
+    // values kept from busy blocks: a state saved next holds every value the
+    // host set, whether or not a block ran. UI thread; with anything to
+    // apply it waits for the locks that a running block holds.
+    void SetParametersFromHostNow(const std::pair<int32_t, double>* values, size_t count);
     // Schedules a value at offset (host samples) under the ramp lock, waiting.
     void SetParameterEdited(int32_t offset, int32_t index, double value);
-    // Applies the kept host values; the block entry calls it before a block.
-    // Audio thread; takes the locks without waiting.
+    // Applies the kept host values; the block entry calls it before a block,
+    // SetParametersFromHostNow within the locks it holds. Takes the locks
+    // without waiting.
     void ApplyPendingHostValues();
     bool HasPendingHostValues() const noexcept { return hostValuesPending.load(std::memory_order_acquire); }
     // The offset of edited values: 20 ms at the processing rate, set up with it.

@@ -37,10 +37,14 @@ TEST(YVST3AdapterThreadTests, StateAndActivationOnTheUIThreadWhileBlocksRun) {
         for (int32_t i = 0; i < kBlock; ++i) finite = finite && std::isfinite(block.Out(0)[size_t(i)]);
     });
 
+    const vst3::ParamID gain = vst3::ParamID(plugin->GetHostTable().GetParameterIndex(&plugin->gain));
     int32_t loaded = 0;
     int32_t round = 0;
     for (; round < 100 || audio.GetBlockCount() < 100; ++round) {
         plugin->gain.SetNormalizedChecked(round % 2 ? 0.25 : 0.75);
+        // A value the host set that no block has delivered yet: the save
+        // applies it, waiting for the block that runs.
+        adapter->setParamNormalized(gain, round % 3 ? 0.5 : 0.6);
         MemoryStream saved;
         ASSERT_EQ(adapter->getState(&saved), vst3::kResultOk);
         saved.position = 0;

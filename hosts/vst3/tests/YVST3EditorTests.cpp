@@ -79,8 +79,9 @@ TEST(YVST3EditorTests, ViewEmbedsSizesAndLeavesTheHostsWindow) {
     EXPECT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "HWND"), vst3::kResultFalse);
     ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "X11EmbedWindowID"),
               vst3::kResultOk);
-    // The GUI runs on the host's run loop: a timer and the X connection.
-    ASSERT_EQ(frame.timers.size(), 1u);
+    // The GUI runs on the host's run loop: a timer and the X connection;
+    // the component's 100 ms work has its own timer there.
+    ASSERT_EQ(frame.timers.size(), 2u);
     EXPECT_EQ(frame.fdHandlers.size(), 1u);
     host.Pump(2000, [&] {
         frame.Pump();
@@ -121,7 +122,7 @@ TEST(YVST3EditorTests, ViewEmbedsSizesAndLeavesTheHostsWindow) {
     // Opened again, the same window comes back.
     ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "X11EmbedWindowID"),
               vst3::kResultOk);
-    EXPECT_EQ(frame.timers.size(), 1u);
+    EXPECT_EQ(frame.timers.size(), 2u);
     view->release();
     // Releasing the view takes the handlers off the run loop too.
     EXPECT_TRUE(frame.timers.empty());
@@ -171,10 +172,11 @@ TEST(YVST3EditorTests, TheHostContextsRunLoopIsPreferredAndARefusedTimerIsReport
     view->setFrame(&frame);
     ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "X11EmbedWindowID"),
               vst3::kResultOk);
-    EXPECT_EQ(context.timers.size(), 1u);
+    // The GUI's timer beside the component's, which stays when the view goes.
+    EXPECT_EQ(context.timers.size(), 2u);
     EXPECT_TRUE(frame.timers.empty());
     view->removed();
-    EXPECT_TRUE(context.timers.empty());
+    EXPECT_EQ(context.timers.size(), 1u);
 
     context.refuseTimers = true;
     view->attached(reinterpret_cast<void*>(uintptr_t(host.Window())), "X11EmbedWindowID");

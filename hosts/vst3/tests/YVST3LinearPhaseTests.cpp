@@ -12,8 +12,9 @@
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/vst3/YProductDefinition.h"
 #include "hosts/vst3/YVST3Strings.h"
-#include "testing/YVST3TestHost.h"
 #include "plugin/core/YAudioPluginBase.h"
+#include "testing/YVST3TestFrame.h"
+#include "testing/YVST3TestHost.h"
 
 namespace YVST3LinearPhaseTestsDetail {
 
@@ -35,23 +36,37 @@ struct ReleasePhaseAdapter {
 };
 
 // The component handler of a host: records the restarts and, for each, the
-// latency the component answers at that moment.
+// latency the component answers at that moment. With runLoop it offers its
+// host's run loop, as a host's handler may (the test pumps its timers).
 class LatencyRecorder : public Unowned<vst3::IComponentHandler> {
 public:
+    vst3::tresult queryInterface(const vst3::TUID iid, void** object) override {
+        if (runLoop && vst3::SameUid(iid, vst3::Linux::IRunLoop::iid))
+            return runLoop->queryInterface(iid, object);
+        return Unowned<vst3::IComponentHandler>::queryInterface(iid, object);
+    }
     vst3::tresult beginEdit(vst3::ParamID) override { return vst3::kResultOk; }
     vst3::tresult performEdit(vst3::ParamID, vst3::ParamValue) override { return vst3::kResultOk; }
     vst3::tresult endEdit(vst3::ParamID) override { return vst3::kResultOk; }
     vst3::tresult restartComponent(int32_t flags) override {
-        if (flags & vst3::kLatencyChanged) latencies.push_back(adapter ? adapter->getLatencySamples() : 0);
+        if (flags & vst3::kLatencyChanged) {
+            latencies.push_back(adapter ? adapter->getLatencySamples() : 0);
+            if (inBlock) ++restartsInBlocks;
+        }
         return vst3::kResultOk;
     }
     Adapter* adapter = nullptr;
+    YVST3TestFrame* runLoop = nullptr;
     std::vector<uint32_t> latencies;
+    // Set around each block: a restart from inside one came from the audio thread.
+    bool inBlock = false;
+    int32_t restartsInBlocks = 0;
 };
 
 // The product as a host loads it, processing stereo blocks of 256 at 48 kHz.
 struct PhaseProduct {
-    PhaseProduct() {
+    explicit PhaseProduct(YVST3TestFrame* runLoop = nullptr) {
+        recorder.runLoop = runLoop;
         YAudioPluginBase::SetClock(&PhaseClock);
         vst3::FUnknown* made =
             YVST3DispatchCreateInstance(nullptr, YProductIdentity::kProductName, YProductIdentity::kCategory);
@@ -96,7 +111,9 @@ struct PhaseProduct {
         position += kPhaseBlock;
         block.changes.queues.clear();
         if (points) block.changes.queues.push_back(points);
+        recorder.inBlock = true;
         block.Run(*adapter, kPhaseBlock);
+        recorder.inBlock = false;
     }
     // Moves the host's clock on and makes the UI-thread call that hosts make
     // now and then.
@@ -164,4 +181,33 @@ TEST(YVST3LinearPhaseTests, AHostChangeTakesEffectAndReportsItsLatency) {
         difference = std::max(
             difference, double(std::fabs(analog.block.Out(0)[size_t(i)] - switched.block.Out(0)[size_t(i)])));
     EXPECT_GT(difference, 1e-4);
+}
+
+TEST(YVST3LinearPhaseTests, AHostChangeReachesTheHostWithinASecondWithNoViewAndNoOtherCall) {
+    // The host's run loop, offered by its component handler, is all the UI
+    // thread gives: no view, no other call between the blocks.
+    YVST3TestFrame runLoop;
+    PhaseProduct product(&runLoop);
+    const vst3::ParamID id = product.LinearPhaseId();
+    // The host's UI thread between blocks of 256 (5.3 ms): its run loop.
+    const auto playFor = [&](int32_t milliseconds, ValueQueue* points) {
+        for (int32_t elapsed = 0; elapsed < milliseconds; elapsed += 20) {
+            product.Run(elapsed == 0 ? points : nullptr);
+            gPhaseNow.fetch_add(20);
+            runLoop.Pump();
+        }
+    };
+    for (const auto& [value, latency] : {std::pair{1.0, kLinearPhaseLatency}, std::pair{0.0, 0u}}) {
+        ValueQueue change(id, 1);
+        change.points.push_back({0, value});
+        product.recorder.latencies.clear();
+        playFor(1000, &change);
+        ASSERT_FALSE(product.recorder.latencies.empty()) << "no latency restart within a second, " << value;
+        EXPECT_EQ(product.recorder.latencies.back(), latency) << value;
+        EXPECT_EQ(product.adapter->getLatencySamples(), latency) << value;
+    }
+    EXPECT_EQ(product.recorder.restartsInBlocks, 0) << "restarts from the audio thread";
+    // The timer leaves the run loop with the host's handler.
+    product.adapter->setComponentHandler(nullptr);
+    EXPECT_TRUE(runLoop.timers.empty());
 }

@@ -13,6 +13,7 @@
 #include "hosts/vst3/YProductDefinition.h"
 #include "hosts/vst3/YVST3Strings.h"
 #include "plugin/midi/YMultiParameterPlugin.h"
+#include "product/CustomPlugin.h"
 #include "testing/YTestHostAdapter.h"
 #include "testing/YVST3TestHost.h"
 
@@ -611,4 +612,109 @@ TEST(YVST3ParameterTests, AProgramPointIsAProgramChange) {
     }
     EXPECT_EQ(plugin->listener.heard.size(), 4u);
     EXPECT_EQ(plugin->midiEvents, 0);
+}
+
+TEST(YVST3ParameterTests, SwitchingTheCompareSlotsSendsEachSlotsValuesToTheHost) {
+    OwnedAdapter adapter = MakeProduct();
+    vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, kLargestBlock, 48000.0};
+    adapter->setupProcessing(setup);
+    adapter->setActive(1);
+    adapter->setProcessing(1);
+    Handler handler;
+    adapter->setComponentHandler(&handler);
+    auto* product = dynamic_cast<CustomPlugin*>(adapter->GetPlugin());
+    ASSERT_NE(product, nullptr);
+    ASSERT_GE(product->GetPublicMulti(), 2);
+    YMultiParameterList& multis = product->GetMultiParameters();
+    const auto idOf = [&](int32_t multi) {
+        return vst3::ParamID(
+            product->GetHostTable().GetParameterIndex(&multis.Get(multi)->GetValueParameter()));
+    };
+    const vst3::ParamID first = idOf(0), second = idOf(1);
+    ASSERT_LT(first, Adapter::kFirstControllerId);
+    ASSERT_LT(second, Adapter::kFirstControllerId);
+    // The host's controls set slot A, then B (which starts as a copy of A).
+    const auto hostSets = [&](vst3::ParamID id, double value) {
+        adapter->setParamNormalized(id, value);
+        ValueQueue queue(id, 1);
+        queue.points.push_back({0, value});
+        Block block(1, 1, 2, kLargestBlock);
+        block.changes.queues.push_back(&queue);
+        block.Run(*adapter, 64);
+    };
+    hostSets(first, 0.2);
+    hostSets(second, 0.3);
+    product->ToggleCompareSlot();
+    hostSets(first, 0.7);
+    // The value each slot left last reaches the host, and reads back.
+    const auto lastSent = [&](vst3::ParamID id) {
+        for (auto edit = handler.edits.rbegin(); edit != handler.edits.rend(); ++edit)
+            if (edit->id == id) return edit->value;
+        return -1.0;
+    };
+    for (const double expected : {0.2, 0.7, 0.2}) {
+        handler.edits.clear();
+        product->ToggleCompareSlot();
+        EXPECT_NEAR(lastSent(first), expected, 1e-9);
+        EXPECT_NEAR(adapter->getParamNormalized(first), expected, 1e-9);
+        // A value both slots share is not sent again.
+        EXPECT_EQ(lastSent(second), -1.0);
+    }
+    adapter->setComponentHandler(nullptr);
+}
+
+TEST(YVST3ParameterTests, AStateSavedWithNoBlockSinceTheHostSetValuesHoldsThem) {
+    // As a host with its engine idle drives the component: values set on the
+    // controller, the state saved, no block between; also deactivated after
+    // it played.
+    for (const bool played : {false, true}) {
+        OwnedAdapter source = MakeProduct();
+        vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, kLargestBlock, 48000.0};
+        source->setupProcessing(setup);
+        source->setActive(1);
+        source->setProcessing(1);
+        if (played) {
+            Block block(1, 1, 2, kLargestBlock);
+            for (int32_t b = 0; b < 4; ++b) block.Run(*source, kLargestBlock);
+            source->setProcessing(0);
+            source->setActive(0);
+        }
+        // Five of the plug-in's parameters away from their defaults (on a
+        // step of the stepped ones), and bypass.
+        std::vector<std::pair<vst3::ParamID, double>> set;
+        for (const ListEntry& entry : ListOf(*source)) {
+            if (entry.id >= Adapter::kFirstControllerId || set.size() == 5) continue;
+            const vst3::ParameterInfo* info = source->Parameters().Find(entry.id);
+            ASSERT_NE(info, nullptr);
+            double value = std::fabs(info->defaultNormalizedValue - 0.62) > 0.2 ? 0.62 : 0.21;
+            if (entry.steps > 0) value = std::round(value * entry.steps) / entry.steps;
+            if (std::fabs(value - info->defaultNormalizedValue) < 1e-6) value = entry.steps > 0 ? 0.0 : 0.9;
+            ASSERT_EQ(source->setParamNormalized(entry.id, value), vst3::kResultOk);
+            set.emplace_back(entry.id, value);
+        }
+        ASSERT_EQ(set.size(), 5u);
+        source->setParamNormalized(Adapter::kBypassId, 1.0);
+        MemoryStream saved;
+        ASSERT_EQ(source->getState(&saved), vst3::kResultOk);
+
+        OwnedAdapter loaded = MakeProduct();
+        saved.position = 0;
+        ASSERT_EQ(loaded->setState(&saved), vst3::kResultOk);
+        for (const auto& [id, value] : set)
+            EXPECT_NEAR(loaded->getParamNormalized(id), value, 1e-6)
+                << TextOf(*loaded, id, value) << " played " << played;
+        EXPECT_EQ(loaded->getParamNormalized(Adapter::kBypassId), 1.0) << "played " << played;
+        // The source holds them too.
+        for (const auto& [id, value] : set) EXPECT_NEAR(source->getParamNormalized(id), value, 1e-6);
+
+        // A state loaded after a value was set replaces it, also in the next save.
+        const auto [id, value] = set.front();
+        loaded->setParamNormalized(id, value > 0.5 ? 0.0 : 1.0);
+        saved.position = 0;
+        ASSERT_EQ(loaded->setState(&saved), vst3::kResultOk);
+        EXPECT_NEAR(loaded->getParamNormalized(id), value, 1e-6);
+        MemoryStream again;
+        ASSERT_EQ(loaded->getState(&again), vst3::kResultOk);
+        EXPECT_EQ(again.bytes, saved.bytes);
+    }
 }

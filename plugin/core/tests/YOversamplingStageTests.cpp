@@ -230,6 +230,40 @@ TEST(YOversamplingStageTests, SmartBypassFadesOverFiftyMillisecondsThenStopsProc
     EXPECT_GT(host.plugin->processedSamples.load(), processed);
 }
 
+TEST(YOversamplingStageTests, ABypassSetBeforeTheFirstBlockHoldsFromItsFirstSample) {
+    using namespace YOversamplingStageTestsDetail;
+    // With "SmartBypass" on: no crossfade from a sound that was never heard,
+    // with and without the latency's dry lines; a switch while playing fades.
+    for (int32_t latency : {0, 100}) {
+        Host host(2, latency);
+        host.plugin->gain.SetNormalizedChecked(0.0);
+        host.plugin->gain.SyncCurrentValue();
+        host.plugin->SetBypass(true);
+        host.Fill(0, 1.0f);
+        host.adapter.Process(480);
+        const std::vector<float>& out = host.adapter.Output(0);
+        EXPECT_EQ(out[size_t(latency)], 1.0f) << latency;
+        EXPECT_EQ(out[479], 1.0f) << latency;
+        if (latency == 0) {
+            EXPECT_EQ(host.plugin->processedSamples.load(), 0);
+        }
+
+        host.plugin->SetBypass(false);
+        host.adapter.Process(480);
+        EXPECT_NEAR(host.adapter.Output(0)[479], 0.8f, 1e-3) << latency;
+    }
+    // A set-up starts the processing again: the switch holds at once.
+    Host host;
+    host.plugin->gain.SetNormalizedChecked(0.0);
+    host.plugin->gain.SyncCurrentValue();
+    host.Fill(0, 1.0f);
+    host.adapter.Process(480);
+    host.plugin->SetBypass(true);
+    host.adapter.ApplyChannelCounts(false);
+    host.adapter.Process(480);
+    EXPECT_EQ(host.adapter.Output(0)[0], 1.0f);
+}
+
 TEST(YOversamplingStageTests, HardBypassPassesTheDrySignalAlignedWithTheLatency) {
     using namespace YOversamplingStageTestsDetail;
     Host host(2, 100);

@@ -149,6 +149,11 @@ TEST(OstrelRenderTests, SetsParametersByTheirHostTitles) {
     EXPECT_EQ(renders[1].channels, renders[0].channels) << "the default, named in any case";
     // Bypassed, the output stays far closer to the input than compressed.
     EXPECT_LT(distance(renders[2]) * 10.0, distance(renders[0]));
+    // A bypass set before the render holds from its first frame, as a preset
+    // would: nothing is processed on the way to it.
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < 4800; ++i)
+            ASSERT_EQ(renders[2].channels[c][i], demo.channels[c][i]) << "channel " << c << ", frame " << i;
 }
 
 TEST(OstrelRenderTests, SetTellsTheValueItSetAndTakesOnlyTheTextsOfASwitch) {
