@@ -79,9 +79,9 @@ void CheckStateChunk(const std::vector<uint8_t>& state, const std::string& path)
     const YWarningBoxHook previous = SetWarningBoxHook(&KeepWarning);
     bool loaded = false;
     try {
+        // Even an empty chunk: the plug-in refuses that too.
         StateHost host;
-        host.Load(state);
-        loaded = true;
+        loaded = host.LoadSettingsChunk(state.data(), int64_t(state.size()));
     } catch (const RenderError&) {
     } catch (const YException&) {
     }

@@ -275,9 +275,11 @@ TEST(OstrelRenderTests, FailsWithAClearMessageAndNoOutput) {
               0);
     const std::string full = folder.ReadFile("full.state");
     folder.WriteFile("truncated.state", full.substr(0, full.size() / 2));
+    folder.WriteFile("empty.state", "");
     const Case cases[] = {
         {{"--bundle", bundle, "--load-state", folder.PathOf("truncated.state")},
          "No complete XML tree could be read from the stream."},
+        {{"--bundle", bundle, "--load-state", folder.PathOf("empty.state")}, "cannot load the state in"},
         {{"--bundle", bundle, "-i", folder.PathOf("missing.wav")}, "missing.wav"},
         {{"--bundle", bundle, "-i", folder.PathOf("44k.wav"), "-r", "48000"}, "44100 Hz, not 48000 Hz"},
         {{"--bundle", bundle, "-i", folder.PathOf("three.wav")}, "mono or stereo"},
