@@ -53,11 +53,12 @@ void YFontFileInfo::ParseFace(FT_FaceRec_* ftFace) {
 }
 
 void YFontFileInfo::Write(YXMLItem& item) const {
-    YVariant text;
-    text.SetText(path);
-    item.SetAttribute(YHashedString("Path"), text);
-    text.SetText(face);
-    item.SetAttribute(YHashedString("Face"), text);
+    // A variant that holds text appends to it: each text gets its own.
+    YVariant pathText, faceText;
+    pathText.SetText(path);
+    item.SetAttribute(YHashedString("Path"), pathText);
+    faceText.SetText(face);
+    item.SetAttribute(YHashedString("Face"), faceText);
     YVariant one;
     one.SetInt8(1);
     if (italic) item.SetAttribute(YHashedString("I"), one);

@@ -106,6 +106,11 @@ void YFont::ScanFontFolders(const std::vector<std::vector<YString>>& folderSets,
             if (Compare(item->GetName(), YString::Static("Font")) != 0) continue;
             auto entry = std::make_unique<YFontFileInfo>();
             entry->Read(*item);
+            // Earlier versions wrote the path in front of the face name: such
+            // entries are dropped so that their files are opened again.
+            if (!entry->path.IsEmpty() && entry->face.Length() >= entry->path.Length() &&
+                entry->face.Mid(0, entry->path.Length()) == entry->path)
+                continue;
             const auto at =
                 std::lower_bound(paths.begin(), paths.end(), entry->path,
                                  [](const YString& a, const YString& b) { return Compare(a, b) < 0; });

@@ -71,9 +71,11 @@ void YImageAdjustments::Write(YXMLItem& item) const {
         item.SetAttribute(YHashedString(name), v);
     };
     flag("ColorizeEnable", colorizeEnable);
+    // A variant that holds text appends to it: each text gets its own.
     if (colorizeColour != 0xFF800000u) {
-        v.SetText(YColor(colorizeColour).ToHexText());
-        item.SetAttribute(YHashedString("Colorize"), v);
+        YVariant colour;
+        colour.SetText(YColor(colorizeColour).ToHexText());
+        item.SetAttribute(YHashedString("Colorize"), colour);
     }
     flag("ColorizeSaturation", colorizeSaturation);
     flag("ColorizeBrightness", colorizeBrightness);
@@ -82,8 +84,9 @@ void YImageAdjustments::Write(YXMLItem& item) const {
     real("AdjustSaturation", saturation, 0);
     real("AdjustHue", hue, 0);
     if (colorizeAlgorithm != YColorizeAlgorithm::FullBrightness) {
-        v.SetText(YString::Static(kAlgorithms[int32_t(colorizeAlgorithm)]));
-        item.SetAttribute(YHashedString("ColorizeAlgorithm"), v);
+        YVariant algorithm;
+        algorithm.SetText(YString::Static(kAlgorithms[int32_t(colorizeAlgorithm)]));
+        item.SetAttribute(YHashedString("ColorizeAlgorithm"), algorithm);
     }
 }
 

@@ -321,8 +321,9 @@ template <typename V> void YRangedNumberParameter<V>::SetBoth(Number number) {
 template <typename V> void YRangedNumberParameter<V>::SetNormalized(double x) {
     const double low = double(value->GetMin()), high = double(value->GetMax());
     // Processing reads the current value: a position that is not a number
-    // must not reach it.
-    if (std::isnan(x)) x = 0;
+    // or lies beyond 0 to 1 must not reach it (nor overflow an integer's
+    // conversion).
+    x = std::isnan(x) ? 0 : std::clamp(x, 0.0, 1.0);
     current.Set(Number(low + (high - low) * value->ShapeFromNormalized(x)));
     NotifyChanged();
 }

@@ -495,8 +495,9 @@ template <typename V, bool Plain> double YHertzParameter<V, Plain>::LogPosition(
 
 template <typename V, bool Plain> void YHertzParameter<V, Plain>::SetNormalized(double x) {
     const V& member = this->Member();
-    // Processing reads the current value: a position that is not a number must not reach it.
-    if (std::isnan(x)) x = 0;
+    // Processing reads the current value: a position that is not a number
+    // or lies beyond 0 to 1 must not reach it.
+    x = std::isnan(x) ? 0 : std::clamp(x, 0.0, 1.0);
     this->current.Set(std::exp(member.GetLogMin() + x * (member.GetLogMax() - member.GetLogMin())));
     this->NotifyChanged();
 }

@@ -16,7 +16,8 @@ YString YFavouriteDirectories::GetDefaultPath() {
 
 void YFavouriteDirectories::Load() {
     entries.clear();
-    YXMLItem tree(YString("FavoriteDirectories"));
+    tree.Clear();
+    tree.SetName(YString("FavoriteDirectories"));
     try {
         if (YFile::GetSize(path) > kMaxPresetFileBytes) return;
         YXMLDocument::LoadFile(tree, path);
@@ -36,18 +37,18 @@ void YFavouriteDirectories::Load() {
     }
 }
 
-void YFavouriteDirectories::Save() const {
+void YFavouriteDirectories::AppendDir(const Entry& entry) {
     static const YHashedString pathKey = YHashedString::Copied("Path"),
                                globalKey = YHashedString::Copied("Global");
-    YXMLItem tree(YString("FavoriteDirectories"));
-    for (const Entry& entry : entries) {
-        YXMLItem& dir = tree.AddSubItem(YString("Dir"));
-        YVariant text, flag;
-        text.SetText(entry.path);
-        dir.SetAttribute(pathKey, text);
-        flag.SetInt(entry.global ? 1 : 0);
-        dir.SetAttribute(globalKey, flag);
-    }
+    YXMLItem& dir = tree.AddSubItem(YString("Dir"));
+    YVariant text, flag;
+    text.SetText(entry.path);
+    dir.SetAttribute(pathKey, text);
+    flag.SetInt(entry.global ? 1 : 0);
+    dir.SetAttribute(globalKey, flag);
+}
+
+void YFavouriteDirectories::Save() const {
     YFile::CreatePath(YFile::GetDirectory(path));
     YXMLDocument::SaveToTextFile(tree, path, false);
 }
@@ -79,10 +80,14 @@ bool YFavouriteDirectories::Choose(int32_t result, YString& value, bool& global)
     }
     if (result != kMenuAction) return false;
     const int32_t current = FindCurrent(value);
-    if (current < 0)
+    if (current < 0) {
         entries.push_back({value, global});
-    else
+        AppendDir(entries.back());
+    } else {
         entries.erase(entries.begin() + current);
+        tree.RemoveSubItems(YString("Dir"));
+        for (const Entry& entry : entries) AppendDir(entry);
+    }
     Save();
     return false;
 }

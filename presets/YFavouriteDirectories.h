@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/YString.h"
+#include "io/xml/YXMLItem.h"
 
 // The favourite directories of the file parameters ("FavoriteDirectories.xml"
 // in the product's per-user data folder, shared by every file parameter):
@@ -29,6 +30,8 @@ public:
 
     // Reads the file; a missing or damaged file gives the entries read so far.
     void Load();
+    // Writes the tree as read, with the changes of Choose: whatever else the
+    // file holds stays.
     void Save() const;
     const std::vector<Entry>& GetEntries() const noexcept { return entries; }
 
@@ -38,11 +41,15 @@ public:
     // when there is one, then "Create new favorite" or "Delete this favorite".
     std::vector<MenuEntry> GetMenuEntries(const YString& value) const;
     // Carries out a menu result: a favourite's position sets value and global
-    // from it (true returned: the parameter changed); the action adds the
-    // value or deletes its favourite and saves the file.
+    // from it (true returned: the parameter changed); the action appends the
+    // value, or deletes its favourite by writing every other one again, and
+    // saves the file.
     bool Choose(int32_t result, YString& value, bool& global);
 
 private:
+    void AppendDir(const Entry& entry);
+
     YString path;
     std::vector<Entry> entries;
+    YXMLItem tree{YString("FavoriteDirectories")};
 };

@@ -10,6 +10,17 @@
 #include "parameters/YStore.h"
 #include "runtime/YFile.h"
 
+namespace {
+
+// The listed file at a position of count files; the position is held to 0..1
+// first, as a far larger one (a damaged state) overflows the conversion.
+int32_t FileIndexAt(double x, int32_t count) {
+    const double position = std::isfinite(x) ? std::clamp(x, 0.0, 1.0) : 0.0;
+    return int32_t(std::rint(double(count - 1) * position));
+}
+
+} // namespace
+
 void YFileParameter::Setup(YFileParameter& parameter, YParameterOwner* owner, const YString& name,
                            const YString& shortName, const YString& helpText, const YString& value,
                            int32_t mode, const YFileNameFilter* filter) {
@@ -65,7 +76,7 @@ bool YFileParameter::SetNormalizedChecked(double x) {
         std::lock_guard<std::mutex> guard(lock);
         RefreshLocked();
         const int32_t n = files.Count();
-        const int32_t i = n == 0 ? -1 : std::clamp(int32_t(std::rint(double(n - 1) * x)), 0, n - 1);
+        const int32_t i = n == 0 ? -1 : FileIndexAt(x, n);
         if (i >= 0 && i != currentIndex) {
             currentIndex = i;
             value = YFile::CombinePath(YFile::GetDirectory(value), files[i]);
@@ -85,7 +96,7 @@ YString YFileParameter::NormalizedToText(double x) const {
     RefreshLocked();
     const int32_t n = files.Count();
     if (n == 0) return YString("Undefined");
-    const int32_t i = std::clamp(int32_t(std::rint(double(n - 1) * (std::isfinite(x) ? x : 0))), 0, n - 1);
+    const int32_t i = FileIndexAt(x, n);
     return YFile::GetFileNameWithoutExtension(files[i]);
 }
 

@@ -180,19 +180,7 @@ void YPresetManager::LoadPresetIndex() {
     if (ReadIndexFile(indexFilePath, scratch)) {
         TakeTree(scratch);
         damagedIndex = false;
-        if (CompressPresets(indexRoot) != 0) {
-            // The compact form goes back only over the file that was read,
-            // never over one that another instance wrote meanwhile.
-            std::optional<YPresetManagerDetail::IndexFileLock> lock;
-            if (!holdingLock) lock.emplace(indexFilePath);
-            try {
-                if (YIndexFileStamp::Of(indexFilePath) == now) {
-                    indexRoot.SetFlags(indexRoot.GetFlags() | kStoreRootPreset);
-                    YXMLDocument::SaveToFile(indexRoot, indexFilePath, false);
-                }
-            } catch (const YException&) {
-            }
-        }
+        WriteBackCompressed(now);
     } else if (now.size < 0 && !YFile::Exists(indexFilePath)) {
         // First use: the legacy file of older versions, else the machine-wide copy.
         damagedIndex = false;
@@ -211,18 +199,35 @@ void YPresetManager::LoadPresetIndex() {
     StampIndexFile();
 }
 
+void YPresetManager::WriteBackCompressed(const YIndexFileStamp& read) {
+    if (CompressPresets(indexRoot) == 0) return;
+    // The compact form goes back only over the file that was read, never
+    // over one that another instance wrote meanwhile; a failed write leaves
+    // the compact tree in memory.
+    std::optional<YPresetManagerDetail::IndexFileLock> lock;
+    if (!holdingLock) lock.emplace(indexFilePath);
+    try {
+        if (YIndexFileStamp::Of(indexFilePath) == read) {
+            indexRoot.SetFlags(indexRoot.GetFlags() | kStoreRootPreset);
+            YXMLDocument::SaveToFile(indexRoot, indexFilePath, false);
+        }
+    } catch (const YException&) {
+    }
+}
+
 void YPresetManager::ReloadPresetTree() {
     if (!IsInUse()) return;
     indexFilePath = GetIndexFilePath(false);
+    const YIndexFileStamp read = YIndexFileStamp::Of(indexFilePath);
     YXMLItem scratch;
     if (ReadIndexFile(indexFilePath, scratch)) {
         TakeTree(scratch);
         damagedIndex = false;
-    } else if (!YFile::Exists(indexFilePath)) {
-        indexRoot.Clear();
-        damagedIndex = false;
+        WriteBackCompressed(read);
     } else {
-        damagedIndex = true;
+        // A missing file leaves the tree as it was; a damaged one is copied
+        // aside before the next write replaces it.
+        damagedIndex = YFile::Exists(indexFilePath);
     }
     indexRoot.SetFlags(indexRoot.GetFlags() | kStoreRootPreset);
     StampIndexFile();

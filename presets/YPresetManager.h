@@ -75,7 +75,9 @@ public:
     // fall-backs. Never throws; a damaged file keeps the tree as it was and
     // is copied aside before the next write.
     void LoadPresetIndex();
-    // Reads the file again whatever the stamp says (drops failed changes).
+    // Reads the file again whatever the stamp says (drops failed changes)
+    // and writes it back in compact form when it held presets that were
+    // not; a missing file leaves the tree as it was.
     void ReloadPresetTree();
     // Writes the tree (mark, compress, atomic save, stamp). Throws when the
     // file changed on disk since it was read: use ChangeIndex for changes.
@@ -195,6 +197,9 @@ private:
     // Reads path into a scratch tree; true when it was read completely.
     bool ReadIndexFile(const YString& path, YXMLItem& scratch) const;
     void TakeTree(YXMLItem& scratch);
+    // Compresses the tree just taken and, when that changed it, writes it
+    // over the file that was read (read is its stamp then).
+    void WriteBackCompressed(const YIndexFileStamp& read);
     void KeepDamagedCopy();
     void WriteIndex();
     void MakeCurrent(YXMLItem& item, const std::vector<YXMLItem*>& list);

@@ -33,6 +33,10 @@ public:
     // ends the store and reaches the caller, so that a failed load puts the
     // previous state back.
     void Store(YXMLStore& store) override;
+    // Refuses a host chunk's tree with a key the product's states never
+    // hold: a preset's values or "Presets", or an element that is not "a",
+    // "b" or one of the stored modules (another product's state).
+    void CheckStateTree(const YXMLItem& root) const override;
     // The modular engine's store of the complete contents (module chain,
     // multiparameters, modulators), bypassing the product's own state.
     void StoreContents(YXMLStore& store);
@@ -89,6 +93,10 @@ public:
     // Refuses names and subfolders that could leave the preset folder.
     YString GetPresetFilePath(const YString& subfolder, const YString& name, const YString& id);
     void SavePresetTree(YXMLItem& tree, const YString& id);
+    // Refuses, before anything changes, a tree with an attribute that is not
+    // a stored multiparameter's number of the ID, a value that is not a
+    // number, or an element that is not one of the ID's store entries (or
+    // "Presets"): another product's preset, or a state.
     void LoadPresetTree(YXMLItem& tree, const YString& id);
     // Writes the file, then makes it the ID's current preset.
     void SavePresetFile(const YString& subfolder, const YString& name, const YString& id);
@@ -111,6 +119,7 @@ public:
     static constexpr int32_t kMaxEditorSize = 16384;
 
 private:
+    void CheckPresetTree(const YXMLItem& tree, uint32_t k) const;
     // The public multiparameters' present values onto their links, as a
     // state load applies its snapshot.
     void ApplyPublicValuesToLinks();

@@ -1,10 +1,13 @@
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
 #include <optional>
 
 #include "core/YException.h"
+#include "core/YFormatter.h"
 #include "core/YHashedString.h"
 #include "core/YTextCompare.h"
 #include "io/module/YWarningBox.h"
@@ -51,6 +54,41 @@ public:
         return CompareTextNoCase(YFile::GetExtension(name), YString("preset")) == 0;
     }
 };
+
+// The number a preset value's attribute is named by ("1", "2", ...), or -1.
+int32_t PresetValueNumber(const YShortString& name) {
+    if (name.Length() == 0 || name.Length() > 9) return -1;
+    int32_t number = 0;
+    for (int32_t i = 0; i < name.Length(); i++) {
+        if (name[i] < u'0' || name[i] > u'9') return -1;
+        number = number * 10 + (name[i] - u'0');
+    }
+    return number;
+}
+
+// True when a stored preset value reads as a finite number (blanks around it
+// allowed), whatever the process's locale.
+bool IsPresetNumber(const YString& text) {
+    const std::string bytes = text.ToUtf8();
+    size_t begin = 0, end = bytes.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(bytes[begin]))) begin++;
+    while (end > begin && std::isspace(static_cast<unsigned char>(bytes[end - 1]))) end--;
+    double number = 0;
+    const auto [stop, error] = std::from_chars(bytes.data() + begin, bytes.data() + end, number);
+    return begin < end && error == std::errc() && stop == bytes.data() + end && std::isfinite(number);
+}
+
+// A tree of another kind or product would load as the defaults: it is
+// refused by a key that this product's trees of the kind never hold.
+constexpr const char* kNotAPreset =
+    "This is not a preset of {0}: it holds \"{1}\", which its presets never do.";
+constexpr const char* kNotAState = "This is not a state of {0}: it holds \"{1}\", which its states never do.";
+
+[[noreturn]] void RefuseTree(const char* format, const YString& product, const YString& key) {
+    YFormatter formatter{YString::Static(format)};
+    formatter.AddText(product).AddText(key);
+    throw YException::FromFormatter(YString(), formatter, YException::kData);
+}
 
 } // namespace CustomPluginPresetsDetail
 
@@ -209,7 +247,52 @@ void CustomPlugin::SavePresetTree(YXMLItem& tree, const YString& id) {
     }
 }
 
+void CustomPlugin::CheckPresetTree(const YXMLItem& tree, uint32_t k) const {
+    using namespace CustomPluginPresetsDetail;
+    const YPluginDescription& d = *description;
+    for (const YXMLAttribute* a = tree.GetAttributes().GetFirst(); a; a = a->next) {
+        const int32_t number = PresetValueNumber(a->GetName().Text());
+        const std::vector<int32_t>& listed = d.scopes[k].multiParameters;
+        const bool stored =
+            number >= 1 && (k == 0 ? number <= GetPublicMulti()
+                                   : std::find(listed.begin(), listed.end(), number - 1) != listed.end());
+        const YString key(a->GetName().Text());
+        if (!stored) RefuseTree(kNotAPreset, GetDisplayName(), key);
+        const YString text = a->GetValue().GetString();
+        if (!IsPresetNumber(text)) {
+            YFormatter formatter{YString::Static("The preset value {0}=\"{1}\" is not a number.")};
+            formatter.AddText(key).AddText(text);
+            throw YException::FromFormatter(YString(), formatter, YException::kData);
+        }
+    }
+    const std::vector<YStoredModule>& modules = k == 0 ? d.storedModules : d.scopes[k].modules;
+    for (const YXMLItem* sub = tree.GetFirstSubItem(); sub; sub = sub->GetNext()) {
+        bool known = k == 0 && CompareTextNoCase(sub->GetName(), YString::Static("Presets")) == 0;
+        for (size_t i = 0; i < modules.size() && !known; i++)
+            known = CompareTextNoCase(sub->GetName(), modules[i].id) == 0;
+        if (!known) RefuseTree(kNotAPreset, GetDisplayName(), sub->GetName());
+    }
+}
+
+void CustomPlugin::CheckStateTree(const YXMLItem& root) const {
+    using namespace CustomPluginPresetsDetail;
+    // The compact state is the core's own tree.
+    if (options.multiParameterOptions & YPluginOptions::MultiParameters::kCompactState) return;
+    for (const YXMLAttribute* a = root.GetAttributes().GetFirst(); a; a = a->next)
+        if (PresetValueNumber(a->GetName().Text()) >= 0)
+            RefuseTree(kNotAState, GetDisplayName(), YString(a->GetName().Text()));
+    for (const YXMLItem* sub = root.GetFirstSubItem(); sub; sub = sub->GetNext()) {
+        bool known = CompareTextNoCase(sub->GetName(), YString::Static("a")) == 0 ||
+                     CompareTextNoCase(sub->GetName(), YString::Static("b")) == 0;
+        for (size_t i = 0; i < description->storedModules.size() && !known; i++)
+            known = CompareTextNoCase(sub->GetName(), description->storedModules[i].id) == 0;
+        if (!known) RefuseTree(kNotAState, GetDisplayName(), sub->GetName());
+    }
+}
+
 void CustomPlugin::LoadPresetTree(YXMLItem& tree, const YString& id) {
+    // Another product's preset or a state would load as the defaults.
+    CheckPresetTree(tree, FindPresetID(id));
     GetAutomation().GetUndo().UndoStoreSettings(false);
     // With "resetonpreset" the blocks pass dry while the preset applies (they
     // only try the processing lock), and the plug-in starts afresh with it.

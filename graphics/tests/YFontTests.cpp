@@ -10,6 +10,8 @@
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "io/streams/YFileStream.h"
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLDocument.h"
+#include "io/xml/YXMLItem.h"
 #include "testing/YExpectThrows.h"
 #include "testing/YTemporaryFolder.h"
 
@@ -194,6 +196,51 @@ TEST_F(FontTest, ScanKeepsACacheAndFindsFamiliesByStyle) {
     folder.WriteFile("SystemFonts11all.cache", "damaged");
     YFont::ScanFontFolders(sets, cache);
     EXPECT_EQ(YFont::GetSystemFonts().size(), 4u);
+}
+
+TEST_F(FontTest, ASecondScanFromTheWrittenCacheFindsEachFamily) {
+    YTemporaryFolder folder;
+    folder.MakeFolder("fonts");
+    struct Case {
+        const char* file;
+        const char* family;
+        bool bold, italic;
+    };
+    const Case cases[] = {{"DejaVuSans.ttf", "DejaVu Sans", false, false},
+                          {"DejaVuSans-Bold.ttf", "DejaVu Sans", true, false},
+                          {"DejaVuSansMono.ttf", "DejaVu Sans Mono", false, false},
+                          {"DejaVuSerif.ttf", "DejaVu Serif", false, false}};
+    for (const Case& c : cases)
+        std::filesystem::copy_file(kDejaVu + c.file, folder.PathOf(std::string("fonts/") + c.file));
+    const YString cache = folder.TextOf("SystemFonts11all.cache");
+    const std::vector<std::vector<YString>> sets{{folder.TextOf("fonts")}};
+    // The first scan opens the files and writes the cache; the second, as
+    // in a host's next start, reads every entry from the cache.
+    for (int scan = 0; scan < 2; ++scan) {
+        YFont::ClearSystemFonts();
+        YFont::ScanFontFolders(sets, cache);
+        ASSERT_EQ(YFont::GetSystemFonts().size(), 4u) << scan;
+        for (const Case& c : cases) {
+            YFontFileInfo found;
+            YFont::FindFontFile(YString::Static(c.family), c.bold, c.italic, false, found);
+            EXPECT_EQ(found.path.ToUtf8(), folder.PathOf(std::string("fonts/") + c.file)) << scan;
+            EXPECT_EQ(found.face, c.family) << scan;
+        }
+    }
+    // A cache written with the path run into the face is scanned again.
+    YXMLItem damaged(YString::Static("YSystemFontCacheAll"));
+    for (const auto& entry : YFont::GetSystemFonts()) {
+        YFontFileInfo run = *entry;
+        run.face = run.path;
+        run.face.Append(entry->face);
+        run.Write(damaged.AddSubItem(YString::Static("Font")));
+    }
+    YXMLDocument::SaveToFile(damaged, cache, false);
+    YFont::ClearSystemFonts();
+    YFont::ScanFontFolders(sets, cache);
+    YFontFileInfo found;
+    YFont::FindFontFile(YString::Static("DejaVu Sans Mono"), false, false, false, found);
+    EXPECT_EQ(found.path.ToUtf8(), folder.PathOf("fonts/DejaVuSansMono.ttf"));
 }
 
 TEST_F(FontTest, LayoutWrapsAtBlanksAndPlacesLinesWhole) {

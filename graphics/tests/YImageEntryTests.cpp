@@ -4,9 +4,11 @@
 #include <string>
 
 #include "core/YException.h"
+#include "graphics/YImageAdjustments.h"
 #include "graphics/YImageEntry.h"
 #include "graphics/YPNGImage.h"
 #include "graphics/tests/YImageFixtures.h"
+#include "io/xml/YXMLItem.h"
 #include "testing/YExpectThrows.h"
 #include "testing/YTemporaryFolder.h"
 
@@ -153,4 +155,42 @@ TEST(YImageEntryTests, AdjustmentsFollowTheirFormulas) {
     bright.colorizeEnable = true;
     bright.brightness = 0.25;
     EXPECT_EQ(bright.GetKeyText(), "800000FF0.25001.00000.00000.0000");
+}
+
+TEST(YImageEntryTests, AdjustmentsSurviveARoundTripThroughTheirAttributes) {
+    const auto with = [](auto change) {
+        YImageAdjustments a;
+        change(a);
+        return a;
+    };
+    const YImageAdjustments cases[] = {
+        YImageAdjustments(),
+        // Two texts in a row, nothing written between them.
+        with([](YImageAdjustments& a) {
+            a.colorizeColour = 0x0000FFFF;
+            a.colorizeAlgorithm = YColorizeAlgorithm::LinearBrightness;
+        }),
+        with([](YImageAdjustments& a) {
+            a.colorizeEnable = a.colorizeSaturation = a.colorizeBrightness = true;
+            a.colorizeColour = 0x80FF0000;
+            a.brightness = 0.25;
+            a.contrast = 0.5;
+            a.saturation = -0.5;
+            a.hue = 0.125;
+            a.colorizeAlgorithm = YColorizeAlgorithm::BrightnessOnlySaturated;
+        }),
+    };
+    for (const YImageAdjustments& written : cases) {
+        YXMLItem item(YString::Static("Image"));
+        written.Write(item);
+        YImageAdjustments read;
+        read.Read(item);
+        EXPECT_EQ(read.GetKeyText(), written.GetKeyText());
+        EXPECT_EQ(int32_t(read.colorizeAlgorithm), int32_t(written.colorizeAlgorithm))
+            << written.GetKeyText().ToUtf8();
+        EXPECT_EQ(read.colorizeColour, written.colorizeColour);
+        EXPECT_EQ(read.colorizeEnable, written.colorizeEnable);
+        EXPECT_EQ(read.colorizeSaturation, written.colorizeSaturation);
+        EXPECT_EQ(read.colorizeBrightness, written.colorizeBrightness);
+    }
 }

@@ -225,6 +225,21 @@ TEST(YParameterKindsTests, IntegerPositionsRoundHalvesToEven) {
     EXPECT_DOUBLE_EQ(MakeInteger(-10, 10)->GetDefaultNormalized(), 0);
 }
 
+TEST(YParameterKindsTests, PositionsBeyondTheRangeAreHeldBeforeProcessingReadsThem) {
+    // Positions far beyond the range (a damaged stored value) reach the
+    // value that processing reads only after the clamp: a float's
+    // conversion of 1e308 would overflow.
+    const double infinity = std::numeric_limits<double>::infinity();
+    auto percent = MakePercent(0, 100);
+    auto gain = MakeRanged(-24, 24);
+    for (double x : {1e308, 2190909091.0, -1e308, infinity, -infinity}) {
+        percent->SetNormalized(x);
+        EXPECT_EQ(percent->GetCurrentValue(), x > 0 ? 100.0f : 0.0f) << x;
+        gain->SetNormalized(x);
+        EXPECT_EQ(gain->GetCurrentValue(), x > 0 ? 24 : -24) << x;
+    }
+}
+
 TEST(YParameterKindsTests, ChoicePositionsSelectTheNearestItem) {
     auto four = MakeChoice(&kModes, 4);
     EXPECT_TRUE(four->SetNormalizedChecked(1));

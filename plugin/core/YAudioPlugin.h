@@ -180,6 +180,10 @@ public:
     // when the section is not one of this plug-in's. UI thread.
     virtual bool StoreGroup(YSectionParameter& section, YXMLStore& store);
     YPluginStateStore& GetStateStore() noexcept { return stateStore; }
+    // Refuses (YException) a host chunk's tree that is not this plug-in's
+    // state; the load asks before anything changes. Every tree by default.
+    // UI thread.
+    virtual void CheckStateTree(const YXMLItem&) const {}
 
 protected:
     friend class YPluginStateStore;

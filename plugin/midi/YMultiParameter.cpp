@@ -221,7 +221,8 @@ bool YMultiParameter::ApplyLocked(double x) {
                              1 - yAxis->GetValueParameter().GetCurrentValue());
             return true;
         }
-        const double p = x * banks.GetSpan();
+        // Held to 0..1 before it becomes a bank number.
+        const double p = std::clamp(x, 0.0, 1.0) * banks.GetSpan();
         const int32_t lower = int32_t(p);
         const double fraction = p - lower;
         const int32_t nearest = int32_t(std::rint(p));

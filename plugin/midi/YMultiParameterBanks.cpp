@@ -49,7 +49,7 @@ double YMultiParameterBanks::GetValue(YParameterLink& link, int32_t lower, doubl
 }
 
 double YMultiParameterBanks::GetValueAt(YParameterLink& link, double x, int32_t steps) const noexcept {
-    const double o = x * GetSpan();
+    const double o = (std::isfinite(x) ? std::clamp(x, 0.0, 1.0) : 0.0) * GetSpan();
     const int32_t lower = int32_t(o);
     return GetValue(link, lower, o - lower, int32_t(std::rint(o)), steps);
 }

@@ -38,10 +38,12 @@ void YMultiParameterPresetValue::Load(YXMLItem& item, double* values, bool prese
     YMultiValueParameter& value = controls.GetValueParameter();
     const YXMLAttribute* stored = item.FindAttribute(PresetValueKey(multi.GetIndex()));
     const double read = stored ? stored->GetValue().GetString().ToReal() : 0.0;
-    // A value that is not a number counts as missing.
+    // A value that is not a number counts as missing; one beyond 0 to 1 (a
+    // damaged file) is held to it before it becomes a position.
     if (stored && std::isfinite(read)) {
-        value.SetNormalized(read);
-        value.SetNormalizedChecked(read);
+        const double position = std::clamp(read, 0.0, 1.0);
+        value.SetNormalized(position);
+        value.SetNormalizedChecked(position);
     } else {
         controls.AssignValue(value.Member().GetDefault());
     }

@@ -110,7 +110,10 @@ YLabelListValue* YMultiParameterTexts::BuildItemList(std::vector<YLabelRef>& lab
     double current = parameter.GetValueNormalized();
     const int32_t valueSteps = GetValueStepCount();
     if (valueSteps >= 3) current = std::rint(current * (valueSteps - 1)) / (valueSteps - 1);
-    const double defaultValue = parameter.Member().GetDefault();
+    // A stored default is not clamped: it is held to 0..1 here, before it
+    // becomes an index.
+    const double stored = parameter.Member().GetDefault();
+    const double defaultValue = std::isfinite(stored) ? std::clamp(stored, 0.0, 1.0) : 0.0;
     int32_t currentIndex = 0, defaultIndex = 0;
     if (multi.GetMode() != YMultiParameter::kBanks) {
         int32_t n = multi.Controls().GetStepCountParameter().GetValue();
@@ -259,6 +262,7 @@ YString YMultiParameterTexts::GetBankText(double x, bool quantised) const {
     const YMultiParameterBanks& banks = multi.Banks();
     const int32_t span = banks.GetSpan();
     const int32_t count = std::max(1, banks.GetCount());
+    x = std::isfinite(x) ? std::clamp(x, 0.0, 1.0) : 0.0;
     auto nearestName = [&] { return banks.GetName(std::max(0, int32_t(std::rint(x * span)))); };
     switch (valueMode) {
     case kByBankName:

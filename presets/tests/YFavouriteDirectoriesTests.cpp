@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "io/xml/YXMLDocument.h"
+#include "io/xml/YXMLItem.h"
 #include "presets/tests/YPresetTestClient.h"
 
 TEST(YFavouriteDirectoriesTests, TheMenuAddsChoosesAndDeletesFavourites) {
@@ -41,4 +43,32 @@ TEST(YFavouriteDirectoriesTests, TheMenuAddsChoosesAndDeletesFavourites) {
     missing.Load();
     EXPECT_TRUE(missing.GetEntries().empty());
     EXPECT_EQ(missing.GetMenuEntries(YString()).size(), 1u);
+}
+
+TEST(YFavouriteDirectoriesTests, CreatingAndDeletingKeepWhateverElseTheFileHolds) {
+    YPresetTestFolders folders;
+    folders.folder.WriteFile("fav.xml",
+                             "<Favourites Owner=\"studio\"><Dir Path=\"Kicks\"/>"
+                             "<Bookmarks><Mark At=\"3\"/></Bookmarks><Dir Path=\"Loops\"/></Favourites>");
+    YFavouriteDirectories favourites(folders.folder.TextOf("fav.xml"));
+    favourites.Load();
+    YString value("Snares");
+    bool global = true;
+    favourites.Choose(YFavouriteDirectories::kMenuAction, value, global);
+    value = YString("kicks");
+    favourites.Choose(YFavouriteDirectories::kMenuAction, value, global);
+
+    YXMLItem written;
+    YXMLDocument::LoadFile(written, folders.folder.TextOf("fav.xml"));
+    EXPECT_EQ(written.GetName(), "Favourites");
+    EXPECT_EQ(written.GetAttributeText(YHashedString::Copied("Owner"), YString()), "studio");
+    const YXMLItem* marks = written.FindSubItem(YString("Bookmarks"));
+    ASSERT_NE(marks, nullptr);
+    EXPECT_NE(marks->FindSubItem(YString("Mark")), nullptr);
+    YFavouriteDirectories reread(folders.folder.TextOf("fav.xml"));
+    reread.Load();
+    ASSERT_EQ(reread.GetEntries().size(), 2u);
+    EXPECT_EQ(reread.GetEntries()[0].path, "Loops");
+    EXPECT_EQ(reread.GetEntries()[1].path, "Snares");
+    EXPECT_TRUE(reread.GetEntries()[1].global);
 }

@@ -37,6 +37,13 @@ TEST(YFileParameterTests, FileModeStepsThroughTheFolderOfTheValue) {
     EXPECT_FALSE(parameter.SetNormalizedChecked(1.0));
     EXPECT_EQ(parameter.NormalizedToText(0.0), "a");
     EXPECT_EQ(parameter.GetText(), "c");
+    // Positions far beyond 0..1 (a damaged stored value) count as its ends.
+    EXPECT_EQ(parameter.NormalizedToText(1e308), "c");
+    EXPECT_EQ(parameter.NormalizedToText(-1e308), "a");
+    EXPECT_TRUE(parameter.SetNormalizedChecked(-2190909091.0));
+    EXPECT_EQ(parameter.GetValue(), "kit/a.wav");
+    EXPECT_TRUE(parameter.SetNormalizedChecked(1e308));
+    EXPECT_EQ(parameter.GetValue(), "kit/c.wav");
 
     parameter.SetValue(F("one/Deep Kit.take.wav"));
     EXPECT_EQ(parameter.GetNormalized(), 0.0);

@@ -429,6 +429,30 @@ TEST(YPresetManagerTests, TheMenuListsAHundredPresetsAndCarriesOutTheChoice) {
     EXPECT_EQ(collection.manager.GetCurrentPreset().presetID, "Preset 1");
 }
 
+TEST(YPresetManagerTests, AReloadWritesTheIndexBackInCompactFormAndAMissingFileKeepsTheTree) {
+    YPresetTestFolders folders;
+    Collection collection(T("re"), folders.folder.TextOf("re.presets"));
+    collection.manager.ChangeIndex([](YXMLItem& root) {
+        AddPreset(root, "kept");
+        return true;
+    });
+    // Another writer's index, with a preset in its full form.
+    folders.folder.WriteFile("re.presets",
+                             "<represets><preset name=\"a\" value=\"1\"><x/></preset></represets>");
+    collection.manager.ReloadPresetTree();
+    YXMLItem tree;
+    YXMLDocument::LoadFileStrict(tree, folders.folder.TextOf("re.presets"));
+    ASSERT_NE(tree.GetFirstSubItem(), nullptr);
+    EXPECT_NE(tree.GetFirstSubItem()->FindAttribute(Key("compressed")), nullptr);
+    EXPECT_EQ(tree.GetFirstSubItem()->GetSubItemCount(), 0);
+    ASSERT_EQ(collection.manager.GetIndexRoot().GetSubItemCount(), 1);
+
+    std::remove(folders.folder.PathOf("re.presets").c_str());
+    collection.manager.ReloadPresetTree();
+    ASSERT_EQ(collection.manager.GetIndexRoot().GetSubItemCount(), 1);
+    EXPECT_EQ(collection.manager.FindPresetByPosition(0)->GetAttributeText(Key("name"), YString()), "a");
+}
+
 TEST(YPresetManagerTests, AnOlderIndexIsWrittenBackInCompactForm) {
     YPresetTestFolders folders;
     folders.folder.WriteFile("old.presets",

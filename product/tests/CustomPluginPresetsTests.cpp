@@ -252,3 +252,80 @@ TEST(CustomPluginPresetsTests, PresetIDsSkipMultiparametersThatDoNotExist) {
     EXPECT_EQ(p.plugin->GetCurrentPresetName(T("Comp 1")), "Second only");
     EXPECT_EQ(p.plugin->GetCurrentPresetFolder(T("Comp 1")), "sub");
 }
+
+// A state, another product's preset or a value that is not a number would
+// load as the defaults: each is refused before anything changes.
+TEST(CustomPluginPresetsTests, TreesOfAnotherKindOrProductAndValuesThatAreNoNumbersAreRefused) {
+    Home home;
+    PresetProduct p;
+    ASSERT_TRUE(p.started);
+    p.Set(1, 0.7);
+    p.plugin->SavePresetFile(YString(), T("Good"), YString());
+    std::vector<uint8_t> state;
+    ASSERT_TRUE(p.host.SaveChunk(state));
+    p.Set(1, 0.2);
+    const std::vector<double> before = p.Values();
+    struct Case {
+        const char* what;
+        std::string content;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the product's state", std::string(state.begin(), state.end()),
+         "This is not a preset of OstrelCompressor: it holds \"EditorSize2\", which its presets never do."},
+        {"another product's module", "<preset 1=\"0.5\"><Equaliser/><Presets/></preset>",
+         "This is not a preset of OstrelCompressor: it holds \"Equaliser\", which its presets never do."},
+        {"a value beyond the multiparameters", "<preset 1=\"0.5\" 40=\"0.1\"/>",
+         "This is not a preset of OstrelCompressor: it holds \"40\", which its presets never do."},
+        {"a key that is no number", "<preset 1=\"0.5\" Gain=\"0.1\"/>",
+         "This is not a preset of OstrelCompressor: it holds \"Gain\", which its presets never do."},
+        {"a value that does not parse", "<preset 2=\"0.5\" 1=\"abc\"/>",
+         "The preset value 1=\"abc\" is not a number."},
+        {"a value that is not finite", "<preset 1=\"nan\"/>", "The preset value 1=\"nan\" is not a number."},
+        {"half a number", "<preset 1=\"0.5x\"/>", "The preset value 1=\"0.5x\" is not a number."},
+    };
+    for (const Case& c : cases) {
+        home.folder.WriteFile("docs/QuorvaneDigital/OstrelCompressor/Foreign.preset", c.content);
+        ExpectThrows([&] { p.plugin->LoadPreset(YString(), T("Foreign"), YString()); }, c.message,
+                     YException::kData);
+        EXPECT_EQ(p.Values(), before) << c.what;
+        EXPECT_EQ(p.plugin->GetCurrentPresetName(YString()), "Good") << c.what;
+    }
+    // A value with blanks around it, in any case of root, is the product's.
+    home.folder.WriteFile("docs/QuorvaneDigital/OstrelCompressor/Spaced.preset",
+                          "<settings 1=\" 0.25 \"><presets/></settings>");
+    p.plugin->LoadPreset(YString(), T("Spaced"), YString());
+    EXPECT_EQ(p.Values()[0], 0.25);
+}
+
+TEST(CustomPluginPresetsTests, AStateLoadRefusesAPresetAndAnotherProductsState) {
+    Home home;
+    PresetProduct p;
+    ASSERT_TRUE(p.started);
+    p.Set(1, 0.7);
+    p.plugin->SavePresetFile(YString(), T("Good"), YString());
+    const std::string preset = home.folder.ReadFile("docs/QuorvaneDigital/OstrelCompressor/Good.preset");
+    std::vector<uint8_t> state;
+    ASSERT_TRUE(p.host.SaveChunk(state));
+    p.Set(1, 0.2);
+    const std::vector<double> before = p.Values();
+    std::vector<std::string> warnings;
+    static std::vector<std::string>* shown;
+    shown = &warnings;
+    const YWarningBoxHook previous =
+        SetWarningBoxHook([](const YString& text) { shown->push_back(text.ToUtf8()); });
+    for (const std::string& chunk :
+         {preset,
+          std::string(
+              "<OtherProductsettings PresetNameA=\"INIT\"><Equaliser/><a/><b/></OtherProductsettings>")})
+        EXPECT_FALSE(p.host.LoadSettingsChunk(chunk.data(), int64_t(chunk.size()))) << chunk;
+    SetWarningBoxHook(previous);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("This is not a state of OstrelCompressor: it holds \"1\""), std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[1].find("it holds \"Equaliser\""), std::string::npos) << warnings[1];
+    EXPECT_EQ(p.Values(), before);
+    // The product's own state still loads.
+    EXPECT_TRUE(p.host.LoadSettingsChunk(state.data(), int64_t(state.size())));
+    EXPECT_EQ(p.Values()[0], 0.7);
+}

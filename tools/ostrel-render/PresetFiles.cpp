@@ -4,6 +4,7 @@
 
 #include "RenderOptions.h"
 #include "core/YException.h"
+#include "io/module/YWarningBox.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
@@ -45,11 +46,54 @@ private:
     CustomPlugin* plugin = nullptr;
 };
 
+// A message on one line, as the tool prints every failure: the lines of a
+// product's message (a reason, then the system's error) joined by blanks.
+std::string OneLine(std::string text) {
+    std::string line;
+    for (char c : text) {
+        if (c == '\n' || c == '\r') {
+            if (!line.empty() && line.back() != ' ') line += ' ';
+        } else {
+            line += c;
+        }
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
 std::string Message(const YException& e) {
-    return e.GetMessage().ToUtf8();
+    return OneLine(e.GetMessage().ToUtf8());
+}
+
+// The product's warning while a chunk is read in the tool: kept, not printed.
+std::string* keptWarning = nullptr;
+void KeepWarning(const YString& text) {
+    if (keptWarning) *keptWarning = text.ToUtf8();
 }
 
 } // namespace
+
+void CheckStateChunk(const std::vector<uint8_t>& state, const std::string& path) {
+    std::string warning;
+    keptWarning = &warning;
+    const YWarningBoxHook previous = SetWarningBoxHook(&KeepWarning);
+    bool loaded = false;
+    try {
+        // Even an empty chunk: the plug-in refuses that too.
+        StateHost host;
+        loaded = host.LoadSettingsChunk(state.data(), int64_t(state.size()));
+    } catch (const RenderError&) {
+    } catch (const YException&) {
+    }
+    SetWarningBoxHook(previous);
+    keptWarning = nullptr;
+    if (loaded) return;
+    // The warning names the product first; the reason follows a blank line.
+    const size_t reason = warning.rfind("\n\n");
+    if (reason != std::string::npos) warning.erase(0, reason + 2);
+    if (warning.empty()) warning = "the plug-in's state could not be read";
+    throw RenderError("cannot load the state in \"" + path + "\": " + OneLine(warning));
+}
 
 std::vector<uint8_t> ApplyPresetFile(const std::vector<uint8_t>& state, const std::string& path) {
     try {

@@ -11,6 +11,10 @@
 // Throws RenderError with the product's message when a file or chunk cannot
 // be read or written.
 
+// Reads a state chunk (from the file at path) as the plug-in would, so that
+// one it refuses stops the tool with the product's reason before anything
+// is rendered.
+void CheckStateChunk(const std::vector<uint8_t>& state, const std::string& path);
 // The chunk with the preset file at path applied to it.
 std::vector<uint8_t> ApplyPresetFile(const std::vector<uint8_t>& state, const std::string& path);
 // Writes the preset that the chunk's settings make to path (text XML).

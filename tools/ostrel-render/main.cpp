@@ -120,11 +120,19 @@ int Run(int argc, char** argv) {
                               " Hz (no resampling is done)");
     }
     std::vector<uint8_t> state;
-    if (!options.loadStatePath.empty()) state = ReadBytes(options.loadStatePath);
+    if (!options.loadStatePath.empty()) {
+        state = ReadBytes(options.loadStatePath);
+        CheckStateChunk(state, options.loadStatePath);
+    }
     if (options.listParameters && options.api != "vst3")
         throw RenderError("--list-parameters lists the VST3 parameters: leave out --api vst2");
-    // A render that could not be written is found out before it is made.
-    if (!options.listParameters) CheckOutputFolder(options.outputPath);
+    // A render, state or preset that could not be written is found out
+    // before the render is made.
+    if (!options.listParameters) {
+        CheckOutputFolder(options.outputPath);
+        for (const std::string* path : {&options.saveStatePath, &options.savePresetPath})
+            if (!path->empty()) CheckOutputFolder(*path);
+    }
 
     AudioBuffer output;
     std::string gainReduction;

@@ -425,6 +425,9 @@ TEST(YMultiParameterTests, PresetValuesFollowTheStepGridTheStorableSwitchesAndTh
         {"continuous", 1, true, true, true, false, "0.125", "0.3", 0.125},
         {"missing: the default", 1, true, true, true, false, nullptr, "0.3", 0.5},
         {"a text without a number reads 0", 1, true, true, true, false, "none", "0.3", 0.0},
+        {"a flipped bit is held to 1", 1, true, true, true, false, "2190909091", "0.3", 1.0},
+        {"far above 1", 5, true, true, true, false, "1e308", "0.25", 1.0},
+        {"below 0", 1, true, true, true, false, "-5", "0.3", 0.0},
         {"presets skip it", 1, true, false, true, false, "0.9", nullptr, 0.3},
         {"the plug-in's own value sets skip it", 1, false, true, false, false, "0.9", nullptr, 0.3},
         {"the plug-in's own value sets keep it", 1, true, false, false, false, "0.9", "0.3", 0.9},
@@ -460,6 +463,7 @@ TEST(YMultiParameterTests, PresetValuesFollowTheStepGridTheStorableSwitchesAndTh
         double values[4] = {-1, -1, -1, -1};
         multi.PresetValue().Load(preset, values, c.presetManager);
         EXPECT_NEAR(multi.GetValueParameter().GetValue(), c.loaded, 1e-12) << c.what;
+        EXPECT_NEAR(multi.GetValueParameter().GetCurrentValue(), c.loaded, 1e-12) << c.what;
         EXPECT_NEAR(plugin.alpha.GetValue(), c.steps >= 2 ? std::rint(c.loaded * 4) / 4 : c.loaded, 1e-12)
             << c.what << ": the links follow";
         const bool applied = c.loaded != 0.3;

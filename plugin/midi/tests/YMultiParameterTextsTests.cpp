@@ -156,6 +156,14 @@ TEST(YMultiParameterTextsTests, ItemListsHoldTheStepsOrTheBanks) {
     multi.Texts().SetValueMode(7);
     labels.clear();
     EXPECT_EQ(multi.Texts().BuildItemList(labels, list)->GetTextAt(1), "3");
+    // A stored default far beyond 0..1 (it is not clamped when read) is
+    // the last bank, and a text asked for far beyond is the last one's.
+    multi.GetValueParameter().Member().SetDefault(2190909091.0);
+    labels.clear();
+    EXPECT_EQ(multi.Texts().BuildItemList(labels, list)->GetDefaultIndex(), 2);
+    multi.Texts().SetValueMode(YMultiParameterTexts::kByBankName);
+    EXPECT_EQ(multi.GetValueText(1e308), "Hard");
+    EXPECT_EQ(multi.GetValueText(-1e308), "Soft");
 }
 
 TEST(YMultiParameterTextsTests, ValueTextsByModeAndKind) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -264,13 +265,26 @@ TEST(OstrelRenderTests, FailsWithAClearMessageAndNoOutput) {
     surround.channels.push_back(surround.channels[0]);
     WriteWaveFile(folder.PathOf("three.wav"), surround);
     folder.WriteFile("damaged.state", "not a state chunk at all");
+    folder.WriteFile("a.preset", "<preset 1=\"0.9\"><Presets/></preset>");
+    folder.WriteFile("other.preset", "<preset 1=\"0.5\"><Equaliser/></preset>");
+    folder.WriteFile("nonumber.preset", "<preset 1=\"abc\"/>");
     folder.WriteFile("junk.vst3/Contents/x86_64-linux/junk.so", "ELF? no");
     struct Case {
         std::vector<std::string> arguments;
         const char* message;
     };
     const std::string bundle = YLIB_VST3_BUNDLE;
+    ASSERT_EQ(Render({"--bundle", bundle, "--save-state", folder.PathOf("full.state"), "-o",
+                      folder.PathOf("full.wav")})
+                  .status,
+              0);
+    const std::string full = folder.ReadFile("full.state");
+    folder.WriteFile("truncated.state", full.substr(0, full.size() / 2));
+    folder.WriteFile("empty.state", "");
     const Case cases[] = {
+        {{"--bundle", bundle, "--load-state", folder.PathOf("truncated.state")},
+         "No complete XML tree could be read from the stream."},
+        {{"--bundle", bundle, "--load-state", folder.PathOf("empty.state")}, "cannot load the state in"},
         {{"--bundle", bundle, "-i", folder.PathOf("missing.wav")}, "missing.wav"},
         {{"--bundle", bundle, "-i", folder.PathOf("44k.wav"), "-r", "48000"}, "44100 Hz, not 48000 Hz"},
         {{"--bundle", bundle, "-i", folder.PathOf("three.wav")}, "mono or stereo"},
@@ -278,29 +292,45 @@ TEST(OstrelRenderTests, FailsWithAClearMessageAndNoOutput) {
         {{"--bundle", folder.PathOf("nothing.vst3")}, "no plug-in"},
         {{"--bundle", bundle, "--block-size", "0"}, "--block-size"},
         {{"--bundle", bundle, "--gain", "3"}, "unknown option"},
-        {{"--bundle", bundle, "--load-state", folder.PathOf("damaged.state")}, "setState"},
+        {{"--bundle", bundle, "--load-state", folder.PathOf("damaged.state")}, "cannot load the state in"},
+        {{"--bundle", bundle, "--load-state", folder.PathOf("a.preset")},
+         "This is not a state of OstrelCompressor: it holds \"1\""},
+        {{"--bundle", bundle, "--preset", folder.PathOf("other.preset")},
+         "This is not a preset of OstrelCompressor: it holds \"Equaliser\""},
+        {{"--bundle", bundle, "--preset", folder.PathOf("nonumber.preset")},
+         "The preset value 1=\"abc\" is not a number."},
+        {{"--bundle", bundle, "--preset", folder.PathOf("missing.preset")}, "could not be opened"},
         {{"--bundle", bundle, "--load-state", folder.PathOf("missing.state")}, "missing.state"},
         {{"--bundle", bundle, "--set", "No such knob=1"}, "no parameter titled \"No such knob\""},
         {{"--bundle", bundle, "--api", "vst2", "--load-state", folder.PathOf("damaged.state")},
-         "effSetChunk"},
+         "cannot load the state in"},
         {{"--bundle", folder.PathOf("junk.vst3"), "--api", "vst2"}, "cannot load"},
         {{"--bundle", bundle, "--api", "vst2", "-i", folder.PathOf("three.wav")}, "mono or stereo"},
         // VST2 hosts bypass through their own call: no parameter of that name.
         {{"--bundle", bundle, "--api", "vst2", "--set", "Bypass=On"}, "no parameter named \"Bypass\""},
     };
-    // An output in a missing folder is refused before anything is rendered.
-    const auto started = std::chrono::steady_clock::now();
-    Outcome missing = Render({"--bundle", bundle, "-o", folder.PathOf("no such folder/out.wav")});
-    EXPECT_NE(missing.status, 0);
-    EXPECT_TRUE(Contains(missing.text, "no folder")) << missing.text;
-    EXPECT_FALSE(Contains(missing.text, "rendered")) << missing.text;
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    // An output, state or preset in a missing folder is refused before
+    // anything is rendered, in one line.
+    for (const char* option : {"-o", "--save-state", "--save-preset"}) {
+        const auto started = std::chrono::steady_clock::now();
+        std::vector<std::string> arguments = {"--bundle", bundle, option,
+                                              folder.PathOf("no such folder/out")};
+        if (std::string(option) != "-o") arguments.insert(arguments.end(), {"-o", folder.PathOf("out.wav")});
+        Outcome missing = Render(arguments);
+        EXPECT_NE(missing.status, 0) << option;
+        EXPECT_TRUE(Contains(missing.text, "no folder")) << missing.text;
+        EXPECT_FALSE(Contains(missing.text, "rendered")) << missing.text;
+        EXPECT_EQ(std::count(missing.text.begin(), missing.text.end(), '\n'), 1) << missing.text;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << option;
+        EXPECT_TRUE(folder.ReadFile("out.wav").empty()) << option;
+    }
     for (const Case& c : cases) {
         std::vector<std::string> arguments = c.arguments;
         arguments.insert(arguments.end(), {"-o", folder.PathOf("out.wav")});
         Outcome outcome = Render(arguments);
         EXPECT_NE(outcome.status, 0) << c.message;
         EXPECT_TRUE(Contains(outcome.text, c.message)) << outcome.text;
+        EXPECT_EQ(std::count(outcome.text.begin(), outcome.text.end(), '\n'), 1) << outcome.text;
         EXPECT_TRUE(folder.ReadFile("out.wav").empty()) << c.message;
     }
 }
