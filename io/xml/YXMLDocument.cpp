@@ -18,6 +18,7 @@
 #include "io/xml/YXMLReader.h"
 #include "io/xml/YXMLWriter.h"
 #include "platform/FileSystem.h"
+#include "platform/Memory.h"
 #include "runtime/YVirtualMemory.h"
 
 namespace YXMLDocumentDetail {
@@ -321,8 +322,8 @@ void YXMLDocument::LoadXMLText(YXMLItem& root, YStream& stream) {
     });
 }
 
-void YXMLDocument::Load(YXMLItem& root, YStream& stream) {
-    YXMLLoadBudget budget;
+void YXMLDocument::Load(YXMLItem& root, YStream& stream, const YXMLLoadLimits& limits) {
+    YXMLLoadBudget budget(limits);
     try {
         YXMLDocumentDetail::LoadLenient(root, stream, budget);
     } catch (const YException&) {
@@ -330,6 +331,7 @@ void YXMLDocument::Load(YXMLItem& root, YStream& stream) {
         if (budget.WasExceeded()) {
             root.Clear();
             root.SetName(YString());
+            TrimHeap();
         }
         throw;
     } catch (const std::exception&) {
@@ -337,15 +339,19 @@ void YXMLDocument::Load(YXMLItem& root, YStream& stream) {
     }
 }
 
-void YXMLDocument::LoadStrict(YXMLItem& root, YStream& stream) {
+void YXMLDocument::LoadStrict(YXMLItem& root, YStream& stream, const YXMLLoadLimits& limits) {
     // Built apart and swapped in only when complete, so live data survives any failure.
     YXMLItem fresh;
-    YXMLLoadBudget budget;
+    YXMLLoadBudget budget(limits);
     bool complete = false;
     try {
         complete = YXMLDocumentDetail::LoadComplete(fresh, stream, budget);
     } catch (const YException&) {
-        if (budget.WasExceeded()) throw;
+        if (budget.WasExceeded()) {
+            fresh.Clear();
+            TrimHeap();
+            throw;
+        }
     } catch (const std::exception&) {
     }
     if (!complete)
@@ -353,17 +359,17 @@ void YXMLDocument::LoadStrict(YXMLItem& root, YStream& stream) {
     root.SwapContents(fresh);
 }
 
-void YXMLDocument::LoadFile(YXMLItem& root, const YString& path) {
+void YXMLDocument::LoadFile(YXMLItem& root, const YString& path, const YXMLLoadLimits& limits) {
     GuardLoad(kXMLLoadFailure, YException::kData, [&] {
         YFileStream file(path, YFileStream::kRead);
-        Load(root, file);
+        Load(root, file, limits);
     });
 }
 
-void YXMLDocument::LoadFileStrict(YXMLItem& root, const YString& path) {
+void YXMLDocument::LoadFileStrict(YXMLItem& root, const YString& path, const YXMLLoadLimits& limits) {
     GuardLoad(kXMLLoadFailure, YException::kData, [&] {
         YFileStream file(path, YFileStream::kRead);
-        LoadStrict(root, file);
+        LoadStrict(root, file, limits);
     });
 }
 
