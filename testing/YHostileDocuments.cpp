@@ -10,12 +10,16 @@ namespace YHostileDocuments {
 
 namespace {
 
-int64_t StatusKB(const char* field) {
-    std::ifstream status("/proc/self/status");
+int64_t ReportKB(const char* report, const char* field) {
+    std::ifstream status(report);
     std::string line;
     while (std::getline(status, line))
         if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::strlen(field)));
     return -1;
+}
+
+int64_t StatusKB(const char* field) {
+    return ReportKB("/proc/self/status", field);
 }
 
 } // namespace
@@ -38,6 +42,10 @@ std::string DeflatedElementBomb(const std::string& rootStart, int64_t elements, 
         zlib.Finish();
     }
     return std::string(reinterpret_cast<const char*>(deflated.GetData()), size_t(deflated.GetSize()));
+}
+
+int64_t KeptKB() {
+    return ReportKB("/proc/self/smaps_rollup", "Rss:") - ReportKB("/proc/self/smaps_rollup", "LazyFree:");
 }
 
 int64_t PeakRiseKB(const std::function<void()>& f) {

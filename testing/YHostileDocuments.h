@@ -17,4 +17,8 @@ std::string DeflatedElementBomb(const std::string& rootStart, int64_t elements,
 // f runs, in kB (the kernel resets the peak to the present size first).
 int64_t PeakRiseKB(const std::function<void()>& f);
 
+// This process's resident memory less the pages it offered back to the
+// system (which the system takes when it needs them), in kB.
+int64_t KeptKB();
+
 } // namespace YHostileDocuments

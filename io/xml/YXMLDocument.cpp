@@ -322,6 +322,19 @@ void YXMLDocument::LoadXMLText(YXMLItem& root, YStream& stream) {
     });
 }
 
+namespace YXMLDocumentDetail {
+
+// What a load refused for its size built goes back to the system: the node
+// pools' reserve (kept for a tree as large as the last) and the heap's
+// free memory.
+void GiveBackRefusedLoad() noexcept {
+    GetXMLItemPool().OfferReserve();
+    GetXMLAttributePool().OfferReserve();
+    TrimHeap();
+}
+
+} // namespace YXMLDocumentDetail
+
 void YXMLDocument::Load(YXMLItem& root, YStream& stream, const YXMLLoadLimits& limits) {
     YXMLLoadBudget budget(limits);
     try {
@@ -331,7 +344,7 @@ void YXMLDocument::Load(YXMLItem& root, YStream& stream, const YXMLLoadLimits& l
         if (budget.WasExceeded()) {
             root.Clear();
             root.SetName(YString());
-            TrimHeap();
+            YXMLDocumentDetail::GiveBackRefusedLoad();
         }
         throw;
     } catch (const std::exception&) {
@@ -349,7 +362,7 @@ void YXMLDocument::LoadStrict(YXMLItem& root, YStream& stream, const YXMLLoadLim
     } catch (const YException&) {
         if (budget.WasExceeded()) {
             fresh.Clear();
-            TrimHeap();
+            YXMLDocumentDetail::GiveBackRefusedLoad();
             throw;
         }
     } catch (const std::exception&) {

@@ -33,6 +33,12 @@ void DropWarning(const YString&) {}
 constexpr int64_t kBombElements = 1500000;
 // The rule for readers of outside bytes: 64 MB beyond the size of the data.
 constexpr int64_t kMostRiseKB = 64 << 10;
+// What a refused load may leave resident: the node pools' few kept blocks.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int64_t kMostKeptKB = kMostRiseKB;
+#else
+constexpr int64_t kMostKeptKB = 8 << 10;
+#endif
 
 // A small resource library (three words of header) whose definitions are data.
 std::string LibraryOf(const std::string& definitions) {
@@ -120,10 +126,12 @@ TEST(OutsideFileBudgetsTests, EveryReaderRefusesAnElementBombWithinItsBudget) {
     for (const Case& c : cases) {
         folder.WriteFile("bomb", YHostileDocuments::DeflatedElementBomb(c.root, kBombElements, c.child));
         bool refused = false;
+        const int64_t kept = YHostileDocuments::KeptKB();
         const int64_t rise =
             YHostileDocuments::PeakRiseKB([&] { refused = c.refuses(folder.TextOf("bomb")); });
         EXPECT_TRUE(refused) << c.reader;
         EXPECT_LT(rise, kMostRiseKB) << c.reader << " took " << rise << " kB";
+        EXPECT_LT(YHostileDocuments::KeptKB() - kept, kMostKeptKB) << c.reader << " kept memory";
     }
 
     // A resource library whose definitions are the bomb.
