@@ -5,10 +5,11 @@
 class YBitmap;
 
 // The pixels of an image that a reader decodes from outside bytes. A file
-// declares its size before its pixels; memory is taken only for the pixels
-// the data has reached, doubling as they arrive, so that a small file that
-// declares a large image and then ends costs what it holds, not what it
-// declares. MoveTo hands the image to a bitmap without a copy.
+// declares its size before its pixels; the block of that size is reserved
+// but its pages are written (so taken from the system) only as the data
+// reaches them, doubling as they arrive, so that a small file that declares
+// a large image and then ends costs what it holds, not what it declares.
+// MoveTo hands the image to a bitmap without a copy.
 // Threads: the decoding thread.
 class YDecodedPixels {
 public:
