@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "graphics/YBitmap.h"
 
 namespace {
 
-// The first step of the fill: small images are made at once.
+// The first step of growth: small images are made at once, large ones in
+// steps of an eighth or more, which the system's page tables move when the
+// block grows (no copy) and which it hands out only as they are written.
 constexpr int64_t kFirstPixels = 65536;
+constexpr int64_t kFirstPart = 8;
 
 } // namespace
 
@@ -17,9 +21,7 @@ YDecodedPixels::YDecodedPixels(int32_t w, int32_t h, bool isIndexed)
     : width(std::max(w, 0)), height(std::max(h, 0)), indexed(isIndexed), total(int64_t(width) * height),
       prefix(isIndexed ? size_t(YBitmap::kPaletteBytes) : 0) {
     YImage::CheckSize(width, height);
-    // Pages the system hands out only as they are first written.
-    block = static_cast<uint8_t*>(
-        YBitmap::Allocate(std::max<size_t>(prefix + size_t(total) * (indexed ? 1 : 4), 1)));
+    block = static_cast<uint8_t*>(YBitmap::Allocate(std::max<size_t>(prefix, 1)));
     std::memset(block, 0xFF, prefix);
 }
 
@@ -28,13 +30,18 @@ YDecodedPixels::~YDecodedPixels() {
 }
 
 uint8_t* YDecodedPixels::Reach(int64_t count) {
-    if (count > reached) {
-        const int64_t next = std::min(total, std::max({count, reached * 2, kFirstPixels}));
-        const size_t unit = indexed ? 1 : 4;
-        std::memset(block + prefix + size_t(reached) * unit, indexed ? 0 : 0xFF,
-                    size_t(next - reached) * unit);
-        reached = next;
+    if (count <= written) return block + prefix;
+    const size_t unit = indexed ? 1 : 4;
+    if (count > capacity) {
+        const int64_t next =
+            std::min(total, std::max({count, capacity * 2, kFirstPixels, total / kFirstPart}));
+        void* grown = std::realloc(block, prefix + size_t(next) * unit);
+        if (!grown) throw std::bad_alloc();
+        block = static_cast<uint8_t*>(grown);
+        capacity = next;
     }
+    std::memset(block + prefix + size_t(written) * unit, indexed ? 0 : 0xFF, size_t(count - written) * unit);
+    written = count;
     return block + prefix;
 }
 

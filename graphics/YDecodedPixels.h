@@ -5,11 +5,10 @@
 class YBitmap;
 
 // The pixels of an image that a reader decodes from outside bytes. A file
-// declares its size before its pixels; the block of that size is reserved
-// but its pages are written (so taken from the system) only as the data
-// reaches them, doubling as they arrive, so that a small file that declares
-// a large image and then ends costs what it holds, not what it declares.
-// MoveTo hands the image to a bitmap without a copy.
+// declares its size before its pixels; memory is taken and written only
+// for the pixels the data has reached, growing as they arrive, so that a
+// small file that declares a large image and then ends costs what it holds,
+// not what it declares. MoveTo hands the image to a bitmap without a copy.
 // Threads: the decoding thread.
 class YDecodedPixels {
 public:
@@ -39,7 +38,9 @@ private:
     int32_t width, height;
     bool indexed;
     int64_t total;
-    int64_t reached = 0;
+    // Pixels the block has room for, and pixels made ready (filled).
+    int64_t capacity = 0;
+    int64_t written = 0;
     size_t prefix;
     uint8_t* block = nullptr;
 };
