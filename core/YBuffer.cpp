@@ -211,6 +211,33 @@ size_t YNodePool::GetOfferedCount() noexcept {
     return offeredCount;
 }
 
+void YNodePool::OfferReserve() noexcept {
+    std::byte* toOffer = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        while (reserve) {
+            std::byte* block = reserve;
+            RemoveListed(reserve, block);
+            HeaderOf(block)->nextListed = toOffer;
+            toOffer = block;
+            offeredCount++;
+        }
+        residentCount = 0;
+        lastGrowth = 0;
+        grown = 0;
+    }
+    if (!toOffer) return;
+    const size_t kept = PageSize() < blockSize ? PageSize() : blockSize;
+    for (std::byte* block = toOffer; block; block = HeaderOf(block)->nextListed)
+        OfferPages(block + kept, blockSize - kept);
+    std::lock_guard<std::mutex> guard(lock);
+    while (toOffer) {
+        std::byte* following = HeaderOf(toOffer)->nextListed;
+        AddListed(offered, toOffer);
+        toOffer = following;
+    }
+}
+
 void YNodePool::AddListed(std::byte*& list, std::byte* block) noexcept {
     BlockHeader* header = HeaderOf(block);
     header->previousListed = nullptr;

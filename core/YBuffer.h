@@ -151,6 +151,10 @@ public:
     size_t GetReserveCount() noexcept;
     // Reserve blocks whose pages were offered to the system.
     size_t GetOfferedCount() noexcept;
+    // Offers the pages of every reserve block to the system, as for blocks
+    // past the last growth: after a load that was refused for its size, the
+    // next tree is not expected to be as large.
+    void OfferReserve() noexcept;
 
     // Gives the calling thread's cached nodes of every pool back to their
     // pools and stops caching on this thread; runs when a thread ends.

@@ -1,13 +1,13 @@
 #include "graphics/YBitmap.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <ostream>
 #include <vector>
 
 namespace {
-
-constexpr int64_t kPaletteBytes = 1024;
 
 int32_t Saturate(int64_t v) noexcept {
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
@@ -37,7 +37,7 @@ void YBitmap::Create(int32_t newWidth, int32_t newHeight) {
     if (newWidth <= 0 || newHeight <= 0) return;
     CheckSize(newWidth, newHeight);
     const int64_t count = int64_t(newWidth) * newHeight;
-    pixels = new uint32_t[size_t(count)];
+    pixels = static_cast<uint32_t*>(Allocate(size_t(count) * 4));
     std::memset(pixels, 0xFF, size_t(count) * 4);
     SetSizeAndWholeClip(newWidth, newHeight);
     SetChanged();
@@ -51,7 +51,29 @@ void YBitmap::CreateIndexed(int32_t newWidth, int32_t newHeight) {
     Free();
     if (newWidth < 1 || newHeight < 1) return;
     CheckSize(newWidth, newHeight);
-    block = new uint8_t[size_t(kPaletteBytes + int64_t(newWidth) * newHeight)];
+    block = static_cast<uint8_t*>(Allocate(size_t(kPaletteBytes + int64_t(newWidth) * newHeight)));
+    indexData = block + kPaletteBytes;
+    indexed = true;
+    SetSizeAndWholeClip(newWidth, newHeight);
+    SetChanged();
+}
+
+void* YBitmap::Allocate(size_t bytes) {
+    void* memory = std::malloc(bytes);
+    if (!memory) throw std::bad_alloc();
+    return memory;
+}
+
+void YBitmap::AdoptPixels(int32_t newWidth, int32_t newHeight, uint32_t* words) noexcept {
+    Free();
+    pixels = words;
+    SetSizeAndWholeClip(newWidth, newHeight);
+    SetChanged();
+}
+
+void YBitmap::AdoptIndexed(int32_t newWidth, int32_t newHeight, uint8_t* paletteAndIndices) noexcept {
+    Free();
+    block = paletteAndIndices;
     indexData = block + kPaletteBytes;
     indexed = true;
     SetSizeAndWholeClip(newWidth, newHeight);
@@ -60,8 +82,8 @@ void YBitmap::CreateIndexed(int32_t newWidth, int32_t newHeight) {
 
 void YBitmap::Free() noexcept {
     DeleteTexture();
-    delete[] pixels;
-    delete[] block;
+    std::free(pixels);
+    std::free(block);
     pixels = nullptr;
     block = nullptr;
     indexData = nullptr;
@@ -104,7 +126,7 @@ YBitmap& YBitmap::Assign(const YBitmap& source) {
 void YBitmap::ExpandIndexed() {
     if (!indexed || GetPixelCount() <= 0) return;
     const int64_t count = GetPixelCount();
-    uint32_t* expanded = new uint32_t[size_t(count)];
+    auto* expanded = static_cast<uint32_t*>(Allocate(size_t(count) * 4));
     const uint32_t* palette = GetPalette();
     for (int64_t i = 0; i < count; ++i) expanded[i] = palette[indexData[i]];
     const int32_t w = width, h = height;

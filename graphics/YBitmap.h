@@ -33,6 +33,14 @@ public:
     void Create(int32_t newWidth, int32_t newHeight);
     // Indexed pixels: palette and index data not initialised.
     void CreateIndexed(int32_t newWidth, int32_t newHeight);
+    // Takes over pixels that a decoder grew as the rows arrived: width x
+    // height words, or kPaletteBytes of palette and width x height index
+    // bytes, from Allocate or std::realloc of its memory. Frees the bitmap
+    // first.
+    static constexpr int64_t kPaletteBytes = 1024;
+    static void* Allocate(size_t bytes);
+    void AdoptPixels(int32_t newWidth, int32_t newHeight, uint32_t* words) noexcept;
+    void AdoptIndexed(int32_t newWidth, int32_t newHeight, uint8_t* paletteAndIndices) noexcept;
     // Back to the empty state; service data and flags stay.
     void Free() noexcept;
     // Takes a copy of the source's size, kind and pixels into a freed bitmap.

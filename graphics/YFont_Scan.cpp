@@ -14,6 +14,11 @@
 
 namespace {
 
+// What the font cache may hold: an element of a few attributes per font
+// file; room for some 20,000 files.
+constexpr YXMLLoadLimits kCacheLoadLimits{
+    .nodes = 200000, .text = int64_t(16) << 20, .inflated = int64_t(16) << 20};
+
 std::vector<std::unique_ptr<YFontFileInfo>> systemFonts;
 bool scanned = false;
 
@@ -101,7 +106,7 @@ void YFont::ScanFontFolders(const std::vector<std::vector<YString>>& folderSets,
     std::vector<std::unique_ptr<YFontFileInfo>> cached;
     GuardBorder("Load font cache", [&] {
         YXMLItem loaded;
-        YXMLDocument::LoadFile(loaded, cachePath);
+        YXMLDocument::LoadFile(loaded, cachePath, kCacheLoadLimits);
         for (YXMLItem* item = loaded.GetFirstSubItem(); item; item = item->GetNext()) {
             if (Compare(item->GetName(), YString::Static("Font")) != 0) continue;
             auto entry = std::make_unique<YFontFileInfo>();

@@ -6,6 +6,7 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "graphics/YBitmap.h"
+#include "graphics/YDecodedPixels.h"
 #include "graphics/YJPEGImage.h"
 #include "graphics/YPNGImage.h"
 #include "graphics/YTGAImage.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int32_t kMaxSide = 262144;
 constexpr int64_t kChunk = 4096;
+constexpr int64_t kBandPixels = int64_t(1) << 18;
 
 struct Header {
     int32_t width, height, alphaFrameHeight, type, firstLength, secondLength;
@@ -91,11 +93,17 @@ void ReadYIMGImage(YBitmap& bitmap, YStream& stream) {
     const Header h = ReadHeader(stream);
     switch (h.type) {
     case 0: {
-        bitmap.Create(h.width, h.height);
-        if (!bitmap.HasPixels()) return;
+        YDecodedPixels image(h.width, h.height, false);
         YZlibStream inflater;
         inflater.Init(&stream, false, 100);
-        inflater.ReadRequired(bitmap.GetPixels(), bitmap.GetPixelCount() * 4);
+        // A band at a time, so that the memory follows what inflates.
+        const int64_t total = image.GetPixelCount();
+        for (int64_t done = 0; done < total;) {
+            const int64_t n = std::min(kBandPixels, total - done);
+            inflater.ReadRequired(image.Pixels(done + n) + done, n * 4);
+            done += n;
+        }
+        image.MoveTo(bitmap);
         return;
     }
     case 1:

@@ -5,10 +5,12 @@
 #include <exception>
 #include <jerror.h>
 #include <jpeglib.h>
+#include <optional>
 
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "graphics/YBitmap.h"
+#include "graphics/YDecodedPixels.h"
 #include "io/streams/YStream.h"
 
 namespace {
@@ -35,6 +37,22 @@ struct YJPEGStreamSource {
     auto* error = reinterpret_cast<JPEGError*>(info->err);
     error->manager.format_message(info, error->message);
     std::longjmp(error->jump, 1);
+}
+
+// A file that ends before its pixels, or whose scan data stops at a marker,
+// is damaged: libjpeg would make up the missing rows (a file of a hundred
+// bytes could declare a picture of 64 million grey pixels). Other warnings
+// go to the library's output and decoding goes on.
+void JPEGEmitMessage(j_common_ptr info, int level) {
+    if (level < 0 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER))
+        JPEGErrorExit(info);
+    if (level < 0) {
+        // The library's own handling of warnings.
+        if (info->err->num_warnings == 0 || info->err->trace_level >= 3) info->err->output_message(info);
+        info->err->num_warnings++;
+    } else if (info->err->trace_level >= level) {
+        info->err->output_message(info);
+    }
 }
 
 void JPEGInitSource(j_decompress_ptr info) {
@@ -82,6 +100,7 @@ public:
     explicit JPEGReader(YStream& stream) {
         info.err = jpeg_std_error(&error.manager);
         error.manager.error_exit = JPEGErrorExit;
+        error.manager.emit_message = JPEGEmitMessage;
         this->stream = &stream;
     }
     ~JPEGReader() {
@@ -93,8 +112,9 @@ public:
     void Read(YBitmap& bitmap) {
         if (!Start()) Fail();
         // A refused size throws here, with no libjpeg frame on the stack.
-        bitmap.Create(int32_t(info.output_width), int32_t(info.output_height));
-        if (!Decode(bitmap)) Fail();
+        pixels.emplace(int32_t(info.output_width), int32_t(info.output_height), false);
+        if (!Decode()) Fail();
+        pixels->MoveTo(bitmap);
     }
 
 private:
@@ -142,12 +162,12 @@ private:
         return true;
     }
 
-    bool Decode(YBitmap& bitmap) {
+    bool Decode() {
         if (setjmp(error.jump)) return false;
         JSAMPARRAY row = info.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
                                                 info.output_width * JDIMENSION(info.output_components), 1);
         while (info.output_scanline < info.output_height) {
-            uint32_t* target = &bitmap.At(0, int32_t(info.output_scanline));
+            uint32_t* target = pixels->PixelRow(int32_t(info.output_scanline));
             jpeg_read_scanlines(&info, row, 1);
             const JSAMPLE* p = row[0];
             for (JDIMENSION x = 0; x < info.output_width; ++x, p += 3)
@@ -162,6 +182,8 @@ private:
     YStream* stream = nullptr;
     std::exception_ptr pending;
     bool created = false;
+    // Rows as they are decoded; the bitmap gets them only when all are read.
+    std::optional<YDecodedPixels> pixels;
 };
 
 } // namespace

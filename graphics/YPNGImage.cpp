@@ -3,10 +3,12 @@
 #include <csetjmp>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <png.h>
 
 #include "core/YException.h"
 #include "graphics/YBitmap.h"
+#include "graphics/YDecodedPixels.h"
 #include "io/streams/YFileStream.h"
 
 namespace {
@@ -87,10 +89,27 @@ private:
         png_set_read_fn(png, &call, PNGReadData);
         png_read_info(png, info);
         if (!ReadHeader()) return true;
-        if (!PrepareBitmap(bitmap)) return false;
+        if (!PreparePixels()) return false;
         for (int pass = 0; pass < passes; ++pass)
-            for (uint32_t y = 0; y < height; ++y) png_read_row(png, RowOf(bitmap, y), nullptr);
+            for (uint32_t y = 0; y < height; ++y) png_read_row(png, RowOf(y), nullptr);
+        // Chunks after the image data are not read.
+        pixels->MoveTo(bitmap);
         return true;
+    }
+
+    // An interlaced image's first pass reaches every row, so its memory is
+    // taken at once: only when the rest of the stream, inflating at most
+    // deflate's 1032 to 1, can hold the filtered rows.
+    bool CanHoldInterlacedRows() {
+        if (passes == 1) return true;
+        int64_t rest = -1;
+        try {
+            rest = call.stream->GetSize() - call.stream->GetPosition();
+        } catch (const YException&) {
+            return true;
+        }
+        const int64_t rowBytes = int64_t(png_get_rowbytes(png, info));
+        return rest < 0 || rest * kMostDeflateRatio >= int64_t(height) * (rowBytes + 1);
     }
 
     // Requests the transformations; false for an empty image.
@@ -122,19 +141,17 @@ private:
         return width > 0 && height > 0;
     }
 
-    bool PrepareBitmap(YBitmap& bitmap) {
+    bool PreparePixels() {
         const size_t rowBytes = png_get_rowbytes(png, info);
-        if (trueColour) {
-            if (rowBytes != size_t(width) * 4) return false;
-            bitmap.Create(int32_t(width), int32_t(height));
-            return true;
-        }
-        if (rowBytes != size_t(width)) return false;
-        uint32_t palette[256];
+        if (rowBytes != size_t(width) * (trueColour ? 4 : 1)) return false;
+        YImage::CheckSize(width, height);
+        if (!CanHoldInterlacedRows()) return false;
+        pixels.emplace(int32_t(width), int32_t(height), !trueColour);
+        if (trueColour) return true;
+        uint32_t* palette = pixels->GetPalette();
         if (colourType == PNG_COLOR_TYPE_GRAY) {
             for (uint32_t i = 0; i < 256; ++i) palette[i] = 0xFF000000u | i << 16 | i << 8 | i;
         } else {
-            std::memset(palette, 0xFF, sizeof palette);
             png_colorp entries = nullptr;
             int count = 0;
             png_get_PLTE(png, info, &entries, &count);
@@ -151,15 +168,15 @@ private:
                 for (int i = 0; i < transparent; ++i)
                     palette[i & 255] = (palette[i & 255] & 0x00FFFFFFu) | uint32_t(alphas[i]) << 24;
         }
-        bitmap.CreateIndexed(int32_t(width), int32_t(height));
-        std::memcpy(bitmap.GetPalette(), palette, sizeof palette);
         return true;
     }
 
-    png_bytep RowOf(YBitmap& bitmap, uint32_t y) const {
-        return trueColour ? reinterpret_cast<png_bytep>(&bitmap.At(0, int32_t(y)))
-                          : bitmap.GetIndexData() + size_t(y) * width;
+    png_bytep RowOf(uint32_t y) {
+        return trueColour ? reinterpret_cast<png_bytep>(pixels->PixelRow(int32_t(y)))
+                          : pixels->IndexRow(int32_t(y));
     }
+
+    static constexpr int64_t kMostDeflateRatio = 1032;
 
     PNGCall call;
     png_structp png = nullptr;
@@ -168,6 +185,8 @@ private:
     int depth = 0, colourType = 0, passes = 1;
     bool trueColour = false;
     bool paletteError = false;
+    // Rows as they are decoded; the bitmap gets them only when all are read.
+    std::optional<YDecodedPixels> pixels;
 };
 
 class PNGWriter {

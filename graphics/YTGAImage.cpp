@@ -6,6 +6,7 @@
 
 #include "core/YException.h"
 #include "graphics/YBitmap.h"
+#include "graphics/YDecodedPixels.h"
 #include "io/streams/YStream.h"
 
 namespace {
@@ -33,11 +34,18 @@ uint32_t PixelWord(const uint8_t* p, int bytes) noexcept {
     }
 }
 
-void ReadIndexed(YBitmap& bitmap, YStream& stream, bool encoded) {
-    uint8_t* out = bitmap.GetIndexData();
-    const int64_t total = bitmap.GetPixelCount();
+// Uncompressed data is read a band of rows at a time, so that the memory
+// follows the data that arrives.
+constexpr int64_t kBandBytes = int64_t(1) << 20;
+
+void ReadIndexed(YDecodedPixels& image, YStream& stream, bool encoded) {
+    const int64_t total = image.GetPixelCount();
     if (!encoded) {
-        if (stream.Read(out, total) != total) Corrupt();
+        for (int64_t done = 0; done < total;) {
+            const int64_t n = std::min(kBandBytes, total - done);
+            if (stream.Read(image.Indices(done + n) + done, n) != n) Corrupt();
+            done += n;
+        }
         return;
     }
     for (int64_t done = 0; done < total;) {
@@ -47,32 +55,35 @@ void ReadIndexed(YBitmap& bitmap, YStream& stream, bool encoded) {
         if (header & 0x80) {
             uint8_t index;
             stream.ReadRequired(&index, 1);
-            std::memset(out + done, index, size_t(count));
+            std::memset(image.Indices(done + count) + done, index, size_t(count));
         } else {
             uint8_t packet[128];
             const int64_t stored = (header & 0x7F) + 1;
             if (stream.Read(packet, stored) != stored) Corrupt();
-            std::memcpy(out + done, packet, size_t(count));
+            std::memcpy(image.Indices(done + count) + done, packet, size_t(count));
         }
         done += count;
     }
 }
 
-void ReadTrueColour(YBitmap& bitmap, YStream& stream, bool encoded, int depth) {
-    uint32_t* out = bitmap.GetPixels();
-    const int64_t total = bitmap.GetPixelCount();
+void ReadTrueColour(YDecodedPixels& image, int32_t width, YStream& stream, bool encoded, int depth) {
+    const int64_t total = image.GetPixelCount();
     const int bytes = depth / 8;
     if (!encoded) {
         if (bytes == 4) {
-            if (stream.Read(out, total * 4) != total * 4) Corrupt();
+            for (int64_t done = 0; done < total;) {
+                const int64_t n = std::min(kBandBytes / 4, total - done);
+                if (stream.Read(image.Pixels(done + n) + done, n * 4) != n * 4) Corrupt();
+                done += n;
+            }
             return;
         }
         // Row by row: each pixel's bytes are required.
-        std::vector<uint8_t> row(size_t(bitmap.GetWidth()) * size_t(bytes));
-        for (int64_t done = 0; done < total; done += bitmap.GetWidth()) {
+        std::vector<uint8_t> row(size_t(width) * size_t(bytes));
+        for (int64_t done = 0; done < total; done += width) {
             stream.ReadRequired(row.data(), int64_t(row.size()));
-            for (int32_t x = 0; x < bitmap.GetWidth(); ++x)
-                out[done + x] = PixelWord(&row[size_t(x * bytes)], bytes);
+            uint32_t* out = image.Pixels(done + width) + done;
+            for (int32_t x = 0; x < width; ++x) out[x] = PixelWord(&row[size_t(x * bytes)], bytes);
         }
         return;
     }
@@ -84,11 +95,11 @@ void ReadTrueColour(YBitmap& bitmap, YStream& stream, bool encoded, int depth) {
         uint8_t value[4];
         if (header & 0x80) {
             stream.ReadRequired(value, bytes);
-            std::fill_n(out + done, count, PixelWord(value, bytes));
+            std::fill_n(image.Pixels(done + count) + done, count, PixelWord(value, bytes));
         } else {
             for (int64_t i = 0; i < stored; ++i) {
                 stream.ReadRequired(value, bytes);
-                if (i < count) out[done + i] = PixelWord(value, bytes);
+                if (i < count) image.Pixels(done + count)[done + i] = PixelWord(value, bytes);
             }
         }
         done += count;
@@ -117,21 +128,23 @@ void ReadTGAImage(YBitmap& bitmap, YStream& stream) {
         // Entries of other sizes would be neither read nor skipped.
         if (mapLength > 256 || (entryBits != 24 && entryBits != 32)) InvalidHeader();
         if (width == 0 || height == 0) return;
-        uint32_t palette[256];
-        std::fill_n(palette, 256, 0xFFFFFFFFu);
+        YDecodedPixels image(width, height, true);
+        uint32_t* palette = image.GetPalette();
         for (int i = 0; i < mapLength; ++i) {
             uint8_t entry[4];
             stream.ReadRequired(entry, entryBits / 8);
             palette[i] = PixelWord(entry, entryBits / 8);
         }
-        bitmap.CreateIndexed(width, height);
-        std::memcpy(bitmap.GetPalette(), palette, sizeof palette);
-        ReadIndexed(bitmap, stream, encoded);
+        ReadIndexed(image, stream, encoded);
+        image.MoveTo(bitmap);
     } else {
         if (width == 0 || height == 0) return;
-        bitmap.Create(width, height);
-        if (depth == 8 || depth == 16 || depth == 24 || depth == 32)
-            ReadTrueColour(bitmap, stream, encoded, depth);
+        // Other depths carry no pixels this reader knows: without this, a
+        // header alone would make an image of up to 64 million white pixels.
+        if (depth != 8 && depth != 16 && depth != 24 && depth != 32) InvalidHeader();
+        YDecodedPixels image(width, height, false);
+        ReadTrueColour(image, width, stream, encoded, depth);
+        image.MoveTo(bitmap);
     }
     if (!topDown) bitmap.FlipVertical();
     bitmap.SetClipRect(YRect{0, 0, width - 1, height - 1});

@@ -123,9 +123,8 @@ void PasteTextFromClipboard(YXMLItem& item) {
     std::string bytes = text.ToUtf8();
     YMemoryStream stream(bytes.data(), int64_t(bytes.size()));
     // A few bytes of a '$' line must not inflate into gigabytes.
-    YXMLLoadLimits limits = YXMLLoadLimitsScope::Current();
-    limits.inflated = std::min(limits.inflated, kMaxClipboardBytes);
-    limits.text = std::min(limits.text, kMaxClipboardBytes);
-    YXMLLoadLimitsScope scope(limits);
-    YXMLDocument::LoadStrict(item, stream);
+    YXMLLoadLimits limits;
+    limits.inflated = kMaxClipboardBytes;
+    limits.text = kMaxClipboardBytes;
+    YXMLDocument::LoadStrict(item, stream, limits);
 }

@@ -196,7 +196,9 @@ bool YControl::LoadWindowState() {
         const YString path = GetWindowStatePath();
         if (path.IsEmpty() || !YFile::Exists(path)) return true;
         YXMLItem item;
-        YXMLDocument::LoadFileStrict(item, path);
+        // A state per control of the window: a few thousand elements.
+        YXMLDocument::LoadFileStrict(
+            item, path, {.nodes = 20000, .text = int64_t(4) << 20, .inflated = int64_t(4) << 20});
         RestoreWindowState(item);
         return false;
     } catch (const YException&) {

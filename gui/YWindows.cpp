@@ -132,7 +132,7 @@ void YWindows::ReadGPUSettings() {
     YXMLItem item(YString::Static("GPU"));
     try {
         YFileStream stream(GetGPUSettingsPath(), YFileStream::kRead);
-        YXMLDocument::Load(item, stream);
+        YXMLDocument::Load(item, stream, kGPUSettingsLoadLimits);
     } catch (const YException&) {
         // No file, or one that does not parse: every setting keeps its value.
         return;
@@ -192,8 +192,11 @@ void YWindows::WriteGPUSettings() {
     YXMLItem item(YString::Static("GPU"));
     try {
         YFileStream stream(GetGPUSettingsPath(), YFileStream::kRead);
-        YXMLDocument::Load(item, stream);
+        YXMLDocument::Load(item, stream, kGPUSettingsLoadLimits);
     } catch (const YException&) {
+        // A refused file leaves an unnamed item: the settings start a new one.
+        item.Clear();
+        item.SetName(YString::Static("GPU"));
     }
     StoreGlobalSettings(item, true);
     YXMLDocument::SaveToTextFile(item, GetGPUSettingsPath(), false);

@@ -6,6 +6,7 @@
 #include "core/YArray.h"
 #include "core/YString.h"
 #include "gui/ControlTimer.h"
+#include "io/xml/YXMLLoadBudget.h"
 #include "runtime/YEvent.h"
 #include "runtime/YLock.h"
 
@@ -110,6 +111,15 @@ public:
     // Reads (write false) or writes every setting from or into the item's
     // attributes.
     static void StoreGlobalSettings(YXMLItem& item, bool write);
+    // What "GPU.xml" may hold when read: one root with a few dozen
+    // attributes, a path among them; it is read at every plug-in load, so a
+    // hostile file must cost nothing.
+    static constexpr YXMLLoadLimits kGPUSettingsLoadLimits{
+        .nodes = 2000, .text = int64_t(256) << 10, .inflated = int64_t(256) << 10};
+    // The style settings file: the style's settings and, in a product's own
+    // file, its definition of a few thousand elements.
+    static constexpr YXMLLoadLimits kStyleSettingsLoadLimits{
+        .nodes = 100000, .text = int64_t(16) << 20, .inflated = int64_t(16) << 20};
     // Writes "GPU.xml" and restarts the tick. Throws when the save fails.
     void WriteGPUSettings();
     // The path of "GPU.xml" in the per-user data folder.

@@ -131,7 +131,7 @@ bool YWindowsModule::LoadStyleSettings(YXMLItem& item) {
         common = true;
     }
     YFileStream stream(path, YFileStream::kRead);
-    YXMLDocument::Load(item, stream);
+    YXMLDocument::Load(item, stream, YWindows::kStyleSettingsLoadLimits);
     // The product's own file is complete; the common one lacks the
     // product's definition.
     return common && perProductStyleSettings;

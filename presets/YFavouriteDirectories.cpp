@@ -8,6 +8,13 @@
 #include "presets/YPresetManager.h"
 #include "runtime/YFile.h"
 
+namespace {
+
+// A list of folders, a few hundred elements at most.
+constexpr YXMLLoadLimits kLoadLimits{.nodes = 20000, .text = int64_t(4) << 20, .inflated = int64_t(4) << 20};
+
+} // namespace
+
 YFavouriteDirectories::YFavouriteDirectories(const YString& filePath) : path(filePath) {}
 
 YString YFavouriteDirectories::GetDefaultPath() {
@@ -20,7 +27,7 @@ void YFavouriteDirectories::Load() {
     tree.SetName(YString("FavoriteDirectories"));
     try {
         if (YFile::GetSize(path) > kMaxPresetFileBytes) return;
-        YXMLDocument::LoadFile(tree, path);
+        YXMLDocument::LoadFile(tree, path, kLoadLimits);
     } catch (const YException&) {
     }
     static const YHashedString pathKey = YHashedString::Copied("Path"),

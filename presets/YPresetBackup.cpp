@@ -82,7 +82,7 @@ std::vector<uint8_t> ReadEntry(YLargeResourceLibrary& library, YXMLItem& item) {
 
 void LoadBytes(const std::vector<uint8_t>& bytes, YXMLItem& tree) {
     YMemoryStream stream(const_cast<uint8_t*>(bytes.data()), int64_t(bytes.size()));
-    YXMLDocument::LoadStrict(tree, stream);
+    YXMLDocument::LoadStrict(tree, stream, kPresetCollectionLoadLimits);
 }
 
 } // namespace YPresetBackupDetail
@@ -231,7 +231,7 @@ YPresetBackupResult YPresetBackup::Restore(const YString& baseFolder, const YStr
             LoadBytes(bytes, backedUp);
             if (YFile::GetSize(target) > kMaxPresetFileBytes)
                 ThrowYException(YString("A preset file is larger than 256 MiB."), YException::kData);
-            YXMLDocument::LoadFileStrict(existing, target);
+            YXMLDocument::LoadFileStrict(existing, target, kPresetCollectionLoadLimits);
             const YString copy = YFile::CombinePath(safety, relative);
             YFile::CreatePath(YFile::GetDirectory(copy));
             YFile::CopyFile(target, copy);
@@ -271,7 +271,7 @@ void YPresetBackup::ReadFolderFile(const YString& path, YXMLItem& tree) {
     const int64_t size = YFile::GetSize(path);
     if (size > kMaxPresetFileBytes)
         ThrowYException(YString("The preset folder file is larger than 256 MiB."), YException::kData);
-    YXMLDocument::LoadFileStrict(tree, path);
+    YXMLDocument::LoadFileStrict(tree, path, kPresetCollectionLoadLimits);
 }
 
 int32_t YPresetBackup::ImportFolder(YPresetManager& collection, const YString& folderPath,

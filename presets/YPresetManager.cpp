@@ -153,7 +153,7 @@ bool YPresetManager::ReadIndexFile(const YString& path, YXMLItem& scratch) const
         const int64_t size = YFile::GetSize(path);
         if (size < 0 || size > kMaxPresetFileBytes) return false;
         YFileStream stream(path, YFileStream::kRead);
-        YXMLDocument::LoadStrict(scratch, stream);
+        YXMLDocument::LoadStrict(scratch, stream, kPresetCollectionLoadLimits);
         return true;
     } catch (const YException&) {
         return false;
@@ -490,7 +490,7 @@ void YPresetManager::ExpandPresetItem(const YXMLItem& item, YXMLItem& target) {
     }
     inflated.Seek(0, 0);
     YXMLItem scratch;
-    YXMLDocument::LoadStrict(scratch, inflated);
+    YXMLDocument::LoadStrict(scratch, inflated, kPresetLoadLimits);
     target.SwapContents(scratch);
 }
 

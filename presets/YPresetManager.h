@@ -5,6 +5,7 @@
 
 #include "core/YString.h"
 #include "io/xml/YXMLItem.h"
+#include "io/xml/YXMLLoadBudget.h"
 #include "parameters/YCurrentPreset.h"
 
 class YPresetClient;
@@ -14,6 +15,14 @@ class YPresetClipboard;
 // the readers accept; more is refused as damaged input.
 constexpr int64_t kMaxPresetBytes = int64_t(64) << 20;
 constexpr int64_t kMaxPresetFileBytes = int64_t(256) << 20;
+// What the preset readers may build of a file. One preset is one plug-in
+// state: the state chunk's limits. An index, folder export or backup holds
+// a collection, each preset a compressed value of a few kilobytes and a few
+// attributes: room for some 25,000 presets and 64 MiB of values.
+constexpr YXMLLoadLimits kPresetLoadLimits{
+    .nodes = 20000, .text = int64_t(4) << 20, .inflated = int64_t(4) << 20};
+constexpr YXMLLoadLimits kPresetCollectionLoadLimits{
+    .nodes = 250000, .text = int64_t(64) << 20, .inflated = int64_t(64) << 20};
 
 // One entry of the compact presets menu: a top-level preset (value = its
 // position), or "Add" (100000), "Presets" (100001), "Edit" (100002).

@@ -161,7 +161,7 @@ bool YPresetManager::ClipboardPaste(YPresetClipboard& clipboard) {
         std::string bytes = text.ToUtf8();
         YMemoryStream stream(bytes.data(), int64_t(bytes.size()));
         YXMLItem settings;
-        YXMLDocument::LoadStrict(settings, stream);
+        YXMLDocument::LoadStrict(settings, stream, kPresetLoadLimits);
         // Settings of another kind of editor are not this client's.
         if (CompareTextNoCase(settings.GetName(), presetType) != 0 ||
             settings.GetName().Length() != presetType.Length())

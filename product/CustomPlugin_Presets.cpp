@@ -353,7 +353,7 @@ void CustomPlugin::LoadPresetFile(const YString& path, const YString& id) {
     YXMLItem tree;
     {
         YFileStream stream(path, YFileStream::kRead);
-        YXMLDocument::LoadStrict(tree, stream);
+        YXMLDocument::LoadStrict(tree, stream, kPresetLoadLimits);
     }
     tree.SetFlags(uint8_t(tree.GetFlags() | kStoreRootPreset));
     LoadPresetTree(tree, id);

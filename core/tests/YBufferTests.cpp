@@ -447,6 +447,28 @@ TEST(YBufferTests, APoolWithAReserveKeepsFreedBlocksUpToItsLimitAndReusesThem) {
     }
 }
 
+TEST(YBufferTests, AnOfferedReserveGivesUpItsPagesAndIsStillTakenAgain) {
+    constexpr size_t kBlock = 65536, kNode = 48, kReserve = 3;
+    YNodePool pool(kNode, 16, kBlock, false, true, kReserve);
+    const size_t perBlock = kBlock / kNode;
+    std::vector<void*> nodes;
+    for (size_t i = 0; i < 12 * perBlock; ++i) nodes.push_back(pool.Allocate());
+    for (void* node : nodes) pool.Release(node);
+    ASSERT_EQ(pool.GetReserveCount(), kReserve);
+    ASSERT_EQ(pool.GetOfferedCount(), 0u);
+    pool.OfferReserve();
+    EXPECT_EQ(pool.GetReserveCount(), kReserve);
+    EXPECT_EQ(pool.GetOfferedCount(), kReserve);
+    nodes.clear();
+    for (size_t i = 0; i < 12 * perBlock; ++i) {
+        nodes.push_back(pool.Allocate());
+        std::memset(nodes.back(), 0x42, kNode);
+    }
+    EXPECT_EQ(pool.GetReserveCount(), 0u);
+    EXPECT_EQ(pool.GetOfferedCount(), 0u);
+    for (void* node : nodes) pool.Release(node);
+}
+
 TEST(YBufferTests, APoolThatKeepsItsBlocksTakesBatchesToo) {
     YNodePool pool(24, 8, 4096);
     std::vector<void*> first;

@@ -16,6 +16,7 @@
 #include "graphics/tests/YImageFixtures.h"
 #include "io/streams/YMemoryStream.h"
 #include "testing/YExpectThrows.h"
+#include "testing/YHostileDocuments.h"
 #include "testing/YTemporaryFolder.h"
 
 using namespace YImageFixtures;
@@ -46,11 +47,11 @@ std::string Chunk(const std::string& typeAndData) {
 }
 
 // A PNG of a signature, an IHDR chunk and an empty IDAT, with valid CRCs.
-std::string HeaderOnlyPNG(uint32_t width, uint32_t height) {
+std::string HeaderOnlyPNG(uint32_t width, uint32_t height, char colourType = 6, char interlace = 0) {
     std::string ihdr = "IHDR";
     for (uint32_t v : {width, height})
         for (int i = 3; i >= 0; --i) ihdr.push_back(char(v >> (8 * i)));
-    ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+    ihdr += std::string{'\x08', colourType, '\x00', '\x00', interlace};
     return "\x89PNG\r\n\x1a\n" + Chunk(ihdr) + Chunk("IDAT");
 }
 
@@ -90,6 +91,26 @@ YBitmap ReadYIMG(const std::string& bytes) {
     BytesStream in(bytes);
     ReadYIMGImage(bitmap, in);
     return bitmap;
+}
+
+// The SOF of a small JPEG made to declare another size.
+std::string WithJPEGSize(std::string jpeg, uint16_t width, uint16_t height) {
+    for (size_t i = 0; i + 8 < jpeg.size(); ++i)
+        if (uint8_t(jpeg[i]) == 0xFF && (uint8_t(jpeg[i + 1]) == 0xC0 || uint8_t(jpeg[i + 1]) == 0xC2)) {
+            jpeg[i + 5] = char(height >> 8);
+            jpeg[i + 6] = char(height);
+            jpeg[i + 7] = char(width >> 8);
+            jpeg[i + 8] = char(width);
+            break;
+        }
+    return jpeg;
+}
+
+// The JPEG's bytes up to its scan data and count bytes of it.
+std::string CutAfterScanStart(const std::string& jpeg, size_t count) {
+    const size_t sos = jpeg.find("\xFF\xDA");
+    const size_t length = size_t(uint8_t(jpeg[sos + 2])) << 8 | uint8_t(jpeg[sos + 3]);
+    return jpeg.substr(0, sos + 2 + length + count);
 }
 
 } // namespace YImageFilesTestsDetail
@@ -269,15 +290,18 @@ TEST(YImageFilesTests, JPEGsLoadAsOpaqueRGB) {
     ExpectThrows([&] { ReadJPEGImage(bitmap, failing); }, "Disk gone.", 257);
 }
 
-TEST(YImageFilesTests, TruncatedJPEGFinishesWithWhatItHas) {
+TEST(YImageFilesTests, TruncatedJPEGsAreRefused) {
     std::vector<uint8_t> colour;
     for (int i = 0; i < 64 * 64; ++i) colour.insert(colour.end(), {uint8_t(i), uint8_t(i >> 4), 7});
     const std::string whole = MakeJPEG(64, 64, 3, colour);
     YBitmap bitmap;
     BytesStream cut(whole.substr(0, whole.size() * 2 / 3));
-    ReadJPEGImage(bitmap, cut);
-    EXPECT_EQ(bitmap.GetWidth(), 64);
-    EXPECT_EQ(bitmap.At(63, 63) >> 24, 255u);
+    ExpectThrows([&] { ReadJPEGImage(bitmap, cut); }, "Error loading JPEG file - Premature end of JPEG file",
+                 0);
+    // The scan cut short by an end-of-image marker: libjpeg would fill the rest.
+    BytesStream marked(whole.substr(0, whole.size() * 2 / 3) + "\xFF\xD9");
+    ExpectThrows([&] { ReadJPEGImage(bitmap, marked); }, 0);
+    EXPECT_FALSE(bitmap.HasPixels());
 }
 
 TEST(YImageFilesTests, TGAKindsAndStorageOrders) {
@@ -458,4 +482,83 @@ TEST(YImageFilesTests, FrameDeltasDecodeAgainstTheirReference) {
     BytesStream shortIn(alpha.substr(0, 5));
     ExpectThrows([&] { ReadAlphaFrameDeltas(frames, 2, shortIn); },
                  "Could not read the required data from stream.", 256);
+}
+
+TEST(YImageFilesTests, DeclaredSizesCostOnlyWhatTheDataHolds) {
+    // Each declares 8192 x 8192 (the pixel limit, 256 MiB of pixels) and
+    // holds next to nothing of it.
+    std::vector<uint8_t> grey(64, 128), colour(64 * 3, 128);
+    const std::string greyJPEG = WithJPEGSize(MakeJPEG(8, 8, 1, grey), 8192, 8192);
+    const std::string colourJPEG = WithJPEGSize(MakeJPEG(8, 8, 3, colour), 8192, 8192);
+    using Reader = void (*)(YBitmap&, YStream&);
+    struct Case {
+        const char* name;
+        Reader read;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"PNG RGBA", ReadPNGImage, HeaderOnlyPNG(8192, 8192)},
+        {"PNG grey", ReadPNGImage, HeaderOnlyPNG(8192, 8192, 0)},
+        {"PNG interlaced", ReadPNGImage, HeaderOnlyPNG(8192, 8192, 6, 1)},
+        {"PNG rows of one zlib block", ReadPNGImage,
+         HeaderOnlyPNG(8192, 8192).substr(0, 33) + Chunk("IDAT" + Deflate(std::string(40000, '\0'))) +
+             Chunk("IEND")},
+        {"TGA 32-bit", ReadTGAImage, TGAHeader(0, 0, 2, 0, 0, 8192, 8192, 32, 0) + std::string(64, '\x01')},
+        {"TGA 24-bit", ReadTGAImage, TGAHeader(0, 0, 2, 0, 0, 8192, 8192, 24, 0) + std::string(64, '\x01')},
+        {"TGA encoded", ReadTGAImage, TGAHeader(0, 0, 10, 0, 0, 8192, 8192, 32, 0) + "\xFF\x01\x02\x03\x04"},
+        {"TGA colour-mapped", ReadTGAImage,
+         TGAHeader(0, 1, 1, 1, 24, 8192, 8192, 8, 0) + std::string(3 + 64, '\x01')},
+        {"TGA of no known depth", ReadTGAImage, TGAHeader(0, 0, 2, 0, 0, 8192, 8192, 7, 0)},
+        {"JPEG grey, ends", ReadJPEGImage, CutAfterScanStart(greyJPEG, 4)},
+        {"JPEG colour, ends", ReadJPEGImage, CutAfterScanStart(colourJPEG, 4)},
+        {"JPEG colour, end marker", ReadJPEGImage, CutAfterScanStart(colourJPEG, 4) + "\xFF\xD9"},
+        {"YIMG packed", ReadYIMGImage, YIMGHeader(8192, 8192, 0, 0, 0, 0) + Deflate(std::string(4096, 'x'))},
+        {"YIMG JPEG", ReadYIMGImage, YIMGHeader(8192, 8192, 0, 1, 0, 0) + CutAfterScanStart(colourJPEG, 4)},
+    };
+    for (const Case& c : cases) {
+        YBitmap bitmap;
+        BytesStream in(c.bytes);
+        bool refused = false;
+        const int64_t rise = YHostileDocuments::PeakRiseKB([&] {
+            try {
+                c.read(bitmap, in);
+            } catch (const YException&) {
+                refused = true;
+            }
+        });
+        EXPECT_TRUE(refused) << c.name;
+        EXPECT_FALSE(bitmap.HasPixels()) << c.name;
+        EXPECT_LT(rise, 16 << 10) << c.name << ": " << c.bytes.size() << " bytes took " << rise << " kB";
+    }
+}
+
+TEST(YImageFilesTests, ImagesBeyondTheFirstStepOfMemoryLoadWhole) {
+    // 600 x 500: five times the pixels that the decoders take at first.
+    constexpr int w = 600, h = 500;
+    std::vector<uint8_t> rgba, rgb;
+    std::string bgra;
+    for (int i = 0; i < w * h; ++i) {
+        const uint8_t r = uint8_t(i / w), g = uint8_t(i % w), b = uint8_t(i * 7);
+        rgba.insert(rgba.end(), {r, g, b, 200});
+        rgb.insert(rgb.end(), {r, r, r});
+        bgra += std::string{char(b), char(g), char(r), char(200)};
+    }
+    const auto expected = [&](int i) {
+        return uint32_t(200) << 24 | uint32_t(uint8_t(i / w)) << 16 | uint32_t(uint8_t(i % w)) << 8 |
+               uint8_t(i * 7);
+    };
+    for (bool interlaced : {false, true}) {
+        const YBitmap png = ReadPNG(MakePNG(PNGLayout{w, h, PNG_COLOR_TYPE_RGB_ALPHA, 8, interlaced, rgba}));
+        ASSERT_EQ(png.GetPixelCount(), w * h);
+        for (int i : {0, w * h / 2 + 17, w * h - 1}) EXPECT_EQ(png.GetPixels()[i], expected(i)) << i;
+    }
+    const YBitmap tga = ReadTGA(TGAHeader(0, 0, 2, 0, 0, w, h, 32, 0x20) + bgra);
+    EXPECT_EQ(std::memcmp(tga.GetPixels(), bgra.data(), bgra.size()), 0);
+    const YBitmap yimg = ReadYIMG(YIMGHeader(w, h, 0, 0, 0, 0) + Deflate(bgra));
+    EXPECT_EQ(std::memcmp(yimg.GetPixels(), bgra.data(), bgra.size()), 0);
+    BytesStream jpeg(MakeJPEG(w, h, 3, rgb));
+    YBitmap decoded;
+    ReadJPEGImage(decoded, jpeg);
+    ASSERT_EQ(decoded.GetPixelCount(), w * h);
+    EXPECT_NEAR(int(decoded.At(w - 1, h - 1) & 255), (h - 1) & 255, 4);
 }

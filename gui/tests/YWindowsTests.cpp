@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/YException.h"
@@ -12,6 +13,7 @@
 #include "io/module/YWarningBox.h"
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
+#include "testing/YHostileDocuments.h"
 
 namespace {
 
@@ -277,6 +279,55 @@ TEST(YWindowsTests, NoTickRunsWhileTheWarningBoxIsOpen) {
     EXPECT_EQ(queued->calls, 0);
     YWindows::Get()->OnTimer();
     EXPECT_EQ(queued->calls, 1);
+}
+
+TEST(YWindowsTests, SettingsFilesRefuseAnElementBombWithinTheirBudgets) {
+    ManualClock clock;
+    YTemporaryFolder folder;
+    YScopedUserFolders users(folder);
+    // Below the loader's general limits, far beyond what either file can be:
+    // each load built all of it (some 300 MB) before the files had budgets.
+    constexpr int64_t elements = 1500000, mostRiseKB = 64 << 10;
+    const auto write = [](const YString& path, const std::string& bytes) {
+        std::filesystem::create_directories(std::filesystem::path(path.ToUtf8()).parent_path());
+        std::ofstream(path.ToUtf8(), std::ios::binary) << bytes;
+    };
+
+    // "GPU.xml", read as the first module makes the GUI: its FPS is not taken.
+    write(YWindows::GetGPUSettingsPath(),
+          YHostileDocuments::DeflatedElementBomb("<GPU FPS=\"50\"", elements));
+    int32_t interval = 0;
+    int64_t rise = YHostileDocuments::PeakRiseKB([&] {
+        YWindowsModule module;
+        interval = YWindows::GetGlobalSettings().TickInterval();
+    });
+    EXPECT_EQ(interval, 25);
+    EXPECT_LT(rise, mostRiseKB) << "GPU.xml took " << rise << " kB";
+    {
+        // Saving the settings replaces the refused file by a sound one.
+        YWindowsModule module;
+        YWindows::Get()->WriteGPUSettings();
+        YXMLItem saved;
+        YXMLDocument::LoadFile(saved, YWindows::GetGPUSettingsPath());
+        EXPECT_EQ(saved.GetName(), "GPU");
+        EXPECT_EQ(saved.GetSubItemCount(), 0);
+    }
+
+    YWindowsModule module;
+    write(YWindows::GetStyleSettingsPath(module, false),
+          YHostileDocuments::DeflatedElementBomb("<StyleConfiguration Style=\"Own\"", elements));
+    YXMLItem item;
+    bool refused = false;
+    rise = YHostileDocuments::PeakRiseKB([&] {
+        try {
+            module.LoadStyleSettings(item);
+        } catch (const YException&) {
+            refused = true;
+        }
+    });
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(item.GetSubItemCount(), 0);
+    EXPECT_LT(rise, mostRiseKB) << "style settings took " << rise << " kB";
 }
 
 } // namespace

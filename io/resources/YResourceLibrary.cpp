@@ -24,6 +24,11 @@
 
 namespace YResourceLibraryDetail {
 
+// What a library's definitions may hold: an element of a few attributes per
+// entry; room for some 20,000 entries (a backup of every preset file).
+constexpr YXMLLoadLimits kDefinitionsLoadLimits{
+    .nodes = 200000, .text = int64_t(16) << 20, .inflated = int64_t(16) << 20};
+
 constexpr int64_t kPiece = 65536;
 constexpr int32_t kQuality = 100;
 // More waiting pack tasks than this are queued as one batch.
@@ -213,7 +218,7 @@ void YResourceLibrary::Load(YStream& stream) {
             YBuffer definitions;
             YResourceLibraryDetail::ReadBlock(stream, definitionsLength, definitions);
             YMemoryStream source(definitions.GetData(), definitionsLength);
-            YXMLDocument::LoadStrict(*this, source);
+            YXMLDocument::LoadStrict(*this, source, YResourceLibraryDetail::kDefinitionsLoadLimits);
         }
         YResourceLibraryDetail::ReadBlock(stream, dataLength, data);
         BuildEntries();
@@ -232,7 +237,7 @@ void YResourceLibrary::LoadInPlace(YMemoryStream& stream) {
         if (definitionsLength > available) YStream::ReadRequiredFailed();
         {
             YMemoryStream source(base + position, definitionsLength);
-            YXMLDocument::LoadStrict(*this, source);
+            YXMLDocument::LoadStrict(*this, source, YResourceLibraryDetail::kDefinitionsLoadLimits);
         }
         stream.Seek(definitionsLength, 1);
         if (dataLength > available - definitionsLength) YStream::ReadRequiredFailed();
@@ -385,7 +390,7 @@ void YLargeResourceLibrary::ReadDefinitionsUnguarded(YStream& stream) {
         YResourceLibraryDetail::ThrowCorrupt();
 
     definitions.Seek(0, 0);
-    YXMLDocument::LoadStrict(*this, definitions);
+    YXMLDocument::LoadStrict(*this, definitions, YResourceLibraryDetail::kDefinitionsLoadLimits);
     flags = storedFlags;
 }
 

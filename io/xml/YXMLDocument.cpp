@@ -18,6 +18,7 @@
 #include "io/xml/YXMLReader.h"
 #include "io/xml/YXMLWriter.h"
 #include "platform/FileSystem.h"
+#include "platform/Memory.h"
 #include "runtime/YVirtualMemory.h"
 
 namespace YXMLDocumentDetail {
@@ -321,8 +322,21 @@ void YXMLDocument::LoadXMLText(YXMLItem& root, YStream& stream) {
     });
 }
 
-void YXMLDocument::Load(YXMLItem& root, YStream& stream) {
-    YXMLLoadBudget budget;
+namespace YXMLDocumentDetail {
+
+// What a load refused for its size built goes back to the system: the node
+// pools' reserve (kept for a tree as large as the last) and the heap's
+// free memory.
+void GiveBackRefusedLoad() noexcept {
+    GetXMLItemPool().OfferReserve();
+    GetXMLAttributePool().OfferReserve();
+    TrimHeap();
+}
+
+} // namespace YXMLDocumentDetail
+
+void YXMLDocument::Load(YXMLItem& root, YStream& stream, const YXMLLoadLimits& limits) {
+    YXMLLoadBudget budget(limits);
     try {
         YXMLDocumentDetail::LoadLenient(root, stream, budget);
     } catch (const YException&) {
@@ -330,6 +344,7 @@ void YXMLDocument::Load(YXMLItem& root, YStream& stream) {
         if (budget.WasExceeded()) {
             root.Clear();
             root.SetName(YString());
+            YXMLDocumentDetail::GiveBackRefusedLoad();
         }
         throw;
     } catch (const std::exception&) {
@@ -337,15 +352,19 @@ void YXMLDocument::Load(YXMLItem& root, YStream& stream) {
     }
 }
 
-void YXMLDocument::LoadStrict(YXMLItem& root, YStream& stream) {
+void YXMLDocument::LoadStrict(YXMLItem& root, YStream& stream, const YXMLLoadLimits& limits) {
     // Built apart and swapped in only when complete, so live data survives any failure.
     YXMLItem fresh;
-    YXMLLoadBudget budget;
+    YXMLLoadBudget budget(limits);
     bool complete = false;
     try {
         complete = YXMLDocumentDetail::LoadComplete(fresh, stream, budget);
     } catch (const YException&) {
-        if (budget.WasExceeded()) throw;
+        if (budget.WasExceeded()) {
+            fresh.Clear();
+            YXMLDocumentDetail::GiveBackRefusedLoad();
+            throw;
+        }
     } catch (const std::exception&) {
     }
     if (!complete)
@@ -353,17 +372,17 @@ void YXMLDocument::LoadStrict(YXMLItem& root, YStream& stream) {
     root.SwapContents(fresh);
 }
 
-void YXMLDocument::LoadFile(YXMLItem& root, const YString& path) {
+void YXMLDocument::LoadFile(YXMLItem& root, const YString& path, const YXMLLoadLimits& limits) {
     GuardLoad(kXMLLoadFailure, YException::kData, [&] {
         YFileStream file(path, YFileStream::kRead);
-        Load(root, file);
+        Load(root, file, limits);
     });
 }
 
-void YXMLDocument::LoadFileStrict(YXMLItem& root, const YString& path) {
+void YXMLDocument::LoadFileStrict(YXMLItem& root, const YString& path, const YXMLLoadLimits& limits) {
     GuardLoad(kXMLLoadFailure, YException::kData, [&] {
         YFileStream file(path, YFileStream::kRead);
-        LoadStrict(root, file);
+        LoadStrict(root, file, limits);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/YString.h"
 #include "io/xml/YXMLItem.h"
+#include "io/xml/YXMLLoadBudget.h"
 
 class YStream;
 
@@ -25,21 +26,24 @@ public:
     // "$" and the base64 of the compressed saved form (the clipboard's form).
     static YString SaveToBase64Text(const YXMLItem& root);
 
-    // Every load counts the tree it builds against the calling thread's load
-    // limits (YXMLLoadBudget); a document that passes them is refused with
-    // YException code 256 and no other form is tried. No load lets out an
-    // exception other than YException: any other (std::bad_alloc above all)
-    // counts as damaged data, or where a reader's error goes to the caller
-    // becomes kXMLLoadFailure (code 256).
+    // Every load counts the tree it builds against limits (YXMLLoadBudget):
+    // the tighter of the calling thread's and those the caller passes for
+    // the kind of document it reads (a reader of outside files passes what
+    // such a file can be). A document that passes them is refused with
+    // YException code 256, no other form is tried, and what was built of
+    // it goes back to the system at once. No load lets out an exception
+    // other than YException: any other (std::bad_alloc above all) counts as
+    // damaged data, or where a reader's error goes to the caller becomes
+    // kXMLLoadFailure (code 256).
     // Lenient: tries compressed or plain YBX, compressed or plain XML text,
     // then a "$" line; input matching none leaves an empty or partial tree.
     // A refusal for size leaves the item empty.
-    static void Load(YXMLItem& root, YStream& stream);
+    static void Load(YXMLItem& root, YStream& stream, const YXMLLoadLimits& limits = {});
     // For everything that replaces live data: throws code 256 when no form
     // was read completely, and then root keeps what it held.
-    static void LoadStrict(YXMLItem& root, YStream& stream);
-    static void LoadFile(YXMLItem& root, const YString& path);
-    static void LoadFileStrict(YXMLItem& root, const YString& path);
+    static void LoadStrict(YXMLItem& root, YStream& stream, const YXMLLoadLimits& limits = {});
+    static void LoadFile(YXMLItem& root, const YString& path, const YXMLLoadLimits& limits = {});
+    static void LoadFileStrict(YXMLItem& root, const YString& path, const YXMLLoadLimits& limits = {});
     static void LoadYBX(YXMLItem& root, YStream& stream);
     static void LoadXMLText(YXMLItem& root, YStream& stream);
 

@@ -16,6 +16,12 @@ struct YXMLLoadLimits {
     // Bytes that a compressed document may inflate to (the process-wide
     // inflate limit applies too).
     int64_t inflated = int64_t(256) << 20;
+
+    // Each limit the smaller of the two.
+    constexpr YXMLLoadLimits Within(const YXMLLoadLimits& other) const noexcept {
+        return {nodes < other.nodes ? nodes : other.nodes, text < other.text ? text : other.text,
+                inflated < other.inflated ? inflated : other.inflated};
+    }
 };
 
 // Sets the limits of the tree loads on the calling thread while it lives and
@@ -37,7 +43,9 @@ private:
 };
 
 // The count of the tree that a reader is building, against the calling
-// thread's limits when the budget was made. Passing a limit throws
+// thread's limits when the budget was made, or the tighter of those and the
+// limits of the kind of document being read (each reader of outside files
+// passes what such a file can be). Passing a limit throws
 // YException code 256 ("The document holds more than {0} elements and
 // attributes.", "... characters of text." or "The document inflates to more
 // than {0} bytes.") and marks the budget, so that a
@@ -47,6 +55,8 @@ private:
 class YXMLLoadBudget {
 public:
     YXMLLoadBudget() noexcept : limits(YXMLLoadLimitsScope::Current()) {}
+    explicit YXMLLoadBudget(const YXMLLoadLimits& documentLimits) noexcept
+        : limits(YXMLLoadLimitsScope::Current().Within(documentLimits)) {}
 
     // Counts one element or attribute, before its node is taken.
     void AddNode() {

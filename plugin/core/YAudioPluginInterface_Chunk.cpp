@@ -12,7 +12,6 @@
 #include "io/xml/YXMLItem.h"
 #include "io/xml/YXMLLoadBudget.h"
 #include "parameters/YStore.h"
-#include "platform/Memory.h"
 #include "plugin/core/YAudioPlugin.h"
 #include "plugin/core/YAudioPluginInterface.h"
 
@@ -81,19 +80,9 @@ bool YAudioPluginInterface::LoadSettingsChunk(const void* data, int64_t size) {
             throw YException::FromFormatter(YString(), formatter, YException::kData);
         }
         YXMLItem root;
-        try {
-            // The chunk's limits, or tighter ones a caller set.
-            const YXMLLoadLimits current = YXMLLoadLimitsScope::Current();
-            YXMLLoadLimitsScope limits({.nodes = std::min(current.nodes, kChunkLoadLimits.nodes),
-                                        .text = std::min(current.text, kChunkLoadLimits.text),
-                                        .inflated = std::min(current.inflated, kChunkLoadLimits.inflated)});
+        {
             YMemoryStream input(const_cast<void*>(data), data ? size : 0);
-            YXMLDocument::LoadStrict(root, input);
-        } catch (...) {
-            // What a refused chunk made the heap hold goes back to the system.
-            root.Clear();
-            TrimHeap();
-            throw;
+            YXMLDocument::LoadStrict(root, input, kChunkLoadLimits);
         }
         // A host chunk is a complete state.
         root.SetFlags(uint8_t(root.GetFlags() & ~(kStoreRootPreset | kStoreRootRandomization)));

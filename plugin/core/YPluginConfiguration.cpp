@@ -11,6 +11,11 @@
 
 namespace YPluginConfigurationDetail {
 
+// What a configuration file may hold: switches, an editor variant and the
+// default settings of the band plug-ins, a few plug-in states.
+constexpr YXMLLoadLimits kLoadLimits{
+    .nodes = 100000, .text = int64_t(16) << 20, .inflated = int64_t(16) << 20};
+
 // "ACM" holds this value until the file was read; it is the marker that the
 // first plug-in of the process tests.
 constexpr uint8_t kNotRead = 0xFF;
@@ -42,7 +47,7 @@ bool ReadSwitch(YXMLItem& root, const char* name, bool defaultOn) {
 // reader had built of a damaged file goes with it.
 void LoadOrEmpty(YXMLItem& item, const char* context, const YString& path) noexcept {
     const bool loaded = GuardBorder(context, false, [&] {
-        YXMLDocument::LoadFileStrict(item, path);
+        YXMLDocument::LoadFileStrict(item, path, kLoadLimits);
         return true;
     });
     if (loaded) return;

@@ -500,6 +500,43 @@ TEST(YXMLLoadTests, ATreeBeyondTheLoadLimitsIsRefusedInEveryForm) {
     }
 }
 
+TEST(YXMLLoadTests, TheLimitsOfADocumentKindHoldWithinTheThreadsLimits) {
+    // 1 + 40 * 2 nodes.
+    YXMLItem wide(YString("wide"));
+    for (int32_t i = 0; i < 40; ++i) {
+        YVariant value;
+        value.SetInt(i);
+        wide.AddSubItem(YString("item")).SetAttribute(Key("a"), value);
+    }
+    for (const auto& [form, bytes] : EveryForm(wide)) {
+        SCOPED_TRACE(form);
+        const auto load = [&](bool strict, const YXMLLoadLimits& limits) {
+            YMemoryStream input(const_cast<uint8_t*>(bytes.data()), int64_t(bytes.size()));
+            YXMLItem item;
+            if (strict)
+                YXMLDocument::LoadStrict(item, input, limits);
+            else
+                YXMLDocument::Load(item, input, limits);
+            EXPECT_EQ(item.Compare(wide), 0);
+        };
+        for (bool strict : {true, false}) {
+            ExpectThrows(
+                [&] {
+                    load(strict, {70, 1 << 20});
+                },
+                "The document holds more than 70 elements and attributes.", YException::kData);
+            load(strict, {90, 1 << 20});
+            // A tighter limit of the thread's still holds.
+            YXMLLoadLimitsScope scope({60, 1 << 20});
+            ExpectThrows(
+                [&] {
+                    load(strict, {90, 1 << 20});
+                },
+                "The document holds more than 60 elements and attributes.", YException::kData);
+        }
+    }
+}
+
 TEST(YXMLLoadTests, LoadLimitsScopesNestOnTheirThread) {
     EXPECT_EQ(YXMLLoadLimitsScope::Current().nodes, 2000000);
     EXPECT_EQ(YXMLLoadLimitsScope::Current().text, int64_t(256) << 20);
@@ -553,8 +590,9 @@ TEST(YXMLLoadTests, AnotherExceptionInsideALoadFailsAsDamagedDataDoes) {
                 void (*load)(YXMLItem&, YStream&);
             };
             for (const Entry& entry :
-                 {Entry{"Load", &YXMLDocument::Load}, Entry{"LoadYBX", &YXMLDocument::LoadYBX},
-                  Entry{"LoadXMLText", &YXMLDocument::LoadXMLText}, Entry{"ReadYBX", &YXMLDocument::ReadYBX},
+                 {Entry{"Load", [](YXMLItem&item, YStream&input) { YXMLDocument::Load(item, input); }},
+                  Entry{"LoadYBX", &YXMLDocument::LoadYBX}, Entry{"LoadXMLText", &YXMLDocument::LoadXMLText},
+                  Entry{"ReadYBX", &YXMLDocument::ReadYBX},
                   Entry{"ReadXMLText", &YXMLDocument::ReadXMLText}}) {
                 RefusingStream input(bytes, failAt);
                 YXMLItem item;

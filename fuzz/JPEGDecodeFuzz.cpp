@@ -1,0 +1,10 @@
+// Decodes hostile bytes as a JPEG image of the size they declare, up to the
+// product's pixel cap (see ImageReadFuzz.h for what must hold).
+#include "fuzz/ImageReadFuzz.h"
+#include "graphics/YJPEGImage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return FuzzImageRead(
+        data, size, [](YBitmap& bitmap, YStream& stream) { ReadJPEGImage(bitmap, stream); },
+        YImage::kMaxPixels);
+}
