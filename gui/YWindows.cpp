@@ -120,6 +120,14 @@ YWindows::YWindows() {
 
 YWindows::~YWindows() {
     Stop();
+    if (YModuleRegistry::IsLibraryFinishing()) {
+        // At exit or unload Xlib and Mesa may be finishing as well: closing
+        // the connection then runs Mesa's close hook, which unloads its
+        // driver while still running in it. The connection, the GL contexts
+        // and the textures go with the process instead.
+        (void)windowSystem.release();
+        return;
+    }
     windowSystem.reset();
     GLGlobalTeardown();
 }
