@@ -29,10 +29,11 @@ private:
     bool taken;
 };
 
-// The editor window of one plug-in as the host adapters see it: the root
-// control with its native window, created on first use, embedded into the
-// host's window, shown, hidden, measured and resized. It survives closing
-// and reopening the host's view and goes with the adapter.
+// An editor window of a plug-in as the host adapters see it (one for each
+// view a host holds at a time): the root control with its native window,
+// created on first use, embedded into the host's window, shown, hidden,
+// measured and resized. It survives closing and reopening the host's view
+// and goes with the adapter.
 // Threads: the host's UI thread, which is the GUI thread.
 class YPluginEditorWindow {
 public:
