@@ -20,7 +20,7 @@
 namespace {
 
 // Ends a hung run; the test sees the signal.
-constexpr unsigned kDeadlineSeconds = 60;
+constexpr unsigned kDeadlineSeconds = 20;
 
 vst3::IPluginFactory* factory = nullptr;
 vst3::IComponent* component = nullptr;
