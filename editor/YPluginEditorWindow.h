@@ -29,12 +29,13 @@ private:
     bool taken;
 };
 
-// The editor window of one plug-in as the host adapters see it: the root
-// control with its native window, created on first use, embedded into the
-// host's window, shown, hidden, measured and resized. It survives closing
-// and reopening the host's view and goes with the adapter. Every entry runs
-// in an X11ServerLossScope: when the X server goes away, the host goes on
-// without the editor, which then opens no more.
+// An editor window of a plug-in as the host adapters see it (one for each
+// view a host holds at a time): the root control with its native window,
+// created on first use, embedded into the host's window, shown, hidden,
+// measured and resized. It survives closing and reopening the host's view
+// and goes with the adapter. Every entry runs in an X11ServerLossScope: when
+// the X server goes away, the host goes on without the editor, which then
+// opens no more.
 // Threads: the host's UI thread, which is the GUI thread.
 class YPluginEditorWindow {
 public:

@@ -24,6 +24,9 @@ std::atomic<bool> gHostIsBitwig{false};
 namespace {
 
 std::atomic<YWindows*> singleton{nullptr};
+// The window system of a singleton deleted at exit or unload (an atomic, so
+// that the store is kept although nothing reads it).
+std::atomic<YWindowSystem*> leftToTheProcess{nullptr};
 
 // --- The keys of "GPU.xml" ---
 
@@ -120,6 +123,14 @@ YWindows::YWindows() {
 
 YWindows::~YWindows() {
     Stop();
+    if (YModuleRegistry::IsLibraryFinishing()) {
+        // At exit or unload Xlib and Mesa may be finishing as well: closing
+        // the connection then runs Mesa's close hook, which unloads its
+        // driver while still running in it. The connection, the GL contexts
+        // and the textures go with the process instead, still reachable.
+        leftToTheProcess.store(windowSystem.release());
+        return;
+    }
     windowSystem.reset();
     GLGlobalTeardown();
 }

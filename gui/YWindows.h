@@ -70,7 +70,9 @@ extern std::atomic<bool> gHostIsBitwig;
 // with a native window, the pending whole-control invalidations, the input
 // suppression after a hide, the cursor override and the GUI tick (its timer
 // part). It exists while a YWindowsModule does; creating it reads "GPU.xml"
-// and starts the tick, and creates no window.
+// and starts the tick, and creates no window. Deleting it closes the window
+// system, the process's GL state and the X connection, except once the
+// library's static destructors have begun, when they are left to the process.
 // Threads: creation and destruction under the YWindows lock of the library
 // globals (any host thread); the pending-invalidation list under its own
 // lock from any thread; everything else on the GUI thread.

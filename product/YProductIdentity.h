@@ -24,6 +24,7 @@ constexpr int32_t kClassFlags = 0;
 } // namespace YProductIdentity
 
 // The product plug-in every interface's dispatcher wraps: the product's
-// module made or found, then the plug-in; null without a name or when
-// creation fails (a YException from it has been shown already).
+// module made or found, then the plug-in, which holds one reference of the
+// module until its host interface takes it over; null without a name or
+// when creation fails (a YException from it has been shown already).
 std::unique_ptr<YAudioPlugin> CreateProductPlugin(const char* productName, const char* category);

@@ -25,7 +25,7 @@ class YAudioPlugin;
 // is YVST3EditController, the units and program list YVST3UnitInfo, the
 // buses YVST3ComponentBuses, the values and points the host sets
 // YVST3HostValues, the MIDI events both ways YVST3MIDIEvents and the editor
-// view YVST3Editor; the adapter answers the host's calls through them.
+// views YVST3Editor; the adapter answers the host's calls through them.
 // Threads: process on the host's audio thread; everything else on the host's
 // UI thread. setActive, setProcessing and ReportLatency guard each other
 // with a busy flag that is never waited on; the outgoing MIDI and the
@@ -174,7 +174,7 @@ private:
     YVST3ComponentBuses buses;
     YVST3HostValues hostValues{*this};
     YVST3MIDIEvents midiEvents;
-    // The view, its frame and the editor window; made on the first request.
+    // The views and their editor windows; made on the first request.
     std::unique_ptr<YVST3Editor> editor;
     // Stops before the editor and the plug-in go.
     YVST3RunLoopTimer timer{[this] { RunTimer(); }};

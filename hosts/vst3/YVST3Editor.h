@@ -1,6 +1,8 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "editor/YPluginEditorWindow.h"
 #include "hosts/vst3/YVST3Interfaces.h"
@@ -8,11 +10,15 @@
 class YAudioPluginVST3Adapter;
 class YVST3Editor;
 
-// The VST3 plug-in view of the adapter: embeds the plug-in's editor window
-// into the host's X11 window ("X11EmbedWindowID"), reports and negotiates
-// its size and content scale, passes keys on and tells the host which
-// parameter lies under a point. It does not own the editor window, which
-// belongs to the adapter's editor and survives closing and reopening views.
+class YVST3RunLoopHandler;
+
+// A VST3 plug-in view of the adapter: embeds an editor window into the
+// host's X11 window ("X11EmbedWindowID"), reports and negotiates its size
+// and content scale, passes keys on and tells the host which parameter lies
+// under a point. Every view the host asks for has an editor window of its
+// own, lent by the adapter's editor, which keeps the window for the next
+// view when this one goes; and its own plug frame, run-loop handler and
+// flags that keep size requests from echoing between host and plug-in.
 // The view deletes itself with its last reference; an adapter that goes
 // first leaves it answering neutrally.
 // Threads: the host's UI thread; addRef and release from any thread.
@@ -20,7 +26,8 @@ class YVST3EditorView final : public vst3::IPlugView,
                               public vst3::IPlugViewContentScaleSupport,
                               public vst3::IParameterFinder {
 public:
-    explicit YVST3EditorView(YVST3Editor* editor) noexcept : editor(editor) {}
+    YVST3EditorView(YVST3Editor* editor, YPluginEditorWindow* window) noexcept
+        : editor(editor), window(window) {}
     YVST3EditorView(const YVST3EditorView&) = delete;
     YVST3EditorView& operator=(const YVST3EditorView&) = delete;
 
@@ -43,14 +50,39 @@ public:
     vst3::tresult setContentScaleFactor(float factor) override;
     vst3::tresult findParameter(int32_t xPos, int32_t yPos, vst3::ParamID& resultTag) override;
 
-    // The adapter's editor goes: the view answers neutrally from now on.
-    void Orphan() noexcept { editor = nullptr; }
+    // The plug-in's request for another editor size, passed to this view's
+    // frame; true when handled (passed on, or left out because a host
+    // resize is under way or the host's own size is being applied).
+    bool RequestSize(int32_t width, int32_t height);
+    // Whether the run loop took the view's handler (after attached).
+    bool IsDrivenByRunLoop() const noexcept { return runLoop != nullptr; }
+    YPluginEditorWindow* GetWindow() const noexcept { return window; }
+    vst3::IPlugFrame* GetFrame() const noexcept { return frame; }
+    // The adapter's editor goes: the view lets its window, frame and run
+    // loop go and answers neutrally from now on.
+    void Orphan() noexcept;
 
 private:
     ~YVST3EditorView();
+    // Takes the handler off the run loop, detaches the window and drops the
+    // frame.
+    void Close() noexcept;
+    void SetFrame(vst3::IPlugFrame* newFrame);
+    // Registers the handler on the factory's host context's run loop, else
+    // the component's host context's, else the frame's; a run loop that
+    // refuses it is reported.
+    void RegisterOnRunLoop();
+    void UnregisterFromRunLoop() noexcept;
 
     std::atomic<uint32_t> referenceCount{1};
     YVST3Editor* editor;
+    YPluginEditorWindow* window;
+    vst3::IPlugFrame* frame = nullptr;
+    vst3::Linux::IRunLoop* runLoop = nullptr;
+    YVST3RunLoopHandler* handler = nullptr;
+    bool handlerOnFd = false;
+    bool hostResizeEnabled = true;
+    bool hostResizeInProgress = false;
 };
 
 // The timer and file-descriptor handler that the editor registers on the
@@ -85,56 +117,42 @@ public:
     static vst3::Linux::IRunLoop* Acquire() noexcept;
 };
 
-// The editor side of the VST3 adapter: the plug-in's editor window, the view
-// the host holds, its plug frame, the host's run loop with the GUI's handler
-// on it, and the flags that keep size requests from echoing between host and
-// plug-in.
+// The editor side of the VST3 adapter: the views the host holds and the
+// plug-in's editor windows they show, one window per live view. A window
+// outlives its view and serves the next one, so closing and reopening the
+// editor finds it as it was.
 // Threads: the host's UI thread.
 class YVST3Editor {
 public:
     // The interval of the run-loop timer that drives the GUI's timers.
     static constexpr vst3::Linux::TimerInterval kTimerInterval = 10;
 
-    explicit YVST3Editor(YAudioPluginVST3Adapter& adapter);
+    explicit YVST3Editor(YAudioPluginVST3Adapter& adapter) noexcept : adapter(adapter) {}
     ~YVST3Editor();
     YVST3Editor(const YVST3Editor&) = delete;
     YVST3Editor& operator=(const YVST3Editor&) = delete;
 
-    // createView: a view for "editor" when the GUI can start, else null.
+    // createView: for "editor", a new view with a window no other view
+    // shows, when the GUI can start; else null.
     vst3::IPlugView* CreateView(vst3::FIDString name);
     void ViewGone(YVST3EditorView* view) noexcept;
-    // The plug-in's request for another editor size; true when handled.
+    // Puts the adapter's timer on a run loop that stays when a view's frame
+    // may go: another view's frame, else what the adapter finds itself.
+    void RestartAdapterTimer(const YVST3EditorView* leaving) noexcept;
+    // The plug-in's request for another editor size, passed to every view;
+    // true when a view handled it.
     bool ChangeEditorSize(int32_t width, int32_t height);
 
     YAudioPluginVST3Adapter& GetAdapter() noexcept { return adapter; }
-    YPluginEditorWindow& GetWindow() noexcept { return window; }
-    vst3::IPlugFrame* GetFrame() const noexcept { return frame; }
-    void SetFrame(vst3::IPlugFrame* newFrame);
-    // Whether the run loop took the handler (after attached).
-    bool IsDrivenByRunLoop() const noexcept { return runLoop != nullptr; }
-
-    // The view's operations that need the editor's state.
-    vst3::tresult Attach(void* parent, vst3::FIDString type);
-    vst3::tresult Remove();
-    vst3::tresult ApplyHostSize(const vst3::ViewRect& rect);
-    vst3::tresult SetContentScale(YVST3EditorView* view, float factor);
-    vst3::tresult FindParameter(int32_t x, int32_t y, vst3::ParamID& id);
+    // Held while a view attaches; size requests meanwhile are refused.
+    std::atomic<int32_t>& GUIBusyFlag() noexcept { return guiBusy; }
+    int32_t ViewCount() const noexcept { return int32_t(views.size()); }
+    // The parameter under a point of the window.
+    vst3::tresult FindParameter(const YPluginEditorWindow& window, int32_t x, int32_t y, vst3::ParamID& id);
 
 private:
-    // Registers the handler on the factory's host context's run loop, else
-    // the component's host context's, else the frame's; a run loop that
-    // refuses it is reported.
-    void RegisterOnRunLoop();
-    void UnregisterFromRunLoop() noexcept;
-
     YAudioPluginVST3Adapter& adapter;
-    YPluginEditorWindow window;
-    YVST3EditorView* view = nullptr;
-    vst3::IPlugFrame* frame = nullptr;
-    vst3::Linux::IRunLoop* runLoop = nullptr;
-    YVST3RunLoopHandler* handler = nullptr;
-    bool handlerOnFd = false;
+    std::vector<std::unique_ptr<YPluginEditorWindow>> windows;
+    std::vector<YVST3EditorView*> views;
     std::atomic<int32_t> guiBusy{0};
-    bool hostResizeEnabled = true;
-    bool hostResizeInProgress = false;
 };

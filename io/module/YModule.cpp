@@ -24,8 +24,19 @@ struct ModuleMap {
     YStringHashMap<YModule> modules;
 };
 
+// Set as the library's static destructors begin (the process exits or the
+// library is unloaded).
+constinit std::atomic<bool> finishing{false};
+struct FinishingMark {
+    ~FinishingMark() { finishing.store(true); }
+};
+
 ModuleMap& GetModuleMap() {
     static YLibraryGlobal<ModuleMap> map;
+    // Made after the map, so destroyed before it: the modules the map's
+    // destructor deletes, and those a host's exit handlers release later,
+    // see the library finishing.
+    static FinishingMark mark;
     return map.Get();
 }
 
@@ -146,6 +157,10 @@ YModule* YModuleRegistry::Find(const YString& name) {
 int32_t YModuleRegistry::Count() {
     YScopedLock hold(YGlobalRegistry::Get().GetRegistryLock());
     return YModuleDetail::GetModuleMap().modules.Count();
+}
+
+bool YModuleRegistry::IsLibraryFinishing() noexcept {
+    return YModuleDetail::finishing.load();
 }
 
 YModuleRegistry::Factory YModuleRegistry::SetModuleFactory(Factory newFactory) noexcept {

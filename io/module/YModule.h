@@ -124,6 +124,11 @@ public:
     // The registered module or null; creates nothing and adds no reference.
     static YModule* Find(const YString& name);
     static int32_t Count();
+    // Whether the library's static destructors have begun: the process
+    // exits or the library is unloaded. Modules deleted from then on leave
+    // what other libraries hold for them (the X connection, GL contexts) to
+    // the process, since those libraries may be finishing too.
+    static bool IsLibraryFinishing() noexcept;
 
     // Replaces the factory (null: a plain YModule named after the product);
     // returns the previous one.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/YException.h"
+#include "io/module/YModule.h"
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YParameter.h"
@@ -60,6 +61,11 @@ YAudioPluginBase::YAudioPluginBase(const YModuleDescription* description) : name
 
 YAudioPluginBase::~YAudioPluginBase() {
     ClearParameters();
+    YModuleDecRef(TakeModule());
+}
+
+void YAudioPluginBase::HoldModule(YModule* module) noexcept {
+    YModuleDecRef(std::exchange(heldModule, module));
 }
 
 // --- Virtual operations ---

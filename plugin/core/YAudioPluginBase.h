@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/YLibraryGlobal.h"
@@ -31,6 +32,7 @@
 
 class YAudioPlugin;
 class YAudioPluginBase;
+class YModule;
 struct YXMLStore;
 
 // The calls that the plug-in core makes on the host interface that drives a
@@ -167,6 +169,15 @@ public:
 
     // --- State and members that other units read ---
     void SetHostInterface(YPluginHost* host) noexcept { hostInterface = host; }
+    // The module object of the product the plug-in was made for, with one
+    // reference of it (YModuleRegistry::Acquire): the host interface that
+    // attaches the plug-in takes the reference over and gives it back after
+    // deleting the plug-in, so the module, and with its last reference the
+    // GUI and the X connection, goes after the whole instance. A plug-in
+    // never attached gives the reference back when it is deleted.
+    void HoldModule(YModule* module) noexcept;
+    // The held module, whose reference passes to the caller; null when none.
+    YModule* TakeModule() noexcept { return std::exchange(heldModule, nullptr); }
     YPluginHost* GetHostInterface() const noexcept { return hostInterface; }
     YPluginContext& Context() noexcept { return *contexts.second; }
     YPluginContext& FirstContext() noexcept { return *contexts.first; }
@@ -203,6 +214,7 @@ protected:
     YPluginTransport transport{Now()};
     YSleepTracker sleep;
     YPluginHost* hostInterface = nullptr;
+    YModule* heldModule = nullptr;
     // The block operations below, set up with the processing configuration.
     YBlockGain blockGain;
     YAnalyzerHolder analyzers;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/YException.h"
 #include "gui/YWindows.h"
+#include "io/module/YModule.h"
 #include "io/module/YWarningBox.h"
 #include "platform/Ipp.h"
 #include "plugin/core/YAudioPlugin.h"
@@ -43,6 +45,10 @@ YAudioPluginInterface::~YAudioPluginInterface() {
         std::unique_ptr<YAudioPlugin> owned = std::move(plugin);
         owned.reset();
     });
+    // After the whole plug-in: the last reference deletes the module, and
+    // with it the GUI, its GL contexts and the X connection, here on the
+    // host's thread rather than in the library's static destructors.
+    YModuleDecRef(std::exchange(module, nullptr));
 }
 
 // --- Gestures ---
@@ -102,6 +108,7 @@ void YAudioPluginInterface::SendAllValues(YAudioPluginBase& target) {
 bool YAudioPluginInterface::Attach(YAudioPlugin* newPlugin, const YString& name) {
     std::unique_ptr<YAudioPlugin> owned(newPlugin);
     if (!owned) return false;
+    if (YModule* held = owned->TakeModule()) YModuleDecRef(std::exchange(module, held));
     apiName = name;
     owned->SetHostInterface(this);
     bool initialized = false;

@@ -13,6 +13,7 @@
 #include "runtime/YEvent.h"
 
 class YAudioPlugin;
+class YModule;
 class YStream;
 
 // The framework half of every host adapter. The adapter derives from its
@@ -166,6 +167,8 @@ protected:
     YString adapterText3;
     int32_t adapterValue = 0;
     std::unique_ptr<YAudioPlugin> plugin;
+    // The reference of the plug-in's module, taken over at Attach.
+    YModule* module = nullptr;
     YTransportInfo transport;
     // Reserved for the adapters.
     std::atomic<int32_t> adapterCounter{0};

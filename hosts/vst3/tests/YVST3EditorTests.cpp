@@ -155,6 +155,58 @@ TEST(YVST3EditorTests, SizeRequestsOfThePlugInReachTheHostOnlyWithAFrameAndFreeT
     view->release();
 }
 
+TEST(YVST3EditorTests, TwoViewsShowTwoWindowsThatAttachSizeAndGoOnTheirOwn) {
+    YX11TestHost first(1000, 700);
+    ASSERT_TRUE(first.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    Controller c;
+    vst3::IPlugView* one = c.CreateView();
+    vst3::IPlugView* two = c.CreateView();
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_NE(one, two);
+    YVST3TestFrame frameOne, frameTwo;
+    one->setFrame(&frameOne);
+    two->setFrame(&frameTwo);
+    ASSERT_EQ(one->attached(reinterpret_cast<void*>(uintptr_t(first.Window())), "X11EmbedWindowID"),
+              vst3::kResultOk);
+    {
+        YX11TestHost second(1000, 700);
+        ASSERT_EQ(two->attached(reinterpret_cast<void*>(uintptr_t(second.Window())), "X11EmbedWindowID"),
+                  vst3::kResultOk);
+        EXPECT_EQ(frameOne.timers.size(), 1u);
+        EXPECT_EQ(frameTwo.timers.size(), 1u);
+        vst3::ViewRect bigger{0, 0, 900, 650};
+        EXPECT_EQ(two->onSize(&bigger), vst3::kResultOk);
+        second.Pump(2000, [&] {
+            frameTwo.Pump();
+            return second.Capture().At(850, 620) == kBackground;
+        });
+        EXPECT_EQ(second.Capture().At(850, 620), kBackground);
+        vst3::ViewRect size;
+        one->getSize(&size);
+        EXPECT_EQ(size.right, 800);
+        two->getSize(&size);
+        EXPECT_EQ(size.right, 900);
+        two->removed();
+        two->release();
+        EXPECT_TRUE(frameTwo.timers.empty());
+    }
+    // The first view's window goes on showing once the second's host window
+    // no longer covers it.
+    EXPECT_EQ(frameOne.timers.size(), 1u);
+    first.Pump(2000, [&] {
+        frameOne.Pump();
+        return first.Capture().At(400, 300) == kBackground;
+    });
+    const YBitmap shot = first.Capture();
+    EXPECT_EQ(shot.At(400, 300), kBackground);
+    EXPECT_NE(shot.At(850, 620), kBackground);
+    one->removed();
+    one->release();
+    EXPECT_TRUE(frameOne.timers.empty());
+    EXPECT_TRUE(warnings.empty());
+}
+
 // A host context that offers the run loop, as hosts do for plug-ins without
 // an open editor.
 struct RunLoopContext : YVST3TestFrame {
