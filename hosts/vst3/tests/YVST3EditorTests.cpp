@@ -173,8 +173,10 @@ TEST(YVST3EditorTests, TwoViewsShowTwoWindowsThatAttachSizeAndGoOnTheirOwn) {
         YX11TestHost second(1000, 700);
         ASSERT_EQ(two->attached(reinterpret_cast<void*>(uintptr_t(second.Window())), "X11EmbedWindowID"),
                   vst3::kResultOk);
+        // Each view's handler on its own frame's run loop; the component's
+        // timer, with no other run loop offered, on the frame attached last.
         EXPECT_EQ(frameOne.timers.size(), 1u);
-        EXPECT_EQ(frameTwo.timers.size(), 1u);
+        EXPECT_EQ(frameTwo.timers.size(), 2u);
         vst3::ViewRect bigger{0, 0, 900, 650};
         EXPECT_EQ(two->onSize(&bigger), vst3::kResultOk);
         second.Pump(2000, [&] {
@@ -192,8 +194,8 @@ TEST(YVST3EditorTests, TwoViewsShowTwoWindowsThatAttachSizeAndGoOnTheirOwn) {
         EXPECT_TRUE(frameTwo.timers.empty());
     }
     // The first view's window goes on showing once the second's host window
-    // no longer covers it.
-    EXPECT_EQ(frameOne.timers.size(), 1u);
+    // no longer covers it; the component's timer moved back to its frame.
+    EXPECT_EQ(frameOne.timers.size(), 2u);
     first.Pump(2000, [&] {
         frameOne.Pump();
         return first.Capture().At(400, 300) == kBackground;
