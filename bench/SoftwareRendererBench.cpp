@@ -1,6 +1,6 @@
 // The software drawer's blits, text and lines over a 512 x 512 bitmap in
 // AlphaBlend (1) and Color (7, an HSV mode): fill, blit, alpha-mask blit,
-// stretch by 2, a turn by 30 degrees, 1000 anti-aliased lines and 40 glyphs
+// stretch by 2 (also in Copy), a turn by 30 degrees, 1000 anti-aliased lines and 40 glyphs
 // of text; the AlphaBlend fill and blit beside a plain scalar loop of the
 // formula compiled without vectorisation; and the fill, blit and mask in
 // each kernel build. Items are pixels of the destination (lines: lines;
@@ -181,6 +181,9 @@ void Builds() {
 
 const int kRegistered = [] {
     Primitives();
+    Register("Stretch2x", YMixingMode::Copy, kPixels, [](Scene& s, YMixingMode m) {
+        s.drawer.StretchBlt(kWhole, &s.half, YRect{0, 0, kSide / 2 - 1, kSide / 2 - 1}, kOpacity, m);
+    });
     benchmark::RegisterBenchmark("SoftwareRenderer/Text40/AlphaBlend", Text, YMixingMode::AlphaBlend);
     benchmark::RegisterBenchmark("SoftwareRenderer/Text40/Color", Text, YMixingMode::Color);
     Scalar();
