@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <immintrin.h>
 
+#include "kernels/VecPixelBlend.h"
+
 namespace {
 
 // The weight as GetPixelBilinear rounds it: to nearest even in the current
@@ -12,32 +14,13 @@ uint32_t Weight(float fraction) noexcept {
 }
 
 // GetPixelBilinear's mix, (b x w + a x (255 - w)) >> 8 per channel with a
-// exactly at w = 0 and b at 255, as one formula: (a x wa + b x wb) >> 8
-// with wa = 256, wb = 0 and wa = 0, wb = 256 at the ends. No 16-bit sum
-// overflows (at most 255 x 256).
+// exactly at w = 0 and b at 255, as the kernels' one formula (a x wa + b x
+// wb) >> 8: wa = 256, wb = 0 and wa = 0, wb = 256 at the ends.
 struct Weights {
     uint16_t a, b;
 };
 Weights WeightsOf(uint32_t w) noexcept {
     return w == 0 ? Weights{256, 0} : w == 255 ? Weights{0, 256} : Weights{uint16_t(255 - w), uint16_t(w)};
-}
-
-// Byte by byte over whole rows, a loop the compiler widens to 16-bit lanes.
-void MixRows(uint32_t* out, const uint32_t* top, const uint32_t* bottom, int32_t count, uint16_t wa,
-             uint16_t wb) noexcept {
-    const uint8_t* __restrict a = reinterpret_cast<const uint8_t*>(top);
-    const uint8_t* __restrict b = reinterpret_cast<const uint8_t*>(bottom);
-    uint8_t* __restrict o = reinterpret_cast<uint8_t*>(out);
-    for (int32_t i = 0; i < count * 4; ++i) o[i] = uint8_t(uint16_t(a[i] * wa + b[i] * wb) >> 8);
-}
-
-// The same with a weight pair per byte.
-void MixColumns(uint32_t* out, const uint32_t* left, const uint32_t* right, const uint16_t* __restrict wa,
-                const uint16_t* __restrict wb, int32_t count) noexcept {
-    const uint8_t* __restrict a = reinterpret_cast<const uint8_t*>(left);
-    const uint8_t* __restrict b = reinterpret_cast<const uint8_t*>(right);
-    uint8_t* __restrict o = reinterpret_cast<uint8_t*>(out);
-    for (int32_t i = 0; i < count * 4; ++i) o[i] = uint8_t(uint16_t(a[i] * wa[i] + b[i] * wb[i]) >> 8);
 }
 
 } // namespace
@@ -53,8 +36,7 @@ YBilinearRows::YBilinearRows(const YBitmap& source, int32_t first, int32_t count
         const int32_t ix = std::min(int32_t(x), lastPair);
         columns[k] = ix;
         const Weights w = WeightsOf(Weight(x - float(ix)));
-        std::fill_n(leftWeights + 4 * k, 4, w.a);
-        std::fill_n(rightWeights + 4 * k, 4, w.b);
+        weights[k] = w.a | uint32_t(w.b) << 16;
     }
 }
 
@@ -67,12 +49,7 @@ const uint32_t* YBilinearRows::Across(int32_t sourceRow) noexcept {
     // The other slot holds the row mixed just before, which the caller may
     // still read.
     const int32_t slot = 1 - lastUsed;
-    const uint32_t* line = &source.At(0, sourceRow);
-    for (int32_t k = 0; k < count; ++k) {
-        left[k] = line[columns[k]];
-        right[k] = line[columns[k] + 1];
-    }
-    MixColumns(across[slot], left, right, leftWeights, rightWeights, count);
+    VecMixPixelPairs(across[slot], &source.At(0, sourceRow), columns, weights, count);
     acrossRow[slot] = sourceRow;
     lastUsed = slot;
     return across[slot];
@@ -88,6 +65,6 @@ const uint32_t* YBilinearRows::Row(float y) noexcept {
     const uint32_t* top = Across(iy);
     const uint32_t* bottom = Across(iy + 1);
     const Weights pair = WeightsOf(w);
-    MixRows(mixed, top, bottom, count, pair.a, pair.b);
+    VecMixPixelRows(mixed, top, bottom, count, pair.a, pair.b);
     return mixed;
 }

@@ -30,12 +30,10 @@ private:
 
     const YBitmap& source;
     int32_t count;
+    // Each column's left source pixel, and the weights of it (low 16 bits)
+    // and of its right neighbour (high 16 bits).
     int32_t columns[kColumns];
-    // Per channel byte, the weights of the left and the right pixel, 256 and
-    // 0 at the ends so that the one formula gives those exactly.
-    uint16_t leftWeights[4 * kColumns], rightWeights[4 * kColumns];
-    // The column pairs of the row being mixed.
-    uint32_t left[kColumns], right[kColumns];
+    uint32_t weights[kColumns];
     // Two source rows mixed across, and which rows they are (-1: none).
     uint32_t across[2][kColumns];
     int32_t acrossRow[2] = {-1, -1};

@@ -66,15 +66,13 @@ void StretchLoop(YBitmap& bitmap, const YRect& r, const YBitmap& source, float s
     }
 }
 
-// Blends a run of samples; AlphaBlend through the kernel, Copy as a loop
-// the compiler widens.
+// Blends a run of samples; AlphaBlend and Copy through the kernels.
 template <int Mode>
 void BlendRow(uint32_t* row, const uint32_t* samples, int32_t count, uint32_t opacity) noexcept {
     if constexpr (Mode == 1) {
         VecAlphaBlendBlit(row, 0, samples, 0, count, 1, opacity);
     } else if constexpr (Mode == 12) {
-        for (int32_t k = 0; k < count; ++k)
-            row[k] = (samples[k] & 0x00FFFFFFu) | EffectiveAlpha(samples[k] >> 24, opacity) << 24;
+        VecScaleAlphaCopy(row, samples, count, opacity);
     } else {
         for (int32_t k = 0; k < count; ++k) BlendSampleInto<Mode>(row[k], samples[k], opacity);
     }

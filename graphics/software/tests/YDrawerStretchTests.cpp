@@ -11,6 +11,7 @@
 #include "graphics/YPNGImage.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "graphics/software/tests/YDrawerFixtures.h"
+#include "testing/YKernelBuildScope.h"
 
 using namespace YDrawerFixtures;
 
@@ -174,24 +175,29 @@ TEST(YDrawerStretchTests, BilinearStretchEqualsThePerPixelSamplerInEveryMode) {
              Case{"wider than a strip", {300, 3}, {0, 0, 1100, 5}, {0, 0, 299, 2}, {0, 0, 1099, 5}, 200},
              Case{"one column, one row", {10, 10}, {5, 5, 5, 5}, {2, 3, 7, 8}, kAll, 0},
          }) {
-        const YBitmap source = RandomBitmap(c.sourceSize.x, c.sourceSize.y, 7);
-        for (int mode = 1; mode <= 26; ++mode) {
-            YBitmap expected = RandomBitmap(64, 48, 11), drawn = expected;
-            if (c.destination.x2 >= 64) expected = drawn = RandomBitmap(1101, 6, 11);
-            expected.SetClipRect(c.clip);
-            drawn.SetClipRect(c.clip);
-            StretchPerPixel(expected, c.destination, source, c.source, c.opacity, mode);
-            YDrawerToYBitmap(&drawn).StretchBlt(c.destination, &source, c.source, c.opacity,
-                                                YMixingMode(mode));
-            EXPECT_EQ(FirstDifference(drawn, expected), "") << c.name << ", " << Name(mode);
-            if (mode != 12) continue;
-            // Copy is also what YBitmap::StretchCopy writes.
-            YRect r = c.destination;
-            const uint32_t colour = uint32_t(c.opacity) << 24 | 0x00FFFFFFu;
-            expected.StretchCopy(r, source, float(c.source.x1), float(c.source.y1), float(c.source.x2),
-                                 float(c.source.y2), &colour, 1);
-            EXPECT_EQ(FirstDifference(drawn, expected), "") << c.name << ", StretchCopy";
-        }
+        // In each build of the row kernels.
+        ForEachKernelBuild(
+            [&](YKernels::Build) {
+                const YBitmap source = RandomBitmap(c.sourceSize.x, c.sourceSize.y, 7);
+                for (int mode = 1; mode <= 26; ++mode) {
+                    YBitmap expected = RandomBitmap(64, 48, 11), drawn = expected;
+                    if (c.destination.x2 >= 64) expected = drawn = RandomBitmap(1101, 6, 11);
+                    expected.SetClipRect(c.clip);
+                    drawn.SetClipRect(c.clip);
+                    StretchPerPixel(expected, c.destination, source, c.source, c.opacity, mode);
+                    YDrawerToYBitmap(&drawn).StretchBlt(c.destination, &source, c.source, c.opacity,
+                                                        YMixingMode(mode));
+                    EXPECT_EQ(FirstDifference(drawn, expected), "") << c.name << ", " << Name(mode);
+                    if (mode != 12) continue;
+                    // Copy is also what YBitmap::StretchCopy writes.
+                    YRect r = c.destination;
+                    const uint32_t colour = uint32_t(c.opacity) << 24 | 0x00FFFFFFu;
+                    expected.StretchCopy(r, source, float(c.source.x1), float(c.source.y1),
+                                         float(c.source.x2), float(c.source.y2), &colour, 1);
+                    EXPECT_EQ(FirstDifference(drawn, expected), "") << c.name << ", StretchCopy";
+                }
+            },
+            YKernelFamily::PixelBlend);
     }
 }
 
