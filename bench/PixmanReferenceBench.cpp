@@ -1,15 +1,19 @@
-// pixman, the reference for the software drawer's fills, blits, discs and
-// bilinear stretches: the same work on the same 512 x 512 bitmaps as the
+// pixman, the reference for the software drawer's fills, blits, discs, text
+// and bilinear stretches: the same work on the same 512 x 512 bitmaps as the
 // SoftwareRenderer and Discs rows, the pixels shared with our bitmaps
 // (a8r8g8b8 is our blue-first word). pixman blends premultiplied colour and
 // ours straight, so the pixels differ; the work per pixel is the same.
 // Built only where pkg-config finds pixman-1.
 #include <benchmark/benchmark.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <pixman.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "graphics/YBitmap.h"
@@ -140,12 +144,72 @@ void Discs(benchmark::State& state) {
     pixman_image_unref(image);
 }
 
+// The Text40 row's line: its 40 glyphs rendered by FreeType at 12 pixels
+// once, kept in pixman's glyph cache and composited at their pen positions
+// (the layout done once, so pixman does less than the drawer does).
+void Text(benchmark::State& state) {
+    const std::string text = "Threshold -18.0 dB, ratio 4:1, knee 6 dB";
+    FT_Library library;
+    FT_Face face;
+    if (FT_Init_FreeType(&library) ||
+        FT_New_Face(library, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face)) {
+        state.SkipWithError("no DejaVu Sans");
+        return;
+    }
+    FT_Set_Pixel_Sizes(face, 0, 12);
+    pixman_glyph_cache_t* cache = pixman_glyph_cache_create();
+    std::vector<pixman_glyph_t> glyphs;
+    std::vector<std::vector<uint32_t>> masks;
+    int pen = 0;
+    pixman_glyph_cache_freeze(cache);
+    for (char c : text) {
+        if (FT_Load_Char(face, FT_ULong(c), FT_LOAD_RENDER)) continue;
+        const FT_GlyphSlot slot = face->glyph;
+        const FT_Bitmap& b = slot->bitmap;
+        const void* glyph =
+            pixman_glyph_cache_lookup(cache, reinterpret_cast<void*>(uintptr_t(c) + 1), nullptr);
+        if (!glyph && b.width > 0 && b.rows > 0) {
+            const int stride = int((b.width + 3) / 4);
+            masks.emplace_back(size_t(stride) * b.rows, 0u);
+            for (unsigned y = 0; y < b.rows; ++y)
+                std::memcpy(reinterpret_cast<uint8_t*>(masks.back().data()) + y * stride * 4,
+                            b.buffer + int(y) * b.pitch, b.width);
+            pixman_image_t* image = pixman_image_create_bits(PIXMAN_a8, int(b.width), int(b.rows),
+                                                             masks.back().data(), stride * 4);
+            glyph = pixman_glyph_cache_insert(cache, reinterpret_cast<void*>(uintptr_t(c) + 1), nullptr,
+                                              -slot->bitmap_left, slot->bitmap_top, image);
+            pixman_image_unref(image);
+        }
+        if (glyph) glyphs.push_back(pixman_glyph_t{pen, 0, glyph});
+        pen += int(slot->advance.x >> 6);
+    }
+    pixman_glyph_cache_thaw(cache);
+    YBitmap target(kSide, kSide);
+    Gradient(target);
+    pixman_image_t* image = Wrap(target);
+    pixman_image_t* colour = Solid(0x8C8C, 0x3C3C, 0x1E1E, 0xFFFF);
+    state.counters["glyphs"] = double(glyphs.size());
+    pixman_box32_t box;
+    pixman_glyph_get_extents(cache, int(glyphs.size()), glyphs.data(), &box);
+    Run(state, int64_t(text.size()), [&] {
+        pixman_composite_glyphs(PIXMAN_OP_OVER, colour, image, PIXMAN_a8, 0, 0, box.x1, box.y1, box.x1 + 10,
+                                box.y1 + 30, box.x2 - box.x1, box.y2 - box.y1, cache, int(glyphs.size()),
+                                glyphs.data());
+    });
+    pixman_image_unref(colour);
+    pixman_image_unref(image);
+    pixman_glyph_cache_destroy(cache);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+
 const int kRegistered = [] {
     benchmark::RegisterBenchmark("Pixman/Fill/Over", Fill);
     benchmark::RegisterBenchmark("Pixman/Blit/Over", Blit);
     benchmark::RegisterBenchmark("Pixman/Stretch2x/Src", Stretch2x, false);
     benchmark::RegisterBenchmark("Pixman/Stretch2x/Over", Stretch2x, true);
     benchmark::RegisterBenchmark("Pixman/Discs100", Discs);
+    benchmark::RegisterBenchmark("Pixman/Text40", Text);
     return 0;
 }();
 
