@@ -1,9 +1,9 @@
 // The software drawer's blits, text and lines over a 512 x 512 bitmap in
 // AlphaBlend (1) and Color (7, an HSV mode): fill, blit, alpha-mask blit,
-// stretch by 2, a turn by 30 degrees, 1000 anti-aliased lines and 40 glyphs
+// stretch by 2 (also in Copy), a turn by 30 degrees, 1000 anti-aliased lines and 40 glyphs
 // of text; the AlphaBlend fill and blit beside a plain scalar loop of the
-// formula compiled without vectorisation; and the fill, blit and mask in
-// each kernel build. Items are pixels of the destination (lines: lines;
+// formula compiled without vectorisation; and the fill, blit, mask and
+// stretch in each kernel build. Items are pixels of the destination (lines: lines;
 // text: glyphs).
 #include <benchmark/benchmark.h>
 
@@ -156,7 +156,7 @@ void Scalar() {
 
 // The kernels themselves in each build, back to back for check-kernel-builds.
 void Builds() {
-    for (const char* kernel : {"Fill", "Blit", "Mask"})
+    for (const char* kernel : {"Fill", "Blit", "Mask", "Stretch2x", "Stretch2xCopy"})
         for (YKernels::Build build : kKernelBuilds)
             benchmark::RegisterBenchmark(
                 ("VecAlphaBlend/" + std::string(kernel) + "/" + KernelBuildTag(build)).c_str(),
@@ -171,9 +171,14 @@ void Builds() {
                             else if (kernel[0] == 'B')
                                 VecAlphaBlendBlit(pixels, kSide, s.source.GetPixels(), kSide, kSide, kSide,
                                                   kOpacity);
-                            else
+                            else if (kernel[0] == 'M')
                                 VecAlphaBlendMask(pixels, kSide, mask.GetBytes(), kSide, kSide, kSide,
                                                   kColour);
+                            else
+                                s.drawer.StretchBlt(
+                                    kWhole, &s.half, YRect{0, 0, kSide / 2 - 1, kSide / 2 - 1}, kOpacity,
+                                    std::string(kernel) == "Stretch2xCopy" ? YMixingMode::Copy
+                                                                           : YMixingMode::AlphaBlend);
                         });
                     });
                 });
@@ -181,6 +186,9 @@ void Builds() {
 
 const int kRegistered = [] {
     Primitives();
+    Register("Stretch2x", YMixingMode::Copy, kPixels, [](Scene& s, YMixingMode m) {
+        s.drawer.StretchBlt(kWhole, &s.half, YRect{0, 0, kSide / 2 - 1, kSide / 2 - 1}, kOpacity, m);
+    });
     benchmark::RegisterBenchmark("SoftwareRenderer/Text40/AlphaBlend", Text, YMixingMode::AlphaBlend);
     benchmark::RegisterBenchmark("SoftwareRenderer/Text40/Color", Text, YMixingMode::Color);
     Scalar();

@@ -30,8 +30,21 @@ inline uint32_t MixPixel(uint32_t d, uint32_t s, uint32_t a) noexcept {
     return (d & kAlphaBits) | rb | g;
 }
 
-[[maybe_unused]] inline uint32_t ScaledAlpha(uint32_t alpha, uint32_t factor) noexcept {
+inline uint32_t ScaledAlpha(uint32_t alpha, uint32_t factor) noexcept {
     return ((alpha + 1) * factor) >> 8;
+}
+
+// The words line[columns[k]] and line[columns[k] + 1] of four columns:
+// each pair in one 64-bit load, then split. Faster than gathers here, whose
+// cost some processors' microcode multiplies.
+inline void Pairs4(const uint32_t* line, const int32_t* columns, __m128i& left, __m128i& right) noexcept {
+    const auto pair = [&](int k) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + columns[k]));
+    };
+    const __m128 first = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(0), pair(1)));
+    const __m128 second = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(2), pair(3)));
+    left = _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
+    right = _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
 // The operations of one build on its native register.
@@ -73,6 +86,22 @@ struct Ops {
     static M Equal32(R a, R b) noexcept { return _mm512_cmpeq_epi32_mask(a, b); }
     static R Select(M m, R ifSet, R ifClear) noexcept { return _mm512_mask_blend_epi32(m, ifClear, ifSet); }
     static M FirstLanes(int n) noexcept { return M((1u << n) - 1); }
+    static R Low32(R a, R b) noexcept { return _mm512_maskz_unpacklo_epi32(kAll, a, b); }
+    static R High32(R a, R b) noexcept { return _mm512_maskz_unpackhi_epi32(kAll, a, b); }
+    // Pairs4 of kPixels columns.
+    static void Pairs(const uint32_t* line, const int32_t* columns, R& left, R& right) noexcept {
+        __m128i l[4], r[4];
+        for (int q = 0; q < 4; ++q) Pairs4(line, columns + 4 * q, l[q], r[q]);
+        // Masked broadcasts: the plain inserts pass an undefined vector.
+        const auto join = [](const __m128i* p) {
+            R v = _mm512_maskz_broadcast_i32x4(0x000F, p[0]);
+            v = _mm512_mask_broadcast_i32x4(v, 0x00F0, p[1]);
+            v = _mm512_mask_broadcast_i32x4(v, 0x0F00, p[2]);
+            return _mm512_mask_broadcast_i32x4(v, 0xF000, p[3]);
+        };
+        left = join(l);
+        right = join(r);
+    }
 };
 #elif YKERNEL_BUILD_Avx2
 struct Ops {
@@ -104,6 +133,14 @@ struct Ops {
     static R Pack16(R a, R b) noexcept { return _mm256_packus_epi16(a, b); }
     static M Equal32(R a, R b) noexcept { return _mm256_cmpeq_epi32(a, b); }
     static R Select(M m, R ifSet, R ifClear) noexcept { return _mm256_blendv_epi8(ifClear, ifSet, m); }
+    static R Low32(R a, R b) noexcept { return _mm256_unpacklo_epi32(a, b); }
+    static R High32(R a, R b) noexcept { return _mm256_unpackhi_epi32(a, b); }
+    static void Pairs(const uint32_t* line, const int32_t* columns, R& left, R& right) noexcept {
+        __m128i l[2], r[2];
+        for (int q = 0; q < 2; ++q) Pairs4(line, columns + 4 * q, l[q], r[q]);
+        left = _mm256_inserti128_si256(_mm256_castsi128_si256(l[0]), l[1], 1);
+        right = _mm256_inserti128_si256(_mm256_castsi128_si256(r[0]), r[1], 1);
+    }
 };
 #else
 struct Ops {
@@ -138,6 +175,18 @@ struct Ops {
     static R Select(M m, R ifSet, R ifClear) noexcept {
         return _mm_or_si128(_mm_and_si128(m, ifSet), _mm_andnot_si128(m, ifClear));
     }
+    static R Low32(R a, R b) noexcept { return _mm_unpacklo_epi32(a, b); }
+    static R High32(R a, R b) noexcept { return _mm_unpackhi_epi32(a, b); }
+    // Each column's two neighbours in one 64-bit load, then split.
+    static void Pairs(const uint32_t* line, const int32_t* columns, R& left, R& right) noexcept {
+        const auto pair = [&](int k) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + columns[k]));
+        };
+        const __m128 first = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(0), pair(1)));
+        const __m128 second = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(2), pair(3)));
+        left = _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
+        right = _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
 };
 #endif
 
@@ -170,7 +219,66 @@ inline R ScaledAlphaVector(R alphaPlusOne, R factor) noexcept {
     return Ops::ShiftRight32(Ops::Mul16(alphaPlusOne, factor), 8);
 }
 
+// Per channel (a x wa + b x wb) >> 8, the weights in 16-bit lanes laid out
+// as Low8 and High8 lay out the pixels.
+inline R MixWeighted(R a, R b, R waLow, R waHigh, R wbLow, R wbHigh) noexcept {
+    const R zero = Ops::Zero();
+    const R low = Ops::ShiftRight16(
+        Ops::Add16(Ops::Mul16(Ops::Low8(a, zero), waLow), Ops::Mul16(Ops::Low8(b, zero), wbLow)), 8);
+    const R high = Ops::ShiftRight16(
+        Ops::Add16(Ops::Mul16(Ops::High8(a, zero), waHigh), Ops::Mul16(Ops::High8(b, zero), wbHigh)), 8);
+    return Ops::Pack16(low, high);
+}
+
+inline uint32_t MixWeightedPixel(uint32_t a, uint32_t b, uint32_t wa, uint32_t wb) noexcept {
+    const uint32_t low = (((a & 0x00FF00FFu) * wa + (b & 0x00FF00FFu) * wb) >> 8) & 0x00FF00FFu;
+    const uint32_t high =
+        ((((a >> 8) & 0x00FF00FFu) * wa + ((b >> 8) & 0x00FF00FFu) * wb) >> 8) & 0x00FF00FFu;
+    return low | high << 8;
+}
+
 } // namespace
+
+void VecMixPixelRows(uint32_t* out, const uint32_t* top, const uint32_t* bottom, int32_t count,
+                     uint32_t topWeight, uint32_t bottomWeight) {
+    const R wa = Ops::Splat(topWeight * 0x00010001u), wb = Ops::Splat(bottomWeight * 0x00010001u);
+    int32_t k = 0;
+    for (; k + Ops::kPixels <= count; k += Ops::kPixels)
+        Ops::Store(out + k, MixWeighted(Ops::Load(top + k), Ops::Load(bottom + k), wa, wa, wb, wb));
+    for (; k < count; ++k) out[k] = MixWeightedPixel(top[k], bottom[k], topWeight, bottomWeight);
+}
+
+void VecMixPixelPairs(uint32_t* out, const uint32_t* line, const int32_t* columns, const uint32_t* weights,
+                      int32_t count) {
+    const R lowHalf = Ops::Splat(0xFFFFu);
+    int32_t k = 0;
+    for (; k + Ops::kPixels <= count; k += Ops::kPixels) {
+        R left, right;
+        Ops::Pairs(line, columns + k, left, right);
+        const R w = Ops::Load(weights + k);
+        const R wa = Ops::And(w, lowHalf), wb = Ops::ShiftRight32(w, 16);
+        const R waPair = Ops::Or(wa, Ops::ShiftLeft32(wa, 16)),
+                wbPair = Ops::Or(wb, Ops::ShiftLeft32(wb, 16));
+        Ops::Store(out + k, MixWeighted(left, right, Ops::Low32(waPair, waPair), Ops::High32(waPair, waPair),
+                                        Ops::Low32(wbPair, wbPair), Ops::High32(wbPair, wbPair)));
+    }
+    for (; k < count; ++k)
+        out[k] =
+            MixWeightedPixel(line[columns[k]], line[columns[k] + 1], weights[k] & 0xFFFFu, weights[k] >> 16);
+}
+
+void VecScaleAlphaCopy(uint32_t* pixels, const uint32_t* source, int32_t count, uint32_t opacity) {
+    opacity &= 255;
+    const R one = Ops::Splat(1), factor = Ops::Splat(opacity), colour = Ops::Splat(~kAlphaBits);
+    int32_t k = 0;
+    for (; k + Ops::kPixels <= count; k += Ops::kPixels) {
+        const R s = Ops::Load(source + k);
+        const R a = ScaledAlphaVector(Ops::Add32(Ops::ShiftRight32(s, 24), one), factor);
+        Ops::Store(pixels + k, Ops::Or(Ops::And(s, colour), Ops::ShiftLeft32(a, 24)));
+    }
+    for (; k < count; ++k)
+        pixels[k] = (source[k] & ~kAlphaBits) | ScaledAlpha(source[k] >> 24, opacity) << 24;
+}
 
 void VecAlphaBlendFill(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height, uint32_t colour) {
     const uint32_t a = colour >> 24;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/YException.h"
+#include "graphics/software/YBilinearRows.h"
 #include "graphics/software/YDrawerModes.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "kernels/VecPixelBlend.h"
@@ -65,32 +66,31 @@ void StretchLoop(YBitmap& bitmap, const YRect& r, const YBitmap& source, float s
     }
 }
 
-// Blends a run of samples; AlphaBlend through the kernel.
+// Blends a run of samples; AlphaBlend and Copy through the kernels.
 template <int Mode>
 void BlendRow(uint32_t* row, const uint32_t* samples, int32_t count, uint32_t opacity) noexcept {
     if constexpr (Mode == 1) {
         VecAlphaBlendBlit(row, 0, samples, 0, count, 1, opacity);
+    } else if constexpr (Mode == 12) {
+        VecScaleAlphaCopy(row, samples, count, opacity);
     } else {
         for (int32_t k = 0; k < count; ++k) BlendSampleInto<Mode>(row[k], samples[k], opacity);
     }
 }
 
-// Bilinear rows are sampled a chunk at a time, then blended.
+// The one-axis stretch samples its rows a chunk at a time, then blends them.
 constexpr int32_t kRowChunk = 256;
 
-// The bilinear stretch: StretchLoop's positions, sampled a row at a time.
+// The bilinear stretch: StretchLoop's positions, a strip of columns at a
+// time, rows sampled by YBilinearRows.
 template <int Mode>
 void BilinearStretchLoop(YBitmap& bitmap, const YRect& r, const YBitmap& source, float sx1, float sy1,
                          float stepX, float stepY, uint32_t opacity) noexcept {
-    uint32_t samples[kRowChunk];
-    for (int32_t y = r.y1; y <= r.y2; ++y) {
-        uint32_t* row = &bitmap.At(0, y);
-        const float py = float(y - r.y1) * stepY + sy1;
-        for (int32_t x = r.x1; x <= r.x2; x += kRowChunk) {
-            const int32_t count = std::min(kRowChunk, r.x2 - x + 1);
-            source.GetRowBilinear(samples, x - r.x1, count, stepX, sx1, py);
-            BlendRow<Mode>(row + x, samples, count, opacity);
-        }
+    for (int32_t x = r.x1; x <= r.x2; x += YBilinearRows::kColumns) {
+        const int32_t count = std::min(YBilinearRows::kColumns, r.x2 - x + 1);
+        YBilinearRows rows(source, x - r.x1, count, stepX, sx1);
+        for (int32_t y = r.y1; y <= r.y2; ++y)
+            BlendRow<Mode>(&bitmap.At(x, y), rows.Row(float(y - r.y1) * stepY + sy1), count, opacity);
     }
 }
 
@@ -291,13 +291,10 @@ void YDrawerToYBitmap::StretchBlt(YRect destination, const YBitmap* source, YRec
                                   YMixingMode mode) {
     GuardBorder("YDrawerToYBitmap::StretchBlt", [&] {
         if (!IsReadable(source) || !IsDrawingMode(mode) || !HasDrawablePixels(target)) return;
-        const uint32_t colour = ImageColour(opacity);
-        YRect r = destination;
-        if (mode == YMixingMode::Copy)
-            target->StretchCopy(r, *source, float(s.x1), float(s.y1), float(s.x2), float(s.y2), &colour, 1);
-        else
-            kStretch[size_t(mode) - 1](*target, r, *source, float(s.x1), float(s.y1), float(s.x2),
-                                       float(s.y2), colour, 1);
+        // Copy takes the mode table too: its instance writes what
+        // YBitmap::StretchCopy writes, a row at a time.
+        kStretch[size_t(mode) - 1](*target, destination, *source, float(s.x1), float(s.y1), float(s.x2),
+                                   float(s.y2), ImageColour(opacity), 1);
     });
 }
 

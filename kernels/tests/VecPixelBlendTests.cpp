@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "testing/YKernelBuildScope.h"
@@ -150,6 +152,72 @@ TEST(VecPixelBlendTests, EmptyRectanglesTouchNothing) {
                 VecAlphaBlendMask(canvas.Pixels(), canvas.pitch, mask.data(), 8, w, h, 0xFF000000u);
             }
             EXPECT_EQ(canvas.words, before);
+        },
+        YKernelFamily::PixelBlend);
+}
+
+namespace VecPixelBlendTestsDetail {
+
+// (a x wa + b x wb) >> 8 per byte, alpha included.
+uint32_t Weighed(uint32_t a, uint32_t b, uint32_t wa, uint32_t wb) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= ((((a >> shift) & 255) * wa + ((b >> shift) & 255) * wb) >> 8) << shift;
+    return out;
+}
+
+// Weight pairs of the bilinear stretch: the two exact ends and a spread
+// between them summing to 255.
+constexpr std::pair<uint32_t, uint32_t> kWeightPairs[] = {{256, 0}, {0, 256}, {255, 0},   {0, 255},
+                                                          {254, 1}, {1, 254}, {128, 127}, {37, 218}};
+
+} // namespace VecPixelBlendTestsDetail
+
+TEST(VecPixelBlendTests, BilinearRowKernelsWeighEveryByteAndStopAtTheCount) {
+    ForEachKernelBuild(
+        [](YKernels::Build) {
+            std::mt19937 random(3);
+            for (int32_t count : {0, 1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 64}) {
+                const std::vector<uint32_t> top = Sources(count + 1, 5), bottom = Sources(count + 1, 6);
+                constexpr uint32_t kGuard = Canvas::kGuard;
+                for (auto [wa, wb] : kWeightPairs) {
+                    std::vector<uint32_t> out(size_t(count) + 1, kGuard);
+                    VecMixPixelRows(out.data(), top.data(), bottom.data(), count, wa, wb);
+                    for (int32_t k = 0; k < count; ++k)
+                        ASSERT_EQ(out[size_t(k)], Weighed(top[size_t(k)], bottom[size_t(k)], wa, wb))
+                            << "rows, count " << count << " weights " << wa << " " << wb << " word " << k;
+                    ASSERT_EQ(out[size_t(count)], kGuard) << "rows, count " << count;
+                }
+                // Columns anywhere in a line, repeated and out of order, each with its
+                // own weights.
+                const std::vector<uint32_t> line = Sources(40, 7);
+                std::vector<int32_t> columns(size_t(count) + 1);
+                std::vector<uint32_t> weights(size_t(count) + 1);
+                for (int32_t k = 0; k < count; ++k) {
+                    columns[size_t(k)] = int32_t(random() % 39);
+                    const auto [wa, wb] = kWeightPairs[random() % std::size(kWeightPairs)];
+                    weights[size_t(k)] = wa | wb << 16;
+                }
+                std::vector<uint32_t> out(size_t(count) + 1, kGuard);
+                VecMixPixelPairs(out.data(), line.data(), columns.data(), weights.data(), count);
+                for (int32_t k = 0; k < count; ++k) {
+                    const int32_t c = columns[size_t(k)];
+                    ASSERT_EQ(out[size_t(k)], Weighed(line[size_t(c)], line[size_t(c) + 1],
+                                                      weights[size_t(k)] & 0xFFFF, weights[size_t(k)] >> 16))
+                        << "pairs, count " << count << " word " << k;
+                }
+                ASSERT_EQ(out[size_t(count)], kGuard) << "pairs, count " << count;
+                for (uint32_t opacity : {0u, 1u, 128u, 200u, 255u}) {
+                    std::vector<uint32_t> scaled(size_t(count) + 1, kGuard);
+                    VecScaleAlphaCopy(scaled.data(), top.data(), count, opacity);
+                    for (int32_t k = 0; k < count; ++k) {
+                        const uint32_t s = top[size_t(k)];
+                        ASSERT_EQ(scaled[size_t(k)], (s & 0x00FFFFFFu) | Effective(s >> 24, opacity) << 24)
+                            << "alpha, count " << count << " opacity " << opacity << " word " << k;
+                    }
+                    ASSERT_EQ(scaled[size_t(count)], kGuard) << "alpha, count " << count;
+                }
+            }
         },
         YKernelFamily::PixelBlend);
 }

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "graphics/YPNGImage.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "graphics/software/tests/YDrawerFixtures.h"
+#include "testing/YKernelBuildScope.h"
 
 using namespace YDrawerFixtures;
 
@@ -67,6 +70,40 @@ Direction DirectionOf(int dx, int dy) {
     return quarter(dy < 0 ? kPi : 1.5 * kPi);
 }
 
+// Every byte random, so samples and pixels take every alpha, 0 and 255 too.
+YBitmap RandomBitmap(int width, int height, uint32_t seed) {
+    YBitmap bitmap(width, height);
+    std::mt19937 random(seed);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) bitmap.At(x, y) = uint32_t(random());
+    return bitmap;
+}
+
+// The stretch one pixel at a time through YBitmap::GetPixelBilinear (the
+// nearest pixel for a source under 2 x 2) and the plain blend table.
+void StretchPerPixel(YBitmap& bitmap, YRect r, const YBitmap& source, const YRect& s, uint8_t opacity,
+                     int mode) {
+    float sx1 = float(s.x1), sy1 = float(s.y1), sx2 = float(s.x2), sy2 = float(s.y2), stepX = 0, stepY = 0;
+    const YRect& clip = bitmap.GetClipRect();
+    if (!YBitmap::FitStretchAxis(r.x1, r.x2, sx1, sx2, stepX, clip.x1, clip.x2, source.GetWidth()) ||
+        !YBitmap::FitStretchAxis(r.y1, r.y2, sy1, sy2, stepY, clip.y1, clip.y2, source.GetHeight()))
+        return;
+    const float lastX = float(source.GetWidth() - 1), lastY = float(source.GetHeight() - 1);
+    const bool nearest = source.GetWidth() < 2 || source.GetHeight() < 2;
+    for (int y = r.y1; y <= r.y2; ++y)
+        for (int x = r.x1; x <= r.x2; ++x) {
+            const float px = float(x - r.x1) * stepX + sx1, py = float(y - r.y1) * stepY + sy1;
+            uint32_t sample;
+            if (nearest)
+                sample = source.At(std::min(int(std::nearbyint(px)), source.GetWidth() - 1),
+                                   std::min(int(std::nearbyint(py)), source.GetHeight() - 1));
+            else
+                source.GetPixelBilinear(sample, std::clamp(px, 0.0f, lastX), std::clamp(py, 0.0f, lastY));
+            bitmap.At(x, y) =
+                Reference(mode, bitmap.At(x, y), sample, int(((sample >> 24) + 1) * opacity) >> 8);
+        }
+}
+
 } // namespace YDrawerStretchTestsDetail
 
 using namespace YDrawerStretchTestsDetail;
@@ -114,6 +151,54 @@ TEST(YDrawerStretchTests, CopyStretchWritesSamplesWithTheirScaledAlpha) {
     YDrawerToYBitmap(&bitmap).StretchBlt(YRect{0, 0, 3, 3}, &source, YRect{0, 0, 3, 3}, 128,
                                          YMixingMode::Copy);
     EXPECT_EQ(bitmap.At(2, 1), (Marked(2, 1) & 0x00FFFFFFu) | 0x80000000u);
+}
+
+TEST(YDrawerStretchTests, BilinearStretchEqualsThePerPixelSamplerInEveryMode) {
+    struct Case {
+        const char* name;
+        YPoint sourceSize;
+        YRect destination, source, clip;
+        uint8_t opacity;
+    };
+    constexpr YRect kAll{-10000, -10000, 10000, 10000};
+    for (const Case& c : {
+             Case{"up by 2", {32, 32}, {0, 0, 63, 63}, {0, 0, 31, 31}, kAll, 200},
+             Case{"up, odd sizes", {7, 5}, {3, 2, 25, 14}, {0, 0, 6, 4}, kAll, 255},
+             Case{"down", {61, 47}, {1, 1, 17, 12}, {0, 0, 60, 46}, kAll, 128},
+             Case{"two by two", {2, 2}, {0, 0, 30, 30}, {0, 0, 1, 1}, kAll, 255},
+             Case{"one pixel high", {9, 1}, {0, 0, 30, 4}, {0, 0, 8, 0}, kAll, 200},
+             Case{"one pixel wide", {1, 6}, {0, 0, 3, 20}, {0, 0, 0, 5}, kAll, 200},
+             Case{"equal sizes", {12, 9}, {4, 5, 15, 13}, {0, 0, 11, 8}, kAll, 255},
+             Case{"clipped on every side", {20, 16}, {-7, -5, 50, 40}, {0, 0, 19, 15}, {3, 4, 37, 29}, 90},
+             Case{"source past its bitmap", {20, 16}, {0, 0, 40, 30}, {-6, -3, 27, 20}, kAll, 200},
+             Case{"part of the source", {40, 30}, {2, 3, 50, 33}, {11, 7, 23, 15}, kAll, 1},
+             Case{"wider than a strip", {300, 3}, {0, 0, 1100, 5}, {0, 0, 299, 2}, {0, 0, 1099, 5}, 200},
+             Case{"one column, one row", {10, 10}, {5, 5, 5, 5}, {2, 3, 7, 8}, kAll, 0},
+         }) {
+        // In each build of the row kernels.
+        ForEachKernelBuild(
+            [&](YKernels::Build) {
+                const YBitmap source = RandomBitmap(c.sourceSize.x, c.sourceSize.y, 7);
+                for (int mode = 1; mode <= 26; ++mode) {
+                    YBitmap expected = RandomBitmap(64, 48, 11), drawn = expected;
+                    if (c.destination.x2 >= 64) expected = drawn = RandomBitmap(1101, 6, 11);
+                    expected.SetClipRect(c.clip);
+                    drawn.SetClipRect(c.clip);
+                    StretchPerPixel(expected, c.destination, source, c.source, c.opacity, mode);
+                    YDrawerToYBitmap(&drawn).StretchBlt(c.destination, &source, c.source, c.opacity,
+                                                        YMixingMode(mode));
+                    EXPECT_EQ(FirstDifference(drawn, expected), "") << c.name << ", " << Name(mode);
+                    if (mode != 12) continue;
+                    // Copy is also what YBitmap::StretchCopy writes.
+                    YRect r = c.destination;
+                    const uint32_t colour = uint32_t(c.opacity) << 24 | 0x00FFFFFFu;
+                    expected.StretchCopy(r, source, float(c.source.x1), float(c.source.y1),
+                                         float(c.source.x2), float(c.source.y2), &colour, 1);
+                    EXPECT_EQ(FirstDifference(drawn, expected), "") << c.name << ", StretchCopy";
+                }
+            },
+            YKernelFamily::PixelBlend);
+    }
 }
 
 TEST(YDrawerStretchTests, OneAxisStretchesRepeatTheOtherFromTheUncutEdge) {
