@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -141,6 +142,9 @@ struct Input {
     int64_t directFrames = 0;
     bool useDirect = false;
     bool started = false;
+    // The marker, read before the decoder starts and handed to it first.
+    uint8_t marker[4] = {};
+    int32_t markerLeft = 0;
 
     int64_t Decoded() const noexcept { return useDirect ? directFrames : int64_t(channels[0].size()); }
     // Leaves the direct blocks for the growable channels.
@@ -158,6 +162,13 @@ struct Input {
 FLAC__StreamDecoderReadStatus Read(const FLAC__StreamDecoder*, FLAC__byte data[], size_t* bytes,
                                    void* client) {
     Input& in = *static_cast<Input*>(client);
+    if (in.markerLeft > 0 && *bytes > 0) {
+        const size_t n = std::min(*bytes, size_t(in.markerLeft));
+        std::memcpy(data, in.marker + (4 - in.markerLeft), n);
+        in.markerLeft -= int32_t(n);
+        *bytes = n;
+        return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+    }
     int64_t n = 0;
     if (!in.failure.Guard([&] { n = *bytes > 0 ? in.stream->Read(data, int64_t(*bytes)) : 0; }))
         return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
@@ -232,6 +243,50 @@ void Error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* cli
     static_cast<Input*>(client)->damaged = true;
 }
 
+// Reads count bytes, or fewer only at the end of the stream.
+int64_t ReadUpTo(YStream& stream, uint8_t* data, int64_t count) {
+    int64_t got = 0;
+    while (got < count) {
+        const int64_t n = stream.Read(data + got, count - got);
+        if (n <= 0) break;
+        got += n;
+    }
+    return got;
+}
+
+// Moves past count bytes; false when the stream ends first.
+bool Skip(YStream& stream, int64_t count) {
+    uint8_t scratch[16384];
+    while (count > 0) {
+        const int64_t n = stream.Read(scratch, std::min<int64_t>(count, sizeof scratch));
+        if (n <= 0) return false;
+        count -= n;
+    }
+    return true;
+}
+
+// Reads the "fLaC" marker that opens the stream, after any ID3v2 tags:
+// libFLAC would search the whole of a junk stream for it.
+void ReadMarker(Input& in) {
+    YStream& stream = *in.stream;
+    uint8_t head[10];
+    for (;;) {
+        if (ReadUpTo(stream, head, 4) < 4) Fail("Could not load FLAC file.");
+        if (std::memcmp(head, "fLaC", 4) == 0) break;
+        // An ID3v2 header: "ID3", version, revision, flags and a 28-bit size
+        // in four 7-bit bytes; from version 4 flag 0x10 adds a 10-byte footer.
+        if (std::memcmp(head, "ID3", 3) != 0 || head[3] == 0xFF || ReadUpTo(stream, head + 4, 6) < 6 ||
+            head[4] == 0xFF || ((head[6] | head[7] | head[8] | head[9]) & 0x80) != 0)
+            Fail("Could not load FLAC file.");
+        const int64_t size =
+            (int64_t(head[6]) << 21) | (int64_t(head[7]) << 14) | (int64_t(head[8]) << 7) | int64_t(head[9]);
+        const bool footer = head[3] >= 4 && (head[5] & 0x10) != 0;
+        if (!Skip(stream, size + (footer ? 10 : 0))) Fail("Could not load FLAC file.");
+    }
+    std::memcpy(in.marker, head, 4);
+    in.markerLeft = 4;
+}
+
 } // namespace YFLACStreamDetail
 
 void ReadFLACStream(YAudioSampleBuffer& buffer, YStream& stream, int64_t maxLength) {
@@ -247,6 +302,8 @@ void ReadFLACStream(YAudioSampleBuffer& buffer, YStream& stream, int64_t maxLeng
     } catch (const YException&) {
         in.streamBytes = 0;
     }
+    // A stream that fails here fails as every unreadable stream does.
+    if (!in.failure.Guard([&] { ReadMarker(in); })) Fail("Could not load FLAC file.");
     if (FLAC__stream_decoder_init_stream(decoder.get(), Read, nullptr, nullptr, nullptr, nullptr, Decoded,
                                          Metadata, Error, &in) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
         Fail("Error initializing FLAC decoder.");

@@ -10,7 +10,8 @@ class YStream;
 // samples come back divided by 2^(b-1) - 3, the inverse of WriteFLACStream;
 // samples of the other depths (8 to 32 bits) by 2^(b-1). Throws (code 0)
 // "Error allocating FLAC decoder.", "Error initializing FLAC decoder." or
-// "Could not load FLAC file." (damaged or no FLAC data, frames of another
+// "Could not load FLAC file." (a stream that does not open with the "fLaC"
+// marker after any ID3v2 tags, damaged or no FLAC data, frames of another
 // depth than the header's or below 8 bits, a failing stream, or no memory
 // for the samples); the buffer then holds nothing.
 void ReadFLACStream(YAudioSampleBuffer& buffer, YStream& stream, int64_t maxLength);

@@ -104,10 +104,16 @@ private:
 // changePosted runs on the GUI tick.
 class YAutomatable : public YEventReceiver {
 public:
-    YAutomatable() = default;
+    YAutomatable() noexcept { lifetimeCount.fetch_add(1, std::memory_order_relaxed); }
     // The events go first (each drops its handlers and pending arguments),
     // then the receiver base leaves every event it listens to.
-    ~YAutomatable() override = default;
+    ~YAutomatable() override { lifetimeCount.fetch_add(1, std::memory_order_relaxed); }
+
+    // Grows with every construction and destruction of an automatable object
+    // in the process. While a thread sees it stand still, no object it holds a
+    // pointer to went and none took such an address: the pointer still names
+    // the object it named. Any thread.
+    static uint64_t GetLifetimeCount() noexcept { return lifetimeCount.load(std::memory_order_relaxed); }
 
     // 1 real, 2 integer, 3 choice, 4 switch, 7 section, 8 tab.
     virtual int32_t GetKind() const { return YParameterFlags::kKindReal; }
@@ -196,4 +202,7 @@ protected:
     int32_t hostIndex = 0;
     YSmallString shortName;
     YSmallString helpText;
+
+private:
+    static inline std::atomic<uint64_t> lifetimeCount{0};
 };

@@ -204,6 +204,75 @@ TEST(YFLACStreamTests, DamagedOrMissingDataThrowsAndLeavesTheBufferEmpty) {
     }
 }
 
+TEST(YFLACStreamTests, TheMarkerMustOpenTheStreamAfterID3v2Tags) {
+    // A memory stream that counts the bytes read from it.
+    struct CountingStream : YMemoryStream {
+        using YMemoryStream::YMemoryStream;
+        int64_t Read(void* buffer, int64_t size) override {
+            const int64_t n = YMemoryStream::Read(buffer, size);
+            read += std::max<int64_t>(n, 0);
+            return n;
+        }
+        int64_t read = 0;
+    };
+    YAudioSampleBuffer source;
+    FillSines(source, 1, 3000, 16);
+    YMemoryStream good;
+    WriteFLACStream(source, good);
+    const std::vector<uint8_t> flac(good.GetData(), good.GetData() + good.GetSize());
+    // An ID3v2 tag of size bytes (a footer too with flag 0x10).
+    auto tag = [](uint8_t flags, int32_t size) {
+        std::vector<uint8_t> t = {'I',
+                                  'D',
+                                  '3',
+                                  4,
+                                  0,
+                                  flags,
+                                  uint8_t(size >> 21 & 0x7F),
+                                  uint8_t(size >> 14 & 0x7F),
+                                  uint8_t(size >> 7 & 0x7F),
+                                  uint8_t(size & 0x7F)};
+        t.resize(t.size() + size_t(size) + (flags & 0x10 ? 10 : 0), 0x33);
+        return t;
+    };
+    auto join = [](std::vector<std::vector<uint8_t>> parts) {
+        std::vector<uint8_t> all;
+        for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+        bool loads;
+    };
+    // Junk of a few mebibytes: refused after its first bytes, not searched.
+    const std::vector<uint8_t> junk(4 << 20, 0x41);
+    const std::vector<uint8_t> longTag = tag(0, 1 << 20);
+    Case cases[] = {
+        {"plain", flac, true},
+        {"after a tag", join({tag(0, 300), flac}), true},
+        {"after a tag with a footer and a second tag", join({tag(0x10, 20), tag(0, 0), flac}), true},
+        {"junk", junk, false},
+        {"junk before the marker", join({junk, flac}), false},
+        {"junk between a tag and the marker", join({tag(0, 16), junk, flac}), false},
+        {"a tag longer than the stream", std::vector<uint8_t>(longTag.begin(), longTag.begin() + 64), false},
+        {"a tag with a size byte past 7 bits", join({{'I', 'D', '3', 4, 0, 0, 0, 0, 0x80, 0}, flac}), false},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CountingStream stream(c.data.data(), int64_t(c.data.size()));
+        YAudioSampleBuffer read;
+        if (c.loads) {
+            ReadFLACStream(read, stream, 0);
+            EXPECT_EQ(read.GetLength(), 3000) << c.what;
+            continue;
+        }
+        ExpectThrows([&] { ReadFLACStream(read, stream, 0); }, "Could not load FLAC file.");
+        EXPECT_EQ(read.GetLength(), 0) << c.what;
+        EXPECT_LT(stream.read, 64 * 1024) << c.what;
+    }
+}
+
 TEST(YFLACStreamTests, AnEmptyBufferCannotBeEncoded) {
     YAudioSampleBuffer empty;
     YMemoryStream stream;

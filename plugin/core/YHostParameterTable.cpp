@@ -178,11 +178,15 @@ void YHostParameterTable::SetRowsAside() {
     parameterMap.Clear();
     wordCache.Clear();
     rowsAsideKeepable = true;
+    lifetimesAside = YAutomatable::GetLifetimeCount();
 }
 
 bool YHostParameterTable::TakeBackRowsAside(bool undoPoints) {
     if (rowsAside.empty()) return false;
-    bool same = rowsAsideKeepable && undoPoints == connectedUndoPoints && rowsAside.size() == entries.size();
+    // Rows are told apart by their parameter's address, which names the same
+    // object as long as no automatable object came or went.
+    const bool sameObjects = rowsAsideKeepable || YAutomatable::GetLifetimeCount() == lifetimesAside;
+    bool same = sameObjects && undoPoints == connectedUndoPoints && rowsAside.size() == entries.size();
     for (size_t i = 0; same && i < entries.size(); ++i) {
         const Parameter& now = *entries[i];
         const Parameter& before = *rowsAside[i];

@@ -146,7 +146,9 @@ public:
     // empty afterwards, as after Clear.
     void SetRowsAside();
     // The rows set aside may only lend their last values (a reinitialisation
-    // that made or dropped parameters may have reused their addresses).
+    // that made or dropped parameters may have reused their addresses),
+    // unless no automatable object was made or destroyed since they were set
+    // aside: then every parameter they name is still the object it was.
     void RefuseRowsAside() noexcept { rowsAsideKeepable = false; }
     bool HasRowsAside() const noexcept { return !rowsAside.empty(); }
     // After the rows were registered again and ordered: when they equal the
@@ -224,6 +226,8 @@ private:
     YParameterKeyTable parameterMapAside;
     int32_t hostParameterCountAside = 0;
     bool rowsAsideKeepable = false;
+    // YAutomatable::GetLifetimeCount when the rows were set aside.
+    uint64_t lifetimesAside = 0;
     bool connectedUndoPoints = false;
     // The last values that TakeBackRowsAside keeps for CarryLastValues.
     std::vector<std::pair<const YAutomatable*, double>> carriedValues;

@@ -597,6 +597,9 @@ struct Layout {
     // The new parameter is announced by the reinitialised event alone, as a
     // child plug-in's reaches its parent.
     int32_t announced = 0;
+    // The reinitialisation reports a change without making or dropping a
+    // parameter, as a modulator that keeps its waveform block does.
+    int32_t reported = 0;
 };
 
 class LayoutPlugin : public StatePlugin {
@@ -614,6 +617,7 @@ public:
         ModulatorPlugin::StoreCount(store, "Hidden", layout.hidden);
         ModulatorPlugin::StoreCount(store, "Generation", layout.generation);
         ModulatorPlugin::StoreCount(store, "Announced", layout.announced);
+        ModulatorPlugin::StoreCount(store, "Reported", layout.reported);
         StatePlugin::Store(store);
     }
     void RefreshNames() override {
@@ -628,7 +632,7 @@ public:
     }
     bool ReinitializeParameters() override {
         const bool cleared = StatePlugin::ReinitializeParameters();
-        if (madeGeneration == layout.generation) return cleared;
+        if (madeGeneration == layout.generation) return cleared || layout.reported != 0;
         MakeExtra();
         if (!layout.announced) return true;
         YPluginEventRecord record;
@@ -733,6 +737,35 @@ TEST(YPluginStateTests, LoadOfTheSameParameterSetKeepsTheRowsAndSendsWhatChanged
     // The kept rows still listen to their parameters.
     EXPECT_TRUE(target.EditReachesTheHost(p.mix, 0.9));
     EXPECT_TRUE(target.EditReachesTheHost(*p.extra, 0.1));
+}
+
+TEST(YPluginStateTests, LoadWhoseReinitialisationMakesNoParameterKeepsTheRows) {
+    Layout layout;
+    layout.reported = 1;
+    LayoutHost target(layout);
+    LayoutPlugin& p = target.Plugin();
+    const std::vector<const void*> rows = target.Rows();
+    const std::vector<std::string> names = target.RowNames();
+    for (const double gain : {0.75, 0.2}) {
+        target.adapter.automation.Clear();
+        target.changed.count = target.reinitialised.count = 0;
+        ASSERT_TRUE(target.Load(SaveWith(layout, gain))) << gain;
+        // The change is still told, but every row names the object it named.
+        EXPECT_EQ(target.reinitialised.count, 1) << gain;
+        EXPECT_EQ(target.Rows(), rows) << gain;
+        EXPECT_EQ(target.RowNames(), names) << gain;
+        EXPECT_EQ(target.ValuesSent(p.gain), std::vector<double>{p.gain.GetValueNormalized()}) << gain;
+        EXPECT_TRUE(target.ValuesSent(p.mix).empty()) << gain;
+        EXPECT_EQ(target.changed.count, 1) << gain;
+    }
+    EXPECT_TRUE(target.EditReachesTheHost(p.mix, 0.9));
+    EXPECT_TRUE(target.EditReachesTheHost(*p.extra, 0.1));
+    // A parameter made anew while the change is reported still gets a new row.
+    Layout remade = layout;
+    remade.generation = 1;
+    ASSERT_TRUE(target.Load(SaveWith(remade, 0.5)));
+    for (const void* row : target.Rows()) EXPECT_EQ(std::find(rows.begin(), rows.end(), row), rows.end());
+    EXPECT_TRUE(target.EditReachesTheHost(*p.extra, 0.3));
 }
 
 TEST(YPluginStateTests, LoadThatChangesTheParameterSetBuildsNewRows) {
