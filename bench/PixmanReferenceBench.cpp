@@ -16,20 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/DrawingBitmaps.h"
 #include "graphics/YBitmap.h"
 
 namespace PixmanReferenceBenchDetail {
 
-constexpr int kSide = 512;
-constexpr int64_t kPixels = int64_t(kSide) * kSide;
-constexpr uint8_t kOpacity = 200;
-
-void Gradient(YBitmap& bitmap) {
-    for (int y = 0; y < bitmap.GetHeight(); ++y)
-        for (int x = 0; x < bitmap.GetWidth(); ++x)
-            bitmap.At(x, y) = uint32_t((x * 7) & 255) | uint32_t((y * 3) & 255) << 8 |
-                              uint32_t((x + y) & 255) << 16 | uint32_t(128 + (x & 127)) << 24;
-}
+using namespace DrawingBitmaps;
 
 pixman_image_t* Wrap(YBitmap& bitmap) {
     return pixman_image_create_bits(PIXMAN_a8r8g8b8, bitmap.GetWidth(), bitmap.GetHeight(),

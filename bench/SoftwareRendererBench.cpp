@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/DrawingBitmaps.h"
 #include "graphics/YAlphaMask.h"
 #include "graphics/YBitmap.h"
 #include "graphics/YFont.h"
@@ -23,17 +24,9 @@
 
 namespace SoftwareRendererBenchDetail {
 
-constexpr int kSide = 512;
-constexpr int64_t kPixels = int64_t(kSide) * kSide;
 constexpr uint32_t kColour = 0x803C8CDCu;
-constexpr uint8_t kOpacity = 200;
 
-void Gradient(YBitmap& bitmap) {
-    for (int y = 0; y < bitmap.GetHeight(); ++y)
-        for (int x = 0; x < bitmap.GetWidth(); ++x)
-            bitmap.At(x, y) = uint32_t((x * 7) & 255) | uint32_t((y * 3) & 255) << 8 |
-                              uint32_t((x + y) & 255) << 16 | uint32_t(128 + (x & 127)) << 24;
-}
+using namespace DrawingBitmaps;
 
 // A mask of every coverage level, made once.
 const YAlphaMask& Coverage() {

@@ -226,16 +226,7 @@ void YNodePool::OfferReserve() noexcept {
         lastGrowth = 0;
         grown = 0;
     }
-    if (!toOffer) return;
-    const size_t kept = PageSize() < blockSize ? PageSize() : blockSize;
-    for (std::byte* block = toOffer; block; block = HeaderOf(block)->nextListed)
-        OfferPages(block + kept, blockSize - kept);
-    std::lock_guard<std::mutex> guard(lock);
-    while (toOffer) {
-        std::byte* following = HeaderOf(toOffer)->nextListed;
-        AddListed(offered, toOffer);
-        toOffer = following;
-    }
+    OfferBlocks(toOffer);
 }
 
 void YNodePool::AddListed(std::byte*& list, std::byte* block) noexcept {
@@ -401,6 +392,10 @@ void YNodePool::FreeDropped(std::byte* dropped) noexcept {
         FreeBlock(dropped);
         dropped = following;
     }
+    OfferBlocks(toOffer);
+}
+
+void YNodePool::OfferBlocks(std::byte* toOffer) noexcept {
     if (!toOffer) return;
     // The header's page stays, so that the block keeps its links and its reservation.
     const size_t kept = PageSize() < blockSize ? PageSize() : blockSize;

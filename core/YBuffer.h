@@ -221,6 +221,9 @@ private:
     void FreeDropped(std::byte* dropped) noexcept;
     void AddListed(std::byte*& list, std::byte* block) noexcept;
     void RemoveListed(std::byte*& list, std::byte* block) noexcept;
+    // Offers the pages of the blocks chained through nextListed, outside the
+    // lock, then lists them as offered.
+    void OfferBlocks(std::byte* toOffer) noexcept;
     void FreeBlock(std::byte* block) noexcept;
     // A chain of up to wanted nodes, first taken first.
     void* TakeBatch(uint32_t wanted, void*& last, uint32_t& count);

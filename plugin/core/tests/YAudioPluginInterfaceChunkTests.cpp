@@ -13,45 +13,23 @@
 #include "io/xml/YVariant.h"
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
+#include "testing/YHostileDocuments.h"
 #include "testing/YTestHostAdapter.h"
 
 namespace YAudioPluginInterfaceChunkTestsDetail {
+
+using YHostileDocuments::KeptKB;
 
 std::vector<std::string> warnings;
 void CaptureWarning(const YString& text) {
     warnings.push_back(text.ToUtf8());
 }
 
-// A field of one of this process's memory reports, in kB.
-int64_t ReportKB(const char* report, const char* field) {
-    std::ifstream status(report);
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::strlen(field)));
-    return -1;
-}
-int64_t StatusKB(const char* field) {
-    return ReportKB("/proc/self/status", field);
-}
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kHeapGivesMemoryBack = false;
 #else
 constexpr bool kHeapGivesMemoryBack = true;
 #endif
-
-// Resident memory less the pages offered back to the system, which it takes
-// when it needs them.
-int64_t KeptKB() {
-    return ReportKB("/proc/self/smaps_rollup", "Rss:") - ReportKB("/proc/self/smaps_rollup", "LazyFree:");
-}
-
-// Starts a new peak: the kernel sets it to the present resident size.
-bool ResetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return bool(clear);
-}
 
 // A zlib stream of what write produces bit by bit, without the whole
 // uncompressed document ever in memory.
@@ -128,11 +106,9 @@ TEST(YAudioPluginInterfaceChunkTests, HostileChunksAreRefusedWithinTheirBudgetAn
     for (const Case& c : cases) {
         warnings.clear();
         const int64_t kept = KeptKB();
-        const int64_t resident = StatusKB("VmRSS:");
-        ASSERT_TRUE(ResetPeak());
-        EXPECT_FALSE(host.LoadSettingsChunk(c.chunk.data(), int64_t(c.chunk.size()))) << c.name;
-        const int64_t peak = StatusKB("VmHWM:");
-        EXPECT_LT(peak - resident, 64 * 1024) << c.name << ": peak kB above the resident size before";
+        const int64_t rise = YHostileDocuments::PeakRiseKB(
+            [&] { EXPECT_FALSE(host.LoadSettingsChunk(c.chunk.data(), int64_t(c.chunk.size()))) << c.name; });
+        EXPECT_LT(rise, 64 * 1024) << c.name << ": peak kB above the resident size before";
         // The pools keep a few empty blocks for the next tree (some megabytes
         // at most); a second refusal keeps nothing more. AddressSanitizer's
         // allocator holds freed memory in its quarantine, so it is not measured there.
