@@ -8,7 +8,7 @@
 #include "core/YHashedString.h"
 #include "gui/YControl.h"
 #include "gui/YGUIBasics.h"
-#include "gui/YStyle.h"
+#include "gui/YStyleBase.h"
 #include "gui/YWindowSystem.h"
 #include "gui/YWindows.h"
 #include "io/module/YWarningBox.h"
@@ -48,10 +48,10 @@ YWindowsModule::~YWindowsModule() {
     YWindows::ReleaseModuleReference();
 }
 
-void YWindowsModule::InitializeGUI(const YXMLItem* definition, YStyle* givenStyle,
+void YWindowsModule::InitializeGUI(const YXMLItem* definition, YStyleBase* givenStyle,
                                    YWindowSystem* windowSystem) {
     // A given style that does not become the module's is not kept.
-    std::unique_ptr<YStyle> given(givenStyle != style ? givenStyle : nullptr);
+    std::unique_ptr<YStyleBase> given(givenStyle != style ? givenStyle : nullptr);
     try {
         YWindows& windows = Singleton();
         windows.SetWindowSystem(windowSystem);

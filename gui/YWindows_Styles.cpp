@@ -3,20 +3,20 @@
 #include "core/YException.h"
 #include "gui/YControl.h"
 #include "gui/YGUIBasics.h"
-#include "gui/YStyle.h"
+#include "gui/YStyleBase.h"
 #include "gui/YWindows.h"
 #include "gui/YWindowsModule.h"
 #include "io/module/YGlobalRegistry.h"
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 
-void YWindows::AddStyle(YStyle* style) {
+void YWindows::AddStyle(YStyleBase* style) {
     YScopedLock lock(YGlobalRegistry::Get().GetWindowsLock());
     style->referenceCount.fetch_add(1);
     styles.Add(style);
 }
 
-void YWindows::DropStyle(YStyle* style) {
+void YWindows::DropStyle(YStyleBase* style) {
     if (!style) return;
     YScopedLock lock(YGlobalRegistry::Get().GetWindowsLock());
     if (style->referenceCount.fetch_sub(1) - 1 > 0) return;
@@ -24,15 +24,15 @@ void YWindows::DropStyle(YStyle* style) {
     delete style;
 }
 
-YStyle* YWindows::FindOrCreateStyle(YWindowsModule& module, const YXMLItem& settings) {
+YStyleBase* YWindows::FindOrCreateStyle(YWindowsModule& module, const YXMLItem& settings) {
     YScopedLock lock(YGlobalRegistry::Get().GetWindowsLock());
-    for (YStyle* style : styles)
+    for (YStyleBase* style : styles)
         if (style->MatchesSettings(settings)) {
             style->referenceCount.fetch_add(1);
             return style;
         }
     // Stand-in: the textured style once the skinned styles exist.
-    auto* made = new YStyle;
+    auto* made = new YStyleBase;
     AddStyle(made);
     made->ownerModule = &module;
     try {
@@ -45,13 +45,13 @@ YStyle* YWindows::FindOrCreateStyle(YWindowsModule& module, const YXMLItem& sett
     return made;
 }
 
-YStyle* YWindows::ReleaseStyle(YStyle* style) {
+YStyleBase* YWindows::ReleaseStyle(YStyleBase* style) {
     if (!style) return nullptr;
     for (int32_t i = 0; i < windows.Count(); ++i)
         if (windows[i]->GetStyle() == style) windows[i]->ResetForStyleChange();
     YScopedLock lock(YGlobalRegistry::Get().GetWindowsLock());
     if (style->referenceCount.load() < 2) return style;
-    YStyle* clone = style->Clone().release();
+    YStyleBase* clone = style->Clone().release();
     AddStyle(clone);
     clone->ownerModule = style->ownerModule;
     style->referenceCount.fetch_sub(1);
@@ -71,7 +71,7 @@ YStyle* YWindows::ReleaseStyle(YStyle* style) {
     return clone;
 }
 
-void YWindows::UpdateStyle(YStyle* style) noexcept {
+void YWindows::UpdateStyle(YStyleBase* style) noexcept {
     MessagePumpPermission().fetch_sub(1);
     GuardBorder("YWindows::UpdateStyle", [&] {
         for (int32_t i = 0; i < windows.Count(); ++i) {
