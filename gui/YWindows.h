@@ -134,7 +134,7 @@ public:
     // host thread); the rest on the GUI thread.
 
     // One more reference, and one more entry (a style added twice has two).
-    void AddStyle(YStyleBase* style);
+    void RegisterStyle(YStyleBase* style);
     // One reference less; the last one removes the style's first entry and
     // deletes the style.
     void DropStyle(YStyleBase* style);
@@ -146,7 +146,7 @@ public:
     // drop what they derived from it; a shared style gives a private copy
     // (registered, loaded with the same settings) and loses the caller's
     // reference. The style the caller is to keep.
-    YStyleBase* ReleaseStyle(YStyleBase* style);
+    YStyleBase* MakeStyleUnique(YStyleBase* style);
     // After the style's settings changed: its windows re-measure, the others
     // re-lay out, with no messages pumped meanwhile. Never throws; a failing
     // window ends the pass.

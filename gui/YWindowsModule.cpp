@@ -63,7 +63,7 @@ void YWindowsModule::InitializeGUI(const YXMLItem* definition, YStyleBase* given
         if (!style) {
             if (given) {
                 style = given.release();
-                windows.AddStyle(style);
+                windows.RegisterStyle(style);
                 style->ownerModule = this;
                 style->LoadDefinition(this);
             } else {
@@ -100,7 +100,7 @@ void YWindowsModule::CloseYWindows() noexcept {
 void YWindowsModule::LoadStyle(const YXMLItem* definition) {
     YWindows& windows = Singleton();
     if (style) {
-        style = windows.ReleaseStyle(style);
+        style = windows.MakeStyleUnique(style);
         return;
     }
     YXMLItem settings;
@@ -155,7 +155,7 @@ bool YWindowsModule::EnsureWindowFitsTheScreen(YControl& window, bool save, YPoi
     };
     if (fits()) return true;
     if (!style) return false;
-    style = windows->ReleaseStyle(style);
+    style = windows->MakeStyleUnique(style);
     YXMLItem settings;
     style->StoreSettings(settings);
     const YXMLAttribute* resize = settings.FindAttribute(YHashedString("Resize"));

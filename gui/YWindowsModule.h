@@ -38,7 +38,7 @@ public:
     // --- Style ---
     // Null until InitializeGUI.
     YStyleBase* GetStyle() const noexcept { return style; }
-    // With a style, a private copy of it (the registry's ReleaseStyle);
+    // With a style, a private copy of it (the registry's MakeStyleUnique);
     // without, the style of the settings file (the definition merged in
     // when only the common file exists; the definition alone when there is
     // no file). Throws when no style results.

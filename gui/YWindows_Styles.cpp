@@ -10,7 +10,7 @@
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 
-void YWindows::AddStyle(YStyleBase* style) {
+void YWindows::RegisterStyle(YStyleBase* style) {
     YScopedLock lock(YGlobalRegistry::Get().GetWindowsLock());
     style->referenceCount.fetch_add(1);
     styles.Add(style);
@@ -33,7 +33,7 @@ YStyleBase* YWindows::FindOrCreateStyle(YWindowsModule& module, const YXMLItem& 
         }
     // Stand-in: the textured style once the skinned styles exist.
     auto* made = new YStyleBase;
-    AddStyle(made);
+    RegisterStyle(made);
     made->ownerModule = &module;
     try {
         made->LoadSettings(settings);
@@ -45,14 +45,14 @@ YStyleBase* YWindows::FindOrCreateStyle(YWindowsModule& module, const YXMLItem& 
     return made;
 }
 
-YStyleBase* YWindows::ReleaseStyle(YStyleBase* style) {
+YStyleBase* YWindows::MakeStyleUnique(YStyleBase* style) {
     if (!style) return nullptr;
     for (int32_t i = 0; i < windows.Count(); ++i)
         if (windows[i]->GetStyle() == style) windows[i]->ResetForStyleChange();
     YScopedLock lock(YGlobalRegistry::Get().GetWindowsLock());
     if (style->referenceCount.load() < 2) return style;
     YStyleBase* clone = style->Clone().release();
-    AddStyle(clone);
+    RegisterStyle(clone);
     clone->ownerModule = style->ownerModule;
     style->referenceCount.fetch_sub(1);
     try {

@@ -99,7 +99,7 @@ TEST(YStyleRegistryTests, EqualSettingsShareAStyleThatSplitsOnChangeAndDiesWithI
 
     // A change of the shared style gives the caller a copy with the same
     // settings and the same owner; the other user keeps the original.
-    YStyleBase* own = m.windows.ReleaseStyle(shared);
+    YStyleBase* own = m.windows.MakeStyleUnique(shared);
     EXPECT_NE(own, shared);
     EXPECT_EQ(own->referenceCount.load(), 1);
     EXPECT_EQ(shared->referenceCount.load(), 1);
@@ -107,7 +107,7 @@ TEST(YStyleRegistryTests, EqualSettingsShareAStyleThatSplitsOnChangeAndDiesWithI
     EXPECT_EQ(own->ownerModule, &m.a);
     EXPECT_EQ(m.windows.Styles().Count(), base + 3);
     // Alone now, it is changed in place.
-    EXPECT_EQ(m.windows.ReleaseStyle(own), own);
+    EXPECT_EQ(m.windows.MakeStyleUnique(own), own);
 
     m.windows.DropStyle(own);
     m.windows.DropStyle(shared);
@@ -131,14 +131,14 @@ TEST(YStyleRegistryTests, AChangeResetsTheWindowsOfTheStyleEvenWhenNothingIsCopi
     auto* ofModule = gui.OpenWindow(new YControl(gui.Context(), YString::Static("module")), {}, {200, 100});
     auto* ofOwn = gui.OpenWindow(new YControl(gui.Context(), YString::Static("own")), {}, {200, 100});
     auto* distinct = new YStyleBase;
-    YWindows::Get()->AddStyle(distinct);
+    YWindows::Get()->RegisterStyle(distinct);
     ofOwn->SetStyle(distinct);
     ofModule->Relayout();
     ofOwn->Relayout();
     ASSERT_TRUE(ofModule->Has(YControlFlag::MinimalSizeValid));
     ASSERT_TRUE(ofOwn->Has(YControlFlag::MinimalSizeValid));
 
-    EXPECT_EQ(YWindows::Get()->ReleaseStyle(style), style);
+    EXPECT_EQ(YWindows::Get()->MakeStyleUnique(style), style);
     EXPECT_FALSE(ofModule->Has(YControlFlag::MinimalSizeValid));
     EXPECT_TRUE(ofOwn->Has(YControlFlag::MinimalSizeValid));
     delete ofModule;
