@@ -282,6 +282,13 @@ public:
     YPoint GetEffectiveSize() const noexcept;
 
     // --- Texts and looks ---
+    // The keys of the control kinds ("empty" .. "menubar") and of the font
+    // indexes ("normal" .. "large4"), index = number.
+    static constexpr int32_t kControlTypeCount = 25;
+    static constexpr int32_t kFontCount = 8;
+    static const char* const kControlTypeNames[kControlTypeCount];
+    static const char* const kFontNames[kFontCount];
+
     YString caption;
     YString help;
     int32_t captionType = 0;
