@@ -67,6 +67,7 @@ public:
     // The window scale the instance serves (1.0 for a style that is no
     // instance).
     double GetWindowScale() const noexcept { return scale; }
+    int32_t GetInstanceCount() const noexcept { return int32_t(instances.size()); }
 
     // --- Instance operations ---
     // The factor of the instance's lengths: the window's scale times the

@@ -1,0 +1,476 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/YException.h"
+#include "core/YHashedString.h"
+#include "graphics/YFont.h"
+#include "gui/YControl.h"
+#include "gui/YGUIBasics.h"
+#include "gui/YWindowSystem.h"
+#include "gui/YWindows.h"
+#include "gui/YWindowsModule.h"
+#include "gui/style/YColorSchemeSource.h"
+#include "gui/style/YStyle.h"
+#include "io/resources/YResourceLibrary.h"
+#include "io/xml/YXMLItem.h"
+#include "platform/X11Display.h"
+#include "platform/X11TestInput.h"
+#include "testing/YExpectThrows.h"
+#include "testing/YScopedUserFolders.h"
+#include "testing/YTemporaryFolder.h"
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+void SetText(YXMLItem& item, const char* key, const char* text) {
+    YVariant v;
+    v.SetText(YString::FromUtf8(text));
+    item.SetAttribute(YHashedString(key), v);
+}
+
+void SetNumber(YXMLItem& item, const char* key, double number) {
+    YVariant v;
+    v.SetDouble(number);
+    item.SetAttribute(YHashedString(key), v);
+}
+
+std::string TextOf(const YXMLItem& item, const char* key) {
+    const YXMLAttribute* a = item.FindAttribute(YHashedString(key));
+    return a ? a->GetValue().GetString().ToUtf8() : std::string("(absent)");
+}
+
+// A definition with the required fonts in an installed face; attributes of
+// the root are set by the caller.
+std::shared_ptr<YResourceLibrary> Definition() {
+    auto library = std::make_shared<YResourceLibrary>();
+    YXMLItem& fonts = library->AddSubItem(YString("fonts"));
+    for (const char* name : {"normal", "bold", "italic", "small", "large1", "large2", "large3"}) {
+        YXMLItem& font = fonts.AddSubItem(YString::FromUtf8(name));
+        SetNumber(font, "height", 10);
+        SetText(font.AddSubItem(YString("face")), "name", "DejaVu Sans");
+    }
+    return library;
+}
+
+// The fonts scan and its cache stay in a temporary user folder.
+struct FontFolders {
+    YTemporaryFolder folder;
+    YScopedUserFolders users{folder};
+    FontFolders() { YFont::InitializeLibrary(); }
+};
+
+// A style loaded from the definition with the settings applied.
+std::unique_ptr<YStyle> Loaded(const YXMLItem& settings,
+                               std::shared_ptr<YResourceLibrary> definition = Definition()) {
+    auto style = std::make_unique<YStyle>();
+    style->SetResources(std::move(definition));
+    style->LoadSettings(settings);
+    style->LoadDefinition(nullptr);
+    return style;
+}
+
+struct SettingsCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> texts;
+    double resize; // NaN: no "Resize"
+    double storedResize;
+    const char* storedMainColor0;
+    uint32_t mainColor0InEffect;
+    const char* storedInvert;
+};
+
+TEST(YStyleTests, SettingsGoThroughTheDefinitionAndComeBackAsTheyWereSetWithResizeBounded) {
+    FontFolders fonts;
+    const SettingsCase cases[] = {
+        {"nothing set", {}, kNaN, 1.0, "7F7F7FFF", 0xFF7F7F7F, "0"},
+        {"six digits", {{"MainColor0", "FF8000"}}, 1.5, 1.5, "FF8000FF", 0xFFFF8000, "0"},
+        {"eight digits", {{"MainColor0", "FF800080"}}, 1.0, 1.0, "FF800080", 0x80FF8000, "0"},
+        // Stored as set, in effect inverted in brightness with the same hue.
+        {"inverted",
+         {{"MainColor0", "204060"}, {"InvertColors", "1"}},
+         1.0,
+         1.0,
+         "204060FF",
+         0xFF356A9F,
+         "1"},
+        {"black inverted",
+         {{"MainColor0", "000000"}, {"InvertColors", "1"}},
+         1.0,
+         1.0,
+         "000000FF",
+         0xFFFFFFFF,
+         "1"},
+        {"above the window range", {}, 5.0, 3.0, "7F7F7FFF", 0xFF7F7F7F, "0"},
+        {"below the window range", {}, 0.3, 0.6, "7F7F7FFF", 0xFF7F7F7F, "0"},
+        {"below 0.1", {}, 0.05, 1.0, "7F7F7FFF", 0xFF7F7F7F, "0"},
+        {"zero", {}, 0.0, 1.0, "7F7F7FFF", 0xFF7F7F7F, "0"},
+        {"infinite", {}, kInfinity, 1.0, "7F7F7FFF", 0xFF7F7F7F, "0"},
+        {"negative", {}, -2.0, 1.0, "7F7F7FFF", 0xFF7F7F7F, "0"},
+    };
+    for (const SettingsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        YXMLItem settings;
+        for (const auto& [key, text] : c.texts) SetText(settings, key, text);
+        if (!std::isnan(c.resize)) SetNumber(settings, "Resize", c.resize);
+        std::unique_ptr<YStyle> style = Loaded(settings);
+        EXPECT_DOUBLE_EQ(style->GetResize(), c.storedResize);
+        EXPECT_DOUBLE_EQ(style->GetScale(), c.storedResize);
+        EXPECT_EQ(style->GetMainColor(0).GetValue(), c.mainColor0InEffect);
+
+        YXMLItem stored;
+        ASSERT_TRUE(style->StoreSettings(stored));
+        EXPECT_EQ(TextOf(stored, "MainColor0"), c.storedMainColor0);
+        EXPECT_EQ(TextOf(stored, "InvertColors"), c.storedInvert);
+        EXPECT_DOUBLE_EQ(stored.FindAttribute(YHashedString("Resize"))->GetValue().GetDouble(),
+                         c.storedResize);
+        EXPECT_EQ(TextOf(stored, "ColorScheme"), "0");
+        // Both the stored and the given settings describe the style it is.
+        EXPECT_TRUE(style->MatchesSettings(stored));
+        EXPECT_TRUE(style->MatchesSettings(settings));
+        // And a style loaded from the stored ones is the same style.
+        EXPECT_TRUE(Loaded(stored)->MatchesSettings(settings));
+    }
+}
+
+TEST(YStyleTests, SettingsThatDifferInAnyAppliedValueDoNotMatch) {
+    FontFolders fonts;
+    YXMLItem settings;
+    SetText(settings, "MainColor2", "FF0000FF");
+    SetNumber(settings, "Resize", 1.5);
+    std::unique_ptr<YStyle> style = Loaded(settings);
+    const struct {
+        const char* name;
+        const char* key;
+        const char* text;
+        bool matches;
+    } cases[] = {
+        {"only the alpha differs", "MainColor2", "FF000080", false},
+        {"another size", "Resize", "1.6", false},
+        {"inverted", "InvertColors", "1", false},
+        {"upper case", "EnableUpperCase", "1", false},
+        {"an absent colour counts as equal", "Style", "Neon", true},
+        {"another scheme number is not compared", "ColorScheme", "3", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        YXMLItem other;
+        SetText(other, "MainColor2", "FF0000FF");
+        SetNumber(other, "Resize", 1.5);
+        SetText(other, c.key, c.text);
+        EXPECT_EQ(style->MatchesSettings(other), c.matches);
+    }
+    YXMLItem onlySize;
+    SetNumber(onlySize, "Resize", 1.5);
+    EXPECT_TRUE(style->MatchesSettings(onlySize));
+}
+
+TEST(YStyleTests, WithoutResourcesSettingsAndDefinitionFailAndChangeNothing) {
+    YStyle style;
+    YXMLItem settings;
+    SetText(settings, "MainColor0", "FF0000");
+    ExpectThrows([&] { style.LoadSettings(settings); }, "Style resources have not been loaded.");
+    ExpectThrows([&] { style.StoreSettings(settings); }, "Style resources have not been loaded.");
+    ExpectThrows([&] { style.LoadDefinition(nullptr); }, "Style resources have not been loaded.");
+    EXPECT_EQ(TextOf(settings, "MainColor0"), "FF0000");
+    EXPECT_EQ(settings.GetAttributeCount(), 1);
+    EXPECT_EQ(style.GetColorScheme(), -1);
+}
+
+TEST(YStyleTests, ADefinitionWithoutItsFontsIsRefused) {
+    FontFolders fonts;
+    ExpectThrows([] { Loaded(YXMLItem(), std::make_shared<YResourceLibrary>()); },
+                 "Could not find required subitem (fonts).");
+    auto withoutBold = Definition();
+    withoutBold->FindSubItem(YString("fonts"))->RemoveSubItems(YString("bold"));
+    ExpectThrows([&] { Loaded(YXMLItem(), withoutBold); }, "Could not find required subitem (bold).");
+}
+
+// The colour schemes of one style, as the preset library would keep them.
+class SchemeShelf : public YColorSchemeSource {
+public:
+    std::vector<std::pair<std::string, int32_t>> asked;
+    void LoadScheme(const YString& presetType, int32_t index, YXMLItem& item) override {
+        asked.emplace_back(presetType.ToUtf8(), index);
+        if (presetType.ToUtf8() != "StyleSettings_Neon" || index != 0)
+            ThrowYException(YString("Preset hasn't been found."));
+        SetText(item, "MainColor0", "102030");
+        SetText(item, "InvertColors", "1");
+    }
+};
+
+TEST(YStyleTests, AColourSchemeThatCannotBeReadLeavesTheDefinitionsColours) {
+    SchemeShelf shelf;
+    YColorSchemeSource::Install(&shelf);
+    const struct {
+        const char* name;
+        const char* style;
+        const char* scheme;
+        const char* mainColor0;
+        const char* invert;
+        bool asksTheShelf;
+    } cases[] = {
+        {"the scheme of the default style", "", "0", "102030", "1", true},
+        {"past the last scheme", "", "1", "(absent)", "(absent)", true},
+        {"another style's schemes", "Dark", "0", "(absent)", "(absent)", true},
+        // A negative number names no scheme: the shelf is not asked.
+        {"negative", "", "-1", "(absent)", "(absent)", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shelf.asked.clear();
+        YXMLItem settings;
+        SetText(settings, "Style", c.style);
+        SetText(settings, "SetDefaultColors", "1");
+        SetText(settings, "ColorScheme", c.scheme);
+        SetText(settings, "MainColor0", "FFFFFF");
+        SetText(settings, "InvertColors", "0");
+        YStyle::ApplyColorScheme(settings);
+        EXPECT_EQ(TextOf(settings, "MainColor0"), c.mainColor0);
+        EXPECT_EQ(TextOf(settings, "InvertColors"), c.invert);
+        EXPECT_EQ(TextOf(settings, "SetDefaultColors"), "1");
+        EXPECT_EQ(!shelf.asked.empty(), c.asksTheShelf);
+    }
+    YColorSchemeSource::Install(nullptr);
+    // Without a source every scheme is missing.
+    YXMLItem settings;
+    SetText(settings, "SetDefaultColors", "1");
+    SetText(settings, "ColorScheme", "0");
+    SetText(settings, "MainColor0", "FFFFFF");
+    YStyle::ApplyColorScheme(settings);
+    EXPECT_EQ(TextOf(settings, "MainColor0"), "(absent)");
+}
+
+TEST(YStyleTests, LookupsOutsideTheirTablesGiveTheNeutralEntry) {
+    FontFolders fonts;
+    auto definition = Definition();
+    YXMLItem& rendering = definition->AddSubItem(YString("contentrendering"));
+    SetNumber(rendering.AddSubItem(YString("display")), "textshadowalpha", 90);
+    SetNumber(rendering.AddSubItem(YString("empty")), "textshadowalpha", 40);
+    SetText(*definition, "DefLayoutSpace", "7");
+    SetText(*definition, "NoColor2ForTextAndShapes", "0");
+    SetText(*definition, "MainColor2", "C8C8C8");
+    std::unique_ptr<YStyle> style = Loaded(YXMLItem(), definition);
+
+    for (int32_t font : {-1, 8, 12, std::numeric_limits<int32_t>::min()}) {
+        SCOPED_TRACE(font);
+        EXPECT_EQ(&style->GetFont(font, nullptr), &style->GetFont(0, nullptr));
+    }
+    EXPECT_NE(&style->GetFont(7, nullptr), &style->GetFont(0, nullptr));
+    EXPECT_EQ(style->GetMetric(4), 7);
+    for (int32_t metric : {-1, 50, 1000}) EXPECT_EQ(style->GetMetric(metric), 0) << metric;
+    for (int32_t colour : {-1, 5, 99})
+        EXPECT_EQ(style->GetColor(colour, nullptr, 1), style->GetColor(0, nullptr, 1));
+    EXPECT_EQ(style->GetColor(0, nullptr, 1).GetValue(), 0xFFC8C8C8u);
+    EXPECT_EQ(style->GetMainColor(9), style->GetMainColor(0));
+
+    YControl control(nullptr, YString("probe"));
+    const struct {
+        int32_t kind;
+        uint8_t shadow;
+    } kinds[] = {{5, 90}, {0, 40}, {24, 0}, {25, 0}, {-1, 0}, {1000, 0}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        control.controlType = k.kind;
+        EXPECT_EQ(style->GetTextShadowAlpha(control), k.shadow);
+        EXPECT_EQ(style->GetDefaultLayoutBorder(k.kind), (YPoint{0, 0}));
+    }
+    for (int32_t icon : {-1, 138, 100000}) {
+        SCOPED_TRACE(icon);
+        EXPECT_EQ(style->GetIconMask(icon).GetWidth(), 0);
+        EXPECT_EQ(style->GetIconMask(icon).GetHeight(), 0);
+    }
+    EXPECT_EQ(style->GetIconSize(), (YPoint{13, 13}));
+}
+
+TEST(YStyleTests, TheDefinitionScalesItsMetricsAndFontsAndDerivesItsColours) {
+    FontFolders fonts;
+    const struct {
+        const char* name;
+        double resize;
+        int32_t layoutSpace, gridSpace, scaled10, icon;
+        float fontHeight;
+    } scales[] = {
+        {"within 1% of one", 1.005, 1, 8, 10, 13, 10.0f},
+        {"a tie goes to the even neighbour", 1.25, 1, 10, 12, 16, 12.0f},
+        {"half again", 1.5, 2, 12, 15, 20, 15.0f},
+        {"twice", 2.0, 3, 16, 20, 26, 20.0f},
+    };
+    for (const auto& s : scales) {
+        SCOPED_TRACE(s.name);
+        YXMLItem settings;
+        SetNumber(settings, "Resize", s.resize);
+        std::unique_ptr<YStyle> style = Loaded(settings);
+        EXPECT_EQ(style->GetMetric(4), s.layoutSpace);
+        EXPECT_EQ(style->GetMetric(5), s.gridSpace);
+        EXPECT_EQ(style->ScaleX(10), s.scaled10);
+        EXPECT_EQ(style->GetIconSize().y, s.icon);
+        EXPECT_FLOAT_EQ(float(style->GetFont(0, nullptr).height), s.fontHeight);
+        // The missing "large4" is "large3" at three times its size.
+        EXPECT_FLOAT_EQ(float(style->GetFont(7, nullptr).height), float(style->ScaleY(30)));
+        EXPECT_TRUE(style->GetFont(0, nullptr).HasFace());
+    }
+
+    const struct {
+        const char* name;
+        const char* mainColor2;
+        uint32_t text;
+    } colours[] = {
+        {"light", "C8A080", 0xFFC8A080},
+        {"dark", "102030", 0xFF55AAFF},
+        {"black", "000000", 0xFFFFFFFF},
+    };
+    for (const auto& c : colours) {
+        SCOPED_TRACE(c.name);
+        auto definition = Definition();
+        SetText(*definition, "NoColor2ForTextAndShapes", "0");
+        SetText(*definition, "AutoColorInvertLimit", "0");
+        SetText(*definition, "MainColor2", c.mainColor2);
+        std::unique_ptr<YStyle> style = Loaded(YXMLItem(), definition);
+        EXPECT_EQ(style->GetColor(0, nullptr, 1).GetValue(), c.text);
+        EXPECT_EQ(style->GetColor(1, nullptr, 1).GetValue(), c.text);
+        EXPECT_EQ(style->GetMetric(YStyle::kAutoColorInvertLimit), 128);
+        // Without "colors" the signal colours are greys at the text value.
+        const uint8_t value = std::max({uint8_t(c.text >> 16), uint8_t(c.text >> 8), uint8_t(c.text)});
+        EXPECT_EQ(style->GetColor(2, nullptr, 1), YColor(value, value, value));
+    }
+}
+
+TEST(YStyleTests, StateAlphasAndTheVeilColourFollowTheDefinition) {
+    FontFolders fonts;
+    auto definition = Definition();
+    YXMLItem& colors = definition->AddSubItem(YString("colors"));
+    SetNumber(colors, "disabledalpha", 0.5);
+    SetNumber(colors, "clickedalpha", 0.5);
+    SetText(*definition, "MainColor4", "11223380");
+    std::unique_ptr<YStyle> style = Loaded(YXMLItem(), definition);
+    YControl control(nullptr, YString("probe"));
+    const struct {
+        uint8_t state;
+        uint8_t alpha;
+    } states[] = {{YStyle::kEnabled, 255},
+                  {0, 127},
+                  {YStyle::kEnabled | YStyle::kClicked, 127},
+                  {YStyle::kClicked, 63}};
+    for (const auto& s : states) {
+        SCOPED_TRACE(int(s.state));
+        EXPECT_EQ(style->GetColor(0, &control, s.state).GetAlpha(), s.alpha);
+    }
+    // Without a control no state alpha applies.
+    EXPECT_EQ(style->GetColor(0, nullptr, 0).GetAlpha(), 255);
+    EXPECT_EQ(style->GetVeilColor().GetValue(), 0x40112233u);
+}
+
+// Gives the X server the resource "Xft.dpi" before the GUI's connection opens.
+bool SetServerDPI(const char* dpi) {
+    X11Display* display = X11Display::Open();
+    if (!display) return false;
+    const std::string resources = std::string("Xft.dpi:\t") + dpi + "\n";
+    X11TestInput::SetResources(*display, resources.c_str());
+    X11Display::Close();
+    return true;
+}
+
+// A module whose style is a YStyle of the definition at size factor 1.2.
+struct StyledModule {
+    YTemporaryFolder folder;
+    YScopedUserFolders users{folder};
+    YWindowsModule module;
+    YStyle* style = new YStyle;
+    StyledModule() {
+        style->SetResources(Definition());
+        YXMLItem settings;
+        SetNumber(settings, "Resize", 1.2);
+        style->LoadSettings(settings);
+        module.InitializeGUI(nullptr, style);
+    }
+};
+
+struct Window {
+    std::unique_ptr<YControl> root;
+    explicit Window(YWindowsModule& module) {
+        root = std::make_unique<YControl>(module.GetContextControl(), YString("window"));
+        root->size = {200, 100};
+        root->CreateNativeWindow(YString("window"), false, {}, root->size, nullptr, true);
+    }
+};
+
+TEST(YStyleTests, EachWindowScaleHasOneInstanceThatWindowsOfThatScaleShare) {
+    ASSERT_TRUE(SetServerDPI("144")) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    StyledModule m;
+    ASSERT_EQ(m.module.GetStyle(), m.style);
+    ASSERT_EQ(m.style->GetInstanceCount(), 0);
+
+    Window first(m.module);
+    ASSERT_DOUBLE_EQ(YWindowSystem::ScaleOf(*first.root), 1.5);
+    YStyleBase& atOneAndAHalf = first.root->GetStyleInstance();
+    EXPECT_EQ(m.style->GetInstanceCount(), 1);
+    auto* instance = dynamic_cast<YStyle*>(&atOneAndAHalf);
+    ASSERT_NE(instance, nullptr);
+    // The window's scale times the size factor, at every length and font.
+    EXPECT_DOUBLE_EQ(instance->GetScale(), 1.5 * 1.2);
+    EXPECT_EQ(instance->GetMetric(5), 14); // 8 x 1.8 = 14.4
+    EXPECT_FLOAT_EQ(float(instance->GetFont(0, nullptr).height), 18.0f);
+    EXPECT_TRUE(instance->SharesResources());
+    EXPECT_EQ(&instance->GetResourceLibrary(), &m.style->GetResourceLibrary());
+
+    Window other(m.module);
+    YGUIBasics::InstalledWindowSystem()->SetHostScale(*other.root, 1.0);
+    YStyleBase& atOne = other.root->GetStyleInstance();
+    EXPECT_NE(&atOne, &atOneAndAHalf);
+    EXPECT_DOUBLE_EQ(atOne.GetScale(), 1.2);
+    EXPECT_EQ(m.style->GetInstanceCount(), 2);
+
+    Window third(m.module);
+    EXPECT_EQ(&third.root->GetStyleInstance(), &atOneAndAHalf);
+    EXPECT_EQ(m.style->GetInstanceCount(), 2);
+
+    // New settings reach the instances too.
+    YXMLItem bigger;
+    SetNumber(bigger, "Resize", 2.0);
+    m.style->LoadSettings(bigger);
+    m.style->LoadDefinition(&m.module);
+    EXPECT_DOUBLE_EQ(instance->GetScale(), 3.0);
+    EXPECT_EQ(m.style->GetInstanceCount(), 2);
+}
+
+TEST(YStyleTests, ModulesWithEqualSettingsShareTheStyleAndAChangeGivesAPrivateCopy) {
+    StyledModule m;
+    YWindowsModule second;
+    second.InitializeGUI();
+    YWindows& windows = *YWindows::Get();
+
+    YXMLItem equal;
+    SetNumber(equal, "Resize", 1.2);
+    YStyleBase* shared = windows.FindOrCreateStyle(second, equal);
+    EXPECT_EQ(shared, m.style);
+    EXPECT_EQ(m.style->referenceCount.load(), 2);
+
+    // The settings window's road: a private copy first, then the change.
+    YStyleBase* own = windows.MakeStyleUnique(shared);
+    ASSERT_NE(own, m.style);
+    auto* copy = dynamic_cast<YStyle*>(own);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(m.style->referenceCount.load(), 1);
+    EXPECT_NE(&copy->GetResourceLibrary(), &m.style->GetResourceLibrary());
+    EXPECT_DOUBLE_EQ(copy->GetResize(), 1.2);
+    YXMLItem inverted;
+    SetNumber(inverted, "Resize", 1.2);
+    SetText(inverted, "InvertColors", "1");
+    copy->LoadSettings(inverted);
+    copy->LoadDefinition(&second);
+    EXPECT_TRUE(copy->InvertsColors());
+    // The original keeps its own definition.
+    EXPECT_FALSE(m.style->InvertsColors());
+    EXPECT_TRUE(m.style->MatchesSettings(equal));
+    EXPECT_FALSE(m.style->MatchesSettings(inverted));
+    windows.DropStyle(own);
+}
+
+} // namespace
