@@ -127,6 +127,10 @@ public:
     // The path of "GPU.xml" in the per-user data folder.
     static YString GetGPUSettingsPath();
 
+    // The window system's base scale (1.0 without one): the factor a style
+    // that serves no particular window scales by.
+    static double GetGlobalScale() noexcept;
+
     // --- Style registry ---
     // Modules with equal style settings share one style; a style is in the
     // registry while its reference count is positive. Registration,

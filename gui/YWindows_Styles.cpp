@@ -1,14 +1,23 @@
+#include <cmath>
 #include <memory>
 
 #include "core/YException.h"
 #include "gui/YControl.h"
 #include "gui/YGUIBasics.h"
 #include "gui/YStyleBase.h"
+#include "gui/YWindowSystem.h"
 #include "gui/YWindows.h"
 #include "gui/YWindowsModule.h"
 #include "io/module/YGlobalRegistry.h"
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
+
+double YWindows::GetGlobalScale() noexcept {
+    YWindows* windows = Get();
+    YWindowSystem* system = windows ? windows->GetWindowSystem() : nullptr;
+    const double scale = system ? system->GetSystemScale() : 1.0;
+    return scale > 0 && std::isfinite(scale) ? scale : 1.0;
+}
 
 void YWindows::RegisterStyle(YStyleBase* style) {
     YScopedLock lock(YGlobalRegistry::Get().GetWindowsLock());

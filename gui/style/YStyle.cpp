@@ -6,10 +6,18 @@
 
 #include "core/YException.h"
 #include "core/YHashedString.h"
+#include "graphics/YIMGImage.h"
+#include "graphics/YPNGImage.h"
+#include "gui/YGUIBasics.h"
+#include "gui/YWindowSystem.h"
+#include "gui/YWindows.h"
+#include "gui/YWindowsModule.h"
 #include "gui/style/YColorSchemeSource.h"
+#include "io/module/YGlobalRegistry.h"
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
+#include "runtime/YFile.h"
 
 namespace {
 
@@ -162,6 +170,76 @@ void YStyle::SaveResources(YStream& stream) const {
 YResourceLibrary& YStyle::GetResourceLibrary() const {
     if (!resources) ThrowYException(YString("Style resources have not been loaded."));
     return *resources;
+}
+
+void YStyle::LoadDefaultResources() {
+    YResourceLibrary& own = YGlobalRegistry::Get().GetResourceLibrary();
+    try {
+        LoadResources(own.FindResource(YString("ystyle")).OpenStream());
+    } catch (const YException&) {
+        LoadSettings(YXMLItem());
+    }
+}
+
+void YStyle::LoadImage(YBitmap& bitmap, const YString& name, bool scaled) {
+    YResourceLibrary& library = GetResourceLibrary();
+    if (!library.HasResource(name)) {
+        bitmap.Free();
+        bitmap.Create(1, 1);
+        const uint32_t transparent = 0;
+        bitmap.Fill(&transparent);
+    } else {
+        try {
+            ReadPNGImage(bitmap, library.FindResource(name).OpenStream());
+        } catch (const YException&) {
+            ReadYIMGImage(bitmap, library.FindResource(name).OpenStream());
+        }
+    }
+    if (scaled && (scale < 0.9999999999 || scale + 1e-10 >= 1.5))
+        bitmap.Resample(std::max(1, ScaleX(bitmap.GetWidth())), std::max(1, ScaleY(bitmap.GetHeight())), 0);
+    bitmap.SetFlags(uint8_t(bitmap.GetFlags() & ~YImage::kScalable));
+}
+
+void YStyle::LoadMask(YAlphaMask& mask, const YString& name, bool scaled) {
+    YResourceLibrary& library = GetResourceLibrary();
+    mask.Free();
+    if (library.HasResource(name)) {
+        try {
+            mask.ReadFromStream(library.FindResource(name).OpenStream());
+        } catch (const YException&) {
+            // Half a mask is no mask: nothing of a damaged read is kept.
+            mask.Free();
+        }
+    }
+    if (scaled && mask.GetWidth() > 0 && mask.GetHeight() > 0)
+        mask.Resample(std::max(1, ScaleX(mask.GetWidth())), std::max(1, ScaleY(mask.GetHeight())), 0);
+    mask.SetFlags(uint8_t(mask.GetFlags() & ~YImage::kScalable));
+}
+
+YString YStyle::GetStylePath() const {
+    if (ownerModule && !ownerModule->GetLibraryPath().IsEmpty())
+        return YFile::GetDirectory(ownerModule->GetLibraryPath());
+    return YModule::GetDataPath_Global(YString("YStyles"));
+}
+
+namespace {
+
+class StyleFiles : public YFileNameFilter {
+public:
+    bool Accept(const YString& name) const override {
+        return YGUIBasics::SameTextNoCase(YFile::GetExtension(name), YString("ystyle"));
+    }
+};
+
+} // namespace
+
+YStringArray YStyle::ListStyles() const {
+    const YString folder = GetStylePath();
+    YStringArray names;
+    const StyleFiles filter;
+    YFile::GetFileList(false, true, folder, folder, false, names, &filter, nullptr);
+    for (int32_t i = 0; i < names.Count(); ++i) names[i] = YFile::GetFileNameWithoutExtension(names[i]);
+    return names;
 }
 
 // --- Settings ---
@@ -341,6 +419,7 @@ void YStyle::LoadFont(YFont& font, const YXMLItem& fontsItem, int32_t index) {
 
 void YStyle::LoadDefinition(YWindowsModule* module) {
     ownerModule = module;
+    if (!resources) LoadDefaultResources();
     YResourceLibrary& root = GetResourceLibrary();
 
     invertColors = IntOf(root, "InvertColors", 0) != 0;
@@ -360,7 +439,7 @@ void YStyle::LoadDefinition(YWindowsModule* module) {
     resize = BoundResize(DoubleOf(root, "Resize", 1.0));
     // The window scale is checked positive by GetInstance; the product is
     // checked again so that no later division meets a zero scale.
-    scale = resize * GetWindowScale();
+    scale = resize * (isInstance ? GetWindowScale() : YWindows::GetGlobalScale());
     if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0;
 
     defaultLayoutBorders[0] = defaultLayoutBorders[1] = defaultLayoutBorders[2] = YPoint{};
@@ -377,6 +456,14 @@ void YStyle::LoadDefinition(YWindowsModule* module) {
     const int32_t iconSide = ScaleY(13);
     iconSize = {iconSide, iconSide};
     for (YAlphaMask& mask : iconMasks) mask.Free();
+
+    const char* const bitmapNames[kMessageBitmapCount] = {"bitmapyes", "bitmapno", "bitmapnotice",
+                                                          "bitmapquestion", "bitmapexclamation"};
+    const bool invertBitmaps = IntOf(root, "invertbitmaps", 0) != 0;
+    for (int32_t i = 0; i < kMessageBitmapCount; ++i) {
+        LoadImage(messageBitmaps[i], YString::Static(bitmapNames[i]), true);
+        if (invertBitmaps) messageBitmaps[i].Invert();
+    }
 
     const YXMLItem& fontsItem = root.GetRequiredSubItem(YString("fonts"));
     for (int32_t i = 0; i < YControl::kFontCount; ++i) LoadFont(fonts[i], fontsItem, i);
@@ -426,6 +513,7 @@ void YStyle::LoadDefinition(YWindowsModule* module) {
 std::unique_ptr<YStyleBase> YStyle::MakeInstance(double windowScale) {
     auto made = std::make_unique<YStyle>();
     made->SetWindowScale(windowScale);
+    made->isInstance = true;
     made->resources = resources;
     made->resourcesShared = resources != nullptr;
     made->colorScheme = colorScheme;
@@ -515,6 +603,11 @@ YColor YStyle::ApplyStateToColor(YColor c, const YControl& control, uint8_t stat
 const YAlphaMask& YStyle::GetIconMask(int32_t icon) const noexcept {
     static const YAlphaMask empty;
     return icon >= 0 && icon < kIconCount ? iconMasks[icon] : empty;
+}
+
+const YBitmap& YStyle::GetMessageBitmap(int32_t index) const noexcept {
+    static const YBitmap empty;
+    return index >= 0 && index < kMessageBitmapCount ? messageBitmaps[index] : empty;
 }
 
 bool YStyle::IsContentInverted(const YControl&, uint8_t) const {

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/YArray.h"
 #include "core/YColor.h"
 #include "graphics/YAlphaMask.h"
+#include "graphics/YBitmap.h"
 #include "graphics/YFont.h"
 #include "gui/YControl.h"
 #include "gui/YStyleBase.h"
@@ -29,6 +31,8 @@ public:
     static constexpr int32_t kColorCount = 5;
     static constexpr int32_t kMetricCount = 50;
     static constexpr int32_t kIconCount = 138;
+    // Message bitmaps: yes, no, notice, question, exclamation.
+    static constexpr int32_t kMessageBitmapCount = 5;
     // The size factors a window can take; "Resize" outside is clamped.
     static constexpr double kMinResize = 0.6;
     static constexpr double kMaxResize = 3.0;
@@ -60,6 +64,22 @@ public:
     bool HasResources() const noexcept { return resources != nullptr; }
     // Throws "Style resources have not been loaded." without resources.
     YResourceLibrary& GetResourceLibrary() const;
+    // Without resources: the module's resource "ystyle"; when that cannot be
+    // read, LoadSettings with no settings.
+    void LoadDefaultResources();
+    // A bitmap from a resource of the style: PNG, else the framework's own
+    // image format; a missing resource gives a 1 by 1 transparent bitmap.
+    // With scale, resampled outside the scales 1.0 up to 1.5.
+    void LoadImage(YBitmap& bitmap, const YString& name, bool scale);
+    // A "MASK" alpha mask from a resource; a missing or damaged one is
+    // emptied. With scale, always resampled.
+    void LoadMask(YAlphaMask& mask, const YString& name, bool scale);
+    // The folder the style files lie in: the owner module's library folder,
+    // without an owner the machine-wide "YStyles" folder.
+    virtual YString GetStylePath() const;
+    // The names of the "ystyle" files of that folder, sorted, without folder
+    // and extension.
+    YStringArray ListStyles() const;
 
     // --- Settings ---
     // Copies the settings into the definition root; the next
@@ -115,6 +135,8 @@ public:
     // The icon mask of a standard icon number. No icon set is built in yet:
     // every mask is empty.
     const YAlphaMask& GetIconMask(int32_t icon) const noexcept;
+    // Index outside 0..4: an empty bitmap.
+    const YBitmap& GetMessageBitmap(int32_t index) const noexcept;
     YPoint GetIconSize() const noexcept { return iconSize; }
     virtual bool IsContentInverted(const YControl& control, uint8_t state) const;
 
@@ -141,6 +163,7 @@ private:
 
     std::array<YFont, YControl::kFontCount> fonts;
     std::array<YAlphaMask, kIconCount> iconMasks;
+    std::array<YBitmap, kMessageBitmapCount> messageBitmaps;
     std::array<YColor, kColorCount> colors;
     std::array<YColor, kColorCount> invertedColors;
     std::array<int32_t, kMetricCount> metrics{};
@@ -157,6 +180,9 @@ private:
     int32_t colorScheme = -1;
     bool resourcesShared = false;
     bool definitionLoaded = false;
+    // A per-scale instance scales by its window; the style itself by the
+    // window system's base scale.
+    bool isInstance = false;
     std::array<YPoint, YControl::kControlTypeCount> defaultLayoutBorders{};
     std::array<uint8_t, YControl::kControlTypeCount> textShadowAlpha{};
 };

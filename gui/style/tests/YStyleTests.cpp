@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "core/YException.h"
 #include "core/YHashedString.h"
 #include "graphics/YFont.h"
+#include "graphics/YPNGImage.h"
 #include "gui/YControl.h"
 #include "gui/YGUIBasics.h"
 #include "gui/YWindowSystem.h"
@@ -16,10 +18,13 @@
 #include "gui/YWindowsModule.h"
 #include "gui/style/YColorSchemeSource.h"
 #include "gui/style/YStyle.h"
+#include "io/module/YGlobalRegistry.h"
 #include "io/resources/YResourceLibrary.h"
+#include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
 #include "platform/X11Display.h"
 #include "platform/X11TestInput.h"
+#include "runtime/YFile.h"
 #include "testing/YExpectThrows.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"
@@ -365,6 +370,136 @@ TEST(YStyleTests, StateAlphasAndTheVeilColourFollowTheDefinition) {
     // Without a control no state alpha applies.
     EXPECT_EQ(style->GetColor(0, nullptr, 0).GetAlpha(), 255);
     EXPECT_EQ(style->GetVeilColor().GetValue(), 0x40112233u);
+}
+
+using Bytes = std::string;
+
+Bytes Word32(uint32_t value) {
+    return Bytes{char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
+}
+
+Bytes PNGOf(int32_t width, int32_t height, uint32_t colour) {
+    YBitmap bitmap;
+    bitmap.Create(width, height);
+    bitmap.Fill(&colour);
+    YMemoryStream out;
+    WritePNGImage(bitmap, out);
+    return Bytes(reinterpret_cast<const char*>(out.GetData()), size_t(out.GetSize()));
+}
+
+Bytes MaskOf(int32_t width, int32_t height, uint8_t coverage) {
+    return "MASK" + Word32(width) + Word32(height) + Word32(0) + Word32(0) +
+           Bytes(size_t(width * height), char(coverage));
+}
+
+// A style library in its file layout: the definition's fonts and the named
+// resources, one after another in the data area.
+Bytes LibraryOf(const std::vector<std::pair<std::string, Bytes>>& resources) {
+    std::string definitions = "<style><fonts>";
+    for (const char* name : {"normal", "bold", "italic", "small", "large1", "large2", "large3"})
+        definitions += std::string("<") + name + " height=\"10\"><face name=\"DejaVu Sans\"/></" + name + ">";
+    definitions += "</fonts><resources>";
+    Bytes data;
+    for (const auto& [id, bytes] : resources) {
+        definitions += "<resource id=\"" + id + "\" offset=\"" + std::to_string(data.size()) + "\" size=\"" +
+                       std::to_string(bytes.size()) + "\"/>";
+        data += bytes;
+    }
+    definitions += "</resources></style>";
+    return Word32(0) + Word32(uint32_t(definitions.size())) + Word32(uint32_t(data.size())) + definitions +
+           data;
+}
+
+void LoadInto(YStyle& style, const Bytes& library) {
+    YMemoryStream stream(const_cast<char*>(library.data()), int64_t(library.size()));
+    style.LoadResources(stream);
+}
+
+TEST(YStyleTests, ImagesAndMasksComeFromTheStyleResourcesAndAMissingOrDamagedOneIsEmpty) {
+    FontFolders fonts;
+    const Bytes library = LibraryOf({{"bitmapyes", PNGOf(8, 4, 0xFF00FF00u)},
+                                     {"bitmapno", "neither PNG nor YIMG"},
+                                     {"good", MaskOf(6, 4, 200)},
+                                     {"cut", "MASK" + Word32(6)}});
+    const struct {
+        const char* name;
+        double resize;
+        int32_t width, height;
+    } scales[] = {{"at one", 1.0, 8, 4},
+                  {"kept up to 1.5", 1.25, 8, 4},
+                  {"resampled at 1.5", 1.5, 12, 6},
+                  {"resampled below one", 0.75, 6, 3}};
+    for (const auto& c : scales) {
+        SCOPED_TRACE(c.name);
+        YStyle style;
+        LoadInto(style, library);
+        YXMLItem settings;
+        SetNumber(settings, "Resize", c.resize);
+        style.LoadSettings(settings);
+        // The damaged "bitmapno" fails the definition's message bitmaps.
+        ExpectThrows([&] { style.LoadDefinition(nullptr); }, "Could not read the required data from stream.");
+        YBitmap bitmap;
+        style.LoadImage(bitmap, YString("bitmapyes"), true);
+        EXPECT_EQ(bitmap.GetWidth(), c.width);
+        EXPECT_EQ(bitmap.GetHeight(), c.height);
+        EXPECT_EQ(bitmap.GetFlags() & YImage::kScalable, 0);
+        style.LoadImage(bitmap, YString("bitmapyes"), false);
+        EXPECT_EQ(bitmap.GetWidth(), 8);
+        style.LoadImage(bitmap, YString("absent"), false);
+        EXPECT_EQ(bitmap.GetWidth(), 1);
+        EXPECT_EQ(bitmap.GetHeight(), 1);
+
+        YAlphaMask mask;
+        style.LoadMask(mask, YString("good"), true);
+        EXPECT_EQ(mask.GetWidth(), style.ScaleX(6));
+        // A mask cut off in its header leaves nothing of the mask before.
+        style.LoadMask(mask, YString("cut"), false);
+        EXPECT_EQ(mask.GetWidth(), 0);
+        style.LoadMask(mask, YString("good"), false);
+        style.LoadMask(mask, YString("absent"), false);
+        EXPECT_EQ(mask.GetWidth(), 0);
+    }
+    YStyle style;
+    LoadInto(style, LibraryOf({{"bitmapyes", PNGOf(8, 4, 0xFF00FF00u)}}));
+    style.LoadDefinition(nullptr);
+    EXPECT_EQ(style.GetMessageBitmap(0).GetWidth(), 8);
+    EXPECT_EQ(style.GetMessageBitmap(4).GetWidth(), 1);
+    for (int32_t index : {-1, 5}) EXPECT_EQ(style.GetMessageBitmap(index).GetWidth(), 0) << index;
+}
+
+// A style whose folder is a temporary one (its own is the plug-in's folder).
+class FolderStyle : public YStyle {
+public:
+    YString folder;
+    YString GetStylePath() const override { return folder; }
+};
+
+TEST(YStyleTests, TheStyleNamesAreTheYstyleFilesOfTheStyleFolder) {
+    YTemporaryFolder folder;
+    FolderStyle style;
+    style.folder = folder.Text();
+    for (const char* name : {"Neon.ystyle", "Classic.YSTYLE", "notes.txt", "Dark.ystyle.bak"})
+        std::ofstream(folder.TextOf(name).ToUtf8()) << "x";
+    YFile::CreateDirectory(folder.TextOf("Folder.ystyle"));
+    const YStringArray names = style.ListStyles();
+    ASSERT_EQ(names.Count(), 2);
+    EXPECT_EQ(names[0].ToUtf8(), "Classic");
+    EXPECT_EQ(names[1].ToUtf8(), "Neon");
+    // The plug-in's own folder by default.
+    YWindowsModule module;
+    module.Initialize();
+    YStyle owned;
+    owned.ownerModule = &module;
+    EXPECT_EQ(owned.GetStylePath().ToUtf8(), YFile::GetDirectory(module.GetLibraryPath()).ToUtf8());
+}
+
+TEST(YStyleTests, AStyleWithoutResourcesTakesTheModulesBuiltInStyleOrFails) {
+    FontFolders fonts;
+    YResourceLibrary& own = YGlobalRegistry::Get().GetResourceLibrary();
+    ASSERT_FALSE(own.HasResource(YString("ystyle")));
+    YStyle without;
+    ExpectThrows([&] { without.LoadDefinition(nullptr); }, "Style resources have not been loaded.");
+    EXPECT_FALSE(without.HasResources());
 }
 
 // Gives the X server the resource "Xft.dpi" before the GUI's connection opens.
