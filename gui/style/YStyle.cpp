@@ -600,6 +600,79 @@ YColor YStyle::ApplyStateToColor(YColor c, const YControl& control, uint8_t stat
     return c;
 }
 
+namespace {
+
+// Saturation raised to 64 when below 65, value to at least minValue.
+YColor Livened(YColor c, uint8_t minValue) noexcept {
+    uint8_t hue, saturation, value;
+    c.ToHSV(hue, saturation, value);
+    if (saturation < 65) saturation = 64;
+    if (value < minValue) value = minValue;
+    c.FromHSV(hue, saturation, value);
+    return c;
+}
+
+// The tint's hue and saturation at the colour's value, blended over it by
+// alpha: 0 keeps the colour, 255 takes the tint. The colour's alpha stays.
+YColor Blended(YColor c, YColor tint, uint8_t saturation, uint8_t alpha) noexcept {
+    uint8_t hue, tintSaturation, value, unusedHue, unusedSaturation;
+    tint.ToHSV(hue, tintSaturation, value);
+    c.ToHSV(unusedHue, unusedSaturation, value);
+    tint.FromHSV(hue, saturation, value);
+    if (alpha == 0) return c;
+    if (alpha == 255) {
+        c.SetRGB(tint.GetRed(), tint.GetGreen(), tint.GetBlue());
+        return c;
+    }
+    const auto mix = [alpha](int32_t a, int32_t b) { return uint8_t((a * (255 - alpha) + b * alpha) / 256); };
+    c.SetRGB(mix(c.GetRed(), tint.GetRed()), mix(c.GetGreen(), tint.GetGreen()),
+             mix(c.GetBlue(), tint.GetBlue()));
+    return c;
+}
+
+uint8_t SaturationOf(YColor c) noexcept {
+    uint8_t hue, saturation, value;
+    c.ToHSV(hue, saturation, value);
+    return saturation;
+}
+
+} // namespace
+
+YColor YStyle::ColorizedShape(const YControl& control, uint8_t state, int16_t k, int16_t f,
+                              bool alphaAtZero) const {
+    const uint8_t amount = uint8_t(k < 0 ? metrics[kValueButtonColorize] : k);
+    const int32_t factor = f < 0 ? metrics[kValueButtonAlpha] : f;
+    YColor out = GetColor(1, &control, state);
+    if (amount > 0) {
+        out = Livened(out, 64);
+        const YColor tint = mainColors[3];
+        out = Blended(out, tint, SaturationOf(tint), uint8_t(((tint.GetAlpha() + 1) * amount) / 256));
+    }
+    const YColor own(control.colorize);
+    if (own.GetAlpha() != 0)
+        out = Blended(out, own, uint8_t(((SaturationOf(own) + 1) * SaturationOf(out)) / 256), own.GetAlpha());
+    if (factor != 0 || alphaAtZero)
+        out = WithAlpha(out, uint8_t(((out.GetAlpha() + 1) * uint8_t(factor)) / 256));
+    return out;
+}
+
+YColor YStyle::GetValueButtonColor(const YControl& control, uint8_t state, int16_t k, int16_t f) const {
+    return ColorizedShape(control, state, k, f, false);
+}
+
+YColor YStyle::GetSelectorColor(const YControl& control, uint8_t state, int16_t k, int16_t f) const {
+    return ColorizedShape(control, state, k, f, true);
+}
+
+YColor YStyle::GetBarMeterColor(const YControl& control, uint8_t state) const {
+    YColor out = GetColor(1, &control, state);
+    const uint8_t amount = uint8_t(metrics[kBarMeterColorize]);
+    if (amount == 0) return out;
+    out = Livened(out, uint8_t(std::clamp(metrics[kBarMeterMinLightness], 0, 255)));
+    const YColor tint = mainColors[0];
+    return Blended(out, tint, SaturationOf(tint), uint8_t((amount * (tint.GetAlpha() + 1)) / 256));
+}
+
 const YAlphaMask& YStyle::GetIconMask(int32_t icon) const noexcept {
     static const YAlphaMask empty;
     return icon >= 0 && icon < kIconCount ? iconMasks[icon] : empty;

@@ -41,6 +41,8 @@ public:
     static constexpr int32_t kAutoColorInvertLimit = 27;
     static constexpr int32_t kWindowBorderSizeX = 24;
     static constexpr int32_t kWindowBorderSizeY = 25;
+    static constexpr int32_t kBarMeterColorize = 32;
+    static constexpr int32_t kBarMeterMinLightness = 33;
     static constexpr int32_t kValueButtonAlpha = 36;
     static constexpr int32_t kValueButtonColorize = 37;
     // Drawing state flags.
@@ -131,6 +133,15 @@ public:
     // The state's alpha, then a colour too close to the background is moved
     // to a readable brightness.
     YColor ApplyStateToColor(YColor color, const YControl& control, uint8_t state) const;
+    // The shape colour of a value button or selector, tinted by main colour
+    // 3 at colorize amount k and by the control's colorize colour, at alpha
+    // factor f (both negative: the metrics ValueButtonColorize and
+    // ValueButtonAlpha). A value button keeps its alpha at f = 0, a
+    // selector becomes transparent.
+    YColor GetValueButtonColor(const YControl& control, uint8_t state, int16_t k, int16_t f) const;
+    YColor GetSelectorColor(const YControl& control, uint8_t state, int16_t k, int16_t f) const;
+    // The shape colour tinted by main colour 0 at BarMeterColorize.
+    YColor GetBarMeterColor(const YControl& control, uint8_t state) const;
     uint8_t GetTextShadowAlpha(const YControl& control) const noexcept;
     // The icon mask of a standard icon number. No icon set is built in yet:
     // every mask is empty.
@@ -158,6 +169,8 @@ private:
         return index >= 0 && index < count ? index : 0;
     }
     float StateAlphaFactor(uint8_t state) const noexcept;
+    YColor ColorizedShape(const YControl& control, uint8_t state, int16_t k, int16_t f,
+                          bool alphaAtZero) const;
     void ReadFontSize(const YXMLItem& item, float factor, float& width, float& height) const;
     void LoadFont(YFont& font, const YXMLItem& fonts, int32_t index);
 

@@ -370,6 +370,17 @@ TEST(YStyleTests, StateAlphasAndTheVeilColourFollowTheDefinition) {
     // Without a control no state alpha applies.
     EXPECT_EQ(style->GetColor(0, nullptr, 0).GetAlpha(), 255);
     EXPECT_EQ(style->GetVeilColor().GetValue(), 0x40112233u);
+
+    // On the light shape colour a colour 140 or more below white is lifted
+    // to full brightness with at most half saturation.
+    const YColor dark(115, 20, 20);
+    const YColor lifted = style->ApplyStateToColor(dark, control, YStyle::kEnabled);
+    uint8_t hue, saturation, value;
+    lifted.ToHSV(hue, saturation, value);
+    EXPECT_EQ(value, 255);
+    EXPECT_LE(saturation, 128);
+    EXPECT_EQ(style->ApplyStateToColor(YColor(116, 20, 20), control, YStyle::kEnabled), YColor(116, 20, 20));
+    EXPECT_EQ(style->ApplyStateToColor(YColor(116, 20, 20), control, 0).GetAlpha(), 127);
 }
 
 using Bytes = std::string;
@@ -500,6 +511,42 @@ TEST(YStyleTests, AStyleWithoutResourcesTakesTheModulesBuiltInStyleOrFails) {
     YStyle without;
     ExpectThrows([&] { without.LoadDefinition(nullptr); }, "Style resources have not been loaded.");
     EXPECT_FALSE(without.HasResources());
+}
+
+TEST(YStyleTests, ValueButtonSelectorAndBarMeterColoursAreTheTintedShapeColour) {
+    FontFolders fonts;
+    auto definition = Definition();
+    SetText(*definition, "MainColor3", "0000FF");
+    SetText(*definition, "MainColor0", "00FF00");
+    std::unique_ptr<YStyle> style = Loaded(YXMLItem(), definition);
+    YControl control(nullptr, YString("probe"));
+    ASSERT_EQ(style->GetColor(1, &control, YStyle::kEnabled).GetValue(), 0xFFFFFFFFu);
+    const struct {
+        const char* name;
+        bool selector;
+        int16_t k, f;
+        uint32_t colorize;
+        uint32_t expected;
+    } cases[] = {
+        {"no tint, factor 0 keeps the alpha", false, 0, 0, 0x808080, 0xFFFFFFFF},
+        {"a selector at factor 0 is transparent", true, 0, 0, 0x808080, 0x00FFFFFF},
+        {"half the alpha", false, 0, 128, 0x808080, 0x80FFFFFF},
+        {"the metrics: no colorize, alpha 50", false, -1, -1, 0x808080, 0x32FFFFFF},
+        // Hue 170 of the byte circle is just short of pure blue.
+        {"full tint by main colour 3", false, 255, 0, 0x808080, 0xFF0003FF},
+        {"then the control's own colour", true, 255, 255, 0xFFFF0000, 0xFFFF0000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        control.colorize = c.colorize;
+        const YColor got = c.selector ? style->GetSelectorColor(control, YStyle::kEnabled, c.k, c.f)
+                                      : style->GetValueButtonColor(control, YStyle::kEnabled, c.k, c.f);
+        EXPECT_EQ(got.GetValue(), c.expected) << std::hex << got.GetValue();
+    }
+    EXPECT_EQ(style->GetBarMeterColor(control, YStyle::kEnabled).GetValue(), 0xFFFFFFFFu);
+    SetText(*definition, "BarMeterColorize", "255");
+    style->LoadDefinition(nullptr);
+    EXPECT_EQ(style->GetBarMeterColor(control, YStyle::kEnabled).GetValue(), 0xFF01FF00u); // hue 85
 }
 
 // Gives the X server the resource "Xft.dpi" before the GUI's connection opens.
