@@ -504,7 +504,7 @@ TEST(YStyleTests, TheStyleNamesAreTheYstyleFilesOfTheStyleFolder) {
     EXPECT_EQ(owned.GetStylePath().ToUtf8(), YFile::GetDirectory(module.GetLibraryPath()).ToUtf8());
 }
 
-TEST(YStyleTests, AStyleWithoutResourcesTakesTheModulesBuiltInStyleOrFails) {
+TEST(YStyleTests, AStyleWithoutResourcesOrABuiltInStyleFailsToLoad) {
     FontFolders fonts;
     YResourceLibrary& own = YGlobalRegistry::Get().GetResourceLibrary();
     ASSERT_FALSE(own.HasResource(YString("ystyle")));
