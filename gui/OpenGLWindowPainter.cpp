@@ -2,7 +2,7 @@
 
 #include "gui/YControl.h"
 #include "gui/YGUIBasics.h"
-#include "gui/YStyle.h"
+#include "gui/YStyleBase.h"
 
 PaintContextDrawer::PaintContextDrawer(YDrawer* innerDrawer, YControl* painted, YPoint at, int32_t width,
                                        int32_t height)

@@ -5,7 +5,7 @@
 #include "gui/YWindowPainter.h"
 
 class YControl;
-class YStyle;
+class YStyleBase;
 
 // The drawer that one control paints or measures through: it moves the
 // control's coordinates into window coordinates in front of the window's
@@ -37,7 +37,7 @@ public:
     YControl* control;
     uint8_t drawingState = 0;
     // The style instance of the control's window (null without a control).
-    YStyle* style = nullptr;
+    YStyleBase* style = nullptr;
 };
 
 // The painter of every native root window, OpenGL or software: it keeps

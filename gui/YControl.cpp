@@ -8,7 +8,7 @@
 #include "gui/YControlLayout.h"
 #include "gui/YDialogServices.h"
 #include "gui/YGUIBasics.h"
-#include "gui/YStyle.h"
+#include "gui/YStyleBase.h"
 #include "gui/YSwitchItem.h"
 #include "gui/YWindowPainter.h"
 #include "gui/YWindowSystem.h"
@@ -254,15 +254,15 @@ int32_t YControl::IndexOfChild(const YControl* child) const noexcept {
     return -1;
 }
 
-YStyle* YControl::GetStyle() const noexcept {
+YStyleBase* YControl::GetStyle() const noexcept {
     const YControl* window = root ? root : this;
     if (window->style) return window->style;
     return window->module ? window->module->GetStyle() : nullptr;
 }
 
-YStyle& YControl::GetStyleInstance() const {
-    YStyle* windowStyle = GetStyle();
-    YStyle& base = windowStyle ? *windowStyle : YStyle::Default();
+YStyleBase& YControl::GetStyleInstance() const {
+    YStyleBase* windowStyle = GetStyle();
+    YStyleBase& base = windowStyle ? *windowStyle : YStyleBase::Default();
     return base.GetInstance(root ? *root : *this);
 }
 

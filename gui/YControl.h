@@ -19,7 +19,7 @@ class YDrawer;
 class YFont;
 class YLabelRef;
 class YStringArray;
-class YStyle;
+class YStyleBase;
 class YSwitchItem;
 class YWindowPainter;
 class YWindowsModule;
@@ -243,9 +243,9 @@ public:
     YWindowsModule* GetModule() const noexcept { return module; }
     void SetModule(YWindowsModule* newModule) noexcept { module = newModule; }
     // The root's style when it has one, else the module's default style.
-    YStyle* GetStyle() const noexcept;
+    YStyleBase* GetStyle() const noexcept;
     // The window's style instance.
-    YStyle& GetStyleInstance() const;
+    YStyleBase& GetStyleInstance() const;
     int8_t sortKey = 0;
 
     // --- Service data ---
@@ -282,6 +282,13 @@ public:
     YPoint GetEffectiveSize() const noexcept;
 
     // --- Texts and looks ---
+    // The keys of the control kinds ("empty" .. "menubar") and of the font
+    // indexes ("normal" .. "large4"), index = number.
+    static constexpr int32_t kControlTypeCount = 25;
+    static constexpr int32_t kFontCount = 8;
+    static const char* const kControlTypeNames[kControlTypeCount];
+    static const char* const kFontNames[kFontCount];
+
     YString caption;
     YString help;
     int32_t captionType = 0;
@@ -449,7 +456,7 @@ public:
     // --- Style ---
     // A window's style (null: the module's default); a change drops the
     // style's data of the tree and measures it again.
-    void SetStyle(YStyle* newStyle);
+    void SetStyle(YStyleBase* newStyle);
     // Takes the style of other's window.
     void CopyStyleFrom(const YControl* other);
 
@@ -666,7 +673,7 @@ public:
 protected:
     YString id;
     YWindowsModule* module = nullptr;
-    YStyle* style = nullptr;
+    YStyleBase* style = nullptr;
 
 private:
     struct ServiceEntry {

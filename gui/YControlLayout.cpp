@@ -5,7 +5,7 @@
 #include "core/YHashedString.h"
 #include "gui/YControl.h"
 #include "gui/YGUIBasics.h"
-#include "gui/YStyle.h"
+#include "gui/YStyleBase.h"
 #include "io/xml/YXMLItem.h"
 
 namespace {
@@ -105,24 +105,24 @@ void YControlLayout::MoveControl(int32_t from, int32_t to) {
     controls.InsertAt(to, moved);
 }
 
-YStyle* YControlLayout::FirstControlStyle() const {
+YStyleBase* YControlLayout::FirstControlStyle() const {
     if (controls.Count() == 0) return nullptr;
     return &controls[0]->GetStyleInstance();
 }
 
 int32_t YControlLayout::Gap() const {
-    YStyle* styleInstance = FirstControlStyle();
+    YStyleBase* styleInstance = FirstControlStyle();
     if (!styleInstance) return 0;
-    return std::max(0, styleInstance->GetMetric(YStyle::kDefLayoutSpace) + space);
+    return std::max(0, styleInstance->GetMetric(YStyleBase::kDefLayoutSpace) + space);
 }
 
 int32_t YControlLayout::PlasticWidthFor(YControl& control, int32_t height) {
-    YStyle& s = control.GetStyleInstance();
+    YStyleBase& s = control.GetStyleInstance();
     return s.AddBorders(control, 0, control.ComputePlasticSize(1, s.RemoveBorders(control, 1, height)));
 }
 
 int32_t YControlLayout::PlasticHeightFor(YControl& control, int32_t width) {
-    YStyle& s = control.GetStyleInstance();
+    YStyleBase& s = control.GetStyleInstance();
     return s.AddBorders(control, 1, control.ComputePlasticSize(0, s.RemoveBorders(control, 0, width)));
 }
 
@@ -142,7 +142,7 @@ void YOccupyBorderLayout::ReadAttributes(YXMLItem& element) {
 }
 
 YRect YOccupyBorderLayout::Arrange(YControl& owner, YRect r) {
-    YStyle& s = owner.GetStyleInstance();
+    YStyleBase& s = owner.GetStyleInstance();
     r.x1 += s.ScaleX(left);
     r.y1 += s.ScaleY(top);
     r.x2 = std::max(r.x1, r.x2 - s.ScaleX(right));
@@ -151,7 +151,7 @@ YRect YOccupyBorderLayout::Arrange(YControl& owner, YRect r) {
 }
 
 void YOccupyBorderLayout::Measure(YControl& owner, YLayoutMeasure& v, const YExtentFunctions&) {
-    YStyle& s = owner.GetStyleInstance();
+    YStyleBase& s = owner.GetStyleInstance();
     const int32_t g = controls.Count() > 0 ? Gap() : 0;
     const int32_t mx = s.ScaleX(left + right);
     const int32_t my = s.ScaleY(top + bottom);

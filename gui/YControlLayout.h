@@ -5,7 +5,7 @@
 #include "graphics/YGeometry.h"
 
 class YControl;
-class YStyle;
+class YStyleBase;
 class YXMLItem;
 
 // The outer extent a layout reserves for a control, borders included: the
@@ -77,7 +77,7 @@ public:
     // without controls.
     int32_t Gap() const;
     // The style instance of the first control's window.
-    YStyle* FirstControlStyle() const;
+    YStyleBase* FirstControlStyle() const;
 
     // A plastic control's outer width for an outer height, and its outer
     // height for an outer width, through the style of its window.

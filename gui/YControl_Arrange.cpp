@@ -5,7 +5,7 @@
 #include "gui/YControl.h"
 #include "gui/YControlLayout.h"
 #include "gui/YGUIBasics.h"
-#include "gui/YStyle.h"
+#include "gui/YStyleBase.h"
 #include "gui/YSwitchItem.h"
 #include "gui/YWindowSystem.h"
 #include "gui/YWindows.h"
@@ -48,7 +48,7 @@ void YControl::Arrange() {
 
 void YControl::UpdateGeometry() {
     if (!Has(YControlFlag::Visible)) return;
-    YStyle& styleInstance = GetStyleInstance();
+    YStyleBase& styleInstance = GetStyleInstance();
     styleInstance.ComputeClientRects(*this, clientRect, childRects[0]);
     childRects[1] = childRects[0];
     if (parent) {
@@ -140,7 +140,7 @@ void YControl::Relayout() {
         Set(YControlFlag::WindowStateLoaded);
         loadedNow = true;
     }
-    YStyle* const instance = &GetStyleInstance();
+    YStyleBase* const instance = &GetStyleInstance();
     if (IsCollapsed()) collapsedSize = instance->GetCaptionSize(*this);
     LinkTabRing();
     if ((Has(YControlFlag::AutoMinimalWidth) || Has(YControlFlag::AutoMinimalHeight)) &&

@@ -17,25 +17,27 @@
 #include "io/xml/YXMLItem.h"
 #include "runtime/YFile.h"
 
+const char* const YControl::kControlTypeNames[kControlTypeCount] = {
+    "empty",       "nobackground", "window",        "panel",    "control",  "display",  "editor",
+    "static",      "button",       "captionbutton", "checkbox", "tracker",  "vtracker", "rotator",
+    "knob",        "hscrollbar",   "vscrollbar",    "edit",     "switcher", "value",    "selector",
+    "progressbar", "tabset",       "menu",          "menubar"};
+const char* const YControl::kFontNames[kFontCount] = {"normal", "bold",   "italic", "small",
+                                                      "large1", "large2", "large3", "large4"};
+
 namespace {
 
-const char* const kControlTypes[] = {"empty",      "nobackground", "window",   "panel",    "control",
-                                     "display",    "editor",       "static",   "button",   "captionbutton",
-                                     "checkbox",   "tracker",      "vtracker", "rotator",  "knob",
-                                     "hscrollbar", "vscrollbar",   "edit",     "switcher", "value",
-                                     "selector",   "progressbar",  "tabset",   "menu",     "menubar"};
-const char* const kFonts[] = {"normal", "bold", "italic", "small", "large1", "large2", "large3", "large4"};
 const char* const kCaptionTypes[] = {"none", "small", "normal", "large"};
 const char* const kPlacements[] = {"center,center", "left,center", "right,center", "yyy",
                                    "center,top",    "left,top",    "right,top",    "xxx",
                                    "center,bottom", "left,bottom", "right,bottom"};
 
 YKeywordTable<25>& ControlTypes() {
-    static YKeywordTable<25> table(kControlTypes);
+    static YKeywordTable<YControl::kControlTypeCount> table(YControl::kControlTypeNames);
     return table;
 }
 YKeywordTable<8>& Fonts() {
-    static YKeywordTable<8> table(kFonts);
+    static YKeywordTable<YControl::kFontCount> table(YControl::kFontNames);
     return table;
 }
 YKeywordTable<4>& CaptionTypes() {

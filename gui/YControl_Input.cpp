@@ -4,7 +4,7 @@
 #include "gui/YControl.h"
 #include "gui/YDialogServices.h"
 #include "gui/YGUIBasics.h"
-#include "gui/YStyle.h"
+#include "gui/YStyleBase.h"
 #include "gui/YWindowSystem.h"
 #include "gui/YWindows.h"
 
@@ -538,7 +538,7 @@ void YControl::UpdateMouseCursor() {
 void YControl::ApplyMouseCursor(YPoint at) {
     YWindowSystem* system = YGUIBasics::InstalledWindowSystem();
     if (!root || !root->Has(YControlFlag::HasNativeWindow) || !system) return;
-    YStyle& styleInstance = GetStyleInstance();
+    YStyleBase& styleInstance = GetStyleInstance();
     YWindows* windows = TheWindows();
     int32_t kind = 0;
     const YBitmap* custom = nullptr;

@@ -4,7 +4,7 @@
 #include "gui/YControl.h"
 #include "gui/YGUIBasics.h"
 #include "gui/YPaintLock.h"
-#include "gui/YStyle.h"
+#include "gui/YStyleBase.h"
 #include "gui/YWindowPainter.h"
 #include "gui/YWindowSystem.h"
 #include "gui/YWindows.h"

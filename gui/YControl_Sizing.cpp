@@ -4,7 +4,7 @@
 #include "core/YException.h"
 #include "gui/YControl.h"
 #include "gui/YGUIBasics.h"
-#include "gui/YStyle.h"
+#include "gui/YStyleBase.h"
 #include "gui/YWindowSystem.h"
 #include "gui/YWindows.h"
 

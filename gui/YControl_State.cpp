@@ -2,7 +2,7 @@
 
 #include "gui/YControl.h"
 #include "gui/YGUIBasics.h"
-#include "gui/YStyle.h"
+#include "gui/YStyleBase.h"
 #include "gui/YWindowSystem.h"
 
 bool YControl::CanTakeFocus() const {

@@ -6,7 +6,7 @@
 #include "gui/YControlLayout.h"
 #include "gui/YGUIBasics.h"
 #include "gui/YManualGenerator.h"
-#include "gui/YStyle.h"
+#include "gui/YStyleBase.h"
 #include "gui/YWindowPainter.h"
 #include "gui/YWindowSystem.h"
 #include "gui/YWindows.h"
@@ -159,7 +159,7 @@ YString YManualGenerator::GetControlPath(const YControl& control, int32_t maxima
     return path;
 }
 
-void YControl::SetStyle(YStyle* newStyle) {
+void YControl::SetStyle(YStyleBase* newStyle) {
     YControl& window = root ? *root : *this;
     if (newStyle && window.style && &window.GetStyleInstance() == &newStyle->GetInstance(window)) return;
     if (newStyle == window.style) return;
@@ -182,7 +182,7 @@ void YControl::CopyStyleFrom(const YControl* other) {
 }
 
 void YControl::ComputeMinimalSize() {
-    YStyle& styleInstance = GetStyleInstance();
+    YStyleBase& styleInstance = GetStyleInstance();
     // 1. The control measures itself and the style prepares it, then the
     // children are measured.
     MeasureMinimalSize();
@@ -209,7 +209,7 @@ void YControl::ComputeMinimalSize() {
         } else {
             // Fixed height, plastic width (A), or fixed width, plastic height
             // (B): the one that grows the content less wins, B on a tie.
-            YStyle& own = c.GetStyleInstance();
+            YStyleBase& own = c.GetStyleInstance();
             const int32_t heightA = std::max(content.y, c.minimalSize.y);
             const int32_t widthA = std::max(
                 content.x, own.AddBorders(c, 0, c.ComputePlasticSize(1, own.RemoveBorders(c, 1, heightA))));

@@ -4,7 +4,7 @@
 #include "gui/OpenGLWindowPainter.h"
 #include "gui/YControl.h"
 #include "gui/YGUIBasics.h"
-#include "gui/YStyle.h"
+#include "gui/YStyleBase.h"
 #include "gui/YWindowSystem.h"
 #include "gui/YWindows.h"
 
@@ -46,7 +46,7 @@ void YControl::OpenWindow(YControl* owner, const YString& title, bool applicatio
     if (at.x > 0 || at.y > 0) {
         position = at;
         if (windowSize.x >= 2) {
-            YStyle& styleInstance = GetStyleInstance();
+            YStyleBase& styleInstance = GetStyleInstance();
             size = {std::max(1, styleInstance.ScaleX(windowSize.x)),
                     std::max(1, styleInstance.ScaleY(windowSize.y))};
         }

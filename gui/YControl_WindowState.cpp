@@ -7,7 +7,7 @@
 #include "gui/YAttributeAccess.h"
 #include "gui/YControl.h"
 #include "gui/YGUIBasics.h"
-#include "gui/YStyle.h"
+#include "gui/YStyleBase.h"
 #include "gui/YSwitchItem.h"
 #include "gui/YWindowSystem.h"
 #include "gui/YWindows.h"

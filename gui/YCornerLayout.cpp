@@ -6,7 +6,7 @@
 #include "core/YHashedString.h"
 #include "core/YKeywordTable.h"
 #include "gui/YControl.h"
-#include "gui/YStyle.h"
+#include "gui/YStyleBase.h"
 #include "io/xml/YXMLItem.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "graphics/YLabelContent.h"
 #include "gui/YGridLayout.h"
 #include "gui/YObjectLayout.h"
-#include "gui/YStyle.h"
+#include "gui/YStyleBase.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ void YStaticBase::SetLabel(const YLabelRef& text) {
 
 YPoint YStaticBase::GetPreferredSize() {
     const int32_t length = GetLabel().GetText().Length();
-    YStyle& s = GetStyleInstance();
+    YStyleBase& s = GetStyleInstance();
     return {s.ScaleX(8 * length + 16), s.ScaleY(20)};
 }
 

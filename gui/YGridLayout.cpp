@@ -6,7 +6,7 @@
 #include "core/YFormatter.h"
 #include "core/YHashedString.h"
 #include "gui/YControl.h"
-#include "gui/YStyle.h"
+#include "gui/YStyleBase.h"
 #include "io/xml/YXMLItem.h"
 
 namespace {
@@ -137,13 +137,13 @@ void YGridLayout::SetPlasticRowHeights(const std::vector<int32_t>& columnWidths)
 }
 
 int32_t YGridLayout::RowGap() const {
-    YStyle* s = FirstControlStyle();
-    return s ? std::max(0, s->GetMetric(YStyle::kDefLayoutSpace) + space) : 0;
+    YStyleBase* s = FirstControlStyle();
+    return s ? std::max(0, s->GetMetric(YStyleBase::kDefLayoutSpace) + space) : 0;
 }
 
 int32_t YGridLayout::ColumnGap() const {
-    YStyle* s = FirstControlStyle();
-    return s ? std::max(0, s->GetMetric(YStyle::kDefGridLayoutSpace) + space) : 0;
+    YStyleBase* s = FirstControlStyle();
+    return s ? std::max(0, s->GetMetric(YStyleBase::kDefGridLayoutSpace) + space) : 0;
 }
 
 void YGridLayout::Measure(YControl&, YLayoutMeasure& v, const YExtentFunctions& functions) {

@@ -5,7 +5,7 @@
 #include "core/YException.h"
 #include "core/YHashedString.h"
 #include "gui/YControl.h"
-#include "gui/YStyle.h"
+#include "gui/YStyleBase.h"
 #include "io/xml/YXMLItem.h"
 
 namespace {
@@ -79,7 +79,7 @@ void YStackLayout::DistributeStack(bool column, const YRect& r, int32_t a, int32
     const int32_t g = Gap();
     const int32_t length = column ? r.y2 - r.y1 + 1 : r.x2 - r.x1 + 1;
     int32_t m = std::max(0, length - (keepsAspect ? g : a - g));
-    YStyle& s = controls[0]->GetStyleInstance();
+    YStyleBase& s = controls[0]->GetStyleInstance();
     int32_t edge = column ? (reverse ? r.y2 : r.y1) : (reverse ? r.x2 : r.x1);
     const int32_t n = controls.Count();
     for (int32_t step = 0; step < n; ++step) {
@@ -311,7 +311,7 @@ void YSideLayout::Measure(YControl&, YLayoutMeasure& v, const YExtentFunctions& 
 
 void YSideLayout::MeasureMinimal(YControl& owner, YLayoutMeasure& v) {
     if (YControl* c = SinglePlastic()) {
-        YStyle& s = owner.GetStyleInstance();
+        YStyleBase& s = owner.GetStyleInstance();
         if (direction == 0 || direction == 1)
             c->minimalSize.x = PlasticWidthFor(*c, s.ScaleY(owner.minimalClientSize.y));
         else if (direction == 2 || direction == 3)

@@ -11,7 +11,7 @@
 #include "runtime/YLock.h"
 
 class YControl;
-class YStyle;
+class YStyleBase;
 class YWindowSystem;
 class YWindowsModule;
 class YXMLItem;
@@ -127,6 +127,10 @@ public:
     // The path of "GPU.xml" in the per-user data folder.
     static YString GetGPUSettingsPath();
 
+    // The window system's base scale (1.0 without one): the factor a style
+    // that serves no particular window scales by.
+    static double GetGlobalScale() noexcept;
+
     // --- Style registry ---
     // Modules with equal style settings share one style; a style is in the
     // registry while its reference count is positive. Registration,
@@ -134,24 +138,24 @@ public:
     // host thread); the rest on the GUI thread.
 
     // One more reference, and one more entry (a style added twice has two).
-    void AddStyle(YStyle* style);
+    void RegisterStyle(YStyleBase* style);
     // One reference less; the last one removes the style's first entry and
     // deletes the style.
-    void DropStyle(YStyle* style);
+    void DropStyle(YStyleBase* style);
     // The first registered style that matches the settings, with one more
     // reference; else a new one loaded from them for the module. A failed
     // load deletes the new style and throws again.
-    YStyle* FindOrCreateStyle(YWindowsModule& module, const YXMLItem& settings);
+    YStyleBase* FindOrCreateStyle(YWindowsModule& module, const YXMLItem& settings);
     // Before a caller changes the style's settings: the windows that use it
     // drop what they derived from it; a shared style gives a private copy
     // (registered, loaded with the same settings) and loses the caller's
     // reference. The style the caller is to keep.
-    YStyle* ReleaseStyle(YStyle* style);
+    YStyleBase* MakeStyleUnique(YStyleBase* style);
     // After the style's settings changed: its windows re-measure, the others
     // re-lay out, with no messages pumped meanwhile. Never throws; a failing
     // window ends the pass.
-    void UpdateStyle(YStyle* style) noexcept;
-    const YArray<YStyle*>& Styles() const noexcept { return styles; }
+    void UpdateStyle(YStyleBase* style) noexcept;
+    const YArray<YStyleBase*>& Styles() const noexcept { return styles; }
     // "StyleSettingsV13.cfg" in the per-user data folder, or in the
     // module's own folder below it when perProduct is set.
     static YString GetStyleSettingsPath(const YWindowsModule& module, bool perProduct);
@@ -181,7 +185,7 @@ private:
     std::unique_ptr<YWindowSystem> windowSystem;
     YArray<YControl*> windows;
     int32_t cursorOverride = -1;
-    YArray<YStyle*> styles;
+    YArray<YStyleBase*> styles;
     YArray<YControl*> pendingInvalidations;
     YCriticalSection listLock;
 };

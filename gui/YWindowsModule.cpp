@@ -8,7 +8,7 @@
 #include "core/YHashedString.h"
 #include "gui/YControl.h"
 #include "gui/YGUIBasics.h"
-#include "gui/YStyle.h"
+#include "gui/YStyleBase.h"
 #include "gui/YWindowSystem.h"
 #include "gui/YWindows.h"
 #include "io/module/YWarningBox.h"
@@ -48,10 +48,10 @@ YWindowsModule::~YWindowsModule() {
     YWindows::ReleaseModuleReference();
 }
 
-void YWindowsModule::InitializeGUI(const YXMLItem* definition, YStyle* givenStyle,
+void YWindowsModule::InitializeGUI(const YXMLItem* definition, YStyleBase* givenStyle,
                                    YWindowSystem* windowSystem) {
     // A given style that does not become the module's is not kept.
-    std::unique_ptr<YStyle> given(givenStyle != style ? givenStyle : nullptr);
+    std::unique_ptr<YStyleBase> given(givenStyle != style ? givenStyle : nullptr);
     try {
         YWindows& windows = Singleton();
         windows.SetWindowSystem(windowSystem);
@@ -63,7 +63,7 @@ void YWindowsModule::InitializeGUI(const YXMLItem* definition, YStyle* givenStyl
         if (!style) {
             if (given) {
                 style = given.release();
-                windows.AddStyle(style);
+                windows.RegisterStyle(style);
                 style->ownerModule = this;
                 style->LoadDefinition(this);
             } else {
@@ -100,7 +100,7 @@ void YWindowsModule::CloseYWindows() noexcept {
 void YWindowsModule::LoadStyle(const YXMLItem* definition) {
     YWindows& windows = Singleton();
     if (style) {
-        style = windows.ReleaseStyle(style);
+        style = windows.MakeStyleUnique(style);
         return;
     }
     YXMLItem settings;
@@ -155,7 +155,7 @@ bool YWindowsModule::EnsureWindowFitsTheScreen(YControl& window, bool save, YPoi
     };
     if (fits()) return true;
     if (!style) return false;
-    style = windows->ReleaseStyle(style);
+    style = windows->MakeStyleUnique(style);
     YXMLItem settings;
     style->StoreSettings(settings);
     const YXMLAttribute* resize = settings.FindAttribute(YHashedString("Resize"));

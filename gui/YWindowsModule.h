@@ -5,7 +5,7 @@
 #include "io/module/YModule.h"
 
 class YControl;
-class YStyle;
+class YStyleBase;
 class YWindowSystem;
 class YXMLItem;
 
@@ -29,7 +29,7 @@ public:
     // subsystem." with the reason in the warning box (the first time in the
     // process only), drops the context control and the style and throws
     // again.
-    void InitializeGUI(const YXMLItem* definition = nullptr, YStyle* givenStyle = nullptr,
+    void InitializeGUI(const YXMLItem* definition = nullptr, YStyleBase* givenStyle = nullptr,
                        YWindowSystem* windowSystem = nullptr);
     // Deletes the context control and drops the style. Never throws.
     void CloseYWindows() noexcept;
@@ -37,8 +37,8 @@ public:
 
     // --- Style ---
     // Null until InitializeGUI.
-    YStyle* GetStyle() const noexcept { return style; }
-    // With a style, a private copy of it (the registry's ReleaseStyle);
+    YStyleBase* GetStyle() const noexcept { return style; }
+    // With a style, a private copy of it (the registry's MakeStyleUnique);
     // without, the style of the settings file (the definition merged in
     // when only the common file exists; the definition alone when there is
     // no file). Throws when no style results.
@@ -64,5 +64,5 @@ public:
 
 private:
     std::unique_ptr<YControl> contextControl;
-    YStyle* style = nullptr;
+    YStyleBase* style = nullptr;
 };

@@ -1,22 +1,31 @@
+#include <cmath>
 #include <memory>
 
 #include "core/YException.h"
 #include "gui/YControl.h"
 #include "gui/YGUIBasics.h"
-#include "gui/YStyle.h"
+#include "gui/YStyleBase.h"
+#include "gui/YWindowSystem.h"
 #include "gui/YWindows.h"
 #include "gui/YWindowsModule.h"
 #include "io/module/YGlobalRegistry.h"
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 
-void YWindows::AddStyle(YStyle* style) {
+double YWindows::GetGlobalScale() noexcept {
+    YWindows* windows = Get();
+    YWindowSystem* system = windows ? windows->GetWindowSystem() : nullptr;
+    const double scale = system ? system->GetSystemScale() : 1.0;
+    return scale > 0 && std::isfinite(scale) ? scale : 1.0;
+}
+
+void YWindows::RegisterStyle(YStyleBase* style) {
     YScopedLock lock(YGlobalRegistry::Get().GetWindowsLock());
     style->referenceCount.fetch_add(1);
     styles.Add(style);
 }
 
-void YWindows::DropStyle(YStyle* style) {
+void YWindows::DropStyle(YStyleBase* style) {
     if (!style) return;
     YScopedLock lock(YGlobalRegistry::Get().GetWindowsLock());
     if (style->referenceCount.fetch_sub(1) - 1 > 0) return;
@@ -24,16 +33,16 @@ void YWindows::DropStyle(YStyle* style) {
     delete style;
 }
 
-YStyle* YWindows::FindOrCreateStyle(YWindowsModule& module, const YXMLItem& settings) {
+YStyleBase* YWindows::FindOrCreateStyle(YWindowsModule& module, const YXMLItem& settings) {
     YScopedLock lock(YGlobalRegistry::Get().GetWindowsLock());
-    for (YStyle* style : styles)
+    for (YStyleBase* style : styles)
         if (style->MatchesSettings(settings)) {
             style->referenceCount.fetch_add(1);
             return style;
         }
     // Stand-in: the textured style once the skinned styles exist.
-    auto* made = new YStyle;
-    AddStyle(made);
+    auto* made = new YStyleBase;
+    RegisterStyle(made);
     made->ownerModule = &module;
     try {
         made->LoadSettings(settings);
@@ -45,14 +54,14 @@ YStyle* YWindows::FindOrCreateStyle(YWindowsModule& module, const YXMLItem& sett
     return made;
 }
 
-YStyle* YWindows::ReleaseStyle(YStyle* style) {
+YStyleBase* YWindows::MakeStyleUnique(YStyleBase* style) {
     if (!style) return nullptr;
     for (int32_t i = 0; i < windows.Count(); ++i)
         if (windows[i]->GetStyle() == style) windows[i]->ResetForStyleChange();
     YScopedLock lock(YGlobalRegistry::Get().GetWindowsLock());
     if (style->referenceCount.load() < 2) return style;
-    YStyle* clone = style->Clone().release();
-    AddStyle(clone);
+    YStyleBase* clone = style->Clone().release();
+    RegisterStyle(clone);
     clone->ownerModule = style->ownerModule;
     style->referenceCount.fetch_sub(1);
     try {
@@ -71,7 +80,7 @@ YStyle* YWindows::ReleaseStyle(YStyle* style) {
     return clone;
 }
 
-void YWindows::UpdateStyle(YStyle* style) noexcept {
+void YWindows::UpdateStyle(YStyleBase* style) noexcept {
     MessagePumpPermission().fetch_sub(1);
     GuardBorder("YWindows::UpdateStyle", [&] {
         for (int32_t i = 0; i < windows.Count(); ++i) {

@@ -3,7 +3,7 @@
 #include "core/YException.h"
 #include "graphics/YDrawer.h"
 #include "graphics/YFont.h"
-#include "gui/YStyle.h"
+#include "gui/YStyleBase.h"
 #include "gui/description/YGUIElementRegistry.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"
@@ -50,7 +50,7 @@ void YStandInValueControl::ReadAttributes(YXMLItem& element) {
 
 YPoint YStandInValueControl::GetPreferredSize() {
     const int32_t length = value ? value->GetLabelText().Length() : 0;
-    YStyle& s = GetStyleInstance();
+    YStyleBase& s = GetStyleInstance();
     return {s.ScaleX(8 * length + 24), s.ScaleY(24)};
 }
 

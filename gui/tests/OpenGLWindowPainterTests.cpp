@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "graphics/software/YDrawerToYBitmap.h"
-#include "gui/YStyle.h"
+#include "gui/YStyleBase.h"
 #include "gui/tests/YGUITestControls.h"
 #include "gui/tests/YRecordingWindowSystem.h"
 
@@ -118,7 +118,7 @@ public:
 };
 
 TEST(OpenGLWindowPainterNotices, ArrangingAndApplyingAStyleAgainTellThePainter) {
-    YStyle other;
+    YStyleBase other;
     YRecordingGUIFixture gui;
     auto* window = new YControl(gui.Context(), YString::Static("window"));
     auto* child = new YControl(window, YString::Static("child"));
@@ -151,7 +151,7 @@ TEST(OpenGLWindowPainterStyle, MetricsAndScalingComeFromTheWindowsStyleInstance)
     for (YDrawer* drawer : {measuring, static_cast<YDrawer*>(&painting)}) {
         EXPECT_EQ(drawer->ScaleX(10), 20);
         EXPECT_EQ(drawer->ScaleY(-3), -6);
-        EXPECT_EQ(drawer->GetMetric(YStyle::kDefLayoutSpace), 2 * YStyle::kStandInGap);
+        EXPECT_EQ(drawer->GetMetric(YStyleBase::kDefLayoutSpace), 2 * YStyleBase::kStandInGap);
         EXPECT_EQ(drawer->GetMetric(1000), 0);
     }
     painter->DestroyPaintContextDrawer(*child, measuring);

@@ -5,7 +5,7 @@
 #include "core/YLabelRef.h"
 #include "gui/YControl.h"
 #include "gui/YObjectLayout.h"
-#include "gui/YStyle.h"
+#include "gui/YStyleBase.h"
 #include "gui/YWindows.h"
 #include "gui/tests/YRecordingWindowSystem.h"
 
@@ -135,7 +135,7 @@ TEST_F(YControlStateTests, CollapsingGivesBackTheHeightThatExpandingTook) {
     auto* panel = new YControl(window, YString::Static("panel"));
     panel->Clear(YControlFlag::AutoMinimalWidth);
     panel->Clear(YControlFlag::AutoMinimalHeight);
-    panel->minimalSize = {100, 100 + YStyle::kStandInCaptionHeight};
+    panel->minimalSize = {100, 100 + YStyleBase::kStandInCaptionHeight};
     panel->layoutRatio = {100, 0};
     panel->Set(YControlFlag::CollapseHeight);
     column->Add(*panel);

@@ -11,7 +11,7 @@
 #include "gui/OpenGLWindowPainter.h"
 #include "gui/YManualGenerator.h"
 #include "gui/YObjectLayout.h"
-#include "gui/YStyle.h"
+#include "gui/YStyleBase.h"
 #include "gui/tests/YGUITestControls.h"
 
 namespace {
@@ -282,7 +282,7 @@ TEST(YControlTests, PaintStateByteAndBackgroundType) {
 
 // A style whose instances answer fonts and colours of their own and record
 // what they were asked.
-class AnsweringStyle : public YStyle {
+class AnsweringStyle : public YStyleBase {
 public:
     struct Question {
         int32_t number;
@@ -290,7 +290,7 @@ public:
         uint8_t state;
         bool operator==(const Question&) const = default;
     };
-    std::unique_ptr<YStyle> Clone() const override { return std::make_unique<AnsweringStyle>(); }
+    std::unique_ptr<YStyleBase> Clone() const override { return std::make_unique<AnsweringStyle>(); }
     YFont* GetControlFont(int32_t index, YControl& control, uint8_t state) override {
         questions.push_back({index, &control, state});
         return &fonts[index % 8];

@@ -7,7 +7,7 @@
 
 #include "core/YException.h"
 #include "core/YHashedString.h"
-#include "gui/YStyle.h"
+#include "gui/YStyleBase.h"
 #include "gui/YWindows.h"
 #include "gui/YWindowsModule.h"
 #include "gui/tests/YRecordingWindowSystem.h"
@@ -43,7 +43,7 @@ std::string AttributeOf(const YXMLItem& item, const char* key) {
     return a ? a->GetValue().GetString().ToUtf8() : std::string();
 }
 
-std::string SettingOf(const YStyle* style, const char* key) {
+std::string SettingOf(const YStyleBase* style, const char* key) {
     YXMLItem item;
     style->StoreSettings(item);
     return AttributeOf(item, key);
@@ -51,13 +51,13 @@ std::string SettingOf(const YStyle* style, const char* key) {
 
 // A style whose loading fails while failing is set, as a style whose images
 // are missing does.
-class FragileStyle : public YStyle {
+class FragileStyle : public YStyleBase {
 public:
     static inline bool failing = false;
-    std::unique_ptr<YStyle> Clone() const override { return std::make_unique<FragileStyle>(); }
+    std::unique_ptr<YStyleBase> Clone() const override { return std::make_unique<FragileStyle>(); }
     void LoadDefinition(YWindowsModule* module) override {
         if (failing) ThrowYException(YString::Static("The style's images are missing."));
-        YStyle::LoadDefinition(module);
+        YStyleBase::LoadDefinition(module);
     }
 };
 
@@ -89,17 +89,17 @@ TEST(YStyleRegistryTests, EqualSettingsShareAStyleThatSplitsOnChangeAndDiesWithI
     Describe(neon, "Neon", 1.2);
     Describe(sameNeon, "neon", 1.2000001);
     Describe(bigger, "Neon", 1.4);
-    YStyle* shared = m.windows.FindOrCreateStyle(m.a, neon);
+    YStyleBase* shared = m.windows.FindOrCreateStyle(m.a, neon);
     EXPECT_EQ(m.windows.FindOrCreateStyle(m.b, sameNeon), shared);
     EXPECT_EQ(shared->referenceCount.load(), 2);
     EXPECT_EQ(shared->ownerModule, &m.a);
-    YStyle* other = m.windows.FindOrCreateStyle(m.b, bigger);
+    YStyleBase* other = m.windows.FindOrCreateStyle(m.b, bigger);
     EXPECT_NE(other, shared);
     EXPECT_EQ(m.windows.Styles().Count(), base + 2);
 
     // A change of the shared style gives the caller a copy with the same
     // settings and the same owner; the other user keeps the original.
-    YStyle* own = m.windows.ReleaseStyle(shared);
+    YStyleBase* own = m.windows.MakeStyleUnique(shared);
     EXPECT_NE(own, shared);
     EXPECT_EQ(own->referenceCount.load(), 1);
     EXPECT_EQ(shared->referenceCount.load(), 1);
@@ -107,13 +107,13 @@ TEST(YStyleRegistryTests, EqualSettingsShareAStyleThatSplitsOnChangeAndDiesWithI
     EXPECT_EQ(own->ownerModule, &m.a);
     EXPECT_EQ(m.windows.Styles().Count(), base + 3);
     // Alone now, it is changed in place.
-    EXPECT_EQ(m.windows.ReleaseStyle(own), own);
+    EXPECT_EQ(m.windows.MakeStyleUnique(own), own);
 
     m.windows.DropStyle(own);
     m.windows.DropStyle(shared);
     EXPECT_EQ(m.windows.Styles().Count(), base + 1);
     // The settings are no longer in use: asking again makes a new style.
-    YStyle* again = m.windows.FindOrCreateStyle(m.a, neon);
+    YStyleBase* again = m.windows.FindOrCreateStyle(m.a, neon);
     EXPECT_EQ(again->referenceCount.load(), 1);
     EXPECT_EQ(m.windows.Styles().Count(), base + 2);
     m.windows.DropStyle(again);
@@ -126,19 +126,19 @@ TEST(YStyleRegistryTests, EqualSettingsShareAStyleThatSplitsOnChangeAndDiesWithI
 
 TEST(YStyleRegistryTests, AChangeResetsTheWindowsOfTheStyleEvenWhenNothingIsCopied) {
     YRecordingGUIFixture gui;
-    YStyle* style = gui.module.GetStyle();
+    YStyleBase* style = gui.module.GetStyle();
     ASSERT_EQ(style->referenceCount.load(), 1);
     auto* ofModule = gui.OpenWindow(new YControl(gui.Context(), YString::Static("module")), {}, {200, 100});
     auto* ofOwn = gui.OpenWindow(new YControl(gui.Context(), YString::Static("own")), {}, {200, 100});
-    auto* distinct = new YStyle;
-    YWindows::Get()->AddStyle(distinct);
+    auto* distinct = new YStyleBase;
+    YWindows::Get()->RegisterStyle(distinct);
     ofOwn->SetStyle(distinct);
     ofModule->Relayout();
     ofOwn->Relayout();
     ASSERT_TRUE(ofModule->Has(YControlFlag::MinimalSizeValid));
     ASSERT_TRUE(ofOwn->Has(YControlFlag::MinimalSizeValid));
 
-    EXPECT_EQ(YWindows::Get()->ReleaseStyle(style), style);
+    EXPECT_EQ(YWindows::Get()->MakeStyleUnique(style), style);
     EXPECT_FALSE(ofModule->Has(YControlFlag::MinimalSizeValid));
     EXPECT_TRUE(ofOwn->Has(YControlFlag::MinimalSizeValid));
     delete ofModule;
@@ -161,7 +161,7 @@ public:
 
 TEST(YStyleRegistryTests, AStyleUpdateStopsAtAFailingWindowAndPumpsMessagesAgain) {
     YRecordingGUIFixture gui;
-    YStyle* style = gui.module.GetStyle();
+    YStyleBase* style = gui.module.GetStyle();
     std::vector<FailingMeasure*> windows;
     for (const char* id : {"first", "failing", "last"})
         windows.push_back(static_cast<FailingMeasure*>(
@@ -323,9 +323,9 @@ TEST(YStyleRegistryTests, AnEditorTooHighForTheScreenShrinksItsStyleInSteps) {
         const std::string name =
             std::string(c.resize ? c.resize : "none") + " " + std::to_string(c.clientHeight);
         FittingEditor editor(c.resize, c.clientHeight);
-        YStyle* before = editor.module.GetStyle();
+        YStyleBase* before = editor.module.GetStyle();
         EXPECT_EQ(editor.module.EnsureWindowFitsTheScreen(*editor.window, true, {0, 50}), c.fits) << name;
-        YStyle* after = editor.module.GetStyle();
+        YStyleBase* after = editor.module.GetStyle();
         if (!c.resize) {
             EXPECT_EQ(after, before) << name;
         }
@@ -340,7 +340,7 @@ TEST(YStyleRegistryTests, AnEditorTooHighForTheScreenShrinksItsStyleInSteps) {
 
 TEST(YStyleRegistryTests, FittingOneModulesWindowLeavesTheSharedStyleOfTheOthers) {
     TwoModules m;
-    YStyle* shared = m.a.GetStyle();
+    YStyleBase* shared = m.a.GetStyle();
     m.system->workAreas = {{0, 0, 799, 599}};
     auto* window = new YControl(m.a.GetContextControl(), YString::Static("editor"));
     window->minimalClientSize = {900, 100};

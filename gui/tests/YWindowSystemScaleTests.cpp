@@ -4,7 +4,7 @@
 #include <string>
 
 #include "gui/YGUIBasics.h"
-#include "gui/YStyle.h"
+#include "gui/YStyleBase.h"
 #include "gui/YWindowSystem.h"
 #include "gui/YWindows.h"
 #include "gui/tests/YGUITestControls.h"

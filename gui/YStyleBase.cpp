@@ -1,4 +1,4 @@
-#include "gui/YStyle.h"
+#include "gui/YStyleBase.h"
 
 #include <cmath>
 
@@ -23,92 +23,97 @@ YString NameOf(const YXMLItem& item) {
 
 } // namespace
 
-YStyle::~YStyle() = default;
+YStyleBase::~YStyleBase() = default;
 
-std::unique_ptr<YStyle> YStyle::Clone() const {
-    return std::make_unique<YStyle>();
+std::unique_ptr<YStyleBase> YStyleBase::Clone() const {
+    return std::make_unique<YStyleBase>();
 }
 
-YStyle& YStyle::GetInstance(const YControl& root) {
-    const double wanted = YWindowSystem::ScaleOf(root);
-    for (const std::unique_ptr<YStyle>& instance : instances)
+YStyleBase& YStyleBase::GetInstance(const YControl& root) {
+    double wanted = YWindowSystem::ScaleOf(root);
+    if (!(wanted > 0) || !std::isfinite(wanted)) wanted = 1.0;
+    for (const std::unique_ptr<YStyleBase>& instance : instances)
         if (std::abs(instance->scale - wanted) < 1e-10) return *instance;
-    std::unique_ptr<YStyle> made = Clone();
-    made->scale = wanted > 0 && std::isfinite(wanted) ? wanted : 1.0;
-    made->sizeFactor = sizeFactor;
-    instances.push_back(std::move(made));
+    instances.push_back(MakeInstance(wanted));
     return *instances.back();
 }
 
-void YStyle::LoadSettings(const YXMLItem& item) {
+std::unique_ptr<YStyleBase> YStyleBase::MakeInstance(double windowScale) {
+    std::unique_ptr<YStyleBase> made = Clone();
+    made->scale = windowScale;
+    made->sizeFactor = sizeFactor;
+    return made;
+}
+
+void YStyleBase::LoadSettings(const YXMLItem& item) {
     settings.CopyAttributesFrom(item);
 }
 
-bool YStyle::StoreSettings(YXMLItem& item) const {
+bool YStyleBase::StoreSettings(YXMLItem& item) const {
     for (const YXMLAttribute* a = settings.GetAttributes().GetFirst(); a; a = a->next)
         item.SetAttribute(a->GetName(), a->GetValue());
     return true;
 }
 
-bool YStyle::MatchesSettings(const YXMLItem& item) const {
+bool YStyleBase::MatchesSettings(const YXMLItem& item) const {
     return YGUIBasics::SameTextNoCase(NameOf(settings), NameOf(item)) &&
            std::abs(ResizeOf(settings) - ResizeOf(item)) < kFactorTolerance;
 }
 
-void YStyle::LoadDefinition(YWindowsModule*) {
+void YStyleBase::LoadDefinition(YWindowsModule*) {
     const double factor = ResizeOf(settings);
     sizeFactor = factor > 0 && std::isfinite(factor) ? factor : 1.0;
-    for (const std::unique_ptr<YStyle>& instance : instances) instance->sizeFactor = sizeFactor;
+    for (const std::unique_ptr<YStyleBase>& instance : instances) instance->sizeFactor = sizeFactor;
 }
 
-int32_t YStyle::ScaleX(int32_t length) const noexcept {
+int32_t YStyleBase::ScaleX(int32_t length) const noexcept {
     return int32_t(std::lround(double(length) * GetScale()));
 }
 
-int32_t YStyle::ScaleY(int32_t length) const noexcept {
+int32_t YStyleBase::ScaleY(int32_t length) const noexcept {
     return int32_t(std::lround(double(length) * GetScale()));
 }
 
-int32_t YStyle::AddBorders(const YControl&, int32_t, int32_t length) {
+int32_t YStyleBase::AddBorders(const YControl&, int32_t, int32_t length) {
     return length;
 }
 
-int32_t YStyle::RemoveBorders(const YControl&, int32_t, int32_t length) {
+int32_t YStyleBase::RemoveBorders(const YControl&, int32_t, int32_t length) {
     return length;
 }
 
-YPoint YStyle::GetBorderSizes(const YControl&) {
+YPoint YStyleBase::GetBorderSizes(const YControl&) {
     return {};
 }
 
-YPoint YStyle::GetContentRect(const YControl&, YPoint inner) {
+YPoint YStyleBase::GetContentRect(const YControl&, YPoint inner) {
     return inner;
 }
 
-YPoint YStyle::GetCaptionSize(const YControl&) {
+YPoint YStyleBase::GetCaptionSize(const YControl&) {
     return {0, ScaleY(kStandInCaptionHeight)};
 }
 
-YPoint YStyle::GetDefaultLayoutBorder(int32_t) {
+YPoint YStyleBase::GetDefaultLayoutBorder(int32_t) {
     return {};
 }
 
-int32_t YStyle::GetMetric(int32_t index) {
+int32_t YStyleBase::GetMetric(int32_t index) {
     return index == kDefLayoutSpace || index == kDefGridLayoutSpace ? ScaleX(kStandInGap) : 0;
 }
 
-void YStyle::ComputeClientRects(const YControl& control, YRect& client, YRect& children) {
+void YStyleBase::ComputeClientRects(const YControl& control, YRect& client, YRect& children) {
     const YPoint shown = control.GetEffectiveSize();
     client = {0, 0, shown.x - 1, shown.y - 1};
     children = client;
 }
 
-bool YStyle::IsOverCaption(YControl& window, YPoint point) {
+bool YStyleBase::IsOverCaption(YControl& window, YPoint point) {
     return window.captionType != 0 && point.y >= 0 && point.y < GetCaptionSize(window).y;
 }
 
-YStyle& YStyle::Default() {
+YStyleBase& YStyleBase::Default() {
     // Never destroyed: windows may outlive every module at process exit.
-    static YStyle* const style = new YStyle;
+    static YStyleBase* const style = new YStyleBase;
     return *style;
 }

@@ -17,8 +17,9 @@ struct YInputEvent;
 // The look of controls as the control tree asks for it: a window's style
 // instance (GetInstance for the window's scale) answers the scaling, border,
 // caption, metric and client-area questions of measuring and arranging, and
-// takes part in painting and input. The skinned styles derive from it.
-// Stand-in: until they exist every window uses this neutral style: no
+// takes part in painting and input. The style of gui/style derives from it.
+// Its own bodies are a neutral style that every window uses until the
+// module gets a real one (style creation is not built yet): no
 // borders and no decoration, gaps of 4 pixels between the controls of a
 // layout and between grid columns, a 20 pixel caption band for collapsed
 // controls, and the system cursors. Of its settings it keeps every
@@ -26,20 +27,20 @@ struct YInputEvent;
 // instances multiply every length.
 // Threads: the GUI thread; the reference count and the settings operations
 // also under the YWindows lock on host threads (the style registry).
-class YStyle {
+class YStyleBase {
 public:
     static constexpr int32_t kDefLayoutSpace = 4;
     static constexpr int32_t kDefGridLayoutSpace = 5;
     static constexpr int32_t kStandInGap = 4;
     static constexpr int32_t kStandInCaptionHeight = 20;
 
-    YStyle() = default;
-    virtual ~YStyle();
-    YStyle(const YStyle&) = delete;
-    YStyle& operator=(const YStyle&) = delete;
+    YStyleBase() = default;
+    virtual ~YStyleBase();
+    YStyleBase(const YStyleBase&) = delete;
+    YStyleBase& operator=(const YStyleBase&) = delete;
 
     // A new, empty style object of the same class.
-    virtual std::unique_ptr<YStyle> Clone() const;
+    virtual std::unique_ptr<YStyleBase> Clone() const;
 
     // --- Settings (the style registry of YWindows) ---
     // Takes the settings from the item's attributes: "Style" (the style's
@@ -62,15 +63,19 @@ public:
     YWindowsModule* ownerModule = nullptr;
     // The instance of this style for the window of root at its scale factor;
     // made on first use and kept with the style.
-    YStyle& GetInstance(const YControl& root);
+    YStyleBase& GetInstance(const YControl& root);
+    // The window scale the instance serves (1.0 for a style that is no
+    // instance).
+    double GetWindowScale() const noexcept { return scale; }
+    int32_t GetInstanceCount() const noexcept { return int32_t(instances.size()); }
 
     // --- Instance operations ---
     // The factor of the instance's lengths: the window's scale times the
     // style's size factor.
-    double GetScale() const noexcept { return scale * sizeFactor; }
+    virtual double GetScale() const noexcept { return scale * sizeFactor; }
     // A length in window pixels.
-    int32_t ScaleX(int32_t length) const noexcept;
-    int32_t ScaleY(int32_t length) const noexcept;
+    virtual int32_t ScaleX(int32_t length) const noexcept;
+    virtual int32_t ScaleY(int32_t length) const noexcept;
     // The length with or without the style's borders of the control
     // (direction 0 horizontal, 1 vertical).
     virtual int32_t AddBorders(const YControl& control, int32_t direction, int32_t length);
@@ -107,11 +112,19 @@ public:
     virtual bool PaintDecoration(YControl&, YDrawer&) { return true; }
 
     // The style of every module without one of its own.
-    static YStyle& Default();
+    static YStyleBase& Default();
+
+protected:
+    // Makes the instance for a window scale (already checked to be a
+    // positive number); the neutral style clones itself with the scale and
+    // its size factor.
+    virtual std::unique_ptr<YStyleBase> MakeInstance(double windowScale);
+    void SetWindowScale(double windowScale) noexcept { scale = windowScale; }
+    const std::vector<std::unique_ptr<YStyleBase>>& Instances() const noexcept { return instances; }
 
 private:
     double scale = 1.0;
     double sizeFactor = 1.0;
     YXMLItem settings;
-    std::vector<std::unique_ptr<YStyle>> instances;
+    std::vector<std::unique_ptr<YStyleBase>> instances;
 };
