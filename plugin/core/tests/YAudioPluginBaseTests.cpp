@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -88,6 +90,20 @@ TEST(YAudioPluginBaseTests, AHostileHostTransportLeavesTheOwnTransportFinite) {
         EXPECT_TRUE(std::isfinite(own.barStart)) << c.tempo << " " << c.position;
         EXPECT_LE(own.barStart, own.position) << c.tempo << " " << c.position;
     }
+}
+
+// The bar start in integers is the one fmod gives, bit for bit, up to the
+// largest positions and for the negative ones a latency compensation makes.
+TEST(YAudioPluginBaseTests, BarStartMatchesTheRemainderBitForBit) {
+    const double wholes[] = {0.0,         -0.0,       1.0,           7.0,    8.0,    -1.0,    -5.0,
+                             123456789.0, 0x1p53 + 2, 0x1p62 - 1024, 0x1p62, 0x1p63, -0x1p62, 1e300};
+    for (const double whole : wholes)
+        for (const int32_t numerator : {1, 3, 4, 7, 16, 1000}) {
+            const double expected = whole - std::fmod(whole, double(numerator));
+            const double bar = YPluginTransport::BarStart(whole, numerator);
+            EXPECT_EQ(std::bit_cast<uint64_t>(bar), std::bit_cast<uint64_t>(expected))
+                << whole << " " << numerator << ": " << bar << " against " << expected;
+        }
 }
 
 TEST(YAudioPluginBaseTests, StoreWritesTheMarkerAndReadsItIntoTheStore) {
