@@ -194,8 +194,8 @@ void OneModuleThroughVST3(benchmark::State& state) {
 
 } // namespace VST3ProcessBenchDetail
 
-BENCHMARK(VST3ProcessBenchDetail::Direct)->Arg(32)->Arg(64)->Arg(256)->Arg(1024);
-BENCHMARK(VST3ProcessBenchDetail::ThroughVST3)->Arg(32)->Arg(64)->Arg(256)->Arg(1024);
+BENCHMARK(VST3ProcessBenchDetail::Direct)->Arg(32)->Arg(64)->Arg(256)->Arg(512)->Arg(1024);
+BENCHMARK(VST3ProcessBenchDetail::ThroughVST3)->Arg(32)->Arg(64)->Arg(256)->Arg(512)->Arg(1024);
 BENCHMARK(VST3ProcessBenchDetail::OversampledThroughVST3)->Args({64, 1})->Args({64, 2});
 BENCHMARK(VST3ProcessBenchDetail::ModulatorOffThroughVST3)->Arg(64);
 BENCHMARK(VST3ProcessBenchDetail::NothingThroughVST3)->Arg(64);
