@@ -106,6 +106,34 @@ TEST(YAudioPluginBaseTests, BarStartMatchesTheRemainderBitForBit) {
         }
 }
 
+// The update keeps the bar it found while the position stays in it, and
+// finds the new one when the position leaves it either way, jumps far, or
+// the numerator changes.
+TEST(YAudioPluginBaseTests, TheTransportFollowsTheBarsOfAnyPosition) {
+    struct Step {
+        double position;
+        int32_t numerator;
+    };
+    const Step steps[] = {{0.0, 4},    {3.9, 4},        {4.0, 4},        {7.5, 4},   {2.0, 4},
+                          {2.0, 3},    {5.99, 3},       {6.0, 3},        {6.0, 7},   {0x1p53 - 1, 4},
+                          {0x1p53, 4}, {0x1p53 + 2, 4}, {0x1p53 + 6, 4}, {1e300, 4}, {9.0, 4},
+                          {-0.0, 4},   {12.25, 16}};
+    YPluginTransport transport(0);
+    transport.Restart(48000);
+    transport.SetLastBlockLength(64);
+    for (const Step& step : steps) {
+        YTransportInfo host;
+        host.tempo = 120;
+        host.position = step.position;
+        host.numerator = step.numerator;
+        transport.Update(host, 48000);
+        const double whole = std::trunc(step.position);
+        const double expected = whole - std::fmod(whole, double(step.numerator));
+        EXPECT_EQ(std::bit_cast<uint64_t>(transport.GetInfo().barStart), std::bit_cast<uint64_t>(expected))
+            << step.position << " " << step.numerator << ": " << transport.GetInfo().barStart;
+    }
+}
+
 TEST(YAudioPluginBaseTests, StoreWritesTheMarkerAndReadsItIntoTheStore) {
     Plugin plugin;
     Real level(&plugin, "Level", 0.25);
