@@ -179,6 +179,13 @@ void NothingThroughVST3(benchmark::State& state) {
     RunThroughAdapter(state, new YTestGainPlugin(kChannels), int32_t(state.range(0)), [] {});
 }
 
+// The product switched off by its own bypass, as a host's bypass switch
+// does: the cost of the bypass path.
+void BypassedThroughVST3(benchmark::State& state) {
+    auto* product = static_cast<CustomPlugin*>(MakeProduct());
+    RunThroughAdapter(state, product, int32_t(state.range(0)), [product] { product->SetBypass(true); });
+}
+
 // The product with every module but the one at chain position range(1)
 // bypassed (-1: all, the cost of the chain's frame). A bypassed module passes
 // its input on, so the module measured sees the signal it sees in the chain.
@@ -194,11 +201,12 @@ void OneModuleThroughVST3(benchmark::State& state) {
 
 } // namespace VST3ProcessBenchDetail
 
-BENCHMARK(VST3ProcessBenchDetail::Direct)->Arg(32)->Arg(64)->Arg(256)->Arg(1024);
-BENCHMARK(VST3ProcessBenchDetail::ThroughVST3)->Arg(32)->Arg(64)->Arg(256)->Arg(1024);
+BENCHMARK(VST3ProcessBenchDetail::Direct)->Arg(32)->Arg(64)->Arg(256)->Arg(512)->Arg(1024);
+BENCHMARK(VST3ProcessBenchDetail::ThroughVST3)->Arg(32)->Arg(64)->Arg(256)->Arg(512)->Arg(1024);
 BENCHMARK(VST3ProcessBenchDetail::OversampledThroughVST3)->Args({64, 1})->Args({64, 2});
 BENCHMARK(VST3ProcessBenchDetail::ModulatorOffThroughVST3)->Arg(64);
 BENCHMARK(VST3ProcessBenchDetail::NothingThroughVST3)->Arg(64);
+BENCHMARK(VST3ProcessBenchDetail::BypassedThroughVST3)->Arg(64);
 BENCHMARK(VST3ProcessBenchDetail::OneModuleThroughVST3)
     ->Args({64, -1})
     ->Args({64, 0})

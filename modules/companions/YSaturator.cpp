@@ -220,6 +220,9 @@ inline void YSaturator::PlanBlock(int32_t channels, int32_t n, bool modulated) n
                              parameters.InputGain().GetCurrentValue(), variant.normal, n);
     b.watched = variant.ownDisplay && IsLevelWatched();
     b.meters = !modulated && AreMeterSignalsOn() && meters.Fits(channels, n);
+    // Means left from before a pause would show stale levels.
+    if (b.meters && !metersRan) meters.Restart();
+    metersRan = b.meters;
     b.peak = b.watched || b.meters;
     PlanShape(n);
     const bool clipParameters = variant.clipParameters;

@@ -27,7 +27,9 @@
 // ramps of the values that moved (YSaturatorRamps) are parts of their own.
 // Outside modulation mode it writes per-channel gain-reduction signals
 // (output level over input level, each a 0.1 s moving mean) through
-// SetMeterSignals while the meter bit is set (the constructor sets it).
+// SetMeterSignals while the meter bit is set (the constructor sets it) and
+// a reader is attached to its signals or a parent's; a reader that attaches
+// finds the means started afresh.
 // In modulation mode the modular engine runs it through ProcessWithBuffers
 // with per-sample input gain, output gain and dry/wet and a processing
 // state of its own; ProcessBasicPlugin then takes the same road with the
@@ -89,10 +91,10 @@ public:
     bool IsModulationMode() const noexcept {
         return (options.kindFlags1 & YPluginOptions::Kind1::kInherited) != 0;
     }
-    // The meter signals are made while the meter bit is set outside
-    // modulation mode. Any thread.
+    // The meter signals are made while the meter bit is set and a reader is
+    // attached, outside modulation mode. Any thread.
     bool AreMeterSignalsOn() const noexcept {
-        return road.meterSignals.IsMeterBitSet() && !IsModulationMode();
+        return road.meterSignals.IsMeterBitSet() && !IsModulationMode() && AreMeterSignalsRead();
     }
 
     // The variant, fixed when the parameters are created.
@@ -158,6 +160,8 @@ private:
     State own;
     YSaturatorCompander compander;
     YSaturatorMeters meters;
+    // Whether the last block made meter signals; audio thread.
+    bool metersRan = false;
     // The gained input of the modulated entry (channels x block limit).
     std::vector<float> scratch;
     std::vector<float*> scratchPointers;

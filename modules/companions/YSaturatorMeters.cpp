@@ -21,6 +21,13 @@ void YSaturatorMeters::Prepare(int32_t channels, int32_t limit, double sampleRat
         reductionPointers[size_t(c)] = reduction.data() + size_t(c) * size_t(blockLimit);
 }
 
+void YSaturatorMeters::Restart() noexcept {
+    for (int32_t c = 0; c < windowCount; ++c) {
+        inputWindows[size_t(c)].Reset();
+        outputWindows[size_t(c)].Reset();
+    }
+}
+
 void YSaturatorMeters::Limit(int32_t channels, int32_t n, float limit) noexcept {
     for (int32_t c = 0; c < channels; ++c) {
         float* r = reductionPointers[size_t(c)];

@@ -29,6 +29,8 @@ public:
         YMeanLevelRatio::Process(inputWindows[size_t(channel)], outputWindows[size_t(channel)], in, inputGain,
                                  out, reductionOut, m);
     }
+    // Empties the windows, as after Prepare.
+    void Restart() noexcept;
     // Caps the first n values of every channel's reduction at limit.
     void Limit(int32_t channels, int32_t n, float limit) noexcept;
 

@@ -153,7 +153,7 @@ void YZestraComp::PublishChunk(int32_t n, int32_t channels) {
         YTriedLock held(display);
         if (held.Holds()) PublishLevelDetector(this, envelope, n, channels);
     }
-    {
+    if (meters.Meters().IsFeeding()) {
         YTriedLock held(display);
         if (held.Holds()) meters.GainReduction().FeedShown(meters.Meters(), reduction, n, channels);
     }
@@ -184,7 +184,8 @@ void YZestraComp::ProcessBasicPlugin(float* const* inputs, float* const* outputs
     }
 
     YLock& display = locks.GetEditorLock();
-    {
+    const bool metersFed = meters.Meters().IsFeeding();
+    if (metersFed) {
         // The inputs as they come, before "Input gain"; a missing side-chain channel reads silent.
         YTriedLock held(display);
         if (held.Holds()) {
@@ -217,7 +218,9 @@ void YZestraComp::ProcessBasicPlugin(float* const* inputs, float* const* outputs
     g.ApplyGainRamp(parameters.finalGain, outputs, n, 1.0);
     for (int32_t c = 0; c < channels; ++c) HoldSamples(outputs[c], n);
 
-    YTriedLock held(display);
-    if (held.Holds()) meters.Output().Feed(meters.Meters(), outputs, n, channels);
+    if (metersFed) {
+        YTriedLock held(display);
+        if (held.Holds()) meters.Output().Feed(meters.Meters(), outputs, n, channels);
+    }
     analyzer.FeedAfterProcessing(outputs, n, channels);
 }

@@ -154,6 +154,9 @@ public:
     // the meter-output buffers at the sub-block's place; the block entry
     // hands the whole block on to the parent after it. Audio thread.
     void SetMeterSignals(const float* const* arrays, int32_t n, int32_t channels) noexcept;
+    // Whether a reader is attached to the meter signals of this plug-in or
+    // of one of its parents, which the signals reach. Any thread.
+    bool AreMeterSignalsRead() const noexcept;
 
 protected:
     // Where the current sub-block starts in the block, in processing

@@ -238,8 +238,7 @@ void YAudioPluginInterface::CompensateTransport() {
     if (latency <= 0 || transport.position < 0 || !(transport.tempo > 0) || !(rate > 0)) return;
     transport.position += double(latency) * transport.tempo / (rate * -60.0);
     if (transport.numerator < 1) transport.numerator = 4;
-    const double whole = std::trunc(transport.position);
-    transport.barStart = whole - std::fmod(whole, double(transport.numerator));
+    transport.barStart = YPluginTransport::BarStart(std::trunc(transport.position), transport.numerator);
 }
 
 void YAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int32_t sampleCount) {

@@ -10,6 +10,12 @@ void YMeterSignals::Setup(int32_t channels, int32_t maxBlock) {
     writtenChannels = 0;
 }
 
+void YMeterSignals::DetachReader() noexcept {
+    int32_t count = readers.load(std::memory_order_relaxed);
+    while (count > 0 && !readers.compare_exchange_weak(count, count - 1, std::memory_order_relaxed)) {
+    }
+}
+
 void YMeterSignals::Write(int32_t position, const float* const* arrays, int32_t n, int32_t channels,
                           float fill) noexcept {
     if (n <= 0 || position < 0 || n > capacity - position) return;

@@ -9,10 +9,12 @@
 // hold all of it at the plug-in's processing rate. The block entry
 // then hands the whole block on to the parent once, at the parent's rate,
 // whose meters show it. The meter bit says whether the module should
-// compute them.
+// compute them; the reader count whether anybody looks at them (a module
+// makes them only while a reader is attached here or at an ancestor).
 // Threads: Setup on the UI thread with processing kept out; the writes on
-// the audio thread (no allocation, no wait); the bit on any thread; the
-// buffers are read on the audio thread or while processing is kept out.
+// the audio thread (no allocation, no wait); the bit and the readers on any
+// thread (readers attach and detach on the UI thread); the buffers are read
+// on the audio thread or while processing is kept out.
 class YMeterSignals {
 public:
     // Sizes channels buffers of maxBlock samples each, zero-filled.
@@ -21,6 +23,13 @@ public:
     // The meter bit: set by a module that makes meter signals.
     bool IsMeterBitSet() const noexcept { return meterBit.load(std::memory_order_relaxed); }
     void SetMeterBit(bool on) noexcept { meterBit.store(on, std::memory_order_relaxed); }
+
+    // A display or host meter that shows these signals (or a parent's, which
+    // hold them too) attaches while it shows them and detaches when it goes.
+    void AttachReader() noexcept { readers.fetch_add(1, std::memory_order_relaxed); }
+    // Extra detaches are ignored.
+    void DetachReader() noexcept;
+    bool HasReader() const noexcept { return readers.load(std::memory_order_relaxed) > 0; }
 
     // Copies n samples of each of the first channels arrays into the buffer
     // of that channel from position (where the current sub-block starts in
@@ -52,4 +61,5 @@ private:
     int32_t length = 0;
     int32_t writtenChannels = 0;
     std::atomic<bool> meterBit{false};
+    std::atomic<int32_t> readers{0};
 };

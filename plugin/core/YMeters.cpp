@@ -98,6 +98,12 @@ void YMeters::Reset() {
     Invalidate();
 }
 
+void YMeters::SetActive(bool on) {
+    // Reset while still closed: no block feeds in between.
+    if (on && !gate.IsActive()) Reset();
+    gate.SetActive(on);
+}
+
 void YMeters::Update() {
     if (sampleRate < 1.0) return;
     if (modeControl) gate.SetShown(modeControl->IsShownNow());

@@ -64,9 +64,15 @@ public:
     // Audio thread: whether a meter source's level graph or value display
     // makes it feed now (the meters of each found through its link).
     static bool ShouldFeed(const YMeterDisplayStandIn* graph, const YMeterDisplayStandIn* display) noexcept;
+    // Audio thread: whether any graph or display may be fed now; false lets
+    // a block skip the meters and their lock altogether.
+    bool IsFeeding() const noexcept { return gate.IsOpen(); }
     void Store(YXMLStore& store);
 
-    void SetActive(bool on) noexcept { gate.SetActive(on); }
+    // An editor's displays attaching (on) and going (off): the meters feed
+    // only while attached, and attaching resets every source and graph, so
+    // that nothing from before shows. UI thread, not holding the owner's lock.
+    void SetActive(bool on);
     void SetEnabled(bool on) noexcept { gate.SetEnabled(on); }
     void SetProcessHidden(bool on) noexcept { gate.SetProcessHidden(on); }
     void SetFrozen(bool on) noexcept { gate.SetFrozen(on); }

@@ -54,8 +54,7 @@ void YPluginTransport::Update(const YTransportInfo& host, double sampleRate) noe
     } else {
         if (own.numerator < 1) own.numerator = 4;
         // In doubles: a position past 2^63 quarter notes would overflow an integer.
-        const double whole = std::trunc(own.position);
-        own.barStart = whole - std::fmod(whole, double(own.numerator));
+        own.barStart = BarStart(std::trunc(own.position), own.numerator);
     }
     own.cycleStart = host.cycleStart;
     own.cycleEnd = host.cycleEnd;
@@ -69,6 +68,16 @@ void YPluginTransport::Update(const YTransportInfo& host, double sampleRate) noe
     flags = uint8_t((flags & ~YTransportInfo::kJumped) | (jumped ? YTransportInfo::kJumped : 0));
     own.flags = flags;
     previousPosition = own.position;
+}
+
+double YPluginTransport::BarStart(double whole, int32_t numerator) noexcept {
+    // Both ways round the exact whole - remainder once, so they agree; past
+    // 2^62 the integer would overflow.
+    if (std::fabs(whole) < 0x1p62) {
+        const int64_t w = int64_t(whole);
+        return double(w - w % numerator);
+    }
+    return whole - std::fmod(whole, double(numerator));
 }
 
 void YPluginTransport::TakeOver(const YTransportInfo& owner) noexcept {

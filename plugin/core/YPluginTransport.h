@@ -24,6 +24,10 @@ public:
     // Takes the host's transport and fills what it did not give from the
     // last block (the free-running transport); marks jumps and changes.
     void Update(const YTransportInfo& host, double sampleRate) noexcept;
+    // Where the bar holding a whole quarter-note position starts, for a
+    // numerator of at least 1: whole - fmod(whole, numerator), in integer
+    // arithmetic where it is exact, so that no block calls libm for it.
+    static double BarStart(double whole, int32_t numerator) noexcept;
     // A module about to play a voice takes its owner's time: the tempo (120
     // when unknown), the positions and the time signature.
     void TakeOver(const YTransportInfo& owner) noexcept;

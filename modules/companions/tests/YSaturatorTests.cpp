@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -15,6 +16,7 @@
 #include "io/xml/YXMLItem.h"
 #include "modules/companions/YSaturator.h"
 #include "modules/companions/tests/YCompanionTestHost.h"
+#include "plugin/core/YMeterSignals.h"
 #include "testing/YCompanionModulation.h"
 
 namespace {
@@ -540,6 +542,8 @@ TEST(YSaturatorTests, MeterSignalsShowTheGainReduction) {
         Set(s.Parameters().InputGain(), c.inputGain);
         s.PrepareProcessing();
         Fill(host, 256, c.input);
+        EXPECT_FALSE(s.AreMeterSignalsOn()) << c.name << ": no reader yet";
+        s.GetParent()->GetMeterSignals().AttachReader();
         ASSERT_TRUE(s.AreMeterSignalsOn()) << c.name;
         for (int32_t block = 0; block < 4; ++block) host.Process(256);
         for (YAudioPlugin* plugin : {static_cast<YAudioPlugin*>(&s), s.GetParent()}) {
@@ -553,12 +557,72 @@ TEST(YSaturatorTests, MeterSignalsShowTheGainReduction) {
         }
     }
 
-    // The meter bit cleared: no signals are written.
-    SaturatorHost host(64);
-    host.M().GetMeterSignals().SetMeterBit(false);
-    Fill(host, 64, 0.5f);
-    host.Process(64);
-    EXPECT_EQ(host.M().GetMeterSignals().GetLength(), 0);
+    // The meter bit cleared, or no reader: no signals are written.
+    for (const bool bit : {false, true}) {
+        SaturatorHost host(64);
+        host.M().GetMeterSignals().SetMeterBit(bit);
+        if (!bit) host.M().GetMeterSignals().AttachReader();
+        Fill(host, 64, 0.5f);
+        host.Process(64);
+        EXPECT_EQ(host.M().GetMeterSignals().GetLength(), 0) << bit;
+        EXPECT_EQ(host.M().GetParent()->GetMeterSignals().GetLength(), 0) << bit;
+    }
+}
+
+// Without a reader the meters are not computed, and the sound is the same
+// bit for bit. A reader that attaches (here at the parent, whose meters
+// show the signals) gets the values a reader all along gets within a few
+// blocks: the means start afresh, without the levels from before it came.
+TEST(YSaturatorTests, MeterSignalsWaitForAReaderAndLeaveTheSoundAlone) {
+    constexpr int32_t kN = 256;
+    struct Case {
+        const char* name;
+        int32_t mode;
+        double inputGain;
+    };
+    const Case cases[] = {{"driven shaper", 0, 24.0}, {"another shaper", 3, 24.0}, {"disabled", 9, 24.0}};
+    for (const Case& c : cases) {
+        SaturatorHost always(kN), later(kN);
+        for (SaturatorHost* host : {&always, &later}) {
+            Choose(host->M().Parameters().Mode(), c.mode);
+            Set(host->M().Parameters().InputGain(), c.inputGain);
+            host->M().PrepareProcessing();
+        }
+        YMeterSignals& alwaysMeters = always.M().GetParent()->GetMeterSignals();
+        YMeterSignals& laterMeters = later.M().GetParent()->GetMeterSignals();
+        alwaysMeters.AttachReader();
+        // Blocks 0-29 driven hard, then quiet; later reads in 10-19 and from 60 on.
+        for (int32_t block = 0; block < 64; ++block) {
+            if (block == 10 || block == 60) laterMeters.AttachReader();
+            if (block == 20) laterMeters.DetachReader();
+            const float level = block < 30 ? 0.5f : 0.02f;
+            for (int32_t ch = 0; ch < 2; ++ch)
+                for (int32_t i = 0; i < kN; ++i)
+                    always.In(ch)[size_t(i)] = later.In(ch)[size_t(i)] =
+                        level * float(std::sin(2.0 * M_PI * (i + ch * 16) / 64.0));
+            // The second change of Input gain ramps inside the block.
+            if (block == 40)
+                for (SaturatorHost* host : {&always, &later})
+                    Set(host->M().Parameters().InputGain(), c.inputGain - 3.0);
+            always.Process(kN);
+            later.Process(kN);
+            for (int32_t ch = 0; ch < 2; ++ch)
+                for (int32_t i = 0; i < kN; ++i)
+                    ASSERT_EQ(std::bit_cast<uint32_t>(always.Out(ch)[size_t(i)]),
+                              std::bit_cast<uint32_t>(later.Out(ch)[size_t(i)]))
+                        << c.name << " block " << block << " channel " << ch << " sample " << i;
+            // The module's own signals (the test parent runs no block of its own).
+            const bool read = (block >= 10 && block < 20) || block >= 60;
+            ASSERT_EQ(later.M().GetMeterSignals().GetLength(), read ? kN : 0) << c.name << " block " << block;
+            ASSERT_EQ(always.M().GetMeterSignals().GetLength(), kN) << c.name << " block " << block;
+            // From the block after the reader came back the means hold the quiet signal only.
+            if (block < 61) continue;
+            for (int32_t ch = 0; ch < 2; ++ch)
+                for (int32_t i = 0; i < kN; ++i)
+                    ASSERT_NEAR(laterMeters.Get(ch)[i], alwaysMeters.Get(ch)[i], 2e-3)
+                        << c.name << " block " << block << " channel " << ch << " sample " << i;
+        }
+    }
 }
 
 // The modulated entry applies input gain per sample around the saturation

@@ -190,6 +190,62 @@ TEST(YZestraCompMetersTests, ABusyEditorLockSkipsOnlyTheMeters) {
     EXPECT_EQ(lockedOwner->levelCalls, 1);
 }
 
+// Without an editor the meters are not fed and the sound is the same bit
+// for bit; an editor that attaches after a loud passage finds them started
+// afresh, so its first quiet block shows the quiet levels only.
+TEST(YZestraCompMetersTests, MetersWaitForAnEditorAndStartAfresh) {
+    constexpr int32_t n = 512;
+    Host shown(1024), hidden(1024);
+    ShowMeters(shown.M());
+    auto quiet = [n](Host& h) {
+        Feed(h, n);
+        for (auto* channels : {&h.in, &h.side})
+            for (auto& channel : *channels)
+                for (float& x : channel) x *= 0.01f;
+    };
+    for (int32_t block = 0; block < 6; ++block) {
+        if (block < 3) {
+            Feed(shown, n);
+            Feed(hidden, n);
+        } else {
+            quiet(shown);
+            quiet(hidden);
+        }
+        shown.Process(n);
+        hidden.Process(n);
+        for (int32_t c = 0; c < 2; ++c)
+            for (int32_t i = 0; i < n; ++i)
+                ASSERT_EQ(shown.out[size_t(c)][size_t(i)], hidden.out[size_t(c)][size_t(i)])
+                    << block << " " << i;
+    }
+    DynamicsMeters& meters = hidden.M().Meters();
+    for (DynamicsMeterSource* source : {&meters.Input(), &meters.SideChain(), &meters.Output()})
+        EXPECT_EQ(Peak(*source, 0), 0.0);
+    EXPECT_EQ(meters.GainReduction().GetUnit()->GetChannelCurrent(0), 1.0);
+
+    // An editor sees a loud block and goes; quiet blocks follow unseen.
+    ShowMeters(hidden.M());
+    Feed(hidden, n);
+    hidden.Process(n);
+    EXPECT_GT(Peak(meters.Input(), 0), 0.5);
+    EXPECT_LT(meters.GainReduction().GetUnit()->GetChannelCurrent(0), 0.8);
+    meters.Meters().SetActive(false);
+    quiet(hidden);
+    hidden.Process(n);
+    EXPECT_GT(Peak(meters.Input(), 0), 0.5) << "held while nobody reads";
+
+    // The next editor finds nothing from before, then the quiet block's levels.
+    meters.Meters().SetActive(true);
+    EXPECT_EQ(Peak(meters.Input(), 0), 0.0);
+    EXPECT_EQ(meters.GainReduction().GetUnit()->GetChannelCurrent(0), 1.0);
+    quiet(hidden);
+    hidden.Process(n);
+    for (int32_t c = 0; c < 2; ++c) {
+        EXPECT_NEAR(Peak(meters.Input(), c), LargestMagnitude(hidden.in[size_t(c)], n), 1e-7) << c;
+        EXPECT_NEAR(Peak(meters.Output(), c), LargestMagnitude(hidden.out[size_t(c)], n), 1e-7) << c;
+    }
+}
+
 // Once the meters let their graphs go (the editor closes), blocks feed
 // nothing and touch none of the deleted objects.
 TEST(YZestraCompMetersTests, ReleasedGraphsAreNoLongerFed) {

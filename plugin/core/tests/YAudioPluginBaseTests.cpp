@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -87,6 +89,48 @@ TEST(YAudioPluginBaseTests, AHostileHostTransportLeavesTheOwnTransportFinite) {
         EXPECT_TRUE(std::isfinite(own.position)) << c.tempo << " " << c.position;
         EXPECT_TRUE(std::isfinite(own.barStart)) << c.tempo << " " << c.position;
         EXPECT_LE(own.barStart, own.position) << c.tempo << " " << c.position;
+    }
+}
+
+// The bar start in integers is the one fmod gives, bit for bit, up to the
+// largest positions and for the negative ones a latency compensation makes.
+TEST(YAudioPluginBaseTests, BarStartMatchesTheRemainderBitForBit) {
+    const double wholes[] = {0.0,         -0.0,       1.0,           7.0,    8.0,    -1.0,    -5.0,
+                             123456789.0, 0x1p53 + 2, 0x1p62 - 1024, 0x1p62, 0x1p63, -0x1p62, 1e300};
+    for (const double whole : wholes)
+        for (const int32_t numerator : {1, 3, 4, 7, 16, 1000}) {
+            const double expected = whole - std::fmod(whole, double(numerator));
+            const double bar = YPluginTransport::BarStart(whole, numerator);
+            EXPECT_EQ(std::bit_cast<uint64_t>(bar), std::bit_cast<uint64_t>(expected))
+                << whole << " " << numerator << ": " << bar << " against " << expected;
+        }
+}
+
+// The update keeps the bar it found while the position stays in it, and
+// finds the new one when the position leaves it either way, jumps far, or
+// the numerator changes.
+TEST(YAudioPluginBaseTests, TheTransportFollowsTheBarsOfAnyPosition) {
+    struct Step {
+        double position;
+        int32_t numerator;
+    };
+    const Step steps[] = {{0.0, 4},    {3.9, 4},        {4.0, 4},        {7.5, 4},   {2.0, 4},
+                          {2.0, 3},    {5.99, 3},       {6.0, 3},        {6.0, 7},   {0x1p53 - 1, 4},
+                          {0x1p53, 4}, {0x1p53 + 2, 4}, {0x1p53 + 6, 4}, {1e300, 4}, {9.0, 4},
+                          {-0.0, 4},   {12.25, 16}};
+    YPluginTransport transport(0);
+    transport.Restart(48000);
+    transport.SetLastBlockLength(64);
+    for (const Step& step : steps) {
+        YTransportInfo host;
+        host.tempo = 120;
+        host.position = step.position;
+        host.numerator = step.numerator;
+        transport.Update(host, 48000);
+        const double whole = std::trunc(step.position);
+        const double expected = whole - std::fmod(whole, double(step.numerator));
+        EXPECT_EQ(std::bit_cast<uint64_t>(transport.GetInfo().barStart), std::bit_cast<uint64_t>(expected))
+            << step.position << " " << step.numerator << ": " << transport.GetInfo().barStart;
     }
 }
 

@@ -98,6 +98,9 @@ TEST(YMetersTests, UpdateResetAndSetupReachTheRegisteredObjects) {
     meters.AddGraph(graph);
     meters.AddDisplay(display);
     meters.SetActive(true);
+    EXPECT_EQ(graph->resets, 1) << "an editor attaching starts the meters afresh";
+    meters.SetActive(true);
+    EXPECT_EQ(graph->resets, 1) << "already attached";
     meters.Update();
     EXPECT_EQ(graph->updates + display->updates, 0) << "no rate yet";
     EXPECT_EQ(graph->setups, 0);
@@ -108,9 +111,9 @@ TEST(YMetersTests, UpdateResetAndSetupReachTheRegisteredObjects) {
     EXPECT_EQ(graph->updates, 1);
     EXPECT_EQ(display->updates, 1);
     meters.Reset();
-    EXPECT_EQ(graph->resets, 1);
+    EXPECT_EQ(graph->resets, 2);
     EXPECT_EQ(display->resets, 0);
-    EXPECT_EQ(repaint.invalidations, 3);
+    EXPECT_EQ(repaint.invalidations, 4);
 }
 
 TEST(YMetersTests, StoreWritesOnlyChangesAndKeepsSettingsWhileInactive) {

@@ -92,6 +92,9 @@ TEST(YCompanionRealtimeTests, ModuleBlocksNeverAllocateOrWait) {
                 utility.Process(n);
                 ratio.Process(n);
                 s.GetMeterSignals().SetMeterBit(step % 7 != 0);
+                // A reader attaching restarts the meters on the audio thread.
+                if (step % 4 == 1) s.GetMeterSignals().AttachReader();
+                if (step % 4 == 3) s.GetMeterSignals().DetachReader();
                 saturator.Process(n);
                 ratioModulation.Begin();
                 modulatedRatio.ProcessModulated(&ratioContext, nullptr, n);
