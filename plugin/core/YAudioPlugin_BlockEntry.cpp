@@ -151,12 +151,14 @@ bool TracksSleep(YAudioPlugin& p) noexcept {
 }
 
 // A block the sleeping plug-in skips: silent outputs, while the transport,
-// the activity and the multiparameters and modulators go on.
-void SleepThrough(YAudioPlugin& p, YPluginTransport& transport, float* const* outputs, const Layout& layout,
+// the activity and the multiparameters go on. False, with nothing done, when
+// control-rate work moves in the plug-in's tree: the block is processed.
+bool SleepThrough(YAudioPlugin& p, YPluginTransport& transport, float* const* outputs, const Layout& layout,
                   int32_t n, const YTransportInfo& hostTransport) noexcept {
-    layout.ZeroOutputs(outputs, n);
     YTriedLock processing(p.Locks().GetProcessingLock(), 0);
-    if (!processing.Holds()) return;
+    if (processing.Holds() && p.HasMovingControlWork()) return false;
+    layout.ZeroOutputs(outputs, n);
+    if (!processing.Holds()) return true;
     transport.Update(hostTransport, p.GetConfiguration().sampleRate);
     p.UpdateActivity();
     // One step per host block at the processing rate.
@@ -165,6 +167,7 @@ void SleepThrough(YAudioPlugin& p, YPluginTransport& transport, float* const* ou
     if (ramp.Holds()) p.PrepareSubBlock(samples);
     // The grid keeps counting from the set-up through the sleep.
     p.GetBlockRoad().subBlockState.grid.Advance(samples);
+    return true;
 }
 
 // A block that found a lock busy passes dry, through the processed block's
@@ -225,10 +228,10 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
         const Layout layout = c.ReadBlockLayout();
         const int32_t n = sampleCount;
 
-        if (tracking && p.sleep.IsAsleep() && p.midiQueue.IsEmpty() &&
-            !AnyAtLeast(inputs, layout.inputBuses, layout.stride, layout.routed, n)) {
-            SleepThrough(p, p.transport, outputs, layout, n, hostTransport);
-        } else {
+        const bool slept = tracking && p.sleep.IsAsleep() && p.midiQueue.IsEmpty() &&
+                           !AnyAtLeast(inputs, layout.inputBuses, layout.stride, layout.routed, n) &&
+                           SleepThrough(p, p.transport, outputs, layout, n, hostTransport);
+        if (!slept) {
             if (p.sleep.IsAsleep()) p.sleep.WakeUp(c.sampleRate);
             // Host values kept while the locks were busy apply first, in the
             // lock order: parameter lock, processing lock, ramp lock.

@@ -31,6 +31,10 @@ public:
     // Whether a running modulator analyses the audio (the grid then keeps
     // each cell's input for it).
     virtual bool DoModulatorsHearAudio() { return false; }
+    // Whether control-rate work moves on the control grid anywhere in the
+    // plug-in's tree (running modulators, its own or its members'): such a
+    // plug-in does not sleep, and a sleeping one wakes when it starts.
+    virtual bool HasMovingControlWork() { return HasRunningModulators(); }
     // The module's step between the channel mode's copies and its encoding.
     virtual void PreProcess(float* const*, float* const*, int32_t) {}
     // Samples to keep processing after the silence countdown.

@@ -33,11 +33,13 @@ bool YSleepTracker::CountSilence(int32_t n, YBlockRoadHooks& module) {
         sleepFlags |= SleepFlags::kTailPhase;
         sleepCountdown = module.GetSilenceTail();
     }
-    if ((sleepFlags & SleepFlags::kTailPhase) && sleepCountdown <= 0 && module.IsIdle())
-        sleepCountdown = kSleepMark;
-    if (sleepCountdown != kSleepMark) return false;
-    asleep.store(true, std::memory_order_relaxed);
-    return true;
+    // Modulators step on the control grid whether or not sound flows: a sleep
+    // would hold them for as long as the host's blocks make it last.
+    const bool sleeps = (sleepFlags & SleepFlags::kTailPhase) && sleepCountdown <= 0 && module.IsIdle() &&
+                        !module.HasMovingControlWork();
+    if (sleeps) sleepCountdown = kSleepMark;
+    asleep.store(sleeps, std::memory_order_relaxed);
+    return sleeps;
 }
 
 void YSleepTracker::KeepAwake(double sampleRate) noexcept {

@@ -430,6 +430,16 @@ bool YAudioPluginWithFX::IsIdle() {
     return true;
 }
 
+bool YAudioPluginWithFX::HasMovingControlWork() {
+    if (HasRunningModulators()) return true;
+    for (const auto& entry : fx) {
+        if (!entry->IsActive() || !entry->enabled.IsOn()) continue;
+        YAudioPlugin& member = *entry->plugin;
+        if (!member.GetBuiltIns().bypass.IsOn() && member.HasMovingControlWork()) return true;
+    }
+    return false;
+}
+
 void YAudioPluginWithFX::BroadcastToMembers(int32_t value) {
     for (const auto& entry : fx) entry->plugin->BroadcastToMembers(value);
 }

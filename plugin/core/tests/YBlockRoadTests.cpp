@@ -161,6 +161,31 @@ TEST(YBlockRoadTests, AfterAWakeUpTheCountdownRunsOutInThe188thSilentBlock) {
     }
 }
 
+// A sleep's length is the host's to choose: a plug-in whose modulators step
+// on the control grid stays awake through silence, and a sleeping one whose
+// modulators start wakes at its next block.
+TEST(YBlockRoadTests, RunningModulatorsKeepThePluginAwakeThroughSilence) {
+    GainPlugin plugin;
+    plugin.SetModulating(true);
+    plugin.Start();
+    Block silent(128, 0);
+    for (int i = 0; i < 4; ++i) silent.Run(plugin);
+    EXPECT_FALSE(plugin.GetSleepTracker().IsAsleep());
+    EXPECT_EQ(plugin.processed, 4 * 128);
+
+    plugin.SetModulating(false);
+    silent.Run(plugin);
+    ASSERT_TRUE(plugin.GetSleepTracker().IsAsleep());
+    const int32_t processed = plugin.processed;
+    silent.Run(plugin);
+    EXPECT_EQ(plugin.processed, processed);
+
+    plugin.SetModulating(true);
+    silent.Run(plugin);
+    EXPECT_FALSE(plugin.GetSleepTracker().IsAsleep());
+    EXPECT_EQ(plugin.processed, processed + 128);
+}
+
 TEST(YBlockRoadTests, QueuedMIDIWakesASleepingInstrument) {
     GainPlugin plugin;
     plugin.GetConfiguration().inputBusCount = 0;

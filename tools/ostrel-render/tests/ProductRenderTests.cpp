@@ -166,3 +166,34 @@ TEST(ProductRenderTests, TheOutputDoesNotDependOnTheHostsBlockSize) {
         EXPECT_LT(largest, 1e-6) << "blocks of " << blockSize;
     }
 }
+
+// Silence before the first note and between passages: the plug-in's
+// control-rate work (the saturator's modulators) goes on through it, so
+// where the host's blocks fall in the silence leaves no trace in the sound.
+TEST(ProductRenderTests, SilenceBeforeAndBetweenPassagesLeavesTheOutputIndependentOfTheBlockSize) {
+    YTemporaryFolder folder;
+    const AudioBuffer demo = MakeDemoSignal(48000);
+    AudioBuffer input;
+    input.sampleRate = 48000;
+    for (const std::vector<float>& channel : demo.channels) {
+        // 1 s of silence, 1 s of the demo, 0.5 s of silence, 1 s of the demo.
+        std::vector<float> x(48000, 0.0f);
+        x.insert(x.end(), channel.begin() + 2 * 48000, channel.begin() + 3 * 48000);
+        x.insert(x.end(), 24000, 0.0f);
+        x.insert(x.end(), channel.begin() + 3 * 48000, channel.begin() + 4 * 48000);
+        input.channels.push_back(std::move(x));
+    }
+    const AudioBuffer reference = RenderThroughTheProduct(folder, input, "--block-size 512");
+    ASSERT_EQ(reference.FrameCount(), input.FrameCount());
+    for (int blockSize : {1, 7, 64, 1000, 4096}) {
+        const AudioBuffer rendered =
+            RenderThroughTheProduct(folder, input, "--block-size " + std::to_string(blockSize));
+        ASSERT_EQ(rendered.FrameCount(), reference.FrameCount()) << blockSize;
+        double largest = 0;
+        for (size_t c = 0; c < reference.channels.size(); ++c)
+            for (size_t i = 0; i < reference.FrameCount(); ++i)
+                largest =
+                    std::max(largest, double(std::fabs(rendered.channels[c][i] - reference.channels[c][i])));
+        EXPECT_LT(largest, 1e-6) << "blocks of " << blockSize;
+    }
+}
