@@ -232,6 +232,10 @@ public:
     virtual int32_t UpdateParameterTable(bool showLog = false);
     // The plug-in reached by following the parents to the end.
     YAudioPlugin& GetTopLevel() noexcept;
+    // A change left for a block (a crossover switch) asks this plug-in and
+    // every one above it for a processed block, so that a sleeping tree
+    // carries it out on silence too. Any thread; never allocates or waits.
+    void RequestProcessedBlock() noexcept;
     // The base steps, then OnParameterTouched.
     void AutomateParameter(int32_t index, double value) override;
     void SelectAutomatableParameters() override;

@@ -228,11 +228,14 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
         const Layout layout = c.ReadBlockLayout();
         const int32_t n = sampleCount;
 
-        const bool slept = tracking && p.sleep.IsAsleep() && p.midiQueue.IsEmpty() &&
+        // A block asked for by a change left for it is processed, and the
+        // silence watch may put the plug-in back to sleep after it.
+        const bool requested = p.sleep.TakeBlockRequest();
+        const bool slept = tracking && p.sleep.IsAsleep() && !requested && p.midiQueue.IsEmpty() &&
                            !AnyAtLeast(inputs, layout.inputBuses, layout.stride, layout.routed, n) &&
                            SleepThrough(p, p.transport, outputs, layout, n, hostTransport);
         if (!slept) {
-            if (p.sleep.IsAsleep()) p.sleep.WakeUp(c.sampleRate);
+            if (p.sleep.IsAsleep() && !requested) p.sleep.WakeUp(c.sampleRate);
             // Host values kept while the locks were busy apply first, in the
             // lock order: parameter lock, processing lock, ramp lock.
             p.Ramps().ApplyPendingHostValues();
@@ -243,8 +246,11 @@ void YAudioPlugin::ProcessBlock(YAudioPlugin* plugin, float* const* inputs, floa
             if (processing.Holds()) ramp.emplace(p.Locks().GetRampLock(), 0);
             if (ramp && ramp->Holds())
                 ProcessHeld(p, p.sleep, tracking, inputs, outputs, n, hostTransport);
-            else if (!PassDry(p, inputs, outputs, layout, n))
-                return;
+            else {
+                // The asked-for block is still to come.
+                if (requested) p.sleep.RequestBlock();
+                if (!PassDry(p, inputs, outputs, layout, n)) return;
+            }
         }
 
         // A latency change is carried out by the host interface's timer on

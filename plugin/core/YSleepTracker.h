@@ -56,12 +56,22 @@ public:
     // Sleep is no longer allowed: awake, and kept awake for two seconds.
     void KeepAwake(double sampleRate) noexcept;
 
+    // A change that only a processed block carries out (a crossover switch
+    // left for the block) asks the sleeping plug-in for one block; the block
+    // entry takes the request. Any thread; never allocates or waits.
+    void RequestBlock() noexcept { blockRequested.store(true, std::memory_order_release); }
+    bool TakeBlockRequest() noexcept {
+        return blockRequested.load(std::memory_order_relaxed) &&
+               blockRequested.exchange(false, std::memory_order_acquire);
+    }
+
     // The window system's "PluginSleepOnSilence" (default on).
     static bool GlobalSleepOnSilence() noexcept;
     static void SetGlobalSleepOnSilence(bool on) noexcept;
 
 private:
     std::atomic<bool> asleep{false};
+    std::atomic<bool> blockRequested{false};
     int32_t sleepCountdown = 0;
     uint8_t sleepFlags = 0;
     int32_t wakeCountdown = 0;

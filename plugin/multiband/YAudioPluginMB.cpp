@@ -84,7 +84,7 @@ bool YAudioPluginMB::IsDesignDeferred() noexcept {
 // it in place or asks the UI thread.
 void YAudioPluginMB::OnCrossoverTypeChanged(YParameterEventRecord*) {
     if (IsDesignDeferred())
-        exchange.MarkPending();
+        LeaveCrossoverChangeToTheBlock();
     else
         RebuildCrossover();
 }
@@ -100,8 +100,14 @@ void YAudioPluginMB::OnCrossoverShapeChanged(YParameterEventRecord*) {
         RebuildCrossover();
         break;
     default:
-        exchange.MarkPending();
+        LeaveCrossoverChangeToTheBlock();
     }
+}
+
+void YAudioPluginMB::LeaveCrossoverChangeToTheBlock() noexcept {
+    exchange.MarkPending();
+    // On silence the tree may sleep, and the change must not wait for sound.
+    RequestProcessedBlock();
 }
 
 void YAudioPluginMB::OnCrossoverBuildRequested(YCrossoverBuildEvent*) {

@@ -160,6 +160,8 @@ private:
     void OnBandBypassChanged(YParameterEventRecord*);
     // A crossover parameter changed: the next block or the UI tick rebuilds.
     void OnCrossoverShapeChanged(YParameterEventRecord*);
+    // Marks the change for the next block and asks the tree for that block.
+    void LeaveCrossoverChangeToTheBlock() noexcept;
     void OnCrossoverBuildRequested(YCrossoverBuildEvent*);
     // RebuildCrossover's work: the built crossover's latency, -1 when the
     // build failed.

@@ -103,11 +103,12 @@ struct PhaseProduct {
         for (char16_t unit : ReadVST3Text(text, 128)) out.push_back(char(unit));
         return out;
     }
-    // A block of a tone, with the given points.
+    // A block of a tone at the product's level (0 is a stopped transport's
+    // silence), with the given points.
     void Run(ValueQueue* points = nullptr) {
         for (int32_t c = 0; c < 2; ++c)
             for (int32_t i = 0; i < kPhaseBlock; ++i)
-                block.In(c)[size_t(i)] = float(0.3 * std::sin(0.05 * double(position + i) + c));
+                block.In(c)[size_t(i)] = float(level * std::sin(0.05 * double(position + i) + c));
         position += kPhaseBlock;
         block.changes.queues.clear();
         if (points) block.changes.queues.push_back(points);
@@ -125,6 +126,7 @@ struct PhaseProduct {
     LatencyRecorder recorder;
     Block block{1, 1, 2, kPhaseBlock};
     int64_t position = 0;
+    double level = 0.3;
 };
 
 } // namespace YVST3LinearPhaseTestsDetail
@@ -184,30 +186,40 @@ TEST(YVST3LinearPhaseTests, AHostChangeTakesEffectAndReportsItsLatency) {
 }
 
 TEST(YVST3LinearPhaseTests, AHostChangeReachesTheHostWithinASecondWithNoViewAndNoOtherCall) {
-    // The host's run loop, offered by its component handler, is all the UI
-    // thread gives: no view, no other call between the blocks.
-    YVST3TestFrame runLoop;
-    PhaseProduct product(&runLoop);
-    const vst3::ParamID id = product.LinearPhaseId();
-    // The host's UI thread between blocks of 256 (5.3 ms): its run loop.
-    const auto playFor = [&](int32_t milliseconds, ValueQueue* points) {
-        for (int32_t elapsed = 0; elapsed < milliseconds; elapsed += 20) {
-            product.Run(elapsed == 0 ? points : nullptr);
-            gPhaseNow.fetch_add(20);
-            runLoop.Pump();
+    // With sound, and on a stopped transport's silence, where a plug-in may
+    // sleep: the switch still takes effect.
+    for (double level : {0.3, 0.0}) {
+        // The host's run loop, offered by its component handler, is all the UI
+        // thread gives: no view, no other call between the blocks.
+        YVST3TestFrame runLoop;
+        PhaseProduct product(&runLoop);
+        product.level = level;
+        const vst3::ParamID id = product.LinearPhaseId();
+        // The host's UI thread between blocks of 256 (5.3 ms): its run loop.
+        const auto playFor = [&](int32_t milliseconds, ValueQueue* points) {
+            for (int32_t elapsed = 0; elapsed < milliseconds; elapsed += 20) {
+                product.Run(elapsed == 0 ? points : nullptr);
+                gPhaseNow.fetch_add(20);
+                runLoop.Pump();
+            }
+        };
+        // Silence long enough for any sleep to begin.
+        playFor(3000, nullptr);
+        for (const auto& [value, latency] : {std::pair{1.0, kLinearPhaseLatency}, std::pair{0.0, 0u}}) {
+            ValueQueue change(id, 1);
+            change.points.push_back({0, value});
+            product.recorder.latencies.clear();
+            playFor(1000, &change);
+            ASSERT_FALSE(product.recorder.latencies.empty())
+                << "no latency restart within a second, " << value << " at level " << level;
+            EXPECT_EQ(product.recorder.latencies.back(), latency) << value << " at level " << level;
+            EXPECT_EQ(product.adapter->getLatencySamples(), latency) << value << " at level " << level;
+            // Long enough for the sleep to begin again before the next switch.
+            playFor(3000, nullptr);
         }
-    };
-    for (const auto& [value, latency] : {std::pair{1.0, kLinearPhaseLatency}, std::pair{0.0, 0u}}) {
-        ValueQueue change(id, 1);
-        change.points.push_back({0, value});
-        product.recorder.latencies.clear();
-        playFor(1000, &change);
-        ASSERT_FALSE(product.recorder.latencies.empty()) << "no latency restart within a second, " << value;
-        EXPECT_EQ(product.recorder.latencies.back(), latency) << value;
-        EXPECT_EQ(product.adapter->getLatencySamples(), latency) << value;
+        EXPECT_EQ(product.recorder.restartsInBlocks, 0) << "restarts from the audio thread";
+        // The timer leaves the run loop with the host's handler.
+        product.adapter->setComponentHandler(nullptr);
+        EXPECT_TRUE(runLoop.timers.empty());
     }
-    EXPECT_EQ(product.recorder.restartsInBlocks, 0) << "restarts from the audio thread";
-    // The timer leaves the run loop with the host's handler.
-    product.adapter->setComponentHandler(nullptr);
-    EXPECT_TRUE(runLoop.timers.empty());
 }

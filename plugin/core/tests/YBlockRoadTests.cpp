@@ -186,6 +186,24 @@ TEST(YBlockRoadTests, RunningModulatorsKeepThePluginAwakeThroughSilence) {
     EXPECT_EQ(plugin.processed, processed + 128);
 }
 
+// A change left for a block (as a crossover switch from the host is) asks a
+// sleeping plug-in for one processed block; it sleeps again after it, and
+// without a request the silence stays unprocessed.
+TEST(YBlockRoadTests, ARequestedBlockIsProcessedWhileAsleepAndTheSleepGoesOn) {
+    GainPlugin plugin;
+    plugin.Start();
+    Block silent(128, 0);
+    silent.Run(plugin);
+    ASSERT_TRUE(plugin.GetSleepTracker().IsAsleep());
+    const int32_t processed = plugin.processed;
+    plugin.RequestProcessedBlock();
+    silent.Run(plugin);
+    EXPECT_EQ(plugin.processed, processed + 128);
+    EXPECT_TRUE(plugin.GetSleepTracker().IsAsleep());
+    silent.Run(plugin);
+    EXPECT_EQ(plugin.processed, processed + 128);
+}
+
 TEST(YBlockRoadTests, QueuedMIDIWakesASleepingInstrument) {
     GainPlugin plugin;
     plugin.GetConfiguration().inputBusCount = 0;
