@@ -13,6 +13,7 @@
 #include "modules/companions/YSaturator.h"
 #include "modules/companions/YSaturatorMB.h"
 #include "modules/companions/tests/YCompanionTestHost.h"
+#include "runtime/YEvent.h"
 
 namespace {
 
@@ -240,6 +241,36 @@ TEST(YMultibandModulesTests, BandsAreModulesOfTheirOwner) {
                 static_cast<YSaturator&>(*m->GetBandPlugin(b)).Parameters().InputGain().Member().GetMax(),
                 module ? 24.0 : 48.0)
                 << b << (module ? " module" : "");
+    }
+}
+
+// A crossover switch from the host arrives on the audio thread, which leaves
+// it for the next block; on a stopped transport's silence the module sleeps
+// and still carries it out, with its latency, and then sleeps again.
+TEST(YMultibandModulesTests, ACrossoverSwitchOnSilenceTakesEffectWhileTheModuleSleeps) {
+    YTestHostAdapter host;
+    auto* m = static_cast<YSaturatorMB*>(YSaturatorMB::Create(nullptr));
+    ASSERT_TRUE(host.Start(m, 48000, 2, 2, 256));
+    host.Process(256);
+    YPendingEventQueue::Global().ExecuteAll();
+    host.Process(256);
+    ASSERT_TRUE(m->GetSleepTracker().IsAsleep());
+    ASSERT_EQ(m->GetCrossoverMode(), YAudioPluginMB::kAnalog);
+    for (const int32_t type : {YAudioPluginMB::kLinearPhase, YAudioPluginMB::kAnalog}) {
+        {
+            YRealtimeEventScope audioThread;
+            // As a host's value arrives: at the start of its block.
+            YChoiceParameter& crossover = m->Parameters().CrossoverType();
+            m->SetParameterFromHost(0, m->GetHostTable().GetParameterIndex(&crossover),
+                                    (type + 0.5) / crossover.GetStepCount());
+            host.Process(256);
+        }
+        // The UI tick builds the crossover that the block asked for.
+        YPendingEventQueue::Global().ExecuteAll();
+        host.Process(256);
+        EXPECT_EQ(m->GetCrossoverMode(), type);
+        EXPECT_EQ(m->GetProcessingLatency() > 0, type == YAudioPluginMB::kLinearPhase) << type;
+        EXPECT_TRUE(m->GetSleepTracker().IsAsleep()) << type;
     }
 }
 
