@@ -60,6 +60,15 @@ void SetResources(X11Display& display, const char* resources) noexcept {
     XSync(d, False);
 }
 
+bool SetServerDPI(const char* dpi) {
+    X11Display* display = X11Display::Open();
+    if (!display) return false;
+    const std::string resources = std::string("Xft.dpi:\t") + dpi + "\n";
+    SetResources(*display, resources.c_str());
+    X11Display::Close();
+    return true;
+}
+
 void SetWorkArea(X11Display& display, int32_t x, int32_t y, int32_t width, int32_t height) noexcept {
     Display* d = D(display);
     const Atom atom = display.AtomOf("_NET_WORKAREA");

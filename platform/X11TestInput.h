@@ -23,6 +23,9 @@ void RequestClose(X11Display& display, unsigned long window) noexcept;
 // Replaces the server's resource database (the root's RESOURCE_MANAGER, as
 // xrdb does); connections opened afterwards read it.
 void SetResources(X11Display& display, const char* resources) noexcept;
+// Gives the server the resource "Xft.dpi" through a connection of its own,
+// before the GUI's connection opens; false without an X server.
+bool SetServerDPI(const char* dpi);
 // Publishes the desktop's work area as a window manager does (the root's
 // _NET_WORKAREA); a width of 0 takes it away.
 void SetWorkArea(X11Display& display, int32_t x, int32_t y, int32_t width, int32_t height) noexcept;

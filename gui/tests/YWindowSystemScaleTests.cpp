@@ -13,15 +13,7 @@
 
 namespace {
 
-// Gives the X server the resource "Xft.dpi" before the GUI's connection opens.
-bool SetServerDPI(const char* dpi) {
-    X11Display* display = X11Display::Open();
-    if (!display) return false;
-    const std::string resources = std::string("Xft.dpi:\t") + dpi + "\n";
-    X11TestInput::SetResources(*display, resources.c_str());
-    X11Display::Close();
-    return true;
-}
+using X11TestInput::SetServerDPI;
 
 // An embedded window of 300 x 120 and the scale its window system gives it.
 struct ScaledWindow {

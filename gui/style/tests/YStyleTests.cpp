@@ -549,15 +549,7 @@ TEST(YStyleTests, ValueButtonSelectorAndBarMeterColoursAreTheTintedShapeColour) 
     EXPECT_EQ(style->GetBarMeterColor(control, YStyle::kEnabled).GetValue(), 0xFF01FF00u); // hue 85
 }
 
-// Gives the X server the resource "Xft.dpi" before the GUI's connection opens.
-bool SetServerDPI(const char* dpi) {
-    X11Display* display = X11Display::Open();
-    if (!display) return false;
-    const std::string resources = std::string("Xft.dpi:\t") + dpi + "\n";
-    X11TestInput::SetResources(*display, resources.c_str());
-    X11Display::Close();
-    return true;
-}
+using X11TestInput::SetServerDPI;
 
 // A module whose style is a YStyle of the definition at size factor 1.2.
 struct StyledModule {

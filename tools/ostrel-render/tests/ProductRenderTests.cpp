@@ -82,6 +82,23 @@ std::vector<double> ResidualBelowTheSine(const AudioBuffer& audio) {
     return residuals;
 }
 
+// Renders input at blocks of 1, 7, 64, 1000 and 4096 samples, each within
+// 1e-6 of the reference render at 512.
+void ExpectTheSameAtOtherBlockSizes(YTemporaryFolder& folder, const AudioBuffer& input,
+                                    const AudioBuffer& reference) {
+    for (int blockSize : {1, 7, 64, 1000, 4096}) {
+        const AudioBuffer rendered =
+            RenderThroughTheProduct(folder, input, "--block-size " + std::to_string(blockSize));
+        ASSERT_EQ(rendered.FrameCount(), reference.FrameCount()) << blockSize;
+        double largest = 0;
+        for (size_t c = 0; c < reference.channels.size(); ++c)
+            for (size_t i = 0; i < reference.FrameCount(); ++i)
+                largest =
+                    std::max(largest, double(std::fabs(rendered.channels[c][i] - reference.channels[c][i])));
+        EXPECT_LT(largest, 1e-6) << "blocks of " << blockSize;
+    }
+}
+
 } // namespace
 
 TEST(ProductRenderTests, TheDemoIsCompressedWhereItIsLoudAndLeftAloneWhereItIsQuiet) {
@@ -154,17 +171,7 @@ TEST(ProductRenderTests, TheOutputDoesNotDependOnTheHostsBlockSize) {
         channel = std::vector<float>(channel.begin() + 2 * 48000, channel.begin() + 4 * 48000);
     const AudioBuffer reference = RenderThroughTheProduct(folder, demo, "--block-size 512");
     ASSERT_EQ(reference.FrameCount(), size_t(2 * 48000));
-    for (int blockSize : {1, 7, 64, 1000, 4096}) {
-        const AudioBuffer rendered =
-            RenderThroughTheProduct(folder, demo, "--block-size " + std::to_string(blockSize));
-        ASSERT_EQ(rendered.FrameCount(), reference.FrameCount()) << blockSize;
-        double largest = 0;
-        for (size_t c = 0; c < reference.channels.size(); ++c)
-            for (size_t i = 0; i < reference.FrameCount(); ++i)
-                largest =
-                    std::max(largest, double(std::fabs(rendered.channels[c][i] - reference.channels[c][i])));
-        EXPECT_LT(largest, 1e-6) << "blocks of " << blockSize;
-    }
+    ExpectTheSameAtOtherBlockSizes(folder, demo, reference);
 }
 
 // Silence before the first note and between passages: the plug-in's
@@ -185,15 +192,5 @@ TEST(ProductRenderTests, SilenceBeforeAndBetweenPassagesLeavesTheOutputIndepende
     }
     const AudioBuffer reference = RenderThroughTheProduct(folder, input, "--block-size 512");
     ASSERT_EQ(reference.FrameCount(), input.FrameCount());
-    for (int blockSize : {1, 7, 64, 1000, 4096}) {
-        const AudioBuffer rendered =
-            RenderThroughTheProduct(folder, input, "--block-size " + std::to_string(blockSize));
-        ASSERT_EQ(rendered.FrameCount(), reference.FrameCount()) << blockSize;
-        double largest = 0;
-        for (size_t c = 0; c < reference.channels.size(); ++c)
-            for (size_t i = 0; i < reference.FrameCount(); ++i)
-                largest =
-                    std::max(largest, double(std::fabs(rendered.channels[c][i] - reference.channels[c][i])));
-        EXPECT_LT(largest, 1e-6) << "blocks of " << blockSize;
-    }
+    ExpectTheSameAtOtherBlockSizes(folder, input, reference);
 }
