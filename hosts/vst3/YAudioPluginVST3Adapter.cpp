@@ -82,12 +82,14 @@ vst3::tresult YAudioPluginVST3Adapter::initialize(vst3::FUnknown* context) {
     });
     GuardBorder("YAudioPluginVST3Adapter::initialize", [&] { BuildParameterList(); });
     GuardBorder("YAudioPluginVST3Adapter::initialize", [&] { CheckHostQuirks(); });
+    initialized = true;
     StartTimer();
     return vst3::kResultOk;
 }
 
 vst3::tresult YAudioPluginVST3Adapter::terminate() {
     const vst3::tresult result = YVST3EditController::terminate();
+    initialized = false;
     timer.Stop();
     return result;
 }
@@ -99,6 +101,8 @@ vst3::tresult YAudioPluginVST3Adapter::setComponentHandler(vst3::IComponentHandl
 }
 
 void YAudioPluginVST3Adapter::StartTimer(vst3::FUnknown* frame) {
+    // A view the host releases after terminate must not start it again.
+    if (!initialized) return;
     GuardBorder("YAudioPluginVST3Adapter::StartTimer", [&] {
         timer.Start({GetComponentHandler(), GetHostContext(), frame},
                     vst3::Linux::TimerInterval(kTimerInterval));

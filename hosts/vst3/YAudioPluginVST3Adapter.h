@@ -166,6 +166,8 @@ private:
 
     bool active = false;
     bool processing = false;
+    // Between initialize and terminate: the only time the timer may run.
+    bool initialized = false;
     std::atomic<int32_t> busy{0};
     // The latency the host last heard: from getLatencySamples or with a
     // latency restart.

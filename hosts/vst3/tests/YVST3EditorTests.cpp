@@ -209,6 +209,35 @@ TEST(YVST3EditorTests, TwoViewsShowTwoWindowsThatAttachSizeAndGoOnTheirOwn) {
     EXPECT_TRUE(warnings.empty());
 }
 
+// A host that releases its views after terminate: the component's timer,
+// stopped by terminate, stays off the frames the remaining views hold.
+TEST(YVST3EditorTests, AViewReleasedAfterTerminateStartsNoTimer) {
+    YX11TestHost first(1000, 700);
+    ASSERT_TRUE(first.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YX11TestHost second(1000, 700);
+    Controller c;
+    vst3::IPlugView* one = c.CreateView();
+    vst3::IPlugView* two = c.CreateView();
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    YVST3TestFrame frameOne, frameTwo;
+    one->setFrame(&frameOne);
+    two->setFrame(&frameTwo);
+    ASSERT_EQ(one->attached(reinterpret_cast<void*>(uintptr_t(first.Window())), "X11EmbedWindowID"),
+              vst3::kResultOk);
+    ASSERT_EQ(two->attached(reinterpret_cast<void*>(uintptr_t(second.Window())), "X11EmbedWindowID"),
+              vst3::kResultOk);
+    ASSERT_EQ(frameTwo.timers.size(), 2u);
+    c.controller->terminate();
+    EXPECT_EQ(frameTwo.timers.size(), 1u);
+    two->removed();
+    two->release();
+    EXPECT_EQ(frameOne.timers.size(), 1u);
+    one->removed();
+    one->release();
+    EXPECT_TRUE(frameOne.timers.empty());
+}
+
 // A host context that offers the run loop, as hosts do for plug-ins without
 // an open editor.
 struct RunLoopContext : YVST3TestFrame {
