@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "graphics/YDrawer.h"
-#include "gui/YControl.h"
-#include "gui/YGUIBasics.h"
-#include "gui/YWindowSystem.h"
-#include "gui/YWindows.h"
-#include "gui/YWindowsModule.h"
+#include "gui/core/YControl.h"
+#include "gui/core/YGUIBasics.h"
+#include "gui/core/YWindowSystem.h"
+#include "gui/core/YWindows.h"
+#include "gui/core/YWindowsModule.h"
 #include "platform/X11Display.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"

@@ -9,9 +9,9 @@
 
 #include <memory>
 
-#include "gui/YControl.h"
-#include "gui/YGridLayout.h"
-#include "gui/YObjectLayout.h"
+#include "gui/core/YControl.h"
+#include "gui/layouts/YGridLayout.h"
+#include "gui/layouts/YObjectLayout.h"
 
 namespace GUIControlsBenchDetail {
 

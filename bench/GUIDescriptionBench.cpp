@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "gui/YControl.h"
+#include "gui/core/YControl.h"
 #include "gui/description/YGUIElementRegistry.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLDocument.h"

@@ -4,12 +4,12 @@
 
 #include "core/YException.h"
 #include "graphics/YDrawer.h"
-#include "gui/YControl.h"
-#include "gui/YGUIBasics.h"
-#include "gui/YInputEvent.h"
-#include "gui/YTimerHub.h"
-#include "gui/YWindowSystem.h"
-#include "gui/YWindowsModule.h"
+#include "gui/core/YControl.h"
+#include "gui/core/YGUIBasics.h"
+#include "gui/core/YInputEvent.h"
+#include "gui/core/YTimerHub.h"
+#include "gui/core/YWindowSystem.h"
+#include "gui/core/YWindowsModule.h"
 #include "platform/X11Display.h"
 
 namespace {

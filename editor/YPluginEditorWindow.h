@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "graphics/YGeometry.h"
-#include "gui/YControl.h"
+#include "gui/core/YControl.h"
 
 class YWindowsModule;
 

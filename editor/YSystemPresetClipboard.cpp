@@ -1,7 +1,7 @@
 #include "editor/YSystemPresetClipboard.h"
 
 #include "core/YException.h"
-#include "gui/YClipboard.h"
+#include "gui/core/YClipboard.h"
 
 void YSystemPresetClipboard::SetText(const YString& text) {
     GuardBorder("YSystemPresetClipboard::SetText", [&] { CopyStringToClipboard(text); });

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "core/YException.h"
-#include "gui/YWindows.h"
+#include "gui/core/YWindows.h"
 #include "io/module/YModule.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YZlibStream.h"

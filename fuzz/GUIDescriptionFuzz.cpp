@@ -12,7 +12,7 @@
 #include "core/YException.h"
 #include "core/YLabelRef.h"
 #include "core/YTextCompare.h"
-#include "gui/YControl.h"
+#include "gui/core/YControl.h"
 #include "gui/description/YGUIElementRegistry.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/streams/YZlibStream.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "gui/YWindowsModule.h"
+#include "gui/core/YWindowsModule.h"
 
 // The product's module object: a GUI module that knows the product's data
 // folder name. The module registry makes it for the product's name.

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "graphics/YPNGImage.h"
-#include "gui/YGUIBasics.h"
-#include "gui/YTimerHub.h"
-#include "gui/YWindowSystem.h"
-#include "gui/YWindows.h"
+#include "gui/core/YGUIBasics.h"
+#include "gui/core/YTimerHub.h"
+#include "gui/core/YWindowSystem.h"
+#include "gui/core/YWindows.h"
 #include "platform/X11Display.h"
 #include "platform/X11TestInput.h"
 #include "platform/X11Window.h"

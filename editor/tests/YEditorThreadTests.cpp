@@ -9,12 +9,12 @@
 #include <thread>
 
 #include "graphics/YDrawer.h"
-#include "gui/YControl.h"
-#include "gui/YGUIBasics.h"
-#include "gui/YObjectLayout.h"
-#include "gui/YWindowSystem.h"
-#include "gui/YWindows.h"
-#include "gui/YWindowsModule.h"
+#include "gui/core/YControl.h"
+#include "gui/core/YGUIBasics.h"
+#include "gui/core/YWindowSystem.h"
+#include "gui/core/YWindows.h"
+#include "gui/core/YWindowsModule.h"
+#include "gui/layouts/YObjectLayout.h"
 #include "testing/YAudioThread.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"

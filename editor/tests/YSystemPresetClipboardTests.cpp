@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/YWindowsModule.h"
+#include "gui/core/YWindowsModule.h"
 #include "testing/YScopedEnvironment.h"
 #include "testing/YScopedUserFolders.h"
 #include "testing/YTemporaryFolder.h"

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "core/YLabelRef.h"
-#include "gui/YControl.h"
-#include "gui/YControlLayout.h"
-#include "gui/YEventStatic.h"
+#include "gui/controls/YEventStatic.h"
+#include "gui/core/YControl.h"
+#include "gui/core/YControlLayout.h"
 #include "gui/description/YEnumeration.h"
 #include "gui/description/YGUIElementRegistry.h"
 #include "gui/description/YStandInControls.h"

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "core/YKeywordTable.h"
-#include "gui/YStandardIcons.h"
+#include "gui/core/YStandardIcons.h"
 #include "gui/description/YLanguageTables.h"
 
 namespace {

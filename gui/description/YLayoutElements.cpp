@@ -8,12 +8,12 @@
 
 #include <memory>
 
-#include "gui/YControl.h"
-#include "gui/YControlLayout.h"
-#include "gui/YCornerLayout.h"
-#include "gui/YGridLayout.h"
-#include "gui/YObjectLayout.h"
+#include "gui/core/YControl.h"
+#include "gui/core/YControlLayout.h"
 #include "gui/description/YGUIElementRegistry.h"
+#include "gui/layouts/YCornerLayout.h"
+#include "gui/layouts/YGridLayout.h"
+#include "gui/layouts/YObjectLayout.h"
 #include "io/xml/YXMLItem.h"
 
 namespace {

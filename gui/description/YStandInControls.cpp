@@ -3,7 +3,7 @@
 #include "core/YException.h"
 #include "graphics/YDrawer.h"
 #include "graphics/YFont.h"
-#include "gui/YStyleBase.h"
+#include "gui/core/YStyleBase.h"
 #include "gui/description/YGUIElementRegistry.h"
 #include "io/xml/YXMLItem.h"
 #include "parameters/YValue.h"

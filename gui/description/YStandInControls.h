@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "gui/YControl.h"
+#include "gui/core/YControl.h"
+#include "parameters/YValue.h"
 
 class YFont;
-class YValueBase;
 class YXMLItem;
 
 // Stand-in: the standard controls that most control elements of GUI

@@ -8,8 +8,8 @@
 #include "graphics/YAlphaMask.h"
 #include "graphics/YBitmap.h"
 #include "graphics/YFont.h"
-#include "gui/YControl.h"
-#include "gui/YStyleBase.h"
+#include "gui/core/YControl.h"
+#include "gui/core/YStyleBase.h"
 
 class YResourceLibrary;
 class YStream;

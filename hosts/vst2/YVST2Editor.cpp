@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/YException.h"
-#include "gui/YWindowsModule.h"
+#include "gui/core/YWindowsModule.h"
 #include "io/module/YModule.h"
 #include "product/YProductIdentity.h"
 

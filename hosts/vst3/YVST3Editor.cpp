@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/YException.h"
-#include "gui/YControl.h"
-#include "gui/YWindowsModule.h"
+#include "gui/core/YControl.h"
+#include "gui/core/YWindowsModule.h"
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "io/module/YModule.h"
 #include "io/module/YWarningBox.h"

@@ -3,7 +3,7 @@
 // loads it, before any plug-in exists; and the GUI settings learn the
 // program's sample folder, the default of "SampleRoot", before "GPU.xml" is
 // read.
-#include "gui/YWindows.h"
+#include "gui/core/YWindows.h"
 #include "media/YAudioFile.h"
 #include "media/YCustomSampleFLAC.h"
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/YException.h"
-#include "gui/YWindows.h"
+#include "gui/core/YWindows.h"
 #include "io/module/YModule.h"
 #include "io/module/YWarningBox.h"
 #include "platform/Ipp.h"

@@ -1,6 +1,6 @@
 #include "plugin/core/YParameterMenu.h"
 
-#include "gui/YWindows.h"
+#include "gui/core/YWindows.h"
 
 #include "core/YLibraryGlobal.h"
 #include "io/module/YWarningBox.h"

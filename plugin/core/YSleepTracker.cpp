@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "gui/YWindows.h"
+#include "gui/core/YWindows.h"
 #include "plugin/core/YBlockRoadHooks.h"
 
 namespace YSleepTrackerDetail {

@@ -4,16 +4,16 @@
 #include <typeinfo>
 
 #include "core/YException.h"
-#include "gui/YControl.h"
-#include "gui/YControlLayout.h"
-#include "gui/YCornerLayout.h"
-#include "gui/YEventStatic.h"
-#include "gui/YGridLayout.h"
-#include "gui/YObjectLayout.h"
+#include "gui/controls/YEventStatic.h"
+#include "gui/core/YControl.h"
+#include "gui/core/YControlLayout.h"
 #include "gui/description/YGUIElementRegistry.h"
 #include "gui/description/YNamedValue.h"
 #include "gui/description/YStandInControls.h"
 #include "gui/description/tests/YDescriptionTestSupport.h"
+#include "gui/layouts/YCornerLayout.h"
+#include "gui/layouts/YGridLayout.h"
+#include "gui/layouts/YObjectLayout.h"
 #include "testing/YExpectThrows.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "graphics/YBitmap.h"
 #include "graphics/software/YDrawerToYBitmap.h"
-#include "gui/YControl.h"
-#include "gui/YWindows.h"
-#include "gui/YWindowsModule.h"
+#include "gui/core/YControl.h"
+#include "gui/core/YWindows.h"
+#include "gui/core/YWindowsModule.h"
 #include "gui/description/YStandInControls.h"
 #include "gui/description/tests/YDescriptionTestSupport.h"
 #include "parameters/YValue.h"

@@ -1,6 +1,6 @@
 #include "gui/description/YPointerSort.h"
 
-#include "gui/YControl.h"
+#include "gui/core/YControl.h"
 
 #include <gtest/gtest.h>
 

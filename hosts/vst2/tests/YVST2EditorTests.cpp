@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "gui/YWindows.h"
+#include "gui/core/YWindows.h"
 #include "hosts/vst2/YAudioPluginVSTAdapter.h"
 #include "hosts/vst2/tests/YVST2TestHost.h"
 #include "io/module/YWarningBox.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "gui/YWindows.h"
+#include "gui/core/YWindows.h"
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/vst3/YProductDefinition.h"
 #include "hosts/vst3/YVST3Interfaces.h"

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "gui/YWindows.h"
+#include "gui/core/YWindows.h"
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "io/module/YGlobalRegistry.h"
 #include "product/YProductIdentity.h"

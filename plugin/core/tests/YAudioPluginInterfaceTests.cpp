@@ -9,7 +9,7 @@
 #include <xmmintrin.h>
 
 #include "core/YException.h"
-#include "gui/YWindows.h"
+#include "gui/core/YWindows.h"
 #include "io/module/YWarningBox.h"
 #include "testing/YTestHostAdapter.h"
 

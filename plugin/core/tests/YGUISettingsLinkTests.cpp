@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/YHashedString.h"
-#include "gui/YWindows.h"
+#include "gui/core/YWindows.h"
 #include "io/xml/YXMLItem.h"
 #include "plugin/core/YParameterMenu.h"
 #include "plugin/core/YSleepTracker.h"

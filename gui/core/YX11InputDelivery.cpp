@@ -1,0 +1,247 @@
+#include "gui/core/YX11InputDelivery.h"
+
+#include <cstdlib>
+
+#include <algorithm>
+
+#include "core/YException.h"
+#include "gui/core/YTimerHub.h"
+#include "gui/core/YWindowSystem.h"
+#include "gui/core/YWindows.h"
+#include "io/module/YGlobalRegistry.h"
+#include "platform/X11Display.h"
+#include "platform/X11Window.h"
+#include "runtime/YFile.h"
+
+namespace {
+
+// The event type of an X button: 1 left, 2 middle, 3 right.
+int32_t ButtonIndex(int32_t xButton) noexcept {
+    return xButton == 1 ? 0 : xButton == 3 ? 1 : xButton == 2 ? 2 : -1;
+}
+
+} // namespace
+
+void YX11InputDelivery::HandleEvent(YControl& control, YX11WindowData& record, const X11Event& event) {
+    switch (event.kind) {
+    case X11Event::Exposed: {
+        const YRect r{event.x, event.y, event.x + event.width, event.y + event.height};
+        system.InvalidateRect(control, &r);
+        break;
+    }
+    case X11Event::Configured: {
+        // The server's configure tells the place in the parent, which is a
+        // window manager's frame once one manages the window; its own
+        // (synthetic) configure tells the place on the screen.
+        if (!record.embedded) {
+            X11Window::Geometry g;
+            if (event.synthetic)
+                control.position = {event.x, event.y};
+            else if (display && X11Window::GetGeometry(*display, record.window, g))
+                control.position = {g.x, g.y};
+        }
+        // The answers to our own resizes come after the size moved on: only
+        // a size that nobody here asked for is taken.
+        const YPoint reported{event.width, event.height};
+        const auto own = std::find(record.requestedSizes.begin(), record.requestedSizes.end(), reported);
+        if (own != record.requestedSizes.end()) {
+            record.requestedSizes.erase(record.requestedSizes.begin(), own + 1);
+        } else if (reported != control.GetEffectiveSize() && !control.Has(YControlFlag::WindowDragActive)) {
+            control.Resize(event.width, event.height);
+            system.InvalidateRect(control, nullptr);
+        }
+        system.UpdateDPI(control);
+        break;
+    }
+    case X11Event::FocusGained:
+    case X11Event::FocusLost:
+        DeliverFocus(control, record, event);
+        break;
+    case X11Event::CloseRequest:
+        // A window shown as a window ends its own modal loop, if one runs
+        // for it, without a result; a modeless one has no loop to end.
+        if (control.Has(YControlFlag::ShownAsWindow))
+            record.closeRequested = true;
+        else
+            control.CloseNativeWindows();
+        break;
+    case X11Event::KeyDown:
+    case X11Event::KeyUp:
+        DeliverKey(control, event);
+        break;
+    case X11Event::ButtonDown:
+    case X11Event::ButtonUp:
+    case X11Event::Motion:
+        DeliverPointer(control, record, event);
+        break;
+    case X11Event::PointerLeft:
+        if (mouseInputEnabled) control.EndHover();
+        break;
+    case X11Event::Mapped:
+        record.mapped = true;
+        break;
+    case X11Event::Unmapped:
+        record.mapped = false;
+        // The server ends a pointer grab of a window that goes.
+        if (record.captured) {
+            record.captured = false;
+            control.OnCaptureChanged();
+        }
+        break;
+    case X11Event::FilesDropped: {
+        YStringArray files;
+        for (const std::string& path : event.files)
+            files.Add(YFile::GetAbsolutePath(YString::FromUtf8(path.c_str())));
+        control.DropFiles(files);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void YX11InputDelivery::DeliverFocus(YControl& control, YX11WindowData& record, const X11Event& event) {
+    const bool gained = event.kind == X11Event::FocusGained;
+    // Focus events arrive after the fact: one that the focus has moved
+    // past since is left out, so that an old gain never takes the focus
+    // back.
+    if ((X11Window::FocusedWindow(*display) == record.window) != gained) return;
+    YInputEvent focus;
+    focus.Control = &control;
+    focus.Type = kFocusChange;
+    focus.FocusGained = gained;
+    if (gained) {
+        control.ActivateWindow();
+        // A window that a modal one blocks hands the focus on and hears
+        // nothing of it.
+        if (!control.AcceptsInput()) return;
+    } else {
+        // A popup that closes when it loses the focus keeps it through the
+        // first moments of its modal loop, while its opener lets go.
+        if (control.Has(YControlFlag::ShownAsWindow) && control.Has(YControlFlag::CloseOnDeactivate) &&
+            owner && YTimerHub::Now() - owner->modalLoopStart < 100)
+            return;
+        // The peer: the framework window that takes the focus, if any.
+        auto* peer = static_cast<YControl*>(display->FindRecord(X11Window::FocusedWindow(*display)));
+        if (peer && owner) {
+            bool listed = false;
+            for (YControl* window : owner->Windows()) listed = listed || window == peer;
+            focus.FocusPeer = listed ? peer : nullptr;
+        }
+    }
+    control.DispatchEvent(focus);
+}
+
+void YX11InputDelivery::DeliverPointer(YControl& control, YX11WindowData& record, const X11Event& event) {
+    const YPoint position{event.x, event.y};
+    if (event.kind == X11Event::Motion) {
+        DispatchMouse(control, kMouseMove, position, event.modifiers, 0, false);
+        return;
+    }
+    if (event.button == 4 || event.button == 5) {
+        // The wheel: a press is one notch, the release nothing.
+        if (event.kind == X11Event::ButtonDown)
+            DispatchMouse(control, kMouseWheel, position, event.modifiers,
+                          event.button == 4 ? kWheelStep : -kWheelStep, false);
+        return;
+    }
+    const int32_t button = ButtonIndex(event.button);
+    if (button < 0) return;
+    if (event.kind == X11Event::ButtonUp) {
+        DispatchMouse(control, kLeftUp + button, position, event.modifiers, 0, false);
+        return;
+    }
+    // A second press of the same button, soon and near, is a double click.
+    const bool doubleClick = !record.lastPress.wasDoubleClick && record.lastPress.button == button &&
+                             event.time - record.lastPress.time <= kDoubleClickMilliseconds &&
+                             std::abs(position.x - record.lastPress.position.x) <= kDoubleClickPixels &&
+                             std::abs(position.y - record.lastPress.position.y) <= kDoubleClickPixels;
+    record.lastPress.button = button;
+    record.lastPress.time = event.time;
+    record.lastPress.position = position;
+    record.lastPress.wasDoubleClick = doubleClick;
+    if (doubleClick &&
+        DispatchMouse(control, kLeftDoubleClick + button, position, event.modifiers, 0, true) != 0)
+        return;
+    DispatchMouse(control, kLeftDown + button, position, event.modifiers, 0, true);
+}
+
+int32_t YX11InputDelivery::DispatchMouse(YControl& control, int32_t type, YPoint position, uint8_t modifiers,
+                                         int32_t wheel, bool press) {
+    return GuardBorder("WndProcMouse", 0, [&]() -> int32_t {
+        if (!mouseInputEnabled || !control.AcceptsInput()) {
+            control.UpdateMouseCursor();
+            return 0;
+        }
+        const YGlobalGUISettings& settings = YWindows::GetGlobalSettings();
+        if (!control.Has(YControlFlag::WindowFocused) &&
+            (settings.enablePluginKeyboardInput || !control.Has(YControlFlag::NoActivate))) {
+            YControl* under = control.FindDeepestChildAt(position, true);
+            if (under == &control || !under->Has(YControlFlag::WorksWithoutFocus)) {
+                if (!press && !control.Has(YControlFlag::ActivateOnMouse)) {
+                    control.UpdateMouseCursor();
+                    return 0;
+                }
+                // Activation is synchronous on other systems: the events queued
+                // behind this one must not wait for the focus event.
+                control.ActivateWindow();
+            }
+        }
+        if (type != kMouseMove && owner && owner->inputSuppressionUntil != 0) {
+            const int64_t now = YTimerHub::Now();
+            if (now < owner->inputSuppressionUntil && now >= owner->inputSuppressionFrom) return 1;
+            owner->inputSuppressionUntil = 0;
+        }
+        YInputEvent input;
+        input.Control = &control;
+        input.Type = type;
+        input.X = position.x;
+        input.Y = position.y;
+        input.Modifiers = modifiers;
+        input.WheelDelta = wheel;
+        return control.DispatchEvent(input);
+    });
+}
+
+void YX11InputDelivery::ForwardKey(const X11Event& event) {
+    const YGlobalGUISettings& settings = YWindows::GetGlobalSettings();
+    if (!settings.forwardPluginKeyboardInput || gHostIsBitwig.load() || !display) return;
+    // The key goes to the host's top-level window, never back to ours.
+    const unsigned long top = X11Window::TopLevelOf(*display, event.window);
+    if (!top || top == event.window) return;
+    X11Window::SendKey(*display, top, event.serverKeyCode, event.serverState,
+                       event.kind == X11Event::KeyDown);
+}
+
+void YX11InputDelivery::DeliverKey(YControl& control, const X11Event& event) {
+    if (!keyboardInputEnabled) return;
+    const bool down = event.kind == X11Event::KeyDown;
+    GuardBorder(down ? "Processing keyboard event KeyDown" : "Processing keyboard event KeyUp", [&] {
+        YInputEvent input;
+        input.Control = &control;
+        input.Type = down ? kKeyDown : kKeyUp;
+        input.X = event.x;
+        input.Y = event.y;
+        input.Modifiers = event.modifiers;
+        input.KeyCode = event.keyCode;
+        if (event.keyCode && control.DispatchEvent(input) != 0) return;
+        ForwardKey(event);
+    });
+    if (!down || !event.text[0]) return;
+    // The text of the key, one character event per UTF-16 unit, after the
+    // key; control characters too (Ctrl+A is 1), as other systems give them.
+    const YString text = YString::FromUtf8(event.text);
+    for (int32_t i = 0; i < text.Length(); ++i) {
+        const char16_t unit = text[i];
+        GuardBorder("Processing keyboard event Char", [&] {
+            YInputEvent input;
+            input.Control = &control;
+            input.Type = kChar;
+            input.X = event.x;
+            input.Y = event.y;
+            input.Modifiers = event.modifiers;
+            input.Character = unit;
+            control.DispatchEvent(input);
+        });
+    }
+}
