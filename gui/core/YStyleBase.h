@@ -11,6 +11,7 @@ class YBitmap;
 class YControl;
 class YDrawer;
 class YFont;
+class YResourceLibrary;
 class YWindowsModule;
 struct YInputEvent;
 
@@ -54,6 +55,10 @@ public:
     // module. Stand-in: the size factor reaches every instance; a factor
     // that is not a positive number counts as 1.0.
     virtual void LoadDefinition(YWindowsModule* module);
+    // Gives the style a style pack loaded elsewhere (the built-in one),
+    // which it then never replaces by a file; false when the style uses no
+    // packs (the neutral style).
+    virtual bool SetResources(std::shared_ptr<YResourceLibrary>) { return false; }
     double GetSizeFactor() const noexcept { return sizeFactor; }
 
     // References of the modules that use the style, changed atomically by

@@ -146,6 +146,12 @@ public:
     // reference; else a new one loaded from them for the module. A failed
     // load deletes the new style and throws again.
     YStyleBase* FindOrCreateStyle(YWindowsModule& module, const YXMLItem& settings);
+    // The kind of style that modules make for their settings and for a
+    // built-in style pack: the neutral style until the product installs the
+    // style of its packs. Set before any module makes its style.
+    using StyleMaker = std::unique_ptr<YStyleBase> (*)();
+    static StyleMaker SetStyleMaker(StyleMaker maker) noexcept;
+    static std::unique_ptr<YStyleBase> MakeStyle();
     // Before a caller changes the style's settings: the windows that use it
     // drop what they derived from it; a shared style gives a private copy
     // (registered, loaded with the same settings) and loses the caller's

@@ -11,7 +11,9 @@
 #include "gui/core/YStyleBase.h"
 #include "gui/core/YWindowSystem.h"
 #include "gui/core/YWindows.h"
+#include "io/module/YGlobalRegistry.h"
 #include "io/module/YWarningBox.h"
+#include "io/resources/YResourceLibrary.h"
 #include "io/streams/YFileStream.h"
 #include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
@@ -103,6 +105,7 @@ void YWindowsModule::LoadStyle(const YXMLItem* definition) {
         style = windows.MakeStyleUnique(style);
         return;
     }
+    if (TakeBuiltInStyle(definition)) return;
     YXMLItem settings;
     bool merge = false;
     try {
@@ -121,6 +124,32 @@ void YWindowsModule::LoadStyle(const YXMLItem* definition) {
         ThrowYException(YString::Static(
             "No style couldn't be created. Ensure you have any fonts installed in your operating system. "
             "Consider reinstalling the software and/or operating system."));
+}
+
+bool YWindowsModule::TakeBuiltInStyle(const YXMLItem* definition) {
+    YResourceLibrary& own = YGlobalRegistry::Get().GetResourceLibrary();
+    const YString name = YString::Static("ystyle");
+    if (!own.HasResource(name)) return false;
+    YWindows& windows = Singleton();
+    try {
+        auto library = std::make_shared<YResourceLibrary>();
+        library->Load(own.FindResource(name).OpenStream());
+        // The product's settings go into the pack's own root: the library was
+        // just read for this style alone.
+        if (definition) library->CopyAttributesAndSubItems(*definition);
+        std::unique_ptr<YStyleBase> made = YWindows::MakeStyle();
+        if (!made->SetResources(std::move(library))) return false;
+        style = made.release();
+        windows.RegisterStyle(style);
+        style->ownerModule = this;
+        style->LoadDefinition(this);
+        return true;
+    } catch (const YException&) {
+        // A damaged built-in pack: the settings file's pack instead.
+        if (style) windows.DropStyle(style);
+        style = nullptr;
+        return false;
+    }
 }
 
 bool YWindowsModule::LoadStyleSettings(YXMLItem& item) {

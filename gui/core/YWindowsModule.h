@@ -39,7 +39,8 @@ public:
     // Null until InitializeGUI.
     YStyleBase* GetStyle() const noexcept { return style; }
     // With a style, a private copy of it (the registry's MakeStyleUnique);
-    // without, the style of the settings file (the definition merged in
+    // without, the module's built-in style pack when it has one, else the
+    // style of the settings file (the definition merged in
     // when only the common file exists; the definition alone when there is
     // no file). Throws when no style results.
     void LoadStyle(const YXMLItem* definition);
@@ -63,6 +64,11 @@ public:
     bool perProductStyleSettings = true;
 
 private:
+    // The module's resource "ystyle", when it has one and the installed
+    // style kind takes packs: a style of that pack with the definition's
+    // settings merged into its root. No settings file is read for it.
+    bool TakeBuiltInStyle(const YXMLItem* definition);
+
     std::unique_ptr<YControl> contextControl;
     YStyleBase* style = nullptr;
 };

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -17,6 +18,21 @@ double YWindows::GetGlobalScale() noexcept {
     YWindowSystem* system = windows ? windows->GetWindowSystem() : nullptr;
     const double scale = system ? system->GetSystemScale() : 1.0;
     return scale > 0 && std::isfinite(scale) ? scale : 1.0;
+}
+
+namespace {
+
+std::atomic<YWindows::StyleMaker> styleMaker{nullptr};
+
+} // namespace
+
+YWindows::StyleMaker YWindows::SetStyleMaker(StyleMaker maker) noexcept {
+    return styleMaker.exchange(maker);
+}
+
+std::unique_ptr<YStyleBase> YWindows::MakeStyle() {
+    const StyleMaker maker = styleMaker.load();
+    return maker ? maker() : std::make_unique<YStyleBase>();
 }
 
 void YWindows::RegisterStyle(YStyleBase* style) {
@@ -40,8 +56,7 @@ YStyleBase* YWindows::FindOrCreateStyle(YWindowsModule& module, const YXMLItem& 
             style->referenceCount.fetch_add(1);
             return style;
         }
-    // Stand-in: the textured style once the skinned styles exist.
-    auto* made = new YStyleBase;
+    YStyleBase* made = MakeStyle().release();
     RegisterStyle(made);
     made->ownerModule = &module;
     try {

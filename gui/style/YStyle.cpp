@@ -17,6 +17,7 @@
 #include "io/resources/YResourceLibrary.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
+#include "platform/Module.h"
 #include "runtime/YFile.h"
 
 namespace {
@@ -158,9 +159,20 @@ void YStyle::LoadResources(YStream& stream) {
     resources = std::move(library);
 }
 
-void YStyle::SetResources(std::shared_ptr<YResourceLibrary> library) {
+bool YStyle::SetResources(std::shared_ptr<YResourceLibrary> library) {
     resources = std::move(library);
     resourcesShared = true;
+    return true;
+}
+
+void YStyle::MakeResourcesPrivate() {
+    if (!resources || resources.use_count() < 2) return;
+    YMemoryStream copy;
+    resources->Save(copy);
+    copy.Seek(0, 0);
+    auto own = std::make_shared<YResourceLibrary>();
+    own->Load(copy);
+    resources = std::move(own);
 }
 
 void YStyle::SaveResources(YStream& stream) const {
@@ -219,7 +231,9 @@ void YStyle::LoadMask(YAlphaMask& mask, const YString& name, bool scaled) {
 YString YStyle::GetStylePath() const {
     if (ownerModule && !ownerModule->GetLibraryPath().IsEmpty())
         return YFile::GetDirectory(ownerModule->GetLibraryPath());
-    return YModule::GetDataPath_Global(YString("YStyles"));
+    // Without an owner the library file itself says where it lies.
+    const std::string library = ModuleFilePath(YModule::GetLibraryModuleHandle());
+    return library.empty() ? YString() : YFile::GetDirectory(YString::FromUtf8(library));
 }
 
 namespace {

@@ -61,7 +61,7 @@ public:
     // read leaves the style without resources and throws on.
     void LoadResources(YStream& stream);
     // Takes a library loaded elsewhere; the per-scale instances share it.
-    void SetResources(std::shared_ptr<YResourceLibrary> library);
+    bool SetResources(std::shared_ptr<YResourceLibrary> library) override;
     void SaveResources(YStream& stream) const;
     bool HasResources() const noexcept { return resources != nullptr; }
     // Throws "Style resources have not been loaded." without resources.
@@ -76,8 +76,8 @@ public:
     // A "MASK" alpha mask from a resource; a missing or damaged one is
     // emptied. With scale, always resampled.
     void LoadMask(YAlphaMask& mask, const YString& name, bool scale);
-    // The folder the style files lie in: the owner module's library folder,
-    // without an owner the machine-wide "YStyles" folder.
+    // The folder the style files lie in: the folder of the plug-in file
+    // (the owner module's, else the one this library was loaded from).
     virtual YString GetStylePath() const;
     // The names of the "ystyle" files of that folder, sorted, without folder
     // and extension.
@@ -163,6 +163,15 @@ public:
 
 protected:
     std::unique_ptr<YStyleBase> MakeInstance(double windowScale) override;
+    // The style without resources, as constructed.
+    void DropResources() noexcept {
+        resources.reset();
+        resourcesShared = false;
+    }
+    // Before settings are written into a library that others read too: the
+    // style takes a copy of its own.
+    void MakeResourcesPrivate();
+    const std::shared_ptr<YResourceLibrary>& SharedResources() const noexcept { return resources; }
 
 private:
     static int32_t Bounded(int32_t index, int32_t count) noexcept {

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/YException.h"
+#include "core/YHashedString.h"
+#include "graphics/YFont.h"
+#include "gui/style/YPackStyle.h"
+#include "gui/style/YStylePackWriter.h"
+#include "io/resources/YResourceLibrary.h"
+#include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLItem.h"
+#include "runtime/YFile.h"
+#include "testing/YExpectThrows.h"
+#include "testing/YScopedUserFolders.h"
+#include "testing/YTemporaryFolder.h"
+
+namespace YPackStyleTestsDetail {
+
+void SetText(YXMLItem& item, const char* key, const std::string& text) {
+    YVariant v;
+    v.SetText(YString::FromUtf8(text.c_str()));
+    item.SetAttribute(YHashedString(key), v);
+}
+
+void SetNumber(YXMLItem& item, const char* key, double number) {
+    YVariant v;
+    v.SetDouble(number);
+    item.SetAttribute(YHashedString(key), v);
+}
+
+std::string TextOf(const YXMLItem& item, const char* key) {
+    const YXMLAttribute* a = item.FindAttribute(YHashedString(key));
+    return a ? a->GetValue().GetString().ToUtf8() : std::string("(absent)");
+}
+
+// A definition with the required fonts; "marker" tells the packs apart.
+void Definition(YXMLItem& root, const std::string& marker, bool withFonts = true) {
+    root.SetName(YString("style"));
+    SetText(root, "marker", marker);
+    if (withFonts) {
+        YXMLItem& fonts = root.AddSubItem(YString("fonts"));
+        for (const char* name : {"normal", "bold", "italic", "small", "large1", "large2", "large3"}) {
+            YXMLItem& font = fonts.AddSubItem(YString::FromUtf8(name));
+            SetNumber(font, "height", 10);
+            SetText(font.AddSubItem(YString("face")), "name", "DejaVu Sans");
+        }
+    }
+}
+
+void WritePack(const YString& path, const std::string& marker, bool withFonts = true) {
+    YXMLItem definition;
+    Definition(definition, marker, withFonts);
+    YStylePackWriter writer(definition);
+    const char bytes[] = "resource";
+    writer.Add(YString("sample"), bytes, sizeof bytes, true);
+    writer.WriteFile(path);
+}
+
+// A pack style whose folder is a temporary one.
+class FolderStyle : public YPackStyle {
+public:
+    YString folder;
+    YString GetStylePath() const override { return folder; }
+};
+
+struct PackFolder {
+    YTemporaryFolder root;
+    YString folder;
+    PackFolder() {
+        folder = root.TextOf("styles");
+        YFile::CreateDirectory(folder);
+    }
+    YString In(const char* name) const { return YFile::CombinePath(folder, YString::FromUtf8(name)); }
+    void Pack(const char* file, const std::string& marker, bool withFonts = true) const {
+        WritePack(In(file), marker, withFonts);
+    }
+    std::unique_ptr<FolderStyle> Style() const {
+        auto style = std::make_unique<FolderStyle>();
+        style->folder = folder;
+        return style;
+    }
+};
+
+// Settings that ask for the style name (none when null).
+struct Asking {
+    YXMLItem settings;
+    explicit Asking(const char* style) {
+        if (style) SetText(settings, "Style", style);
+    }
+    operator const YXMLItem&() const { return settings; }
+};
+
+std::string Marker(const YStyle& style) {
+    return TextOf(style.GetResourceLibrary(), "marker");
+}
+
+TEST(YPackStyleTests, TheSettingsNameThePackAndMissingOnesFallBackInOrder) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> packs; // file names; "-" before a name: without fonts
+        const char* asked;
+        const char* marker; // of the pack loaded
+        const char* loaded; // the style name afterwards
+    };
+    const Case cases[] = {
+        {"the named pack", {"Neon.ystyle", "Dark.ystyle"}, "Dark", "Dark.ystyle", "Dark"},
+        {"a missing pack gives Neon", {"Neon.ystyle", "Light.ystyle"}, "Dark", "Neon.ystyle", "Neon"},
+        {"no name gives Neon", {"Alpha.ystyle", "Neon.ystyle"}, nullptr, "Neon.ystyle", "Neon"},
+        {"an empty name gives Neon", {"Alpha.ystyle", "Neon.ystyle"}, "", "Neon.ystyle", "Neon"},
+        {"without Neon the first pack", {"b.ystyle", "a.yrf"}, "Dark", "b.ystyle", "b"},
+        {"in natural order", {"Pack 10.ystyle", "pack 2.ystyle"}, nullptr, "pack 2.ystyle", "pack 2"},
+        {"without packs the first yrf", {"a.yrf", "c.yrf"}, "Dark", "a.yrf", "a"},
+        {"a yrf without a style definition is no pack", {"-a.yrf", "c.yrf"}, nullptr, "c.yrf", "c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackFolder packs;
+        for (const char* file : c.packs) {
+            const bool fonts = file[0] != '-';
+            const char* name = fonts ? file : file + 1;
+            packs.Pack(name, name, fonts);
+        }
+        auto style = packs.Style();
+        style->LoadSettings(Asking(c.asked));
+        EXPECT_EQ(Marker(*style), c.marker);
+        EXPECT_EQ(style->GetStyleName().ToUtf8(), c.loaded);
+        // Stored settings name the pack in use.
+        YXMLItem stored;
+        ASSERT_TRUE(style->StoreSettings(stored));
+        EXPECT_EQ(TextOf(stored, "Style"), c.loaded);
+        EXPECT_FALSE(style->SharesResources());
+    }
+}
+
+TEST(YPackStyleTests, AFolderWithoutAnyPackFailsAndLeavesTheStyleWithoutResources) {
+    for (const bool withYrf : {false, true}) {
+        SCOPED_TRACE(withYrf ? "only the plug-in's own yrf" : "an empty folder");
+        PackFolder packs;
+        if (withYrf) packs.Pack("Plugin.yrf", "own resources", false);
+        auto style = packs.Style();
+        ExpectThrows([&] { style->LoadSettings(Asking("Neon")); },
+                     "No styles are available. Please reinstall the software.");
+        EXPECT_FALSE(style->HasResources());
+    }
+}
+
+TEST(YPackStyleTests, ADamagedNamedPackFallsBackAndADamagedScannedPackReportsItsError) {
+    PackFolder packs;
+    packs.Pack("Neon.ystyle", "Neon");
+    std::ofstream(packs.In("Dark.ystyle").ToUtf8()) << "not a resource library";
+    auto style = packs.Style();
+    style->LoadSettings(Asking("Dark"));
+    EXPECT_EQ(Marker(*style), "Neon");
+
+    // With Neon damaged too, the scan takes the first pack, damaged or not.
+    std::ofstream(packs.In("Neon.ystyle").ToUtf8()) << "damaged as well";
+    EXPECT_THROW(style->LoadSettings(Asking("Dark")), YException);
+    EXPECT_FALSE(style->HasResources());
+}
+
+TEST(YPackStyleTests, AStyleNameIsJoinedIntoThePathOnlyWhenItIsAPlainName) {
+    // Every hostile name names an existing pack outside the style folder, or
+    // one that the name only reaches through a trick.
+    PackFolder packs;
+    packs.Pack("Neon.ystyle", "Neon");
+    WritePack(packs.root.TextOf("Evil.ystyle"), "outside");
+    YFile::CreateDirectory(packs.In("sub"));
+    WritePack(YFile::CombinePath(packs.In("sub"), YString("Deep.ystyle")), "below");
+    packs.Pack("Tab\x09.ystyle", "control character");
+    const char* const hostile[] = {
+        "../Evil", "..\\Evil", "sub/Deep", "sub\\Deep", "styles/../Evil", "..", "Tab\x09", "/etc/passwd",
+    };
+    for (const char* name : hostile) {
+        SCOPED_TRACE(name);
+        auto style = packs.Style();
+        style->LoadSettings(Asking(name));
+        EXPECT_EQ(Marker(*style), "Neon");
+        EXPECT_EQ(style->GetStyleName().ToUtf8(), "Neon");
+    }
+    for (const char* plain : {"Neon", "Dark Blue", "v1.2"})
+        EXPECT_TRUE(IsPlainStyleName(YString::FromUtf8(plain)));
+    for (const char* name : hostile) EXPECT_FALSE(IsPlainStyleName(YString::FromUtf8(name))) << name;
+}
+
+TEST(YPackStyleTests, SettingsMatchOnlyThePackInUseWhateverTheCase) {
+    PackFolder packs;
+    packs.Pack("Neon.ystyle", "Neon");
+    packs.Pack("Dark.ystyle", "Dark");
+    auto neon = packs.Style();
+    neon->LoadSettings(Asking("Missing"));
+    ASSERT_EQ(neon->GetStyleName().ToUtf8(), "Neon");
+    // A style that fell back matches neither the name asked for nor others.
+    EXPECT_FALSE(neon->MatchesSettings(Asking("Missing")));
+    EXPECT_FALSE(neon->MatchesSettings(Asking("Dark")));
+    EXPECT_FALSE(neon->MatchesSettings(Asking(nullptr)));
+    EXPECT_TRUE(neon->MatchesSettings(Asking("neon")));
+    EXPECT_TRUE(neon->MatchesSettings(Asking("NEON")));
+    EXPECT_FALSE(neon->MatchesSettings(Asking("Neo")));
+    // The settings beyond the name count too.
+    Asking bigger("Neon");
+    SetNumber(bigger.settings, "Resize", 1.4);
+    EXPECT_FALSE(neon->MatchesSettings(bigger));
+}
+
+struct FontFolders {
+    YTemporaryFolder folder;
+    YScopedUserFolders users{folder};
+    FontFolders() { YFont::InitializeLibrary(); }
+};
+
+TEST(YPackStyleTests, AGivenPackIsNeverReplacedByAFileButTakesNewSettings) {
+    PackFolder packs;
+    FontFolders fonts;
+    packs.Pack("Neon.ystyle", "file");
+    packs.Pack("Dark.ystyle", "Dark file");
+    auto builtIn = std::make_shared<YResourceLibrary>();
+    {
+        YXMLItem definition;
+        Definition(definition, "built-in");
+        YStylePackWriter writer(definition);
+        YMemoryStream bytes;
+        writer.Write(bytes);
+        bytes.Seek(0, 0);
+        builtIn->Load(bytes);
+    }
+    auto style = packs.Style();
+    ASSERT_TRUE(style->SetResources(builtIn));
+    style->LoadDefinition(nullptr);
+    EXPECT_DOUBLE_EQ(style->GetResize(), 1.0);
+
+    YXMLItem settings;
+    SetText(settings, "Style", "Dark");
+    SetNumber(settings, "Resize", 1.5);
+    SetText(settings, "MainColor1", "204060");
+    SetText(settings, "InvertColors", "1");
+    style->LoadSettings(settings);
+    style->LoadDefinition(nullptr);
+    EXPECT_EQ(Marker(*style), "built-in");
+    EXPECT_TRUE(style->SharesResources());
+    EXPECT_EQ(style->GetStyleName().ToUtf8(), "Neon");
+    EXPECT_DOUBLE_EQ(style->GetResize(), 1.5);
+    EXPECT_TRUE(style->InvertsColors());
+    EXPECT_EQ(style->GetMainColorAsSet(1).GetValue(), 0xFF204060u);
+    // The pack as it was given stays without the user's settings.
+    EXPECT_EQ(TextOf(*builtIn, "Resize"), "(absent)");
+    EXPECT_NE(&style->GetResourceLibrary(), builtIn.get());
+
+    // A private copy of such a style keeps the given pack and its settings.
+    std::unique_ptr<YStyleBase> copy = style->Clone();
+    YXMLItem stored;
+    style->StoreSettings(stored);
+    copy->LoadSettings(stored);
+    copy->LoadDefinition(nullptr);
+    auto* copied = dynamic_cast<YPackStyle*>(copy.get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(Marker(*copied), "built-in");
+    EXPECT_DOUBLE_EQ(copied->GetResize(), 1.5);
+    EXPECT_TRUE(copied->MatchesSettings(stored));
+}
+
+} // namespace YPackStyleTestsDetail
