@@ -12,7 +12,14 @@ extern const size_t kProductDescriptionSize;
 extern const uint8_t kProductChain[];
 extern const size_t kProductChainSize;
 
+// The product's embedded resource library, laid out as YResourceLibrary
+// reads it in place: the built-in style pack as its resource "ystyle",
+// written at build time from resources/style by ostrel-stylepack.
+extern const uint8_t kProductResources[];
+extern const size_t kProductResourcesSize;
+
 // Makes the product's module object the one the module registry creates for
-// every host entry, and records the product's embedded resources. Runs at
+// every host entry, records the product's embedded resources and makes the
+// modules' styles the style of style packs. Runs at
 // library load; later calls do nothing. Threads: any (once).
 void RegisterProductResources();

@@ -2,6 +2,10 @@
 
 #include <mutex>
 
+#include "gui/core/YWindows.h"
+#include "gui/style/YPackStyle.h"
+#include "io/module/YGlobalRegistry.h"
+#include "presets/YColorSchemePresets.h"
 #include "product/YProductDescriptions.h"
 
 YModule* YProductModule::Create(const YString& name) {
@@ -14,9 +18,14 @@ YModule* YProductModule::Create(const YString& name) {
 void RegisterProductResources() {
     static std::once_flag registered;
     std::call_once(registered, [] {
-        // The product's style pack and images join the embedded data with
-        // its editor; until then the module has no embedded library.
         YModuleRegistry::SetModuleFactory(&YProductModule::Create);
+        YEmbeddedData& embedded = GetEmbeddedData();
+        embedded.resourceLibrary = kProductResources;
+        embedded.resourceLibrarySize = int32_t(kProductResourcesSize);
+        // Every window of the product paints with the built-in pack, whose
+        // colour schemes are presets.
+        YWindows::SetStyleMaker([] { return std::unique_ptr<YStyleBase>(new YPackStyle); });
+        YColorSchemeSource::Install(&YColorSchemePresets::Shared());
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "core/YException.h"
@@ -470,6 +471,7 @@ void YStyle::LoadDefinition(YWindowsModule* module) {
     const int32_t iconSide = ScaleY(13);
     iconSize = {iconSide, iconSide};
     for (YAlphaMask& mask : iconMasks) mask.Free();
+    iconDecoded.fill(false);
 
     const char* const bitmapNames[kMessageBitmapCount] = {"bitmapyes", "bitmapno", "bitmapnotice",
                                                           "bitmapquestion", "bitmapexclamation"};
@@ -689,7 +691,23 @@ YColor YStyle::GetBarMeterColor(const YControl& control, uint8_t state) const {
 
 const YAlphaMask& YStyle::GetIconMask(int32_t icon) const noexcept {
     static const YAlphaMask empty;
-    return icon >= 0 && icon < kIconCount ? iconMasks[icon] : empty;
+    if (icon < 0 || icon >= kIconCount) return empty;
+    YAlphaMask& mask = iconMasks[icon];
+    if (iconDecoded[icon] || !resources) return mask;
+    iconDecoded[icon] = true;
+    char name[24];
+    std::snprintf(name, sizeof name, "stdicon%d_%03d", iconSize.y >= 18 ? 26 : 13, int(icon));
+    try {
+        const YString resource = YString::FromUtf8(name);
+        if (!resources->HasResource(resource)) return mask;
+        mask.ReadFromStream(resources->FindResource(resource).OpenStream());
+        if (mask.GetWidth() > 0 && (mask.GetWidth() != iconSize.x || mask.GetHeight() != iconSize.y))
+            mask.Resample(std::max(1, iconSize.x), std::max(1, iconSize.y), 0);
+    } catch (...) {
+        // Half an icon is no icon.
+        mask.Free();
+    }
+    return mask;
 }
 
 const YBitmap& YStyle::GetMessageBitmap(int32_t index) const noexcept {

@@ -143,8 +143,10 @@ public:
     // The shape colour tinted by main colour 0 at BarMeterColorize.
     YColor GetBarMeterColor(const YControl& control, uint8_t state) const;
     uint8_t GetTextShadowAlpha(const YControl& control) const noexcept;
-    // The icon mask of a standard icon number. No icon set is built in yet:
-    // every mask is empty.
+    // The icon mask of a standard icon number at the icon size, decoded on
+    // first use from the pack's icon set ("stdicon26_" or "stdicon13_" and
+    // the number in three digits: the 26-pixel set from an icon size of 18
+    // on). A pack without the icon gives an empty mask.
     const YAlphaMask& GetIconMask(int32_t icon) const noexcept;
     // Index outside 0..4: an empty bitmap.
     const YBitmap& GetMessageBitmap(int32_t index) const noexcept;
@@ -184,7 +186,9 @@ private:
     void LoadFont(YFont& font, const YXMLItem& fonts, int32_t index);
 
     std::array<YFont, YControl::kFontCount> fonts;
-    std::array<YAlphaMask, kIconCount> iconMasks;
+    // Decoded on first request; a miss is remembered.
+    mutable std::array<YAlphaMask, kIconCount> iconMasks;
+    mutable std::array<bool, kIconCount> iconDecoded{};
     std::array<YBitmap, kMessageBitmapCount> messageBitmaps;
     std::array<YColor, kColorCount> colors;
     std::array<YColor, kColorCount> invertedColors;

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/YHashedString.h"
+#include "graphics/YBitmap.h"
+#include "graphics/YFont.h"
+#include "graphics/YTGAImage.h"
+#include "gui/core/YStandardIcons.h"
+#include "gui/style/YPackStyle.h"
+#include "io/resources/YResourceLibrary.h"
+#include "io/streams/YFileStream.h"
+#include "io/xml/YXMLItem.h"
+#include "testing/YScopedUserFolders.h"
+#include "testing/YTemporaryFolder.h"
+
+namespace YBuiltInPackTestsDetail {
+
+std::shared_ptr<YResourceLibrary> BuiltInPack() {
+    auto library = std::make_shared<YResourceLibrary>();
+    YFileStream file(YString::FromUtf8(YLIB_BUILT_IN_STYLE_PACK), YFileStream::kRead);
+    library->Load(file);
+    return library;
+}
+
+struct Fonts {
+    YTemporaryFolder folder;
+    YScopedUserFolders users{folder};
+    Fonts() { YFont::InitializeLibrary(); }
+};
+
+std::unique_ptr<YPackStyle> StyleAt(double resize) {
+    auto style = std::make_unique<YPackStyle>();
+    style->SetResources(BuiltInPack());
+    YXMLItem settings;
+    YVariant factor;
+    factor.SetDouble(resize);
+    settings.SetAttribute(YHashedString("Resize"), factor);
+    style->LoadSettings(settings);
+    style->LoadDefinition(nullptr);
+    return style;
+}
+
+TEST(YBuiltInPackTests, TheDefinitionReadsWithTheFontsItCarries) {
+    Fonts fonts;
+    std::unique_ptr<YPackStyle> style = StyleAt(1.0);
+    const YResourceLibrary& pack = style->GetResourceLibrary();
+    for (const char* section : {"fonts", "controlcheckbox", "window", "panel", "button", "checkbox", "knob",
+                                "hscrollbar", "tracker", "menu", "edit", "splitter"})
+        EXPECT_NE(pack.FindSubItem(YString::FromUtf8(section)), nullptr) << section;
+    // The faces come from the pack, so text measures alike on every machine.
+    YFont regular;
+    {
+        YFileStream face(YString::FromUtf8(YLIB_ROBOTO_REGULAR), YFileStream::kRead);
+        regular.LoadFromStream(face, false, false, 13, 13);
+    }
+    const YString sample("Threshold -24.0 dB");
+    EXPECT_EQ(style->GetFont(0, nullptr).GetTextWidth(sample), regular.GetTextWidth(sample));
+    EXPECT_GT(style->GetFont(1, nullptr).GetTextWidth(sample), regular.GetTextWidth(sample));
+}
+
+TEST(YBuiltInPackTests, EveryStandardIconIsDrawnInBothSetsAtTheIconSize) {
+    Fonts fonts;
+    for (const double resize : {1.0, 1.5}) {
+        std::unique_ptr<YPackStyle> style = StyleAt(resize);
+        const int32_t side = style->GetIconSize().y;
+        EXPECT_EQ(side, resize > 1 ? 20 : 13);
+        for (int32_t icon = 0; icon < kStandardIconCount; ++icon) {
+            const YAlphaMask& mask = style->GetIconMask(icon);
+            ASSERT_EQ(mask.GetWidth(), side) << StandardIconName(icon);
+            ASSERT_EQ(mask.GetHeight(), side) << StandardIconName(icon);
+            int32_t covered = 0;
+            for (int64_t i = 0; i < mask.GetPixelCount(); ++i) covered += mask.GetBytes()[i] > 128;
+            EXPECT_GT(covered, 2) << StandardIconName(icon) << " at " << side;
+        }
+        EXPECT_EQ(style->GetIconMask(kStandardIconCount).GetWidth(), 0);
+        EXPECT_EQ(style->GetIconMask(-1).GetWidth(), 0);
+    }
+}
+
+TEST(YBuiltInPackTests, StripsHoldWholeFramesAndCursorsAreSixtyFourPixelsSquare) {
+    std::shared_ptr<YResourceLibrary> pack = BuiltInPack();
+    YBitmap knob;
+    {
+        YStyle reader;
+        reader.SetResources(pack);
+        reader.LoadImage(knob, YString("knob"), false);
+    }
+    ASSERT_GT(knob.GetWidth(), 1);
+    EXPECT_EQ(knob.GetHeight() % knob.GetWidth(), 0);
+    EXPECT_GT(knob.GetHeight() / knob.GetWidth(), 30);
+    for (int32_t kind = 0; kind < 16; ++kind) {
+        const std::string name = (kind < 10 ? "cursor0" : "cursor") + std::to_string(kind);
+        YBitmap cursor;
+        ReadTGAImage(cursor, pack->FindResource(YString::FromUtf8(name.c_str())).OpenStream());
+        EXPECT_EQ(cursor.GetWidth(), 64) << name;
+        EXPECT_EQ(cursor.GetHeight(), 64) << name;
+    }
+}
+
+} // namespace YBuiltInPackTestsDetail
