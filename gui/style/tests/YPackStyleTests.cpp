@@ -8,9 +8,12 @@
 #include "core/YException.h"
 #include "core/YHashedString.h"
 #include "graphics/YFont.h"
+#include "gui/core/YControl.h"
 #include "gui/style/YPackStyle.h"
 #include "gui/style/YStylePackWriter.h"
+#include "gui/style/tests/YSmallStylePacks.h"
 #include "io/resources/YResourceLibrary.h"
+#include "io/streams/YFileStream.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
 #include "runtime/YFile.h"
@@ -260,6 +263,78 @@ TEST(YPackStyleTests, AGivenPackIsNeverReplacedByAFileButTakesNewSettings) {
     EXPECT_EQ(Marker(*copied), "built-in");
     EXPECT_DOUBLE_EQ(copied->GetResize(), 1.5);
     EXPECT_TRUE(copied->MatchesSettings(stored));
+}
+
+} // namespace YPackStyleTestsDetail
+
+namespace YPackStyleTestsDetail {
+
+TEST(YPackStyleTests, AReloadedStyleAndItsInstancesShareOneOwnerOfTheirPack) {
+    PackFolder packs;
+    FontFolders fonts;
+    std::weak_ptr<YResourceLibrary> watched;
+    {
+        auto library = std::make_shared<YResourceLibrary>();
+        YXMLItem definition;
+        Definition(definition, "given");
+        YStylePackWriter writer(definition);
+        YMemoryStream bytes;
+        writer.Write(bytes);
+        bytes.Seek(0, 0);
+        library->Load(bytes);
+        watched = library;
+        YPackStyle style;
+        style.SetResources(std::move(library));
+        style.LoadDefinition(nullptr);
+        const YControl root(nullptr, YString("root"));
+        auto* instance = dynamic_cast<YStyle*>(&style.GetInstance(root));
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(&instance->GetResourceLibrary(), &style.GetResourceLibrary());
+        // New settings go into a private copy, which reloading hands to the
+        // instance too; the given library is let go once.
+        YXMLItem settings;
+        SetNumber(settings, "Resize", 1.25);
+        style.LoadSettings(settings);
+        style.LoadDefinition(nullptr);
+        style.LoadDefinition(nullptr);
+        EXPECT_TRUE(watched.expired());
+        EXPECT_EQ(&instance->GetResourceLibrary(), &style.GetResourceLibrary());
+        EXPECT_DOUBLE_EQ(instance->GetResize(), 1.25);
+    }
+    EXPECT_TRUE(watched.expired());
+}
+
+} // namespace YPackStyleTestsDetail
+
+namespace YPackStyleTestsDetail {
+
+TEST(YPackStyleTests, TheSmallPacksOfTheStyleTestsLoadFromTheStyleFolder) {
+    using YSmallStylePacks::Kind;
+    const struct {
+        Kind kind;
+        const char* missing; // the section it lacks
+    } cases[] = {{Kind::kComplete, nullptr},
+                 {Kind::kWithoutControlCheckBox, "controlcheckbox"},
+                 {Kind::kStripWiderThanHigh, nullptr},
+                 {Kind::kWithoutDisplay, "display"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        PackFolder packs;
+        {
+            YFileStream file(packs.In("Neon.ystyle"), YFileStream::kWrite | YFileStream::kCreate);
+            YSmallStylePacks::Write(c.kind, file);
+        }
+        auto style = packs.Style();
+        style->LoadSettings(Asking(nullptr));
+        const YResourceLibrary& pack = style->GetResourceLibrary();
+        for (const char* section : {"fonts", "controlcheckbox", "control", "display", "knob"})
+            EXPECT_EQ(pack.FindSubItem(YString::FromUtf8(section)) != nullptr,
+                      !c.missing || std::string(section) != c.missing)
+                << section;
+        YBitmap knob;
+        style->LoadImage(knob, YString("knob"), false);
+        EXPECT_EQ(knob.GetWidth() > knob.GetHeight(), c.kind == Kind::kStripWiderThanHigh);
+    }
 }
 
 } // namespace YPackStyleTestsDetail
