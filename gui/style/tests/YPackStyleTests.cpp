@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -334,6 +335,33 @@ TEST(YPackStyleTests, TheSmallPacksOfTheStyleTestsLoadFromTheStyleFolder) {
         YBitmap knob;
         style->LoadImage(knob, YString("knob"), false);
         EXPECT_EQ(knob.GetWidth() > knob.GetHeight(), c.kind == Kind::kStripWiderThanHigh);
+    }
+}
+
+} // namespace YPackStyleTestsDetail
+
+namespace YPackStyleTestsDetail {
+
+TEST(YPackStyleTests, ASizeFactorFromTheSettingsFileIsAFiniteNumberInTheWindowRange) {
+    PackFolder packs;
+    packs.Pack("Neon.ystyle", "Neon");
+    FontFolders fonts;
+    // As the file gives them: texts.
+    const struct {
+        const char* text;
+        double resize;
+    } cases[] = {{"nan", 1.0}, {"inf", 1.0}, {"-inf", 1.0}, {"1e308", 3.0}, {"0", 1.0},   {"-0", 1.0},
+                 {"abc", 1.0}, {"", 1.0},    {"2.5", 2.5},  {"0,7", 0.7},   {"0.3", 0.6}, {"12", 3.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto style = packs.Style();
+        Asking settings("Neon");
+        SetText(settings.settings, "Resize", c.text);
+        style->LoadSettings(settings);
+        style->LoadDefinition(nullptr);
+        EXPECT_DOUBLE_EQ(style->GetResize(), c.resize);
+        EXPECT_TRUE(std::isfinite(style->GetScale()) && style->GetScale() > 0);
+        EXPECT_TRUE(style->MatchesSettings(settings));
     }
 }
 
