@@ -98,7 +98,6 @@ void YPackStyle::LoadSettings(const YXMLItem& settings) {
         // A pack given to the style is never replaced by a file, but the
         // user's size and colours still apply: to a definition root of the
         // style's own.
-        if (styleName.IsEmpty()) styleName = Neon();
         MakeResourcesPrivate();
         YStyle::LoadSettings(settings);
         return;
@@ -133,6 +132,12 @@ bool YPackStyle::MatchesSettings(const YXMLItem& settings) const {
     if (wanted.Length() != styleName.Length() || wanted.CompareNoCase(0, styleName, 0, 0x7fffffff) != 0)
         return false;
     return YStyle::MatchesSettings(settings);
+}
+
+bool YPackStyle::SetResources(std::shared_ptr<YResourceLibrary> library) {
+    YStyle::SetResources(std::move(library));
+    if (styleName.IsEmpty()) styleName = Neon();
+    return true;
 }
 
 std::unique_ptr<YStyleBase> YPackStyle::Clone() const {

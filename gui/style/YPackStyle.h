@@ -33,6 +33,9 @@ public:
     // An empty style; one with the built-in pack shares it, so that the
     // settings it is given next apply to the same pack.
     std::unique_ptr<YStyleBase> Clone() const override;
+    // The built-in pack: the style is named "Neon", the built-in look,
+    // unless it was loaded under another name before.
+    bool SetResources(std::shared_ptr<YResourceLibrary> library) override;
 
     // The name of the pack loaded ("Neon" or the file found after a
     // fall-back); empty before the first load.

@@ -14,7 +14,9 @@
 #include "gui/style/YStylePackWriter.h"
 #include "io/module/YGlobalRegistry.h"
 #include "io/module/YModule.h"
+#include "io/streams/YFileStream.h"
 #include "io/streams/YMemoryStream.h"
+#include "io/xml/YXMLDocument.h"
 #include "io/xml/YXMLItem.h"
 #include "runtime/YFile.h"
 #include "testing/YExpectThrows.h"
@@ -110,6 +112,36 @@ TEST(YStyleCreationTests, ABuiltInPackIsTheModuleStyleAndNoSettingsFileIsRead) {
     EXPECT_DOUBLE_EQ(style->GetResize(), 1.3);
     EXPECT_FALSE(style->InvertsColors());
     EXPECT_EQ(style->GetMainColorAsSet(0).GetValue(), 0xFF336699u);
+    module.CloseYWindows();
+}
+
+TEST(YStyleCreationTests, TheSettingsFileIsWrittenWholeWithThePackInUse) {
+    ASSERT_EQ(YModuleRegistry::Count(), 0);
+    Embedded embedded(false);
+    YWindowsModule module;
+    module.Initialize();
+    YXMLItem product;
+    SetNumber(product, "Resize", 1.3);
+    module.InitializeGUI(&product);
+    const YString own = YWindows::GetStyleSettingsPath(module, true);
+    const YString shared = YWindows::GetStyleSettingsPath(module, false);
+    ASSERT_FALSE(YFile::Exists(own));
+    YWindows::SaveStyleSettings(module, -1);
+    YXMLItem written;
+    {
+        YFileStream file(own, YFileStream::kRead);
+        YXMLDocument::Load(written, file);
+    }
+    EXPECT_EQ(written.GetName().ToUtf8(), "StyleConfiguration");
+    EXPECT_EQ(written.GetAttributeText(YHashedString("Style"), {}).ToUtf8(), "Neon");
+    EXPECT_DOUBLE_EQ(written.FindAttribute(YHashedString("Resize"))->GetValue().GetDouble(), 1.3);
+    // The module's own file only, and nothing half-written beside it.
+    EXPECT_FALSE(YFile::Exists(shared));
+    YStringArray beside;
+    YFile::GetFileList(false, true, YFile::GetDirectory(own), YFile::GetDirectory(own), false, beside,
+                       nullptr, nullptr);
+    ASSERT_EQ(beside.Count(), 1);
+    EXPECT_EQ(beside[0].ToUtf8(), "StyleSettingsV13.cfg");
     module.CloseYWindows();
 }
 
