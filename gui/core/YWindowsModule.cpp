@@ -107,19 +107,21 @@ void YWindowsModule::LoadStyle(const YXMLItem* definition) {
     }
     if (TakeBuiltInStyle(definition)) return;
     YXMLItem settings;
-    bool merge = false;
     try {
-        merge = LoadStyleSettings(settings);
+        // A product whose own file does not exist yet starts from the
+        // common settings with its own values on top.
+        if (LoadStyleSettings(settings) && definition) settings.CopyAttributesAndSubItems(*definition);
+        style = windows.FindOrCreateStyle(*this, settings);
     } catch (const YException&) {
-        settings.Clear();
-        if (definition) settings.Assign(*definition);
+        // No file, or one whose settings give no style: one more try with
+        // the product's settings (or what the file held).
+        styleSettingsSource = -1;
+        if (definition) {
+            settings.Clear();
+            settings.Assign(*definition);
+        }
+        style = windows.FindOrCreateStyle(*this, settings);
     }
-    // Stand-in: until the skinned styles exist, merging takes the
-    // definition's attributes that the settings lack.
-    if (merge && definition)
-        for (const YXMLAttribute* a = definition->GetAttributes().GetFirst(); a; a = a->next)
-            if (!settings.FindAttribute(a->GetName())) settings.SetAttribute(a->GetName(), a->GetValue());
-    style = windows.FindOrCreateStyle(*this, settings);
     if (!style)
         ThrowYException(YString::Static(
             "No style couldn't be created. Ensure you have any fonts installed in your operating system. "
@@ -161,6 +163,7 @@ bool YWindowsModule::LoadStyleSettings(YXMLItem& item) {
     }
     YFileStream stream(path, YFileStream::kRead);
     YXMLDocument::Load(item, stream, YWindows::kStyleSettingsLoadLimits);
+    styleSettingsSource = common ? 0 : 1;
     // The product's own file is complete; the common one lacks the
     // product's definition.
     return common && perProductStyleSettings;

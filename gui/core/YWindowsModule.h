@@ -40,9 +40,9 @@ public:
     YStyleBase* GetStyle() const noexcept { return style; }
     // With a style, a private copy of it (the registry's MakeStyleUnique);
     // without, the module's built-in style pack when it has one, else the
-    // style of the settings file (the definition merged in
-    // when only the common file exists; the definition alone when there is
-    // no file). Throws when no style results.
+    // style of the settings file (the definition's values on top when only
+    // the common file exists; the definition alone when there is no file or
+    // the file's settings give no style). Throws when no style results.
     void LoadStyle(const YXMLItem* definition);
     // Reads the style settings file into item: the module's own file, else
     // (true: the caller merges the definition in) the common one. Throws
@@ -62,6 +62,10 @@ public:
     // Where the style settings file lives: the module's own data folder
     // (true) or the vendor's.
     bool perProductStyleSettings = true;
+    // Where the settings of the last style made from settings came from: 1
+    // the module's own file, 0 the common one, -1 neither (no file, or one
+    // that gave no style).
+    int32_t GetStyleSettingsSource() const noexcept { return styleSettingsSource; }
 
 private:
     // The module's resource "ystyle", when it has one and the installed
@@ -71,4 +75,5 @@ private:
 
     std::unique_ptr<YControl> contextControl;
     YStyleBase* style = nullptr;
+    int32_t styleSettingsSource = -1;
 };

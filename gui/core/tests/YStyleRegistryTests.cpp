@@ -249,26 +249,63 @@ TEST(YStyleRegistryTests, TheSettingsFileComesFromTheProductThenTheCommonFolder)
 TEST(YStyleRegistryTests, TheModuleStyleMergesTheDefinitionIntoTheCommonFileOrTakesItAlone) {
     YTemporaryFolder folder;
     YScopedUserFolders users(folder);
-    YWindowsModule withCommon, withNone;
+    YWindowsModule withCommon, withNone, withOwn;
     withCommon.SetDataFolderName(YString::Static("Product"));
     WriteFile(YWindows::GetStyleSettingsPath(withCommon, false),
-              "<StyleConfiguration Style=\"Classic\" Resize=\"1.4\"/>");
+              "<StyleConfiguration Style=\"Classic\" Resize=\"1.4\" EnableUpperCase=\"1\"/>");
     YXMLItem definition(YString::Static("Style"));
-    Describe(definition, "Neon", 1.0);
+    Describe(definition, "Neon", 1.2);
     YVariant inverted;
     inverted.SetInt8(1);
     definition.SetAttribute(YHashedString("InvertColors"), inverted);
     withCommon.InitializeGUI(&definition, nullptr, new YRecordingWindowSystem);
-    // The user's choices win; what only the definition has is added.
-    EXPECT_EQ(SettingOf(withCommon.GetStyle(), "Style"), "Classic");
-    EXPECT_NEAR(withCommon.GetStyle()->GetSizeFactor(), 1.4, 1e-9);
+    // A first run: the common file with the product's values on top.
+    EXPECT_EQ(SettingOf(withCommon.GetStyle(), "Style"), "Neon");
+    EXPECT_NEAR(withCommon.GetStyle()->GetSizeFactor(), 1.2, 1e-9);
     EXPECT_EQ(SettingOf(withCommon.GetStyle(), "InvertColors"), "1");
+    EXPECT_EQ(SettingOf(withCommon.GetStyle(), "EnableUpperCase"), "1");
+    EXPECT_EQ(withCommon.GetStyleSettingsSource(), 0);
+
+    // The product's own file is read alone.
+    withOwn.SetDataFolderName(YString::Static("Owned"));
+    WriteFile(YWindows::GetStyleSettingsPath(withOwn, true),
+              "<StyleConfiguration Style=\"Own\" Resize=\"1.6\"/>");
+    withOwn.InitializeGUI(&definition);
+    EXPECT_EQ(SettingOf(withOwn.GetStyle(), "Style"), "Own");
+    EXPECT_EQ(SettingOf(withOwn.GetStyle(), "InvertColors"), "");
+    EXPECT_EQ(withOwn.GetStyleSettingsSource(), 1);
 
     RemoveFile(YWindows::GetStyleSettingsPath(withNone, false));
     withNone.SetDataFolderName(YString::Static("Other"));
     withNone.InitializeGUI(&definition);
     EXPECT_EQ(SettingOf(withNone.GetStyle(), "Style"), "Neon");
-    EXPECT_NE(withNone.GetStyle(), withCommon.GetStyle());
+    EXPECT_EQ(withNone.GetStyleSettingsSource(), -1);
+}
+
+// A style that cannot be loaded for the settings that name "Broken".
+class PickyStyle : public YStyleBase {
+public:
+    void LoadSettings(const YXMLItem& item) override {
+        if (AttributeOf(item, "Style") == "Broken") ThrowYException(YString::Static("The style is broken."));
+        YStyleBase::LoadSettings(item);
+    }
+};
+
+TEST(YStyleRegistryTests, SettingsThatGiveNoStyleLeaveTheProductsSettingsAlone) {
+    YTemporaryFolder folder;
+    YScopedUserFolders users(folder);
+    const YWindows::StyleMaker saved =
+        YWindows::SetStyleMaker([] { return std::unique_ptr<YStyleBase>(new PickyStyle); });
+    YWindowsModule module;
+    module.SetDataFolderName(YString::Static("Picky"));
+    WriteFile(YWindows::GetStyleSettingsPath(module, true), "<StyleConfiguration Style=\"Broken\"/>");
+    YXMLItem definition(YString::Static("Style"));
+    Describe(definition, "Neon", 1.2);
+    module.InitializeGUI(&definition, nullptr, new YRecordingWindowSystem);
+    EXPECT_EQ(SettingOf(module.GetStyle(), "Style"), "Neon");
+    EXPECT_EQ(module.GetStyleSettingsSource(), -1);
+    module.CloseYWindows();
+    YWindows::SetStyleMaker(saved);
 }
 
 // A module whose style settings file holds a size factor, with an editor
