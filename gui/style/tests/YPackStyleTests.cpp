@@ -366,3 +366,20 @@ TEST(YPackStyleTests, ASizeFactorFromTheSettingsFileIsAFiniteNumberInTheWindowRa
 }
 
 } // namespace YPackStyleTestsDetail
+
+namespace YPackStyleTestsDetail {
+
+TEST(YPackStyleTests, ADefinitionReadWithoutAPackLoadsThePackOfTheStyleFolder) {
+    PackFolder packs;
+    FontFolders fonts;
+    packs.Pack("Neon.ystyle", "from the folder");
+    // The test binary embeds no resource "ystyle": the folder's pack it is.
+    auto style = packs.Style();
+    ASSERT_FALSE(style->HasResources());
+    style->LoadDefinition(nullptr);
+    EXPECT_EQ(Marker(*style), "from the folder");
+    EXPECT_EQ(style->GetStyleName().ToUtf8(), "Neon");
+    EXPECT_FALSE(style->SharesResources());
+}
+
+} // namespace YPackStyleTestsDetail
