@@ -11,10 +11,11 @@ class YStyleBase;
 // control's coordinates into window coordinates in front of the window's
 // drawer (the OpenGL drawer or the software one) and answers the control's
 // style questions with the style instance of the control's window and the
-// control's drawing state. The style stand-in answers metrics and scaling
-// only: icon masks, message icons, fonts and colours still come from the
-// inner drawer (a measuring drawer without one gives neutral answers),
-// GetFont(-1) asking for the control's own font.
+// control's drawing state: metrics, scaling, colours, and fonts when the
+// style has them (the neutral style has none: then the inner drawer's).
+// Icon masks and message icons still come from the inner drawer (a
+// measuring drawer without one gives neutral answers). GetFont(-1) asks for
+// the control's own font.
 // Threads: the GUI thread.
 class PaintContextDrawer : public YOffsetDrawer {
 public:
