@@ -99,4 +99,25 @@ TEST(YBuiltInPackTests, StripsHoldWholeFramesAndCursorsAreSixtyFourPixelsSquare)
     }
 }
 
+// Every resource the definition names is in the pack: images, the check-box
+// icons, the font files.
+TEST(YBuiltInPackTests, EveryResourceTheDefinitionNamesIsInThePack) {
+    std::shared_ptr<YResourceLibrary> pack = BuiltInPack();
+    int32_t named = 0;
+    YXMLTreeIterator walk;
+    walk.Start(*pack);
+    while (walk.Next()) {
+        const YXMLItem& item = *walk.Current();
+        if (item.GetName().ToUtf8() == "resource") continue;
+        for (const char* key : {"id", "iconon", "iconoff", "icongrayed"}) {
+            const YString name = item.GetAttributeText(YHashedString(key), {});
+            if (name.IsEmpty()) continue;
+            ++named;
+            EXPECT_TRUE(pack->HasResource(name)) << item.GetName().ToUtf8() << " names " << name.ToUtf8();
+        }
+    }
+    // Three marks, the knob twice, three icons, eight fonts.
+    EXPECT_GE(named, 16);
+}
+
 } // namespace YBuiltInPackTestsDetail
