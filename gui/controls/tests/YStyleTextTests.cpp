@@ -5,6 +5,7 @@
 
 #include "core/YHashedString.h"
 #include "graphics/YBitmap.h"
+#include "graphics/YDrawer.h"
 #include "graphics/YFont.h"
 #include "gui/controls/YEventStatic.h"
 #include "gui/core/YControl.h"
@@ -58,6 +59,16 @@ struct GUI {
     ~GUI() { YWindows::GetGlobalSettings().enable = savedEnable; }
 };
 
+// A window that paints its background.
+class Backdrop : public YControl {
+public:
+    using YControl::YControl;
+    void Paint(YDrawer& drawer) override {
+        const YPoint shown = GetEffectiveSize();
+        drawer.FillRectangle({0, 0, shown.x - 1, shown.y - 1}, 0xFF303840u, YMixingMode::Copy);
+    }
+};
+
 // Pixels of the control's rectangle that differ from its first pixel.
 int32_t Marked(const YBitmap& shot, const YControl& c) {
     const uint32_t ground = shot.At(c.totalPosition.x, c.totalPosition.y) & 0x00FFFFFF;
@@ -68,7 +79,6 @@ int32_t Marked(const YBitmap& shot, const YControl& c) {
     return marked;
 }
 
-// In a software window (the OpenGL path asks the same paint-context drawer).
 TEST(YStyleTextTests, LabelsStaticsAndButtonsDrawTheirTextsWithTheStylesFonts) {
     YX11TestHost host(300, 120);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
@@ -77,12 +87,13 @@ TEST(YStyleTextTests, LabelsStaticsAndButtonsDrawTheirTextsWithTheStylesFonts) {
         bool styled;
         int32_t enable;
         bool text;
-    } cases[] = {{"pack style", true, 0, true}, {"neutral style", false, 0, false}};
+    } cases[] = {{"software", true, 0, true}, {"OpenGL", true, 1, true}, {"neutral style", false, 0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         GUI gui(c.styled, c.enable);
-        auto* window = new YControl(gui.module.GetContextControl(), YString("window"));
+        auto* window = new Backdrop(gui.module.GetContextControl(), YString("window"));
         window->size = {300, 120};
+        window->Clear(YControlFlag::GrowToMinimal);
         YControl* shown[] = {new YLabel(window, YString("label"), YString("Threshold")),
                              new YStaticBase(window, YString("static"), YLabelRef(YString("Attack"), 24)),
                              new YButton(window, YString("button"), YLabelRef(YString("Reset"), 24))};
