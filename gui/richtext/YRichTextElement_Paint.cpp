@@ -95,7 +95,9 @@ YRichTextSpanSource::YRichTextSpanSource(YRichTextContext& shown, YRichTextParag
 
 void YRichTextSpanSource::ApplySpanStyle() {
     const YRichTextSpan& s = paragraph.spans[span];
-    if (s.inlineElement) return;
+    length = s.text.Length();
+    isElement = s.inlineElement != nullptr;
+    if (isElement) return;
     font = context.drawer->GetFont(s.fontIndex == -1 ? context.defaultFont : s.fontIndex);
     if (!withColours) return;
     uint32_t base = s.colourKind == -1 ? context.defaultColour : context.drawer->GetColor(s.colourKind);
@@ -108,10 +110,10 @@ void YRichTextSpanSource::ApplySpanStyle() {
     colour = base;
 }
 
-bool YRichTextSpanSource::AtEnd() {
+bool YRichTextSpanSource::MoveToNextSpan() {
     const std::vector<YRichTextSpan>& spans = paragraph.spans;
     if (spans.empty()) return true;
-    while (character >= spans[span].text.Length()) {
+    while (character >= length) {
         size_t next = span + 1;
         while (next < spans.size() && spans[next].text.IsEmpty()) ++next;
         if (next >= spans.size()) return true;
@@ -120,10 +122,6 @@ bool YRichTextSpanSource::AtEnd() {
         ApplySpanStyle();
     }
     return false;
-}
-
-bool YRichTextSpanSource::IsCharacter() {
-    return !paragraph.spans[span].inlineElement;
 }
 
 YFont* YRichTextSpanSource::NextCharacter(char16_t& code) {

@@ -14,8 +14,8 @@ class YRichTextSpanSource final : public YTextSource {
 public:
     YRichTextSpanSource(YRichTextContext& context, YRichTextParagraph& paragraph, bool withColours);
 
-    bool AtEnd() override;
-    bool IsCharacter() override;
+    bool AtEnd() override { return character < length ? false : MoveToNextSpan(); }
+    bool IsCharacter() override { return !isElement; }
     YFont* NextCharacter(char16_t& code) override;
     void NextObject(int32_t& width, int32_t& height) override;
     void Seek(int32_t position) override;
@@ -26,12 +26,17 @@ public:
 
 private:
     void ApplySpanStyle();
+    // Takes the next span with text; true when none is left.
+    bool MoveToNextSpan();
 
     YRichTextContext& context;
     YRichTextParagraph& paragraph;
     bool withColours;
     size_t span = 0;
     int32_t character = 0;
+    // Of the current span.
+    int32_t length = 0;
+    bool isElement = false;
     size_t lastSpan = 0;
     YFont* font = nullptr;
     uint32_t colour = 0, lastColour = 0;
