@@ -223,6 +223,21 @@ YString GetModuleFileName(const YControl& control) {
     return FilterFileName(name);
 }
 
+namespace YManualImagesDetail {
+
+void SaveWindowScreenshotOf(YControl& window) {
+    SaveWindowScreenshot(window);
+}
+
+} // namespace YManualImagesDetail
+
+// Every binary that links the GUI pulls this definition in (the library asks
+// the linker for the symbol), so that windows can save their screenshots.
+extern "C" const bool ylibWindowScreenshotsInstalled = [] {
+    YControl::windowScreenshotSaver = &SaveWindowScreenshotOf;
+    return true;
+}();
+
 YString SaveWindowScreenshot(YControl& control) {
     BeginWaitCursor();
     YString saved;

@@ -9,6 +9,7 @@
 #include "gui/core/YControl.h"
 #include "gui/core/YSwitchItem.h"
 #include "gui/manual/YManualGenerator.h"
+#include "platform/X11TestInput.h"
 #include "testing/YSoftwareGUIFixture.h"
 #include "testing/YTemporaryFolder.h"
 #include "testing/YX11TestHost.h"
@@ -167,6 +168,15 @@ TEST(YManualImagesTests, WindowScreenshotsAreNumberedWithoutOverwriting) {
         Touch(folder + "/Ostrel" + (i < 10 ? "0" : "") + std::to_string(i) + ".png");
     EXPECT_EQ(SaveWindowScreenshot(*window).ToUtf8(), folder + "/Ostrel100.png");
     EXPECT_EQ(std::filesystem::file_size(folder + "/Ostrel99.png"), 1u);
+    // Ctrl and Shift on the caption's plain area save the next one.
+    X11TestInput::Key(host.Display(), 0xffe3, true);
+    X11TestInput::Key(host.Display(), 0xffe1, true);
+    host.Pump(300, [&] { return (window->GetModifierKeys() & 0x50) == 0x50; });
+    window->OnCollapseButtonPress();
+    X11TestInput::Key(host.Display(), 0xffe1, false);
+    X11TestInput::Key(host.Display(), 0xffe3, false);
+    host.Pump(100);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/Ostrel101.png"));
     window->DestroyNativeWindow();
     delete window;
 }
