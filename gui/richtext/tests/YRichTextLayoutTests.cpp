@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/richtext/YRichTextDocument.h"
 #include "testing/YTextStyleDrawer.h"
@@ -109,4 +111,28 @@ TEST(YRichTextLayoutTests, SizesAndSharesResolveAsTheRulesSay) {
     EXPECT_EQ(single.children[2]->GetMinimalWidth(context), font.GetTextWidth(LayoutText("words")));
     EXPECT_FALSE(single.children[0]->IsWidthDependent());
     EXPECT_EQ(single.children[0]->GetHeight(context), line);
+}
+
+TEST(YRichTextLayoutTests, ImagesOfTheTableAndTheStyleTakeTheirSizes) {
+    YTextStyleDrawer drawer;
+    YRichTextDocument document;
+    auto bitmap = std::make_shared<YBitmap>(7, 5);
+    bitmap->SetFlags(0);
+    document.SetImage(0x4241, bitmap, nullptr);
+    document.SetText(LayoutText("<img id=AB/><img number=99/><img icon=save/><img bitmap=no/><img/>"));
+    YRichTextContext context(&document, drawer, 0, 0);
+    const auto& paragraph = dynamic_cast<YRichTextParagraph&>(*document.children[0]);
+    std::vector<YPoint> sizes;
+    for (const YRichTextSpan& span : paragraph.spans)
+        if (span.inlineElement)
+            sizes.push_back(dynamic_cast<YRichTextImage&>(*span.inlineElement).GetNaturalSize(context));
+    ASSERT_EQ(sizes.size(), 5u);
+    EXPECT_EQ(sizes[0], (YPoint{7, 5}));
+    EXPECT_EQ(sizes[1], (YPoint{0, 0}));
+    EXPECT_EQ(sizes[2], (YPoint{12, 12}));
+    EXPECT_EQ(sizes[3], (YPoint{16, 16}));
+    EXPECT_EQ(sizes[4], (YPoint{0, 0}));
+    int32_t natural = 0;
+    document.Measure(context, 500, natural);
+    EXPECT_EQ(natural, 7 + 12 + 16);
 }
