@@ -14,7 +14,7 @@
 #include "gui/manual/YManualGraph.h"
 #include "io/streams/YMemoryStream.h"
 #include "io/xml/YXMLItem.h"
-#include "testing/YSoftwareGUIFixture.h"
+#include "testing/YTestGUIFixture.h"
 #include "testing/YX11TestHost.h"
 
 namespace YManualGeneratorTestsDetail {
@@ -89,7 +89,7 @@ TEST(YManualGeneratorTests, ARunOverAWindowWritesAPageWhoseImagesExist) {
     YTemporaryFolder images;
     YX11TestHost host(400, 300);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    YSoftwareGUIFixture gui;
+    YTestGUIFixture gui;
     YControl* context = gui.module.GetContextControl();
     auto* editor = new Swatch(context, "Editor", 0xFF303030u, {}, {320, 200}, 2);
     editor->captionType = 2;
@@ -239,7 +239,7 @@ TEST(YManualGeneratorTests, SectionsFollowTheirHelpAndTitles) {
 TEST(YManualGeneratorTests, WhileAPageIsWrittenOnlyItsWindowTakesInputAndWindowsPaintWhole) {
     YX11TestHost host(400, 300);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    YSoftwareGUIFixture gui;
+    YTestGUIFixture gui;
     YControl* context = gui.module.GetContextControl();
     auto* editor = new Swatch(context, "Editor", 0xFF303030u, {}, {300, 200}, 2);
     auto* left = new Swatch(editor, "Left", 0xFFFF0000u, {10, 10}, {100, 100}, 19);

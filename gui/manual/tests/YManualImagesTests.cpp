@@ -5,13 +5,14 @@
 #include <string>
 
 #include "graphics/YBitmap.h"
+#include "graphics/YDrawer.h"
 #include "graphics/YPNGImage.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YSwitchItem.h"
 #include "gui/manual/YManualGenerator.h"
 #include "platform/X11TestInput.h"
-#include "testing/YSoftwareGUIFixture.h"
 #include "testing/YTemporaryFolder.h"
+#include "testing/YTestGUIFixture.h"
 #include "testing/YX11TestHost.h"
 
 namespace YManualImagesTestsDetail {
@@ -37,6 +38,23 @@ std::string Source(const YString& attributes) {
     const size_t start = text.find("images/") + 7;
     return text.substr(start, text.find('"', start) - start);
 }
+
+// A control filled with one colour.
+class Filled : public YControl {
+public:
+    Filled(YControl* parent, const char* id, uint32_t colour, YPoint at, YPoint extent)
+        : YControl(parent, YString::Static(id)), colour(colour) {
+        position = at;
+        size = extent;
+        Clear(YControlFlag::GrowToMinimal);
+    }
+    void Paint(YDrawer& drawer) override {
+        ++paints;
+        drawer.FillRectangle({0, 0, size.x - 1, size.y - 1}, colour, YMixingMode::Copy);
+    }
+    uint32_t colour;
+    int32_t paints = 0;
+};
 
 void Touch(const std::string& path) {
     std::ofstream(path).put('x');
@@ -142,7 +160,7 @@ TEST(YManualImagesTests, FileNamesStayInTheFolderAndNeverOverwrite) {
 TEST(YManualImagesTests, WindowScreenshotsAreNumberedWithoutOverwriting) {
     YX11TestHost host(200, 100);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    YSoftwareGUIFixture gui;
+    YTestGUIFixture gui;
     gui.module.SetDataFolderName(YString::Static("QUORVANEDIGITAL Ostrel"));
     auto* window = new YControl(gui.module.GetContextControl(), YString::Static("Window"));
     window->size = {120, 80};
@@ -179,4 +197,41 @@ TEST(YManualImagesTests, WindowScreenshotsAreNumberedWithoutOverwriting) {
     EXPECT_TRUE(std::filesystem::exists(folder + "/Ostrel101.png"));
     window->DestroyNativeWindow();
     delete window;
+}
+
+// The window image comes from the software drawer's back buffer or from
+// the OpenGL frame read before its swap; either way the cut-out shows
+// exactly what the control painted.
+TEST(YManualImagesTests, ControlScreenshotsAreCutFromBothDrawersImages) {
+    YTemporaryFolder images;
+    YX11TestHost host(300, 200);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    for (const int32_t enable : {0, 1}) {
+        YTestGUIFixture gui(enable);
+        auto* root = new Filled(gui.module.GetContextControl(), "Root", 0xFF404040u, {}, {240, 120});
+        auto* red = new Filled(root, "Red", 0xFFFF0000u, {20, 30}, {60, 40});
+        auto* blue = new Filled(root, "Blue", 0xFF0000FFu, {120, 30}, {50, 50});
+        root->CreateNativeWindow(YString::Static("cut"), false, {}, root->size, nullptr, true);
+        ASSERT_TRUE(root->SetHostParent(host.Window()));
+        root->ShowWindow();
+        host.Pump(2000, [&] { return blue->paints > 0; });
+        YManualGenerator generator(nullptr, images.Text());
+        ASSERT_TRUE(generator.CaptureWindow(*root)) << enable;
+        ASSERT_EQ(generator.windowImage->GetWidth(), 240) << enable;
+        const std::string redFile = Source(generator.SaveControlScreenshot(*red, YString()));
+        const std::string blueFile = Source(generator.SaveControlScreenshot(*blue, YString()));
+        YBitmap cut;
+        LoadPNGFile(cut, images.TextOf(redFile));
+        ASSERT_EQ(cut.GetWidth(), 60) << enable;
+        ASSERT_EQ(cut.GetHeight(), 40) << enable;
+        EXPECT_EQ(cut.At(0, 0), 0xFFFF0000u) << enable;
+        EXPECT_EQ(cut.At(59, 39), 0xFFFF0000u) << enable;
+        LoadPNGFile(cut, images.TextOf(blueFile));
+        EXPECT_EQ(cut.At(25, 25), 0xFF0000FFu) << enable;
+        std::filesystem::create_directories(YLIB_SCREENSHOTS "/Manual");
+        SaveBitmapAsPNG(*generator.windowImage, YString::FromUtf8(YLIB_SCREENSHOTS "/Manual/CaptureEnable" +
+                                                                  std::to_string(enable) + ".png"));
+        root->DestroyNativeWindow();
+        delete root;
+    }
 }

@@ -11,7 +11,7 @@
 #include "gui/core/YWindowSystem.h"
 #include "gui/richtext/YRichTextDocument.h"
 #include "gui/richtext/YRichTextSpanSource.h"
-#include "testing/YSoftwareGUIFixture.h"
+#include "testing/YTestGUIFixture.h"
 #include "testing/YTextStyleDrawer.h"
 #include "testing/YX11TestHost.h"
 
@@ -171,7 +171,7 @@ TEST(YRichTextPaintTests, AHelpWindowShowsEveryKindOfElement) {
     constexpr int32_t kWidth = 420, kHeight = 300;
     YX11TestHost host(kWidth, kHeight);
     ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
-    YSoftwareGUIFixture gui;
+    YTestGUIFixture gui;
     auto* view = new HelpView(gui.module.GetContextControl(), {kWidth, kHeight});
     view->CreateNativeWindow(YString::Static("Help"), false, {}, view->size, nullptr, true);
     ASSERT_TRUE(view->SetHostParent(host.Window()));

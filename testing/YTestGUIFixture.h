@@ -7,16 +7,17 @@
 #include "testing/YTemporaryFolder.h"
 
 // A GUI module in temporary user folders, with its GUI initialised, whose
-// windows draw with the software drawer into their back buffers.
-struct YSoftwareGUIFixture {
+// windows draw with the "Enable" setting given: 0 the software drawer into
+// their back buffers, 1 and 2 OpenGL.
+struct YTestGUIFixture {
     YTemporaryFolder folder;
     YScopedUserFolders userFolders{folder};
     YWindowsModule module;
     int32_t savedEnable;
-    YSoftwareGUIFixture() {
+    explicit YTestGUIFixture(int32_t enable = 0) {
         module.InitializeGUI();
         savedEnable = YWindows::GetGlobalSettings().enable;
-        YWindows::GetGlobalSettings().enable = 0;
+        YWindows::GetGlobalSettings().enable = enable;
     }
-    ~YSoftwareGUIFixture() { YWindows::GetGlobalSettings().enable = savedEnable; }
+    ~YTestGUIFixture() { YWindows::GetGlobalSettings().enable = savedEnable; }
 };
