@@ -97,6 +97,8 @@ void YRichTextSpanSource::ApplySpanStyle() {
     const YRichTextSpan& s = paragraph.spans[span];
     length = s.text.Length();
     isElement = s.inlineElement != nullptr;
+    bytes = s.text.StaticText();
+    units = s.text.Units();
     if (isElement) return;
     font = context.drawer->GetFont(s.fontIndex == -1 ? context.defaultFont : s.fontIndex);
     if (!withColours) return;
@@ -125,7 +127,8 @@ bool YRichTextSpanSource::MoveToNextSpan() {
 }
 
 YFont* YRichTextSpanSource::NextCharacter(char16_t& code) {
-    code = paragraph.spans[span].text[character++];
+    code = units ? units[character] : char16_t(uint8_t(bytes[character]));
+    ++character;
     lastSpan = span;
     lastColour = colour;
     return font;

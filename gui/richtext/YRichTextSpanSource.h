@@ -34,9 +34,12 @@ private:
     bool withColours;
     size_t span = 0;
     int32_t character = 0;
-    // Of the current span.
+    // Of the current span: its length, whether it is an element, and its
+    // characters (8-bit static text or UTF-16 units).
     int32_t length = 0;
     bool isElement = false;
+    const char* bytes = nullptr;
+    const char16_t* units = nullptr;
     size_t lastSpan = 0;
     YFont* font = nullptr;
     uint32_t colour = 0, lastColour = 0;
