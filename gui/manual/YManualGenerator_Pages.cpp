@@ -48,12 +48,16 @@ YString Number(int64_t value) {
 template <typename Maker> bool ReplaceTitleIcons(YString& title, Maker makeImage) {
     const YString tag = YString::Static("<img icon");
     bool replaced = false;
-    for (int32_t i = title.FindNoCase(tag, 0); i >= 0; i = title.FindNoCase(tag, 0)) {
+    for (int32_t i = title.FindNoCase(tag, 0); i >= 0;) {
         int32_t end = i;
         while (end < title.Length() && title[end] != u'>') ++end;
         title.Delete(i, std::min(end, title.Length() - 1) - i + 1);
-        title.Replace(i, 0, Concat({YString::Static("<img"), makeImage(), YString::Static("/>")}));
+        const YString image = Concat({YString::Static("<img"), makeImage(), YString::Static("/>")});
+        title.Replace(i, 0, image);
         replaced = true;
+        // The search goes on behind the image, whose file name comes from
+        // ids and may hold anything.
+        i = title.FindNoCase(tag, i + image.Length());
     }
     return replaced;
 }

@@ -7,6 +7,7 @@
 
 #include "core/YException.h"
 #include "core/YHashedString.h"
+#include "graphics/YBitmap.h"
 #include "graphics/YDrawer.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YSwitchItem.h"
@@ -234,6 +235,16 @@ TEST(YManualGeneratorTests, SectionsFollowTheirHelpAndTitles) {
     knob->SetHelp(PageText("<name><img icon=never closed</name> turns."));
     generator.WriteControlPage(*knob, YString(), false);
     EXPECT_EQ(Written(third).substr(0, 14), "\n\n<h6><img/></");
+    // An id that reads as an icon tag does not make the title grow without end.
+    YMemoryStream fourth;
+    generator.output = &fourth;
+    generator.windowImage = std::make_unique<YBitmap>(100, 100);
+    YTemporaryFolder images;
+    generator.imageFolder = images.Text();
+    auto* odd = new Swatch(&window, "<img icon", 0, {}, {20, 20}, 19);
+    odd->SetHelp(PageText("<name><img icon=a/> Odd</name> knob."));
+    generator.WriteControlPage(*odd, YString(), false);
+    EXPECT_NE(Written(fourth).find("Odd</h6>"), std::string::npos) << Written(fourth);
 }
 
 TEST(YManualGeneratorTests, WhileAPageIsWrittenOnlyItsWindowTakesInputAndWindowsPaintWhole) {
