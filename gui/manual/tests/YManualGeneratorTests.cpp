@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <string>
 
 #include "core/YException.h"
@@ -169,11 +168,11 @@ TEST(YManualGeneratorTests, ARunOverAWindowWritesAPageWhoseImagesExist) {
     EXPECT_EQ(html.find("controltypeinfo"), std::string::npos);
 
     // Every image the page shows exists; each goes to the screenshots too.
-    const std::regex source("src=\"images/([^\"]+)\"");
     int32_t shown = 0;
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), source); it != std::sregex_iterator();
-         ++it) {
-        const std::string file = (*it)[1];
+    const std::string source = "src=\"images/";
+    for (size_t at = html.find(source); at != std::string::npos; at = html.find(source, at + 1)) {
+        const size_t start = at + source.size();
+        const std::string file = html.substr(start, html.find('"', start) - start);
         EXPECT_TRUE(std::filesystem::exists(images.PathOf(file))) << file;
         std::filesystem::copy_file(images.PathOf(file), YLIB_SCREENSHOTS "/Manual/" + file,
                                    std::filesystem::copy_options::overwrite_existing);
