@@ -235,4 +235,5 @@ TEST(YRichTextPaintTests, AHelpWindowShowsEveryKindOfElement) {
     }
     EXPECT_LE(differing, shot.GetPixelCount() / 200) << "see " YLIB_SCREENSHOTS "/RichTextHelpWindow.png";
     view->DestroyNativeWindow();
+    delete view;
 }
