@@ -73,6 +73,11 @@ void YEventStatic::ExpandAndEnable() {
     enableEvent.ExecuteImmediately(record);
 }
 
+void YEventStatic::AddManualSubPages(YManualGenerator& generator) {
+    YManualEventRecord record{nullptr, this, nullptr, &generator};
+    manualEvent.ExecuteImmediately(record);
+}
+
 bool YEventStatic::FireEvent(int64_t value) {
     YValueRecord record{nullptr, this, nullptr, value};
     return valueEvent.ExecuteImmediately(record);

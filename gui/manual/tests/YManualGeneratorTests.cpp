@@ -8,6 +8,7 @@
 #include "core/YHashedString.h"
 #include "graphics/YBitmap.h"
 #include "graphics/YDrawer.h"
+#include "gui/controls/YEventStatic.h"
 #include "gui/core/YControl.h"
 #include "gui/core/YSwitchItem.h"
 #include "gui/manual/YManualGenerator.h"
@@ -71,6 +72,17 @@ public:
     }
     YControl* menu = nullptr;
     std::vector<int32_t> levels;
+};
+
+// Opens a window as a sub-window page when a button's manual event runs.
+class Opener : public YEventReceiver {
+public:
+    void OnManual(YManualEventRecord* record) {
+        sender = record->control;
+        record->generator->OpenSubWindow(*window, YString(), -1);
+    }
+    YControl* window = nullptr;
+    YControl* sender = nullptr;
 };
 
 YString PageText(const std::string& text) {
@@ -298,5 +310,56 @@ TEST(YManualGeneratorTests, WhileAPageIsWrittenOnlyItsWindowTakesInputAndWindows
     dialog->DestroyNativeWindow();
     editor->DestroyNativeWindow();
     delete dialog;
+    delete editor;
+}
+
+TEST(YManualGeneratorTests, AButtonsManualEventOpensItsWindowAsASubWindowPage) {
+    YTemporaryFolder images;
+    YX11TestHost host(400, 300);
+    ASSERT_TRUE(host.IsReady()) << "no X server: GUI tests run under Xvfb (testing/xvfb-run-test)";
+    YTestGUIFixture gui;
+    YControl* context = gui.module.GetContextControl();
+    auto* editor = new Swatch(context, "Editor", 0xFF303030u, {}, {300, 200}, 2);
+    auto* button = new YEventStatic(editor, YString::Static("Settings"));
+    button->position = {10, 10};
+    button->size = {80, 24};
+    button->Clear(YControlFlag::GrowToMinimal);
+    button->SetHelp(PageText("<name>Settings</name> opens the settings."));
+    auto* settings = new Swatch(context, "SettingsWindow", 0xFF204020u, {}, {160, 90}, 2);
+    auto* option = new Swatch(settings, "Option", 0xFFFFFF00u, {10, 10}, {40, 20}, 19);
+    option->SetHelp(PageText("<name>Option</name> of the settings."));
+    Opener opener;
+    opener.window = settings;
+    button->manualEvent.ConnectHandler(&opener, &Opener::OnManual);
+    editor->CreateNativeWindow(PageText("Editor"), false, {}, editor->size, nullptr, true);
+    ASSERT_TRUE(editor->SetHostParent(host.Window()));
+    editor->ShowWindow();
+    settings->CreateNativeWindow(PageText("Settings"), false, {}, settings->size, nullptr, false);
+    host.Pump(1000);
+
+    YMemoryStream page;
+    YManualGenerator generator(&page, images.Text());
+    YManualGenerator::Mode() = 1;
+    struct ModeOff {
+        ~ModeOff() { YManualGenerator::Mode() = 0; }
+    } modeOff;
+    generator.WriteSubWindowPage(*editor, PageText("Editor"), 0, true);
+    EXPECT_EQ(opener.sender, button);
+    const std::string html = Written(page);
+    // Opened from inside the editor's page: framed as a sub-window.
+    const size_t frame = html.find("<div class=\"subwindow\">");
+    ASSERT_NE(frame, std::string::npos) << html;
+    EXPECT_GT(html.find("Option</h6>"), frame) << html;
+    EXPECT_LT(html.find("<h2>Settings</h2>"), frame) << html;
+    // With the mode off no hook runs.
+    opener.sender = nullptr;
+    YManualGenerator::Mode() = 0;
+    YMemoryStream quiet;
+    YManualGenerator plain(&quiet, images.Text());
+    plain.WriteControlPage(*editor, PageText("Editor"), true);
+    EXPECT_EQ(opener.sender, nullptr);
+    settings->DestroyNativeWindow();
+    editor->DestroyNativeWindow();
+    delete settings;
     delete editor;
 }
