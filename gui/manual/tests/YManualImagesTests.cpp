@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "graphics/YBitmap.h"
 #include "graphics/YDrawer.h"
 #include "graphics/YPNGImage.h"
 #include "gui/core/YControl.h"
+#include "gui/core/YDialogServices.h"
 #include "gui/core/YSwitchItem.h"
 #include "gui/manual/YManualGenerator.h"
 #include "platform/X11TestInput.h"
@@ -54,6 +56,18 @@ public:
     }
     uint32_t colour;
     int32_t paints = 0;
+};
+
+// Keeps the messages of error boxes.
+class RecordingErrors : public YDialogServices {
+public:
+    RecordingErrors() : previous(Install(this)) {}
+    ~RecordingErrors() override { Install(previous); }
+    void ShowErrorBox(YControl&, const YString& message) override { messages.push_back(message.ToUtf8()); }
+    std::vector<std::string> messages;
+
+private:
+    YDialogServices* previous;
 };
 
 void Touch(const std::string& path) {
@@ -195,6 +209,14 @@ TEST(YManualImagesTests, WindowScreenshotsAreNumberedWithoutOverwriting) {
     X11TestInput::Key(host.Display(), 0xffe3, false);
     host.Pump(100);
     EXPECT_TRUE(std::filesystem::exists(folder + "/Ostrel101.png"));
+
+    // A folder that cannot be made is reported in an error box; nothing is saved.
+    RecordingErrors errors;
+    gui.module.SetDataFolderName(YString::Static("Blocked"));
+    Touch(GetScreenshotFolder().ToUtf8() + "/Blocked");
+    EXPECT_TRUE(SaveWindowScreenshot(*window).IsEmpty());
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_NE(errors.messages[0].find("Could not create path"), std::string::npos) << errors.messages[0];
     window->DestroyNativeWindow();
     delete window;
 }
