@@ -108,7 +108,7 @@ void YLabelContent::CopyFrom(const YLabelContent& o) {
         ownedPainter.reset();
         painter = o.painter;
     }
-    richText = o.richText ? o.richText->Clone() : nullptr;
+    richText = o.richText ? o.richText->CopyDocument() : nullptr;
     borderX = o.borderX;
     borderY = o.borderY;
     alignment = o.alignment;

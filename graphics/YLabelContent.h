@@ -38,7 +38,7 @@ class YRichTextInterface {
 public:
     virtual ~YRichTextInterface() = default;
     // A new document whose elements are copies of this one's.
-    virtual std::unique_ptr<YRichTextInterface> Clone() const = 0;
+    virtual std::unique_ptr<YRichTextInterface> CopyDocument() const = 0;
     // Whether the height depends on the width.
     virtual bool CanWrap() const = 0;
     // The sum of the elements' natural heights.

@@ -43,6 +43,12 @@ void YStaticBase::Paint(YDrawer& drawer) {
     const YLabelRef shown = GetLabel();
     const YPoint extent = GetEffectiveSize();
     YRect r{0, 0, extent.x - 1, extent.y - 1};
+    // A label of markup paints through its rich-text document.
+    const YLabelContent& content = YLabelContent::Of(shown);
+    if ((content.contentFlags & YLabelContent::kRichText) && content.richText) {
+        content.richText->Paint(drawer, r, fontIndex, kStandInText);
+        return;
+    }
     if (YFont* font = drawer.GetFont(fontIndex))
         drawer.AlignedTextOut(*font, r, shown.GetText(), uint8_t(shown.GetContent().GetTextFormat() | 1),
                               kStandInText, YMixingMode::AlphaBlend);
@@ -65,6 +71,11 @@ void YEventStatic::ExpandAndEnable() {
     YControl::ExpandAndEnable();
     YControlRecord record{nullptr, this, nullptr};
     enableEvent.ExecuteImmediately(record);
+}
+
+void YEventStatic::AddManualSubPages(YManualGenerator& generator) {
+    YManualEventRecord record{nullptr, this, nullptr, &generator};
+    manualEvent.ExecuteImmediately(record);
 }
 
 bool YEventStatic::FireEvent(int64_t value) {

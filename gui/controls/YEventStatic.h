@@ -5,6 +5,7 @@
 
 #include "core/YLabelRef.h"
 #include "gui/core/YControl.h"
+#include "gui/core/YSwitchItem.h"
 #include "runtime/YLock.h"
 
 // The argument of an event-source control's value event.
@@ -52,9 +53,13 @@ public:
     void ExpandAndEnable() override;
     // Runs the value event at once; true when a handler ran.
     bool FireEvent(int64_t value) override;
+    // Raises the manual event at once, so that its handlers open the
+    // sub-windows the control leads to (YManualGenerator::OpenSubWindow).
+    void AddManualSubPages(YManualGenerator& generator) override;
 
     YEvent<YControlRecord> enableEvent;
     YEvent<YValueRecord> valueEvent;
+    YEvent<YManualEventRecord> manualEvent;
 };
 
 // A push button: a click (a left release inside it, or Enter while it is a

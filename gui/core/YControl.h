@@ -18,6 +18,7 @@ class YControlLayout;
 class YDrawer;
 class YFont;
 class YLabelRef;
+class YManualGenerator;
 class YStringArray;
 class YStyleBase;
 class YSwitchItem;
@@ -291,6 +292,10 @@ public:
 
     YString caption;
     YString help;
+    // How the manual generator documents the control.
+    static constexpr uint8_t kManualSection = 0x01, kManualChildren = 0x02, kManualOwnPage = 0x04,
+                             kManualExclude = 0x08, kManualProductTitle = 0x10;
+    uint8_t manualFlags = kManualChildren | kManualOwnPage;
     int32_t captionType = 0;
     int32_t controlType = 4;
     int32_t fontIndex = 0;
@@ -396,6 +401,12 @@ public:
     virtual void GetHelpEntry(YXMLItem& item);
     // Expands and enables the whole subtree (for screenshots).
     virtual void ExpandAndEnable();
+    // The manual generator's hook: opens the sub-windows the control
+    // documents (YManualGenerator::OpenSubWindow). The base opens none.
+    virtual void AddManualSubPages(YManualGenerator&) {}
+    // Saves the image of a window (Ctrl and Shift on the caption's plain
+    // area); the manual room installs it when the GUI is linked.
+    static inline void (*windowScreenshotSaver)(YControl& window) = nullptr;
     // Runs an event-source control's value event at once; false in the base.
     virtual bool FireEvent(int64_t) { return false; }
     // Sees an input event before it goes down to child; nonzero takes it.

@@ -5,7 +5,6 @@
 #include "gui/core/YControl.h"
 #include "gui/core/YControlLayout.h"
 #include "gui/core/YGUIBasics.h"
-#include "gui/core/YManualGenerator.h"
 #include "gui/core/YStyleBase.h"
 #include "gui/core/YWindowPainter.h"
 #include "gui/core/YWindowSystem.h"
@@ -143,20 +142,6 @@ void YControl::SetClientLayoutControl(YControl* child) {
     if (clientLayoutControl) clientLayoutControl->Clear(YControlFlag::LayoutManaged);
     clientLayoutControl = child;
     if (child) child->Set(YControlFlag::LayoutManaged);
-}
-
-YString YManualGenerator::GetControlPath(const YControl& control, int32_t maximalLength) {
-    std::vector<YString> parts;
-    for (const YControl* c = &control; c; c = c->GetParent()) {
-        if (c->GetId().IsEmpty()) continue;
-        parts.push_back(c->GetId().Mid(0, maximalLength));
-    }
-    YString path;
-    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
-        if (!path.IsEmpty()) path.Append(YString::Static("_"));
-        path.Append(*it);
-    }
-    return path;
 }
 
 void YControl::SetStyle(YStyleBase* newStyle) {

@@ -401,7 +401,8 @@ void YControl::OnCollapseButtonPress() {
     if (!Has(YControlFlag::HasNativeWindow)) return;
     const uint8_t modifiers = GetModifierKeys();
     if ((modifiers & (kModifierCtrl | kModifierShift)) != (kModifierCtrl | kModifierShift)) return;
-    // The screenshots of the manual generator are not part of this system
-    // yet; the structure dump is.
-    if (modifiers & kModifierAlt) DumpControlStructure();
+    if (modifiers & kModifierAlt)
+        DumpControlStructure();
+    else if (windowScreenshotSaver)
+        windowScreenshotSaver(*this);
 }

@@ -2,9 +2,19 @@
 #include <cstdint>
 
 #include "core/YString.h"
+#include "runtime/YEvent.h"
 
 class YControl;
+class YManualGenerator;
 class YXMLItem;
+
+// The argument of the manual events: the control documented and the run.
+struct YManualEventRecord {
+    YPendingEventQueue* postedTo = nullptr;
+    YControl* control = nullptr;
+    void* third = nullptr;
+    YManualGenerator* generator = nullptr;
+};
 
 // An on/off item of a control (menus and editor bars): arranged with the
 // control, listed in its help, and kept in its window state under its id
@@ -13,7 +23,8 @@ class YXMLItem;
 // Threads: the GUI thread.
 class YSwitchItem {
 public:
-    static constexpr uint8_t kListedInHelp = 0x01;
+    // kShown and kManual: the manual generator documents the item.
+    static constexpr uint8_t kListedInHelp = 0x01, kShown = 0x02, kManual = 0x04;
 
     // An item whose state is its own (state null) or the given boolean.
     YSwitchItem(const YString& id, const YString& caption, bool* state, bool savedState);
@@ -40,7 +51,10 @@ public:
     YString help;
     uint32_t colour = 0x808080;
     bool hasOwnColour = false;
-    uint8_t flags = kListedInHelp;
+    uint8_t flags = kListedInHelp | kShown | kManual;
+    // Raised by the manual generator after the item's section, with the
+    // argument record (0, control, 0, generator).
+    YEvent<YManualEventRecord> manualEvent;
     const bool savedState;
 
 private:

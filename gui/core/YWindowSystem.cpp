@@ -93,6 +93,11 @@ YControl*& YWindowSystem::ExclusiveWindow() noexcept {
     return exclusive;
 }
 
+int32_t& YWindowSystem::ManualMode() noexcept {
+    static int32_t mode = 0;
+    return mode;
+}
+
 YRect YWindowSystem::GetMonitorWorkArea(YControl& control) {
     if (!display) return YRect{};
     YX11WindowData* record = GetRecord(control);
@@ -559,7 +564,7 @@ void YWindowSystem::PaintWindow(YControl& control) {
     // A new window, a resize or invalidations recorded as "the whole window"
     // paint everything; afterwards the back buffer keeps its pixels, so
     // only the invalid rectangles are painted again.
-    bool whole = control.Has(YControlFlag::RepaintWholeWindow);
+    bool whole = control.Has(YControlFlag::RepaintWholeWindow) || ManualMode() != 0;
     if (record->backBuffer.GetWidth() != shown.x || record->backBuffer.GetHeight() != shown.y) {
         record->backBuffer.Create(shown.x, shown.y);
         whole = true;

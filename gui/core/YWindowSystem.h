@@ -175,6 +175,9 @@ public:
     static double ScaleOf(const YControl& control) noexcept;
     // The window the manual generator captures; others get no handling.
     static YControl*& ExclusiveWindow() noexcept;
+    // The manual generator's mode (0 off): while it is not 0 every paint of
+    // a window paints all of it, so that captures are complete.
+    static int32_t& ManualMode() noexcept;
 
     X11Display* GetDisplay() const noexcept { return display; }
     // The X server went away: no window can be made any more.

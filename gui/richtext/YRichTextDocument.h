@@ -4,133 +4,141 @@
 #include <vector>
 
 #include "core/YString.h"
-#include "graphics/YGeometry.h"
 #include "graphics/YLabelContent.h"
+#include "gui/richtext/YRichTextElement.h"
 
-class YDrawer;
-class YRichTextDocument;
+class YFormatter;
 
-// What a document is measured and painted with: the drawer, the font index
-// of its plain text (-1 counts as 0) and its text colour (a colour whose
-// alpha is 0 stands for the drawer's colour 0).
-struct YRichTextPaintContext {
-    YRichTextPaintContext(YRichTextDocument& document, YDrawer& drawer, int32_t fontIndex,
-                          const uint32_t& colour);
-
-    YRichTextDocument* document;
-    YDrawer* drawer;
-    int32_t fontIndex;
-    uint32_t colour;
+// One attribute of a markup tag: its name and its value as text.
+struct YMarkupAttribute {
+    YString name;
+    YString value;
 };
+using YMarkupAttributes = std::vector<YMarkupAttribute>;
 
-// One block of a document, stacked below the one before it.
-// Threads: the GUI thread.
-class YRichTextElement {
-public:
-    virtual ~YRichTextElement() = default;
-    virtual std::unique_ptr<YRichTextElement> Clone() const = 0;
-    // The height at a width; elementWidth receives the width it then takes.
-    virtual int32_t GetHeightForWidth(YRichTextPaintContext& context, int32_t width,
-                                      int32_t& elementWidth) = 0;
-    virtual int32_t GetMinimalWidth(YRichTextPaintContext& context) = 0;
-    // The height when nothing narrows it.
-    virtual int32_t GetNaturalHeight(YRichTextPaintContext& context) = 0;
-    // Whether the height depends on the width.
-    virtual bool CanWrap() const = 0;
-    // Paints into r (as wide as the document, as high as the current
-    // height); opacity scales the alpha of what it draws.
-    virtual void Paint(YRichTextPaintContext& context, const YRect& r, uint8_t opacity) = 0;
-
-    // Set by the document's layout.
-    int32_t currentHeight = 0;
-};
-
-// A paragraph: runs of text, each in its own font and colour, broken into
-// lines at blanks to the width, or one line when it is single-line. An
-// empty paragraph is one empty line of the plain font.
-class YRichTextParagraph final : public YRichTextElement {
-public:
-    struct Run {
-        YString text;
-        // The drawer font; -1: the document's plain font.
-        int32_t fontIndex = -1;
-        bool red = false;
-        // Scales the alpha of the text colour.
-        uint8_t alpha = 255;
+// A named, recorded sequence of tags that a tag of that name replays.
+struct YRichTextTagSet {
+    struct Tag {
+        YString name;
+        YMarkupAttributes attributes;
+        bool closing = false;
     };
+    YString name;
+    std::vector<Tag> tags;
+};
 
-    explicit YRichTextParagraph(bool singleLine) noexcept : singleLine(singleLine) {}
+// The markup text of the ten tag sets ("name", "shortcut", ... "module")
+// that help windows put in front of every help text.
+const YString& DefaultMarkupTagSets();
 
-    std::unique_ptr<YRichTextElement> Clone() const override;
-    int32_t GetHeightForWidth(YRichTextPaintContext& context, int32_t width, int32_t& elementWidth) override;
-    int32_t GetMinimalWidth(YRichTextPaintContext& context) override;
-    int32_t GetNaturalHeight(YRichTextPaintContext& context) override;
-    bool CanWrap() const override { return !singleLine && !runs.empty(); }
-    void Paint(YRichTextPaintContext& context, const YRect& r, uint8_t opacity) override;
+// Reads a size attribute: digits are pixels, or a percentage with a '%'
+// anywhere; any other text names a style metric (an unknown name metric 0).
+// The empty text is 0 pixels and keeps the metric index.
+void ParseMarkupSize(const YString& text, YRichTextSize& size);
 
-    std::vector<Run> runs;
-    bool singleLine;
+// The text with '&', '<' and '>' written as entities, so that a value put
+// into markup (a file name in a question) shows as it is.
+YString EscapeMarkupText(const YString& text);
+
+// A formatter for markup texts: AddText escapes its value, AddMarkup puts
+// markup in as it stands.
+class YMarkupFormatter {
+public:
+    explicit YMarkupFormatter(const YString& format);
+    ~YMarkupFormatter();
+    YMarkupFormatter& AddText(const YString& text);
+    YMarkupFormatter& AddMarkup(const YString& markup);
+    YMarkupFormatter& AddInt(int64_t value);
+    const YString& GetResult() const noexcept;
 
 private:
-    uint8_t LayoutFlags() const noexcept;
-    // The line height of the plain font, for an empty paragraph.
-    static int32_t EmptyLineHeight(YRichTextPaintContext& context);
+    std::unique_ptr<YFormatter> formatter;
 };
 
-// An owned array of elements; a copy holds copies of every element.
-class YRichTextContainer {
-public:
-    YRichTextContainer() = default;
-    YRichTextContainer(const YRichTextContainer& other);
-    YRichTextContainer& operator=(const YRichTextContainer&) = delete;
-    virtual ~YRichTextContainer() = default;
-
-    int32_t GetElementCount() const noexcept { return int32_t(elements.size()); }
-    YRichTextElement& GetElement(int32_t index) const { return *elements[size_t(index)]; }
-
-protected:
-    std::vector<std::unique_ptr<YRichTextElement>> elements;
-};
-
-// A document of the label markup, its elements stacked from the top:
-//   <p> starts a paragraph ("singleline=1" keeps it on one line; without
-//   the attribute the document's setting holds), </p> ends it;
-//   <b> and <i> take the drawer's bold (1) and italic (2) fonts, <cred>
-//   red, <alpha value=N> scales the text's alpha by N (0 to 255), each up
-//   to its end tag or the end of the markup.
-// Blanks collapse to one; other tags are passed over, their text shown.
+// A markup text read into a tree of elements (the document is the top
+// container), laid out to a width and painted with a drawer. The markup:
+// font tags b, i, s, l1-l4, normal; colour tags cd, cred, cgreen, cblue,
+// c color=; ci (inverse), alpha value=; paragraphs p, left, center, right,
+// justify, header1, header2; tables tr, td; list items li; img, hline,
+// rectangle, indicator; spacer; tagset name= records tags that any later
+// tag of that name replays. Labels, list and menu items and help windows
+// show their texts through it (YRichTextInterface).
 // Threads: the GUI thread.
 class YRichTextDocument final : public YRichTextContainer, public YRichTextInterface {
 public:
-    explicit YRichTextDocument(bool singleLine = false) noexcept : singleLine(singleLine) {}
-    YRichTextDocument(const YRichTextDocument& other) = default;
+    // Replays nest at most this deep (a tag set that invokes itself stops
+    // there), and one text replays at most kMaxReplayedTags tags.
+    static constexpr int32_t kMaxReplayDepth = 8;
+    static constexpr int32_t kMaxReplayedTags = 65536;
+    // Rows nest in cells at most this deep; deeper markup is refused.
+    static constexpr int32_t kMaxRowDepth = 64;
+    static constexpr int32_t kImageSlots = 64;
 
-    bool IsSingleLine() const noexcept { return singleLine; }
-    // Removes every element.
-    void Clear() noexcept { elements.clear(); }
-    // Replaces the elements by those of the markup. Malformed markup throws
-    // the markup reader's YException and leaves the document as it was.
+    explicit YRichTextDocument(bool singleLine = false) noexcept;
+    // A document with copies of the other's elements and its images.
+    YRichTextDocument(const YRichTextDocument& other);
+    ~YRichTextDocument() override;
+
+    bool IsSingleLine() const noexcept { return singleLineDefault; }
+    void SetSingleLine(bool on) noexcept { singleLineDefault = on; }
+    // Replaces the elements by those of the markup. Markup the reader
+    // rejects throws its YException and leaves the document as it was.
     void SetText(const YString& markup);
-    // Sets every element's current height for a width.
-    void Layout(YRichTextPaintContext& context, int32_t width);
+    void ResetParseState();
+    // The reader's events, also those that tag sets replay.
+    void OnTag(const YString& name, const YMarkupAttributes& attributes, bool closing);
+    void OnText(YString text);
 
-    std::unique_ptr<YRichTextInterface> Clone() const override;
-    bool CanWrap() const override;
+    // Images for "img id=" and "img number=": a bitmap or a mask under a key.
+    void SetImage(int32_t key, std::shared_ptr<const YBitmap> bitmap, std::shared_ptr<YAlphaMask> mask);
+    // The slot's bitmap or mask; false when no slot holds the key.
+    bool FindImage(int32_t key, const YBitmap*& bitmap, YAlphaMask*& mask) const;
+
+    // A plain container with clones of the elements.
+    std::unique_ptr<YRichTextElement> Clone() const override;
+    using YRichTextContainer::GetMinimalWidth;
+    using YRichTextContainer::Paint;
+
+    // The label's side.
+    std::unique_ptr<YRichTextInterface> CopyDocument() const override;
+    bool CanWrap() const override { return IsWidthDependent(); }
     int32_t GetNaturalHeight(YDrawer& drawer, int32_t fontIndex) override;
     int32_t GetHeightForWidth(YDrawer& drawer, int32_t fontIndex, int32_t width, int32_t* widest) override;
     int32_t GetWidthForHeight(YDrawer& drawer, int32_t fontIndex, int32_t height) override;
     int32_t GetMinimalWidth(YDrawer& drawer, int32_t fontIndex) override;
     void Paint(YDrawer& drawer, const YRect& r, int32_t fontIndex, const uint32_t& colour) override;
 
-private:
-    bool singleLine;
-};
+    const std::vector<std::unique_ptr<YRichTextTagSet>>& GetTagSets() const noexcept { return tagSets; }
 
-// Lays the document out for r's width and paints its elements one below the
-// other from r's top, each as wide as r and as high as its current height.
-void PaintRichText(YRichTextDocument& document, YDrawer& drawer, const YRect& r, int32_t fontIndex,
-                   const uint32_t& colour);
-// The least width (found by halving between the largest minimal width and
-// the widest unbroken element) at which the document is no higher than height.
-int32_t GetRichTextWidthForHeight(YRichTextDocument& document, YDrawer& drawer, int32_t height,
-                                  int32_t fontIndex);
+private:
+    struct ImageSlot {
+        int32_t key = -1;
+        std::shared_ptr<const YBitmap> bitmap;
+        std::shared_ptr<YAlphaMask> mask;
+    };
+
+    void BeginParagraph();
+    void UpdateSpanStyle();
+    void AttachInlineElement(std::unique_ptr<YRichTextElement> element);
+    void ReadParagraphAttributes(const YMarkupAttributes& attributes);
+    void AppendBlock(std::unique_ptr<YRichTextElement> element);
+    void OpenRow(std::unique_ptr<YRichTextRow> row);
+    void CloseRow();
+    void Replay(const YString& name, bool closing);
+    template <typename T> static void Pop(std::vector<T>& stack);
+
+    ImageSlot images[kImageSlots];
+    std::vector<int32_t> fontStack, colourKindStack;
+    std::vector<uint32_t> colourStack;
+    std::vector<uint8_t> alphaStack;
+    int32_t inverseCounter = 0;
+    YRichTextContainer* currentContainer = nullptr;
+    YRichTextParagraph* currentParagraph = nullptr;
+    std::vector<YRichTextRow*> rowStack;
+    uint8_t alignment = 0;
+    bool singleLineDefault = false;
+    std::vector<std::unique_ptr<YRichTextTagSet>> tagSets;
+    YRichTextTagSet* recording = nullptr;
+    int32_t replayDepth = 0;
+    int32_t replayedTags = 0;
+};

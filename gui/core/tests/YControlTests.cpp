@@ -9,7 +9,6 @@
 #include "core/YException.h"
 #include "graphics/YFont.h"
 #include "gui/core/OpenGLWindowPainter.h"
-#include "gui/core/YManualGenerator.h"
 #include "gui/core/YStyleBase.h"
 #include "gui/core/tests/YGUITestControls.h"
 #include "gui/layouts/YObjectLayout.h"
@@ -146,7 +145,6 @@ TEST(YControlTests, TreeMaintenanceCases) {
     EXPECT_EQ(other->tabNext, &root);
     EXPECT_EQ(root.tabPrevious, other);
     EXPECT_EQ(root.CountDescendants(), 3);
-    EXPECT_EQ(YManualGenerator::GetControlPath(*knob, 3).ToUtf8(), "edi_mai_kno");
 
     // Moving a subtree out makes it a root of its own, descendants included.
     panel->SetParent(nullptr);

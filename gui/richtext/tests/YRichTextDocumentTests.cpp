@@ -14,63 +14,24 @@
 #include "graphics/YPNGImage.h"
 #include "graphics/software/YDrawerToYBitmap.h"
 #include "gui/richtext/YRichTextDocument.h"
+#include "gui/richtext/tests/YRichTextDescription.h"
 #include "io/streams/YFileStream.h"
 #include "io/xml/YXMLItem.h"
 #include "testing/YExpectThrows.h"
+#include "testing/YTextStyleDrawer.h"
 
 namespace YRichTextDocumentTestsDetail {
 
-// A software drawer with DejaVu Sans at 14 pixels as its plain font (0),
-// the bold and oblique faces as fonts 1 and 2, white as colour 0, no
-// borders or gaps.
-class RichDrawer : public YDrawerToYBitmap {
+// The old fixture's drawer: the test style's fonts and colours, with white
+// text.
+class RichDrawer : public YTextStyleDrawer {
 public:
-    explicit RichDrawer(YBitmap* target = nullptr) : YDrawerToYBitmap(target) {
-        YFont::InitializeLibrary();
-        Load(plain, "DejaVuSans.ttf");
-        Load(bold, "DejaVuSans-Bold.ttf");
-        Load(italic, "DejaVuSans-Oblique.ttf");
-    }
-    ~RichDrawer() override {
-        plain.Clear();
-        bold.Clear();
-        italic.Clear();
-        YFont::ShutdownLibrary();
-    }
-    YFont* GetFont(int32_t index) override { return index == 1 ? &bold : index == 2 ? &italic : &plain; }
-    uint32_t GetColor(int32_t) override { return 0xFFFFFFFFu; }
+    explicit RichDrawer(YBitmap* target = nullptr) : YTextStyleDrawer(target) {}
+    uint32_t GetColor(int32_t index) override { return index == 2 ? 0xFFFF0000u : 0xFFFFFFFFu; }
     int32_t GetMetric(int32_t) override { return 0; }
-
-    YFont plain, bold, italic;
-
-private:
-    static void Load(YFont& font, const std::string& file) {
-        YFileStream stream(YString::FromUtf8("/usr/share/fonts/truetype/dejavu/" + file), YFileStream::kRead);
-        font.LoadFromStream(stream, false, false, 14, 0);
-    }
+    YFont& Plain() { return *style.Font(0); }
+    YFont& Bold() { return *style.Font(1); }
 };
-
-// The paragraphs of a document, "|" between them: "[1]" for a single
-// line, then each run in braces, its text after the marks of its style
-// (b bold, i italic, r red, aN alpha).
-std::string Describe(const YRichTextDocument& document) {
-    std::string text;
-    for (int32_t i = 0; i < document.GetElementCount(); ++i) {
-        const auto& paragraph = dynamic_cast<const YRichTextParagraph&>(document.GetElement(i));
-        if (i > 0) text += '|';
-        if (paragraph.singleLine) text += "[1]";
-        for (const YRichTextParagraph::Run& run : paragraph.runs) {
-            text += '{';
-            if (run.fontIndex == 1) text += 'b';
-            if (run.fontIndex == 2) text += 'i';
-            if (run.red) text += 'r';
-            if (run.alpha != 255) text += 'a' + std::to_string(run.alpha);
-            if (text.back() != '{') text += ':';
-            text += run.text.ToUtf8() + '}';
-        }
-    }
-    return text;
-}
 
 YString Text(const char* text) {
     return YString::FromUtf8(text);
@@ -94,13 +55,15 @@ TEST(YRichTextDocumentTests, MarkupBecomesParagraphsOfStyledRuns) {
              Case{"Are you sure you want to delete directory<p><p singleline=1><cred>C:</cred><p><p>and all?",
                   "{Are you sure you want to delete directory}||[1]{r:C:}||{and all?}"},
              Case{"<p singleline=1>Drums <alpha value=120><i>(3 of 7)", "[1]{Drums }{ia120:(3 of 7)}"},
-             Case{"<p>one</p>\n<p>two</p> ", "{one}|{two}"},
+             // Blanks between tags are text: one after a paragraph end starts a new one.
+             Case{"<p>one</p>\n<p>two</p> ", "{one}||{two}"},
              Case{"<p singleline=0>x", "{x}"},
-             // An end tag closes the tags opened inside its own; a stray one changes nothing.
-             Case{"<b>x<i>y</b>z</i>", "{b:x}{i:y}{z}"},
-             Case{"<alpha value=999>a<alpha value=-5>b<alpha>c", "{a}{a0:b}{c}"},
-             // Other tags are passed over and their text shown; entities decode.
-             Case{"<u>under</u> &amp; <img icon=x/>", "{under &}"},
+             // An end tag pops the latest style, whatever opened it; values keep 8 bits.
+             Case{"<b>x<i>y</b>z</i>", "{b:x}{i:y}{b:z}"},
+             Case{"<alpha value=999>a<alpha value=-5>b<alpha>c", "{a231:a}{a251:b}{c}"},
+             // Unknown tags are passed over and their text shown; entities decode; an
+             // unknown icon is icon 0.
+             Case{"<u>under</u> &amp; <img icon=x/>", "{under & }{img 1 0}"},
              Case{"", ""},
              Case{"<p><p>", "|"},
          }) {
@@ -201,13 +164,13 @@ TEST(YRichTextDocumentTests, ALabelMeasuresItsRunsInTheirOwnFonts) {
     YLabelContent content;
     content.SetRichText(Text("a <b>bold</b> word<p>second paragraph"));
     content.SetBorders(2, 1);
-    const int32_t line = drawer.plain.GetFace()->GetLineHeight();
-    const int32_t first = drawer.plain.GetTextWidth(Text("a ")) + drawer.bold.GetTextWidth(Text("bold")) +
-                          drawer.plain.GetTextWidth(Text(" word"));
-    const int32_t second = drawer.plain.GetTextWidth(Text("second paragraph"));
+    const int32_t line = drawer.Plain().GetFace()->GetLineHeight();
+    const int32_t first = drawer.Plain().GetTextWidth(Text("a ")) + drawer.Bold().GetTextWidth(Text("bold")) +
+                          drawer.Plain().GetTextWidth(Text(" word"));
+    const int32_t second = drawer.Plain().GetTextWidth(Text("second paragraph"));
     const int32_t widest = std::max(first, second);
     ASSERT_GT(line, 0);
-    ASSERT_NE(first, drawer.plain.GetTextWidth(Text("a bold word")));
+    ASSERT_NE(first, drawer.Plain().GetTextWidth(Text("a bold word")));
 
     int32_t w = 0, h = 0;
     content.Measure(drawer, w, h);
@@ -218,7 +181,7 @@ TEST(YRichTextDocumentTests, ALabelMeasuresItsRunsInTheirOwnFonts) {
     EXPECT_EQ(wide, widest + 4);
     // Narrower, the longer paragraph breaks at its blank.
     EXPECT_EQ(content.GetHeightForWidth(drawer, widest + 3, &wide), 3 * line + 2);
-    EXPECT_EQ(content.GetMinimalWidth(drawer), drawer.plain.GetTextWidth(Text("paragraph")) + 4);
+    EXPECT_EQ(content.GetMinimalWidth(drawer), drawer.Plain().GetTextWidth(Text("paragraph")) + 4);
     EXPECT_EQ(content.GetMinimalHeight(drawer), 2 * line + 2);
     EXPECT_TRUE(content.CanWrap(0));
 
@@ -280,9 +243,9 @@ TEST(YRichTextDocumentTests, PaintsRunsInTheirColoursAndParagraphsBelowEachOther
     std::filesystem::create_directories(YLIB_SCREENSHOTS);
     SaveBitmapAsPNG(bitmap, YString::Static(YLIB_SCREENSHOTS "/RichTextLabel.png"));
 
-    const int32_t line = drawer.plain.GetFace()->GetLineHeight();
-    const int32_t redEnd = r.x1 + drawer.plain.GetTextWidth(Text("red"));
-    const int32_t faintStart = redEnd + drawer.plain.GetTextWidth(Text(" "));
+    const int32_t line = drawer.Plain().GetFace()->GetLineHeight();
+    const int32_t redEnd = r.x1 + drawer.Plain().GetTextWidth(Text("red"));
+    const int32_t faintStart = redEnd + drawer.Plain().GetTextWidth(Text(" "));
     // White at alpha 100 over black, as a fully covered glyph pixel blends.
     YBitmap grey(1, 1);
     grey.Fill(&black);
