@@ -272,17 +272,15 @@ bool YAnalogCrossover::ProcessBandsPair(YCrossoverState& left, YCrossoverState& 
         return false;
     left.SetBandCount(n);
     right.SetBandCount(n);
-    // Band b: the all-passes of the bands below it, each rounded to float as
-    // the carried scratch holds it, then its own high-pass and low-passes.
+    // Band b: the all-passes of the bands below it, then its own high-pass
+    // and low-passes.
     SectionList lists[kParallelChains];
     YBiquadStereoChain chains[kParallelChains];
     for (int32_t band = 0; band < n; ++band) {
         SectionList& list = lists[band];
-        uint32_t rounded = 0;
         for (int32_t e = 0; e + 2 <= band; ++e) {
             const int32_t record = (4 * (e + 2) + 1) * n + e;
             list.AddPair(allPass[e], left.Record(record), right.Record(record));
-            rounded |= uint32_t(1) << (list.count - 1);
         }
         const int32_t base = band * 4 * n;
         if (band >= 1) {
@@ -305,8 +303,8 @@ bool YAnalogCrossover::ProcessBandsPair(YCrossoverState& left, YCrossoverState& 
                          std::isfinite(h->y2);
             if (!finite) return false;
         }
-        chains[band] = YBiquadStereoChain{list.sections, list.states,     list.otherStates,   list.count,
-                                          rounded,       bands[2 * band], bands[2 * band + 1]};
+        chains[band] = YBiquadStereoChain{list.sections, list.states,     list.otherStates,
+                                          list.count,    bands[2 * band], bands[2 * band + 1]};
     }
     return VecIIRCascadeParallelStereo(chains, n, leftSource, rightSource, count);
 }
