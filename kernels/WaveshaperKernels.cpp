@@ -74,11 +74,20 @@ template <typename V> YVEC_INLINE V Divide(V n, V d) {
     }
 }
 
+// The sine of the family-0 curve, whose arguments lie in [0, pi/2] in
+// every variant (lanes outside it are never selected): the Taylor series up
+// to x^11 there, within 6e-8 and with no range reduction.
 template <typename V> YVEC_INLINE V SinOf(V x) {
-    if constexpr (kIsScalar<V>)
+    if constexpr (kIsScalar<V>) {
         return sinf(x);
-    else
-        return VecSin(x);
+    } else {
+        const V z = x * x;
+        V p = Fma(z, -2.5052108e-8f, 2.7557319e-6f);
+        p = Fma(p, z, -1.9841270e-4f);
+        p = Fma(p, z, 8.3333333e-3f);
+        p = Fma(p, z, -1.6666667e-1f);
+        return Fma(x * z, p, x);
+    }
 }
 
 template <typename V> YVEC_INLINE V TanhOf(V y) {
