@@ -836,6 +836,45 @@ Lanes ParallelPass(ParallelStage* stages, int stageCount, const float* left, con
     }
     return largest;
 }
+
+// The rows of a chunk (sample i's lanes at rows + kPassLanes * i) into each
+// lane's output, null outputs skipped: kPassLanes samples at a time as one
+// transpose of a square of floats, the rest one by one.
+void RowsToOutputs(const float* rows, float* const* outs, int n) {
+    int i = 0;
+#if YKERNEL_BUILD_Avx512
+    for (; i + 8 <= n; i += 8) {
+        __m256 r[8];
+        for (int k = 0; k < 8; ++k) r[k] = _mm256_load_ps(rows + 8 * (i + k));
+        const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+        const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+        const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+        const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+        const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+        const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+        const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+        const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+        const __m256 lane[8] = {_mm256_permute2f128_ps(u0, u4, 0x20), _mm256_permute2f128_ps(u1, u5, 0x20),
+                                _mm256_permute2f128_ps(u2, u6, 0x20), _mm256_permute2f128_ps(u3, u7, 0x20),
+                                _mm256_permute2f128_ps(u0, u4, 0x31), _mm256_permute2f128_ps(u1, u5, 0x31),
+                                _mm256_permute2f128_ps(u2, u6, 0x31), _mm256_permute2f128_ps(u3, u7, 0x31)};
+        for (int j = 0; j < 8; ++j)
+            if (outs[j]) _mm256_storeu_ps(outs[j] + i, lane[j]);
+    }
+#else
+    for (; i + 4 <= n; i += 4) {
+        __m128 r0 = _mm_load_ps(rows + 4 * i), r1 = _mm_load_ps(rows + 4 * (i + 1));
+        __m128 r2 = _mm_load_ps(rows + 4 * (i + 2)), r3 = _mm_load_ps(rows + 4 * (i + 3));
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        const __m128 lane[4] = {r0, r1, r2, r3};
+        for (int j = 0; j < 4; ++j)
+            if (outs[j]) _mm_storeu_ps(outs[j] + i, lane[j]);
+    }
+#endif
+    for (; i < n; ++i)
+        for (int j = 0; j < kPassLanes; ++j)
+            if (outs[j]) outs[j][i] = rows[kPassLanes * i + j];
+}
 #endif
 
 } // namespace
@@ -1108,13 +1147,13 @@ bool VecIIRCascadeParallelStereo(const YBiquadStereoChain* chains, int chainCoun
             if (AnyAbove(ParallelPass(stages[p], stageCount, leftIn + done, rightIn + done, chunk, rows, n),
                          kOutputLimit))
                 return false;
+            float* outs[kPassLanes];
             for (int j = 0; j < kPassLanes; ++j) {
                 const int lane = p * kPassLanes + j;
-                if (lane >= lanes) break;
-                const YBiquadStereoChain& chain = chains[lane / 2];
-                float* out = (lane % 2 ? chain.rightOut : chain.leftOut) + done;
-                for (int i = 0; i < n; ++i) out[i] = rows[kPassLanes * i + j];
+                const YBiquadStereoChain& chain = chains[lane < lanes ? lane / 2 : 0];
+                outs[j] = lane < lanes ? (lane % 2 ? chain.rightOut : chain.leftOut) + done : nullptr;
             }
+            RowsToOutputs(rows, outs, n);
         }
     }
     // Every chain's states, written after all were read.
