@@ -71,8 +71,8 @@
     /* records hold it); every */                                                                            \
     /* chain reads its states before any is written, so chains may share a leading section and its */        \
     /* states. Outputs may not be the input. False, with no state written, where the build has no */         \
-    /* parallel form (SSE2), the chains exceed it or a value passes the clamp limit (the clamped */          \
-    /* one-chain forms then serve the block) */                                                              \
+    /* parallel form (SSE2), the chains exceed it, a coefficient or memory is not finite or a value */       \
+    /* passes the clamp limit (the clamped one-chain forms then serve the block) */                          \
     X(VecIIRCascadeParallelStereo, bool,                                                                     \
       (const YBiquadStereoChain* chains, int chainCount, const float* leftIn, const float* rightIn,          \
        int count),                                                                                           \

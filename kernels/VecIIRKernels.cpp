@@ -669,12 +669,19 @@ inline Lanes Mul(Lanes a, Lanes b) {
 inline Lanes MulAdd(Lanes a, Lanes b, Lanes c) {
     return _mm512_fmadd_pd(a, b, c);
 }
+inline Lanes Add(Lanes a, Lanes b) {
+    return _mm512_add_pd(a, b);
+}
+inline Lanes Sub(Lanes a, Lanes b) {
+    return _mm512_sub_pd(a, b);
+}
 // The larger magnitude of a and b, in one operation.
 inline Lanes LargerMagnitude(Lanes a, Lanes b) {
     return _mm512_maskz_range_pd(0xFF, a, b, 0x0B);
 }
-inline bool AnyAbove(Lanes v, double limit) {
-    return _mm512_cmp_pd_mask(v, _mm512_set1_pd(limit), _CMP_GT_OQ) != 0;
+// Whether every lane is at most limit (NaN is not).
+inline bool AllWithin(Lanes v, double limit) {
+    return _mm512_cmp_pd_mask(v, _mm512_set1_pd(limit), _CMP_LE_OQ) == 0xFF;
 }
 // The pair (left, right) in every two lanes.
 inline Lanes PairLanes(float left, float right) {
@@ -706,12 +713,18 @@ inline Lanes Mul(Lanes a, Lanes b) {
 inline Lanes MulAdd(Lanes a, Lanes b, Lanes c) {
     return _mm256_fmadd_pd(a, b, c);
 }
+inline Lanes Add(Lanes a, Lanes b) {
+    return _mm256_add_pd(a, b);
+}
+inline Lanes Sub(Lanes a, Lanes b) {
+    return _mm256_sub_pd(a, b);
+}
 inline Lanes LargerMagnitude(Lanes a, Lanes b) {
     const Lanes magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
     return _mm256_max_pd(a, _mm256_and_pd(b, magnitude));
 }
-inline bool AnyAbove(Lanes v, double limit) {
-    return _mm256_movemask_pd(_mm256_cmp_pd(v, _mm256_set1_pd(limit), _CMP_GT_OQ)) != 0;
+inline bool AllWithin(Lanes v, double limit) {
+    return _mm256_movemask_pd(_mm256_cmp_pd(v, _mm256_set1_pd(limit), _CMP_LE_OQ)) == 0xF;
 }
 inline Lanes PairLanes(float left, float right) {
     const __m128d pair = _mm_cvtps_pd(_mm_setr_ps(left, right, 0.0f, 0.0f));
@@ -1112,40 +1125,53 @@ bool VecIIRCascadeParallelStereo(const YBiquadStereoChain* chains, int chainCoun
         const int own = k - (stageCount - chains[lane / 2].sectionCount);
         return own >= 0 ? own : -1;
     };
+    // Every stage's values lane by lane first, then the registers: loading
+    // each register right after its lanes were stored would wait on every store.
+    alignas(64) double values[kLaneCount / kPassLanes][kParallelSections][9][kPassLanes];
     for (int p = 0; p < passes; ++p)
-        for (int k = 0; k < stageCount; ++k) {
-            alignas(64) double values[9][kPassLanes] = {};
+        for (int k = 0; k < stageCount; ++k)
             for (int j = 0; j < kPassLanes; ++j) {
                 const int lane = p * kPassLanes + j;
-                if (lane >= lanes) {
-                    values[0][j] = 1.0;
-                    continue;
+                double entries[9] = {1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+                if (lane < lanes) {
+                    const YBiquadStereoChain& chain = chains[lane / 2];
+                    const int own = section(lane, k);
+                    // A pass-through holds the input history of the chain's first section.
+                    const YBiquadState& h =
+                        *(lane % 2 ? chain.rightStates : chain.leftStates)[own < 0 ? 0 : own];
+                    const YBiquad& c = *chain.sections[own < 0 ? 0 : own];
+                    if (own < 0) {
+                        entries[5] = entries[7] = h.x1;
+                        entries[6] = entries[8] = h.x2;
+                    } else {
+                        const double e[9] = {c.b0, c.b1, c.b2, c.A1, c.A2, h.x1, h.x2, h.y1, h.y2};
+                        for (int i = 0; i < 9; ++i) entries[i] = e[i];
+                    }
                 }
-                const YBiquadStereoChain& chain = chains[lane / 2];
-                const int own = section(lane, k);
-                // A pass-through holds the input history of the chain's first section.
-                const YBiquadState& h = *(lane % 2 ? chain.rightStates : chain.leftStates)[own < 0 ? 0 : own];
-                if (own < 0) {
-                    const double entries[9] = {1.0, 0.0, 0.0, 0.0, 0.0, h.x1, h.x2, h.x1, h.x2};
-                    for (int e = 0; e < 9; ++e) values[e][j] = entries[e];
-                    continue;
-                }
-                const YBiquad& c = *chain.sections[own];
-                const double entries[9] = {c.b0, c.b1, c.b2, c.A1, c.A2, h.x1, h.x2, h.y1, h.y2};
-                for (int e = 0; e < 9; ++e) values[e][j] = entries[e];
+                for (int e = 0; e < 9; ++e) values[p][k][e][j] = entries[e];
             }
-            stages[p][k] = ParallelStage{LoadLanes(values[0]), LoadLanes(values[1]), LoadLanes(values[2]),
-                                         LoadLanes(values[3]), LoadLanes(values[4]), LoadLanes(values[5]),
-                                         LoadLanes(values[6]), LoadLanes(values[7]), LoadLanes(values[8])};
+    // Finite coefficients and memories keep every value finite; others are
+    // refused (v - v is 0 for finite v only, and NaN stays in a sum).
+    Lanes nonFinite = ZeroLanes();
+    for (int p = 0; p < passes; ++p)
+        for (int k = 0; k < stageCount; ++k) {
+            const auto v = values[p][k];
+            stages[p][k] = ParallelStage{LoadLanes(v[0]), LoadLanes(v[1]), LoadLanes(v[2]),
+                                         LoadLanes(v[3]), LoadLanes(v[4]), LoadLanes(v[5]),
+                                         LoadLanes(v[6]), LoadLanes(v[7]), LoadLanes(v[8])};
+            const ParallelStage& s = stages[p][k];
+            for (const Lanes& lanes : {s.b0, s.b1, s.b2, s.A1, s.A2, s.x1, s.x2, s.y1, s.y2})
+                nonFinite = Add(nonFinite, Sub(lanes, lanes));
         }
+    if (!AllWithin(nonFinite, 0.0)) return false;
     alignas(64) double chunk[kParallelChunk * kPassLanes];
     alignas(64) float rows[kParallelChunk * kPassLanes];
     for (int done = 0; done < count; done += kParallelChunk) {
         const int n = count - done < kParallelChunk ? count - done : kParallelChunk;
         for (int p = 0; p < passes; ++p) {
             // Nothing is written back yet: past the limit, the clamped forms take the block.
-            if (AnyAbove(ParallelPass(stages[p], stageCount, leftIn + done, rightIn + done, chunk, rows, n),
-                         kOutputLimit))
+            if (!AllWithin(ParallelPass(stages[p], stageCount, leftIn + done, rightIn + done, chunk, rows, n),
+                           kOutputLimit))
                 return false;
             float* outs[kPassLanes];
             for (int j = 0; j < kPassLanes; ++j) {

@@ -773,7 +773,7 @@ TEST(VecIIRTests, ParallelChainsFollowTheStereoCascade) {
 }
 
 TEST(VecIIRTests, ParallelChainsRefuseWhatTheyCannotHold) {
-    // Too many chains, a chain too long or empty: false, outputs untouched.
+    // Too many chains, a chain too long or empty, a memory not finite: false, outputs untouched.
     std::vector<YBiquad> sections = Chain(kParallelSections + 1, false);
     std::vector<YBiquadState> states(sections.size());
     std::vector<YBiquad*> list;
@@ -789,7 +789,15 @@ TEST(VecIIRTests, ParallelChainsRefuseWhatTheyCannotHold) {
     tooLong.sectionCount = kParallelSections + 1;
     empty.sectionCount = 0;
     const std::vector<YBiquadStereoChain> tooMany(kParallelChains + 1, fits);
+    // A memory that is not finite: refused, so that the one-chain forms clear it.
+    std::vector<YBiquadState> broken(sections.size());
+    broken[1].y2 = std::numeric_limits<double>::quiet_NaN();
+    std::vector<YBiquadState*> brokenList;
+    for (YBiquadState& b : broken) brokenList.push_back(&b);
+    const YBiquadStereoChain notFinite{list.data(), stateList.data(), brokenList.data(),
+                                       2,           out.data(),       out.data()};
     ForEachKernelBuild([&](Build) {
+        EXPECT_FALSE(VecIIRCascadeParallelStereo(&notFinite, 1, in.data(), in.data(), 16));
         EXPECT_FALSE(VecIIRCascadeParallelStereo(&tooLong, 1, in.data(), in.data(), 16));
         EXPECT_FALSE(VecIIRCascadeParallelStereo(&empty, 1, in.data(), in.data(), 16));
         EXPECT_FALSE(
