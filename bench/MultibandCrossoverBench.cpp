@@ -3,7 +3,7 @@
 // runs it) is measured against a naive per-sample biquad loop over the same
 // sections in the same order, once on noise and once on the silence that
 // follows a loud burst (denormals would show there), channel by channel and
-// with the two channels as a pair. One linear-phase band
+// with the two channels as a pair, band by band and all bands at once. One linear-phase band
 // stream (the 48 kHz kernel: 2048 taps, FFT size 4096) through Convolve is
 // measured against a direct FIR over the same taps and against a plain FFTW
 // overlap-add loop written here. Every row flushes denormals as the host
@@ -103,6 +103,33 @@ void BenchAnalogSplitPair(benchmark::State& state) {
             crossover.analog.ProcessBandPair(
                 crossover.analogStates[0], crossover.analogStates[1], b, input.data() + at, input.data() + at,
                 out.data() + std::size_t(b) * block, out.data() + std::size_t(kBands + b) * block, block);
+        benchmark::DoNotOptimize(out.data());
+        at = (at + block) % kLength;
+    }
+    Count(state, block);
+}
+
+// Every band of the pair at once, as the module splits a stereo bus: the
+// bands' filters side by side in one pass.
+void BenchAnalogSplitBands(benchmark::State& state) {
+    const int32_t block = int32_t(state.range(0));
+    const bool burst = state.range(1) != 0;
+    YMultibandCrossover crossover;
+    crossover.Build(ProductSettings(block), true);
+    std::vector<float> out(std::size_t(block) * kBands * kChannels);
+    Prime(crossover, out, block, burst);
+    const std::vector<float> input =
+        burst ? std::vector<float>(std::size_t(kLength) + 4096, 0.0f) : Noise(0.5f);
+    float* bands[2 * kBands];
+    for (int32_t k = 0; k < 2 * kBands; ++k) bands[k] = out.data() + std::size_t(k) * block;
+    int32_t at = 0;
+    FlushDenormalsScope flush;
+    for (auto _ : state) {
+        if (!crossover.analog.ProcessBandsPair(crossover.analogStates[0], crossover.analogStates[1],
+                                               input.data() + at, input.data() + at, bands, block)) {
+            state.SkipWithError("the bands did not run side by side");
+            return;
+        }
         benchmark::DoNotOptimize(out.data());
         at = (at + block) % kLength;
     }
@@ -309,6 +336,12 @@ BENCHMARK(MultibandCrossoverBenchDetail::BenchAnalogSplit)
     ->Args({64, 1})
     ->Args({512, 1});
 BENCHMARK(MultibandCrossoverBenchDetail::BenchAnalogSplitPair)
+    ->ArgNames({"block", "afterBurst"})
+    ->Args({64, 0})
+    ->Args({512, 0})
+    ->Args({64, 1})
+    ->Args({512, 1});
+BENCHMARK(MultibandCrossoverBenchDetail::BenchAnalogSplitBands)
     ->ArgNames({"block", "afterBurst"})
     ->Args({64, 0})
     ->Args({512, 0})

@@ -144,7 +144,7 @@ void YTransferFollower::ProcessChunk(YTransferChannel& channel, float* x, int32_
     alignas(32) float t[kChunk];
     switch (Domain) {
     case YTransferFollowerSettings::kSquareRoot:
-        for (int32_t i = 0; i < n; ++i) t[i] = std::sqrt(x[i]);
+        VecSquareRoot(t, x, n);
         CurveEvaluator.MapBlock(t, t, n);
         for (int32_t i = 0; i < n; ++i) t[i] *= t[i];
         break;

@@ -136,14 +136,13 @@ void YWaveshaper::ShapeRamp(WaveshaperChannelState* state, const float* input, f
         rampFunction(&shape, state, input, output, n, &ramp);
     } else {
         // A pass-through shape takes the gained sample as it is.
-        for (int32_t i = 0; i < n; i++) {
-            ramp.lastMix = float(ramp.mix);
-            ramp.lastEven = float(ramp.even);
-            ramp.mix += ramp.mixStep;
-            ramp.even += ramp.evenStep;
-            output[i] = input[i] * float(ramp.gain);
-            ramp.gain += ramp.gainStep;
-        }
+        for (int32_t i = 0; i < n; i++) output[i] = input[i] * float(ramp.gain + double(i) * ramp.gainStep);
+        const double last = double(n - 1);
+        ramp.lastMix = float(ramp.mix + last * ramp.mixStep);
+        ramp.lastEven = float(ramp.even + last * ramp.evenStep);
+        ramp.mix += double(n) * ramp.mixStep;
+        ramp.even += double(n) * ramp.evenStep;
+        ramp.gain += double(n) * ramp.gainStep;
     }
     shape.mix = ramp.lastMix;
     shape.analog = ramp.lastEven;

@@ -62,6 +62,8 @@
     /* n counts complex (real, imaginary) pairs; d = a x conj(b) */                                          \
     X(VecMultiplyConjugate, void, (float* d, const float* a, const float* b, int n), (d, a, b, n))           \
     X(VecPow4, void, (float* d, const float* s, int n), (d, s, n))                                           \
+    /* the correctly rounded square root; negative elements give NaN */                                      \
+    X(VecSquareRoot, void, (float* d, const float* s, int n), (d, s, n))                                     \
     /* d may be any channel's array; no channels give zeros */                                               \
     X(VecSumSquaresChannels, void, (float* d, const float* const* ch, int channelCount, int n),              \
       (d, ch, channelCount, n))                                                                              \

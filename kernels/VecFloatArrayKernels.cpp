@@ -818,6 +818,33 @@ void VecPow4(float* d, const float* s, int n) {
     RunLight<Pow4>(n, d, s);
 }
 
+struct SquareRoot {
+    template <typename T> static void Apply(T, int i, float* d, const float* s) {
+        const T x = Load<T>(s + i);
+        T r;
+        if constexpr (sizeof(T) == sizeof(float)) {
+            r = __builtin_sqrtf(x);
+        } else if constexpr (sizeof(T) == 16) {
+            r = T(_mm_sqrt_ps(__m128(x)));
+#if YKERNEL_BUILD_Avx2 || YKERNEL_BUILD_Avx512
+        } else if constexpr (sizeof(T) == 32) {
+            r = T(_mm256_sqrt_ps(__m256(x)));
+#endif
+#if YKERNEL_BUILD_Avx512
+        } else if constexpr (sizeof(T) == 64) {
+            r = T(_mm512_maskz_sqrt_ps(__mmask16(0xFFFF), __m512(x)));
+#endif
+        } else {
+            for (int k = 0; k < int(sizeof(T) / sizeof(float)); ++k) r[k] = __builtin_sqrtf(x[k]);
+        }
+        Store(d + i, r);
+    }
+};
+
+void VecSquareRoot(float* d, const float* s, int n) {
+    RunLight<SquareRoot>(n, d, s);
+}
+
 void VecSumSquaresChannels(float* d, const float* const* ch, int channelCount, int n) {
     if (channelCount < 1) {
         Run(n, [=](auto z, int i) { Store(d + i, Splat<decltype(z)>(0.0f)); });

@@ -66,10 +66,13 @@
        int count),                                                                                           \
       (sections, leftStates, rightStates, sectionCount, leftIn, rightIn, leftOut, rightOut, count))          \
     /* up to kParallelChains chains of up to kParallelSections sections side by side on one stereo */        \
-    /* input, each channel of each chain as by VecIIRCascadeMultiStereo (with its roundings); every */       \
+    /* input, each channel of each chain as by VecIIRCascadeMultiStereo within double rounding (a */         \
+    /* section takes the output history of the one before it as its input history, as a cascade's */         \
+    /* records hold it); every */                                                                            \
     /* chain reads its states before any is written, so chains may share a leading section and its */        \
-    /* states. Outputs may not be the input. False, with nothing done, where the build has no */             \
-    /* parallel form (SSE2) or the chains exceed it */                                                       \
+    /* states. Outputs may not be the input. False, with no state written, where the build has no */         \
+    /* parallel form (SSE2), the chains exceed it, a coefficient or memory is not finite or a value */       \
+    /* passes the clamp limit (the clamped one-chain forms then serve the block) */                          \
     X(VecIIRCascadeParallelStereo, bool,                                                                     \
       (const YBiquadStereoChain* chains, int chainCount, const float* leftIn, const float* rightIn,          \
        int count),                                                                                           \

@@ -647,16 +647,19 @@ void StereoCascade(YBiquad* const* sections, YBiquadState* const* leftStates,
 // The parallel stereo chains run channel lanes side by side: lane 2c is
 // chain c's left channel, lane 2c + 1 its right. A pass takes as many lanes
 // as one register holds (eight doubles with AVX-512, four with AVX2);
-// section k of each lane's chain steps in one register per sample, with the
-// operations of PairStep in its order, so each lane computes what the
-// stereo cascade computes for its channel. A lane past its chain's last
-// section passes its value on unchanged, and a lane whose chain rounds after
-// section k takes the float of its value. Sections run in groups that keep
-// their histories in registers; between groups the samples wait in a chunk
-// of doubles, as in the stereo cascade.
+// section k of every lane steps in one register per sample, with the
+// operations of PairStep in its order. A chain shorter than the longest
+// starts with pass-through sections (b0 = 1, the rest 0, which give their
+// input exactly), so every lane runs every step and nothing is selected;
+// each section takes the output history of the one before it as its input
+// history (the records of a cascade hold the same values).
+// The clamp of the one-chain forms stays off the feedback path: each step
+// keeps the largest magnitude it made, and a pass that went past the limit
+// is not taken (the clamped forms serve that block). Sections run in groups
+// that keep their histories in registers; between groups the samples wait
+// in a chunk of doubles, as in the stereo cascade.
 #if YKERNEL_BUILD_Avx512
 using Lanes = __m512d;
-using LaneMask = __mmask8;
 using LaneFloats = __m256;
 constexpr int kPassLanes = 8;
 constexpr int kGroupStages = 6;
@@ -666,20 +669,19 @@ inline Lanes Mul(Lanes a, Lanes b) {
 inline Lanes MulAdd(Lanes a, Lanes b, Lanes c) {
     return _mm512_fmadd_pd(a, b, c);
 }
-// The masked forms: the unmasked ones trip GCC 12's uninitialised warning.
-inline Lanes Clamped(Lanes v) {
-    return _mm512_maskz_max_pd(0xFF, _mm512_set1_pd(-kOutputLimit),
-                               _mm512_maskz_min_pd(0xFF, _mm512_set1_pd(kOutputLimit), v));
+inline Lanes Add(Lanes a, Lanes b) {
+    return _mm512_add_pd(a, b);
 }
-inline LaneMask MaskOf(unsigned bits) {
-    return LaneMask(bits);
+inline Lanes Sub(Lanes a, Lanes b) {
+    return _mm512_sub_pd(a, b);
 }
-// a where the mask is set, b elsewhere.
-inline Lanes Select(LaneMask m, Lanes a, Lanes b) {
-    return _mm512_mask_blend_pd(m, b, a);
+// The larger magnitude of a and b, in one operation.
+inline Lanes LargerMagnitude(Lanes a, Lanes b) {
+    return _mm512_maskz_range_pd(0xFF, a, b, 0x0B);
 }
-inline Lanes Rounded(Lanes v) {
-    return _mm512_maskz_cvtps_pd(0xFF, _mm512_maskz_cvtpd_ps(0xFF, v));
+// Whether every lane is at most limit (NaN is not).
+inline bool AllWithin(Lanes v, double limit) {
+    return _mm512_cmp_pd_mask(v, _mm512_set1_pd(limit), _CMP_LE_OQ) == 0xFF;
 }
 // The pair (left, right) in every two lanes.
 inline Lanes PairLanes(float left, float right) {
@@ -697,9 +699,11 @@ inline Lanes LoadLanes(const double* p) {
 inline void StoreLanes(double* p, Lanes v) {
     _mm512_store_pd(p, v);
 }
+inline Lanes ZeroLanes() {
+    return _mm512_setzero_pd();
+}
 #else
 using Lanes = __m256d;
-using LaneMask = __m256d;
 using LaneFloats = __m128;
 constexpr int kPassLanes = 4;
 constexpr int kGroupStages = 3;
@@ -709,18 +713,18 @@ inline Lanes Mul(Lanes a, Lanes b) {
 inline Lanes MulAdd(Lanes a, Lanes b, Lanes c) {
     return _mm256_fmadd_pd(a, b, c);
 }
-inline Lanes Clamped(Lanes v) {
-    return ClampLanes(v);
+inline Lanes Add(Lanes a, Lanes b) {
+    return _mm256_add_pd(a, b);
 }
-inline LaneMask MaskOf(unsigned bits) {
-    const auto lane = [bits](int i) { return (bits >> i) & 1 ? -1LL : 0LL; };
-    return _mm256_castsi256_pd(_mm256_setr_epi64x(lane(0), lane(1), lane(2), lane(3)));
+inline Lanes Sub(Lanes a, Lanes b) {
+    return _mm256_sub_pd(a, b);
 }
-inline Lanes Select(LaneMask m, Lanes a, Lanes b) {
-    return _mm256_blendv_pd(b, a, m);
+inline Lanes LargerMagnitude(Lanes a, Lanes b) {
+    const Lanes magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    return _mm256_max_pd(a, _mm256_and_pd(b, magnitude));
 }
-inline Lanes Rounded(Lanes v) {
-    return _mm256_cvtps_pd(_mm256_cvtpd_ps(v));
+inline bool AllWithin(Lanes v, double limit) {
+    return _mm256_movemask_pd(_mm256_cmp_pd(v, _mm256_set1_pd(limit), _CMP_LE_OQ)) == 0xF;
 }
 inline Lanes PairLanes(float left, float right) {
     const __m128d pair = _mm_cvtps_pd(_mm_setr_ps(left, right, 0.0f, 0.0f));
@@ -738,16 +742,17 @@ inline Lanes LoadLanes(const double* p) {
 inline void StoreLanes(double* p, Lanes v) {
     _mm256_store_pd(p, v);
 }
+inline Lanes ZeroLanes() {
+    return _mm256_setzero_pd();
+}
 #endif
 
 constexpr int kLaneCount = 2 * kParallelChains;
 
-// Section k of a pass's lanes, or a pass-through where a chain is shorter.
+// Section k of a pass's lanes, or a pass-through before a shorter chain's own.
 struct ParallelStage {
     Lanes b0, b1, b2, A1, A2;
     Lanes x1, x2, y1, y2;
-    LaneMask active, rounded;
-    bool partial, rounds;
 };
 
 // Samples of a chunk: the chunk of doubles and the rows of floats hold them.
@@ -755,87 +760,133 @@ constexpr int kParallelChunk = 64;
 
 // Stages first .. first + G - 1 of a pass over n samples: from the input
 // pair (First) or the chunk, to the rows of floats (Last) or the chunk.
+// Section k's input history is section k - 1's output history, so only the
+// first section keeps its own. Returns the largest magnitude each lane's
+// steps made.
 template <int G, bool First, bool Last>
-void ParallelGroup(ParallelStage* stages, const float* left, const float* right, double* chunk, float* rows,
-                   int n) {
-    Lanes b0[G], b1[G], b2[G], A1[G], A2[G], x1[G], x2[G], y1[G], y2[G];
-    LaneMask active[G], rounded[G];
-    bool partial[G], rounds[G];
-    for (int k = 0; k < G; ++k) {
-        const ParallelStage& s = stages[k];
-        b0[k] = s.b0, b1[k] = s.b1, b2[k] = s.b2, A1[k] = s.A1, A2[k] = s.A2;
-        x1[k] = s.x1, x2[k] = s.x2, y1[k] = s.y1, y2[k] = s.y2;
-        active[k] = s.active, rounded[k] = s.rounded, partial[k] = s.partial, rounds[k] = s.rounds;
-    }
+Lanes ParallelGroup(ParallelStage* stages, const float* left, const float* right, double* chunk, float* rows,
+                    int n) {
+    Lanes y1[G], y2[G];
+    Lanes x1 = stages[0].x1, x2 = stages[0].x2, peak = ZeroLanes();
+    for (int k = 0; k < G; ++k) y1[k] = stages[k].y1, y2[k] = stages[k].y2;
     for (int i = 0; i < n; ++i) {
-        Lanes v = First ? PairLanes(left[i], right[i]) : LoadLanes(chunk + kPassLanes * i);
+        const Lanes x = First ? PairLanes(left[i], right[i]) : LoadLanes(chunk + kPassLanes * i);
+        Lanes v = x, in1 = x1, in2 = x2, largest = ZeroLanes();
 #pragma GCC unroll 8
         for (int k = 0; k < G; ++k) {
-            Lanes t = MulAdd(b2[k], x2[k], Mul(A2[k], y2[k]));
-            t = MulAdd(b1[k], x1[k], t);
-            t = MulAdd(b0[k], v, t);
-            const Lanes y = Clamped(MulAdd(A1[k], y1[k], t));
-            x2[k] = x1[k];
-            x1[k] = v;
+            const ParallelStage& s = stages[k];
+            Lanes t = MulAdd(s.b2, in2, Mul(s.A2, y2[k]));
+            t = MulAdd(s.b1, in1, t);
+            t = MulAdd(s.b0, v, t);
+            const Lanes y = MulAdd(s.A1, y1[k], t);
+            in1 = y1[k];
+            in2 = y2[k];
             y2[k] = y1[k];
             y1[k] = y;
-            v = partial[k] ? Select(active[k], y, v) : y;
-            if (rounds[k]) v = Select(rounded[k], Rounded(v), v);
+            largest = k == 0 ? y : LargerMagnitude(largest, y);
+            v = y;
         }
+        peak = LargerMagnitude(peak, largest);
+        x2 = x1;
+        x1 = x;
         if (Last)
             StoreFloats(rows + kPassLanes * i, ToFloats(v));
         else
             StoreLanes(chunk + kPassLanes * i, v);
     }
     for (int k = 0; k < G; ++k) {
-        stages[k].x1 = x1[k], stages[k].x2 = x2[k], stages[k].y1 = y1[k], stages[k].y2 = y2[k];
+        stages[k].x1 = k == 0 ? x1 : y1[k - 1];
+        stages[k].x2 = k == 0 ? x2 : y2[k - 1];
+        stages[k].y1 = y1[k];
+        stages[k].y2 = y2[k];
     }
+    return peak;
 }
 
 template <int G>
-void ParallelGroupOf(bool first, bool last, ParallelStage* stages, const float* left, const float* right,
-                     double* chunk, float* rows, int n) {
-    if (first && last)
-        ParallelGroup<G, true, true>(stages, left, right, chunk, rows, n);
-    else if (first)
-        ParallelGroup<G, true, false>(stages, left, right, chunk, rows, n);
-    else if (last)
-        ParallelGroup<G, false, true>(stages, left, right, chunk, rows, n);
-    else
-        ParallelGroup<G, false, false>(stages, left, right, chunk, rows, n);
+Lanes ParallelGroupOf(bool first, bool last, ParallelStage* stages, const float* left, const float* right,
+                      double* chunk, float* rows, int n) {
+    if (first && last) return ParallelGroup<G, true, true>(stages, left, right, chunk, rows, n);
+    if (first) return ParallelGroup<G, true, false>(stages, left, right, chunk, rows, n);
+    if (last) return ParallelGroup<G, false, true>(stages, left, right, chunk, rows, n);
+    return ParallelGroup<G, false, false>(stages, left, right, chunk, rows, n);
 }
 
-// The stages of one pass over n samples, in groups of up to kGroupStages.
-void ParallelPass(ParallelStage* stages, int stageCount, const float* left, const float* right, double* chunk,
-                  float* rows, int n) {
+// The stages of one pass over n samples, in groups of up to kGroupStages;
+// returns the largest magnitude the steps made.
+Lanes ParallelPass(ParallelStage* stages, int stageCount, const float* left, const float* right,
+                   double* chunk, float* rows, int n) {
+    Lanes largest = ZeroLanes();
     for (int first = 0; first < stageCount;) {
         const int size = stageCount - first < kGroupStages ? stageCount - first : kGroupStages;
         const bool isFirst = first == 0, isLast = first + size == stageCount;
         ParallelStage* s = stages + first;
+        Lanes peak = largest;
         switch (size) {
         case 1:
-            ParallelGroupOf<1>(isFirst, isLast, s, left, right, chunk, rows, n);
+            peak = ParallelGroupOf<1>(isFirst, isLast, s, left, right, chunk, rows, n);
             break;
         case 2:
-            ParallelGroupOf<2>(isFirst, isLast, s, left, right, chunk, rows, n);
+            peak = ParallelGroupOf<2>(isFirst, isLast, s, left, right, chunk, rows, n);
             break;
         case 3:
-            ParallelGroupOf<3>(isFirst, isLast, s, left, right, chunk, rows, n);
+            peak = ParallelGroupOf<3>(isFirst, isLast, s, left, right, chunk, rows, n);
             break;
 #if YKERNEL_BUILD_Avx512
         case 4:
-            ParallelGroupOf<4>(isFirst, isLast, s, left, right, chunk, rows, n);
+            peak = ParallelGroupOf<4>(isFirst, isLast, s, left, right, chunk, rows, n);
             break;
         case 5:
-            ParallelGroupOf<5>(isFirst, isLast, s, left, right, chunk, rows, n);
+            peak = ParallelGroupOf<5>(isFirst, isLast, s, left, right, chunk, rows, n);
             break;
         case 6:
-            ParallelGroupOf<6>(isFirst, isLast, s, left, right, chunk, rows, n);
+            peak = ParallelGroupOf<6>(isFirst, isLast, s, left, right, chunk, rows, n);
             break;
 #endif
         }
+        largest = LargerMagnitude(largest, peak);
         first += size;
     }
+    return largest;
+}
+
+// The rows of a chunk (sample i's lanes at rows + kPassLanes * i) into each
+// lane's output, null outputs skipped: kPassLanes samples at a time as one
+// transpose of a square of floats, the rest one by one.
+void RowsToOutputs(const float* rows, float* const* outs, int n) {
+    int i = 0;
+#if YKERNEL_BUILD_Avx512
+    for (; i + 8 <= n; i += 8) {
+        __m256 r[8];
+        for (int k = 0; k < 8; ++k) r[k] = _mm256_load_ps(rows + 8 * (i + k));
+        const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+        const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+        const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+        const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+        const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+        const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+        const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+        const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+        const __m256 lane[8] = {_mm256_permute2f128_ps(u0, u4, 0x20), _mm256_permute2f128_ps(u1, u5, 0x20),
+                                _mm256_permute2f128_ps(u2, u6, 0x20), _mm256_permute2f128_ps(u3, u7, 0x20),
+                                _mm256_permute2f128_ps(u0, u4, 0x31), _mm256_permute2f128_ps(u1, u5, 0x31),
+                                _mm256_permute2f128_ps(u2, u6, 0x31), _mm256_permute2f128_ps(u3, u7, 0x31)};
+        for (int j = 0; j < 8; ++j)
+            if (outs[j]) _mm256_storeu_ps(outs[j] + i, lane[j]);
+    }
+#else
+    for (; i + 4 <= n; i += 4) {
+        __m128 r0 = _mm_load_ps(rows + 4 * i), r1 = _mm_load_ps(rows + 4 * (i + 1));
+        __m128 r2 = _mm_load_ps(rows + 4 * (i + 2)), r3 = _mm_load_ps(rows + 4 * (i + 3));
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        const __m128 lane[4] = {r0, r1, r2, r3};
+        for (int j = 0; j < 4; ++j)
+            if (outs[j]) _mm_storeu_ps(outs[j] + i, lane[j]);
+    }
+#endif
+    for (; i < n; ++i)
+        for (int j = 0; j < kPassLanes; ++j)
+            if (outs[j]) outs[j][i] = rows[kPassLanes * i + j];
 }
 #endif
 
@@ -1066,45 +1117,69 @@ bool VecIIRCascadeParallelStereo(const YBiquadStereoChain* chains, int chainCoun
     if (count == 0) return true;
     const int lanes = 2 * chainCount;
     const int passes = (lanes + kPassLanes - 1) / kPassLanes;
-    // Each pass's stages, lane by lane; idle lanes hold zeros and pass their value on.
+    // Each pass's stages, lane by lane: a chain's sections end at the last
+    // stage, pass-throughs before them; idle lanes pass zeros on.
     ParallelStage stages[kLaneCount / kPassLanes][kParallelSections];
+    const auto section = [&](int lane, int k) -> int {
+        if (lane >= lanes) return -1;
+        const int own = k - (stageCount - chains[lane / 2].sectionCount);
+        return own >= 0 ? own : -1;
+    };
+    // Every stage's values lane by lane first, then the registers: loading
+    // each register right after its lanes were stored would wait on every store.
+    alignas(64) double values[kLaneCount / kPassLanes][kParallelSections][9][kPassLanes];
     for (int p = 0; p < passes; ++p)
-        for (int k = 0; k < stageCount; ++k) {
-            alignas(64) double values[9][kPassLanes] = {};
-            unsigned active = 0, rounded = 0;
+        for (int k = 0; k < stageCount; ++k)
             for (int j = 0; j < kPassLanes; ++j) {
                 const int lane = p * kPassLanes + j;
-                if (lane >= lanes) break;
-                const YBiquadStereoChain& chain = chains[lane / 2];
-                if (k >= chain.sectionCount) continue;
-                const YBiquad& section = *chain.sections[k];
-                const YBiquadState& state = lane % 2 ? *chain.rightStates[k] : *chain.leftStates[k];
-                const double entries[9] = {section.b0, section.b1, section.b2, section.A1, section.A2,
-                                           state.x1,   state.x2,   state.y1,   state.y2};
-                for (int e = 0; e < 9; ++e) values[e][j] = entries[e];
-                active |= 1u << j;
-                if ((chain.roundAfter >> k) & 1) rounded |= 1u << j;
+                double entries[9] = {1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+                if (lane < lanes) {
+                    const YBiquadStereoChain& chain = chains[lane / 2];
+                    const int own = section(lane, k);
+                    // A pass-through holds the input history of the chain's first section.
+                    const YBiquadState& h =
+                        *(lane % 2 ? chain.rightStates : chain.leftStates)[own < 0 ? 0 : own];
+                    const YBiquad& c = *chain.sections[own < 0 ? 0 : own];
+                    if (own < 0) {
+                        entries[5] = entries[7] = h.x1;
+                        entries[6] = entries[8] = h.x2;
+                    } else {
+                        const double e[9] = {c.b0, c.b1, c.b2, c.A1, c.A2, h.x1, h.x2, h.y1, h.y2};
+                        for (int i = 0; i < 9; ++i) entries[i] = e[i];
+                    }
+                }
+                for (int e = 0; e < 9; ++e) values[p][k][e][j] = entries[e];
             }
-            stages[p][k] =
-                ParallelStage{LoadLanes(values[0]), LoadLanes(values[1]), LoadLanes(values[2]),
-                              LoadLanes(values[3]), LoadLanes(values[4]), LoadLanes(values[5]),
-                              LoadLanes(values[6]), LoadLanes(values[7]), LoadLanes(values[8]),
-                              MaskOf(active),       MaskOf(rounded),      active != (1u << kPassLanes) - 1,
-                              rounded != 0};
+    // Finite coefficients and memories keep every value finite; others are
+    // refused (v - v is 0 for finite v only, and NaN stays in a sum).
+    Lanes nonFinite = ZeroLanes();
+    for (int p = 0; p < passes; ++p)
+        for (int k = 0; k < stageCount; ++k) {
+            const auto v = values[p][k];
+            stages[p][k] = ParallelStage{LoadLanes(v[0]), LoadLanes(v[1]), LoadLanes(v[2]),
+                                         LoadLanes(v[3]), LoadLanes(v[4]), LoadLanes(v[5]),
+                                         LoadLanes(v[6]), LoadLanes(v[7]), LoadLanes(v[8])};
+            const ParallelStage& s = stages[p][k];
+            for (const Lanes& lanes : {s.b0, s.b1, s.b2, s.A1, s.A2, s.x1, s.x2, s.y1, s.y2})
+                nonFinite = Add(nonFinite, Sub(lanes, lanes));
         }
+    if (!AllWithin(nonFinite, 0.0)) return false;
     alignas(64) double chunk[kParallelChunk * kPassLanes];
     alignas(64) float rows[kParallelChunk * kPassLanes];
     for (int done = 0; done < count; done += kParallelChunk) {
         const int n = count - done < kParallelChunk ? count - done : kParallelChunk;
         for (int p = 0; p < passes; ++p) {
-            ParallelPass(stages[p], stageCount, leftIn + done, rightIn + done, chunk, rows, n);
+            // Nothing is written back yet: past the limit, the clamped forms take the block.
+            if (!AllWithin(ParallelPass(stages[p], stageCount, leftIn + done, rightIn + done, chunk, rows, n),
+                           kOutputLimit))
+                return false;
+            float* outs[kPassLanes];
             for (int j = 0; j < kPassLanes; ++j) {
                 const int lane = p * kPassLanes + j;
-                if (lane >= lanes) break;
-                const YBiquadStereoChain& chain = chains[lane / 2];
-                float* out = (lane % 2 ? chain.rightOut : chain.leftOut) + done;
-                for (int i = 0; i < n; ++i) out[i] = rows[kPassLanes * i + j];
+                const YBiquadStereoChain& chain = chains[lane < lanes ? lane / 2 : 0];
+                outs[j] = lane < lanes ? (lane % 2 ? chain.rightOut : chain.leftOut) + done : nullptr;
             }
+            RowsToOutputs(rows, outs, n);
         }
     }
     // Every chain's states, written after all were read.
@@ -1117,10 +1192,10 @@ bool VecIIRCascadeParallelStereo(const YBiquadStereoChain* chains, int chainCoun
             StoreLanes(values[3], stages[p][k].y2);
             for (int j = 0; j < kPassLanes; ++j) {
                 const int lane = p * kPassLanes + j;
-                if (lane >= lanes) break;
+                const int own = section(lane, k);
+                if (own < 0) continue;
                 const YBiquadStereoChain& chain = chains[lane / 2];
-                if (k >= chain.sectionCount) continue;
-                YBiquadState& state = lane % 2 ? *chain.rightStates[k] : *chain.leftStates[k];
+                YBiquadState& state = lane % 2 ? *chain.rightStates[own] : *chain.leftStates[own];
                 state = YBiquadState{values[2][j], values[0][j], values[3][j], values[1][j]};
             }
         }

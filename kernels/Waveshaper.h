@@ -46,19 +46,21 @@ struct WaveshaperChannelState {
 using WaveshaperBlockFunction = void (*)(const WaveshaperKernelState* state, WaveshaperChannelState* channel,
                                          const float* input, float* output, int32_t count);
 
-// The moving values of a ramped block, advanced sample by sample: sample i
-// takes the wet amount float(mix), the even-harmonics weight float(even) and
-// the input gain float(gain), then each moves on by its step (in double).
-// lastMix and lastEven take the floats of the last sample.
+// The moving values of a ramped block: sample i takes the wet amount
+// float(mix + i * mixStep), the even-harmonics weight float(even + i *
+// evenStep) and the input gain float(gain + i * gainStep); afterwards each
+// value has moved on by count steps, and lastMix and lastEven hold the
+// floats of the last sample.
 struct WaveshaperRamp {
     double mix, mixStep, even, evenStep, gain, gainStep;
     float lastMix, lastEven;
 };
 
-// The block function's computation one sample at a time along a ramp: the
-// same bits as one-sample calls of the block function on input[i] times the
-// sample's gain (made finite: NaN 0, infinities 1 with their sign) with the
-// sample's values written into the record in turn.
+// The block function's computation along a ramp, each sample with its own
+// values, on input[i] times the sample's gain (made finite: NaN 0,
+// infinities 1 with their sign). The antialiased forms give the bits of
+// one-sample calls of their block function; the others take the vector
+// curves for every sample, within 1e-6 of those calls.
 using WaveshaperRampFunction = void (*)(const WaveshaperKernelState* state, WaveshaperChannelState* channel,
                                         const float* input, float* output, int32_t count,
                                         WaveshaperRamp* ramp);

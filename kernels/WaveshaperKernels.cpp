@@ -11,7 +11,8 @@
 // sine, tanh and arctangent in every build (calling the library per lane
 // would make the SSE2 build no faster than a scalar loop) and, in the AVX2
 // and AVX-512 builds, reciprocal estimates refined by one Newton step; the
-// last 0 to 3 samples use the library functions and exact division.
+// last 0 to 3 samples use the library functions and exact division. Ramped
+// blocks take the vector forms for every sample, the last ones padded.
 
 namespace YKernels::YKERNEL_BUILD {
 
@@ -73,11 +74,20 @@ template <typename V> YVEC_INLINE V Divide(V n, V d) {
     }
 }
 
+// The sine of the family-0 curve, whose arguments lie in [0, pi/2] in
+// every variant (lanes outside it are never selected): the Taylor series up
+// to x^11 there, within 6e-8 and with no range reduction.
 template <typename V> YVEC_INLINE V SinOf(V x) {
-    if constexpr (kIsScalar<V>)
+    if constexpr (kIsScalar<V>) {
         return sinf(x);
-    else
-        return VecSin(x);
+    } else {
+        const V z = x * x;
+        V p = Fma(z, -2.5052108e-8f, 2.7557319e-6f);
+        p = Fma(p, z, -1.9841270e-4f);
+        p = Fma(p, z, 8.3333333e-3f);
+        p = Fma(p, z, -1.6666667e-1f);
+        return Fma(x * z, p, x);
+    }
 }
 
 template <typename V> YVEC_INLINE V TanhOf(V y) {
@@ -370,181 +380,107 @@ YVEC_INLINE void Kernel(const WaveshaperKernelState* state, WaveshaperChannelSta
 }
 
 // One sample of a ramp: its wet amount, even-harmonics weight and gained,
-// finite-made input; the ramp moves on.
+// finite-made input. Sample i takes each value at start + i * step, so no
+// sum runs from sample to sample and groups of lanes form them at once.
 struct RampSample {
     float mix, even, x;
 };
 
-YVEC_INLINE RampSample NextRampSample(WaveshaperRamp& r, float input) {
+YVEC_INLINE RampSample RampSampleAt(const WaveshaperRamp& r, int32_t i, float input) {
+    const double k = double(i);
     RampSample s;
-    s.mix = float(r.mix);
-    s.even = float(r.even);
-    r.mix += r.mixStep;
-    r.even += r.evenStep;
-    s.x = input * float(r.gain);
-    r.gain += r.gainStep;
+    s.mix = float(Fma(k, r.mixStep, r.mix));
+    s.even = float(Fma(k, r.evenStep, r.even));
+    s.x = input * float(Fma(k, r.gainStep, r.gain));
     // The one-sample calls' caller makes the sample finite.
     if (!std::isfinite(s.x)) [[unlikely]]
         s.x = std::isnan(s.x) ? 0.0f : std::copysign(1.0f, s.x);
     return s;
 }
 
-// The locals with a sample's mix and weight: only they change from sample
-// to sample.
-YVEC_INLINE void TakeRampValues(Locals& p, const RampSample& s) {
-    p.mix = s.mix;
-    p.oneMinusMix = 1.0f - s.mix;
-    p.analog = s.even;
-}
-
-// The single-sample shape of x through curve, with the term as the block
-// function decides it for the sample's weight.
-template <Variant Var, typename CurveOf>
-YVEC_INLINE float ShapeSample(const Locals& p, float x, CurveOf curve) {
-    return double(p.analog) > 1e-8 ? ShapeThrough<Var, true>(p, x, curve)
-                                   : ShapeThrough<Var, false>(p, x, curve);
-}
-
-// The families whose single-sample curve is B * f(A * v) with f the
-// library's sine, tanh or arctangent.
-template <int Family> constexpr bool kLibraryCurve = Family == 0 || Family == 4 || Family == 6;
-
-template <int Family> YVEC_INLINE float LibraryFunction(float w) {
-    if constexpr (Family == 0)
-        return sinf(w);
-    else if constexpr (Family == 4)
-        return tanhf(w);
-    else
-        return atanf(w);
-}
-
-// The per-sample values of n samples of a ramp whose weight and gain stay:
-// the same as NextRampSample's, with the mix's sums in a loop of their own
-// and the rest in loops the compiler runs in groups. Returns the last sample.
-YVEC_INLINE RampSample MixOnlyRamp(WaveshaperRamp& r, const float* input, int32_t n, float* xs, float* mixes,
-                                   float* dries, float* evens, float* terms) {
-    for (int32_t i = 0; i < n; ++i) {
-        mixes[i] = float(r.mix);
-        r.mix += r.mixStep;
-    }
-    const float even = float(r.even), gain = float(r.gain);
-    const float term = double(even) > 1e-8 ? 1.0f : 0.0f;
-    uint32_t exponents = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        xs[i] = input[i] * gain;
-        uint32_t bits;
-        std::memcpy(&bits, &xs[i], sizeof bits);
-        exponents |= (bits & 0x7F800000u) == 0x7F800000u ? 1u : 0u;
-        dries[i] = 1.0f - mixes[i];
-        evens[i] = even;
-        terms[i] = term;
-    }
-    // The one-sample calls' caller makes the sample finite.
-    if (exponents) [[unlikely]]
-        for (int32_t i = 0; i < n; ++i)
-            if (!std::isfinite(xs[i])) xs[i] = std::isnan(xs[i]) ? 0.0f : std::copysign(1.0f, xs[i]);
-    return RampSample{mixes[n - 1], even, xs[n - 1]};
-}
-
-// The ramp of a library-curve family in passes over runs of up to kRun
-// samples, so that the library calls run in a loop of their own and the rest
-// in groups of lanes: the ramp's samples one by one (a sequence of sums),
-// the curve's arguments A * v in groups, the library function of each
-// argument, then the shapes and blends in groups with B * f(A * v) from the
-// third pass, each lane taking the blend its weight gives. A group's lanes
-// take the operations of the single-sample form (no vector approximation),
-// so every sample is the one-pass form's.
-template <int Family, Variant Var>
-void LibraryRampLoop(const WaveshaperKernelState* state, const float* input, float* output, int32_t count,
-                     WaveshaperRamp* ramp) {
-    using V = VecF<kLanes>;
-    constexpr int32_t kRun = 64;
-    const Locals p(*state);
-    WaveshaperRamp r = *ramp;
-    float xs[kRun], mixes[kRun], dries[kRun], evens[kRun], terms[kRun], values[kRun];
-    RampSample last{};
-    // A moving mix alone (a modulated wet amount) takes the one sum per
-    // sample it needs and leaves the rest to groups: adding a step of 0
-    // leaves the weight and the gain as they are, but for -0 and NaN.
-    const auto stays = [](double value, double step) {
-        return step == 0.0 && std::isfinite(value) && !std::signbit(value);
-    };
-    const bool mixAlone = stays(r.even, r.evenStep) && stays(r.gain, r.gainStep);
-    for (int32_t start = 0; start < count; start += kRun) {
-        const int32_t n = std::min(count - start, kRun);
-        if (mixAlone) {
-            last = MixOnlyRamp(r, input + start, n, xs, mixes, dries, evens, terms);
-        } else {
-            for (int32_t i = 0; i < n; ++i) {
-                last = NextRampSample(r, input[start + i]);
-                xs[i] = last.x;
-                mixes[i] = last.mix;
-                dries[i] = 1.0f - last.mix;
-                evens[i] = last.even;
-                terms[i] = double(last.even) > 1e-8 ? 1.0f : 0.0f;
-            }
-        }
-        const auto argumentOf = [&](auto x) __attribute__((always_inline)) {
-            decltype(x) argument{};
-            SignedShape<Var>(
-                p, x, [&](decltype(x) v) __attribute__((always_inline)) {
-                    argument = p.a * v;
-                    return v;
-                });
-            return argument;
-        };
-        const int32_t groups = n - n % kLanes;
-        for (int32_t i = 0; i < groups; i += kLanes) Store(values + i, argumentOf(Load<V>(xs + i)));
-        for (int32_t i = groups; i < n; ++i) values[i] = argumentOf(xs[i]);
-        for (int32_t i = 0; i < n; ++i) values[i] = LibraryFunction<Family>(values[i]);
-        const auto shapeAt = [&](auto x, int32_t i, auto load) __attribute__((always_inline)) {
-            using W = decltype(x);
-            const W signedShape = SignedShape<Var>(
-                p, x, [&](W) __attribute__((always_inline)) { return p.b * load(values + i); });
-            const W mix = load(mixes + i), dry = load(dries + i), even = load(evens + i);
-            const W withTerm = BlendBy<true>(x, signedShape, mix, dry, even);
-            const W without = BlendBy<false>(x, signedShape, mix, dry, even);
-            return load(terms + i) != 0.0f ? withTerm : without;
-        };
-        for (int32_t i = 0; i < groups; i += kLanes)
-            Store(output + start + i, shapeAt(Load<V>(xs + i), i, [](const float* q) { return Load<V>(q); }));
-        for (int32_t i = groups; i < n; ++i)
-            output[start + i] = shapeAt(xs[i], i, [](const float* q) { return *q; });
-    }
+// The ramp moved on by count samples, with the last sample's floats.
+YVEC_INLINE void FinishRamp(WaveshaperRamp& r, int32_t count) {
+    const RampSample last = RampSampleAt(r, count - 1, 0.0f);
+    const double k = double(count);
+    r.mix = Fma(k, r.mixStep, r.mix);
+    r.even = Fma(k, r.evenStep, r.even);
+    r.gain = Fma(k, r.gainStep, r.gain);
     r.lastMix = last.mix;
     r.lastEven = last.even;
-    *ramp = r;
 }
 
-// Kernel's computation sample by sample along a ramp: what one-sample calls
-// give (their single sample takes the scalar form).
+// A value of the ramp in each lane of a group from sample i on: the
+// group's first value in double, then float steps across the lanes.
+template <typename V> YVEC_INLINE V RampLanes(V lanes, double start, double step, int32_t i) {
+    return Fma(lanes, float(step), float(Fma(double(i), step, start)));
+}
+
+// A group of kLanes ramp samples from sample i on (lanes holds 0, 1, 2, ...):
+// each lane takes its own mix, weight and gain, and the shape and blend of
+// the block groups (the vector curves). Term leaves the even-harmonics term
+// out when no sample of the ramp has a weight; with a weight of 0 the term
+// adds exactly nothing.
+template <int Family, Variant Var, bool Term>
+YVEC_INLINE VecF<kLanes> RampGroup(const Locals& p, const WaveshaperRamp& r, VecF<kLanes> lanes, int32_t i,
+                                   VecF<kLanes> in) {
+    using V = VecF<kLanes>;
+    const V mix = RampLanes(lanes, r.mix, r.mixStep, i);
+    const V even = RampLanes(lanes, r.even, r.evenStep, i);
+    V x = in * RampLanes(lanes, r.gain, r.gainStep, i);
+    const auto finite = Abs(x) <= 3.4028235e38f;
+    if (AnyLane(finite == 0)) [[unlikely]] {
+        const V full = WithSignOf(Splat<V>(1.0f), x);
+        x = finite ? x : (x == x ? full : V{});
+    }
+    const V shaped = SignedShape<Var>(
+        p, x, [&](V v) __attribute__((always_inline)) { return Curve<Family>(p, v); });
+    return BlendBy<Term>(x, shaped, mix, 1.0f - mix, even);
+}
+
+// A ramp in groups of the build's width; the last samples that fill no
+// group run as one group padded with silence, so that every sample takes
+// the vector curves.
+template <int Family, Variant Var, bool Term>
+void RampLoop(const Locals& p, const WaveshaperRamp& r, const float* input, float* output, int32_t count) {
+    using V = VecF<kLanes>;
+    V lanes = Iota<V>();
+    KeepInRegister(lanes);
+    int32_t i = 0;
+    for (; count - i >= kLanes; i += kLanes)
+        Store(output + i, RampGroup<Family, Var, Term>(p, r, lanes, i, Load<V>(input + i)));
+    if (i == count) return;
+    float padded[kLanes] = {};
+    std::memcpy(padded, input + i, sizeof(float) * size_t(count - i));
+    Store(padded, RampGroup<Family, Var, Term>(p, r, lanes, i, Load<V>(padded)));
+    std::memcpy(output + i, padded, sizeof(float) * size_t(count - i));
+}
+
+// Kernel's computation along a ramp: the antialiased form one sample at a
+// time (its states carry from sample to sample), the block forms in groups.
 template <int Family, Variant Var>
 void RampedKernel(const WaveshaperKernelState* state, WaveshaperChannelState* channel, const float* input,
                   float* output, int32_t count, WaveshaperRamp* ramp) {
     if (count <= 0) return;
-    if constexpr (kLibraryCurve<Family> && Var != Variant::Antialiased) {
-        LibraryRampLoop<Family, Var>(state, input, output, count, ramp);
-    } else {
-        WaveshaperRamp r = *ramp;
-        Locals p(*state);
+    WaveshaperRamp r = *ramp;
+    if constexpr (Var == Variant::Antialiased) {
         WaveshaperKernelState record = *state;
-        RampSample s{};
         for (int32_t i = 0; i < count; ++i) {
-            s = NextRampSample(r, input[i]);
-            if constexpr (Var == Variant::Antialiased) {
-                record.mix = s.mix;
-                record.analog = s.even;
-                AntialiasedKernel<Family>(&record, channel, &s.x, output + i, 1);
-            } else {
-                TakeRampValues(p, s);
-                output[i] = ShapeSample<Var>(
-                    p, s.x, [&](float v) __attribute__((always_inline)) { return Curve<Family>(p, v); });
-            }
+            const RampSample s = RampSampleAt(r, i, input[i]);
+            record.mix = s.mix;
+            record.analog = s.even;
+            AntialiasedKernel<Family>(&record, channel, &s.x, output + i, 1);
         }
-        r.lastMix = s.mix;
-        r.lastEven = s.even;
-        *ramp = r;
+    } else {
+        const Locals p(*state);
+        // Every weight of the ramp lies between its ends.
+        const bool term = r.even != 0.0 || r.evenStep != 0.0;
+        if (term)
+            RampLoop<Family, Var, true>(p, r, input, output, count);
+        else
+            RampLoop<Family, Var, false>(p, r, input, output, count);
     }
+    FinishRamp(r, count);
+    *ramp = r;
 }
 
 } // namespace

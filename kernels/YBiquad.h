@@ -152,16 +152,12 @@ private:
 };
 
 // One stereo chain of sections for VecIIRCascadeParallelStereo: its
-// sections, each channel's state of each section, its two outputs, and bit
-// k of roundAfter set where section k's output is rounded to float before
-// section k + 1 takes it (as where one cascade writes the floats the next
-// reads).
+// sections, each channel's state of each section and its two outputs.
 struct YBiquadStereoChain {
     YBiquad* const* sections;
     YBiquadState* const* leftStates;
     YBiquadState* const* rightStates;
     int32_t sectionCount;
-    uint32_t roundAfter;
     float* leftOut;
     float* rightOut;
 };

@@ -135,6 +135,17 @@ TEST(VecFloatArrayTests, ElementMapsMatchTheScalarFormula) {
             const float q = v[1] * v[1];
             v[0] = q * q;
         });
+    // Square roots of the magnitudes: every build rounds them correctly.
+    CHECK_FLOAT_ARRAY_ELEMENTS(
+        VecSquareRoot, 2,
+        [](auto f, float* const* x, int n) {
+            for (int i = 0; i < n; ++i) x[1][i] = std::fabs(x[1][i]);
+            f(x[0], x[1], n);
+        },
+        [](bool, float* v) {
+            v[1] = std::fabs(v[1]);
+            v[0] = std::sqrt(v[1]);
+        });
     CHECK_FLOAT_ARRAY_ELEMENTS(
         VecAdd, 2, [](auto f, float* const* x, int n) { f(x[0], x[1], n); },
         [](bool, float* v) { v[0] += v[1]; });
@@ -372,6 +383,10 @@ TEST(VecFloatArrayTests, FracAndClampEdgeValues) {
         std::vector<float> in = {-5.0f, 0.0f, 5.0f, 1.0f, -1.0f}, out(5);
         FLOAT_ARRAY_BUILDS(VecClamp)[b](out.data(), in.data(), 5, 1.0f, -1.0f);
         for (float y : out) EXPECT_EQ(y, 1.0f);
+        // Negative elements have no square root.
+        std::vector<float> negative(19, -4.0f), roots(19);
+        FLOAT_ARRAY_BUILDS(VecSquareRoot)[b](roots.data(), negative.data(), 19);
+        for (float y : roots) EXPECT_TRUE(std::isnan(y));
     });
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <future>
 #include <limits>
 #include <random>
@@ -651,110 +652,128 @@ TEST(VecIIRTests, StereoCascadeMatchesEachChannelAlone) {
     });
 }
 
-TEST(VecIIRTests, ParallelChainsEqualTheStereoCascadeBitForBit) {
+TEST(VecIIRTests, ParallelChainsFollowTheStereoCascade) {
     // Chains of unequal lengths side by side, against each chain run through
-    // the stereo cascade piece by piece with floats between the pieces where
-    // it rounds. Chains 2 and 3 begin with one shared section and its shared
-    // states, as a crossover's upper bands share their first all-pass; the
-    // reference runs that section once per chain from copies of the states.
-    // Right is loud enough for the clamp to act. Blocks follow each other, so
-    // the states carry over; SSE2 has no parallel form and does nothing.
+    // the stereo cascade, within double rounding. Chains 2 and 3 begin with
+    // one shared section and its shared states, as a crossover's upper bands
+    // share their first all-pass; the reference runs that section once per
+    // chain from copies of the states. Blocks follow each other, so the
+    // states carry over; SSE2 has no parallel form and does nothing. A block
+    // loud enough for the clamp to act is left to the clamped forms: false,
+    // and no state written.
     struct Case {
         std::vector<int> lengths;
-        std::vector<uint32_t> roundAfter;
         bool shared;
     };
-    const Case cases[] = {{{6}, {0}, false},
-                          {{6, 6, 5, 4}, {0, 0, 0x1, 0x3}, true},
-                          {{1, 12, 3, 7}, {0, 0x81, 0x4, 0x3f}, true},
-                          {{2, 2}, {0x1, 0x2}, false},
-                          {{5, 1, 9}, {0x10, 0x1, 0}, false}};
+    const Case cases[] = {
+        {{6}, false}, {{6, 6, 5, 4}, true}, {{1, 12, 3, 7}, true}, {{2, 2}, false}, {{5, 1, 9}, false}};
     ForEachKernelBuild([&](Build build) {
         for (const Case& c : cases)
-            for (int count : {1, 2, 7, 8, 63, 64, 65, 200}) {
-                SCOPED_TRACE(testing::Message() << c.lengths.size() << " chains, count " << count);
-                const int chainCount = int(c.lengths.size());
-                const std::vector<float> left = Random<float>(3 * count, count + 5);
-                const std::vector<float> right = Random<float>(3 * count, count + 6, 3e4);
-                // Sections and states per chain; the shared chains point at chain 2's first.
-                std::vector<std::vector<YBiquad>> sections(chainCount);
-                std::vector<std::vector<YBiquadState>> lefts(chainCount), rights(chainCount);
-                std::vector<std::vector<YBiquad*>> sectionLists(chainCount);
-                std::vector<std::vector<YBiquadState*>> leftLists(chainCount), rightLists(chainCount);
-                for (int k = 0; k < chainCount; ++k) {
-                    sections[k] = Chain(c.lengths[k] + k, false);
-                    sections[k].erase(sections[k].begin(), sections[k].begin() + k);
-                    lefts[k] = std::vector<YBiquadState>(size_t(c.lengths[k]),
-                                                         YBiquadState{0.1 * k, -0.2, 0.05, 0.3});
-                    rights[k] = std::vector<YBiquadState>(size_t(c.lengths[k]),
-                                                          YBiquadState{-5.0, 2.0 * k, 1.0, 0.0});
-                }
-                for (int k = 0; k < chainCount; ++k)
-                    for (int j = 0; j < c.lengths[k]; ++j) {
-                        const bool share = c.shared && k == 3 && j == 0;
-                        sectionLists[k].push_back(share ? &sections[2][0] : &sections[k][j]);
-                        leftLists[k].push_back(share ? &lefts[2][0] : &lefts[k][j]);
-                        rightLists[k].push_back(share ? &rights[2][0] : &rights[k][j]);
-                    }
-                // The reference's own copies of every section's states.
-                std::vector<std::vector<YBiquadState>> refLefts(chainCount), refRights(chainCount);
-                for (int k = 0; k < chainCount; ++k)
-                    for (int j = 0; j < c.lengths[k]; ++j) {
-                        refLefts[k].push_back(*leftLists[k][j]);
-                        refRights[k].push_back(*rightLists[k][j]);
-                    }
-                std::vector<std::vector<float>> outL(chainCount, std::vector<float>(3 * count, -7.0f));
-                std::vector<std::vector<float>> outR = outL, refL = outL, refR = outL;
-                for (int at = 0; at < 3 * count; at += count) {
-                    std::vector<YBiquadStereoChain> chains;
-                    for (int k = 0; k < chainCount; ++k)
-                        chains.push_back({sectionLists[k].data(), leftLists[k].data(), rightLists[k].data(),
-                                          c.lengths[k], c.roundAfter[k], outL[k].data() + at,
-                                          outR[k].data() + at});
-                    const bool ran = VecIIRCascadeParallelStereo(chains.data(), chainCount, left.data() + at,
-                                                                 right.data() + at, count);
-                    ASSERT_EQ(ran, build != Build::Baseline);
-                    if (!ran) return;
+            for (int count : {1, 2, 7, 8, 63, 64, 65, 200})
+                for (const float level : {1.0f, 1e7f}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << c.lengths.size() << " chains, count " << count << ", level " << level);
+                    const int chainCount = int(c.lengths.size());
+                    const std::vector<float> left = Random<float>(3 * count, count + 5);
+                    // The loud right channel holds its level, so that the first sample already passes the
+                    // limit.
+                    const std::vector<float> right = level > 1.0f
+                                                         ? std::vector<float>(size_t(3 * count), level)
+                                                         : Random<float>(3 * count, count + 6);
+                    // Sections and states per chain; the shared chains point at chain 2's first.
+                    std::vector<std::vector<YBiquad>> sections(chainCount);
+                    std::vector<std::vector<YBiquadState>> lefts(chainCount), rights(chainCount);
+                    std::vector<std::vector<YBiquad*>> sectionLists(chainCount);
+                    std::vector<std::vector<YBiquadState*>> leftLists(chainCount), rightLists(chainCount);
                     for (int k = 0; k < chainCount; ++k) {
-                        const float* inL = left.data() + at;
-                        const float* inR = right.data() + at;
-                        for (int from = 0; from < c.lengths[k];) {
-                            int to = from + 1;
-                            while (to < c.lengths[k] && !((c.roundAfter[k] >> (to - 1)) & 1)) ++to;
-                            std::vector<YBiquad*> piece;
+                        sections[k] = Chain(c.lengths[k] + k, false);
+                        sections[k].erase(sections[k].begin(), sections[k].begin() + k);
+                        // Histories as a cascade leaves them: each section's input is the one before's
+                        // output.
+                        lefts[k] = std::vector<YBiquadState>(size_t(c.lengths[k]),
+                                                             YBiquadState{0.1, 0.1, -0.2, -0.2});
+                        rights[k] = std::vector<YBiquadState>(size_t(c.lengths[k]),
+                                                              YBiquadState{-5.0, -5.0, 1.0, 1.0});
+                    }
+                    for (int k = 0; k < chainCount; ++k)
+                        for (int j = 0; j < c.lengths[k]; ++j) {
+                            const bool share = c.shared && k == 3 && j == 0;
+                            sectionLists[k].push_back(share ? &sections[2][0] : &sections[k][j]);
+                            leftLists[k].push_back(share ? &lefts[2][0] : &lefts[k][j]);
+                            rightLists[k].push_back(share ? &rights[2][0] : &rights[k][j]);
+                        }
+                    // The reference's own copies of every section's states.
+                    std::vector<std::vector<YBiquadState>> refLefts(chainCount), refRights(chainCount);
+                    for (int k = 0; k < chainCount; ++k)
+                        for (int j = 0; j < c.lengths[k]; ++j) {
+                            refLefts[k].push_back(*leftLists[k][j]);
+                            refRights[k].push_back(*rightLists[k][j]);
+                        }
+                    const auto statesAsBefore = [&] {
+                        for (int k = 0; k < chainCount; ++k)
+                            for (int j = 0; j < c.lengths[k]; ++j)
+                                if (std::memcmp(leftLists[k][j], &refLefts[k][j], sizeof(YBiquadState)) ||
+                                    std::memcmp(rightLists[k][j], &refRights[k][j], sizeof(YBiquadState)))
+                                    return false;
+                        return true;
+                    };
+                    std::vector<std::vector<float>> outL(chainCount, std::vector<float>(3 * count, -7.0f));
+                    std::vector<std::vector<float>> outR = outL, refL = outL, refR = outL;
+                    bool refused = false;
+                    for (int at = 0; at < 3 * count; at += count) {
+                        std::vector<YBiquadStereoChain> chains;
+                        for (int k = 0; k < chainCount; ++k)
+                            chains.push_back({sectionLists[k].data(), leftLists[k].data(),
+                                              rightLists[k].data(), c.lengths[k], outL[k].data() + at,
+                                              outR[k].data() + at});
+                        const bool ran = VecIIRCascadeParallelStereo(
+                            chains.data(), chainCount, left.data() + at, right.data() + at, count);
+                        if (build == Build::Baseline || level > 1.0f) {
+                            EXPECT_FALSE(ran);
+                            EXPECT_TRUE(statesAsBefore());
+                            refused = true;
+                            break;
+                        }
+                        ASSERT_TRUE(ran);
+                        for (int k = 0; k < chainCount; ++k) {
                             std::vector<YBiquadState*> pieceL, pieceR;
-                            for (int j = from; j < to; ++j) {
-                                piece.push_back(sectionLists[k][j]);
+                            for (int j = 0; j < c.lengths[k]; ++j) {
                                 pieceL.push_back(&refLefts[k][j]);
                                 pieceR.push_back(&refRights[k][j]);
                             }
-                            VecIIRCascadeMultiStereo(piece.data(), pieceL.data(), pieceR.data(), to - from,
-                                                     inL, inR, refL[k].data() + at, refR[k].data() + at,
-                                                     count);
-                            inL = refL[k].data() + at;
-                            inR = refR[k].data() + at;
-                            from = to;
+                            VecIIRCascadeMultiStereo(sectionLists[k].data(), pieceL.data(), pieceR.data(),
+                                                     c.lengths[k], left.data() + at, right.data() + at,
+                                                     refL[k].data() + at, refR[k].data() + at, count);
+                        }
+                    }
+                    if (refused) continue;
+                    const auto near = [](double a, double b) {
+                        return std::fabs(a - b) <= 1e-9 * (1.0 + std::fabs(b));
+                    };
+                    for (int k = 0; k < chainCount; ++k) {
+                        for (int i = 0; i < 3 * count; ++i) {
+                            EXPECT_TRUE(near(outL[k][size_t(i)], refL[k][size_t(i)]))
+                                << "chain " << k << " at " << i;
+                            EXPECT_TRUE(near(outR[k][size_t(i)], refR[k][size_t(i)]))
+                                << "chain " << k << " at " << i;
+                        }
+                        for (int j = 0; j < c.lengths[k]; ++j) {
+                            const YBiquadState &l = *leftLists[k][j], &r = *rightLists[k][j];
+                            const YBiquadState &el = refLefts[k][j], &er = refRights[k][j];
+                            EXPECT_TRUE(near(l.x1, el.x1) && near(l.x2, el.x2) && near(l.y1, el.y1) &&
+                                        near(l.y2, el.y2))
+                                << "chain " << k << " section " << j;
+                            EXPECT_TRUE(near(r.x1, er.x1) && near(r.x2, er.x2) && near(r.y1, er.y1) &&
+                                        near(r.y2, er.y2))
+                                << "chain " << k << " section " << j;
                         }
                     }
                 }
-                for (int k = 0; k < chainCount; ++k) {
-                    EXPECT_EQ(outL[k], refL[k]) << "chain " << k;
-                    EXPECT_EQ(outR[k], refR[k]) << "chain " << k;
-                    for (int j = 0; j < c.lengths[k]; ++j) {
-                        const YBiquadState &l = *leftLists[k][j], &r = *rightLists[k][j];
-                        const YBiquadState &el = refLefts[k][j], &er = refRights[k][j];
-                        EXPECT_TRUE(l.x1 == el.x1 && l.x2 == el.x2 && l.y1 == el.y1 && l.y2 == el.y2)
-                            << "chain " << k << " section " << j;
-                        EXPECT_TRUE(r.x1 == er.x1 && r.x2 == er.x2 && r.y1 == er.y1 && r.y2 == er.y2)
-                            << "chain " << k << " section " << j;
-                    }
-                }
-            }
     });
 }
 
 TEST(VecIIRTests, ParallelChainsRefuseWhatTheyCannotHold) {
-    // Too many chains, a chain too long or empty: false, outputs untouched.
+    // Too many chains, a chain too long or empty, a memory not finite: false, outputs untouched.
     std::vector<YBiquad> sections = Chain(kParallelSections + 1, false);
     std::vector<YBiquadState> states(sections.size());
     std::vector<YBiquad*> list;
@@ -765,13 +784,20 @@ TEST(VecIIRTests, ParallelChainsRefuseWhatTheyCannotHold) {
     }
     const std::vector<float> in = Random<float>(16, 3);
     std::vector<float> out(16, 9.0f);
-    const YBiquadStereoChain fits{list.data(), stateList.data(), stateList.data(), 2,
-                                  0,           out.data(),       out.data()};
+    const YBiquadStereoChain fits{list.data(), stateList.data(), stateList.data(), 2, out.data(), out.data()};
     YBiquadStereoChain tooLong = fits, empty = fits;
     tooLong.sectionCount = kParallelSections + 1;
     empty.sectionCount = 0;
     const std::vector<YBiquadStereoChain> tooMany(kParallelChains + 1, fits);
+    // A memory that is not finite: refused, so that the one-chain forms clear it.
+    std::vector<YBiquadState> broken(sections.size());
+    broken[1].y2 = std::numeric_limits<double>::quiet_NaN();
+    std::vector<YBiquadState*> brokenList;
+    for (YBiquadState& b : broken) brokenList.push_back(&b);
+    const YBiquadStereoChain notFinite{list.data(), stateList.data(), brokenList.data(),
+                                       2,           out.data(),       out.data()};
     ForEachKernelBuild([&](Build) {
+        EXPECT_FALSE(VecIIRCascadeParallelStereo(&notFinite, 1, in.data(), in.data(), 16));
         EXPECT_FALSE(VecIIRCascadeParallelStereo(&tooLong, 1, in.data(), in.data(), 16));
         EXPECT_FALSE(VecIIRCascadeParallelStereo(&empty, 1, in.data(), in.data(), 16));
         EXPECT_FALSE(

@@ -574,15 +574,13 @@ TEST(WaveshaperTests, EmptyBlocksAndNonFiniteSamplesStayContained) {
     }
 }
 
-TEST(WaveshaperTests, RampFunctionsEqualOneSampleCallsBitForBit) {
-    // The per-sample form of every kernel the getter hands out, against the
-    // block function called one sample at a time with each sample's mix,
-    // weight and gained, finite-made input, as a ramped block takes them:
-    // the weight crosses the 1e-8 below which the term is left out, the
-    // gain takes some samples past the shape's knee, NaN and infinities come
-    // in, and the antialiased states carry across samples; a block longer
-    // than the kernels' runs of samples crosses their seams. The ramp ends
-    // where the samples left it.
+TEST(WaveshaperTests, RampFunctionsFollowOneSampleCalls) {
+    // The ramped form of every kernel the getter hands out, within 1e-6 (of
+    // the output's magnitude where it exceeds 1) of the block function called one sample at a time with each
+    // sample's mix, weight and gained, finite-made input, as a ramped block takes them: the weight crosses
+    // the 1e-8 below which the term is left out, the gain takes some samples past the shape's knee, NaN and
+    // infinities come in, and the antialiased states carry across samples; a block longer than the kernels'
+    // runs of samples crosses their seams. The ramp ends where the samples left it.
     struct Ramp {
         double mix, mixStep, even, evenStep, gain, gainStep;
     };
@@ -615,14 +613,10 @@ TEST(WaveshaperTests, RampFunctionsEqualOneSampleCallsBitForBit) {
                         WaveshaperChannelState one{0.2, 0.1, 0.05}, together = one;
                         std::vector<float> expected(count), got(count);
                         WaveshaperKernelState record = state;
-                        double mix = r.mix, even = r.even, gain = r.gain;
                         for (int i = 0; i < count; ++i) {
-                            record.mix = float(mix);
-                            record.analog = float(even);
-                            mix += r.mixStep;
-                            even += r.evenStep;
-                            float x = in[i] * float(gain);
-                            gain += r.gainStep;
+                            record.mix = float(r.mix + i * r.mixStep);
+                            record.analog = float(r.even + i * r.evenStep);
+                            float x = in[i] * float(r.gain + i * r.gainStep);
                             if (!std::isfinite(x)) x = std::isnan(x) ? 0.0f : std::copysign(1.0f, x);
                             block(&record, &one, &x, &expected[i], 1);
                         }
@@ -633,11 +627,23 @@ TEST(WaveshaperTests, RampFunctionsEqualOneSampleCallsBitForBit) {
                             return testing::Message() << KernelBuildName(build) << " type " << type
                                                       << " flags " << flags << " count " << count;
                         };
-                        EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof(float) * count), 0)
-                            << trace();
-                        EXPECT_TRUE(std::memcmp(&one, &together, sizeof one) == 0) << trace();
-                        EXPECT_TRUE(ramp.mix == mix && ramp.even == even && ramp.gain == gain) << trace();
-                        EXPECT_TRUE(ramp.lastMix == record.mix && ramp.lastEven == record.analog) << trace();
+                        // Relative to the parts the blend adds where they exceed 1
+                        // (the ramps take the mix past 1, the gain past the knee).
+                        float largest = 0.0f;
+                        for (int i = 0; i < count; ++i) {
+                            const double mix = std::fabs(r.mix + i * r.mixStep);
+                            const double x = std::fabs(in[i] * (r.gain + i * r.gainStep));
+                            const double parts = std::isfinite(x) ? x * (1.0 + 2.0 * mix) + mix : 1.0;
+                            largest = std::max(largest,
+                                               std::fabs(got[i] - expected[i]) / float(std::max(1.0, parts)));
+                        }
+                        EXPECT_LE(largest, 1e-6f) << trace();
+                        EXPECT_NEAR(together.previousArgument, one.previousArgument, 1e-6) << trace();
+                        EXPECT_NEAR(ramp.mix, r.mix + count * r.mixStep, 1e-12) << trace();
+                        EXPECT_NEAR(ramp.even, r.even + count * r.evenStep, 1e-12) << trace();
+                        EXPECT_NEAR(ramp.gain, r.gain + count * r.gainStep, 1e-12) << trace();
+                        EXPECT_NEAR(ramp.lastMix, record.mix, 1e-7f) << trace();
+                        EXPECT_NEAR(ramp.lastEven, record.analog, 1e-7f) << trace();
                     }
 }
 

@@ -207,7 +207,7 @@ inline void YSaturator::PlanShape(int32_t n) noexcept {
 
 inline void YSaturator::PlanBlock(int32_t channels, int32_t n, bool modulated) noexcept {
     YSaturatorBlock& b = block;
-    b = YSaturatorBlock();
+    b.Reset();
     ramps.SetGlideLength(configuration.controlGridLength);
     // The compander runs with the follower last built; changed values ask the UI thread for a new one.
     b.compander = compander.IsOn();

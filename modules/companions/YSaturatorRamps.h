@@ -16,6 +16,15 @@ struct YSaturatorBlock {
     double mixStart = 1, mixStep = 0, gainStart = 1, gainStep = 0, evenStart = 0, evenStep = 0;
     int32_t mixLeft = kWholeBlock, gainLeft = kWholeBlock, evenLeft = kWholeBlock;
 
+    // Every field back to the values above, in place: a fresh record copied
+    // over waited on its own stores at every block.
+    void Reset() noexcept {
+        ramp = shaping = clamp = clampAtEnd = harmonics = compander = peak = meters = watched = false;
+        mixStart = gainStart = 1;
+        mixStep = gainStep = evenStart = evenStep = 0;
+        mixLeft = gainLeft = evenLeft = kWholeBlock;
+    }
+
     // A ramp's value and step k samples into the block.
     static double At(double start, double step, int32_t left, int32_t k) noexcept {
         return start + double(k < left ? k : left) * step;

@@ -272,17 +272,15 @@ bool YAnalogCrossover::ProcessBandsPair(YCrossoverState& left, YCrossoverState& 
         return false;
     left.SetBandCount(n);
     right.SetBandCount(n);
-    // Band b: the all-passes of the bands below it, each rounded to float as
-    // the carried scratch holds it, then its own high-pass and low-passes.
+    // Band b: the all-passes of the bands below it, then its own high-pass
+    // and low-passes.
     SectionList lists[kParallelChains];
     YBiquadStereoChain chains[kParallelChains];
     for (int32_t band = 0; band < n; ++band) {
         SectionList& list = lists[band];
-        uint32_t rounded = 0;
         for (int32_t e = 0; e + 2 <= band; ++e) {
             const int32_t record = (4 * (e + 2) + 1) * n + e;
             list.AddPair(allPass[e], left.Record(record), right.Record(record));
-            rounded |= uint32_t(1) << (list.count - 1);
         }
         const int32_t base = band * 4 * n;
         if (band >= 1) {
@@ -293,20 +291,9 @@ bool YAnalogCrossover::ProcessBandsPair(YCrossoverState& left, YCrossoverState& 
             list.AddPair(lowPass[j], left.Record(base + 2 * n + j), right.Record(base + 2 * n + j));
             list.AddPair(lowPass[j], left.Record(base + 3 * n + j), right.Record(base + 3 * n + j));
         }
-        // Finite memories and coefficients keep every value finite, as the
-        // one-band path's checks assume of the blocks it does not silence.
-        for (int32_t k = 0; k < list.count; ++k) {
-            const YBiquad& c = *list.sections[k];
-            const YBiquadState* states[2] = {list.states[k], list.otherStates[k]};
-            bool finite = std::isfinite(c.b0) && std::isfinite(c.b1) && std::isfinite(c.b2) &&
-                          std::isfinite(c.A1) && std::isfinite(c.A2);
-            for (const YBiquadState* h : states)
-                finite = finite && std::isfinite(h->x1) && std::isfinite(h->x2) && std::isfinite(h->y1) &&
-                         std::isfinite(h->y2);
-            if (!finite) return false;
-        }
-        chains[band] = YBiquadStereoChain{list.sections, list.states,     list.otherStates,   list.count,
-                                          rounded,       bands[2 * band], bands[2 * band + 1]};
+        chains[band] = YBiquadStereoChain{list.sections, list.states,     list.otherStates,
+                                          list.count,    bands[2 * band], bands[2 * band + 1]};
     }
+    // The kernel refuses memories or coefficients that are not finite.
     return VecIIRCascadeParallelStereo(chains, n, leftSource, rightSource, count);
 }

@@ -39,9 +39,10 @@ public:
                          int32_t count) noexcept;
     // Every band of a pair at once, bands[b] taking band b's left and right
     // channel (2 bandCount arrays), equal to ProcessBandPair on each band in
-    // ascending order. Only for up to four Linkwitz-Riley bands on finite
+    // ascending order within float rounding. Only for up to four Linkwitz-Riley bands on finite
     // input and memories, where the filters run side by side; false, with
-    // nothing done, where that does not hold (ProcessBandPair then serves).
+    // no state changed, where that does not hold or a filter value passes the
+    // clamp limit (ProcessBandPair then serves).
     bool ProcessBandsPair(YCrossoverState& left, YCrossoverState& right, const float* leftSource,
                           const float* rightSource, float* const* bands, int32_t count) noexcept;
     // The all-pass chains of every edge (the phase of the band sum), for a

@@ -23,6 +23,16 @@ void Smooth(double current, double& last, double& start, double& end) noexcept {
 
 using namespace YBandMixStateDetail;
 
+double YBandMixState::DecibelMemo::Gain(double dB) noexcept {
+    for (int32_t k = 0; k < 2; ++k)
+        if (decibels[k] == dB) return gains[k];
+    decibels[next] = dB;
+    gains[next] = DecibelGain(dB);
+    const double gain = gains[next];
+    next = 1 - next;
+    return gain;
+}
+
 void YBandMixState::Size(int32_t inSlots, int32_t outSlots, int32_t chunk, int32_t pairBands) {
     block = chunk;
     // Sums, band inputs, band outputs, one dry line, the level curve.
@@ -57,20 +67,20 @@ YBandMixState::Gains YBandMixState::BlockGains(YMultibandParameters& p, const YM
     if (settings.Has(S::kHasInputGain)) {
         double s, e;
         Smooth(p.InputGain().GetCurrentValue(), lastInputGain, s, e);
-        g.inputStart = DecibelGain(s);
-        g.inputEnd = DecibelGain(e);
+        g.inputStart = inputGainMemo.Gain(s);
+        g.inputEnd = inputGainMemo.Gain(e);
     }
     if (settings.Has(S::kHasOutputGain)) {
         double s, e;
         Smooth(p.OutputGain().GetCurrentValue(), lastOutputGain, s, e);
-        g.outputStart *= DecibelGain(s);
-        g.outputEnd *= DecibelGain(e);
+        g.outputStart *= outputGainMemo.Gain(s);
+        g.outputEnd *= outputGainMemo.Gain(e);
     }
     if (settings.Has(S::kHasTempGain)) {
         double s, e;
         Smooth(p.TempGain().GetCurrentValue(), lastTempGain, s, e);
-        g.inputStart *= DecibelGain(s);
-        g.inputEnd *= DecibelGain(e);
+        g.inputStart *= tempGainMemo.Gain(s);
+        g.inputEnd *= tempGainMemo.Gain(e);
         g.outputStart *= std::exp(-settings.tempGainFactor * s * YBandMixStateDetail::kDecibelToLog);
         g.outputEnd *= std::exp(-settings.tempGainFactor * e * YBandMixStateDetail::kDecibelToLog);
     }
@@ -143,8 +153,8 @@ void YBandMixState::BandInputRamp(YMultibandParameters& p, const YMultibandSetti
     {
         double& last = lastBandGain[band];
         const double current = p.BandGain(band).GetCurrentValue();
-        gs = DecibelGain(std::fabs(current - last) < 1e-10 ? current : last);
-        ge = DecibelGain(current);
+        gs = bandGainMemo[band].Gain(std::fabs(current - last) < 1e-10 ? current : last);
+        ge = bandGainMemo[band].Gain(current);
         last = current;
     }
     const double is = moduleGain ? g.inputStart : 1.0;

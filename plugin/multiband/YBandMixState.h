@@ -69,6 +69,15 @@ public:
     void SetPairsReady(bool ready) noexcept { pairsReady = ready; }
 
 private:
+    // The linear gains of a decibel value's last two values: a value that
+    // stays (most blocks) needs no exponential.
+    struct DecibelMemo {
+        double decibels[2] = {0, 0}, gains[2] = {1, 1};
+        int32_t next = 0;
+        double Gain(double dB) noexcept;
+    };
+
+    DecibelMemo inputGainMemo, outputGainMemo, tempGainMemo, bandGainMemo[kMaxBands];
     double lastInputGain = 0, lastOutputGain = 0, lastTempGain = 0, lastDryWet = 1, lastDryWet2 = 1;
     double lastBandGain[kMaxBands] = {};
     double lastBandPan[kMaxBands] = {};
