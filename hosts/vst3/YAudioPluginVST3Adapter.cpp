@@ -8,6 +8,8 @@
 
 #include "core/YException.h"
 #include "plugin/core/YAudioPlugin.h"
+#include "plugin/core/YPluginWorker.h"
+#include "runtime/YEvent.h"
 
 YAudioPluginVST3Adapter::YAudioPluginVST3Adapter(YAudioPlugin* newPlugin) {
     Attach(newPlugin, YString::ConstructAnsi("VST3"));
@@ -91,6 +93,7 @@ vst3::tresult YAudioPluginVST3Adapter::terminate() {
     const vst3::tresult result = YVST3EditController::terminate();
     initialized = false;
     timer.Stop();
+    lacksTimer.store(false, std::memory_order_release);
     return result;
 }
 
@@ -107,6 +110,7 @@ void YAudioPluginVST3Adapter::StartTimer(vst3::FUnknown* frame) {
         timer.Start({GetComponentHandler(), GetHostContext(), frame},
                     vst3::Linux::TimerInterval(kTimerInterval));
     });
+    lacksTimer.store(!timer.IsRunning(), std::memory_order_release);
 }
 
 // --- Buses ---
@@ -174,6 +178,8 @@ void YAudioPluginVST3Adapter::RunTimer() noexcept {
 }
 
 void YAudioPluginVST3Adapter::RunTimerIfDue() noexcept {
+    // Not from a host's call back into the adapter inside a block.
+    if (YIsRealtimeEventThread()) return;
     if (YAudioPluginBase::Now() - lastTimerTick < uint32_t(kTimerInterval)) return;
     RunTimer();
 }
@@ -239,6 +245,8 @@ vst3::tresult YAudioPluginVST3Adapter::setupProcessing(vst3::ProcessSetup& setup
 }
 
 uint32_t YAudioPluginVST3Adapter::getLatencySamples() {
+    // A host that asks inside the restart a block made hears what it was told.
+    if (YIsRealtimeEventThread()) return uint32_t(hostLatency.load(std::memory_order_relaxed));
     RunTimerIfDue();
     return GuardBorder("YAudioPluginVST3Adapter::getLatencySamples", uint32_t(0), [&] {
         YAudioPlugin* p = GetPlugin();
@@ -274,6 +282,8 @@ void YAudioPluginVST3Adapter::EndParameterEdit(int32_t index) {
 
 void YAudioPluginVST3Adapter::ReportLatency(int32_t samples) {
     YAudioPluginInterface::ReportLatency(samples);
+    // The worker never calls a host.
+    if (YPluginWorker::IsCurrentThread()) return;
     // A busy flag means a set-up call is running; the 100 ms tick reports again.
     vst3::IComponentHandler* handler = GetComponentHandler();
     // A host is told only what it does not know already.

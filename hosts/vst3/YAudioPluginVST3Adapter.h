@@ -137,7 +137,10 @@ public:
     // Queues a four-byte message for the output event list of the next block
     // that has one. Any thread; on the audio thread it never waits.
     void GenerateMIDIEvent(int32_t offset, const uint8_t* event) override;
+    // A latency found on the plug-ins' worker reaches the host from the next
+    // block (ReportLatencyFromBlock).
     void ReportLatency(int32_t samples) override;
+    bool LacksUIThreadTimer() const noexcept override { return lacksTimer.load(std::memory_order_acquire); }
 
     // The 100 ms work on the host's run loop: the one the component
     // handler offers, else the host context's, else a view's plug frame
@@ -163,12 +166,17 @@ private:
     void BuildParameterList();
     // The audio buses of a block to the plug-in. Audio thread.
     void ProcessBuses(vst3::ProcessData& data) noexcept;
+    // Without a run loop: tells the host a latency it has not heard. Audio
+    // thread (YAudioPluginVST3Adapter_Process.cpp).
+    void ReportLatencyFromBlock() noexcept;
 
     bool active = false;
     bool processing = false;
     // Between initialize and terminate: the only time the timer may run.
     bool initialized = false;
     std::atomic<int32_t> busy{0};
+    // Initialized and no run loop took the timer.
+    std::atomic<bool> lacksTimer{false};
     // The latency the host last heard: from getLatencySamples or with a
     // latency restart.
     std::atomic<int32_t> hostLatency{0};

@@ -10,6 +10,7 @@
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/vst3/YVST3Strings.h"
 #include "plugin/core/YAudioPlugin.h"
+#include "plugin/core/YPluginWorker.h"
 
 namespace YAudioPluginVST3AdapterParameters {
 
@@ -95,6 +96,8 @@ void YAudioPluginVST3Adapter::BuildParameterList() {
 }
 
 void YAudioPluginVST3Adapter::UpdateParameterNames() {
+    // The worker never calls a host (a set-up there renames nothing).
+    if (YPluginWorker::IsCurrentThread()) return;
     GuardBorder("YAudioPluginVST3Adapter::UpdateParameterNames", [&] {
         vst3::IComponentHandler* handler = GetComponentHandler();
         YAudioPlugin* p = GetPlugin();

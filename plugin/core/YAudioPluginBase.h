@@ -55,6 +55,10 @@ public:
     virtual void SendAllValues(YAudioPluginBase&) {}
     // Asks the host interface's timer to report the latency unconditionally.
     virtual void RequestLatencyReport() {}
+    // True while the host gives the interface's 100 ms work no timer on its
+    // UI thread: work that would wait for one runs on YPluginWorker, and
+    // what that work reports reaches the host from the blocks. Any thread.
+    virtual bool LacksUIThreadTimer() const noexcept { return false; }
 
 protected:
     ~YPluginHost() = default;

@@ -16,6 +16,8 @@ YAudioPluginMB::YAudioPluginMB(const YModuleDescription* description) : YModulat
 }
 
 YAudioPluginMB::~YAudioPluginMB() {
+    // First: the worker may be running this module's work.
+    if (onWorker) YPluginWorker::Leave(*this);
     GuardBorder("YAudioPluginMB::~YAudioPluginMB", [&] { ClearParameters(); });
     masterPlugin.reset();
     bandPlugins.clear();
@@ -129,6 +131,38 @@ void YAudioPluginMB::OnCrossoverBuildRequested(YCrossoverBuildEvent*) {
     });
 }
 
+void YAudioPluginMB::AskWorkerForDesign() noexcept {
+    if (!onWorker || !exchange.BuildAsked()) return;
+    YPluginHost* host = GetTopLevel().GetHostInterface();
+    if (host && host->LacksUIThreadTimer()) YPluginWorker::Ask(*this);
+}
+
+bool YAudioPluginMB::RunWork() noexcept {
+    YAudioPlugin& top = GetTopLevel();
+    YPluginHost* host = top.GetHostInterface();
+    // A host timer that came since serves the posted request itself.
+    if (!host || !host->LacksUIThreadTimer()) return true;
+    if (exchange.BuildAsked()) {
+        const int32_t latency = BuildCrossoverAside();
+        if (latency >= 0 && latency != exchange.Latency()) setUpAsked.store(true);
+    }
+    if (!setUpAsked.load()) return true;
+    // As OnCrossoverBuildRequested, the set-up starts just after a block
+    // ended; then every lock is tried, never waited for, so that no lock
+    // a host or the audio thread holds can hold the worker.
+    top.GetBlockRoad().dryBlockFade.WaitForBlockEnd();
+    YPluginLocks& locks = top.Locks();
+    YTriedLock parameters(locks.GetParameterLock(), 1);
+    if (!parameters.Holds()) return false;
+    YTriedLock processing(locks.GetProcessingLock(), 1);
+    if (!processing.Holds()) return false;
+    YTriedLock ramp(locks.GetRampLock(), 1);
+    if (!ramp.Holds() || top.GetHostTable().GetParamLock().GetLoadNesting() > 0) return false;
+    setUpAsked.store(false);
+    GuardBorder("YAudioPluginMB::RunWork", [&] { top.GetBlockRoad().latencyTracker.UpdateLatency(top); });
+    return true;
+}
+
 void YAudioPluginMB::OnBandBypassChanged(YParameterEventRecord*) {
     road.latencyTracker.Request();
 }
@@ -177,6 +211,11 @@ void YAudioPluginMB::Setup_Locked() {
         // The set-up path may allocate: the crossover is built here unless a
         // load leaves the design for later (YCrossoverExchange::Install).
         const bool inLoad = GetTopLevel().GetHostTable().GetParamLock().GetLoadNesting() > 0;
+        // Only a host interface's plug-in may lack a UI thread's timer.
+        if (!onWorker && GetTopLevel().GetHostInterface() && !YPluginWorker::IsCurrentThread()) {
+            YPluginWorker::Join(*this);
+            onWorker = true;
+        }
         parameters.ShowEdgesFor(exchange.Install(CurrentCrossoverSettings(), inLoad));
         ReserveBandDelays();
         InitMultiBandLatencyCompensation();

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "plugin/core/YPluginWorker.h"
 #include "plugin/core/YSpectrumAnalyzer.h"
 #include "plugin/modulators/YModulatorPlugin.h"
 #include "plugin/multiband/YBandLatencyLines.h"
@@ -33,8 +34,10 @@
 // and the delay lines are sized by Setup_Locked. The audio thread never
 // designs a crossover: it rebuilds in place only what allocates nothing and
 // asks the UI thread (a posted event) for every other design, which is built
-// aside and swapped in under the ramp lock held exclusively.
-class YAudioPluginMB : public YModulatorPlugin {
+// aside and swapped in under the ramp lock held exclusively. In a host whose
+// interface has no UI-thread timer that design, and the set-up its latency
+// needs, run on the plug-ins' worker (YPluginWorker) instead.
+class YAudioPluginMB : public YModulatorPlugin, private YPluginWorker::Client {
 public:
     static constexpr int32_t kMaxBands = 6;
 
@@ -163,6 +166,12 @@ private:
     // Marks the change for the next block and asks the tree for that block.
     void LeaveCrossoverChangeToTheBlock() noexcept;
     void OnCrossoverBuildRequested(YCrossoverBuildEvent*);
+    // The block asked for a design: in a host without a UI-thread timer the
+    // worker makes it. Audio thread; never waits.
+    void AskWorkerForDesign() noexcept;
+    // On the worker: the design, then the set-up its new latency needs,
+    // with the plug-in's locks only tried (false: one was busy, try again).
+    bool RunWork() noexcept override;
     // RebuildCrossover's work: the built crossover's latency, -1 when the
     // build failed.
     int32_t BuildCrossoverAside();
@@ -176,6 +185,10 @@ private:
     YMultibandParameters parameters;
     YSpectrumAnalyzer analyzer;
     YCrossoverExchange exchange;
+    // A design of the worker changed the latency: a set-up is due.
+    std::atomic<bool> setUpAsked{false};
+    // Joined at the first set-up under a host interface; left when deleted.
+    bool onWorker = false;
     YBandLatencyLines latencyLines;
     std::atomic<bool> linkBands{false};
     int32_t bandCount = 1;

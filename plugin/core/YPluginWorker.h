@@ -1,0 +1,47 @@
+#pragma once
+#include <atomic>
+
+namespace YPluginWorkerDetail {
+struct Worker;
+}
+
+// The process-wide thread of the plug-ins for work that would otherwise
+// wait for a host's UI thread, in a host that gives none (a crossover
+// design that a block asked for, and the set-up its latency needs). Its
+// work never calls into a host and never waits for a lock: what finds a
+// lock busy is tried again a few milliseconds later. So stopping it, or
+// leaving it, waits at most for one piece of work that runs to its end,
+// whatever locks the host or the audio thread hold. The thread runs while
+// a client is joined and is joined when the last one leaves, on the host's
+// thread while the library is loaded, never from static destructors.
+// Threads: Join and Leave on the UI thread (never the worker's); Ask from
+// any thread (on the audio thread it never allocates or waits); a client's
+// RunWork on the worker.
+class YPluginWorker {
+public:
+    class Client {
+    public:
+        // The work asked for; false to be run again a few milliseconds later
+        // (a lock was busy).
+        virtual bool RunWork() noexcept = 0;
+
+    protected:
+        ~Client() = default;
+
+    private:
+        friend struct YPluginWorkerDetail::Worker;
+        friend class YPluginWorker;
+        std::atomic<bool> asked{false};
+    };
+
+    // Adds a client, starting the thread with the first.
+    static void Join(Client& client);
+    // Removes a client after any of its work running now, stopping the thread
+    // with the last.
+    static void Leave(Client& client);
+    // Asks for the client's RunWork on the worker; a client asked already
+    // wakes nothing.
+    static void Ask(Client& client) noexcept;
+    // Whether the calling thread is the worker.
+    static bool IsCurrentThread() noexcept;
+};
