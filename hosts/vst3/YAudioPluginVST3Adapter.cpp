@@ -31,6 +31,19 @@ bool YAudioPluginVST3Adapter::ChangeEditorSize(int32_t width, int32_t height) {
 
 // --- FUnknown ---
 
+YAudioPluginVST3Adapter::~YAudioPluginVST3Adapter() {
+    SetWorkOffTheUIThread(false);
+}
+
+void YAudioPluginVST3Adapter::SetWorkOffTheUIThread(bool on) {
+    lacksTimer.store(on, std::memory_order_release);
+    YAudioPlugin* p = GetPlugin();
+    if (!p || p->IsWorkOffTheUIThread() == on) return;
+    p->SetWorkOffTheUIThread(on);
+    // Its work already running ends before the instance changes further.
+    if (!on) YPluginWorker::WaitForWork();
+}
+
 vst3::tresult YAudioPluginVST3Adapter::queryInterface(const vst3::TUID iid, void** object) {
     if (!object) return vst3::kInvalidArgument;
     *object = nullptr;
@@ -93,7 +106,7 @@ vst3::tresult YAudioPluginVST3Adapter::terminate() {
     const vst3::tresult result = YVST3EditController::terminate();
     initialized = false;
     timer.Stop();
-    lacksTimer.store(false, std::memory_order_release);
+    SetWorkOffTheUIThread(false);
     return result;
 }
 
@@ -110,7 +123,7 @@ void YAudioPluginVST3Adapter::StartTimer(vst3::FUnknown* frame) {
         timer.Start({GetComponentHandler(), GetHostContext(), frame},
                     vst3::Linux::TimerInterval(kTimerInterval));
     });
-    lacksTimer.store(!timer.IsRunning(), std::memory_order_release);
+    SetWorkOffTheUIThread(!timer.IsRunning());
 }
 
 // --- Buses ---

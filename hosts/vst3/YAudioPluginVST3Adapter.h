@@ -57,6 +57,8 @@ public:
 
     // Takes ownership of plugin and attaches it with the host name "VST3".
     explicit YAudioPluginVST3Adapter(YAudioPlugin* plugin);
+    // Turns the plug-ins' worker off for this instance first.
+    ~YAudioPluginVST3Adapter() override;
 
     // --- FUnknown ---
     vst3::tresult queryInterface(const vst3::TUID iid, void** object) override;
@@ -140,7 +142,6 @@ public:
     // A latency found on the plug-ins' worker reaches the host from the next
     // block (ReportLatencyFromBlock).
     void ReportLatency(int32_t samples) override;
-    bool LacksUIThreadTimer() const noexcept override { return lacksTimer.load(std::memory_order_acquire); }
 
     // The 100 ms work on the host's run loop: the one the component
     // handler offers, else the host context's, else a view's plug frame
@@ -153,6 +154,9 @@ public:
 
 private:
     bool TakeBusy() noexcept;
+    // Whether the 100 ms work goes to the plug-ins' worker and the blocks
+    // (no run loop took the timer); off waits for work running now.
+    void SetWorkOffTheUIThread(bool on);
     // The interface's 100 ms work (gestures, latency reports, the updates
     // that host values ask for off the audio thread), from the run-loop
     // timer, and from the host's UI-thread calls when it is due (a host that

@@ -55,10 +55,6 @@ public:
     virtual void SendAllValues(YAudioPluginBase&) {}
     // Asks the host interface's timer to report the latency unconditionally.
     virtual void RequestLatencyReport() {}
-    // True while the host gives the interface's 100 ms work no timer on its
-    // UI thread: work that would wait for one runs on YPluginWorker, and
-    // what that work reports reaches the host from the blocks. Any thread.
-    virtual bool LacksUIThreadTimer() const noexcept { return false; }
 
 protected:
     ~YPluginHost() = default;
@@ -183,6 +179,13 @@ public:
     // The held module, whose reference passes to the caller; null when none.
     YModule* TakeModule() noexcept { return std::exchange(heldModule, nullptr); }
     YPluginHost* GetHostInterface() const noexcept { return hostInterface; }
+    // Raised by the host interface while its host gives its 100 ms work no
+    // timer on the UI thread: work that would wait for one runs on
+    // YPluginWorker, and what it reports reaches the host from the blocks.
+    // Lowered before the instance goes. Any thread (a flag, no virtual call,
+    // so that the worker may read it while the interface is being deleted).
+    void SetWorkOffTheUIThread(bool on) noexcept { workOffTheUIThread.store(on, std::memory_order_release); }
+    bool IsWorkOffTheUIThread() const noexcept { return workOffTheUIThread.load(std::memory_order_acquire); }
     YPluginContext& Context() noexcept { return *contexts.second; }
     YPluginContext& FirstContext() noexcept { return *contexts.first; }
     const YPluginNames& GetNames() const noexcept { return names; }
@@ -218,6 +221,7 @@ protected:
     YPluginTransport transport{Now()};
     YSleepTracker sleep;
     YPluginHost* hostInterface = nullptr;
+    std::atomic<bool> workOffTheUIThread{false};
     YModule* heldModule = nullptr;
     // The block operations below, set up with the processing configuration.
     YBlockGain blockGain;

@@ -103,6 +103,11 @@ void YPluginWorker::Ask(Client& client) noexcept {
     if (!client.asked.exchange(true, std::memory_order_acq_rel)) TheWorker().wake.release();
 }
 
+void YPluginWorker::WaitForWork() {
+    // A pass holds the clients' mutex for as long as it runs.
+    std::lock_guard<std::mutex> guard(TheWorker().clientsMutex);
+}
+
 bool YPluginWorker::IsCurrentThread() noexcept {
     return tOnWorker;
 }

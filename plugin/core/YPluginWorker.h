@@ -42,6 +42,10 @@ public:
     // Asks for the client's RunWork on the worker; a client asked already
     // wakes nothing.
     static void Ask(Client& client) noexcept;
+    // Returns once no work runs that began before the call: what turns work
+    // off (a flag its RunWork reads) and then calls this knows that none of
+    // it runs any more.
+    static void WaitForWork();
     // Whether the calling thread is the worker.
     static bool IsCurrentThread() noexcept;
 };

@@ -17,7 +17,7 @@ YAudioPluginMB::YAudioPluginMB(const YModuleDescription* description) : YModulat
 
 YAudioPluginMB::~YAudioPluginMB() {
     // First: the worker may be running this module's work.
-    if (onWorker) YPluginWorker::Leave(*this);
+    if (onWorker) YPluginWorker::Leave(workerClient);
     GuardBorder("YAudioPluginMB::~YAudioPluginMB", [&] { ClearParameters(); });
     masterPlugin.reset();
     bandPlugins.clear();
@@ -132,16 +132,15 @@ void YAudioPluginMB::OnCrossoverBuildRequested(YCrossoverBuildEvent*) {
 }
 
 void YAudioPluginMB::AskWorkerForDesign() noexcept {
-    if (!onWorker || !exchange.BuildAsked()) return;
-    YPluginHost* host = GetTopLevel().GetHostInterface();
-    if (host && host->LacksUIThreadTimer()) YPluginWorker::Ask(*this);
+    if (onWorker && exchange.BuildAsked() && GetTopLevel().IsWorkOffTheUIThread())
+        YPluginWorker::Ask(workerClient);
 }
 
-bool YAudioPluginMB::RunWork() noexcept {
+bool YAudioPluginMB::RunCrossoverWork() noexcept {
     YAudioPlugin& top = GetTopLevel();
-    YPluginHost* host = top.GetHostInterface();
-    // A host timer that came since serves the posted request itself.
-    if (!host || !host->LacksUIThreadTimer()) return true;
+    // A host timer that came since serves the posted request itself, and an
+    // instance on its way out has lowered the flag.
+    if (!top.IsWorkOffTheUIThread()) return true;
     if (exchange.BuildAsked()) {
         const int32_t latency = BuildCrossoverAside();
         if (latency >= 0 && latency != exchange.Latency()) setUpAsked.store(true);
@@ -213,7 +212,7 @@ void YAudioPluginMB::Setup_Locked() {
         const bool inLoad = GetTopLevel().GetHostTable().GetParamLock().GetLoadNesting() > 0;
         // Only a host interface's plug-in may lack a UI thread's timer.
         if (!onWorker && GetTopLevel().GetHostInterface() && !YPluginWorker::IsCurrentThread()) {
-            YPluginWorker::Join(*this);
+            YPluginWorker::Join(workerClient);
             onWorker = true;
         }
         parameters.ShowEdgesFor(exchange.Install(CurrentCrossoverSettings(), inLoad));

@@ -37,7 +37,7 @@
 // aside and swapped in under the ramp lock held exclusively. In a host whose
 // interface has no UI-thread timer that design, and the set-up its latency
 // needs, run on the plug-ins' worker (YPluginWorker) instead.
-class YAudioPluginMB : public YModulatorPlugin, private YPluginWorker::Client {
+class YAudioPluginMB : public YModulatorPlugin {
 public:
     static constexpr int32_t kMaxBands = 6;
 
@@ -171,7 +171,14 @@ private:
     void AskWorkerForDesign() noexcept;
     // On the worker: the design, then the set-up its new latency needs,
     // with the plug-in's locks only tried (false: one was busy, try again).
-    bool RunWork() noexcept override;
+    bool RunCrossoverWork() noexcept;
+    // The module as the worker's client: a member of its own, so that the
+    // worker's call never meets this object's derived parts being deleted.
+    struct WorkerClient final : YPluginWorker::Client {
+        explicit WorkerClient(YAudioPluginMB& module) noexcept : owner(module) {}
+        bool RunWork() noexcept override { return owner.RunCrossoverWork(); }
+        YAudioPluginMB& owner;
+    };
     // RebuildCrossover's work: the built crossover's latency, -1 when the
     // build failed.
     int32_t BuildCrossoverAside();
@@ -188,6 +195,7 @@ private:
     // A design of the worker changed the latency: a set-up is due.
     std::atomic<bool> setUpAsked{false};
     // Joined at the first set-up under a host interface; left when deleted.
+    WorkerClient workerClient{*this};
     bool onWorker = false;
     YBandLatencyLines latencyLines;
     std::atomic<bool> linkBands{false};
