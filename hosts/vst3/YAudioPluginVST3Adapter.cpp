@@ -18,6 +18,7 @@ YAudioPluginVST3Adapter::YAudioPluginVST3Adapter(YAudioPlugin* newPlugin) {
 // --- The editor ---
 
 vst3::IPlugView* YAudioPluginVST3Adapter::createView(vst3::FIDString name) {
+    const YScopedLock call = HostCall();
     return GuardBorder("YAudioPluginVST3Adapter::createView", static_cast<vst3::IPlugView*>(nullptr), [&] {
         if (!editor) editor = std::make_unique<YVST3Editor>(*this);
         return editor->CreateView(name);
@@ -32,16 +33,18 @@ bool YAudioPluginVST3Adapter::ChangeEditorSize(int32_t width, int32_t height) {
 // --- FUnknown ---
 
 YAudioPluginVST3Adapter::~YAudioPluginVST3Adapter() {
-    SetWorkOffTheUIThread(false);
+    SetWorkerUse(YPluginWorker::kUnused);
 }
 
-void YAudioPluginVST3Adapter::SetWorkOffTheUIThread(bool on) {
-    lacksTimer.store(on, std::memory_order_release);
+void YAudioPluginVST3Adapter::SetWorkerUse(uint8_t use) {
+    lacksTimer.store(use == YPluginWorker::kSetUps, std::memory_order_release);
     YAudioPlugin* p = GetPlugin();
-    if (!p || p->IsWorkOffTheUIThread() == on) return;
-    p->SetWorkOffTheUIThread(on);
-    // Its work already running ends before the instance changes further.
-    if (!on) YPluginWorker::WaitForWork();
+    if (!p) return;
+    const uint8_t before = p->GetWorkerUse();
+    if (before == use) return;
+    p->SetWorkerUse(use);
+    // Its set-ups, or all its work, end before the instance changes further.
+    if (use == YPluginWorker::kUnused || before == YPluginWorker::kSetUps) YPluginWorker::WaitForWork();
 }
 
 vst3::tresult YAudioPluginVST3Adapter::queryInterface(const vst3::TUID iid, void** object) {
@@ -76,6 +79,7 @@ uint32_t YAudioPluginVST3Adapter::release() {
 // --- IPluginBase ---
 
 vst3::tresult YAudioPluginVST3Adapter::initialize(vst3::FUnknown* context) {
+    const YScopedLock call = HostCall();
     const vst3::tresult base = YVST3EditController::initialize(context);
     if (base != vst3::kResultOk && base != vst3::kResultFalse) return base;
     GuardBorder("YAudioPluginVST3Adapter::initialize", [&] {
@@ -103,14 +107,16 @@ vst3::tresult YAudioPluginVST3Adapter::initialize(vst3::FUnknown* context) {
 }
 
 vst3::tresult YAudioPluginVST3Adapter::terminate() {
+    const YScopedLock call = HostCall();
     const vst3::tresult result = YVST3EditController::terminate();
     initialized = false;
     timer.Stop();
-    SetWorkOffTheUIThread(false);
+    SetWorkerUse(YPluginWorker::kUnused);
     return result;
 }
 
 vst3::tresult YAudioPluginVST3Adapter::setComponentHandler(vst3::IComponentHandler* handler) {
+    const YScopedLock call = HostCall();
     const vst3::tresult result = YVST3EditController::setComponentHandler(handler);
     StartTimer();
     return result;
@@ -123,7 +129,7 @@ void YAudioPluginVST3Adapter::StartTimer(vst3::FUnknown* frame) {
         timer.Start({GetComponentHandler(), GetHostContext(), frame},
                     vst3::Linux::TimerInterval(kTimerInterval));
     });
-    SetWorkOffTheUIThread(!timer.IsRunning());
+    SetWorkerUse(timer.IsRunning() ? YPluginWorker::kDesigns : YPluginWorker::kSetUps);
 }
 
 // --- Buses ---
@@ -163,6 +169,7 @@ vst3::tresult YAudioPluginVST3Adapter::activateBus(vst3::MediaType type, vst3::B
 vst3::tresult YAudioPluginVST3Adapter::setBusArrangements(vst3::SpeakerArrangement* inputs, int32_t numIns,
                                                           vst3::SpeakerArrangement* outputs,
                                                           int32_t numOuts) {
+    const YScopedLock call = HostCall();
     return GuardBorder("YAudioPluginVST3Adapter::setBusArrangements", vst3::kResultFalse, [&] {
         if (numIns < 0 || numOuts < 0 || (numIns > 0 && !inputs) || (numOuts > 0 && !outputs))
             return vst3::kResultFalse;
@@ -186,6 +193,7 @@ vst3::tresult YAudioPluginVST3Adapter::getBusArrangement(vst3::BusDirection dir,
 // --- Activation and set-up ---
 
 void YAudioPluginVST3Adapter::RunTimer() noexcept {
+    const YScopedLock call = HostCall();
     lastTimerTick = YAudioPluginBase::Now();
     OnTimer();
 }
@@ -197,12 +205,18 @@ void YAudioPluginVST3Adapter::RunTimerIfDue() noexcept {
     RunTimer();
 }
 
+YScopedLock YAudioPluginVST3Adapter::HostCall() {
+    YAudioPlugin* p = GetPlugin();
+    return YScopedLock::IfAny(p ? &p->Locks().GetHostCallLock() : nullptr);
+}
+
 bool YAudioPluginVST3Adapter::TakeBusy() noexcept {
     int32_t expected = 0;
     return busy.compare_exchange_strong(expected, 1);
 }
 
 vst3::tresult YAudioPluginVST3Adapter::setActive(vst3::TBool state) {
+    const YScopedLock call = HostCall();
     RunTimerIfDue();
     const bool on = state != 0;
     if (!TakeBusy()) {
@@ -216,6 +230,7 @@ vst3::tresult YAudioPluginVST3Adapter::setActive(vst3::TBool state) {
 }
 
 vst3::tresult YAudioPluginVST3Adapter::setProcessing(vst3::TBool state) {
+    const YScopedLock call = HostCall();
     RunTimerIfDue();
     const bool on = state != 0;
     if (!TakeBusy()) {
@@ -234,6 +249,7 @@ vst3::tresult YAudioPluginVST3Adapter::canProcessSampleSize(int32_t symbolicSamp
 }
 
 vst3::tresult YAudioPluginVST3Adapter::setupProcessing(vst3::ProcessSetup& setup) {
+    const YScopedLock call = HostCall();
     RunTimerIfDue();
     if (setup.symbolicSampleSize != vst3::kSample32) return vst3::kResultFalse;
     GuardBorder("YAudioPluginVST3Adapter::setupProcessing", [&] {
@@ -258,18 +274,16 @@ vst3::tresult YAudioPluginVST3Adapter::setupProcessing(vst3::ProcessSetup& setup
 }
 
 uint32_t YAudioPluginVST3Adapter::getLatencySamples() {
-    // A host that asks inside the restart a block made hears what it was told.
-    if (YIsRealtimeEventThread()) return uint32_t(hostLatency.load(std::memory_order_relaxed));
-    RunTimerIfDue();
-    return GuardBorder("YAudioPluginVST3Adapter::getLatencySamples", uint32_t(0), [&] {
-        YAudioPlugin* p = GetPlugin();
-        const int32_t latency = p ? std::max(p->GetBlockRoad().GetReportedLatency(), int32_t(0)) : 0;
-        hostLatency.store(latency, std::memory_order_relaxed);
-        return uint32_t(latency);
-    });
+    // Hosts ask from their process thread too (Ardour's plug-in insert does
+    // before each block once a restart dropped its figure), so this is only
+    // the latency last reported: no 100 ms work, no lock, no computing.
+    const int32_t latency = std::max(GetReportedLatency(), int32_t(0));
+    hostLatency.store(latency, std::memory_order_relaxed);
+    return uint32_t(latency);
 }
 
 uint32_t YAudioPluginVST3Adapter::getTailSamples() {
+    const YScopedLock call = HostCall();
     return GuardBorder("YAudioPluginVST3Adapter::getTailSamples", vst3::kNoTail, [&] {
         YAudioPlugin* p = GetPlugin();
         if (!p) return vst3::kNoTail;

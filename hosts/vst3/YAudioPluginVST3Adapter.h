@@ -12,6 +12,7 @@
 #include "hosts/vst3/YVST3RunLoopTimer.h"
 #include "hosts/vst3/YVST3UnitInfo.h"
 #include "plugin/core/YAudioPluginInterface.h"
+#include "runtime/YLock.h"
 
 class YAudioPlugin;
 
@@ -154,9 +155,14 @@ public:
 
 private:
     bool TakeBusy() noexcept;
-    // Whether the 100 ms work goes to the plug-ins' worker and the blocks
-    // (no run loop took the timer); off waits for work running now.
-    void SetWorkOffTheUIThread(bool on);
+    // Held across a host's UI-thread call into the plug-in: the plug-ins'
+    // worker, which makes set-ups for a host without a run loop, only
+    // tries it, so that it never runs beside such a call.
+    YScopedLock HostCall();
+    // What the plug-ins' worker does for this instance (YPluginWorker's
+    // kinds; kSetUps, and the latency reports of the blocks, when no run
+    // loop took the timer); kUnused waits for its work running now.
+    void SetWorkerUse(uint8_t use);
     // The interface's 100 ms work (gestures, latency reports, the updates
     // that host values ask for off the audio thread), from the run-loop
     // timer, and from the host's UI-thread calls when it is due (a host that

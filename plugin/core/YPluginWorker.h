@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
 
 namespace YPluginWorkerDetail {
 struct Worker;
@@ -19,6 +20,13 @@ struct Worker;
 // RunWork on the worker.
 class YPluginWorker {
 public:
+    // What an instance leaves to the worker: nothing (no host interface, or
+    // on its way out), the designs, or the designs and the set-ups they need
+    // (a host that gives no UI-thread timer).
+    static constexpr uint8_t kUnused = 0;
+    static constexpr uint8_t kDesigns = 1;
+    static constexpr uint8_t kSetUps = 2;
+
     class Client {
     public:
         // The work asked for; false to be run again a few milliseconds later

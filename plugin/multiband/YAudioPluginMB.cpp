@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "core/YException.h"
@@ -113,53 +114,56 @@ void YAudioPluginMB::LeaveCrossoverChangeToTheBlock() noexcept {
 }
 
 void YAudioPluginMB::OnCrossoverBuildRequested(YCrossoverBuildEvent*) {
-    // A set-up since the request built what it asked for.
-    if (!exchange.BuildAsked()) return;
+    // The plug-ins' worker may have built it already (then nothing is asked).
+    GuardBorder("YAudioPluginMB::OnCrossoverBuildRequested", [&] {
+        exchange.RebuildAsked([&](int32_t) {});
+        parameters.ShowEdgesFor(exchange.DesignedMode());
+    });
+    FollowDesignedLatency(true);
+}
+
+bool YAudioPluginMB::FollowDesignedLatency(bool wait) noexcept {
     // A host value that changes the crossover's latency (a change of type
     // inside a block) changes the whole plug-in's: as on the UI thread, the
-    // plug-in is set up again and reports it, with this crossover in effect.
-    // The latency is the built one's: once handed over, the audio thread may
-    // take the crossover and rebuild it in place at any time.
-    const int32_t latency = BuildCrossoverAside();
-    if (latency < 0 || latency == exchange.Latency()) return;
-    GuardBorder("YAudioPluginMB::OnCrossoverBuildRequested", [&] {
-        YAudioPlugin& top = GetTopLevel();
-        // As a load does, the set-up starts just after a block ended, so
-        // that the next block finds the locks free.
-        top.GetBlockRoad().dryBlockFade.WaitForBlockEnd();
-        top.GetBlockRoad().latencyTracker.UpdateLatency(top);
-    });
+    // plug-in is set up again and reports it, with this crossover in effect
+    // (the set-up takes it when the audio thread has not yet).
+    if (exchange.DesignedLatency() == setUpLatency.load()) return true;
+    YAudioPlugin& top = GetTopLevel();
+    // As a load does, the set-up starts just after a block ended, so that
+    // the next block finds the locks free.
+    top.GetBlockRoad().dryBlockFade.WaitForBlockEnd();
+    // Without wait (the worker) every lock is only tried, so that no lock a
+    // host or the audio thread holds can hold it; the host-call lock keeps
+    // it from running beside a host's call into the plug-in.
+    YPluginLocks& locks = top.Locks();
+    std::optional<YTriedLock> hostCall, parameterLock, processing, ramp;
+    if (!wait) {
+        if (!hostCall.emplace(locks.GetHostCallLock(), 1).Holds() ||
+            !parameterLock.emplace(locks.GetParameterLock(), 1).Holds() ||
+            !processing.emplace(locks.GetProcessingLock(), 1).Holds() ||
+            !ramp.emplace(locks.GetRampLock(), 1).Holds() ||
+            top.GetHostTable().GetParamLock().GetLoadNesting() > 0)
+            return false;
+    }
+    GuardBorder("YAudioPluginMB::FollowDesignedLatency",
+                [&] { top.GetBlockRoad().latencyTracker.UpdateLatency(top); });
+    return true;
 }
 
 void YAudioPluginMB::AskWorkerForDesign() noexcept {
-    if (onWorker && exchange.BuildAsked() && GetTopLevel().IsWorkOffTheUIThread())
+    if (onWorker && exchange.BuildAsked() && GetTopLevel().GetWorkerUse() != YPluginWorker::kUnused)
         YPluginWorker::Ask(workerClient);
 }
 
 bool YAudioPluginMB::RunCrossoverWork() noexcept {
     YAudioPlugin& top = GetTopLevel();
-    // A host timer that came since serves the posted request itself, and an
-    // instance on its way out has lowered the flag.
-    if (!top.IsWorkOffTheUIThread()) return true;
-    if (exchange.BuildAsked()) {
-        const int32_t latency = BuildCrossoverAside();
-        if (latency >= 0 && latency != exchange.Latency()) setUpAsked.store(true);
-    }
-    if (!setUpAsked.load()) return true;
-    // As OnCrossoverBuildRequested, the set-up starts just after a block
-    // ended; then every lock is tried, never waited for, so that no lock
-    // a host or the audio thread holds can hold the worker.
-    top.GetBlockRoad().dryBlockFade.WaitForBlockEnd();
-    YPluginLocks& locks = top.Locks();
-    YTriedLock parameters(locks.GetParameterLock(), 1);
-    if (!parameters.Holds()) return false;
-    YTriedLock processing(locks.GetProcessingLock(), 1);
-    if (!processing.Holds()) return false;
-    YTriedLock ramp(locks.GetRampLock(), 1);
-    if (!ramp.Holds() || top.GetHostTable().GetParamLock().GetLoadNesting() > 0) return false;
-    setUpAsked.store(false);
-    GuardBorder("YAudioPluginMB::RunWork", [&] { top.GetBlockRoad().latencyTracker.UpdateLatency(top); });
-    return true;
+    // An instance on its way out has turned the worker off.
+    const uint8_t use = top.GetWorkerUse();
+    if (use == YPluginWorker::kUnused) return true;
+    // The edges' texts follow the mode on the UI thread (the set-up, the tick).
+    GuardBorder("YAudioPluginMB::RunCrossoverWork", [&] { exchange.RebuildAsked([](int32_t) {}); });
+    // With a host timer its tick makes the set-up (OnCrossoverBuildRequested).
+    return use != YPluginWorker::kSetUps || FollowDesignedLatency(false);
 }
 
 void YAudioPluginMB::OnBandBypassChanged(YParameterEventRecord*) {
@@ -179,16 +183,10 @@ YCrossoverSettings YAudioPluginMB::CurrentCrossoverSettings() const noexcept {
 }
 
 void YAudioPluginMB::RebuildCrossover() {
-    BuildCrossoverAside();
-}
-
-int32_t YAudioPluginMB::BuildCrossoverAside() {
-    int32_t latency = -1;
     GuardBorder("YAudioPluginMB::RebuildCrossover", [&] {
-        latency = exchange.Rebuild([&] { return CurrentCrossoverSettings(); },
-                                   [&](int32_t mode) { parameters.ShowEdgesFor(mode); });
+        exchange.Rebuild([&] { return CurrentCrossoverSettings(); },
+                         [&](int32_t mode) { parameters.ShowEdgesFor(mode); });
     });
-    return latency;
 }
 
 void YAudioPluginMB::Setup_Locked() {
@@ -216,6 +214,7 @@ void YAudioPluginMB::Setup_Locked() {
             onWorker = true;
         }
         parameters.ShowEdgesFor(exchange.Install(CurrentCrossoverSettings(), inLoad));
+        setUpLatency.store(exchange.Latency());
         ReserveBandDelays();
         InitMultiBandLatencyCompensation();
         latencyLines.Clear();

@@ -34,9 +34,9 @@
 // and the delay lines are sized by Setup_Locked. The audio thread never
 // designs a crossover: it rebuilds in place only what allocates nothing and
 // asks the UI thread (a posted event) for every other design, which is built
-// aside and swapped in under the ramp lock held exclusively. In a host whose
-// interface has no UI-thread timer that design, and the set-up its latency
-// needs, run on the plug-ins' worker (YPluginWorker) instead.
+// aside and swapped in under the ramp lock held exclusively. Under a host
+// interface the plug-ins' worker (YPluginWorker) makes that design, and where
+// the host gives no UI-thread timer also the set-up its latency needs.
 class YAudioPluginMB : public YModulatorPlugin {
 public:
     static constexpr int32_t kMaxBands = 6;
@@ -166,11 +166,14 @@ private:
     // Marks the change for the next block and asks the tree for that block.
     void LeaveCrossoverChangeToTheBlock() noexcept;
     void OnCrossoverBuildRequested(YCrossoverBuildEvent*);
-    // The block asked for a design: in a host without a UI-thread timer the
+    // The block asked for a design: under a host interface the plug-ins'
     // worker makes it. Audio thread; never waits.
     void AskWorkerForDesign() noexcept;
-    // On the worker: the design, then the set-up its new latency needs,
-    // with the plug-in's locks only tried (false: one was busy, try again).
+    // The set-up that a design's new latency needs, unless done; with wait
+    // false the locks are only tried (false: one was busy, try again).
+    bool FollowDesignedLatency(bool wait) noexcept;
+    // On the worker: the design, and where the host gives no UI-thread
+    // timer the set-up its new latency needs (false: try again).
     bool RunCrossoverWork() noexcept;
     // The module as the worker's client: a member of its own, so that the
     // worker's call never meets this object's derived parts being deleted.
@@ -179,9 +182,6 @@ private:
         bool RunWork() noexcept override { return owner.RunCrossoverWork(); }
         YAudioPluginMB& owner;
     };
-    // RebuildCrossover's work: the built crossover's latency, -1 when the
-    // build failed.
-    int32_t BuildCrossoverAside();
     // What a crossover build reads now from the parameters and the set-up.
     YCrossoverSettings CurrentCrossoverSettings() const noexcept;
 
@@ -192,8 +192,9 @@ private:
     YMultibandParameters parameters;
     YSpectrumAnalyzer analyzer;
     YCrossoverExchange exchange;
-    // A design of the worker changed the latency: a set-up is due.
-    std::atomic<bool> setUpAsked{false};
+    // The crossover's latency at the last set-up (the product's latency
+    // and compensation follow it): a design of another needs a set-up.
+    std::atomic<int32_t> setUpLatency{0};
     // Joined at the first set-up under a host interface; left when deleted.
     WorkerClient workerClient{*this};
     bool onWorker = false;

@@ -73,6 +73,8 @@ int32_t YCrossoverExchange::Install(const YCrossoverSettings& settings, bool inL
     }
     ready.reset();
     Publish();
+    designedMode.store(crossover->Mode(), std::memory_order_release);
+    designedLatency.store(crossover->Latency(), std::memory_order_release);
     return crossover->Mode();
 }
 

@@ -15,6 +15,7 @@
 #include "hosts/vst3/YProductDefinition.h"
 #include "hosts/vst3/YVST3Strings.h"
 #include "testing/YAudioThread.h"
+#include "testing/YTestDeadline.h"
 #include "testing/YVST3TestHost.h"
 
 namespace YVST3CrossoverWorkerThreadTestsDetail {
@@ -58,7 +59,8 @@ TEST(YVST3CrossoverWorkerThreadTests, TerminateAndReleaseWhileTheWorkerDesignsNe
     int32_t restarts = 0;
     // Each round stops the blocks a little later after a switch, so that the
     // release meets the worker before, inside and after a design.
-    for (int32_t round = 0; round < 8; ++round) {
+    constexpr int32_t kRounds = 8;
+    for (int32_t round = 0; round < kRounds; ++round) {
         vst3::FUnknown* made =
             YVST3DispatchCreateInstance(nullptr, YProductIdentity::kProductName, YProductIdentity::kCategory);
         auto* adapter = static_cast<Adapter*>(static_cast<vst3::IAudioProcessor*>(made));
@@ -91,6 +93,10 @@ TEST(YVST3CrossoverWorkerThreadTests, TerminateAndReleaseWhileTheWorkerDesignsNe
                 audio.WaitForBlocks(3);
             }
             audio.WaitForBlocks(1 + 3 * round);
+            // The last round lets the worker's work reach the host first.
+            if (round == kRounds - 1)
+                for (YTestDeadline deadline(10.0); handler.restarts.load() == 0 && !deadline.Passed();)
+                    audio.WaitForBlocks(1);
             audio.Stop();
         }
         // The host removes the plug-in: nothing may wait for the worker's

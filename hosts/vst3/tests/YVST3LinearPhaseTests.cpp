@@ -118,11 +118,12 @@ struct PhaseProduct {
         block.Run(*adapter, kPhaseBlock);
         recorder.inBlock = false;
     }
-    // Moves the host's clock on and makes the UI-thread call that hosts make
-    // now and then.
+    // Moves the host's clock on and makes a UI-thread call of the kind hosts
+    // make now and then (one that carries the interface's due work; the
+    // latency query does not: hosts make it from their process thread too).
     void Idle(uint32_t milliseconds) {
         gPhaseNow.fetch_add(milliseconds);
-        adapter->getLatencySamples();
+        adapter->setProcessing(1);
     }
     std::unique_ptr<Adapter, ReleasePhaseAdapter> adapter;
     LatencyRecorder recorder;
