@@ -31,7 +31,10 @@ class YAudioPlugin;
 // UI thread. setActive, setProcessing and ReportLatency guard each other
 // with a busy flag that is never waited on; the outgoing MIDI and the
 // pending host values have their own locks, which the audio thread only
-// tries and which are never held together.
+// tries and which are never held together. The host's UI-thread calls hold
+// the plug-in's host-call lock, which the plug-ins' worker only tries; for
+// a host without a run loop the blocks tell it the latency the worker's
+// set-ups found (ReportLatencyFromBlock).
 class YAudioPluginVST3Adapter final : public YVST3EditController,
                                       public vst3::IComponent,
                                       public vst3::IAudioProcessor,

@@ -6,15 +6,17 @@ namespace YPluginWorkerDetail {
 struct Worker;
 }
 
-// The process-wide thread of the plug-ins for work that would otherwise
-// wait for a host's UI thread, in a host that gives none (a crossover
-// design that a block asked for, and the set-up its latency needs). Its
-// work never calls into a host and never waits for a lock: what finds a
-// lock busy is tried again a few milliseconds later. So stopping it, or
-// leaving it, waits at most for one piece of work that runs to its end,
-// whatever locks the host or the audio thread hold. The thread runs while
-// a client is joined and is joined when the last one leaves, on the host's
-// thread while the library is loaded, never from static destructors.
+// The process-wide thread of the plug-ins for work a block asks for that
+// must not wait for a host's UI thread (a crossover design) or that a host
+// which gives no UI-thread timer would never run (the set-up a design's
+// latency needs). One for all instances: a session holds dozens, and the
+// work is rare and short. Its work never calls into a host and never waits
+// for a lock: what finds a lock busy is tried again a few milliseconds
+// later. So stopping it, or leaving it, waits at most for one piece of work
+// that runs to its end, whatever locks the host or the audio thread hold.
+// The thread runs while a client is joined and is joined when the last one
+// leaves, on the host's thread while the library is loaded, never from
+// static destructors.
 // Threads: Join and Leave on the UI thread (never the worker's); Ask from
 // any thread (on the audio thread it never allocates or waits); a client's
 // RunWork on the worker.
