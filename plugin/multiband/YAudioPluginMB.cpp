@@ -145,6 +145,7 @@ bool YAudioPluginMB::FollowDesignedLatency(bool wait) noexcept {
             top.GetHostTable().GetParamLock().GetLoadNesting() > 0)
             return false;
     }
+    exchange.KeepAtNextInstall();
     GuardBorder("YAudioPluginMB::FollowDesignedLatency",
                 [&] { top.GetBlockRoad().latencyTracker.UpdateLatency(top); });
     return true;

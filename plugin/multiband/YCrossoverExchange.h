@@ -43,6 +43,10 @@ public:
     // latency brings or at a block start; until then the blocks go on with
     // the crossover in effect. Returns the mode in effect.
     int32_t Install(const YCrossoverSettings& settings, bool inLoad);
+    // The next Install keeps the crossover in effect when it was built for
+    // the same settings, instead of building it again: the set-up that a
+    // design's new latency needs, after the audio thread took that design.
+    void KeepAtNextInstall() noexcept { keepAtInstall.store(true); }
     // Whether a block or a load asked for a build that has not run yet.
     bool BuildAsked() const noexcept { return buildAsked.load(std::memory_order_acquire); }
     // A change the next block follows (in place, or by asking for a build),
@@ -110,6 +114,7 @@ private:
     std::atomic<int32_t> designedLatency{0};
     std::atomic<int32_t> designedMode{kCrossoverAnalog};
     std::atomic<bool> reinitPending{false};
+    std::atomic<bool> keepAtInstall{false};
     bool built = false;
     // Built on the UI thread for the audio thread to take, and the one the
     // audio thread put aside for the UI thread to free.
