@@ -8,6 +8,8 @@
 
 #include "core/YException.h"
 #include "plugin/core/YAudioPlugin.h"
+#include "plugin/core/YPluginWorker.h"
+#include "runtime/YEvent.h"
 
 YAudioPluginVST3Adapter::YAudioPluginVST3Adapter(YAudioPlugin* newPlugin) {
     Attach(newPlugin, YString::ConstructAnsi("VST3"));
@@ -16,6 +18,7 @@ YAudioPluginVST3Adapter::YAudioPluginVST3Adapter(YAudioPlugin* newPlugin) {
 // --- The editor ---
 
 vst3::IPlugView* YAudioPluginVST3Adapter::createView(vst3::FIDString name) {
+    const YScopedLock call = HostCall();
     return GuardBorder("YAudioPluginVST3Adapter::createView", static_cast<vst3::IPlugView*>(nullptr), [&] {
         if (!editor) editor = std::make_unique<YVST3Editor>(*this);
         return editor->CreateView(name);
@@ -28,6 +31,21 @@ bool YAudioPluginVST3Adapter::ChangeEditorSize(int32_t width, int32_t height) {
 }
 
 // --- FUnknown ---
+
+YAudioPluginVST3Adapter::~YAudioPluginVST3Adapter() {
+    SetWorkerUse(YPluginWorker::kUnused);
+}
+
+void YAudioPluginVST3Adapter::SetWorkerUse(uint8_t use) {
+    lacksTimer.store(use == YPluginWorker::kSetUps, std::memory_order_release);
+    YAudioPlugin* p = GetPlugin();
+    if (!p) return;
+    const uint8_t before = p->GetWorkerUse();
+    if (before == use) return;
+    p->SetWorkerUse(use);
+    // Its set-ups, or all its work, end before the instance changes further.
+    if (use == YPluginWorker::kUnused || before == YPluginWorker::kSetUps) YPluginWorker::WaitForWork();
+}
 
 vst3::tresult YAudioPluginVST3Adapter::queryInterface(const vst3::TUID iid, void** object) {
     if (!object) return vst3::kInvalidArgument;
@@ -61,6 +79,7 @@ uint32_t YAudioPluginVST3Adapter::release() {
 // --- IPluginBase ---
 
 vst3::tresult YAudioPluginVST3Adapter::initialize(vst3::FUnknown* context) {
+    const YScopedLock call = HostCall();
     const vst3::tresult base = YVST3EditController::initialize(context);
     if (base != vst3::kResultOk && base != vst3::kResultFalse) return base;
     GuardBorder("YAudioPluginVST3Adapter::initialize", [&] {
@@ -88,13 +107,16 @@ vst3::tresult YAudioPluginVST3Adapter::initialize(vst3::FUnknown* context) {
 }
 
 vst3::tresult YAudioPluginVST3Adapter::terminate() {
+    const YScopedLock call = HostCall();
     const vst3::tresult result = YVST3EditController::terminate();
     initialized = false;
     timer.Stop();
+    SetWorkerUse(YPluginWorker::kUnused);
     return result;
 }
 
 vst3::tresult YAudioPluginVST3Adapter::setComponentHandler(vst3::IComponentHandler* handler) {
+    const YScopedLock call = HostCall();
     const vst3::tresult result = YVST3EditController::setComponentHandler(handler);
     StartTimer();
     return result;
@@ -107,6 +129,7 @@ void YAudioPluginVST3Adapter::StartTimer(vst3::FUnknown* frame) {
         timer.Start({GetComponentHandler(), GetHostContext(), frame},
                     vst3::Linux::TimerInterval(kTimerInterval));
     });
+    SetWorkerUse(timer.IsRunning() ? YPluginWorker::kDesigns : YPluginWorker::kSetUps);
 }
 
 // --- Buses ---
@@ -146,6 +169,7 @@ vst3::tresult YAudioPluginVST3Adapter::activateBus(vst3::MediaType type, vst3::B
 vst3::tresult YAudioPluginVST3Adapter::setBusArrangements(vst3::SpeakerArrangement* inputs, int32_t numIns,
                                                           vst3::SpeakerArrangement* outputs,
                                                           int32_t numOuts) {
+    const YScopedLock call = HostCall();
     return GuardBorder("YAudioPluginVST3Adapter::setBusArrangements", vst3::kResultFalse, [&] {
         if (numIns < 0 || numOuts < 0 || (numIns > 0 && !inputs) || (numOuts > 0 && !outputs))
             return vst3::kResultFalse;
@@ -169,13 +193,21 @@ vst3::tresult YAudioPluginVST3Adapter::getBusArrangement(vst3::BusDirection dir,
 // --- Activation and set-up ---
 
 void YAudioPluginVST3Adapter::RunTimer() noexcept {
+    const YScopedLock call = HostCall();
     lastTimerTick = YAudioPluginBase::Now();
     OnTimer();
 }
 
 void YAudioPluginVST3Adapter::RunTimerIfDue() noexcept {
+    // Not from a host's call back into the adapter inside a block.
+    if (YIsRealtimeEventThread()) return;
     if (YAudioPluginBase::Now() - lastTimerTick < uint32_t(kTimerInterval)) return;
     RunTimer();
+}
+
+YScopedLock YAudioPluginVST3Adapter::HostCall() {
+    YAudioPlugin* p = GetPlugin();
+    return YScopedLock::IfAny(p ? &p->Locks().GetHostCallLock() : nullptr);
 }
 
 bool YAudioPluginVST3Adapter::TakeBusy() noexcept {
@@ -184,6 +216,7 @@ bool YAudioPluginVST3Adapter::TakeBusy() noexcept {
 }
 
 vst3::tresult YAudioPluginVST3Adapter::setActive(vst3::TBool state) {
+    const YScopedLock call = HostCall();
     RunTimerIfDue();
     const bool on = state != 0;
     if (!TakeBusy()) {
@@ -197,6 +230,7 @@ vst3::tresult YAudioPluginVST3Adapter::setActive(vst3::TBool state) {
 }
 
 vst3::tresult YAudioPluginVST3Adapter::setProcessing(vst3::TBool state) {
+    const YScopedLock call = HostCall();
     RunTimerIfDue();
     const bool on = state != 0;
     if (!TakeBusy()) {
@@ -215,6 +249,7 @@ vst3::tresult YAudioPluginVST3Adapter::canProcessSampleSize(int32_t symbolicSamp
 }
 
 vst3::tresult YAudioPluginVST3Adapter::setupProcessing(vst3::ProcessSetup& setup) {
+    const YScopedLock call = HostCall();
     RunTimerIfDue();
     if (setup.symbolicSampleSize != vst3::kSample32) return vst3::kResultFalse;
     GuardBorder("YAudioPluginVST3Adapter::setupProcessing", [&] {
@@ -239,16 +274,16 @@ vst3::tresult YAudioPluginVST3Adapter::setupProcessing(vst3::ProcessSetup& setup
 }
 
 uint32_t YAudioPluginVST3Adapter::getLatencySamples() {
-    RunTimerIfDue();
-    return GuardBorder("YAudioPluginVST3Adapter::getLatencySamples", uint32_t(0), [&] {
-        YAudioPlugin* p = GetPlugin();
-        const int32_t latency = p ? std::max(p->GetBlockRoad().GetReportedLatency(), int32_t(0)) : 0;
-        hostLatency.store(latency, std::memory_order_relaxed);
-        return uint32_t(latency);
-    });
+    // Hosts ask from their process thread too (Ardour's plug-in insert does
+    // before each block once a restart dropped its figure), so this is only
+    // the latency last reported: no 100 ms work, no lock, no computing.
+    const int32_t latency = std::max(GetReportedLatency(), int32_t(0));
+    hostLatency.store(latency, std::memory_order_relaxed);
+    return uint32_t(latency);
 }
 
 uint32_t YAudioPluginVST3Adapter::getTailSamples() {
+    const YScopedLock call = HostCall();
     return GuardBorder("YAudioPluginVST3Adapter::getTailSamples", vst3::kNoTail, [&] {
         YAudioPlugin* p = GetPlugin();
         if (!p) return vst3::kNoTail;
@@ -274,6 +309,8 @@ void YAudioPluginVST3Adapter::EndParameterEdit(int32_t index) {
 
 void YAudioPluginVST3Adapter::ReportLatency(int32_t samples) {
     YAudioPluginInterface::ReportLatency(samples);
+    // The worker never calls a host.
+    if (YPluginWorker::IsCurrentThread()) return;
     // A busy flag means a set-up call is running; the 100 ms tick reports again.
     vst3::IComponentHandler* handler = GetComponentHandler();
     // A host is told only what it does not know already.

@@ -12,6 +12,7 @@
 #include "hosts/vst3/YVST3RunLoopTimer.h"
 #include "hosts/vst3/YVST3UnitInfo.h"
 #include "plugin/core/YAudioPluginInterface.h"
+#include "runtime/YLock.h"
 
 class YAudioPlugin;
 
@@ -30,7 +31,10 @@ class YAudioPlugin;
 // UI thread. setActive, setProcessing and ReportLatency guard each other
 // with a busy flag that is never waited on; the outgoing MIDI and the
 // pending host values have their own locks, which the audio thread only
-// tries and which are never held together.
+// tries and which are never held together. The host's UI-thread calls hold
+// the plug-in's host-call lock, which the plug-ins' worker only tries; for
+// a host without a run loop the blocks tell it the latency the worker's
+// set-ups found (ReportLatencyFromBlock).
 class YAudioPluginVST3Adapter final : public YVST3EditController,
                                       public vst3::IComponent,
                                       public vst3::IAudioProcessor,
@@ -57,6 +61,8 @@ public:
 
     // Takes ownership of plugin and attaches it with the host name "VST3".
     explicit YAudioPluginVST3Adapter(YAudioPlugin* plugin);
+    // Turns the plug-ins' worker off for this instance first.
+    ~YAudioPluginVST3Adapter() override;
 
     // --- FUnknown ---
     vst3::tresult queryInterface(const vst3::TUID iid, void** object) override;
@@ -137,6 +143,8 @@ public:
     // Queues a four-byte message for the output event list of the next block
     // that has one. Any thread; on the audio thread it never waits.
     void GenerateMIDIEvent(int32_t offset, const uint8_t* event) override;
+    // A latency found on the plug-ins' worker reaches the host from the next
+    // block (ReportLatencyFromBlock).
     void ReportLatency(int32_t samples) override;
 
     // The 100 ms work on the host's run loop: the one the component
@@ -150,6 +158,14 @@ public:
 
 private:
     bool TakeBusy() noexcept;
+    // Held across a host's UI-thread call into the plug-in: the plug-ins'
+    // worker, which makes set-ups for a host without a run loop, only
+    // tries it, so that it never runs beside such a call.
+    YScopedLock HostCall();
+    // What the plug-ins' worker does for this instance (YPluginWorker's
+    // kinds; kSetUps, and the latency reports of the blocks, when no run
+    // loop took the timer); kUnused waits for its work running now.
+    void SetWorkerUse(uint8_t use);
     // The interface's 100 ms work (gestures, latency reports, the updates
     // that host values ask for off the audio thread), from the run-loop
     // timer, and from the host's UI-thread calls when it is due (a host that
@@ -163,12 +179,17 @@ private:
     void BuildParameterList();
     // The audio buses of a block to the plug-in. Audio thread.
     void ProcessBuses(vst3::ProcessData& data) noexcept;
+    // Without a run loop: tells the host a latency it has not heard. Audio
+    // thread (YAudioPluginVST3Adapter_Process.cpp).
+    void ReportLatencyFromBlock() noexcept;
 
     bool active = false;
     bool processing = false;
     // Between initialize and terminate: the only time the timer may run.
     bool initialized = false;
     std::atomic<int32_t> busy{0};
+    // Initialized and no run loop took the timer.
+    std::atomic<bool> lacksTimer{false};
     // The latency the host last heard: from getLatencySamples or with a
     // latency restart.
     std::atomic<int32_t> hostLatency{0};

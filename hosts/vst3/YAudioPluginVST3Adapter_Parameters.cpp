@@ -10,6 +10,7 @@
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/vst3/YVST3Strings.h"
 #include "plugin/core/YAudioPlugin.h"
+#include "plugin/core/YPluginWorker.h"
 
 namespace YAudioPluginVST3AdapterParameters {
 
@@ -95,6 +96,8 @@ void YAudioPluginVST3Adapter::BuildParameterList() {
 }
 
 void YAudioPluginVST3Adapter::UpdateParameterNames() {
+    // The worker never calls a host (a set-up there renames nothing).
+    if (YPluginWorker::IsCurrentThread()) return;
     GuardBorder("YAudioPluginVST3Adapter::UpdateParameterNames", [&] {
         vst3::IComponentHandler* handler = GetComponentHandler();
         YAudioPlugin* p = GetPlugin();
@@ -150,6 +153,7 @@ vst3::tresult YAudioPluginVST3Adapter::setParamNormalized(vst3::ParamID id, vst3
 vst3::tresult YAudioPluginVST3Adapter::getParamStringByValue(vst3::ParamID id,
                                                              vst3::ParamValue valueNormalized,
                                                              vst3::String128 string) {
+    const YScopedLock call = HostCall();
     if (!string) return vst3::kResultFalse;
     return GuardBorder("YAudioPluginVST3Adapter::getParamStringByValue", vst3::kResultFalse, [&] {
         // A value from outside 0..1 (or no number) is never handed on.
@@ -177,6 +181,7 @@ vst3::tresult YAudioPluginVST3Adapter::getParamStringByValue(vst3::ParamID id,
 
 vst3::tresult YAudioPluginVST3Adapter::getParamValueByString(vst3::ParamID id, vst3::TChar* string,
                                                              vst3::ParamValue& valueNormalized) {
+    const YScopedLock call = HostCall();
     if (!string) return vst3::kResultFalse;
     return GuardBorder("YAudioPluginVST3Adapter::getParamValueByString", vst3::kResultFalse, [&] {
         const YString text(ReadVST3Text(string, 128));
@@ -239,6 +244,7 @@ vst3::tresult YAudioPluginVST3Adapter::getMidiControllerAssignment(int32_t, int1
 // --- Channel context ---
 
 vst3::tresult YAudioPluginVST3Adapter::setChannelContextInfos(vst3::IAttributeList* list) {
+    const YScopedLock call = HostCall();
     if (!list) return vst3::kResultFalse;
     return GuardBorder("YAudioPluginVST3Adapter::setChannelContextInfos", vst3::kResultFalse, [&] {
         bool changed = false;

@@ -7,6 +7,7 @@
 #include "core/YException.h"
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "plugin/core/YAudioPlugin.h"
+#include "runtime/YEvent.h"
 
 namespace YAudioPluginVST3AdapterProcess {
 
@@ -84,8 +85,27 @@ vst3::tresult YAudioPluginVST3Adapter::process(vst3::ProcessData& data) {
         if (data.outputs)
             for (int32_t b = 0; b < data.numOutputs; ++b) data.outputs[b].silenceFlags = 0;
         midiEvents.Flush(data.outputEvents);
+        if (lacksTimer.load(std::memory_order_acquire)) ReportLatencyFromBlock();
     });
     return vst3::kResultOk;
+}
+
+// A host that gives no run loop (Ardour 7 headless, or its GUI while the
+// plug-in's window is closed) makes no UI-thread call for as long as its
+// transport is stopped, so a latency that the worker's set-up found would
+// wait for the next save. The block is the one call such a host goes on
+// making, and VST3 hosts take kLatencyChanged from their process thread
+// (Ardour does so there without its process lock). Nothing here allocates
+// or waits: the busy flag is only tried, and a host asking for the latency
+// inside the restart hears the value stored here (getLatencySamples).
+void YAudioPluginVST3Adapter::ReportLatencyFromBlock() noexcept {
+    vst3::IComponentHandler* handler = GetComponentHandler();
+    const int32_t latency = std::max(GetReportedLatency(), int32_t(0));
+    if (!handler || latency == hostLatency.load(std::memory_order_relaxed) || !TakeBusy()) return;
+    hostLatency.store(latency, std::memory_order_relaxed);
+    YRealtimeEventScope realtime;
+    handler->restartComponent(vst3::kLatencyChanged);
+    busy.store(0);
 }
 
 void YAudioPluginVST3Adapter::ProcessBuses(vst3::ProcessData& data) noexcept {

@@ -179,6 +179,12 @@ public:
     // The held module, whose reference passes to the caller; null when none.
     YModule* TakeModule() noexcept { return std::exchange(heldModule, nullptr); }
     YPluginHost* GetHostInterface() const noexcept { return hostInterface; }
+    // What the host interface leaves to the plug-ins' worker
+    // (YPluginWorker::kUnused, kDesigns, kSetUps); kUnused before the
+    // instance goes. Any thread: a flag, no virtual call, so that the worker
+    // may read it while the interface is being deleted.
+    void SetWorkerUse(uint8_t use) noexcept { workerUse.store(use, std::memory_order_release); }
+    uint8_t GetWorkerUse() const noexcept { return workerUse.load(std::memory_order_acquire); }
     YPluginContext& Context() noexcept { return *contexts.second; }
     YPluginContext& FirstContext() noexcept { return *contexts.first; }
     const YPluginNames& GetNames() const noexcept { return names; }
@@ -214,6 +220,7 @@ protected:
     YPluginTransport transport{Now()};
     YSleepTracker sleep;
     YPluginHost* hostInterface = nullptr;
+    std::atomic<uint8_t> workerUse{0};
     YModule* heldModule = nullptr;
     // The block operations below, set up with the processing configuration.
     YBlockGain blockGain;

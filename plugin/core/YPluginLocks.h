@@ -31,10 +31,15 @@ public:
     YLock& GetProcessingLock() const noexcept { return *processingLock; }
     YLock& GetRampLock() const noexcept { return *rampLock; }
     YCriticalSection& GetEditorLock() noexcept { return editorLock; }
+    // Held by a host interface across each of its host's UI-thread calls;
+    // work that the plug-ins' worker does in their place only tries it.
+    // Never taken on the audio thread. Order: before the parameter lock.
+    YCriticalSection& GetHostCallLock() noexcept { return hostCallLock; }
 
 private:
     YCriticalSection parameterLock;
     YCriticalSection editorLock;
+    YCriticalSection hostCallLock;
     std::unique_ptr<YCriticalSection> ownRampSection;
     std::unique_ptr<YCriticalSection> ownProcessingSection;
     std::unique_ptr<YRWLock> ownRampRW;

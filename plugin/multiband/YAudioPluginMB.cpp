@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "core/YException.h"
@@ -16,6 +17,8 @@ YAudioPluginMB::YAudioPluginMB(const YModuleDescription* description) : YModulat
 }
 
 YAudioPluginMB::~YAudioPluginMB() {
+    // First: the worker may be running this module's work.
+    if (onWorker) YPluginWorker::Leave(workerClient);
     GuardBorder("YAudioPluginMB::~YAudioPluginMB", [&] { ClearParameters(); });
     masterPlugin.reset();
     bandPlugins.clear();
@@ -111,22 +114,57 @@ void YAudioPluginMB::LeaveCrossoverChangeToTheBlock() noexcept {
 }
 
 void YAudioPluginMB::OnCrossoverBuildRequested(YCrossoverBuildEvent*) {
-    // A set-up since the request built what it asked for.
-    if (!exchange.BuildAsked()) return;
+    // The plug-ins' worker may have built it already (then nothing is asked).
+    GuardBorder("YAudioPluginMB::OnCrossoverBuildRequested", [&] {
+        exchange.RebuildAsked([&](int32_t) {});
+        parameters.ShowEdgesFor(exchange.DesignedMode());
+    });
+    FollowDesignedLatency(true);
+}
+
+bool YAudioPluginMB::FollowDesignedLatency(bool wait) noexcept {
     // A host value that changes the crossover's latency (a change of type
     // inside a block) changes the whole plug-in's: as on the UI thread, the
-    // plug-in is set up again and reports it, with this crossover in effect.
-    // The latency is the built one's: once handed over, the audio thread may
-    // take the crossover and rebuild it in place at any time.
-    const int32_t latency = BuildCrossoverAside();
-    if (latency < 0 || latency == exchange.Latency()) return;
-    GuardBorder("YAudioPluginMB::OnCrossoverBuildRequested", [&] {
-        YAudioPlugin& top = GetTopLevel();
-        // As a load does, the set-up starts just after a block ended, so
-        // that the next block finds the locks free.
-        top.GetBlockRoad().dryBlockFade.WaitForBlockEnd();
-        top.GetBlockRoad().latencyTracker.UpdateLatency(top);
-    });
+    // plug-in is set up again and reports it, with this crossover in effect
+    // (the set-up takes it when the audio thread has not yet).
+    if (exchange.DesignedLatency() == setUpLatency.load()) return true;
+    YAudioPlugin& top = GetTopLevel();
+    // As a load does, the set-up starts just after a block ended, so that
+    // the next block finds the locks free.
+    top.GetBlockRoad().dryBlockFade.WaitForBlockEnd();
+    // Without wait (the worker) every lock is only tried, so that no lock a
+    // host or the audio thread holds can hold it; the host-call lock keeps
+    // it from running beside a host's call into the plug-in.
+    YPluginLocks& locks = top.Locks();
+    std::optional<YTriedLock> hostCall, parameterLock, processing, ramp;
+    if (!wait) {
+        if (!hostCall.emplace(locks.GetHostCallLock(), 1).Holds() ||
+            !parameterLock.emplace(locks.GetParameterLock(), 1).Holds() ||
+            !processing.emplace(locks.GetProcessingLock(), 1).Holds() ||
+            !ramp.emplace(locks.GetRampLock(), 1).Holds() ||
+            top.GetHostTable().GetParamLock().GetLoadNesting() > 0)
+            return false;
+    }
+    exchange.KeepAtNextInstall();
+    GuardBorder("YAudioPluginMB::FollowDesignedLatency",
+                [&] { top.GetBlockRoad().latencyTracker.UpdateLatency(top); });
+    return true;
+}
+
+void YAudioPluginMB::AskWorkerForDesign() noexcept {
+    if (onWorker && exchange.BuildAsked() && GetTopLevel().GetWorkerUse() != YPluginWorker::kUnused)
+        YPluginWorker::Ask(workerClient);
+}
+
+bool YAudioPluginMB::RunCrossoverWork() noexcept {
+    YAudioPlugin& top = GetTopLevel();
+    // An instance on its way out has turned the worker off.
+    const uint8_t use = top.GetWorkerUse();
+    if (use == YPluginWorker::kUnused) return true;
+    // The edges' texts follow the mode on the UI thread (the set-up, the tick).
+    GuardBorder("YAudioPluginMB::RunCrossoverWork", [&] { exchange.RebuildAsked([](int32_t) {}); });
+    // With a host timer its tick makes the set-up (OnCrossoverBuildRequested).
+    return use != YPluginWorker::kSetUps || FollowDesignedLatency(false);
 }
 
 void YAudioPluginMB::OnBandBypassChanged(YParameterEventRecord*) {
@@ -146,16 +184,10 @@ YCrossoverSettings YAudioPluginMB::CurrentCrossoverSettings() const noexcept {
 }
 
 void YAudioPluginMB::RebuildCrossover() {
-    BuildCrossoverAside();
-}
-
-int32_t YAudioPluginMB::BuildCrossoverAside() {
-    int32_t latency = -1;
     GuardBorder("YAudioPluginMB::RebuildCrossover", [&] {
-        latency = exchange.Rebuild([&] { return CurrentCrossoverSettings(); },
-                                   [&](int32_t mode) { parameters.ShowEdgesFor(mode); });
+        exchange.Rebuild([&] { return CurrentCrossoverSettings(); },
+                         [&](int32_t mode) { parameters.ShowEdgesFor(mode); });
     });
-    return latency;
 }
 
 void YAudioPluginMB::Setup_Locked() {
@@ -177,7 +209,13 @@ void YAudioPluginMB::Setup_Locked() {
         // The set-up path may allocate: the crossover is built here unless a
         // load leaves the design for later (YCrossoverExchange::Install).
         const bool inLoad = GetTopLevel().GetHostTable().GetParamLock().GetLoadNesting() > 0;
+        // Only a host interface's plug-in may lack a UI thread's timer.
+        if (!onWorker && GetTopLevel().GetHostInterface() && !YPluginWorker::IsCurrentThread()) {
+            YPluginWorker::Join(workerClient);
+            onWorker = true;
+        }
         parameters.ShowEdgesFor(exchange.Install(CurrentCrossoverSettings(), inLoad));
+        setUpLatency.store(exchange.Latency());
         ReserveBandDelays();
         InitMultiBandLatencyCompensation();
         latencyLines.Clear();

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "plugin/core/YPluginWorker.h"
 #include "plugin/core/YSpectrumAnalyzer.h"
 #include "plugin/modulators/YModulatorPlugin.h"
 #include "plugin/multiband/YBandLatencyLines.h"
@@ -33,7 +34,9 @@
 // and the delay lines are sized by Setup_Locked. The audio thread never
 // designs a crossover: it rebuilds in place only what allocates nothing and
 // asks the UI thread (a posted event) for every other design, which is built
-// aside and swapped in under the ramp lock held exclusively.
+// aside and swapped in under the ramp lock held exclusively. Under a host
+// interface the plug-ins' worker (YPluginWorker) makes that design, and where
+// the host gives no UI-thread timer also the set-up its latency needs.
 class YAudioPluginMB : public YModulatorPlugin {
 public:
     static constexpr int32_t kMaxBands = 6;
@@ -163,9 +166,22 @@ private:
     // Marks the change for the next block and asks the tree for that block.
     void LeaveCrossoverChangeToTheBlock() noexcept;
     void OnCrossoverBuildRequested(YCrossoverBuildEvent*);
-    // RebuildCrossover's work: the built crossover's latency, -1 when the
-    // build failed.
-    int32_t BuildCrossoverAside();
+    // The block asked for a design: under a host interface the plug-ins'
+    // worker makes it. Audio thread; never waits.
+    void AskWorkerForDesign() noexcept;
+    // The set-up that a design's new latency needs, unless done; with wait
+    // false the locks are only tried (false: one was busy, try again).
+    bool FollowDesignedLatency(bool wait) noexcept;
+    // On the worker: the design, and where the host gives no UI-thread
+    // timer the set-up its new latency needs (false: try again).
+    bool RunCrossoverWork() noexcept;
+    // The module as the worker's client: a member of its own, so that the
+    // worker's call never meets this object's derived parts being deleted.
+    struct WorkerClient final : YPluginWorker::Client {
+        explicit WorkerClient(YAudioPluginMB& module) noexcept : owner(module) {}
+        bool RunWork() noexcept override { return owner.RunCrossoverWork(); }
+        YAudioPluginMB& owner;
+    };
     // What a crossover build reads now from the parameters and the set-up.
     YCrossoverSettings CurrentCrossoverSettings() const noexcept;
 
@@ -176,6 +192,12 @@ private:
     YMultibandParameters parameters;
     YSpectrumAnalyzer analyzer;
     YCrossoverExchange exchange;
+    // The crossover's latency at the last set-up (the product's latency
+    // and compensation follow it): a design of another needs a set-up.
+    std::atomic<int32_t> setUpLatency{0};
+    // Joined at the first set-up under a host interface; left when deleted.
+    WorkerClient workerClient{*this};
+    bool onWorker = false;
     YBandLatencyLines latencyLines;
     std::atomic<bool> linkBands{false};
     int32_t bandCount = 1;

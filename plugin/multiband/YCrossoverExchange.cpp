@@ -60,8 +60,12 @@ void YCrossoverExchange::Publish() noexcept {
 int32_t YCrossoverExchange::Install(const YCrossoverSettings& settings, bool inLoad) {
     std::unique_ptr<YMultibandCrossover> ready(offered.exchange(nullptr));
     FreeSpares(false);
+    const bool keep = keepAtInstall.exchange(false);
     if (ready && SameSettings(ready->Settings(), settings)) {
         crossover = std::move(ready);
+        buildAsked.store(false);
+    } else if (keep && built && SameSettings(crossover->Settings(), settings)) {
+        // Its running memories go on: the set-up only follows its latency.
         buildAsked.store(false);
     } else if (inLoad && built && SameLayout(crossover->Settings(), settings) && NeedsDesign(settings)) {
         askedSettings = settings;
@@ -73,6 +77,8 @@ int32_t YCrossoverExchange::Install(const YCrossoverSettings& settings, bool inL
     }
     ready.reset();
     Publish();
+    designedMode.store(crossover->Mode(), std::memory_order_release);
+    designedLatency.store(crossover->Latency(), std::memory_order_release);
     return crossover->Mode();
 }
 

@@ -43,6 +43,10 @@ public:
     // latency brings or at a block start; until then the blocks go on with
     // the crossover in effect. Returns the mode in effect.
     int32_t Install(const YCrossoverSettings& settings, bool inLoad);
+    // The next Install keeps the crossover in effect when it was built for
+    // the same settings, instead of building it again: the set-up that a
+    // design's new latency needs, after the audio thread took that design.
+    void KeepAtNextInstall() noexcept { keepAtInstall.store(true); }
     // Whether a block or a load asked for a build that has not run yet.
     bool BuildAsked() const noexcept { return buildAsked.load(std::memory_order_acquire); }
     // A change the next block follows (in place, or by asking for a build),
@@ -57,16 +61,20 @@ public:
     // the audio thread may take it and rebuild it in place at any time.
     template <typename Current, typename Built> int32_t Rebuild(Current current, Built built) {
         std::lock_guard<std::mutex> one(buildMutex);
-        FreeSpares(false);
-        const YCrossoverSettings settings =
-            buildAsked.load(std::memory_order_acquire) ? askedSettings : current();
-        std::unique_ptr<YMultibandCrossover> next = BuildAside(settings);
-        built(next->Mode());
-        const int32_t builtLatency = next->Latency();
-        // One the audio thread has not taken yet is outdated by this one.
-        delete offered.exchange(next.release());
-        return builtLatency;
+        return Offer(buildAsked.load(std::memory_order_acquire) ? askedSettings : current(), built);
     }
+    // As Rebuild, only for a request a block or a load made: -1 when none is
+    // open (another thread built it). Any thread but the audio thread; the
+    // plug-ins' worker calls it without any lock of the plug-in's.
+    template <typename Built> int32_t RebuildAsked(Built built) {
+        std::lock_guard<std::mutex> one(buildMutex);
+        if (!buildAsked.load(std::memory_order_acquire)) return -1;
+        return Offer(askedSettings, built);
+    }
+    // The latency of the newest crossover: the last one built aside, or the
+    // set-up's. Any thread.
+    int32_t DesignedLatency() const noexcept { return designedLatency.load(std::memory_order_acquire); }
+    int32_t DesignedMode() const noexcept { return designedMode.load(std::memory_order_acquire); }
     // Frees what the audio thread put aside and, with offered, the crossover
     // it has not taken yet.
     void FreeSpares(bool offered) noexcept;
@@ -85,11 +93,28 @@ private:
     void Publish() noexcept;
     // Under buildMutex: the request taken, the crossover built for settings.
     std::unique_ptr<YMultibandCrossover> BuildAside(const YCrossoverSettings& settings);
+    // Under buildMutex: builds aside for settings and offers it (Rebuild).
+    // Takes a copy: once the request is taken the audio thread may write
+    // askedSettings again.
+    template <typename Built> int32_t Offer(const YCrossoverSettings settings, Built built) {
+        FreeSpares(false);
+        std::unique_ptr<YMultibandCrossover> next = BuildAside(settings);
+        built(next->Mode());
+        const int32_t builtLatency = next->Latency();
+        designedMode.store(next->Mode(), std::memory_order_release);
+        designedLatency.store(builtLatency, std::memory_order_release);
+        // One the audio thread has not taken yet is outdated by this one.
+        delete offered.exchange(next.release());
+        return builtLatency;
+    }
 
     std::unique_ptr<YMultibandCrossover> crossover;
     std::atomic<int32_t> mode{kCrossoverAnalog};
     std::atomic<int32_t> latency{0};
+    std::atomic<int32_t> designedLatency{0};
+    std::atomic<int32_t> designedMode{kCrossoverAnalog};
     std::atomic<bool> reinitPending{false};
+    std::atomic<bool> keepAtInstall{false};
     bool built = false;
     // Built on the UI thread for the audio thread to take, and the one the
     // audio thread put aside for the UI thread to free.

@@ -27,6 +27,7 @@ int32_t YMultibandBlock::RunningBands() const noexcept {
 
 void YMultibandBlock::FollowCrossoverParameters() noexcept {
     if (module.exchange.Follow(module.CurrentCrossoverSettings())) module.road.latencyTracker.Request();
+    module.AskWorkerForDesign();
 }
 
 void YMultibandBlock::Process(float* const* inputs, float* const* outputs, int32_t n) {

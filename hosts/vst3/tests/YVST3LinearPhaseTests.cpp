@@ -7,12 +7,14 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
 #include "hosts/vst3/YProductDefinition.h"
 #include "hosts/vst3/YVST3Strings.h"
 #include "plugin/core/YAudioPluginBase.h"
+#include "testing/YTestDeadline.h"
 #include "testing/YVST3TestFrame.h"
 #include "testing/YVST3TestHost.h"
 
@@ -116,11 +118,12 @@ struct PhaseProduct {
         block.Run(*adapter, kPhaseBlock);
         recorder.inBlock = false;
     }
-    // Moves the host's clock on and makes the UI-thread call that hosts make
-    // now and then.
+    // Moves the host's clock on and makes a UI-thread call of the kind hosts
+    // make now and then (one that carries the interface's due work; the
+    // latency query does not: hosts make it from their process thread too).
     void Idle(uint32_t milliseconds) {
         gPhaseNow.fetch_add(milliseconds);
-        adapter->getLatencySamples();
+        adapter->setProcessing(1);
     }
     std::unique_ptr<Adapter, ReleasePhaseAdapter> adapter;
     LatencyRecorder recorder;
@@ -222,4 +225,31 @@ TEST(YVST3LinearPhaseTests, AHostChangeReachesTheHostWithinASecondWithNoViewAndN
         product.adapter->setComponentHandler(nullptr);
         EXPECT_TRUE(runLoop.timers.empty());
     }
+}
+
+TEST(YVST3LinearPhaseTests, AHostChangeReachesAHostThatOffersNoRunLoopAndMakesNoOtherCall) {
+    // As Ardour drives a plug-in whose window is closed on a stopped
+    // transport: no run loop anywhere, no UI-thread call, silent blocks at
+    // the audio's pace, and the switch set on the controller and in a block.
+    PhaseProduct product;
+    product.level = 0;
+    const vst3::ParamID id = product.LinearPhaseId();
+    const auto block = [&](ValueQueue* points) {
+        product.Run(points);
+        gPhaseNow.fetch_add(5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    for (const auto& [value, latency] : {std::pair{1.0, kLinearPhaseLatency}, std::pair{0.0, 0u}}) {
+        product.recorder.latencies.clear();
+        ValueQueue change(id, 1);
+        change.points.push_back({0, value});
+        product.adapter->setParamNormalized(id, value);
+        block(&change);
+        for (YTestDeadline deadline(1.0); product.recorder.latencies.empty() && !deadline.Passed();)
+            block(nullptr);
+        ASSERT_FALSE(product.recorder.latencies.empty()) << "no latency restart within a second, " << value;
+        EXPECT_EQ(product.recorder.latencies.back(), latency) << value;
+        EXPECT_EQ(product.adapter->getLatencySamples(), latency) << value;
+    }
+    EXPECT_GT(product.recorder.restartsInBlocks, 0) << "the blocks are the only calls such a host makes";
 }

@@ -5,14 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "hosts/vst3/YAudioPluginVST3Adapter.h"
+#include "hosts/vst3/YProductDefinition.h"
+#include "hosts/vst3/YVST3Strings.h"
 #include "testing/YAllocationCounter.h"
+#include "testing/YTestDeadline.h"
 #include "testing/YTestHostAdapter.h"
 #include "testing/YVST3TestHost.h"
 
@@ -128,5 +133,90 @@ TEST(YVST3AdapterRealtimeTests, PointsAndPendingHostValuesNeverAllocateOrWait) {
     EXPECT_EQ(waits, 0u);
     EXPECT_TRUE(pendingRead) << "the host read back what it set";
     EXPECT_NE(adapter->getParamNormalized(gain), 0.25) << "the blocks emptied the pending list";
+    adapter->release();
+}
+
+namespace YVST3AdapterRealtimeTestsDetail {
+
+// A host's handler without a run loop that asks for the latency inside the
+// restart, as a host may.
+class AskingHandler : public YVST3TestHost::Unowned<vst3::IComponentHandler> {
+public:
+    vst3::tresult beginEdit(vst3::ParamID) override { return vst3::kResultOk; }
+    vst3::tresult performEdit(vst3::ParamID, vst3::ParamValue) override { return vst3::kResultOk; }
+    vst3::tresult endEdit(vst3::ParamID) override { return vst3::kResultOk; }
+    vst3::tresult restartComponent(int32_t flags) override {
+        if ((flags & vst3::kLatencyChanged) && adapter) {
+            heard = adapter->getLatencySamples();
+            ++restarts;
+        }
+        return vst3::kResultOk;
+    }
+    YAudioPluginVST3Adapter* adapter = nullptr;
+    uint32_t heard = 0;
+    int32_t restarts = 0;
+};
+
+} // namespace YVST3AdapterRealtimeTestsDetail
+
+TEST(YVST3AdapterRealtimeTests, ALatencyReportFromTheBlocksNeverAllocatesOrWaits) {
+    // The product switched to "Linear-phase" in a host without a run loop
+    // (Ardour): the latency restart comes from a block, and the host's
+    // latency query before each block (Ardour's plug-in insert makes it on
+    // its process thread) carries no UI-thread work there.
+    using namespace YVST3TestHost;
+    using namespace YVST3AdapterRealtimeTestsDetail;
+    constexpr int32_t kBlock = 256;
+    vst3::FUnknown* made =
+        YVST3DispatchCreateInstance(nullptr, YProductIdentity::kProductName, YProductIdentity::kCategory);
+    auto* adapter = static_cast<YAudioPluginVST3Adapter*>(static_cast<vst3::IAudioProcessor*>(made));
+    adapter->initialize(nullptr);
+    AskingHandler handler;
+    handler.adapter = adapter;
+    adapter->setComponentHandler(&handler);
+    vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample32, kBlock, 48000.0};
+    adapter->setupProcessing(setup);
+    adapter->setActive(1);
+    adapter->setProcessing(1);
+    vst3::ParamID id = 0;
+    for (int32_t i = 0; i < adapter->getParameterCount(); ++i) {
+        vst3::ParameterInfo info{};
+        adapter->getParameterInfo(i, info);
+        std::string title;
+        for (char16_t unit : ReadVST3Text(info.title, 128)) title.push_back(char(unit));
+        if (title == "Linear Phase") id = info.id;
+    }
+    ASSERT_NE(id, 0u);
+
+    Block block(1, 1, 2, kBlock);
+    ValueQueue change(id, 1);
+    change.points.push_back({0, 1.0});
+    int64_t allocations = -1;
+    uint64_t waits = 1;
+    std::thread audio([&] {
+        // Blocks first, so that whatever the first blocks set up is done.
+        for (int32_t b = 0; b < 8; ++b) block.Run(*adapter, kBlock);
+        block.changes.queues.push_back(&change);
+        YAllocationCounter::Watch watch;
+        uint32_t asked = 0;
+        for (YTestDeadline deadline(2.0); asked == 0 && !deadline.Passed();) {
+            // Ardour's insert asks once a restart dropped its figure.
+            if (handler.restarts > 0) asked = adapter->getLatencySamples();
+            block.Run(*adapter, kBlock);
+            block.changes.queues.clear();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        allocations = watch.Allocations();
+        waits = watch.Waits();
+    });
+    audio.join();
+    EXPECT_EQ(handler.heard, 3072u) << "the restart from a block";
+    EXPECT_EQ(handler.restarts, 1);
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(waits, 0u);
+    adapter->setProcessing(0);
+    adapter->setActive(0);
+    adapter->setComponentHandler(nullptr);
+    adapter->terminate();
     adapter->release();
 }
