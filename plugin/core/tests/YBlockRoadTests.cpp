@@ -244,6 +244,40 @@ TEST(YBlockRoadTests, ABlockDuringAReconfigurationPassesTheInputAndNothingElse) 
     EXPECT_EQ(loud.outLeft[63], 0.25f);
 }
 
+// A child that shares its parent's locks runs its block inside the parent's
+// without taking them again; on its own, outside that block, it still finds
+// them busy and passes dry.
+TEST(YBlockRoadTests, AChildTakesItsParentsHeldLocksOnlyInsideTheParentsBlock) {
+    struct Parent : GainPlugin {
+        void Adopt(GainPlugin& c) {
+            child = &c;
+            AttachChild(&c, false);
+            CopyProcessingSetup(c, true);
+        }
+        void ProcessBasicPlugin(float* const* in, float* const* out, int32_t n) override {
+            GainPlugin::ProcessBasicPlugin(in, out, n);
+            YAudioPlugin::ProcessBlock(child, out, out, n, GetTransport().GetInfo());
+        }
+        GainPlugin* child = nullptr;
+    };
+    Parent parent;
+    parent.Start();
+    GainPlugin child;
+    parent.Adopt(child);
+    ASSERT_EQ(&child.Locks().GetProcessingLock(), &parent.Locks().GetProcessingLock());
+    Block block(64, 0.5f);
+    for (int32_t round = 0; round < 3; ++round) {
+        const size_t before = child.subBlocks.size();
+        YAudioPlugin::ProcessBlock(&parent, block.inputs, block.outputs, 64, YTransportInfo());
+        EXPECT_EQ(child.subBlocks.size(), before + 1) << "inside the parent's block";
+        YForeignLockHolder hold(child.Locks().GetProcessingLock());
+        Block alone(64, 0.25f);
+        alone.Run(child);
+        EXPECT_EQ(child.subBlocks.size(), before + 1) << "alone, the busy lock keeps it dry";
+        EXPECT_EQ(alone.outLeft[63], 0.25f);
+    }
+}
+
 TEST(YBlockRoadTests, ADryBlockIsClampedAsAProcessedBlockIs) {
     struct Case {
         float input, expected;
