@@ -196,12 +196,11 @@ void ProcessHeld(YAudioPlugin& p, YSleepTracker& sleep, bool tracking, float* co
     // Under the lock the configuration is the layout of this block.
     const bool outputSound =
         ClampAndFindSound(outputs, c.outputBusCount, c.channelStride, c.RoutedChannels(), n);
-    // Silent outputs need no second scan.
+    // The clamp's scan has answered for the outputs; the inputs are scanned
+    // only when the outputs are silent.
     if (tracking) {
-        const int32_t routed = c.RoutedChannels();
         const bool sound =
-            AnyAtLeast(outputSound ? outputs : nullptr, c.outputBusCount, c.channelStride, routed, n) ||
-            AnyAtLeast(inputs, c.inputBusCount, c.channelStride, routed, n);
+            outputSound || AnyAtLeast(inputs, c.inputBusCount, c.channelStride, c.RoutedChannels(), n);
         sleep.UpdateSleepState(sound, c.sampleRate, n, p);
     }
     // The whole block at the host's rate, once: a block cut into sub-blocks
