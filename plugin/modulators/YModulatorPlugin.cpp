@@ -4,6 +4,7 @@
 
 #include "plugin/core/YParameterLookup.h"
 #include "plugin/core/YPluginContext.h"
+#include "runtime/YEvent.h"
 
 YModulatorPlugin::YModulatorPlugin(const YModuleDescription* description)
     : YMultiParameterPlugin(description) {
@@ -70,7 +71,9 @@ void YModulatorPlugin::UpdateModulatorsActive() {
 }
 
 bool YModulatorPlugin::FeedsMetersOnly(YLFO& modulator) {
-    YScopedLock hold(modulator.GetItemLock(), true, 1);
+    // Never waits on a real-time thread: a busy list counts as feeding sound.
+    YScopedLock hold(modulator.GetItemLock(), !YIsRealtimeEventThread(), 1);
+    if (!hold.Holds()) return false;
     bool any = false;
     for (int32_t l = 0; l < modulator.GetLinkCount(); ++l) {
         YParameterLink& link = *modulator.GetParameterLink(l);
