@@ -74,6 +74,7 @@ public:
     // hears it, and a plug-in whose modulators all wait so keeps neither a
     // control grid nor awake for them.
     bool HasRunningModulators() override;
+    bool HasSwitchedOnModulators() override { return AreModulatorsActive() && GetModulatorCount() > 0; }
     // Whether a switched-on modulator's mode listens to the plug-in's input.
     bool DoModulatorsHearAudio() override;
     void ProcessUpdate() override;

@@ -54,6 +54,9 @@ struct GainPlugin : YAudioPlugin {
     // As a plug-in whose modulators run: the next block's activity follows.
     void SetModulating(bool on) { modulating = on; }
     bool HasRunningModulators() override { return modulating; }
+    // As a plug-in whose modulators are on but wait (for a reader of the meters they move).
+    bool HasSwitchedOnModulators() override { return modulating || switchedOn; }
+    bool switchedOn = false;
     // Where each modulator step falls (samples processed before it) and how
     // many samples it covers.
     void ProcessModulatorBlock(float* const*, int32_t n) override {
@@ -547,6 +550,28 @@ TEST(YBlockRoadTests, ModulationCutsBlocksIntoLFOBlocks) {
     plugin.subBlocks.clear();
     block.Run(plugin);
     EXPECT_EQ(plugin.subBlocks, std::vector<int32_t>(16, 32));
+}
+
+// Modulators that are switched on but wait cut no block, yet the host's
+// ramps step at the fine length as they do while modulators run; without
+// modulators a ramp steps at its points.
+TEST(YBlockRoadTests, SwitchedOnModulatorsStepTheHostsRampsFinelyEvenWhileTheyWait) {
+    for (const bool switchedOn : {false, true}) {
+        GainPlugin plugin;
+        plugin.Start();
+        plugin.Context().maxLFOBlockSize = 32;
+        plugin.switchedOn = switchedOn;
+        Block block(256, 0.5f);
+        block.Run(plugin);
+        plugin.subBlocks.clear();
+        block.Run(plugin);
+        EXPECT_EQ(plugin.subBlocks, std::vector<int32_t>{256}) << switchedOn;
+        plugin.subBlocks.clear();
+        plugin.SetParameterFromHost(100, plugin.GetHostTable().GetParameterIndex(&plugin.gain), 0.9);
+        block.Run(plugin);
+        ASSERT_FALSE(plugin.subBlocks.empty());
+        EXPECT_EQ(plugin.subBlocks[0], switchedOn ? 32 : 100) << switchedOn;
+    }
 }
 
 // While modulators run, their values hold from one point of the control
